@@ -1,0 +1,56 @@
+// Small services shared by every subsystem: allocation with the out-of-memory message, the table of
+// string-variable values, clipboard text, file dates, command tokens, the folder search path, text helpers
+// for quotes and replacements, array-name ordering, key tests and running programs.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+// Allocation. A failure shows message 75 and sets ErrorNumber 75 (AllocHandle also sets MemoryError).
+void* AllocBlock(std::size_t size);
+void FreeBlock(void* block);
+using Handle = void**;
+Handle AllocHandle(std::size_t size);
+void FreeHandle(Handle& handle, std::size_t size = 0);
+// Test hook: the next n allocations through AllocBlock/AllocHandle fail as if memory had run out.
+void SimulateAllocationFailures(int n);
+
+// String values (1-based; entry 1 is the placeholder "??").
+void GetStringValue(long n, std::string& text);
+std::string GetStringValue(long n);
+long StoreStringValue(std::string text);
+
+bool CopyTextToClipboard(const std::string& text);
+// Date and time of the file's last change (days since 30 December 1899), 0 when it cannot be read.
+double FileDateTime(const std::string& name);
+void SplitFirstToken(std::string& line, std::string& token);
+void AddSearchDirectory(std::string folder);
+bool FindFileOnPath(const std::string& name);
+
+void ReplaceAll(const std::string& oldText, const std::string& newText, std::string& text,
+                std::size_t maxLength = 255);
+void ReplaceAllText(const std::string& oldText, const std::string& newText, const std::string& text,
+                    std::string& result);
+void RemoveQuoteMarks(std::string& text);
+std::string StripQuotes(const std::string& text);
+bool ProtectQuotedBlank(std::string& text, std::size_t position);  // position is 1-based
+int CompareArrayNames(const std::vector<std::string>& list, int i, int j);
+
+bool ControlKeyDown();
+bool ShiftKeyDown();
+bool EscapeKeyDown();
+
+// Opens a document with its registered program, or runs a program (an argument vector, never a shell
+// string) and waits for its end. Reports failures with message 374 or 635.
+bool RunOrOpenFile(const std::string& name);
+
+// Finds a file in a folder with the letter case of its name ignored (UNITS.TXT found as units.txt).
+// A backslash in a stored path is a folder separator. Returns the path that exists, or "" when none.
+std::string FindFileNoCase(const std::string& folder, const std::string& name);
+// Turns backslashes of a stored path into folder separators.
+std::string NativePath(const std::string& storedPath);
+
+}  // namespace qor

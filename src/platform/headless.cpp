@@ -1,0 +1,113 @@
+#include "platform/headless.h"
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace qor::platform {
+
+namespace {
+HeadlessState g_headless;
+
+int DefaultAnswer(unsigned buttons) {
+  if (buttons & ButtonOK) return ResultOK;
+  if (buttons & ButtonYes) return ResultYes;
+  return ResultCancel;
+}
+}  // namespace
+
+HeadlessState& Headless() { return g_headless; }
+
+HeadlessState& InstallHeadless() {
+  g_headless = HeadlessState{};
+  Services& s = CurrentServices();
+  s.showMessageBox = [](const MessageBoxRequest& r) {
+    g_headless.boxes.push_back(r);
+    if (!g_headless.scriptedAnswers.empty()) {
+      int a = g_headless.scriptedAnswers.front();
+      g_headless.scriptedAnswers.pop_front();
+      return a;
+    }
+    return DefaultAnswer(r.buttons);
+  };
+  s.messageBeep = [] { ++g_headless.beeps; };
+  s.tickCount = [] {
+    ++g_headless.clockReads;
+    std::uint32_t now = g_headless.clock;
+    g_headless.clock += g_headless.advancePerRead;
+    return now;
+  };
+  s.processEvents = [] { ++g_headless.processEventsCalls; };
+  s.takeKeyMessage = []() -> std::optional<KeyMessage> {
+    if (g_headless.keyQueue.empty()) return std::nullopt;
+    KeyMessage k = g_headless.keyQueue.front();
+    g_headless.keyQueue.pop_front();
+    return k;
+  };
+  s.keyDown = [](Key k) {
+    switch (k) {
+      case Key::Escape: return g_headless.escapeDown;
+      case Key::Control: return g_headless.controlDown;
+      case Key::Shift: return g_headless.shiftDown;
+    }
+    return false;
+  };
+  s.setCursor = [](CursorShape c) { g_headless.cursors.push_back(c); };
+  s.setClipboardText = [](const std::string& t) {
+    if (!g_headless.clipboardAvailable) return false;
+    g_headless.clipboard = t;
+    return true;
+  };
+  s.clipboardText = [] { return g_headless.clipboardAvailable ? g_headless.clipboard : std::string(); };
+  s.openDocument = [](const std::string& path) {
+    g_headless.openedDocuments.push_back(path);
+    return g_headless.documentOpener;
+  };
+  s.runProgram = [](const std::vector<std::string>& argv, bool wait) {
+    g_headless.programsRun.push_back(argv);
+    return StartProgram(argv, wait, [] { ++g_headless.processEventsCalls; });
+  };
+  s.localeDecimalSeparator = [] { return g_headless.decimalSeparator; };
+  s.localeListSeparator = [] { return g_headless.listSeparator; };
+  return g_headless;
+}
+
+ProcessResult StartProgram(const std::vector<std::string>& argv, bool wait,
+                           const std::function<void()>& whileWaiting) {
+  ProcessResult result;
+  if (argv.empty() || argv[0].empty()) {
+    result.systemError = ENOENT;
+    return result;
+  }
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  if (rc != 0) {
+    result.systemError = rc;
+    return result;
+  }
+  result.started = true;
+  if (!wait) return result;
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (done < 0) break;
+    if (whileWaiting) whileWaiting();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return result;
+}
+
+}  // namespace qor::platform

@@ -1,0 +1,86 @@
+// Stand-ins for the platform: everything the engine asks of the windowing system, the keyboard, the clock,
+// the clipboard, the locale and the process table goes through this one table of functions. The headless
+// form (platform/headless.h) fills it for tests and command-line tools; the windows library fills it with
+// Qt dialogs and Qt's clipboard at start.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qor::platform {
+
+enum class MessageIcon { Error, Information, Warning };
+
+// Buttons of a message box, combined as flags.
+enum MessageButton : unsigned {
+  ButtonOK = 1u << 0,
+  ButtonCancel = 1u << 1,
+  ButtonYes = 1u << 2,
+  ButtonNo = 1u << 3,
+  ButtonAll = 1u << 4,
+  ButtonHelp = 1u << 5,
+};
+
+// Modal results returned by a message box.
+enum ModalResult : int { ResultNone = 0, ResultOK = 1, ResultCancel = 2, ResultYes = 6, ResultNo = 7, ResultAll = 8 };
+
+struct MessageBoxRequest {
+  std::string text;       // Windows-1252
+  MessageIcon icon = MessageIcon::Error;
+  unsigned buttons = ButtonOK;
+  std::int32_t helpContext = 0;  // > 0: the box has a Help button that opens this context
+};
+
+enum class Key { Escape, Control, Shift };
+
+// One key message taken out of the application's queue.
+struct KeyMessage {
+  Key key = Key::Escape;
+  bool isEscape = false;  // the key is Esc
+  bool down = false;      // key-down (else key-up)
+};
+
+enum class CursorShape { Normal, Hourglass, BusyPicture };
+
+// Result of starting a program.
+struct ProcessResult {
+  bool started = false;
+  int systemError = 0;  // 2: file not found; other values: the system's error number
+  int exitCode = 0;
+};
+
+struct Services {
+  // Shows a modal message box and returns the button pressed (ModalResult).
+  std::function<int(const MessageBoxRequest&)> showMessageBox;
+  // Sounds the system's message beep.
+  std::function<void()> messageBeep;
+  // Milliseconds since some fixed start (wraps as a 32-bit count).
+  std::function<std::uint32_t()> tickCount;
+  // Lets the application process its pending window messages.
+  std::function<void()> processEvents;
+  // Takes the first pending key message (key-down or key-up) out of the queue, if any.
+  std::function<std::optional<KeyMessage>()> takeKeyMessage;
+  // True while the key is held down now.
+  std::function<bool(Key)> keyDown;
+  // Shows a cursor shape.
+  std::function<void(CursorShape)> setCursor;
+  // Clipboard text (Windows-1252 inside the engine).
+  std::function<bool(const std::string&)> setClipboardText;
+  std::function<std::string()> clipboardText;
+  // Opens a document with the program registered for its type; true when that program was started.
+  std::function<bool(const std::string& path)> openDocument;
+  // Starts a program with an argument vector (never through a shell) and, when wait is set, waits for
+  // its end while letting window messages run.
+  std::function<ProcessResult(const std::vector<std::string>& argv, bool wait)> runProgram;
+  // The locale's decimal and list separators.
+  std::function<char()> localeDecimalSeparator;
+  std::function<char()> localeListSeparator;
+};
+
+// The services in use. The headless form is installed until the windows library replaces it.
+Services& CurrentServices();
+
+}  // namespace qor::platform
