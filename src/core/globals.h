@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/extended.h"
+#include "core/settings.h"
 
 namespace qor {
 
@@ -54,5 +55,18 @@ inline std::vector<std::string> StringValues{"??"};
 inline std::vector<std::string> SearchPath;
 // The folder of the program's own files (data files, help).
 inline std::string ProgramFolder;
+
+// ---- Settings (core/settings.h) ----------------------------------------------------------------
+inline TUnitSettings UnitSettings;
+inline TUnitSettings DefaultUnitSettings;
+inline TStopCriteria StopCriteria;
+inline TStopCriteria DefaultStopCriteria;
+inline TPreferences Preferences = InitialPreferences();
+inline TPreferences DefaultPreferences = InitialPreferences();
+inline TIntegrationSettings IntegrationSettings;
+// Property values pass through the unit-system conversion while this is set.
+inline bool ConvertPropertyUnits = false;
+// The program runs as a distributable program.
+inline bool DistributableMode = false;
 
 }  // namespace qor
