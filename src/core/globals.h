@@ -9,6 +9,7 @@
 
 #include "core/extended.h"
 #include "core/settings.h"
+#include "core/units.h"
 
 namespace qor {
 
@@ -51,7 +52,7 @@ inline std::int32_t MemoryError = 0;
 // Values of string variables; the value of a string variable is the 1-based index of its text here.
 // Entry 1 is the placeholder "??", so real texts start at index 2. Entries are never removed.
 inline std::vector<std::string> StringValues{"??"};
-// Folders searched by FindFileOnPath, upper case, in search order.
+// Folders searched by FindFileOnPath, in search order, with the letter case they have on disk.
 inline std::vector<std::string> SearchPath;
 // The folder of the program's own files (data files, help).
 inline std::string ProgramFolder;
@@ -68,5 +69,107 @@ inline TIntegrationSettings IntegrationSettings;
 inline bool ConvertPropertyUnits = false;
 // The program runs as a distributable program.
 inline bool DistributableMode = false;
+
+// ---- Property data caches (filled by the property routines; a new user substance row clears its
+// entries, core/substance_table.h) ------------------------------------------------------------------
+struct TMHCoefficients;
+struct TIdealGasData;
+// Martin-Hou coefficient sets: entries 1..25 by built-in set number, 79 and above by the substance row
+// of a user .MHE file. Entry 0 is not used.
+inline std::array<TMHCoefficients*, 141> MHCoefficientTable{};
+// Ideal-gas data records by data number (1..225; the substance row for a user .IDG gas). Entry 0 is
+// not used.
+inline std::array<TIdealGasData*, 226> SubstanceData{};
+
+// ---- Helmholtz-energy fluids (properties/helmholtz/helmholtz_fluid.h) -------------------------
+// The state the Helmholtz family solved last: entries 1..7 hold T, P, h, u, s, v and x in the user's
+// units (indexed by quantity kind), entry 10 the fluid row and entry 11 the reference option of that row;
+// entries 0, 8 and 9 are not used. A failed solve sets every entry to 999. Discarding compiled
+// equations, the unit-system dialog and the property-plot command clear it (ClearHelmholtzState).
+inline std::array<Extended, 12> HelmholtzState{999, 999, 999, 999, 999, 999, 999, 999, 999, 999, 999, 999};
+inline void ClearHelmholtzState() { HelmholtzState.fill(999); }
+
+// ---- Unit definitions (core/units.h) -----------------------------------------------------------
+// The unit definitions in file order, read at start-up by ReadUnitsFile and freed by DisposeUnitList.
+inline TUnitList UnitList;
+// Lookup direction of FindUnit: false finds the first definition of a name, true the last. Only
+// ConvertUnits sets it, for its retry with names defined twice (oz, ton).
+inline bool SearchUnitsBackward = false;
+// A distributable program's own file and the offset of its units block there; the start-up code sets
+// them before ReadUnitsFile when DistributableMode is set.
+inline std::string UnitsBlockFile;
+inline std::int64_t UnitsBlockOffset = 0;
+
+// ---- Problem state, table runs, warnings and reset (core/problem_model.h, core/problem_reset.h,
+// core/warnings.h, core/variable_lookup.h) -----------------------------------------------------------
+// Variables per program unit; the arrays of a unit are sized for 10000 whatever this holds.
+inline std::int32_t MaxVariables = 10000;
+// The table run being calculated (from 1); 0 outside table runs. Warnings get the "Run n: " prefix.
+inline std::int32_t CurrentRun = 0;
+// The run range of the next table run.
+inline std::int32_t FirstRun = 1;
+inline std::int32_t LastRun = 1;
+// A warning was added since the list was last emptied.
+inline bool WarningsIssued = false;
+// Compile state read by the check summary and the reset.
+inline bool CheckOnly = false;
+inline bool LoadingLibrary = false;
+inline std::uint32_t CompileStartTime = 0;
+inline std::uint32_t CompileEndTime = 0;
+// Unknowns minus equations of the unit the check summary was made for (less its integration variables).
+inline std::int32_t DegreesOfFreedom = 0;
+// The final reset at exit releases library routines and modules too.
+inline bool ResetIncludesLibraries = false;
+// The check summary is written in French (the user locale's language is French).
+inline bool FrenchLocale = false;
+// Flags that the problem reset puts back.
+inline bool UseDiagramInput = true;
+inline bool DiagramInputUpdate = false;
+inline bool UpdateGuessesAfterRun = true;
+inline bool BlockConverged = false;
+inline bool ProblemUnchanged = true;
+inline bool EditDialogOpen = false;
+inline bool SolutionCurrent = false;
+inline bool EquationsChecked = false;
+inline bool ConvertTempNoted = false;
+inline bool Printing = false;
+inline bool UncertaintyMode = false;
+inline bool UncertaintyTableMode = false;
+// Folders of QOR.DIR (line 2, index 1, is the user-library folder).
+inline std::vector<std::string> FolderList;
+// Last-state caches of the property routines, made unusable by the reset and by discarding compiled
+// equations. SteamStateCache: entries 1..11 (entry 10 the validity mark, -1 valid); MHStateCache: 1..10.
+inline std::array<Extended, 12> SteamStateCache{};
+inline std::array<Extended, 11> MHStateCache{};
+
+// Settings of Find Minimum or Maximum (the problem file stores the first 43 bytes of the 44-byte record).
+struct TMinMaxSettings {
+  bool Maximize = false;
+  std::int16_t ObjectiveVar = 0;
+  std::int16_t MaxFunctionCalls = 400;
+  Extended Tolerance = 1.0E-4L;
+  std::int16_t IndependentCount = 0;
+  std::array<std::int16_t, 11> IndependentVars{};  // entries 1..10
+  std::int16_t Method = 2;                         // 1 golden section / direct search, 2 quadratic / variable metric
+  std::array<std::uint8_t, 4> Reserved{};          // copied as they are
+};
+inline TMinMaxSettings MinMaxSettings;
+inline bool MinMaxActive = false;
+inline std::uint8_t MinMaxShowArrays1 = 1;
+inline std::uint8_t MinMaxShowArrays2 = 1;
+
+// Settings of uncertainty propagation (607 bytes packed in problem files).
+struct TUncertaintySettings {
+  std::array<std::uint8_t, 2> Flags{};
+  std::int32_t CalculatedVar = 0;
+  std::int32_t MeasuredCount = 0;
+  std::array<std::int32_t, 2> Reserved{};
+  std::array<std::int32_t, 31> MeasuredVars{};       // entries 1..30
+  std::array<Extended, 31> UncertaintyValues{};      // entries 1..30: partial derivatives
+  std::array<std::int16_t, 31> UncertaintyVars{};    // entries 1..30
+  std::array<std::int16_t, 31> ReservedWords{};
+  std::array<std::uint8_t, 31> ReservedBytes{};
+};
+inline TUncertaintySettings UncertaintySettings;
 
 }  // namespace qor

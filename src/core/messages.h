@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/globals.h"
@@ -28,26 +29,47 @@ enum TMessageKind : int {
 // Modal results of ShowMessageBox.
 inline constexpr int MrOK = 1, MrCancel = 2, MrYes = 6, MrNo = 7, MrAll = 8;
 
+// One entry of the message table.
+struct TMessageEntry {
+  TMessageId id;
+  const char* text;  // Windows-1252, at most 255 characters
+};
+
 // The raw text of a message id ("" when the table has none).
 const char* MessageTableText(TMessageId id);
+// The whole message table, sorted by id.
+std::span<const TMessageEntry> MessageTableEntries();
 
 // Loads the text of id, cuts it to 255 characters and fills its placeholders "%%1".."%%4" from
 // MessageParams. The first argument is ignored (callers pass 0, 1 or 1000).
 void GetMessageText(int ignored, TMessageId id, std::string& text);
 // Convenience form of GetMessageText.
 std::string MessageTextOf(TMessageId id);
+// Fills the placeholders of text in place, as GetMessageText does: each "%%n" (n from 1 to 4) is
+// replaced by MessageParams[n] and the result is cut to 255 characters. Inserted parameter text is
+// never searched again, so a parameter holding "%%1" appears literally; a "%%" not followed by a digit
+// from 1 to 4 is left as it is.
+void FillMessagePlaceholders(std::string& text);
 
-// Sets ErrorNumber to id with up to four parameter texts (each cut to 120 characters).
+// Sets ErrorNumber to id with up to four parameter texts (each cut to 120 characters). When any
+// parameter text is non-empty, all four elements of MessageParams are set (the others become empty);
+// SetError(id) alone leaves MessageParams as the caller filled them.
 void SetError(TMessageId id, const std::string& p1 = {}, const std::string& p2 = {},
               const std::string& p3 = {}, const std::string& p4 = {});
 
-// Shows the text in a modal box of the given kind; returns the button pressed (MrOK ...).
+// Shows the text in a modal box of the given kind; returns the button pressed (MrOK ...). With the
+// beep flag it calls RateLimitedBeep first. A Help button is added when MessageHelpContext > 0, and
+// MessageHelpContext is 0 again after every box. While the box shows, ProgramFolder (when set) is the
+// current folder.
 int ShowMessageBox(const std::string& text, int kind, bool beep);
-// Shows the error box for a run-time I/O result code.
+// Shows the error box for a run-time I/O result code: 5 access denied (message 388), 0 and 101 disk
+// full, any other code message 389 with the code. MessageParams[1] holds the code afterwards.
 void ShowIOError(int code);
 // Sounds the message beep at most once per second.
 void RateLimitedBeep();
 // Outermost error display: when ErrorNumber > 0 shows its text (kind MsgError, beep) and clears it.
+// ErrorNumber 100 and 1000 show MessageText unchanged; 900 shows MessageText as a warning; any other
+// id puts its looked-up text into MessageText first.
 void ShowPendingError();
 
 }  // namespace qor

@@ -24,14 +24,26 @@ struct TNumberFormat {
   friend bool operator==(const TNumberFormat&, const TNumberFormat&) = default;
 };
 
+// The text of a value in a format; the automatic style tidies its text (LocalUnset: "not defined").
 void FormatNumber(std::string& text, TNumberFormat format, Extended value);
 std::string FormatNumber(TNumberFormat format, Extended value);
+// The text of a value in any style but automatic. The string style gives the text of StringValues
+// entry (value rounded); an index outside the table gives "??" and ErrorNumber 302.
 void RealToStr(std::string& text, TNumberFormat format, Extended value);
 void ChooseAutoFormat(TNumberFormat& format, int digits, Extended value);
 void ChooseScaleFormat(TNumberFormat& format, int digits, Extended value);
+// Reads the whole text as a number (leading blanks allowed, optional sign, digits, fraction, exponent),
+// with the program's decimal separator. errorPosition: 0 on success, else the 1-based position of the
+// first character that does not fit (length + 1 when the text ends too early or the value is too large);
+// the value is then 0. Values below the range become denormals or 0; within 2 ulp of +/-1E+3999 the
+// value is the Infinity sentinel.
 void StrToReal(const std::string& text, Extended& value, int& errorPosition);
+// StrToReal as a Boolean; the value is written only on success.
 bool StrToRealOK(const std::string& text, Extended& value);
+// A typed number: blanks removed, a trailing separator allowed, INF... and -INF... as +/-Infinity.
+// NoValue with ok false when the text is not a number.
 Extended ParseReal(const std::string& text, bool& ok);
+// The number of the text rounded to the nearest int32 (halves to even); 0 and ok false on failure.
 void ParseInteger(const std::string& text, std::int32_t& value, bool& ok);
 void IntToShortStr(std::int64_t n, std::string& text, std::size_t maxLength);
 void TrimShortStr(std::string& text, std::size_t maxLength);

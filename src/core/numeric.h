@@ -29,9 +29,10 @@ void SwapShorts(std::int16_t& a, std::int16_t& b);
 void ComplexToPolar(Extended& magnitude, Extended& angle, Extended re, Extended im);
 void PolarToComplex(Extended& re, Extended& im, Extended magnitude, Extended angle);
 
-// Polls the keyboard at most every 250 ms; Esc sets AbortRequested and ErrorNumber 58.
+// Polls the keyboard at most every 250 ms (one clock read otherwise); Esc sets AbortRequested and
+// ErrorNumber 58.
 void CheckAbort();
-// Turns a pending cancel into error 58.
+// Turns a pending cancel into error 58 and clears the current unit's last-equation link.
 void SetCancelError();
 
 // State of one secant iteration; belongs to the caller (one per iteration, never shared).

@@ -18,25 +18,53 @@ void FreeHandle(Handle& handle, std::size_t size = 0);
 // Test hook: the next n allocations through AllocBlock/AllocHandle fail as if memory had run out.
 void SimulateAllocationFailures(int n);
 
+// One node of the value lists that carry the arguments of external routines.
+struct TValueNode {
+  double Value = 0;
+  TValueNode* Next = nullptr;
+};
+// A new node (allocated with AllocBlock; nil after an out-of-memory failure).
+TValueNode* NewValueNode(double value, TValueNode* next = nullptr);
+// Frees every node of the list; the head becomes nil.
+void FreeValueList(TValueNode*& head);
+
 // String values (1-based; entry 1 is the placeholder "??").
 void GetStringValue(long n, std::string& text);
 std::string GetStringValue(long n);
 long StoreStringValue(std::string text);
+// StoreStringValue keeps an index of StringValues by upper-cased text. It notices entries appended to the
+// list and a list that shrank or was replaced; code that overwrites entries of StringValues in place
+// calls this afterwards.
+void RebuildStringValueIndex();
+
+// Upper case of a Windows-1252 text (the letters a-z, the accented letters and the ligatures).
+std::string UpperCase1252(std::string text);
 
 bool CopyTextToClipboard(const std::string& text);
 // Date and time of the file's last change (days since 30 December 1899), 0 when it cannot be read.
 double FileDateTime(const std::string& name);
 void SplitFirstToken(std::string& line, std::string& token);
 void AddSearchDirectory(std::string folder);
-bool FindFileOnPath(const std::string& name);
+// True for the name CLIPBOARD (any letter case) and for an existing file: a name with a folder part as
+// given, a bare name in the current folder and then in each SearchPath folder, which is made current in
+// turn. The letter case of the name is ignored when no file has it exactly. foundPath (when given)
+// receives the path of the file found ("CLIPBOARD" for the clipboard).
+bool FindFileOnPath(const std::string& name, std::string* foundPath = nullptr);
 
+// Replaces every occurrence of oldText, searching again from the start after each replacement, and cuts
+// the text to maxLength characters after each. When newText contains oldText the search goes on after
+// the inserted text instead (a restart would find the inserted text again for ever). An empty oldText
+// changes nothing.
 void ReplaceAll(const std::string& oldText, const std::string& newText, std::string& text,
                 std::size_t maxLength = 255);
+// Replaces every occurrence of oldText with letter case ignored; replaced text is never searched again.
 void ReplaceAllText(const std::string& oldText, const std::string& newText, const std::string& text,
                     std::string& result);
+// Deletes every single quote; a count other than 0 or 2 sets ErrorNumber 343.
 void RemoveQuoteMarks(std::string& text);
 std::string StripQuotes(const std::string& text);
 bool ProtectQuotedBlank(std::string& text, std::size_t position);  // position is 1-based
+// Sort order of two array element names of the list (0-based indices): -1, 0 or 1.
 int CompareArrayNames(const std::vector<std::string>& list, int i, int j);
 
 bool ControlKeyDown();

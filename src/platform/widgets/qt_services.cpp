@@ -1,9 +1,264 @@
 #include "platform/widgets/qt_services.h"
 
+#include <deque>
+#include <utility>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/headless.h"
 #include "platform/services.h"
+#include "platform/text_codec.h"
 
 namespace qor::platform {
 
-void InstallQtServices() { (void)CurrentServices(); }
+namespace {
+
+std::function<void(std::int32_t)> g_helpHandler;
+
+// ---- Key messages -------------------------------------------------------------------------------
+
+// Key messages are queued while the engine lets events run (processEvents or takeKeyMessage of the
+// services): that is when a polling calculation wants to see Esc. The queue is bounded, and a message
+// older than a second is dropped, so that a key pressed long before cannot cancel a later calculation.
+constexpr std::size_t kKeyQueueLimit = 64;
+constexpr qint64 kKeyMessageLifetime = 1000;  // ms
+struct QueuedKey {
+  qint64 time;
+  KeyMessage message;
+};
+std::deque<QueuedKey> g_keyQueue;
+
+qint64 NowMs() {
+  static const QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return clock.msecsSinceReference() + clock.elapsed();
+}
+int g_pumpDepth = 0;
+bool g_escapeDown = false;
+
+class KeyFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ApplicationDeactivate) {
+      g_escapeDown = false;  // the release goes to another program
+      return false;
+    }
+    // A key event reaches the window first and then travels from the focus widget to its parents; the
+    // window sees each one exactly once.
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWindowType()) return false;
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    KeyMessage message;
+    message.down = type == QEvent::KeyPress;
+    switch (keyEvent->key()) {
+      case Qt::Key_Escape:
+        message.key = Key::Escape;
+        message.isEscape = true;
+        g_escapeDown = message.down;
+        break;
+      case Qt::Key_Control:
+        message.key = Key::Control;
+        break;
+      case Qt::Key_Shift:
+        message.key = Key::Shift;
+        break;
+      default:
+        return false;
+    }
+    if (g_pumpDepth > 0) {
+      if (g_keyQueue.size() >= kKeyQueueLimit) g_keyQueue.pop_front();
+      g_keyQueue.push_back({NowMs(), message});
+    }
+    return false;
+  }
+};
+
+void PumpEvents() {
+  ++g_pumpDepth;
+  QCoreApplication::processEvents();
+  --g_pumpDepth;
+}
+
+// ---- Message boxes ------------------------------------------------------------------------------
+
+int ShowQtMessageBox(const MessageBoxRequest& request) {
+  QMessageBox box(QApplication::activeWindow());
+  switch (request.icon) {
+    case MessageIcon::Error:
+      box.setIcon(QMessageBox::Critical);
+      box.setWindowTitle(QStringLiteral("Error"));
+      break;
+    case MessageIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      box.setWindowTitle(QStringLiteral("Information"));
+      break;
+    case MessageIcon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      box.setWindowTitle(QStringLiteral("Warning"));
+      break;
+  }
+  box.setText(FromWindows1252(request.text));
+
+  std::vector<std::pair<QAbstractButton*, int>> results;
+  auto add = [&](unsigned flag, QMessageBox::StandardButton standard, int result) {
+    if (!(request.buttons & flag)) return;
+    QAbstractButton* button = box.addButton(standard);
+    results.emplace_back(button, result);
+  };
+  add(ButtonOK, QMessageBox::Ok, ResultOK);
+  add(ButtonYes, QMessageBox::Yes, ResultYes);
+  add(ButtonNo, QMessageBox::No, ResultNo);
+  if (request.buttons & ButtonAll) {
+    QPushButton* all = box.addButton(QStringLiteral("All"), QMessageBox::AcceptRole);
+    results.emplace_back(all, ResultAll);
+  }
+  add(ButtonCancel, QMessageBox::Cancel, ResultCancel);
+  QAbstractButton* help = nullptr;
+  if ((request.buttons & ButtonHelp) || request.helpContext > 0) help = box.addButton(QMessageBox::Help);
+  if (results.empty()) {
+    results.emplace_back(box.addButton(QMessageBox::Ok), ResultOK);
+  }
+  box.setDefaultButton(qobject_cast<QPushButton*>(results.front().first));
+  // Esc answers Cancel where there is one, else the only button of a one-button box.
+  for (const auto& [button, result] : results) {
+    if (result == ResultCancel || results.size() == 1) box.setEscapeButton(button);
+  }
+
+  for (;;) {
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked != nullptr && clicked == help) {
+      if (g_helpHandler) g_helpHandler(request.helpContext);
+      continue;
+    }
+    for (const auto& [button, result] : results) {
+      if (button == clicked) return result;
+    }
+    // Closed without a button (only possible where Esc has no button to press).
+    for (const auto& [button, result] : results) {
+      if (result == ResultCancel || result == ResultNo) return result;
+    }
+    return results.front().second;
+  }
+}
+
+// ---- Cursor -------------------------------------------------------------------------------------
+
+bool g_cursorOverridden = false;
+
+void SetQtCursor(CursorShape shape) {
+  if (shape == CursorShape::Normal) {
+    if (g_cursorOverridden) QApplication::restoreOverrideCursor();
+    g_cursorOverridden = false;
+    return;
+  }
+  QCursor cursor(shape == CursorShape::Hourglass ? Qt::WaitCursor : Qt::BusyCursor);
+  if (g_cursorOverridden) {
+    QApplication::changeOverrideCursor(cursor);
+  } else {
+    QApplication::setOverrideCursor(cursor);
+    g_cursorOverridden = true;
+  }
+}
+
+char SeparatorChar(const QString& text, char fallback) {
+  if (text.size() != 1) return fallback;
+  std::string bytes = ToWindows1252(text);
+  return bytes.size() == 1 ? bytes[0] : fallback;
+}
+
+}  // namespace
+
+void SetMessageHelpHandler(std::function<void(std::int32_t)> handler) { g_helpHandler = std::move(handler); }
+
+void ShowAndFocusForm(QWidget* form) {
+  if (form == nullptr) return;
+  form->show();
+  form->raise();
+  form->activateWindow();
+  form->setFocus();
+  form->repaint();
+}
+
+void InstallQtServices() {
+  auto* app = QCoreApplication::instance();
+  static KeyFilter* filter = nullptr;
+  if (app != nullptr && filter == nullptr) {
+    filter = new KeyFilter(app);
+    app->installEventFilter(filter);
+  }
+  g_keyQueue.clear();
+  g_escapeDown = false;
+
+  Services& s = CurrentServices();
+  s.showMessageBox = ShowQtMessageBox;
+  s.messageBeep = [] { QApplication::beep(); };
+  // Milliseconds of the monotonic clock (it counts from system start on Linux) as a 32-bit count.
+  s.tickCount = [] { return static_cast<std::uint32_t>(NowMs()); };
+  s.processEvents = PumpEvents;
+  // A polling calculation asks for keys every 250 ms: the pump here also keeps the windows painted.
+  s.takeKeyMessage = []() -> std::optional<KeyMessage> {
+    PumpEvents();
+    const qint64 now = NowMs();
+    while (!g_keyQueue.empty() && now - g_keyQueue.front().time > kKeyMessageLifetime) g_keyQueue.pop_front();
+    if (g_keyQueue.empty()) return std::nullopt;
+    KeyMessage message = g_keyQueue.front().message;
+    g_keyQueue.pop_front();
+    return message;
+  };
+  s.keyDown = [](Key key) {
+    switch (key) {
+      case Key::Escape:
+        return g_escapeDown;
+      case Key::Control:
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+      case Key::Shift:
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    }
+    return false;
+  };
+  s.setCursor = SetQtCursor;
+  s.setClipboardText = [](const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) return false;
+    clipboard->setText(FromWindows1252(text));
+    return true;
+  };
+  s.clipboardText = []() -> std::string {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard == nullptr ? std::string() : ToWindows1252(clipboard->text());
+  };
+  // File names are handed to the system byte for byte.
+  s.openDocument = [](const std::string& path) {
+    QString local = QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(local));
+  };
+  s.runProgram = [](const std::vector<std::string>& argv, bool wait) {
+    return StartProgram(argv, wait, [] { QCoreApplication::processEvents(); });
+  };
+  s.localeDecimalSeparator = [] { return SeparatorChar(QLocale().decimalPoint(), '.'); };
+  // Qt has no list separator of the locale: it is ";" where the decimal separator is the comma.
+  s.localeListSeparator = [] { return SeparatorChar(QLocale().decimalPoint(), '.') == ',' ? ';' : ','; };
+}
 
 }  // namespace qor::platform

@@ -1,0 +1,171 @@
+#include "core/messages.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "platform/services.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::size_t MaxMessageLength = 255;
+constexpr std::size_t MaxIOCodeLength = 15;
+
+struct BoxStyle {
+  platform::MessageIcon icon;
+  unsigned buttons;
+};
+
+BoxStyle StyleOfKind(int kind) {
+  using namespace platform;
+  switch (kind) {
+    case MsgInfo: return {MessageIcon::Information, ButtonOK};
+    case MsgWarnOKCancel: return {MessageIcon::Warning, ButtonOK | ButtonCancel};
+    case MsgErrorYesNo: return {MessageIcon::Error, ButtonYes | ButtonNo};
+    case MsgWarning: return {MessageIcon::Warning, ButtonOK};
+    case MsgInfoYesNo: return {MessageIcon::Information, ButtonYes | ButtonNo};
+    case MsgWarnYesNo: return {MessageIcon::Warning, ButtonYes | ButtonNo};
+    case MsgInfoYesNoAll: return {MessageIcon::Information, ButtonYes | ButtonNo | ButtonAll};
+    case MsgInfoYesNoCancel: return {MessageIcon::Information, ButtonYes | ButtonNo | ButtonCancel};
+    case MsgError:
+    default: return {MessageIcon::Error, ButtonOK};
+  }
+}
+
+// Makes ProgramFolder the current folder for its lifetime (when ProgramFolder is set and exists) and
+// then goes back to the folder that was current before.
+class ProgramFolderScope {
+ public:
+  ProgramFolderScope() {
+    if (ProgramFolder.empty()) return;
+    std::error_code ec;
+    std::filesystem::path previous = std::filesystem::current_path(ec);
+    if (ec) return;
+    std::filesystem::current_path(ProgramFolder, ec);
+    if (ec) return;
+    previous_ = std::move(previous);
+    changed_ = true;
+  }
+  ~ProgramFolderScope() {
+    if (!changed_) return;
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+  }
+  ProgramFolderScope(const ProgramFolderScope&) = delete;
+  ProgramFolderScope& operator=(const ProgramFolderScope&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+  bool changed_ = false;
+};
+
+}  // namespace
+
+void FillMessagePlaceholders(std::string& text) {
+  if (text.size() > MaxMessageLength) text.resize(MaxMessageLength);
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t at = text.find("%%", from);
+    if (at == std::string::npos || at + 2 >= text.size()) break;
+    const char digit = text[at + 2];
+    if (digit < '1' || digit > '4') {
+      from = at + 1;  // not a placeholder: leave it and look further on
+      continue;
+    }
+    std::string_view param = MessageParams[static_cast<std::size_t>(digit - '0')];
+    if (param.size() > MessageParamLength) param = param.substr(0, MessageParamLength);
+    text.replace(at, 3, param);
+    if (text.size() > MaxMessageLength) text.resize(MaxMessageLength);
+    from = at + param.size();  // the inserted text is never searched again
+  }
+}
+
+void GetMessageText(int /*ignored*/, TMessageId id, std::string& text) {
+  text = MessageTableText(id);
+  FillMessagePlaceholders(text);
+}
+
+std::string MessageTextOf(TMessageId id) {
+  std::string text;
+  GetMessageText(0, id, text);
+  return text;
+}
+
+void SetError(TMessageId id, const std::string& p1, const std::string& p2, const std::string& p3,
+              const std::string& p4) {
+  if (!p1.empty() || !p2.empty() || !p3.empty() || !p4.empty()) {
+    const std::string* params[] = {&p1, &p2, &p3, &p4};
+    for (std::size_t i = 0; i < 4; ++i) MessageParams[i + 1] = params[i]->substr(0, MessageParamLength);
+  }
+  ErrorNumber = id;
+}
+
+int ShowMessageBox(const std::string& text, int kind, bool beep) {
+  platform::Services& services = platform::CurrentServices();
+  if (beep) RateLimitedBeep();
+  const bool pumpEvents = kind >= 0;
+  const BoxStyle style = StyleOfKind(kind < 0 && kind >= -MsgInfoYesNoCancel ? -kind : kind);
+
+  platform::MessageBoxRequest request;
+  request.text = text.substr(0, MaxMessageLength);
+  request.icon = style.icon;
+  request.buttons = style.buttons;
+  if (MessageHelpContext > 0) {
+    request.buttons |= platform::ButtonHelp;
+    request.helpContext = MessageHelpContext;
+  }
+  if (pumpEvents && services.processEvents) services.processEvents();
+
+  int result = MrOK;
+  {
+    ProgramFolderScope folder;
+    if (services.showMessageBox) result = services.showMessageBox(request);
+  }
+  MessageHelpContext = 0;
+  return result;
+}
+
+void ShowIOError(int code) {
+  MessageParams[1] = std::to_string(code).substr(0, MaxIOCodeLength);
+  std::string text;
+  if (code == 5) {
+    GetMessageText(0, 388, text);
+  } else if (code == 0 || code == 101) {
+    text = "I/O error " + MessageParams[1] + ":  Disk full";
+  } else {
+    GetMessageText(0, 389, text);
+  }
+  ShowMessageBox(text, MsgError, true);
+}
+
+void RateLimitedBeep() {
+  platform::Services& services = platform::CurrentServices();
+  if (!services.tickCount) return;
+  const std::uint32_t now = services.tickCount();
+  const std::int64_t difference = static_cast<std::int64_t>(now) - static_cast<std::int64_t>(LastBeepTime);
+  if (std::llabs(difference) > 1000) {
+    if (services.messageBeep) services.messageBeep();
+    LastBeepTime = now;
+  }
+}
+
+void ShowPendingError() {
+  if (ErrorNumber <= 0) return;
+  // 100 and 1000 (a table run whose equations and unknowns differ) carry their whole text in
+  // MessageText, 900 a warning text; every other id is looked up.
+  int kind = MsgError;
+  if (ErrorNumber == 900) {
+    kind = MsgWarning;
+  } else if (ErrorNumber != 100 && ErrorNumber != 1000) {
+    GetMessageText(0, ErrorNumber, MessageText);
+  }
+  // Cleared before the box: an error raised while the box is open stays pending for its own display.
+  ErrorNumber = 0;
+  const std::string text = MessageText;
+  ShowMessageBox(text, kind, true);
+}
+
+}  // namespace qor

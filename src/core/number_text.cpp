@@ -1,0 +1,450 @@
+// Numbers as text. All conversions go through std::to_chars / std::from_chars, which ignore the C locale;
+// the program's own decimal separator (DecimalSeparator) is applied by hand afterwards.
+//
+// Rounding: both forms round the exact binary value to the nearest decimal, an exact tie going to the even
+// digit (25000 in exponential form with 0 decimals is 2E+04, 26000 is 3E+04).
+//
+// Large values in fixed style: a value of 1E36 or more in absolute value is written in the exponential
+// form with the same number of decimals (at most 17), as the fixed form would need up to 4933 digits and
+// every text here fits in 255 characters.
+
+#include "core/number_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/numeric.h"
+#include "core/services.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::size_t MaxText = 255;
+// Room for the longest fixed text (sign, 36 digits, point, MaxFixedDecimals) with some to spare.
+constexpr std::size_t BufferSize = 320;
+constexpr int MaxExponentDecimals = 17;
+constexpr int MaxFixedDecimals = 217;  // 38 + 217 = 255 characters at most
+constexpr Extended FixedLimit = 1E36L;
+
+// The exponential form: one digit, the decimals, "E", the exponent's sign and at least two exponent digits.
+std::size_t ExponentialForm(char* buf, Extended x, int decimals) {
+  decimals = std::clamp(decimals, 0, MaxExponentDecimals);
+  if (x == 0) x = 0.0L;  // no "-" for negative zero
+  auto r = std::to_chars(buf, buf + BufferSize, x, std::chars_format::scientific, decimals);
+  std::size_t len = static_cast<std::size_t>(r.ptr - buf);
+  // to_chars already writes the exponent with its sign and at least two digits.
+  for (std::size_t i = len; i-- > 0;) {
+    if (buf[i] == 'e') {
+      buf[i] = 'E';
+      break;
+    }
+  }
+  return len;
+}
+
+// The fixed form: plain decimal notation with the decimals, no point when there are none.
+std::size_t FixedForm(char* buf, Extended x, int decimals) {
+  decimals = std::clamp(decimals, 0, MaxFixedDecimals);
+  if (x == 0) x = 0.0L;
+  if (std::fabs(x) >= FixedLimit) return ExponentialForm(buf, x, decimals);
+  auto r = std::to_chars(buf, buf + BufferSize, x, std::chars_format::fixed, decimals);
+  return static_cast<std::size_t>(r.ptr - buf);
+}
+
+// The first "." becomes "," when the program runs with the decimal comma.
+void ApplyDecimalComma(std::string& text) {
+  if (DecimalSeparator == '.') return;
+  std::size_t p = text.find('.');
+  if (p != std::string::npos) text[p] = ',';
+}
+
+bool SetInfinityText(std::string& text, Extended x) {
+  if (!IsInfinity(x)) return false;
+  text = x < 0 ? "-infinity" : "infinity";
+  return true;
+}
+
+// Nearest whole number, an exact half going to the even neighbour; independent of the rounding mode.
+Extended RoundHalfEven(Extended x) {
+  Extended f = std::floor(x);
+  Extended diff = x - f;
+  if (diff > 0.5L) return f + 1;
+  if (diff < 0.5L) return f;
+  return std::fmod(f, 2.0L) == 0 ? f : f + 1;
+}
+
+std::int16_t ToDigits(int d) {
+  return static_cast<std::int16_t>(std::clamp(d, -32768, 32767));
+}
+
+// Decimals for the fixed form: the integer part of n - ln|x| / 2.3025 (the divisor is meant to be this
+// constant). Returns false when the result is not a finite integer.
+bool DecimalsFromLog(int n, Extended absX, int& d) {
+  Extended t = static_cast<Extended>(n) - std::log(absX) / 2.3025L;
+  if (!std::isfinite(t) || std::fabs(t) > static_cast<Extended>(INT_MAX)) return false;
+  d = static_cast<int>(t);  // truncates toward zero
+  return true;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of a syntactically valid number text (no leading "+", no blanks) whose value is outside the
+// range of long double. Underflow gives the nearest denormal or a signed zero; overflow gives false.
+bool ReadOutOfRange(const char* first, const char* last, Extended& value) {
+  const char* p = first;
+  bool negative = false;
+  if (p < last && *p == '-') {
+    negative = true;
+    ++p;
+  }
+  const char* mantissaEnd = p;
+  while (mantissaEnd < last && *mantissaEnd != 'e' && *mantissaEnd != 'E') ++mantissaEnd;
+  // Decimal magnitude of the mantissa: position of its first non-zero digit relative to the point.
+  long magnitude = 0;
+  bool seenPoint = false, seenNonZero = false;
+  long digitsBeforePoint = 0, zerosAfterPoint = 0;
+  for (const char* q = p; q < mantissaEnd && !seenNonZero; ++q) {
+    if (*q == '.') {
+      seenPoint = true;
+    } else if (*q != '0') {
+      seenNonZero = true;
+    } else if (seenPoint) {
+      ++zerosAfterPoint;
+    }
+  }
+  if (!seenNonZero) {  // all zeros: cannot be out of range, but be safe
+    value = negative ? -0.0L : 0.0L;
+    return true;
+  }
+  {
+    // count the significant digits before the point (leading zeros excluded)
+    const char* q = p;
+    while (q < mantissaEnd && *q == '0') ++q;
+    while (q < mantissaEnd && IsDigit(*q)) {
+      ++digitsBeforePoint;
+      ++q;
+    }
+  }
+  magnitude = digitsBeforePoint > 0 ? digitsBeforePoint - 1 : -(zerosAfterPoint + 1);
+  // The exponent, saturated.
+  long exponent = 0;
+  if (mantissaEnd < last) {
+    const char* q = mantissaEnd + 1;
+    bool expNegative = false;
+    if (q < last && (*q == '+' || *q == '-')) expNegative = *q++ == '-';
+    for (; q < last; ++q) {
+      exponent = std::min(exponent * 10 + (*q - '0'), 1000000L);
+    }
+    if (expNegative) exponent = -exponent;
+  }
+  if (magnitude + exponent >= 0) return false;  // overflow
+  // Underflow: read the value scaled up by 10^400, then scale it back down.
+  constexpr long Shift = 400;
+  Extended scaled = 0;
+  if (exponent + Shift > -6000) {
+    std::string shifted(p, mantissaEnd);
+    shifted += 'E';
+    shifted += std::to_string(exponent + Shift);
+    auto r = std::from_chars(shifted.data(), shifted.data() + shifted.size(), scaled,
+                             std::chars_format::general);
+    if (r.ec != std::errc()) scaled = 0;
+  }
+  value = scaled * 1E-400L;
+  if (negative) value = -value;
+  return true;
+}
+
+}  // namespace
+
+// ---- Text of a value ------------------------------------------------------------------------------
+
+void RealToStr(std::string& text, TNumberFormat format, Extended value) {
+  if (format.Style == StyleString) {
+    // The text of a string variable: its value is an index into StringValues.
+    long n = 0;
+    const Extended count = static_cast<Extended>(StringValues.size());
+    if (value >= 0 && value <= count + 1) {
+      n = static_cast<long>(RoundHalfEven(value));
+      if (static_cast<Extended>(n) > count) n = 0;
+    }
+    GetStringValue(n, text);
+    return;
+  }
+  if (SetInfinityText(text, value)) return;
+  char buf[BufferSize];
+  std::size_t len = format.Style == StyleFixed ? FixedForm(buf, value, format.Digits)
+                                               : ExponentialForm(buf, value, format.Digits);
+  text.assign(buf, len);
+  ApplyDecimalComma(text);
+}
+
+void ChooseAutoFormat(TNumberFormat& format, int digits, Extended value) {
+  const int n = digits;
+  const Extended a = std::fabs(value);
+  if (value == 0) {
+    format = {StyleFixed, 2};
+    return;
+  }
+  if (a < 1E-6L) {
+    format = {StyleExponential, ToDigits(n - 1)};
+    return;
+  }
+  int d = 0;
+  if (!DecimalsFromLog(n, a, d)) d = 0;
+  if (d > n || d < 0) {
+    if (a > IntegerPower(n, 10.0L)) {
+      d = 0;
+    } else if (a > IntegerPower(n - 1, 10.0L)) {
+      d = n;
+    }
+  }
+  format = {StyleFixed, ToDigits(d)};
+  if (a > 1E6L) format = {StyleExponential, ToDigits(n - 1)};
+}
+
+void ChooseScaleFormat(TNumberFormat& format, int digits, Extended value) {
+  const int n = digits;
+  const Extended a = std::fabs(value);
+  if (value == 0) {
+    format = {StyleFixed, 2};
+    return;
+  }
+  if (a < 1E-8L) {
+    format = {StyleExponential, 3};
+    return;
+  }
+  int d = 0;
+  if (!DecimalsFromLog(n, a, d)) d = 0;  // only for values that are not finite
+  if (d > n || d < 0) {
+    if (a > IntegerPower(n, 10.0L)) {
+      d = 0;
+    } else if (a > IntegerPower(n - 1, 10.0L)) {
+      d = n;
+    } else {
+      d = n + 1;
+    }
+  }
+  format = {StyleFixed, ToDigits(d)};
+}
+
+void FormatNumber(std::string& text, TNumberFormat format, Extended value) {
+  if (format.Style != StyleAutomatic) {
+    RealToStr(text, format, value);
+    return;
+  }
+  if (value == LocalUnset) {
+    text = "not defined";
+    return;
+  }
+  if (SetInfinityText(text, value)) return;
+  TNumberFormat chosen;
+  ChooseAutoFormat(chosen, AutoFormatDigits, value);
+  char buf[BufferSize];
+  std::size_t len;
+  if (chosen.Style == StyleFixed) {
+    len = FixedForm(buf, value, chosen.Digits);
+    if (chosen.Digits > 0) {
+      while (len > 0 && buf[len - 1] == '0') --len;
+    }
+  } else {
+    len = ExponentialForm(buf, value, chosen.Digits);
+  }
+  std::size_t start = 0;
+  while (start < len && buf[start] == ' ') ++start;
+  if (len > start && buf[len - 1] == '.') --len;
+  text.assign(buf + start, len - start);
+  ApplyDecimalComma(text);
+}
+
+std::string FormatNumber(TNumberFormat format, Extended value) {
+  std::string text;
+  FormatNumber(text, format, value);
+  return text;
+}
+
+// ---- Value of a text ------------------------------------------------------------------------------
+
+void StrToReal(const std::string& text, Extended& value, int& errorPosition) {
+  std::string s = text;
+  if (DecimalSeparator != '.') {
+    std::size_t p = s.find(DecimalSeparator);
+    if (p != std::string::npos) s[p] = '.';
+  }
+  const std::size_t len = s.size();
+  auto fail = [&](std::size_t index) {  // index: 0-based position of the first character that does not fit
+    value = 0;
+    errorPosition = static_cast<int>(std::min<std::size_t>(index, INT_MAX - 1) + 1);
+  };
+
+  std::size_t i = 0;
+  while (i < len && s[i] == ' ') ++i;
+  std::size_t numberStart = i;
+  if (i < len && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '+') numberStart = i + 1;
+    ++i;
+  }
+  std::size_t mantissaDigits = 0;
+  while (i < len && IsDigit(s[i])) ++i, ++mantissaDigits;
+  if (i < len && s[i] == '.') {
+    ++i;
+    while (i < len && IsDigit(s[i])) ++i, ++mantissaDigits;
+  }
+  if (mantissaDigits == 0) return fail(i);
+  if (i < len && (s[i] == 'E' || s[i] == 'e')) {
+    ++i;
+    if (i < len && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exponentDigits = 0;
+    while (i < len && IsDigit(s[i])) ++i, ++exponentDigits;
+    if (exponentDigits == 0) return fail(i);
+  }
+  if (i != len) return fail(i);
+
+  const char* first = s.data() + numberStart;
+  const char* last = s.data() + len;
+  Extended v = 0;
+  auto r = std::from_chars(first, last, v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    if (!ReadOutOfRange(first, last, v)) return fail(len);
+  } else if (r.ec != std::errc() || r.ptr != last) {
+    return fail(static_cast<std::size_t>(r.ptr - s.data()));
+  }
+  value = SnapToInfinity(v);
+  errorPosition = 0;
+}
+
+bool StrToRealOK(const std::string& text, Extended& value) {
+  Extended v = 0;
+  int position = 0;
+  StrToReal(text, v, position);
+  if (position != 0) return false;
+  value = v;
+  return true;
+}
+
+Extended ParseReal(const std::string& text, bool& ok) {
+  std::string s = text;
+  RemoveBlanks(s);
+  if (!s.empty() && s.back() == DecimalSeparator) s += '0';
+  ok = true;
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  Extended value = 0;
+  if (s.compare(0, 3, "INF") == 0) {
+    value = Infinity;
+  } else if (s.compare(0, 4, "-INF") == 0) {
+    value = -Infinity;
+  } else {
+    ok = StrToRealOK(s, value);
+  }
+  return ok ? value : NoValue;
+}
+
+void ParseInteger(const std::string& text, std::int32_t& value, bool& ok) {
+  value = 0;
+  ok = false;
+  Extended v = 0;
+  int position = 0;
+  StrToReal(text, v, position);
+  if (position != 0) return;
+  Extended r = RoundHalfEven(v);
+  if (!(r >= static_cast<Extended>(INT32_MIN) && r <= static_cast<Extended>(INT32_MAX))) return;
+  value = static_cast<std::int32_t>(r);
+  ok = true;
+}
+
+// ---- Short texts ----------------------------------------------------------------------------------
+
+void IntToShortStr(std::int64_t n, std::string& text, std::size_t maxLength) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, n);
+  std::size_t len = static_cast<std::size_t>(r.ptr - buf);
+  text.assign(buf, std::min(len, maxLength));
+}
+
+void TrimShortStr(std::string& text, std::size_t maxLength) {
+  auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  std::size_t first = 0, last = text.size();
+  while (first < last && isSpace(text[first])) ++first;
+  while (last > first && isSpace(text[last - 1])) --last;
+  text = text.substr(first, std::min(last - first, maxLength));
+}
+
+void RemoveBlanks(std::string& text) {
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+}
+
+// ---- Edit boxes -----------------------------------------------------------------------------------
+
+bool CheckEditNumber(const std::string& text, Extended& value, int kind, Extended low, Extended high) {
+  // At most 255 characters; an empty text reads as one blank, which is not a number.
+  const std::string s = text.empty() ? std::string(1, ' ') : text.substr(0, MaxText);
+  Extended v = 0;
+  int position = 0;
+  StrToReal(s, v, position);
+  bool accepted = kind >= 0 && position == 0;
+  if (accepted) {
+    switch (kind) {
+      case 1: accepted = v > low; break;
+      case 2: accepted = v >= low; break;
+      case 3:
+      case 6: accepted = v >= low && v <= high; break;
+      case 4: accepted = v <= high; break;
+      case 5: accepted = v > low && v < high; break;
+      case 65: accepted = v >= low && v < high; break;
+      default: break;
+    }
+  }
+  if (!accepted) {
+    RateLimitedBeep();
+    value = 0;
+    return false;
+  }
+  value = v;
+  return true;
+}
+
+// ---- Separator conventions ------------------------------------------------------------------------
+
+bool IsNumberContext(std::size_t position, const std::string& text) {
+  const std::size_t len = text.size();
+  if (position < 1 || position > len) return false;
+  auto oneOf = [](char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; };
+  if (position > 1 && !oneOf(text[position - 2], "01234567890+-")) return false;
+  if (position < len && !oneOf(text[position], "0123456789E+-")) return false;
+  return true;
+}
+
+namespace {
+// Replaces each `from` that stands between number characters by `to`; the others stay. Every character
+// is looked at once, left to right, so a replaced character is never visited again.
+void ConvertInNumbers(std::string& text, char from, char to) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == from && IsNumberContext(i + 1, text)) text[i] = to;
+  }
+}
+
+void ReplaceChar(std::string& text, char from, char to) { std::replace(text.begin(), text.end(), from, to); }
+}  // namespace
+
+void ConvertSeparators(std::string& text) {
+  if (DecimalSeparator == FileDecimalSeparator) return;
+  if (DecimalSeparator == '.') {
+    ConvertInNumbers(text, ',', '.');
+    ReplaceChar(text, ';', ',');
+    ReplaceChar(text, ':', ';');
+  } else {
+    ReplaceChar(text, ';', ':');
+    ReplaceChar(text, ',', ';');
+    ConvertInNumbers(text, '.', ',');
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,10 @@
+// Constructors of the user-file substance classes.
+#include "properties/substance_classes.h"
+
+namespace qor {
+
+TIDGFileGas::TIDGFileGas(std::int32_t row) : DataNumber(row) {}
+
+TMHEFileFluid::TMHEFileFluid(std::int32_t row) : SetNumber(row) {}
+
+}  // namespace qor

@@ -1,0 +1,119 @@
+// The substance classes named by the substance table, one per class. Each derives from the root type and,
+// until its own operations are written, answers every property with the root's defaults. A class that
+// gets its real implementation moves to its own file and its line here is removed.
+#pragma once
+
+#include <cstdint>
+
+#include "properties/property_object.h"
+
+namespace qor {
+
+// A substance class that answers with the root's defaults.
+#define QOR_ROOT_ANSWERS_CLASS(Name)                         \
+  class Name : public TPropertyObject {                      \
+   public:                                                   \
+    const char* ClassName() const override { return #Name; } \
+  }
+
+// ---- Ideal gases, air and moist air ----
+QOR_ROOT_ANSWERS_CLASS(TAir);
+QOR_ROOT_ANSWERS_CLASS(TAirH2O);
+QOR_ROOT_ANSWERS_CLASS(TCH4);
+QOR_ROOT_ANSWERS_CLASS(TC2H6);
+QOR_ROOT_ANSWERS_CLASS(TC3H8);
+QOR_ROOT_ANSWERS_CLASS(TC4H10);
+QOR_ROOT_ANSWERS_CLASS(TCO);
+QOR_ROOT_ANSWERS_CLASS(TCO2);
+QOR_ROOT_ANSWERS_CLASS(TH2);
+QOR_ROOT_ANSWERS_CLASS(TH2O);
+QOR_ROOT_ANSWERS_CLASS(TN2);
+QOR_ROOT_ANSWERS_CLASS(TNO2);
+QOR_ROOT_ANSWERS_CLASS(TO2);
+QOR_ROOT_ANSWERS_CLASS(TSO2);
+QOR_ROOT_ANSWERS_CLASS(TNO);
+QOR_ROOT_ANSWERS_CLASS(TC2H4);
+QOR_ROOT_ANSWERS_CLASS(TC2H2);
+QOR_ROOT_ANSWERS_CLASS(TC8H18);
+QOR_ROOT_ANSWERS_CLASS(TC6H14);
+QOR_ROOT_ANSWERS_CLASS(TC2H5OH);
+
+// ---- Steam and water (NBS formulation): rows Steam, Water, Steam_NBS, R718 and, with IceFlag, Ice ----
+class TSteamNBS : public TPropertyObject {
+ public:
+  bool IceFlag = false;  // states below the triple point are ice; set by the factory for the Ice row
+  const char* ClassName() const override { return "TSteamNBS"; }
+};
+
+// ---- Ideal gas of a user .IDG file: keeps its substance row as its data number ----
+class TIDGFileGas : public TPropertyObject {
+ public:
+  explicit TIDGFileGas(std::int32_t row);
+  std::int32_t DataNumber;
+  const char* ClassName() const override { return "TIDGFileGas"; }
+};
+
+// ---- Martin-Hou fluids ----
+QOR_ROOT_ANSWERS_CLASS(TAmmonia_mh);
+QOR_ROOT_ANSWERS_CLASS(TR11);
+QOR_ROOT_ANSWERS_CLASS(TR12);
+QOR_ROOT_ANSWERS_CLASS(TR13);
+QOR_ROOT_ANSWERS_CLASS(TR134a_mh);
+QOR_ROOT_ANSWERS_CLASS(TR14);
+QOR_ROOT_ANSWERS_CLASS(TR22_mh);
+QOR_ROOT_ANSWERS_CLASS(TR114);
+QOR_ROOT_ANSWERS_CLASS(TR500);
+QOR_ROOT_ANSWERS_CLASS(TR502);
+QOR_ROOT_ANSWERS_CLASS(TPropane_mh);
+QOR_ROOT_ANSWERS_CLASS(TR141b);
+QOR_ROOT_ANSWERS_CLASS(TR407C);
+QOR_ROOT_ANSWERS_CLASS(TR410A);
+QOR_ROOT_ANSWERS_CLASS(TR404A);
+QOR_ROOT_ANSWERS_CLASS(TR507A);
+QOR_ROOT_ANSWERS_CLASS(TR508B);
+
+// ---- Martin-Hou fluid of a user .MHE file: its substance row is its coefficient-set number ----
+class TMHEFileFluid : public TPropertyObject {
+ public:
+  explicit TMHEFileFluid(std::int32_t row);
+  std::int32_t SetNumber;
+  const char* ClassName() const override { return "TMHEFileFluid"; }
+};
+
+// ---- Helmholtz-energy fluids ----
+QOR_ROOT_ANSWERS_CLASS(TR123);
+QOR_ROOT_ANSWERS_CLASS(TNitrogen);
+QOR_ROOT_ANSWERS_CLASS(TCarbonDioxide);
+QOR_ROOT_ANSWERS_CLASS(TOxygen);
+QOR_ROOT_ANSWERS_CLASS(THelium);
+QOR_ROOT_ANSWERS_CLASS(TEthylene);
+QOR_ROOT_ANSWERS_CLASS(TnPentane);
+QOR_ROOT_ANSWERS_CLASS(TR32);
+QOR_ROOT_ANSWERS_CLASS(TPropane);
+QOR_ROOT_ANSWERS_CLASS(TnButane);
+QOR_ROOT_ANSWERS_CLASS(TAmmonia);
+QOR_ROOT_ANSWERS_CLASS(TR134a);
+QOR_ROOT_ANSWERS_CLASS(TEthane);
+QOR_ROOT_ANSWERS_CLASS(TR23);
+QOR_ROOT_ANSWERS_CLASS(TMethane);
+QOR_ROOT_ANSWERS_CLASS(TIsobutane);
+QOR_ROOT_ANSWERS_CLASS(TNeon);
+QOR_ROOT_ANSWERS_CLASS(TSteam_IAPWS);
+QOR_ROOT_ANSWERS_CLASS(TR22);
+QOR_ROOT_ANSWERS_CLASS(TR152a);
+QOR_ROOT_ANSWERS_CLASS(TArgon);
+QOR_ROOT_ANSWERS_CLASS(TIsopentane);
+QOR_ROOT_ANSWERS_CLASS(TPropylene);
+QOR_ROOT_ANSWERS_CLASS(TRC318);
+QOR_ROOT_ANSWERS_CLASS(TMethanol);
+QOR_ROOT_ANSWERS_CLASS(THydrogen);
+QOR_ROOT_ANSWERS_CLASS(TCarbonMonoxide);
+QOR_ROOT_ANSWERS_CLASS(TnHexane);
+QOR_ROOT_ANSWERS_CLASS(TR125);
+QOR_ROOT_ANSWERS_CLASS(TAir_ha);
+QOR_ROOT_ANSWERS_CLASS(TXenon);
+QOR_ROOT_ANSWERS_CLASS(TCyclohexane);
+
+#undef QOR_ROOT_ANSWERS_CLASS
+
+}  // namespace qor

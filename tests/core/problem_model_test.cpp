@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "core/services.h"
+#include "platform/headless.h"
+#include "properties/property_object.h"
+
+namespace qor {
+namespace {
+
+class ProblemModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::InstallHeadless();
+    InstallHeadlessNeighbours();
+    ReleaseProblemModel();
+    DefaultVarInfo = InitialDefaultVarInfo();
+    MaxVariables = 10000;
+    LoadingLibrary = false;
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+    CreateMainProgramRecord();
+  }
+  void TearDown() override {
+    ReleaseProblemModel();
+    DefaultVarInfo = InitialDefaultVarInfo();
+    SimulateAllocationFailures(0);
+    ErrorNumber = 0;
+  }
+  static std::int32_t Slot(const std::string& name) { return std::abs(VariableNameHash(name) % 14000) + 1; }
+};
+
+TEST_F(ProblemModel, HashSlotsFollowTheNameArithmetic) {
+  struct Case {
+    const char* name;
+    std::int32_t slot;
+  };
+  // X: 56 + 88*1024 - 31*32 + 199*16 = 92360; Y one more first and 1024 more last.
+  // A[10]: 33 + 49*1024 - 28*32 + 59*16 + 3*49 - 20 = 50384. AB: 33 + 66*1024 - 31*32 + 34*16 = 67169.
+  const Case cases[] = {{"X", 8361}, {"Y", 9386}, {"A[10]", 8385}, {"A[19]", 8385}, {"AB", 11170}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindVariable(c.name), c.slot) << c.name;
+    EXPECT_EQ(Slot(c.name), c.slot) << c.name;
+  }
+}
+
+TEST_F(ProblemModel, ArrayElementsThatShareASlotAreToldApartByInsertionOrder) {
+  const std::int32_t start = Slot("A[10]");
+  // Insert A[19] .. A[10] in reverse: each takes the next free slot after the first.
+  for (int i = 19; i >= 10; --i) ASSERT_GT(AppendVariable(*MainModule, "A[" + std::to_string(i) + "]"), 0);
+  for (int i = 19; i >= 10; --i) {
+    const std::string name = "A[" + std::to_string(i) + "]";
+    const std::int32_t slot = FindVariable(name);
+    EXPECT_EQ(slot, start + (19 - i)) << name;
+    const TVariableInfo* v = MainModule->Variable(MainModule->NameHash[static_cast<std::size_t>(slot)]);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->UpperName, name);
+  }
+  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(FindVariable("A[20]"))], 0);
+}
+
+TEST_F(ProblemModel, ProbeWrapsFromTheLastSlotToTheFirst) {
+  const std::int32_t start = Slot("WRAPPED");
+  const std::int32_t blocker = AppendVariable(*MainModule, "Q");
+  const std::int32_t blockerSlot = FindVariable("Q");
+  MainModule->NameHash[static_cast<std::size_t>(blockerSlot)] = 0;
+  for (std::int32_t s = start; s <= 14000; ++s) MainModule->NameHash[static_cast<std::size_t>(s)] = static_cast<std::int16_t>(blocker);
+  EXPECT_EQ(FindVariable("WRAPPED"), 1);
+  const std::int32_t index = AppendVariable(*MainModule, "Wrapped");
+  EXPECT_EQ(MainModule->NameHash[1], index);
+  EXPECT_EQ(FindVariable("WRAPPED"), 1);
+}
+
+TEST_F(ProblemModel, DeletedEntryIsPassedOverAndNotReused) {
+  const std::int32_t start = Slot("A[10]");
+  AppendVariable(*MainModule, "A[10]");
+  const std::int32_t a11 = AppendVariable(*MainModule, "A[11]");
+  MainModule->NameHash[static_cast<std::size_t>(start)] = -1;  // A[10] deleted
+  EXPECT_EQ(FindVariable("A[11]"), start + 1);
+  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(start + 1)], a11);
+  const std::int32_t a12 = AppendVariable(*MainModule, "A[12]");
+  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(start)], -1);
+  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(start + 2)], a12);
+}
+
+TEST_F(ProblemModel, ShortAndOddNamesHashWithinTheirCharacters) {
+  // A "]" at the end of a name of 1 or 2 characters: the character two before does not exist.
+  for (const char* name : {"]", "A]", "", "[]"}) {
+    const std::int32_t index = AppendVariable(*MainModule, name);
+    ASSERT_GT(index, 0) << name;
+    const std::int32_t slot = FindVariable(name);
+    ASSERT_GE(slot, 1);
+    ASSERT_LE(slot, 14000);
+    EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(slot)], index) << name;
+  }
+}
+
+TEST_F(ProblemModel, NamesAreCutTo30CharactersAndFoundInAnyCase) {
+  const std::string longName = "Abcdefghijklmnopqrstuvwxyz0123456789";
+  const std::int32_t index = AppendVariable(*MainModule, longName);
+  const TVariableInfo* v = MainModule->Variable(index);
+  EXPECT_EQ(v->Name, longName.substr(0, 30));
+  EXPECT_EQ(v->UpperName, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(FindVariable(UpperName30(longName)))], index);
+  EXPECT_EQ(FindVariable("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"), FindVariable(UpperName30("abcdefghijklmnopqrstuvwxyz0123ZZZ")));
+}
+
+TEST_F(ProblemModel, The10001stVariableIsRefusedWithMessage70) {
+  for (int i = 1; i <= 10000; ++i) ASSERT_EQ(AppendVariable(*MainModule, "V" + std::to_string(i)), i);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(AppendVariable(*MainModule, "V10001"), 0);
+  EXPECT_EQ(ErrorNumber, 70);
+  EXPECT_EQ(MessageHelpContext, 17);
+  EXPECT_EQ(MainModule->VariableCount, 10000);
+  std::string text;
+  GetMessageText(0, 70, text);
+  EXPECT_EQ(text.rfind("QOR provides memory space for up to 10000 variables.", 0), 0u);
+  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(FindVariable("V10001"))], 0);
+  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(FindVariable("V9999"))], 9999);
+}
+
+TEST_F(ProblemModel, NewVariablesTakeTheDefaultsOfTheirInitialLetter) {
+  const TVariableInfo plain = *NewVariableRecord("x");
+  EXPECT_EQ(plain.Guess, 1);
+  EXPECT_EQ(plain.Lower, -Infinity);
+  EXPECT_EQ(plain.Upper, Infinity);
+  EXPECT_EQ(plain.Format, (TNumberFormat{StyleAutomatic, 3}));
+  EXPECT_EQ(plain.Units, "");
+  EXPECT_EQ(plain.Value, NoValue);
+  EXPECT_EQ(plain.SavedValue, NoValue);
+  EXPECT_EQ(plain.ArrayRow, -32766);
+  EXPECT_EQ(plain.UncertaintyVar, -32760);
+  EXPECT_EQ(plain.Uncertainty, NoValue);
+  EXPECT_EQ(plain.DisplayFormatCode, 1);
+
+  DefaultVarInfo[20] = TDefaultVarInfo{300, 200, 400, StyleFixed, 2, "K"};  // T
+  DefaultVarInfo[8] = TDefaultVarInfo{5, 0, 10, StyleHidden, 4, ""};       // H
+  const TVariableInfo tin = *NewVariableRecord("Tin");
+  EXPECT_EQ(tin.Guess, 300);
+  EXPECT_EQ(tin.Lower, 200);
+  EXPECT_EQ(tin.Upper, 400);
+  EXPECT_EQ(tin.Format, (TNumberFormat{StyleFixed, 2}));
+  EXPECT_EQ(tin.Units, "K");
+  const TVariableInfo hidden = *NewVariableRecord("h1");
+  EXPECT_EQ(hidden.Format.Style, StyleAutomatic);
+  EXPECT_EQ(hidden.DisplayFormatCode, 0);
+  const TVariableInfo text = *NewVariableRecord("name$");
+  EXPECT_TRUE(text.IsString);
+  EXPECT_EQ(text.Format, (TNumberFormat{StyleString, 0}));
+  EXPECT_EQ(text.Value, 1);
+  EXPECT_EQ(text.Guess, 1);
+  EXPECT_TRUE(NewVariableRecord("T$[2]")->IsString);
+  // A generated instance name takes the row of the first letter it holds.
+  EXPECT_EQ(NewVariableRecord("@1\\2.Tout")->Guess, 300);
+}
+
+TEST_F(ProblemModel, PoolsGrowInByteStepsWhenFull) {
+  TEquationRecord e;
+  CurrentEquation = &e;
+  EXPECT_EQ(e.ConstantCapacity, 50);
+  EXPECT_EQ(e.IntOperandCapacity, 20);
+  EXPECT_EQ(e.CodeCapacity, 200);
+  for (int i = 1; i <= 5; ++i) AddConstant(i);
+  EXPECT_EQ(e.ConstantCapacity, 50);
+  AddConstant(6);
+  EXPECT_EQ(e.ConstantCapacity, 100);
+  EXPECT_EQ(e.ConstantCount, 6);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(e.Constants[i], i);
+
+  for (int i = 1; i <= 5; ++i) AddIntOperand(100 + i);
+  EXPECT_EQ(e.IntOperandCapacity, 20);
+  AddIntOperand(106);
+  EXPECT_EQ(e.IntOperandCapacity, 40);
+  EXPECT_EQ(e.IntOperands[6], 106);
+
+  // 6 constants and 6 operands emitted 12 words; the 51st word grows the code to 400 bytes.
+  for (int i = 13; i <= 50; ++i) EmitCode(OpPlus);
+  EXPECT_EQ(e.CodeCapacity, 200);
+  EmitCode(OpTimes);
+  EXPECT_EQ(e.CodeCapacity, 400);
+  EXPECT_EQ(e.CodeCount, 51);
+  EXPECT_EQ(e.Code[1], CodeConstant);
+  EXPECT_EQ(e.Code[7], CodeIntOperand);
+  EXPECT_EQ(e.Code[51], OpTimes);
+  EXPECT_EQ(ErrorNumber, 0);
+  CurrentEquation = nullptr;
+}
+
+TEST_F(ProblemModel, FailedGrowthLeavesThePoolAsItWas) {
+  TEquationRecord e;
+  CurrentEquation = &e;
+  for (int i = 1; i <= 5; ++i) AddConstant(i);
+  SimulateAllocationFailures(1);
+  AddConstant(6);
+  EXPECT_EQ(ErrorNumber, 75);
+  EXPECT_EQ(e.ConstantCount, 5);
+  EXPECT_EQ(e.ConstantCapacity, 50);
+  EXPECT_EQ(e.CodeCount, 5);
+  EXPECT_EQ(e.Constants[5], 5);
+  ErrorNumber = 0;
+  AddConstant(6);
+  EXPECT_EQ(e.ConstantCount, 6);
+  EXPECT_EQ(e.Constants[6], 6);
+  CurrentEquation = nullptr;
+}
+
+TEST_F(ProblemModel, ArgumentGroupsFollowTheEntries) {
+  std::unique_ptr<TArgumentList> chain;
+  TArgumentList* list = NewArgumentList(ArgsExternalOrBuiltIn, "Interpolate2DMaximumLengthNameCutHere", chain);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Name, "Interpolate2DMaximumLengthName");
+  EXPECT_EQ(list->Kind, -3);
+  EXPECT_EQ(list->Capacity, 200);
+  for (std::int32_t entry : {7, -1, -1, 9}) ASSERT_TRUE(AddArgument(*list, entry));
+  EXPECT_EQ(list->GroupCount, 2);
+  EXPECT_EQ(list->GroupSizes[1], 3);
+  EXPECT_EQ(list->GroupSizes[2], 1);
+  EXPECT_EQ(list->Count, 4);
+  EXPECT_EQ(list->Entries[1], 7);
+  EXPECT_EQ(list->Entries[4], 9);
+
+  // A list emptied for reuse starts its groups again with its first entry.
+  list->Count = 0;
+  ASSERT_TRUE(AddArgument(*list, 0));
+  EXPECT_EQ(list->GroupCount, 1);
+}
+
+TEST_F(ProblemModel, The301stGroupIsRefusedWithMessage14) {
+  std::unique_ptr<TArgumentList> chain;
+  TArgumentList* list = NewArgumentList(ArgsModuleCall, "M", chain);
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(AddArgument(*list, 0));
+  EXPECT_EQ(list->Capacity, 1200);  // 300 entries of 4 bytes, grown in steps of 200
+  ASSERT_TRUE(AddArgument(*list, -1));  // the last group may still grow
+  EXPECT_EQ(list->GroupSizes[300], 2);
+  EXPECT_FALSE(AddArgument(*list, 0));
+  EXPECT_EQ(ErrorNumber, 14);
+  EXPECT_EQ(list->GroupCount, 300);
+  EXPECT_EQ(list->Count, 301);
+
+  ErrorNumber = 0;
+  TArgumentList* other = NewArgumentList(ArgsModuleCall, "N", chain);
+  EXPECT_FALSE(AddArgument(*other, -1));  // a range element with no argument before it
+  EXPECT_EQ(ErrorNumber, 14);
+  EXPECT_EQ(other->Count, 0);
+}
+
+TEST_F(ProblemModel, ArgumentListsChainInFrontAndAppendAtTheEnd) {
+  std::unique_ptr<TArgumentList> pending;
+  NewArgumentList(208, "F", pending);
+  NewArgumentList(208, "G", pending);
+  EXPECT_EQ(pending->Name, "G");
+  EXPECT_EQ(pending->Next->Name, "F");
+
+  TEquationRecord e;
+  CurrentEquation = &e;
+  AppendCallList(TakeFirstArgumentList(pending));
+  AppendCallList(TakeFirstArgumentList(pending));
+  EXPECT_EQ(pending, nullptr);
+  ASSERT_NE(e.Calls, nullptr);
+  EXPECT_EQ(e.Calls->Name, "G");
+  EXPECT_EQ(e.Calls->Next->Name, "F");
+  EXPECT_EQ(e.Calls->Next->Next, nullptr);
+
+  AppendCallList(nullptr);
+  EXPECT_EQ(ErrorNumber, 229);
+  ErrorNumber = 0;
+  AppendArrayArgumentList(nullptr);
+  EXPECT_EQ(ErrorNumber, 229);
+  CurrentEquation = nullptr;
+}
+
+TEST_F(ProblemModel, NewArgumentListFailureIsMessage229) {
+  std::unique_ptr<TArgumentList> chain;
+  SimulateAllocationFailures(1);
+  EXPECT_EQ(NewArgumentList(-1, "P", chain), nullptr);
+  EXPECT_EQ(ErrorNumber, 229);
+  EXPECT_EQ(chain, nullptr);
+}
+
+TEST_F(ProblemModel, MainProgramRecordHasTheSolverArrays) {
+  const TModuleRecord& m = *MainModule;
+  EXPECT_EQ(ModuleList.size(), 1u);
+  EXPECT_EQ(m.Name, "Main");
+  EXPECT_EQ(m.Title, "Main");
+  EXPECT_EQ(m.ModuleIndex, 0);
+  EXPECT_EQ(m.Defined, 1);
+  EXPECT_EQ(m.HeaderRead, 1);
+  EXPECT_EQ(m.FromLibrary, 0);
+  EXPECT_EQ(m.EndPosition, 999999);
+  EXPECT_EQ(m.CallResults, nullptr);
+  EXPECT_EQ(m.CallVariables, nullptr);
+  EXPECT_EQ(m.NameHash.size(), 14001u);
+  EXPECT_EQ(m.RowHeads.size(), 10001u);
+  EXPECT_EQ(m.ColumnHeads.size(), 10001u);
+  EXPECT_EQ(m.VisitMarks.size(), 10001u);
+  EXPECT_EQ(m.BlockEnds.size(), 10001u);
+  EXPECT_EQ(CurrentModule, MainModule);
+}
+
+TEST_F(ProblemModel, FindModuleMakesAUnitOnceWhateverTheCase) {
+  LoadingLibrary = true;
+  TModuleRecord* m = FindModule("m");
+  LoadingLibrary = false;
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(FindModule("M"), m);
+  EXPECT_EQ(ModuleList.size(), 2u);
+  EXPECT_EQ(m->Name, "m");
+  EXPECT_EQ(m->UpperName, "M");
+  EXPECT_EQ(m->ModuleIndex, 1);
+  EXPECT_EQ(m->Title, "Main");
+  EXPECT_EQ(m->HasColon, 1);
+  EXPECT_EQ(m->Defined, 0);
+  EXPECT_EQ(m->FromLibrary, 1);
+  EXPECT_EQ(m->CallingModule, 0);
+  EXPECT_EQ(m->VariableCount, 0);
+  EXPECT_EQ(m->IntegrationCount, 0);
+  EXPECT_EQ(m->FirstEquation, nullptr);
+  EXPECT_EQ(m->ProblemEquation, nullptr);
+  for (std::size_t i = 1; i <= 300; ++i) EXPECT_EQ(m->ParameterValues[i], NoValue);
+  for (std::size_t i = 1; i <= 600; ++i) EXPECT_EQ(m->ParameterVariables[i], 0);
+  for (std::size_t i = 1; i <= 6; ++i) {
+    EXPECT_EQ(m->SlotFlags[i], 0);
+    EXPECT_EQ(m->SlotNumbers[i], 0);
+    EXPECT_EQ(m->SlotValues[i], NoValue);
+  }
+  EXPECT_EQ(m->NameHash.size(), 14001u);
+  EXPECT_EQ(m->Unknowns.size(), 10001u);
+  EXPECT_EQ(m->SortedVariables.size(), 10001u);
+  EXPECT_TRUE(m->RowHeads.empty());
+  EXPECT_TRUE(m->ColumnHeads.empty());
+  EXPECT_TRUE(m->VisitMarks.empty());
+  EXPECT_TRUE(m->BlockEnds.empty());
+  ASSERT_NE(m->CallResults, nullptr);
+  ASSERT_NE(m->CallVariables, nullptr);
+  ASSERT_NE(m->ArgumentList, nullptr);
+  EXPECT_EQ(m->ArgumentList->Kind, -20);
+  EXPECT_EQ(m->ArgumentList->Name, "m");
+  EXPECT_EQ(m->ArgumentList->Capacity, 200);
+}
+
+TEST_F(ProblemModel, FindModuleAgainForgetsTheUnknownsOfItsVariables) {
+  TModuleRecord* user = FindModule("U");
+  TModuleRecord* library = FindModule("L");
+  library->FromLibrary = 1;
+  for (TModuleRecord* m : {user, library}) {
+    AppendVariable(*m, "X");
+    m->Variable(1)->UnknownNo = 4;
+    AddArgument(*m->ArgumentList, 0);
+  }
+  FindModule("u");
+  FindModule("l");
+  EXPECT_EQ(user->Variable(1)->UnknownNo, 0);
+  EXPECT_EQ(user->ArgumentList->Count, 0);
+  EXPECT_EQ(library->Variable(1)->UnknownNo, 4);
+  EXPECT_EQ(library->ArgumentList->Count, 1);
+  LoadingLibrary = true;
+  FindModule("L");
+  EXPECT_EQ(library->Variable(1)->UnknownNo, 0);
+}
+
+TEST_F(ProblemModel, CodeScanSkipsOperandWords) {
+  TEquationRecord e;
+  CurrentEquation = &e;
+  for (std::int32_t w : {CodeVariable, TokenLookupCol, CodeLocal, TokenLookup, OpEquals}) EmitCode(w);
+  EXPECT_FALSE(CodeHoldsToken(e, TokenLookup, TokenLookupRow));
+  for (std::int32_t w : {CodeEnd, TokenLookup, 245, CodeArgsEnd}) EmitCode(w);
+  EXPECT_FALSE(CodeHoldsToken(e, TokenLookup, TokenLookupRow));
+  EmitCode(TokenLookupRow);
+  EXPECT_TRUE(CodeHoldsToken(e, TokenLookup, TokenLookupRow));
+  CurrentEquation = nullptr;
+}
+
+TEST_F(ProblemModel, OccurrenceListsAreFreedAndBothHeadsCleared) {
+  auto* a = new TOccurrenceNode{1, 1, 0, nullptr, nullptr, 1, nullptr};
+  auto* b = new TOccurrenceNode{1, 2, 0, a, nullptr, 2, nullptr};
+  MainModule->RowHeads[1] = b;
+  MainModule->ColumnHeads[1] = a;
+  MainModule->ColumnHeads[2] = b;
+  CurrentModule = nullptr;
+  FreeOccurrenceLists();
+  EXPECT_EQ(MainModule->RowHeads[1], nullptr);
+  EXPECT_EQ(MainModule->ColumnHeads[1], nullptr);
+  EXPECT_EQ(MainModule->ColumnHeads[2], nullptr);
+  EXPECT_EQ(CurrentModule, MainModule);
+}
+
+TEST_F(ProblemModel, CancelClearsTheLastEquationLink) {
+  MainModule->FirstEquation = std::make_unique<TEquationRecord>();
+  MainModule->ProblemEquation = MainModule->FirstEquation.get();
+  ClearLastEquationLink();
+  EXPECT_EQ(MainModule->ProblemEquation, nullptr);
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include "core/services.h"
+#include "platform/services.h"
+#include "platform/text_codec.h"
+#include "platform/widgets/qt_services.h"
+
+// Fontconfig keeps its configuration allocated until the process ends; the leak checker of sanitizer
+// builds is told so (the function is only looked up when the checker is linked in).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace qor::platform {
+namespace {
+
+class QtServicesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (QApplication::instance() == nullptr) {
+      static int argc = 1;
+      static char name[] = "qt_services_test";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+    }
+  }
+  void SetUp() override { InstallQtServices(); }
+  void TearDown() override { QLocale::setDefault(QLocale::c()); }
+};
+
+TEST_F(QtServicesTest, ClipboardTextGoesThroughTheCodec) {
+  const std::string text = "Gr\xFC\xDF" "e \x80 10\xB0" "C; \x93x\x94";
+  ASSERT_TRUE(CopyTextToClipboard(text));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(u"Gr\u00FC\u00DFe \u20AC 10\u00B0C; \u201Cx\u201D"));
+  EXPECT_EQ(CurrentServices().clipboardText(), text);
+
+  QGuiApplication::clipboard()->setText(QString::fromUtf16(u"\u03C0 = 3.14 \u00E9"));
+  EXPECT_EQ(CurrentServices().clipboardText(), "? = 3.14 \xE9");
+}
+
+TEST_F(QtServicesTest, TickCountMoves) {
+  auto& services = CurrentServices();
+  std::uint32_t start = services.tickCount();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::uint32_t later = services.tickCount();
+  EXPECT_GE(static_cast<std::uint32_t>(later - start), 25u);
+  EXPECT_LT(static_cast<std::uint32_t>(later - start), 10'000u);
+}
+
+TEST_F(QtServicesTest, EscapeReachesTheKeyQueueWhileTheEnginePumpsEvents) {
+  QWidget widget;
+  widget.show();
+  QWindow* window = widget.windowHandle();
+  ASSERT_NE(window, nullptr);
+  auto& services = CurrentServices();
+  while (services.takeKeyMessage()) {
+  }
+
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  services.processEvents();
+  EXPECT_TRUE(EscapeKeyDown());
+  auto message = services.takeKeyMessage();
+  ASSERT_TRUE(message.has_value());
+  EXPECT_TRUE(message->isEscape);
+  EXPECT_TRUE(message->down);
+  EXPECT_EQ(message->key, Key::Escape);
+  EXPECT_FALSE(services.takeKeyMessage().has_value());
+
+  // takeKeyMessage lets pending events run by itself.
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+  message = services.takeKeyMessage();
+  ASSERT_TRUE(message.has_value());
+  EXPECT_TRUE(message->isEscape);
+  EXPECT_FALSE(message->down);
+  EXPECT_FALSE(EscapeKeyDown());
+
+  // Keys handled while the engine is not polling are not kept for later.
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(EscapeKeyDown());
+  EXPECT_FALSE(services.takeKeyMessage().has_value());
+}
+
+TEST_F(QtServicesTest, LocaleSeparators) {
+  auto& services = CurrentServices();
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(services.localeDecimalSeparator(), '.');
+  EXPECT_EQ(services.localeListSeparator(), ',');
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(services.localeDecimalSeparator(), ',');
+  EXPECT_EQ(services.localeListSeparator(), ';');
+}
+
+TEST_F(QtServicesTest, BusyCursorOverridesUntilNormal) {
+  auto& services = CurrentServices();
+  services.setCursor(CursorShape::Hourglass);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  services.setCursor(CursorShape::BusyPicture);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+  services.setCursor(CursorShape::Normal);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  services.setCursor(CursorShape::Normal);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Presses a button of the message box that shows next, once it is up; records the box's buttons.
+void AnswerNextBox(QMessageBox::StandardButton press, QList<QMessageBox::StandardButton>* seen,
+                   QString* title, int* helpCalls) {
+  QTimer::singleShot(0, [=] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      AnswerNextBox(press, seen, title, helpCalls);
+      return;
+    }
+    seen->clear();
+    for (QAbstractButton* b : box->buttons()) seen->append(box->standardButton(b));
+    *title = box->windowTitle();
+    // Help first (the box stays up), then the answer.
+    if (helpCalls != nullptr && *helpCalls == 0 && box->button(QMessageBox::Help) != nullptr) {
+      box->button(QMessageBox::Help)->click();
+      AnswerNextBox(press, seen, title, helpCalls);
+      return;
+    }
+    box->button(press)->click();
+  });
+}
+
+TEST_F(QtServicesTest, MessageBoxButtonsAndHelp) {
+  int helpCalls = 0;
+  std::int32_t helpContext = 0;
+  SetMessageHelpHandler([&](std::int32_t context) {
+    ++helpCalls;
+    helpContext = context;
+  });
+  QList<QMessageBox::StandardButton> seen;
+  QString title;
+
+  MessageBoxRequest request;
+  request.text = "Continue? \x80";
+  request.icon = MessageIcon::Information;
+  request.buttons = ButtonYes | ButtonNo | ButtonCancel;
+  request.helpContext = 362;
+  AnswerNextBox(QMessageBox::No, &seen, &title, &helpCalls);
+  EXPECT_EQ(CurrentServices().showMessageBox(request), ResultNo);
+  EXPECT_EQ(helpCalls, 1);
+  EXPECT_EQ(helpContext, 362);
+  EXPECT_EQ(title, "Information");
+  EXPECT_TRUE(seen.contains(QMessageBox::Yes));
+  EXPECT_TRUE(seen.contains(QMessageBox::No));
+  EXPECT_TRUE(seen.contains(QMessageBox::Cancel));
+  EXPECT_TRUE(seen.contains(QMessageBox::Help));
+
+  request.icon = MessageIcon::Error;
+  request.buttons = ButtonOK;
+  request.helpContext = 0;
+  AnswerNextBox(QMessageBox::Ok, &seen, &title, nullptr);
+  EXPECT_EQ(CurrentServices().showMessageBox(request), ResultOK);
+  EXPECT_EQ(title, "Error");
+  EXPECT_EQ(seen, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+  SetMessageHelpHandler(nullptr);
+}
+
+}  // namespace
+}  // namespace qor::platform
