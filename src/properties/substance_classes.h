@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "properties/property_object.h"
+#include "properties/helmholtz/water_iapws95.h"
 
 namespace qor {
 
@@ -98,7 +99,6 @@ QOR_ROOT_ANSWERS_CLASS(TR23);
 QOR_ROOT_ANSWERS_CLASS(TMethane);
 QOR_ROOT_ANSWERS_CLASS(TIsobutane);
 QOR_ROOT_ANSWERS_CLASS(TNeon);
-QOR_ROOT_ANSWERS_CLASS(TSteam_IAPWS);
 QOR_ROOT_ANSWERS_CLASS(TR22);
 QOR_ROOT_ANSWERS_CLASS(TR152a);
 QOR_ROOT_ANSWERS_CLASS(TArgon);

@@ -1,0 +1,436 @@
+// Derived properties of the Helmholtz fluids (specific heats, volume expansivity, speed of sound,
+// Prandtl number, surface tension, acentric factor, fugacity), the state of transport calls, and the
+// reference-state offsets. The derivatives are differences of states solved through the object's own
+// state operations, in the user's units.
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/numeric.h"
+#include "core/substance_table.h"
+#include "properties/helmholtz/helmholtz_fluid.h"
+#include "properties/helmholtz/helmholtz_support.h"
+
+namespace qor {
+
+using namespace helmholtz;
+
+namespace {
+
+constexpr int T_ = HelmholtzKindT, P_ = HelmholtzKindP, H_ = HelmholtzKindH, U_ = HelmholtzKindU, S_ = HelmholtzKindS,
+              V_ = HelmholtzKindV, X_ = HelmholtzKindX;
+
+// Keeps the header's input count and indicators, and HelmholtzState unless told otherwise, for the
+// time an operation solves auxiliary states; puts them back when it ends.
+class TAuxiliaryScope {
+ public:
+  explicit TAuxiliaryScope(TPropertyObject& object, bool keepState = true)
+      : object_(object),
+        count_(object.InputCount),
+        kinds_(object.InputKinds),
+        keepState_(keepState),
+        state_(HelmholtzState) {}
+  ~TAuxiliaryScope() {
+    object_.InputCount = count_;
+    object_.InputKinds = kinds_;
+    if (keepState_) HelmholtzState = state_;
+  }
+  TAuxiliaryScope(const TAuxiliaryScope&) = delete;
+  TAuxiliaryScope& operator=(const TAuxiliaryScope&) = delete;
+
+  // Puts the indicators of an auxiliary call with two inputs in place.
+  void Use(int kind1, int kind2) {
+    object_.InputCount = 2;
+    object_.InputKinds = {kind1, kind2, 0};
+  }
+
+ private:
+  TPropertyObject& object_;
+  std::int32_t count_;
+  std::array<std::int32_t, 3> kinds_;
+  bool keepState_;
+  std::array<Extended, 12> state_;
+};
+
+// The pressure of the auxiliary states of a saturated state: into the liquid for x up to 0.001, into
+// the vapour for x from 0.99 to 1.
+Extended ShiftedPressure(Extended P, Extended x) {
+  if (x >= 0 && x <= 0.001L) return P * 1.01L;
+  if (x >= 0.99L && x <= 1) return P * 0.99L;
+  return P;
+}
+
+// A solve of the caller's state that runs also in check mode.
+class TCheckModeOff {
+ public:
+  explicit TCheckModeOff(TPropertyObject& object) : object_(object), saved_(object.CheckOnly) { object_.CheckOnly = 0; }
+  ~TCheckModeOff() { object_.CheckOnly = saved_; }
+  TCheckModeOff(const TCheckModeOff&) = delete;
+  TCheckModeOff& operator=(const TCheckModeOff&) = delete;
+
+ private:
+  TPropertyObject& object_;
+  std::uint8_t saved_;
+};
+
+}  // namespace
+
+bool THelmholtzFluid::RefuseTwoPhase(const char* name, Extended x, std::int32_t helpContext) {
+  if (!(x > 0.001L && x < 0.999L)) return false;
+  SetError(214, name, FormatNumber(AutomaticFormat(4), x));
+  if (helpContext > 0) MessageHelpContext = helpContext;
+  return true;
+}
+
+void THelmholtzFluid::SolveCallersState(const TPropertyInputs& inputs) {
+  const bool uInput = InputKinds[0] == U_ || InputKinds[1] == U_;
+  SolveState(InputCount, uInput ? H_ : U_, InputKinds[0], InputKinds[1], inputs[0], inputs[1]);
+}
+
+Extended THelmholtzFluid::IsobaricDifference(bool density) {
+  // T0, P0 of the solved state (the caller has checked its phase)
+  const Extended x = HelmholtzState[X_];
+  const Extended T0 = HelmholtzState[T_];
+  const Extended P0 = ShiftedPressure(HelmholtzState[P_], x);
+  TAuxiliaryScope scope(*this);
+  SkipRangeCheck = false;
+  scope.Use(T_, P_);
+  auto value = [&](Extended T) {
+    const TPropertyInputs args{T, P0, 0};
+    return density ? 1 / Volume(args) : Enthalpy(args);
+  };
+  const Extended y1 = value(T0);
+  const Extended q1 = HelmholtzState[X_];
+  if (ErrorNumber > 0) return -1;
+  const Extended y2 = value(T0 - 0.001L);
+  const Extended q2 = HelmholtzState[X_];
+  if (ErrorNumber > 0) return -1;
+  Extended result;
+  if (q1 != q2) {
+    const Extended y3 = value(T0 + 0.001L);
+    if (ErrorNumber > 0) return -1;
+    result = density ? (y1 - y3) / (y1 * 0.001L) : (y3 - y1) / 0.001L;
+  } else {
+    result = density ? -(y1 - y2) / (y1 * 0.001L) : (y1 - y2) / 0.001L;
+  }
+  return Finite(result) ? result : -1;
+}
+
+Extended THelmholtzFluid::SpecHeat(const TPropertyInputs& inputs) {
+  TFloatFlagsGuard guard;
+  if (CheckOnly) return 1;
+  SolveCallersState(inputs);
+  if (ErrorNumber > 0) return -1;
+  if (RefuseTwoPhase("SpecHeat", HelmholtzState[X_], 139)) return -1;
+  return IsobaricDifference(false);
+}
+
+Extended THelmholtzFluid::VolExpCoef(const TPropertyInputs& inputs) {
+  TFloatFlagsGuard guard;
+  const bool check = CheckOnly != 0;
+  {
+    TCheckModeOff solveAnyway(*this);
+    SolveCallersState(inputs);
+  }
+  if (ErrorNumber > 0) return -1;
+  if (RefuseTwoPhase("VolExpCoef", HelmholtzState[X_], 347)) return -1;
+  if (check) return -1;
+  return IsobaricDifference(true);
+}
+
+Extended THelmholtzFluid::CvAtState(const TPropertyInputs& inputs) {
+  TFloatFlagsGuard guard;
+  const bool check = CheckOnly != 0;
+  {
+    TCheckModeOff solveAnyway(*this);
+    SolveCallersState(inputs);
+  }
+  if (check || ErrorNumber > 0) return NotAvailable;
+  const Extended T0 = HelmholtzState[T_], u0 = HelmholtzState[U_], v0 = HelmholtzState[V_];
+  const Extended x0 = HelmholtzState[X_];
+  SkipRangeCheck = false;
+  Extended kelvin = T0;
+  ToInternalUnits(T_, kelvin);
+  const Extended dT = std::fabs(kelvin - Tc) < 10 ? 0.01L : 0.1L;
+  TAuxiliaryScope scope(*this);
+  scope.Use(T_, V_);
+  const Extended u1 = IntEnergy({T0 - dT, v0, 0});
+  if (ErrorNumber > 0) return NotAvailable;
+  Extended x1 = HelmholtzState[X_];
+  if (x1 < 1e-6L) x1 = QualityLiquid;
+  Extended cv;
+  if (x1 == x0) {
+    cv = (u0 - u1) / dT;
+  } else {
+    const Extended u2 = IntEnergy({T0 + dT, v0, 0});
+    if (ErrorNumber > 0) return NotAvailable;
+    cv = (u2 - u0) / dT;
+  }
+  return Finite(cv) ? cv : NotAvailable;
+}
+
+Extended THelmholtzFluid::Cv(const TPropertyInputs& inputs) {
+  TFloatFlagsGuard guard;
+  SpecHeat(inputs);
+  MessageParams[1] = "Cv";
+  if (ErrorNumber > 0) return -1;
+  TAuxiliaryScope scope(*this, false);
+  return CvAtState(inputs);
+}
+
+Extended THelmholtzFluid::SoundSpeed(const TPropertyInputs& inputs) {
+  TFloatFlagsGuard guard;
+  const Extended cp = SpecHeat(inputs);
+  MessageParams[1] = "SoundSpeed";
+  if (ErrorNumber > 0) return -1;
+  const Extended cv = CvAtState(inputs);
+  if (CheckOnly) return 1;
+  if (ErrorNumber > 0) return -99;
+  SolveCallersState(inputs);
+  if (ErrorNumber > 0) return -99;
+  const Extended x = HelmholtzState[X_];
+  if (RefuseTwoPhase("SoundSpeed", x, 367)) return -1;
+  const Extended T0 = HelmholtzState[T_];
+  const Extended P0 = ShiftedPressure(HelmholtzState[P_], x);
+  const Extended v0 = HelmholtzState[V_];
+  SkipRangeCheck = false;
+
+  // pressure step: 0.1 kPa (0.1 psia), scaled to the user's pressure unit
+  Extended dP = 0.1L;
+  switch (UnitSettings.PressureUnit) {
+    case 1:
+      dP /= 100;
+      break;
+    case 2:
+      dP *= 1000;
+      break;
+    case 3:
+      dP /= 1000;
+      break;
+    default:
+      break;
+  }
+  if (dP / P0 > 0.1L) dP = P0 / 100;
+
+  Extended dPdv;
+  {
+    TAuxiliaryScope scope(*this);
+    scope.Use(T_, P_);
+    const Extended v1 = Volume({T0, P0 + dP, 0});
+    const Extended q1 = HelmholtzState[X_];
+    if (ErrorNumber > 0) return -99;
+    const Extended v2 = Volume({T0, P0 - dP, 0});
+    const Extended q2 = HelmholtzState[X_];
+    if (ErrorNumber > 0) return -99;
+    Extended difference;
+    if (q1 == q2) {
+      difference = v1 - v2;
+      dPdv = 2 * dP / difference;
+    } else {
+      const Extended v3 = Volume({T0, P0 + 2 * dP, 0});
+      if (ErrorNumber > 0) return -99;
+      difference = v3 - v1;
+      dPdv = dP / difference;
+    }
+    if (std::fabs(difference) < 1e-12L) {
+      dPdv = -P0 / v0;
+      SetError(142, "SoundSpeed");
+    }
+  }
+
+  const Extended square = -v0 * v0 * dPdv * cp / cv;
+  if (!(square > 0) || !Finite(square)) {
+    SetError(142, "SoundSpeed");
+    return NotAvailable;
+  }
+  Extended w;
+  if (UnitSettings.UnitSystem == 0) {
+    w = std::sqrt(square * 1000);
+    switch (UnitSettings.PressureUnit) {
+      case 1:
+        w *= 10;
+        break;
+      case 2:
+        w /= std::sqrt(Extended(1000));
+        break;
+      case 3:
+        w *= std::sqrt(Extended(1000));
+        break;
+      default:
+        break;
+    }
+  } else {
+    w = UnitSettings.PressureUnit == 0 ? std::sqrt(square * 144 * 32.17L) : std::sqrt(square * 14.697L * 144 * 32.17L);
+    ToInternalUnits(KindVelocity, w);
+  }
+  if (UnitSettings.MolarUnits) w /= std::sqrt(Mw);
+  FromInternalUnits(KindVelocity, w);
+  return Finite(w) ? w : NotAvailable;
+}
+
+Extended THelmholtzFluid::Prandtl(const TPropertyInputs& inputs) {
+  TFloatFlagsGuard guard;
+  MessageParams[1] = "Prandtl";
+  if (CheckOnly) return NotAvailable;
+  const Extended mu = Viscosity(inputs);
+  if (ErrorNumber > 0) return NotAvailable;
+  Extended cp = SpecHeat(inputs);
+  if (ErrorNumber > 0) return NotAvailable;
+  Extended k = Conductivity(inputs);
+  if (ErrorNumber > 0) return NotAvailable;
+  if (UnitSettings.UnitSystem == 0 && UnitSettings.EnergyUnit == 1) k /= 1000;
+  if (UnitSettings.MolarUnits) cp /= Mw;
+  const Extended result = mu * cp / k;
+  return Finite(result) ? result : NotAvailable;
+}
+
+Extended THelmholtzFluid::SurfaceTension(const TPropertyInputs& inputs) {
+  TFloatFlagsGuard guard;
+  if (SigmaTLow < 0) {
+    SetError(215, "Surface tension");
+    return NotAvailable;
+  }
+  if (InputCount != 1 || InputKinds[0] != T_) {
+    SetError(136, "SurfaceTension");
+    return NotAvailable;
+  }
+  Extended T = inputs[0];
+  ToInternalUnits(T_, T);
+  if (!(T >= SigmaTLow && T <= SigmaTHigh)) {
+    const TNumberFormat f = AutomaticFormat(3);
+    SetError(137, FormatNumber(f, SigmaTLow) + " K < T < " + FormatNumber(f, SigmaTHigh) + " K",
+             FormatNumber(f, T) + " K", "");
+    if (HelpContext > 0) MessageHelpContext = HelpContext;
+    return NotAvailable;
+  }
+  Extended sigma = 0;
+  for (int i = 0; i < 3; ++i) sigma += SigmaA[i] * RealPower(1 - T / Tc, SigmaN[i]);
+  FromInternalUnits(KindSurfaceTension, sigma);
+  return sigma;
+}
+
+Extended THelmholtzFluid::AcentricFactor() {
+  TFloatFlagsGuard guard;
+  const Extended ratio = SatPressure(0.7L * Tc, 0) / Pc;
+  if (!(ratio > 0)) return 0;
+  const Extended omega = -1 - DecimalLog(ratio);
+  return omega < 0 || !Finite(omega) ? 0 : omega;
+}
+
+Extended THelmholtzFluid::Fugacity(const TPropertyInputs& inputs) {
+  TFloatFlagsGuard guard;
+  const bool check = CheckOnly != 0;
+  {
+    TCheckModeOff solveAnyway(*this);
+    SolveCallersState(inputs);
+  }
+  if (ErrorNumber > 0) return NotAvailable;
+  if (check) return 1;
+  const Extended T0 = HelmholtzState[T_], h0 = HelmholtzState[H_], s0 = HelmholtzState[S_];
+  Extended Pstar = 0.001L;  // kPa
+  FromInternalUnits(P_, Pstar);
+  TAuxiliaryScope scope(*this, false);  // HelmholtzState keeps the low-pressure state
+  scope.Use(T_, P_);
+  Enthalpy({T0, Pstar, 0});
+  if (ErrorNumber > 0) return NotAvailable;
+  const Extended hStar = HelmholtzState[H_], sStar = HelmholtzState[S_];
+  Extended R = GasConstant;
+  FromInternalUnits(S_, R);
+  if (!UnitSettings.MolarUnits) R /= Mw;
+  Extended absolute = T0;
+  if (UnitSettings.TemperatureUnit == 0) absolute += UnitSettings.UnitSystem == 0 ? 273.15L : 459.67L;
+  const Extended f = Pstar * std::exp(((h0 - hStar) / absolute - (s0 - sStar)) / R);
+  return Finite(f) ? f : NotAvailable;
+}
+
+bool THelmholtzFluid::TransportState(const char* name, const TPropertyInputs& inputs, Extended& T, Extended& rho,
+                                     Extended& P) {
+  if (CheckOnly) return false;
+  SolveCallersState(inputs);
+  if (ErrorNumber > 0) return false;
+  if (RefuseTwoPhase(name, HelmholtzState[X_], 0)) return false;
+  T = HelmholtzState[T_];
+  ToInternalUnits(T_, T);
+  rho = 1 / HelmholtzState[V_];
+  ToInternalUnits(KindDensity, rho);
+  P = HelmholtzState[P_];
+  ToInternalUnits(P_, P);
+  return true;
+}
+
+// ---- Reference state ----
+
+void THelmholtzFluid::ReferenceState() {
+  if (FluidRow < 0 || FluidRow >= SubstanceTableRows) return;
+  TSubstanceInfo& row = SubstanceTable[FluidRow];
+  row.EnthalpyOffset = 0;
+  row.EntropyOffset = 0;
+  HelmholtzState[11] = 999;
+
+  const int option = row.ReferenceState;
+  bool byPressure = false;
+  Extended given = 0, hRef = 0, sRef = 0;
+  const char* optionName = "";
+  bool applies = true;
+  switch (option) {
+    case ReferenceNBP:
+      optionName = "NBP";
+      byPressure = true;
+      given = 101.3L;
+      applies = Pc > 101.3L;
+      break;
+    case ReferenceASH:
+      optionName = "ASH";
+      given = 233.15L;
+      applies = Tc > 233.15L;
+      break;
+    case ReferenceIIR:
+      optionName = "IIR";
+      given = 273.15L;
+      hRef = 200;
+      sRef = 1;
+      applies = Tc > 273.15L;
+      break;
+    default:
+      // the equation of state's own zero, except R134a, whose zero is its saturated liquid at 233.15 K
+      if (row.Name != "R134a") {
+        HelmholtzState[11] = 999;
+        return;
+      }
+      given = 233.15L;
+      break;
+  }
+  if (!applies) {
+    SetError(674, row.Name.substr(0, MessageParamLength), optionName);
+    HelmholtzState[11] = 999;
+    return;
+  }
+
+  // solve the reference state in internal units on the mass basis
+  const TUnitSettings savedUnits = UnitSettings;
+  const bool savedConvert = ConvertPropertyUnits;
+  UnitSettings.UnitSystem = 0;
+  UnitSettings.MolarUnits = 0;
+  UnitSettings.TemperatureUnit = 1;  // K
+  UnitSettings.PressureUnit = 0;     // kPa
+  UnitSettings.EnergyUnit = 1;       // kJ
+  ConvertPropertyUnits = true;
+  InputCount = 2;
+  InputKinds = {byPressure ? P_ : T_, X_, 0};
+  const TPropertyInputs args{given, 0, 0};
+  const Extended h = Enthalpy(args);
+  const bool hFailed = ErrorNumber > 0;
+  const Extended s = hFailed ? 0 : Entropy(args);
+  const bool failed = hFailed || ErrorNumber > 0;
+  UnitSettings = savedUnits;
+  ConvertPropertyUnits = savedConvert;
+  if (!failed) {
+    row.EnthalpyOffset = h - hRef;
+    row.EntropyOffset = s - sRef;
+  }
+  HelmholtzState[11] = 999;
+}
+
+}  // namespace qor

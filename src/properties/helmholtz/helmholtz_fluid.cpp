@@ -1,0 +1,271 @@
+// The Helmholtz-fluid base: the default derivatives, the thermodynamic relations at a temperature and
+// density, the saturation routines, the constant operations and the state operations.
+#include "properties/helmholtz/helmholtz_fluid.h"
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/numeric.h"
+#include "core/substance_table.h"
+#include "properties/helmholtz/helmholtz_support.h"
+
+namespace qor {
+
+using namespace helmholtz;
+
+// ---- Default derivatives: central differences ----
+
+Extended THelmholtzFluid::dPhiRdDelta(Extended tau, Extended delta) {
+  const Extended high = 1.001L * delta, low = 0.999L * delta;
+  return (PhiR(tau, high) - PhiR(tau, low)) / (high - low);
+}
+
+Extended THelmholtzFluid::dPhi0dTau(Extended tau, Extended delta) {
+  const Extended high = 1.0001L * tau, low = 0.9999L * tau;
+  return (Phi0(high, delta) - Phi0(low, delta)) / (high - low);
+}
+
+Extended THelmholtzFluid::dPhiRdTau(Extended tau, Extended delta) {
+  const Extended high = 1.001L * tau, low = 0.999L * tau;
+  return (PhiR(high, delta) - PhiR(low, delta)) / (high - low);
+}
+
+void THelmholtzFluid::HelmholtzParts(Extended tau, Extended delta, THelmholtzParts& parts) {
+  parts.Phi0 = Phi0(tau, delta);
+  parts.PhiR = PhiR(tau, delta);
+  parts.dPhi0dTau = dPhi0dTau(tau, delta);
+  parts.dPhiRdTau = dPhiRdTau(tau, delta);
+  parts.dPhiRdDelta = dPhiRdDelta(tau, delta);
+}
+
+// ---- Thermodynamic relations ----
+
+Extended THelmholtzFluid::PressureAt(Extended tau, Extended delta) {
+  const Extended T = Tc / tau, rho = delta / vc;
+  return rho * SpecificGasConstant() * T * (1 + delta * dPhiRdDelta(tau, delta));
+}
+
+Extended THelmholtzFluid::IntEnergyAt(Extended tau, Extended delta) {
+  const Extended T = Tc / tau;
+  return SpecificGasConstant() * T * tau * (dPhi0dTau(tau, delta) + dPhiRdTau(tau, delta));
+}
+
+Extended THelmholtzFluid::EntropyAt(Extended tau, Extended delta) {
+  const Extended T = Tc / tau;
+  const Extended u = IntEnergyAt(tau, delta);
+  return (u - SpecificGasConstant() * T * (Phi0(tau, delta) + PhiR(tau, delta))) / T;
+}
+
+void THelmholtzFluid::SinglePhaseAt(Extended tau, Extended delta, THelmholtzWork& w) {
+  THelmholtzParts parts;
+  HelmholtzParts(tau, delta, parts);
+  const Extended R = SpecificGasConstant();
+  const Extended T = Tc / tau, rho = delta / vc;
+  w.T = T;
+  w.v = 1 / rho;
+  w.P = rho * R * T * (1 + delta * parts.dPhiRdDelta);
+  w.u = R * T * tau * (parts.dPhi0dTau + parts.dPhiRdTau);
+  w.s = (w.u - R * T * (parts.Phi0 + parts.PhiR)) / T;
+  w.h = w.u + w.P * w.v;
+}
+
+void THelmholtzFluid::EvaluateState(Extended tau, Extended delta, THelmholtzWork& w) {
+  const Extended T = Tc / tau;
+  const Extended v = vc / delta;
+  w.T = T;
+  w.v = v;
+  w.P = w.u = w.h = w.s = NotAvailable;
+  if (T < Tc) {
+    const Extended vl = 1 / SatLiquidDensity(T);
+    if (std::fabs((v - vl) / vl) < 1e-9L) {  // saturated liquid
+      THelmholtzWork end;
+      SinglePhaseAt(tau, delta, end);
+      w.P = SatPressure(T, 0);
+      w.u = end.u;
+      w.s = end.s;
+      w.h = w.u + w.P * v;
+      return;
+    }
+    const Extended vv = 1 / SatVaporDensity(T);
+    if (std::fabs(v - vv) < 1e-9L) {  // saturated vapour
+      THelmholtzWork end;
+      SinglePhaseAt(tau, delta, end);
+      w.P = SatPressure(T, 1);
+      w.u = end.u;
+      w.s = end.s;
+      w.h = w.u + w.P * v;
+      return;
+    }
+    if (vl <= v && v <= vv) {  // two-phase
+      const Extended x = vv <= vl ? 1 : (v - vl) / (vv - vl);
+      w.P = PseudoPure ? DewPressure(T) : SatPressure(T, x);
+      THelmholtzWork liquid, vapour;
+      SinglePhaseAt(tau, vc / vl, liquid);
+      SinglePhaseAt(tau, vc / vv, vapour);
+      w.u = (1 - x) * liquid.u + x * vapour.u;
+      w.s = (1 - x) * liquid.s + x * vapour.s;
+      w.h = w.u + w.P * v;
+      return;
+    }
+  }
+  THelmholtzWork single;
+  SinglePhaseAt(tau, delta, single);
+  w.P = single.P;
+  w.u = single.u;
+  w.s = single.s;
+  w.h = single.h;
+}
+
+// ---- Saturation routines ----
+
+Extended THelmholtzFluid::BubblePressure(Extended T) { return SatPressure(T, 0); }
+
+Extended THelmholtzFluid::DewPressure(Extended T) { return SatPressure(T, 1); }
+
+Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
+  ErrorNumber = 0;
+  // residual at a trial temperature; trials above Tc (or not above 0 K) get a residual of 1e10
+  auto residual = [&](Extended T) { return T <= Tc && T > 0 ? P - SatPressure(T, x) : Extended(1e10L); };
+  Extended T0 = 0.7L * Tc;
+  Extended r0 = residual(T0);
+  Extended T1 = 1.01L * T0;
+  Extended r1 = residual(T1);
+  Extended Tn = T1, rn = r1;
+  int pass = 0;
+  do {
+    ++pass;
+    if (r1 == r0) break;  // flat: no secant step is possible
+    Extended step = (T1 - T0) * r1 / (r1 - r0);
+    Tn = T1 - step;
+    rn = residual(Tn);
+    for (int k = 0; k < 10 && (std::fabs(rn) > std::fabs(r1) || Tn > Tc || !(Tn > 0)); ++k) {
+      step /= 2;
+      Tn = T1 - step;
+      rn = residual(Tn);
+    }
+    T0 = T1;
+    r0 = r1;
+    T1 = Tn;
+    r1 = rn;
+  } while (!(std::fabs(rn) < 1e-6L || std::fabs(T0 - T1) < 0.001L || pass > 100));
+  if (pass > 100) {
+    Extended userP = P;
+    FromInternalUnits(HelmholtzKindP, userP);
+    SetError(217, "P", ValueWithUnits(HelmholtzKindP, userP), "saturation conditions.", "");
+  }
+  return Tn;
+}
+
+Extended THelmholtzFluid::RefineSaturationDensity(Extended T, Extended rho, Extended x) {
+  static std::minstd_rand generator;
+  const Extended Ps = SatPressure(T, x);
+  const Extended tau = Tc / T;
+  const Extended R = SpecificGasConstant();
+  auto residual = [&](Extended r) {
+    const Extended delta = r * vc;
+    return r * R * T * (1 + delta * dPhiRdDelta(tau, delta)) - Ps;
+  };
+  const Extended start = rho;
+  Extended rho0 = rho;
+  Extended r0 = residual(rho0);
+  Extended rho1 = 1.001L * rho0;
+  Extended rhoNew = rho1;
+  Extended r1;
+  int step = 0;
+  do {
+    ++step;
+    r1 = residual(rho1);
+    if (r1 == r0) return rho0;
+    rhoNew = rho1 - r1 / (r1 - r0) * (rho1 - rho0);
+    if (rhoNew < 0) rhoNew = std::uniform_real_distribution<double>(0.0, 1.0)(generator) * 1e-6L;
+    rho0 = rho1;
+    r0 = r1;
+    rho1 = rhoNew;
+  } while (!(step > 15 || std::fabs(r1) < 0.001L));
+  if (step > 15 || !Finite(rhoNew)) return start;
+  return rhoNew;
+}
+
+// ---- Reference offsets of the fluid's row ----
+
+Extended THelmholtzFluid::EnthalpyOffset() const {
+  return FluidRow >= 0 && FluidRow < SubstanceTableRows ? SubstanceTable[FluidRow].EnthalpyOffset : 0;
+}
+
+Extended THelmholtzFluid::EntropyOffset() const {
+  return FluidRow >= 0 && FluidRow < SubstanceTableRows ? SubstanceTable[FluidRow].EntropyOffset : 0;
+}
+
+int THelmholtzFluid::ReferenceOption() const {
+  return FluidRow >= 0 && FluidRow < SubstanceTableRows ? SubstanceTable[FluidRow].ReferenceState : 0;
+}
+
+void THelmholtzFluid::InputToInternal(int kind, Extended& value) const {
+  if (kind == HelmholtzKindX) return;
+  ToInternalUnits(kind, value);
+  if (kind >= HelmholtzKindH && kind <= HelmholtzKindV && UnitSettings.MolarUnits) value /= Mw;
+  if (kind == HelmholtzKindH || kind == HelmholtzKindU) value += EnthalpyOffset();
+  if (kind == HelmholtzKindS) value += EntropyOffset();
+}
+
+void THelmholtzFluid::InternalToUser(int kind, Extended& value) const {
+  if (kind == HelmholtzKindX) return;
+  if (kind == HelmholtzKindH || kind == HelmholtzKindU) value -= EnthalpyOffset();
+  if (kind == HelmholtzKindS) value -= EntropyOffset();
+  FromInternalUnits(kind, value);
+  if (kind >= HelmholtzKindH && kind <= HelmholtzKindV && UnitSettings.MolarUnits) value *= Mw;
+}
+
+// ---- Constant operations ----
+
+Extended THelmholtzFluid::IsIdealGas() { return 0; }
+
+Extended THelmholtzFluid::MolarMass() { return Mw; }
+
+Extended THelmholtzFluid::T_crit() {
+  TFloatFlagsGuard guard;
+  ConvertPropertyUnits = true;
+  Extended value = Tc;
+  FromInternalUnits(HelmholtzKindT, value);
+  return value;
+}
+
+Extended THelmholtzFluid::P_crit() {
+  TFloatFlagsGuard guard;
+  Extended value = Pc;
+  FromInternalUnits(HelmholtzKindP, value);
+  return value;
+}
+
+Extended THelmholtzFluid::v_crit() {
+  TFloatFlagsGuard guard;
+  Extended value = vc;
+  FromInternalUnits(HelmholtzKindV, value);
+  if (UnitSettings.MolarUnits) value *= Mw;
+  return value;
+}
+
+// ---- State operations ----
+
+Extended THelmholtzFluid::StateOperation(int kind, const TPropertyInputs& inputs) {
+  TFloatFlagsGuard guard;
+  SkipRangeCheck = false;
+  SolveState(InputCount, kind, InputKinds[0], InputKinds[1], inputs[0], inputs[1]);
+  return HelmholtzState[kind];
+}
+
+Extended THelmholtzFluid::Temperature(const TPropertyInputs& inputs) { return StateOperation(HelmholtzKindT, inputs); }
+Extended THelmholtzFluid::Pressure(const TPropertyInputs& inputs) { return StateOperation(HelmholtzKindP, inputs); }
+Extended THelmholtzFluid::Enthalpy(const TPropertyInputs& inputs) { return StateOperation(HelmholtzKindH, inputs); }
+Extended THelmholtzFluid::IntEnergy(const TPropertyInputs& inputs) { return StateOperation(HelmholtzKindU, inputs); }
+Extended THelmholtzFluid::Entropy(const TPropertyInputs& inputs) { return StateOperation(HelmholtzKindS, inputs); }
+Extended THelmholtzFluid::Volume(const TPropertyInputs& inputs) {
+  const Extended v = StateOperation(HelmholtzKindV, inputs);
+  return v == 0 ? NotAvailable : v;
+}
+Extended THelmholtzFluid::Quality(const TPropertyInputs& inputs) { return StateOperation(HelmholtzKindX, inputs); }
+
+}  // namespace qor

@@ -1,0 +1,210 @@
+// The base of the real fluids whose thermodynamic surface is a fundamental equation of state in the
+// reduced Helmholtz energy, alpha(tau, delta) = Phi0(tau, delta) + PhiR(tau, delta), with tau = Tc/T and
+// delta = rho * vc. A fluid class supplies its constants, the two parts of the Helmholtz energy and the
+// ancillary saturation equations; the base turns them into every property operation: the state solver
+// for any pair of independent properties, the derived properties, the saturation routines and the
+// reference-state offsets.
+//
+// Everything inside works in SI: T in K, P in kPa, rho in kg/m^3, v in m^3/kg, h and u in kJ/kg, s in
+// kJ/(kg K). The property operations (the root's slots) take and return the user's units; SolveState
+// converts on the way in and out.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/extended.h"
+#include "core/globals.h"
+#include "properties/property_object.h"
+
+namespace qor {
+
+// Codes of the independent properties of a state (the TQuantityKind codes 1 to 7).
+inline constexpr int HelmholtzKindT = 1;
+inline constexpr int HelmholtzKindP = 2;
+inline constexpr int HelmholtzKindH = 3;
+inline constexpr int HelmholtzKindU = 4;
+inline constexpr int HelmholtzKindS = 5;
+inline constexpr int HelmholtzKindV = 6;
+inline constexpr int HelmholtzKindX = 7;
+
+// Quality codes of a single-phase state.
+inline constexpr Extended QualityLiquid = -100;  // compressed or subcooled liquid
+inline constexpr Extended QualityVapour = 100;   // superheated vapour and supercritical states
+
+// Reference options of a substance row (set by $REFERENCE).
+inline constexpr int ReferenceDFT = 0;
+inline constexpr int ReferenceNBP = 1;
+inline constexpr int ReferenceASH = 2;
+inline constexpr int ReferenceIIR = 3;
+
+// The working variables of one state solve, in internal units. -999 stands in P, u, h and s until
+// they are computed.
+struct THelmholtzWork {
+  Extended T = 0;
+  Extended P = NotAvailable;
+  Extended v = 0;
+  Extended u = NotAvailable;
+  Extended h = NotAvailable;
+  Extended s = NotAvailable;
+  Extended x = QualityVapour;
+};
+
+// The Helmholtz-energy values the state relations need at one (tau, delta).
+struct THelmholtzParts {
+  Extended Phi0 = 0, PhiR = 0, dPhi0dTau = 0, dPhiRdTau = 0, dPhiRdDelta = 0;
+};
+
+class THelmholtzFluid : public TPropertyObject {
+ public:
+  // ---- Constants of the fluid (the constructor of a fluid class stores them) ----
+  std::int32_t FluidRow = 0;  // substance row whose reference option and offsets this object uses
+  Extended PlotTLow = 0;      // K, temperature range of the property-plot curves
+  Extended PlotTHigh = 0;
+  bool SkipRangeCheck = false;  // set: the state solver does not check T, P and x against the limits
+  Extended SigmaTLow = -1;      // K, range of the surface-tension correlation; below 0: none
+  Extended SigmaTHigh = 0;
+  std::array<Extended, 3> SigmaA{0, 0, 0};  // N/m, coefficients 1..3 of the surface-tension correlation
+  std::array<Extended, 3> SigmaN{1, 1, 1};  // exponents 1..3
+  bool PseudoPure = false;                  // a pseudo-pure mixture: two-phase pressure is the dew pressure
+  Extended GasConstant = 0;                 // kJ/(kmol K), as the equation of state defines it
+  Extended Tc = 0;                          // K, critical and reducing temperature
+  Extended Pc = 0;                          // kPa
+  Extended vc = 0;                          // m^3/kg, reciprocal of the reducing density
+  Extended Mw = 0;                          // kg/kmol
+  Extended TMin = 0;                        // K, limits of the equation of state
+  Extended TMax = 0;
+  Extended PMax = 0;  // kPa
+
+  // ---- Operations of the root type (user's units) ----
+  Extended IsIdealGas() override;  // 0
+  Extended MolarMass() override;   // Mw, unconverted
+  Extended T_crit() override;      // sets ConvertPropertyUnits, Tc in the user's temperature unit
+  Extended P_crit() override;
+  Extended v_crit() override;
+  Extended Temperature(const TPropertyInputs& inputs) override;
+  Extended Pressure(const TPropertyInputs& inputs) override;
+  Extended Enthalpy(const TPropertyInputs& inputs) override;
+  Extended IntEnergy(const TPropertyInputs& inputs) override;
+  Extended Entropy(const TPropertyInputs& inputs) override;
+  Extended Volume(const TPropertyInputs& inputs) override;
+  Extended Quality(const TPropertyInputs& inputs) override;
+  Extended SpecHeat(const TPropertyInputs& inputs) override;  // cp by differences of h
+  Extended Cv(const TPropertyInputs& inputs) override;        // SpecHeat's checks, then CvAtState
+  Extended Prandtl(const TPropertyInputs& inputs) override;
+  Extended SoundSpeed(const TPropertyInputs& inputs) override;
+  Extended SurfaceTension(const TPropertyInputs& inputs) override;
+  Extended VolExpCoef(const TPropertyInputs& inputs) override;
+  Extended AcentricFactor() override;
+  Extended Fugacity(const TPropertyInputs& inputs) override;
+  const char* ClassName() const override { return "THelmholtzFluid"; }
+
+  // ---- Operations of the family (SI, no unit conversion; in slot order 28..39) ----
+  virtual Extended Phi0(Extended tau, Extended delta) = 0;  // 28: ideal-gas part
+  virtual Extended PhiR(Extended tau, Extended delta) = 0;  // 29: residual part
+  // 30..32: central differences of PhiR in delta (steps 0.1 %), of Phi0 in tau (0.01 %) and of PhiR
+  // in tau (0.1 %); a fluid with analytic derivatives replaces them.
+  virtual Extended dPhiRdDelta(Extended tau, Extended delta);
+  virtual Extended dPhi0dTau(Extended tau, Extended delta);
+  virtual Extended dPhiRdTau(Extended tau, Extended delta);
+  virtual Extended SatPressure(Extended T, Extended x) = 0;   // 33: kPa at T in K (x: 0 bubble, 1 dew)
+  virtual Extended BubblePressure(Extended T);                // 34: SatPressure(T, 0)
+  virtual Extended DewPressure(Extended T);                   // 35: SatPressure(T, 1)
+  virtual Extended SatTemperature(Extended P, Extended x);    // 36: secant on SatPressure
+  virtual Extended SatLiquidDensity(Extended T) = 0;          // 37: kg/m^3
+  virtual Extended SatVaporDensity(Extended T) = 0;           // 38: kg/m^3
+  virtual Extended CvAtState(const TPropertyInputs& inputs);  // 39: cv by differences of u at fixed v
+
+  // ---- Routines of the base ----
+  // The five Helmholtz values of the state relations at (tau, delta): slots 28 to 32 by default; a fluid
+  // that evaluates them together replaces it.
+  virtual void HelmholtzParts(Extended tau, Extended delta, THelmholtzParts& parts);
+  // Specific gas constant GasConstant/Mw, kJ/(kg K).
+  Extended SpecificGasConstant() const { return GasConstant / Mw; }
+  // The density near rho at which the equation of state gives SatPressure(T, x); the starting density
+  // when the secant does not converge within 15 steps.
+  Extended RefineSaturationDensity(Extended T, Extended rho, Extended x);
+  // T, P, v, u, h and s at (tau, delta), with the two-phase rule of the ancillary saturation line
+  // below Tc. w.x is not set.
+  void EvaluateState(Extended tau, Extended delta, THelmholtzWork& w);
+  // Single-phase relations of the equation of state at (tau, delta).
+  Extended PressureAt(Extended tau, Extended delta);
+  Extended IntEnergyAt(Extended tau, Extended delta);
+  Extended EntropyAt(Extended tau, Extended delta);
+  // T, v, P, u, h and s of the equation of state at (tau, delta), without the two-phase rule.
+  void SinglePhaseAt(Extended tau, Extended delta, THelmholtzWork& w);
+
+  // Solves the state of a property call and stores it in HelmholtzState (entries 1..7 in the user's
+  // units, 10 the fluid row, 11 the reference option); all entries 999 after a failed solve.
+  // count: the call's input count; dependent: the kind wanted (1..7); ind1, ind2: the input kinds;
+  // value1, value2: the input values in the user's units.
+  void SolveState(int count, int dependent, int ind1, int ind2, Extended value1, Extended value2);
+  // Solves a pair of independent properties given in internal units on the mass basis, with the
+  // reference offsets already applied: fills w, or sets ErrorNumber. user1 and user2 are the input
+  // values as the caller passed them (for message 217). k1 < k2.
+  void SolvePair(int k1, Extended v1, int k2, Extended v2, Extended user1, Extended user2, THelmholtzWork& w);
+
+  // The state of a call for a transport operation: T in K, Rho (1/v in the user's density unit: a
+  // molar density on the molar basis) and P in kPa. Returns false (outputs untouched) in check mode,
+  // after a failed solve and for a two-phase state (message 214 naming the property).
+  bool TransportState(const char* name, const TPropertyInputs& inputs, Extended& T, Extended& rho, Extended& P);
+
+  // Writes the enthalpy and entropy offsets of the fluid's row for its reference option; called at the
+  // end of every fluid constructor. Message 674 when the option does not apply to the fluid.
+  void ReferenceState();
+
+  // Reference offsets of the fluid's row (0 when the row is out of range).
+  Extended EnthalpyOffset() const;
+  Extended EntropyOffset() const;
+  int ReferenceOption() const;
+  // Conversion of an input from the user's units to internal units on the mass basis with the reference
+  // offsets applied, and of a result back (state kinds 1..7; quality is not converted).
+  void InputToInternal(int kind, Extended& value) const;
+  void InternalToUser(int kind, Extended& value) const;
+
+ protected:
+  THelmholtzFluid() = default;
+
+  // The two-phase rule of the derived properties: a quality strictly between 0.001 and 0.999 is refused
+  // with message 214 naming the operation (and the help context when above 0); returns true then.
+  static bool RefuseTwoPhase(const char* name, Extended x, std::int32_t helpContext);
+
+ private:
+  // Steps of SolveState after the error number is cleared.
+  void SolveStateSteps(int count, int dependent, int ind1, int ind2, Extended value1, Extended value2,
+                       std::int32_t remembered);
+  // The range checks of the inputs (internal units): messages 137, 140 and 211.
+  bool InputsInRange(int k1, Extended v1, int k2, Extended v2);
+  // Slots 6 to 12: solve the call's state and return entry kind of HelmholtzState.
+  Extended StateOperation(int kind, const TPropertyInputs& inputs);
+
+  // ---- Pair procedures (internal units) ----
+  struct TSolveInputs;
+  void SolveTP(Extended T, Extended P, THelmholtzWork& w);
+  bool DensitySecant(Extended T, Extended P, Extended& v);
+  void SolveTCaloric(int kind, Extended T, Extended target, const TSolveInputs& in, THelmholtzWork& w);
+  void SolveTV(Extended T, Extended v, THelmholtzWork& w);
+  void SolveTX(Extended T, Extended x, THelmholtzWork& w);
+  void SolvePCaloric(int kind, Extended P, Extended target, const TSolveInputs& in, THelmholtzWork& w);
+  void SolvePV(Extended P, Extended v, const TSolveInputs& in, THelmholtzWork& w);
+  void SolvePX(Extended P, Extended x, THelmholtzWork& w);
+  void SolveCaloricV(int kind, Extended target, Extended v, const TSolveInputs& in, THelmholtzWork& w);
+  void SolveCaloricS(int kind, Extended target, Extended s, const TSolveInputs& in, THelmholtzWork& w);
+  void SolvePropertyX(int kind, Extended target, Extended x, const TSolveInputs& in, THelmholtzWork& w);
+  // Quality of a state at T below Tc from the ancillary saturated volumes.
+  Extended QualityFromVolume(Extended T, Extended v);
+
+  // ---- Shared pieces of the derived properties ----
+  // Solves the call's state for a derived property (dependent u, or h when an input is u).
+  void SolveCallersState(const TPropertyInputs& inputs);
+  // cp (density false) or the volume expansivity (density true) by a difference along T at constant P
+  // around the state just solved; -1 after an error.
+  Extended IsobaricDifference(bool density);
+};
+
+// Message 217 naming the two inputs of a state call in the user's units: letters of kinds kindA and
+// kindB, values valueA and valueB as the caller passed them.
+void SetNoConvergence(int kindA, Extended valueA, int kindB, Extended valueB);
+
+}  // namespace qor

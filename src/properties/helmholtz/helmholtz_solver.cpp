@@ -1,0 +1,731 @@
+// The state solver of the Helmholtz family: from any pair of T, P, h, u, s, v and x to the full state.
+// SolveState checks and converts the call's inputs, reuses the cached state when it can and stores the
+// result in HelmholtzState; SolvePair dispatches to one procedure per pair, all in internal units.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/numeric.h"
+#include "properties/helmholtz/helmholtz_fluid.h"
+#include "properties/helmholtz/helmholtz_support.h"
+
+namespace qor {
+
+using namespace helmholtz;
+
+// The inputs of the call being solved, for the non-convergence message: kinds and values as the caller
+// passed them (user's units), ordered k1 < k2.
+struct THelmholtzFluid::TSolveInputs {
+  int k1 = 0, k2 = 0;
+  Extended user1 = 0, user2 = 0;
+
+  Extended UserValue(int kind) const { return kind == k1 ? user1 : user2; }
+};
+
+void SetNoConvergence(int kindA, Extended valueA, int kindB, Extended valueB) {
+  SetError(217, KindLetter(kindA), ValueWithUnits(kindA, valueA), KindLetter(kindB), ValueWithUnits(kindB, valueB));
+}
+
+namespace {
+
+constexpr int T_ = HelmholtzKindT, P_ = HelmholtzKindP, H_ = HelmholtzKindH, U_ = HelmholtzKindU, S_ = HelmholtzKindS,
+              V_ = HelmholtzKindV, X_ = HelmholtzKindX;
+
+// Residual tolerance of the secant iterations (in the unit of the residual).
+constexpr Extended kSecantTolerance = 1e-7L;
+// Stand-in residual of a trial point that is not evaluated: worse than any real residual.
+constexpr Extended kNotEvaluated = 1e300L;
+
+Extended Property(const THelmholtzWork& w, int kind) {
+  switch (kind) {
+    case T_:
+      return w.T;
+    case P_:
+      return w.P;
+    case H_:
+      return w.h;
+    case U_:
+      return w.u;
+    case S_:
+      return w.s;
+    case V_:
+      return w.v;
+    default:
+      return w.x;
+  }
+}
+
+// Mixes the two saturated ends at quality x into w (T, v, u, s mixed; h = u + P v with the given P).
+void MixEnds(const THelmholtzWork& liquid, const THelmholtzWork& vapour, Extended x, Extended P, Extended T,
+             THelmholtzWork& w) {
+  w.T = T;
+  w.P = P;
+  w.x = x;
+  w.v = (1 - x) * liquid.v + x * vapour.v;
+  w.u = (1 - x) * liquid.u + x * vapour.u;
+  w.s = (1 - x) * liquid.s + x * vapour.s;
+  w.h = w.u + P * w.v;
+}
+
+// The common secant scheme of the pair procedures. residual(z, r) evaluates the residual at z and
+// returns false when z is not to be evaluated; bound(z, previous, counter) moves a new estimate into
+// the allowed range before it is evaluated. Returns the step counter; z1 holds the last estimate.
+template <typename Residual, typename Bound>
+int CommonSecant(Extended z0, Extended z1, Residual residual, Bound bound) {
+  Extended r0 = 0, r1 = 0;
+  if (!residual(z0, r0)) r0 = kNotEvaluated;
+  if (ErrorNumber > 0) return 0;
+  if (!residual(z1, r1)) r1 = kNotEvaluated;
+  SecantState state;
+  state.XPrev = z0;
+  state.FPrev = r0;
+  int counter = 0;
+  do {
+    ++counter;
+    SecantStep(counter, z1, r1, state);
+    if (ErrorNumber > 0) break;
+    z0 = state.XPrev;
+    r0 = state.FPrev;
+    bound(z1, z0, counter);
+    bool evaluated = residual(z1, r1);
+    if (!evaluated) r1 = kNotEvaluated;
+    for (int halving = 1; halving < 20 && ErrorNumber <= 0 && !(std::fabs(r1) <= std::fabs(r0)); ++halving) {
+      z1 = z0 + (z1 - z0) / 2;
+      evaluated = residual(z1, r1);
+      if (!evaluated) r1 = kNotEvaluated;
+    }
+    if (!evaluated && ErrorNumber <= 0) {
+      // still outside after the halvings: halfway between the previous point and 0
+      z1 = z0 / 2;
+      if (!residual(z1, r1)) r1 = kNotEvaluated;
+    }
+  } while (!(std::fabs(r1) < kSecantTolerance || counter > 50 || ErrorNumber > 0));
+  return counter;
+}
+
+}  // namespace
+
+// ---- SolveState ----
+
+void THelmholtzFluid::SolveState(int count, int dependent, int ind1, int ind2, Extended value1, Extended value2) {
+  const std::int32_t remembered = ErrorNumber;
+  ErrorNumber = 0;
+  SolveStateSteps(count, dependent, ind1, ind2, value1, value2, remembered);
+  // a failed call leaves no state behind that a later call could take for its own
+  if (ErrorNumber > 0) HelmholtzState.fill(999);
+}
+
+void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int ind2, Extended value1, Extended value2,
+                                      std::int32_t remembered) {
+  if (count != 2) {
+    SetError(ind1 == 0 ? 28 : 201);
+    MessageHelpContext = 129;
+    return;
+  }
+  if (ind1 == ind2) {
+    SetError(202);
+    return;
+  }
+  if (dependent == ind1 || dependent == ind2) {
+    SetError(203);
+    MessageHelpContext = 129;
+    return;
+  }
+  if (ind1 < T_ || ind1 > X_ || ind2 < T_ || ind2 > X_) {
+    // an input that is not a state property (the indicators of moist air, a density)
+    SetError(28);
+    MessageHelpContext = 129;
+    return;
+  }
+  if (CheckOnly) return;
+
+  int k1 = ind1, k2 = ind2;
+  Extended v1 = value1, v2 = value2;
+  if (k1 > k2) {
+    std::swap(k1, k2);
+    std::swap(v1, v2);
+  }
+
+  // the cached state, unless the pair is T and P
+  const bool pairTP = k1 == T_ && k2 == P_;
+  if (!pairTP && HelmholtzState[10] == FluidRow && std::fabs(v1 - HelmholtzState[k1]) < 1e-9L &&
+      std::fabs(v2 - HelmholtzState[k2]) < 1e-9L && HelmholtzState[11] == ReferenceOption()) {
+    ErrorNumber = remembered;
+    return;
+  }
+
+  const Extended user1 = v1, user2 = v2;
+  InputToInternal(k1, v1);
+  InputToInternal(k2, v2);
+
+  if (!SkipRangeCheck && !InputsInRange(k1, v1, k2, v2)) return;
+
+  THelmholtzWork w;
+  SolvePair(k1, v1, k2, v2, user1, user2, w);
+  if (ErrorNumber <= 0) {
+    const Extended values[7] = {w.T, w.P, w.h, w.u, w.s, w.v, w.x};
+    bool finite = true;
+    for (Extended value : values) finite = finite && Finite(value);
+    if (!finite) SetNoConvergence(k1, user1, k2, user2);
+  }
+  if (ErrorNumber > 0) return;
+  Extended out[8] = {0, w.T, w.P, w.h, w.u, w.s, w.v, w.x};
+  for (int kind = T_; kind <= V_; ++kind) InternalToUser(kind, out[kind]);
+  for (int kind = T_; kind <= X_; ++kind) HelmholtzState[kind] = out[kind];
+  HelmholtzState[10] = FluidRow;
+  HelmholtzState[11] = ReferenceOption();
+}
+
+bool THelmholtzFluid::InputsInRange(int k1, Extended v1, int k2, Extended v2) {
+  const Extended values[2] = {v1, v2};
+  const int kinds[2] = {k1, k2};
+  for (int i = 0; i < 2; ++i) {
+    const Extended value = values[i];
+    switch (kinds[i]) {
+      case T_:
+        if (!(value >= TMin && value <= TMax)) {
+          const TNumberFormat f = AutomaticFormat(4);
+          SetError(137, FormatNumber(f, TMin) + " < T [K] < " + FormatNumber(f, TMax), FormatNumber(f, value) + " K",
+                   "");
+          if (HelpContext > 0) MessageHelpContext = HelpContext;
+          return false;
+        }
+        break;
+      case P_:
+        if (!(value >= 1e-6L && value <= PMax)) {
+          SetError(140, "0 < P [kPa] < " + FormatNumber(AutomaticFormat(4), PMax));
+          if (HelpContext > 0) MessageHelpContext = HelpContext;
+          return false;
+        }
+        break;
+      case X_:
+        if (!(value >= 0 && value <= 1)) {
+          SetError(211);
+          return false;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+void THelmholtzFluid::SolvePair(int k1, Extended v1, int k2, Extended v2, Extended user1, Extended user2,
+                                THelmholtzWork& w) {
+  TSolveInputs in;
+  in.k1 = k1;
+  in.k2 = k2;
+  in.user1 = user1;
+  in.user2 = user2;
+  switch (k1 * 10 + k2) {
+    case 12: {
+      SolveTP(v1, v2, w);
+      if (ErrorNumber == 217) SetNoConvergence(T_, user1, P_, user2);
+      break;
+    }
+    case 13:
+    case 14:
+    case 15:
+      SolveTCaloric(k2, v1, v2, in, w);
+      break;
+    case 16:
+      SolveTV(v1, v2, w);
+      break;
+    case 17:
+      SolveTX(v1, v2, w);
+      break;
+    case 23:
+    case 24:
+    case 25:
+      SolvePCaloric(k2, v1, v2, in, w);
+      break;
+    case 26:
+      SolvePV(v1, v2, in, w);
+      break;
+    case 27:
+      SolvePX(v1, v2, w);
+      break;
+    case 34:
+      SetError(212);
+      break;
+    case 35:
+    case 45:
+      SolveCaloricS(k1, v1, v2, in, w);
+      break;
+    case 36:
+    case 46:
+    case 56:
+      SolveCaloricV(k1, v1, v2, in, w);
+      break;
+    case 37:
+    case 47:
+    case 57:
+    case 67:
+      SolvePropertyX(k1, v1, v2, in, w);
+      break;
+    default:
+      SetError(28);
+      break;
+  }
+}
+
+// ---- T and P ----
+
+bool THelmholtzFluid::DensitySecant(Extended T, Extended P, Extended& v) {
+  Extended tau = Tc / T;
+  if (tau == 1) tau = 0.999999L;
+  const Extended R = SpecificGasConstant();
+  auto residual = [&](Extended delta) {
+    const Extended rho = delta / vc;
+    return rho * R * T * (1 + delta * dPhiRdDelta(tau, delta)) - P;
+  };
+  Extended delta0 = vc / v;
+  Extended r0 = residual(delta0);
+  Extended delta1 = 0.98L * delta0;
+  Extended r1 = residual(delta1);
+  int counter = 0;
+  do {
+    ++counter;
+    if (r1 == r0) {
+      SetError(204);
+      break;
+    }
+    Extended step = r1 / (r1 - r0) * (delta1 - delta0);
+    Extended deltaNew = delta1 - step;
+    for (int j = 0; deltaNew < 0 && j < 20; ++j) {
+      step /= 2;
+      deltaNew = delta1 - step;
+    }
+    if (!(deltaNew > 0)) {
+      v = 0.7L * R * T / P;
+      deltaNew = vc / v;
+    }
+    v = vc / deltaNew;
+    const Extended current = delta1;
+    delta0 = delta1;
+    r0 = r1;
+    delta1 = deltaNew;
+    if (deltaNew > 0)
+      r1 = residual(deltaNew);
+    else
+      RateLimitedBeep();
+    if (std::fabs(r1) > std::fabs(r0) || deltaNew < 0 || !Finite(r1)) {
+      Extended divisor = 1;
+      for (int j = 1; j <= 12; ++j) {
+        divisor *= 2;
+        deltaNew = current - step / divisor;
+        if (deltaNew > 0) {
+          delta1 = deltaNew;
+          v = vc / deltaNew;
+          r1 = residual(deltaNew);
+          if (std::fabs(r1) < std::fabs(r0)) break;
+        }
+      }
+    }
+  } while (!(std::fabs(r1) < kSecantTolerance || counter > 50 || ErrorNumber > 0));
+  return counter < 50 && ErrorNumber <= 0 && Finite(v) && v > 0;
+}
+
+void THelmholtzFluid::SolveTP(Extended T, Extended P, THelmholtzWork& w) {
+  if (T <= 0) {
+    SetError(143);
+    return;
+  }
+  if (P <= 0) {
+    SetError(144);
+    return;
+  }
+  const Extended R = SpecificGasConstant();
+  Extended g = 0.91L;
+  if (P / Pc > 10) g = 1 + 0.1L * std::exp(-0.36L * T / Tc) * (P / Pc - 10);
+  Extended Psat = 0;
+  Extended v = g * R * T / P;
+  if (T < Tc) {
+    Psat = SatPressure(T, 1);
+    if (std::fabs(P - Psat) < 1e-7L) {
+      SetError(204);
+      return;
+    }
+    if (P > Psat) v = 1 / SatLiquidDensity(T);
+  }
+  bool ok = DensitySecant(T, P, v);
+  bool retried = false;
+  // retries from smaller multiples of the ideal-gas volume: 0.9, 0.8, ..., 0.4
+  for (int tenths = 9; !ok && tenths >= 4; --tenths) {
+    ErrorNumber = 0;
+    retried = true;
+    v = tenths / Extended(10) * R * T / P;
+    ok = DensitySecant(T, P, v);
+  }
+  if (!ok) {
+    // the caller names the inputs in the user's units
+    Extended userT = T, userP = P;
+    InternalToUser(T_, userT);
+    InternalToUser(P_, userP);
+    SetNoConvergence(T_, userT, P_, userP);
+    return;
+  }
+  EvaluateState(Tc / T, vc / v, w);
+  w.P = P;
+  w.x = QualityVapour;
+  if (!retried) {
+    if (T < Tc && P < Pc && P > Psat) w.x = QualityLiquid;
+  } else if (T < Tc && P < Pc && v < 1 / SatVaporDensity(T)) {
+    w.x = QualityLiquid;
+  }
+}
+
+// ---- T with h, u or s ----
+
+void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const TSolveInputs& in, THelmholtzWork& w) {
+  const Extended tau = Tc / T;
+  const Extended R = SpecificGasConstant();
+  Extended quality = QualityVapour;
+  Extended rhoStart;
+  if (T <= Tc) {
+    const Extended vl = 1 / SatLiquidDensity(T), vv = 1 / SatVaporDensity(T);
+    THelmholtzWork liquid, vapour;
+    EvaluateState(tau, vc / vl, liquid);
+    EvaluateState(tau, vc / vv, vapour);
+    const Extended low = Property(liquid, kind), high = Property(vapour, kind);
+    if (target >= std::min(low, high) && target <= std::max(low, high)) {
+      const Extended x = high == low ? 0 : (target - low) / (high - low);
+      const Extended P = SatPressure(T, 1);
+      w.T = T;
+      w.P = P;
+      w.x = x;
+      w.v = (1 - x) * liquid.v + x * vapour.v;
+      if (kind == H_) {
+        w.h = target;
+        w.s = (1 - x) * liquid.s + x * vapour.s;
+        w.u = w.h - P * w.v;
+      } else if (kind == U_) {
+        w.u = target;
+        w.s = (1 - x) * liquid.s + x * vapour.s;
+        w.h = w.u + P * w.v;
+      } else {
+        w.s = target;
+        w.u = (1 - x) * liquid.u + x * vapour.u;
+        w.h = w.u + P * w.v;
+      }
+      return;
+    }
+    if (target < low) {
+      quality = QualityLiquid;
+      rhoStart = 1 / vl;
+    } else {
+      quality = QualityVapour;
+      rhoStart = 1 / (0.9L * vv);
+    }
+  } else {
+    rhoStart = Pc / (R * T);
+  }
+  auto residual = [&](Extended rho, Extended& r) {
+    if (!(rho > 0)) return false;
+    EvaluateState(tau, rho * vc, w);
+    r = target - Property(w, kind);
+    return true;
+  };
+  auto bound = [&](Extended& rho, Extended previous, int) {
+    if (rho < 0 && kind != S_) rho = previous / 2;
+  };
+  const int counter = CommonSecant(rhoStart, 1.01L * rhoStart, residual, bound);
+  if (counter > 50 || ErrorNumber > 0) {
+    SetNoConvergence(T_, in.UserValue(T_), kind, in.UserValue(kind));
+    return;
+  }
+  w.x = quality;
+}
+
+// ---- T and v ----
+
+void THelmholtzFluid::SolveTV(Extended T, Extended v, THelmholtzWork& w) {
+  const Extended tau = Tc / T;
+  if (T <= Tc) {
+    const Extended vl = 1 / SatLiquidDensity(T), vv = 1 / SatVaporDensity(T);
+    if (vl <= v && v <= vv) {
+      THelmholtzWork liquid, vapour;
+      EvaluateState(tau, vc / vl, liquid);
+      EvaluateState(tau, vc / vv, vapour);
+      const Extended x = vv <= vl ? 1 : (v - vl) / (vv - vl);
+      MixEnds(liquid, vapour, x, SatPressure(T, 1), T, w);
+      w.v = v;
+      w.h = w.u + w.P * v;
+      return;
+    }
+    EvaluateState(tau, vc / v, w);
+    w.x = v <= vv ? QualityLiquid : QualityVapour;
+    return;
+  }
+  EvaluateState(tau, vc / v, w);
+  w.x = QualityVapour;
+}
+
+// ---- T and x ----
+
+void THelmholtzFluid::SolveTX(Extended T, Extended x, THelmholtzWork& w) {
+  if (T <= 0) {
+    SetError(4);
+    return;
+  }
+  if (T > Tc) {
+    SetError(209);
+    return;
+  }
+  if (!(x >= 0 && x <= 1)) {
+    SetError(211);
+    return;
+  }
+  const Extended tau = Tc / T;
+  THelmholtzWork liquid, vapour;
+  EvaluateState(tau, vc * SatLiquidDensity(T), liquid);
+  EvaluateState(tau, vc * SatVaporDensity(T), vapour);
+  if (std::fabs(liquid.h - vapour.h) < 1e-6L) EvaluateState(tau, vc * SatVaporDensity(1.0001L * T), vapour);
+  const Extended P = SatPressure(T, x);
+  w.T = T;
+  w.P = P;
+  w.x = x;
+  w.h = (1 - x) * liquid.h + x * vapour.h;
+  w.s = (1 - x) * liquid.s + x * vapour.s;
+  w.v = (1 - x) * liquid.v + x * vapour.v;
+  w.u = w.h - P * w.v;
+}
+
+// ---- P with h, u or s ----
+
+void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const TSolveInputs& in, THelmholtzWork& w) {
+  Extended quality = QualityVapour;
+  Extended TStart = Tc;
+  Extended Pused = P;  // the pressure of the T-P solves
+  if (P < Pc) {
+    const Extended Tb = SatTemperature(P, 0);
+    if (ErrorNumber > 0) return;
+    const Extended Td = PseudoPure ? SatTemperature(P, 1) : Tb;
+    if (ErrorNumber > 0) return;
+    THelmholtzWork liquid, vapour;
+    EvaluateState(Tc / Tb, vc * SatLiquidDensity(Tb), liquid);
+    EvaluateState(Tc / Td, vc * SatVaporDensity(Td), vapour);
+    // the pressure the saturated ends leave: the saturation pressure at the temperatures found
+    const Extended Pleft = vapour.P;
+    const Extended low = Property(liquid, kind), high = Property(vapour, kind);
+    if (target >= std::min(low, high) && target <= std::max(low, high)) {
+      const Extended x = high == low ? 0 : (target - low) / (high - low);
+      const Extended Pmix = kind == H_ ? P : Pleft;
+      w.T = (1 - x) * Tb + x * Td;
+      w.P = Pmix;
+      w.x = x;
+      w.v = (1 - x) * liquid.v + x * vapour.v;
+      if (kind == H_) {
+        w.h = target;
+        w.s = (1 - x) * liquid.s + x * vapour.s;
+        w.u = w.h - Pmix * w.v;
+      } else if (kind == U_) {
+        w.u = target;
+        w.s = (1 - x) * liquid.s + x * vapour.s;
+        w.h = w.u + Pmix * w.v;
+      } else {
+        w.s = target;
+        w.u = (1 - x) * liquid.u + x * vapour.u;
+        w.h = w.u + Pmix * w.v;
+      }
+      return;
+    }
+    if (kind != H_) Pused = Pleft;
+    if (target < low) {
+      quality = QualityLiquid;
+      TStart = 0.95L * Tb;
+    } else {
+      quality = QualityVapour;
+      TStart = 1.1L * (kind == S_ ? Td : Tb);
+      if (kind == S_) Pused = P;  // the vapour-side secant of P-s runs at the input pressure
+    }
+  }
+  auto residual = [&](Extended T, Extended& r) {
+    SolveTP(T, Pused, w);
+    if (ErrorNumber > 0) return true;
+    r = target - Property(w, kind);
+    return true;
+  };
+  auto bound = [](Extended&, Extended, int) {};
+  const int counter = CommonSecant(TStart, 1.01L * TStart, residual, bound);
+  if (ErrorNumber > 0) return;  // the T-P solve's own message
+  if (counter >= 50) {
+    SetNoConvergence(P_, in.UserValue(P_), kind, in.UserValue(kind));
+    return;
+  }
+  w.x = quality;
+}
+
+// ---- P and v ----
+
+void THelmholtzFluid::SolvePV(Extended P, Extended v, const TSolveInputs& in, THelmholtzWork& w) {
+  const Extended delta = vc / v;
+  auto residual = [&](Extended tau, Extended& r) {
+    if (!(tau > 0)) return false;
+    EvaluateState(tau, delta, w);
+    r = P - w.P;
+    return true;
+  };
+  auto bound = [](Extended& tau, Extended previous, int) {
+    for (int k = 0; k < 19 && !(tau > 0); ++k) tau = previous + (tau - previous) / 2;
+  };
+  const Extended tau0 = 1 / 0.9L;
+  const int counter = CommonSecant(tau0, 1.01L * tau0, residual, bound);
+  if (ErrorNumber > 0) return;  // a cancel ends the solve with its own message
+  if (counter >= 50) {
+    SetNoConvergence(P_, in.UserValue(P_), V_, in.UserValue(V_));
+    return;
+  }
+  w.x = QualityVapour;
+  if (w.T < Tc) w.x = QualityFromVolume(w.T, v);
+}
+
+Extended THelmholtzFluid::QualityFromVolume(Extended T, Extended v) {
+  const Extended vl = 1 / SatLiquidDensity(T), vv = 1 / SatVaporDensity(T);
+  if (v < vl) return QualityLiquid;
+  if (v > vv) return QualityVapour;
+  return vv <= vl ? 1 : (v - vl) / (vv - vl);
+}
+
+// ---- P and x ----
+
+void THelmholtzFluid::SolvePX(Extended P, Extended x, THelmholtzWork& w) {
+  if (P > Pc) {
+    SetError(209);
+    return;
+  }
+  if (!(x >= 0 && x <= 1)) {
+    SetError(211);
+    return;
+  }
+  const Extended T = SatTemperature(P, x);
+  if (ErrorNumber > 0) return;
+  const Extended tau = Tc / T;
+  THelmholtzWork liquid, vapour;
+  EvaluateState(tau, vc * SatLiquidDensity(T), liquid);
+  EvaluateState(tau, vc * SatVaporDensity(T), vapour);
+  w.T = T;
+  w.P = P;
+  w.x = x;
+  w.h = (1 - x) * liquid.h + x * vapour.h;
+  w.s = (1 - x) * liquid.s + x * vapour.s;
+  w.v = (1 - x) * liquid.v + x * vapour.v;
+  w.u = w.h - P * w.v;
+}
+
+// ---- h, u or s with v ----
+
+void THelmholtzFluid::SolveCaloricV(int kind, Extended target, Extended v, const TSolveInputs& in, THelmholtzWork& w) {
+  const Extended delta = vc / v;
+  auto residual = [&](Extended tau, Extended& r) {
+    if (!(tau > 0)) return false;
+    EvaluateState(tau, delta, w);
+    r = kind == S_ ? Property(w, kind) - target : target - Property(w, kind);
+    return true;
+  };
+  auto bound = [](Extended& tau, Extended previous, int) {
+    if (tau < 0) tau = previous / 2;
+  };
+  const int counter = CommonSecant(1.4L, 1.05L * 1.4L, residual, bound);
+  if (counter > 50 || ErrorNumber > 0) {
+    // s-v names v first
+    if (kind == S_)
+      SetNoConvergence(V_, in.UserValue(V_), S_, in.UserValue(S_));
+    else
+      SetNoConvergence(kind, in.UserValue(kind), V_, in.UserValue(V_));
+    return;
+  }
+  w.x = w.T <= Tc ? QualityFromVolume(w.T, v) : QualityVapour;
+}
+
+// ---- h or u with s ----
+
+void THelmholtzFluid::SolveCaloricS(int kind, Extended target, Extended s, const TSolveInputs& in, THelmholtzWork& w) {
+  auto residual = [&](Extended v, Extended& r) {
+    if (!(v > 0)) return false;
+    SolveCaloricV(kind, target, v, in, w);
+    if (ErrorNumber > 0) return true;
+    r = s - w.s;
+    return true;
+  };
+  auto bound = [](Extended& v, Extended previous, int) {
+    if (v < 0) v = previous / 2;
+  };
+  const int counter = CommonSecant(vc / 2, 1.05L * vc / 2, residual, bound);
+  if (counter > 50 || ErrorNumber > 0) {
+    SetNoConvergence(kind, in.UserValue(kind), S_, in.UserValue(S_));
+    return;
+  }
+}
+
+// ---- h, u, s or v with x ----
+
+void THelmholtzFluid::SolvePropertyX(int kind, Extended target, Extended x, const TSolveInputs& in, THelmholtzWork& w) {
+  THelmholtzWork liquid, vapour;
+  auto ends = [&](Extended T) {
+    const Extended tau = Tc / T;
+    const Extended rhoL = SatLiquidDensity(T);
+    if (kind == H_ && !(rhoL > 0)) return false;  // a negative saturated-liquid volume ends h-x
+    EvaluateState(tau, vc * rhoL, liquid);
+    EvaluateState(tau, vc * SatVaporDensity(T), vapour);
+    return true;
+  };
+  bool failed = false;
+  Extended lastT = 0;  // the temperature of the last evaluation
+  auto residual = [&](Extended T, Extended& r) {
+    if (!(T > 0)) return false;
+    lastT = T;
+    if (!ends(T)) {
+      failed = true;
+      SetError(217);
+      return true;
+    }
+    r = target - ((1 - x) * Property(liquid, kind) + x * Property(vapour, kind));
+    return true;
+  };
+  auto bound = [&](Extended& T, Extended previous, int counter) {
+    if (kind == V_) {
+      if (T < TMin) T = (previous + TMin) / 2;
+      if (T > Tc || T < TMin) T = previous + (Tc - previous) / (counter + 1);
+    } else {
+      if (T < 0) T = previous / 2;
+      if (T > Tc) T = previous + (Tc - previous) / (counter + 1);
+    }
+  };
+  const Extended T0 = 0.7L * Tc;
+  const int counter = CommonSecant(T0, 1.01L * T0, residual, bound);
+  // the secant's last evaluation is at its last estimate: the state's temperature
+  const Extended T = lastT;
+  if (failed || ErrorNumber > 0 || counter >= 50 || !(T < Tc) || !(T > 0)) {
+    SetNoConvergence(kind, in.UserValue(kind), X_, in.UserValue(X_));
+    return;
+  }
+  ErrorNumber = 0;
+  const Extended P = SatPressure(T, 1);
+  MixEnds(liquid, vapour, x, P, T, w);
+  // the given property keeps its value; the third of h and u follows from h = u + P v
+  switch (kind) {
+    case H_:
+      w.h = target;
+      w.u = w.h - P * w.v;
+      break;
+    case U_:
+      w.u = target;
+      w.h = w.u + P * w.v;
+      break;
+    case S_:
+      w.s = target;
+      break;
+    default:
+      w.v = target;
+      w.h = w.u + P * w.v;
+      break;
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,57 @@
+// Small helpers shared by the sources of the Helmholtz family: unit conversion by quantity code, number
+// texts for messages, and the guard that keeps the floating-point status of the caller.
+#pragma once
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "core/extended.h"
+#include "core/globals.h"
+#include "core/number_text.h"
+#include "core/property_units.h"
+
+namespace qor::helmholtz {
+
+// The automatic number style with the given digits.
+inline TNumberFormat AutomaticFormat(int digits) {
+  TNumberFormat format;
+  format.Style = StyleAutomatic;
+  format.Digits = static_cast<std::int16_t>(digits);
+  return format;
+}
+// The format of values put into message 217: automatic style with the automatic-format digits.
+inline TNumberFormat MessageFormat() { return AutomaticFormat(AutoFormatDigits); }
+
+// Letter of a state kind in messages ("T", "P", "h", "u", "s", "v", "x").
+inline const char* KindLetter(int kind) {
+  static const char* const letters[8] = {"?", "T", "P", "h", "u", "s", "v", "x"};
+  return kind >= 1 && kind <= 7 ? letters[kind] : "?";
+}
+
+// A value in the user's units for a message: the number and, when the kind has units, a blank and the
+// units text.
+inline std::string ValueWithUnits(int kind, Extended value) {
+  std::string text = FormatNumber(MessageFormat(), value);
+  const std::string units = UnitsText(kind);
+  if (!units.empty()) text += " " + units;
+  return text;
+}
+
+// Keeps the caller's floating-point status flags: the iterations here try points that may overflow or
+// leave the domain of a function, and those trials must not show as faults of the caller's equation.
+class TFloatFlagsGuard {
+ public:
+  TFloatFlagsGuard() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  ~TFloatFlagsGuard() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  TFloatFlagsGuard(const TFloatFlagsGuard&) = delete;
+  TFloatFlagsGuard& operator=(const TFloatFlagsGuard&) = delete;
+
+ private:
+  std::fexcept_t saved_{};
+};
+
+inline bool Finite(Extended v) { return std::isfinite(v); }
+
+}  // namespace qor::helmholtz

@@ -1,0 +1,642 @@
+// Water and steam on IAPWS-95.
+//
+// Coefficients of the Helmholtz energy: W. Wagner and A. Pruss, "The IAPWS Formulation 1995 for the
+// Thermodynamic Properties of Ordinary Water Substance for General and Scientific Use", J. Phys. Chem.
+// Ref. Data 31, 387 (2002), Tables 6.1 and 6.2 (the same as the IAPWS release R6-95, Tables 1 and 2).
+// n_1 and n_2 of the ideal-gas part are this program's own: they fix its zero of energy and entropy.
+// Saturation equations: IAPWS Revised Supplementary Release on Saturation Properties of Ordinary Water
+// Substance (1992); W. Wagner and A. Pruss, J. Phys. Chem. Ref. Data 22, 783 (1993), Eqs. 1-3.
+// Viscosity and thermal conductivity: IAPS Formulation 1985 (J. V. Sengers and B. Kamgar-Parsi, J. Phys.
+// Chem. Ref. Data 13, 185 (1984); J. V. Sengers, J. T. R. Watson, R. S. Basu, B. Kamgar-Parsi and
+// R. C. Hendricks, J. Phys. Chem. Ref. Data 13, 893 (1984)) with the reference constants of the ITS-90
+// revisions. Surface tension: IAPWS Release on Surface Tension of Ordinary Water Substance (1994).
+#include "properties/helmholtz/water_iapws95.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/numeric.h"
+#include "core/property_units.h"
+#include "properties/helmholtz/helmholtz_support.h"
+
+namespace qor {
+
+using namespace helmholtz;
+
+namespace {
+
+// ---- Constants of the class ----
+constexpr Extended kTc = 647.096L;               // K
+constexpr Extended kPc = 22064.0L;               // kPa
+constexpr Extended kVc = 0.003105590062111801L;  // m^3/kg = 1/322
+constexpr Extended kMw = 18.015268L;             // kg/kmol
+
+// ---- Ideal-gas part ----
+constexpr Extended kN0[9] = {0,
+                             -8.32044648483L,  // n_1 (own value)
+                             6.68321052775L,   // n_2 (own value)
+                             3.00632L,
+                             0.012436L,
+                             0.97315L,
+                             1.2795L,
+                             0.96956L,
+                             0.24873L};
+constexpr Extended kGamma0[9] = {0, 0, 0, 0, 1.28728967L, 3.53734222L, 7.74073708L, 9.24437796L, 27.5075105L};
+
+// ---- Residual part ----
+struct TPolyTerm {  // n delta^d tau^t
+  Extended n;
+  int d;
+  Extended t;
+};
+struct TExpTerm {  // n delta^d tau^t exp(-delta^c)
+  Extended n;
+  int c, d, t;
+};
+struct TGaussTerm {  // n delta^d tau^t exp(-alpha (delta - epsilon)^2 - beta (tau - gamma)^2)
+  Extended n;
+  int d, t, alpha, beta;
+  Extended gamma;
+  int epsilon;
+};
+struct TNonAnalyticTerm {  // n Delta^b delta psi
+  Extended n, a, b, B;
+  int C, D;
+  Extended A, beta;
+};
+
+// Terms 1-7.
+constexpr TPolyTerm kPolyTerms[7] = {
+    {0.012533547935523L, 1, -0.5L},     // 1
+    {7.8957634722828L, 1, 0.875L},      // 2
+    {-8.7803203303561L, 1, 1L},         // 3
+    {0.31802509345418L, 2, 0.5L},       // 4
+    {-0.26145533859358L, 2, 0.75L},     // 5
+    {-0.0078199751687981L, 3, 0.375L},  // 6
+    {0.0088089493102134L, 4, 1L},       // 7
+};
+// Terms 8-51.
+constexpr TExpTerm kExpTerms[44] = {
+    {-0.66856572307965L, 1, 1, 4},       // 8
+    {0.20433810950965L, 1, 1, 6},        // 9
+    {-6.6212605039687e-05L, 1, 1, 12},   // 10
+    {-0.19232721156002L, 1, 2, 1},       // 11
+    {-0.25709043003438L, 1, 2, 5},       // 12
+    {0.16074868486251L, 1, 3, 4},        // 13
+    {-0.040092828925807L, 1, 4, 2},      // 14
+    {3.9343422603254e-07L, 1, 4, 13},    // 15
+    {-7.5941377088144e-06L, 1, 5, 9},    // 16
+    {0.00056250979351888L, 1, 7, 3},     // 17
+    {-1.5608652257135e-05L, 1, 9, 4},    // 18
+    {1.1537996422951e-09L, 1, 10, 11},   // 19
+    {3.6582165144204e-07L, 1, 11, 4},    // 20
+    {-1.3251180074668e-12L, 1, 13, 13},  // 21
+    {-6.2639586912454e-10L, 1, 15, 1},   // 22
+    {-0.10793600908932L, 2, 1, 7},       // 23
+    {0.017611491008752L, 2, 2, 1},       // 24
+    {0.22132295167546L, 2, 2, 9},        // 25
+    {-0.40247669763528L, 2, 2, 10},      // 26
+    {0.58083399985759L, 2, 3, 10},       // 27
+    {0.0049969146990806L, 2, 4, 3},      // 28
+    {-0.031358700712549L, 2, 4, 7},      // 29
+    {-0.74315929710341L, 2, 4, 10},      // 30
+    {0.4780732991548L, 2, 5, 10},        // 31
+    {0.020527940895948L, 2, 6, 6},       // 32
+    {-0.13636435110343L, 2, 6, 10},      // 33
+    {0.014180634400617L, 2, 7, 10},      // 34
+    {0.0083326504880713L, 2, 9, 1},      // 35
+    {-0.029052336009585L, 2, 9, 2},      // 36
+    {0.038615085574206L, 2, 9, 3},       // 37
+    {-0.020393486513704L, 2, 9, 4},      // 38
+    {-0.0016554050063734L, 2, 9, 8},     // 39
+    {0.0019955571979541L, 2, 10, 6},     // 40
+    {0.00015870308324157L, 2, 10, 9},    // 41
+    {-1.638856834253e-05L, 2, 12, 8},    // 42
+    {0.043613615723811L, 3, 3, 16},      // 43
+    {0.034994005463765L, 3, 4, 22},      // 44
+    {-0.076788197844621L, 3, 4, 23},     // 45
+    {0.022446277332006L, 3, 5, 23},      // 46
+    {-6.2689710414685e-05L, 4, 14, 10},  // 47
+    {-5.5711118565645e-10L, 6, 3, 50},   // 48
+    {-0.19905718354408L, 6, 6, 44},      // 49
+    {0.31777497330738L, 6, 6, 46},       // 50
+    {-0.11841182425981L, 6, 6, 50},      // 51
+};
+// Terms 52-54.
+constexpr TGaussTerm kGaussTerms[3] = {
+    {-31.306260323435L, 3, 0, 20, 150, 1.21L, 1},  // 52
+    {31.546140237781L, 3, 1, 20, 150, 1.21L, 1},   // 53
+    {-2521.3154341695L, 3, 4, 20, 250, 1.25L, 1},  // 54
+};
+// Terms 55-56.
+constexpr TNonAnalyticTerm kNonAnalyticTerms[2] = {
+    {-0.14874640856724L, 3.5L, 0.85L, 0.2L, 28, 700, 0.32L, 0.3L},  // 55
+    {0.31806110878444L, 3.5L, 0.95L, 0.2L, 32, 800, 0.32L, 0.3L},   // 56
+};
+
+constexpr int kMaxDeltaPower = 16;  // largest d is 15
+constexpr int kMaxTauPower = 50;    // largest integer t is 50
+constexpr int kMaxC = 6;            // largest c is 6
+
+// ---- Saturation equations of 1992 ----
+constexpr Extended kSatA[6] = {-7.85951783L, 1.84408259L, -11.7866497L, 22.6807411L, -15.9618719L, 1.80122502L};
+constexpr Extended kSatB[6] = {1.99274064L, 1.09965342L, -0.510839303L, -1.75493479L, -45.5170352L, -674694.45L};
+constexpr Extended kSatC[6] = {-2.0315024L, -2.6830294L, -5.38626492L, -17.2991605L, -44.7586581L, -63.9201063L};
+
+// The sum a1 theta + a2 theta^1.5 + a3 theta^3 + a4 theta^3.5 + a5 theta^4 + a6 theta^7.5 and its
+// derivative in theta.
+void VapourPressureSum(Extended theta, Extended& sum, Extended& derivative) {
+  const Extended r = theta > 0 ? std::sqrt(theta) : 0;  // theta^0.5
+  const Extended t2 = theta * theta, t3 = t2 * theta;
+  const Extended t35 = t3 * r, t4 = t3 * theta, t7 = t4 * t3, t75 = t7 * r;
+  sum = kSatA[0] * theta + kSatA[1] * theta * r + kSatA[2] * t3 + kSatA[3] * t35 + kSatA[4] * t4 + kSatA[5] * t75;
+  derivative = kSatA[0] + 1.5L * kSatA[1] * r + 3 * kSatA[2] * t2 + 3.5L * kSatA[3] * t2 * r + 4 * kSatA[4] * t3 +
+               7.5L * kSatA[5] * t3 * t3 * r;
+}
+
+// x^n for n >= 0 by repeated squaring.
+inline Extended PowerN(Extended x, unsigned n) {
+  Extended result = 1;
+  while (n) {
+    if (n & 1) result *= x;
+    x *= x;
+    n >>= 1;
+  }
+  return result;
+}
+
+// base^exponent as exp(exponent ln base); 0 for a base that is not positive.
+inline Extended Power(Extended base, Extended exponent) { return base > 0 ? std::exp(exponent * std::log(base)) : 0; }
+
+// ---- Transport (IAPS 1985) ----
+constexpr Extended kH[4] = {1.0L, 0.978197L, 0.579829L, -0.202354L};
+constexpr Extended kHij[6][7] = {
+    {0.5132047L, 0.2151778L, -0.2818107L, 0.1778064L, -0.0417661L, 0, 0},
+    {0.3205656L, 0.7317883L, -1.070786L, 0.4605040L, 0, -0.01578386L, 0},
+    {0, 1.241044L, -1.263184L, 0.2340379L, 0, 0, 0},
+    {0, 1.476783L, 0, -0.4924179L, 0.1600435L, 0, -0.003629481L},
+    {-0.7782567L, 0, 0, 0, 0, 0, 0},
+    {0.1885447L, 0, 0, 0, 0, 0, 0},
+};
+constexpr Extended kL[4] = {1.0L, 6.978267L, 2.599096L, -0.998254L};
+constexpr Extended kLij[5][6] = {
+    {1.3293046L, -0.40452437L, 0.2440949L, 0.018660751L, -0.12961068L, 0.044809953L},
+    {1.7018363L, -2.2156845L, 1.6511057L, -0.76736002L, 0.37283344L, -0.1120316L},
+    {5.2246158L, -10.124111L, 4.9874687L, -0.27297694L, -0.43083393L, 0.13333849L},
+    {8.7127675L, -9.5000611L, 4.3786606L, -0.91783782L, 0, 0},
+    {-1.8525999L, 0.9340469L, 0, 0, 0, 0},
+};
+constexpr Extended kTStar = 647.226L;      // K
+constexpr Extended kRhoStar = 317.763L;    // kg/m^3
+constexpr Extended kPStar = 22.115L;       // MPa
+constexpr Extended kMuStar = 55.071e-6L;   // Pa s
+constexpr Extended kLambdaStar = 0.4945L;  // W/(m K)
+
+}  // namespace
+
+// ---- Helmholtz energy ----
+
+void WaterIdealPart(Extended delta, Extended tau, unsigned want, TWaterIdealParts& out) {
+  out = TWaterIdealParts{};
+  // 1 - exp(-gamma_i tau) of the five Planck-Einstein terms
+  Extended oneMinus[9] = {};
+  if (want & (WaterPhi | WaterPhiTau | WaterPhiTauTau))
+    for (int i = 4; i <= 8; ++i) oneMinus[i] = -std::expm1(-kGamma0[i] * tau);
+  if (want & WaterPhi) {
+    Extended phi = std::log(delta) + kN0[1] + kN0[2] * tau + kN0[3] * std::log(tau);
+    for (int i = 4; i <= 8; ++i) phi += kN0[i] * std::log(oneMinus[i]);
+    out.phi = phi;
+  }
+  if (want & WaterPhiDelta) out.delta = 1 / delta;
+  if (want & WaterPhiDeltaDelta) out.deltadelta = -1 / (delta * delta);
+  if (want & (WaterPhiTau | WaterPhiTauTau)) {
+    Extended phiTau = kN0[2] + kN0[3] / tau;
+    Extended phiTauTau = -kN0[3] / (tau * tau);
+    for (int i = 4; i <= 8; ++i) {
+      const Extended e = 1 - oneMinus[i];  // exp(-gamma_i tau)
+      phiTau += kN0[i] * kGamma0[i] * (1 / oneMinus[i] - 1);
+      phiTauTau -= kN0[i] * kGamma0[i] * kGamma0[i] * e / (oneMinus[i] * oneMinus[i]);
+    }
+    if (want & WaterPhiTau) out.tau = phiTau;
+    if (want & WaterPhiTauTau) out.tautau = phiTauTau;
+  }
+}
+
+void WaterResidualPart(Extended delta, Extended tau, unsigned want, TWaterResidualParts& out) {
+  out = TWaterResidualParts{};
+  const bool wantPhi = want & WaterPhi, wantD = want & WaterPhiDelta, wantDD = want & WaterPhiDeltaDelta;
+  const bool wantT = want & WaterPhiTau, wantTT = want & WaterPhiTauTau, wantDT = want & WaterPhiDeltaTau;
+
+  // Powers of delta and tau, and exp(-delta^c) for each c (0 once delta^c exceeds 700).
+  Extended dp[kMaxDeltaPower + 1], tp[kMaxTauPower + 1], expC[kMaxC + 1], deltaC[kMaxC + 1];
+  dp[0] = 1;
+  for (int k = 1; k <= kMaxDeltaPower; ++k) dp[k] = dp[k - 1] * delta;
+  tp[0] = 1;
+  tp[1] = tau;
+  tp[2] = tau * tau;
+  tp[3] = tp[2] * tau;
+  tp[4] = tp[2] * tp[2];
+  for (int k = 5; k <= kMaxTauPower; ++k) tp[k] = tp[k - 4] * tp[4];
+  for (int c = 1; c <= kMaxC; ++c) {
+    deltaC[c] = dp[c];
+    expC[c] = c == 5 || dp[c] > 700 ? 0 : std::exp(-dp[c]);  // no term has c = 5
+  }
+  const Extended invDelta = 1 / delta, invTau = 1 / tau;
+
+  // Sums of the scaled derivatives: delta phi_delta, delta^2 phi_deltadelta, tau phi_tau,
+  // tau^2 phi_tautau and delta tau phi_deltatau of terms 1 to 54; divided by the powers at the end.
+  Extended phi = 0, sD = 0, sDD = 0, sT = 0, sTT = 0, sDT = 0;
+  auto add = [&](Extended base, Extended kd, Extended kdd, Extended kt, Extended ktt) {
+    // base: the term; kd = delta d(ln term)/d(delta); kdd = delta^2 (d2 term/d delta2)/term;
+    // kt and ktt likewise in tau
+    phi += base;
+    if (wantD) sD += base * kd;
+    if (wantDD) sDD += base * kdd;
+    if (wantT) sT += base * kt;
+    if (wantTT) sTT += base * ktt;
+    if (wantDT) sDT += base * kd * kt;
+  };
+
+  // Terms 1-7: n delta^d tau^t, t real (every t is a multiple of 1/8: tau^t = (tau^(1/8))^(8 t)).
+  const Extended eighth = tau > 0 ? std::sqrt(std::sqrt(std::sqrt(tau))) : 0;
+  for (const TPolyTerm& term : kPolyTerms) {
+    const int k = static_cast<int>(8 * term.t);
+    const Extended tauT = eighth > 0 ? (k >= 0 ? PowerN(eighth, k) : 1 / PowerN(eighth, -k)) : 0;
+    const Extended d = term.d, t = term.t;
+    add(term.n * dp[term.d] * tauT, d, d * (d - 1), t, t * (t - 1));
+  }
+
+  // Terms 8-51: n delta^d tau^t exp(-delta^c).
+  for (const TExpTerm& term : kExpTerms) {
+    const Extended e = expC[term.c];
+    if (e == 0) continue;
+    const Extended dc = deltaC[term.c];
+    const Extended c = term.c, d = term.d, t = term.t;
+    const Extended k = d - c * dc;
+    add(term.n * dp[term.d] * tp[term.t] * e, k, k * (k - 1) - c * c * dc, t, t * (t - 1));
+  }
+
+  // Terms 52-54: Gaussian bell-shaped terms.
+  for (const TGaussTerm& term : kGaussTerms) {
+    const Extended dd = delta - term.epsilon, dt = tau - term.gamma;
+    const Extended argument = term.alpha * dd * dd + term.beta * dt * dt;
+    if (argument > 700) continue;
+    const Extended d = term.d, t = term.t;
+    const Extended kd = d - 2 * term.alpha * dd * delta;  // delta d(ln term)/d(delta)
+    const Extended kt = t - 2 * term.beta * dt * tau;     // tau d(ln term)/d(tau)
+    add(term.n * dp[term.d] * tp[term.t] * std::exp(-argument), kd, kd * kd - d - 2 * term.alpha * delta * delta, kt,
+        kt * kt - t - 2 * term.beta * tau * tau);
+  }
+
+  Extended phiD = sD * invDelta, phiDD = sDD * invDelta * invDelta;
+  Extended phiT = sT * invTau, phiTT = sTT * invTau * invTau, phiDT = sDT * invDelta * invTau;
+
+  // Terms 55-56: non-analytic terms n Delta^b delta psi. The two terms share a, B, A and beta, so the
+  // powers of (delta - 1)^2 and of Delta are taken once.
+  static_assert(kNonAnalyticTerms[0].a == kNonAnalyticTerms[1].a && kNonAnalyticTerms[0].B == kNonAnalyticTerms[1].B &&
+                kNonAnalyticTerms[0].A == kNonAnalyticTerms[1].A &&
+                kNonAnalyticTerms[0].beta == kNonAnalyticTerms[1].beta);
+  const Extended e = delta - 1, q = e * e;  // q = (delta - 1)^2
+  const Extended ft = tau - 1;
+  const Extended shared_a = kNonAnalyticTerms[0].a, shared_beta = kNonAnalyticTerms[0].beta;
+  Extended qTheta = -1, qB = 0, lnDelta = 0, DeltaShared = -1;
+  for (const TNonAnalyticTerm& term : kNonAnalyticTerms) {
+    const Extended psiArgument = -term.C * q - term.D * ft * ft;
+    const Extended psi = psiArgument < -700 ? 0 : std::exp(psiArgument);
+    if (psi == 0) continue;
+    const Extended invBeta = 1 / term.beta;
+    if (qTheta < 0) {
+      qTheta = Power(q, 1 / shared_beta / 2 - 1);  // ((delta - 1)^2)^(1/(2 beta) - 1)
+      qB = Power(q, shared_a - 1);                 // ((delta - 1)^2)^(a - 1)
+    }
+    const Extended theta = (1 - tau) + term.A * q * qTheta;  // A ((delta - 1)^2)^(1/(2 beta))
+    const Extended Delta = theta * theta + term.B * q * qB;
+    if (DeltaShared < 0) {
+      DeltaShared = Delta;
+      lnDelta = Delta > 0 ? std::log(Delta) : 0;
+    }
+    // Derivatives of theta and Delta in delta (the powers of q vanish at delta = 1).
+    const Extended thetaD = term.A * invBeta * e * qTheta;
+    const Extended thetaDD = term.A * invBeta * (invBeta - 1) * qTheta;
+    const Extended DeltaD = 2 * theta * thetaD + 2 * term.a * term.B * e * qB;
+    const Extended DeltaDD = 2 * thetaD * thetaD + 2 * theta * thetaDD + term.B * 2 * term.a * (2 * term.a - 1) * qB;
+    // Powers of Delta; Delta^(b-1) and Delta^(b-2) are 0 when Delta is 0.
+    const Extended Db = Delta > 0 ? std::exp(term.b * lnDelta) : 0;
+    const Extended Db1 = Delta > 0 ? Db / Delta : 0;
+    const Extended Db2 = Delta > 0 ? Db1 / Delta : 0;
+    const Extended b = term.b;
+    const Extended DbD = b * Db1 * DeltaD;
+    const Extended DbDD = b * (Db1 * DeltaDD + (b - 1) * Db2 * DeltaD * DeltaD);
+    const Extended DbT = -2 * theta * b * Db1;
+    const Extended DbTT = 2 * b * Db1 + 4 * theta * theta * b * (b - 1) * Db2;
+    const Extended DbDT = -2 * b * Db1 * thetaD - 2 * theta * b * (b - 1) * Db2 * DeltaD;
+    const Extended psiD = -2 * term.C * e * psi;
+    const Extended psiDD = (2 * term.C * q - 1) * 2 * term.C * psi;
+    const Extended psiT = -2 * term.D * ft * psi;
+    const Extended psiTT = (2 * term.D * ft * ft - 1) * 2 * term.D * psi;
+    const Extended psiDT = 4 * term.C * term.D * e * ft * psi;
+    const Extended n = term.n;
+    phi += n * Db * delta * psi;
+    phiD += n * (Db * (psi + delta * psiD) + DbD * delta * psi);
+    phiDD += n * (Db * (2 * psiD + delta * psiDD) + 2 * DbD * (psi + delta * psiD) + DbDD * delta * psi);
+    phiT += n * delta * (DbT * psi + Db * psiT);
+    phiTT += n * delta * (DbTT * psi + 2 * DbT * psiT + Db * psiTT);
+    phiDT += n * (Db * (psiT + delta * psiDT) + delta * DbD * psiT + DbT * (psi + delta * psiD) + DbDT * delta * psi);
+  }
+
+  if (wantPhi) out.phi = phi;
+  if (wantD) out.delta = phiD;
+  if (wantDD) out.deltadelta = phiDD;
+  if (wantT) out.tau = phiT;
+  if (wantTT) out.tautau = phiTT;
+  if (wantDT) out.deltatau = phiDT;
+}
+
+Extended WaterSatPressure(Extended T) {
+  const Extended theta = 1 - T / kTc;
+  Extended sum, derivative;
+  VapourPressureSum(theta, sum, derivative);
+  return kPc * std::exp(kTc / T * sum);
+}
+
+Extended WaterSatLiquidDensity(Extended T) {
+  const Extended theta = 1 - T / kTc;
+  const Extended r = theta > 0 ? std::cbrt(theta) : 0;  // theta^(1/3); 0 at and above Tc
+  const Extended r2 = r * r, r5 = r2 * r2 * r, r16 = PowerN(r, 16);
+  const Extended r43 = PowerN(r, 43), r110 = PowerN(r, 110);
+  const Extended sum =
+      1 + kSatB[0] * r + kSatB[1] * r2 + kSatB[2] * r5 + kSatB[3] * r16 + kSatB[4] * r43 + kSatB[5] * r110;
+  return sum / kVc;
+}
+
+Extended WaterSatVaporDensity(Extended T) {
+  const Extended theta = 1 - T / kTc;
+  const Extended r = theta > 0 ? std::sqrt(std::cbrt(theta)) : 0;  // theta^(1/6)
+  const Extended r2 = r * r, r4 = r2 * r2, r8 = r4 * r4, r18 = PowerN(r, 18);
+  const Extended r37 = PowerN(r, 37), r71 = PowerN(r, 71);
+  const Extended sum = kSatC[0] * r2 + kSatC[1] * r4 + kSatC[2] * r8 + kSatC[3] * r18 + kSatC[4] * r37 + kSatC[5] * r71;
+  return std::exp(sum) / kVc;
+}
+
+// ---- The class ----
+
+inline namespace fluids {
+
+TSteam_IAPWS::TSteam_IAPWS() {
+  FluidRow = 56;
+  GasConstant = 8.3144L;
+  Tc = kTc;
+  Pc = kPc;
+  vc = kVc;
+  Mw = kMw;
+  TMin = 273.149L;
+  TMax = 5000;
+  PMax = 1000000;
+  PlotTLow = 300;
+  PlotTHigh = 900;
+  PseudoPure = false;
+  ReferenceState();
+}
+
+void TSteam_IAPWS::HelmholtzParts(Extended tau, Extended delta, THelmholtzParts& parts) {
+  TWaterIdealParts ideal;
+  TWaterResidualParts residual;
+  WaterIdealPart(delta, tau, WaterPhi | WaterPhiTau, ideal);
+  WaterResidualPart(delta, tau, WaterPhi | WaterPhiDelta | WaterPhiTau, residual);
+  parts.Phi0 = ideal.phi;
+  parts.PhiR = residual.phi;
+  parts.dPhi0dTau = ideal.tau;
+  parts.dPhiRdTau = residual.tau;
+  parts.dPhiRdDelta = residual.delta;
+}
+
+Extended TSteam_IAPWS::Phi0(Extended tau, Extended delta) {
+  TWaterIdealParts parts;
+  WaterIdealPart(delta, tau, WaterPhi, parts);
+  return parts.phi;
+}
+
+Extended TSteam_IAPWS::PhiR(Extended tau, Extended delta) {
+  TWaterResidualParts parts;
+  WaterResidualPart(delta, tau, WaterPhi, parts);
+  return parts.phi;
+}
+
+Extended TSteam_IAPWS::dPhiRdDelta(Extended tau, Extended delta) {
+  TWaterResidualParts parts;
+  WaterResidualPart(delta, tau, WaterPhiDelta, parts);
+  return parts.delta;
+}
+
+Extended TSteam_IAPWS::dPhi0dTau(Extended tau, Extended delta) {
+  TWaterIdealParts parts;
+  WaterIdealPart(delta, tau, WaterPhiTau, parts);
+  return parts.tau;
+}
+
+Extended TSteam_IAPWS::dPhiRdTau(Extended tau, Extended delta) {
+  TWaterResidualParts parts;
+  WaterResidualPart(delta, tau, WaterPhiTau, parts);
+  return parts.tau;
+}
+
+Extended TSteam_IAPWS::SatPressure(Extended T, Extended) { return WaterSatPressure(T); }
+Extended TSteam_IAPWS::SatLiquidDensity(Extended T) { return WaterSatLiquidDensity(T); }
+Extended TSteam_IAPWS::SatVaporDensity(Extended T) { return WaterSatVaporDensity(T); }
+
+// Newton iteration in 1/Tr on the logarithm of the reduced vapour pressure.
+Extended TSteam_IAPWS::SatTemperature(Extended P, Extended x) {
+  TFloatFlagsGuard guard;
+  const Extended pr = P / Pc;
+  const Extended lnPr = std::log(pr);
+  const Extended y = 2.302585L * lnPr + 7.1226152L;
+  Extended Tr = (((3e-5L * y + 3.837e-4L) * y + 0.00368L) * y + 0.042887L) * y + 0.57602L;
+  if (!(Tr >= 0.422L)) Tr = 0.422L;
+  if (Tr > 0.9996L) Tr = 0.9996L;
+  bool converged = false;
+  // a pressure that is not positive has no saturation temperature: the iteration below reports it
+  for (int evaluation = 1; evaluation <= 200 && pr > 0; ++evaluation) {
+    const Extended theta = 1 - Tr;
+    Extended S, dS;
+    VapourPressureSum(theta, S, dS);
+    const Extended p = std::exp(S / Tr);
+    const Extended dpdTr = -p * (S / Tr + dS) / Tr;
+    if (std::fabs(p - pr) / pr < 8e-6L) {
+      converged = true;
+      break;
+    }
+    const Extended m = -Tr * Tr * dpdTr / p;
+    const Extended inverse = 1 / Tr + (lnPr - std::log(p)) / m;
+    Extended next = 1 / inverse;
+    // a step that leaves the reduced range keeps to it
+    if (!(next > 0) || !std::isfinite(next)) next = Tr / 2;
+    if (next >= 1) next = 0.999999L;
+    Tr = next;
+  }
+  if (!converged) {
+    Extended userP = P;
+    FromInternalUnits(HelmholtzKindP, userP);
+    SetError(217, "P", ValueWithUnits(HelmholtzKindP, userP), "x", FormatNumber(MessageFormat(), x));
+    Tr = 1;
+  }
+  return Tr * Tc;
+}
+
+// cp and cv from the analytic second derivatives.
+Extended TSteam_IAPWS::SpecHeat(const TPropertyInputs& inputs) {
+  TFloatFlagsGuard guard;
+  Extended result = NotAvailable;
+  if (CheckOnly) return result;
+  const bool uInput = InputKinds[0] == HelmholtzKindU || InputKinds[1] == HelmholtzKindU;
+  SolveState(InputCount, uInput ? HelmholtzKindH : HelmholtzKindU, InputKinds[0], InputKinds[1], inputs[0], inputs[1]);
+  if (ErrorNumber > 0) return NotAvailable;
+  const Extended x = HelmholtzState[HelmholtzKindX];
+  if (x > 0.001L && x < 0.999L) {
+    RefuseTwoPhase("SpecHeat", x, 139);
+    return NotAvailable;
+  }
+  Extended T = HelmholtzState[HelmholtzKindT];
+  ToInternalUnits(HelmholtzKindT, T);
+  Extended rho = 1 / HelmholtzState[HelmholtzKindV];
+  ToInternalUnits(KindDensity, rho);
+  if (UnitSettings.MolarUnits) rho *= Mw;
+  const Extended delta = rho * vc, tau = Tc / T;
+  TWaterIdealParts ideal;
+  TWaterResidualParts residual;
+  WaterIdealPart(delta, tau, WaterPhiTauTau, ideal);
+  WaterResidualPart(delta, tau, WaterPhiDelta | WaterPhiDeltaDelta | WaterPhiTauTau | WaterPhiDeltaTau, residual);
+  const Extended R = WaterSpecificGasConstant;
+  const Extended tt = -tau * tau * (ideal.tautau + residual.tautau);
+  Extended cv = tt * R;
+  const Extended numerator = 1 + delta * residual.delta - delta * tau * residual.deltatau;
+  const Extended denominator = 1 + 2 * delta * residual.delta + delta * delta * residual.deltadelta;
+  Extended cp = (numerator * numerator / denominator + tt) * R;
+  if (UnitSettings.MolarUnits) {
+    cv *= Mw;
+    cp *= Mw;
+  }
+  FromInternalUnits(HelmholtzKindS, cv);
+  FromInternalUnits(HelmholtzKindS, cp);
+  LastCv = cv;
+  result = cp;
+  return result;
+}
+
+Extended TSteam_IAPWS::Cv(const TPropertyInputs& inputs) {
+  TFloatFlagsGuard guard;
+  SpecHeat(inputs);
+  MessageParams[1] = "Cv";
+  if (ErrorNumber > 0) return NotAvailable;
+  return LastCv;
+}
+
+Extended TSteam_IAPWS::SurfaceTension(const TPropertyInputs& inputs) {
+  TFloatFlagsGuard guard;
+  const Extended result = NotAvailable;
+  if (InputCount != 1 || InputKinds[0] != HelmholtzKindT) {
+    SetError(136, "SurfaceTension");
+    return result;
+  }
+  Extended T = inputs[0];
+  ToInternalUnits(HelmholtzKindT, T);
+  if (!(T >= TMin && T <= Tc)) {
+    SetError(137, "273.15 K < T < 647.09 K", FormatNumber(AutomaticFormat(3), T) + " K", "");
+    if (HelpContext > 0) MessageHelpContext = HelpContext;
+    return result;
+  }
+  const Extended theta = (0.999686L - T / 647.27L) / 0.999686L;
+  Extended sigma = 0.2358L * RealPower(theta, 1.256L) * (1 - 0.625L * theta);
+  FromInternalUnits(KindSurfaceTension, sigma);
+  return sigma;
+}
+
+void TSteam_IAPWS::Transport(const char* name, const TPropertyInputs& inputs, Extended& viscosity,
+                             Extended& conductivity) {
+  TFloatFlagsGuard guard;
+  viscosity = NotAvailable;
+  conductivity = NotAvailable;
+  Extended T = 0, rho = 0, P = 0;
+  if (!TransportState(name, inputs, T, rho, P)) return;
+  if (P > 10000000) {
+    SetError(140, "P <= 10000 MPa");
+    if (HelpContext > 0) MessageHelpContext = HelpContext;
+    return;
+  }
+  if (UnitSettings.MolarUnits) rho *= Mw;
+  const Extended delta = rho * vc, tau = Tc / T;
+  TWaterResidualParts residual;
+  WaterResidualPart(delta, tau, WaterPhiDelta | WaterPhiDeltaDelta | WaterPhiDeltaTau, residual);
+  const Extended R = WaterSpecificGasConstant;
+  // isothermal compressibility (1/MPa) and the pressure-temperature derivative at constant density (MPa/K)
+  const Extended kappa = 1000 / ((1 + 2 * delta * residual.delta + delta * delta * residual.deltadelta) * rho * R * T);
+  const Extended dpdT = rho * R * (1 + delta * residual.delta - delta * tau * residual.deltatau) * 0.001L;
+  const Extended Tb = T / kTStar, rb = rho / kRhoStar;
+  const Extended chi = rb * rb * kappa * kPStar;
+  const Extended dpb = dpdT * kTStar / kPStar;
+
+  // viscosity
+  const Extended mu0 = std::sqrt(Tb) / (kH[0] + kH[1] / Tb + kH[2] / (Tb * Tb) + kH[3] / (Tb * Tb * Tb));
+  Extended sum = 0;
+  const Extended a = 1 / Tb - 1, b = rb - 1;
+  Extended ai = 1;
+  for (int i = 0; i <= 5; ++i) {
+    Extended bj = 1;
+    for (int j = 0; j <= 6; ++j) {
+      sum += kHij[i][j] * ai * bj;
+      bj *= b;
+    }
+    ai *= a;
+  }
+  const Extended mu1 = std::exp(rb * sum);
+  Extended mu2 = 1;
+  if (Tb >= 0.997L && Tb <= 1.0082L && b >= -0.245L && b <= 0.29L && chi >= 21.93L)
+    mu2 = 0.922L * RealPower(chi, 0.0263L);
+  viscosity = mu0 * mu1 * mu2 * kMuStar;
+
+  // thermal conductivity
+  const Extended lambda0 = std::sqrt(Tb) / (kL[0] + kL[1] / Tb + kL[2] / (Tb * Tb) + kL[3] / (Tb * Tb * Tb));
+  sum = 0;
+  ai = 1;
+  for (int i = 0; i <= 4; ++i) {
+    Extended bj = 1;
+    for (int j = 0; j <= 5; ++j) {
+      sum += kLij[i][j] * ai * bj;
+      bj *= b;
+    }
+    ai *= a;
+  }
+  const Extended lambda1 = std::exp(rb * sum);
+  Extended reduced = lambda0 * lambda1;
+  if (rb < 3) {
+    const Extended exponent = -18.66L * (Tb - 1) * (Tb - 1) - b * b * b * b;
+    if (exponent >= -600) {
+      const Extended f = Tb / rb * MaxReal(dpb, 0);
+      const Extended lambda2 =
+          0.0013848L / (mu0 * mu1) * f * f * RealPower(std::fabs(chi), 0.4678L) * std::sqrt(rb) * std::exp(exponent);
+      reduced += lambda2;
+    }
+  }
+  conductivity = reduced * kLambdaStar;
+}
+
+Extended TSteam_IAPWS::Viscosity(const TPropertyInputs& inputs) {
+  Extended viscosity, conductivity;
+  Transport("Viscosity", inputs, viscosity, conductivity);
+  if (ErrorNumber > 0 || viscosity == NotAvailable) return NotAvailable;
+  FromInternalUnits(KindViscosity, viscosity);
+  return viscosity;
+}
+
+Extended TSteam_IAPWS::Conductivity(const TPropertyInputs& inputs) {
+  Extended viscosity, conductivity;
+  Transport("Conductivity", inputs, viscosity, conductivity);
+  if (ErrorNumber > 0 || conductivity == NotAvailable) return NotAvailable;
+  FromInternalUnits(KindConductivity, conductivity);
+  return conductivity;
+}
+
+}  // namespace fluids
+}  // namespace qor
