@@ -3,7 +3,6 @@
 
 namespace qor {
 
-TIDGFileGas::TIDGFileGas(std::int32_t row) : DataNumber(row) {}
 
 TMHEFileFluid::TMHEFileFluid(std::int32_t row) : SetNumber(row) {}
 

@@ -7,6 +7,7 @@
 
 #include "properties/property_object.h"
 #include "properties/helmholtz/water_iapws95.h"
+#include "properties/ideal_gas.h"
 
 namespace qor {
 
@@ -18,40 +19,13 @@ namespace qor {
   }
 
 // ---- Ideal gases, air and moist air ----
-QOR_ROOT_ANSWERS_CLASS(TAir);
 QOR_ROOT_ANSWERS_CLASS(TAirH2O);
-QOR_ROOT_ANSWERS_CLASS(TCH4);
-QOR_ROOT_ANSWERS_CLASS(TC2H6);
-QOR_ROOT_ANSWERS_CLASS(TC3H8);
-QOR_ROOT_ANSWERS_CLASS(TC4H10);
-QOR_ROOT_ANSWERS_CLASS(TCO);
-QOR_ROOT_ANSWERS_CLASS(TCO2);
-QOR_ROOT_ANSWERS_CLASS(TH2);
-QOR_ROOT_ANSWERS_CLASS(TH2O);
-QOR_ROOT_ANSWERS_CLASS(TN2);
-QOR_ROOT_ANSWERS_CLASS(TNO2);
-QOR_ROOT_ANSWERS_CLASS(TO2);
-QOR_ROOT_ANSWERS_CLASS(TSO2);
-QOR_ROOT_ANSWERS_CLASS(TNO);
-QOR_ROOT_ANSWERS_CLASS(TC2H4);
-QOR_ROOT_ANSWERS_CLASS(TC2H2);
-QOR_ROOT_ANSWERS_CLASS(TC8H18);
-QOR_ROOT_ANSWERS_CLASS(TC6H14);
-QOR_ROOT_ANSWERS_CLASS(TC2H5OH);
 
 // ---- Steam and water (NBS formulation): rows Steam, Water, Steam_NBS, R718 and, with IceFlag, Ice ----
 class TSteamNBS : public TPropertyObject {
  public:
   bool IceFlag = false;  // states below the triple point are ice; set by the factory for the Ice row
   const char* ClassName() const override { return "TSteamNBS"; }
-};
-
-// ---- Ideal gas of a user .IDG file: keeps its substance row as its data number ----
-class TIDGFileGas : public TPropertyObject {
- public:
-  explicit TIDGFileGas(std::int32_t row);
-  std::int32_t DataNumber;
-  const char* ClassName() const override { return "TIDGFileGas"; }
 };
 
 // ---- Martin-Hou fluids ----

@@ -123,13 +123,25 @@ TEST_F(SubstanceObjectsTest, IceRowSetsTheIceFlag) {
   EXPECT_EQ(steam->HelpContext, 295);
 }
 
+// A complete user ideal-gas file named UserGas (the constant-cp fixture with another name line).
+void WriteUserGasFile(const fs::path& path) {
+  std::ifstream in(std::string(QOR_TEST_DATA_DIR) + "/idg/CP29.IDG");
+  std::ofstream out(path);
+  std::string line;
+  while (std::getline(in, line)) out << (line.rfind("CP29|", 0) == 0 ? std::string("UserGas") : line) << "\n";
+}
+
 TEST_F(SubstanceObjectsTest, UserRowsMakeTheUserFileClasses) {
   const fs::path folder = fs::temp_directory_path() / ("qor_objects_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   std::ofstream(folder / "fluid.mhe") << "UserFluid|described\n";
-  std::ofstream(folder / "gas.idg") << "UserGas\n";
+  WriteUserGasFile(folder / "gas.idg");
   BuildSubstanceTable(folder.string());
-  fs::remove_all(folder);
+  // The user files are read when an object first needs them: keep the folder until the test ends.
+  struct RemoveFolder {
+    fs::path path;
+    ~RemoveFolder() { fs::remove_all(path); }
+  } cleanup{folder};
   ASSERT_EQ(SubstanceCount, 80);
   // A fluid file row whose reference state can change, as the $REFERENCE handling marks it.
   SubstanceTable[79].Kind = -2;
@@ -145,8 +157,10 @@ TEST_F(SubstanceObjectsTest, UserRowsMakeTheUserFileClasses) {
   SubstanceTable[79].Kind = 2;
   EXPECT_STREQ(Create(79)->ClassName(), "TMHEFileFluid");
   // The last row of the block is accepted; a row outside it is refused.
-  EXPECT_STREQ(Create(139)->ClassName(), "TIDGFileGas");
   EXPECT_EQ(ErrorNumber, 0);
+  // Row 139 names no file: the object is made and its reading reports the missing file.
+  EXPECT_STREQ(Create(139)->ClassName(), "TIDGFileGas");
+  EXPECT_EQ(ErrorNumber, 355);
 }
 
 TEST_F(SubstanceObjectsTest, RowOutsideTheBlockIsRefused) {
@@ -218,9 +232,13 @@ TEST_F(SubstanceObjectsTest, ResolveReplacesTheObjectInItsPlace) {
 TEST_F(SubstanceObjectsTest, ResolveFindsNamesInAnyLetterCaseAndUserRows) {
   const fs::path folder = fs::temp_directory_path() / ("qor_resolve_" + std::to_string(::getpid()));
   fs::create_directories(folder);
-  std::ofstream(folder / "gas.idg") << "UserGas\n";
+  WriteUserGasFile(folder / "gas.idg");
   BuildSubstanceTable(folder.string());
-  fs::remove_all(folder);
+  // The user files are read when an object first needs them: keep the folder until the test ends.
+  struct RemoveFolder {
+    fs::path path;
+    ~RemoveFolder() { fs::remove_all(path); }
+  } cleanup{folder};
   struct Case {
     const char* text;
     int row;
