@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/extended.h"
+#include "core/number_text.h"
 #include "core/settings.h"
 #include "core/units.h"
 
@@ -171,5 +172,101 @@ struct TUncertaintySettings {
   std::array<std::uint8_t, 31> ReservedBytes{};
 };
 inline TUncertaintySettings UncertaintySettings;
+
+// ---- Evaluator and solver (solver/evaluator.h, solver/solver_numerics.h, solver/newton_solver.h,
+// solver/solve_drivers.h, solver/progress.h) ------------------------------------------------------------
+struct TEquationRecord;
+// The routine whose statement the evaluator runs (0: equations of a program unit).
+inline std::int32_t CurrentRoutine = 0;
+// The equation an error or a pending warning of the evaluator belongs to; nil when none.
+inline TEquationRecord* ErrorEquation = nullptr;
+// The variables hold values worth showing (a solution, or the last iterate of a failed solve).
+inline bool ResultsAvailable = false;
+// Tick counts: start of the calculation (solver time limit, elapsed time shown), the moment the final
+// wait of the progress dialog began, and the last redraw of the progress or compiling window.
+inline std::uint32_t CalculationStartTime = 0;
+inline std::uint32_t SolveStartTime = 0;
+inline std::uint32_t LastUpdateTime = 0;
+// The block the Newton solver works on; the block and the pivot magnitude of the last factorisation.
+inline std::int32_t CurrentBlockNumber = 0;
+inline std::int32_t LastFactorisedBlock = 0;
+inline Extended LastPivotMagnitude = 0;
+// Number format that callers fill before formatting a value into a message or a window.
+inline TNumberFormat ScratchNumberFormat{StyleAutomatic, 3};
+// Run modes set by the shell: no windows or boxes during the run (macros, the command server, hidden
+// start, a macro running from its window, a Diagram window Calculate button).
+inline bool SilentMode = false;
+inline bool HiddenMode = false;
+inline bool DDEActive = false;
+inline bool MacroWindowRunning = false;
+inline bool DiagramCalcButton = false;
+// Min/Max progress shown by the progress dialog: objective evaluations, best value (NoValue: none yet)
+// and the sign (-1 when maximising).
+inline std::int32_t MinMaxCalls = 0;
+inline Extended MinMaxBest = NoValue;
+inline Extended MinMaxSign = 1;
+
+// ---- Equation compiler (compiler/compile_driver.h, compiler/statement_reader.h,
+// compiler/equation_records.h, compiler/variable_table.h) ------------------------------------------------
+// The statement being compiled: 0-based offsets of its first and last character in the CR LF text, and
+// its 1-based line (the last physical line of a joined statement).
+inline std::int32_t StatementPosition = 0;
+inline std::int32_t StatementEnd = 0;
+inline std::int32_t CompileLineCount = 0;
+// 0 outside comments, 1 inside a brace comment, 2 inside a quoted comment.
+inline std::uint8_t CommentState = 0;
+// An equation of the main program has been compiled (queued statements are read from then on).
+inline bool MainEquationsStarted = false;
+// Statements generated from the Diagram window's inputs, compiled as if they were lines of the text.
+inline std::vector<std::string> StatementQueue;
+// The statement being compiled came from StatementQueue.
+inline bool GeneratedStatement = false;
+// Compile modes: an $INCLUDE file is read; a single expression is compiled (no record kept or reused);
+// a check compile that only brings variable information up to date.
+inline bool CompilingInclude = false;
+inline bool CompilingExpression = false;
+inline bool ImplicitCheck = false;
+inline bool DebugWindowOpened = false;
+// The MODULE or SUBPROGRAM being compiled (0 outside units).
+inline std::int32_t CurrentModuleIndex = 0;
+// Offset between positions in the prepared equation text and the statement as written.
+inline std::int32_t TextShift = 0;
+// Units written in a bracketed comment ("[m]") and the line of the statement that carried it.
+inline std::string UnitsComment;
+inline std::int32_t UnitsCommentLine = 0;
+// Range notation X[1..3] is let through the subscript scanner (CALL statements, built-in calls with
+// array arguments).
+inline bool CallStatementCompiling = false;
+inline bool ArrayRangeArguments = false;
+// Generated IF and REPEAT statements are being compiled (every label number is accepted).
+inline bool TranslatingIf = false;
+// REPEAT statements of the routine so far.
+inline std::int32_t RepeatCount = 0;
+// A string output argument of a CALL is being bound (the string-assignment test passes).
+inline bool StringOutputArgument = false;
+// The New Parametric Table command compiles (error 78 is not reported).
+inline bool CreatingParametricTable = false;
+// Separator of complex numbers in polar form (magnitude<angle).
+inline char PolarSeparator = '<';
+// The Diagram window recompiles after an input changed (the compiling window stays hidden).
+inline bool DiagramUpdateActive = false;
+
+// ---- Tables (tables/table_model.h) -------------------------------------------------------------
+// Indexed by TTableKind (1 Parametric, 2 Lookup, 3 Arrays, 4 Integral; element 0 unused): the row (run)
+// and column counts of the table each kind's window shows; TableRows is -10 after a window is released.
+inline std::array<std::int32_t, 5> TableRows{};
+inline std::array<std::int32_t, 5> TableColumns{};
+// Kind of the table window being made; its setup reads it.
+inline std::int32_t ActiveTableKind = 0;
+// For the current Parametric table, entry c - 1 is the MainModule variable of column c.
+inline std::array<std::int16_t, 10000> ParametricColumnVars{};
+// Smallest array subscript shown in the Arrays table (grid row r shows subscript r + this - 1).
+inline std::int32_t ArraysFirstIndex = 0;
+// The macro window records: dialogs and cell assignments append their command lines to it.
+inline bool RecordingMacro = false;
+
+// ---- Named constants (compiler/constants_list.h) -----------------------------------------------
+// The Constants command of the main menu; cleared at start when Constants.txt is missing.
+inline bool ConstantsCommandEnabled = true;
 
 }  // namespace qor

@@ -1,6 +1,8 @@
 #include "core/neighbours.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace qor {
 
@@ -48,6 +50,28 @@ THeadlessNeighbours& InstallHeadlessNeighbours() {
   return *forms;
 }
 
+// ---- Tables ------------------------------------------------------------------------------------
+
+void THeadlessTables::DisposeTables() {
+  log_.push_back("Tables.DisposeTables");
+  TableModelService().DisposeTables();
+}
+
+void THeadlessTables::ClearTableLists() {
+  log_.push_back("Tables.ClearTableLists");
+  TableModelService().ClearTableLists();
+}
+
+void THeadlessTables::DisposeUnkeptLookupFiles() {
+  log_.push_back("Tables.DisposeUnkeptLookupFiles");
+  TableModelService().DisposeUnkeptLookupFiles();
+}
+
+void THeadlessTables::ResetSolveTableDialog() {
+  log_.push_back("Tables.ResetSolveTableDialog");
+  TableModelService().ResetSolveTableDialog();
+}
+
 // ---- Shell -------------------------------------------------------------------------------------
 
 void THeadlessShell::TrimHelpMenu(int keep) {
@@ -65,60 +89,155 @@ void THeadlessShell::SetSaveItemCaption(const std::string& caption) {
   SaveItemCaption = caption;
 }
 
+// ---- CR LF copies ------------------------------------------------------------------------------
+
+TCrLfText::TCrLfText(std::string text) : original_(std::move(text)) {
+  crlf_.reserve(original_.size() + original_.size() / 16 + 2);
+  const std::size_t n = original_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = original_[i];
+    if (c == '\r') {
+      if (i + 1 < n && original_[i + 1] == '\n') {
+        crlf_ += "\r\n";
+        ++i;
+      } else {
+        singleEnds_.push_back(static_cast<std::int32_t>(i));
+        crlf_ += '\r';
+        addedChars_.push_back(static_cast<std::int32_t>(crlf_.size()));
+        crlf_ += '\n';
+      }
+    } else if (c == '\n') {
+      singleEnds_.push_back(static_cast<std::int32_t>(i));
+      addedChars_.push_back(static_cast<std::int32_t>(crlf_.size()));
+      crlf_ += "\r\n";
+    } else {
+      crlf_ += c;
+    }
+  }
+}
+
+std::int32_t TCrLfText::ToCrLf(std::int32_t offset) const {
+  if (offset < 0) offset = 0;
+  const auto size = static_cast<std::int32_t>(original_.size());
+  if (offset > size) offset = size;
+  // Every one-character line end before the offset grew by one character.
+  const auto before = std::lower_bound(singleEnds_.begin(), singleEnds_.end(), offset) - singleEnds_.begin();
+  return offset + static_cast<std::int32_t>(before);
+}
+
+std::int32_t TCrLfText::ToOriginal(std::int32_t offset) const {
+  if (offset < 0) offset = 0;
+  const auto size = static_cast<std::int32_t>(crlf_.size());
+  if (offset > size) offset = size;
+  const auto before = std::lower_bound(addedChars_.begin(), addedChars_.end(), offset) - addedChars_.begin();
+  return offset - static_cast<std::int32_t>(before);
+}
+
+std::string ToCrLfText(const std::string& text) {
+  if (text.find('\n') == std::string::npos && text.find('\r') == std::string::npos) return text;
+  return TCrLfText(text).CrLf();
+}
+
 // ---- Editor ------------------------------------------------------------------------------------
+
+std::int32_t TEquationEditor::LineOffset(std::int32_t n) const {
+  const std::string text = Text();
+  if (n <= 0) return 0;
+  std::int32_t line = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n' && ++line == n) return static_cast<std::int32_t>(i + 1);
+  return static_cast<std::int32_t>(text.size());
+}
+
+std::int32_t THeadlessEditor::LineOffset(std::int32_t n) const {
+  if (n <= 0) return 0;
+  if (n >= LineCount()) return static_cast<std::int32_t>(copy_.CrLf().size());
+  return lineIndex_[static_cast<std::size_t>(n)];
+}
+
+void THeadlessEditor::Rebuild(std::string text) {
+  copy_ = TCrLfText(std::move(text));
+  const std::string& t = copy_.CrLf();
+  lineIndex_.assign(1, 0);
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (t[i] == '\n') lineIndex_.push_back(static_cast<std::int32_t>(i + 1));
+}
 
 void THeadlessEditor::SetText(const std::string& text) {
   log_.push_back("Editor.SetText");
-  text_ = text;
-  ComputeLineStarts();
-  SetSelection(selStart_, selLength_);
+  Rebuild(text);
+  CommentStyles.clear();
+  SetSelection(SelStart(), SelLength());
+}
+
+std::int32_t THeadlessEditor::SelStart() const { return copy_.ToCrLf(selStart_); }
+
+std::int32_t THeadlessEditor::SelLength() const {
+  return copy_.ToCrLf(selStart_ + selLength_) - copy_.ToCrLf(selStart_);
 }
 
 void THeadlessEditor::SetSelection(std::int32_t start, std::int32_t length) {
-  const std::int32_t size = static_cast<std::int32_t>(text_.size());
+  const std::int32_t size = static_cast<std::int32_t>(copy_.CrLf().size());
   if (start < 0) start = 0;
   if (start > size) start = size;
   if (length < 0) length = 0;
   if (length > size - start) length = size - start;
-  selStart_ = start;
-  selLength_ = length;
-}
-
-void THeadlessEditor::ComputeLineStarts() {
-  lineStarts_.assign(1, 0);
-  for (std::size_t i = 0; i < text_.size(); ++i)
-    if (text_[i] == '\n') lineStarts_.push_back(static_cast<std::int32_t>(i + 1));
-}
-
-std::size_t THeadlessEditor::LineEnd(std::size_t start) const {
-  std::size_t end = text_.find('\n', start);
-  if (end == std::string::npos) end = text_.size();
-  if (end > start && text_[end - 1] == '\r') --end;
-  return end;
+  selStart_ = copy_.ToOriginal(start);
+  selLength_ = copy_.ToOriginal(start + length) - selStart_;
 }
 
 std::string THeadlessEditor::Line(std::int32_t n) const {
   if (n < 0 || n >= LineCount()) return {};
-  const std::size_t start = static_cast<std::size_t>(lineStarts_[static_cast<std::size_t>(n)]);
-  if (start > text_.size()) return {};
-  return text_.substr(start, LineEnd(start) - start);
+  const std::string& t = copy_.CrLf();
+  const std::size_t start = static_cast<std::size_t>(lineIndex_[static_cast<std::size_t>(n)]);
+  if (start > t.size()) return {};
+  std::size_t end = t.find("\r\n", start);
+  if (end == std::string::npos) end = t.size();
+  return t.substr(start, end - start);
 }
 
 void THeadlessEditor::ReplaceLine(std::int32_t n, const std::string& text) {
   if (n < 0 || n >= LineCount()) return;
-  const std::size_t start = static_cast<std::size_t>(lineStarts_[static_cast<std::size_t>(n)]);
-  if (start > text_.size()) return;
+  const std::string& t = copy_.CrLf();
+  const std::int32_t start = lineIndex_[static_cast<std::size_t>(n)];
+  std::size_t end = t.find("\r\n", static_cast<std::size_t>(start));
+  if (end == std::string::npos) end = t.size();
   log_.push_back("Editor.ReplaceLine " + std::to_string(n));
-  text_.replace(start, LineEnd(start) - start, text);
-  ComputeLineStarts();
-  SetSelection(selStart_, selLength_);
+  const std::int32_t rawStart = copy_.ToOriginal(start);
+  const std::int32_t rawEnd = copy_.ToOriginal(static_cast<std::int32_t>(end));
+  std::string raw = copy_.Original();
+  raw.replace(static_cast<std::size_t>(rawStart), static_cast<std::size_t>(rawEnd - rawStart), text);
+  const std::int32_t selStart = SelStart(), selLength = SelLength();
+  Rebuild(std::move(raw));
+  SetSelection(selStart, selLength);
 }
 
 std::int32_t THeadlessEditor::LineFromChar(std::int32_t offset) const {
-  std::int32_t line = 0;
-  for (std::size_t i = 1; i < lineStarts_.size(); ++i)
-    if (lineStarts_[i] <= offset) line = static_cast<std::int32_t>(i);
-  return line;
+  const auto it = std::upper_bound(lineIndex_.begin(), lineIndex_.end(), offset);
+  if (it == lineIndex_.begin()) return 0;
+  return static_cast<std::int32_t>(it - lineIndex_.begin()) - 1;
+}
+
+TEditorView THeadlessEditor::SaveView() const {
+  return TEditorView{FirstVisibleLine, SelStart(), SelLength(), FirstVisibleLine, 0};
+}
+
+void THeadlessEditor::RestoreView(const TEditorView& view) {
+  SetSelection(0, 0);
+  FirstVisibleLine = view.FirstVisibleLine;
+  SetSelection(view.SelStart, view.SelLength);
+}
+
+void THeadlessEditor::ClearTextStyle(std::int32_t from, std::int32_t to) {
+  if (to < 0) {
+    CommentStyles.clear();
+    return;
+  }
+  std::erase_if(CommentStyles, [&](const TStyledRange& r) { return r.Start < to && r.End > from; });
+}
+
+void THeadlessEditor::StyleComment(std::int32_t start, std::int32_t end, int kind) {
+  CommentStyles.push_back(TStyledRange{start, end, kind});
 }
 
 // ---- Result windows ----------------------------------------------------------------------------

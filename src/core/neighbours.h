@@ -50,11 +50,47 @@ class TShellService {
   virtual void ActivateEquationsWindow() = 0;
 };
 
+// A copy of a text with every line end (CR LF, a lone LF or a lone CR) written as CR LF, with the offset
+// mapping between the copy and the text it was made from. The compiler counts offsets in the CR LF form;
+// an editor whose own text has one-character line ends maps them back with this.
+class TCrLfText {
+ public:
+  TCrLfText() = default;
+  explicit TCrLfText(std::string text);
+  const std::string& Original() const { return original_; }
+  const std::string& CrLf() const { return crlf_; }
+  // The offset in the copy of an offset of the original (clamped to 0 .. size).
+  std::int32_t ToCrLf(std::int32_t originalOffset) const;
+  // The offset in the original of an offset of the copy (clamped to 0 .. size). An offset on the added
+  // half of a line end maps to that line end.
+  std::int32_t ToOriginal(std::int32_t crlfOffset) const;
+
+ private:
+  std::string original_;
+  std::string crlf_;
+  std::vector<std::int32_t> singleEnds_;  // offsets in the original of one-character line ends
+  std::vector<std::int32_t> addedChars_;  // offsets in the copy of the characters added to them
+};
+
+// The text as CR LF (the compiler's form of any text).
+std::string ToCrLfText(const std::string& text);
+
+// The view of the Equations editor that a compile saves and restores.
+struct TEditorView {
+  std::int32_t FirstVisibleLine = 0;
+  std::int32_t SelStart = 0;
+  std::int32_t SelLength = 0;
+  std::int32_t VerticalScroll = 0;
+  std::int32_t HorizontalScroll = 0;
+};
+
 // The editor of the Equations window. Offsets count characters of the text as the engine sees it (CR LF
-// line ends); lines are numbered from 0 (line n of a statement count is index n - 1).
+// line ends, whatever the editor keeps internally); lines are numbered from 0 (line n of a statement
+// count is index n - 1).
 class TEquationEditor {
  public:
   virtual ~TEquationEditor() = default;
+  // The text with CR LF line ends; the compiler copies it once per compile.
   virtual std::string Text() const = 0;
   virtual void SetText(const std::string& text) = 0;
   virtual std::int32_t SelStart() const = 0;
@@ -67,7 +103,10 @@ class TEquationEditor {
   virtual void ReplaceLine(std::int32_t n, const std::string& text) = 0;
   // The line (from 0) that holds the character at the offset.
   virtual std::int32_t LineFromChar(std::int32_t offset) const = 0;
-  // The table of line start offsets, one per line, read and written by the statement reader.
+  // The offset of the first character of line n (the text's length after the last line).
+  virtual std::int32_t LineOffset(std::int32_t n) const;
+  // The compiler's table of line offsets, read and written by the statement reader (it is not the
+  // editor's own line index: the compiler zeroes and refills it on every compile).
   virtual std::vector<std::int32_t>& LineStarts() = 0;
   // Reapplies the editor's font settings (TEquationForm.SetFontInfo).
   virtual void SetFontInfo() = 0;
@@ -75,6 +114,24 @@ class TEquationEditor {
   virtual void FormResize() = 0;
   // The window's view state field := 0.
   virtual void ResetViewState() = 0;
+
+  // ---- Services of the compile (the defaults do what an editor without them can) ------------------
+  // Freezes or releases the editor's drawing while a compile reads the text.
+  virtual void SetDrawingFrozen(bool /*frozen*/) {}
+  // Hides or shows the editor.
+  virtual void SetEditorVisible(bool /*visible*/) {}
+  // Hides or shows the selection.
+  virtual void SetSelectionHidden(bool /*hidden*/) {}
+  // The view: first visible line, selection and scroll positions; RestoreView puts the selection to the
+  // start, scrolls to the first visible line and then selects the saved range.
+  virtual TEditorView SaveView() const { return TEditorView{0, SelStart(), SelLength(), 0, 0}; }
+  virtual void RestoreView(const TEditorView& view) { SetSelection(view.SelStart, view.SelLength); }
+  // Gives the editor the keyboard focus.
+  virtual void Focus() {}
+  // Resets the range from .. to (the whole text when to is negative) to black normal text.
+  virtual void ClearTextStyle(std::int32_t /*from*/, std::int32_t /*to*/) {}
+  // Shows the range start .. end as a comment (kind 1: a comment whose text begins with "!").
+  virtual void StyleComment(std::int32_t /*start*/, std::int32_t /*end*/, int /*kind*/) {}
 };
 
 // The result windows and printing.
@@ -151,13 +208,17 @@ TNeighbours& CurrentNeighbours();
 // ---- Headless forms ----------------------------------------------------------------------------
 // Each records its calls in the shared log as "Service.Call" (arguments after a blank).
 
+// The engine's table model (tables/table_model.h): the tables and lookup files themselves. The table
+// windows only observe it, so the headless form logs each call and then hands it to the model.
+TTableService& TableModelService();
+
 class THeadlessTables final : public TTableService {
  public:
   explicit THeadlessTables(std::vector<std::string>& log) : log_(log) {}
-  void DisposeTables() override { log_.push_back("Tables.DisposeTables"); }
-  void ClearTableLists() override { log_.push_back("Tables.ClearTableLists"); }
-  void DisposeUnkeptLookupFiles() override { log_.push_back("Tables.DisposeUnkeptLookupFiles"); }
-  void ResetSolveTableDialog() override { log_.push_back("Tables.ResetSolveTableDialog"); }
+  void DisposeTables() override;
+  void ClearTableLists() override;
+  void DisposeUnkeptLookupFiles() override;
+  void ResetSolveTableDialog() override;
 
  private:
   std::vector<std::string>& log_;
@@ -189,32 +250,58 @@ class THeadlessShell final : public TShellService {
   std::vector<std::string>& log_;
 };
 
-// An editor over a text with CR LF (or LF) line ends.
+// An editor over a text with any line ends. It keeps the text as it was given and answers the interface
+// in CR LF offsets through a TCrLfText, as a windowed editor with one-character line ends does.
 class THeadlessEditor final : public TEquationEditor {
  public:
   explicit THeadlessEditor(std::vector<std::string>& log) : log_(log) {}
-  std::string Text() const override { return text_; }
+  std::string Text() const override { return copy_.CrLf(); }
   void SetText(const std::string& text) override;
-  std::int32_t SelStart() const override { return selStart_; }
-  std::int32_t SelLength() const override { return selLength_; }
+  std::int32_t SelStart() const override;
+  std::int32_t SelLength() const override;
   void SetSelection(std::int32_t start, std::int32_t length) override;
-  std::int32_t LineCount() const override { return static_cast<std::int32_t>(lineStarts_.size()); }
+  std::int32_t LineCount() const override { return static_cast<std::int32_t>(lineIndex_.size()); }
   std::string Line(std::int32_t n) const override;
   void ReplaceLine(std::int32_t n, const std::string& text) override;
   std::int32_t LineFromChar(std::int32_t offset) const override;
-  std::vector<std::int32_t>& LineStarts() override { return lineStarts_; }
+  std::int32_t LineOffset(std::int32_t n) const override;
+  std::vector<std::int32_t>& LineStarts() override { return lineTable_; }
   void SetFontInfo() override { log_.push_back("Editor.SetFontInfo"); }
   void FormResize() override { log_.push_back("Editor.FormResize"); }
   void ResetViewState() override { log_.push_back("Editor.ResetViewState"); }
+  void SetDrawingFrozen(bool frozen) override { Frozen = frozen; }
+  void SetEditorVisible(bool visible) override { Visible = visible; }
+  void SetSelectionHidden(bool hidden) override { SelectionHidden = hidden; }
+  TEditorView SaveView() const override;
+  void RestoreView(const TEditorView& view) override;
+  void Focus() override { ++FocusCount; }
+  void ClearTextStyle(std::int32_t from, std::int32_t to) override;
+  void StyleComment(std::int32_t start, std::int32_t end, int kind) override;
+
+  // The text as it was given, and the selection in its offsets.
+  const std::string& RawText() const { return copy_.Original(); }
+  std::int32_t RawSelStart() const { return selStart_; }
+  std::int32_t RawSelLength() const { return selLength_; }
+  // One styled comment range (CR LF offsets).
+  struct TStyledRange {
+    std::int32_t Start = 0, End = 0;
+    int Kind = 0;
+    friend bool operator==(const TStyledRange&, const TStyledRange&) = default;
+  };
+  std::vector<TStyledRange> CommentStyles;
+  bool Frozen = false;
+  bool Visible = true;
+  bool SelectionHidden = false;
+  std::int32_t FirstVisibleLine = 0;
+  int FocusCount = 0;
 
  private:
-  void ComputeLineStarts();
-  // Start and end (before the line end) of line n in the text.
-  std::size_t LineEnd(std::size_t start) const;
+  void Rebuild(std::string text);
   std::vector<std::string>& log_;
-  std::string text_;
-  std::int32_t selStart_ = 0, selLength_ = 0;
-  std::vector<std::int32_t> lineStarts_{0};
+  TCrLfText copy_;
+  std::int32_t selStart_ = 0, selLength_ = 0;  // in offsets of the original text
+  std::vector<std::int32_t> lineIndex_{0};     // CR LF offset of each line's first character
+  std::vector<std::int32_t> lineTable_;
 };
 
 class THeadlessResults final : public TResultWindows {

@@ -48,6 +48,7 @@ class SubstanceObjectsTest : public ::testing::Test {
     ProgramFolder = savedProgramFolder_;
     ErrorNumber = 0;
     MessageHelpContext = 0;
+    ReleaseIdealGasData();  // the master copies of user gases read by the objects
     BuildSubstanceTable();
   }
   std::string savedProgramFolder_;

@@ -1,0 +1,260 @@
+// What users wait for in the solver: a large nonlinear block (a 2-D conduction grid with a radiation
+// term at each node), a long chain of explicit equations (one block each), and the evaluation of one
+// typical equation.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/problem_model.h"
+#include "core/warnings.h"
+#include "platform/headless.h"
+#include "solver/block_decomposition.h"
+#include "solver/evaluator.h"
+#include "solver/newton_solver.h"
+#include "solver/progress.h"
+#include "solver/solve_drivers.h"
+#include "solver/solver_numerics.h"
+
+// Heap allocations counted while a benchmark runs (the evaluator must make none).
+namespace {
+std::atomic<long> g_allocations{0};
+}
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace qor;
+
+// Builds the main program's equations from code words.
+class TBuilder {
+ public:
+  TBuilder() {
+    platform::InstallHeadless();
+    InstallHeadlessWarnings();
+    CreateMainProgramRecord();
+    ErrorNumber = 0;
+    AbortRequested = false;
+    StopCriteria = TStopCriteria{};
+    tail_ = &MainModule->FirstEquation;
+  }
+  ~TBuilder() {
+    ModuleList.clear();
+    MainModule = CurrentModule = nullptr;
+  }
+  std::int32_t NewVariable(const std::string& name, Extended guess) {
+    const std::int32_t k = AppendVariable(*MainModule, name);
+    TVariableInfo& v = *MainModule->Variable(k);
+    v.Guess = guess;
+    v.UnknownNo = ++MainModule->UnknownCount;
+    MainModule->Unknowns[static_cast<std::size_t>(v.UnknownNo)] = static_cast<std::int16_t>(k);
+    return k;
+  }
+  TEquationRecord* Begin() {
+    auto record = std::make_unique<TEquationRecord>();
+    TEquationRecord* e = record.get();
+    *tail_ = std::move(record);
+    tail_ = &e->Next;
+    CurrentEquation = e;
+    ++MainModule->EquationCount;
+    return e;
+  }
+  static void Var(std::int32_t k) {
+    EmitCode(CodeVariable);
+    EmitCode(k);
+  }
+  static void Op(std::int32_t op) { EmitCode(op); }
+  static void Const(Extended c) { AddConstant(c); }
+
+ private:
+  std::unique_ptr<TEquationRecord>* tail_ = nullptr;
+};
+
+// n x n interior nodes of a plate held at 300 K on three edges and 400 K on the fourth:
+// 4 T - (sum of neighbours) + c (T^4 - 300^4) = q at each node, all in one block.
+void BuildGrid(TBuilder& b, int n) {
+  std::vector<std::int32_t> t(static_cast<std::size_t>(n * n));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      t[static_cast<std::size_t>(i * n + j)] = b.NewVariable("T" + std::to_string(i) + "_" + std::to_string(j), 300);
+  const Extended c = 2E-9L, q = 5;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      b.Begin();
+      const std::int32_t self = t[static_cast<std::size_t>(i * n + j)];
+      TBuilder::Const(4);
+      TBuilder::Var(self);
+      TBuilder::Op(OpTimes);
+      auto neighbour = [&](int a, int d, Extended boundary) {
+        if (a < 0 || a >= n || d < 0 || d >= n)
+          TBuilder::Const(boundary);
+        else
+          TBuilder::Var(t[static_cast<std::size_t>(a * n + d)]);
+        TBuilder::Op(OpMinus);
+      };
+      neighbour(i - 1, j, 400);
+      neighbour(i + 1, j, 300);
+      neighbour(i, j - 1, 300);
+      neighbour(i, j + 1, 300);
+      TBuilder::Const(c);
+      TBuilder::Var(self);
+      TBuilder::Const(4);
+      TBuilder::Op(OpPower);
+      TBuilder::Const(8.1E9L);
+      TBuilder::Op(OpMinus);
+      TBuilder::Op(OpTimes);
+      TBuilder::Op(OpPlus);
+      TBuilder::Const(q);
+      TBuilder::Op(OpEquals);
+    }
+  CurrentEquation = nullptr;
+}
+
+void BM_NonlinearGrid(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::int64_t fill = 0;
+  std::int32_t iterations = 0, blocks = 0;
+  double solveSeconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TBuilder b;
+    BuildGrid(b, n);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    SetValuesFromGuesses();
+    BlockEquationSets();
+    SolveBlockRange(-1, 32766);
+    solveSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (ErrorNumber != 0) state.SkipWithError(("error " + std::to_string(ErrorNumber)).c_str());
+    iterations = MainModule->IterationCount;
+    blocks = MainModule->BlockCount;
+    MainModule->RangeFirst = 1;
+    MainModule->RangeLast = MainModule->UnknownCount;
+    fill = CountFillIn();
+    state.PauseTiming();
+    FreeOccurrenceLists();
+    state.ResumeTiming();
+  }
+  state.counters["unknowns"] = n * n;
+  state.counters["blocks"] = blocks;
+  state.counters["newton_iterations"] = iterations;
+  state.counters["fill_in"] = static_cast<double>(fill);
+  state.counters["s_per_iteration"] = solveSeconds / static_cast<double>(state.iterations()) / (iterations > 0 ? iterations : 1);
+}
+BENCHMARK(BM_NonlinearGrid)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// x1 = 1, x_k = 0.5 x_(k-1) + 1: 10,000 one-row blocks.
+void BuildChain(TBuilder& b, int n) {
+  std::int32_t previous = 0;
+  for (int k = 1; k <= n; ++k) {
+    const std::int32_t x = b.NewVariable("x" + std::to_string(k), 1);
+    b.Begin();
+    TBuilder::Var(x);
+    if (previous == 0) {
+      TBuilder::Const(1);
+    } else {
+      TBuilder::Const(0.5L);
+      TBuilder::Var(previous);
+      TBuilder::Op(OpTimes);
+      TBuilder::Const(1);
+      TBuilder::Op(OpPlus);
+    }
+    TBuilder::Op(OpEquals);
+    previous = x;
+  }
+  CurrentEquation = nullptr;
+}
+
+void BM_ChainDecomposition(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    TBuilder b;
+    BuildChain(b, 10000);
+    state.ResumeTiming();
+    BlockEquationSets();
+    benchmark::DoNotOptimize(MainModule->BlockCount);
+    state.PauseTiming();
+    if (MainModule->BlockCount != 10000) state.SkipWithError("wrong block count");
+    FreeOccurrenceLists();
+    state.ResumeTiming();
+  }
+  state.counters["blocks"] = 10000;
+}
+BENCHMARK(BM_ChainDecomposition)->Unit(benchmark::kMillisecond);
+
+void BM_ChainSolve(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    TBuilder b;
+    BuildChain(b, 10000);
+    SetValuesFromGuesses();
+    BlockEquationSets();
+    state.ResumeTiming();
+    SolveBlockRange(-1, 32766);
+    state.PauseTiming();
+    if (ErrorNumber != 0) state.SkipWithError(("error " + std::to_string(ErrorNumber)).c_str());
+    FreeOccurrenceLists();
+    state.ResumeTiming();
+  }
+  state.counters["blocks"] = 10000;
+}
+BENCHMARK(BM_ChainSolve)->Unit(benchmark::kMillisecond);
+
+// h = a x^2 + b x + c - sin(abs(x)) exp(-x/d) + (x + a)/(x + b) c: 40 code words.
+void BM_EvaluateEquation(benchmark::State& state) {
+  TBuilder b;
+  const std::int32_t x = b.NewVariable("x", 1.25L), h = b.NewVariable("h", 1);
+  TEquationRecord* e = b.Begin();
+  const Extended a = 1.5L, bb = 2.5L, c = 0.75L, d = 3;
+  TBuilder::Var(h);                                                     // 2
+  TBuilder::Const(a);                                                   // 3
+  TBuilder::Var(x); TBuilder::Const(2); TBuilder::Op(OpPower);          // 7
+  TBuilder::Op(OpTimes);                                                // 8
+  TBuilder::Const(bb); TBuilder::Var(x); TBuilder::Op(OpTimes);         // 12
+  TBuilder::Op(OpPlus);                                                 // 13
+  TBuilder::Const(c); TBuilder::Op(OpPlus);                             // 15
+  TBuilder::Var(x); EmitCode(TokenAbs); EmitCode(TokenSin);             // 19
+  TBuilder::Var(x); TBuilder::Op(OpNegate); TBuilder::Const(d); TBuilder::Op(OpDivide); EmitCode(TokenExp);  // 25
+  TBuilder::Op(OpTimes); TBuilder::Op(OpMinus);                         // 27
+  TBuilder::Var(x); TBuilder::Const(a); TBuilder::Op(OpPlus);           // 31
+  TBuilder::Var(x); TBuilder::Const(bb); TBuilder::Op(OpPlus);          // 35
+  TBuilder::Op(OpDivide); TBuilder::Const(c); TBuilder::Op(OpTimes);    // 38
+  TBuilder::Op(OpPlus);                                                 // 39
+  TBuilder::Op(OpEquals);                                               // 40
+  CurrentEquation = nullptr;
+  if (e->CodeCount != 40) state.SkipWithError("the equation is not 40 words long");
+  UnitSettings.AngleFactor = 1;
+  EvaluateEquation(e, 0);
+  if (ErrorNumber != 0) state.SkipWithError("evaluation failed");
+  const long before = g_allocations.load();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(EvaluateEquation(e, 0));
+  }
+  state.counters["heap_allocations"] = static_cast<double>(g_allocations.load() - before);
+  state.counters["code_words"] = e->CodeCount;
+}
+BENCHMARK(BM_EvaluateEquation)->Iterations(1000000);
+
+// The residual with the floating-point status test around it, as the solver calls it.
+void BM_EvaluateResidual(benchmark::State& state) {
+  TBuilder b;
+  const std::int32_t x = b.NewVariable("x", 2);
+  TEquationRecord* e = b.Begin();
+  TBuilder::Var(x); TBuilder::Var(x); TBuilder::Op(OpTimes); TBuilder::Const(4); TBuilder::Op(OpEquals);
+  CurrentEquation = nullptr;
+  for (auto _ : state) benchmark::DoNotOptimize(EvaluateResidual(e, 0));
+}
+BENCHMARK(BM_EvaluateResidual);
+
+}  // namespace

@@ -1,0 +1,303 @@
+#include "compiler/argument_lists.h"
+
+#include <vector>
+
+#include "compiler/compile_state.h"
+#include "compiler/variable_table.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/services.h"
+
+namespace qor {
+
+namespace {
+
+void SubscriptError() {
+  ErrorNumber = 14;
+  MessageHelpContext = 4;
+}
+
+// The value of the subscript expression text[from, to) (0-based); ErrorNumber on failure.
+std::int32_t BoundValue(const std::string& text, std::size_t from, std::size_t to) {
+  if (from >= to) {
+    SubscriptError();
+    return 0;
+  }
+  const std::int32_t value = EvaluateSubscriptExpression(text, from + 1, to);
+  if (ErrorNumber == 481) SubscriptError();
+  return value;
+}
+
+void ExpandInto(const std::string& name, std::size_t mark, TNameList& pending) {
+  // The subscript starts after the "[" or the separator before the mark.
+  std::size_t start = mark;
+  while (start > 0 && name[start - 1] != '[' && name[start - 1] != ArgumentSeparator) --start;
+  if (start == 0) {
+    SubscriptError();
+    return;
+  }
+  std::size_t upperEnd = mark + 1;
+  while (upperEnd < name.size() && name[upperEnd] != ']' && name[upperEnd] != ArgumentSeparator) ++upperEnd;
+  if (upperEnd >= name.size()) {
+    SubscriptError();
+    return;
+  }
+  const std::int32_t low = BoundValue(name, start, mark);
+  if (ErrorNumber != 0) return;
+  const std::int32_t high = BoundValue(name, mark + 1, upperEnd);
+  if (ErrorNumber != 0) return;
+  const std::string head = name.substr(0, start);
+  const std::string tail = name.substr(upperEnd);
+  for (std::int64_t k = low; k <= high && ErrorNumber == 0; ++k) {
+    const std::string element = head + std::to_string(k) + tail;
+    const std::size_t next = element.find(RangeMarkChar);
+    if (next != std::string::npos) {
+      ExpandInto(element, next, pending);
+    } else if (pending.size() >= MaxRangeElements) {
+      SubscriptError();
+    } else {
+      pending.push_back(element);
+    }
+  }
+}
+
+}  // namespace
+
+void MarkRanges(std::string& text) {
+  std::size_t at = text.find("..");
+  while (at != std::string::npos) {
+    text.replace(at, 2, 1, RangeMarkChar);
+    at = text.find("..", at + 1);
+  }
+}
+
+std::string RangeText(const std::string& name) {
+  std::string text;
+  text.reserve(name.size() + 4);
+  for (char c : name) {
+    if (c == RangeMarkChar) {
+      text += "..";
+    } else {
+      text += c;
+    }
+  }
+  const std::size_t open = text.find('[');
+  if (open != std::string::npos) text[open] = '_';
+  const std::size_t close = text.find(']');
+  if (close != std::string::npos) text[close] = static_cast<char>(11);
+  return text;
+}
+
+void ExpandRange(const std::string& name, std::size_t mark, TNameList& pending) {
+  if (mark >= name.size()) {
+    SubscriptError();
+    return;
+  }
+  ExpandInto(name, mark, pending);
+}
+
+void FreeNameList(TNameList& pending) { pending.clear(); }
+
+void ExtractNextArgument(TNameList& pending, std::string& name, std::string& text, std::int32_t& groupMark,
+                         std::size_t /*maxLength*/) {
+  groupMark = 0;
+  if (!pending.empty()) {
+    name = pending.front();
+    pending.pop_front();
+    groupMark = -1;
+    return;
+  }
+  MarkRanges(text);
+  std::int32_t brackets = 0, parens = 0;
+  std::size_t stop = std::string::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '[') {
+      ++brackets;
+    } else if (c == ']') {
+      --brackets;
+    } else if (c == '(') {
+      ++parens;
+    } else if (c == ':' && brackets <= 0) {
+      stop = i;
+      break;
+    } else if (c == ArgumentSeparator && brackets <= 0 && parens <= 0) {
+      stop = i;
+      break;
+    } else if (c == ')') {
+      if (i + 1 == text.size() && brackets <= 0 && parens <= 0) {
+        stop = i;
+        break;
+      }
+      --parens;
+    }
+  }
+  if (stop == std::string::npos) {
+    // No terminator: the last character is taken as one.
+    name = text.empty() ? std::string() : text.substr(0, text.size() - 1);
+    text.clear();
+  } else {
+    name = text.substr(0, stop);
+    text.erase(0, stop + 1);
+  }
+  name = CutName(name);
+  const std::size_t mark = name.find(RangeMarkChar);
+  if (mark == std::string::npos) return;
+  const std::string range = name;
+  ExpandRange(range, mark, pending);
+  if (ErrorNumber != 0 || pending.empty()) {
+    name.clear();
+    return;
+  }
+  name = pending.front();
+  pending.pop_front();
+  groupMark = static_cast<std::int32_t>(StoreStringValue(RangeText(range)));
+}
+
+void CountCallArguments(std::string& text, std::size_t /*maxLength*/, std::size_t start, TArgumentList* list,
+                        std::size_t& scanPosition, std::int32_t& outputsWritten, std::int32_t& inputsWritten,
+                        std::int32_t& outputs, std::int32_t& inputs, std::int32_t splitCount,
+                        std::int32_t& splitPosition) {
+  MarkRanges(text);
+  outputsWritten = inputsWritten = outputs = inputs = 0;
+  splitPosition = 0;
+  std::size_t i = start;  // 0-based index of the character after "("
+  std::int32_t depth = 1;
+  bool quote = false;
+  bool failed = false;
+
+  auto append = [&](std::int32_t mark) {
+    if (list != nullptr && !failed && !AddArgument(*list, mark)) failed = true;
+  };
+
+  // Scans one part (inputs or outputs) from i; returns the written and expanded separator counts and
+  // whether it stopped at a colon.
+  auto scanPart = [&](bool inputPart, std::int32_t& written, std::int32_t& expanded) -> bool {
+    written = expanded = 0;
+    std::int32_t mark = 0;
+    std::int32_t brackets = 0;
+    std::size_t nameStart = 0, boundStart = 0;
+    std::vector<std::int64_t> sizes;
+    while (i < text.size() && ErrorNumber == 0 && !failed) {
+      const char c = text[i];
+      if (c == '\'') {
+        quote = !quote;
+      } else if (quote) {
+        // quoted text is skipped
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (--depth == 0) {
+          append(mark);
+          return false;
+        }
+      } else if (c == ':' && inputPart) {
+        append(mark);
+        ++i;
+        return true;
+      } else if (c == ArgumentSeparator && brackets == 1) {
+        boundStart = i + 1;
+      } else if (c == ArgumentSeparator && depth == 1 && brackets == 0) {
+        ++written;
+        ++expanded;
+        if (inputPart && expanded == splitCount) splitPosition = static_cast<std::int32_t>(i + 1);
+        append(mark);
+        mark = 0;
+      } else if (c == '[') {
+        if (brackets == 0) {
+          std::size_t j = i;
+          while (j > 0 && !IsDelimiterChar(text[j - 1])) --j;
+          if (j == 0) {
+            ErrorNumber = 3;
+            break;
+          }
+          nameStart = j;
+          boundStart = i + 1;
+          sizes.clear();
+        }
+        ++brackets;
+      } else if (c == RangeMarkChar && brackets >= 1) {
+        std::size_t upperEnd = i + 1;
+        while (upperEnd < text.size() && text[upperEnd] != ']' && text[upperEnd] != ArgumentSeparator) ++upperEnd;
+        if (upperEnd >= text.size() || boundStart >= i || upperEnd == i + 1) {
+          ErrorNumber = 3;
+          break;
+        }
+        const std::int32_t low = BoundValue(text, boundStart, i);
+        if (ErrorNumber != 0) break;
+        const std::int32_t high = BoundValue(text, i + 1, upperEnd);
+        if (ErrorNumber != 0) break;
+        if (high < low) {
+          SubscriptError();
+          break;
+        }
+        sizes.push_back(static_cast<std::int64_t>(high) - low + 1);
+        i = upperEnd;
+        continue;
+      } else if (c == ']') {
+        if (--brackets == 0 && !sizes.empty()) {
+          std::int64_t n = 1;
+          for (std::int64_t s : sizes) {
+            n *= s;
+            if (n > static_cast<std::int64_t>(MaxRangeElements)) break;
+          }
+          if (n > static_cast<std::int64_t>(MaxRangeElements)) {
+            SubscriptError();
+            break;
+          }
+          expanded += static_cast<std::int32_t>(n - 1);
+          if (list != nullptr) {
+            const auto id = static_cast<std::int32_t>(StoreStringValue(RangeText(text.substr(nameStart, i + 1 - nameStart))));
+            if (n >= 2) {
+              append(id);
+              for (std::int64_t k = 0; k < n - 2; ++k) append(-1);
+              mark = -1;
+            } else {
+              mark = id;
+            }
+          }
+          sizes.clear();
+        }
+      }
+      ++i;
+    }
+    return false;
+  };
+
+  std::int32_t written = 0, expanded = 0;
+  const bool colon = scanPart(true, written, expanded);
+  scanPosition = i + 1;
+  if (ErrorNumber != 0 || failed) return;
+  if (quote) {
+    ErrorNumber = 162;
+    return;
+  }
+  if (!colon && depth > 0) {
+    ErrorNumber = 1;
+    return;
+  }
+  inputs = expanded + 1;
+  inputsWritten = written + 1;
+  if (colon) {
+    std::int32_t outWritten = 0, outExpanded = 0;
+    scanPart(false, outWritten, outExpanded);
+    scanPosition = i + 1;
+    if (ErrorNumber != 0 || failed) return;
+    if (quote) {
+      ErrorNumber = 162;
+      return;
+    }
+    if (depth > 0) {
+      ErrorNumber = 1;
+      return;
+    }
+    outputs = outExpanded + 1;
+    outputsWritten = outWritten + 1;
+  }
+  if (list != nullptr) {
+    list->ArgumentCount = inputs;
+    list->Reserved = outputs;
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,499 @@
+#include "compiler/compile_driver.h"
+
+#include <algorithm>
+#include <new>
+
+#include "compiler/compiling_window.h"
+#include "compiler/solver_interface.h"
+#include "compiler/statement_hooks.h"
+#include "compiler/statement_reader.h"
+#include "compiler/variable_table.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "core/substance_table.h"
+#include "core/variable_lookup.h"
+#include "core/warnings.h"
+#include "platform/services.h"
+
+namespace qor {
+
+namespace {
+
+std::uint32_t TickCount() {
+  platform::Services& services = platform::CurrentServices();
+  return services.tickCount ? services.tickCount() : 0;
+}
+
+void SetCursor(platform::CursorShape shape) {
+  platform::Services& services = platform::CurrentServices();
+  if (services.setCursor) services.setCursor(shape);
+}
+
+TEquationEditor* Editor() { return CurrentNeighbours().Editor; }
+
+// Freezes the editor for the compile and releases it on every way out.
+class TEditorFreeze {
+ public:
+  TEditorFreeze() = default;
+  TEditorFreeze(const TEditorFreeze&) = delete;
+  TEditorFreeze& operator=(const TEditorFreeze&) = delete;
+  ~TEditorFreeze() { Release(); }
+  void Freeze(bool drawing) {
+    TEquationEditor* editor = Editor();
+    if (editor == nullptr) return;
+    if (drawing) {
+      editor->SetDrawingFrozen(true);
+      frozen_ = true;
+    }
+    editor->SetSelectionHidden(true);
+    editor->SetEditorVisible(false);
+    hidden_ = true;
+  }
+  void Release() {
+    TEquationEditor* editor = Editor();
+    if (editor == nullptr) return;
+    if (hidden_) {
+      editor->SetSelectionHidden(false);
+      editor->SetEditorVisible(true);
+      hidden_ = false;
+    }
+    if (frozen_) {
+      editor->SetDrawingFrozen(false);
+      frozen_ = false;
+    }
+  }
+
+ private:
+  bool frozen_ = false;
+  bool hidden_ = false;
+};
+
+void ReleaseCompileBuffer() {
+  std::string().swap(CompileBuffer);
+  CompileBufferLength = 0;
+}
+
+// The main loop's statement: the pending rest of a line or the next assembled statement.
+void CompileStatements(TCompileState& state, bool queueOnly) {
+  while ((queueOnly ? (!StatementQueue.empty() || !state.PendingRest.empty())
+                    : (state.TextPos < CompileBufferLength || !state.PendingRest.empty())) &&
+         ErrorNumber == 0) {
+    if (AbortRequested) break;
+    std::string statement;
+    if (!state.PendingRest.empty()) {
+      statement = state.PendingRest;
+      StatementPosition = state.PendingStart;
+      StatementEnd = state.PendingEnd;
+    } else {
+      const TAssembly result = AssembleStatement(state, statement);
+      if (result == TAssembly::Stop) break;
+      if (result == TAssembly::Skip) {
+        if (queueOnly && StatementQueue.empty()) break;
+        continue;
+      }
+    }
+    if (state.CommentDepth == 0 && UpperText(statement.substr(0, 8)) == "$INCLUDE") {
+      IncludeFileStatement(statement, state);
+      if (ErrorNumber > 0) ReportCompileError(state);
+      continue;
+    }
+    ProcessStatement(statement, MaxTextLength, state);
+  }
+}
+
+// A statement of a routine body with a GOTO: its target must be one labelled statement of the routine.
+void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement) {
+  if (statement.CodeCount < 2 || statement.Code.Slots() < 2 || statement.Code[1] != CodeGoto) return;
+  const std::int32_t label = statement.Code[2];
+  std::int32_t count = 0;
+  TEquationRecord* target = nullptr;
+  for (TEquationRecord* s = routine.FirstStatement.get(); s != nullptr; s = s->Next.get())
+    if (s->Label == label) {
+      ++count;
+      target = s;
+    }
+  StatementPosition = routine.HeaderPositions[0];
+  StatementEnd = routine.HeaderPositions[1];
+  if (count == 1) {
+    if (!statement.JumpTargets) statement.JumpTargets = std::make_unique<TJumpTargets>();
+    statement.JumpTargets->IfTrue = target;
+  } else if (count == 0) {
+    if (label > 29999) {
+      ErrorNumber = 90;
+    } else {
+      SetError(341, std::to_string(label));
+    }
+  } else if (label > 29999) {
+    ErrorNumber = 218;
+  } else {
+    SetError(92, std::to_string(label));
+  }
+}
+
+}  // namespace
+
+// ---- Entries -------------------------------------------------------------------------------------
+
+std::int32_t CompileProgram(bool showCheckResult, bool solveCommand) {
+  TCompileState state;
+  state.ShowCheckResult = showCheckResult;
+  state.SolveCommand = solveCommand;
+  state.RecompileAfterReset = false;
+  for (TReferenceDirective& directive : ReferenceDirectives) directive.Confirmed = false;
+  CompileEquations(state);
+  if (ErrorNumber <= 0 && state.RecompileAfterReset) {
+    ClearCompiledEquations();
+    CompileEquations(state);
+  }
+  std::erase_if(ReferenceDirectives, [](const TReferenceDirective& d) { return !d.Confirmed; });
+  return ErrorNumber;
+}
+
+void CheckIfNeeded(bool update) {
+  ErrorNumber = 0;
+  CheckOnly = true;
+  if (!update) ImplicitCheck = true;
+  if (!EquationsChecked) {
+    CompileProgram(false, false);
+  } else {
+    update = false;
+  }
+  SolutionCurrent = false;
+  CurrentModule = MainModule;
+  if (ErrorNumber <= 0 && update) {
+    SetCursor(platform::CursorShape::Hourglass);
+    if (!EquationsChecked) SolverInterface().SolveSingleEquations(true);
+    EquationsChecked = ErrorNumber <= 0;
+    ErrorNumber = 0;
+  }
+  SetCursor(platform::CursorShape::Normal);
+}
+
+void CompileEquations(TCompileState& state) {
+  const bool loadingLibrary = LoadingLibrary;
+  TEquationEditor* editor = Editor();
+
+  // 1-4: compile state, warnings, lists.
+  state.CommentOffset = 0;
+  WarningsIssued = false;
+  SetupForWarnings();
+  CompileStartTime = TickCount();
+  RepeatStack.clear();
+  IntegralTableArgument.clear();
+  SaveLookupPending = false;
+  SaveLookupDirectives.clear();
+  if (MainModule == nullptr) CreateMainProgramRecord();
+  CurrentModule = MainModule;
+  DebugWindowOpened = false;
+  MainModule->IntegrationCount = 0;
+  MainModule->ProblemEquation = nullptr;
+  if (!LoadingLibrary) {
+    CompilingInclude = false;
+    IncludeFileList.clear();
+    ExportDirectives.clear();
+  }
+  SetCursor(platform::CursorShape::Hourglass);
+  ResetCommentList();
+  CompilingExpression = false;
+  TranslatingIf = false;
+  RepeatCount = 0;
+
+  // 5: reference states, the editor's line table.
+  for (std::int32_t row = 1; row <= SubstanceCount && row < SubstanceTableRows; ++row)
+    SubstanceTable[static_cast<std::size_t>(row)].ReferenceState = 0;
+  if (editor != nullptr) editor->LineStarts().assign(static_cast<std::size_t>(editor->LineCount()) + 1, 0);
+
+  // 6: the compiling window.
+  if (!LoadingLibrary && !SilentMode && !DDEActive && !DiagramUpdateActive) {
+    Compiling().Show();
+  } else {
+    Compiling().Hide();
+  }
+
+  // 7-8: comments, the records of the previous compile.
+  AbortRequested = false;
+  state.CommentDepth = 0;
+  CommentState = 0;
+  state.CommentStart = 0;
+  ReusableEquations.Clear();
+  ReusableEquations.Assign(std::move(MainModule->FirstEquation));
+  DropMarkedEquations();
+  ResultsAvailable = false;
+  CurrentRoutine = 0;
+  CurrentModuleIndex = 0;
+  MainEquationsStarted = false;
+  ClearSumExpansionList();
+  CompiledExpressionRecord.reset();
+
+  // 9-11: units and routines.
+  for (auto& unit : ModuleList) {
+    if (!unit) continue;
+    CurrentModule = unit.get();
+    if (unit->CallResults) unit->CallResults->clear();
+    if (!LoadingLibrary && unit->FromLibrary == 0) {
+      unit->CallState = {0, 0};
+      unit->UnknownCount = 0;
+      unit->SortedCount = 0;
+      unit->EquationCount = 0;
+      unit->InstanceCount = 0;
+      unit->CallCount = 0;
+      unit->DecompositionMark = 0;
+      for (std::int32_t k = 1; k <= unit->VariableCount; ++k)
+        if (TVariableInfo* v = unit->Variable(k)) v->UnknownNo = 0;
+    }
+  }
+  CompileSolveCounter = 0;
+  CurrentModule = MainModule;
+  MainModule->CallState = {1, 1};
+  for (std::int32_t r = 1; r <= RoutineCount && r <= MaxRoutines; ++r)
+    if (TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(r)].get()) {
+      routine->CompiledMark = 0;
+      routine->Called = 0;
+      routine->CallCount = 0;
+    }
+
+  // 12-13: the view and the position.
+  CurrentEquation = nullptr;
+  if (editor != nullptr) state.SavedView = editor->SaveView();
+  ErrorNumber = 0;
+  StatementPosition = 0;
+  StatementEnd = 0;
+  CompileLineCount = 0;
+  state.TextPos = 0;
+  state.LineCount = editor != nullptr ? editor->LineCount() : 0;
+  LastReportedError = 0;
+  LastReportedText.clear();
+
+  // 14: the Diagram window's inputs.
+  if (!LoadingLibrary) {
+    QueueDiagramInputs();
+    if (ErrorNumber != 0) {
+      if (!CheckOnly || state.ShowCheckResult) {
+        ShowMessageBox(MessageText, MsgInfo, false);
+      } else {
+        ErrorNumber = 0;
+      }
+      SolutionCurrent = false;
+      AbortRequested = true;
+    }
+  }
+
+  // 15: the text copy.
+  TEditorFreeze freeze;
+  freeze.Freeze(!LoadingLibrary);
+  try {
+    CompileBuffer = editor != nullptr ? editor->Text() : std::string();
+  } catch (const std::bad_alloc&) {
+    ReleaseCompileBuffer();
+    freeze.Release();
+    Compiling().Hide();
+    ShowMessageBox(MessageTextOf(405), MsgError, true);
+    ErrorNumber = 75;
+    LoadingLibrary = loadingLibrary;
+    return;
+  }
+  CompileBufferLength = static_cast<std::int32_t>(CompileBuffer.size()) + 1;
+  state.PendingRest.clear();
+  if (editor != nullptr) editor->ClearTextStyle(0, -1);
+
+  // 16-17: the statements of the text, then the queued statements.
+  if (ErrorNumber == 0 && !AbortRequested) CompileStatements(state, false);
+  if (ErrorNumber == 0 && !AbortRequested) {
+    MainEquationsStarted = true;
+    CompileStatements(state, true);
+  }
+
+  // 18: the end of the text.
+  CompileEndTime = TickCount();
+  const std::int32_t bufferLength = CompileBufferLength;
+  ReleaseCompileBuffer();
+  if (editor != nullptr) {
+    std::vector<std::int32_t>& table = editor->LineStarts();
+    const auto last = static_cast<std::size_t>(std::max(state.LineCount, 0));
+    if (table.size() < last + 1) table.resize(last + 1, 0);
+    table[last] = StatementEnd + 1;
+  }
+  Compiling().Hide();
+  freeze.Release();
+  if (!LoadingLibrary && CurrentRun == 0) SetCursor(platform::CursorShape::Hourglass);
+
+  // 20-24.
+  if (ErrorNumber == 0 && !LoadingLibrary && editor != nullptr) editor->RestoreView(state.SavedView);
+  // Records not reused are freed also after an error: their code refers to variables by number, and a
+  // reset before the next compile may renumber the variables.
+  DisposeUnusedEquations();
+  if (!CheckOnly && CurrentModule != nullptr)
+    for (TEquationRecord* e = CurrentModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
+      if (e->SolvedAtCompile == 0) e->Residual = NoValue;
+
+  // 25: end-of-text checks, the summary or the solve.
+  if (ErrorNumber == 0 && !AbortRequested) {
+    CheckRoutinesClosed(state);
+    if (ErrorNumber != 0) {
+      ReportCompileError(state);
+    } else if (state.CommentDepth > 0) {
+      ErrorNumber = 17;
+      StatementPosition = state.CommentStart;
+      StatementEnd = bufferLength - 1;
+      ReportCompileError(state);
+    } else {
+      SolutionCurrent = true;
+      if (CurrentModule != nullptr && CurrentModule->SortedCount > 0) {
+        SortVariableNames(1, CurrentModule->SortedCount);
+        if (state.SolveCommand) {
+          SolverInterface().SetupIntegralTable();
+          if (ErrorNumber > 0) {
+            StatementPosition = 0;
+            StatementEnd = 0;
+            ReportCompileError(state);
+            SolutionCurrent = false;
+            LoadingLibrary = loadingLibrary;
+            return;
+          }
+        }
+        if (!CheckOnly) {
+          if (!LoadingLibrary && ErrorNumber <= 0) SolverInterface().SolveCompiled(state);
+        } else if (state.ShowCheckResult) {
+          SolverInterface().AssignIntegrationSlots(*CurrentModule);
+          std::string summary;
+          CheckSummaryText(*CurrentModule, 0, summary);
+          if (SilentMode) {
+            MessageText = summary;
+            ErrorNumber = 100;
+          } else {
+            ShowMessageBox(summary, MsgInfo, false);
+          }
+        }
+      }
+    }
+  }
+
+  // 26.
+  if (ErrorNumber <= 0) {
+    EquationsChecked = true;
+  } else {
+    SolutionCurrent = false;
+    EquationsChecked = false;
+  }
+  SetCursor(platform::CursorShape::Normal);
+}
+
+// ---- Errors --------------------------------------------------------------------------------------
+
+void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line) {
+  std::string text;
+  if (id == 100 || id == 900) {
+    text = MessageText;
+  } else if (id != 58) {
+    GetMessageText(0, id, text);
+    if (GeneratedStatement && !MessageText.empty()) text = MessageText + ".  " + text;
+  }
+  LastReportedError = id;
+  LastReportedText = text;
+  TEquationEditor* editor = Editor();
+  if (id != 75 && line > 0 && !LoadingLibrary && !DistributableMode && !GeneratedStatement && editor != nullptr) {
+    if (TShellService* shell = CurrentNeighbours().Shell) shell->ActivateEquationsWindow();
+    editor->SetEditorVisible(true);
+    editor->Focus();
+    const std::string body = editor->Text();
+    const auto size = static_cast<std::int32_t>(body.size());
+    start = std::clamp(start, 0, size);
+    end = std::clamp(end, start, size);
+    // The range ends before a line end.
+    while (end > start && (body[static_cast<std::size_t>(end - 1)] == '\r' || body[static_cast<std::size_t>(end - 1)] == '\n'))
+      --end;
+    editor->SetSelection(start, end - start);
+  }
+  if (id == 58 || id == 96 || SilentMode) return;
+  ShowMessageBox(text, (id == 900 || id == 54) ? MsgWarning : MsgError, true);
+}
+
+void ReportCompileError(TCompileState& /*state*/) {
+  Compiling().Hide();
+  if (ErrorNumber == 251) {
+    if (TEquationEditor* editor = Editor())
+      editor->SetSelection(StatementPosition, std::max(0, StatementEnd - StatementPosition));
+    std::string summary;
+    if (CurrentModule != nullptr) CheckSummaryText(*CurrentModule, 0, summary);
+    LastReportedError = 251;
+    LastReportedText = summary;
+    if (ShowMessageBox(summary + MessageTextOf(47), MsgErrorYesNo, true) == MrYes) {
+      SolverInterface().BlockEquationSets();
+      DebugWindowOpened = true;
+    } else {
+      ClearCompiledEquations();
+    }
+  } else {
+    ReportEqnError(ErrorNumber, StatementPosition, StatementEnd + 1, CompileLineCount);
+  }
+  if (CurrentEquation != nullptr) CurrentEquation->Text.clear();
+}
+
+void ReportSolveError() {
+  const TEquationRecord* e = CurrentModule != nullptr ? CurrentModule->ProblemEquation : nullptr;
+  if (e == nullptr) {
+    ReportEqnError(ErrorNumber, 0, 0, 0);
+  } else {
+    ReportEqnError(ErrorNumber, e->TextStart, e->TextEnd + 1, e->Line);
+  }
+}
+
+// ---- Routines ------------------------------------------------------------------------------------
+
+void CheckRoutinesClosed(TCompileState& /*state*/) {
+  if (CurrentRoutine > 0 || CurrentModuleIndex > 0) {
+    ErrorNumber = 30;
+    return;
+  }
+  for (std::int32_t i = 1; i <= RoutineCount && i <= MaxRoutines && ErrorNumber == 0; ++i) {
+    TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(i)].get();
+    if (routine == nullptr) continue;
+    std::int32_t n = 0;
+    for (const TLocalVariable* local = routine->FirstLocal.get(); local != nullptr && n < routine->ParameterCount && ErrorNumber == 0;
+         local = local->Next.get(), ++n) {
+      for (std::int32_t k = 1; k < i; ++k) {
+        const TRoutineRecord* other = RoutineTable[static_cast<std::size_t>(k)].get();
+        if (other == nullptr || local->UpperName != other->UpperName) continue;
+        StatementPosition = routine->HeaderPositions[0];
+        StatementEnd = routine->HeaderPositions[1];
+        SetError(41, other->Name);
+        FreeRoutineEquationTexts(i);
+        break;
+      }
+    }
+    if (ErrorNumber == 0) ResolveRoutineLabels(i);
+  }
+}
+
+void ResolveRoutineLabels(std::int32_t i) {
+  if (i < 1 || i > MaxRoutines) return;
+  TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(i)].get();
+  if (routine == nullptr) return;
+  for (TEquationRecord* s = routine->FirstStatement.get(); s != nullptr && ErrorNumber == 0; s = s->Next.get()) {
+    ResolveGotoTarget(*routine, *s);
+    if (s->JumpTargets && ErrorNumber == 0) {
+      // the branches of a one-line IF
+      if (TEquationRecord* t = s->JumpTargets->IfTrue; t != nullptr && t != s) ResolveGotoTarget(*routine, *t);
+      if (TEquationRecord* f = s->JumpTargets->IfFalse; f != nullptr && f != s && ErrorNumber == 0)
+        ResolveGotoTarget(*routine, *f);
+    }
+  }
+}
+
+// ---- Housekeeping --------------------------------------------------------------------------------
+
+void DropMarkedEquations() { ReusableEquations.DropMarked(); }
+
+void DisposeUnusedEquations() { ReusableEquations.Clear(); }
+
+void ClearSumExpansionList() { SumExpansionList.reset(); }
+
+void QueueDiagramInputs() {
+  // The Diagram window's input items are not reachable from the engine yet: nothing is queued.
+  StatementQueue.clear();
+}
+
+}  // namespace qor

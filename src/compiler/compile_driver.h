@@ -1,0 +1,50 @@
+// The compile driver: turns the text of the Equations window into the compiled problem (the program
+// units with their variables and equation records, the user routines), in text order, statement by
+// statement; runs the end-of-text checks, sorts the variables and shows the check summary or hands the
+// problem to the solver (SolveCompiled through the solver interface). Compile errors are reported by
+// message id and marked in the Equations window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "compiler/compile_state.h"
+
+namespace qor {
+
+// The entry of every command that needs compiled equations. Returns ErrorNumber (0 or below: success).
+// Solve and Min/Max: (false, true); Check: (true, false) with CheckOnly set; CheckIfNeeded and the table
+// and uncertainty commands: (false, false).
+std::int32_t CompileProgram(bool showCheckResult, bool solveCommand);
+// Compiles in check mode when the equations changed and, with update, solves the one-unknown equations
+// so that variable information is current.
+void CheckIfNeeded(bool update);
+// The body of one compile.
+void CompileEquations(TCompileState& state);
+
+// Reports ErrorNumber at the current statement (StatementPosition .. StatementEnd, CompileLineCount) and
+// discards the current equation's text so that the record is compiled again next time.
+void ReportCompileError(TCompileState& state);
+// Reports ErrorNumber at the equation the evaluator worked on last.
+void ReportSolveError();
+// The error display: shows the message of id (nothing for 58; MessageText for 100 and 900; for a
+// generated statement MessageText, ".  " and the message) and, for a positive line outside library
+// loading and generated statements, shows the Equations window and selects start .. end.
+void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line);
+// The id and text of the last error ReportEqnError was given (0 and "" when none since the last reset).
+inline std::int32_t LastReportedError = 0;
+inline std::string LastReportedText;
+
+// End-of-text checks of user routines: units and routines closed, parameter names that are routine
+// names (41), GOTO targets (90, 92, 218, 341).
+void CheckRoutinesClosed(TCompileState& state);
+void ResolveRoutineLabels(std::int32_t routine);
+
+// Equation-list housekeeping of a compile.
+void DropMarkedEquations();
+void DisposeUnusedEquations();
+void ClearSumExpansionList();
+// Fills StatementQueue from the Diagram window's input items.
+void QueueDiagramInputs();
+
+}  // namespace qor

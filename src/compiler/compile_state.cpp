@@ -1,0 +1,141 @@
+#include "compiler/compile_state.h"
+
+#include <cstring>
+
+#include "core/globals.h"
+#include "core/services.h"
+
+namespace qor {
+
+std::int32_t OperatorClass(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  switch (c) {
+    case EndMarkChar: return 1;
+    case ')': return 2;
+    case '(': return 3;
+    case '+': return 5;
+    case '-': return 6;
+    case '=': return 7;
+    case '*': return 8;
+    case '/': return 9;
+    case NegateChar: return 10;
+    case '^': return 11;
+    case ':': return 12;
+    default: break;
+  }
+  if (c == ArgumentSeparator) return 4;
+  if (code >= 194) return code;
+  return 0;
+}
+
+bool IsDelimiterChar(char c, bool complexMode) {
+  switch (c) {
+    case ' ': case '=': case '+': case '-': case '*': case '/': case '^': case '(': case ')':
+    case '{': case '}': case ',': case ':': case ';': case '[': case ']': case NegateChar:
+    case '\r': case '"':
+      return true;
+    default:
+      break;
+  }
+  if (c == ArgumentSeparator || c == StatementSeparator) return true;
+  return complexMode && c == PolarSeparator;
+}
+
+bool IsDigitChar(char c) { return (c >= '0' && c <= '9') || c == DecimalSeparator; }
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string TrimBlanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::string UpperText(const std::string& text) { return UpperCase1252(text); }
+
+std::string LowerText(const std::string& text) {
+  std::string result = text;
+  for (char& ch : result) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 'A' && c <= 'Z') {
+      ch = static_cast<char>(c + 32);
+    } else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
+      ch = static_cast<char>(c + 32);
+    } else if (c == 0x8A || c == 0x8C || c == 0x8E) {
+      ch = static_cast<char>(c + 16);
+    } else if (c == 0x9F) {
+      ch = static_cast<char>(0xFF);
+    }
+  }
+  return result;
+}
+
+// ---- Records of the previous compile ----------------------------------------------------------------
+
+void TReusableEquations::Index(std::size_t position) {
+  const TEquationRecord* record = records_[position].get();
+  const std::string_view key(record->Text);
+  auto found = byText_.find(key);
+  if (found == byText_.end()) {
+    byText_.emplace(key, std::make_pair(position, position));
+  } else {
+    nextSame_[found->second.second] = position;
+    found->second.second = position;
+  }
+}
+
+void TReusableEquations::Assign(std::unique_ptr<TEquationRecord> chain) {
+  while (chain) {
+    std::unique_ptr<TEquationRecord> rest = std::move(chain->Next);
+    records_.push_back(std::move(chain));
+    nextSame_.push_back(std::string::npos);
+    ++remaining_;
+    Index(records_.size() - 1);
+    chain = std::move(rest);
+  }
+}
+
+std::unique_ptr<TEquationRecord> TReusableEquations::Take(const std::string& text) {
+  auto found = byText_.find(std::string_view(text));
+  if (found == byText_.end()) return nullptr;
+  const std::size_t position = found->second.first;
+  const std::size_t next = nextSame_[position];
+  if (next == std::string::npos) {
+    byText_.erase(found);
+  } else {
+    found->second.first = next;
+  }
+  std::unique_ptr<TEquationRecord> record = std::move(records_[position]);
+  --remaining_;
+  return record;
+}
+
+void TReusableEquations::DropMarked() {
+  std::vector<std::unique_ptr<TEquationRecord>> kept;
+  kept.reserve(records_.size());
+  for (auto& record : records_)
+    if (record && !(record->Text.size() > 0 && record->Text[0] == '~')) kept.push_back(std::move(record));
+  // Dropped records are freed here; the survivors are indexed again.
+  records_.clear();
+  nextSame_.clear();
+  byText_.clear();
+  remaining_ = 0;
+  for (auto& record : kept) {
+    records_.push_back(std::move(record));
+    nextSame_.push_back(std::string::npos);
+    ++remaining_;
+    Index(records_.size() - 1);
+  }
+}
+
+void TReusableEquations::Clear() {
+  byText_.clear();
+  nextSame_.clear();
+  // Records are freed one at a time (each record's Next is already empty).
+  for (auto& record : records_) record.reset();
+  records_.clear();
+  remaining_ = 0;
+}
+
+}  // namespace qor

@@ -1,0 +1,149 @@
+// The state of one compile and the compiler's program-wide working state: the compile state record that
+// the driver, the statement reader and the directive and include parsers share, the private copy of the
+// Equations text, the records left from the previous compile for reuse, the pending call lists and SUM
+// terms of the equation being translated, and the character classes of the working text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+
+namespace qor {
+
+class TPropertyObject;
+
+// ---- The compile state ---------------------------------------------------------------------------
+// One run of CompileProgram. Offsets are 0-based offsets of the CR LF text in CompileBuffer.
+struct TCompileState {
+  bool ShowCheckResult = false;      // show the check summary when the compile is a check
+  bool SolveCommand = false;         // the compile is the first step of Solve or Min/Max
+  bool RecompileAfterReset = false;  // a $REFERENCE directive changed a reference state
+  std::int32_t TextPos = 0;          // offset of the next physical line to read
+  std::int32_t LineCount = 0;        // lines of the editor when the compile started
+  TEditorView SavedView;             // the editor's view when the compile started
+  // The rest of a line after a statement separator, read as the next statement, and its offsets.
+  std::string PendingRest;
+  std::int32_t PendingStart = 0;
+  std::int32_t PendingEnd = 0;
+  std::int32_t LastGoodStart = 0;    // StatementPosition of the last statement compiled without error
+  std::int32_t CommentDepth = 0;     // nesting depth of brace comments, or 1 inside a quoted comment
+  std::int32_t CommentStart = 0;     // offset of the opening delimiter of the comment being read
+  std::int32_t CommentEnd = 0;       // offset of its closing delimiter
+  std::int32_t CommentOffset = 0;    // offset of the part being stripped within the statement
+  bool Handled = false;              // a parser consumed the statement
+  std::int32_t SavedErrorNumber = 0; // used by the after-compile solve dispatcher
+  // Characters of the physical line last read (before comment removal); the driver advances TextPos by it.
+  std::int32_t LineLength = 0;
+};
+
+// ---- The text being compiled ---------------------------------------------------------------------
+// A private copy of the Equations text (CR LF line ends) and its length plus one.
+inline std::string CompileBuffer;
+inline std::int32_t CompileBufferLength = 0;
+
+// ---- Records of the previous compile ----------------------------------------------------------------
+// The equation records of the previous compile of the unit (or routine) being compiled, in their old
+// order, from which a statement whose text is unchanged takes its record instead of being translated
+// again. Taking looks the text up by hash: the first remaining record of that exact text is taken.
+class TReusableEquations {
+ public:
+  TReusableEquations() = default;
+  TReusableEquations(const TReusableEquations&) = delete;
+  TReusableEquations& operator=(const TReusableEquations&) = delete;
+  TReusableEquations(TReusableEquations&&) noexcept = default;
+  TReusableEquations& operator=(TReusableEquations&&) noexcept = default;
+  ~TReusableEquations() { Clear(); }
+
+  // Takes over a chain of records (the chain head is left empty); records already held stay in front.
+  void Assign(std::unique_ptr<TEquationRecord> chain);
+  // The first remaining record whose Text equals the text, unlinked (its Next empty); nil when none.
+  std::unique_ptr<TEquationRecord> Take(const std::string& text);
+  // Disposes of every record whose text begins with "~" (marked for recompilation).
+  void DropMarked();
+  // Disposes of every remaining record.
+  void Clear();
+  bool Empty() const { return remaining_ == 0; }
+  std::size_t Remaining() const { return remaining_; }
+
+ private:
+  void Index(std::size_t position);
+  std::vector<std::unique_ptr<TEquationRecord>> records_;
+  std::vector<std::size_t> nextSame_;  // the next record of the same text, or npos
+  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> byText_;  // first, last
+  std::size_t remaining_ = 0;
+};
+inline TReusableEquations ReusableEquations;
+
+// ---- The equation being translated ---------------------------------------------------------------
+// Argument lists of user-function calls read but not yet placed (moved to the equation at token 208).
+inline std::unique_ptr<TArgumentList> PendingCallLists;
+// Expanded SUM or PRODUCT terms waiting for the postfix translator (code 194).
+inline std::unique_ptr<TSumTerm> SumExpansionList;
+// The record of a single expression compiled with CompilingExpression set (not linked into a unit).
+inline std::unique_ptr<TEquationRecord> CompiledExpressionRecord;
+// The property object made last for the equation being translated (owned by the equation).
+inline TPropertyObject* CurrentPropertyObject = nullptr;
+// Item 0: the equation text being prepared; items 1..: its quoted strings while they are taken out.
+inline std::vector<std::string> CompileContext;
+// Block counter of the equations solved for one unknown while compiling (the next one gets one less).
+inline std::int32_t CompileSolveCounter = 0;
+
+// ---- Directive results that the driver handles --------------------------------------------------
+// A $REFERENCE directive: upper-case substance name and reference-state code (0 DFT, 1 NBP, 2 ASH,
+// 3 IIR). CompileProgram clears Confirmed before compiling; the directive sets it again, and entries left
+// unconfirmed (their directive was removed from the text) are dropped after the compile.
+struct TReferenceDirective {
+  std::string Name;
+  std::int32_t Code = 0;
+  bool Confirmed = true;
+};
+inline std::vector<TReferenceDirective> ReferenceDirectives;
+inline std::string IntegralTableArgument;
+inline std::vector<std::string> ExportDirectives;
+// $SaveLookup: the file text and the table reference (table index, or minus a string variable's index).
+inline std::vector<std::pair<std::string, std::int32_t>> SaveLookupDirectives;
+inline bool SaveLookupPending = false;
+inline std::vector<std::string> IncludeFileList;
+// Numbers of the open REPEAT statements of the routine being compiled.
+inline std::vector<std::int32_t> RepeatStack;
+
+// ---- Characters of the working text -------------------------------------------------------------
+inline constexpr char ProtectedBlankChar = static_cast<char>(160);  // a blank inside quotes
+inline constexpr char NegateChar = static_cast<char>(192);          // unary minus
+inline constexpr char EndMarkChar = static_cast<char>(193);         // end of a prepared text
+inline constexpr char SumSpliceChar = static_cast<char>(194);       // continue with the next SUM term
+inline constexpr char UserCallChar = static_cast<char>(208);        // a user FUNCTION call
+inline constexpr char RangeMarkChar = static_cast<char>(255);       // ".." of an array range
+inline constexpr std::size_t MaxStatementLength = 253;             // a statement after comments are removed
+
+// Byte offsets of the preferences that the compiler reads (TPreferences).
+inline constexpr std::size_t PrefFunctionNameCase = 2;    // 0 as typed, 1 lower case, 2 upper case
+inline constexpr std::size_t PrefUniformVariableCase = 3;
+inline constexpr std::size_t PrefAllowEqualInRoutines = 5;
+inline constexpr std::size_t PrefKeywordCase = 6;         // 0 as typed, 1 lower case, 2 upper case
+
+// The position (1..12) of the character in the operator characters: end mark, ")", "(", the argument
+// separator, "+", "-", "=", "*", "/", unary minus, "^", ":"; the code itself from 194 up; else 0.
+std::int32_t OperatorClass(char c);
+// True for the characters that end a name: blank, = + - * / ^ ( ) { } , : ; [ ], unary minus, carriage
+// return, the double quote and the locale's separators; in complex mode also the polar separator (when
+// complexMode is set).
+bool IsDelimiterChar(char c, bool complexMode = false);
+// True for the digits and the decimal separator.
+bool IsDigitChar(char c);
+// True for A..Z and a..z.
+bool IsAsciiLetter(char c);
+// Trims blanks at both ends.
+std::string TrimBlanks(const std::string& text);
+// Upper and lower case of a Windows-1252 text.
+std::string UpperText(const std::string& text);
+std::string LowerText(const std::string& text);
+
+}  // namespace qor

@@ -1,0 +1,565 @@
+#include "compiler/equation_records.h"
+
+#include <cstring>
+#include <memory>
+
+#include "compiler/compile_state.h"
+#include "compiler/constants_list.h"
+#include "compiler/postfix.h"
+#include "compiler/variable_table.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/problem_model.h"
+#include "core/services.h"
+#include "core/variable_lookup.h"
+
+namespace qor {
+
+namespace {
+
+TRoutineRecord* CurrentRoutineRecord() {
+  if (CurrentRoutine < 1 || CurrentRoutine > MaxRoutines) return nullptr;
+  return RoutineTable[static_cast<std::size_t>(CurrentRoutine)].get();
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  const std::size_t n = std::strlen(prefix);
+  return text.size() >= n && UpperText(text.substr(0, n)) == prefix;
+}
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+bool ContainsNoCase(const std::string& text, const char* part) { return UpperText(text).find(part) != std::string::npos; }
+
+void SyntaxError() {
+  if (ErrorNumber == 0) ErrorNumber = 3;
+}
+
+// The record taken from the previous compile for an unchanged text, with its variables marked used.
+std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text) {
+  std::unique_ptr<TEquationRecord> record = ReusableEquations.Take(text);
+  if (!record) return nullptr;
+  const std::int32_t count = record->CodeCount < record->Code.Slots() ? record->CodeCount : record->Code.Slots();
+  if (CurrentRoutine == 0) {
+    for (std::int32_t i = 1; i <= count; ++i) {
+      const std::int32_t word = record->Code[i];
+      if (word == CodeEnd) break;
+      if ((word == CodeVariable || word == CodeImagVariable) && i < count) MarkVariableUsed(record->Code[i + 1], "");
+      if (CodeTakesOperand(word)) ++i;
+    }
+  } else if (count >= 2 && record->Code[1] == CodeLocal && record->Code[2] == 0) {
+    if (TRoutineRecord* r = CurrentRoutineRecord()) r->NeedsRecompile = 1;
+  }
+  for (const TIntegralTerm* term = record->IntegralTerms.get(); term != nullptr; term = term->Next.get())
+    MarkVariableUsed(term->VarIndex, "");
+  record->SolvedAtCompile = 0;
+  return record;
+}
+
+// The statement forms of routine bodies. Returns false when the statement is complete (a GOTO) or failed.
+bool RoutineStatementForms(std::string& text, bool notAssignment) {
+  TEquationRecord* e = CurrentEquation;
+  if (StartsWithNoCase(text, "GOTO ")) {
+    MatchNameCase(text.substr(0, 4), "GOTO", StatementPosition, NameKindKeyword);
+    std::string rest = text.substr(5);
+    RemoveBlanks(rest);
+    std::int32_t label = 0;
+    bool digits = !rest.empty() && rest.size() <= 5;
+    for (char c : rest) digits = digits && c >= '0' && c <= '9';
+    if (digits) label = std::stoi(rest);
+    if (!digits || label < 1 || label > 32766) {
+      ErrorNumber = 87;
+      MessageHelpContext = 324;
+      return false;
+    }
+    EmitCode(CodeGoto);
+    EmitCode(label);
+    return false;
+  }
+  if (!notAssignment) {
+    const std::size_t assign = text.find(":=");
+    if (assign != std::string::npos) {
+      text.erase(assign, 1);
+    } else if (text.find('=') != std::string::npos && Preferences.Byte(PrefAllowEqualInRoutines) == 0 &&
+               !LoadingLibrary) {
+      ErrorNumber = 88;
+      MessageHelpContext = 210;
+      return false;
+    }
+  }
+  const std::size_t colon = text.find(':');
+  if (colon != std::string::npos && colon > 0) {
+    bool digits = colon <= 9;
+    for (std::size_t i = 0; i < colon && digits; ++i) digits = text[i] >= '0' && text[i] <= '9';
+    if (digits) {
+      const std::int32_t label = std::stoi(text.substr(0, colon));
+      if (!TranslatingIf && label != 99999 && (label < 1 || label > 30000 + RepeatCount)) {
+        ErrorNumber = 86;
+        MessageHelpContext = 324;
+        return false;
+      }
+      if (e != nullptr) e->Label = label;
+      text.erase(0, colon + 1);
+    }
+  }
+  if (!notAssignment && !text.empty()) {
+    std::string left = text.substr(0, text.find('='));
+    CheckVariableName(left);
+    if (ErrorNumber == 481) ErrorNumber = 0;
+    if (ErrorNumber != 0) {
+      if (StartsWithNoCase(text, "LOOKUP(") || StartsWithNoCase(text, "LOOKUP$")) {
+        ErrorNumber = 0;
+        MessageHelpContext = 0;
+      } else {
+        ErrorNumber = 33;
+        MessageHelpContext = 147;
+        return false;
+      }
+    }
+  }
+  return !text.empty();
+}
+
+// Complex mode: magnitude<angle becomes PolarToRect(magnitude,angle).
+void RewritePolarNotation(std::string& text) {
+  for (std::size_t guard = 0; guard < 255 && ErrorNumber == 0; ++guard) {
+    const std::size_t a = text.find(PolarSeparator);
+    if (a == std::string::npos) return;
+    std::size_t b = a;  // one past the operator character before the separator (0 when none)
+    while (b > 0) {
+      const std::int32_t k = OperatorClass(text[b - 1]);
+      if (k >= 1 && k <= 12) break;
+      --b;
+    }
+    std::size_t c = a + 1;
+    std::int32_t depth = 0;
+    for (; c < text.size(); ++c) {
+      const char ch = text[c];
+      const std::int32_t k = OperatorClass(ch);
+      if (depth == 0 && k >= 1 && k <= 12 && ch != '(') break;
+      if (ch == '(') ++depth;
+      if (ch == ')') --depth;
+    }
+    if (c >= text.size()) {
+      SyntaxError();
+      return;
+    }
+    text = text.substr(0, b) + "PolarToRect(" + text.substr(b, a - b) + ArgumentSeparator +
+           text.substr(a + 1, c - a - 1) + ")" + text.substr(c);
+  }
+}
+
+bool EndsName(char c, bool complexMode) {
+  return IsDelimiterChar(c, complexMode) || static_cast<unsigned char>(c) >= 192;
+}
+
+// Complex mode: x_R becomes Real(x) and x_I becomes Imag(x), except for the first name of the left side.
+void RewriteComplexSuffixes(std::string& text, char letter, const char* function) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t u = text.find('_', from);
+    if (u == std::string::npos) return;
+    from = u + 1;
+    if (u + 1 >= text.size() || (text[u + 1] != letter && text[u + 1] != letter + 32)) continue;
+    if (u + 2 < text.size() && !EndsName(text[u + 2], true)) continue;
+    if (u == 0 || EndsName(text[u - 1], true)) continue;
+    std::size_t d = u - 1;
+    while (d > 1 && !EndsName(text[d], true)) --d;
+    if (!EndsName(text[d], true)) continue;  // the name starts at the second character
+    const std::string name = text.substr(d + 1, u - d - 1);
+    const std::string replacement = std::string(function) + "(" + name + ")";
+    text.replace(d + 1, u + 2 - (d + 1), replacement);
+    from = d + 1 + replacement.size();
+  }
+}
+
+}  // namespace
+
+// ---- Blanks ----------------------------------------------------------------------------------------
+
+void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/) {
+  const bool complexMode = CurrentModule != nullptr && CurrentModule->ComplexMode != 0;
+  std::erase_if(text, [](char c) { return c == '\x01' || c == '\r'; });
+  const bool routineGoto = CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO");
+  bool protectedAny = false;
+  std::size_t n = text.find(' ');
+  while (n != std::string::npos) {
+    bool mayGo = false;
+    if (n == 0) {
+      mayGo = true;
+      ++StatementPosition;
+    } else if (IsDelimiterChar(text[n - 1], complexMode)) {
+      mayGo = true;
+    } else if (routineGoto) {
+      break;
+    }
+    if (!mayGo && (n + 1 == text.size() || IsDelimiterChar(text[n + 1], complexMode))) mayGo = true;
+    if (ProtectQuotedBlank(text, n + 1)) {
+      protectedAny = true;
+      ++n;
+    } else if (mayGo) {
+      text.erase(n, 1);
+    } else {
+      if (StartsWithNoCase(text, "IF")) {
+        ErrorNumber = 244;
+        MessageHelpContext = 150;
+      } else {
+        ErrorNumber = 9;
+      }
+      break;
+    }
+    n = text.find(' ', n);
+  }
+  if (protectedAny)
+    for (char& c : text)
+      if (c == ProtectedBlankChar) c = ' ';
+}
+
+// ---- Quoted strings --------------------------------------------------------------------------------
+
+void ExtractStringLiterals(std::string& text, std::size_t /*maxLength*/) {
+  if (CompileContext.empty()) CompileContext.push_back(text);
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t open = text.find('\'', from);
+    if (open == std::string::npos) return;
+    const std::size_t close = text.find('\'', open + 1);
+    if (close == std::string::npos) {
+      SetError(343, "in " + CompileContext[0]);
+      return;
+    }
+    CompileContext.push_back(text.substr(open + 1, close - open - 1));
+    for (std::size_t i = open + 1; i < close; ++i) text[i] = '&';
+    from = close + 1;
+  }
+}
+
+void RestoreStringLiterals(std::string& text, std::size_t /*maxLength*/) {
+  std::size_t from = 0;
+  while (CompileContext.size() > 1) {
+    const std::size_t open = text.find('\'', from);
+    if (open == std::string::npos) break;
+    const std::size_t close = text.find('\'', open + 1);
+    if (close == std::string::npos) break;
+    const std::string original = CompileContext[1];
+    CompileContext.erase(CompileContext.begin() + 1);
+    text.replace(open + 1, close - open - 1, original);
+    from = open + original.size() + 2;
+  }
+}
+
+// ---- Preparation -----------------------------------------------------------------------------------
+
+void PrepareEquationText(std::string& text, std::size_t maxLength) {
+  ErrorNumber = 0;
+  CompileContext.assign(1, text);
+  ExtractStringLiterals(text, maxLength);
+  if (ErrorNumber != 0) return;
+  if (!text.empty() && text[0] == '-') text[0] = NegateChar;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+
+  // Syntax tests.
+  const std::string sep(1, ArgumentSeparator);
+  if (!text.empty() && std::strchr("=+-(^*/", text.back()) != nullptr) SyntaxError();
+  for (const char* pair : {"=*", "^+", "=/"})
+    if (Contains(text, pair)) SyntaxError();
+  if (ErrorNumber == 0 && Contains(text, "()")) SyntaxError();
+  for (const std::string& pair : {sep + ")", std::string("^)"), sep + sep, sep + ":", std::string("*)"),
+                                  std::string("/)"), std::string("+)"), std::string("-)"), std::string(")(")})
+    if (text.find(pair) != std::string::npos) SyntaxError();
+  if (ErrorNumber != 0) return;
+
+  ReplaceAll("**", "^", text, maxLength);
+  ReplaceAll("--", "+", text, maxLength);
+  ReplaceAll("+-", "-", text, maxLength);
+  ReplaceAll("-+", "-", text, maxLength);
+  ReplaceAll("++", "+", text, maxLength);
+  ReplaceAll("=-", std::string("=") + NegateChar, text, maxLength);
+  ReplaceAll("(-", std::string("(") + NegateChar, text, maxLength);
+
+  // Parentheses, brackets and the equal sign.
+  std::int32_t parens = 0, brackets = 0;
+  std::size_t equal = std::string::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '(') ++parens;
+    if (c == ')') --parens;
+    if (c == '[') ++brackets;
+    if (c == ']') --brackets;
+    // An argument separator belongs in a call's parentheses or in subscripts.
+    if (parens < 0 || brackets < 0 || (c == ArgumentSeparator && parens == 0 && brackets == 0)) {
+      SyntaxError();
+      return;
+    }
+    if (c == '=' && parens == 0) {
+      if (equal != std::string::npos) {
+        ErrorNumber = 13;
+        return;
+      }
+      equal = i;
+      if (i > 0 && std::strchr("+-*/^", text[i - 1]) != nullptr) {
+        SyntaxError();
+        return;
+      }
+    }
+  }
+  if (parens != 0) {
+    ErrorNumber = 1;
+  } else if (equal == std::string::npos) {
+    if (CurrentRoutine == 0 && StartsWithNoCase(text, "IF")) {
+      ErrorNumber = 244;
+      MessageHelpContext = 150;
+    } else {
+      ErrorNumber = 12;
+    }
+  } else if (brackets != 0) {
+    ErrorNumber = 76;
+  }
+  if (ErrorNumber != 0) return;
+
+  text = "(" + text.substr(0, equal) + ")=(" + text.substr(equal + 1) + ")" + EndMarkChar;
+
+  // Unary signs.
+  char previous = '+';
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if ((c == '+' || c == '-') && OperatorClass(previous) >= 3) {
+      previous = c;
+      if (c == '+') {
+        text.erase(i, 1);
+        --TextShift;
+        continue;
+      }
+      text[i] = NegateChar;
+    } else {
+      previous = c;
+    }
+    ++i;
+  }
+
+  // Strings.
+  const std::size_t stringLeft = text.find("$)=(");
+  if (stringLeft != std::string::npos) {
+    const std::size_t right = stringLeft + 4;
+    std::size_t end = right;
+    while (end < text.size() && !EndsName(text[end], false) && text[end] != '\'') ++end;
+    const bool quote = right < text.size() && text[right] == '\'';
+    const bool stringName = end > right && text[end - 1] == '$';
+    if (!quote && !stringName && !StringOutputArgument) {
+      ErrorNumber = 246;
+      MessageHelpContext = 190;
+    }
+  } else if (Contains(text, ")=('") && !Contains(text, "$[") && !ContainsNoCase(text, "LOOKUP(")) {
+    ErrorNumber = 245;
+    MessageHelpContext = 190;
+  }
+  if (ErrorNumber == 0) {
+    const bool anyDollar = text.find('$') != std::string::npos;
+    if ((Contains(text, "')=") && !anyDollar) || Contains(text, "$+") || Contains(text, "$^") ||
+        ((Contains(text, "$*") || Contains(text, "$/") || Contains(text, "$-")) && !ContainsNoCase(text, "CONVERT"))) {
+      ErrorNumber = 245;
+      MessageHelpContext = 190;
+    }
+  }
+
+  if (ErrorNumber == 0 && CurrentModule != nullptr && CurrentModule->ComplexMode != 0) {
+    RewritePolarNotation(text);
+    if (ErrorNumber == 0) {
+      RewriteComplexSuffixes(text, 'R', "Real");
+      RewriteComplexSuffixes(text, 'I', "Imag");
+    }
+  }
+  RestoreStringLiterals(text, maxLength);
+}
+
+// ---- Records ---------------------------------------------------------------------------------------
+
+bool NewEquationRecord(const std::string& text, std::int32_t line) {
+  std::unique_ptr<TEquationRecord> record;
+  if (!CompilingExpression) record = ReuseEquation(text);
+  const bool reused = record != nullptr;
+  if (!reused) {
+    record = std::make_unique<TEquationRecord>();
+    SolutionCurrent = false;
+  }
+  TEquationRecord* e = record.get();
+  TModuleRecord* unit = CurrentModule;
+  if (CompilingExpression) {
+    CompiledExpressionRecord = std::move(record);
+  } else if (unit != nullptr && unit->ProblemEquation != nullptr) {
+    record->Next = std::move(unit->ProblemEquation->Next);
+    unit->ProblemEquation->Next = std::move(record);
+  } else if (CurrentRoutine > 0 && CurrentRoutineRecord() != nullptr) {
+    CurrentRoutineRecord()->FirstStatement = std::move(record);
+  } else if (unit != nullptr) {
+    unit->FirstEquation = std::move(record);
+  } else {
+    CompiledExpressionRecord = std::move(record);
+  }
+  if (CurrentRoutine == 0 && CurrentModuleIndex == 0) {
+    MainEquationsStarted = true;
+  } else if (CurrentModuleIndex > 0 && unit != nullptr) {
+    unit->IsModuleEquation = 1;
+  }
+  CurrentPropertyObject = nullptr;
+  e->Line = line;
+  e->TextStart = StatementPosition;
+  e->TextEnd = StatementEnd + 1;
+  e->FromInclude = CompilingInclude ? 1 : 0;
+  if (!CompilingExpression && unit != nullptr) unit->ProblemEquation = e;
+  CurrentEquation = e;
+  return reused;
+}
+
+void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*position*/, bool notAssignment,
+                       std::int32_t line) {
+  PendingCallLists.reset();
+  if (CurrentModule != nullptr && (CurrentEquation == nullptr || CurrentEquation != CompiledExpressionRecord.get()))
+    CurrentModule->ProblemEquation = CurrentEquation;
+  ErrorNumber = 0;
+  StripEquationBlanks(text, maxLength);
+  if (ErrorNumber != 0 || text.empty()) return;
+  if (CurrentRoutine == 0 && !CompilingExpression && CurrentModule != nullptr) ++CurrentModule->EquationCount;
+  const bool reused = NewEquationRecord(text, line);
+  if (ErrorNumber != 0) return;
+  TEquationRecord* e = CurrentEquation;
+  if (!reused) {
+    if (ImplicitCheck && CurrentRoutine > 0)
+      if (TRoutineRecord* r = CurrentRoutineRecord()) r->NeedsRecompile = 1;
+    e->Text = text;
+    CurrentPropertyObject = nullptr;
+    bool goOn = true;
+    if (CurrentRoutine > 0) goOn = RoutineStatementForms(text, notAssignment);
+    if (goOn && ErrorNumber == 0) {
+      PrepareEquationText(text, maxLength);
+      if (ErrorNumber == 0) ToPostfix(text, maxLength);
+      if (ErrorNumber == 0) {
+        CompileContext.assign(1, text);
+        ExtractStringLiterals(text, maxLength);
+        const std::size_t first = text.find('=');
+        if (ErrorNumber == 0 && first != std::string::npos && text.find('=', first + 1) != std::string::npos)
+          ErrorNumber = 13;
+        const std::int32_t error = ErrorNumber;
+        ErrorNumber = 0;
+        RestoreStringLiterals(text, maxLength);
+        ErrorNumber = error;
+      }
+    }
+  }
+  if (ErrorNumber != 0) {
+    e->SolvedAtCompile = 0;
+    return;
+  }
+  CompileTimeAssignment();
+}
+
+// ---- Compile-time assignment ----------------------------------------------------------------------
+
+void CompileTimeAssignment() {
+  TEquationRecord* e = CurrentEquation;
+  if (e == nullptr || CurrentModule == nullptr) return;
+  TModuleRecord& m = *CurrentModule;
+  const std::int32_t count = e->CodeCount < e->Code.Slots() ? e->CodeCount : e->Code.Slots();
+  auto word = [&](std::int32_t i) { return i >= 1 && i <= count ? e->Code[i] : 0; };
+  const bool inRoutine = CurrentRoutine > 0;
+  TRoutineRecord* routine = inRoutine ? CurrentRoutineRecord() : nullptr;
+  auto localAtPosition = [&](std::int32_t position) -> TLocalVariable* {
+    if (routine == nullptr) return nullptr;
+    std::int32_t k = 0;
+    for (TLocalVariable* l = routine->FirstLocal.get(); l != nullptr; l = l->Next.get())
+      if (k++ == position) return l;
+    return nullptr;
+  };
+  const std::int32_t operandCode = inRoutine ? CodeLocal : CodeVariable;
+
+  // Units from a bracketed comment of the statement's line.
+  bool commentUnits = e->Line == UnitsCommentLine && UnitsCommentLine != 0 && word(1) == operandCode && count >= 2;
+  if (commentUnits) {
+    std::string left = e->Text.substr(0, e->Text.find('='));
+    if (!left.empty() && left.back() == ':') left.pop_back();
+    for (char c : left) commentUnits = commentUnits && !IsDelimiterChar(c);
+  }
+  if (commentUnits) {
+    if (inRoutine) {
+      if (TLocalVariable* l = localAtPosition(word(2))) {
+        l->Units = UnitsComment;
+        l->UnitsUnset = 0;
+      }
+    } else if (TVariableInfo* v = m.Variable(word(2))) {
+      v->Units = UnitsComment;
+      v->UnitsAutomatic = 0;
+    }
+    UnitsCommentLine = 0;
+  } else if (count == 5 && word(1) == operandCode && word(3) == CodeNamedConstant) {
+    // A variable set to a named constant takes the constant's units of the current unit system.
+    std::string units;
+    if (NamedConstantUnits(word(4), UnitSettings.UnitSystem, units)) {
+      if (inRoutine) {
+        if (TLocalVariable* l = localAtPosition(word(2))) {
+          l->Units = units;
+          l->UnitsUnset = 0;
+        }
+      } else if (TVariableInfo* v = m.Variable(word(2))) {
+        v->Units = units;
+        v->UnitsAutomatic = 0;
+      }
+    }
+  }
+  if (CompilingExpression) return;
+
+  bool constant = false;
+  Extended x = 0;
+  if (word(1) == operandCode && word(3) == CodeConstant && e->ConstantCount == 1) {
+    if (count == 4 && word(4) == OpEquals) {
+      x = e->Constants[1];
+      constant = true;
+    } else if (count == 5 && word(4) == OpNegate && word(5) == OpEquals) {
+      x = -e->Constants[1];
+      constant = true;
+    }
+  } else if (!inRoutine && count == 4 && word(1) == CodeVariable && word(3) == CodeIntOperand &&
+             word(4) == OpEquals && e->IntOperandCount >= 1) {
+    x = e->IntOperands[1];
+    constant = true;
+  }
+  if (!constant) return;
+
+  if (inRoutine) {
+    if (routine == nullptr) return;
+    for (TLocalVariable* l = routine->FirstLocal.get(); l != nullptr; l = l->Next.get())
+      if (l->Link == word(2)) {
+        l->Value = x;
+        l->SetAtCompile = -1;
+        break;
+      }
+    return;
+  }
+  const std::int32_t v = word(2);
+  TVariableInfo* variable = m.Variable(v);
+  if (variable == nullptr) return;
+  for (std::int32_t s = 1; s <= m.IntegrationCount && s <= MaxIntegrationSlots; ++s)
+    if (m.IntegrationSlots[static_cast<std::size_t>(s)].VarIndex == v) {
+      SetError(309, variable->Name);
+      return;
+    }
+  if (variable->UnknownNo < 0) {
+    SetError(310, variable->Name);
+    return;
+  }
+  variable->Value = x;
+  if (!ImplicitCheck) {
+    if (const TVariableInfo* low = m.Variable(variable->LowerVar)) variable->Lower = low->Value;
+    if (const TVariableInfo* high = m.Variable(variable->UpperVar)) variable->Upper = high->Value;
+  }
+  variable->UnknownNo = -1;
+  e->SolvedAtCompile = 1;
+  e->Residual = 0;
+  e->LhsValue = 0;
+  e->RelResidual = 0;
+  e->BlockNo = SolvedAtCompileBlock;
+  RemoveUnknown(v);
+  --m.EquationCount;
+}
+
+}  // namespace qor

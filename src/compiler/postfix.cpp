@@ -1,0 +1,274 @@
+#include "compiler/postfix.h"
+
+#include <array>
+#include <charconv>
+#include <memory>
+
+#include "compiler/compile_state.h"
+#include "compiler/name_resolution.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/services.h"
+
+namespace qor {
+
+namespace {
+
+inline constexpr std::size_t OperatorStackLimit = 255;
+
+bool IsNumberChar(char c) {
+  return (c >= '0' && c <= '9') || c == DecimalSeparator || c == 'E' || c == '+' || c == '-';
+}
+
+// The class of the character on the operator stack as the translator compares it: function tokens from
+// 196 up rank by their code.
+std::int32_t StackClass(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code >= 196 ? code : OperatorClass(c);
+}
+
+std::string LongDoubleText(Extended value) {
+  std::array<char, 64> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), result.ptr);
+}
+
+}  // namespace
+
+void TakePendingCall() {
+  std::unique_ptr<TArgumentList> list = TakeFirstArgumentList(PendingCallLists);
+  if (!list) {
+    ErrorNumber = 229;
+    return;
+  }
+  AppendCallList(std::move(list));
+  EmitCode(TokenUserFunction);
+}
+
+void ScanNumber(std::string& text, std::size_t& position) {
+  const std::size_t start = position - 1;  // 0-based
+  std::size_t end = start + 1;
+  while (end < text.size()) {
+    const char c = text[end];
+    const char previous = text[end - 1];
+    if ((c == '+' || c == '-') && (previous == 'E' || previous == 'e')) {
+      ++end;
+      continue;
+    }
+    if (OperatorClass(c) >= 1 && OperatorClass(c) <= 12) break;
+    if (static_cast<unsigned char>(c) >= 194) break;
+    ++end;
+  }
+  position = end;  // the last character consumed, 1-based
+  std::string token = UpperText(text.substr(start, end - start));
+  std::int32_t suffix = 0;
+  if (CurrentModule != nullptr && CurrentModule->ComplexMode != 0 && token.size() > 3 &&
+      token.compare(token.size() - 3, 3, "DEG") == 0) {
+    token.resize(token.size() - 3);
+    suffix = CodeToRadians;
+  } else if (token.size() > 3 && token.compare(token.size() - 3, 3, "RAD") == 0) {
+    token.resize(token.size() - 3);
+    suffix = CodeToDegrees;
+  }
+  const std::size_t firstSeparator = token.find(DecimalSeparator);
+  if (firstSeparator != std::string::npos && token.find(DecimalSeparator, firstSeparator + 1) != std::string::npos) {
+    ErrorNumber = 9;
+    return;
+  }
+  for (char c : token) {
+    if (!IsNumberChar(c)) {
+      SetError(376, std::string(1, c), token);
+      return;
+    }
+  }
+  bool ok = false;
+  const Extended value = ParseReal(token, ok);
+  if (!ok) {
+    SetError(2, token);
+    return;
+  }
+  AddConstant(value);
+  if (suffix != 0) EmitCode(suffix);
+}
+
+void ScanStringLiteral(std::string& text, std::size_t& position) {
+  const std::size_t open = position - 1;  // 0-based index of the quote
+  auto stringError = [] {
+    ErrorNumber = 245;
+    MessageHelpContext = 190;
+  };
+  if (open > 0) {
+    const char before = text[open - 1];
+    if (before != ArgumentSeparator && before != '(' && before != '=' && before != '<' && before != '>') {
+      stringError();
+      return;
+    }
+  }
+  const std::size_t close = text.find('\'', open + 1);
+  if (close == std::string::npos) {
+    stringError();
+    return;
+  }
+  if (close + 1 < text.size()) {
+    const char after = text[close + 1];
+    if (after != ArgumentSeparator && after != ')' && after != '=' && after != '<' && after != '>') {
+      stringError();
+      return;
+    }
+  }
+  const long id = StoreStringValue(text.substr(open + 1, close - open - 1));
+  AddIntOperand(static_cast<std::int32_t>(id));
+  position = close + 1;
+}
+
+void ToPostfix(std::string& text, std::size_t maxLength) {
+  ErrorNumber = 0;
+  std::array<char, OperatorStackLimit + 1> stack{};
+  std::size_t top = 0;
+  stack[0] = ' ';
+  auto emitPopped = [&](char c) {
+    const auto code = static_cast<unsigned char>(c);
+    EmitCode(code >= 196 ? code : OperatorClass(c));
+  };
+  std::size_t p = 0;
+  while (p < text.size() && stack[top] != EndMarkChar && ErrorNumber == 0) {
+    ++p;
+    const char ch = text[p - 1];
+    const std::int32_t c = OperatorClass(ch);
+    if (c == 0) {
+      const auto code = static_cast<unsigned char>(ch);
+      if (IsDigitChar(ch)) {
+        ScanNumber(text, p);
+      } else if (IsAsciiLetter(ch)) {
+        ResolveName(text, p, maxLength);
+      } else if (ch == '\'') {
+        ScanStringLiteral(text, p);
+      } else {
+        (void)code;
+        ErrorNumber = 16;
+        MessageHelpContext = 2;
+      }
+      continue;
+    }
+    if (c == 3) {
+      if (top >= OperatorStackLimit) {
+        ErrorNumber = 229;
+        break;
+      }
+      stack[++top] = ch;
+      continue;
+    }
+    if (c == 2) {
+      while (top > 0 && stack[top] != '(') emitPopped(stack[top--]);
+      if (top > 0) --top;
+      continue;
+    }
+    if (c == 12) {
+      ErrorNumber = 85;
+      break;
+    }
+    if (c == 194) {
+      std::unique_ptr<TSumTerm> term = std::move(SumExpansionList);
+      if (term) {
+        SumExpansionList = std::move(term->Next);
+        text = term->Text.substr(0, maxLength);
+      } else {
+        ErrorNumber = 229;
+        break;
+      }
+      p = 0;
+      continue;
+    }
+    if (c >= 195 && c <= 197) {
+      EmitCode(c);
+      continue;
+    }
+    if (c == 208) {
+      TakePendingCall();
+      continue;
+    }
+    if (c == 1 || (c >= 4 && c <= 11) || (c >= 198 && c <= 255)) {
+      const std::int32_t d = p > 1 ? OperatorClass(text[p - 2]) : 0;
+      if (!(d <= 4 || (c > 11 && d <= 11))) {
+        ErrorNumber = 3;
+        break;
+      }
+      std::int32_t f = StackClass(stack[top]);
+      while (top > 0 && (f >= c || f > 11)) {
+        emitPopped(stack[top--]);
+        f = StackClass(stack[top]);
+      }
+      if (top >= OperatorStackLimit) {
+        ErrorNumber = 229;
+        break;
+      }
+      stack[++top] = ch;
+    }
+  }
+}
+
+std::vector<std::string> DescribeCode(const TEquationRecord& e, const TModuleRecord* unit) {
+  std::vector<std::string> items;
+  std::int32_t constant = 0, operand = 0;
+  const std::int32_t count = e.CodeCount < e.Code.Slots() ? e.CodeCount : e.Code.Slots();
+  auto variableName = [&](std::int32_t k) -> std::string {
+    const TVariableInfo* v = unit != nullptr ? unit->Variable(k) : nullptr;
+    return v != nullptr ? v->Name : "V" + std::to_string(k);
+  };
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const std::int32_t w = e.Code[i];
+    const std::int32_t next = i < count ? e.Code[i + 1] : 0;
+    switch (w) {
+      case CodeConstant:
+        ++constant;
+        items.push_back(constant <= e.ConstantCount ? LongDoubleText(e.Constants[constant]) : "?");
+        break;
+      case CodeVariable:
+        items.push_back(variableName(next));
+        ++i;
+        break;
+      case CodeImagVariable:
+        items.push_back("imag " + variableName(next));
+        ++i;
+        break;
+      case CodeLocal:
+        items.push_back("local " + std::to_string(next));
+        ++i;
+        break;
+      case CodeGoto:
+        items.push_back("goto " + std::to_string(next));
+        ++i;
+        break;
+      case CodeNamedConstant:
+        items.push_back("const " + std::to_string(next));
+        ++i;
+        break;
+      case CodeIntOperand: {
+        ++operand;
+        const std::int32_t id = operand <= e.IntOperandCount ? e.IntOperands[operand] : 0;
+        items.push_back("'" + GetStringValue(id) + "'");
+        break;
+      }
+      case CodeTableRun: items.push_back("TABLERUN#"); break;
+      case CodeTableName: items.push_back("TABLENAME$"); break;
+      case CodeImaginaryUnit: items.push_back("i"); break;
+      case CodeToRadians: items.push_back("toRad"); break;
+      case CodeToDegrees: items.push_back("toDeg"); break;
+      case OpArgumentSeparator: items.push_back(","); break;
+      case OpPlus: items.push_back("+"); break;
+      case OpMinus: items.push_back("-"); break;
+      case OpEquals: items.push_back("="); break;
+      case OpTimes: items.push_back("*"); break;
+      case OpDivide: items.push_back("/"); break;
+      case OpNegate: items.push_back("neg"); break;
+      case OpPower: items.push_back("^"); break;
+      default:
+        items.push_back(w >= FirstFunctionToken ? "#" + std::to_string(w) : "w" + std::to_string(w));
+        break;
+    }
+  }
+  return items;
+}
+
+}  // namespace qor

@@ -1,0 +1,59 @@
+// The calls the compiler makes into the solver, as a small table of functions. Every entry starts as a
+// function that does nothing, so that the compiler works (compiles, checks, reports) without a solver;
+// the solver subsystem fills the entries at start-up (the program and qor-solve call its InstallSolver,
+// declared in solver/solver_install.h, when that header exists).
+#pragma once
+
+#include <cstdint>
+
+#include "core/problem_model.h"
+
+namespace qor {
+
+struct TCompileState;
+
+namespace solver_defaults {
+inline void SolveOneUnknownEquation(TEquationRecord*& /*equation*/, bool& solved, std::int32_t& /*blockCounter*/,
+                                    bool /*restart*/) {
+  solved = false;
+}
+inline void SolveSingleEquations(bool /*prepare*/) {}
+inline void BlockEquationSets() {}
+inline void SolveCompiled(TCompileState& /*state*/) {}
+inline void SetupIntegralTable() {}
+inline void AssignIntegrationSlots(TModuleRecord& /*unit*/) {}
+}  // namespace solver_defaults
+
+struct TSolverInterface {
+  // The one-unknown solve of one equation of CurrentModule: the equation (by reference, normally
+  // CurrentEquation), the solved flag (set when the equation was solved), the block counter (the
+  // equation gets the next negative block number) and the restart flag. The compiler calls it for each
+  // new equation of the main program that may be solved by itself, and clears any error it leaves.
+  void (*SolveOneUnknownEquation)(TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter,
+                                  bool restart) = &solver_defaults::SolveOneUnknownEquation;
+  // The one-unknown pass over CurrentModule (CheckIfNeeded); prepare runs the preparation first.
+  void (*SolveSingleEquations)(bool prepare) = &solver_defaults::SolveSingleEquations;
+  // The block decomposition of CurrentModule (for the Debug window of an unbalanced module).
+  void (*BlockEquationSets)() = &solver_defaults::BlockEquationSets;
+  // The after-compile solve: called by the compile driver when the compile is not a check, no library is
+  // loading, no error is set and the main program has variables. Result in ErrorNumber.
+  void (*SolveCompiled)(TCompileState& state) = &solver_defaults::SolveCompiled;
+  // Builds the Integral table's columns from $INTEGRALTABLE before a Solve (sets ErrorNumber on failure).
+  void (*SetupIntegralTable)() = &solver_defaults::SetupIntegralTable;
+  // Gives the integration variables of the unit's Integral calls their slots (before the check summary).
+  void (*AssignIntegrationSlots)(TModuleRecord& unit) = &solver_defaults::AssignIntegrationSlots;
+};
+
+// The table in use.
+inline TSolverInterface& SolverInterface() {
+  static TSolverInterface table;
+  return table;
+}
+
+// True when a solver has installed its after-compile solve.
+inline bool SolverInstalled() { return SolverInterface().SolveCompiled != &solver_defaults::SolveCompiled; }
+
+// Puts every entry back to its do-nothing default.
+inline void ResetSolverInterface() { SolverInterface() = TSolverInterface{}; }
+
+}  // namespace qor

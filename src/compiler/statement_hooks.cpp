@@ -1,0 +1,92 @@
+#include "compiler/statement_hooks.h"
+
+#include <array>
+#include <cstring>
+
+#include "compiler/compile_state.h"
+#include "compiler/equation_records.h"
+#include "core/globals.h"
+#include "core/problem_model.h"
+
+namespace qor {
+
+namespace {
+
+void NotHandledYet(const std::string& text) {
+  MessageText = text.substr(0, MaxTextLength);
+  ErrorNumber = 100;
+}
+
+// True when the upper-cased statement begins with the keyword followed by a blank or "(" (or ends there).
+bool BeginsWithKeyword(const std::string& statement, const char* keyword) {
+  const std::string upper = UpperText(TrimBlanks(statement));
+  const std::size_t n = std::strlen(keyword);
+  if (upper.compare(0, n, keyword) != 0) return false;
+  return upper.size() == n || upper[n] == ' ' || upper[n] == '(';
+}
+
+}  // namespace
+
+void ParseDirective(std::string& statement, bool& handled, TCompileState& /*state*/) {
+  handled = false;
+  const std::string text = TrimBlanks(statement);
+  if (text.empty() || text[0] != '$') return;
+  const std::string upper = UpperText(text.substr(1));
+  static constexpr std::array<const char*, 15> Keywords = {
+      "WARN", "REFERENCE", "LOCAL", "CHECKUNITS", "UNITS", "PRIVATE", "TABWIDTH", "SAVELOOK",
+      "INTEGRAL", "EXPORT", "IMPORT", "OPENLOOK", "ARRAY", "COMPLEX", "SUMROW"};
+  for (const char* keyword : Keywords)
+    if (upper.compare(0, std::strlen(keyword), keyword) == 0) {
+      handled = true;
+      return;
+    }
+}
+
+void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& /*state*/) {
+  if (BeginsWithKeyword(statement, "PROCEDURE")) {
+    handled = true;
+    NotHandledYet("PROCEDURE units cannot be compiled yet.");
+  }
+}
+
+void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& /*state*/) {
+  if (BeginsWithKeyword(statement, "FUNCTION")) {
+    handled = true;
+    NotHandledYet("FUNCTION units cannot be compiled yet.");
+  }
+}
+
+void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& /*state*/) {
+  if (BeginsWithKeyword(statement, "MODULE") || BeginsWithKeyword(statement, "SUBPROGRAM")) {
+    handled = true;
+    NotHandledYet("MODULE and SUBPROGRAM units cannot be compiled yet.");
+  }
+}
+
+void ParseCommonStatement(std::string& /*statement*/, bool& /*handled*/, TCompileState& /*state*/) {}
+
+void ParseIfStatement(std::string& /*statement*/, bool& handled) { handled = false; }
+
+bool ExpandDuplicate(std::string& statement) {
+  if (!BeginsWithKeyword(statement, "DUPLICATE")) return false;
+  NotHandledYet("DUPLICATE loops cannot be compiled yet.");
+  return true;
+}
+
+void IncludeFileStatement(const std::string& /*statement*/, TCompileState& /*state*/) {
+  NotHandledYet("$INCLUDE files cannot be compiled yet.");
+}
+
+void TranslateStatement(std::string& statement, std::size_t maxLength, std::int32_t position, std::int32_t line,
+                        std::int32_t /*end*/) {
+  CallStatementCompiling = false;
+  ArrayRangeArguments = false;
+  statement = TrimBlanks(statement);
+  if (UpperText(statement.substr(0, 5)) == "CALL ") {
+    NotHandledYet("CALL statements cannot be compiled yet.");
+    return;
+  }
+  TranslateEquation(statement, maxLength, position, false, line);
+}
+
+}  // namespace qor

@@ -1,0 +1,33 @@
+// The parsers that the statement dispatcher offers each statement to before the equation translator,
+// and the statement entry of the translator. Directives are recognised (and marked handled) but not yet
+// carried out; FUNCTION, PROCEDURE, MODULE and SUBPROGRAM headers, DUPLICATE loops, CALL statements and
+// $INCLUDE files are reported as not handled yet (ErrorNumber 100 with the text in MessageText), so that
+// nothing is solved on a program that was only partly understood. Routine bodies cannot be entered yet,
+// so $COMMON and IF blocks are never offered.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+struct TCompileState;
+
+// A statement whose first non-blank character is "$" and whose keyword is a directive: handled.
+void ParseDirective(std::string& statement, bool& handled, TCompileState& state);
+// Headers of user routines and units.
+void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& state);
+void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& state);
+void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& state);
+// $COMMON and multi-line IF blocks inside routine and unit bodies.
+void ParseCommonStatement(std::string& statement, bool& handled, TCompileState& state);
+void ParseIfStatement(std::string& statement, bool& handled);
+// True when the statement belongs to DUPLICATE handling.
+bool ExpandDuplicate(std::string& statement);
+// An $INCLUDE statement of the Equations text.
+void IncludeFileStatement(const std::string& statement, TCompileState& state);
+// The statement entry of the equation compiler: a CALL, a routine-body statement or an equation.
+void TranslateStatement(std::string& statement, std::size_t maxLength, std::int32_t position, std::int32_t line,
+                        std::int32_t end);
+
+}  // namespace qor

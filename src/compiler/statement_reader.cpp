@@ -1,0 +1,451 @@
+#include "compiler/statement_reader.h"
+
+#include <fstream>
+
+#include "compiler/compile_driver.h"
+#include "compiler/compile_state.h"
+#include "compiler/compiling_window.h"
+#include "compiler/solver_interface.h"
+#include "compiler/statement_hooks.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/services.h"
+#include "platform/services.h"
+
+namespace qor {
+
+namespace {
+
+void StripCommentsImpl(std::string& text, TCompileState& state, bool record) {
+  std::string out;
+  out.reserve(text.size());
+  const std::size_t n = text.size();
+  std::size_t pos = 0;  // start of the rest still to be looked at
+  while (pos < n) {
+    // The first delimiter that counts in the rest, and its kind: 0 none, 1 opening, 2 closing.
+    std::size_t q = pos;
+    int kind = 0;
+    for (; q < n; ++q) {
+      const char c = text[q];
+      if (CommentState != 2 && c == '{') {
+        kind = 1;
+        CommentState = 1;
+        break;
+      }
+      if (CommentState != 2 && c == '}') {
+        kind = CommentState == 1 ? 2 : 0;
+        break;
+      }
+      if (CommentState != 1 && c == '"') {
+        if (state.CommentDepth <= 0) {
+          kind = 1;
+          CommentState = 2;
+        } else {
+          kind = 2;
+        }
+        break;
+      }
+    }
+    const auto p = static_cast<std::int32_t>(q - pos + 1);  // 1-based position within the rest
+    if (state.CommentDepth <= 0) {
+      if (kind == 1) {
+        ++state.CommentDepth;
+        if (state.CommentDepth == 1) state.CommentStart = StatementPosition + p - 1 + state.CommentOffset;
+        state.CommentOffset += p;
+        out.append(text, pos, q - pos);
+        pos = q + 1;
+        continue;
+      }
+      out.append(text, pos, n - pos);  // no delimiter (or a "}" outside comments): the rest stays
+      break;
+    }
+    if (kind == 0) break;  // the rest is comment
+    state.CommentOffset += p;
+    pos = q + 1;
+    if (kind == 1) {
+      ++state.CommentDepth;
+      continue;
+    }
+    --state.CommentDepth;
+    if (state.CommentDepth == 0) {
+      state.CommentEnd = StatementPosition + state.CommentOffset - 1;
+      if (StatementPosition >= 0 && record) AddComment(state);
+      CommentState = 0;
+      if (text.find_first_of("{\"", pos) == std::string::npos) state.CommentOffset = 0;
+    }
+  }
+  text = std::move(out);
+}
+
+TEquationEditor* Editor() { return CurrentNeighbours().Editor; }
+
+void ReportLineError(TCompileState& state) {
+  (void)state;
+  ErrorNumber = 42;
+  ReportEqnError(42, StatementPosition, StatementEnd, CompileLineCount);
+}
+
+// The characters a line counts for when lines are joined: a long line counts without its comments.
+std::size_t JoinLength(const std::string& text, const TCompileState& state) {
+  return text.size() > MaxStatementLength ? StrippedLength(text, state) : text.size();
+}
+
+// The next physical line of the text from TextPos (see ReadStatement).
+void ReadPhysicalLine(std::string& text, TCompileState& state) {
+  state.LineLength = 0;
+  if (state.TextPos >= CompileBufferLength || state.TextPos < 0) {
+    text.clear();
+    return;
+  }
+  const auto from = static_cast<std::size_t>(state.TextPos);
+  std::size_t end = CompileBuffer.find("\r\n", from);
+  if (end == std::string::npos) end = CompileBuffer.size();
+  const std::size_t n = end - from;
+  state.LineLength = static_cast<std::int32_t>(n);
+  text.assign(CompileBuffer, from, n);
+  if (n <= MaxStatementLength) return;
+  // A long line is accepted when its comments bring it down to the limit; they are removed when the
+  // statement is dispatched, with the offsets of the text.
+  const std::int32_t saved = StatementPosition;
+  StatementPosition = state.TextPos;
+  const std::size_t stripped = StrippedLength(text, state);
+  StatementPosition = saved;
+  if (stripped > MaxStatementLength) {
+    ErrorNumber = 42;
+    StatementPosition = state.TextPos;
+    StatementEnd = StatementPosition + static_cast<std::int32_t>(MaxStatementLength);
+    if (TEquationEditor* editor = Editor()) CompileLineCount = editor->LineFromChar(state.TextPos) + 1;
+    text.clear();
+  }
+}
+
+void ReadQueued(std::string& text) {
+  text.clear();
+  if (StatementQueue.empty()) return;
+  text = StatementQueue.front();
+  StatementQueue.erase(StatementQueue.begin());
+}
+
+// Sets line n's entry of the editor's line table and fills the negative entries before it.
+void StoreLineEntry(std::int32_t line, std::int32_t value) {
+  TEquationEditor* editor = Editor();
+  if (editor == nullptr || line < 0) return;
+  std::vector<std::int32_t>& table = editor->LineStarts();
+  if (static_cast<std::size_t>(line) >= table.size()) table.resize(static_cast<std::size_t>(line) + 1, 0);
+  table[static_cast<std::size_t>(line)] = value;
+  for (std::int32_t k = line - 1; k >= 1 && table[static_cast<std::size_t>(k)] < 0; --k)
+    table[static_cast<std::size_t>(k)] = value;
+}
+
+}  // namespace
+
+// ---- Reading -------------------------------------------------------------------------------------
+
+void ReadStatement(bool& fromQueue, std::string& text, TCompileState& state) {
+  fromQueue = false;
+  state.LineLength = 0;
+  if (!StatementQueue.empty() && MainEquationsStarted && CurrentModuleIndex == 0) {
+    ReadQueued(text);
+    fromQueue = true;
+    return;
+  }
+  ReadPhysicalLine(text, state);
+}
+
+TAssembly AssembleStatement(TCompileState& state, std::string& statement) {
+  bool fromQueue = false;
+  ReadStatement(fromQueue, statement, state);
+  GeneratedStatement = fromQueue;
+  if (ErrorNumber > 0) {
+    ReportLineError(state);
+    return TAssembly::Stop;
+  }
+  if (statement.empty()) {
+    if (!fromQueue) state.TextPos += state.LineLength + 2;
+    return TAssembly::Skip;
+  }
+  TEquationEditor* editor = Editor();
+  if (!fromQueue) {
+    StatementPosition = state.TextPos;
+    CompileLineCount = editor != nullptr ? editor->LineFromChar(state.TextPos) : 0;
+    state.TextPos += state.LineLength + 2;
+    StoreLineEntry(CompileLineCount, state.TextPos);
+    if (DiagramUpdateActive && StatementQueue.empty()) DiagramUpdateActive = false;
+  }
+  std::size_t length = JoinLength(statement, state);
+  while (!statement.empty() && statement.back() == '&') {
+    statement.pop_back();
+    ++CompileLineCount;
+    std::string next;
+    if (fromQueue) {
+      ReadQueued(next);
+    } else {
+      ReadPhysicalLine(next, state);
+      if (ErrorNumber > 0) {
+        ReportLineError(state);
+        return TAssembly::Stop;
+      }
+    }
+    const std::size_t nextLength = JoinLength(next, state);
+    if (length + nextLength > MaxStatementLength) {
+      if (!fromQueue) StatementEnd = state.TextPos + state.LineLength;
+      ReportLineError(state);
+      return TAssembly::Stop;
+    }
+    if (!fromQueue) {
+      state.TextPos += state.LineLength + 2;
+      StoreLineEntry(CompileLineCount, state.TextPos);
+    }
+    statement += next;
+    length = length - 1 + nextLength;
+  }
+  StatementEnd = StatementPosition + static_cast<std::int32_t>(statement.size());
+  return TAssembly::Statement;
+}
+
+// ---- Dispatch ------------------------------------------------------------------------------------
+
+std::size_t FindStatementSeparator(std::string& text) {
+  if (DecimalSeparator != ',') {
+    const std::size_t at = text.find(StatementSeparator);
+    return at == std::string::npos ? 0 : at + 1;
+  }
+  const std::string upper = UpperText(TrimBlanks(text));
+  if (upper.rfind("CALL", 0) == 0 || upper.rfind("PROCEDURE", 0) == 0 || upper.rfind("MODULE", 0) == 0) return 0;
+  const bool integralTable = UpperText(text).compare(1, 13, "INTEGRALTABLE") == 0;
+  bool quote = false;
+  bool digitsOnly = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') quote = !quote;
+    if (c != ':' || quote) {
+      if (!IsDigitChar(c)) digitsOnly = false;
+      continue;
+    }
+    if (digitsOnly || integralTable) continue;
+    if (i + 1 == text.size()) {
+      text.pop_back();
+      return 0;
+    }
+    if (text[i + 1] == '=') continue;
+    return i + 1;
+  }
+  return 0;
+}
+
+void BlankControlChars(std::string& text) {
+  const std::size_t lineFeed = text.find('\n');
+  if (lineFeed != std::string::npos) text[lineFeed] = ' ';
+  const std::size_t ctrlZ = text.find('\x1A');
+  if (ctrlZ != std::string::npos) text[ctrlZ] = ' ';
+  for (char& c : text)
+    if (c == '\t' || c == '\0') c = ' ';
+}
+
+void StripComments(std::string& text, TCompileState& state) { StripCommentsImpl(text, state, true); }
+
+std::size_t StrippedLength(const std::string& text, const TCompileState& state) {
+  TCompileState copy = state;
+  const std::uint8_t savedState = CommentState;
+  std::string stripped = text;
+  StripCommentsImpl(stripped, copy, false);
+  CommentState = savedState;
+  return stripped.size();
+}
+
+void AddComment(TCompileState& state) {
+  const std::int32_t start = state.CommentStart;
+  const std::int32_t end = state.CommentEnd;
+  if (start + 1 >= end) return;
+  if (LoadingLibrary || CompilingInclude) {
+    ReadUnitsComment(start + 1, end);
+    return;
+  }
+  TCommentItem item;
+  item.StartOffset = start + 1;
+  item.EndOffset = end;
+  const auto first = static_cast<std::size_t>(item.StartOffset);
+  item.BangMark = first < CompileBuffer.size() && CompileBuffer[first] == '!' ? 1 : 0;
+  if (!GeneratedStatement)
+    if (TEquationEditor* editor = Editor()) editor->StyleComment(item.StartOffset, item.EndOffset, item.BangMark);
+  ReadUnitsComment(item.StartOffset, item.EndOffset);
+  if (CommentState == 2) {
+    item.Kind = 1;
+    item.Checksum = CommentChecksum(item.StartOffset, item.EndOffset);
+    MatchPreviousComment(item.StartOffset, item.EndOffset, item.Checksum, item.PlacedX, item.PlacedY);
+  }
+  CommentList.push_back(item);
+}
+
+void ReadUnitsComment(std::int32_t start, std::int32_t end) {
+  if (start < 0 || end <= start) return;
+  const auto from = static_cast<std::size_t>(start);
+  const std::size_t to = std::min(static_cast<std::size_t>(end), CompileBuffer.size());
+  if (from >= to || CompileBuffer[from] != '[') return;
+  const std::size_t close = CompileBuffer.find(']', from + 1);
+  if (close == std::string::npos || close >= to) return;
+  const std::size_t length = std::min<std::size_t>(close - from - 1, 500);
+  UnitsComment = CompileBuffer.substr(from + 1, std::min<std::size_t>(length, MaxNameLength));
+  UnitsCommentLine = CompileLineCount;
+}
+
+std::int32_t CommentChecksum(std::int32_t start, std::int32_t end) {
+  std::uint32_t sum = 0;
+  if (start < 0) start = 0;
+  for (std::int32_t i = start; i <= end && static_cast<std::size_t>(i) < CompileBuffer.size(); ++i)
+    sum += static_cast<unsigned char>(CompileBuffer[static_cast<std::size_t>(i)]);
+  return static_cast<std::int32_t>(sum);
+}
+
+bool MatchPreviousComment(std::int32_t start, std::int32_t end, std::int32_t checksum, std::int32_t& x,
+                          std::int32_t& y) {
+  for (TCommentItem& old : PreviousComments) {
+    if (old.Checksum != checksum || old.Checksum == 0 || old.EndOffset - old.StartOffset != end - start) continue;
+    x = old.PlacedX;
+    y = old.PlacedY;
+    old.Checksum = 0;
+    return true;
+  }
+  return false;
+}
+
+void DispatchStatement(std::string& text, TCompileState& state) {
+  const std::size_t p = FindStatementSeparator(text);
+  if (state.PendingRest.empty() && !CompilingInclude) ++CompileLineCount;
+  if (p > 0) {
+    state.PendingRest = text.substr(p);
+    text.resize(p - 1);
+    state.PendingStart = StatementPosition + static_cast<std::int32_t>(p);
+    state.PendingEnd = StatementEnd;
+    StatementEnd = StatementPosition + static_cast<std::int32_t>(p) - 1;
+  } else {
+    state.PendingRest.clear();
+  }
+  TextShift = 0;
+  BlankControlChars(text);
+  state.CommentOffset = 0;
+  const std::string original = text;
+  StripComments(text, state);
+  if (p > 0 && text.size() < original.size()) {
+    const std::string trimmed = TrimBlanks(original);
+    if (!trimmed.empty() && trimmed[0] == '"')
+      StatementPosition += static_cast<std::int32_t>(original.size() - text.size());
+  }
+  text = TrimBlanks(text);
+  if (ErrorNumber == 0 && text.size() > MaxStatementLength) ErrorNumber = 42;
+
+  if (ErrorNumber == 0 && !text.empty()) {
+    try {
+      if (Compiling().Shown()) Compiling().Update(CompileLineCount);
+      state.Handled = false;
+      if (ErrorNumber == 0) ParseDirective(text, state.Handled, state);
+      if (ErrorNumber == 0 && !state.Handled) ParseProcedureHeader(text, state.Handled, state);
+      if (ErrorNumber == 0 && !state.Handled) ParseFunctionHeader(text, state.Handled, state);
+      if (ErrorNumber == 0 && !state.Handled && CurrentRoutine == 0) ParseModuleHeader(text, state.Handled, state);
+      if (CurrentRoutine + CurrentModuleIndex > 0 && ErrorNumber == 0 && !state.Handled) {
+        ParseCommonStatement(text, state.Handled, state);
+        if (!state.Handled) ParseIfStatement(text, state.Handled);
+      }
+      bool translated = false;
+      std::string copy;
+      if (!state.Handled && ErrorNumber == 0 && !ExpandDuplicate(text)) {
+        copy = text;
+        TranslateStatement(text, MaxTextLength, StatementPosition, CompileLineCount, StatementEnd);
+        translated = true;
+      }
+      if (GeneratedStatement && CurrentEquation != nullptr && ErrorNumber == 0) CurrentEquation->FromInclude = 1;
+      platform::Services& services = platform::CurrentServices();
+      const bool controlDown = services.keyDown && services.keyDown(platform::Key::Control);
+      if (ErrorNumber == 0 && CurrentRoutine == 0 && CurrentModuleIndex == 0 && CurrentEquation != nullptr &&
+          CurrentEquation->SolvedAtCompile == 0 && CurrentEquation->OneUnknownEligible != 0 && !controlDown) {
+        bool solved = false;
+        // The solver gets its own cursor: CurrentEquation stays the record new ones are linked behind.
+        TEquationRecord* cursor = CurrentEquation;
+        SolverInterface().SolveOneUnknownEquation(cursor, solved, CompileSolveCounter, false);
+        if (ErrorNumber != 0) {
+          ErrorNumber = 0;
+          MessageHelpContext = 0;
+        }
+      }
+      if (translated && CurrentModule != nullptr && CurrentModule->ComplexMode != 0 && ErrorNumber == 0 &&
+          CurrentRoutine == 0 && CurrentEquation != nullptr && CurrentEquation->ComplexPart == 0) {
+        if (CurrentEquation->LhsIsRealPart != 0) {
+          // the real part stands alone
+        } else if (CurrentEquation->LhsIsImagPart != 0) {
+          CurrentEquation->ComplexPart = 1;
+        } else {
+          TranslateStatement(copy, MaxTextLength, StatementPosition, CurrentEquation->Line, StatementEnd);
+          if (ErrorNumber == 0 && CurrentEquation != nullptr) CurrentEquation->ComplexPart = 1;
+        }
+      }
+    } catch (...) {
+      RateLimitedBeep();
+      if (ErrorNumber == 0) ErrorNumber = 75;
+    }
+  }
+  if (CreatingParametricTable && ErrorNumber == 78) {
+    ErrorNumber = 0;
+    if (CurrentEquation != nullptr) CurrentEquation->Text.clear();
+  }
+  if (ErrorNumber == 0) {
+    state.LastGoodStart = StatementPosition;
+  } else if (ErrorNumber == 15 && LoadingLibrary) {
+    ErrorNumber = 0;
+  } else if (ErrorNumber < 0) {
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+  } else {
+    if (GeneratedStatement) {
+      MessageText = ("Diagram input error: " + text).substr(0, MaxTextLength);
+      StatementPosition = 0;
+      StatementEnd = 0;
+    }
+    ReportCompileError(state);
+    state.LastGoodStart = StatementPosition;
+  }
+}
+
+void ProcessStatement(std::string& text, std::size_t /*maxLength*/, TCompileState& state) {
+  if (!GeneratedStatement) {
+    DispatchStatement(text, state);
+    return;
+  }
+  StatementPosition = -1;
+  StatementEnd = -1;
+  if (UpperText(text).find("$INCLUDE ") == std::string::npos) {
+    DispatchStatement(text, state);
+    return;
+  }
+  std::string name = text.size() > 9 ? text.substr(9) : std::string();
+  name.erase(0, name.find_first_not_of(' ') == std::string::npos ? name.size() : name.find_first_not_of(' '));
+  std::string path;
+  if (!FindFileOnPath(name, &path)) {
+    MessageText = MessageTextOf(259);
+    SetError(374, name + MessageTextOf(257));
+    ReportCompileError(state);
+    return;
+  }
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || UpperText(name.substr(dot)) != ".TXT") {
+    MessageText = MessageTextOf(259);
+    SetError(258, text);
+    ReportCompileError(state);
+    return;
+  }
+  std::ifstream file(path, std::ios::binary);
+  std::string line;
+  while (ErrorNumber <= 0 && std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    state.PendingRest.clear();
+    DispatchStatement(line, state);
+    // the rest of a line after a separator is compiled before the next line
+    while (ErrorNumber <= 0 && !state.PendingRest.empty()) {
+      std::string rest = state.PendingRest;
+      DispatchStatement(rest, state);
+    }
+  }
+}
+
+}  // namespace qor

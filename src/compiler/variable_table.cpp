@@ -1,0 +1,598 @@
+#include "compiler/variable_table.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "compiler/compile_state.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/substance_objects.h"
+#include "core/variable_lookup.h"
+
+namespace qor {
+
+namespace {
+
+bool IsSubscriptOperator(char c) { return c == '*' || c == '+' || c == '-' || c == '/'; }
+
+void SubscriptError() {
+  ErrorNumber = 14;
+  MessageHelpContext = 4;
+}
+
+// Nearest integer, halves to the even neighbour; false when it does not fit an int32.
+bool RoundHalfEven(Extended value, std::int32_t& result) {
+  if (!std::isfinite(value)) return false;
+  const Extended r = std::nearbyint(value);  // the default rounding mode rounds halves to even
+  if (r > static_cast<Extended>(std::numeric_limits<std::int32_t>::max()) ||
+      r < static_cast<Extended>(std::numeric_limits<std::int32_t>::min()))
+    return false;
+  result = static_cast<std::int32_t>(r);
+  return true;
+}
+
+TRoutineRecord* CurrentRoutineRecord() {
+  if (CurrentRoutine < 1 || CurrentRoutine > MaxRoutines) return nullptr;
+  return RoutineTable[static_cast<std::size_t>(CurrentRoutine)].get();
+}
+
+// One operand of a subscript expression: a number or a name. Sets ErrorNumber on failure.
+Extended SubscriptOperand(const std::string& text, std::size_t& pos, std::size_t end) {
+  if (pos >= end) {
+    SubscriptError();
+    return 0;
+  }
+  const char c = text[pos];
+  if (c >= '0' && c <= '9') {
+    Extended value = 0;
+    while (pos < end && text[pos] >= '0' && text[pos] <= '9') {
+      value = value * 10 + (text[pos] - '0');
+      ++pos;
+    }
+    if (pos < end && !IsSubscriptOperator(text[pos]) && text[pos] != NegateChar) SubscriptError();
+    return value;
+  }
+  if (c == '(' || c == ')') {
+    SubscriptError();
+    return 0;
+  }
+  // A name runs to the next operator (brackets of its own subscripts included).
+  const std::size_t start = pos;
+  std::int32_t depth = 0;
+  while (pos < end) {
+    const char d = text[pos];
+    if (d == '[') ++depth;
+    if (d == ']') --depth;
+    if (depth <= 0 && (IsSubscriptOperator(d) || d == NegateChar)) break;
+    ++pos;
+  }
+  const std::string name = text.substr(start, pos - start);
+  if (name.empty() || name.find_first_of("()") != std::string::npos || !IsAsciiLetter(name[0])) {
+    SubscriptError();
+    return 0;
+  }
+  if (name.back() == '$') {
+    ErrorNumber = 245;
+    MessageHelpContext = 190;
+    return -999;
+  }
+  if (CurrentRoutine > 0) {
+    std::int32_t link = 0;
+    Extended value = 0;
+    if (LookupLocalVariable(name, CurrentRoutine, link, value) > 0) {
+      ErrorNumber = 481;  // its value is not known while compiling
+    } else {
+      SetError(378, name);
+    }
+    return 0;
+  }
+  const std::int32_t index = LookupVariable(name);
+  if (ErrorNumber > 0) return 0;
+  if (index == 0) {
+    SetError(378, name);
+    return 0;
+  }
+  const TVariableInfo* v = CurrentModule->Variable(index);
+  if (v == nullptr || v->UnknownNo >= 0) {
+    if (UncertaintyMode) {
+      SetError(661, name);
+    } else {
+      SubscriptError();
+    }
+    return 0;
+  }
+  MatchNameCase(name, v->Name, StatementPosition, NameKindVariable);
+  std::int32_t rounded = 0;
+  if (!RoundHalfEven(v->Value, rounded)) {
+    SubscriptError();
+    return 0;
+  }
+  return rounded;
+}
+
+// Replaces text[from, to) by the digits of value; false (message 42) when the text would grow past its
+// maximum length.
+bool WriteSubscriptValue(std::string& text, std::size_t maxLength, std::size_t from, std::size_t& to,
+                         std::int32_t value) {
+  const std::string digits = std::to_string(value);
+  if (text.size() - (to - from) + digits.size() > maxLength) {
+    ErrorNumber = 42;
+    return false;
+  }
+  text.replace(from, to - from, digits);
+  to = from + digits.size();
+  return true;
+}
+
+}  // namespace
+
+// ---- Variables -----------------------------------------------------------------------------------
+
+std::int32_t AddVariable(const std::string& name) {
+  if (CurrentModule == nullptr) return 0;
+  TModuleRecord& m = *CurrentModule;
+  const std::int32_t index = AppendVariable(m, name);
+  if (index == 0) return 0;
+  TVariableInfo* v = m.Variable(index);
+  if (CompilingInclude) {
+    v->DisplayFormatCode = 0;
+    v->Format.Style = StyleAutomatic;
+  }
+  // A new array element takes the units of the first element of the same array.
+  const std::string& upper = v->UpperName;
+  if (v->IsString == 0 && !upper.empty() && upper.back() == ']') {
+    const std::size_t bracket = upper.find('[');
+    if (bracket != std::string::npos) {
+      for (std::int32_t k = 1; k < index; ++k) {
+        const TVariableInfo* other = m.Variable(k);
+        if (other == nullptr || other->UpperName.size() <= bracket) continue;
+        if (std::memcmp(other->UpperName.data(), upper.data(), bracket + 1) != 0) continue;
+        v->Units = other->Units;
+        v->UnitsAutomatic = 0;
+        break;
+      }
+    }
+  }
+  // A variable first met in a unit takes its information from the main program's variable of that name.
+  if (&m != MainModule && MainModule != nullptr) {
+    const std::int32_t slot = FindVariableIn(*MainModule, upper);
+    if (slot > 0 && slot < static_cast<std::int32_t>(MainModule->NameHash.size())) {
+      if (const TVariableInfo* main = MainModule->Variable(MainModule->NameHash[static_cast<std::size_t>(slot)])) {
+        v->Guess = main->Guess;
+        v->Lower = main->Lower;
+        v->Upper = main->Upper;
+        v->Units = main->Units;
+        v->UnitsAutomatic = 0;
+      }
+    }
+  }
+  return index;
+}
+
+void MarkVariableUsed(std::int32_t index, const std::string& name) {
+  if (CurrentModule == nullptr) return;
+  TModuleRecord& m = *CurrentModule;
+  TVariableInfo* v = m.Variable(index);
+  if (v == nullptr) return;
+  if (CompilingExpression) {
+    if (!name.empty()) v->Name = CutName(name);
+    return;
+  }
+  if (v->UnknownNo != 0) return;
+  const auto room = static_cast<std::int32_t>(m.Unknowns.size()) - 1;
+  if (m.UnknownCount >= room || m.SortedCount >= static_cast<std::int32_t>(m.SortedVariables.size()) - 1) return;
+  ++m.UnknownCount;
+  m.Unknowns[static_cast<std::size_t>(m.UnknownCount)] = static_cast<std::int16_t>(index);
+  v->UnknownNo = m.UnknownCount;
+  if (!name.empty()) v->Name = CutName(name);
+  ++m.SortedCount;
+  m.SortedVariables[static_cast<std::size_t>(m.SortedCount)] = static_cast<std::int16_t>(index);
+}
+
+std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position) {
+  const std::string typed = CutName(name);
+  std::int32_t index = LookupVariable(typed);
+  if (ErrorNumber > 0) return 0;
+  if (index == 0) {
+    index = AddVariable(typed);
+    if (index > 0 && ErrorNumber <= 0) MarkVariableUsed(index, typed);
+    return ErrorNumber > 0 ? 0 : index;
+  }
+  MarkVariableUsed(index, typed);
+  if (Preferences.Byte(PrefUniformVariableCase) != 0)
+    if (const TVariableInfo* v = CurrentModule->Variable(index)) MatchNameCase(typed, v->Name, position, NameKindVariable);
+  return index;
+}
+
+std::int32_t FindOrAddLocal(const std::string& name, std::int32_t position) {
+  TRoutineRecord* r = CurrentRoutineRecord();
+  if (r == nullptr) return 0;
+  const std::string upper = UpperName30(name);
+  std::int32_t count = 0;
+  TLocalVariable* last = nullptr;
+  for (TLocalVariable* local = r->FirstLocal.get(); local != nullptr; local = local->Next.get()) {
+    if (local->UpperName == upper) {
+      if (count == 0 && r->OutputCount > 0) {
+        SetError(253, "Procedure " + r->Name, r->Name);
+        MessageHelpContext = 148;
+        return 0;
+      }
+      MatchNameCase(CutName(name), local->Name, position, count == 0 ? NameKindFunction : NameKindVariable);
+      return local->Link;
+    }
+    last = local;
+    ++count;
+  }
+  auto fresh = std::make_unique<TLocalVariable>();
+  InitLocalVariable(*fresh, CurrentRoutine, count, name);
+  const std::int32_t link = fresh->Link;
+  if (last == nullptr) {
+    r->FirstLocal = std::move(fresh);
+  } else {
+    last->Next = std::move(fresh);
+  }
+  return link;
+}
+
+// ---- Names and subscripts --------------------------------------------------------------------------
+
+void CheckVariableName(std::string& name) {
+  if (name.empty()) return;
+  const char first = UpperText(name.substr(0, 1))[0];
+  if (first < 'A' || first > 'Z') {
+    ErrorNumber = 16;
+    MessageHelpContext = 2;
+    return;
+  }
+  std::size_t i = 0;
+  while (i < name.size() && ErrorNumber == 0) {
+    const char c = name[i];
+    if (c == '[') {
+      bool hasNames = false;
+      EvaluateSubscripts(name, MaxTextLength, i + 1, hasNames);
+      // Continue after the subscripts (the name may have been rewritten).
+      std::int32_t depth = 0;
+      while (i < name.size()) {
+        if (name[i] == '[') ++depth;
+        if (name[i] == ']' && --depth == 0) break;
+        ++i;
+      }
+    } else if (OperatorClass(c) >= 1 && OperatorClass(c) <= 12) {
+      ErrorNumber = 16;
+      MessageHelpContext = 2;
+    } else if (c == '{' || c == '}' || c == '"') {
+      ErrorNumber = 16;
+      MessageHelpContext = 2;
+    }
+    ++i;
+  }
+  if (ErrorNumber == 0 && name.size() > MaxNameLength) {
+    MessageParams = {};
+    ErrorNumber = 18;
+  }
+}
+
+std::int32_t EvaluateSubscripts(std::string& text, std::size_t maxLength, std::size_t position, bool& hasNames) {
+  hasNames = false;
+  if (position < 1 || position > text.size()) return ErrorNumber;
+  std::size_t i = position;  // 0-based index of the character after "["
+  if (CompilingExpression) {
+    std::int32_t depth = 1;
+    while (i < text.size()) {
+      if (text[i] == '[') ++depth;
+      if (text[i] == ']' && --depth == 0) break;
+      ++i;
+    }
+    return ErrorNumber;
+  }
+  const bool ranges = CallStatementCompiling || ArrayRangeArguments;
+  std::int32_t depth = 1;
+  std::size_t start = i;
+  bool rewrite = false;
+  // Evaluates text[start, end) and writes its value when it needs rewriting.
+  auto finish = [&](std::size_t end) -> bool {
+    const std::int32_t value = EvaluateSubscriptExpression(text, start + 1, end);
+    if (ErrorNumber != 0) return false;
+    if (rewrite) {
+      if (!WriteSubscriptValue(text, maxLength, start, end, value)) return false;
+      i = end;
+    }
+    rewrite = false;
+    return true;
+  };
+  while (i < text.size()) {
+    const char c = text[i];
+    if (std::strchr("!$%&\\_`~", c) != nullptr && c != '\0') {
+      if (i == start) {
+        SubscriptError();
+        return ErrorNumber;
+      }
+      hasNames = true;
+    } else if (c >= '0' && c <= '9') {
+      // digits need nothing
+    } else if (IsAsciiLetter(c)) {
+      hasNames = true;
+      rewrite = true;
+    } else if (IsSubscriptOperator(c)) {
+      rewrite = true;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ArgumentSeparator && depth == 1) {
+      if (i > 0 && IsSubscriptOperator(text[i - 1])) {
+        SubscriptError();
+        return ErrorNumber;
+      }
+      if (!finish(i)) return ErrorNumber;
+      start = i + 1;
+    } else if (ranges && depth == 1 && ((c == '.' && i + 1 < text.size() && text[i + 1] == '.') || c == RangeMarkChar)) {
+      const std::size_t markLength = c == RangeMarkChar ? 1 : 2;
+      if (!finish(i)) return ErrorNumber;
+      i += markLength - 1;
+      start = i + 1;
+    } else if (c == ']') {
+      if (i > 0 && IsSubscriptOperator(text[i - 1])) {
+        ErrorNumber = 3;
+        return ErrorNumber;
+      }
+      if (depth == 1) {
+        finish(i);
+        return ErrorNumber;
+      }
+      --depth;
+    } else {
+      SubscriptError();
+      return ErrorNumber;
+    }
+    ++i;
+  }
+  ErrorNumber = 76;  // the text ends inside the subscripts
+  return ErrorNumber;
+}
+
+std::int32_t EvaluateSubscriptExpression(const std::string& text, std::size_t first, std::size_t last) {
+  if (first < 1 || first > last || last > text.size()) {
+    SubscriptError();
+    return 0;
+  }
+  const std::size_t end = last;  // one past the last character, 0-based
+  std::size_t pos = first - 1;
+  Extended total = 0;
+  Extended term = 0;
+  char addOp = '+';
+  char mulOp = 0;
+  bool firstOperand = true;
+  for (;;) {
+    Extended sign = 1;
+    if (firstOperand && pos < end && (text[pos] == '-' || text[pos] == NegateChar)) {
+      sign = -1;
+      ++pos;
+    }
+    Extended value = sign * SubscriptOperand(text, pos, end);
+    if (ErrorNumber != 0) {
+      if (!firstOperand) return 0;
+      switch (ErrorNumber) {
+        case 14:
+          if (CompilingExpression) {
+            ErrorNumber = 0;
+            MessageHelpContext = 0;
+            value = 1;
+            break;
+          }
+          return 0;
+        case 481:
+          return 100;
+        case 245:
+        case 661:
+          return 0;
+        default:
+          SubscriptError();
+          return 0;
+      }
+    }
+    firstOperand = false;
+    if (mulOp == 0) {
+      term = value;
+    } else if (mulOp == '*') {
+      term *= value;
+    } else {
+      if (value == 0) {
+        ErrorNumber = 4;
+        return 0;
+      }
+      term /= value;
+    }
+    if (pos >= end) break;
+    const char c = text[pos];
+    ++pos;
+    if (c == '*' || c == '/') {
+      mulOp = c;
+    } else if (c == '+' || c == '-' || c == NegateChar) {
+      total = addOp == '+' ? total + term : total - term;
+      addOp = c == '+' ? '+' : '-';
+      mulOp = 0;
+    } else {
+      SubscriptError();
+      return 0;
+    }
+  }
+  total = addOp == '+' ? total + term : total - term;
+  std::int32_t result = 0;
+  if (!RoundHalfEven(total, result)) {
+    SubscriptError();
+    return 0;
+  }
+  return result;
+}
+
+// ---- Spelling in the window --------------------------------------------------------------------------
+
+bool IsWholeWordAt(const std::string& word, const std::string& text, std::size_t position) {
+  if (position < 1 || word.empty() || position - 1 + word.size() > text.size()) return false;
+  const std::size_t at = position - 1;
+  const bool before = at == 0 || IsDelimiterChar(text[at - 1]) ||
+                      (at >= 2 && text[at - 1] == '.' && text[at - 2] == '.');
+  const std::size_t after = at + word.size();
+  return before && (after >= text.size() || IsDelimiterChar(text[after]));
+}
+
+void MatchNameCase(const std::string& typed, const std::string& wanted, std::int32_t position, int kind) {
+  if (LoadingLibrary || typed.empty()) return;
+  std::string spelling;
+  auto byCase = [&](std::uint8_t setting) -> bool {
+    if (setting == 1) {
+      spelling = LowerText(typed);
+    } else if (setting == 2) {
+      spelling = UpperText(typed);
+    } else {
+      return false;
+    }
+    return true;
+  };
+  switch (kind) {
+    case NameKindFunction:
+      if (!byCase(Preferences.Byte(PrefFunctionNameCase))) return;
+      break;
+    case NameKindKeyword:
+      if (!byCase(Preferences.Byte(PrefKeywordCase))) return;
+      break;
+    case NameKindVariable:
+      if (Preferences.Byte(PrefUniformVariableCase) == 0) return;
+      spelling = wanted;
+      break;
+    default:
+      spelling = wanted;
+      break;
+  }
+  if (spelling == typed || spelling.size() != typed.size()) return;
+  TEquationEditor* editor = CurrentNeighbours().Editor;
+  if (editor == nullptr || position < 0) return;
+  // The position comes from the prepared text and is only close to the name in the window: the line is
+  // searched from a little before it, then from the line's start.
+  const std::int32_t line = editor->LineFromChar(position);
+  std::string text = editor->Line(line);
+  const std::int32_t lineStart = editor->LineOffset(line);
+  const std::int32_t near = position - 4 - lineStart;
+  std::size_t from = near > 0 ? static_cast<std::size_t>(near) : 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    for (std::size_t at = text.find(typed, from); at != std::string::npos; at = text.find(typed, at + 1)) {
+      if (!IsWholeWordAt(typed, text, at + 1)) continue;
+      text.replace(at, typed.size(), spelling);
+      editor->ReplaceLine(line, text);
+      return;
+    }
+    if (from == 0) break;
+    from = 0;
+  }
+}
+
+// ---- Display order ------------------------------------------------------------------------------------
+
+namespace {
+
+std::int64_t PackSubscriptsView(std::string_view t) {
+  t = t.substr(0, MaxNameLength);
+  std::int64_t key = 0;
+  std::size_t pos = 0;
+  for (;;) {
+    std::size_t stop = t.find(ArgumentSeparator, pos);
+    if (stop == std::string_view::npos) stop = t.find(']', pos);
+    if (stop == std::string_view::npos) break;
+    std::string_view part = t.substr(pos, stop - pos);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    std::int64_t value = 0;
+    const auto result = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (result.ec != std::errc() || result.ptr != part.data() + part.size()) value = 0;
+    key = key * 10000 + value;
+    pos = stop + 1;
+  }
+  return key;
+}
+
+// What VariableNameLess compares, computed once per name.
+struct TSortKey {
+  std::string_view Name;  // at most 30 characters
+  std::string_view Base;  // before "[" (when there is one)
+  bool Subscripted = false;
+  std::int64_t Packed = 0;
+};
+
+TSortKey SortKeyOf(std::string_view name) {
+  TSortKey key;
+  key.Name = name.substr(0, MaxNameLength);
+  const std::size_t bracket = key.Name.find('[');
+  if (bracket != std::string_view::npos) {
+    key.Subscripted = true;
+    key.Base = key.Name.substr(0, bracket);
+    key.Packed = PackSubscriptsView(key.Name.substr(bracket + 1));
+  }
+  return key;
+}
+
+bool KeyLess(const TSortKey& a, const TSortKey& b) {
+  if (a.Subscripted && b.Subscripted) return a.Base == b.Base ? a.Packed < b.Packed : a.Base < b.Base;
+  return a.Name < b.Name;
+}
+
+}  // namespace
+
+std::int64_t PackSubscripts(const std::string& text) { return PackSubscriptsView(text); }
+
+bool VariableNameLess(const std::string& a, const std::string& b) { return KeyLess(SortKeyOf(a), SortKeyOf(b)); }
+
+void SortVariableNames(std::int32_t lo, std::int32_t hi) {
+  if (CurrentModule == nullptr) return;
+  TModuleRecord& m = *CurrentModule;
+  std::vector<std::int16_t>& list = m.SortedVariables;
+  const auto last = static_cast<std::int32_t>(list.size()) - 1;
+  if (lo < 1) lo = 1;
+  if (hi > last) hi = last;
+  if (lo >= hi) return;
+  // The keys of positions lo..hi, moved together with the index entries.
+  static const std::string none;
+  std::vector<TSortKey> keys(static_cast<std::size_t>(hi - lo + 1));
+  for (std::int32_t p = lo; p <= hi; ++p) {
+    const TVariableInfo* v = m.Variable(list[static_cast<std::size_t>(p)]);
+    keys[static_cast<std::size_t>(p - lo)] = SortKeyOf(v != nullptr ? v->UpperName : none);
+  }
+  auto key = [&](std::int32_t p) -> const TSortKey& { return keys[static_cast<std::size_t>(p - lo)]; };
+  const std::int32_t base = lo;
+  // Quicksort with the middle element as pivot; the smaller part is sorted first, the larger one by the
+  // loop, so the depth stays logarithmic.
+  std::vector<std::pair<std::int32_t, std::int32_t>> ranges{{lo, hi}};
+  while (!ranges.empty()) {
+    auto [l, h] = ranges.back();
+    ranges.pop_back();
+    while (l < h) {
+      const TSortKey pivot = key((l + h) / 2);
+      std::int32_t i = l, j = h;
+      do {
+        while (KeyLess(key(i), pivot)) ++i;
+        while (KeyLess(pivot, key(j))) --j;
+        if (i <= j) {
+          std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(j)]);
+          std::swap(keys[static_cast<std::size_t>(i - base)], keys[static_cast<std::size_t>(j - base)]);
+          ++i;
+          --j;
+        }
+      } while (i <= j);
+      if (j - l < h - i) {
+        if (i < h) ranges.emplace_back(i, h);
+        h = j;
+      } else {
+        if (l < j) ranges.emplace_back(l, j);
+        l = i;
+      }
+    }
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,580 @@
+// The steam and water property object: the state solver over every accepted pair of T, P, h, u, s, v
+// and x, the state cache, and the state operations.
+#include "properties/steam_object.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/numeric.h"
+#include "core/property_units.h"
+#include "properties/steam_nbs.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int T_ = KindTemperature, P_ = KindPressure, H_ = KindEnthalpy, U_ = KindInternalEnergy,
+              S_ = KindEntropy, V_ = KindSpecificVolume, X_ = KindQuality;
+
+constexpr Extended CriticalT = 647.134L;          // K: above it a state has no saturation
+constexpr Extended SupercriticalP = 22050;         // kPa: from here (P, y) pairs iterate on T directly
+constexpr Extended CriticalPkPa = 22064;
+constexpr Extended Tolerance = 1E-7L;              // residual of every iteration, internal units
+constexpr int HelpContextArguments = 129;
+
+std::int64_t SolveCounter = 0;
+
+// The working state of one solve, in K, kPa, kJ/kg, kJ/(kg K), m3/kg.
+struct TSteamWork {
+  Extended T = 0, P = 0, h = 0, u = 0, s = 0, v = 0, x = 0;
+};
+
+Extended& Field(TSteamWork& w, int kind) {
+  switch (kind) {
+    case T_: return w.T;
+    case P_: return w.P;
+    case H_: return w.h;
+    case U_: return w.u;
+    case S_: return w.s;
+    case V_: return w.v;
+    default: return w.x;
+  }
+}
+
+// Saturated-liquid (liquid true) or saturated-vapour value of h, u, s or v.
+Extended SatValue(const TSteamSaturation& sat, int kind, bool liquid) {
+  switch (kind) {
+    case H_: return liquid ? sat.hf : sat.hg;
+    case U_: return liquid ? sat.uf : sat.ug;
+    case S_: return liquid ? sat.sf : sat.sg;
+    default: return liquid ? sat.vf : sat.vg;
+  }
+}
+
+// A two-phase state at quality w.x and pressure w.P: the values of v, s and h that were not given follow
+// the lever rule, and u = h - P v (h = u + P v when u was given).
+void TwoPhase(TSteamWork& w, const TSteamSaturation& sat, int givenKind) {
+  auto lever = [&w](Extended yf, Extended yg) { return yf + w.x * (yg - yf); };
+  if (givenKind != V_) w.v = lever(sat.vf, sat.vg);
+  if (givenKind != S_) w.s = lever(sat.sf, sat.sg);
+  if (givenKind == U_) {
+    w.h = w.u + w.P * w.v;
+  } else {
+    if (givenKind != H_) w.h = lever(sat.hf, sat.hg);
+    w.u = w.h - w.P * w.v;
+  }
+}
+
+// The single-phase state at (w.T, w.P); x is the side marker.
+void EvaluateTP(TSteamWork& w) {
+  TSteamStateTP state;
+  state.v = w.v;
+  SteamStateTP(w.T, w.P, state);
+  w.u = state.u;
+  w.h = state.h;
+  w.s = state.s;
+  w.v = state.v;
+  w.x = state.marker;
+}
+
+// The secant iteration with halving shared by the pressure iteration at fixed T and the temperature
+// iteration at fixed P: x0 and x1 = 1.01 x0 start it; each step halves back towards the previous point
+// at most 19 times while the residual grows. Stops at |r| < 1E-7 (after at least minSteps steps), after
+// the 20th step, or on an error; 20 steps give error 210.
+template <typename Residual>
+Extended SecantWithHalving(Extended x0, int minSteps, Residual residual) {
+  Extended x = x0;
+  Extended r = residual(x);
+  SecantState state;
+  state.XPrev = x;
+  state.FPrev = r;
+  x = 1.01L * x0;
+  r = residual(x);
+  int count = 0;
+  while (ErrorNumber <= 0) {
+    ++count;
+    SecantStep(count, x, r, state);
+    r = residual(x);
+    for (int halving = 0; halving < 19 && ErrorNumber <= 0 && std::fabs(r) > std::fabs(state.FPrev); ++halving) {
+      x = (x + state.XPrev) / 2;
+      r = residual(x);
+    }
+    if ((std::fabs(r) < Tolerance && count >= minSteps) || count > 20) break;
+  }
+  if (count >= 20) ErrorNumber = 210;
+  return x;
+}
+
+// Pairs (T, y): pressure iteration at fixed T from P0; y keeps its given value.
+void PressureIterationAtT(TSteamWork& w, int kind, Extended y, Extended P0) {
+  const Extended T = w.T;
+  const int minSteps = kind == V_ ? 4 : 0;
+  SecantWithHalving(P0, minSteps, [&](Extended P) {
+    w.T = T;
+    w.P = P;
+    EvaluateTP(w);
+    return y - Field(w, kind);
+  });
+  Field(w, kind) = y;
+}
+
+// Pairs (P, y): temperature iteration at fixed P from T0.
+void TemperatureIterationAtP(TSteamWork& w, int kind, Extended y, Extended T0) {
+  const Extended P = w.P;
+  SecantWithHalving(T0, 0, [&](Extended T) {
+    w.T = T;
+    w.P = P;
+    EvaluateTP(w);
+    return y - Field(w, kind);
+  });
+  Field(w, kind) = y;
+}
+
+void SolveTP(TSteamWork& w) {
+  if (w.P < 0) {
+    ErrorNumber = 144;
+    return;
+  }
+  EvaluateTP(w);
+}
+
+// (T, y) for y = h, u, s, v: two-phase inside the saturation values at T, else a pressure iteration.
+void SolveTY(TSteamWork& w, int kind, Extended y) {
+  Field(w, kind) = y;
+  if (w.T > CriticalT) {
+    PressureIterationAtT(w, kind, y, 500);
+    return;
+  }
+  TSteamSaturation sat;
+  SteamSaturationAtT(w.T, sat);
+  if (ErrorNumber > 0) return;
+  const Extended yf = SatValue(sat, kind, true), yg = SatValue(sat, kind, false);
+  if (yf <= y && y <= yg) {
+    w.P = sat.P;
+    w.x = (y - yf) / (yg - yf);
+    TwoPhase(w, sat, kind);
+    return;
+  }
+  if (y < yf && kind == H_) {
+    ErrorNumber = 210;
+    return;
+  }
+  PressureIterationAtT(w, kind, y, y < yf ? 5 * sat.P : 0.9L * sat.P);
+}
+
+void SolveTX(TSteamWork& w, std::uint8_t iceFlag) {
+  if (w.T > 647.134001L) {
+    ErrorNumber = 209;
+    return;
+  }
+  if (w.x < 0 || w.x > 1) {
+    ErrorNumber = 211;
+    return;
+  }
+  // at the melting point the object decides the side: ice for Ice, liquid water for the others
+  const bool atMelting = std::fabs(w.T - 273.15L) < 1E-6L;
+  const Extended T = atMelting ? (iceFlag != 0 ? 273.149999L : 273.150001L) : w.T;
+  TSteamSaturation sat;
+  SteamSaturationAtT(T, sat);
+  if (ErrorNumber > 0) return;
+  w.P = sat.P;
+  TwoPhase(w, sat, X_);
+  w.T = atMelting ? 273.15L : T;
+}
+
+// (P, y) for y = h, u, s, v: two-phase inside the saturation values at Tsat(P), else a temperature
+// iteration; from 22050 kPa on always the temperature iteration.
+void SolvePY(TSteamWork& w, int kind, Extended y) {
+  Field(w, kind) = y;
+  if (w.P >= SupercriticalP) {
+    TemperatureIterationAtP(w, kind, y, 400);
+    return;
+  }
+  const Extended Tsat = SteamSatTemperature(w.P);
+  if (ErrorNumber > 0) return;
+  TSteamSaturation sat;
+  SteamSaturationAtT(Tsat, sat);
+  if (ErrorNumber > 0) return;
+  const Extended yf = SatValue(sat, kind, true), yg = SatValue(sat, kind, false);
+  if (yf <= y && y <= yg) {
+    w.T = Tsat;
+    w.x = (y - yf) / (yg - yf);
+    TwoPhase(w, sat, kind);
+    return;
+  }
+  TemperatureIterationAtP(w, kind, y, y < yf ? 0.95L * Tsat : 1.1L * Tsat);
+}
+
+void SolvePX(TSteamWork& w) {
+  if (w.P > CriticalPkPa) {
+    ErrorNumber = 209;
+    return;
+  }
+  if (w.x < 0 || w.x > 1) {
+    ErrorNumber = 211;
+    return;
+  }
+  const Extended T = SteamSatTemperature(w.P);
+  if (ErrorNumber > 0) return;
+  TSteamSaturation sat;
+  SteamSaturationAtT(T, sat);
+  if (ErrorNumber > 0) return;
+  w.T = T;
+  TwoPhase(w, sat, X_);
+}
+
+// Pairs without T, P or x: a pressure iteration from 100 and 105 kPa around the (P, innerKind) routine,
+// on the residual of the other given value. More than 20 steps or any error give 210.
+void PressureIterationForPair(TSteamWork& w, int innerKind, Extended innerValue, int otherKind,
+                              Extended otherValue) {
+  auto residual = [&](Extended P) {
+    w = TSteamWork{};
+    w.P = P;
+    SolvePY(w, innerKind, innerValue);
+    return otherValue - Field(w, otherKind);
+  };
+  Extended P = 100;
+  Extended r = residual(P);
+  SecantState state;
+  state.XPrev = P;
+  state.FPrev = r;
+  P = 105;
+  r = residual(P);
+  int count = 0;
+  while (ErrorNumber <= 0) {
+    ++count;
+    SecantStep(count, P, r, state);
+    if (P < 0.001L) P = 0.001L;
+    r = residual(P);
+    for (int halving = 0; halving < 19 && ErrorNumber <= 0 && std::fabs(r) > std::fabs(state.FPrev); ++halving) {
+      P = (P + state.XPrev) / 2;
+      r = residual(P);
+    }
+    if (std::fabs(r) < Tolerance || count > 20) break;
+  }
+  if (count > 20 || ErrorNumber > 0) ErrorNumber = 210;
+  Field(w, otherKind) = otherValue;
+}
+
+// Residual of the saturation-line iteration at T: y minus its lever-rule value at quality x; the
+// saturation found is left in sat and the two-phase state in w.
+Extended SatLineResidual(TSteamWork& w, int kind, Extended y, Extended x, Extended T, TSteamSaturation& sat) {
+  w.T = T;
+  w.x = x;
+  SteamSaturationAtT(T, sat);
+  w.P = sat.P;
+  TwoPhase(w, sat, X_);
+  return y - Field(w, kind);
+}
+
+// Start temperature of the (v, x) iteration from the ideal-gas vapour: vg = v/x = R T / Ps(T).
+Extended VXStartEstimate(Extended v, Extended x) {
+  if (!(x > 0)) return 350;
+  auto residual = [v, x](Extended T) { return 1 - (v / x) * SteamSatPressure(T) / (4.615198875621139388E-4L * T); };
+  Extended T = 350;
+  Extended r = residual(T);
+  SecantState state;
+  state.XPrev = T;
+  state.FPrev = r;
+  T = 355;
+  r = residual(T);
+  for (int n = 1; n <= 16 && std::fabs(r) >= 1E-4L; ++n) {
+    SecantStep(n, T, r, state);
+    if (T < 273.15L) T = 273.15L + 0.1L * n;
+    if (T > CriticalT) T = CriticalT - 0.1L * n;
+    r = residual(T);
+  }
+  return T;
+}
+
+// (y, x) for y = h, u, s, v: secant iteration on T along the saturation line.
+void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFlag) {
+  if (x < 0 || x > 1) {
+    ErrorNumber = 211;
+    return;
+  }
+  TSteamSaturation sat;
+  SecantState state;
+  Extended T, r;
+  int maxHalvings = 19;
+  if (kind == S_) {
+    // a failed saturation evaluation ends the pair with its own error
+    auto evaluate = [&](Extended t) {
+      ErrorNumber = 0;
+      return SatLineResidual(w, kind, y, x, t, sat);
+    };
+    T = 500;
+    r = evaluate(T);
+    if (ErrorNumber > 0) {
+      w.T = 999;
+      return;
+    }
+    state.XPrev = T;
+    state.FPrev = r;
+    T = 505;
+    r = evaluate(T);
+    if (ErrorNumber <= 0 && std::fabs(r) > std::fabs(state.FPrev)) {
+      T = 495;
+      r = evaluate(T);
+    }
+    if (ErrorNumber > 0) {
+      w.T = 999;
+      return;
+    }
+    int count = 0;
+    for (;;) {
+      ++count;
+      SecantStep(count, T, r, state);
+      if (T > CriticalT) T = CriticalT;
+      r = evaluate(T);
+      for (int halving = 0; halving < maxHalvings && ErrorNumber <= 0 && std::fabs(r) > std::fabs(state.FPrev);
+           ++halving) {
+        T = (T + state.XPrev) / 2;
+        r = evaluate(T);
+      }
+      if (ErrorNumber > 0) {
+        w.T = 999;
+        return;
+      }
+      if (std::fabs(r) < Tolerance || count > 20) break;
+    }
+    ErrorNumber = (count < 20 && T < CriticalT) ? 0 : 210;
+  } else {
+    Extended T0 = 500, T1 = 505;
+    if (kind == V_) {
+      maxHalvings = 9;
+      T0 = iceFlag != 0 ? 250 : VXStartEstimate(y, x);
+      T1 = 1.01L * T0;
+      if (T1 > CriticalT) T1 = 647.133L;
+    }
+    T = T0;
+    r = SatLineResidual(w, kind, y, x, T, sat);
+    state.XPrev = T;
+    state.FPrev = r;
+    T = T1;
+    r = SatLineResidual(w, kind, y, x, T, sat);
+    int count = 0;
+    while (ErrorNumber <= 0) {
+      ++count;
+      const Extended previous = T;
+      SecantStep(count, T, r, state);
+      if (kind == H_) {
+        if (T < 100) T = previous / 2;
+        if (T > CriticalT) T = previous + (CriticalT - previous) / (count + 1);
+      } else if (kind == U_) {
+        if (T > CriticalT) T = CriticalT;
+      } else if (T > CriticalT) {
+        T = CriticalT - 0.001L / count;
+      }
+      r = SatLineResidual(w, kind, y, x, T, sat);
+      for (int halving = 0; halving < maxHalvings && ErrorNumber <= 0 && std::fabs(r) > std::fabs(state.FPrev);
+           ++halving) {
+        T = (T + state.XPrev) / 2;
+        r = SatLineResidual(w, kind, y, x, T, sat);
+      }
+      if (std::fabs(r) < Tolerance || count > 20) break;
+    }
+    const bool inRange = kind == H_ ? T < CriticalT : T <= CriticalT;
+    ErrorNumber = (ErrorNumber == 0 && count < 20 && inRange) ? 0 : 210;
+  }
+  if (ErrorNumber > 0) return;
+  w.T = T;
+  w.x = x;
+  Field(w, kind) = y;
+  TwoPhase(w, sat, kind);
+}
+
+// Runs the routine of the ordered pair (kind1 < kind2) with internal values.
+void SolvePair(TSteamWork& w, int kind1, Extended value1, int kind2, Extended value2, std::uint8_t iceFlag) {
+  Field(w, kind1) = value1;
+  Field(w, kind2) = value2;
+  switch (kind1) {
+    case T_:
+      if (kind2 == P_) SolveTP(w);
+      else if (kind2 == X_) SolveTX(w, iceFlag);
+      else SolveTY(w, kind2, value2);
+      return;
+    case P_:
+      if (kind2 == X_) SolvePX(w);
+      else SolvePY(w, kind2, value2);
+      return;
+    default: break;
+  }
+  if (kind2 == X_) {
+    SolveYX(w, kind1, value1, value2, iceFlag);
+    return;
+  }
+  if (kind1 == H_ && kind2 == U_) {
+    ErrorNumber = 212;
+    return;
+  }
+  if (kind2 == V_) {
+    PressureIterationForPair(w, V_, value2, kind1, value1);  // (h, v), (u, v), (s, v)
+  } else {
+    PressureIterationForPair(w, kind1, value1, S_, value2);  // (h, s), (u, s)
+  }
+}
+
+bool WorkFinite(const TSteamWork& w) {
+  for (Extended v : {w.T, w.P, w.h, w.u, w.s, w.v, w.x}) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+const char* KindLetter(int kind) {
+  static const char* const letters[8] = {"?", "T", "P", "h", "u", "s", "v", "x"};
+  return kind >= 1 && kind <= 7 ? letters[kind] : "?";
+}
+
+// A given value for message 217: the number in the message format, a blank and its units.
+std::string ValueWithUnits(int kind, Extended value) {
+  TNumberFormat format;
+  format.Style = StyleAutomatic;
+  format.Digits = static_cast<std::int16_t>(AutoFormatDigits);
+  std::string text = FormatNumber(format, value);
+  const std::string units = UnitsText(kind);
+  if (!units.empty()) text += " " + units;
+  return text;
+}
+
+bool Extensive(int kind) { return kind >= H_ && kind <= V_; }
+
+}  // namespace
+
+std::int64_t SteamSolveCount() { return SolveCounter; }
+
+void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCount, std::int32_t requestedKind,
+                     std::int32_t kind1, Extended value1, std::int32_t kind2, Extended value2) {
+  // the caller's floating-point flags are kept; faults on the way become messages
+  TSteamFaultGuard guard;
+  const std::int32_t savedError = ErrorNumber;
+  ErrorNumber = 0;
+  if (inputCount != 2 || kind1 < T_ || kind1 > X_ || kind2 < T_ || kind2 > X_) {
+    SetError(inputCount != 2 && kind1 != 0 ? 201 : 28);
+    MessageHelpContext = HelpContextArguments;
+    return;
+  }
+  if (kind1 == kind2) {
+    SetError(202);
+    return;
+  }
+  if (requestedKind == kind1 || requestedKind == kind2) {
+    SetError(203);
+    MessageHelpContext = HelpContextArguments;
+    return;
+  }
+  if (checkOnly) {
+    ErrorNumber = savedError;
+    return;
+  }
+  if (kind2 < kind1) {
+    std::swap(kind1, kind2);
+    std::swap(value1, value2);
+  }
+
+  auto& cache = SteamStateCache;
+  if (cache[SteamCacheValid] < 0 && std::fabs(cache[SteamCacheIce] - iceFlag) < 0.5L &&
+      std::fabs(value1 - cache[kind1]) < 1E-9L && std::fabs(value2 - cache[kind2]) < 1E-9L &&
+      !(kind1 == T_ && kind2 == P_ && std::fabs(cache[X_]) <= 1)) {
+    ErrorNumber = savedError;
+    return;
+  }
+
+  const bool molar = UnitSettings.MolarUnits != 0;
+  Extended internal1 = value1, internal2 = value2;
+  ToInternalUnits(kind1, internal1);
+  ToInternalUnits(kind2, internal2);
+  if (molar && Extensive(kind1)) internal1 /= SteamMolarMass;
+  if (molar && Extensive(kind2)) internal2 /= SteamMolarMass;
+
+  ++SolveCounter;
+  TSteamWork w;
+  SolvePair(w, kind1, internal1, kind2, internal2, iceFlag);
+  if (ErrorNumber <= 0 && (guard.Faulted() || !WorkFinite(w))) ErrorNumber = 210;
+  if (ErrorNumber == 210 && kind2 != X_) {
+    SetError(217, KindLetter(kind1), ValueWithUnits(kind1, value1), KindLetter(kind2),
+             ValueWithUnits(kind2, value2));
+  }
+  if (ErrorNumber > 0) {
+    for (int i = 1; i <= 11; ++i) cache[i] = 999;
+    return;
+  }
+  for (int kind = T_; kind <= V_; ++kind) {
+    Extended value = Field(w, kind);
+    FromInternalUnits(kind, value);
+    if (molar && Extensive(kind)) value *= SteamMolarMass;
+    cache[kind] = value;
+  }
+  cache[X_] = w.x;
+  cache[SteamCacheValid] = -1;
+  cache[SteamCacheIce] = iceFlag;
+}
+
+inline namespace steam1984 {
+
+TSteamNBS::TSteamNBS() {
+  static bool coefficientsReady = false;
+  if (!coefficientsReady) {
+    NBSSteamCoefficients();
+    coefficientsReady = true;
+  }
+}
+
+Extended TSteamNBS::IsIdealGas() { return 0; }
+
+Extended TSteamNBS::MolarMass() { return SteamMolarMass; }
+
+Extended TSteamNBS::T_crit() {
+  Extended value = CriticalT;
+  const bool saved = ConvertPropertyUnits;
+  ConvertPropertyUnits = true;
+  FromInternalUnits(T_, value);
+  ConvertPropertyUnits = saved;
+  return value;
+}
+
+Extended TSteamNBS::P_crit() {
+  Extended value = CriticalPkPa;
+  const bool saved = ConvertPropertyUnits;
+  ConvertPropertyUnits = true;
+  FromInternalUnits(P_, value);
+  ConvertPropertyUnits = saved;
+  return value;
+}
+
+Extended TSteamNBS::v_crit() {
+  Extended value = 0.0031059L;
+  FromInternalUnits(V_, value);
+  return value;
+}
+
+Extended TSteamNBS::StateProperty(int kind, const TPropertyInputs& inputs) {
+  SolveSteamState(CheckOnly != 0, IceFlag, InputCount, kind, InputKinds[0], inputs[0], InputKinds[1], inputs[1]);
+  return SteamStateCache[kind];
+}
+
+bool TSteamNBS::SolveCallState(const TPropertyInputs& inputs) {
+  const int requested = (InputKinds[0] == U_ || InputKinds[1] == U_) ? H_ : U_;
+  SolveSteamState(CheckOnly != 0, IceFlag, InputCount, requested, InputKinds[0], inputs[0], InputKinds[1],
+                  inputs[1]);
+  return ErrorNumber <= 0;
+}
+
+Extended TSteamNBS::Temperature(const TPropertyInputs& inputs) { return StateProperty(T_, inputs); }
+Extended TSteamNBS::Pressure(const TPropertyInputs& inputs) { return StateProperty(P_, inputs); }
+Extended TSteamNBS::Enthalpy(const TPropertyInputs& inputs) {
+  const Extended h = StateProperty(H_, inputs);
+  return ErrorNumber > 0 ? 999 : h;
+}
+Extended TSteamNBS::IntEnergy(const TPropertyInputs& inputs) { return StateProperty(U_, inputs); }
+Extended TSteamNBS::Entropy(const TPropertyInputs& inputs) { return StateProperty(S_, inputs); }
+Extended TSteamNBS::Volume(const TPropertyInputs& inputs) { return StateProperty(V_, inputs); }
+Extended TSteamNBS::Quality(const TPropertyInputs& inputs) { return StateProperty(X_, inputs); }
+
+}  // namespace steam1984
+
+}  // namespace qor

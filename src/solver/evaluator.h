@@ -1,0 +1,88 @@
+// The evaluator: the stack machine that runs the postfix code of one compiled equation or routine
+// statement and returns its value (for an equation "left = right" the residual left - right).
+//
+// One run owns its stacks and cursors (TEvaluation); nothing is taken from the heap on the way. Function
+// tokens 195..255 are dispatched through a handler table: the handlers of the families that are built
+// elsewhere (property functions, user routines, tables, strings, ...) are installed with SetTokenHandler.
+// A token whose family has no handler stops the run with message 9 instead of being skipped silently.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/extended.h"
+#include "core/problem_model.h"
+
+namespace qor {
+
+class TPropertyObject;
+
+inline constexpr std::int32_t RealStackLimit = 2010;     // positions 1..2010
+inline constexpr std::int32_t ImagStackLimit = 120;      // positions 1..120
+inline constexpr Extended AtOnceResult = NotAvailable;   // value of a run that ended at once (-999)
+
+// The machine state of one run. Handlers of function tokens read and change it through the members
+// below. W and U are the top entry of the real stack and the one below it, copied before the token ran.
+struct TEvaluation {
+  TEquationRecord* Equation = nullptr;
+  std::int32_t Routine = 0;   // 0 for a program unit's equations, n for a statement of RoutineTable[n]
+  bool ComplexMode = false;
+  std::int32_t RealTop = 0;
+  std::int32_t ImagTop = 0;
+  Extended W = 0, U = 0;
+  std::int32_t CodePosition = 0;     // 1-based index of the word being executed
+  std::int32_t ConstantCursor = 0;   // last constant taken (CodeConstant)
+  std::int32_t IntOperandCursor = 0; // last integer operand taken (CodeIntOperand)
+  TPropertyObject* PropertyCursor = nullptr;  // next property object of the equation (tokens 209..223)
+  TArgumentList* CallCursor = nullptr;        // next argument list of the equation's calls (token 208)
+  // Set by a handler that ends the run at once; the run then returns AtOnceValue without its end steps.
+  bool EndAtOnce = false;
+  Extended AtOnceValue = AtOnceResult;
+  // Set by a handler (or an operand) to stop the loop after the current word while no error is set.
+  bool StopAfterWord = false;
+
+  // Stacks: entry 0 is present and holds 0; entries 1..top are in use. Left uninitialised beyond that:
+  // a run touches only the entries it pushes.
+  std::array<Extended, RealStackLimit + 1> Real;
+  std::array<Extended, ImagStackLimit + 1> Imag;
+
+  // The highest real position this run may use (120 in complex mode).
+  std::int32_t RealLimit() const { return ComplexMode ? ImagStackLimit : RealStackLimit; }
+  // Pushes one value; on overflow sets message 267 (with the help context given) and returns false.
+  bool PushReal(Extended value, std::int32_t helpContext = 0);
+  bool PushImag(Extended value, std::int32_t helpContext = 0);
+  // Levels the two stacks with zeros (complex mode); false after message 267.
+  bool AlignComplexStacks();
+  // After a token with a real result in complex mode: the imaginary stack gets the real stack's height
+  // and a 0 on top.
+  void SetRealResult();
+};
+
+// A handler of a function token. It runs with W and U copied aside; it reports failures through
+// ErrorNumber (the loop stops after the token) or by setting EndAtOnce.
+using TTokenHandler = void (*)(TEvaluation& run, std::int32_t token);
+
+// Installs (or, with nullptr, removes) the handler of one token 195..255; other tokens are ignored.
+void SetTokenHandler(std::int32_t token, TTokenHandler handler);
+TTokenHandler GetTokenHandler(std::int32_t token);
+// True for the tokens that the evaluator dispatches to a handler (198..204, 208..223, 225..255 except
+// 243); the others (195..197, 205..207, 224, 243) have no effect when met.
+bool IsDispatchedToken(std::int32_t token);
+
+// Sources the evaluator asks for operand values that other subsystems own. Each returns false when it
+// cannot give a value (the run then stops with message 9). Unset: named constants and the Parametric
+// table name are not available (CodeTableName then pushes 0, no window).
+using TNamedConstantSource = bool (*)(std::int32_t index, std::int32_t unitSystem, Extended& value);
+using TTableNameSource = bool (*)(Extended& stringIndex);
+// True when the main-program variable is a column variable of the Parametric table.
+using TParametricColumnTest = bool (*)(std::int32_t variable);
+void SetNamedConstantSource(TNamedConstantSource source);
+void SetTableNameSource(TTableNameSource source);
+void SetParametricColumnTest(TParametricColumnTest test);
+
+// Runs the code of the equation; routine 0 for the equations of CurrentModule, n > 0 for a statement of
+// RoutineTable[n]. Returns the residual (or the value left on the stack), 1 after an error that stopped
+// the loop, -999 after an error that ended the run at once.
+Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine);
+
+}  // namespace qor

@@ -1,0 +1,265 @@
+#include "solver/newton_solver.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/numeric.h"
+#include "core/problem_model.h"
+#include "core/warnings.h"
+#include "platform/services.h"
+#include "solver/progress.h"
+#include "solver/solver_numerics.h"
+#include "solver/work_array.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::int32_t HelpSingular = 362;
+constexpr std::int32_t HelpNoConvergence = 418;
+constexpr int MaxDampingPasses = 16;
+constexpr int SingularRestarts = 8;
+
+std::uint32_t Now() {
+  platform::Services& services = platform::CurrentServices();
+  return services.tickCount ? services.tickCount() : 0;
+}
+
+// The equation of a row: that of its first node that has one.
+TEquationRecord* RowEquation(const TModuleRecord& m, std::int32_t row) {
+  for (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(row)]; node != nullptr; node = node->NextInRow)
+    if (node->Equation != nullptr) return node->Equation;
+  return nullptr;
+}
+
+// The variable of a column: the VarIndex of its first node that has one (0 when none).
+std::int32_t ColumnVariable(const TModuleRecord& m, std::int32_t column) {
+  for (const TOccurrenceNode* node = m.ColumnHeads[static_cast<std::size_t>(column)]; node != nullptr; node = node->NextInColumn)
+    if (node->VarIndex > 0) return node->VarIndex;
+  return 0;
+}
+
+// Moves every variable of the block by factor x its entry of the step vector; false after message 322.
+bool MoveBlockVariables(TModuleRecord& m, Extended factor) {
+  m.LargestChange = 0;
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
+    const std::int32_t v = ColumnVariable(m, i);
+    TVariableInfo* info = m.Variable(v);
+    if (info == nullptr) {
+      ReportNoEquation();
+      return false;
+    }
+    NewtonWork.ValueBefore = info->Value;
+    info->Value = info->Value - factor * NewtonWork.StepVector[i];
+    ClampAndTrackChange(i, v);
+  }
+  return true;
+}
+
+// Gives the run a step vector of its own when the caller did not provide one.
+class TStepVectorScope {
+ public:
+  TStepVectorScope() {
+    if (NewtonWork.StepVector != nullptr || CurrentModule == nullptr) return;
+    if (!own_.Allocate(static_cast<std::size_t>(CurrentModule->UnknownCount) + 1)) return;
+    NewtonWork.StepVector = own_.Data();
+    active_ = true;
+  }
+  ~TStepVectorScope() {
+    if (active_) NewtonWork.StepVector = nullptr;
+  }
+  TStepVectorScope(const TStepVectorScope&) = delete;
+  TStepVectorScope& operator=(const TStepVectorScope&) = delete;
+  bool Ready() const { return NewtonWork.StepVector != nullptr; }
+
+ private:
+  TWorkArray<Extended> own_;
+  bool active_ = false;
+};
+
+}  // namespace
+
+std::int64_t ElapsedSeconds() {
+  const std::uint32_t now = Now();
+  const std::uint32_t ms = now >= CalculationStartTime ? now - CalculationStartTime : CalculationStartTime - now;
+  return static_cast<std::int64_t>(ms / 1000);
+}
+
+void ReportNoEquation() {
+  if (CurrentModule != nullptr) {
+    CurrentModule->ProblemEquation = nullptr;
+    MessageParams[1] = std::to_string(CurrentModule->SolvingBlock).substr(0, MessageParamLength);
+  }
+  MessageHelpContext = HelpSingular;
+  ErrorNumber = 322;
+}
+
+void EvaluateBlockResiduals(bool store) {
+  TModuleRecord& m = *CurrentModule;
+  m.LargestResidual = 0;
+  std::int32_t j = m.RangeFirst;
+  for (std::int32_t row = m.RangeFirst; row <= m.RangeLast; ++row) {
+    TEquationRecord* eq = RowEquation(m, row);
+    if (eq == nullptr) {
+      ReportNoEquation();
+    } else if (ErrorNumber <= 0) {
+      eq->Residual = EvaluateResidual(eq, 0);
+    }
+    if (ErrorNumber > 0) return;
+    if (std::fabs(eq->RelResidual) > std::fabs(m.LargestResidual)) m.LargestResidual = eq->RelResidual;
+    if (store) NewtonWork.StepVector[j] = eq->Residual;
+    ++j;
+  }
+}
+
+void ClampAndTrackChange(std::int32_t i, std::int32_t v) {
+  TModuleRecord& m = *CurrentModule;
+  TVariableInfo* info = m.Variable(v);
+  if (info == nullptr) return;
+  bool clamped = false;
+  ClampToLimits(v, info->Value, clamped);
+  if (clamped) NewtonWork.ClampedNow = true;
+  NewtonWork.StepVector[i] = info->Value - NewtonWork.ValueBefore;
+  if (std::fabs(NewtonWork.StepVector[i]) > m.LargestChange) m.LargestChange = std::fabs(NewtonWork.StepVector[i]);
+}
+
+void DampStep() {
+  TModuleRecord& m = *CurrentModule;
+  m.PreviousLargestResidual = std::fabs(m.LargestResidual);
+  EvaluateBlockResiduals(false);
+  NewtonWork.DampingPasses = 1;
+  if (m.PreviousLargestResidual > StopCriteria.MaxResidual) {
+    while (std::fabs(m.LargestResidual) > m.PreviousLargestResidual && ErrorNumber <= 0 &&
+           NewtonWork.DampingPasses < MaxDampingPasses && !AbortRequested) {
+      SetCancelError();
+      if (!MoveBlockVariables(m, 0.8L)) break;
+      ++NewtonWork.DampingPasses;
+      EvaluateBlockResiduals(false);
+    }
+  }
+  if (ErrorNumber <= 0)
+    for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
+      if (const TEquationRecord* eq = RowEquation(m, i)) NewtonWork.StepVector[i] = eq->Residual;
+}
+
+void SingularRestart() {
+  TModuleRecord& m = *CurrentModule;
+  for (int attempt = 0; attempt < SingularRestarts; ++attempt) {
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+    for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
+      const std::int32_t v = ColumnVariable(m, i);
+      TVariableInfo* info = m.Variable(v);
+      if (info == nullptr) continue;
+      NewtonWork.ValueBefore = info->Value;
+      info->Value = info->Guess * (0.25L + 0.5L * UniformRandom());
+      ClampAndTrackChange(i, v);
+    }
+    EvaluateBlockResiduals(true);
+    if (ErrorNumber <= 0) BuildJacobian();
+    if (ErrorNumber <= 0) SolveLinearBlock(NewtonWork.StepVector);
+    if (ErrorNumber <= 0) break;
+  }
+  if (ErrorNumber == 0 && LastPivotMagnitude < 1E-10L) {
+    MessageParams[1] = std::to_string(LastFactorisedBlock);
+    AddWarning(MessageTextOf(53));
+  }
+}
+
+void SolveBlockNewton(std::int32_t block) {
+  if (CurrentModule == nullptr) return;
+  TStepVectorScope scope;
+  if (!scope.Ready()) return;
+  TModuleRecord& m = *CurrentModule;
+  CurrentBlockNumber = block;
+  BlockConverged = false;
+  m.IterationCount = 0;
+  EvaluateBlockResiduals(true);
+  const std::int32_t warningLines = WarningLineCount();
+  if (ErrorNumber > 0) return;
+  m.SolvingBlock = block;
+  m.LargestChange = 0;
+  bool restartAvailable = true;
+  if (ProgressDlg != nullptr) ProgressDlg->ImmediateRedraw = false;
+
+  while (true) {
+    ++m.IterationCount;
+    BuildJacobian();
+    if (ErrorNumber <= 0) SolveLinearBlock(NewtonWork.StepVector);
+    if (ErrorNumber == 19 && restartAvailable) {
+      restartAvailable = false;
+      ++m.IterationCount;
+      SingularRestart();
+    }
+    if (ErrorNumber <= 0) {
+      NewtonWork.ClampedNow = false;
+      if (MoveBlockVariables(m, 1) && ErrorNumber <= 0) DampStep();
+    }
+    if (ErrorNumber <= 0) {
+      BlockConverged = std::fabs(m.LargestResidual) < StopCriteria.MaxResidual ||
+                       (m.LargestChange < StopCriteria.MaxChange && m.IterationCount > 3);
+      if (!BlockConverged) ClearWarningsAfter(warningLines);
+    }
+    if (AbortRequested || ErrorNumber > 0 || m.IterationCount > StopCriteria.MaxIterations || BlockConverged ||
+        ElapsedSeconds() > StopCriteria.MaxElapsedTime)
+      break;
+  }
+
+  if (BlockConverged) {
+    SolutionCurrent = true;
+    return;
+  }
+  SolutionCurrent = false;
+  ResultsAvailable = true;
+  if (m.IterationCount > StopCriteria.MaxIterations && m.SolvingBlock > 0) {
+    MessageHelpContext = HelpNoConvergence;
+    std::string blockText = std::to_string(block);
+    if (!m.IsMainProgram()) blockText += " in " + m.Name;
+    MessageParams[1] = blockText.substr(0, MessageParamLength);
+    MessageParams[2] = MessageTextOf(56).substr(0, MessageParamLength);
+    MessageParams[3] = std::to_string(StopCriteria.MaxIterations);
+    ErrorNumber = 57;
+  } else if (ElapsedSeconds() > StopCriteria.MaxElapsedTime) {
+    ErrorNumber = 50;
+  } else if (ErrorNumber <= 0 && !AbortRequested) {
+    ErrorNumber = 51;
+  }
+}
+
+void SolveBlockRange(std::int32_t first, std::int32_t last) {
+  if (CurrentModule == nullptr) return;
+  TStepVectorScope scope;
+  if (!scope.Ready()) return;
+  TModuleRecord& m = *CurrentModule;
+  if (ProgressDlg != nullptr && !ProgressDlg->IntegrationRunning && !MinMaxActive && m.IsMainProgram()) {
+    ProgressDlg->ImmediateRedraw = true;
+    ProgressDlg->Draw();
+  }
+  std::int32_t sum = 0;
+  NewtonWork.BlockSizeSum = 0;
+  for (std::int32_t b = 1; b <= m.BlockCount; ++b) {
+    const std::int32_t end = m.BlockEnds[static_cast<std::size_t>(b)];
+    m.RangeSize = end - sum;
+    m.RangeFirst = static_cast<std::int16_t>(b == 1 ? 1 : m.BlockEnds[static_cast<std::size_t>(b - 1)] + 1);
+    m.RangeLast = static_cast<std::int16_t>(end);
+    if (first <= b && b <= last) {
+      SolveBlockNewton(b);
+      if (AbortRequested || ErrorNumber > 0) break;
+    }
+    sum += m.RangeSize;
+    NewtonWork.BlockSizeSum = sum;
+  }
+  if (m.BlockCount == 0) {
+    m.IterationCount = 1;
+    m.LargestResidual = 0;
+    m.LargestChange = 0;
+    if (!NewtonWork.IntegrationActive && ProgressDlg != nullptr) {
+      ProgressDlg->ImmediateRedraw = false;
+      ProgressDlg->Draw();
+    }
+  }
+}
+
+}  // namespace qor

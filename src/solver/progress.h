@@ -1,0 +1,102 @@
+// The progress dialog of a running calculation ("Calculation Progress"), as the solver loops see it.
+//
+// TProgressDlg holds the dialog's state and the texts of its labels and computes them exactly as the
+// window shows them; the platform parts (bringing the window forward, repainting, letting pending window
+// messages run) are virtual. The class itself is the headless form: it keeps the texts in memory, lets
+// pending messages run through the platform services and, since nobody can press Continue, ends the
+// completion wait at once. The windows library derives its dialog from it and installs a factory.
+//
+// One dialog at most exists: ProgressDlg, nil when there is none. Every user tests it for nil first.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qor {
+
+class TProgressDlg {
+ public:
+  TProgressDlg();
+  virtual ~TProgressDlg() = default;
+  TProgressDlg(const TProgressDlg&) = delete;
+  TProgressDlg& operator=(const TProgressDlg&) = delete;
+
+  // ---- State (fields of the dialog) ----
+  std::uint32_t LastDrawTime = 0;
+  bool ContinuePressed = false;
+  std::string MinMaxCaption;
+  bool BroughtToFront = false;
+  bool ImmediateRedraw = false;
+  bool Finished = false;
+  bool IntegrationRunning = false;
+
+  // ---- What the window shows ----
+  std::string Caption = "Calculation Progress";
+  std::string SubProgramText;  // the unit being solved
+  std::string BlockText;       // block number and three blanks
+  std::string IterationText;
+  std::string ResidualText;
+  std::string ChangeText;
+  std::string SecondsText;     // "12.3 sec"
+  std::string FuncCallsText;   // Min/Max only
+  std::string MinMaxVarText;
+  std::string MinMaxValText;
+  std::string SummaryLabel;
+  bool AbortVisible = true;
+  bool ContinueVisible = false;
+  bool SummaryVisible = false;
+  bool IterationVisible = true;  // block, iteration, residual and change labels
+  bool MinMaxVisible = false;    // objective name and best value
+  bool FuncCallsVisible = false; // number of objective evaluations
+  bool SubProgramVisible = true;
+  // Grid of integration (1) or independent (2) variables; 0 none.
+  int GridKind = 0;
+  std::int32_t GridRows = 0;
+  // Number of redraws that got past the rate limit.
+  long RedrawCount = 0;
+
+  // ---- Operations ----
+  // Creation: chooses the grid (FormCreate).
+  void FormCreate();
+  // Showing and every activation: starts the clock and chooses the layout (FormActivate).
+  void Show();
+  void FormActivate();
+  void FormDeactivate() { BroughtToFront = false; }
+  // Updates the figures; redraws at most every 500 ms unless ImmediateRedraw is set.
+  void Draw();
+  // Turns the dialog into the completion notice and waits for Continue, Abort or 10 seconds.
+  void WaitEvent();
+  void AbortClick();
+  void ContinueClick() { ContinuePressed = true; }
+  // The text of a grid cell (column 0 name, 1 value) for row r from 0.
+  std::string GridCellText(std::int32_t column, std::int32_t row) const;
+
+  // Headless form: pressing Continue as soon as the wait begins (true) or never (false; the wait then
+  // ends by Abort or after 10 seconds of the clock).
+  bool AnswerContinueAtOnce = true;
+  long MessagePumps = 0;
+
+ protected:
+  // Platform parts; the headless form does nothing but let the platform process pending messages.
+  virtual void BringToFront() {}
+  virtual void ProcessMessages();
+  virtual void RepaintLabels() {}
+  virtual void SetBusyCursor(bool /*busy*/) {}
+};
+
+// The completion summary: "n equations in b blocks" (at most 255 characters).
+std::string SummaryText();
+
+// The dialog in use, or nil.
+inline TProgressDlg* ProgressDlg = nullptr;
+
+// Makes the dialog (FormCreate has run) with the installed factory, or a headless one; it becomes
+// ProgressDlg. The caller shows it.
+using TProgressDlgFactory = std::unique_ptr<TProgressDlg> (*)();
+void SetProgressDlgFactory(TProgressDlgFactory factory);
+TProgressDlg* CreateProgressDlg();
+// Releases ProgressDlg and sets it to nil.
+void ReleaseProgressDlg();
+
+}  // namespace qor

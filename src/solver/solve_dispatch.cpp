@@ -1,0 +1,140 @@
+#include "solver/solve_dispatch.h"
+
+#include <string>
+
+#include "compiler/compile_driver.h"
+#include "compiler/compile_state.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/problem_reset.h"
+#include "core/variable_lookup.h"
+#include "platform/services.h"
+#include "solver/block_decomposition.h"
+#include "solver/solve_drivers.h"
+
+namespace qor {
+
+namespace {
+
+std::uint32_t Now() {
+  platform::Services& services = platform::CurrentServices();
+  return services.tickCount ? services.tickCount() : 0;
+}
+
+void BusyCursor() {
+  platform::Services& services = platform::CurrentServices();
+  if (services.setCursor) services.setCursor(platform::CursorShape::Hourglass);
+}
+
+// The problem is not square: solve what can be solved alone, then report the counts. False when
+// SolveCompiled ends at once (no results steps).
+bool ReportUnbalanced() {
+  CurrentModule = MainModule;
+  CurrentRun = 0;
+  SolveSingleEquations(true);
+  if (ErrorNumber > 0) {
+    ReportSolveError();
+    return true;
+  }
+  std::string text;
+  CheckSummaryText(*MainModule, 0, text);
+  if (SilentMode) {
+    ErrorNumber = 100;
+    MessageText = text;
+    return true;
+  }
+  const int answer = ShowMessageBox(text + MessageTextOf(47), MsgErrorYesNo, true);
+  if (SolveHooks().CloseFormattedWindow != nullptr) SolveHooks().CloseFormattedWindow();
+  if (answer == MrYes) {
+    BlockEquationSets();
+    if (ErrorNumber > 0) return false;
+    DebugWindowOpened = true;
+    if (SolveHooks().ShowDebugWindow != nullptr) SolveHooks().ShowDebugWindow(MainModule, 0);
+  } else {
+    ClearCompiledEquations();
+  }
+  return true;
+}
+
+// The plain solve; false when SolveCompiled ends at once (no results steps).
+bool PlainSolve() {
+  SolveStartTime = Now();
+  if (MainModule->UnknownCount <= 0) {
+    SolutionCurrent = true;
+    return true;
+  }
+  SetValuesFromGuesses();
+  if (ErrorNumber > 0) return true;
+  BlockEquationSets();
+  if (ErrorNumber > 0) return false;
+  CurrentRun = 0;
+  SolveProgramUnit();
+  if (ErrorNumber == 57 || ErrorNumber == 19) {
+    std::string text;
+    GetMessageText(0, ErrorNumber, text);
+    const int answer = ShowMessageBox(text, MsgErrorYesNo, true);
+    ErrorNumber = 0;
+    if (answer == MrYes && SolveHooks().ShowBlockVarInfo != nullptr) SolveHooks().ShowBlockVarInfo();
+    ErrorNumber = 58;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SolveCompiled(TCompileState& state) {
+  if (MainModule == nullptr) return;
+  MessageHelpContext = 0;
+  BusyCursor();
+  CalculationStartTime = LastUpdateTime = LastAbortCheck = Now();
+  BusyCursorPhase = false;
+
+  CurrentModule = MainModule;
+  const std::int32_t slots = MainModule->IntegrationCount < MaxIntegrationSlots ? MainModule->IntegrationCount : MaxIntegrationSlots;
+  for (std::int32_t s = 1; s <= slots; ++s)
+    if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(v);
+  DegreesOfFreedom = MainModule->UnknownCount - MainModule->EquationCount;
+  SolutionCurrent = false;
+
+  if ((MinMaxActive && !UncertaintyMode) || DegreesOfFreedom == 0) {
+    AbortRequested = false;
+    MainModule->BlockCount = 0;
+    if (ErrorNumber == 0) {
+      CurrentRun = 0;
+      if (UncertaintyMode || UncertaintyTableMode) return;
+      SolveSingleEquations(true);
+      ResultsAvailable = true;
+    }
+    if (ErrorNumber <= 0 && !AbortRequested) {
+      if (MinMaxActive && SolveHooks().RunMinMax != nullptr) {
+        SolutionCurrent = true;
+        ResultsAvailable = true;
+        CurrentRun = 0;
+        if (!SolveHooks().RunMinMax()) return;
+      } else if (!PlainSolve()) {
+        return;
+      }
+    }
+    if (ErrorNumber <= 0) CheckConstrainedEquations(false);
+    if (ErrorNumber != 0) ReportSolveError();
+  } else {
+    if (!ReportUnbalanced()) return;
+  }
+
+  // Results.
+  state.SavedErrorNumber = ErrorNumber;
+  if (SolveHooks().SaveLookupTables != nullptr) SolveHooks().SaveLookupTables();
+  if (ErrorNumber <= 0 && WarningsIssued && Preferences.WarningsEnabled()) {
+    if (ShowMessageBox(MessageTextOf(656), MsgWarnYesNo, false) == MrYes && SolveHooks().ShowWarningsWindow != nullptr)
+      SolveHooks().ShowWarningsWindow();
+  }
+  if (ErrorNumber <= 0 && SolveHooks().ExportVariables != nullptr) SolveHooks().ExportVariables();
+  const bool focus = ErrorNumber == 0;
+  if (((DegreesOfFreedom == 0 && !MinMaxActive) || (DegreesOfFreedom > 0 && MinMaxActive)) &&
+      SolveHooks().BuildArraysTable != nullptr)
+    SolveHooks().BuildArraysTable(focus);
+  if (SolveHooks().BringDebugWindowToFront != nullptr) SolveHooks().BringDebugWindowToFront();
+  ErrorNumber = state.SavedErrorNumber;
+}
+
+}  // namespace qor

@@ -1,0 +1,379 @@
+#include "solver/solve_drivers.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/numeric.h"
+#include "core/variable_lookup.h"
+#include "core/warnings.h"
+#include "solver/automatic_units.h"
+#include "solver/block_decomposition.h"
+#include "solver/newton_solver.h"
+#include "solver/progress.h"
+#include "solver/solver_numerics.h"
+#include "solver/work_array.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::int32_t HelpSingular = 362;
+constexpr std::int32_t HelpNoConvergence = 389;
+constexpr int OneUnknownRestarts = 8;
+
+
+bool IsIntegrationVariable(const TModuleRecord& m, std::int32_t v) {
+  const std::int32_t count = m.IntegrationCount < MaxIntegrationSlots ? m.IntegrationCount : MaxIntegrationSlots;
+  for (std::int32_t s = 1; s <= count; ++s)
+    if (m.IntegrationSlots[static_cast<std::size_t>(s)].VarIndex == v) return true;
+  return false;
+}
+
+void SetName(const TVariableInfo& v) { MessageParams[1] = v.Name.substr(0, MessageParamLength); }
+
+// The dialog conditions of SolveProgramUnit: a solve of the main program outside table runs, Min/Max
+// and uncertainty propagation.
+bool MainSolveConditions() {
+  return CurrentModule != nullptr && CurrentModule->IsMainProgram() && CurrentRun <= 0 && !MinMaxActive &&
+         !UncertaintyMode;
+}
+
+}  // namespace
+
+TSolveHooks& SolveHooks() {
+  static TSolveHooks hooks;
+  return hooks;
+}
+
+bool CallsCommonRoutine(const TEquationRecord& e) {
+  for (const TArgumentList* call = e.Calls.get(); call != nullptr; call = call->Next.get()) {
+    const std::int32_t n = call->Kind;
+    if (n < 1 || n > MaxRoutines) continue;
+    const TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(n)].get();
+    if (routine != nullptr && routine->UsesCommon != 0) return true;
+  }
+  return false;
+}
+
+void MarkSolvedOneUnknown(TEquationRecord& e, std::int32_t v, Extended residual, bool& solved) {
+  solved = true;
+  e.Residual = residual;
+  if (CurrentModule != nullptr) --CurrentModule->EquationCount;
+  RemoveUnknown(v);
+  e.SolvedAtCompile = 1;
+  AssignAutomaticUnits(v, e);
+}
+
+void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter, bool restart) {
+  solved = false;
+  TEquationRecord* e = equation;
+  if (e == nullptr || CurrentModule == nullptr) return;
+  TModuleRecord& m = *CurrentModule;
+  if (e->IntegralTerms) return;
+  m.ProblemEquation = e;
+  if (CallsCommonRoutine(*e) || e->OneUnknownEligible == 0) return;
+
+  // The variables of the equation; the count of unknowns counts changes of variable along the code.
+  bool foundVariable = false;
+  std::int32_t count = 0, last = 0;
+  std::vector<std::int32_t> listed;  // uncertainty mode only
+  for (std::int32_t i = 1; i <= e->CodeCount; ++i) {
+    const std::int32_t word = e->Code[i];
+    if (word == CodeVariable || word == CodeImagVariable) {
+      if (i == e->CodeCount) break;
+      const std::int32_t v = e->Code[++i];
+      foundVariable = true;
+      const TVariableInfo* info = m.Variable(v);
+      if (info == nullptr) continue;
+      if (UncertaintyMode) listed.push_back(v);
+      if (info->UnknownNo == -3 || IsIntegrationVariable(m, v)) return;
+      if (v != last && (info->UnknownNo > 0 || UncertaintyMode)) {
+        ++count;
+        last = v;
+      }
+    } else if (word == CodeTableRun) {
+      return;
+    } else if (CodeTakesOperand(word)) {
+      ++i;
+    }
+  }
+  if (!foundVariable) {
+    ErrorNumber = 21;
+    return;
+  }
+  if (count > 1) {
+    if (!(UncertaintyMode && &m == MainModule && !UncertaintyTableMode)) return;
+    std::int32_t unknown = 0;
+    bool several = false;
+    for (std::int32_t v : listed) {
+      const TVariableInfo* info = m.Variable(v);
+      if (info == nullptr || info->UnknownNo <= 0 || v == unknown) continue;
+      if (unknown != 0) several = true;
+      unknown = v;
+    }
+    if (unknown == 0 || several) return;
+    last = unknown;
+    TVariableInfo* info = m.Variable(unknown);
+    if (info->UncertaintyScratch == 1) {
+      count = 1;
+    } else if (info->UncertaintyScratch <= 0) {
+      info->UncertaintyScratch = -1;
+      return;
+    }
+  }
+  if (count == 0) {
+    ErrorNumber = 22;
+    return;
+  }
+  TVariableInfo* v = m.Variable(last);
+  if (v == nullptr) return;
+  if (v->UnknownNo < 0) {
+    SetName(*v);
+    ErrorNumber = 310;
+    return;
+  }
+  if (v->GuessVar > 0 && !restart && v->IsString == 0) return;
+
+  bool clamped = false;
+  SetValueFromGuess(last);
+  Extended x0 = v->Guess;
+  if (restart) x0 = (UniformRandom() - 0.5L) * 10 * v->Guess;
+  ClampToLimits(last, x0, clamped);
+  v->Value = x0;
+  if (ErrorNumber > 0) return;
+
+  --blockCounter;
+  e->BlockNo = blockCounter;
+  const std::int32_t warningLines = WarningLineCount();
+
+  Extended r0 = EvaluateResidual(e, 0);
+  if (ErrorNumber > 0) {
+    e->Residual = NoValue;
+    e->RelResidual = NoValue;
+    return;
+  }
+
+  // A second point beside the guess.
+  Extended x1 = std::fabs(x0) <= 1E-16L ? 1E-12L : x0 * 1.001L;
+  ClampToLimits(last, x1, clamped);
+  if (clamped && x1 == x0) {
+    x1 = x0 == 0 ? -1E-12L : x0 * 0.999L;
+    ClampToLimits(last, x1, clamped);
+  }
+  v->Value = x1;
+  Extended r1 = EvaluateResidual(e, 0);
+  Extended s = x1 != x0 ? std::fabs(r1 - r0) / std::fabs(x1 - x0) : 0;
+  if (s == 0) {
+    x1 = -r1 / 2;
+    ClampToLimits(last, x1, clamped);
+    if (!clamped && x1 != x0) {
+      v->Value = x1;
+      r1 = EvaluateResidual(e, 0);
+      s = std::fabs((r1 - r0) / (x1 - x0));
+    }
+    if (s == 0) {
+      MessageHelpContext = HelpSingular;
+      SetName(*v);
+      ErrorNumber = 55;
+      return;
+    }
+  }
+  if (ErrorNumber > 0) ErrorNumber = 0;
+  // A residual that does not change: look further away, then closer.
+  const Extended before = v->Value;
+  for (int t = 0; t < 50 && CompareReals(r1, r0) == 2; ++t) {
+    x1 *= 1000;
+    ClampToLimits(last, x1, clamped);
+    v->Value = x1;
+    r1 = EvaluateResidual(e, 0);
+  }
+  v->Value = before;
+  for (int t = 0; t < 50 && CompareReals(r1, r0) == 2; ++t) {
+    x1 /= 1000;
+    ClampToLimits(last, x1, clamped);
+    v->Value = x1;
+    r1 = EvaluateResidual(e, 0);
+  }
+
+  // The safeguarded secant iteration.
+  SecantState state;
+  state.XPrev = x0;
+  state.FPrev = r0;
+  state.XPos = v->Upper;
+  state.XNeg = v->Lower;
+  std::int32_t n = 0;
+  bool converged = false;
+  do {
+    ClearWarningsAfter(warningLines);
+    ++n;
+    if (ErrorNumber > 0) {
+      e->Residual = NoValue;
+      e->RelResidual = NoValue;
+      return;
+    }
+    SecantStep(n, x1, r1, state);
+    x0 = state.XPrev;
+    r0 = state.FPrev;
+    ClampToLimits(last, x1, clamped);
+    v->Value = x1;
+    r1 = EvaluateResidual(e, 0);
+    if (ErrorNumber > 0) return;
+    if (std::fabs(x0) > NoValue || std::fabs(x1) > NoValue) {
+      SetName(*v);
+      MessageHelpContext = HelpNoConvergence;
+      ErrorNumber = 23;
+      return;
+    }
+    int h = 1;
+    while (std::fabs(r1) > std::fabs(r0) && h < 20 && !AbortRequested) {
+      x1 = x0 + (x1 - x0) / 2;
+      v->Value = x1;
+      r1 = EvaluateResidual(e, 0);
+      if (ErrorNumber > 0) return;
+      ++h;
+      CheckAbort();
+    }
+    converged = n > 1 && ((std::fabs(x1 - x0) < StopCriteria.MaxChange && h > 3) ||
+                          std::fabs(e->RelResidual) < StopCriteria.MaxResidual);
+  } while (!converged && n <= StopCriteria.MaxIterations && ErrorNumber <= 0 && !AbortRequested);
+
+  if (converged) {
+    v->Value = x1;
+    v->UnknownNo = -1;
+    MarkSolvedOneUnknown(*e, last, r1, solved);
+  } else if (ErrorNumber <= 0) {
+    SetName(*v);
+    MessageHelpContext = HelpNoConvergence;
+    ErrorNumber = 23;
+    ResultsAvailable = true;
+    ++blockCounter;
+  }
+}
+
+void SolveSingleEquations(bool prepare) {
+  if (prepare) {
+    SetValuesFromGuesses();
+    BlockEquationSets();
+  }
+  if (CurrentModule == nullptr) return;
+  TModuleRecord& m = *CurrentModule;
+  m.LargestResidual = 0;
+  if (ErrorNumber > 0) ErrorNumber = 0;
+  std::int32_t counter = 0;
+  for (const TEquationRecord* e = m.FirstEquation.get(); e != nullptr; e = e->Next.get())
+    if (e->SolvedAtCompile != 0 && e->BlockNo != SolvedAtCompileBlock && e->BlockNo < counter) counter = e->BlockNo;
+
+  bool solvedAny = false;
+  do {
+    solvedAny = false;
+    for (CurrentEquation = m.FirstEquation.get(); CurrentEquation != nullptr && ErrorNumber <= 0 && !AbortRequested;
+         CurrentEquation = CurrentEquation->Next.get()) {
+      TEquationRecord* e = CurrentEquation;
+      if (e->SolvedAtCompile != 0 || e->BlockNo == SolvedAtCompileBlock || e->CalledModule != 0) continue;
+      e->Residual = NoValue;
+      bool solved = false;
+      SolveOneUnknownEquation(e, solved, counter, false);
+      if (ErrorNumber == 51 || ErrorNumber == 23) {
+        for (int t = 0; t < OneUnknownRestarts; ++t) {
+          ErrorNumber = 0;
+          SolveOneUnknownEquation(e, solved, counter, true);
+          CheckAbort();
+          if (solved || AbortRequested) break;
+        }
+      }
+      if (solved) {
+        solvedAny = true;
+        if (std::fabs(e->RelResidual) > std::fabs(m.LargestResidual)) m.LargestResidual = e->RelResidual;
+      }
+    }
+    CurrentEquation = nullptr;
+  } while (ErrorNumber <= 0 && solvedAny && !AbortRequested);
+  if (AbortRequested) {
+    ErrorNumber = 58;
+    m.ProblemEquation = nullptr;
+  }
+}
+
+void UpdateFinalResidual() {
+  if (CurrentModule == nullptr) return;
+  Extended largest = 0;
+  for (const TEquationRecord* e = CurrentModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
+    if (e->Residual != NoValue && std::fabs(e->Residual) > std::fabs(largest)) largest = e->Residual;
+  CurrentModule->LargestResidual = largest;
+}
+
+void SolveProgramUnit() {
+  ErrorEquation = nullptr;
+  if (CurrentModule == nullptr) return;
+  TModuleRecord& m = *CurrentModule;
+  if (m.UnknownCount > MaxSolverUnknowns) {
+    ErrorNumber = 26;
+    return;
+  }
+  TWorkArray<Extended> stepVector;
+  if (!stepVector.Allocate(static_cast<std::size_t>(m.UnknownCount) + 1)) {
+    ErrorNumber = 75;
+    return;
+  }
+  Extended* const savedVector = NewtonWork.StepVector;
+  NewtonWork.StepVector = stepVector.Data();
+  ScratchNumberFormat = TNumberFormat{StyleExponential, 5};
+
+  const bool mainSolve = MainSolveConditions();
+  if (mainSolve && ProgressDlg == nullptr) {
+    TProgressDlg* dialog = CreateProgressDlg();
+    if (!SilentMode && !HiddenMode) dialog->Show();
+  }
+  if (m.IntegrationCount > 0 && SolveHooks().IntegrationStepper != nullptr) {
+    NewtonWork.IntegrationActive = true;
+    SolveHooks().IntegrationStepper();
+    NewtonWork.IntegrationActive = false;
+  } else {
+    if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = false;
+    SolveBlockRange(-1, 32766);
+  }
+  if (!AbortRequested && ErrorNumber <= 0 && mainSolve && ProgressDlg != nullptr) {
+    ProgressDlg->ImmediateRedraw = true;
+    ProgressDlg->Finished = true;
+    UpdateFinalResidual();
+    ProgressDlg->Draw();
+    ProgressDlg->WaitEvent();
+  }
+  if (mainSolve) {
+    ReleaseProgressDlg();
+    if (!UncertaintyMode) FreeOccurrenceLists();
+  }
+  NewtonWork.StepVector = savedVector;
+}
+
+void CheckConstrainedEquations(bool silent) {
+  TModuleRecord* saved = CurrentModule;
+  for (auto& unit : ModuleList) {
+    if (!unit) continue;
+    TModuleRecord& m = *unit;
+    if (!(m.IsMainProgram() || (m.IsSubprogram != 0 && m.Defined != 0 && m.IsPrivate == 0))) continue;
+    TEquationRecord* found = nullptr;
+    for (TEquationRecord* e = m.FirstEquation.get(); e != nullptr && found == nullptr && !AbortRequested; e = e->Next.get()) {
+      m.ProblemEquation = e;
+      if (std::fabs(e->RelResidual) > StopCriteria.MaxResidual && e->Residual != NoValue) found = e;
+    }
+    if (found == nullptr) continue;
+    ErrorNumber = 54;
+    MessageText = MessageTextOf(54);
+    if (silent) return;
+    const int answer = ShowMessageBox(MessageText, MsgErrorYesNo, true);
+    if (answer == MrYes) {
+      if (SolveHooks().ShowDebugWindow != nullptr) SolveHooks().ShowDebugWindow(&m, 1);
+      SolutionCurrent = false;
+    }
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+    break;
+  }
+  CurrentModule = saved;
+}
+
+}  // namespace qor

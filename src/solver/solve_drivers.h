@@ -1,0 +1,55 @@
+// The entry points through which every calculation solves a compiled program unit: SolveProgramUnit
+// (all blocks, with the progress dialog), the one-unknown pass SolveSingleEquations with its worker
+// SolveOneUnknownEquation (a safeguarded secant iteration with random restarts), and the check after
+// solving, CheckConstrainedEquations.
+#pragma once
+
+#include <cstdint>
+
+#include "core/problem_model.h"
+
+namespace qor {
+
+// Solves every block of CurrentModule. Result in ErrorNumber.
+void SolveProgramUnit();
+// Solves, pass after pass, every equation of CurrentModule that holds a single unknown; prepare runs
+// SetValuesFromGuesses and BlockEquationSets first (their errors are dropped).
+void SolveSingleEquations(bool prepare);
+// Solves equation e for its single unknown when it has one. solved is set when it was solved (the
+// equation leaves the set, the variable the unknowns); blockCounter gives the equation the next negative
+// block number; restart starts from a random multiple of the guess.
+void SolveOneUnknownEquation(TEquationRecord*& e, bool& solved, std::int32_t& blockCounter, bool restart);
+// One of the equation's user-routine calls reads $COMMON variables.
+bool CallsCommonRoutine(const TEquationRecord& e);
+// The bookkeeping after a successful one-unknown solve of variable v by e with the residual r.
+void MarkSolvedOneUnknown(TEquationRecord& e, std::int32_t v, Extended residual, bool& solved);
+// Message 54 when an equation of the main program or of a public SUBPROGRAM stays above the residual
+// tolerance. Silent: only ErrorNumber 54. Else the question is asked and ErrorNumber is 0 afterwards.
+void CheckConstrainedEquations(bool silent);
+// LargestResidual of CurrentModule := the residual of largest magnitude of its equations.
+void UpdateFinalResidual();
+
+// What the solve drivers and the after-compile dispatcher ask of the windows and of the subsystems
+// built later. Every entry may stay nil: the step is then left out.
+struct TSolveHooks {
+  // Integration stepping of a unit with Integral calls (nil: its blocks are solved as they stand).
+  void (*IntegrationStepper)() = nullptr;
+  // Shows the Debug window for the unit: mode 0 the blocks of an unbalanced problem, 1 the information
+  // on constrained variables (Yes to message 54).
+  void (*ShowDebugWindow)(TModuleRecord* unit, int mode) = nullptr;
+  // The Variable Information dialog for the failing block (Yes to message 57 or 19).
+  void (*ShowBlockVarInfo)() = nullptr;
+  // Min/Max after the compile: prepares, asks and runs; false when the results steps are to be left out.
+  bool (*RunMinMax)() = nullptr;
+  // The results steps: $SaveLookup, $Export, the Warnings window (modal), the Arrays table, closing the
+  // Formatted Equations window and bringing the Debug window to the front.
+  void (*SaveLookupTables)() = nullptr;
+  void (*ExportVariables)() = nullptr;
+  void (*ShowWarningsWindow)() = nullptr;
+  void (*BuildArraysTable)(bool focus) = nullptr;
+  void (*CloseFormattedWindow)() = nullptr;
+  void (*BringDebugWindowToFront)() = nullptr;
+};
+TSolveHooks& SolveHooks();
+
+}  // namespace qor

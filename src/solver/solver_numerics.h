@@ -1,0 +1,47 @@
+// Numerical tools of the Newton block solver: the residual of one equation with floating-point faults
+// turned into messages, clamping to limits, numerical partial derivatives, the sparse Jacobian of the
+// current block and its sparse LU factorisation (threshold pivoting, rows chosen by their counts) with
+// the triangular solves. Everything works on the occurrence lists of CurrentModule's current range
+// (RangeFirst..RangeLast); fill-in nodes made by the factorisation stay in the lists for the next
+// iterations.
+#pragma once
+
+#include <cstdint>
+
+#include "core/extended.h"
+#include "core/problem_model.h"
+
+namespace qor {
+
+// EvaluateEquation with the floating-point status flags examined afterwards: an invalid operation gives
+// message 317, a division by zero 318, an overflow 319, and the result 1.0. Errors the evaluator reports
+// itself pass through unchanged.
+Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine);
+
+// Puts the trial value x of variable n inside its limits (1E-100 inside when it was outside; the limits
+// follow their limit variables first). clamped tells whether x was moved.
+void ClampToLimits(std::int32_t n, Extended& x, bool& clamped);
+
+// The partial derivative of the equation's residual with respect to variable n by a one-sided
+// difference from the equation's stored Residual. -999 after an evaluation error (which stays set).
+Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation);
+
+// Fills the Derivative of every node of the rows of the current range (fill-in nodes get 0).
+void BuildJacobian();
+
+// Factorises the current range and replaces v (indexed by position, entries RangeFirst..RangeLast) by
+// the solution of J x = v, indexed by column position. The row and column order of the lists is the
+// same afterwards. Sets ErrorNumber 19 (or 55 for a single row) for a singular block, 75 without memory.
+void SolveLinearBlock(Extended* v);
+
+void Reciprocal(Extended& x);
+
+// Uniform pseudo-random numbers in [0, 1) for the random restarts; the sequence starts again from the
+// seed. The program seeds it once at start.
+Extended UniformRandom();
+void SeedSolverRandom(std::uint64_t seed);
+
+// Number of fill-in nodes (VarIndex 0) in the rows of the current range.
+std::int64_t CountFillIn();
+
+}  // namespace qor

@@ -1,0 +1,121 @@
+// A fixture for compiler tests: headless services and editor, a fresh main program, the program-wide
+// compile state put back to its start values.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/compile_driver.h"
+#include "compiler/compile_state.h"
+#include "compiler/compiling_window.h"
+#include "compiler/postfix.h"
+#include "compiler/solver_interface.h"
+#include "core/function_table.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "core/variable_lookup.h"
+#include "core/warnings.h"
+#include "platform/headless.h"
+
+namespace qor {
+
+class CompilerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless_ = &platform::InstallHeadless();
+    neighbours_ = &InstallHeadlessNeighbours();
+    warnings_ = &InstallHeadlessWarnings();
+    ResetGlobals();
+    if (FunctionTable[1].UpperName.empty()) BuildFunctionTable();
+    CreateMainProgramRecord();
+  }
+  void TearDown() override {
+    ReusableEquations.Clear();
+    ReleaseProblemModel();
+    ResetGlobals();
+  }
+
+  static void ResetGlobals() {
+    ReleaseProblemModel();
+    ReusableEquations.Clear();
+    ResetSolverInterface();
+    DefaultVarInfo = InitialDefaultVarInfo();
+    Preferences = InitialPreferences();
+    StringValues = {"??"};
+    ErrorNumber = 0;
+    MessageParams = {};
+    MessageText.clear();
+    MessageHelpContext = 0;
+    MaxVariables = 10000;
+    CheckOnly = true;
+    ImplicitCheck = false;
+    LoadingLibrary = false;
+    CompilingInclude = false;
+    CompilingExpression = false;
+    GeneratedStatement = false;
+    AbortRequested = false;
+    SilentMode = false;
+    HiddenMode = false;
+    DDEActive = false;
+    DiagramUpdateActive = false;
+    DecimalSeparator = '.';
+    ArgumentSeparator = ',';
+    StatementSeparator = ';';
+    StatementQueue.clear();
+    CommentList.clear();
+    PreviousComments.clear();
+    UnitsComment.clear();
+    UnitsCommentLine = 0;
+    CurrentRoutine = 0;
+    CurrentModuleIndex = 0;
+    CallStatementCompiling = false;
+    ArrayRangeArguments = false;
+    UncertaintyMode = false;
+    ReferenceDirectives.clear();
+    EquationsChecked = false;
+    SolutionCurrent = false;
+    CommentState = 0;
+  }
+
+  // Sets the editor's text and compiles it as Check (or as Solve).
+  std::int32_t Compile(const std::string& text, bool check = true) {
+    neighbours_->Editor.SetText(text);
+    CheckOnly = check;
+    return CompileProgram(false, !check);
+  }
+
+  static TVariableInfo* Var(const std::string& name) {
+    CurrentModule = MainModule;
+    const std::int32_t index = LookupVariable(name);
+    return index > 0 ? MainModule->Variable(index) : nullptr;
+  }
+
+  // Equation n (from 0) of the main program.
+  static TEquationRecord* Equation(int n) {
+    TEquationRecord* e = MainModule->FirstEquation.get();
+    for (int i = 0; i < n && e != nullptr; ++i) e = e->Next.get();
+    return e;
+  }
+
+  static int EquationCount() {
+    int n = 0;
+    for (TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get()) ++n;
+    return n;
+  }
+
+  static std::vector<std::string> Postfix(int n) {
+    const TEquationRecord* e = Equation(n);
+    return e != nullptr ? DescribeCode(*e, MainModule) : std::vector<std::string>{};
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  THeadlessNeighbours* neighbours_ = nullptr;
+  THeadlessWarningsView* warnings_ = nullptr;
+};
+
+}  // namespace qor

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compiler/postfix.h"
+#include "compiler_fixture.h"
+
+namespace qor {
+namespace {
+
+using PostfixTranslation = CompilerTest;
+using Items = std::vector<std::string>;
+
+TEST_F(PostfixTranslation, OperatorsAndPrecedence) {
+  const struct {
+    const char* text;
+    Items code;
+  } cases[] = {{"x=2^3^2", {"x", "2", "3", "^", "2", "^", "="}},
+               {"x=-y^2", {"x", "y", "2", "^", "neg", "="}},
+               {"x=a*(-b)", {"x", "a", "b", "neg", "*", "="}},
+               {"x=a/b*c", {"x", "a", "b", "/", "c", "*", "="}},
+               {"x=a+b-c", {"x", "a", "b", "c", "-", "+", "="}},
+               {"x=(a+b)*c", {"x", "a", "b", "+", "c", "*", "="}},
+               {"x+1=y", {"x", "1", "+", "y", "="}},
+               {"x=2.5E-3", {"x", "0.0025", "="}},
+               {"x=30RAD", {"x", "30", "toDeg", "="}},
+               {"s$='abc'", {"s$", "'abc'", "="}},
+               {"x=sin(y)", {"x", "y", "#228", "="}}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(Compile(c.text), 0) << c.text;
+    EXPECT_EQ(Postfix(0), c.code) << c.text;
+  }
+  ASSERT_EQ(Compile("x=2.5E-3"), 0);
+  EXPECT_EQ(Equation(0)->ConstantCount, 1);
+  EXPECT_EQ(Equation(0)->Constants[1], 2.5E-3L);
+  ASSERT_EQ(Compile("x=2*PI"), 0);
+  EXPECT_EQ(Equation(0)->Constants[2], 3.14159265358979323846264338327950288L);
+}
+
+TEST_F(PostfixTranslation, OperandErrors) {
+  EXPECT_EQ(Compile("x=a*-b"), 3);
+  EXPECT_EQ(Compile("x=2.5.3"), 9);
+  EXPECT_EQ(Compile("x=2y"), 376);
+  EXPECT_EQ(MessageParams[1], "Y");
+  EXPECT_EQ(MessageParams[2], "2Y");
+  EXPECT_EQ(Compile("x=30DEG"), 376);
+  EXPECT_EQ(Compile("x=#y"), 16);
+  EXPECT_EQ(Compile("x=sin(a,b)"), 312);
+  EXPECT_EQ(MessageParams[1], "sin");
+}
+
+TEST_F(PostfixTranslation, ComplexModeReadsDegreeConstants) {
+  CurrentModule = MainModule;
+  MainModule->ComplexMode = 1;
+  auto equation = std::make_unique<TEquationRecord>();
+  CurrentEquation = equation.get();
+  std::string text = std::string("(2)=(30DEG)") + EndMarkChar;
+  ToPostfix(text, 255);
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(DescribeCode(*equation, MainModule), (Items{"2", "30", "toRad", "="}));
+  CurrentEquation = nullptr;
+}
+
+TEST_F(PostfixTranslation, AThreeArgumentCallGetsTwoSeparatorWords) {
+  CurrentModule = MainModule;
+  auto equation = std::make_unique<TEquationRecord>();
+  CurrentEquation = equation.get();
+  std::string text = std::string("(x)=(") + static_cast<char>(TokenMinMaxAverage) + "(a,b,c)+1)" + EndMarkChar;
+  ToPostfix(text, 255);
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(DescribeCode(*equation, MainModule), (Items{"x", "a", "b", ",", "c", ",", "#233", "1", "+", "="}));
+  // A function token may follow an operator; a binary operator may not.
+  equation = std::make_unique<TEquationRecord>();
+  CurrentEquation = equation.get();
+  text = std::string("(x)=(2*") + static_cast<char>(TokenSin) + "(y))" + EndMarkChar;
+  ToPostfix(text, 255);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(DescribeCode(*equation, MainModule), (Items{"x", "2", "y", "#228", "*", "="}));
+  CurrentEquation = nullptr;
+}
+
+TEST_F(PostfixTranslation, SumSpliceContinuesWithTheNextTerm) {
+  CurrentModule = MainModule;
+  auto equation = std::make_unique<TEquationRecord>();
+  CurrentEquation = equation.get();
+  // The text of an expanded SUM continues in the terms that the built-in compilation queued.
+  auto second = std::make_unique<TSumTerm>();
+  second->Text = std::string("+c)") + static_cast<char>(TokenSumEnd) + ")" + EndMarkChar;
+  SumExpansionList = std::make_unique<TSumTerm>();
+  SumExpansionList->Text = std::string("+b") + SumSpliceChar;
+  SumExpansionList->Next = std::move(second);
+  std::string text = std::string("(x)=(") + static_cast<char>(TokenSumStart) + "(a" + SumSpliceChar;
+  ToPostfix(text, 255);
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(DescribeCode(*equation, MainModule), (Items{"x", "#195", "a", "b", "+", "c", "+", "#197", "="}));
+  EXPECT_EQ(SumExpansionList, nullptr);
+  CurrentEquation = nullptr;
+}
+
+TEST_F(PostfixTranslation, APendingCallIsTakenAtItsToken) {
+  CurrentModule = MainModule;
+  auto equation = std::make_unique<TEquationRecord>();
+  CurrentEquation = equation.get();
+  ASSERT_NE(NewArgumentList(5, "f", PendingCallLists), nullptr);
+  std::string text = std::string("(x)=((a,5)") + static_cast<char>(TokenUserFunction) + ")" + EndMarkChar;
+  ToPostfix(text, 255);
+  ASSERT_EQ(ErrorNumber, 0);
+  ASSERT_NE(equation->Calls, nullptr);
+  EXPECT_EQ(equation->Calls->Name, "f");
+  EXPECT_EQ(PendingCallLists, nullptr);
+  // With no list pending the token is a stack error.
+  ToPostfix(text, 255);
+  EXPECT_EQ(ErrorNumber, 229);
+  CurrentEquation = nullptr;
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/argument_lists.h"
+#include "compiler/variable_table.h"
+#include "compiler_fixture.h"
+#include "core/services.h"
+
+namespace qor {
+namespace {
+
+using VariableTable = CompilerTest;
+
+TEST_F(VariableTable, TheVariableAfterTheLimitGives70) {
+  for (int k = 1; k <= 10000; ++k) ASSERT_EQ(AddVariable("v" + std::to_string(k)), k);
+  EXPECT_EQ(AddVariable("v10001"), 0);
+  EXPECT_EQ(ErrorNumber, 70);
+  EXPECT_EQ(MessageParams[1], "10000");
+  EXPECT_EQ(MessageHelpContext, 17);
+  EXPECT_EQ(MainModule->VariableCount, 10000);
+}
+
+TEST_F(VariableTable, NewVariablesTakeTheDefaultsOfTheirInitialLetter) {
+  TDefaultVarInfo& t = DefaultVarInfo[static_cast<std::size_t>('T' - 'A' + 1)];
+  t.Guess = 300;
+  t.Lower = 200;
+  t.Upper = 1000;
+  t.Units = "K";
+  t.Digits = 5;
+  const TVariableInfo* tin = MainModule->Variable(AddVariable("Tin"));
+  ASSERT_NE(tin, nullptr);
+  EXPECT_EQ(tin->Guess, 300);
+  EXPECT_EQ(tin->Lower, 200);
+  EXPECT_EQ(tin->Upper, 1000);
+  EXPECT_EQ(tin->Units, "K");
+  EXPECT_EQ(tin->Format.Digits, 5);
+  EXPECT_EQ(tin->Value, NoValue);
+  const TVariableInfo* name = MainModule->Variable(AddVariable("name$"));
+  EXPECT_EQ(name->Format.Style, StyleString);
+  EXPECT_EQ(name->Value, 1);
+  EXPECT_EQ(name->IsString, 1);
+}
+
+TEST_F(VariableTable, ArrayElementsTakeTheUnitsOfTheFirstElement) {
+  MainModule->Variable(AddVariable("X[1]"))->Units = "kg";
+  AddVariable("Y");
+  AddVariable("XY[1]");
+  const TVariableInfo* x7 = MainModule->Variable(AddVariable("x[7]"));
+  EXPECT_EQ(x7->Units, "kg");
+  EXPECT_EQ(x7->UnitsAutomatic, 0);
+  EXPECT_EQ(MainModule->Variable(AddVariable("XY[2]"))->Units, "");
+}
+
+TEST_F(VariableTable, AVariableFirstMetInAUnitCopiesTheMainProgramsInformation) {
+  TVariableInfo* q = MainModule->Variable(AddVariable("Q"));
+  q->Guess = 5;
+  q->Lower = 0;
+  q->Units = "W";
+  CurrentModule = FindModule("Pump");
+  const TVariableInfo* local = CurrentModule->Variable(AddVariable("q"));
+  EXPECT_EQ(local->Guess, 5);
+  EXPECT_EQ(local->Lower, 0);
+  EXPECT_EQ(local->Units, "W");
+  CurrentModule = MainModule;
+}
+
+TEST_F(VariableTable, FindOrAddFindsAnyCaseAndMarksUseOnce) {
+  CurrentModule = MainModule;
+  const std::int32_t x = FindOrAddVariable("X", 0);
+  EXPECT_EQ(FindOrAddVariable("x", 0), x);
+  EXPECT_EQ(MainModule->UnknownCount, 1);
+  EXPECT_EQ(MainModule->SortedCount, 1);
+  EXPECT_EQ(MainModule->Variable(x)->UnknownNo, 1);
+  EXPECT_EQ(MainModule->Variable(x)->Name, "X");
+}
+
+TEST_F(VariableTable, UniformCaseRewritesTheNameInTheWindow) {
+  Preferences.SetByte(PrefUniformVariableCase, 1);
+  ASSERT_EQ(Compile("Xa = 1\r\ny = xa + 2"), 0);
+  EXPECT_EQ(neighbours_->Editor.Line(1), "y = Xa + 2");
+}
+
+TEST_F(VariableTable, SubscriptsAreEvaluatedAtCompileTime) {
+  struct Case {
+    const char* name;
+    const char* element;
+  };
+  const Case cases[] = {{"X[i+1]", "X[3]"},      {"X[2*3-1]", "X[5]"}, {"X[1+2*3]", "X[7]"},
+                        {"X[10-2*3*1]", "X[4]"}, {"X[7-2-1]", "X[4]"}, {"X[5/2]", "X[2]"},
+                        {"X[7/2]", "X[4]"},      {"Y[i,2*i]", "Y[2,4]"}, {"X[-i+5]", "X[3]"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(Compile(std::string("i = 2\r\nz = ") + c.name), 0) << c.name;
+    EXPECT_NE(Var(c.element), nullptr) << c.name;
+  }
+  struct Failure {
+    const char* name;
+    std::int32_t error;
+  };
+  const Failure failures[] = {{"X[1.5]", 14}, {"X[(1)]", 14}, {"X[j]", 14},   {"X[k]", 14},
+                              {"X[1+]", 3},   {"X[_1]", 14},  {"X[2/0]", 4},  {"X[s$]", 245}};
+  for (const Failure& f : failures) {
+    EXPECT_EQ(Compile(std::string("i = 2\r\nj = y\r\nz = ") + f.name), f.error) << f.name;
+  }
+}
+
+TEST_F(VariableTable, SubscriptsHalvesRoundToEven) {
+  CurrentModule = MainModule;
+  const struct {
+    const char* text;
+    std::int32_t value;
+  } cases[] = {{"5/2", 2}, {"7/2", 4}, {"9/2", 4}, {"-5/2", -2}, {"7-2-1", 4}, {"2*3-1", 5}, {"1+2*3", 7}};
+  for (const auto& c : cases) {
+    ErrorNumber = 0;
+    const std::string text = c.text;
+    EXPECT_EQ(EvaluateSubscriptExpression(text, 1, text.size()), c.value) << c.text;
+    EXPECT_EQ(ErrorNumber, 0) << c.text;
+  }
+}
+
+TEST_F(VariableTable, VariableNamesAreChecked) {
+  const struct {
+    const char* name;
+    std::int32_t error;
+  } cases[] = {{"abc", 0}, {"a_b!c$", 0}, {"1abc", 16}, {"_x", 16}, {"a+b", 16}, {"a{b", 16},
+               {"abcdefghijklmnopqrstuvwxyz12345", 18}, {"abcdefghijklmnopqrstuvwxyz1234", 0}};
+  for (const auto& c : cases) {
+    ErrorNumber = 0;
+    std::string name = c.name;
+    CheckVariableName(name);
+    EXPECT_EQ(ErrorNumber, c.error) << c.name;
+  }
+}
+
+TEST_F(VariableTable, ALongNameInAnEquationIsCutWithAWarning) {
+  const std::string name = "abcdefghijklmnopqrstuvwxyz123456789";
+  ASSERT_EQ(Compile(name + " = y + 1"), 0);
+  EXPECT_NE(Var(name.substr(0, 30)), nullptr);
+  ASSERT_FALSE(warnings_->Lines.empty());
+  EXPECT_NE(warnings_->Lines[0].find("has been truncated"), std::string::npos);
+}
+
+TEST_F(VariableTable, ExtractNextArgumentExpandsRanges) {
+  TNameList pending;
+  std::string text = "X[1..3],b)";
+  std::string name;
+  std::int32_t mark = 0;
+  std::vector<std::string> names;
+  std::vector<std::int32_t> marks;
+  while (!text.empty() || !pending.empty()) {
+    ExtractNextArgument(pending, name, text, mark, 255);
+    ASSERT_EQ(ErrorNumber, 0);
+    names.push_back(name);
+    marks.push_back(mark);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"X[1]", "X[2]", "X[3]", "b"}));
+  ASSERT_EQ(marks.size(), 4u);
+  EXPECT_GT(marks[0], 0);
+  EXPECT_EQ(GetStringValue(marks[0]), std::string("X_1..3") + '\x0B');
+  EXPECT_EQ(marks[1], -1);
+  EXPECT_EQ(marks[2], -1);
+  EXPECT_EQ(marks[3], 0);
+
+  text = "Y[1..2,1..3])";
+  names.clear();
+  while (!text.empty() || !pending.empty()) {
+    ExtractNextArgument(pending, name, text, mark, 255);
+    names.push_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Y[1,1]", "Y[1,2]", "Y[1,3]", "Y[2,1]", "Y[2,2]", "Y[2,3]"}));
+
+  text = "X[3..1])";
+  ExtractNextArgument(pending, name, text, mark, 255);
+  EXPECT_EQ(name, "");
+  EXPECT_TRUE(pending.empty());
+  EXPECT_EQ(ErrorNumber, 0);
+
+  CurrentModule = MainModule;
+  AddVariable("n");
+  text = "X[1..n])";
+  ExtractNextArgument(pending, name, text, mark, 255);
+  EXPECT_EQ(ErrorNumber, 14);
+}
+
+TEST_F(VariableTable, ExtractNextArgumentStopsAtTheTerminators) {
+  TNameList pending;
+  std::string name;
+  std::int32_t mark = 0;
+  std::string text = "f(a,b),c:d)";
+  ExtractNextArgument(pending, name, text, mark, 255);
+  EXPECT_EQ(name, "f(a,b)");
+  ExtractNextArgument(pending, name, text, mark, 255);
+  EXPECT_EQ(name, "c");
+  ExtractNextArgument(pending, name, text, mark, 255);
+  EXPECT_EQ(name, "d");
+  EXPECT_TRUE(text.empty());
+}
+
+TEST_F(VariableTable, CountCallArgumentsExpandsRangesAndRecordsGroups) {
+  std::unique_ptr<TArgumentList> head;
+  TArgumentList* list = NewArgumentList(ArgsRoutineHeader, "p", head);
+  std::string text = "p(a, b[1..3] : c)";
+  std::size_t scan = 0;
+  std::int32_t outWritten = 0, inWritten = 0, outputs = 0, inputs = 0, split = 0;
+  CountCallArguments(text, 255, 2, list, scan, outWritten, inWritten, outputs, inputs, 2, split);
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(inputs, 4);
+  EXPECT_EQ(inWritten, 2);
+  EXPECT_EQ(outputs, 1);
+  EXPECT_EQ(outWritten, 1);
+  EXPECT_EQ(split, 0);
+  EXPECT_EQ(list->GroupCount, 3);
+  EXPECT_EQ(list->GroupSizes[1], 1);
+  EXPECT_EQ(list->GroupSizes[2], 3);
+  EXPECT_EQ(list->GroupSizes[3], 1);
+  EXPECT_EQ(GetStringValue(list->Entries[2]), std::string("b_1..3") + '\x0B');
+  EXPECT_EQ(scan, text.size());
+
+  // Quoted separators and colons do not split; a reversed range is an error; an open quote is 162.
+  text = "p('a,b:c', d : e, f)";
+  CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(inputs, 2);
+  EXPECT_EQ(outputs, 2);
+  text = "p(x[3..1] : e)";
+  CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split);
+  EXPECT_EQ(ErrorNumber, 14);
+  ErrorNumber = 0;
+  text = "p('a : e)";
+  CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split);
+  EXPECT_EQ(ErrorNumber, 162);
+  ErrorNumber = 0;
+  text = "p(a, b : e";
+  CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split);
+  EXPECT_EQ(ErrorNumber, 1);
+}
+
+TEST_F(VariableTable, SortOrderComparesSubscriptsAsNumbers) {
+  CurrentModule = MainModule;
+  for (const char* name : {"X[10]", "X[2]", "XA", "X", "Y[2,1]", "Y[1,12]"}) MarkVariableUsed(AddVariable(name), "");
+  SortVariableNames(1, MainModule->SortedCount);
+  std::vector<std::string> order;
+  for (std::int32_t i = 1; i <= MainModule->SortedCount; ++i)
+    order.push_back(MainModule->Variable(MainModule->SortedVariables[static_cast<std::size_t>(i)])->Name);
+  EXPECT_EQ(order, (std::vector<std::string>{"X", "XA", "X[2]", "X[10]", "Y[1,12]", "Y[2,1]"}));
+}
+
+}  // namespace
+}  // namespace qor

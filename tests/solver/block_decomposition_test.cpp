@@ -1,0 +1,212 @@
+#include "solver/block_decomposition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "platform/headless.h"
+#include "solver_test_support.h"
+
+namespace qor {
+namespace {
+
+using testing_support::TProblem;
+
+// The variables of the unknown at each column position, and the equation of each row position.
+std::int32_t ColumnVariable(const TModuleRecord& m, std::int32_t column) {
+  for (const TOccurrenceNode* n = m.ColumnHeads[static_cast<std::size_t>(column)]; n != nullptr; n = n->NextInColumn)
+    if (n->VarIndex > 0) return n->VarIndex;
+  return 0;
+}
+
+// Every node is in the row and column lists its fields name.
+void ExpectConsistentLists(const TModuleRecord& m, std::int32_t first, std::int32_t last) {
+  std::int64_t inRows = 0, inColumns = 0;
+  for (std::int32_t r = first; r <= last; ++r)
+    for (const TOccurrenceNode* n = m.RowHeads[static_cast<std::size_t>(r)]; n != nullptr; n = n->NextInRow) {
+      ASSERT_EQ(n->Row, r);
+      ++inRows;
+    }
+  for (std::int32_t c = first; c <= last; ++c)
+    for (const TOccurrenceNode* n = m.ColumnHeads[static_cast<std::size_t>(c)]; n != nullptr; n = n->NextInColumn) {
+      ASSERT_EQ(n->Column, c);
+      ++inColumns;
+    }
+  EXPECT_EQ(inRows, inColumns);
+}
+
+TEST(BlockDecomposition, BlocksComeInSolvingOrder) {
+  TProblem p;
+  TEquationRecord* f = p.Eq("x y * 2 =");      // f(x, y)
+  TEquationRecord* g = p.Eq("x 3 =");          // g(x)
+  TEquationRecord* h = p.Eq("x y + z + 9 =");  // h(x, y, z)
+  p.Finish();
+  BlockEquationSets();
+  ASSERT_EQ(ErrorNumber, 0);
+  const TModuleRecord& m = p.M();
+  ASSERT_EQ(m.BlockCount, 3);
+  EXPECT_EQ(g->BlockNo, 1);
+  EXPECT_EQ(f->BlockNo, 2);
+  EXPECT_EQ(h->BlockNo, 3);
+  EXPECT_EQ(p.V("x").BlockNo, 1);
+  EXPECT_EQ(p.V("y").BlockNo, 2);
+  EXPECT_EQ(p.V("z").BlockNo, 3);
+  for (int b = 1; b <= 3; ++b) EXPECT_EQ(m.BlockEnds[static_cast<std::size_t>(b)], b);
+  // Pruned: each row keeps only its own block's unknown.
+  EXPECT_EQ(ColumnVariable(m, 1), p.Var("x"));
+  EXPECT_EQ(ColumnVariable(m, 3), p.Var("z"));
+  for (std::int32_t r = 1; r <= 3; ++r) EXPECT_EQ(RowLength(m, r), 1);
+  ExpectConsistentLists(m, 1, 3);
+}
+
+TEST(BlockDecomposition, ACycleIsOneBlockAndRepeatedUnknownsGiveOneNode) {
+  TProblem p;
+  p.Eq("x y y * + x + 3 =");  // x twice, y twice
+  p.Eq("x y - 1 =");
+  p.Eq("w x + 1 =");
+  p.Finish();
+  BlockEquationSets();
+  ASSERT_EQ(ErrorNumber, 0);
+  const TModuleRecord& m = p.M();
+  ASSERT_EQ(m.BlockCount, 2);
+  EXPECT_EQ(m.BlockEnds[1], 2);
+  EXPECT_EQ(m.BlockEnds[2], 3);
+  EXPECT_EQ(RowLength(m, 1) + RowLength(m, 2), 4);  // two rows, two unknowns, one node per pair
+  EXPECT_EQ(p.V("w").BlockNo, 2);
+}
+
+TEST(BlockDecomposition, AGuessVariableIsNoLaterThanTheVariableItServes) {
+  TProblem p;
+  p.Eq("x 2 * 4 =");  // x
+  p.Eq("y x - 1 =");  // y after x
+  p.Finish();
+  p.V("x").GuessVar = static_cast<std::int16_t>(p.Var("y"));  // x's guess comes from y
+  BlockEquationSets();
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_LE(p.V("y").BlockNo, p.V("x").BlockNo);
+}
+
+TEST(BlockDecomposition, EquationsSolvedAtCompileTimeGetNoRow) {
+  TProblem p;
+  TEquationRecord* solved = p.Eq("a 1 =");
+  solved->SolvedAtCompile = 1;
+  solved->BlockNo = -1;
+  p.Known("a", 1);
+  p.Eq("b a + 2 =");
+  p.Finish();
+  BlockEquationSets();
+  EXPECT_EQ(p.M().BlockCount, 1);
+  EXPECT_EQ(solved->BlockNo, -1);
+}
+
+TEST(BlockDecomposition, UnbalancedSetsAreMatchedButNotPruned) {
+  TProblem p;
+  p.Eq("x y + 2 =");
+  p.Eq("x y - 0 =");
+  p.Eq("x 1 =");
+  p.Finish();
+  ASSERT_EQ(p.M().EquationCount, 3);
+  BlockEquationSets();
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(p.M().BlockCount, 2);
+  std::int32_t nodes = 0;
+  for (std::int32_t r = 1; r <= 3; ++r) nodes += RowLength(p.M(), r);
+  EXPECT_EQ(nodes, 5);  // nothing released
+}
+
+TEST(BlockDecomposition, NoUnknownsGivesNoBlocks) {
+  TProblem p;
+  p.Known("a", 1);
+  p.Finish();
+  BlockEquationSets();
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(p.M().BlockCount, 0);
+}
+
+TEST(BlockDecomposition, MoreThan10000UnknownsGive26) {
+  TProblem p;
+  p.M().UnknownCount = 10001;
+  BlockEquationSets();
+  EXPECT_EQ(ErrorNumber, 26);
+  ASSERT_EQ(platform::Headless().boxes.size(), 1u);
+  EXPECT_EQ(platform::Headless().boxes[0].text, MessageTextOf(26));
+  p.M().UnknownCount = 0;
+}
+
+// 10,000 equations whose matching needs an augmenting path through every column, and whose block
+// search walks a dependency chain 10,000 deep: neither may use the call stack per unknown.
+TEST(BlockDecomposition, LongChainsNeedNoRecursion) {
+  constexpr int n = 10000;
+  for (bool reversed : {false, true}) {
+    TProblem p;
+    for (int i = 1; i <= n; ++i) p.Var("x" + std::to_string(i));
+    // e_k: x_k + x_(k+1) = 1 for k < n, e_n: x_1 = 1. The greedy pass gives e_n to column 1; column n
+    // then finds its row only along the whole chain.
+    std::vector<std::string> codes;
+    for (int k = 1; k < n; ++k) codes.push_back("x" + std::to_string(k) + " x" + std::to_string(k + 1) + " + 1 =");
+    codes.push_back("x1 1 =");
+    if (reversed) std::reverse(codes.begin(), codes.end());
+    for (const std::string& c : codes) p.Eq(c);
+    p.Finish();
+    BlockEquationSets();
+    ASSERT_EQ(ErrorNumber, 0);
+    const TModuleRecord& m = p.M();
+    ASSERT_EQ(m.BlockCount, n);
+    // Solving order: x1 first, then each x_(k+1) from e_k.
+    EXPECT_EQ(ColumnVariable(m, 1), p.Var("x1"));
+    EXPECT_EQ(ColumnVariable(m, n), p.Var("x" + std::to_string(n)));
+    for (int i = 1; i <= n; ++i) ASSERT_EQ(p.V("x" + std::to_string(i)).BlockNo, i);
+    ExpectConsistentLists(m, 1, n);
+  }
+}
+
+TEST(ValuesFromGuesses, GuessOutsideLimitsGives52WithFormattedValues) {
+  TProblem p;
+  p.Eq("x 1 =");
+  p.Finish();
+  TVariableInfo& x = p.V("x");
+  x.Guess = 5;
+  x.Lower = 0;
+  x.Upper = 2;
+  SetValuesFromGuesses();
+  EXPECT_EQ(ErrorNumber, 52);
+  EXPECT_EQ(MessageHelpContext, 35);
+  EXPECT_EQ(MessageParams[1], "x");
+  EXPECT_EQ(MessageParams[2], FormatNumber(x.Format, 5));
+  EXPECT_EQ(MessageParams[3], FormatNumber(x.Format, 0));
+  EXPECT_EQ(MessageParams[4], FormatNumber(x.Format, 2));
+  EXPECT_EQ(x.Value, 5);
+}
+
+TEST(ValuesFromGuesses, LimitAndGuessVariablesAreFollowed) {
+  TProblem p;
+  p.Eq("x 1 =");
+  p.Finish();
+  p.Known("lo", -3);
+  p.Known("g", 7);
+  p.V("g").Upper = 4;  // g is clamped to its own limit first
+  TVariableInfo& x = p.V("x");
+  x.LowerVar = static_cast<std::int16_t>(p.Var("lo"));
+  x.GuessVar = static_cast<std::int16_t>(p.Var("g"));
+  SetValueFromGuess(p.Var("x"));
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(x.Lower, -3);
+  EXPECT_EQ(x.Guess, 4);
+  EXPECT_EQ(x.Value, 4);
+}
+
+TEST(ModuleLocalNameTest, ModuleVariablesShowTheirModule) {
+  TProblem p;
+  TModuleRecord* unit = NewModuleRecord();
+  unit->Name = "Pump";
+  EXPECT_EQ(ModuleLocalName("T1"), "T1");
+  EXPECT_EQ(ModuleLocalName("@1\\2.T1"), "T1 in module Pump");
+  const std::string longName = "@1\\3." + std::string(45, 'a');
+  const std::string shown = ModuleLocalName(longName);
+  EXPECT_EQ(shown, std::string(40, 'a') + "Pump");
+}
+
+}  // namespace
+}  // namespace qor

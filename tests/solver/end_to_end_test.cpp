@@ -1,0 +1,160 @@
+// Problems typed as text, compiled and solved as a Solve command does it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "compiler/compile_driver.h"
+#include "core/function_table.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "core/substance_table.h"
+#include "core/units.h"
+#include "core/variable_lookup.h"
+#include "core/warnings.h"
+#include "platform/headless.h"
+#include "solver/progress.h"
+#include "solver/solver_install.h"
+#include "solver/solver_numerics.h"
+
+namespace qor {
+namespace {
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless_ = &platform::InstallHeadless();
+    neighbours_ = &InstallHeadlessNeighbours();
+    InstallHeadlessWarnings();
+    ProgramFolder = QOR_SOURCE_DATA_DIR;
+    BuildFunctionTable();
+    BuildSubstanceTable();
+    if (UnitList.Empty()) ReadUnitsFile();
+    CreateMainProgramRecord();
+    InstallSolver();
+    ErrorNumber = 0;
+    MessageText.clear();
+    LastReportedError = 0;
+    LastReportedText.clear();
+    SilentMode = false;
+    StopCriteria = TStopCriteria{};
+    headless_->boxes.clear();
+  }
+  void TearDown() override {
+    ReleaseProgressDlg();
+    ModuleList.clear();
+    MainModule = CurrentModule = nullptr;
+    CurrentEquation = nullptr;
+    ErrorNumber = 0;
+    SilentMode = false;
+  }
+
+  // Compiles and solves; returns the error the user would be shown (0 when none).
+  std::int32_t Solve(const std::string& text) {
+    neighbours_->Editor.SetText(text);
+    CheckOnly = false;
+    CompileProgram(false, true);
+    return ErrorNumber > 0 ? ErrorNumber : LastReportedError;
+  }
+  void Check(const std::string& text) {
+    neighbours_->Editor.SetText(text);
+    CheckOnly = true;
+    CompileProgram(false, false);
+    CheckOnly = false;
+  }
+  Extended Value(const std::string& name) {
+    const std::int32_t k = LookupVariable(name);
+    EXPECT_GT(k, 0) << name;
+    return k > 0 ? MainModule->Variable(k)->Value : NoValue;
+  }
+  bool BoxSaid(std::int32_t id) const {
+    const std::string text = MessageTextOf(id);
+    for (const auto& box : headless_->boxes)
+      if (box.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  THeadlessNeighbours* neighbours_ = nullptr;
+};
+
+TEST_F(EndToEnd, NonlinearPair) {
+  ASSERT_EQ(Solve("x^2+y^2=25\r\nx-y=1\r\n"), 0);
+  EXPECT_NEAR(static_cast<double>(Value("x")), 4, 1e-7);
+  EXPECT_NEAR(static_cast<double>(Value("y")), 3, 1e-7);
+  EXPECT_TRUE(SolutionCurrent);
+}
+
+TEST_F(EndToEnd, ImplicitEquation) {
+  StopCriteria.MaxResidual = 1E-15L;
+  ASSERT_EQ(Solve("x=exp(-x)\r\n"), 0);
+  EXPECT_NEAR(static_cast<double>(Value("x")), 0.56714329040978, 1e-14);
+}
+
+TEST_F(EndToEnd, ExplicitChainNeedsNoBlock) {
+  ASSERT_EQ(Solve("x=2\r\ny=x^2+1\r\nz=y+1\r\n"), 0);
+  EXPECT_EQ(Value("y"), 5);
+  EXPECT_EQ(Value("z"), 6);
+  EXPECT_EQ(MainModule->BlockCount, 0);
+  for (const TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
+    EXPECT_LT(e->BlockNo, 0) << e->Text;
+}
+
+TEST_F(EndToEnd, EquationsThatCannotBeSolved) {
+  EXPECT_EQ(Solve("x^2=-1\r\n"), 23);
+  SetUp();
+  EXPECT_EQ(Solve("x=1\r\ny=2\r\nx+y=3\r\nz=1\r\n"), 22);  // every variable known
+  SetUp();
+  EXPECT_EQ(Solve("x=1\r\n2=3\r\n"), 21);  // no variable
+}
+
+TEST_F(EndToEnd, AVariableHeldAtALimitGives54) {
+  const std::string text = "x+y=10\r\nx-y=2\r\n";
+  Check(text);
+  const std::int32_t k = LookupVariable("x");
+  ASSERT_GT(k, 0);
+  MainModule->Variable(k)->Upper = 5;
+  EXPECT_EQ(Solve(text), 0);  // the question is answered; nothing is left as an error
+  EXPECT_TRUE(BoxSaid(54));
+  EXPECT_EQ(Value("x"), 5);
+}
+
+TEST_F(EndToEnd, UnbalancedProblemsAreReportedAndNotSolved) {
+  SilentMode = true;
+  EXPECT_EQ(Solve("x+y=3\r\n"), 100);
+  EXPECT_NE(MessageText.find(MessageTextOf(61)), std::string::npos) << MessageText;
+  SetUp();
+  SilentMode = true;
+  EXPECT_EQ(Solve("x+y=3\r\nx-y=1\r\n2*x+y=5\r\n"), 100);
+  EXPECT_NE(MessageText.find(MessageTextOf(62)), std::string::npos) << MessageText;
+  // With boxes: the summary and the Debug question.
+  SetUp();
+  Solve("x+y=3\r\n");
+  EXPECT_TRUE(BoxSaid(61));
+  EXPECT_TRUE(BoxSaid(47));
+}
+
+TEST_F(EndToEnd, BlockOfSeveralHundredCoupledEquations) {
+  // A tridiagonal nonlinear chain closed into a ring: one block of 300 unknowns.
+  std::string text;
+  constexpr int n = 300;
+  for (int i = 1; i <= n; ++i) {
+    const int prev = i == 1 ? n : i - 1, next = i == n ? 1 : i + 1;
+    text += "3*u[" + std::to_string(i) + "]+u[" + std::to_string(i) + "]^3/100=u[" + std::to_string(prev) + "]+u[" +
+            std::to_string(next) + "]+" + std::to_string(i % 7) + "\r\n";
+  }
+  ASSERT_EQ(Solve(text), 0);
+  std::int32_t block = 0;
+  for (const TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get()) {
+    if (block == 0) block = e->BlockNo;
+    EXPECT_EQ(e->BlockNo, block);
+    EXPECT_LT(std::fabs(e->RelResidual), StopCriteria.MaxResidual);
+  }
+  EXPECT_EQ(block, 1);
+}
+
+}  // namespace
+}  // namespace qor

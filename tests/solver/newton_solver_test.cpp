@@ -1,0 +1,172 @@
+#include "solver/newton_solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/warnings.h"
+#include "platform/headless.h"
+#include "solver/block_decomposition.h"
+#include "solver/evaluator.h"
+#include "solver_test_support.h"
+
+namespace qor {
+namespace {
+
+using testing_support::TProblem;
+
+void Decompose(TProblem& p) {
+  p.Finish();
+  SetValuesFromGuesses();
+  BlockEquationSets();
+  ASSERT_EQ(ErrorNumber, 0);
+}
+
+TEST(Newton, LinearBlockConvergesInOneIterationWithoutDamping) {
+  TProblem p;
+  p.Eq("x y + 3 =");
+  p.Eq("x y - 1 =");
+  Decompose(p);
+  ASSERT_EQ(p.M().BlockCount, 1);
+  SolveBlockRange(-1, 32766);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_TRUE(BlockConverged);
+  EXPECT_TRUE(SolutionCurrent);
+  EXPECT_EQ(p.M().IterationCount, 1);
+  EXPECT_EQ(NewtonWork.DampingPasses, 1);
+  EXPECT_NEAR(static_cast<double>(p.V("x").Value), 2, 1e-15);
+  EXPECT_NEAR(static_cast<double>(p.V("y").Value), 1, 1e-15);
+}
+
+TEST(Newton, ChangeBasedConvergenceNeedsFourIterations) {
+  TProblem p;
+  p.Eq("x y + 3 =");
+  p.Eq("x y - 1 =");
+  Decompose(p);
+  StopCriteria.MaxResidual = 0;  // only the change test can end the iteration
+  SolveBlockRange(-1, 32766);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(p.M().IterationCount, 4);
+}
+
+TEST(Newton, NonlinearPairFromGuessesOfOne) {
+  TProblem p;
+  p.Eq("x 2 ^ y 2 ^ + 25 =");
+  p.Eq("x y - 1 =");
+  Decompose(p);
+  SolveBlockRange(-1, 32766);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(static_cast<double>(p.V("x").Value), 4, 1e-7);  // residuals below 1E-6 relative
+  EXPECT_NEAR(static_cast<double>(p.V("y").Value), 3, 1e-7);
+}
+
+TEST(Newton, IterationLimitGives57AfterElevenIterations) {
+  TProblem p;
+  p.Eq("x x * y + 1 neg =");  // x^2 + y = -1 with y = 1: no real root
+  p.Eq("y 1 =");
+  p.Eq("z x + y = ");
+  Decompose(p);
+  StopCriteria.MaxIterations = 10;
+  SolveBlockRange(-1, 32766);
+  ASSERT_EQ(ErrorNumber, 57);
+  EXPECT_EQ(p.M().IterationCount, 11);
+  EXPECT_EQ(MessageHelpContext, 418);
+  EXPECT_EQ(MessageParams[1], std::to_string(p.M().SolvingBlock));
+  EXPECT_EQ(MessageParams[2], MessageTextOf(56));
+  EXPECT_EQ(MessageParams[3], "10");
+  EXPECT_FALSE(SolutionCurrent);
+  EXPECT_TRUE(ResultsAvailable);
+}
+
+TEST(Newton, TimeLimitGives50AndBlockZeroGives51) {
+  {
+    TProblem p;
+    p.Eq("x x * 1 neg =");
+    Decompose(p);
+    platform::Headless().advancePerRead = 700;
+    StopCriteria.MaxElapsedTime = 0;
+    SolveBlockRange(-1, 32766);
+    EXPECT_EQ(ErrorNumber, 50);
+  }
+  {
+    TProblem p;
+    p.Eq("x x * 1 neg =");
+    Decompose(p);
+    StopCriteria.MaxIterations = 5;
+    p.M().RangeFirst = p.M().RangeLast = 1;
+    p.M().RangeSize = 1;
+    SolveBlockNewton(0);  // a block without a number: no 57, the iteration diverged
+    EXPECT_EQ(ErrorNumber, 51);
+  }
+}
+
+TEST(Newton, AlreadySolvedBlockRunsOneIteration) {
+  TProblem p;
+  p.Eq("x 1 =");
+  Decompose(p);
+  SolveBlockRange(-1, 32766);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(p.M().IterationCount, 1);
+}
+
+TEST(Newton, SingularBlockIsRestartedThenReported) {
+  TProblem p;
+  p.Eq("x y + 2 =");
+  p.Eq("x y + 2 =");
+  Decompose(p);
+  SolveBlockRange(-1, 32766);
+  EXPECT_EQ(ErrorNumber, 19);
+  EXPECT_EQ(MessageHelpContext, 362);
+  EXPECT_EQ(MessageParams[1], "1");
+  EXPECT_EQ(p.M().IterationCount, 2);  // the iteration and the restart
+}
+
+TEST(Newton, AStepBeyondALimitStopsJustInside) {
+  TProblem p;
+  p.Eq("x 5 =");
+  p.Eq("y x + 6 =");
+  Decompose(p);
+  p.V("x").Upper = 3;
+  SolveBlockRange(-1, 32766);
+  EXPECT_EQ(ErrorNumber, 0);  // the change test ends it
+  EXPECT_EQ(p.V("x").Value, 3);
+  EXPECT_NEAR(static_cast<double>(p.V("y").Value), 3, 1e-15);
+}
+
+// Passes its argument through and warns about values above 2.
+void WarnAboveTwo(TEvaluation& run, std::int32_t) {
+  if (run.W > 2) AddWarning("intermediate value " + FormatNumber(TNumberFormat{StyleFixed, 6}, run.W));
+}
+
+TEST(Newton, WarningsOfIterationsThatDidNotConvergeAreRemoved) {
+  TProblem p;
+  SetTokenHandler(254, WarnAboveTwo);
+  p.Eq("x #254 x * 1 =");  // x^2 = 1 from the guess 10
+  p.Finish();
+  p.V("x").Guess = 10;
+  SetValuesFromGuesses();
+  BlockEquationSets();
+  SolveBlockRange(-1, 32766);
+  SetTokenHandler(254, nullptr);
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(static_cast<double>(p.V("x").Value), 1, 1e-9);
+  EXPECT_GT(p.M().IterationCount, 3);
+  // Only the warning of the evaluation at the guess, made before the iterations, is left.
+  ASSERT_EQ(WarningLineCount(), 2);
+  EXPECT_EQ(WarningsView().Line(0), "intermediate value 10.000000");
+}
+
+TEST(Newton, NoBlocksReportsOneIteration) {
+  TProblem p;
+  p.Finish();
+  SolveBlockRange(-1, 32766);
+  EXPECT_EQ(p.M().IterationCount, 1);
+  EXPECT_EQ(p.M().LargestResidual, 0);
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,201 @@
+#include "solver/solve_drivers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "platform/headless.h"
+#include "solver/block_decomposition.h"
+#include "solver/progress.h"
+#include "solver_test_support.h"
+
+namespace qor {
+namespace {
+
+using testing_support::TProblem;
+
+// What a Solve does after the compile, for a balanced main program.
+void SolveAll() {
+  CurrentModule = MainModule;
+  SolveSingleEquations(true);
+  if (ErrorNumber > 0) return;
+  SetValuesFromGuesses();
+  if (ErrorNumber > 0) return;
+  BlockEquationSets();
+  if (ErrorNumber > 0) return;
+  SolveProgramUnit();
+}
+
+TEST(OneUnknownPass, ExplicitChainIsSolvedEquationByEquation) {
+  for (bool reversed : {false, true}) {
+    TProblem p;
+    p.Known("x", 2);
+    TEquationRecord* ey = nullptr;
+    TEquationRecord* ez = nullptr;
+    if (reversed) {
+      ez = p.Eq("z y 1 + =");
+      ey = p.Eq("y x 2 ^ 1 + =");
+    } else {
+      ey = p.Eq("y x 2 ^ 1 + =");
+      ez = p.Eq("z y 1 + =");
+    }
+    p.Finish();
+    SolveSingleEquations(false);
+    ASSERT_EQ(ErrorNumber, 0);
+    EXPECT_NEAR(static_cast<double>(p.V("y").Value), 5, 1e-12);
+    EXPECT_NEAR(static_cast<double>(p.V("z").Value), 6, 1e-12);
+    EXPECT_EQ(ey->BlockNo, -1);  // in the order they were solved
+    EXPECT_EQ(ez->BlockNo, -2);
+    EXPECT_EQ(p.M().UnknownCount, 0);
+    EXPECT_EQ(p.M().EquationCount, 0);
+    EXPECT_EQ(p.V("y").UnknownNo, -1);
+    EXPECT_TRUE(ey->SolvedAtCompile && ez->SolvedAtCompile);
+  }
+}
+
+TEST(OneUnknownPass, ImplicitEquation) {
+  // The secant iteration stops at the first point whose relative residual is below MaxResidual: with
+  // the shipped 1E-6 that point is 4.5E-9 from the root; a tighter criterion gives the root itself.
+  for (Extended tolerance : {1E-6L, 1E-15L}) {
+    TProblem p;
+    StopCriteria.MaxResidual = tolerance;
+    TEquationRecord* e = p.Eq("x x neg exp =");
+    p.Finish();
+    SolveSingleEquations(false);
+    ASSERT_EQ(ErrorNumber, 0);
+    EXPECT_LT(std::fabs(e->RelResidual), tolerance);
+    EXPECT_NEAR(static_cast<double>(p.V("x").Value), 0.56714329040978, tolerance == 1E-6L ? 1e-8 : 1e-14);
+  }
+}
+
+TEST(OneUnknownPass, FailuresAndTheirMessages) {
+  {
+    TProblem p;  // no real root: 23 also after the 8 restarts
+    p.Eq("x 2 ^ 1 neg =");
+    p.Finish();
+    SolveSingleEquations(false);
+    EXPECT_EQ(ErrorNumber, 23);
+    EXPECT_EQ(MessageHelpContext, 389);
+    EXPECT_EQ(MessageParams[1], "x");
+    EXPECT_TRUE(ResultsAvailable);
+  }
+  {
+    TProblem p;  // every variable known
+    p.Known("a", 1);
+    p.Known("b", 2);
+    p.Eq("a b =");
+    p.Finish();
+    SolveSingleEquations(false);
+    EXPECT_EQ(ErrorNumber, 22);
+  }
+  {
+    TProblem p;  // no variable
+    p.Eq("2 3 =");
+    p.Finish();
+    SolveSingleEquations(false);
+    EXPECT_EQ(ErrorNumber, 21);
+  }
+  {
+    TProblem p;  // a residual that does not depend on the unknown
+    p.Eq("x 0 * 1 =");
+    p.Finish();
+    SolveSingleEquations(false);
+    EXPECT_EQ(ErrorNumber, 55);
+    EXPECT_EQ(MessageHelpContext, 362);
+    EXPECT_EQ(MessageParams[1], "x");
+  }
+}
+
+TEST(OneUnknownPass, EquationsLeftForTheBlockSolve) {
+  TProblem p;
+  TEquationRecord* guessed = p.Eq("x 3 =");
+  TEquationRecord* tableRun = p.Eq("y #-6 =");
+  TEquationRecord* pair = p.Eq("u v + 1 =");
+  p.Finish();
+  p.V("x").GuessVar = static_cast<std::int16_t>(p.Var("u"));
+  SolveSingleEquations(false);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_FALSE(guessed->SolvedAtCompile);
+  EXPECT_FALSE(tableRun->SolvedAtCompile);
+  EXPECT_FALSE(pair->SolvedAtCompile);
+}
+
+TEST(OneUnknownPass, GuessZeroAtALowerLimitOfZero) {
+  TProblem p;
+  p.Eq("x x * 4 =");
+  p.Finish();
+  p.V("x").Guess = 0;
+  p.V("x").Lower = 0;
+  SolveSingleEquations(false);
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(static_cast<double>(p.V("x").Value), 2, 1e-9);  // the positive root
+}
+
+TEST(SolveDriver, NonlinearPairSolvesThroughTheBlocks) {
+  TProblem p;
+  p.Eq("x 2 ^ y 2 ^ + 25 =");
+  p.Eq("x y - 1 =");
+  p.Finish();
+  SolveAll();
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(static_cast<double>(p.V("x").Value), 4, 1e-7);
+  EXPECT_NEAR(static_cast<double>(p.V("y").Value), 3, 1e-7);
+  EXPECT_TRUE(SolutionCurrent);
+  // The dialog was made, shown the completion notice, and released; the lists are released too.
+  EXPECT_EQ(ProgressDlg, nullptr);
+  EXPECT_EQ(p.M().RowHeads[1], nullptr);
+  CheckConstrainedEquations(false);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_TRUE(platform::Headless().boxes.empty());
+}
+
+void RecordDebugUnit(TModuleRecord* unit, int mode) { MessageText = "debug " + std::to_string(mode) + " " + unit->Name; }
+
+TEST(SolveDriver, AVariableHeldAtALimitGives54) {
+  TProblem p;
+  p.Eq("x y + 10 =");
+  p.Eq("x y - 2 =");
+  p.Finish();
+  p.V("x").Upper = 5;  // the solution needs x = 6
+  SolveAll();
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(p.V("x").Value, 5);
+  CheckConstrainedEquations(true);
+  EXPECT_EQ(ErrorNumber, 54);
+  ErrorNumber = 0;
+  SolveHooks().ShowDebugWindow = RecordDebugUnit;
+  platform::Headless().scriptedAnswers.push_back(MrYes);
+  SolutionCurrent = true;
+  CheckConstrainedEquations(false);
+  SolveHooks().ShowDebugWindow = nullptr;
+  EXPECT_EQ(ErrorNumber, 0);
+  ASSERT_EQ(platform::Headless().boxes.size(), 1u);
+  EXPECT_EQ(platform::Headless().boxes[0].text, MessageTextOf(54));
+  EXPECT_EQ(MessageText, "debug 1 " + p.M().Name);
+  EXPECT_FALSE(SolutionCurrent);
+}
+
+TEST(SolveDriver, TooManyUnknownsGive26) {
+  TProblem p;
+  p.M().UnknownCount = 10001;
+  SolveProgramUnit();
+  EXPECT_EQ(ErrorNumber, 26);
+  p.M().UnknownCount = 0;
+}
+
+TEST(SolveDriver, CancelDuringTheOneUnknownPassGives58) {
+  TProblem p;
+  p.Eq("x 2 ^ 1 neg =");
+  p.Finish();
+  platform::Headless().advancePerRead = 300;
+  platform::Headless().keyQueue.push_back({platform::Key::Escape, true, true});
+  SolveSingleEquations(false);
+  EXPECT_EQ(ErrorNumber, 58);
+  EXPECT_EQ(p.M().ProblemEquation, nullptr);
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,262 @@
+#include "solver/solver_numerics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/warnings.h"
+#include "solver/block_decomposition.h"
+#include "solver_test_support.h"
+
+namespace qor {
+namespace {
+
+using testing_support::TProblem;
+
+// A block of n unknowns whose structure and derivatives are set directly (no equations needed).
+struct TMatrixBlock {
+  explicit TMatrixBlock(TProblem& p, std::int32_t n) : m(p.M()), size(n) {
+    m.UnknownCount = static_cast<std::int16_t>(n);
+    m.EquationCount = static_cast<std::int16_t>(n);
+    m.RangeFirst = 1;
+    m.RangeLast = static_cast<std::int16_t>(n);
+    m.RangeSize = n;
+    m.SolvingBlock = 1;
+    dense.assign(static_cast<std::size_t>(n) * n, 0);
+  }
+  void Set(std::int32_t r, std::int32_t c, Extended value) {
+    Extended& d = dense[static_cast<std::size_t>((r - 1) * size + (c - 1))];
+    if (d == 0) AddOccurrence(m, r, c, c, nullptr)->Derivative = value;
+    d = value;
+  }
+  Extended At(std::int32_t r, std::int32_t c) const { return dense[static_cast<std::size_t>((r - 1) * size + (c - 1))]; }
+  TOccurrenceNode* Node(std::int32_t r, std::int32_t c) const {
+    for (TOccurrenceNode* n = m.RowHeads[static_cast<std::size_t>(r)]; n != nullptr; n = n->NextInRow)
+      if (n->Column == c) return n;
+    return nullptr;
+  }
+  // Puts the original values back into the original nodes (fill-in nodes to 0), as BuildJacobian does.
+  void Reload() {
+    for (std::int32_t r = 1; r <= size; ++r)
+      for (TOccurrenceNode* n = m.RowHeads[static_cast<std::size_t>(r)]; n != nullptr; n = n->NextInRow)
+        n->Derivative = n->VarIndex == 0 ? 0 : At(n->Row, n->Column);
+  }
+  TModuleRecord& m;
+  std::int32_t size;
+  std::vector<Extended> dense;
+};
+
+// Dense Gaussian elimination with partial pivoting: the reference solution.
+std::vector<Extended> DenseSolve(std::vector<Extended> a, std::vector<Extended> b, std::int32_t n) {
+  for (std::int32_t k = 0; k < n; ++k) {
+    std::int32_t p = k;
+    for (std::int32_t i = k + 1; i < n; ++i)
+      if (std::fabs(a[static_cast<std::size_t>(i * n + k)]) > std::fabs(a[static_cast<std::size_t>(p * n + k)])) p = i;
+    for (std::int32_t j = 0; j < n; ++j) std::swap(a[static_cast<std::size_t>(k * n + j)], a[static_cast<std::size_t>(p * n + j)]);
+    std::swap(b[static_cast<std::size_t>(k)], b[static_cast<std::size_t>(p)]);
+    for (std::int32_t i = k + 1; i < n; ++i) {
+      const Extended f = a[static_cast<std::size_t>(i * n + k)] / a[static_cast<std::size_t>(k * n + k)];
+      if (f == 0) continue;
+      for (std::int32_t j = k; j < n; ++j) a[static_cast<std::size_t>(i * n + j)] -= f * a[static_cast<std::size_t>(k * n + j)];
+      b[static_cast<std::size_t>(i)] -= f * b[static_cast<std::size_t>(k)];
+    }
+  }
+  std::vector<Extended> x(static_cast<std::size_t>(n));
+  for (std::int32_t k = n - 1; k >= 0; --k) {
+    Extended s = b[static_cast<std::size_t>(k)];
+    for (std::int32_t j = k + 1; j < n; ++j) s -= a[static_cast<std::size_t>(k * n + j)] * x[static_cast<std::size_t>(j)];
+    x[static_cast<std::size_t>(k)] = s / a[static_cast<std::size_t>(k * n + k)];
+  }
+  return x;
+}
+
+TEST(SparseSolve, MatchesDenseSolveAndRestoresOrder) {
+  std::mt19937_64 random(20240611);
+  for (std::int32_t n : {50, 137, 300, 500}) {
+    TProblem p;
+    TMatrixBlock block(p, n);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::uniform_int_distribution<std::int32_t> index(1, n);
+    // A random permutation keeps the block structurally non-singular; a few more entries per row.
+    std::vector<std::int32_t> perm(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) perm[static_cast<std::size_t>(i)] = i + 1;
+    std::shuffle(perm.begin(), perm.end(), random);
+    for (std::int32_t r = 1; r <= n; ++r) {
+      block.Set(r, perm[static_cast<std::size_t>(r - 1)], 0.5L + value(random));
+      for (int extra = 0; extra < 4; ++extra) block.Set(r, index(random), value(random));
+    }
+    // Where each original node is now.
+    std::map<const TOccurrenceNode*, std::pair<std::int32_t, std::int32_t>> places;
+    for (std::int32_t r = 1; r <= n; ++r)
+      for (TOccurrenceNode* node = p.M().RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
+        places[node] = {node->Row, node->Column};
+
+    std::vector<Extended> rhs(static_cast<std::size_t>(n) + 1);
+    for (std::int32_t i = 1; i <= n; ++i) rhs[static_cast<std::size_t>(i)] = value(random);
+    const std::vector<Extended> reference =
+        DenseSolve(block.dense, std::vector<Extended>(rhs.begin() + 1, rhs.end()), n);
+
+    for (int iteration = 0; iteration < 2; ++iteration) {
+      block.Reload();
+      std::vector<Extended> v = rhs;
+      SolveLinearBlock(v.data());
+      ASSERT_EQ(ErrorNumber, 0) << "n = " << n;
+      Extended largest = 0, error = 0;
+      for (std::int32_t i = 1; i <= n; ++i) {
+        largest = std::max(largest, std::fabs(reference[static_cast<std::size_t>(i - 1)]));
+        error = std::max(error, std::fabs(v[static_cast<std::size_t>(i)] - reference[static_cast<std::size_t>(i - 1)]));
+      }
+      EXPECT_LT(static_cast<double>(error / largest), 1e-12) << "n = " << n;
+      for (const auto& [node, place] : places) {
+        ASSERT_EQ(node->Row, place.first);
+        ASSERT_EQ(node->Column, place.second);
+      }
+      for (std::int32_t r = 1; r <= n; ++r)
+        for (TOccurrenceNode* node = p.M().RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
+          ASSERT_EQ(node->Row, r);
+    }
+  }
+}
+
+TEST(SparseSolve, FillInIsKeptAcrossFactorisations) {
+  TProblem p;
+  // A 6 x 6 grid with the five-point stencil: no pivot order avoids fill-in.
+  constexpr std::int32_t side = 6, n = side * side;
+  TMatrixBlock block(p, n);
+  for (std::int32_t i = 0; i < side; ++i)
+    for (std::int32_t j = 0; j < side; ++j) {
+      const std::int32_t r = i * side + j + 1;
+      block.Set(r, r, 4 + 0.01L * r);
+      if (i > 0) block.Set(r, r - side, -1);
+      if (i < side - 1) block.Set(r, r + side, -1);
+      if (j > 0) block.Set(r, r - 1, -1);
+      if (j < side - 1) block.Set(r, r + 1, -1);
+    }
+  std::vector<Extended> v(n + 1, 1);
+  SolveLinearBlock(v.data());
+  ASSERT_EQ(ErrorNumber, 0);
+  const std::int64_t fill = CountFillIn();
+  EXPECT_GT(fill, 0);
+  block.Reload();
+  for (std::int32_t r = 1; r <= n; ++r)
+    for (TOccurrenceNode* node = p.M().RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
+      if (node->VarIndex == 0) {
+        ASSERT_EQ(node->Derivative, 0);
+      }
+  std::vector<Extended> w(n + 1, 1);
+  SolveLinearBlock(w.data());
+  EXPECT_EQ(CountFillIn(), fill);  // no new nodes: the structure stopped growing
+  for (std::int32_t i = 1; i <= n; ++i)
+    EXPECT_NEAR(static_cast<double>(v[static_cast<std::size_t>(i)]), static_cast<double>(w[static_cast<std::size_t>(i)]), 1e-15);
+}
+
+TEST(SparseSolve, PivotIsTheShortestColumnAmongLargeEnoughCandidates) {
+  TProblem p;
+  TMatrixBlock block(p, 3);
+  // Every row has two entries; the row inserted last (row 3) is picked first. Its candidates 4 (column 2,
+  // three entries) and 2 (column 3, two entries) both pass the 0.1 threshold: column 3 is the pivot.
+  block.Set(1, 1, 1);
+  block.Set(1, 2, 5);
+  block.Set(2, 2, 3);
+  block.Set(2, 3, 1);
+  block.Set(3, 2, 4);
+  block.Set(3, 3, 2);
+  std::vector<Extended> v{0, 6, 4, 6};
+  SolveLinearBlock(v.data());
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(block.Node(3, 3)->Derivative, 0.5L);  // reciprocal of the pivot 2
+  EXPECT_EQ(block.Node(3, 2)->Derivative, 2);     // 4 scaled by the reciprocal
+  const std::vector<Extended> x = DenseSolve(block.dense, {6, 4, 6}, 3);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(static_cast<double>(v[static_cast<std::size_t>(i)]), static_cast<double>(x[static_cast<std::size_t>(i - 1)]), 1e-15);
+}
+
+TEST(SparseSolve, SingularBlocksAreReported) {
+  {
+    TProblem p;
+    TMatrixBlock block(p, 1);
+    block.Set(1, 1, 1);
+    block.Node(1, 1)->Derivative = 0;
+    std::vector<Extended> v{0, 1};
+    SolveLinearBlock(v.data());
+    EXPECT_EQ(ErrorNumber, 55);
+    EXPECT_EQ(MessageHelpContext, 362);
+    EXPECT_EQ(MessageParams[1], "1");
+  }
+  {
+    TProblem p;
+    TMatrixBlock block(p, 2);
+    block.Set(1, 1, 1);
+    block.Set(1, 2, 2);
+    block.Set(2, 1, 1);
+    block.Set(2, 2, 2);  // two identical rows
+    std::vector<Extended> v{0, 1, 1};
+    SolveLinearBlock(v.data());
+    EXPECT_EQ(ErrorNumber, 19);
+    for (std::int32_t r = 1; r <= 2; ++r)
+      for (TOccurrenceNode* node = p.M().RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
+        EXPECT_EQ(node->Row, r);
+  }
+}
+
+TEST(NumericalDerivativeTest, StepRules) {
+  TProblem p;
+  TEquationRecord* square = p.Eq("x x * 4 =");
+  TEquationRecord* flat = p.Eq("x 1e-30 * 1 =", "flat=1");
+  p.Finish();
+  TVariableInfo& x = p.V("x");
+  const std::int32_t xi = p.Var("x");
+  auto derivative = [&](TEquationRecord* e) {
+    e->Residual = EvaluateResidual(e, 0);
+    return NumericalDerivative(xi, e);
+  };
+  // Free: a forward step of 1E-5 relative.
+  x.Value = 2;
+  EXPECT_NEAR(static_cast<double>(derivative(square)), 4.00002, 1e-9);
+  EXPECT_EQ(x.Value, 2);  // restored
+  // At the upper limit the step goes downwards.
+  x.Upper = 2;
+  EXPECT_NEAR(static_cast<double>(derivative(square)), 3.99998, 1e-9);
+  // Equal limits: 1.
+  x.Lower = 2;
+  EXPECT_EQ(derivative(square), 1);
+  x.Lower = -Infinity;
+  x.Upper = Infinity;
+  // x0 = 0: the first step is +1E-5.
+  x.Value = 0;
+  EXPECT_NEAR(static_cast<double>(derivative(square)), 1e-5, 1e-12);
+  // A residual that does not move: six tenfold steps, then warning 178.
+  x.Value = 1;
+  EXPECT_EQ(derivative(flat), 0);
+  ASSERT_EQ(WarningLineCount(), 2);  // the warning and its separator line
+  EXPECT_EQ(MessageParams[1], "x");
+  EXPECT_EQ(MessageParams[2], "flat=1");
+}
+
+TEST(ClampToLimitsTest, TrialValuesStayJustInside) {
+  TProblem p;
+  p.Eq("x 1 =");
+  p.Finish();
+  TVariableInfo& x = p.V("x");
+  x.Lower = 1;
+  x.Upper = 3;
+  bool clamped = false;
+  Extended t = 5;
+  ClampToLimits(p.Var("x"), t, clamped);
+  EXPECT_TRUE(clamped);
+  EXPECT_EQ(t, 3);  // 1E-100 is lost at this magnitude
+  x.Lower = 0;
+  t = -1;
+  ClampToLimits(p.Var("x"), t, clamped);
+  EXPECT_EQ(t, 1E-100L);
+  t = 2;
+  ClampToLimits(p.Var("x"), t, clamped);
+  EXPECT_FALSE(clamped);
+}
+
+}  // namespace
+}  // namespace qor

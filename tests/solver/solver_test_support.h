@@ -1,0 +1,169 @@
+// Builds small compiled problems by hand for the solver tests: equations written in postfix, one token
+// per blank-separated word, become code words of the main program.
+//   number        a constant                  name         a variable (created on first use)
+//   + - * / ^ =   the operators               neg          unary minus
+//   exp ln sqrt sin cos ...  function tokens  #n           the raw code word n
+//   i:name        an imaginary-part variable   I            the imaginary unit
+#pragma once
+
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "core/variable_lookup.h"
+#include "core/warnings.h"
+#include "platform/headless.h"
+#include "solver/newton_solver.h"
+#include "solver/progress.h"
+#include "solver/solver_numerics.h"
+
+namespace qor::testing_support {
+
+inline std::int32_t TokenOfName(const std::string& w) {
+  static const std::pair<const char*, std::int32_t> names[] = {
+      {"exp", TokenExp},   {"log10", TokenLog10}, {"ln", TokenLn},         {"sin", TokenSin},
+      {"cos", TokenCos},   {"tan", TokenTan},     {"sqrt", TokenSqrt},     {"abs", TokenAbs},
+      {"arcsin", TokenArcsin}, {"arccos", TokenArccos}, {"arctan", TokenArctan}, {"sinh", TokenSinh},
+      {"cosh", TokenCosh}, {"tanh", TokenTanh}};
+  for (auto& [n, t] : names)
+    if (w == n) return t;
+  return 0;
+}
+
+// A fresh main program with headless services; the program-wide solver state is put back on exit.
+class TProblem {
+ public:
+  TProblem() {
+    platform::InstallHeadless();
+    InstallHeadlessWarnings();
+    Preferences.SetWarningsEnabled(true);
+    Preferences.SetComplexMode(false);
+    CreateMainProgramRecord();
+    tail_ = &MainModule->FirstEquation;
+    ResetGlobals();
+    SeedSolverRandom(12345);
+  }
+  ~TProblem() {
+    ReleaseProgressDlg();
+    ModuleList.clear();
+    MainModule = CurrentModule = nullptr;
+    CurrentEquation = nullptr;
+    ResetGlobals();
+  }
+  TProblem(const TProblem&) = delete;
+  TProblem& operator=(const TProblem&) = delete;
+
+  static void ResetGlobals() {
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+    for (auto& p : MessageParams) p.clear();
+    MessageText.clear();
+    AbortRequested = false;
+    LastAbortCheck = 0;
+    StopCriteria = TStopCriteria{};
+    ErrorEquation = nullptr;
+    CurrentRoutine = 0;
+    CalculationStartTime = 0;
+    LastUpdateTime = 0;
+    SolutionCurrent = false;
+    ResultsAvailable = false;
+    UncertaintyMode = false;
+    MinMaxActive = false;
+    CurrentRun = 0;
+    SilentMode = HiddenMode = DDEActive = MacroWindowRunning = DiagramCalcButton = false;
+    UnitSettings = TUnitSettings{};
+    NewtonWork = TNewtonWork{};
+  }
+
+  TModuleRecord& M() { return *MainModule; }
+
+  // The variable of that name, created when absent.
+  std::int32_t Var(const std::string& name) {
+    std::int32_t k = LookupVariable(name);
+    if (k == 0) k = AppendVariable(*MainModule, name);
+    return k;
+  }
+  TVariableInfo& V(const std::string& name) { return *MainModule->Variable(Var(name)); }
+
+  // Appends an equation written in postfix.
+  TEquationRecord* Eq(const std::string& postfix, const std::string& text = {}) {
+    auto record = std::make_unique<TEquationRecord>();
+    TEquationRecord* e = record.get();
+    e->Text = text.empty() ? postfix : text;
+    *tail_ = std::move(record);
+    tail_ = &e->Next;
+    CurrentEquation = e;
+    std::istringstream in(postfix);
+    std::string w;
+    while (in >> w) {
+      if (w == "+") EmitCode(OpPlus);
+      else if (w == "-") EmitCode(OpMinus);
+      else if (w == "*") EmitCode(OpTimes);
+      else if (w == "/") EmitCode(OpDivide);
+      else if (w == "^") EmitCode(OpPower);
+      else if (w == "=") EmitCode(OpEquals);
+      else if (w == "neg") EmitCode(OpNegate);
+      else if (w == "I") EmitCode(CodeImaginaryUnit);
+      else if (w[0] == '#') EmitCode(std::atoi(w.c_str() + 1));
+      else if (TokenOfName(w) != 0) EmitCode(TokenOfName(w));
+      else if (w.rfind("i:", 0) == 0) {
+        EmitCode(CodeImagVariable);
+        EmitCode(Var(w.substr(2)));
+      } else if ((w[0] >= '0' && w[0] <= '9') || w[0] == '.') {
+        long double value = 0;
+        std::from_chars(w.data(), w.data() + w.size(), value);
+        AddConstant(value);
+      } else {
+        EmitCode(CodeVariable);
+        EmitCode(Var(w));
+      }
+    }
+    CurrentEquation = nullptr;
+    used_.push_back(e);
+    return e;
+  }
+
+  // A variable set before the solve (known at compile time).
+  void Known(const std::string& name, Extended value) {
+    TVariableInfo& v = V(name);
+    v.Value = value;
+    v.UnknownNo = -1;
+  }
+
+  // Numbers the unknowns (every variable of the equations not known) and counts the equations.
+  void Finish() {
+    TModuleRecord& m = M();
+    m.UnknownCount = 0;
+    std::vector<bool> used(static_cast<std::size_t>(m.VariableCount) + 1, false);
+    for (const TEquationRecord* e : used_)
+      for (std::int32_t i = 1; i < e->CodeCount; ++i)
+        if ((e->Code[i] == CodeVariable || e->Code[i] == CodeImagVariable) && e->Code[i + 1] <= m.VariableCount)
+          used[static_cast<std::size_t>(e->Code[++i])] = true;
+    for (std::int32_t k = 1; k <= m.VariableCount; ++k) {
+      TVariableInfo& v = *m.Variable(k);
+      if (v.UnknownNo == -1 || v.UnknownNo == -3) continue;
+      if (!used[static_cast<std::size_t>(k)]) continue;
+      ++m.UnknownCount;
+      m.Unknowns[static_cast<std::size_t>(m.UnknownCount)] = static_cast<std::int16_t>(k);
+      v.UnknownNo = m.UnknownCount;
+    }
+    m.EquationCount = 0;
+    for (TEquationRecord* e = m.FirstEquation.get(); e != nullptr; e = e->Next.get())
+      if (e->SolvedAtCompile == 0) ++m.EquationCount;
+    m.SortedCount = m.VariableCount;
+  }
+
+  TEquationRecord* Equation(std::size_t n) const { return used_.at(n); }
+
+ private:
+  std::unique_ptr<TEquationRecord>* tail_ = nullptr;
+  std::vector<TEquationRecord*> used_;
+};
+
+}  // namespace qor::testing_support
