@@ -34,7 +34,7 @@ void UseInternalUnits() {
 bool Solves(int kind1, Extended value1, int kind2, Extended value2) {
   SteamStateCache[SteamCacheValid] = 0;
   ErrorNumber = 0;
-  SolveSteamState(false, 0, 2, KindTemperature, kind1, value1, kind2, value2);
+  SolveSteamState(false, 0, 2, 0, kind1, value1, kind2, value2);
   return ErrorNumber == 0;
 }
 
@@ -69,11 +69,15 @@ const std::vector<TState>& States() {
   return states;
 }
 
-enum class Pair { Ph, Ps, hs };
+enum class Pair { TP, Ph, Ps, hs };
 
 void Inputs(Pair pair, const TState& state, TPropertyObject& steam, TPropertyInputs& inputs) {
   steam.InputCount = 2;
   switch (pair) {
+    case Pair::TP:
+      steam.InputKinds = {KindTemperature, KindPressure, 0};
+      inputs = {state.T, state.P, 0};
+      break;
     case Pair::Ph:
       steam.InputKinds = {KindPressure, KindEnthalpy, 0};
       inputs = {state.P, state.h, 0};
@@ -99,7 +103,7 @@ void SolveEveryCall(benchmark::State& bench, Pair pair) {
   for (auto _ : bench) {
     Inputs(pair, states[next], steam, inputs);
     SteamStateCache[SteamCacheValid] = 0;
-    benchmark::DoNotOptimize(steam.Temperature(inputs));
+    benchmark::DoNotOptimize(steam.Volume(inputs));
     next = (next + 1) % states.size();
   }
 }
@@ -117,15 +121,17 @@ void CachedCalls(benchmark::State& bench, Pair pair) {
       bench.PauseTiming();
       Inputs(pair, states[next], steam, inputs);
       SteamStateCache[SteamCacheValid] = 0;
-      steam.Temperature(inputs);
+      steam.Volume(inputs);
       next = (next + 1) % states.size();
       bench.ResumeTiming();
     }
-    benchmark::DoNotOptimize(steam.Temperature(inputs));
+    benchmark::DoNotOptimize(steam.Volume(inputs));
     ++calls;
   }
 }
 
+// The baseline: one single-phase state from (T, P), the evaluation every iteration below repeats.
+void BM_SteamSolve_TP(benchmark::State& bench) { SolveEveryCall(bench, Pair::TP); }
 void BM_SteamSolve_Ph(benchmark::State& bench) { SolveEveryCall(bench, Pair::Ph); }
 void BM_SteamSolve_Ps(benchmark::State& bench) { SolveEveryCall(bench, Pair::Ps); }
 void BM_SteamSolve_hs(benchmark::State& bench) { SolveEveryCall(bench, Pair::hs); }
@@ -134,6 +140,7 @@ void BM_SteamCached_Ps(benchmark::State& bench) { CachedCalls(bench, Pair::Ps); 
 void BM_SteamCached_hs(benchmark::State& bench) { CachedCalls(bench, Pair::hs); }
 
 // 10^4 solves each: every state of the list once.
+BENCHMARK(BM_SteamSolve_TP)->Iterations(StateCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SteamSolve_Ph)->Iterations(StateCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SteamSolve_Ps)->Iterations(StateCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SteamSolve_hs)->Iterations(StateCount)->Unit(benchmark::kMicrosecond);

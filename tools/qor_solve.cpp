@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
 
   neighbours.Editor.SetText(text);
   qor::CheckOnly = check;
-  qor::SilentMode = false;
+  // No boxes: an unbalanced problem comes back as its check summary in MessageText.
+  qor::SilentMode = true;
   qor::CompileProgram(false, !check);
 
   PrintWarnings();
@@ -182,6 +183,8 @@ int main(int argc, char** argv) {
       message = qor::LastReportedText;
     } else if (error == 100 || error == 900) {
       message = qor::MessageText;
+      // An unbalanced problem: report it by the summary's own message id.
+      if (error == 100 && qor::DegreesOfFreedom != 0) error = qor::DegreesOfFreedom > 0 ? 61 : 62;
     } else {
       qor::GetMessageText(0, error, message);
     }

@@ -1,21 +1,35 @@
 #include "compiler/name_resolution.h"
 
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+#include <algorithm>
+#include <array>
+#include <memory>
+
 #include "compiler/argument_lists.h"
+#include "compiler/builtin_calls.h"
 #include "compiler/compile_state.h"
 #include "compiler/constants_list.h"
+#include "compiler/token_layouts.h"
 #include "compiler/variable_table.h"
 #include "core/function_table.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
+#include "core/services.h"
 #include "core/substance_objects.h"
+#include "core/substance_table.h"
 #include "core/warnings.h"
+#include "platform/text_codec.h"
 
 namespace qor {
 
 namespace {
 
-inline constexpr Extended PiValue = 3.14159265358979323846264338327950288L;
+TExternalFunctionFinder g_externalFinder = nullptr;
+
+bool Failed() { return ErrorNumber > 0; }
 
 // The window offset of a character of the text being translated (close to it; the prepared text lost
 // blanks and gained parentheses).
@@ -23,87 +37,459 @@ std::int32_t WindowPosition(std::size_t index) {
   return StatementPosition + static_cast<std::int32_t>(index > 0 ? index - 1 : 0);
 }
 
-// Built-ins whose call is compiled by its token alone (no compile-time handling of their arguments).
-bool CompiledByToken(const TFunctionInfo& f) {
-  const int c = f.Opcode;
-  if (c == 200 || c == 202 || c == 203 || c == 204 || c == 247) return true;
-  if (c >= 225 && c <= 232) return true;
-  if (c >= 235 && c <= 240) return true;
-  if (c == 249) return f.SubCode != 3 && f.SubCode != 6;
-  if (c == 250) return f.UpperName != "CONVERTTEMP";
+TRoutineRecord* RoutineBeingCompiled() {
+  if (CurrentRoutine < 1 || CurrentRoutine > MaxRoutines) return nullptr;
+  return RoutineTable[static_cast<std::size_t>(CurrentRoutine)].get();
+}
+
+void MarkCurrentEquation() {
+  if (CurrentEquation != nullptr) MarkEquationForRecompile(*CurrentEquation);
+}
+
+// Replaces the name text[start, end) by the token; false after message 42.
+bool PlaceToken(std::string& text, std::size_t start, std::size_t end, std::int32_t token, std::size_t maxLength) {
+  if (text.size() - (end - start) + 1 > maxLength) {
+    ErrorNumber = 42;
+    return false;
+  }
+  text.replace(start, end - start, 1, static_cast<char>(token));
+  TextShift += static_cast<std::int32_t>(end - start) - 1;
+  return true;
+}
+
+// ---- The selection of a failed call ----------------------------------------------------------------
+
+bool SameTextNoCase(const std::string& a, std::size_t at, const std::string& upperWord) {
+  if (at + upperWord.size() > a.size()) return false;
+  return UpperText(a.substr(at, upperWord.size())) == upperWord;
+}
+
+// Narrows StatementPosition .. StatementEnd to the call of `written` in the Equations text: its
+// (skip + 1)-th occurrence followed by "(" (the first one when there are fewer), up to its ")".
+void SelectCallText(const std::string& written, std::int32_t skip) {
+  if (written.empty() || StatementPosition < 0 || StatementEnd < StatementPosition) return;
+  const auto first = static_cast<std::size_t>(StatementPosition);
+  const std::size_t last = std::min(static_cast<std::size_t>(StatementEnd) + 1, CompileBuffer.size());
+  if (first >= last) return;
+  const std::string upper = UpperText(written);
+  std::size_t chosen = std::string::npos, chosenClose = std::string::npos;
+  std::int32_t seen = 0;
+  for (std::size_t at = first; at + upper.size() <= last; ++at) {
+    if (!SameTextNoCase(CompileBuffer, at, upper)) continue;
+    if (at > 0 && !IsDelimiterChar(CompileBuffer[at - 1])) continue;
+    std::size_t open = at + upper.size();
+    while (open < last && CompileBuffer[open] == ' ') ++open;
+    if (open >= last || CompileBuffer[open] != '(') continue;
+    std::int32_t depth = 0;
+    std::size_t close = open;
+    for (; close < last; ++close) {
+      const char c = CompileBuffer[close];
+      if (c == '\'') {
+        const std::size_t quote = CompileBuffer.find('\'', close + 1);
+        if (quote == std::string::npos || quote >= last) break;
+        close = quote;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')' && --depth == 0) {
+        break;
+      }
+    }
+    if (close >= last) close = last - 1;
+    if (chosen == std::string::npos || seen <= skip) {
+      chosen = at;
+      chosenClose = close;
+    }
+    if (seen++ == skip) break;
+  }
+  if (chosen == std::string::npos) return;
+  StatementPosition = static_cast<std::int32_t>(chosen);
+  StatementEnd = static_cast<std::int32_t>(chosenClose);
+}
+
+// The token a call of that name gets (0 when the name is no built-in or property function).
+std::int32_t TokenOfName(const std::string& upper) {
+  if (const int row = FindFunctionEntry(upper); row > 0) return FunctionTable[static_cast<std::size_t>(row)].Opcode;
+  for (int row = 1; row <= PropertyFunctionCount; ++row)
+    if (PropertyFunctionTable[static_cast<std::size_t>(row)].UpperName == upper)
+      return PropertyFunctionTable[static_cast<std::size_t>(row)].Opcode;
+  return 0;
+}
+
+// ---- External functions ----------------------------------------------------------------------------
+
+bool TranslateExternalCall(std::string& text, std::size_t& position, TCallFrame& frame) {
+  const std::int32_t identifier = g_externalFinder != nullptr ? g_externalFinder(frame.Upper) : 0;
+  if (identifier == 0) return false;
+  ArrayRangeArguments = true;
+  MatchNameCase(frame.Written, frame.Written, frame.Window, NameKindOther);
+  std::unique_ptr<TArgumentList> head;
+  TArgumentList* list = NewArgumentList(ArgsExternalOrBuiltIn, frame.Written, head);
+  if (list == nullptr) return true;
+  AppendCallList(std::move(head));
+  if (Failed()) return true;
+  std::int32_t n = 0, textArgument = 0;
+  ArgumentScan(text, frame, 1, n, list, textArgument);
+  if (Failed()) return true;
+  TArgumentTexts arguments;
+  if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return true;
+  if (arguments.size() == 1 && TrimBlanks(arguments[0]).empty()) arguments.clear();
+  TArgumentTexts rewritten{std::to_string(identifier)};
+  if (textArgument >= 0) {
+    rewritten.push_back(std::to_string(textArgument));
+    ++n;
+  }
+  rewritten.insert(rewritten.end(), arguments.begin(), arguments.end());
+  rewritten.push_back(std::to_string(n));
+  if (!RewriteArguments(text, frame, rewritten)) return true;
+  if (!PlaceToken(text, frame.Start, frame.Open, TokenExternalFunction, frame.MaxLength)) return true;
+  position = frame.Start;
+  return true;
+}
+
+// ---- Property functions ----------------------------------------------------------------------------
+
+void PropertySyntaxError() {
+  ErrorNumber = 27;
+  MessageHelpContext = 129;
+}
+
+void IndicatorError(bool unknownLetter) {
+  ErrorNumber = 28;
+  if (unknownLetter) MessageHelpContext = 129;
+}
+
+// The compile-time check call of the object's operation for its token (inputs 1, 1, 1).
+void CheckPropertyCall(TPropertyObject& object, std::int32_t token, std::int32_t subCode) {
+  const TPropertyInputs ones{1, 1, 1};
+  object.CheckOnly = 1;
+  switch (token) {
+    case 209: object.Temperature(ones); break;
+    case 210: object.Pressure(ones); break;
+    case 211: object.Enthalpy(ones); break;
+    case 212: object.IntEnergy(ones); break;
+    case 213: object.Entropy(ones); break;
+    case 214: object.Volume(ones); break;
+    case 215: object.Quality(ones); break;
+    case 216:
+      if (subCode == 1) object.SpecHeat(ones);
+      if (subCode == 2) object.Viscosity(ones);
+      if (subCode == 3) object.Conductivity(ones);
+      if (subCode == 4) object.Prandtl(ones);
+      break;
+    case 217:
+      if (subCode == 1) object.MolarMass();
+      if (subCode == 2) object.T_crit();
+      if (subCode == 3) object.P_crit();
+      if (subCode == 4) object.v_crit();
+      break;
+    case 223: object.Volume(ones); break;
+    default: break;
+  }
+  object.CheckOnly = 0;
+}
+
+bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame& frame) {
+  int row = 0;
+  for (int r = 1; r <= PropertyFunctionCount; ++r)
+    if (PropertyFunctionTable[static_cast<std::size_t>(r)].UpperName == frame.Upper) {
+      row = r;
+      break;
+    }
+  if (row == 0) return false;
+  const TFunctionInfo& f = PropertyFunctionTable[static_cast<std::size_t>(row)];
+  MatchNameCase(frame.Written, f.Name, frame.Window, NameKindFunction);
+  const bool noInputs = f.Usage == "-1";
+
+  TArgumentTexts arguments;
+  if (!SplitArguments(text, frame.Open, frame.Close, arguments)) {
+    if (ErrorNumber == 1) PropertySyntaxError();
+    return true;
+  }
+  if (noInputs ? arguments.size() != 1 : arguments.size() < 2) {
+    PropertySyntaxError();
+    return true;
+  }
+
+  // The substance: a name of the substance table, or a string variable resolved at run time.
+  const std::string written = StripQuotes(TrimBlanks(arguments[0]));
+  std::int32_t substanceRow = 0;
+  std::string substanceText;
+  std::int32_t nameIndex = 0;
+  const bool byVariable = (!written.empty() && written.back() == '$') ||
+                          (!written.empty() && written.back() == ']' && written.find("$[") != std::string::npos);
+  if (byVariable) {
+    substanceText = written;
+  } else {
+    const std::string upper = UpperText(written);
+    substanceRow = FindSubstanceRow(upper);
+    if (substanceRow == 0 && !(upper == SubstanceTable[0].UpperName && !upper.empty())) {
+      SetError(29, written);
+      MessageHelpContext = 360;
+      return true;
+    }
+    const TSubstanceInfo& substance = SubstanceTable[static_cast<std::size_t>(substanceRow)];
+    MatchNameCase(written, substance.Name, frame.Window, NameKindKeyword);
+    substanceText = "'" + substance.Name + "'";
+    nameIndex = static_cast<std::int32_t>(StoreStringValue(substance.Name));
+  }
+
+  TPropertyObject* object = nullptr;
+  CreateSubstanceObject(substanceRow, object);
+  if (ErrorNumber < 0) {
+    if (Preferences.WarningsEnabled()) ShowMessageBox(MessageText, MsgWarning, false);
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+  }
+  if (Failed() || object == nullptr) {
+    delete object;
+    if (!Failed()) ErrorNumber = 353;
+    return true;
+  }
+  object->NameIndex = nameIndex;
+  object->Token = f.Opcode;
+  TEquationRecord* e = CurrentEquation;
+  if (e == nullptr) {
+    delete object;
+    ErrorNumber = 229;
+    return true;
+  }
+  TPropertyObject** tail = &e->PropertyObjects;
+  while (*tail != nullptr) tail = &(*tail)->Next;
+  *tail = object;
+  CurrentPropertyObject = object;
+
+  // The inputs: each "L=value" names its quantity by the letter L.
+  TArgumentTexts rewritten;
+  if (f.SubCode > 0) rewritten.push_back(std::to_string(f.SubCode));
+  if (!noInputs) {
+    std::int32_t count = 0;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+      const std::string& argument = arguments[i];
+      const std::size_t equal = argument.find('=');
+      if (equal == std::string::npos) {
+        PropertySyntaxError();
+        return true;
+      }
+      if (equal != 1) {
+        IndicatorError(false);
+        return true;
+      }
+      const char letter = UpperText(argument.substr(0, 1))[0];
+      const std::size_t at = layout::PropertyIndicatorLetters.find(letter);
+      if (at == std::string_view::npos) {
+        IndicatorError(true);
+        return true;
+      }
+      const auto code = static_cast<std::int32_t>(at + 1);
+      if (code == 8 || code == 9 || (code > 10 && substanceRow != 2 && substanceRow != 0) ||
+          count >= layout::MaxPropertyInputs) {
+        IndicatorError(false);
+        return true;
+      }
+      object->InputKinds[static_cast<std::size_t>(count)] = code;
+      ++count;
+      rewritten.push_back(argument.substr(equal + 1));
+    }
+    object->InputCount = count;
+  }
+  rewritten.push_back(substanceText);
+  if (!RewriteArguments(text, frame, rewritten)) return true;
+
+  CheckPropertyCall(*object, f.Opcode, f.SubCode);
+  if (Failed()) return true;
+  if (ErrorNumber < 0) {
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+  }
+  if (!PlaceToken(text, frame.Start, frame.Open, f.Opcode, frame.MaxLength)) return true;
+  position = frame.Start;
+  return true;
+}
+
+// ---- MODULE and SUBPROGRAM calls ---------------------------------------------------------------------
+
+bool TranslateModuleCall(std::string& text, std::size_t& position, TCallFrame& frame) {
+  for (std::size_t m = 1; m < ModuleList.size(); ++m) {
+    const TModuleRecord* unit = ModuleList[m].get();
+    if (unit == nullptr || unit->Defined == 0 || unit->UpperName != frame.Upper) continue;
+    if (!PlaceToken(text, frame.Start, frame.Open, TokenModuleCall, frame.MaxLength)) return true;
+    if (CurrentEquation != nullptr) CurrentEquation->CalledModule = static_cast<std::int32_t>(m);
+    position = frame.Start;
+    return true;
+  }
   return false;
 }
 
-void NotHandledYet(const std::string& what) {
-  MessageText = (what + " cannot be compiled yet.").substr(0, MaxTextLength);
-  ErrorNumber = 100;
-}
+// ---- User FUNCTION and PROCEDURE calls ------------------------------------------------------------------
 
-// A built-in function call (or PI): true when the name is one. start and end: the name's 0-based range.
-bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t start, std::size_t end,
-                          const std::string& upper, std::size_t maxLength) {
-  const bool call = end < text.size() && text[end] == '(';
-  if (!call && upper != "PI") return false;
-  const int row = FindFunctionEntry(upper);
-  if (row == 0) return false;
-  const TFunctionInfo& f = FunctionTable[static_cast<std::size_t>(row)];
-  const std::string written = text.substr(start, end - start);
-  MatchNameCase(written, f.Name, WindowPosition(start), NameKindFunction);
-  if (f.ArgumentCount == 0) {
-    if (upper == "PI") {
-      AddConstant(PiValue);
-      position = end;
+bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame& frame, bool call) {
+  if (TRoutineRecord* own = RoutineBeingCompiled(); own != nullptr && own->UpperName == frame.Upper)
+    own->NeedsRecompile = 1;
+  if (!call) return false;
+  std::int32_t k = 0;
+  for (std::int32_t r = 1; r <= RoutineCount && r <= MaxRoutines; ++r) {
+    const TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(r)].get();
+    if (routine != nullptr && routine->UpperName == frame.Upper) {
+      k = r;
+      break;
+    }
+  }
+  if (k == 0) return false;
+  TRoutineRecord& routine = *RoutineTable[static_cast<std::size_t>(k)];
+  if (k == CurrentRoutine) {
+    ErrorNumber = 38;
+    return true;
+  }
+  if (routine.Called == 0) {
+    routine.Called = 1;
+    MarkCurrentEquation();
+  }
+  TArgumentList* list = NewArgumentList(k, frame.Written, PendingCallLists);
+  if (list == nullptr) return true;
+  std::int32_t n = 0, textArgument = 0;
+  const bool ranges = ArrayRangeArguments;
+  ArrayRangeArguments = true;
+  ArgumentScan(text, frame, 0, n, list, textArgument);
+  ArrayRangeArguments = ranges;
+  if (ErrorNumber == 1) ErrorNumber = 7;
+  if (Failed()) return true;
+  if (routine.OutputCount == 0 && routine.ParameterCount != list->Count) {
+    const std::int32_t declared = routine.ArgumentList ? routine.ArgumentList->GroupCount : 0;
+    if (declared != list->GroupCount) {
+      ErrorNumber = 7;
       return true;
     }
-    NotHandledYet(written);
-    return true;
   }
-  if (!CompiledByToken(f)) {
-    NotHandledYet("The function " + written);
-    return true;
-  }
-  std::size_t close = 0;
-  const std::int32_t n = CountWrittenArguments(text, end + 1, close);
-  if (ErrorNumber != 0) return true;
-  if (n != f.ArgumentCount) {
-    SetError(312, LowerText(written), std::to_string(f.ArgumentCount));
-    MessageHelpContext = f.HelpContext;
-    return true;
-  }
-  std::string inserted;
-  if (f.SubCode > 0) inserted = std::to_string(f.SubCode) + ArgumentSeparator;
-  if (text.size() - (end - start) + 1 + inserted.size() > maxLength) {
+  TArgumentTexts arguments;
+  if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return true;
+  arguments.push_back(std::to_string(k));
+  if (!RewriteArguments(text, frame, arguments)) return true;
+  // The name goes; the call's ")" is followed by the user-call character.
+  const std::size_t nameLength = frame.Open - frame.Start;
+  if (text.size() - nameLength + 1 > frame.MaxLength) {
     ErrorNumber = 42;
     return true;
   }
-  text.replace(start, end - start, 1, static_cast<char>(f.Opcode));
-  TextShift += static_cast<std::int32_t>(end - start) - 1;
-  if (!inserted.empty()) text.insert(start + 2, inserted);
-  position = start;  // the translator reads the token next
+  text.insert(frame.Close + 1, 1, UserCallChar);
+  text.erase(frame.Start, nameLength);
+  TextShift += static_cast<std::int32_t>(nameLength);
+  position = frame.Start;
+  ArrayRangeArguments = true;
+  MatchNameCase(frame.Written, routine.Name, frame.Window, NameKindVariable);
+  if (CurrentEquation != nullptr) CurrentEquation->OneUnknownEligible = 0;
   return true;
+}
+
+// ---- Named constants and special names -------------------------------------------------------------
+
+bool TranslateNamedConstant(const std::string& upper) {
+  if (upper.empty() || upper.back() != '#') return false;
+  const std::int32_t constant = FindNamedConstant(upper);
+  if (constant < 0) return false;
+  EmitCode(CodeNamedConstant);
+  EmitCode(constant);
+  return true;
+}
+
+bool TranslateSpecialName(const std::string& upper) {
+  if (upper == "TABLERUN#") {
+    EmitCode(CodeTableRun);
+    if (TRoutineRecord* routine = RoutineBeingCompiled()) routine->UsesTableRun = 1;
+    return true;
+  }
+  if (upper == "TABLENAME$") {
+    EmitCode(CodeTableName);
+    return true;
+  }
+  if (upper == "DATE$" || upper == "TIME$") {
+    const std::string value = upper == "DATE$" ? CurrentDateText() : CurrentTimeText();
+    AddIntOperand(static_cast<std::int32_t>(StoreStringValue(value)));
+    MarkCurrentEquation();
+    return true;
+  }
+  return false;
+}
+
+// ---- Variables ---------------------------------------------------------------------------------------
+
+bool EndsWithNoCase(const std::string& upper, const char* suffix) {
+  return upper.size() >= 2 && upper.compare(upper.size() - 2, 2, suffix) == 0;
+}
+
+// One variable of a complex-mode unit: a name ending "_I" is an imaginary part; the parts of a pair
+// point at each other.
+void CompileComplexPart(const std::string& name, std::int32_t window, bool countsForLeftSide) {
+  const std::int32_t index = FindOrAddVariable(name, window);
+  if (Failed() || index == 0) return;
+  const std::string upper = UpperText(CutName(name));
+  const bool imaginary = EndsWithNoCase(upper, "_I");
+  const bool partName = imaginary || EndsWithNoCase(upper, "_R");
+  EmitCode(imaginary ? CodeImagVariable : CodeVariable);
+  EmitCode(index);
+  TModuleRecord* unit = CurrentModule;
+  TVariableInfo* v = unit != nullptr ? unit->Variable(index) : nullptr;
+  if (v == nullptr) return;
+  v->IsString = !name.empty() && name.back() == '$' ? 1 : 0;
+  if (countsForLeftSide && CurrentEquation != nullptr && CurrentEquation->CodeCount == 2) {
+    if (imaginary) {
+      CurrentEquation->LhsIsImagPart = 1;
+    } else {
+      CurrentEquation->LhsIsRealPart = 1;
+    }
+  }
+  if (!partName) return;
+  v->IsImaginaryPart = imaginary ? 1 : 0;
+  if (v->PartnerIndex != 0) return;
+  const std::string partner = upper.substr(0, upper.size() - 2) + (imaginary ? "_R" : "_I");
+  const std::int32_t slot = FindVariable(partner);
+  const std::int32_t other = slot > 0 && slot < static_cast<std::int32_t>(unit->NameHash.size())
+                                 ? unit->NameHash[static_cast<std::size_t>(slot)]
+                                 : 0;
+  if (TVariableInfo* w = unit->Variable(other)) {
+    v->PartnerIndex = static_cast<std::int16_t>(other);
+    w->PartnerIndex = static_cast<std::int16_t>(index);
+  }
+}
+
+void CompileComplexVariable(const std::string& name, std::int32_t window) {
+  const std::string upper = UpperText(name);
+  if (upper == UpperText(ImaginaryUnit)) {
+    EmitCode(CodeImaginaryUnit);
+    return;
+  }
+  const bool stringName = !name.empty() && name.back() == '$';
+  const std::size_t r = upper.find("_R");
+  const std::size_t i = upper.find("_I");
+  const bool partName = upper.size() >= 3 && ((r != std::string::npos && r == upper.size() - 2) ||
+                                              (i != std::string::npos && i == upper.size() - 2));
+  if (!stringName && !partName) {
+    // A complex quantity: its real and imaginary parts.
+    CompileComplexPart(name + "_r", window, false);
+    if (!CallStatementCompiling && !Failed()) CompileComplexPart(name + "_i", window, false);
+    return;
+  }
+  CompileComplexPart(name, window, true);
 }
 
 void CompileOneVariable(const std::string& name, std::int32_t window) {
   const std::int32_t index = FindOrAddVariable(name, window);
-  if (ErrorNumber > 0 || index == 0) return;
+  if (Failed() || index == 0) return;
   EmitCode(CodeVariable);
   EmitCode(index);
 }
 
 void CompileVariable(std::string name, std::int32_t window) {
   if (CurrentModule != nullptr && CurrentModule->ComplexMode != 0) {
-    // A name in complex mode stands for a pair of real and imaginary parts.
-    NotHandledYet("Variables in complex mode");
+    CompileComplexVariable(name, window);
     return;
   }
   if (name.size() > MaxNameLength) {
-    const std::int32_t error = ErrorNumber;
+    // Not an error: the name is cut, with a warning.
     const auto params = MessageParams;
     MessageParams = {};
     MessageParams[1] = ("Variable " + name + " has been truncated.").substr(0, MessageParamLength);
     AddWarning(MessageTextOf(18));
     MessageParams = params;
-    ErrorNumber = error;
     name = CutName(name);
   }
   if ((CallStatementCompiling || ArrayRangeArguments) && name.find("..") != std::string::npos) {
@@ -112,7 +498,7 @@ void CompileVariable(std::string name, std::int32_t window) {
     TNameList elements;
     ExpandRange(marked, marked.find(RangeMarkChar), elements);
     for (const std::string& element : elements) {
-      if (ErrorNumber > 0) break;
+      if (Failed()) break;
       CompileOneVariable(element, window);
     }
     return;
@@ -120,48 +506,60 @@ void CompileVariable(std::string name, std::int32_t window) {
   CompileOneVariable(name, window);
 }
 
-void CompileLocal(const std::string& name, bool nonConstantSubscript, std::int32_t window) {
+// A local of the routine being compiled. An element whose subscripts are known only at run time is
+// rewritten as a call of ARRAYELMT, which the translator reads next.
+void CompileLocal(std::string& text, std::size_t& position, std::size_t start, std::size_t end,
+                  bool nonConstantSubscript, std::size_t maxLength, std::int32_t window) {
+  const std::string name = text.substr(start, end - start);
   if (nonConstantSubscript) {
-    NotHandledYet("The element " + name + " with a subscript set at run time");
+    const std::size_t open = name.find('[');
+    if (open == std::string::npos || name.back() != ']') {
+      ErrorNumber = 14;
+      MessageHelpContext = 4;
+      return;
+    }
+    std::string subscripts = name.substr(open + 1, name.size() - open - 2);
+    // Several subscripts ("X[i,j]") become several arguments.
+    const std::string call = "ARRAYELMT('" + name.substr(0, open) + "'" + ArgumentSeparator + subscripts + ")";
+    if (text.size() - name.size() + call.size() > maxLength) {
+      ErrorNumber = 42;
+      return;
+    }
+    text.replace(start, name.size(), call);
+    position = start;  // the translator reads ARRAYELMT next
+    return;
+  }
+  position = end;
+  if ((CallStatementCompiling || ArrayRangeArguments) && name.find("..") != std::string::npos) {
+    std::string marked = name;
+    MarkRanges(marked);
+    TNameList elements;
+    ExpandRange(marked, marked.find(RangeMarkChar), elements);
+    for (const std::string& element : elements) {
+      if (Failed()) break;
+      const std::int32_t link = FindOrAddLocal(element, window);
+      if (Failed()) return;
+      EmitCode(CodeLocal);
+      EmitCode(link);
+    }
     return;
   }
   const std::int32_t link = FindOrAddLocal(name, window);
-  if (ErrorNumber > 0) return;
+  if (Failed()) return;
   EmitCode(CodeLocal);
   EmitCode(link);
 }
 
 }  // namespace
 
-std::int32_t CountWrittenArguments(const std::string& text, std::size_t open, std::size_t& close) {
-  close = 0;
-  std::int32_t depth = 1, brackets = 0, separators = 0;
-  for (std::size_t i = open; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\'') {
-      const std::size_t quote = text.find('\'', i + 1);
-      if (quote == std::string::npos) {
-        ErrorNumber = 162;
-        return 0;
-      }
-      i = quote;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (--depth == 0) {
-        close = i + 1;
-        return separators + 1;
-      }
-    } else if (c == '[') {
-      ++brackets;
-    } else if (c == ']') {
-      --brackets;
-    } else if (c == ArgumentSeparator && depth == 1 && brackets == 0) {
-      ++separators;
-    }
-  }
-  ErrorNumber = 1;
-  return 0;
+void SetExternalFunctionFinder(TExternalFunctionFinder finder) { g_externalFinder = finder; }
+
+std::string CurrentDateText() {
+  return platform::ToWindows1252(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+}
+
+std::string CurrentTimeText() {
+  return platform::ToWindows1252(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat));
 }
 
 void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength) {
@@ -188,7 +586,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
         MessageHelpContext = 0;
       }
       if (ErrorNumber != 0) return;
-      if (hasNames && CurrentEquation != nullptr) MarkEquationForRecompile(*CurrentEquation);
+      if (hasNames) MarkCurrentEquation();
       // Past the subscripts: the name must end right after them.
       std::int32_t depth = 0;
       while (i < text.size()) {
@@ -197,8 +595,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
         ++i;
       }
       ++i;
-      if (i < text.size() && !IsDelimiterChar(text[i], complexMode) &&
-          static_cast<unsigned char>(text[i]) < 192) {
+      if (i < text.size() && !IsDelimiterChar(text[i], complexMode) && static_cast<unsigned char>(text[i]) < 192) {
         ErrorNumber = 14;
         MessageHelpContext = 4;
         return;
@@ -210,42 +607,63 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
   }
   const std::string name = text.substr(start, i - start);
   const std::string upper = UpperText(name);
-  const char next = i < text.size() ? text[i] : '\0';
+  const bool call = i < text.size() && text[i] == '(';
   const std::int32_t window = WindowPosition(start);
 
-  if (TranslateBuiltinCall(text, position, start, i, upper, maxLength)) return;
-  if (!upper.empty() && upper.back() == '#') {
-    const std::int32_t constant = FindNamedConstant(upper);
-    if (constant >= 0) {
-      EmitCode(CodeNamedConstant);
-      EmitCode(constant);
-      position = i;
+  // Built-in functions, then the other kinds of call.
+  std::size_t tokensBefore = 0;
+  if (call) {
+    const std::int32_t token = TokenOfName(upper);
+    if (token > 0)
+      for (std::size_t j = 0; j < start; ++j)
+        if (static_cast<unsigned char>(text[j]) == token) ++tokensBefore;
+  }
+  auto failedCall = [&]() {
+    if (call && Failed()) SelectCallText(name, static_cast<std::int32_t>(tokensBefore));
+  };
+  if (TranslateBuiltinCall(text, position, start, i, maxLength)) {
+    failedCall();
+    return;
+  }
+  if (call) {
+    TCallFrame frame;
+    frame.Written = CutName(name);
+    frame.Upper = UpperText(frame.Written);
+    frame.Start = start;
+    frame.Open = i;
+    frame.Close = i;
+    frame.MaxLength = maxLength;
+    frame.Window = window;
+    if (TranslateExternalCall(text, position, frame) || TranslatePropertyCall(text, position, frame) ||
+        TranslateModuleCall(text, position, frame)) {
+      failedCall();
       return;
     }
+    if (TranslateFunctionCall(text, position, frame, true)) {
+      failedCall();
+      return;
+    }
+  } else {
+    TCallFrame frame;
+    frame.Upper = upper;
+    TranslateFunctionCall(text, position, frame, false);
   }
-  if (upper == "TABLERUN#") {
-    EmitCode(CodeTableRun);
-    if (CurrentRoutine > 0 && CurrentRoutine <= MaxRoutines && RoutineTable[static_cast<std::size_t>(CurrentRoutine)])
-      RoutineTable[static_cast<std::size_t>(CurrentRoutine)]->UsesTableRun = 1;
+  if (TranslateNamedConstant(upper) || TranslateSpecialName(upper)) {
     position = i;
     return;
   }
-  if (upper == "TABLENAME$") {
-    EmitCode(CodeTableName);
-    position = i;
-    return;
-  }
-  if (next == '(') {
+  if (call) {
     SetError(378, "Function " + name);
     MessageHelpContext = 84;
+    failedCall();
     return;
   }
   if (CurrentRoutine > 0) {
-    CompileLocal(name, nonConstant, window);
+    CompileLocal(text, position, start, i, nonConstant, maxLength, window);
   } else {
     CompileVariable(name, window);
+    position = i;
   }
-  position = i;
 }
 
 }  // namespace qor

@@ -1,13 +1,13 @@
-// Name resolution: what a name met by the postfix translator is, and its compiled form.
+// Name resolution: what a name met by the postfix translator is, and its compiled form. A name is tried
+// in this order as a built-in function (builtin_calls.h), an external function, a property function, a
+// call of a MODULE or SUBPROGRAM, a user FUNCTION or PROCEDURE, a named constant (R#) and one of the
+// special names TABLERUN#, TABLENAME$, DATE$ and TIME$; an unknown name before "(" is message 378, and
+// any other name is a variable (a local inside a routine). Calls are compiled by rewriting the text: the
+// name becomes a one-character token and the argument list is completed with what the evaluator needs
+// (token_layouts.h); the translator then reads the rewritten text on. Operands are emitted at once.
 //
-// This unit holds the first stage of it: subscripts are evaluated, built-in functions that need nothing
-// but their token (the mathematical, string and complex functions with a fixed argument count, and PI)
-// are compiled, named constants (R#) and TABLERUN# and TABLENAME$ give their operand codes, and every
-// other name is a variable
-// (a local inside a routine). A call of any other function (a built-in with compile-time handling, a
-// property function, a user FUNCTION, a MODULE, an external function) is not compiled yet: an unknown
-// name before "(" is message 378, a built-in that needs its own handling a "not handled yet" error, and
-// so is a variable in complex mode (a pair of real and imaginary parts).
+// When a call fails, the selection that the error report shows is narrowed from the statement to the
+// text of the call in the Equations window.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,14 @@ namespace qor {
 // next). ErrorNumber on failure.
 void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength);
 
-// Scans the argument list whose "(" is at position (1-based): the number of written arguments (argument
-// separators at depth 1 outside brackets, plus one), and the position of the closing ")". Quoted text is
-// skipped. Messages 1 (the list does not close) and 162 (a quote without its partner).
-std::int32_t CountWrittenArguments(const std::string& text, std::size_t open, std::size_t& close);
+// External functions of loaded libraries: the identifier of the function of that upper-case name, or 0
+// when there is none. The library loader installs the lookup; without one no name is an external
+// function.
+using TExternalFunctionFinder = std::int32_t (*)(const std::string& upperName);
+void SetExternalFunctionFinder(TExternalFunctionFinder finder);
+
+// The current date and time as the system locale writes them in short form (DATE$ and TIME$).
+std::string CurrentDateText();
+std::string CurrentTimeText();
 
 }  // namespace qor

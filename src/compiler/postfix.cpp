@@ -189,7 +189,9 @@ void ToPostfix(std::string& text, std::size_t maxLength) {
       continue;
     }
     if (c == 1 || (c >= 4 && c <= 11) || (c >= 198 && c <= 255)) {
-      const std::int32_t d = p > 1 ? OperatorClass(text[p - 2]) : 0;
+      // A user-call character follows the call's ")" and counts as that ")".
+      const char before = p > 1 ? text[p - 2] : '\0';
+      const std::int32_t d = p > 1 ? (before == UserCallChar ? OperatorClass(')') : OperatorClass(before)) : 0;
       if (!(d <= 4 || (c > 11 && d <= 11))) {
         ErrorNumber = 3;
         break;

@@ -269,4 +269,11 @@ inline bool RecordingMacro = false;
 // The Constants command of the main menu; cleared at start when Constants.txt is missing.
 inline bool ConstantsCommandEnabled = true;
 
+// ---- Built-in and table-function calls (compiler/builtin_calls.h) -------------------------------
+// Upper-case index names of the DUPLICATE loops being expanded (innermost last); a SUM or PRODUCT may
+// not use one of them as its index (message 224).
+inline std::vector<std::string> DuplicateIndexNames;
+// The letter of the imaginary unit in complex mode: "i", or "j" with the imaginary-j preference.
+inline std::string ImaginaryUnit = "i";
+
 }  // namespace qor

@@ -223,7 +223,7 @@ constexpr TMessageEntry kMessageTable[] = {
     {205, "Property correlations are unavailable for the specified independent variables."},
     {207, "The specified state is two-phase.  Transport properties are only available for single phase "
         "states."},
-    {208, "The pressure supplied to the saturation temperature calculation is negative."},
+    {208, "The absolute pressure become negative.  Try setting limits on variables to avoid this problem."},
     {209, "The temperature or pressure is above the critical point.  A two-phase condition can not exist. "},
     {210, "Thermodynamic function call did not converge. "},
     {211, "Quality must be between 0 and 1."},

@@ -582,4 +582,15 @@ bool RunOrOpenFile(const std::string& name) {
   return false;
 }
 
+int IoCodeOfErrno(int error) {
+  switch (error) {
+    case ENOENT: return IoFileNotFound;
+    case ENOTDIR: return IoPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return IoAccessDenied;
+    default: return error > 0 ? error : IoReadError;
+  }
+}
+
 }  // namespace qor

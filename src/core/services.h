@@ -75,6 +75,14 @@ bool EscapeKeyDown();
 // string) and waits for its end. Reports failures with message 374 or 635.
 bool RunOrOpenFile(const std::string& name);
 
+// Run-time I/O result codes that file messages show ("IO error 2" and the like).
+inline constexpr int IoFileNotFound = 2;
+inline constexpr int IoPathNotFound = 3;
+inline constexpr int IoAccessDenied = 5;
+inline constexpr int IoReadError = 100;
+// The I/O result code of a system error number (errno).
+int IoCodeOfErrno(int error);
+
 // Finds a file in a folder with the letter case of its name ignored (UNITS.TXT found as units.txt).
 // A backslash in a stored path is a folder separator. Returns the path that exists, or "" when none.
 std::string FindFileNoCase(const std::string& folder, const std::string& name);

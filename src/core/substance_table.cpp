@@ -146,23 +146,6 @@ constexpr PropertyFunctionRow PropertyFunctions[PropertyFunctionCount] = {
     {"Fugacity", 216, 10, 407, "8"},
 };
 
-// Pascal-style I/O result codes for the message "IO error %%1 ...".
-constexpr int IoFileNotFound = 2;
-constexpr int IoPathNotFound = 3;
-constexpr int IoAccessDenied = 5;
-constexpr int IoReadError = 100;
-
-int IoCodeOfErrno(int error) {
-  switch (error) {
-    case ENOENT: return IoFileNotFound;
-    case ENOTDIR: return IoPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return IoAccessDenied;
-    default: return error > 0 ? error : IoReadError;
-  }
-}
-
 bool HasExtensionNoCase(const std::string& fileName, const char* upperExtension) {
   const std::size_t dot = fileName.rfind('.');
   return dot != std::string::npos && UpperCase1252(fileName.substr(dot)) == upperExtension;

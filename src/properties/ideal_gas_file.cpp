@@ -22,6 +22,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
+#include "core/services.h"
 #include "core/substance_table.h"
 #include "core/warnings.h"
 #include "properties/ideal_gas.h"
@@ -36,23 +37,6 @@ constexpr Extended IdgGuessCp = 30.0L;
 // The name line is kept up to this length; longer lines of any kind are cut when read.
 constexpr std::size_t NameLineLength = 255;
 constexpr std::size_t MaxLineLength = 4096;
-
-// Run-time I/O error numbers of the messages.
-constexpr int IoFileNotFound = 2;
-constexpr int IoPathNotFound = 3;
-constexpr int IoAccessDenied = 5;
-constexpr int IoReadError = 100;
-
-int IoCodeOfErrno(int error) {
-  switch (error) {
-    case ENOENT: return IoFileNotFound;
-    case ENOTDIR: return IoPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return IoAccessDenied;
-    default: return error > 0 ? error : IoReadError;
-  }
-}
 
 // Reads a text file line by line (LF or CR LF); lines longer than MaxLineLength are cut.
 class TLineReader {

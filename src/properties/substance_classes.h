@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "properties/property_object.h"
+#include "properties/steam_object.h"
 #include "properties/helmholtz/water_iapws95.h"
 #include "properties/ideal_gas.h"
 
@@ -20,13 +21,6 @@ namespace qor {
 
 // ---- Ideal gases, air and moist air ----
 QOR_ROOT_ANSWERS_CLASS(TAirH2O);
-
-// ---- Steam and water (NBS formulation): rows Steam, Water, Steam_NBS, R718 and, with IceFlag, Ice ----
-class TSteamNBS : public TPropertyObject {
- public:
-  bool IceFlag = false;  // states below the triple point are ice; set by the factory for the Ice row
-  const char* ClassName() const override { return "TSteamNBS"; }
-};
 
 // ---- Martin-Hou fluids ----
 QOR_ROOT_ANSWERS_CLASS(TAmmonia_mh);

@@ -36,7 +36,7 @@ void ClampVariableValue(std::int32_t n);
 // returned unchanged.
 std::string ModuleLocalName(const std::string& name);
 
-// ---- Services on the occurrence structure of CurrentModule (also used by the elimination) ---------
+// ---- Services on the occurrence structure of a unit ----------------------------------------------
 // A new node at the head of its row and column lists; nullptr (ErrorNumber 75) when memory runs out.
 TOccurrenceNode* AddOccurrence(TModuleRecord& module, std::int32_t row, std::int32_t column,
                                std::int32_t varIndex, TEquationRecord* equation);

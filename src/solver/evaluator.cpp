@@ -8,13 +8,14 @@
 #include "core/number_text.h"
 #include "core/numeric.h"
 #include "core/variable_lookup.h"
+#include "solver/function_tokens.h"
+#include "solver/math_builtins.h"
+#include "solver/math_tokens.h"
 
 namespace qor {
 
 namespace {
 
-constexpr Extended StoredHalfPi = 1.570796326795L;  // pi/2 as tan's pole is recognised
-constexpr Extended Ln10 = 2.302585092994045684017991454684364208L;
 constexpr std::int32_t HelpStackLimit = 231;
 constexpr std::int32_t HelpArithmetic = 388;
 
@@ -22,67 +23,6 @@ std::array<TTokenHandler, 256> g_handlers{};
 TNamedConstantSource g_namedConstants = nullptr;
 TTableNameSource g_tableName = nullptr;
 TParametricColumnTest g_parametricColumn = nullptr;
-
-// ---- Complex arithmetic of complex mode ---------------------------------------------------------
-
-struct TComplex {
-  Extended Re = 0, Im = 0;
-};
-
-Extended GuardedExp(Extended x) {
-  if (x < -10000) return 0;
-  if (x > 10000) {
-    MessageParams[1] = FormatNumber(TNumberFormat{StyleAutomatic, 4}, x).substr(0, MessageParamLength);
-    ErrorNumber = 323;
-    return 1;
-  }
-  return std::exp(x);
-}
-
-TComplex ComplexMultiply(TComplex a, TComplex b) {
-  return {a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re};
-}
-
-TComplex ComplexDivide(TComplex a, TComplex b) {
-  const Extended d = b.Re * b.Re + b.Im * b.Im;
-  if (d == 0) {
-    ErrorNumber = 4;
-    return {-100, -100};
-  }
-  return {(a.Re * b.Re + a.Im * b.Im) / d, (a.Im * b.Re - a.Re * b.Im) / d};
-}
-
-TComplex ComplexExp(TComplex a) {
-  const Extended m = GuardedExp(a.Re);
-  return {m * std::cos(a.Im), m * std::sin(a.Im)};
-}
-
-TComplex ComplexLn(TComplex a) {
-  Extended r = 0, phi = 0;
-  ComplexToPolar(r, phi, a.Re, a.Im);
-  if (r > 0) return {std::log(r), phi};
-  ErrorNumber = 6;
-  return {0, 0};
-}
-
-TComplex ComplexSqrt(TComplex a) {
-  Extended r = 0, phi = 0;
-  ComplexToPolar(r, phi, a.Re, a.Im);
-  const Extended s = std::sqrt(r);
-  return {s * std::cos(phi / 2), s * std::sin(phi / 2)};
-}
-
-TComplex ComplexSin(TComplex a) {
-  const TComplex p = ComplexExp({-a.Im, a.Re});  // e^(ia)
-  const TComplex q = ComplexExp({a.Im, -a.Re});  // e^(-ia)
-  return ComplexDivide({p.Re - q.Re, p.Im - q.Im}, {0, 2});
-}
-
-TComplex ComplexCos(TComplex a) {
-  const TComplex p = ComplexExp({-a.Im, a.Re});
-  const TComplex q = ComplexExp({a.Im, -a.Re});
-  return {(p.Re + q.Re) / 2, (p.Im + q.Im) / 2};
-}
 
 // ---- Helpers of the machine ----------------------------------------------------------------------
 
@@ -189,6 +129,11 @@ void RealOperator(TEvaluation& run, std::int32_t op) {
   run.Real[static_cast<std::size_t>(run.RealTop)] = result;
 }
 
+// A value of complex mode: the real and imaginary parts of one pair of stack entries.
+struct TComplex {
+  Extended Re = 0, Im = 0;
+};
+
 void ComplexOperator(TEvaluation& run, std::int32_t op) {
   if (!run.AlignComplexStacks()) {
     run.EndAtOnce = true;
@@ -213,10 +158,13 @@ void ComplexOperator(TEvaluation& run, std::int32_t op) {
   switch (op) {
     case OpPlus: r = {u.Re + w.Re, u.Im + w.Im}; break;
     case OpMinus: r = {u.Re - w.Re, u.Im - w.Im}; break;
-    case OpTimes: r = ComplexMultiply(u, w); break;
-    case OpDivide: r = ComplexDivide(u, w); break;  // a zero divisor: message 4, -100 for both parts
+    case OpTimes: ComplexMultiply(u.Re, u.Im, w.Re, w.Im, r.Re, r.Im); break;
+    case OpDivide:  // a zero divisor: message 4, -100 for both parts
+      ComplexDivide(u.Re, u.Im, w.Re, w.Im, r.Re, r.Im);
+      break;
     case OpPower: {
-      const TComplex l = ComplexLn(u);
+      TComplex l;
+      ComplexLn(u.Re, u.Im, l.Re, l.Im);
       if (ErrorNumber == 6 && l.Re == 0) {
         // 0 raised to any complex power is 0
         ErrorNumber = 0;
@@ -224,7 +172,9 @@ void ComplexOperator(TEvaluation& run, std::int32_t op) {
       } else if (ErrorNumber > 0) {
         r = {0, 0};
       } else {
-        r = ComplexExp(ComplexMultiply(w, l));
+        TComplex p;
+        ComplexMultiply(w.Re, w.Im, l.Re, l.Im, p.Re, p.Im);
+        ComplexExp(p.Re, p.Im, r.Re, r.Im);
       }
       break;
     }
@@ -242,146 +192,11 @@ void ComplexOperator(TEvaluation& run, std::int32_t op) {
   run.Imag[run.ImagTop] = r.Im;
 }
 
-// ---- Default handlers: the one-argument mathematical functions (tokens 225..240) ------------------
-
-void RefuseComplex(TEvaluation& run, const char* what, bool atOnce) {
-  MessageParams[1] = what;
-  ErrorNumber = 261;
-  if (atOnce) run.EndAtOnce = true;
-}
-
-void RealMathToken(TEvaluation& run, std::int32_t token) {
-  Extended& x = run.Real[static_cast<std::size_t>(run.RealTop)];
-  const Extended w = run.W;
-  const Extended angle = UnitSettings.AngleFactor;
-  switch (token) {
-    case TokenExp: x = GuardedExp(w); break;
-    case TokenLog10:
-    case TokenLn:
-      if (w > 0) {
-        x = token == TokenLn ? std::log(w) : DecimalLog(w);
-      } else {
-        SetHelpAndError(6, HelpArithmetic);
-        x = -100;
-        run.EndAtOnce = true;
-      }
-      break;
-    case TokenSin: x = std::sin(w * angle); break;
-    case TokenCos: x = std::cos(w * angle); break;
-    case TokenTan: {
-      const Extended a = w * angle;
-      x = a == StoredHalfPi ? Infinity : std::sin(a) / std::cos(a);
-      break;
-    }
-    case TokenSqrt:
-      if (w >= 0) {
-        x = std::sqrt(w);
-      } else {
-        SetHelpAndError(8, HelpArithmetic);
-        run.EndAtOnce = true;
-      }
-      break;
-    case TokenAbs: x = std::fabs(w); break;
-    case TokenArcsin:
-    case TokenArccos: {
-      if (std::fabs(w) > 1) {
-        ErrorNumber = 11;
-        break;
-      }
-      Extended a;
-      if (token == TokenArcsin)
-        a = w >= 1 ? StoredHalfPi : (w <= -1 ? -StoredHalfPi : std::atan(w / std::sqrt(1 - w * w)));
-      else
-        a = w >= 1 ? 0 : (w <= -1 ? DegreePi : StoredHalfPi - std::atan(w / std::sqrt(1 - w * w)));
-      x = a / angle;
-      break;
-    }
-    case TokenArctan: x = std::atan(w) / angle; break;
-    case TokenSinh:
-    case TokenCosh:
-    case TokenTanh: {
-      const Extended p = GuardedExp(w);
-      const Extended m = GuardedExp(-w);
-      if (token == TokenSinh)
-        x = (p - m) / 2;
-      else if (token == TokenCosh)
-        x = (p + m) / 2;
-      else
-        x = (p - m) / (p + m);
-      break;
-    }
-    default: break;
-  }
-}
-
-void ComplexMathToken(TEvaluation& run, std::int32_t token) {
-  if (token == TokenArccos) return RefuseComplex(run, "ARCCOS is", false);
-  if (token == TokenArctan) return RefuseComplex(run, "ARCTAN is", false);
-  if (!run.AlignComplexStacks()) {
-    run.EndAtOnce = true;
-    return;
-  }
-  TComplex z{run.Real[run.RealTop], run.Imag[run.ImagTop]};
-  const bool degrees = UnitSettings.AngleUnit == 0;
-  TComplex r = z;
-  switch (token) {
-    case TokenExp: r = ComplexExp(z); break;
-    case TokenLog10:
-      r = ComplexLn(z);
-      r = {r.Re / Ln10, r.Im / Ln10};
-      break;
-    case TokenLn: r = ComplexLn(z); break;
-    case TokenSin:
-    case TokenCos:
-    case TokenTan:
-      if (degrees) z.Re = z.Re * DegreePi / 180;
-      if (token == TokenSin)
-        r = ComplexSin(z);
-      else if (token == TokenCos)
-        r = ComplexCos(z);
-      else
-        r = ComplexDivide(ComplexSin(z), ComplexCos(z));
-      break;
-    case TokenSqrt: r = ComplexSqrt(z); break;
-    case TokenAbs: r = {std::sqrt(z.Re * z.Re + z.Im * z.Im), 0}; break;
-    case TokenArcsin: {
-      // -i ln(i z + sqrt(1 - z^2))
-      const TComplex z2 = ComplexMultiply(z, z);
-      const TComplex s = ComplexSqrt({1 - z2.Re, -z2.Im});
-      const TComplex l = ComplexLn({-z.Im + s.Re, z.Re + s.Im});
-      r = {l.Im, -l.Re};
-      break;
-    }
-    case TokenSinh:
-    case TokenCosh:
-    case TokenTanh: {
-      const Extended p = GuardedExp(z.Re), m = GuardedExp(-z.Re);
-      const Extended sh = (p - m) / 2, ch = (p + m) / 2;
-      const TComplex sinhz{sh * std::cos(z.Im), ch * std::sin(z.Im)};
-      const TComplex coshz{ch * std::cos(z.Im), sh * std::sin(z.Im)};
-      r = token == TokenSinh ? sinhz : (token == TokenCosh ? coshz : ComplexDivide(sinhz, coshz));
-      break;
-    }
-    default: break;
-  }
-  run.Real[run.RealTop] = r.Re;
-  run.Imag[run.ImagTop] = r.Im;
-}
-
-void MathToken(TEvaluation& run, std::int32_t token) {
-  if (run.RealTop < 1) {
-    ErrorNumber = 9;
-    return;
-  }
-  if (run.ComplexMode)
-    ComplexMathToken(run, token);
-  else
-    RealMathToken(run, token);
-}
+// ---- Dispatch table: the handlers of the built-in function tokens ---------------------------------
 
 bool InstallDefaultHandlers() {
-  for (std::int32_t t = TokenExp; t <= TokenAbs; ++t) g_handlers[static_cast<std::size_t>(t)] = MathToken;
-  for (std::int32_t t = TokenArcsin; t <= TokenTanh; ++t) g_handlers[static_cast<std::size_t>(t)] = MathToken;
+  InstallFunctionTokens();
+  InstallMathTokens();
   return true;
 }
 const bool g_defaultsInstalled = InstallDefaultHandlers();

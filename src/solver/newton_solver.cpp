@@ -1,5 +1,6 @@
 #include "solver/newton_solver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -28,18 +29,62 @@ std::uint32_t Now() {
 }
 
 // The equation of a row: that of its first node that has one.
-TEquationRecord* RowEquation(const TModuleRecord& m, std::int32_t row) {
+TEquationRecord* FindRowEquation(const TModuleRecord& m, std::int32_t row) {
   for (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(row)]; node != nullptr; node = node->NextInRow)
     if (node->Equation != nullptr) return node->Equation;
   return nullptr;
 }
 
 // The variable of a column: the VarIndex of its first node that has one (0 when none).
-std::int32_t ColumnVariable(const TModuleRecord& m, std::int32_t column) {
+std::int32_t FindColumnVariable(const TModuleRecord& m, std::int32_t column) {
   for (const TOccurrenceNode* node = m.ColumnHeads[static_cast<std::size_t>(column)]; node != nullptr; node = node->NextInColumn)
     if (node->VarIndex > 0) return node->VarIndex;
   return 0;
 }
+
+// The equations of the rows and the variables of the columns of the block being solved, looked up once:
+// fill-in nodes gather at the heads of the lists and would be walked over at every update otherwise.
+// The fill-in never changes which equation or variable a row or column has.
+class TBlockIndex {
+ public:
+  explicit TBlockIndex(const TModuleRecord& m) : previous_(current_), module_(&m), first_(m.RangeFirst), last_(m.RangeLast) {
+    const std::size_t n = last_ >= first_ ? static_cast<std::size_t>(last_ - first_ + 1) : 0;
+    if (n > 0 && equations_.Allocate(n) && variables_.Allocate(n)) {
+      for (std::int32_t i = first_; i <= last_; ++i) {
+        equations_[i - first_] = FindRowEquation(m, i);
+        variables_[i - first_] = FindColumnVariable(m, i);
+      }
+      current_ = this;
+    }
+  }
+  ~TBlockIndex() { current_ = previous_; }
+  TBlockIndex(const TBlockIndex&) = delete;
+  TBlockIndex& operator=(const TBlockIndex&) = delete;
+
+  static TEquationRecord* RowEquation(const TModuleRecord& m, std::int32_t row) {
+    const TBlockIndex* index = current_;
+    if (index != nullptr && index->module_ == &m && row >= index->first_ && row <= index->last_)
+      return index->equations_[row - index->first_];
+    return FindRowEquation(m, row);
+  }
+  static std::int32_t ColumnVariable(const TModuleRecord& m, std::int32_t column) {
+    const TBlockIndex* index = current_;
+    if (index != nullptr && index->module_ == &m && column >= index->first_ && column <= index->last_)
+      return index->variables_[column - index->first_];
+    return FindColumnVariable(m, column);
+  }
+
+ private:
+  static inline TBlockIndex* current_ = nullptr;
+  TBlockIndex* previous_;
+  const TModuleRecord* module_;
+  std::int32_t first_, last_;
+  TWorkArray<TEquationRecord*> equations_;
+  TWorkArray<std::int32_t> variables_;
+};
+
+TEquationRecord* RowEquation(const TModuleRecord& m, std::int32_t row) { return TBlockIndex::RowEquation(m, row); }
+std::int32_t ColumnVariable(const TModuleRecord& m, std::int32_t column) { return TBlockIndex::ColumnVariable(m, column); }
 
 // Moves every variable of the block by factor x its entry of the step vector; false after message 322.
 bool MoveBlockVariables(TModuleRecord& m, Extended factor) {
@@ -168,14 +213,28 @@ void SingularRestart() {
   }
 }
 
+// The lists of the unit reach the current range (a unit without the block arrays has none).
+static bool RangeHasLists(const TModuleRecord& m) {
+  return m.RangeFirst >= 1 && m.RangeLast < static_cast<std::int32_t>(m.RowHeads.size()) &&
+         m.RangeLast < static_cast<std::int32_t>(m.ColumnHeads.size()) && m.RangeLast <= m.UnknownCount;
+}
+
 void SolveBlockNewton(std::int32_t block) {
   if (CurrentModule == nullptr) return;
   TStepVectorScope scope;
   if (!scope.Ready()) return;
   TModuleRecord& m = *CurrentModule;
+  m.SolvingBlock = block;
+  if (!RangeHasLists(m)) {
+    ReportNoEquation();
+    return;
+  }
+  const TBlockIndex index(m);
   CurrentBlockNumber = block;
   BlockConverged = false;
   m.IterationCount = 0;
+  // The block is named before its first evaluation, so that a message raised there names it.
+  m.SolvingBlock = block;
   EvaluateBlockResiduals(true);
   const std::int32_t warningLines = WarningLineCount();
   if (ErrorNumber > 0) return;
@@ -239,7 +298,8 @@ void SolveBlockRange(std::int32_t first, std::int32_t last) {
   }
   std::int32_t sum = 0;
   NewtonWork.BlockSizeSum = 0;
-  for (std::int32_t b = 1; b <= m.BlockCount; ++b) {
+  const std::int32_t blocks = std::min<std::int32_t>(m.BlockCount, static_cast<std::int32_t>(m.BlockEnds.size()) - 1);
+  for (std::int32_t b = 1; b <= blocks; ++b) {
     const std::int32_t end = m.BlockEnds[static_cast<std::size_t>(b)];
     m.RangeSize = end - sum;
     m.RangeFirst = static_cast<std::int16_t>(b == 1 ? 1 : m.BlockEnds[static_cast<std::size_t>(b - 1)] + 1);

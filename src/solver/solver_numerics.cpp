@@ -34,37 +34,54 @@ std::string BlockNameText(std::int32_t block) {
 
 // ---- The factorisation ------------------------------------------------------------------------------
 
-struct TStepArrays {
-  TWorkArray<std::int16_t> RowStep, StepRow, ColumnStep, StepColumn;
-};
-
 // The elimination works on a compact copy of the block: for every row the entries whose column has no
 // step yet, for every column the rows that have a node in it. Each array keeps the order of the
 // corresponding list read from its end: a node put at the head of a list is appended to its array, so
 // iterating an array backwards visits the entries in list order, as the tie rules of the pivot choice
-// require. The nodes themselves receive every fill-in at the head of their lists when it is made and
-// their values (multipliers, pivots, U entries) as soon as these are final.
+// require. The nodes receive every fill-in at the head of their lists when it is made, and the factors
+// when the elimination is complete. Positions and steps are those of the unit; the arrays are as large
+// as the block and indexed from its first position.
 class TEliminator {
  public:
-  TEliminator(TModuleRecord& m, TStepArrays& steps) : m_(m), s_(steps), first_(m.RangeFirst), last_(m.RangeLast) {}
+  explicit TEliminator(TModuleRecord& m) : m_(m), first_(m.RangeFirst), last_(m.RangeLast) {}
 
-  // Factorises the range; false when ErrorNumber was set.
+  // Factorises the range; false when ErrorNumber was set. Afterwards the nodes hold the factors: the
+  // multipliers of L, the reciprocal pivots and U scaled by its row's pivot.
   bool Run();
+  // Replaces v (by position) by the solution of J x = v (by column position).
+  void Solve(Extended* v);
 
  private:
-  struct TEntry {
-    std::int32_t Column;
-    TOccurrenceNode* Node;
+  // The entries of one row, in three parallel arrays (the columns are read far more often than the
+  // rest). An entry whose column has a step is no longer a candidate: it stays in place (it holds the
+  // multiplier) until the row is compacted, which happens when such entries outnumber the others, so
+  // that removing one costs no shifting of the arrays.
+  struct TRow {
+    std::vector<std::int32_t> Columns;
+    std::vector<Extended> Values;
+    std::vector<TOccurrenceNode*> Nodes;
+    std::size_t Dead = 0;
+    std::size_t Size() const { return Columns.size(); }
+    std::size_t Live() const { return Columns.size() - Dead; }
+    void Append(std::int32_t column, TOccurrenceNode* node, Extended value) {
+      Columns.push_back(column);
+      Values.push_back(value);
+      Nodes.push_back(node);
+    }
+  };
+  struct TLower {
+    std::int32_t Step;  // the step whose pivot column the multiplier belongs to
     Extended Value;
   };
   struct TPivot {
     std::int32_t Column = 0;  // 0: the row has no candidate
-    std::size_t Index = 0;    // position in the row's array
     Extended Value = 0;
   };
 
   bool InRange(std::int32_t p) const { return p >= first_ && p <= last_; }
-  bool Load();
+  std::size_t At(std::int32_t p) const { return static_cast<std::size_t>(p - first_); }
+  bool Allocate();
+  void Load();
   void Insert(std::int32_t row);
   void Remove(std::int32_t row);
   std::int32_t PickPivotRow();
@@ -72,67 +89,115 @@ class TEliminator {
   bool EliminateStep(std::int32_t p, std::int32_t q, Extended a);
   void ReportSingular(std::int32_t k, std::int32_t id);
   void StoreRow(std::int32_t row);
+  void Compact(std::int32_t row);
+  bool Candidate(std::int32_t column) const { return columnStep_[At(column)] == 0; }
+  void Scale();
 
   TModuleRecord& m_;
-  TStepArrays& s_;
   std::int32_t first_, last_;
-  std::vector<std::vector<TEntry>> rows_;              // by row position
-  std::vector<std::vector<std::int32_t>> columns_;     // by column position
+  // Steps: of each row and column position, and the row and column of each step (0: none yet).
+  TWorkArray<std::int32_t> rowStep_, stepRow_, columnStep_, stepColumn_;
+  std::vector<TRow> rows_;                          // a pivot row keeps its pivot and U entries here
+  std::vector<std::vector<std::int32_t>> columns_;  // row positions
+  std::vector<std::vector<TLower>> lower_;          // the multipliers of each row
+  TWorkArray<Extended> pivotReciprocal_;            // by step
   TWorkArray<std::int32_t> rowCount_, bucketHead_, bucketNext_, bucketPrev_, columnLength_, place_;
   TWorkArray<std::uint8_t> inBucket_;
   std::int32_t bucketTotal_ = 0;
+  std::vector<std::int32_t> pivotColumns_;  // the pivot row of the current step
+  std::vector<Extended> pivotValues_;
 };
 
-bool TEliminator::Load() {
-  const std::size_t size = static_cast<std::size_t>(m_.UnknownCount) + 1;
-  rows_.resize(size);
-  columns_.resize(size);
+bool TEliminator::Allocate() {
+  const std::size_t n = At(last_) + 1;
+  // Buckets by count: a count never exceeds the block size (the +3 of a row without candidates only
+  // goes back into a bucket while it stays within it).
+  const std::size_t counts = n + 1;
+  return rowStep_.Allocate(n) && stepRow_.Allocate(n) && columnStep_.Allocate(n) && stepColumn_.Allocate(n) &&
+         pivotReciprocal_.Allocate(n) && rowCount_.Allocate(n) && bucketHead_.Allocate(counts) &&
+         bucketNext_.Allocate(n) && bucketPrev_.Allocate(n) && columnLength_.Allocate(n) && place_.Allocate(n) &&
+         inBucket_.Allocate(n);
+}
+
+// Reads the block in the order that sorted lists have: rows by ascending column, columns by ascending
+// row (each array stored from its end).
+void TEliminator::Load() {
+  const std::size_t n = At(last_) + 1;
+  rows_.resize(n);
+  columns_.resize(n);
+  lower_.resize(n);
+  std::vector<TOccurrenceNode*> nodes;
   for (std::int32_t r = first_; r <= last_; ++r) {
-    std::vector<TEntry>& row = rows_[static_cast<std::size_t>(r)];
+    nodes.clear();
     for (TOccurrenceNode* node = m_.RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
-      if (InRange(node->Column)) row.push_back(TEntry{node->Column, node, node->Derivative});
-    std::reverse(row.begin(), row.end());
+      if (InRange(node->Column)) nodes.push_back(node);
+    std::sort(nodes.begin(), nodes.end(), [](const TOccurrenceNode* a, const TOccurrenceNode* b) { return a->Column > b->Column; });
+    TRow& row = rows_[At(r)];
+    row.Columns.reserve(nodes.size());
+    row.Values.reserve(nodes.size());
+    row.Nodes.reserve(nodes.size());
+    for (TOccurrenceNode* node : nodes) {
+      row.Append(node->Column, node, node->Derivative);
+      ++columnLength_[At(node->Column)];
+    }
   }
-  for (std::int32_t c = first_; c <= last_; ++c) {
-    std::vector<std::int32_t>& column = columns_[static_cast<std::size_t>(c)];
-    for (const TOccurrenceNode* node = m_.ColumnHeads[static_cast<std::size_t>(c)]; node != nullptr; node = node->NextInColumn)
-      column.push_back(node->Row);
-    std::reverse(column.begin(), column.end());
-    columnLength_[c] = static_cast<std::int32_t>(column.size());
+  for (std::int32_t c = first_; c <= last_; ++c) columns_[At(c)].reserve(static_cast<std::size_t>(columnLength_[At(c)]));
+  for (std::int32_t r = last_; r >= first_; --r)
+    for (std::int32_t c : rows_[At(r)].Columns) columns_[At(c)].push_back(r);
+}
+
+// Drops the entries that are no longer candidates (their multipliers are in lower_ and in the nodes),
+// keeping the order of the others.
+void TEliminator::Compact(std::int32_t row) {
+  TRow& r = rows_[At(row)];
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < r.Size(); ++i) {
+    if (!Candidate(r.Columns[i])) continue;
+    r.Columns[kept] = r.Columns[i];
+    r.Values[kept] = r.Values[i];
+    r.Nodes[kept] = r.Nodes[i];
+    ++kept;
   }
-  return true;
+  r.Columns.resize(kept);
+  r.Values.resize(kept);
+  r.Nodes.resize(kept);
+  r.Dead = 0;
 }
 
 void TEliminator::StoreRow(std::int32_t row) {
-  for (const TEntry& e : rows_[static_cast<std::size_t>(row)]) e.Node->Derivative = e.Value;
+  const TRow& entries = rows_[At(row)];
+  for (std::size_t i = 0; i < entries.Size(); ++i) entries.Nodes[i]->Derivative = entries.Values[i];
 }
 
 void TEliminator::Insert(std::int32_t row) {
-  const std::int32_t count = rowCount_[row];
-  bucketPrev_[row] = 0;
-  bucketNext_[row] = bucketHead_[count];
-  if (bucketHead_[count] != 0) bucketPrev_[bucketHead_[count]] = row;
+  const std::size_t i = At(row);
+  const std::size_t count = static_cast<std::size_t>(rowCount_[i]);
+  const std::int32_t head = bucketHead_[count];
+  bucketPrev_[i] = 0;
+  bucketNext_[i] = head;
+  if (head != 0) bucketPrev_[At(head)] = row;
   bucketHead_[count] = row;
-  inBucket_[row] = 1;
+  inBucket_[i] = 1;
   ++bucketTotal_;
 }
 
 void TEliminator::Remove(std::int32_t row) {
-  if (inBucket_[row] == 0) return;
-  const std::int32_t prev = bucketPrev_[row], next = bucketNext_[row];
+  const std::size_t i = At(row);
+  if (inBucket_[i] == 0) return;
+  const std::int32_t prev = bucketPrev_[i], next = bucketNext_[i];
   if (prev != 0)
-    bucketNext_[prev] = next;
+    bucketNext_[At(prev)] = next;
   else
-    bucketHead_[rowCount_[row]] = next;
-  if (next != 0) bucketPrev_[next] = prev;
-  inBucket_[row] = 0;
+    bucketHead_[static_cast<std::size_t>(rowCount_[i])] = next;
+  if (next != 0) bucketPrev_[At(next)] = prev;
+  inBucket_[i] = 0;
   --bucketTotal_;
 }
 
 std::int32_t TEliminator::PickPivotRow() {
   if (bucketTotal_ <= 0) return 0;
-  const std::int32_t top = static_cast<std::int32_t>(bucketHead_.Size()) - 1;
-  for (std::int32_t c = 0; c <= top; ++c)
+  const std::size_t top = bucketHead_.Size();
+  for (std::size_t c = 0; c < top; ++c)
     if (const std::int32_t row = bucketHead_[c]; row != 0) {
       Remove(row);
       return row;
@@ -143,18 +208,20 @@ std::int32_t TEliminator::PickPivotRow() {
 // The largest magnitude among the row's candidates, then among those of at least a tenth of it the one
 // whose column is shortest; on equal magnitudes or lengths the later node of the list.
 TEliminator::TPivot TEliminator::ChoosePivotColumn(std::int32_t row) const {
-  const std::vector<TEntry>& entries = rows_[static_cast<std::size_t>(row)];
+  const TRow& entries = rows_[At(row)];
   TPivot pivot;
-  if (entries.empty()) return pivot;
+  if (entries.Live() == 0) return pivot;
   Extended largest = 0;
-  for (const TEntry& e : entries) largest = std::max(largest, std::fabs(e.Value));
+  for (std::size_t i = 0; i < entries.Size(); ++i)
+    if (Candidate(entries.Columns[i])) largest = std::max(largest, std::fabs(entries.Values[i]));
   std::int32_t shortest = 0;
-  for (std::size_t i = entries.size(); i-- > 0;) {
-    const TEntry& e = entries[i];
-    if (std::fabs(e.Value) < 0.1L * largest) continue;
-    const std::int32_t length = columnLength_[e.Column];
+  for (std::size_t i = entries.Size(); i-- > 0;) {
+    if (!Candidate(entries.Columns[i])) continue;
+    const Extended value = entries.Values[i];
+    if (std::fabs(value) < 0.1L * largest) continue;
+    const std::int32_t length = columnLength_[At(entries.Columns[i])];
     if (pivot.Column == 0 || length <= shortest) {
-      pivot = TPivot{e.Column, i, e.Value};
+      pivot = TPivot{entries.Columns[i], value};
       shortest = length;
     }
   }
@@ -174,43 +241,54 @@ void TEliminator::ReportSingular(std::int32_t k, std::int32_t id) {
 }
 
 bool TEliminator::EliminateStep(std::int32_t p, std::int32_t q, Extended a) {
-  const std::vector<TEntry>& pivotRow = rows_[static_cast<std::size_t>(p)];
-  const std::vector<std::int32_t>& targets = columns_[static_cast<std::size_t>(q)];
+  // The pivot row's other candidates, in list order, read once for all the rows it updates.
+  const TRow& pivotRow = rows_[At(p)];
+  pivotColumns_.clear();
+  pivotValues_.clear();
+  for (std::size_t j = pivotRow.Size(); j-- > 0;)
+    if (Candidate(pivotRow.Columns[j])) {
+      pivotColumns_.push_back(pivotRow.Columns[j]);
+      pivotValues_.push_back(pivotRow.Values[j]);
+    }
+  const std::size_t pivotSize = pivotColumns_.size();
+  const std::vector<std::int32_t>& targets = columns_[At(q)];
+  const std::int32_t step = columnStep_[At(q)];
+  std::int32_t* const place = place_.Data() - first_;  // indexed by column position
   for (std::size_t t = targets.size(); t-- > 0;) {
     const std::int32_t r = targets[t];
-    if (!InRange(r) || s_.RowStep[r] != 0) continue;
-    std::vector<TEntry>& row = rows_[static_cast<std::size_t>(r)];
-    // Scatter: place_[c] is 1 + the position of column c's entry in this row.
+    if (!InRange(r) || rowStep_[At(r)] != 0) continue;
+    TRow& row = rows_[At(r)];
+    // Scatter: place of a column is 1 + the position of its entry in this row.
     std::size_t qIndex = 0;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      place_[row[i].Column] = static_cast<std::int32_t>(i) + 1;
-      if (row[i].Column == q) qIndex = i;
+    const std::size_t size = row.Size();
+    const std::int32_t* columns = row.Columns.data();
+    for (std::size_t i = 0; i < size; ++i) {
+      place[columns[i]] = static_cast<std::int32_t>(i) + 1;
+      if (columns[i] == q) qIndex = i;
     }
-    const Extended multiplier = row[qIndex].Value / a;
-    row[qIndex].Value = multiplier;
+    const Extended multiplier = row.Values[qIndex] / a;
+    row.Values[qIndex] = multiplier;
     bool failed = false;
-    for (std::size_t j = pivotRow.size(); j-- > 0;) {
-      const TEntry& pe = pivotRow[j];
-      const std::int32_t c = pe.Column;
-      if (s_.ColumnStep[c] != 0) continue;  // the pivot column
-      if (place_[c] == 0) {
+    for (std::size_t j = 0; j < pivotSize; ++j) {
+      const std::int32_t c = pivotColumns_[j];
+      if (place[c] == 0) {
         TOccurrenceNode* fill = AddOccurrence(m_, r, c, 0, nullptr);
         if (fill == nullptr) {
-          failed = true;
+          failed = true;  // the row stays consistent, without the missing node
           break;
         }
-        row.push_back(TEntry{c, fill, 0});
-        columns_[static_cast<std::size_t>(c)].push_back(r);
-        place_[c] = static_cast<std::int32_t>(row.size());
-        ++columnLength_[c];
+        row.Append(c, fill, 0);
+        columns_[At(c)].push_back(r);
+        place[c] = static_cast<std::int32_t>(row.Size());
+        ++columnLength_[At(c)];
       }
-      TEntry& e = row[static_cast<std::size_t>(place_[c] - 1)];
-      e.Value -= multiplier * pe.Value;
+      row.Values[static_cast<std::size_t>(place[c] - 1)] -= multiplier * pivotValues_[j];
     }
-    for (const TEntry& e : row) place_[e.Column] = 0;
+    for (std::int32_t c : row.Columns) place[c] = 0;
     // The multiplier is final: it leaves the row's candidates.
-    row[qIndex].Node->Derivative = multiplier;
-    row.erase(row.begin() + static_cast<std::ptrdiff_t>(qIndex));
+    row.Nodes[qIndex]->Derivative = multiplier;
+    lower_[At(r)].push_back(TLower{step, multiplier});
+    if (++row.Dead > row.Live()) Compact(r);
     if (failed) {
       ErrorNumber = 75;
       ShowMessageBox(MessageTextOf(75), MsgError, true);
@@ -222,26 +300,19 @@ bool TEliminator::EliminateStep(std::int32_t p, std::int32_t q, Extended a) {
 }
 
 bool TEliminator::Run() {
-  const std::size_t size = static_cast<std::size_t>(m_.UnknownCount) + 1;
-  SortOccurrenceLists(m_);
-  for (std::int32_t p = first_; p <= last_; ++p) {
-    m_.VisitMarks[static_cast<std::size_t>(p)] = 0;
-    s_.RowStep[p] = s_.StepRow[p] = s_.ColumnStep[p] = s_.StepColumn[p] = 0;
-  }
-  const std::int32_t blockSize = last_ - first_ + 1;
-  const std::size_t bucketSize = static_cast<std::size_t>(blockSize) + 4;
-  if (!rowCount_.Allocate(size) || !bucketHead_.Allocate(bucketSize) || !bucketNext_.Allocate(size) ||
-      !bucketPrev_.Allocate(size) || !inBucket_.Allocate(size) || !columnLength_.Allocate(size) ||
-      !place_.Allocate(size)) {
+  if (last_ < first_) return true;
+  for (std::int32_t p = first_; p <= last_; ++p) m_.VisitMarks[static_cast<std::size_t>(p)] = 0;
+  if (!Allocate()) {
     if (!MinMaxActive) ReleaseProgressDlg();
     ErrorNumber = 75;
     return false;
   }
+  const std::int32_t blockSize = last_ - first_ + 1;
   Extended lastMagnitude = 0;
   try {
     Load();
     for (std::int32_t r = first_; r <= last_; ++r) {
-      rowCount_[r] = static_cast<std::int32_t>(rows_[static_cast<std::size_t>(r)].size());
+      rowCount_[At(r)] = static_cast<std::int32_t>(rows_[At(r)].Live());
       Insert(r);
     }
     for (std::int32_t k = first_; k <= last_ && ErrorNumber <= 0; ++k) {
@@ -257,8 +328,8 @@ bool TEliminator::Run() {
         pivot = ChoosePivotColumn(row);
         if (pivot.Column == 0) {
           column = 0;
-          rowCount_[row] += 3;
-          if (rowCount_[row] <= blockSize) Insert(row);
+          rowCount_[At(row)] += 3;
+          if (rowCount_[At(row)] <= blockSize) Insert(row);
           continue;
         }
         column = pivot.Column;
@@ -270,24 +341,22 @@ bool TEliminator::Run() {
       }
       const Extended magnitude = std::fabs(pivot.Value);
       lastMagnitude = magnitude;
-      s_.RowStep[row] = static_cast<std::int16_t>(k);
-      s_.StepRow[k] = static_cast<std::int16_t>(row);
+      rowStep_[At(row)] = k;
+      stepRow_[At(k)] = row;
       if (magnitude == 0) {
         ReportSingular(k, 19);
         break;
       }
-      s_.ColumnStep[column] = static_cast<std::int16_t>(k);
-      s_.StepColumn[k] = static_cast<std::int16_t>(column);
+      if (rows_[At(row)].Dead > 0) Compact(row);
+      columnStep_[At(column)] = k;
+      stepColumn_[At(k)] = column;
       if (!EliminateStep(row, column, pivot.Value)) break;
-      // The pivot row is final: its pivot and U entries go back to the nodes.
-      StoreRow(row);
-      rows_[static_cast<std::size_t>(row)].clear();
-      const std::vector<std::int32_t>& pivotColumn = columns_[static_cast<std::size_t>(column)];
+      const std::vector<std::int32_t>& pivotColumn = columns_[At(column)];
       for (std::size_t t = pivotColumn.size(); t-- > 0;) {
         const std::int32_t r = pivotColumn[t];
-        if (!InRange(r) || s_.RowStep[r] != 0) continue;
+        if (!InRange(r) || rowStep_[At(r)] != 0) continue;
         Remove(r);
-        rowCount_[r] = static_cast<std::int32_t>(rows_[static_cast<std::size_t>(r)].size());
+        rowCount_[At(r)] = static_cast<std::int32_t>(rows_[At(r)].Live());
         Insert(r);
       }
       if (magnitude < TinyPivot) {
@@ -300,37 +369,59 @@ bool TEliminator::Run() {
     ShowMessageBox(MessageTextOf(75), MsgError, true);
     if (!MinMaxActive) ReleaseProgressDlg();
   }
-  // Rows the elimination did not reach keep their current values.
-  for (std::int32_t r = first_; r <= last_; ++r)
-    if (static_cast<std::size_t>(r) < rows_.size()) StoreRow(r);
   LastPivotMagnitude = lastMagnitude;
   LastFactorisedBlock = CurrentBlockNumber;
-  return ErrorNumber <= 0;
+  if (ErrorNumber <= 0) {
+    Scale();
+    return true;
+  }
+  // A failed elimination leaves every node with its current working value.
+  for (std::int32_t r = first_; r <= last_; ++r)
+    if (At(r) < rows_.size()) StoreRow(r);
+  return false;
 }
 
-// Factorises the current range: afterwards the nodes hold L (multipliers), the reciprocal pivots and
-// U scaled by its row's pivot; StepRow/StepColumn give the row and column of each step.
-bool FactorizeBlock(TModuleRecord& m, TStepArrays& s) {
-  TEliminator eliminator(m, s);
-  if (!eliminator.Run()) return false;
-  const std::int32_t first = m.RangeFirst, last = m.RangeLast;
-  for (std::int32_t p = first; p <= last; ++p) {
-    s.StepRow[s.RowStep[p]] = static_cast<std::int16_t>(p);
-    s.StepColumn[s.ColumnStep[p]] = static_cast<std::int16_t>(p);
-  }
-  for (std::int32_t k = first; k <= last; ++k) {
-    const std::int32_t r = s.StepRow[k];
-    Extended pivotReciprocal = 0;
-    for (TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
-      if (node->Column >= first && node->Column <= last && s.ColumnStep[node->Column] == k) {
-        Reciprocal(node->Derivative);
-        pivotReciprocal = node->Derivative;
+void TEliminator::Scale() {
+  for (std::int32_t k = first_; k <= last_; ++k) {
+    const std::int32_t row = stepRow_[At(k)];
+    const std::int32_t pivotColumn = stepColumn_[At(k)];
+    TRow& entries = rows_[At(row)];
+    Extended reciprocal = 0;
+    for (std::size_t i = 0; i < entries.Size(); ++i)
+      if (entries.Columns[i] == pivotColumn) {
+        Reciprocal(entries.Values[i]);
+        reciprocal = entries.Values[i];
       }
-    for (TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
-      if (node->Column >= first && node->Column <= last && s.ColumnStep[node->Column] > k)
-        node->Derivative *= pivotReciprocal;
+    for (std::size_t i = 0; i < entries.Size(); ++i)
+      if (entries.Columns[i] != pivotColumn) entries.Values[i] *= reciprocal;
+    pivotReciprocal_[At(k)] = reciprocal;
+    StoreRow(row);
   }
-  return true;
+}
+
+void TEliminator::Solve(Extended* v) {
+  TWorkArray<Extended> y;  // by step
+  if (!y.Allocate(At(last_) + 1)) return;
+  CheckAbort();
+  for (std::int32_t k = first_; k <= last_; ++k) {
+    const std::int32_t r = stepRow_[At(k)];
+    Extended sum = v[r];
+    for (const TLower& l : lower_[At(r)]) sum -= y[At(l.Step)] * l.Value;
+    y[At(k)] = sum;
+  }
+  CheckAbort();
+  for (std::int32_t k = first_; k <= last_; ++k) y[At(k)] *= pivotReciprocal_[At(k)];
+  CheckAbort();
+  for (std::int32_t k = last_; k >= first_; --k) {
+    const std::int32_t pivotColumn = stepColumn_[At(k)];
+    Extended sum = y[At(k)];
+    const TRow& entries = rows_[At(stepRow_[At(k)])];
+    for (std::size_t i = 0; i < entries.Size(); ++i)
+      if (entries.Columns[i] != pivotColumn) sum -= y[At(columnStep_[At(entries.Columns[i])])] * entries.Values[i];
+    y[At(k)] = sum;
+  }
+  CheckAbort();
+  for (std::int32_t c = first_; c <= last_; ++c) v[c] = y[At(columnStep_[At(c)])];
 }
 
 void SetVariableValue(std::int32_t n, Extended x) {
@@ -438,63 +529,11 @@ void Reciprocal(Extended& x) { x = 1 / x; }
 void SolveLinearBlock(Extended* v) {
   TModuleRecord* m = CurrentModule;
   if (m == nullptr || v == nullptr) return;
-  const std::int32_t first = m->RangeFirst, last = m->RangeLast;
-  if (last < first) return;
-  const std::size_t size = static_cast<std::size_t>(m->UnknownCount) + 1;
-  TStepArrays steps;
-  if (!steps.RowStep.Allocate(size) || !steps.StepRow.Allocate(size) || !steps.ColumnStep.Allocate(size) ||
-      !steps.StepColumn.Allocate(size))
-    return;
+  if (m->RangeLast < m->RangeFirst) return;
   CheckAbort();
-  if (!FactorizeBlock(*m, steps)) return;
-  if (!PermuteRows(*m, steps.StepRow.Data()) || !PermuteColumns(*m, steps.StepColumn.Data())) return;
-  // From here on the lists are in step order; they are put back before every return.
-  auto restore = [&] {
-    PermuteRows(*m, steps.RowStep.Data());
-    PermuteColumns(*m, steps.ColumnStep.Data());
-  };
-  TWorkArray<Extended> copy;
-  TWorkArray<TOccurrenceNode*> diagonal;
-  CheckAbort();
-  if (!copy.Allocate(size) || !diagonal.Allocate(size)) {
-    ErrorNumber = 75;
-    restore();
-    return;
-  }
-  for (std::int32_t k = first; k <= last; ++k) copy[k] = v[k];
-  for (std::int32_t k = first; k <= last; ++k) v[k] = copy[steps.StepRow[k]];
-  for (std::int32_t k = first; k <= last; ++k) {
-    Extended sum = v[k];
-    for (TOccurrenceNode* node = m->RowHeads[static_cast<std::size_t>(k)]; node != nullptr; node = node->NextInRow) {
-      const std::int32_t c = node->Column;
-      if (c < first || c > last) continue;
-      if (c < k)
-        sum -= v[c] * node->Derivative;
-      else if (c == k)
-        diagonal[k] = node;
-    }
-    v[k] = sum;
-  }
-  if (ErrorNumber > 0) {
-    restore();
-    return;
-  }
-  CheckAbort();
-  for (std::int32_t k = first; k <= last; ++k)
-    if (diagonal[k] != nullptr) v[k] *= diagonal[k]->Derivative;
-  CheckAbort();
-  for (std::int32_t k = last; k >= first; --k) {
-    Extended sum = v[k];
-    for (TOccurrenceNode* node = m->RowHeads[static_cast<std::size_t>(k)]; node != nullptr; node = node->NextInRow) {
-      const std::int32_t c = node->Column;
-      if (c > k && c <= last) sum -= v[c] * node->Derivative;
-    }
-    v[k] = sum;
-  }
-  CheckAbort();
-  for (std::int32_t k = first; k <= last; ++k) copy[k] = v[k];
-  for (std::int32_t k = first; k <= last; ++k) v[k] = copy[steps.ColumnStep[k]];
-  restore();
+  TEliminator eliminator(*m);
+  if (!eliminator.Run()) return;
+  eliminator.Solve(v);
 }
 
 Extended UniformRandom() {

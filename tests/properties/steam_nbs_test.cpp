@@ -159,7 +159,7 @@ TEST_F(SteamCoreTest, SaturationTemperatureInvertsThePressure) {
   for (Extended T = 275; T <= 645; T += 10) {
     EXPECT_NEAR(SteamSatTemperature(1000 * SteamSatPressure(T)), T, 0.001L) << T;
   }
-  // the ice branch, to the Part's 1E-6 MPa in pressure
+  // the ice branch, to the 1E-6 MPa in pressure the sublimation iteration works to
   for (Extended T : {200.0L, 230.0L, 260.0L, 273.0L}) {
     const Extended found = SteamSatTemperature(1000 * SteamSatPressure(T));
     EXPECT_NEAR(SteamSatPressure(found), SteamSatPressure(T), 1E-6L) << T;

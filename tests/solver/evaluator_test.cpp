@@ -90,9 +90,11 @@ TEST(Evaluator, TokensWithoutHandlerStopWithMessageAndMarkersDoNothing) {
   p.Known("x", 2);
   EXPECT_EQ(Eval(p.Eq("x #195 #197 #224 #243 2 =")), 0);
   EXPECT_EQ(ErrorNumber, 0);
-  EXPECT_EQ(GetTokenHandler(252), nullptr);
+  const TTokenHandler saved = GetTokenHandler(252);
+  SetTokenHandler(252, nullptr);
   EXPECT_EQ(Eval(p.Eq("x #252 2 =")), 1);
   EXPECT_EQ(ErrorNumber, 9);
+  SetTokenHandler(252, saved);
 }
 
 TEST(Evaluator, AnEarlierErrorOfTheSameEquationIsDroppedOthersStay) {

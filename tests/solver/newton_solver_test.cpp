@@ -160,6 +160,23 @@ TEST(Newton, WarningsOfIterationsThatDidNotConvergeAreRemoved) {
   EXPECT_EQ(WarningsView().Line(0), "intermediate value 10.000000");
 }
 
+TEST(Newton, ARowWithoutAnEquationGives322) {
+  TProblem p;
+  TModuleRecord& m = p.M();
+  const std::int32_t x = p.Var("x");
+  m.UnknownCount = 1;
+  m.Unknowns[1] = static_cast<std::int16_t>(x);
+  p.V("x").UnknownNo = 1;
+  m.EquationCount = 1;
+  m.BlockCount = 1;
+  m.BlockEnds[1] = 1;
+  AddOccurrence(m, 1, 1, x, nullptr);
+  SolveBlockRange(-1, 32766);
+  EXPECT_EQ(ErrorNumber, 322);
+  EXPECT_EQ(MessageHelpContext, 362);
+  EXPECT_EQ(MessageParams[1], "1");
+}
+
 TEST(Newton, NoBlocksReportsOneIteration) {
   TProblem p;
   p.Finish();

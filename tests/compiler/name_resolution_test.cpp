@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "call_fixture.h"
+#include "compiler/constants_list.h"
+#include "properties/property_object.h"
+
+namespace qor {
+namespace {
+
+using NameResolution = CallTest;
+
+// A user FUNCTION f(a) of one parameter, not being compiled.
+void DeclareFunction(const std::string& name, std::int32_t k = 1) {
+  auto routine = std::make_unique<TRoutineRecord>();
+  routine->Name = name;
+  routine->UpperName = UpperText(name);
+  routine->ParameterCount = 1;
+  routine->ArgumentList = std::make_unique<TArgumentList>();
+  routine->ArgumentList->GroupCount = 1;
+  routine->ArgumentList->GroupSizes[1] = 1;
+  RoutineTable[static_cast<std::size_t>(k)] = std::move(routine);
+  if (RoutineCount < k) RoutineCount = k;
+}
+
+TEST_F(NameResolution, NamesAreFunctionsConstantsSpecialNamesOrVariables) {
+  const struct {
+    const char* text;
+    Items code;
+  } cases[] = {
+      {"y=sin(x)", {"y", "x", "#228", "="}},
+      {"y=foo", {"y", "foo", "="}},
+      {"y=sin", {"y", "sin", "="}},
+      {"y=TableRun#", {"y", "TABLERUN#", "="}},
+      {"y$=TABLENAME$", {"y$", "TABLENAME$", "="}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Code(c.text), c.code) << c.text << " error " << ErrorNumber;
+
+  EXPECT_EQ(Compile("y=Foo2(x)+1"), 378);
+  EXPECT_EQ(MessageParams[1], "Function Foo2");
+  EXPECT_EQ(LastHelp(), 84);
+}
+
+TEST_F(NameResolution, NamedConstantsReferToTheirEntry) {
+  ASSERT_TRUE(ReadConstantsText("g#\tGravity\t9.80665\tm/s^2\t32.174\tft/s^2\r\n"
+                                "R#\tGas constant\t8.314462618\tkJ/kmol-K\t1.98588\tBtu/lbmol-R\r\n",
+                                ConstantsList));
+  const std::int32_t r = FindNamedConstant("R#");
+  ASSERT_GE(r, 0);
+  EXPECT_EQ(Code("y=2*r#"), (Items{"y", "2", "const " + std::to_string(r), "*", "="}));
+  // A name ending in "#" that is no constant is a variable.
+  EXPECT_EQ(Code("y=q#"), (Items{"y", "q#", "="}));
+  ConstantsList.clear();
+}
+
+TEST_F(NameResolution, UserFunctionCallsTakeTheirArgumentList) {
+  CurrentModule = MainModule;
+  DeclareFunction("f");
+  ASSERT_EQ(Translate("y=f(x)+f"), 0);
+  EXPECT_EQ(Described(), (Items{"y", "x", "1", ",", "#208", "f", "+", "="}));
+  const TEquationRecord* e = CurrentEquation;
+  ASSERT_NE(e->Calls, nullptr);
+  EXPECT_EQ(e->Calls->Kind, 1);
+  EXPECT_EQ(e->Calls->Count, 1);
+  EXPECT_EQ(e->OneUnknownEligible, 0);
+  EXPECT_EQ(RoutineTable[1]->Called, 1);
+  EXPECT_EQ(e->Text.front(), '~');
+  EXPECT_EQ(PendingCallLists, nullptr);
+
+  EXPECT_EQ(Translate("y=f(x,z)"), 7);
+  EXPECT_EQ(Translate("y=f(x"), 1);
+}
+
+TEST_F(NameResolution, RoutinesCannotCallThemselves) {
+  TRoutineRecord& f = EnterFunction("f");
+  EXPECT_EQ(Translate("f:=f(x)"), 38);
+  // Its own name without "(" is its result, and the routine is compiled again next time.
+  f.NeedsRecompile = 0;
+  ASSERT_EQ(Translate("f:=2"), 0);
+  EXPECT_EQ(f.NeedsRecompile, 1);
+  EXPECT_EQ(Described(), (Items{"local 0", "2", "="}));
+}
+
+TEST_F(NameResolution, TableRunInsideAFunctionMarksTheFunction) {
+  TRoutineRecord& g = EnterFunction("g");
+  ASSERT_EQ(Translate("g:=TABLERUN#"), 0);
+  EXPECT_EQ(g.UsesTableRun, 1);
+}
+
+TEST_F(NameResolution, ElementsWithRunTimeSubscriptsBecomeArrayElementCalls) {
+  TRoutineRecord& g = EnterFunction("g");
+  AddLocal(g, "i", 1);
+  ASSERT_EQ(Translate("g:=X[i]+X[2]"), 0);
+  EXPECT_EQ(Described(),
+            (Items{"local 0", "1", "'X'", ",", "local 1", ",", "2", ",", "#234", "local 2", "+", "="}));
+}
+
+TEST_F(NameResolution, PropertyCallsMakeTheirObjectAndCompileInputsAndSubstance) {
+  EXPECT_EQ(Code("h=Enthalpy(Steam,T=100,P=1)"), (Items{"h", "100", "1", ",", "'Steam'", ",", "#211", "="}));
+  const TPropertyObject* object = Equation(0)->PropertyObjects;
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->Token, 211);
+  EXPECT_EQ(object->SubstanceRow, FindSubstanceRow("STEAM"));
+  EXPECT_EQ(object->InputCount, 2);
+  EXPECT_EQ(object->InputKinds, (std::array<std::int32_t, 3>{1, 2, 0}));
+  EXPECT_EQ(object->NameIndex, StoreStringValue("Steam"));
+  EXPECT_EQ(object->CheckOnly, 0);
+  EXPECT_EQ(object->Next, nullptr);
+
+  const struct {
+    const char* text;
+    Items code;
+  } cases[] = {
+      {"m=MolarMass(air)", {"m", "1", "'Air'", ",", "#217", "="}},
+      {"c=Cp(Steam,t=100,p=1)", {"c", "8", "100", ",", "1", ",", "'Steam'", ",", "#216", "="}},
+      {"w=HumRat(AirH2O,T=25,R=0.5,P=100)", {"w", "25", "0.5", ",", "100", ",", "'AirH2O'", ",", "#221", "="}},
+      {"h=Enthalpy(F$,T=100,P=1)", {"h", "100", "1", ",", "F$", ",", "#211", "="}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Code(c.text), c.code) << c.text << " error " << ErrorNumber;
+  ASSERT_EQ(Compile("h=Enthalpy(F$,T=100,P=1)"), 0);
+  EXPECT_EQ(Equation(0)->PropertyObjects->SubstanceRow, 0);
+  EXPECT_EQ(Equation(0)->PropertyObjects->NameIndex, 0);
+
+  // Two calls in one equation: one object each, in the order of the calls.
+  ASSERT_EQ(Compile("h=Enthalpy(Steam,T=Temperature(Steam,P=1,X=0),P=1)"), 0);
+  object = Equation(0)->PropertyObjects;
+  ASSERT_NE(object, nullptr);
+  ASSERT_NE(object->Next, nullptr);
+  EXPECT_EQ(object->Token, 211);
+  EXPECT_EQ(object->Next->Token, 209);
+  EXPECT_EQ(object->Next->InputKinds, (std::array<std::int32_t, 3>{2, 7, 0}));
+}
+
+TEST_F(NameResolution, BadPropertyCallsGiveTheirMessages) {
+  const struct {
+    const char* text;
+    std::int32_t error;
+    const char* p1;
+    std::int32_t help;
+  } cases[] = {
+      {"h=Enthalpy(Steam,Q=1,P=1)", 28, "", 129},
+      {"h=Enthalpy(Unobtainium,T=1,P=1)", 29, "Unobtainium", 360},
+      {"h=Enthalpy(Steam,C=1,P=1)", 28, "", 0},
+      {"h=Enthalpy(Steam,W=1,P=1)", 28, "", 0},
+      {"h=Enthalpy(Steam,T=1,P=1,H=2,U=3)", 28, "", 0},
+      {"h=Enthalpy(Steam,TT=1,P=1)", 28, "", 0},
+      {"h=Enthalpy(Steam)", 27, "", 129},
+      {"h=Enthalpy(Steam,100,P=1)", 27, "", 129},
+      {"m=MolarMass(Steam,T=1)", 27, "", 129},
+      // The check call of the operation refuses what it cannot compute.
+      {"t=Temperature(Air,T=300)", 101, "", 0},
+  };
+  for (const auto& c : cases) {
+    MessageHelpContext = 0;
+    EXPECT_EQ(Compile(c.text), c.error) << c.text;
+    if (*c.p1 != '\0') {
+      EXPECT_EQ(MessageParams[1], c.p1) << c.text;
+    }
+    if (c.help != 0) {
+      EXPECT_EQ(LastHelp(), c.help) << c.text;
+    }
+  }
+}
+
+TEST_F(NameResolution, ComplexModeCompilesPairsOfParts) {
+  CurrentModule = MainModule;
+  MainModule->ComplexMode = 1;
+  ASSERT_EQ(Translate("z=x+i"), 0);
+  EXPECT_EQ(Described(), (Items{"z_r", "imag z_i", "x_r", "imag x_i", "i", "+", "="}));
+  const TVariableInfo* real = MainModule->Variable(LookupVariable("Z_R"));
+  const TVariableInfo* imag = MainModule->Variable(LookupVariable("Z_I"));
+  ASSERT_NE(real, nullptr);
+  ASSERT_NE(imag, nullptr);
+  EXPECT_EQ(imag->IsImaginaryPart, 1);
+  EXPECT_EQ(real->IsImaginaryPart, 0);
+  EXPECT_EQ(real->PartnerIndex, LookupVariable("Z_I"));
+  EXPECT_EQ(imag->PartnerIndex, LookupVariable("Z_R"));
+
+  ASSERT_EQ(Translate("z_r=3"), 0);
+  EXPECT_EQ(Described(), (Items{"z_r", "3", "="}));
+  EXPECT_EQ(CurrentEquation->LhsIsRealPart, 1);
+  ASSERT_EQ(Translate("z_i=4"), 0);
+  EXPECT_EQ(CurrentEquation->LhsIsImagPart, 1);
+  // A string is not complex.
+  ASSERT_EQ(Translate("s$='a'"), 0);
+  EXPECT_EQ(Described(), (Items{"s$", "'a'", "="}));
+  MainModule->ComplexMode = 0;
+}
+
+TEST_F(NameResolution, ModuleAndExternalCalls) {
+  TModuleRecord* unit = NewModuleRecord();
+  unit->Name = "Pump";
+  unit->UpperName = "PUMP";
+  unit->Defined = 1;
+  CurrentModule = MainModule;
+  ASSERT_EQ(Translate("y=Pump(a,b)"), 0);
+  EXPECT_EQ(Described(), (Items{"y", "a", "b", ",", "#253", "="}));
+  EXPECT_EQ(CurrentEquation->CalledModule, static_cast<std::int32_t>(ModuleList.size()) - 1);
+
+  SetExternalFunctionFinder([](const std::string& upper) -> std::int32_t { return upper == "EXTF" ? 7 : 0; });
+  const std::string text = Id("abc");
+  EXPECT_EQ(Code("y=ExtF('abc',x)"), (Items{"y", "7", text, ",", "x", ",", "2", ",", "#255", "="}));
+  EXPECT_EQ(Code("y=ExtF(x)"), (Items{"y", "7", "0", ",", "x", ",", "2", ",", "#255", "="}));
+  // A string variable written first is the text argument.
+  EXPECT_EQ(Code("y=ExtF(s$,x)"), (Items{"y", "7", "s$", ",", "x", ",", "2", ",", "#255", "="}));
+  ASSERT_NE(Equation(0)->Calls, nullptr);
+  EXPECT_EQ(Equation(0)->Calls->Kind, ArgsExternalOrBuiltIn);
+}
+
+TEST_F(NameResolution, LongVariableNamesAreCutWithAWarning) {
+  Preferences.SetWarningsEnabled(true);
+  const std::string name = "abcdefghijklmnopqrstuvwxyz123456789";
+  ASSERT_EQ(Compile("y=" + name), 0);
+  ASSERT_FALSE(warnings_->Lines.empty());
+  EXPECT_NE(warnings_->Lines[0].find("Variable " + name + " has been truncated."), std::string::npos);
+  EXPECT_NE(Var(name.substr(0, 30)), nullptr);
+}
+
+TEST_F(NameResolution, DateAndTimeAreStringsAndMarkTheEquation) {
+  const std::string before = CurrentTimeText();
+  ASSERT_EQ(Compile("d$=DATE$\nt$=TIME$"), 0);
+  const std::string after = CurrentTimeText();
+  EXPECT_EQ(Postfix(0), (Items{"d$", "'" + CurrentDateText() + "'", "="}));
+  const Items time = Postfix(1);
+  ASSERT_EQ(time.size(), 3u);
+  EXPECT_TRUE(time[1] == "'" + before + "'" || time[1] == "'" + after + "'") << time[1];
+  EXPECT_EQ(Equation(0)->Text.front(), '~');
+  EXPECT_EQ(Equation(1)->Text.front(), '~');
+}
+
+TEST_F(NameResolution, AFailedCallIsSelectedInTheEquationsWindow) {
+  EXPECT_EQ(Compile("x = 1\r\ny = 2*foo(x, 3) + foo"), 378);
+  const std::string text = neighbours_->Editor.Text();
+  EXPECT_EQ(text.substr(static_cast<std::size_t>(neighbours_->Editor.SelStart()),
+                        static_cast<std::size_t>(neighbours_->Editor.SelLength())),
+            "foo(x, 3)");
+  // The second call of a function whose first call compiled.
+  EXPECT_EQ(Compile("y = sin(x) + sin(x, 2)"), 312);
+  EXPECT_EQ(neighbours_->Editor.Text().substr(static_cast<std::size_t>(neighbours_->Editor.SelStart()),
+                                              static_cast<std::size_t>(neighbours_->Editor.SelLength())),
+            "sin(x, 2)");
+}
+
+}  // namespace
+}  // namespace qor
