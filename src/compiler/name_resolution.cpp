@@ -65,7 +65,7 @@ bool SameTextNoCase(const std::string& a, std::size_t at, const std::string& upp
 }
 
 // Narrows StatementPosition .. StatementEnd to the call of `written` in the Equations text: its
-// (skip + 1)-th occurrence followed by "(" (the first one when there are fewer), up to its ")".
+// (skip + 1)-th occurrence followed by "(" (the last one when there are fewer), up to its ")".
 void SelectCallText(const std::string& written, std::int32_t skip) {
   if (written.empty() || StatementPosition < 0 || StatementEnd < StatementPosition) return;
   const auto first = static_cast<std::size_t>(StatementPosition);
