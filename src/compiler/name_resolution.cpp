@@ -471,6 +471,16 @@ void CompileComplexVariable(const std::string& name, std::int32_t window) {
   CompileComplexPart(name, window, true);
 }
 
+// Where ranges are allowed (a CALL statement, array range arguments), a name holding ".." stands for the
+// names it spans: true with them in elements.
+bool RangeElements(const std::string& name, TNameList& elements) {
+  if (!(CallStatementCompiling || ArrayRangeArguments) || name.find("..") == std::string::npos) return false;
+  std::string marked = name;
+  MarkRanges(marked);
+  ExpandRange(marked, marked.find(RangeMarkChar), elements);
+  return true;
+}
+
 void CompileOneVariable(const std::string& name, std::int32_t window) {
   const std::int32_t index = FindOrAddVariable(name, window);
   if (Failed() || index == 0) return;
@@ -492,11 +502,7 @@ void CompileVariable(std::string name, std::int32_t window) {
     MessageParams = params;
     name = CutName(name);
   }
-  if ((CallStatementCompiling || ArrayRangeArguments) && name.find("..") != std::string::npos) {
-    std::string marked = name;
-    MarkRanges(marked);
-    TNameList elements;
-    ExpandRange(marked, marked.find(RangeMarkChar), elements);
+  if (TNameList elements; RangeElements(name, elements)) {
     for (const std::string& element : elements) {
       if (Failed()) break;
       CompileOneVariable(element, window);
@@ -530,11 +536,7 @@ void CompileLocal(std::string& text, std::size_t& position, std::size_t start, s
     return;
   }
   position = end;
-  if ((CallStatementCompiling || ArrayRangeArguments) && name.find("..") != std::string::npos) {
-    std::string marked = name;
-    MarkRanges(marked);
-    TNameList elements;
-    ExpandRange(marked, marked.find(RangeMarkChar), elements);
+  if (TNameList elements; RangeElements(name, elements)) {
     for (const std::string& element : elements) {
       if (Failed()) break;
       const std::int32_t link = FindOrAddLocal(element, window);

@@ -1,7 +1,6 @@
 #include "core/numeric.h"
 #include "core/problem_model.h"
 
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -117,14 +116,14 @@ Extended IntToReal(std::int64_t n) { return static_cast<Extended>(n); }
 
 bool ValidateReal(Extended& x) {
   // The caller's pending floating-point flags are kept: they are saved, and restored afterwards.
-  std::fexcept_t saved;
-  std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
-  std::feclearexcept(FE_ALL_EXCEPT);
-  volatile Extended operand = x;
-  volatile Extended sum = operand + 1;
-  (void)sum;
-  bool fault = std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO) != 0 || std::isnan(x);
-  std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+  bool fault;
+  {
+    TFloatFaultGuard guard;
+    volatile Extended operand = x;
+    volatile Extended sum = operand + 1;
+    (void)sum;
+    fault = guard.Faulted() || std::isnan(x);
+  }
   if (fault) {
     x = 0.999L;
     return false;

@@ -2,6 +2,7 @@
 // secant step of the property iterations.
 #pragma once
 
+#include <cfenv>
 #include <cstdint>
 
 #include "core/extended.h"
@@ -28,6 +29,24 @@ void SwapIntegers(std::int32_t& a, std::int32_t& b);
 void SwapShorts(std::int16_t& a, std::int16_t& b);
 void ComplexToPolar(Extended& magnitude, Extended& angle, Extended re, Extended im);
 void PolarToComplex(Extended& re, Extended& im, Extended magnitude, Extended angle);
+
+// Keeps the caller's floating-point status flags across a computation (saved and cleared on
+// construction, put back on destruction) and tells whether the computation raised invalid, overflow or
+// division by zero.
+class TFloatFaultGuard {
+ public:
+  TFloatFaultGuard() {
+    std::fegetexceptflag(&saved_, FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+  }
+  ~TFloatFaultGuard() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  TFloatFaultGuard(const TFloatFaultGuard&) = delete;
+  TFloatFaultGuard& operator=(const TFloatFaultGuard&) = delete;
+  bool Faulted() const { return std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO) != 0; }
+
+ private:
+  std::fexcept_t saved_{};
+};
 
 // Polls the keyboard at most every 250 ms (one clock read otherwise); Esc sets AbortRequested and
 // ErrorNumber 58.

@@ -43,19 +43,6 @@ void AppendToChain(std::unique_ptr<TArgumentList>& head, std::unique_ptr<TArgume
   *link = std::move(list);
 }
 
-void FreeOccurrenceNodes(TModuleRecord& module) {
-  for (std::size_t row = 1; row < module.RowHeads.size(); ++row) {
-    TOccurrenceNode* node = module.RowHeads[row];
-    while (node != nullptr) {
-      TOccurrenceNode* next = node->NextInRow;
-      delete node;
-      node = next;
-    }
-    module.RowHeads[row] = nullptr;
-  }
-  for (TOccurrenceNode*& head : module.ColumnHeads) head = nullptr;
-}
-
 // The arrays every unit has: room for 10000 variables, the hash, the unknowns and the sorted index.
 void AllocateVariableArrays(TModuleRecord& m) {
   m.Variables.clear();
@@ -73,6 +60,19 @@ void AllocateBlockArrays(TModuleRecord& m) {
 }
 
 }  // namespace
+
+void FreeOccurrenceNodes(TModuleRecord& module) {
+  for (std::size_t row = 1; row < module.RowHeads.size(); ++row) {
+    TOccurrenceNode* node = module.RowHeads[row];
+    while (node != nullptr) {
+      TOccurrenceNode* next = node->NextInRow;
+      delete node;
+      node = next;
+    }
+    module.RowHeads[row] = nullptr;
+  }
+  for (TOccurrenceNode*& head : module.ColumnHeads) head = nullptr;
+}
 
 // ---- Record destructors ------------------------------------------------------------------------
 
@@ -267,22 +267,27 @@ void AddIntOperand(std::int32_t value) {
   EmitCode(CodeIntOperand);
 }
 
-void AppendCallList(std::unique_ptr<TArgumentList> list) {
+namespace {
+
+// Appends the list to one of the current equation's chains; a missing list is message 229.
+void AppendToEquationChain(std::unique_ptr<TArgumentList> TEquationRecord::*chain,
+                           std::unique_ptr<TArgumentList> list) {
   if (!list) {
     ErrorNumber = 229;
     return;
   }
   if (CurrentEquation == nullptr) return;
-  AppendToChain(CurrentEquation->Calls, std::move(list));
+  AppendToChain(CurrentEquation->*chain, std::move(list));
+}
+
+}  // namespace
+
+void AppendCallList(std::unique_ptr<TArgumentList> list) {
+  AppendToEquationChain(&TEquationRecord::Calls, std::move(list));
 }
 
 void AppendArrayArgumentList(std::unique_ptr<TArgumentList> list) {
-  if (!list) {
-    ErrorNumber = 229;
-    return;
-  }
-  if (CurrentEquation == nullptr) return;
-  AppendToChain(CurrentEquation->ArrayArguments, std::move(list));
+  AppendToEquationChain(&TEquationRecord::ArrayArguments, std::move(list));
 }
 
 // ---- Argument lists ----------------------------------------------------------------------------

@@ -722,6 +722,8 @@ TModuleRecord* CreateMainProgramRecord();
 TModuleRecord* NewModuleRecord();
 // The unit of that name (letter case ignored) after the main program, made when absent.
 TModuleRecord* FindModule(const std::string& name);
+// Frees the nodes of one unit's occurrence lists and empties its row and column heads.
+void FreeOccurrenceNodes(TModuleRecord& module);
 // Frees the nodes of every unit's occurrence lists; CurrentModule := MainModule.
 void FreeOccurrenceLists();
 // Clears CurrentModule's last-equation link (the cancel of a calculation calls it).

@@ -279,6 +279,30 @@ std::int32_t ConvertInputs(const TPropertyObject& object, const TPropertyInputs&
   return object.InputCount;
 }
 
+// A critical temperature or pressure of the gas record in the user's units; message 334 where the
+// record holds none (zero).
+Extended CriticalInUserUnits(std::int32_t kind, Extended value) {
+  if (value < 0.001L) {
+    Raise(334);
+    return NotAvailable;
+  }
+  FromInternalUnits(kind, value);
+  return value;
+}
+
+// The two inputs of a pair-only operation converted, and sorted into roles; false where the pair is
+// refused (its message raised), an error is pending or the call only checks.
+bool ConvertedPair(const TPropertyObject& object, const TPropertyInputs& inputs, const TRefusals& refused,
+                   TPropertyInputs& v, std::array<TRole, 2>& roles) {
+  ConvertInputs(object, inputs, v);
+  const std::int32_t error = SortPair(object.InputKinds, refused, roles);
+  if (error != 0) {
+    Raise(error);
+    return false;
+  }
+  return !(object.CheckOnly != 0 || ErrorNumber > 0);
+}
+
 bool UsableNumber(Extended& x) { return ValidateReal(x) && std::isfinite(x); }
 
 constexpr int MaxSecantPasses = 26;
@@ -731,15 +755,8 @@ Extended TAir::Pressure(const TPropertyInputs& inputs) {
     return standBy;
   }
   TPropertyInputs v;
-  ConvertInputs(*this, inputs, v);
-  static constexpr TRefusals refused{0, 0, 101, 0, 0, 0, 0, 103};
   std::array<TRole, 2> roles{};
-  const std::int32_t error = SortPair(InputKinds, refused, roles);
-  if (error != 0) {
-    Raise(error);
-    return standBy;
-  }
-  if (CheckOnly != 0 || ErrorNumber > 0) return standBy;
+  if (!ConvertedPair(*this, inputs, TRefusals{0, 0, 101, 0, 0, 0, 0, 103}, v, roles)) return standBy;
   const int iT = IndexOfRole(roles, RoleT);
   const int iS = IndexOfRole(roles, RoleS);
   const int iV = IndexOfRole(roles, RoleV);
@@ -882,15 +899,8 @@ Extended TAir::Entropy(const TPropertyInputs& inputs) {
     return standBy;
   }
   TPropertyInputs v;
-  ConvertInputs(*this, inputs, v);
-  static constexpr TRefusals refused{0, 0, 0, 0, 0, 101, 0, 103};
   std::array<TRole, 2> roles{};
-  const std::int32_t error = SortPair(InputKinds, refused, roles);
-  if (error != 0) {
-    Raise(error);
-    return standBy;
-  }
-  if (CheckOnly != 0 || ErrorNumber > 0) return standBy;
+  if (!ConvertedPair(*this, inputs, TRefusals{0, 0, 0, 0, 0, 101, 0, 103}, v, roles)) return standBy;
   const int iT = IndexOfRole(roles, RoleT);
   const int iP = IndexOfRole(roles, RoleP);
   const int iV = IndexOfRole(roles, RoleV);
@@ -922,15 +932,8 @@ Extended TAir::Volume(const TPropertyInputs& inputs) {
     return standBy;
   }
   TPropertyInputs v;
-  ConvertInputs(*this, inputs, v);
-  static constexpr TRefusals refused{0, 0, 0, 0, 0, 0, 101, 103};
   std::array<TRole, 2> roles{};
-  const std::int32_t error = SortPair(InputKinds, refused, roles);
-  if (error != 0) {
-    Raise(error);
-    return standBy;
-  }
-  if (CheckOnly != 0 || ErrorNumber > 0) return standBy;
+  if (!ConvertedPair(*this, inputs, TRefusals{0, 0, 0, 0, 0, 0, 101, 103}, v, roles)) return standBy;
   const int iT = IndexOfRole(roles, RoleT);
   const int iP = IndexOfRole(roles, RoleP);
   const int iS = IndexOfRole(roles, RoleS);
@@ -1212,13 +1215,7 @@ Extended TAir::T_crit() {
     ReportUnusable();
     return NotAvailable;
   }
-  Extended t = GasData->CritTemperature;
-  if (t < 0.001L) {
-    Raise(334);
-    return NotAvailable;
-  }
-  FromInternalUnits(KindTemperature, t);
-  return t;
+  return CriticalInUserUnits(KindTemperature, GasData->CritTemperature);
 }
 
 Extended TAir::P_crit() {
@@ -1226,13 +1223,7 @@ Extended TAir::P_crit() {
     ReportUnusable();
     return NotAvailable;
   }
-  Extended p = GasData->CritPressure;
-  if (p < 0.001L) {
-    Raise(334);
-    return NotAvailable;
-  }
-  FromInternalUnits(KindPressure, p);
-  return p;
+  return CriticalInUserUnits(KindPressure, GasData->CritPressure);
 }
 
 Extended TAir::v_crit() {

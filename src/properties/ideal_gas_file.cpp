@@ -128,6 +128,18 @@ Extended FitS(const TIdealGasFit& fit, Extended t) {
   return HyperbolicEntropyTerm(fit.A[0], fit.A[1], fit.A[2], fit.A[3], fit.A[4], t);
 }
 
+// The power-series fit: the sum of term(a, b) over the pairs whose coefficient a is not zero.
+template <typename Term>
+Extended SumPowerTerms(const TIdealGasFit& fit, Term term) {
+  Extended sum = 0;
+  for (std::size_t i = 0; i < fit.A.size(); ++i) {
+    const Extended a = fit.A[i];
+    if (a == 0) continue;
+    sum += term(a, fit.B[i]);
+  }
+  return sum;
+}
+
 }  // namespace
 
 void ReleaseIdealGasFileData() {
@@ -319,12 +331,9 @@ Extended TIDGFileGas::EnthalpyOfT(Extended t) {
   Extended h = 0;
   if (fit.Scale >= 0) {
     const Extended tau = t / fit.Scale;
-    for (std::size_t i = 0; i < fit.A.size(); ++i) {
-      const Extended a = fit.A[i];
-      if (a == 0) continue;
-      const Extended b = fit.B[i];
-      h += b == -1 ? a * SafeLn(tau) : a * RealPower(tau, b + 1) / (b + 1);
-    }
+    h = SumPowerTerms(fit, [tau](Extended a, Extended b) {
+      return b == -1 ? a * SafeLn(tau) : a * RealPower(tau, b + 1) / (b + 1);
+    });
     h *= fit.Scale;
   } else {
     if (!(t > 0)) {
@@ -359,12 +368,9 @@ Extended TIDGFileGas::Entropy0OfT(Extended t) {
   Extended s = 0;
   if (fit.Scale >= 0) {
     const Extended tau = t / fit.Scale;
-    for (std::size_t i = 0; i < fit.A.size(); ++i) {
-      const Extended a = fit.A[i];
-      if (a == 0) continue;
-      const Extended b = fit.B[i];
-      s += b == 0 ? a * SafeLn(tau) : a * RealPower(tau, b) / b;
-    }
+    s = SumPowerTerms(fit, [tau](Extended a, Extended b) {
+      return b == 0 ? a * SafeLn(tau) : a * RealPower(tau, b) / b;
+    });
   } else {
     if (!(t > 0)) {
       SafeLn(t);

@@ -9,19 +9,6 @@
 
 namespace qor {
 
-// ---- Floating-point fault guard --------------------------------------------------------------------
-
-TSteamFaultGuard::TSteamFaultGuard() {
-  std::fegetexceptflag(&saved_, FE_ALL_EXCEPT);
-  std::feclearexcept(FE_ALL_EXCEPT);
-}
-
-TSteamFaultGuard::~TSteamFaultGuard() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-
-bool TSteamFaultGuard::Faulted() const {
-  return std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO) != 0;
-}
-
 namespace {
 
 // ---- Coefficients ----------------------------------------------------------------------------------

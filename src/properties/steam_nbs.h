@@ -13,27 +13,15 @@
 #pragma once
 
 #include <array>
-#include <cfenv>
 #include <cstdint>
 
 #include "core/extended.h"
+#include "core/numeric.h"
 
 namespace qor {
 
-// Keeps the caller's floating-point status flags across a computation (saved and cleared on
-// construction, put back on destruction) and tells whether the computation raised invalid, overflow or
-// division by zero.
-class TSteamFaultGuard {
- public:
-  TSteamFaultGuard();
-  ~TSteamFaultGuard();
-  TSteamFaultGuard(const TSteamFaultGuard&) = delete;
-  TSteamFaultGuard& operator=(const TSteamFaultGuard&) = delete;
-  bool Faulted() const;
-
- private:
-  std::fexcept_t saved_{};
-};
+// Keeps the caller's floating-point status flags across a steam computation and tells whether it faulted.
+using TSteamFaultGuard = TFloatFaultGuard;
 
 // The coefficient block shared by every steam object. It is built at compile time and never changes.
 struct TSteamCoefficientBlock {

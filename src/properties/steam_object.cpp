@@ -443,6 +443,15 @@ std::string ValueWithUnits(int kind, Extended value) {
 
 bool Extensive(int kind) { return kind >= H_ && kind <= V_; }
 
+// The value in the user's units whether or not property results are being converted.
+Extended AlwaysInUserUnits(int kind, Extended value) {
+  const bool saved = ConvertPropertyUnits;
+  ConvertPropertyUnits = true;
+  FromInternalUnits(kind, value);
+  ConvertPropertyUnits = saved;
+  return value;
+}
+
 }  // namespace
 
 std::int64_t SteamSolveCount() { return SolveCounter; }
@@ -528,23 +537,9 @@ Extended TSteamNBS::IsIdealGas() { return 0; }
 
 Extended TSteamNBS::MolarMass() { return SteamMolarMass; }
 
-Extended TSteamNBS::T_crit() {
-  Extended value = CriticalT;
-  const bool saved = ConvertPropertyUnits;
-  ConvertPropertyUnits = true;
-  FromInternalUnits(T_, value);
-  ConvertPropertyUnits = saved;
-  return value;
-}
+Extended TSteamNBS::T_crit() { return AlwaysInUserUnits(T_, CriticalT); }
 
-Extended TSteamNBS::P_crit() {
-  Extended value = CriticalPkPa;
-  const bool saved = ConvertPropertyUnits;
-  ConvertPropertyUnits = true;
-  FromInternalUnits(P_, value);
-  ConvertPropertyUnits = saved;
-  return value;
-}
+Extended TSteamNBS::P_crit() { return AlwaysInUserUnits(P_, CriticalPkPa); }
 
 Extended TSteamNBS::v_crit() {
   Extended value = 0.0031059L;

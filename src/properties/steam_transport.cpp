@@ -130,6 +130,20 @@ Extended DensitySum(const std::array<std::array<Extended, Columns>, Rows>& table
   return sum;
 }
 
+// The viscosity and conductivity correlations: the dilute-gas term sqrt(T*) / (1 + a/T* + b/T*^2 - c/T*^3)
+// times exp(rho* times the density sum of the table), times the scale, in the user's units.
+template <std::size_t Rows, std::size_t Columns>
+Extended ReducedCorrelation(const std::array<Extended, 3>& dilute,
+                            const std::array<std::array<Extended, Columns>, Rows>& table, Extended scale, int kind,
+                            Extended Tstar, Extended rhoStar) {
+  const Extended zeroDensity = std::sqrt(Tstar) / (1 + dilute[0] / Tstar + dilute[1] / (Tstar * Tstar) -
+                                                   dilute[2] / (Tstar * Tstar * Tstar));
+  const Extended densityFactor = std::exp(rhoStar * DensitySum(table, Tstar, rhoStar));
+  Extended value = zeroDensity * densityFactor * scale;
+  FromEnglishUnits(kind, value, SteamMolarMass);
+  return value;
+}
+
 // Absolute temperature (K, or R in English units) of a temperature in the user's unit.
 Extended AbsoluteTemperature(Extended T) {
   ToInternalUnits(T_, T);
@@ -285,11 +299,8 @@ Extended TSteamNBS::Viscosity(const TPropertyInputs& inputs) {
   }
   Extended Tstar, rhoStar;
   if (!ReducedTransportState(Tstar, rhoStar)) return -999;
-  const Extended mu0 =
-      std::sqrt(Tstar) / (1 + 0.978197L / Tstar + 0.579829L / (Tstar * Tstar) - 0.202354L / (Tstar * Tstar * Tstar));
-  const Extended mu1 = std::exp(rhoStar * DensitySum(ViscosityH, Tstar, rhoStar));
-  Extended mu = mu0 * mu1 * ViscosityScale;
-  FromEnglishUnits(-KindViscosity, mu, SteamMolarMass);
+  const Extended mu = ReducedCorrelation({0.978197L, 0.579829L, 0.202354L}, ViscosityH, ViscosityScale,
+                                         -KindViscosity, Tstar, rhoStar);
   return Checked(mu, -999, guard);
 }
 
@@ -304,11 +315,8 @@ Extended TSteamNBS::Conductivity(const TPropertyInputs& inputs) {
   }
   Extended Tstar, rhoStar;
   if (!ReducedTransportState(Tstar, rhoStar)) return -999;
-  const Extended lambda0 =
-      std::sqrt(Tstar) / (1 + 6.978267L / Tstar + 2.599096L / (Tstar * Tstar) - 0.998254L / (Tstar * Tstar * Tstar));
-  const Extended lambda1 = std::exp(rhoStar * DensitySum(ConductivityL, Tstar, rhoStar));
-  Extended lambda = lambda0 * lambda1 * ConductivityScale;
-  FromEnglishUnits(-KindConductivity, lambda, SteamMolarMass);
+  const Extended lambda = ReducedCorrelation({6.978267L, 2.599096L, 0.998254L}, ConductivityL, ConductivityScale,
+                                             -KindConductivity, Tstar, rhoStar);
   return Checked(lambda, -999, guard);
 }
 

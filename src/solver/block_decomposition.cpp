@@ -22,20 +22,6 @@ std::int32_t ArrayRoom(const TModuleRecord& m) {
   return room == 0 ? 0 : static_cast<std::int32_t>(room - 1);
 }
 
-// Releases every node of the unit's lists.
-void FreeUnitNodes(TModuleRecord& m) {
-  for (std::size_t row = 1; row < m.RowHeads.size(); ++row) {
-    TOccurrenceNode* node = m.RowHeads[row];
-    while (node != nullptr) {
-      TOccurrenceNode* next = node->NextInRow;
-      delete node;
-      node = next;
-    }
-    m.RowHeads[row] = nullptr;
-  }
-  for (TOccurrenceNode*& head : m.ColumnHeads) head = nullptr;
-}
-
 void ShowErrorBox() {
   std::string text;
   GetMessageText(0, ErrorNumber, text);
@@ -378,7 +364,7 @@ void BlockEquationSet() {
     ShowErrorBox();
     return;
   }
-  FreeUnitNodes(m);
+  FreeOccurrenceNodes(m);
   m.RangeSize = n;
   TMatchWork match;
   TBlockWork blocks;

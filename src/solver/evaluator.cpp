@@ -214,6 +214,15 @@ bool OperandWord(TEvaluation& run, const TEquationRecord& eq, std::int32_t& valu
   return true;
 }
 
+// The variable of the current module named by the operand word; null (message 9) when there is none.
+const TVariableInfo* OperandVariable(TEvaluation& run, const TEquationRecord& eq) {
+  std::int32_t index = 0;
+  if (!OperandWord(run, eq, index)) return nullptr;
+  const TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
+  if (v == nullptr) ErrorNumber = 9;
+  return v;
+}
+
 void PushLocal(TEvaluation& run, std::int32_t number) {
   const bool firstOperand = run.CodePosition == 2;  // the word after CodeLocal is the second word
   Extended value = 0;
@@ -356,13 +365,8 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
           }
           break;
         case CodeVariable: {
-          std::int32_t index = 0;
-          if (!OperandWord(run, eq, index)) break;
-          const TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
-          if (v == nullptr) {
-            ErrorNumber = 9;
-            break;
-          }
+          const TVariableInfo* v = OperandVariable(run, eq);
+          if (v == nullptr) break;
           run.PushReal(v->Value, HelpStackLimit);  // an overflow stops the loop
           break;
         }
@@ -403,13 +407,8 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
           if (!run.PushReal(0) || !run.PushImag(1)) run.EndAtOnce = true;
           break;
         case CodeImagVariable: {
-          std::int32_t index = 0;
-          if (!OperandWord(run, eq, index)) break;
-          const TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
-          if (v == nullptr) {
-            ErrorNumber = 9;
-            break;
-          }
+          const TVariableInfo* v = OperandVariable(run, eq);
+          if (v == nullptr) break;
           if (!run.PushImag(v->Value)) {
             run.EndAtOnce = true;
             break;

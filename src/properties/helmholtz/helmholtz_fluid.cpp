@@ -79,24 +79,23 @@ void THelmholtzFluid::EvaluateState(Extended tau, Extended delta, THelmholtzWork
   w.v = v;
   w.P = w.u = w.h = w.s = NotAvailable;
   if (T < Tc) {
-    const Extended vl = 1 / SatLiquidDensity(T);
-    if (std::fabs((v - vl) / vl) < 1e-9L) {  // saturated liquid
+    // A saturated end (quality 0 or 1): u and s of the state, P the saturation pressure.
+    const auto saturatedEnd = [&](Extended quality) {
       THelmholtzWork end;
       SinglePhaseAt(tau, delta, end);
-      w.P = SatPressure(T, 0);
+      w.P = SatPressure(T, quality);
       w.u = end.u;
       w.s = end.s;
       w.h = w.u + w.P * v;
+    };
+    const Extended vl = 1 / SatLiquidDensity(T);
+    if (std::fabs((v - vl) / vl) < 1e-9L) {  // saturated liquid
+      saturatedEnd(0);
       return;
     }
     const Extended vv = 1 / SatVaporDensity(T);
     if (std::fabs(v - vv) < 1e-9L) {  // saturated vapour
-      THelmholtzWork end;
-      SinglePhaseAt(tau, delta, end);
-      w.P = SatPressure(T, 1);
-      w.u = end.u;
-      w.s = end.s;
-      w.h = w.u + w.P * v;
+      saturatedEnd(1);
       return;
     }
     if (vl <= v && v <= vv) {  // two-phase

@@ -71,6 +71,41 @@ void MixEnds(const THelmholtzWork& liquid, const THelmholtzWork& vapour, Extende
   w.h = w.u + P * w.v;
 }
 
+// Mixes the two saturated ends at quality x into w with h mixed and u = h - P v.
+void MixEndsByEnthalpy(const THelmholtzWork& liquid, const THelmholtzWork& vapour, Extended x, Extended P, Extended T,
+                       THelmholtzWork& w) {
+  w.T = T;
+  w.P = P;
+  w.x = x;
+  w.h = (1 - x) * liquid.h + x * vapour.h;
+  w.s = (1 - x) * liquid.s + x * vapour.s;
+  w.v = (1 - x) * liquid.v + x * vapour.v;
+  w.u = w.h - P * w.v;
+}
+
+// Mixes the saturated ends at quality x into w where the caloric property `kind` is given: that one is
+// the target itself, the other of h/u from h = u + P v, s (or u for an entropy target) mixed.
+void MixEndsAtCaloric(const THelmholtzWork& liquid, const THelmholtzWork& vapour, int kind, Extended target,
+                      Extended x, Extended P, Extended T, THelmholtzWork& w) {
+  w.T = T;
+  w.P = P;
+  w.x = x;
+  w.v = (1 - x) * liquid.v + x * vapour.v;
+  if (kind == H_) {
+    w.h = target;
+    w.s = (1 - x) * liquid.s + x * vapour.s;
+    w.u = w.h - P * w.v;
+  } else if (kind == U_) {
+    w.u = target;
+    w.s = (1 - x) * liquid.s + x * vapour.s;
+    w.h = w.u + P * w.v;
+  } else {
+    w.s = target;
+    w.u = (1 - x) * liquid.u + x * vapour.u;
+    w.h = w.u + P * w.v;
+  }
+}
+
 // The common secant scheme of the pair procedures. residual(z, r) evaluates the residual at z and
 // returns false when z is not to be evaluated; bound(z, previous, counter) moves a new estimate into
 // the allowed range before it is evaluated. Returns the step counter; z1 holds the last estimate.
@@ -395,24 +430,7 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
     const Extended low = Property(liquid, kind), high = Property(vapour, kind);
     if (target >= std::min(low, high) && target <= std::max(low, high)) {
       const Extended x = high == low ? 0 : (target - low) / (high - low);
-      const Extended P = SatPressure(T, 1);
-      w.T = T;
-      w.P = P;
-      w.x = x;
-      w.v = (1 - x) * liquid.v + x * vapour.v;
-      if (kind == H_) {
-        w.h = target;
-        w.s = (1 - x) * liquid.s + x * vapour.s;
-        w.u = w.h - P * w.v;
-      } else if (kind == U_) {
-        w.u = target;
-        w.s = (1 - x) * liquid.s + x * vapour.s;
-        w.h = w.u + P * w.v;
-      } else {
-        w.s = target;
-        w.u = (1 - x) * liquid.u + x * vapour.u;
-        w.h = w.u + P * w.v;
-      }
+      MixEndsAtCaloric(liquid, vapour, kind, target, x, SatPressure(T, 1), T, w);
       return;
     }
     if (target < low) {
@@ -487,13 +505,7 @@ void THelmholtzFluid::SolveTX(Extended T, Extended x, THelmholtzWork& w) {
   EvaluateState(tau, vc * SatVaporDensity(T), vapour);
   if (std::fabs(liquid.h - vapour.h) < 1e-6L) EvaluateState(tau, vc * SatVaporDensity(1.0001L * T), vapour);
   const Extended P = SatPressure(T, x);
-  w.T = T;
-  w.P = P;
-  w.x = x;
-  w.h = (1 - x) * liquid.h + x * vapour.h;
-  w.s = (1 - x) * liquid.s + x * vapour.s;
-  w.v = (1 - x) * liquid.v + x * vapour.v;
-  w.u = w.h - P * w.v;
+  MixEndsByEnthalpy(liquid, vapour, x, P, T, w);
 }
 
 // ---- P with h, u or s ----
@@ -515,24 +527,7 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
     const Extended low = Property(liquid, kind), high = Property(vapour, kind);
     if (target >= std::min(low, high) && target <= std::max(low, high)) {
       const Extended x = high == low ? 0 : (target - low) / (high - low);
-      const Extended Pmix = kind == H_ ? P : Pleft;
-      w.T = (1 - x) * Tb + x * Td;
-      w.P = Pmix;
-      w.x = x;
-      w.v = (1 - x) * liquid.v + x * vapour.v;
-      if (kind == H_) {
-        w.h = target;
-        w.s = (1 - x) * liquid.s + x * vapour.s;
-        w.u = w.h - Pmix * w.v;
-      } else if (kind == U_) {
-        w.u = target;
-        w.s = (1 - x) * liquid.s + x * vapour.s;
-        w.h = w.u + Pmix * w.v;
-      } else {
-        w.s = target;
-        w.u = (1 - x) * liquid.u + x * vapour.u;
-        w.h = w.u + Pmix * w.v;
-      }
+      MixEndsAtCaloric(liquid, vapour, kind, target, x, kind == H_ ? P : Pleft, (1 - x) * Tb + x * Td, w);
       return;
     }
     if (kind != H_) Pused = Pleft;
@@ -609,13 +604,7 @@ void THelmholtzFluid::SolvePX(Extended P, Extended x, THelmholtzWork& w) {
   THelmholtzWork liquid, vapour;
   EvaluateState(tau, vc * SatLiquidDensity(T), liquid);
   EvaluateState(tau, vc * SatVaporDensity(T), vapour);
-  w.T = T;
-  w.P = P;
-  w.x = x;
-  w.h = (1 - x) * liquid.h + x * vapour.h;
-  w.s = (1 - x) * liquid.s + x * vapour.s;
-  w.v = (1 - x) * liquid.v + x * vapour.v;
-  w.u = w.h - P * w.v;
+  MixEndsByEnthalpy(liquid, vapour, x, P, T, w);
 }
 
 // ---- h, u or s with v ----

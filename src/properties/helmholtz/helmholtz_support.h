@@ -2,7 +2,6 @@
 // texts for messages, and the guard that keeps the floating-point status of the caller.
 #pragma once
 
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,6 +9,7 @@
 #include "core/extended.h"
 #include "core/globals.h"
 #include "core/number_text.h"
+#include "core/numeric.h"
 #include "core/property_units.h"
 
 namespace qor::helmholtz {
@@ -41,16 +41,7 @@ inline std::string ValueWithUnits(int kind, Extended value) {
 
 // Keeps the caller's floating-point status flags: the iterations here try points that may overflow or
 // leave the domain of a function, and those trials must not show as faults of the caller's equation.
-class TFloatFlagsGuard {
- public:
-  TFloatFlagsGuard() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-  ~TFloatFlagsGuard() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-  TFloatFlagsGuard(const TFloatFlagsGuard&) = delete;
-  TFloatFlagsGuard& operator=(const TFloatFlagsGuard&) = delete;
-
- private:
-  std::fexcept_t saved_{};
-};
+using TFloatFlagsGuard = TFloatFaultGuard;
 
 inline bool Finite(Extended v) { return std::isfinite(v); }
 

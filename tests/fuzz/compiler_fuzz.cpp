@@ -1,0 +1,52 @@
+// Fuzz target: the equation compiler. The input (at most 4 KB) is the Equations text; it is compiled
+// as Check, without solving, in an engine started without windows.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "compiler/compile_driver.h"
+#include "compiler/constants_list.h"
+#include "compiler/solver_interface.h"
+#include "core/function_table.h"
+#include "core/globals.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "core/substance_table.h"
+#include "core/units.h"
+#include "core/warnings.h"
+#include "platform/headless.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 4096) return 0;
+  static qor::THeadlessNeighbours* neighbours = [] {
+    qor::platform::InstallHeadless();
+    qor::THeadlessNeighbours* n = &qor::InstallHeadlessNeighbours();
+    qor::ProgramFolder = QOR_SOURCE_DATA_DIR;
+    qor::BuildFunctionTable();
+    qor::BuildSubstanceTable();
+    qor::ReadUnitsFile();
+    qor::LoadConstants();
+    return n;
+  }();
+  qor::platform::InstallHeadless();
+  qor::InstallHeadlessWarnings();
+  qor::ReleaseProblemModel();
+  qor::ResetSolverInterface();
+  qor::StringValues = {"??"};
+  qor::ErrorNumber = 0;
+  qor::MessageParams = {};
+  qor::MessageText.clear();
+  qor::AbortRequested = false;
+  qor::CreateMainProgramRecord();
+
+  neighbours->Editor.SetText(std::string(reinterpret_cast<const char*>(data), size));
+  qor::CheckOnly = true;
+  qor::SilentMode = true;
+  qor::CompileProgram(false, false);
+
+  qor::ReleaseProblemModel();
+  qor::ErrorNumber = 0;
+  return 0;
+}

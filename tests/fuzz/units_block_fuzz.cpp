@@ -1,0 +1,17 @@
+// Fuzz target: the reader of the units block of a distributable program.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/globals.h"
+#include "core/units.h"
+#include "platform/headless.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qor::platform::InstallHeadless();
+  qor::ErrorNumber = 0;
+  qor::TUnitList list;
+  qor::ReadUnitsBlock(data, size, list);
+  qor::ErrorNumber = 0;
+  return 0;
+}
