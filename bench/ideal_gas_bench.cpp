@@ -11,17 +11,7 @@
 #include "core/property_units.h"
 #include "properties/ideal_gas.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "allocation_counter.h"
 
 namespace {
 
@@ -41,13 +31,13 @@ void BM_EnthalpyOfAir(benchmark::State& state) {
   air.InputKinds = {KindTemperature, 0, 0};
   TPropertyInputs inputs{25, 0, 0};
   benchmark::DoNotOptimize(air.Enthalpy(inputs));  // first-use set-up of the services is not counted
-  const long before = allocations.load();
+  const long before = g_allocations.load();
   for (auto _ : state) {
     inputs[0] += 1E-9L;
     benchmark::DoNotOptimize(air.Enthalpy(inputs));
   }
   state.counters["allocs_per_call"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_EnthalpyOfAir)->Iterations(1000000);
 
@@ -59,13 +49,13 @@ void BM_TemperatureOfAirFromEnthalpy(benchmark::State& state) {
   air.InputKinds = {KindEnthalpy, 0, 0};
   TPropertyInputs inputs{500, 0, 0};  // kJ/kg: about 496 K
   benchmark::DoNotOptimize(air.Temperature(inputs));
-  const long before = allocations.load();
+  const long before = g_allocations.load();
   for (auto _ : state) {
     inputs[0] += 1E-7L;
     benchmark::DoNotOptimize(air.Temperature(inputs));
   }
   state.counters["allocs_per_call"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_TemperatureOfAirFromEnthalpy)->Iterations(100000);
 
