@@ -4,6 +4,8 @@
 #include <new>
 
 #include "compiler/compiling_window.h"
+#include "compiler/routine_headers.h"
+#include "compiler/routine_state.h"
 #include "compiler/solver_interface.h"
 #include "compiler/statement_hooks.h"
 #include "compiler/statement_reader.h"
@@ -200,6 +202,7 @@ void CompileEquations(TCompileState& state) {
   CompilingExpression = false;
   TranslatingIf = false;
   RepeatCount = 0;
+  ResetRoutineCompileState();
 
   // 5: reference states, the editor's line table.
   for (std::int32_t row = 1; row <= SubstanceCount && row < SubstanceTableRows; ++row)
@@ -304,6 +307,22 @@ void CompileEquations(TCompileState& state) {
   if (ErrorNumber == 0 && !AbortRequested) {
     MainEquationsStarted = true;
     CompileStatements(state, true);
+  }
+
+  // 19: a DUPLICATE loop left open.
+  if (ErrorNumber == 0 && !AbortRequested && !DuplicateLoops.empty()) {
+    MessageHelpContext = 102;
+    ErrorNumber = 222;
+    StatementPosition = state.LastGoodStart;
+    ReportCompileError(state);
+  }
+  DuplicateLoops.clear();
+  CurrentDuplicate = -1;
+  if (CurrentRoutine > 0) {
+    // A routine left open: the main program's records come back for disposal.
+    ReusableEquations.Clear();
+    ReusableEquations = std::move(SavedReusableEquations);
+    SavedReusableEquations = TReusableEquations();
   }
 
   // 18: the end of the text.
@@ -448,6 +467,7 @@ void CheckRoutinesClosed(TCompileState& /*state*/) {
     ErrorNumber = 30;
     return;
   }
+  DisposeRoutinesNotMet();
   for (std::int32_t i = 1; i <= RoutineCount && i <= MaxRoutines && ErrorNumber == 0; ++i) {
     TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(i)].get();
     if (routine == nullptr) continue;
@@ -466,6 +486,7 @@ void CheckRoutinesClosed(TCompileState& /*state*/) {
     }
     if (ErrorNumber == 0) ResolveRoutineLabels(i);
   }
+  if (ErrorNumber == 0) CheckRoutineRecursion();
 }
 
 void ResolveRoutineLabels(std::int32_t i) {

@@ -11,6 +11,7 @@
 #include "solver/function_tokens.h"
 #include "solver/math_builtins.h"
 #include "solver/math_tokens.h"
+#include "solver/routine_calls.h"
 
 namespace qor {
 
@@ -122,6 +123,7 @@ void RealOperator(TEvaluation& run, std::int32_t op) {
       break;
     case OpEquals:
       run.Equation->LhsValue = (u != 0 && w != 0) ? w : 1;
+      LastRightSide = w;
       result = u - w;
       break;
     default: break;
@@ -197,6 +199,7 @@ void ComplexOperator(TEvaluation& run, std::int32_t op) {
 bool InstallDefaultHandlers() {
   InstallFunctionTokens();
   InstallMathTokens();
+  InstallRoutineCallToken();
   return true;
 }
 const bool g_defaultsInstalled = InstallDefaultHandlers();
