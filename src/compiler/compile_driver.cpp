@@ -472,7 +472,9 @@ void CheckRoutinesClosed(TCompileState& /*state*/) {
     TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(i)].get();
     if (routine == nullptr) continue;
     std::int32_t n = 0;
-    for (const TLocalVariable* local = routine->FirstLocal.get(); local != nullptr && n < routine->ParameterCount && ErrorNumber == 0;
+    // The parameters follow the local of the routine's own name.
+    const TLocalVariable* first = routine->FirstLocal ? routine->FirstLocal->Next.get() : nullptr;
+    for (const TLocalVariable* local = first; local != nullptr && n < routine->ParameterCount && ErrorNumber == 0;
          local = local->Next.get(), ++n) {
       for (std::int32_t k = 1; k < i; ++k) {
         const TRoutineRecord* other = RoutineTable[static_cast<std::size_t>(k)].get();

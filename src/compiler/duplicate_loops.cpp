@@ -108,18 +108,13 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
   record->DuplicateInfo.reset();
   if (!firstPass) return;
   auto info = std::make_unique<TDuplicateInfo>();
-  if (mainProgram && UpperText(statement.Text.substr(0, 5)) != "CALL ") {
-    // The statement as written, compiled once as a single expression for the windows.
-    const bool expression = CompilingExpression;
-    CompilingExpression = true;
-    std::string written = statement.Text;
-    TranslateStatement(written, MaxTextLength, statement.Position, statement.Line, statement.End);
-    CompilingExpression = expression;
-    ErrorNumber = 0;
-    MessageHelpContext = 0;
-    info->Template = std::move(CompiledExpressionRecord);
-    CurrentEquation = record;
-  }
+  // The statement as written, for the windows that show equations with their loops. It is kept as text:
+  // translating it would enter the index names and the unsubstituted names into the variable table.
+  info->Template = std::make_unique<TEquationRecord>();
+  info->Template->Text = statement.Text;
+  info->Template->TextStart = statement.Position;
+  info->Template->TextEnd = statement.End;
+  info->Template->Line = statement.Line;
   for (const TOpenDuplicate& loop : DuplicateLoops)
     info->Loops.push_back({loop.IndexName, loop.LowText, loop.HighText, static_cast<std::uint8_t>(loop.IndexOccurs)});
   record->DuplicateInfo = std::move(info);
