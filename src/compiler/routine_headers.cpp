@@ -176,7 +176,11 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
   routine.FirstLocal->IsString = 0;
   MatchNameCase(name, routine.Name, nameOffset, NameKindFunction);
   ReadParameters(routine, slot, text.substr(open + 1));
-  if (ErrorNumber != 0) return nullptr;
+  if (ErrorNumber != 0) {
+    // Half read: the next compile must read the header again rather than keep this record.
+    routine.HeaderText.clear();
+    return nullptr;
+  }
   routine.InputCount = routine.ArgumentList->GroupCount;
   routine.CompiledMark = 1;
   return &routine;
@@ -314,6 +318,10 @@ std::int32_t CountRangeElements(const std::string& name, std::size_t mark) {
     const std::string element = head + std::to_string(k) + tail;
     const std::size_t next = element.find(RangeMarkChar);
     count += next == std::string::npos ? 1 : CountRangeElements(element, next);
+    if (count > static_cast<std::int32_t>(MaxRangeElements)) {
+      ErrorNumber = 84;
+      return 0;
+    }
   }
   return count;
 }

@@ -21,6 +21,10 @@ constexpr std::int32_t HelpProcedure = 148;
 constexpr std::int32_t HelpArraySize = 231;
 // Statements run between two looks at the abort key and the time limit.
 constexpr std::int64_t StatementsPerPoll = 4096;
+// Calls of routines whose bodies are running at the same time. Each level holds an evaluation's stacks
+// on the machine stack, so a chain of routines each calling the next is cut off before it overflows.
+constexpr std::int32_t MaxCallDepth = 40;
+std::int32_t g_callDepth = 0;
 
 TRoutineRecord* RoutineAt(std::int64_t n) {
   if (n < 1 || n > RoutineCount || n > MaxRoutines) return nullptr;
@@ -160,9 +164,17 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
         local->Value = LocalUnset;
       }
     }
+    if (g_callDepth >= MaxCallDepth) {
+      MessageText = "Functions and procedures call one another more than " + std::to_string(MaxCallDepth) +
+                    " levels deep.";
+      ErrorNumber = 100;
+      return;
+    }
     ++routine.CallCount;
     routine.Active = 1;
+    ++g_callDepth;
     RunRoutineBody(k);
+    --g_callDepth;
     routine.Active = 0;
   }
   routine.CacheHit = cached ? 1 : 0;
@@ -288,7 +300,7 @@ void RunRoutineBody(std::int32_t number) {
     if (++steps % StatementsPerPoll == 0) {
       CheckAbort();
       if (AbortRequested) {
-        ErrorNumber = 50;
+        if (ErrorNumber <= 0) ErrorNumber = 58;
         break;
       }
       if (ElapsedSeconds() > StopCriteria.MaxElapsedTime) {

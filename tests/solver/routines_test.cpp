@@ -272,6 +272,46 @@ TEST_F(Routines, GotoLoopThatNeverEndsStopsAtTheTimeLimit) {
   EXPECT_EQ(Solve(text), 50);
 }
 
+TEST_F(Routines, GotoLoopThatNeverEndsStopsAtTheAbortKey) {
+  SilentMode = true;
+  headless_->advancePerRead = 50;
+  const std::string text = Lines({"FUNCTION f(a)", "10: f := a", "GOTO 10", "END", "y = f(1)"});
+  neighbours_->Editor.SetText(text);
+  CheckOnly = true;
+  ASSERT_EQ(CompileProgram(false, false), 0);  // compiled, not solved
+  platform::KeyMessage esc;
+  esc.down = true;
+  esc.isEscape = true;
+  headless_->keyQueue.push_back(esc);
+  CheckOnly = false;
+  const std::int32_t id = Solve(text);
+  EXPECT_TRUE(id == 58 || AbortRequested) << id;
+  EXPECT_FALSE(SolutionCurrent);
+}
+
+TEST_F(Routines, DeepChainsOfCallsAreCutOffBeforeTheStackRunsOut) {
+  std::string text = "FUNCTION f1(a)\r\nf1 := a\r\nEND\r\n";
+  for (int k = 2; k <= 60; ++k)
+    text += "FUNCTION f" + std::to_string(k) + "(a)\r\nf" + std::to_string(k) + " := f" + std::to_string(k - 1) +
+            "(a) + 1\r\nEND\r\n";
+  ASSERT_EQ(Solve(text + "y = f30(0)\r\n"), 0) << LastReportedText;
+  EXPECT_NEAR(static_cast<double>(Value("y")), 29, 1e-9);
+  SilentMode = true;
+  EXPECT_EQ(Solve(text + "y = f60(0)\r\n"), 100);
+  EXPECT_NE(MessageText.find("levels deep"), std::string::npos) << MessageText;
+}
+
+TEST_F(Routines, RangesAsCallArguments) {
+  ASSERT_EQ(Solve(Lines({"PROCEDURE q(a, b, c : s)", "s := a + 2*b + 3*c", "END", "PROCEDURE r(v[1..3] : s)",
+                         "s := v[1] + 2*v[2] + 3*v[3]", "END", "DUPLICATE k = 1, 3", "w[k] = k", "END",
+                         "CALL q(w[1..3] : s1)", "CALL r(w[1..3] : s2)", "CALL r(1, 2, 3 : s3)"})),
+            0)
+      << LastReportedText;
+  EXPECT_NEAR(static_cast<double>(Value("s1")), 14, 1e-9);
+  EXPECT_NEAR(static_cast<double>(Value("s2")), 14, 1e-9);
+  EXPECT_NEAR(static_cast<double>(Value("s3")), 14, 1e-9);
+}
+
 TEST_F(Routines, DuplicateLoops) {
   ASSERT_EQ(Solve(Lines({"DUPLICATE i = 1, 3", "X[i] = i*2", "END"})), 0);
   EXPECT_EQ(Value("X[3]"), 6);
