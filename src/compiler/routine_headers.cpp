@@ -132,7 +132,7 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
   const std::string name = text.substr(0, open);
   std::string checked = name;
   CheckVariableName(checked);
-  if (ErrorNumber != 0 || name.find('[') != std::string::npos || name.back() == '$') {
+  if (ErrorNumber != 0 || name.find('[') != std::string::npos) {
     ErrorNumber = 32;
     return nullptr;
   }

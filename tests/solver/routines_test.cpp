@@ -301,6 +301,18 @@ TEST_F(Routines, DeepChainsOfCallsAreCutOffBeforeTheStackRunsOut) {
   EXPECT_NE(MessageText.find("levels deep"), std::string::npos) << MessageText;
 }
 
+TEST_F(Routines, StringFunction) {
+  ASSERT_EQ(Solve(Lines({"FUNCTION grade$(score)", "IF (score >= 50) THEN grade$ := 'pass' ELSE grade$ := 'fail'",
+                         "END", "g$ = grade$(70)", "h$ = grade$(20)"})),
+            0)
+      << LastReportedText;
+  std::string text;
+  StringVariableText("g$", 0, text);
+  EXPECT_EQ(text, "pass");
+  StringVariableText("h$", 0, text);
+  EXPECT_EQ(text, "fail");
+}
+
 TEST_F(Routines, RangesAsCallArguments) {
   ASSERT_EQ(Solve(Lines({"PROCEDURE q(a, b, c : s)", "s := a + 2*b + 3*c", "END", "PROCEDURE r(v[1..3] : s)",
                          "s := v[1] + 2*v[2] + 3*v[3]", "END", "DUPLICATE k = 1, 3", "w[k] = k", "END",
