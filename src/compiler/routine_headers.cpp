@@ -375,6 +375,7 @@ void ResetRoutineCompileState() {
   DuplicateLoops.clear();
   CurrentDuplicate = -1;
   DuplicateClosed = false;
+  DuplicateRunning = false;
   for (std::int32_t n = 1; n <= RoutineCount && n <= MaxRoutines; ++n)
     if (TRoutineRecord* r = RoutineAt(n)) {
       r->CallSnapshot.reset();

@@ -52,14 +52,11 @@ inline std::vector<TOpenDuplicate> DuplicateLoops;
 inline std::int32_t CurrentDuplicate = -1;
 // An END closed a nested loop of the open outermost loop.
 inline bool DuplicateClosed = false;
+// Set while an outermost DUPLICATE loop is being expanded (its body statements are compiled then).
+inline bool DuplicateRunning = false;
 
 // Resets the state above at the start of a compile; every routine loses its call snapshot and is
 // marked as not met yet.
 void ResetRoutineCompileState();
 
-}  // namespace qor
-
-namespace qor {
-// Set while an outermost DUPLICATE loop is being expanded (its body statements are compiled then).
-inline bool DuplicateRunning = false;
 }  // namespace qor
