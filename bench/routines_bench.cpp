@@ -33,10 +33,10 @@
 #include "core/units.h"
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "solver/evaluator.h"
 #include "solver/progress.h"
-#include "solver/solver_install.h"
 
 // Heap bytes in use and their peak (operator new of this program).
 std::atomic<long long> g_liveBytes{0};
@@ -62,14 +62,12 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 namespace {
 
 qor::THeadlessNeighbours& Setup(const std::string& text, bool check) {
-  qor::platform::InstallHeadless();
-  qor::THeadlessNeighbours& n = qor::InstallHeadlessNeighbours();
-  qor::InstallHeadlessWarnings();
-  if (qor::FunctionTable[1].UpperName.empty()) qor::BuildFunctionTable();
   qor::ReleaseProblemModel();
   qor::ReusableEquations.Clear();
-  qor::CreateMainProgramRecord();
-  qor::InstallSolver();
+  qor::TEngineOptions options;
+  options.DataFolder = QOR_SOURCE_DATA_DIR;
+  options.Constants = false;
+  qor::THeadlessNeighbours& n = *qor::StartEngine(options).Neighbours;
   qor::SilentMode = true;
   qor::CheckOnly = check;
   n.Editor.SetText(text);
@@ -90,7 +88,7 @@ void DuplicateCompile(benchmark::State& state) {
     const long long before = g_liveBytes.load();
     g_peakBytes.store(before);
     state.ResumeTiming();
-    if (qor::CompileProgram(false, false) != 0) state.SkipWithError("compile failed");
+    if (qor::CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
     state.PauseTiming();
     peak = g_peakBytes.load() - before;
     state.ResumeTiming();
@@ -108,7 +106,7 @@ qor::TEquationRecord* EquationOf(const std::string& text) {
 
 void Call(benchmark::State& state, bool alternate) {
   Setup("FUNCTION f(a)\r\nf := a*a + 1\r\nEND\r\ny = f(x)\r\n", true);
-  if (qor::CompileProgram(false, false) != 0) state.SkipWithError("compile failed");
+  if (qor::CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
   qor::TEquationRecord* e = EquationOf("f(x)");
   const std::int32_t x = qor::LookupVariable("x");
   if (e == nullptr || x <= 0) {
@@ -132,7 +130,7 @@ void CachedCall(benchmark::State& state) { Call(state, false); }
 // The same equation with the function's body written in place: what the evaluation costs without a call.
 void InlineBaseline(benchmark::State& state) {
   Setup("y = x*x + 1\r\n", true);
-  if (qor::CompileProgram(false, false) != 0) state.SkipWithError("compile failed");
+  if (qor::CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
   qor::TEquationRecord* e = EquationOf("x*x");
   if (e == nullptr) {
     state.SkipWithError("no equation");
@@ -162,9 +160,6 @@ void BlockOf200(benchmark::State& state) {
       "FUNCTION g(a)\r\ng := a/(1 + a^2)\r\nEND\r\n"
       "DUPLICATE i = 1, 199\r\nx[i] = 1 + 0.5*g(x[i+1])\r\nEND\r\nx[200] = 1 + 0.5*g(x[1])\r\n";
   Setup(text, false);
-  qor::ProgramFolder = QOR_SOURCE_DATA_DIR;
-  qor::BuildSubstanceTable();
-  if (qor::UnitList.Empty()) qor::ReadUnitsFile();
   g_callHandler = qor::GetTokenHandler(qor::TokenUserFunction);
   qor::SetTokenHandler(qor::TokenUserFunction, CountingCall);
   long long runs = 0;
@@ -176,8 +171,7 @@ void BlockOf200(benchmark::State& state) {
     g_calls = g_changes = 0;
     g_inputs.clear();
     state.ResumeTiming();
-    qor::CompileProgram(false, true);
-    if (qor::ErrorNumber > 0 || qor::LastReportedError > 0) state.SkipWithError("solve failed");
+    if (qor::CompileAndSolve(false).Result > 0) state.SkipWithError("solve failed");
     runs = qor::RoutineTable[1] ? qor::RoutineTable[1]->CallCount : 0;
   }
   qor::SetTokenHandler(qor::TokenUserFunction, g_callHandler);

@@ -8,6 +8,7 @@
 #include "compiler/routine_bodies.h"
 #include "compiler/variable_table.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/substance_objects.h"
@@ -20,7 +21,7 @@ constexpr std::int32_t HelpCall = 148;
 constexpr std::int32_t HelpCallError = 168;
 
 void CallError(std::int32_t id) {
-  MessageHelpContext = id == 171 ? HelpCallError : HelpCall;
+  MessageHelpContext = id == msg::CallERRORCallWARNING ? HelpCallError : HelpCall;
   ErrorNumber = id;
 }
 
@@ -69,7 +70,7 @@ TArgumentList* CallList(TEquationRecord* record, const std::string& upperName) {
 bool TranslateErrorOrWarning(const std::string& text, const std::string& upper, std::size_t maxLength) {
   if (upper != "ERROR" && upper != "WARNING") return false;
   if (CurrentRoutine <= 0) {
-    CallError(171);
+    CallError(msg::CallERRORCallWARNING);
     return true;
   }
   const std::size_t open = text.find('(');
@@ -94,7 +95,7 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
       slot = n;
   if (slot == 0) return TranslateErrorOrWarning(text, upper, maxLength);
   if (slot == CurrentRoutine) {
-    ErrorNumber = 38;
+    ErrorNumber = msg::RecursionNotSupportedFunctions;
     return true;
   }
   const TRoutineRecord& routine = *RoutineTable[static_cast<std::size_t>(slot)];
@@ -110,12 +111,12 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
   const bool inputsMatch = inputs == routine.ParameterCount || inputsWritten == routine.InputCount;
   const bool outputsMatch = outputs == routine.OutputCount || outputsWritten == routine.HeaderCounts;
   if (routine.OutputCount == 0 || !inputsMatch || !outputsMatch) {
-    CallError(84);
+    CallError(msg::NumberInputOutputVariables);
     return true;
   }
   const std::size_t at = FindCallColon(text);
   if (at == std::string::npos) {
-    CallError(83);
+    CallError(msg::ColonSeparatingInputsOutputs);
     return true;
   }
   std::string outputList = text.substr(at + 1);
@@ -130,7 +131,7 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
     std::int32_t mark = 0;
     ExtractNextArgument(pending, name, outputList, mark, maxLength);
     if (ErrorNumber != 0 || name.empty()) {
-      if (ErrorNumber == 0) CallError(84);
+      if (ErrorNumber == 0) CallError(msg::NumberInputOutputVariables);
       break;
     }
     outputMarks.push_back(mark);
@@ -144,7 +145,7 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
     if (ErrorNumber != 0) break;
     TEquationRecord* record = CurrentEquation;
     if (record == nullptr || record == before) {
-      CallError(84);
+      CallError(msg::NumberInputOutputVariables);
       break;
     }
     MarkEquationForRecompile(*record);
@@ -161,7 +162,7 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
   for (TEquationRecord* record : records) {
     TArgumentList* list = CallList(record, upper);
     if (list == nullptr) {
-      ErrorNumber = 3;
+      ErrorNumber = msg::SyntaxError;
       return true;
     }
     list->CallGroups = list->GroupCount;
@@ -179,14 +180,14 @@ void TranslateCall(std::string& statement, std::size_t maxLength) {
   const std::string text = RemoveBlanksOutsideQuotes(statement.substr(5));
   const std::size_t open = text.find('(');
   if (open == std::string::npos || open < 1) {
-    CallError(15);
+    CallError(msg::MissingUserFunctionImproper);
     return;
   }
   const std::string upper = UpperText(text.substr(0, open));
   const bool taken = TranslateProcedureCall(text, maxLength, upper);
   if (!taken && ErrorNumber == 0) {
     // MODULE, SUBPROGRAM and external procedure calls come with the units that define them.
-    CallError(15);
+    CallError(msg::MissingUserFunctionImproper);
     return;
   }
   if (ErrorNumber == 0) MatchNameCase(keyword, "CALL", StatementPosition, NameKindKeyword);

@@ -6,7 +6,8 @@
 #include "compiler/compile_state.h"
 #include "compiler/routine_headers.h"
 #include "compiler/routine_state.h"
-#include "compiler/solver_interface.h"
+#include "core/message_ids.h"
+#include "core/solver_interface.h"
 #include "compiler/statement_hooks.h"
 #include "compiler/variable_table.h"
 #include "core/globals.h"
@@ -34,7 +35,7 @@ void CheckDuplicateIndexName(const std::string& name) {
   const std::string upper = UpperText(name);
   for (const TOpenDuplicate& loop : DuplicateLoops)
     if (UpperText(loop.IndexName) == upper) {
-      SetError(224, name, name, "Duplicate statement");
+      SetError(msg::VariableCurrentlyUsedIndex, name, name, "Duplicate statement");
       return;
     }
 }
@@ -175,7 +176,7 @@ bool SubstituteDuplicateIndices(std::size_t from, std::string& text) {
       loop.IndexOccurs = true;
     }
   }
-  if (text.size() > MaxDuplicateText) ErrorNumber = 340;
+  if (text.size() > MaxDuplicateText) ErrorNumber = msg::EquationsCharactersNoteLength;
   return firstPass;
 }
 
@@ -189,14 +190,14 @@ bool ExpandDuplicate(std::string& statement) {
   const std::string upper = UpperText(text);
   if (upper.compare(0, 9, "DUPLICATE") == 0 && (upper.size() == 9 || upper[9] == ' ')) {
     if (CurrentRoutine > 0 && !LoadingLibrary && Preferences.WarningsEnabled() && !SilentMode)
-      ShowMessageBox(MessageTextOf(477), MsgWarning, false);
+      ShowMessageBox(MessageTextOf(msg::UseDuplicateLoopFunctions), MsgWarning, false);
     MatchNameCase(text.substr(0, 9), "DUPLICATE", StatementPosition, NameKindKeyword);
     std::string rest = text.substr(9);
     std::erase(rest, ' ');
     const std::size_t equal = rest.find('=');
     const std::size_t separator = equal == std::string::npos ? std::string::npos : rest.find(ArgumentSeparator, equal);
     if (equal == std::string::npos || separator == std::string::npos) {
-      SetError(221, std::string(1, ArgumentSeparator));
+      SetError(msg::SyntaxErrorDuplicateStatement, std::string(1, ArgumentSeparator));
       return true;
     }
     const std::string index = rest.substr(0, equal);
@@ -205,7 +206,7 @@ bool ExpandDuplicate(std::string& statement) {
     if (!DuplicateLoops.empty()) {
       if (DuplicateClosed) {
         MessageHelpContext = HelpDuplicate;
-        ErrorNumber = 219;
+        ErrorNumber = msg::MultipleNestingDuplicateStatements;
         return true;
       }
       DuplicateLoops.back().Body.push_back({"DUPLICATE", StatementPosition, StatementEnd, CompileLineCount});

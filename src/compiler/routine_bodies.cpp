@@ -10,6 +10,7 @@
 #include "compiler/statement_hooks.h"
 #include "compiler/variable_table.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 
@@ -79,7 +80,7 @@ void InsertConditionCall(std::string& text, std::size_t b, const std::string& co
   }
   if (open == std::string::npos) {
     MessageHelpContext = HelpConditionOperator;
-    ErrorNumber = 89;
+    ErrorNumber = msg::UnrecognizedBooleanOperatorStatement;
     return;
   }
   if (andOr) CloseConditionParen(text, b);
@@ -106,7 +107,7 @@ void TranslateRepeat(std::string& statement) {
   if (StartsWith(upper, "UNTIL") && (upper.size() == 5 || upper[5] == ' ' || upper[5] == '(')) {
     if (RepeatStack.empty()) {
       MessageHelpContext = HelpRepeat;
-      ErrorNumber = 80;
+      ErrorNumber = msg::UnbalancedREPEATUNTILStatements;
       return;
     }
     MatchNameCase(statement.substr(0, 5), "UNTIL", StatementPosition, NameKindKeyword);
@@ -155,7 +156,7 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
   }
   const std::size_t then = upper.find("THEN ");
   if (then == std::string::npos || then <= conditionStart || (upper[then - 1] != ' ' && upper[then - 1] != ')')) {
-    ErrorNumber = 91;
+    ErrorNumber = msg::KeywordMissingStatementKeyword;
     return;
   }
   MatchNameCase(statement.substr(0, negated ? 5 : 2), negated ? "IFNOT" : "IF", StatementPosition, NameKindKeyword);
@@ -173,7 +174,7 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
   if (ErrorNumber != 0) return;
   TEquationRecord* conditionRecord = CurrentEquation;
   if (conditionRecord == nullptr || conditionRecord == before) {
-    ErrorNumber = 314;
+    ErrorNumber = msg::SyntaxErrorELSEStatement;
     return;
   }
   conditionRecord->JumpTargets.reset();
@@ -195,7 +196,7 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
   thenPart = TrimBlanks(thenPart);
   elsePart = TrimBlanks(elsePart);
   if (thenPart.empty() || (ElsePresent && elsePart.empty())) {
-    ErrorNumber = 314;
+    ErrorNumber = msg::SyntaxErrorELSEStatement;
     return;
   }
   CompileRoutineEquation(thenPart, maxLength, position, false);
@@ -308,7 +309,7 @@ void ParseIfStatement(std::string& statement, bool& handled) {
     std::int32_t depth = 0;
     for (char c : rest) depth += c == '(' ? 1 : (c == ')' ? -1 : 0);
     if (depth != 0) {
-      ErrorNumber = 1;
+      ErrorNumber = msg::UnmatchedParentheses;
       TranslatingIf = translating;
       return;
     }
@@ -316,7 +317,7 @@ void ParseIfStatement(std::string& statement, bool& handled) {
     IfBlockStack.push_back({n, false});
     const std::size_t then = upper.find(" THEN");
     if (then == std::string::npos || (then + 5 < upper.size() && upper[then + 5] != ' ' && upper[then + 5] != '{')) {
-      ErrorNumber = 91;
+      ErrorNumber = msg::KeywordMissingStatementKeyword;
       TranslatingIf = translating;
       return;
     }

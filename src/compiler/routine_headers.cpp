@@ -12,6 +12,7 @@
 #include "compiler/variable_table.h"
 #include "core/function_table.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
@@ -67,7 +68,7 @@ void SizeVariableRanges(std::string& list) {
     const bool oneDimension = open > 0 && close != std::string::npos &&
                               list.substr(open, close - open).find(ArgumentSeparator) == std::string::npos;
     if (!oneDimension) {
-      ErrorNumber = 187;
+      ErrorNumber = msg::ArrayRangeNotationVariables;
       return;
     }
     list.replace(mark + 1, end - mark - 1, std::to_string(DefaultArraySize));
@@ -88,25 +89,25 @@ void ReadParameters(TRoutineRecord& routine, std::int32_t slot, std::string list
     std::int32_t mark = 0;
     ExtractNextArgument(pending, name, list, mark, MaxTextLength);
     if (ErrorNumber != 0) {
-      ErrorNumber = 34;
+      ErrorNumber = msg::SyntaxErrorEncounteredArgument;
       break;
     }
     if (name.empty()) continue;
     std::string checked = name;
     CheckVariableName(checked);
-    if (ErrorNumber == 481) {
+    if (ErrorNumber == msg::ValueSubscriptNotSet) {
       if (checked.find(ArgumentSeparator) != std::string::npos) {
-        ErrorNumber = 187;
+        ErrorNumber = msg::ArrayRangeNotationVariables;
         break;
       }
       ErrorNumber = 0;
       checked = name;
     } else if (ErrorNumber != 0) {
-      ErrorNumber = 34;
+      ErrorNumber = msg::SyntaxErrorEncounteredArgument;
       break;
     }
     if (routine.ArgumentList && !AddArgument(*routine.ArgumentList, mark)) {
-      ErrorNumber = 34;
+      ErrorNumber = msg::SyntaxErrorEncounteredArgument;
       break;
     }
     auto local = std::make_unique<TLocalVariable>();
@@ -126,18 +127,18 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
   std::erase(text, ' ');
   const std::size_t open = text.find('(');
   if (open == std::string::npos || open == 0) {
-    ErrorNumber = 32;
+    ErrorNumber = msg::SyntaxErrorEncounteredFunction;
     return nullptr;
   }
   const std::string name = text.substr(0, open);
   std::string checked = name;
   CheckVariableName(checked);
   if (ErrorNumber != 0 || name.find('[') != std::string::npos) {
-    ErrorNumber = 32;
+    ErrorNumber = msg::SyntaxErrorEncounteredFunction;
     return nullptr;
   }
   if (text.back() != ')') {
-    ErrorNumber = 32;
+    ErrorNumber = msg::SyntaxErrorEncounteredFunction;
     return nullptr;
   }
   text.back() = ArgumentSeparator;
@@ -205,7 +206,7 @@ void CloseRoutine(const std::string& statement) {
     return;
   }
   if (routine->OutputCount == 0 && routine->NeedsRecompile == 0) {
-    ErrorNumber = 39;
+    ErrorNumber = msg::FunctionNameAssignedValue;
     return;
   }
   BuildLocalIndex(*routine);
@@ -221,7 +222,7 @@ void CloseRoutine(const std::string& statement) {
   PendingJump = nullptr;
   if (!IfBlockStack.empty()) {
     IfBlockStack.clear();
-    ErrorNumber = 90;
+    ErrorNumber = msg::OneMoreENDIFKeywords;
   }
   RepeatStack.clear();
 }
@@ -257,7 +258,7 @@ void CheckRoutineNameClash(const std::string& name, bool routines) {
     }
   }
   if (kind.empty()) return;
-  SetError(387, name, kind);
+  SetError(msg::NameExistingUseDifferent, name, kind);
 }
 
 std::int32_t FindRoutineSlot(const std::string& name, const std::string& headerText, bool& isNew) {
@@ -268,7 +269,7 @@ std::int32_t FindRoutineSlot(const std::string& name, const std::string& headerT
     if (r == nullptr || r->UpperName != upper) continue;
     if (r->CompiledMark != 0) {
       // Defined twice in one text: the second would silently replace the first.
-      SetError(387, name, r->OutputCount == 0 ? "Function" : "Procedure");
+      SetError(msg::NameExistingUseDifferent, name, r->OutputCount == 0 ? "Function" : "Procedure");
       return 0;
     }
     if (r->HeaderText == headerText && r->FromLibrary == 0) {
@@ -279,7 +280,7 @@ std::int32_t FindRoutineSlot(const std::string& name, const std::string& headerT
     return n;
   }
   if (RoutineCount >= MaxRoutines) {
-    ErrorNumber = 40;
+    ErrorNumber = msg::NoMoreFunctionsProcedures;
     return 0;
   }
   return ++RoutineCount;
@@ -289,7 +290,7 @@ std::int32_t CountRangeElements(const std::string& name, std::size_t mark) {
   std::size_t start = mark;
   while (start > 0 && name[start - 1] != '[' && name[start - 1] != ArgumentSeparator) --start;
   if (start == 0) {
-    ErrorNumber = 84;
+    ErrorNumber = msg::NumberInputOutputVariables;
     return 0;
   }
   std::size_t end = mark + 1;
@@ -302,13 +303,13 @@ std::int32_t CountRangeElements(const std::string& name, std::size_t mark) {
   bool ok = false;
   const std::int32_t low = readInteger(name.substr(start, mark - start), ok);
   if (!ok) {
-    ErrorNumber = 84;
+    ErrorNumber = msg::NumberInputOutputVariables;
     return 0;
   }
   std::int32_t high = readInteger(name.substr(mark + 1, end - mark - 1), ok);
   if (!ok) high = DefaultArraySize;
   if (high - low >= static_cast<std::int32_t>(MaxRangeElements)) {
-    ErrorNumber = 84;
+    ErrorNumber = msg::NumberInputOutputVariables;
     return 0;
   }
   std::int32_t count = 0;
@@ -319,7 +320,7 @@ std::int32_t CountRangeElements(const std::string& name, std::size_t mark) {
     const std::size_t next = element.find(RangeMarkChar);
     count += next == std::string::npos ? 1 : CountRangeElements(element, next);
     if (count > static_cast<std::int32_t>(MaxRangeElements)) {
-      ErrorNumber = 84;
+      ErrorNumber = msg::NumberInputOutputVariables;
       return 0;
     }
   }
@@ -337,7 +338,7 @@ void BuildLocalIndex(TRoutineRecord& routine) {
     routine.LocalHash.clear();
     routine.LocalCount = 0;
     routine.LocalHashSize = 0;
-    ErrorNumber = 75;
+    ErrorNumber = msg::NotEnoughMemoryComplete;
     return;
   }
   routine.LocalCount = n;
@@ -438,7 +439,7 @@ void CheckRoutineRecursion() {
           StatementPosition = r->HeaderPositions[0];
           StatementEnd = r->HeaderPositions[1];
         }
-        ErrorNumber = 38;
+        ErrorNumber = msg::RecursionNotSupportedFunctions;
         return;
       }
       if (state[static_cast<std::size_t>(next)] == 0) {
@@ -459,18 +460,18 @@ void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& /
       CloseRoutine(trimmed);
     } else if (CurrentModuleIndex < 1) {
       handled = true;
-      ErrorNumber = 35;
+      ErrorNumber = msg::ENDStatementClosesDuplicate;
     }
     return;
   }
   if (!BeginsWithWord(UpperText(trimmed), "FUNCTION")) return;
   handled = true;
   if (CurrentRoutine >= 1) {
-    ErrorNumber = 31;
+    ErrorNumber = msg::FunctionsProceduresModulesCannot;
     return;
   }
   if (MainEquationsStarted) {
-    ErrorNumber = 36;
+    ErrorNumber = msg::FunctionsProceduresDefinedAbove;
     return;
   }
   RepeatCount = 0;
@@ -486,18 +487,18 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
   if (!BeginsWithWord(UpperText(trimmed), "PROCEDURE")) return;
   handled = true;
   if (CurrentRoutine > 0 || CurrentModuleIndex > 0) {
-    ErrorNumber = 31;
+    ErrorNumber = msg::FunctionsProceduresModulesCannot;
     return;
   }
   if (MainEquationsStarted) {
-    ErrorNumber = 36;
+    ErrorNumber = msg::FunctionsProceduresDefinedAbove;
     return;
   }
   MatchNameCase(trimmed.substr(0, 9), "PROCEDURE", StatementPosition, NameKindKeyword);
   std::string text = trimmed.substr(9);
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos) {
-    ErrorNumber = 83;
+    ErrorNumber = msg::ColonSeparatingInputsOutputs;
     return;
   }
   // Outputs: expanded (ranges count every element) and as written.
@@ -534,7 +535,7 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
   }
   if (ErrorNumber != 0) return;
   if (!closed) {
-    ErrorNumber = 339;
+    ErrorNumber = msg::MissingDelimeter;
     return;
   }
   text[colon] = ArgumentSeparator;

@@ -5,6 +5,7 @@
 
 #include "compiler/compile_state.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/problem_model.h"
 
 namespace qor {
@@ -13,7 +14,7 @@ namespace {
 
 void NotHandledYet(const std::string& text) {
   MessageText = text.substr(0, MaxTextLength);
-  ErrorNumber = 100;
+  ErrorNumber = msg::TextInMessageText;
 }
 
 // True when the upper-cased statement begins with the keyword followed by a blank or "(" (or ends there).

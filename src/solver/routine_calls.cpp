@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/variable_lookup.h"
@@ -94,10 +95,10 @@ std::string ParameterTitle(const TRoutineRecord& routine, std::int32_t i) {
 
 void ReportUnsetResult(const TRoutineRecord& routine, const TLocalVariable* local) {
   if (routine.OutputCount == 0) {
-    SetError(381, local != nullptr ? local->Name : routine.Name);
+    SetError(msg::ValueNotSetValue, local != nullptr ? local->Name : routine.Name);
     MessageHelpContext = HelpFunction;
   } else {
-    SetError(327, local != nullptr ? local->Name : std::string(), routine.Name);
+    SetError(msg::ValueNotSetProcedure, local != nullptr ? local->Name : std::string(), routine.Name);
     MessageHelpContext = HelpProcedure;
   }
 }
@@ -113,7 +114,7 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
   if (k < 0) return;
   TRoutineRecord& routine = *RoutineTable[static_cast<std::size_t>(k)];
   if (routine.Active != 0) {
-    ErrorNumber = 38;
+    ErrorNumber = msg::RecursionNotSupportedFunctions;
     return;
   }
   const bool procedure = routine.OutputCount > 0;
@@ -123,7 +124,7 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
     p = static_cast<std::int32_t>(RoundedWord(run.Real[static_cast<std::size_t>(run.RealTop)]));
     --run.RealTop;
     if (p < 1 || p > routine.OutputCount) {
-      ErrorNumber = 9;
+      ErrorNumber = msg::SyntaxErrorErrorOccur;
       return;
     }
   }
@@ -167,7 +168,7 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
     if (g_callDepth >= MaxCallDepth) {
       MessageText = "Functions and procedures call one another more than " + std::to_string(MaxCallDepth) +
                     " levels deep.";
-      ErrorNumber = 100;
+      ErrorNumber = msg::TextInMessageText;
       return;
     }
     ++routine.CallCount;
@@ -184,7 +185,7 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
   if (!procedure) {
     const TLocalVariable* result = LocalNumber(routine, 0);
     value = result != nullptr ? result->Value : LocalUnset;
-    if (value == LocalUnset && ErrorNumber <= 0) ReportUnsetResult(routine, result);
+    if (value == LocalUnset && NoError()) ReportUnsetResult(routine, result);
   } else {
     const std::int32_t offset = flat ? p - 1 : OutputLocalOffset(p, routine, call) - 1;
     const TLocalVariable* output = LocalNumber(routine, routine.ParameterCount + 1 + offset);
@@ -193,7 +194,7 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
   }
   if (!cached) SaveCallSnapshot(routine);
   CurrentRoutine = caller;
-  if (ErrorNumber <= 0 && CurrentModule != nullptr) CurrentModule->ProblemEquation = problem;
+  if (NoError() && CurrentModule != nullptr) CurrentModule->ProblemEquation = problem;
   if (run.EndAtOnce) return;
   if (!run.PushReal(value)) {
     run.EndAtOnce = true;
@@ -208,7 +209,7 @@ std::int32_t ResolveRoutineCall(TEvaluation& run, std::int64_t number, TArgument
   call = run.CallCursor;
   while (call != nullptr && call->Kind <= 0) call = call->Next.get();
   if (call == nullptr) {
-    SetError(379, "");
+    SetError(msg::ReferencesFunctionProcedureNot, "");
     return -1;
   }
   run.CallCursor = call->Next.get();
@@ -224,7 +225,7 @@ std::int32_t ResolveRoutineCall(TEvaluation& run, std::int64_t number, TArgument
       return n;
     }
   }
-  SetError(379, call->Name);
+  SetError(msg::ReferencesFunctionProcedureNot, call->Name);
   return -1;
 }
 
@@ -235,7 +236,7 @@ bool CheckArraySizes(const TRoutineRecord& routine, const TArgumentList& call) {
     const std::int32_t declared = formal != nullptr ? GroupSize(*formal, i) : 1;
     const std::int32_t given = GroupSize(call, SuppliedGroup(routine, i));
     if (given <= declared) continue;
-    SetError(186, ParameterTitle(routine, i),
+    SetError(msg::MaximumElementsButSupplied, ParameterTitle(routine, i),
              (routine.OutputCount == 0 ? "FUNCTION " : "PROCEDURE ") + routine.Name, std::to_string(declared),
              std::to_string(given));
     MessageHelpContext = HelpArraySize;
@@ -296,15 +297,15 @@ void RunRoutineBody(std::int32_t number) {
   TRoutineRecord* routine = RoutineAt(number);
   if (routine == nullptr) return;
   std::int64_t steps = 0;
-  for (TEquationRecord* s = routine->FirstStatement.get(); s != nullptr && ErrorNumber <= 0;) {
+  for (TEquationRecord* s = routine->FirstStatement.get(); s != nullptr && NoError();) {
     if (++steps % StatementsPerPoll == 0) {
       CheckAbort();
       if (AbortRequested) {
-        if (ErrorNumber <= 0) ErrorNumber = 58;
+        if (NoError()) ErrorNumber = msg::CalculationsCancelledUser;
         break;
       }
       if (ElapsedSeconds() > StopCriteria.MaxElapsedTime) {
-        ErrorNumber = 50;
+        ErrorNumber = msg::MaximumTimeSpecifiedStop;
         break;
       }
     }
@@ -316,7 +317,7 @@ void RunRoutineBody(std::int32_t number) {
     if (s->Code[1] == CodeGoto) {
       TEquationRecord* target = s->JumpTargets ? s->JumpTargets->IfTrue : nullptr;
       if (target == nullptr) {
-        SetError(341, count >= 2 ? std::to_string(s->Code[2]) : std::string());
+        SetError(msg::LabelNotFound, count >= 2 ? std::to_string(s->Code[2]) : std::string());
         break;
       }
       s = target;
@@ -324,7 +325,7 @@ void RunRoutineBody(std::int32_t number) {
     }
     const Extended v = EvaluateEquation(s, number);
     CurrentRoutine = number;
-    if (ErrorNumber > 0) break;
+    if (HasError()) break;
     if (s->JumpTargets && s->JumpTargets->Condition != 0) {
       s = v > 0.9L ? s->JumpTargets->IfTrue : s->JumpTargets->IfFalse;
       continue;
@@ -336,7 +337,7 @@ void RunRoutineBody(std::int32_t number) {
       if (TLocalVariable* local = LocalNumber(*routine, target)) local->Value = LastRightSide;
     } else {
       MessageText = "Assignments to table cells inside functions and procedures cannot be run yet.";
-      ErrorNumber = 100;
+      ErrorNumber = msg::TextInMessageText;
       break;
     }
     s = s->JumpTargets && s->JumpTargets->Successor != nullptr ? s->JumpTargets->Successor : s->Next.get();

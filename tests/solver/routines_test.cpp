@@ -17,9 +17,9 @@
 #include "core/units.h"
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "solver/progress.h"
-#include "solver/solver_install.h"
 
 namespace qor {
 namespace {
@@ -27,17 +27,14 @@ namespace {
 class Routines : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = &platform::InstallHeadless();
-    neighbours_ = &InstallHeadlessNeighbours();
-    InstallHeadlessWarnings();
-    ProgramFolder = QOR_SOURCE_DATA_DIR;
-    if (FunctionTable[1].UpperName.empty()) BuildFunctionTable();
-    BuildSubstanceTable();
-    if (UnitList.Empty()) ReadUnitsFile();
     ReleaseProblemModel();
     ReusableEquations.Clear();
-    CreateMainProgramRecord();
-    InstallSolver();
+    TEngineOptions options;
+    options.DataFolder = QOR_SOURCE_DATA_DIR;
+    options.Constants = false;
+    const TEngine engine = StartEngine(options);
+    headless_ = engine.Headless;
+    neighbours_ = engine.Neighbours;
     Preferences = InitialPreferences();
     ErrorNumber = 0;
     MessageText.clear();
@@ -61,9 +58,8 @@ class Routines : public ::testing::Test {
   // Compiles and solves; the error the user is shown (0 when none).
   std::int32_t Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    CheckOnly = false;
     LastReportedError = 0;
-    CompileProgram(false, true);
+    CompileAndSolve(false);
     return ErrorNumber > 0 ? ErrorNumber : LastReportedError;
   }
   Extended Value(const std::string& name) {
@@ -277,13 +273,11 @@ TEST_F(Routines, GotoLoopThatNeverEndsStopsAtTheAbortKey) {
   headless_->advancePerRead = 50;
   const std::string text = Lines({"FUNCTION f(a)", "10: f := a", "GOTO 10", "END", "y = f(1)"});
   neighbours_->Editor.SetText(text);
-  CheckOnly = true;
-  ASSERT_EQ(CompileProgram(false, false), 0);  // compiled, not solved
+  ASSERT_EQ(CompileAndSolve(true).Result, 0);  // compiled, not solved
   platform::KeyMessage esc;
   esc.down = true;
   esc.isEscape = true;
   headless_->keyQueue.push_back(esc);
-  CheckOnly = false;
   const std::int32_t id = Solve(text);
   EXPECT_TRUE(id == 58 || AbortRequested) << id;
   EXPECT_FALSE(SolutionCurrent);
