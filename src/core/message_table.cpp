@@ -678,6 +678,8 @@ constexpr TMessageEntry kMessageTable[] = {
     {1046, "-"},
     {1047, ",T=T1)"},
     {1048, "-"},
+    // Messages of this program beyond the table above.
+    {2001, "The properties of %%1 are not available: the property routines of this substance are not built yet."},
 };
 
 constexpr bool SortedWithUniqueIds() {
