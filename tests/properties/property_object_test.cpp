@@ -100,11 +100,11 @@ TEST(PropertyObjectRoot, AnswersNotAvailable) {
 // a result: every operation, also the compiler's check call, is an error naming the substance.
 TEST(PropertyObjectRoot, SubstanceNotBuiltRefusesEveryOperationNamingIt) {
   BuildSubstanceTable();
-  TR134a fluid;
-  fluid.SubstanceRow = FindSubstanceRow("R134A");
+  TR11 fluid;
+  fluid.SubstanceRow = FindSubstanceRow("R11");
   ASSERT_GT(fluid.SubstanceRow, 0);
   TPropertyObject& asRoot = fluid;
-  EXPECT_STREQ(asRoot.ClassName(), "TR134a");
+  EXPECT_STREQ(asRoot.ClassName(), "TR11");
   std::vector<Slot> slots = PropertySlots();
   slots.push_back({1, "IsIdealGas", [](TPropertyObject& o, const TPropertyInputs&) { return o.IsIdealGas(); }});
   for (const Slot& slot : slots) {
@@ -115,7 +115,7 @@ TEST(PropertyObjectRoot, SubstanceNotBuiltRefusesEveryOperationNamingIt) {
       EXPECT_EQ(slot.call(asRoot, {25, 500, 0}), -999.0L);
       EXPECT_EQ(ErrorNumber, 2001);
       EXPECT_EQ(MessageTextOf(2001),
-                "The properties of R134a are not available: the property routines of this substance are not built "
+                "The properties of R11 are not available: the property routines of this substance are not built "
                 "yet.");
     }
   }

@@ -85,7 +85,7 @@ TEST(QorSolve, ProblemsThatCannotBeSolvedAreReported) {
       {"syntax", "x = (a + b\n", "error 1: "},
       // A substance whose property routines are not built is an error naming it, never a -999 result.
       // (Replace the substance when its family gets built.)
-      {"notbuilt", "h = Enthalpy(R134a, T=25, P=500)\n", "error 2001: The properties of R134a are not available"},
+      {"notbuilt", "h = Enthalpy(R11, T=25, P=500)\n", "error 2001: The properties of R11 are not available"},
   };
   for (const Case& c : cases) {
     RunResult r = RunSolve(WriteProblem(c.name, c.text));
