@@ -333,6 +333,27 @@ TEST_F(HelmholtzFluidsTest, CarbonDioxideTransportRanges) {
   EXPECT_EQ(ErrorNumber, 0);
 }
 
+TEST_F(HelmholtzFluidsTest, CarbonDioxideResidualTermSelectors) {
+  TCarbonDioxide co2;
+  EXPECT_EQ(co2.ResidualTerm(0, 1.1L, 0.8L), co2.PhiR(1.1L, 0.8L));
+  EXPECT_EQ(co2.ResidualTerm(1, 1.1L, 0.8L), co2.dPhiRdTau(1.1L, 0.8L));
+  EXPECT_EQ(co2.ResidualTerm(2, 1.1L, 0.8L), co2.dPhiRdDelta(1.1L, 0.8L));
+  EXPECT_EQ(co2.ResidualTerm(3, 1.1L, 0.8L), 0);
+}
+
+TEST_F(HelmholtzFluidsTest, ArgonTransportOfSaturatedAndTwoPhaseStates) {
+  TArgon argon;
+  EXPECT_EQ(Call(argon, &TPropertyObject::Viscosity, T, 120, X, 0.5L), NotAvailable);
+  EXPECT_EQ(ErrorNumber, 214);
+  ErrorNumber = 0;
+  EXPECT_GT(Call(argon, &TPropertyObject::Viscosity, T, 120, X, 0), 0);
+  EXPECT_GT(Call(argon, &TPropertyObject::Conductivity, T, 120, X, 0.999L), 0);
+  EXPECT_EQ(ErrorNumber, 0);
+  argon.CheckOnly = 1;
+  EXPECT_EQ(Call(argon, &TPropertyObject::Viscosity, T, 120, P, 100), NotAvailable);
+  EXPECT_EQ(ErrorNumber, 0);
+}
+
 TEST_F(HelmholtzFluidsTest, TransportFamilyMessages) {
   TNitrogen n2;
   EXPECT_EQ(Call(n2, &TPropertyObject::Conductivity, T, 90, X, 0.5L), NotAvailable);
