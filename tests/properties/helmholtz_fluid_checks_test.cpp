@@ -441,8 +441,7 @@ TEST_F(HelmholtzFluidsTest, BadInputsGiveMessages) {
       SCOPED_TRACE(std::string(fluid->ClassName()) + " " + std::to_string(in.k1) + "," + std::to_string(in.k2));
       ErrorNumber = 0;
       ClearHelmholtzState();
-      const Extended value = Call(*fluid, &TPropertyObject::Enthalpy == nullptr ? nullptr : &TPropertyObject::Volume,
-                                  in.k1, in.v1, in.k2, in.v2);
+      const Extended value = Call(*fluid, &TPropertyObject::Volume, in.k1, in.v1, in.k2, in.v2);
       EXPECT_GT(ErrorNumber, 0);
       EXPECT_FALSE(std::isnan(value));
     }
@@ -511,7 +510,9 @@ TEST_F(HelmholtzFluidsTest, EveryPairSolvesBackToTheSameState) {
     const std::vector<Extended> reference = State(*fluid, start.kind1, start.value1, start.kind2, start.value2);
     ASSERT_EQ(ErrorNumber, 0) << MessageTextOf(ErrorNumber);
     const bool twoPhase = reference[X] >= 0 && reference[X] <= 1;
-    if (!twoPhase) EXPECT_EQ(reference[X], start.liquid ? -100 : 100);
+    if (!twoPhase) {
+      EXPECT_EQ(reference[X], start.liquid ? -100 : 100);
+    }
     for (int a = T; a <= X; ++a) {
       for (int b = a + 1; b <= X; ++b) {
         if (a == H && b == U) continue;              // not a valid pair (message 212)
