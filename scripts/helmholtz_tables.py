@@ -6,7 +6,9 @@ n, t, d, l and the Gaussian and non-analytic parameters, one folder).
 """
 import csv
 import os
+import re
 import sys
+import textwrap
 
 # fluid function name, [(csv file, kind)], where kind is power, gauss, nonanalytic or mbwr
 FLUIDS = [
@@ -48,7 +50,12 @@ def rows(path):
 def source(path):
     with open(path) as f:
         first = f.readline().strip()
-    return first[len("# source: "):] if first.startswith("# source: ") else ""
+    text = first[len("# source: "):] if first.startswith("# source: ") else ""
+    # keep the citation; drop the notes on how the table was matched to the program's forms
+    while "Part" in text:
+        cut = max(text.rfind("(", 0, text.index("Part")), text.rfind(";", 0, text.index("Part")))
+        text = text[:cut].rstrip() if cut > 0 else text.replace("Part", "")
+    return text
 
 
 def main():
@@ -69,8 +76,8 @@ def main():
         for file, kind in parts:
             src = source(os.path.join(folder, file))
             if src not in seen:
-                for k in range(0, len(src), 105):
-                    out.append("// " + src[k:k + 105].strip())
+                for line in textwrap.wrap(src, 105):
+                    out.append("// " + line)
                 seen.add(src)
         out.append("namespace {")
         power, gauss, nonan, mbwr1 = [], [], [], []

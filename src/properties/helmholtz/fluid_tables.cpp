@@ -68,8 +68,8 @@ const THelmholtzResidual& CarbonDioxideResidual() {
 
 // ---- Ammonia ----
 // R. Tillner-Roth, F. Harms-Watzenberg and H. D. Baehr, DKV-Tagungsbericht 20, 167 (1993) (reproduced in H.
-// D. Baehr and R. Tillner-Roth, Thermodynamic Properties of Environmentally Acceptable Refrigerants, Sprin
-// ger 1995), coefficients of the residual part
+// D. Baehr and R. Tillner-Roth, Thermodynamic Properties of Environmentally Acceptable Refrigerants,
+// Springer 1995), coefficients of the residual part
 namespace {
 constexpr TPowerTerm kAmmoniaPower[21] = {
     {0.04554431L, -0.5L, 2L, 0},
@@ -102,10 +102,10 @@ const THelmholtzResidual& AmmoniaResidual() {
 }
 
 // ---- Methane ----
-// U. Setzmann and W. Wagner, J. Phys. Chem. Ref. Data 20, 1061 (1991), coefficient table of the residual pa
-// rt, terms 1-36
-// U. Setzmann and W. Wagner, J. Phys. Chem. Ref. Data 20, 1061 (1991), coefficient table of the residual pa
-// rt, terms 37-40
+// U. Setzmann and W. Wagner, J. Phys. Chem. Ref. Data 20, 1061 (1991), coefficient table of the residual
+// part, terms 1-36
+// U. Setzmann and W. Wagner, J. Phys. Chem. Ref. Data 20, 1061 (1991), coefficient table of the residual
+// part, terms 37-40
 namespace {
 constexpr TPowerTerm kMethanePower[36] = {
     {0.04367901028L, -0.5L, 1L, 0},
@@ -160,8 +160,8 @@ const THelmholtzResidual& MethaneResidual() {
 }
 
 // ---- Nitrogen ----
-// R. T Jacobsen, R. B. Stewart and M. Jahangiri, J. Phys. Chem. Ref. Data 15, 735 (1986), coefficients of t
-// he fundamental equation (residual part, 28 terms)
+// R. T Jacobsen, R. B. Stewart and M. Jahangiri, J. Phys. Chem. Ref. Data 15, 735 (1986), coefficients of
+// the fundamental equation (residual part, 28 terms)
 namespace {
 constexpr TPowerTerm kNitrogenPower[28] = {
     {0.9499541827L, 0.25L, 1L, 0},
@@ -201,10 +201,10 @@ const THelmholtzResidual& NitrogenResidual() {
 }
 
 // ---- Argon ----
-// Ch. Tegeler, R. Span and W. Wagner, J. Phys. Chem. Ref. Data 28, 779 (1999), coefficient table of the res
-// idual part (printed to 14 digits), terms 1-37
-// Ch. Tegeler, R. Span and W. Wagner, J. Phys. Chem. Ref. Data 28, 779 (1999), coefficient table of the res
-// idual part (printed to 14 digits), terms 38-41
+// Ch. Tegeler, R. Span and W. Wagner, J. Phys. Chem. Ref. Data 28, 779 (1999), coefficient table of the
+// residual part (printed to 14 digits), terms 1-37
+// Ch. Tegeler, R. Span and W. Wagner, J. Phys. Chem. Ref. Data 28, 779 (1999), coefficient table of the
+// residual part (printed to 14 digits), terms 38-41
 namespace {
 constexpr TPowerTerm kArgonPower[37] = {
     {0.88722304990011e-1L, 0L, 1L, 0},
@@ -260,8 +260,8 @@ const THelmholtzResidual& ArgonResidual() {
 }
 
 // ---- Oxygen ----
-// R. Schmidt and W. Wagner, Fluid Phase Equilib. 19, 175 (1985), coefficients of the residual part (32 term
-// s)
+// R. Schmidt and W. Wagner, Fluid Phase Equilib. 19, 175 (1985), coefficients of the residual part (32
+// terms)
 namespace {
 constexpr TPowerTerm kOxygenPower[32] = {
     {0.3983768749L, 0L, 1L, 0},
@@ -305,8 +305,8 @@ const THelmholtzResidual& OxygenResidual() {
 }
 
 // ---- Ethane ----
-// D. G. Friend, H. Ingham and J. F. Ely, J. Phys. Chem. Ref. Data 20, 275 (1991), coefficients of the resid
-// ual part (32 terms)
+// D. G. Friend, H. Ingham and J. F. Ely, J. Phys. Chem. Ref. Data 20, 275 (1991), coefficients of the
+// residual part (32 terms)
 namespace {
 constexpr TPowerTerm kEthanePower[32] = {
     {0.4621543056L, 0L, 1L, 0},
@@ -382,8 +382,8 @@ const THelmholtzResidual& AirResidual() {
 }
 
 // ---- R134a ----
-// R. Tillner-Roth and H. D. Baehr, J. Phys. Chem. Ref. Data 23, 657 (1994), table of coefficients and expon
-// ents of the residual part
+// R. Tillner-Roth and H. D. Baehr, J. Phys. Chem. Ref. Data 23, 657 (1994), table of coefficients and
+// exponents of the residual part
 namespace {
 constexpr TPowerTerm kR134aPower[21] = {
     {0.05586817L, -0.5L, 2L, 0},
@@ -416,9 +416,8 @@ const THelmholtzResidual& R134aResidual() {
 }
 
 // ---- R22 ----
-// W. Wagner, V. Marx and A. Pruss, Int. J. Refrig. 16, 373 (1993), coefficients and exponents of the residu
-// al part (the 22-term equation the Part's telling rows identify; the Part names Kamei, Beyerlein and Jacob
-// sen (1995), whose equation has 35 terms)
+// W. Wagner, V. Marx and A. Pruss, Int. J. Refrig. 16, 373 (1993), coefficients and exponents of the
+// residual part
 namespace {
 constexpr TPowerTerm kR22Power[22] = {
     {0.2959920181L, 0L, 1L, 0},
@@ -485,7 +484,7 @@ const THelmholtzResidual& R32Residual() {
 
 // ---- R152a ----
 // Y. Kim, C. Borgnakke and R. E. Sonntag, Int. J. Energy Res. 21, 575 (1997), coefficients and exponents of
-// the residual part (26 terms, real t and d); identified by the Part's eight telling rows
+// the residual part (26 terms, real t and d)
 namespace {
 constexpr TPowerTerm kR152aPower[26] = {
     {3.27282477979913L, 1L, 1L, 0},
@@ -577,7 +576,7 @@ const THelmholtzResidual& R123Residual() {
 
 // ---- R23 ----
 // S. G. Penoncello, Z. Shan and R. T Jacobsen, ASHRAE Trans. 106(1), 739 (2000), coefficients and exponents
-// of the residual part (27 terms); identified by the Part's seven telling rows
+// of the residual part (27 terms)
 namespace {
 constexpr TPowerTerm kR23Power[27] = {
     {0.350093635099L, -0.14L, 1L, 0},
@@ -616,8 +615,8 @@ const THelmholtzResidual& R23Residual() {
 }
 
 // ---- R125 ----
-// H. Sunaga, R. Tillner-Roth, H. Sato and K. Watanabe, Int. J. Thermophys. 19, 1623 (1998), coefficients an
-// d exponents of the residual part
+// H. Sunaga, R. Tillner-Roth, H. Sato and K. Watanabe, Int. J. Thermophys. 19, 1623 (1998), coefficients
+// and exponents of the residual part
 namespace {
 constexpr TPowerTerm kR125Power[18] = {
     {0.1243922L, -0.5L, 1L, 0},
