@@ -78,7 +78,7 @@ THelmholtzResidual::THelmholtzResidual(std::span<const TPowerTerm> power, std::s
     maxL_ = std::max(maxL_, term.l);
     if (term.l > 0 && term.l < 32) usedL_ |= 1u << term.l;
     if (p.t.root == 1 && p.t.k >= 0 && p.d.root == 1 && p.d.k >= 0 && term.l <= 16)
-      integerPower_.push_back({term.n, term.t, term.d, p.t.k, p.d.k, term.l});
+      integerPower_.push_back({term.n, term.t, term.d, static_cast<Extended>(term.l), p.t.k, p.d.k, term.l});
     else
       power_.push_back(p);
   }
@@ -157,13 +157,12 @@ void THelmholtzResidual::EvaluateTerms(Extended tau, Extended delta, unsigned wa
     }
   };
 
+  deltaL[0] = 0;
+  expL[0] = 1;
   for (const TIntegerPowerTerm& term : integerPower_) {
-    Extended e = 1, dl = 0;
-    if (term.l > 0) {
-      e = expL[term.l];
-      if (e == 0) continue;
-      dl = deltaL[term.l];
-    }
+    const Extended e = expL[term.li];
+    if (e == 0) continue;
+    const Extended dl = deltaL[term.li];
     const Extended k = term.d - term.l * dl;
     add(term.n * dp[term.di] * tp[term.ti] * e, k, k * (k - 1) - term.l * term.l * dl, term.t, term.t * (term.t - 1));
   }
@@ -286,8 +285,8 @@ void THelmholtzIdeal::Evaluate(Extended tau, Extended delta, unsigned want, TPhi
   if (want & PhiDeltaDelta) out.deltadelta = -1 / (delta * delta);
   if (!(wantPhi || wantT || wantTT)) return;
   const Extended lnTau = std::log(tau), invTau = 1 / tau;
-  Extended phi = std::log(delta) + a1_ + a2_ * tau + a3_ * lnTau;
-  Extended phiT = a2_ + a3_ * invTau, phiTT = -a3_ * invTau * invTau;
+  Extended phi = 0, phiT = a2_ + a3_ * invTau, phiTT = -a3_ * invTau * invTau;
+  if (wantPhi) phi = std::log(delta) + a1_ + a2_ * tau + a3_ * lnTau;
   for (const TIdealPowerTerm& term : powers_) {
     const Extended value = term.c * std::exp(term.k * lnTau);
     phi += value;
@@ -305,9 +304,10 @@ void THelmholtzIdeal::Evaluate(Extended tau, Extended delta, unsigned want, TPhi
       E = std::exp(term.b * tau);
       g = term.e + term.f * E;
     }
-    phi += term.c * std::log(g);
-    phiT += term.c * term.f * term.b * E / g;
-    phiTT += term.c * term.f * term.b * term.b * E * term.e / (g * g);
+    if (wantPhi) phi += term.c * std::log(g);
+    const Extended slope = term.c * term.f * term.b * E / g;
+    phiT += slope;
+    if (wantTT) phiTT += slope * term.b * term.e / g;
   }
   if (tauLnTau_ != 0) {
     phi += tauLnTau_ * (tau * lnTau - tau);

@@ -81,8 +81,8 @@ class THelmholtzResidual {
   void EvaluateTerms(Extended tau, Extended delta, unsigned want, TPhiValues& out) const;
   // Power terms whose exponents d and t are table integers, and the others.
   struct TIntegerPowerTerm {
-    Extended n, t, d;
-    int ti, di, l;
+    Extended n, t, d, l;  // l as a number
+    int ti, di, li;
   };
   std::vector<TIntegerPowerTerm> integerPower_;
   std::vector<TPrepared> power_;
