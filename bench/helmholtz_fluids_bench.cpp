@@ -16,7 +16,7 @@
 
 #include "core/globals.h"
 #include "core/substance_table.h"
-#include "platform/headless.h"
+#include "driver/engine.h"
 #include "properties/helmholtz/helmholtz_fluids.h"
 
 namespace {
@@ -43,7 +43,7 @@ const TFluid kFluids[3] = {
 };
 
 void Setup(const TFluid& fluid) {
-  qor::platform::InstallHeadless();
+  qor::StartEngine(qor::TEngineOptions::HeadlessOnly());
   qor::ConvertPropertyUnits = true;
   qor::UnitSettings = qor::TUnitSettings{};
   qor::UnitSettings.UnitSystem = 0;

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "driver/engine.h"
 #include "core/messages.h"
 #include "core/property_units.h"
-#include "core/substance_objects.h"
 #include "core/substance_table.h"
-#include "platform/headless.h"
 #include "properties/helmholtz/fluid_tables.h"
 #include "properties/helmholtz/helmholtz_fluids.h"
+#include "properties/substance_factory.h"
 
 namespace qor {
 namespace {
@@ -39,8 +39,9 @@ TUnitSettings InternalUnits() {
 class HelmholtzFluidsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
-    BuildSubstanceTable();
+    TEngineOptions options = TEngineOptions::HeadlessOnly();
+    options.SubstanceTable = true;
+    StartEngine(options);
     ConvertPropertyUnits = true;
     UnitSettings = InternalUnits();
     ClearHelmholtzState();
@@ -287,21 +288,17 @@ TEST_F(HelmholtzFluidsTest, ReferenceOptionsSelectTheirStates) {
 TEST_F(HelmholtzFluidsTest, AliasesShareTheClassAndTheRow) {
   for (auto [alias, name] : {std::pair{"R717", "AMMONIA"}, std::pair{"R744", "CARBONDIOXIDE"}}) {
     SCOPED_TRACE(alias);
-    TPropertyObject* a = nullptr;
-    TPropertyObject* b = nullptr;
-    CreateSubstanceObject(FindSubstanceRow(alias), a);
-    CreateSubstanceObject(FindSubstanceRow(name), b);
+    std::unique_ptr<TPropertyObject> a = CreateSubstanceObject(FindSubstanceRow(alias));
+    std::unique_ptr<TPropertyObject> b = CreateSubstanceObject(FindSubstanceRow(name));
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_STREQ(a->ClassName(), b->ClassName());
-    EXPECT_EQ(static_cast<THelmholtzFluid*>(a)->FluidRow, static_cast<THelmholtzFluid*>(b)->FluidRow);
+    EXPECT_EQ(static_cast<THelmholtzFluid*>(a.get())->FluidRow, static_cast<THelmholtzFluid*>(b.get())->FluidRow);
     const Extended ha = Call(*a, &TPropertyObject::Enthalpy, T, 300, P, 500);
     ClearHelmholtzState();
     const Extended hb = Call(*b, &TPropertyObject::Enthalpy, T, 300, P, 500);
     EXPECT_EQ(ha, hb);
     EXPECT_EQ(ErrorNumber, 0);
-    delete a;
-    delete b;
   }
 }
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "driver/engine.h"
 #include "core/messages.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"
-#include "platform/headless.h"
 
 namespace qor {
 namespace {
@@ -74,7 +74,7 @@ const std::vector<TFluidCase>& Fluids() {
 class HelmholtzFluidEnvironment {
  public:
   static void Prepare() {
-    platform::InstallHeadless();
+    StartEngine(TEngineOptions::HeadlessOnly());
     ConvertPropertyUnits = true;
     UnitSettings = InternalUnits();
     for (const TFluidCase& c : Fluids()) {
