@@ -258,8 +258,8 @@ bool ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, doubl
         std::int32_t len = 0;
         if (!r.I32(len) || len < 1 || len > 256 || !r.Has(static_cast<std::size_t>(len))) return Refuse();
         const std::uint8_t* p = r.Take(static_cast<std::size_t>(len));
-        const std::size_t textLen = std::min<std::size_t>(p[0], static_cast<std::size_t>(len - 1));
-        s.assign(reinterpret_cast<const char*>(p + 1), textLen);
+        if (p[0] != static_cast<std::size_t>(len - 1)) return Refuse();
+        s.assign(reinterpret_cast<const char*>(p + 1), p[0]);
       }
     }
   }
@@ -283,7 +283,8 @@ bool ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, doubl
       column->IsString = c.Style == StyleString ? 1 : 0;
       column->Values = std::move(c.Values);
       if (!c.Strings.empty())
-        for (std::size_t i = 0; i < c.Strings.size(); ++i) column->Values[i] = StoreStringValue(c.Strings[i]);
+        for (std::size_t i = 0; i < c.Strings.size(); ++i)
+          if (column->Values[i] != NoValue) column->Values[i] = StoreStringValue(c.Strings[i]);
       *tail = std::move(column);
       tail = &(*tail)->Next;
     }
@@ -349,8 +350,9 @@ bool ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, doubl
     }
     if (!c.Strings.empty()) {
       column->IsString = 1;
+      // An empty cell stays empty; a cell with text points at that text in this program's list.
       for (std::size_t row = 1; row <= ur && row < column->Values.size(); ++row)
-        column->Values[row] = StoreStringValue(c.Strings[row - 1]);
+        if (column->Values[row] != NoValue) column->Values[row] = StoreStringValue(c.Strings[row - 1]);
     }
   }
   (void)k;

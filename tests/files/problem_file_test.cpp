@@ -523,9 +523,15 @@ TEST_F(Rich, FlippedCountsGiveTheirMessages) {
   // A table block whose row count is larger than the file.
   b = bytes;
   const std::size_t tables = varCount + 2 + 122 * 4;
-  b[tables + 4 + 1 + 4 + 643 + 3] = '\x7f';
-  EXPECT_FALSE(open(b));
-  EXPECT_EQ(ErrorNumber, MsgReadError);
+  const std::size_t block = tables + 4 + 1 + 4 + 643;
+  ASSERT_EQ(b.substr(block, 2), std::string("\xfe\xff", 2));  // two columns, strings
+  for (const std::size_t at : {block + 1, block + 2 + 16 + 1}) {  // column count, row count
+    b = bytes;
+    b[at] = '\x7f';
+    EXPECT_FALSE(open(b)) << at - block;
+    EXPECT_EQ(ErrorNumber, MsgReadError);
+    EXPECT_EQ(TableCount(TableParametric), 0);
+  }
 }
 
 TEST_F(FilesTest, NewerVersionAsksAndCanBeDeclined) {
