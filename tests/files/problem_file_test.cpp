@@ -1,6 +1,7 @@
 #include "files/problem_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "files/table_block.h"
@@ -282,6 +283,8 @@ TEST_F(Rich, RoundTripKeepsEveryField) {
   const TSnapshot before = Take(*this);
   ASSERT_TRUE(SaveProblemFile(Path("rich.qor"), false, false, false));
   const std::string first = ReadAll(Path("rich.qor"));
+  // QOR_FUZZ_SEED_DIR=folder keeps the file as a seed of the reader's fuzz corpus.
+  if (const char* seeds = std::getenv("QOR_FUZZ_SEED_DIR")) WriteAll((fs::path(seeds) / "rich_qor").string(), '\0' + first);
 
   ReleaseProblemModel();
   DisposeAllTableWindows();
