@@ -90,6 +90,7 @@ struct TProblemFileReader {
   std::array<std::int32_t, 12> Stacking{};  // by window tag 1..11
   bool TooBig = false;
   bool Reported = false;  // the failure's message has been shown
+  std::size_t TextLength = 0;  // characters of the Equations text read
   // Sets and shows message 368 (once) for a file that ended early or holds counts that do not fit; returns false.
   bool Truncated();
   bool From(double version) const { return FileVersion >= version; }

@@ -195,7 +195,7 @@ bool OpenProblemFile(bool merge, const std::string& fileName) {
     ImportXpt(fileName, merge);
     return false;
   }
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
   if (!in) {
     ErrorNumber = 0;
     ShowMessageBox(fileName + " was not found ", MsgError, false);
@@ -203,8 +203,12 @@ bool OpenProblemFile(bool merge, const std::string& fileName) {
     SetError(MsgReadError, std::to_string(IoFileNotFound), fileName);
     return false;
   }
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  // The whole file in one read; the sections are then taken from memory.
+  const std::streamoff size = in.tellg();
+  std::vector<char> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+  in.seekg(0);
+  if (!bytes.empty()) in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (size < 0 || !in) {
     SetError(MsgReadError, std::to_string(IoReadError), fileName);
     ShowMessageBox(MessageTextOf(MsgReadError), MsgError, false);
     return false;
@@ -280,6 +284,7 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
   const std::uint8_t* textBytes = r.In.Take(static_cast<std::size_t>(textLength));
   std::string text(reinterpret_cast<const char*>(textBytes), static_cast<std::size_t>(textLength));
   if (const std::size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+  r.TextLength = text.size();
   if (text.rfind("{$DS", 0) == 0 && text.size() >= 6) {
     if (text[4] == ',') FileDecimalSeparator = ',';
     text.erase(0, 6);

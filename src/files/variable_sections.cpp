@@ -235,7 +235,12 @@ void WriteModuleRecords(TProblemFileWriter& wr) {
 bool ReadModuleRecords(TProblemFileReader& r) {
   std::int16_t m = 0;
   if (!r.In.I16(m)) return r.Truncated();
-  if (m < 0 || static_cast<std::size_t>(m) * (ModuleRecordBytes + 2) > r.In.Remaining()) return r.Truncated();
+  // Every stored unit was compiled from a MODULE or SUBPROGRAM header of the text ("MODULE x(" at the
+  // least), so a count the text cannot hold marks a damaged file (and would only make empty units).
+  const std::size_t unitsTheTextHolds = r.TextLength / 9 + 1;
+  if (m < 0 || static_cast<std::size_t>(m) * (ModuleRecordBytes + 2) > r.In.Remaining() ||
+      static_cast<std::size_t>(m) > unitsTheTextHolds)
+    return r.Truncated();
   bool ok = true;
   for (std::int32_t i = 0; i < m && ok; ++i) {
     const std::uint8_t* p = r.In.Take(ModuleRecordBytes);
