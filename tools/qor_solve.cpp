@@ -1,9 +1,12 @@
 // qor-solve: compiles an Equations text from a file and, when a solver is installed (and --check is not
 // given), solves it. For tests, benchmarks and scripting.
 //
-//   qor-solve [--check] [--dump=code|vars] [--data DIR] FILE
+//   qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] FILE
 //
-// FILE is read as the Equations text (Windows-1252, LF or CR LF line ends). The engine starts without
+// FILE is a problem file when its extension is .QOR, .LIB or .XPT (its equations, variables, settings
+// and tables are read, then its equations solved); any other file is read as the Equations text
+// (Windows-1252, LF or CR LF line ends). --save OUT writes the problem after the run to OUT in the form
+// its extension chooses (.QOR full problem file, .XPT text export, other: plain text). The engine starts without
 // windows with the program's data folder (DIR, else the data/ folder found beside the current folder or
 // above the executable). Output: one line NAME = VALUE per main-program variable in the Solution window's
 // order (17 significant digits; a string variable's text in single quotes); --dump=code prints each
@@ -11,6 +14,7 @@
 // standard error and ends with status 1; warnings go to standard error as "warning: TEXT".
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -27,7 +31,10 @@
 #include "core/services.h"
 #include "core/units.h"
 #include "core/warnings.h"
+#include "core/messages.h"
 #include "driver/engine.h"
+#include "files/problem_file.h"
+#include "files/xpt.h"
 #include "platform/headless.h"
 
 namespace {
@@ -35,7 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 
 int Usage() {
-  std::fprintf(stderr, "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] FILE\n");
+  std::fprintf(stderr, "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] FILE\n");
   return 2;
 }
 
@@ -103,6 +110,26 @@ void DumpVariables() {
   }
 }
 
+// The first four characters of the upper-cased extension (".QOR").
+std::string UpperExtension(const std::string& file) {
+  std::string ext = fs::path(file).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext.substr(0, 4);
+}
+
+bool IsProblemFile(const std::string& file) {
+  const std::string ext = UpperExtension(file);
+  return ext == ".QOR" || ext == ".LIB" || ext == ".XPT";
+}
+
+// The text of the pending error (or of the last message box when the error left none).
+std::string ErrorText(std::int32_t error) {
+  if (error == 100 || error == 900) return qor::MessageText;
+  std::string message;
+  qor::GetMessageText(0, error, message);
+  return message;
+}
+
 void PrintVariables() {
   const qor::TModuleRecord* unit = qor::MainModule;
   for (std::int32_t i = 1; i <= unit->SortedCount; ++i) {
@@ -116,7 +143,7 @@ void PrintVariables() {
 
 int main(int argc, char** argv) {
   bool check = false;
-  std::string dump, dataFolder, file;
+  std::string dump, dataFolder, file, saveFile;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--check") {
@@ -128,6 +155,10 @@ int main(int argc, char** argv) {
       dataFolder = argv[++i];
     } else if (arg.rfind("--data=", 0) == 0) {
       dataFolder = arg.substr(7);
+    } else if (arg == "--save" && i + 1 < argc) {
+      saveFile = argv[++i];
+    } else if (arg.rfind("--save=", 0) == 0) {
+      saveFile = arg.substr(7);
     } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
       file = arg;
     } else {
@@ -149,7 +180,17 @@ int main(int argc, char** argv) {
   for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "warning: %s\n", box.text.c_str());
   engine.Headless->boxes.clear();
 
-  engine.Neighbours->Editor.SetText(text);
+  if (IsProblemFile(file)) {
+    const bool read = UpperExtension(file) == ".XPT" ? qor::ImportXpt(file, false) : qor::OpenProblemFile(false, file);
+    if (!read) {
+      const std::int32_t error = qor::ErrorNumber > 0 ? qor::ErrorNumber : 368;
+      std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), ErrorText(error).c_str());
+      return 1;
+    }
+    engine.Headless->boxes.clear();
+  } else {
+    engine.Neighbours->Editor.SetText(text);
+  }
   // No boxes: an unbalanced problem comes back as its check summary.
   qor::SilentMode = true;
   const qor::TCompileOutcome outcome = qor::CompileAndSolve(check);
@@ -157,6 +198,11 @@ int main(int argc, char** argv) {
   PrintWarnings();
   if (outcome.Failed()) {
     std::fprintf(stderr, "error %d: %s\n", static_cast<int>(outcome.MessageId), outcome.Text.c_str());
+    return 1;
+  }
+  if (!saveFile.empty() && !qor::SaveProblemFile(saveFile, false, false, false)) {
+    const std::string box = engine.Headless->boxes.empty() ? std::string() : engine.Headless->boxes.back().text;
+    std::fprintf(stderr, "error 389: %s was not saved: %s\n", saveFile.c_str(), box.c_str());
     return 1;
   }
   if (dump == "code") {

@@ -268,6 +268,41 @@ inline std::int32_t ArraysFirstIndex = 0;
 // The macro window records: dialogs and cell assignments append their command lines to it.
 inline bool RecordingMacro = false;
 
+// ---- Problem files (files/problem_file.h) -------------------------------------------------------
+// The version this program writes into problem files.
+inline const std::string ProgramVersion = "6.546";
+// A save's write failed; the writer stops before every further section. Lives for one save.
+inline bool SaveAborted = false;
+// Stop a table run at the first warning.
+inline bool StopOnWarning = false;
+// The custom colours of the colour dialog that the table, plot and diagram dialogs share.
+inline std::vector<std::string> CustomColors;
+// Equations lines (from 1) that a file read excluded from unit checking ("{$NC$ ...}" directive taken
+// off the stored text); the next compile clears the unit-check flag of the equations on these lines.
+inline std::vector<std::int32_t> NoUnitCheckLines;
+// Where the child windows stand, by window tag (1 Equations, 2 Solution, 3 Residuals, 4 Parametric,
+// 5 Formatted Equations, 6 Lookup, 7 Diagram, 8 Arrays, 9 Plot, 10 Integral, 11 Debug; 0 unused). The
+// windows library keeps it current; problem files store and restore it.
+struct TWindowPlacement {
+  bool Exists = false;  // the window has been created
+  bool Shown = false;   // its Shown flag
+  bool Maximized = false;
+  std::int16_t Left = 20, Top = 20, Right = 40, Bottom = 40;  // screen coordinates
+  std::int32_t ZOrder = 0;  // stacking value: 1 topmost, 0 hidden
+  friend bool operator==(const TWindowPlacement&, const TWindowPlacement&) = default;
+};
+inline std::array<TWindowPlacement, 12> WindowPlacements{};
+// The active child window's tag (1 when there is none).
+inline std::int32_t ActiveChildWindow = 1;
+// The current plot tab (from 1) and the number of plots of the Plot window.
+inline std::int32_t CurrentPlotNumber = 1;
+inline std::int32_t PlotCount = 0;
+// The Diagram window's drawing origin.
+inline std::int16_t DiagramOriginX = 0, DiagramOriginY = 0;
+// The main program's text in the old one-line-end form is turned into CR LF by the reader; the printer
+// orientation that the header carries.
+inline bool PrinterLandscape = false;
+
 // ---- Named constants (compiler/constants_list.h) -----------------------------------------------
 // The Constants command of the main menu; cleared at start when Constants.txt is missing.
 inline bool ConstantsCommandEnabled = true;

@@ -61,12 +61,21 @@ struct TPreferences {
   void SetWord(std::size_t offset, std::int16_t v) { std::memcpy(&Bytes[offset], &v, 2); }
 
   // Named flags (byte offsets in the stored block).
+  static constexpr std::size_t OffBlueEquationText = 1;
   static constexpr std::size_t OffShowRoutineValues = 15;
+  static constexpr std::size_t OffTableSumRow = 16;
+  static constexpr std::size_t OffDefaultUseRichardson = 18;
+  static constexpr std::size_t OffDefaultStepFractions = 84;  // four extended values: min, max, reduce, increase
+  static constexpr std::size_t OffHideSpeedbar = 145;
+  static constexpr std::size_t OffClipboardCopyFormat = 150;
+  static constexpr std::size_t OffDefaultStepCheckInterval = 160;
+  static constexpr std::size_t OffAutosaveMinutes = 162;
+  static constexpr std::size_t OffDefaultFixedStepFraction = 174;
   static constexpr std::size_t OffDisplaySubscripts = 17;
   static constexpr std::size_t OffComplexMode = 146;
   static constexpr std::size_t OffImaginaryJ = 147;
   static constexpr std::size_t OffCheckUnitsAutomatically = 152;
-  static constexpr std::size_t OffWarningsEnabled = 151;
+  static constexpr std::size_t OffWarningsEnabled = 19;
 
   bool ComplexMode() const { return Bytes[OffComplexMode] != 0; }
   void SetComplexMode(bool on) { Bytes[OffComplexMode] = on ? 1 : 0; }

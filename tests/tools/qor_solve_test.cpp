@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -23,9 +24,9 @@ struct RunResult {
   std::string out;  // standard output and standard error together
 };
 
-RunResult RunSolve(const std::string& file) {
+RunResult RunSolve(const std::string& file, const std::string& options = "") {
   const std::string command = std::string("'") + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
-                              "' '" + file + "' 2>&1";
+                              "' " + options + " '" + file + "' 2>&1";
   RunResult r;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return r;
@@ -177,6 +178,34 @@ TEST(QorSolve, MoistAirSolves) {
   EXPECT_NEAR(v["t"], 25.0, 2e-3);
   EXPECT_NEAR(v["h"], 50.331, 5e-3);
   EXPECT_NEAR(v["w"], 0.0098835, 1e-6);
+}
+
+TEST(QorSolve, ProblemFilesOpenAndSave) {
+  const fs::path dir = fs::temp_directory_path() / "qor_solve_test_files";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string qor = (dir / "pair.qor").string(), xpt = (dir / "pair.xpt").string();
+  const std::string examples = std::string(QOR_SOURCE_DIR) + "/examples/";
+  RunResult first = RunSolve(examples + "nonlinear_pair.eqn", "--save '" + qor + "'");
+  ASSERT_EQ(first.status, 0) << first.out;
+  RunResult fromQor = RunSolve(qor, "--save '" + xpt + "'");
+  ASSERT_EQ(fromQor.status, 0) << fromQor.out;
+  EXPECT_EQ(Values(fromQor.out), Values(first.out));
+  RunResult fromXpt = RunSolve(xpt);
+  ASSERT_EQ(fromXpt.status, 0) << fromXpt.out;
+  EXPECT_NEAR(Values(fromXpt.out)["x"], 4.0, 1e-6);
+
+  // A damaged file is refused with its message; a save into a missing folder fails.
+  std::ifstream in(qor, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream((dir / "cut.qor").string(), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  RunResult cut = RunSolve((dir / "cut.qor").string());
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.out.find("error 368: "), std::string::npos) << cut.out;
+  RunResult noFolder = RunSolve(qor, "--save '" + (dir / "missing" / "x.qor").string() + "'");
+  EXPECT_EQ(noFolder.status, 1);
+  EXPECT_NE(noFolder.out.find("error 389: "), std::string::npos) << noFolder.out;
+  fs::remove_all(dir);
 }
 
 }  // namespace

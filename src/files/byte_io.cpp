@@ -1,0 +1,73 @@
+#include "files/byte_io.h"
+
+#include <algorithm>
+
+namespace qor {
+
+void TByteWriter::ShortString(std::string_view text, std::size_t capacity) {
+  const std::size_t n = std::min(text.size(), capacity);
+  U8(static_cast<std::uint8_t>(n));
+  bytes_.append(text.data(), n);
+  Zeros(capacity - n);
+}
+
+bool TByteReader::Raw(void* out, std::size_t n) {
+  const std::uint8_t* p = Take(n);
+  if (p == nullptr) return false;
+  if (n > 0) std::memcpy(out, p, n);
+  return true;
+}
+
+const std::uint8_t* TByteReader::Take(std::size_t n) {
+  if (!Has(n)) {
+    short_ = true;
+    return nullptr;
+  }
+  const std::uint8_t* p = data_ + pos_;
+  pos_ += n;
+  return p;
+}
+
+bool TByteReader::Skip(std::size_t n) { return Take(n) != nullptr || n == 0; }
+
+bool TByteReader::Ext(Extended& v) {
+  const std::uint8_t* p = Take(10);
+  if (p == nullptr) return false;
+  v = ReadExtended10(p);
+  return true;
+}
+
+bool TByteReader::ShortString(std::string& text, std::size_t capacity) {
+  const std::uint8_t* p = Take(capacity + 1);
+  if (p == nullptr) return false;
+  const std::size_t n = std::min<std::size_t>(p[0], capacity);
+  text.assign(reinterpret_cast<const char*>(p + 1), n);
+  return true;
+}
+
+std::int16_t GetI16(const std::uint8_t* record, std::size_t offset) {
+  std::int16_t v;
+  std::memcpy(&v, record + offset, 2);
+  return v;
+}
+std::int32_t GetI32(const std::uint8_t* record, std::size_t offset) {
+  std::int32_t v;
+  std::memcpy(&v, record + offset, 4);
+  return v;
+}
+Extended GetExt(const std::uint8_t* record, std::size_t offset) { return ReadExtended10(record + offset); }
+std::string GetShortString(const std::uint8_t* record, std::size_t offset, std::size_t capacity) {
+  const std::size_t n = std::min<std::size_t>(record[offset], capacity);
+  return std::string(reinterpret_cast<const char*>(record + offset + 1), n);
+}
+void PutI16(std::uint8_t* record, std::size_t offset, std::int16_t v) { std::memcpy(record + offset, &v, 2); }
+void PutI32(std::uint8_t* record, std::size_t offset, std::int32_t v) { std::memcpy(record + offset, &v, 4); }
+void PutExt(std::uint8_t* record, std::size_t offset, Extended v) { WriteExtended10(v, record + offset); }
+void PutShortString(std::uint8_t* record, std::size_t offset, std::string_view text, std::size_t capacity) {
+  const std::size_t n = std::min(text.size(), capacity);
+  record[offset] = static_cast<std::uint8_t>(n);
+  std::memcpy(record + offset + 1, text.data(), n);
+  std::memset(record + offset + 1 + n, 0, capacity - n);
+}
+
+}  // namespace qor

@@ -1,0 +1,163 @@
+// Problem files: the full binary form (.QOR), the library form (.LIB), the plain text form and the
+// older 5.182 form; the writer and the reader, the state they share with the section routines, and the
+// interface through which the plot and diagram sections are written and read.
+//
+// Saving never overwrites the old file in place: the bytes go to a temporary file in the same folder,
+// which is renamed over the old file only after every section was written and flushed. A failed write
+// leaves the old file as it was, reports the error once and removes the temporary file.
+//
+// Reading takes the whole file into memory and walks it with a bounds-checked cursor. Every count that
+// sizes what follows is checked against the bytes left before anything is allocated; a file that ends
+// early or holds counts that do not fit is refused with message 368 (397 for too many variables, 636
+// for a bad uncertainty record), and the open reports failure: a problem read only in part is never
+// presented as complete.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+#include "files/byte_io.h"
+
+namespace qor {
+
+// ---- Message ids of the file routines ------------------------------------------------------------
+inline constexpr std::int32_t MsgOutOfMemory = 75;
+inline constexpr std::int32_t MsgReadError = 368;        // "Unexpected error %%1 occurred while reading %%2."
+inline constexpr std::int32_t MsgIoError = 389;          // "Unexpected I/O error: number %%1"
+inline constexpr std::int32_t MsgTooManyVariables = 397;
+inline constexpr std::int32_t MsgEditorLimit = 399;
+inline constexpr std::int32_t MsgSaveCaption = 501;
+inline constexpr std::int32_t MsgNewerVersion = 561;
+inline constexpr std::int32_t MsgUncertaintyRead = 636;
+inline constexpr std::int32_t MsgOldFormWarning = 642;
+// The largest Equations text the editor takes.
+inline constexpr std::int32_t EditorCharacterLimit = 196608;
+// The I/O code that message 368 shows for a file that ends before its contents do ("read beyond end
+// of file") and for counts that cannot fit the bytes left.
+inline constexpr int IoReadPastEnd = 100;
+
+// ---- Forms -------------------------------------------------------------------------------------
+enum class TProblemFileForm { Full, Library, Text, Xpt };
+// The form the extension of a file name chooses (first four characters of the upper-cased extension;
+// .LIB only when the problem has program units besides the main program).
+TProblemFileForm FileFormOf(const std::string& fileName);
+// path/~name: the autosave target and backup of path/name.
+std::string CompanionFileName(const std::string& fileName);
+
+// ---- Writer ------------------------------------------------------------------------------------
+// The state a save shares with its section routines. Sections append to Out; the writer flushes it to
+// the temporary file after every section (and whenever it holds more than a megabyte); a failed flush
+// sets SaveAborted, and the sections after it are skipped.
+struct TProblemFileWriter {
+  TByteWriter Out;
+  bool OldForm = false;    // the 5.182 form
+  bool PurgeVars = false;  // drop the main program's unused variables
+  int Fd = -1;
+  std::string TempName;
+  std::string FileName;
+  // Writes what Out holds; false (SaveAborted set, the error shown once) when the write fails.
+  bool Flush();
+  // Flushes when Out has grown large; the sections call it inside long loops.
+  bool FlushIfLarge();
+};
+
+// The system write that saves go through: a test replaces it to simulate a full disk. It behaves as
+// POSIX write() (bytes written, or -1 with errno set).
+using TFileWriteHook = ssize_t (*)(int fd, const void* data, std::size_t size);
+void SetFileWriteHook(TFileWriteHook hook);  // nullptr: the system call
+
+// Writes the problem to the file. SaveAsOld writes the 5.182 form, PurgeVars drops unused variables of
+// the main program, Autosave writes the companion file's way (no change of ProblemUnchanged, the
+// companion file is not deleted). Returns true when the file was written whole; false after a failure,
+// which was shown once and left any older file untouched.
+bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars, bool autosave);
+
+// ---- Reader ------------------------------------------------------------------------------------
+// The state a read shares with its section routines.
+struct TProblemFileReader {
+  TByteReader In;
+  std::string FileName;
+  double FileVersion = 0;  // the header's version + 0.0001; 0 for files without a version
+  bool Typed = true;       // the header began with W, X or C
+  bool FullForm = false;
+  bool LibraryForm = false;
+  bool Merge = false;
+  bool Maximize = false;
+  std::int32_t ActiveWindow = 1;
+  std::array<std::int32_t, 12> Stacking{};  // by window tag 1..11
+  bool TooBig = false;
+  bool Reported = false;  // the failure's message has been shown
+  std::size_t TextLength = 0;  // characters of the Equations text read
+  // Sets and shows message 368 (once) for a file that ended early or holds counts that do not fit; returns false.
+  bool Truncated();
+  bool From(double version) const { return FileVersion >= version; }
+  bool Below(double version) const { return FileVersion < version; }
+};
+
+// Reads a problem file (Merge: only its Equations text, inserted at the caret). True when the file was
+// read to its end; false for .XPT files (imported), the library extensions .DLF/.DLP/.FDL, and after a
+// failure, which leaves ErrorNumber set and its message shown.
+bool OpenProblemFile(bool merge, const std::string& fileName);
+// The same for a file already in memory (the fuzz target and the distributable program use it).
+bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std::size_t size, bool merge);
+
+// ---- Plot and diagram sections ----------------------------------------------------------------
+// The plot window and the Diagram window write and read their own sections; until they are installed
+// the built-in form writes an empty plot section, an empty diagram, an empty object list, and reads
+// such empty sections. A file that holds plots or diagram items is refused with a message that names
+// what is not built, rather than skipped in silence.
+class TPlotDiagramSections {
+ public:
+  virtual ~TPlotDiagramSections() = default;
+  virtual void WritePlotSection(TProblemFileWriter& w);
+  // False with ErrorNumber set when the section cannot be read.
+  virtual bool ReadPlotSection(TProblemFileReader& r);
+  virtual void WriteDiagramSection(TProblemFileWriter& w);
+  virtual bool ReadDiagramSection(TProblemFileReader& r);
+  // The string-value list that the reader merges with the diagram (from 4.42).
+  virtual bool ReadStringValueList(TProblemFileReader& r);
+  virtual void WriteDiagramObjects(TProblemFileWriter& w);
+  virtual bool ReadDiagramObjects(TProblemFileReader& r);
+};
+void SetPlotDiagramSections(TPlotDiagramSections* sections);  // nullptr: the built-in form
+TPlotDiagramSections& PlotDiagramSections();
+
+// ---- Settings sections (fixed-size images) --------------------------------------------------------
+void WriteUnitSettings(TByteWriter& w, std::size_t bytes);  // 32, or 15 in the 5.182 form
+void ReadUnitSettings(TByteReader& r, std::size_t bytes);
+void WriteStopCriteria(TByteWriter& w);
+void ReadStopCriteria(TByteReader& r);
+void WriteDefaultVarInfoBlock(TByteWriter& w);
+void ReadDefaultVarInfoSection(TProblemFileReader& r);
+void WriteMinMaxBlock(TByteWriter& w);
+void ReadMinMaxBlock(TByteReader& r);
+
+// ---- Section routines (their own files) --------------------------------------------------------
+void WriteVariableInfo(TProblemFileWriter& w);
+bool ReadVariableInfo(TProblemFileReader& r);
+void WriteModuleRecords(TProblemFileWriter& w);
+bool ReadModuleRecords(TProblemFileReader& r);
+void WriteLocalVariableInfo(TProblemFileWriter& w);
+bool ReadLocalVariableInfo(TProblemFileReader& r);
+void WriteWindowPositions(TProblemFileWriter& w);
+bool ReadWindowPositions(TProblemFileReader& r);
+void WriteUncertaintySection(TProblemFileWriter& w);
+bool ReadUncertaintySection(TProblemFileReader& r);
+void WriteCustomColors(TProblemFileWriter& w);
+bool ReadCustomColors(TProblemFileReader& r);
+void WriteStringValueStub(TProblemFileWriter& w);
+
+// ---- Text helpers ------------------------------------------------------------------------------
+// Converts an Equations text written with the other decimal separator (the file's is FileDecimalSeparator,
+// the one in use DecimalSeparator), in place.
+void ConvertFileSeparators(std::string& text);
+// The "{$NC$ n n }" directive listing the lines of equations with unit checking off ("" when none).
+std::string NoUnitCheckDirective();
+// Takes a trailing "{$NC$ ...}" directive off a text read from a file; its line numbers go to
+// NoUnitCheckLines.
+void RemoveNoUnitCheckDirective(std::string& text);
+
+}  // namespace qor

@@ -1,0 +1,324 @@
+// OpenProblemFile: the forms, the header and version rules, the Equations text with its separator
+// conversion, and the binary sections in their order under the version gates.
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/number_text.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "core/services.h"
+#include "files/problem_file.h"
+#include "files/table_block.h"
+#include "files/xpt.h"
+#include "tables/table_model.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::size_t FullHeaderBytes = 16;
+constexpr std::size_t LibraryHeaderBytes = 31;
+constexpr double VersionMargin = 0.0001;
+
+std::string UpperExtension(const std::string& fileName) {
+  std::string ext = UpperCase1252(std::filesystem::path(fileName).extension().string());
+  return ext.substr(0, std::min<std::size_t>(ext.size(), 4));
+}
+
+double VersionOf(const std::string& text) {
+  bool ok = false;
+  const Extended v = ParseReal(text, ok);
+  return (ok ? static_cast<double>(v) : 0.0) + VersionMargin;
+}
+
+// Lone CRs of the oldest files become CR LF.
+std::string WithLineFeeds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out.push_back(text[i]);
+    if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) out.push_back('\n');
+  }
+  return out;
+}
+
+bool CheckEditorLimit(std::int64_t length) {
+  if (length <= EditorCharacterLimit) return true;
+  SetError(MsgEditorLimit, std::to_string(EditorCharacterLimit));
+  ShowMessageBox(MessageTextOf(MsgEditorLimit), MsgInfo, false);
+  return false;
+}
+
+bool ReadBinarySections(TProblemFileReader& r) {
+  TPlotDiagramSections& pd = PlotDiagramSections();
+  ErrorNumber = 0;
+  ReadUnitSettings(r.In, r.Below(6.418) ? 15 : 32);
+  ReadStopCriteria(r.In);
+  ReadDefaultVarInfoSection(r);
+  if (r.In.Short()) return r.Truncated();
+  CurrentModule = MainModule;
+  if (!ReadVariableInfo(r)) return false;
+  if (r.From(5.5)) {
+    for (std::int32_t kind = TableParametric; kind <= TableIntegral; ++kind)
+      if (!ReadTableSection(r, kind)) return false;
+    std::int32_t reserved = 0;
+    if (!r.In.I32(reserved)) return r.Truncated();
+  } else {
+    const std::int32_t tags[] = {4, 6, 8};
+    for (const std::int32_t tag : tags) {
+      if (tag == 8 && r.Below(3.2)) break;
+      const std::int32_t kind = TagToTableKind(tag);
+      const std::int32_t before = TableCount(kind);
+      if (!ReadTableBlock(r.In, tag, nullptr, r.FileVersion)) return ErrorNumber == MsgReadError ? r.Truncated() : false;
+      if (TTableForm* form = TableForm(kind); form != nullptr && kind != TableArrays && TableCount(kind) > before) {
+        form->TableTitle = kind == TableParametric ? "Table 1" : "Lookup 1";
+        form->MultipleTableRefresh();
+      }
+    }
+  }
+  if (ControlKeyDown() && ShiftKeyDown()) return true;
+  if (!pd.ReadPlotSection(r)) return false;
+  ReadMinMaxBlock(r.In);
+  if (r.In.Short()) return r.Truncated();
+  if (!ReadWindowPositions(r)) return false;
+  if (r.From(3.51) && !pd.ReadDiagramSection(r)) return false;
+  if (r.From(4.42) && !pd.ReadStringValueList(r)) return false;
+  if (r.From(4.43) && !pd.ReadDiagramObjects(r)) return false;
+  const bool control = ControlKeyDown();
+  if (!control) {
+    if (r.From(4.6) && !ReadModuleRecords(r)) return false;
+    if (r.From(4.617) && !ReadUncertaintySection(r)) return false;
+    if (r.From(5.042) && !ReadCustomColors(r)) return false;
+  }
+  if (r.Below(6.151) && Preferences.Byte(TPreferences::OffClipboardCopyFormat) >= 1)
+    Preferences.SetByte(TPreferences::OffClipboardCopyFormat, 2);
+  if (!control && r.From(6.38) && !r.In.AtEnd() && !ReadLocalVariableInfo(r)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool TProblemFileReader::Truncated() {
+  ProblemUnchanged = false;
+  if (Reported) return false;
+  Reported = true;
+  SetError(MsgReadError, std::to_string(IoReadPastEnd), FileName);
+  ShowMessageBox(MessageTextOf(MsgReadError), MsgError, false);
+  return false;
+}
+
+void RemoveNoUnitCheckDirective(std::string& text) {
+  NoUnitCheckLines.clear();
+  const std::size_t at = text.rfind("{$NC$ ");
+  if (at == std::string::npos || text.empty() || text.back() != '}') return;
+  const std::string body = text.substr(at + 6, text.size() - at - 7);
+  std::vector<std::int32_t> lines;
+  std::size_t i = 0;
+  while (i < body.size()) {
+    if (body[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < body.size() && std::isdigit(static_cast<unsigned char>(body[j]))) ++j;
+    if (j == i || j - i > 9) return;  // not a directive of ours: leave the text alone
+    lines.push_back(std::stoi(body.substr(i, j - i)));
+    i = j;
+  }
+  text.erase(at);
+  NoUnitCheckLines = std::move(lines);
+}
+
+void ConvertFileSeparators(std::string& text) {
+  const bool toComma = DecimalSeparator == ',';
+  int commentDepth = 0, parenDepth = 0;
+  bool inDouble = false, inSingle = false, directive = false;
+  auto in = [](char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; };
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c == '\0' || c == '\r') directive = false;
+    if (c == '"' && commentDepth == 0) {
+      inDouble = !inDouble;
+      continue;
+    }
+    if (c == '\'' && !inDouble && commentDepth == 0) {
+      inSingle = !inSingle;
+      continue;
+    }
+    if (c == '$' && commentDepth == 0 && !inDouble &&
+        (i == 0 || text[i - 1] == '\r' || text[i - 1] == '\n' || text[i - 1] == '[')) {
+      const std::string next = UpperCase1252(text.substr(i + 1, 3));
+      if (!(toComma && next == "INT")) directive = true;
+    }
+    if (c == '{' && (toComma || !inDouble)) {
+      ++commentDepth;
+      continue;
+    }
+    if (c == '}' && (toComma || !inDouble)) {
+      if (commentDepth > 0) --commentDepth;
+      continue;
+    }
+    if (!toComma && commentDepth == 0 && !inDouble) {
+      if (c == '(') ++parenDepth;
+      if (c == ')' && parenDepth > 0) --parenDepth;
+    }
+    if (commentDepth > 0 || inDouble || inSingle || directive) continue;
+    const char before = i > 0 ? text[i - 1] : '\0';
+    const char after = i + 1 < n ? text[i + 1] : '\0';
+    const bool beforeOk = i == 0 || in(before, "0123456789(=+-*/^};: ");
+    const bool afterOk = i + 1 >= n || in(after, "0123456789E");
+    if (toComma) {
+      if (c == ',') text[i] = ';';
+      else if (c == ';') text[i] = StatementSeparator;
+      else if (c == '.' && beforeOk && afterOk) text[i] = ',';
+    } else {
+      if (c == ';') text[i] = ',';
+      else if (c == ':' && parenDepth == 0 && i + 1 < n && after != '=') text[i] = StatementSeparator;
+      else if (c == ',' && beforeOk && afterOk) text[i] = '.';
+    }
+  }
+}
+
+bool OpenProblemFile(bool merge, const std::string& fileName) {
+  const std::string ext = UpperExtension(fileName);
+  if (!DistributableMode && (ext == ".DLF" || ext == ".DLP" || ext == ".FDL")) return false;
+  if (!DistributableMode && ext == ".XPT") {
+    ImportXpt(fileName, merge);
+    return false;
+  }
+  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+  if (!in) {
+    ErrorNumber = 0;
+    ShowMessageBox(fileName + " was not found ", MsgError, false);
+    ShowIOError(IoFileNotFound);
+    SetError(MsgReadError, std::to_string(IoFileNotFound), fileName);
+    return false;
+  }
+  // The whole file in one read; the sections are then taken from memory.
+  const std::streamoff size = in.tellg();
+  std::vector<char> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+  in.seekg(0);
+  if (!bytes.empty()) in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (size < 0 || !in) {
+    SetError(MsgReadError, std::to_string(IoReadError), fileName);
+    ShowMessageBox(MessageTextOf(MsgReadError), MsgError, false);
+    return false;
+  }
+  return OpenProblemBytes(fileName, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), merge);
+}
+
+bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std::size_t size, bool merge) {
+  FileDecimalSeparator = '.';
+  ErrorNumber = 0;
+  NoUnitCheckLines.clear();
+  if (!merge && !LoadingLibrary) ResetProblem();
+  if (!merge && !LoadingLibrary && !DistributableMode) {
+    CurrentNeighbours().Shell->SetCaption(fileName);
+    CurrentNeighbours().Shell->SetSaveItemCaption(MessageTextOf(MsgSaveCaption) + fileName);
+  }
+  if (MainModule == nullptr) CreateMainProgramRecord();
+
+  TProblemFileReader r;
+  r.In = TByteReader(data, size);
+  r.FileName = fileName;
+  r.Merge = merge;
+  r.FullForm = UpperExtension(fileName) == ".QOR" || DistributableMode;
+  r.Stacking[1] = 1;
+  std::int32_t textLength = 0;
+
+  if (r.FullForm) {
+    std::string header;
+    if (!r.In.ShortString(header, 15)) return r.Truncated();
+    const char first = header.empty() ? '\0' : header[0];
+    r.Typed = first == 'W' || first == 'X' || first == 'C';
+    if (r.Typed) {
+      Preferences.SetComplexMode(first == 'C');
+      MainModule->ComplexMode = first == 'C' ? 1 : 0;
+      header.erase(0, 1);
+      PrinterLandscape = !header.empty() && header.back() == 'L';
+      if (PrinterLandscape) header.pop_back();
+      if (!header.empty() && header.back() == ',') {
+        header.pop_back();
+        FileDecimalSeparator = ',';
+      }
+    }
+    r.FileVersion = VersionOf(header);
+    if (r.FileVersion > VersionOf(ProgramVersion) && !LoadingLibrary) {
+      SetError(MsgNewerVersion, header, ProgramVersion);
+      const int answer = ShowMessageBox(MessageTextOf(MsgNewerVersion), MsgWarnOKCancel, false);
+      if (answer != MrOK) return false;
+      ErrorNumber = 0;
+    }
+    if (!r.In.I32(textLength)) return r.Truncated();
+  } else {
+    std::string header;
+    const bool library = size >= LibraryHeaderBytes && r.In.ShortString(header, 30) && header.rfind("$SB1", 0) == 0;
+    if (library) {
+      r.LibraryForm = true;
+      std::string rest = header.substr(std::min(header.size(), header.find('-') == std::string::npos ? header.size() : header.find('-') + 1));
+      if (!rest.empty() && rest[0] == ',') {
+        FileDecimalSeparator = ',';
+        rest.erase(0, 1);
+      }
+      if (!rest.empty()) rest.pop_back();  // the CR
+      if (!rest.empty() && (rest[0] == 'C' || rest[0] == 'X')) rest.erase(0, 1);
+      r.FileVersion = VersionOf(rest);
+      if (!r.In.I32(textLength)) return r.Truncated();
+    } else {
+      r.In.Seek(0);
+      r.Typed = true;
+      textLength = static_cast<std::int32_t>(std::min<std::size_t>(size, INT32_MAX));
+    }
+  }
+  if (!CheckEditorLimit(textLength)) return false;
+  if (textLength < 0 || !r.In.Has(static_cast<std::size_t>(textLength))) return r.Truncated();
+  const std::uint8_t* textBytes = r.In.Take(static_cast<std::size_t>(textLength));
+  std::string text(reinterpret_cast<const char*>(textBytes), static_cast<std::size_t>(textLength));
+  if (const std::size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+  r.TextLength = text.size();
+  if (text.rfind("{$DS", 0) == 0 && text.size() >= 6) {
+    if (text[4] == ',') FileDecimalSeparator = ',';
+    text.erase(0, 6);
+  }
+  if (FileDecimalSeparator != DecimalSeparator) ConvertFileSeparators(text);
+  if (!r.LibraryForm) RemoveNoUnitCheckDirective(text);
+
+  TEquationEditor* editor = CurrentNeighbours().Editor;
+  if (merge) {
+    const std::string old = editor->Text();
+    if (!CheckEditorLimit(static_cast<std::int64_t>(old.size()) + textLength + 1)) return false;
+    const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(editor->SelStart(), 0)), old.size());
+    const std::size_t selEnd = std::min(old.size(), at + static_cast<std::size_t>(std::max(editor->SelLength(), 0)));
+    editor->SetText(old.substr(0, at) + text + old.substr(selEnd));
+    ProblemUnchanged = false;
+    return true;
+  }
+  editor->SetText(r.Typed ? text : WithLineFeeds(text));
+
+  bool ok = true;
+  if (r.FullForm) {
+    ok = ReadBinarySections(r);
+  } else if (r.LibraryForm && r.From(4.6)) {
+    ok = ReadModuleRecords(r);
+  }
+  CurrentModule = MainModule;
+  if (!ok) {
+    ProblemUnchanged = false;
+    if (ErrorNumber == 0) SetError(MsgReadError, std::to_string(IoReadPastEnd), fileName);
+    return false;
+  }
+  ErrorNumber = 0;
+  ProblemUnchanged = true;
+  return true;
+}
+
+}  // namespace qor

@@ -1,0 +1,279 @@
+// SaveProblemFile: the forms, the header, the text section and the order of the sections, written
+// through a temporary file that replaces the old file only when everything was written.
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/services.h"
+#include "files/problem_file.h"
+#include "files/table_block.h"
+#include "files/xpt.h"
+#include "tables/table_model.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::size_t FlushThreshold = 1 << 20;
+constexpr std::size_t DirectiveLengthLimit = 245;
+
+TFileWriteHook g_writeHook = nullptr;
+
+ssize_t WriteBytes(int fd, const void* data, std::size_t size) {
+  return g_writeHook != nullptr ? g_writeHook(fd, data, size) : ::write(fd, data, size);
+}
+
+std::string UpperExtension(const std::string& fileName) {
+  const std::filesystem::path path(fileName);
+  std::string ext = path.extension().string();
+  ext = UpperCase1252(ext);
+  return ext.substr(0, std::min<std::size_t>(ext.size(), 4));
+}
+
+std::string EditorText() {
+  TEquationEditor* editor = CurrentNeighbours().Editor;
+  return editor != nullptr ? editor->Text() : std::string();
+}
+
+void Fail(int code) {
+  if (SaveAborted) return;
+  SaveAborted = true;
+  ShowIOError(code);
+}
+
+// Opens the temporary file beside the target. False after the error was shown.
+bool OpenTemporary(TProblemFileWriter& w) {
+  const std::filesystem::path target(w.FileName);
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string pattern = (folder / (".~" + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    Fail(IoCodeOfErrno(errno));
+    return false;
+  }
+  w.Fd = fd;
+  w.TempName = name.data();
+  return true;
+}
+
+void DiscardTemporary(TProblemFileWriter& w) {
+  if (w.Fd >= 0) ::close(w.Fd);
+  w.Fd = -1;
+  if (!w.TempName.empty()) ::unlink(w.TempName.c_str());
+  w.TempName.clear();
+}
+
+// Flushes, syncs and renames the temporary file over the target, keeping the old file's permissions.
+bool Commit(TProblemFileWriter& w) {
+  if (!w.Flush()) {
+    DiscardTemporary(w);
+    return false;
+  }
+  struct stat old {};
+  mode_t mode = 0666;
+  if (::stat(w.FileName.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode &= ~mask;
+  }
+  ::fchmod(w.Fd, mode);
+  if (::fsync(w.Fd) != 0 || ::close(w.Fd) != 0) {
+    w.Fd = -1;
+    Fail(IoCodeOfErrno(errno));
+    DiscardTemporary(w);
+    return false;
+  }
+  w.Fd = -1;
+  if (::rename(w.TempName.c_str(), w.FileName.c_str()) != 0) {
+    Fail(IoCodeOfErrno(errno));
+    DiscardTemporary(w);
+    return false;
+  }
+  w.TempName.clear();
+  return true;
+}
+
+void WriteTextSection(TByteWriter& out, const std::string& text) {
+  out.I32(static_cast<std::int32_t>(text.size() + 1));
+  out.Raw(text.data(), text.size());
+  out.U8(0);
+}
+
+std::string FullHeader(bool oldForm) {
+  std::string h = Preferences.ComplexMode() ? "C" : "X";
+  h += oldForm ? "5.182" : ProgramVersion;
+  if (DecimalSeparator != '.') h += DecimalSeparator;
+  if (PrinterLandscape) h += 'L';
+  return h.substr(0, std::min<std::size_t>(h.size(), 15));
+}
+
+void WriteFullForm(TProblemFileWriter& w) {
+  TByteWriter& out = w.Out;
+  TPlotDiagramSections& pd = PlotDiagramSections();
+  out.ShortString(FullHeader(w.OldForm), 15);
+  const std::string text = EditorText();
+  WriteTextSection(out, w.OldForm ? text : text + NoUnitCheckDirective());
+  WriteUnitSettings(out, w.OldForm ? 15 : 32);
+  WriteStopCriteria(out);
+  WriteDefaultVarInfoBlock(out);
+  if (!w.Flush()) return;
+  CurrentModule = MainModule;
+  WriteVariableInfo(w);
+  if (!w.Flush()) return;
+  if (w.OldForm) {
+    WriteTableBlock(out, TableKindToTag(TableParametric), w.PurgeVars);
+    if (TTableForm* lookup = TableForm(TableLookup); lookup != nullptr && TableCount(TableLookup) > 0) {
+      lookup->TabIndex = 0;
+      lookup->TabControl1Change();
+    }
+    WriteTableBlock(out, TableKindToTag(TableLookup), false);
+    WriteTableBlock(out, TableKindToTag(TableArrays), false);
+  } else {
+    for (std::int32_t kind = TableParametric; kind <= TableArrays && !SaveAborted; ++kind) {
+      WriteTableSection(w, kind);
+      if (!w.Flush()) return;
+    }
+    out.I32(0);  // the Integral tables are not stored
+    out.I32(0);  // reserved
+  }
+  if (!w.Flush()) return;
+  pd.WritePlotSection(w);
+  WriteMinMaxBlock(out);
+  WriteWindowPositions(w);
+  pd.WriteDiagramSection(w);
+  WriteStringValueStub(w);
+  pd.WriteDiagramObjects(w);
+  if (!w.Flush()) return;
+  WriteModuleRecords(w);
+  if (!w.Flush()) return;
+  WriteUncertaintySection(w);
+  WriteCustomColors(w);
+  if (!w.OldForm) WriteLocalVariableInfo(w);
+  w.Flush();
+}
+
+void WriteLibraryForm(TProblemFileWriter& w) {
+  std::string h = "$SB1-";
+  if (DecimalSeparator != '.') h += DecimalSeparator;
+  h += Preferences.ComplexMode() ? "C" : "X";
+  h += w.OldForm ? "5.182" : ProgramVersion;
+  h += '\r';
+  w.Out.ShortString(h.substr(0, std::min<std::size_t>(h.size(), 30)), 30);
+  const std::string text = EditorText();
+  WriteTextSection(w.Out, w.OldForm ? text : text + NoUnitCheckDirective());
+  WriteModuleRecords(w);
+  if (!w.OldForm) WriteLocalVariableInfo(w);
+  w.Flush();
+}
+
+}  // namespace
+
+void SetFileWriteHook(TFileWriteHook hook) { g_writeHook = hook; }
+
+bool TProblemFileWriter::Flush() {
+  if (SaveAborted) return false;
+  const std::string& bytes = Out.Bytes();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    errno = 0;
+    const ssize_t n = WriteBytes(Fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Fail(n < 0 && errno != 0 ? IoCodeOfErrno(errno) : MsgIoError);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  Out.Bytes().clear();
+  return true;
+}
+
+bool TProblemFileWriter::FlushIfLarge() { return Out.Size() < FlushThreshold || Flush(); }
+
+TProblemFileForm FileFormOf(const std::string& fileName) {
+  const std::string ext = UpperExtension(fileName);
+  if (ext == ".XPT") return TProblemFileForm::Xpt;
+  if (ext == ".QOR") return TProblemFileForm::Full;
+  if (ext == ".LIB" && ModuleList.size() > 1) return TProblemFileForm::Library;
+  return TProblemFileForm::Text;
+}
+
+std::string CompanionFileName(const std::string& fileName) {
+  const std::filesystem::path path(fileName);
+  return (path.parent_path() / ("~" + path.filename().string())).string();
+}
+
+std::string NoUnitCheckDirective() {
+  std::vector<std::int32_t> lines;
+  for (const auto& unit : ModuleList) {
+    if (!unit || unit->FromLibrary != 0 || unit->Defined == 0) continue;
+    if (!unit->IsMainProgram() && unit->IsSubprogram == 0) continue;
+    for (const TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
+      if (e->CheckUnits == 0 && e->Line > 0) lines.push_back(e->Line);
+  }
+  if (lines.empty()) return {};
+  std::string d = "{$NC$ ";
+  for (const std::int32_t line : lines) {
+    if (d.size() >= DirectiveLengthLimit) break;
+    d += std::to_string(line) + " ";
+  }
+  return d + "}";
+}
+
+bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars, bool autosave) {
+  SaveAborted = false;
+  for (std::int32_t kind : {TableParametric, TableLookup})
+    if (TTableForm* form = TableForm(kind); form != nullptr && TableCount(kind) > 0) form->MultipleTableRefresh();
+
+  TProblemFileWriter w;
+  w.FileName = fileName;
+  w.OldForm = saveAsOld;
+  w.PurgeVars = purgeVars;
+  const TProblemFileForm form = FileFormOf(fileName);
+  if (!OpenTemporary(w)) return false;
+  switch (form) {
+    case TProblemFileForm::Xpt:
+      w.Out.Bytes() = ExportXptText();
+      break;
+    case TProblemFileForm::Text: {
+      w.Out.Raw("{$DS", 4);
+      w.Out.U8(static_cast<std::uint8_t>(DecimalSeparator));
+      w.Out.U8('}');
+      const std::string text = EditorText();
+      w.Out.Raw(text.data(), text.size());
+      w.Out.U8(0);
+      break;
+    }
+    case TProblemFileForm::Library:
+      WriteLibraryForm(w);
+      break;
+    case TProblemFileForm::Full:
+      WriteFullForm(w);
+      break;
+  }
+  CurrentModule = MainModule;
+  if (SaveAborted || !Commit(w)) {
+    DiscardTemporary(w);
+    return false;
+  }
+  if (!autosave) {
+    if (form != TProblemFileForm::Xpt) ProblemUnchanged = true;
+    std::error_code ec;
+    std::filesystem::remove(CompanionFileName(fileName), ec);
+  }
+  return true;
+}
+
+}  // namespace qor

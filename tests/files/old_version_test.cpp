@@ -1,0 +1,201 @@
+// Files of older versions, made by a writer that follows the version gates of the layout, read back to
+// the state each gate gives.
+
+#include "files_fixture.h"
+
+namespace qor {
+namespace {
+
+struct TOldFile {
+  std::string Version;  // as the header holds it
+  bool Typed = true;
+};
+
+void PutVariable(TByteWriter& w, const std::string& name, Extended value, Extended upper, std::size_t bytes) {
+  TByteWriter r;
+  r.ShortString(name, 30);
+  r.Ext(value);
+  r.Ext(1);            // guess
+  r.Ext(-9.5E+98L);    // lower
+  r.Ext(upper);
+  r.U8(0);
+  r.I16(1);            // UnknownNo
+  r.U8(StyleFixed);
+  r.I16(2);
+  r.ShortString("m", 30);
+  r.I16(0);
+  r.I16(0);
+  r.I16(0);
+  r.I16(0);
+  r.I16(7);            // Arrays row (always replaced)
+  r.I16(3);            // Arrays column
+  r.I16(5);            // display code
+  w.Raw(r.Bytes().data(), bytes);
+}
+
+std::string OldFile(const TOldFile& f) {
+  bool ok = false;
+  const double v = static_cast<double>(ParseReal(f.Version, ok)) + 0.0001;
+  TByteWriter w;
+  w.ShortString(f.Typed ? "X" + f.Version : f.Version, 15);
+  const std::string text = f.Typed ? "x = 1\r\ny = 2" : "x = 1\ry = 2";
+  w.I32(static_cast<std::int32_t>(text.size() + 1));
+  w.Raw(text.data(), text.size());
+  w.U8(0);
+  TByteWriter units;
+  for (const std::uint8_t b : {0, 0, 1, 0, 1, 0}) units.U8(b);
+  units.Ext(1);
+  units.Zeros(16);
+  w.Raw(units.Bytes().data(), v < 6.418 ? 15 : 32);
+  w.Ext(1E-7L);
+  w.Ext(1E-8L);
+  w.I32(100);
+  w.I32(10);
+  for (int row = 0; row < 26; ++row) {
+    w.Ext(1);
+    w.Ext(-9.5E+98L);
+    w.Ext(9.5E+98L);
+    w.U8(StyleFixed);
+    w.I16(4);
+    w.ShortString("", 30);
+  }
+  const std::size_t recordBytes = v < 3.2 ? 118 : 122;
+  w.I16(2);
+  PutVariable(w, "x", 2, 9.9E+98L, recordBytes);
+  PutVariable(w, "s$", 5, 10, recordBytes);
+
+  auto parametricBlock = [&]() {
+    w.I16(1);
+    w.I16(2);
+    w.I16(1);  // column variable
+    w.ShortString("x\nZ", 30);
+    w.Ext(9.99E+98L);
+    w.Ext(4);
+    w.U8(1);
+    w.U8(0);
+  };
+  if (v >= 5.5) {
+    w.I32(1);
+    w.U8(0);
+    w.I32(1);
+    parametricBlock();
+    for (int kind = 2; kind <= 4; ++kind) w.I32(0);
+    w.I32(0);
+  } else {
+    parametricBlock();
+    w.I16(0);
+    if (v >= 3.2) w.I16(0);
+  }
+  if (f.Typed && v >= 3.9) w.I16(0);  // no plots
+  else w.I16(0);                      // one empty plot record
+  w.Zeros(43);
+  const int records = v < 3.2 ? 18 : 9;
+  if (v >= 3.9) w.I16(static_cast<std::int16_t>(records));
+  for (int i = 1; i <= records; ++i) {
+    for (const std::int16_t c : {100, 100, 400, 300}) w.I16(c);
+    w.U8(i == 4 ? 1 : 0);
+    w.I16(i == 4 ? 2 : 0);  // first run
+    w.I16(i == 4 ? 2 : 0);  // last run
+    w.I16(i == 4 ? 3 : 0);  // stacking
+    w.I16(0);
+    w.I16(i == 4 ? (v < 5.155 ? 2 : 7) : 0);
+  }
+  w.I16(-4);
+  if (v >= 3.51) {
+    w.I32(0);
+    if (v >= 4.06999) w.I16(0);
+  }
+  if (v >= 4.42) {
+    w.I32(1);
+    w.U8(0);
+  }
+  if (v >= 4.43) w.I16(0);
+  if (v >= 4.6) w.I16(0);
+  if (v >= 4.617) {
+    w.I32(30);
+    std::string image(607, '\0');
+    std::uint8_t fixed[10];
+    WriteExtended10(0.05L, fixed);
+    image.replace(402, 10, reinterpret_cast<const char*>(fixed), 10);
+    w.Raw(image.data(), image.size());
+    w.I32(0);
+    w.I32(0);
+  }
+  if (v >= 5.042) w.I32(0);
+  if (v >= 6.38) w.I32(0);
+  return w.Bytes();
+}
+
+class OldVersions : public FilesTest, public ::testing::WithParamInterface<TOldFile> {};
+
+TEST_P(OldVersions, ReadToTheStateOfTheirGates) {
+  const TOldFile f = GetParam();
+  bool ok = false;
+  const double v = static_cast<double>(ParseReal(f.Version, ok));
+  WriteAll(Path("old.qor"), OldFile(f));
+  IntegrationSettings.FixedStepFraction = -0.004L;
+  ASSERT_TRUE(OpenProblemFile(false, Path("old.qor"))) << ErrorNumber << " " << MessageText;
+  EXPECT_TRUE(headless_->boxes.empty());
+  EXPECT_EQ(Text(), "x = 1\r\ny = 2");
+  ASSERT_EQ(MainModule->VariableCount, 2);
+  const TVariableInfo& x = Var(1);
+  EXPECT_EQ(x.Upper, v < 4.72 ? Infinity : 9.9E+98L);
+  EXPECT_EQ(x.Lower, v < 4.72 ? -Infinity : -9.5E+98L);
+  EXPECT_EQ(x.DisplayFormatCode, v < 3.34 ? 1 : 5);
+  EXPECT_EQ(x.ArrayColumn, v < 3.2 ? 0 : 3);
+  EXPECT_EQ(x.ArrayRow, NoArrayRow);
+  EXPECT_EQ(Var(2).IsString, 1);
+  EXPECT_EQ(Var(2).Value, 1);
+  EXPECT_EQ(DefaultVarInfo[1].Style, v < 4.3231 ? StyleAutomatic : StyleFixed);
+  EXPECT_EQ(DefaultVarInfo[1].Upper, v < 4.72 ? Infinity : 9.5E+98L);
+  EXPECT_EQ(UnitSettings.TemperatureUnit, 1);
+  EXPECT_EQ(UnitSettings.EnergyUnit, v < 6.418 ? 1 : 0);
+  EXPECT_EQ(UnitSettings.AngleFactor, 1);
+  EXPECT_EQ(StopCriteria.MaxIterations, 100);
+  const TTableForm* par = TableForm(TableParametric);
+  ASSERT_NE(par, nullptr);
+  EXPECT_EQ(par->TableTitle, "Table 1");
+  EXPECT_EQ(par->FirstColumn->Values[1], v < 4.72 ? NoValue : 9.99E+98L);
+  EXPECT_EQ(par->FirstColumn->Values[2], 4);
+  EXPECT_EQ(FirstRun, 2);
+  EXPECT_EQ(LastRun, 2);
+  EXPECT_EQ(IntegrationSettings.FixedStepFraction, v >= 5.146 ? 0.05L : -0.004L);
+  EXPECT_EQ(ActiveChildWindow, 4);
+  EXPECT_TRUE(WindowPlacements[4].Maximized);
+  if (f.Typed) {
+    EXPECT_EQ(WindowPlacements[4].Left, 100);
+    EXPECT_EQ(WindowPlacements[4].Right, 400);
+    EXPECT_EQ(WindowPlacements[4].ZOrder, v < 6.086 ? 2 : 3);
+  } else {
+    EXPECT_EQ(WindowPlacements[4].Left, 20);
+    EXPECT_EQ(WindowPlacements[4].Right, 370);
+  }
+  if (v >= 5.155) {
+    EXPECT_TRUE(UseDiagramInput);
+    EXPECT_TRUE(StopOnWarning);
+    EXPECT_TRUE(UpdateGuessesAfterRun);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OldVersions,
+                         ::testing::Values(TOldFile{"3.1", false}, TOldFile{"3.1", true}, TOldFile{"3.3", true},
+                                           TOldFile{"3.95", true}, TOldFile{"4.5", true}, TOldFile{"4.7", true},
+                                           TOldFile{"5.1", true}, TOldFile{"5.2", true}, TOldFile{"6.0", true},
+                                           TOldFile{"6.4", true}, TOldFile{"6.5", true}, TOldFile{"6.546", true}));
+
+TEST_F(FilesTest, FiveOneEightTwoFormReadsBack) {
+  SetText("x = 1");
+  const std::int32_t x = Add("x");
+  Var(x).UnknownNo = 1;
+  ParametricColumnVars[0] = static_cast<std::int16_t>(x);
+  NewTable(TableParametric, 2, 1)->FirstColumn->Values[2] = 8;
+  ASSERT_TRUE(SaveProblemFile(Path("old.qor"), true, false, false));
+  EXPECT_EQ(ReadAll(Path("old.qor")).substr(0, 7), "\x06X5.182");
+  ASSERT_TRUE(OpenProblemFile(false, Path("old.qor"))) << ErrorNumber;
+  EXPECT_EQ(Text(), "x = 1");
+  EXPECT_EQ(TableForm(TableParametric)->FirstColumn->Values[2], 8);
+  EXPECT_EQ(Var(1).Name, "x");
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,616 @@
+#include "files/problem_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "files/table_block.h"
+#include "files_fixture.h"
+
+namespace qor {
+namespace {
+
+using Rich = FilesTest;
+
+// Section sizes of a problem without variables, tables, plots or modules, in file order.
+TEST_F(FilesTest, EmptyProblemHasTheSectionLayout) {
+  SetText("abc");
+  ASSERT_TRUE(SaveProblemFile(Path("empty.qor"), false, false, false));
+  const std::string bytes = ReadAll(Path("empty.qor"));
+  ASSERT_GE(bytes.size(), 16u);
+  EXPECT_EQ(bytes.substr(0, 7), std::string("\x06X6.546", 7));
+  EXPECT_EQ(bytes.substr(7, 9), std::string(9, '\0'));
+  EXPECT_EQ(bytes.substr(16, 8), std::string("\x04\0\0\0abc\0", 8));
+  const std::size_t sizes[] = {16, 4 + 4, 32, 28, 1664, 2, 4, 4, 4, 4, 4, 2, 43, 2 + 19 * 9 + 2, 6, 5, 2, 2, 619, 4, 4};
+  std::size_t total = 0;
+  for (const std::size_t s : sizes) total += s;
+  EXPECT_EQ(bytes.size(), total);
+  // The window-position section of a problem whose windows were never made.
+  const std::size_t windows = 16 + 8 + 32 + 28 + 1664 + 2 + 20 + 2 + 43;
+  EXPECT_EQ(bytes.substr(windows, 2), std::string("\x09\0", 2));
+  EXPECT_EQ(bytes.substr(windows + 2, 8), std::string("\x14\0\x14\0\x28\0\x28\0", 8));
+  // The uncertainty section: marker, 607-byte image, count 0 and the closing 0.
+  const std::size_t uncertainty = bytes.size() - 8 - 619;
+  EXPECT_EQ(bytes.substr(uncertainty, 4), std::string("\x1e\0\0\0", 4));
+  EXPECT_EQ(bytes.substr(bytes.size() - 16, 8), std::string(8, '\0'));
+}
+
+TEST_F(FilesTest, HeaderCarriesComplexModeCommaAndLandscape) {
+  Preferences.SetComplexMode(true);
+  DecimalSeparator = ',';
+  PrinterLandscape = true;
+  ASSERT_TRUE(SaveProblemFile(Path("c.qor"), false, false, false));
+  EXPECT_EQ(ReadAll(Path("c.qor")).substr(0, 9), std::string("\x08" "C6.546,L", 9));
+  PrinterLandscape = false;
+  ASSERT_TRUE(OpenProblemFile(false, Path("c.qor")));
+  EXPECT_TRUE(Preferences.ComplexMode());
+  EXPECT_TRUE(PrinterLandscape);
+  EXPECT_EQ(FileDecimalSeparator, ',');
+  PrinterLandscape = false;
+}
+
+TEST_F(FilesTest, UnitCheckDirectiveTravelsWithTheText) {
+  SetText("x = 1\r\ny = 2");
+  MainModule->Defined = 1;
+  auto e = std::make_unique<TEquationRecord>();
+  e->Line = 2;
+  e->CheckUnits = 0;
+  MainModule->FirstEquation = std::move(e);
+  ASSERT_TRUE(SaveProblemFile(Path("nc.qor"), false, false, false));
+  EXPECT_NE(ReadAll(Path("nc.qor")).find("y = 2{$NC$ 2 }"), std::string::npos);
+  EXPECT_EQ(Text(), "x = 1\r\ny = 2");
+  ASSERT_TRUE(OpenProblemFile(false, Path("nc.qor")));
+  EXPECT_EQ(Text(), "x = 1\r\ny = 2");
+  EXPECT_EQ(NoUnitCheckLines, std::vector<std::int32_t>{2});
+}
+
+TEST_F(FilesTest, ExtensionChoosesTheForm) {
+  SetText("x = 1");
+  ASSERT_TRUE(SaveProblemFile(Path("lib.LIB"), false, false, false));  // no modules: plain text
+  EXPECT_EQ(ReadAll(Path("lib.LIB")), std::string("{$DS.}x = 1\0", 12));
+  ASSERT_TRUE(SaveProblemFile(Path("p.txt"), false, false, false));
+  EXPECT_EQ(ReadAll(Path("p.txt")).substr(0, 6), "{$DS.}");
+  ASSERT_TRUE(SaveProblemFile(Path("p.QorX"), false, false, false));
+  EXPECT_EQ(ReadAll(Path("p.QorX"))[1], 'X');
+  SetText("");
+  ASSERT_TRUE(OpenProblemFile(false, Path("p.txt")));
+  EXPECT_EQ(Text(), "x = 1");
+  // A plain text file without the directive is read as written with the decimal point.
+  WriteAll(Path("raw.eqn"), "a = 1.5\r\n");
+  DecimalSeparator = ',';
+  StatementSeparator = ':';
+  ASSERT_TRUE(OpenProblemFile(false, Path("raw.eqn")));
+  EXPECT_EQ(Text(), "a = 1,5\r\n");
+}
+
+TEST_F(FilesTest, LibraryFormCarriesModules) {
+  SetText("MODULE M(a:b)\r\nb=a\r\nEND");
+  TModuleRecord* m = FindModule("M");
+  m->Defined = 1;
+  AppendVariable(*m, "a");
+  ASSERT_TRUE(SaveProblemFile(Path("m.lib"), false, false, false));
+  const std::string bytes = ReadAll(Path("m.lib"));
+  EXPECT_EQ(bytes.substr(0, 12), std::string("\x0c$SB1-X6.546\r", 13).substr(0, 12));
+  ReleaseProblemModel();
+  CreateMainProgramRecord();
+  ASSERT_TRUE(OpenProblemFile(false, Path("m.lib")));
+  ASSERT_EQ(ModuleList.size(), 2u);
+  EXPECT_EQ(ModuleList[1]->Name, "M");
+  EXPECT_EQ(ModuleList[1]->VariableCount, 1);
+}
+
+// ---- The rich problem -------------------------------------------------------------------------
+
+void BuildRich(FilesTest& t, std::int32_t& x, std::int32_t& y, std::int32_t& s) {
+  t.neighbours_->Editor.SetText("x = 2*y\r\ny = 3\r\nname$ = 'abc'\r\nA[1,2] = 4");
+  x = AppendVariable(*MainModule, "x");
+  y = AppendVariable(*MainModule, "y");
+  s = AppendVariable(*MainModule, "name$");
+  const std::int32_t a = AppendVariable(*MainModule, "A[1,2]");
+  for (std::int32_t k = 1; k <= 4; ++k) MainModule->Variable(k)->UnknownNo = static_cast<std::int16_t>(k);
+  TVariableInfo& vx = *MainModule->Variable(x);
+  vx.Value = 6.25L;
+  vx.Guess = 1.5L;
+  vx.Lower = -Infinity;
+  vx.Upper = 5;
+  vx.Units = "m";
+  vx.Format = {StyleFixed, 2};
+  vx.GuessVar = static_cast<std::int16_t>(y);
+  vx.DisplayFormatCode = 3;
+  vx.ArrayColumn = 2;
+  vx.Uncertainty = 0.1L;
+  vx.RelativeUncertainty = 1;
+  vx.UncertaintyVar = 2;
+  TVariableInfo& vy = *MainModule->Variable(y);
+  vy.Value = 3.125L;
+  vy.Lower = 0;
+  vy.Upper = Infinity;
+  vy.Units = "kPa";
+  MainModule->Variable(s)->IsString = 1;
+  MainModule->Variable(s)->Value = StoreStringValue("abc");
+  MainModule->Variable(a)->Value = 4;
+
+  TModuleRecord* pump = FindModule("Pump");
+  pump->Defined = 1;
+  pump->HasColon = 0;
+  pump->CalledByCall = 1;
+  pump->SlotFlags[2] = 1;
+  pump->SlotNumbers[3] = 7;
+  pump->SlotValues[1] = 2.5L;
+  const std::int32_t q = AppendVariable(*pump, "q");
+  pump->Variable(q)->Value = 42;
+  pump->Variable(q)->Units = "m^3/s";
+
+  RoutineTable[1] = std::make_unique<TRoutineRecord>();
+  RoutineTable[1]->Name = "Head";
+  RoutineTable[1]->FirstLocal = std::make_unique<TLocalVariable>();
+  TLocalVariable& local = *RoutineTable[1]->FirstLocal;
+  local.Name = "h";
+  local.Units = "m";
+  local.Format = {StyleExponential, 5};
+  local.DisplayFormatCode = 2;
+  local.RoutineNo = 1;
+  local.KeptFlag = 1;
+  local.Next = std::make_unique<TLocalVariable>();
+  local.Next->Name = "unset";
+  RoutineCount = 1;
+
+  ParametricColumnVars[0] = static_cast<std::int16_t>(x);
+  ParametricColumnVars[1] = static_cast<std::int16_t>(s);
+  TTableForm* par = NewTable(TableParametric, 3, 2);
+  par->TableTitle = "Run A";
+  par->FirstColumn->Width = 120;
+  par->FirstColumn->Color = 3;
+  par->SetmyCell(0, 0, 1.5L, 1, 1, 1);
+  par->SetmyCell(0, 0, 2.5L, 2, 1, 1);
+  par->FirstColumn->Values[3] = 9;  // calculated
+  par->FirstColumn->Next->Values[1] = StoreStringValue("hello");
+  par->FirstColumn->Next->Values[2] = -5;  // out of the string list: stored as the empty text
+  par->RowInfo[2] = TTableRowInfo{1, 0, 4};
+  par->MultipleTableRefresh();
+  ParametricColumnVars[0] = static_cast<std::int16_t>(y);
+  TTableForm* par2 = NewTable(TableParametric, 2, 1);
+  par2->TableTitle = "Run B";
+  par2->FirstColumn->Values[2] = 7.75L;
+  par2->MultipleTableRefresh();
+  TableLists[TableParametric]->back()->TabColor = 0x00FF00;
+
+  TTableForm* look = NewTable(TableLookup, 2, 2);
+  look->TableTitle = "Lookup A";
+  look->FirstColumn->Header = "T\r[C]";
+  look->FirstColumn->Style = StyleExponential;
+  look->FirstColumn->Digits = 6;
+  look->FirstColumn->Values[1] = -40;
+  look->FirstColumn->Next->Header = "Fluid";
+  look->FirstColumn->Next->Style = StyleString;
+  look->FirstColumn->Next->Values[2] = StoreStringValue("R134a");
+  look->MultipleTableRefresh();
+  TableLists[TableLookup]->back()->Description = "measured";
+  TableLists[TableLookup]->back()->PrintDescription = 1;
+
+  ArraysFirstIndex = 0;
+  TTableForm* arrays = NewTable(TableArrays, 2, 1);
+  arrays->FirstColumn->Header = "A[i]";
+  arrays->FirstColumn->Values[1] = 11;
+
+  // Show the first Parametric table again.
+  par = TableForm(TableParametric);
+  par->TabIndex = 0;
+  par->TabControl1Change();
+
+  WindowPlacements[1] = TWindowPlacement{true, true, false, 10, 20, 410, 320, 2};
+  WindowPlacements[4] = TWindowPlacement{true, true, true, 30, 40, 530, 440, 1};
+  ActiveChildWindow = 4;
+  FirstRun = 2;
+  LastRun = 3;
+  StopOnWarning = true;
+  UpdateGuessesAfterRun = false;
+
+  UncertaintySettings.CalculatedVar = x;
+  UncertaintySettings.MeasuredCount = 1;
+  UncertaintySettings.MeasuredVars[1] = y;
+  UncertaintySettings.UncertaintyValues[1] = 0.5L;
+  IntegrationSettings.StepCheckInterval = 7;
+  IntegrationSettings.FixedStepFraction = 0.02L;
+  IntegrationSettings.UseRichardson = 0;
+  CustomColors = {"ColorA=FFFFFF", "ColorB=123456"};
+  StopCriteria = TStopCriteria{1E-8L, 1E-10L, 500, 60};
+  UnitSettings.UnitSystem = 1;
+  UnitSettings.TemperatureUnit = 1;
+  UnitSettings.AngleUnit = 1;
+  UnitSettings.AngleFactor = 1;
+  DefaultVarInfo[20].Units = "K";
+  DefaultVarInfo[20].Lower = 0;
+  MinMaxSettings.Maximize = true;
+  MinMaxSettings.ObjectiveVar = static_cast<std::int16_t>(x);
+  MinMaxSettings.IndependentCount = 1;
+  MinMaxSettings.IndependentVars[1] = static_cast<std::int16_t>(y);
+}
+
+struct TSnapshot {
+  std::string Text;
+  std::vector<TVariableInfo> Vars;
+  TUnitSettings Units;
+  TStopCriteria Stop;
+  TDefaultVarInfoBlock Defaults;
+  TIntegrationSettings Integration;
+  std::vector<std::string> Colors;
+  TWindowPlacement Equations, Parametric;
+  std::int32_t First, Last;
+};
+
+TSnapshot Take(const FilesTest& t) {
+  TSnapshot s;
+  s.Text = t.neighbours_->Editor.Text();
+  for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) s.Vars.push_back(*MainModule->Variable(k));
+  s.Units = UnitSettings;
+  s.Stop = StopCriteria;
+  s.Defaults = DefaultVarInfo;
+  s.Integration = IntegrationSettings;
+  s.Colors = CustomColors;
+  s.Equations = WindowPlacements[1];
+  s.Parametric = WindowPlacements[4];
+  s.First = FirstRun;
+  s.Last = LastRun;
+  return s;
+}
+
+void ExpectSameVariable(const TVariableInfo& a, const TVariableInfo& b) {
+  SCOPED_TRACE(a.Name);
+  EXPECT_EQ(a.Name, b.Name);
+  EXPECT_EQ(a.Guess, b.Guess);
+  EXPECT_EQ(a.Lower, b.Lower);
+  EXPECT_EQ(a.Upper, b.Upper);
+  EXPECT_EQ(a.Units, b.Units);
+  EXPECT_EQ(a.Format.Style, b.Format.Style);
+  EXPECT_EQ(a.Format.Digits, b.Format.Digits);
+  EXPECT_EQ(a.UnknownNo, b.UnknownNo);
+  EXPECT_EQ(a.GuessVar, b.GuessVar);
+  EXPECT_EQ(a.ArrayColumn, b.ArrayColumn);
+  EXPECT_EQ(a.DisplayFormatCode, b.DisplayFormatCode);
+  EXPECT_EQ(a.IsString, b.IsString);
+  EXPECT_EQ(a.Uncertainty, b.Uncertainty);
+  EXPECT_EQ(a.RelativeUncertainty, b.RelativeUncertainty);
+  EXPECT_EQ(a.UncertaintyVar, b.UncertaintyVar);
+  if (a.IsString == 0) {
+    EXPECT_EQ(a.Value, b.Value);
+  }
+}
+
+TEST_F(Rich, RoundTripKeepsEveryField) {
+  std::int32_t x = 0, y = 0, s = 0;
+  BuildRich(*this, x, y, s);
+  const TSnapshot before = Take(*this);
+  ASSERT_TRUE(SaveProblemFile(Path("rich.qor"), false, false, false));
+  const std::string first = ReadAll(Path("rich.qor"));
+  // QOR_FUZZ_SEED_DIR=folder keeps the file as a seed of the reader's fuzz corpus.
+  if (const char* seeds = std::getenv("QOR_FUZZ_SEED_DIR")) WriteAll((fs::path(seeds) / "rich_qor").string(), '\0' + first);
+
+  ReleaseProblemModel();
+  DisposeAllTableWindows();
+  CreateMainProgramRecord();
+  UnitSettings = TUnitSettings{};
+  StopCriteria = TStopCriteria{};
+  IntegrationSettings = TIntegrationSettings{};
+  CustomColors.clear();
+  WindowPlacements = {};
+  DefaultVarInfo = InitialDefaultVarInfo();
+  ASSERT_TRUE(OpenProblemFile(false, Path("rich.qor"))) << ErrorNumber << " " << MessageText;
+  EXPECT_TRUE(headless_->boxes.empty());
+
+  TSnapshot after = Take(*this);
+  after.Equations.Exists = after.Parametric.Exists = true;  // the windows are made by the windows library
+  EXPECT_EQ(after.Text, before.Text);
+  ASSERT_EQ(after.Vars.size(), before.Vars.size());
+  for (std::size_t i = 0; i < before.Vars.size(); ++i) ExpectSameVariable(before.Vars[i], after.Vars[i]);
+  EXPECT_EQ(GetStringValue(static_cast<long>(MainModule->Variable(s)->Value)), "??");  // string values restart at 1
+  EXPECT_EQ(MainModule->Variable(s)->Value, 1);
+  EXPECT_EQ(after.Units, before.Units);
+  EXPECT_EQ(after.Stop, before.Stop);
+  EXPECT_EQ(after.Defaults, before.Defaults);
+  EXPECT_EQ(after.Integration, before.Integration);
+  EXPECT_EQ(after.Colors, before.Colors);
+  EXPECT_EQ(after.Equations, before.Equations);
+  EXPECT_EQ(after.Parametric, before.Parametric);
+  EXPECT_EQ(ActiveChildWindow, 4);
+  EXPECT_EQ(FirstRun, 2);
+  EXPECT_EQ(LastRun, 3);
+  EXPECT_TRUE(StopOnWarning);
+  EXPECT_FALSE(UpdateGuessesAfterRun);
+  EXPECT_EQ(UncertaintySettings.CalculatedVar, x);
+  EXPECT_EQ(UncertaintySettings.MeasuredVars[1], y);
+  EXPECT_EQ(UncertaintySettings.UncertaintyValues[1], 0.5L);
+  EXPECT_EQ(UncertaintySettings.UncertaintyValues[26], 0);  // the packed integration settings are taken out
+  EXPECT_TRUE(MinMaxSettings.Maximize);
+  EXPECT_EQ(MinMaxSettings.IndependentVars[1], y);
+
+  // Module with its variables; the routine local's information.
+  ASSERT_EQ(ModuleList.size(), 2u);
+  const TModuleRecord& pump = *ModuleList[1];
+  EXPECT_EQ(pump.Name, "Pump");
+  EXPECT_EQ(pump.HasColon, 0);
+  EXPECT_EQ(pump.CalledByCall, 1);
+  EXPECT_EQ(pump.SlotFlags[2], 1);
+  EXPECT_EQ(pump.SlotNumbers[3], 7);
+  EXPECT_EQ(pump.SlotValues[1], 2.5L);
+  ASSERT_EQ(pump.VariableCount, 1);
+  EXPECT_EQ(pump.Variable(1)->Value, 42);
+  EXPECT_EQ(pump.Variable(1)->Units, "m^3/s");
+  ASSERT_EQ(SavedVariableInfo.size(), 1u);
+  EXPECT_EQ(SavedVariableInfo[0].Name, "h");
+  EXPECT_EQ(SavedVariableInfo[0].UpperName, "HEAD");
+  EXPECT_EQ(SavedVariableInfo[0].Units, "m");
+  EXPECT_EQ(SavedVariableInfo[0].Format.Digits, 5);
+  EXPECT_EQ(SavedVariableInfo[0].DisplayFormatCode, 2);
+
+  // Tables.
+  ASSERT_EQ(TableCount(TableParametric), 2);
+  TTableForm* par = TableForm(TableParametric);
+  EXPECT_EQ(par->CurrentTable, 1);
+  EXPECT_EQ(par->TableTitle, "Run A");
+  const TTableColumn* c1 = par->FirstColumn;
+  EXPECT_EQ(c1->VarNo, x);
+  EXPECT_EQ(c1->Width, 120);
+  EXPECT_EQ(c1->Color, 3);
+  EXPECT_EQ(c1->Values[1], 1.5L);
+  EXPECT_EQ(c1->Status[1], 1);
+  EXPECT_EQ(c1->Values[3], 9);
+  EXPECT_EQ(c1->Status[3], 0);
+  const TTableColumn* c2 = c1->Next.get();
+  EXPECT_EQ(c2->IsString, 1);
+  EXPECT_EQ(GetStringValue(static_cast<long>(c2->Values[1])), "hello");
+  EXPECT_EQ(GetStringValue(static_cast<long>(c2->Values[2])), "");
+  EXPECT_EQ(par->RowInfo[2], (TTableRowInfo{1, 0, 4}));
+  const TTableRecord* runB = par->Record(2);
+  EXPECT_EQ(runB->Title, "Run B");
+  EXPECT_EQ(runB->TabColor, 0x00FF00);
+  EXPECT_EQ(runB->FirstColumn->Values[2], 7.75L);
+  EXPECT_EQ(runB->FirstColumn->VarNo, y);
+
+  TTableForm* look = TableForm(TableLookup);
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(look->TableTitle, "Lookup A");
+  EXPECT_EQ(look->FirstColumn->Header, "T\r[C]");
+  EXPECT_EQ(look->FirstColumn->Digits, 6);
+  EXPECT_EQ(look->FirstColumn->Values[1], -40);
+  EXPECT_EQ(GetStringValue(static_cast<long>(look->FirstColumn->Next->Values[2])), "R134a");
+  EXPECT_EQ(look->Record(1)->Description, "measured");
+  EXPECT_EQ(look->Record(1)->PrintDescription, 1);
+  const TTableForm* arrays = TableForm(TableArrays);
+  ASSERT_NE(arrays, nullptr);
+  EXPECT_EQ(arrays->FirstColumn->Header, "A[i]");
+  EXPECT_EQ(arrays->FirstColumn->Values[1], 11);
+
+  (void)first;
+}
+
+TEST_F(Rich, PurgingSaveDropsUnusedVariablesAndRenumbers) {
+  std::int32_t x = 0, y = 0, s = 0;
+  BuildRich(*this, x, y, s);
+  const std::int32_t unused = Add("unused");
+  const std::int32_t z = Add("z");
+  Var(z).UnknownNo = 5;
+  Var(z).LowerVar = static_cast<std::int16_t>(unused);
+  Var(z).UpperVar = static_cast<std::int16_t>(x);
+  ASSERT_TRUE(SaveProblemFile(Path("purged.qor"), false, true, false));
+  ASSERT_TRUE(OpenProblemFile(false, Path("purged.qor")));
+  ASSERT_EQ(MainModule->VariableCount, 5);  // x, y, name$, A[1,2], z
+  EXPECT_EQ(Var(5).Name, "z");
+  EXPECT_EQ(Var(5).LowerVar, 0);  // its supplier was dropped
+  EXPECT_EQ(Var(5).UpperVar, x);
+  EXPECT_EQ(Var(x).Uncertainty, NoValue);  // no uncertainties in a purging save
+  EXPECT_EQ(TableForm(TableParametric)->FirstColumn->VarNo, x);
+}
+
+// ---- Safe save ----------------------------------------------------------------------------------
+
+std::size_t g_budget = 0;
+int g_failures = 0;
+ssize_t FullDisk(int fd, const void* data, std::size_t size) {
+  if (g_budget == 0) {
+    ++g_failures;
+    errno = ENOSPC;
+    return -1;
+  }
+  const std::size_t n = std::min(size, g_budget);
+  g_budget -= n;
+  return ::write(fd, data, n);
+}
+
+TEST_F(Rich, FailedSaveLeavesTheOldFileAndSaysSoOnce) {
+  std::int32_t x = 0, y = 0, s = 0;
+  BuildRich(*this, x, y, s);
+  ASSERT_TRUE(SaveProblemFile(Path("p.qor"), false, false, false));
+  const std::string old = ReadAll(Path("p.qor"));
+  WriteAll(Path("~p.qor"), "older");
+  Var(x).Value = 99;
+  ProblemUnchanged = false;
+  for (const std::size_t budget : {std::size_t{0}, std::size_t{100}, old.size() - 10}) {
+    SCOPED_TRACE(budget);
+    headless_->boxes.clear();
+    g_budget = budget;
+    g_failures = 0;
+    SetFileWriteHook(&FullDisk);
+    EXPECT_FALSE(SaveProblemFile(Path("p.qor"), false, false, false));
+    SetFileWriteHook(nullptr);
+    EXPECT_EQ(ReadAll(Path("p.qor")), old);
+    EXPECT_EQ(ReadAll(Path("~p.qor")), "older");
+    EXPECT_EQ(headless_->boxes.size(), 1u);
+    EXPECT_EQ(g_failures, 1);
+    EXPECT_FALSE(ProblemUnchanged);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"p.qor", "~p.qor"}));
+  }
+  // A save that succeeds replaces the file and removes the companion.
+  ASSERT_TRUE(SaveProblemFile(Path("p.qor"), false, false, false));
+  EXPECT_NE(ReadAll(Path("p.qor")), old);
+  EXPECT_TRUE(ProblemUnchanged);
+  EXPECT_EQ(Files(), std::vector<std::string>{"p.qor"});
+}
+
+TEST_F(FilesTest, AutosaveKeepsCompanionAndChangedState) {
+  SetText("x = 1");
+  ASSERT_TRUE(SaveProblemFile(Path("a.qor"), false, false, false));
+  ProblemUnchanged = false;
+  ASSERT_TRUE(SaveProblemFile(CompanionFileName(Path("a.qor")), false, false, true));
+  EXPECT_FALSE(ProblemUnchanged);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"a.qor", "~a.qor"}));
+  ASSERT_TRUE(SaveProblemFile(CompanionFileName(Path("a.qor")), false, false, true));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"a.qor", "~a.qor"}));
+}
+
+TEST_F(FilesTest, UnwritableFolderFailsWithoutTouchingAnything) {
+  EXPECT_FALSE(SaveProblemFile(Path("missing/p.qor"), false, false, false));
+  EXPECT_EQ(headless_->boxes.size(), 1u);
+}
+
+// ---- Damaged files ------------------------------------------------------------------------------
+
+// Every cut of a rich file is refused with message 368, except a cut just before the routine-local
+// section, which older files end with.
+TEST_F(Rich, TruncatedFileIsRefusedAtEveryLength) {
+  std::int32_t x = 0, y = 0, s = 0;
+  BuildRich(*this, x, y, s);
+  ASSERT_TRUE(SaveProblemFile(Path("p.qor"), false, false, false));
+  const std::string bytes = ReadAll(Path("p.qor"));
+  const std::size_t localsAt = bytes.size() - 4 - 170;
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    headless_->boxes.clear();
+    const bool ok = OpenProblemBytes("p.qor", reinterpret_cast<const std::uint8_t*>(bytes.data()), cut, false);
+    if (cut == localsAt) {
+      EXPECT_TRUE(ok) << cut;
+      continue;
+    }
+    ASSERT_FALSE(ok) << cut << " of " << bytes.size();
+    ASSERT_EQ(ErrorNumber, MsgReadError) << cut;
+    ASSERT_EQ(headless_->boxes.size(), 1u) << cut;
+    EXPECT_FALSE(ProblemUnchanged);
+  }
+}
+
+TEST_F(Rich, FlippedCountsGiveTheirMessages) {
+  std::int32_t x = 0, y = 0, s = 0;
+  BuildRich(*this, x, y, s);
+  ASSERT_TRUE(SaveProblemFile(Path("p.qor"), false, false, false));
+  const std::string bytes = ReadAll(Path("p.qor"));
+  const std::size_t textLength = 16 + 4 + 50 + 1;  // header, length word, text and its zero
+  const std::size_t varCount = 16 + 4 + (neighbours_->Editor.Text().size() + 1) + 32 + 28 + 1664;
+  (void)textLength;
+  auto open = [&](std::string b) {
+    headless_->boxes.clear();
+    return OpenProblemBytes("p.qor", reinterpret_cast<const std::uint8_t*>(b.data()), b.size(), false);
+  };
+  std::string b = bytes;
+  b[varCount] = '\x10';
+  b[varCount + 1] = '\x27';  // 10000
+  MaxVariables = 9999;
+  EXPECT_FALSE(open(b));
+  EXPECT_EQ(ErrorNumber, MsgTooManyVariables);
+  MaxVariables = 10000;
+  b[varCount] = '\x50';  // 10064
+  EXPECT_FALSE(open(b));
+  EXPECT_EQ(ErrorNumber, MsgTooManyVariables);
+  b = bytes;
+  b[varCount] = '\x88';
+  b[varCount + 1] = '\x13';  // 5000: more records than the file holds
+  EXPECT_FALSE(open(b));
+  EXPECT_EQ(ErrorNumber, MsgReadError);
+  // The uncertainty record of variable x names variable 77.
+  b = bytes;
+  const std::string marker = std::string("\x01\0\0\0", 4);
+  const std::size_t record = b.size() - 4 - 170 - 4 - 2 * 18 - 4 - 20;
+  ASSERT_EQ(b.substr(record, 4), marker);
+  b[record] = 77;
+  EXPECT_FALSE(open(b));
+  EXPECT_EQ(ErrorNumber, MsgUncertaintyRead);
+  EXPECT_EQ(headless_->boxes.size(), 1u);
+  // A table block whose row count is larger than the file.
+  b = bytes;
+  const std::size_t tables = varCount + 2 + 122 * 4;
+  const std::size_t block = tables + 4 + 1 + 4 + 643;
+  ASSERT_EQ(b.substr(block, 2), std::string("\xfe\xff", 2));  // two columns, strings
+  for (const std::size_t at : {block + 1, block + 2 + 16 + 1}) {  // column count, row count
+    b = bytes;
+    b[at] = '\x7f';
+    EXPECT_FALSE(open(b)) << at - block;
+    EXPECT_EQ(ErrorNumber, MsgReadError);
+    EXPECT_EQ(TableCount(TableParametric), 0);
+  }
+}
+
+TEST_F(FilesTest, NewerVersionAsksAndCanBeDeclined) {
+  SetText("x = 1");
+  ASSERT_TRUE(SaveProblemFile(Path("n.qor"), false, false, false));
+  std::string b = ReadAll(Path("n.qor"));
+  b[2] = '9';  // X9.546
+  WriteAll(Path("n.qor"), b);
+  headless_->scriptedAnswers.push_back(MrCancel);
+  EXPECT_FALSE(OpenProblemFile(false, Path("n.qor")));
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("version 9.546.  You are using version 6.546"), std::string::npos);
+  headless_->boxes.clear();
+  EXPECT_TRUE(OpenProblemFile(false, Path("n.qor")));  // the first button reads on
+  EXPECT_EQ(headless_->boxes.size(), 1u);
+}
+
+TEST_F(FilesTest, TextBeyondTheEditorLimitGives399) {
+  SetText(std::string(EditorCharacterLimit + 1, 'a'));
+  ASSERT_TRUE(SaveProblemFile(Path("big.qor"), false, false, false));
+  SetText("");
+  EXPECT_FALSE(OpenProblemFile(false, Path("big.qor")));
+  EXPECT_EQ(ErrorNumber, MsgEditorLimit);
+}
+
+TEST_F(FilesTest, MissingFileIsReported) {
+  EXPECT_FALSE(OpenProblemFile(false, Path("none.qor")));
+  EXPECT_EQ(ErrorNumber, MsgReadError);
+  EXPECT_FALSE(headless_->boxes.empty());
+}
+
+// ---- Decimal comma ---------------------------------------------------------------------------
+
+TEST_F(FilesTest, DecimalCommaFileIsConvertedToThePoint) {
+  struct Case {
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {"y = f(1,5;2)", "y = f(1.5,2)"},
+      {"a = 1,5: b = 2", "a = 1.5; b = 2"},
+      {"a := 2", "a := 2"},
+      {"{ 1,5; } x = 1,5", "{ 1,5; } x = 1.5"},
+      {"s$ = 'a;b,c'", "s$ = 'a;b,c'"},
+      {"\"c 1,5\" x = 2,5", "\"c 1,5\" x = 2.5"},
+      {"$TABSTOPS 0,5 1,5\r\nx = 0,5", "$TABSTOPS 0,5 1,5\r\nx = 0.5"},
+  };
+  FileDecimalSeparator = ',';
+  for (const Case& c : cases) {
+    std::string text = c.from;
+    ConvertFileSeparators(text);
+    EXPECT_EQ(text, c.to) << c.from;
+  }
+  // And back: the point file opened with the decimal comma.
+  DecimalSeparator = ',';
+  StatementSeparator = ':';
+  FileDecimalSeparator = '.';
+  std::string text = "y = f(1.5,2); z = 3";
+  ConvertFileSeparators(text);
+  EXPECT_EQ(text, "y = f(1,5;2): z = 3");
+}
+
+TEST_F(FilesTest, DecimalCommaFileConvertsArrayNames) {
+  DecimalSeparator = ',';
+  StatementSeparator = ':';
+  ArgumentSeparator = ';';
+  SetText("A[1;2] = f(1,5;2)");
+  Add("A[1;2]");
+  ASSERT_TRUE(SaveProblemFile(Path("comma.qor"), false, false, false));
+  DecimalSeparator = '.';
+  StatementSeparator = ';';
+  ArgumentSeparator = ',';
+  ASSERT_TRUE(OpenProblemFile(false, Path("comma.qor")));
+  EXPECT_EQ(Text(), "A[1,2] = f(1.5,2)");
+  EXPECT_EQ(Var(1).Name, "A[1,2]");
+  EXPECT_GT(FindVariable("A[1,2]"), 0);
+}
+
+}  // namespace
+}  // namespace qor
