@@ -653,7 +653,7 @@ Extended TAirH2O::SpecificHeatOf(bool constantPressure, const TPropertyInputs& i
     s.W = HumRatOfPartialPressure(pw, s.P);
   }
   for (std::size_t i = 0; i < 3; ++i) {
-    if (kinds[i] == KindRelativeHumidity || kinds[i] == KindWetBulb) {
+    if (kinds[i] == KindRelativeHumidity || kinds[i] == KindWetBulb || kinds[i] == KindDewPoint) {
       kinds[i] = KindHumidityRatio;
       values[i] = s.W;
     }
