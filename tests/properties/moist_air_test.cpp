@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -399,6 +400,54 @@ TEST_F(MoistAirTest, PsychrometricChart) {
                 0.86, 2E-4);
   }
   EXPECT_EQ(ErrorNumber, 0);
+}
+
+// An outside reference of the ASHRAE formulation (psychrolib; tests/properties/psychrolib writes the
+// fixture). The two formulations differ in the vapour's enthalpy (ASHRAE's linear 2501 + 1.86 t against
+// the virial form here), in the saturation equation over water and in where the ice curve starts (0.01 C
+// against 0 C), so the bounds are the sizes of those differences.
+TEST_F(MoistAirTest, AgreesWithTheAshraeFormulation) {
+  std::ifstream in(std::string(QOR_TEST_DATA_DIR) + "/moist_air_psychrolib.csv");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int states = 0;
+  double worstW = 0, worstH = 0, worstHRelative = 0, worstB = 0, worstD = 0, worstR = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line[0] == 'T') continue;
+    std::stringstream fields(line);
+    std::vector<double> v;
+    std::string field;
+    while (std::getline(fields, field, ',')) v.push_back(std::stod(field));
+    ASSERT_EQ(v.size(), 7u) << line;
+    const Extended t = v[0], p = v[1], r = v[2];
+    ErrorNumber = 0;
+    const double w = static_cast<double>(Call(&TPropertyObject::HumRat, T, t, P, p, R, r));
+    const double h = static_cast<double>(Call(&TPropertyObject::Enthalpy, T, t, P, p, R, r));
+    const double b = static_cast<double>(Call(&TPropertyObject::WetBulb, T, t, P, p, R, r));
+    const double d = static_cast<double>(Call(&TPropertyObject::DewPoint, T, t, P, p, R, r));
+    const double rh = static_cast<double>(Call(&TPropertyObject::RelHum, T, t, P, p, W, v[3]));
+    ASSERT_EQ(ErrorNumber, 0) << line;
+    SCOPED_TRACE(line);
+    // W relative to its size; the others absolute.
+    const double dw = std::fabs(w - v[3]) / v[3], dh = std::fabs(h - v[4]), db = std::fabs(b - v[5]),
+                 dd = std::fabs(d - v[6]), dr = std::fabs(rh - static_cast<double>(r));
+    EXPECT_LT(dw, 2E-3);
+    EXPECT_LT(dh, 0.004 * std::fabs(v[4]) + 0.05);
+    EXPECT_LT(db, 0.1);
+    EXPECT_LT(dd, 0.05);
+    EXPECT_LT(dr, 1E-3);
+    worstW = std::max(worstW, dw);
+    worstH = std::max(worstH, dh);
+    worstHRelative = std::max(worstHRelative, dh / std::max(1.0, std::fabs(v[4])));
+    worstB = std::max(worstB, db);
+    worstD = std::max(worstD, dd);
+    worstR = std::max(worstR, dr);
+    ++states;
+  }
+  EXPECT_EQ(states, 30);
+  std::cout << "largest deviation from psychrolib: W " << worstW << " (relative), h " << worstH << " kJ/kg ("
+            << worstHRelative << " relative), wet bulb "
+            << worstB << " K, dew point " << worstD << " K, R " << worstR << "\n";
 }
 }  // namespace
 }  // namespace qor
