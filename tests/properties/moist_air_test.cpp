@@ -248,7 +248,9 @@ TEST_F(MoistAirTest, MessagesOfEachOperation) {
         continue;
       }
       EXPECT_EQ(ErrorNumber, c.message);
-      if (*c.parameter != 0) EXPECT_EQ(MessageParams[1], c.parameter);
+      if (*c.parameter != 0) {
+        EXPECT_EQ(MessageParams[1], c.parameter);
+      }
     }
   }
   // R of exactly 0 and 1 is accepted.
@@ -284,7 +286,9 @@ TEST_F(MoistAirTest, MessagesOfEachOperation) {
     air.InputKinds = {T, P, R};
     EXPECT_EQ(f.call(air), f.result);
     EXPECT_EQ(ErrorNumber, f.message);
-    if (f.message == 134) EXPECT_EQ(MessageParams[1], f.what);
+    if (f.message == 134) {
+      EXPECT_EQ(MessageParams[1], f.what);
+    }
   }
   ErrorNumber = 0;
 }
