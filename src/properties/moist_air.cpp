@@ -785,6 +785,42 @@ Extended TAirH2O::WetBulb(const TPropertyInputs& in) {
     }
     SecantStep(step, x, r, state);
   }
+  if (!solved && ErrorNumber != 58) {
+    ErrorNumber = 0;  // a failed evaluation far from the root
+    // The condensate's enthalpy jumps by the heat of fusion at 0 C, and so does the residual; near 0 C
+    // the secant can keep landing on the wrong side of the jump. The residual falls with x: bracket the
+    // root by 1 K steps from the start value and bisect. Where the sign changes across the jump itself
+    // the bisection closes on 0 C, the bulb at the freezing point with its water partly frozen.
+    const Extended step = English() ? 1.8L : 1;
+    Extended hi = x0, lo = x0;
+    Extended rHi = residual(hi);
+    Extended rLo = rHi;
+    for (int i = 0; i < 200 && ErrorNumber <= 0 && rHi > 0; ++i) {
+      lo = hi;
+      rLo = rHi;
+      hi += step;
+      rHi = residual(hi);
+    }
+    for (int i = 0; i < 200 && ErrorNumber <= 0 && rLo <= 0; ++i) {
+      hi = lo;
+      rHi = rLo;
+      lo -= step;
+      rLo = residual(lo);
+    }
+    if (ErrorNumber <= 0 && rLo > 0 && rHi <= 0) {
+      for (int i = 0; i < 200 && hi - lo > 1E-10L; ++i) {
+        Extended mid = (lo + hi) / 2;
+        const Extended r = residual(mid);
+        if (std::fabs(r) < 1E-7L) {
+          lo = hi = mid;
+          break;
+        }
+        (r > 0 ? lo : hi) = mid;
+      }
+      x = (lo + hi) / 2;
+      solved = ErrorNumber <= 0;
+    }
+  }
   if (!solved) {
     if (ErrorNumber != 58) SetError(145);
     return NotAvailable;

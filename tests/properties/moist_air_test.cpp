@@ -453,5 +453,35 @@ TEST_F(MoistAirTest, AgreesWithTheAshraeFormulation) {
             << worstHRelative << " relative), wet bulb "
             << worstB << " K, dew point " << worstD << " K, R " << worstR << "\n";
 }
+
+// The wet-bulb iteration converges over the whole chart, on both sides of 0 C and at every pressure.
+TEST_F(MoistAirTest, WetBulbConvergesOverTheChart) {
+  for (Extended t = -20; t <= 90; t += 2.5L) {
+    for (Extended p : {80.0L, 90.0L, 101.325L, 110.0L}) {
+      for (Extended r : {0.0L, 0.05L, 0.2L, 0.5L, 0.8L, 0.95L, 1.0L}) {
+        ErrorNumber = 0;
+        const Extended b = Call(&TPropertyObject::WetBulb, T, t, P, p, R, r);
+        if (ErrorNumber == 132) continue;  // no such air: the vapour would exceed the pressure
+        EXPECT_EQ(ErrorNumber, 0) << static_cast<double>(t) << " " << static_cast<double>(p) << " "
+                                  << static_cast<double>(r);
+        EXPECT_LE(b, t);
+      }
+    }
+  }
+  // Dry, cool air whose wet bulb lies just below 0 C, where the residual jumps by the heat of fusion and
+  // the secant alone does not converge: the wet bulb found gives back the air's humidity ratio.
+  struct Case {
+    Extended t, p, r;
+  };
+  for (const Case& c : {Case{7.93415L, 106.412032L, 0.063554L}, Case{7.448612L, 85.893239L, 0.141525L}}) {
+    ErrorNumber = 0;
+    const Extended b = Call(&TPropertyObject::WetBulb, T, c.t, P, c.p, R, c.r);
+    ASSERT_EQ(ErrorNumber, 0);
+    EXPECT_LT(b, 0);
+    EXPECT_NEAR(static_cast<double>(Call(&TPropertyObject::HumRat, T, c.t, P, c.p, B, b)),
+                static_cast<double>(Call(&TPropertyObject::HumRat, T, c.t, P, c.p, R, c.r)), 1E-9);
+  }
+  ErrorNumber = 0;
+}
 }  // namespace
 }  // namespace qor
