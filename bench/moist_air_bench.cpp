@@ -4,7 +4,8 @@
 //   same states is the baseline. One iteration is one call: the reported time is per call.
 // - VEZUREZ6 requests with the recording stand-in library (code 12, one fluid), each loading and
 //   unloading the library, against the same library calls (set-up, evaluation, two molar-mass calls)
-//   through a library loaded once: the difference is the cost of loading and unloading per request.
+//   through a library loaded once: the difference is the cost of loading and unloading per request,
+//   which dlopen and dlclose alone show as well.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -133,6 +134,17 @@ void BM_LibraryCallsLoadedOnce(benchmark::State& state) {
   std::filesystem::remove_all(LibraryFolder(), ignored);  // the last benchmark that uses it
 }
 
+// dlopen and dlclose of the library alone.
+void BM_LoadAndUnloadOnly(benchmark::State& state) {
+  const std::string path = (LibraryFolder() / "REFP32.DLL").string();
+  for (auto _ : state) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    benchmark::DoNotOptimize(dlsym(handle, FluidLibraryEntryName));
+    dlclose(handle);
+  }
+}
+
+BENCHMARK(BM_LoadAndUnloadOnly)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Vezurez6LoadedPerRequest)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibraryCallsLoadedOnce)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 #endif
