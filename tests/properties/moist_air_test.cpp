@@ -233,6 +233,10 @@ TEST_F(MoistAirTest, MessagesOfEachOperation) {
       // A vapour pressure at or above the total pressure.
       {"saturated at 100 C", &TPropertyObject::HumRat, {T, P, R}, {100, 101.325L, 1}, 3, 132, ""},
       {"dew point above boiling", &TPropertyObject::Enthalpy, {T, P, D}, {120, 101.325L, 101}, 3, 132, ""},
+      // Iterations without a physical answer.
+      {"no temperature for h", &TPropertyObject::Temperature, {P, H, R}, {101.325L, 1E6L, 0.5L}, 3, 383, "Temperature"},
+      {"no R for a small v", &TPropertyObject::HumRat, {P, T, V}, {101.325L, 25, 0.1L}, 3, 383, "The humidity ratio"},
+      {"no T for a small v", &TPropertyObject::DewPoint, {P, V, W}, {101.325L, 0.01L, 0.01L}, 3, 383, "Temperature"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -243,7 +247,7 @@ TEST_F(MoistAirTest, MessagesOfEachOperation) {
       air.InputKinds = c.kinds;
       air.CheckOnly = checkOnly ? 1 : 0;
       (air.*c.op)({c.values[0], c.values[1], c.values[2]});
-      if (checkOnly && c.message == 132) {
+      if (checkOnly && (c.message == 132 || c.message == 383)) {
         EXPECT_EQ(ErrorNumber, 0);  // found only by computing
         continue;
       }
