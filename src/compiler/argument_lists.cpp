@@ -1,11 +1,16 @@
 #include "compiler/argument_lists.h"
 
+#include <array>
+#include <charconv>
 #include <vector>
 
 #include "compiler/compile_state.h"
 #include "compiler/variable_table.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/number_text.h"
+#include "core/unit_expressions.h"
 #include "core/services.h"
 
 namespace qor {
@@ -13,7 +18,7 @@ namespace qor {
 namespace {
 
 void SubscriptError() {
-  ErrorNumber = 14;
+  ErrorNumber = msg::SubscriptsEnclosedWithinSquare;
   MessageHelpContext = 4;
 }
 
@@ -24,7 +29,7 @@ std::int32_t BoundValue(const std::string& text, std::size_t from, std::size_t t
     return 0;
   }
   const std::int32_t value = EvaluateSubscriptExpression(text, from + 1, to);
-  if (ErrorNumber == 481) SubscriptError();
+  if (ErrorNumber == msg::ValueSubscriptNotSet) SubscriptError();
   return value;
 }
 
@@ -208,7 +213,7 @@ void CountCallArguments(std::string& text, std::size_t /*maxLength*/, std::size_
           std::size_t j = i;
           while (j > 0 && !IsDelimiterChar(text[j - 1])) --j;
           if (j == 0) {
-            ErrorNumber = 3;
+            ErrorNumber = msg::SyntaxError;
             break;
           }
           nameStart = j;
@@ -220,7 +225,7 @@ void CountCallArguments(std::string& text, std::size_t /*maxLength*/, std::size_
         std::size_t upperEnd = i + 1;
         while (upperEnd < text.size() && text[upperEnd] != ']' && text[upperEnd] != ArgumentSeparator) ++upperEnd;
         if (upperEnd >= text.size() || boundStart >= i || upperEnd == i + 1) {
-          ErrorNumber = 3;
+          ErrorNumber = msg::SyntaxError;
           break;
         }
         const std::int32_t low = BoundValue(text, boundStart, i);
@@ -269,11 +274,11 @@ void CountCallArguments(std::string& text, std::size_t /*maxLength*/, std::size_
   scanPosition = i + 1;
   if (ErrorNumber != 0 || failed) return;
   if (quote) {
-    ErrorNumber = 162;
+    ErrorNumber = msg::MissingSingleQuoteMark;
     return;
   }
   if (!colon && depth > 0) {
-    ErrorNumber = 1;
+    ErrorNumber = msg::UnmatchedParentheses;
     return;
   }
   inputs = expanded + 1;
@@ -284,11 +289,11 @@ void CountCallArguments(std::string& text, std::size_t /*maxLength*/, std::size_
     scanPosition = i + 1;
     if (ErrorNumber != 0 || failed) return;
     if (quote) {
-      ErrorNumber = 162;
+      ErrorNumber = msg::MissingSingleQuoteMark;
       return;
     }
     if (depth > 0) {
-      ErrorNumber = 1;
+      ErrorNumber = msg::UnmatchedParentheses;
       return;
     }
     outputs = outExpanded + 1;
@@ -297,6 +302,178 @@ void CountCallArguments(std::string& text, std::size_t /*maxLength*/, std::size_
   if (list != nullptr) {
     list->ArgumentCount = inputs;
     list->Reserved = outputs;
+  }
+}
+
+// ---- Argument lists of built-in calls -------------------------------------------------------------
+
+namespace {
+
+std::string JoinArguments(const TArgumentTexts& arguments) {
+  std::string joined;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) joined += ArgumentSeparator;
+    joined += arguments[i];
+  }
+  return joined;
+}
+
+// ---- Group marks of a MIN/MAX-family list ----------------------------------------------------------
+
+// Appends the group marks of one argument to the list; returns how many values the argument stands for
+// (the elements of an array range, else 1), 0 after an error.
+std::int32_t AddArgumentMarks(const std::string& argument, TArgumentList& list) {
+  const std::size_t open = argument.find('[');
+  const std::size_t range = argument.find("..");
+  if (open == std::string::npos || range == std::string::npos || range < open) {
+    return AddArgument(list, 0) ? 1 : 0;
+  }
+  // The array name runs back from "[" to the nearest delimiter.
+  std::size_t nameStart = open;
+  while (nameStart > 0 && !IsDelimiterChar(argument[nameStart - 1])) --nameStart;
+  if (nameStart == open) {
+    ErrorNumber = msg::SyntaxError;
+    return 0;
+  }
+  std::int32_t depth = 0;
+  std::size_t close = open;
+  for (; close < argument.size(); ++close) {
+    if (argument[close] == '[') ++depth;
+    if (argument[close] == ']' && --depth == 0) break;
+  }
+  if (close >= argument.size()) {
+    ErrorNumber = msg::UnmatchedSubscriptBrackets;
+    return 0;
+  }
+  std::string marked = argument.substr(nameStart, close - nameStart + 1);
+  MarkRanges(marked);
+  TNameList elements;
+  ExpandRange(marked, marked.find(RangeMarkChar), elements);
+  if (HasError()) return 0;
+  if (elements.empty()) {
+    // A reversed range stands for no element.
+    ErrorNumber = msg::SubscriptsEnclosedWithinSquare;
+    MessageHelpContext = 4;
+    return 0;
+  }
+  if (!AddArgument(list, static_cast<std::int32_t>(StoreStringValue(RangeText(marked))))) return 0;
+  for (std::size_t k = 1; k < elements.size(); ++k)
+    if (!AddArgument(list, -1)) return 0;
+  return static_cast<std::int32_t>(elements.size());
+}
+
+}  // namespace
+
+bool EndsWithDollar(const std::string& text) { return !text.empty() && text.back() == '$'; }
+
+// True when the argument is one quoted text: it begins with a quote and its first closing quote is its
+// last character.
+bool IsQuotedArgument(const std::string& argument) {
+  return argument.size() >= 2 && argument.front() == '\'' && argument.find('\'', 1) == argument.size() - 1;
+}
+
+std::string CompiledIntegerText(std::int64_t value) {
+  if (value < 0) return std::string(1, NegateChar) + std::to_string(-value);
+  return std::to_string(value);
+}
+
+std::string CompiledNumberText(Extended value) {
+  // The short form when it reads back exactly, else every digit that makes the value.
+  std::string text = FactorText(value);
+  bool ok = false;
+  if (!(ParseReal(text, ok) == value && ok)) {
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    text.assign(buffer.data(), result.ptr);
+    for (char& c : text) {
+      if (c == '.') c = DecimalSeparator;
+      if (c == 'e') c = 'E';
+    }
+  }
+  if (!text.empty() && text.front() == '-') text.front() = NegateChar;
+  return text;
+}
+
+// ---- Argument scanning ----------------------------------------------------------------------------------
+
+bool SplitArguments(const std::string& text, std::size_t open, std::size_t& close, TArgumentTexts& arguments) {
+  arguments.clear();
+  std::int32_t depth = 1, brackets = 0;
+  std::size_t start = open + 1;
+  for (std::size_t i = open + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') {
+      const std::size_t quote = text.find('\'', i + 1);
+      if (quote == std::string::npos) {
+        ErrorNumber = msg::MissingSingleQuoteMark;
+        return false;
+      }
+      i = quote;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) {
+        arguments.push_back(text.substr(start, i - start));
+        close = i;
+        return true;
+      }
+    } else if (c == '[') {
+      ++brackets;
+    } else if (c == ']') {
+      if (brackets > 0) --brackets;
+    } else if (c == ArgumentSeparator && depth == 1 && brackets == 0) {
+      arguments.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  ErrorNumber = msg::UnmatchedParentheses;
+  return false;
+}
+
+bool RewriteArguments(std::string& text, TCallFrame& frame, const TArgumentTexts& arguments) {
+  const std::string joined = JoinArguments(arguments);
+  const std::size_t oldLength = frame.Close - frame.Open - 1;
+  if (text.size() - oldLength + joined.size() > frame.MaxLength) {
+    ErrorNumber = msg::EachLineLessCharacters;
+    return false;
+  }
+  text.replace(frame.Open + 1, oldLength, joined);
+  frame.Close = frame.Open + 1 + joined.size();
+  return true;
+}
+
+void ArgumentScan(std::string& text, TCallFrame& frame, int mode, std::int32_t& n, TArgumentList* list,
+                  std::int32_t& textArgument) {
+  n = 0;
+  textArgument = 0;
+  TArgumentTexts arguments;
+  if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
+  if (mode == 1) {
+    TArgumentTexts kept;
+    for (const std::string& argument : arguments) {
+      if (IsQuotedArgument(argument)) {
+        textArgument = static_cast<std::int32_t>(StoreStringValue(argument.substr(1, argument.size() - 2)));
+      } else {
+        kept.push_back(argument);
+      }
+    }
+    if (kept.size() != arguments.size()) {
+      arguments = std::move(kept);
+      if (!RewriteArguments(text, frame, arguments)) return;
+    }
+  }
+  if (textArgument == 0 && arguments.size() >= 2 && EndsWithDollar(arguments[0])) textArgument = -1;
+  if (list == nullptr) {
+    n = static_cast<std::int32_t>(arguments.size());
+    return;
+  }
+  for (const std::string& argument : arguments) {
+    const std::int32_t values = AddArgumentMarks(argument, *list);
+    if (HasError() || values == 0) {
+      if (ErrorNumber == 0) ErrorNumber = msg::SubscriptsEnclosedWithinSquare;
+      return;
+    }
+    n += values;
   }
 }
 

@@ -4,7 +4,8 @@
 #include <new>
 
 #include "compiler/compiling_window.h"
-#include "compiler/solver_interface.h"
+#include "core/message_ids.h"
+#include "core/solver_interface.h"
 #include "compiler/statement_hooks.h"
 #include "compiler/statement_reader.h"
 #include "compiler/variable_table.h"
@@ -97,7 +98,7 @@ void CompileStatements(TCompileState& state, bool queueOnly) {
     }
     if (state.CommentDepth == 0 && UpperText(statement.substr(0, 8)) == "$INCLUDE") {
       IncludeFileStatement(statement, state);
-      if (ErrorNumber > 0) ReportCompileError(state);
+      if (HasError()) ReportCompileError(state);
       continue;
     }
     ProcessStatement(statement, MaxTextLength, state);
@@ -122,14 +123,14 @@ void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement) {
     statement.JumpTargets->IfTrue = target;
   } else if (count == 0) {
     if (label > 29999) {
-      ErrorNumber = 90;
+      ErrorNumber = msg::OneMoreENDIFKeywords;
     } else {
-      SetError(341, std::to_string(label));
+      SetError(msg::LabelNotFound, std::to_string(label));
     }
   } else if (label > 29999) {
-    ErrorNumber = 218;
+    ErrorNumber = msg::ELSEStatementsAppearImproperly;
   } else {
-    SetError(92, std::to_string(label));
+    SetError(msg::MoreOneLabel, std::to_string(label));
   }
 }
 
@@ -137,19 +138,42 @@ void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement) {
 
 // ---- Entries -------------------------------------------------------------------------------------
 
-std::int32_t CompileProgram(bool showCheckResult, bool solveCommand) {
+// The outcome of a compile from the error state it left.
+static TCompileOutcome CompileOutcome(bool solveCommand) {
+  TCompileOutcome outcome;
+  outcome.Result = ErrorNumber;
+  std::int32_t error = HasError() ? ErrorNumber : LastReportedError;
+  if (error <= 0) return outcome;
+  if (error == LastReportedError && !LastReportedText.empty()) {
+    outcome.Text = LastReportedText;
+  } else if (error == msg::TextInMessageText || error == msg::WarningInMessageText) {
+    outcome.Text = MessageText;
+    if (error == msg::TextInMessageText && solveCommand && DegreesOfFreedom != 0) error = DegreesOfFreedom > 0 ? msg::UnderspecifiedCannotSolved : msg::OverspecifiedCannotSolved;
+  } else {
+    GetMessageText(0, error, outcome.Text);
+  }
+  if (error == LastReportedError) {
+    outcome.Start = LastReportedStart;
+    outcome.End = LastReportedEnd;
+    outcome.Line = LastReportedLine;
+  }
+  outcome.MessageId = error;
+  return outcome;
+}
+
+TCompileOutcome CompileProgram(bool showCheckResult, bool solveCommand) {
   TCompileState state;
   state.ShowCheckResult = showCheckResult;
   state.SolveCommand = solveCommand;
   state.RecompileAfterReset = false;
   for (TReferenceDirective& directive : ReferenceDirectives) directive.Confirmed = false;
   CompileEquations(state);
-  if (ErrorNumber <= 0 && state.RecompileAfterReset) {
+  if (NoError() && state.RecompileAfterReset) {
     ClearCompiledEquations();
     CompileEquations(state);
   }
   std::erase_if(ReferenceDirectives, [](const TReferenceDirective& d) { return !d.Confirmed; });
-  return ErrorNumber;
+  return CompileOutcome(solveCommand);
 }
 
 void CheckIfNeeded(bool update) {
@@ -163,10 +187,10 @@ void CheckIfNeeded(bool update) {
   }
   SolutionCurrent = false;
   CurrentModule = MainModule;
-  if (ErrorNumber <= 0 && update) {
+  if (NoError() && update) {
     SetCursor(platform::CursorShape::Hourglass);
     if (!EquationsChecked) SolverInterface().SolveSingleEquations(true);
-    EquationsChecked = ErrorNumber <= 0;
+    EquationsChecked = NoError();
     ErrorNumber = 0;
   }
   SetCursor(platform::CursorShape::Normal);
@@ -266,6 +290,7 @@ void CompileEquations(TCompileState& state) {
   state.LineCount = editor != nullptr ? editor->LineCount() : 0;
   LastReportedError = 0;
   LastReportedText.clear();
+  LastReportedStart = LastReportedEnd = LastReportedLine = 0;
 
   // 14: the Diagram window's inputs.
   if (!LoadingLibrary) {
@@ -290,8 +315,8 @@ void CompileEquations(TCompileState& state) {
     ReleaseCompileBuffer();
     freeze.Release();
     Compiling().Hide();
-    ShowMessageBox(MessageTextOf(405), MsgError, true);
-    ErrorNumber = 75;
+    ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryCompleteOperation), MsgError, true);
+    ErrorNumber = msg::NotEnoughMemoryComplete;
     LoadingLibrary = loadingLibrary;
     return;
   }
@@ -335,9 +360,7 @@ void CompileEquations(TCompileState& state) {
     if (ErrorNumber != 0) {
       ReportCompileError(state);
     } else if (state.CommentDepth > 0) {
-      ErrorNumber = 17;
-      StatementPosition = state.CommentStart;
-      StatementEnd = bufferLength - 1;
+      SetErrorAt(msg::UnmatchedCommentDelimeters, state.CommentStart, bufferLength - 1);
       ReportCompileError(state);
     } else {
       SolutionCurrent = true;
@@ -345,7 +368,7 @@ void CompileEquations(TCompileState& state) {
         SortVariableNames(1, CurrentModule->SortedCount);
         if (state.SolveCommand) {
           SolverInterface().SetupIntegralTable();
-          if (ErrorNumber > 0) {
+          if (HasError()) {
             StatementPosition = 0;
             StatementEnd = 0;
             ReportCompileError(state);
@@ -355,14 +378,14 @@ void CompileEquations(TCompileState& state) {
           }
         }
         if (!CheckOnly) {
-          if (!LoadingLibrary && ErrorNumber <= 0) SolverInterface().SolveCompiled(state);
+          if (!LoadingLibrary && NoError()) SolverInterface().SolveCompiled(state);
         } else if (state.ShowCheckResult) {
           SolverInterface().AssignIntegrationSlots(*CurrentModule);
           std::string summary;
           CheckSummaryText(*CurrentModule, 0, summary);
           if (SilentMode) {
             MessageText = summary;
-            ErrorNumber = 100;
+            ErrorNumber = msg::TextInMessageText;
           } else {
             ShowMessageBox(summary, MsgInfo, false);
           }
@@ -372,7 +395,7 @@ void CompileEquations(TCompileState& state) {
   }
 
   // 26.
-  if (ErrorNumber <= 0) {
+  if (NoError()) {
     EquationsChecked = true;
   } else {
     SolutionCurrent = false;
@@ -385,16 +408,19 @@ void CompileEquations(TCompileState& state) {
 
 void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line) {
   std::string text;
-  if (id == 100 || id == 900) {
+  if (id == msg::TextInMessageText || id == msg::WarningInMessageText) {
     text = MessageText;
-  } else if (id != 58) {
+  } else if (id != msg::CalculationsCancelledUser) {
     GetMessageText(0, id, text);
     if (GeneratedStatement && !MessageText.empty()) text = MessageText + ".  " + text;
   }
   LastReportedError = id;
   LastReportedText = text;
+  LastReportedStart = start;
+  LastReportedEnd = end;
+  LastReportedLine = line;
   TEquationEditor* editor = Editor();
-  if (id != 75 && line > 0 && !LoadingLibrary && !DistributableMode && !GeneratedStatement && editor != nullptr) {
+  if (id != msg::NotEnoughMemoryComplete && line > 0 && !LoadingLibrary && !DistributableMode && !GeneratedStatement && editor != nullptr) {
     if (TShellService* shell = CurrentNeighbours().Shell) shell->ActivateEquationsWindow();
     editor->SetEditorVisible(true);
     editor->Focus();
@@ -407,20 +433,23 @@ void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::
       --end;
     editor->SetSelection(start, end - start);
   }
-  if (id == 58 || id == 96 || SilentMode) return;
-  ShowMessageBox(text, (id == 900 || id == 54) ? MsgWarning : MsgError, true);
+  if (id == msg::CalculationsCancelledUser || id == msg::NeverShown || SilentMode) return;
+  ShowMessageBox(text, (id == msg::WarningInMessageText || id == msg::OneMoreEquationsConstrained) ? MsgWarning : MsgError, true);
 }
 
 void ReportCompileError(TCompileState& /*state*/) {
   Compiling().Hide();
-  if (ErrorNumber == 251) {
+  if (ErrorNumber == msg::NumberEquationsModuleSubprogram) {
     if (TEquationEditor* editor = Editor())
       editor->SetSelection(StatementPosition, std::max(0, StatementEnd - StatementPosition));
     std::string summary;
     if (CurrentModule != nullptr) CheckSummaryText(*CurrentModule, 0, summary);
     LastReportedError = 251;
     LastReportedText = summary;
-    if (ShowMessageBox(summary + MessageTextOf(47), MsgErrorYesNo, true) == MrYes) {
+    LastReportedStart = StatementPosition;
+    LastReportedEnd = StatementPosition + std::max(0, StatementEnd - StatementPosition);
+    LastReportedLine = CompileLineCount;
+    if (ShowMessageBox(summary + MessageTextOf(msg::ShowDebugInformation), MsgErrorYesNo, true) == MrYes) {
       SolverInterface().BlockEquationSets();
       DebugWindowOpened = true;
     } else {
@@ -445,7 +474,7 @@ void ReportSolveError() {
 
 void CheckRoutinesClosed(TCompileState& /*state*/) {
   if (CurrentRoutine > 0 || CurrentModuleIndex > 0) {
-    ErrorNumber = 30;
+    ErrorNumber = msg::EndStatementClosingFunction;
     return;
   }
   for (std::int32_t i = 1; i <= RoutineCount && i <= MaxRoutines && ErrorNumber == 0; ++i) {
@@ -457,9 +486,8 @@ void CheckRoutinesClosed(TCompileState& /*state*/) {
       for (std::int32_t k = 1; k < i; ++k) {
         const TRoutineRecord* other = RoutineTable[static_cast<std::size_t>(k)].get();
         if (other == nullptr || local->UpperName != other->UpperName) continue;
-        StatementPosition = routine->HeaderPositions[0];
-        StatementEnd = routine->HeaderPositions[1];
-        SetError(41, other->Name);
+        SetErrorAt(msg::NotUsedParameterBecause, routine->HeaderPositions[0], routine->HeaderPositions[1],
+                   other->Name);
         FreeRoutineEquationTexts(i);
         break;
       }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
@@ -18,6 +19,7 @@
 #include "core/services.h"
 #include "core/unit_expressions.h"
 #include "core/units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -28,7 +30,7 @@ namespace fs = std::filesystem;
 class ConstantsList_ : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = &platform::InstallHeadless();
+    headless_ = StartEngine(TEngineOptions::HeadlessOnly()).Headless;
     ASSERT_TRUE(LoadUnitsFile(std::string(QOR_SOURCE_DATA_DIR) + "/UNITS.TXT"));
     headless_->boxes.clear();
     ErrorNumber = 0;
@@ -201,10 +203,10 @@ TEST_F(ConstantsList_, ABadLineEndsTheReadingWithItsMessageAndKeepsTheConstantsB
     ASSERT_EQ(headless_->boxes.size(), 1u) << c.line;
     EXPECT_EQ(headless_->boxes[0].icon, platform::MessageIcon::Warning);
     if (c.message == 491) {
-      EXPECT_EQ(OnlyBox(), MessageTextOf(491)) << c.line;
+      EXPECT_EQ(OnlyBox(), MessageTextOf(msg::FormatErrorEncounteredWhile)) << c.line;
       EXPECT_EQ(MessageParams[1], c.line);
     } else {
-      EXPECT_EQ(OnlyBox(), MessageTextOf(492));
+      EXPECT_EQ(OnlyBox(), MessageTextOf(msg::ConstantNamesBeginLetter));
     }
   }
   // A name longer than 30 characters cannot keep its "#": refused with the line.
@@ -375,7 +377,7 @@ TEST_F(ConstantsList_, AddNewConstantAsksWhenTheTwoValuesDisagree) {
   headless_->scriptedAnswers.push_back(platform::ResultNo);
   EXPECT_FALSE(AcceptNewConstant(distant, record, bad));
   ASSERT_EQ(headless_->boxes.size(), 1u);
-  EXPECT_EQ(headless_->boxes[0].text, MessageTextOf(494));
+  EXPECT_EQ(headless_->boxes[0].text, MessageTextOf(msg::NumericalValuesSIEnglish));
   EXPECT_NE(headless_->boxes[0].buttons & platform::ButtonYes, 0u);
 
   headless_->scriptedAnswers.push_back(platform::ResultYes);

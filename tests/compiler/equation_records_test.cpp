@@ -6,8 +6,9 @@
 #include "compiler/constants_list.h"
 #include "compiler/equation_records.h"
 #include "compiler_fixture.h"
-#include "core/substance_objects.h"
-#include "properties/property_object.h"
+#include "core/message_ids.h"
+#include "properties/substance_factory.h"
+#include "core/property_object.h"
 
 namespace qor {
 namespace {
@@ -19,8 +20,7 @@ TEST_F(EquationRecords, AnUnchangedEquationReusesItsRecord) {
   ASSERT_EQ(Compile(text), 0);
   TEquationRecord* first = Equation(0);
   TEquationRecord* second = Equation(1);
-  TPropertyObject* object = nullptr;
-  CreateSubstanceObject(0, object);
+  TPropertyObject* object = CreateSubstanceObject(0).release();
   ASSERT_NE(object, nullptr);
   first->PropertyObjects = object;
 
@@ -101,7 +101,7 @@ TEST_F(EquationRecords, AnIntegrationVariableCannotBeSet) {
   Var("t")->UnknownNo = 0;
   CurrentEquation = Equation(0);
   CompileTimeAssignment();
-  EXPECT_EQ(ErrorNumber, 309);
+  EXPECT_EQ(ErrorNumber, msg::UsedIntegrationVariableCannot);
   EXPECT_EQ(MessageParams[1], "t");
 }
 

@@ -1,3 +1,4 @@
+#include "core/message_ids.h"
 #include "core/number_text.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "core/extended.h"
 #include "core/globals.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -242,7 +244,7 @@ TEST_F(NumberText, StringStyleShowsTheStringValue) {
   for (Extended bad : {0.0L, 3.0L, -1.0L, -2.0L, Infinity, std::nanl("")}) {
     ErrorNumber = 0;
     EXPECT_EQ(FormatNumber(text, bad), "??") << double(bad);
-    EXPECT_EQ(ErrorNumber, 302) << double(bad);
+    EXPECT_EQ(ErrorNumber, msg::StringIndexRangeError) << double(bad);
   }
 }
 
@@ -347,7 +349,7 @@ TEST_F(NumberText, ParseIntegerRoundsHalvesToEven) {
 }
 
 TEST_F(NumberText, EditNumberChecksByKind) {
-  auto& headless = platform::InstallHeadless();
+  auto& headless = *StartEngine(TEngineOptions::HeadlessOnly()).Headless;
   LastBeepTime = 0;
   struct Case {
     const char* text;

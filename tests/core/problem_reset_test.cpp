@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
-#include "properties/property_object.h"
+#include "core/property_object.h"
 
 namespace qor {
 namespace {
@@ -16,8 +18,8 @@ namespace {
 class ProblemReset : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
-    n_ = &InstallHeadlessNeighbours();
+    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true));
+    n_ = engine.Neighbours;
     ReleaseProblemModel();
     LoadingLibrary = false;
     ResetIncludesLibraries = false;
@@ -125,7 +127,7 @@ TEST_F(ProblemReset, ResetEmptiesTheProblemAndKeepsLibraries) {
   MinMaxActive = true;
   ProblemUnchanged = false;
   UseDiagramInput = false;
-  ErrorNumber = 12;
+  ErrorNumber = msg::NotEqualSign;
   UncertaintySettings.MeasuredCount = 3;
   UncertaintySettings.MeasuredVars[2] = 9;
 

@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -27,7 +29,7 @@ namespace fs = std::filesystem;
 class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    state_ = &platform::InstallHeadless();
+    state_ = StartEngine(TEngineOptions::HeadlessOnly()).Headless;
     state_->clock = 1'000'000;
     LastBeepTime = 0;
     ErrorNumber = 0;
@@ -81,7 +83,7 @@ class ServicesTest : public ::testing::Test {
 TEST_F(ServicesTest, AllocBlockFailureShowsMessage75) {
   SimulateAllocationFailures(1);
   EXPECT_EQ(AllocBlock(64), nullptr);
-  EXPECT_EQ(ErrorNumber, 75);
+  EXPECT_EQ(ErrorNumber, msg::NotEnoughMemoryComplete);
   ASSERT_EQ(state_->boxes.size(), 1u);
   EXPECT_EQ(state_->boxes[0].text, "There is not enough memory to complete this process.  Sorry...");
   EXPECT_EQ(state_->boxes[0].icon, platform::MessageIcon::Error);
@@ -99,9 +101,9 @@ TEST_F(ServicesTest, AllocHandleFailureSetsMemoryError) {
   SimulateAllocationFailures(1);
   EXPECT_EQ(AllocHandle(128), nullptr);
   EXPECT_NE(MemoryError, 0);
-  EXPECT_EQ(ErrorNumber, 75);
+  EXPECT_EQ(ErrorNumber, msg::NotEnoughMemoryComplete);
   ASSERT_EQ(state_->boxes.size(), 1u);
-  EXPECT_EQ(state_->boxes[0].text, MessageTextOf(75));
+  EXPECT_EQ(state_->boxes[0].text, MessageTextOf(msg::NotEnoughMemoryComplete));
 
   // The next allocation succeeds and clears the indicator; the handle reaches a usable block.
   Handle handle = AllocHandle(128);
@@ -133,7 +135,7 @@ TEST_F(ServicesTest, ValueListIsBuiltAndFreed) {
 
   SimulateAllocationFailures(1);
   EXPECT_EQ(NewValueNode(1.0), nullptr);
-  EXPECT_EQ(ErrorNumber, 75);
+  EXPECT_EQ(ErrorNumber, msg::NotEnoughMemoryComplete);
 }
 
 // ---- String values ------------------------------------------------------------------------------
@@ -177,7 +179,7 @@ TEST_F(ServicesTest, GetStringValueOutOfRange) {
     ErrorNumber = 0;
     MessageText.clear();
     EXPECT_EQ(GetStringValue(n), "??") << n;
-    EXPECT_EQ(ErrorNumber, 302) << n;
+    EXPECT_EQ(ErrorNumber, msg::StringIndexRangeError) << n;
     EXPECT_EQ(MessageText,
               "String index range error.  This error can occur if a string variable (identified with a $ as the "
               "last character in its name) has not been set or it has been set to a non-string value.");
@@ -346,7 +348,7 @@ TEST_F(ServicesTest, FindFileOnPathCountsClipboardWithoutFileAccess) {
   EXPECT_FALSE(FindFileOnPath("CLIPBOARD.TXT"));
 }
 
-TEST_F(ServicesTest, FindFileOnPathSearchesTheFoldersAndStaysWhereFound) {
+TEST_F(ServicesTest, FindFileOnPathSearchesTheFoldersAndKeepsTheWorkingFolder) {
   fs::path start = TempFolder() / "start";
   fs::path first = TempFolder() / "first";
   fs::path second = TempFolder() / "second";
@@ -357,23 +359,23 @@ TEST_F(ServicesTest, FindFileOnPathSearchesTheFoldersAndStaysWhereFound) {
   SearchPath = {first.string(), (TempFolder() / "gone").string(), second.string()};
 
   fs::current_path(start);
-  EXPECT_TRUE(FindFileOnPath("here.txt"));
+  std::string found;
+  EXPECT_TRUE(FindFileOnPath("here.txt", &found));
+  EXPECT_EQ(found, "here.txt");
   EXPECT_EQ(fs::current_path(), start);
 
-  EXPECT_TRUE(FindFileOnPath("there.lkt"));
-  EXPECT_EQ(fs::current_path(), second);
+  // A file found in a search folder comes back with that folder's path; the working folder stays.
+  EXPECT_TRUE(FindFileOnPath("there.lkt", &found));
+  EXPECT_EQ(fs::path(found), second / "there.lkt");
+  EXPECT_EQ(fs::current_path(), start);
 
   // Letter case of the stored name is ignored; the path found has the case on disk.
-  fs::current_path(start);
-  std::string found;
   EXPECT_TRUE(FindFileOnPath("UNITS.TXT", &found));
-  EXPECT_EQ(fs::current_path(), second);
-  EXPECT_EQ(found, "units.txt");
+  EXPECT_EQ(fs::path(found), second / "units.txt");
+  EXPECT_EQ(fs::current_path(), start);
 
-  // Not found: the last folder that could be made current stays current.
-  fs::current_path(start);
   EXPECT_FALSE(FindFileOnPath("nowhere.txt"));
-  EXPECT_EQ(fs::current_path(), second);
+  EXPECT_EQ(fs::current_path(), start);
 
   // A name with a folder part is tried only there.
   fs::current_path(start);

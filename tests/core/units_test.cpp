@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -19,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using platform::HeadlessState;
-using platform::InstallHeadless;
 using platform::MessageIcon;
 
 const std::string ShippedUnitsFile = std::string(QOR_SOURCE_DATA_DIR) + "/UNITS.TXT";
@@ -37,7 +38,7 @@ TDimensionVector Dims(std::map<char, Extended> exponents) {
 class UnitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = &InstallHeadless();
+    headless_ = StartEngine(TEngineOptions::HeadlessOnly()).Headless;
     savedProgramFolder_ = ProgramFolder;
     ErrorNumber = 0;
     MessageHelpContext = 0;
@@ -376,7 +377,7 @@ TEST_F(UnitsTest, MissingFileGivesTheNoticeAndAnEmptyList) {
 
   TDimensionVector e;
   EXPECT_EQ(FindUnit("M", e), 1.0L);
-  EXPECT_EQ(ErrorNumber, 346);
+  EXPECT_EQ(ErrorNumber, msg::NotRecognizedUnitWish);
   EXPECT_EQ(MessageParams[1], "M");
 }
 

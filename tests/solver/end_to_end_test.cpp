@@ -7,6 +7,7 @@
 #include "compiler/compile_driver.h"
 #include "core/function_table.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
@@ -15,9 +16,9 @@
 #include "core/units.h"
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "solver/progress.h"
-#include "solver/solver_install.h"
 #include "solver/solver_numerics.h"
 
 namespace qor {
@@ -26,15 +27,12 @@ namespace {
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = &platform::InstallHeadless();
-    neighbours_ = &InstallHeadlessNeighbours();
-    InstallHeadlessWarnings();
-    ProgramFolder = QOR_SOURCE_DATA_DIR;
-    BuildFunctionTable();
-    BuildSubstanceTable();
-    if (UnitList.Empty()) ReadUnitsFile();
-    CreateMainProgramRecord();
-    InstallSolver();
+    TEngineOptions options;
+    options.DataFolder = QOR_SOURCE_DATA_DIR;
+    options.Constants = false;
+    const TEngine engine = StartEngine(options);
+    headless_ = engine.Headless;
+    neighbours_ = engine.Neighbours;
     ErrorNumber = 0;
     MessageText.clear();
     LastReportedError = 0;
@@ -55,14 +53,12 @@ class EndToEnd : public ::testing::Test {
   // Compiles and solves; returns the error the user would be shown (0 when none).
   std::int32_t Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    CheckOnly = false;
-    CompileProgram(false, true);
+    CompileAndSolve(false);
     return ErrorNumber > 0 ? ErrorNumber : LastReportedError;
   }
   void Check(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    CheckOnly = true;
-    CompileProgram(false, false);
+    CompileAndSolve(true);
     CheckOnly = false;
   }
   Extended Value(const std::string& name) {
@@ -125,11 +121,11 @@ TEST_F(EndToEnd, AVariableHeldAtALimitGives54) {
 TEST_F(EndToEnd, UnbalancedProblemsAreReportedAndNotSolved) {
   SilentMode = true;
   EXPECT_EQ(Solve("x+y=3\r\n"), 100);
-  EXPECT_NE(MessageText.find(MessageTextOf(61)), std::string::npos) << MessageText;
+  EXPECT_NE(MessageText.find(MessageTextOf(msg::UnderspecifiedCannotSolved)), std::string::npos) << MessageText;
   SetUp();
   SilentMode = true;
   EXPECT_EQ(Solve("x+y=3\r\nx-y=1\r\n2*x+y=5\r\n"), 100);
-  EXPECT_NE(MessageText.find(MessageTextOf(62)), std::string::npos) << MessageText;
+  EXPECT_NE(MessageText.find(MessageTextOf(msg::OverspecifiedCannotSolved)), std::string::npos) << MessageText;
   // With boxes: the summary and the Debug question.
   SetUp();
   Solve("x+y=3\r\n");

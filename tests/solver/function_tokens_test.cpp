@@ -1,5 +1,5 @@
 // Built-in functions at run time: calls compiled from equation text and evaluated, and, for the forms the
-// compiler does not write yet, code words laid out as compiler/token_layouts.h gives them.
+// compiler does not write yet, code words laid out as core/postfix_code.h gives them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +8,8 @@
 #include <utility>
 
 #include "compiler/compile_driver.h"
-#include "compiler/token_layouts.h"
+#include "core/message_ids.h"
+#include "core/postfix_code.h"
 #include "core/function_table.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -16,11 +17,13 @@
 #include "core/number_text.h"
 #include "core/problem_model.h"
 #include "core/services.h"
+#include "core/property_object.h"
 #include "core/substance_objects.h"
 #include "core/substance_table.h"
 #include "core/units.h"
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "solver/evaluator.h"
 #include "solver/math_tokens.h"
@@ -51,9 +54,8 @@ std::string Str(const std::string& text, std::int32_t raise = 0) {
 class CompiledTokens : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
-    neighbours_ = &InstallHeadlessNeighbours();
-    InstallHeadlessWarnings();
+    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true, true));
+    neighbours_ = engine.Neighbours;
     ProgramFolder = QOR_SOURCE_DATA_DIR;
     BuildFunctionTable();
     if (SubstanceCount == 0) BuildSubstanceTable();
@@ -307,13 +309,13 @@ TEST_F(HandBuiltTokens, ConvertWithAUnitKnownOnlyAtRunTime) {
   // Both units known when compiling: the folded factor stands.
   EXPECT_EQ(Run("2.5 " + ftText + " " + mText + " #201"), 2.5L);
   Run(atRunTime + " " + ft + " " + kg + " #201");
-  EXPECT_EQ(ErrorNumber, 352);
+  EXPECT_EQ(ErrorNumber, msg::InconsistentUnitsDimensionsDimensions);
 }
 
 TEST_F(HandBuiltTokens, AListWhoseCountExceedsTheStack) {
   EXPECT_EQ(Run("2 5 neg 1 #233"), -5);  // one value is a list too
   Run("2 1 2 5 #233");
-  EXPECT_EQ(ErrorNumber, 9);
+  EXPECT_EQ(ErrorNumber, msg::SyntaxErrorErrorOccur);
 }
 
 TEST_F(CompiledTokens, UnitSystemTestsTheSettings) {
@@ -352,17 +354,17 @@ TEST_F(HandBuiltTokens, StringFunctionsWithIndicesThatNameNoText) {
   EXPECT_EQ(GetStringValue(static_cast<long>(upper)), "??");
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(Run("6 99999 #247"), AtOnce);  // STRINGVAL
-  EXPECT_EQ(ErrorNumber, 563);
+  EXPECT_EQ(ErrorNumber, msg::SyntaxErrorSTRINGVALFunction);
   EXPECT_EQ(Run("6 " + Str(" -3E2 ", layout::RaiseStringArgument) + " #247"), -300);
   EXPECT_EQ(GetStringValue(static_cast<long>(Run("11 " + Str("MiXeD \xC9T\xC9") + " #247"))), "mixed \xE9t\xE9");
 }
 
 TEST_F(HandBuiltTokens, LookupRowCountNamesTheTableAndAsksItsSource) {
   EXPECT_EQ(Run("14 " + Str(" pipes ", layout::RaiseStringArgument) + " #247"), Stopped);
-  EXPECT_EQ(ErrorNumber, 354);
+  EXPECT_EQ(ErrorNumber, msg::LookupTableFileName);
   EXPECT_EQ(MessageParams[1], "PIPES");
   EXPECT_EQ(Run("14 99999 #247"), AtOnce);
-  EXPECT_EQ(ErrorNumber, 581);
+  EXPECT_EQ(ErrorNumber, msg::ErrorEncounteredInterpretingNTABLEROWS);
   SetLookupRowCountSource([](const std::string& name, Extended& rows) {
     rows = name == "PIPES" ? 12 : 0;
     return true;
@@ -429,10 +431,10 @@ TEST_F(HandBuiltTokens, ConditionsOfIfStatements) {
     EXPECT_EQ(ErrorNumber, 0) << c.code;
   }
   EXPECT_EQ(Run("7 2 1 #199"), AtOnce);
-  EXPECT_EQ(ErrorNumber, 380);
+  EXPECT_EQ(ErrorNumber, msg::OnlyUsedLogicalComparisons);
   EXPECT_EQ(MessageHelpContext, 176);
   EXPECT_EQ(Run("1 2 #199"), AtOnce);
-  EXPECT_EQ(ErrorNumber, 89);
+  EXPECT_EQ(ErrorNumber, msg::UnrecognizedBooleanOperatorStatement);
   EXPECT_EQ(MessageHelpContext, 150);
 }
 
@@ -455,7 +457,7 @@ TEST_F(HandBuiltTokens, ErrorAndWarningTextsWithPlaceholders) {
   for (const Case& c : cases) {
     // target, kind 1 (ERROR), text, value; the statement assigns to its target.
     EXPECT_EQ(Run("0 1 " + Str(c.text) + " 1234.5 #198 =", 1), Stopped) << c.text;
-    EXPECT_EQ(ErrorNumber, 100) << c.text;
+    EXPECT_EQ(ErrorNumber, msg::TextInMessageText) << c.text;
     EXPECT_EQ(MessageText, c.shown);
   }
   Run("0 1 " + Str("P XXXE1 kPa") + " 1234.5 #198 =", 1);
@@ -466,14 +468,14 @@ TEST_F(HandBuiltTokens, ErrorAndWarningTextsWithPlaceholders) {
   EXPECT_EQ(MessageText, "Fluid R12 unknown");
   // The message held in a string variable (the text word -1).
   Run("0 1 1 neg " + Str("Level XXXF1 m") + " #198 =", 1);
-  EXPECT_EQ(ErrorNumber, 100);
+  EXPECT_EQ(ErrorNumber, msg::TextInMessageText);
   EXPECT_EQ(MessageText.rfind("Level ", 0), 0u);
 }
 
 TEST_F(HandBuiltTokens, ErrorWithoutTextNamesTheValueAndTheRoutine) {
   Routine("Check");
   EXPECT_EQ(Run("0 1 0 5 #198 =", 1), Stopped);
-  EXPECT_EQ(ErrorNumber, 236);
+  EXPECT_EQ(ErrorNumber, msg::CalculationsHaltedBecauseParameter);
   EXPECT_EQ(MessageParams[1], "5.0000E+00");
   EXPECT_EQ(MessageParams[2], "FUNCTION Check");
   EXPECT_EQ(MessageText,
@@ -519,10 +521,10 @@ TEST_F(HandBuiltTokens, ArrayElementsWithComputedSubscriptsInTheMainProgram) {
   EXPECT_EQ(Run("1 " + x + " 2.6 2 #234"), 7);  // subscripts are rounded
   EXPECT_EQ(Run("1 " + a + " 1 2 3 #234"), -4);
   EXPECT_EQ(Run("1 " + x + " 9 2 #234"), Stopped);
-  EXPECT_EQ(ErrorNumber, 321);
+  EXPECT_EQ(ErrorNumber, msg::NotDefined);
   EXPECT_EQ(MessageParams[1], "X[9]");
   EXPECT_EQ(Run("1 " + x + " 1 #234"), AtOnce);  // no subscript
-  EXPECT_EQ(ErrorNumber, 3);
+  EXPECT_EQ(ErrorNumber, msg::SyntaxError);
 }
 
 TEST_F(HandBuiltTokens, ArrayElementsInsideARoutineAreCreatedAsLocals) {
@@ -537,7 +539,7 @@ TEST_F(HandBuiltTokens, ArrayElementsInsideARoutineAreCreatedAsLocals) {
   TEquationRecord* e = P().Eq("0 1 " + Str("X") + " 3 2 #234 1 + =");
   ClearErrorState();
   EvaluateEquation(e, 1);
-  EXPECT_EQ(ErrorNumber, 37);
+  EXPECT_EQ(ErrorNumber, msg::RightHandSideEquations);
   EXPECT_EQ(MessageParams[1], "X[3]");
   TLocalVariable* created = routine.FirstLocal->Next.get();
   ASSERT_NE(created, nullptr);
@@ -580,9 +582,9 @@ TEST_F(HandBuiltTokens, StackUnderflowOfAnyTokenGivesMessage9) {
   }
   // A call one word short.
   Run("4 2 #249");
-  EXPECT_EQ(ErrorNumber, 9);
+  EXPECT_EQ(ErrorNumber, msg::SyntaxErrorErrorOccur);
   Run("2 1 #250 1 +");
-  EXPECT_EQ(ErrorNumber, 9);
+  EXPECT_EQ(ErrorNumber, msg::SyntaxErrorErrorOccur);
 }
 
 // ---- Complex mode ---------------------------------------------------------------------------------------------
@@ -650,17 +652,17 @@ TEST_F(ComplexTokens, TokensRefusedInComplexMode) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.code), c.result) << c.code;
-    EXPECT_EQ(ErrorNumber, 261) << c.code;
-    EXPECT_EQ(MessageTextOf(261), c.shown);
+    EXPECT_EQ(ErrorNumber, msg::NotImplementedComplexNumbers) << c.code;
+    EXPECT_EQ(MessageTextOf(msg::NotImplementedComplexNumbers), c.shown);
   }
 }
 
 TEST_F(HandBuiltTokens, ComplexFunctionsNeedComplexMode) {
   EXPECT_EQ(Run("3 " + std::string(Z34) + " #202"), AtOnce);
-  EXPECT_EQ(ErrorNumber, 262);
+  EXPECT_EQ(ErrorNumber, msg::RealImagMagnitudeAngle);
   EXPECT_EQ(MessageHelpContext, 207);
   EXPECT_EQ(Run("1 2 90 #203"), AtOnce);
-  EXPECT_EQ(ErrorNumber, 262);
+  EXPECT_EQ(ErrorNumber, msg::RealImagMagnitudeAngle);
   EXPECT_EQ(MessageHelpContext, 0);
 }
 
@@ -771,8 +773,8 @@ TEST_F(PropertyTokens, ATokenWithoutAnObjectGivesMessage328) {
   TEquationRecord* e = P().Eq("5 " + std::to_string(s) + " #209 1 +");
   AddTest(e, 0, 211, 1, s);
   EXPECT_EQ(Eval(e), AtOnce);
-  EXPECT_EQ(ErrorNumber, 328);
-  EXPECT_EQ(MessageTextOf(328), "Unable to calculate properties with nested property functions.");
+  EXPECT_EQ(ErrorNumber, msg::UnableCalculatePropertiesNested);
+  EXPECT_EQ(MessageTextOf(msg::UnableCalculatePropertiesNested), "Unable to calculate properties with nested property functions.");
 }
 
 TEST_F(PropertyTokens, ASubstanceNamedByAStringVariableIsResolvedAtRunTime) {
@@ -793,7 +795,7 @@ TEST_F(PropertyTokens, ASubstanceNamedByAStringVariableIsResolvedAtRunTime) {
 
   fluid.Value = StoreStringValue("Unobtainium");
   EXPECT_EQ(Eval(e), Stopped);
-  EXPECT_EQ(ErrorNumber, 29);
+  EXPECT_EQ(ErrorNumber, msg::NotRecognizedSubstanceName);
   EXPECT_EQ(MessageParams[1], "UNOBTAINIUM");
 }
 

@@ -1,8 +1,9 @@
 // Default answers of the property-object root type.
-#include "properties/property_object.h"
+#include "core/property_object.h"
 
 #include <algorithm>
 
+#include "core/message_ids.h"
 #include "core/messages.h"
 
 namespace qor {
@@ -11,7 +12,7 @@ namespace {
 
 // Message 215, "%%1 data are not available for this substance.", naming the property.
 Extended NotAvailableWithMessage(const char* property) {
-  SetError(215, property);
+  SetError(msg::DataNotAvailableSubstance, property);
   return NotAvailable;
 }
 
