@@ -1,5 +1,6 @@
 // Moist air: saturation, the reference state from every accepted input combination, the limits of wet
 // bulb and dew point, English units, the messages of each operation and the psychrometric chart.
+#include "core/message_ids.h"
 #include "properties/moist_air.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ TEST_F(MoistAirTest, DryAirEnthalpyReferenceValues) {
   // A temperature below absolute zero is refused.
   UnitSettings = CelsiusKPa();
   EXPECT_EQ(TAirH2O::DryAirEnthalpy(-300), 999);
-  EXPECT_EQ(ErrorNumber, 210);
+  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNot);
 }
 
 // ---- The reference state from every accepted combination ----
@@ -465,7 +466,7 @@ TEST_F(MoistAirTest, WetBulbConvergesOverTheChart) {
       for (Extended r : {0.0L, 0.05L, 0.2L, 0.5L, 0.8L, 0.95L, 1.0L}) {
         ErrorNumber = 0;
         const Extended b = Call(&TPropertyObject::WetBulb, T, t, P, p, R, r);
-        if (ErrorNumber == 132) continue;  // no such air: the vapour would exceed the pressure
+        if (ErrorNumber == msg::ComputedWaterVaporPressure) continue;  // no such air: the vapour would exceed the pressure
         EXPECT_EQ(ErrorNumber, 0) << static_cast<double>(t) << " " << static_cast<double>(p) << " "
                                   << static_cast<double>(r);
         EXPECT_LE(b, t);
