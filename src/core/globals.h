@@ -73,6 +73,10 @@ inline TIntegrationSettings IntegrationSettings;
 inline bool ConvertPropertyUnits = false;
 // The program runs as a distributable program.
 inline bool DistributableMode = false;
+// Folders the user chose for the outside fluid-property library (properties/fluid_library.h): the first
+// is the library folder when the fluid text names none; a folder named in the text is used only when it
+// is one of these.
+inline std::vector<std::string> FluidLibraryFolders;
 
 // ---- Property data caches (filled by the property routines; a new user substance row clears its
 // entries, core/substance_table.h) ------------------------------------------------------------------

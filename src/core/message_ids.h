@@ -553,5 +553,6 @@ inline constexpr std::int32_t T1PP1R1045 = 1045;  // ,T=T1,P=P1,R=R1)
 inline constexpr std::int32_t Message1046 = 1046;  // -
 inline constexpr std::int32_t T11047 = 1047;  // ,T=T1)
 inline constexpr std::int32_t Message1048 = 1048;  // -
+inline constexpr std::int32_t PropertiesNotAvailableProperty = 2001;  // The properties of %%1 are not available: the property routines of this substa...
 
 }  // namespace qor::msg

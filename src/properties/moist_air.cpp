@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
@@ -112,20 +113,20 @@ bool SecantSolve(Residual residual, Extended x0, Extended x1, Extended tolerance
   state = SecantState{};
   state.XPrev = x0;
   state.FPrev = residual(x0);
-  if (ErrorNumber > 0 && clearErrors) ErrorNumber = before;
-  if (ErrorNumber > 0) return false;
+  if (HasError() && clearErrors) ErrorNumber = before;
+  if (HasError()) return false;
   x = x1;
   for (int step = 1; step <= 25; ++step) {
     Extended r = residual(x);
-    if (ErrorNumber > 0 && clearErrors && ErrorNumber != 58) {
+    if (HasError() && clearErrors && ErrorNumber != msg::CalculationsCancelledUser) {
       ErrorNumber = before;
       x = (state.XPrev + x) / 2;
       r = residual(x);
     }
-    if (ErrorNumber > 0) return false;
+    if (HasError()) return false;
     if (std::fabs(r) < tolerance) return step <= 24;
     SecantStep(step, x, r, state);
-    if (ErrorNumber > 0) return false;
+    if (HasError()) return false;
     adjust(x);
   }
   return false;
@@ -139,7 +140,7 @@ void NoAdjust(Extended&) {}
 
 Extended MoistSatPressure(Extended t) {
   if (!(t > 0)) {
-    if (ErrorNumber <= 0) SetError(210);
+    if (NoError()) SetError(msg::ThermodynamicFunctionCallNot);
     return 1;
   }
   if (t >= IcePoint) {
@@ -159,9 +160,9 @@ Extended MoistSatTemperature(Extended p, Extended t0) {
   Extended x0 = t0;
   Extended x1 = t0 - 2;
   Extended r0 = MoistSatPressure(x0) - p;
-  for (int step = 1; step <= 26 && ErrorNumber <= 0; ++step) {
+  for (int step = 1; step <= 26 && NoError(); ++step) {
     const Extended r1 = MoistSatPressure(x1) - p;
-    if (ErrorNumber > 0) break;
+    if (HasError()) break;
     if (r1 == r0) break;  // no slope: the secant cannot go on
     const Extended x2 = x1 - r1 * (x1 - x0) / (r1 - r0);
     if (std::fabs(r1) < 1E-7L) return x2;
@@ -169,10 +170,10 @@ Extended MoistSatTemperature(Extended p, Extended t0) {
     x1 = x2;
     r0 = r1;
   }
-  if (ErrorNumber > 0) return x1;
+  if (HasError()) return x1;
   // At the junction of the ice and water curves the secant can cycle between two close points.
   if (std::fabs(x0 - x1) < 1E-4L && std::fabs(x0 - IcePoint) < 1) return (x0 + x1) / 2;
-  SetError(210);
+  SetError(msg::ThermodynamicFunctionCallNot);
   return x1;
 }
 
@@ -188,7 +189,7 @@ Extended TAirH2O::DryAirEnthalpy(Extended t) {
   else
     tK = absolute ? t : t + IcePoint;
   if (tK < 0) {
-    SetError(210);
+    SetError(msg::ThermodynamicFunctionCallNot);
     return 999;
   }
   if (English()) return (DryAirH(tK) - DryAirH(255.3722222222222L)) * 0.42992L;
@@ -206,7 +207,7 @@ Extended TAirH2O::CondensateEnthalpy(Extended t) {
 }
 
 Extended TAirH2O::VaporEnthalpy(Extended t, Extended& psat) {
-  if (ErrorNumber > 0) return 1;
+  if (HasError()) return 1;
   const Extended tK = ToKelvin(t);
   const Extended pKPa = MoistSatPressure(tK);
   psat = FromKPa(pKPa);
@@ -236,7 +237,7 @@ Extended TAirH2O::VaporEntropy(Extended pw, Extended t) {
 Extended TAirH2O::HumRatFromDewPoint(Extended d, Extended p) {
   const Extended ps = SatPressureUser(d);
   if (ps >= p) {
-    SetError(132);
+    SetError(msg::ComputedWaterVaporPressure);
     return NotAvailable;
   }
   return HumRatOfPartialPressure(ps, p);
@@ -245,7 +246,7 @@ Extended TAirH2O::HumRatFromDewPoint(Extended d, Extended p) {
 Extended TAirH2O::HumRatFromWetBulb(Extended t, Extended b, Extended p) {
   const Extended ps = SatPressureUser(b);
   if (ps >= p) {
-    SetError(132);
+    SetError(msg::ComputedWaterVaporPressure);
     return NotAvailable;
   }
   const Extended ws = HumRatOfPartialPressure(ps, p);
@@ -260,12 +261,12 @@ Extended TAirH2O::HumRatFromWetBulb(Extended t, Extended b, Extended p) {
 
 Extended TAirH2O::TempFromHumRatRelHum(Extended p, Extended r, Extended w) {
   if (!(r > 0)) {
-    SetError(383, "Temperature");  // no vapour pressure fixes T when R is 0
+    SetError(msg::FunctionNotConvergeCheck, "Temperature");  // no vapour pressure fixes T when R is 0
     return 0;
   }
   const Extended pws = ToKPa(w * p / (r * (MassRatio + w)));
   const Extended t = MoistSatTemperature(pws, 300);
-  if (ErrorNumber > 0) return 0;
+  if (HasError()) return 0;
   return FromKelvin(t);
 }
 
@@ -315,7 +316,7 @@ Extended TAirH2O::Nested(Extended (TPropertyObject::*operation)(const TPropertyI
 bool TAirH2O::Open(const TPropertyInputs& inputs, std::span<const std::uint32_t> accepted, std::int32_t requiresMessage,
                    const char* name, TMoistState& s) {
   s = TMoistState{};
-  if (ErrorNumber > 0) return false;
+  if (HasError()) return false;
   std::uint32_t mask = 0;
   bool sound = InputCount == 3;
   Extended r = 0, w = 0;
@@ -341,18 +342,18 @@ bool TAirH2O::Open(const TPropertyInputs& inputs, std::span<const std::uint32_t>
   if (sound) sound = std::find(accepted.begin(), accepted.end(), mask) != accepted.end();
   if (!sound) {
     if (requiresMessage == 133) {
-      SetError(133, std::string(name).substr(0, 120));
+      SetError(msg::FunctionRequiresTemperaturePressure, std::string(name).substr(0, 120));
     } else {
       SetError(requiresMessage);
     }
     return false;
   }
   if (s.KnownR && !(r >= 0 && r <= 1)) {
-    SetError(128);
+    SetError(msg::RelativeHumidityValueSupplied);
     return false;
   }
   if (s.KnownW && !(w >= 0)) {
-    SetError(135);
+    SetError(msg::NegativeHumidityRatioEncountered);
     return false;
   }
   return CheckOnly == 0;
@@ -375,21 +376,21 @@ int PositionOf(const TPropertyObject& o, int kind) {
 bool TAirH2O::ResolveMoistState(const char* name, const TPropertyInputs& in, TMoistState& s) {
   if (s.KnownD && s.KnownP) {
     s.W = HumRatFromDewPoint(InputOf(*this, in, KindDewPoint), s.P);
-    s.KnownW = ErrorNumber <= 0;
+    s.KnownW = NoError();
   }
-  if (ErrorNumber > 0) return false;
+  if (HasError()) return false;
   if (s.KnownR && s.KnownW && s.KnownP && !s.KnownT) {
     s.T = TempFromHumRatRelHum(s.P, s.R, s.W);
-    if (ErrorNumber > 0) return false;
+    if (HasError()) return false;
     s.KnownT = true;
   }
   if (s.KnownT && s.KnownP && s.KnownB) {
     s.W = HumRatFromWetBulb(s.T, InputOf(*this, in, KindWetBulb), s.P);
-    if (ErrorNumber > 0) return false;
+    if (HasError()) return false;
     s.KnownW = true;
   }
   if (!(s.KnownT && s.KnownP && (s.KnownR || s.KnownW))) {
-    SetError(133, name);
+    SetError(msg::FunctionRequiresTemperaturePressure, name);
     return false;
   }
   return true;
@@ -409,14 +410,14 @@ Extended TAirH2O::SolveTempForVolume(int position, bool skipCheck, const TProper
   SecantState state;
   Extended t = 0;
   if (!SecantSolve(residual, x0, x0 - 1, 1E-4L, true, state, t, NoAdjust)) {
-    if (ErrorNumber != 58) SetError(383, "Temperature");
+    if (ErrorNumber != msg::CalculationsCancelledUser) SetError(msg::FunctionNotConvergeCheck, "Temperature");
     return NoValue;
   }
   if (!skipCheck) {
     values[static_cast<std::size_t>(position)] = t;
     const Extended r = Nested(&TPropertyObject::RelHum, kinds, values);
     MoistState.R = r;
-    if (ErrorNumber <= 0 && !(r >= 0 && r <= 1)) SetError(383, "Temperature");
+    if (NoError() && !(r >= 0 && r <= 1)) SetError(msg::FunctionNotConvergeCheck, "Temperature");
   }
   return t;
 }
@@ -428,12 +429,12 @@ Extended TAirH2O::SolveRelHumForVolume(Extended v, Extended t, Extended p) {
   SecantState state;
   Extended r = 0;
   if (!SecantSolve(residual, 0.5L, 0.49L, 1E-4L, true, state, r, limit) || !(r >= 0 && r <= 1)) {
-    if (ErrorNumber != 58) SetError(383, "The humidity ratio");
+    if (ErrorNumber != msg::CalculationsCancelledUser) SetError(msg::FunctionNotConvergeCheck, "The humidity ratio");
     return NoValue;
   }
   const Extended pw = r * SatPressureUser(t);
   if (pw >= p) {
-    SetError(132);
+    SetError(msg::ComputedWaterVaporPressure);
     return NotAvailable;
   }
   return HumRatOfPartialPressure(pw, p);
@@ -451,12 +452,12 @@ Extended TAirH2O::SolveTempForWetBulb(const TPropertyInputs& inputs, int positio
   SecantState state;
   Extended t = 0;
   if (SecantSolve(residual, x0, x0 - 1, 1E-4L, true, state, t, raise)) return t;
-  if (ErrorNumber == 58) return NoValue;
+  if (ErrorNumber == msg::CalculationsCancelledUser) return NoValue;
   if (state.FPos > 0 && state.FNeg < 0 && std::fabs(state.XPos - state.XNeg) < 1) {
     ErrorNumber = 0;
     return state.XPos - state.FPos * (state.XPos - state.XNeg) / (state.FPos - state.FNeg);
   }
-  SetError(383, "Temperature");
+  SetError(msg::FunctionNotConvergeCheck, "Temperature");
   return NoValue;
 }
 
@@ -465,12 +466,12 @@ Extended TAirH2O::TemperatureFromEnthalpy(Extended h, Extended p, std::int32_t h
     return Nested(&TPropertyObject::Enthalpy, KindTemperature, t, KindPressure, p, humidityKind, humidity);
   };
   Extended x0 = FromKelvin(298);
-  for (int i = 0; i < 10 && ErrorNumber <= 0 && e(x0) - h < 0; ++i) x0 += 5;
-  if (ErrorNumber > 0) return NotAvailable;
+  for (int i = 0; i < 10 && NoError() && e(x0) - h < 0; ++i) x0 += 5;
+  if (HasError()) return NotAvailable;
   SecantState state;
   Extended t = 0;
   if (!SecantSolve([&](Extended x) { return e(x) - h; }, x0, x0 - 1, 1E-7L, false, state, t, NoAdjust)) {
-    if (ErrorNumber != 58) SetError(383, "Temperature");
+    if (ErrorNumber != msg::CalculationsCancelledUser) SetError(msg::FunctionNotConvergeCheck, "Temperature");
     return NotAvailable;
   }
   return t;
@@ -481,12 +482,12 @@ Extended TAirH2O::TemperatureFromEnthalpy(Extended h, Extended p, std::int32_t h
 Extended TAirH2O::IsIdealGas() { return 1; }
 
 Extended TAirH2O::MolarMass() {
-  SetError(337);
+  SetError(msg::UseFollowingFormulaAir);
   return 28.967L;
 }
 
 Extended TAirH2O::T_crit() {
-  SetError(334);
+  SetError(msg::CriticalPropertiesNotAvailable);
   return NotAvailable;
 }
 Extended TAirH2O::P_crit() { return T_crit(); }
@@ -494,27 +495,27 @@ Extended TAirH2O::v_crit() { return T_crit(); }
 Extended TAirH2O::AcentricFactor() { return T_crit(); }
 
 Extended TAirH2O::Pressure(const TPropertyInputs&) {
-  SetError(134, "Pressure");
+  SetError(msg::FunctionNotImplementedPsychrometrics, "Pressure");
   return -1;
 }
 Extended TAirH2O::Prandtl(const TPropertyInputs&) {
-  SetError(134, "Prandtl");
+  SetError(msg::FunctionNotImplementedPsychrometrics, "Prandtl");
   return NotAvailable;
 }
 Extended TAirH2O::SoundSpeed(const TPropertyInputs&) {
-  SetError(134, "SoundSpeed");
+  SetError(msg::FunctionNotImplementedPsychrometrics, "SoundSpeed");
   return NotAvailable;
 }
 Extended TAirH2O::VolExpCoef(const TPropertyInputs&) {
-  SetError(134, "VolExpCoef");
+  SetError(msg::FunctionNotImplementedPsychrometrics, "VolExpCoef");
   return NotAvailable;
 }
 
 Extended TAirH2O::Temperature(const TPropertyInputs& in) {
   TConvertOn convert;
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   if (PositionOf(*this, KindTemperature) >= 0 && PositionOf(*this, KindTemperature) < InputCount) {
-    SetError(129);
+    SetError(msg::TemperatureFunctionPsychrometricCalculations);
     return NotAvailable;
   }
   TMoistState s;
@@ -544,20 +545,20 @@ Extended TAirH2O::Enthalpy(const TPropertyInputs& in) {
     s.T = Temperature(in);
     s.KnownT = true;
   }
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   if (s.KnownT && s.KnownB) {
     s.W = HumRatFromWetBulb(s.T, InputOf(*this, in, KindWetBulb), s.P);
     s.KnownW = true;
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
   }
   if (s.KnownR && s.KnownW && !s.KnownT) {
     s.T = TempFromHumRatRelHum(s.P, s.R, s.W);
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
   }
   if (!s.KnownW) {
     const Extended pw = s.R * SatPressureUser(s.T);
     if (pw >= s.P) {
-      SetError(132);
+      SetError(msg::ComputedWaterVaporPressure);
       return NotAvailable;
     }
     s.W = HumRatOfPartialPressure(pw, s.P);
@@ -576,13 +577,13 @@ Extended TAirH2O::IntEnergy(const TPropertyInputs& in) {
     h = InputOf(*this, in, KindEnthalpy);
     s.T = Temperature(in);
   }
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   if (!s.KnownW) s.W = HumRat(in);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   const Extended pw = PartialPressure(s.W, s.P);
   const Extended pa = s.P - pw;
   if (pw >= s.P) {
-    SetError(132);
+    SetError(msg::ComputedWaterVaporPressure);
     return NotAvailable;
   }
   Extended t = ToKelvin(s.T);
@@ -606,7 +607,7 @@ Extended TAirH2O::Volume(const TPropertyInputs& in) {
   }
   MoistState = s;
   if (pw >= s.P) {
-    SetError(132);
+    SetError(msg::ComputedWaterVaporPressure);
     return NotAvailable;
   }
   Extended v = UniversalGasConstant * ToKelvin(s.T) / ToKPa(s.P - pw);
@@ -623,7 +624,7 @@ Extended TAirH2O::Entropy(const TPropertyInputs& in) {
   MoistState = s;
   Extended pw = s.KnownW ? PartialPressure(s.W, s.P) : s.R * SatPressureUser(s.T);
   if (pw >= s.P) {
-    SetError(132);
+    SetError(msg::ComputedWaterVaporPressure);
     return NotAvailable;
   }
   if (!s.KnownW) s.W = HumRatOfPartialPressure(pw, s.P);
@@ -633,7 +634,7 @@ Extended TAirH2O::Entropy(const TPropertyInputs& in) {
   air.InputKinds = {KindTemperature, KindPressure, 0};
   air.CheckOnly = 0;
   const Extended sa = air.Entropy(TPropertyInputs{s.T, s.P - pw, 0});
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   return sa + WaterTerm(s.W, sv);
 }
 
@@ -647,13 +648,13 @@ Extended TAirH2O::SpecificHeatOf(bool constantPressure, const TPropertyInputs& i
   if (s.KnownR && !s.KnownW) {
     const Extended pw = s.R * SatPressureUser(s.T);
     if (pw >= s.P) {
-      SetError(132);
+      SetError(msg::ComputedWaterVaporPressure);
       return NotAvailable;
     }
     s.W = HumRatOfPartialPressure(pw, s.P);
   }
   for (std::size_t i = 0; i < 3; ++i) {
-    if (kinds[i] == KindRelativeHumidity || kinds[i] == KindWetBulb) {
+    if (kinds[i] == KindRelativeHumidity || kinds[i] == KindWetBulb || kinds[i] == KindDewPoint) {
       kinds[i] = KindHumidityRatio;
       values[i] = s.W;
     }
@@ -664,7 +665,7 @@ Extended TAirH2O::SpecificHeatOf(bool constantPressure, const TPropertyInputs& i
   const Extended up = Nested(operation, kinds, values);
   values[tPosition] = s.T - 1;
   const Extended down = Nested(operation, kinds, values);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   return (up - down) / 2;
 }
 
@@ -681,7 +682,7 @@ Extended TAirH2O::TransportOf(bool viscosity, const TPropertyInputs& in) {
   if (!s.KnownW) {
     const Extended pw = s.R * SatPressureUser(s.T);
     if (pw >= s.P) {
-      SetError(132);
+      SetError(msg::ComputedWaterVaporPressure);
       return NotAvailable;
     }
     s.W = HumRatOfPartialPressure(pw, s.P);
@@ -689,7 +690,7 @@ Extended TAirH2O::TransportOf(bool viscosity, const TPropertyInputs& in) {
   const Extended x = s.W > 1E-6L ? s.W / (1 + s.W) : 0;
   const Extended pw = PartialPressure(s.W, s.P);
   if (pw >= s.P) {
-    SetError(132);
+    SetError(msg::ComputedWaterVaporPressure);
     return NotAvailable;
   }
   auto valueAtT = [&](TAir& gas) {
@@ -706,7 +707,7 @@ Extended TAirH2O::TransportOf(bool viscosity, const TPropertyInputs& in) {
   }
   TAir air;
   const Extended ya = valueAtT(air);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   const Extended phi1 = viscosity ? 0.839L : 0.8153L;
   const Extended phi2 = viscosity ? 0.7438L : 0.7257L;
   return (1 - x) * ya / ((1 - x) + phi1 * x) + x * yw / (x + phi2 * (1 - x));
@@ -722,7 +723,7 @@ Extended TAirH2O::WetBulb(const TPropertyInputs& in) {
   if (s.KnownD) {
     s.W = HumRatFromDewPoint(InputOf(*this, in, KindDewPoint), s.P);
     s.KnownW = true;
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
   }
   Extended h = s.Knownh ? InputOf(*this, in, KindEnthalpy) : 0;
   if (s.KnownT && s.Knownh) {
@@ -732,7 +733,7 @@ Extended TAirH2O::WetBulb(const TPropertyInputs& in) {
   }
   if (s.KnownR && s.KnownW && !s.KnownT && !s.Knownh) {
     s.T = TempFromHumRatRelHum(s.P, s.R, s.W);
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
     s.KnownT = true;
   }
   // From here the state is T or h, P, and W or R.
@@ -745,19 +746,19 @@ Extended TAirH2O::WetBulb(const TPropertyInputs& in) {
   } else {
     x0 = FromKelvin(298);
   }
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   if (!s.KnownW) {
     if (s.KnownT) {
       const Extended pw = s.R * SatPressureUser(s.T);
       if (pw >= s.P) {
-        SetError(132);
+        SetError(msg::ComputedWaterVaporPressure);
         return NotAvailable;
       }
       s.W = HumRatOfPartialPressure(pw, s.P);
     } else {
       s.W = Nested(&TPropertyObject::HumRat, KindEnthalpy, h, KindPressure, s.P, KindRelativeHumidity, s.R);
     }
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
   }
   const Extended pKPa = ToKPa(s.P);
   const Extended tenK = English() ? 18 : 10;
@@ -776,17 +777,53 @@ Extended TAirH2O::WetBulb(const TPropertyInputs& in) {
   state.XPrev = a;
   Extended x = x0 - 1;
   bool solved = false;
-  for (int step = 1; step <= 25 && ErrorNumber <= 0; ++step) {
+  for (int step = 1; step <= 25 && NoError(); ++step) {
     const Extended r = residual(x);
-    if (ErrorNumber > 0) break;
+    if (HasError()) break;
     if (std::fabs(r) < 1E-7L) {
       solved = step <= 24;
       break;
     }
     SecantStep(step, x, r, state);
   }
+  if (!solved && ErrorNumber != msg::CalculationsCancelledUser) {
+    ErrorNumber = 0;  // a failed evaluation far from the root
+    // The condensate's enthalpy jumps by the heat of fusion at 0 C, and so does the residual; near 0 C
+    // the secant can keep landing on the wrong side of the jump. The residual falls with x: bracket the
+    // root by 1 K steps from the start value and bisect. Where the sign changes across the jump itself
+    // the bisection closes on 0 C, the bulb at the freezing point with its water partly frozen.
+    const Extended step = English() ? 1.8L : 1;
+    Extended hi = x0, lo = x0;
+    Extended rHi = residual(hi);
+    Extended rLo = rHi;
+    for (int i = 0; i < 200 && NoError() && rHi > 0; ++i) {
+      lo = hi;
+      rLo = rHi;
+      hi += step;
+      rHi = residual(hi);
+    }
+    for (int i = 0; i < 200 && NoError() && rLo <= 0; ++i) {
+      hi = lo;
+      rHi = rLo;
+      lo -= step;
+      rLo = residual(lo);
+    }
+    if (NoError() && rLo > 0 && rHi <= 0) {
+      for (int i = 0; i < 200 && hi - lo > 1E-10L; ++i) {
+        Extended mid = (lo + hi) / 2;
+        const Extended r = residual(mid);
+        if (std::fabs(r) < 1E-7L) {
+          lo = hi = mid;
+          break;
+        }
+        (r > 0 ? lo : hi) = mid;
+      }
+      x = (lo + hi) / 2;
+      solved = NoError();
+    }
+  }
   if (!solved) {
-    if (ErrorNumber != 58) SetError(145);
+    if (ErrorNumber != msg::CalculationsCancelledUser) SetError(msg::WetbulbFunctionNotConverge);
     return NotAvailable;
   }
   if (s.KnownT) x = std::min(x, s.T);
@@ -800,27 +837,27 @@ Extended TAirH2O::DewPoint(const TPropertyInputs& in) {
   const int vPosition = PositionOf(*this, KindSpecificVolume);
   if (vPosition >= 0) {
     s.T = SolveTempForVolume(vPosition, s.KnownR, in, FromKelvin(298), in[static_cast<std::size_t>(vPosition)]);
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
     s.KnownT = true;
   }
   if (s.KnownT && s.KnownB) {
     s.W = HumRatFromWetBulb(s.T, InputOf(*this, in, KindWetBulb), s.P);
     s.KnownW = true;
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
   }
   if (!s.KnownT && s.KnownR && s.KnownW) {
     s.T = TempFromHumRatRelHum(s.P, s.R, s.W);
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
     s.KnownT = true;
   }
   const Extended pw = s.KnownW ? PartialPressure(s.W, s.P) : s.R * SatPressureUser(s.T);
   if (pw >= s.P) {
-    SetError(132);
+    SetError(msg::ComputedWaterVaporPressure);
     return NotAvailable;
   }
   const Extended tK = ToKelvin(s.T);
   const Extended td = MoistSatTemperature(ToKPa(pw), tK - 5);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   return FromKelvin(std::min(td, tK));
 }
 
@@ -831,7 +868,7 @@ Extended TAirH2O::HumRat(const TPropertyInputs& in) {
   const int vPosition = PositionOf(*this, KindSpecificVolume);
   if (vPosition >= 0 && s.KnownR) {
     s.T = SolveTempForVolume(vPosition, true, in, FromKelvin(298), in[static_cast<std::size_t>(vPosition)]);
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
     s.KnownT = true;
   }
   if (s.KnownD) return HumRatFromDewPoint(InputOf(*this, in, KindDewPoint), s.P);
@@ -839,14 +876,14 @@ Extended TAirH2O::HumRat(const TPropertyInputs& in) {
     return SolveRelHumForVolume(in[static_cast<std::size_t>(vPosition)], s.T, s.P);
   if ((s.KnownB || s.Knownh) && s.KnownR) {
     s.T = Temperature(in);
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
     s.KnownT = true;
   }
   if (s.Knownh && s.KnownT && !s.KnownR) return HumRatFromEnthalpy(InputOf(*this, in, KindEnthalpy), s.T);
   if (s.KnownR) {
     const Extended pw = s.R * SatPressureUser(s.T);
     if (pw >= s.P) {
-      SetError(132);
+      SetError(msg::ComputedWaterVaporPressure);
       return NotAvailable;
     }
     return HumRatOfPartialPressure(pw, s.P);
@@ -856,10 +893,10 @@ Extended TAirH2O::HumRat(const TPropertyInputs& in) {
 
 Extended TAirH2O::RelHum(const TPropertyInputs& in) {
   TConvertOn convert;
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   const int rPosition = PositionOf(*this, KindRelativeHumidity);
   if (rPosition >= 0 && rPosition < InputCount) {
-    SetError(203);
+    SetError(msg::OneIndependentVariablesSame);
     return NotAvailable;
   }
   TMoistState s;
@@ -867,35 +904,35 @@ Extended TAirH2O::RelHum(const TPropertyInputs& in) {
   if (s.KnownD) {
     s.W = HumRatFromDewPoint(InputOf(*this, in, KindDewPoint), s.P);
     s.KnownW = true;
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
   }
   const int vPosition = PositionOf(*this, KindSpecificVolume);
   if (vPosition >= 0 && s.KnownT) {
     s.W = HumRat(in);
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
     s.KnownW = true;
   } else if (vPosition >= 0) {
     s.T = SolveTempForVolume(vPosition, false, in, FromKelvin(298), in[static_cast<std::size_t>(vPosition)]);
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
     s.KnownT = true;
   }
   if (s.Knownh && s.KnownT) s.W = HumRatFromEnthalpy(InputOf(*this, in, KindEnthalpy), s.T);
   if (!s.KnownT) {  // h or B with P and W
     s.T = Temperature(in);
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
     s.KnownT = true;
   } else if (s.KnownB) {
     s.W = HumRatFromWetBulb(s.T, InputOf(*this, in, KindWetBulb), s.P);
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
   }
   Extended ps = 0;
   Extended unused = 0;
   ps = SatPressureUser(s.T);
   VaporEnthalpy(s.T, unused);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   const Extended pw = PartialPressure(s.W, s.P);
   if (pw >= s.P) {
-    SetError(132);
+    SetError(msg::ComputedWaterVaporPressure);
     return NotAvailable;
   }
   return pw / ps;
@@ -949,7 +986,7 @@ void TAirH2O::PropertyPlotCurves(std::int32_t kind, std::int32_t& status, std::s
       for (int i = 0; i <= 18; ++i) {
         const Extended t = FromKelvin(PlotTMin + (PlotTMax - PlotTMin) * i / 18);
         const Extended w = humRatAt(KindTemperature, t, KindRelativeHumidity, r);
-        if (ErrorNumber > 0) break;
+        if (HasError()) break;
         xPoints[static_cast<std::size_t>(i)] = t;
         yPoints[static_cast<std::size_t>(i)] = w;
         pointCount = i + 1;
@@ -965,16 +1002,16 @@ void TAirH2O::PropertyPlotCurves(std::int32_t kind, std::int32_t& status, std::s
       xPoints[0] = b;
       yPoints[0] = humRatAt(KindTemperature, b, KindRelativeHumidity, 1);
       pointCount = 1;
-      for (int k = 10; k >= 0 && ErrorNumber <= 0; --k) {
+      for (int k = 10; k >= 0 && NoError(); --k) {
         const Extended r = k / 10.0L;
         const Extended t = Nested(&TPropertyObject::Temperature, KindRelativeHumidity, r, KindWetBulb, b,
                                   KindPressure, p);
-        const bool failed = ErrorNumber > 0;
+        const bool failed = HasError();
         const Extended w = failed ? NoValue : humRatAt(KindRelativeHumidity, r, KindWetBulb, b);
         const auto n = static_cast<std::size_t>(pointCount);
         xPoints[n] = failed ? NoValue : t;
         yPoints[n] = w;
-        if (ErrorNumber > 0) break;  // the point that failed is not counted
+        if (HasError()) break;  // the point that failed is not counted
         ++pointCount;
         if (t > value(9) + 10) break;
       }
@@ -990,9 +1027,9 @@ void TAirH2O::PropertyPlotCurves(std::int32_t kind, std::int32_t& status, std::s
         const Extended r = k / 10.0L;
         const Extended t = Nested(&TPropertyObject::Temperature, KindRelativeHumidity, r, KindSpecificVolume, v,
                                   KindPressure, p);
-        if (ErrorNumber > 0) break;
+        if (HasError()) break;
         const Extended w = humRatAt(KindRelativeHumidity, r, KindSpecificVolume, v);
-        if (ErrorNumber > 0) break;
+        if (HasError()) break;
         xPoints[static_cast<std::size_t>(pointCount)] = t;
         yPoints[static_cast<std::size_t>(pointCount)] = w;
         ++pointCount;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/substance_table.h"
 
@@ -12,10 +13,10 @@ namespace qor {
 TMHEFileFluid::TMHEFileFluid(std::int32_t row) : SetNumber(row) {}
 
 Extended TNotBuiltSubstance::Refuse() {
-  if (ErrorNumber <= 0) {
+  if (NoError()) {
     const bool known = SubstanceRow >= 0 && SubstanceRow < SubstanceTableRows;
     const std::string& name = known ? SubstanceTable[static_cast<std::size_t>(SubstanceRow)].Name : std::string();
-    SetError(SubstanceNotBuiltMessage, name.empty() ? std::string(ClassName()) : name);
+    SetError(msg::PropertiesNotAvailableProperty, name.empty() ? std::string(ClassName()) : name);
     MessageHelpContext = HelpContext;
   }
   return NotAvailable;

@@ -1,5 +1,5 @@
 // The substance classes named by the substance table whose property routines are not built yet. Each
-// derives from TNotBuiltSubstance, which refuses every operation with message 2001 naming the substance,
+// derives from TNotBuiltSubstance, which refuses every operation with a message naming the substance,
 // so that such a call is an error and never a placeholder value. A class that gets its real
 // implementation moves to its own file and its line here is removed.
 #pragma once
@@ -15,10 +15,7 @@
 
 namespace qor {
 
-// Message: "The properties of %%1 are not available: ... not built yet."
-inline constexpr std::int32_t SubstanceNotBuiltMessage = 2001;
-
-// The one check of the substances not built yet: every operation sets message 2001 with the substance's
+// The one check of the substances not built yet: every operation sets msg::PropertiesNotAvailableProperty with the substance's
 // name and returns -999, also during the compiler's check call.
 class TNotBuiltSubstance : public TPropertyObject {
  public:

@@ -114,8 +114,8 @@ TEST(PropertyObjectRoot, SubstanceNotBuiltRefusesEveryOperationNamingIt) {
       fluid.CheckOnly = checkOnly;
       ErrorNumber = 0;
       EXPECT_EQ(slot.call(asRoot, {25, 500, 0}), -999.0L);
-      EXPECT_EQ(ErrorNumber, 2001);
-      EXPECT_EQ(MessageTextOf(2001),
+      EXPECT_EQ(ErrorNumber, msg::PropertiesNotAvailableProperty);
+      EXPECT_EQ(MessageTextOf(msg::PropertiesNotAvailableProperty),
                 "The properties of R11 are not available: the property routines of this substance are not built "
                 "yet.");
     }
@@ -125,7 +125,7 @@ TEST(PropertyObjectRoot, SubstanceNotBuiltRefusesEveryOperationNamingIt) {
   std::vector<Extended> x, y;
   ErrorNumber = 0;
   fluid.PropertyPlotCurves(51, status, values, points, x, y);
-  EXPECT_EQ(ErrorNumber, 2001);
+  EXPECT_EQ(ErrorNumber, msg::PropertiesNotAvailableProperty);
   EXPECT_EQ(points, 0);
   ErrorNumber = 0;
 }
