@@ -22,6 +22,20 @@ namespace qor {
 
 namespace {
 
+// The first equation of the unit whose code names no variable, or nil.
+const TEquationRecord* FirstEquationWithoutVariable(const TModuleRecord& unit) {
+  for (const TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get()) {
+    bool variable = false;
+    for (std::int32_t i = 1; i <= e->CodeCount && i <= e->Code.Slots() && !variable; ++i) {
+      const std::int32_t word = e->Code[i];
+      if (word == CodeVariable || word == CodeImagVariable) variable = true;
+      if (CodeTakesOperand(word)) ++i;
+    }
+    if (!variable && e->CodeCount > 0) return e;
+  }
+  return nullptr;
+}
+
 std::uint32_t TickCount() {
   platform::Services& services = platform::CurrentServices();
   return services.tickCount ? services.tickCount() : 0;
@@ -341,7 +355,19 @@ void CompileEquations(TCompileState& state) {
       ReportCompileError(state);
     } else {
       SolutionCurrent = true;
-      if (CurrentModule != nullptr && CurrentModule->SortedCount > 0) {
+      if (CurrentModule != nullptr && CurrentModule->SortedCount == 0) {
+        // Equations but no variable at all ("1 = 2"): nothing can be solved or checked, and saying
+        // nothing would pass the text as correct.
+        if (const TEquationRecord* e = FirstEquationWithoutVariable(*CurrentModule)) {
+          ErrorNumber = 21;
+          StatementPosition = e->TextStart;
+          StatementEnd = e->TextEnd;
+          CompileLineCount = e->Line;
+          CurrentModule->ProblemEquation = const_cast<TEquationRecord*>(e);
+          ReportCompileError(state);
+          SolutionCurrent = false;
+        }
+      } else if (CurrentModule != nullptr && CurrentModule->SortedCount > 0) {
         SortVariableNames(1, CurrentModule->SortedCount);
         if (state.SolveCommand) {
           SolverInterface().SetupIntegralTable();

@@ -69,7 +69,9 @@ bool PlainSolve() {
   if (ErrorNumber > 0) return false;
   CurrentRun = 0;
   SolveProgramUnit();
-  if (ErrorNumber == 57 || ErrorNumber == 19) {
+  // The question about the failing block needs someone to answer it. Without boxes the message
+  // itself is the report; it is never turned into a cancel.
+  if ((ErrorNumber == 57 || ErrorNumber == 19) && !SilentMode) {
     std::string text;
     GetMessageText(0, ErrorNumber, text);
     const int answer = ShowMessageBox(text, MsgErrorYesNo, true);
@@ -115,7 +117,8 @@ void SolveCompiled(TCompileState& state) {
         return;
       }
     }
-    if (ErrorNumber <= 0) CheckConstrainedEquations(false);
+    // Without boxes a constrained result stays an error: nobody is there to be told about it.
+    if (ErrorNumber <= 0) CheckConstrainedEquations(SilentMode);
     if (ErrorNumber != 0) ReportSolveError();
   } else {
     if (!ReportUnbalanced()) return;
