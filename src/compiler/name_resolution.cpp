@@ -660,6 +660,12 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
     failedCall();
     return;
   }
+  // A name ending in "#" names a constant of the constants list; one that is not there (the list is
+  // missing or the name misspelt) must not become an unknown that the solver then sets freely.
+  if (!upper.empty() && upper.back() == '#') {
+    SetError(378, name);
+    return;
+  }
   if (CurrentRoutine > 0) {
     CompileLocal(text, position, start, i, nonConstant, maxLength, window);
   } else {
