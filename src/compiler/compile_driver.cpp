@@ -300,6 +300,8 @@ void CompileEquations(TCompileState& state) {
   freeze.Freeze(!LoadingLibrary);
   try {
     CompileBuffer = editor != nullptr ? editor->Text() : std::string();
+    // A text whose length does not fit the buffer length is refused like a copy that cannot be made.
+    if (CompileBuffer.size() > MaxEquationsTextLength) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     ReleaseCompileBuffer();
     freeze.Release();
