@@ -49,7 +49,7 @@ void CompileFresh(benchmark::State& state, bool arrays) {
     qor::ReusableEquations.Clear();
     qor::CreateMainProgramRecord();
     state.ResumeTiming();
-    const std::int32_t error = qor::CompileProgram(false, false);
+    const std::int32_t error = qor::CompileProgram(false, false).Result;
     if (error != 0) state.SkipWithError("compile failed");
   }
   state.SetItemsProcessed(state.iterations() * 10000);
@@ -60,9 +60,9 @@ void CompileFreshScalars(benchmark::State& state) { CompileFresh(state, false); 
 
 void RecompileUnchanged(benchmark::State& state) {
   Setup(Text(true));
-  if (qor::CompileProgram(false, false) != 0) state.SkipWithError("compile failed");
+  if (qor::CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
   for (auto _ : state) {
-    const std::int32_t error = qor::CompileProgram(false, false);
+    const std::int32_t error = qor::CompileProgram(false, false).Result;
     if (error != 0) state.SkipWithError("compile failed");
   }
   state.SetItemsProcessed(state.iterations() * 10000);

@@ -11,7 +11,7 @@
 #include "compiler/compile_state.h"
 #include "compiler/compiling_window.h"
 #include "compiler/postfix.h"
-#include "compiler/solver_interface.h"
+#include "core/solver_interface.h"
 #include "core/function_table.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -86,7 +86,7 @@ class CompilerTest : public ::testing::Test {
   std::int32_t Compile(const std::string& text, bool check = true) {
     neighbours_->Editor.SetText(text);
     CheckOnly = check;
-    return CompileProgram(false, !check);
+    return CompileProgram(false, !check).Result;
   }
 
   static TVariableInfo* Var(const std::string& name) {

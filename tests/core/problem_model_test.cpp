@@ -9,7 +9,7 @@
 #include "core/problem_reset.h"
 #include "core/services.h"
 #include "platform/headless.h"
-#include "properties/property_object.h"
+#include "core/property_object.h"
 
 namespace qor {
 namespace {

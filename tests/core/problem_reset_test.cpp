@@ -8,7 +8,7 @@
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "platform/headless.h"
-#include "properties/property_object.h"
+#include "core/property_object.h"
 
 namespace qor {
 namespace {

@@ -346,7 +346,7 @@ TEST_F(ServicesTest, FindFileOnPathCountsClipboardWithoutFileAccess) {
   EXPECT_FALSE(FindFileOnPath("CLIPBOARD.TXT"));
 }
 
-TEST_F(ServicesTest, FindFileOnPathSearchesTheFoldersAndStaysWhereFound) {
+TEST_F(ServicesTest, FindFileOnPathSearchesTheFoldersAndKeepsTheWorkingFolder) {
   fs::path start = TempFolder() / "start";
   fs::path first = TempFolder() / "first";
   fs::path second = TempFolder() / "second";
@@ -357,23 +357,23 @@ TEST_F(ServicesTest, FindFileOnPathSearchesTheFoldersAndStaysWhereFound) {
   SearchPath = {first.string(), (TempFolder() / "gone").string(), second.string()};
 
   fs::current_path(start);
-  EXPECT_TRUE(FindFileOnPath("here.txt"));
+  std::string found;
+  EXPECT_TRUE(FindFileOnPath("here.txt", &found));
+  EXPECT_EQ(found, "here.txt");
   EXPECT_EQ(fs::current_path(), start);
 
-  EXPECT_TRUE(FindFileOnPath("there.lkt"));
-  EXPECT_EQ(fs::current_path(), second);
+  // A file found in a search folder comes back with that folder's path; the working folder stays.
+  EXPECT_TRUE(FindFileOnPath("there.lkt", &found));
+  EXPECT_EQ(fs::path(found), second / "there.lkt");
+  EXPECT_EQ(fs::current_path(), start);
 
   // Letter case of the stored name is ignored; the path found has the case on disk.
-  fs::current_path(start);
-  std::string found;
   EXPECT_TRUE(FindFileOnPath("UNITS.TXT", &found));
-  EXPECT_EQ(fs::current_path(), second);
-  EXPECT_EQ(found, "units.txt");
+  EXPECT_EQ(fs::path(found), second / "units.txt");
+  EXPECT_EQ(fs::current_path(), start);
 
-  // Not found: the last folder that could be made current stays current.
-  fs::current_path(start);
   EXPECT_FALSE(FindFileOnPath("nowhere.txt"));
-  EXPECT_EQ(fs::current_path(), second);
+  EXPECT_EQ(fs::current_path(), start);
 
   // A name with a folder part is tried only there.
   fs::current_path(start);

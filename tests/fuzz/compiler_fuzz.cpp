@@ -7,7 +7,7 @@
 
 #include "compiler/compile_driver.h"
 #include "compiler/constants_list.h"
-#include "compiler/solver_interface.h"
+#include "core/solver_interface.h"
 #include "core/function_table.h"
 #include "core/globals.h"
 #include "core/neighbours.h"

@@ -6,7 +6,7 @@
 
 #include "core/globals.h"
 #include "core/property_units.h"
-#include "core/substance_objects.h"
+#include "properties/substance_factory.h"
 #include "core/substance_table.h"
 #include "platform/headless.h"
 #include "properties/steam_object.h"
@@ -31,9 +31,7 @@ class SteamFactoryTest : public ::testing::Test {
     ErrorNumber = 0;
   }
   static std::unique_ptr<TPropertyObject> Create(std::int32_t row) {
-    TPropertyObject* object = nullptr;
-    CreateSubstanceObject(row, object);
-    return std::unique_ptr<TPropertyObject>(object);
+    return CreateSubstanceObject(row);
   }
 };
 
