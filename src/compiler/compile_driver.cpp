@@ -152,11 +152,19 @@ void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement) {
 // ---- Entries -------------------------------------------------------------------------------------
 
 // The outcome of a compile from the error state it left.
-static TCompileOutcome CompileOutcome(bool solveCommand) {
+static TCompileOutcome CompileOutcome(bool showCheckResult, bool solveCommand) {
   TCompileOutcome outcome;
   outcome.Result = ErrorNumber;
   std::int32_t error = ErrorNumber > 0 ? ErrorNumber : LastReportedError;
   if (error <= 0) return outcome;
+  if (error == 100 && ErrorNumber == 100 && CheckOnly && showCheckResult) {
+    // The summary of a Check: a failure only when equations and variables do not balance.
+    outcome.Summary = MessageText;
+    if (DegreesOfFreedom == 0) return outcome;
+    outcome.MessageId = DegreesOfFreedom > 0 ? 61 : 62;
+    outcome.Text = "The problem" + MessageTextOf(outcome.MessageId);
+    return outcome;
+  }
   if (error == LastReportedError && !LastReportedText.empty()) {
     outcome.Text = LastReportedText;
   } else if (error == 100 || error == 900) {
@@ -186,7 +194,7 @@ TCompileOutcome CompileProgram(bool showCheckResult, bool solveCommand) {
     CompileEquations(state);
   }
   std::erase_if(ReferenceDirectives, [](const TReferenceDirective& d) { return !d.Confirmed; });
-  return CompileOutcome(solveCommand);
+  return CompileOutcome(showCheckResult, solveCommand);
 }
 
 void CheckIfNeeded(bool update) {

@@ -1,7 +1,6 @@
 #include "core/services.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <optional>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -591,7 +591,7 @@ int ReadFileText(const std::string& path, std::string& data, std::size_t limit) 
   if (file == nullptr) return IoCodeOfErrno(errno);
   int code = 0;
   try {
-    std::array<char, 65536> buffer{};
+    std::vector<char> buffer(std::size_t{1} << 20);
     for (;;) {
       const std::size_t want = std::min(buffer.size(), limit + 1 - data.size());
       const std::size_t got = std::fread(buffer.data(), 1, want, file);
