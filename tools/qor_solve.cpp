@@ -139,12 +139,8 @@ bool ReadEquationsFile(const std::string& file, std::string& text) {
     std::fprintf(stderr, "error 374: %s\n", ("File " + file + " was not found.").c_str());
     return false;
   }
-  int code = 0;
-  if (fs::is_regular_file(status) && fs::file_size(file, ec) > qor::MaxEquationsTextLength && !ec) {
-    text.assign(qor::MaxEquationsTextLength + 1, ' ');
-  } else {
-    code = qor::ReadFileText(file, text, qor::MaxEquationsTextLength);
-  }
+  const bool tooLong = fs::is_regular_file(status) && fs::file_size(file, ec) > qor::MaxEquationsTextLength && !ec;
+  const int code = tooLong ? 0 : qor::ReadFileText(file, text, qor::MaxEquationsTextLength);
   if (code != 0) {
     std::string message;
     qor::MessageParams[1] = std::to_string(code);
@@ -152,7 +148,7 @@ bool ReadEquationsFile(const std::string& file, std::string& text) {
     std::fprintf(stderr, "error %d: %s\n", code == qor::IoAccessDenied ? 388 : 389, message.c_str());
     return false;
   }
-  if (text.size() > qor::MaxEquationsTextLength) {
+  if (tooLong || text.size() > qor::MaxEquationsTextLength) {
     text.clear();
     text.shrink_to_fit();
     std::fprintf(stderr, "error 75: %s\n", qor::MessageTextOf(75).c_str());

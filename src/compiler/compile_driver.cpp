@@ -222,6 +222,7 @@ void CompileEquations(TCompileState& state) {
   TEquationEditor* editor = Editor();
 
   // 1-4: compile state, warnings, lists.
+  CutNameSources.clear();
   state.CommentOffset = 0;
   WarningsIssued = false;
   SetupForWarnings();

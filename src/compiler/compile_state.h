@@ -52,6 +52,11 @@ inline std::int32_t CompileBufferLength = 0;
 // of the text section of a problem file).
 inline constexpr std::size_t MaxEquationsTextLength = 2147483646;
 
+// ---- Names cut to 30 characters ----------------------------------------------------------------------
+// The variable names of this compile that reach the 30-character cut: the cut name (upper case) to the
+// name as written. Two different names with the same cut would silently be one variable.
+inline std::unordered_map<std::string, std::string> CutNameSources;
+
 // ---- Records of the previous compile ----------------------------------------------------------------
 // The equation records of the previous compile of the unit (or routine) being compiled, in their old
 // order, from which a statement whose text is unchanged takes its record instead of being translated
