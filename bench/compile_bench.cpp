@@ -76,7 +76,7 @@ void CompileSum100k(benchmark::State& state) {
     qor::ReusableEquations.Clear();
     qor::CreateMainProgramRecord();
     state.ResumeTiming();
-    const std::int32_t error = qor::CompileProgram(false, false);
+    const std::int32_t error = qor::CompileProgram(false, false).Result;
     if (error != 0) state.SkipWithError("compile failed");
   }
   state.SetItemsProcessed(state.iterations() * 100000);
