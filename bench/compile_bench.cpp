@@ -15,6 +15,7 @@
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace {
@@ -29,10 +30,9 @@ std::string Text(bool arrays) {
 }
 
 qor::THeadlessNeighbours& Setup(const std::string& text) {
-  qor::platform::InstallHeadless();
-  qor::THeadlessNeighbours& n = qor::InstallHeadlessNeighbours();
-  qor::InstallHeadlessWarnings();
-  if (qor::FunctionTable[1].UpperName.empty()) qor::BuildFunctionTable();
+  qor::TEngineOptions options = qor::TEngineOptions::HeadlessOnly(true, true);
+  options.FunctionTable = true;
+  qor::THeadlessNeighbours& n = *qor::StartEngine(options).Neighbours;
   qor::ReleaseProblemModel();
   qor::CreateMainProgramRecord();
   qor::CheckOnly = true;

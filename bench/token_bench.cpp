@@ -15,6 +15,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/substance_objects.h"
+#include "driver/engine.h"
 #include "properties/substance_factory.h"
 #include "core/substance_table.h"
 #include "core/warnings.h"
@@ -37,8 +38,7 @@ class TBenchSubstance final : public TPropertyObject {
 class TProgram {
  public:
   TProgram() {
-    platform::InstallHeadless();
-    InstallHeadlessWarnings();
+    StartEngine(TEngineOptions::HeadlessOnly(false, true));
     CreateMainProgramRecord();
     ErrorNumber = 0;
     AbortRequested = false;

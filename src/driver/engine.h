@@ -41,10 +41,12 @@ struct TEngineOptions {
   // the solver's random seed; the after-compile solve.
   bool Solver = true;
 
-  // Only the headless platform services: the start of a test of one subsystem.
-  static TEngineOptions ServicesOnly() {
+  // Only the headless platform services (and, when asked, the headless neighbours and warnings view):
+  // the start of a test of one subsystem, which loads what it needs itself.
+  static TEngineOptions HeadlessOnly(bool neighbours = false, bool warnings = false) {
     TEngineOptions options;
-    options.HeadlessNeighbours = options.HeadlessWarnings = false;
+    options.HeadlessNeighbours = neighbours;
+    options.HeadlessWarnings = warnings;
     options.FunctionTable = options.SubstanceTable = options.Units = options.Constants = false;
     options.MainProgram = options.Solver = false;
     return options;

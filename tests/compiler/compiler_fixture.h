@@ -20,6 +20,7 @@
 #include "core/problem_reset.h"
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -27,9 +28,10 @@ namespace qor {
 class CompilerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = &platform::InstallHeadless();
-    neighbours_ = &InstallHeadlessNeighbours();
-    warnings_ = &InstallHeadlessWarnings();
+    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true, true));
+    headless_ = engine.Headless;
+    neighbours_ = engine.Neighbours;
+    warnings_ = engine.Warnings;
     ResetGlobals();
     if (FunctionTable[1].UpperName.empty()) BuildFunctionTable();
     CreateMainProgramRecord();

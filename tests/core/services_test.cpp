@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    state_ = &platform::InstallHeadless();
+    state_ = StartEngine(TEngineOptions::HeadlessOnly()).Headless;
     state_->clock = 1'000'000;
     LastBeepTime = 0;
     ErrorNumber = 0;

@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/substance_table.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -17,7 +18,7 @@ namespace {
 class SubstanceObjectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
+    StartEngine(TEngineOptions::HeadlessOnly());
     ErrorNumber = 0;
     MessageHelpContext = 0;
   }

@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "core/property_units.h"
+#include "driver/engine.h"
 #include "properties/substance_factory.h"
 #include "core/substance_table.h"
 #include "platform/headless.h"
@@ -17,7 +18,7 @@ namespace {
 class SteamFactoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
+    StartEngine(TEngineOptions::HeadlessOnly());
     BuildSubstanceTable();
     ConvertPropertyUnits = true;
     UnitSettings = TUnitSettings{};

@@ -1,6 +1,7 @@
 // The substance-object factory (row to class, header fields) and the run-time resolution of a substance
 // named by a string variable.
 #include "core/substance_objects.h"
+#include "driver/engine.h"
 #include "properties/substance_factory.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ ObjectPtr Create(std::int32_t row) { return ObjectPtr(CreateSubstanceObject(row)
 class SubstanceObjectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
+    StartEngine(TEngineOptions::HeadlessOnly());
     savedProgramFolder_ = ProgramFolder;
     ProgramFolder.clear();
     ErrorNumber = 0;

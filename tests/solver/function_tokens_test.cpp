@@ -22,6 +22,7 @@
 #include "core/units.h"
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "solver/evaluator.h"
 #include "solver/math_tokens.h"
@@ -52,9 +53,8 @@ std::string Str(const std::string& text, std::int32_t raise = 0) {
 class CompiledTokens : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
-    neighbours_ = &InstallHeadlessNeighbours();
-    InstallHeadlessWarnings();
+    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true, true));
+    neighbours_ = engine.Neighbours;
     ProgramFolder = QOR_SOURCE_DATA_DIR;
     BuildFunctionTable();
     if (SubstanceCount == 0) BuildSubstanceTable();
