@@ -18,7 +18,7 @@
 #include "core/solver_interface.h"
 #include "core/warnings.h"
 #include "driver/engine.h"
-#include "platform/headless.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.MainProgram = false;
     return qor::StartEngine(options).Neighbours;
   }();
-  qor::platform::InstallHeadless();
-  qor::InstallHeadlessWarnings();
+  qor::StartEngine(qor::TEngineOptions::HeadlessOnly(false, true));
   qor::ReleaseProblemModel();
   qor::ResetSolverInterface();
   qor::InstallSolver();
