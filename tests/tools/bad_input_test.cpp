@@ -115,8 +115,12 @@ TEST_F(BadInput, EquationsEndWithTheirMessage) {
     const std::string file = Write("problem.eqn", c.text);
     const RunResult r = RunSolve(std::string(c.options) + " --data " + ShippedData() + " " + Quoted(file));
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
-    for (const char* text : c.expected) EXPECT_NE(r.out.find(text), std::string::npos) << c.name << "\n" << r.out;
-    if (*c.forbidden != '\0') EXPECT_EQ(r.out.find(c.forbidden), std::string::npos) << c.name << "\n" << r.out;
+    for (const char* text : c.expected) {
+      EXPECT_NE(r.out.find(text), std::string::npos) << c.name << "\n" << r.out;
+    }
+    if (*c.forbidden != '\0') {
+      EXPECT_EQ(r.out.find(c.forbidden), std::string::npos) << c.name << "\n" << r.out;
+    }
   }
 }
 
