@@ -2,7 +2,8 @@
 // CompileFresh compiles the text into an empty problem; RecompileUnchanged compiles the same text again,
 // where every equation takes its record from the previous compile. The baseline in the same run is
 // CompileFreshScalars, the same number of lines with plain names (x1 = 1 ...), which the variable hash
-// spreads better than array elements.
+// spreads better than array elements. CompileSum100k compiles y = SUM(i, i=1,100000): the expansion
+// writes one long equation of 100,000 terms, whose code and constant pools must grow in linear time.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -67,7 +68,22 @@ void RecompileUnchanged(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+void CompileSum100k(benchmark::State& state) {
+  Setup("y = SUM(i, i=1,100000)\r\n");
+  for (auto _ : state) {
+    state.PauseTiming();
+    qor::ReleaseProblemModel();
+    qor::ReusableEquations.Clear();
+    qor::CreateMainProgramRecord();
+    state.ResumeTiming();
+    const std::int32_t error = qor::CompileProgram(false, false).Result;
+    if (error != 0) state.SkipWithError("compile failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+
 BENCHMARK(CompileFreshArrays)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompileSum100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompileFreshScalars)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecompileUnchanged)->Unit(benchmark::kMillisecond);
 

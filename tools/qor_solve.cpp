@@ -10,8 +10,10 @@
 // windows with the program's data folder (DIR, else the data/ folder found beside the current folder or
 // above the executable). Output: one line NAME = VALUE per main-program variable in the Solution window's
 // order (17 significant digits; a string variable's text in single quotes); --dump=code prints each
-// equation's code words instead, --dump=vars the variable table. An error prints "error N: TEXT" on
-// standard error and ends with status 1; warnings go to standard error as "warning: TEXT".
+// equation's code words instead, --dump=vars the variable table. With --check nothing is solved: the
+// check summary is printed ("summary: TEXT") and only the values known without solving. An error prints
+// "error N: TEXT" on standard error and ends with status 1 (a failing block is followed by one line
+// "  block N: EQUATION" per equation of the block); warnings go to standard error as "warning: TEXT".
 
 #include <array>
 #include <cctype>
@@ -26,12 +28,13 @@
 #include <vector>
 
 #include "compiler/postfix.h"
+#include "compiler/compile_state.h"
 #include "core/globals.h"
+#include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/units.h"
 #include "core/warnings.h"
-#include "core/messages.h"
 #include "driver/engine.h"
 #include "files/problem_file.h"
 #include "files/xpt.h"
@@ -130,13 +133,54 @@ std::string ErrorText(std::int32_t error) {
   return message;
 }
 
-void PrintVariables() {
+// The variables in the Solution window's order; knownOnly keeps those set without solving.
+void PrintVariables(bool knownOnly) {
   const qor::TModuleRecord* unit = qor::MainModule;
   for (std::int32_t i = 1; i <= unit->SortedCount; ++i) {
     const qor::TVariableInfo* v = unit->Variable(unit->SortedVariables[static_cast<std::size_t>(i)]);
     if (v == nullptr) continue;
+    if (knownOnly && (v->UnknownNo >= 0 || v->Value == qor::NoValue)) continue;
     std::printf("%s = %s\n", v->Name.c_str(), VariableValueText(*v).c_str());
   }
+}
+
+// The equations of the block the solver failed in, one line each.
+void PrintFailingBlock(std::int32_t id) {
+  const qor::TModuleRecord* unit = qor::MainModule;
+  if (unit == nullptr || (id != 19 && id != 55 && id != 57 && id != 322)) return;
+  const std::int32_t block = unit->SolvingBlock;
+  if (block <= 0) return;
+  for (const qor::TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
+    if (e->BlockNo == block && e->SolvedAtCompile == 0)
+      std::fprintf(stderr, "  block %d: %s\n", static_cast<int>(block), e->Text.c_str());
+}
+
+// The Equations text of the file, or false after printing the error: a missing file (374), a folder or
+// another file that cannot be read (the I/O messages 388 and 389), a text longer than the compiler
+// takes (75, checked before reading where the size is known).
+bool ReadEquationsFile(const std::string& file, std::string& text) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  if (!fs::exists(status)) {
+    std::fprintf(stderr, "error 374: %s\n", ("File " + file + " was not found.").c_str());
+    return false;
+  }
+  const bool tooLong = fs::is_regular_file(status) && fs::file_size(file, ec) > qor::MaxEquationsTextLength && !ec;
+  const int code = tooLong ? 0 : qor::ReadFileText(file, text, qor::MaxEquationsTextLength);
+  if (code != 0) {
+    std::string message;
+    qor::MessageParams[1] = std::to_string(code);
+    qor::GetMessageText(0, code == qor::IoAccessDenied ? 388 : 389, message);
+    std::fprintf(stderr, "error %d: %s\n", code == qor::IoAccessDenied ? 388 : 389, message.c_str());
+    return false;
+  }
+  if (tooLong || text.size() > qor::MaxEquationsTextLength) {
+    text.clear();
+    text.shrink_to_fit();
+    std::fprintf(stderr, "error 75: %s\n", qor::MessageTextOf(75).c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -167,12 +211,8 @@ int main(int argc, char** argv) {
   }
   if (file.empty()) return Usage();
 
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "error 374: %s\n", ("File " + file + " was not found.").c_str());
-    return 1;
-  }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (!ReadEquationsFile(file, text)) return 1;
 
   qor::TEngineOptions options;
   options.DataFolder = dataFolder.empty() ? FindDataFolder() : dataFolder;
@@ -196,8 +236,10 @@ int main(int argc, char** argv) {
   const qor::TCompileOutcome outcome = qor::CompileAndSolve(check);
 
   PrintWarnings();
+  if (!outcome.Summary.empty()) std::printf("summary: %s\n", outcome.Summary.c_str());
   if (outcome.Failed()) {
     std::fprintf(stderr, "error %d: %s\n", static_cast<int>(outcome.MessageId), outcome.Text.c_str());
+    PrintFailingBlock(outcome.MessageId);
     return 1;
   }
   if (!saveFile.empty() && !qor::SaveProblemFile(saveFile, false, false, false)) {
@@ -210,7 +252,7 @@ int main(int argc, char** argv) {
   } else if (dump == "vars") {
     DumpVariables();
   } else {
-    PrintVariables();
+    PrintVariables(check);
   }
   return 0;
 }

@@ -741,6 +741,12 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
     frame.ArgumentCount = n;
     switch (c) {
       case TokenErrorWarning:
+        // ERROR and WARNING act on the routine that runs them; an equation outside FUNCTION and
+        // PROCEDURE bodies would take the token's bookkeeping entry for its value.
+        if (CurrentRoutine <= 0) {
+          ErrorNumber = 171;
+          return true;
+        }
         TranslateErrorCall(text, frame, f);
         break;
       case TokenMinMaxAverage:

@@ -25,6 +25,20 @@ namespace qor {
 
 namespace {
 
+// The first equation of the unit whose code names no variable, or nil.
+const TEquationRecord* FirstEquationWithoutVariable(const TModuleRecord& unit) {
+  for (const TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get()) {
+    bool variable = false;
+    for (std::int32_t i = 1; i <= e->CodeCount && i <= e->Code.Slots() && !variable; ++i) {
+      const std::int32_t word = e->Code[i];
+      if (word == CodeVariable || word == CodeImagVariable) variable = true;
+      if (CodeTakesOperand(word)) ++i;
+    }
+    if (!variable && e->CodeCount > 0) return e;
+  }
+  return nullptr;
+}
+
 std::uint32_t TickCount() {
   platform::Services& services = platform::CurrentServices();
   return services.tickCount ? services.tickCount() : 0;
@@ -141,11 +155,19 @@ void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement) {
 // ---- Entries -------------------------------------------------------------------------------------
 
 // The outcome of a compile from the error state it left.
-static TCompileOutcome CompileOutcome(bool solveCommand) {
+static TCompileOutcome CompileOutcome(bool showCheckResult, bool solveCommand) {
   TCompileOutcome outcome;
   outcome.Result = ErrorNumber;
   std::int32_t error = HasError() ? ErrorNumber : LastReportedError;
   if (error <= 0) return outcome;
+  if (error == 100 && ErrorNumber == 100 && CheckOnly && showCheckResult) {
+    // The summary of a Check: a failure only when equations and variables do not balance.
+    outcome.Summary = MessageText;
+    if (DegreesOfFreedom == 0) return outcome;
+    outcome.MessageId = DegreesOfFreedom > 0 ? 61 : 62;
+    outcome.Text = "The problem" + MessageTextOf(outcome.MessageId);
+    return outcome;
+  }
   if (error == LastReportedError && !LastReportedText.empty()) {
     outcome.Text = LastReportedText;
   } else if (error == msg::TextInMessageText || error == msg::WarningInMessageText) {
@@ -175,7 +197,7 @@ TCompileOutcome CompileProgram(bool showCheckResult, bool solveCommand) {
     CompileEquations(state);
   }
   std::erase_if(ReferenceDirectives, [](const TReferenceDirective& d) { return !d.Confirmed; });
-  return CompileOutcome(solveCommand);
+  return CompileOutcome(showCheckResult, solveCommand);
 }
 
 void CheckIfNeeded(bool update) {
@@ -203,6 +225,7 @@ void CompileEquations(TCompileState& state) {
   TEquationEditor* editor = Editor();
 
   // 1-4: compile state, warnings, lists.
+  CutNameSources.clear();
   state.CommentOffset = 0;
   WarningsIssued = false;
   SetupForWarnings();
@@ -314,6 +337,8 @@ void CompileEquations(TCompileState& state) {
   freeze.Freeze(!LoadingLibrary);
   try {
     CompileBuffer = editor != nullptr ? editor->Text() : std::string();
+    // A text whose length does not fit the buffer length is refused like a copy that cannot be made.
+    if (CompileBuffer.size() > MaxEquationsTextLength) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     ReleaseCompileBuffer();
     freeze.Release();
@@ -383,7 +408,19 @@ void CompileEquations(TCompileState& state) {
       ReportCompileError(state);
     } else {
       SolutionCurrent = true;
-      if (CurrentModule != nullptr && CurrentModule->SortedCount > 0) {
+      if (CurrentModule != nullptr && CurrentModule->SortedCount == 0) {
+        // Equations but no variable at all ("1 = 2"): nothing can be solved or checked, and saying
+        // nothing would pass the text as correct.
+        if (const TEquationRecord* e = FirstEquationWithoutVariable(*CurrentModule)) {
+          ErrorNumber = 21;
+          StatementPosition = e->TextStart;
+          StatementEnd = e->TextEnd;
+          CompileLineCount = e->Line;
+          CurrentModule->ProblemEquation = const_cast<TEquationRecord*>(e);
+          ReportCompileError(state);
+          SolutionCurrent = false;
+        }
+      } else if (CurrentModule != nullptr && CurrentModule->SortedCount > 0) {
         SortVariableNames(1, CurrentModule->SortedCount);
         if (state.SolveCommand) {
           SolverInterface().SetupIntegralTable();

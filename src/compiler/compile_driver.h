@@ -24,6 +24,9 @@ struct TCompileOutcome {
   std::int32_t Start = 0;
   std::int32_t End = 0;
   std::int32_t Line = 0;
+  // The check summary of a Check (counts of equations and variables). A Check of an unbalanced problem
+  // fails with 61 or 62; a balanced one succeeds with the summary here.
+  std::string Summary;
   bool Failed() const { return MessageId > 0; }
 };
 

@@ -4,6 +4,7 @@
 // terms of the equation being translated, and the character classes of the working text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,14 @@ struct TCompileState {
 // A private copy of the Equations text (CR LF line ends) and its length plus one.
 inline std::string CompileBuffer;
 inline std::int32_t CompileBufferLength = 0;
+// The longest Equations text: its length plus one must fit CompileBufferLength (and the int32 length
+// of the text section of a problem file).
+inline constexpr std::size_t MaxEquationsTextLength = 2147483646;
+
+// ---- Names cut to 30 characters ----------------------------------------------------------------------
+// The variable names of this compile that reach the 30-character cut: the cut name (upper case) to the
+// name as written. Two different names with the same cut would silently be one variable.
+inline std::unordered_map<std::string, std::string> CutNameSources;
 
 // ---- Records of the previous compile ----------------------------------------------------------------
 // The equation records of the previous compile of the unit (or routine) being compiled, in their old

@@ -193,14 +193,10 @@ bool ReadConstantsText(std::string_view text, TConstantsList& list) {
 
 bool LoadConstantsFile(const std::string& path) {
   ConstantsList.clear();
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) {
-    ShowIOError(IOCodeOfErrno(errno));
-    return false;
-  }
-  const std::string data{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) {
-    ShowIOError(IOReadFault);
+  // A folder or an unreadable file is an I/O error box, never an exception.
+  std::string data;
+  if (const int code = ReadFileText(path, data); code != 0) {
+    ShowIOError(code);
     return false;
   }
   return ReadConstantsText(data, ConstantsList);

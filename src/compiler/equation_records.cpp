@@ -39,6 +39,13 @@ void SyntaxError() {
 
 // The record taken from the previous compile for an unchanged text, with its variables marked used.
 std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text) {
+  // An equation with a name that reaches the 30-character cut is translated afresh, so that its names
+  // take part in the check for two names with the same cut.
+  std::size_t run = 0;
+  for (const char c : text) {
+    run = IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#' ? run + 1 : 0;
+    if (run >= MaxNameLength) return nullptr;
+  }
   std::unique_ptr<TEquationRecord> record = ReusableEquations.Take(text);
   if (!record) return nullptr;
   const std::int32_t count = record->CodeCount < record->Code.Slots() ? record->CodeCount : record->Code.Slots();

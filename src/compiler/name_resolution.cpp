@@ -489,6 +489,18 @@ void CompileVariable(std::string name, std::int32_t window) {
     CompileComplexVariable(name, window);
     return;
   }
+  if (name.size() >= MaxNameLength) {
+    // Two different names that are the same after the cut would become one variable: an error naming
+    // both.
+    const std::string upper = UpperText(name);
+    const auto [entry, added] = CutNameSources.emplace(upper.substr(0, MaxNameLength), name);
+    if (!added && UpperText(entry->second) != upper) {
+      MessageParams = {};
+      MessageParams[1] = (entry->second + " and " + name + " are the same name when cut.").substr(0, MessageParamLength);
+      ErrorNumber = 18;
+      return;
+    }
+  }
   if (name.size() > MaxNameLength) {
     // Not an error: the name is cut, with a warning.
     const auto params = MessageParams;
@@ -656,6 +668,12 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
     SetError(msg::NotDefined378, "Function " + name);
     MessageHelpContext = 84;
     failedCall();
+    return;
+  }
+  // A name ending in "#" names a constant of the constants list; one that is not there (the list is
+  // missing or the name misspelt) must not become an unknown that the solver then sets freely.
+  if (!upper.empty() && upper.back() == '#') {
+    SetError(378, name);
     return;
   }
   if (CurrentRoutine > 0) {

@@ -512,7 +512,16 @@ std::int64_t PackSubscriptsView(std::string_view t) {
     std::int64_t value = 0;
     const auto result = std::from_chars(part.data(), part.data() + part.size(), value);
     if (result.ec != std::errc() || result.ptr != part.data() + part.size()) value = 0;
-    key = key * 10000 + value;
+    // Many subscripts (or huge ones) would overflow the key: it saturates instead, which keeps the
+    // order of names that fit and never overflows.
+    std::int64_t scaled = 0;
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    if (__builtin_mul_overflow(key, std::int64_t{10000}, &scaled)) {
+      key = key < 0 ? least : most;
+    } else if (__builtin_add_overflow(scaled, value, &key)) {
+      key = value < 0 ? least : most;
+    }
     pos = stop + 1;
   }
   return key;

@@ -337,9 +337,10 @@ Extended ParseReal(const std::string& text, bool& ok) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   Extended value = 0;
-  if (s.compare(0, 3, "INF") == 0) {
+  // The infinity words only, whole: INFO or INFLOW is no number.
+  if (s == "INF" || s == "INFINITY") {
     value = Infinity;
-  } else if (s.compare(0, 4, "-INF") == 0) {
+  } else if (s == "-INF" || s == "-INFINITY") {
     value = -Infinity;
   } else {
     ok = StrToRealOK(s, value);

@@ -1,5 +1,6 @@
 #include "core/problem_model.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -28,7 +29,12 @@ bool GrowPool(TPool<T>& pool, std::int32_t count, std::int32_t& capacity, std::i
     newCapacity += step;
   }
   const std::int32_t slots = newCapacity / entrySize;
-  if (pool.Slots() < slots && !pool.Reallocate(slots, count)) return false;
+  // The recorded capacity grows by its fixed step; the storage behind it at least doubles, so that a
+  // long equation (a SUM of 100,000 terms) is not copied once per step.
+  if (pool.Slots() < slots) {
+    const std::int32_t doubled = pool.Slots() > std::numeric_limits<std::int32_t>::max() / 2 ? slots : 2 * pool.Slots();
+    if (!pool.Reallocate(std::max(slots, doubled), count)) return false;
+  }
   capacity = newCapacity;
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -580,6 +582,34 @@ bool RunOrOpenFile(const std::string& name) {
   }
   ShowMessageBox(text, MsgError, true);
   return false;
+}
+
+int ReadFileText(const std::string& path, std::string& data, std::size_t limit) {
+  data.clear();
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return IoAccessDenied;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return IoCodeOfErrno(errno);
+  int code = 0;
+  try {
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (;;) {
+      const std::size_t want = std::min(buffer.size(), limit + 1 - data.size());
+      const std::size_t got = std::fread(buffer.data(), 1, want, file);
+      data.append(buffer.data(), got);
+      if (data.size() > limit) break;
+      if (got < want) {
+        if (std::ferror(file)) code = IoCodeOfErrno(errno);
+        break;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    data.clear();
+    data.shrink_to_fit();
+    code = IoReadError;
+  }
+  std::fclose(file);
+  return code;
 }
 
 int IoCodeOfErrno(int error) {

@@ -83,6 +83,12 @@ inline constexpr int IoReadError = 100;
 // The I/O result code of a system error number (errno).
 int IoCodeOfErrno(int error);
 
+// Reads a whole file into data without throwing. Returns 0, or the I/O result code of the failure (a
+// folder gives IoAccessDenied). Reading stops once more than `limit` bytes were read: data then holds
+// limit + 1 bytes, so that the caller can refuse the file with its own size message.
+int ReadFileText(const std::string& path, std::string& data,
+                 std::size_t limit = static_cast<std::size_t>(-1) - 1);
+
 // Finds a file in a folder with the letter case of its name ignored (UNITS.TXT found as units.txt).
 // A backslash in a stored path is a folder separator. Returns the path that exists, or "" when none.
 std::string FindFileNoCase(const std::string& folder, const std::string& name);

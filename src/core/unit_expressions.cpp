@@ -345,7 +345,17 @@ void ConvertUnits(const std::string& fromText, const std::string& toText, Extend
     factorText.assign(1, '1');
     return;
   }
-  factor = fromFactor / toFactor;
+  // Powers of units can leave the range of the numbers (m^9999 to ft^9999): a factor that overflowed
+  // or underflowed to 0 is no conversion, and its text would read back as a name ("inf").
+  const Extended quotient = fromFactor / toFactor;
+  if (!std::isfinite(quotient) || quotient == 0 || !std::isfinite(fromFactor) || !std::isfinite(toFactor) ||
+      fromFactor == 0 || toFactor == 0) {
+    ErrorNumber = 319;
+    factor = 1.0L;
+    factorText.assign(1, '1');
+    return;
+  }
+  factor = quotient;
   factorText = FactorText(factor);
 }
 

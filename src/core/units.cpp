@@ -162,7 +162,9 @@ bool ReadUnitsText(std::string_view text, TUnitList& list) {
     DeleteLeadingBlanks(factorText);
     bool ok = false;
     const Extended factor = ParseReal(factorText, ok);
-    if (!ok) {
+    // A factor is a positive finite number: 0, a negative value or INF would make every conversion
+    // with the unit meaningless (convert(ft,m) = 0).
+    if (!ok || !(factor > 0) || factor >= Infinity) {
       MessageParams[1] = ParamText(factorText);
       MessageParams[2] = ParamText(raw);
       ShowUnitsFileMessage(msg::NotConvertedNumberCheck);
@@ -180,15 +182,14 @@ bool ReadUnitsText(std::string_view text, TUnitList& list) {
 
 bool LoadUnitsFile(const std::string& path) {
   UnitList.Clear();
-  std::ifstream file;
-  if (!path.empty() && !std::filesystem::is_directory(path)) file.open(path, std::ios::binary);
-  if (!file.is_open()) {
+  std::error_code ec;
+  if (path.empty() || std::filesystem::is_directory(path, ec) || !std::filesystem::exists(path, ec)) {
     ShowMessageBox(MissingUnitsFileNotice, MsgError, true);
     return false;
   }
-  std::string data{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) {
-    ShowIOError(ReadPastEndIOCode);
+  std::string data;
+  if (const int code = ReadFileText(path, data); code != 0) {
+    ShowIOError(code);
     return false;
   }
   return ReadUnitsText(data, UnitList);

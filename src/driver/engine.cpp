@@ -45,7 +45,8 @@ TEngine StartEngine(const TEngineOptions& options) {
 
 TCompileOutcome CompileAndSolve(bool check) {
   CheckOnly = check;
-  return CompileProgram(false, !check);
+  // A check is the Check command: it ends with the check summary.
+  return check ? CompileProgram(true, false) : CompileProgram(false, true);
 }
 
 }  // namespace qor

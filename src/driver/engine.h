@@ -65,9 +65,10 @@ TEngine StartEngine(const TEngineOptions& options = {});
 // Connects the solver to the compiler (part of StartEngine).
 void InstallSolver();
 
-// Compiles the text of the Equations window and, unless check is set, solves the problem (a check
-// compiles only). A failure is reported (message box and selection, or nothing in SilentMode) and comes
-// back in the outcome.
+// Compiles the text of the Equations window and, unless check is set, solves the problem. A check
+// compiles only and ends with the check summary (a box, or in SilentMode the outcome's Summary; an
+// unbalanced problem fails with 61 or 62). A failure is reported (message box and selection, or nothing
+// in SilentMode) and comes back in the outcome.
 TCompileOutcome CompileAndSolve(bool check);
 
 }  // namespace qor

@@ -70,7 +70,9 @@ bool PlainSolve() {
   if (HasError()) return false;
   CurrentRun = 0;
   SolveProgramUnit();
-  if (ErrorNumber == msg::ProblemFailedConvergeAfter || ErrorNumber == msg::InconsistencyEncounteredBlockProblem) {
+  // The question about the failing block needs someone to answer it. Without boxes the message
+  // itself is the report; it is never turned into a cancel.
+  if ((ErrorNumber == 57 || ErrorNumber == 19) && !SilentMode) {
     std::string text;
     GetMessageText(0, ErrorNumber, text);
     const int answer = ShowMessageBox(text, MsgErrorYesNo, true);
@@ -116,7 +118,8 @@ void SolveCompiled(TCompileState& state) {
         return;
       }
     }
-    if (NoError()) CheckConstrainedEquations(false);
+    // Without boxes a constrained result stays an error: nobody is there to be told about it.
+    if (ErrorNumber <= 0) CheckConstrainedEquations(SilentMode);
     if (ErrorNumber != 0) ReportSolveError();
   } else {
     if (!ReportUnbalanced()) return;

@@ -323,7 +323,7 @@ void OneArgumentToken(TEvaluation& run, std::int32_t) {
   Extended& result = Entry(run, 0);
   switch (sub) {
     case 1: result = RoundToInteger(x); break;
-    case 2: result = static_cast<Extended>(TruncReal(x)); break;
+    case 2: result = std::isfinite(x) ? std::trunc(x) + 0.0L : x; break;  // exact over the whole range
     case 3:
       if (!(x >= 1)) {
         result = 1;

@@ -23,6 +23,8 @@ constexpr std::int32_t HelpSingular = 362;
 constexpr std::int32_t HelpNoConvergence = 418;
 constexpr int MaxDampingPasses = 16;
 constexpr int SingularRestarts = 8;
+// A last pivot below this after the restarts is reported as nearly singular (message 53).
+constexpr Extended NearlySingularPivot = 1E-10L;
 
 std::uint32_t Now() {
   platform::Services& services = platform::CurrentServices();
@@ -102,6 +104,22 @@ bool MoveBlockVariables(TModuleRecord& m, Extended factor) {
     ClampAndTrackChange(i, v);
   }
   return true;
+}
+
+// The largest magnitude of the residuals of the current range.
+Extended LargestAbsoluteResidual(const TModuleRecord& m) {
+  Extended largest = 0;
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
+    if (const TEquationRecord* eq = RowEquation(m, i); eq != nullptr && std::fabs(eq->Residual) > largest)
+      largest = std::fabs(eq->Residual);
+  return largest;
+}
+
+// Some variable of the current range sits on one of its limits.
+bool BlockVariableAtLimit(const TModuleRecord& m) {
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
+    if (const TVariableInfo* v = m.Variable(ColumnVariable(m, i)); v != nullptr && AtLimit(*v)) return true;
+  return false;
 }
 
 // Gives the run a step vector of its own when the caller did not provide one.
@@ -208,7 +226,7 @@ void SingularRestart() {
     if (NoError()) SolveLinearBlock(NewtonWork.StepVector);
     if (NoError()) break;
   }
-  if (ErrorNumber == 0 && LastPivotMagnitude < 1E-10L) {
+  if (ErrorNumber == 0 && LastPivotMagnitude < NearlySingularPivot) {
     MessageParams[1] = std::to_string(LastFactorisedBlock);
     AddWarning(MessageTextOf(msg::EquationsBlockNearlySingular));
   }
@@ -238,7 +256,8 @@ void SolveBlockNewton(std::int32_t block) {
   m.SolvingBlock = block;
   EvaluateBlockResiduals(true);
   const std::int32_t warningLines = WarningLineCount();
-  if (HasError()) return;
+  if (ErrorNumber > 0) return;
+  const Extended startResidual = LargestAbsoluteResidual(m);
   m.SolvingBlock = block;
   m.LargestChange = 0;
   bool restartAvailable = true;
@@ -267,6 +286,28 @@ void SolveBlockNewton(std::int32_t block) {
       break;
   }
 
+  // The relative residual is no test after a step from a nearly singular matrix: such a step throws
+  // the variables far out, where every residual is small against their size although the residuals
+  // themselves did not shrink at all (x = y+1, y = x+1). Unless a variable sits on a limit (the
+  // constrained-equation check reports that), the block is then inconsistent, not converged.
+  // Convergence by the change test with residuals above the tolerance is left to that check as well.
+  const bool unmet = LastPivotMagnitude < NearlySingularPivot &&
+                     !(LargestAbsoluteResidual(m) <= StopCriteria.MaxResidual * std::max<Extended>(1, startResidual));
+  if (BlockConverged && unmet && !BlockVariableAtLimit(m)) {
+    BlockConverged = false;
+    MessageHelpContext = HelpSingular;
+    std::string blockText = std::to_string(block);
+    if (!m.IsMainProgram()) blockText += " in " + m.Name;
+    MessageParams[1] = blockText.substr(0, MessageParamLength);
+    if (m.RangeFirst == m.RangeLast) {
+      if (const TVariableInfo* v = m.Variable(ColumnVariable(m, m.RangeFirst)))
+        MessageParams[1] = v->Name.substr(0, MessageParamLength);
+      m.ProblemEquation = RowEquation(m, m.RangeFirst);
+      ErrorNumber = 55;
+    } else {
+      ErrorNumber = 19;
+    }
+  }
   if (BlockConverged) {
     SolutionCurrent = true;
     return;

@@ -175,10 +175,36 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
       r1 = EvaluateResidual(e, 0);
       s = std::fabs((r1 - r0) / (x1 - x0));
     }
+    // A residual that rounding hides near the guess (x*1E-20 = 5) may still move farther out: look
+    // a thousand times farther each time before calling the equation singular.
+    Extended probe = x1 != x0 && !clamped ? x1 : (x0 != 0 ? x0 : 1);
+    for (int t = 0; t < 50 && s == 0 && !clamped && ErrorNumber <= 0; ++t) {
+      probe *= 1000;
+      ClampToLimits(last, probe, clamped);
+      if (probe == x0) break;
+      v->Value = probe;
+      const Extended r = EvaluateResidual(e, 0);
+      s = std::fabs((r - r0) / (probe - x0));
+      if (s != 0) {
+        x1 = probe;
+        r1 = r;
+      }
+    }
+    if (ErrorNumber > 0) {
+      e->Residual = NoValue;
+      e->RelResidual = NoValue;
+      return;
+    }
     if (s == 0) {
-      MessageHelpContext = HelpSingular;
       SetName(*v);
-      ErrorNumber = msg::HighlightedEitherSingularNot;
+      if (clamped) {
+        // The residual only moves beyond the variable's limits.
+        MessageHelpContext = HelpNoConvergence;
+        ErrorNumber = 23;
+      } else {
+        MessageHelpContext = HelpSingular;
+        ErrorNumber = 55;
+      }
       return;
     }
   }
@@ -207,6 +233,7 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
   state.XNeg = v->Lower;
   std::int32_t n = 0;
   bool converged = false;
+  bool residualMet = false;
   do {
     ClearWarningsAfter(warningLines);
     ++n;
@@ -237,9 +264,13 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
       ++h;
       CheckAbort();
     }
-    converged = n > 1 && ((std::fabs(x1 - x0) < StopCriteria.MaxChange && h > 3) ||
-                          std::fabs(e->RelResidual) < StopCriteria.MaxResidual);
-  } while (!converged && n <= StopCriteria.MaxIterations && NoError() && !AbortRequested);
+    residualMet = std::fabs(e->RelResidual) < StopCriteria.MaxResidual;
+    converged = n > 1 && ((std::fabs(x1 - x0) < StopCriteria.MaxChange && h > 3) || residualMet);
+  } while (!converged && n <= StopCriteria.MaxIterations && ErrorNumber <= 0 && !AbortRequested);
+  // A step that stopped moving is a root only when the residual meets the stop criteria too, or when
+  // the variable sits on a limit (the constrained-equation check reports that). At a jump of the
+  // function (a phase boundary) the steps shrink to nothing while the residual stays large.
+  if (converged && !residualMet && !AtLimit(*v)) converged = false;
 
   if (converged) {
     v->Value = x1;

@@ -466,6 +466,10 @@ void ClampToLimits(std::int32_t n, Extended& x, bool& clamped) {
   }
 }
 
+bool AtLimit(const TVariableInfo& v) {
+  return v.Value <= v.Lower + 1E-100L || v.Value >= v.Upper - 1E-100L;
+}
+
 Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation) {
   TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(n) : nullptr;
   if (v == nullptr || equation == nullptr) return 1.0L;

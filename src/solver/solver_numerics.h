@@ -21,6 +21,8 @@ Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine);
 // Puts the trial value x of variable n inside its limits (1E-100 inside when it was outside; the limits
 // follow their limit variables first). clamped tells whether x was moved.
 void ClampToLimits(std::int32_t n, Extended& x, bool& clamped);
+// The variable's value sits on its lower or upper limit (where ClampToLimits puts a value beyond it).
+bool AtLimit(const TVariableInfo& v);
 
 // The partial derivative of the equation's residual with respect to variable n by a one-sided
 // difference from the equation's stored Residual. -999 after an evaluation error (which stays set).

@@ -38,10 +38,6 @@ TEST_F(BuiltinCalls, CallsCompileToTheirTokenWithSubCodeAndCompletedArguments) {
       {"y=UnitSystem('Eng')", {"y", "2", "#248", "="}},
       {"y=UnitSystem('kPa')", {"y", "7", "#248", "="}},
       {"y=UnitSystem('c')", {"y", "11", "#248", "="}},
-      {"y=ERROR('Too hot',T)", {"y", "1", Id("Too hot"), ",", "T", ",", "#198", "="}},
-      {"y=ERROR(T)", {"y", "1", "0", ",", "T", ",", "#198", "="}},
-      {"y=WARNING('Careful')", {"y", "20", Id("Careful"), ",", "#198", "="}},
-      {"y=ERROR(s$)", {"y", "1", "1", "neg", ",", "s$", ",", "#198", "="}},
       {"y=IntegralValue(t,'x')", {"y", "3", "t", ",", "2", ",", "#249", "="}},
       {"y=UncertaintyOf(x)", {"y", "6", "x", ",", "2", ",", "#249", "="}},
       {"y=ConvertTemp('C','F',100)",
@@ -53,6 +49,36 @@ TEST_F(BuiltinCalls, CallsCompileToTheirTokenWithSubCodeAndCompletedArguments) {
   for (const auto& c : cases) {
     EXPECT_EQ(Code(c.text), c.code) << c.text << " error " << ErrorNumber;
   }
+}
+
+// ERROR and WARNING belong to FUNCTION and PROCEDURE bodies; in an equation of the main program the
+// token's bookkeeping entry would become the equation's value (x = WARNING(5) gave x = 20).
+TEST_F(BuiltinCalls, ErrorAndWarningCompileInsideRoutinesOnly) {
+  for (const char* text : {"y=ERROR('Too hot',T)", "y=WARNING(5)", "y=2*Warning('Careful')"}) {
+    EXPECT_EQ(Compile(text), 171) << text;
+  }
+  TRoutineRecord& f = EnterFunction("f");
+  AddLocal(f, "T", 1);
+  AddLocal(f, "s$", 2);
+  const struct {
+    const char* text;
+    Items code;
+  } cases[] = {
+      {"f:=ERROR('Too hot',T)", {"local 0", "1", Id("Too hot"), ",", "local 1", ",", "#198", "="}},
+      {"f:=ERROR(T)", {"local 0", "1", "0", ",", "local 1", ",", "#198", "="}},
+      {"f:=WARNING('Careful')", {"local 0", "20", Id("Careful"), ",", "#198", "="}},
+      {"f:=ERROR(s$)", {"local 0", "1", "1", "neg", ",", "local 2", ",", "#198", "="}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Translate(c.text), 0) << c.text;
+    EXPECT_EQ(Described(), c.code) << c.text;
+  }
+  for (const char* text : {"f:=ERROR(T,T)", "f:=ERROR('a','b')"}) {
+    EXPECT_EQ(Translate(text), 312) << text;
+    EXPECT_EQ(MessageParams[1], "error") << text;
+    EXPECT_EQ(MessageParams[2], "1 or 2") << text;
+  }
+  CurrentRoutine = 0;
 }
 
 TEST_F(BuiltinCalls, BadCallsGiveTheirMessages) {
@@ -83,8 +109,6 @@ TEST_F(BuiltinCalls, BadCallsGiveTheirMessages) {
       {"y=UnitSystem(SI)", 181, "", "", 128},
       {"y=UnitSystem('XY')", 181, "", "", 128},
       {"y=UnitSystem('SI','K')", 312, "unitsystem", "1", 128},
-      {"y=ERROR(a,b)", 312, "error", "1 or 2", 168},
-      {"y=ERROR('a','b')", 312, "error", "1 or 2", 168},
       {"y=Lookup(1,2,3,4)", 164, "", "", 110},
       {"y=LookupCol(1)", 165, "", "", 111},
       {"y=LookupRow(1,2,3,4)", 166, "", "", 112},

@@ -233,6 +233,14 @@ TEST_F(ConstantsList_, MissingFileDisablesTheCommandWithoutAMessage) {
   EXPECT_TRUE(headless_->boxes.empty());
 }
 
+TEST_F(ConstantsList_, AFolderNamedLikeTheFileGivesTheIOMessage) {
+  ProgramFolder = TempDir();
+  fs::create_directory(TempDir() + "/Constants.txt");
+  LoadConstants();
+  EXPECT_TRUE(ConstantsList.empty());
+  EXPECT_EQ(OnlyBox(), "File access denied.  Either the file is marked read-only or the drive is write-protected.");
+}
+
 TEST_F(ConstantsList_, FileNameLetterCaseIsIgnored) {
   ProgramFolder = TempDir();
   std::ofstream(TempDir() + "/CONSTANTS.TXT", std::ios::binary) << "q#\tQ\t1\tm\t1\tm\r\n";

@@ -51,8 +51,11 @@ TEST_F(NameResolution, NamedConstantsReferToTheirEntry) {
   const std::int32_t r = FindNamedConstant("R#");
   ASSERT_GE(r, 0);
   EXPECT_EQ(Code("y=2*r#"), (Items{"y", "2", "const " + std::to_string(r), "*", "="}));
-  // A name ending in "#" that is no constant is a variable.
-  EXPECT_EQ(Code("y=q#"), (Items{"y", "q#", "="}));
+  // A name ending in "#" that is no constant is not defined: it must not become an unknown.
+  EXPECT_EQ(Compile("y=q#"), 378);
+  EXPECT_EQ(MessageParams[1], "q#");
+  ConstantsList.clear();
+  EXPECT_EQ(Compile("y=g#"), 378);
   ConstantsList.clear();
 }
 

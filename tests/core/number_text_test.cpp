@@ -119,6 +119,9 @@ TEST_F(NumberText, DocumentedExamples) {
       {"3.", '.', true, 3.0L},               {"3,", ',', true, 3.0L},
       {"2,5", ',', true, 2.5L},              {"abc", '.', false, NoValue},
       {"", '.', false, NoValue},             {"-1.5e3", '.', true, -1500.0L},
+      // Only the whole infinity words: text that merely starts with them is no number.
+      {"INFO", '.', false, NoValue},         {"inflow", '.', false, NoValue},
+      {"-INFX", '.', false, NoValue},        {"-infinity", '.', true, -Infinity},
   };
   for (const auto& c : parses) {
     DecimalSeparator = c.separator;

@@ -300,7 +300,7 @@ TEST_F(UnitsTest, FileGrammar) {
       "$ 1\n"
       "plain 1 2 . 5\n"
       "$No parenthesis\n"
-      "np INF\n";
+      "np 7\n";
   const std::string path = WriteFile("units.txt", text);
   ASSERT_TRUE(LoadUnitsFile(path));
   EXPECT_TRUE(headless_->boxes.empty());
@@ -318,7 +318,7 @@ TEST_F(UnitsTest, FileGrammar) {
       {"tw", 1, Dims({{'L', 1}}), "Twelve "},
       {"dd", 1, Dims({{'L', 2}}), "Doubled "},  // T^x: a non-digit power is 0
       {"plain", 12.5L, Dims({}), " 1"},
-      {"np", Infinity, Dims({}), "No parenthesis"},
+      {"np", 7, Dims({}), "No parenthesis"},
   };
   ASSERT_EQ(UnitList.Count(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -353,6 +353,12 @@ TEST_F(UnitsTest, BadLinesStopTheReadingAndKeepEarlierUnits) {
       {"$Length (L)\nm 1\nmm 0.001\nft\nin 0.0254\n", "Improper format in Conversions files for ft.", 2},
       {"$Cost ($)\n#$\n", "Improper format in Conversions files for $.", 0},
       {"$Length (L)\nm\t1\n", "Improper format in Conversions files for m\t1.", 0},
+      // A factor must be a positive finite number; INFO is no infinity.
+      {"$Length (L)\nm 1\nft 0\n", "0 can not be converted into a number.  Please check the equation ft 0", 1},
+      {"$Length (L)\nm 1\nft -0.3048\n",
+       "-0.3048 can not be converted into a number.  Please check the equation ft -0.3048", 1},
+      {"$Length (L)\nm 1\nft INF\n", "INF can not be converted into a number.  Please check the equation ft INF", 1},
+      {"$Length (L)\nm 1\nft INFO\n", "INFO can not be converted into a number.  Please check the equation ft INFO", 1},
   };
   for (const Case& c : cases) {
     headless_->boxes.clear();
@@ -379,6 +385,16 @@ TEST_F(UnitsTest, MissingFileGivesTheNoticeAndAnEmptyList) {
   EXPECT_EQ(FindUnit("M", e), 1.0L);
   EXPECT_EQ(ErrorNumber, msg::NotRecognizedUnitWish);
   EXPECT_EQ(MessageParams[1], "M");
+}
+
+TEST_F(UnitsTest, AFolderInPlaceOfTheFileGivesTheNotice) {
+  std::filesystem::create_directory(folder_ / "UNITS.TXT");
+  ProgramFolder = folder_.string();
+  ReadUnitsFile();
+  EXPECT_TRUE(UnitList.Empty());
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, MissingFileNotice);
+  EXPECT_FALSE(LoadUnitsFile((folder_ / "UNITS.TXT").string()));
 }
 
 TEST_F(UnitsTest, ReadUnitsFileFindsTheFileWhateverItsLetterCase) {

@@ -1,0 +1,177 @@
+// Bad input through the command-line driver: each case is an input (equations, a data folder, a file
+// that is no text file) with the message it must end with. None may crash, abort, or end as a success
+// with a wrong answer. The sanitizer build runs the same table against its own qor-solve.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;  // exit status; -1 when the process did not exit (a crash or an abort)
+  std::string out;  // standard output and standard error together
+};
+
+RunResult RunSolve(const std::string& arguments) {
+  const std::string command = std::string("'") + QOR_TOOLS_DIR + "/qor-solve' " + arguments + " 2>&1";
+  RunResult r;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return r;
+  std::array<char, 4096> buffer{};
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
+  const int raw = pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+class BadInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("qor_bad_input_" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  static std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+  static std::string ShippedData() { return Quoted(QOR_SOURCE_DATA_DIR); }
+  // A data folder of its own: the shipped units file (or the given text in its place) and, optionally,
+  // the shipped constants file.
+  std::string DataFolder(const std::string& name, bool constants, const std::string& unitsText = "") {
+    const fs::path dir = folder_ / name;
+    fs::create_directories(dir);
+    if (unitsText.empty()) {
+      fs::copy_file(fs::path(QOR_SOURCE_DATA_DIR) / "UNITS.TXT", dir / "UNITS.TXT");
+    } else {
+      std::ofstream(dir / "UNITS.TXT", std::ios::binary) << unitsText;
+    }
+    if (constants) fs::copy_file(fs::path(QOR_SOURCE_DATA_DIR) / "Constants.txt", dir / "Constants.txt");
+    return dir.string();
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(BadInput, EquationsEndWithTheirMessage) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* options;   // before the file name
+    int status;
+    std::vector<const char*> expected;  // each must appear in the output
+    const char* forbidden;              // must not appear ("" for no such text)
+  };
+  const Case cases[] = {
+      // A one-unknown equation at a jump of the function is no root: h(100 kPa) jumps from 417.5 to
+      // 2675 at saturation, 1500 lies in between.
+      {"discontinuity", "h = Enthalpy(Steam, T=T1, P=100)\nh = 1500\n", "", 1,
+       {"error 23: ", "variable T1"}, "T1 = "},
+      // Inconsistent equations run off to 1E14, where the relative residuals look small.
+      {"inconsistent", "x = y+1\ny = x+1\n", "", 1, {"error 19: ", "Block 1"}, "x = "},
+      // A dependent pair is a singular block: its message, never "cancelled by user", with its equations.
+      {"dependent", "x+y=1\n2*x+2*y=2\n", "", 1,
+       {"error 19: ", "  block 1: x+y=1", "  block 1: 2*x+2*y=2"}, "error 58"},
+      // Well posed, but the residual does not move near the guess: solved.
+      {"tiny slope", "x*1E-20 = 5\n", "", 0, {"x = 5e+20"}, "error"},
+      // The root lies beyond the largest value a limit can take.
+      {"beyond the limits", "y = abs(-1E4932)\n", "", 1, {"error 23: ", "variable y"}, "error 55"},
+      {"trunc", "x = trunc(1E19)\ny = trunc(-1E30)\nz = trunc(-2.5)\n", "", 0,
+       {"x = 1e+19", "y = -1e+30", "z = -2"}, "9.22"},
+      {"infinite convert factor", "inf = 5\nx = convert(m^9999, ft^9999)\n", "", 1, {"error 319: "}, "x = 5"},
+      {"six subscripts", "X[1,2,3,4,5,6] = 1\nX[99999,99999,99999,99999,99999,99999] = 2\n", "", 0,
+       {"X[1,2,3,4,5,6] = 1"}, "runtime error"},
+      {"no variable", "1 = 2\n", "", 1, {"error 21: "}, ""},
+      {"no variable, no left side", "= 5\n", "", 1, {"error 21: "}, ""},
+      {"no variable beside others", "x = 3\n1 = 2\n", "", 1, {"error 21: "}, ""},
+      {"names alike after the cut",
+       "abcdefghijklmnopqrstuvwxyz01234A = 1\ny = abcdefghijklmnopqrstuvwxyz01234B + 1\n", "", 1,
+       {"error 18: ", "abcdefghijklmnopqrstuvwxyz01234A and abcdefghijklmnopqrstuvwxyz01234B"}, "y = "},
+      {"warning in an equation", "x = warning(5)\n", "", 1, {"error 171: "}, "x = "},
+      {"unknown constant", "x = q#\n", "", 1, {"error 378: q# is not defined."}, "x = "},
+      // --check: the summary, 61/62 when unbalanced, and no value it did not compute.
+      {"check under", "x + y = 3\n", "--check", 1, {"summary: ", "error 61: "}, "9.99e+3998"},
+      {"check over", "x = 1\ny = 2\nx + y = 3\n", "--check", 1, {"summary: ", "error 62: "}, "9.99e+3998"},
+      {"check balanced", "x = 3\ny*y + y = x + 5\n", "--check", 0,
+       {"summary: There are 2 equations and 2 variables.", "x = 3"}, "9.99e+3998"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = Write("problem.eqn", c.text);
+    const RunResult r = RunSolve(std::string(c.options) + " --data " + ShippedData() + " " + Quoted(file));
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
+    for (const char* text : c.expected) {
+      EXPECT_NE(r.out.find(text), std::string::npos) << c.name << "\n" << r.out;
+    }
+    if (*c.forbidden != '\0') {
+      EXPECT_EQ(r.out.find(c.forbidden), std::string::npos) << c.name << "\n" << r.out;
+    }
+  }
+}
+
+TEST_F(BadInput, FilesThatAreNoEquationsTextEndWithTheirMessage) {
+  // A folder in place of the file.
+  RunResult r = RunSolve("--data " + ShippedData() + " " + Quoted(folder_.string()));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error 388: File access denied."), std::string::npos) << r.out;
+
+  // Longer than an Equations text can be: refused before it is read (the file is sparse).
+  const fs::path big = folder_ / "big.eqn";
+  std::ofstream(big, std::ios::binary) << "x = 1\n";
+  fs::resize_file(big, 2200000000ull);
+  r = RunSolve("--data " + ShippedData() + " " + Quoted(big.string()));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error 75: There is not enough memory"), std::string::npos) << r.out;
+  fs::remove(big);
+}
+
+TEST_F(BadInput, DataFilesThatAreWrongAreReported) {
+  const std::string problem = Write("constant.eqn", "x = g#\ny = convert(ft, m)\n");
+
+  // Constants.txt is a folder: the I/O message, no exception; the constants are then not defined.
+  std::string data = DataFolder("folder_constants", false);
+  fs::create_directory(fs::path(data) / "Constants.txt");
+  RunResult r = RunSolve("--data " + Quoted(data) + " " + Quoted(problem));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("warning: File access denied."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("error 378: g# is not defined."), std::string::npos) << r.out;
+
+  // No Constants.txt: g# is not an unknown to be solved.
+  r = RunSolve("--data " + Quoted(DataFolder("no_constants", false)) + " " + Quoted(problem));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error 378: g# is not defined."), std::string::npos) << r.out;
+
+  // With the shipped files both are fine.
+  r = RunSolve("--data " + Quoted(DataFolder("shipped", true)) + " " + Quoted(problem));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("x = 9.80665"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("y = 0.3048"), std::string::npos) << r.out;
+
+  // A unit factor of 0 stops the reading of the units file (ft is then no unit), INFLOW is no number.
+  const std::string feet = Write("feet.eqn", "y = convert(ft, m)\n");
+  for (const char* factor : {"0", "-0.3048", "INFLOW"}) {
+    const std::string units = std::string("$Length (L)\nm 1\nft ") + factor + "\n";
+    r = RunSolve("--data " + Quoted(DataFolder(std::string("units_") + (factor[0] == '-' ? "neg" : factor), true, units)) +
+            " " + Quoted(feet));
+    EXPECT_EQ(r.status, 1) << factor << "\n" << r.out;
+    EXPECT_NE(r.out.find("can not be converted into a number"), std::string::npos) << factor << "\n" << r.out;
+    EXPECT_EQ(r.out.find("y = "), std::string::npos) << factor << "\n" << r.out;
+  }
+}
+
+}  // namespace
