@@ -22,6 +22,10 @@ constexpr int T_ = KindTemperature, P_ = KindPressure, H_ = KindEnthalpy, U_ = K
               S_ = KindEntropy, V_ = KindSpecificVolume, X_ = KindQuality;
 constexpr Extended K_ = MHPvEnergy;  // 0.18509: P v as energy in the solvers
 constexpr Extended RelStep = 1.0E-5L;
+// Quality mismatch at which the two-phase searches of (s, v), (h, s) and (h, v) stop. A mismatch of
+// 1e-5 leaves the saturation temperature about 1e-5 off and the pressure 1e-4 off; the secant steps
+// are cheap, so they continue to a tighter match.
+constexpr Extended QualityTolerance = 1.0E-9L;
 
 std::int64_t SolveCounter = 0;
 
@@ -427,14 +431,9 @@ void StateTH(Extended T, Extended h) {
   MHState.v = vg - (1 - x) * (vg - vf);
   MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
   if (x < 0) {
-    // A compressed liquid: the saturated liquid's v, s and u at T; the pressure follows from
-    // h = u + 0.18509 P v.
     x = -100;
     MHState.v = vf;
     MHState.s = MHEntropyOf(T, vg) - hfg / T;
-    const Extended uf = MHEnthalpyOf(T, vg, Pd) - hfg - K_ * Pb * vf;
-    const Extended Pliquid = (h - uf) / (K_ * vf);
-    if (Pliquid > Pb) P = Pliquid;
   }
   MHState.P = P;
   MHState.x = x;
@@ -534,7 +533,7 @@ void StateSV(Extended s, Extended v) {
   Extended G2 = G(T2);
   int steps = 0;
   Extended T = T2;
-  while (std::fabs(G2) >= 1.0E-5L && steps <= 50 && ErrorNumber < 1 && !AbortRequested) {
+  while (std::fabs(G2) >= QualityTolerance && steps <= 50 && ErrorNumber < 1 && !AbortRequested) {
     ++steps;
     CheckAbort();
     if (G2 == G1) break;
@@ -545,7 +544,7 @@ void StateSV(Extended s, Extended v) {
     G2 = G(T2);
   }
   T = T2;
-  if (steps > 50 || x > 1 || ErrorNumber != 0 || std::fabs(G2) >= 1.0E-5L) {
+  if (steps > 50 || x > 1 || ErrorNumber != 0 || std::fabs(G2) >= QualityTolerance) {
     ErrorNumber = 0;
     Extended Tv = 0.8L * tc;
     MHSecantSolve(Tv, ResEntropyVT, v, s, RelStep);
@@ -770,7 +769,9 @@ void StateTU(Extended T, Extended u) {
   if (Failed()) return;
   if (u > ug || T > Tc()) {
     MHState.x = 100;
-    Extended P = Pb;
+    // Started just below the saturation pressure: the first secant step from Pb itself would land on
+    // the liquid side, where the vapour residual does not apply.
+    Extended P = 0.999L * Pb;
     MHSecantSolve(P, ResIntEnergyTP, T, u, RelStep);
     if (Failed()) return;
     MHState.T = T;
@@ -913,6 +914,43 @@ void Newton2D(Extended& T, Extended& P, Residuals residuals, Extended relT, Exte
   }
 }
 
+// Vapour states of (h, s) or (u, s) and of (h, v) or (u, v) by a one-dimensional search.
+bool FallbackUGiven = false;
+
+Extended ResVaporEnergyPS(Extended s, Extended hu, Extended P) {
+  if (!(P > 0)) {
+    ErrorNumber = 210;
+    return -999;
+  }
+  VaporStatePS(P, s);
+  if (Failed()) return -999;
+  return (FallbackUGiven ? MHState.u : MHState.h) - hu;
+}
+
+void VaporHSByPressure(Extended hu, Extended s, bool uGiven, Extended& T, Extended& P) {
+  FallbackUGiven = uGiven;
+  P = 0.5L * Pc();
+  MHSecantSolve(P, ResVaporEnergyPS, s, hu, RelStep);
+  T = MHState.T;
+}
+
+Extended ResVaporEnergyTV(Extended v, Extended hu, Extended T) {
+  if (!(T > 0)) {
+    ErrorNumber = 210;
+    return -999;
+  }
+  const Extended P = MHPressure(T, v);
+  const Extended h = MHEnthalpyOf(T, v, P);
+  return (FallbackUGiven ? h - K_ * P * v : h) - hu;
+}
+
+void VaporHVByTemperature(Extended hu, Extended v, bool uGiven, Extended& T, Extended& P) {
+  FallbackUGiven = uGiven;
+  T = Tc();
+  MHSecantSolve(T, ResVaporEnergyTV, v, hu, RelStep);
+  P = MHPressure(T, v);
+}
+
 void StateHS(Extended hu, Extended s, bool uGiven) {
   MHState.s = s;
   if (uGiven) MHState.u = hu; else MHState.h = hu;
@@ -975,7 +1013,7 @@ void StateHS(Extended hu, Extended s, bool uGiven) {
     G2 = G(T2);
   }
   int steps = 0;
-  while (std::fabs(G2) >= 1.0E-5L && steps <= 50 && ErrorNumber < 1 && !AbortRequested) {
+  while (std::fabs(G2) >= QualityTolerance && steps <= 50 && ErrorNumber < 1 && !AbortRequested) {
     ++steps;
     CheckAbort();
     if (G2 == G1) break;
@@ -987,7 +1025,7 @@ void StateHS(Extended hu, Extended s, bool uGiven) {
   }
   Extended T = T2;
   Extended P = t.P;
-  if (steps > 50 || x > 1 || x < 0 || ErrorNumber > 0 || std::fabs(G2) >= 1.0E-5L) {
+  if (steps > 50 || x > 1 || x < 0 || ErrorNumber > 0 || std::fabs(G2) >= QualityTolerance) {
     if (x < 1) {
       MHState.T = T;
       MHState.P = P;
@@ -1007,6 +1045,12 @@ void StateHS(Extended hu, Extended s, bool uGiven) {
     };
     if (!(P > 0)) P = 1;
     Newton2D(T, P, residuals, 0.005L, 0.05L, 0.005L, 0.05L, true);
+    if (Failed() && !AbortRequested) {
+      // The Newton method starts where the two-phase search left off, which can lie far outside the
+      // vapour region; the pressure along the isentrope is then found directly.
+      ErrorNumber = 0;
+      VaporHSByPressure(hu, s, uGiven, T, P);
+    }
     if (Failed()) return;
     MHState.T = T;
     MHState.P = P;
@@ -1039,6 +1083,34 @@ void StateHS(Extended hu, Extended s, bool uGiven) {
 void StateHV(Extended hu, Extended v, bool uGiven) {
   MHState.v = v;
   if (uGiven) MHState.u = hu; else MHState.h = hu;
+  // Liquid test: the saturated liquid of this volume. With h given it is a compressed liquid when its
+  // pressure from h = u + 0.18509 P v lies above the saturation pressure; with u given, a state of the
+  // saturated liquid's own internal energy is that liquid. (The two-phase search below cannot find
+  // either: it has no root on the liquid side.)
+  StateVX(v, 0);
+  if (!Failed()) {
+    const Extended Tf = MHState.T, uf = MHState.u, Psat = MHState.P;
+    if (!uGiven) {
+      const Extended Pliquid = (hu - uf) / (K_ * v);
+      if (Pliquid >= Psat * (1 - 1.0E-9L)) {
+        MHState.T = Tf;
+        MHState.P = Pliquid;
+        MHState.v = v;
+        MHState.u = uf;
+        MHState.h = hu;
+        MHState.x = Pliquid > Psat ? -100 : 0;
+        return;
+      }
+    } else if (std::fabs(hu - uf) <= 1.0E-7L * (1 + std::fabs(hu))) {
+      MHState.v = v;
+      MHState.u = hu;
+      MHState.h = hu + K_ * Psat * v;
+      return;
+    }
+  }
+  ErrorNumber = 0;
+  MHState.v = v;
+  if (uGiven) MHState.u = hu; else MHState.h = hu;
   TTrial t;
   Extended x = 0;
   auto G = [&](Extended T) -> Extended {
@@ -1067,7 +1139,7 @@ void StateHV(Extended hu, Extended v, bool uGiven) {
   Extended T2 = 1.05L * T1;
   Extended G2 = G(T2);
   int steps = 0;
-  while (std::fabs(G2) >= 1.0E-5L && steps <= 50 && ErrorNumber < 1 && !AbortRequested) {
+  while (std::fabs(G2) >= QualityTolerance && steps <= 50 && ErrorNumber < 1 && !AbortRequested) {
     ++steps;
     CheckAbort();
     if (G2 == G1) break;
@@ -1078,7 +1150,7 @@ void StateHV(Extended hu, Extended v, bool uGiven) {
     G2 = G(T2);
   }
   Extended T = T2;
-  if (steps > 50 || T > tc || x > 1 || x < 0 || ErrorNumber != 0 || std::fabs(G2) >= 1.0E-5L) {
+  if (steps > 50 || T > tc || x > 1 || x < 0 || ErrorNumber != 0 || std::fabs(G2) >= QualityTolerance) {
     ErrorNumber = 0;
     Extended P = 10;
     T = 460;
@@ -1088,6 +1160,12 @@ void StateHV(Extended hu, Extended v, bool uGiven) {
       Fh = MHEnthalpyOf(Tt, v, Pt) - h;
     };
     Newton2D(T, P, residuals, 1.0E-5L, 1.0E-5L, 1.0E-5L, 1.0E-5L, false);
+    if (Failed() && !AbortRequested) {
+      // The fixed start (460 R, 10 psia) does not reach every vapour state; the temperature along the
+      // isochore is then found directly.
+      ErrorNumber = 0;
+      VaporHVByTemperature(hu, v, uGiven, T, P);
+    }
     if (Failed()) return;
     MHState.T = T;
     MHState.P = P;
@@ -1250,6 +1328,13 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
   StateField(kind1) = value1;
   StateField(kind2) = value2;
   Dispatch(kind1, kind2, value1, value2);
+  // A solve that ends far outside the equation's range (a non-positive temperature or pressure, or a
+  // value that is not a number) has not found a state.
+  if (ErrorNumber <= 0 && !AbortRequested &&
+      (!(MHState.T > 0) || !(MHState.P > 0) || !std::isfinite(MHState.h) || !std::isfinite(MHState.s) ||
+       !std::isfinite(MHState.v) || !std::isfinite(MHState.T) || !std::isfinite(MHState.P))) {
+    ErrorNumber = 210;
+  }
   if (ErrorNumber == 210 && !(kind1 == P_ && kind2 == H_)) {
     auto text = [&](int kind, Extended user) {
       std::string t = FormatNumber(TNumberFormat{StyleAutomatic, 4}, user);
