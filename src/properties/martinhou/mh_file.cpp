@@ -26,6 +26,8 @@ namespace {
 
 // The largest glide-value count accepted; a larger count is a malformed file.
 constexpr long MaxGlideCount = 1000;
+// Values beyond this magnitude are not coefficients of any fluid; they are refused like text.
+constexpr Extended MaxFieldMagnitude = 1.0E300L;
 
 // The number that starts a line (blanks before it allowed); false when there is none or it is not
 // finite.
@@ -38,7 +40,7 @@ bool LeadingNumber(const std::string& line, Extended& value) {
   if (!((first >= '0' && first <= '9') || first == '.' || first == '-')) return false;
   Extended parsed = 0;
   const auto [end, error] = std::from_chars(line.data() + pos, line.data() + line.size(), parsed);
-  if (error != std::errc() || !std::isfinite(parsed)) return false;
+  if (error != std::errc() || !std::isfinite(parsed) || std::fabs(parsed) > MaxFieldMagnitude) return false;
   value = parsed;
   (void)end;
   return true;
@@ -56,7 +58,7 @@ bool LeadingPair(const std::string& line, Extended& a, Extended& b) {
     if (!((first >= '0' && first <= '9') || first == '.' || first == '-')) return false;
     Extended parsed = 0;
     const auto [end, error] = std::from_chars(line.data() + pos, line.data() + line.size(), parsed);
-    if (error != std::errc() || !std::isfinite(parsed)) return false;
+    if (error != std::errc() || !std::isfinite(parsed) || std::fabs(parsed) > MaxFieldMagnitude) return false;
     pos = static_cast<std::size_t>(end - line.data());
     value = parsed;
     return true;
