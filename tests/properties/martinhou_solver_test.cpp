@@ -210,3 +210,26 @@ TEST_F(MartinHouSolverTest, PressureLimitWarns140) {
 
 }  // namespace
 }  // namespace qor::mhtest
+
+namespace qor::mhtest {
+namespace {
+
+TEST_F(MartinHouSolverTest, CancelledSolvesEndAndHardInputsStayBounded) {
+  // with the cancel state set every iteration stops at its first poll
+  AbortRequested = true;
+  const std::int64_t before = MHSolveCount();
+  Call(*r12, &TPropertyObject::Temperature, H, 99.37L, S, 0.1626L);
+  Call(*r12, &TPropertyObject::Temperature, P, 50, U, 80);
+  EXPECT_EQ(MHSolveCount(), before + 2);
+  AbortRequested = false;
+  // inputs far outside the equation's range end, with an error or with a positive finite state
+  for (const Extended s : {Extended(-5), Extended(5)}) {
+    ErrorNumber = 0;
+    MHCacheSet = -99;
+    const Extended T0 = Call(*r12, &TPropertyObject::Temperature, H, 1E5L, S, s);
+    EXPECT_TRUE(ErrorNumber > 0 || (T0 > 0 && std::isfinite(T0) && MHStateCache[2] > 0)) << s;
+  }
+}
+
+}  // namespace
+}  // namespace qor::mhtest
