@@ -229,6 +229,47 @@ int VaporVolumeNewton(Extended T, Extended P, Extended f0, Extended& v) {
 
 }  // namespace
 
+namespace {
+
+// The gas root is the largest root of P(T, v) = P. Near the critical temperature the Newton solve can
+// pass it and settle on a smaller root, or end on the critical estimate; a root whose compressibility
+// lies below the critical one is checked: when the pressure of the equation exceeds P at a larger
+// volume, the largest root is bracketed there and found by bisection. (A root held at the critical
+// compressibility is the Newton solve's own clamp and is checked too.)
+void KeepLargestRoot(Extended T, Extended P, Extended& v, bool estimated) {
+  const Extended R = W(mhslot::R);
+  if (!(P > 0) || !(v > 0)) return;
+  const Extended Zc = W(mhslot::Pc) * W(mhslot::Vc) / (R * Tc());
+  if (!estimated && P * v / (R * T) > Zc * (1 + 1.0E-6L)) return;
+  const Extended vEnd = 4 * R * T / P;
+  Extended left = -1, right = -1;
+  // from the estimate of the critical region the search starts at half the critical volume
+  Extended trial = estimated ? 0.5L * W(mhslot::Vc) : v;
+  for (int k = 0; k < 60 && trial < vEnd; ++k) {
+    trial *= 1.25L;
+    if (MHPressure(T, trial) - P > 0) {
+      left = trial;
+      right = -1;
+    } else if (left > 0 && right < 0) {
+      right = trial;
+    }
+  }
+  if (left < 0) return;
+  if (right < 0) right = vEnd;
+  for (int k = 0; k < 200 && right - left > 1.0E-12L * right; ++k) {
+    const Extended middle = (left + right) / 2;
+    if (MHPressure(T, middle) - P > 0) {
+      left = middle;
+    } else {
+      right = middle;
+    }
+  }
+  v = (left + right) / 2;
+  if (estimated && ErrorNumber == 210) ErrorNumber = 0;
+}
+
+}  // namespace
+
 void MHVaporVolume(Extended T, Extended P, Extended& v) {
   const Extended tc = Tc();
   const Extended vf = 1 / MHSatLiquidDensity(T);
@@ -237,12 +278,20 @@ void MHVaporVolume(Extended T, Extended P, Extended& v) {
     return;
   }
   int count = VaporVolumeNewton(T, P, 1, v);
-  if (ErrorNumber > 0 || count <= 50) return;
+  if (ErrorNumber > 0) return;
+  if (count <= 50) {
+    KeepLargestRoot(T, P, v, false);
+    return;
+  }
   count = VaporVolumeNewton(T, P, 0.4L, v);
-  if (count <= 50) return;
+  if (count <= 50) {
+    KeepLargestRoot(T, P, v, false);
+    return;
+  }
   const Extended p = P <= 0 ? 1 : P;
   v = W(mhslot::Vc) * (W(mhslot::Pc) / p) * (T / tc);
   if (std::fabs(T / tc - 1) > 0.05L) ErrorNumber = 210;
+  KeepLargestRoot(T, p, v, true);
 }
 
 void MHEnthalpy(Extended T, Extended v, Extended P, Extended& h) {
