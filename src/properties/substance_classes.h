@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "properties/property_object.h"
+#include "core/property_object.h"
 #include "properties/steam_object.h"
 #include "properties/helmholtz/water_iapws95.h"
 #include "properties/ideal_gas.h"

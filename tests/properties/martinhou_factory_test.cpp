@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/globals.h"
-#include "core/substance_objects.h"
 #include "core/substance_table.h"
 #include "martinhou_test_support.h"
+#include "properties/substance_factory.h"
 
 namespace qor::mhtest {
 namespace {
@@ -36,9 +36,7 @@ TEST_F(MartinHouFactoryTest, RowsMakeTheirFluids) {
                         {46, "R404A", "TR404A", 23},          {63, "R507A", "TR507A", 24}, {76, "R508B", "TR508B", 25}};
   for (const Case& c : cases) {
     EXPECT_EQ(SubstanceTable[c.row].UpperName, c.name) << c.row;
-    TPropertyObject* raw = nullptr;
-    CreateSubstanceObject(c.row, raw);
-    std::unique_ptr<TPropertyObject> object(raw);
+    std::unique_ptr<TPropertyObject> object = CreateSubstanceObject(c.row);
     ASSERT_NE(object, nullptr) << c.name;
     EXPECT_STREQ(object->ClassName(), c.className);
     EXPECT_EQ(object->SubstanceRow, c.row);

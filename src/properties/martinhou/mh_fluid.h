@@ -12,7 +12,7 @@
 
 #include "core/extended.h"
 #include "properties/martinhou/mh_equation.h"
-#include "properties/property_object.h"
+#include "core/property_object.h"
 
 namespace qor {
 
