@@ -7,6 +7,7 @@
 #include "compiler/compile_state.h"
 #include "compiler/variable_table.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/unit_expressions.h"
@@ -17,7 +18,7 @@ namespace qor {
 namespace {
 
 void SubscriptError() {
-  ErrorNumber = 14;
+  ErrorNumber = msg::SubscriptsEnclosedWithinSquare;
   MessageHelpContext = 4;
 }
 
@@ -28,7 +29,7 @@ std::int32_t BoundValue(const std::string& text, std::size_t from, std::size_t t
     return 0;
   }
   const std::int32_t value = EvaluateSubscriptExpression(text, from + 1, to);
-  if (ErrorNumber == 481) SubscriptError();
+  if (ErrorNumber == msg::ValueSubscriptNotSet) SubscriptError();
   return value;
 }
 
@@ -212,7 +213,7 @@ void CountCallArguments(std::string& text, std::size_t /*maxLength*/, std::size_
           std::size_t j = i;
           while (j > 0 && !IsDelimiterChar(text[j - 1])) --j;
           if (j == 0) {
-            ErrorNumber = 3;
+            ErrorNumber = msg::SyntaxError;
             break;
           }
           nameStart = j;
@@ -224,7 +225,7 @@ void CountCallArguments(std::string& text, std::size_t /*maxLength*/, std::size_
         std::size_t upperEnd = i + 1;
         while (upperEnd < text.size() && text[upperEnd] != ']' && text[upperEnd] != ArgumentSeparator) ++upperEnd;
         if (upperEnd >= text.size() || boundStart >= i || upperEnd == i + 1) {
-          ErrorNumber = 3;
+          ErrorNumber = msg::SyntaxError;
           break;
         }
         const std::int32_t low = BoundValue(text, boundStart, i);
@@ -273,11 +274,11 @@ void CountCallArguments(std::string& text, std::size_t /*maxLength*/, std::size_
   scanPosition = i + 1;
   if (ErrorNumber != 0 || failed) return;
   if (quote) {
-    ErrorNumber = 162;
+    ErrorNumber = msg::MissingSingleQuoteMark;
     return;
   }
   if (!colon && depth > 0) {
-    ErrorNumber = 1;
+    ErrorNumber = msg::UnmatchedParentheses;
     return;
   }
   inputs = expanded + 1;
@@ -288,11 +289,11 @@ void CountCallArguments(std::string& text, std::size_t /*maxLength*/, std::size_
     scanPosition = i + 1;
     if (ErrorNumber != 0 || failed) return;
     if (quote) {
-      ErrorNumber = 162;
+      ErrorNumber = msg::MissingSingleQuoteMark;
       return;
     }
     if (depth > 0) {
-      ErrorNumber = 1;
+      ErrorNumber = msg::UnmatchedParentheses;
       return;
     }
     outputs = outExpanded + 1;
@@ -307,8 +308,6 @@ void CountCallArguments(std::string& text, std::size_t /*maxLength*/, std::size_
 // ---- Argument lists of built-in calls -------------------------------------------------------------
 
 namespace {
-
-bool Failed() { return ErrorNumber > 0; }
 
 std::string JoinArguments(const TArgumentTexts& arguments) {
   std::string joined;
@@ -333,7 +332,7 @@ std::int32_t AddArgumentMarks(const std::string& argument, TArgumentList& list) 
   std::size_t nameStart = open;
   while (nameStart > 0 && !IsDelimiterChar(argument[nameStart - 1])) --nameStart;
   if (nameStart == open) {
-    ErrorNumber = 3;
+    ErrorNumber = msg::SyntaxError;
     return 0;
   }
   std::int32_t depth = 0;
@@ -343,17 +342,17 @@ std::int32_t AddArgumentMarks(const std::string& argument, TArgumentList& list) 
     if (argument[close] == ']' && --depth == 0) break;
   }
   if (close >= argument.size()) {
-    ErrorNumber = 76;
+    ErrorNumber = msg::UnmatchedSubscriptBrackets;
     return 0;
   }
   std::string marked = argument.substr(nameStart, close - nameStart + 1);
   MarkRanges(marked);
   TNameList elements;
   ExpandRange(marked, marked.find(RangeMarkChar), elements);
-  if (Failed()) return 0;
+  if (HasError()) return 0;
   if (elements.empty()) {
     // A reversed range stands for no element.
-    ErrorNumber = 14;
+    ErrorNumber = msg::SubscriptsEnclosedWithinSquare;
     MessageHelpContext = 4;
     return 0;
   }
@@ -406,7 +405,7 @@ bool SplitArguments(const std::string& text, std::size_t open, std::size_t& clos
     if (c == '\'') {
       const std::size_t quote = text.find('\'', i + 1);
       if (quote == std::string::npos) {
-        ErrorNumber = 162;
+        ErrorNumber = msg::MissingSingleQuoteMark;
         return false;
       }
       i = quote;
@@ -427,7 +426,7 @@ bool SplitArguments(const std::string& text, std::size_t open, std::size_t& clos
       start = i + 1;
     }
   }
-  ErrorNumber = 1;
+  ErrorNumber = msg::UnmatchedParentheses;
   return false;
 }
 
@@ -435,7 +434,7 @@ bool RewriteArguments(std::string& text, TCallFrame& frame, const TArgumentTexts
   const std::string joined = JoinArguments(arguments);
   const std::size_t oldLength = frame.Close - frame.Open - 1;
   if (text.size() - oldLength + joined.size() > frame.MaxLength) {
-    ErrorNumber = 42;
+    ErrorNumber = msg::EachLineLessCharacters;
     return false;
   }
   text.replace(frame.Open + 1, oldLength, joined);
@@ -470,8 +469,8 @@ void ArgumentScan(std::string& text, TCallFrame& frame, int mode, std::int32_t& 
   }
   for (const std::string& argument : arguments) {
     const std::int32_t values = AddArgumentMarks(argument, *list);
-    if (Failed() || values == 0) {
-      if (ErrorNumber == 0) ErrorNumber = 14;
+    if (HasError() || values == 0) {
+      if (ErrorNumber == 0) ErrorNumber = msg::SubscriptsEnclosedWithinSquare;
       return;
     }
     n += values;

@@ -7,6 +7,7 @@
 
 #include "compiler/argument_lists.h"
 #include "compiler/compile_state.h"
+#include "core/message_ids.h"
 #include "core/solver_interface.h"
 #include "compiler/table_functions.h"
 #include "core/postfix_code.h"
@@ -31,8 +32,6 @@ inline constexpr Extended PiValue = 3.14159265358979323846264338327950288L;
 inline constexpr std::size_t SumTextLength = 255;
 inline constexpr std::size_t SumLimitLength = 30;
 
-bool Failed() { return ErrorNumber > 0; }
-
 void MarkCurrentEquation() {
   if (CurrentEquation != nullptr) MarkEquationForRecompile(*CurrentEquation);
 }
@@ -40,12 +39,12 @@ void MarkCurrentEquation() {
 // ---- Messages --------------------------------------------------------------------------------------
 
 void ArgumentCountError(const TFunctionInfo& f, const std::string& written, const std::string& count) {
-  SetError(312, LowerText(written), count);
+  SetError(msg::FunctionArgument, LowerText(written), count);
   MessageHelpContext = f.HelpContext;
 }
 
 void SumSyntaxError(std::int32_t id, const TCallFrame& frame, bool product) {
-  if (ErrorNumber <= 0) {
+  if (NoError()) {
     SetError(id, frame.Written);
     MessageHelpContext = product ? 116 : 122;
   }
@@ -86,11 +85,11 @@ void TranslateListCall(std::string& text, TCallFrame& frame) {
   TArgumentList* list = NewArgumentList(ArgsExternalOrBuiltIn, frame.Written, head);
   if (list == nullptr) return;
   AppendArrayArgumentList(std::move(head));
-  if (Failed()) return;
+  if (HasError()) return;
   ArrayRangeArguments = true;
   std::int32_t n = 0, textArgument = 0;
   ArgumentScan(text, frame, 0, n, list, textArgument);
-  if (Failed()) return;
+  if (HasError()) return;
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
   arguments.push_back(std::to_string(n));
@@ -105,7 +104,7 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op) {
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
   const std::size_t equal = arguments.size() >= 3 ? arguments[1].find('=') : std::string::npos;
   if (equal == std::string::npos) {
-    SumSyntaxError(233, frame, product);
+    SumSyntaxError(msg::SyntaxErrorDetectedCannot, frame, product);
     return;
   }
   const std::string expression = arguments[0];
@@ -114,13 +113,13 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op) {
   std::string highText = arguments[2];
   for (std::size_t i = 3; i < arguments.size(); ++i) highText += ArgumentSeparator + arguments[i];
   if (indexName.empty()) {
-    SumSyntaxError(233, frame, product);
+    SumSyntaxError(msg::SyntaxErrorDetectedCannot, frame, product);
     return;
   }
   const std::string upperIndex = UpperName30(indexName);
   for (const std::string& loopIndex : DuplicateIndexNames) {
     if (loopIndex == upperIndex) {
-      SetError(224, upperIndex, upperIndex, frame.Upper + " function");
+      SetError(msg::VariableCurrentlyUsedIndex, upperIndex, upperIndex, frame.Upper + " function");
       MessageHelpContext = 102;
       return;
     }
@@ -134,7 +133,7 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op) {
   auto evaluate = [&](const std::string& limit, std::int32_t& value) -> bool {
     if (CompilingExpression) return true;
     value = EvaluateBound(limit, frame.Upper);
-    if (Failed()) return false;
+    if (HasError()) return false;
     const std::string digits = std::to_string(value);
     std::string asWritten = limit;
     for (char& ch : asWritten)
@@ -155,16 +154,16 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op) {
   }
 
   if (SumExpansionList) {
-    SumSyntaxError(231, frame, product);
+    SumSyntaxError(msg::SUMFunctionCannotNested, frame, product);
     return;
   }
   if (high < low) {
-    ErrorNumber = 235;
+    ErrorNumber = msg::LowerLimitSUMPRODUCT;
     MessageHelpContext = product ? 116 : 122;
     return;
   }
   if (static_cast<std::int64_t>(high) - low + 1 > MaxSumTerms) {
-    ErrorNumber = 75;
+    ErrorNumber = msg::NotEnoughMemoryComplete;
     return;
   }
   const std::string rest = text.substr(frame.Close);
@@ -183,7 +182,7 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op) {
       term += rest;
     }
     if (term.size() > frame.MaxLength) {
-      ErrorNumber = 42;
+      ErrorNumber = msg::EachLineLessCharacters;
       return;
     }
     *tail = std::make_unique<TSumTerm>();
@@ -211,12 +210,12 @@ std::int32_t UnitArgumentCode(const std::string& argument, bool temperatureScale
       std::int32_t link = 0;
       Extended value = 0;
       LookupLocalVariable(UpperName30(argument), CurrentRoutine, link, value);
-      if (ErrorNumber == 481) ErrorNumber = 0;
+      if (ErrorNumber == msg::ValueSubscriptNotSet) ErrorNumber = 0;
       if (!std::isfinite(value) || value == LocalUnset || std::fabs(value) >= layout::RaiseUnitText) return 1;
       return static_cast<std::int32_t>(RoundToInteger(value));
     }
     const std::int32_t index = FindOrAddVariable(argument, window);
-    if (Failed()) return 0;
+    if (HasError()) return 0;
     const TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
     if (v != nullptr && v->UnknownNo == -1 && std::isfinite(v->Value)) {
       const Extended rounded = RoundToInteger(v->Value);
@@ -232,7 +231,7 @@ std::int32_t UnitArgumentCode(const std::string& argument, bool temperatureScale
   }
   std::string plain = argument;
   RemoveQuoteMarks(plain);
-  if (Failed()) return 0;
+  if (HasError()) return 0;
   if (temperatureScale) plain = UpperText(TrimBlanks(plain));
   unit = plain;
   const long id = StoreStringValue(plain);
@@ -249,7 +248,7 @@ void TranslateConvert(std::string& text, TCallFrame& frame) {
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
   if (arguments.size() != 2) {
-    ErrorNumber = 303;
+    ErrorNumber = msg::ConvertFunctionExpectsTwo;
     MessageHelpContext = 181;
     return;
   }
@@ -257,7 +256,7 @@ void TranslateConvert(std::string& text, TCallFrame& frame) {
   std::array<std::int32_t, 2> codes{};
   for (std::size_t j = 0; j < 2; ++j) {
     codes[j] = UnitArgumentCode(arguments[j], false, frame.Window, units[j]);
-    if (Failed()) return;
+    if (HasError()) return;
   }
   std::string factorText = std::to_string(layout::ConvertFactorAtRunTime);
   if (codes[0] >= layout::RaiseUnitText && codes[1] >= layout::RaiseUnitText) {
@@ -265,7 +264,7 @@ void TranslateConvert(std::string& text, TCallFrame& frame) {
     std::string shortText;
     ErrorNumber = 0;
     ConvertUnits(units[0], units[1], factor, shortText);
-    if (Failed()) return;
+    if (HasError()) return;
     factorText = CompiledNumberText(factor);
   }
   TArgumentTexts rewritten{factorText};
@@ -276,7 +275,7 @@ void TranslateConvert(std::string& text, TCallFrame& frame) {
     ConvertTempNoted = true;
     const std::int32_t help = MessageHelpContext;
     MessageHelpContext = 323;
-    ShowMessageBox(MessageTextOf(499), MsgInfo, false);
+    ShowMessageBox(MessageTextOf(msg::NoteConvertFunctionConverts), MsgInfo, false);
     MessageHelpContext = help;
   }
 }
@@ -285,7 +284,7 @@ void TranslateConvertTemp(std::string& text, TCallFrame& frame) {
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
   if (arguments.size() != 3) {
-    ErrorNumber = 497;
+    ErrorNumber = msg::ConverttempFunctionExpectsArguments;
     MessageHelpContext = 323;
     return;
   }
@@ -293,7 +292,7 @@ void TranslateConvertTemp(std::string& text, TCallFrame& frame) {
   for (std::size_t j = 0; j < 2; ++j) {
     std::string scale;
     const std::int32_t code = UnitArgumentCode(TrimBlanks(arguments[j]), true, frame.Window, scale);
-    if (Failed()) return;
+    if (HasError()) return;
     rewritten.push_back(code >= layout::RaiseUnitText ? std::to_string(code) : arguments[j]);
   }
   rewritten.push_back(arguments[2]);
@@ -304,20 +303,20 @@ void TranslateConvertTemp(std::string& text, TCallFrame& frame) {
 
 void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n) {
   if (CurrentRoutine > 0) {
-    ErrorNumber = 255;
+    ErrorNumber = msg::IntegralNotUsedWithin;
     MessageHelpContext = 107;
     return;
   }
   TEquationRecord* e = CurrentEquation;
   TModuleRecord* unit = CurrentModule;
   if (e == nullptr || unit == nullptr) {
-    ErrorNumber = 229;
+    ErrorNumber = msg::StackErrorReportProblem;
     return;
   }
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
   if (arguments.size() < 2) {
-    SetError(24, "Integral");
+    SetError(msg::SyntaxErrorFunctionEncountered, "Integral");
     MessageHelpContext = 107;
     return;
   }
@@ -329,7 +328,7 @@ void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n) {
     tail = &(*tail)->Next;
   }
   if (key > layout::IntegralLastKey) {
-    SetError(24, "Integral");
+    SetError(msg::SyntaxErrorFunctionEncountered, "Integral");
     MessageHelpContext = 107;
     return;
   }
@@ -341,20 +340,20 @@ void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n) {
   std::string name = arguments[1];
   CheckVariableName(name);
   if (ErrorNumber != 0 || name.empty()) {
-    ErrorNumber = 25;
+    ErrorNumber = msg::SecondArgumentIntegralFunction;
     MessageHelpContext = 107;
     return;
   }
   const std::int32_t x = FindOrAddVariable(name, frame.Window);
-  if (Failed()) return;
+  if (HasError()) return;
   TVariableInfo* variable = unit->Variable(x);
   if (variable == nullptr) {
-    ErrorNumber = 25;
+    ErrorNumber = msg::SecondArgumentIntegralFunction;
     MessageHelpContext = 107;
     return;
   }
   if (variable->UnknownNo == -1) {
-    SetError(612, variable->Name);
+    SetError(msg::VariableUseIntegrationVariable, variable->Name);
     return;
   }
   term->VarIndex = x;
@@ -363,7 +362,7 @@ void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n) {
     term->TableBased = 1;
     MarkEquationForRecompile(*e);
     if (unit->ModuleIndex != 0) {
-      ErrorNumber = 254;
+      ErrorNumber = msg::IntegralsUseParametricTable;
       MessageHelpContext = 107;
       return;
     }
@@ -374,15 +373,15 @@ void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n) {
           term->ColumnRecord = c;
           break;
         }
-    } else if (!CheckOnly && ErrorNumber <= 0) {
-      SetError(71, frame.Written);
+    } else if (!CheckOnly && NoError()) {
+      SetError(msg::SecondArgumentIntegralFunctionVariable, frame.Written);
       MessageHelpContext = 107;
       return;
     }
   } else {
     term->AutomaticStep = n == 4 ? 1 : 0;
     SolverInterface().AssignIntegrationSlots(*unit);
-    if (Failed()) return;
+    if (HasError()) return;
     const std::int32_t count = unit->IntegrationCount < MaxIntegrationSlots ? unit->IntegrationCount : MaxIntegrationSlots;
     for (std::int32_t s = 1; s <= count; ++s) {
       TIntegrationSlot& slot = unit->IntegrationSlots[static_cast<std::size_t>(s)];
@@ -415,13 +414,13 @@ void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n) {
 void TranslateUnitSystem(std::string& text, TCallFrame& frame) {
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) {
-    if (ErrorNumber == 162) ErrorNumber = 182;
+    if (ErrorNumber == msg::MissingSingleQuoteMark) ErrorNumber = msg::QuoteCharacterMissing;
     return;
   }
   if (arguments.size() != 1) return;
   const std::string argument = TrimBlanks(arguments[0]);
   auto unitSystemError = [] {
-    ErrorNumber = 181;
+    ErrorNumber = msg::ArgumentUnitsystemFunctionSingle;
     MessageHelpContext = 128;
   };
   if (argument.empty() || argument.front() != '\'') {
@@ -429,7 +428,7 @@ void TranslateUnitSystem(std::string& text, TCallFrame& frame) {
     return;
   }
   if (argument.size() < 2 || argument.back() != '\'') {
-    ErrorNumber = 182;
+    ErrorNumber = msg::QuoteCharacterMissing;
     return;
   }
   const std::string code = UpperText(argument.substr(1, argument.size() - 2)).substr(0, 2);
@@ -450,7 +449,7 @@ void TranslateTableValue(std::string& text, TCallFrame& frame) {
     if (parametric == nullptr) return;
     const std::string tab = !parametric->Tabs.empty() ? parametric->Tabs.front() : parametric->TableTitle;
     arguments.insert(arguments.begin(), "'" + tab + "'");
-    if (ErrorNumber == 312) {
+    if (ErrorNumber == msg::FunctionArgument) {
       ErrorNumber = 0;
       MessageHelpContext = 0;
     }
@@ -474,14 +473,14 @@ void TranslateIntegralValue(std::string& text, TCallFrame& frame) {
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
   if (arguments.size() != 2) {
-    SetError(377, "IntegralValue");
+    SetError(msg::IncorrectFormatFunction, "IntegralValue");
     return;
   }
   std::string name = arguments[1];
   RemoveQuoteMarks(name);
-  if (Failed()) return;
+  if (HasError()) return;
   const std::int32_t index = FindOrAddVariable(TrimBlanks(name), frame.Window);
-  if (Failed() || index == 0) return;
+  if (HasError() || index == 0) return;
   arguments[1] = std::to_string(index);
   RewriteArguments(text, frame, arguments);
 }
@@ -493,18 +492,18 @@ void TranslateUncertaintyOf(std::string& text, TCallFrame& frame) {
   for (char c : name) {
     const std::int32_t k = OperatorClass(c);
     if (k >= 1 && k <= 12) {
-      ErrorNumber = 3;
+      ErrorNumber = msg::SyntaxError;
       return;
     }
   }
   RemoveQuoteMarks(name);
-  if (Failed()) return;
+  if (HasError()) return;
   if (name.empty()) {
-    ErrorNumber = 3;
+    ErrorNumber = msg::SyntaxError;
     return;
   }
   const std::int32_t index = FindOrAddVariable(name, frame.Window);
-  if (Failed() || index == 0) return;
+  if (HasError() || index == 0) return;
   RewriteArguments(text, frame, TArgumentTexts{name, std::to_string(index)});
 }
 
@@ -516,7 +515,7 @@ class TBoundParser {
 
   std::int64_t Parse() {
     const std::int64_t value = Sum();
-    if (ErrorNumber == 0 && at_ < text_.size()) Fail(227);
+    if (ErrorNumber == 0 && at_ < text_.size()) Fail(msg::LowerUpperLimitCommand);
     return value;
   }
 
@@ -526,12 +525,12 @@ class TBoundParser {
   void Fail(std::int32_t id) {
     if (ErrorNumber == 0) ErrorNumber = id;
   }
-  bool Ok() const { return ErrorNumber == 0 || ErrorNumber == 481; }
+  bool Ok() const { return ErrorNumber == 0 || ErrorNumber == msg::ValueSubscriptNotSet; }
   char Peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
 
   std::int64_t Clamp(std::int64_t v) {
     if (v > Limit || v < -Limit) {
-      Fail(227);
+      Fail(msg::LowerUpperLimitCommand);
       return 0;
     }
     return v;
@@ -562,7 +561,7 @@ class TBoundParser {
       if (op == '*') {
         value = Clamp(value * right);
       } else if (right == 0) {
-        Fail(4);
+        Fail(msg::EvaluationResultedDivisionZero);
         return 0;
       } else {
         value /= right;
@@ -573,7 +572,7 @@ class TBoundParser {
 
   std::int64_t Operand() {
     if (++depth_ > 64) {
-      Fail(227);
+      Fail(msg::LowerUpperLimitCommand);
       return 0;
     }
     const std::int64_t value = OperandBody();
@@ -587,7 +586,7 @@ class TBoundParser {
       ++at_;
       const std::int64_t value = Sum();
       if (Peek() != ')') {
-        Fail(227);
+        Fail(msg::LowerUpperLimitCommand);
         return 0;
       }
       ++at_;
@@ -614,11 +613,11 @@ class TBoundParser {
     }
     const std::string name = text_.substr(start, at_ - start);
     if (name.empty() || !IsAsciiLetter(name[0])) {
-      Fail(227);
+      Fail(msg::LowerUpperLimitCommand);
       return 0;
     }
     if (EndsWithDollar(name)) {
-      Fail(245);
+      Fail(msg::IllegalOperationStringVariable);
       MessageHelpContext = 190;
       return 0;
     }
@@ -627,18 +626,18 @@ class TBoundParser {
       std::int32_t link = 0;
       Extended value = 0;
       const std::int32_t found = LookupLocalVariable(upper, CurrentRoutine, link, value);
-      if (ErrorNumber == 481) ErrorNumber = 0;
+      if (ErrorNumber == msg::ValueSubscriptNotSet) ErrorNumber = 0;
       if (found == 0 || !std::isfinite(value) || value == LocalUnset) {
-        Fail(227);
+        Fail(msg::LowerUpperLimitCommand);
         return 0;
       }
       return Clamp(static_cast<std::int64_t>(std::fmax(std::fmin(RoundToInteger(value), 4e18L), -4e18L)));
     }
     const std::int32_t index = LookupVariable(upper);
-    if (ErrorNumber == 253) ErrorNumber = 0;
+    if (ErrorNumber == msg::NotVariableNamed) ErrorNumber = 0;
     const TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
     if (v == nullptr || v->UnknownNo >= 0 || !std::isfinite(v->Value) || v->Value == NoValue) {
-      Fail(227);
+      Fail(msg::LowerUpperLimitCommand);
       return 0;
     }
     return Clamp(static_cast<std::int64_t>(std::fmax(std::fmin(RoundToInteger(v->Value), 4e18L), -4e18L)));
@@ -681,10 +680,10 @@ std::int32_t EvaluateBound(const std::string& text, const std::string& functionN
   ErrorNumber = 0;
   TBoundParser parser(text);
   const std::int64_t value = text.empty() ? 0 : parser.Parse();
-  if (text.empty() && ErrorNumber == 0) ErrorNumber = 227;
-  if (ErrorNumber == 481) ErrorNumber = 0;
-  if (ErrorNumber == 227) {
-    SetError(227, functionName.substr(0, MaxNameLength));
+  if (text.empty() && ErrorNumber == 0) ErrorNumber = msg::LowerUpperLimitCommand;
+  if (ErrorNumber == msg::ValueSubscriptNotSet) ErrorNumber = 0;
+  if (ErrorNumber == msg::LowerUpperLimitCommand) {
+    SetError(msg::LowerUpperLimitCommand, functionName.substr(0, MaxNameLength));
     MessageHelpContext = 102;
     return -1;
   }
@@ -720,7 +719,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
   if (upper == "PI") {
     // A constant, never a call.
     if (call) {
-      ErrorNumber = 3;
+      ErrorNumber = msg::SyntaxError;
       return true;
     }
     AddConstant(PiValue);
@@ -734,8 +733,8 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
   if (f.ArgumentCount > 0) {
     if (c != TokenMinMaxAverage) {
       ArgumentScan(text, frame, 0, n, nullptr, textArgument);
-      if (Failed()) {
-        if (c == TokenUnitSystem && ErrorNumber == 162) ErrorNumber = 182;
+      if (HasError()) {
+        if (c == TokenUnitSystem && ErrorNumber == msg::MissingSingleQuoteMark) ErrorNumber = msg::QuoteCharacterMissing;
         return true;
       }
     }
@@ -765,7 +764,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
         break;
       case TokenIntegral:
         if (n != 2 && n != 4 && n != 5) {
-          ErrorNumber = 311;
+          ErrorNumber = msg::WrongNumberArgumentsIntegral;
           MessageHelpContext = f.HelpContext;
         } else {
           TranslateIntegral(text, frame, n);
@@ -783,12 +782,12 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
         break;
     }
   }
-  if (Failed()) return true;
+  if (HasError()) return true;
 
   switch (c) {
     case TokenSumStart:
       TranslateIndexedSum(text, frame, '+');
-      if (ErrorNumber == 233) {
+      if (ErrorNumber == msg::SyntaxErrorDetectedCannot) {
         // SUM(a, b, c): the sum of a list.
         ErrorNumber = 0;
         MessageParams = {};
@@ -831,13 +830,13 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
     default:
       break;
   }
-  if (Failed()) return true;
+  if (HasError()) return true;
 
   // The name becomes the token; the sub-code is the first argument.
   const std::string inserted = k > 0 ? std::to_string(k) + ArgumentSeparator : std::string();
   const std::size_t nameLength = end - start;
   if (text.size() - nameLength + 1 + inserted.size() > maxLength) {
-    ErrorNumber = 42;
+    ErrorNumber = msg::EachLineLessCharacters;
     return true;
   }
   text.replace(start, nameLength, 1, static_cast<char>(c));

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "compiler/compiling_window.h"
+#include "core/message_ids.h"
 #include "core/solver_interface.h"
 #include "compiler/statement_hooks.h"
 #include "compiler/statement_reader.h"
@@ -97,7 +98,7 @@ void CompileStatements(TCompileState& state, bool queueOnly) {
     }
     if (state.CommentDepth == 0 && UpperText(statement.substr(0, 8)) == "$INCLUDE") {
       IncludeFileStatement(statement, state);
-      if (ErrorNumber > 0) ReportCompileError(state);
+      if (HasError()) ReportCompileError(state);
       continue;
     }
     ProcessStatement(statement, MaxTextLength, state);
@@ -122,14 +123,14 @@ void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement) {
     statement.JumpTargets->IfTrue = target;
   } else if (count == 0) {
     if (label > 29999) {
-      ErrorNumber = 90;
+      ErrorNumber = msg::OneMoreENDIFKeywords;
     } else {
-      SetError(341, std::to_string(label));
+      SetError(msg::LabelNotFound, std::to_string(label));
     }
   } else if (label > 29999) {
-    ErrorNumber = 218;
+    ErrorNumber = msg::ELSEStatementsAppearImproperly;
   } else {
-    SetError(92, std::to_string(label));
+    SetError(msg::MoreOneLabel, std::to_string(label));
   }
 }
 
@@ -141,13 +142,13 @@ void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement) {
 static TCompileOutcome CompileOutcome(bool solveCommand) {
   TCompileOutcome outcome;
   outcome.Result = ErrorNumber;
-  std::int32_t error = ErrorNumber > 0 ? ErrorNumber : LastReportedError;
+  std::int32_t error = HasError() ? ErrorNumber : LastReportedError;
   if (error <= 0) return outcome;
   if (error == LastReportedError && !LastReportedText.empty()) {
     outcome.Text = LastReportedText;
-  } else if (error == 100 || error == 900) {
+  } else if (error == msg::TextInMessageText || error == msg::WarningInMessageText) {
     outcome.Text = MessageText;
-    if (error == 100 && solveCommand && DegreesOfFreedom != 0) error = DegreesOfFreedom > 0 ? 61 : 62;
+    if (error == msg::TextInMessageText && solveCommand && DegreesOfFreedom != 0) error = DegreesOfFreedom > 0 ? msg::UnderspecifiedCannotSolved : msg::OverspecifiedCannotSolved;
   } else {
     GetMessageText(0, error, outcome.Text);
   }
@@ -167,7 +168,7 @@ TCompileOutcome CompileProgram(bool showCheckResult, bool solveCommand) {
   state.RecompileAfterReset = false;
   for (TReferenceDirective& directive : ReferenceDirectives) directive.Confirmed = false;
   CompileEquations(state);
-  if (ErrorNumber <= 0 && state.RecompileAfterReset) {
+  if (NoError() && state.RecompileAfterReset) {
     ClearCompiledEquations();
     CompileEquations(state);
   }
@@ -186,10 +187,10 @@ void CheckIfNeeded(bool update) {
   }
   SolutionCurrent = false;
   CurrentModule = MainModule;
-  if (ErrorNumber <= 0 && update) {
+  if (NoError() && update) {
     SetCursor(platform::CursorShape::Hourglass);
     if (!EquationsChecked) SolverInterface().SolveSingleEquations(true);
-    EquationsChecked = ErrorNumber <= 0;
+    EquationsChecked = NoError();
     ErrorNumber = 0;
   }
   SetCursor(platform::CursorShape::Normal);
@@ -314,8 +315,8 @@ void CompileEquations(TCompileState& state) {
     ReleaseCompileBuffer();
     freeze.Release();
     Compiling().Hide();
-    ShowMessageBox(MessageTextOf(405), MsgError, true);
-    ErrorNumber = 75;
+    ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryCompleteOperation), MsgError, true);
+    ErrorNumber = msg::NotEnoughMemoryComplete;
     LoadingLibrary = loadingLibrary;
     return;
   }
@@ -359,9 +360,7 @@ void CompileEquations(TCompileState& state) {
     if (ErrorNumber != 0) {
       ReportCompileError(state);
     } else if (state.CommentDepth > 0) {
-      ErrorNumber = 17;
-      StatementPosition = state.CommentStart;
-      StatementEnd = bufferLength - 1;
+      SetErrorAt(msg::UnmatchedCommentDelimeters, state.CommentStart, bufferLength - 1);
       ReportCompileError(state);
     } else {
       SolutionCurrent = true;
@@ -369,7 +368,7 @@ void CompileEquations(TCompileState& state) {
         SortVariableNames(1, CurrentModule->SortedCount);
         if (state.SolveCommand) {
           SolverInterface().SetupIntegralTable();
-          if (ErrorNumber > 0) {
+          if (HasError()) {
             StatementPosition = 0;
             StatementEnd = 0;
             ReportCompileError(state);
@@ -379,14 +378,14 @@ void CompileEquations(TCompileState& state) {
           }
         }
         if (!CheckOnly) {
-          if (!LoadingLibrary && ErrorNumber <= 0) SolverInterface().SolveCompiled(state);
+          if (!LoadingLibrary && NoError()) SolverInterface().SolveCompiled(state);
         } else if (state.ShowCheckResult) {
           SolverInterface().AssignIntegrationSlots(*CurrentModule);
           std::string summary;
           CheckSummaryText(*CurrentModule, 0, summary);
           if (SilentMode) {
             MessageText = summary;
-            ErrorNumber = 100;
+            ErrorNumber = msg::TextInMessageText;
           } else {
             ShowMessageBox(summary, MsgInfo, false);
           }
@@ -396,7 +395,7 @@ void CompileEquations(TCompileState& state) {
   }
 
   // 26.
-  if (ErrorNumber <= 0) {
+  if (NoError()) {
     EquationsChecked = true;
   } else {
     SolutionCurrent = false;
@@ -409,9 +408,9 @@ void CompileEquations(TCompileState& state) {
 
 void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line) {
   std::string text;
-  if (id == 100 || id == 900) {
+  if (id == msg::TextInMessageText || id == msg::WarningInMessageText) {
     text = MessageText;
-  } else if (id != 58) {
+  } else if (id != msg::CalculationsCancelledUser) {
     GetMessageText(0, id, text);
     if (GeneratedStatement && !MessageText.empty()) text = MessageText + ".  " + text;
   }
@@ -421,7 +420,7 @@ void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::
   LastReportedEnd = end;
   LastReportedLine = line;
   TEquationEditor* editor = Editor();
-  if (id != 75 && line > 0 && !LoadingLibrary && !DistributableMode && !GeneratedStatement && editor != nullptr) {
+  if (id != msg::NotEnoughMemoryComplete && line > 0 && !LoadingLibrary && !DistributableMode && !GeneratedStatement && editor != nullptr) {
     if (TShellService* shell = CurrentNeighbours().Shell) shell->ActivateEquationsWindow();
     editor->SetEditorVisible(true);
     editor->Focus();
@@ -434,13 +433,13 @@ void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::
       --end;
     editor->SetSelection(start, end - start);
   }
-  if (id == 58 || id == 96 || SilentMode) return;
-  ShowMessageBox(text, (id == 900 || id == 54) ? MsgWarning : MsgError, true);
+  if (id == msg::CalculationsCancelledUser || id == msg::NeverShown || SilentMode) return;
+  ShowMessageBox(text, (id == msg::WarningInMessageText || id == msg::OneMoreEquationsConstrained) ? MsgWarning : MsgError, true);
 }
 
 void ReportCompileError(TCompileState& /*state*/) {
   Compiling().Hide();
-  if (ErrorNumber == 251) {
+  if (ErrorNumber == msg::NumberEquationsModuleSubprogram) {
     if (TEquationEditor* editor = Editor())
       editor->SetSelection(StatementPosition, std::max(0, StatementEnd - StatementPosition));
     std::string summary;
@@ -450,7 +449,7 @@ void ReportCompileError(TCompileState& /*state*/) {
     LastReportedStart = StatementPosition;
     LastReportedEnd = StatementPosition + std::max(0, StatementEnd - StatementPosition);
     LastReportedLine = CompileLineCount;
-    if (ShowMessageBox(summary + MessageTextOf(47), MsgErrorYesNo, true) == MrYes) {
+    if (ShowMessageBox(summary + MessageTextOf(msg::ShowDebugInformation), MsgErrorYesNo, true) == MrYes) {
       SolverInterface().BlockEquationSets();
       DebugWindowOpened = true;
     } else {
@@ -475,7 +474,7 @@ void ReportSolveError() {
 
 void CheckRoutinesClosed(TCompileState& /*state*/) {
   if (CurrentRoutine > 0 || CurrentModuleIndex > 0) {
-    ErrorNumber = 30;
+    ErrorNumber = msg::EndStatementClosingFunction;
     return;
   }
   for (std::int32_t i = 1; i <= RoutineCount && i <= MaxRoutines && ErrorNumber == 0; ++i) {
@@ -487,9 +486,8 @@ void CheckRoutinesClosed(TCompileState& /*state*/) {
       for (std::int32_t k = 1; k < i; ++k) {
         const TRoutineRecord* other = RoutineTable[static_cast<std::size_t>(k)].get();
         if (other == nullptr || local->UpperName != other->UpperName) continue;
-        StatementPosition = routine->HeaderPositions[0];
-        StatementEnd = routine->HeaderPositions[1];
-        SetError(41, other->Name);
+        SetErrorAt(msg::NotUsedParameterBecause, routine->HeaderPositions[0], routine->HeaderPositions[1],
+                   other->Name);
         FreeRoutineEquationTexts(i);
         break;
       }

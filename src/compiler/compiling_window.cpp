@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/problem_model.h"
 #include "platform/services.h"
 
@@ -62,7 +63,7 @@ void TCompiling::Update(std::int32_t n) {
     }
   }
   if (AbortRequested) {
-    ErrorNumber = 58;
+    ErrorNumber = msg::CalculationsCancelledUser;
     ClearLastEquationLink();
   }
 }

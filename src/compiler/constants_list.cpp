@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_reset.h"
@@ -178,10 +179,10 @@ bool ReadConstantsText(std::string_view text, TConstantsList& list) {
       continue;
     }
     if (result == LineResult::MissingHash) {
-      ShowWarning(492);
+      ShowWarning(msg::ConstantNamesBeginLetter);
     } else {
       MessageParams[1] = Cut(line, MessageParamLength);
-      ShowWarning(491);
+      ShowWarning(msg::FormatErrorEncounteredWhile);
     }
     complete = false;
     break;
@@ -404,7 +405,7 @@ bool ApplyConstantConvert(TNewConstantFields& fields, TConstantRecord& record, T
     si = eng * factor;
     fields.SIValue = ConvertedText(si);
   } else if (haveSI && haveEng && std::fabs(si - eng * factor) > std::fabs(si * 0.001L)) {
-    if (ShowMessageBox(MessageTextOf(494), MsgInfoYesNo, false) != MrYes) return false;
+    if (ShowMessageBox(MessageTextOf(msg::NumericalValuesSIEnglish), MsgInfoYesNo, false) != MrYes) return false;
   }
 
   record.ValueText[ConstantSI] = Cut(fields.SIValue, ConstantFieldLength);
@@ -422,12 +423,12 @@ bool AcceptNewConstant(TNewConstantFields& fields, TConstantRecord& record, TCon
   if (fields.Name.empty()) return false;
   const std::string upper = UpperCase1252(fields.Name);
   if (upper.back() != '#' || upper.front() < 'A' || upper.front() > 'Z' || upper.size() > ConstantNameLength) {
-    ShowWarning(492);
+    ShowWarning(msg::ConstantNamesBeginLetter);
     return false;
   }
   for (const TConstantRecord& c : ConstantsList)
     if (UpperCase1252(c.Name) == upper) {
-      ShowWarning(493);
+      ShowWarning(msg::ConstantNameAlreadyUse);
       return false;
     }
   TConstantRecord made;

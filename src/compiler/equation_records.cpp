@@ -8,6 +8,7 @@
 #include "compiler/postfix.h"
 #include "compiler/variable_table.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
@@ -33,7 +34,7 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 bool ContainsNoCase(const std::string& text, const char* part) { return UpperText(text).find(part) != std::string::npos; }
 
 void SyntaxError() {
-  if (ErrorNumber == 0) ErrorNumber = 3;
+  if (ErrorNumber == 0) ErrorNumber = msg::SyntaxError;
 }
 
 // The record taken from the previous compile for an unchanged text, with its variables marked used.
@@ -69,7 +70,7 @@ bool RoutineStatementForms(std::string& text, bool notAssignment) {
     for (char c : rest) digits = digits && c >= '0' && c <= '9';
     if (digits) label = std::stoi(rest);
     if (!digits || label < 1 || label > 32766) {
-      ErrorNumber = 87;
+      ErrorNumber = msg::LabelConsistingIntegerBetween;
       MessageHelpContext = 324;
       return false;
     }
@@ -83,7 +84,7 @@ bool RoutineStatementForms(std::string& text, bool notAssignment) {
       text.erase(assign, 1);
     } else if (text.find('=') != std::string::npos && Preferences.Byte(PrefAllowEqualInRoutines) == 0 &&
                !LoadingLibrary) {
-      ErrorNumber = 88;
+      ErrorNumber = msg::FunctionsProceduresUseRather;
       MessageHelpContext = 210;
       return false;
     }
@@ -95,7 +96,7 @@ bool RoutineStatementForms(std::string& text, bool notAssignment) {
     if (digits) {
       const std::int32_t label = std::stoi(text.substr(0, colon));
       if (!TranslatingIf && label != 99999 && (label < 1 || label > 30000 + RepeatCount)) {
-        ErrorNumber = 86;
+        ErrorNumber = msg::StatementLabelsIntegersRanging;
         MessageHelpContext = 324;
         return false;
       }
@@ -106,13 +107,13 @@ bool RoutineStatementForms(std::string& text, bool notAssignment) {
   if (!notAssignment && !text.empty()) {
     std::string left = text.substr(0, text.find('='));
     CheckVariableName(left);
-    if (ErrorNumber == 481) ErrorNumber = 0;
+    if (ErrorNumber == msg::ValueSubscriptNotSet) ErrorNumber = 0;
     if (ErrorNumber != 0) {
       if (StartsWithNoCase(text, "LOOKUP(") || StartsWithNoCase(text, "LOOKUP$")) {
         ErrorNumber = 0;
         MessageHelpContext = 0;
       } else {
-        ErrorNumber = 33;
+        ErrorNumber = msg::SyntaxErrorFunctionProcedure;
         MessageHelpContext = 147;
         return false;
       }
@@ -202,10 +203,10 @@ void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/) {
       text.erase(n, 1);
     } else {
       if (StartsWithNoCase(text, "IF")) {
-        ErrorNumber = 244;
+        ErrorNumber = msg::ELSEStatementsOnlyUsed;
         MessageHelpContext = 150;
       } else {
-        ErrorNumber = 9;
+        ErrorNumber = msg::SyntaxErrorErrorOccur;
       }
       break;
     }
@@ -226,7 +227,7 @@ void ExtractStringLiterals(std::string& text, std::size_t /*maxLength*/) {
     if (open == std::string::npos) return;
     const std::size_t close = text.find('\'', open + 1);
     if (close == std::string::npos) {
-      SetError(343, "in " + CompileContext[0]);
+      SetError(msg::UnmatchedQuoteMarks, "in " + CompileContext[0]);
       return;
     }
     CompileContext.push_back(text.substr(open + 1, close - open - 1));
@@ -294,7 +295,7 @@ void PrepareEquationText(std::string& text, std::size_t maxLength) {
     }
     if (c == '=' && parens == 0) {
       if (equal != std::string::npos) {
-        ErrorNumber = 13;
+        ErrorNumber = msg::MoreOneEqualSign;
         return;
       }
       equal = i;
@@ -305,16 +306,16 @@ void PrepareEquationText(std::string& text, std::size_t maxLength) {
     }
   }
   if (parens != 0) {
-    ErrorNumber = 1;
+    ErrorNumber = msg::UnmatchedParentheses;
   } else if (equal == std::string::npos) {
     if (CurrentRoutine == 0 && StartsWithNoCase(text, "IF")) {
-      ErrorNumber = 244;
+      ErrorNumber = msg::ELSEStatementsOnlyUsed;
       MessageHelpContext = 150;
     } else {
-      ErrorNumber = 12;
+      ErrorNumber = msg::NotEqualSign;
     }
   } else if (brackets != 0) {
-    ErrorNumber = 76;
+    ErrorNumber = msg::UnmatchedSubscriptBrackets;
   }
   if (ErrorNumber != 0) return;
 
@@ -347,18 +348,18 @@ void PrepareEquationText(std::string& text, std::size_t maxLength) {
     const bool quote = right < text.size() && text[right] == '\'';
     const bool stringName = end > right && text[end - 1] == '$';
     if (!quote && !stringName && !StringOutputArgument) {
-      ErrorNumber = 246;
+      ErrorNumber = msg::IllegalAssignmentStringVariable;
       MessageHelpContext = 190;
     }
   } else if (Contains(text, ")=('") && !Contains(text, "$[") && !ContainsNoCase(text, "LOOKUP(")) {
-    ErrorNumber = 245;
+    ErrorNumber = msg::IllegalOperationStringVariable;
     MessageHelpContext = 190;
   }
   if (ErrorNumber == 0) {
     const bool anyDollar = text.find('$') != std::string::npos;
     if ((Contains(text, "')=") && !anyDollar) || Contains(text, "$+") || Contains(text, "$^") ||
         ((Contains(text, "$*") || Contains(text, "$/") || Contains(text, "$-")) && !ContainsNoCase(text, "CONVERT"))) {
-      ErrorNumber = 245;
+      ErrorNumber = msg::IllegalOperationStringVariable;
       MessageHelpContext = 190;
     }
   }
@@ -439,7 +440,7 @@ void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*
         ExtractStringLiterals(text, maxLength);
         const std::size_t first = text.find('=');
         if (ErrorNumber == 0 && first != std::string::npos && text.find('=', first + 1) != std::string::npos)
-          ErrorNumber = 13;
+          ErrorNumber = msg::MoreOneEqualSign;
         const std::int32_t error = ErrorNumber;
         ErrorNumber = 0;
         RestoreStringLiterals(text, maxLength);
@@ -540,11 +541,11 @@ void CompileTimeAssignment() {
   if (variable == nullptr) return;
   for (std::int32_t s = 1; s <= m.IntegrationCount && s <= MaxIntegrationSlots; ++s)
     if (m.IntegrationSlots[static_cast<std::size_t>(s)].VarIndex == v) {
-      SetError(309, variable->Name);
+      SetError(msg::UsedIntegrationVariableCannot, variable->Name);
       return;
     }
   if (variable->UnknownNo < 0) {
-    SetError(310, variable->Name);
+    SetError(msg::ValueVariablePreviouslySet, variable->Name);
     return;
   }
   variable->Value = x;

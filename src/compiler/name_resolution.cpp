@@ -8,6 +8,7 @@
 #include "compiler/builtin_calls.h"
 #include "compiler/compile_state.h"
 #include "compiler/constants_list.h"
+#include "core/message_ids.h"
 #include "core/postfix_code.h"
 #include "compiler/variable_table.h"
 #include "core/function_table.h"
@@ -27,8 +28,6 @@ namespace {
 
 TExternalFunctionFinder g_externalFinder = nullptr;
 
-bool Failed() { return ErrorNumber > 0; }
-
 // The window offset of a character of the text being translated (close to it; the prepared text lost
 // blanks and gained parentheses).
 std::int32_t WindowPosition(std::size_t index) {
@@ -47,7 +46,7 @@ void MarkCurrentEquation() {
 // Replaces the name text[start, end) by the token; false after message 42.
 bool PlaceToken(std::string& text, std::size_t start, std::size_t end, std::int32_t token, std::size_t maxLength) {
   if (text.size() - (end - start) + 1 > maxLength) {
-    ErrorNumber = 42;
+    ErrorNumber = msg::EachLineLessCharacters;
     return false;
   }
   text.replace(start, end - start, 1, static_cast<char>(token));
@@ -124,10 +123,10 @@ bool TranslateExternalCall(std::string& text, std::size_t& position, TCallFrame&
   TArgumentList* list = NewArgumentList(ArgsExternalOrBuiltIn, frame.Written, head);
   if (list == nullptr) return true;
   AppendCallList(std::move(head));
-  if (Failed()) return true;
+  if (HasError()) return true;
   std::int32_t n = 0, textArgument = 0;
   ArgumentScan(text, frame, 1, n, list, textArgument);
-  if (Failed()) return true;
+  if (HasError()) return true;
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return true;
   if (arguments.size() == 1 && TrimBlanks(arguments[0]).empty()) arguments.clear();
@@ -147,12 +146,12 @@ bool TranslateExternalCall(std::string& text, std::size_t& position, TCallFrame&
 // ---- Property functions ----------------------------------------------------------------------------
 
 void PropertySyntaxError() {
-  ErrorNumber = 27;
+  ErrorNumber = msg::SyntaxErrorPropertyFunction;
   MessageHelpContext = 129;
 }
 
 void IndicatorError(bool unknownLetter) {
-  ErrorNumber = 28;
+  ErrorNumber = msg::ImproperPropertyIndicatorEncountered;
   if (unknownLetter) MessageHelpContext = 129;
 }
 
@@ -200,7 +199,7 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
 
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) {
-    if (ErrorNumber == 1) PropertySyntaxError();
+    if (ErrorNumber == msg::UnmatchedParentheses) PropertySyntaxError();
     return true;
   }
   if (noInputs ? arguments.size() != 1 : arguments.size() < 2) {
@@ -221,7 +220,7 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
     const std::string upper = UpperText(written);
     substanceRow = FindSubstanceRow(upper);
     if (substanceRow == 0 && !(upper == SubstanceTable[0].UpperName && !upper.empty())) {
-      SetError(29, written);
+      SetError(msg::NotRecognizedSubstanceName, written);
       MessageHelpContext = 360;
       return true;
     }
@@ -237,9 +236,9 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
     ErrorNumber = 0;
     MessageHelpContext = 0;
   }
-  if (Failed() || object == nullptr) {
+  if (HasError() || object == nullptr) {
     delete object;
-    if (!Failed()) ErrorNumber = 353;
+    if (!HasError()) ErrorNumber = msg::ErrorOccurredWhileAllocating;
     return true;
   }
   object->NameIndex = nameIndex;
@@ -247,7 +246,7 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
   TEquationRecord* e = CurrentEquation;
   if (e == nullptr) {
     delete object;
-    ErrorNumber = 229;
+    ErrorNumber = msg::StackErrorReportProblem;
     return true;
   }
   TPropertyObject** tail = &e->PropertyObjects;
@@ -293,7 +292,7 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
   if (!RewriteArguments(text, frame, rewritten)) return true;
 
   CheckPropertyCall(*object, f.Opcode, f.SubCode);
-  if (Failed()) return true;
+  if (HasError()) return true;
   if (ErrorNumber < 0) {
     ErrorNumber = 0;
     MessageHelpContext = 0;
@@ -334,7 +333,7 @@ bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame&
   if (k == 0) return false;
   TRoutineRecord& routine = *RoutineTable[static_cast<std::size_t>(k)];
   if (k == CurrentRoutine) {
-    ErrorNumber = 38;
+    ErrorNumber = msg::RecursionNotSupportedFunctions;
     return true;
   }
   if (routine.Called == 0) {
@@ -348,12 +347,12 @@ bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame&
   ArrayRangeArguments = true;
   ArgumentScan(text, frame, 0, n, list, textArgument);
   ArrayRangeArguments = ranges;
-  if (ErrorNumber == 1) ErrorNumber = 7;
-  if (Failed()) return true;
+  if (ErrorNumber == msg::UnmatchedParentheses) ErrorNumber = msg::NumberArgumentsFunctionReference;
+  if (HasError()) return true;
   if (routine.OutputCount == 0 && routine.ParameterCount != list->Count) {
     const std::int32_t declared = routine.ArgumentList ? routine.ArgumentList->GroupCount : 0;
     if (declared != list->GroupCount) {
-      ErrorNumber = 7;
+      ErrorNumber = msg::NumberArgumentsFunctionReference;
       return true;
     }
   }
@@ -364,7 +363,7 @@ bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame&
   // The name goes; the call's ")" is followed by the user-call character.
   const std::size_t nameLength = frame.Open - frame.Start;
   if (text.size() - nameLength + 1 > frame.MaxLength) {
-    ErrorNumber = 42;
+    ErrorNumber = msg::EachLineLessCharacters;
     return true;
   }
   text.insert(frame.Close + 1, 1, UserCallChar);
@@ -417,7 +416,7 @@ bool EndsWithNoCase(const std::string& upper, const char* suffix) {
 // point at each other.
 void CompileComplexPart(const std::string& name, std::int32_t window, bool countsForLeftSide) {
   const std::int32_t index = FindOrAddVariable(name, window);
-  if (Failed() || index == 0) return;
+  if (HasError() || index == 0) return;
   const std::string upper = UpperText(CutName(name));
   const bool imaginary = EndsWithNoCase(upper, "_I");
   const bool partName = imaginary || EndsWithNoCase(upper, "_R");
@@ -462,7 +461,7 @@ void CompileComplexVariable(const std::string& name, std::int32_t window) {
   if (!stringName && !partName) {
     // A complex quantity: its real and imaginary parts.
     CompileComplexPart(name + "_r", window, false);
-    if (!CallStatementCompiling && !Failed()) CompileComplexPart(name + "_i", window, false);
+    if (!CallStatementCompiling && !HasError()) CompileComplexPart(name + "_i", window, false);
     return;
   }
   CompileComplexPart(name, window, true);
@@ -480,7 +479,7 @@ bool RangeElements(const std::string& name, TNameList& elements) {
 
 void CompileOneVariable(const std::string& name, std::int32_t window) {
   const std::int32_t index = FindOrAddVariable(name, window);
-  if (Failed() || index == 0) return;
+  if (HasError() || index == 0) return;
   EmitCode(CodeVariable);
   EmitCode(index);
 }
@@ -495,13 +494,13 @@ void CompileVariable(std::string name, std::int32_t window) {
     const auto params = MessageParams;
     MessageParams = {};
     MessageParams[1] = ("Variable " + name + " has been truncated.").substr(0, MessageParamLength);
-    AddWarning(MessageTextOf(18));
+    AddWarning(MessageTextOf(msg::MaximumLengthVariableName));
     MessageParams = params;
     name = CutName(name);
   }
   if (TNameList elements; RangeElements(name, elements)) {
     for (const std::string& element : elements) {
-      if (Failed()) break;
+      if (HasError()) break;
       CompileOneVariable(element, window);
     }
     return;
@@ -517,7 +516,7 @@ void CompileLocal(std::string& text, std::size_t& position, std::size_t start, s
   if (nonConstantSubscript) {
     const std::size_t open = name.find('[');
     if (open == std::string::npos || name.back() != ']') {
-      ErrorNumber = 14;
+      ErrorNumber = msg::SubscriptsEnclosedWithinSquare;
       MessageHelpContext = 4;
       return;
     }
@@ -525,7 +524,7 @@ void CompileLocal(std::string& text, std::size_t& position, std::size_t start, s
     // Several subscripts ("X[i,j]") become several arguments.
     const std::string call = "ARRAYELMT('" + name.substr(0, open) + "'" + ArgumentSeparator + subscripts + ")";
     if (text.size() - name.size() + call.size() > maxLength) {
-      ErrorNumber = 42;
+      ErrorNumber = msg::EachLineLessCharacters;
       return;
     }
     text.replace(start, name.size(), call);
@@ -535,16 +534,16 @@ void CompileLocal(std::string& text, std::size_t& position, std::size_t start, s
   position = end;
   if (TNameList elements; RangeElements(name, elements)) {
     for (const std::string& element : elements) {
-      if (Failed()) break;
+      if (HasError()) break;
       const std::int32_t link = FindOrAddLocal(element, window);
-      if (Failed()) return;
+      if (HasError()) return;
       EmitCode(CodeLocal);
       EmitCode(link);
     }
     return;
   }
   const std::int32_t link = FindOrAddLocal(name, window);
-  if (Failed()) return;
+  if (HasError()) return;
   EmitCode(CodeLocal);
   EmitCode(link);
 }
@@ -566,7 +565,7 @@ std::string CurrentTimeText() {
 void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength) {
   ErrorNumber = 0;
   if (position < 1 || position > text.size()) {
-    ErrorNumber = 16;
+    ErrorNumber = msg::IllegalVariableNameVariable;
     return;
   }
   const std::size_t start = position - 1;
@@ -597,7 +596,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
       }
       ++i;
       if (i < text.size() && !IsDelimiterChar(text[i], complexMode) && static_cast<unsigned char>(text[i]) < 192) {
-        ErrorNumber = 14;
+        ErrorNumber = msg::SubscriptsEnclosedWithinSquare;
         MessageHelpContext = 4;
         return;
       }
@@ -620,7 +619,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
         if (static_cast<unsigned char>(text[j]) == token) ++tokensBefore;
   }
   auto failedCall = [&]() {
-    if (call && Failed()) SelectCallText(name, static_cast<std::int32_t>(tokensBefore));
+    if (call && HasError()) SelectCallText(name, static_cast<std::int32_t>(tokensBefore));
   };
   if (TranslateBuiltinCall(text, position, start, i, maxLength)) {
     failedCall();
@@ -654,7 +653,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
     return;
   }
   if (call) {
-    SetError(378, "Function " + name);
+    SetError(msg::NotDefined378, "Function " + name);
     MessageHelpContext = 84;
     failedCall();
     return;

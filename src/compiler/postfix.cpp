@@ -7,6 +7,7 @@
 #include "compiler/compile_state.h"
 #include "compiler/name_resolution.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/services.h"
@@ -39,7 +40,7 @@ std::string LongDoubleText(Extended value) {
 void TakePendingCall() {
   std::unique_ptr<TArgumentList> list = TakeFirstArgumentList(PendingCallLists);
   if (!list) {
-    ErrorNumber = 229;
+    ErrorNumber = msg::StackErrorReportProblem;
     return;
   }
   AppendCallList(std::move(list));
@@ -73,19 +74,19 @@ void ScanNumber(std::string& text, std::size_t& position) {
   }
   const std::size_t firstSeparator = token.find(DecimalSeparator);
   if (firstSeparator != std::string::npos && token.find(DecimalSeparator, firstSeparator + 1) != std::string::npos) {
-    ErrorNumber = 9;
+    ErrorNumber = msg::SyntaxErrorErrorOccur;
     return;
   }
   for (char c : token) {
     if (!IsNumberChar(c)) {
-      SetError(376, std::string(1, c), token);
+      SetError(msg::IllegalCharacterEncounteredWhile, std::string(1, c), token);
       return;
     }
   }
   bool ok = false;
   const Extended value = ParseReal(token, ok);
   if (!ok) {
-    SetError(2, token);
+    SetError(msg::ErrorEncounteredInterpretingCheck, token);
     return;
   }
   AddConstant(value);
@@ -95,7 +96,7 @@ void ScanNumber(std::string& text, std::size_t& position) {
 void ScanStringLiteral(std::string& text, std::size_t& position) {
   const std::size_t open = position - 1;  // 0-based index of the quote
   auto stringError = [] {
-    ErrorNumber = 245;
+    ErrorNumber = msg::IllegalOperationStringVariable;
     MessageHelpContext = 190;
   };
   if (open > 0) {
@@ -146,14 +147,14 @@ void ToPostfix(std::string& text, std::size_t maxLength) {
         ScanStringLiteral(text, p);
       } else {
         (void)code;
-        ErrorNumber = 16;
+        ErrorNumber = msg::IllegalVariableNameVariable;
         MessageHelpContext = 2;
       }
       continue;
     }
     if (c == 3) {
       if (top >= OperatorStackLimit) {
-        ErrorNumber = 229;
+        ErrorNumber = msg::StackErrorReportProblem;
         break;
       }
       stack[++top] = ch;
@@ -165,7 +166,7 @@ void ToPostfix(std::string& text, std::size_t maxLength) {
       continue;
     }
     if (c == 12) {
-      ErrorNumber = 85;
+      ErrorNumber = msg::SyntaxErrorColonReserved;
       break;
     }
     if (c == 194) {
@@ -174,7 +175,7 @@ void ToPostfix(std::string& text, std::size_t maxLength) {
         SumExpansionList = std::move(term->Next);
         text = term->Text.substr(0, maxLength);
       } else {
-        ErrorNumber = 229;
+        ErrorNumber = msg::StackErrorReportProblem;
         break;
       }
       p = 0;
@@ -193,7 +194,7 @@ void ToPostfix(std::string& text, std::size_t maxLength) {
       const char before = p > 1 ? text[p - 2] : '\0';
       const std::int32_t d = p > 1 ? (before == UserCallChar ? OperatorClass(')') : OperatorClass(before)) : 0;
       if (!(d <= 4 || (c > 11 && d <= 11))) {
-        ErrorNumber = 3;
+        ErrorNumber = msg::SyntaxError;
         break;
       }
       std::int32_t f = StackClass(stack[top]);
@@ -202,7 +203,7 @@ void ToPostfix(std::string& text, std::size_t maxLength) {
         f = StackClass(stack[top]);
       }
       if (top >= OperatorStackLimit) {
-        ErrorNumber = 229;
+        ErrorNumber = msg::StackErrorReportProblem;
         break;
       }
       stack[++top] = ch;

@@ -6,6 +6,7 @@
 #include "compiler/compile_state.h"
 #include "compiler/equation_records.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/problem_model.h"
 
 namespace qor {
@@ -14,7 +15,7 @@ namespace {
 
 void NotHandledYet(const std::string& text) {
   MessageText = text.substr(0, MaxTextLength);
-  ErrorNumber = 100;
+  ErrorNumber = msg::TextInMessageText;
 }
 
 // True when the upper-cased statement begins with the keyword followed by a blank or "(" (or ends there).

@@ -5,6 +5,7 @@
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "compiler/compiling_window.h"
+#include "core/message_ids.h"
 #include "core/solver_interface.h"
 #include "compiler/statement_hooks.h"
 #include "core/globals.h"
@@ -83,8 +84,8 @@ TEquationEditor* Editor() { return CurrentNeighbours().Editor; }
 
 void ReportLineError(TCompileState& state) {
   (void)state;
-  ErrorNumber = 42;
-  ReportEqnError(42, StatementPosition, StatementEnd, CompileLineCount);
+  ErrorNumber = msg::EachLineLessCharacters;
+  ReportEqnError(msg::EachLineLessCharacters, StatementPosition, StatementEnd, CompileLineCount);
 }
 
 // The characters a line counts for when lines are joined: a long line counts without its comments.
@@ -113,7 +114,7 @@ void ReadPhysicalLine(std::string& text, TCompileState& state) {
   const std::size_t stripped = StrippedLength(text, state);
   StatementPosition = saved;
   if (stripped > MaxStatementLength) {
-    ErrorNumber = 42;
+    ErrorNumber = msg::EachLineLessCharacters;
     StatementPosition = state.TextPos;
     StatementEnd = StatementPosition + static_cast<std::int32_t>(MaxStatementLength);
     if (TEquationEditor* editor = Editor()) CompileLineCount = editor->LineFromChar(state.TextPos) + 1;
@@ -158,7 +159,7 @@ TAssembly AssembleStatement(TCompileState& state, std::string& statement) {
   bool fromQueue = false;
   ReadStatement(fromQueue, statement, state);
   GeneratedStatement = fromQueue;
-  if (ErrorNumber > 0) {
+  if (HasError()) {
     ReportLineError(state);
     return TAssembly::Stop;
   }
@@ -183,7 +184,7 @@ TAssembly AssembleStatement(TCompileState& state, std::string& statement) {
       ReadQueued(next);
     } else {
       ReadPhysicalLine(next, state);
-      if (ErrorNumber > 0) {
+      if (HasError()) {
         ReportLineError(state);
         return TAssembly::Stop;
       }
@@ -334,7 +335,7 @@ void DispatchStatement(std::string& text, TCompileState& state) {
       StatementPosition += static_cast<std::int32_t>(original.size() - text.size());
   }
   text = TrimBlanks(text);
-  if (ErrorNumber == 0 && text.size() > MaxStatementLength) ErrorNumber = 42;
+  if (ErrorNumber == 0 && text.size() > MaxStatementLength) ErrorNumber = msg::EachLineLessCharacters;
 
   if (ErrorNumber == 0 && !text.empty()) {
     try {
@@ -382,16 +383,16 @@ void DispatchStatement(std::string& text, TCompileState& state) {
       }
     } catch (...) {
       RateLimitedBeep();
-      if (ErrorNumber == 0) ErrorNumber = 75;
+      if (ErrorNumber == 0) ErrorNumber = msg::NotEnoughMemoryComplete;
     }
   }
-  if (CreatingParametricTable && ErrorNumber == 78) {
+  if (CreatingParametricTable && ErrorNumber == msg::LastArgumentTablevalueFunction) {
     ErrorNumber = 0;
     if (CurrentEquation != nullptr) CurrentEquation->Text.clear();
   }
   if (ErrorNumber == 0) {
     state.LastGoodStart = StatementPosition;
-  } else if (ErrorNumber == 15 && LoadingLibrary) {
+  } else if (ErrorNumber == msg::MissingUserFunctionImproper && LoadingLibrary) {
     ErrorNumber = 0;
   } else if (ErrorNumber < 0) {
     ErrorNumber = 0;
@@ -422,26 +423,26 @@ void ProcessStatement(std::string& text, std::size_t /*maxLength*/, TCompileStat
   name.erase(0, name.find_first_not_of(' ') == std::string::npos ? name.size() : name.find_first_not_of(' '));
   std::string path;
   if (!FindFileOnPath(name, &path)) {
-    MessageText = MessageTextOf(259);
-    SetError(374, name + MessageTextOf(257));
+    MessageText = MessageTextOf(msg::DiagramInputError);
+    SetError(msg::FileNotFound, name + MessageTextOf(msg::ReferencedIncludeStatement));
     ReportCompileError(state);
     return;
   }
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || UpperText(name.substr(dot)) != ".TXT") {
-    MessageText = MessageTextOf(259);
-    SetError(258, text);
+    MessageText = MessageTextOf(msg::DiagramInputError);
+    SetError(msg::OnlyTXTFilesSpecified, text);
     ReportCompileError(state);
     return;
   }
   std::ifstream file(path, std::ios::binary);
   std::string line;
-  while (ErrorNumber <= 0 && std::getline(file, line)) {
+  while (NoError() && std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     state.PendingRest.clear();
     DispatchStatement(line, state);
     // the rest of a line after a separator is compiled before the next line
-    while (ErrorNumber <= 0 && !state.PendingRest.empty()) {
+    while (NoError() && !state.PendingRest.empty()) {
       std::string rest = state.PendingRest;
       DispatchStatement(rest, state);
     }

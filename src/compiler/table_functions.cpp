@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "compiler/compile_state.h"
+#include "core/message_ids.h"
 #include "core/postfix_code.h"
 #include "compiler/variable_table.h"
 #include "core/globals.h"
@@ -19,8 +20,6 @@ namespace {
 // Which of the three handlers reads a table argument (they differ in the details below).
 enum class TTableFamily { Lookup, Interpolate, Interpolate2D };
 
-bool Failed() { return ErrorNumber > 0; }
-
 bool IsQuoted(const std::string& text) {
   return text.size() >= 2 && text.front() == '\'' && text.back() == '\'';
 }
@@ -35,7 +34,7 @@ std::int32_t StringVariableTable(const std::string& name, TTableFamily family, s
   std::int32_t identifier = 0;
   if (CurrentRoutine > 0) {
     const std::int32_t link = FindOrAddLocal(name, window);
-    if (Failed()) return 0;
+    if (HasError()) return 0;
     identifier = link >= 0 ? layout::TableIdByVariable + link : link - layout::TableIdByVariable;
   } else {
     TModuleRecord* unit = CurrentModule;
@@ -46,7 +45,7 @@ std::int32_t StringVariableTable(const std::string& name, TTableFamily family, s
     if (useMain) CurrentModule = MainModule;
     const std::int32_t index = FindOrAddVariable(name, window);
     CurrentModule = unit;
-    if (Failed() || index == 0) return 0;
+    if (HasError() || index == 0) return 0;
     identifier = layout::TableIdByVariable + index;
   }
   if (family != TTableFamily::Interpolate2D && e != nullptr) e->OneUnknownEligible = 0;
@@ -73,7 +72,7 @@ bool TableArgument(std::string& text, const TCallFrame& frame, TArgumentTexts& a
     if (!first.empty() && first.front() == '\'') {
       const std::size_t close = first.find('\'', 1);
       if (close == std::string::npos) {
-        ErrorNumber = 162;
+        ErrorNumber = msg::MissingSingleQuoteMark;
         return false;
       }
       name = first.substr(1, close - 1);
@@ -93,12 +92,12 @@ bool TableArgument(std::string& text, const TCallFrame& frame, TArgumentTexts& a
   }
   if (byVariable) {
     t = StringVariableTable(first, family, frame.Window);
-    if (Failed()) return false;
+    if (HasError()) return false;
   } else {
     t = FindLookupTable(name, file);
-    if (Failed()) return false;
+    if (HasError()) return false;
     if (t == 0) {
-      SetError(354, name);
+      SetError(msg::LookupTableFileName, name);
       return false;
     }
     if (t == layout::TableIdParametric) kind = TableParametric;
@@ -129,13 +128,13 @@ void LookupFormatError(std::int32_t opcode) {
   static constexpr std::array<std::int32_t, 3> Helps = {110, 111, 112};
   const std::int32_t k = opcode - TokenLookup;
   if (k < 0 || k > 2) return;
-  ErrorNumber = 164 + k;
+  ErrorNumber = msg::FormatLookupCommandLookup + k;
   MessageHelpContext = Helps[static_cast<std::size_t>(k)];
 }
 
 void InterpolateFormatError(std::int32_t subCode) {
   const bool differentiate = subCode >= 4 && subCode <= 6;
-  SetError(377, differentiate ? "Differentiate" : "Interpolate");
+  SetError(msg::IncorrectFormatFunction, differentiate ? "Differentiate" : "Interpolate");
   MessageHelpContext = differentiate ? 186 : 183;
 }
 
@@ -146,7 +145,7 @@ std::string TranslateColumnArgument(const std::string& s, std::int32_t t, std::i
   byName = false;
   isString = false;
   if (s.empty()) {
-    ErrorNumber = 93 + (interpolation != 0 ? 1 : 0);
+    ErrorNumber = msg::ColumnParameterLookupLookuprow + (interpolation != 0 ? 1 : 0);
     return {};
   }
   std::string c = s;
@@ -154,7 +153,7 @@ std::string TranslateColumnArgument(const std::string& s, std::int32_t t, std::i
   if (c.front() == '#') c = "'" + c.substr(1) + "'";
   if (IsDigitChar(c.front()) && !HasArithmeticOperator(c)) {
     if (interpolation != 0) {
-      ErrorNumber = 94;
+      ErrorNumber = msg::StringStringVariableContaining;
       return {};
     }
     byName = true;
@@ -173,7 +172,7 @@ std::string TranslateColumnArgument(const std::string& s, std::int32_t t, std::i
   if (byName && std::abs(t) < layout::TableIdByVariable) {
     // The table is known now: the column's number replaces its name.
     const std::int32_t column = FindLookupColumn(CutName(name), file, t);
-    if (Failed()) return {};
+    if (HasError()) return {};
     return "'#" + std::to_string(column) + "'";
   }
   if (c.back() != '$' && c.front() != '\'' && (byName || interpolation != 0)) return "'" + c + "'";
@@ -198,7 +197,7 @@ void TranslateLookupCall(std::string& text, TCallFrame& frame, std::int32_t opco
     const std::string column = TrimBlanks(arguments[at]);
     bool byName = false, isString = false;
     const std::string compiled = TranslateColumnArgument(column, t, kind, 0, file, byName, isString);
-    if (Failed()) return;
+    if (HasError()) return;
     arguments[at] = compiled;
     arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(at) + 1,
                      std::to_string(byName || isString ? layout::ColumnByName : layout::ColumnByNumber));
@@ -227,7 +226,7 @@ void TranslateInterpolateCall(std::string& text, TCallFrame& frame, std::int32_t
     const std::string column = TrimBlanks(arguments[1 + j]);
     bool byName = false, isString = false;
     compiled[j] = TranslateColumnArgument(column, t, kind, 1, file, byName, isString);
-    if (Failed()) return;
+    if (HasError()) return;
     names[j] = PlainName(column);
   }
   const std::string& given = arguments[3];
@@ -249,7 +248,7 @@ void TranslateInterpolateCall(std::string& text, TCallFrame& frame, std::int32_t
     independent = compiled[1];
     swap = layout::SwapGivenSecond;
   } else {
-    SetError(308, names[1], names[0], differentiate ? "Differentiate" : "Interpolate", g);
+    SetError(msg::IndependentVariableFunctionCannot, names[1], names[0], differentiate ? "Differentiate" : "Interpolate", g);
     MessageHelpContext = differentiate ? 186 : 183;
     return;
   }
@@ -262,7 +261,7 @@ void TranslateInterpolateCall(std::string& text, TCallFrame& frame, std::int32_t
 void TranslateInterpolate2D(std::string& text, TCallFrame& frame) {
   static const std::string Name = "Interpolate2D";
   auto formatError = [] {
-    SetError(377, Name);
+    SetError(msg::IncorrectFormatFunction, Name);
     MessageHelpContext = 399;
   };
   TArgumentTexts arguments;
@@ -273,7 +272,7 @@ void TranslateInterpolate2D(std::string& text, TCallFrame& frame) {
     return;
   }
   if (n != 6 && n != 7) {
-    SetError(312, Name, "6 or 7");
+    SetError(msg::FunctionArgument, Name, "6 or 7");
     MessageHelpContext = 399;
     return;
   }
@@ -287,11 +286,11 @@ void TranslateInterpolate2D(std::string& text, TCallFrame& frame) {
     const std::string column = TrimBlanks(arguments[1 + j]);
     bool byName = false, isString = false;
     compiled[j] = TranslateColumnArgument(column, t, kind, 1, file, byName, isString);
-    if (Failed()) return;
+    if (HasError()) return;
     names[j] = PlainName(column);
   }
   if (names[0] == names[1] || names[0] == names[2] || names[1] == names[2]) {
-    SetError(305, Name);
+    SetError(msg::ThreeDifferentColumnNames, Name);
     MessageHelpContext = 399;
     return;
   }
@@ -310,13 +309,13 @@ void TranslateInterpolate2D(std::string& text, TCallFrame& frame) {
     for (std::size_t c = 0; c < 3; ++c)
       if (given[j] == names[c]) positions[j] = static_cast<std::int32_t>(c + 1);
     if (positions[j] == 0) {
-      SetError(308, names[1] + ArgumentSeparator + " " + names[0], names[2], Name, given[j]);
+      SetError(msg::IndependentVariableFunctionCannot, names[1] + ArgumentSeparator + " " + names[0], names[2], Name, given[j]);
       MessageHelpContext = 399;
       return;
     }
   }
   if (given[0] == given[1]) {
-    SetError(306, given[0], Name);
+    SetError(msg::ColumnNameCannotUsed, given[0], Name);
     MessageHelpContext = 399;
     return;
   }

@@ -11,6 +11,7 @@
 
 #include "compiler/compile_state.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
@@ -24,7 +25,7 @@ namespace {
 bool IsSubscriptOperator(char c) { return c == '*' || c == '+' || c == '-' || c == '/'; }
 
 void SubscriptError() {
-  ErrorNumber = 14;
+  ErrorNumber = msg::SubscriptsEnclosedWithinSquare;
   MessageHelpContext = 4;
 }
 
@@ -80,7 +81,7 @@ Extended SubscriptOperand(const std::string& text, std::size_t& pos, std::size_t
     return 0;
   }
   if (name.back() == '$') {
-    ErrorNumber = 245;
+    ErrorNumber = msg::IllegalOperationStringVariable;
     MessageHelpContext = 190;
     return -999;
   }
@@ -88,22 +89,22 @@ Extended SubscriptOperand(const std::string& text, std::size_t& pos, std::size_t
     std::int32_t link = 0;
     Extended value = 0;
     if (LookupLocalVariable(name, CurrentRoutine, link, value) > 0) {
-      ErrorNumber = 481;  // its value is not known while compiling
+      ErrorNumber = msg::ValueSubscriptNotSet;  // its value is not known while compiling
     } else {
-      SetError(378, name);
+      SetError(msg::NotDefined378, name);
     }
     return 0;
   }
   const std::int32_t index = LookupVariable(name);
-  if (ErrorNumber > 0) return 0;
+  if (HasError()) return 0;
   if (index == 0) {
-    SetError(378, name);
+    SetError(msg::NotDefined378, name);
     return 0;
   }
   const TVariableInfo* v = CurrentModule->Variable(index);
   if (v == nullptr || v->UnknownNo >= 0) {
     if (UncertaintyMode) {
-      SetError(661, name);
+      SetError(msg::SetVariableNumericalConstant, name);
     } else {
       SubscriptError();
     }
@@ -124,7 +125,7 @@ bool WriteSubscriptValue(std::string& text, std::size_t maxLength, std::size_t f
                          std::int32_t value) {
   const std::string digits = std::to_string(value);
   if (text.size() - (to - from) + digits.size() > maxLength) {
-    ErrorNumber = 42;
+    ErrorNumber = msg::EachLineLessCharacters;
     return false;
   }
   text.replace(from, to - from, digits);
@@ -200,11 +201,11 @@ void MarkVariableUsed(std::int32_t index, const std::string& name) {
 std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position) {
   const std::string typed = CutName(name);
   std::int32_t index = LookupVariable(typed);
-  if (ErrorNumber > 0) return 0;
+  if (HasError()) return 0;
   if (index == 0) {
     index = AddVariable(typed);
-    if (index > 0 && ErrorNumber <= 0) MarkVariableUsed(index, typed);
-    return ErrorNumber > 0 ? 0 : index;
+    if (index > 0 && NoError()) MarkVariableUsed(index, typed);
+    return HasError() ? 0 : index;
   }
   MarkVariableUsed(index, typed);
   if (Preferences.Byte(PrefUniformVariableCase) != 0)
@@ -221,7 +222,7 @@ std::int32_t FindOrAddLocal(const std::string& name, std::int32_t position) {
   for (TLocalVariable* local = r->FirstLocal.get(); local != nullptr; local = local->Next.get()) {
     if (local->UpperName == upper) {
       if (count == 0 && r->OutputCount > 0) {
-        SetError(253, "Procedure " + r->Name, r->Name);
+        SetError(msg::NotVariableNamed, "Procedure " + r->Name, r->Name);
         MessageHelpContext = 148;
         return 0;
       }
@@ -248,7 +249,7 @@ void CheckVariableName(std::string& name) {
   if (name.empty()) return;
   const char first = UpperText(name.substr(0, 1))[0];
   if (first < 'A' || first > 'Z') {
-    ErrorNumber = 16;
+    ErrorNumber = msg::IllegalVariableNameVariable;
     MessageHelpContext = 2;
     return;
   }
@@ -266,17 +267,17 @@ void CheckVariableName(std::string& name) {
         ++i;
       }
     } else if (OperatorClass(c) >= 1 && OperatorClass(c) <= 12) {
-      ErrorNumber = 16;
+      ErrorNumber = msg::IllegalVariableNameVariable;
       MessageHelpContext = 2;
     } else if (c == '{' || c == '}' || c == '"') {
-      ErrorNumber = 16;
+      ErrorNumber = msg::IllegalVariableNameVariable;
       MessageHelpContext = 2;
     }
     ++i;
   }
   if (ErrorNumber == 0 && name.size() > MaxNameLength) {
     MessageParams = {};
-    ErrorNumber = 18;
+    ErrorNumber = msg::MaximumLengthVariableName;
   }
 }
 
@@ -339,7 +340,7 @@ std::int32_t EvaluateSubscripts(std::string& text, std::size_t maxLength, std::s
       start = i + 1;
     } else if (c == ']') {
       if (i > 0 && IsSubscriptOperator(text[i - 1])) {
-        ErrorNumber = 3;
+        ErrorNumber = msg::SyntaxError;
         return ErrorNumber;
       }
       if (depth == 1) {
@@ -353,7 +354,7 @@ std::int32_t EvaluateSubscripts(std::string& text, std::size_t maxLength, std::s
     }
     ++i;
   }
-  ErrorNumber = 76;  // the text ends inside the subscripts
+  ErrorNumber = msg::UnmatchedSubscriptBrackets;  // the text ends inside the subscripts
   return ErrorNumber;
 }
 
@@ -379,7 +380,7 @@ std::int32_t EvaluateSubscriptExpression(const std::string& text, std::size_t fi
     if (ErrorNumber != 0) {
       if (!firstOperand) return 0;
       switch (ErrorNumber) {
-        case 14:
+        case msg::SubscriptsEnclosedWithinSquare:
           if (CompilingExpression) {
             ErrorNumber = 0;
             MessageHelpContext = 0;
@@ -387,10 +388,10 @@ std::int32_t EvaluateSubscriptExpression(const std::string& text, std::size_t fi
             break;
           }
           return 0;
-        case 481:
+        case msg::ValueSubscriptNotSet:
           return 100;
-        case 245:
-        case 661:
+        case msg::IllegalOperationStringVariable:
+        case msg::SetVariableNumericalConstant:
           return 0;
         default:
           SubscriptError();
@@ -404,7 +405,7 @@ std::int32_t EvaluateSubscriptExpression(const std::string& text, std::size_t fi
       term *= value;
     } else {
       if (value == 0) {
-        ErrorNumber = 4;
+        ErrorNumber = msg::EvaluationResultedDivisionZero;
         return 0;
       }
       term /= value;

@@ -18,6 +18,9 @@ namespace qor {
 // 0 no error; > 0 id of the current error's message; 58 cancelled by the user; 100 the complete text is
 // in MessageText; 900 a warning text is in MessageText; < 0 a notice raised inside a calculation.
 inline std::int32_t ErrorNumber = 0;
+// An error is pending when ErrorNumber is above 0; below 0 is a warning, not an error.
+inline bool HasError() { return ErrorNumber > 0; }
+inline bool NoError() { return ErrorNumber <= 0; }
 // Texts for the placeholders "%%1" to "%%4"; element n fills "%%n" (element 0 is not used).
 // Each holds at most MessageParamLength characters.
 inline constexpr std::size_t MessageParamLength = 120;

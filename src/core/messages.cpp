@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/message_ids.h"
 #include "platform/services.h"
 
 namespace qor {
@@ -103,6 +104,13 @@ void SetError(TMessageId id, const std::string& p1, const std::string& p2, const
   ErrorNumber = id;
 }
 
+void SetErrorAt(TMessageId id, std::int32_t start, std::int32_t end, const std::string& p1,
+                const std::string& p2, const std::string& p3, const std::string& p4) {
+  StatementPosition = start;
+  StatementEnd = end;
+  SetError(id, p1, p2, p3, p4);
+}
+
 int ShowMessageBox(const std::string& text, int kind, bool beep) {
   platform::Services& services = platform::CurrentServices();
   if (beep) RateLimitedBeep();
@@ -132,11 +140,11 @@ void ShowIOError(int code) {
   MessageParams[1] = std::to_string(code).substr(0, MaxIOCodeLength);
   std::string text;
   if (code == 5) {
-    GetMessageText(0, 388, text);
+    GetMessageText(0, msg::FileAccessDeniedEither, text);
   } else if (code == 0 || code == 101) {
     text = "I/O error " + MessageParams[1] + ":  Disk full";
   } else {
-    GetMessageText(0, 389, text);
+    GetMessageText(0, msg::UnexpectedIOError, text);
   }
   ShowMessageBox(text, MsgError, true);
 }
@@ -153,13 +161,13 @@ void RateLimitedBeep() {
 }
 
 void ShowPendingError() {
-  if (ErrorNumber <= 0) return;
+  if (NoError()) return;
   // 100 and 1000 (a table run whose equations and unknowns differ) carry their whole text in
   // MessageText, 900 a warning text; every other id is looked up.
   int kind = MsgError;
-  if (ErrorNumber == 900) {
+  if (ErrorNumber == msg::WarningInMessageText) {
     kind = MsgWarning;
-  } else if (ErrorNumber != 100 && ErrorNumber != 1000) {
+  } else if (ErrorNumber != msg::TextInMessageText && ErrorNumber != msg::TableRunUnbalanced) {
     GetMessageText(0, ErrorNumber, MessageText);
   }
   // Cleared before the box: an error raised while the box is open stays pending for its own display.

@@ -1,4 +1,5 @@
 #include "core/numeric.h"
+#include "core/message_ids.h"
 #include "core/problem_model.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ Extended RealPower(Extended base, Extended exponent) {
 
 Extended SafeLn(Extended x) {
   if (x <= 0) {
-    ErrorNumber = 6;
+    ErrorNumber = msg::EvaluationResultedLogarithmNumber;
     return 1;
   }
   return std::log(x);
@@ -58,7 +59,7 @@ Extended IntegerPower(int n, Extended x) {
 
 Extended SafeSqrt(Extended x) {
   if (x < 0) {
-    ErrorNumber = 8;
+    ErrorNumber = msg::SquareRootNegativeNumber;
     return 1;
   }
   return std::sqrt(x);
@@ -156,7 +157,7 @@ void PolarToComplex(Extended& re, Extended& im, Extended magnitude, Extended ang
 
 void SetCancelError() {
   if (!AbortRequested) return;
-  ErrorNumber = 58;
+  ErrorNumber = msg::CalculationsCancelledUser;
   ClearLastEquationLink();
 }
 

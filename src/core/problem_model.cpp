@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
 #include "core/property_object.h"
@@ -21,7 +22,7 @@ bool GrowPool(TPool<T>& pool, std::int32_t count, std::int32_t& capacity, std::i
   std::int32_t newCapacity = capacity < 0 ? 0 : capacity;
   while (newCapacity / entrySize < count + 1) {
     if (newCapacity > std::numeric_limits<std::int32_t>::max() - step) {
-      ErrorNumber = 75;
+      ErrorNumber = msg::NotEnoughMemoryComplete;
       return false;
     }
     newCapacity += step;
@@ -34,7 +35,7 @@ bool GrowPool(TPool<T>& pool, std::int32_t count, std::int32_t& capacity, std::i
 
 void AppendToChain(std::unique_ptr<TArgumentList>& head, std::unique_ptr<TArgumentList> list) {
   if (!list) {
-    ErrorNumber = 229;
+    ErrorNumber = msg::StackErrorReportProblem;
     return;
   }
   FreeChain(list->Next);
@@ -225,7 +226,7 @@ std::int32_t AppendVariable(TModuleRecord& module, const std::string& name) {
   const std::int32_t limit = MaxVariables < MaxVariablesLimit ? MaxVariables : MaxVariablesLimit;
   if (module.VariableCount >= limit) {
     module.VariableCount = static_cast<std::int16_t>(limit);
-    SetError(70, std::to_string(limit));
+    SetError(msg::QORProvidesMemorySpace, std::to_string(limit));
     MessageHelpContext = 17;
     return 0;
   }
@@ -273,7 +274,7 @@ namespace {
 void AppendToEquationChain(std::unique_ptr<TArgumentList> TEquationRecord::*chain,
                            std::unique_ptr<TArgumentList> list) {
   if (!list) {
-    ErrorNumber = 229;
+    ErrorNumber = msg::StackErrorReportProblem;
     return;
   }
   if (CurrentEquation == nullptr) return;
@@ -298,7 +299,7 @@ TArgumentList* NewArgumentList(std::int32_t kind, const std::string& name, std::
   list->Kind = kind;
   list->Capacity = ArgumentStep;
   if (!list->Entries.Reallocate(ArgumentStep / Int32EntrySize, 0)) {
-    ErrorNumber = 229;
+    ErrorNumber = msg::StackErrorReportProblem;
     return nullptr;
   }
   list->Next = std::move(head);
@@ -316,7 +317,7 @@ bool AddArgument(TArgumentList& list, std::int32_t entry) {
   if (list.Count <= 0) list.GroupCount = 0;
   if (entry >= 0 ? list.GroupCount >= MaxArgumentGroups : list.GroupCount <= 0) {
     // More than 300 written arguments, or a range element with no argument to belong to.
-    ErrorNumber = 14;
+    ErrorNumber = msg::SubscriptsEnclosedWithinSquare;
     MessageHelpContext = 4;
     return false;
   }
@@ -383,7 +384,7 @@ void InitialiseUnit(TModuleRecord& m, std::int16_t position) {
   m.CallState.fill(0);
   m.Closed = 0;
   m.CountsMismatch = 0;
-  m.Title = MessageTextOf(506);
+  m.Title = MessageTextOf(msg::Main);
   m.CallCount = 0;
 }
 
@@ -395,7 +396,7 @@ TModuleRecord* CreateMainProgramRecord() {
   ModuleList.clear();
   auto main = std::make_unique<TModuleRecord>();
   InitialiseUnit(*main, 0);
-  main->Name = MessageTextOf(506);
+  main->Name = MessageTextOf(msg::Main);
   main->UpperName = UpperName30(main->Name);
   main->InputCount = 0;
   main->OutputCount = 0;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,8 +91,15 @@ class TPool {
   TPool& operator=(TPool&& other) noexcept;
   ~TPool() { Release(); }
 
-  T& operator[](std::int32_t n) { return data_[n - 1]; }
-  const T& operator[](std::int32_t n) const { return data_[n - 1]; }
+  // Entry n (1 .. Slots(); checked in debug builds).
+  T& operator[](std::int32_t n) {
+    assert(n >= 1 && n <= slots_);
+    return data_[n - 1];
+  }
+  const T& operator[](std::int32_t n) const {
+    assert(n >= 1 && n <= slots_);
+    return data_[n - 1];
+  }
   // Number of entries the storage holds.
   std::int32_t Slots() const { return slots_; }
   // Replaces the storage by a block of the given number of entries holding the first `keep` entries.

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 
@@ -216,7 +217,7 @@ void ResetProblem() {
   n.Editor->SetText("");
   n.Editor->SetFontInfo();
   n.Editor->SetSelection(0, 0);
-  n.Shell->SetSaveItemCaption(MessageTextOf(501));
+  n.Shell->SetSaveItemCaption(MessageTextOf(msg::Save));
   n.Shell->SetCaption("");
   if (!LoadingLibrary) DisposeTables();
   ClearVariableTable(*MainModule);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/message_ids.h"
 #include "core/messages.h"
 
 namespace qor {
@@ -11,7 +12,7 @@ namespace {
 
 // Message 215, "%%1 data are not available for this substance.", naming the property.
 Extended NotAvailableWithMessage(const char* property) {
-  SetError(215, property);
+  SetError(msg::DataNotAvailableSubstance, property);
   return NotAvailable;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 
 namespace qor {
@@ -150,7 +151,7 @@ void ToEnglishUnits(int kind, Extended& x, Extended molarMass) {
     } else {
       x = toRankine ? x * RankinePerKelvin + FahrenheitZero + RankineOffset : x * RankinePerKelvin + FahrenheitZero;
     }
-    if (toRankine ? x < 0 : x < -RankineOffset) SetError(143);
+    if (toRankine ? x < 0 : x < -RankineOffset) SetError(msg::AbsoluteTemperatureSuppliedProperty);
     return;
   }
   switch (std::abs(kind)) {
@@ -166,7 +167,7 @@ void ToEnglishUnits(int kind, Extended& x, Extended molarMass) {
       } else if (p == 3) {
         x = x * PsiaPerMPa;
       }
-      if (x < 0) SetError(144);
+      if (x < 0) SetError(msg::AbsolutePressureSuppliedProperty);
       break;
     case KindEnthalpy:
     case KindInternalEnergy:

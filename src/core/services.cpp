@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "platform/services.h"
 
@@ -41,7 +42,7 @@ void* RawAllocate(std::size_t size) {
   return std::malloc(size == 0 ? 1 : size);
 }
 
-void ShowOutOfMemory() { ShowMessageBox(MessageTextOf(75), MsgError, true); }
+void ShowOutOfMemory() { ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryComplete), MsgError, true); }
 
 // ---- Text ---------------------------------------------------------------------------------------
 
@@ -197,7 +198,7 @@ void* AllocBlock(std::size_t size) {
   void* block = RawAllocate(size);
   if (block == nullptr) {
     ShowOutOfMemory();
-    ErrorNumber = 75;
+    ErrorNumber = msg::NotEnoughMemoryComplete;
   }
   return block;
 }
@@ -217,7 +218,7 @@ Handle AllocHandle(std::size_t size) {
   }
   if (block == nullptr) {
     MemoryError = 1;
-    ErrorNumber = 75;
+    ErrorNumber = msg::NotEnoughMemoryComplete;
     ShowOutOfMemory();
     return nullptr;
   }
@@ -271,8 +272,8 @@ void GetStringValue(long n, std::string& text) {
     return;
   }
   text = "??";
-  ErrorNumber = 302;
-  MessageText = MessageTextOf(302);
+  ErrorNumber = msg::StringIndexRangeError;
+  MessageText = MessageTextOf(msg::StringIndexRangeError);
 }
 
 std::string GetStringValue(long n) {
@@ -470,7 +471,7 @@ void RemoveQuoteMarks(std::string& text) {
   text.erase(std::remove(text.begin(), text.end(), kQuote), text.end());
   std::size_t removed = before - text.size();
   if (removed != 0 && removed != 2) {
-    ErrorNumber = 343;
+    ErrorNumber = msg::UnmatchedQuoteMarks;
     MessageParams[1].clear();
   }
 }
@@ -571,11 +572,11 @@ bool RunOrOpenFile(const std::string& name) {
   std::string text;
   if (result.systemError == ENOENT) {
     MessageParams[1] = name.substr(0, MessageParamLength);
-    text = MessageTextOf(374);
+    text = MessageTextOf(msg::FileNotFound);
   } else {
     MessageParams[1] = std::to_string(result.systemError);
     MessageParams[2] = name.substr(0, MessageParamLength);
-    text = MessageTextOf(635);
+    text = MessageTextOf(msg::ErrorEncounteredWhileTrying);
   }
   ShowMessageBox(text, MsgError, true);
   return false;

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
 
@@ -218,7 +219,7 @@ void ProcessPattern(const std::string& folder, const char* upperExtension, bool 
       RegisterPropertyFile((fs::path(folder) / name).string());
     }
   }
-  if (ErrorNumber > 0) {
+  if (HasError()) {
     std::string text;
     GetMessageText(0, ErrorNumber, text);
     ShowMessageBox(text, MsgError, true);
@@ -285,7 +286,7 @@ void RegisterUserPropertyFiles(bool countOnly, std::int16_t& count, const std::s
       ProcessPattern(folder, ".IDG", countOnly, count);
     }
     // Its message has been shown; the program's own USERLIB folder is scanned regardless.
-    if (ErrorNumber > 0) ErrorNumber = 0;
+    if (HasError()) ErrorNumber = 0;
   }
   if (ProgramFolder.empty()) return;
   const std::string userLib = FindFileNoCase(ProgramFolder, "USERLIB");
@@ -295,22 +296,22 @@ void RegisterUserPropertyFiles(bool countOnly, std::int16_t& count, const std::s
   if (!folder.empty() && fs::equivalent(folder, userLib, ec)) return;
   ProcessPattern(userLib, ".MHE", countOnly, count);
   // The .IDG files are registered even after an error among the .MHE files.
-  if (ErrorNumber > 0) ErrorNumber = 0;
+  if (HasError()) ErrorNumber = 0;
   ProcessPattern(userLib, ".IDG", countOnly, count);
-  if (ErrorNumber > 0) ErrorNumber = 0;
+  if (HasError()) ErrorNumber = 0;
 }
 
 void RegisterPropertyFile(const std::string& path) {
   const int row = SubstanceCount + 1;
   if (row >= SubstanceTableRows) {
-    SetError(375, std::to_string(SubstanceTableRows));
+    SetError(msg::MaximumSubstancesSupportedRemove, std::to_string(SubstanceTableRows));
     return;
   }
   std::string header;
   int ioCode = 0;
   if (!ReadPropertyFileHeader(path, header, ioCode)) {
-    SetError(355, std::to_string(ioCode), path);
-    GetMessageText(0, 355, MessageText);
+    SetError(msg::IOErrorEncounteredWhile, std::to_string(ioCode), path);
+    GetMessageText(0, msg::IOErrorEncounteredWhile, MessageText);
     return;
   }
   std::string name;
@@ -329,14 +330,14 @@ void RegisterPropertyFile(const std::string& path) {
   TrimBlanks(name);
   if (name.empty()) {
     // A header with no name cannot be looked up; the file is refused like one that cannot be read.
-    SetError(355, std::to_string(IoReadError), path);
-    GetMessageText(0, 355, MessageText);
+    SetError(msg::IOErrorEncounteredWhile, std::to_string(IoReadError), path);
+    GetMessageText(0, msg::IOErrorEncounteredWhile, MessageText);
     return;
   }
   const std::string upperName = UpperCase1252(name);
   for (int i = 1; i <= SubstanceCount; ++i) {
     if (UpperCase1252(SubstanceTable[i].Name) == upperName) {
-      SetError(651, name);
+      SetError(msg::AttemptedDuplicationPropertyData, name);
       return;
     }
   }

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
@@ -75,7 +76,7 @@ Extended ParseUnitTerm(std::string term, TDimensionVector& vector) {
   }
   if (term.empty()) return 1.0L;
   if (CountTermDivisions(term) > 1) {
-    SetError(348);
+    SetError(msg::OnlyOneDivisionSymbol);
     return 1.0L;
   }
   RemoveBlanks(term);
@@ -135,7 +136,7 @@ Extended ParseUnitTerm(std::string term, TDimensionVector& vector) {
           i = runEnd - 1;
           continue;
         }
-        SetError(349, whole);
+        SetError(msg::NotRecognizedUnitSpecification, whole);
         return 1.0L;
       }
       TDimensionVector e;
@@ -145,7 +146,7 @@ Extended ParseUnitTerm(std::string term, TDimensionVector& vector) {
       StrToReal(term.substr(i, runEnd - i), power, errorPosition);
       if (errorPosition != 0) {
         const std::size_t bad = i + static_cast<std::size_t>(errorPosition) - 1;
-        SetError(376, std::string(1, bad < term.size() ? term[bad] : ' '), term.substr(0, term.size() - 1));
+        SetError(msg::IllegalCharacterEncounteredWhile, std::string(1, bad < term.size() ? term[bad] : ' '), term.substr(0, term.size() - 1));
         return 1.0L;
       }
       f = RealPower(f, power);
@@ -165,7 +166,7 @@ Extended ParseExponentNumber(const std::string& text) {
   bool ok = false;
   const Extended v = ParseReal(text, ok);
   if (!ok || !std::isfinite(v) || IsInfinity(v)) {
-    SetError(3);
+    SetError(msg::SyntaxError);
     return NoValue;
   }
   return v;
@@ -176,7 +177,7 @@ Extended ParseExponentNumber(const std::string& text) {
 void FoldParenExponent(std::string& text, std::size_t p) {
   const std::size_t close = text.find(')', p + 2);
   if (close == std::string::npos) {
-    SetError(1);
+    SetError(msg::UnmatchedParentheses);
     return;
   }
   std::string inner = text.substr(p + 2, close - p - 2);
@@ -194,7 +195,7 @@ void FoldParenExponent(std::string& text, std::size_t p) {
     if (ErrorNumber != 0) return;
   }
   if (!std::isfinite(value)) {  // a zero divisor
-    SetError(3);
+    SetError(msg::SyntaxError);
     return;
   }
   // Always with a decimal point: the term reader takes "," as part of a name.
@@ -218,14 +219,14 @@ bool ApplyPowerAfterGroup(const std::string& rest, Extended& factor, TDimensionV
     if (c == ')' && --depth < 0) balanced = false;
   }
   if (!balanced || depth != 0) {
-    SetError(1);
+    SetError(msg::UnmatchedParentheses);
     return false;
   }
   if (run.size() >= 2 && run.front() == '(' && run.back() == ')') run = run.substr(1, run.size() - 2);
   if (!run.empty() && run[0] == UnaryMinusChar) run[0] = '-';
   Extended power = 0;
   if (!StrToRealOK(run, power)) {
-    SetError(345, rest);
+    SetError(msg::NotConvertedNumberCheck, rest);
     RateLimitedBeep();
     return false;
   }
@@ -245,7 +246,7 @@ bool CheckDimensions(const TDimensionVector& from, const TDimensionVector& to, c
   std::string f = fromText, t = toText;
   std::replace(f.begin(), f.end(), UnaryMinusChar, '-');
   std::replace(t.begin(), t.end(), UnaryMinusChar, '-');
-  SetError(352, f, DimensionText(from), t, DimensionText(to));
+  SetError(msg::InconsistentUnitsDimensionsDimensions, f, DimensionText(from), t, DimensionText(to));
   MessageHelpContext = DimensionMismatchHelpContext;
   return false;
 }
@@ -263,7 +264,7 @@ Extended ParseUnitExpression(const std::string& input, TDimensionVector& vector)
   std::string prefix;
   std::size_t open = 0;
   std::size_t pos = 0;
-  while (pos < text.size() && ErrorNumber <= 0) {
+  while (pos < text.size() && NoError()) {
     const char c = text[pos];
     if (c == '(') {
       if (pos > 0 && depth == 0) {
@@ -284,7 +285,7 @@ Extended ParseUnitExpression(const std::string& input, TDimensionVector& vector)
     } else if (c == ')') {
       if (depth == 0) return 1.0L;
       if (depth >= 2) {
-        SetError(350);
+        SetError(msg::NestedParenthesesNotAllowed);
         return 1.0L;
       }
       std::string group = prefix + text.substr(open + 1, pos - open - 1);

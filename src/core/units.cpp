@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/services.h"
@@ -154,7 +155,7 @@ bool ReadUnitsText(std::string_view text, TUnitList& list) {
     const std::size_t blank = line.find(' ');
     if (blank == std::string::npos) {
       MessageParams[1] = ParamText(line);
-      ShowUnitsFileMessage(344);
+      ShowUnitsFileMessage(msg::ImproperFormatConversionsFiles);
       return false;
     }
     std::string factorText = line.substr(blank + 1);
@@ -164,7 +165,7 @@ bool ReadUnitsText(std::string_view text, TUnitList& list) {
     if (!ok) {
       MessageParams[1] = ParamText(factorText);
       MessageParams[2] = ParamText(raw);
-      ShowUnitsFileMessage(345);
+      ShowUnitsFileMessage(msg::NotConvertedNumberCheck);
       return false;
     }
     TUnitDefinition unit;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/numeric.h"
@@ -66,7 +67,7 @@ std::int32_t LookupLocalVariable(const std::string& name, std::int32_t routine, 
     if (local->UpperName == key) {
       link = local->Link;
       value = local->Value;
-      if (local->Link >= 0 && key.find('[') != std::string::npos) ErrorNumber = 481;
+      if (local->Link >= 0 && key.find('[') != std::string::npos) ErrorNumber = msg::ValueSubscriptNotSet;
       return position;
     }
   }
@@ -80,7 +81,7 @@ std::int32_t LookupVariable(const std::string& name) {
   if (!m.IsMainProgram() && key == m.UpperName) {
     MessageParams[1] = UnitTitle(m).substr(0, MessageParamLength);
     MessageParams[2] = m.Name.substr(0, MessageParamLength);
-    ErrorNumber = 253;
+    ErrorNumber = msg::NotVariableNamed;
   }
   const std::int32_t slot = FindVariableIn(m, key);
   if (slot < 1 || slot >= static_cast<std::int32_t>(m.NameHash.size())) return 0;
@@ -232,7 +233,7 @@ void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& 
   DegreesOfFreedom = a - module.IntegrationCount;
 
   if (e == 1)
-    text = MessageTextOf(64);
+    text = MessageTextOf(msg::One);
   else
     text = (french ? "Il y a " : "There are ") + std::to_string(e) + (french ? " \xE9quations et " : " equations and ");
   const std::int32_t variables = module.SortedCount - i;
@@ -263,19 +264,19 @@ void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& 
       isMain ? (french ? "Le probl\xE8me " : "The problem") : (french ? "Le module " : "Module ") + module.Name;
   if (DegreesOfFreedom > 0 && !CheckOnly) {
     if (MinMaxActive) {
-      if (a > 10) text = MessageTextOf(59);
+      if (a > 10) text = MessageTextOf(msg::MinimizationMaximizationPossibleOnly);
     } else {
-      text += subject + MessageTextOf(61);
+      text += subject + MessageTextOf(msg::UnderspecifiedCannotSolved);
     }
   } else if (DegreesOfFreedom < 0) {
-    text += subject + MessageTextOf(62);
+    text += subject + MessageTextOf(msg::OverspecifiedCannotSolved);
   } else if (!isMain && !french) {
     MessageParams[1] = UnitTitle(module).substr(0, MessageParamLength);
-    text += MessageTextOf(185);
+    text += MessageTextOf(msg::MissingOneMoreEquations);
   } else {
     std::string tenths = std::to_string((CompileEndTime - CompileStartTime) / 100);
     tenths.insert(tenths.size() - 1, 1, DecimalSeparator);
-    text += MessageTextOf(63) + (french ? "  Temps de compilation: " : "  Compilation time: ") + tenths + " sec";
+    text += MessageTextOf(msg::NoSyntaxErrorsDetected) + (french ? "  Temps de compilation: " : "  Compilation time: ") + tenths + " sec";
   }
   if (text.size() > MaxTextLength) text.resize(MaxTextLength);
 }

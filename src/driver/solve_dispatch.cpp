@@ -5,6 +5,7 @@
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_reset.h"
 #include "core/variable_lookup.h"
@@ -32,22 +33,22 @@ bool ReportUnbalanced() {
   CurrentModule = MainModule;
   CurrentRun = 0;
   SolveSingleEquations(true);
-  if (ErrorNumber > 0) {
+  if (HasError()) {
     ReportSolveError();
     return true;
   }
   std::string text;
   CheckSummaryText(*MainModule, 0, text);
   if (SilentMode) {
-    ErrorNumber = 100;
+    ErrorNumber = msg::TextInMessageText;
     MessageText = text;
     return true;
   }
-  const int answer = ShowMessageBox(text + MessageTextOf(47), MsgErrorYesNo, true);
+  const int answer = ShowMessageBox(text + MessageTextOf(msg::ShowDebugInformation), MsgErrorYesNo, true);
   if (SolveHooks().CloseFormattedWindow != nullptr) SolveHooks().CloseFormattedWindow();
   if (answer == MrYes) {
     BlockEquationSets();
-    if (ErrorNumber > 0) return false;
+    if (HasError()) return false;
     DebugWindowOpened = true;
     if (SolveHooks().ShowDebugWindow != nullptr) SolveHooks().ShowDebugWindow(MainModule, 0);
   } else {
@@ -64,18 +65,18 @@ bool PlainSolve() {
     return true;
   }
   SetValuesFromGuesses();
-  if (ErrorNumber > 0) return true;
+  if (HasError()) return true;
   BlockEquationSets();
-  if (ErrorNumber > 0) return false;
+  if (HasError()) return false;
   CurrentRun = 0;
   SolveProgramUnit();
-  if (ErrorNumber == 57 || ErrorNumber == 19) {
+  if (ErrorNumber == msg::ProblemFailedConvergeAfter || ErrorNumber == msg::InconsistencyEncounteredBlockProblem) {
     std::string text;
     GetMessageText(0, ErrorNumber, text);
     const int answer = ShowMessageBox(text, MsgErrorYesNo, true);
     ErrorNumber = 0;
     if (answer == MrYes && SolveHooks().ShowBlockVarInfo != nullptr) SolveHooks().ShowBlockVarInfo();
-    ErrorNumber = 58;
+    ErrorNumber = msg::CalculationsCancelledUser;
   }
   return true;
 }
@@ -105,7 +106,7 @@ void SolveCompiled(TCompileState& state) {
       SolveSingleEquations(true);
       ResultsAvailable = true;
     }
-    if (ErrorNumber <= 0 && !AbortRequested) {
+    if (NoError() && !AbortRequested) {
       if (MinMaxActive && SolveHooks().RunMinMax != nullptr) {
         SolutionCurrent = true;
         ResultsAvailable = true;
@@ -115,7 +116,7 @@ void SolveCompiled(TCompileState& state) {
         return;
       }
     }
-    if (ErrorNumber <= 0) CheckConstrainedEquations(false);
+    if (NoError()) CheckConstrainedEquations(false);
     if (ErrorNumber != 0) ReportSolveError();
   } else {
     if (!ReportUnbalanced()) return;
@@ -124,11 +125,11 @@ void SolveCompiled(TCompileState& state) {
   // Results.
   state.SavedErrorNumber = ErrorNumber;
   if (SolveHooks().SaveLookupTables != nullptr) SolveHooks().SaveLookupTables();
-  if (ErrorNumber <= 0 && WarningsIssued && Preferences.WarningsEnabled()) {
-    if (ShowMessageBox(MessageTextOf(656), MsgWarnYesNo, false) == MrYes && SolveHooks().ShowWarningsWindow != nullptr)
+  if (NoError() && WarningsIssued && Preferences.WarningsEnabled()) {
+    if (ShowMessageBox(MessageTextOf(msg::OneMoreWarningMessages), MsgWarnYesNo, false) == MrYes && SolveHooks().ShowWarningsWindow != nullptr)
       SolveHooks().ShowWarningsWindow();
   }
-  if (ErrorNumber <= 0 && SolveHooks().ExportVariables != nullptr) SolveHooks().ExportVariables();
+  if (NoError() && SolveHooks().ExportVariables != nullptr) SolveHooks().ExportVariables();
   const bool focus = ErrorNumber == 0;
   if (((DegreesOfFreedom == 0 && !MinMaxActive) || (DegreesOfFreedom > 0 && MinMaxActive)) &&
       SolveHooks().BuildArraysTable != nullptr)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
@@ -193,7 +194,7 @@ void SetUpBuiltInGas(TAir& gas, const TBuiltInGas& info) {
 // check-only call.
 void WarnOutsideFit(const TAir& gas, const TBuiltInGas& info, Extended t, const char* rangeText) {
   if (!(t < info.fitTMin || t > info.fitTMax)) return;
-  if (ErrorNumber > 0 || gas.CheckOnly != 0) return;
+  if (HasError() || gas.CheckOnly != 0) return;
   AddIdealGasRangeWarning(info.name, rangeText);
 }
 
@@ -283,7 +284,7 @@ std::int32_t ConvertInputs(const TPropertyObject& object, const TPropertyInputs&
 // record holds none (zero).
 Extended CriticalInUserUnits(std::int32_t kind, Extended value) {
   if (value < 0.001L) {
-    Raise(334);
+    Raise(msg::CriticalPropertiesNotAvailable);
     return NotAvailable;
   }
   FromInternalUnits(kind, value);
@@ -300,7 +301,7 @@ bool ConvertedPair(const TPropertyObject& object, const TPropertyInputs& inputs,
     Raise(error);
     return false;
   }
-  return !(object.CheckOnly != 0 || ErrorNumber > 0);
+  return !(object.CheckOnly != 0 || HasError());
 }
 
 bool UsableNumber(Extended& x) { return ValidateReal(x) && std::isfinite(x); }
@@ -335,7 +336,7 @@ Extended LnCosh(Extended x) {
 // ---- Shared helpers (ideal_gas_support.h) ----------------------------------------------------------------
 
 void AddIdealGasRangeWarning(const std::string& name, const char* rangeText) {
-  MessageText = name + MessageTextOf(146) + rangeText;
+  MessageText = name + MessageTextOf(msg::PropertyCorrelationsNotAccurate) + rangeText;
   if (MessageText.size() > 255) MessageText.resize(255);
   AddWarning(MessageText);
 }
@@ -376,7 +377,7 @@ TIdealGasData* BuildIdealGasData(std::int32_t dataNumber) {
   if (entry != nullptr) return entry;
   TIdealGasData* record = new (std::nothrow) TIdealGasData;
   if (record == nullptr) {
-    SetError(75);
+    SetError(msg::NotEnoughMemoryComplete);
     return nullptr;
   }
   const TBuiltInRecord& source = BuiltInRecords[dataNumber - AirDataNumber];
@@ -429,13 +430,13 @@ void TAir::SetReferenceOffsets() {
   CheckOnly = 0;
   EnthalpyOffset = 0;
   const Extended h = Enthalpy(TPropertyInputs{RefTemperature, 0, 0});
-  EnthalpyOffset = ErrorNumber > 0 ? 0 : RefEnthalpy - h;
+  EnthalpyOffset = HasError() ? 0 : RefEnthalpy - h;
 
   InputCount = 2;
   InputKinds = {KindTemperature, KindPressure, 0};
   EntropyOffset = 0;
   const Extended s = Entropy(TPropertyInputs{RefTemperature, RefPressure, 0});
-  EntropyOffset = ErrorNumber > 0 ? 0 : RefEntropy - s;
+  EntropyOffset = HasError() ? 0 : RefEntropy - s;
 
   CheckOnly = 1;
   ConvertPropertyUnits = savedConvert;
@@ -443,7 +444,7 @@ void TAir::SetReferenceOffsets() {
 }
 
 void TAir::ReportUnusable() {
-  if (ErrorNumber <= 0) SetError(75);
+  if (NoError()) SetError(msg::NotEnoughMemoryComplete);
 }
 
 Extended TAir::CallNested(Extended (TPropertyObject::*operation)(const TPropertyInputs&), std::int32_t count,
@@ -466,7 +467,7 @@ Extended TAir::CallNested(Extended (TPropertyObject::*operation)(const TProperty
 Extended TAir::EnthalpyOfT(Extended t) {
   Extended h;
   if (t >= 10) {
-    if (ErrorNumber > 0) return -99;
+    if (HasError()) return -99;
     const Extended root = SafeSqrt(t);
     h = -1.8101E7L / (2 * t * t) + 853030 / t - 236360 / root - 6447.8L * std::log(t) + 300.72L * root -
         0.13861L * t + 3.4807E-05L * t * t;
@@ -508,7 +509,7 @@ template <class Residual>
 bool BracketedTemperature(Residual& residual, Extended tStart, Extended& found) {
   Extended a = tStart;
   Extended ra = residual(a);
-  if (ErrorNumber > 0) return false;
+  if (HasError()) return false;
   Extended b = a;
   Extended rb = ra;
   while (ra * rb > 0 || b == a) {
@@ -522,7 +523,7 @@ bool BracketedTemperature(Residual& residual, Extended tStart, Extended& found) 
     ra = rb;
     b = next;
     rb = residual(b);
-    if (ErrorNumber > 0) return false;
+    if (HasError()) return false;
   }
   if (rb == 0) {
     found = b;
@@ -532,10 +533,10 @@ bool BracketedTemperature(Residual& residual, Extended tStart, Extended& found) 
   Extended x = b;
   for (int pass = 0; pass < 200; ++pass) {
     CheckAbort();
-    if (ErrorNumber > 0) return false;
+    if (HasError()) return false;
     x = (a * rb - b * ra) / (rb - ra);
     const Extended rx = residual(x);
-    if (ErrorNumber > 0) return false;
+    if (HasError()) return false;
     if (rx == 0) break;
     if (rx * rb > 0) {
       b = x;
@@ -572,9 +573,9 @@ Extended IterateTemperature(Residual&& residual, Extended t0, Extended tStart, T
   auto settle = [&](Extended t) {
     if (WarningLineCount() == warningLines) return t;
     ClearWarningsAfter(warningLines);
-    if (ErrorNumber <= 0) {
+    if (NoError()) {
       residual(t);
-      if (ErrorNumber > 0) ErrorNumber = errorBefore;  // the state returned was evaluated before
+      if (HasError()) ErrorNumber = errorBefore;  // the state returned was evaluated before
     }
     return t;
   };
@@ -588,16 +589,16 @@ Extended IterateTemperature(Residual&& residual, Extended t0, Extended tStart, T
   Extended priorR = state.FPrev;
   Extended t = 1.01L * t0;
   bool converged = false;
-  if (ErrorNumber <= 0) {
+  if (NoError()) {
     for (int pass = 1; pass <= MaxSecantPasses; ++pass) {
       const Extended r = residual(t);
-      if (ErrorNumber > 0) break;
+      if (HasError()) break;
       priorX = lastX;
       priorR = lastR;
       lastX = t;
       lastR = r;
       SecantStep(pass, t, r, state);
-      if (ErrorNumber > 0) break;
+      if (HasError()) break;
       if (restart) {
         if (t < 10) {
           t = 100;
@@ -615,14 +616,14 @@ Extended IterateTemperature(Residual&& residual, Extended t0, Extended tStart, T
   const bool functionRises = (lastR - priorR) * (lastX - priorX) < 0;
   const std::int32_t error = ErrorNumber;
   if (error <= 0 && converged && functionRises) return settle(t);
-  if (error > 0 && error != 6 && error != 8 && error != 143) return settle(t);  // a cancel or another fault
+  if (error > 0 && error != msg::EvaluationResultedLogarithmNumber && error != msg::SquareRootNegativeNumber && error != msg::AbsoluteTemperatureSuppliedProperty) return settle(t);  // a cancel or another fault
 
   ErrorNumber = errorBefore;
   Extended found = 0;
   if (BracketedTemperature(residual, tStart, found)) {
-    if (ErrorNumber <= 0) return settle(found);
+    if (NoError()) return settle(found);
   }
-  if (ErrorNumber != 58) ErrorNumber = error > 0 ? error : errorBefore;
+  if (ErrorNumber != msg::CalculationsCancelledUser) ErrorNumber = error > 0 ? error : errorBefore;
   return settle(t);
 }
 
@@ -645,11 +646,11 @@ Extended TAir::TFromU(Extended u) {
 
 Extended TAir::TFromPS(Extended p, Extended s) {
   if (p < 0) {
-    ErrorNumber = 6;
+    ErrorNumber = msg::EvaluationResultedLogarithmNumber;
     return RefTemperature;
   }
   const Extended lnP = SafeLn(p / RefPressure);
-  if (ErrorNumber > 0) return RefTemperature;
+  if (HasError()) return RefTemperature;
   auto residual = [&](Extended t) {
     return s - CallNested(&TPropertyObject::Entropy, 2, KindTemperature, t, KindPressure, p);
   };
@@ -660,7 +661,7 @@ Extended TAir::TFromPS(Extended p, Extended s) {
 Extended TAir::TFromSV(Extended s, Extended v) {
   const Extended vRef = GasConstant * RefTemperature / RefPressure;
   const Extended lnV = SafeLn(v / vRef);
-  if (ErrorNumber > 0) return RefTemperature;
+  if (HasError()) return RefTemperature;
   auto residual = [&](Extended t) {
     return s - CallNested(&TPropertyObject::Entropy, 2, KindTemperature, t, KindSpecificVolume, v);
   };
@@ -694,30 +695,30 @@ Extended TAir::Temperature(const TPropertyInputs& inputs) {
   Extended t = standBy;
   if (count == 1) {
     switch (InputKinds[0]) {
-      case KindTemperature: Raise(101); return standBy;
-      case KindPressure: Raise(104); return standBy;
-      case KindEntropy: Raise(105); return standBy;
-      case KindSpecificVolume: Raise(106); return standBy;
-      case KindQuality: Raise(103); return standBy;
+      case KindTemperature: Raise(msg::DependentVariableCannotAlso); return standBy;
+      case KindPressure: Raise(msg::TemperatureIdealGasCannot); return standBy;
+      case KindEntropy: Raise(msg::TemperatureIdealGasCannotDetermined); return standBy;
+      case KindSpecificVolume: Raise(msg::TemperatureIdealGasCannotDeterminedGiven); return standBy;
+      case KindQuality: Raise(msg::QualityNotApplicableIdeal); return standBy;
       case KindEnthalpy:
-        if (CheckOnly != 0 || ErrorNumber > 0) return standBy;
+        if (CheckOnly != 0 || HasError()) return standBy;
         t = TFromH(v[0]);
         break;
       case KindInternalEnergy:
-        if (CheckOnly != 0 || ErrorNumber > 0) return standBy;
+        if (CheckOnly != 0 || HasError()) return standBy;
         t = TFromU(v[0]);
         break;
-      default: Raise(107); return standBy;
+      default: Raise(msg::InsufficientInformationProvidedDetermine); return standBy;
     }
   } else if (count == 2) {
     static constexpr TRefusals refused{0, 101, 0, 102, 102, 0, 0, 103};
     std::array<TRole, 2> roles{};
     const std::int32_t error = SortPair(InputKinds, refused, roles);
     if (error != 0) {
-      Raise(error, error == 101 || error == 102 ? 129 : -1);
+      Raise(error, error == msg::DependentVariableCannotAlso || error == msg::EnthalpyInternalEnergyIdeal ? 129 : -1);
       return standBy;
     }
-    if (CheckOnly != 0 || ErrorNumber > 0) return standBy;
+    if (CheckOnly != 0 || HasError()) return standBy;
     const int iP = IndexOfRole(roles, RoleP);
     const int iS = IndexOfRole(roles, RoleS);
     const int iV = IndexOfRole(roles, RoleV);
@@ -729,15 +730,15 @@ Extended TAir::Temperature(const TPropertyInputs& inputs) {
       t = TFromSV(v[static_cast<std::size_t>(iS)], v[static_cast<std::size_t>(iV)]);
     }
   } else if (count == 3) {
-    Raise(102);
+    Raise(msg::EnthalpyInternalEnergyIdeal);
     return standBy;
   } else {
-    Raise(107);
+    Raise(msg::InsufficientInformationProvidedDetermine);
     return standBy;
   }
-  if (ErrorNumber > 0) return standBy;
+  if (HasError()) return standBy;
   if (!UsableNumber(t)) {
-    SetError(48, "The Temperature");
+    SetError(msg::FunctionFailedConvergeTry, "The Temperature");
     return standBy;
   }
   FromInternalUnits(KindTemperature, t);
@@ -751,7 +752,7 @@ Extended TAir::Pressure(const TPropertyInputs& inputs) {
     return NotAvailable;
   }
   if (InputCount != 2) {
-    Raise(201, 129);
+    Raise(msg::TwoIndependentVariablesSupplied, 129);
     return standBy;
   }
   TPropertyInputs v;
@@ -763,7 +764,7 @@ Extended TAir::Pressure(const TPropertyInputs& inputs) {
   Extended p = standBy;
   if (iT >= 0) {
     const Extended t = TemperatureOfInput(InputKinds[static_cast<std::size_t>(iT)], v[static_cast<std::size_t>(iT)]);
-    if (ErrorNumber > 0) return standBy;
+    if (HasError()) return standBy;
     if (iS >= 0) {
       p = RefPressure * std::exp((Entropy0OfT(t) - v[static_cast<std::size_t>(iS)]) / GasConstant);
     } else {
@@ -771,10 +772,10 @@ Extended TAir::Pressure(const TPropertyInputs& inputs) {
     }
   } else {
     const Extended t = CallNested(&TPropertyObject::Temperature, 2, InputKinds[0], v[0], InputKinds[1], v[1]);
-    if (ErrorNumber > 0) return standBy;
+    if (HasError()) return standBy;
     p = GasConstant * t / v[static_cast<std::size_t>(iV)];
   }
-  if (ErrorNumber > 0) return standBy;
+  if (HasError()) return standBy;
   FromInternalUnits(KindPressure, p);
   return p;
 }
@@ -792,25 +793,25 @@ Extended TAir::Enthalpy(const TPropertyInputs& inputs) {
     switch (InputKinds[0]) {
       case KindTemperature:
         if (v[0] < 0) {
-          Raise(143);
+          Raise(msg::AbsoluteTemperatureSuppliedProperty);
           return standBy;
         }
-        if (CheckOnly != 0 || ErrorNumber > 0) return standBy;
+        if (CheckOnly != 0 || HasError()) return standBy;
         h = EnthalpyOfT(v[0]);
         break;
       case KindInternalEnergy: {
-        if (CheckOnly != 0 || ErrorNumber > 0) return standBy;
+        if (CheckOnly != 0 || HasError()) return standBy;
         const Extended t = CallNested(&TPropertyObject::Temperature, 1, KindInternalEnergy, v[0]);
-        if (ErrorNumber > 0) return standBy;
+        if (HasError()) return standBy;
         h = EnthalpyOfT(t);
         break;
       }
-      case KindPressure: Raise(109); return standBy;
-      case KindEnthalpy: Raise(101); return standBy;
-      case KindEntropy: Raise(111); return standBy;
-      case KindSpecificVolume: Raise(112); return standBy;
-      case KindQuality: Raise(103); return standBy;
-      default: Raise(107); return standBy;
+      case KindPressure: Raise(msg::EnthalpyIdealGasCannot); return standBy;
+      case KindEnthalpy: Raise(msg::DependentVariableCannotAlso); return standBy;
+      case KindEntropy: Raise(msg::EnthalpyIdealGasCannotDetermined); return standBy;
+      case KindSpecificVolume: Raise(msg::EnthalpyIdealGasCannotDeterminedGiven); return standBy;
+      case KindQuality: Raise(msg::QualityNotApplicableIdeal); return standBy;
+      default: Raise(msg::InsufficientInformationProvidedDetermine); return standBy;
     }
   } else if (count == 2) {
     static constexpr TRefusals refused{0, 102, 0, 101, 102, 0, 0, 103};
@@ -820,16 +821,16 @@ Extended TAir::Enthalpy(const TPropertyInputs& inputs) {
       Raise(error);
       return standBy;
     }
-    if (ErrorNumber > 0) return standBy;
+    if (HasError()) return standBy;
     // Runs in the check-only call too: the nested Temperature call then answers at once.
     const Extended t = TemperatureOfPair(InputKinds[0], v[0], InputKinds[1], v[1]);
-    if (ErrorNumber > 0) return standBy;
+    if (HasError()) return standBy;
     h = EnthalpyOfT(t);
   } else {
-    Raise(102);
+    Raise(msg::EnthalpyInternalEnergyIdeal);
     return standBy;
   }
-  if (ErrorNumber > 0) return standBy;
+  if (HasError()) return standBy;
   FromInternalUnits(KindEnthalpy, h);
   return h;
 }
@@ -847,25 +848,25 @@ Extended TAir::IntEnergy(const TPropertyInputs& inputs) {
     switch (InputKinds[0]) {
       case KindTemperature:
         if (v[0] < 0) {
-          Raise(143);
+          Raise(msg::AbsoluteTemperatureSuppliedProperty);
           return standBy;
         }
-        if (CheckOnly != 0 || ErrorNumber > 0) return standBy;
+        if (CheckOnly != 0 || HasError()) return standBy;
         u = EnthalpyOfT(v[0]) - GasConstant * v[0];
         break;
       case KindEnthalpy: {
-        if (CheckOnly != 0 || ErrorNumber > 0) return standBy;
+        if (CheckOnly != 0 || HasError()) return standBy;
         const Extended t = CallNested(&TPropertyObject::Temperature, 1, KindEnthalpy, v[0]);
-        if (ErrorNumber > 0) return standBy;
+        if (HasError()) return standBy;
         u = EnthalpyOfT(t) - GasConstant * t;
         break;
       }
-      case KindPressure: Raise(113); return standBy;
-      case KindInternalEnergy: Raise(101); return standBy;
-      case KindEntropy: Raise(114); return standBy;
-      case KindSpecificVolume: Raise(115); return standBy;
-      case KindQuality: Raise(103); return standBy;
-      default: Raise(107); return standBy;
+      case KindPressure: Raise(msg::InternalEnergyIdealGas); return standBy;
+      case KindInternalEnergy: Raise(msg::DependentVariableCannotAlso); return standBy;
+      case KindEntropy: Raise(msg::InternalEnergyIdealGasCannot); return standBy;
+      case KindSpecificVolume: Raise(msg::InternalEnergyIdealGasCannotDetermined); return standBy;
+      case KindQuality: Raise(msg::QualityNotApplicableIdeal); return standBy;
+      default: Raise(msg::InsufficientInformationProvidedDetermine); return standBy;
     }
   } else if (count == 2) {
     static constexpr TRefusals refused{0, 102, 0, 102, 101, 0, 0, 103};
@@ -875,15 +876,15 @@ Extended TAir::IntEnergy(const TPropertyInputs& inputs) {
       Raise(error);
       return standBy;
     }
-    if (ErrorNumber > 0) return standBy;
+    if (HasError()) return standBy;
     const Extended t = TemperatureOfPair(InputKinds[0], v[0], InputKinds[1], v[1]);
-    if (ErrorNumber > 0) return standBy;
+    if (HasError()) return standBy;
     u = EnthalpyOfT(t) - GasConstant * t;
   } else {
-    Raise(102);
+    Raise(msg::EnthalpyInternalEnergyIdeal);
     return standBy;
   }
-  if (ErrorNumber > 0) return standBy;
+  if (HasError()) return standBy;
   FromInternalUnits(KindInternalEnergy, u);
   return u;
 }
@@ -908,7 +909,7 @@ Extended TAir::Entropy(const TPropertyInputs& inputs) {
   Extended p;
   if (iT >= 0) {
     t = TemperatureOfInput(InputKinds[static_cast<std::size_t>(iT)], v[static_cast<std::size_t>(iT)]);
-    if (ErrorNumber > 0) return standBy;
+    if (HasError()) return standBy;
     p = iP >= 0 ? v[static_cast<std::size_t>(iP)] : GasConstant * t / v[static_cast<std::size_t>(iV)];
   } else {
     p = v[static_cast<std::size_t>(iP)];
@@ -916,7 +917,7 @@ Extended TAir::Entropy(const TPropertyInputs& inputs) {
   }
   const Extended s0 = Entropy0OfT(t);
   Extended s = s0 - GasConstant * SafeLn(p / RefPressure);
-  if (ErrorNumber > 0) return standBy;
+  if (HasError()) return standBy;
   FromInternalUnits(KindEntropy, s);
   return s;
 }
@@ -928,7 +929,7 @@ Extended TAir::Volume(const TPropertyInputs& inputs) {
     return NotAvailable;
   }
   if (InputCount != 2) {
-    Raise(201, 129);
+    Raise(msg::TwoIndependentVariablesSupplied, 129);
     return standBy;
   }
   TPropertyInputs v;
@@ -941,7 +942,7 @@ Extended TAir::Volume(const TPropertyInputs& inputs) {
   Extended p;
   if (iT >= 0) {
     t = TemperatureOfInput(InputKinds[static_cast<std::size_t>(iT)], v[static_cast<std::size_t>(iT)]);
-    if (ErrorNumber > 0) return standBy;
+    if (HasError()) return standBy;
     if (iP >= 0) {
       p = v[static_cast<std::size_t>(iP)];
     } else {
@@ -951,7 +952,7 @@ Extended TAir::Volume(const TPropertyInputs& inputs) {
     p = v[static_cast<std::size_t>(iP)];
     t = CallNested(&TPropertyObject::Temperature, 2, InputKinds[0], v[0], InputKinds[1], v[1]);
   }
-  if (ErrorNumber > 0) return standBy;
+  if (HasError()) return standBy;
   Extended volume = GasConstant * t / p;
   FromInternalUnits(KindSpecificVolume, volume);
   return volume;
@@ -962,7 +963,7 @@ Extended TAir::Quality(const TPropertyInputs&) {
     ReportUnusable();
     return NotAvailable;
   }
-  Raise(103);
+  Raise(msg::QualityNotApplicableIdeal);
   return 1;
 }
 
@@ -970,7 +971,7 @@ Extended TAir::Quality(const TPropertyInputs&) {
 
 bool TAir::TemperatureAlone(const char* function, std::int32_t helpContext) {
   if (InputCount == 1 && InputKinds[0] == KindTemperature) return true;
-  SetError(136, function);
+  SetError(msg::TemperatureOnlyArgumentAside, function);
   MessageHelpContext = helpContext;
   return false;
 }
@@ -985,12 +986,12 @@ Extended TAir::SpecHeat(const TPropertyInputs& inputs) {
   Extended t = inputs[0];
   ToInternalUnits(KindTemperature, t);
   if (t < 0) {
-    Raise(143);
+    Raise(msg::AbsoluteTemperatureSuppliedProperty);
     return standBy;
   }
-  if (CheckOnly != 0 || ErrorNumber > 0) return standBy;
+  if (CheckOnly != 0 || HasError()) return standBy;
   Extended cp = (EnthalpyOfT(t + 0.1L) - EnthalpyOfT(t - 0.1L)) / 0.2L;
-  if (ErrorNumber > 0) return standBy;
+  if (HasError()) return standBy;
   FromInternalUnits(KindSpecificHeat, cp);
   if (ConvertPropertyUnits && UnitSettings.UnitSystem == 0 && UnitSettings.EnergyUnit == 0) cp *= 1000;
   return cp;
@@ -1002,9 +1003,9 @@ Extended TAir::Cv(const TPropertyInputs& inputs) {
     return NotAvailable;
   }
   if (!TemperatureAlone("Cv (ideal gas)", 365)) return NotAvailable;
-  if (CheckOnly != 0 || ErrorNumber > 0) return NotAvailable;
+  if (CheckOnly != 0 || HasError()) return NotAvailable;
   const Extended cp = SpecHeat(inputs);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   Extended r = UnitSettings.MolarUnits != 0 ? UniversalGasConstant : UniversalGasConstant / MolWeight;
   if (ConvertPropertyUnits) {
     if (UnitSettings.UnitSystem == 1) {
@@ -1021,7 +1022,7 @@ Extended TAir::Transport(bool viscosity, const TPropertyInputs& inputs) {
   if (!TemperatureAlone(viscosity ? "ideal gas viscosity" : "ideal gas Conductivity", viscosity ? 144 : 130)) {
     return standBy;
   }
-  if (CheckOnly != 0 || ErrorNumber > 0) return standBy;
+  if (CheckOnly != 0 || HasError()) return standBy;
   Extended t = inputs[0];
   ToInternalUnits(KindTemperature, t);
   const TIdealGasData& data = *GasData;
@@ -1041,7 +1042,7 @@ Extended TAir::Transport(bool viscosity, const TPropertyInputs& inputs) {
         break;
       case 3: {
         if (!(data.CritTemperature > 0)) {
-          Raise(334);
+          Raise(msg::CriticalPropertiesNotAvailable);
           return NotAvailable;
         }
         const Extended tr = t / data.CritTemperature;
@@ -1059,11 +1060,11 @@ Extended TAir::Transport(bool viscosity, const TPropertyInputs& inputs) {
       }
       case 5: {
         const Extended root = SafeSqrt(t);
-        if (ErrorNumber > 0) return -99;
+        if (HasError()) return -99;
         value = a[0] + root * (a[1] + root * (a[2] + root * (a[3] + root * (a[4] + root * a[5]))));
         break;
       }
-      default: SetError(215, "Viscosity"); return NotAvailable;
+      default: SetError(msg::DataNotAvailableSubstance, "Viscosity"); return NotAvailable;
     }
   } else {
     const auto& b = data.ConductivityCoef;
@@ -1074,7 +1075,7 @@ Extended TAir::Transport(bool viscosity, const TPropertyInputs& inputs) {
       case 1: value = b[0] * RealPower(t, b[1]) / (1 + b[2] / t + b[3] / (t * t)); break;
       case 3: {
         if (!(data.CritTemperature > 0)) {
-          Raise(334);
+          Raise(msg::CriticalPropertiesNotAvailable);
           return NotAvailable;
         }
         const Extended tr = t / data.CritTemperature;
@@ -1082,10 +1083,10 @@ Extended TAir::Transport(bool viscosity, const TPropertyInputs& inputs) {
         value = b[0] / tr + b[1] / root + b[2] + b[3] * root + b[4] * tr + b[5] * tr * root + b[6] * tr * tr;
         break;
       }
-      default: SetError(215, "Conductivity"); return NotAvailable;
+      default: SetError(msg::DataNotAvailableSubstance, "Conductivity"); return NotAvailable;
     }
   }
-  if (ErrorNumber > 0) return standBy;
+  if (HasError()) return standBy;
   if (t < tMin || t > tMax) {
     // The numbers of the warning use the automatic style with 3 digits.
     const int savedDigits = AutoFormatDigits;
@@ -1099,7 +1100,7 @@ Extended TAir::Transport(bool viscosity, const TPropertyInputs& inputs) {
     MessageParams[2] = given.substr(0, MessageParamLength);
     MessageParams[3] = ((viscosity ? " for Viscosity of " : " for Conductivity of ") + data.GasName)
                            .substr(0, MessageParamLength);
-    GetMessageText(0, 137, MessageText);
+    GetMessageText(0, msg::TemperatureOutRangeAllowable, MessageText);
     AddWarning(MessageText);
   }
   FromInternalUnits(viscosity ? KindViscosity : KindConductivity, value);
@@ -1128,11 +1129,11 @@ Extended TAir::Prandtl(const TPropertyInputs& inputs) {
     return NotAvailable;
   }
   if (!TemperatureAlone("ideal gas Prandtl", 326)) return NotAvailable;
-  if (CheckOnly != 0 || ErrorNumber > 0) return NotAvailable;
+  if (CheckOnly != 0 || HasError()) return NotAvailable;
   const Extended mu = Viscosity(inputs);
   Extended k = Conductivity(inputs);
   Extended cp = SpecHeat(inputs);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   // cp is in kJ unless the user's units are SI with J or English (whose units cancel).
   if (!ConvertPropertyUnits || (UnitSettings.UnitSystem == 0 && UnitSettings.EnergyUnit == 1)) k /= 1000;
   if (UnitSettings.MolarUnits != 0) cp /= MolWeight;
@@ -1145,16 +1146,16 @@ Extended TAir::SoundSpeed(const TPropertyInputs& inputs) {
     return NotAvailable;
   }
   if (!TemperatureAlone("ideal gas SoundSpeed", 367)) return NotAvailable;
-  if (CheckOnly != 0 || ErrorNumber > 0) return NotAvailable;
+  if (CheckOnly != 0 || HasError()) return NotAvailable;
   Extended t = inputs[0];
   ToInternalUnits(KindTemperature, t);
   const Extended cp = SpecHeat(inputs);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   Extended r = UnitSettings.MolarUnits != 0 ? UniversalGasConstant : UniversalGasConstant / MolWeight;
   FromInternalUnits(KindEntropy, r);
   const Extended cv = cp - r;
   Extended c = SafeSqrt(8314.34L / MolWeight * t * cp / cv);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   FromInternalUnits(KindVelocity, c);
   return c;
 }
@@ -1164,7 +1165,7 @@ Extended TAir::SurfaceTension(const TPropertyInputs&) {
     ReportUnusable();
     return NotAvailable;
   }
-  SetError(216, "Surface tension");
+  SetError(msg::DataNotApplicableIdeal, "Surface tension");
   MessageHelpContext = HelpContext;
   return NotAvailable;
 }
@@ -1180,7 +1181,7 @@ Extended TAir::VolExpCoef(const TPropertyInputs& inputs) {
     t = inputs[0];
   } else {
     t = Temperature(inputs);
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
   }
   if (UnitSettings.TemperatureUnit == 1) return 1 / t;
   return UnitSettings.UnitSystem == 0 ? 1 / (t + 273.15L) : 1 / (t + 459.67L);
@@ -1233,7 +1234,7 @@ Extended TAir::v_crit() {
   }
   Extended v = GasData->CritVolume;
   if (v < 1E-9L) {
-    Raise(334);
+    Raise(msg::CriticalPropertiesNotAvailable);
     return NotAvailable;
   }
   // The record holds m3/kg; on a molar basis volumes are per kilomole, as Volume gives them.
@@ -1248,7 +1249,7 @@ Extended TAir::AcentricFactor() {
     return NotAvailable;
   }
   if (GasData->Acentric < 0) {
-    Raise(334);
+    Raise(msg::CriticalPropertiesNotAvailable);
     return NotAvailable;
   }
   return GasData->Acentric;
@@ -1519,18 +1520,18 @@ Extended THyperbolicGas::SpecHeat(const TPropertyInputs& inputs) {
     return NotAvailable;
   }
   if (InputCount != 1 || InputKinds[0] != KindTemperature) {
-    SetError(136, "ideal gas SpecHeat");
+    SetError(msg::TemperatureOnlyArgumentAside, "ideal gas SpecHeat");
     MessageHelpContext = 139;
     return NotAvailable;
   }
   Extended t = inputs[0];
   ToInternalUnits(KindTemperature, t);
   if (t < 0) {
-    Raise(143);
+    Raise(msg::AbsoluteTemperatureSuppliedProperty);
     return NotAvailable;
   }
   if (CheckOnly != 0) return 1;
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   Extended cp = t == 0 ? GasConstant * HypC0
                        : GasConstant * (HyperbolicHeatCapacity(HypC0, HypG1, HypT1, HypG2, HypT2, t) +
                                         HypG3 * SquaredXOverSinh(HypT3 / t));

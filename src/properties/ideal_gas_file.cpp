@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
@@ -145,11 +146,11 @@ TIDGFileGas::TIDGFileGas(std::int32_t row) : TAir(NoSetup{}) {
 TIDGFileGas::~TIDGFileGas() { delete GasData; }
 
 void TIDGFileGas::ReportUnusable() {
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   if (ReadError == 355 || ReadError == 336) {
     SetError(ReadError, ReadErrorParam1, ReadErrorParam2);
   } else {
-    SetError(75);
+    SetError(msg::NotEnoughMemoryComplete);
   }
 }
 
@@ -170,7 +171,7 @@ bool TIDGFileGas::ReadIDGFile(const std::string& path, std::int32_t row) {
     const auto& master = *static_cast<const TIdealGasData*>(SubstanceTable[static_cast<std::size_t>(row)].LoadedData);
     GasData = new (std::nothrow) TIdealGasData(master);
     if (GasData == nullptr) {
-      SetError(75);
+      SetError(msg::NotEnoughMemoryComplete);
       return false;
     }
     takeFit(master);
@@ -179,7 +180,7 @@ bool TIDGFileGas::ReadIDGFile(const std::string& path, std::int32_t row) {
 
   GasData = new (std::nothrow) TIdealGasData;
   if (GasData == nullptr) {
-    SetError(75);
+    SetError(msg::NotEnoughMemoryComplete);
     return false;
   }
   TIdealGasData& record = *GasData;
@@ -187,13 +188,13 @@ bool TIDGFileGas::ReadIDGFile(const std::string& path, std::int32_t row) {
 
   std::error_code ec;
   if (!path.empty() && std::filesystem::is_directory(path, ec)) {
-    SetError(355, std::to_string(IoAccessDenied), path);
+    SetError(msg::IOErrorEncounteredWhile, std::to_string(IoAccessDenied), path);
     return false;
   }
   errno = 0;
   std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    SetError(355, std::to_string(path.empty() ? IoFileNotFound : IoCodeOfErrno(errno)), path);
+    SetError(msg::IOErrorEncounteredWhile, std::to_string(path.empty() ? IoFileNotFound : IoCodeOfErrno(errno)), path);
     return false;
   }
   TLineReader reader(file);
@@ -202,7 +203,7 @@ bool TIDGFileGas::ReadIDGFile(const std::string& path, std::int32_t row) {
   int lineNumber = 0;
   auto fail = [&]() {
     std::fclose(file);
-    SetError(336, nameLine.empty() ? path : nameLine, std::to_string(lineNumber));
+    SetError(msg::ErrorReadingLine, nameLine.empty() ? path : nameLine, std::to_string(lineNumber));
     return false;
   };
   // The next line holding one number.
@@ -283,7 +284,7 @@ bool TIDGFileGas::ReadIDGFile(const std::string& path, std::int32_t row) {
   if (rowInTable) {
     TIdealGasData* master = new (std::nothrow) TIdealGasData(record);
     if (master == nullptr) {
-      SetError(75);
+      SetError(msg::NotEnoughMemoryComplete);
       return false;
     }
     SubstanceTable[static_cast<std::size_t>(row)].LoadedData = master;
@@ -314,7 +315,7 @@ Extended TIDGFileGas::EnthalpyOfT(Extended t) {
   if (UnitSettings.MolarUnits == 0) h /= MolWeight;
   h += EnthalpyOffset;
 
-  if ((t < fit.LowerLimit || t > fit.UpperLimit) && Preferences.WarningsEnabled() && ErrorNumber <= 0 &&
+  if ((t < fit.LowerLimit || t > fit.UpperLimit) && Preferences.WarningsEnabled() && NoError() &&
       CheckOnly == 0) {
     TNumberFormat format;
     ChooseScaleFormat(format, 4, fit.UpperLimit);
@@ -322,7 +323,7 @@ Extended TIDGFileGas::EnthalpyOfT(Extended t) {
     std::string upper;
     RealToStr(lower, format, fit.LowerLimit);
     RealToStr(upper, format, fit.UpperLimit);
-    const std::string range = lower + "<T<" + upper + " K. " + " " + MessageTextOf(626);
+    const std::string range = lower + "<T<" + upper + " K. " + " " + MessageTextOf(msg::MessageSuppressedUnselectingDisplay);
     AddIdealGasRangeWarning(GasData->GasName, range.c_str());
   }
   return h;

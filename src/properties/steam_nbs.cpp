@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/numeric.h"
 
 namespace qor {
@@ -199,19 +200,19 @@ Extended SublimationStart(Extended p) {
 Extended IceSublimationTemperature(Extended p) {
   Extended T = SublimationStart(p);
   Extended f = SteamSatPressure(T) - p;
-  if (std::fabs(f) < 1E-6L || ErrorNumber > 0) return T;
+  if (std::fabs(f) < 1E-6L || HasError()) return T;
   SecantState state;
   state.XPrev = T;
   state.FPrev = f;
   T -= 2;
   f = SteamSatPressure(T) - p;
-  for (int step = 1; std::fabs(f) >= 1E-6L && ErrorNumber <= 0; ++step) {
+  for (int step = 1; std::fabs(f) >= 1E-6L && NoError(); ++step) {
     if (step > 20) {
-      ErrorNumber = 210;
+      ErrorNumber = msg::ThermodynamicFunctionCallNot;
       break;
     }
     SecantStep(step, T, f, state);
-    if (ErrorNumber > 0) break;
+    if (HasError()) break;
     f = SteamSatPressure(T) - p;
   }
   return T;
@@ -221,14 +222,14 @@ Extended SteamSatTemperature(Extended P) {
   TSteamFaultGuard guard;
   const Extended p = P / 1000;
   if (p < 0) {
-    ErrorNumber = 208;
+    ErrorNumber = msg::AbsolutePressureBecomeNegative;
     return 999;
   }
   Extended T;
   if (p < LowestSatLiquidP) {
     T = IceSublimationTemperature(p);
   } else if (p > CriticalP) {
-    ErrorNumber = 209;
+    ErrorNumber = msg::TemperaturePressureAboveCritical;
     return 999;
   } else {
     const Extended b = std::log(p) + 2.302585L;
@@ -241,8 +242,8 @@ Extended SteamSatTemperature(Extended P) {
       T = T * (1 + (p - ps) / SteamSatPressureSlope(T));
     }
   }
-  if (guard.Faulted() || (ErrorNumber <= 0 && !std::isfinite(T))) ErrorNumber = 210;
-  return ErrorNumber > 0 ? 999 : T;
+  if (guard.Faulted() || (NoError() && !std::isfinite(T))) ErrorNumber = msg::ThermodynamicFunctionCallNot;
+  return HasError() ? 999 : T;
 }
 
 // ---- Helmholtz function ------------------------------------------------------------------------------
@@ -474,10 +475,10 @@ Extended SteamSatPressureCorrected(Extended T, Extended& rhoL, Extended& rhoV) {
     if (std::fabs(D) > 1E-6L) P += T * R * difference / D;
     if (std::fabs(difference) < 1E-6L) break;
     if (step >= 26) {
-      ErrorNumber = 210;
+      ErrorNumber = msg::ThermodynamicFunctionCallNot;
       break;
     }
-    if (ErrorNumber > 0) break;
+    if (HasError()) break;
   }
   return P;
 }
@@ -485,7 +486,7 @@ Extended SteamSatPressureCorrected(Extended T, Extended& rhoL, Extended& rhoV) {
 void SteamSaturationAtT(Extended T, TSteamSaturation& sat) {
   TSteamFaultGuard guard;
   if (T > SatLimit) {
-    ErrorNumber = 209;
+    ErrorNumber = msg::TemperaturePressureAboveCritical;
     FillSaturation(sat, 999);
     return;
   }
@@ -493,7 +494,7 @@ void SteamSaturationAtT(Extended T, TSteamSaturation& sat) {
   SteamBaseCoefficients(T);
   Extended rhoL, rhoV;
   const Extended P = SteamSatPressureCorrected(T, rhoL, rhoV);
-  if (ErrorNumber <= 0) {
+  if (NoError()) {
     Extended slope;
     if (T < IceLimit) {
       Extended Pice = -1;
@@ -512,8 +513,8 @@ void SteamSaturationAtT(Extended T, TSteamSaturation& sat) {
     sat.P = 1000 * P;
   }
   // a floating-point fault anywhere in the routine is reported as 209, before any other error
-  if (guard.Faulted() || (ErrorNumber <= 0 && !SaturationFinite(sat))) ErrorNumber = 209;
-  if (ErrorNumber > 0) FillSaturation(sat, 999);
+  if (guard.Faulted() || (NoError() && !SaturationFinite(sat))) ErrorNumber = msg::TemperaturePressureAboveCritical;
+  if (HasError()) FillSaturation(sat, 999);
 }
 
 void SteamStateTP(Extended T, Extended P, TSteamStateTP& state) {
@@ -532,7 +533,7 @@ void SteamStateTP(Extended T, Extended P, TSteamStateTP& state) {
       ps = SteamSatPressureCorrected(T, rhoL, rhoV);
     }
   }
-  if (ErrorNumber <= 0) {
+  if (NoError()) {
     Extended start;
     if (p <= ps) {
       state.marker = 100;
@@ -557,13 +558,13 @@ void SteamStateTP(Extended T, Extended P, TSteamStateTP& state) {
     }
   }
   // a floating-point fault anywhere in the routine is reported as 210, before any other error
-  const bool faulted = guard.Faulted() || (ErrorNumber <= 0 && (!std::isfinite(state.u) || !std::isfinite(state.h) ||
+  const bool faulted = guard.Faulted() || (NoError() && (!std::isfinite(state.u) || !std::isfinite(state.h) ||
                                                                  !std::isfinite(state.s) || !std::isfinite(state.v)));
   if (faulted) {
-    ErrorNumber = 210;
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
     state.v = 0;
   }
-  if (ErrorNumber > 0) state.u = state.h = state.s = state.marker = 0;
+  if (HasError()) state.u = state.h = state.s = state.marker = 0;
 }
 
 }  // namespace qor

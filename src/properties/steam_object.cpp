@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
@@ -94,17 +95,17 @@ Extended SecantWithHalving(Extended x0, int minSteps, Residual residual) {
   x = 1.01L * x0;
   r = residual(x);
   int count = 0;
-  while (ErrorNumber <= 0) {
+  while (NoError()) {
     ++count;
     SecantStep(count, x, r, state);
     r = residual(x);
-    for (int halving = 0; halving < 19 && ErrorNumber <= 0 && std::fabs(r) > std::fabs(state.FPrev); ++halving) {
+    for (int halving = 0; halving < 19 && NoError() && std::fabs(r) > std::fabs(state.FPrev); ++halving) {
       x = (x + state.XPrev) / 2;
       r = residual(x);
     }
     if ((std::fabs(r) < Tolerance && count >= minSteps) || count > 20) break;
   }
-  if (count >= 20) ErrorNumber = 210;
+  if (count >= 20) ErrorNumber = msg::ThermodynamicFunctionCallNot;
   return x;
 }
 
@@ -135,7 +136,7 @@ void TemperatureIterationAtP(TSteamWork& w, int kind, Extended y, Extended T0) {
 
 void SolveTP(TSteamWork& w) {
   if (w.P < 0) {
-    ErrorNumber = 144;
+    ErrorNumber = msg::AbsolutePressureSuppliedProperty;
     return;
   }
   EvaluateTP(w);
@@ -150,7 +151,7 @@ void SolveTY(TSteamWork& w, int kind, Extended y) {
   }
   TSteamSaturation sat;
   SteamSaturationAtT(w.T, sat);
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   const Extended yf = SatValue(sat, kind, true), yg = SatValue(sat, kind, false);
   if (yf <= y && y <= yg) {
     w.P = sat.P;
@@ -159,7 +160,7 @@ void SolveTY(TSteamWork& w, int kind, Extended y) {
     return;
   }
   if (y < yf && kind == H_) {
-    ErrorNumber = 210;
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
     return;
   }
   PressureIterationAtT(w, kind, y, y < yf ? 5 * sat.P : 0.9L * sat.P);
@@ -167,11 +168,11 @@ void SolveTY(TSteamWork& w, int kind, Extended y) {
 
 void SolveTX(TSteamWork& w, std::uint8_t iceFlag) {
   if (w.T > 647.134001L) {
-    ErrorNumber = 209;
+    ErrorNumber = msg::TemperaturePressureAboveCritical;
     return;
   }
   if (w.x < 0 || w.x > 1) {
-    ErrorNumber = 211;
+    ErrorNumber = msg::QualityBetween;
     return;
   }
   // at the melting point the object decides the side: ice for Ice, liquid water for the others
@@ -179,7 +180,7 @@ void SolveTX(TSteamWork& w, std::uint8_t iceFlag) {
   const Extended T = atMelting ? (iceFlag != 0 ? 273.149999L : 273.150001L) : w.T;
   TSteamSaturation sat;
   SteamSaturationAtT(T, sat);
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   w.P = sat.P;
   TwoPhase(w, sat, X_);
   w.T = atMelting ? 273.15L : T;
@@ -194,10 +195,10 @@ void SolvePY(TSteamWork& w, int kind, Extended y) {
     return;
   }
   const Extended Tsat = SteamSatTemperature(w.P);
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   TSteamSaturation sat;
   SteamSaturationAtT(Tsat, sat);
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   const Extended yf = SatValue(sat, kind, true), yg = SatValue(sat, kind, false);
   if (yf <= y && y <= yg) {
     w.T = Tsat;
@@ -210,18 +211,18 @@ void SolvePY(TSteamWork& w, int kind, Extended y) {
 
 void SolvePX(TSteamWork& w) {
   if (w.P > CriticalPkPa) {
-    ErrorNumber = 209;
+    ErrorNumber = msg::TemperaturePressureAboveCritical;
     return;
   }
   if (w.x < 0 || w.x > 1) {
-    ErrorNumber = 211;
+    ErrorNumber = msg::QualityBetween;
     return;
   }
   const Extended T = SteamSatTemperature(w.P);
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   TSteamSaturation sat;
   SteamSaturationAtT(T, sat);
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   w.T = T;
   TwoPhase(w, sat, X_);
 }
@@ -244,18 +245,18 @@ void PressureIterationForPair(TSteamWork& w, int innerKind, Extended innerValue,
   P = 105;
   r = residual(P);
   int count = 0;
-  while (ErrorNumber <= 0) {
+  while (NoError()) {
     ++count;
     SecantStep(count, P, r, state);
     if (P < 0.001L) P = 0.001L;
     r = residual(P);
-    for (int halving = 0; halving < 19 && ErrorNumber <= 0 && std::fabs(r) > std::fabs(state.FPrev); ++halving) {
+    for (int halving = 0; halving < 19 && NoError() && std::fabs(r) > std::fabs(state.FPrev); ++halving) {
       P = (P + state.XPrev) / 2;
       r = residual(P);
     }
     if (std::fabs(r) < Tolerance || count > 20) break;
   }
-  if (count > 20 || ErrorNumber > 0) ErrorNumber = 210;
+  if (count > 20 || HasError()) ErrorNumber = msg::ThermodynamicFunctionCallNot;
   Field(w, otherKind) = otherValue;
 }
 
@@ -293,7 +294,7 @@ Extended VXStartEstimate(Extended v, Extended x) {
 // (y, x) for y = h, u, s, v: secant iteration on T along the saturation line.
 void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFlag) {
   if (x < 0 || x > 1) {
-    ErrorNumber = 211;
+    ErrorNumber = msg::QualityBetween;
     return;
   }
   TSteamSaturation sat;
@@ -308,7 +309,7 @@ void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFl
     };
     T = 500;
     r = evaluate(T);
-    if (ErrorNumber > 0) {
+    if (HasError()) {
       w.T = 999;
       return;
     }
@@ -316,11 +317,11 @@ void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFl
     state.FPrev = r;
     T = 505;
     r = evaluate(T);
-    if (ErrorNumber <= 0 && std::fabs(r) > std::fabs(state.FPrev)) {
+    if (NoError() && std::fabs(r) > std::fabs(state.FPrev)) {
       T = 495;
       r = evaluate(T);
     }
-    if (ErrorNumber > 0) {
+    if (HasError()) {
       w.T = 999;
       return;
     }
@@ -330,12 +331,12 @@ void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFl
       SecantStep(count, T, r, state);
       if (T > CriticalT) T = CriticalT;
       r = evaluate(T);
-      for (int halving = 0; halving < maxHalvings && ErrorNumber <= 0 && std::fabs(r) > std::fabs(state.FPrev);
+      for (int halving = 0; halving < maxHalvings && NoError() && std::fabs(r) > std::fabs(state.FPrev);
            ++halving) {
         T = (T + state.XPrev) / 2;
         r = evaluate(T);
       }
-      if (ErrorNumber > 0) {
+      if (HasError()) {
         w.T = 999;
         return;
       }
@@ -357,7 +358,7 @@ void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFl
     T = T1;
     r = SatLineResidual(w, kind, y, x, T, sat);
     int count = 0;
-    while (ErrorNumber <= 0) {
+    while (NoError()) {
       ++count;
       const Extended previous = T;
       SecantStep(count, T, r, state);
@@ -370,7 +371,7 @@ void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFl
         T = CriticalT - 0.001L / count;
       }
       r = SatLineResidual(w, kind, y, x, T, sat);
-      for (int halving = 0; halving < maxHalvings && ErrorNumber <= 0 && std::fabs(r) > std::fabs(state.FPrev);
+      for (int halving = 0; halving < maxHalvings && NoError() && std::fabs(r) > std::fabs(state.FPrev);
            ++halving) {
         T = (T + state.XPrev) / 2;
         r = SatLineResidual(w, kind, y, x, T, sat);
@@ -380,7 +381,7 @@ void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFl
     const bool inRange = kind == H_ ? T < CriticalT : T <= CriticalT;
     ErrorNumber = (ErrorNumber == 0 && count < 20 && inRange) ? 0 : 210;
   }
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   w.T = T;
   w.x = x;
   Field(w, kind) = y;
@@ -408,7 +409,7 @@ void SolvePair(TSteamWork& w, int kind1, Extended value1, int kind2, Extended va
     return;
   }
   if (kind1 == H_ && kind2 == U_) {
-    ErrorNumber = 212;
+    ErrorNumber = msg::EnthalpyInternalEnergyNot;
     return;
   }
   if (kind2 == V_) {
@@ -468,11 +469,11 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
     return;
   }
   if (kind1 == kind2) {
-    SetError(202);
+    SetError(msg::IndependentVariablesIdenticalThermodynamic);
     return;
   }
   if (requestedKind == kind1 || requestedKind == kind2) {
-    SetError(203);
+    SetError(msg::OneIndependentVariablesSame);
     MessageHelpContext = HelpContextArguments;
     return;
   }
@@ -503,12 +504,12 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
   ++SolveCounter;
   TSteamWork w;
   SolvePair(w, kind1, internal1, kind2, internal2, iceFlag);
-  if (ErrorNumber <= 0 && (guard.Faulted() || !WorkFinite(w))) ErrorNumber = 210;
-  if (ErrorNumber == 210 && kind2 != X_) {
-    SetError(217, KindLetter(kind1), ValueWithUnits(kind1, value1), KindLetter(kind2),
+  if (NoError() && (guard.Faulted() || !WorkFinite(w))) ErrorNumber = msg::ThermodynamicFunctionCallNot;
+  if (ErrorNumber == msg::ThermodynamicFunctionCallNot && kind2 != X_) {
+    SetError(msg::ThermodynamicFunctionCallNotConverge, KindLetter(kind1), ValueWithUnits(kind1, value1), KindLetter(kind2),
              ValueWithUnits(kind2, value2));
   }
-  if (ErrorNumber > 0) {
+  if (HasError()) {
     for (int i = 1; i <= 11; ++i) cache[i] = 999;
     return;
   }
@@ -556,14 +557,14 @@ bool TSteamNBS::SolveCallState(const TPropertyInputs& inputs) {
   const int requested = (InputKinds[0] == U_ || InputKinds[1] == U_) ? H_ : U_;
   SolveSteamState(CheckOnly != 0, IceFlag, InputCount, requested, InputKinds[0], inputs[0], InputKinds[1],
                   inputs[1]);
-  return ErrorNumber <= 0;
+  return NoError();
 }
 
 Extended TSteamNBS::Temperature(const TPropertyInputs& inputs) { return StateProperty(T_, inputs); }
 Extended TSteamNBS::Pressure(const TPropertyInputs& inputs) { return StateProperty(P_, inputs); }
 Extended TSteamNBS::Enthalpy(const TPropertyInputs& inputs) {
   const Extended h = StateProperty(H_, inputs);
-  return ErrorNumber > 0 ? 999 : h;
+  return HasError() ? 999 : h;
 }
 Extended TSteamNBS::IntEnergy(const TPropertyInputs& inputs) { return StateProperty(U_, inputs); }
 Extended TSteamNBS::Entropy(const TPropertyInputs& inputs) { return StateProperty(S_, inputs); }

@@ -55,7 +55,7 @@ class TCurve {
   }
   // Takes the cached state only when it was solved without error.
   void TakeIfSolved() {
-    if (ErrorNumber <= 0) Take();
+    if (NoError()) Take();
   }
   std::int32_t Count() const { return static_cast<std::int32_t>(x_.size()); }
 
@@ -386,7 +386,7 @@ void TSteamNBS::PropertyPlotCurves(std::int32_t kind, std::int32_t& status,
       const Extended v = lineValue;
       TCurve points(xPoints, yPoints, S_, T_, 24);
       PlotState(V_, v, X_, 1);
-      const bool saturatedExists = ErrorNumber <= 0;
+      const bool saturatedExists = NoError();
       Extended Ts = User(T_, Thigh);
       if (saturatedExists) Ts = SteamStateCache[T_];
       const Extended high = User(T_, Thigh), low = User(T_, Tlow);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
@@ -62,7 +63,7 @@ std::string AutomaticText(Extended value, int digits) {
 }
 
 // Message 214 for a two-phase state.
-void RejectTwoPhase(const char* property, Extended x) { SetError(214, property, AutomaticText(x, 4)); }
+void RejectTwoPhase(const char* property, Extended x) { SetError(msg::NotDeterminedTwoPhase, property, AutomaticText(x, 4)); }
 
 // The cache, the input count and the indicators of a call, to be put back after shifted calls.
 class TCallSnapshot {
@@ -91,7 +92,7 @@ void SetIndicators(TPropertyObject& object, int kind1, int kind2) {
 // an error is already set).
 Extended Checked(Extended value, Extended failed, const TSteamFaultGuard& guard) {
   if (guard.Faulted() || !std::isfinite(value)) {
-    if (ErrorNumber <= 0) ErrorNumber = 210;
+    if (NoError()) ErrorNumber = msg::ThermodynamicFunctionCallNot;
     return failed;
   }
   return value;
@@ -109,7 +110,7 @@ bool ReducedTransportState(Extended& Tstar, Extended& rhoStar) {
   Extended v = SteamStateCache[V_];
   ToEnglishUnits(-T_, TF, SteamMolarMass);
   ToEnglishUnits(V_, v, SteamMolarMass);
-  if (ErrorNumber > 0) return false;
+  if (HasError()) return false;
   rhoStar = 1 / (v * ReferenceDensityLbft3);
   Tstar = ((TF - 32) / 1.8L + 273.15L) / ReferenceTemperature;
   return true;
@@ -162,7 +163,7 @@ Extended TSteamNBS::SpecHeat(const TPropertyInputs& inputs) {
   } else {
     Enthalpy(inputs);
   }
-  if (ErrorNumber > 0) return -99;
+  if (HasError()) return -99;
   const Extended x = SteamStateCache[X_];
   if (IsTwoPhase(x)) {
     RejectTwoPhase("SpecHeat", x);
@@ -177,7 +178,7 @@ Extended TSteamNBS::SpecHeat(const TPropertyInputs& inputs) {
   } else if (x >= 0.999L) {
     P *= 0.999L;
   }
-  if (CheckOnly != 0 || ErrorNumber > 0) return -99;
+  if (CheckOnly != 0 || HasError()) return -99;
 
   SetIndicators(*this, T_, P_);
   Extended kelvin = T;
@@ -196,7 +197,7 @@ Extended TSteamNBS::SpecHeat(const TPropertyInputs& inputs) {
   }
   snapshot.RestoreIndicators(*this);
   snapshot.RestoreCache();
-  if (ErrorNumber > 0) return -99;
+  if (HasError()) return -99;
   return Checked(cp, -99, guard);
 }
 
@@ -204,7 +205,7 @@ Extended TSteamNBS::CvAtState(const TPropertyInputs&) {
   TSteamFaultGuard guard;
   const TCallSnapshot snapshot(*this);
   Extended cv = -999;
-  if (CheckOnly == 0 && ErrorNumber <= 0) {
+  if (CheckOnly == 0 && NoError()) {
     const Extended T = SteamStateCache[T_];
     const Extended u0 = SteamStateCache[U_];
     const Extended v = SteamStateCache[V_];
@@ -227,7 +228,7 @@ Extended TSteamNBS::CvAtState(const TPropertyInputs&) {
       cv = (u0 - u1) / 0.1L;
     }
     snapshot.RestoreIndicators(*this);
-    cv = ErrorNumber > 0 ? -999 : Checked(cv, -999, guard);
+    cv = HasError() ? -999 : Checked(cv, -999, guard);
   }
   snapshot.RestoreCache();
   return cv;
@@ -236,7 +237,7 @@ Extended TSteamNBS::CvAtState(const TPropertyInputs&) {
 Extended TSteamNBS::Cv(const TPropertyInputs& inputs) {
   SpecHeat(inputs);
   MessageParams[1] = "Cv";
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   return CvAtState(inputs);
 }
 
@@ -247,10 +248,10 @@ Extended TSteamNBS::SoundSpeed(const TPropertyInputs& inputs) {
   const Extended v = SteamStateCache[V_];
   const Extended P = SteamStateCache[P_];
   MessageParams[1] = "SoundSpeed";
-  if (ErrorNumber > 0) return -99;
+  if (HasError()) return -99;
   const Extended cv = CvAtState(inputs);
   Extended dPdv = 0;
-  if (CheckOnly == 0 && ErrorNumber <= 0) {
+  if (CheckOnly == 0 && NoError()) {
     const TCallSnapshot snapshot(*this);
     static constexpr Extended Steps[4] = {0.1L, 0.001L, 100, 0.0001L};
     const int code = UnitSettings.PressureUnit;
@@ -270,7 +271,7 @@ Extended TSteamNBS::SoundSpeed(const TPropertyInputs& inputs) {
     snapshot.RestoreIndicators(*this);
     snapshot.RestoreCache();
   }
-  if (ErrorNumber > 0) return -99;
+  if (HasError()) return -99;
   const int code = UnitSettings.PressureUnit;
   Extended c;
   if (UnitSettings.UnitSystem == 0) {
@@ -324,17 +325,17 @@ Extended TSteamNBS::Prandtl(const TPropertyInputs& inputs) {
   MessageParams[1] = "Prandtl";
   const bool tAndP = (InputKinds[0] == T_ && InputKinds[1] == P_) || (InputKinds[0] == P_ && InputKinds[1] == T_);
   if (InputCount != 2 || !tAndP) {
-    SetError(117);
+    SetError(msg::FunctionRequiresPArguments);
     return -999;
   }
-  if (CheckOnly != 0 || ErrorNumber > 0) return -999;
+  if (CheckOnly != 0 || HasError()) return -999;
   TSteamFaultGuard guard;
   const Extended mu = Viscosity(inputs);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   Extended cp = SpecHeat(inputs);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   Extended k = Conductivity(inputs);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   if (UnitSettings.UnitSystem == 0 && UnitSettings.EnergyUnit == 1) k /= 1000;
   if (UnitSettings.MolarUnits != 0) cp /= SteamMolarMass;
   return Checked(mu * cp / k, -999, guard);
@@ -342,7 +343,7 @@ Extended TSteamNBS::Prandtl(const TPropertyInputs& inputs) {
 
 Extended TSteamNBS::SurfaceTension(const TPropertyInputs& inputs) {
   if (InputCount != 1 || InputKinds[0] != T_) {
-    SetError(136, "SurfaceTension");
+    SetError(msg::TemperatureOnlyArgumentAside, "SurfaceTension");
     return -999;
   }
   // The check call's placeholder argument is not a temperature to judge.
@@ -351,7 +352,7 @@ Extended TSteamNBS::SurfaceTension(const TPropertyInputs& inputs) {
   Extended T = inputs[0];
   ToInternalUnits(T_, T);
   if (!(T >= 273.15L && T <= 647.1L)) {
-    SetError(137, "273.15 K < T < 647.09 K", AutomaticText(T, 3) + " K", "");
+    SetError(msg::TemperatureOutRangeAllowable, "273.15 K < T < 647.09 K", AutomaticText(T, 3) + " K", "");
     return -999;
   }
   const Extended w = (0.999686L - T / ReferenceTemperature) / 0.999686L;
@@ -392,7 +393,7 @@ Extended TSteamNBS::VolExpCoef(const TPropertyInputs& inputs) {
   }
   snapshot.RestoreIndicators(*this);
   snapshot.RestoreCache();
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   return Checked(beta, -999, guard);
 }
 
@@ -412,7 +413,7 @@ Extended TSteamNBS::Fugacity(const TPropertyInputs& inputs) {
   SetIndicators(*this, T_, P_);
   Enthalpy({T, P0, 0});
   snapshot.RestoreIndicators(*this);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   const Extended h0 = SteamStateCache[H_];
   const Extended s0 = SteamStateCache[S_];
   Extended Rgas = 8.3144L;

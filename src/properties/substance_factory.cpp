@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/services.h"
@@ -127,12 +128,12 @@ std::string TrimControls(const std::string& text) {
 
 std::unique_ptr<TPropertyObject> CreateSubstanceObject(std::int32_t row) {
   if (row < 0 || row >= SubstanceTableRows) {
-    SetError(353);
+    SetError(msg::ErrorOccurredWhileAllocating);
     return nullptr;
   }
   std::unique_ptr<TPropertyObject> object(NewObjectOfRow(row));
   if (object == nullptr) {
-    SetError(75);
+    SetError(msg::NotEnoughMemoryComplete);
     return nullptr;
   }
   object->SubstanceRow = row;
@@ -153,7 +154,7 @@ void ResolveSubstance(std::int32_t nameIndex, TEquationRecord& equation, TProper
   const int row = FindSubstanceRow(name);
   if (row == 0) {
     MessageParams[1] = name.substr(0, MessageParamLength);
-    ErrorNumber = 29;
+    ErrorNumber = msg::NotRecognizedSubstanceName;
     MessageHelpContext = 360;
     return;
   }
@@ -162,7 +163,7 @@ void ResolveSubstance(std::int32_t nameIndex, TEquationRecord& equation, TProper
   TPropertyObject** link = &equation.PropertyObjects;
   while (*link != nullptr && *link != current) link = &(*link)->Next;
   if (*link == nullptr) {
-    SetError(353);
+    SetError(msg::ErrorOccurredWhileAllocating);
     return;
   }
 

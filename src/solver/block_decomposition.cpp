@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
@@ -184,7 +185,7 @@ void FindBlocks(TModuleRecord& m, TBlockWork& w) {
   w.Components[1] = 1;
   w.Path[1] = 1;
   w.Labels[1] = 1;
-  auto fail = [] { ErrorNumber = 307; };
+  auto fail = [] { ErrorNumber = msg::InconsistencyEncounteredSetProblem; };
   while (i != n) {
     if (TOccurrenceNode* node = w.Iterators[a]) {
       w.Iterators[a] = node->NextInRow;
@@ -272,7 +273,7 @@ TOccurrenceNode* AddOccurrence(TModuleRecord& m, std::int32_t row, std::int32_t 
                                TEquationRecord* equation) {
   TOccurrenceNode* node = new (std::nothrow) TOccurrenceNode;
   if (node == nullptr) {
-    ErrorNumber = 75;
+    ErrorNumber = msg::NotEnoughMemoryComplete;
     return nullptr;
   }
   node->Row = row;
@@ -360,7 +361,7 @@ void BlockEquationSet() {
   TModuleRecord& m = *CurrentModule;
   const std::int32_t n = m.UnknownCount;
   if (n > ArrayRoom(m) || n < 0) {
-    ErrorNumber = 26;
+    ErrorNumber = msg::MaximumPossibleNumberEquations;
     ShowErrorBox();
     return;
   }
@@ -381,7 +382,7 @@ void BlockEquationSet() {
   BuildOccurrenceLists(m);
   MatchEquations(m, match);
   FindBlocks(m, blocks);
-  if (ErrorNumber > 0) {
+  if (HasError()) {
     ShowErrorBox();
     return;
   }
@@ -404,7 +405,7 @@ void BlockEquationSet() {
 
 void BlockEquationSets() {
   if (CurrentModule != nullptr && CurrentModule->UnknownCount > MaxSolverUnknowns) {
-    ErrorNumber = 26;
+    ErrorNumber = msg::MaximumPossibleNumberEquations;
     ShowErrorBox();
     return;
   }
@@ -413,7 +414,7 @@ void BlockEquationSets() {
     if (!unit || unit->RowHeads.empty()) continue;
     CurrentModule = unit.get();
     BlockEquationSet();
-    if (ErrorNumber > 0) break;
+    if (HasError()) break;
   }
   CurrentModule = MainModule;
 }
@@ -450,7 +451,7 @@ void SetValueFromGuess(std::int32_t n) {
     MessageParams[3] = FormatNumber(v->Format, v->Lower).substr(0, MessageParamLength);
     MessageParams[4] = FormatNumber(v->Format, v->Upper).substr(0, MessageParamLength);
     MessageHelpContext = 35;
-    ErrorNumber = 52;
+    ErrorNumber = msg::GuessValueNotWithin;
     m->ProblemEquation = nullptr;
   }
 }
@@ -463,9 +464,9 @@ void SetValuesFromGuesses() {
     const std::int32_t count = unit->UnknownCount;
     for (std::int32_t k = 1; k <= count && static_cast<std::size_t>(k) < unit->Unknowns.size(); ++k) {
       SetValueFromGuess(unit->Unknowns[static_cast<std::size_t>(k)]);
-      if (ErrorNumber > 0) break;
+      if (HasError()) break;
     }
-    if (ErrorNumber > 0) break;
+    if (HasError()) break;
   }
   CurrentModule = saved;
 }

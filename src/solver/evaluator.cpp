@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
@@ -51,14 +52,14 @@ void ReportUnsetLocal(const TEvaluation& run, const std::string& name) {
   TRoutineRecord* routine = RoutineOf(run.Routine);
   MessageParams[1] = name.substr(0, MessageParamLength);
   MessageHelpContext = (routine != nullptr && routine->OutputCount > 0) ? 148 : 147;
-  ErrorNumber = 37;
+  ErrorNumber = msg::RightHandSideEquations;
   FreeRoutineEquationTexts(run.Routine);
 }
 
 // Pops one entry for a binary operator; false (message 9) when the stack holds fewer than two.
 bool PopForBinary(TEvaluation& run) {
   if (run.RealTop < 2) {
-    ErrorNumber = 9;
+    ErrorNumber = msg::SyntaxErrorErrorOccur;
     if (run.RealTop > 0) run.RealTop = 0;
     return false;
   }
@@ -79,7 +80,7 @@ bool RealPowerOperator(TEvaluation& run, Extended u, Extended w, Extended& resul
       result = 0;
     } else {
       result = 0;
-      ErrorNumber = 4;  // the loop stops after this word
+      ErrorNumber = msg::EvaluationResultedDivisionZero;  // the loop stops after this word
     }
     return true;
   }
@@ -92,7 +93,7 @@ bool RealPowerOperator(TEvaluation& run, Extended u, Extended w, Extended& resul
     result = IntegerPower(n, u);
     return true;
   }
-  SetHelpAndError(5, HelpArithmetic);
+  SetHelpAndError(msg::AttemptsRaiseNegativeNumber, HelpArithmetic);
   run.EndAtOnce = true;
   return false;
 }
@@ -111,7 +112,7 @@ void RealOperator(TEvaluation& run, std::int32_t op) {
     case OpTimes: result = u * w; break;
     case OpDivide:
       if (w == 0) {
-        SetHelpAndError(4, HelpArithmetic);
+        SetHelpAndError(msg::EvaluationResultedDivisionZero, HelpArithmetic);
         run.EndAtOnce = true;
         return;
       }
@@ -147,7 +148,7 @@ void ComplexOperator(TEvaluation& run, std::int32_t op) {
     return;
   }
   if (run.RealTop < 2 || run.ImagTop < 2) {
-    ErrorNumber = 9;
+    ErrorNumber = msg::SyntaxErrorErrorOccur;
     return;
   }
   const TComplex w = top();
@@ -165,11 +166,11 @@ void ComplexOperator(TEvaluation& run, std::int32_t op) {
     case OpPower: {
       TComplex l;
       ComplexLn(u.Re, u.Im, l.Re, l.Im);
-      if (ErrorNumber == 6 && l.Re == 0) {
+      if (ErrorNumber == msg::EvaluationResultedLogarithmNumber && l.Re == 0) {
         // 0 raised to any complex power is 0
         ErrorNumber = 0;
         r = {0, 0};
-      } else if (ErrorNumber > 0) {
+      } else if (HasError()) {
         r = {0, 0};
       } else {
         TComplex p;
@@ -206,7 +207,7 @@ const bool g_defaultsInstalled = InstallDefaultHandlers();
 // Reads the operand word after the current one; false (message 9) when the code ends first.
 bool OperandWord(TEvaluation& run, const TEquationRecord& eq, std::int32_t& value) {
   if (run.CodePosition + 1 > eq.CodeCount) {
-    ErrorNumber = 9;
+    ErrorNumber = msg::SyntaxErrorErrorOccur;
     return false;
   }
   ++run.CodePosition;
@@ -219,7 +220,7 @@ const TVariableInfo* OperandVariable(TEvaluation& run, const TEquationRecord& eq
   std::int32_t index = 0;
   if (!OperandWord(run, eq, index)) return nullptr;
   const TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
-  if (v == nullptr) ErrorNumber = 9;
+  if (v == nullptr) ErrorNumber = msg::SyntaxErrorErrorOccur;
   return v;
 }
 
@@ -231,7 +232,7 @@ void PushLocal(TEvaluation& run, std::int32_t number) {
     TRoutineRecord* routine = RoutineOf(run.Routine);
     TLocalVariable* local = routine != nullptr ? LocalOf(*routine, number) : nullptr;
     if (local == nullptr) {
-      ErrorNumber = 9;
+      ErrorNumber = msg::SyntaxErrorErrorOccur;
       return;
     }
     value = local->IsString ? RoundToInteger(local->Value) : local->Value;
@@ -239,14 +240,14 @@ void PushLocal(TEvaluation& run, std::int32_t number) {
   } else {
     TVariableInfo* v = MainModule != nullptr ? MainModule->Variable(-number) : nullptr;
     if (v == nullptr) {
-      ErrorNumber = 9;
+      ErrorNumber = msg::SyntaxErrorErrorOccur;
       return;
     }
     value = v->Value;
     name = v->Name;
     if (v->UnknownNo == 0 && !(g_parametricColumn != nullptr && g_parametricColumn(-number))) {
       MessageParams[1] = v->Name.substr(0, MessageParamLength);
-      ErrorNumber = 333;
+      ErrorNumber = msg::VariableAppearingCOMMONNot;
       FreeRoutineEquationTexts(run.Routine);
     }
   }
@@ -254,7 +255,7 @@ void PushLocal(TEvaluation& run, std::int32_t number) {
     run.EndAtOnce = true;
     return;
   }
-  if (!firstOperand && value == LocalUnset && ErrorNumber <= 0) ReportUnsetLocal(run, name);
+  if (!firstOperand && value == LocalUnset && NoError()) ReportUnsetLocal(run, name);
 }
 
 }  // namespace
@@ -264,7 +265,7 @@ void PushLocal(TEvaluation& run, std::int32_t number) {
 bool TEvaluation::PushReal(Extended value, std::int32_t helpContext) {
   if (RealTop >= RealLimit()) {
     MessageHelpContext = helpContext;
-    ErrorNumber = 267;
+    ErrorNumber = msg::OperationExceedsUpperLimit;
     return false;
   }
   Real[static_cast<std::size_t>(++RealTop)] = value;
@@ -274,7 +275,7 @@ bool TEvaluation::PushReal(Extended value, std::int32_t helpContext) {
 bool TEvaluation::PushImag(Extended value, std::int32_t helpContext) {
   if (ImagTop >= ImagStackLimit) {
     MessageHelpContext = helpContext;
-    ErrorNumber = 267;
+    ErrorNumber = msg::OperationExceedsUpperLimit;
     return false;
   }
   Imag[static_cast<std::size_t>(++ImagTop)] = value;
@@ -322,7 +323,7 @@ void SetParametricColumnTest(TParametricColumnTest test) { g_parametricColumn = 
 Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
   CurrentRoutine = routine;
   if (equation == nullptr) {
-    ErrorNumber = 9;
+    ErrorNumber = msg::SyntaxErrorErrorOccur;
     return 1;
   }
   TEquationRecord& eq = *equation;
@@ -349,14 +350,14 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
   CheckAbort();
 
   const std::int32_t count = eq.CodeCount;
-  for (run.CodePosition = 1; run.CodePosition <= count && ErrorNumber <= 0 && !run.StopAfterWord;
+  for (run.CodePosition = 1; run.CodePosition <= count && NoError() && !run.StopAfterWord;
        ++run.CodePosition) {
     const std::int32_t word = eq.Code[run.CodePosition];
     if (word <= 0) {
       switch (word) {
         case CodeConstant:
           if (run.ConstantCursor >= eq.ConstantCount) {
-            ErrorNumber = 9;
+            ErrorNumber = msg::SyntaxErrorErrorOccur;
             break;
           }
           if (!run.PushReal(eq.Constants[++run.ConstantCursor]) ||
@@ -377,7 +378,7 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
         }
         case CodeIntOperand:
           if (run.IntOperandCursor >= eq.IntOperandCount) {
-            ErrorNumber = 9;
+            ErrorNumber = msg::SyntaxErrorErrorOccur;
             break;
           }
           if (!run.PushReal(static_cast<Extended>(eq.IntOperands[++run.IntOperandCursor]), HelpStackLimit))
@@ -391,7 +392,7 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
           if (!OperandWord(run, eq, index)) break;
           Extended value = 0;
           if (g_namedConstants == nullptr || !g_namedConstants(index, UnitSettings.UnitSystem, value)) {
-            ErrorNumber = 9;
+            ErrorNumber = msg::SyntaxErrorErrorOccur;
             break;
           }
           run.PushReal(value);  // an overflow stops the loop
@@ -445,7 +446,7 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
       } else if (word <= LastFunctionToken && IsDispatchedToken(word)) {
         TTokenHandler handler = GetTokenHandler(word);
         if (handler == nullptr)
-          ErrorNumber = 9;  // a function whose family is not available
+          ErrorNumber = msg::SyntaxErrorErrorOccur;  // a function whose family is not available
         else
           handler(run, word);
       }
@@ -460,8 +461,8 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
     else
       run.ImagTop = run.RealTop < ImagStackLimit ? run.RealTop : ImagStackLimit;
   }
-  if (run.RealTop != 1 && ErrorNumber <= 0) ErrorNumber = 9;
-  if (ErrorNumber > 0) {
+  if (run.RealTop != 1 && NoError()) ErrorNumber = msg::SyntaxErrorErrorOccur;
+  if (HasError()) {
     if (reportHere && CurrentModule != nullptr) CurrentModule->ProblemEquation = equation;
     return 1;
   }
@@ -471,7 +472,7 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
   eq.RelResidual = std::fabs(scale) > 1E-30L ? top / scale : top;
   if (run.ComplexMode && eq.ComplexPart == 1 && eq.LhsIsImagPart == 0) {
     if (run.ImagTop != 1) {
-      ErrorNumber = 9;
+      ErrorNumber = msg::SyntaxErrorErrorOccur;
       return top;
     }
     top = run.Imag[1];

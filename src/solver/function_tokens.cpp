@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/message_ids.h"
 #include "core/postfix_code.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -21,12 +22,12 @@ namespace tokens {
 
 bool NeedWords(TEvaluation& run, std::int32_t words) {
   if (run.RealTop >= words) return true;
-  ErrorNumber = 9;
+  ErrorNumber = msg::SyntaxErrorErrorOccur;
   return false;
 }
 
 void RefuseInComplexMode(TEvaluation& run, const char* what, bool atOnce) {
-  SetError(261, what);
+  SetError(msg::NotImplementedComplexNumbers, what);
   if (atOnce) EndRunAtOnce(run);
 }
 
@@ -106,7 +107,7 @@ void ErrorWarningToken(TEvaluation& run, std::int32_t) {
     run.RealTop -= 1;
   }
   const bool warning = RoundedWord(Entry(run, 0)) > layout::ErrorKindError;
-  ErrorNumber = 100;
+  ErrorNumber = msg::TextInMessageText;
   MessageText.clear();
 
   if (textIndex == layout::ErrorTextNone) {
@@ -116,8 +117,8 @@ void ErrorWarningToken(TEvaluation& run, std::int32_t) {
     std::string shown;
     RealToStr(shown, TNumberFormat{StyleExponential, 4}, value);
     const bool procedure = routine != nullptr && routine->OutputCount > 0;
-    SetError(236, shown, (procedure ? "PROCEDURE " : "FUNCTION ") + (routine != nullptr ? routine->Name : std::string()));
-    MessageText = (" " + MessageTextOf(236)).substr(0, MaxTextLength);
+    SetError(msg::CalculationsHaltedBecauseParameter, shown, (procedure ? "PROCEDURE " : "FUNCTION ") + (routine != nullptr ? routine->Name : std::string()));
+    MessageText = (" " + MessageTextOf(msg::CalculationsHaltedBecauseParameter)).substr(0, MaxTextLength);
   } else {
     // A message held in a string variable arrives as the value, with the text word marking it.
     const std::int64_t index = textIndex == layout::ErrorTextFromValue ? RoundedWord(value) : textIndex;
@@ -139,7 +140,7 @@ void ErrorWarningToken(TEvaluation& run, std::int32_t) {
 void ConditionToken(TEvaluation& run, std::int32_t) {
   using L = layout::Condition;
   if (run.RealTop < L::Words) {
-    ErrorNumber = 89;
+    ErrorNumber = msg::UnrecognizedBooleanOperatorStatement;
     MessageHelpContext = HelpConditionOperator;
     EndRunAtOnce(run);
     return;
@@ -214,7 +215,7 @@ void ConvertToken(TEvaluation& run, std::int32_t) {
 void ComplexFunctionToken(TEvaluation& run, std::int32_t) {
   using L = layout::SubCodeOneArgument;
   if (!run.ComplexMode) {
-    SetError(262);
+    SetError(msg::RealImagMagnitudeAngle);
     MessageHelpContext = HelpComplexOnly;
     EndRunAtOnce(run);
     return;
@@ -244,14 +245,14 @@ void ComplexFunctionToken(TEvaluation& run, std::int32_t) {
       ri = std::sin(x);
       break;
     }
-    default: ErrorNumber = 9; break;
+    default: ErrorNumber = msg::SyntaxErrorErrorOccur; break;
   }
 }
 
 void PolarToRectToken(TEvaluation& run, std::int32_t) {
   using L = layout::PolarToRect;
   if (!run.ComplexMode) {
-    SetError(262);
+    SetError(msg::RealImagMagnitudeAngle);
     EndRunAtOnce(run);
     return;
   }
@@ -338,10 +339,10 @@ bool CallPropertySlot(TPropertyObject& o, std::int32_t token, std::int64_t sub, 
     case 222: value = o.RelHum(in); return true;
     case 223: {
       const Extended v = o.Volume(in);
-      if (ErrorNumber > 0) {
+      if (HasError()) {
         value = v;
       } else if (v == 0) {
-        ErrorNumber = 4;  // a density from a zero volume
+        ErrorNumber = msg::EvaluationResultedDivisionZero;  // a density from a zero volume
         value = NotAvailable;
       } else {
         value = 1 / v;
@@ -358,7 +359,7 @@ void PropertyToken(TEvaluation& run, std::int32_t token) {
   const bool atCursor = cursor != nullptr && cursor->Token == token;
   TPropertyObject* object = atCursor ? cursor : FindPropertyObject(equation, token);
   if (object == nullptr) {
-    SetError(328);
+    SetError(msg::UnableCalculatePropertiesNested);
     EndRunAtOnce(run);
     return;
   }
@@ -374,7 +375,7 @@ void PropertyToken(TEvaluation& run, std::int32_t token) {
       KeepDeepest(run, L::Words);
       if (substance > 0 && substance != object->NameIndex)
         ResolveSubstance(static_cast<std::int32_t>(substance), equation, object);
-      prepared = ErrorNumber <= 0;
+      prepared = NoError();
     }
   } else if (token == 216 ? NeedWords(run, object->InputCount + 2) : true) {
     prepared = PreparePropertyCall(run, object, inputs);
@@ -411,7 +412,7 @@ bool PreparePropertyCall(TEvaluation& run, TPropertyObject*& object, TPropertyIn
   const std::int64_t substance = RoundedWord(run.W);
   if (substance != object->NameIndex) {
     ResolveSubstance(static_cast<std::int32_t>(substance), *run.Equation, object);
-    if (ErrorNumber > 0) return false;
+    if (HasError()) return false;
   }
   for (std::int32_t i = 0; i < count; ++i) inputs[static_cast<std::size_t>(i)] = Entry(run, count - i);
   // The substance's entry is dropped and the inputs give way to one place for the result, on input 1.

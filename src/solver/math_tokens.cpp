@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/message_ids.h"
 #include "core/postfix_code.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -48,7 +49,7 @@ void RealMathToken(TEvaluation& run, std::int32_t token) {
       if (w > 0) {
         x = token == TokenLn ? std::log(w) : DecimalLog(w);
       } else {
-        SetErrorWithHelp(6, HelpArithmetic);
+        SetErrorWithHelp(msg::EvaluationResultedLogarithmNumber, HelpArithmetic);
         x = -100;
         EndRunAtOnce(run);
       }
@@ -60,7 +61,7 @@ void RealMathToken(TEvaluation& run, std::int32_t token) {
       if (w >= 0) {
         x = std::sqrt(w);
       } else {
-        SetErrorWithHelp(8, HelpArithmetic);
+        SetErrorWithHelp(msg::SquareRootNegativeNumber, HelpArithmetic);
         EndRunAtOnce(run);
       }
       break;
@@ -68,7 +69,7 @@ void RealMathToken(TEvaluation& run, std::int32_t token) {
     case TokenArcsin:
     case TokenArccos:
       if (std::fabs(w) > 1) {
-        ErrorNumber = 11;  // the run stops after the token
+        ErrorNumber = msg::ArgumentProvidedArcsinArccos;  // the run stops after the token
         break;
       }
       x = (token == TokenArcsin ? ArcsinFunction(w) : ArccosFunction(w)) / angle;
@@ -175,7 +176,7 @@ void MinMaxToken(TEvaluation& run, std::int32_t) {
   if (!NeedWords(run, L::FixedWords)) return;
   const std::int64_t n = RoundedWord(run.W);
   if (n < 1 || n > run.RealTop - L::FixedWords) {
-    ErrorNumber = 9;
+    ErrorNumber = msg::SyntaxErrorErrorOccur;
     return;
   }
   Extended minimum = RunningMinimumStart, maximum = -RunningMinimumStart, sum = 0;
@@ -230,12 +231,12 @@ void ArrayElementToken(TEvaluation& run, std::int32_t) {
   const std::int64_t count = RoundedWord(run.W);
   const std::int64_t n = count - 1;
   if (n < 1) {
-    SetError(3);
+    SetError(msg::SyntaxError);
     EndRunAtOnce(run);
     return;
   }
   if (count + 1 > run.RealTop - 1) {
-    ErrorNumber = 9;
+    ErrorNumber = msg::SyntaxErrorErrorOccur;
     return;
   }
   const auto c = static_cast<std::int32_t>(count);
@@ -255,7 +256,7 @@ void ArrayElementToken(TEvaluation& run, std::int32_t) {
     const std::int32_t k = LookupVariable(name);
     const TVariableInfo* v = k > 0 && CurrentModule != nullptr ? CurrentModule->Variable(k) : nullptr;
     if (v == nullptr) {
-      if (ErrorNumber <= 0) SetError(321, name);
+      if (NoError()) SetError(msg::NotDefined, name);
       return;
     }
     Entry(run, 0) = v->Value;
@@ -266,7 +267,7 @@ void ArrayElementToken(TEvaluation& run, std::int32_t) {
   TRoutineRecord* routine =
       run.Routine <= MaxRoutines ? RoutineTable[static_cast<std::size_t>(run.Routine)].get() : nullptr;
   if (routine == nullptr) {
-    ErrorNumber = 9;
+    ErrorNumber = msg::SyntaxErrorErrorOccur;
     return;
   }
   TLocalVariable* local = ElementLocal(run, *routine, name);
@@ -276,9 +277,9 @@ void ArrayElementToken(TEvaluation& run, std::int32_t) {
     value = v != nullptr ? v->Value : LocalUnset;
   }
   Entry(run, 0) = value;
-  if (run.RealTop > 1 && value == LocalUnset && ErrorNumber <= 0) {
+  if (run.RealTop > 1 && value == LocalUnset && NoError()) {
     MessageHelpContext = 0;
-    SetError(37, local->Name);
+    SetError(msg::RightHandSideEquations, local->Name);
   }
   std::int32_t target = 0;
   if (!RunTimeTarget(*run.Equation, target)) SetRunTimeTarget(*run.Equation, local->Link);
@@ -326,7 +327,7 @@ void OneArgumentToken(TEvaluation& run, std::int32_t) {
     case 3:
       if (!(x >= 1)) {
         result = 1;
-        SetError(329);
+        SetError(msg::ArccoshArgumentOutRange);
         return EndRunAtOnce(run);
       }
       result = std::acosh(x);
@@ -335,7 +336,7 @@ void OneArgumentToken(TEvaluation& run, std::int32_t) {
     case 5:
       if (!(std::fabs(x) < 1)) {
         result = 1;
-        SetError(329);
+        SetError(msg::ArccoshArgumentOutRange);
         return EndRunAtOnce(run);
       }
       result = std::atanh(x);
@@ -343,13 +344,13 @@ void OneArgumentToken(TEvaluation& run, std::int32_t) {
     case 6: {
       const std::int64_t index = StringIndexOf(x, layout::RaiseStringArgument);
       if (!IsStringIndex(index)) {
-        SetError(563);
+        SetError(msg::SyntaxErrorSTRINGVALFunction);
         return EndRunAtOnce(run);
       }
       const std::string text = TrimBlanks(StringText(index));
       Extended value = 0;
       if (text.empty() || !StrToRealOK(text, value)) {
-        SetError(562, text);
+        SetError(msg::STRINGVALFunctionUnableConvert, text);
         return EndRunAtOnce(run);
       }
       result = value;
@@ -369,13 +370,13 @@ void OneArgumentToken(TEvaluation& run, std::int32_t) {
     case 14: {
       const std::int64_t index = StringIndexOf(x, layout::RaiseStringArgument);
       if (!IsStringIndex(index)) {
-        SetError(581);
+        SetError(msg::ErrorEncounteredInterpretingNTABLEROWS);
         return EndRunAtOnce(run);
       }
       const std::string name = UpperCase1252(TrimBlanks(StringText(index)));
       Extended rows = 0;
       if (g_lookupRows == nullptr) {
-        SetError(354, name);
+        SetError(msg::LookupTableFileName, name);
       } else if (g_lookupRows(name, rows)) {
         result = rows;
       }
@@ -383,9 +384,9 @@ void OneArgumentToken(TEvaluation& run, std::int32_t) {
     }
     case 15:
       result = GammaFunction(x);
-      if (ErrorNumber > 0) EndRunAtOnce(run);  // a pole: message 4 and -999
+      if (HasError()) EndRunAtOnce(run);  // a pole: message 4 and -999
       break;
-    default: ErrorNumber = 9; break;
+    default: ErrorNumber = msg::SyntaxErrorErrorOccur; break;
   }
 }
 
@@ -447,12 +448,12 @@ void TwoArgumentToken(TEvaluation& run, std::int32_t) {
       result = NotAvailable;
       Extended value = 0;
       if (g_integralValue == nullptr) {
-        SetError(608);
+        SetError(msg::IntegralvalueFunctionOnlyUsed);
       } else if (g_integralValue(a, static_cast<std::int32_t>(RoundedWord(b)), value)) {
         result = value;
         break;
       }
-      if (ErrorNumber > 0) EndRunAtOnce(run);
+      if (HasError()) EndRunAtOnce(run);
       break;
     }
     case 4:
@@ -460,12 +461,12 @@ void TwoArgumentToken(TEvaluation& run, std::int32_t) {
         result = a + UniformRandom() * (b - a);
       } else {
         result = NotAvailable;
-        SetError(623);
+        SetError(msg::RANDOMFunctionOnlyUsed);
       }
       break;
     case 5:
       if (b == 0) {
-        SetError(4);
+        SetError(msg::EvaluationResultedDivisionZero);
         break;
       }
       result = a - std::trunc(a / b) * b;
@@ -479,7 +480,7 @@ void TwoArgumentToken(TEvaluation& run, std::int32_t) {
       result = v->RelativeUncertainty != 0 ? v->Uncertainty * v->Value : v->Uncertainty;
       break;
     }
-    default: ErrorNumber = 9; break;
+    default: ErrorNumber = msg::SyntaxErrorErrorOccur; break;
   }
 }
 
@@ -508,7 +509,7 @@ void ThreeArgumentToken(TEvaluation& run, std::int32_t) {
       break;
     }
     case 2: result = ConvertTemperature(first, second, third); break;
-    default: ErrorNumber = 9; break;
+    default: ErrorNumber = msg::SyntaxErrorErrorOccur; break;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/problem_model.h"
@@ -138,7 +139,7 @@ void ReportNoEquation() {
     MessageParams[1] = std::to_string(CurrentModule->SolvingBlock).substr(0, MessageParamLength);
   }
   MessageHelpContext = HelpSingular;
-  ErrorNumber = 322;
+  ErrorNumber = msg::InconsistencyEncounteredSetProblemIll;
 }
 
 void EvaluateBlockResiduals(bool store) {
@@ -149,10 +150,10 @@ void EvaluateBlockResiduals(bool store) {
     TEquationRecord* eq = RowEquation(m, row);
     if (eq == nullptr) {
       ReportNoEquation();
-    } else if (ErrorNumber <= 0) {
+    } else if (NoError()) {
       eq->Residual = EvaluateResidual(eq, 0);
     }
-    if (ErrorNumber > 0) return;
+    if (HasError()) return;
     if (std::fabs(eq->RelResidual) > std::fabs(m.LargestResidual)) m.LargestResidual = eq->RelResidual;
     if (store) NewtonWork.StepVector[j] = eq->Residual;
     ++j;
@@ -176,7 +177,7 @@ void DampStep() {
   EvaluateBlockResiduals(false);
   NewtonWork.DampingPasses = 1;
   if (m.PreviousLargestResidual > StopCriteria.MaxResidual) {
-    while (std::fabs(m.LargestResidual) > m.PreviousLargestResidual && ErrorNumber <= 0 &&
+    while (std::fabs(m.LargestResidual) > m.PreviousLargestResidual && NoError() &&
            NewtonWork.DampingPasses < MaxDampingPasses && !AbortRequested) {
       SetCancelError();
       if (!MoveBlockVariables(m, 0.8L)) break;
@@ -184,7 +185,7 @@ void DampStep() {
       EvaluateBlockResiduals(false);
     }
   }
-  if (ErrorNumber <= 0)
+  if (NoError())
     for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
       if (const TEquationRecord* eq = RowEquation(m, i)) NewtonWork.StepVector[i] = eq->Residual;
 }
@@ -203,13 +204,13 @@ void SingularRestart() {
       ClampAndTrackChange(i, v);
     }
     EvaluateBlockResiduals(true);
-    if (ErrorNumber <= 0) BuildJacobian();
-    if (ErrorNumber <= 0) SolveLinearBlock(NewtonWork.StepVector);
-    if (ErrorNumber <= 0) break;
+    if (NoError()) BuildJacobian();
+    if (NoError()) SolveLinearBlock(NewtonWork.StepVector);
+    if (NoError()) break;
   }
   if (ErrorNumber == 0 && LastPivotMagnitude < 1E-10L) {
     MessageParams[1] = std::to_string(LastFactorisedBlock);
-    AddWarning(MessageTextOf(53));
+    AddWarning(MessageTextOf(msg::EquationsBlockNearlySingular));
   }
 }
 
@@ -237,7 +238,7 @@ void SolveBlockNewton(std::int32_t block) {
   m.SolvingBlock = block;
   EvaluateBlockResiduals(true);
   const std::int32_t warningLines = WarningLineCount();
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   m.SolvingBlock = block;
   m.LargestChange = 0;
   bool restartAvailable = true;
@@ -246,22 +247,22 @@ void SolveBlockNewton(std::int32_t block) {
   while (true) {
     ++m.IterationCount;
     BuildJacobian();
-    if (ErrorNumber <= 0) SolveLinearBlock(NewtonWork.StepVector);
-    if (ErrorNumber == 19 && restartAvailable) {
+    if (NoError()) SolveLinearBlock(NewtonWork.StepVector);
+    if (ErrorNumber == msg::InconsistencyEncounteredBlockProblem && restartAvailable) {
       restartAvailable = false;
       ++m.IterationCount;
       SingularRestart();
     }
-    if (ErrorNumber <= 0) {
+    if (NoError()) {
       NewtonWork.ClampedNow = false;
-      if (MoveBlockVariables(m, 1) && ErrorNumber <= 0) DampStep();
+      if (MoveBlockVariables(m, 1) && NoError()) DampStep();
     }
-    if (ErrorNumber <= 0) {
+    if (NoError()) {
       BlockConverged = std::fabs(m.LargestResidual) < StopCriteria.MaxResidual ||
                        (m.LargestChange < StopCriteria.MaxChange && m.IterationCount > 3);
       if (!BlockConverged) ClearWarningsAfter(warningLines);
     }
-    if (AbortRequested || ErrorNumber > 0 || m.IterationCount > StopCriteria.MaxIterations || BlockConverged ||
+    if (AbortRequested || HasError() || m.IterationCount > StopCriteria.MaxIterations || BlockConverged ||
         ElapsedSeconds() > StopCriteria.MaxElapsedTime)
       break;
   }
@@ -277,13 +278,13 @@ void SolveBlockNewton(std::int32_t block) {
     std::string blockText = std::to_string(block);
     if (!m.IsMainProgram()) blockText += " in " + m.Name;
     MessageParams[1] = blockText.substr(0, MessageParamLength);
-    MessageParams[2] = MessageTextOf(56).substr(0, MessageParamLength);
+    MessageParams[2] = MessageTextOf(msg::RecommendedChangeGuessValues).substr(0, MessageParamLength);
     MessageParams[3] = std::to_string(StopCriteria.MaxIterations);
-    ErrorNumber = 57;
+    ErrorNumber = msg::ProblemFailedConvergeAfter;
   } else if (ElapsedSeconds() > StopCriteria.MaxElapsedTime) {
-    ErrorNumber = 50;
-  } else if (ErrorNumber <= 0 && !AbortRequested) {
-    ErrorNumber = 51;
+    ErrorNumber = msg::MaximumTimeSpecifiedStop;
+  } else if (NoError() && !AbortRequested) {
+    ErrorNumber = msg::SolutionSetDivergedProblem;
   }
 }
 
@@ -306,7 +307,7 @@ void SolveBlockRange(std::int32_t first, std::int32_t last) {
     m.RangeLast = static_cast<std::int16_t>(end);
     if (first <= b && b <= last) {
       SolveBlockNewton(b);
-      if (AbortRequested || ErrorNumber > 0) break;
+      if (AbortRequested || HasError()) break;
     }
     sum += m.RangeSize;
     NewtonWork.BlockSizeSum = sum;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/variable_lookup.h"
@@ -101,7 +102,7 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     }
   }
   if (!foundVariable) {
-    ErrorNumber = 21;
+    ErrorNumber = msg::NotContainVariable;
     return;
   }
   if (count > 1) {
@@ -125,14 +126,14 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     }
   }
   if (count == 0) {
-    ErrorNumber = 22;
+    ErrorNumber = msg::ResetsValuePreviouslyDefined;
     return;
   }
   TVariableInfo* v = m.Variable(last);
   if (v == nullptr) return;
   if (v->UnknownNo < 0) {
     SetName(*v);
-    ErrorNumber = 310;
+    ErrorNumber = msg::ValueVariablePreviouslySet;
     return;
   }
   if (v->GuessVar > 0 && !restart && v->IsString == 0) return;
@@ -143,14 +144,14 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
   if (restart) x0 = (UniformRandom() - 0.5L) * 10 * v->Guess;
   ClampToLimits(last, x0, clamped);
   v->Value = x0;
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
 
   --blockCounter;
   e->BlockNo = blockCounter;
   const std::int32_t warningLines = WarningLineCount();
 
   Extended r0 = EvaluateResidual(e, 0);
-  if (ErrorNumber > 0) {
+  if (HasError()) {
     e->Residual = NoValue;
     e->RelResidual = NoValue;
     return;
@@ -177,11 +178,11 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     if (s == 0) {
       MessageHelpContext = HelpSingular;
       SetName(*v);
-      ErrorNumber = 55;
+      ErrorNumber = msg::HighlightedEitherSingularNot;
       return;
     }
   }
-  if (ErrorNumber > 0) ErrorNumber = 0;
+  if (HasError()) ErrorNumber = 0;
   // A residual that does not change: look further away, then closer.
   const Extended before = v->Value;
   for (int t = 0; t < 50 && CompareReals(r1, r0) == 2; ++t) {
@@ -209,7 +210,7 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
   do {
     ClearWarningsAfter(warningLines);
     ++n;
-    if (ErrorNumber > 0) {
+    if (HasError()) {
       e->Residual = NoValue;
       e->RelResidual = NoValue;
       return;
@@ -220,11 +221,11 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     ClampToLimits(last, x1, clamped);
     v->Value = x1;
     r1 = EvaluateResidual(e, 0);
-    if (ErrorNumber > 0) return;
+    if (HasError()) return;
     if (std::fabs(x0) > NoValue || std::fabs(x1) > NoValue) {
       SetName(*v);
       MessageHelpContext = HelpNoConvergence;
-      ErrorNumber = 23;
+      ErrorNumber = msg::ConvergenceNotObtainedAttempting;
       return;
     }
     int h = 1;
@@ -232,22 +233,22 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
       x1 = x0 + (x1 - x0) / 2;
       v->Value = x1;
       r1 = EvaluateResidual(e, 0);
-      if (ErrorNumber > 0) return;
+      if (HasError()) return;
       ++h;
       CheckAbort();
     }
     converged = n > 1 && ((std::fabs(x1 - x0) < StopCriteria.MaxChange && h > 3) ||
                           std::fabs(e->RelResidual) < StopCriteria.MaxResidual);
-  } while (!converged && n <= StopCriteria.MaxIterations && ErrorNumber <= 0 && !AbortRequested);
+  } while (!converged && n <= StopCriteria.MaxIterations && NoError() && !AbortRequested);
 
   if (converged) {
     v->Value = x1;
     v->UnknownNo = -1;
     MarkSolvedOneUnknown(*e, last, r1, solved);
-  } else if (ErrorNumber <= 0) {
+  } else if (NoError()) {
     SetName(*v);
     MessageHelpContext = HelpNoConvergence;
-    ErrorNumber = 23;
+    ErrorNumber = msg::ConvergenceNotObtainedAttempting;
     ResultsAvailable = true;
     ++blockCounter;
   }
@@ -261,7 +262,7 @@ void SolveSingleEquations(bool prepare) {
   if (CurrentModule == nullptr) return;
   TModuleRecord& m = *CurrentModule;
   m.LargestResidual = 0;
-  if (ErrorNumber > 0) ErrorNumber = 0;
+  if (HasError()) ErrorNumber = 0;
   std::int32_t counter = 0;
   for (const TEquationRecord* e = m.FirstEquation.get(); e != nullptr; e = e->Next.get())
     if (e->SolvedAtCompile != 0 && e->BlockNo != SolvedAtCompileBlock && e->BlockNo < counter) counter = e->BlockNo;
@@ -269,14 +270,14 @@ void SolveSingleEquations(bool prepare) {
   bool solvedAny = false;
   do {
     solvedAny = false;
-    for (CurrentEquation = m.FirstEquation.get(); CurrentEquation != nullptr && ErrorNumber <= 0 && !AbortRequested;
+    for (CurrentEquation = m.FirstEquation.get(); CurrentEquation != nullptr && NoError() && !AbortRequested;
          CurrentEquation = CurrentEquation->Next.get()) {
       TEquationRecord* e = CurrentEquation;
       if (e->SolvedAtCompile != 0 || e->BlockNo == SolvedAtCompileBlock || e->CalledModule != 0) continue;
       e->Residual = NoValue;
       bool solved = false;
       SolveOneUnknownEquation(e, solved, counter, false);
-      if (ErrorNumber == 51 || ErrorNumber == 23) {
+      if (ErrorNumber == msg::SolutionSetDivergedProblem || ErrorNumber == msg::ConvergenceNotObtainedAttempting) {
         for (int t = 0; t < OneUnknownRestarts; ++t) {
           ErrorNumber = 0;
           SolveOneUnknownEquation(e, solved, counter, true);
@@ -290,9 +291,9 @@ void SolveSingleEquations(bool prepare) {
       }
     }
     CurrentEquation = nullptr;
-  } while (ErrorNumber <= 0 && solvedAny && !AbortRequested);
+  } while (NoError() && solvedAny && !AbortRequested);
   if (AbortRequested) {
-    ErrorNumber = 58;
+    ErrorNumber = msg::CalculationsCancelledUser;
     m.ProblemEquation = nullptr;
   }
 }
@@ -310,12 +311,12 @@ void SolveProgramUnit() {
   if (CurrentModule == nullptr) return;
   TModuleRecord& m = *CurrentModule;
   if (m.UnknownCount > MaxSolverUnknowns) {
-    ErrorNumber = 26;
+    ErrorNumber = msg::MaximumPossibleNumberEquations;
     return;
   }
   TWorkArray<Extended> stepVector;
   if (!stepVector.Allocate(static_cast<std::size_t>(m.UnknownCount) + 1)) {
-    ErrorNumber = 75;
+    ErrorNumber = msg::NotEnoughMemoryComplete;
     return;
   }
   Extended* const savedVector = NewtonWork.StepVector;
@@ -335,7 +336,7 @@ void SolveProgramUnit() {
     if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = false;
     SolveBlockRange(-1, 32766);
   }
-  if (!AbortRequested && ErrorNumber <= 0 && mainSolve && ProgressDlg != nullptr) {
+  if (!AbortRequested && NoError() && mainSolve && ProgressDlg != nullptr) {
     ProgressDlg->ImmediateRedraw = true;
     ProgressDlg->Finished = true;
     UpdateFinalResidual();
@@ -361,8 +362,8 @@ void CheckConstrainedEquations(bool silent) {
       if (std::fabs(e->RelResidual) > StopCriteria.MaxResidual && e->Residual != NoValue) found = e;
     }
     if (found == nullptr) continue;
-    ErrorNumber = 54;
-    MessageText = MessageTextOf(54);
+    ErrorNumber = msg::OneMoreEquationsConstrained;
+    MessageText = MessageTextOf(msg::OneMoreEquationsConstrained);
     if (silent) return;
     const int answer = ShowMessageBox(MessageText, MsgErrorYesNo, true);
     if (answer == MrYes) {

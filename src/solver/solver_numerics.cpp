@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/warnings.h"
@@ -290,8 +291,8 @@ bool TEliminator::EliminateStep(std::int32_t p, std::int32_t q, Extended a) {
     lower_[At(r)].push_back(TLower{step, multiplier});
     if (++row.Dead > row.Live()) Compact(r);
     if (failed) {
-      ErrorNumber = 75;
-      ShowMessageBox(MessageTextOf(75), MsgError, true);
+      ErrorNumber = msg::NotEnoughMemoryComplete;
+      ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryComplete), MsgError, true);
       if (!MinMaxActive) ReleaseProgressDlg();
       return false;
     }
@@ -304,7 +305,7 @@ bool TEliminator::Run() {
   for (std::int32_t p = first_; p <= last_; ++p) m_.VisitMarks[static_cast<std::size_t>(p)] = 0;
   if (!Allocate()) {
     if (!MinMaxActive) ReleaseProgressDlg();
-    ErrorNumber = 75;
+    ErrorNumber = msg::NotEnoughMemoryComplete;
     return false;
   }
   const std::int32_t blockSize = last_ - first_ + 1;
@@ -315,7 +316,7 @@ bool TEliminator::Run() {
       rowCount_[At(r)] = static_cast<std::int32_t>(rows_[At(r)].Live());
       Insert(r);
     }
-    for (std::int32_t k = first_; k <= last_ && ErrorNumber <= 0; ++k) {
+    for (std::int32_t k = first_; k <= last_ && NoError(); ++k) {
       if (ProgressDlg != nullptr) ProgressDlg->Draw();
       std::int32_t row = 0, column = 0;
       TPivot pivot;
@@ -361,17 +362,17 @@ bool TEliminator::Run() {
       }
       if (magnitude < TinyPivot) {
         MessageParams[1] = std::to_string(CurrentBlockNumber);
-        AddWarning(MessageTextOf(53));
+        AddWarning(MessageTextOf(msg::EquationsBlockNearlySingular));
       }
     }
   } catch (const std::bad_alloc&) {
-    ErrorNumber = 75;
-    ShowMessageBox(MessageTextOf(75), MsgError, true);
+    ErrorNumber = msg::NotEnoughMemoryComplete;
+    ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryComplete), MsgError, true);
     if (!MinMaxActive) ReleaseProgressDlg();
   }
   LastPivotMagnitude = lastMagnitude;
   LastFactorisedBlock = CurrentBlockNumber;
-  if (ErrorNumber <= 0) {
+  if (NoError()) {
     Scale();
     return true;
   }
@@ -437,13 +438,13 @@ Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine) {
   Extended result = EvaluateEquation(equation, routine);
   const int flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
   std::feclearexcept(FE_ALL_EXCEPT);
-  if (flags != 0 && ErrorNumber <= 0) {
+  if (flags != 0 && NoError()) {
     if (flags & FE_INVALID)
-      ErrorNumber = 317;
+      ErrorNumber = msg::StatementGeneratedInvalidMathematical;
     else if (flags & FE_DIVBYZERO)
-      ErrorNumber = 318;
+      ErrorNumber = msg::StatementProducedDivisionZero;
     else
-      ErrorNumber = 319;
+      ErrorNumber = msg::StatementProducedNumericalOverflow;
     result = 1.0L;
   }
   return result;
@@ -486,13 +487,13 @@ Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation) {
   }
   v->Value = x1;
   Extended r = EvaluateResidual(equation, 0);
-  if (ErrorNumber > 0) {
+  if (HasError()) {
     SetVariableValue(n, x0);
     return NotAvailable;
   }
   Extended s = (r - r0) / h;
   if (s == 0 && std::fabs(r0) > 1E-5L && !equation->IntegralTerms) {
-    for (int i = 0; i < 6 && s == 0 && ErrorNumber <= 0; ++i) {
+    for (int i = 0; i < 6 && s == 0 && NoError(); ++i) {
       Extended trial = x0 + 10 * (x1 - x0);
       ClampToLimits(n, trial, clamped);
       if (trial == x1) break;  // the limit allows no larger step
@@ -500,13 +501,13 @@ Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation) {
       h = x1 - x0;
       SetVariableValue(n, x1);
       r = EvaluateResidual(equation, 0);
-      if (ErrorNumber <= 0) s = (r - r0) / h;
+      if (NoError()) s = (r - r0) / h;
     }
-    if (s == 0 && ErrorNumber <= 0) {
+    if (s == 0 && NoError()) {
       MessageParams[1] = v->Name.substr(0, MessageParamLength);
       MessageParams[2] = equation->Text.substr(0, MessageParamLength);
       if (Preferences.WarningsEnabled() && (CurrentModule == nullptr || CurrentModule->ComplexMode == 0))
-        AddWarning(MessageTextOf(178));
+        AddWarning(MessageTextOf(msg::UnableNumericallyEvaluatePartial));
     }
   }
   SetVariableValue(n, x0);
@@ -516,9 +517,9 @@ Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation) {
 void BuildJacobian() {
   TModuleRecord* m = CurrentModule;
   if (m == nullptr) return;
-  for (std::int32_t row = m->RangeFirst; row <= m->RangeLast && ErrorNumber <= 0; ++row)
+  for (std::int32_t row = m->RangeFirst; row <= m->RangeLast && NoError(); ++row)
     for (TOccurrenceNode* node = m->RowHeads[static_cast<std::size_t>(row)]; node != nullptr; node = node->NextInRow) {
-      if (ErrorNumber > 0) break;
+      if (HasError()) break;
       node->Derivative = node->VarIndex >= 1 ? NumericalDerivative(node->VarIndex, node->Equation) : 0;
       if (ProgressDlg != nullptr) ProgressDlg->Draw();
     }

@@ -3,6 +3,7 @@
 // entries are zero after Allocate; the block is released with the object.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -39,8 +40,15 @@ class TWorkArray {
   }
   bool Empty() const { return data_ == nullptr; }
   std::size_t Size() const { return size_; }
-  T& operator[](std::ptrdiff_t i) { return data_[i]; }
-  const T& operator[](std::ptrdiff_t i) const { return data_[i]; }
+  // Entry i (0 .. Size()-1; checked in debug builds).
+  T& operator[](std::ptrdiff_t i) {
+    assert(i >= 0 && static_cast<std::size_t>(i) < size_);
+    return data_[i];
+  }
+  const T& operator[](std::ptrdiff_t i) const {
+    assert(i >= 0 && static_cast<std::size_t>(i) < size_);
+    return data_[i];
+  }
   T* Data() { return data_; }
 
  private:

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/services.h"
@@ -113,8 +114,8 @@ std::unique_ptr<TTableColumn> NewTableColumn(std::int32_t n, std::int32_t tag) {
     column->Slots = static_cast<std::int32_t>(slots);
     column->ValueBytes = static_cast<std::int32_t>(std::min<std::size_t>(slots * 10, INT32_MAX));
   } catch (const std::bad_alloc&) {
-    SetError(75);
-    ShowMessageBox(MessageTextOf(75), MsgError, false);
+    SetError(msg::NotEnoughMemoryComplete);
+    ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryComplete), MsgError, false);
     return nullptr;
   }
   return column;
@@ -202,7 +203,7 @@ Extended TTableForm::CellValue(const TTableColumn* first, const TTableRecord* re
   const Extended value = column->Values[static_cast<std::size_t>(row)];
   const bool isString = IsStringColumn(*column);
   if ((mode == CellModeString && !isString) || (mode == CellModeNumber && isString)) {
-    ErrorNumber = 247;
+    ErrorNumber = msg::IllegalAssignmentFormatSpecification;
     return ModeMismatchResult;
   }
   if (IsEmptyValue(value)) {
@@ -439,8 +440,8 @@ void TTableForm::MultipleTableSetup() {
     }
     std::unique_ptr<TTableColumn> column = NewTableColumn(rows + 1, tag);
     if (!column) {
-      ShowMessageBox(MessageTextOf(405), MsgError, false);
-      ErrorNumber = 405;
+      ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryCompleteOperation), MsgError, false);
+      ErrorNumber = msg::NotEnoughMemoryCompleteOperation;
       break;
     }
     column->Number = c;
@@ -758,11 +759,11 @@ namespace {
 
 bool LoadInto(TLookupFile& file, const std::string& path, std::int32_t position) {
   if (g_lookupLoader == nullptr) {
-    SetError(354, path);
+    SetError(msg::LookupTableFileName, path);
     return false;
   }
-  const bool ok = g_lookupLoader(file, path, position) && ErrorNumber <= 0;
-  if (!ok && ErrorNumber <= 0) SetError(354, path);
+  const bool ok = g_lookupLoader(file, path, position) && NoError();
+  if (!ok && NoError()) SetError(msg::LookupTableFileName, path);
   return ok;
 }
 
@@ -794,20 +795,20 @@ std::int32_t FindLookupTable(const std::string& name, TLookupFile*& file) {
     upper = UpperCase1252(wanted);
     result = FindWindowTable(upper);
   }
-  if (result == 0 && !wanted.empty() && ErrorNumber <= 0) {
+  if (result == 0 && !wanted.empty() && NoError()) {
     if (FileNamePart(wanted).find('.') == std::string::npos) wanted += ".LKT";
     upper = UpperCase1252(wanted);
     std::int32_t place = 1;
     for (TLookupFile* f = LookupFileList.get(); f != nullptr; f = f->Next.get(), ++place) {
       if (UpperCase1252(FileNamePart(f->Path)) != upper && UpperCase1252(f->Path) != upper) continue;
       ReloadChangedLookupFile(*f);
-      if (f->Loaded == 0 && ErrorNumber <= 0) LoadInto(*f, f->Path, place);
+      if (f->Loaded == 0 && NoError()) LoadInto(*f, f->Path, place);
       file = f;
       result = place;
       break;
     }
   }
-  if (result == 0 && ErrorNumber <= 0) {
+  if (result == 0 && NoError()) {
     std::string found;
     if (wanted.empty() || !FindFileOnPath(wanted, &found)) {
       found.clear();
@@ -822,7 +823,7 @@ std::int32_t FindLookupTable(const std::string& name, TLookupFile*& file) {
       }
     }
     if (found.empty()) {
-      SetError(354, name);
+      SetError(msg::LookupTableFileName, name);
       return 0;
     }
     std::unique_ptr<TLookupFile>* tail = &LookupFileList;
@@ -839,7 +840,7 @@ std::int32_t FindLookupTable(const std::string& name, TLookupFile*& file) {
     file = tail->get();
     result = place;
   }
-  if (ErrorNumber > 0) {
+  if (HasError()) {
     file = nullptr;
     return 0;
   }
@@ -862,7 +863,7 @@ std::int32_t FindLookupColumn(const std::string& name, const TLookupFile* file, 
     const bool parametric = table == ParametricTableId;
     TTableForm* form = TableForm(parametric ? TableParametric : TableLookup);
     if (form == nullptr) {
-      SetError(304, parametric ? "Parametric" : "Lookup");
+      SetError(msg::TableExistUseCommand, parametric ? "Parametric" : "Lookup");
       MessageHelpContext = parametric ? 6 : 8;
       return 0;
     }
@@ -872,7 +873,7 @@ std::int32_t FindLookupColumn(const std::string& name, const TLookupFile* file, 
     for (const TTableColumn* c = first; c != nullptr; c = c->Next.get())
       if (UpperCase1252(c->Name()) == upper) return c->Number;
   }
-  SetError(356, upper);
+  SetError(msg::ColumnNameNotFound, upper);
   return 0;
 }
 
@@ -882,7 +883,7 @@ Extended ResolveColumnArg(std::int32_t stringIndex, const TLookupFile* file, std
     bool ok = false;
     const Extended column = ParseReal(text.substr(1), ok);
     if (!ok) {
-      SetError(326, text);
+      SetError(msg::UnexpectedErrorWhileEvaluating, text);
       return NoValue;
     }
     return column;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "call_fixture.h"
+#include "core/message_ids.h"
 #include "core/postfix_code.h"
 #include "core/unit_expressions.h"
 
@@ -223,7 +224,7 @@ TEST_F(BuiltinCalls, ConvertFoldsKnownUnitsAndKeepsRunTimeOnes) {
 TEST_F(BuiltinCalls, ConvertBetweenTemperatureLettersGivesTheNoteOncePerRun) {
   ASSERT_EQ(Compile("y=Convert('C','F')"), 0);
   ASSERT_EQ(headless_->boxes.size(), 1u);
-  EXPECT_EQ(headless_->boxes[0].text, MessageTextOf(499));
+  EXPECT_EQ(headless_->boxes[0].text, MessageTextOf(msg::NoteConvertFunctionConverts));
   EXPECT_EQ(headless_->boxes[0].helpContext, 323);
   EXPECT_EQ(Equation(0)->Constants[1], Factor("C", "F"));
   EXPECT_TRUE(ConvertTempNoted);
@@ -365,7 +366,7 @@ TEST_F(BuiltinCalls, EvaluateBoundReportsItsFailures) {
     if (c.error == 0) {
       EXPECT_EQ(value, c.value) << c.text;
     }
-    if (c.error == 227) {
+    if (c.error == msg::LowerUpperLimitCommand) {
       EXPECT_EQ(MessageParams[1], "SUM");
     }
   }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
@@ -202,10 +203,10 @@ TEST_F(ConstantsList_, ABadLineEndsTheReadingWithItsMessageAndKeepsTheConstantsB
     ASSERT_EQ(headless_->boxes.size(), 1u) << c.line;
     EXPECT_EQ(headless_->boxes[0].icon, platform::MessageIcon::Warning);
     if (c.message == 491) {
-      EXPECT_EQ(OnlyBox(), MessageTextOf(491)) << c.line;
+      EXPECT_EQ(OnlyBox(), MessageTextOf(msg::FormatErrorEncounteredWhile)) << c.line;
       EXPECT_EQ(MessageParams[1], c.line);
     } else {
-      EXPECT_EQ(OnlyBox(), MessageTextOf(492));
+      EXPECT_EQ(OnlyBox(), MessageTextOf(msg::ConstantNamesBeginLetter));
     }
   }
   // A name longer than 30 characters cannot keep its "#": refused with the line.
@@ -376,7 +377,7 @@ TEST_F(ConstantsList_, AddNewConstantAsksWhenTheTwoValuesDisagree) {
   headless_->scriptedAnswers.push_back(platform::ResultNo);
   EXPECT_FALSE(AcceptNewConstant(distant, record, bad));
   ASSERT_EQ(headless_->boxes.size(), 1u);
-  EXPECT_EQ(headless_->boxes[0].text, MessageTextOf(494));
+  EXPECT_EQ(headless_->boxes[0].text, MessageTextOf(msg::NumericalValuesSIEnglish));
   EXPECT_NE(headless_->boxes[0].buttons & platform::ButtonYes, 0u);
 
   headless_->scriptedAnswers.push_back(platform::ResultYes);

@@ -6,6 +6,7 @@
 #include "compiler/constants_list.h"
 #include "compiler/equation_records.h"
 #include "compiler_fixture.h"
+#include "core/message_ids.h"
 #include "properties/substance_factory.h"
 #include "core/property_object.h"
 
@@ -100,7 +101,7 @@ TEST_F(EquationRecords, AnIntegrationVariableCannotBeSet) {
   Var("t")->UnknownNo = 0;
   CurrentEquation = Equation(0);
   CompileTimeAssignment();
-  EXPECT_EQ(ErrorNumber, 309);
+  EXPECT_EQ(ErrorNumber, msg::UsedIntegrationVariableCannot);
   EXPECT_EQ(MessageParams[1], "t");
 }
 

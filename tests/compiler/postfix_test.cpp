@@ -6,6 +6,7 @@
 
 #include "compiler/postfix.h"
 #include "compiler_fixture.h"
+#include "core/message_ids.h"
 
 namespace qor {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(PostfixTranslation, APendingCallIsTakenAtItsToken) {
   EXPECT_EQ(PendingCallLists, nullptr);
   // With no list pending the token is a stack error.
   ToPostfix(text, 255);
-  EXPECT_EQ(ErrorNumber, 229);
+  EXPECT_EQ(ErrorNumber, msg::StackErrorReportProblem);
   CurrentEquation = nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "compiler/statement_reader.h"
 #include "compiler_fixture.h"
+#include "core/message_ids.h"
 
 namespace qor {
 namespace {
@@ -132,8 +133,8 @@ TEST_F(StatementReader, ErrorsSelectTheStatementInTheEditorsOwnOffsets) {
   EXPECT_EQ(neighbours_->Editor.RawSelStart(), 6);
   EXPECT_EQ(neighbours_->Editor.RawSelLength(), 7);
   ASSERT_EQ(headless_->boxes.size(), 1u);
-  EXPECT_EQ(headless_->boxes[0].text, MessageTextOf(9));
-  EXPECT_EQ(LastReportedError, 9);
+  EXPECT_EQ(headless_->boxes[0].text, MessageTextOf(msg::SyntaxErrorErrorOccur));
+  EXPECT_EQ(LastReportedError, msg::SyntaxErrorErrorOccur);
   // The editor is released whatever happened.
   EXPECT_FALSE(neighbours_->Editor.Frozen);
   EXPECT_TRUE(neighbours_->Editor.Visible);
@@ -192,7 +193,7 @@ void FailingOneUnknownSolve(TEquationRecord*& equation, bool& solved, std::int32
   solved = false;
   equation = nullptr;  // a solver moving its cursor does not disturb the compile
   --counter;
-  ErrorNumber = 23;
+  ErrorNumber = msg::ConvergenceNotObtainedAttempting;
 }
 
 TEST_F(StatementReader, NewEquationsGoThroughTheOneUnknownSolveWhoseErrorsAreCleared) {

@@ -8,6 +8,7 @@
 
 #include "call_fixture.h"
 #include "compiler/table_functions.h"
+#include "core/message_ids.h"
 
 namespace qor {
 namespace {
@@ -190,10 +191,10 @@ TEST_F(TableFunctions, AQuoteWithoutItsPartnerIsMessage162) {
 TEST_F(TableFunctions, ColumnArgumentRules) {
   bool byName = false, isString = false;
   EXPECT_EQ(TranslateColumnArgument("", -1, 2, 0, nullptr, byName, isString), "");
-  EXPECT_EQ(ErrorNumber, 93);
+  EXPECT_EQ(ErrorNumber, msg::ColumnParameterLookupLookuprow);
   ErrorNumber = 0;
   EXPECT_EQ(TranslateColumnArgument("", -1, 2, 1, nullptr, byName, isString), "");
-  EXPECT_EQ(ErrorNumber, 94);
+  EXPECT_EQ(ErrorNumber, msg::StringStringVariableContaining);
   ErrorNumber = 0;
   // A table known only at run time: names stay names, quoted for the evaluator.
   EXPECT_EQ(TranslateColumnArgument("Temp", 10003, 2, 1, nullptr, byName, isString), "'Temp'");

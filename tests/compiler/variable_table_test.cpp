@@ -6,6 +6,7 @@
 #include "compiler/argument_lists.h"
 #include "compiler/variable_table.h"
 #include "compiler_fixture.h"
+#include "core/message_ids.h"
 #include "core/services.h"
 
 namespace qor {
@@ -16,7 +17,7 @@ using VariableTable = CompilerTest;
 TEST_F(VariableTable, TheVariableAfterTheLimitGives70) {
   for (int k = 1; k <= 10000; ++k) ASSERT_EQ(AddVariable("v" + std::to_string(k)), k);
   EXPECT_EQ(AddVariable("v10001"), 0);
-  EXPECT_EQ(ErrorNumber, 70);
+  EXPECT_EQ(ErrorNumber, msg::QORProvidesMemorySpace);
   EXPECT_EQ(MessageParams[1], "10000");
   EXPECT_EQ(MessageHelpContext, 17);
   EXPECT_EQ(MainModule->VariableCount, 10000);
@@ -180,7 +181,7 @@ TEST_F(VariableTable, ExtractNextArgumentExpandsRanges) {
   AddVariable("n");
   text = "X[1..n])";
   ExtractNextArgument(pending, name, text, mark, 255);
-  EXPECT_EQ(ErrorNumber, 14);
+  EXPECT_EQ(ErrorNumber, msg::SubscriptsEnclosedWithinSquare);
 }
 
 TEST_F(VariableTable, ExtractNextArgumentStopsAtTheTerminators) {
@@ -225,15 +226,15 @@ TEST_F(VariableTable, CountCallArgumentsExpandsRangesAndRecordsGroups) {
   EXPECT_EQ(outputs, 2);
   text = "p(x[3..1] : e)";
   CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split);
-  EXPECT_EQ(ErrorNumber, 14);
+  EXPECT_EQ(ErrorNumber, msg::SubscriptsEnclosedWithinSquare);
   ErrorNumber = 0;
   text = "p('a : e)";
   CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split);
-  EXPECT_EQ(ErrorNumber, 162);
+  EXPECT_EQ(ErrorNumber, msg::MissingSingleQuoteMark);
   ErrorNumber = 0;
   text = "p(a, b : e";
   CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split);
-  EXPECT_EQ(ErrorNumber, 1);
+  EXPECT_EQ(ErrorNumber, msg::UnmatchedParentheses);
 }
 
 TEST_F(VariableTable, SortOrderComparesSubscriptsAsNumbers) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
@@ -178,39 +179,39 @@ TEST_F(MessagesTest, PlaceholderRuleOnAnyText) {
 TEST_F(MessagesTest, ResultIsCutTo255Characters) {
   MessageParams[1] = std::string(120, 'a');
   std::string text;
-  GetMessageText(0, 233, text);  // "%%1" three times
+  GetMessageText(0, msg::SyntaxErrorDetectedCannot, text);  // "%%1" three times
   ASSERT_EQ(text.size(), 255u);
   EXPECT_EQ(text.substr(0, 24), "Syntax error detected:  ");
   EXPECT_EQ(text.substr(24, 120), std::string(120, 'a'));
 
   // A parameter set longer than its 120 characters contributes only those.
   MessageParams[1] = std::string(200, 'b');
-  GetMessageText(0, 374, text);
+  GetMessageText(0, msg::FileNotFound, text);
   EXPECT_EQ(text, "File " + std::string(120, 'b') + " was not found.");
 
   // A parameter that is itself a placeholder, repeated up to the limit, ends without looping.
   MessageParams[1] = std::string(120, '%') + "1";
-  GetMessageText(0, 233, text);
+  GetMessageText(0, msg::SyntaxErrorDetectedCannot, text);
   EXPECT_EQ(text.size(), 255u);
 }
 
 TEST_F(MessagesTest, SetErrorStoresIdAndParameters) {
-  SetError(374, "A.TXT");
-  EXPECT_EQ(ErrorNumber, 374);
+  SetError(msg::FileNotFound, "A.TXT");
+  EXPECT_EQ(ErrorNumber, msg::FileNotFound);
   EXPECT_EQ(MessageParams[1], "A.TXT");
   EXPECT_EQ(MessageTextOf(ErrorNumber), "File A.TXT was not found.");
 
   MessageParams[2] = "stale";
-  SetError(137, std::string(150, 'x'), "2", "3", "4");
+  SetError(msg::TemperatureOutRangeAllowable, std::string(150, 'x'), "2", "3", "4");
   EXPECT_EQ(MessageParams[1], std::string(120, 'x'));
   EXPECT_EQ(MessageParams[4], "4");
-  SetError(374, "B.TXT");
+  SetError(msg::FileNotFound, "B.TXT");
   EXPECT_EQ(MessageParams[2], "") << "parameters not given are emptied";
 
   // The id alone keeps the parameters the caller filled.
   MessageParams[1] = "C.TXT";
-  SetError(374);
-  EXPECT_EQ(ErrorNumber, 374);
+  SetError(msg::FileNotFound);
+  EXPECT_EQ(ErrorNumber, msg::FileNotFound);
   EXPECT_EQ(MessageParams[1], "C.TXT");
 }
 
@@ -368,7 +369,7 @@ TEST_F(MessagesTest, RateLimitedBeepSoundsAtMostOncePerSecond) {
 }
 
 TEST_F(MessagesTest, ShowPendingErrorShowsAndClears) {
-  SetError(374, "A.TXT");
+  SetError(msg::FileNotFound, "A.TXT");
   MessageHelpContext = 389;
   ShowPendingError();
   EXPECT_EQ(ErrorNumber, 0);
@@ -392,7 +393,7 @@ TEST_F(MessagesTest, ShowPendingErrorShowsAndClears) {
   }
 
   // 900: a warning text in MessageText.
-  ErrorNumber = 900;
+  ErrorNumber = msg::WarningInMessageText;
   MessageText = "Air property correlations may not be accurate";
   ShowPendingError();
   ASSERT_EQ(headless_->boxes.size(), 2u);

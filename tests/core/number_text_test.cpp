@@ -1,3 +1,4 @@
+#include "core/message_ids.h"
 #include "core/number_text.h"
 
 #include <gtest/gtest.h>
@@ -243,7 +244,7 @@ TEST_F(NumberText, StringStyleShowsTheStringValue) {
   for (Extended bad : {0.0L, 3.0L, -1.0L, -2.0L, Infinity, std::nanl("")}) {
     ErrorNumber = 0;
     EXPECT_EQ(FormatNumber(text, bad), "??") << double(bad);
-    EXPECT_EQ(ErrorNumber, 302) << double(bad);
+    EXPECT_EQ(ErrorNumber, msg::StringIndexRangeError) << double(bad);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/numeric.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
@@ -279,7 +280,7 @@ TEST_F(NumericTest, EscDuringALongLoopGivesError58WithinOnePoll) {
     CheckAbort();
     ++passes;
   }
-  EXPECT_EQ(ErrorNumber, 58);
+  EXPECT_EQ(ErrorNumber, msg::CalculationsCancelledUser);
   EXPECT_TRUE(AbortRequested);
   EXPECT_LE(headless->clock - pressedAt, 251u);
 }
@@ -345,7 +346,7 @@ TEST_F(NumericTest, SetCancelErrorTurnsAPendingCancelInto58) {
   EXPECT_EQ(main->ProblemEquation, &stopped);
   AbortRequested = true;
   SetCancelError();
-  EXPECT_EQ(ErrorNumber, 58);
+  EXPECT_EQ(ErrorNumber, msg::CalculationsCancelledUser);
   EXPECT_TRUE(AbortRequested);  // stays set until the next command clears it
   EXPECT_EQ(main->ProblemEquation, nullptr);  // the unit's last-equation link is cleared
   ReleaseProblemModel();
@@ -470,7 +471,7 @@ TEST_F(NumericTest, EscStopsASecantSolveWithError58) {
   Extended x = 0;
   int result = SolveBySecant(slow, 0, 1000, x);
   EXPECT_EQ(result, -4);  // the fourth step is the first 250 ms after the last poll
-  EXPECT_EQ(ErrorNumber, 58);
+  EXPECT_EQ(ErrorNumber, msg::CalculationsCancelledUser);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
@@ -115,11 +116,11 @@ TEST_F(ProblemModel, The10001stVariableIsRefusedWithMessage70) {
   for (int i = 1; i <= 10000; ++i) ASSERT_EQ(AppendVariable(*MainModule, "V" + std::to_string(i)), i);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(AppendVariable(*MainModule, "V10001"), 0);
-  EXPECT_EQ(ErrorNumber, 70);
+  EXPECT_EQ(ErrorNumber, msg::QORProvidesMemorySpace);
   EXPECT_EQ(MessageHelpContext, 17);
   EXPECT_EQ(MainModule->VariableCount, 10000);
   std::string text;
-  GetMessageText(0, 70, text);
+  GetMessageText(0, msg::QORProvidesMemorySpace, text);
   EXPECT_EQ(text.rfind("QOR provides memory space for up to 10000 variables.", 0), 0u);
   EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(FindVariable("V10001"))], 0);
   EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(FindVariable("V9999"))], 9999);
@@ -198,7 +199,7 @@ TEST_F(ProblemModel, FailedGrowthLeavesThePoolAsItWas) {
   for (int i = 1; i <= 5; ++i) AddConstant(i);
   SimulateAllocationFailures(1);
   AddConstant(6);
-  EXPECT_EQ(ErrorNumber, 75);
+  EXPECT_EQ(ErrorNumber, msg::NotEnoughMemoryComplete);
   EXPECT_EQ(e.ConstantCount, 5);
   EXPECT_EQ(e.ConstantCapacity, 50);
   EXPECT_EQ(e.CodeCount, 5);
@@ -239,14 +240,14 @@ TEST_F(ProblemModel, The301stGroupIsRefusedWithMessage14) {
   ASSERT_TRUE(AddArgument(*list, -1));  // the last group may still grow
   EXPECT_EQ(list->GroupSizes[300], 2);
   EXPECT_FALSE(AddArgument(*list, 0));
-  EXPECT_EQ(ErrorNumber, 14);
+  EXPECT_EQ(ErrorNumber, msg::SubscriptsEnclosedWithinSquare);
   EXPECT_EQ(list->GroupCount, 300);
   EXPECT_EQ(list->Count, 301);
 
   ErrorNumber = 0;
   TArgumentList* other = NewArgumentList(ArgsModuleCall, "N", chain);
   EXPECT_FALSE(AddArgument(*other, -1));  // a range element with no argument before it
-  EXPECT_EQ(ErrorNumber, 14);
+  EXPECT_EQ(ErrorNumber, msg::SubscriptsEnclosedWithinSquare);
   EXPECT_EQ(other->Count, 0);
 }
 
@@ -268,10 +269,10 @@ TEST_F(ProblemModel, ArgumentListsChainInFrontAndAppendAtTheEnd) {
   EXPECT_EQ(e.Calls->Next->Next, nullptr);
 
   AppendCallList(nullptr);
-  EXPECT_EQ(ErrorNumber, 229);
+  EXPECT_EQ(ErrorNumber, msg::StackErrorReportProblem);
   ErrorNumber = 0;
   AppendArrayArgumentList(nullptr);
-  EXPECT_EQ(ErrorNumber, 229);
+  EXPECT_EQ(ErrorNumber, msg::StackErrorReportProblem);
   CurrentEquation = nullptr;
 }
 
@@ -279,7 +280,7 @@ TEST_F(ProblemModel, NewArgumentListFailureIsMessage229) {
   std::unique_ptr<TArgumentList> chain;
   SimulateAllocationFailures(1);
   EXPECT_EQ(NewArgumentList(-1, "P", chain), nullptr);
-  EXPECT_EQ(ErrorNumber, 229);
+  EXPECT_EQ(ErrorNumber, msg::StackErrorReportProblem);
   EXPECT_EQ(chain, nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
@@ -126,7 +127,7 @@ TEST_F(ProblemReset, ResetEmptiesTheProblemAndKeepsLibraries) {
   MinMaxActive = true;
   ProblemUnchanged = false;
   UseDiagramInput = false;
-  ErrorNumber = 12;
+  ErrorNumber = msg::NotEqualSign;
   UncertaintySettings.MeasuredCount = 3;
   UncertaintySettings.MeasuredVars[2] = 9;
 

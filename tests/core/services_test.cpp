@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
 #include "driver/engine.h"
@@ -82,7 +83,7 @@ class ServicesTest : public ::testing::Test {
 TEST_F(ServicesTest, AllocBlockFailureShowsMessage75) {
   SimulateAllocationFailures(1);
   EXPECT_EQ(AllocBlock(64), nullptr);
-  EXPECT_EQ(ErrorNumber, 75);
+  EXPECT_EQ(ErrorNumber, msg::NotEnoughMemoryComplete);
   ASSERT_EQ(state_->boxes.size(), 1u);
   EXPECT_EQ(state_->boxes[0].text, "There is not enough memory to complete this process.  Sorry...");
   EXPECT_EQ(state_->boxes[0].icon, platform::MessageIcon::Error);
@@ -100,9 +101,9 @@ TEST_F(ServicesTest, AllocHandleFailureSetsMemoryError) {
   SimulateAllocationFailures(1);
   EXPECT_EQ(AllocHandle(128), nullptr);
   EXPECT_NE(MemoryError, 0);
-  EXPECT_EQ(ErrorNumber, 75);
+  EXPECT_EQ(ErrorNumber, msg::NotEnoughMemoryComplete);
   ASSERT_EQ(state_->boxes.size(), 1u);
-  EXPECT_EQ(state_->boxes[0].text, MessageTextOf(75));
+  EXPECT_EQ(state_->boxes[0].text, MessageTextOf(msg::NotEnoughMemoryComplete));
 
   // The next allocation succeeds and clears the indicator; the handle reaches a usable block.
   Handle handle = AllocHandle(128);
@@ -134,7 +135,7 @@ TEST_F(ServicesTest, ValueListIsBuiltAndFreed) {
 
   SimulateAllocationFailures(1);
   EXPECT_EQ(NewValueNode(1.0), nullptr);
-  EXPECT_EQ(ErrorNumber, 75);
+  EXPECT_EQ(ErrorNumber, msg::NotEnoughMemoryComplete);
 }
 
 // ---- String values ------------------------------------------------------------------------------
@@ -178,7 +179,7 @@ TEST_F(ServicesTest, GetStringValueOutOfRange) {
     ErrorNumber = 0;
     MessageText.clear();
     EXPECT_EQ(GetStringValue(n), "??") << n;
-    EXPECT_EQ(ErrorNumber, 302) << n;
+    EXPECT_EQ(ErrorNumber, msg::StringIndexRangeError) << n;
     EXPECT_EQ(MessageText,
               "String index range error.  This error can occur if a string variable (identified with a $ as the "
               "last character in its name) has not been set or it has been set to a non-string value.");

@@ -1,3 +1,4 @@
+#include "core/message_ids.h"
 #include "core/substance_objects.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +168,7 @@ TEST_F(LocalVariableTest, StringVariableTextAndRecompileMark) {
   ErrorNumber = 0;
   LookupStringVariable("Gas$", 3, index, text);
   EXPECT_EQ(index, 0);
-  EXPECT_EQ(ErrorNumber, 302);
+  EXPECT_EQ(ErrorNumber, msg::StringIndexRangeError);
   ErrorNumber = 0;
   CurrentEquation = nullptr;
   ModuleList.clear();

@@ -1,5 +1,6 @@
 // The substance table: the built-in rows, the property functions, the ranks and the registration of user
 // property files from the user-library folders.
+#include "core/message_ids.h"
 #include "core/substance_table.h"
 
 #include <gtest/gtest.h>
@@ -315,10 +316,10 @@ TEST_F(SubstanceTableTest, DuplicateNamesInAnyLetterCaseAreRefused) {
     SCOPED_TRACE(header);
     ErrorNumber = 0;
     RegisterPropertyFile(WriteFile("dup.idg", "// copy\n" + header + "\n"));
-    EXPECT_EQ(ErrorNumber, 651);
+    EXPECT_EQ(ErrorNumber, msg::AttemptedDuplicationPropertyData);
     const std::string name = header.substr(0, header.find('|'));
     EXPECT_EQ(MessageParams[1], name);
-    EXPECT_EQ(MessageTextOf(651), "Attempted duplication of property data for fluid " + name +
+    EXPECT_EQ(MessageTextOf(msg::AttemptedDuplicationPropertyData), "Attempted duplication of property data for fluid " + name +
                                       ".  Please remove this file from USERLIB folder.");
     EXPECT_EQ(SubstanceCount, 80);
     EXPECT_EQ(FluidInfoFiles.size(), 1u);
@@ -333,8 +334,8 @@ TEST_F(SubstanceTableTest, FullBlockRefusesFurtherFiles) {
   }
   EXPECT_EQ(SubstanceCount, 139);
   RegisterPropertyFile(WriteFile("one_more.idg", "OneMore\n"));
-  EXPECT_EQ(ErrorNumber, 375);
-  EXPECT_EQ(MessageTextOf(375), "A maximum of 140 substances is supported.  Remove unneeded property files.");
+  EXPECT_EQ(ErrorNumber, msg::MaximumSubstancesSupportedRemove);
+  EXPECT_EQ(MessageTextOf(msg::MaximumSubstancesSupportedRemove), "A maximum of 140 substances is supported.  Remove unneeded property files.");
   EXPECT_EQ(SubstanceCount, 139);
   EXPECT_EQ(FindSubstanceRow("ONEMORE"), 0);
 }
@@ -363,7 +364,7 @@ TEST_F(SubstanceTableTest, UnreadableFilesAndFilesWithoutANameAreRefused) {
     ErrorNumber = 0;
     MessageText.clear();
     RegisterPropertyFile(c.path);
-    EXPECT_EQ(ErrorNumber, 355);
+    EXPECT_EQ(ErrorNumber, msg::IOErrorEncounteredWhile);
     EXPECT_EQ(MessageText, std::string("IO error ") + c.code + " encountered while trying to read file " +
                                c.path.substr(0, MessageParamLength) + ".");
     EXPECT_EQ(SubstanceCount, 78);

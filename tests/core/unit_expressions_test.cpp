@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/unit_expressions.h"
 #include "core/units.h"
 #include "driver/engine.h"
@@ -159,7 +160,7 @@ TEST_F(UnitExpressionsTest, DimensionMismatchGivesOneAndTheMessage) {
   Extended f = 5;
   std::string text = "keep";
   ConvertUnits("ft", "kg", f, text);
-  EXPECT_EQ(ErrorNumber, 352);
+  EXPECT_EQ(ErrorNumber, msg::InconsistentUnitsDimensionsDimensions);
   EXPECT_EQ(f, 1.0L);
   EXPECT_EQ(text, "1");
   EXPECT_EQ(MessageParams[1], "ft");
@@ -172,7 +173,7 @@ TEST_F(UnitExpressionsTest, DimensionMismatchGivesOneAndTheMessage) {
   // The unary-minus mark is shown as "-" in the message.
   Clear();
   ConvertUnits("N" + MinusMark + "m", "W", f, text);
-  EXPECT_EQ(ErrorNumber, 352);
+  EXPECT_EQ(ErrorNumber, msg::InconsistentUnitsDimensionsDimensions);
   EXPECT_EQ(MessageParams[1], "N-m");
   EXPECT_EQ(MessageParams[2], "(L^2-M/T^2)");
   EXPECT_EQ(MessageParams[4], "(L^2-M/T^3)");
@@ -200,11 +201,11 @@ TEST_F(UnitExpressionsTest, ParseErrorsLeaveTheOutputsUntouched) {
   }
   // A pending error on entry: nothing happens.
   Clear();
-  ErrorNumber = 7;
+  ErrorNumber = msg::NumberArgumentsFunctionReference;
   Extended f = 123;
   std::string text = "keep";
   ConvertUnits("ft", "m", f, text);
-  EXPECT_EQ(ErrorNumber, 7);
+  EXPECT_EQ(ErrorNumber, msg::NumberArgumentsFunctionReference);
   EXPECT_EQ(f, 123.0L);
   EXPECT_EQ(text, "keep");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/units.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
@@ -376,7 +377,7 @@ TEST_F(UnitsTest, MissingFileGivesTheNoticeAndAnEmptyList) {
 
   TDimensionVector e;
   EXPECT_EQ(FindUnit("M", e), 1.0L);
-  EXPECT_EQ(ErrorNumber, 346);
+  EXPECT_EQ(ErrorNumber, msg::NotRecognizedUnitWish);
   EXPECT_EQ(MessageParams[1], "M");
 }
 

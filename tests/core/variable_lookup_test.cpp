@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
@@ -108,8 +109,8 @@ TEST_F(VariableLookup, AUnitsOwnNameIsMessage253) {
     m->IsSubprogram = c.subprogram ? 1 : 0;
     CurrentModule = m;
     EXPECT_EQ(LookupVariable("PUMP"), 0);
-    EXPECT_EQ(ErrorNumber, 253);
-    EXPECT_EQ(MessageTextOf(253), std::string(c.first) + " can not have a variable named Pump.");
+    EXPECT_EQ(ErrorNumber, msg::NotVariableNamed);
+    EXPECT_EQ(MessageTextOf(msg::NotVariableNamed), std::string(c.first) + " can not have a variable named Pump.");
     CurrentModule = MainModule;
   }
   ErrorNumber = 0;
@@ -164,7 +165,7 @@ TEST_F(VariableLookup, LookupLocalVariableGivesPositionLinkAndValue) {
   EXPECT_EQ(link, -7);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(LookupLocalVariable("C[1]", 3, link, value), 3);
-  EXPECT_EQ(ErrorNumber, 481);
+  EXPECT_EQ(ErrorNumber, msg::ValueSubscriptNotSet);
   ErrorNumber = 0;
   EXPECT_EQ(LookupLocalVariable("nothing", 3, link, value), 0);
   EXPECT_EQ(link, 0);
@@ -402,7 +403,7 @@ TEST_F(VariableLookup, CheckSummaryOptions) {
   EXPECT_EQ(text, "There are 2 equations and 6 variables in complex number mode.  ");
   Populate(*MainModule, 11, 0);  // 17 variables, 2 equations: 15 degrees of freedom
   CheckSummaryText(*MainModule, 0, text);
-  EXPECT_EQ(text, MessageTextOf(59));
+  EXPECT_EQ(text, MessageTextOf(msg::MinimizationMaximizationPossibleOnly));
   MinMaxActive = false;
 }
 

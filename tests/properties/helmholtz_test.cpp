@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
@@ -185,11 +186,11 @@ TEST_F(HelmholtzBaseTest, SpecificHeatsByDifferences) {
   EXPECT_EQ(Call(&TPropertyObject::SpecHeat, T, 400, X, 0), Call(&TPropertyObject::SpecHeat, T, 400, P, 1.01L * psat));
   // two-phase: refused, the value -1
   EXPECT_EQ(Call(&TPropertyObject::SpecHeat, T, 400, X, 0.5L), -1);
-  EXPECT_EQ(ErrorNumber, 214);
+  EXPECT_EQ(ErrorNumber, msg::NotDeterminedTwoPhase);
   EXPECT_EQ(MessageHelpContext, 139);
   ErrorNumber = 0;
   EXPECT_EQ(Call(&TPropertyObject::Cv, T, 400, X, 0.5L), -1);
-  EXPECT_EQ(MessageTextOf(214), "Cv can not be determined for a two-phase state with a quality of 0.5.");
+  EXPECT_EQ(MessageTextOf(msg::NotDeterminedTwoPhase), "Cv can not be determined for a two-phase state with a quality of 0.5.");
 }
 
 TEST_F(HelmholtzBaseTest, DerivedPropertiesKeepTheCallersState) {
@@ -219,7 +220,7 @@ TEST_F(HelmholtzBaseTest, VolumeExpansivity) {
     EXPECT_LT(Relative(beta, exact), 2e-3L);
   }
   EXPECT_EQ(Call(&TPropertyObject::VolExpCoef, T, 400, X, 0.5L), -1);
-  EXPECT_EQ(ErrorNumber, 214);
+  EXPECT_EQ(ErrorNumber, msg::NotDeterminedTwoPhase);
   EXPECT_EQ(MessageHelpContext, 347);
 }
 
@@ -229,14 +230,14 @@ TEST_F(HelmholtzBaseTest, SurfaceTensionCorrelation) {
   // 0.2358 t^1.256 (1 - 0.625 t), t = 1 - T/Tc
   EXPECT_NEAR(static_cast<double>(fluid->SurfaceTension({373.15L, 0, 0})), 0.05891186858766407, 1e-15);
   EXPECT_EQ(fluid->SurfaceTension({200, 0, 0}), -999);
-  EXPECT_EQ(ErrorNumber, 137);
-  EXPECT_EQ(MessageTextOf(137),
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
+  EXPECT_EQ(MessageTextOf(msg::TemperatureOutRangeAllowable),
             "Temperature is out of range.  The allowable range is 248.1 K < T < 647.1 K. The "
             "temperature provided to this function is 200 K.");
   ErrorNumber = 0;
   fluid->InputCount = 2;
   EXPECT_EQ(fluid->SurfaceTension({300, 100, 0}), -999);
-  EXPECT_EQ(ErrorNumber, 136);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOnlyArgumentAside);
   ErrorNumber = 0;
   fluid->SigmaTLow = -1;
   EXPECT_EQ(fluid->SurfaceTension({300, 0, 0}), -999);
@@ -276,7 +277,7 @@ TEST_F(HelmholtzBaseTest, CheckModeAnswers) {
   EXPECT_EQ(ErrorNumber, 0);
   // the solves that run in check mode report their messages
   EXPECT_EQ(Call(&TPropertyObject::Fugacity, T, 100, P, 100), -999);
-  EXPECT_EQ(ErrorNumber, 137);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
   EXPECT_EQ(fluid->CheckOnly, 1);
   fluid->CheckOnly = 0;
 }
@@ -302,14 +303,14 @@ TEST_F(HelmholtzBaseTest, ReferenceStates) {
   auto bare = std::make_unique<TBaseWater>(false);
   bare->Tc = 233.15L;
   bare->ReferenceState();
-  EXPECT_EQ(ErrorNumber, 674);
-  EXPECT_EQ(MessageTextOf(674), "The ASH reference option is not valid for BaseWater.");
+  EXPECT_EQ(ErrorNumber, msg::ReferenceOptionNotValid);
+  EXPECT_EQ(MessageTextOf(msg::ReferenceOptionNotValid), "The ASH reference option is not valid for BaseWater.");
   EXPECT_EQ(SubstanceTable[kRow].EnthalpyOffset, 0);
   ErrorNumber = 0;
   SubstanceTable[kRow].ReferenceState = 1;
   bare->Pc = 101.3L;
   bare->ReferenceState();
-  EXPECT_EQ(ErrorNumber, 674);
+  EXPECT_EQ(ErrorNumber, msg::ReferenceOptionNotValid);
   EXPECT_EQ(MessageParams[2], "NBP");
 }
 

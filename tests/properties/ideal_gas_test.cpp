@@ -1,6 +1,7 @@
 // Air, the built-in ideal gases and the .IDG gases: reference states, inverse temperature iterations,
 // the input checks of the compile-time call and of evaluation, range warnings, transport and critical
 // data, unit systems, user files and the property-plot curves.
+#include "core/message_ids.h"
 #include "driver/engine.h"
 #include "properties/ideal_gas.h"
 
@@ -411,7 +412,7 @@ TEST_F(IdealGasTest, RefusedInputsAtCompileTimeAndAtEvaluation) {
     air.CheckOnly = check ? 1 : 0;
     ErrorNumber = 0;
     EXPECT_EQ(air.v_crit(), -999);
-    EXPECT_EQ(ErrorNumber, 334);
+    EXPECT_EQ(ErrorNumber, msg::CriticalPropertiesNotAvailable);
   }
   ErrorNumber = 0;
 }
@@ -419,7 +420,7 @@ TEST_F(IdealGasTest, RefusedInputsAtCompileTimeAndAtEvaluation) {
 TEST_F(IdealGasTest, AnObjectStaysUsableAfterAnError) {
   TAir air;
   Call(air, &TPropertyObject::Temperature, {P}, {100});
-  EXPECT_EQ(ErrorNumber, 104);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureIdealGasCannot);
   ErrorNumber = 0;
   EXPECT_NEAR(Call(air, &TPropertyObject::Enthalpy, {T}, {300}), 300.43L, 1E-10L);
   EXPECT_EQ(ErrorNumber, 0);
@@ -541,7 +542,7 @@ TEST_F(IdealGasTest, TransportAndConstants) {
 
   TNO2 dioxide;
   EXPECT_EQ(dioxide.AcentricFactor(), -999);
-  EXPECT_EQ(ErrorNumber, 334);
+  EXPECT_EQ(ErrorNumber, msg::CriticalPropertiesNotAvailable);
   ErrorNumber = 0;
 
   UnitSettings.TemperatureUnit = 0;  // Celsius
@@ -566,7 +567,7 @@ TEST_F(IdealGasTest, HyperbolicGasesHaveAnAnalyticSpecificHeat) {
   EXPECT_NEAR(cp, slope, 1E-7L * cp);
   EXPECT_NEAR(cp * 114.23L, 188.9L, 1.5L);  // kJ/kmol-K near room temperature
   EXPECT_EQ(Call(octane, &TPropertyObject::SpecHeat, {T, P}, {300, 100}), -999);
-  EXPECT_EQ(ErrorNumber, 136);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOnlyArgumentAside);
   EXPECT_EQ(MessageHelpContext, 139);
   ErrorNumber = 0;
   EXPECT_EQ(Call(octane, &TPropertyObject::SpecHeat, {T}, {300}, true), 1);
@@ -659,10 +660,10 @@ TEST_F(IdealGasTest, IdgPowerSeriesWithConstantSpecificHeat) {
   EXPECT_EQ(ErrorNumber, 0);
   // Without critical data the gas reports 334 for all four.
   EXPECT_EQ(gas.T_crit(), -999);
-  EXPECT_EQ(ErrorNumber, 334);
+  EXPECT_EQ(ErrorNumber, msg::CriticalPropertiesNotAvailable);
   ErrorNumber = 0;
   EXPECT_EQ(gas.AcentricFactor(), -999);
-  EXPECT_EQ(ErrorNumber, 334);
+  EXPECT_EQ(ErrorNumber, msg::CriticalPropertiesNotAvailable);
   ErrorNumber = 0;
 
   // Below the fit's range: one warning ending with message 626; the entropy warns of nothing.
@@ -671,7 +672,7 @@ TEST_F(IdealGasTest, IdgPowerSeriesWithConstantSpecificHeat) {
   EXPECT_TRUE(Warnings().empty());
   Call(gas, &TPropertyObject::Enthalpy, {T}, {150});
   ASSERT_EQ(Warnings().size(), 1u);
-  EXPECT_EQ(Warnings()[0], "CP29" + Message146 + "200<T<1000 K.  " + MessageTextOf(626));
+  EXPECT_EQ(Warnings()[0], "CP29" + Message146 + "200<T<1000 K.  " + MessageTextOf(msg::MessageSuppressedUnselectingDisplay));
 }
 
 TEST_F(IdealGasTest, IdgTermsOfExponentMinusOneAndZero) {

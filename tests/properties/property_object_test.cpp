@@ -1,5 +1,6 @@
 // The root type's answers: -999 for every property, message 215 for the three properties that name
 // themselves, 1 for IsIdealGas, and a plot generator that clears exactly ten line values.
+#include "core/message_ids.h"
 #include "core/property_object.h"
 
 #include <gtest/gtest.h>
@@ -75,9 +76,9 @@ void ExpectRootAnswers(TPropertyObject& object) {
       MessageParams[1] = "untouched";
       EXPECT_EQ(slot.call(object, inputs), -999.0L);
       if (const char* parameter = MessageParameterOfSlot(slot.number)) {
-        EXPECT_EQ(ErrorNumber, 215);
+        EXPECT_EQ(ErrorNumber, msg::DataNotAvailableSubstance);
         EXPECT_EQ(MessageParams[1], parameter);
-        EXPECT_EQ(MessageTextOf(215), std::string(parameter) + " data are not available for this substance.");
+        EXPECT_EQ(MessageTextOf(msg::DataNotAvailableSubstance), std::string(parameter) + " data are not available for this substance.");
       } else {
         EXPECT_EQ(ErrorNumber, 0);
         EXPECT_EQ(MessageParams[1], "untouched");

@@ -1,5 +1,6 @@
 // The 1984 steam formulation core: saturation and single-phase states against the published table
 // values, ice, the near-critical band, the out-of-range cases and floating-point faults.
+#include "core/message_ids.h"
 #include "driver/engine.h"
 #include "properties/steam_nbs.h"
 
@@ -110,7 +111,7 @@ TEST_F(SteamCoreTest, SublimationBelowTheTriplePoint) {
 TEST_F(SteamCoreTest, OutOfRangeCasesGiveTheirErrorAnd999) {
   TSteamSaturation sat;
   SteamSaturationAtT(647.2L, sat);
-  EXPECT_EQ(ErrorNumber, 209);
+  EXPECT_EQ(ErrorNumber, msg::TemperaturePressureAboveCritical);
   for (Extended v : {sat.P, sat.vf, sat.uf, sat.hf, sat.sf, sat.vg, sat.ug, sat.hg, sat.sg}) EXPECT_EQ(v, 999);
 
   struct Case {
@@ -176,27 +177,27 @@ TEST_F(SteamCoreTest, FloatingPointFaultsBecomeMessagesAndKeepTheCallersFlags) {
 
   TSteamSaturation sat;
   SteamSaturationAtT(nan, sat);
-  EXPECT_EQ(ErrorNumber, 209);
+  EXPECT_EQ(ErrorNumber, msg::TemperaturePressureAboveCritical);
   EXPECT_EQ(sat.hg, 999);
 
   ErrorNumber = 0;
   TSteamStateTP state;
   SteamStateTP(nan, 100, state);
-  EXPECT_EQ(ErrorNumber, 210);
+  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNot);
   EXPECT_EQ(state.h, 0);
   EXPECT_EQ(state.v, 0);
 
   ErrorNumber = 0;
   SteamStateTP(Infinity, 100, state);  // overflows inside
-  EXPECT_EQ(ErrorNumber, 210);
+  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNot);
 
   ErrorNumber = 0;
   SteamStateTP(573.15L, 0, state);  // zero pressure: no density to find
-  EXPECT_EQ(ErrorNumber, 210);
+  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNot);
 
   ErrorNumber = 0;
   EXPECT_EQ(SteamSatTemperature(nan), 999);
-  EXPECT_EQ(ErrorNumber, 210);
+  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNot);
 
   EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_UNDERFLOW), FE_INEXACT);
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "properties/steam_nbs.h"
 #include "steam_test_support.h"
@@ -91,8 +92,8 @@ TEST_F(SteamObjectTest, ArgumentErrorsHaveTheirMessagesAndLeaveTheCacheAlone) {
   // h and u together are refused by the solver itself (the cache then holds 999)
   ErrorNumber = 0;
   Call(&TPropertyObject::Temperature, H, 2000, U, 1900);
-  EXPECT_EQ(ErrorNumber, 212);
-  EXPECT_EQ(MessageTextOf(212), "Enthalpy and internal energy are not allowed as independent variables.");
+  EXPECT_EQ(ErrorNumber, msg::EnthalpyInternalEnergyNot);
+  EXPECT_EQ(MessageTextOf(msg::EnthalpyInternalEnergyNot), "Enthalpy and internal energy are not allowed as independent variables.");
 }
 
 TEST_F(SteamObjectTest, CheckModeJudgesOnlyTheArguments) {
@@ -101,7 +102,7 @@ TEST_F(SteamObjectTest, CheckModeJudgesOnlyTheArguments) {
   Call(&TPropertyObject::Volume, T, 1, H, 1);  // a state that would not solve
   EXPECT_EQ(ErrorNumber, 0);
   Call(&TPropertyObject::Volume, T, 1, T, 1);
-  EXPECT_EQ(ErrorNumber, 202);
+  EXPECT_EQ(ErrorNumber, msg::IndependentVariablesIdenticalThermodynamic);
   EXPECT_EQ(SteamSolveCount(), solves);
   EXPECT_EQ(SteamStateCache[SteamCacheValid], 0);
 }
@@ -109,14 +110,14 @@ TEST_F(SteamObjectTest, CheckModeJudgesOnlyTheArguments) {
 TEST_F(SteamObjectTest, NonConvergenceNamesBothInputsWithUnits) {
   // h below the saturated-liquid enthalpy at 300 K
   EXPECT_EQ(Call(&TPropertyObject::Volume, T, 300, H, 50), 999);
-  EXPECT_EQ(ErrorNumber, 217);
-  EXPECT_EQ(MessageTextOf(217), "Thermodynamic function call did not converge with inputs T=300 K and h=50 kJ/kg.");
+  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge);
+  EXPECT_EQ(MessageTextOf(msg::ThermodynamicFunctionCallNotConverge), "Thermodynamic function call did not converge with inputs T=300 K and h=50 kJ/kg.");
   // the inputs as the user wrote them, in the user's units, smaller kind first
   UnitSettings.TemperatureUnit = 0;
   ErrorNumber = 0;
   Call(&TPropertyObject::Volume, H, 50, T, 26.85L);
-  EXPECT_EQ(ErrorNumber, 217);
-  EXPECT_EQ(MessageTextOf(217), "Thermodynamic function call did not converge with inputs T=26.85 C and h=50 kJ/kg.");
+  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge);
+  EXPECT_EQ(MessageTextOf(msg::ThermodynamicFunctionCallNotConverge), "Thermodynamic function call did not converge with inputs T=26.85 C and h=50 kJ/kg.");
 }
 
 TEST_F(SteamObjectTest, OutOfRangeInputs) {
@@ -143,8 +144,8 @@ TEST_F(SteamObjectTest, OutOfRangeInputs) {
     EXPECT_EQ(ErrorNumber, c.error) << c.what;
     for (int i = 1; i <= 11; ++i) EXPECT_EQ(SteamStateCache[i], 999) << c.what << " entry " << i;
   }
-  EXPECT_EQ(MessageTextOf(144), "The absolute pressure supplied to this property function is negative.");
-  EXPECT_EQ(MessageTextOf(211), "Quality must be between 0 and 1.");
+  EXPECT_EQ(MessageTextOf(msg::AbsolutePressureSuppliedProperty), "The absolute pressure supplied to this property function is negative.");
+  EXPECT_EQ(MessageTextOf(msg::QualityBetween), "Quality must be between 0 and 1.");
 }
 
 TEST_F(SteamObjectTest, IceAndWaterTakeTheirOwnSideAtTheMeltingPoint) {
@@ -220,9 +221,9 @@ TEST_F(SteamObjectTest, AnIdenticalCallTakesTheCachedState) {
   Call(&TPropertyObject::Temperature, P, 1000, H, 3050.6L + 1E-8L);
   EXPECT_EQ(SteamSolveCount(), solves + 1);
   // a pending notice is kept when the cached state serves the call
-  ErrorNumber = -5;
+  ErrorNumber = -msg::AttemptsRaiseNegativeNumber;
   Call(&TPropertyObject::Temperature, P, 1000, H, 3050.6L + 1E-8L);
-  EXPECT_EQ(ErrorNumber, -5);
+  EXPECT_EQ(ErrorNumber, -msg::AttemptsRaiseNegativeNumber);
 }
 
 TEST_F(SteamObjectTest, ACachedTwoPhaseStateIsSolvedAgainFromTP) {
@@ -258,7 +259,7 @@ TEST_F(SteamObjectTest, AResetOrDiscardedCacheIsNotUsed) {
 
 TEST_F(SteamObjectTest, AFailedSolveLeaves999InEveryEntry) {
   Call(&TPropertyObject::Volume, T, 300, H, 50);
-  ASSERT_EQ(ErrorNumber, 217);
+  ASSERT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge);
   for (int i = 1; i <= 11; ++i) EXPECT_EQ(SteamStateCache[i], 999) << i;
   EXPECT_EQ(Call(&TPropertyObject::Temperature, T, 300, H, 50), 999);
 }
@@ -278,7 +279,7 @@ TEST_F(SteamObjectTest, ExtremeInputsGiveMessagesNeverNaNOrFlags) {
             ErrorNumber = 0;
             SteamStateCache[SteamCacheValid] = 0;
             const Extended result = Call(op, kind1, a, kind2, b);
-            if (ErrorNumber == 203) continue;
+            if (ErrorNumber == msg::OneIndependentVariablesSame) continue;
             EXPECT_TRUE(std::isfinite(result)) << kind1 << " " << kind2 << " " << a << " " << b;
             for (int i = 1; i <= 11; ++i) EXPECT_FALSE(std::isnan(SteamStateCache[i]));
             EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO), 0)
@@ -428,7 +429,7 @@ TEST_F(SteamObjectTest, PairsThatTheMethodsCannotResolve) {
   const Extended h = SteamStateCache[H], v = SteamStateCache[V];
   SteamStateCache[SteamCacheValid] = 0;
   Call(&TPropertyObject::Temperature, H, h, V, v);
-  EXPECT_EQ(ErrorNumber, 217);
+  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge);
   EXPECT_EQ(SteamStateCache[T], 999);
   // (h, x) has two roots where hg passes its maximum near 500 K: the iteration finds one of them, and
   // that state has the given h and x.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "steam_test_support.h"
 
@@ -37,9 +38,9 @@ TEST_F(SteamTransportTest, TwoPhaseStatesAreRefusedWithTheOperationsName) {
     ErrorNumber = 0;
     MessageHelpContext = 0;
     EXPECT_EQ(Call(c.op, T, 373.15L, X, 0.5L), c.failed) << c.name;
-    EXPECT_EQ(ErrorNumber, 214) << c.name;
+    EXPECT_EQ(ErrorNumber, msg::NotDeterminedTwoPhase) << c.name;
     EXPECT_EQ(MessageHelpContext, c.helpContext) << c.name;
-    EXPECT_EQ(MessageTextOf(214), std::string(c.name) + " can not be determined for a two-phase state with a quality of 0.5.")
+    EXPECT_EQ(MessageTextOf(msg::NotDeterminedTwoPhase), std::string(c.name) + " can not be determined for a two-phase state with a quality of 0.5.")
         << c.name;
   }
 }
@@ -170,8 +171,8 @@ TEST_F(SteamTransportTest, PrandtlNeedsTAndP) {
   for (int kind2 : {H, X}) {
     ErrorNumber = 0;
     EXPECT_EQ(Call(&TPropertyObject::Prandtl, T, 300, kind2, 200), -999);
-    EXPECT_EQ(ErrorNumber, 117);
-    EXPECT_EQ(MessageTextOf(117), "The Prandtl function requires T and P as arguments.");
+    EXPECT_EQ(ErrorNumber, msg::FunctionRequiresPArguments);
+    EXPECT_EQ(MessageTextOf(msg::FunctionRequiresPArguments), "The Prandtl function requires T and P as arguments.");
   }
 }
 
@@ -184,10 +185,10 @@ TEST_F(SteamTransportTest, SurfaceTension) {
   for (Extended T : {Extended{650}, Extended{273.14L}, Extended{647.11L}}) {
     ErrorNumber = 0;
     EXPECT_EQ(Surface(*steam, T), -999);
-    EXPECT_EQ(ErrorNumber, 137);
+    EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
   }
   Surface(*steam, 650);
-  EXPECT_EQ(MessageTextOf(137),
+  EXPECT_EQ(MessageTextOf(msg::TemperatureOutRangeAllowable),
             "Temperature is out of range.  The allowable range is 273.15 K < T < 647.09 K. The temperature provided "
             "to this function is 650 K.");
   // the user's units
@@ -200,8 +201,8 @@ TEST_F(SteamTransportTest, SurfaceTension) {
 
   ErrorNumber = 0;
   EXPECT_EQ(Call(&TPropertyObject::SurfaceTension, T, 300, P, 100), -999);
-  EXPECT_EQ(ErrorNumber, 136);
-  EXPECT_EQ(MessageTextOf(136),
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOnlyArgumentAside);
+  EXPECT_EQ(MessageTextOf(msg::TemperatureOnlyArgumentAside),
             "Temperature must be the only argument (aside from the fluid name) for the SurfaceTension function.");
   // the check call's placeholder temperature is not judged
   ErrorNumber = 0;
@@ -222,7 +223,7 @@ TEST_F(SteamTransportTest, VolumeExpansionCoefficient) {
   EXPECT_EQ(Call(&TPropertyObject::VolExpCoef, T, 1, H, 1), -999);
   EXPECT_EQ(ErrorNumber, 0);
   Call(&TPropertyObject::VolExpCoef, T, 1, T, 1);
-  EXPECT_EQ(ErrorNumber, 202);
+  EXPECT_EQ(ErrorNumber, msg::IndependentVariablesIdenticalThermodynamic);
 }
 
 TEST_F(SteamTransportTest, Fugacity) {

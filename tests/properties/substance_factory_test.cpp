@@ -1,5 +1,6 @@
 // The substance-object factory (row to class, header fields) and the run-time resolution of a substance
 // named by a string variable.
+#include "core/message_ids.h"
 #include "core/substance_objects.h"
 #include "driver/engine.h"
 #include "properties/substance_factory.h"
@@ -163,7 +164,7 @@ TEST_F(SubstanceObjectsTest, UserRowsMakeTheUserFileClasses) {
   EXPECT_EQ(ErrorNumber, 0);
   // Row 139 names no file: the object is made and its reading reports the missing file.
   EXPECT_STREQ(Create(139)->ClassName(), "TIDGFileGas");
-  EXPECT_EQ(ErrorNumber, 355);
+  EXPECT_EQ(ErrorNumber, msg::IOErrorEncounteredWhile);
 }
 
 TEST_F(SubstanceObjectsTest, RowOutsideTheBlockIsRefused) {
@@ -171,7 +172,7 @@ TEST_F(SubstanceObjectsTest, RowOutsideTheBlockIsRefused) {
     ErrorNumber = 0;
     const std::unique_ptr<TPropertyObject> object = CreateSubstanceObject(row);
     EXPECT_EQ(object, nullptr) << row;
-    EXPECT_EQ(ErrorNumber, 353) << row;
+    EXPECT_EQ(ErrorNumber, msg::ErrorOccurredWhileAllocating) << row;
   }
 }
 
@@ -272,13 +273,13 @@ TEST_F(SubstanceObjectsTest, ResolveRefusesUnknownNamesAndLeavesTheObject) {
     ErrorNumber = 0;
     MessageHelpContext = 0;
     ResolveSubstance(static_cast<std::int32_t>(StoreStringValue(text)), *equation, current);
-    EXPECT_EQ(ErrorNumber, 29);
+    EXPECT_EQ(ErrorNumber, msg::NotRecognizedSubstanceName);
     EXPECT_EQ(MessageHelpContext, 360);
     std::string name = text;
     name.erase(0, name.find_first_not_of(' '));
     name.erase(name.find_last_not_of(' ') + 1);
     for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    EXPECT_EQ(MessageTextOf(29), name + " is not a recognized substance name.");
+    EXPECT_EQ(MessageTextOf(msg::NotRecognizedSubstanceName), name + " is not a recognized substance name.");
     EXPECT_EQ(current, before[1]);
     EXPECT_EQ(ListOf(*equation), before);
   }
@@ -290,20 +291,20 @@ TEST_F(SubstanceObjectsTest, ResolveRefusesAnObjectOutsideTheList) {
   ObjectPtr stray = Create(0);
   TPropertyObject* current = stray.get();
   ResolveSubstance(static_cast<std::int32_t>(StoreStringValue("Steam")), *equation, current);
-  EXPECT_EQ(ErrorNumber, 353);
-  EXPECT_EQ(MessageTextOf(353), "An error occurred while allocating a property function.");
+  EXPECT_EQ(ErrorNumber, msg::ErrorOccurredWhileAllocating);
+  EXPECT_EQ(MessageTextOf(msg::ErrorOccurredWhileAllocating), "An error occurred while allocating a property function.");
   EXPECT_EQ(current, stray.get());
   EXPECT_EQ(ListOf(*equation), before);
   // An empty list, and no object at all.
   TEquationRecord empty;
   ErrorNumber = 0;
   ResolveSubstance(static_cast<std::int32_t>(StoreStringValue("Steam")), empty, current);
-  EXPECT_EQ(ErrorNumber, 353);
+  EXPECT_EQ(ErrorNumber, msg::ErrorOccurredWhileAllocating);
   EXPECT_EQ(empty.PropertyObjects, nullptr);
   TPropertyObject* none = nullptr;
   ErrorNumber = 0;
   ResolveSubstance(static_cast<std::int32_t>(StoreStringValue("Steam")), *equation, none);
-  EXPECT_EQ(ErrorNumber, 353);
+  EXPECT_EQ(ErrorNumber, msg::ErrorOccurredWhileAllocating);
   EXPECT_EQ(none, nullptr);
 }
 
@@ -313,7 +314,7 @@ TEST_F(SubstanceObjectsTest, ResolveRefusesAnIndexThatIsNoStringValue) {
   for (std::int32_t index : {0, -3, static_cast<std::int32_t>(StringValues.size()) + 1}) {
     ErrorNumber = 0;
     ResolveSubstance(index, *equation, current);
-    EXPECT_EQ(ErrorNumber, 302) << index;
+    EXPECT_EQ(ErrorNumber, msg::StringIndexRangeError) << index;
     EXPECT_EQ(current, equation->PropertyObjects);
     EXPECT_EQ(current->SubstanceRow, 0);
   }

@@ -1,6 +1,7 @@
 // Water on IAPWS-95: the Helmholtz energy against the published check values, states through the
 // property operations, saturation, round trips over every input pair, messages, derived properties,
 // reference states and unit systems.
+#include "core/message_ids.h"
 #include "driver/engine.h"
 #include "properties/helmholtz/water_iapws95.h"
 
@@ -220,8 +221,8 @@ TEST_F(WaterTest, SaturationEquationsAtTheEndsOfTheDome) {
   EXPECT_NEAR(static_cast<double>(atPc), 647.095, 1e-3);
   // a pressure far above Pc cannot be reached below Tc: 217 naming P and x, and Tc as the answer
   EXPECT_EQ(water->SatTemperature(50000, 0), 647.096L);
-  EXPECT_EQ(ErrorNumber, 217);
-  EXPECT_EQ(MessageTextOf(217), "Thermodynamic function call did not converge with inputs P=50000 kPa and x=0.");
+  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge);
+  EXPECT_EQ(MessageTextOf(msg::ThermodynamicFunctionCallNotConverge), "Thermodynamic function call did not converge with inputs P=50000 kPa and x=0.");
 }
 
 // ---- Round trips ----
@@ -304,8 +305,8 @@ TEST_F(WaterTest, ColdCompressedLiquidPairsThatNameOtherStates) {
   // (h, s): the secant starts where s is flat along constant h and reports that it did not converge
   ClearHelmholtzState();
   State(H, liquid[H], S, liquid[S]);
-  EXPECT_EQ(ErrorNumber, 217);
-  EXPECT_EQ(MessageTextOf(217),
+  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge);
+  EXPECT_EQ(MessageTextOf(msg::ThermodynamicFunctionCallNotConverge),
             "Thermodynamic function call did not converge with inputs h=113.5 kJ/kg and s=0.3928 kJ/kg-K.");
   EXPECT_EQ(HelmholtzState[T], 999);
 }
@@ -327,16 +328,16 @@ TEST_F(WaterTest, QualityCodesOfSinglePhaseStates) {
 TEST_F(WaterTest, RepeatedCallsOfTheSameStateUseTheCache) {
   const std::vector<Extended> state = State(T, 500, P, 100);
   // a later call with the same h and s is answered from the cache: the error number it finds is left
-  ErrorNumber = -900;
+  ErrorNumber = -msg::WarningInMessageText;
   EXPECT_EQ(Call(&TPropertyObject::Temperature, H, state[H], S, state[S]), state[T]);
-  EXPECT_EQ(ErrorNumber, -900);
+  EXPECT_EQ(ErrorNumber, -msg::WarningInMessageText);
   // T and P are always solved again
-  ErrorNumber = -900;
+  ErrorNumber = -msg::WarningInMessageText;
   Call(&TPropertyObject::Enthalpy, T, 500, P, 100);
   EXPECT_EQ(ErrorNumber, 0);
   // another fluid row or another reference option does not use the state
   HelmholtzState[11] = 3;
-  ErrorNumber = -900;
+  ErrorNumber = -msg::WarningInMessageText;
   Call(&TPropertyObject::Temperature, H, state[H], S, state[S]);
   EXPECT_EQ(ErrorNumber, 0);
 }
@@ -348,14 +349,14 @@ TEST_F(WaterTest, CheckModeRunsOnlyTheArgumentChecks) {
   EXPECT_EQ(Call(&TPropertyObject::Enthalpy, T, 300, P, 100), h);
   EXPECT_EQ(ErrorNumber, 0);
   Call(&TPropertyObject::Enthalpy, T, 300, T, 100);
-  EXPECT_EQ(ErrorNumber, 202);
+  EXPECT_EQ(ErrorNumber, msg::IndependentVariablesIdenticalThermodynamic);
   // the analytic specific heat answers -999 without solving
   ErrorNumber = 0;
   EXPECT_EQ(Call(&TPropertyObject::SpecHeat, T, 300, P, 100), -999);
   EXPECT_EQ(ErrorNumber, 0);
   // the volume expansivity solves the caller's state, so its messages show while compiling
   EXPECT_EQ(Call(&TPropertyObject::VolExpCoef, T, 400, X, 0.5L), -1);
-  EXPECT_EQ(ErrorNumber, 214);
+  EXPECT_EQ(ErrorNumber, msg::NotDeterminedTwoPhase);
   water->CheckOnly = 0;
 }
 
@@ -421,8 +422,8 @@ TEST_F(WaterTest, NonConvergenceNamesBothInputsInTheUsersUnits) {
   ASSERT_EQ(ErrorNumber, 0);
   ClearHelmholtzState();
   State(H, liquid[H], S, liquid[S]);
-  ASSERT_EQ(ErrorNumber, 217);
-  EXPECT_EQ(MessageTextOf(217),
+  ASSERT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge);
+  EXPECT_EQ(MessageTextOf(msg::ThermodynamicFunctionCallNotConverge),
             "Thermodynamic function call did not converge with inputs h=48.47 Btu/lb_m and "
             "s=0.09321 Btu/lb_m-R.");
 }
@@ -434,7 +435,7 @@ TEST_F(WaterTest, SolvesNearTheCriticalPointConvergeOrReport) {
     for (Extended p = 20000; p <= 24000; p += 250) {
       ClearHelmholtzState();
       const std::vector<Extended> state = State(T, Tk, P, p);
-      if (ErrorNumber == 217 || ErrorNumber == 204) continue;
+      if (ErrorNumber == msg::ThermodynamicFunctionCallNotConverge || ErrorNumber == msg::AppearsPSaturationPressure) continue;
       ASSERT_EQ(ErrorNumber, 0) << static_cast<double>(Tk) << " " << static_cast<double>(p);
       const Extended rho = 1 / state[V];
       const Extended eos = water->PressureAt(647.096L / Tk, rho / 322);
@@ -482,16 +483,16 @@ TEST_F(WaterTest, NoFloatingPointFlagsAndNoNaNLeaveACall) {
 
 TEST_F(WaterTest, SpecificHeatsRefuseTwoPhaseStates) {
   EXPECT_EQ(Call(&TPropertyObject::SpecHeat, T, 400, X, 0.5L), -999);
-  EXPECT_EQ(ErrorNumber, 214);
+  EXPECT_EQ(ErrorNumber, msg::NotDeterminedTwoPhase);
   EXPECT_EQ(MessageHelpContext, 139);
-  EXPECT_EQ(MessageTextOf(214), "SpecHeat can not be determined for a two-phase state with a quality of 0.5.");
+  EXPECT_EQ(MessageTextOf(msg::NotDeterminedTwoPhase), "SpecHeat can not be determined for a two-phase state with a quality of 0.5.");
   ErrorNumber = 0;
   Call(&TPropertyObject::Cv, T, 400, X, 0.5L);
-  EXPECT_EQ(ErrorNumber, 214);
-  EXPECT_EQ(MessageTextOf(214), "Cv can not be determined for a two-phase state with a quality of 0.5.");
+  EXPECT_EQ(ErrorNumber, msg::NotDeterminedTwoPhase);
+  EXPECT_EQ(MessageTextOf(msg::NotDeterminedTwoPhase), "Cv can not be determined for a two-phase state with a quality of 0.5.");
   ErrorNumber = 0;
   Call(&TPropertyObject::Viscosity, T, 400, X, 0.5L);
-  EXPECT_EQ(MessageTextOf(214), "Viscosity can not be determined for a two-phase state with a quality of 0.5.");
+  EXPECT_EQ(MessageTextOf(msg::NotDeterminedTwoPhase), "Viscosity can not be determined for a two-phase state with a quality of 0.5.");
 }
 
 TEST_F(WaterTest, SurfaceTension) {
@@ -503,13 +504,13 @@ TEST_F(WaterTest, SurfaceTension) {
   EXPECT_EQ(ErrorNumber, 0);
   water->HelpContext = 321;
   EXPECT_EQ(CallT(&TPropertyObject::SurfaceTension, 647.1L), -999);
-  EXPECT_EQ(ErrorNumber, 137);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
   EXPECT_EQ(MessageHelpContext, 321);
   EXPECT_EQ(MessageParams[1], "273.15 K < T < 647.09 K");
   EXPECT_EQ(MessageParams[2], "647.1 K");
   ErrorNumber = 0;
   EXPECT_EQ(Call(&TPropertyObject::SurfaceTension, T, 300, P, 100), -999);
-  EXPECT_EQ(ErrorNumber, 136);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOnlyArgumentAside);
   EXPECT_EQ(MessageParams[1], "SurfaceTension");
 }
 
@@ -552,7 +553,7 @@ TEST_F(WaterTest, PrandtlNumberFromItsParts) {
     EXPECT_NEAR(static_cast<double>(pr), 5.86, 0.05);
   }
   EXPECT_EQ(Call(&TPropertyObject::Prandtl, T, 400, X, 0.5L), -999);
-  EXPECT_EQ(ErrorNumber, 214);
+  EXPECT_EQ(ErrorNumber, msg::NotDeterminedTwoPhase);
 }
 
 TEST_F(WaterTest, FugacityTendsToThePressureAtLowPressure) {
@@ -608,7 +609,7 @@ TEST_F(WaterTest, FailedReferenceSolveLeavesTheOffsetsAtZero) {
   SubstanceTable[56].EnthalpyOffset = 55;
   SubstanceTable[56].EntropyOffset = 5;
   water = std::make_unique<TSteam_IAPWS>();
-  EXPECT_EQ(ErrorNumber, 137);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
   EXPECT_EQ(SubstanceTable[56].EnthalpyOffset, 0);
   EXPECT_EQ(SubstanceTable[56].EntropyOffset, 0);
   EXPECT_EQ(HelmholtzState[11], 999);
@@ -628,8 +629,8 @@ TEST_F(WaterTest, ReferenceOptionThatDoesNotApply) {
   SubstanceTable[56].Name = "Cold";
   ErrorNumber = 0;
   TColdWater cold;
-  EXPECT_EQ(ErrorNumber, 674);
-  EXPECT_EQ(MessageTextOf(674), "The IIR reference option is not valid for Cold.");
+  EXPECT_EQ(ErrorNumber, msg::ReferenceOptionNotValid);
+  EXPECT_EQ(MessageTextOf(msg::ReferenceOptionNotValid), "The IIR reference option is not valid for Cold.");
   EXPECT_EQ(SubstanceTable[56].EnthalpyOffset, 0);
 }
 

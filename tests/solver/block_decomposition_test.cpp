@@ -1,3 +1,4 @@
+#include "core/message_ids.h"
 #include "solver/block_decomposition.h"
 
 #include <gtest/gtest.h>
@@ -129,9 +130,9 @@ TEST(BlockDecomposition, MoreThan10000UnknownsGive26) {
   TProblem p;
   p.M().UnknownCount = 10001;
   BlockEquationSets();
-  EXPECT_EQ(ErrorNumber, 26);
+  EXPECT_EQ(ErrorNumber, msg::MaximumPossibleNumberEquations);
   ASSERT_EQ(platform::Headless().boxes.size(), 1u);
-  EXPECT_EQ(platform::Headless().boxes[0].text, MessageTextOf(26));
+  EXPECT_EQ(platform::Headless().boxes[0].text, MessageTextOf(msg::MaximumPossibleNumberEquations));
   p.M().UnknownCount = 0;
 }
 
@@ -171,7 +172,7 @@ TEST(ValuesFromGuesses, GuessOutsideLimitsGives52WithFormattedValues) {
   x.Lower = 0;
   x.Upper = 2;
   SetValuesFromGuesses();
-  EXPECT_EQ(ErrorNumber, 52);
+  EXPECT_EQ(ErrorNumber, msg::GuessValueNotWithin);
   EXPECT_EQ(MessageHelpContext, 35);
   EXPECT_EQ(MessageParams[1], "x");
   EXPECT_EQ(MessageParams[2], FormatNumber(x.Format, 5));

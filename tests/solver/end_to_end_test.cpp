@@ -7,6 +7,7 @@
 #include "compiler/compile_driver.h"
 #include "core/function_table.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
@@ -120,11 +121,11 @@ TEST_F(EndToEnd, AVariableHeldAtALimitGives54) {
 TEST_F(EndToEnd, UnbalancedProblemsAreReportedAndNotSolved) {
   SilentMode = true;
   EXPECT_EQ(Solve("x+y=3\r\n"), 100);
-  EXPECT_NE(MessageText.find(MessageTextOf(61)), std::string::npos) << MessageText;
+  EXPECT_NE(MessageText.find(MessageTextOf(msg::UnderspecifiedCannotSolved)), std::string::npos) << MessageText;
   SetUp();
   SilentMode = true;
   EXPECT_EQ(Solve("x+y=3\r\nx-y=1\r\n2*x+y=5\r\n"), 100);
-  EXPECT_NE(MessageText.find(MessageTextOf(62)), std::string::npos) << MessageText;
+  EXPECT_NE(MessageText.find(MessageTextOf(msg::OverspecifiedCannotSolved)), std::string::npos) << MessageText;
   // With boxes: the summary and the Debug question.
   SetUp();
   Solve("x+y=3\r\n");

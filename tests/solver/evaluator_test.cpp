@@ -1,3 +1,4 @@
+#include "core/message_ids.h"
 #include "solver/evaluator.h"
 
 #include <gtest/gtest.h>
@@ -61,19 +62,19 @@ TEST(Evaluator, StackFaultsGiveSyntaxErrorOrStackLimit) {
   {
     TProblem p;
     EXPECT_EQ(Eval(p.Eq("1 2")), 1);  // two values left
-    EXPECT_EQ(ErrorNumber, 9);
+    EXPECT_EQ(ErrorNumber, msg::SyntaxErrorErrorOccur);
   }
   {
     TProblem p;
     Eval(p.Eq("1 +"));  // an operator that would pop an empty stack
-    EXPECT_EQ(ErrorNumber, 9);
+    EXPECT_EQ(ErrorNumber, msg::SyntaxErrorErrorOccur);
   }
   {
     TProblem p;
     std::string code;
     for (int i = 0; i < 2011; ++i) code += "1 ";
     EXPECT_EQ(Eval(p.Eq(code)), AtOnceResult);
-    EXPECT_EQ(ErrorNumber, 267);
+    EXPECT_EQ(ErrorNumber, msg::OperationExceedsUpperLimit);
   }
   {
     TProblem p;
@@ -93,7 +94,7 @@ TEST(Evaluator, TokensWithoutHandlerStopWithMessageAndMarkersDoNothing) {
   const TTokenHandler saved = GetTokenHandler(252);
   SetTokenHandler(252, nullptr);
   EXPECT_EQ(Eval(p.Eq("x #252 2 =")), 1);
-  EXPECT_EQ(ErrorNumber, 9);
+  EXPECT_EQ(ErrorNumber, msg::SyntaxErrorErrorOccur);
   SetTokenHandler(252, saved);
 }
 
@@ -102,7 +103,7 @@ TEST(Evaluator, AnEarlierErrorOfTheSameEquationIsDroppedOthersStay) {
   p.Known("x", 0);
   TEquationRecord* e = p.Eq("1 x / 2 =");
   Eval(e);
-  EXPECT_EQ(ErrorNumber, 4);
+  EXPECT_EQ(ErrorNumber, msg::EvaluationResultedDivisionZero);
   ErrorEquation = e;
   p.Known("x", 1);
   EXPECT_EQ(Eval(e), -1);
@@ -111,10 +112,10 @@ TEST(Evaluator, AnEarlierErrorOfTheSameEquationIsDroppedOthersStay) {
 
   // A warning raised by another equation stays, and its equation is not changed.
   TEquationRecord* other = p.Eq("x 1 =");
-  ErrorNumber = -900;
+  ErrorNumber = -msg::WarningInMessageText;
   ErrorEquation = other;
   Eval(e);
-  EXPECT_EQ(ErrorNumber, -900);
+  EXPECT_EQ(ErrorNumber, -msg::WarningInMessageText);
   EXPECT_EQ(ErrorEquation, other);
 }
 
@@ -138,13 +139,13 @@ TEST(Evaluator, MathTokensInRealMode) {
   EXPECT_NEAR(static_cast<double>(Eval(p.Eq("0.5 arcsin sin"))), 0.5, 1e-15);
   EXPECT_EQ(Eval(p.Eq("4 sqrt")), 2);
   EXPECT_EQ(Eval(p.Eq("1 neg sqrt")), AtOnceResult);
-  EXPECT_EQ(ErrorNumber, 8);
+  EXPECT_EQ(ErrorNumber, msg::SquareRootNegativeNumber);
   ErrorNumber = 0;
   EXPECT_EQ(Eval(p.Eq("0 ln")), AtOnceResult);
-  EXPECT_EQ(ErrorNumber, 6);
+  EXPECT_EQ(ErrorNumber, msg::EvaluationResultedLogarithmNumber);
   ErrorNumber = 0;
   Eval(p.Eq("10001 exp"));
-  EXPECT_EQ(ErrorNumber, 323);
+  EXPECT_EQ(ErrorNumber, msg::AttemptEvaluateExpX);
 }
 
 TEST(Evaluator, UnsetLocalOfAFunctionGivesMessage37) {
@@ -177,7 +178,7 @@ TEST(Evaluator, UnsetLocalOfAFunctionGivesMessage37) {
   RoutineCount = 1;
 
   EvaluateEquation(s, 1);
-  EXPECT_EQ(ErrorNumber, 37);
+  EXPECT_EQ(ErrorNumber, msg::RightHandSideEquations);
   EXPECT_EQ(MessageParams[1], "z");  // the target y may be unset
   EXPECT_EQ(MessageHelpContext, 147);
   EXPECT_TRUE(s->Text.empty());  // compiled again next time
@@ -202,7 +203,7 @@ TEST(Evaluator, ComplexMode) {
   EXPECT_EQ(ErrorNumber, 0);
   // Division by zero in complex mode.
   Eval(p.Eq("1 0 /"));
-  EXPECT_EQ(ErrorNumber, 4);
+  EXPECT_EQ(ErrorNumber, msg::EvaluationResultedDivisionZero);
 }
 
 // A token that divides 1 by 0 in hardware, for the status-flag mapping.
@@ -237,7 +238,7 @@ TEST(EvaluateResidual, FloatingPointFlagsBecomeMessages) {
   // An error of the evaluator itself passes through unchanged.
   ErrorNumber = 0;
   EvaluateResidual(p.Eq("1 0 / 1 ="), 0);
-  EXPECT_EQ(ErrorNumber, 4);
+  EXPECT_EQ(ErrorNumber, msg::EvaluationResultedDivisionZero);
 }
 
 }  // namespace

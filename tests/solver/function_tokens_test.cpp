@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "compiler/compile_driver.h"
+#include "core/message_ids.h"
 #include "core/postfix_code.h"
 #include "core/function_table.h"
 #include "core/globals.h"
@@ -308,13 +309,13 @@ TEST_F(HandBuiltTokens, ConvertWithAUnitKnownOnlyAtRunTime) {
   // Both units known when compiling: the folded factor stands.
   EXPECT_EQ(Run("2.5 " + ftText + " " + mText + " #201"), 2.5L);
   Run(atRunTime + " " + ft + " " + kg + " #201");
-  EXPECT_EQ(ErrorNumber, 352);
+  EXPECT_EQ(ErrorNumber, msg::InconsistentUnitsDimensionsDimensions);
 }
 
 TEST_F(HandBuiltTokens, AListWhoseCountExceedsTheStack) {
   EXPECT_EQ(Run("2 5 neg 1 #233"), -5);  // one value is a list too
   Run("2 1 2 5 #233");
-  EXPECT_EQ(ErrorNumber, 9);
+  EXPECT_EQ(ErrorNumber, msg::SyntaxErrorErrorOccur);
 }
 
 TEST_F(CompiledTokens, UnitSystemTestsTheSettings) {
@@ -353,17 +354,17 @@ TEST_F(HandBuiltTokens, StringFunctionsWithIndicesThatNameNoText) {
   EXPECT_EQ(GetStringValue(static_cast<long>(upper)), "??");
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(Run("6 99999 #247"), AtOnce);  // STRINGVAL
-  EXPECT_EQ(ErrorNumber, 563);
+  EXPECT_EQ(ErrorNumber, msg::SyntaxErrorSTRINGVALFunction);
   EXPECT_EQ(Run("6 " + Str(" -3E2 ", layout::RaiseStringArgument) + " #247"), -300);
   EXPECT_EQ(GetStringValue(static_cast<long>(Run("11 " + Str("MiXeD \xC9T\xC9") + " #247"))), "mixed \xE9t\xE9");
 }
 
 TEST_F(HandBuiltTokens, LookupRowCountNamesTheTableAndAsksItsSource) {
   EXPECT_EQ(Run("14 " + Str(" pipes ", layout::RaiseStringArgument) + " #247"), Stopped);
-  EXPECT_EQ(ErrorNumber, 354);
+  EXPECT_EQ(ErrorNumber, msg::LookupTableFileName);
   EXPECT_EQ(MessageParams[1], "PIPES");
   EXPECT_EQ(Run("14 99999 #247"), AtOnce);
-  EXPECT_EQ(ErrorNumber, 581);
+  EXPECT_EQ(ErrorNumber, msg::ErrorEncounteredInterpretingNTABLEROWS);
   SetLookupRowCountSource([](const std::string& name, Extended& rows) {
     rows = name == "PIPES" ? 12 : 0;
     return true;
@@ -430,10 +431,10 @@ TEST_F(HandBuiltTokens, ConditionsOfIfStatements) {
     EXPECT_EQ(ErrorNumber, 0) << c.code;
   }
   EXPECT_EQ(Run("7 2 1 #199"), AtOnce);
-  EXPECT_EQ(ErrorNumber, 380);
+  EXPECT_EQ(ErrorNumber, msg::OnlyUsedLogicalComparisons);
   EXPECT_EQ(MessageHelpContext, 176);
   EXPECT_EQ(Run("1 2 #199"), AtOnce);
-  EXPECT_EQ(ErrorNumber, 89);
+  EXPECT_EQ(ErrorNumber, msg::UnrecognizedBooleanOperatorStatement);
   EXPECT_EQ(MessageHelpContext, 150);
 }
 
@@ -456,7 +457,7 @@ TEST_F(HandBuiltTokens, ErrorAndWarningTextsWithPlaceholders) {
   for (const Case& c : cases) {
     // target, kind 1 (ERROR), text, value; the statement assigns to its target.
     EXPECT_EQ(Run("0 1 " + Str(c.text) + " 1234.5 #198 =", 1), Stopped) << c.text;
-    EXPECT_EQ(ErrorNumber, 100) << c.text;
+    EXPECT_EQ(ErrorNumber, msg::TextInMessageText) << c.text;
     EXPECT_EQ(MessageText, c.shown);
   }
   Run("0 1 " + Str("P XXXE1 kPa") + " 1234.5 #198 =", 1);
@@ -467,14 +468,14 @@ TEST_F(HandBuiltTokens, ErrorAndWarningTextsWithPlaceholders) {
   EXPECT_EQ(MessageText, "Fluid R12 unknown");
   // The message held in a string variable (the text word -1).
   Run("0 1 1 neg " + Str("Level XXXF1 m") + " #198 =", 1);
-  EXPECT_EQ(ErrorNumber, 100);
+  EXPECT_EQ(ErrorNumber, msg::TextInMessageText);
   EXPECT_EQ(MessageText.rfind("Level ", 0), 0u);
 }
 
 TEST_F(HandBuiltTokens, ErrorWithoutTextNamesTheValueAndTheRoutine) {
   Routine("Check");
   EXPECT_EQ(Run("0 1 0 5 #198 =", 1), Stopped);
-  EXPECT_EQ(ErrorNumber, 236);
+  EXPECT_EQ(ErrorNumber, msg::CalculationsHaltedBecauseParameter);
   EXPECT_EQ(MessageParams[1], "5.0000E+00");
   EXPECT_EQ(MessageParams[2], "FUNCTION Check");
   EXPECT_EQ(MessageText,
@@ -520,10 +521,10 @@ TEST_F(HandBuiltTokens, ArrayElementsWithComputedSubscriptsInTheMainProgram) {
   EXPECT_EQ(Run("1 " + x + " 2.6 2 #234"), 7);  // subscripts are rounded
   EXPECT_EQ(Run("1 " + a + " 1 2 3 #234"), -4);
   EXPECT_EQ(Run("1 " + x + " 9 2 #234"), Stopped);
-  EXPECT_EQ(ErrorNumber, 321);
+  EXPECT_EQ(ErrorNumber, msg::NotDefined);
   EXPECT_EQ(MessageParams[1], "X[9]");
   EXPECT_EQ(Run("1 " + x + " 1 #234"), AtOnce);  // no subscript
-  EXPECT_EQ(ErrorNumber, 3);
+  EXPECT_EQ(ErrorNumber, msg::SyntaxError);
 }
 
 TEST_F(HandBuiltTokens, ArrayElementsInsideARoutineAreCreatedAsLocals) {
@@ -538,7 +539,7 @@ TEST_F(HandBuiltTokens, ArrayElementsInsideARoutineAreCreatedAsLocals) {
   TEquationRecord* e = P().Eq("0 1 " + Str("X") + " 3 2 #234 1 + =");
   ClearErrorState();
   EvaluateEquation(e, 1);
-  EXPECT_EQ(ErrorNumber, 37);
+  EXPECT_EQ(ErrorNumber, msg::RightHandSideEquations);
   EXPECT_EQ(MessageParams[1], "X[3]");
   TLocalVariable* created = routine.FirstLocal->Next.get();
   ASSERT_NE(created, nullptr);
@@ -581,9 +582,9 @@ TEST_F(HandBuiltTokens, StackUnderflowOfAnyTokenGivesMessage9) {
   }
   // A call one word short.
   Run("4 2 #249");
-  EXPECT_EQ(ErrorNumber, 9);
+  EXPECT_EQ(ErrorNumber, msg::SyntaxErrorErrorOccur);
   Run("2 1 #250 1 +");
-  EXPECT_EQ(ErrorNumber, 9);
+  EXPECT_EQ(ErrorNumber, msg::SyntaxErrorErrorOccur);
 }
 
 // ---- Complex mode ---------------------------------------------------------------------------------------------
@@ -651,17 +652,17 @@ TEST_F(ComplexTokens, TokensRefusedInComplexMode) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.code), c.result) << c.code;
-    EXPECT_EQ(ErrorNumber, 261) << c.code;
-    EXPECT_EQ(MessageTextOf(261), c.shown);
+    EXPECT_EQ(ErrorNumber, msg::NotImplementedComplexNumbers) << c.code;
+    EXPECT_EQ(MessageTextOf(msg::NotImplementedComplexNumbers), c.shown);
   }
 }
 
 TEST_F(HandBuiltTokens, ComplexFunctionsNeedComplexMode) {
   EXPECT_EQ(Run("3 " + std::string(Z34) + " #202"), AtOnce);
-  EXPECT_EQ(ErrorNumber, 262);
+  EXPECT_EQ(ErrorNumber, msg::RealImagMagnitudeAngle);
   EXPECT_EQ(MessageHelpContext, 207);
   EXPECT_EQ(Run("1 2 90 #203"), AtOnce);
-  EXPECT_EQ(ErrorNumber, 262);
+  EXPECT_EQ(ErrorNumber, msg::RealImagMagnitudeAngle);
   EXPECT_EQ(MessageHelpContext, 0);
 }
 
@@ -772,8 +773,8 @@ TEST_F(PropertyTokens, ATokenWithoutAnObjectGivesMessage328) {
   TEquationRecord* e = P().Eq("5 " + std::to_string(s) + " #209 1 +");
   AddTest(e, 0, 211, 1, s);
   EXPECT_EQ(Eval(e), AtOnce);
-  EXPECT_EQ(ErrorNumber, 328);
-  EXPECT_EQ(MessageTextOf(328), "Unable to calculate properties with nested property functions.");
+  EXPECT_EQ(ErrorNumber, msg::UnableCalculatePropertiesNested);
+  EXPECT_EQ(MessageTextOf(msg::UnableCalculatePropertiesNested), "Unable to calculate properties with nested property functions.");
 }
 
 TEST_F(PropertyTokens, ASubstanceNamedByAStringVariableIsResolvedAtRunTime) {
@@ -794,7 +795,7 @@ TEST_F(PropertyTokens, ASubstanceNamedByAStringVariableIsResolvedAtRunTime) {
 
   fluid.Value = StoreStringValue("Unobtainium");
   EXPECT_EQ(Eval(e), Stopped);
-  EXPECT_EQ(ErrorNumber, 29);
+  EXPECT_EQ(ErrorNumber, msg::NotRecognizedSubstanceName);
   EXPECT_EQ(MessageParams[1], "UNOBTAINIUM");
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "solver/math_builtins.h"
 
@@ -45,9 +46,9 @@ TEST_F(MathBuiltinsTest, GuardedExpLimitsTheArgument) {
   EXPECT_EQ(ErrorNumber, 0);
 
   EXPECT_EQ(GuardedExp(10000.5L), 1);
-  EXPECT_EQ(ErrorNumber, 323);
+  EXPECT_EQ(ErrorNumber, msg::AttemptEvaluateExpX);
   EXPECT_EQ(MessageParams[1], FormatNumber(TNumberFormat{StyleAutomatic, 4}, 10000.5L));
-  const std::string text = MessageTextOf(323);
+  const std::string text = MessageTextOf(msg::AttemptEvaluateExpX);
   EXPECT_NE(text.find("exp(x) where x=" + MessageParams[1] + "."), std::string::npos) << text;
 }
 
@@ -85,7 +86,7 @@ TEST_F(MathBuiltinsTest, GammaPolesGiveDivisionByZero) {
   for (Extended x : {0.0L, -0.0L, -1.0L, -2.0L, -7.0L, -1e30L, -Infinity}) {
     ErrorNumber = 0;
     EXPECT_EQ(GammaFunction(x), -999) << static_cast<double>(x);
-    EXPECT_EQ(ErrorNumber, 4) << static_cast<double>(x);
+    EXPECT_EQ(ErrorNumber, msg::EvaluationResultedDivisionZero) << static_cast<double>(x);
     EXPECT_EQ(MessageHelpContext, 0);
   }
 }
@@ -279,9 +280,9 @@ TEST_F(MathBuiltinsTest, BesselOutsideItsRangeGivesMessage226) {
     ErrorNumber = 0;
     MessageHelpContext = 0;
     EXPECT_EQ(BesselBySubCode(c.subCode, c.x), -1) << c.name;
-    EXPECT_EQ(ErrorNumber, 226) << c.name;
+    EXPECT_EQ(ErrorNumber, msg::ArgumentFunctionOutAllowable) << c.name;
     EXPECT_EQ(MessageHelpContext, c.help) << c.name;
-    EXPECT_EQ(MessageTextOf(226),
+    EXPECT_EQ(MessageTextOf(msg::ArgumentFunctionOutAllowable),
               std::string("The argument to the ") + c.name + " function is out of the allowable range.");
   }
   // The lower ends themselves are inside.
@@ -299,7 +300,7 @@ TEST_F(MathBuiltinsTest, BesselSubCodesSelectTheFunctions) {
   for (std::int32_t sub : {0, 9, -1}) {
     ErrorNumber = 0;
     BesselBySubCode(sub, 1.3L);
-    EXPECT_EQ(ErrorNumber, 9) << sub;
+    EXPECT_EQ(ErrorNumber, msg::SyntaxErrorErrorOccur) << sub;
   }
 }
 
@@ -310,10 +311,10 @@ TEST_F(MathBuiltinsTest, BesselFarOutGuardsTheExponential) {
   EXPECT_EQ(ErrorNumber, 0);
   // The I functions grow past it: the exp(x) message, as for exp itself.
   BesselI0(10001);
-  EXPECT_EQ(ErrorNumber, 323);
+  EXPECT_EQ(ErrorNumber, msg::AttemptEvaluateExpX);
   ErrorNumber = 0;
   BesselI1(10001);
-  EXPECT_EQ(ErrorNumber, 323);
+  EXPECT_EQ(ErrorNumber, msg::AttemptEvaluateExpX);
   // Still within range near the guard.
   ErrorNumber = 0;
   EXPECT_TRUE(std::isfinite(BesselI0(9999)));
@@ -358,20 +359,20 @@ TEST_F(MathBuiltinsTest, ComplexRoutinesMatchComplexArithmetic) {
 TEST_F(MathBuiltinsTest, ComplexFailures) {
   Extended re = 0, im = 0;
   ComplexDivide(1, 0, 0, 0, re, im);
-  EXPECT_EQ(ErrorNumber, 4);
+  EXPECT_EQ(ErrorNumber, msg::EvaluationResultedDivisionZero);
   EXPECT_EQ(re, -100);
   EXPECT_EQ(im, -100);
 
   ErrorNumber = 0;
   re = im = 7;
   ComplexLn(0, 0, re, im);
-  EXPECT_EQ(ErrorNumber, 6);
+  EXPECT_EQ(ErrorNumber, msg::EvaluationResultedLogarithmNumber);
   EXPECT_EQ(re, 0);
   EXPECT_EQ(im, 0);
 
   ErrorNumber = 0;
   ComplexExp(10001, 0, re, im);
-  EXPECT_EQ(ErrorNumber, 323);
+  EXPECT_EQ(ErrorNumber, msg::AttemptEvaluateExpX);
 }
 
 // ---- ConvertTemp ------------------------------------------------------------------------------------
@@ -405,7 +406,7 @@ TEST_F(MathBuiltinsTest, ConvertTemperatureRefusesOtherTexts) {
     MessageHelpContext = 0;
     EXPECT_EQ(ConvertTemperature(from, to, 0), -999)
         << static_cast<double>(from) << " " << static_cast<double>(to);
-    EXPECT_EQ(ErrorNumber, 496);
+    EXPECT_EQ(ErrorNumber, msg::FirstTwoArgumentsConverttemp);
     EXPECT_EQ(MessageHelpContext, 323);
   }
 }
@@ -424,7 +425,7 @@ TEST_F(MathBuiltinsTest, LogicalOperandsMustBeZeroOrOne) {
     ErrorNumber = 0;
     MessageHelpContext = 0;
     EXPECT_FALSE(CheckLogicalOperands(p, q)) << static_cast<double>(p) << " " << static_cast<double>(q);
-    EXPECT_EQ(ErrorNumber, 380);
+    EXPECT_EQ(ErrorNumber, msg::OnlyUsedLogicalComparisons);
     EXPECT_EQ(MessageHelpContext, 176);
   }
 }

@@ -1,3 +1,4 @@
+#include "core/message_ids.h"
 #include "solver/newton_solver.h"
 
 #include <gtest/gtest.h>
@@ -72,11 +73,11 @@ TEST(Newton, IterationLimitGives57AfterElevenIterations) {
   Decompose(p);
   StopCriteria.MaxIterations = 10;
   SolveBlockRange(-1, 32766);
-  ASSERT_EQ(ErrorNumber, 57);
+  ASSERT_EQ(ErrorNumber, msg::ProblemFailedConvergeAfter);
   EXPECT_EQ(p.M().IterationCount, 11);
   EXPECT_EQ(MessageHelpContext, 418);
   EXPECT_EQ(MessageParams[1], std::to_string(p.M().SolvingBlock));
-  EXPECT_EQ(MessageParams[2], MessageTextOf(56));
+  EXPECT_EQ(MessageParams[2], MessageTextOf(msg::RecommendedChangeGuessValues));
   EXPECT_EQ(MessageParams[3], "10");
   EXPECT_FALSE(SolutionCurrent);
   EXPECT_TRUE(ResultsAvailable);
@@ -90,7 +91,7 @@ TEST(Newton, TimeLimitGives50AndBlockZeroGives51) {
     platform::Headless().advancePerRead = 700;
     StopCriteria.MaxElapsedTime = 0;
     SolveBlockRange(-1, 32766);
-    EXPECT_EQ(ErrorNumber, 50);
+    EXPECT_EQ(ErrorNumber, msg::MaximumTimeSpecifiedStop);
   }
   {
     TProblem p;
@@ -100,7 +101,7 @@ TEST(Newton, TimeLimitGives50AndBlockZeroGives51) {
     p.M().RangeFirst = p.M().RangeLast = 1;
     p.M().RangeSize = 1;
     SolveBlockNewton(0);  // a block without a number: no 57, the iteration diverged
-    EXPECT_EQ(ErrorNumber, 51);
+    EXPECT_EQ(ErrorNumber, msg::SolutionSetDivergedProblem);
   }
 }
 
@@ -119,7 +120,7 @@ TEST(Newton, SingularBlockIsRestartedThenReported) {
   p.Eq("x y + 2 =");
   Decompose(p);
   SolveBlockRange(-1, 32766);
-  EXPECT_EQ(ErrorNumber, 19);
+  EXPECT_EQ(ErrorNumber, msg::InconsistencyEncounteredBlockProblem);
   EXPECT_EQ(MessageHelpContext, 362);
   EXPECT_EQ(MessageParams[1], "1");
   EXPECT_EQ(p.M().IterationCount, 2);  // the iteration and the restart
@@ -172,7 +173,7 @@ TEST(Newton, ARowWithoutAnEquationGives322) {
   m.BlockEnds[1] = 1;
   AddOccurrence(m, 1, 1, x, nullptr);
   SolveBlockRange(-1, 32766);
-  EXPECT_EQ(ErrorNumber, 322);
+  EXPECT_EQ(ErrorNumber, msg::InconsistencyEncounteredSetProblemIll);
   EXPECT_EQ(MessageHelpContext, 362);
   EXPECT_EQ(MessageParams[1], "1");
 }

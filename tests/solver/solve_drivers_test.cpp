@@ -1,3 +1,4 @@
+#include "core/message_ids.h"
 #include "solver/solve_drivers.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ TEST(OneUnknownPass, FailuresAndTheirMessages) {
     p.Eq("x 2 ^ 1 neg =");
     p.Finish();
     SolveSingleEquations(false);
-    EXPECT_EQ(ErrorNumber, 23);
+    EXPECT_EQ(ErrorNumber, msg::ConvergenceNotObtainedAttempting);
     EXPECT_EQ(MessageHelpContext, 389);
     EXPECT_EQ(MessageParams[1], "x");
     EXPECT_TRUE(ResultsAvailable);
@@ -89,21 +90,21 @@ TEST(OneUnknownPass, FailuresAndTheirMessages) {
     p.Eq("a b =");
     p.Finish();
     SolveSingleEquations(false);
-    EXPECT_EQ(ErrorNumber, 22);
+    EXPECT_EQ(ErrorNumber, msg::ResetsValuePreviouslyDefined);
   }
   {
     TProblem p;  // no variable
     p.Eq("2 3 =");
     p.Finish();
     SolveSingleEquations(false);
-    EXPECT_EQ(ErrorNumber, 21);
+    EXPECT_EQ(ErrorNumber, msg::NotContainVariable);
   }
   {
     TProblem p;  // a residual that does not depend on the unknown
     p.Eq("x 0 * 1 =");
     p.Finish();
     SolveSingleEquations(false);
-    EXPECT_EQ(ErrorNumber, 55);
+    EXPECT_EQ(ErrorNumber, msg::HighlightedEitherSingularNot);
     EXPECT_EQ(MessageHelpContext, 362);
     EXPECT_EQ(MessageParams[1], "x");
   }
@@ -164,7 +165,7 @@ TEST(SolveDriver, AVariableHeldAtALimitGives54) {
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(p.V("x").Value, 5);
   CheckConstrainedEquations(true);
-  EXPECT_EQ(ErrorNumber, 54);
+  EXPECT_EQ(ErrorNumber, msg::OneMoreEquationsConstrained);
   ErrorNumber = 0;
   SolveHooks().ShowDebugWindow = RecordDebugUnit;
   platform::Headless().scriptedAnswers.push_back(MrYes);
@@ -173,7 +174,7 @@ TEST(SolveDriver, AVariableHeldAtALimitGives54) {
   SolveHooks().ShowDebugWindow = nullptr;
   EXPECT_EQ(ErrorNumber, 0);
   ASSERT_EQ(platform::Headless().boxes.size(), 1u);
-  EXPECT_EQ(platform::Headless().boxes[0].text, MessageTextOf(54));
+  EXPECT_EQ(platform::Headless().boxes[0].text, MessageTextOf(msg::OneMoreEquationsConstrained));
   EXPECT_EQ(MessageText, "debug 1 " + p.M().Name);
   EXPECT_FALSE(SolutionCurrent);
 }
@@ -182,7 +183,7 @@ TEST(SolveDriver, TooManyUnknownsGive26) {
   TProblem p;
   p.M().UnknownCount = 10001;
   SolveProgramUnit();
-  EXPECT_EQ(ErrorNumber, 26);
+  EXPECT_EQ(ErrorNumber, msg::MaximumPossibleNumberEquations);
   p.M().UnknownCount = 0;
 }
 
@@ -193,7 +194,7 @@ TEST(SolveDriver, CancelDuringTheOneUnknownPassGives58) {
   platform::Headless().advancePerRead = 300;
   platform::Headless().keyQueue.push_back({platform::Key::Escape, true, true});
   SolveSingleEquations(false);
-  EXPECT_EQ(ErrorNumber, 58);
+  EXPECT_EQ(ErrorNumber, msg::CalculationsCancelledUser);
   EXPECT_EQ(p.M().ProblemEquation, nullptr);
 }
 

@@ -1,3 +1,4 @@
+#include "core/message_ids.h"
 #include "solver/solver_numerics.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +184,7 @@ TEST(SparseSolve, SingularBlocksAreReported) {
     block.Node(1, 1)->Derivative = 0;
     std::vector<Extended> v{0, 1};
     SolveLinearBlock(v.data());
-    EXPECT_EQ(ErrorNumber, 55);
+    EXPECT_EQ(ErrorNumber, msg::HighlightedEitherSingularNot);
     EXPECT_EQ(MessageHelpContext, 362);
     EXPECT_EQ(MessageParams[1], "1");
   }
@@ -196,7 +197,7 @@ TEST(SparseSolve, SingularBlocksAreReported) {
     block.Set(2, 2, 2);  // two identical rows
     std::vector<Extended> v{0, 1, 1};
     SolveLinearBlock(v.data());
-    EXPECT_EQ(ErrorNumber, 19);
+    EXPECT_EQ(ErrorNumber, msg::InconsistencyEncounteredBlockProblem);
     for (std::int32_t r = 1; r <= 2; ++r)
       for (TOccurrenceNode* node = p.M().RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
         EXPECT_EQ(node->Row, r);

@@ -1,3 +1,4 @@
+#include "core/message_ids.h"
 #include "driver/engine.h"
 #include "tables/table_model.h"
 
@@ -32,7 +33,7 @@ bool g_loaderFails = false;
 bool FakeLoader(TLookupFile& file, const std::string& path, std::int32_t position) {
   ++g_loads;
   if (g_loaderFails) {
-    SetError(368, "1", path);
+    SetError(msg::UnexpectedErrorOccurredWhile, "1", path);
     return false;
   }
   file.Path = path;
@@ -205,7 +206,7 @@ TEST_F(TableModel, ModeMismatchGives247AndStringCellsGiveTheirIndex) {
     std::string text;
     const Extended v = Read(p, 1, 1, c.col, &text, nullptr, c.mode);
     if (c.mismatch) {
-      EXPECT_EQ(ErrorNumber, 247) << c.col << " " << c.mode;
+      EXPECT_EQ(ErrorNumber, msg::IllegalAssignmentFormatSpecification) << c.col << " " << c.mode;
       EXPECT_EQ(v, -999);
       EXPECT_EQ(text, "untouched");
     } else {
@@ -223,7 +224,7 @@ TEST_F(TableModel, ModeMismatchGives247AndStringCellsGiveTheirIndex) {
   l->FirstColumn->IsString = 0;
   ErrorNumber = 0;
   Read(l, 0, 1, 1, nullptr, nullptr, CellModeNumber);
-  EXPECT_EQ(ErrorNumber, 247);
+  EXPECT_EQ(ErrorNumber, msg::IllegalAssignmentFormatSpecification);
   EXPECT_TRUE(l->StrVarType(1));
   EXPECT_EQ(l->FirstColumn->IsString, 1);
   EXPECT_FALSE(l->StrVarType(5));
@@ -617,8 +618,8 @@ TEST_F(TableModel, NamesFindWindowTablesParametricAndStringVariables) {
 
   ErrorNumber = 0;
   EXPECT_EQ(FindLookupTable("Nowhere", file), 0);
-  EXPECT_EQ(ErrorNumber, 354);
-  EXPECT_EQ(MessageTextOf(354), "A Lookup table or file with name Nowhere was not found.");
+  EXPECT_EQ(ErrorNumber, msg::LookupTableFileName);
+  EXPECT_EQ(MessageTextOf(msg::LookupTableFileName), "A Lookup table or file with name Nowhere was not found.");
 }
 
 TEST_F(TableModel, LookupFilesLoadOnceAndReloadWhenTheirDateChanges) {
@@ -642,7 +643,7 @@ TEST_F(TableModel, LookupFilesLoadOnceAndReloadWhenTheirDateChanges) {
   EXPECT_EQ(FindLookupColumn("press", file, 1), 2);
   ErrorNumber = 0;
   EXPECT_EQ(FindLookupColumn("volume", file, 1), 0);
-  EXPECT_EQ(ErrorNumber, 356);
+  EXPECT_EQ(ErrorNumber, msg::ColumnNameNotFound);
   EXPECT_EQ(MessageParams[1], "VOLUME");
 
   // A file that fails to load is not kept.
@@ -651,7 +652,7 @@ TEST_F(TableModel, LookupFilesLoadOnceAndReloadWhenTheirDateChanges) {
   ErrorNumber = 0;
   EXPECT_EQ(FindLookupTable("bad", file), 0);
   EXPECT_EQ(file, nullptr);
-  EXPECT_EQ(ErrorNumber, 368);
+  EXPECT_EQ(ErrorNumber, msg::UnexpectedErrorOccurredWhile);
   EXPECT_EQ(LookupFileAt(2), nullptr);
 }
 
@@ -659,7 +660,7 @@ TEST_F(TableModel, ColumnsByNameOrNumber) {
   TLookupFile* none = nullptr;
   ErrorNumber = 0;
   EXPECT_EQ(FindLookupColumn("x", none, ParametricTableId), 0);
-  EXPECT_EQ(ErrorNumber, 304);
+  EXPECT_EQ(ErrorNumber, msg::TableExistUseCommand);
   EXPECT_EQ(MessageParams[1], "Parametric");
   ErrorNumber = 0;
   EXPECT_EQ(FindLookupColumn("x", none, -1), 0);
@@ -678,7 +679,7 @@ TEST_F(TableModel, ColumnsByNameOrNumber) {
   EXPECT_EQ(ResolveColumnArg(StoreStringValue("TEMP"), none, -1), 3);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(ResolveColumnArg(StoreStringValue("#x"), none, -1), NoValue);
-  EXPECT_EQ(ErrorNumber, 326);
+  EXPECT_EQ(ErrorNumber, msg::UnexpectedErrorWhileEvaluating);
 }
 
 }  // namespace

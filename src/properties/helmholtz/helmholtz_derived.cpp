@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/substance_table.h"
@@ -79,7 +80,7 @@ class TCheckModeOff {
 
 bool THelmholtzFluid::RefuseTwoPhase(const char* name, Extended x, std::int32_t helpContext) {
   if (!(x > 0.001L && x < 0.999L)) return false;
-  SetError(214, name, FormatNumber(AutomaticFormat(4), x));
+  SetError(msg::NotDeterminedTwoPhase, name, FormatNumber(AutomaticFormat(4), x));
   if (helpContext > 0) MessageHelpContext = helpContext;
   return true;
 }
@@ -103,14 +104,14 @@ Extended THelmholtzFluid::IsobaricDifference(bool density) {
   };
   const Extended y1 = value(T0);
   const Extended q1 = HelmholtzState[X_];
-  if (ErrorNumber > 0) return -1;
+  if (HasError()) return -1;
   const Extended y2 = value(T0 - 0.001L);
   const Extended q2 = HelmholtzState[X_];
-  if (ErrorNumber > 0) return -1;
+  if (HasError()) return -1;
   Extended result;
   if (q1 != q2) {
     const Extended y3 = value(T0 + 0.001L);
-    if (ErrorNumber > 0) return -1;
+    if (HasError()) return -1;
     result = density ? (y1 - y3) / (y1 * 0.001L) : (y3 - y1) / 0.001L;
   } else {
     result = density ? -(y1 - y2) / (y1 * 0.001L) : (y1 - y2) / 0.001L;
@@ -122,7 +123,7 @@ Extended THelmholtzFluid::SpecHeat(const TPropertyInputs& inputs) {
   TFloatFlagsGuard guard;
   if (CheckOnly) return 1;
   SolveCallersState(inputs);
-  if (ErrorNumber > 0) return -1;
+  if (HasError()) return -1;
   if (RefuseTwoPhase("SpecHeat", HelmholtzState[X_], 139)) return -1;
   return IsobaricDifference(false);
 }
@@ -134,7 +135,7 @@ Extended THelmholtzFluid::VolExpCoef(const TPropertyInputs& inputs) {
     TCheckModeOff solveAnyway(*this);
     SolveCallersState(inputs);
   }
-  if (ErrorNumber > 0) return -1;
+  if (HasError()) return -1;
   if (RefuseTwoPhase("VolExpCoef", HelmholtzState[X_], 347)) return -1;
   if (check) return -1;
   return IsobaricDifference(true);
@@ -147,7 +148,7 @@ Extended THelmholtzFluid::CvAtState(const TPropertyInputs& inputs) {
     TCheckModeOff solveAnyway(*this);
     SolveCallersState(inputs);
   }
-  if (check || ErrorNumber > 0) return NotAvailable;
+  if (check || HasError()) return NotAvailable;
   const Extended T0 = HelmholtzState[T_], u0 = HelmholtzState[U_], v0 = HelmholtzState[V_];
   const Extended x0 = HelmholtzState[X_];
   SkipRangeCheck = false;
@@ -157,7 +158,7 @@ Extended THelmholtzFluid::CvAtState(const TPropertyInputs& inputs) {
   TAuxiliaryScope scope(*this);
   scope.Use(T_, V_);
   const Extended u1 = IntEnergy({T0 - dT, v0, 0});
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   Extended x1 = HelmholtzState[X_];
   if (x1 < 1e-6L) x1 = QualityLiquid;
   Extended cv;
@@ -165,7 +166,7 @@ Extended THelmholtzFluid::CvAtState(const TPropertyInputs& inputs) {
     cv = (u0 - u1) / dT;
   } else {
     const Extended u2 = IntEnergy({T0 + dT, v0, 0});
-    if (ErrorNumber > 0) return NotAvailable;
+    if (HasError()) return NotAvailable;
     cv = (u2 - u0) / dT;
   }
   return Finite(cv) ? cv : NotAvailable;
@@ -175,7 +176,7 @@ Extended THelmholtzFluid::Cv(const TPropertyInputs& inputs) {
   TFloatFlagsGuard guard;
   SpecHeat(inputs);
   MessageParams[1] = "Cv";
-  if (ErrorNumber > 0) return -1;
+  if (HasError()) return -1;
   TAuxiliaryScope scope(*this, false);
   return CvAtState(inputs);
 }
@@ -184,12 +185,12 @@ Extended THelmholtzFluid::SoundSpeed(const TPropertyInputs& inputs) {
   TFloatFlagsGuard guard;
   const Extended cp = SpecHeat(inputs);
   MessageParams[1] = "SoundSpeed";
-  if (ErrorNumber > 0) return -1;
+  if (HasError()) return -1;
   const Extended cv = CvAtState(inputs);
   if (CheckOnly) return 1;
-  if (ErrorNumber > 0) return -99;
+  if (HasError()) return -99;
   SolveCallersState(inputs);
-  if (ErrorNumber > 0) return -99;
+  if (HasError()) return -99;
   const Extended x = HelmholtzState[X_];
   if (RefuseTwoPhase("SoundSpeed", x, 367)) return -1;
   const Extended T0 = HelmholtzState[T_];
@@ -220,29 +221,29 @@ Extended THelmholtzFluid::SoundSpeed(const TPropertyInputs& inputs) {
     scope.Use(T_, P_);
     const Extended v1 = Volume({T0, P0 + dP, 0});
     const Extended q1 = HelmholtzState[X_];
-    if (ErrorNumber > 0) return -99;
+    if (HasError()) return -99;
     const Extended v2 = Volume({T0, P0 - dP, 0});
     const Extended q2 = HelmholtzState[X_];
-    if (ErrorNumber > 0) return -99;
+    if (HasError()) return -99;
     Extended difference;
     if (q1 == q2) {
       difference = v1 - v2;
       dPdv = 2 * dP / difference;
     } else {
       const Extended v3 = Volume({T0, P0 + 2 * dP, 0});
-      if (ErrorNumber > 0) return -99;
+      if (HasError()) return -99;
       difference = v3 - v1;
       dPdv = dP / difference;
     }
     if (std::fabs(difference) < 1e-12L) {
       dPdv = -P0 / v0;
-      SetError(142, "SoundSpeed");
+      SetError(msg::DataNotAvailableConditions, "SoundSpeed");
     }
   }
 
   const Extended square = -v0 * v0 * dPdv * cp / cv;
   if (!(square > 0) || !Finite(square)) {
-    SetError(142, "SoundSpeed");
+    SetError(msg::DataNotAvailableConditions, "SoundSpeed");
     return NotAvailable;
   }
   Extended w;
@@ -275,11 +276,11 @@ Extended THelmholtzFluid::Prandtl(const TPropertyInputs& inputs) {
   MessageParams[1] = "Prandtl";
   if (CheckOnly) return NotAvailable;
   const Extended mu = Viscosity(inputs);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   Extended cp = SpecHeat(inputs);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   Extended k = Conductivity(inputs);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   if (UnitSettings.UnitSystem == 0 && UnitSettings.EnergyUnit == 1) k /= 1000;
   if (UnitSettings.MolarUnits) cp /= Mw;
   const Extended result = mu * cp / k;
@@ -289,18 +290,18 @@ Extended THelmholtzFluid::Prandtl(const TPropertyInputs& inputs) {
 Extended THelmholtzFluid::SurfaceTension(const TPropertyInputs& inputs) {
   TFloatFlagsGuard guard;
   if (SigmaTLow < 0) {
-    SetError(215, "Surface tension");
+    SetError(msg::DataNotAvailableSubstance, "Surface tension");
     return NotAvailable;
   }
   if (InputCount != 1 || InputKinds[0] != T_) {
-    SetError(136, "SurfaceTension");
+    SetError(msg::TemperatureOnlyArgumentAside, "SurfaceTension");
     return NotAvailable;
   }
   Extended T = inputs[0];
   ToInternalUnits(T_, T);
   if (!(T >= SigmaTLow && T <= SigmaTHigh)) {
     const TNumberFormat f = AutomaticFormat(3);
-    SetError(137, FormatNumber(f, SigmaTLow) + " K < T < " + FormatNumber(f, SigmaTHigh) + " K",
+    SetError(msg::TemperatureOutRangeAllowable, FormatNumber(f, SigmaTLow) + " K < T < " + FormatNumber(f, SigmaTHigh) + " K",
              FormatNumber(f, T) + " K", "");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return NotAvailable;
@@ -326,7 +327,7 @@ Extended THelmholtzFluid::Fugacity(const TPropertyInputs& inputs) {
     TCheckModeOff solveAnyway(*this);
     SolveCallersState(inputs);
   }
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   if (check) return 1;
   const Extended T0 = HelmholtzState[T_], h0 = HelmholtzState[H_], s0 = HelmholtzState[S_];
   Extended Pstar = 0.001L;  // kPa
@@ -334,7 +335,7 @@ Extended THelmholtzFluid::Fugacity(const TPropertyInputs& inputs) {
   TAuxiliaryScope scope(*this, false);  // HelmholtzState keeps the low-pressure state
   scope.Use(T_, P_);
   Enthalpy({T0, Pstar, 0});
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   const Extended hStar = HelmholtzState[H_], sStar = HelmholtzState[S_];
   Extended R = GasConstant;
   FromInternalUnits(S_, R);
@@ -349,7 +350,7 @@ bool THelmholtzFluid::TransportState(const char* name, const TPropertyInputs& in
                                      Extended& P) {
   if (CheckOnly) return false;
   SolveCallersState(inputs);
-  if (ErrorNumber > 0) return false;
+  if (HasError()) return false;
   if (RefuseTwoPhase(name, HelmholtzState[X_], 0)) return false;
   T = HelmholtzState[T_];
   ToInternalUnits(T_, T);
@@ -403,7 +404,7 @@ void THelmholtzFluid::ReferenceState() {
       break;
   }
   if (!applies) {
-    SetError(674, row.Name.substr(0, MessageParamLength), optionName);
+    SetError(msg::ReferenceOptionNotValid, row.Name.substr(0, MessageParamLength), optionName);
     HelmholtzState[11] = 999;
     return;
   }
@@ -421,9 +422,9 @@ void THelmholtzFluid::ReferenceState() {
   InputKinds = {byPressure ? P_ : T_, X_, 0};
   const TPropertyInputs args{given, 0, 0};
   const Extended h = Enthalpy(args);
-  const bool hFailed = ErrorNumber > 0;
+  const bool hFailed = HasError();
   const Extended s = hFailed ? 0 : Entropy(args);
-  const bool failed = hFailed || ErrorNumber > 0;
+  const bool failed = hFailed || HasError();
   UnitSettings = savedUnits;
   ConvertPropertyUnits = savedConvert;
   if (!failed) {

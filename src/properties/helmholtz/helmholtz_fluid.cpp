@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/substance_table.h"
@@ -153,7 +154,7 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
   if (pass > 100) {
     Extended userP = P;
     FromInternalUnits(HelmholtzKindP, userP);
-    SetError(217, "P", ValueWithUnits(HelmholtzKindP, userP), "saturation conditions.", "");
+    SetError(msg::ThermodynamicFunctionCallNotConverge, "P", ValueWithUnits(HelmholtzKindP, userP), "saturation conditions.", "");
   }
   return Tn;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "properties/helmholtz/helmholtz_fluid.h"
@@ -27,7 +28,7 @@ struct THelmholtzFluid::TSolveInputs {
 };
 
 void SetNoConvergence(int kindA, Extended valueA, int kindB, Extended valueB) {
-  SetError(217, KindLetter(kindA), ValueWithUnits(kindA, valueA), KindLetter(kindB), ValueWithUnits(kindB, valueB));
+  SetError(msg::ThermodynamicFunctionCallNotConverge, KindLetter(kindA), ValueWithUnits(kindA, valueA), KindLetter(kindB), ValueWithUnits(kindB, valueB));
 }
 
 namespace {
@@ -113,7 +114,7 @@ template <typename Residual, typename Bound>
 int CommonSecant(Extended z0, Extended z1, Residual residual, Bound bound) {
   Extended r0 = 0, r1 = 0;
   if (!residual(z0, r0)) r0 = kNotEvaluated;
-  if (ErrorNumber > 0) return 0;
+  if (HasError()) return 0;
   if (!residual(z1, r1)) r1 = kNotEvaluated;
   SecantState state;
   state.XPrev = z0;
@@ -122,23 +123,23 @@ int CommonSecant(Extended z0, Extended z1, Residual residual, Bound bound) {
   do {
     ++counter;
     SecantStep(counter, z1, r1, state);
-    if (ErrorNumber > 0) break;
+    if (HasError()) break;
     z0 = state.XPrev;
     r0 = state.FPrev;
     bound(z1, z0, counter);
     bool evaluated = residual(z1, r1);
     if (!evaluated) r1 = kNotEvaluated;
-    for (int halving = 1; halving < 20 && ErrorNumber <= 0 && !(std::fabs(r1) <= std::fabs(r0)); ++halving) {
+    for (int halving = 1; halving < 20 && NoError() && !(std::fabs(r1) <= std::fabs(r0)); ++halving) {
       z1 = z0 + (z1 - z0) / 2;
       evaluated = residual(z1, r1);
       if (!evaluated) r1 = kNotEvaluated;
     }
-    if (!evaluated && ErrorNumber <= 0) {
+    if (!evaluated && NoError()) {
       // still outside after the halvings: halfway between the previous point and 0
       z1 = z0 / 2;
       if (!residual(z1, r1)) r1 = kNotEvaluated;
     }
-  } while (!(std::fabs(r1) < kSecantTolerance || counter > 50 || ErrorNumber > 0));
+  } while (!(std::fabs(r1) < kSecantTolerance || counter > 50 || HasError()));
   return counter;
 }
 
@@ -151,7 +152,7 @@ void THelmholtzFluid::SolveState(int count, int dependent, int ind1, int ind2, E
   ErrorNumber = 0;
   SolveStateSteps(count, dependent, ind1, ind2, value1, value2, remembered);
   // a failed call leaves no state behind that a later call could take for its own
-  if (ErrorNumber > 0) HelmholtzState.fill(999);
+  if (HasError()) HelmholtzState.fill(999);
 }
 
 void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int ind2, Extended value1, Extended value2,
@@ -162,17 +163,17 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
     return;
   }
   if (ind1 == ind2) {
-    SetError(202);
+    SetError(msg::IndependentVariablesIdenticalThermodynamic);
     return;
   }
   if (dependent == ind1 || dependent == ind2) {
-    SetError(203);
+    SetError(msg::OneIndependentVariablesSame);
     MessageHelpContext = 129;
     return;
   }
   if (ind1 < T_ || ind1 > X_ || ind2 < T_ || ind2 > X_) {
     // an input that is not a state property (the indicators of moist air, a density)
-    SetError(28);
+    SetError(msg::ImproperPropertyIndicatorEncountered);
     MessageHelpContext = 129;
     return;
   }
@@ -201,13 +202,13 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
 
   THelmholtzWork w;
   SolvePair(k1, v1, k2, v2, user1, user2, w);
-  if (ErrorNumber <= 0) {
+  if (NoError()) {
     const Extended values[7] = {w.T, w.P, w.h, w.u, w.s, w.v, w.x};
     bool finite = true;
     for (Extended value : values) finite = finite && Finite(value);
     if (!finite) SetNoConvergence(k1, user1, k2, user2);
   }
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   Extended out[8] = {0, w.T, w.P, w.h, w.u, w.s, w.v, w.x};
   for (int kind = T_; kind <= V_; ++kind) InternalToUser(kind, out[kind]);
   for (int kind = T_; kind <= X_; ++kind) HelmholtzState[kind] = out[kind];
@@ -224,7 +225,7 @@ bool THelmholtzFluid::InputsInRange(int k1, Extended v1, int k2, Extended v2) {
       case T_:
         if (!(value >= TMin && value <= TMax)) {
           const TNumberFormat f = AutomaticFormat(4);
-          SetError(137, FormatNumber(f, TMin) + " < T [K] < " + FormatNumber(f, TMax), FormatNumber(f, value) + " K",
+          SetError(msg::TemperatureOutRangeAllowable, FormatNumber(f, TMin) + " < T [K] < " + FormatNumber(f, TMax), FormatNumber(f, value) + " K",
                    "");
           if (HelpContext > 0) MessageHelpContext = HelpContext;
           return false;
@@ -232,14 +233,14 @@ bool THelmholtzFluid::InputsInRange(int k1, Extended v1, int k2, Extended v2) {
         break;
       case P_:
         if (!(value >= 1e-6L && value <= PMax)) {
-          SetError(140, "0 < P [kPa] < " + FormatNumber(AutomaticFormat(4), PMax));
+          SetError(msg::PressureOutRangeAllowable, "0 < P [kPa] < " + FormatNumber(AutomaticFormat(4), PMax));
           if (HelpContext > 0) MessageHelpContext = HelpContext;
           return false;
         }
         break;
       case X_:
         if (!(value >= 0 && value <= 1)) {
-          SetError(211);
+          SetError(msg::QualityBetween);
           return false;
         }
         break;
@@ -260,7 +261,7 @@ void THelmholtzFluid::SolvePair(int k1, Extended v1, int k2, Extended v2, Extend
   switch (k1 * 10 + k2) {
     case 12: {
       SolveTP(v1, v2, w);
-      if (ErrorNumber == 217) SetNoConvergence(T_, user1, P_, user2);
+      if (ErrorNumber == msg::ThermodynamicFunctionCallNotConverge) SetNoConvergence(T_, user1, P_, user2);
       break;
     }
     case 13:
@@ -286,7 +287,7 @@ void THelmholtzFluid::SolvePair(int k1, Extended v1, int k2, Extended v2, Extend
       SolvePX(v1, v2, w);
       break;
     case 34:
-      SetError(212);
+      SetError(msg::EnthalpyInternalEnergyNot);
       break;
     case 35:
     case 45:
@@ -304,7 +305,7 @@ void THelmholtzFluid::SolvePair(int k1, Extended v1, int k2, Extended v2, Extend
       SolvePropertyX(k1, v1, v2, in, w);
       break;
     default:
-      SetError(28);
+      SetError(msg::ImproperPropertyIndicatorEncountered);
       break;
   }
 }
@@ -327,7 +328,7 @@ bool THelmholtzFluid::DensitySecant(Extended T, Extended P, Extended& v) {
   do {
     ++counter;
     if (r1 == r0) {
-      SetError(204);
+      SetError(msg::AppearsPSaturationPressure);
       break;
     }
     Extended step = r1 / (r1 - r0) * (delta1 - delta0);
@@ -362,17 +363,17 @@ bool THelmholtzFluid::DensitySecant(Extended T, Extended P, Extended& v) {
         }
       }
     }
-  } while (!(std::fabs(r1) < kSecantTolerance || counter > 50 || ErrorNumber > 0));
-  return counter < 50 && ErrorNumber <= 0 && Finite(v) && v > 0;
+  } while (!(std::fabs(r1) < kSecantTolerance || counter > 50 || HasError()));
+  return counter < 50 && NoError() && Finite(v) && v > 0;
 }
 
 void THelmholtzFluid::SolveTP(Extended T, Extended P, THelmholtzWork& w) {
   if (T <= 0) {
-    SetError(143);
+    SetError(msg::AbsoluteTemperatureSuppliedProperty);
     return;
   }
   if (P <= 0) {
-    SetError(144);
+    SetError(msg::AbsolutePressureSuppliedProperty);
     return;
   }
   const Extended R = SpecificGasConstant();
@@ -383,7 +384,7 @@ void THelmholtzFluid::SolveTP(Extended T, Extended P, THelmholtzWork& w) {
   if (T < Tc) {
     Psat = SatPressure(T, 1);
     if (std::fabs(P - Psat) < 1e-7L) {
-      SetError(204);
+      SetError(msg::AppearsPSaturationPressure);
       return;
     }
     if (P > Psat) v = 1 / SatLiquidDensity(T);
@@ -453,7 +454,7 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
     if (rho < 0 && kind != S_) rho = previous / 2;
   };
   const int counter = CommonSecant(rhoStart, 1.01L * rhoStart, residual, bound);
-  if (counter > 50 || ErrorNumber > 0) {
+  if (counter > 50 || HasError()) {
     SetNoConvergence(T_, in.UserValue(T_), kind, in.UserValue(kind));
     return;
   }
@@ -488,15 +489,15 @@ void THelmholtzFluid::SolveTV(Extended T, Extended v, THelmholtzWork& w) {
 
 void THelmholtzFluid::SolveTX(Extended T, Extended x, THelmholtzWork& w) {
   if (T <= 0) {
-    SetError(4);
+    SetError(msg::EvaluationResultedDivisionZero);
     return;
   }
   if (T > Tc) {
-    SetError(209);
+    SetError(msg::TemperaturePressureAboveCritical);
     return;
   }
   if (!(x >= 0 && x <= 1)) {
-    SetError(211);
+    SetError(msg::QualityBetween);
     return;
   }
   const Extended tau = Tc / T;
@@ -516,9 +517,9 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
   Extended Pused = P;  // the pressure of the T-P solves
   if (P < Pc) {
     const Extended Tb = SatTemperature(P, 0);
-    if (ErrorNumber > 0) return;
+    if (HasError()) return;
     const Extended Td = PseudoPure ? SatTemperature(P, 1) : Tb;
-    if (ErrorNumber > 0) return;
+    if (HasError()) return;
     THelmholtzWork liquid, vapour;
     EvaluateState(Tc / Tb, vc * SatLiquidDensity(Tb), liquid);
     EvaluateState(Tc / Td, vc * SatVaporDensity(Td), vapour);
@@ -542,13 +543,13 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
   }
   auto residual = [&](Extended T, Extended& r) {
     SolveTP(T, Pused, w);
-    if (ErrorNumber > 0) return true;
+    if (HasError()) return true;
     r = target - Property(w, kind);
     return true;
   };
   auto bound = [](Extended&, Extended, int) {};
   const int counter = CommonSecant(TStart, 1.01L * TStart, residual, bound);
-  if (ErrorNumber > 0) return;  // the T-P solve's own message
+  if (HasError()) return;  // the T-P solve's own message
   if (counter >= 50) {
     SetNoConvergence(P_, in.UserValue(P_), kind, in.UserValue(kind));
     return;
@@ -571,7 +572,7 @@ void THelmholtzFluid::SolvePV(Extended P, Extended v, const TSolveInputs& in, TH
   };
   const Extended tau0 = 1 / 0.9L;
   const int counter = CommonSecant(tau0, 1.01L * tau0, residual, bound);
-  if (ErrorNumber > 0) return;  // a cancel ends the solve with its own message
+  if (HasError()) return;  // a cancel ends the solve with its own message
   if (counter >= 50) {
     SetNoConvergence(P_, in.UserValue(P_), V_, in.UserValue(V_));
     return;
@@ -591,15 +592,15 @@ Extended THelmholtzFluid::QualityFromVolume(Extended T, Extended v) {
 
 void THelmholtzFluid::SolvePX(Extended P, Extended x, THelmholtzWork& w) {
   if (P > Pc) {
-    SetError(209);
+    SetError(msg::TemperaturePressureAboveCritical);
     return;
   }
   if (!(x >= 0 && x <= 1)) {
-    SetError(211);
+    SetError(msg::QualityBetween);
     return;
   }
   const Extended T = SatTemperature(P, x);
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   const Extended tau = Tc / T;
   THelmholtzWork liquid, vapour;
   EvaluateState(tau, vc * SatLiquidDensity(T), liquid);
@@ -621,7 +622,7 @@ void THelmholtzFluid::SolveCaloricV(int kind, Extended target, Extended v, const
     if (tau < 0) tau = previous / 2;
   };
   const int counter = CommonSecant(1.4L, 1.05L * 1.4L, residual, bound);
-  if (counter > 50 || ErrorNumber > 0) {
+  if (counter > 50 || HasError()) {
     // s-v names v first
     if (kind == S_)
       SetNoConvergence(V_, in.UserValue(V_), S_, in.UserValue(S_));
@@ -638,7 +639,7 @@ void THelmholtzFluid::SolveCaloricS(int kind, Extended target, Extended s, const
   auto residual = [&](Extended v, Extended& r) {
     if (!(v > 0)) return false;
     SolveCaloricV(kind, target, v, in, w);
-    if (ErrorNumber > 0) return true;
+    if (HasError()) return true;
     r = s - w.s;
     return true;
   };
@@ -646,7 +647,7 @@ void THelmholtzFluid::SolveCaloricS(int kind, Extended target, Extended s, const
     if (v < 0) v = previous / 2;
   };
   const int counter = CommonSecant(vc / 2, 1.05L * vc / 2, residual, bound);
-  if (counter > 50 || ErrorNumber > 0) {
+  if (counter > 50 || HasError()) {
     SetNoConvergence(kind, in.UserValue(kind), S_, in.UserValue(S_));
     return;
   }
@@ -671,7 +672,7 @@ void THelmholtzFluid::SolvePropertyX(int kind, Extended target, Extended x, cons
     lastT = T;
     if (!ends(T)) {
       failed = true;
-      SetError(217);
+      SetError(msg::ThermodynamicFunctionCallNotConverge);
       return true;
     }
     r = target - ((1 - x) * Property(liquid, kind) + x * Property(vapour, kind));
@@ -690,7 +691,7 @@ void THelmholtzFluid::SolvePropertyX(int kind, Extended target, Extended x, cons
   const int counter = CommonSecant(T0, 1.01L * T0, residual, bound);
   // the secant's last evaluation is at its last estimate: the state's temperature
   const Extended T = lastT;
-  if (failed || ErrorNumber > 0 || counter >= 50 || !(T < Tc) || !(T > 0)) {
+  if (failed || HasError() || counter >= 50 || !(T < Tc) || !(T > 0)) {
     SetNoConvergence(kind, in.UserValue(kind), X_, in.UserValue(X_));
     return;
   }

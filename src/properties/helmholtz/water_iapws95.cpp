@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
@@ -479,7 +480,7 @@ Extended TSteam_IAPWS::SatTemperature(Extended P, Extended x) {
   if (!converged) {
     Extended userP = P;
     FromInternalUnits(HelmholtzKindP, userP);
-    SetError(217, "P", ValueWithUnits(HelmholtzKindP, userP), "x", FormatNumber(MessageFormat(), x));
+    SetError(msg::ThermodynamicFunctionCallNotConverge, "P", ValueWithUnits(HelmholtzKindP, userP), "x", FormatNumber(MessageFormat(), x));
     Tr = 1;
   }
   return Tr * Tc;
@@ -492,7 +493,7 @@ Extended TSteam_IAPWS::SpecHeat(const TPropertyInputs& inputs) {
   if (CheckOnly) return result;
   const bool uInput = InputKinds[0] == HelmholtzKindU || InputKinds[1] == HelmholtzKindU;
   SolveState(InputCount, uInput ? HelmholtzKindH : HelmholtzKindU, InputKinds[0], InputKinds[1], inputs[0], inputs[1]);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   const Extended x = HelmholtzState[HelmholtzKindX];
   if (x > 0.001L && x < 0.999L) {
     RefuseTwoPhase("SpecHeat", x, 139);
@@ -529,7 +530,7 @@ Extended TSteam_IAPWS::Cv(const TPropertyInputs& inputs) {
   TFloatFlagsGuard guard;
   SpecHeat(inputs);
   MessageParams[1] = "Cv";
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   return LastCv;
 }
 
@@ -537,13 +538,13 @@ Extended TSteam_IAPWS::SurfaceTension(const TPropertyInputs& inputs) {
   TFloatFlagsGuard guard;
   const Extended result = NotAvailable;
   if (InputCount != 1 || InputKinds[0] != HelmholtzKindT) {
-    SetError(136, "SurfaceTension");
+    SetError(msg::TemperatureOnlyArgumentAside, "SurfaceTension");
     return result;
   }
   Extended T = inputs[0];
   ToInternalUnits(HelmholtzKindT, T);
   if (!(T >= TMin && T <= Tc)) {
-    SetError(137, "273.15 K < T < 647.09 K", FormatNumber(AutomaticFormat(3), T) + " K", "");
+    SetError(msg::TemperatureOutRangeAllowable, "273.15 K < T < 647.09 K", FormatNumber(AutomaticFormat(3), T) + " K", "");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return result;
   }
@@ -561,7 +562,7 @@ void TSteam_IAPWS::Transport(const char* name, const TPropertyInputs& inputs, Ex
   Extended T = 0, rho = 0, P = 0;
   if (!TransportState(name, inputs, T, rho, P)) return;
   if (P > 10000000) {
-    SetError(140, "P <= 10000 MPa");
+    SetError(msg::PressureOutRangeAllowable, "P <= 10000 MPa");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return;
   }
@@ -625,7 +626,7 @@ void TSteam_IAPWS::Transport(const char* name, const TPropertyInputs& inputs, Ex
 Extended TSteam_IAPWS::Viscosity(const TPropertyInputs& inputs) {
   Extended viscosity, conductivity;
   Transport("Viscosity", inputs, viscosity, conductivity);
-  if (ErrorNumber > 0 || viscosity == NotAvailable) return NotAvailable;
+  if (HasError() || viscosity == NotAvailable) return NotAvailable;
   FromInternalUnits(KindViscosity, viscosity);
   return viscosity;
 }
@@ -633,7 +634,7 @@ Extended TSteam_IAPWS::Viscosity(const TPropertyInputs& inputs) {
 Extended TSteam_IAPWS::Conductivity(const TPropertyInputs& inputs) {
   Extended viscosity, conductivity;
   Transport("Conductivity", inputs, viscosity, conductivity);
-  if (ErrorNumber > 0 || conductivity == NotAvailable) return NotAvailable;
+  if (HasError() || conductivity == NotAvailable) return NotAvailable;
   FromInternalUnits(KindConductivity, conductivity);
   return conductivity;
 }
