@@ -68,7 +68,7 @@ void BM_R12_PH_Solve(benchmark::State& state) {
     MHCacheSet = -99;
     ErrorNumber = 0;
     benchmark::DoNotOptimize(r12.Temperature({s.P, s.h, 0}));
-    if (ErrorNumber > 0) ++failures;
+    if (HasError()) ++failures;
   }
   state.counters["failures"] = static_cast<double>(failures);
 }

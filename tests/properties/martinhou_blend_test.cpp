@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/substance_table.h"
 #include "martinhou_test_support.h"
@@ -64,7 +65,7 @@ TEST_F(MartinHouBlendTest, BlendTransportDependsOnTemperatureAndDensity) {
     ErrorNumber = 0;
     const Operation op = std::string(name) == "Viscosity" ? &TPropertyObject::Viscosity : &TPropertyObject::Conductivity;
     EXPECT_EQ(Call(r410a, op, T, 280, X, 0.5L), -999);
-    EXPECT_EQ(ErrorNumber, 214);
+    EXPECT_EQ(ErrorNumber, msg::NotDeterminedTwoPhase);
     EXPECT_EQ(MessageParams[1], name);
   }
 }
@@ -105,7 +106,7 @@ TEST_F(MartinHouBlendTest, BlendFileUsesThePureTransportAndRefusesStatesBetweenI
     // just inside the bubble line
     ErrorNumber = 0;
     EXPECT_EQ(Call(blend, &TPropertyObject::Viscosity, T, 280, X, 0.0005L), -999);
-    EXPECT_EQ(ErrorNumber, 207);
+    EXPECT_EQ(ErrorNumber, msg::SpecifiedStateTwoPhase);
     // a vapour takes R12's gas correlation with the dense-gas correction
     ErrorNumber = 0;
     EXPECT_GT(Call(blend, &TPropertyObject::Viscosity, T, 300, P, 100), 0);

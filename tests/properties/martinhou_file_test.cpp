@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/substance_table.h"
 #include "martinhou_test_support.h"
@@ -112,7 +113,7 @@ TEST_F(MartinHouFileTest, CommentLinesDoNotCountAndTruncationNamesTheLine) {
     Write("CUT.MHE", text);
     ErrorNumber = 0;
     TMHEFileFluid fluid(FileRow);
-    EXPECT_EQ(ErrorNumber, 336) << c.what;
+    EXPECT_EQ(ErrorNumber, msg::ErrorReadingLine) << c.what;
     EXPECT_EQ(MessageParams[1], "MYR12|Dichlorodifluoromethane") << c.what;
     EXPECT_EQ(MessageParams[2], std::to_string(c.line)) << c.what;
     EXPECT_EQ(fluid.Coefficients, nullptr) << c.what;
@@ -144,7 +145,7 @@ TEST_F(MartinHouFileTest, BadFieldsGive336NamingTheLine) {
     Write("BAD.MHE", text);
     ErrorNumber = 0;
     TMHEFileFluid fluid(FileRow);
-    EXPECT_EQ(ErrorNumber, 336) << c.what;
+    EXPECT_EQ(ErrorNumber, msg::ErrorReadingLine) << c.what;
     EXPECT_EQ(MessageParams[2], std::to_string(c.index + 1)) << c.what;
     EXPECT_EQ(fluid.Coefficients, nullptr) << c.what;
   }
@@ -154,7 +155,7 @@ TEST_F(MartinHouFileTest, MissingFileGives355WithTheName) {
   const std::string path = (dir_ / "NOFILE.MHE").string();
   SubstanceTable[FileRow].FilePath = path;
   TMHEFileFluid fluid(FileRow);
-  EXPECT_EQ(ErrorNumber, 355);
+  EXPECT_EQ(ErrorNumber, msg::IOErrorEncounteredWhile);
   EXPECT_EQ(MessageParams[2], path);
   EXPECT_NE(MessageText.find(path), std::string::npos);
   // the object then reports an error for every property instead of a value
@@ -197,7 +198,7 @@ TEST_F(MartinHouFileTest, BlendFormat) {
   Write("BLEND.MHE", text);
   ErrorNumber = 0;
   TMHEFileFluid bad(FileRow);
-  EXPECT_EQ(ErrorNumber, 336);
+  EXPECT_EQ(ErrorNumber, msg::ErrorReadingLine);
   EXPECT_EQ(MessageParams[2], std::to_string(3 + 7 + 6 + 31 + 1));
 }
 

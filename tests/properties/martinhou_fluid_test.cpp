@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "martinhou_test_support.h"
 #include "properties/martinhou/mh_solver.h"
@@ -74,8 +75,8 @@ TEST_F(MartinHouFluidTest, DerivedPropertiesOfSinglePhaseStatesAndTwoPhaseRefusa
     ErrorNumber = 0;
     const Extended value = Call(r12, c.op, T, 520, X, 0.5L);
     EXPECT_EQ(value, -999) << c.name;
-    EXPECT_EQ(ErrorNumber, 214) << c.name;
-    EXPECT_EQ(MessageTextOf(214), std::string(c.name) + " can not be determined for a two-phase state with a quality of 0.5.")
+    EXPECT_EQ(ErrorNumber, msg::NotDeterminedTwoPhase) << c.name;
+    EXPECT_EQ(MessageTextOf(msg::NotDeterminedTwoPhase), std::string(c.name) + " can not be determined for a two-phase state with a quality of 0.5.")
         << c.name;
   }
 }
@@ -97,20 +98,20 @@ TEST_F(MartinHouFluidTest, TransportOfR12) {
   // the liquid range and the sets without data
   ErrorNumber = 0;
   Call(r12, &TPropertyObject::Viscosity, T, 360, P, 4000);
-  EXPECT_EQ(ErrorNumber, 137);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
   EXPECT_EQ(MessageParams[1], "170 < T [K] < 340");
   TR500 r500;
   ErrorNumber = 0;
   EXPECT_EQ(Call(r500, &TPropertyObject::Conductivity, T, 300, P, 10), -999);
-  EXPECT_EQ(ErrorNumber, 215);
-  EXPECT_EQ(MessageTextOf(215), "Conductivity data are not available for this substance.");
+  EXPECT_EQ(ErrorNumber, msg::DataNotAvailableSubstance);
+  EXPECT_EQ(MessageTextOf(msg::DataNotAvailableSubstance), "Conductivity data are not available for this substance.");
   // Prandtl needs two inputs
   ErrorNumber = 0;
   r12.InputCount = 1;
   r12.InputKinds = {T, 0, 0};
   EXPECT_EQ(r12.Prandtl({300, 0, 0}), -999);
-  EXPECT_EQ(ErrorNumber, 117);
-  EXPECT_EQ(MessageTextOf(117), "The Prandtl function requires T and P as arguments.");
+  EXPECT_EQ(ErrorNumber, msg::FunctionRequiresPArguments);
+  EXPECT_EQ(MessageTextOf(msg::FunctionRequiresPArguments), "The Prandtl function requires T and P as arguments.");
   ErrorNumber = 0;
   const Extended pr = Call(r12, &TPropertyObject::Prandtl, T, 300, P, 10);
   EXPECT_EQ(ErrorNumber, 0);
@@ -126,18 +127,18 @@ TEST_F(MartinHouFluidTest, SurfaceTension) {
   EXPECT_NEAR(r12.SurfaceTension({300, 0, 0}), 0.0083046L, 0.0000005L);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(r12.SurfaceTension({100, 0, 0}), -999);
-  EXPECT_EQ(ErrorNumber, 137);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
   EXPECT_EQ(MessageParams[1], "173.1 K < T < 383.1 K");
   ErrorNumber = 0;
   Call(r12, &TPropertyObject::SurfaceTension, T, 300, P, 100);
-  EXPECT_EQ(ErrorNumber, 136);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOnlyArgumentAside);
   TR11 r11;
   ErrorNumber = 0;
   r11.InputCount = 1;
   r11.InputKinds = {T, 0, 0};
   r11.SurfaceTension({300, 0, 0});
-  EXPECT_EQ(ErrorNumber, 215);
-  EXPECT_EQ(MessageTextOf(215), "Surface tension data are not available for this substance.");
+  EXPECT_EQ(ErrorNumber, msg::DataNotAvailableSubstance);
+  EXPECT_EQ(MessageTextOf(msg::DataNotAvailableSubstance), "Surface tension data are not available for this substance.");
 }
 
 TEST_F(MartinHouFluidTest, AcentricFactorAndFugacity) {

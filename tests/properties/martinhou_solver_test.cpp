@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/warnings.h"
 #include "martinhou_test_support.h"
@@ -69,11 +70,11 @@ TEST_F(MartinHouSolverTest, EveryPairReturnsTheStateOfTAndP) {
         const TStateValues got = Solve(k1, ref.v[k1], k2, ref.v[k2]);
         const std::string where = std::string(c.what) + " pair " + std::to_string(k1) + "," + std::to_string(k2);
         if (k1 == H && k2 == U) {
-          EXPECT_EQ(ErrorNumber, 205) << where;
+          EXPECT_EQ(ErrorNumber, msg::PropertyCorrelationsUnavailableSpecified) << where;
           continue;
         }
         if (k1 == T && k2 == P && ref.v[X] >= 0 && ref.v[X] <= 1) {
-          EXPECT_EQ(ErrorNumber, 204) << where;
+          EXPECT_EQ(ErrorNumber, msg::AppearsPSaturationPressure) << where;
           continue;
         }
         ASSERT_LE(ErrorNumber, 0) << where << " " << MessageTextOf(ErrorNumber);
@@ -131,8 +132,8 @@ TEST_F(MartinHouSolverTest, MessagesOfThePairs) {
   // 217 names both inputs with their units
   ErrorNumber = 0;
   Call(*r12, &TPropertyObject::Volume, H, -1000, S, 5);
-  EXPECT_EQ(ErrorNumber, 217);
-  EXPECT_EQ(MessageTextOf(217),
+  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge);
+  EXPECT_EQ(MessageTextOf(msg::ThermodynamicFunctionCallNotConverge),
             "Thermodynamic function call did not converge with inputs h=-1000 " + UnitsText(H) + " and s=5 " +
                 UnitsText(S) + ".");
   // wrong argument lists
@@ -140,13 +141,13 @@ TEST_F(MartinHouSolverTest, MessagesOfThePairs) {
   r12->InputCount = 1;
   r12->InputKinds = {T, 0, 0};
   r12->Volume({500, 0, 0});
-  EXPECT_EQ(ErrorNumber, 201);
+  EXPECT_EQ(ErrorNumber, msg::TwoIndependentVariablesSupplied);
   ErrorNumber = 0;
   Call(*r12, &TPropertyObject::Temperature, T, 500, P, 20);
-  EXPECT_EQ(ErrorNumber, 203);
+  EXPECT_EQ(ErrorNumber, msg::OneIndependentVariablesSame);
   ErrorNumber = 0;
   Call(*r12, &TPropertyObject::Volume, T, 500, T, 520);
-  EXPECT_EQ(ErrorNumber, 202);
+  EXPECT_EQ(ErrorNumber, msg::IndependentVariablesIdenticalThermodynamic);
 }
 
 TEST_F(MartinHouSolverTest, CompressedLiquidIsTheSaturatedLiquidWithWarning147) {
@@ -227,7 +228,7 @@ TEST_F(MartinHouSolverTest, CancelledSolvesEndAndHardInputsStayBounded) {
     ErrorNumber = 0;
     MHCacheSet = -99;
     const Extended T0 = Call(*r12, &TPropertyObject::Temperature, H, 1E5L, S, s);
-    EXPECT_TRUE(ErrorNumber > 0 || (T0 > 0 && std::isfinite(T0) && MHStateCache[2] > 0)) << s;
+    EXPECT_TRUE(HasError() || (T0 > 0 && std::isfinite(T0) && MHStateCache[2] > 0)) << s;
   }
 }
 

@@ -158,7 +158,7 @@ TEST_F(SubstanceObjectsTest, UserRowsMakeTheUserFileClasses) {
   ErrorNumber = 0;
   EXPECT_STREQ(Create(79)->ClassName(), "TMHEFileFluid");
   // The fluid object reads its file when it is made; this one holds only its name line.
-  EXPECT_EQ(ErrorNumber, 336);
+  EXPECT_EQ(ErrorNumber, msg::ErrorReadingLine);
   ErrorNumber = 0;
   // The last row of the block is accepted; a row outside it is refused.
   EXPECT_EQ(ErrorNumber, 0);

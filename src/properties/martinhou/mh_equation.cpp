@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/numeric.h"
 
 namespace qor {
@@ -113,7 +114,7 @@ Extended MHdPdT(Extended T, Extended v) {
 
 Extended MHSatPressure(Extended T) {
   if (!(T > 0)) {
-    ErrorNumber = 210;
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
     return -999;
   }
   if (MHSetNumber <= 8) {
@@ -128,7 +129,7 @@ Extended MHSatPressure(Extended T) {
 
 Extended MHDewPressure(Extended T) {
   if (!(T > 0)) {
-    ErrorNumber = 210;
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
     return -999;
   }
   const Extended lnP = W(48) / T + W(49) + W(50) * T + W(51) * RealPower(1 - T / Tc(), 1.5L) + W(52) * T * T;
@@ -163,13 +164,13 @@ Extended MHSatTemperature(Extended P) {
     F2 = F(T2);
     if (T2 < 0 || SignAsInteger(F2) != SignAsInteger(F1)) break;
     if (clamped && clampedBefore) {
-      ErrorNumber = 210;
+      ErrorNumber = msg::ThermodynamicFunctionCallNot;
       return tc;
     }
     clampedBefore = clamped;
   }
   if (T2 < 0 || SignAsInteger(F2) == SignAsInteger(F1)) {
-    ErrorNumber = 210;
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
     return T2 < 0 ? T1 : tc;
   }
   Extended T3 = T1;
@@ -188,7 +189,7 @@ Extended MHSatTemperature(Extended P) {
     }
     if (std::fabs(F3) < 0.1L || steps > 50) break;
   }
-  if (steps > 50) ErrorNumber = 210;
+  if (steps > 50) ErrorNumber = msg::ThermodynamicFunctionCallNot;
   return T3;
 }
 
@@ -265,7 +266,7 @@ void KeepLargestRoot(Extended T, Extended P, Extended& v, bool estimated) {
     }
   }
   v = (left + right) / 2;
-  if (estimated && ErrorNumber == 210) ErrorNumber = 0;
+  if (estimated && ErrorNumber == msg::ThermodynamicFunctionCallNot) ErrorNumber = 0;
 }
 
 }  // namespace
@@ -278,7 +279,7 @@ void MHVaporVolume(Extended T, Extended P, Extended& v) {
     return;
   }
   int count = VaporVolumeNewton(T, P, 1, v);
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   if (count <= 50) {
     KeepLargestRoot(T, P, v, false);
     return;
@@ -290,13 +291,13 @@ void MHVaporVolume(Extended T, Extended P, Extended& v) {
   }
   const Extended p = P <= 0 ? 1 : P;
   v = W(mhslot::Vc) * (W(mhslot::Pc) / p) * (T / tc);
-  if (std::fabs(T / tc - 1) > 0.05L) ErrorNumber = 210;
+  if (std::fabs(T / tc - 1) > 0.05L) ErrorNumber = msg::ThermodynamicFunctionCallNot;
   KeepLargestRoot(T, p, v, true);
 }
 
 void MHEnthalpy(Extended T, Extended v, Extended P, Extended& h) {
   if (!(T > 0)) {
-    ErrorNumber = 210;
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
     h = -999;
     return;
   }
@@ -315,7 +316,7 @@ void MHEnthalpy(Extended T, Extended v, Extended P, Extended& h) {
 
 void MHEntropy(Extended T, Extended v, Extended& s) {
   if (!(T > 0)) {
-    ErrorNumber = 210;
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
     s = -999;
     return;
   }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "properties/martinhou/mh_fluid.h"
 #include "properties/property_file_reader.h"
@@ -127,7 +128,7 @@ class TMHEReader {
     return true;
   }
   bool Fail(int line) {
-    SetError(336, nameLine_, std::to_string(line));
+    SetError(msg::ErrorReadingLine, nameLine_, std::to_string(line));
     return false;
   }
   int LineNumber() const { return lineNumber_; }
@@ -145,7 +146,7 @@ void ReadMHEFile(const std::string& fileName, std::int32_t row, Extended& molarM
   molarMass = 0;
   blend = false;
   if (row < 1 || row >= static_cast<std::int32_t>(MHCoefficientTable.size())) {
-    SetError(353);
+    SetError(msg::ErrorOccurredWhileAllocating);
     return;
   }
   TMHCoefficients*& entry = MHCoefficientTable[static_cast<std::size_t>(row)];
@@ -157,18 +158,18 @@ void ReadMHEFile(const std::string& fileName, std::int32_t row, Extended& molarM
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
   if (!file) {
     const int code = errno != 0 ? errno : 2;
-    SetError(355, std::to_string(code), fileName);
-    GetMessageText(0, 355, MessageText);
+    SetError(msg::IOErrorEncounteredWhile, std::to_string(code), fileName);
+    GetMessageText(0, msg::IOErrorEncounteredWhile, MessageText);
     return;
   }
   auto set = std::unique_ptr<TMHCoefficients>(new (std::nothrow) TMHCoefficients);
   if (!set) {
-    ErrorNumber = 75;
+    ErrorNumber = msg::NotEnoughMemoryComplete;
     return;
   }
   TMHEReader reader(file.get(), *set);
   if (!reader.ReadHeader()) {
-    reader.Fail(1);
+    reader.Fail(msg::UnmatchedParentheses);
     return;
   }
   Extended mw = 0, marker = 0;

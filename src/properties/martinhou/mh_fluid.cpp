@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
@@ -151,11 +152,11 @@ TMHEFileFluid::TMHEFileFluid(std::int32_t row) {
   Extended mw = 0;
   bool blend = false;
   if (row < 1 || row >= SubstanceTableRows) {
-    SetError(353);
+    SetError(msg::ErrorOccurredWhileAllocating);
     return;
   }
   ReadMHEFile(SubstanceTable[static_cast<std::size_t>(row)].FilePath, row, mw, blend);
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   Mw = mw;
   Zeotropic = blend;
   Coefficients = MHCoefficientTable[static_cast<std::size_t>(row)];
@@ -166,9 +167,9 @@ TMHEFileFluid::TMHEFileFluid(std::int32_t row) {
 void TMartinHouFluid::ReportMissingSet() {
   if (SetNumber >= 1 && SetNumber <= 25) {
     MHCoefficientSet(SetNumber);  // repeats the reason the set was not built
-    if (ErrorNumber <= 0) ErrorNumber = 210;
+    if (NoError()) ErrorNumber = msg::ThermodynamicFunctionCallNot;
   } else {
-    ErrorNumber = 100;
+    ErrorNumber = msg::TextInMessageText;
     MessageText = "The coefficients of this Martin-Hou fluid could not be read from its file.";
   }
 }
@@ -200,7 +201,7 @@ void TMartinHouFluid::SolveCall(const TPropertyInputs& inputs, int kind, bool ch
 
 Extended TMartinHouFluid::StateProperty(int kind, const TPropertyInputs& inputs) {
   SolveCall(inputs, kind, CheckOnly != 0);
-  if (ErrorNumber > 0 || CheckOnly != 0) return -999;
+  if (HasError() || CheckOnly != 0) return -999;
   return Cache(kind);
 }
 
@@ -236,14 +237,14 @@ Extended TMartinHouFluid::Quality(const TPropertyInputs& in) { return StatePrope
 bool TMartinHouFluid::RefuseTwoPhase(const char* property, int helpContext) {
   const Extended x = Cache(X_);
   if (!IsTwoPhase(x)) return false;
-  SetError(214, property, Formatted(x, 4));
+  SetError(msg::NotDeterminedTwoPhase, property, Formatted(x, 4));
   MessageHelpContext = helpContext;
   return true;
 }
 
 Extended TMartinHouFluid::SpecHeat(const TPropertyInputs& inputs) {
   SolveCall(inputs, StateKind(), false);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   if (RefuseTwoPhase("SpecHeat", 139)) return -999;
   TCallGuard guard(*this);
   const Extended x = Cache(X_);
@@ -258,16 +259,16 @@ Extended TMartinHouFluid::SpecHeat(const TPropertyInputs& inputs) {
   const Extended x1 = Cache(X_);
   const Extended h2 = Enthalpy({T0 - 0.001L, P0, 0});
   const Extended x2 = Cache(X_);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   if (x1 == x2) return (h1 - h2) / 0.001L;
   const Extended h3 = Enthalpy({T0 + 0.001L, P0, 0});
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   return (h3 - h1) / 0.001L;
 }
 
 Extended TMartinHouFluid::CvAtState(const TPropertyInputs&) {
   TCallGuard guard(*this);
-  if (CheckOnly != 0 || ErrorNumber > 0) return -999;
+  if (CheckOnly != 0 || HasError()) return -999;
   auto quality = [](Extended x) { return x < 1.0E-6L ? Extended(-100) : x; };
   const Extended T0 = Cache(T_);
   const Extended u0 = Cache(U_);
@@ -285,11 +286,11 @@ Extended TMartinHouFluid::CvAtState(const TPropertyInputs&) {
   }
   const Extended u1 = IntEnergy(in);
   const Extended x1 = quality(Cache(X_));
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   if (x1 != x0) {
     in[0] = T0 + dT;
     const Extended u2 = IntEnergy(in);
-    if (ErrorNumber > 0) return -999;
+    if (HasError()) return -999;
     return (u2 - u0) / dT;
   }
   return (u0 - u1) / dT;
@@ -297,17 +298,17 @@ Extended TMartinHouFluid::CvAtState(const TPropertyInputs&) {
 
 Extended TMartinHouFluid::Cv(const TPropertyInputs& inputs) {
   SpecHeat(inputs);
-  if (ErrorNumber == 214) MessageParams[1] = "Cv";
-  if (ErrorNumber > 0) return -999;
+  if (ErrorNumber == msg::NotDeterminedTwoPhase) MessageParams[1] = "Cv";
+  if (HasError()) return -999;
   return CvAtState(inputs);
 }
 
 Extended TMartinHouFluid::SoundSpeed(const TPropertyInputs& inputs) {
   const Extended cp = SpecHeat(inputs);
-  if (ErrorNumber == 214) MessageParams[1] = "SoundSpeed";
-  if (ErrorNumber > 0) return -999;
+  if (ErrorNumber == msg::NotDeterminedTwoPhase) MessageParams[1] = "SoundSpeed";
+  if (HasError()) return -999;
   const Extended cv = CvAtState(inputs);
-  if (ErrorNumber > 0 || CheckOnly != 0) return -999;
+  if (HasError() || CheckOnly != 0) return -999;
   Extended T = Cache(T_), P = Cache(P_), v = Cache(V_);
   ToEnglishUnits(T_, T, Mw);
   ToEnglishUnits(P_, P, Mw);
@@ -321,7 +322,7 @@ Extended TMartinHouFluid::SoundSpeed(const TPropertyInputs& inputs) {
 
 Extended TMartinHouFluid::VolExpCoef(const TPropertyInputs& inputs) {
   SolveCall(inputs, StateKind(), false);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   TCallGuard guard(*this);
   if (RefuseTwoPhase("VolExpCoef", 347)) return -999;
   const Extended x = Cache(X_);
@@ -336,10 +337,10 @@ Extended TMartinHouFluid::VolExpCoef(const TPropertyInputs& inputs) {
   const Extended x1 = Cache(X_);
   const Extended rho2 = 1 / Volume({T0 - 0.001L, P0, 0});
   const Extended x2 = Cache(X_);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   if (x1 == x2) return -(rho1 - rho2) / (0.001L * rho1);
   const Extended rho3 = 1 / Volume({T0 + 0.001L, P0, 0});
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   return (rho1 - rho3) / (0.001L * rho1);
 }
 
@@ -347,15 +348,15 @@ Extended TMartinHouFluid::Prandtl(const TPropertyInputs& inputs) {
   MessageParams[1] = "Prandtl";
   if (CheckOnly != 0) return -999;
   if (InputCount != 2) {
-    SetError(117, "Prandtl");
+    SetError(msg::FunctionRequiresPArguments, "Prandtl");
     return -999;
   }
   const Extended mu = Viscosity(inputs);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   Extended cp = SpecHeat(inputs);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   Extended k = Conductivity(inputs);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   if (UnitSettings.UnitSystem == 0 && UnitSettings.EnergyUnit == 1) k /= 1000;
   if (UnitSettings.MolarUnits != 0) cp /= Mw;
   return mu * cp / k;
@@ -371,7 +372,7 @@ Extended TMartinHouFluid::AcentricFactor() {
 Extended TMartinHouFluid::Fugacity(const TPropertyInputs& inputs) {
   SolveCall(inputs, StateKind(), false);
   if (CheckOnly != 0) return 1;
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   TCallGuard guard(*this);
   guard.KeepCache();
   const Extended T = Cache(T_), h = Cache(H_), s = Cache(5);
@@ -380,7 +381,7 @@ Extended TMartinHouFluid::Fugacity(const TPropertyInputs& inputs) {
   InputKinds = {T_, P_, 0};
   InputCount = 2;
   SolveCall({T, Pref, 0}, U_, false);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   const Extended h0 = Cache(H_), s0 = Cache(5);
   Extended R = 1.9858L / Mw;
   FromEnglishUnits(5, R, Mw);
@@ -395,7 +396,7 @@ namespace {
 
 // Temperature range message 137 of a correlation (K).
 void RangeError(Extended low, Extended high, Extended T, int helpContext) {
-  SetError(137, Formatted(low, 3) + " < T [K] < " + Formatted(high, 3), Formatted(T, 3) + " K", "");
+  SetError(msg::TemperatureOutRangeAllowable, Formatted(low, 3) + " < T [K] < " + Formatted(high, 3), Formatted(T, 3) + " K", "");
   MessageHelpContext = helpContext;
 }
 
@@ -404,7 +405,7 @@ Extended GasCorrelation(const TMHCoefficients& c, int first, Extended T, Extende
   const int form = static_cast<int>(c[first]);
   const Extended low = c[first + 1], high = c[first + 2];
   if (low < 0) {
-    SetError(215, name);
+    SetError(msg::DataNotAvailableSubstance, name);
     MessageHelpContext = help;
     return -999;
   }
@@ -418,7 +419,7 @@ Extended GasCorrelation(const TMHCoefficients& c, int first, Extended T, Extende
       return S * (A + B * t + C * t * t + D * t * t * t);
     }
     default:
-      ErrorNumber = 100;
+      ErrorNumber = msg::TextInMessageText;
       MessageText = std::string(name) + " correlation of this fluid has an unknown form code.";
       return -999;
   }
@@ -431,7 +432,7 @@ Extended LiquidCorrelation(const TMHCoefficients& c, int first, Extended T, Exte
     if (low >= 0) {
       RangeError(low, high, T, help);
     } else {
-      SetError(215, name);
+      SetError(msg::DataNotAvailableSubstance, name);
       MessageHelpContext = help;
       return -999;
     }
@@ -448,7 +449,7 @@ Extended TMartinHouFluid::PureTransport(const TPropertyInputs& inputs, bool cond
   if (!Select()) return -999;
   if (CheckOnly != 0) return -999;
   SolveCall(inputs, StateKind(), false);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   if (RefuseTwoPhase(name, conductivity ? HelpContext : 144)) return -999;
   const Extended x = Cache(X_);
   Extended T = Cache(T_), P = Cache(P_), v = Cache(V_);
@@ -457,14 +458,14 @@ Extended TMartinHouFluid::PureTransport(const TPropertyInputs& inputs, bool cond
   ToEnglishUnits(T_, T, Mw);
   ToEnglishUnits(P_, P, Mw);
   ToEnglishUnits(V_, v, Mw);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   const int outputKind = conductivity ? 10 : 9;
   MHSolveState(SubstanceRow, false, Zeotropic, Mw, PMax, 2, outputKind, T_, P_, T, P);
   const TMHCoefficients& c = *Coefficients;
   const Extended tc = c[mhslot::Tc], pc = c[mhslot::Pc], vc = c[mhslot::Vc];
   const Extended Psat = T < tc ? MHSatPressure(T) : -1;
   if (Zeotropic && P < Psat && MHDewPressure(T) < P) {
-    ErrorNumber = 207;
+    ErrorNumber = msg::SpecifiedStateTwoPhase;
     MessageHelpContext = HelpContext;
     return -999;
   }
@@ -475,7 +476,7 @@ Extended TMartinHouFluid::PureTransport(const TPropertyInputs& inputs, bool cond
     value = LiquidCorrelation(c, first, TK, conductivity ? 1 : 1.0E-6L, SetNumber == 25, name, HelpContext);
   } else {
     const Extended dilute = GasCorrelation(c, first, TK, conductivity ? 1 : 1.0E-12L, name, HelpContext);
-    if (dilute == -999 && ErrorNumber > 0) return -999;
+    if (dilute == -999 && HasError()) return -999;
     const Extended rhoR = vc / v;
     const Extended pAtm = pc / 14.697L;
     if (!conductivity) {
@@ -494,7 +495,7 @@ Extended TMartinHouFluid::PureTransport(const TPropertyInputs& inputs, bool cond
         }
         Dxi = std::pow(10.0L, 4 - std::pow(10.0L, a));
       } else if (rhoR > 2.6L) {
-        SetError(140, "reduced density < 2.6");
+        SetError(msg::PressureOutRangeAllowable, "reduced density < 2.6");
         MessageHelpContext = HelpContext;
         return -999;
       }
@@ -509,7 +510,7 @@ Extended TMartinHouFluid::PureTransport(const TPropertyInputs& inputs, bool cond
       } else if (rhoR <= 2.8L) {
         value = dilute + 1.2451584E-5L * (std::exp(1.155L * rhoR) + 2.016L) / E;
       } else {
-        ErrorNumber = 141;
+        ErrorNumber = msg::PressureOutRangeConductivity;
         MessageHelpContext = HelpContext;
         return -999;
       }
@@ -526,7 +527,7 @@ Extended TMartinHouBlend::BlendTransport(const TPropertyInputs& inputs, bool con
   if (!Select()) return -999;
   if (CheckOnly != 0) return -999;
   SolveCall(inputs, StateKind(), false);
-  if (ErrorNumber > 0) return -999;
+  if (HasError()) return -999;
   if (RefuseTwoPhase(conductivity ? "Conductivity" : "Viscosity", 144)) return -999;
   Extended T = Cache(T_);
   ToInternalUnits(T_, T);
@@ -554,12 +555,12 @@ Extended TMartinHouBlend::Conductivity(const TPropertyInputs& inputs) { return B
 
 Extended TMartinHouFluid::SurfaceTension(const TPropertyInputs& inputs) {
   if (SigmaTLow < 0) {
-    SetError(215, "Surface tension");
+    SetError(msg::DataNotAvailableSubstance, "Surface tension");
     MessageHelpContext = HelpContext;
     return -999;
   }
   if (InputCount != 1 || InputKinds[0] != T_) {
-    SetError(136, "SurfaceTension");
+    SetError(msg::TemperatureOnlyArgumentAside, "SurfaceTension");
     MessageHelpContext = HelpContext;
     return -999;
   }
@@ -567,7 +568,7 @@ Extended TMartinHouFluid::SurfaceTension(const TPropertyInputs& inputs) {
   Extended T = inputs[0];
   ToInternalUnits(T_, T);
   if (T < SigmaTLow || T > SigmaTHigh) {
-    SetError(137, Formatted(SigmaTLow, 3) + " K < T < " + Formatted(SigmaTHigh, 3) + " K", Formatted(T, 3) + " K", "");
+    SetError(msg::TemperatureOutRangeAllowable, Formatted(SigmaTLow, 3) + " K < T < " + Formatted(SigmaTHigh, 3) + " K", Formatted(T, 3) + " K", "");
     MessageHelpContext = HelpContext;
     return -999;
   }

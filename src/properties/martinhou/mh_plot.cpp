@@ -76,7 +76,7 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
     ErrorNumber = 0;
     MessageHelpContext = 0;
     PlotState(k1, a, k2, b, out);
-    return ErrorNumber <= 0;
+    return NoError();
   };
   auto select = [this]() { Select(); };
   auto allocate = [&](std::size_t n) {
@@ -115,7 +115,7 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
     ErrorNumber = 0;
     MessageHelpContext = 0;
     PlotState(k1, a, k2, b, k1 == xKind || k2 == xKind ? yKind : xKind);
-    const bool ok = acceptWarning ? ErrorNumber <= 0 : ErrorNumber == 0;
+    const bool ok = acceptWarning ? NoError() : ErrorNumber == 0;
     if (ok && kept < xPoints.size()) {
       xPoints[kept] = Cache(xKind);
       yPoints[kept] = Cache(yKind);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "properties/martinhou/mh_equation.h"
 #include "properties/martinhou/mh_sets_data.h"
 
@@ -91,12 +92,12 @@ TMHCoefficients* MHCoefficientSet(std::int32_t setNumber) {
   if (entry != nullptr) return entry;
   auto* set = new (std::nothrow) TMHCoefficients;
   if (set == nullptr) {
-    ErrorNumber = 75;
+    ErrorNumber = msg::NotEnoughMemoryComplete;
     return nullptr;
   }
   if (setNumber > 25 || !FillBuiltInSet(setNumber, *set)) {
     delete set;
-    ErrorNumber = 100;
+    ErrorNumber = msg::TextInMessageText;
     MessageText = "The Martin-Hou coefficients of " + MHFluidName(setNumber) + " (set " + std::to_string(setNumber) +
                   ") are not built yet.";
     return nullptr;

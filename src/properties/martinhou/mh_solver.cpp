@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
@@ -39,10 +40,10 @@ inline Extended Pc() { return Wc(mhslot::Pc); }
 inline Extended Vc() { return Wc(mhslot::Vc); }
 inline bool GlideSet() { return Wc(mhslot::Glide) > 0.001L; }
 inline Extended Vf(Extended T) { return 1 / MHSatLiquidDensity(T); }
-inline bool Failed() { return ErrorNumber > 0; }
+inline bool Failed() { return HasError(); }
 
 void Set209() {
-  ErrorNumber = 209;
+  ErrorNumber = msg::TemperaturePressureAboveCritical;
   if (Row > 0 && Row < SubstanceTableRows) MessageHelpContext = SubstanceTable[Row].HelpContext;
 }
 
@@ -144,7 +145,7 @@ Extended ResTwoPhaseIntEnergy(Extended x, Extended u, Extended T) {
 }
 Extended ResEnthalpyTV(Extended T, Extended h, Extended v) {
   if (!(T > 0)) {
-    ErrorNumber = 210;
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
     return -999;
   }
   return MHEnthalpyOf(T, v, MHPressure(T, v)) - h;
@@ -197,7 +198,7 @@ Extended DownwardScan(MHResidual residual, Extended a, Extended b, Extended step
 
 bool QualityOutOfRange(Extended x) {
   if (x < 0 || x > 1) {
-    ErrorNumber = 211;
+    ErrorNumber = msg::QualityBetween;
     return true;
   }
   return false;
@@ -220,7 +221,7 @@ void StateTP(Extended T, Extended P) {
   const Extended Pb = T < Tc() ? MHSatPressure(T) : -999;
   if (Failed()) return;
   if (T < Tc() && std::fabs(P - Pb) < 1.0E-7L) {
-    ErrorNumber = 204;
+    ErrorNumber = msg::AppearsPSaturationPressure;
     return;
   }
   if (P > Pb && T <= Tc()) {
@@ -317,7 +318,7 @@ void StatePVNewton(Extended P, Extended v) {
     T = Tnew;
     if (std::fabs(change) < tol) break;
     if (count > 50) {
-      ErrorNumber = 210;
+      ErrorNumber = msg::ThermodynamicFunctionCallNot;
       break;
     }
     if (AbortRequested || Failed()) break;
@@ -527,7 +528,7 @@ void StateSV(Extended s, Extended v) {
       G1 = g;
     }
   }
-  ErrorNumber = ErrorNumber > 0 ? ErrorNumber : 0;
+  ErrorNumber = HasError() ? ErrorNumber : 0;
   G1 = G(T1);
   Extended T2 = 1.05L * T1;
   Extended G2 = G(T2);
@@ -620,7 +621,7 @@ void StatePS(Extended P, Extended s) {
   MHState.P = P;
   MHState.s = s;
   if (P < 0) {
-    ErrorNumber = 357;
+    ErrorNumber = msg::PressureHelpSetLower;
     return;
   }
   if (P > Pc()) {
@@ -692,7 +693,7 @@ void StatePH(Extended P, Extended h) {
   MHState.P = P;
   MHState.h = h;
   if (P < 0) {
-    ErrorNumber = 357;
+    ErrorNumber = msg::PressureHelpSetLower;
     return;
   }
   Extended Tsat = 0, Td = 0;
@@ -725,7 +726,7 @@ void StatePHBlend(Extended P, Extended h) {
   MHState.P = P;
   MHState.h = h;
   if (P < 0) {
-    ErrorNumber = 357;
+    ErrorNumber = msg::PressureHelpSetLower;
     return;
   }
   Extended Tb = 0, Td = 0;
@@ -874,7 +875,7 @@ void Newton2D(Extended& T, Extended& P, Residuals residuals, Extended relT, Exte
     CheckAbort();
     if (AbortRequested || Failed()) return;
     if (iteration > 50) {
-      ErrorNumber = 210;
+      ErrorNumber = msg::ThermodynamicFunctionCallNot;
       return;
     }
     const Extended T0 = T, P0 = P;
@@ -887,7 +888,7 @@ void Newton2D(Extended& T, Extended& P, Residuals residuals, Extended relT, Exte
     const Extended a21 = (FbT - Fb) / dT, a22 = (FbP - Fb) / dP;
     const Extended det = a11 * a22 - a12 * a21;
     if (det == 0) {
-      ErrorNumber = 210;
+      ErrorNumber = msg::ThermodynamicFunctionCallNot;
       return;
     }
     Extended stepT = -(Fa * a22 - Fb * a12) / det;
@@ -919,7 +920,7 @@ bool FallbackUGiven = false;
 
 Extended ResVaporEnergyPS(Extended s, Extended hu, Extended P) {
   if (!(P > 0)) {
-    ErrorNumber = 210;
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
     return -999;
   }
   VaporStatePS(P, s);
@@ -936,7 +937,7 @@ void VaporHSByPressure(Extended hu, Extended s, bool uGiven, Extended& T, Extend
 
 Extended ResVaporEnergyTV(Extended v, Extended hu, Extended T) {
   if (!(T > 0)) {
-    ErrorNumber = 210;
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
     return -999;
   }
   const Extended P = MHPressure(T, v);
@@ -1025,14 +1026,14 @@ void StateHS(Extended hu, Extended s, bool uGiven) {
   }
   Extended T = T2;
   Extended P = t.P;
-  if (steps > 50 || x > 1 || x < 0 || ErrorNumber > 0 || std::fabs(G2) >= QualityTolerance) {
+  if (steps > 50 || x > 1 || x < 0 || HasError() || std::fabs(G2) >= QualityTolerance) {
     if (x < 1) {
       MHState.T = T;
       MHState.P = P;
       MHState.x = x;
       MHState.v = vMix;
       if (uGiven) MHState.h = hu + K_ * P * vMix; else MHState.u = hu - K_ * P * vMix;
-      if (ErrorNumber <= 0) ErrorNumber = 210;
+      if (NoError()) ErrorNumber = msg::ThermodynamicFunctionCallNot;
       return;
     }
     ErrorNumber = 0;
@@ -1134,7 +1135,7 @@ void StateHV(Extended hu, Extended v, bool uGiven) {
       T1 = trial;
     }
   }
-  ErrorNumber = ErrorNumber > 0 ? ErrorNumber : 0;
+  ErrorNumber = HasError() ? ErrorNumber : 0;
   G1 = G(T1);
   Extended T2 = 1.05L * T1;
   Extended G2 = G(T2);
@@ -1219,7 +1220,7 @@ void Dispatch(int k1, int k2, Extended a, Extended b) {
     case 25: StatePS(a, b); break;
     case 26: StatePV(a, b); break;
     case 27: StatePX(a, b); break;
-    case 34: ErrorNumber = 205; break;
+    case 34: ErrorNumber = msg::PropertyCorrelationsUnavailableSpecified; break;
     case 35: StateHS(a, b, false); break;
     case 36: StateHV(a, b, false); break;
     case 37: StateHX(a, b); break;
@@ -1229,7 +1230,7 @@ void Dispatch(int k1, int k2, Extended a, Extended b) {
     case 56: StateSV(a, b); break;
     case 57: StateSX(a, b); break;
     case 67: StateVX(a, b); break;
-    default: ErrorNumber = 205; break;
+    default: ErrorNumber = msg::PropertyCorrelationsUnavailableSpecified; break;
   }
 }
 
@@ -1237,7 +1238,7 @@ void Dispatch(int k1, int k2, Extended a, Extended b) {
 
 void MHSecantSolve(Extended& x, MHResidual residual, Extended a, Extended b, Extended relStep) {
   Extended F = residual(a, b, x);
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   int count = 0;
   Extended d = 0;
   do {
@@ -1246,10 +1247,10 @@ void MHSecantSolve(Extended& x, MHResidual residual, Extended a, Extended b, Ext
     const Extended x0 = x, F0 = F;
     x = x0 + std::fmax(relStep * x0, relStep);
     const Extended F1 = residual(a, b, x);
-    if (ErrorNumber > 0) return;
+    if (HasError()) return;
     const Extended slope = (F1 - F0) / (x - x0);
     if (std::fabs(slope) < 1.0E-10L) {
-      ErrorNumber = 210;
+      ErrorNumber = msg::ThermodynamicFunctionCallNot;
       return;
     }
     d = 2 * F0 / slope;
@@ -1259,19 +1260,19 @@ void MHSecantSolve(Extended& x, MHResidual residual, Extended a, Extended b, Ext
       x = x0 - d;
       ErrorNumber = 0;
       F = residual(a, b, x);
-      if (std::fabs(F) < std::fabs(F0) && ErrorNumber <= 0) break;
+      if (std::fabs(F) < std::fabs(F0) && NoError()) break;
       if (AbortRequested) break;
     }
     if (AbortRequested) return;
-  } while (std::fabs(d / x) >= relStep && std::fabs(d) >= 1.0E-6L && count <= 50 && ErrorNumber <= 0);
-  if (count > 50) ErrorNumber = 210;
+  } while (std::fabs(d / x) >= relStep && std::fabs(d) >= 1.0E-6L && count <= 50 && NoError());
+  if (count > 50) ErrorNumber = msg::ThermodynamicFunctionCallNot;
 }
 
 void MHBubbleDewTemperature(Extended P, bool zeotropic, Extended& Tb, Extended& Td) {
   Tb = 0.8L * Tc();
   MHSecantSolve(Tb, ResSatPressure, 0, P, RelStep);
   Td = Tb;
-  if (zeotropic && ErrorNumber <= 0) MHSecantSolve(Td, ResDewPressure, 0, P, RelStep);
+  if (zeotropic && NoError()) MHSecantSolve(Td, ResDewPressure, 0, P, RelStep);
 }
 
 std::int64_t MHSolveCount() { return SolveCounter; }
@@ -1285,16 +1286,16 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
     return;
   }
   if (kind1 == kind2) {
-    ErrorNumber = 202;
+    ErrorNumber = msg::IndependentVariablesIdenticalThermodynamic;
     return;
   }
   if (outputKind == kind1 || outputKind == kind2) {
-    ErrorNumber = 203;
+    ErrorNumber = msg::OneIndependentVariablesSame;
     MessageHelpContext = 129;
     return;
   }
   if (kind1 < T_ || kind1 > X_ || kind2 < T_ || kind2 > X_) {
-    ErrorNumber = 28;
+    ErrorNumber = msg::ImproperPropertyIndicatorEncountered;
     MessageHelpContext = 129;
     return;
   }
@@ -1320,7 +1321,7 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
   const Extended user1 = value1, user2 = value2;
   ToEnglishUnits(kind1, value1, molarMass);
   ToEnglishUnits(kind2, value2, molarMass);
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   ++SolveCounter;
   Zeo = zeotropic;
   Row = row;
@@ -1330,12 +1331,12 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
   Dispatch(kind1, kind2, value1, value2);
   // A solve that ends far outside the equation's range (a non-positive temperature or pressure, or a
   // value that is not a number) has not found a state.
-  if (ErrorNumber <= 0 && !AbortRequested &&
+  if (NoError() && !AbortRequested &&
       (!(MHState.T > 0) || !(MHState.P > 0) || !std::isfinite(MHState.h) || !std::isfinite(MHState.s) ||
        !std::isfinite(MHState.v) || !std::isfinite(MHState.T) || !std::isfinite(MHState.P))) {
-    ErrorNumber = 210;
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
   }
-  if (ErrorNumber == 210 && !(kind1 == P_ && kind2 == H_)) {
+  if (ErrorNumber == msg::ThermodynamicFunctionCallNot && !(kind1 == P_ && kind2 == H_)) {
     auto text = [&](int kind, Extended user) {
       std::string t = FormatNumber(TNumberFormat{StyleAutomatic, 4}, user);
       if (kind != X_) {
@@ -1344,9 +1345,9 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
       }
       return t;
     };
-    SetError(217, KindLetter(kind1), text(kind1, user1), KindLetter(kind2), text(kind2, user2));
+    SetError(msg::ThermodynamicFunctionCallNotConverge, KindLetter(kind1), text(kind1, user1), KindLetter(kind2), text(kind2, user2));
   }
-  if (ErrorNumber > 0) {
+  if (HasError()) {
     MHCacheSet = -99;
     return;
   }
@@ -1355,17 +1356,17 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
   if (pMax > 0 && MHState.P > pMax) {
     ScratchNumberFormat = TNumberFormat{StyleAutomatic, 4};
     MessageParams[1] = "0 to " + FormatNumber(ScratchNumberFormat, pMax) + " [psia]";
-    AddWarning(MessageTextOf(140));
+    AddWarning(MessageTextOf(msg::PressureOutRangeAllowable));
   }
   Extended values[8] = {0, T, MHState.P, MHState.h, MHState.u, MHState.s, MHState.v, MHState.x};
   for (int k = 2; k <= 6; ++k) FromEnglishUnits(k, values[k], molarMass);
   for (int k = 1; k <= 7; ++k) MHStateCache[static_cast<std::size_t>(k)] = values[k];
   MHCacheSet = MHSetNumber;
-  if (MHState.x == -100 && ErrorNumber <= 0 && !checkOnly) {
+  if (MHState.x == -100 && NoError() && !checkOnly) {
     std::string name = MHFluidName(MHSetNumber);
     if (name.empty() && row > 0 && row < SubstanceTableRows) name = SubstanceTable[row].Name;
     MessageParams[1] = name;
-    AddWarning(MessageTextOf(147));
+    AddWarning(MessageTextOf(msg::PropertiesSubcooledRegionEstimated));
     ErrorNumber = 0;
   }
 }
