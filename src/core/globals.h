@@ -85,6 +85,17 @@ struct TIdealGasData;
 // Martin-Hou coefficient sets: entries 1..25 by built-in set number, 79 and above by the substance row
 // of a user .MHE file. Entry 0 is not used.
 inline std::array<TMHCoefficients*, 141> MHCoefficientTable{};
+// The working copy of the current Martin-Hou fluid's slots 0..65 and its set number (1..25 built in, the
+// substance row for a user file); every Martin-Hou object selects itself into them before it computes.
+inline std::array<Extended, 66> MHWorkCoefficients{};
+inline std::int32_t MHSetNumber = 0;
+// The English-unit working state of the Martin-Hou state solver: T, P, h, u, s, v, x.
+struct TMHState {
+  Extended T = 0, P = 0, h = 0, u = 0, s = 0, v = 0, x = 0;
+};
+inline TMHState MHState;
+// The set number whose state MHStateCache holds; -99 when it holds none that may be reused.
+inline std::int32_t MHCacheSet = -99;
 // Ideal-gas data records by data number (1..225; the substance row for a user .IDG gas). Entry 0 is
 // not used.
 inline std::array<TIdealGasData*, 226> SubstanceData{};

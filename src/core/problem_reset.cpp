@@ -265,6 +265,7 @@ void ResetProblem() {
     SteamStateCache[i] = -999;
     MHStateCache[i] = -999;
   }
+  MHCacheSet = -99;
   SteamStateCache[10] = 0;
 
   if (n.Results->DebugWindowExists()) n.Results->ReleaseDebugWindow();
@@ -301,6 +302,7 @@ void ClearCompiledEquations() {
     SteamStateCache[i] = NoValue;
     MHStateCache[i] = NoValue;
   }
+  MHCacheSet = -99;
   ClearHelmholtzState();
   for (auto& unit : ModuleList) {
     if (!unit || !Disposable(unit->FromLibrary)) continue;

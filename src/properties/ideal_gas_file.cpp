@@ -28,6 +28,7 @@
 #include "core/warnings.h"
 #include "properties/ideal_gas.h"
 #include "properties/ideal_gas_support.h"
+#include "properties/property_file_reader.h"
 
 namespace qor {
 
@@ -37,38 +38,6 @@ constexpr Extended IdgGasConstant = 8.31434L;
 constexpr Extended IdgGuessCp = 30.0L;
 // The name line is kept up to this length; longer lines of any kind are cut when read.
 constexpr std::size_t NameLineLength = 255;
-constexpr std::size_t MaxLineLength = 4096;
-
-// Reads a text file line by line (LF or CR LF); lines longer than MaxLineLength are cut.
-class TLineReader {
- public:
-  explicit TLineReader(std::FILE* file) : file_(file) {}
-
-  // The next line; false at the end of the file or after a read error.
-  bool ReadLine(std::string& line) {
-    line.clear();
-    int c = std::fgetc(file_);
-    if (c == EOF) return false;
-    while (c != EOF && c != '\n') {
-      if (line.size() < MaxLineLength) line.push_back(static_cast<char>(c));
-      c = std::fgetc(file_);
-    }
-    if (std::ferror(file_)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-  }
-
-  // True when nothing follows (or the file cannot be read further).
-  bool AtEnd() {
-    const int c = std::fgetc(file_);
-    if (c == EOF) return true;
-    std::ungetc(c, file_);
-    return false;
-  }
-
- private:
-  std::FILE* file_;
-};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

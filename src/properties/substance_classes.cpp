@@ -1,4 +1,4 @@
-// Constructors of the user-file substance classes, and the refusal of the substances not built yet.
+// The refusal of the substances not built yet.
 #include "properties/substance_classes.h"
 
 #include <string>
@@ -9,8 +9,6 @@
 #include "core/substance_table.h"
 
 namespace qor {
-
-TMHEFileFluid::TMHEFileFluid(std::int32_t row) : SetNumber(row) {}
 
 Extended TNotBuiltSubstance::Refuse() {
   if (NoError()) {

@@ -11,6 +11,7 @@
 #include "properties/helmholtz/helmholtz_fluids.h"
 #include "properties/helmholtz/water_iapws95.h"
 #include "properties/ideal_gas.h"
+#include "properties/martinhou/mh_fluid.h"
 #include "properties/moist_air.h"
 
 namespace qor {
@@ -59,32 +60,6 @@ class TNotBuiltSubstance : public TPropertyObject {
     const char* ClassName() const override { return #Name; } \
   }
 
-// ---- Martin-Hou fluids ----
-QOR_ROOT_ANSWERS_CLASS(TAmmonia_mh);
-QOR_ROOT_ANSWERS_CLASS(TR11);
-QOR_ROOT_ANSWERS_CLASS(TR12);
-QOR_ROOT_ANSWERS_CLASS(TR13);
-QOR_ROOT_ANSWERS_CLASS(TR134a_mh);
-QOR_ROOT_ANSWERS_CLASS(TR14);
-QOR_ROOT_ANSWERS_CLASS(TR22_mh);
-QOR_ROOT_ANSWERS_CLASS(TR114);
-QOR_ROOT_ANSWERS_CLASS(TR500);
-QOR_ROOT_ANSWERS_CLASS(TR502);
-QOR_ROOT_ANSWERS_CLASS(TPropane_mh);
-QOR_ROOT_ANSWERS_CLASS(TR141b);
-QOR_ROOT_ANSWERS_CLASS(TR407C);
-QOR_ROOT_ANSWERS_CLASS(TR410A);
-QOR_ROOT_ANSWERS_CLASS(TR404A);
-QOR_ROOT_ANSWERS_CLASS(TR507A);
-QOR_ROOT_ANSWERS_CLASS(TR508B);
-
-// ---- Martin-Hou fluid of a user .MHE file: its substance row is its coefficient-set number ----
-class TMHEFileFluid : public TNotBuiltSubstance {
- public:
-  explicit TMHEFileFluid(std::int32_t row);
-  std::int32_t SetNumber;
-  const char* ClassName() const override { return "TMHEFileFluid"; }
-};
 
 // ---- Helmholtz-energy fluids ----
 QOR_ROOT_ANSWERS_CLASS(THelium);

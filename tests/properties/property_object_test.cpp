@@ -101,11 +101,11 @@ TEST(PropertyObjectRoot, AnswersNotAvailable) {
 // a result: every operation, also the compiler's check call, is an error naming the substance.
 TEST(PropertyObjectRoot, SubstanceNotBuiltRefusesEveryOperationNamingIt) {
   BuildSubstanceTable();
-  TR11 fluid;
-  fluid.SubstanceRow = FindSubstanceRow("R11");
+  THelium fluid;
+  fluid.SubstanceRow = FindSubstanceRow("Helium");
   ASSERT_GT(fluid.SubstanceRow, 0);
   TPropertyObject& asRoot = fluid;
-  EXPECT_STREQ(asRoot.ClassName(), "TR11");
+  EXPECT_STREQ(asRoot.ClassName(), "THelium");
   std::vector<Slot> slots = PropertySlots();
   slots.push_back({1, "IsIdealGas", [](TPropertyObject& o, const TPropertyInputs&) { return o.IsIdealGas(); }});
   for (const Slot& slot : slots) {
@@ -116,7 +116,7 @@ TEST(PropertyObjectRoot, SubstanceNotBuiltRefusesEveryOperationNamingIt) {
       EXPECT_EQ(slot.call(asRoot, {25, 500, 0}), -999.0L);
       EXPECT_EQ(ErrorNumber, msg::PropertiesNotAvailableProperty);
       EXPECT_EQ(MessageTextOf(msg::PropertiesNotAvailableProperty),
-                "The properties of R11 are not available: the property routines of this substance are not built "
+                "The properties of Helium are not available: the property routines of this substance are not built "
                 "yet.");
     }
   }

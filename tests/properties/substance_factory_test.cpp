@@ -155,7 +155,11 @@ TEST_F(SubstanceObjectsTest, UserRowsMakeTheUserFileClasses) {
   EXPECT_EQ(fluid->HelpContext, 0);  // the description index stays with the row
   EXPECT_EQ(gas->SubstanceRow, 80);
   SubstanceTable[79].Kind = 2;
+  ErrorNumber = 0;
   EXPECT_STREQ(Create(79)->ClassName(), "TMHEFileFluid");
+  // The fluid object reads its file when it is made; this one holds only its name line.
+  EXPECT_EQ(ErrorNumber, msg::ErrorReadingLine);
+  ErrorNumber = 0;
   // The last row of the block is accepted; a row outside it is refused.
   EXPECT_EQ(ErrorNumber, 0);
   // Row 139 names no file: the object is made and its reading reports the missing file.

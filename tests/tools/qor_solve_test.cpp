@@ -111,6 +111,29 @@ TEST(QorSolve, RefrigerantCycleExamplesSolve) {
   EXPECT_LT(c["COP_heating"], 4.5);
 }
 
+// The R22 cycle on the Martin-Hou equation against the same cycle on the Helmholtz equation of R22
+// (reference computed by tools/r22_cycle_reference.py).
+TEST(QorSolve, R22CycleMatchesTheHelmholtzEquation) {
+  std::ifstream in(std::string(QOR_TEST_DATA_DIR) + "/martinhou/r22_cycle_reference.csv");
+  ASSERT_TRUE(in);
+  std::map<std::string, double> reference;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t comma = line.find(',');
+    if (line.empty() || line[0] == '#' || comma == std::string::npos) continue;
+    reference[line.substr(0, comma)] = std::stod(line.substr(comma + 1));
+  }
+  RunResult r = RunSolve(std::string(QOR_SOURCE_DIR) + "/examples/r22_refrigeration_cycle.eqn");
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto v = Values(r.out);
+  EXPECT_NEAR(v["COP"] / reference["COP"], 1, 0.01);
+  EXPECT_NEAR(v["P[3]"] / reference["P_high_kPa"], 1, 0.005);
+  // enthalpy differences (the two equations have different reference states)
+  EXPECT_NEAR(v["h[2]"] - v["h[1]"], reference["h2_kJ_kg"] - reference["h1_kJ_kg"], 0.4);
+  EXPECT_NEAR(v["h[1]"] - v["h[3]"], reference["h1_kJ_kg"] - reference["h3_kJ_kg"], 0.8);
+  EXPECT_GT(v["x[4]"], 0);
+  EXPECT_LT(v["x[4]"], 1);
+}
+
 TEST(QorSolve, ProblemsThatCannotBeSolvedAreReported) {
   struct Case {
     const char* name;
@@ -124,7 +147,7 @@ TEST(QorSolve, ProblemsThatCannotBeSolvedAreReported) {
       {"syntax", "x = (a + b\n", "error 1: "},
       // A substance whose property routines are not built is an error naming it, never a -999 result.
       // (Replace the substance when its family gets built.)
-      {"notbuilt", "h = Enthalpy(R11, T=25, P=500)\n", "error 2001: The properties of R11 are not available"},
+      {"notbuilt", "h = Enthalpy(Helium, T=25, P=500)\n", "error 2001: The properties of Helium are not available"},
   };
   for (const Case& c : cases) {
     RunResult r = RunSolve(WriteProblem(c.name, c.text));

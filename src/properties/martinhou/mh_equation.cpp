@@ -1,0 +1,357 @@
+// The Martin-Hou equation of state and its saturation correlations on the working copy of the current
+// fluid (English units).
+#include "properties/martinhou/mh_equation.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/numeric.h"
+
+namespace qor {
+
+namespace {
+
+constexpr Extended Ln10 = 2.302585093L;
+
+inline Extended W(int slot) { return MHWorkCoefficients[static_cast<std::size_t>(slot)]; }
+inline Extended Tc() { return W(mhslot::Tc); }
+
+// d = v - b, clamped to [1e-5, 1e5].
+Extended CoVolumeDistance(Extended v) {
+  Extended d = v - W(mhslot::B);
+  if (d > 1.0E5L) d = 1.0E5L;
+  if (d < 1.0E-5L) d = 1.0E-5L;
+  return d;
+}
+
+// The term coefficient A_i + B_i T + C_i E of power i (2..6).
+Extended Term(int i, Extended T, Extended E) {
+  const int base = 16 + 3 * (i - 2);
+  return W(base) + W(base + 1) * T + W(base + 2) * E;
+}
+
+Extended ExpFactor(Extended T) { return std::exp(-W(mhslot::K) * T / Tc()); }
+
+Extended Log10Of(Extended x) { return SafeLn(x) / Ln10; }
+
+// Sa, Sb or Sc of the enthalpy and entropy: (coefficient/alpha)(1/g - c' ln(1 + 1/(c' g))).
+Extended ExponentialIntegral(Extended coefficient, Extended v, Extended limit) {
+  const Extended alpha = W(mhslot::Alpha);
+  const Extended cp = W(mhslot::CPrime);
+  const Extended av = alpha * v;
+  if (av == 0 || std::fabs(av) > limit || cp == 0) return 0;
+  const Extended g = std::exp(av);
+  const Extended L = cp * SafeLn(1 + 1 / (cp * g));
+  return coefficient / alpha * (1 / g - L);
+}
+
+
+}  // namespace
+
+void SelectMHFluid(const TMHCoefficients& set, std::int32_t setNumber) {
+  for (int i = 0; i < MHWorkSlotCount; ++i) MHWorkCoefficients[static_cast<std::size_t>(i)] = set[i];
+  MHSetNumber = setNumber;
+}
+
+Extended MHPressure(Extended T, Extended v) {
+  const Extended E = ExpFactor(T);
+  const Extended d = CoVolumeDistance(v);
+  Extended P = W(mhslot::R) * T / d;
+  Extended dn = d;
+  for (int i = 2; i <= 5; ++i) {
+    dn *= d;
+    P += Term(i, T, E) / dn;
+  }
+  const Extended av = W(mhslot::Alpha) * v;
+  if (av != 0 && std::fabs(av) <= 30) {
+    const Extended g = std::exp(av);
+    P += Term(6, T, E) / (g * (1 + W(mhslot::CPrime) * g));
+  }
+  return P;
+}
+
+Extended MHdPdv(Extended T, Extended v) {
+  const Extended E = ExpFactor(T);
+  const Extended d = CoVolumeDistance(v);
+  Extended D = -W(mhslot::R) * T / (d * d);
+  Extended dn = d * d;
+  for (int i = 2; i <= 5; ++i) {
+    dn *= d;
+    D -= i * Term(i, T, E) / dn;
+  }
+  const Extended alpha = W(mhslot::Alpha);
+  const Extended av = alpha * v;
+  if (av != 0 && std::fabs(av) <= 25) {
+    const Extended cp = W(mhslot::CPrime);
+    const Extended g = std::exp(av);
+    const Extended h2 = std::exp(2 * av);
+    const Extended denominator = g + cp * h2;
+    D += Term(6, T, E) * (-(alpha * g + 2 * alpha * cp * h2) / (denominator * denominator));
+  }
+  return D;
+}
+
+Extended MHdPdT(Extended T, Extended v) {
+  const Extended E = ExpFactor(T);
+  const Extended Ep = W(mhslot::K) / Tc() * E;
+  const Extended d = CoVolumeDistance(v);
+  Extended D = W(mhslot::R) / d;
+  Extended dn = d;
+  for (int i = 2; i <= 5; ++i) {
+    dn *= d;
+    const int base = 16 + 3 * (i - 2);
+    D += (W(base + 1) - W(base + 2) * Ep) / dn;
+  }
+  const Extended av = W(mhslot::Alpha) * v;
+  if (av != 0 && std::fabs(av) <= 30) {
+    const Extended g = std::exp(av);
+    D += (W(29) - W(30) * Ep) / (g * (1 + W(mhslot::CPrime) * g));
+  }
+  return D;
+}
+
+Extended MHSatPressure(Extended T) {
+  if (!(T > 0)) {
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
+    return -999;
+  }
+  if (MHSetNumber <= 8) {
+    Extended L10 = W(8) + W(9) / T + W(10) * Log10Of(T) + W(11) * T;
+    const Extended p6 = W(13);
+    if (p6 - T > 0) L10 += W(12) * ((p6 - T) / T) * Log10Of(p6 - T);
+    return std::exp(Ln10 * L10);
+  }
+  const Extended lnP = W(8) / T + W(9) + W(10) * T + W(11) * RealPower(1 - T / Tc(), 1.5L) + W(12) * T * T;
+  return std::exp(lnP);
+}
+
+Extended MHDewPressure(Extended T) {
+  if (!(T > 0)) {
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
+    return -999;
+  }
+  const Extended lnP = W(48) / T + W(49) + W(50) * T + W(51) * RealPower(1 - T / Tc(), 1.5L) + W(52) * T * T;
+  return std::exp(lnP);
+}
+
+Extended MHSatLiquidDensity(Extended T) {
+  Extended x = 1 - T / Tc();
+  if (x < 1.0E-6L) x = 1.0E-6L;
+  const Extended y = std::cbrt(x);
+  return W(1) + W(2) * y + W(3) * y * y + W(4) * x + W(5) * y * y * y * y + W(6) * SafeSqrt(x) + W(7) * x * x;
+}
+
+Extended MHSatTemperature(Extended P) {
+  ErrorNumber = 0;
+  const Extended tc = Tc();
+  auto F = [P](Extended T) { return P - MHSatPressure(T); };
+  Extended T1 = 0.75L * tc;
+  Extended F1 = F(T1);
+  const Extended s = F1 > 0 ? 1 : -1;
+  Extended T2 = T1;
+  Extended F2 = F1;
+  // The bracket search is bounded: upwards it ends at Tc - 0.01 R, downwards below 0 R.
+  bool clampedBefore = false;
+  for (int guard = 0; guard < 200; ++guard) {
+    T2 += s * 0.02L * tc;
+    bool clamped = false;
+    if (T2 > tc) {
+      T2 = tc - 0.01L;
+      clamped = true;
+    }
+    F2 = F(T2);
+    if (T2 < 0 || SignAsInteger(F2) != SignAsInteger(F1)) break;
+    if (clamped && clampedBefore) {
+      ErrorNumber = msg::ThermodynamicFunctionCallNot;
+      return tc;
+    }
+    clampedBefore = clamped;
+  }
+  if (T2 < 0 || SignAsInteger(F2) == SignAsInteger(F1)) {
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
+    return T2 < 0 ? T1 : tc;
+  }
+  Extended T3 = T1;
+  int steps = 0;
+  for (;;) {
+    ++steps;
+    if (F2 == F1) break;
+    T3 = T1 - F1 * (T2 - T1) / (F2 - F1);
+    const Extended F3 = F(T3);
+    if (SignAsInteger(F3) != SignAsInteger(F1)) {
+      T2 = T3;
+      F2 = F3;
+    } else {
+      T1 = T3;
+      F1 = F3;
+    }
+    if (std::fabs(F3) < 0.1L || steps > 50) break;
+  }
+  if (steps > 50) ErrorNumber = msg::ThermodynamicFunctionCallNot;
+  return T3;
+}
+
+namespace {
+
+// The Newton solve of the vapour root with start factor f0; returns the step count.
+int VaporVolumeNewton(Extended T, Extended P, Extended f0, Extended& v) {
+  const Extended R = W(mhslot::R);
+  const Extended Zc = W(mhslot::Pc) * W(mhslot::Vc) / (R * Tc());
+  if (P <= 0) P = 1;
+  v = f0 * R * T / P;
+  const Extended vstart = v;
+  const Extended tol = P > 1 ? 2.0E-5L * P : 1.0E-5L * vstart;
+  int count = 0;
+  for (;;) {
+    ++count;
+    CheckAbort();
+    const Extended F = MHPressure(T, v) - P;
+    const Extended D = MHdPdv(T, v);
+    Extended delta = D != 0 ? F / D : 0;
+    Extended vn = v - delta;
+    for (int halving = 0; vn < 1.0E-6L && v > 0 && delta > 1.0E-10L && halving < 200; ++halving) {
+      delta /= 2;
+      vn = v - delta;
+    }
+    const Extended Z = P * vn / (R * T);
+    if (Z < 0.9L * Zc) vn = Zc * R * T / P;
+    v = vn;
+    Extended exitF = std::fabs(F);
+    if ((std::fabs(F) < tol && D > 0) || Z < 0.05L) {
+      v = 0.9L * vstart;
+      exitF = 1;
+    }
+    if (exitF < tol || count > 50 || AbortRequested) break;
+  }
+  return count;
+}
+
+}  // namespace
+
+namespace {
+
+// The gas root is the largest root of P(T, v) = P. Near the critical temperature the Newton solve can
+// pass it and settle on a smaller root, or end on the critical estimate; a root whose compressibility
+// lies below the critical one is checked: when the pressure of the equation exceeds P at a larger
+// volume, the largest root is bracketed there and found by bisection. (A root held at the critical
+// compressibility is the Newton solve's own clamp and is checked too.)
+void KeepLargestRoot(Extended T, Extended P, Extended& v, bool estimated) {
+  const Extended R = W(mhslot::R);
+  if (!(P > 0) || !(v > 0)) return;
+  const Extended Zc = W(mhslot::Pc) * W(mhslot::Vc) / (R * Tc());
+  if (!estimated && P * v / (R * T) > Zc * (1 + 1.0E-6L)) return;
+  const Extended vEnd = 4 * R * T / P;
+  Extended left = -1, right = -1;
+  // from the estimate of the critical region the search starts at half the critical volume
+  Extended trial = estimated ? 0.5L * W(mhslot::Vc) : v;
+  for (int k = 0; k < 60 && trial < vEnd; ++k) {
+    trial *= 1.25L;
+    if (MHPressure(T, trial) - P > 0) {
+      left = trial;
+      right = -1;
+    } else if (left > 0 && right < 0) {
+      right = trial;
+    }
+  }
+  if (left < 0) return;
+  if (right < 0) right = vEnd;
+  for (int k = 0; k < 200 && right - left > 1.0E-12L * right; ++k) {
+    const Extended middle = (left + right) / 2;
+    if (MHPressure(T, middle) - P > 0) {
+      left = middle;
+    } else {
+      right = middle;
+    }
+  }
+  v = (left + right) / 2;
+  if (estimated && ErrorNumber == msg::ThermodynamicFunctionCallNot) ErrorNumber = 0;
+}
+
+}  // namespace
+
+void MHVaporVolume(Extended T, Extended P, Extended& v) {
+  const Extended tc = Tc();
+  const Extended vf = 1 / MHSatLiquidDensity(T);
+  if (T < tc && P - MHSatPressure(T) > 1.0E-5L) {
+    v = vf;
+    return;
+  }
+  int count = VaporVolumeNewton(T, P, 1, v);
+  if (HasError()) return;
+  if (count <= 50) {
+    KeepLargestRoot(T, P, v, false);
+    return;
+  }
+  count = VaporVolumeNewton(T, P, 0.4L, v);
+  if (count <= 50) {
+    KeepLargestRoot(T, P, v, false);
+    return;
+  }
+  const Extended p = P <= 0 ? 1 : P;
+  v = W(mhslot::Vc) * (W(mhslot::Pc) / p) * (T / tc);
+  if (std::fabs(T / tc - 1) > 0.05L) ErrorNumber = msg::ThermodynamicFunctionCallNot;
+  KeepLargestRoot(T, p, v, true);
+}
+
+void MHEnthalpy(Extended T, Extended v, Extended P, Extended& h) {
+  if (!(T > 0)) {
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
+    h = -999;
+    return;
+  }
+  const Extended tc = Tc();
+  const Extended E = ExpFactor(T);
+  const Extended d = CoVolumeDistance(v);
+  const Extended Sa = ExponentialIntegral(W(28), v, 30);
+  const Extended Sc = ExponentialIntegral(W(30), v, 30);
+  const Extended d2 = d * d, d3 = d2 * d, d4 = d3 * d;
+  const Extended a = W(34), bb = W(35), c = W(36), dd = W(37), f = W(38);
+  h = a * T + bb * T * T / 2 + c * T * T * T / 3 + dd * T * T * T * T / 4 - f / T + MHJ * P * v +
+      MHJ * (W(16) / d + W(19) / (2 * d2) + W(22) / (3 * d3) + W(25) / (4 * d4) + Sa) +
+      MHJ * (1 + W(mhslot::K) * T / tc) * E * (W(18) / d + W(21) / (2 * d2) + W(24) / (3 * d3) + W(27) / (4 * d4) + Sc) +
+      W(mhslot::X);
+}
+
+void MHEntropy(Extended T, Extended v, Extended& s) {
+  if (!(T > 0)) {
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
+    s = -999;
+    return;
+  }
+  const Extended tc = Tc();
+  const Extended E = ExpFactor(T);
+  const Extended d = CoVolumeDistance(v);
+  const Extended Sb = ExponentialIntegral(W(29), v, 18);
+  const Extended Sc = ExponentialIntegral(W(30), v, 18);
+  const Extended d2 = d * d, d3 = d2 * d, d4 = d3 * d;
+  const Extended a = W(34), bb = W(35), c = W(36), dd = W(37), f = W(38);
+  s = a * SafeLn(T) + bb * T + c * T * T / 2 + dd * T * T * T / 3 - f / (2 * T * T) + MHJ * W(mhslot::R) * SafeLn(d) -
+      MHJ * (W(17) / d + W(20) / (2 * d2) + W(23) / (3 * d3) + W(26) / (4 * d4) + Sb) +
+      MHJ * (W(mhslot::K) / tc) * E * (W(18) / d + W(21) / (2 * d2) + W(24) / (3 * d3) + W(27) / (4 * d4) + Sc) +
+      W(mhslot::Y);
+}
+
+Extended MHLatentHeat(Extended T, Extended vg, Extended vf, Extended P) {
+  const Extended tc = Tc();
+  if (W(mhslot::Glide) > 0.5L && std::fabs(T - tc) > 1) {
+    const Extended z = RealPower(1 - T / tc, 1.0L / 3.0L) - W(56);
+    return W(57) + W(58) * z + W(59) * z * z + W(60) * z * z * z + W(61) * z * z * z * z;
+  }
+  Extended dlnP = 0;
+  if (MHSetNumber <= 8) {
+    const Extended p6 = W(13);
+    const Extended w = p6 - T > 0 ? p6 * Log10Of(p6 - T) : 0;
+    dlnP = -Ln10 * (W(9) + W(12) * w) / (T * T) + (W(10) - W(12)) / T + Ln10 * W(11);
+  } else {
+    Extended y = 1 - T / tc;
+    if (y <= 0) y = 1.0E-6L;
+    dlnP = -W(8) / (T * T) + W(10) - 1.5L * W(11) * SafeSqrt(y) / tc + 2 * W(12) * T;
+  }
+  return MHJ * T * (vg - vf) * P * dlnP;
+}
+
+Extended MHIntEnergy() { return MHState.h - MHPvEnergy * MHState.P * MHState.v; }
+
+}  // namespace qor

@@ -1,0 +1,1374 @@
+// The Martin-Hou state solver and its pair solvers, in English units on the working copy of the
+// current fluid.
+#include "properties/martinhou/mh_solver.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/numeric.h"
+#include "core/property_units.h"
+#include "core/substance_table.h"
+#include "core/warnings.h"
+#include "properties/martinhou/mh_equation.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int T_ = KindTemperature, P_ = KindPressure, H_ = KindEnthalpy, U_ = KindInternalEnergy,
+              S_ = KindEntropy, V_ = KindSpecificVolume, X_ = KindQuality;
+constexpr Extended K_ = MHPvEnergy;  // 0.18509: P v as energy in the solvers
+constexpr Extended RelStep = 1.0E-5L;
+// Quality mismatch at which the two-phase searches of (s, v), (h, s) and (h, v) stop. A mismatch of
+// 1e-5 leaves the saturation temperature about 1e-5 off and the pressure 1e-4 off; the secant steps
+// are cheap, so they continue to a tighter match.
+constexpr Extended QualityTolerance = 1.0E-9L;
+
+std::int64_t SolveCounter = 0;
+
+// Flags of the solve in progress.
+bool Zeo = false;
+std::int32_t Row = 0;
+
+inline Extended Wc(int slot) { return MHWorkCoefficients[static_cast<std::size_t>(slot)]; }
+inline Extended Tc() { return Wc(mhslot::Tc); }
+inline Extended Pc() { return Wc(mhslot::Pc); }
+inline Extended Vc() { return Wc(mhslot::Vc); }
+inline bool GlideSet() { return Wc(mhslot::Glide) > 0.001L; }
+inline Extended Vf(Extended T) { return 1 / MHSatLiquidDensity(T); }
+inline bool Failed() { return HasError(); }
+
+void Set209() {
+  ErrorNumber = msg::TemperaturePressureAboveCritical;
+  if (Row > 0 && Row < SubstanceTableRows) MessageHelpContext = SubstanceTable[Row].HelpContext;
+}
+
+// Bubble and dew pressures at T (Pd = Pb for a fluid that is not a zeotropic blend).
+void BubbleDew(Extended T, Extended& Pb, Extended& Pd) {
+  Pb = MHSatPressure(T);
+  Pd = Zeo ? MHDewPressure(T) : Pb;
+}
+
+Extended PressureAtTX(Extended T, Extended x) {
+  Extended Pb = 0, Pd = 0;
+  BubbleDew(T, Pb, Pd);
+  return Pb + x * (Pd - Pb);
+}
+
+// The two-phase state at (T, x, P).
+void TwoPhaseState(Extended T, Extended x, Extended P) {
+  MHState.T = T;
+  MHState.x = x;
+  MHState.P = P;
+  const Extended vf = Vf(T);
+  const Extended vg = MHVaporVolumeOf(T, P);
+  MHState.v = vf + x * (vg - vf);
+  const Extended hfg = MHLatentHeat(T, vg, vf, P);
+  MHState.h = MHEnthalpyOf(T, vg, P) - (1 - x) * hfg;
+  MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
+  MHState.u = MHIntEnergy();
+}
+
+void VaporStateTV(Extended T, Extended v) {
+  MHState.T = T;
+  MHState.v = v;
+  MHState.x = 100;
+  MHState.P = MHPressure(T, v);
+  MHState.h = MHEnthalpyOf(T, v, MHState.P);
+  MHState.s = MHEntropyOf(T, v);
+  MHState.u = MHIntEnergy();
+}
+
+void VaporStateTP(Extended T, Extended P) {
+  MHState.T = T;
+  MHState.P = P;
+  MHState.x = 100;
+  MHState.v = MHVaporVolumeOf(T, P);
+  MHState.h = MHEnthalpyOf(T, MHState.v, P);
+  MHState.s = MHEntropyOf(T, MHState.v);
+  MHState.u = MHIntEnergy();
+}
+
+// The saturated liquid at T (pure-fluid pressure or bubble pressure), compressed to P.
+void CompressedLiquid(Extended T, Extended P) {
+  TwoPhaseState(T, 0, PressureAtTX(T, 0));
+  MHState.P = P;
+  MHState.h = MHState.u + K_ * P * MHState.v;
+  MHState.x = -100;
+}
+
+// ---- Residuals ----
+
+struct TTwoPhaseParts {
+  Extended P = 0, vf = 0, vg = 0, hfg = 0;
+};
+
+// Saturation quantities at (T, x) as the residuals see them (glide by the set's flag G); false on error.
+bool TwoPhaseParts(Extended T, Extended x, TTwoPhaseParts& parts) {
+  Extended P = MHSatPressure(T);
+  if (GlideSet()) P = P + x * (MHDewPressure(T) - P);
+  if (Failed()) return false;
+  parts.P = P;
+  parts.vf = Vf(T);
+  parts.vg = MHVaporVolumeOf(T, P);
+  parts.hfg = MHLatentHeat(T, parts.vg, parts.vf, P);
+  return true;
+}
+
+Extended ResSatPressure(Extended, Extended P, Extended T) { return MHSatPressure(T) - P; }
+Extended ResDewPressure(Extended, Extended P, Extended T) { return MHDewPressure(T) - P; }
+
+Extended ResTwoPhaseVolume(Extended x, Extended v, Extended T) {
+  TTwoPhaseParts p;
+  if (!TwoPhaseParts(T, x, p)) return -999;
+  return p.vf + x * (p.vg - p.vf) - v;
+}
+Extended ResTwoPhaseEntropy(Extended x, Extended s, Extended T) {
+  TTwoPhaseParts p;
+  if (!TwoPhaseParts(T, x, p)) return -999;
+  return MHEntropyOf(T, p.vg) - (1 - x) * p.hfg / T - s;
+}
+Extended ResTwoPhaseEnthalpy(Extended x, Extended h, Extended T) {
+  TTwoPhaseParts p;
+  if (!TwoPhaseParts(T, x, p)) return -999;
+  return MHEnthalpyOf(T, p.vg, p.P) - (1 - x) * p.hfg - h;
+}
+Extended ResTwoPhaseIntEnergy(Extended x, Extended u, Extended T) {
+  TTwoPhaseParts p;
+  if (!TwoPhaseParts(T, x, p)) return -999;
+  const Extended h = MHEnthalpyOf(T, p.vg, p.P) - (1 - x) * p.hfg;
+  return h - K_ * p.P * ((1 - x) * p.vf + x * p.vg) - u;
+}
+Extended ResEnthalpyTV(Extended T, Extended h, Extended v) {
+  if (!(T > 0)) {
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
+    return -999;
+  }
+  return MHEnthalpyOf(T, v, MHPressure(T, v)) - h;
+}
+Extended ResEntropyTV(Extended T, Extended s, Extended v) { return MHEntropyOf(T, v) - s; }
+Extended ResEntropyVT(Extended v, Extended s, Extended T) { return MHEntropyOf(T, v) - s; }
+Extended ResEntropyTP(Extended P, Extended s, Extended T) {
+  const Extended Psat = MHSatPressure(T);
+  if (P <= Psat || P > Pc()) return MHEntropyOf(T, MHVaporVolumeOf(T, P)) - s;
+  const Extended vg = MHVaporVolumeOf(T, Psat);
+  const Extended hfg = MHLatentHeat(T, vg, Vf(T), Psat);
+  return MHEntropyOf(T, vg) - hfg / T - s;
+}
+Extended ResEnthalpyTP(Extended P, Extended h, Extended T) {
+  const Extended Psat = MHSatPressure(T);
+  if (P <= Psat) return MHEnthalpyOf(T, MHVaporVolumeOf(T, P), P) - h;
+  const Extended vg = MHVaporVolumeOf(T, Psat);
+  return MHEnthalpyOf(T, vg, Psat) - MHLatentHeat(T, vg, Vf(T), Psat) - h;
+}
+Extended ResIntEnergyTP(Extended T, Extended u, Extended P) {
+  MHState.P = P;
+  MHState.v = MHVaporVolumeOf(T, P);
+  MHState.h = MHEnthalpyOf(T, MHState.v, P);
+  return u - MHIntEnergy();
+}
+Extended ResIntEnergyPT(Extended P, Extended u, Extended T) {
+  MHState.T = T;
+  MHState.P = P;
+  MHState.v = MHVaporVolumeOf(T, P);
+  MHState.h = MHEnthalpyOf(T, MHState.v, P);
+  return u - MHIntEnergy();
+}
+
+// Downward start scan: from 0.95 Tc in steps while |F| keeps falling, at most n trials.
+Extended DownwardScan(MHResidual residual, Extended a, Extended b, Extended step, int n) {
+  Extended T = 0.95L * Tc();
+  Extended best = std::fabs(residual(a, b, T));
+  for (int i = 0; i < n && !AbortRequested; ++i) {
+    const Extended trial = T - step;
+    if (trial <= 0) break;
+    const Extended f = std::fabs(residual(a, b, trial));
+    if (!(f < best)) break;
+    best = f;
+    T = trial;
+  }
+  return T;
+}
+
+// ---- Pair solvers ----
+
+bool QualityOutOfRange(Extended x) {
+  if (x < 0 || x > 1) {
+    ErrorNumber = msg::QualityBetween;
+    return true;
+  }
+  return false;
+}
+
+void StateTX(Extended T, Extended x) {
+  MHState.T = T;
+  MHState.x = x;
+  if (QualityOutOfRange(x)) return;
+  if (T > Tc()) {
+    Set209();
+    return;
+  }
+  TwoPhaseState(T, x, PressureAtTX(T, x));
+}
+
+void StateTP(Extended T, Extended P) {
+  MHState.T = T;
+  MHState.P = P;
+  const Extended Pb = T < Tc() ? MHSatPressure(T) : -999;
+  if (Failed()) return;
+  if (T < Tc() && std::fabs(P - Pb) < 1.0E-7L) {
+    ErrorNumber = msg::AppearsPSaturationPressure;
+    return;
+  }
+  if (P > Pb && T <= Tc()) {
+    CompressedLiquid(T, P);
+  } else {
+    VaporStateTP(T, P);
+  }
+}
+
+void StateTPBlend(Extended T, Extended P) {
+  MHState.T = T;
+  MHState.P = P;
+  if (T <= Tc()) {
+    Extended Pb = 0, Pd = 0;
+    BubbleDew(T, Pb, Pd);
+    if (Failed()) return;
+    if (P > Pb) {
+      CompressedLiquid(T, P);
+      return;
+    }
+    if (Pd <= P && P <= Pb) {
+      const Extended x = Pb > Pd ? 1 - (P - Pd) / (Pb - Pd) : 0;
+      StateTX(T, x);
+      return;
+    }
+  }
+  VaporStateTP(T, P);
+}
+
+void StateTV(Extended T, Extended v) {
+  MHState.T = T;
+  MHState.v = v;
+  if (T > Tc()) {
+    VaporStateTV(T, v);
+    return;
+  }
+  Extended Pb = 0, Pd = 0;
+  BubbleDew(T, Pb, Pd);
+  const Extended vg = MHVaporVolumeOf(T, Pd);
+  if (Failed()) return;
+  if (v > vg) {
+    VaporStateTV(T, v);
+    return;
+  }
+  const Extended vf = Vf(T);
+  Extended x = (v - vf) / (vg - vf);
+  bool liquid = false;
+  if (x < 0) {
+    liquid = true;
+    x = 0;
+  }
+  const Extended P = Pb + x * (Pd - Pb);
+  const Extended hfg = MHLatentHeat(T, vg, vf, P);
+  MHState.P = P;
+  MHState.h = MHEnthalpyOf(T, vg, P) - (1 - x) * hfg;
+  MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
+  MHState.v = v;
+  MHState.x = liquid ? -100 : x;
+  MHState.u = MHIntEnergy();
+}
+
+void StateVX(Extended v, Extended x) {
+  MHState.v = v;
+  MHState.x = x;
+  if (QualityOutOfRange(x)) return;
+  Extended T = DownwardScan(ResTwoPhaseVolume, x, v, 0.05L * Tc(), 16);
+  MHSecantSolve(T, ResTwoPhaseVolume, x, v, RelStep);
+  if (Failed()) return;
+  TwoPhaseState(T, x, PressureAtTX(T, x));
+  MHState.v = v;
+}
+
+void StatePVNewton(Extended P, Extended v) {
+  Extended T = Tc() + 10;
+  Extended previous = 10000;
+  const Extended tol = Zeo ? 1.0E-4L : 1.0E-5L;
+  Extended change = 0;
+  Extended Tprev = T;
+  int count = 0;
+  for (;;) {
+    Extended F = MHPressure(T, v) - P;
+    for (int back = 0; back < 10 && std::fabs(F) > previous; ++back) {
+      change /= 1.7L;
+      T = Tprev + change;
+      F = MHPressure(T, v) - P;
+    }
+    previous = std::fabs(F);
+    ++count;
+    CheckAbort();
+    const Extended D = MHdPdT(T, v);
+    const Extended Tnew = D != 0 ? T - F / D : T;
+    change = Tnew - T;
+    Tprev = T;
+    T = Tnew;
+    if (std::fabs(change) < tol) break;
+    if (count > 50) {
+      ErrorNumber = msg::ThermodynamicFunctionCallNot;
+      break;
+    }
+    if (AbortRequested || Failed()) break;
+  }
+  MHState.T = T;
+  MHState.P = P;
+  MHState.v = v;
+  MHState.x = 100;
+  MHState.h = MHEnthalpyOf(T, v, P);
+  MHState.s = MHEntropyOf(T, v);
+  MHState.u = MHIntEnergy();
+}
+
+void StatePV(Extended P, Extended v) {
+  MHState.P = P;
+  MHState.v = v;
+  if (v > Vc() && P > Pc()) {
+    StatePVNewton(P, v);
+    return;
+  }
+  Extended Tb = 0, Td = 0;
+  MHBubbleDewTemperature(P, Zeo, Tb, Td);
+  if (Failed()) return;
+  const Extended vg = MHVaporVolumeOf(Td, P);
+  if (Failed()) return;
+  if (v > vg) {
+    StatePVNewton(P, v);
+    return;
+  }
+  const Extended vf = Vf(Tb);
+  const Extended x = (v - vf) / (vg - vf);
+  const Extended T = Tb + x * (Td - Tb);
+  const Extended hfg = MHLatentHeat(T, vg, vf, P);
+  MHState.T = T;
+  MHState.x = x;
+  MHState.h = MHEnthalpyOf(T, vg, P) - (1 - x) * hfg;
+  MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
+  if (x >= 0 && vf <= vg) {
+    MHState.u = MHIntEnergy();
+    return;
+  }
+  // A liquid: the temperature at which the saturated liquid has this volume.
+  StateVX(v, 0);
+  if (Failed()) return;
+  if (MHSatPressure(MHState.T) < P) {
+    MHState.x = -100;
+    MHState.P = P;
+    MHState.h = MHState.u + K_ * P * MHState.v;
+  }
+}
+
+void StatePX(Extended P, Extended x) {
+  MHState.P = P;
+  MHState.x = x;
+  if (QualityOutOfRange(x)) return;
+  if (P > Pc()) {
+    Set209();
+    return;
+  }
+  Extended Tb = 0, Td = 0;
+  MHBubbleDewTemperature(P, Zeo, Tb, Td);
+  if (Failed()) return;
+  const Extended T = Tb + x * (Td - Tb);
+  const Extended vf = Vf(Tb);
+  const Extended vg = MHVaporVolumeOf(T, P);
+  const Extended hfg = MHLatentHeat(T, vg, vf, P);
+  MHState.T = T;
+  MHState.v = vg - (1 - x) * (vg - vf);
+  MHState.h = MHEnthalpyOf(T, vg, P) - (1 - x) * hfg;
+  MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
+  MHState.u = MHIntEnergy();
+}
+
+void VaporStateTH(Extended T, Extended h) {
+  MHState.x = 100;
+  Extended v = Vc();
+  MHSecantSolve(v, ResEnthalpyTV, T, h, RelStep);
+  if (Failed()) return;
+  MHState.T = T;
+  MHState.h = h;
+  MHState.v = v;
+  MHState.P = MHPressure(T, v);
+  MHState.s = MHEntropyOf(T, v);
+  MHState.u = MHIntEnergy();
+}
+
+void StateTH(Extended T, Extended h) {
+  MHState.T = T;
+  MHState.h = h;
+  if (T > Tc()) {
+    VaporStateTH(T, h);
+    return;
+  }
+  Extended Pb = 0, Pd = 0;
+  BubbleDew(T, Pb, Pd);
+  Extended vg = MHVaporVolumeOf(T, Pd);
+  const Extended hg = MHEnthalpyOf(T, vg, Pd);
+  if (Failed()) return;
+  if (h > hg) {
+    VaporStateTH(T, h);
+    return;
+  }
+  const Extended vf = Vf(T);
+  const Extended hfg = MHLatentHeat(T, vg, vf, Pd);
+  Extended P = Pd;
+  Extended x = 1 - (hg - h) / hfg;
+  if (Zeo) {
+    P = Pb + x * (Pd - Pb);
+    vg = MHVaporVolumeOf(T, P);
+  }
+  MHState.v = vg - (1 - x) * (vg - vf);
+  MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
+  if (x < 0) {
+    x = -100;
+    MHState.v = vf;
+    MHState.s = MHEntropyOf(T, vg) - hfg / T;
+  }
+  MHState.P = P;
+  MHState.x = x;
+  MHState.u = h - K_ * P * MHState.v;
+}
+
+void StateTS(Extended T, Extended s) {
+  MHState.T = T;
+  MHState.s = s;
+  Extended Pb = 0, Pd = 0;
+  BubbleDew(T, Pb, Pd);
+  Extended vg = MHVaporVolumeOf(T, Pd);
+  const Extended sg = MHEntropyOf(T, vg);
+  if (Failed()) return;
+  if (s > sg) {
+    MHState.x = 100;
+    Extended v = 2 / MHSatLiquidDensity(T);
+    Extended best = std::fabs(ResEntropyTV(T, s, v));
+    for (int i = 0; i < 16; ++i) {
+      const Extended f = std::fabs(ResEntropyTV(T, s, 2 * v));
+      if (!(f < best)) break;
+      best = f;
+      v *= 2;
+    }
+    MHSecantSolve(v, ResEntropyTV, T, s, RelStep);
+    if (Failed()) return;
+    MHState.v = v;
+    MHState.P = MHPressure(T, v);
+    MHState.h = MHEnthalpyOf(T, v, MHState.P);
+    MHState.u = MHIntEnergy();
+    return;
+  }
+  const Extended vf = Vf(T);
+  const Extended hfg = MHLatentHeat(T, vg, vf, Pd);
+  Extended P = Pd;
+  Extended x = 1 - (sg - s) / (hfg / T);
+  if (Zeo) {
+    P = Pb + x * (Pd - Pb);
+    vg = MHVaporVolumeOf(T, P);
+  }
+  MHState.v = vg - (1 - x) * (vg - vf);
+  MHState.h = MHEnthalpyOf(T, vg, P) - (1 - x) * hfg;
+  if (x < 0) {
+    x = -100;
+    MHState.v = vf;
+    MHState.h = MHEnthalpyOf(T, vg, P) - hfg;
+  }
+  MHState.P = P;
+  MHState.x = x;
+  MHState.u = MHIntEnergy();
+}
+
+// The saturation quantities of the (s, v), (h, s) and (h, v) searches at a trial temperature.
+struct TTrial {
+  Extended P = 0, vf = 0, vg = 0, hfg = 0, sg = 0, hg = 0;
+};
+bool SaturationTrial(Extended T, TTrial& t) {
+  t.P = MHSatPressure(T);
+  if (Failed()) return false;
+  t.vg = MHVaporVolumeOf(T, t.P);
+  t.vf = Vf(T);
+  t.hfg = MHLatentHeat(T, t.vg, t.vf, t.P);
+  t.sg = MHEntropyOf(T, t.vg);
+  t.hg = MHEnthalpyOf(T, t.vg, t.P);
+  return !Failed();
+}
+
+void StateSV(Extended s, Extended v) {
+  MHState.s = s;
+  MHState.v = v;
+  TTrial t;
+  Extended x = 0;
+  auto G = [&](Extended T) -> Extended {
+    if (!SaturationTrial(T, t)) return 1;
+    const Extended xs = (s - (t.sg - t.hfg / T)) / (t.hfg / T);
+    const Extended xv = (v - t.vf) / (t.vg - t.vf);
+    x = (xs + xv) / 2;
+    return xs - xv;
+  };
+  const Extended tc = Tc();
+  Extended T1 = 0.95L * tc;
+  Extended G1 = G(T1);
+  {
+    Extended best = std::fabs(G1);
+    for (int i = 0; i < 16; ++i) {
+      const Extended trial = T1 - 0.05L * tc;
+      const Extended g = G(trial);
+      if (!(std::fabs(g) < best)) break;
+      best = std::fabs(g);
+      T1 = trial;
+      G1 = g;
+    }
+  }
+  ErrorNumber = HasError() ? ErrorNumber : 0;
+  G1 = G(T1);
+  Extended T2 = 1.05L * T1;
+  Extended G2 = G(T2);
+  int steps = 0;
+  Extended T = T2;
+  while (std::fabs(G2) >= QualityTolerance && steps <= 50 && ErrorNumber < 1 && !AbortRequested) {
+    ++steps;
+    CheckAbort();
+    if (G2 == G1) break;
+    const Extended T3 = T2 - G2 * (T2 - T1) / (G2 - G1);
+    T1 = T2;
+    G1 = G2;
+    T2 = T3;
+    G2 = G(T2);
+  }
+  T = T2;
+  if (steps > 50 || x > 1 || ErrorNumber != 0 || std::fabs(G2) >= QualityTolerance) {
+    ErrorNumber = 0;
+    Extended Tv = 0.8L * tc;
+    MHSecantSolve(Tv, ResEntropyVT, v, s, RelStep);
+    if (Failed()) return;
+    MHState.T = Tv;
+    MHState.P = MHPressure(Tv, v);
+    MHState.h = MHEnthalpyOf(Tv, v, MHState.P);
+    MHState.x = 100;
+  } else {
+    MHState.T = T;
+    MHState.P = t.P;
+    MHState.x = x;
+    MHState.h = t.hg - (1 - x) * t.hfg;
+  }
+  MHState.s = s;
+  MHState.v = v;
+  MHState.u = MHIntEnergy();
+}
+
+void StateSX(Extended s, Extended x) {
+  MHState.s = s;
+  MHState.x = x;
+  if (QualityOutOfRange(x)) return;
+  Extended T = DownwardScan(ResTwoPhaseEntropy, x, s, 0.05L * Tc(), 16);
+  MHSecantSolve(T, ResTwoPhaseEntropy, x, s, RelStep);
+  if (Failed()) return;
+  if (T > Tc()) {
+    Set209();
+    return;
+  }
+  TwoPhaseState(T, x, PressureAtTX(T, x));
+  MHState.s = s;
+}
+
+void StateHX(Extended h, Extended x) {
+  MHState.h = h;
+  MHState.x = x;
+  if (QualityOutOfRange(x)) return;
+  Extended T = DownwardScan(ResTwoPhaseEnthalpy, x, h, 0.1L * Tc(), 9);
+  MHSecantSolve(T, ResTwoPhaseEnthalpy, x, h, RelStep);
+  if (Failed()) return;
+  TwoPhaseState(T, x, PressureAtTX(T, x));
+  MHState.h = h;
+  MHState.u = MHIntEnergy();
+}
+
+void StateUX(Extended u, Extended x) {
+  MHState.u = u;
+  MHState.x = x;
+  if (QualityOutOfRange(x)) return;
+  Extended T = 0.8L * Tc();
+  MHSecantSolve(T, ResTwoPhaseIntEnergy, x, u, RelStep);
+  if (Failed()) return;
+  TwoPhaseState(T, x, PressureAtTX(T, x));
+  MHState.u = u;
+  MHState.h = u + K_ * MHState.P * MHState.v;
+}
+
+void VaporStatePS(Extended P, Extended s) {
+  MHState.x = 100;
+  Extended T = Tc() + 10;
+  MHSecantSolve(T, ResEntropyTP, P, s, RelStep);
+  if (Failed()) return;
+  MHState.T = T;
+  MHState.P = P;
+  MHState.s = s;
+  MHState.v = MHVaporVolumeOf(T, P);
+  MHState.h = MHEnthalpyOf(T, MHState.v, P);
+  MHState.u = MHIntEnergy();
+}
+
+void StatePS(Extended P, Extended s) {
+  MHState.P = P;
+  MHState.s = s;
+  if (P < 0) {
+    ErrorNumber = msg::PressureHelpSetLower;
+    return;
+  }
+  if (P > Pc()) {
+    VaporStatePS(P, s);
+    return;
+  }
+  Extended Tb = 0, Td = 0;
+  MHBubbleDewTemperature(P, Zeo, Tb, Td);
+  if (Failed()) return;
+  const Extended vg = MHVaporVolumeOf(Td, P);
+  const Extended sg = MHEntropyOf(Td, vg);
+  if (s > sg) {
+    ErrorNumber = 0;
+    VaporStatePS(P, s);
+    return;
+  }
+  const Extended vf = Vf(Tb);
+  const Extended hfg = MHLatentHeat(Tb, vg, vf, P);
+  const Extended x = 1 - (sg - s) / (hfg / Tb);
+  const Extended T = Tb + x * (Td - Tb);
+  MHState.T = T;
+  MHState.x = x;
+  MHState.v = vf + x * (vg - vf);
+  MHState.h = MHEnthalpyOf(T, vg, P) - (1 - x) * hfg;
+  if (x >= 0 && vf <= vg) {
+    MHState.u = MHIntEnergy();
+    return;
+  }
+  // A compressed liquid: the saturated liquid of this entropy, at the given pressure.
+  StateSX(s, 0);
+  if (Failed()) return;
+  MHState.x = -100;
+  MHState.P = P;
+  MHState.h = MHState.u + K_ * P * MHState.v;
+}
+
+void VaporStatePH(Extended P, Extended h, Extended Tstart) {
+  MHState.x = 100;
+  Extended T = Tstart;
+  MHSecantSolve(T, ResEnthalpyTP, P, h, RelStep);
+  if (Failed()) return;
+  MHState.T = T;
+  MHState.P = P;
+  MHState.h = h;
+  MHState.v = MHVaporVolumeOf(T, P);
+  MHState.s = MHEntropyOf(T, MHState.v);
+  MHState.u = MHIntEnergy();
+}
+
+// A compressed liquid of enthalpy h at P: the temperature at which the saturated liquid, compressed to P
+// (h = u + 0.18509 P v), has enthalpy h.
+void CompressedLiquidPH(Extended P, Extended h) {
+  Extended target = h;
+  for (int pass = 0; pass < 4; ++pass) {
+    StateHX(target, 0);
+    if (Failed()) return;
+    const Extended vf = MHState.v;
+    const Extended correction = vf * (P - MHSatPressure(MHState.T)) * K_;
+    const Extended next = h - correction;
+    if (std::fabs(next - target) < 1.0E-9L * (1 + std::fabs(h))) break;
+    target = next;
+  }
+  MHState.x = -100;
+  MHState.P = P;
+  MHState.h = h;
+}
+
+void StatePH(Extended P, Extended h) {
+  MHState.P = P;
+  MHState.h = h;
+  if (P < 0) {
+    ErrorNumber = msg::PressureHelpSetLower;
+    return;
+  }
+  Extended Tsat = 0, Td = 0;
+  MHBubbleDewTemperature(P, false, Tsat, Td);
+  if (Failed()) return;
+  const Extended vg = MHVaporVolumeOf(Tsat, P);
+  const Extended hg = MHEnthalpyOf(Tsat, vg, P);
+  if (Failed()) return;
+  if (h > hg) {
+    VaporStatePH(P, h, Tsat);
+    return;
+  }
+  const Extended T = Tsat > Tc() ? 0.99L * Tc() : Tsat;
+  const Extended Ps = MHSatPressure(T);
+  const Extended vf = Vf(T);
+  const Extended hfg = MHLatentHeat(T, vg, vf, Ps);
+  const Extended x = 1 - (hg - h) / hfg;
+  MHState.T = T;
+  MHState.x = x;
+  MHState.v = vf + x * (vg - vf);
+  MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
+  if (x >= 0) {
+    MHState.u = MHIntEnergy();
+    return;
+  }
+  CompressedLiquidPH(P, h);
+}
+
+void StatePHBlend(Extended P, Extended h) {
+  MHState.P = P;
+  MHState.h = h;
+  if (P < 0) {
+    ErrorNumber = msg::PressureHelpSetLower;
+    return;
+  }
+  Extended Tb = 0, Td = 0;
+  MHBubbleDewTemperature(P, true, Tb, Td);
+  if (Failed()) return;
+  Extended vg = MHVaporVolumeOf(Td, P);
+  const Extended hg = MHEnthalpyOf(Td, vg, P);
+  if (Failed()) return;
+  if (h > hg) {
+    VaporStatePH(P, h, Td);
+    return;
+  }
+  Extended x = 1;
+  for (int pass = 0; pass < 3; ++pass) {
+    if (x < 0) x = 0;
+    Extended T = Tb + x * (Td - Tb);
+    if (T > Tc()) T = 0.99L * Tc();
+    vg = MHVaporVolumeOf(T, P);
+    const Extended vf = Vf(T);
+    const Extended hfg = MHLatentHeat(T, vg, vf, P);
+    x = 1 - (hg - h) / hfg;
+    MHState.T = T;
+    MHState.v = vf + x * (vg - vf);
+    MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
+  }
+  MHState.x = x;
+  if (x >= 0) {
+    MHState.u = MHIntEnergy();
+    return;
+  }
+  CompressedLiquidPH(P, h);
+}
+
+void StateTU(Extended T, Extended u) {
+  MHState.T = T;
+  MHState.u = u;
+  Extended Pb = 0, Pd = 0;
+  BubbleDew(T, Pb, Pd);
+  Extended vg = MHVaporVolumeOf(T, Pd);
+  const Extended ug = MHEnthalpyOf(T, vg, Pd) - K_ * Pd * vg;
+  if (Failed()) return;
+  if (u > ug || T > Tc()) {
+    MHState.x = 100;
+    // Started just below the saturation pressure: the first secant step from Pb itself would land on
+    // the liquid side, where the vapour residual does not apply.
+    Extended P = 0.999L * Pb;
+    MHSecantSolve(P, ResIntEnergyTP, T, u, RelStep);
+    if (Failed()) return;
+    MHState.T = T;
+    MHState.P = P;
+    MHState.u = u;
+    MHState.v = MHVaporVolumeOf(T, P);
+    MHState.h = u + K_ * P * MHState.v;
+    MHState.s = MHEntropyOf(T, MHState.v);
+    return;
+  }
+  const Extended vf = Vf(T);
+  const Extended hfg = MHLatentHeat(T, vg, vf, Pd);
+  const Extended ufg = hfg - (vg - vf) * Pd * K_;
+  Extended x = 1 - (ug - u) / ufg;
+  Extended P = Pd;
+  if (Zeo) {
+    P = Pb + x * (Pd - Pb);
+    vg = MHVaporVolumeOf(T, P);
+  }
+  MHState.v = vg - (1 - x) * (vg - vf);
+  MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
+  if (x < 0) {
+    x = -100;
+    MHState.v = vf;
+    MHState.s = MHEntropyOf(T, vg) - hfg / T;
+  }
+  MHState.P = P;
+  MHState.x = x;
+  MHState.h = u + K_ * P * MHState.v;
+}
+
+// Two-phase (P, u): the quality at which the two-phase state between the bubble and dew temperatures
+// of P has internal energy u.
+Extended ResTwoPhaseIntEnergyAtP(Extended P, Extended u, Extended x) {
+  Extended Tb = MHState.T, Td = MHState.s;  // bubble and dew temperatures, parked by StatePU
+  const Extended T = Tb + x * (Td - Tb);
+  const Extended vf = Vf(T);
+  const Extended vg = MHVaporVolumeOf(T, P);
+  const Extended hfg = MHLatentHeat(T, vg, vf, P);
+  const Extended h = MHEnthalpyOf(T, vg, P) - (1 - x) * hfg;
+  return h - K_ * P * (vf + x * (vg - vf)) - u;
+}
+
+void StatePU(Extended P, Extended u) {
+  MHState.P = P;
+  MHState.u = u;
+  StateUX(u, 0);
+  if (Failed()) return;
+  if (P > MHState.P) {
+    MHState.x = -100;
+    MHState.P = P;
+    MHState.u = u;
+    MHState.h = u + K_ * P * MHState.v;
+    return;
+  }
+  ErrorNumber = 0;
+  if (P < Pc()) {
+    // Inside the dome the state is the two-phase mixture at the saturation temperature(s) of P.
+    Extended Tb = 0, Td = 0;
+    MHBubbleDewTemperature(P, Zeo, Tb, Td);
+    if (Failed()) return;
+    const Extended vg = MHVaporVolumeOf(Td, P);
+    const Extended ug = MHEnthalpyOf(Td, vg, P) - K_ * P * vg;
+    if (u <= ug) {
+      MHState.T = Tb;
+      MHState.s = Td;
+      Extended x = 0.5L;
+      MHSecantSolve(x, ResTwoPhaseIntEnergyAtP, P, u, RelStep);
+      if (Failed()) return;
+      TwoPhaseState(Tb + x * (Td - Tb), x, P);
+      MHState.u = u;
+      MHState.h = u + K_ * P * MHState.v;
+      return;
+    }
+    MHState.T = Td + 1;
+  } else {
+    MHState.T = Tc() + 1;
+  }
+  Extended T = MHState.T;
+  MHState.x = 100;
+  MHSecantSolve(T, ResIntEnergyPT, P, u, RelStep);
+  if (Failed()) return;
+  MHState.T = T;
+  MHState.P = P;
+  MHState.u = u;
+  MHState.v = MHVaporVolumeOf(T, P);
+  MHState.h = u + K_ * P * MHState.v;
+  MHState.s = MHEntropyOf(T, MHState.v);
+  MHState.x = 100;
+}
+
+// Two-dimensional Newton method on (T, P) for two residuals; see StateHS and StateHV.
+template <typename Residuals>
+void Newton2D(Extended& T, Extended& P, Residuals residuals, Extended relT, Extended minT, Extended relP,
+              Extended minP, bool limitSteps) {
+  Extended Fa = 0, Fb = 0;
+  residuals(T, P, Fa, Fb);
+  Extended E = Fa * Fa + Fb * Fb;
+  for (int iteration = 1;; ++iteration) {
+    CheckAbort();
+    if (AbortRequested || Failed()) return;
+    if (iteration > 50) {
+      ErrorNumber = msg::ThermodynamicFunctionCallNot;
+      return;
+    }
+    const Extended T0 = T, P0 = P;
+    const Extended dT = std::fmax(relT * T, minT);
+    const Extended dP = std::fmax(relP * P, minP);
+    Extended FaT = 0, FbT = 0, FaP = 0, FbP = 0;
+    residuals(T + dT, P, FaT, FbT);
+    residuals(T, P + dP, FaP, FbP);
+    const Extended a11 = (FaT - Fa) / dT, a12 = (FaP - Fa) / dP;
+    const Extended a21 = (FbT - Fb) / dT, a22 = (FbP - Fb) / dP;
+    const Extended det = a11 * a22 - a12 * a21;
+    if (det == 0) {
+      ErrorNumber = msg::ThermodynamicFunctionCallNot;
+      return;
+    }
+    Extended stepT = -(Fa * a22 - Fb * a12) / det;
+    Extended stepP = -(a11 * Fb - a21 * Fa) / det;
+    if (limitSteps) {
+      if (std::fabs(stepT) > 50) stepT = 50 * SignAsReal(stepT);
+      if (std::fabs(stepP) > 10) stepP = 10 * SignAsReal(stepP);
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      T = T0 + stepT;
+      P = P0 + stepP;
+      if (limitSteps && P < 0.01L) P = 0.01L;
+      residuals(T, P, Fa, Fb);
+      const Extended En = Fa * Fa + Fb * Fb;
+      if (En < E || AbortRequested || Failed()) {
+        E = En;
+        break;
+      }
+      stepT /= 2;
+      stepP /= 2;
+      if (attempt == 1) E = En;
+    }
+    if (std::fabs(T - T0) < 1.0E-5L && std::fabs(P - P0) < 1.0E-5L) return;
+  }
+}
+
+// Vapour states of (h, s) or (u, s) and of (h, v) or (u, v) by a one-dimensional search.
+bool FallbackUGiven = false;
+
+Extended ResVaporEnergyPS(Extended s, Extended hu, Extended P) {
+  if (!(P > 0)) {
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
+    return -999;
+  }
+  VaporStatePS(P, s);
+  if (Failed()) return -999;
+  return (FallbackUGiven ? MHState.u : MHState.h) - hu;
+}
+
+void VaporHSByPressure(Extended hu, Extended s, bool uGiven, Extended& T, Extended& P) {
+  FallbackUGiven = uGiven;
+  P = 0.5L * Pc();
+  MHSecantSolve(P, ResVaporEnergyPS, s, hu, RelStep);
+  T = MHState.T;
+}
+
+Extended ResVaporEnergyTV(Extended v, Extended hu, Extended T) {
+  if (!(T > 0)) {
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
+    return -999;
+  }
+  const Extended P = MHPressure(T, v);
+  const Extended h = MHEnthalpyOf(T, v, P);
+  return (FallbackUGiven ? h - K_ * P * v : h) - hu;
+}
+
+void VaporHVByTemperature(Extended hu, Extended v, bool uGiven, Extended& T, Extended& P) {
+  FallbackUGiven = uGiven;
+  T = Tc();
+  MHSecantSolve(T, ResVaporEnergyTV, v, hu, RelStep);
+  P = MHPressure(T, v);
+}
+
+void StateHS(Extended hu, Extended s, bool uGiven) {
+  MHState.s = s;
+  if (uGiven) MHState.u = hu; else MHState.h = hu;
+  // Liquid test: the saturated liquid of this entropy, compressed until its enthalpy is h.
+  StateSX(s, 0);
+  if (!Failed()) {
+    const Extended Tf = MHState.T, vf = MHState.v, uf = MHState.u, Psat = MHState.P;
+    bool liquid = false;
+    Extended Pliquid = 0;
+    if (uGiven) {
+      liquid = hu < uf - 1.0E-9L;
+    } else {
+      Pliquid = (hu - uf) / (K_ * vf);
+      liquid = Pliquid > Psat;
+    }
+    if (liquid && !uGiven) {
+      MHState.T = Tf;
+      MHState.P = Pliquid;
+      MHState.v = vf;
+      MHState.u = uf;
+      MHState.h = hu;
+      MHState.s = s;
+      MHState.x = -100;
+      return;
+    }
+  }
+  ErrorNumber = 0;
+  TTrial t;
+  Extended x = 0, vMix = 0;
+  auto G = [&](Extended T) -> Extended {
+    if (!SaturationTrial(T, t)) return 1;
+    const Extended xs = (s - (t.sg - t.hfg / T)) / (t.hfg / T);
+    Extended h = hu;
+    if (uGiven) {
+      const Extended v = xs > 1 ? t.vg : t.vf * (1 - xs) + xs * t.vg;
+      h = hu + K_ * t.P * v;
+    }
+    const Extended xh = (h - (t.hg - t.hfg)) / t.hfg;
+    x = (xs + xh) / 2;
+    vMix = t.vf * (1 - x) + x * t.vg;
+    return xh - xs;
+  };
+  const Extended tc = Tc();
+  Extended T1 = 0.95L * tc;
+  Extended bestG = -1;
+  for (Extended T = 0.95L * tc; T > 0.04L * tc; T -= 0.05L * tc) {
+    ErrorNumber = 0;
+    const Extended g = std::fabs(G(T));
+    if (x >= 0 && (bestG < 0 || g < bestG)) {
+      bestG = g;
+      T1 = T;
+    }
+  }
+  ErrorNumber = 0;
+  Extended G1 = G(T1);
+  Extended T2 = 1.05L * T1;
+  Extended G2 = G(T2);
+  if (x < 0) {
+    T2 = 0.96L * T1;
+    G2 = G(T2);
+  }
+  int steps = 0;
+  while (std::fabs(G2) >= QualityTolerance && steps <= 50 && ErrorNumber < 1 && !AbortRequested) {
+    ++steps;
+    CheckAbort();
+    if (G2 == G1) break;
+    const Extended T3 = T2 - 0.8L * G2 * (T2 - T1) / (G2 - G1);
+    T1 = T2;
+    G1 = G2;
+    T2 = T3;
+    G2 = G(T2);
+  }
+  Extended T = T2;
+  Extended P = t.P;
+  if (steps > 50 || x > 1 || x < 0 || HasError() || std::fabs(G2) >= QualityTolerance) {
+    if (x < 1) {
+      MHState.T = T;
+      MHState.P = P;
+      MHState.x = x;
+      MHState.v = vMix;
+      if (uGiven) MHState.h = hu + K_ * P * vMix; else MHState.u = hu - K_ * P * vMix;
+      if (NoError()) ErrorNumber = msg::ThermodynamicFunctionCallNot;
+      return;
+    }
+    ErrorNumber = 0;
+    Extended v = 0;
+    auto residuals = [&](Extended Tt, Extended Pt, Extended& Fs, Extended& Fh) {
+      v = MHVaporVolumeOf(Tt, Pt);
+      Fs = MHEntropyOf(Tt, v) - s;
+      const Extended h = uGiven ? hu + K_ * Pt * v : hu;
+      Fh = MHEnthalpyOf(Tt, v, Pt) - h;
+    };
+    if (!(P > 0)) P = 1;
+    Newton2D(T, P, residuals, 0.005L, 0.05L, 0.005L, 0.05L, true);
+    if (Failed() && !AbortRequested) {
+      // The Newton method starts where the two-phase search left off, which can lie far outside the
+      // vapour region; the pressure along the isentrope is then found directly.
+      ErrorNumber = 0;
+      VaporHSByPressure(hu, s, uGiven, T, P);
+    }
+    if (Failed()) return;
+    MHState.T = T;
+    MHState.P = P;
+    MHState.v = MHVaporVolumeOf(T, P);
+    MHState.x = 100;
+    MHState.s = s;
+    if (uGiven) {
+      MHState.u = hu;
+      MHState.h = hu + K_ * P * MHState.v;
+    } else {
+      MHState.h = hu;
+      MHState.u = MHIntEnergy();
+    }
+    return;
+  }
+  MHState.T = T;
+  MHState.P = P;
+  MHState.x = x;
+  MHState.v = vMix;
+  MHState.s = s;
+  if (uGiven) {
+    MHState.u = hu;
+    MHState.h = hu + K_ * P * vMix;
+  } else {
+    MHState.h = hu;
+    MHState.u = MHIntEnergy();
+  }
+}
+
+void StateHV(Extended hu, Extended v, bool uGiven) {
+  MHState.v = v;
+  if (uGiven) MHState.u = hu; else MHState.h = hu;
+  // Liquid test: the saturated liquid of this volume. With h given it is a compressed liquid when its
+  // pressure from h = u + 0.18509 P v lies above the saturation pressure; with u given, a state of the
+  // saturated liquid's own internal energy is that liquid. (The two-phase search below cannot find
+  // either: it has no root on the liquid side.)
+  StateVX(v, 0);
+  if (!Failed()) {
+    const Extended Tf = MHState.T, uf = MHState.u, Psat = MHState.P;
+    if (!uGiven) {
+      const Extended Pliquid = (hu - uf) / (K_ * v);
+      if (Pliquid >= Psat * (1 - 1.0E-9L)) {
+        MHState.T = Tf;
+        MHState.P = Pliquid;
+        MHState.v = v;
+        MHState.u = uf;
+        MHState.h = hu;
+        MHState.x = Pliquid > Psat ? -100 : 0;
+        return;
+      }
+    } else if (std::fabs(hu - uf) <= 1.0E-7L * (1 + std::fabs(hu))) {
+      MHState.v = v;
+      MHState.u = hu;
+      MHState.h = hu + K_ * Psat * v;
+      return;
+    }
+  }
+  ErrorNumber = 0;
+  MHState.v = v;
+  if (uGiven) MHState.u = hu; else MHState.h = hu;
+  TTrial t;
+  Extended x = 0;
+  auto G = [&](Extended T) -> Extended {
+    if (!SaturationTrial(T, t)) return -999;
+    const Extended h = uGiven ? hu + K_ * t.P * v : hu;
+    const Extended xv = (v - t.vf) / (t.vg - t.vf);
+    const Extended xh = (h - (t.hg - t.hfg)) / t.hfg;
+    x = (xv + xh) / 2;
+    return xh - xv;
+  };
+  const Extended tc = Tc();
+  Extended T1 = 0.95L * tc;
+  Extended G1 = G(T1);
+  {
+    Extended best = std::fabs(G1);
+    for (int i = 0; i < 16; ++i) {
+      const Extended trial = T1 - 0.05L * tc;
+      const Extended g = G(trial);
+      if (!(std::fabs(g) < best)) break;
+      best = std::fabs(g);
+      T1 = trial;
+    }
+  }
+  ErrorNumber = HasError() ? ErrorNumber : 0;
+  G1 = G(T1);
+  Extended T2 = 1.05L * T1;
+  Extended G2 = G(T2);
+  int steps = 0;
+  while (std::fabs(G2) >= QualityTolerance && steps <= 50 && ErrorNumber < 1 && !AbortRequested) {
+    ++steps;
+    CheckAbort();
+    if (G2 == G1) break;
+    const Extended T3 = T2 - G2 * (T2 - T1) / (G2 - G1);
+    T1 = T2;
+    G1 = G2;
+    T2 = T3;
+    G2 = G(T2);
+  }
+  Extended T = T2;
+  if (steps > 50 || T > tc || x > 1 || x < 0 || ErrorNumber != 0 || std::fabs(G2) >= QualityTolerance) {
+    ErrorNumber = 0;
+    Extended P = 10;
+    T = 460;
+    auto residuals = [&](Extended Tt, Extended Pt, Extended& Fv, Extended& Fh) {
+      Fv = MHVaporVolumeOf(Tt, Pt) - v;
+      const Extended h = uGiven ? hu + K_ * Pt * v : hu;
+      Fh = MHEnthalpyOf(Tt, v, Pt) - h;
+    };
+    Newton2D(T, P, residuals, 1.0E-5L, 1.0E-5L, 1.0E-5L, 1.0E-5L, false);
+    if (Failed() && !AbortRequested) {
+      // The fixed start (460 R, 10 psia) does not reach every vapour state; the temperature along the
+      // isochore is then found directly.
+      ErrorNumber = 0;
+      VaporHVByTemperature(hu, v, uGiven, T, P);
+    }
+    if (Failed()) return;
+    MHState.T = T;
+    MHState.P = P;
+    MHState.s = MHEntropyOf(T, v);
+    MHState.x = 100;
+  } else {
+    MHState.T = T;
+    MHState.P = t.P;
+    MHState.x = x;
+    const Extended sf = t.sg - t.hfg / T;
+    MHState.s = (1 - x) * sf + x * t.sg;
+  }
+  MHState.v = v;
+  if (uGiven) {
+    MHState.u = hu;
+    MHState.h = hu + K_ * MHState.P * v;
+  } else {
+    MHState.h = hu;
+    MHState.u = MHIntEnergy();
+  }
+}
+
+Extended& StateField(int kind) {
+  switch (kind) {
+    case T_: return MHState.T;
+    case P_: return MHState.P;
+    case H_: return MHState.h;
+    case U_: return MHState.u;
+    case S_: return MHState.s;
+    case V_: return MHState.v;
+    default: return MHState.x;
+  }
+}
+
+const char* KindLetter(int kind) {
+  static const char* const letters[8] = {"?", "T", "P", "h", "u", "s", "v", "x"};
+  return kind >= 1 && kind <= 7 ? letters[kind] : "?";
+}
+
+void Dispatch(int k1, int k2, Extended a, Extended b) {
+  const int pair = 10 * k1 + k2;
+  switch (pair) {
+    case 12: Zeo ? StateTPBlend(a, b) : StateTP(a, b); break;
+    case 13: StateTH(a, b); break;
+    case 14: StateTU(a, b); break;
+    case 15: StateTS(a, b); break;
+    case 16: StateTV(a, b); break;
+    case 17: StateTX(a, b); break;
+    case 23: Zeo ? StatePHBlend(a, b) : StatePH(a, b); break;
+    case 24: StatePU(a, b); break;
+    case 25: StatePS(a, b); break;
+    case 26: StatePV(a, b); break;
+    case 27: StatePX(a, b); break;
+    case 34: ErrorNumber = msg::PropertyCorrelationsUnavailableSpecified; break;
+    case 35: StateHS(a, b, false); break;
+    case 36: StateHV(a, b, false); break;
+    case 37: StateHX(a, b); break;
+    case 45: StateHS(a, b, true); break;
+    case 46: StateHV(a, b, true); break;
+    case 47: StateUX(a, b); break;
+    case 56: StateSV(a, b); break;
+    case 57: StateSX(a, b); break;
+    case 67: StateVX(a, b); break;
+    default: ErrorNumber = msg::PropertyCorrelationsUnavailableSpecified; break;
+  }
+}
+
+}  // namespace
+
+void MHSecantSolve(Extended& x, MHResidual residual, Extended a, Extended b, Extended relStep) {
+  Extended F = residual(a, b, x);
+  if (HasError()) return;
+  int count = 0;
+  Extended d = 0;
+  do {
+    ++count;
+    CheckAbort();
+    const Extended x0 = x, F0 = F;
+    x = x0 + std::fmax(relStep * x0, relStep);
+    const Extended F1 = residual(a, b, x);
+    if (HasError()) return;
+    const Extended slope = (F1 - F0) / (x - x0);
+    if (std::fabs(slope) < 1.0E-10L) {
+      ErrorNumber = msg::ThermodynamicFunctionCallNot;
+      return;
+    }
+    d = 2 * F0 / slope;
+    for (int halving = 0; halving < 11; ++halving) {
+      CheckAbort();
+      d /= 2;
+      x = x0 - d;
+      ErrorNumber = 0;
+      F = residual(a, b, x);
+      if (std::fabs(F) < std::fabs(F0) && NoError()) break;
+      if (AbortRequested) break;
+    }
+    if (AbortRequested) return;
+  } while (std::fabs(d / x) >= relStep && std::fabs(d) >= 1.0E-6L && count <= 50 && NoError());
+  if (count > 50) ErrorNumber = msg::ThermodynamicFunctionCallNot;
+}
+
+void MHBubbleDewTemperature(Extended P, bool zeotropic, Extended& Tb, Extended& Td) {
+  Tb = 0.8L * Tc();
+  MHSecantSolve(Tb, ResSatPressure, 0, P, RelStep);
+  Td = Tb;
+  if (zeotropic && NoError()) MHSecantSolve(Td, ResDewPressure, 0, P, RelStep);
+}
+
+std::int64_t MHSolveCount() { return SolveCounter; }
+
+void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended molarMass, Extended pMax,
+                  std::int32_t inputCount, std::int32_t outputKind, std::int32_t kind1, std::int32_t kind2,
+                  Extended value1, Extended value2) {
+  if (inputCount != 2) {
+    ErrorNumber = kind1 == 0 ? 28 : 201;
+    MessageHelpContext = 129;
+    return;
+  }
+  if (kind1 == kind2) {
+    ErrorNumber = msg::IndependentVariablesIdenticalThermodynamic;
+    return;
+  }
+  if (outputKind == kind1 || outputKind == kind2) {
+    ErrorNumber = msg::OneIndependentVariablesSame;
+    MessageHelpContext = 129;
+    return;
+  }
+  if (kind1 < T_ || kind1 > X_ || kind2 < T_ || kind2 > X_) {
+    ErrorNumber = msg::ImproperPropertyIndicatorEncountered;
+    MessageHelpContext = 129;
+    return;
+  }
+  if (checkOnly) return;
+  if (kind1 > kind2) {
+    std::swap(kind1, kind2);
+    std::swap(value1, value2);
+  }
+  if (outputKind >= 9) {
+    // Transport mode: T (R) and P (psia) as given.
+    for (std::size_t i = 1; i <= 10; ++i) MHStateCache[i] = NoValue;
+    MHState.P = value2;
+    MHStateCache[6] = MHVaporVolumeOf(value1, value2);
+    MHStateCache[8] = value1 >= Tc() ? 9.99E+99L : MHSatPressure(value1);
+    MHCacheSet = -99;
+    return;
+  }
+  if (MHCacheSet == MHSetNumber && std::fabs(value1 - MHStateCache[static_cast<std::size_t>(kind1)]) < 1.0E-9L &&
+      std::fabs(value2 - MHStateCache[static_cast<std::size_t>(kind2)]) < 1.0E-9L && !(kind1 == T_ && kind2 == P_) &&
+      MHStateCache[7] >= 0) {
+    return;
+  }
+  const Extended user1 = value1, user2 = value2;
+  ToEnglishUnits(kind1, value1, molarMass);
+  ToEnglishUnits(kind2, value2, molarMass);
+  if (HasError()) return;
+  ++SolveCounter;
+  Zeo = zeotropic;
+  Row = row;
+  MHState = TMHState{};
+  StateField(kind1) = value1;
+  StateField(kind2) = value2;
+  Dispatch(kind1, kind2, value1, value2);
+  // A solve that ends far outside the equation's range (a non-positive temperature or pressure, or a
+  // value that is not a number) has not found a state.
+  if (NoError() && !AbortRequested &&
+      (!(MHState.T > 0) || !(MHState.P > 0) || !std::isfinite(MHState.h) || !std::isfinite(MHState.s) ||
+       !std::isfinite(MHState.v) || !std::isfinite(MHState.T) || !std::isfinite(MHState.P))) {
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
+  }
+  if (ErrorNumber == msg::ThermodynamicFunctionCallNot && !(kind1 == P_ && kind2 == H_)) {
+    auto text = [&](int kind, Extended user) {
+      std::string t = FormatNumber(TNumberFormat{StyleAutomatic, 4}, user);
+      if (kind != X_) {
+        const std::string units = UnitsText(kind);
+        if (!units.empty()) t += " " + units;
+      }
+      return t;
+    };
+    SetError(msg::ThermodynamicFunctionCallNotConverge, KindLetter(kind1), text(kind1, user1), KindLetter(kind2), text(kind2, user2));
+  }
+  if (HasError()) {
+    MHCacheSet = -99;
+    return;
+  }
+  Extended T = MHState.T;
+  FromEnglishUnits(T_, T, molarMass);
+  if (pMax > 0 && MHState.P > pMax) {
+    ScratchNumberFormat = TNumberFormat{StyleAutomatic, 4};
+    MessageParams[1] = "0 to " + FormatNumber(ScratchNumberFormat, pMax) + " [psia]";
+    AddWarning(MessageTextOf(msg::PressureOutRangeAllowable));
+  }
+  Extended values[8] = {0, T, MHState.P, MHState.h, MHState.u, MHState.s, MHState.v, MHState.x};
+  for (int k = 2; k <= 6; ++k) FromEnglishUnits(k, values[k], molarMass);
+  for (int k = 1; k <= 7; ++k) MHStateCache[static_cast<std::size_t>(k)] = values[k];
+  MHCacheSet = MHSetNumber;
+  if (MHState.x == -100 && NoError() && !checkOnly) {
+    std::string name = MHFluidName(MHSetNumber);
+    if (name.empty() && row > 0 && row < SubstanceTableRows) name = SubstanceTable[row].Name;
+    MessageParams[1] = name;
+    AddWarning(MessageTextOf(msg::PropertiesSubcooledRegionEstimated));
+    ErrorNumber = 0;
+  }
+}
+
+}  // namespace qor

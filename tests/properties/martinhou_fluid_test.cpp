@@ -1,0 +1,153 @@
+// The Martin-Hou fluid objects on R12 and the built-in sets: critical data, reference state, derived
+// properties and their two-phase refusals, transport, surface tension and the Prandtl number.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "martinhou_test_support.h"
+#include "properties/martinhou/mh_solver.h"
+
+namespace qor::mhtest {
+namespace {
+
+class MartinHouFluidTest : public MartinHouFixture {};
+
+TEST_F(MartinHouFluidTest, CriticalDataInTheUsersUnits) {
+  UnitSettings = KelvinKPa();
+  TR12 r12;
+  EXPECT_NEAR(r12.T_crit(), 385.1667L, 0.00005L);
+  // 596.9 psia through the program's factor of 0.145084 psia per kPa
+  EXPECT_NEAR(r12.P_crit(), 596.9L / 0.145084L, 1E-9L);
+  EXPECT_NEAR(r12.P_crit(), 4115.48L, 1.5L);
+  EXPECT_NEAR(r12.v_crit(), 0.00179168L, 0.000000005L);
+  EXPECT_EQ(r12.MolarMass(), 120.91L);
+  EXPECT_EQ(r12.IsIdealGas(), 0);
+  UnitSettings = EnglishRankine();
+  EXPECT_NEAR(r12.T_crit(), 693.3L, 1E-12L);
+  EXPECT_NEAR(r12.P_crit(), 596.9L, 1E-12L);
+  EXPECT_EQ(r12.MolarMass(), 120.91L);
+  EXPECT_EQ(MHFluidName(25), "R508B");
+  EXPECT_EQ(MHFluidName(0), "");
+  EXPECT_EQ(MHFluidName(26), "");
+}
+
+TEST_F(MartinHouFluidTest, R12ReferenceStateAtMinus40F) {
+  TR12 r12;
+  EXPECT_NEAR(Call(r12, &TPropertyObject::Enthalpy, T, 419.67L, X, 0), 0, 0.01L);
+  EXPECT_NEAR(Call(r12, &TPropertyObject::Entropy, T, 419.67L, X, 0), 0, 0.01L);
+  // the same saturated liquid in SI (K, kPa, kJ)
+  UnitSettings = KelvinKPa();
+  EXPECT_NEAR(Call(r12, &TPropertyObject::Pressure, T, 310.928L, X, 1), 131.810L / 0.145084L, 0.005L);
+}
+
+TEST_F(MartinHouFluidTest, DerivedPropertiesOfSinglePhaseStatesAndTwoPhaseRefusals) {
+  TR12 r12;
+  // superheated vapour at 100 F, 20 psia: cp about 0.15 Btu/lbm-R, cv smaller, sound speed about 460 ft/s
+  const Extended cp = Call(r12, &TPropertyObject::SpecHeat, T, 559.67L, P, 20);
+  const Extended cv = Call(r12, &TPropertyObject::Cv, T, 559.67L, P, 20);
+  const Extended w = Call(r12, &TPropertyObject::SoundSpeed, T, 559.67L, P, 20);
+  const Extended beta = Call(r12, &TPropertyObject::VolExpCoef, T, 559.67L, P, 20);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_GT(cp, 0.14L);
+  EXPECT_LT(cp, 0.17L);
+  EXPECT_GT(cp / cv, 1.05L);
+  EXPECT_LT(cp / cv, 1.2L);
+  EXPECT_GT(w, 400);
+  EXPECT_LT(w, 520);
+  EXPECT_NEAR(beta, 1 / 559.67L, 0.0006L);  // close to the ideal gas's 1/T
+  // a liquid's cp at 1.0001 Psat (x = 0): about 0.23 Btu/lbm-R
+  const Extended cpLiquid = Call(r12, &TPropertyObject::SpecHeat, T, 500, X, 0);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_GT(cpLiquid, 0.2L);
+  EXPECT_LT(cpLiquid, 0.26L);
+  // two-phase states are refused, each naming itself and the quality
+  struct Case {
+    Operation op;
+    const char* name;
+  };
+  const Case cases[] = {{&TPropertyObject::SpecHeat, "SpecHeat"},   {&TPropertyObject::Cv, "Cv"},
+                        {&TPropertyObject::SoundSpeed, "SoundSpeed"}, {&TPropertyObject::VolExpCoef, "VolExpCoef"},
+                        {&TPropertyObject::Viscosity, "Viscosity"},   {&TPropertyObject::Conductivity, "Conductivity"}};
+  for (const Case& c : cases) {
+    ErrorNumber = 0;
+    const Extended value = Call(r12, c.op, T, 520, X, 0.5L);
+    EXPECT_EQ(value, -999) << c.name;
+    EXPECT_EQ(ErrorNumber, msg::NotDeterminedTwoPhase) << c.name;
+    EXPECT_EQ(MessageTextOf(msg::NotDeterminedTwoPhase), std::string(c.name) + " can not be determined for a two-phase state with a quality of 0.5.")
+        << c.name;
+  }
+}
+
+TEST_F(MartinHouFluidTest, TransportOfR12) {
+  UnitSettings = KelvinKPa();
+  TR12 r12;
+  // dilute vapour at 300 K, 10 kPa: the gas correlations with a small dense-gas correction
+  const Extended mu = Call(r12, &TPropertyObject::Viscosity, T, 300, P, 10);
+  const Extended k = Call(r12, &TPropertyObject::Conductivity, T, 300, P, 10);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(mu, 1E-12L * std::sqrt(300.0L) / (7.5309e-07L + 0.000188969L / 300 - 0.000803786L / 90000), 2E-7L);
+  EXPECT_NEAR(k, std::sqrt(300.0L) / (313.340951L + 296796.2841L / 300 + 43405530.17L / 90000), 2E-4L);
+  // the liquid correlations at 250 K (compressed liquid)
+  const Extended muLiquid = Call(r12, &TPropertyObject::Viscosity, T, 250, P, 1000);
+  EXPECT_NEAR(muLiquid, 1E-6L * (9621.3L - 89.526L * 250 + 0.28593L * 62500 - 0.00030681L * 15625000), 1E-12L);
+  const Extended kLiquid = Call(r12, &TPropertyObject::Conductivity, T, 250, P, 1000);
+  EXPECT_NEAR(kLiquid, 0.1782729L - 0.000366L * 250, 1E-12L);
+  // the liquid range and the sets without data
+  ErrorNumber = 0;
+  Call(r12, &TPropertyObject::Viscosity, T, 360, P, 4000);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
+  EXPECT_EQ(MessageParams[1], "170 < T [K] < 340");
+  TR500 r500;
+  ErrorNumber = 0;
+  EXPECT_EQ(Call(r500, &TPropertyObject::Conductivity, T, 300, P, 10), -999);
+  EXPECT_EQ(ErrorNumber, msg::DataNotAvailableSubstance);
+  EXPECT_EQ(MessageTextOf(msg::DataNotAvailableSubstance), "Conductivity data are not available for this substance.");
+  // Prandtl needs two inputs
+  ErrorNumber = 0;
+  r12.InputCount = 1;
+  r12.InputKinds = {T, 0, 0};
+  EXPECT_EQ(r12.Prandtl({300, 0, 0}), -999);
+  EXPECT_EQ(ErrorNumber, msg::FunctionRequiresPArguments);
+  EXPECT_EQ(MessageTextOf(msg::FunctionRequiresPArguments), "The Prandtl function requires T and P as arguments.");
+  ErrorNumber = 0;
+  const Extended pr = Call(r12, &TPropertyObject::Prandtl, T, 300, P, 10);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_GT(pr, 0.6L);
+  EXPECT_LT(pr, 1.0L);
+}
+
+TEST_F(MartinHouFluidTest, SurfaceTension) {
+  UnitSettings = KelvinKPa();
+  TR12 r12;
+  r12.InputCount = 1;
+  r12.InputKinds = {T, 0, 0};
+  EXPECT_NEAR(r12.SurfaceTension({300, 0, 0}), 0.0083046L, 0.0000005L);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(r12.SurfaceTension({100, 0, 0}), -999);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
+  EXPECT_EQ(MessageParams[1], "173.1 K < T < 383.1 K");
+  ErrorNumber = 0;
+  Call(r12, &TPropertyObject::SurfaceTension, T, 300, P, 100);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOnlyArgumentAside);
+  TR11 r11;
+  ErrorNumber = 0;
+  r11.InputCount = 1;
+  r11.InputKinds = {T, 0, 0};
+  r11.SurfaceTension({300, 0, 0});
+  EXPECT_EQ(ErrorNumber, msg::DataNotAvailableSubstance);
+  EXPECT_EQ(MessageTextOf(msg::DataNotAvailableSubstance), "Surface tension data are not available for this substance.");
+}
+
+TEST_F(MartinHouFluidTest, AcentricFactorAndFugacity) {
+  TR12 r12;
+  EXPECT_NEAR(r12.AcentricFactor(), 0.18L, 0.02L);
+  const Extended f = Call(r12, &TPropertyObject::Fugacity, T, 600, P, 1.2L);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(f, 1.2L, 0.01L);
+}
+
+}  // namespace
+}  // namespace qor::mhtest
