@@ -286,8 +286,7 @@ Extended CriticalInUserUnits(std::int32_t kind, Extended value) {
     Raise(334);
     return NotAvailable;
   }
-  FromInternalUnits(kind, value);
-  return value;
+  return ConstantInUserUnits(kind, value);
 }
 
 // The two inputs of a pair-only operation converted, and sorted into roles; false where the pair is
@@ -1238,8 +1237,7 @@ Extended TAir::v_crit() {
   }
   // The record holds m3/kg; on a molar basis volumes are per kilomole, as Volume gives them.
   if (UnitSettings.MolarUnits != 0) v *= MolWeight;
-  FromInternalUnits(KindSpecificVolume, v);
-  return v;
+  return ConstantInUserUnits(KindSpecificVolume, v);
 }
 
 Extended TAir::AcentricFactor() {

@@ -443,15 +443,6 @@ std::string ValueWithUnits(int kind, Extended value) {
 
 bool Extensive(int kind) { return kind >= H_ && kind <= V_; }
 
-// The value in the user's units whether or not property results are being converted.
-Extended AlwaysInUserUnits(int kind, Extended value) {
-  const bool saved = ConvertPropertyUnits;
-  ConvertPropertyUnits = true;
-  FromInternalUnits(kind, value);
-  ConvertPropertyUnits = saved;
-  return value;
-}
-
 }  // namespace
 
 std::int64_t SteamSolveCount() { return SolveCounter; }
@@ -537,14 +528,12 @@ Extended TSteamNBS::IsIdealGas() { return 0; }
 
 Extended TSteamNBS::MolarMass() { return SteamMolarMass; }
 
-Extended TSteamNBS::T_crit() { return AlwaysInUserUnits(T_, CriticalT); }
+Extended TSteamNBS::T_crit() { return ConstantInUserUnits(T_, CriticalT); }
 
-Extended TSteamNBS::P_crit() { return AlwaysInUserUnits(P_, CriticalPkPa); }
+Extended TSteamNBS::P_crit() { return ConstantInUserUnits(P_, CriticalPkPa); }
 
 Extended TSteamNBS::v_crit() {
-  Extended value = 0.0031059L;
-  FromInternalUnits(V_, value);
-  return value;
+  return ConstantInUserUnits(V_, 0.0031059L);
 }
 
 Extended TSteamNBS::StateProperty(int kind, const TPropertyInputs& inputs) {

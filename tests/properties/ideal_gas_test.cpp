@@ -545,6 +545,21 @@ TEST_F(IdealGasTest, TransportAndConstants) {
 
   UnitSettings.TemperatureUnit = 0;  // Celsius
   EXPECT_NEAR(methane.T_crit(), 190.564L - 273.15L, 1E-12L);
+  {
+    // the constants are asked for outside the property calls that switch the conversion on: they convert
+    // all the same (T_crit(CH4) came back as 190.564 under C), and leave the switch as it was
+    const bool savedConvert = ConvertPropertyUnits;
+    const TUnitSettings savedUnits = UnitSettings;
+    ConvertPropertyUnits = false;
+    UnitSettings.PressureUnit = 1;  // bar
+    UnitSettings.MolarUnits = 1;
+    EXPECT_NEAR(methane.T_crit(), 190.564L - 273.15L, 1E-12L);
+    EXPECT_NEAR(methane.P_crit(), 45.992L, 1E-12L);
+    EXPECT_NEAR(methane.v_crit(), 0.0061477929L * methane.MolarMass(), 1E-15L);
+    EXPECT_FALSE(ConvertPropertyUnits);
+    UnitSettings = savedUnits;
+    ConvertPropertyUnits = savedConvert;
+  }
   EXPECT_EQ(Call(air, &TPropertyObject::VolExpCoef, {T}, {25}), 1 / 298.15L);
   EXPECT_NEAR(Call(air, &TPropertyObject::VolExpCoef, {P, V}, {100, 0.861L}), 1 / (100 * 0.861L / AirR), 1E-12L);
   EXPECT_EQ(Call(air, &TPropertyObject::VolExpCoef, {T}, {25}, true), -999);

@@ -31,6 +31,9 @@ TEST_F(SteamObjectTest, ConstantsAndCriticalData) {
   ConvertPropertyUnits = false;
   EXPECT_NEAR(steam->T_crit(), 373.984L, 1E-9L);
   EXPECT_NEAR(steam->P_crit(), 220.64L, 1E-9L);
+  UnitSettings.UnitSystem = 1;  // English: ft3/lbm
+  UnitSettings.PressureUnit = 0;
+  EXPECT_NEAR(steam->v_crit(), 0.0031059L / 0.06242797L, 1E-12L);  // 0.04975 ft3/lbm
   EXPECT_FALSE(ConvertPropertyUnits);
   EXPECT_NEAR(steam->MolarMass(), 18.015268L, 0);
 }
