@@ -85,7 +85,7 @@ void EvaluateTP(TSteamWork& w) {
 // at most 19 times while the residual grows. Stops at |r| < 1E-7 (after at least minSteps steps), after
 // the 20th step, or on an error; 20 steps give error 210.
 template <typename Residual>
-Extended SecantWithHalving(Extended x0, int minSteps, Residual residual) {
+Extended SecantWithHalving(Extended x0, int minSteps, Extended tolerance, Residual residual) {
   Extended x = x0;
   Extended r = residual(x);
   SecantState state;
@@ -102,17 +102,22 @@ Extended SecantWithHalving(Extended x0, int minSteps, Residual residual) {
       x = (x + state.XPrev) / 2;
       r = residual(x);
     }
-    if ((std::fabs(r) < Tolerance && count >= minSteps) || count > 20) break;
+    if ((std::fabs(r) < tolerance && count >= minSteps) || count > 20) break;
   }
   if (count >= 20) ErrorNumber = 210;
   return x;
 }
 
+// Residual tolerance of an iteration on y. A specific volume counts relative to itself: 1E-7 m3/kg is a
+// ten-thousandth of a liquid volume, which would leave the pressure of (T, v) tens of kPa off the
+// pressure that gave v.
+Extended ToleranceFor(int kind, Extended y) { return kind == V_ ? MinReal(Tolerance, 1E-12L * std::fabs(y)) : Tolerance; }
+
 // Pairs (T, y): pressure iteration at fixed T from P0; y keeps its given value.
 void PressureIterationAtT(TSteamWork& w, int kind, Extended y, Extended P0) {
   const Extended T = w.T;
   const int minSteps = kind == V_ ? 4 : 0;
-  SecantWithHalving(P0, minSteps, [&](Extended P) {
+  SecantWithHalving(P0, minSteps, ToleranceFor(kind, y), [&](Extended P) {
     w.T = T;
     w.P = P;
     EvaluateTP(w);
@@ -124,7 +129,7 @@ void PressureIterationAtT(TSteamWork& w, int kind, Extended y, Extended P0) {
 // Pairs (P, y): temperature iteration at fixed P from T0.
 void TemperatureIterationAtP(TSteamWork& w, int kind, Extended y, Extended T0) {
   const Extended P = w.P;
-  SecantWithHalving(T0, 0, [&](Extended T) {
+  SecantWithHalving(T0, 0, ToleranceFor(kind, y), [&](Extended T) {
     w.T = T;
     w.P = P;
     EvaluateTP(w);
