@@ -59,7 +59,7 @@ TEST(MessageTable, IsSortedWithUniqueIdsInRangeAndShortTexts) {
     if (i > 0) {
       EXPECT_LT(table[i - 1].id, e.id);
     }
-    EXPECT_TRUE((e.id >= 1 && e.id <= 674) || (e.id >= 1001 && e.id <= 1048));
+    EXPECT_TRUE((e.id >= 1 && e.id <= 674) || (e.id >= 1001 && e.id <= 1048) || (e.id >= 2001 && e.id <= 2099));
     ASSERT_NE(e.text, nullptr);
     EXPECT_GT(std::string(e.text).size(), 0u);
     EXPECT_LE(std::string(e.text).size(), 255u);

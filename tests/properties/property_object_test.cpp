@@ -11,6 +11,7 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/substance_table.h"
 #include "properties/substance_classes.h"
 
 namespace qor {
@@ -95,11 +96,37 @@ TEST(PropertyObjectRoot, AnswersNotAvailable) {
   ExpectRootAnswers(root);
 }
 
-TEST(PropertyObjectRoot, ClassWithoutOverridesAnswersLikeTheRoot) {
-  TR134a fluid;
+// A substance whose property routines are not built yet never answers with a placeholder as if it were
+// a result: every operation, also the compiler's check call, is an error naming the substance.
+TEST(PropertyObjectRoot, SubstanceNotBuiltRefusesEveryOperationNamingIt) {
+  BuildSubstanceTable();
+  TR11 fluid;
+  fluid.SubstanceRow = FindSubstanceRow("R11");
+  ASSERT_GT(fluid.SubstanceRow, 0);
   TPropertyObject& asRoot = fluid;
-  EXPECT_STREQ(asRoot.ClassName(), "TR134a");
-  ExpectRootAnswers(asRoot);
+  EXPECT_STREQ(asRoot.ClassName(), "TR11");
+  std::vector<Slot> slots = PropertySlots();
+  slots.push_back({1, "IsIdealGas", [](TPropertyObject& o, const TPropertyInputs&) { return o.IsIdealGas(); }});
+  for (const Slot& slot : slots) {
+    SCOPED_TRACE(slot.name);
+    for (std::uint8_t checkOnly : {0, 1}) {
+      fluid.CheckOnly = checkOnly;
+      ErrorNumber = 0;
+      EXPECT_EQ(slot.call(asRoot, {25, 500, 0}), -999.0L);
+      EXPECT_EQ(ErrorNumber, 2001);
+      EXPECT_EQ(MessageTextOf(2001),
+                "The properties of R11 are not available: the property routines of this substance are not built "
+                "yet.");
+    }
+  }
+  std::array<Extended, PlotLineValueCount> values{};
+  std::int32_t status = 0, points = 7;
+  std::vector<Extended> x, y;
+  ErrorNumber = 0;
+  fluid.PropertyPlotCurves(51, status, values, points, x, y);
+  EXPECT_EQ(ErrorNumber, 2001);
+  EXPECT_EQ(points, 0);
+  ErrorNumber = 0;
 }
 
 TEST(PropertyObjectRoot, ConstructorMakesTheDeferObject) {

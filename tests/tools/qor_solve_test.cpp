@@ -83,6 +83,9 @@ TEST(QorSolve, ProblemsThatCannotBeSolvedAreReported) {
       {"over", "x+y=3\nx-y=1\n2*x+y=5\n", "error 62: "},
       {"known", "x = 3\ny = 2\nx + y = 5\n", "error 22: "},
       {"syntax", "x = (a + b\n", "error 1: "},
+      // A substance whose property routines are not built is an error naming it, never a -999 result.
+      // (Replace the substance when its family gets built.)
+      {"notbuilt", "h = Enthalpy(R11, T=25, P=500)\n", "error 2001: The properties of R11 are not available"},
   };
   for (const Case& c : cases) {
     RunResult r = RunSolve(WriteProblem(c.name, c.text));
@@ -92,6 +95,19 @@ TEST(QorSolve, ProblemsThatCannotBeSolvedAreReported) {
   RunResult missing = RunSolve("/nonexistent/problem.eqn");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.out.find("error 374: "), std::string::npos) << missing.out;
+}
+
+TEST(QorSolve, MoistAirSolves) {
+  // The dry-bulb temperature that gives a wet bulb of 17.89 C at R = 0.5 is found through the property
+  // functions (the solver inverts WetBulb).
+  RunResult r = RunSolve(WriteProblem("moist", "WetBulb(AirH2O, T=t, P=101.325, R=0.5) = 17.89\n"
+                                               "h = Enthalpy(AirH2O, T=t, P=101.325, R=0.5)\n"
+                                               "w = HumRat(AirH2O, T=t, P=101.325, R=0.5)\n"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto v = Values(r.out);
+  EXPECT_NEAR(v["t"], 25.0, 2e-3);
+  EXPECT_NEAR(v["h"], 50.331, 5e-3);
+  EXPECT_NEAR(v["w"], 0.0098835, 1e-6);
 }
 
 }  // namespace

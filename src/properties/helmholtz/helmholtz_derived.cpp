@@ -158,10 +158,14 @@ Extended THelmholtzFluid::CvAtState(const TPropertyInputs& inputs) {
   scope.Use(T_, V_);
   const Extended u1 = IntEnergy({T0 - dT, v0, 0});
   if (ErrorNumber > 0) return NotAvailable;
-  Extended x1 = HelmholtzState[X_];
+  const Extended raw1 = HelmholtzState[X_];
+  Extended x1 = raw1;
   if (x1 < 1e-6L) x1 = QualityLiquid;
+  // A single-phase state whose lower neighbour lies on or inside the saturation line (a liquid within
+  // 0.1 K of it) takes the forward difference: the energy of that neighbour is the saturated one.
+  const bool crossed = (x0 == QualityLiquid || x0 == QualityVapour) && raw1 >= 0 && raw1 <= 1;
   Extended cv;
-  if (x1 == x0) {
+  if (x1 == x0 && !crossed) {
     cv = (u0 - u1) / dT;
   } else {
     const Extended u2 = IntEnergy({T0 + dT, v0, 0});

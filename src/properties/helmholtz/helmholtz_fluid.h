@@ -166,6 +166,9 @@ class THelmholtzFluid : public TPropertyObject {
  protected:
   THelmholtzFluid() = default;
 
+  // Solves the call's state for a derived or transport property (dependent u, or h when an input is u).
+  void SolveCallersState(const TPropertyInputs& inputs);
+
   // The two-phase rule of the derived properties: a quality strictly between 0.001 and 0.999 is refused
   // with message 214 naming the operation (and the help context when above 0); returns true then.
   static bool RefuseTwoPhase(const char* name, Extended x, std::int32_t helpContext);
@@ -196,8 +199,6 @@ class THelmholtzFluid : public TPropertyObject {
   Extended QualityFromVolume(Extended T, Extended v);
 
   // ---- Shared pieces of the derived properties ----
-  // Solves the call's state for a derived property (dependent u, or h when an input is u).
-  void SolveCallersState(const TPropertyInputs& inputs);
   // cp (density false) or the volume expansivity (density true) by a difference along T at constant P
   // around the state just solved; -1 after an error.
   Extended IsobaricDifference(bool density);

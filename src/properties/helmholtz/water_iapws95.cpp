@@ -47,99 +47,73 @@ constexpr Extended kN0[9] = {0,
 constexpr Extended kGamma0[9] = {0, 0, 0, 0, 1.28728967L, 3.53734222L, 7.74073708L, 9.24437796L, 27.5075105L};
 
 // ---- Residual part ----
-struct TPolyTerm {  // n delta^d tau^t
-  Extended n;
-  int d;
-  Extended t;
-};
-struct TExpTerm {  // n delta^d tau^t exp(-delta^c)
-  Extended n;
-  int c, d, t;
-};
-struct TGaussTerm {  // n delta^d tau^t exp(-alpha (delta - epsilon)^2 - beta (tau - gamma)^2)
-  Extended n;
-  int d, t, alpha, beta;
-  Extended gamma;
-  int epsilon;
-};
-struct TNonAnalyticTerm {  // n Delta^b delta psi
-  Extended n, a, b, B;
-  int C, D;
-  Extended A, beta;
-};
 
-// Terms 1-7.
-constexpr TPolyTerm kPolyTerms[7] = {
-    {0.012533547935523L, 1, -0.5L},     // 1
-    {7.8957634722828L, 1, 0.875L},      // 2
-    {-8.7803203303561L, 1, 1L},         // 3
-    {0.31802509345418L, 2, 0.5L},       // 4
-    {-0.26145533859358L, 2, 0.75L},     // 5
-    {-0.0078199751687981L, 3, 0.375L},  // 6
-    {0.0088089493102134L, 4, 1L},       // 7
-};
-// Terms 8-51.
-constexpr TExpTerm kExpTerms[44] = {
-    {-0.66856572307965L, 1, 1, 4},       // 8
-    {0.20433810950965L, 1, 1, 6},        // 9
-    {-6.6212605039687e-05L, 1, 1, 12},   // 10
-    {-0.19232721156002L, 1, 2, 1},       // 11
-    {-0.25709043003438L, 1, 2, 5},       // 12
-    {0.16074868486251L, 1, 3, 4},        // 13
-    {-0.040092828925807L, 1, 4, 2},      // 14
-    {3.9343422603254e-07L, 1, 4, 13},    // 15
-    {-7.5941377088144e-06L, 1, 5, 9},    // 16
-    {0.00056250979351888L, 1, 7, 3},     // 17
-    {-1.5608652257135e-05L, 1, 9, 4},    // 18
-    {1.1537996422951e-09L, 1, 10, 11},   // 19
-    {3.6582165144204e-07L, 1, 11, 4},    // 20
-    {-1.3251180074668e-12L, 1, 13, 13},  // 21
-    {-6.2639586912454e-10L, 1, 15, 1},   // 22
-    {-0.10793600908932L, 2, 1, 7},       // 23
-    {0.017611491008752L, 2, 2, 1},       // 24
-    {0.22132295167546L, 2, 2, 9},        // 25
-    {-0.40247669763528L, 2, 2, 10},      // 26
-    {0.58083399985759L, 2, 3, 10},       // 27
-    {0.0049969146990806L, 2, 4, 3},      // 28
-    {-0.031358700712549L, 2, 4, 7},      // 29
-    {-0.74315929710341L, 2, 4, 10},      // 30
-    {0.4780732991548L, 2, 5, 10},        // 31
-    {0.020527940895948L, 2, 6, 6},       // 32
-    {-0.13636435110343L, 2, 6, 10},      // 33
-    {0.014180634400617L, 2, 7, 10},      // 34
-    {0.0083326504880713L, 2, 9, 1},      // 35
-    {-0.029052336009585L, 2, 9, 2},      // 36
-    {0.038615085574206L, 2, 9, 3},       // 37
-    {-0.020393486513704L, 2, 9, 4},      // 38
-    {-0.0016554050063734L, 2, 9, 8},     // 39
-    {0.0019955571979541L, 2, 10, 6},     // 40
-    {0.00015870308324157L, 2, 10, 9},    // 41
-    {-1.638856834253e-05L, 2, 12, 8},    // 42
-    {0.043613615723811L, 3, 3, 16},      // 43
-    {0.034994005463765L, 3, 4, 22},      // 44
-    {-0.076788197844621L, 3, 4, 23},     // 45
-    {0.022446277332006L, 3, 5, 23},      // 46
-    {-6.2689710414685e-05L, 4, 14, 10},  // 47
-    {-5.5711118565645e-10L, 6, 3, 50},   // 48
-    {-0.19905718354408L, 6, 6, 44},      // 49
-    {0.31777497330738L, 6, 6, 46},       // 50
-    {-0.11841182425981L, 6, 6, 50},      // 51
+// Terms 1-7: n delta^d tau^t.
+constexpr TPowerTerm kPowerTerms[51] = {
+    {0.012533547935523L, -0.5L, 1, 0},  // 1
+    {7.8957634722828L, 0.875L, 1, 0},  // 2
+    {-8.7803203303561L, 1L, 1, 0},  // 3
+    {0.31802509345418L, 0.5L, 2, 0},  // 4
+    {-0.26145533859358L, 0.75L, 2, 0},  // 5
+    {-0.0078199751687981L, 0.375L, 3, 0},  // 6
+    {0.0088089493102134L, 1L, 4, 0},  // 7
+    // Terms 8-51: n delta^d tau^t exp(-delta^c).
+    {-0.66856572307965L, 4, 1, 1},  // 8
+    {0.20433810950965L, 6, 1, 1},  // 9
+    {-6.6212605039687e-05L, 12, 1, 1},  // 10
+    {-0.19232721156002L, 1, 2, 1},  // 11
+    {-0.25709043003438L, 5, 2, 1},  // 12
+    {0.16074868486251L, 4, 3, 1},  // 13
+    {-0.040092828925807L, 2, 4, 1},  // 14
+    {3.9343422603254e-07L, 13, 4, 1},  // 15
+    {-7.5941377088144e-06L, 9, 5, 1},  // 16
+    {0.00056250979351888L, 3, 7, 1},  // 17
+    {-1.5608652257135e-05L, 4, 9, 1},  // 18
+    {1.1537996422951e-09L, 11, 10, 1},  // 19
+    {3.6582165144204e-07L, 4, 11, 1},  // 20
+    {-1.3251180074668e-12L, 13, 13, 1},  // 21
+    {-6.2639586912454e-10L, 1, 15, 1},  // 22
+    {-0.10793600908932L, 7, 1, 2},  // 23
+    {0.017611491008752L, 1, 2, 2},  // 24
+    {0.22132295167546L, 9, 2, 2},  // 25
+    {-0.40247669763528L, 10, 2, 2},  // 26
+    {0.58083399985759L, 10, 3, 2},  // 27
+    {0.0049969146990806L, 3, 4, 2},  // 28
+    {-0.031358700712549L, 7, 4, 2},  // 29
+    {-0.74315929710341L, 10, 4, 2},  // 30
+    {0.4780732991548L, 10, 5, 2},  // 31
+    {0.020527940895948L, 6, 6, 2},  // 32
+    {-0.13636435110343L, 10, 6, 2},  // 33
+    {0.014180634400617L, 10, 7, 2},  // 34
+    {0.0083326504880713L, 1, 9, 2},  // 35
+    {-0.029052336009585L, 2, 9, 2},  // 36
+    {0.038615085574206L, 3, 9, 2},  // 37
+    {-0.020393486513704L, 4, 9, 2},  // 38
+    {-0.0016554050063734L, 8, 9, 2},  // 39
+    {0.0019955571979541L, 6, 10, 2},  // 40
+    {0.00015870308324157L, 9, 10, 2},  // 41
+    {-1.638856834253e-05L, 8, 12, 2},  // 42
+    {0.043613615723811L, 16, 3, 3},  // 43
+    {0.034994005463765L, 22, 4, 3},  // 44
+    {-0.076788197844621L, 23, 4, 3},  // 45
+    {0.022446277332006L, 23, 5, 3},  // 46
+    {-6.2689710414685e-05L, 10, 14, 4},  // 47
+    {-5.5711118565645e-10L, 50, 3, 6},  // 48
+    {-0.19905718354408L, 44, 6, 6},  // 49
+    {0.31777497330738L, 46, 6, 6},  // 50
+    {-0.11841182425981L, 50, 6, 6},  // 51
 };
 // Terms 52-54.
-constexpr TGaussTerm kGaussTerms[3] = {
-    {-31.306260323435L, 3, 0, 20, 150, 1.21L, 1},  // 52
-    {31.546140237781L, 3, 1, 20, 150, 1.21L, 1},   // 53
-    {-2521.3154341695L, 3, 4, 20, 250, 1.25L, 1},  // 54
+constexpr TGaussianTerm kGaussianTerms[3] = {
+    {-31.306260323435L, 0, 3, 20, 150, 1.21L, 1},  // 52
+    {31.546140237781L, 1, 3, 20, 150, 1.21L, 1},  // 53
+    {-2521.3154341695L, 4, 3, 20, 250, 1.25L, 1},  // 54
 };
 // Terms 55-56.
 constexpr TNonAnalyticTerm kNonAnalyticTerms[2] = {
-    {-0.14874640856724L, 3.5L, 0.85L, 0.2L, 28, 700, 0.32L, 0.3L},  // 55
-    {0.31806110878444L, 3.5L, 0.95L, 0.2L, 32, 800, 0.32L, 0.3L},   // 56
+    {-0.14874640856724L, 3.5L, 0.85L, 0.3L, 0.32L, 0.2L, 28, 700},  // 55
+    {0.31806110878444L, 3.5L, 0.95L, 0.3L, 0.32L, 0.2L, 32, 800},  // 56
 };
-
-constexpr int kMaxDeltaPower = 16;  // largest d is 15
-constexpr int kMaxTauPower = 50;    // largest integer t is 50
-constexpr int kMaxC = 6;            // largest c is 6
 
 // ---- Saturation equations of 1992 ----
 constexpr Extended kSatA[6] = {-7.85951783L, 1.84408259L, -11.7866497L, 22.6807411L, -15.9618719L, 1.80122502L};
@@ -167,9 +141,6 @@ inline Extended PowerN(Extended x, unsigned n) {
   }
   return result;
 }
-
-// base^exponent as exp(exponent ln base); 0 for a base that is not positive.
-inline Extended Power(Extended base, Extended exponent) { return base > 0 ? std::exp(exponent * std::log(base)) : 0; }
 
 // ---- Transport (IAPS 1985) ----
 constexpr Extended kH[4] = {1.0L, 0.978197L, 0.579829L, -0.202354L};
@@ -199,160 +170,25 @@ constexpr Extended kLambdaStar = 0.4945L;  // W/(m K)
 
 // ---- Helmholtz energy ----
 
+namespace {
+
+constexpr TIdealLogTerm kIdealLogTerms[5] = {
+    PlanckEinstein(kN0[4], kGamma0[4]), PlanckEinstein(kN0[5], kGamma0[5]), PlanckEinstein(kN0[6], kGamma0[6]),
+    PlanckEinstein(kN0[7], kGamma0[7]), PlanckEinstein(kN0[8], kGamma0[8])};
+const THelmholtzIdeal kWaterIdeal(kN0[1], kN0[2], kN0[3], {}, kIdealLogTerms);
+const THelmholtzResidual kWaterResidual(kPowerTerms, kGaussianTerms, kNonAnalyticTerms);
+
+}  // namespace
+
+const helmholtz::THelmholtzIdeal& WaterIdeal() { return kWaterIdeal; }
+const helmholtz::THelmholtzResidual& WaterResidual() { return kWaterResidual; }
+
 void WaterIdealPart(Extended delta, Extended tau, unsigned want, TWaterIdealParts& out) {
-  out = TWaterIdealParts{};
-  // 1 - exp(-gamma_i tau) of the five Planck-Einstein terms
-  Extended oneMinus[9] = {};
-  if (want & (WaterPhi | WaterPhiTau | WaterPhiTauTau))
-    for (int i = 4; i <= 8; ++i) oneMinus[i] = -std::expm1(-kGamma0[i] * tau);
-  if (want & WaterPhi) {
-    Extended phi = std::log(delta) + kN0[1] + kN0[2] * tau + kN0[3] * std::log(tau);
-    for (int i = 4; i <= 8; ++i) phi += kN0[i] * std::log(oneMinus[i]);
-    out.phi = phi;
-  }
-  if (want & WaterPhiDelta) out.delta = 1 / delta;
-  if (want & WaterPhiDeltaDelta) out.deltadelta = -1 / (delta * delta);
-  if (want & (WaterPhiTau | WaterPhiTauTau)) {
-    Extended phiTau = kN0[2] + kN0[3] / tau;
-    Extended phiTauTau = -kN0[3] / (tau * tau);
-    for (int i = 4; i <= 8; ++i) {
-      const Extended e = 1 - oneMinus[i];  // exp(-gamma_i tau)
-      phiTau += kN0[i] * kGamma0[i] * (1 / oneMinus[i] - 1);
-      phiTauTau -= kN0[i] * kGamma0[i] * kGamma0[i] * e / (oneMinus[i] * oneMinus[i]);
-    }
-    if (want & WaterPhiTau) out.tau = phiTau;
-    if (want & WaterPhiTauTau) out.tautau = phiTauTau;
-  }
+  kWaterIdeal.Evaluate(tau, delta, want, out);
 }
 
 void WaterResidualPart(Extended delta, Extended tau, unsigned want, TWaterResidualParts& out) {
-  out = TWaterResidualParts{};
-  const bool wantPhi = want & WaterPhi, wantD = want & WaterPhiDelta, wantDD = want & WaterPhiDeltaDelta;
-  const bool wantT = want & WaterPhiTau, wantTT = want & WaterPhiTauTau, wantDT = want & WaterPhiDeltaTau;
-
-  // Powers of delta and tau, and exp(-delta^c) for each c (0 once delta^c exceeds 700).
-  Extended dp[kMaxDeltaPower + 1], tp[kMaxTauPower + 1], expC[kMaxC + 1], deltaC[kMaxC + 1];
-  dp[0] = 1;
-  for (int k = 1; k <= kMaxDeltaPower; ++k) dp[k] = dp[k - 1] * delta;
-  tp[0] = 1;
-  tp[1] = tau;
-  tp[2] = tau * tau;
-  tp[3] = tp[2] * tau;
-  tp[4] = tp[2] * tp[2];
-  for (int k = 5; k <= kMaxTauPower; ++k) tp[k] = tp[k - 4] * tp[4];
-  for (int c = 1; c <= kMaxC; ++c) {
-    deltaC[c] = dp[c];
-    expC[c] = c == 5 || dp[c] > 700 ? 0 : std::exp(-dp[c]);  // no term has c = 5
-  }
-  const Extended invDelta = 1 / delta, invTau = 1 / tau;
-
-  // Sums of the scaled derivatives: delta phi_delta, delta^2 phi_deltadelta, tau phi_tau,
-  // tau^2 phi_tautau and delta tau phi_deltatau of terms 1 to 54; divided by the powers at the end.
-  Extended phi = 0, sD = 0, sDD = 0, sT = 0, sTT = 0, sDT = 0;
-  auto add = [&](Extended base, Extended kd, Extended kdd, Extended kt, Extended ktt) {
-    // base: the term; kd = delta d(ln term)/d(delta); kdd = delta^2 (d2 term/d delta2)/term;
-    // kt and ktt likewise in tau
-    phi += base;
-    if (wantD) sD += base * kd;
-    if (wantDD) sDD += base * kdd;
-    if (wantT) sT += base * kt;
-    if (wantTT) sTT += base * ktt;
-    if (wantDT) sDT += base * kd * kt;
-  };
-
-  // Terms 1-7: n delta^d tau^t, t real (every t is a multiple of 1/8: tau^t = (tau^(1/8))^(8 t)).
-  const Extended eighth = tau > 0 ? std::sqrt(std::sqrt(std::sqrt(tau))) : 0;
-  for (const TPolyTerm& term : kPolyTerms) {
-    const int k = static_cast<int>(8 * term.t);
-    const Extended tauT = eighth > 0 ? (k >= 0 ? PowerN(eighth, k) : 1 / PowerN(eighth, -k)) : 0;
-    const Extended d = term.d, t = term.t;
-    add(term.n * dp[term.d] * tauT, d, d * (d - 1), t, t * (t - 1));
-  }
-
-  // Terms 8-51: n delta^d tau^t exp(-delta^c).
-  for (const TExpTerm& term : kExpTerms) {
-    const Extended e = expC[term.c];
-    if (e == 0) continue;
-    const Extended dc = deltaC[term.c];
-    const Extended c = term.c, d = term.d, t = term.t;
-    const Extended k = d - c * dc;
-    add(term.n * dp[term.d] * tp[term.t] * e, k, k * (k - 1) - c * c * dc, t, t * (t - 1));
-  }
-
-  // Terms 52-54: Gaussian bell-shaped terms.
-  for (const TGaussTerm& term : kGaussTerms) {
-    const Extended dd = delta - term.epsilon, dt = tau - term.gamma;
-    const Extended argument = term.alpha * dd * dd + term.beta * dt * dt;
-    if (argument > 700) continue;
-    const Extended d = term.d, t = term.t;
-    const Extended kd = d - 2 * term.alpha * dd * delta;  // delta d(ln term)/d(delta)
-    const Extended kt = t - 2 * term.beta * dt * tau;     // tau d(ln term)/d(tau)
-    add(term.n * dp[term.d] * tp[term.t] * std::exp(-argument), kd, kd * kd - d - 2 * term.alpha * delta * delta, kt,
-        kt * kt - t - 2 * term.beta * tau * tau);
-  }
-
-  Extended phiD = sD * invDelta, phiDD = sDD * invDelta * invDelta;
-  Extended phiT = sT * invTau, phiTT = sTT * invTau * invTau, phiDT = sDT * invDelta * invTau;
-
-  // Terms 55-56: non-analytic terms n Delta^b delta psi. The two terms share a, B, A and beta, so the
-  // powers of (delta - 1)^2 and of Delta are taken once.
-  static_assert(kNonAnalyticTerms[0].a == kNonAnalyticTerms[1].a && kNonAnalyticTerms[0].B == kNonAnalyticTerms[1].B &&
-                kNonAnalyticTerms[0].A == kNonAnalyticTerms[1].A &&
-                kNonAnalyticTerms[0].beta == kNonAnalyticTerms[1].beta);
-  const Extended e = delta - 1, q = e * e;  // q = (delta - 1)^2
-  const Extended ft = tau - 1;
-  const Extended shared_a = kNonAnalyticTerms[0].a, shared_beta = kNonAnalyticTerms[0].beta;
-  Extended qTheta = -1, qB = 0, lnDelta = 0, DeltaShared = -1;
-  for (const TNonAnalyticTerm& term : kNonAnalyticTerms) {
-    const Extended psiArgument = -term.C * q - term.D * ft * ft;
-    const Extended psi = psiArgument < -700 ? 0 : std::exp(psiArgument);
-    if (psi == 0) continue;
-    const Extended invBeta = 1 / term.beta;
-    if (qTheta < 0) {
-      qTheta = Power(q, 1 / shared_beta / 2 - 1);  // ((delta - 1)^2)^(1/(2 beta) - 1)
-      qB = Power(q, shared_a - 1);                 // ((delta - 1)^2)^(a - 1)
-    }
-    const Extended theta = (1 - tau) + term.A * q * qTheta;  // A ((delta - 1)^2)^(1/(2 beta))
-    const Extended Delta = theta * theta + term.B * q * qB;
-    if (DeltaShared < 0) {
-      DeltaShared = Delta;
-      lnDelta = Delta > 0 ? std::log(Delta) : 0;
-    }
-    // Derivatives of theta and Delta in delta (the powers of q vanish at delta = 1).
-    const Extended thetaD = term.A * invBeta * e * qTheta;
-    const Extended thetaDD = term.A * invBeta * (invBeta - 1) * qTheta;
-    const Extended DeltaD = 2 * theta * thetaD + 2 * term.a * term.B * e * qB;
-    const Extended DeltaDD = 2 * thetaD * thetaD + 2 * theta * thetaDD + term.B * 2 * term.a * (2 * term.a - 1) * qB;
-    // Powers of Delta; Delta^(b-1) and Delta^(b-2) are 0 when Delta is 0.
-    const Extended Db = Delta > 0 ? std::exp(term.b * lnDelta) : 0;
-    const Extended Db1 = Delta > 0 ? Db / Delta : 0;
-    const Extended Db2 = Delta > 0 ? Db1 / Delta : 0;
-    const Extended b = term.b;
-    const Extended DbD = b * Db1 * DeltaD;
-    const Extended DbDD = b * (Db1 * DeltaDD + (b - 1) * Db2 * DeltaD * DeltaD);
-    const Extended DbT = -2 * theta * b * Db1;
-    const Extended DbTT = 2 * b * Db1 + 4 * theta * theta * b * (b - 1) * Db2;
-    const Extended DbDT = -2 * b * Db1 * thetaD - 2 * theta * b * (b - 1) * Db2 * DeltaD;
-    const Extended psiD = -2 * term.C * e * psi;
-    const Extended psiDD = (2 * term.C * q - 1) * 2 * term.C * psi;
-    const Extended psiT = -2 * term.D * ft * psi;
-    const Extended psiTT = (2 * term.D * ft * ft - 1) * 2 * term.D * psi;
-    const Extended psiDT = 4 * term.C * term.D * e * ft * psi;
-    const Extended n = term.n;
-    phi += n * Db * delta * psi;
-    phiD += n * (Db * (psi + delta * psiD) + DbD * delta * psi);
-    phiDD += n * (Db * (2 * psiD + delta * psiDD) + 2 * DbD * (psi + delta * psiD) + DbDD * delta * psi);
-    phiT += n * delta * (DbT * psi + Db * psiT);
-    phiTT += n * delta * (DbTT * psi + 2 * DbT * psiT + Db * psiTT);
-    phiDT += n * (Db * (psiT + delta * psiDT) + delta * DbD * psiT + DbT * (psi + delta * psiD) + DbDT * delta * psi);
-  }
-
-  if (wantPhi) out.phi = phi;
-  if (wantD) out.delta = phiD;
-  if (wantDD) out.deltadelta = phiDD;
-  if (wantT) out.tau = phiT;
-  if (wantTT) out.tautau = phiTT;
-  if (wantDT) out.deltatau = phiDT;
+  kWaterResidual.Evaluate(tau, delta, want, out);
 }
 
 Extended WaterSatPressure(Extended T) {
@@ -398,49 +234,9 @@ TSteam_IAPWS::TSteam_IAPWS() {
   PlotTLow = 300;
   PlotTHigh = 900;
   PseudoPure = false;
+  Ideal = &kWaterIdeal;
+  Residual = &kWaterResidual;
   ReferenceState();
-}
-
-void TSteam_IAPWS::HelmholtzParts(Extended tau, Extended delta, THelmholtzParts& parts) {
-  TWaterIdealParts ideal;
-  TWaterResidualParts residual;
-  WaterIdealPart(delta, tau, WaterPhi | WaterPhiTau, ideal);
-  WaterResidualPart(delta, tau, WaterPhi | WaterPhiDelta | WaterPhiTau, residual);
-  parts.Phi0 = ideal.phi;
-  parts.PhiR = residual.phi;
-  parts.dPhi0dTau = ideal.tau;
-  parts.dPhiRdTau = residual.tau;
-  parts.dPhiRdDelta = residual.delta;
-}
-
-Extended TSteam_IAPWS::Phi0(Extended tau, Extended delta) {
-  TWaterIdealParts parts;
-  WaterIdealPart(delta, tau, WaterPhi, parts);
-  return parts.phi;
-}
-
-Extended TSteam_IAPWS::PhiR(Extended tau, Extended delta) {
-  TWaterResidualParts parts;
-  WaterResidualPart(delta, tau, WaterPhi, parts);
-  return parts.phi;
-}
-
-Extended TSteam_IAPWS::dPhiRdDelta(Extended tau, Extended delta) {
-  TWaterResidualParts parts;
-  WaterResidualPart(delta, tau, WaterPhiDelta, parts);
-  return parts.delta;
-}
-
-Extended TSteam_IAPWS::dPhi0dTau(Extended tau, Extended delta) {
-  TWaterIdealParts parts;
-  WaterIdealPart(delta, tau, WaterPhiTau, parts);
-  return parts.tau;
-}
-
-Extended TSteam_IAPWS::dPhiRdTau(Extended tau, Extended delta) {
-  TWaterResidualParts parts;
-  WaterResidualPart(delta, tau, WaterPhiTau, parts);
-  return parts.tau;
 }
 
 Extended TSteam_IAPWS::SatPressure(Extended T, Extended) { return WaterSatPressure(T); }

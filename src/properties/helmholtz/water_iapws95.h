@@ -7,27 +7,26 @@
 #pragma once
 
 #include "core/extended.h"
-#include "properties/helmholtz/helmholtz_fluid.h"
+#include "properties/helmholtz/helmholtz_table_fluid.h"
 
 namespace qor {
 
-// Values and derivatives of the ideal-gas part of the reduced Helmholtz energy of water.
-struct TWaterIdealParts {
-  Extended phi = 0, delta = 0, deltadelta = 0, tau = 0, tautau = 0;
-};
-// Values and derivatives of the residual part.
-struct TWaterResidualParts {
-  Extended phi = 0, delta = 0, deltadelta = 0, tau = 0, tautau = 0, deltatau = 0;
-};
+// Values and derivatives of the ideal-gas and residual parts of the reduced Helmholtz energy of water.
+using TWaterIdealParts = helmholtz::TPhiValues;
+using TWaterResidualParts = helmholtz::TPhiValues;
 
 // Flags of the outputs wanted from the evaluators (the others stay 0).
-inline constexpr unsigned WaterPhi = 1;
-inline constexpr unsigned WaterPhiDelta = 2;
-inline constexpr unsigned WaterPhiDeltaDelta = 4;
-inline constexpr unsigned WaterPhiTau = 8;
-inline constexpr unsigned WaterPhiTauTau = 16;
-inline constexpr unsigned WaterPhiDeltaTau = 32;
-inline constexpr unsigned WaterPhiAll = 63;
+inline constexpr unsigned WaterPhi = helmholtz::PhiValue;
+inline constexpr unsigned WaterPhiDelta = helmholtz::PhiDelta;
+inline constexpr unsigned WaterPhiDeltaDelta = helmholtz::PhiDeltaDelta;
+inline constexpr unsigned WaterPhiTau = helmholtz::PhiTau;
+inline constexpr unsigned WaterPhiTauTau = helmholtz::PhiTauTau;
+inline constexpr unsigned WaterPhiDeltaTau = helmholtz::PhiDeltaTau;
+inline constexpr unsigned WaterPhiAll = helmholtz::PhiAll;
+
+// The term tables of the formulation.
+const helmholtz::THelmholtzIdeal& WaterIdeal();
+const helmholtz::THelmholtzResidual& WaterResidual();
 
 // The ideal-gas part at (delta, tau), with the zero of energy and entropy used by this program.
 void WaterIdealPart(Extended delta, Extended tau, unsigned want, TWaterIdealParts& out);
@@ -46,7 +45,7 @@ inline constexpr Extended WaterSpecificGasConstant = 0.46151805L;
 // The fluid classes are declared in the inline namespace qor::fluids; code names them qor::<Class>.
 inline namespace fluids {
 
-class TSteam_IAPWS : public THelmholtzFluid {
+class TSteam_IAPWS : public THelmholtzTableFluid {
  public:
   TSteam_IAPWS();
 
@@ -60,12 +59,6 @@ class TSteam_IAPWS : public THelmholtzFluid {
   Extended SurfaceTension(const TPropertyInputs& inputs) override;
   const char* ClassName() const override { return "TSteam_IAPWS"; }
 
-  void HelmholtzParts(Extended tau, Extended delta, THelmholtzParts& parts) override;
-  Extended Phi0(Extended tau, Extended delta) override;
-  Extended PhiR(Extended tau, Extended delta) override;
-  Extended dPhiRdDelta(Extended tau, Extended delta) override;
-  Extended dPhi0dTau(Extended tau, Extended delta) override;
-  Extended dPhiRdTau(Extended tau, Extended delta) override;
   Extended SatPressure(Extended T, Extended x) override;
   Extended SatTemperature(Extended P, Extended x) override;
   Extended SatLiquidDensity(Extended T) override;

@@ -1,0 +1,123 @@
+// Dry air as a pseudo-pure fluid on the equation of state of E. W. Lemmon, R. T Jacobsen, S. G. Penoncello
+// and D. G. Friend, J. Phys. Chem. Ref. Data 29, 331 (2000), with its bubble- and dew-point ancillaries.
+// The residual part is in fluid_tables.cpp.
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/numeric.h"
+#include "core/property_units.h"
+#include "properties/helmholtz/fluid_tables.h"
+#include "properties/helmholtz/helmholtz_fluids.h"
+#include "properties/helmholtz/helmholtz_support.h"
+
+namespace qor {
+
+using namespace helmholtz;
+
+namespace {
+
+constexpr Extended kTj = 132.6312L;  // K, the maxcondentherm
+constexpr Extended kPj = 3785.02L;   // kPa
+constexpr Extended kRhoJMolar = 10.4477L;
+
+constexpr TIdealPowerTerm kPowers[4] = {
+    {6.057194e-8L, -3}, {-2.10274769e-5L, -2}, {-1.58860716e-4L, -1}, {-1.9536342e-4L, 1.5L}};
+constexpr TIdealLogTerm kLogs[3] = {PlanckEinstein(0.791309509L, 25.36365L), PlanckEinstein(0.212236768L, 16.90741L),
+                                    {-0.197938904L, 2.0L / 3, 1, 87.31279L}};
+const THelmholtzIdeal kIdeal(-13.841928076L, 17.275266575L, 2.490888032L, kPowers, kLogs);
+
+}  // namespace
+
+inline namespace fluids {
+
+TAir_ha::TAir_ha() {
+  FluidRow = 74;
+  PseudoPure = true;
+  GasConstant = 8.31451L;
+  Mw = 28.9586L;
+  Tc = kTj;
+  Pc = kPj;
+  vc = 0.0957148463298142238L / Mw;
+  TMin = 60;
+  TMax = 2000;
+  PMax = 2000000;
+  PlotTLow = 70;
+  PlotTHigh = 240;
+  SigmaTLow = 70;
+  SigmaTHigh = 130;
+  SigmaA = {0.0293215L, 0, 0};
+  SigmaN = {1.23034L, 1, 1};
+  Transport = {2,  75, 1500, {0.001002328L, 9.043956e-5L, -2.902134e-8L, 4.639952e-12L},
+               60, 130, {0.2877264L, -0.001807363L, 3.296703e-7L, 0},
+               51, 75, 1005, {-8.075522e-6L, 1.423553e-6L, 8.800868e-9L, -1.246198e-10L},
+               75, 125, {3239.758L, -81.70078L, 0.7106294L, -0.002094794L}};
+  Ideal = &kIdeal;
+  Residual = &AirResidual();
+  ReferenceState();
+}
+
+Extended TAir_ha::T_crit() {
+  TFloatFlagsGuard guard;
+  ConvertPropertyUnits = true;
+  Extended value = 132.5306L;
+  FromInternalUnits(HelmholtzKindT, value);
+  return value;
+}
+
+Extended TAir_ha::P_crit() {
+  TFloatFlagsGuard guard;
+  Extended value = 3786;
+  FromInternalUnits(HelmholtzKindP, value);
+  return value;
+}
+
+Extended TAir_ha::v_crit() {
+  TFloatFlagsGuard guard;
+  Extended value = 0.0844608861636176L / Mw;
+  FromInternalUnits(HelmholtzKindV, value);
+  if (UnitSettings.MolarUnits) value *= Mw;
+  return value;
+}
+
+Extended TAir_ha::SatPressure(Extended T, Extended x) { return (1 - x) * BubblePressure(T) + x * DewPressure(T); }
+
+Extended TAir_ha::BubblePressure(Extended T) {
+  if (T > kTj) return Pc;
+  constexpr Extended N[6] = {0.2260724L, -7.080499L, 5.700283L, -12.44017L, 17.81926L, -10.81364L};
+  const Extended r = std::sqrt(1 - T / kTj);  // theta^(1/2)
+  Extended sum = 0, power = 1;
+  for (Extended n : N) {
+    power *= r;
+    sum += n * power;
+  }
+  return kPj * std::exp(kTj / T * sum);
+}
+
+Extended TAir_ha::DewPressure(Extended T) {
+  if (T >= kTj) return 3785.02L;
+  const Extended r = std::sqrt(1 - T / kTj);
+  const Extended r2 = r * r, r4 = r2 * r2, r5 = r4 * r, r8 = r4 * r4;
+  return kPj * std::exp(kTj / T * (-0.1567266L * r - 5.539635L * r2 + 0.7567212L * r5 - 3.514322L * r8));
+}
+
+Extended TAir_ha::SatLiquidDensity(Extended T) {
+  const Extended rhoJ = kRhoJMolar * Mw;
+  const Extended theta = 1 - T / kTj;
+  if (theta < 0) return rhoJ;
+  const Extended rho = rhoJ * (1 + 44.3413L * RealPower(theta, 0.65L) - 240.073L * RealPower(theta, 0.85L) +
+                               285.139L * RealPower(theta, 0.95L) - 88.3366L * RealPower(theta, 1.1L) -
+                               0.892181L * std::log(T / kTj));
+  return RefineSaturationDensity(T, rho, 0);
+}
+
+Extended TAir_ha::SatVaporDensity(Extended T) {
+  const Extended rhoJ = kRhoJMolar * Mw;
+  const Extended theta = 1 - T / kTj;
+  if (theta < 0) return rhoJ;
+  const Extended rho = rhoJ * std::exp(-2.0466L * RealPower(theta, 0.41L) - 4.752L * theta -
+                                       13.259L * RealPower(theta, 2.8L) - 47.652L * RealPower(theta, 6.5L));
+  return RefineSaturationDensity(T, rho, 1);
+}
+
+}  // namespace fluids
+}  // namespace qor

@@ -1,0 +1,24 @@
+// The residual parts of the Helmholtz fluids as term tables (fluid_tables.cpp holds the coefficients).
+#pragma once
+
+#include "properties/helmholtz/helmholtz_terms.h"
+
+namespace qor::helmholtz {
+
+const THelmholtzResidual& CarbonDioxideResidual();  // Span and Wagner (1996), 42 terms
+const THelmholtzResidual& AmmoniaResidual();        // Tillner-Roth, Harms-Watzenberg and Baehr (1993), 21 terms
+const THelmholtzResidual& MethaneResidual();        // Setzmann and Wagner (1991), 40 terms
+const THelmholtzResidual& NitrogenResidual();       // Jacobsen, Stewart and Jahangiri (1986), 28 terms
+const THelmholtzResidual& ArgonResidual();          // Tegeler, Span and Wagner (1999), 41 terms
+const THelmholtzResidual& OxygenResidual();         // Schmidt and Wagner (1985), 32 terms
+const THelmholtzResidual& EthaneResidual();         // Friend, Ingham and Ely (1991), 32 terms
+const THelmholtzResidual& AirResidual();            // Lemmon, Jacobsen, Penoncello and Friend (2000), 19 terms
+const THelmholtzResidual& R134aResidual();          // Tillner-Roth and Baehr (1994), 21 terms
+const THelmholtzResidual& R22Residual();            // Wagner, Marx and Pruss (1993), 22 terms
+const THelmholtzResidual& R32Residual();            // Tillner-Roth and Yokozeki (1997), 19 terms
+const THelmholtzResidual& R152aResidual();          // Kim, Borgnakke and Sonntag (1997), 26 terms
+const THelmholtzResidual& R123Residual();           // Younglove and McLinden (1994) in Helmholtz form, 37 terms
+const THelmholtzResidual& R23Residual();            // Penoncello, Shan and Jacobsen (2000), 27 terms
+const THelmholtzResidual& R125Residual();           // Sunaga, Tillner-Roth, Sato and Watanabe (1998), 18 terms
+
+}  // namespace qor::helmholtz

@@ -1,0 +1,70 @@
+// Slots of the Helmholtz energy of a fluid given by term tables.
+#include "properties/helmholtz/helmholtz_table_fluid.h"
+
+namespace qor {
+
+using namespace helmholtz;
+
+void THelmholtzTableFluid::IdealValues(Extended tau, Extended delta, unsigned want, TPhiValues& out) const {
+  if (Ideal != nullptr)
+    Ideal->Evaluate(tau, delta, want, out);
+  else
+    out = TPhiValues{};
+}
+
+void THelmholtzTableFluid::ResidualValues(Extended tau, Extended delta, unsigned want, TPhiValues& out) const {
+  if (Residual != nullptr)
+    Residual->Evaluate(tau, delta, want, out);
+  else
+    out = TPhiValues{};
+}
+
+Extended THelmholtzTableFluid::Phi0(Extended tau, Extended delta) {
+  TPhiValues values;
+  IdealValues(tau, delta, PhiValue, values);
+  return values.phi;
+}
+
+Extended THelmholtzTableFluid::PhiR(Extended tau, Extended delta) {
+  TPhiValues values;
+  ResidualValues(tau, delta, PhiValue, values);
+  return values.phi;
+}
+
+Extended THelmholtzTableFluid::dPhiRdDelta(Extended tau, Extended delta) {
+  if (NumericResidualDerivatives) return THelmholtzFluid::dPhiRdDelta(tau, delta);
+  TPhiValues values;
+  ResidualValues(tau, delta, PhiDelta, values);
+  return values.delta;
+}
+
+Extended THelmholtzTableFluid::dPhi0dTau(Extended tau, Extended delta) {
+  if (NumericIdealDerivative || Ideal == nullptr) return THelmholtzFluid::dPhi0dTau(tau, delta);
+  TPhiValues values;
+  IdealValues(tau, delta, PhiTau, values);
+  return values.tau;
+}
+
+Extended THelmholtzTableFluid::dPhiRdTau(Extended tau, Extended delta) {
+  if (NumericResidualDerivatives) return THelmholtzFluid::dPhiRdTau(tau, delta);
+  TPhiValues values;
+  ResidualValues(tau, delta, PhiTau, values);
+  return values.tau;
+}
+
+void THelmholtzTableFluid::HelmholtzParts(Extended tau, Extended delta, THelmholtzParts& parts) {
+  if (NumericResidualDerivatives || NumericIdealDerivative || Ideal == nullptr) {
+    THelmholtzFluid::HelmholtzParts(tau, delta, parts);
+    return;
+  }
+  TPhiValues ideal, residual;
+  Ideal->Evaluate(tau, delta, PhiValue | PhiTau, ideal);
+  ResidualValues(tau, delta, PhiValue | PhiDelta | PhiTau, residual);
+  parts.Phi0 = ideal.phi;
+  parts.PhiR = residual.phi;
+  parts.dPhi0dTau = ideal.tau;
+  parts.dPhiRdTau = residual.tau;
+  parts.dPhiRdDelta = residual.delta;
+}
+
+}  // namespace qor

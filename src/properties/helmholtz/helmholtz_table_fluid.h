@@ -1,0 +1,36 @@
+// A Helmholtz fluid whose ideal-gas and residual parts are term tables (helmholtz_terms.h). A fluid class
+// derived from it stores its constants, points Ideal and Residual at its tables and supplies its
+// ancillary equations and transport properties; the slots of the Helmholtz energy and its derivatives
+// are served here, analytic and in one pass, unless the fluid asks for the base's central differences.
+#pragma once
+
+#include "core/extended.h"
+#include "properties/helmholtz/helmholtz_fluid.h"
+#include "properties/helmholtz/helmholtz_terms.h"
+
+namespace qor {
+
+class THelmholtzTableFluid : public THelmholtzFluid {
+ public:
+  Extended Phi0(Extended tau, Extended delta) override;
+  Extended PhiR(Extended tau, Extended delta) override;
+  Extended dPhiRdDelta(Extended tau, Extended delta) override;
+  Extended dPhi0dTau(Extended tau, Extended delta) override;
+  Extended dPhiRdTau(Extended tau, Extended delta) override;
+  void HelmholtzParts(Extended tau, Extended delta, THelmholtzParts& parts) override;
+  const char* ClassName() const override { return "THelmholtzTableFluid"; }
+
+  // The analytic values of the ideal-gas and residual parts wanted (helmholtz::Phi* flags).
+  void IdealValues(Extended tau, Extended delta, unsigned want, helmholtz::TPhiValues& out) const;
+  void ResidualValues(Extended tau, Extended delta, unsigned want, helmholtz::TPhiValues& out) const;
+
+ protected:
+  THelmholtzTableFluid() = default;
+
+  const helmholtz::THelmholtzIdeal* Ideal = nullptr;  // null: the class supplies Phi0 itself
+  const helmholtz::THelmholtzResidual* Residual = nullptr;
+  bool NumericResidualDerivatives = false;  // slots 30 and 32 are the base's central differences
+  bool NumericIdealDerivative = false;      // slot 31 is the base's central difference
+};
+
+}  // namespace qor
