@@ -23,6 +23,7 @@ constexpr Extended CriticalT = 647.134L;          // K: above it a state has no 
 constexpr Extended SupercriticalP = 22050;         // kPa: from here (P, y) pairs iterate on T directly
 constexpr Extended CriticalPkPa = 22064;
 constexpr Extended Tolerance = 1E-7L;              // residual of every iteration, internal units
+constexpr Extended HighestLiquidPressure = 1E6L;   // kPa: the liquid states (T, h) is checked up to
 constexpr int HelpContextArguments = 129;
 
 std::int64_t SolveCounter = 0;
@@ -158,6 +159,18 @@ void SolveTY(TSteamWork& w, int kind, Extended y) {
   if (ErrorNumber > 0) return;
   const Extended yf = SatValue(sat, kind, true), yg = SatValue(sat, kind, false);
   if (yf <= y && y <= yg) {
+    // The enthalpy of a compressed liquid rises with pressure at the lower temperatures: an h above hf is
+    // then also a liquid state below the highest pressure of the formulation. The pair names two states.
+    if (kind == H_ && y > yf && w.T >= 273.15L) {
+      TSteamStateTP top;
+      const std::int32_t saved = ErrorNumber;
+      SteamStateTP(w.T, HighestLiquidPressure, top);
+      if (ErrorNumber <= 0 && top.marker < 0 && top.h >= y) {
+        ErrorNumber = 206;
+        return;
+      }
+      ErrorNumber = saved;
+    }
     w.P = sat.P;
     w.x = (y - yf) / (yg - yf);
     TwoPhase(w, sat, kind);
@@ -502,6 +515,10 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
   if (ErrorNumber <= 0 && (guard.Faulted() || !WorkFinite(w))) ErrorNumber = 210;
   if (ErrorNumber == 210 && kind2 != X_) {
     SetError(217, KindLetter(kind1), ValueWithUnits(kind1, value1), KindLetter(kind2),
+             ValueWithUnits(kind2, value2));
+  }
+  if (ErrorNumber == 206) {
+    SetError(206, KindLetter(kind1), ValueWithUnits(kind1, value1), KindLetter(kind2),
              ValueWithUnits(kind2, value2));
   }
   if (ErrorNumber > 0) {

@@ -32,20 +32,21 @@ class SteamNearSaturationTest : public SteamObjectFixture {
 TEST_F(SteamNearSaturationTest, SaturationTemperatureAndPressureAreInverse) {
   // Tsat came from the pressure approximation while Psat(T) is the pressure of equal Gibbs energies:
   // Tsat(101.325 kPa) was 99.9746 C although Psat(100 C) = 101.3220 kPa
-  for (Extended P : {0.1L, 0.3L, 0.6L, 0.62L, 1.0L, 20.0L, 101.325L, 1000.0L, 5000.0L, 10000.0L, 20000.0L, 22000.0L}) {
+  for (Extended pressure : {0.1L, 0.3L, 0.6L, 0.62L, 1.0L, 20.0L, 101.325L, 1000.0L, 5000.0L, 10000.0L, 20000.0L,
+                            22000.0L}) {
     ErrorNumber = 0;
-    const Extended T = SteamSatTemperature(P);
-    ASSERT_EQ(ErrorNumber, 0) << static_cast<double>(P);
+    const Extended found = SteamSatTemperature(pressure);
+    ASSERT_EQ(ErrorNumber, 0) << static_cast<double>(pressure);
     TSteamSaturation sat;
-    SteamSaturationAtT(T, sat);
-    ASSERT_EQ(ErrorNumber, 0) << static_cast<double>(P);
-    EXPECT_NEAR(sat.P / P, 1, 1E-9L) << "P = " << static_cast<double>(P);
+    SteamSaturationAtT(found, sat);
+    ASSERT_EQ(ErrorNumber, 0) << static_cast<double>(pressure);
+    EXPECT_NEAR(sat.P / pressure, 1, 1E-9L) << "P = " << static_cast<double>(pressure);
   }
-  for (Extended T : {250.0L, 280.0L, 373.15L, 450.0L, 600.0L, 646.0L, 647.0L}) {
+  for (Extended temperature : {250.0L, 280.0L, 373.15L, 450.0L, 600.0L, 646.0L, 647.0L}) {
     TSteamSaturation sat;
     ErrorNumber = 0;
-    SteamSaturationAtT(T, sat);
-    EXPECT_NEAR(SteamSatTemperature(sat.P), T, 1E-7L) << "T = " << static_cast<double>(T);
+    SteamSaturationAtT(temperature, sat);
+    EXPECT_NEAR(SteamSatTemperature(sat.P), temperature, 1E-7L) << "T = " << static_cast<double>(temperature);
   }
   // (P, s) of vapour 0.05 K above saturation at 1 atm is that vapour, not the saturated state
   const Extended s = Fresh(&TPropertyObject::Entropy, T, 373.20L, P, 101.325L);
@@ -83,6 +84,21 @@ TEST_F(SteamNearSaturationTest, TheSolutionPathsMeetAndDerivativesStayOnTheirSid
     EXPECT_NEAR(Fresh(&TPropertyObject::SpecHeat, T, r.T, P, r.P) / r.cp, 1, apart ? 7E-2L : 5E-3L) << name << " cp";
     EXPECT_NEAR(Fresh(&TPropertyObject::SoundSpeed, T, r.T, P, r.P) / r.w, 1, apart ? 8E-2L : 5E-3L) << name << " w";
   }
+}
+
+TEST_F(SteamNearSaturationTest, TemperatureAndEnthalpyOfAColdLiquidNameTwoStates) {
+  // the compressed liquid at 50 C and a mixture of low quality at 50 C have the same h: the pair is
+  // reported instead of answered with the mixture's 12.35 kPa
+  for (Extended pressure : {100.0L, 1000.0L, 5000.0L, 20000.0L}) {
+    const Extended h = Fresh(&TPropertyObject::Enthalpy, T, 323.15L, P, pressure);
+    ASSERT_EQ(ErrorNumber, 0);
+    Fresh(&TPropertyObject::Pressure, T, 323.15L, H, h);
+    EXPECT_EQ(ErrorNumber, 206) << static_cast<double>(pressure);
+    EXPECT_EQ(SteamStateCache[P], 999);
+  }
+  // a mixture no liquid reaches is the mixture
+  const Extended h = Fresh(&TPropertyObject::Enthalpy, T, 323.15L, X, 0.7L);
+  EXPECT_NEAR(Fresh(&TPropertyObject::Quality, T, 323.15L, H, h), 0.7L, 1E-12L);
 }
 
 }  // namespace
