@@ -232,16 +232,33 @@ namespace {
 // The temperature near T at which liquid and vapour of the formulation have equal Gibbs energies at p
 // (MPa): Newton steps on g_L/RT - g_V/RT, whose derivative along T at constant P is (h_V - h_L)/(R T^2).
 // Stays in 273.15 K .. 646.3 K; the densities of each step start from those of the step before.
+// The density of one phase at T and p (MPa) by plain Newton steps from rho, which must lie on that
+// phase's branch; SteamDensity from rho when a step leaves the branch.
+Extended PhaseDensity(Extended T, Extended rho, Extended p) {
+  Extended d = rho;
+  for (int step = 0; step < 12; ++step) {
+    Extended P, dP;
+    PressureAt(T, d, P, dP);
+    if (!(dP > 0)) break;
+    Extended change = (p - P) / dP;
+    if (std::fabs(change) > 0.2L * d) break;
+    d += change;
+    if (std::fabs(change) < 1E-15L * d) return d;
+  }
+  Extended slope;
+  return SteamDensity(T, rho, p, slope);
+}
+
 Extended EqualGibbsTemperature(Extended T, Extended p) {
-  Extended rhoL = 0, rhoV = 0;
+  // the liquid starts from SteamDensity's own start, the vapour from the ideal gas
+  Extended rhoL = 1.11L - 0.0004L * T;
+  Extended rhoV = MaxReal(p / (R * T), 5E-7L);
   for (int step = 0; step < 10; ++step) {
     SteamBaseCoefficients(T);
-    Extended slope, uRT, hL, sL, hV, sV;
-    rhoL = SteamDensity(T, rhoL > 0 ? rhoL : 1.11L - 0.0004L * T, p, slope);
+    Extended uRT, hL, sL, hV, sV;
+    rhoL = PhaseDensity(T, rhoL, p);
     SteamReducedProperties(T, rhoL, uRT, hL, sL);
-    Extended start = rhoV;
-    if (!(start > 0)) start = MaxReal(p / (R * T), 5E-7L);
-    rhoV = SteamDensity(T, start, p, slope);
+    rhoV = PhaseDensity(T, rhoV, p);
     SteamReducedProperties(T, rhoV, uRT, hV, sV);
     // the two densities must be two phases: near the critical point or after a failed density the
     // approximate temperature stands
@@ -254,7 +271,8 @@ Extended EqualGibbsTemperature(Extended T, Extended p) {
     T += dT;
     if (T < IceLimit) T = IceLimit;
     if (T > NearCritical) T = NearCritical;
-    if (std::fabs(dT) < 1E-12L * T) break;
+    // the steps converge quadratically: after one of 1E-8 K the next is far below rounding
+    if (std::fabs(dT) < 1E-11L * T) break;
   }
   return T;
 }
@@ -381,14 +399,24 @@ const TSteamResidualTerms& SteamResidualFunction(Extended rho, Extended T) {
   for (std::size_t n = 1; n < w.size(); ++n) w[n] = w[n - 1] * (Tz / T);
   for (std::size_t n = 1; n < q.size(); ++n) q[n] = q[n - 1] * Q;
 
+  // the divisions of the terms taken out of the loop: 1/(k+1) from a table, 1/rho, E/Q, 1/RT and 1/T_z
+  // once (the x87 division dominated the cost of the 36 terms)
+  static constexpr Extended InverseKPlusOne[10] = {1.0L,        1.0L / 2, 1.0L / 3, 1.0L / 4, 1.0L / 5,
+                                                   1.0L / 6,    1.0L / 7, 1.0L / 8, 1.0L / 9, 1.0L / 10};
+  const Extended base = rho * rho * E;
+  const Extended twoOverRho = 2 / rho;
+  const Extended EOverQ = E / Q;
+  const Extended inverseRT = 1 / RT;
+  const Extended inverseTz = 1 / Tz;
   Extended P = 0, dP = 0, a = 0, dAdT = 0;
   for (int i = 0; i < 36; ++i) {
     const int k = K[i], l = L[i];
-    const Extended p = g[i] * rho * rho * E * q[k] * w[l - 1];
+    const Extended p = g[i] * base * q[k] * w[l - 1];
     P += p;
-    dP += (2 / rho - (1 - E * k / Q)) * p;
-    a += g[i] * q[k + 1] * w[l - 1] / ((k + 1) * RT);
-    dAdT += g[i] * q[k + 1] * (1 - l) * w[l] / (Tz * (k + 1));
+    dP += (twoOverRho - (1 - EOverQ * k)) * p;
+    const Extended gq = g[i] * q[k + 1] * InverseKPlusOne[k];
+    a += gq * w[l - 1] * inverseRT;
+    dAdT += gq * (1 - l) * w[l] * inverseTz;
   }
   for (int j = 36; j < 40; ++j) {
     if (g[j] == 0) break;
