@@ -10,6 +10,7 @@
 #include "core/number_text.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
+#include "properties/state_pair.h"
 #include "properties/steam_nbs.h"
 
 namespace qor {
@@ -24,7 +25,6 @@ constexpr Extended SupercriticalP = 22050;         // kPa: from here (P, y) pair
 constexpr Extended CriticalPkPa = 22064;
 constexpr Extended Tolerance = 1E-7L;              // residual of every iteration, internal units
 constexpr Extended HighestLiquidPressure = 1E6L;   // kPa: the liquid states (T, h) is checked up to
-constexpr int HelpContextArguments = 129;
 
 std::int64_t SolveCounter = 0;
 
@@ -471,20 +471,7 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
   TSteamFaultGuard guard;
   const std::int32_t savedError = ErrorNumber;
   ErrorNumber = 0;
-  if (inputCount != 2 || kind1 < T_ || kind1 > X_ || kind2 < T_ || kind2 > X_) {
-    SetError(inputCount != 2 && kind1 != 0 ? 201 : 28);
-    MessageHelpContext = HelpContextArguments;
-    return;
-  }
-  if (kind1 == kind2) {
-    SetError(202);
-    return;
-  }
-  if (requestedKind == kind1 || requestedKind == kind2) {
-    SetError(203);
-    MessageHelpContext = HelpContextArguments;
-    return;
-  }
+  if (!CheckStatePair(inputCount, requestedKind, kind1, kind2)) return;
   if (checkOnly) {
     ErrorNumber = savedError;
     return;

@@ -12,6 +12,7 @@
 #include "core/numeric.h"
 #include "properties/helmholtz/helmholtz_fluid.h"
 #include "properties/helmholtz/helmholtz_support.h"
+#include "properties/state_pair.h"
 
 namespace qor {
 
@@ -156,26 +157,7 @@ void THelmholtzFluid::SolveState(int count, int dependent, int ind1, int ind2, E
 
 void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int ind2, Extended value1, Extended value2,
                                       std::int32_t remembered) {
-  if (count != 2) {
-    SetError(ind1 == 0 ? 28 : 201);
-    MessageHelpContext = 129;
-    return;
-  }
-  if (ind1 == ind2) {
-    SetError(202);
-    return;
-  }
-  if (dependent == ind1 || dependent == ind2) {
-    SetError(203);
-    MessageHelpContext = 129;
-    return;
-  }
-  if (ind1 < T_ || ind1 > X_ || ind2 < T_ || ind2 > X_) {
-    // an input that is not a state property (the indicators of moist air, a density)
-    SetError(28);
-    MessageHelpContext = 129;
-    return;
-  }
+  if (!CheckStatePair(count, dependent, ind1, ind2)) return;
   if (CheckOnly) return;
 
   int k1 = ind1, k2 = ind2;
