@@ -60,6 +60,7 @@ def main():
     out.append("")
     out.append("namespace qor::helmholtz {")
     out.append("")
+    header = []
     for name, parts in FLUIDS:
         base = name[:-len("Residual")]
         arrays = {"power": None, "gauss": None, "nonanalytic": None, "mbwr1": None}
@@ -107,6 +108,10 @@ def main():
         while args and args[-1] == "{}":
             args.pop()
         out.append("}  // namespace")
+        for label, items, typ in (("Power", power, "TPowerTerm"), ("Gaussian", gauss, "TGaussianTerm"),
+                                  ("ExpMinusOne", mbwr1, "TExpMinusOneTerm")):
+            if items:
+                out.append("std::span<const %s> %s%sTerms() { return k%s%s; }" % (typ, base, label, base, label))
         out.append("const THelmholtzResidual& %s() {" % name)
         out.append("  static const THelmholtzResidual residual(%s);" % ", ".join(args))
         out.append("  return residual;")

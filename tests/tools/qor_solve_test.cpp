@@ -2,6 +2,8 @@
 // reported on standard error with their message id and a non-zero status.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sys/wait.h>
 
 #include <array>
@@ -70,6 +72,41 @@ TEST(QorSolve, ExampleProblemsSolve) {
     RunResult r = RunSolve(examples + name);
     EXPECT_EQ(r.status, 0) << name << "\n" << r.out;
   }
+}
+
+// The refrigeration and heat-pump examples: the saturation pressures are the fluids' ancillary equations,
+// the throttled state lies in the dome at the evaporator temperature, and the energy balances close.
+TEST(QorSolve, RefrigerantCycleExamplesSolve) {
+  const std::string examples = std::string(QOR_SOURCE_DIR) + "/examples/";
+  RunResult r134a = RunSolve(examples + "r134a_refrigeration_cycle.eqn");
+  ASSERT_EQ(r134a.status, 0) << r134a.out;
+  auto v = Values(r134a.out);
+  auto satR134a = [](double T) {
+    const double theta = 1 - T / 374.18;
+    return 4059 * std::exp(374.18 / T *
+                           (-7.686556 * theta + 2.311791 * std::pow(theta, 1.5) - 2.039554 * theta * theta -
+                            3.583758 * std::pow(theta, 4)));
+  };
+  EXPECT_NEAR(v["P[1]"] / satR134a(263.15), 1, 1e-12);
+  EXPECT_NEAR(v["P[2]"] / satR134a(313.15), 1, 1e-12);
+  EXPECT_NEAR(v["P[1]"], 200.7, 0.5);  // about 200.6 kPa in published tables
+  EXPECT_GT(v["x[4]"], 0);
+  EXPECT_LT(v["x[4]"], 1);
+  EXPECT_NEAR(v["T[4]"], -10, 1e-5);
+  EXPECT_GT(v["T[2]"], 40);
+  // h1 - h4 and the COP of an ideal cycle between -10 C and 40 C with eta 0.8
+  EXPECT_NEAR(v["COP"], 3.22, 0.05);
+
+  RunResult co2 = RunSolve(examples + "co2_heat_pump_cycle.eqn");
+  ASSERT_EQ(co2.status, 0) << co2.out;
+  auto c = Values(co2.out);
+  EXPECT_NEAR(c["P[1]"], 3485.0, 1.0);  // Span-Wagner vapour pressure at 273.15 K: 3485 kPa
+  EXPECT_NEAR(c["m_dot"] * (c["h[2]"] - c["h[3]"]), 10, 1e-9);
+  EXPECT_GT(c["x[4]"], 0);
+  EXPECT_LT(c["x[4]"], 1);
+  EXPECT_GT(c["rho[3]"], 600);  // dense supercritical fluid at 35 C and 10 MPa
+  EXPECT_GT(c["COP_heating"], 2.5);
+  EXPECT_LT(c["COP_heating"], 4.5);
 }
 
 TEST(QorSolve, ProblemsThatCannotBeSolvedAreReported) {

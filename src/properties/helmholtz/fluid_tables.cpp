@@ -59,6 +59,8 @@ constexpr TNonAnalyticTerm kCarbonDioxideNonAnalytic[3] = {
     {0.055068668612842L, 3L, 0.875L, 0.3L, 0.7L, 1L, 12.5L, 275L},
 };
 }  // namespace
+std::span<const TPowerTerm> CarbonDioxidePowerTerms() { return kCarbonDioxidePower; }
+std::span<const TGaussianTerm> CarbonDioxideGaussianTerms() { return kCarbonDioxideGaussian; }
 const THelmholtzResidual& CarbonDioxideResidual() {
   static const THelmholtzResidual residual(kCarbonDioxidePower, kCarbonDioxideGaussian, kCarbonDioxideNonAnalytic);
   return residual;
@@ -93,6 +95,7 @@ constexpr TPowerTerm kAmmoniaPower[21] = {
     {-0.0005588655L, 30L, 4L, 3},
 };
 }  // namespace
+std::span<const TPowerTerm> AmmoniaPowerTerms() { return kAmmoniaPower; }
 const THelmholtzResidual& AmmoniaResidual() {
   static const THelmholtzResidual residual(kAmmoniaPower);
   return residual;
@@ -149,6 +152,8 @@ constexpr TGaussianTerm kMethaneGaussian[4] = {
     {-6.423953466L, 2L, 0L, 40L, 250L, 1.11L, 1L},
 };
 }  // namespace
+std::span<const TPowerTerm> MethanePowerTerms() { return kMethanePower; }
+std::span<const TGaussianTerm> MethaneGaussianTerms() { return kMethaneGaussian; }
 const THelmholtzResidual& MethaneResidual() {
   static const THelmholtzResidual residual(kMethanePower, kMethaneGaussian);
   return residual;
@@ -189,6 +194,7 @@ constexpr TPowerTerm kNitrogenPower[28] = {
     {-0.005806483467L, 22L, 3L, 3},
 };
 }  // namespace
+std::span<const TPowerTerm> NitrogenPowerTerms() { return kNitrogenPower; }
 const THelmholtzResidual& NitrogenResidual() {
   static const THelmholtzResidual residual(kNitrogenPower);
   return residual;
@@ -246,6 +252,8 @@ constexpr TGaussianTerm kArgonGaussian[4] = {
     {-0.27380447449783e-2L, 0L, 3L, 20L, 225L, 1.11L, 1L},
 };
 }  // namespace
+std::span<const TPowerTerm> ArgonPowerTerms() { return kArgonPower; }
+std::span<const TGaussianTerm> ArgonGaussianTerms() { return kArgonGaussian; }
 const THelmholtzResidual& ArgonResidual() {
   static const THelmholtzResidual residual(kArgonPower, kArgonGaussian);
   return residual;
@@ -290,6 +298,7 @@ constexpr TPowerTerm kOxygenPower[32] = {
     {-0.01011251078L, 23L, 5L, 4},
 };
 }  // namespace
+std::span<const TPowerTerm> OxygenPowerTerms() { return kOxygenPower; }
 const THelmholtzResidual& OxygenResidual() {
   static const THelmholtzResidual residual(kOxygenPower);
   return residual;
@@ -334,6 +343,7 @@ constexpr TPowerTerm kEthanePower[32] = {
     {-0.0067502836903L, 23L, 5L, 4},
 };
 }  // namespace
+std::span<const TPowerTerm> EthanePowerTerms() { return kEthanePower; }
 const THelmholtzResidual& EthaneResidual() {
   static const THelmholtzResidual residual(kEthanePower);
   return residual;
@@ -365,6 +375,7 @@ constexpr TPowerTerm kAirPower[19] = {
     {-0.00938782884667L, 15L, 3L, 3},
 };
 }  // namespace
+std::span<const TPowerTerm> AirPowerTerms() { return kAirPower; }
 const THelmholtzResidual& AirResidual() {
   static const THelmholtzResidual residual(kAirPower);
   return residual;
@@ -398,6 +409,7 @@ constexpr TPowerTerm kR134aPower[21] = {
     {-0.0001285458L, 50L, 10L, 4},
 };
 }  // namespace
+std::span<const TPowerTerm> R134aPowerTerms() { return kR134aPower; }
 const THelmholtzResidual& R134aResidual() {
   static const THelmholtzResidual residual(kR134aPower);
   return residual;
@@ -433,6 +445,7 @@ constexpr TPowerTerm kR22Power[22] = {
     {0.001185506149L, 36L, 6L, 4},
 };
 }  // namespace
+std::span<const TPowerTerm> R22PowerTerms() { return kR22Power; }
 const THelmholtzResidual& R22Residual() {
   static const THelmholtzResidual residual(kR22Power);
   return residual;
@@ -464,6 +477,7 @@ constexpr TPowerTerm kR32Power[19] = {
     {0.8263017L, 0.5L, 3L, 1},
 };
 }  // namespace
+std::span<const TPowerTerm> R32PowerTerms() { return kR32Power; }
 const THelmholtzResidual& R32Residual() {
   static const THelmholtzResidual residual(kR32Power);
   return residual;
@@ -502,6 +516,7 @@ constexpr TPowerTerm kR152aPower[26] = {
     {-0.0159255383659542L, 29.3L, 4.1L, 6},
 };
 }  // namespace
+std::span<const TPowerTerm> R152aPowerTerms() { return kR152aPower; }
 const THelmholtzResidual& R152aResidual() {
   static const THelmholtzResidual residual(kR152aPower);
   return residual;
@@ -553,6 +568,8 @@ constexpr TExpMinusOneTerm kR123ExpMinusOne[3] = {
     {-0.0206816385867639L, 5L},
 };
 }  // namespace
+std::span<const TPowerTerm> R123PowerTerms() { return kR123Power; }
+std::span<const TExpMinusOneTerm> R123ExpMinusOneTerms() { return kR123ExpMinusOne; }
 const THelmholtzResidual& R123Residual() {
   static const THelmholtzResidual residual(kR123Power, {}, {}, kR123ExpMinusOne);
   return residual;
@@ -592,6 +609,7 @@ constexpr TPowerTerm kR23Power[27] = {
     {-0.0923639585566L, 29.16L, 5L, 4},
 };
 }  // namespace
+std::span<const TPowerTerm> R23PowerTerms() { return kR23Power; }
 const THelmholtzResidual& R23Residual() {
   static const THelmholtzResidual residual(kR23Power);
   return residual;
@@ -622,6 +640,7 @@ constexpr TPowerTerm kR125Power[18] = {
     {0.01260026L, 14L, 4L, 3},
 };
 }  // namespace
+std::span<const TPowerTerm> R125PowerTerms() { return kR125Power; }
 const THelmholtzResidual& R125Residual() {
   static const THelmholtzResidual residual(kR125Power);
   return residual;

@@ -1,6 +1,8 @@
 // The residual parts of the Helmholtz fluids as term tables (fluid_tables.cpp holds the coefficients).
 #pragma once
 
+#include <span>
+
 #include "properties/helmholtz/helmholtz_terms.h"
 
 namespace qor::helmholtz {
@@ -20,5 +22,26 @@ const THelmholtzResidual& R152aResidual();          // Kim, Borgnakke and Sonnta
 const THelmholtzResidual& R123Residual();           // Younglove and McLinden (1994) in Helmholtz form, 37 terms
 const THelmholtzResidual& R23Residual();            // Penoncello, Shan and Jacobsen (2000), 27 terms
 const THelmholtzResidual& R125Residual();           // Sunaga, Tillner-Roth, Sato and Watanabe (1998), 18 terms
+
+// The term tables themselves, in the publications' order.
+std::span<const TPowerTerm> CarbonDioxidePowerTerms();
+std::span<const TGaussianTerm> CarbonDioxideGaussianTerms();
+std::span<const TPowerTerm> AmmoniaPowerTerms();
+std::span<const TPowerTerm> MethanePowerTerms();
+std::span<const TGaussianTerm> MethaneGaussianTerms();
+std::span<const TPowerTerm> NitrogenPowerTerms();
+std::span<const TPowerTerm> ArgonPowerTerms();
+std::span<const TGaussianTerm> ArgonGaussianTerms();
+std::span<const TPowerTerm> OxygenPowerTerms();
+std::span<const TPowerTerm> EthanePowerTerms();
+std::span<const TPowerTerm> AirPowerTerms();
+std::span<const TPowerTerm> R134aPowerTerms();
+std::span<const TPowerTerm> R22PowerTerms();
+std::span<const TPowerTerm> R32PowerTerms();
+std::span<const TPowerTerm> R152aPowerTerms();
+std::span<const TPowerTerm> R123PowerTerms();
+std::span<const TExpMinusOneTerm> R123ExpMinusOneTerms();
+std::span<const TPowerTerm> R23PowerTerms();
+std::span<const TPowerTerm> R125PowerTerms();
 
 }  // namespace qor::helmholtz

@@ -98,12 +98,19 @@ THelmholtzResidual::THelmholtzResidual(std::span<const TPowerTerm> power, std::s
 }
 
 void THelmholtzResidual::Evaluate(Extended tau, Extended delta, unsigned want, TPhiValues& out) const {
+  // the first derivatives alone (the state relations) or everything
+  if (want & (PhiDeltaDelta | PhiTauTau | PhiDeltaTau))
+    EvaluateTerms<true>(tau, delta, want, out);
+  else
+    EvaluateTerms<false>(tau, delta, want, out);
+}
+
+template <bool Second>
+void THelmholtzResidual::EvaluateTerms(Extended tau, Extended delta, unsigned want, TPhiValues& out) const {
   out = TPhiValues{};
-  const bool wantD = want & PhiDelta, wantDD = want & PhiDeltaDelta;
-  const bool wantT = want & PhiTau, wantTT = want & PhiTauTau, wantDT = want & PhiDeltaTau;
 
   // Integer powers of delta and tau, their roots, and exp(-delta^l) for each l used (0 once delta^l
-  // exceeds 11000).
+  // exceeds 700).
   Extended dp[kMaxTablePower + 1], tp[kMaxTablePower + 1];
   dp[0] = 1;
   for (int k = 1; k <= maxD_; ++k) dp[k] = dp[k - 1] * delta;
@@ -120,7 +127,7 @@ void THelmholtzResidual::Evaluate(Extended tau, Extended delta, unsigned want, T
     for (int l = 1; l <= std::min(maxL_, kMaxL); ++l) {
       power *= delta;
       deltaL[l] = power;
-      expL[l] = !(usedL_ & (1u << l)) || power > 11000 ? 0 : std::exp(-power);
+      expL[l] = !(usedL_ & (1u << l)) || power > 700 ? 0 : std::exp(-power);
     }
   }
   const Extended lnDelta = needLnDelta_ ? std::log(delta) : 0, lnTau = needLnTau_ ? std::log(tau) : 0;
@@ -141,11 +148,13 @@ void THelmholtzResidual::Evaluate(Extended tau, Extended delta, unsigned want, T
     // base: the term; kd = delta d(ln term)/d(delta); kdd = delta^2 (d2 term/d delta2)/term;
     // kt and ktt likewise in tau
     phi += base;
-    if (wantD) sD += base * kd;
-    if (wantDD) sDD += base * kdd;
-    if (wantT) sT += base * kt;
-    if (wantTT) sTT += base * ktt;
-    if (wantDT) sDT += base * kd * kt;
+    sD += base * kd;
+    sT += base * kt;
+    if constexpr (Second) {
+      sDD += base * kdd;
+      sTT += base * ktt;
+      sDT += base * kd * kt;
+    }
   };
 
   for (const TIntegerPowerTerm& term : integerPower_) {
@@ -167,7 +176,7 @@ void THelmholtzResidual::Evaluate(Extended tau, Extended delta, unsigned want, T
         dl = deltaL[term.l];
       } else {
         dl = std::exp(term.l * lnDelta);
-        e = dl > 11000 ? 0 : std::exp(-dl);
+        e = dl > 700 ? 0 : std::exp(-dl);
       }
       if (e == 0) continue;
     }
@@ -182,7 +191,7 @@ void THelmholtzResidual::Evaluate(Extended tau, Extended delta, unsigned want, T
     const TGaussianTerm& term = prepared.term;
     const Extended dd = delta - term.epsilon, dt = tau - term.gamma;
     const Extended argument = term.alpha * dd * dd + term.beta * dt * dt;
-    if (argument > 11000) continue;
+    if (argument > 700) continue;
     const Extended deltaD = power(prepared.d, dp, deltaRoots, lnDelta);
     const Extended tauT = power(prepared.t, tp, tauRoots, lnTau);
     const Extended kd = term.d - 2 * term.alpha * dd * delta;  // delta d(ln term)/d(delta)
@@ -218,7 +227,7 @@ void THelmholtzResidual::Evaluate(Extended tau, Extended delta, unsigned want, T
   Extended qTheta = 0, qB = 0, lnBigDelta = 0;
   for (const TNonAnalyticTerm& term : nonAnalytic_) {
     const Extended psiArgument = -term.C * q - term.D * ft * ft;
-    const Extended psi = psiArgument < -11000 ? 0 : std::exp(psiArgument);
+    const Extended psi = psiArgument < -700 ? 0 : std::exp(psiArgument);
     if (psi == 0) continue;
     const Extended invBeta = 1 / term.beta;
     const bool same = shared != nullptr && shared->a == term.a && shared->B == term.B && shared->A == term.A &&
@@ -263,11 +272,11 @@ void THelmholtzResidual::Evaluate(Extended tau, Extended delta, unsigned want, T
   }
 
   if (want & PhiValue) out.phi = phi;
-  if (wantD) out.delta = phiD;
-  if (wantDD) out.deltadelta = phiDD;
-  if (wantT) out.tau = phiT;
-  if (wantTT) out.tautau = phiTT;
-  if (wantDT) out.deltatau = phiDT;
+  if (want & PhiDelta) out.delta = phiD;
+  if (want & PhiDeltaDelta) out.deltadelta = phiDD;
+  if (want & PhiTau) out.tau = phiT;
+  if (want & PhiTauTau) out.tautau = phiTT;
+  if (want & PhiDeltaTau) out.deltatau = phiDT;
 }
 
 void THelmholtzIdeal::Evaluate(Extended tau, Extended delta, unsigned want, TPhiValues& out) const {

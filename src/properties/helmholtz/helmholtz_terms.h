@@ -77,6 +77,8 @@ class THelmholtzResidual {
     TExponent t, d;
   };
   static TExponent Prepare(Extended value, int& maxInteger, unsigned& roots);
+  template <bool Second>
+  void EvaluateTerms(Extended tau, Extended delta, unsigned want, TPhiValues& out) const;
   // Power terms whose exponents d and t are table integers, and the others.
   struct TIntegerPowerTerm {
     Extended n, t, d;

@@ -37,7 +37,7 @@ const THelmholtzIdeal kR152aIdeal(-5.969835L, 7.421932L, 0.0434935L, kR152aPower
 // The integration constants a1 and a2 are recomputed for the published residual coefficients so that the
 // saturated liquid at 273.15 K has h = 200 kJ/kg and s = 1 kJ/(kg K); the other terms are the fluid's.
 constexpr TIdealPowerTerm kR123Powers[3] = {{-11.11598236L, -1}, {1.94307929L, -2}, {-0.22430514L, -3}};
-constexpr Extended kR123A1 = -13.25901969L, kR123A2 = 10.96546316L;
+constexpr Extended kR123A1 = -13.232536405284L, kR123A2 = 10.948028722001L;
 const THelmholtzIdeal kR123Ideal(kR123A1, kR123A2, 1.04600632L, kR123Powers);
 
 constexpr TIdealLogTerm kR125Logs[3] = {PlanckEinstein(6.856764L, 1.9757425L), PlanckEinstein(4.885985L, 4.7965398L),

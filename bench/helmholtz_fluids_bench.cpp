@@ -1,0 +1,180 @@
+// Carbon dioxide, R134a and pseudo-pure air: what one property call costs.
+// - Evaluation at a temperature and density (EvaluateState) over 20000 random single-phase states.
+// - Solves from temperature and pressure, and from pressure and enthalpy (every call solves: the cache is
+//   cleared), over a grid of states away from the critical point.
+// - A CO2 conductivity call (the critical enhancement solves up to ten auxiliary states).
+// Each call is timed alone: median and 99th percentile in microseconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/substance_table.h"
+#include "platform/headless.h"
+#include "properties/helmholtz/helmholtz_fluids.h"
+
+namespace {
+
+using qor::Extended;
+using Clock = std::chrono::steady_clock;
+
+struct TFluid {
+  const char* name;
+  int row;
+  std::function<std::unique_ptr<qor::THelmholtzFluid>()> make;
+  Extended TLow, THigh, PLow, PHigh;  // grid of the solves
+};
+
+template <typename Fluid>
+std::function<std::unique_ptr<qor::THelmholtzFluid>()> Make() {
+  return [] { return std::unique_ptr<qor::THelmholtzFluid>(new Fluid); };
+}
+
+const TFluid kFluids[3] = {
+    {"CarbonDioxide", 29, Make<qor::TCarbonDioxide>(), 220, 900, 100, 50000},
+    {"R134a", 47, Make<qor::TR134a>(), 200, 450, 20, 30000},
+    {"Air_ha", 74, Make<qor::TAir_ha>(), 65, 1500, 10, 100000},
+};
+
+void Setup(const TFluid& fluid) {
+  qor::platform::InstallHeadless();
+  qor::ConvertPropertyUnits = true;
+  qor::UnitSettings = qor::TUnitSettings{};
+  qor::UnitSettings.UnitSystem = 0;
+  qor::UnitSettings.TemperatureUnit = 1;  // K, kPa, kJ, mass basis
+  qor::UnitSettings.PressureUnit = 0;
+  qor::UnitSettings.EnergyUnit = 1;
+  qor::SubstanceTable[fluid.row] = qor::TSubstanceInfo{};
+  qor::SubstanceTable[fluid.row].Name = fluid.name;
+  qor::ClearHelmholtzState();
+  qor::ErrorNumber = 0;
+}
+
+void Report(benchmark::State& state, std::vector<double>& micros) {
+  std::sort(micros.begin(), micros.end());
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+  state.counters["calls"] = static_cast<double>(micros.size());
+}
+
+template <typename Work>
+void TimeEach(benchmark::State& state, std::size_t count, Work work) {
+  std::vector<double> micros;
+  micros.reserve(count);
+  for (auto _ : state) {
+    micros.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+      const Clock::time_point start = Clock::now();
+      work(i);
+      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+  }
+  Report(state, micros);
+}
+
+struct TState {
+  Extended T, P, h, tau, delta;
+};
+
+// Single-phase states of a T-P grid (log-spaced pressures), with their enthalpies.
+std::vector<TState> Grid(const TFluid& fluid, qor::THelmholtzFluid& f) {
+  std::vector<TState> list;
+  for (int i = 0; i <= 24; ++i) {
+    const Extended T = fluid.TLow + (fluid.THigh - fluid.TLow) * i / 24;
+    for (int j = 0; j <= 24; ++j) {
+      const Extended P = fluid.PLow * std::pow(fluid.PHigh / fluid.PLow, j / 24.0L);
+      if (std::fabs(T / f.Tc - 1) < 0.03L && std::fabs(P / f.Pc - 1) < 0.15L) continue;
+      qor::ClearHelmholtzState();
+      qor::ErrorNumber = 0;
+      f.InputCount = 2;
+      f.InputKinds = {1, 2, 0};
+      const Extended h = f.Enthalpy({T, P, 0});
+      if (qor::ErrorNumber != 0) continue;
+      const Extended v = qor::HelmholtzState[6];
+      list.push_back({T, P, h, f.Tc / T, f.vc / v});
+    }
+  }
+  return list;
+}
+
+void BM_EvaluateState(benchmark::State& state, int index) {
+  const TFluid& fluid = kFluids[index];
+  Setup(fluid);
+  auto f = fluid.make();
+  const std::vector<TState> grid = Grid(fluid, *f);
+  std::mt19937_64 generator(7);
+  std::uniform_int_distribution<std::size_t> pick(0, grid.size() - 1);
+  std::vector<TState> states(20000);
+  for (TState& s : states) s = grid[pick(generator)];
+  qor::THelmholtzWork work;
+  TimeEach(state, states.size(), [&](std::size_t i) {
+    f->EvaluateState(states[i].tau, states[i].delta, work);
+    benchmark::DoNotOptimize(work);
+  });
+}
+
+void BM_SolveTP(benchmark::State& state, int index) {
+  const TFluid& fluid = kFluids[index];
+  Setup(fluid);
+  auto f = fluid.make();
+  const std::vector<TState> grid = Grid(fluid, *f);
+  f->InputCount = 2;
+  f->InputKinds = {1, 2, 0};
+  TimeEach(state, grid.size(), [&](std::size_t i) {
+    qor::ClearHelmholtzState();
+    qor::ErrorNumber = 0;
+    benchmark::DoNotOptimize(f->Enthalpy({grid[i].T, grid[i].P, 0}));
+  });
+}
+
+void BM_SolvePh(benchmark::State& state, int index) {
+  const TFluid& fluid = kFluids[index];
+  Setup(fluid);
+  auto f = fluid.make();
+  const std::vector<TState> grid = Grid(fluid, *f);
+  f->InputCount = 2;
+  f->InputKinds = {2, 3, 0};
+  long failures = 0;
+  TimeEach(state, grid.size(), [&](std::size_t i) {
+    qor::ClearHelmholtzState();
+    qor::ErrorNumber = 0;
+    benchmark::DoNotOptimize(f->Temperature({grid[i].P, grid[i].h, 0}));
+    failures += qor::ErrorNumber != 0;
+  });
+  state.counters["failures"] = static_cast<double>(failures);
+}
+
+void BM_CarbonDioxideConductivity(benchmark::State& state) {
+  const TFluid& fluid = kFluids[0];
+  Setup(fluid);
+  auto f = fluid.make();
+  std::vector<TState> grid = Grid(fluid, *f);
+  grid.erase(std::remove_if(grid.begin(), grid.end(), [](const TState& s) { return s.T > 1000 || s.P > 100000; }),
+             grid.end());
+  f->InputCount = 2;
+  f->InputKinds = {1, 2, 0};
+  TimeEach(state, grid.size(), [&](std::size_t i) {
+    qor::ClearHelmholtzState();
+    qor::ErrorNumber = 0;
+    benchmark::DoNotOptimize(f->Conductivity({grid[i].T, grid[i].P, 0}));
+  });
+}
+
+BENCHMARK_CAPTURE(BM_EvaluateState, CO2, 0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EvaluateState, R134a, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EvaluateState, Air, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SolveTP, CO2, 0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SolveTP, R134a, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SolveTP, Air, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SolvePh, CO2, 0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SolvePh, R134a, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SolvePh, Air, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CarbonDioxideConductivity)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
