@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "core/numeric.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "platform/services.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 // Baseline: one read of the tick clock through the service table.
 void BM_TickCountRead(benchmark::State& state) {
-  qor::platform::HeadlessState& headless = qor::platform::InstallHeadless();
+  qor::platform::HeadlessState& headless = *qor::StartEngine(qor::TEngineOptions::HeadlessOnly()).Headless;
   headless.clock = 1000000;
   qor::platform::Services& services = qor::platform::CurrentServices();
   for (auto _ : state) benchmark::DoNotOptimize(services.tickCount());
@@ -23,7 +24,7 @@ BENCHMARK(BM_TickCountRead);
 
 // CheckAbort while less than 250 ms have passed since the last poll.
 void BM_CheckAbortBetweenPolls(benchmark::State& state) {
-  qor::platform::HeadlessState& headless = qor::platform::InstallHeadless();
+  qor::platform::HeadlessState& headless = *qor::StartEngine(qor::TEngineOptions::HeadlessOnly()).Headless;
   headless.clock = 1000000;
   qor::LastAbortCheck = headless.clock;
   qor::AbortRequested = false;
@@ -39,7 +40,7 @@ BENCHMARK(BM_CheckAbortBetweenPolls);
 
 // CheckAbort when every call polls (the clock advances 250 ms per read): the cost of a real poll.
 void BM_CheckAbortEveryCallPolls(benchmark::State& state) {
-  qor::platform::HeadlessState& headless = qor::platform::InstallHeadless();
+  qor::platform::HeadlessState& headless = *qor::StartEngine(qor::TEngineOptions::HeadlessOnly()).Headless;
   headless.clock = 1000000;
   headless.advancePerRead = 250;
   qor::LastAbortCheck = 0;

@@ -14,6 +14,7 @@
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace {
@@ -28,10 +29,9 @@ std::string Text(bool arrays) {
 }
 
 qor::THeadlessNeighbours& Setup(const std::string& text) {
-  qor::platform::InstallHeadless();
-  qor::THeadlessNeighbours& n = qor::InstallHeadlessNeighbours();
-  qor::InstallHeadlessWarnings();
-  if (qor::FunctionTable[1].UpperName.empty()) qor::BuildFunctionTable();
+  qor::TEngineOptions options = qor::TEngineOptions::HeadlessOnly(true, true);
+  options.FunctionTable = true;
+  qor::THeadlessNeighbours& n = *qor::StartEngine(options).Neighbours;
   qor::ReleaseProblemModel();
   qor::CreateMainProgramRecord();
   qor::CheckOnly = true;
@@ -48,7 +48,7 @@ void CompileFresh(benchmark::State& state, bool arrays) {
     qor::ReusableEquations.Clear();
     qor::CreateMainProgramRecord();
     state.ResumeTiming();
-    const std::int32_t error = qor::CompileProgram(false, false);
+    const std::int32_t error = qor::CompileProgram(false, false).Result;
     if (error != 0) state.SkipWithError("compile failed");
   }
   state.SetItemsProcessed(state.iterations() * 10000);
@@ -59,9 +59,9 @@ void CompileFreshScalars(benchmark::State& state) { CompileFresh(state, false); 
 
 void RecompileUnchanged(benchmark::State& state) {
   Setup(Text(true));
-  if (qor::CompileProgram(false, false) != 0) state.SkipWithError("compile failed");
+  if (qor::CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
   for (auto _ : state) {
-    const std::int32_t error = qor::CompileProgram(false, false);
+    const std::int32_t error = qor::CompileProgram(false, false).Result;
     if (error != 0) state.SkipWithError("compile failed");
   }
   state.SetItemsProcessed(state.iterations() * 10000);

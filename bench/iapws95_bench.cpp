@@ -15,6 +15,7 @@
 
 #include "core/globals.h"
 #include "core/substance_table.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "properties/helmholtz/water_iapws95.h"
 
@@ -47,7 +48,7 @@ const std::vector<TauDelta>& RandomStates() {
 }
 
 void Setup() {
-  qor::platform::InstallHeadless();
+  qor::StartEngine(qor::TEngineOptions::HeadlessOnly());
   qor::ConvertPropertyUnits = true;
   qor::UnitSettings = qor::TUnitSettings{};
   qor::UnitSettings.TemperatureUnit = 1;  // K, kPa, kJ, mass basis

@@ -9,6 +9,7 @@
 
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace {
@@ -27,7 +28,7 @@ void Fill(const std::vector<std::string>& names) {
 
 // Insert the 10000 names, then look each up 100 times.
 void RunLookups(benchmark::State& state, const std::vector<std::string>& names) {
-  qor::platform::InstallHeadless();
+  qor::StartEngine(qor::TEngineOptions::HeadlessOnly());
   std::int64_t probes = 0;
   for (auto _ : state) {
     Fill(names);

@@ -13,6 +13,7 @@
 #include "core/globals.h"
 #include "core/problem_model.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
@@ -32,8 +33,7 @@ using namespace qor;
 class TBuilder {
  public:
   TBuilder() {
-    platform::InstallHeadless();
-    InstallHeadlessWarnings();
+    StartEngine(TEngineOptions::HeadlessOnly(false, true));
     CreateMainProgramRecord();
     ErrorNumber = 0;
     AbortRequested = false;

@@ -10,6 +10,7 @@
 
 #include "core/globals.h"
 #include "core/property_units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "properties/steam_object.h"
 
@@ -24,7 +25,7 @@ struct TState {
 };
 
 void UseInternalUnits() {
-  platform::InstallHeadless();
+  StartEngine(TEngineOptions::HeadlessOnly());
   ConvertPropertyUnits = true;
   UnitSettings = TUnitSettings{};
   UnitSettings.TemperatureUnit = 1;

@@ -15,10 +15,12 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/substance_objects.h"
+#include "driver/engine.h"
+#include "properties/substance_factory.h"
 #include "core/substance_table.h"
 #include "core/warnings.h"
 #include "platform/headless.h"
-#include "properties/property_object.h"
+#include "core/property_object.h"
 #include "solver/evaluator.h"
 
 #include "allocation_counter.h"
@@ -36,8 +38,7 @@ class TBenchSubstance final : public TPropertyObject {
 class TProgram {
  public:
   TProgram() {
-    platform::InstallHeadless();
-    InstallHeadlessWarnings();
+    StartEngine(TEngineOptions::HeadlessOnly(false, true));
     CreateMainProgramRecord();
     ErrorNumber = 0;
     AbortRequested = false;
@@ -165,14 +166,13 @@ void BM_EquationWithAir(benchmark::State& state) {
   if (SubstanceCount == 0) BuildSubstanceTable();
   TProgram program;
   const std::int32_t row = FindSubstanceRow("AIR");
-  TPropertyObject* air = nullptr;
-  CreateSubstanceObject(row, air);
+  std::unique_ptr<TPropertyObject> air = CreateSubstanceObject(row);
   if (air == nullptr) {
     state.SkipWithError("no air object");
     return;
   }
   const std::int32_t s = static_cast<std::int32_t>(StoreStringValue("AIR"));
-  Measure(state, program.Build(std::unique_ptr<TPropertyObject>(air), s), true);
+  Measure(state, program.Build(std::move(air), s), true);
 }
 BENCHMARK(BM_EquationWithAir)->Iterations(300000);
 

@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/unit_expressions.h"
 #include "core/units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::string UnitsFilePath() {
 }
 
 void LoadUnits(benchmark::State& state) {
-  qor::platform::InstallHeadless();
+  qor::StartEngine(qor::TEngineOptions::HeadlessOnly());
   if (qor::UnitList.Empty() && !qor::LoadUnitsFile(UnitsFilePath())) state.SkipWithError("UNITS.TXT not found");
 }
 

@@ -15,6 +15,7 @@
 #include "core/number_text.h"
 #include "core/unit_expressions.h"
 #include "core/units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace {
@@ -37,7 +38,6 @@ int Convert(const std::string& from, const std::string& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qor::platform::InstallHeadless();
   std::string dataFolder = "data";
   struct Request {
     char kind;
@@ -61,9 +61,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  qor::ProgramFolder = dataFolder;
-  qor::ReadUnitsFile();
-  for (const auto& box : qor::platform::Headless().boxes) std::fprintf(stderr, "%s\n", box.text.c_str());
+  qor::TEngineOptions options = qor::TEngineOptions::HeadlessOnly();
+  options.DataFolder = dataFolder;
+  options.Units = true;
+  const qor::TEngine engine = qor::StartEngine(options);
+  for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "%s\n", box.text.c_str());
   std::printf("%zu unit definitions loaded from %s\n", qor::UnitList.Count(), dataFolder.c_str());
   if (qor::UnitList.Empty()) return 1;
 

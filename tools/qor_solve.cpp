@@ -21,25 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "compiler/compile_driver.h"
-#include "compiler/constants_list.h"
 #include "compiler/postfix.h"
-#include "compiler/solver_interface.h"
-#include "core/function_table.h"
 #include "core/globals.h"
-#include "core/messages.h"
-#include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/services.h"
-#include "core/substance_table.h"
 #include "core/units.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
-
-#if __has_include("solver/solver_install.h")
-#include "solver/solver_install.h"
-#define QOR_SOLVE_HAS_SOLVER 1
-#endif
 
 namespace {
 
@@ -154,41 +143,20 @@ int main(int argc, char** argv) {
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-  qor::platform::HeadlessState& headless = qor::platform::InstallHeadless();
-  qor::THeadlessNeighbours& neighbours = qor::InstallHeadlessNeighbours();
-  qor::InstallHeadlessWarnings();
-  qor::ProgramFolder = dataFolder.empty() ? FindDataFolder() : dataFolder;
-  qor::BuildFunctionTable();
-  qor::BuildSubstanceTable();
-  qor::ReadUnitsFile();
-  qor::LoadConstants();
-  for (const auto& box : headless.boxes) std::fprintf(stderr, "warning: %s\n", box.text.c_str());
-  headless.boxes.clear();
-  qor::CreateMainProgramRecord();
-#ifdef QOR_SOLVE_HAS_SOLVER
-  qor::InstallSolver();
-#endif
+  qor::TEngineOptions options;
+  options.DataFolder = dataFolder.empty() ? FindDataFolder() : dataFolder;
+  const qor::TEngine engine = qor::StartEngine(options);
+  for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "warning: %s\n", box.text.c_str());
+  engine.Headless->boxes.clear();
 
-  neighbours.Editor.SetText(text);
-  qor::CheckOnly = check;
-  // No boxes: an unbalanced problem comes back as its check summary in MessageText.
+  engine.Neighbours->Editor.SetText(text);
+  // No boxes: an unbalanced problem comes back as its check summary.
   qor::SilentMode = true;
-  qor::CompileProgram(false, !check);
+  const qor::TCompileOutcome outcome = qor::CompileAndSolve(check);
 
   PrintWarnings();
-  std::int32_t error = qor::ErrorNumber > 0 ? qor::ErrorNumber : qor::LastReportedError;
-  if (error > 0) {
-    std::string message;
-    if (error == qor::LastReportedError && !qor::LastReportedText.empty()) {
-      message = qor::LastReportedText;
-    } else if (error == 100 || error == 900) {
-      message = qor::MessageText;
-      // An unbalanced problem: report it by the summary's own message id.
-      if (error == 100 && qor::DegreesOfFreedom != 0) error = qor::DegreesOfFreedom > 0 ? 61 : 62;
-    } else {
-      qor::GetMessageText(0, error, message);
-    }
-    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), message.c_str());
+  if (outcome.Failed()) {
+    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(outcome.MessageId), outcome.Text.c_str());
     return 1;
   }
   if (dump == "code") {

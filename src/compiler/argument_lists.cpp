@@ -1,11 +1,15 @@
 #include "compiler/argument_lists.h"
 
+#include <array>
+#include <charconv>
 #include <vector>
 
 #include "compiler/compile_state.h"
 #include "compiler/variable_table.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/number_text.h"
+#include "core/unit_expressions.h"
 #include "core/services.h"
 
 namespace qor {
@@ -297,6 +301,180 @@ void CountCallArguments(std::string& text, std::size_t /*maxLength*/, std::size_
   if (list != nullptr) {
     list->ArgumentCount = inputs;
     list->Reserved = outputs;
+  }
+}
+
+// ---- Argument lists of built-in calls -------------------------------------------------------------
+
+namespace {
+
+bool Failed() { return ErrorNumber > 0; }
+
+std::string JoinArguments(const TArgumentTexts& arguments) {
+  std::string joined;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) joined += ArgumentSeparator;
+    joined += arguments[i];
+  }
+  return joined;
+}
+
+// ---- Group marks of a MIN/MAX-family list ----------------------------------------------------------
+
+// Appends the group marks of one argument to the list; returns how many values the argument stands for
+// (the elements of an array range, else 1), 0 after an error.
+std::int32_t AddArgumentMarks(const std::string& argument, TArgumentList& list) {
+  const std::size_t open = argument.find('[');
+  const std::size_t range = argument.find("..");
+  if (open == std::string::npos || range == std::string::npos || range < open) {
+    return AddArgument(list, 0) ? 1 : 0;
+  }
+  // The array name runs back from "[" to the nearest delimiter.
+  std::size_t nameStart = open;
+  while (nameStart > 0 && !IsDelimiterChar(argument[nameStart - 1])) --nameStart;
+  if (nameStart == open) {
+    ErrorNumber = 3;
+    return 0;
+  }
+  std::int32_t depth = 0;
+  std::size_t close = open;
+  for (; close < argument.size(); ++close) {
+    if (argument[close] == '[') ++depth;
+    if (argument[close] == ']' && --depth == 0) break;
+  }
+  if (close >= argument.size()) {
+    ErrorNumber = 76;
+    return 0;
+  }
+  std::string marked = argument.substr(nameStart, close - nameStart + 1);
+  MarkRanges(marked);
+  TNameList elements;
+  ExpandRange(marked, marked.find(RangeMarkChar), elements);
+  if (Failed()) return 0;
+  if (elements.empty()) {
+    // A reversed range stands for no element.
+    ErrorNumber = 14;
+    MessageHelpContext = 4;
+    return 0;
+  }
+  if (!AddArgument(list, static_cast<std::int32_t>(StoreStringValue(RangeText(marked))))) return 0;
+  for (std::size_t k = 1; k < elements.size(); ++k)
+    if (!AddArgument(list, -1)) return 0;
+  return static_cast<std::int32_t>(elements.size());
+}
+
+}  // namespace
+
+bool EndsWithDollar(const std::string& text) { return !text.empty() && text.back() == '$'; }
+
+// True when the argument is one quoted text: it begins with a quote and its first closing quote is its
+// last character.
+bool IsQuotedArgument(const std::string& argument) {
+  return argument.size() >= 2 && argument.front() == '\'' && argument.find('\'', 1) == argument.size() - 1;
+}
+
+std::string CompiledIntegerText(std::int64_t value) {
+  if (value < 0) return std::string(1, NegateChar) + std::to_string(-value);
+  return std::to_string(value);
+}
+
+std::string CompiledNumberText(Extended value) {
+  // The short form when it reads back exactly, else every digit that makes the value.
+  std::string text = FactorText(value);
+  bool ok = false;
+  if (!(ParseReal(text, ok) == value && ok)) {
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    text.assign(buffer.data(), result.ptr);
+    for (char& c : text) {
+      if (c == '.') c = DecimalSeparator;
+      if (c == 'e') c = 'E';
+    }
+  }
+  if (!text.empty() && text.front() == '-') text.front() = NegateChar;
+  return text;
+}
+
+// ---- Argument scanning ----------------------------------------------------------------------------------
+
+bool SplitArguments(const std::string& text, std::size_t open, std::size_t& close, TArgumentTexts& arguments) {
+  arguments.clear();
+  std::int32_t depth = 1, brackets = 0;
+  std::size_t start = open + 1;
+  for (std::size_t i = open + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') {
+      const std::size_t quote = text.find('\'', i + 1);
+      if (quote == std::string::npos) {
+        ErrorNumber = 162;
+        return false;
+      }
+      i = quote;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) {
+        arguments.push_back(text.substr(start, i - start));
+        close = i;
+        return true;
+      }
+    } else if (c == '[') {
+      ++brackets;
+    } else if (c == ']') {
+      if (brackets > 0) --brackets;
+    } else if (c == ArgumentSeparator && depth == 1 && brackets == 0) {
+      arguments.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  ErrorNumber = 1;
+  return false;
+}
+
+bool RewriteArguments(std::string& text, TCallFrame& frame, const TArgumentTexts& arguments) {
+  const std::string joined = JoinArguments(arguments);
+  const std::size_t oldLength = frame.Close - frame.Open - 1;
+  if (text.size() - oldLength + joined.size() > frame.MaxLength) {
+    ErrorNumber = 42;
+    return false;
+  }
+  text.replace(frame.Open + 1, oldLength, joined);
+  frame.Close = frame.Open + 1 + joined.size();
+  return true;
+}
+
+void ArgumentScan(std::string& text, TCallFrame& frame, int mode, std::int32_t& n, TArgumentList* list,
+                  std::int32_t& textArgument) {
+  n = 0;
+  textArgument = 0;
+  TArgumentTexts arguments;
+  if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
+  if (mode == 1) {
+    TArgumentTexts kept;
+    for (const std::string& argument : arguments) {
+      if (IsQuotedArgument(argument)) {
+        textArgument = static_cast<std::int32_t>(StoreStringValue(argument.substr(1, argument.size() - 2)));
+      } else {
+        kept.push_back(argument);
+      }
+    }
+    if (kept.size() != arguments.size()) {
+      arguments = std::move(kept);
+      if (!RewriteArguments(text, frame, arguments)) return;
+    }
+  }
+  if (textArgument == 0 && arguments.size() >= 2 && EndsWithDollar(arguments[0])) textArgument = -1;
+  if (list == nullptr) {
+    n = static_cast<std::int32_t>(arguments.size());
+    return;
+  }
+  for (const std::string& argument : arguments) {
+    const std::int32_t values = AddArgumentMarks(argument, *list);
+    if (Failed() || values == 0) {
+      if (ErrorNumber == 0) ErrorNumber = 14;
+      return;
+    }
+    n += values;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "core/problem_model.h"
 
@@ -55,5 +56,59 @@ void CountCallArguments(std::string& text, std::size_t maxLength, std::size_t st
                         std::size_t& scanPosition, std::int32_t& outputsWritten, std::int32_t& inputsWritten,
                         std::int32_t& outputs, std::int32_t& inputs, std::int32_t splitCount,
                         std::int32_t& splitPosition);
+
+// ---- Argument lists of built-in calls -------------------------------------------------------------
+// The argument scanning shared by the built-in call handlers and the table-function handlers. The
+// handlers work on the argument list of a call as a list of argument texts (split at the argument
+// separators at parenthesis depth 1 outside brackets and quotes) and write the list back in one step.
+
+// One call being compiled. Positions are 0-based indices of the working text.
+struct TCallFrame {
+  std::string Written;  // the name as written (at most 30 characters)
+  std::string Upper;    // the name upper-cased
+  std::size_t Start = 0;  // the name's first character
+  std::size_t Open = 0;   // the "(" after the name
+  std::size_t Close = 0;  // the call's closing ")"
+  std::int32_t ArgumentCount = 0;  // n, the written arguments (array ranges count one per element
+                                   // only where a list is kept: the MIN/MAX family)
+  std::size_t MaxLength = 255;     // longest working text
+  std::int32_t Window = 0;         // the name's offset in the Equations window (close to it)
+};
+
+// The arguments of a call as texts.
+using TArgumentTexts = std::vector<std::string>;
+
+// ---- Argument scanning ----------------------------------------------------------------------------
+
+// Splits the argument list of the call whose "(" is at index open. close receives the index of the
+// call's ")". Quoted text is skipped. Messages 1 (the list does not close) and 162 (a quote without its
+// partner); false then.
+bool SplitArguments(const std::string& text, std::size_t open, std::size_t& close, TArgumentTexts& arguments);
+// Replaces the text between the call's "(" and ")" by the arguments joined with the argument separator
+// and updates frame.Close. Message 42 (text unchanged) when the result would be longer than
+// frame.MaxLength.
+bool RewriteArguments(std::string& text, TCallFrame& frame, const TArgumentTexts& arguments);
+
+// Scans one call's argument list (frame.Open must be set): n := the written argument count, with the
+// group marks of every argument appended to list when one is given (an array range X[1..3] gives one
+// entry per element and counts as that many arguments). Mode 0 leaves quoted text alone; mode 1 takes
+// every argument that is one quoted text out of the list: its text is stored (StoreStringValue) and
+// textArgument receives its index. textArgument is -1 when the first argument is a string variable (ends
+// in "$"), else 0. Errors: 1, 3 (a subscript without an array name), 14 (a range that cannot be
+// expanded, more than 300 groups), 162, 42.
+void ArgumentScan(std::string& text, TCallFrame& frame, int mode, std::int32_t& n, TArgumentList* list,
+                  std::int32_t& textArgument);
+
+// An integer as it is written into the working text: a negative value with the unary minus character.
+std::string CompiledIntegerText(std::int64_t value);
+// A number as it is written into the working text so that it scans back to the same value (the decimal
+// separator of the settings, exponent "E").
+std::string CompiledNumberText(Extended value);
+
+// True when the text ends in "$".
+bool EndsWithDollar(const std::string& text);
+// True when the argument is one quoted text: it begins with a quote and its first closing quote is its
+// last character.
+bool IsQuotedArgument(const std::string& argument);
 
 }  // namespace qor

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "compiler/compiling_window.h"
-#include "compiler/solver_interface.h"
+#include "core/solver_interface.h"
 #include "compiler/statement_hooks.h"
 #include "compiler/statement_reader.h"
 #include "compiler/variable_table.h"
@@ -137,7 +137,30 @@ void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement) {
 
 // ---- Entries -------------------------------------------------------------------------------------
 
-std::int32_t CompileProgram(bool showCheckResult, bool solveCommand) {
+// The outcome of a compile from the error state it left.
+static TCompileOutcome CompileOutcome(bool solveCommand) {
+  TCompileOutcome outcome;
+  outcome.Result = ErrorNumber;
+  std::int32_t error = ErrorNumber > 0 ? ErrorNumber : LastReportedError;
+  if (error <= 0) return outcome;
+  if (error == LastReportedError && !LastReportedText.empty()) {
+    outcome.Text = LastReportedText;
+  } else if (error == 100 || error == 900) {
+    outcome.Text = MessageText;
+    if (error == 100 && solveCommand && DegreesOfFreedom != 0) error = DegreesOfFreedom > 0 ? 61 : 62;
+  } else {
+    GetMessageText(0, error, outcome.Text);
+  }
+  if (error == LastReportedError) {
+    outcome.Start = LastReportedStart;
+    outcome.End = LastReportedEnd;
+    outcome.Line = LastReportedLine;
+  }
+  outcome.MessageId = error;
+  return outcome;
+}
+
+TCompileOutcome CompileProgram(bool showCheckResult, bool solveCommand) {
   TCompileState state;
   state.ShowCheckResult = showCheckResult;
   state.SolveCommand = solveCommand;
@@ -149,7 +172,7 @@ std::int32_t CompileProgram(bool showCheckResult, bool solveCommand) {
     CompileEquations(state);
   }
   std::erase_if(ReferenceDirectives, [](const TReferenceDirective& d) { return !d.Confirmed; });
-  return ErrorNumber;
+  return CompileOutcome(solveCommand);
 }
 
 void CheckIfNeeded(bool update) {
@@ -266,6 +289,7 @@ void CompileEquations(TCompileState& state) {
   state.LineCount = editor != nullptr ? editor->LineCount() : 0;
   LastReportedError = 0;
   LastReportedText.clear();
+  LastReportedStart = LastReportedEnd = LastReportedLine = 0;
 
   // 14: the Diagram window's inputs.
   if (!LoadingLibrary) {
@@ -393,6 +417,9 @@ void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::
   }
   LastReportedError = id;
   LastReportedText = text;
+  LastReportedStart = start;
+  LastReportedEnd = end;
+  LastReportedLine = line;
   TEquationEditor* editor = Editor();
   if (id != 75 && line > 0 && !LoadingLibrary && !DistributableMode && !GeneratedStatement && editor != nullptr) {
     if (TShellService* shell = CurrentNeighbours().Shell) shell->ActivateEquationsWindow();
@@ -420,6 +447,9 @@ void ReportCompileError(TCompileState& /*state*/) {
     if (CurrentModule != nullptr) CheckSummaryText(*CurrentModule, 0, summary);
     LastReportedError = 251;
     LastReportedText = summary;
+    LastReportedStart = StatementPosition;
+    LastReportedEnd = StatementPosition + std::max(0, StatementEnd - StatementPosition);
+    LastReportedLine = CompileLineCount;
     if (ShowMessageBox(summary + MessageTextOf(47), MsgErrorYesNo, true) == MrYes) {
       SolverInterface().BlockEquationSets();
       DebugWindowOpened = true;

@@ -12,10 +12,25 @@
 
 namespace qor {
 
-// The entry of every command that needs compiled equations. Returns ErrorNumber (0 or below: success).
-// Solve and Min/Max: (false, true); Check: (true, false) with CheckOnly set; CheckIfNeeded and the table
-// and uncertainty commands: (false, false).
-std::int32_t CompileProgram(bool showCheckResult, bool solveCommand);
+// What a compile (and the solve after it) ended with.
+struct TCompileOutcome {
+  // ErrorNumber at the end (0 or below: success; 100 and 900 carry their text in MessageText).
+  std::int32_t Result = 0;
+  // The failure: its message id (0 when none), its text, and the text range and line it was reported at
+  // (0-based offsets of the Equations text, End exclusive; all 0 when it was not reported at a range).
+  // An unbalanced problem of a Solve is reported by the summary's own id (61 under-, 62 over-specified).
+  std::int32_t MessageId = 0;
+  std::string Text;
+  std::int32_t Start = 0;
+  std::int32_t End = 0;
+  std::int32_t Line = 0;
+  bool Failed() const { return MessageId > 0; }
+};
+
+// The entry of every command that needs compiled equations. The outcome's Result is ErrorNumber (0 or
+// below: success). Solve and Min/Max: (false, true); Check: (true, false) with CheckOnly set;
+// CheckIfNeeded and the table and uncertainty commands: (false, false).
+TCompileOutcome CompileProgram(bool showCheckResult, bool solveCommand);
 // Compiles in check mode when the equations changed and, with update, solves the one-unknown equations
 // so that variable information is current.
 void CheckIfNeeded(bool update);
@@ -31,9 +46,13 @@ void ReportSolveError();
 // generated statement MessageText, ".  " and the message) and, for a positive line outside library
 // loading and generated statements, shows the Equations window and selects start .. end.
 void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line);
-// The id and text of the last error ReportEqnError was given (0 and "" when none since the last reset).
+// The id, text and range of the last error ReportEqnError was given (0 and "" when none since the last
+// reset).
 inline std::int32_t LastReportedError = 0;
 inline std::string LastReportedText;
+inline std::int32_t LastReportedStart = 0;
+inline std::int32_t LastReportedEnd = 0;
+inline std::int32_t LastReportedLine = 0;
 
 // End-of-text checks of user routines: units and routines closed, parameter names that are routine
 // names (41), GOTO targets (90, 92, 218, 341).

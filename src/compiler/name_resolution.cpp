@@ -1,8 +1,5 @@
 #include "compiler/name_resolution.h"
 
-#include <QDate>
-#include <QLocale>
-#include <QTime>
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -11,7 +8,7 @@
 #include "compiler/builtin_calls.h"
 #include "compiler/compile_state.h"
 #include "compiler/constants_list.h"
-#include "compiler/token_layouts.h"
+#include "core/postfix_code.h"
 #include "compiler/variable_table.h"
 #include "core/function_table.h"
 #include "core/globals.h"
@@ -19,9 +16,10 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/substance_objects.h"
+#include "properties/substance_factory.h"
 #include "core/substance_table.h"
 #include "core/warnings.h"
-#include "platform/text_codec.h"
+#include "platform/services.h"
 
 namespace qor {
 
@@ -233,8 +231,7 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
     nameIndex = static_cast<std::int32_t>(StoreStringValue(substance.Name));
   }
 
-  TPropertyObject* object = nullptr;
-  CreateSubstanceObject(substanceRow, object);
+  TPropertyObject* object = CreateSubstanceObject(substanceRow).release();
   if (ErrorNumber < 0) {
     if (Preferences.WarningsEnabled()) ShowMessageBox(MessageText, MsgWarning, false);
     ErrorNumber = 0;
@@ -557,11 +554,13 @@ void CompileLocal(std::string& text, std::size_t& position, std::size_t start, s
 void SetExternalFunctionFinder(TExternalFunctionFinder finder) { g_externalFinder = finder; }
 
 std::string CurrentDateText() {
-  return platform::ToWindows1252(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+  platform::Services& services = platform::CurrentServices();
+  return services.shortDateText ? services.shortDateText() : std::string();
 }
 
 std::string CurrentTimeText() {
-  return platform::ToWindows1252(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat));
+  platform::Services& services = platform::CurrentServices();
+  return services.shortTimeText ? services.shortTimeText() : std::string();
 }
 
 void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength) {

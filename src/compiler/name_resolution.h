@@ -4,7 +4,7 @@
 // special names TABLERUN#, TABLENAME$, DATE$ and TIME$; an unknown name before "(" is message 378, and
 // any other name is a variable (a local inside a routine). Calls are compiled by rewriting the text: the
 // name becomes a one-character token and the argument list is completed with what the evaluator needs
-// (token_layouts.h); the translator then reads the rewritten text on. Operands are emitted at once.
+// (core/postfix_code.h); the translator then reads the rewritten text on. Operands are emitted at once.
 //
 // When a call fails, the selection that the error report shows is narrowed from the statement to the
 // text of the call in the Equations window.

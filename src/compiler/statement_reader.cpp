@@ -5,7 +5,7 @@
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "compiler/compiling_window.h"
-#include "compiler/solver_interface.h"
+#include "core/solver_interface.h"
 #include "compiler/statement_hooks.h"
 #include "core/globals.h"
 #include "core/messages.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "compiler/compile_state.h"
-#include "compiler/token_layouts.h"
+#include "core/postfix_code.h"
 #include "compiler/variable_table.h"
 #include "core/globals.h"
 #include "core/messages.h"

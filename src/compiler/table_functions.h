@@ -2,14 +2,14 @@
 // Lookup$Row), Interpolate and Differentiate with their variants, and Interpolate2D. The table argument
 // becomes a table identifier, a column named by text becomes "#" and its number wherever the table is
 // known at compile time, and the "name=value" arguments of the interpolation functions become positions
-// and flags. The stack layouts that result are in token_layouts.h. TranslateBuiltinCall calls these
+// and flags. The stack layouts that result are in core/postfix_code.h. TranslateBuiltinCall calls these
 // handlers and, when they succeed, puts the token in place of the name and the sub-code in front.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "compiler/builtin_calls.h"
+#include "compiler/argument_lists.h"
 
 namespace qor {
 

@@ -7,7 +7,7 @@
 
 #include "core/messages.h"
 #include "core/services.h"
-#include "properties/property_object.h"
+#include "core/property_object.h"
 
 namespace qor {
 

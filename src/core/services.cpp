@@ -398,11 +398,10 @@ bool FindFileOnPath(const std::string& name, std::string* foundPath) {
   };
   if (native.find('/') != std::string::npos) return found(ResolveNoCase(native));
   if (found(FindFileNoCase("", native))) return true;
+  // The search folders are looked into by path; the working folder stays as it is.
   for (const std::string& folder : SearchPath) {
-    std::error_code ec;
-    fs::current_path(folder, ec);
-    if (ec) continue;
-    if (found(FindFileNoCase("", native))) return true;
+    if (folder.empty()) continue;
+    if (found(FindFileNoCase(folder, native))) return true;
   }
   return false;
 }

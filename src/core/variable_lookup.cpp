@@ -1,6 +1,5 @@
 #include "core/variable_lookup.h"
 
-#include <QLocale>
 
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/numeric.h"
+#include "platform/services.h"
 
 namespace qor {
 
@@ -281,7 +281,8 @@ void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& 
 }
 
 void DetectFrenchLocale() {
-  FrenchLocale = QLocale::system().language() == QLocale::French;
+  platform::Services& services = platform::CurrentServices();
+  FrenchLocale = services.localeIsFrench ? services.localeIsFrench() : false;
 }
 
 }  // namespace qor

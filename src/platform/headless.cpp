@@ -74,6 +74,9 @@ HeadlessState& InstallHeadless() {
   };
   s.localeDecimalSeparator = [] { return g_headless.decimalSeparator; };
   s.localeListSeparator = [] { return g_headless.listSeparator; };
+  s.shortDateText = SystemShortDateText;
+  s.shortTimeText = SystemShortTimeText;
+  s.localeIsFrench = SystemLocaleIsFrench;
   return g_headless;
 }
 

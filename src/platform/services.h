@@ -78,7 +78,18 @@ struct Services {
   // The locale's decimal and list separators.
   std::function<char()> localeDecimalSeparator;
   std::function<char()> localeListSeparator;
+  // Today's date and the time now in the locale's short forms (Windows-1252).
+  std::function<std::string()> shortDateText;
+  std::function<std::string()> shortTimeText;
+  // True when the locale's language is French.
+  std::function<bool()> localeIsFrench;
 };
+
+// The system locale's short date and time texts and its language, shared by the headless and the
+// windowed services.
+std::string SystemShortDateText();
+std::string SystemShortTimeText();
+bool SystemLocaleIsFrench();
 
 // The services in use. The headless form is installed until the windows library replaces it.
 Services& CurrentServices();

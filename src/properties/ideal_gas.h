@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/extended.h"
-#include "properties/property_object.h"
+#include "core/property_object.h"
 
 namespace qor {
 

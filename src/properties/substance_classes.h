@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "properties/property_object.h"
+#include "core/property_object.h"
 #include "properties/steam_object.h"
 #include "properties/helmholtz/helmholtz_fluids.h"
 #include "properties/helmholtz/water_iapws95.h"

@@ -3,13 +3,14 @@
 #include <cmath>
 #include <limits>
 
-#include "compiler/token_layouts.h"
+#include "core/postfix_code.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
 #include "core/services.h"
 #include "core/substance_objects.h"
+#include "properties/substance_factory.h"
 #include "core/unit_expressions.h"
 #include "core/warnings.h"
 #include "solver/math_builtins.h"

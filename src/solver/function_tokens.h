@@ -3,7 +3,7 @@
 // functions, PolarToRect, IF(A, B, X, Y, Z) and the property functions, which call the slots of the
 // equation's property objects.
 //
-// Each handler reads its words at the depths that compiler/token_layouts.h gives, pops the words above
+// Each handler reads its words at the depths that core/postfix_code.h gives, pops the words above
 // the deepest one and leaves its result there. A handler that finds fewer words on the stack than its
 // layout needs sets message 9 (the loop stops).
 //
@@ -15,7 +15,7 @@
 #include <string>
 
 #include "core/extended.h"
-#include "properties/property_object.h"
+#include "core/property_object.h"
 #include "solver/evaluator.h"
 
 namespace qor {

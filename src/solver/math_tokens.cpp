@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "compiler/token_layouts.h"
+#include "core/postfix_code.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/number_text.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "call_fixture.h"
-#include "compiler/token_layouts.h"
+#include "core/postfix_code.h"
 #include "core/unit_expressions.h"
 
 namespace qor {

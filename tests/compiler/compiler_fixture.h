@@ -11,7 +11,7 @@
 #include "compiler/compile_state.h"
 #include "compiler/compiling_window.h"
 #include "compiler/postfix.h"
-#include "compiler/solver_interface.h"
+#include "core/solver_interface.h"
 #include "core/function_table.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -20,6 +20,7 @@
 #include "core/problem_reset.h"
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -27,9 +28,10 @@ namespace qor {
 class CompilerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = &platform::InstallHeadless();
-    neighbours_ = &InstallHeadlessNeighbours();
-    warnings_ = &InstallHeadlessWarnings();
+    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true, true));
+    headless_ = engine.Headless;
+    neighbours_ = engine.Neighbours;
+    warnings_ = engine.Warnings;
     ResetGlobals();
     if (FunctionTable[1].UpperName.empty()) BuildFunctionTable();
     CreateMainProgramRecord();
@@ -86,7 +88,7 @@ class CompilerTest : public ::testing::Test {
   std::int32_t Compile(const std::string& text, bool check = true) {
     neighbours_->Editor.SetText(text);
     CheckOnly = check;
-    return CompileProgram(false, !check);
+    return CompileProgram(false, !check).Result;
   }
 
   static TVariableInfo* Var(const std::string& name) {

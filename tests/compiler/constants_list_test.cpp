@@ -18,6 +18,7 @@
 #include "core/services.h"
 #include "core/unit_expressions.h"
 #include "core/units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 class ConstantsList_ : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = &platform::InstallHeadless();
+    headless_ = StartEngine(TEngineOptions::HeadlessOnly()).Headless;
     ASSERT_TRUE(LoadUnitsFile(std::string(QOR_SOURCE_DATA_DIR) + "/UNITS.TXT"));
     headless_->boxes.clear();
     ErrorNumber = 0;

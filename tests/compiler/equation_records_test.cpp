@@ -6,8 +6,8 @@
 #include "compiler/constants_list.h"
 #include "compiler/equation_records.h"
 #include "compiler_fixture.h"
-#include "core/substance_objects.h"
-#include "properties/property_object.h"
+#include "properties/substance_factory.h"
+#include "core/property_object.h"
 
 namespace qor {
 namespace {
@@ -19,8 +19,7 @@ TEST_F(EquationRecords, AnUnchangedEquationReusesItsRecord) {
   ASSERT_EQ(Compile(text), 0);
   TEquationRecord* first = Equation(0);
   TEquationRecord* second = Equation(1);
-  TPropertyObject* object = nullptr;
-  CreateSubstanceObject(0, object);
+  TPropertyObject* object = CreateSubstanceObject(0).release();
   ASSERT_NE(object, nullptr);
   first->PropertyObjects = object;
 

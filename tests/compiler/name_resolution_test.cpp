@@ -6,7 +6,7 @@
 
 #include "call_fixture.h"
 #include "compiler/constants_list.h"
-#include "properties/property_object.h"
+#include "core/property_object.h"
 
 namespace qor {
 namespace {

@@ -143,7 +143,7 @@ TEST_F(StatementReader, SuccessfulCompileRestoresTheView) {
   neighbours_->Editor.SetText("x = 1\r\ny = 2");
   neighbours_->Editor.SetSelection(8, 3);
   CheckOnly = true;
-  ASSERT_EQ(CompileProgram(false, false), 0);
+  ASSERT_EQ(CompileProgram(false, false).Result, 0);
   EXPECT_EQ(neighbours_->Editor.SelStart(), 8);
   EXPECT_EQ(neighbours_->Editor.SelLength(), 3);
   EXPECT_FALSE(neighbours_->Editor.Frozen);

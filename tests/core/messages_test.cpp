@@ -12,6 +12,7 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -29,7 +30,7 @@ using platform::MessageIcon;
 class MessagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = &platform::InstallHeadless();
+    headless_ = StartEngine(TEngineOptions::HeadlessOnly()).Headless;
     headless_->clock = 100000;
     ErrorNumber = 0;
     for (auto& p : MessageParams) p.clear();

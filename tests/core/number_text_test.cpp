@@ -9,6 +9,7 @@
 
 #include "core/extended.h"
 #include "core/globals.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -347,7 +348,7 @@ TEST_F(NumberText, ParseIntegerRoundsHalvesToEven) {
 }
 
 TEST_F(NumberText, EditNumberChecksByKind) {
-  auto& headless = platform::InstallHeadless();
+  auto& headless = *StartEngine(TEngineOptions::HeadlessOnly()).Headless;
   LastBeepTime = 0;
   struct Case {
     const char* text;

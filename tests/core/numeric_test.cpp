@@ -12,6 +12,7 @@
 #include "core/numeric.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -19,7 +20,6 @@ namespace {
 
 using platform::CursorShape;
 using platform::HeadlessState;
-using platform::InstallHeadless;
 using platform::Key;
 using platform::KeyMessage;
 
@@ -36,7 +36,7 @@ class NumericTest : public ::testing::Test {
     LastAbortCheck = 0;
     BusyCursorPhase = false;
     BusyCursorTime = 0;
-    headless = &InstallHeadless();
+    headless = StartEngine(TEngineOptions::HeadlessOnly()).Headless;
   }
   void TearDown() override {
     ErrorNumber = 0;

@@ -8,8 +8,9 @@
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "core/services.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
-#include "properties/property_object.h"
+#include "core/property_object.h"
 
 namespace qor {
 namespace {
@@ -17,8 +18,7 @@ namespace {
 class ProblemModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
-    InstallHeadlessNeighbours();
+    StartEngine(TEngineOptions::HeadlessOnly(true));
     ReleaseProblemModel();
     DefaultVarInfo = InitialDefaultVarInfo();
     MaxVariables = 10000;

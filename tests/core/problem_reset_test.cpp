@@ -7,8 +7,9 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
-#include "properties/property_object.h"
+#include "core/property_object.h"
 
 namespace qor {
 namespace {
@@ -16,8 +17,8 @@ namespace {
 class ProblemReset : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
-    n_ = &InstallHeadlessNeighbours();
+    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true));
+    n_ = engine.Neighbours;
     ReleaseProblemModel();
     LoadingLibrary = false;
     ResetIncludesLibraries = false;

@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    state_ = &platform::InstallHeadless();
+    state_ = StartEngine(TEngineOptions::HeadlessOnly()).Headless;
     state_->clock = 1'000'000;
     LastBeepTime = 0;
     ErrorNumber = 0;
@@ -346,7 +347,7 @@ TEST_F(ServicesTest, FindFileOnPathCountsClipboardWithoutFileAccess) {
   EXPECT_FALSE(FindFileOnPath("CLIPBOARD.TXT"));
 }
 
-TEST_F(ServicesTest, FindFileOnPathSearchesTheFoldersAndStaysWhereFound) {
+TEST_F(ServicesTest, FindFileOnPathSearchesTheFoldersAndKeepsTheWorkingFolder) {
   fs::path start = TempFolder() / "start";
   fs::path first = TempFolder() / "first";
   fs::path second = TempFolder() / "second";
@@ -357,23 +358,23 @@ TEST_F(ServicesTest, FindFileOnPathSearchesTheFoldersAndStaysWhereFound) {
   SearchPath = {first.string(), (TempFolder() / "gone").string(), second.string()};
 
   fs::current_path(start);
-  EXPECT_TRUE(FindFileOnPath("here.txt"));
+  std::string found;
+  EXPECT_TRUE(FindFileOnPath("here.txt", &found));
+  EXPECT_EQ(found, "here.txt");
   EXPECT_EQ(fs::current_path(), start);
 
-  EXPECT_TRUE(FindFileOnPath("there.lkt"));
-  EXPECT_EQ(fs::current_path(), second);
+  // A file found in a search folder comes back with that folder's path; the working folder stays.
+  EXPECT_TRUE(FindFileOnPath("there.lkt", &found));
+  EXPECT_EQ(fs::path(found), second / "there.lkt");
+  EXPECT_EQ(fs::current_path(), start);
 
   // Letter case of the stored name is ignored; the path found has the case on disk.
-  fs::current_path(start);
-  std::string found;
   EXPECT_TRUE(FindFileOnPath("UNITS.TXT", &found));
-  EXPECT_EQ(fs::current_path(), second);
-  EXPECT_EQ(found, "units.txt");
+  EXPECT_EQ(fs::path(found), second / "units.txt");
+  EXPECT_EQ(fs::current_path(), start);
 
-  // Not found: the last folder that could be made current stays current.
-  fs::current_path(start);
   EXPECT_FALSE(FindFileOnPath("nowhere.txt"));
-  EXPECT_EQ(fs::current_path(), second);
+  EXPECT_EQ(fs::current_path(), start);
 
   // A name with a folder part is tried only there.
   fs::current_path(start);

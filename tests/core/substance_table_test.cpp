@@ -14,6 +14,7 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -26,7 +27,7 @@ const std::string FixtureFolder = std::string(QOR_TEST_DATA_DIR) + "/userlib";
 class SubstanceTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = &platform::InstallHeadless();
+    headless_ = StartEngine(TEngineOptions::HeadlessOnly()).Headless;
     savedProgramFolder_ = ProgramFolder;
     ErrorNumber = 0;
     MessageHelpContext = 0;

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/unit_expressions.h"
 #include "core/units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -25,7 +26,7 @@ const std::string MiddleDot(1, MiddleDotChar);
 class UnitExpressionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
+    StartEngine(TEngineOptions::HeadlessOnly());
     ASSERT_TRUE(LoadUnitsFile(std::string(QOR_SOURCE_DATA_DIR) + "/UNITS.TXT"));
     Clear();
   }

@@ -11,6 +11,7 @@
 
 #include "core/globals.h"
 #include "core/units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -19,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using platform::HeadlessState;
-using platform::InstallHeadless;
 using platform::MessageIcon;
 
 const std::string ShippedUnitsFile = std::string(QOR_SOURCE_DATA_DIR) + "/UNITS.TXT";
@@ -37,7 +37,7 @@ TDimensionVector Dims(std::map<char, Extended> exponents) {
 class UnitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = &InstallHeadless();
+    headless_ = StartEngine(TEngineOptions::HeadlessOnly()).Headless;
     savedProgramFolder_ = ProgramFolder;
     ErrorNumber = 0;
     MessageHelpContext = 0;

@@ -8,6 +8,7 @@
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "core/variable_lookup.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -16,8 +17,8 @@ namespace {
 class VariableLookup : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
-    neighbours_ = &InstallHeadlessNeighbours();
+    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true));
+    neighbours_ = engine.Neighbours;
     ReleaseProblemModel();
     DefaultVarInfo = InitialDefaultVarInfo();
     Preferences = InitialPreferences();

@@ -7,7 +7,7 @@
 
 #include "compiler/compile_driver.h"
 #include "compiler/constants_list.h"
-#include "compiler/solver_interface.h"
+#include "core/solver_interface.h"
 #include "core/function_table.h"
 #include "core/globals.h"
 #include "core/neighbours.h"
@@ -16,22 +16,18 @@
 #include "core/substance_table.h"
 #include "core/units.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 4096) return 0;
   static qor::THeadlessNeighbours* neighbours = [] {
-    qor::platform::InstallHeadless();
-    qor::THeadlessNeighbours* n = &qor::InstallHeadlessNeighbours();
-    qor::ProgramFolder = QOR_SOURCE_DATA_DIR;
-    qor::BuildFunctionTable();
-    qor::BuildSubstanceTable();
-    qor::ReadUnitsFile();
-    qor::LoadConstants();
-    return n;
+    qor::TEngineOptions options;
+    options.DataFolder = QOR_SOURCE_DATA_DIR;
+    options.HeadlessWarnings = options.MainProgram = options.Solver = false;
+    return qor::StartEngine(options).Neighbours;
   }();
-  qor::platform::InstallHeadless();
-  qor::InstallHeadlessWarnings();
+  qor::StartEngine(qor::TEngineOptions::HeadlessOnly(false, true));
   qor::ReleaseProblemModel();
   qor::ResetSolverInterface();
   qor::StringValues = {"??"};

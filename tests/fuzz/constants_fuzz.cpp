@@ -8,16 +8,17 @@
 #include "compiler/constants_list.h"
 #include "core/globals.h"
 #include "core/units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool loaded = [] {
-    qor::platform::InstallHeadless();
+    qor::StartEngine(qor::TEngineOptions::HeadlessOnly());
     qor::LoadUnitsFile(std::string(QOR_SOURCE_DATA_DIR) + "/UNITS.TXT");
     return true;
   }();
   (void)loaded;
-  qor::platform::InstallHeadless();
+  qor::StartEngine(qor::TEngineOptions::HeadlessOnly());
   qor::ErrorNumber = 0;
   qor::TConstantsList list;
   qor::ReadConstantsText(std::string_view(reinterpret_cast<const char*>(data), size), list);

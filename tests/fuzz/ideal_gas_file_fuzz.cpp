@@ -11,6 +11,7 @@
 
 #include "core/globals.h"
 #include "core/substance_table.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "properties/ideal_gas.h"
 
@@ -27,7 +28,7 @@ const std::string& TempPath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qor::platform::InstallHeadless();
+  qor::StartEngine(qor::TEngineOptions::HeadlessOnly());
   {
     std::ofstream out(TempPath(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

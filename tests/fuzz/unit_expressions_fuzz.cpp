@@ -8,16 +8,17 @@
 #include "core/globals.h"
 #include "core/unit_expressions.h"
 #include "core/units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool loaded = [] {
-    qor::platform::InstallHeadless();
+    qor::StartEngine(qor::TEngineOptions::HeadlessOnly());
     qor::LoadUnitsFile(std::string(QOR_SOURCE_DATA_DIR) + "/UNITS.TXT");
     return true;
   }();
   (void)loaded;
-  qor::platform::InstallHeadless();
+  qor::StartEngine(qor::TEngineOptions::HeadlessOnly());
   const std::string input(reinterpret_cast<const char*>(data), size);
   qor::ErrorNumber = 0;
   const std::size_t split = input.find('\n');

@@ -6,10 +6,11 @@
 
 #include "core/globals.h"
 #include "core/units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qor::platform::InstallHeadless();
+  qor::StartEngine(qor::TEngineOptions::HeadlessOnly());
   qor::ErrorNumber = 0;
   qor::TUnitList list;
   qor::ReadUnitsText(std::string_view(reinterpret_cast<const char*>(data), size), list);

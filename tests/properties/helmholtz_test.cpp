@@ -13,6 +13,7 @@
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "properties/helmholtz/helmholtz_fluid.h"
 #include "properties/helmholtz/water_iapws95.h"
@@ -80,7 +81,7 @@ Extended CallWith(THelmholtzFluid& object, Operation op, int kind1, Extended val
 class HelmholtzBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
+    StartEngine(TEngineOptions::HeadlessOnly());
     ConvertPropertyUnits = true;
     UnitSettings = InternalUnits();
     SubstanceTable[kRow] = TSubstanceInfo{};
@@ -417,7 +418,7 @@ class TTestHexane : public THelmholtzFluid {
 class HexaneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
+    StartEngine(TEngineOptions::HeadlessOnly());
     ConvertPropertyUnits = true;
     UnitSettings = InternalUnits();
     SubstanceTable[kHexaneRow] = TSubstanceInfo{};

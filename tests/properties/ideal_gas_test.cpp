@@ -1,6 +1,7 @@
 // Air, the built-in ideal gases and the .IDG gases: reference states, inverse temperature iterations,
 // the input checks of the compile-time call and of evaluation, range warnings, transport and critical
 // data, unit systems, user files and the property-plot curves.
+#include "driver/engine.h"
 #include "properties/ideal_gas.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +71,8 @@ class IdealGasTest : public ::testing::Test {
   void SetUp() override {
     savedUnits_ = UnitSettings;
     savedPreferences_ = Preferences;
-    platform::InstallHeadless();
-    warnings_ = &InstallHeadlessWarnings();
+    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(false, true));
+    warnings_ = engine.Warnings;
     Preferences.SetWarningsEnabled(true);
     ApplyUnits(SI_K);
     ConvertPropertyUnits = true;

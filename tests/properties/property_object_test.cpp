@@ -1,6 +1,6 @@
 // The root type's answers: -999 for every property, message 215 for the three properties that name
 // themselves, 1 for IsIdealGas, and a plot generator that clears exactly ten line values.
-#include "properties/property_object.h"
+#include "core/property_object.h"
 
 #include <gtest/gtest.h>
 

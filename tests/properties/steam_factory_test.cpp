@@ -6,7 +6,8 @@
 
 #include "core/globals.h"
 #include "core/property_units.h"
-#include "core/substance_objects.h"
+#include "driver/engine.h"
+#include "properties/substance_factory.h"
 #include "core/substance_table.h"
 #include "platform/headless.h"
 #include "properties/steam_object.h"
@@ -17,7 +18,7 @@ namespace {
 class SteamFactoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
+    StartEngine(TEngineOptions::HeadlessOnly());
     BuildSubstanceTable();
     ConvertPropertyUnits = true;
     UnitSettings = TUnitSettings{};
@@ -31,9 +32,7 @@ class SteamFactoryTest : public ::testing::Test {
     ErrorNumber = 0;
   }
   static std::unique_ptr<TPropertyObject> Create(std::int32_t row) {
-    TPropertyObject* object = nullptr;
-    CreateSubstanceObject(row, object);
-    return std::unique_ptr<TPropertyObject>(object);
+    return CreateSubstanceObject(row);
   }
 };
 

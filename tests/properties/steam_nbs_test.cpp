@@ -1,5 +1,6 @@
 // The 1984 steam formulation core: saturation and single-phase states against the published table
 // values, ice, the near-critical band, the out-of-range cases and floating-point faults.
+#include "driver/engine.h"
 #include "properties/steam_nbs.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 class SteamCoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
+    StartEngine(TEngineOptions::HeadlessOnly());
     ErrorNumber = 0;
     AbortRequested = false;
     NBSSteamCoefficients();

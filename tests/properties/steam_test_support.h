@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "core/property_units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "properties/steam_object.h"
 
@@ -32,7 +33,7 @@ inline TUnitSettings KelvinKPa() {
 class SteamObjectFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
+    StartEngine(TEngineOptions::HeadlessOnly());
     ConvertPropertyUnits = true;
     UnitSettings = KelvinKPa();
     SteamStateCache.fill(0);

@@ -1,6 +1,7 @@
 // Water on IAPWS-95: the Helmholtz energy against the published check values, states through the
 // property operations, saturation, round trips over every input pair, messages, derived properties,
 // reference states and unit systems.
+#include "driver/engine.h"
 #include "properties/helmholtz/water_iapws95.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ TUnitSettings InternalUnits() {
 class WaterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
+    StartEngine(TEngineOptions::HeadlessOnly());
     ConvertPropertyUnits = true;
     UnitSettings = InternalUnits();
     SubstanceTable[56] = TSubstanceInfo{};

@@ -15,9 +15,9 @@
 #include "core/units.h"
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "solver/progress.h"
-#include "solver/solver_install.h"
 #include "solver/solver_numerics.h"
 
 namespace qor {
@@ -26,15 +26,12 @@ namespace {
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = &platform::InstallHeadless();
-    neighbours_ = &InstallHeadlessNeighbours();
-    InstallHeadlessWarnings();
-    ProgramFolder = QOR_SOURCE_DATA_DIR;
-    BuildFunctionTable();
-    BuildSubstanceTable();
-    if (UnitList.Empty()) ReadUnitsFile();
-    CreateMainProgramRecord();
-    InstallSolver();
+    TEngineOptions options;
+    options.DataFolder = QOR_SOURCE_DATA_DIR;
+    options.Constants = false;
+    const TEngine engine = StartEngine(options);
+    headless_ = engine.Headless;
+    neighbours_ = engine.Neighbours;
     ErrorNumber = 0;
     MessageText.clear();
     LastReportedError = 0;
@@ -55,14 +52,12 @@ class EndToEnd : public ::testing::Test {
   // Compiles and solves; returns the error the user would be shown (0 when none).
   std::int32_t Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    CheckOnly = false;
-    CompileProgram(false, true);
+    CompileAndSolve(false);
     return ErrorNumber > 0 ? ErrorNumber : LastReportedError;
   }
   void Check(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    CheckOnly = true;
-    CompileProgram(false, false);
+    CompileAndSolve(true);
     CheckOnly = false;
   }
   Extended Value(const std::string& name) {

@@ -1,5 +1,5 @@
 // Built-in functions at run time: calls compiled from equation text and evaluated, and, for the forms the
-// compiler does not write yet, code words laid out as compiler/token_layouts.h gives them.
+// compiler does not write yet, code words laid out as core/postfix_code.h gives them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "compiler/compile_driver.h"
-#include "compiler/token_layouts.h"
+#include "core/postfix_code.h"
 #include "core/function_table.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -16,11 +16,13 @@
 #include "core/number_text.h"
 #include "core/problem_model.h"
 #include "core/services.h"
+#include "core/property_object.h"
 #include "core/substance_objects.h"
 #include "core/substance_table.h"
 #include "core/units.h"
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "solver/evaluator.h"
 #include "solver/math_tokens.h"
@@ -62,9 +64,8 @@ std::string Str(const std::string& text, std::int32_t raise = 0) {
 class CompiledTokens : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
-    neighbours_ = &InstallHeadlessNeighbours();
-    InstallHeadlessWarnings();
+    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true, true));
+    neighbours_ = engine.Neighbours;
     ProgramFolder = QOR_SOURCE_DATA_DIR;
     BuildFunctionTable();
     if (SubstanceCount == 0) BuildSubstanceTable();

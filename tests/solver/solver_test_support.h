@@ -18,6 +18,7 @@
 #include "core/problem_reset.h"
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "solver/newton_solver.h"
 #include "solver/progress.h"
@@ -40,8 +41,7 @@ inline std::int32_t TokenOfName(const std::string& w) {
 class TProblem {
  public:
   TProblem() {
-    platform::InstallHeadless();
-    InstallHeadlessWarnings();
+    StartEngine(TEngineOptions::HeadlessOnly(false, true));
     Preferences.SetWarningsEnabled(true);
     Preferences.SetComplexMode(false);
     CreateMainProgramRecord();

@@ -1,3 +1,4 @@
+#include "driver/engine.h"
 #include "tables/table_model.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +55,9 @@ bool FakeLoader(TLookupFile& file, const std::string& path, std::int32_t positio
 class TableModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = &platform::InstallHeadless();
-    neighbours_ = &InstallHeadlessNeighbours();
+    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true));
+    headless_ = engine.Headless;
+    neighbours_ = engine.Neighbours;
     DisposeAllTableWindows();
     DisposeLookupFileList();
     ReleaseProblemModel();

@@ -259,6 +259,9 @@ void InstallQtServices() {
   s.localeDecimalSeparator = [] { return SeparatorChar(QLocale().decimalPoint(), '.'); };
   // Qt has no list separator of the locale: it is ";" where the decimal separator is the comma.
   s.localeListSeparator = [] { return SeparatorChar(QLocale().decimalPoint(), '.') == ',' ? ';' : ','; };
+  s.shortDateText = SystemShortDateText;
+  s.shortTimeText = SystemShortTimeText;
+  s.localeIsFrench = SystemLocaleIsFrench;
 }
 
 }  // namespace qor::platform

@@ -16,7 +16,7 @@
 
 #include "core/extended.h"
 #include "core/globals.h"
-#include "properties/property_object.h"
+#include "core/property_object.h"
 
 namespace qor {
 

@@ -1,3 +1,103 @@
+// The postfix code contract between the compiler, which writes an equation's code, and the evaluator,
+// which runs it: the code words (operand codes, operator words, function tokens) and the stack layout of
+// every function token. Both sides include this header; neither spells a code, depth or offset of its
+// own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace qor {
+
+// ---- Code words --------------------------------------------------------------------------------
+// Operand codes (negative); those marked "+ word" take the next word as their operand.
+inline constexpr std::int32_t CodeConstant = -1;       // next entry of the constant pool
+inline constexpr std::int32_t CodeVariable = -2;       // + variable index
+inline constexpr std::int32_t CodeLocal = -3;          // + Link of a local (negative: $COMMON variable)
+inline constexpr std::int32_t CodeGoto = -4;           // + label number
+inline constexpr std::int32_t CodeIntOperand = -5;     // next entry of the integer-operand list
+inline constexpr std::int32_t CodeTableRun = -6;       // TABLERUN#
+inline constexpr std::int32_t CodeNamedConstant = -7;  // + index in ConstantsList (from 0)
+inline constexpr std::int32_t CodeTableName = -8;      // TABLENAME$
+inline constexpr std::int32_t CodeImaginaryUnit = -10;
+inline constexpr std::int32_t CodeImagVariable = -12;  // + variable index
+inline constexpr std::int32_t CodeToRadians = -13;
+inline constexpr std::int32_t CodeToDegrees = -14;
+inline constexpr std::int32_t CodeEnd = -21;           // end of a module-call equation; indices follow
+inline constexpr std::int32_t CodeArgsEnd = -22;       // ends the indices after CodeEnd
+
+// True for the operand codes that take the next word as their operand.
+constexpr bool CodeTakesOperand(std::int32_t word) {
+  return word == CodeVariable || word == CodeLocal || word == CodeGoto || word == CodeNamedConstant ||
+         word == CodeImagVariable;
+}
+
+// Operator words: the position of the operator character in the compiler's operator characters.
+inline constexpr std::int32_t OpEndMark = 1;  // never emitted
+inline constexpr std::int32_t OpCloseParen = 2;  // never emitted
+inline constexpr std::int32_t OpOpenParen = 3;   // never emitted
+inline constexpr std::int32_t OpArgumentSeparator = 4;
+inline constexpr std::int32_t OpPlus = 5;
+inline constexpr std::int32_t OpMinus = 6;
+inline constexpr std::int32_t OpEquals = 7;  // left side minus right side
+inline constexpr std::int32_t OpTimes = 8;
+inline constexpr std::int32_t OpDivide = 9;
+inline constexpr std::int32_t OpNegate = 10;
+inline constexpr std::int32_t OpPower = 11;
+inline constexpr std::int32_t OpColon = 12;  // never emitted
+inline constexpr std::int32_t FirstOperatorWord = 1;
+inline constexpr std::int32_t LastOperatorWord = 12;
+
+// Function tokens (the one-character tokens put in place of function names).
+inline constexpr std::int32_t FirstFunctionToken = 195;
+inline constexpr std::int32_t LastFunctionToken = 255;
+inline constexpr std::int32_t TokenSumStart = 195;
+inline constexpr std::int32_t TokenProductStart = 196;
+inline constexpr std::int32_t TokenSumEnd = 197;
+inline constexpr std::int32_t TokenErrorWarning = 198;
+inline constexpr std::int32_t TokenCondition = 199;
+inline constexpr std::int32_t TokenBessel = 200;
+inline constexpr std::int32_t TokenConvert = 201;
+inline constexpr std::int32_t TokenComplex = 202;
+inline constexpr std::int32_t TokenPolarToRect = 203;
+inline constexpr std::int32_t TokenIf = 204;
+inline constexpr std::int32_t TokenUserFunction = 208;
+inline constexpr std::int32_t FirstPropertyToken = 209;
+inline constexpr std::int32_t LastPropertyToken = 223;
+inline constexpr std::int32_t TokenExp = 225;
+inline constexpr std::int32_t TokenLog10 = 226;
+inline constexpr std::int32_t TokenLn = 227;
+inline constexpr std::int32_t TokenSin = 228;
+inline constexpr std::int32_t TokenCos = 229;
+inline constexpr std::int32_t TokenTan = 230;
+inline constexpr std::int32_t TokenSqrt = 231;
+inline constexpr std::int32_t TokenAbs = 232;
+inline constexpr std::int32_t TokenMinMaxAverage = 233;
+inline constexpr std::int32_t TokenArrayElement = 234;
+inline constexpr std::int32_t TokenArcsin = 235;
+inline constexpr std::int32_t TokenArccos = 236;
+inline constexpr std::int32_t TokenArctan = 237;
+inline constexpr std::int32_t TokenSinh = 238;
+inline constexpr std::int32_t TokenCosh = 239;
+inline constexpr std::int32_t TokenTanh = 240;
+inline constexpr std::int32_t TokenInterpolate = 241;
+inline constexpr std::int32_t TokenInterpolate2D = 242;
+inline constexpr std::int32_t TokenLookup = 244;
+inline constexpr std::int32_t TokenLookupCol = 245;
+inline constexpr std::int32_t TokenLookupRow = 246;
+inline constexpr std::int32_t TokenMixed247 = 247;
+inline constexpr std::int32_t TokenUnitSystem = 248;
+inline constexpr std::int32_t TokenMixed249 = 249;
+inline constexpr std::int32_t TokenMixed250 = 250;
+inline constexpr std::int32_t TokenIntegral = 251;
+inline constexpr std::int32_t TokenTableValue = 252;
+inline constexpr std::int32_t TokenModuleCall = 253;
+inline constexpr std::int32_t TokenExternalProcedure = 254;
+inline constexpr std::int32_t TokenExternalFunction = 255;
+
+}  // namespace qor
+
 // The stack layout of every function token (195..255): the words the compiler leaves on the evaluator's
 // stack for one call, in the order it emits them (index 0 is the deepest word of the call), and the
 // special values those words carry. The compiler writes calls in this form and the evaluator reads them
@@ -18,11 +118,6 @@
 // - A string travels as its index in StringValues. Quoted text in the arguments of a few functions
 //   arrives raised by an offset so that a handler can tell text from a number (the Raise... constants
 //   below).
-#pragma once
-
-#include <array>
-#include <cstdint>
-#include <string_view>
 
 namespace qor::layout {
 

@@ -1,5 +1,5 @@
 // Default answers of the property-object root type.
-#include "properties/property_object.h"
+#include "core/property_object.h"
 
 #include <algorithm>
 

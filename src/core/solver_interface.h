@@ -1,7 +1,6 @@
 // The calls the compiler makes into the solver, as a small table of functions. Every entry starts as a
 // function that does nothing, so that the compiler works (compiles, checks, reports) without a solver;
-// the solver subsystem fills the entries at start-up (the program and qor-solve call its InstallSolver,
-// declared in solver/solver_install.h, when that header exists).
+// StartEngine (driver/engine.h) fills the entries with the solver's routines at start-up.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "solver/solve_dispatch.h"
+#include "driver/solve_dispatch.h"
 
 #include <string>
 

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Checks the include graph of src/: dependencies point down only, and no two units include each other.
+
+Floors, lowest first: platform; core; compiler, properties, tables, files; solver; driver; the windows
+(shell, results, plots, diagram, platform/widgets). A file may include files of its own floor or a lower
+one, with these exceptions: the solver never includes the compiler, and properties never include the
+compiler or the solver. Among the folders, and among the units of code (a header with its source file),
+the include graph has no cycle, nor among the headers. (Source files of one folder may call each other:
+the evaluator and its token handlers recurse through each other by design.)
+
+Usage: check_includes.py [SRC_DIR]. Prints each offending include and exits with status 1 when there is
+one.
+"""
+import os
+import re
+import sys
+
+FLOORS = {
+    "platform": 0,
+    "core": 1,
+    "compiler": 2, "properties": 2, "tables": 2, "files": 2,
+    "solver": 3,
+    "driver": 4,
+    "shell": 5, "results": 5, "plots": 5, "diagram": 5, "platform/widgets": 5,
+}
+FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver")}
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+def folder_of(path):
+    """The folder (floor key) of a path relative to src/."""
+    parts = path.split("/")
+    if len(parts) >= 3 and parts[0] == "platform" and parts[1] == "widgets":
+        return "platform/widgets"
+    return parts[0]
+
+
+def strongly_connected(graph):
+    """Tarjan's components of size above one, each sorted, iteratively."""
+    index, low, stack, on_stack, result = {}, {}, [], set(), []
+    counter = [0]
+    for root in sorted(graph):
+        if root in index:
+            continue
+        work = [(root, iter(sorted(graph.get(root, ()))))]
+        index[root] = low[root] = counter[0]
+        counter[0] += 1
+        stack.append(root)
+        on_stack.add(root)
+        while work:
+            node, children = work[-1]
+            advanced = False
+            for child in children:
+                if child not in index:
+                    index[child] = low[child] = counter[0]
+                    counter[0] += 1
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(sorted(graph.get(child, ())))))
+                    advanced = True
+                    break
+                if child in on_stack:
+                    low[node] = min(low[node], index[child])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                component = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    component.append(member)
+                    if member == node:
+                        break
+                if len(component) > 1:
+                    result.append(sorted(component))
+    return result
+
+
+def main():
+    src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "src")
+    src = os.path.normpath(src)
+    problems = []
+    folder_graph, header_graph = {}, {}
+    for directory, _, files in os.walk(src):
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            full = os.path.join(directory, name)
+            path = os.path.relpath(full, src).replace(os.sep, "/")
+            source = folder_of(path)
+            with open(full, encoding="latin-1") as handle:
+                text = handle.read()
+            for included in INCLUDE.findall(text):
+                if not os.path.exists(os.path.join(src, included)):
+                    continue  # not a file of src/ (generated elsewhere or a system header in quotes)
+                target = folder_of(included)
+                if source not in FLOORS or target not in FLOORS:
+                    problems.append(f"{path}: includes {included}: folder not on a known floor")
+                    continue
+                if FLOORS[target] > FLOORS[source]:
+                    problems.append(f"{path}: includes {included}: {source} is below {target}")
+                elif (source, target) in FORBIDDEN:
+                    problems.append(f"{path}: includes {included}: {source} never includes {target}")
+                if target != source:
+                    folder_graph.setdefault(source, set()).add(target)
+                if path.endswith(".h"):
+                    header_graph.setdefault(path, set()).add(included)
+    for component in strongly_connected(folder_graph):
+        problems.append("folders include each other: " + ", ".join(component))
+    for component in strongly_connected(header_graph):
+        problems.append("headers include each other: " + ", ".join(component))
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

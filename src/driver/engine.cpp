@@ -1,0 +1,51 @@
+#include "driver/engine.h"
+
+#include "compiler/constants_list.h"
+#include "core/function_table.h"
+#include "core/globals.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/solver_interface.h"
+#include "core/substance_table.h"
+#include "core/units.h"
+#include "core/warnings.h"
+#include "driver/solve_dispatch.h"
+#include "platform/headless.h"
+#include "solver/block_decomposition.h"
+#include "solver/evaluator.h"
+#include "solver/solve_drivers.h"
+#include "solver/solver_numerics.h"
+
+namespace qor {
+
+void InstallSolver() {
+  TSolverInterface& table = SolverInterface();
+  table.SolveOneUnknownEquation = &SolveOneUnknownEquation;
+  table.SolveSingleEquations = &SolveSingleEquations;
+  table.BlockEquationSets = &BlockEquationSets;
+  table.SolveCompiled = &SolveCompiled;
+  SetNamedConstantSource(&NamedConstantValue);
+  SeedSolverRandom(0x5DEECE66Dull);
+}
+
+TEngine StartEngine(const TEngineOptions& options) {
+  TEngine engine;
+  if (options.HeadlessServices) engine.Headless = &platform::InstallHeadless();
+  if (options.HeadlessNeighbours) engine.Neighbours = &InstallHeadlessNeighbours();
+  if (options.HeadlessWarnings) engine.Warnings = &InstallHeadlessWarnings();
+  if (!options.DataFolder.empty()) ProgramFolder = options.DataFolder;
+  if (options.FunctionTable && FunctionTable[1].UpperName.empty()) BuildFunctionTable();
+  if (options.SubstanceTable) BuildSubstanceTable();
+  if (options.Units && UnitList.Empty()) ReadUnitsFile();
+  if (options.Constants) LoadConstants();
+  if (options.MainProgram) CreateMainProgramRecord();
+  if (options.Solver) InstallSolver();
+  return engine;
+}
+
+TCompileOutcome CompileAndSolve(bool check) {
+  CheckOnly = check;
+  return CompileProgram(false, !check);
+}
+
+}  // namespace qor
