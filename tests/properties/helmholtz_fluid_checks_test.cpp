@@ -18,6 +18,7 @@
 #include "platform/headless.h"
 #include "properties/helmholtz/fluid_tables.h"
 #include "properties/helmholtz/helmholtz_fluids.h"
+#include "properties/substance_factory.h"
 
 namespace qor {
 namespace {
@@ -287,10 +288,10 @@ TEST_F(HelmholtzFluidsTest, ReferenceOptionsSelectTheirStates) {
 TEST_F(HelmholtzFluidsTest, AliasesShareTheClassAndTheRow) {
   for (auto [alias, name] : {std::pair{"R717", "AMMONIA"}, std::pair{"R744", "CARBONDIOXIDE"}}) {
     SCOPED_TRACE(alias);
-    TPropertyObject* a = nullptr;
-    TPropertyObject* b = nullptr;
-    CreateSubstanceObject(FindSubstanceRow(alias), a);
-    CreateSubstanceObject(FindSubstanceRow(name), b);
+    const std::unique_ptr<TPropertyObject> ownerA = CreateSubstanceObject(FindSubstanceRow(alias));
+    const std::unique_ptr<TPropertyObject> ownerB = CreateSubstanceObject(FindSubstanceRow(name));
+    TPropertyObject* a = ownerA.get();
+    TPropertyObject* b = ownerB.get();
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_STREQ(a->ClassName(), b->ClassName());
@@ -300,8 +301,6 @@ TEST_F(HelmholtzFluidsTest, AliasesShareTheClassAndTheRow) {
     const Extended hb = Call(*b, &TPropertyObject::Enthalpy, T, 300, P, 500);
     EXPECT_EQ(ha, hb);
     EXPECT_EQ(ErrorNumber, 0);
-    delete a;
-    delete b;
   }
 }
 
