@@ -93,6 +93,14 @@ void ToInternalUnits(int kind, Extended& x) {
   }
 }
 
+Extended ConstantInUserUnits(int kind, Extended value) {
+  const bool saved = ConvertPropertyUnits;
+  ConvertPropertyUnits = true;
+  FromInternalUnits(kind, value);
+  ConvertPropertyUnits = saved;
+  return value;
+}
+
 void FromInternalUnits(int kind, Extended& x) {
   if (!ConvertPropertyUnits || kind < 0 || kind > KindVelocity) return;
   const int p = UnitSettings.PressureUnit;

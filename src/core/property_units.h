@@ -40,6 +40,9 @@ enum TQuantityKind : int {
 void ToInternalUnits(int kind, Extended& value);
 // A result from SI to the user's units. Does nothing while ConvertPropertyUnits is clear.
 void FromInternalUnits(int kind, Extended& value);
+// A substance constant (critical temperature, pressure or volume) from SI to the user's units, whether or
+// not ConvertPropertyUnits is set: the constants are asked for outside the property calls that set it.
+Extended ConstantInUserUnits(int kind, Extended value);
 
 // An input from the user's units to the English internal units (not gated by ConvertPropertyUnits).
 // Kind 1 converts a temperature to R, kind -1 to F; other kinds count by their absolute value. On a molar

@@ -4,8 +4,10 @@
 #include "properties/ideal_gas.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -16,6 +18,7 @@
 #include "core/substance_table.h"
 #include "core/warnings.h"
 #include "properties/ideal_gas_support.h"
+#include "properties/state_pair.h"
 
 namespace qor {
 
@@ -287,8 +290,7 @@ Extended CriticalInUserUnits(std::int32_t kind, Extended value) {
     Raise(msg::CriticalPropertiesNotAvailable);
     return NotAvailable;
   }
-  FromInternalUnits(kind, value);
-  return value;
+  return ConstantInUserUnits(kind, value);
 }
 
 // The two inputs of a pair-only operation converted, and sorted into roles; false where the pair is
@@ -751,10 +753,7 @@ Extended TAir::Pressure(const TPropertyInputs& inputs) {
     ReportUnusable();
     return NotAvailable;
   }
-  if (InputCount != 2) {
-    Raise(msg::TwoIndependentVariablesSupplied, 129);
-    return standBy;
-  }
+  if (!CheckTwoInputs(InputCount, InputKinds[0], false)) return standBy;
   TPropertyInputs v;
   std::array<TRole, 2> roles{};
   if (!ConvertedPair(*this, inputs, TRefusals{0, 0, 101, 0, 0, 0, 0, 103}, v, roles)) return standBy;
@@ -928,10 +927,7 @@ Extended TAir::Volume(const TPropertyInputs& inputs) {
     ReportUnusable();
     return NotAvailable;
   }
-  if (InputCount != 2) {
-    Raise(msg::TwoIndependentVariablesSupplied, 129);
-    return standBy;
-  }
+  if (!CheckTwoInputs(InputCount, InputKinds[0], false)) return standBy;
   TPropertyInputs v;
   std::array<TRole, 2> roles{};
   if (!ConvertedPair(*this, inputs, TRefusals{0, 0, 0, 0, 0, 0, 101, 103}, v, roles)) return standBy;
@@ -1239,8 +1235,7 @@ Extended TAir::v_crit() {
   }
   // The record holds m3/kg; on a molar basis volumes are per kilomole, as Volume gives them.
   if (UnitSettings.MolarUnits != 0) v *= MolWeight;
-  FromInternalUnits(KindSpecificVolume, v);
-  return v;
+  return ConstantInUserUnits(KindSpecificVolume, v);
 }
 
 Extended TAir::AcentricFactor() {
@@ -1257,150 +1252,84 @@ Extended TAir::AcentricFactor() {
 
 // ---- The built-in gases ---------------------------------------------------------------------------------
 
-TCH4::TCH4() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, CH4Gas); }
-TC2H6::TC2H6() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, C2H6Gas); }
-TC3H8::TC3H8() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, C3H8Gas); }
-TC4H10::TC4H10() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, C4H10Gas); }
-TCO::TCO() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, COGas); }
-TCO2::TCO2() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, CO2Gas); }
-TH2::TH2() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, H2Gas); }
-TH2O::TH2O() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, H2OGas); }
-TN2::TN2() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, N2Gas); }
-TNO2::TNO2() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, NO2Gas); }
-TO2::TO2() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, O2Gas); }
-TSO2::TSO2() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, SO2Gas); }
-TNO::TNO() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, NOGas); }
-TC2H4::TC2H4() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, C2H4Gas); }
+// The power-series fits: cp = sum of a (T/Scale)^b in kJ/kmol-K, {a, b} pairs. The theta fits (Scale
+// 100 K) are those of the published h(theta) and s0(theta) of each gas differentiated term by term.
+namespace {
+
+TIdealGasFit PowerFit(Extended scale, std::initializer_list<std::pair<Extended, Extended>> terms) {
+  TIdealGasFit fit;
+  fit.Scale = scale;
+  std::size_t i = 0;
+  for (const auto& [a, b] : terms) {
+    fit.A[i] = a;
+    fit.B[i] = b;
+    ++i;
+  }
+  return fit;
+}
+
+const TIdealGasFit CH4Fit = PowerFit(100, {{-672.87L, 0}, {439.74L, 0.25L}, {-24.875L, 0.75L}, {323.88L, -0.5L}});
+const TIdealGasFit C2H6Fit = PowerFit(100, {{6.895L, 0}, {17.26L, 1}, {-0.6402L, 2}, {0.00728L, 3}});
+const TIdealGasFit C3H8Fit = PowerFit(100, {{-4.042L, 0}, {30.46L, 1}, {-1.571L, 2}, {0.03171L, 3}});
+const TIdealGasFit C4H10Fit = PowerFit(100, {{3.954L, 0}, {37.12L, 1}, {-1.833L, 2}, {0.03498L, 3}});
+const TIdealGasFit COFit = PowerFit(100, {{69.145L, 0}, {-0.70463L, 0.75L}, {-200.77L, -0.5L}, {176.76L, -0.75L}});
+const TIdealGasFit CO2Fit = PowerFit(100, {{-3.7357L, 0}, {30.529L, 0.5L}, {-4.1034L, 1}, {0.024198L, 2}});
+const TIdealGasFit H2OFit = PowerFit(100, {{143.05L, 0}, {-183.54L, 0.25L}, {82.751L, 0.5L}, {-3.6989L, 1}});
+const TIdealGasFit C2H4Fit = PowerFit(100, {{-95.395L, 0}, {123.15L, 0.5L}, {-35.641L, 0.75L}, {182.77L, -3}});
+const TIdealGasFit H2Fit = PowerFit(100, {{56.505L, 0}, {-702.74L, -0.75L}, {1165.0L, -1}, {-560.7L, -1.5L}});
+const TIdealGasFit N2Fit = PowerFit(100, {{39.06L, 0}, {-512.79L, -1.5L}, {1072.7L, -2}, {-820.4L, -3}});
+const TIdealGasFit O2Fit = PowerFit(100, {{37.432L, 0}, {0.020102L, 1.5L}, {-178.57L, -1.5L}, {236.88L, -2}});
+const TIdealGasFit NO2Fit = PowerFit(100, {{46.045L, 0}, {216.1L, -0.5L}, {-363.66L, -0.75L}, {232.55L, -2}});
+const TIdealGasFit NOFit = PowerFit(100, {{59.283L, 0}, {-1.7096L, 0.5L}, {-70.613L, -0.5L}, {74.889L, -1.5L}});
+const TIdealGasFit SO2Fit = PowerFit(1, {{25.78L, 0}, {0.05795L, 1}, {-3.812E-05L, 2}, {8.612E-09L, 3}});
+
+}  // namespace
+
+#define QOR_POWER_FIT_GAS(Class, Info, FitTable, positiveOnly) \
+  Class::Class() {                                            \
+    Fit = &FitTable;                                          \
+    PositiveOnly = positiveOnly;                              \
+    FitName = Info.name;                                      \
+    FitTMin = Info.fitTMin;                                   \
+    FitTMax = Info.fitTMax;                                   \
+    EnthalpyRangeText = Info.enthalpyRange;                   \
+    EntropyRangeText = Info.entropyRange;                     \
+    SetUpBuiltInGas(*this, Info);                             \
+  }
+
+QOR_POWER_FIT_GAS(TCH4, CH4Gas, CH4Fit, false)
+QOR_POWER_FIT_GAS(TC2H6, C2H6Gas, C2H6Fit, false)
+QOR_POWER_FIT_GAS(TC3H8, C3H8Gas, C3H8Fit, false)
+QOR_POWER_FIT_GAS(TC4H10, C4H10Gas, C4H10Fit, false)
+QOR_POWER_FIT_GAS(TCO, COGas, COFit, false)
+QOR_POWER_FIT_GAS(TCO2, CO2Gas, CO2Fit, false)
+QOR_POWER_FIT_GAS(TH2O, H2OGas, H2OFit, false)
+QOR_POWER_FIT_GAS(TC2H4, C2H4Gas, C2H4Fit, false)
+QOR_POWER_FIT_GAS(TH2, H2Gas, H2Fit, true)
+QOR_POWER_FIT_GAS(TN2, N2Gas, N2Fit, true)
+QOR_POWER_FIT_GAS(TO2, O2Gas, O2Fit, true)
+QOR_POWER_FIT_GAS(TNO2, NO2Gas, NO2Fit, true)
+QOR_POWER_FIT_GAS(TNO, NOGas, NOFit, true)
+QOR_POWER_FIT_GAS(TSO2, SO2Gas, SO2Fit, false)
+
+#undef QOR_POWER_FIT_GAS
+
+Extended TPowerFitGas::EnthalpyOfT(Extended t) {
+  if (PositiveOnly && NonPositive(t)) return 1;
+  const Extended h = MolarFitToBasis(*this, PowerFitEnthalpy(*Fit, t), EnthalpyOffset);
+  if ((t < FitTMin || t > FitTMax) && ErrorNumber <= 0 && CheckOnly == 0) AddIdealGasRangeWarning(FitName, EnthalpyRangeText);
+  return h;
+}
+
+Extended TPowerFitGas::Entropy0OfT(Extended t) {
+  if (NonPositive(t)) return 1;
+  const Extended s = MolarFitToBasis(*this, PowerFitEntropy(*Fit, t), EntropyOffset);
+  if ((t < FitTMin || t > FitTMax) && ErrorNumber <= 0 && CheckOnly == 0) AddIdealGasRangeWarning(FitName, EntropyRangeText);
+  return s;
+}
+
 TC2H2::TC2H2() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, C2H2Gas); }
 TC2H5OH::TC2H5OH() : TAir(NoSetup{}) { SetUpBuiltInGas(*this, C2H5OHGas); }
-
-// Each fit: the value in its own units, then the basis, the offset and the range warning.
-#define QOR_THETA_FIT(Class, Info, enthalpyExpression, entropyExpression)   \
-  Extended Class::EnthalpyOfT(Extended t) {                                 \
-    const Extended theta = t / 100;                                         \
-    const Extended h = MolarFitToBasis(*this, (enthalpyExpression), EnthalpyOffset); \
-    WarnOutsideFit(*this, Info, t, Info.enthalpyRange);                     \
-    return h;                                                               \
-  }                                                                         \
-  Extended Class::Entropy0OfT(Extended t) {                                 \
-    const Extended theta = t / 100;                                         \
-    if (NonPositive(theta)) return 1;                                       \
-    const Extended s = MolarFitToBasis(*this, (entropyExpression), EntropyOffset); \
-    WarnOutsideFit(*this, Info, t, Info.entropyRange);                      \
-    return s;                                                               \
-  }
-
-// Shorthands for the fits.
-#define POW(x, n) RealPower((x), (n))
-#define SQRT(x) SafeSqrt(x)
-#define LN(x) SafeLn(x)
-
-QOR_THETA_FIT(TCH4, CH4Gas,
-              100 * (351.792L * POW(theta, 1.25L) - 672.87L * theta - 14.214285714285714L * POW(theta, 1.75L) +
-                     647.76L * SQRT(theta)),
-              1758.96L * POW(theta, 0.25L) - 672.87L * LN(theta) - 33.166666666666664L * POW(theta, 0.75L) -
-                  647.76L * POW(theta, -0.5L))
-
-QOR_THETA_FIT(TC2H6, C2H6Gas,
-              100 * (6.895L * theta + 8.63L * theta * theta - 0.2134L * IntegerPower(3, theta) +
-                     0.00182L * IntegerPower(4, theta)),
-              6.895L * LN(theta) + 17.26L * theta - 0.3201L * theta * theta +
-                  0.002426666666666667L * IntegerPower(3, theta))
-
-QOR_THETA_FIT(TC3H8, C3H8Gas,
-              100 * (-4.042L * theta + 15.23L * theta * theta - 0.5236666666666666L * IntegerPower(3, theta) +
-                     0.0079275L * IntegerPower(4, theta)),
-              -4.042L * LN(theta) + 30.46L * theta - 0.7855L * theta * theta + 0.01057L * IntegerPower(3, theta))
-
-QOR_THETA_FIT(TC4H10, C4H10Gas,
-              100 * (3.954L * theta + 18.56L * theta * theta - 0.611L * IntegerPower(3, theta) +
-                     0.008745L * IntegerPower(4, theta)),
-              3.954L * LN(theta) + 37.12L * theta - 0.9165L * theta * theta + 0.01166L * IntegerPower(3, theta))
-
-QOR_THETA_FIT(TCO, COGas,
-              100 * (707.04L * POW(theta, 0.25L) + 69.145L * theta - 0.4026457142857143L * POW(theta, 1.75L) -
-                     401.54L * SQRT(theta)),
-              200.77L / (0.5L * SQRT(theta)) + 69.145L * LN(theta) - 0.9395066666666667L * POW(theta, 0.75L) -
-                  235.68L * POW(theta, -0.75L))
-
-QOR_THETA_FIT(TCO2, CO2Gas,
-              100 * (20.352666666666668L * theta * SQRT(theta) - 3.7357L * theta - 2.0517L * theta * theta +
-                     0.008066L * IntegerPower(3, theta)),
-              61.058L * SQRT(theta) - 3.7357L * LN(theta) - 4.1034L * theta + 0.012099L * theta * theta)
-
-QOR_THETA_FIT(TH2O, H2OGas,
-              100 * (55.16733333333333L * POW(theta, 1.5L) + 143.05L * theta - 146.832L * POW(theta, 1.25L) -
-                     1.84945L * theta * theta),
-              165.502L * POW(theta, 0.5L) + 143.05L * LN(theta) - 734.16L * POW(theta, 0.25L) - 3.6989L * theta)
-
-QOR_THETA_FIT(TC2H4, C2H4Gas,
-              100 * (82.1L * POW(theta, 1.5L) - 95.395L * theta - 20.366285714285713L * POW(theta, 1.75L) -
-                     91.385L * POW(theta, -2.0L)),
-              246.3L * POW(theta, 0.5L) - 95.395L * LN(theta) - 47.52133333333333L * POW(theta, 0.75L) -
-                  60.92333333333333L * POW(theta, -3.0L))
-
-// The fits whose enthalpy divides by theta cannot take T <= 0 at all.
-#define QOR_THETA_FIT_POSITIVE(Class, Info, enthalpyExpression, entropyExpression) \
-  Extended Class::EnthalpyOfT(Extended t) {                                         \
-    const Extended theta = t / 100;                                                 \
-    if (NonPositive(theta)) return 1;                                               \
-    const Extended h = MolarFitToBasis(*this, (enthalpyExpression), EnthalpyOffset); \
-    WarnOutsideFit(*this, Info, t, Info.enthalpyRange);                             \
-    return h;                                                                       \
-  }                                                                                 \
-  Extended Class::Entropy0OfT(Extended t) {                                         \
-    const Extended theta = t / 100;                                                 \
-    if (NonPositive(theta)) return 1;                                               \
-    const Extended s = MolarFitToBasis(*this, (entropyExpression), EntropyOffset);  \
-    WarnOutsideFit(*this, Info, t, Info.entropyRange);                              \
-    return s;                                                                       \
-  }
-
-QOR_THETA_FIT_POSITIVE(TH2, H2Gas,
-                       100 * (560.7L / (0.5L * SQRT(theta)) + 1165.0L * LN(theta) + 56.505L * theta -
-                              2810.96L * POW(theta, 0.25L)),
-                       373.8L * POW(theta, -1.5L) + 936.9866666666667L * POW(theta, -0.75L) + 56.505L * LN(theta) -
-                           1165.0L / theta)
-
-QOR_THETA_FIT_POSITIVE(TN2, N2Gas,
-                       100 * (820.4L / (2 * theta * theta) + 512.79L / (0.5L * SQRT(theta)) + 39.06L * theta -
-                              1072.7L / theta),
-                       512.79L / (1.5L * theta * SQRT(theta)) + 39.06L * LN(theta) - 1072.7L / (2 * theta * theta) +
-                           820.4L / (3 * IntegerPower(3, theta)))
-
-QOR_THETA_FIT_POSITIVE(TO2, O2Gas,
-                       100 * (178.57L / (0.5L * SQRT(theta)) + 0.0080408L * theta * theta * SQRT(theta) +
-                              37.432L * theta - 236.88L / theta),
-                       178.57L / (1.5L * theta * SQRT(theta)) + 0.013401333333333333L * theta * SQRT(theta) +
-                           37.432L * LN(theta) - 236.88L / (2 * theta * theta))
-
-QOR_THETA_FIT_POSITIVE(TNO2, NO2Gas,
-                       100 * (432.2L * SQRT(theta) + 46.045L * theta - 1454.64L * SQRT(SQRT(theta)) - 232.55L / theta),
-                       484.88L * POW(theta, -0.75L) + 46.045L * LN(theta) - 432.2L / SQRT(theta) -
-                           232.55L / (2 * theta * theta))
-
-QOR_THETA_FIT_POSITIVE(TNO, NOGas,
-                       100 * (59.283L * theta - 1.1397333333333333L * SQRT(IntegerPower(3, theta)) -
-                              141.226L * SQRT(theta) - 149.778L / SQRT(theta)),
-                       141.226L / SQRT(theta) + 59.283L * LN(theta) - 3.4192L * SQRT(theta) -
-                           49.926L / SQRT(IntegerPower(3, theta)))
-
-// SO2: polynomials in T, kJ/kmol.
-Extended TSO2::EnthalpyOfT(Extended t) {
-  const Extended h = 25.78L * t + 0.028975L * t * t - 1.2706666666666666E-05L * IntegerPower(3, t) +
-                     2.153E-09L * IntegerPower(4, t);
-  const Extended result = MolarFitToBasis(*this, h, EnthalpyOffset);
-  WarnOutsideFit(*this, SO2Gas, t, SO2Gas.enthalpyRange);
-  return result;
-}
-
-Extended TSO2::Entropy0OfT(Extended t) {
-  if (NonPositive(t)) return 1;
-  const Extended s = 25.78L * SafeLn(t) + 0.05795L * t - 1.906E-05L * t * t + 2.8706666666666667E-09L * IntegerPower(3, t);
-  const Extended result = MolarFitToBasis(*this, s, EntropyOffset);
-  WarnOutsideFit(*this, SO2Gas, t, SO2Gas.entropyRange);
-  return result;
-}
 
 // C2H2: polynomials in T, kJ/kg. The 49.2698/T term of s0 is the integral of the 49.2698/T term of cp
 // divided by T, so it enters with a minus sign.
@@ -1450,11 +1379,6 @@ Extended TC2H5OH::Entropy0OfT(Extended t) {
   return result;
 }
 
-#undef POW
-#undef SQRT
-#undef LN
-#undef QOR_THETA_FIT
-#undef QOR_THETA_FIT_POSITIVE
 
 // ---- The hyperbolic pair --------------------------------------------------------------------------------
 

@@ -169,7 +169,52 @@ class TAir : public TPropertyObject {
                          std::vector<Extended>& xPoints, std::vector<Extended>& yPoints);
 };
 
-// ---- The built-in gases: h(T) and s0(T) fits in theta = T/100 K, kJ/kmol ----
+// ---- The built-in gases ----
+// A built-in gas whose cp is a power series in T/Scale (kJ/kmol-K): its fit is a coefficient table
+// integrated by the routines that serve the user gas files (PowerFitEnthalpy, PowerFitEntropy), with the
+// gas's own fit-range warnings.
+class TPowerFitGas : public TAir {
+ public:
+  Extended EnthalpyOfT(Extended t) override;
+  Extended Entropy0OfT(Extended t) override;
+
+ protected:
+  TPowerFitGas() : TAir(NoSetup{}) {}
+  const TIdealGasFit* Fit = nullptr;  // the coefficient table (Scale, A, B)
+  bool PositiveOnly = false;          // h, like s0, refuses T <= 0 (its fit has negative powers or ln)
+  const char* FitName = "";           // the name and range texts of the fit-range warnings
+  Extended FitTMin = 0, FitTMax = 0;
+  const char* EnthalpyRangeText = "";
+  const char* EntropyRangeText = "";
+};
+
+#define QOR_POWER_FIT_GAS_CLASS(Name)                        \
+  class Name : public TPowerFitGas {                         \
+   public:                                                   \
+    Name();                                                  \
+    const char* ClassName() const override { return #Name; } \
+  }
+
+// cp in theta = T/100 K
+QOR_POWER_FIT_GAS_CLASS(TCH4);
+QOR_POWER_FIT_GAS_CLASS(TC2H6);
+QOR_POWER_FIT_GAS_CLASS(TC3H8);
+QOR_POWER_FIT_GAS_CLASS(TC4H10);
+QOR_POWER_FIT_GAS_CLASS(TCO);
+QOR_POWER_FIT_GAS_CLASS(TCO2);
+QOR_POWER_FIT_GAS_CLASS(TH2);
+QOR_POWER_FIT_GAS_CLASS(TH2O);
+QOR_POWER_FIT_GAS_CLASS(TN2);
+QOR_POWER_FIT_GAS_CLASS(TNO2);
+QOR_POWER_FIT_GAS_CLASS(TO2);
+QOR_POWER_FIT_GAS_CLASS(TNO);
+QOR_POWER_FIT_GAS_CLASS(TC2H4);
+// cp in T
+QOR_POWER_FIT_GAS_CLASS(TSO2);
+
+#undef QOR_POWER_FIT_GAS_CLASS
+
+// ---- The built-in gases with fits of their own form ----
 #define QOR_IDEAL_GAS_CLASS(Name)                            \
   class Name : public TAir {                                 \
    public:                                                   \
@@ -179,21 +224,6 @@ class TAir : public TPropertyObject {
     Extended Entropy0OfT(Extended t) override;               \
   }
 
-QOR_IDEAL_GAS_CLASS(TCH4);
-QOR_IDEAL_GAS_CLASS(TC2H6);
-QOR_IDEAL_GAS_CLASS(TC3H8);
-QOR_IDEAL_GAS_CLASS(TC4H10);
-QOR_IDEAL_GAS_CLASS(TCO);
-QOR_IDEAL_GAS_CLASS(TCO2);
-QOR_IDEAL_GAS_CLASS(TH2);
-QOR_IDEAL_GAS_CLASS(TH2O);
-QOR_IDEAL_GAS_CLASS(TN2);
-QOR_IDEAL_GAS_CLASS(TNO2);
-QOR_IDEAL_GAS_CLASS(TO2);
-QOR_IDEAL_GAS_CLASS(TNO);
-QOR_IDEAL_GAS_CLASS(TC2H4);
-// Polynomial in T, kJ/kmol.
-QOR_IDEAL_GAS_CLASS(TSO2);
 // Polynomials in T, kJ/kg.
 QOR_IDEAL_GAS_CLASS(TC2H2);
 QOR_IDEAL_GAS_CLASS(TC2H5OH);

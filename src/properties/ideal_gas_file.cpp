@@ -112,6 +112,18 @@ Extended SumPowerTerms(const TIdealGasFit& fit, Term term) {
 
 }  // namespace
 
+Extended PowerFitEnthalpy(const TIdealGasFit& fit, Extended t) {
+  const Extended tau = t / fit.Scale;
+  return fit.Scale * SumPowerTerms(fit, [tau](Extended a, Extended b) {
+           return b == -1 ? a * SafeLn(tau) : a * RealPower(tau, b + 1) / (b + 1);
+         });
+}
+
+Extended PowerFitEntropy(const TIdealGasFit& fit, Extended t) {
+  const Extended tau = t / fit.Scale;
+  return SumPowerTerms(fit, [tau](Extended a, Extended b) { return b == 0 ? a * SafeLn(tau) : a * RealPower(tau, b) / b; });
+}
+
 void ReleaseIdealGasFileData() {
   for (int row = 1; row < SubstanceTableRows; ++row) {
     TSubstanceInfo& info = SubstanceTable[static_cast<std::size_t>(row)];
@@ -300,11 +312,7 @@ Extended TIDGFileGas::EnthalpyOfT(Extended t) {
   const TIdealGasFit& fit = GasData->UserFit;
   Extended h = 0;
   if (fit.Scale >= 0) {
-    const Extended tau = t / fit.Scale;
-    h = SumPowerTerms(fit, [tau](Extended a, Extended b) {
-      return b == -1 ? a * SafeLn(tau) : a * RealPower(tau, b + 1) / (b + 1);
-    });
-    h *= fit.Scale;
+    h = PowerFitEnthalpy(fit, t);
   } else {
     if (!(t > 0)) {
       SafeLn(t);
@@ -337,10 +345,7 @@ Extended TIDGFileGas::Entropy0OfT(Extended t) {
   const TIdealGasFit& fit = GasData->UserFit;
   Extended s = 0;
   if (fit.Scale >= 0) {
-    const Extended tau = t / fit.Scale;
-    s = SumPowerTerms(fit, [tau](Extended a, Extended b) {
-      return b == 0 ? a * SafeLn(tau) : a * RealPower(tau, b) / b;
-    });
+    s = PowerFitEntropy(fit, t);
   } else {
     if (!(t > 0)) {
       SafeLn(t);

@@ -7,6 +7,15 @@
 
 namespace qor {
 
+struct TIdealGasFit;
+
+// The power-series fit cp = sum of a_i (T/Scale)^b_i (kJ/kmol-K, Scale > 0) integrated: h(T) in kJ/kmol,
+// Scale times the sum of a (T/Scale)^(b+1)/(b+1) (a ln(T/Scale) for b = -1), and s0(T) in kJ/kmol-K, the
+// sum of a (T/Scale)^b / b (a ln(T/Scale) for b = 0). Terms with a = 0 are skipped. The user gas files
+// and the built-in gases with power-series fits share them.
+Extended PowerFitEnthalpy(const TIdealGasFit& fit, Extended t);
+Extended PowerFitEntropy(const TIdealGasFit& fit, Extended t);
+
 // Adds the range warning name + message 146 + range text: written into MessageText and passed to
 // AddWarning. The callers decide when (check-only flag, pending error).
 void AddIdealGasRangeWarning(const std::string& name, const char* rangeText);

@@ -155,8 +155,13 @@ Extended SteamSatPressure(Extended T) {
   if (T <= 314) return 0.1L * std::exp(6.3573118L - 8858.843L / T + 607.56335L * std::pow(T, -0.6L));
   const Extended V = T / CriticalRatioT;
   const Extended W = std::fabs(1 - V);
+  const Extended root = std::sqrt(W);
   Extended sum = 0;
-  for (int i = 1; i <= 8; ++i) sum += Coefficients.SatPressureA[i - 1] * std::pow(W, (i + 1) / 2.0L);
+  Extended power = W;  // W^((i+1)/2)
+  for (int i = 1; i <= 8; ++i) {
+    sum += Coefficients.SatPressureA[i - 1] * power;
+    power *= root;
+  }
   return CriticalP * std::exp(sum / V);
 }
 
@@ -164,8 +169,10 @@ Extended SteamSatPressureSlope(Extended T) {
   const Extended V = T / CriticalRatioT;
   const Extended W = 1 - V;
   Extended sum = 0, slope = 0;
-  for (int i = 1; i <= 8; ++i) {
-    const Extended t = Coefficients.SatPressureA[i - 1] * std::pow(W, (i + 1) / 2.0L);
+  const Extended root = std::sqrt(W);
+  Extended power = W;  // W^((i+1)/2)
+  for (int i = 1; i <= 8; ++i, power *= root) {
+    const Extended t = Coefficients.SatPressureA[i - 1] * power;
     sum += t;
     slope += (t / W) * (0.5L - 0.5L * i - 1 / V);
   }
@@ -198,15 +205,18 @@ Extended SublimationStart(Extended p) {
 }  // namespace
 
 Extended IceSublimationTemperature(Extended p) {
+  // The iteration runs to the precision of the sublimation equation (relative to p), so that the
+  // temperature found gives back p: an absolute 1E-6 MPa would leave a few per cent of the pressure.
+  const Extended tolerance = 1E-13L * p + 1E-30L;
   Extended T = SublimationStart(p);
   Extended f = SteamSatPressure(T) - p;
-  if (std::fabs(f) < 1E-6L || HasError()) return T;
+  if (std::fabs(f) < tolerance || ErrorNumber > 0) return T;
   SecantState state;
   state.XPrev = T;
   state.FPrev = f;
   T -= 2;
   f = SteamSatPressure(T) - p;
-  for (int step = 1; std::fabs(f) >= 1E-6L && NoError(); ++step) {
+  for (int step = 1; std::fabs(f) >= tolerance && ErrorNumber <= 0; ++step) {
     if (step > 20) {
       ErrorNumber = msg::ThermodynamicFunctionCallNot;
       break;
@@ -217,6 +227,58 @@ Extended IceSublimationTemperature(Extended p) {
   }
   return T;
 }
+
+namespace {
+
+// The temperature near T at which liquid and vapour of the formulation have equal Gibbs energies at p
+// (MPa): Newton steps on g_L/RT - g_V/RT, whose derivative along T at constant P is (h_V - h_L)/(R T^2).
+// Stays in 273.15 K .. 646.3 K; the densities of each step start from those of the step before.
+// The density of one phase at T and p (MPa) by plain Newton steps from rho, which must lie on that
+// phase's branch; SteamDensity from rho when a step leaves the branch.
+Extended PhaseDensity(Extended T, Extended rho, Extended p) {
+  Extended d = rho;
+  for (int step = 0; step < 12; ++step) {
+    Extended P, dP;
+    PressureAt(T, d, P, dP);
+    if (!(dP > 0)) break;
+    Extended change = (p - P) / dP;
+    if (std::fabs(change) > 0.2L * d) break;
+    d += change;
+    if (std::fabs(change) < 1E-15L * d) return d;
+  }
+  Extended slope;
+  return SteamDensity(T, rho, p, slope);
+}
+
+Extended EqualGibbsTemperature(Extended T, Extended p) {
+  // the liquid starts from SteamDensity's own start, the vapour from the ideal gas
+  Extended rhoL = 1.11L - 0.0004L * T;
+  Extended rhoV = MaxReal(p / (R * T), 5E-7L);
+  for (int step = 0; step < 10; ++step) {
+    SteamBaseCoefficients(T);
+    Extended uRT, hL, sL, hV, sV;
+    rhoL = PhaseDensity(T, rhoL, p);
+    SteamReducedProperties(T, rhoL, uRT, hL, sL);
+    rhoV = PhaseDensity(T, rhoV, p);
+    SteamReducedProperties(T, rhoV, uRT, hV, sV);
+    // the two densities must be two phases: near the critical point or after a failed density the
+    // approximate temperature stands
+    if (!(rhoL > 1.2L * rhoV) || !std::isfinite(hL) || !std::isfinite(hV)) break;
+    const Extended f = (hL - sL) - (hV - sV);
+    const Extended dfdT = (hV - hL) / T;
+    if (!(dfdT > 0)) break;
+    const Extended dT = -f / dfdT;
+    if (!(std::fabs(dT) < 1)) break;  // not the neighbourhood of the approximation
+    T += dT;
+    if (T < IceLimit) T = IceLimit;
+    if (T > NearCritical) T = NearCritical;
+    // the steps converge quadratically: after one of 1E-8 K the next is far below rounding
+    if (std::fabs(dT) < 1E-11L * T) break;
+  }
+  return T;
+}
+
+}  // namespace
 
 Extended SteamSatTemperature(Extended P) {
   TSteamFaultGuard guard;
@@ -234,13 +296,23 @@ Extended SteamSatTemperature(Extended P) {
   } else {
     const Extended b = std::log(p) + 2.302585L;
     T = 372.83L + 22.7589L * b + 2.3819L * b * b + 0.24834L * b * b * b + 0.0193855L * b * b * b * b;
-    for (int pass = 1; pass <= 12 && ErrorNumber < 1; ++pass) {
+    // Newton steps on the approximation, to its own precision (a stop at 1E-5 in P would leave up to
+    // 3E-4 K); the approximation's slope then serves the refinement on the formulation.
+    for (int pass = 1; pass <= 20 && ErrorNumber < 1; ++pass) {
       if (T < IceLimit) T = IceLimit;
       if (T > SatLimit) T = SatLimit;
       const Extended ps = SteamSatPressure(T);
-      if (std::fabs(1 - ps / p) < 1E-5L) break;
-      T = T * (1 + (p - ps) / SteamSatPressureSlope(T));
+      if (std::fabs(1 - ps / p) < 1E-14L) break;
+      const Extended next = T * (1 + (p - ps) / SteamSatPressureSlope(T));
+      const bool settled = std::fabs(next - T) < 1E-13L * T;
+      T = next;
+      if (settled) break;
     }
+    if (T < IceLimit) T = IceLimit;
+    if (T > SatLimit) T = SatLimit;
+    // Between 273.15 K and 646.3 K the saturation pressure of the formulation is the one of equal Gibbs
+    // energies (SteamSatPressureCorrected); the temperature moves onto it, so that the two are inverse.
+    if (ErrorNumber < 1 && T >= IceLimit && T <= NearCritical) T = EqualGibbsTemperature(T, p);
   }
   if (guard.Faulted() || (NoError() && !std::isfinite(T))) ErrorNumber = msg::ThermodynamicFunctionCallNot;
   return HasError() ? 999 : T;
@@ -328,14 +400,24 @@ const TSteamResidualTerms& SteamResidualFunction(Extended rho, Extended T) {
   for (std::size_t n = 1; n < w.size(); ++n) w[n] = w[n - 1] * (Tz / T);
   for (std::size_t n = 1; n < q.size(); ++n) q[n] = q[n - 1] * Q;
 
+  // the divisions of the terms taken out of the loop: 1/(k+1) from a table, 1/rho, E/Q, 1/RT and 1/T_z
+  // once (the x87 division dominated the cost of the 36 terms)
+  static constexpr Extended InverseKPlusOne[10] = {1.0L,        1.0L / 2, 1.0L / 3, 1.0L / 4, 1.0L / 5,
+                                                   1.0L / 6,    1.0L / 7, 1.0L / 8, 1.0L / 9, 1.0L / 10};
+  const Extended base = rho * rho * E;
+  const Extended twoOverRho = 2 / rho;
+  const Extended EOverQ = E / Q;
+  const Extended inverseRT = 1 / RT;
+  const Extended inverseTz = 1 / Tz;
   Extended P = 0, dP = 0, a = 0, dAdT = 0;
   for (int i = 0; i < 36; ++i) {
     const int k = K[i], l = L[i];
-    const Extended p = g[i] * rho * rho * E * q[k] * w[l - 1];
+    const Extended p = g[i] * base * q[k] * w[l - 1];
     P += p;
-    dP += (2 / rho - (1 - E * k / Q)) * p;
-    a += g[i] * q[k + 1] * w[l - 1] / ((k + 1) * RT);
-    dAdT += g[i] * q[k + 1] * (1 - l) * w[l] / (Tz * (k + 1));
+    dP += (twoOverRho - (1 - EOverQ * k)) * p;
+    const Extended gq = g[i] * q[k + 1] * InverseKPlusOne[k];
+    a += gq * w[l - 1] * inverseRT;
+    dAdT += gq * (1 - l) * w[l] * inverseTz;
   }
   for (int j = 36; j < 40; ++j) {
     if (g[j] == 0) break;
@@ -381,7 +463,18 @@ Extended SteamDensity(Extended T, Extended rho0, Extended P, Extended& dPdrho) {
       if (pass <= 10) continue;
     }
     const Extended e = std::fabs(1 - Pd / P);
-    if (e < 1E-8L || (rho0 > 0.3L && e < 1E-7L) || (rho0 > 0.7L && e < 1E-6L)) break;
+    if (e < 1E-8L || (rho0 > 0.3L && e < 1E-7L) || (rho0 > 0.7L && e < 1E-6L)) {
+      // Converged to the tolerance of the iteration: polish with plain Newton steps, so that every path
+      // through the formulation (T and P, T and v, the saturation states) meets at the same density.
+      for (int polish = 0; polish < 4 && dP > 0; ++polish) {
+        const Extended step = (P - Pd) / dP;
+        if (!(std::fabs(step) < 1E-3L * d)) break;
+        d += step;
+        PressureAt(T, d, Pd, dP);
+        if (std::fabs(step) < 1E-15L * d) break;
+      }
+      break;
+    }
     Extended s = (P - Pd) / MaxReal(1.1L * dP, 0.1L);
     if (s > 0.1L) s = 0.1L;
     if (s < -0.1L) s = -0.1L;
@@ -403,6 +496,27 @@ void SteamReducedProperties(Extended T, Extended rho, Extended& uRT, Extended& h
   uRT = base.u + residual.u + ui + EnergyReference / T;
   hRT = residual.P / (R * T * rho) + base.Z + uRT;
   sR = base.s + residual.s + si - EntropyReference;
+}
+
+void SteamDerivativesAt(Extended T, Extended rho, TSteamDerivatives& d) {
+  // central differences in T at fixed rho with a step of 1E-3 K: the truncation error is of order
+  // 1E-7 relative and the rounding of the extended sums stays far below it
+  constexpr Extended h = 1E-3L;
+  Extended uRT, hRT, sR, P, dP;
+  SteamReducedProperties(T + h, rho, uRT, hRT, sR);
+  const Extended uHigh = uRT * R * (T + h);
+  PressureAt(T + h, rho, P, dP);
+  const Extended pHigh = P;
+  SteamReducedProperties(T - h, rho, uRT, hRT, sR);
+  const Extended uLow = uRT * R * (T - h);
+  PressureAt(T - h, rho, P, dP);
+  const Extended pLow = P;
+  PressureAt(T, rho, P, dP);
+  const Extended dPdT = (pHigh - pLow) / (2 * h);  // MPa/K
+  d.cv = (uHigh - uLow) / (2 * h);
+  d.dPdrho = dP;
+  // cp - cv = T (dP/dT)^2 / (rho^2 dP/drho); MPa cm3/(g K) is kJ/(kg K)
+  d.cp = d.cv + T * dPdT * dPdT / (rho * rho * dP);
 }
 
 // ---- Ice -----------------------------------------------------------------------------------------------

@@ -95,6 +95,13 @@ Extended SteamDensity(Extended T, Extended rho0, Extended P, Extended& dPdrho);
 // u/RT, h/RT and s/R at (T, rho).
 void SteamReducedProperties(Extended T, Extended rho, Extended& uRT, Extended& hRT, Extended& sR);
 
+// Derivatives of the fluid at (T, rho), taken on the formulation at fixed density so that no phase
+// decision is involved: cv and cp in kJ/(kg K) and the isothermal slope dP/drho in MPa cm3/g.
+struct TSteamDerivatives {
+  Extended cv = 0, cp = 0, dPdrho = 0;
+};
+void SteamDerivativesAt(Extended T, Extended rho, TSteamDerivatives& d);
+
 // Ice: p in MPa; kJ/kg and kJ/(kg K).
 Extended IceEnthalpy(Extended p, Extended T);
 Extended IceEntropy(Extended p, Extended T);

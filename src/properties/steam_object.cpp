@@ -11,6 +11,7 @@
 #include "core/number_text.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
+#include "properties/state_pair.h"
 #include "properties/steam_nbs.h"
 
 namespace qor {
@@ -24,7 +25,7 @@ constexpr Extended CriticalT = 647.134L;          // K: above it a state has no 
 constexpr Extended SupercriticalP = 22050;         // kPa: from here (P, y) pairs iterate on T directly
 constexpr Extended CriticalPkPa = 22064;
 constexpr Extended Tolerance = 1E-7L;              // residual of every iteration, internal units
-constexpr int HelpContextArguments = 129;
+constexpr Extended HighestLiquidPressure = 1E6L;   // kPa: the liquid states (T, h) is checked up to
 
 std::int64_t SolveCounter = 0;
 
@@ -86,7 +87,7 @@ void EvaluateTP(TSteamWork& w) {
 // at most 19 times while the residual grows. Stops at |r| < 1E-7 (after at least minSteps steps), after
 // the 20th step, or on an error; 20 steps give error 210.
 template <typename Residual>
-Extended SecantWithHalving(Extended x0, int minSteps, Residual residual) {
+Extended SecantWithHalving(Extended x0, int minSteps, Extended tolerance, Residual residual) {
   Extended x = x0;
   Extended r = residual(x);
   SecantState state;
@@ -103,17 +104,22 @@ Extended SecantWithHalving(Extended x0, int minSteps, Residual residual) {
       x = (x + state.XPrev) / 2;
       r = residual(x);
     }
-    if ((std::fabs(r) < Tolerance && count >= minSteps) || count > 20) break;
+    if ((std::fabs(r) < tolerance && count >= minSteps) || count > 20) break;
   }
   if (count >= 20) ErrorNumber = msg::ThermodynamicFunctionCallNot;
   return x;
 }
 
+// Residual tolerance of an iteration on y. A specific volume counts relative to itself: 1E-7 m3/kg is a
+// ten-thousandth of a liquid volume, which would leave the pressure of (T, v) tens of kPa off the
+// pressure that gave v.
+Extended ToleranceFor(int kind, Extended y) { return kind == V_ ? MinReal(Tolerance, 1E-12L * std::fabs(y)) : Tolerance; }
+
 // Pairs (T, y): pressure iteration at fixed T from P0; y keeps its given value.
 void PressureIterationAtT(TSteamWork& w, int kind, Extended y, Extended P0) {
   const Extended T = w.T;
   const int minSteps = kind == V_ ? 4 : 0;
-  SecantWithHalving(P0, minSteps, [&](Extended P) {
+  SecantWithHalving(P0, minSteps, ToleranceFor(kind, y), [&](Extended P) {
     w.T = T;
     w.P = P;
     EvaluateTP(w);
@@ -125,7 +131,7 @@ void PressureIterationAtT(TSteamWork& w, int kind, Extended y, Extended P0) {
 // Pairs (P, y): temperature iteration at fixed P from T0.
 void TemperatureIterationAtP(TSteamWork& w, int kind, Extended y, Extended T0) {
   const Extended P = w.P;
-  SecantWithHalving(T0, 0, [&](Extended T) {
+  SecantWithHalving(T0, 0, ToleranceFor(kind, y), [&](Extended T) {
     w.T = T;
     w.P = P;
     EvaluateTP(w);
@@ -154,6 +160,18 @@ void SolveTY(TSteamWork& w, int kind, Extended y) {
   if (HasError()) return;
   const Extended yf = SatValue(sat, kind, true), yg = SatValue(sat, kind, false);
   if (yf <= y && y <= yg) {
+    // The enthalpy of a compressed liquid rises with pressure at the lower temperatures: an h above hf is
+    // then also a liquid state below the highest pressure of the formulation. The pair names two states.
+    if (kind == H_ && y > yf && w.T >= 273.15L) {
+      TSteamStateTP top;
+      const std::int32_t saved = ErrorNumber;
+      SteamStateTP(w.T, HighestLiquidPressure, top);
+      if (ErrorNumber <= 0 && top.marker < 0 && top.h >= y) {
+        ErrorNumber = 206;
+        return;
+      }
+      ErrorNumber = saved;
+    }
     w.P = sat.P;
     w.x = (y - yf) / (yg - yf);
     TwoPhase(w, sat, kind);
@@ -444,15 +462,6 @@ std::string ValueWithUnits(int kind, Extended value) {
 
 bool Extensive(int kind) { return kind >= H_ && kind <= V_; }
 
-// The value in the user's units whether or not property results are being converted.
-Extended AlwaysInUserUnits(int kind, Extended value) {
-  const bool saved = ConvertPropertyUnits;
-  ConvertPropertyUnits = true;
-  FromInternalUnits(kind, value);
-  ConvertPropertyUnits = saved;
-  return value;
-}
-
 }  // namespace
 
 std::int64_t SteamSolveCount() { return SolveCounter; }
@@ -463,20 +472,7 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
   TSteamFaultGuard guard;
   const std::int32_t savedError = ErrorNumber;
   ErrorNumber = 0;
-  if (inputCount != 2 || kind1 < T_ || kind1 > X_ || kind2 < T_ || kind2 > X_) {
-    SetError(inputCount != 2 && kind1 != 0 ? 201 : 28);
-    MessageHelpContext = HelpContextArguments;
-    return;
-  }
-  if (kind1 == kind2) {
-    SetError(msg::IndependentVariablesIdenticalThermodynamic);
-    return;
-  }
-  if (requestedKind == kind1 || requestedKind == kind2) {
-    SetError(msg::OneIndependentVariablesSame);
-    MessageHelpContext = HelpContextArguments;
-    return;
-  }
+  if (!CheckStatePair(inputCount, requestedKind, kind1, kind2)) return;
   if (checkOnly) {
     ErrorNumber = savedError;
     return;
@@ -509,7 +505,11 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
     SetError(msg::ThermodynamicFunctionCallNotConverge, KindLetter(kind1), ValueWithUnits(kind1, value1), KindLetter(kind2),
              ValueWithUnits(kind2, value2));
   }
-  if (HasError()) {
+  if (ErrorNumber == 206) {
+    SetError(206, KindLetter(kind1), ValueWithUnits(kind1, value1), KindLetter(kind2),
+             ValueWithUnits(kind2, value2));
+  }
+  if (ErrorNumber > 0) {
     for (int i = 1; i <= 11; ++i) cache[i] = 999;
     return;
   }
@@ -538,14 +538,12 @@ Extended TSteamNBS::IsIdealGas() { return 0; }
 
 Extended TSteamNBS::MolarMass() { return SteamMolarMass; }
 
-Extended TSteamNBS::T_crit() { return AlwaysInUserUnits(T_, CriticalT); }
+Extended TSteamNBS::T_crit() { return ConstantInUserUnits(T_, CriticalT); }
 
-Extended TSteamNBS::P_crit() { return AlwaysInUserUnits(P_, CriticalPkPa); }
+Extended TSteamNBS::P_crit() { return ConstantInUserUnits(P_, CriticalPkPa); }
 
 Extended TSteamNBS::v_crit() {
-  Extended value = 0.0031059L;
-  FromInternalUnits(V_, value);
-  return value;
+  return ConstantInUserUnits(V_, 0.0031059L);
 }
 
 Extended TSteamNBS::StateProperty(int kind, const TPropertyInputs& inputs) {

@@ -151,6 +151,21 @@ Extended AbsoluteTemperature(Extended T) {
   return UnitSettings.UnitSystem == 1 ? T * 1.8L : T;
 }
 
+// The cached state as a state of the fluid formulation: T in K and rho in g/cm3. False for ice (the
+// condensed side below the melting point, and at it for Ice), which has no density derivatives here.
+bool FluidStateOfCache(std::uint8_t iceFlag, Extended& kelvin, Extended& rho) {
+  kelvin = SteamStateCache[T_];
+  ToInternalUnits(T_, kelvin);
+  const Extended x = SteamStateCache[X_];
+  const bool condensedSide = x <= 0.001L;
+  if (condensedSide && (kelvin < 273.15L || (iceFlag != 0 && std::fabs(kelvin - 273.15L) < 1E-6L))) return false;
+  Extended v = SteamStateCache[V_];
+  ToInternalUnits(V_, v);
+  if (UnitSettings.MolarUnits != 0) v /= SteamMolarMass;
+  rho = 0.001L / v;
+  return std::isfinite(rho) && rho > 0 && std::isfinite(kelvin) && kelvin > 0;
+}
+
 }  // namespace
 
 inline namespace steam1984 {
@@ -173,9 +188,11 @@ Extended TSteamNBS::SpecHeat(const TPropertyInputs& inputs) {
   const TCallSnapshot snapshot(*this);
   Extended T = SteamStateCache[T_];
   Extended P = SteamStateCache[P_];
-  if (x <= 0.01L) {
+  // a saturated state is differenced just off the line, on its own side; single-phase states (+100,
+  // -100) keep their pressure
+  if (x >= 0 && x <= 0.01L) {
     P *= 1.0001L;
-  } else if (x >= 0.999L) {
+  } else if (x >= 0.999L && x <= 1) {
     P *= 0.999L;
   }
   if (CheckOnly != 0 || HasError()) return -99;
@@ -205,7 +222,17 @@ Extended TSteamNBS::CvAtState(const TPropertyInputs&) {
   TSteamFaultGuard guard;
   const TCallSnapshot snapshot(*this);
   Extended cv = -999;
-  if (CheckOnly == 0 && NoError()) {
+  Extended kelvin, rho;
+  if (CheckOnly == 0 && ErrorNumber <= 0 && FluidStateOfCache(IceFlag, kelvin, rho)) {
+    // the fluid: du/dT at the state's own density, on the formulation itself. A step along the isochore
+    // through the state solver would cross into the dome from near-saturated liquid.
+    TSteamDerivatives d;
+    SteamDerivativesAt(kelvin, rho, d);
+    cv = d.cv;
+    if (UnitSettings.MolarUnits != 0) cv *= SteamMolarMass;
+    FromInternalUnits(KindSpecificHeat, cv);
+    cv = ErrorNumber > 0 ? -999 : Checked(cv, -999, guard);
+  } else if (CheckOnly == 0 && ErrorNumber <= 0) {
     const Extended T = SteamStateCache[T_];
     const Extended u0 = SteamStateCache[U_];
     const Extended v = SteamStateCache[V_];
@@ -250,6 +277,16 @@ Extended TSteamNBS::SoundSpeed(const TPropertyInputs& inputs) {
   MessageParams[1] = "SoundSpeed";
   if (HasError()) return -99;
   const Extended cv = CvAtState(inputs);
+  Extended kelvin, rho;
+  if (CheckOnly == 0 && ErrorNumber <= 0 && FluidStateOfCache(IceFlag, kelvin, rho)) {
+    // the fluid: the isothermal slope at the state's own density and the specific heats there. Volumes
+    // at P +- dP through the state solver cross the saturation line from states close to it.
+    TSteamDerivatives d;
+    SteamDerivativesAt(kelvin, rho, d);
+    Extended c = std::sqrt(1000 * d.dPdrho * d.cp / d.cv);  // MPa cm3/g = 1000 m2/s2
+    FromInternalUnits(KindVelocity, c);
+    return Checked(c, -99, guard);
+  }
   Extended dPdv = 0;
   if (CheckOnly == 0 && NoError()) {
     const TCallSnapshot snapshot(*this);

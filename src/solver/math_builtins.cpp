@@ -109,30 +109,52 @@ Extended BesselRangeError(const char* name, std::int32_t helpContext) {
   return -1;
 }
 
-// The Maclaurin series of erf, |x| <= 4: 2/sqrt(pi) * sum of (-1)^n x^(2n+1) / (n! (2n+1)), n = 0..N.
+// pi to full precision: the error functions need it (the stored 12-digit value would cost erfc its
+// relative accuracy wherever erf is close to 1).
+constexpr Extended ExactPi = 3.14159265358979323846264338327950288L;
+
+// Below this the error functions come from the series of erf; from it on erfc comes from its
+// continued fraction and erf = 1 - erfc.
+constexpr Extended ErfSeriesLimit = 2.5L;
+
+// erf for |x| < 2.5. Below 0.5 the Maclaurin series, 2/sqrt(pi) * sum of (-1)^n x^(2n+1) / (n! (2n+1));
+// above it the series of positive terms 2/sqrt(pi) exp(-x^2) * sum of 2^n x^(2n+1) / (1*3*...*(2n+1)),
+// which has no cancellation, so that 1 - erf keeps the digits of erfc.
 Extended ErfSeries(Extended x) {
-  const Extended ax = std::fabs(x);
-  const int last = ax < 1 ? 15 : static_cast<int>(RoundToInteger((ax - 1) * 45 / 3 + 15));
   const Extended x2 = x * x;
-  Extended term = x;  // (-1)^n x^(2n+1) / n!
   Extended sum = 0;
-  for (int n = 0; n <= last; ++n) {
-    sum += term / (2 * n + 1);
-    term *= -x2 / (n + 1);
+  if (std::fabs(x) < 0.5L) {
+    Extended term = x;  // (-1)^n x^(2n+1) / n!
+    for (int n = 0; n <= 30; ++n) {
+      sum += term / (2 * n + 1);
+      term *= -x2 / (n + 1);
+    }
+    return 2 / std::sqrt(ExactPi) * sum;
   }
-  return 2 / std::sqrt(StoredPi) * sum;
+  Extended term = x;  // 2^n x^(2n+1) / (2n+1)!!
+  for (int n = 0; n < 200; ++n) {
+    sum += term;
+    term *= 2 * x2 / (2 * n + 3);
+    if (term < 1E-22L * std::fabs(sum) && term > -1E-22L * std::fabs(sum)) break;
+  }
+  return 2 / std::sqrt(ExactPi) * std::exp(-x2) * sum;
 }
 
-// The asymptotic series of erfc for x > 4, 15 terms after the leading 1.
-Extended ErfcAsymptotic(Extended x) {
-  const Extended x2 = x * x;
-  Extended term = 1;
-  Extended sum = 1;
-  for (int i = 1; i <= 15; ++i) {
-    term *= (2 * i - 1) / (2 * x2);
-    sum += (i % 2 != 0) ? -term : term;
+// erfc for x >= 2.5 from its continued fraction, exp(-x^2)/sqrt(pi) / (x + (1/2)/(x + 1/(x + (3/2)/(x +
+// ...)))), evaluated by the modified Lentz method (about 70 terms at 2.5, fewer further out).
+Extended ErfcFraction(Extended x) {
+  if (x > 110) return 0;  // exp(-x^2) is below the smallest extended value
+  Extended f = x, C = x, D = 0;
+  for (int n = 1; n <= 400; ++n) {
+    const Extended a = n / 2.0L;
+    D = x + a * D;
+    D = 1 / D;
+    C = x + a / C;
+    const Extended delta = C * D;
+    f *= delta;
+    if (std::fabs(delta - 1) < 1E-21L) break;
   }
-  return GuardedExp(-x2) / (x * std::sqrt(StoredPi)) * sum;
+  return std::exp(-x * x) / (std::sqrt(ExactPi) * f);
 }
 
 // The modulus and phase of J0/Y0 (order 0) or J1/Y1 (order 1) for x > 3.
@@ -209,15 +231,15 @@ Extended GammaFunction(Extended x) {
 
 Extended ErfFunction(Extended x) {
   if (std::isnan(x)) return x;
-  if (x > 4) return 1 - ErfcAsymptotic(x);
-  if (x < -4) return -(1 - ErfcAsymptotic(-x));
+  if (x >= ErfSeriesLimit) return 1 - ErfcFraction(x);
+  if (x <= -ErfSeriesLimit) return -(1 - ErfcFraction(-x));
   return ErfSeries(x);
 }
 
 Extended ErfcFunction(Extended x) {
   if (std::isnan(x)) return x;
-  if (x > 4) return ErfcAsymptotic(x);
-  if (x < -4) return 2 - ErfcAsymptotic(-x);
+  if (x >= ErfSeriesLimit) return ErfcFraction(x);
+  if (x <= -ErfSeriesLimit) return 2 - ErfcFraction(-x);
   return 1 - ErfSeries(x);
 }
 

@@ -78,14 +78,17 @@ void RealMathToken(TEvaluation& run, std::int32_t token) {
     case TokenSinh:
     case TokenCosh:
     case TokenTanh: {
+      // the guarded exponentials report an argument beyond 10000; the library forms keep the digits of
+      // sinh and tanh near 0, where (e^w - e^-w) cancels
       const Extended p = GuardedExp(w);
       const Extended m = GuardedExp(-w);
+      const bool inRange = std::fabs(w) <= 10000;
       if (token == TokenSinh)
-        x = (p - m) / 2;
+        x = inRange ? std::sinh(w) : (p - m) / 2;
       else if (token == TokenCosh)
         x = (p + m) / 2;
       else
-        x = (p - m) / (p + m);
+        x = inRange ? std::tanh(w) : (p - m) / (p + m);
       break;
     }
     default: break;
@@ -142,7 +145,8 @@ void ComplexMathToken(TEvaluation& run, std::int32_t token) {
     case TokenCosh:
     case TokenTanh: {
       const Extended p = GuardedExp(a), m = GuardedExp(-a);
-      const Extended sh = (p - m) / 2, ch = (p + m) / 2;
+      const bool inRange = std::fabs(a) <= 10000;
+      const Extended sh = inRange ? std::sinh(a) : (p - m) / 2, ch = (p + m) / 2;
       const Extended sinhRe = sh * std::cos(b), sinhIm = ch * std::sin(b);
       const Extended coshRe = ch * std::cos(b), coshIm = sh * std::sin(b);
       if (token == TokenSinh) {

@@ -288,8 +288,10 @@ TEST_F(HelmholtzFluidsTest, ReferenceOptionsSelectTheirStates) {
 TEST_F(HelmholtzFluidsTest, AliasesShareTheClassAndTheRow) {
   for (auto [alias, name] : {std::pair{"R717", "AMMONIA"}, std::pair{"R744", "CARBONDIOXIDE"}}) {
     SCOPED_TRACE(alias);
-    std::unique_ptr<TPropertyObject> a = CreateSubstanceObject(FindSubstanceRow(alias));
-    std::unique_ptr<TPropertyObject> b = CreateSubstanceObject(FindSubstanceRow(name));
+    const std::unique_ptr<TPropertyObject> ownerA = CreateSubstanceObject(FindSubstanceRow(alias));
+    const std::unique_ptr<TPropertyObject> ownerB = CreateSubstanceObject(FindSubstanceRow(name));
+    TPropertyObject* a = ownerA.get();
+    TPropertyObject* b = ownerB.get();
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_STREQ(a->ClassName(), b->ClassName());
@@ -516,7 +518,7 @@ TEST_F(HelmholtzFluidsTest, EveryPairSolvesBackToTheSameState) {
         if (b == X && !twoPhase) continue;           // quality of a single-phase state is only a code
         if (a == T && b == P && twoPhase) continue;  // on the saturation line: message 204
         // (T, h) of a compressed liquid above the saturated liquid's enthalpy also names a two-phase
-        // state at that temperature; the solver takes that one
+        // state at that temperature; the pair is reported (message 206, checked on water)
         if (a == T && b == H && start.liquid) continue;
         // a pseudo-pure two-phase state has the dew pressure whatever its quality: (P, x) and (T, P) name
         // the dew line, not the state
@@ -527,6 +529,9 @@ TEST_F(HelmholtzFluidsTest, EveryPairSolvesBackToTheSameState) {
         // Known limit: (h, s) of a compressed liquid, where s hardly changes with P, may not converge
         // (air, ammonia, oxygen and R32 at these states); the solver then reports 217 naming both inputs.
         if (start.liquid && a == H && b == S && ErrorNumber == 217) continue;
+        // (T, h) of a wet state of low quality that a compressed liquid below the equation's upper
+        // pressure also has: the pair names two states and is reported (206)
+        if (a == T && b == H && twoPhase && ErrorNumber == 206) continue;
         ASSERT_EQ(ErrorNumber, 0) << MessageTextOf(ErrorNumber);
         // (h, s) and (u, s) of a liquid fix P only loosely: s changes little with P there
         const bool loose = start.liquid && b == S && (a == H || a == U);

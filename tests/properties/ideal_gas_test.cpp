@@ -291,6 +291,44 @@ std::vector<GasCase> BuiltInGases() {
   };
 }
 
+TEST_F(IdealGasTest, PowerFitTablesGiveThePublishedEnthalpyAndEntropyForms) {
+  // The power-series gases are coefficient tables of cp run through the integrator of the user gas
+  // files. h(1000 K) - h(300 K) and s0(1000 K) - s0(300 K) in kJ/kmol from the published h(theta) and
+  // s0(theta) forms of each gas (theta = T/100 K; SO2 in T), evaluated at 25 digits.
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TAir>()> make;
+    Extended dh, ds;
+  };
+  const Case cases[] = {
+      {"CH4", Maker<TCH4>(), 38112.21879755207544257313L, 61.12211493509436152592316L},
+      {"C2H6", Maker<TC2H6>(), 64400.938L, 102.3534391524939956601338L},
+      {"C3H8", Maker<TC3H8>(), 92674.12058333333982L, 147.1576519249145667178189L},
+      {"C4H10", Maker<TC4H10>(), 120887.6655L, 192.5441884683047509148303L},
+      {"CO", Maker<TCO>(), 21663.04823493219830231901L, 36.7362327900038111167813L},
+      {"CO2", Maker<TCO2>(), 33284.58910399958762912616L, 55.20631896089999637734883L},
+      {"H2O", Maker<TH2O>(), 25957.85500175292942851884L, 43.70869989277423140316783L},
+      {"C2H4", Maker<TC2H4>(), 50509.57502342582107895181L, 80.70050362078167109822497L},
+      {"H2", Maker<TH2>(), 20609.96589876789277070774L, 35.32104251489291664569492L},
+      {"N2", Maker<TN2>(), 21443.88720849411448547386L, 36.42276852035024288723273L},
+      {"O2", Maker<TO2>(), 22645.60897706572459226086L, 38.25090647415820247789408L},
+      {"NO2", Maker<TNO2>(), 32237.8253542366417325548L, 53.56332432474350856843132L},
+      {"NO", Maker<TNO>(), 22198.68843307436383290175L, 37.63706590660419872389871L},
+      {"SO2", Maker<TSO2>(), 34185.224033333333982L, 57.0519775621892965889144L},
+  };
+  UnitSettings.MolarUnits = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TAir> gas = c.make();
+    const Extended p = gas->RefPressure;
+    const Extended dh = Call(*gas, &TPropertyObject::Enthalpy, {T}, {1000}) - Call(*gas, &TPropertyObject::Enthalpy, {T}, {300});
+    const Extended ds = Call(*gas, &TPropertyObject::Entropy, {T, P}, {1000, p}) -
+                        Call(*gas, &TPropertyObject::Entropy, {T, P}, {300, p});
+    EXPECT_NEAR(dh / c.dh, 1, 1E-12L);
+    EXPECT_NEAR(ds / c.ds, 1, 1E-12L);
+  }
+}
+
 TEST_F(IdealGasTest, EveryBuiltInGasIsConsistentAcrossItsRange) {
   for (std::uint8_t molar : {0, 1}) {
     UnitSettings.MolarUnits = molar;
@@ -547,6 +585,21 @@ TEST_F(IdealGasTest, TransportAndConstants) {
 
   UnitSettings.TemperatureUnit = 0;  // Celsius
   EXPECT_NEAR(methane.T_crit(), 190.564L - 273.15L, 1E-12L);
+  {
+    // the constants are asked for outside the property calls that switch the conversion on: they convert
+    // all the same (T_crit(CH4) came back as 190.564 under C), and leave the switch as it was
+    const bool savedConvert = ConvertPropertyUnits;
+    const TUnitSettings savedUnits = UnitSettings;
+    ConvertPropertyUnits = false;
+    UnitSettings.PressureUnit = 1;  // bar
+    UnitSettings.MolarUnits = 1;
+    EXPECT_NEAR(methane.T_crit(), 190.564L - 273.15L, 1E-12L);
+    EXPECT_NEAR(methane.P_crit(), 45.992L, 1E-12L);
+    EXPECT_NEAR(methane.v_crit(), 0.0061477929L * methane.MolarMass(), 1E-15L);
+    EXPECT_FALSE(ConvertPropertyUnits);
+    UnitSettings = savedUnits;
+    ConvertPropertyUnits = savedConvert;
+  }
   EXPECT_EQ(Call(air, &TPropertyObject::VolExpCoef, {T}, {25}), 1 / 298.15L);
   EXPECT_NEAR(Call(air, &TPropertyObject::VolExpCoef, {P, V}, {100, 0.861L}), 1 / (100 * 0.861L / AirR), 1E-12L);
   EXPECT_EQ(Call(air, &TPropertyObject::VolExpCoef, {T}, {25}, true), -999);

@@ -158,14 +158,18 @@ TEST_F(SteamCoreTest, NearCriticalBandUsesTheApproximationAndTheDensityCorrelati
 }
 
 TEST_F(SteamCoreTest, SaturationTemperatureInvertsThePressure) {
-  for (Extended T = 275; T <= 645; T += 10) {
-    EXPECT_NEAR(SteamSatTemperature(1000 * SteamSatPressure(T)), T, 0.001L) << T;
+  // the saturation pressure of the formulation (equal Gibbs energies up to 646.3 K, the approximation
+  // above) is inverted to the precision of the iterations
+  for (Extended T = 275; T <= 647; T += 10) {
+    TSteamSaturation sat;
+    SteamSaturationAtT(T, sat);
+    EXPECT_NEAR(SteamSatTemperature(sat.P), T, 1E-7L) << T;
   }
-  // the ice branch, to the 1E-6 MPa in pressure the sublimation iteration works to
+  // the ice branch: the sublimation iteration works to the precision of the sublimation equation
   for (Extended T : {200.0L, 230.0L, 260.0L, 273.0L}) {
     const Extended found = SteamSatTemperature(1000 * SteamSatPressure(T));
-    EXPECT_NEAR(SteamSatPressure(found), SteamSatPressure(T), 1E-6L) << T;
-    EXPECT_NEAR(found, T, 0.001L) << T;
+    EXPECT_NEAR(SteamSatPressure(found) / SteamSatPressure(T), 1, 1E-12L) << T;
+    EXPECT_NEAR(found, T, 1E-8L) << T;
   }
   EXPECT_EQ(ErrorNumber, 0);
 }

@@ -32,6 +32,9 @@ TEST_F(SteamObjectTest, ConstantsAndCriticalData) {
   ConvertPropertyUnits = false;
   EXPECT_NEAR(steam->T_crit(), 373.984L, 1E-9L);
   EXPECT_NEAR(steam->P_crit(), 220.64L, 1E-9L);
+  UnitSettings.UnitSystem = 1;  // English: ft3/lbm
+  UnitSettings.PressureUnit = 0;
+  EXPECT_NEAR(steam->v_crit(), 0.0031059L / 0.06242797L, 1E-12L);  // 0.04975 ft3/lbm
   EXPECT_FALSE(ConvertPropertyUnits);
   EXPECT_NEAR(steam->MolarMass(), 18.015268L, 0);
 }
@@ -316,9 +319,10 @@ std::string PairName(int a, int b) {
 PairTolerance ToleranceFor(Region region, const std::string& pair) {
   switch (region) {
     case Region::Liquid:
-      // at fixed T the enthalpy of compressed liquid lies between hf and hg (or below hf at high T),
-      // so (T, h) takes it as two-phase or does not converge
-      if (pair == "Th") return NotDetermined;
+      // at fixed T the enthalpy of a compressed liquid lies between hf and hg at the lower temperatures,
+      // where (T, h) names a mixture too and is reported (206); below hf (at the higher temperatures,
+      // where h has a minimum along the isotherm) the method does not look for it (217)
+      if (pair == "Th") return {1E-9L, 0.5L, false};
       if (pair == "TP") return {1E-9L, 1E-9L, false};
       if (pair == "Tu" || pair == "Tv") return {1E-9L, 0.05L, false};
       if (pair == "Ts") return {1E-9L, 0.5L, false};  // ds/dP = -v beta: 1E-7 in s is 0.3 kPa
@@ -365,6 +369,11 @@ const GridState Grid[] = {
     {"liquid 350 K, 5 MPa", Region::Liquid, P, 350, 5000},
     {"liquid 450 K, 20 MPa", Region::Liquid, P, 450, 20000},
     {"liquid 550 K, 50 MPa", Region::Liquid, P, 550, 50000},
+    // within a kelvin of the saturation line
+    {"liquid 373.05 K, 101.325 kPa", Region::Liquid, P, 373.05L, 101.325L},
+    {"liquid 452.95 K, 1 MPa", Region::Liquid, P, 452.95L, 1000},
+    {"liquid 584.05 K, 10 MPa", Region::Liquid, P, 584.05L, 10000},
+    {"liquid 638.85 K, 20 MPa", Region::Liquid, P, 638.85L, 20000},
     {"vapour 400 K, 100 kPa", Region::Vapour, P, 400, 100},
     {"vapour 573.15 K, 1 MPa", Region::Vapour, P, 573.15L, 1000},
     {"vapour 500 K, 50 kPa", Region::Vapour, P, 500, 50},
@@ -405,6 +414,16 @@ TEST_F(SteamObjectTest, RoundTripsOverEveryAcceptedPair) {
         ErrorNumber = 0;
         SteamStateCache[SteamCacheValid] = 0;
         SolveSteamState(false, object.IceFlag, 2, 0, a, reference[a], b, reference[b]);
+        // (T, h) of a liquid, or of a wet state of low quality, that a liquid also has: two states
+        if (pair == "Th" && ErrorNumber == 206 && (state.region == Region::Liquid || reference[X] < 0.5L)) continue;
+        if (pair == "Th" && ErrorNumber == 217 && state.region == Region::Liquid) continue;
+        // (u, s) and (h, s) of a liquid within a kelvin of the line also name a mixture of quality near 0
+        // at a temperature some hundredths of a kelvin away: either answer has the given values
+        if (state.region == Region::Liquid && (pair == "us" || pair == "hs") && ErrorNumber == 0 &&
+            SteamStateCache[X] >= 0 && SteamStateCache[X] < 1E-3L) {
+          EXPECT_NEAR(SteamStateCache[T], reference[T], 0.05L) << state.name << " from " << pair;
+          continue;
+        }
         ASSERT_EQ(ErrorNumber, 0) << state.name << " from " << pair << ": " << MessageTextOf(ErrorNumber);
         const Extended pTolerance = tolerance.relative ? tolerance.P * reference[P] : tolerance.P;
         EXPECT_NEAR(SteamStateCache[T], reference[T], tolerance.T) << state.name << " from " << pair;

@@ -22,6 +22,12 @@
 namespace qor {
 namespace {
 
+struct Iapws95Reference {
+  const char* name;
+  Extended T, P, rho, u, h, s, cv, cp, w;
+};
+#include "iapws95_reference.inc"
+
 constexpr int T = 1, P = 2, H = 3, U = 4, S = 5, V = 6, X = 7;
 
 using Operation = Extended (TPropertyObject::*)(const TPropertyInputs&);
@@ -239,6 +245,11 @@ struct RoundTripStart {
 const RoundTripStart kStarts[] = {
     {"compressed liquid 500 K", T, 500, P, 10000, true},
     {"compressed liquid 640 K", T, 640, P, 22000, true},
+    // within a kelvin of the saturation line, where the ancillary volumes would call it two-phase
+    {"liquid 310.9 C, 10 MPa", T, 584.05L, P, 10000, true},
+    {"liquid 99.9 C, 1 atm", T, 373.05L, P, 101.325L, true},
+    {"liquid 365.7 C, 20 MPa", T, 638.85L, P, 20000, true},
+    {"vapour 100 C, 1 atm", T, 373.15L, P, 101.325L, false},
     {"vapour 450 K", T, 450, P, 100, false},
     {"vapour 900 K", T, 900, P, 20000, false},
     {"supercritical 700 K", T, 700, P, 30000, false},
@@ -263,17 +274,29 @@ TEST_F(WaterTest, EveryPairSolvesBackToTheSameState) {
         if (a == H && b == U) continue;              // not a valid pair (message 212)
         if (b == X && !twoPhase) continue;           // quality of a single-phase state is only a code
         if (a == T && b == P && twoPhase) continue;  // on the saturation line: message 204
-        // (T, h) of a compressed liquid whose enthalpy lies above the saturated liquid's also names a
-        // two-phase state at that temperature; the solver takes that one (checked separately)
-        if (a == T && b == H && start.liquid) continue;
         SCOPED_TRACE(std::string(1, "?TPhusvx"[a]) + "-" + "?TPhusvx"[b]);
         ClearHelmholtzState();
         const std::vector<Extended> solved = State(a, reference[a], b, reference[b]);
+        // (T, h) of a compressed liquid whose enthalpy lies above the saturated liquid's also names a
+        // two-phase state at that temperature, and a wet state of low quality also a compressed liquid
+        // below the equation's upper pressure: the pair is reported as naming two states
+        if (a == T && b == H && ErrorNumber == 206) {
+          EXPECT_TRUE(start.liquid || reference[X] < 0.5L);
+          continue;
+        }
         ASSERT_EQ(ErrorNumber, 0) << MessageTextOf(ErrorNumber);
-        // (h, s) and (u, s) of a liquid fix P only loosely: s changes little with P there
-        const bool loose = start.liquid && b == S && (a == H || a == U);
+        // (h, s) and (u, s) of a liquid within a kelvin of the line also name a mixture of quality near 0
+        // at a temperature some hundredths of a kelvin away: either answer has the given values
+        if (start.liquid && b == S && (a == H || a == U) && solved[X] >= 0 && solved[X] < 1e-3L) {
+          EXPECT_NEAR(static_cast<double>(solved[T]), static_cast<double>(reference[T]), 0.05);
+          continue;
+        }
+        // (h, s) and (u, s) of a liquid fix P only loosely: s changes little with P there; so do (T, h),
+        // (T, u) and (T, s), whose residual of 1E-7 leaves some 0.1 kPa (more where h hardly changes
+        // with P near 300 C)
+        const bool loose = start.liquid && (b == S || a == T) && b >= H && b <= S;
         EXPECT_NEAR(static_cast<double>(solved[T]), static_cast<double>(reference[T]), loose ? 2e-3 : 1e-3);
-        EXPECT_LE(std::fabs(solved[P] / reference[P] - 1), loose ? 1e-3L : 1e-4L);
+        EXPECT_LE(std::fabs(solved[P] - reference[P]), loose ? 3 + 2e-3L * reference[P] : 1e-4L * reference[P]);
         if (twoPhase)
           EXPECT_NEAR(static_cast<double>(solved[X]), 0.3, 1e-4);
         else
@@ -283,17 +306,66 @@ TEST_F(WaterTest, EveryPairSolvesBackToTheSameState) {
   }
 }
 
+TEST_F(WaterTest, StatesNearSaturationAgainstTheFormulationAt50Digits) {
+  for (const Iapws95Reference& r : Iapws95States) {
+    SCOPED_TRACE(r.name);
+    const std::string name = r.name;
+    ClearHelmholtzState();
+    const std::vector<Extended> state = State(T, r.T, P, r.P);
+    ASSERT_EQ(ErrorNumber, 0);
+    // above the critical pressure a state reports quality 100 on either side
+    const bool liquidSide = name.rfind("liquid", 0) == 0 && r.P < 22064;
+    EXPECT_EQ(state[X], liquidSide ? -100 : 100);
+    EXPECT_NEAR(state[V] * r.rho, 1, 1E-9L);
+    EXPECT_NEAR(state[H] / r.h, 1, 1E-9L);
+    EXPECT_NEAR(state[U] / r.u, 1, 1E-9L);
+    EXPECT_NEAR(state[S], r.s, 1E-9L);
+    // derived properties: the speed of sound of vapour 0.026 K above the line was 2.7E6 m/s and of
+    // near-saturated liquid 5 to 32 % low
+    ClearHelmholtzState();
+    EXPECT_NEAR(Call(&TPropertyObject::SoundSpeed, T, r.T, P, r.P) / r.w, 1, 1E-6L) << "w";
+    EXPECT_NEAR(Call(&TPropertyObject::SpecHeat, T, r.T, P, r.P) / r.cp, 1, 1E-6L) << "cp";
+    EXPECT_NEAR(Call(&TPropertyObject::Cv, T, r.T, P, r.P) / r.cv, 1, 1E-6L) << "cv";
+    // (T, v) keeps the state on its side: Pressure at 310.9 C and v(10 MPa) was 9986.75 kPa
+    ClearHelmholtzState();
+    EXPECT_NEAR(Call(&TPropertyObject::Pressure, T, r.T, V, state[V]) / r.P, 1, 1E-9L) << "P(T, v)";
+    if (r.P < 22064) EXPECT_EQ(HelmholtzState[X], state[X]) << "P(T, v)";
+    // (h, s) of a cold compressed liquid gave message 217
+    ClearHelmholtzState();
+    const Extended Ths = Call(&TPropertyObject::Temperature, H, state[H], S, state[S]);
+    EXPECT_EQ(ErrorNumber, 0) << "(h, s)";
+    EXPECT_NEAR(Ths, r.T, 1E-4L) << "(h, s)";
+    EXPECT_NEAR(HelmholtzState[P], r.P, 0.5L) << "(h, s)";
+  }
+  // (T, h) of the compressed liquid at 50 C named the saturated mixture at 12.35 kPa for every pressure
+  for (const Iapws95Reference& r : Iapws95States) {
+    if (r.T != 323.15L) continue;
+    ClearHelmholtzState();
+    Call(&TPropertyObject::Pressure, T, r.T, H, r.h);
+    EXPECT_EQ(ErrorNumber, 206) << r.name;
+  }
+}
+
 TEST_F(WaterTest, ColdCompressedLiquidPairsThatNameOtherStates) {
   const std::vector<Extended> liquid = State(T, 300, P, 1000);
   ASSERT_EQ(liquid[X], -100);
   // (each call solves afresh: the cached liquid state would answer these inputs too)
-  // (T, h): the two-phase state at 300 K with that enthalpy
+  // (T, h): the liquid and a two-phase state at 300 K have that enthalpy: reported, never one of them
+  // picked in silence (Pressure(T = 50 C, h = h(50 C, P)) gave 12.35 kPa for every P)
   ClearHelmholtzState();
-  const std::vector<Extended> th = State(T, 300, H, liquid[H]);
+  State(T, 300, H, liquid[H]);
+  EXPECT_EQ(ErrorNumber, 206);
+  EXPECT_EQ(HelmholtzState[P], 999);
+  EXPECT_EQ(MessageTextOf(206),
+            "The state is not determined by T=300 K and h=113.5 kJ/kg: a compressed liquid and a two-phase "
+            "mixture both have these values.  Use other independent variables (for example T and P, or T and x).");
+  // a mixture whose enthalpy no liquid up to the equation's 1000 MPa reaches is the mixture
+  ClearHelmholtzState();
+  const std::vector<Extended> wet = State(T, 300, X, 0.6L);
+  ClearHelmholtzState();
+  const std::vector<Extended> back = State(T, 300, H, wet[H]);
   EXPECT_EQ(ErrorNumber, 0);
-  EXPECT_GT(th[X], 0);
-  EXPECT_LT(th[X], 1e-3);
-  EXPECT_NEAR(static_cast<double>(th[H]), static_cast<double>(liquid[H]), 1e-9);
+  EXPECT_NEAR(static_cast<double>(back[X]), 0.6, 1e-9);
   // (u, s): s hardly changes with P in the liquid; the state found has the given u and s
   ClearHelmholtzState();
   const std::vector<Extended> us = State(U, liquid[U], S, liquid[S]);
@@ -302,13 +374,14 @@ TEST_F(WaterTest, ColdCompressedLiquidPairsThatNameOtherStates) {
   EXPECT_NEAR(static_cast<double>(us[T]), 300, 2e-3);
   EXPECT_NEAR(static_cast<double>(us[U]), static_cast<double>(liquid[U]), 1e-6);
   EXPECT_NEAR(static_cast<double>(us[S]), static_cast<double>(liquid[S]), 1e-6);
-  // (h, s): the secant starts where s is flat along constant h and reports that it did not converge
+  // (h, s): the secant on v starts where s is flat along constant h; the pressure secant that follows
+  // finds the liquid (this pair gave message 217 before)
   ClearHelmholtzState();
-  State(H, liquid[H], S, liquid[S]);
-  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge);
-  EXPECT_EQ(MessageTextOf(msg::ThermodynamicFunctionCallNotConverge),
-            "Thermodynamic function call did not converge with inputs h=113.5 kJ/kg and s=0.3928 kJ/kg-K.");
-  EXPECT_EQ(HelmholtzState[T], 999);
+  const std::vector<Extended> hs = State(H, liquid[H], S, liquid[S]);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(hs[X], -100);
+  EXPECT_NEAR(static_cast<double>(hs[T]), 300, 1e-6);
+  EXPECT_NEAR(static_cast<double>(hs[P]), 1000, 0.5);
 }
 
 TEST_F(WaterTest, QualityCodesOfSinglePhaseStates) {
@@ -421,11 +494,9 @@ TEST_F(WaterTest, NonConvergenceNamesBothInputsInTheUsersUnits) {
   const std::vector<Extended> liquid = State(T, 80, P, 150);
   ASSERT_EQ(ErrorNumber, 0);
   ClearHelmholtzState();
-  State(H, liquid[H], S, liquid[S]);
-  ASSERT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge);
-  EXPECT_EQ(MessageTextOf(msg::ThermodynamicFunctionCallNotConverge),
-            "Thermodynamic function call did not converge with inputs h=48.47 Btu/lb_m and "
-            "s=0.09321 Btu/lb_m-R.");
+  State(T, 80, S, 100);  // no state at 80 F has this entropy
+  ASSERT_EQ(ErrorNumber, 217);
+  EXPECT_EQ(MessageTextOf(217), "Thermodynamic function call did not converge with inputs T=80 F and s=100 Btu/lb_m-R.");
 }
 
 TEST_F(WaterTest, SolvesNearTheCriticalPointConvergeOrReport) {

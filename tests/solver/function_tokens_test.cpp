@@ -31,6 +31,17 @@
 
 namespace qor {
 namespace {
+struct SpecialReference {
+  Extended x, value;
+};
+struct HyperbolicReference {
+  const char* text;
+  Extended x, sinh, tanh;
+};
+#include "special_function_reference.inc"
+}  // namespace
+
+namespace {
 
 using testing_support::TProblem;
 
@@ -223,6 +234,15 @@ TEST_F(CompiledTokens, MessagesNameWhatWentWrong) {
   EXPECT_EQ(MessageTextOf(ErrorNumber), "The STRINGVAL function was unable to convert abc into a number.");
   Value("exp(10000.5)");
   EXPECT_EQ(MessageParams[1], FormatNumber(TNumberFormat{StyleAutomatic, 4}, 10000.5L));
+}
+
+TEST_F(CompiledTokens, SinhAndTanhKeepTheirDigitsNearZero) {
+  // 50-digit reference values; (e^x - e^-x) cancels for tiny x, which lost every digit at 1E-18
+  for (const HyperbolicReference& c : HyperbolicReferenceValues) {
+    const std::string x = c.text;
+    EXPECT_NEAR(Value("sinh(" + x + ")") / c.sinh, 1, 1E-12L) << "sinh(" << x << ")";
+    EXPECT_NEAR(Value("tanh(" + x + ")") / c.tanh, 1, 1E-12L) << "tanh(" << x << ")";
+  }
 }
 
 TEST_F(CompiledTokens, RadiansFollowTheAngleUnit) {

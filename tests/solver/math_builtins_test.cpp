@@ -16,6 +16,17 @@
 
 namespace qor {
 namespace {
+struct SpecialReference {
+  Extended x, value;
+};
+struct HyperbolicReference {
+  const char* text;
+  Extended x, sinh, tanh;
+};
+#include "special_function_reference.inc"
+}  // namespace
+
+namespace {
 
 constexpr Extended SqrtPi = 1.772453850905516027298167483341145183L;
 
@@ -102,10 +113,8 @@ TEST_F(MathBuiltinsTest, GammaBeyondTheExtendedRangeEnds) {
 // ---- erf and erfc -----------------------------------------------------------------------------------
 
 TEST_F(MathBuiltinsTest, ErfAndErfcAtReferencePoints) {
-  // Up to 4 the Maclaurin series holds about 1E-12 absolute. Beyond 4 the asymptotic series is cut
-  // after 15 terms, which bounds its relative error by the first term left out, (31!!)/(2x^2)^16:
-  // 4E-9 at x = 4.5, 1.3E-10 at x = 5, 3.7E-13 at x = 6. Far out only the square root of pi taken from 3.14159265359
-  // remains (3.3E-14 relative).
+  // Reference points with the tolerances of the former methods; the relative accuracy of erfc is
+  // checked against 50-digit values below.
   struct Case {
     Extended x, erf, erfc, erfcRelTol;
   };
@@ -135,6 +144,15 @@ TEST_F(MathBuiltinsTest, ErfAndErfcAtReferencePoints) {
   EXPECT_NEAR(ErfFunction(3), 0.9999779095L, 1e-10L);
   EXPECT_NEAR(ErfcFunction(5), 1.53746e-12L, 1e-17L);
   EXPECT_EQ(ErrorNumber, 0);
+}
+
+TEST_F(MathBuiltinsTest, ErfcKeepsItsRelativeAccuracyOnEveryRange) {
+  // 50-digit reference values; the joins of the methods (2.5) and the former weak range 3.5 .. 4.05
+  // (where 1 - erf lost four digits) are among the points.
+  for (const SpecialReference& c : ErfcReference) {
+    EXPECT_NEAR(ErfcFunction(c.x) / c.value, 1, 1E-12L) << "erfc(" << static_cast<double>(c.x) << ")";
+    EXPECT_NEAR(ErfFunction(c.x), 1 - c.value, 1E-17L) << "erf(" << static_cast<double>(c.x) << ")";
+  }
 }
 
 TEST_F(MathBuiltinsTest, ErfSymmetriesAndRangeJoins) {

@@ -187,90 +187,36 @@ Extended THelmholtzFluid::Cv(const TPropertyInputs& inputs) {
 
 Extended THelmholtzFluid::SoundSpeed(const TPropertyInputs& inputs) {
   TFloatFlagsGuard guard;
-  const Extended cp = SpecHeat(inputs);
+  // SpecHeat and CvAtState give the checks, the two-phase refusal and the check-mode solve
+  SpecHeat(inputs);
   MessageParams[1] = "SoundSpeed";
-  if (HasError()) return -1;
-  const Extended cv = CvAtState(inputs);
+  if (ErrorNumber > 0) return -1;
+  CvAtState(inputs);
   if (CheckOnly) return 1;
   if (HasError()) return -99;
   SolveCallersState(inputs);
   if (HasError()) return -99;
   const Extended x = HelmholtzState[X_];
   if (RefuseTwoPhase("SoundSpeed", x, 367)) return -1;
-  const Extended T0 = HelmholtzState[T_];
-  const Extended P0 = ShiftedPressure(HelmholtzState[P_], x);
-  const Extended v0 = HelmholtzState[V_];
-  SkipRangeCheck = false;
-
-  // pressure step: 0.1 kPa (0.1 psia), scaled to the user's pressure unit
-  Extended dP = 0.1L;
-  switch (UnitSettings.PressureUnit) {
-    case 1:
-      dP /= 100;
-      break;
-    case 2:
-      dP *= 1000;
-      break;
-    case 3:
-      dP /= 1000;
-      break;
-    default:
-      break;
-  }
-  if (dP / P0 > 0.1L) dP = P0 / 100;
-
-  Extended dPdv;
-  {
-    TAuxiliaryScope scope(*this);
-    scope.Use(T_, P_);
-    const Extended v1 = Volume({T0, P0 + dP, 0});
-    const Extended q1 = HelmholtzState[X_];
-    if (HasError()) return -99;
-    const Extended v2 = Volume({T0, P0 - dP, 0});
-    const Extended q2 = HelmholtzState[X_];
-    if (HasError()) return -99;
-    Extended difference;
-    if (q1 == q2) {
-      difference = v1 - v2;
-      dPdv = 2 * dP / difference;
-    } else {
-      const Extended v3 = Volume({T0, P0 + 2 * dP, 0});
-      if (HasError()) return -99;
-      difference = v3 - v1;
-      dPdv = dP / difference;
-    }
-    if (std::fabs(difference) < 1e-12L) {
-      dPdv = -P0 / v0;
-      SetError(msg::DataNotAvailableConditions, "SoundSpeed");
-    }
-  }
-
-  const Extended square = -v0 * v0 * dPdv * cp / cv;
+  // The slope (dP/drho)_T and the specific heats on the equation of state at the state's own density:
+  // volumes at P0 +- dP through the state solver crossed the saturation line from states close to it
+  // (and by as much as the step of the saturated states' shifted pressure).
+  Extended kelvin = HelmholtzState[T_];
+  ToInternalUnits(T_, kelvin);
+  Extended v = HelmholtzState[V_];
+  ToInternalUnits(V_, v);
+  if (UnitSettings.MolarUnits) v /= Mw;
+  // a saturated state (quality within 0.001 of an end) is taken at its saturated phase
+  if (x >= 0 && x <= 0.001L && kelvin < Tc) v = 1 / SatLiquidDensity(kelvin);
+  if (x >= 0.999L && x <= 1 && kelvin < Tc) v = 1 / SatVaporDensity(kelvin);
+  Extended cvState, cpState, dPdrho;
+  CaloricDerivativesAt(Tc / kelvin, vc / v, cvState, cpState, dPdrho);
+  const Extended square = dPdrho * cpState / cvState * 1000;  // kPa m^3/kg = 1000 m^2/s^2
   if (!(square > 0) || !Finite(square)) {
     SetError(msg::DataNotAvailableConditions, "SoundSpeed");
     return NotAvailable;
   }
-  Extended w;
-  if (UnitSettings.UnitSystem == 0) {
-    w = std::sqrt(square * 1000);
-    switch (UnitSettings.PressureUnit) {
-      case 1:
-        w *= 10;
-        break;
-      case 2:
-        w /= std::sqrt(Extended(1000));
-        break;
-      case 3:
-        w *= std::sqrt(Extended(1000));
-        break;
-      default:
-        break;
-    }
-  } else {
-    w = UnitSettings.PressureUnit == 0 ? std::sqrt(square * 144 * 32.17L) : std::sqrt(square * 14.697L * 144 * 32.17L);
-    ToInternalUnits(KindVelocity, w);
-  }
-  if (UnitSettings.MolarUnits) w /= std::sqrt(Mw);
+  Extended w = std::sqrt(square);  // m/s
   FromInternalUnits(KindVelocity, w);
   return Finite(w) ? w : NotAvailable;
 }

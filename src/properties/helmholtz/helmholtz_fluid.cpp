@@ -2,6 +2,7 @@
 // density, the saturation routines, the constant operations and the state operations.
 #include "properties/helmholtz/helmholtz_fluid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -73,6 +74,48 @@ void THelmholtzFluid::SinglePhaseAt(Extended tau, Extended delta, THelmholtzWork
   w.h = w.u + w.P * w.v;
 }
 
+void THelmholtzFluid::CaloricDerivativesAt(Extended tau, Extended delta, Extended& cv, Extended& cp,
+                                           Extended& dPdrho) {
+  // relative steps of 1E-5: truncation near 1E-10, rounding of the extended sums far below
+  constexpr Extended step = 1E-5L;
+  const Extended T = Tc / tau, rho = delta / vc;
+  const Extended Thigh = T * (1 + step), Tlow = T * (1 - step);
+  cv = (IntEnergyAt(Tc / Thigh, delta) - IntEnergyAt(Tc / Tlow, delta)) / (Thigh - Tlow);
+  const Extended dPdT = (PressureAt(Tc / Thigh, delta) - PressureAt(Tc / Tlow, delta)) / (Thigh - Tlow);
+  const Extended dHigh = delta * (1 + step), dLow = delta * (1 - step);
+  dPdrho = (PressureAt(tau, dHigh) - PressureAt(tau, dLow)) / ((dHigh - dLow) / vc);
+  // cp - cv = T (dP/dT)_rho^2 / (rho^2 (dP/drho)_T); kPa m^3/(kg K) is kJ/(kg K)
+  cp = cv + T * dPdT * dPdT / (rho * rho * dPdrho);
+}
+
+Extended THelmholtzFluid::DensityAtPressure(Extended T, Extended rho, Extended Ps) {
+  const Extended tau = Tc / T;
+  Extended d = rho;
+  for (int step = 0; step < 30; ++step) {
+    Extended cv, cp, slope;
+    const Extended P = PressureAt(tau, d * vc);
+    if (std::fabs(P - Ps) <= 1E-13L * Ps) return d;
+    CaloricDerivativesAt(tau, d * vc, cv, cp, slope);
+    if (!(slope > 0) || !Finite(P)) return rho;  // left the stable branch: keep the ancillary value
+    const Extended next = d - (P - Ps) / slope;
+    if (!(next > 0.5L * d && next < 2 * d)) return rho;
+    if (std::fabs(next - d) <= 1E-15L * d) return next;
+    d = next;
+  }
+  return rho;
+}
+
+void THelmholtzFluid::SaturatedVolumes(Extended T, Extended v, Extended& vl, Extended& vv) {
+  // within 0.2 % of an ancillary boundary the equation decides: a compressed liquid a few kPa above the
+  // saturation pressure lies inside the ancillary liquid volume near the critical point
+  constexpr Extended band = 2E-3L;
+  vl = 1 / SatLiquidDensity(T);
+  vv = 1 / SatVaporDensity(T);
+  if (!(vl < vv)) return;
+  if (std::fabs(v / vl - 1) < band) vl = 1 / DensityAtPressure(T, 1 / vl, SatPressure(T, 0));
+  if (std::fabs(v / vv - 1) < band) vv = 1 / DensityAtPressure(T, 1 / vv, PseudoPure ? DewPressure(T) : SatPressure(T, 1));
+}
+
 void THelmholtzFluid::EvaluateState(Extended tau, Extended delta, THelmholtzWork& w) {
   const Extended T = Tc / tau;
   const Extended v = vc / delta;
@@ -89,18 +132,21 @@ void THelmholtzFluid::EvaluateState(Extended tau, Extended delta, THelmholtzWork
       w.s = end.s;
       w.h = w.u + w.P * v;
     };
-    const Extended vl = 1 / SatLiquidDensity(T);
-    if (std::fabs((v - vl) / vl) < 1e-9L) {  // saturated liquid
+    const Extended vlAncillary = 1 / SatLiquidDensity(T);
+    if (std::fabs((v - vlAncillary) / vlAncillary) < 1e-9L) {  // saturated liquid
       saturatedEnd(0);
       return;
     }
-    const Extended vv = 1 / SatVaporDensity(T);
-    if (std::fabs(v - vv) < 1e-9L) {  // saturated vapour
+    if (std::fabs(v - 1 / SatVaporDensity(T)) < 1e-9L) {  // saturated vapour
       saturatedEnd(1);
       return;
     }
-    if (vl <= v && v <= vv) {  // two-phase
-      const Extended x = vv <= vl ? 1 : (v - vl) / (vv - vl);
+    // the boundaries decide (on the equation near them); the mixture is mixed from the ancillary ends
+    Extended vlBound, vvBound;
+    SaturatedVolumes(T, v, vlBound, vvBound);
+    if (vlBound <= v && v <= vvBound) {  // two-phase
+      const Extended vl = vlAncillary, vv = 1 / SatVaporDensity(T);
+      const Extended x = vv <= vl ? 1 : std::clamp((v - vl) / (vv - vl), Extended(0), Extended(1));
       w.P = PseudoPure ? DewPressure(T) : SatPressure(T, x);
       THelmholtzWork liquid, vapour;
       SinglePhaseAt(tau, vc / vl, liquid);

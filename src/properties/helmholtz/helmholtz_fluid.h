@@ -128,6 +128,11 @@ class THelmholtzFluid : public TPropertyObject {
   // T, P, v, u, h and s at (tau, delta), with the two-phase rule of the ancillary saturation line
   // below Tc. w.x is not set.
   void EvaluateState(Extended tau, Extended delta, THelmholtzWork& w);
+  // cv and cp (kJ/(kg K)) and the isothermal slope dP/drho (kPa m^3/kg) of the equation of state at
+  // (tau, delta), without any phase decision. The base takes central differences of the state relations
+  // at fixed density (cv, dP/dT) and fixed temperature (dP/drho); a fluid with analytic second
+  // derivatives replaces it.
+  virtual void CaloricDerivativesAt(Extended tau, Extended delta, Extended& cv, Extended& cp, Extended& dPdrho);
   // Single-phase relations of the equation of state at (tau, delta).
   Extended PressureAt(Extended tau, Extended delta);
   Extended IntEnergyAt(Extended tau, Extended delta);
@@ -195,8 +200,17 @@ class THelmholtzFluid : public TPropertyObject {
   void SolveCaloricV(int kind, Extended target, Extended v, const TSolveInputs& in, THelmholtzWork& w);
   void SolveCaloricS(int kind, Extended target, Extended s, const TSolveInputs& in, THelmholtzWork& w);
   void SolvePropertyX(int kind, Extended target, Extended x, const TSolveInputs& in, THelmholtzWork& w);
-  // Quality of a state at T below Tc from the ancillary saturated volumes.
+  // Quality of a state at T below Tc from the saturated volumes (SaturatedVolumes).
   Extended QualityFromVolume(Extended T, Extended v);
+  // The saturated volumes at T below Tc that bound the two-phase region for a volume v: the ancillary
+  // ones, except that a boundary v lies close to is moved onto the equation of state (the density at
+  // which it gives the saturation pressure), since the ancillaries hold only to some 1E-4.
+  void SaturatedVolumes(Extended T, Extended v, Extended& vl, Extended& vv);
+  // The density near rho at which the equation of state gives the pressure Ps at T, by Newton steps on
+  // the equation's own slope; rho itself when they do not converge.
+  Extended DensityAtPressure(Extended T, Extended rho, Extended Ps);
+  // h-s and u-s when the secant on v does not converge: a secant on P around the P-h (P-u) solve.
+  void SolveCaloricSByPressure(int kind, Extended target, Extended s, const TSolveInputs& in, THelmholtzWork& w);
 
   // ---- Shared pieces of the derived properties ----
   // cp (density false) or the volume expansivity (density true) by a difference along T at constant P

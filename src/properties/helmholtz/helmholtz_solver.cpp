@@ -13,6 +13,7 @@
 #include "core/numeric.h"
 #include "properties/helmholtz/helmholtz_fluid.h"
 #include "properties/helmholtz/helmholtz_support.h"
+#include "properties/state_pair.h"
 
 namespace qor {
 
@@ -157,26 +158,7 @@ void THelmholtzFluid::SolveState(int count, int dependent, int ind1, int ind2, E
 
 void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int ind2, Extended value1, Extended value2,
                                       std::int32_t remembered) {
-  if (count != 2) {
-    SetError(ind1 == 0 ? 28 : 201);
-    MessageHelpContext = 129;
-    return;
-  }
-  if (ind1 == ind2) {
-    SetError(msg::IndependentVariablesIdenticalThermodynamic);
-    return;
-  }
-  if (dependent == ind1 || dependent == ind2) {
-    SetError(msg::OneIndependentVariablesSame);
-    MessageHelpContext = 129;
-    return;
-  }
-  if (ind1 < T_ || ind1 > X_ || ind2 < T_ || ind2 > X_) {
-    // an input that is not a state property (the indicators of moist air, a density)
-    SetError(msg::ImproperPropertyIndicatorEncountered);
-    MessageHelpContext = 129;
-    return;
-  }
+  if (!CheckStatePair(count, dependent, ind1, ind2)) return;
   if (CheckOnly) return;
 
   int k1 = ind1, k2 = ind2;
@@ -429,12 +411,40 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
     EvaluateState(tau, vc / vl, liquid);
     EvaluateState(tau, vc / vv, vapour);
     const Extended low = Property(liquid, kind), high = Property(vapour, kind);
-    if (target >= std::min(low, high) && target <= std::max(low, high)) {
-      const Extended x = high == low ? 0 : (target - low) / (high - low);
+    // The phase is decided by the saturated ends on the equation itself: the ancillary volumes hold only
+    // to some 1E-4, which took liquid and vapour within a fraction of a kelvin of the line for mixtures.
+    // The mixture itself is mixed from the ancillary ends, as every two-phase state is.
+    Extended lowBound = low, highBound = high;
+    if (T < Tc) {
+      THelmholtzWork end;
+      SinglePhaseAt(tau, vc * DensityAtPressure(T, 1 / vl, SatPressure(T, 0)), end);
+      if (Finite(Property(end, kind))) lowBound = Property(end, kind);
+      SinglePhaseAt(tau, vc * DensityAtPressure(T, 1 / vv, PseudoPure ? DewPressure(T) : SatPressure(T, 1)), end);
+      if (Finite(Property(end, kind))) highBound = Property(end, kind);
+    }
+    if (target >= std::min(lowBound, highBound) && target <= std::max(lowBound, highBound)) {
+      // The enthalpy of a compressed liquid rises with pressure at the lower temperatures: a target above
+      // h' is then also a liquid state, reached before the equation's upper pressure. The pair names two
+      // states; say so rather than answer with one of them.
+      if (kind == H_ && target > lowBound && T < Tc) {
+        Extended vTop = 1 / SatLiquidDensity(T);
+        const std::int32_t saved = ErrorNumber;
+        if (DensitySecant(T, PMax, vTop)) {
+          THelmholtzWork top;
+          SinglePhaseAt(tau, vc / vTop, top);
+          if (Finite(top.h) && top.h >= target) {
+            SetError(206, KindLetter(T_), ValueWithUnits(T_, in.UserValue(T_)), KindLetter(H_),
+                     ValueWithUnits(H_, in.UserValue(H_)));
+            return;
+          }
+        }
+        ErrorNumber = saved;
+      }
+      const Extended x = high == low ? 0 : std::clamp((target - low) / (high - low), Extended(0), Extended(1));
       MixEndsAtCaloric(liquid, vapour, kind, target, x, SatPressure(T, 1), T, w);
       return;
     }
-    if (target < low) {
+    if (target < lowBound) {
       quality = QualityLiquid;
       rhoStart = 1 / vl;
     } else {
@@ -466,19 +476,22 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
 void THelmholtzFluid::SolveTV(Extended T, Extended v, THelmholtzWork& w) {
   const Extended tau = Tc / T;
   if (T <= Tc) {
-    const Extended vl = 1 / SatLiquidDensity(T), vv = 1 / SatVaporDensity(T);
-    if (vl <= v && v <= vv) {
+    Extended vlBound, vvBound;
+    SaturatedVolumes(T, v, vlBound, vvBound);
+    if (vlBound <= v && v <= vvBound) {
+      // mixed from the ancillary ends, as every two-phase state is
+      const Extended vl = 1 / SatLiquidDensity(T), vv = 1 / SatVaporDensity(T);
       THelmholtzWork liquid, vapour;
       EvaluateState(tau, vc / vl, liquid);
       EvaluateState(tau, vc / vv, vapour);
-      const Extended x = vv <= vl ? 1 : (v - vl) / (vv - vl);
+      const Extended x = vv <= vl ? 1 : std::clamp((v - vl) / (vv - vl), Extended(0), Extended(1));
       MixEnds(liquid, vapour, x, SatPressure(T, 1), T, w);
       w.v = v;
       w.h = w.u + w.P * v;
       return;
     }
     EvaluateState(tau, vc / v, w);
-    w.x = v <= vv ? QualityLiquid : QualityVapour;
+    w.x = v <= vvBound ? QualityLiquid : QualityVapour;
     return;
   }
   EvaluateState(tau, vc / v, w);
@@ -582,10 +595,12 @@ void THelmholtzFluid::SolvePV(Extended P, Extended v, const TSolveInputs& in, TH
 }
 
 Extended THelmholtzFluid::QualityFromVolume(Extended T, Extended v) {
+  Extended vlBound, vvBound;
+  SaturatedVolumes(T, v, vlBound, vvBound);
+  if (v < vlBound) return QualityLiquid;
+  if (v > vvBound) return QualityVapour;
   const Extended vl = 1 / SatLiquidDensity(T), vv = 1 / SatVaporDensity(T);
-  if (v < vl) return QualityLiquid;
-  if (v > vv) return QualityVapour;
-  return vv <= vl ? 1 : (v - vl) / (vv - vl);
+  return vv <= vl ? 1 : std::clamp((v - vl) / (vv - vl), Extended(0), Extended(1));
 }
 
 // ---- P and x ----
@@ -647,8 +662,37 @@ void THelmholtzFluid::SolveCaloricS(int kind, Extended target, Extended s, const
     if (v < 0) v = previous / 2;
   };
   const int counter = CommonSecant(vc / 2, 1.05L * vc / 2, residual, bound);
-  if (counter > 50 || HasError()) {
-    SetNoConvergence(kind, in.UserValue(kind), S_, in.UserValue(S_));
+  if (counter > 50 || ErrorNumber > 0) {
+    // In a cold compressed liquid s hardly changes along constant h or u from vc/2 on, and the secant on
+    // v wanders; along the pressure s falls steadily (ds/dP = -v/T at constant h).
+    if (ErrorNumber == 58) return;  // a cancel ends the solve
+    ErrorNumber = 0;
+    SolveCaloricSByPressure(kind, target, s, in, w);
+    return;
+  }
+}
+
+void THelmholtzFluid::SolveCaloricSByPressure(int kind, Extended target, Extended s, const TSolveInputs& in,
+                                              THelmholtzWork& w) {
+  auto residual = [&](Extended P, Extended& r) {
+    if (!(P > 0)) return false;
+    SolvePCaloric(kind, P, target, in, w);
+    if (ErrorNumber > 0) {
+      // a pressure at which the P-h (P-u) solve fails is not a point of the secant
+      if (ErrorNumber == 58) return true;
+      ErrorNumber = 0;
+      return false;
+    }
+    r = s - w.s;
+    return true;
+  };
+  auto bound = [&](Extended& P, Extended previous, int) {
+    if (!(P > 0)) P = previous / 2;
+    if (P > PMax) P = (previous + PMax) / 2;
+  };
+  const int counter = CommonSecant(1000, 1010, residual, bound);
+  if (counter > 50 || ErrorNumber > 0 || !(w.P > 0) || !Finite(w.s) || std::fabs(s - w.s) >= kSecantTolerance) {
+    if (ErrorNumber != 58) SetNoConvergence(kind, in.UserValue(kind), S_, in.UserValue(S_));
     return;
   }
 }

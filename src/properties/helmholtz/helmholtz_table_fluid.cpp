@@ -67,4 +67,22 @@ void THelmholtzTableFluid::HelmholtzParts(Extended tau, Extended delta, THelmhol
   parts.dPhiRdDelta = residual.delta;
 }
 
+void THelmholtzTableFluid::CaloricDerivativesAt(Extended tau, Extended delta, Extended& cv, Extended& cp,
+                                                Extended& dPdrho) {
+  if (NumericResidualDerivatives || NumericIdealDerivative || Ideal == nullptr) {
+    THelmholtzFluid::CaloricDerivativesAt(tau, delta, cv, cp, dPdrho);
+    return;
+  }
+  TPhiValues ideal, residual;
+  Ideal->Evaluate(tau, delta, PhiTauTau, ideal);
+  ResidualValues(tau, delta, PhiDelta | PhiDeltaDelta | PhiTauTau | PhiDeltaTau, residual);
+  const Extended R = SpecificGasConstant();
+  const Extended T = Tc / tau;
+  const Extended a = 1 + delta * residual.delta - delta * tau * residual.deltatau;
+  const Extended b = 1 + 2 * delta * residual.delta + delta * delta * residual.deltadelta;
+  cv = -tau * tau * (ideal.tautau + residual.tautau) * R;
+  cp = cv + a * a / b * R;
+  dPdrho = R * T * b;
+}
+
 }  // namespace qor

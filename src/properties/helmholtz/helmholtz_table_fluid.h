@@ -18,6 +18,7 @@ class THelmholtzTableFluid : public THelmholtzFluid {
   Extended dPhi0dTau(Extended tau, Extended delta) override;
   Extended dPhiRdTau(Extended tau, Extended delta) override;
   void HelmholtzParts(Extended tau, Extended delta, THelmholtzParts& parts) override;
+  void CaloricDerivativesAt(Extended tau, Extended delta, Extended& cv, Extended& cp, Extended& dPdrho) override;
   const char* ClassName() const override { return "THelmholtzTableFluid"; }
 
   // The analytic values of the ideal-gas and residual parts wanted (helmholtz::Phi* flags).

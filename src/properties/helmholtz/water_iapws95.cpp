@@ -224,7 +224,9 @@ inline namespace fluids {
 
 TSteam_IAPWS::TSteam_IAPWS() {
   FluidRow = 56;
-  GasConstant = 8.3144L;
+  // the molar gas constant of the formulation: its specific gas constant 0.46151805 kJ/(kg K) times Mw
+  // (8.3144 would put pressures and energies 4E-6 off the formulation and off its own cp and cv)
+  GasConstant = WaterSpecificGasConstant * 18.015268L;
   Tc = kTc;
   Pc = kPc;
   vc = kVc;

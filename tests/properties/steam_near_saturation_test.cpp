@@ -1,0 +1,105 @@
+// The 1984 steam formulation near the saturation line: the saturation temperature and pressure are
+// inverse to each other, the solution paths (T, P) and (T, v) meet, and cv, cp and the speed of sound of
+// near-saturated liquid and vapour stay on their own side of the line. The reference values are IAPWS-95
+// at 50 digits (scripts/reference/iapws95_reference.py); the 1984 formulation itself lies a few tenths
+// of a per cent from IAPWS-95 in cv and w close to the line, which the tolerances allow.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "properties/steam_nbs.h"
+#include "steam_test_support.h"
+
+namespace qor::steamtest {
+namespace {
+
+struct Iapws95Reference {
+  const char* name;
+  Extended T, P, rho, u, h, s, cv, cp, w;
+};
+#include "iapws95_reference.inc"
+
+class SteamNearSaturationTest : public SteamObjectFixture {
+ protected:
+  Extended Fresh(Operation op, int kind1, Extended value1, int kind2, Extended value2) {
+    SteamStateCache[SteamCacheValid] = 0;
+    ErrorNumber = 0;
+    return Call(op, kind1, value1, kind2, value2);
+  }
+};
+
+TEST_F(SteamNearSaturationTest, SaturationTemperatureAndPressureAreInverse) {
+  // Tsat came from the pressure approximation while Psat(T) is the pressure of equal Gibbs energies:
+  // Tsat(101.325 kPa) was 99.9746 C although Psat(100 C) = 101.3220 kPa
+  for (Extended pressure : {0.1L, 0.3L, 0.6L, 0.62L, 1.0L, 20.0L, 101.325L, 1000.0L, 5000.0L, 10000.0L, 20000.0L,
+                            22000.0L}) {
+    ErrorNumber = 0;
+    const Extended found = SteamSatTemperature(pressure);
+    ASSERT_EQ(ErrorNumber, 0) << static_cast<double>(pressure);
+    TSteamSaturation sat;
+    SteamSaturationAtT(found, sat);
+    ASSERT_EQ(ErrorNumber, 0) << static_cast<double>(pressure);
+    EXPECT_NEAR(sat.P / pressure, 1, 1E-9L) << "P = " << static_cast<double>(pressure);
+  }
+  for (Extended temperature : {250.0L, 280.0L, 373.15L, 450.0L, 600.0L, 646.0L, 647.0L}) {
+    TSteamSaturation sat;
+    ErrorNumber = 0;
+    SteamSaturationAtT(temperature, sat);
+    EXPECT_NEAR(SteamSatTemperature(sat.P), temperature, 1E-7L) << "T = " << static_cast<double>(temperature);
+  }
+  // (P, s) of vapour 0.05 K above saturation at 1 atm is that vapour, not the saturated state
+  const Extended s = Fresh(&TPropertyObject::Entropy, T, 373.20L, P, 101.325L);
+  EXPECT_EQ(SteamStateCache[X], 100);
+  EXPECT_NEAR(Fresh(&TPropertyObject::Temperature, P, 101.325L, S, s), 373.20L, 1E-6L);
+  EXPECT_EQ(SteamStateCache[X], 100);
+}
+
+TEST_F(SteamNearSaturationTest, TheSolutionPathsMeetAndDerivativesStayOnTheirSide) {
+  for (const Iapws95Reference& r : Iapws95States) {
+    const std::string name = r.name;
+    if (r.T < 273.16L) continue;
+    const Extended u = Fresh(&TPropertyObject::IntEnergy, T, r.T, P, r.P);
+    ASSERT_EQ(ErrorNumber, 0) << name;
+    const Extended v = SteamStateCache[V];
+    const Extended x = SteamStateCache[X];
+    // the 1984 saturation pressure at 100 C is 101.322 kPa (IAPWS-95: 101.418): 1 atm is liquid there
+    if (x != (name.rfind("liquid", 0) == 0 ? -100 : 100)) {
+      EXPECT_EQ(name, "vapour 100 C, 1 atm");
+      continue;
+    }
+    // near the critical point and within a kelvin of the line on the vapour side the two formulations
+    // differ by several per cent in cv and cp
+    const bool apart = r.T > 630 || name == "vapour 180 C, 1 MPa" || name == "vapour 311.1 C, 10 MPa";
+    EXPECT_NEAR(v * r.rho, 1, apart ? 5E-3L : 1E-3L) << name;
+    // (T, v) gives back the pressure and energy of (T, P): P was 19998.4 kPa at 300 C, 20 MPa
+    EXPECT_NEAR(Fresh(&TPropertyObject::Pressure, T, r.T, V, v), r.P, 1E-4L + 1E-9L * r.P) << name;
+    EXPECT_NEAR(SteamStateCache[U], u, 1E-8L) << name;
+    EXPECT_EQ(SteamStateCache[X], x) << name;
+    // cv was 4.80 at 310.9 C, 10 MPa (the isochore through T - 0.1 K entered the dome), the speed of sound
+    // 5 to 32 % low for near-saturated liquid
+    const Extended cv = Fresh(&TPropertyObject::Cv, T, r.T, P, r.P);
+    EXPECT_EQ(ErrorNumber, 0) << name;
+    EXPECT_NEAR(cv / r.cv, 1, apart ? 7E-2L : 5E-3L) << name << " cv";
+    EXPECT_NEAR(Fresh(&TPropertyObject::SpecHeat, T, r.T, P, r.P) / r.cp, 1, apart ? 7E-2L : 5E-3L) << name << " cp";
+    EXPECT_NEAR(Fresh(&TPropertyObject::SoundSpeed, T, r.T, P, r.P) / r.w, 1, apart ? 8E-2L : 5E-3L) << name << " w";
+  }
+}
+
+TEST_F(SteamNearSaturationTest, TemperatureAndEnthalpyOfAColdLiquidNameTwoStates) {
+  // the compressed liquid at 50 C and a mixture of low quality at 50 C have the same h: the pair is
+  // reported instead of answered with the mixture's 12.35 kPa
+  for (Extended pressure : {100.0L, 1000.0L, 5000.0L, 20000.0L}) {
+    const Extended h = Fresh(&TPropertyObject::Enthalpy, T, 323.15L, P, pressure);
+    ASSERT_EQ(ErrorNumber, 0);
+    Fresh(&TPropertyObject::Pressure, T, 323.15L, H, h);
+    EXPECT_EQ(ErrorNumber, 206) << static_cast<double>(pressure);
+    EXPECT_EQ(SteamStateCache[P], 999);
+  }
+  // a mixture no liquid reaches is the mixture
+  const Extended h = Fresh(&TPropertyObject::Enthalpy, T, 323.15L, X, 0.7L);
+  EXPECT_NEAR(Fresh(&TPropertyObject::Quality, T, 323.15L, H, h), 0.7L, 1E-12L);
+}
+
+}  // namespace
+}  // namespace qor::steamtest
