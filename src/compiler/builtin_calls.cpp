@@ -744,7 +744,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
         // ERROR and WARNING act on the routine that runs them; an equation outside FUNCTION and
         // PROCEDURE bodies would take the token's bookkeeping entry for its value.
         if (CurrentRoutine <= 0) {
-          ErrorNumber = 171;
+          ErrorNumber = msg::CallERRORCallWARNING;
           return true;
         }
         TranslateErrorCall(text, frame, f);

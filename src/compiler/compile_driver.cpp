@@ -160,7 +160,7 @@ static TCompileOutcome CompileOutcome(bool showCheckResult, bool solveCommand) {
   outcome.Result = ErrorNumber;
   std::int32_t error = HasError() ? ErrorNumber : LastReportedError;
   if (error <= 0) return outcome;
-  if (error == 100 && ErrorNumber == 100 && CheckOnly && showCheckResult) {
+  if (error == msg::TextInMessageText && ErrorNumber == msg::TextInMessageText && CheckOnly && showCheckResult) {
     // The summary of a Check: a failure only when equations and variables do not balance.
     outcome.Summary = MessageText;
     if (DegreesOfFreedom == 0) return outcome;
@@ -412,7 +412,7 @@ void CompileEquations(TCompileState& state) {
         // Equations but no variable at all ("1 = 2"): nothing can be solved or checked, and saying
         // nothing would pass the text as correct.
         if (const TEquationRecord* e = FirstEquationWithoutVariable(*CurrentModule)) {
-          ErrorNumber = 21;
+          ErrorNumber = msg::NotContainVariable;
           StatementPosition = e->TextStart;
           StatementEnd = e->TextEnd;
           CompileLineCount = e->Line;

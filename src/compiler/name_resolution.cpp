@@ -497,7 +497,7 @@ void CompileVariable(std::string name, std::int32_t window) {
     if (!added && UpperText(entry->second) != upper) {
       MessageParams = {};
       MessageParams[1] = (entry->second + " and " + name + " are the same name when cut.").substr(0, MessageParamLength);
-      ErrorNumber = 18;
+      ErrorNumber = msg::MaximumLengthVariableName;
       return;
     }
   }
@@ -673,7 +673,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
   // A name ending in "#" names a constant of the constants list; one that is not there (the list is
   // missing or the name misspelt) must not become an unknown that the solver then sets freely.
   if (!upper.empty() && upper.back() == '#') {
-    SetError(378, name);
+    SetError(msg::NotDefined378, name);
     return;
   }
   if (CurrentRoutine > 0) {

@@ -350,7 +350,7 @@ void ConvertUnits(const std::string& fromText, const std::string& toText, Extend
   const Extended quotient = fromFactor / toFactor;
   if (!std::isfinite(quotient) || quotient == 0 || !std::isfinite(fromFactor) || !std::isfinite(toFactor) ||
       fromFactor == 0 || toFactor == 0) {
-    ErrorNumber = 319;
+    ErrorNumber = msg::StatementProducedNumericalOverflow;
     factor = 1.0L;
     factorText.assign(1, '1');
     return;

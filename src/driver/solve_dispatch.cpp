@@ -72,7 +72,7 @@ bool PlainSolve() {
   SolveProgramUnit();
   // The question about the failing block needs someone to answer it. Without boxes the message
   // itself is the report; it is never turned into a cancel.
-  if ((ErrorNumber == 57 || ErrorNumber == 19) && !SilentMode) {
+  if ((ErrorNumber == msg::ProblemFailedConvergeAfter || ErrorNumber == msg::InconsistencyEncounteredBlockProblem) && !SilentMode) {
     std::string text;
     GetMessageText(0, ErrorNumber, text);
     const int answer = ShowMessageBox(text, MsgErrorYesNo, true);
@@ -119,7 +119,7 @@ void SolveCompiled(TCompileState& state) {
       }
     }
     // Without boxes a constrained result stays an error: nobody is there to be told about it.
-    if (ErrorNumber <= 0) CheckConstrainedEquations(SilentMode);
+    if (NoError()) CheckConstrainedEquations(SilentMode);
     if (ErrorNumber != 0) ReportSolveError();
   } else {
     if (!ReportUnbalanced()) return;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/services.h"
@@ -36,7 +37,7 @@ TPlotDiagramSections* g_sections = nullptr;
 bool NotBuilt(TProblemFileReader& r, const std::string& what) {
   MessageText = r.FileName + " holds " + what + ", which this version cannot read yet (not built).  The file was " +
                 "not opened completely.";
-  SetError(100);
+  SetError(msg::TextInMessageText);
   ShowMessageBox(MessageText, MsgError, false);
   return false;
 }

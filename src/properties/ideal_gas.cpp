@@ -1317,14 +1317,14 @@ QOR_POWER_FIT_GAS(TSO2, SO2Gas, SO2Fit, false)
 Extended TPowerFitGas::EnthalpyOfT(Extended t) {
   if (PositiveOnly && NonPositive(t)) return 1;
   const Extended h = MolarFitToBasis(*this, PowerFitEnthalpy(*Fit, t), EnthalpyOffset);
-  if ((t < FitTMin || t > FitTMax) && ErrorNumber <= 0 && CheckOnly == 0) AddIdealGasRangeWarning(FitName, EnthalpyRangeText);
+  if ((t < FitTMin || t > FitTMax) && NoError() && CheckOnly == 0) AddIdealGasRangeWarning(FitName, EnthalpyRangeText);
   return h;
 }
 
 Extended TPowerFitGas::Entropy0OfT(Extended t) {
   if (NonPositive(t)) return 1;
   const Extended s = MolarFitToBasis(*this, PowerFitEntropy(*Fit, t), EntropyOffset);
-  if ((t < FitTMin || t > FitTMax) && ErrorNumber <= 0 && CheckOnly == 0) AddIdealGasRangeWarning(FitName, EntropyRangeText);
+  if ((t < FitTMin || t > FitTMax) && NoError() && CheckOnly == 0) AddIdealGasRangeWarning(FitName, EntropyRangeText);
   return s;
 }
 

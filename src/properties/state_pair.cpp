@@ -1,6 +1,7 @@
 #include "properties/state_pair.h"
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 
 namespace qor {
@@ -21,16 +22,16 @@ bool CheckTwoInputs(std::int32_t count, std::int32_t kind1, bool firstKindZeroIs
 bool CheckStatePair(std::int32_t count, std::int32_t dependent, std::int32_t kind1, std::int32_t kind2) {
   if (!CheckTwoInputs(count, kind1, true)) return false;
   if (kind1 == kind2) {
-    SetError(202);
+    SetError(msg::IndependentVariablesIdenticalThermodynamic);
     return false;
   }
   if (dependent == kind1 || dependent == kind2) {
-    SetError(203);
+    SetError(msg::OneIndependentVariablesSame);
     MessageHelpContext = HelpContextArguments;
     return false;
   }
   if (kind1 < FirstStateKind || kind1 > LastStateKind || kind2 < FirstStateKind || kind2 > LastStateKind) {
-    SetError(28);
+    SetError(msg::ImproperPropertyIndicatorEncountered);
     MessageHelpContext = HelpContextArguments;
     return false;
   }

@@ -210,13 +210,13 @@ Extended IceSublimationTemperature(Extended p) {
   const Extended tolerance = 1E-13L * p + 1E-30L;
   Extended T = SublimationStart(p);
   Extended f = SteamSatPressure(T) - p;
-  if (std::fabs(f) < tolerance || ErrorNumber > 0) return T;
+  if (std::fabs(f) < tolerance || HasError()) return T;
   SecantState state;
   state.XPrev = T;
   state.FPrev = f;
   T -= 2;
   f = SteamSatPressure(T) - p;
-  for (int step = 1; std::fabs(f) >= tolerance && ErrorNumber <= 0; ++step) {
+  for (int step = 1; std::fabs(f) >= tolerance && NoError(); ++step) {
     if (step > 20) {
       ErrorNumber = msg::ThermodynamicFunctionCallNot;
       break;

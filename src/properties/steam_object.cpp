@@ -166,8 +166,8 @@ void SolveTY(TSteamWork& w, int kind, Extended y) {
       TSteamStateTP top;
       const std::int32_t saved = ErrorNumber;
       SteamStateTP(w.T, HighestLiquidPressure, top);
-      if (ErrorNumber <= 0 && top.marker < 0 && top.h >= y) {
-        ErrorNumber = 206;
+      if (NoError() && top.marker < 0 && top.h >= y) {
+        ErrorNumber = msg::StateNotDeterminedCompressed;
         return;
       }
       ErrorNumber = saved;
@@ -505,11 +505,11 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
     SetError(msg::ThermodynamicFunctionCallNotConverge, KindLetter(kind1), ValueWithUnits(kind1, value1), KindLetter(kind2),
              ValueWithUnits(kind2, value2));
   }
-  if (ErrorNumber == 206) {
-    SetError(206, KindLetter(kind1), ValueWithUnits(kind1, value1), KindLetter(kind2),
+  if (ErrorNumber == msg::StateNotDeterminedCompressed) {
+    SetError(msg::StateNotDeterminedCompressed, KindLetter(kind1), ValueWithUnits(kind1, value1), KindLetter(kind2),
              ValueWithUnits(kind2, value2));
   }
-  if (ErrorNumber > 0) {
+  if (HasError()) {
     for (int i = 1; i <= 11; ++i) cache[i] = 999;
     return;
   }

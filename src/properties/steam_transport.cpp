@@ -223,7 +223,7 @@ Extended TSteamNBS::CvAtState(const TPropertyInputs&) {
   const TCallSnapshot snapshot(*this);
   Extended cv = -999;
   Extended kelvin, rho;
-  if (CheckOnly == 0 && ErrorNumber <= 0 && FluidStateOfCache(IceFlag, kelvin, rho)) {
+  if (CheckOnly == 0 && NoError() && FluidStateOfCache(IceFlag, kelvin, rho)) {
     // the fluid: du/dT at the state's own density, on the formulation itself. A step along the isochore
     // through the state solver would cross into the dome from near-saturated liquid.
     TSteamDerivatives d;
@@ -231,8 +231,8 @@ Extended TSteamNBS::CvAtState(const TPropertyInputs&) {
     cv = d.cv;
     if (UnitSettings.MolarUnits != 0) cv *= SteamMolarMass;
     FromInternalUnits(KindSpecificHeat, cv);
-    cv = ErrorNumber > 0 ? -999 : Checked(cv, -999, guard);
-  } else if (CheckOnly == 0 && ErrorNumber <= 0) {
+    cv = HasError() ? -999 : Checked(cv, -999, guard);
+  } else if (CheckOnly == 0 && NoError()) {
     const Extended T = SteamStateCache[T_];
     const Extended u0 = SteamStateCache[U_];
     const Extended v = SteamStateCache[V_];
@@ -278,7 +278,7 @@ Extended TSteamNBS::SoundSpeed(const TPropertyInputs& inputs) {
   if (HasError()) return -99;
   const Extended cv = CvAtState(inputs);
   Extended kelvin, rho;
-  if (CheckOnly == 0 && ErrorNumber <= 0 && FluidStateOfCache(IceFlag, kelvin, rho)) {
+  if (CheckOnly == 0 && NoError() && FluidStateOfCache(IceFlag, kelvin, rho)) {
     // the fluid: the isothermal slope at the state's own density and the specific heats there. Volumes
     // at P +- dP through the state solver cross the saturation line from states close to it.
     TSteamDerivatives d;

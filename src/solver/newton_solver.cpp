@@ -256,7 +256,7 @@ void SolveBlockNewton(std::int32_t block) {
   m.SolvingBlock = block;
   EvaluateBlockResiduals(true);
   const std::int32_t warningLines = WarningLineCount();
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   const Extended startResidual = LargestAbsoluteResidual(m);
   m.SolvingBlock = block;
   m.LargestChange = 0;
@@ -303,9 +303,9 @@ void SolveBlockNewton(std::int32_t block) {
       if (const TVariableInfo* v = m.Variable(ColumnVariable(m, m.RangeFirst)))
         MessageParams[1] = v->Name.substr(0, MessageParamLength);
       m.ProblemEquation = RowEquation(m, m.RangeFirst);
-      ErrorNumber = 55;
+      ErrorNumber = msg::HighlightedEitherSingularNot;
     } else {
-      ErrorNumber = 19;
+      ErrorNumber = msg::InconsistencyEncounteredBlockProblem;
     }
   }
   if (BlockConverged) {

@@ -178,7 +178,7 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     // A residual that rounding hides near the guess (x*1E-20 = 5) may still move farther out: look
     // a thousand times farther each time before calling the equation singular.
     Extended probe = x1 != x0 && !clamped ? x1 : (x0 != 0 ? x0 : 1);
-    for (int t = 0; t < 50 && s == 0 && !clamped && ErrorNumber <= 0; ++t) {
+    for (int t = 0; t < 50 && s == 0 && !clamped && NoError(); ++t) {
       probe *= 1000;
       ClampToLimits(last, probe, clamped);
       if (probe == x0) break;
@@ -190,7 +190,7 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
         r1 = r;
       }
     }
-    if (ErrorNumber > 0) {
+    if (HasError()) {
       e->Residual = NoValue;
       e->RelResidual = NoValue;
       return;
@@ -200,10 +200,10 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
       if (clamped) {
         // The residual only moves beyond the variable's limits.
         MessageHelpContext = HelpNoConvergence;
-        ErrorNumber = 23;
+        ErrorNumber = msg::ConvergenceNotObtainedAttempting;
       } else {
         MessageHelpContext = HelpSingular;
-        ErrorNumber = 55;
+        ErrorNumber = msg::HighlightedEitherSingularNot;
       }
       return;
     }
@@ -266,7 +266,7 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     }
     residualMet = std::fabs(e->RelResidual) < StopCriteria.MaxResidual;
     converged = n > 1 && ((std::fabs(x1 - x0) < StopCriteria.MaxChange && h > 3) || residualMet);
-  } while (!converged && n <= StopCriteria.MaxIterations && ErrorNumber <= 0 && !AbortRequested);
+  } while (!converged && n <= StopCriteria.MaxIterations && NoError() && !AbortRequested);
   // A step that stopped moving is a root only when the residual meets the stop criteria too, or when
   // the variable sits on a limit (the constrained-equation check reports that). At a jump of the
   // function (a phase boundary) the steps shrink to nothing while the residual stays large.

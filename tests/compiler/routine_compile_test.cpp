@@ -5,6 +5,7 @@
 
 #include "compiler/routine_bodies.h"
 #include "compiler_fixture.h"
+#include "core/message_ids.h"
 
 namespace qor {
 namespace {
@@ -84,7 +85,7 @@ TEST_F(RoutineCompile, ConditionCodes) {
   ErrorNumber = 0;
   std::string bad = "(a) AND (b)";
   TranslateCondition(bad, false);
-  EXPECT_EQ(ErrorNumber, 89);
+  EXPECT_EQ(ErrorNumber, msg::UnrecognizedBooleanOperatorStatement);
   ErrorNumber = 0;
 }
 

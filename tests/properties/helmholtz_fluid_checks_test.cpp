@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "driver/engine.h"
 #include "core/messages.h"
 #include "core/property_units.h"
@@ -277,12 +278,12 @@ TEST_F(HelmholtzFluidsTest, ReferenceOptionsSelectTheirStates) {
   SubstanceTable[51].ReferenceState = ReferenceIIR;  // methane, Tc 190.564 K
   ErrorNumber = 0;
   TMethane methane;
-  EXPECT_EQ(ErrorNumber, 674);
+  EXPECT_EQ(ErrorNumber, msg::ReferenceOptionNotValid);
   EXPECT_EQ(SubstanceTable[51].EnthalpyOffset, 0);
   SubstanceTable[28].ReferenceState = ReferenceASH;  // nitrogen, Tc 126.193 K
   ErrorNumber = 0;
   TNitrogen n2b;
-  EXPECT_EQ(ErrorNumber, 674);
+  EXPECT_EQ(ErrorNumber, msg::ReferenceOptionNotValid);
 }
 
 TEST_F(HelmholtzFluidsTest, AliasesShareTheClassAndTheRow) {
@@ -309,22 +310,22 @@ TEST_F(HelmholtzFluidsTest, AliasesShareTheClassAndTheRow) {
 TEST_F(HelmholtzFluidsTest, CarbonDioxideTransportRanges) {
   TCarbonDioxide co2;
   EXPECT_EQ(co2.ViscosityCorrelation(10, 1600), NotAvailable);
-  EXPECT_EQ(ErrorNumber, 137);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
   EXPECT_EQ(MessageParams[1], "200 K <= T <= 1500 K");
   ErrorNumber = 0;
   EXPECT_GT(Call(co2, &TPropertyObject::Conductivity, T, 1000, P, 1000), 0);
   EXPECT_EQ(ErrorNumber, 0);
   ClearHelmholtzState();
   EXPECT_EQ(Call(co2, &TPropertyObject::Conductivity, T, 1000.1L, P, 1000), NotAvailable);
-  EXPECT_EQ(ErrorNumber, 137);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
   EXPECT_EQ(MessageParams[1], "200 K <= T <= 1000 K");
   ErrorNumber = 0;
   EXPECT_EQ(Call(co2, &TPropertyObject::Viscosity, T, 400, P, 150000), NotAvailable);
-  EXPECT_EQ(ErrorNumber, 140);
+  EXPECT_EQ(ErrorNumber, msg::PressureOutRangeAllowable);
   EXPECT_EQ(MessageParams[1], "P <= 100 MPa");
   ErrorNumber = 0;
   EXPECT_EQ(Call(co2, &TPropertyObject::Viscosity, T, 250, X, 0.5L), NotAvailable);
-  EXPECT_EQ(ErrorNumber, 214);
+  EXPECT_EQ(ErrorNumber, msg::NotDeterminedTwoPhase);
   EXPECT_EQ(MessageParams[1], "Viscosity");
   // a saturated liquid conductivity is taken just above the saturation pressure
   ErrorNumber = 0;
@@ -343,7 +344,7 @@ TEST_F(HelmholtzFluidsTest, CarbonDioxideResidualTermSelectors) {
 TEST_F(HelmholtzFluidsTest, ArgonTransportOfSaturatedAndTwoPhaseStates) {
   TArgon argon;
   EXPECT_EQ(Call(argon, &TPropertyObject::Viscosity, T, 120, X, 0.5L), NotAvailable);
-  EXPECT_EQ(ErrorNumber, 214);
+  EXPECT_EQ(ErrorNumber, msg::NotDeterminedTwoPhase);
   ErrorNumber = 0;
   EXPECT_GT(Call(argon, &TPropertyObject::Viscosity, T, 120, X, 0), 0);
   EXPECT_GT(Call(argon, &TPropertyObject::Conductivity, T, 120, X, 0.999L), 0);
@@ -356,7 +357,7 @@ TEST_F(HelmholtzFluidsTest, ArgonTransportOfSaturatedAndTwoPhaseStates) {
 TEST_F(HelmholtzFluidsTest, TransportFamilyMessages) {
   TNitrogen n2;
   EXPECT_EQ(Call(n2, &TPropertyObject::Conductivity, T, 90, X, 0.5L), NotAvailable);
-  EXPECT_EQ(ErrorNumber, 214);
+  EXPECT_EQ(ErrorNumber, msg::NotDeterminedTwoPhase);
   EXPECT_EQ(MessageParams[1], "Conductivity");
   ErrorNumber = 0;
   // saturated liquid and vapour are accepted
@@ -366,17 +367,17 @@ TEST_F(HelmholtzFluidsTest, TransportFamilyMessages) {
   // reduced density above 2.6 (viscosity) and 2.8 (conductivity) on the vapour side
   const Extended vc = n2.vc;
   EXPECT_EQ(Call(n2, &TPropertyObject::Viscosity, T, 300, V, vc / 2.7L), NotAvailable);
-  EXPECT_EQ(ErrorNumber, 140);
+  EXPECT_EQ(ErrorNumber, msg::PressureOutRangeAllowable);
   EXPECT_EQ(MessageParams[1], "reduced density < 2.6");
   ErrorNumber = 0;
   EXPECT_GT(Call(n2, &TPropertyObject::Conductivity, T, 300, V, vc / 2.7L), 0);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(Call(n2, &TPropertyObject::Conductivity, T, 300, V, vc / 2.9L), -1);
-  EXPECT_EQ(ErrorNumber, 141);
+  EXPECT_EQ(ErrorNumber, msg::PressureOutRangeConductivity);
   // a vapour outside the dilute-gas range
   ErrorNumber = 0;
   EXPECT_EQ(Call(n2, &TPropertyObject::Viscosity, T, 1500, P, 100), NotAvailable);
-  EXPECT_EQ(ErrorNumber, 137);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
   // the alkane correlations are not built yet: an error naming the property and the substance
   TMethane methane;
   ErrorNumber = 0;
@@ -411,7 +412,7 @@ TEST_F(HelmholtzFluidsTest, RefrigerantTransportSidesAndBases) {
     EXPECT_GT(Call(*f, &TPropertyObject::Viscosity, T, 250, X, 1), 0);
     EXPECT_EQ(ErrorNumber, 0);
     EXPECT_EQ(Call(*f, &TPropertyObject::Viscosity, T, 250, X, 0.5L), NotAvailable);
-    EXPECT_EQ(ErrorNumber, 214);
+    EXPECT_EQ(ErrorNumber, msg::NotDeterminedTwoPhase);
     ErrorNumber = 0;
   }
 }
@@ -528,10 +529,10 @@ TEST_F(HelmholtzFluidsTest, EveryPairSolvesBackToTheSameState) {
         const std::vector<Extended> solved = State(*fluid, a, reference[a], b, reference[b]);
         // Known limit: (h, s) of a compressed liquid, where s hardly changes with P, may not converge
         // (air, ammonia, oxygen and R32 at these states); the solver then reports 217 naming both inputs.
-        if (start.liquid && a == H && b == S && ErrorNumber == 217) continue;
+        if (start.liquid && a == H && b == S && ErrorNumber == msg::ThermodynamicFunctionCallNotConverge) continue;
         // (T, h) of a wet state of low quality that a compressed liquid below the equation's upper
         // pressure also has: the pair names two states and is reported (206)
-        if (a == T && b == H && twoPhase && ErrorNumber == 206) continue;
+        if (a == T && b == H && twoPhase && ErrorNumber == msg::StateNotDeterminedCompressed) continue;
         ASSERT_EQ(ErrorNumber, 0) << MessageTextOf(ErrorNumber);
         // (h, s) and (u, s) of a liquid fix P only loosely: s changes little with P there
         const bool loose = start.liquid && b == S && (a == H || a == U);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/message_ids.h"
 #include "properties/steam_nbs.h"
 #include "steam_test_support.h"
 
@@ -93,7 +94,7 @@ TEST_F(SteamNearSaturationTest, TemperatureAndEnthalpyOfAColdLiquidNameTwoStates
     const Extended h = Fresh(&TPropertyObject::Enthalpy, T, 323.15L, P, pressure);
     ASSERT_EQ(ErrorNumber, 0);
     Fresh(&TPropertyObject::Pressure, T, 323.15L, H, h);
-    EXPECT_EQ(ErrorNumber, 206) << static_cast<double>(pressure);
+    EXPECT_EQ(ErrorNumber, msg::StateNotDeterminedCompressed) << static_cast<double>(pressure);
     EXPECT_EQ(SteamStateCache[P], 999);
   }
   // a mixture no liquid reaches is the mixture

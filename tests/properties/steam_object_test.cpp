@@ -415,8 +415,8 @@ TEST_F(SteamObjectTest, RoundTripsOverEveryAcceptedPair) {
         SteamStateCache[SteamCacheValid] = 0;
         SolveSteamState(false, object.IceFlag, 2, 0, a, reference[a], b, reference[b]);
         // (T, h) of a liquid, or of a wet state of low quality, that a liquid also has: two states
-        if (pair == "Th" && ErrorNumber == 206 && (state.region == Region::Liquid || reference[X] < 0.5L)) continue;
-        if (pair == "Th" && ErrorNumber == 217 && state.region == Region::Liquid) continue;
+        if (pair == "Th" && ErrorNumber == msg::StateNotDeterminedCompressed && (state.region == Region::Liquid || reference[X] < 0.5L)) continue;
+        if (pair == "Th" && ErrorNumber == msg::ThermodynamicFunctionCallNotConverge && state.region == Region::Liquid) continue;
         // (u, s) and (h, s) of a liquid within a kelvin of the line also name a mixture of quality near 0
         // at a temperature some hundredths of a kelvin away: either answer has the given values
         if (state.region == Region::Liquid && (pair == "us" || pair == "hs") && ErrorNumber == 0 &&

@@ -280,7 +280,7 @@ TEST_F(WaterTest, EveryPairSolvesBackToTheSameState) {
         // (T, h) of a compressed liquid whose enthalpy lies above the saturated liquid's also names a
         // two-phase state at that temperature, and a wet state of low quality also a compressed liquid
         // below the equation's upper pressure: the pair is reported as naming two states
-        if (a == T && b == H && ErrorNumber == 206) {
+        if (a == T && b == H && ErrorNumber == msg::StateNotDeterminedCompressed) {
           EXPECT_TRUE(start.liquid || reference[X] < 0.5L);
           continue;
         }
@@ -342,7 +342,7 @@ TEST_F(WaterTest, StatesNearSaturationAgainstTheFormulationAt50Digits) {
     if (r.T != 323.15L) continue;
     ClearHelmholtzState();
     Call(&TPropertyObject::Pressure, T, r.T, H, r.h);
-    EXPECT_EQ(ErrorNumber, 206) << r.name;
+    EXPECT_EQ(ErrorNumber, msg::StateNotDeterminedCompressed) << r.name;
   }
 }
 
@@ -354,9 +354,9 @@ TEST_F(WaterTest, ColdCompressedLiquidPairsThatNameOtherStates) {
   // picked in silence (Pressure(T = 50 C, h = h(50 C, P)) gave 12.35 kPa for every P)
   ClearHelmholtzState();
   State(T, 300, H, liquid[H]);
-  EXPECT_EQ(ErrorNumber, 206);
+  EXPECT_EQ(ErrorNumber, msg::StateNotDeterminedCompressed);
   EXPECT_EQ(HelmholtzState[P], 999);
-  EXPECT_EQ(MessageTextOf(206),
+  EXPECT_EQ(MessageTextOf(msg::StateNotDeterminedCompressed),
             "The state is not determined by T=300 K and h=113.5 kJ/kg: a compressed liquid and a two-phase "
             "mixture both have these values.  Use other independent variables (for example T and P, or T and x).");
   // a mixture whose enthalpy no liquid up to the equation's 1000 MPa reaches is the mixture
@@ -495,8 +495,8 @@ TEST_F(WaterTest, NonConvergenceNamesBothInputsInTheUsersUnits) {
   ASSERT_EQ(ErrorNumber, 0);
   ClearHelmholtzState();
   State(T, 80, S, 100);  // no state at 80 F has this entropy
-  ASSERT_EQ(ErrorNumber, 217);
-  EXPECT_EQ(MessageTextOf(217), "Thermodynamic function call did not converge with inputs T=80 F and s=100 Btu/lb_m-R.");
+  ASSERT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge);
+  EXPECT_EQ(MessageTextOf(msg::ThermodynamicFunctionCallNotConverge), "Thermodynamic function call did not converge with inputs T=80 F and s=100 Btu/lb_m-R.");
 }
 
 TEST_F(WaterTest, SolvesNearTheCriticalPointConvergeOrReport) {

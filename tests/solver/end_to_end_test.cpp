@@ -54,7 +54,7 @@ class EndToEnd : public ::testing::Test {
   std::int32_t Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
     CompileAndSolve(false);
-    return ErrorNumber > 0 ? ErrorNumber : LastReportedError;
+    return HasError() ? ErrorNumber : LastReportedError;
   }
   void Check(const std::string& text) {
     neighbours_->Editor.SetText(text);

@@ -93,7 +93,7 @@ class CompiledTokens : public ::testing::Test {
     EXPECT_LE(ErrorNumber, 0) << expression << ": " << MessageText;
     ClearErrorState();
     CurrentModule = MainModule;
-    return ErrorNumber > 0 ? nullptr : MainModule->FirstEquation.get();
+    return HasError() ? nullptr : MainModule->FirstEquation.get();
   }
   // Evaluates a compiled "expression = zz" with zz = 0, so that the result is the expression's value
   // (or the value a failed run returns).

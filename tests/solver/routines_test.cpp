@@ -9,6 +9,7 @@
 #include "compiler/variable_table.h"
 #include "core/function_table.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
@@ -60,7 +61,7 @@ class Routines : public ::testing::Test {
     neighbours_->Editor.SetText(text);
     LastReportedError = 0;
     CompileAndSolve(false);
-    return ErrorNumber > 0 ? ErrorNumber : LastReportedError;
+    return HasError() ? ErrorNumber : LastReportedError;
   }
   Extended Value(const std::string& name) {
     const std::int32_t k = LookupVariable(name);
@@ -279,7 +280,7 @@ TEST_F(Routines, GotoLoopThatNeverEndsStopsAtTheAbortKey) {
   esc.isEscape = true;
   headless_->keyQueue.push_back(esc);
   const std::int32_t id = Solve(text);
-  EXPECT_TRUE(id == 58 || AbortRequested) << id;
+  EXPECT_TRUE(id == msg::CalculationsCancelledUser || AbortRequested) << id;
   EXPECT_FALSE(SolutionCurrent);
 }
 

@@ -22,11 +22,11 @@ using testing_support::TProblem;
 void SolveAll() {
   CurrentModule = MainModule;
   SolveSingleEquations(true);
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   SetValuesFromGuesses();
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   BlockEquationSets();
-  if (ErrorNumber > 0) return;
+  if (HasError()) return;
   SolveProgramUnit();
 }
 

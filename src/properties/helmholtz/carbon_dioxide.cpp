@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
@@ -100,7 +101,7 @@ Extended TCarbonDioxide::SatVaporDensity(Extended T) {
 
 Extended TCarbonDioxide::ViscosityCorrelation(Extended rho, Extended T) {
   if (T < 200 || T > 1500) {
-    SetError(137, "200 K <= T <= 1500 K", FormatNumber(AutomaticFormat(3), T) + " K", "");
+    SetError(msg::TemperatureOutRangeAllowable, "200 K <= T <= 1500 K", FormatNumber(AutomaticFormat(3), T) + " K", "");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return NotAvailable;
   }
@@ -167,12 +168,12 @@ Extended TCarbonDioxide::DifferenceChi(Extended P, Extended T) {
 
 Extended TCarbonDioxide::ConductivityCorrelation(Extended rho, Extended P, Extended T) {
   if (T < 200 || T > 1000) {
-    SetError(137, "200 K <= T <= 1000 K", FormatNumber(AutomaticFormat(3), T) + " K", "");
+    SetError(msg::TemperatureOutRangeAllowable, "200 K <= T <= 1000 K", FormatNumber(AutomaticFormat(3), T) + " K", "");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return NotAvailable;
   }
   if (P > 100000) {
-    SetError(140, "P <= 100 MPa");
+    SetError(msg::PressureOutRangeAllowable, "P <= 100 MPa");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return NotAvailable;
   }
@@ -206,7 +207,7 @@ Extended TCarbonDioxide::ConductivityCorrelation(Extended rho, Extended P, Exten
         (PcStar * rho * DifferenceChi(P, TR) / (rhoStar * rhoStar)) * TR / 445;
   (void)Pmpa;
   Extended enhancement = 0;
-  if (X > 0 && ErrorNumber <= 0) {
+  if (X > 0 && NoError()) {
     Extended xi = xi0 * RealPower(X / Gamma, nu / gamma);
     if (T >= 445) xi *= std::exp(-(T - 445) / 10);
     const Extended y = qD * xi;
@@ -224,7 +225,7 @@ Extended TCarbonDioxide::Viscosity(const TPropertyInputs& inputs) {
   TFloatFlagsGuard guard;
   if (CheckOnly) return NotAvailable;
   SolveCallersState(inputs);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   if (RefuseTwoPhase("Viscosity", HelmholtzState[HelmholtzKindX], 144)) return NotAvailable;
   Extended T = HelmholtzState[HelmholtzKindT];
   ToInternalUnits(HelmholtzKindT, T);
@@ -234,12 +235,12 @@ Extended TCarbonDioxide::Viscosity(const TPropertyInputs& inputs) {
   Extended P = HelmholtzState[HelmholtzKindP];
   ToInternalUnits(HelmholtzKindP, P);
   if (P > 100000) {
-    SetError(140, "P <= 100 MPa");
+    SetError(msg::PressureOutRangeAllowable, "P <= 100 MPa");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return NotAvailable;
   }
   Extended eta = ViscosityCorrelation(rho, T);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   FromInternalUnits(KindViscosity, eta);
   return eta;
 }
@@ -248,7 +249,7 @@ Extended TCarbonDioxide::Conductivity(const TPropertyInputs& inputs) {
   TFloatFlagsGuard guard;
   if (CheckOnly) return NotAvailable;
   SolveCallersState(inputs);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   const Extended x = HelmholtzState[HelmholtzKindX];
   if (RefuseTwoPhase("Conductivity", x, 130)) return NotAvailable;
   Extended T = HelmholtzState[HelmholtzKindT];
@@ -265,7 +266,7 @@ Extended TCarbonDioxide::Conductivity(const TPropertyInputs& inputs) {
   SkipRangeCheck = true;
   Extended lambda = ConductivityCorrelation(rho, P, T);
   SkipRangeCheck = skip;
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   FromInternalUnits(KindConductivity, lambda);
   return lambda;
 }

@@ -190,7 +190,7 @@ Extended THelmholtzFluid::SoundSpeed(const TPropertyInputs& inputs) {
   // SpecHeat and CvAtState give the checks, the two-phase refusal and the check-mode solve
   SpecHeat(inputs);
   MessageParams[1] = "SoundSpeed";
-  if (ErrorNumber > 0) return -1;
+  if (HasError()) return -1;
   CvAtState(inputs);
   if (CheckOnly) return 1;
   if (HasError()) return -99;

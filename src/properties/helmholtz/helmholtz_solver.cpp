@@ -433,7 +433,7 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
           THelmholtzWork top;
           SinglePhaseAt(tau, vc / vTop, top);
           if (Finite(top.h) && top.h >= target) {
-            SetError(206, KindLetter(T_), ValueWithUnits(T_, in.UserValue(T_)), KindLetter(H_),
+            SetError(msg::StateNotDeterminedCompressed, KindLetter(T_), ValueWithUnits(T_, in.UserValue(T_)), KindLetter(H_),
                      ValueWithUnits(H_, in.UserValue(H_)));
             return;
           }
@@ -662,10 +662,10 @@ void THelmholtzFluid::SolveCaloricS(int kind, Extended target, Extended s, const
     if (v < 0) v = previous / 2;
   };
   const int counter = CommonSecant(vc / 2, 1.05L * vc / 2, residual, bound);
-  if (counter > 50 || ErrorNumber > 0) {
+  if (counter > 50 || HasError()) {
     // In a cold compressed liquid s hardly changes along constant h or u from vc/2 on, and the secant on
     // v wanders; along the pressure s falls steadily (ds/dP = -v/T at constant h).
-    if (ErrorNumber == 58) return;  // a cancel ends the solve
+    if (ErrorNumber == msg::CalculationsCancelledUser) return;  // a cancel ends the solve
     ErrorNumber = 0;
     SolveCaloricSByPressure(kind, target, s, in, w);
     return;
@@ -677,9 +677,9 @@ void THelmholtzFluid::SolveCaloricSByPressure(int kind, Extended target, Extende
   auto residual = [&](Extended P, Extended& r) {
     if (!(P > 0)) return false;
     SolvePCaloric(kind, P, target, in, w);
-    if (ErrorNumber > 0) {
+    if (HasError()) {
       // a pressure at which the P-h (P-u) solve fails is not a point of the secant
-      if (ErrorNumber == 58) return true;
+      if (ErrorNumber == msg::CalculationsCancelledUser) return true;
       ErrorNumber = 0;
       return false;
     }
@@ -691,8 +691,8 @@ void THelmholtzFluid::SolveCaloricSByPressure(int kind, Extended target, Extende
     if (P > PMax) P = (previous + PMax) / 2;
   };
   const int counter = CommonSecant(1000, 1010, residual, bound);
-  if (counter > 50 || ErrorNumber > 0 || !(w.P > 0) || !Finite(w.s) || std::fabs(s - w.s) >= kSecantTolerance) {
-    if (ErrorNumber != 58) SetNoConvergence(kind, in.UserValue(kind), S_, in.UserValue(S_));
+  if (counter > 50 || HasError() || !(w.P > 0) || !Finite(w.s) || std::fabs(s - w.s) >= kSecantTolerance) {
+    if (ErrorNumber != msg::CalculationsCancelledUser) SetNoConvergence(kind, in.UserValue(kind), S_, in.UserValue(S_));
     return;
   }
 }

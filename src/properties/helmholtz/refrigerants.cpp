@@ -397,7 +397,7 @@ Extended TR23::Transport(const TPropertyInputs& inputs, bool conductivity) {
   if (CheckOnly) return NotAvailable;
   Extended T = 0, rho = 0, P = 0;
   if (!TransportState(conductivity ? "Conductivity" : "Viscosity", inputs, T, rho, P)) return NotAvailable;
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   const Extended rhoM = UnitSettings.MolarUnits ? rho : rho / Mw;
   Extended value;
   if (!conductivity) {
@@ -476,7 +476,7 @@ Extended TR125::Transport(const TPropertyInputs& inputs, bool conductivity) {
   if (CheckOnly) return NotAvailable;
   Extended T = 0, rho = 0, P = 0;
   if (!TransportState(conductivity ? "Conductivity" : "Viscosity", inputs, T, rho, P)) return NotAvailable;
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   const Extended rhoM = UnitSettings.MolarUnits ? rho : rho / Mw;
   Extended value;
   if (!conductivity) {

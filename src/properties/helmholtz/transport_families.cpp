@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
@@ -42,7 +43,7 @@ bool TDenseTransportFluid::InRange(Extended T, Extended low, Extended high, cons
     return false;
   }
   if (!(T >= low && T <= high)) {
-    SetError(137, FormatNumber(AutomaticFormat(3), low) + " < T [K] < " + FormatNumber(AutomaticFormat(3), high),
+    SetError(msg::TemperatureOutRangeAllowable, FormatNumber(AutomaticFormat(3), low) + " < T [K] < " + FormatNumber(AutomaticFormat(3), high),
              FormatNumber(AutomaticFormat(3), T) + " K", "");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return false;
@@ -84,7 +85,7 @@ Extended TDenseTransportFluid::DenseViscosity(Extended eta0, Extended rhoR) {
     const Extended r3 = rhoR * rhoR * rhoR - 10.65L;
     D = std::pow(10.0L, 4 - std::pow(10.0L, 0.6439L - 0.1005L * rhoR - 0.000475L * r3 * r3));
   } else if (rhoR > 2.6L) {
-    SetError(140, "reduced density < 2.6");
+    SetError(msg::PressureOutRangeAllowable, "reduced density < 2.6");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return eta0;
   }
@@ -105,7 +106,7 @@ bool TDenseTransportFluid::DenseConductivity(Extended lambda0, Extended rhoR, Ex
   } else if (rhoR <= 2.8L) {
     delta = 1.2451584e-5L * (std::exp(1.155L * rhoR) + 2.016L);
   } else {
-    SetError(141);
+    SetError(msg::PressureOutRangeConductivity);
     return false;
   }
   lambda = lambda0 + delta / G;
@@ -134,7 +135,7 @@ Extended TDenseTransportFluid::Property(const TPropertyInputs& inputs, bool cond
   TFloatFlagsGuard guard;
   if (CheckOnly) return NotAvailable;
   SolveCallersState(inputs);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   const Extended x = HelmholtzState[HelmholtzKindX];
   if (RefuseTwoPhase(conductivity ? "Conductivity" : "Viscosity", x, conductivity ? 130 : 144)) return NotAvailable;
   Extended T = HelmholtzState[HelmholtzKindT];
@@ -151,7 +152,7 @@ Extended TDenseTransportFluid::Property(const TPropertyInputs& inputs, bool cond
   } else {
     value = DenseViscosity(DiluteGasViscosity(T), rhoR);
   }
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   FromInternalUnits(conductivity ? KindConductivity : KindViscosity, value);
   return value;
 }
@@ -174,7 +175,7 @@ Extended TRefrigerantTransportFluid::LiquidViscosity(Extended T, Extended v) {
 
 Extended TRefrigerantTransportFluid::LiquidConductivity(Extended T, Extended v) {
   if (CondScale[0] == -999) {
-    SetError(142, "Conductivity");
+    SetError(msg::DataNotAvailableConditions, "Conductivity");
     return 1;
   }
   const Extended V = v * Mw / 1000;

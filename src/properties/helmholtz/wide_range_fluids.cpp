@@ -256,7 +256,7 @@ Extended TArgon::Transport(const TPropertyInputs& inputs, bool conductivity) {
   TFloatFlagsGuard guard;
   if (CheckOnly) return NotAvailable;
   SolveCallersState(inputs);
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   if (RefuseTwoPhase(conductivity ? "Conductivity" : "Viscosity", HelmholtzState[HelmholtzKindX],
                      conductivity ? 130 : 144))
     return NotAvailable;
@@ -285,7 +285,7 @@ Extended TArgon::Transport(const TPropertyInputs& inputs, bool conductivity) {
   const Extended C = b[11] + b[12] / T;
   const Extended sum = (B1 * rho + B2 * rho * rho + B3 * rho * rho * rho + B4 * rho * rho * rho * rho) / (1 + C * rho);
   Extended value = conductivity ? (dilute + sum) / 1000 : (dilute + sum) * 1e-6L;
-  if (ErrorNumber > 0) return NotAvailable;
+  if (HasError()) return NotAvailable;
   FromInternalUnits(conductivity ? KindConductivity : KindViscosity, value);
   return value;
 }
