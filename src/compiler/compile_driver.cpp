@@ -4,6 +4,8 @@
 #include <new>
 
 #include "compiler/compiling_window.h"
+#include "compiler/routine_headers.h"
+#include "compiler/routine_state.h"
 #include "core/message_ids.h"
 #include "core/solver_interface.h"
 #include "compiler/statement_hooks.h"
@@ -220,6 +222,7 @@ void CompileEquations(TCompileState& state) {
   CompilingExpression = false;
   TranslatingIf = false;
   RepeatCount = 0;
+  ResetRoutineCompileState();
 
   // 5: reference states, the editor's line table.
   for (std::int32_t row = 1; row <= SubstanceCount && row < SubstanceTableRows; ++row)
@@ -321,6 +324,22 @@ void CompileEquations(TCompileState& state) {
   if (ErrorNumber == 0 && !AbortRequested) {
     MainEquationsStarted = true;
     CompileStatements(state, true);
+  }
+
+  // 19: a DUPLICATE loop left open.
+  if (ErrorNumber == 0 && !AbortRequested && !DuplicateLoops.empty()) {
+    MessageHelpContext = 102;
+    ErrorNumber = msg::OneMoreDuplicateStatements;
+    StatementPosition = state.LastGoodStart;
+    ReportCompileError(state);
+  }
+  DuplicateLoops.clear();
+  CurrentDuplicate = -1;
+  if (CurrentRoutine > 0) {
+    // A routine left open: the main program's records come back for disposal.
+    ReusableEquations.Clear();
+    ReusableEquations = std::move(SavedReusableEquations);
+    SavedReusableEquations = TReusableEquations();
   }
 
   // 18: the end of the text.
@@ -469,11 +488,14 @@ void CheckRoutinesClosed(TCompileState& /*state*/) {
     ErrorNumber = msg::EndStatementClosingFunction;
     return;
   }
+  DisposeRoutinesNotMet();
   for (std::int32_t i = 1; i <= RoutineCount && i <= MaxRoutines && ErrorNumber == 0; ++i) {
     TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(i)].get();
     if (routine == nullptr) continue;
     std::int32_t n = 0;
-    for (const TLocalVariable* local = routine->FirstLocal.get(); local != nullptr && n < routine->ParameterCount && ErrorNumber == 0;
+    // The parameters follow the local of the routine's own name.
+    const TLocalVariable* first = routine->FirstLocal ? routine->FirstLocal->Next.get() : nullptr;
+    for (const TLocalVariable* local = first; local != nullptr && n < routine->ParameterCount && ErrorNumber == 0;
          local = local->Next.get(), ++n) {
       for (std::int32_t k = 1; k < i; ++k) {
         const TRoutineRecord* other = RoutineTable[static_cast<std::size_t>(k)].get();
@@ -486,6 +508,7 @@ void CheckRoutinesClosed(TCompileState& /*state*/) {
     }
     if (ErrorNumber == 0) ResolveRoutineLabels(i);
   }
+  if (ErrorNumber == 0) CheckRoutineRecursion();
 }
 
 void ResolveRoutineLabels(std::int32_t i) {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "compiler/compile_state.h"
-#include "compiler/equation_records.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/problem_model.h"
@@ -43,20 +42,6 @@ void ParseDirective(std::string& statement, bool& handled, TCompileState& /*stat
     }
 }
 
-void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& /*state*/) {
-  if (BeginsWithKeyword(statement, "PROCEDURE")) {
-    handled = true;
-    NotHandledYet("PROCEDURE units cannot be compiled yet.");
-  }
-}
-
-void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& /*state*/) {
-  if (BeginsWithKeyword(statement, "FUNCTION")) {
-    handled = true;
-    NotHandledYet("FUNCTION units cannot be compiled yet.");
-  }
-}
-
 void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& /*state*/) {
   if (BeginsWithKeyword(statement, "MODULE") || BeginsWithKeyword(statement, "SUBPROGRAM")) {
     handled = true;
@@ -66,28 +51,8 @@ void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& /*s
 
 void ParseCommonStatement(std::string& /*statement*/, bool& /*handled*/, TCompileState& /*state*/) {}
 
-void ParseIfStatement(std::string& /*statement*/, bool& handled) { handled = false; }
-
-bool ExpandDuplicate(std::string& statement) {
-  if (!BeginsWithKeyword(statement, "DUPLICATE")) return false;
-  NotHandledYet("DUPLICATE loops cannot be compiled yet.");
-  return true;
-}
-
 void IncludeFileStatement(const std::string& /*statement*/, TCompileState& /*state*/) {
   NotHandledYet("$INCLUDE files cannot be compiled yet.");
-}
-
-void TranslateStatement(std::string& statement, std::size_t maxLength, std::int32_t position, std::int32_t line,
-                        std::int32_t /*end*/) {
-  CallStatementCompiling = false;
-  ArrayRangeArguments = false;
-  statement = TrimBlanks(statement);
-  if (UpperText(statement.substr(0, 5)) == "CALL ") {
-    NotHandledYet("CALL statements cannot be compiled yet.");
-    return;
-  }
-  TranslateEquation(statement, maxLength, position, false, line);
 }
 
 }  // namespace qor

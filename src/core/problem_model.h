@@ -155,6 +155,11 @@ void TPool<T>::Release() {
 struct TJumpTargets {
   TEquationRecord* IfTrue = nullptr;
   TEquationRecord* IfFalse = nullptr;
+  // Set on the jump record of an IF condition (IfTrue and IfFalse are its branches); a GOTO keeps its
+  // target in IfTrue.
+  std::uint8_t Condition = 0;
+  // The statement that follows a THEN statement (the one after the IF and its ELSE statement).
+  TEquationRecord* Successor = nullptr;
 };
 
 // One SUM or PRODUCT call of an equation.
@@ -286,6 +291,10 @@ struct TArgumentList {
   TPool<std::int32_t> Entries;
   std::int16_t GroupCount = 0;
   std::array<std::int16_t, MaxArgumentGroups + 1> GroupSizes{};  // groups 1..300
+  // A PROCEDURE call made from a CALL statement: the groups up to and including the output-number group
+  // (the output groups follow them) and the outputs supplied, ranges expanded. 0 for a FUNCTION call.
+  std::int32_t CallGroups = 0;
+  std::int32_t CallOutputs = 0;
   std::unique_ptr<TArgumentList> Next;
   ~TArgumentList() { FreeChain(Next); }
 };
@@ -455,6 +464,7 @@ struct TRoutineRecord {
   std::uint8_t Called = 0;
   std::unique_ptr<TArgumentList> ArgumentList;
   std::int32_t CallCount = 0;
+  std::uint8_t Active = 0;  // the body is running (a call that reaches it again is refused)
 };
 
 // ---- Program units -----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "solver/function_tokens.h"
 #include "solver/math_builtins.h"
 #include "solver/math_tokens.h"
+#include "solver/routine_calls.h"
 
 namespace qor {
 
@@ -123,6 +124,7 @@ void RealOperator(TEvaluation& run, std::int32_t op) {
       break;
     case OpEquals:
       run.Equation->LhsValue = (u != 0 && w != 0) ? w : 1;
+      LastRightSide = w;
       result = u - w;
       break;
     default: break;
@@ -198,6 +200,7 @@ void ComplexOperator(TEvaluation& run, std::int32_t op) {
 bool InstallDefaultHandlers() {
   InstallFunctionTokens();
   InstallMathTokens();
+  InstallRoutineCallToken();
   return true;
 }
 const bool g_defaultsInstalled = InstallDefaultHandlers();

@@ -80,6 +80,10 @@ void SetNamedConstantSource(TNamedConstantSource source);
 void SetTableNameSource(TTableNameSource source);
 void SetParametricColumnTest(TParametricColumnTest test);
 
+// The right side of the last "=" evaluated: the value a routine statement assigns (taken as it is, not
+// recovered from the residual, which would lose digits).
+inline Extended LastRightSide = 0;
+
 // Runs the code of the equation; routine 0 for the equations of CurrentModule, n > 0 for a statement of
 // RoutineTable[n]. Returns the residual (or the value left on the stack), 1 after an error that stopped
 // the loop, -999 after an error that ended the run at once.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,37 @@ TEST(QorSolve, ProblemsThatCannotBeSolvedAreReported) {
   RunResult missing = RunSolve("/nonexistent/problem.eqn");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.out.find("error 374: "), std::string::npos) << missing.out;
+}
+
+TEST(QorSolve, ExamplesWithUserRoutinesAndDuplicateLoops) {
+  const std::string examples = std::string(QOR_SOURCE_DIR) + "/examples/";
+  // A FUNCTION with a laminar and a turbulent branch inside a solved equation.
+  RunResult pipe = RunSolve(examples + "pipe_friction_function.eqn");
+  ASSERT_EQ(pipe.status, 0) << pipe.out;
+  std::map<std::string, double> v = Values(pipe.out);
+  EXPECT_DOUBLE_EQ(v["f_oil"], 64.0 / 1000);
+  const double V = v["V"], D = 0.05, rho = 998, mu = 0.001, L = 120;
+  const double Re = rho * V * D / mu;
+  const double t = std::log10(0.000045 / D / 3.7 + 5.74 / std::pow(Re, 0.9));
+  EXPECT_NEAR(v["f"], 0.25 / (t * t), 1e-12);
+  EXPECT_GT(Re, 2300);
+  EXPECT_NEAR(v["f"] * (L / D) * rho * V * V / 2, 20000, 1e-6);
+  // A PROCEDURE with two outputs, once explicit and once solved for an input.
+  RunResult cylinder = RunSolve(examples + "cylinder_procedure.eqn");
+  ASSERT_EQ(cylinder.status, 0) << cylinder.out;
+  v = Values(cylinder.out);
+  const double pi = 3.14159265358979323846;
+  EXPECT_NEAR(v["V_1"], 3 * pi, 1e-9);
+  EXPECT_NEAR(v["A_1"], 2 * pi + 6 * pi, 1e-9);
+  EXPECT_NEAR(v["H_2"], 10 / pi, 1e-9);
+  EXPECT_NEAR(v["A_2"], 2 * pi + 2 * 10, 1e-8);
+  // DUPLICATE over 100 nodes: a straight temperature line between the ends.
+  RunResult rod = RunSolve(examples + "duplicate_rod.eqn");
+  ASSERT_EQ(rod.status, 0) << rod.out;
+  v = Values(rod.out);
+  for (int i : {1, 2, 37, 50, 99, 100})
+    EXPECT_NEAR(v["T[" + std::to_string(i) + "]"], 100.0 * (100 - i) / 99, 1e-8) << i;
+  EXPECT_NEAR(v["T_mid"], 50, 1e-8);
 }
 
 }  // namespace

@@ -1,0 +1,246 @@
+#include "compiler/duplicate_loops.h"
+
+#include <memory>
+
+#include "compiler/builtin_calls.h"
+#include "compiler/compile_state.h"
+#include "compiler/routine_headers.h"
+#include "compiler/routine_state.h"
+#include "core/message_ids.h"
+#include "core/solver_interface.h"
+#include "compiler/statement_hooks.h"
+#include "compiler/variable_table.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/numeric.h"
+#include "core/problem_model.h"
+#include "core/settings.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::int32_t HelpDuplicate = 102;
+constexpr std::size_t MaxDuplicateText = 252;
+
+bool EndsIndexName(const std::string& text, std::size_t after) {
+  return after >= text.size() || IsDelimiterChar(text[after]) ||
+         (after + 1 < text.size() && text[after] == '.' && text[after + 1] == '.');
+}
+
+void CheckDuplicateIndexName(const std::string& name) {
+  std::string checked = name;
+  CheckVariableName(checked);
+  if (ErrorNumber != 0) return;
+  const std::string upper = UpperText(name);
+  for (const TOpenDuplicate& loop : DuplicateLoops)
+    if (UpperText(loop.IndexName) == upper) {
+      SetError(msg::VariableCurrentlyUsedIndex, name, name, "Duplicate statement");
+      return;
+    }
+}
+
+// The bound text with the enclosing loops' indices replaced, evaluated as an integer expression.
+std::int32_t EvaluateDuplicateBound(std::size_t level, std::string text, bool& ok) {
+  ok = false;
+  if (level > 0) {
+    // Only the enclosing loops have values; the loops from `level` on are not running yet.
+    std::vector<TOpenDuplicate> inner(DuplicateLoops.begin() + static_cast<std::ptrdiff_t>(level), DuplicateLoops.end());
+    DuplicateLoops.resize(level);
+    SubstituteDuplicateIndices(0, text);
+    for (TOpenDuplicate& loop : inner) DuplicateLoops.push_back(std::move(loop));
+    if (ErrorNumber != 0) return 0;
+  }
+  const std::int32_t value = EvaluateBound(text, "DUPLICATE");
+  if (ErrorNumber != 0) return 0;
+  ok = true;
+  return value;
+}
+
+void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statement) {
+  std::string text = statement.Text;
+  const bool firstPass = SubstituteDuplicateIndices(0, text);
+  StatementPosition = statement.Position;
+  StatementEnd = statement.End;
+  CompileLineCount = statement.Line;
+  if (ErrorNumber != 0) return;
+  (void)level;
+  bool handled = false;
+  if (CurrentRoutine > 0) {
+    ParseIfStatement(text, handled);
+    if (ErrorNumber != 0) return;
+    if (handled) {
+      if (!firstPass && CurrentEquation != nullptr) CurrentEquation->DuplicateFlag = 1;
+      return;
+    }
+  }
+  TEquationRecord* before = CurrentEquation;
+  const std::string substituted = text;
+  TranslateStatement(text, MaxTextLength, statement.Position, statement.Line, statement.End);
+  TEquationRecord* record = CurrentEquation != before ? CurrentEquation : nullptr;
+  if (ErrorNumber != 0 || AbortRequested || record == nullptr) return;
+  record->TextStart = statement.Position;
+  record->TextEnd = statement.End;
+  record->Line = statement.Line;
+  const bool mainProgram = CurrentRoutine == 0 && CurrentModuleIndex == 0;
+  if (mainProgram && record->SolvedAtCompile == 0 && record->OneUnknownEligible != 0) {
+    bool solved = false;
+    TEquationRecord* cursor = record;
+    SolverInterface().SolveOneUnknownEquation(cursor, solved, CompileSolveCounter, false);
+    if (ErrorNumber != 0) {
+      ErrorNumber = 0;
+      MessageHelpContext = 0;
+    }
+  }
+  if (mainProgram && CurrentModule != nullptr && CurrentModule->ComplexMode != 0 && record->ComplexPart == 0) {
+    record->DuplicateFlag = 1;
+    if (record->LhsIsImagPart != 0) {
+      record->ComplexPart = 1;
+    } else if (record->LhsIsRealPart == 0) {
+      std::string again = substituted;
+      TranslateStatement(again, MaxTextLength, statement.Position, statement.Line, statement.End);
+      if (ErrorNumber != 0) return;
+      record = CurrentEquation;
+      if (record != nullptr) record->ComplexPart = 1;
+    }
+  }
+  if (record == nullptr) return;
+  record->DuplicateFlag = 1;
+  record->DuplicateInfo.reset();
+  if (!firstPass) return;
+  auto info = std::make_unique<TDuplicateInfo>();
+  // The statement as written, for the windows that show equations with their loops. It is kept as text:
+  // translating it would enter the index names and the unsubstituted names into the variable table.
+  info->Template = std::make_unique<TEquationRecord>();
+  info->Template->Text = statement.Text;
+  info->Template->TextStart = statement.Position;
+  info->Template->TextEnd = statement.End;
+  info->Template->Line = statement.Line;
+  for (const TOpenDuplicate& loop : DuplicateLoops)
+    info->Loops.push_back({loop.IndexName, loop.LowText, loop.HighText, static_cast<std::uint8_t>(loop.IndexOccurs)});
+  record->DuplicateInfo = std::move(info);
+}
+
+void RunDuplicateLoop(std::size_t level) {
+  if (level >= DuplicateLoops.size()) return;
+  bool ok = false;
+  const std::int32_t low = EvaluateDuplicateBound(level, DuplicateLoops[level].LowText, ok);
+  std::int32_t high = 0;
+  if (ok) high = EvaluateDuplicateBound(level, DuplicateLoops[level].HighText, ok);
+  if (!ok) {
+    StatementPosition = DuplicateLoops[level].Position;
+    StatementEnd = DuplicateLoops[level].End;
+    CompileLineCount = DuplicateLoops[level].Line;
+    return;
+  }
+  DuplicateLoops[level].Low = low;
+  DuplicateLoops[level].High = high;
+  for (std::int64_t i = low; i <= high && ErrorNumber == 0 && !AbortRequested; ++i) {
+    CheckAbort();
+    DuplicateLoops[level].Current = static_cast<std::int32_t>(i);
+    const std::size_t count = DuplicateLoops[level].Body.size();
+    for (std::size_t b = 0; b < count && ErrorNumber == 0 && !AbortRequested; ++b) {
+      const TDuplicateStatement statement = DuplicateLoops[level].Body[b];
+      if (statement.Text == "DUPLICATE") {
+        RunDuplicateLoop(level + 1);
+        if (level + 1 < DuplicateLoops.size()) DuplicateLoops[level + 1].Current = DuplicateLoops[level + 1].Low;
+        continue;
+      }
+      CompileBodyStatement(level, statement);
+      if (ErrorNumber != 0 || AbortRequested) {
+        StatementPosition = statement.Position;
+        StatementEnd = statement.End;
+        CompileLineCount = statement.Line;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool SubstituteDuplicateIndices(std::size_t from, std::string& text) {
+  bool firstPass = true;
+  for (std::size_t level = from; level < DuplicateLoops.size(); ++level) {
+    TOpenDuplicate& loop = DuplicateLoops[level];
+    if (loop.Low < loop.Current) firstPass = false;
+    loop.IndexOccurs = false;
+    const std::string index = UpperText(loop.IndexName);
+    if (index.empty()) continue;
+    const std::string value = std::to_string(loop.Current);
+    std::string upper = UpperText(text);
+    for (std::size_t at = upper.find(index); at != std::string::npos; at = upper.find(index, at + 1)) {
+      const bool before = at == 0 || IsDelimiterChar(text[at - 1]) || (at >= 2 && text[at - 1] == '.' && text[at - 2] == '.');
+      if (!before || !EndsIndexName(text, at + index.size())) continue;
+      text.replace(at, index.size(), value);
+      upper.replace(at, index.size(), value);
+      loop.IndexOccurs = true;
+    }
+  }
+  if (text.size() > MaxDuplicateText) ErrorNumber = msg::EquationsCharactersNoteLength;
+  return firstPass;
+}
+
+void FreeDuplicateLoops() {
+  DuplicateLoops.clear();
+  CurrentDuplicate = -1;
+}
+
+bool ExpandDuplicate(std::string& statement) {
+  const std::string text = TrimBlanks(statement);
+  const std::string upper = UpperText(text);
+  if (upper.compare(0, 9, "DUPLICATE") == 0 && (upper.size() == 9 || upper[9] == ' ')) {
+    if (CurrentRoutine > 0 && !LoadingLibrary && Preferences.WarningsEnabled() && !SilentMode)
+      ShowMessageBox(MessageTextOf(msg::UseDuplicateLoopFunctions), MsgWarning, false);
+    MatchNameCase(text.substr(0, 9), "DUPLICATE", StatementPosition, NameKindKeyword);
+    std::string rest = text.substr(9);
+    std::erase(rest, ' ');
+    const std::size_t equal = rest.find('=');
+    const std::size_t separator = equal == std::string::npos ? std::string::npos : rest.find(ArgumentSeparator, equal);
+    if (equal == std::string::npos || separator == std::string::npos) {
+      SetError(msg::SyntaxErrorDuplicateStatement, std::string(1, ArgumentSeparator));
+      return true;
+    }
+    const std::string index = rest.substr(0, equal);
+    CheckDuplicateIndexName(index);
+    if (ErrorNumber != 0) return true;
+    if (!DuplicateLoops.empty()) {
+      if (DuplicateClosed) {
+        MessageHelpContext = HelpDuplicate;
+        ErrorNumber = msg::MultipleNestingDuplicateStatements;
+        return true;
+      }
+      DuplicateLoops.back().Body.push_back({"DUPLICATE", StatementPosition, StatementEnd, CompileLineCount});
+    } else {
+      DuplicateClosed = false;
+    }
+    TOpenDuplicate loop;
+    loop.IndexName = CutName(index);
+    loop.LowText = rest.substr(equal + 1, separator - equal - 1);
+    loop.HighText = rest.substr(separator + 1);
+    loop.Position = StatementPosition;
+    loop.End = StatementEnd;
+    loop.Line = CompileLineCount;
+    DuplicateLoops.push_back(std::move(loop));
+    CurrentDuplicate = static_cast<std::int32_t>(DuplicateLoops.size()) - 1;
+    return true;
+  }
+  if (DuplicateLoops.empty() || DuplicateRunning) return false;
+  if (IsEndStatement(text)) {
+    MatchNameCase(text.substr(0, 3), "END", StatementPosition, NameKindKeyword);
+    DuplicateClosed = true;
+    --CurrentDuplicate;
+    if (CurrentDuplicate < 0) {
+      DuplicateRunning = true;
+      RunDuplicateLoop(0);
+      DuplicateRunning = false;
+      FreeDuplicateLoops();
+    }
+    return true;
+  }
+  if (CurrentDuplicate >= 0 && static_cast<std::size_t>(CurrentDuplicate) < DuplicateLoops.size())
+    DuplicateLoops[static_cast<std::size_t>(CurrentDuplicate)].Body.push_back(
+        {text, StatementPosition, StatementEnd, CompileLineCount});
+  return true;
+}
+
+}  // namespace qor
