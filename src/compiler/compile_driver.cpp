@@ -207,6 +207,7 @@ void CompileEquations(TCompileState& state) {
   WarningsIssued = false;
   SetupForWarnings();
   CompileStartTime = TickCount();
+  RepeatStack.clear();
   if (MainModule == nullptr) CreateMainProgramRecord();
   CurrentModule = MainModule;
   DebugWindowOpened = false;

@@ -55,8 +55,6 @@ struct TCompileState {
   std::string IntegralTableArgument;
   std::vector<std::pair<std::string, std::int32_t>> SaveLookupDirectives;
   bool SaveLookupPending = false;
-  // Numbers of the open REPEAT statements of the routine being compiled.
-  std::vector<std::int32_t> RepeatStack;
 };
 
 // ---- The text being compiled ---------------------------------------------------------------------
@@ -124,6 +122,8 @@ inline std::vector<TReferenceDirective> ReferenceDirectives;
 // $EXPORT directives and the files included, kept while a library loads (they belong to the problem).
 inline std::vector<std::string> ExportDirectives;
 inline std::vector<std::string> IncludeFileList;
+// Numbers of the open REPEAT statements of the routine being compiled.
+inline std::vector<std::int32_t> RepeatStack;
 
 // ---- Characters of the working text -------------------------------------------------------------
 inline constexpr char ProtectedBlankChar = static_cast<char>(160);  // a blank inside quotes
