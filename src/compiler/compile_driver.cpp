@@ -224,16 +224,13 @@ void CompileEquations(TCompileState& state) {
   const bool loadingLibrary = LoadingLibrary;
   TEquationEditor* editor = Editor();
 
-  // 1-4: compile state, warnings, lists.
+  // 1-4: compile state (a fresh one for the same request), warnings, lists.
+  state = state.Fresh();
   CutNameSources.clear();
-  state.CommentOffset = 0;
   WarningsIssued = false;
   SetupForWarnings();
   CompileStartTime = TickCount();
   RepeatStack.clear();
-  IntegralTableArgument.clear();
-  SaveLookupPending = false;
-  SaveLookupDirectives.clear();
   if (MainModule == nullptr) CreateMainProgramRecord();
   CurrentModule = MainModule;
   DebugWindowOpened = false;
@@ -265,9 +262,7 @@ void CompileEquations(TCompileState& state) {
 
   // 7-8: comments, the records of the previous compile.
   AbortRequested = false;
-  state.CommentDepth = 0;
   CommentState = 0;
-  state.CommentStart = 0;
   ReusableEquations.Clear();
   ReusableEquations.Assign(std::move(MainModule->FirstEquation));
   DropMarkedEquations();
@@ -312,7 +307,6 @@ void CompileEquations(TCompileState& state) {
   StatementPosition = 0;
   StatementEnd = 0;
   CompileLineCount = 0;
-  state.TextPos = 0;
   state.LineCount = editor != nullptr ? editor->LineCount() : 0;
   LastReportedError = 0;
   LastReportedText.clear();
@@ -349,7 +343,6 @@ void CompileEquations(TCompileState& state) {
     return;
   }
   CompileBufferLength = static_cast<std::int32_t>(CompileBuffer.size()) + 1;
-  state.PendingRest.clear();
   if (editor != nullptr) editor->ClearTextStyle(0, -1);
 
   // 16-17: the statements of the text, then the queued statements.

@@ -21,11 +21,20 @@ namespace qor {
 class TPropertyObject;
 
 // ---- The compile state ---------------------------------------------------------------------------
-// One run of CompileProgram. Offsets are 0-based offsets of the CR LF text in CompileBuffer.
+// One run of CompileProgram. Offsets are 0-based offsets of the CR LF text in CompileBuffer. Each pass
+// over the text starts from a fresh state that keeps only the request (the first three fields).
 struct TCompileState {
   bool ShowCheckResult = false;      // show the check summary when the compile is a check
   bool SolveCommand = false;         // the compile is the first step of Solve or Min/Max
   bool RecompileAfterReset = false;  // a $REFERENCE directive changed a reference state
+  // The same request with everything else at its start value.
+  TCompileState Fresh() const {
+    TCompileState fresh;
+    fresh.ShowCheckResult = ShowCheckResult;
+    fresh.SolveCommand = SolveCommand;
+    fresh.RecompileAfterReset = RecompileAfterReset;
+    return fresh;
+  }
   std::int32_t TextPos = 0;          // offset of the next physical line to read
   std::int32_t LineCount = 0;        // lines of the editor when the compile started
   TEditorView SavedView;             // the editor's view when the compile started
@@ -42,6 +51,11 @@ struct TCompileState {
   std::int32_t SavedErrorNumber = 0; // used by the after-compile solve dispatcher
   // Characters of the physical line last read (before comment removal); the driver advances TextPos by it.
   std::int32_t LineLength = 0;
+  // Directive results of this compile: the $INTEGRALTABLE argument; $SaveLookup (the file text and the
+  // table reference: table index, or minus a string variable's index) and whether one is pending.
+  std::string IntegralTableArgument;
+  std::vector<std::pair<std::string, std::int32_t>> SaveLookupDirectives;
+  bool SaveLookupPending = false;
 };
 
 // ---- The text being compiled ---------------------------------------------------------------------
@@ -114,11 +128,8 @@ struct TReferenceDirective {
   bool Confirmed = true;
 };
 inline std::vector<TReferenceDirective> ReferenceDirectives;
-inline std::string IntegralTableArgument;
+// $EXPORT directives and the files included, kept while a library loads (they belong to the problem).
 inline std::vector<std::string> ExportDirectives;
-// $SaveLookup: the file text and the table reference (table index, or minus a string variable's index).
-inline std::vector<std::pair<std::string, std::int32_t>> SaveLookupDirectives;
-inline bool SaveLookupPending = false;
 inline std::vector<std::string> IncludeFileList;
 // Numbers of the open REPEAT statements of the routine being compiled.
 inline std::vector<std::int32_t> RepeatStack;
