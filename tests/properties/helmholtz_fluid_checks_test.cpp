@@ -296,7 +296,7 @@ TEST_F(HelmholtzFluidsTest, AliasesShareTheClassAndTheRow) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_STREQ(a->ClassName(), b->ClassName());
-    EXPECT_EQ(static_cast<THelmholtzFluid*>(a.get())->FluidRow, static_cast<THelmholtzFluid*>(b.get())->FluidRow);
+    EXPECT_EQ(static_cast<THelmholtzFluid*>(a)->FluidRow, static_cast<THelmholtzFluid*>(b)->FluidRow);
     const Extended ha = Call(*a, &TPropertyObject::Enthalpy, T, 300, P, 500);
     ClearHelmholtzState();
     const Extended hb = Call(*b, &TPropertyObject::Enthalpy, T, 300, P, 500);

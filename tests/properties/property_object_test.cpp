@@ -102,7 +102,7 @@ TEST(PropertyObjectRoot, AnswersNotAvailable) {
 TEST(PropertyObjectRoot, SubstanceNotBuiltRefusesEveryOperationNamingIt) {
   BuildSubstanceTable();
   THelium fluid;
-  fluid.SubstanceRow = FindSubstanceRow("Helium");
+  fluid.SubstanceRow = FindSubstanceRow("HELIUM");
   ASSERT_GT(fluid.SubstanceRow, 0);
   TPropertyObject& asRoot = fluid;
   EXPECT_STREQ(asRoot.ClassName(), "THelium");

@@ -274,7 +274,7 @@ TEST_F(Routines, GotoLoopThatNeverEndsStopsAtTheAbortKey) {
   headless_->advancePerRead = 50;
   const std::string text = Lines({"FUNCTION f(a)", "10: f := a", "GOTO 10", "END", "y = f(1)"});
   neighbours_->Editor.SetText(text);
-  ASSERT_EQ(CompileAndSolve(true).Result, 0);  // compiled, not solved
+  ASSERT_FALSE(CompileAndSolve(true).Failed());  // compiled, not solved
   platform::KeyMessage esc;
   esc.down = true;
   esc.isEscape = true;
