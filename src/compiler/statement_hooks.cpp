@@ -37,7 +37,12 @@ void ParseDirective(std::string& statement, bool& handled, TCompileState& /*stat
       "INTEGRAL", "EXPORT", "IMPORT", "OPENLOOK", "ARRAY", "COMPLEX", "SUMROW"};
   for (const char* keyword : Keywords)
     if (upper.compare(0, std::strlen(keyword), keyword) == 0) {
+      // The directives are recognised but not carried out yet: saying so beats compiling the problem
+      // as if the directive had done its work (a unit system left as it was, an export never written).
       handled = true;
+      std::size_t end = 1;
+      while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+      NotHandledYet("The " + text.substr(0, end) + " directive cannot be carried out yet.");
       return;
     }
 }

@@ -11,12 +11,27 @@ namespace {
 
 using StatementReader = CompilerTest;
 
-TEST_F(StatementReader, EmptyTextCommentsAndDirectivesCompileWithoutError) {
-  for (const char* text : {"", "\r\n\r\n", "{ just a comment }\r\n\"and a quoted one\"\r\n$WARNINGS ON\r\n$UnitSystem SI"}) {
+TEST_F(StatementReader, EmptyTextAndCommentsCompileWithoutError) {
+  for (const char* text : {"", "\r\n\r\n", "{ just a comment }\r\n\"and a quoted one\""}) {
     EXPECT_EQ(Compile(text), 0) << text;
     EXPECT_EQ(MainModule->FirstEquation, nullptr) << text;
     EXPECT_TRUE(headless_->boxes.empty()) << text;
     EXPECT_TRUE(EquationsChecked);
+  }
+}
+
+// A directive that is not carried out yet is an error naming it, never accepted in silence.
+TEST_F(StatementReader, DirectivesNotCarriedOutAreErrorsNamingThem) {
+  const struct {
+    const char* text;
+    const char* named;
+  } cases[] = {{"$UnitSystem English\r\nx = 1", "$UnitSystem"},
+               {"x = 1\r\n$Export out.txt x", "$Export"},
+               {"$WARNINGS OFF\r\nx = 1", "$WARNINGS"},
+               {"$Complex On\r\nx = 1", "$Complex"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Compile(c.text), msg::TextInMessageText) << c.text;
+    EXPECT_EQ(MessageText, std::string("The ") + c.named + " directive cannot be carried out yet.") << c.text;
   }
 }
 
