@@ -28,6 +28,39 @@ constexpr Extended RelStep = 1.0E-5L;
 // are cheap, so they continue to a tighter match.
 constexpr Extended QualityTolerance = 1.0E-9L;
 
+// Secant steps of a two-phase search on the mismatch G(T) of two quality estimates, from (T1, G1) and
+// (T2, G2): at most 51 steps, each scaled by damping. Returns the number of steps; T2, G2 hold the end.
+template <class Mismatch>
+int TwoPhaseSecant(Mismatch& G, Extended T1, Extended G1, Extended& T2, Extended& G2, Extended damping = 1) {
+  int steps = 0;
+  while (std::fabs(G2) >= QualityTolerance && steps <= 50 && ErrorNumber < 1 && !AbortRequested) {
+    ++steps;
+    CheckAbort();
+    if (G2 == G1) break;
+    const Extended T3 = T2 - damping * G2 * (T2 - T1) / (G2 - G1);
+    T1 = T2;
+    G1 = G2;
+    T2 = T3;
+    G2 = G(T2);
+  }
+  return steps;
+}
+
+// The first temperature of a two-phase search: from 0.95 Tc down in steps of 0.05 Tc while |G| falls.
+template <class Mismatch>
+Extended TwoPhaseStart(Mismatch& G, Extended tc) {
+  Extended T1 = 0.95L * tc;
+  Extended best = std::fabs(G(T1));
+  for (int i = 0; i < 16; ++i) {
+    const Extended trial = T1 - 0.05L * tc;
+    const Extended g = G(trial);
+    if (!(std::fabs(g) < best)) break;
+    best = std::fabs(g);
+    T1 = trial;
+  }
+  return T1;
+}
+
 std::int64_t SolveCounter = 0;
 
 // Flags of the solve in progress.
@@ -515,36 +548,13 @@ void StateSV(Extended s, Extended v) {
     return xs - xv;
   };
   const Extended tc = Tc();
-  Extended T1 = 0.95L * tc;
-  Extended G1 = G(T1);
-  {
-    Extended best = std::fabs(G1);
-    for (int i = 0; i < 16; ++i) {
-      const Extended trial = T1 - 0.05L * tc;
-      const Extended g = G(trial);
-      if (!(std::fabs(g) < best)) break;
-      best = std::fabs(g);
-      T1 = trial;
-      G1 = g;
-    }
-  }
+  Extended T1 = TwoPhaseStart(G, tc);
   ErrorNumber = HasError() ? ErrorNumber : 0;
-  G1 = G(T1);
+  Extended G1 = G(T1);
   Extended T2 = 1.05L * T1;
   Extended G2 = G(T2);
-  int steps = 0;
-  Extended T = T2;
-  while (std::fabs(G2) >= QualityTolerance && steps <= 50 && ErrorNumber < 1 && !AbortRequested) {
-    ++steps;
-    CheckAbort();
-    if (G2 == G1) break;
-    const Extended T3 = T2 - G2 * (T2 - T1) / (G2 - G1);
-    T1 = T2;
-    G1 = G2;
-    T2 = T3;
-    G2 = G(T2);
-  }
-  T = T2;
+  const int steps = TwoPhaseSecant(G, T1, G1, T2, G2);
+  const Extended T = T2;
   if (steps > 50 || x > 1 || ErrorNumber != 0 || std::fabs(G2) >= QualityTolerance) {
     ErrorNumber = 0;
     Extended Tv = 0.8L * tc;
@@ -1013,17 +1023,7 @@ void StateHS(Extended hu, Extended s, bool uGiven) {
     T2 = 0.96L * T1;
     G2 = G(T2);
   }
-  int steps = 0;
-  while (std::fabs(G2) >= QualityTolerance && steps <= 50 && ErrorNumber < 1 && !AbortRequested) {
-    ++steps;
-    CheckAbort();
-    if (G2 == G1) break;
-    const Extended T3 = T2 - 0.8L * G2 * (T2 - T1) / (G2 - G1);
-    T1 = T2;
-    G1 = G2;
-    T2 = T3;
-    G2 = G(T2);
-  }
+  const int steps = TwoPhaseSecant(G, T1, G1, T2, G2, 0.8L);
   Extended T = T2;
   Extended P = t.P;
   if (steps > 50 || x > 1 || x < 0 || HasError() || std::fabs(G2) >= QualityTolerance) {
@@ -1123,33 +1123,12 @@ void StateHV(Extended hu, Extended v, bool uGiven) {
     return xh - xv;
   };
   const Extended tc = Tc();
-  Extended T1 = 0.95L * tc;
-  Extended G1 = G(T1);
-  {
-    Extended best = std::fabs(G1);
-    for (int i = 0; i < 16; ++i) {
-      const Extended trial = T1 - 0.05L * tc;
-      const Extended g = G(trial);
-      if (!(std::fabs(g) < best)) break;
-      best = std::fabs(g);
-      T1 = trial;
-    }
-  }
+  Extended T1 = TwoPhaseStart(G, tc);
   ErrorNumber = HasError() ? ErrorNumber : 0;
-  G1 = G(T1);
+  Extended G1 = G(T1);
   Extended T2 = 1.05L * T1;
   Extended G2 = G(T2);
-  int steps = 0;
-  while (std::fabs(G2) >= QualityTolerance && steps <= 50 && ErrorNumber < 1 && !AbortRequested) {
-    ++steps;
-    CheckAbort();
-    if (G2 == G1) break;
-    const Extended T3 = T2 - G2 * (T2 - T1) / (G2 - G1);
-    T1 = T2;
-    G1 = G2;
-    T2 = T3;
-    G2 = G(T2);
-  }
+  const int steps = TwoPhaseSecant(G, T1, G1, T2, G2);
   Extended T = T2;
   if (steps > 50 || T > tc || x > 1 || x < 0 || ErrorNumber != 0 || std::fabs(G2) >= QualityTolerance) {
     ErrorNumber = 0;
