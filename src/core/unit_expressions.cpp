@@ -136,7 +136,7 @@ Extended ParseUnitTerm(std::string term, TDimensionVector& vector) {
           i = runEnd - 1;
           continue;
         }
-        SetError(msg::NotRecognizedUnitSpecification, whole);
+        SetError(msg::NotRecognizedUnit, whole);
         return 1.0L;
       }
       TDimensionVector e;

@@ -203,7 +203,7 @@ Extended TTableForm::CellValue(const TTableColumn* first, const TTableRecord* re
   const Extended value = column->Values[static_cast<std::size_t>(row)];
   const bool isString = IsStringColumn(*column);
   if ((mode == CellModeString && !isString) || (mode == CellModeNumber && isString)) {
-    ErrorNumber = msg::IllegalAssignmentFormatSpecification;
+    ErrorNumber = msg::IllegalAssignmentFormatString;
     return ModeMismatchResult;
   }
   if (IsEmptyValue(value)) {

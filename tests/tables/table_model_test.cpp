@@ -206,7 +206,7 @@ TEST_F(TableModel, ModeMismatchGives247AndStringCellsGiveTheirIndex) {
     std::string text;
     const Extended v = Read(p, 1, 1, c.col, &text, nullptr, c.mode);
     if (c.mismatch) {
-      EXPECT_EQ(ErrorNumber, msg::IllegalAssignmentFormatSpecification) << c.col << " " << c.mode;
+      EXPECT_EQ(ErrorNumber, msg::IllegalAssignmentFormatString) << c.col << " " << c.mode;
       EXPECT_EQ(v, -999);
       EXPECT_EQ(text, "untouched");
     } else {
@@ -224,7 +224,7 @@ TEST_F(TableModel, ModeMismatchGives247AndStringCellsGiveTheirIndex) {
   l->FirstColumn->IsString = 0;
   ErrorNumber = 0;
   Read(l, 0, 1, 1, nullptr, nullptr, CellModeNumber);
-  EXPECT_EQ(ErrorNumber, msg::IllegalAssignmentFormatSpecification);
+  EXPECT_EQ(ErrorNumber, msg::IllegalAssignmentFormatString);
   EXPECT_TRUE(l->StrVarType(1));
   EXPECT_EQ(l->FirstColumn->IsString, 1);
   EXPECT_FALSE(l->StrVarType(5));
