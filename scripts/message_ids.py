@@ -36,7 +36,7 @@ STOP_WORDS = {
     "does", "did", "which", "than", "then", "so", "if", "into", "from", "your", "you", "please", "s", "t",
     "equation",
 }
-# Stems of words that add nothing to a name: they only qualify the noun before them.
+# Stems of nouns ending in "ation" that add nothing to a name: they only qualify the noun before them.
 STOP_STEMS = ("specif",)
 
 # Ids outside the table: the whole text (an error, or a warning for 900) is in MessageText, or (96) there
@@ -79,7 +79,7 @@ def read_table():
 def words_of(text):
     text = re.sub(r"%%\d", " ", text)
     words = re.findall(r"[A-Za-z][A-Za-z0-9]*", text)
-    return [w for w in words if w.lower() not in STOP_WORDS and not w.lower().startswith(STOP_STEMS)]
+    return [w for w in words if w.lower() not in STOP_WORDS and not (w.lower().startswith(STOP_STEMS) and w.lower().rstrip("s").endswith("ation"))]
 
 
 def camel(words):
