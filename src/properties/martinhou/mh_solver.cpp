@@ -438,6 +438,26 @@ void VaporStateTH(Extended T, Extended h) {
   MHState.u = MHIntEnergy();
 }
 
+// P, x, v and s of the state at T with quality x (a zeotrope's pressure lies between its bubble and dew
+// pressures); a quality below 0 is compressed liquid at the saturated-liquid volume (x = -100).
+void SetTwoPhaseAtTemperature(Extended T, Extended x, Extended vg, Extended vf, Extended hfg, Extended Pb,
+                              Extended Pd) {
+  Extended P = Pd;
+  if (Zeo) {
+    P = Pb + x * (Pd - Pb);
+    vg = MHVaporVolumeOf(T, P);
+  }
+  MHState.v = vg - (1 - x) * (vg - vf);
+  MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
+  if (x < 0) {
+    x = -100;
+    MHState.v = vf;
+    MHState.s = MHEntropyOf(T, vg) - hfg / T;
+  }
+  MHState.P = P;
+  MHState.x = x;
+}
+
 void StateTH(Extended T, Extended h) {
   MHState.T = T;
   MHState.h = h;
@@ -456,22 +476,8 @@ void StateTH(Extended T, Extended h) {
   }
   const Extended vf = Vf(T);
   const Extended hfg = MHLatentHeat(T, vg, vf, Pd);
-  Extended P = Pd;
-  Extended x = 1 - (hg - h) / hfg;
-  if (Zeo) {
-    P = Pb + x * (Pd - Pb);
-    vg = MHVaporVolumeOf(T, P);
-  }
-  MHState.v = vg - (1 - x) * (vg - vf);
-  MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
-  if (x < 0) {
-    x = -100;
-    MHState.v = vf;
-    MHState.s = MHEntropyOf(T, vg) - hfg / T;
-  }
-  MHState.P = P;
-  MHState.x = x;
-  MHState.u = h - K_ * P * MHState.v;
+  SetTwoPhaseAtTemperature(T, 1 - (hg - h) / hfg, vg, vf, hfg, Pb, Pd);
+  MHState.u = h - K_ * MHState.P * MHState.v;
 }
 
 void StateTS(Extended T, Extended s) {
@@ -796,22 +802,8 @@ void StateTU(Extended T, Extended u) {
   const Extended vf = Vf(T);
   const Extended hfg = MHLatentHeat(T, vg, vf, Pd);
   const Extended ufg = hfg - (vg - vf) * Pd * K_;
-  Extended x = 1 - (ug - u) / ufg;
-  Extended P = Pd;
-  if (Zeo) {
-    P = Pb + x * (Pd - Pb);
-    vg = MHVaporVolumeOf(T, P);
-  }
-  MHState.v = vg - (1 - x) * (vg - vf);
-  MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
-  if (x < 0) {
-    x = -100;
-    MHState.v = vf;
-    MHState.s = MHEntropyOf(T, vg) - hfg / T;
-  }
-  MHState.P = P;
-  MHState.x = x;
-  MHState.h = u + K_ * P * MHState.v;
+  SetTwoPhaseAtTemperature(T, 1 - (ug - u) / ufg, vg, vf, hfg, Pb, Pd);
+  MHState.h = u + K_ * MHState.P * MHState.v;
 }
 
 // Two-phase (P, u): the quality at which the two-phase state between the bubble and dew temperatures
