@@ -54,7 +54,12 @@ void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& /*s
   }
 }
 
-void ParseCommonStatement(std::string& /*statement*/, bool& /*handled*/, TCompileState& /*state*/) {}
+void ParseCommonStatement(std::string& statement, bool& handled, TCompileState& /*state*/) {
+  if (BeginsWithKeyword(statement, "$COMMON")) {
+    handled = true;
+    NotHandledYet("$COMMON statements cannot be compiled yet.");
+  }
+}
 
 void IncludeFileStatement(const std::string& /*statement*/, TCompileState& /*state*/) {
   NotHandledYet("$INCLUDE files cannot be compiled yet.");

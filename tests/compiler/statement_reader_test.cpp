@@ -33,6 +33,9 @@ TEST_F(StatementReader, DirectivesNotCarriedOutAreErrorsNamingThem) {
     EXPECT_EQ(Compile(c.text), msg::TextInMessageText) << c.text;
     EXPECT_EQ(MessageText, std::string("The ") + c.named + " directive cannot be carried out yet.") << c.text;
   }
+  // $COMMON in a routine is not compiled yet either: a clear error, not a syntax error of its text.
+  EXPECT_EQ(Compile("FUNCTION f(a)\r\n$COMMON g\r\nf := a\r\nEND\r\nx = f(1)"), msg::TextInMessageText);
+  EXPECT_EQ(MessageText, "$COMMON statements cannot be compiled yet.");
 }
 
 TEST_F(StatementReader, SeparatorGivesTwoStatementsOnOneLine) {
