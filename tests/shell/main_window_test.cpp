@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -26,6 +27,7 @@
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "shell/equation_form.h"
+#include "shell/fatal_exit.h"
 #include "shell/find_replace.h"
 #include "shell/solution_form.h"
 #include "shell/startup.h"
@@ -125,6 +127,20 @@ TEST_F(MainWindowTest, SolveShowsTheSolutionAndAFailureTheLastIterationCaption) 
   window_->Solve1Click();
   EXPECT_TRUE(headless_->boxes.empty());
   EXPECT_FALSE(SolutionCurrent);
+}
+
+TEST_F(MainWindowTest, TheVariableHintShowsTheSelectedVariableAfterASolve) {
+  Memo().SetText("D = 2\r\nArea = pi*D^2/4\r\n");
+  Memo().SetSelection(7, 4);  // "Area"
+  ASSERT_EQ(Memo().textCursor().selectedText(), QStringLiteral("Area"));
+  const QRect box = Memo().cursorRect();
+  const QPoint overSelection = box.center() - QPoint(Memo().fontMetrics().horizontalAdvance(u'A') * 2, 0);
+  EXPECT_TRUE(Memo().VariableHint(overSelection).isEmpty());  // nothing before a solve
+  window_->Solve1Click();
+  ASSERT_TRUE(SolutionCurrent);
+  Memo().SetSelection(7, 4);
+  EXPECT_EQ(Memo().VariableHint(overSelection), QStringLiteral("Area=3.142"));
+  EXPECT_TRUE(Memo().VariableHint(QPoint(1, Memo().viewport()->height() - 2)).isEmpty());  // outside the selection
 }
 
 TEST_F(MainWindowTest, ACompileErrorSelectsTheErringEquation) {
@@ -307,6 +323,26 @@ TEST_F(MainWindowTest, AChangeOfLengthMarksTheProblemChangedAndClosesTheSolution
   EXPECT_FALSE(window_->Solution()->Shown());
   EXPECT_FALSE(SolutionCurrent);
   Preferences.SetByte(7, 0);
+}
+
+TEST_F(MainWindowTest, AFatalErrorSavesTheProblemBeforeTheProgramEnds) {
+  Memo().SetText("x = 2\r\ny = 3*x\r\n");
+  const fs::path saved = folder_ / "QORERROR.QOR";
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_);
+  ::testing::FLAGS_gtest_death_test_style = "fast";  // the child keeps the editor and the folder
+  EXPECT_EXIT(
+      {
+        InstallFatalExitHandler();
+        std::raise(SIGSEGV);
+      },
+      ::testing::ExitedWithCode(128 + SIGSEGV), "Unexpected fatal error #139");
+  fs::current_path(before);
+  ASSERT_TRUE(fs::exists(saved));
+  // the saved file opens with the equations
+  Memo().SetText("");
+  window_->ReadaFile(saved.string());
+  EXPECT_EQ(Memo().Text(), "x = 2\r\ny = 3*x\r\n");
 }
 
 TEST(StartUp, CommandLineInstancesAndFolderList) {
