@@ -345,6 +345,24 @@ TEST_F(MainWindowTest, AFatalErrorSavesTheProblemBeforeTheProgramEnds) {
   EXPECT_EQ(Memo().Text(), "x = 2\r\ny = 3*x\r\n");
 }
 
+TEST_F(MainWindowTest, ExitWritesTheRecentFileAndFolderLists) {
+  window_->ListFolder = folder_.string();
+  FolderList = {"/work/problems", "/work/lib", ""};
+  window_->ReadaFile(Write("a.txt", "x = 1\r\n"));
+  window_->ReadaFile(Write("b.txt", "x = 2\r\n"));
+  window_->Exit1Click();
+  EXPECT_TRUE(window_->Closing);
+  std::ifstream fnl(folder_ / "QOR.FNL", std::ios::binary);
+  const std::string recent((std::istreambuf_iterator<char>(fnl)), {});
+  EXPECT_EQ(recent, (folder_ / "a.txt").string() + "\r\n" + (folder_ / "b.txt").string() + "\r\n");
+  EXPECT_EQ(ReadFolderList((folder_ / "QOR.DIR").string()), FolderList);
+  // a new window reads the list back, newest last
+  TQOR_D again;
+  again.ListFolder = folder_.string();
+  again.LoadRecentFiles();
+  EXPECT_EQ(again.RecentFiles, window_->RecentFiles);
+}
+
 TEST(StartUp, CommandLineInstancesAndFolderList) {
   EXPECT_TRUE(ParseCommandLine({"run.qmf"}).SilentMode);
   EXPECT_EQ(ParseCommandLine({"RUN.QMF"}).StartMacroFile, "RUN.QMF");
