@@ -19,6 +19,7 @@
 #include "driver/engine.h"
 #include "files/problem_file.h"
 #include "platform/text_codec.h"
+#include "shell/calculation_windows.h"
 #include "shell/equation_form.h"
 #include "shell/find_replace.h"
 #include "shell/solution_form.h"
@@ -54,6 +55,8 @@ TQOR_D::TQOR_D() {
   solution_ = new TSolutionForm(area_);
   find_ = new TFindDialog(this, *equations_);
   replace_ = new TReplaceDialog(this, *equations_);
+  compiling_ = new TCompilingForm(this);
+  warnings_ = new TWarningsForm(this);
   find_->Replace = replace_;
   replace_->Find = find_;
   equations_->CloseResultWindows = [this] { CloseResultWindows(); };
@@ -78,6 +81,22 @@ TQOR_D::~TQOR_D() {
   TNeighbours& neighbours = CurrentNeighbours();
   if (neighbours.Shell == this) neighbours.Shell = previousShell_;
   if (neighbours.Editor == equations_->Memo()) neighbours.Editor = previousEditor_;
+  if (calculationWindowsInstalled_) {
+    Compiling().SetDisplay(nullptr);
+    SetWarningsView(nullptr);
+    SetProgressDlgFactory(nullptr);
+  }
+}
+
+void TQOR_D::InstallCalculationWindows() {
+  Compiling().SetDisplay(compiling_);
+  SetWarningsView(warnings_);
+  TProgressForm::Install();
+  calculationWindowsInstalled_ = true;
+}
+
+void TQOR_D::ShowWarnings() {
+  if (WarningsIssued) warnings_->exec();
 }
 
 TGForm* TQOR_D::WindowTable(int tag) const {
@@ -118,6 +137,7 @@ void TQOR_D::CreateMenus() {
   QMenu* windows = menuBar()->addMenu(QStringLiteral("&Windows"));
   windows->addAction(QStringLiteral("&Equations"), QKeySequence(QStringLiteral("Ctrl+E")), this, [this] { equations_->BringToFront(); });
   windows->addAction(QStringLiteral("&Solution"), QKeySequence(QStringLiteral("Ctrl+U")), this, [this] { solution_->BringToFront(); });
+  windows->addAction(QStringLiteral("&Warnings"), this, [this] { ShowWarnings(); });
   windows->addSeparator();
   windows->addAction(QStringLiteral("&Tile"), this, [this] { area_->tileSubWindows(); });
   windows->addAction(QStringLiteral("&Cascade"), this, [this] { area_->cascadeSubWindows(); });

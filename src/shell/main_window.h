@@ -18,6 +18,8 @@ class TEquationForm;
 class TFindDialog;
 class TReplaceDialog;
 class TGForm;
+class TCompilingForm;
+class TWarningsForm;
 
 // The Solution window as far as the shell needs it: the variables of the main program with their values
 // and units after a solve.
@@ -88,6 +90,13 @@ class TQOR_D : public QMainWindow, public TShellService {
   void ActivateEquationsWindow() override;
 
   QTimer AutoSaveTimer;
+  // The Compiling window, the progress dialog and the Warnings window become the engine's (the program
+  // does this at start; tests that need the headless forms leave them).
+  void InstallCalculationWindows();
+  TCompilingForm* CompilingForm() const { return compiling_; }
+  TWarningsForm* WarningsForm() const { return warnings_; }
+  // Windows > Warnings: the Warnings window, when any warning was issued.
+  void ShowWarnings();
   // Where QOR.FNL and QOR.DIR are kept (the program folder when it is writable, else the user's folder).
   std::string ListFolder;
   // Loads the recent-file list (QOR.FNL) and writes it back with the folder list at exit.
@@ -106,6 +115,9 @@ class TQOR_D : public QMainWindow, public TShellService {
   TSolutionForm* solution_;
   TFindDialog* find_;
   TReplaceDialog* replace_;
+  TCompilingForm* compiling_;
+  TWarningsForm* warnings_;
+  bool calculationWindowsInstalled_ = false;
   QMenu* fileMenu_ = nullptr;
   QAction* saveAction_ = nullptr;
   int fixedFileItems_ = 0;
