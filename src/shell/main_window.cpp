@@ -23,6 +23,7 @@
 #include "shell/equation_form.h"
 #include "shell/find_replace.h"
 #include "shell/solution_form.h"
+#include "shell/unit_info_dialog.h"
 
 namespace fs = std::filesystem;
 
@@ -133,6 +134,12 @@ void TQOR_D::CreateMenus() {
   calculate->addAction(QStringLiteral("&Check/Format"), QKeySequence(QStringLiteral("Ctrl+K")), this, [this] { CheckFormat1Click(); });
   calculate->addAction(QStringLiteral("&Solve"), QKeySequence(Qt::Key_F2), this, [this] { Solve1Click(); });
   calculate->addAction(QStringLiteral("Solve &Table"), QKeySequence(Qt::Key_F3), this, [this] { SolveTable1Click(); });
+
+  QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+  options->addAction(QStringLiteral("Unit &Conversion Info"), this, [this] {
+    TConvertInfoDlg dialog(this);
+    dialog.exec();
+  });
 
   QMenu* windows = menuBar()->addMenu(QStringLiteral("&Windows"));
   windows->addAction(QStringLiteral("&Equations"), QKeySequence(QStringLiteral("Ctrl+E")), this, [this] { equations_->BringToFront(); });

@@ -1,9 +1,11 @@
 #include "shell/calculation_windows.h"
+#include "shell/unit_info_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +13,7 @@
 
 #include "core/globals.h"
 #include "core/message_ids.h"
+#include "core/unit_info.h"
 #include "core/warnings.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
@@ -133,6 +136,27 @@ TEST_F(CalculationWindowsTest, WarningsWindowKeepsTheListAndCopiesOnlyASelection
   ClearWarningsAfter(0);
   EXPECT_EQ(WarningLineCount(), 0);
   EXPECT_FALSE(WarningsIssued);
+}
+
+TEST_F(CalculationWindowsTest, UnitConversionInformationShowsTheChosenUnitInSI) {
+  SelectedDimension = 0;
+  TConvertInfoDlg dialog(nullptr);
+  ASSERT_GT(dialog.DimensionBox->count(), 3);
+  EXPECT_EQ(dialog.DimensionBox->currentRow(), 0);
+  EXPECT_EQ(dialog.UnitsBox->item(0)->text(), QStringLiteral("(L)"));
+  const QList<QListWidgetItem*> ft = dialog.UnitsBox->findItems(QStringLiteral("ft"), Qt::MatchExactly);
+  ASSERT_EQ(ft.size(), 1);
+  dialog.UnitsBox->setCurrentItem(ft[0]);
+  EXPECT_EQ(dialog.ConvValue->text(), QStringLiteral("1 ft = 0.3048 m"));
+  dialog.UnitsBox->setCurrentRow(0);  // the dimension text converts nothing
+  EXPECT_TRUE(dialog.ConvValue->text().isEmpty());
+  // another section; the choice is kept for the next opening
+  dialog.DimensionBox->setCurrentRow(2);
+  EXPECT_EQ(SelectedDimension, 2);
+  TConvertInfoDlg again(nullptr);
+  EXPECT_EQ(again.DimensionBox->currentRow(), 2);
+  EXPECT_EQ(again.UnitsBox->count(), dialog.UnitsBox->count());
+  SelectedDimension = 0;
 }
 
 }  // namespace
