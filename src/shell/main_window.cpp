@@ -20,6 +20,7 @@
 #include "files/problem_file.h"
 #include "platform/text_codec.h"
 #include "shell/calculation_windows.h"
+#include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/find_replace.h"
 #include "shell/solution_form.h"
@@ -136,6 +137,13 @@ void TQOR_D::CreateMenus() {
   calculate->addAction(QStringLiteral("Solve &Table"), QKeySequence(Qt::Key_F3), this, [this] { SolveTable1Click(); });
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+  QAction* constants = options->addAction(QStringLiteral("Co&nstants..."), this, [this] {
+    TConstantDlg dialog(this, equations_->Memo());
+    dialog.exec();
+  });
+  connect(options, &QMenu::aboutToShow, this, [constants] {
+    constants->setEnabled(!Preferences.ComplexMode() && !ConstantsList.empty());
+  });
   options->addAction(QStringLiteral("Unit &Conversion Info"), this, [this] {
     TConvertInfoDlg dialog(this);
     dialog.exec();
