@@ -240,6 +240,28 @@ void TWarningsForm::SetWordWrap(bool on) {
   HelpMemo->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
+bool TWarningsForm::SetupWindow(const THelpRequest& request, bool listing) {
+  Clear();
+  SetWordWrap(true);
+  const THelpResult result = listing ? RoutineListing(request) : RoutineHelp(request);
+  setWindowTitle(Text(result.Caption));
+  if (result.ShownExternally) return false;
+  QString text = Text(result.Text);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  HelpMemo->setPlainText(text);
+  appendedAny_ = !text.isEmpty();
+  if (result.SelectStart >= 0) {
+    // the selection in the text shown (CR LF counted as one character there)
+    const int start = static_cast<int>(Text(result.Text.substr(0, static_cast<std::size_t>(result.SelectStart))).count(QStringLiteral("\r\n")));
+    QTextCursor c(HelpMemo->document());
+    c.setPosition(result.SelectStart - start);
+    c.setPosition(result.SelectStart - start + result.SelectLength, QTextCursor::KeepAnchor);
+    HelpMemo->setTextCursor(c);
+    HelpMemo->centerCursor();
+  }
+  return true;
+}
+
 void TWarningsForm::SetCaption(const std::string& caption) { setWindowTitle(Text(caption)); }
 
 }  // namespace qor::shell

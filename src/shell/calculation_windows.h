@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include "compiler/compiling_window.h"
+#include "core/routine_help.h"
 #include "core/warnings.h"
 #include "solver/progress.h"
 
@@ -82,6 +83,9 @@ class TWarningsForm : public QDialog, public TWarningsView {
   void SetCaption(const std::string& caption) override;
   QPlainTextEdit* HelpMemo;
   QPushButton* CopyBtn;
+  // The help viewer: a routine's help or a library listing replaces the list; false when the help went
+  // elsewhere (the desktop) or nothing is to be shown, so the caller does not show the window.
+  bool SetupWindow(const THelpRequest& request, bool listing);
 
  private:
   bool appendedAny_ = false;  // the box holds lines (an empty box and one empty line look alike)

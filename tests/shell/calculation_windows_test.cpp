@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -136,6 +139,20 @@ TEST_F(CalculationWindowsTest, WarningsWindowKeepsTheListAndCopiesOnlyASelection
   ClearWarningsAfter(0);
   EXPECT_EQ(WarningLineCount(), 0);
   EXPECT_FALSE(WarningsIssued);
+}
+
+TEST_F(CalculationWindowsTest, HelpViewerShowsASectionOrAListingWithTheRoutineSelected) {
+  const std::string file = (std::filesystem::temp_directory_path() / ("qor_viewer_" + std::to_string(::getpid()) + ".lib")).string();
+  std::ofstream(file, std::ios::binary) << "FUNCTION A(x)\r\n{$A Doubles x.}\r\nA = 2*x\r\nEND\r\nFUNCTION Head(Q)\r\n";
+  TWarningsForm form(nullptr);
+  ASSERT_TRUE(form.SetupWindow(THelpRequest{file, "A", true, true, ""}, false));
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Help for A"));
+  EXPECT_EQ(form.HelpMemo->toPlainText(), QStringLiteral("Doubles x."));
+  ASSERT_TRUE(form.SetupWindow(THelpRequest{file, "HEAD", false, false, "FUNCTION Head"}, true));
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Listing of HEAD"));
+  EXPECT_EQ(form.HelpMemo->textCursor().selectedText(), QStringLiteral("FUNCTION Head"));
+  EXPECT_TRUE(form.CopyBtn->isEnabled());
+  std::filesystem::remove(file);
 }
 
 TEST_F(CalculationWindowsTest, UnitConversionInformationShowsTheChosenUnitInSI) {
