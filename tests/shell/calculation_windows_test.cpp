@@ -19,6 +19,7 @@
 #include "core/unit_info.h"
 #include "core/warnings.h"
 #include "driver/engine.h"
+#include "shell_test_support.h"
 #include "platform/headless.h"
 
 namespace qor::shell {
@@ -26,18 +27,9 @@ namespace {
 
 class CalculationWindowsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      static int argc = 1;
-      static char name[] = "test_shell";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { EnsureApplication(); }
   void SetUp() override {
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    headless_ = StartEngine(options).Headless;
+    headless_ = StartEngineWithData();
     SilentMode = false;
     AbortRequested = false;
     ErrorNumber = 0;

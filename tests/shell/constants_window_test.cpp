@@ -12,6 +12,7 @@
 
 #include "core/globals.h"
 #include "driver/engine.h"
+#include "shell_test_support.h"
 #include "platform/headless.h"
 #include "shell/main_window.h"
 #include "shell/equation_form.h"
@@ -23,18 +24,9 @@ namespace {
 
 class ConstantsWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      static int argc = 1;
-      static char name[] = "test_shell";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { EnsureApplication(); }
   void SetUp() override {
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    headless_ = StartEngine(options).Headless;
+    headless_ = StartEngineWithData();
     ASSERT_GT(ConstantsList.size(), 3u);
     window_ = std::make_unique<TQOR_D>();
   }

@@ -25,6 +25,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "driver/engine.h"
+#include "shell_test_support.h"
 #include "platform/headless.h"
 #include "shell/equation_form.h"
 #include "shell/fatal_exit.h"
@@ -41,18 +42,9 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      static int argc = 1;
-      static char name[] = "test_shell";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { EnsureApplication(); }
   void SetUp() override {
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    headless_ = StartEngine(options).Headless;
+    headless_ = StartEngineWithData();
     Preferences.SetWord(31, 8);  // recent-file count
     DefaultPreferences.SetWord(31, 8);
     folder_ = fs::temp_directory_path() / ("qor_shell_" + std::to_string(::getpid()) + "_" +
