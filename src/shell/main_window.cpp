@@ -113,6 +113,7 @@ void TQOR_D::CreateMenus() {
   fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
   fileMenu_->addAction(QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N")), this, [this] { New1Click(); });
   fileMenu_->addAction(QStringLiteral("&Open..."), QKeySequence(QStringLiteral("Ctrl+O")), this, [this] { Open1Click(); });
+  fileMenu_->addAction(QStringLiteral("&Merge..."), this, [this] { Merge1Click(); });
   saveAction_ = fileMenu_->addAction(QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S")), this, [this] { Save1Click(); });
   fileMenu_->addAction(QStringLiteral("Save &As..."), this, [this] { SaveAs1Click(); });
   fileMenu_->addSeparator();
@@ -324,6 +325,39 @@ void TQOR_D::OpenChosenFile(const std::string& name) {
   DeleteAutoSaveFile();
   AddSearchDirectory(fs::path(name).parent_path().string());
   OpenFileName(name);
+}
+
+void TQOR_D::Merge1Click() {
+  SolutionCurrent = false;
+  const QString chosen = QFileDialog::getOpenFileName(
+      this, QStringLiteral("Merge"), QString(),
+      QStringLiteral("QOR (*.QOR *.qor);;Text (*.TXT *.txt);;Library files (*.LIB *.lib);;All types (*)"));
+  if (!chosen.isEmpty()) {
+    MergeChosenFile(platform::ToWindows1252(chosen));
+  } else {
+    ProblemUnchanged = false;  // a cancelled merge still marks the problem changed
+  }
+}
+
+void TQOR_D::MergeChosenFile(const std::string& name) {
+  SolutionCurrent = false;
+  AddSearchDirectory(fs::path(name).parent_path().string());
+  const std::string ext = UpperExtension(name);
+  if (ext == ".QOR" || ext == ".LIB" || ext == ".XPT") {
+    OpenProblemFile(true, name);
+  } else {
+    std::string text;
+    const int code = ReadFileText(name, text, 196'608);
+    if (code != 0) {
+      ShowIOError(code);
+    } else {
+      QString plain = platform::FromWindows1252(text);
+      plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      equations_->Memo()->insertPlainText(plain);
+    }
+  }
+  ErrorNumber = 0;
+  ProblemUnchanged = false;
 }
 
 void TQOR_D::New1Click() {

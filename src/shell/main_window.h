@@ -65,6 +65,9 @@ class TQOR_D : public QMainWindow, public TShellService {
   void Open1Click();
   void OpenChosenFile(const std::string& name);
   void New1Click();
+  // File > Merge: the equations of a problem or text file inserted at the caret.
+  void Merge1Click();
+  void MergeChosenFile(const std::string& name);
   bool Save1Click();
   bool SaveAs1Click();
   bool SaveAsFile(const std::string& name);

@@ -228,6 +228,22 @@ TEST_F(MainWindowTest, SaveAndReopenKeepTheTextAndTheRecentListMovesTheEntryToTh
   EXPECT_FALSE(window_->RecentFiles.contains(QString::fromStdString(files[5])));
 }
 
+TEST_F(MainWindowTest, MergeInsertsTheEquationsOfAFileAtTheCaret) {
+  Memo().SetText("a = 1\r\nc = 3\r\n");
+  ASSERT_TRUE(window_->SaveAsFile((folder_ / "base.qor").string()));
+  Memo().SetText("b = 2\r\n");
+  ASSERT_TRUE(window_->SaveAsFile((folder_ / "middle.qor").string()));
+  window_->ReadaFile((folder_ / "base.qor").string());
+  Memo().SetSelection(7, 0);  // the start of line 2
+  window_->MergeChosenFile((folder_ / "middle.qor").string());
+  EXPECT_EQ(Memo().Text(), "a = 1\r\nb = 2\r\nc = 3\r\n");
+  EXPECT_FALSE(ProblemUnchanged);
+  EXPECT_EQ(window_->FileName, (folder_ / "base.qor").string());  // the merged file does not become current
+  Memo().SetSelection(0, 0);
+  window_->MergeChosenFile(Write("more.txt", "z = 9\r\n"));
+  EXPECT_EQ(Memo().Text(), "z = 9\r\na = 1\r\nb = 2\r\nc = 3\r\n");
+}
+
 TEST_F(MainWindowTest, AutosaveWritesTheTildeCopyAndLeavesCaptionAndChangedState) {
   Memo().SetText("x = 2\r\n");
   ASSERT_TRUE(window_->SaveAsFile((folder_ / "PUMP.qor").string()));
