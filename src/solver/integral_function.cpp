@@ -1,0 +1,5 @@
+#include "solver/integral_function.h"
+
+namespace qor {
+void InstallIntegralToken() {}
+}  // namespace qor

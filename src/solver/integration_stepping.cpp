@@ -1,0 +1,6 @@
+#include "solver/integration_stepping.h"
+
+namespace qor {
+void InstallIntegration() {}
+void SolveWithIntegration() {}
+}  // namespace qor
