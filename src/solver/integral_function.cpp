@@ -20,6 +20,8 @@ using namespace tokens;
 
 constexpr Extended LimitTolerance = 1E-12L;
 constexpr Extended TinyIncrement = 1E-12L;
+// The Integral table's rows are bounded like a table's runs.
+constexpr Extended MaxIntegralTableRows = 1000000;
 
 std::int32_t SlotCount(const TModuleRecord& unit) {
   return unit.IntegrationCount < MaxIntegrationSlots ? unit.IntegrationCount : MaxIntegrationSlots;
@@ -34,6 +36,34 @@ TIntegralTerm* TermOfKey(TEquationRecord* e, std::int64_t key) {
 bool IsKey(Extended v) { return v >= layout::IntegralFirstKey && v <= layout::IntegralLastKey; }
 
 TVariableInfo* UnitVariable(std::int32_t v) { return CurrentModule != nullptr ? CurrentModule->Variable(v) : nullptr; }
+
+// Sizes the Integral table for the integration of a slot when the table shows that slot: one row per
+// output increment (101 rows for an automatic step without one), all empty but the first.
+void PrepareIntegralTable(TIntegrationSlot& slot) {
+  TTableForm* form = TableForm(TableIntegral);
+  if (form == nullptr || form->FirstColumn == nullptr || form->FirstColumn->VarNo != slot.VarIndex || slot.TableDone)
+    return;
+  const Extended range = slot.Stop - slot.Start;
+  Extended increment = slot.OutputInterval;
+  if (increment == 0 && slot.FixedStep == 0) increment = slot.Step;
+  Extended rows = 101;
+  if (increment != 0) rows = std::fabs(std::round(range / increment)) + 1;
+  if (!(rows >= 2)) rows = 2;
+  if (rows > MaxIntegralTableRows) rows = MaxIntegralTableRows;
+  const std::int32_t n = static_cast<std::int32_t>(rows);
+  slot.OutputInterval = range / (n - 1);
+  for (TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) {
+    c->Values.assign(static_cast<std::size_t>(n) + 2, NoValue);
+    c->Status.assign(static_cast<std::size_t>(n) + 2, 0);
+    c->Slots = n + 1;
+    const TVariableInfo* v = MainModule != nullptr ? MainModule->Variable(c->VarNo) : nullptr;
+    if (v != nullptr) c->Values[1] = v->Value;
+  }
+  TableRows[TableIntegral] = n;
+  form->GridRowCount = n + 1;
+  slot.TableDone = 1;
+  slot.TableRow = 0;
+}
 
 // The first evaluation of an equation-based term in an integration: limits and step into the slot.
 void StartTerm(TIntegralTerm& term, TIntegrationSlot& slot, Extended lower, Extended upper, Extended step) {
@@ -52,6 +82,7 @@ void StartTerm(TIntegralTerm& term, TIntegrationSlot& slot, Extended lower, Exte
     slot.Stop = slot.LastStop = upper;
     slot.Current = lower;
     if (TVariableInfo* v = UnitVariable(slot.VarIndex)) v->Value = lower;
+    PrepareIntegralTable(slot);
     return;
   }
   const bool atEnd = std::fabs(slot.Current - slot.Stop) <= std::fabs(slot.Step) / 10;

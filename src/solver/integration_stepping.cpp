@@ -101,6 +101,7 @@ void IntegrationLoop(TModuleRecord& m, std::int32_t k) {
   SolveBlockRange(g_rangeStart, S.LastBlock);
   do {
     SetCancelError();
+    if (NoError() && ElapsedSeconds() > StopCriteria.MaxElapsedTime) ErrorNumber = msg::MaximumTimeSpecifiedStop;
     if (ErrorNumber > 0) break;
     if (variable != nullptr) variable->Value = S.Current;
     if (k < m.IntegrationCount && Slot(m, k + 1).FirstBlock <= S.LastBlock) IntegrationLoop(m, k + 1);

@@ -3,6 +3,8 @@
 // the automatic step, the failures, and an ODE with a closed form.
 #include <cmath>
 
+#include "core/solver_interface.h"
+#include "solver/integral_function.h"
 #include "table_fixture.h"
 
 namespace qor {
@@ -10,7 +12,25 @@ namespace {
 
 using testing_support::TableProblem;
 
-class IntegralFunction : public TableProblem {};
+class IntegralFunction : public TableProblem {
+ protected:
+  void TearDown() override {
+    SolverInterface().SetupIntegralTable = &solver_defaults::SetupIntegralTable;
+    TableProblem::TearDown();
+  }
+};
+
+// Stands in for the $INTEGRALTABLE directive: an Integral table of t and y with output step 0.25.
+void IntegralTableOfTAndY() {
+  TTableForm* form = NewTable(TableIntegral, 2, 2);
+  TTableColumn* t = form->FirstColumn;
+  t->VarNo = LookupVariable("t");
+  t->Next->VarNo = LookupVariable("y");
+  TIntegrationSlot& slot = MainModule->IntegrationSlots[1];
+  slot.TableVarCount = 1;
+  slot.TableVars[1] = static_cast<std::int16_t>(t->Next->VarNo);
+  slot.OutputInterval = 0.25L;
+}
 
 TEST_F(IntegralFunction, TrapezoidRichardsonAndTheEndOfTheRange) {
   const struct {
@@ -48,6 +68,45 @@ TEST_F(IntegralFunction, ADrainingTankAgreesWithItsClosedForm) {
       EXPECT_LE(slot.StepFraction, IntegrationSettings.MaxStepFraction);
     }
   }
+}
+
+TEST_F(IntegralFunction, TheIntegralTableAndIntegralValue) {
+  SolverInterface().SetupIntegralTable = &IntegralTableOfTAndY;
+  ASSERT_EQ(Solve("y = Integral(2*t, t, 0, 1, 0.1)"), 0) << ErrorNumber;
+  const TTableColumn* t = TableForm(TableIntegral)->FirstColumn;
+  const TTableColumn* y = t->Next.get();
+  // Rows every 0.25; a row between two steps takes the linear interpolation of their values.
+  const Extended rows[][2] = {{0, 0}, {0.25L, 0.065L}, {0.5L, 0.25L}, {0.75L, 0.565L}, {1, 1}};
+  for (std::int32_t r = 1; r <= 5; ++r) {
+    EXPECT_NEAR(static_cast<double>(t->Cell(r)), static_cast<double>(rows[r - 1][0]), 1e-15) << r;
+    EXPECT_NEAR(static_cast<double>(y->Cell(r)), static_cast<double>(rows[r - 1][1]), 1e-15) << r;
+  }
+  Extended value = 0;
+  ASSERT_TRUE(IntegralTableValue(0.3L, y->VarNo, value));
+  EXPECT_NEAR(static_cast<double>(value), 0.065 + (0.25 - 0.065) * 0.2, 1e-15);
+  EXPECT_FALSE(IntegralTableValue(2, y->VarNo, value));
+  EXPECT_EQ(ErrorNumber, msg::ValueVariableNotDetermined);
+  EXPECT_EQ(MessageParams[2], "t");
+  ErrorNumber = 0;
+  EXPECT_FALSE(IntegralTableValue(0.5L, LookupVariable("t") + 100, value));
+  EXPECT_EQ(ErrorNumber, msg::VariableNotIntegralTable);
+  ErrorNumber = 0;
+}
+
+TEST_F(IntegralFunction, NestedIntegralsStepTheInnerOneFully) {
+  // The inner integral over s is x/2 at every x; the outer one gives the integral of x/2 from 0 to 2.
+  ASSERT_EQ(Solve("y = Integral(w, x, 0, 2, 0.5)\r\nw = Integral(x*s, s, 0, 1, 0.25)"), 0) << ErrorNumber;
+  EXPECT_NEAR(static_cast<double>(Value("y")), 1, 1e-14);
+  EXPECT_NEAR(static_cast<double>(Value("w")), 1, 1e-14);
+}
+
+TEST_F(IntegralFunction, AnIntegrandThatNeverSettlesStillEnds) {
+  // An integrand that jumps at every point keeps the step at its floor; the time limit ends the work.
+  IntegrationSettings.UseRichardson = 0;
+  ASSERT_EQ(Solve("y = Integral(sin(1E6*x), x, 0, 1)"), 0);
+  EXPECT_GE(MainModule->IntegrationSlots[1].StepFraction, IntegrationSettings.MinStepFraction / 2);
+  StopCriteria.MaxElapsedTime = -1;
+  EXPECT_EQ(Solve("y = Integral(sin(1E6*x), x, 0, 1)"), msg::MaximumTimeSpecifiedStop);
 }
 
 TEST_F(IntegralFunction, Failures) {
