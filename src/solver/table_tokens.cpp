@@ -275,23 +275,15 @@ Extended TablePolynomial(const TTableRef& table, std::int32_t r, std::int32_t n,
     t -= 2;
     AddWarning(MessageWithParams(msg::LinearInterpolationUsedEvaluating, t > 3 ? "Differentiate" : "Interpolate"));
   }
+  // Linear (1, 4): rows r and r + 1 (r - 1 and r at the last row). Quadratic (2, 5) and cubic (3, 6): from
+  // the row before r, moved back so that the points end at the last row near the end of the data.
   std::int32_t d = 1, points = 2;
-  switch (t) {
-    case 1:
-    case 4: d = r == n ? r - 1 : r; break;
-    case 2:
-    case 5:
-      points = 3;
-      d = r < 2 ? 1 : r - 1;
-      if (n - r < 2 && n > 3) d = n - 2;
-      break;
-    case 3:
-    case 6:
-      points = 4;
-      d = r < 2 ? 1 : r - 1;
-      if (n - r < 3 && n > 4) d = n - 3;
-      break;
-    default: break;
+  if (t == 1 || t == 4) {
+    d = r == n ? r - 1 : r;
+  } else if (t == 2 || t == 5 || t == 3 || t == 6) {
+    points = t == 2 || t == 5 ? 3 : 4;
+    d = r < 2 ? 1 : r - 1;
+    if (n - r < points - 1 && n > points) d = n - points + 1;
   }
   // Never reach past the data: the points end at the last data row when there are enough of them.
   if (d + points - 1 > n) d = n - points + 1;

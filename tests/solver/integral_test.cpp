@@ -3,7 +3,9 @@
 // the automatic step, the failures, and an ODE with a closed form.
 #include <cmath>
 
+#include "core/postfix_code.h"
 #include "core/solver_interface.h"
+#include "solver/evaluator.h"
 #include "solver/integral_function.h"
 #include "table_fixture.h"
 
@@ -47,6 +49,10 @@ TEST_F(IntegralFunction, TrapezoidRichardsonAndTheEndOfTheRange) {
       {"y = Integral(x, x, 1, 0, 0.1)", false, -0.5L, 1e-15},          // downwards
       {"y = Integral(exp(t), t, 0, 1)", true, std::exp(1.0L) - 1, 5e-5},     // the automatic step
   };
+  // A smooth integrand with the automatic step: the step grows to its largest fraction.
+  IntegrationSettings.UseRichardson = 0;
+  ASSERT_EQ(Solve("y = Integral(exp(t), t, 0, 1)"), 0);
+  EXPECT_EQ(MainModule->IntegrationSlots[1].StepFraction, IntegrationSettings.MaxStepFraction);
   for (const auto& c : cases) {
     IntegrationSettings.UseRichardson = c.richardson ? 1 : 0;
     ASSERT_EQ(Solve(c.equations), 0) << c.equations << " " << MessageText;
@@ -104,7 +110,9 @@ TEST_F(IntegralFunction, AnIntegrandThatNeverSettlesStillEnds) {
   // An integrand that jumps at every point keeps the step at its floor; the time limit ends the work.
   IntegrationSettings.UseRichardson = 0;
   ASSERT_EQ(Solve("y = Integral(sin(1E6*x), x, 0, 1)"), 0);
-  EXPECT_GE(MainModule->IntegrationSlots[1].StepFraction, IntegrationSettings.MinStepFraction / 2);
+  const Extended fraction = MainModule->IntegrationSlots[1].StepFraction;
+  EXPECT_GE(fraction, IntegrationSettings.MinStepFraction / 2);
+  EXPECT_LT(fraction, IntegrationSettings.MaxStepFraction / 2);  // the step shrank
   StopCriteria.MaxElapsedTime = -1;
   EXPECT_EQ(Solve("y = Integral(sin(1E6*x), x, 0, 1)"), msg::MaximumTimeSpecifiedStop);
 }
@@ -122,6 +130,34 @@ TEST_F(IntegralFunction, Failures) {
        msg::AttemptsExceedLimitIntegration},
   };
   for (const auto& c : cases) EXPECT_EQ(Solve(c.equations), c.error) << c.equations;
+
+  // An Integral call whose term is not among its equation's terms.
+  ASSERT_EQ(Solve("y = Integral(2*x, x, 0, 1, 0.1)"), 0);
+  TEquationRecord* e = MainModule->FirstEquation.get();
+  ASSERT_NE(e->IntegralTerms, nullptr);
+  e->IntegralTerms->Key = layout::IntegralLastKey;
+  CurrentModule = MainModule;
+  EXPECT_EQ(EvaluateEquation(e, 0), NotAvailable);
+  EXPECT_EQ(ErrorNumber, msg::IntegralsImproperlyNestedCheck);
+  ErrorNumber = 0;
+
+  // The table-based form outside a table run.
+  ASSERT_EQ(Solve("x = 1"), 0);
+  ParametricColumnVars[0] = static_cast<std::int16_t>(LookupVariable("x"));
+  TTableForm* form = NewTable(TableParametric, 3, 1);
+  form->Tabs.back() = "Table 1";
+  // Outside a table run the problem is underspecified (x comes from the table); evaluated, the call says
+  // why it cannot give a value.
+  Solve("z = 2\r\ny = Integral(z, x)");
+  TEquationRecord* tableBased = MainModule->FirstEquation->Next.get();
+  ASSERT_NE(tableBased, nullptr);
+  ASSERT_NE(tableBased->IntegralTerms, nullptr);
+  ErrorNumber = 0;
+  CurrentRun = 0;
+  CurrentModule = MainModule;
+  EXPECT_EQ(EvaluateEquation(tableBased, 0), NotAvailable);
+  EXPECT_EQ(ErrorNumber, msg::TableBasedIntegralFunction);
+  ErrorNumber = 0;
 }
 
 }  // namespace

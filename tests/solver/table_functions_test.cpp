@@ -48,6 +48,15 @@ TEST_F(LookupFunctions, CellsAndInterpolationBetweenRowsAndColumns) {
   }
 }
 
+TEST_F(LookupFunctions, ATableNamedByAStringVariableFollowsItsText) {
+  LookupTable("Other", {"A"}, {{7}, {8}});
+  ASSERT_EQ(Solve("T$ = 'Lookup 1'\r\ny = Lookup(T$, 2, 1)"), 0) << ErrorNumber;
+  EXPECT_NEAR(static_cast<double>(Value("y")), 21, 1e-9);  // solved in a block: the table is known at run time
+  ASSERT_EQ(Solve("T$ = 'Other'\r\ny = Lookup(T$, 2, 1)"), 0) << ErrorNumber;
+  EXPECT_NEAR(static_cast<double>(Value("y")), 8, 1e-9);
+  EXPECT_EQ(Solve("T$ = 'Nowhere'\r\ny = Lookup(T$, 2, 1)"), msg::LookupTableFileName);
+}
+
 TEST_F(LookupFunctions, OutOfRangeRowsAndColumns) {
   EXPECT_EQ(Solve("y = Lookup('Lookup 1', 0, 1)"), msg::RowOutsideRangeTable);
   EXPECT_EQ(MessageParams[1], "0");
