@@ -100,7 +100,8 @@ TEST_F(IntegralFunction, TheIntegralTableAndIntegralValue) {
 }
 
 TEST_F(IntegralFunction, NestedIntegralsStepTheInnerOneFully) {
-  // The inner integral over s is x/2 at every x; the outer one gives the integral of x/2 from 0 to 2.
+  // The inner integral over s is x/2 at every x; the outer one gives the integral of x/2 from 0 to 2. The
+  // variable of the first Integral call in the text is the outer one.
   ASSERT_EQ(Solve("y = Integral(w, x, 0, 2, 0.5)\r\nw = Integral(x*s, s, 0, 1, 0.25)"), 0) << ErrorNumber;
   EXPECT_NEAR(static_cast<double>(Value("y")), 1, 1e-14);
   EXPECT_NEAR(static_cast<double>(Value("w")), 1, 1e-14);
