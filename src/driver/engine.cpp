@@ -10,11 +10,15 @@
 #include "core/units.h"
 #include "core/warnings.h"
 #include "driver/solve_dispatch.h"
+#include "files/lookup_file_reader.h"
 #include "platform/headless.h"
 #include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
+#include "solver/integral_function.h"
+#include "solver/integration_stepping.h"
 #include "solver/solve_drivers.h"
 #include "solver/solver_numerics.h"
+#include "solver/table_tokens.h"
 
 namespace qor {
 
@@ -25,6 +29,9 @@ void InstallSolver() {
   table.BlockEquationSets = &BlockEquationSets;
   table.SolveCompiled = &SolveCompiled;
   SetNamedConstantSource(&NamedConstantValue);
+  InstallTableTokens();
+  InstallIntegralToken();
+  InstallIntegration();
   SeedSolverRandom(0x5DEECE66Dull);
 }
 
@@ -33,6 +40,7 @@ TEngine StartEngine(const TEngineOptions& options) {
   if (options.HeadlessServices) engine.Headless = &platform::InstallHeadless();
   if (options.HeadlessNeighbours) engine.Neighbours = &InstallHeadlessNeighbours();
   if (options.HeadlessWarnings) engine.Warnings = &InstallHeadlessWarnings();
+  InstallLookupFileReader();
   if (!options.DataFolder.empty()) ProgramFolder = options.DataFolder;
   if (options.FunctionTable && FunctionTable[1].UpperName.empty()) BuildFunctionTable();
   if (options.SubstanceTable) BuildSubstanceTable();

@@ -13,6 +13,8 @@
 #include "solver/math_builtins.h"
 #include "solver/math_tokens.h"
 #include "solver/routine_calls.h"
+#include "solver/integral_function.h"
+#include "solver/table_tokens.h"
 
 namespace qor {
 
@@ -201,6 +203,8 @@ bool InstallDefaultHandlers() {
   InstallFunctionTokens();
   InstallMathTokens();
   InstallRoutineCallToken();
+  InstallTableTokens();
+  InstallIntegralToken();
   return true;
 }
 const bool g_defaultsInstalled = InstallDefaultHandlers();

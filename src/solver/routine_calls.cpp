@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/variable_lookup.h"
+#include "solver/table_tokens.h"
 #include "solver/function_tokens.h"
 #include "solver/math_tokens.h"
 #include "solver/newton_solver.h"
@@ -190,7 +191,7 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
     const std::int32_t offset = flat ? p - 1 : OutputLocalOffset(p, routine, call) - 1;
     const TLocalVariable* output = LocalNumber(routine, routine.ParameterCount + 1 + offset);
     value = output != nullptr ? output->Value : LocalUnset;
-    if (value == LocalUnset) ReportUnsetResult(routine, output);
+    if (value == LocalUnset && NoError()) ReportUnsetResult(routine, output);
   }
   if (!cached) SaveCallSnapshot(routine);
   CurrentRoutine = caller;
@@ -336,9 +337,8 @@ void RunRoutineBody(std::int32_t number) {
     } else if (RunTimeTarget(*s, target)) {
       if (TLocalVariable* local = LocalNumber(*routine, target)) local->Value = LastRightSide;
     } else {
-      MessageText = "Assignments to table cells inside functions and procedures cannot be run yet.";
-      ErrorNumber = msg::TextInMessageText;
-      break;
+      AssignLookupCell(*s, number, LastRightSide);
+      if (HasError()) break;
     }
     s = s->JumpTargets && s->JumpTargets->Successor != nullptr ? s->JumpTargets->Successor : s->Next.get();
   }

@@ -1,0 +1,315 @@
+#include "files/lookup_file_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/services.h"
+#include "files/byte_io.h"
+#include "files/table_block.h"
+
+namespace qor {
+
+namespace {
+
+// Codes of message 368 (the run-time library's I/O codes): the file ends before the values its header
+// announces; a field is not a number; a count is out of range.
+constexpr int ReadPastEnd = 100;
+constexpr int InvalidNumber = 106;
+constexpr int CountOutOfRange = 201;
+// Codes of message 355.
+constexpr int FileNotFoundCode = 2;
+constexpr int AccessDeniedCode = 5;
+constexpr int NotEnoughMemoryCode = 8;
+
+// Limits of what one lookup file may hold.
+constexpr std::size_t MaxLookupFileBytes = std::size_t{256} << 20;
+constexpr std::int64_t MaxLookupColumns = 10000;
+constexpr std::size_t MaxNumberField = 255;
+constexpr std::size_t HeaderHeaderBytes = 16;  // the .LKT header: string[15]
+constexpr std::size_t NameLength = 30;
+
+std::string UpperExtension(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return UpperCase1252(path.substr(dot, 4));
+}
+
+std::string RowPlace(const std::string& path, std::int64_t row) { return path + ", row " + std::to_string(row); }
+
+bool ReadFailure(const std::string& path, std::int64_t row, int code) {
+  SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(code), RowPlace(path, row));
+  return false;
+}
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// The lines of a text, without their line ends; a last line without an end counts, an empty text after
+// the last line end does not.
+std::vector<std::string_view> SplitLines(const std::string& bytes) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::size_t stop = end;
+    if (stop > start && bytes[stop - 1] == '\r') --stop;
+    lines.emplace_back(bytes.data() + start, stop - start);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A column line of a text file: format letter, digits, a blank, the name and optionally " [units]".
+void ReadColumnLine(std::string_view line, TLookupColumn& column) {
+  const char letter = static_cast<char>(line.empty() ? ' ' : line[0] & ~0x20);
+  column.Style = letter == 'F' ? StyleFixed : (letter == 'E' ? StyleExponential : StyleAutomatic);
+  column.Digits = line.size() > 1 && line[1] >= '0' && line[1] <= '9' ? static_cast<std::int16_t>(line[1] - '0') : 3;
+  std::string rest = line.size() > 3 ? std::string(line.substr(3)) : std::string();
+  const std::size_t bracket = rest.find(" [");
+  if (bracket != std::string::npos) {
+    column.Units = rest.substr(bracket + 1, NameLength);
+    rest = std::string(TrimView(rest.substr(0, bracket)));
+  }
+  if (!rest.empty()) column.Name = rest.substr(0, NameLength);
+}
+
+// The record's columns: `columns` of them with the reader's defaults, each with `rows` empty cells.
+void MakeColumns(TLookupFile& file, std::int32_t rows, std::int32_t columns) {
+  file.FreeColumns();
+  file.Rows = rows;
+  file.Columns = columns;
+  std::unique_ptr<TLookupColumn>* tail = &file.FirstColumn;
+  for (std::int32_t c = 1; c <= columns; ++c) {
+    auto column = std::make_unique<TLookupColumn>();
+    column->Number = c;
+    column->Name = "Column" + std::to_string(c);
+    column->Values.assign(static_cast<std::size_t>(rows), NoValue);
+    *tail = std::move(column);
+    tail = &(*tail)->Next;
+  }
+}
+
+std::vector<TLookupColumn*> ColumnArray(TLookupFile& file) {
+  std::vector<TLookupColumn*> columns;
+  for (TLookupColumn* c = file.FirstColumn.get(); c != nullptr; c = c->Next.get()) columns.push_back(c);
+  return columns;
+}
+
+// Line 1 of a text file: two whole numbers.
+bool ReadCounts(std::string_view line, std::int64_t& rows, std::int64_t& columns) {
+  std::int64_t values[2] = {0, 0};
+  std::size_t at = 0;
+  for (std::int64_t& v : values) {
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && !IsBlank(line[at])) ++at;
+    std::int32_t n = 0;
+    bool ok = false;
+    if (at == start || at - start > 12) return false;
+    ParseInteger(std::string(line.substr(start, at - start)), n, ok);
+    if (!ok) return false;
+    v = n;
+  }
+  rows = values[0];
+  columns = values[1];
+  return true;
+}
+
+bool ReadTextForm(const std::string& path, const std::string& bytes, TLookupFile& file) {
+  const std::vector<std::string_view> lines = SplitLines(bytes);
+  std::int64_t rows = 0, columns = 0;
+  if (lines.empty() || !ReadCounts(lines[0], rows, columns)) return ReadFailure(path, 0, InvalidNumber);
+  const std::int64_t columnCount = columns < 0 ? -columns : columns;
+  const std::int64_t columnLines = columns < 0 ? columnCount : 0;
+  if (rows < 0) rows = std::max<std::int64_t>(0, static_cast<std::int64_t>(lines.size()) - 1 - columnLines);
+  // Every value takes at least one character and a separator: a header that announces more than the
+  // file can hold is refused before anything is allocated.
+  const std::int64_t capacity = static_cast<std::int64_t>(bytes.size()) / 2 + 1;
+  if (columnCount > MaxLookupColumns || columnCount > capacity) return ReadFailure(path, 0, CountOutOfRange);
+  if (rows > INT32_MAX) return ReadFailure(path, 0, CountOutOfRange);
+  // Cells are made only for the rows the file can hold; the reading below stops at its end.
+  const std::int64_t fits = columnCount > 0 ? capacity / columnCount + 1 : rows;
+  MakeColumns(file, static_cast<std::int32_t>(std::min(rows, fits)), static_cast<std::int32_t>(columnCount));
+  file.Rows = static_cast<std::int32_t>(rows);
+  const std::vector<TLookupColumn*> cols = ColumnArray(file);
+
+  std::size_t line = 1;
+  for (std::int64_t c = 0; c < columnLines; ++c, ++line) {
+    const std::string_view text = line < lines.size() ? TrimView(lines[line]) : std::string_view();
+    if (text.empty()) {  // a blank column line ends the column lines and the file
+      file.Loaded = 1;
+      return true;
+    }
+    ReadColumnLine(text, *cols[static_cast<std::size_t>(c)]);
+  }
+
+  // The values: each row reads its numbers across line ends, then skips the rest of its last line.
+  std::size_t at = 0;
+  for (std::size_t l = 0; l < line && at < bytes.size(); ++l) {
+    const std::size_t end = bytes.find('\n', at);
+    at = end == std::string::npos ? bytes.size() : end + 1;
+  }
+  std::string field;
+  for (std::int64_t r = 1; r <= rows; ++r) {
+    if (r > fits) return ReadFailure(path, r, ReadPastEnd);
+    for (TLookupColumn* column : cols) {
+      while (at < bytes.size() && IsBlank(bytes[at])) ++at;
+      if (at >= bytes.size()) return ReadFailure(path, r, ReadPastEnd);
+      const std::size_t start = at;
+      while (at < bytes.size() && !IsBlank(bytes[at])) ++at;
+      if (at - start > MaxNumberField) return ReadFailure(path, r, InvalidNumber);
+      field.assign(bytes, start, at - start);
+      Extended value = 0;
+      if (!StrToRealOK(field, value)) return ReadFailure(path, r, InvalidNumber);
+      column->Values[static_cast<std::size_t>(r - 1)] = value;
+    }
+    while (at < bytes.size() && bytes[at] != '\n') ++at;
+    if (at < bytes.size()) ++at;
+  }
+  file.Loaded = 1;
+  return true;
+}
+
+bool ReadCsvForm(const std::string& path, const std::string& bytes, TLookupFile& file) {
+  const char separator = ArgumentSeparator;
+  const std::vector<std::string_view> lines = SplitLines(bytes);
+  std::int64_t columns = 0;
+  if (!lines.empty()) {
+    const std::string_view first = lines[0];
+    columns = 1;
+    for (std::size_t i = 0; i < first.size(); ++i)
+      if (first[i] == separator && !TrimView(first.substr(i + 1)).empty()) ++columns;
+  }
+  if (columns > MaxLookupColumns) return ReadFailure(path, 1, CountOutOfRange);
+  const std::int64_t rows = static_cast<std::int64_t>(lines.size());
+  MakeColumns(file, static_cast<std::int32_t>(rows), static_cast<std::int32_t>(columns));
+  const std::vector<TLookupColumn*> cols = ColumnArray(file);
+  std::string field;
+  for (std::int64_t r = 0; r < rows; ++r) {
+    const std::string_view line = lines[static_cast<std::size_t>(r)];
+    std::size_t at = 0;
+    for (std::size_t c = 0; at <= line.size(); ++c) {
+      std::size_t end = line.find(separator, at);
+      if (end == std::string_view::npos) end = line.size();
+      const std::string_view text = TrimView(line.substr(at, end - at));
+      if (c >= cols.size()) {
+        if (text.empty() && end == line.size()) break;  // a separator at the end of the line
+        SetError(msg::IllegalCharacterEncounteredPosition, std::to_string(at), std::string(line.substr(0, 60)),
+                 RowPlace(path, r + 1));
+        return false;
+      }
+      if (!text.empty()) {
+        field.assign(text.substr(0, MaxNumberField + 1));
+        Extended value = 0;
+        int position = 0;
+        if (text.size() > MaxNumberField) position = static_cast<int>(MaxNumberField) + 1;
+        else StrToReal(field, value, position);
+        if (position != 0) {
+          SetError(msg::IllegalCharacterEncounteredPosition, std::to_string(position), field.substr(0, 60),
+                   RowPlace(path, r + 1));
+          return false;
+        }
+        cols[c]->Values[static_cast<std::size_t>(r)] = value;
+      }
+      at = end + 1;
+    }
+  }
+  file.Loaded = 1;
+  return true;
+}
+
+// Reads a whole file of at most MaxLookupFileBytes; false with the I/O code.
+bool ReadFileBytes(const std::string& path, std::string& bytes, int& code) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    code = ec == std::errc::no_such_file_or_directory ? FileNotFoundCode : AccessDeniedCode;
+    return false;
+  }
+  if (size > MaxLookupFileBytes) {
+    code = NotEnoughMemoryCode;
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    code = AccessDeniedCode;
+    return false;
+  }
+  bytes.resize(static_cast<std::size_t>(size));
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) {
+    code = AccessDeniedCode;
+    return false;
+  }
+  return true;
+}
+
+bool LoadLookupFileAt(TLookupFile& file, const std::string& path, std::int32_t position) {
+  file.FreeColumns();
+  std::string extension = UpperExtension(path);
+  if (extension.empty()) extension = ".LKT";
+  std::string bytes;
+  int code = 0;
+  if (!ReadFileBytes(path, bytes, code)) {
+    if (code == FileNotFoundCode)
+      SetError(msg::LookupTableFileName, path);
+    else
+      SetError(msg::IOErrorEncounteredWhile, std::to_string(code), path);
+    return false;
+  }
+  bool ok = false;
+  if (extension != ".LKT") {
+    ok = ReadLookupTextFile(path, bytes, file, extension == ".CSV");
+  } else {
+    TByteReader r(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    r.Seek(HeaderHeaderBytes);
+    ok = bytes.size() >= HeaderHeaderBytes && ReadTableBlock(r, 0, &file, 1.0) && file.Loaded != 0;
+    if (!ok) {
+      ErrorNumber = 0;
+      ReadFailure(path, 0, ReadPastEnd);
+    }
+  }
+  if (!ok) {
+    file.FreeColumns();
+    return false;
+  }
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  file.Path = ec ? path : full.lexically_normal().string();
+  file.Position = position;
+  file.Loaded = 1;
+  file.FromLibrary = LoadingLibrary ? 1 : 0;
+  file.FileDate = FileDateTime(path);
+  return true;
+}
+
+}  // namespace
+
+bool ReadLookupTextFile(const std::string& path, const std::string& bytes, TLookupFile& file, bool csv) {
+  const bool ok = csv ? ReadCsvForm(path, bytes, file) : ReadTextForm(path, bytes, file);
+  if (!ok) file.FreeColumns();
+  return ok;
+}
+
+bool LoadLookupFile(TLookupFile& file, const std::string& path, std::int32_t position) {
+  return LoadLookupFileAt(file, path, position);
+}
+
+void InstallLookupFileReader() { SetLookupFileLoader(&LoadLookupFile); }
+
+}  // namespace qor

@@ -1,0 +1,31 @@
+// The reader of lookup files for the equations: a binary .LKT file (a 16-byte header, then one table
+// block), a .CSV file (one row per line, fields split at the argument separator) or a text file of any
+// other extension (line 1: rows and columns; negative columns: that many column lines follow; then the
+// numbers, separated by white space). The Lookup functions read the record it fills; FindLookupTable and
+// ReloadChangedLookupFile (tables/table_model.h) call it through the loader that InstallLookupFileReader
+// installs.
+//
+// Every field read is bounded: a file that claims more values than it can hold, a number field that is
+// too long, binary bytes or a row that is short end the reading with a message that names the file and
+// the row (368 or 370), and the record is left without data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tables/table_model.h"
+
+namespace qor {
+
+// Reads the file `path` into the record (Path, Position, Loaded, FromLibrary and FileDate set). Returns
+// false with ErrorNumber set: 354 when the file is not there, 355 when it cannot be read, 368 or 370
+// for its contents.
+bool LoadLookupFile(TLookupFile& file, const std::string& path, std::int32_t position);
+
+// The text and CSV reader alone (rows, columns and values of the record).
+bool ReadLookupTextFile(const std::string& path, const std::string& bytes, TLookupFile& file, bool csv);
+
+// Makes LoadLookupFile the loader of FindLookupTable.
+void InstallLookupFileReader();
+
+}  // namespace qor

@@ -1,0 +1,367 @@
+#include "solver/integral_function.h"
+
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/postfix_code.h"
+#include "solver/evaluator.h"
+#include "solver/function_tokens.h"
+#include "solver/math_tokens.h"
+#include "tables/table_model.h"
+
+namespace qor {
+
+namespace {
+
+using namespace tokens;
+
+constexpr Extended LimitTolerance = 1E-12L;
+constexpr Extended TinyIncrement = 1E-12L;
+// The Integral table's rows are bounded like a table's runs.
+constexpr Extended MaxIntegralTableRows = 1000000;
+
+std::int32_t SlotCount(const TModuleRecord& unit) {
+  return unit.IntegrationCount < MaxIntegrationSlots ? unit.IntegrationCount : MaxIntegrationSlots;
+}
+
+TIntegralTerm* TermOfKey(TEquationRecord* e, std::int64_t key) {
+  for (TIntegralTerm* t = e != nullptr ? e->IntegralTerms.get() : nullptr; t != nullptr; t = t->Next.get())
+    if (t->Key == key) return t;
+  return nullptr;
+}
+
+bool IsKey(Extended v) { return v >= layout::IntegralFirstKey && v <= layout::IntegralLastKey; }
+
+TVariableInfo* UnitVariable(std::int32_t v) { return CurrentModule != nullptr ? CurrentModule->Variable(v) : nullptr; }
+
+// Sizes the Integral table for the integration of a slot when the table shows that slot: one row per
+// output increment (101 rows for an automatic step without one), all empty but the first.
+void PrepareIntegralTable(TIntegrationSlot& slot) {
+  TTableForm* form = TableForm(TableIntegral);
+  if (form == nullptr || form->FirstColumn == nullptr || form->FirstColumn->VarNo != slot.VarIndex || slot.TableDone)
+    return;
+  const Extended range = slot.Stop - slot.Start;
+  Extended increment = slot.OutputInterval;
+  if (increment == 0 && slot.FixedStep == 0) increment = slot.Step;
+  Extended rows = 101;
+  if (increment != 0) rows = std::fabs(std::round(range / increment)) + 1;
+  if (!(rows >= 2)) rows = 2;
+  if (rows > MaxIntegralTableRows) rows = MaxIntegralTableRows;
+  const std::int32_t n = static_cast<std::int32_t>(rows);
+  slot.OutputInterval = range / (n - 1);
+  for (TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) {
+    c->Values.assign(static_cast<std::size_t>(n) + 2, NoValue);
+    c->Status.assign(static_cast<std::size_t>(n) + 2, 0);
+    c->Slots = n + 1;
+    const TVariableInfo* v = MainModule != nullptr ? MainModule->Variable(c->VarNo) : nullptr;
+    if (v != nullptr) c->Values[1] = v->Value;
+  }
+  TableRows[TableIntegral] = n;
+  form->GridRowCount = n + 1;
+  slot.TableDone = 1;
+  slot.TableRow = 0;
+}
+
+// The first evaluation of an equation-based term in an integration: limits and step into the slot.
+void StartTerm(TIntegralTerm& term, TIntegrationSlot& slot, Extended lower, Extended upper, Extended step) {
+  if (slot.LastStart == NoValue) {
+    if (step == layout::IntegralAutomaticStep || step == 0) {
+      term.AutomaticStep = 1;
+      slot.FixedStep = 1;
+      if (slot.StepFraction <= 0) slot.StepFraction = IntegrationSettings.MaxStepFraction / 2;
+      slot.Step = (upper - lower) * slot.StepFraction;
+    } else {
+      term.AutomaticStep = 0;
+      slot.FixedStep = 0;
+      slot.Step = step;
+    }
+    slot.Start = slot.LastStart = lower;
+    slot.Stop = slot.LastStop = upper;
+    slot.Current = lower;
+    if (TVariableInfo* v = UnitVariable(slot.VarIndex)) v->Value = lower;
+    PrepareIntegralTable(slot);
+    return;
+  }
+  const bool atEnd = std::fabs(slot.Current - slot.Stop) <= std::fabs(slot.Step) / 10;
+  if (!atEnd && (std::fabs(lower - slot.Start) > LimitTolerance || std::fabs(upper - slot.Stop) > LimitTolerance))
+    SetError(msg::AllIntegralsSameIntegration);
+}
+
+void IntegralToken(TEvaluation& run, std::int32_t) {
+  using T = layout::IntegralTable;
+  using L = layout::IntegralLimits;
+  std::int32_t words = 0;
+  if (run.RealTop >= T::Words && IsKey(Entry(run, layout::DepthFromTop(T::Words, T::Key))))
+    words = T::Words;
+  else if (run.RealTop >= L::Words && IsKey(Entry(run, layout::DepthFromTop(L::Words, L::Key))))
+    words = L::Words;
+  TIntegralTerm* term = nullptr;
+  if (words != 0) term = TermOfKey(run.Equation, RoundedWord(Entry(run, layout::DepthFromTop(words, T::Key))));
+  if (term == nullptr || (words == T::Words) != (term->TableBased != 0)) {
+    SetError(msg::IntegralsImproperlyNestedCheck);
+    if (run.RealTop > 0) Entry(run, 0) = NotAvailable;
+    return EndRunAtOnce(run);
+  }
+  const Extended integrand = Entry(run, layout::DepthFromTop(words, T::Integrand));
+  const std::int64_t variable = RoundedWord(Entry(run, layout::DepthFromTop(words, T::Variable)));
+  Extended result = NotAvailable;
+  if (term->TableBased != 0) {
+    term->CurrentIntegrand = integrand;
+    result = IntegralValue(*term);
+  } else {
+    TModuleRecord* unit = CurrentModule;
+    const std::int32_t s = unit != nullptr ? FindIntegrationSlot(*unit, term->VarIndex) : 0;
+    if (s == 0) {
+      SetError(msg::IntegralsImproperlyNestedCheck);
+    } else {
+      TIntegrationSlot& slot = unit->IntegrationSlots[static_cast<std::size_t>(s)];
+      term->Slot = s;
+      StartTerm(*term, slot, Entry(run, layout::DepthFromTop(words, L::Lower)),
+                Entry(run, layout::DepthFromTop(words, L::Upper)), Entry(run, layout::DepthFromTop(words, L::Step)));
+      if (NoError()) {
+        if (variable == term->VarIndex) {
+          term->CurrentIntegrand = integrand;
+          result = IntegralValue(*term);
+        } else {
+          term->CurrentIntegrand = NotAvailable;
+          result = term->RunningIntegral;
+        }
+      }
+    }
+  }
+  KeepDeepest(run, words);
+  Entry(run, 0) = HasError() ? NotAvailable : result;
+  run.SetRealResult();
+  if (HasError()) EndRunAtOnce(run);
+}
+
+// Takes the last step of a term back so that the stepping covers its interval again.
+void TakeStepBack(TIntegralTerm& term, Extended t) {
+  term.StepStart -= term.Step;
+  term.CurrentIntegrand = term.PreviousIntegrand;
+  --term.StepCount;
+  term.RunningIntegral -= t;
+}
+
+}  // namespace
+
+std::int32_t FindIntegrationSlot(const TModuleRecord& unit, std::int32_t v) {
+  for (std::int32_t s = 1; s <= SlotCount(unit); ++s)
+    if (unit.IntegrationSlots[static_cast<std::size_t>(s)].VarIndex == v) return s;
+  return 0;
+}
+
+std::int32_t AssignIntegrationSlots(TModuleRecord& unit) {
+  unit.IntegrationCount = 0;
+  for (auto& slot : unit.IntegrationSlots) slot.TermCount = 0;
+  std::int32_t terms = 0;
+  for (TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get()) {
+    for (TIntegralTerm* t = e->IntegralTerms.get(); t != nullptr; t = t->Next.get()) {
+      if (t->TableBased != 0) continue;
+      ++terms;
+      const std::int32_t s = FindIntegrationSlot(unit, t->VarIndex);
+      if (s != 0) {
+        TIntegrationSlot& slot = unit.IntegrationSlots[static_cast<std::size_t>(s)];
+        t->NumberInSlot = ++slot.TermCount;
+        t->Slot = s;
+        continue;
+      }
+      if (unit.IntegrationCount >= MaxIntegrationSlots) {
+        SetError(msg::AttemptsExceedLimitIntegration, std::to_string(MaxIntegrationSlots));
+        return 0;
+      }
+      const std::int32_t n = ++unit.IntegrationCount;
+      TIntegrationSlot& slot = unit.IntegrationSlots[static_cast<std::size_t>(n)];
+      slot.VarIndex = t->VarIndex;
+      slot.TermCount = 1;
+      t->NumberInSlot = 1;
+      t->Slot = n;
+    }
+  }
+  return terms;
+}
+
+void ResetIntegralTerm(TIntegralTerm& term) {
+  term.RunningIntegral = 0;
+  term.PreviousIntegrand = term.CurrentIntegrand = 0;
+  term.StepCount = 0;
+  term.Step = 1;
+  term.StepStart = 0;
+  term.CheckState = 0;
+  term.EvaluationCount = 0;
+  term.StepsSinceCheck = 100;
+  term.SavedIntegral = term.OneStepIncrement = term.TwoStepIncrement = term.ErrorEstimate = 0;
+}
+
+Extended IntegralValue(TIntegralTerm& term) {
+  ++term.EvaluationCount;
+  if (term.TableBased == 0) {
+    if (term.StepCount == 0) {
+      term.Step = 0;
+      term.StepStart = 0;
+      return term.RunningIntegral;
+    }
+    const TVariableInfo* v = UnitVariable(term.VarIndex);
+    term.Step = (v != nullptr ? v->Value : 0) - term.StepStart;
+    return term.RunningIntegral + (term.PreviousIntegrand + term.CurrentIntegrand) * term.Step / 2;
+  }
+  if (CurrentRun <= 0) {
+    SetError(msg::TableBasedIntegralFunction);
+    return NotAvailable;
+  }
+  const TTableColumn* column = static_cast<const TTableColumn*>(term.ColumnRecord);
+  const TTableRecord* record = nullptr;
+  if (const TTableForm* form = TableForm(TableParametric)) record = form->Record(form->CurrentTable);
+  const std::int32_t first = record != nullptr ? record->FirstRun : 1;
+  if (CurrentRun <= first) return term.RunningIntegral;
+  const Extended now = column != nullptr ? column->Cell(CurrentRun) : NoValue;
+  const Extended before = column != nullptr ? column->Cell(CurrentRun - 1) : NoValue;
+  if (now == NoValue || before == NoValue) {
+    SetError(msg::SecondArgumentIntegralFunctionVariable, "Run " + std::to_string(CurrentRun));
+    return NotAvailable;
+  }
+  term.Step = now - before;
+  return term.RunningIntegral + (term.PreviousIntegrand + term.CurrentIntegrand) * term.Step / 2;
+}
+
+void IntegrationStep(TIntegralTerm& term) {
+  TModuleRecord* unit = CurrentModule;
+  const TVariableInfo* v = UnitVariable(term.VarIndex);
+  ++term.StepCount;
+  term.StepStart = v != nullptr ? v->Value : 0;
+  const Extended t = (term.PreviousIntegrand + term.CurrentIntegrand) * term.Step / 2;
+  term.RunningIntegral += t;
+  TIntegrationSlot* slot = nullptr;
+  if (unit != nullptr && term.Slot >= 1 && term.Slot <= SlotCount(*unit))
+    slot = &unit->IntegrationSlots[static_cast<std::size_t>(term.Slot)];
+  if (slot != nullptr) slot->RedoStep = 0;
+  const TIntegrationSettings& s = IntegrationSettings;
+
+  bool due = term.CheckState != 0 || s.FixedStepFraction >= 0;
+  if (s.FixedStepFraction < 0) {
+    ++term.StepsSinceCheck;
+    if (term.StepsSinceCheck >= s.StepCheckInterval || s.UseRichardson != 0) {
+      due = true;
+      term.StepsSinceCheck = 0;
+    }
+  }
+  const bool automatic = term.AutomaticStep != 0;
+  const bool runs = slot != nullptr && term.TableBased == 0 && (automatic || s.UseRichardson != 0) &&
+                    (term.Step != 0 || slot->StepReduced != 0) && due && term.NumberInSlot == slot->TermCount;
+  if (runs) {
+    ++term.CheckState;
+    switch (term.CheckState) {
+      case 1:
+        term.SavedIntegral = term.RunningIntegral - t;
+        term.OneStepIncrement = t;
+        slot->StepFraction /= 2;
+        if (!automatic) slot->Step /= 2;
+        slot->RedoStep = 1;
+        TakeStepBack(term, t);
+        slot->StepReduced = 1;
+        break;
+      case 2:
+        slot->RedoStep = 0;
+        term.TwoStepIncrement = t;
+        break;
+      case 3: {
+        term.TwoStepIncrement += t;
+        term.CheckState = 4;
+        term.ErrorEstimate = term.TwoStepIncrement - term.OneStepIncrement;
+        if (std::fabs(term.TwoStepIncrement) > TinyIncrement && automatic) {
+          const Extended r = std::fabs(term.ErrorEstimate / term.TwoStepIncrement);
+          if (r < s.IncreaseStepError) {
+            slot->StepFraction = std::fmin(slot->StepFraction * 5, s.MaxStepFraction);
+          } else if (r <= s.ReduceStepError) {
+            slot->StepFraction *= 2;
+          } else {
+            --term.StepsSinceCheck;
+            if (slot->StepFraction < s.MinStepFraction) {
+              slot->StepFraction = s.MinStepFraction;
+            } else {
+              // The last half step becomes the new whole step under test.
+              term.SavedIntegral = term.RunningIntegral - t;
+              term.OneStepIncrement = t;
+              slot->StepFraction /= 2;
+              slot->RedoStep = 1;
+              TakeStepBack(term, t);
+              term.CheckState = 1;
+            }
+          }
+        } else {
+          slot->StepFraction *= 2;
+          if (!automatic) slot->Step *= 2;
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  if (s.UseRichardson != 0 && !automatic && term.CheckState == 4 && term.TableBased == 0)
+    term.RunningIntegral = term.SavedIntegral + term.TwoStepIncrement * 4 / 3 - term.OneStepIncrement / 3;
+  if (term.CheckState > 3) {
+    term.CheckState = 0;
+    if (slot != nullptr) slot->StepReduced = 0;
+  }
+  term.PreviousIntegrand = term.CurrentIntegrand;
+  term.EvaluationCount = 0;
+}
+
+bool IntegralTableValue(Extended a, std::int32_t variable, Extended& value) {
+  value = NotAvailable;
+  TTableForm* form = TableForm(TableIntegral);
+  if (form == nullptr || form->FirstColumn == nullptr) {
+    SetError(msg::IntegralvalueFunctionOnlyUsed);
+    return false;
+  }
+  const TTableColumn* first = form->FirstColumn;
+  const TTableColumn* column = nullptr;
+  for (const TTableColumn* c = first; c != nullptr; c = c->Next.get())
+    if (c->VarNo == variable) column = c;
+  const TVariableInfo* info = MainModule != nullptr ? MainModule->Variable(variable) : nullptr;
+  if (column == nullptr) {
+    SetError(msg::VariableNotIntegralTable, info != nullptr ? info->Name : std::to_string(variable));
+    return false;
+  }
+  TModuleRecord* unit = CurrentModule != nullptr ? CurrentModule : MainModule;
+  const std::int32_t s = unit != nullptr ? FindIntegrationSlot(*unit, first->VarNo) : 0;
+  if (s == 0) {
+    SetError(msg::IntegralvalueFunctionOnlyUsed);
+    return false;
+  }
+  const TIntegrationSlot& slot = unit->IntegrationSlots[static_cast<std::size_t>(s)];
+  const std::int32_t stored = slot.TableRow;
+  if (stored < 1 || slot.OutputInterval == 0) {
+    value = column->Cell(1);
+    return true;
+  }
+  const Extended sign = slot.Stop >= slot.Start ? 1 : -1;
+  if (sign * (a - slot.Start) < 0) a = slot.Start;
+  if (sign * (a - slot.Current) > 0) {
+    const TVariableInfo* x = MainModule->Variable(first->VarNo);
+    SetError(msg::ValueVariableNotDetermined, info != nullptr ? info->Name : std::string(),
+             x != nullptr ? x->Name : std::string(), FormatNumber(x != nullptr ? x->Format : TNumberFormat{}, a));
+    return false;
+  }
+  std::int32_t i = static_cast<std::int32_t>(std::trunc((a - slot.Start) / (sign * std::fabs(slot.OutputInterval)))) + 1;
+  if (i > stored) i = stored;
+  if (i < 1) i = 1;
+  const Extended t1 = first->Cell(i), y1 = column->Cell(i);
+  Extended t2 = slot.Current, y2 = info != nullptr ? info->Value : y1;
+  if (i + 1 <= stored) {
+    t2 = first->Cell(i + 1);
+    y2 = column->Cell(i + 1);
+  }
+  value = t2 == t1 ? y1 : y1 + (y2 - y1) * (a - t1) / (t2 - t1);
+  return true;
+}
+
+void InstallIntegralToken() {
+  SetTokenHandler(TokenIntegral, IntegralToken);
+  SetIntegralValueSource(&IntegralTableValue);
+}
+
+}  // namespace qor

@@ -1,0 +1,31 @@
+// The Integral function at run time: the integration slots of a program unit (at most six integration
+// variables), token 251 with the running value of an integral, the per-step update of a term with its
+// step-size control and Richardson extrapolation, and INTEGRALVALUE, which reads the Integral table.
+#pragma once
+
+#include <cstdint>
+
+#include "core/extended.h"
+#include "core/problem_model.h"
+
+namespace qor {
+
+// Installs token 251 and the INTEGRALVALUE source in the evaluator.
+void InstallIntegralToken();
+
+// Gives the integration variables of the unit's equation-based Integral terms their slots. Returns the
+// number of such terms (0 after message 315) and sets the unit's IntegrationCount.
+std::int32_t AssignIntegrationSlots(TModuleRecord& unit);
+// The slot (1..IntegrationCount) of variable v in the unit, 0 when none.
+std::int32_t FindIntegrationSlot(const TModuleRecord& unit, std::int32_t v);
+// The value an Integral call has at the current point.
+Extended IntegralValue(TIntegralTerm& term);
+// Completes one step of a term (after each solved step of its slot).
+void IntegrationStep(TIntegralTerm& term);
+// Clears the running state of a term before an integration.
+void ResetIntegralTerm(TIntegralTerm& term);
+
+// INTEGRALVALUE(t, variable): the value of main-program variable `variable` at t from the Integral table.
+bool IntegralTableValue(Extended t, std::int32_t variable, Extended& value);
+
+}  // namespace qor

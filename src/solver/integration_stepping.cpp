@@ -1,0 +1,213 @@
+#include "solver/integration_stepping.h"
+
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/numeric.h"
+#include "core/postfix_code.h"
+#include "core/problem_model.h"
+#include "core/solver_interface.h"
+#include "solver/integral_function.h"
+#include "solver/newton_solver.h"
+#include "solver/progress.h"
+#include "solver/solve_drivers.h"
+#include "tables/table_model.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::int32_t NoBlockYet = 32766;
+std::int32_t g_rangeStart = -1;
+
+TIntegrationSlot& Slot(TModuleRecord& m, std::int32_t k) { return m.IntegrationSlots[static_cast<std::size_t>(k)]; }
+
+void ForTermsOf(TModuleRecord& m, std::int32_t variable, void (*action)(TIntegralTerm&)) {
+  for (TEquationRecord* e = m.FirstEquation.get(); e != nullptr; e = e->Next.get())
+    for (TIntegralTerm* t = e->IntegralTerms.get(); t != nullptr; t = t->Next.get())
+      if (t->TableBased == 0 && t->VarIndex == variable) action(*t);
+}
+
+void WidenSlotRanges(TModuleRecord& m) {
+  for (std::int32_t i = 1; i <= m.IntegrationCount; ++i)
+    for (std::int32_t j = i + 1; j <= m.IntegrationCount; ++j) {
+      TIntegrationSlot& a = Slot(m, i);
+      const TIntegrationSlot& b = Slot(m, j);
+      if (b.FirstBlock < a.FirstBlock && b.LastBlock >= a.LastBlock) a.FirstBlock = b.FirstBlock;
+      if (b.LastBlock > a.LastBlock && b.FirstBlock <= a.FirstBlock) a.LastBlock = b.LastBlock;
+    }
+}
+
+// Writes the Integral-table rows that the slot's current value has reached (when the table shows it).
+void RecordIntegralTableRow(TModuleRecord& m, std::int32_t k) {
+  TTableForm* form = TableForm(TableIntegral);
+  if (form == nullptr || form->FirstColumn == nullptr || MainModule == nullptr) return;
+  TIntegrationSlot& s = Slot(m, k);
+  TTableColumn* c1 = form->FirstColumn;
+  if (c1->VarNo != s.VarIndex) return;
+  auto valueOf = [](const TTableColumn* c) {
+    const TVariableInfo* v = MainModule->Variable(c->VarNo);
+    return v != nullptr ? v->Value : NoValue;
+  };
+  // The last value of each column is kept in its Sum slot (the slot after the rows).
+  auto lastSlot = [](const TTableColumn* c) { return c->SlotCount(); };
+  if (s.Current == s.Start) {
+    for (TTableColumn* c = c1; c != nullptr; c = c->Next.get())
+      if (c->HasSlot(1)) {
+        c->Values[1] = valueOf(c);
+        c->Values[static_cast<std::size_t>(lastSlot(c))] = c->Values[1];
+      }
+    s.TableRow = 1;
+    return;
+  }
+  if (s.OutputInterval == 0) return;
+  const Extended interval = std::fabs(s.OutputInterval);
+  Extended L = c1->Values[static_cast<std::size_t>(lastSlot(c1))];
+  std::int64_t e = static_cast<std::int64_t>(std::trunc(std::fabs(s.Current - s.Start) / interval + 1E-5L)) + 1;
+  const std::int64_t f = static_cast<std::int64_t>(std::trunc(std::fabs(L - s.Start) / interval + 1E-5L)) + 1;
+  if (std::fabs(s.Stop - L) < interval / 10 && f == e) ++e;
+  if (f >= e) {
+    for (TTableColumn* c = c1; c != nullptr; c = c->Next.get())
+      if (lastSlot(c) > 0) c->Values[static_cast<std::size_t>(lastSlot(c))] = valueOf(c);
+    return;
+  }
+  for (std::int64_t r = f + 1; r <= e; ++r) {
+    const Extended x = static_cast<Extended>(r - 1) * (s.Stop >= s.Start ? interval : -interval) + s.Start;
+    L = c1->Values[static_cast<std::size_t>(lastSlot(c1))];
+    for (TTableColumn* c = c1; c != nullptr; c = c->Next.get()) {
+      if (!c->HasSlot(static_cast<std::int32_t>(r)) || r >= lastSlot(c)) continue;
+      const Extended v = valueOf(c);
+      const Extended lv = c->Values[static_cast<std::size_t>(lastSlot(c))];
+      const Extended row = (s.Current - L) != 0 && lv != NoValue ? lv + (v - lv) * (x - L) / (s.Current - L) : v;
+      c->Values[static_cast<std::size_t>(r)] = row;
+      c->Values[static_cast<std::size_t>(lastSlot(c))] = row;
+    }
+    s.TableRow = static_cast<std::int32_t>(r);
+  }
+}
+
+int SignOf(Extended x) { return x >= 0 ? 1 : -1; }
+
+void IntegrationLoop(TModuleRecord& m, std::int32_t k) {
+  TIntegrationSlot& S = Slot(m, k);
+  TVariableInfo* variable = m.Variable(S.VarIndex);
+  Extended d = 0;
+  ForTermsOf(m, S.VarIndex, ResetIntegralTerm);
+  S.Current = S.Start;
+  S.RedoStep = S.StepReduced = 0;
+  if (variable != nullptr) variable->Value = S.Current;
+  SolveBlockRange(g_rangeStart, S.LastBlock);
+  do {
+    SetCancelError();
+    if (NoError() && ElapsedSeconds() > StopCriteria.MaxElapsedTime) ErrorNumber = msg::MaximumTimeSpecifiedStop;
+    if (ErrorNumber > 0) break;
+    if (variable != nullptr) variable->Value = S.Current;
+    if (k < m.IntegrationCount && Slot(m, k + 1).FirstBlock <= S.LastBlock) IntegrationLoop(m, k + 1);
+    if (ErrorNumber > 0) break;
+    if (variable != nullptr) variable->Value = S.Current;
+    SolveBlockRange(g_rangeStart, S.LastBlock);
+    if (ErrorNumber <= 0) {
+      RecordIntegralTableRow(m, k);
+      ForTermsOf(m, S.VarIndex, IntegrationStep);
+    }
+    S.Previous = S.Current;
+    if (S.FixedStep != 0) S.Step = (S.Stop - S.Start) * S.StepFraction;
+    if (SignOf(S.Step) != SignOf(S.Stop - S.Start)) S.Step = -S.Step;
+    if ((S.FixedStep != 0 || IntegrationSettings.UseRichardson != 0) && S.RedoStep != 0)
+      S.Current = S.Current - d + S.Step;  // the interval again, from its start, with the smaller step
+    else
+      S.Current = S.Previous + S.Step;
+    const Extended g = SignOf(S.Step);
+    if ((g * S.Start < g * S.Stop && g * S.Current > g * S.Stop) || (g * S.Start >= g * S.Stop && g * S.Current < g * S.Stop))
+      S.Current = S.Stop;
+    d = S.Current - S.Previous;
+  } while ((std::fabs(S.Previous - S.Stop) >= 0.01L * std::fabs(S.Step) || S.StepReduced != 0) && S.Step != 0 &&
+           ErrorNumber <= 0);
+  if (ErrorNumber <= 0) {
+    // The last step's update (an extrapolation above all) changed the running integrals after their
+    // equations were solved: the range is solved once more at the end value.
+    if (variable != nullptr) variable->Value = S.Current;
+    SolveBlockRange(g_rangeStart, S.LastBlock);
+  }
+  if (ErrorNumber <= 0) RecordIntegralTableRow(m, k);
+}
+
+void AssignSlotsOfUnit(TModuleRecord& unit) { AssignIntegrationSlots(unit); }
+
+}  // namespace
+
+void SolveWithIntegration() {
+  if (CurrentModule == nullptr) return;
+  TModuleRecord& m = *CurrentModule;
+  for (std::int32_t k = 1; k <= m.IntegrationCount; ++k) {
+    TIntegrationSlot& s = Slot(m, k);
+    s.FirstBlock = NoBlockYet;
+    s.LastBlock = 0;
+    if (TVariableInfo* v = m.Variable(s.VarIndex)) v->Value = s.Start;
+    s.TableRow = 0;
+    s.TableDone = s.StepReduced = s.RedoStep = 0;
+  }
+  for (TEquationRecord* e = m.FirstEquation.get(); e != nullptr; e = e->Next.get()) {
+    for (std::int32_t i = 1; i <= e->CodeCount; ++i) {
+      const std::int32_t w = e->Code[i];
+      if (w != CodeVariable && w != CodeImagVariable) {
+        if (CodeTakesOperand(w)) ++i;
+        continue;
+      }
+      if (i + 1 > e->CodeCount) break;
+      const std::int32_t v = e->Code[++i];
+      for (std::int32_t k = 1; k <= m.IntegrationCount; ++k) {
+        TIntegrationSlot& s = Slot(m, k);
+        if (s.VarIndex != v) continue;
+        if (e->BlockNo < s.FirstBlock) s.FirstBlock = e->BlockNo;
+        if (e->BlockNo > s.LastBlock) s.LastBlock = e->BlockNo;
+      }
+    }
+    for (TIntegralTerm* t = e->IntegralTerms.get(); t != nullptr; t = t->Next.get()) {
+      if (t->TableBased != 0) continue;
+      ResetIntegralTerm(*t);
+      const std::int32_t k = FindIntegrationSlot(m, t->VarIndex);
+      if (k == 0) continue;
+      TIntegrationSlot& s = Slot(m, k);
+      TVariableInfo* v = m.Variable(s.VarIndex);
+      s.Start = v != nullptr ? v->Guess : 0;
+      s.Current = s.Start;
+      if (v != nullptr) v->Value = s.Current;
+      s.Stop = 2;
+      s.Step = 3;
+      s.LastStart = s.LastStop = NoValue;
+      if (e->BlockNo > s.LastBlock || s.LastBlock == NoBlockYet) s.LastBlock = e->BlockNo;
+      if (e->BlockNo < s.FirstBlock || s.FirstBlock == NoBlockYet) s.FirstBlock = e->BlockNo;
+    }
+  }
+  for (std::int32_t k = 1; k <= m.IntegrationCount; ++k) {
+    TIntegrationSlot& s = Slot(m, k);
+    if (TableForm(TableIntegral) != nullptr) {
+      s.LastBlock = m.BlockCount;
+    } else {
+      for (std::int32_t i = 1; i <= s.TableVarCount && i < static_cast<std::int32_t>(s.TableVars.size()); ++i) {
+        const TVariableInfo* w = m.Variable(s.TableVars[static_cast<std::size_t>(i)]);
+        if (w != nullptr && w->BlockNo > s.LastBlock) s.LastBlock = w->BlockNo;
+      }
+    }
+  }
+  g_rangeStart = -1;
+  WidenSlotRanges(m);
+  if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = true;
+  for (std::int32_t k = 1; k <= m.IntegrationCount && ErrorNumber <= 0; ++k) {
+    TIntegrationSlot& s = Slot(m, k);
+    if (s.FirstBlock >= g_rangeStart) IntegrationLoop(m, k);
+    g_rangeStart = s.LastBlock + 1;
+  }
+  if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = false;
+  if (m.BlockCount >= g_rangeStart && ErrorNumber <= 0) SolveBlockRange(g_rangeStart, NoBlockYet);
+}
+
+void InstallIntegration() {
+  SolveHooks().IntegrationStepper = &SolveWithIntegration;
+  SolverInterface().AssignIntegrationSlots = &AssignSlotsOfUnit;
+}
+
+}  // namespace qor

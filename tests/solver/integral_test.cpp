@@ -1,0 +1,165 @@
+// The Integral function and the integration stepping of the solver: the trapezoid rule over the steps,
+// Richardson extrapolation, steps that do not divide the range, downward integration, nested integrals,
+// the automatic step, the failures, and an ODE with a closed form.
+#include <cmath>
+
+#include "core/postfix_code.h"
+#include "core/solver_interface.h"
+#include "solver/evaluator.h"
+#include "solver/integral_function.h"
+#include "table_fixture.h"
+
+namespace qor {
+namespace {
+
+using testing_support::TableProblem;
+
+class IntegralFunction : public TableProblem {
+ protected:
+  void TearDown() override {
+    SolverInterface().SetupIntegralTable = &solver_defaults::SetupIntegralTable;
+    TableProblem::TearDown();
+  }
+};
+
+// Stands in for the $INTEGRALTABLE directive: an Integral table of t and y with output step 0.25.
+void IntegralTableOfTAndY() {
+  TTableForm* form = NewTable(TableIntegral, 2, 2);
+  TTableColumn* t = form->FirstColumn;
+  t->VarNo = LookupVariable("t");
+  t->Next->VarNo = LookupVariable("y");
+  TIntegrationSlot& slot = MainModule->IntegrationSlots[1];
+  slot.TableVarCount = 1;
+  slot.TableVars[1] = static_cast<std::int16_t>(t->Next->VarNo);
+  slot.OutputInterval = 0.25L;
+}
+
+TEST_F(IntegralFunction, TrapezoidRichardsonAndTheEndOfTheRange) {
+  const struct {
+    const char* equations;
+    bool richardson;
+    Extended expected;
+    double tolerance;
+  } cases[] = {
+      {"y = Integral(2*x, x, 0, 1, 0.1)", false, 1, 1e-15},
+      {"y = Integral(2*x, x, 0, 1, 0.1)", true, 1, 1e-15},
+      {"y = Integral(x^3, x, 0, 1, 0.25)", true, 0.25L, 1e-13},       // Simpson's value
+      {"y = Integral(x^3, x, 0, 1, 0.25)", false, 0.265625L, 1e-13},  // the trapezoid rule
+      {"y = Integral(1, x, 0, 1, 0.3)", false, 1, 1e-15},              // the last step ends at 1
+      {"y = Integral(x, x, 1, 0, 0.1)", false, -0.5L, 1e-15},          // downwards
+      {"y = Integral(exp(t), t, 0, 1)", true, std::exp(1.0L) - 1, 5e-5},     // the automatic step
+  };
+  // A smooth integrand with the automatic step: the step grows to its largest fraction.
+  IntegrationSettings.UseRichardson = 0;
+  ASSERT_EQ(Solve("y = Integral(exp(t), t, 0, 1)"), 0);
+  EXPECT_EQ(MainModule->IntegrationSlots[1].StepFraction, IntegrationSettings.MaxStepFraction);
+  for (const auto& c : cases) {
+    IntegrationSettings.UseRichardson = c.richardson ? 1 : 0;
+    ASSERT_EQ(Solve(c.equations), 0) << c.equations << " " << MessageText;
+    EXPECT_NEAR(static_cast<double>(Value("y")), static_cast<double>(c.expected), c.tolerance)
+        << c.equations << " richardson " << c.richardson;
+  }
+}
+
+TEST_F(IntegralFunction, ADrainingTankAgreesWithItsClosedForm) {
+  // dh/dt = -k sqrt(h), h(0) = 1 m: sqrt(h) = 1 - k t / 2, so h(10 s) = 0.25 m for k = 0.1.
+  for (const char* step : {"", ", 0.1"}) {
+    const std::string text = std::string("k = 0.1\r\ndhdt = -k*sqrt(h)\r\nh = 1 + Integral(dhdt, t, 0, 10") + step + ")";
+    ASSERT_EQ(Solve(text), 0) << text << " " << MessageText;
+    EXPECT_NEAR(static_cast<double>(Value("h")), 0.25, 1e-4) << text;
+    const TIntegrationSlot& slot = MainModule->IntegrationSlots[1];
+    EXPECT_EQ(slot.Current, 10);
+    if (step[0] == 0) {
+      EXPECT_GE(slot.StepFraction, IntegrationSettings.MinStepFraction);
+      EXPECT_LE(slot.StepFraction, IntegrationSettings.MaxStepFraction);
+    }
+  }
+}
+
+TEST_F(IntegralFunction, TheIntegralTableAndIntegralValue) {
+  SolverInterface().SetupIntegralTable = &IntegralTableOfTAndY;
+  ASSERT_EQ(Solve("y = Integral(2*t, t, 0, 1, 0.1)"), 0) << ErrorNumber;
+  const TTableColumn* t = TableForm(TableIntegral)->FirstColumn;
+  const TTableColumn* y = t->Next.get();
+  // Rows every 0.25; a row between two steps takes the linear interpolation of their values.
+  const Extended rows[][2] = {{0, 0}, {0.25L, 0.065L}, {0.5L, 0.25L}, {0.75L, 0.565L}, {1, 1}};
+  for (std::int32_t r = 1; r <= 5; ++r) {
+    EXPECT_NEAR(static_cast<double>(t->Cell(r)), static_cast<double>(rows[r - 1][0]), 1e-15) << r;
+    EXPECT_NEAR(static_cast<double>(y->Cell(r)), static_cast<double>(rows[r - 1][1]), 1e-15) << r;
+  }
+  Extended value = 0;
+  ASSERT_TRUE(IntegralTableValue(0.3L, y->VarNo, value));
+  EXPECT_NEAR(static_cast<double>(value), 0.065 + (0.25 - 0.065) * 0.2, 1e-15);
+  EXPECT_FALSE(IntegralTableValue(2, y->VarNo, value));
+  EXPECT_EQ(ErrorNumber, msg::ValueVariableNotDetermined);
+  EXPECT_EQ(MessageParams[2], "t");
+  ErrorNumber = 0;
+  EXPECT_FALSE(IntegralTableValue(0.5L, LookupVariable("t") + 100, value));
+  EXPECT_EQ(ErrorNumber, msg::VariableNotIntegralTable);
+  ErrorNumber = 0;
+}
+
+TEST_F(IntegralFunction, NestedIntegralsStepTheInnerOneFully) {
+  // The inner integral over s is x/2 at every x; the outer one gives the integral of x/2 from 0 to 2. The
+  // variable of the first Integral call in the text is the outer one.
+  ASSERT_EQ(Solve("y = Integral(w, x, 0, 2, 0.5)\r\nw = Integral(x*s, s, 0, 1, 0.25)"), 0) << ErrorNumber;
+  EXPECT_NEAR(static_cast<double>(Value("y")), 1, 1e-14);
+  EXPECT_NEAR(static_cast<double>(Value("w")), 1, 1e-14);
+}
+
+TEST_F(IntegralFunction, AnIntegrandThatNeverSettlesStillEnds) {
+  // An integrand that jumps at every point keeps the step at its floor; the time limit ends the work.
+  IntegrationSettings.UseRichardson = 0;
+  ASSERT_EQ(Solve("y = Integral(sin(1E6*x), x, 0, 1)"), 0);
+  const Extended fraction = MainModule->IntegrationSlots[1].StepFraction;
+  EXPECT_GE(fraction, IntegrationSettings.MinStepFraction / 2);
+  EXPECT_LT(fraction, IntegrationSettings.MaxStepFraction / 2);  // the step shrank
+  StopCriteria.MaxElapsedTime = -1;
+  EXPECT_EQ(Solve("y = Integral(sin(1E6*x), x, 0, 1)"), msg::MaximumTimeSpecifiedStop);
+}
+
+TEST_F(IntegralFunction, Failures) {
+  const struct {
+    const char* equations;
+    std::int32_t error;
+  } cases[] = {
+      {"y = Integral(x, x, 0, 1) + Integral(x, x, 0, 2)", msg::AllIntegralsSameIntegration},
+      {"y = Integral(x, x)", msg::SecondArgumentIntegralFunctionVariable},  // no Parametric table
+      {"y = IntegralValue(1, y)", msg::IntegralvalueFunctionOnlyUsed},
+      {"y = Integral(a, a, 0, 1) + Integral(b, b, 0, 1) + Integral(c, c, 0, 1) + Integral(d, d, 0, 1) + "
+       "Integral(e, e, 0, 1) + Integral(f, f, 0, 1) + Integral(g, g, 0, 1)",
+       msg::AttemptsExceedLimitIntegration},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Solve(c.equations), c.error) << c.equations;
+
+  // An Integral call whose term is not among its equation's terms.
+  ASSERT_EQ(Solve("y = Integral(2*x, x, 0, 1, 0.1)"), 0);
+  TEquationRecord* e = MainModule->FirstEquation.get();
+  ASSERT_NE(e->IntegralTerms, nullptr);
+  e->IntegralTerms->Key = layout::IntegralLastKey;
+  CurrentModule = MainModule;
+  EXPECT_EQ(EvaluateEquation(e, 0), NotAvailable);
+  EXPECT_EQ(ErrorNumber, msg::IntegralsImproperlyNestedCheck);
+  ErrorNumber = 0;
+
+  // The table-based form outside a table run.
+  ASSERT_EQ(Solve("x = 1"), 0);
+  ParametricColumnVars[0] = static_cast<std::int16_t>(LookupVariable("x"));
+  TTableForm* form = NewTable(TableParametric, 3, 1);
+  form->Tabs.back() = "Table 1";
+  // Outside a table run the problem is underspecified (x comes from the table); evaluated, the call says
+  // why it cannot give a value.
+  Solve("z = 2\r\ny = Integral(z, x)");
+  TEquationRecord* tableBased = MainModule->FirstEquation->Next.get();
+  ASSERT_NE(tableBased, nullptr);
+  ASSERT_NE(tableBased->IntegralTerms, nullptr);
+  ErrorNumber = 0;
+  CurrentRun = 0;
+  CurrentModule = MainModule;
+  EXPECT_EQ(EvaluateEquation(tableBased, 0), NotAvailable);
+  EXPECT_EQ(ErrorNumber, msg::TableBasedIntegralFunction);
+  ErrorNumber = 0;
+}
+
+}  // namespace
+}  // namespace qor

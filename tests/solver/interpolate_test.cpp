@@ -1,0 +1,137 @@
+// Interpolate, Differentiate and Interpolate2D over tables of the Lookup window, and the heap sort.
+#include <cmath>
+
+#include "core/heap_sort.h"
+#include "table_fixture.h"
+
+namespace qor {
+namespace {
+
+using testing_support::TableProblem;
+
+class Interpolation : public TableProblem {
+ protected:
+  void SetUp() override {
+    TableProblem::SetUp();
+    std::vector<std::vector<Extended>> cells;
+    for (int x = 1; x <= 10; ++x) cells.push_back({static_cast<Extended>(x), static_cast<Extended>(x) * x});
+    LookupTable("Square", {"X", "Y"}, cells);
+    LookupTable("Short", {"X", "Y"}, {{1, 1}, {2, 4}, {3, 9}, {4, 16}});
+    LookupTable("Holes", {"X", "Y"}, {{1, 1}, {2, NoValue}, {3, 9}, {4, 16}, {5, 25}, {6, 36}});
+  }
+};
+
+TEST_F(Interpolation, OneDimensional) {
+  const struct {
+    const char* equation;
+    Extended expected;
+    double tolerance;
+    std::size_t warnings;
+  } cases[] = {
+      {"y = Interpolate1('Square', 'Y', 'X', X=4)", 16, 0, 0},           // exact at a table x
+      {"y = Interpolate1('Square', 'Y', 'X', X=4.5)", 20.5L, 1e-15, 0},  // linear between rows
+      {"y = Interpolate('Square', 'Y', 'X', X=4.5)", 20.25L, 1e-15, 0},  // cubic: exact for x^2
+      {"y = Interpolate2('Square', 'Y', 'X', X=7.25)", 52.5625L, 1e-14, 0},
+      {"y = Interpolate('Square', 'Y', 'X', X=12)", 144, 1e-13, 1},      // extrapolated: warning 338
+      {"y = Interpolate('Short', 'Y', 'X', X=2.5)", 6.5L, 1e-15, 1},     // 4 rows: linear, warning 325
+      {"y = Differentiate('Square', 'Y', 'X', X=5.5)", 11, 1e-12, 0},    // 2x
+      {"y = Differentiate2('Square', 'Y', 'X', X=3)", 6, 1e-12, 0},
+      {"y = Differentiate('Square', 'X', 'Y', X=5)", 0.1L, 1e-12, 0},    // given the first column: dx/dy
+      {"y = Interpolate('Square', 'X', 'Y', Y=30.25)", 5.5L, 1e-2, 0},   // the other way round
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Solve(c.equation), 0) << c.equation << " " << ErrorNumber;
+    EXPECT_NEAR(static_cast<double>(Value("y")), static_cast<double>(c.expected), c.tolerance) << c.equation;
+    EXPECT_EQ(Warnings().size(), c.warnings) << c.equation;
+  }
+  ASSERT_EQ(Solve("y = Interpolate('Square', 'Y', 'X', X=12)"), 0);
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(Warnings()[0], "Extrapolation was required for Y in Lookup table Square for X=12.");
+  EXPECT_EQ(Solve("y = Interpolate1('Holes', 'Y', 'X', X=2.5)"), msg::DataNotProvided);
+  EXPECT_EQ(MessageParams[4], "table Holes");
+}
+
+TEST_F(Interpolation, ScatteredPointsOfAPlane) {
+  // z = 2x + 3y at 12 scattered points.
+  const Extended pts[12][2] = {{0, 0},       {1, 0.3L},    {2.2L, 1}, {0.5L, 2},    {3, 2.5L},    {1.7L, 3.1L},
+                               {4, 0.2L},    {2.5L, 4},    {0.1L, 3.7L}, {3.6L, 1.4L}, {1.2L, 1.6L}, {4.2L, 3.3L}};
+  std::vector<std::vector<Extended>> cells;
+  for (const auto& p : pts) cells.push_back({p[0], p[1], 2 * p[0] + 3 * p[1]});
+  LookupTable("Plane", {"x", "y", "z"}, cells);
+  ASSERT_EQ(Solve("z1 = Interpolate2D('Plane', 'x', 'y', 'z', x=1.7, y=3.1)\r\n"
+                  "z2 = Interpolate2D('Plane', 'x', 'y', 'z', x=2, y=2)\r\n"
+                  "x3 = Interpolate2D('Plane', 'x', 'y', 'z', z=10.5, y=3.1, 12)"),
+            0)
+      << ErrorNumber;
+  for (const auto& p : pts) {
+    ASSERT_EQ(Solve("z = Interpolate2D('Plane', 'x', 'y', 'z', x=" + FormatNumber(TNumberFormat{StyleAutomatic, 6}, p[0]) +
+                    ", y=" + FormatNumber(TNumberFormat{StyleAutomatic, 6}, p[1]) + ")"),
+              0);
+    EXPECT_NEAR(static_cast<double>(Value("z")), static_cast<double>(2 * p[0] + 3 * p[1]), 1e-12);
+  }
+  ASSERT_EQ(Solve("z2 = Interpolate2D('Plane', 'x', 'y', 'z', x=2, y=2)\r\n"
+                  "x3 = Interpolate2D('Plane', 'x', 'y', 'z', z=12.7, y=3.1, 12)"),
+            0);
+  EXPECT_NEAR(static_cast<double>(Value("z2")), 10, 0.3);  // between points: near the plane
+  EXPECT_NEAR(static_cast<double>(Value("x3")), 1.7, 1e-12);  // the remaining column is the output
+
+  LookupTable("Seven", {"x", "y", "z"}, {cells.begin(), cells.begin() + 7});
+  std::vector<std::vector<Extended>> twice = cells;
+  twice[5] = twice[4];
+  LookupTable("Twice", {"x", "y", "z"}, twice);
+  std::vector<std::vector<Extended>> flat = cells;
+  for (auto& row : flat) row[0] = 1;
+  LookupTable("Flat", {"x", "y", "z"}, flat);
+  std::vector<std::vector<Extended>> gap = cells;
+  gap[4][2] = NoValue;
+  gap[11][2] = NoValue;
+  LookupTable("Gap", {"x", "y", "z"}, gap);
+  const struct {
+    const char* table;
+    std::int32_t error;
+    const char* param;
+  } failures[] = {
+      {"Seven", msg::MinimumPointsNeeded, "8"},
+      {"Twice", msg::Interpolate2dFunctionEncounteredIllegal, ""},
+      {"Flat", msg::NoVariabilityValuesUse, "x"},
+      {"Gap", msg::MissingDataRow, "5"},  // row 12 is dropped, row 5 is not
+  };
+  for (const auto& f : failures) {
+    EXPECT_EQ(Solve(std::string("z = Interpolate2D('") + f.table + "', 'x', 'y', 'z', x=1, y=1)"), f.error) << f.table;
+    if (f.param[0] != 0) {
+      EXPECT_EQ(MessageParams[1], f.param) << f.table;
+    }
+  }
+  // Fewer than 8 points asked for: a warning, and 8 are used.
+  ASSERT_EQ(Solve("z = Interpolate2D('Plane', 'x', 'y', 'z', x=1.7, y=3.1, 5)"), 0);
+  EXPECT_EQ(Warnings().size(), 1u);
+  EXPECT_NEAR(static_cast<double>(Value("z")), 2 * 1.7 + 3 * 3.1, 1e-12);
+  // A point count whose matrix would not fit: message 75.
+  std::vector<std::vector<Extended>> many;
+  for (int i = 0; i < 5000; ++i) many.push_back({static_cast<Extended>(i % 71), static_cast<Extended>(i / 71), 1});
+  LookupTable("Many", {"x", "y", "z"}, many);
+  EXPECT_EQ(Solve("z = Interpolate2D('Many', 'x', 'y', 'z', x=1, y=1, 5000)"), msg::NotEnoughMemoryComplete);
+}
+
+TEST(HeapSortWithIndex, SortsWithFullPrecisionAndCarriesTheIndexes) {
+  Extended values[] = {0, 5, 3, 9, 1};
+  std::int32_t indexes[] = {0, 1, 2, 3, 4};
+  HeapSortWithIndex(4, values, indexes);
+  EXPECT_EQ((std::vector<Extended>{values[1], values[2], values[3], values[4]}), (std::vector<Extended>{1, 3, 5, 9}));
+  EXPECT_EQ((std::vector<std::int32_t>{indexes[1], indexes[2], indexes[3], indexes[4]}),
+            (std::vector<std::int32_t>{4, 2, 1, 3}));
+  // Values that differ beyond double precision keep their order and their digits.
+  Extended fine[] = {0, 1 + 3E-19L, 1 + 1E-19L, 1 + 2E-19L};
+  std::int32_t order[] = {0, 1, 2, 3};
+  HeapSortWithIndex(3, fine, order);
+  EXPECT_EQ(fine[1], 1 + 1E-19L);
+  EXPECT_EQ(fine[2], 1 + 2E-19L);
+  EXPECT_EQ(fine[3], 1 + 3E-19L);
+  Extended one[] = {0, 7};
+  std::int32_t single[] = {0, 1};
+  HeapSortWithIndex(1, one, single);  // n = 1: nothing to do
+  EXPECT_EQ(one[1], 7);
+}
+
+}  // namespace
+}  // namespace qor

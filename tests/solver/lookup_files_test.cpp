@@ -1,0 +1,98 @@
+// Lookup files read for the equations: the text form with its header, CSV, the binary .LKT form, the
+// reload when the file changes, and files that are damaged or lie about their size.
+#include <chrono>
+#include <filesystem>
+
+#include "files/byte_io.h"
+#include "files/lookup_file_reader.h"
+#include "files/table_block.h"
+#include "table_fixture.h"
+
+namespace qor {
+namespace {
+
+using testing_support::TableProblem;
+
+class LookupFiles : public TableProblem {};
+
+TEST_F(LookupFiles, TheThreeFormsReadTheSameTable) {
+  WriteFile("steam.txt",
+            "4 -2\r\nf3 T [C]\r\nE4 P [kPa]\r\n1 10\r\n2 20\r\n3\r\n30\r\n"  // a row may run over its line
+            "4 40 extra text\r\n");
+  WriteFile("steam.csv", "1, 10\n2,20,\n3,30\n4,40\n");
+  // The binary form: a 16-byte header, then the table block of a Lookup table.
+  LookupTable("Bin", {"T\r[C]", "P"}, {{1, 10}, {2, 20}, {3, 30}, {4, 40}});
+  TByteWriter w;
+  w.ShortString("W1.0", 15);
+  WriteTableBlock(w, 6, false);
+  WriteFile("steam.lkt", w.Bytes());
+  DisposeAllTableWindows();
+  for (auto& list : TableLists) list.reset();
+
+  // A CSV file has no header: its columns are named Column1, Column2, ...
+  const std::pair<const char*, const char*> files[] = {
+      {"steam.txt", "'P', 'T', T=3.5"}, {"steam.csv", "'Column2', 'Column1', Column1=3.5"}, {"steam", "'P', 'T', T=3.5"}};
+  for (const auto& [name, columns] : files) {
+    const std::string file = std::string("'") + name + "'";
+    ASSERT_EQ(Solve("y = Lookup(" + file + ", 2.5, 2)\r\nn = NLookupRows(" + file + ")\r\nr = LookupRow(" + file +
+                    ", 1, 3.25)\r\nz = Interpolate1(" + file + ", " + columns + ")"),
+              0)
+        << name << " " << ErrorNumber << " " << MessageParams[1];
+    EXPECT_EQ(Value("y"), 25) << name;
+    EXPECT_EQ(Value("n"), 4) << name;
+    EXPECT_EQ(Value("r"), 3.25L) << name;
+    EXPECT_EQ(Value("z"), 35) << name;
+  }
+  TLookupFile* file = nullptr;
+  ASSERT_LT(FindLookupTable("steam.txt", file), 1000);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->FirstColumn->Name, "T");
+  EXPECT_EQ(file->FirstColumn->Units, "[C]");
+  EXPECT_EQ(file->FirstColumn->Style, StyleFixed);
+  EXPECT_EQ(file->FirstColumn->Next->Style, StyleExponential);
+  EXPECT_EQ(file->FirstColumn->Next->Digits, 4);
+}
+
+TEST_F(LookupFiles, AChangedFileIsReadAgain) {
+  const std::string path = WriteFile("data.txt", "2 2\n1 5\n2 6\n");
+  ASSERT_EQ(Solve("y = Lookup('data.txt', 2, 2)"), 0);
+  EXPECT_EQ(Value("y"), 6);
+  WriteFile("data.txt", "2 2\n1 7\n2 8\n");
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+  ASSERT_EQ(Solve("y = Lookup('data.txt', 2, 2)"), 0);
+  EXPECT_EQ(Value("y"), 8);
+}
+
+TEST_F(LookupFiles, DamagedFilesGiveAMessageNamingTheFileAndRow) {
+  std::string wide = "1,";
+  for (int i = 0; i < 1000000; ++i) wide += "1,";
+  std::string binary("2 2\n1 2\n", 8);
+  binary += std::string("\x00\xff\x01\x02 7\n", 7);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::int32_t error;
+    const char* place;
+  } cases[] = {
+      {"short.txt", "5 2\n1 2\n3 4\n", msg::UnexpectedErrorOccurredWhile, "row 3"},  // header claims 5 rows
+      {"huge.txt", "2000000000 2\n1 2\n", msg::UnexpectedErrorOccurredWhile, "row "},
+      {"binary.txt", binary, msg::UnexpectedErrorOccurredWhile, "row 2"},
+      {"endless.txt", "1 1\n" + std::string(100000, '7'), msg::UnexpectedErrorOccurredWhile, "row 1"},
+      {"wide.csv", wide, msg::UnexpectedErrorOccurredWhile, "row 1"},
+      {"word.csv", "1,2\n3,x4\n", msg::IllegalCharacterEncounteredPosition, "row 2"},
+      {"extra.csv", "1,2\n3,4,5\n", msg::IllegalCharacterEncounteredPosition, "row 2"},
+      {"bad.lkt", std::string(16, 'W') + "\x05\x00garbage", msg::UnexpectedErrorOccurredWhile, "row 0"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(c.name, c.bytes);
+    EXPECT_EQ(Solve(std::string("y = Lookup('") + c.name + "', 1, 1)"), c.error) << c.name;
+    std::string all = MessageParams[1] + MessageParams[2] + MessageParams[3];
+    EXPECT_NE(all.find(c.name), std::string::npos) << c.name << ": " << all;
+    EXPECT_NE(all.find(c.place), std::string::npos) << c.name << ": " << all;
+    EXPECT_EQ(LookupFileList, nullptr) << c.name;  // a file that fails to load is not kept
+  }
+  EXPECT_EQ(Solve("y = Lookup('missing.txt', 1, 1)"), msg::LookupTableFileName);
+}
+
+}  // namespace
+}  // namespace qor
