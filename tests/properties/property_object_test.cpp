@@ -101,11 +101,11 @@ TEST(PropertyObjectRoot, AnswersNotAvailable) {
 // a result: every operation, also the compiler's check call, is an error naming the substance.
 TEST(PropertyObjectRoot, SubstanceNotBuiltRefusesEveryOperationNamingIt) {
   BuildSubstanceTable();
-  THelium fluid;
-  fluid.SubstanceRow = FindSubstanceRow("HELIUM");
+  TXenon fluid;
+  fluid.SubstanceRow = FindSubstanceRow("XENON");
   ASSERT_GT(fluid.SubstanceRow, 0);
   TPropertyObject& asRoot = fluid;
-  EXPECT_STREQ(asRoot.ClassName(), "THelium");
+  EXPECT_STREQ(asRoot.ClassName(), "TXenon");
   std::vector<Slot> slots = PropertySlots();
   slots.push_back({1, "IsIdealGas", [](TPropertyObject& o, const TPropertyInputs&) { return o.IsIdealGas(); }});
   for (const Slot& slot : slots) {
@@ -116,7 +116,7 @@ TEST(PropertyObjectRoot, SubstanceNotBuiltRefusesEveryOperationNamingIt) {
       EXPECT_EQ(slot.call(asRoot, {25, 500, 0}), -999.0L);
       EXPECT_EQ(ErrorNumber, msg::PropertiesNotAvailableProperty);
       EXPECT_EQ(MessageTextOf(msg::PropertiesNotAvailableProperty),
-                "The properties of Helium are not available: the property routines of this substance are not built "
+                "The properties of Xenon are not available: the property routines of this substance are not built "
                 "yet.");
     }
   }

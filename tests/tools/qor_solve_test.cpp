@@ -147,7 +147,7 @@ TEST(QorSolve, ProblemsThatCannotBeSolvedAreReported) {
       {"syntax", "x = (a + b\n", "error 1: "},
       // A substance whose property routines are not built is an error naming it, never a -999 result.
       // (Replace the substance when its family gets built.)
-      {"notbuilt", "h = Enthalpy(Helium, T=25, P=500)\n", "error 2001: The properties of Helium are not available"},
+      {"notbuilt", "h = Enthalpy(Xenon, T=25, P=500)\n", "error 2001: The properties of Xenon are not available"},
   };
   for (const Case& c : cases) {
     RunResult r = RunSolve(WriteProblem(c.name, c.text));

@@ -122,6 +122,21 @@ TMethane::TMethane() {
   PlotTLow = 100;
   PlotTHigh = 300;
   SetSigma(*this, 90.1L, 188.15L, {0.037555L, 0, 0}, {1.2102L, 1, 1});
+  // Transport: B. A. Younglove and J. F. Ely, J. Phys. Chem. Ref. Data 16, 577 (1987).
+  TTriple = 90.68L;
+  PTriple = 0.011744L;
+  RhoTripleLiquid = 28.147L;
+  RhoTripleVapor = 0.015679L;
+  LJSigma = 0.3758L;
+  LJEpsK = 148.6L;
+  Eta0Factor = 0.106925257L;
+  Eta1F = {0.16969859271L, -0.013337234608L, 1.4L, 168};
+  DeltaEtaJ = {-16.20427429L, 427.0589027L, 14.02597278L, -3916.837745L, -0.0347709909L, 21.36542674L, 1436.802482L};
+  LambdaK = {0.002325800819L, -0.2477927999L, 38.80593713L,  -1.579519146e-7L,
+             0.003717991328L, -0.9616989434L, -0.0301735277L, 0.4298153386L};
+  EuckenF = {1.346953698L, -0.3254677753L};
+  Cp0G = {-1804475.0507L,   77426.666393L,     -1324.165875L,   15.438149595L, -0.051479005257L,
+          1.0809172196e-4L, -6.5501783437e-8L, -6.7490056171L, 3000};
   Ideal = &kMethaneIdeal;
   Residual = &MethaneResidual();
   ReferenceState();
@@ -150,8 +165,6 @@ Extended TMethane::SatVaporDensity(Extended T) {
          vc;
 }
 
-Extended TMethane::Viscosity(const TPropertyInputs&) { return TransportNotBuilt("Viscosity", FluidRow); }
-Extended TMethane::Conductivity(const TPropertyInputs&) { return TransportNotBuilt("Conductivity", FluidRow); }
 
 // ---- Nitrogen ----
 
@@ -359,6 +372,21 @@ TEthane::TEthane() {
   PlotTLow = 100;
   PlotTHigh = 400;
   SetSigma(*this, 90.1L, 303.15L, {0.050666L, 0, 0}, {1.2334L, 1, 1});
+  // Transport: B. A. Younglove and J. F. Ely, J. Phys. Chem. Ref. Data 16, 577 (1987).
+  TTriple = 90.348L;
+  PTriple = 1.1308e-6L;
+  RhoTripleLiquid = 21.68L;
+  RhoTripleVapor = 1.5154e-6L;
+  LJSigma = 0.44011L;
+  LJEpsK = 240;
+  Eta0Factor = 0.146388493L;
+  Eta1F = {2.102436247L, -1.065920192L, 1.4L, 305.33L};
+  DeltaEtaJ = {-19.03481042L, 1799.260494L, 15.61316986L, -14972.21136L, 0.1130374601L, -21.86440756L, 8235.954037L};
+  LambdaK = {0.002863803648L, -0.459858003L, 77.72750057L, 1.38460594e-6L,
+             0.018740040714L, -3.009947821L, -0.04225741011L, 1.028764297L};
+  EuckenF = {1.545691277L, -0.5086287855L};
+  Cp0G = {-693414.06909L,   31534.834135L,     -610.3375287L,   9.9507922459L, -0.028657877948L,
+          9.0922897821e-5L, -5.2750109915e-8L, -14.243593411L, 3000};
   Ideal = &kEthaneIdeal;
   Residual = &EthaneResidual();
   ReferenceState();
@@ -390,8 +418,6 @@ Extended TEthane::SatVaporDensity(Extended T) {
   return Ps / (SpecificGasConstant() * T * Z);
 }
 
-Extended TEthane::Viscosity(const TPropertyInputs&) { return TransportNotBuilt("Viscosity", FluidRow); }
-Extended TEthane::Conductivity(const TPropertyInputs&) { return TransportNotBuilt("Conductivity", FluidRow); }
 
 }  // namespace fluids
 }  // namespace qor
