@@ -65,7 +65,6 @@ class TNotBuiltSubstance : public TPropertyObject {
 
 
 // ---- Helmholtz-energy fluids ----
-QOR_ROOT_ANSWERS_CLASS(TXenon);
 
 #undef QOR_ROOT_ANSWERS_CLASS
 

@@ -529,6 +529,9 @@ TEST_F(HelmholtzFluidsTest, EveryPairSolvesBackToTheSameState) {
       {"hydrogen two-phase", Make<THydrogen>(), T, 25, X, 0.3L, false},
       {"carbon monoxide liquid", Make<TCarbonMonoxide>(), T, 90, P, 1000, true},
       {"carbon monoxide two-phase", Make<TCarbonMonoxide>(), T, 110, X, 0.3L, false},
+      {"xenon liquid", Make<TXenon>(), T, 200, P, 2000, true},
+      {"xenon supercritical", Make<TXenon>(), T, 400, P, 10000, false},
+      {"xenon two-phase", Make<TXenon>(), T, 250, X, 0.3L, false},
   };
   for (const TRoundTrip& start : starts) {
     SCOPED_TRACE(start.name);

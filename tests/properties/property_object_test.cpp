@@ -99,13 +99,19 @@ TEST(PropertyObjectRoot, AnswersNotAvailable) {
 
 // A substance whose property routines are not built yet never answers with a placeholder as if it were
 // a result: every operation, also the compiler's check call, is an error naming the substance.
+// Every substance of the table is built now; a class of the kind a new substance starts as stands in.
+class TUnbuiltExample : public TNotBuiltSubstance {
+ public:
+  const char* ClassName() const override { return "TUnbuiltExample"; }
+};
+
 TEST(PropertyObjectRoot, SubstanceNotBuiltRefusesEveryOperationNamingIt) {
   BuildSubstanceTable();
-  TXenon fluid;
+  TUnbuiltExample fluid;
   fluid.SubstanceRow = FindSubstanceRow("XENON");
   ASSERT_GT(fluid.SubstanceRow, 0);
   TPropertyObject& asRoot = fluid;
-  EXPECT_STREQ(asRoot.ClassName(), "TXenon");
+  EXPECT_STREQ(asRoot.ClassName(), "TUnbuiltExample");
   std::vector<Slot> slots = PropertySlots();
   slots.push_back({1, "IsIdealGas", [](TPropertyObject& o, const TPropertyInputs&) { return o.IsIdealGas(); }});
   for (const Slot& slot : slots) {

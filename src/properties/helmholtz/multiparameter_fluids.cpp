@@ -3,7 +3,7 @@
 // (1986). Methanol: K. M. de Reuck and R. J. B. Craven, Methanol, International Thermodynamic Tables of the
 // Fluid State 12, IUPAC (1993). n-Pentane: R. Span and W. Wagner, Int. J. Thermophys. 24, 41 (2003).
 // Cyclohexane: S. G. Penoncello, A. R. H. Goodwin and R. T Jacobsen, Int. J. Thermophys. 16, 519 (1995).
-// Residual tables in fluid_tables.cpp.
+// Xenon: E. W. Lemmon and R. Span, J. Chem. Eng. Data 51, 785 (2006). Residual tables in fluid_tables.cpp.
 #include "properties/helmholtz/multiparameter_fluids.h"
 
 #include <cmath>
@@ -53,6 +53,9 @@ constexpr TIdealLogTerm kMethanolLogs[7] = {
     PlanckEinstein(2.80353628228L, 8.22555789084L),  PlanckEinstein(1.07780989422L, 10.3162789084L),
     PlanckEinstein(0.9696569702L, 0.532489267209L)};
 const THelmholtzIdeal kMethanolIdeal(7.41125248L, -2.39910683L, 2.9007911885L, {}, kMethanolLogs);
+
+// Xenon's ideal part: cp0/R = 2.5; a1 and a2 put h = 0 and s = 0 at the normal boiling point.
+const THelmholtzIdeal kXenonIdeal(-3.8227178129L, 3.8416395351L, 1.5L);
 
 // n-pentane's ancillary equations were fitted with these critical constants.
 constexpr Extended kPentaneAncillaryTc = 469.69L, kPentaneAncillaryRhoc = 3.182524394L;  // K, kmol/m^3
@@ -416,6 +419,66 @@ Extended TCyclohexane::SatVaporDensity(Extended T) {
   const Extended rho = std::exp(0.4657794656L * b - 8.407267114L * b * b + 6.351041449L * RealPower(b, 5) -
                                 25.81512773L * RealPower(b, 8) - 65.13864581L * RealPower(b, 22)) /
                        vc;
+  return RefineSaturationDensity(T, rho, 1);
+}
+
+// ---- Xenon ----
+
+namespace {
+// The critical constants the ancillary equations were fitted with.
+constexpr Extended kXenonAncillaryTc = 289.74L, kXenonAncillaryPc = 5840, kXenonAncillaryRhoc = 1099;
+}  // namespace
+
+TXenon::TXenon() {
+  FluidRow = 75;
+  PseudoPure = false;
+  GasConstant = 8.314472L;
+  Mw = 131.293L;
+  Tc = 289.733L;
+  Pc = 5842;
+  vc = 1 / (8.40L * Mw);
+  TMin = 161.4L;
+  TMax = 800;
+  PMax = 350000;
+  PlotTLow = 150;
+  PlotTHigh = 350;
+  SigmaTLow = -1;  // no surface-tension correlation for xenon
+  Transport = {2,   200, 1500, {0.0004123846L, 1.816733e-5L, -3.145182e-9L, 0},
+               173, 175, {0.068L, 0, 0, 0},
+               21,  120, 1500, {1167022, 78269.1L, -15.88055L, 0},
+               173, 175, {444, 0, 0, 0}};
+  Ideal = &kXenonIdeal;
+  Residual = &XenonResidual();
+  ReferenceState();
+}
+
+Extended TXenon::Phi0(Extended tau, Extended delta) {
+  return THelmholtzTableFluid::Phi0(tau, delta > 0 ? delta : 1e-6L);
+}
+
+Extended TXenon::SatPressure(Extended T, Extended) {
+  const Extended theta = 1 - T / kXenonAncillaryTc;
+  return kXenonAncillaryPc *
+         std::exp(kXenonAncillaryTc / T *
+                  (-5.988397L * theta + 1.358585L * RealPower(theta, 1.5L) - 0.9018093L * RealPower(theta, 2.5L) +
+                   2.911581105e-8L * RealPower(theta, 12)));
+}
+
+Extended TXenon::SatLiquidDensity(Extended T) {
+  if (std::fabs(T - kXenonAncillaryTc) <= 1e-5L) return kXenonAncillaryRhoc;
+  const Extended b = RealPower(1 - T / kXenonAncillaryTc, 1.0L / 3);
+  const Extended b2 = b * b, b4 = b2 * b2;
+  const Extended rho =
+      kXenonAncillaryRhoc * (1 + 1.45719734554L * b + 1.41168578505L * b2 - 2.60949660778L * b4 + 2.53925455832L * b4 * b);
+  return rho > kXenonAncillaryRhoc ? rho : kXenonAncillaryRhoc;
+}
+
+Extended TXenon::SatVaporDensity(Extended T) {
+  if (std::fabs(T - kXenonAncillaryTc) <= 1e-5L) return kXenonAncillaryRhoc;
+  const Extended b = RealPower(1 - T / kXenonAncillaryTc, 1.0L / 3);
+  const Extended b2 = b * b, b5 = b2 * b2 * b;
+  const Extended rho = kXenonAncillaryRhoc * std::exp(-1.59929593442L * b - 2.04441765307L * b2 -
+                                                      7.61503847209L * b5 - 31.0289854685L * b5 * b5 * b5);
   return RefineSaturationDensity(T, rho, 1);
 }
 

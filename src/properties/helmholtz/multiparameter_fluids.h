@@ -61,5 +61,18 @@ class TCyclohexane : public TDenseTransportFluid {  // row 78
   Extended SatVaporDensity(Extended T) override;
 };
 
+// Xenon (row 75) on the equation of E. W. Lemmon and R. Span (2006) with that publication's constants; the
+// ancillary saturation equations keep the critical constants they were fitted with (289.74 K, 5840 kPa,
+// 1099 kg/m^3).
+class TXenon : public TDenseTransportFluid {
+ public:
+  TXenon();
+  const char* ClassName() const override { return "TXenon"; }
+  Extended Phi0(Extended tau, Extended delta) override;  // ln(1e-6) in place of ln 0
+  Extended SatPressure(Extended T, Extended x) override;
+  Extended SatLiquidDensity(Extended T) override;  // the ancillary itself, never below its rho_c
+  Extended SatVaporDensity(Extended T) override;
+};
+
 }  // namespace fluids
 }  // namespace qor
