@@ -12,7 +12,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/extended.h"
 #include "core/globals.h"
@@ -98,6 +100,9 @@ class THelmholtzFluid : public TPropertyObject {
   Extended VolExpCoef(const TPropertyInputs& inputs) override;
   Extended AcentricFactor() override;
   Extended Fugacity(const TPropertyInputs& inputs) override;
+  // Slot 25: the curves of the property plots (helmholtz_plot.cpp).
+  void PropertyPlotCurves(std::int32_t kind, std::int32_t& index, std::span<Extended, PlotLineValueCount> values,
+                          std::int32_t& count, std::vector<Extended>& xPoints, std::vector<Extended>& yPoints) override;
   const char* ClassName() const override { return "THelmholtzFluid"; }
 
   // ---- Operations of the family (SI, no unit conversion; in slot order 28..39) ----
