@@ -3,6 +3,8 @@
 // round trips of every input pair.
 #include <gtest/gtest.h>
 
+#include "helmholtz_test_support.h"
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -26,44 +28,10 @@ namespace qor {
 namespace {
 
 constexpr int T = 1, P = 2, H = 3, U = 4, S = 5, V = 6, X = 7;
-using Operation = Extended (TPropertyObject::*)(const TPropertyInputs&);
+using namespace testing_support;
 using namespace helmholtz;
 
-TUnitSettings InternalUnits() {
-  TUnitSettings units;
-  units.UnitSystem = 0;
-  units.TemperatureUnit = 1;
-  units.PressureUnit = 0;
-  units.EnergyUnit = 1;
-  units.MolarUnits = 0;
-  return units;
-}
-
-class HelmholtzFluidsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TEngineOptions options = TEngineOptions::HeadlessOnly();
-    options.SubstanceTable = true;
-    StartEngine(options);
-    ConvertPropertyUnits = true;
-    UnitSettings = InternalUnits();
-    ClearHelmholtzState();
-    ErrorNumber = 0;
-    AbortRequested = false;
-  }
-  void TearDown() override {
-    UnitSettings = InternalUnits();
-    for (TSubstanceInfo& row : SubstanceTable) row.ReferenceState = 0;
-    ClearHelmholtzState();
-    ErrorNumber = 0;
-  }
-};
-
-Extended Call(TPropertyObject& fluid, Operation op, int kind1, Extended value1, int kind2, Extended value2) {
-  fluid.InputCount = 2;
-  fluid.InputKinds = {kind1, kind2, 0};
-  return (fluid.*op)(TPropertyInputs{value1, value2, 0});
-}
+class HelmholtzFluidsTest : public testing_support::THelmholtzFixture {};
 
 // The full state (entries 1..7 of HelmholtzState) of a pair, solved for a kind that is not an input.
 std::vector<Extended> State(TPropertyObject& fluid, int kind1, Extended value1, int kind2, Extended value2) {

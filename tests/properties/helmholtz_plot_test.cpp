@@ -3,6 +3,8 @@
 // handling of unknown kinds and of an abort.
 #include <gtest/gtest.h>
 
+#include "helmholtz_test_support.h"
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -17,35 +19,10 @@
 namespace qor {
 namespace {
 
-TUnitSettings InternalUnits() {
-  TUnitSettings units;
-  units.UnitSystem = 0;
-  units.TemperatureUnit = 1;
-  units.PressureUnit = 0;
-  units.EnergyUnit = 1;
-  units.MolarUnits = 0;
-  return units;
-}
+using namespace testing_support;
 
-class HelmholtzPlotTest : public ::testing::Test {
+class HelmholtzPlotTest : public testing_support::THelmholtzFixture {
  protected:
-  void SetUp() override {
-    TEngineOptions options = TEngineOptions::HeadlessOnly();
-    options.SubstanceTable = true;
-    StartEngine(options);
-    ConvertPropertyUnits = true;
-    UnitSettings = InternalUnits();
-    for (TSubstanceInfo& row : SubstanceTable) row.ReferenceState = 0;
-    ClearHelmholtzState();
-    ErrorNumber = 0;
-    AbortRequested = false;
-  }
-  void TearDown() override {
-    AbortRequested = false;
-    ClearHelmholtzState();
-    ErrorNumber = 0;
-  }
-
   struct TCurve {
     std::int32_t index = 1, count = -1;
     std::array<Extended, PlotLineValueCount> values{};

@@ -228,17 +228,8 @@ Extended TAlkaneFluid::ConductivityAt(Extended T, Extended rho) const {
 
 Extended TAlkaneFluid::Transport(const TPropertyInputs& inputs, bool conductivity) {
   TFloatFlagsGuard guard;
-  if (CheckOnly) return NotAvailable;
-  SolveCallersState(inputs);
-  if (HasError()) return NotAvailable;
-  if (RefuseTwoPhase(conductivity ? "Conductivity" : "Viscosity", HelmholtzState[HelmholtzKindX],
-                     conductivity ? 130 : 144))
-    return NotAvailable;
-  Extended T = HelmholtzState[HelmholtzKindT];
-  ToInternalUnits(HelmholtzKindT, T);
-  Extended rho = 1 / HelmholtzState[HelmholtzKindV];
-  ToInternalUnits(KindDensity, rho);
-  if (!UnitSettings.MolarUnits) rho /= Mw;  // kmol/m^3
+  Extended T = 0, rho = 0;
+  if (!TransportMolarState(inputs, conductivity, T, rho)) return NotAvailable;
   Extended value = conductivity ? ConductivityAt(T, rho) : ViscosityAt(T, rho);
   if (!Finite(value)) {
     SetError(msg::DataNotAvailableConditions, conductivity ? "Conductivity" : "Viscosity");

@@ -20,20 +20,6 @@ using namespace helmholtz;
 
 namespace {
 
-template <std::size_t N>
-Extended PowerSum(Extended base, const Extended (&a)[N], const Extended (&k)[N]) {
-  Extended sum = 0;
-  for (std::size_t i = 0; i < N; ++i) sum += a[i] * RealPower(base, k[i]);
-  return sum;
-}
-
-void SetSigma(THelmholtzFluid& f, Extended low, Extended high, std::array<Extended, 3> a, std::array<Extended, 3> n) {
-  f.SigmaTLow = low;
-  f.SigmaTHigh = high;
-  f.SigmaA = a;
-  f.SigmaN = n;
-}
-
 // Pc exp((1/x) sum a_i sqrt(1 - x)^k_i), x = T/Tc.
 template <std::size_t N>
 Extended RootSeriesPressure(const THelmholtzFluid& f, Extended x, const Extended (&a)[N], const Extended (&k)[N]) {
@@ -84,7 +70,7 @@ TIsopentane::TIsopentane() {
   PMax = 10000;
   PlotTLow = 273;
   PlotTHigh = 500;
-  SetSigma(*this, TMin, Tc, {0.055101L, 0, 0}, {1.0955L, 1, 1});
+  SetSigma(TMin, Tc, {0.055101L, 0, 0}, {1.0955L, 1, 1});
   Transport = {2,   -1,  -1,  {-0.0009231946L, 2.687541e-5L, 1.487888e-7L, 0},
                -1,  -1,  {0.3715454L, -0.001095929L, 6.832366e-8L, 0},
                21,  273, 500, {1016651, 18752.28L, 6.19811L, 0},
@@ -140,7 +126,7 @@ TRC318::TRC318() {
   PMax = 60000;
   PlotTLow = 260;
   PlotTHigh = 450;
-  SetSigma(*this, TMin, Tc, {0.047095L, 0, 0}, {1.1725L, 1, 1});
+  SetSigma(TMin, Tc, {0.047095L, 0, 0}, {1.1725L, 1, 1});
   Transport = {2,   233, 575, {-0.00830294L, 6.877231e-5L, 0, 0},
                230, 360, {0.1404283L, -0.0001724551L, -2.612388e-7L, 0},
                21,  232, 575, {246032.9L, 37866.96L, 0, 0},
@@ -189,7 +175,7 @@ TnHexane::TnHexane() {
   PMax = 55000;
   PlotTLow = 250;
   PlotTHigh = 550;
-  SetSigma(*this, 177.83L, Tc, {0.0522937L, 0.0061685L, -0.0035869L}, {1.25L, 2.25L, 3.25L});
+  SetSigma(177.83L, Tc, {0.0522937L, 0.0061685L, -0.0035869L}, {1.25L, 2.25L, 3.25L});
   // The dilute-gas viscosity coefficients give micro Pa s; scaled by 1e6 for the 1e-12 of form 2.
   Transport = {2,   222,    644, {-0.005009562L, 3.464424e-5L, 8.988663e-8L, 0},
                222, 505,    {0.2700711L, -0.0007038558L, 9.127346e-7L, -5.91038e-10L},
@@ -248,7 +234,7 @@ TPropylene::TPropylene() {
   PMax = 200000;
   PlotTLow = 150;
   PlotTHigh = 450;
-  SetSigma(*this, TMin, Tc, {0.052169L, 0, 0}, {1.1847L, 1, 1});
+  SetSigma(TMin, Tc, {0.052169L, 0, 0}, {1.1847L, 1, 1});
   Transport = {2,   200, 600, {-0.009336824L, 6.184987e-5L, 8.439854e-8L, 0},
                100, 360, {0.2813954L, -0.0007749675L, 1.266735e-6L, -1.902468e-9L},
                22,  225, 575, {-1122706, 36131.15L, -11.43829L, 0},
@@ -300,7 +286,7 @@ THydrogen::THydrogen() {
   PMax = 40000;
   PlotTLow = 20;
   PlotTHigh = 50;
-  SetSigma(*this, 13.95L, 33.2L, {0.0064906L, 0.00051694L, -0.0026287L}, {1.25L, 2.25L, 3.25L});
+  SetSigma(13.95L, 33.2L, {0.0064906L, 0.00051694L, -0.0026287L}, {1.25L, 2.25L, 3.25L});
   Transport = {2,  14, 1000, {0.005538174L, 0.0006360428L, -2.058751e-7L, 0},
                14, 32, {-0.2258847L, 0.03837044L, -0.001454693L, 1.755615e-5L},
                21, 18, 1000, {749528.5L, 35234.07L, -29.31211L, 0.01363444L},
@@ -373,7 +359,7 @@ TCarbonMonoxide::TCarbonMonoxide() {
   PMax = 30000;
   PlotTLow = 75;
   PlotTHigh = 225;
-  SetSigma(*this, 68.1271L, Tc, {0.0350998L, -0.0093076L, -0.0017393L}, {1.25L, 2.25L, 3.25L});
+  SetSigma(68.1271L, Tc, {0.0350998L, -0.0093076L, -0.0017393L}, {1.25L, 2.25L, 3.25L});
   Transport = {2,  70, 1000, {0.0001137922L, 0.0001090438L, -8.111346e-8L, 3.391962e-11L},
                70, 130, {0.275452L, -0.001566155L, -1.149184e-6L, 0},
                21, 70, 1000, {273744.5L, 71908.55L, -53.26172L, 0.02160956L},

@@ -23,21 +23,6 @@ using namespace helmholtz;
 
 namespace {
 
-// sum of a[i] base^k[i] (real powers of a base that is not positive are 0).
-template <std::size_t N>
-Extended PowerSum(Extended base, const Extended (&a)[N], const Extended (&k)[N]) {
-  Extended sum = 0;
-  for (std::size_t i = 0; i < N; ++i) sum += a[i] * RealPower(base, k[i]);
-  return sum;
-}
-
-void SetSigma(THelmholtzFluid& f, Extended low, Extended high, std::array<Extended, 3> a, std::array<Extended, 3> n) {
-  f.SigmaTLow = low;
-  f.SigmaTHigh = high;
-  f.SigmaA = a;
-  f.SigmaN = n;
-}
-
 const THelmholtzIdeal kNeonIdeal(10.72380803L, -16.75308709L, 1.5L);
 
 constexpr TIdealLogTerm kEthyleneLogs[12] = {
@@ -79,7 +64,7 @@ TNeon::TNeon() {
   PMax = 70000;
   PlotTLow = 25;
   PlotTHigh = 80;
-  SetSigma(*this, 24.55L, 44.5L, {0.0082803L, 0.0173278L, -0.0027336L}, {1.25L, 2.25L, 3.25L});
+  SetSigma(24.55L, 44.5L, {0.0082803L, 0.0173278L, -0.0027336L}, {1.25L, 2.25L, 3.25L});
   Transport = {2,  27, 1000, {0.002920369L, 0.000201711L, -1.797972e-7L, 8.466614e-11L},
                26, 44, {0.4158779L, -0.02383733L, 0.0006923518L, -7.78127e-6L},
                21, 27, 1000, {1522462, 132953.6L, -121.0937L, 0.05751615L},
@@ -129,7 +114,7 @@ TEthylene::TEthylene() {
   PMax = 260000;
   PlotTLow = 160;
   PlotTHigh = 400;
-  SetSigma(*this, 104, 282.34L, {0.0534828L, -0.0132207L, 0.0199706L}, {1.25L, 2.25L, 3.25L});
+  SetSigma(104, 282.34L, {0.0534828L, -0.0132207L, 0.0199706L}, {1.25L, 2.25L, 3.25L});
   Transport = {2,   169, 475, {-0.0009231946L, 2.687541e-5L, 1.487888e-7L, 0},
                104, 270, {0.3715454L, -0.001095929L, 6.832366e-8L, 0},
                21,  169, 475, {-1373599, 45071.27L, -20.15093L, 0},
@@ -181,7 +166,7 @@ TMethanol::TMethanol() {
   PMax = 800000;
   PlotTLow = 200;
   PlotTHigh = 550;
-  SetSigma(*this, 176, 512.6L, {0.1226257L, -0.1994044L, 0.1533744L}, {1.25L, 2.25L, 3.25L});
+  SetSigma(176, 512.6L, {0.1226257L, -0.1994044L, 0.1533744L}, {1.25L, 2.25L, 3.25L});
   Transport = {2,    -999, -999, {-0.00830294L, 6.877231e-5L, 0, 0},
                290,  350,  {0.2207L, -7.5e-5L, 0, 0},
                21,   0,    0,    {246032.9L, 37866.96L, 0, 0},
@@ -304,7 +289,7 @@ TnPentane::TnPentane() {
   PMax = 55000;
   PlotTLow = 200;
   PlotTHigh = 500;
-  SetSigma(*this, 144, 469, {0.0562267L, -0.0037496L, -0.0029861L}, {1.25L, 2.25L, 3.25L});
+  SetSigma(144, 469, {0.0562267L, -0.0037496L, -0.0029861L}, {1.25L, 2.25L, 3.25L});
   Transport = {2,   290, 600, {-0.004740728L, 3.174056e-5L, 1.066017e-7L, 0},
                144, 470, {0.2127936L, -0.0002958655L, -8.424014e-8L, 0},
                21,  290, 1000, {-1815619, 31842.51L, -10.88013L, 0},
@@ -380,7 +365,7 @@ TCyclohexane::TCyclohexane() {
   PMax = 80000;
   PlotTLow = 280;
   PlotTHigh = 650;
-  SetSigma(*this, 279.47L, Tc, {0.0653L, 0, 0}, {1.26L, 1, 1});
+  SetSigma(279.47L, Tc, {0.0653L, 0, 0}, {1.26L, 1, 1});
   Transport = {2,       273, 1070, {-0.008614L, 1.863e-5L, 1.704e-7L, -7.249e-11L},
                267,     527, {0.1626L, -9.513e-5L, -1.382e-7L, 0},
                23,      273.15L, 1273.15L, {-470500, 26320, -4.41L, 0},

@@ -51,13 +51,6 @@ constexpr TIdealPowerTerm kEthanePowers[3] = {
 constexpr TIdealLogTerm kEthaneLogs[1] = {PlanckEinstein(5.0722267L, 5.5074874L)};
 const THelmholtzIdeal kEthaneIdeal(-23.446765L, 0, 3.8159476L, kEthanePowers, kEthaneLogs);
 
-void SetSigma(THelmholtzFluid& f, Extended low, Extended high, std::array<Extended, 3> a, std::array<Extended, 3> n) {
-  f.SigmaTLow = low;
-  f.SigmaTHigh = high;
-  f.SigmaA = a;
-  f.SigmaN = n;
-}
-
 }  // namespace
 
 inline namespace fluids {
@@ -77,7 +70,7 @@ TAmmonia::TAmmonia() {
   PMax = 100000;
   PlotTLow = 220;
   PlotTHigh = 550;
-  SetSigma(*this, 198, 400, {0.090245L, 0, 0}, {1.0852L, 1, 1});
+  SetSigma(198, 400, {0.090245L, 0, 0}, {1.0852L, 1, 1});
   Transport = {2,   230, 900, {0.0027287L, 3.0187e-5L, 1.6195e-7L, -6.3697e-11L},
                244, 406, {1.1713L, -0.002315L, 0, 0},
                21,  200, 1000, {365750, 29975, 12.579L, -0.0070761L},
@@ -121,7 +114,7 @@ TMethane::TMethane() {
   PMax = 100000;
   PlotTLow = 100;
   PlotTHigh = 300;
-  SetSigma(*this, 90.1L, 188.15L, {0.037555L, 0, 0}, {1.2102L, 1, 1});
+  SetSigma(90.1L, 188.15L, {0.037555L, 0, 0}, {1.2102L, 1, 1});
   // Transport: B. A. Younglove and J. F. Ely, J. Phys. Chem. Ref. Data 16, 577 (1987).
   TTriple = 90.68L;
   PTriple = 0.011744L;
@@ -181,7 +174,7 @@ TNitrogen::TNitrogen() {
   PMax = 1000000;
   PlotTLow = 65;
   PlotTHigh = 233.15L;
-  SetSigma(*this, 64, 125, {0.029107L, 0, 0}, {1.2572L, 1, 1});
+  SetSigma(64, 125, {0.029107L, 0, 0}, {1.2572L, 1, 1});
   Transport = {2,  75, 602, {-0.0007181445L, 1.133025e-4L, -1.016044e-7L, 6.289957e-11L},
                65, 125, {0.437599L, -0.00853233L, 8.84907e-5L, -3.66285e-7L},
                21, 75, 1005, {-137517.5L, 75575.79L, -57.31455L, 0.02240662L},
@@ -233,7 +226,7 @@ TArgon::TArgon() {
   PMax = 1000000;
   PlotTLow = 60;
   PlotTHigh = 300;
-  SetSigma(*this, 90, 145, {0.03797L, 0, 0}, {1.2804L, 1, 1});
+  SetSigma(90, 145, {0.03797L, 0, 0}, {1.2804L, 1, 1});
   Ideal = &kArgonIdeal;
   Residual = &ArgonResidual();
   NumericResidualDerivatives = true;
@@ -267,17 +260,8 @@ Extended TArgon::SatVaporDensity(Extended T) {
 
 Extended TArgon::Transport(const TPropertyInputs& inputs, bool conductivity) {
   TFloatFlagsGuard guard;
-  if (CheckOnly) return NotAvailable;
-  SolveCallersState(inputs);
-  if (HasError()) return NotAvailable;
-  if (RefuseTwoPhase(conductivity ? "Conductivity" : "Viscosity", HelmholtzState[HelmholtzKindX],
-                     conductivity ? 130 : 144))
-    return NotAvailable;
-  Extended T = HelmholtzState[HelmholtzKindT];
-  ToInternalUnits(HelmholtzKindT, T);
-  Extended rho = 1 / HelmholtzState[HelmholtzKindV];
-  ToInternalUnits(KindDensity, rho);
-  if (!UnitSettings.MolarUnits) rho /= Mw;  // kmol/m^3
+  Extended T = 0, rho = 0;
+  if (!TransportMolarState(inputs, conductivity, T, rho)) return NotAvailable;
   static constexpr Extended kViscosity[2][13] = {
       {-89731.88257L, 82591.1347L, -27664.75915L, 3068.539784L, 455.3103615L, -179.3443839L, 22.72225106L,
        -1.350672796L, 0.03183693239L},
@@ -321,7 +305,7 @@ TOxygen::TOxygen() {
   PMax = 82000;
   PlotTLow = 60;
   PlotTHigh = 300;
-  SetSigma(*this, 54.4L, 154.5L, {0.0382261L, 0.0056313L, -0.0077405L}, {1.25L, 2.25L, 3.25L});
+  SetSigma(54.4L, 154.5L, {0.0382261L, 0.0056313L, -0.0077405L}, {1.25L, 2.25L, 3.25L});
   Transport = {2,  80, 700, {-0.0013986L, 1.1014e-4L, -6.4598e-8L, 3.0189e-11L},
                80, 155, {0.52979L, -0.0089903L, 7.3444e-5L, -2.2999e-7L},
                21, 80, 700, {-330434.1911L, 86192.15L, -61.64704L, 0.02539L},
@@ -371,7 +355,7 @@ TEthane::TEthane() {
   PMax = 69000;
   PlotTLow = 100;
   PlotTHigh = 400;
-  SetSigma(*this, 90.1L, 303.15L, {0.050666L, 0, 0}, {1.2334L, 1, 1});
+  SetSigma(90.1L, 303.15L, {0.050666L, 0, 0}, {1.2334L, 1, 1});
   // Transport: B. A. Younglove and J. F. Ely, J. Phys. Chem. Ref. Data 16, 577 (1987).
   TTriple = 90.348L;
   PTriple = 1.1308e-6L;
