@@ -682,6 +682,7 @@ constexpr TMessageEntry kMessageTable[] = {
     {1048, "-"},
     // Messages of this program beyond the table above.
     {2001, "The properties of %%1 are not available: the property routines of this substance are not built yet."},
+    {2040, "%%1 of %%2 is not available: the correlation for it is not built yet."},
 };
 
 constexpr bool SortedWithUniqueIds() {
