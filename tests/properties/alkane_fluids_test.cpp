@@ -87,7 +87,7 @@ TEST_F(AlkaneFluidsTest, AncillarySaturationPressureAtTheCriticalTemperature) {
   EXPECT_LE(Relative(butane.SatPressure(butane.TTriple, 0), 1000 * butane.PTriple), 1e-15L);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(butane.SatPressure(0, 0), NotAvailable);
-  EXPECT_EQ(ErrorNumber, 4);
+  EXPECT_EQ(ErrorNumber, msg::EvaluationResultedDivisionZero);
 }
 
 TEST_F(AlkaneFluidsTest, AncillaryDensities) {

@@ -140,7 +140,7 @@ void TAlkaneFluid::UseOwnIdealPart() {
 
 Extended TAlkaneFluid::SatPressure(Extended T, Extended) {
   if (T == 0) {
-    ErrorNumber = 4;
+    ErrorNumber = msg::EvaluationResultedDivisionZero;
     return NotAvailable;
   }
   const Extended x = (1 - TTriple / T) / (1 - TTriple / Tc);

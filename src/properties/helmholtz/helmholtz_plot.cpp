@@ -72,7 +72,7 @@ void THelmholtzFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& index,
     int want = T_;
     while (want == k1 || want == k2) ++want;
     SolveState(2, want, k1, k2, v1, v2);
-    return warningsAllowed ? ErrorNumber <= 0 : ErrorNumber == 0;
+    return warningsAllowed ? NoError() : ErrorNumber == 0;
   };
   auto Tlin = [&](Extended i) { return Tlo + (i / 30) * (Tc - Tlo); };
   auto Plog = [&](Extended i) { return Plo * std::pow(Pc / Plo, i / 30); };
