@@ -1,4 +1,4 @@
-// Carbon dioxide, R134a and pseudo-pure air: what one property call costs.
+// Carbon dioxide, R134a, pseudo-pure air and propane: what one property call costs.
 // - Evaluation at a temperature and density (EvaluateState) over 20000 random single-phase states.
 // - Solves from temperature and pressure, and from pressure and enthalpy (every call solves: the cache is
 //   cleared), over a grid of states away from the critical point.
@@ -36,10 +36,11 @@ std::function<std::unique_ptr<qor::THelmholtzFluid>()> Make() {
   return [] { return std::unique_ptr<qor::THelmholtzFluid>(new Fluid); };
 }
 
-const TFluid kFluids[3] = {
+const TFluid kFluids[4] = {
     {"CarbonDioxide", 29, Make<qor::TCarbonDioxide>(), 220, 900, 100, 50000},
     {"R134a", 47, Make<qor::TR134a>(), 200, 450, 20, 30000},
     {"Air_ha", 74, Make<qor::TAir_ha>(), 65, 1500, 10, 100000},
+    {"Propane", 52, Make<qor::TPropane>(), 90, 600, 10, 50000},
 };
 
 void Setup(const TFluid& fluid) {
@@ -175,6 +176,8 @@ BENCHMARK_CAPTURE(BM_SolveTP, Air, 2)->Iterations(1)->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(BM_SolvePh, CO2, 0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SolvePh, R134a, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SolvePh, Air, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SolveTP, Propane, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SolvePh, Propane, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CarbonDioxideConductivity)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,9 @@ table-driven test: the data rows unchanged, the header reduced to the figures th
 
     scripts/fluid_check_fixture.py <folder of the check tables> tests/data/fluid_checks
 
+Also copies the xenon reference table of the folder above (states computed at 40 digits from the equation of
+Lemmon and Span, 2006) as xenon_reference.csv, with its constants and zero of h and s as header lines.
+
 Header lines written:
   # <fluid>: states evaluated independently at 40 digits from the coefficient tables and constants of the program
   # sizes p a b h a b s a b cv a b cp a b w a b   (the program's numerical methods at the single-phase states:
@@ -16,7 +19,9 @@ import re
 import sys
 
 FLUIDS = ["carbon_dioxide", "nitrogen", "r134a", "air", "methane", "ammonia", "argon", "oxygen", "ethane", "r22",
-          "r32", "r152a", "r123", "r23", "r125"]
+          "r32", "r152a", "r123", "r23", "r125", "helium", "propane", "isobutane", "n_butane",
+          "neon", "ethylene", "methanol", "n_pentane", "cyclohexane", "isopentane", "rc318", "n_hexane", "propylene",
+          "hydrogen", "carbon_monoxide"]
 
 
 def main():
@@ -49,6 +54,16 @@ def main():
             out.append(saturation)
         with open(os.path.join(target, fluid + ".csv"), "w") as f:
             f.write("\n".join(out + data) + "\n")
+
+    with open(os.path.join(source, "..", "martin_hou_fit_reference_xenon.csv")) as f:
+        lines = f.read().splitlines()
+    keep = [l for l in lines if l.startswith("# constants used") or l.startswith("# reference state")
+            or l.startswith("# units")]
+    keep = [re.sub(r"\(set of .*?\)", "", l) for l in keep]
+    out = ["# xenon: states computed at 40 digits from the equation of E. W. Lemmon and R. Span, J. Chem. Eng. "
+           "Data 51, 785 (2006)"] + keep + [l for l in lines if not l.startswith("#")]
+    with open(os.path.join(target, "xenon_reference.csv"), "w") as f:
+        f.write("\n".join(out) + "\n")
 
 
 if __name__ == "__main__":

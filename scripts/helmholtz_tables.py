@@ -5,6 +5,7 @@ n, t, d, l and the Gaussian and non-analytic parameters, one folder).
     scripts/helmholtz_tables.py <folder of the CSV tables> > src/properties/helmholtz/fluid_tables.cpp
 """
 import csv
+import decimal
 import os
 import re
 import sys
@@ -30,6 +31,28 @@ FLUIDS = [
     ("R123Residual", [("r123_residual_37.csv", "mbwr")]),
     ("R23Residual", [("r23_penoncello_2000_residual.csv", "power")]),
     ("R125Residual", [("r125_sunaga_residual.csv", "power")]),
+    ("NeonResidual", [("neon_katti_residual.csv", "power")]),
+    ("EthyleneResidual", [("ethylene_jahangiri_residual.csv", "power")]),
+    ("nPentaneResidual", [("n_pentane_span_wagner_2003_residual.csv", "power")]),
+    ("CyclohexaneResidual", [("cyclohexane_penoncello_residual.csv", "power")]),
+    # groups A and B; B's exponentials are exp(-(F_d delta)^l), F_d = 1.00863030999
+    ("MethanolResidual", [("methanol_de_reuck_craven_group_A.csv", "power"),
+                          ("methanol_de_reuck_craven_group_B.csv", "power_fd:1.00863030999")]),
+    ("IsopentaneResidual", [("isopentane_polt_bender_residual.csv", "power_e:1.002528")]),
+    ("RC318Residual", [("rc318_platzer_bender_residual.csv", "power_e:0.99943992")]),
+    ("PropyleneResidual", [("propylene_angus_1980_residual.csv", "mbwr")]),
+    ("HydrogenResidual", [("hydrogen_mbwr40_residual.csv", "power_e:0.91464479")]),
+    ("CarbonMonoxideResidual", [("carbon_monoxide_mbwr40_residual.csv", "power_e:1")]),
+    ("XenonResidual", [("xenon_lemmon_span_2006_residual.csv", "power")]),
+]
+
+# fluid name, csv file of the 32 constants of a modified Benedict-Webb-Rubin equation (converted to the
+# Helmholtz form by the program, mbwr.cpp)
+MBWR = [
+    ("Helium", "helium_mbwr_32.csv"),
+    ("Propane", "propane_mbwr_32.csv"),
+    ("Isobutane", "isobutane_mbwr_32.csv"),
+    ("nButane", "n_butane_mbwr_32.csv"),
 ]
 
 
@@ -58,6 +81,9 @@ def source(path):
     return text
 
 
+decimal.getcontext().prec = 30
+
+
 def main():
     folder = sys.argv[1]
     out = []
@@ -84,7 +110,22 @@ def main():
         for file, kind in parts:
             for r in rows(os.path.join(folder, file)):
                 if kind == "power":
-                    power.append("{%s, %s, %s, %s}" % (number(r["n"]), number(r["t"]), number(r["d"]), r["l"]))
+                    power.append("{%s, %s, %s, %s}" % (number(r["n"]), number(r["t"]), number(r["d"]),
+                                                       r.get("l") or "0"))
+                elif kind.startswith("power_fd:"):
+                    # exp(-(F delta)^l) = exp(-F^l delta^l)
+                    F = decimal.Decimal(kind.split(":")[1])
+                    gamma = F ** int(r["l"])
+                    power.append("{%s, %s, %s, %s, %sL}" % (number(r["n"]), number(r["t"]), number(r["d"]), r["l"],
+                                                            format(gamma.normalize(), "f")[:24]))
+                elif kind.startswith("power_e:"):
+                    # e = 1: times exp(-gamma delta^2)
+                    gamma = kind.split(":")[1]
+                    if r["e"] == "1":
+                        g = "" if gamma == "1" else ", %sL" % gamma
+                        power.append("{%s, %s, %s, 2%s}" % (number(r["n"]), number(r["t"]), number(r["d"]), g))
+                    else:
+                        power.append("{%s, %s, %s, 0}" % (number(r["n"]), number(r["t"]), number(r["d"])))
                 elif kind == "power_c":
                     power.append("{%s, %s, %s, %s}" % (number(r["n"]), number(r["t"]), number(r["d"]), r["c"]))
                 elif kind == "gauss":
@@ -123,6 +164,25 @@ def main():
         out.append("  static const THelmholtzResidual residual(%s);" % ", ".join(args))
         out.append("  return residual;")
         out.append("}")
+        out.append("")
+    for base, file in MBWR:
+        path = os.path.join(folder, file)
+        with open(path) as f:
+            units = [l for l in f if l.startswith("# units")][0]
+        constants = {k: re.search(k + r" = ([0-9.]+)", units).group(1) for k in ("R", "rho_c", "Tc")}
+        out.append("// ---- %s (32 constants of the MBWR equation; P in bar, rho in mol/dm3, T in K) ----" % base)
+        for line in textwrap.wrap(source(path), 105):
+            out.append("// " + line)
+        out.append("namespace {")
+        items = rows(path)
+        out.append("constexpr TMbwrConstant k%sMbwr[%d] = {" % (base, len(items)))
+        for r in items:
+            out.append("    {%s, %s, %s, %s}," % (number(r["b"]), r["rho_power"], number(r["T_power"]),
+                                                  "true" if r["group"] == "exp" else "false"))
+        out.append("};")
+        out.append("}  // namespace")
+        out.append("TMbwrEquation %sMbwr() { return {k%sMbwr, %sL, %sL, %sL}; }" % (
+            base, base, constants["R"], constants["rho_c"], constants["Tc"]))
         out.append("")
     out.append("}  // namespace qor::helmholtz")
     print("\n".join(out))

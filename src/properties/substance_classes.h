@@ -8,7 +8,10 @@
 
 #include "core/property_object.h"
 #include "properties/steam_object.h"
+#include "properties/helmholtz/alkane_fluids.h"
+#include "properties/helmholtz/bwr_fluids.h"
 #include "properties/helmholtz/helmholtz_fluids.h"
+#include "properties/helmholtz/multiparameter_fluids.h"
 #include "properties/helmholtz/water_iapws95.h"
 #include "properties/ideal_gas.h"
 #include "properties/martinhou/mh_fluid.h"
@@ -62,22 +65,6 @@ class TNotBuiltSubstance : public TPropertyObject {
 
 
 // ---- Helmholtz-energy fluids ----
-QOR_ROOT_ANSWERS_CLASS(THelium);
-QOR_ROOT_ANSWERS_CLASS(TEthylene);
-QOR_ROOT_ANSWERS_CLASS(TnPentane);
-QOR_ROOT_ANSWERS_CLASS(TPropane);
-QOR_ROOT_ANSWERS_CLASS(TnButane);
-QOR_ROOT_ANSWERS_CLASS(TIsobutane);
-QOR_ROOT_ANSWERS_CLASS(TNeon);
-QOR_ROOT_ANSWERS_CLASS(TIsopentane);
-QOR_ROOT_ANSWERS_CLASS(TPropylene);
-QOR_ROOT_ANSWERS_CLASS(TRC318);
-QOR_ROOT_ANSWERS_CLASS(TMethanol);
-QOR_ROOT_ANSWERS_CLASS(THydrogen);
-QOR_ROOT_ANSWERS_CLASS(TCarbonMonoxide);
-QOR_ROOT_ANSWERS_CLASS(TnHexane);
-QOR_ROOT_ANSWERS_CLASS(TXenon);
-QOR_ROOT_ANSWERS_CLASS(TCyclohexane);
 
 #undef QOR_ROOT_ANSWERS_CLASS
 

@@ -3,6 +3,8 @@
 // round trips of every input pair.
 #include <gtest/gtest.h>
 
+#include "helmholtz_test_support.h"
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -17,51 +19,19 @@
 #include "core/property_units.h"
 #include "core/substance_table.h"
 #include "properties/helmholtz/fluid_tables.h"
+#include "properties/helmholtz/bwr_fluids.h"
 #include "properties/helmholtz/helmholtz_fluids.h"
+#include "properties/helmholtz/multiparameter_fluids.h"
 #include "properties/substance_factory.h"
 
 namespace qor {
 namespace {
 
 constexpr int T = 1, P = 2, H = 3, U = 4, S = 5, V = 6, X = 7;
-using Operation = Extended (TPropertyObject::*)(const TPropertyInputs&);
+using namespace testing_support;
 using namespace helmholtz;
 
-TUnitSettings InternalUnits() {
-  TUnitSettings units;
-  units.UnitSystem = 0;
-  units.TemperatureUnit = 1;
-  units.PressureUnit = 0;
-  units.EnergyUnit = 1;
-  units.MolarUnits = 0;
-  return units;
-}
-
-class HelmholtzFluidsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TEngineOptions options = TEngineOptions::HeadlessOnly();
-    options.SubstanceTable = true;
-    StartEngine(options);
-    ConvertPropertyUnits = true;
-    UnitSettings = InternalUnits();
-    ClearHelmholtzState();
-    ErrorNumber = 0;
-    AbortRequested = false;
-  }
-  void TearDown() override {
-    UnitSettings = InternalUnits();
-    for (TSubstanceInfo& row : SubstanceTable) row.ReferenceState = 0;
-    ClearHelmholtzState();
-    ErrorNumber = 0;
-  }
-};
-
-Extended Call(TPropertyObject& fluid, Operation op, int kind1, Extended value1, int kind2, Extended value2) {
-  fluid.InputCount = 2;
-  fluid.InputKinds = {kind1, kind2, 0};
-  return (fluid.*op)(TPropertyInputs{value1, value2, 0});
-}
+class HelmholtzFluidsTest : public testing_support::THelmholtzFixture {};
 
 // The full state (entries 1..7 of HelmholtzState) of a pair, solved for a kind that is not an input.
 std::vector<Extended> State(TPropertyObject& fluid, int kind1, Extended value1, int kind2, Extended value2) {
@@ -378,13 +348,6 @@ TEST_F(HelmholtzFluidsTest, TransportFamilyMessages) {
   ErrorNumber = 0;
   EXPECT_EQ(Call(n2, &TPropertyObject::Viscosity, T, 1500, P, 100), NotAvailable);
   EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
-  // the alkane correlations are not built yet: an error naming the property and the substance
-  TMethane methane;
-  ErrorNumber = 0;
-  methane.CheckOnly = 1;
-  EXPECT_EQ(Call(methane, &TPropertyObject::Viscosity, T, 150, P, 100), NotAvailable);
-  EXPECT_EQ(ErrorNumber, TransportNotBuiltMessage);
-  EXPECT_EQ(MessageTextOf(ErrorNumber), "Viscosity of Methane is not available: the correlation for it is not built yet.");
 }
 
 TEST_F(HelmholtzFluidsTest, RefrigerantTransportSidesAndBases) {
@@ -501,6 +464,42 @@ TEST_F(HelmholtzFluidsTest, EveryPairSolvesBackToTheSameState) {
       {"R23 two-phase", Make<TR23>(), T, 250, X, 0.3L, false},
       {"R125 liquid", Make<TR125>(), T, 280, P, 2000, true},
       {"R125 two-phase", Make<TR125>(), T, 280, X, 0.3L, false},
+      {"helium liquid", Make<THelium>(), T, 3, P, 100, true},
+      {"helium gas", Make<THelium>(), T, 20, P, 500, false},
+      {"helium two-phase", Make<THelium>(), T, 4, X, 0.3L, false},
+      {"propane liquid", Make<TPropane>(), T, 250, P, 2000, true},
+      {"propane vapour", Make<TPropane>(), T, 350, P, 500, false},
+      {"propane two-phase", Make<TPropane>(), T, 300, X, 0.3L, false},
+      {"isobutane liquid", Make<TIsobutane>(), T, 300, P, 1000, true},
+      {"isobutane supercritical", Make<TIsobutane>(), T, 450, P, 5000, false},
+      {"isobutane two-phase", Make<TIsobutane>(), T, 320, X, 0.3L, false},
+      {"n-butane vapour", Make<TnButane>(), T, 400, P, 500, false},
+      {"n-butane two-phase", Make<TnButane>(), T, 350, X, 0.3L, false},
+      {"neon liquid", Make<TNeon>(), T, 30, P, 1000, true},
+      {"neon two-phase", Make<TNeon>(), T, 35, X, 0.3L, false},
+      {"ethylene vapour", Make<TEthylene>(), T, 300, P, 1000, false},
+      {"ethylene two-phase", Make<TEthylene>(), T, 250, X, 0.3L, false},
+      {"methanol liquid", Make<TMethanol>(), T, 320, P, 1000, true},
+      {"methanol two-phase", Make<TMethanol>(), T, 450, X, 0.3L, false},
+      {"n-pentane vapour", Make<TnPentane>(), T, 450, P, 500, false},
+      {"n-pentane two-phase", Make<TnPentane>(), T, 400, X, 0.3L, false},
+      {"cyclohexane liquid", Make<TCyclohexane>(), T, 350, P, 1000, true},
+      {"cyclohexane two-phase", Make<TCyclohexane>(), T, 450, X, 0.3L, false},
+      {"isopentane vapour", Make<TIsopentane>(), T, 420, P, 300, false},
+      {"isopentane two-phase", Make<TIsopentane>(), T, 350, X, 0.3L, false},
+      {"RC318 liquid", Make<TRC318>(), T, 300, P, 1000, true},
+      {"RC318 two-phase", Make<TRC318>(), T, 330, X, 0.3L, false},
+      {"n-hexane vapour", Make<TnHexane>(), T, 480, P, 300, false},
+      {"n-hexane two-phase", Make<TnHexane>(), T, 400, X, 0.3L, false},
+      {"propylene liquid", Make<TPropylene>(), T, 250, P, 2000, true},
+      {"propylene two-phase", Make<TPropylene>(), T, 300, X, 0.3L, false},
+      {"hydrogen gas", Make<THydrogen>(), T, 100, P, 1000, false},
+      {"hydrogen two-phase", Make<THydrogen>(), T, 25, X, 0.3L, false},
+      {"carbon monoxide liquid", Make<TCarbonMonoxide>(), T, 90, P, 1000, true},
+      {"carbon monoxide two-phase", Make<TCarbonMonoxide>(), T, 110, X, 0.3L, false},
+      {"xenon liquid", Make<TXenon>(), T, 200, P, 2000, true},
+      {"xenon supercritical", Make<TXenon>(), T, 400, P, 10000, false},
+      {"xenon two-phase", Make<TXenon>(), T, 250, X, 0.3L, false},
   };
   for (const TRoundTrip& start : starts) {
     SCOPED_TRACE(start.name);

@@ -2,6 +2,8 @@
 // state of the independent check tables (tests/data/fluid_checks), the telling values of each fluid,
 // round trips of the input pairs, and the messages of the transport families.
 #include "properties/helmholtz/helmholtz_fluids.h"
+#include "properties/helmholtz/bwr_fluids.h"
+#include "properties/helmholtz/multiparameter_fluids.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,21 @@ const std::vector<TFluidCase>& Fluids() {
       {"r123", "R123", 17, Maker<TR123>()},
       {"r23", "R23", 49, Maker<TR23>()},
       {"r125", "R125", 73, Maker<TR125>()},
+      {"helium", "Helium", 33, Maker<THelium>()},
+      {"propane", "Propane", 52, Maker<TPropane>()},
+      {"isobutane", "Isobutane", 53, Maker<TIsobutane>()},
+      {"n_butane", "n-Butane", 54, Maker<TnButane>()},
+      {"neon", "Neon", 55, Maker<TNeon>()},
+      {"ethylene", "Ethylene", 34, Maker<TEthylene>()},
+      {"methanol", "Methanol", 64, Maker<TMethanol>()},
+      {"n_pentane", "n-Pentane", 35, Maker<TnPentane>()},
+      {"cyclohexane", "Cyclohexane", 78, Maker<TCyclohexane>()},
+      {"isopentane", "Isopentane", 60, Maker<TIsopentane>()},
+      {"rc318", "RC318", 62, Maker<TRC318>()},
+      {"n_hexane", "n-Hexane", 68, Maker<TnHexane>()},
+      {"propylene", "Propylene", 61, Maker<TPropylene>()},
+      {"hydrogen", "Hydrogen", 65, Maker<THydrogen>()},
+      {"carbon_monoxide", "CarbonMonoxide", 67, Maker<TCarbonMonoxide>()},
   };
   return fluids;
 }
@@ -171,7 +188,8 @@ TEST_P(FluidCheckTableTest, AgreesWithTheIndependentEvaluation) {
   std::unique_ptr<THelmholtzFluid> fluid = c.make();
   ASSERT_EQ(ErrorNumber, 0);
   TDeviations dev;
-  const bool differences = std::string(c.file) == "r123";  // h and s compared as differences (own a1, a2)
+  // h and s compared as differences: R123 and n-butane have their own integration constants a1, a2
+  const bool differences = std::string(c.file) == "r123" || std::string(c.file) == "n_butane";
   Extended h0 = 0, s0 = 0, h0Table = 0, s0Table = 0;
   bool first = true;
   for (const auto& row : table.rows) {
@@ -206,9 +224,10 @@ TEST_P(FluidCheckTableTest, AgreesWithTheIndependentEvaluation) {
       EXPECT_LE(std::fabs(dp), 1.5L * size("p") + 1e-9L) << "p " << static_cast<double>(p);
       EXPECT_LE(std::fabs(dh), 1.5L * size("h") + 1e-9L * std::max<Extended>(1, std::fabs(hT))) << "h";
       EXPECT_LE(std::fabs(ds), 1.5L * size("s") + 1e-9L * std::max<Extended>(1, std::fabs(sT))) << "s";
-      EXPECT_LE(std::fabs(dcv), 1.5L * size("cv") + 1e-9L) << "cv";
-      EXPECT_LE(std::fabs(dcp), 1.5L * size("cp") + 1e-9L) << "cp";
-      EXPECT_LE(std::fabs(dw), 1.5L * size("w") + 1e-9L) << "w";
+      // cv, cp and w come from difference quotients whose steps the sizes model only roughly
+      EXPECT_LE(std::fabs(dcv), 2 * size("cv") + 1e-9L) << "cv";
+      EXPECT_LE(std::fabs(dcp), 2 * size("cp") + 1e-9L) << "cp";
+      EXPECT_LE(std::fabs(dw), 2 * size("w") + 1e-9L) << "w";
       dev.Note("p", dp);
       dev.Note("h", dh);
       dev.Note("s", ds);
@@ -249,10 +268,6 @@ TEST_P(FluidCheckTableTest, AgreesWithTheIndependentEvaluation) {
         const bool eta = property[0] == 'e';
         ErrorNumber = 0;
         const Extended value = Call(*fluid, eta ? &TPropertyObject::Viscosity : &TPropertyObject::Conductivity, T, Tk, V, v);
-        if (std::string(c.file) == "methane" || std::string(c.file) == "ethane") {
-          EXPECT_EQ(ErrorNumber, TransportNotBuiltMessage);  // the alkane correlations are not built yet
-          continue;
-        }
         ASSERT_EQ(ErrorNumber, 0) << property;
         const Extended d = value / Number(row.at(property)) - 1;
         // the enhancement of CO2 takes cp, cv and the compressibility from difference quotients

@@ -99,13 +99,19 @@ TEST(PropertyObjectRoot, AnswersNotAvailable) {
 
 // A substance whose property routines are not built yet never answers with a placeholder as if it were
 // a result: every operation, also the compiler's check call, is an error naming the substance.
+// Every substance of the table is built now; a class of the kind a new substance starts as stands in.
+class TUnbuiltExample : public TNotBuiltSubstance {
+ public:
+  const char* ClassName() const override { return "TUnbuiltExample"; }
+};
+
 TEST(PropertyObjectRoot, SubstanceNotBuiltRefusesEveryOperationNamingIt) {
   BuildSubstanceTable();
-  THelium fluid;
-  fluid.SubstanceRow = FindSubstanceRow("HELIUM");
+  TUnbuiltExample fluid;
+  fluid.SubstanceRow = FindSubstanceRow("XENON");
   ASSERT_GT(fluid.SubstanceRow, 0);
   TPropertyObject& asRoot = fluid;
-  EXPECT_STREQ(asRoot.ClassName(), "THelium");
+  EXPECT_STREQ(asRoot.ClassName(), "TUnbuiltExample");
   std::vector<Slot> slots = PropertySlots();
   slots.push_back({1, "IsIdealGas", [](TPropertyObject& o, const TPropertyInputs&) { return o.IsIdealGas(); }});
   for (const Slot& slot : slots) {
@@ -116,7 +122,7 @@ TEST(PropertyObjectRoot, SubstanceNotBuiltRefusesEveryOperationNamingIt) {
       EXPECT_EQ(slot.call(asRoot, {25, 500, 0}), -999.0L);
       EXPECT_EQ(ErrorNumber, msg::PropertiesNotAvailableProperty);
       EXPECT_EQ(MessageTextOf(msg::PropertiesNotAvailableProperty),
-                "The properties of Helium are not available: the property routines of this substance are not built "
+                "The properties of Xenon are not available: the property routines of this substance are not built "
                 "yet.");
     }
   }

@@ -145,9 +145,8 @@ TEST(QorSolve, ProblemsThatCannotBeSolvedAreReported) {
       {"over", "x+y=3\nx-y=1\n2*x+y=5\n", "error 62: "},
       {"known", "x = 3\ny = 2\nx + y = 5\n", "error 22: "},
       {"syntax", "x = (a + b\n", "error 1: "},
-      // A substance whose property routines are not built is an error naming it, never a -999 result.
-      // (Replace the substance when its family gets built.)
-      {"notbuilt", "h = Enthalpy(Helium, T=25, P=500)\n", "error 2001: The properties of Helium are not available"},
+      // A property the substance has no data for is an error naming it, never a -999 result.
+      {"nodata", "s = SurfaceTension(Xenon, T=25)\n", "error 215: Surface tension data are not available"},
   };
   for (const Case& c : cases) {
     RunResult r = RunSolve(WriteProblem(c.name, c.text));

@@ -645,4 +645,625 @@ const THelmholtzResidual& R125Residual() {
   return residual;
 }
 
+// ---- Neon ----
+// R. S. Katti, R. T Jacobsen, R. B. Stewart and M. Jahangiri, Adv. Cryog. Eng. 31, 1189 (1986),
+// coefficients of the residual part
+namespace {
+constexpr TPowerTerm kNeonPower[29] = {
+    {3.532653449L, 0.5L, 1L, 0},
+    {-4.513954384L, 0.75L, 1L, 0},
+    {-0.1524027959L, 3.5L, 1L, 0},
+    {2.188568609L, 0.5L, 2L, 0},
+    {-7.44299997L, 0.75L, 2L, 0},
+    {7.755627402L, 1L, 2L, 0},
+    {-3.122553128L, 1.5L, 2L, 0},
+    {1.014206899L, 2.5L, 2L, 0},
+    {-0.05289214086L, 0.25L, 3L, 0},
+    {0.1566849239L, 0.5L, 3L, 0},
+    {-0.222852705L, 2.5L, 3L, 0},
+    {-0.01410150942L, 1L, 4L, 0},
+    {0.07036229719L, 3L, 4L, 0},
+    {-0.05882048367L, 4L, 4L, 0},
+    {0.01571172741L, 5L, 4L, 0},
+    {0.001292202769L, 1L, 6L, 0},
+    {0.0007902035603L, 5L, 6L, 0},
+    {-0.0003794403616L, 6L, 6L, 0},
+    {0.04652799333L, 4L, 1L, 3},
+    {0.04524001818L, 1L, 2L, 2},
+    {-0.2383421991L, 5L, 2L, 2},
+    {0.00629359013L, 8L, 2L, 4},
+    {-0.001272313644L, 12L, 2L, 6},
+    {-1.75235256e-07L, 32L, 2L, 6},
+    {0.007188419232L, 10L, 4L, 2},
+    {-0.05403006914L, 6L, 8L, 2},
+    {0.07578222187L, 7L, 8L, 2},
+    {-0.03808588254L, 8L, 8L, 2},
+    {0.006034022431L, 9L, 8L, 2},
+};
+}  // namespace
+std::span<const TPowerTerm> NeonPowerTerms() { return kNeonPower; }
+const THelmholtzResidual& NeonResidual() {
+  static const THelmholtzResidual residual(kNeonPower);
+  return residual;
+}
+
+// ---- Ethylene ----
+// M. Jahangiri, R. T Jacobsen, R. B. Stewart and R. D. McCarty, J. Phys. Chem. Ref. Data 15, 593 (1986),
+// coefficients of the residual part
+namespace {
+constexpr TPowerTerm kEthylenePower[41] = {
+    {3.248937034L, 0.5L, 1L, 0},
+    {-10.17278862L, 1L, 1L, 0},
+    {7.386604053L, 1.25L, 1L, 0},
+    {-1.568916359L, 1.75L, 1L, 0},
+    {-0.08884514287L, 4L, 1L, 0},
+    {0.06021068143L, 2L, 2L, 0},
+    {0.1078324588L, 4L, 2L, 0},
+    {-0.02004025211L, 5L, 2L, 0},
+    {0.001950491412L, 6L, 2L, 0},
+    {0.06718006403L, 0.25L, 3L, 0},
+    {-0.04200451469L, 3L, 3L, 0},
+    {-0.001620507626L, 0.25L, 4L, 0},
+    {0.0005555156795L, 0.5L, 6L, 0},
+    {0.0007583671146L, 2.5L, 6L, 0},
+    {-0.0002878544021L, 3L, 6L, 0},
+    {0.06258987063L, 0.5L, 1L, 3},
+    {-0.0641843116L, 1L, 1L, 3},
+    {-0.1368693752L, 0.5L, 2L, 2},
+    {0.517920766L, 2L, 2L, 2},
+    {-0.3026331319L, 4L, 2L, 2},
+    {0.7757213872L, 3L, 2L, 4},
+    {-2.639890864L, 4L, 2L, 4},
+    {2.927563554L, 5L, 2L, 4},
+    {-1.066267599L, 6L, 2L, 4},
+    {-0.0538047154L, 2L, 2L, 6},
+    {0.127792108L, 3L, 2L, 6},
+    {-0.0745015231L, 4L, 2L, 6},
+    {-0.01624304356L, 1.5L, 3L, 3},
+    {0.1476032429L, 0.5L, 4L, 2},
+    {-0.2003910489L, 1.5L, 4L, 2},
+    {0.2926905618L, 4L, 4L, 2},
+    {-0.1389040901L, 5L, 4L, 2},
+    {5.913513541L, 1L, 4L, 4},
+    {-38.0037013L, 2L, 4L, 4},
+    {96.9194057L, 3L, 4L, 4},
+    {-122.6256839L, 4L, 4L, 4},
+    {77.02379476L, 5L, 4L, 4},
+    {-19.22684672L, 6L, 4L, 4},
+    {-0.003800045701L, 0.5L, 8L, 2},
+    {0.01118003813L, 1L, 8L, 2},
+    {0.002945841426L, 5L, 8L, 2},
+};
+}  // namespace
+std::span<const TPowerTerm> EthylenePowerTerms() { return kEthylenePower; }
+const THelmholtzResidual& EthyleneResidual() {
+  static const THelmholtzResidual residual(kEthylenePower);
+  return residual;
+}
+
+// ---- nPentane ----
+// R. Span and W. Wagner, Int. J. Thermophys. 24, 41 (2003), n-pentane (technical equation, coefficients
+// printed to 8 digits); the 14-digit values are those of the same equation as carried in O. Kunz and W.
+// Wagner, J. Chem. Eng. Data 57, 3032 (2012)
+namespace {
+constexpr TPowerTerm knPentanePower[12] = {
+    {1.0968643098001L, 0.25L, 1L, 0},
+    {-2.9988888298061L, 1.125L, 1L, 0},
+    {0.99516886799212L, 1.5L, 1L, 0},
+    {-0.16170708558539L, 1.375L, 2L, 0},
+    {0.11334460072775L, 0.25L, 3L, 0},
+    {0.00026760595150748L, 0.875L, 7L, 0},
+    {0.40979881986931L, 0.625L, 2L, 1},
+    {-0.040876423083075L, 1.75L, 5L, 1},
+    {-0.38169482469447L, 3.625L, 1L, 2},
+    {-0.10931956843993L, 3.625L, 4L, 2},
+    {-0.03207322332799L, 14.5L, 3L, 3},
+    {0.016877016216975L, 12L, 4L, 3},
+};
+}  // namespace
+std::span<const TPowerTerm> nPentanePowerTerms() { return knPentanePower; }
+const THelmholtzResidual& nPentaneResidual() {
+  static const THelmholtzResidual residual(knPentanePower);
+  return residual;
+}
+
+// ---- Cyclohexane ----
+// S. G. Penoncello, A. R. H. Goodwin and R. T Jacobsen, Int. J. Thermophys. 16, 519 (1995), coefficients of
+// the residual part
+namespace {
+constexpr TPowerTerm kCyclohexanePower[26] = {
+    {0.8425412659L, 0L, 1L, 0},
+    {-3.138388327L, 1.5L, 1L, 0},
+    {1.679072631L, 2.5L, 1L, 0},
+    {-0.153819249L, 1.5L, 2L, 0},
+    {0.1984911143L, 1L, 3L, 0},
+    {-0.144532594L, 2.5L, 3L, 0},
+    {0.0003746346428L, 2L, 7L, 0},
+    {-0.6427428062L, 5L, 1L, 2},
+    {0.2280757615L, 6L, 1L, 2},
+    {-1.868116802L, 5.5L, 2L, 2},
+    {-1.028243711L, 3L, 3L, 2},
+    {0.5821457418L, 7L, 3L, 2},
+    {-0.255891152L, 6L, 5L, 2},
+    {0.01276844113L, 6.5L, 8L, 2},
+    {-0.005158613166L, 5.5L, 10L, 2},
+    {0.06334794755L, 11L, 3L, 4},
+    {-0.06014686589L, 11L, 4L, 4},
+    {0.0001861479616L, 0.5L, 6L, 0},
+    {0.0001745721652L, 3L, 6L, 0},
+    {0.4439056828L, 0.5L, 1L, 3},
+    {-0.6264920642L, 1L, 1L, 3},
+    {2.132589969L, 4L, 2L, 2},
+    {-0.003620300991L, 4L, 2L, 6},
+    {0.2534453992L, 1.5L, 4L, 2},
+    {0.01669144715L, 2L, 4L, 4},
+    {0.003985052291L, 0.5L, 8L, 2},
+};
+}  // namespace
+std::span<const TPowerTerm> CyclohexanePowerTerms() { return kCyclohexanePower; }
+const THelmholtzResidual& CyclohexaneResidual() {
+  static const THelmholtzResidual residual(kCyclohexanePower);
+  return residual;
+}
+
+// ---- Methanol ----
+// K. M. de Reuck and R. J. B. Craven, Methanol, International Thermodynamic Tables of the Fluid State 12,
+// IUPAC, Blackwell, London (1993), coefficients of the fundamental equation, terms 1-17
+// K. M. de Reuck and R. J. B. Craven (1993), as above, terms 18-36
+namespace {
+constexpr TPowerTerm kMethanolPower[36] = {
+    {-2.80062505988L, 0L, 1L, 0},
+    {12.5636372418L, 1L, 1L, 0},
+    {-13.0310563173L, 2L, 1L, 0},
+    {3.2659313406L, 3L, 1L, 0},
+    {-4.11425343805L, 1L, 2L, 0},
+    {3.46397741254L, 2L, 2L, 0},
+    {-0.083644396759L, 3L, 2L, 0},
+    {-0.369240098923L, 4L, 2L, 0},
+    {0.00313180842152L, 6L, 2L, 0},
+    {0.603201474111L, 0L, 3L, 0},
+    {-0.231158593638L, 3L, 3L, 0},
+    {0.106114844945L, 4L, 3L, 0},
+    {-0.0792228164995L, 0L, 4L, 0},
+    {-4.22419150975e-05L, 7L, 4L, 0},
+    {0.00758196739214L, 1L, 5L, 0},
+    {-2.44617434701e-05L, 6L, 6L, 0},
+    {1.15080328802e-06L, 7L, 7L, 0},
+    {-12.5099747447L, 1L, 1L, 2, 1.0173351022305234938001L},
+    {27.0392835391L, 2L, 1L, 2, 1.0173351022305234938001L},
+    {-21.2070717086L, 3L, 1L, 2, 1.0173351022305234938001L},
+    {6.3279947227L, 4L, 1L, 2, 1.0173351022305234938001L},
+    {14.3687921636L, 1L, 2L, 2, 1.0173351022305234938001L},
+    {-28.7450766617L, 2L, 2L, 2, 1.0173351022305234938001L},
+    {18.5397216068L, 3L, 2L, 2, 1.0173351022305234938001L},
+    {-3.88720372879L, 5L, 2L, 2, 1.0173351022305234938001L},
+    {-4.16602487963L, 1L, 3L, 2, 1.0173351022305234938001L},
+    {5.29665875982L, 2L, 4L, 2, 1.0173351022305234938001L},
+    {0.509360272812L, 1L, 5L, 2, 1.0173351022305234938001L},
+    {-3.30257604839L, 2L, 5L, 2, 1.0173351022305234938001L},
+    {-0.311045210826L, 4L, 5L, 2, 1.0173351022305234938001L},
+    {0.273460830583L, 5L, 5L, 2, 1.0173351022305234938001L},
+    {0.518916583979L, 2L, 6L, 2, 1.0173351022305234938001L},
+    {-0.00227570803104L, 5L, 9L, 2, 1.0173351022305234938001L},
+    {0.0211658196182L, 9L, 6L, 4, 1.0349707102303896882101L},
+    {-0.0114335123221L, 14L, 6L, 4, 1.0349707102303896882101L},
+    {0.00249860798459L, 19L, 4L, 6, 1.0529120332978310010581L},
+};
+}  // namespace
+std::span<const TPowerTerm> MethanolPowerTerms() { return kMethanolPower; }
+const THelmholtzResidual& MethanolResidual() {
+  static const THelmholtzResidual residual(kMethanolPower);
+  return residual;
+}
+
+// ---- Isopentane ----
+// A. Polt, B. Platzer and G. Maurer, Chem. Tech. (Leipzig) 44, 216 (1992), Bender-equation coefficients for
+// isopentane
+namespace {
+constexpr TPowerTerm kIsopentanePower[22] = {
+    {-1.43819012123L, 3L, 0L, 0},
+    {1.38298276836L, 4L, 0L, 0},
+    {-0.203328695121L, 5L, 0L, 0},
+    {0.619304204378L, 0L, 1L, 0},
+    {-3.11353942178L, 1L, 1L, 0},
+    {3.16914412369L, 2L, 1L, 0},
+    {-2.18812895934L, 3L, 1L, 0},
+    {0.211230723299L, 4L, 1L, 0},
+    {0.765790344231L, 0L, 2L, 0},
+    {-0.851773312153L, 1L, 2L, 0},
+    {0.706192861166L, 2L, 2L, 0},
+    {-0.165802139239L, 0L, 3L, 0},
+    {0.078135654275L, 1L, 3L, 0},
+    {0.106516957202L, 0L, 4L, 0},
+    {-0.205642736936L, 1L, 4L, 0},
+    {0.0360787537633L, 1L, 5L, 0},
+    {1.43819012123L, 3L, 0L, 2, 1.002528L},
+    {-1.38298276836L, 4L, 0L, 2, 1.002528L},
+    {0.203328695121L, 5L, 0L, 2, 1.002528L},
+    {-2.13463476736L, 3L, 2L, 2, 1.002528L},
+    {5.47491842897L, 4L, 2L, 2, 1.002528L},
+    {-3.35666356499L, 5L, 2L, 2, 1.002528L},
+};
+}  // namespace
+std::span<const TPowerTerm> IsopentanePowerTerms() { return kIsopentanePower; }
+const THelmholtzResidual& IsopentaneResidual() {
+  static const THelmholtzResidual residual(kIsopentanePower);
+  return residual;
+}
+
+// ---- RC318 ----
+// B. Platzer, A. Polt and G. Maurer, Thermophysical Properties of Refrigerants, Springer, Berlin (1990),
+// Bender-equation coefficients for RC318
+namespace {
+constexpr TPowerTerm kRC318Power[22] = {
+    {-1.04729119796L, 3L, 0L, 0},
+    {1.38034128822L, 4L, 0L, 0},
+    {-0.333625769594L, 5L, 0L, 0},
+    {1.09415569278L, 0L, 1L, 0},
+    {-2.68265237178L, 1L, 1L, 0},
+    {1.73403063905L, 2L, 1L, 0},
+    {-1.63611246876L, 3L, 1L, 0},
+    {0.304834499143L, 4L, 1L, 0},
+    {0.102771551787L, 0L, 2L, 0},
+    {-0.0232367895587L, 1L, 2L, 0},
+    {0.166151957803L, 2L, 2L, 0},
+    {-0.0250103914479L, 0L, 3L, 0},
+    {0.0935680977639L, 1L, 3L, 0},
+    {0.0431929127445L, 0L, 4L, 0},
+    {-0.133439845861L, 1L, 4L, 0},
+    {0.0255416632165L, 1L, 5L, 0},
+    {1.04729119796L, 3L, 0L, 2, 0.99943992L},
+    {-1.38034128822L, 4L, 0L, 2, 0.99943992L},
+    {0.333625769594L, 5L, 0L, 2, 0.99943992L},
+    {-0.510485781618L, 3L, 2L, 2, 0.99943992L},
+    {1.81840728111L, 4L, 2L, 2, 0.99943992L},
+    {-1.3853089397L, 5L, 2L, 2, 0.99943992L},
+};
+}  // namespace
+std::span<const TPowerTerm> RC318PowerTerms() { return kRC318Power; }
+const THelmholtzResidual& RC318Residual() {
+  static const THelmholtzResidual residual(kRC318Power);
+  return residual;
+}
+
+// ---- Propylene ----
+// S. Angus, B. Armstrong and K. M. de Reuck, Propylene (Propene), International Thermodynamic Tables of the
+// Fluid State 7, IUPAC Chemical Data Series 25, Pergamon, Oxford (1980), coefficients of the equation of
+// state
+namespace {
+constexpr TPowerTerm kPropylenePower[26] = {
+    {0.18624829L, 1L, 1L, 0},
+    {-1.292611017L, 2L, 1L, 0},
+    {-0.05410160974L, 3L, 1L, 0},
+    {0.5069017035L, 0L, 2L, 0},
+    {-1.0606146125L, 1L, 2L, 0},
+    {0.763136083L, 2L, 2L, 0},
+    {-0.0850733053L, 2L, 3L, 0},
+    {0.438262575L, 3L, 3L, 0},
+    {0.02316495716L, 0L, 4L, 0},
+    {0.025503741325L, 1L, 4L, 0},
+    {-0.57327581L, 3L, 4L, 0},
+    {-0.01141334722L, -1L, 4L, 0},
+    {0.2502895522L, 3L, 5L, 0},
+    {-0.0468392547833L, 3L, 6L, 0},
+    {0.00325228355714L, 3L, 7L, 0},
+    {-0.63192268146L, 3L, 2L, 2},
+    {-0.102655250604L, 4L, 2L, 2},
+    {-0.11049992895L, 5L, 2L, 2},
+    {-0.31596134073L, 3L, 4L, 2},
+    {-0.051327625302L, 4L, 4L, 2},
+    {-0.04918627871L, 3L, 6L, 2},
+    {-0.017109208434L, 4L, 6L, 2},
+    {-0.01492467645L, 3L, 8L, 2},
+    {-0.0042773021085L, 4L, 8L, 2},
+    {-0.0008554604217L, 4L, 10L, 2},
+    {-0.00014257673695L, 4L, 12L, 2},
+};
+constexpr TExpMinusOneTerm kPropyleneExpMinusOne[3] = {
+    {-0.63192268146L, 3L},
+    {-0.102655250604L, 4L},
+    {0.0070798923L, 5L},
+};
+}  // namespace
+std::span<const TPowerTerm> PropylenePowerTerms() { return kPropylenePower; }
+std::span<const TExpMinusOneTerm> PropyleneExpMinusOneTerms() { return kPropyleneExpMinusOne; }
+const THelmholtzResidual& PropyleneResidual() {
+  static const THelmholtzResidual residual(kPropylenePower, {}, {}, kPropyleneExpMinusOne);
+  return residual;
+}
+
+// ---- Hydrogen ----
+// R. T Jacobsen, S. G. Penoncello and E. W. Lemmon, Thermodynamic Properties of Cryogenic Fluids, Plenum,
+// New York (1997), Table 5.47 (normal hydrogen, 40-term fundamental equation); the coefficients are the
+// Helmholtz form of the 32-constant MBWR equation for parahydrogen of B. A. Younglove, J. Phys. Chem. Ref.
+// Data 11, Suppl. 1 (1982), reduced with Tc = 33.19 K and rho_c = 14.936 mol/dm3
+namespace {
+constexpr TPowerTerm kHydrogenPower[40] = {
+    {-8.19267257565L, 3L, 0L, 0},
+    {0.130546404892L, 4L, 0L, 0},
+    {-0.011540517276L, 5L, 0L, 0},
+    {0.0839918647516L, 0L, 1L, 0},
+    {1.33747820573L, 0.5L, 1L, 0},
+    {-2.79507010112L, 1L, 1L, 0},
+    {0.482999102128L, 2L, 1L, 0},
+    {-0.148739103766L, 3L, 1L, 0},
+    {0.025598353866L, 0L, 2L, 0},
+    {-0.0541546874713L, 1L, 2L, 0},
+    {0.37223474567L, 2L, 2L, 0},
+    {1.8938236094L, 3L, 2L, 0},
+    {0.00267165188522L, 0L, 3L, 0},
+    {0.116573604971L, 1L, 3L, 0},
+    {-0.273795055848L, 2L, 3L, 0},
+    {-0.0103129506212L, 1L, 4L, 0},
+    {0.0397065461542L, 2L, 5L, 0},
+    {-0.0840274234789L, 3L, 5L, 0},
+    {-0.0110411368495L, 2L, 6L, 0},
+    {0.00104800406095L, 2L, 7L, 0},
+    {0.00902088706725L, 3L, 7L, 0},
+    {-0.00129256450195L, 3L, 8L, 0},
+    {8.19267257565L, 3L, 0L, 2, 0.91464479L},
+    {-0.130546404892L, 4L, 0L, 2, 0.91464479L},
+    {0.011540517276L, 5L, 0L, 2, 0.91464479L},
+    {5.66493981456L, 3L, 2L, 2, 0.91464479L},
+    {-0.297031070059L, 4L, 2L, 2, 0.91464479L},
+    {0.0105554740466L, 5L, 2L, 2, 0.91464479L},
+    {1.80209046818L, 3L, 4L, 2, 0.91464479L},
+    {-0.135838960943L, 4L, 4L, 2, 0.91464479L},
+    {0.0394549979521L, 5L, 4L, 2, 0.91464479L},
+    {0.353263983498L, 3L, 6L, 2, 0.91464479L},
+    {-0.0192814451572L, 4L, 6L, 2, 0.91464479L},
+    {0.0120291028247L, 5L, 6L, 2, 0.91464479L},
+    {0.0416535430489L, 3L, 8L, 2, 0.91464479L},
+    {-0.00440891835846L, 4L, 8L, 2, 0.91464479L},
+    {-0.000980954445376L, 5L, 8L, 2, 0.91464479L},
+    {0.0053460864973L, 3L, 10L, 2, 0.91464479L},
+    {0.000275654386288L, 4L, 10L, 2, 0.91464479L},
+    {-0.000179444975323L, 5L, 10L, 2, 0.91464479L},
+};
+}  // namespace
+std::span<const TPowerTerm> HydrogenPowerTerms() { return kHydrogenPower; }
+const THelmholtzResidual& HydrogenResidual() {
+  static const THelmholtzResidual residual(kHydrogenPower);
+  return residual;
+}
+
+// ---- CarbonMonoxide ----
+// R. D. McCarty, Correlations for the Thermophysical Properties of Carbon Monoxide, NIST, Boulder (1989),
+// 32 MBWR coefficients
+namespace {
+constexpr TPowerTerm kCarbonMonoxidePower[40] = {
+    {-17.2096586977039L, 3L, 0L, 0},
+    {-3.52587373617291L, 4L, 0L, 0},
+    {0.464676372998235L, 5L, 0L, 0},
+    {1.15432989499967L, 0L, 1L, 0},
+    {-2.53291313469737L, 0.5L, 1L, 0},
+    {1.71207329604633L, 1L, 1L, 0},
+    {-1.60507880200459L, 2L, 1L, 0},
+    {0.0959218184634081L, 3L, 1L, 0},
+    {-0.0282508936456593L, 0L, 2L, 0},
+    {0.552756307529519L, 1L, 2L, 0},
+    {-1.35534293566436L, 2L, 2L, 0},
+    {6.23269136678326L, 3L, 2L, 0},
+    {0.0153303374625258L, 0L, 3L, 0},
+    {0.0715685939710424L, 1L, 3L, 0},
+    {-0.0613955346595864L, 2L, 3L, 0},
+    {-0.000764694337180519L, 1L, 4L, 0},
+    {-0.038107367992814L, 2L, 5L, 0},
+    {-0.267885090950791L, 3L, 5L, 0},
+    {0.0280009893044309L, 2L, 6L, 0},
+    {-0.00393677578401241L, 2L, 7L, 0},
+    {0.0286062461922309L, 3L, 7L, 0},
+    {-0.00408503531555436L, 3L, 8L, 0},
+    {17.2096586977039L, 3L, 0L, 2},
+    {3.52587373617291L, 4L, 0L, 2},
+    {-0.464676372998235L, 5L, 0L, 2},
+    {12.7558323465712L, 3L, 2L, 2},
+    {2.81088730883293L, 4L, 2L, 2},
+    {-0.464676372998235L, 5L, 2L, 2},
+    {3.79591452441555L, 3L, 4L, 2},
+    {1.40544365441647L, 4L, 4L, 2},
+    {-0.168541832522384L, 5L, 4L, 2},
+    {0.957601843864381L, 3L, 6L, 2},
+    {0.248955844160616L, 4L, 6L, 2},
+    {-0.0561806108407946L, 5L, 6L, 2},
+    {0.053458931962048L, 3L, 8L, 2},
+    {0.0622389610401541L, 4L, 8L, 2},
+    {0.00511501335124852L, 5L, 8L, 2},
+    {0.0207792309039485L, 3L, 10L, 2},
+    {-0.000242503668957382L, 4L, 10L, 2},
+    {0.0010230026702497L, 5L, 10L, 2},
+};
+}  // namespace
+std::span<const TPowerTerm> CarbonMonoxidePowerTerms() { return kCarbonMonoxidePower; }
+const THelmholtzResidual& CarbonMonoxideResidual() {
+  static const THelmholtzResidual residual(kCarbonMonoxidePower);
+  return residual;
+}
+
+// ---- Xenon ----
+// E. W. Lemmon and R. Span, Short fundamental equations of state for 20 industrial fluids, J. Chem. Eng.
+// Data 51, 785 (2006), coefficients of the equation of state for xenon (term exponents of the nonpolar
+// short form)
+namespace {
+constexpr TPowerTerm kXenonPower[12] = {
+    {0.83115L, 0.25L, 1L, 0},
+    {-2.3553L, 1.125L, 1L, 0},
+    {0.53904L, 1.5L, 1L, 0},
+    {0.014382L, 1.375L, 2L, 0},
+    {0.066309L, 0.25L, 3L, 0},
+    {0.00019649L, 0.875L, 7L, 0},
+    {0.14996L, 0.625L, 2L, 1},
+    {-0.035319L, 1.75L, 5L, 1},
+    {-0.15929L, 3.625L, 1L, 2},
+    {-0.027521L, 3.625L, 4L, 2},
+    {-0.023305L, 14.5L, 3L, 3},
+    {0.0086941L, 12L, 4L, 3},
+};
+}  // namespace
+std::span<const TPowerTerm> XenonPowerTerms() { return kXenonPower; }
+const THelmholtzResidual& XenonResidual() {
+  static const THelmholtzResidual residual(kXenonPower);
+  return residual;
+}
+
+// ---- Helium (32 constants of the MBWR equation; P in bar, rho in mol/dm3, T in K) ----
+// R. D. McCarty and V. D. Arp, Adv. Cryog. Eng. 35, 1465 (1990), MBWR coefficients for helium-4
+namespace {
+constexpr TMbwrConstant kHeliumMbwr[32] = {
+    {0.0004558980227431L, 2, 1L, false},
+    {0.01260692007853L, 2, 0.5L, false},
+    {-0.07139657549318L, 2, 0L, false},
+    {0.09728903861441L, 2, -1L, false},
+    {-0.1589302471562L, 2, -2L, false},
+    {1.454229259623e-05L, 3, 1L, false},
+    {-0.0004708238429298L, 3, 0L, false},
+    {0.01132915223587L, 3, -1L, false},
+    {0.02410763742104L, 3, -2L, false},
+    {-5.093547838381e-08L, 4, 1L, false},
+    {2.6997269279e-05L, 4, 0L, false},
+    {-0.0003954146691114L, 4, -1L, false},
+    {1.551961438127e-08L, 5, 0L, false},
+    {1.050712335785e-07L, 6, -1L, false},
+    {-5.50115836675e-07L, 6, -2L, false},
+    {-1.037673478521e-09L, 7, -1L, false},
+    {6.446881346448e-12L, 8, -1L, false},
+    {3.298960057071e-10L, 8, -2L, false},
+    {-3.555585738784e-12L, 9, -2L, false},
+    {-0.0688540136769L, 3, -2L, true},
+    {0.09166109232806L, 3, -3L, true},
+    {-6.544314242937e-05L, 5, -2L, true},
+    {-0.0003315398880031L, 5, -4L, true},
+    {-2.067693644676e-07L, 7, -2L, true},
+    {3.850153114958e-07L, 7, -3L, true},
+    {-1.399040626999e-10L, 9, -2L, true},
+    {-1.888462892389e-11L, 9, -4L, true},
+    {-4.595138561035e-14L, 11, -2L, true},
+    {6.872567403738e-14L, 11, -3L, true},
+    {-6.097223119177e-18L, 13, -2L, true},
+    {-7.636186157005e-17L, 13, -3L, true},
+    {3.848665703556e-17L, 13, -4L, true},
+};
+}  // namespace
+TMbwrEquation HeliumMbwr() { return {kHeliumMbwr, 0.0831431L, 17.399L, 5.1953L}; }
+
+// ---- Propane (32 constants of the MBWR equation; P in bar, rho in mol/dm3, T in K) ----
+// B. A. Younglove and J. F. Ely, J. Phys. Chem. Ref. Data 16, 577 (1987), MBWR coefficients for propane
+namespace {
+constexpr TMbwrConstant kPropaneMbwr[32] = {
+    {-0.002804337729L, 2, 1L, false},
+    {1.180666107L, 2, 0.5L, false},
+    {-37.5632586L, 2, 0L, false},
+    {5624.374521L, 2, -1L, false},
+    {-935475.9605L, 2, -2L, false},
+    {-0.0004557405505L, 3, 1L, false},
+    {1.530044332L, 3, 0L, false},
+    {-1078.107476L, 3, -1L, false},
+    {221807.2099L, 3, -2L, false},
+    {6.629473971e-05L, 4, 1L, false},
+    {-0.06199354447L, 4, 0L, false},
+    {67.54207966L, 4, -1L, false},
+    {0.00647283757L, 5, 0L, false},
+    {-0.6804325262L, 6, -1L, false},
+    {-97.26162355L, 6, -2L, false},
+    {0.05097956459L, 7, -1L, false},
+    {-0.0010046559L, 8, -1L, false},
+    {0.4363693352L, 8, -2L, false},
+    {-0.01249351947L, 9, -2L, false},
+    {264475.5879L, 3, -2L, true},
+    {-79442372.7L, 3, -3L, true},
+    {-7299.920845L, 5, -2L, true},
+    {538109500.3L, 5, -4L, true},
+    {34.50217377L, 7, -2L, true},
+    {9936.666689L, 7, -3L, true},
+    {-2.166699036L, 9, -2L, true},
+    {-161210.3424L, 9, -4L, true},
+    {-0.00363312699L, 11, -2L, true},
+    {11.08612343L, 11, -3L, true},
+    {-0.0001330932838L, 13, -2L, true},
+    {-0.03157701101L, 13, -3L, true},
+    {1.423083811L, 13, -4L, true},
+};
+}  // namespace
+TMbwrEquation PropaneMbwr() { return {kPropaneMbwr, 0.0831434L, 5.0L, 369.85L}; }
+
+// ---- Isobutane (32 constants of the MBWR equation; P in bar, rho in mol/dm3, T in K) ----
+// B. A. Younglove and J. F. Ely, J. Phys. Chem. Ref. Data 16, 577 (1987), MBWR coefficients for isobutane
+namespace {
+constexpr TMbwrConstant kIsobutaneMbwr[32] = {
+    {0.01307325972L, 2, 1L, false},
+    {0.3927802742L, 2, 0.5L, false},
+    {-31.85427394L, 2, 0L, false},
+    {7608.825192L, 2, -1L, false},
+    {-1753919.859L, 2, -2L, false},
+    {-0.002090019755L, 3, 1L, false},
+    {8.959557971L, 3, 0L, false},
+    {-6816.71013L, 3, -1L, false},
+    {-1111271.045L, 3, -2L, false},
+    {0.0003248737572L, 4, 1L, false},
+    {-1.046526456L, 4, 0L, false},
+    {653.6598969L, 4, -1L, false},
+    {0.03726503734L, 5, 0L, false},
+    {8.553649395L, 6, -1L, false},
+    {2109.987236L, 6, -2L, false},
+    {-1.401267363L, 7, -1L, false},
+    {0.05213089327L, 8, -1L, false},
+    {-19.25026382L, 8, -2L, false},
+    {0.7640067895L, 9, -2L, false},
+    {3425854.273L, 3, -2L, true},
+    {-337347592.4L, 3, -3L, true},
+    {118068.3444L, 5, -2L, true},
+    {1529683738.0L, 5, -4L, true},
+    {3323.837416L, 7, -2L, true},
+    {64231.69487L, 7, -3L, true},
+    {38.91706042L, 9, -2L, true},
+    {-1494755.736L, 9, -4L, true},
+    {-0.01720240173L, 11, -2L, true},
+    {289.4195375L, 11, -3L, true},
+    {0.002005086329L, 13, -2L, true},
+    {-0.4448393005L, 13, -3L, true},
+    {80.28488415L, 13, -4L, true},
+};
+}  // namespace
+TMbwrEquation IsobutaneMbwr() { return {kIsobutaneMbwr, 0.0831434L, 3.86L, 407.85L}; }
+
+// ---- nButane (32 constants of the MBWR equation; P in bar, rho in mol/dm3, T in K) ----
+// B. A. Younglove and J. F. Ely, J. Phys. Chem. Ref. Data 16, 577 (1987), MBWR coefficients for n-butane
+namespace {
+constexpr TMbwrConstant knButaneMbwr[32] = {
+    {0.0153740104603L, 2, 1L, false},
+    {-0.160980034611L, 2, 0.5L, false},
+    {-9.7978245901L, 2, 0L, false},
+    {499.660674504L, 2, -1L, false},
+    {-1021156.07687L, 2, -2L, false},
+    {0.00236032147756L, 3, 1L, false},
+    {-1.37475757093L, 3, 0L, false},
+    {-907.038733865L, 3, -1L, false},
+    {385421.748213L, 3, -2L, false},
+    {-3.494537107e-05L, 4, 1L, false},
+    {0.157361122714L, 4, 0L, false},
+    {102.301474068L, 4, -1L, false},
+    {0.0182335737331L, 5, 0L, false},
+    {-4.04114307787L, 6, -1L, false},
+    {1.87979855783L, 6, -2L, false},
+    {0.36208879504L, 7, -1L, false},
+    {-0.00738762248266L, 8, -1L, false},
+    {-2.18618590563L, 8, -2L, false},
+    {0.118802729027L, 9, -2L, false},
+    {706854.198713L, 3, -2L, true},
+    {-219469885.796L, 3, -3L, true},
+    {-18245.4361268L, 5, -2L, true},
+    {2067903772.77L, 5, -4L, true},
+    {111.757550145L, 7, -2L, true},
+    {55877.9925986L, 7, -3L, true},
+    {-15.9579054026L, 9, -2L, true},
+    {-1480342.14622L, 9, -4L, true},
+    {-0.245206328201L, 11, -2L, true},
+    {218.305259309L, 11, -3L, true},
+    {-9.23990627338e-05L, 13, -2L, true},
+    {-2.05267776639L, 13, -3L, true},
+    {38.763904482L, 13, -4L, true},
+};
+}  // namespace
+TMbwrEquation nButaneMbwr() { return {knButaneMbwr, 0.0831434L, 3.92L, 425.16L}; }
+
 }  // namespace qor::helmholtz

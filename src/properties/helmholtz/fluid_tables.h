@@ -4,6 +4,7 @@
 #include <span>
 
 #include "properties/helmholtz/helmholtz_terms.h"
+#include "properties/helmholtz/mbwr.h"
 
 namespace qor::helmholtz {
 
@@ -22,6 +23,17 @@ const THelmholtzResidual& R152aResidual();          // Kim, Borgnakke and Sonnta
 const THelmholtzResidual& R123Residual();           // Younglove and McLinden (1994) in Helmholtz form, 37 terms
 const THelmholtzResidual& R23Residual();            // Penoncello, Shan and Jacobsen (2000), 27 terms
 const THelmholtzResidual& R125Residual();           // Sunaga, Tillner-Roth, Sato and Watanabe (1998), 18 terms
+const THelmholtzResidual& NeonResidual();           // Katti, Jacobsen, Stewart and Jahangiri (1986), 29 terms
+const THelmholtzResidual& EthyleneResidual();       // Jahangiri, Jacobsen, Stewart and McCarty (1986), 41 terms
+const THelmholtzResidual& nPentaneResidual();       // Span and Wagner (2003), 12 terms
+const THelmholtzResidual& CyclohexaneResidual();    // Penoncello, Goodwin and Jacobsen (1995), 26 terms
+const THelmholtzResidual& MethanolResidual();       // de Reuck and Craven (1993), the 36 terms of groups A and B
+const THelmholtzResidual& IsopentaneResidual();     // Polt, Platzer and Maurer (1992), Bender form, 22 terms
+const THelmholtzResidual& RC318Residual();          // Platzer, Polt and Maurer (1990), Bender form, 22 terms
+const THelmholtzResidual& PropyleneResidual();      // Angus, Armstrong and de Reuck (1980), 29 terms
+const THelmholtzResidual& HydrogenResidual();       // Younglove (1982) in the 40-term Helmholtz form
+const THelmholtzResidual& CarbonMonoxideResidual(); // McCarty (1989) in the 40-term Helmholtz form
+const THelmholtzResidual& XenonResidual();          // Lemmon and Span (2006), 12 terms
 
 // The term tables themselves, in the publications' order.
 std::span<const TPowerTerm> CarbonDioxidePowerTerms();
@@ -43,5 +55,23 @@ std::span<const TPowerTerm> R123PowerTerms();
 std::span<const TExpMinusOneTerm> R123ExpMinusOneTerms();
 std::span<const TPowerTerm> R23PowerTerms();
 std::span<const TPowerTerm> R125PowerTerms();
+std::span<const TPowerTerm> NeonPowerTerms();
+std::span<const TPowerTerm> EthylenePowerTerms();
+std::span<const TPowerTerm> nPentanePowerTerms();
+std::span<const TPowerTerm> CyclohexanePowerTerms();
+std::span<const TPowerTerm> MethanolPowerTerms();
+std::span<const TPowerTerm> IsopentanePowerTerms();
+std::span<const TPowerTerm> RC318PowerTerms();
+std::span<const TPowerTerm> PropylenePowerTerms();
+std::span<const TExpMinusOneTerm> PropyleneExpMinusOneTerms();
+std::span<const TPowerTerm> HydrogenPowerTerms();
+std::span<const TPowerTerm> CarbonMonoxidePowerTerms();
+std::span<const TPowerTerm> XenonPowerTerms();
+
+// The 32 constants of the MBWR equations converted by ConvertMbwr.
+TMbwrEquation HeliumMbwr();     // McCarty and Arp (1990)
+TMbwrEquation PropaneMbwr();    // Younglove and Ely (1987)
+TMbwrEquation IsobutaneMbwr();  // Younglove and Ely (1987)
+TMbwrEquation nButaneMbwr();    // Younglove and Ely (1987)
 
 }  // namespace qor::helmholtz

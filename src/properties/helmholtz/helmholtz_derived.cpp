@@ -311,6 +311,21 @@ bool THelmholtzFluid::TransportState(const char* name, const TPropertyInputs& in
   return true;
 }
 
+bool THelmholtzFluid::TransportMolarState(const TPropertyInputs& inputs, bool conductivity, Extended& T,
+                                          Extended& rho) {
+  if (CheckOnly) return false;
+  SolveCallersState(inputs);
+  if (HasError()) return false;
+  if (RefuseTwoPhase(conductivity ? "Conductivity" : "Viscosity", HelmholtzState[X_], conductivity ? 130 : 144))
+    return false;
+  T = HelmholtzState[T_];
+  ToInternalUnits(T_, T);
+  rho = 1 / HelmholtzState[V_];
+  ToInternalUnits(KindDensity, rho);
+  if (!UnitSettings.MolarUnits) rho /= Mw;  // kmol/m^3
+  return true;
+}
+
 // ---- Reference state ----
 
 void THelmholtzFluid::ReferenceState() {

@@ -12,7 +12,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/extended.h"
 #include "core/globals.h"
@@ -98,6 +100,9 @@ class THelmholtzFluid : public TPropertyObject {
   Extended VolExpCoef(const TPropertyInputs& inputs) override;
   Extended AcentricFactor() override;
   Extended Fugacity(const TPropertyInputs& inputs) override;
+  // Slot 25: the curves of the property plots (helmholtz_plot.cpp).
+  void PropertyPlotCurves(std::int32_t kind, std::int32_t& index, std::span<Extended, PlotLineValueCount> values,
+                          std::int32_t& count, std::vector<Extended>& xPoints, std::vector<Extended>& yPoints) override;
   const char* ClassName() const override { return "THelmholtzFluid"; }
 
   // ---- Operations of the family (SI, no unit conversion; in slot order 28..39) ----
@@ -120,6 +125,13 @@ class THelmholtzFluid : public TPropertyObject {
   // The five Helmholtz values of the state relations at (tau, delta): slots 28 to 32 by default; a fluid
   // that evaluates them together replaces it.
   virtual void HelmholtzParts(Extended tau, Extended delta, THelmholtzParts& parts);
+  // Stores the range and the coefficients of the surface-tension correlation.
+  void SetSigma(Extended low, Extended high, std::array<Extended, 3> a, std::array<Extended, 3> n) {
+    SigmaTLow = low;
+    SigmaTHigh = high;
+    SigmaA = a;
+    SigmaN = n;
+  }
   // Specific gas constant GasConstant/Mw, kJ/(kg K).
   Extended SpecificGasConstant() const { return GasConstant / Mw; }
   // The density near rho at which the equation of state gives SatPressure(T, x); the starting density
@@ -154,6 +166,11 @@ class THelmholtzFluid : public TPropertyObject {
   // molar density on the molar basis) and P in kPa. Returns false (outputs untouched) in check mode,
   // after a failed solve and for a two-phase state (message 214 naming the property).
   bool TransportState(const char* name, const TPropertyInputs& inputs, Extended& T, Extended& rho, Extended& P);
+
+  // The state of a viscosity (conductivity) call for a correlation in temperature and molar density: T in
+  // K and rho in kmol/m^3. False (the call returns -999) in check mode, after a failed solve and for a
+  // two-phase state (message 214 naming the property, help context 144 or 130).
+  bool TransportMolarState(const TPropertyInputs& inputs, bool conductivity, Extended& T, Extended& rho);
 
   // Writes the enthalpy and entropy offsets of the fluid's row for its reference option; called at the
   // end of every fluid constructor. Message 674 when the option does not apply to the fluid.

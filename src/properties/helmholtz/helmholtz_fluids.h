@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/extended.h"
+#include "properties/helmholtz/alkane_fluids.h"
 #include "properties/helmholtz/helmholtz_table_fluid.h"
 #include "properties/helmholtz/transport_families.h"
 
@@ -48,12 +49,10 @@ class TAmmonia : public TDenseTransportFluid {  // Ammonia and R717, row 50
   Extended SatVaporDensity(Extended T) override;
 };
 
-class TMethane : public THelmholtzTableFluid {  // row 51
+class TMethane : public TAlkaneFluid {  // row 51
  public:
   TMethane();
   const char* ClassName() const override { return "TMethane"; }
-  Extended Viscosity(const TPropertyInputs& inputs) override;
-  Extended Conductivity(const TPropertyInputs& inputs) override;
   Extended SatPressure(Extended T, Extended x) override;
   Extended SatLiquidDensity(Extended T) override;
   Extended SatVaporDensity(Extended T) override;
@@ -91,12 +90,10 @@ class TOxygen : public TDenseTransportFluid {  // row 31
   Extended SatVaporDensity(Extended T) override;
 };
 
-class TEthane : public THelmholtzTableFluid {  // row 48
+class TEthane : public TAlkaneFluid {  // row 48
  public:
   TEthane();
   const char* ClassName() const override { return "TEthane"; }
-  Extended Viscosity(const TPropertyInputs& inputs) override;
-  Extended Conductivity(const TPropertyInputs& inputs) override;
   Extended SatPressure(Extended T, Extended x) override;
   Extended SatLiquidDensity(Extended T) override;
   Extended SatVaporDensity(Extended T) override;

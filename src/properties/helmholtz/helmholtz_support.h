@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,5 +45,13 @@ inline std::string ValueWithUnits(int kind, Extended value) {
 using TFloatFlagsGuard = TFloatFaultGuard;
 
 inline bool Finite(Extended v) { return std::isfinite(v); }
+
+// The sum of a[i] base^k[i] (real powers of a base that is not positive are 0).
+template <std::size_t N>
+Extended PowerSum(Extended base, const Extended (&a)[N], const Extended (&k)[N]) {
+  Extended sum = 0;
+  for (std::size_t i = 0; i < N; ++i) sum += a[i] * RealPower(base, k[i]);
+  return sum;
+}
 
 }  // namespace qor::helmholtz

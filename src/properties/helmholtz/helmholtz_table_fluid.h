@@ -21,9 +21,10 @@ class THelmholtzTableFluid : public THelmholtzFluid {
   void CaloricDerivativesAt(Extended tau, Extended delta, Extended& cv, Extended& cp, Extended& dPdrho) override;
   const char* ClassName() const override { return "THelmholtzTableFluid"; }
 
-  // The analytic values of the ideal-gas and residual parts wanted (helmholtz::Phi* flags).
+  // The analytic values of the ideal-gas and residual parts wanted (helmholtz::Phi* flags). A fluid with
+  // residual terms beyond the table's types adds them in its own ResidualValues.
   void IdealValues(Extended tau, Extended delta, unsigned want, helmholtz::TPhiValues& out) const;
-  void ResidualValues(Extended tau, Extended delta, unsigned want, helmholtz::TPhiValues& out) const;
+  virtual void ResidualValues(Extended tau, Extended delta, unsigned want, helmholtz::TPhiValues& out) const;
 
  protected:
   THelmholtzTableFluid() = default;

@@ -74,10 +74,10 @@ THelmholtzResidual::THelmholtzResidual(std::span<const TPowerTerm> power, std::s
     : nonAnalytic_(nonAnalytic), expMinusOne_(expMinusOne) {
   power_.reserve(power.size());
   for (const TPowerTerm& term : power) {
-    TPrepared p{term.n, Prepare(term.t, maxT_, tauRoots_), Prepare(term.d, maxD_, deltaRoots_), term.l};
+    TPrepared p{term.n, Prepare(term.t, maxT_, tauRoots_), Prepare(term.d, maxD_, deltaRoots_), term.l, term.gamma};
     maxL_ = std::max(maxL_, term.l);
     if (term.l > 0 && term.l < 32) usedL_ |= 1u << term.l;
-    if (p.t.root == 1 && p.t.k >= 0 && p.d.root == 1 && p.d.k >= 0 && term.l <= 16)
+    if (p.t.root == 1 && p.t.k >= 0 && p.d.root == 1 && p.d.k >= 0 && term.l <= 16 && (term.gamma == 1 || term.l == 0))
       integerPower_.push_back({term.n, term.t, term.d, static_cast<Extended>(term.l), p.t.k, p.d.k, term.l});
     else
       power_.push_back(p);
@@ -170,11 +170,11 @@ void THelmholtzResidual::EvaluateTerms(Extended tau, Extended delta, unsigned wa
   for (const TPrepared& term : power_) {
     Extended e = 1, dl = 0;
     if (term.l > 0) {
-      if (term.l <= kMaxL) {
+      if (term.l <= kMaxL && term.gamma == 1) {
         e = expL[term.l];
         dl = deltaL[term.l];
       } else {
-        dl = std::exp(term.l * lnDelta);
+        dl = term.gamma * (term.l <= kMaxL ? deltaL[term.l] : std::exp(term.l * lnDelta));  // gamma delta^l
         e = dl > 700 ? 0 : std::exp(-dl);
       }
       if (e == 0) continue;

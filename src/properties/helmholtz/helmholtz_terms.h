@@ -3,7 +3,8 @@
 // table gives the value and the first and second derivatives in tau and delta that are asked for.
 //
 // Residual terms (tau = Tc/T, delta = rho/rho_r):
-//   power        n tau^t delta^d exp(-delta^l)              (l = 0: a polynomial term; t and d real)
+//   power        n tau^t delta^d exp(-gamma delta^l)        (l = 0: a polynomial term; t and d real;
+//                gamma 1 unless the equation scales its exponential)
 //   Gaussian     n tau^t delta^d exp(-alpha (delta - eps)^2 - beta (tau - gamma)^2)
 //   non-analytic n Delta^b delta psi, theta = (1 - tau) + A ((delta - 1)^2)^(1/(2 beta)),
 //                Delta = theta^2 + B ((delta - 1)^2)^a, psi = exp(-C (delta - 1)^2 - D (tau - 1)^2)
@@ -38,6 +39,7 @@ struct TPhiValues {
 struct TPowerTerm {
   Extended n, t, d;
   int l;
+  Extended gamma = 1;
 };
 struct TGaussianTerm {
   Extended n, t, d, alpha, beta, gamma, epsilon;
@@ -71,6 +73,7 @@ class THelmholtzResidual {
     Extended n;
     TExponent t, d;
     int l;
+    Extended gamma;
   };
   struct TPreparedGaussian {
     TGaussianTerm term;

@@ -10,7 +10,6 @@
 #include "core/number_text.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
-#include "core/substance_table.h"
 #include "properties/helmholtz/helmholtz_support.h"
 
 namespace qor {
@@ -28,14 +27,6 @@ constexpr Extended kViscosityCurve[8] = {1.0945L, -9.26324L, 71.0385L, -301.9012
 constexpr Extended kConductivityCurve[6] = {1.0655L, -3.538L, 12.120L, -12.469L, 4.562L, 0};
 
 }  // namespace
-
-Extended TransportNotBuilt(const char* property, std::int32_t row) {
-  const std::string name = row >= 0 && row < static_cast<std::int32_t>(SubstanceTable.size())
-                               ? SubstanceTable[row].Name
-                               : std::string("this substance");
-  SetError(TransportNotBuiltMessage, property, name);
-  return NotAvailable;
-}
 
 bool TDenseTransportFluid::InRange(Extended T, Extended low, Extended high, const char* name, int missingMessage) {
   if (low < 0) {

@@ -15,11 +15,6 @@
 
 namespace qor {
 
-// Message 2040: a transport property whose correlation is not built yet.
-inline constexpr std::int32_t TransportNotBuiltMessage = 2040;
-// Sets message 2040 naming the property and the substance of the row; returns -999.
-Extended TransportNotBuilt(const char* property, std::int32_t row);
-
 // The coefficients of a dense-fluid transport block. A correlation the fluid lacks has a negative low
 // temperature.
 struct TDenseTransportBlock {
@@ -58,12 +53,12 @@ class TDenseTransportFluid : public THelmholtzTableFluid {
   virtual Extended LiquidConductivity(Extended T, Extended v);
   // The branch of a state's quality: true for the liquid side.
   virtual bool LiquidSide(Extended x) const { return x < 0.99L; }
+  // The range test of a temperature correlation; false after its message.
+  bool InRange(Extended T, Extended low, Extended high, const char* name, int missingMessage);
 
  private:
   // The slot operation of both properties; conductivity selects slot 16.
   Extended Property(const TPropertyInputs& inputs, bool conductivity);
-  // The range test of a temperature correlation; false after its message.
-  bool InRange(Extended T, Extended low, Extended high, const char* name, int missingMessage);
 };
 
 class TRefrigerantTransportFluid : public TDenseTransportFluid {

@@ -51,13 +51,6 @@ constexpr TIdealPowerTerm kEthanePowers[3] = {
 constexpr TIdealLogTerm kEthaneLogs[1] = {PlanckEinstein(5.0722267L, 5.5074874L)};
 const THelmholtzIdeal kEthaneIdeal(-23.446765L, 0, 3.8159476L, kEthanePowers, kEthaneLogs);
 
-void SetSigma(THelmholtzFluid& f, Extended low, Extended high, std::array<Extended, 3> a, std::array<Extended, 3> n) {
-  f.SigmaTLow = low;
-  f.SigmaTHigh = high;
-  f.SigmaA = a;
-  f.SigmaN = n;
-}
-
 }  // namespace
 
 inline namespace fluids {
@@ -77,7 +70,7 @@ TAmmonia::TAmmonia() {
   PMax = 100000;
   PlotTLow = 220;
   PlotTHigh = 550;
-  SetSigma(*this, 198, 400, {0.090245L, 0, 0}, {1.0852L, 1, 1});
+  SetSigma(198, 400, {0.090245L, 0, 0}, {1.0852L, 1, 1});
   Transport = {2,   230, 900, {0.0027287L, 3.0187e-5L, 1.6195e-7L, -6.3697e-11L},
                244, 406, {1.1713L, -0.002315L, 0, 0},
                21,  200, 1000, {365750, 29975, 12.579L, -0.0070761L},
@@ -121,7 +114,22 @@ TMethane::TMethane() {
   PMax = 100000;
   PlotTLow = 100;
   PlotTHigh = 300;
-  SetSigma(*this, 90.1L, 188.15L, {0.037555L, 0, 0}, {1.2102L, 1, 1});
+  SetSigma(90.1L, 188.15L, {0.037555L, 0, 0}, {1.2102L, 1, 1});
+  // Transport: B. A. Younglove and J. F. Ely, J. Phys. Chem. Ref. Data 16, 577 (1987).
+  TTriple = 90.68L;
+  PTriple = 0.011744L;
+  RhoTripleLiquid = 28.147L;
+  RhoTripleVapor = 0.015679L;
+  LJSigma = 0.3758L;
+  LJEpsK = 148.6L;
+  Eta0Factor = 0.106925257L;
+  Eta1F = {0.16969859271L, -0.013337234608L, 1.4L, 168};
+  DeltaEtaJ = {-16.20427429L, 427.0589027L, 14.02597278L, -3916.837745L, -0.0347709909L, 21.36542674L, 1436.802482L};
+  LambdaK = {0.002325800819L, -0.2477927999L, 38.80593713L,  -1.579519146e-7L,
+             0.003717991328L, -0.9616989434L, -0.0301735277L, 0.4298153386L};
+  EuckenF = {1.346953698L, -0.3254677753L};
+  Cp0G = {-1804475.0507L,   77426.666393L,     -1324.165875L,   15.438149595L, -0.051479005257L,
+          1.0809172196e-4L, -6.5501783437e-8L, -6.7490056171L, 3000};
   Ideal = &kMethaneIdeal;
   Residual = &MethaneResidual();
   ReferenceState();
@@ -150,8 +158,6 @@ Extended TMethane::SatVaporDensity(Extended T) {
          vc;
 }
 
-Extended TMethane::Viscosity(const TPropertyInputs&) { return TransportNotBuilt("Viscosity", FluidRow); }
-Extended TMethane::Conductivity(const TPropertyInputs&) { return TransportNotBuilt("Conductivity", FluidRow); }
 
 // ---- Nitrogen ----
 
@@ -168,7 +174,7 @@ TNitrogen::TNitrogen() {
   PMax = 1000000;
   PlotTLow = 65;
   PlotTHigh = 233.15L;
-  SetSigma(*this, 64, 125, {0.029107L, 0, 0}, {1.2572L, 1, 1});
+  SetSigma(64, 125, {0.029107L, 0, 0}, {1.2572L, 1, 1});
   Transport = {2,  75, 602, {-0.0007181445L, 1.133025e-4L, -1.016044e-7L, 6.289957e-11L},
                65, 125, {0.437599L, -0.00853233L, 8.84907e-5L, -3.66285e-7L},
                21, 75, 1005, {-137517.5L, 75575.79L, -57.31455L, 0.02240662L},
@@ -220,7 +226,7 @@ TArgon::TArgon() {
   PMax = 1000000;
   PlotTLow = 60;
   PlotTHigh = 300;
-  SetSigma(*this, 90, 145, {0.03797L, 0, 0}, {1.2804L, 1, 1});
+  SetSigma(90, 145, {0.03797L, 0, 0}, {1.2804L, 1, 1});
   Ideal = &kArgonIdeal;
   Residual = &ArgonResidual();
   NumericResidualDerivatives = true;
@@ -254,17 +260,8 @@ Extended TArgon::SatVaporDensity(Extended T) {
 
 Extended TArgon::Transport(const TPropertyInputs& inputs, bool conductivity) {
   TFloatFlagsGuard guard;
-  if (CheckOnly) return NotAvailable;
-  SolveCallersState(inputs);
-  if (HasError()) return NotAvailable;
-  if (RefuseTwoPhase(conductivity ? "Conductivity" : "Viscosity", HelmholtzState[HelmholtzKindX],
-                     conductivity ? 130 : 144))
-    return NotAvailable;
-  Extended T = HelmholtzState[HelmholtzKindT];
-  ToInternalUnits(HelmholtzKindT, T);
-  Extended rho = 1 / HelmholtzState[HelmholtzKindV];
-  ToInternalUnits(KindDensity, rho);
-  if (!UnitSettings.MolarUnits) rho /= Mw;  // kmol/m^3
+  Extended T = 0, rho = 0;
+  if (!TransportMolarState(inputs, conductivity, T, rho)) return NotAvailable;
   static constexpr Extended kViscosity[2][13] = {
       {-89731.88257L, 82591.1347L, -27664.75915L, 3068.539784L, 455.3103615L, -179.3443839L, 22.72225106L,
        -1.350672796L, 0.03183693239L},
@@ -308,7 +305,7 @@ TOxygen::TOxygen() {
   PMax = 82000;
   PlotTLow = 60;
   PlotTHigh = 300;
-  SetSigma(*this, 54.4L, 154.5L, {0.0382261L, 0.0056313L, -0.0077405L}, {1.25L, 2.25L, 3.25L});
+  SetSigma(54.4L, 154.5L, {0.0382261L, 0.0056313L, -0.0077405L}, {1.25L, 2.25L, 3.25L});
   Transport = {2,  80, 700, {-0.0013986L, 1.1014e-4L, -6.4598e-8L, 3.0189e-11L},
                80, 155, {0.52979L, -0.0089903L, 7.3444e-5L, -2.2999e-7L},
                21, 80, 700, {-330434.1911L, 86192.15L, -61.64704L, 0.02539L},
@@ -358,7 +355,22 @@ TEthane::TEthane() {
   PMax = 69000;
   PlotTLow = 100;
   PlotTHigh = 400;
-  SetSigma(*this, 90.1L, 303.15L, {0.050666L, 0, 0}, {1.2334L, 1, 1});
+  SetSigma(90.1L, 303.15L, {0.050666L, 0, 0}, {1.2334L, 1, 1});
+  // Transport: B. A. Younglove and J. F. Ely, J. Phys. Chem. Ref. Data 16, 577 (1987).
+  TTriple = 90.348L;
+  PTriple = 1.1308e-6L;
+  RhoTripleLiquid = 21.68L;
+  RhoTripleVapor = 1.5154e-6L;
+  LJSigma = 0.44011L;
+  LJEpsK = 240;
+  Eta0Factor = 0.146388493L;
+  Eta1F = {2.102436247L, -1.065920192L, 1.4L, 305.33L};
+  DeltaEtaJ = {-19.03481042L, 1799.260494L, 15.61316986L, -14972.21136L, 0.1130374601L, -21.86440756L, 8235.954037L};
+  LambdaK = {0.002863803648L, -0.459858003L, 77.72750057L, 1.38460594e-6L,
+             0.018740040714L, -3.009947821L, -0.04225741011L, 1.028764297L};
+  EuckenF = {1.545691277L, -0.5086287855L};
+  Cp0G = {-693414.06909L,   31534.834135L,     -610.3375287L,   9.9507922459L, -0.028657877948L,
+          9.0922897821e-5L, -5.2750109915e-8L, -14.243593411L, 3000};
   Ideal = &kEthaneIdeal;
   Residual = &EthaneResidual();
   ReferenceState();
@@ -390,8 +402,6 @@ Extended TEthane::SatVaporDensity(Extended T) {
   return Ps / (SpecificGasConstant() * T * Z);
 }
 
-Extended TEthane::Viscosity(const TPropertyInputs&) { return TransportNotBuilt("Viscosity", FluidRow); }
-Extended TEthane::Conductivity(const TPropertyInputs&) { return TransportNotBuilt("Conductivity", FluidRow); }
 
 }  // namespace fluids
 }  // namespace qor

@@ -1,0 +1,59 @@
+// Shared pieces of the Helmholtz-fluid tests: the internal unit system (K, kPa, kJ, mass basis), a
+// fixture that starts the engine with the substance table and every row on its default reference, and
+// a property call with two inputs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/property_object.h"
+#include "core/property_units.h"
+#include "core/substance_table.h"
+#include "driver/engine.h"
+
+namespace qor::testing_support {
+
+inline TUnitSettings InternalUnits() {
+  TUnitSettings units;
+  units.UnitSystem = 0;
+  units.TemperatureUnit = 1;
+  units.PressureUnit = 0;
+  units.EnergyUnit = 1;
+  units.MolarUnits = 0;
+  return units;
+}
+
+class THelmholtzFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEngineOptions options = TEngineOptions::HeadlessOnly();
+    options.SubstanceTable = true;
+    StartEngine(options);
+    ConvertPropertyUnits = true;
+    UnitSettings = InternalUnits();
+    for (TSubstanceInfo& row : SubstanceTable) row.ReferenceState = 0;
+    ClearHelmholtzState();
+    ErrorNumber = 0;
+    AbortRequested = false;
+  }
+  void TearDown() override {
+    UnitSettings = InternalUnits();
+    AbortRequested = false;
+    ClearHelmholtzState();
+    ErrorNumber = 0;
+  }
+};
+
+using Operation = Extended (TPropertyObject::*)(const TPropertyInputs&);
+
+inline Extended Call(TPropertyObject& fluid, Operation op, int kind1, Extended value1, int kind2, Extended value2) {
+  fluid.InputCount = 2;
+  fluid.InputKinds = {kind1, kind2, 0};
+  return (fluid.*op)(TPropertyInputs{value1, value2, 0});
+}
+
+inline Extended Relative(Extended a, Extended b) { return std::fabs(a / b - 1); }
+
+}  // namespace qor::testing_support
