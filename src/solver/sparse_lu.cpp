@@ -12,7 +12,6 @@ namespace {
 
 // Below this share of off-diagonal entries with a mirror entry the pattern counts as strongly unsymmetric.
 constexpr double SymmetricShare = 0.5;
-constexpr int RefinementSteps = 2;
 
 }  // namespace
 
@@ -323,10 +322,10 @@ void TSparseLU::BuildSymbolic(const std::vector<std::int32_t>& sStart, const std
 TFactorStatus TSparseLU::Factorise(const Extended* values) {
   factorised_ = false;
   if (!analysed_) return TFactorStatus::NotAnalysed;
-  Extended* const w = work_.data();
+  double* const w = work_.data();
   const std::int32_t* const lColumn = lColumn_.data();
   const std::int32_t* const uColumn = uColumn_.data();
-  Extended* const uValue = uValue_.data();
+  double* const uValue = uValue_.data();
   std::int64_t flops = 0;
   TFactorStatus status = TFactorStatus::Factorised;
   std::int32_t i = 0;
@@ -335,27 +334,35 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
     for (std::int32_t k = aStart_[row]; k < aStart_[row + 1]; ++k) {
       const Extended a = values[aSource_[static_cast<std::size_t>(k)]];
       aValue_[static_cast<std::size_t>(k)] = a;
-      w[aColumn_[static_cast<std::size_t>(k)]] = a;
+      const double d = static_cast<double>(a);
+      if (!std::isfinite(d) || (d == 0 && a != 0)) status = TFactorStatus::OutOfRange;
+      w[aColumn_[static_cast<std::size_t>(k)]] = d;
     }
     for (std::int32_t p = lStart_[row]; p < lStart_[row + 1]; ++p) {
       const std::int32_t k = lColumn[p];
-      const Extended l = w[k] / diagonal_[static_cast<std::size_t>(k)];
+      const double l = w[k] / diagonal_[static_cast<std::size_t>(k)];
       w[k] = 0;
       lValue_[static_cast<std::size_t>(p)] = l;
       const std::int32_t end = uStart_[static_cast<std::size_t>(k) + 1];
       for (std::int32_t q = uStart_[static_cast<std::size_t>(k)]; q < end; ++q) w[uColumn[q]] -= l * uValue[q];
       flops += end - uStart_[static_cast<std::size_t>(k)];
     }
-    const Extended pivot = w[i];
+    const double pivot = w[i];
     w[i] = 0;
-    Extended largest = 0;
+    double largest = 0, sum = pivot;
     for (std::int32_t q = uStart_[row]; q < uStart_[row + 1]; ++q) {
       uValue[q] = w[uColumn[q]];
       w[uColumn[q]] = 0;
       largest = std::max(largest, std::fabs(uValue[q]));
+      sum += uValue[q];
     }
     diagonal_[row] = pivot;
-    const Extended magnitude = std::fabs(pivot);
+    const Extended magnitude = std::fabs(static_cast<Extended>(pivot));
+    // An infinity or NaN in the row (overflow of double, or from values beyond it) shows in the sum.
+    if (status == TFactorStatus::OutOfRange || !std::isfinite(sum)) {
+      status = TFactorStatus::OutOfRange;
+      break;
+    }
     if (!(magnitude > PivotFloor)) {
       status = TFactorStatus::ZeroPivot;
       break;
@@ -367,23 +374,23 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
   }
   flops_ = flops;
   if (status != TFactorStatus::Factorised) return status;
-  lastPivot_ = std::fabs(diagonal_[static_cast<std::size_t>(n_) - 1]);
+  lastPivot_ = std::fabs(static_cast<Extended>(diagonal_[static_cast<std::size_t>(n_) - 1]));
   factorised_ = true;
   return status;
 }
 
 void TSparseLU::SolveFactors(Extended* b) const {
   if (!factorised_) return;
-  Extended* const y = work_.data();
-  for (std::int32_t i = 0; i < n_; ++i) y[i] = b[rowSource_[static_cast<std::size_t>(i)]];
+  double* const y = work_.data();
+  for (std::int32_t i = 0; i < n_; ++i) y[i] = static_cast<double>(b[rowSource_[static_cast<std::size_t>(i)]]);
   for (std::int32_t i = 0; i < n_; ++i) {
-    Extended sum = y[i];
+    double sum = y[i];
     for (std::int32_t p = lStart_[static_cast<std::size_t>(i)]; p < lStart_[static_cast<std::size_t>(i) + 1]; ++p)
       sum -= lValue_[static_cast<std::size_t>(p)] * y[lColumn_[static_cast<std::size_t>(p)]];
     y[i] = sum;
   }
   for (std::int32_t i = n_ - 1; i >= 0; --i) {
-    Extended sum = y[i];
+    double sum = y[i];
     for (std::int32_t q = uStart_[static_cast<std::size_t>(i)]; q < uStart_[static_cast<std::size_t>(i) + 1]; ++q)
       sum -= uValue_[static_cast<std::size_t>(q)] * y[uColumn_[static_cast<std::size_t>(q)]];
     y[i] = sum / diagonal_[static_cast<std::size_t>(i)];
@@ -396,17 +403,17 @@ void TSparseLU::SolveFactors(Extended* b) const {
 
 void TSparseLU::SolveTransposed(Extended* b) const {
   if (!factorised_) return;
-  Extended* const y = work_.data();
-  for (std::int32_t i = 0; i < n_; ++i) y[i] = b[perm_[static_cast<std::size_t>(i)]];
+  double* const y = work_.data();
+  for (std::int32_t i = 0; i < n_; ++i) y[i] = static_cast<double>(b[perm_[static_cast<std::size_t>(i)]]);
   // U^T z = y, then L^T x = z.
   for (std::int32_t i = 0; i < n_; ++i) {
-    const Extended z = y[i] / diagonal_[static_cast<std::size_t>(i)];
+    const double z = y[i] / diagonal_[static_cast<std::size_t>(i)];
     y[i] = z;
     for (std::int32_t q = uStart_[static_cast<std::size_t>(i)]; q < uStart_[static_cast<std::size_t>(i) + 1]; ++q)
       y[uColumn_[static_cast<std::size_t>(q)]] -= uValue_[static_cast<std::size_t>(q)] * z;
   }
   for (std::int32_t i = n_ - 1; i >= 0; --i) {
-    const Extended z = y[i];
+    const double z = y[i];
     for (std::int32_t p = lStart_[static_cast<std::size_t>(i)]; p < lStart_[static_cast<std::size_t>(i) + 1]; ++p)
       y[lColumn_[static_cast<std::size_t>(p)]] -= lValue_[static_cast<std::size_t>(p)] * z;
   }
@@ -435,7 +442,13 @@ void TSparseLU::Solve(Extended* b) const {
     }
     if (!nonzero) break;
     SolveFactors(r.data());
-    for (std::size_t i = 0; i < size; ++i) b[i] += r[i];
+    bool changed = false;
+    for (std::size_t i = 0; i < size; ++i) {
+      const Extended before = b[i];
+      b[i] += r[i];
+      changed = changed || b[i] != before;
+    }
+    if (!changed) break;
   }
 }
 

@@ -3,11 +3,13 @@
 //   Analyse    once per block structure: a fill-reducing symmetric ordering of the pattern (approximate
 //              minimum degree on A + A^T, or column approximate minimum degree when the pattern is
 //              strongly unsymmetric), the elimination tree and the row patterns of L and U.
-//   Factorise  every time the values change: a numeric-only, row-by-row elimination in long double on
-//              the fixed pattern, with the diagonal as pivot. It refuses (and the caller takes another
+//   Factorise  every time the values change: a numeric-only, row-by-row elimination in double on the
+//              fixed pattern, with the diagonal as pivot. It refuses (and the caller takes another
 //              path) when a pivot is zero, tiny, or small against the rest of its row.
-//   Solve      forward and back substitution in flat arrays, with iterative refinement against the
-//              matrix that was factorised.
+//   Solve      forward and back substitution in flat arrays, then iterative refinement: residuals of
+//              the long-double matrix in long double, corrections from the factors, until the
+//              solution stops changing (at most RefinementSteps), so that it is that of a long-double
+//              solve.
 //
 // Everything is indexed from 0; the pattern needs a structurally present diagonal (the block
 // decomposition's matching puts each equation on the diagonal of its unknown).
@@ -27,6 +29,7 @@ enum class TFactorStatus : std::uint8_t {
   NotAnalysed,
   ZeroPivot,     // a pivot was exactly 0 or below the absolute floor
   SmallPivot,    // a pivot fell below the threshold against its row
+  OutOfRange,    // a value or an intermediate result beyond the range of double
 };
 
 class TSparseLU {
@@ -34,6 +37,7 @@ class TSparseLU {
   // A pivot must reach this fraction of the largest magnitude of its row of U, and this magnitude.
   static constexpr Extended PivotThreshold = 0.1L;
   static constexpr Extended PivotFloor = 1E-20L;
+  static constexpr int RefinementSteps = 4;
 
   // The pattern of an n x n matrix in compressed rows: the entries of row i are
   // columns[rowStart[i] .. rowStart[i+1]-1], each column at most once per row. With values (in the
@@ -52,7 +56,7 @@ class TSparseLU {
 
   // Replaces b (n entries) by the solution of A x = b, refined against the factorised values.
   void Solve(Extended* b) const;
-  // The same with the factors alone, and with the transposed matrix (no refinement).
+  // The same with the factors alone (double accuracy), and with the transposed matrix (no refinement).
   void SolveFactors(Extended* b) const;
   void SolveTransposed(Extended* b) const;
   // An estimate (a lower bound, usually within a factor of 3) of the 1-norm of the inverse.
@@ -86,8 +90,9 @@ class TSparseLU {
   // Strictly lower part of L by rows and strictly upper part of U by rows, both ascending; the diagonal
   // of U separately.
   std::vector<std::int32_t> lStart_, lColumn_, uStart_, uColumn_;
-  std::vector<Extended> lValue_, uValue_, diagonal_;
-  mutable std::vector<Extended> work_;
+  // The factors are computed and stored in double; the solves refine against the long-double values.
+  std::vector<double> lValue_, uValue_, diagonal_;
+  mutable std::vector<double> work_;
   Extended lastPivot_ = 0;
   std::int64_t flops_ = 0;
 };
