@@ -13,7 +13,7 @@ scipy Newton starts from the same guesses (1), uses the analytic sparse Jacobian
 stops on the same relative residual (1E-6, the program's default). The largest relative difference of
 the values is reported.
 
-Usage: solver_scaling.py QOR_SOLVE [--repeat N] [--only NAME ...]
+Usage: solver_scaling.py QOR_SOLVE [--repeat N] [--only NAME ...] [--compile-only]
 scipy is needed by this script only (Debian's python3-scipy; run it with /usr/bin/python3).
 """
 import argparse
@@ -149,6 +149,7 @@ def main():
     parser.add_argument("qor_solve")
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--only", nargs="*")
+    parser.add_argument("--compile-only", action="store_true", help="time the compile (--check) alone")
     args = parser.parse_args()
     problems = [
         ("grid2d_100", grid2d_text(100), (100, 100)),
@@ -170,8 +171,11 @@ def main():
             path = os.path.join(tmp, name + ".eqn")
             with open(path, "w") as f:
                 f.write(text)
-            total, out = run_qor(args.qor_solve, path, False, args.repeat)
             compile_only, _ = run_qor(args.qor_solve, path, True, args.repeat)
+            if args.compile_only:
+                print("%-22s %12s %12.3f" % (name, "-", compile_only - start_time))
+                continue
+            total, out = run_qor(args.qor_solve, path, False, args.repeat)
             total -= start_time
             compile_only -= start_time
             values = parse_values(out)
