@@ -13,11 +13,12 @@ scipy Newton starts from the same guesses (1), uses the analytic sparse Jacobian
 stops on the same relative residual (1E-6, the program's default). The largest relative difference of
 the values is reported.
 
-Usage: solver_scaling.py QOR_SOLVE [--repeat N] [--only NAME ...] [--compile-only]
+Usage: solver_scaling.py QOR_SOLVE [--repeat N] [--only NAME ...] [--compile-only] [--cpu]
 scipy is needed by this script only (Debian's python3-scipy; run it with /usr/bin/python3).
 """
 import argparse
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -25,6 +26,7 @@ import time
 
 C = 2e-9
 Q = 5.0
+CPU_TIME = False
 
 
 def grid2d_text(n):
@@ -64,14 +66,20 @@ def chain_text(n, reverse):
     return "\r\n".join(lines) + "\r\n"
 
 
+def child_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def run_qor(exe, path, check, repeat):
+    """Best of repeat runs; with CPU_TIME set, processor seconds instead of wall-clock seconds."""
     best = None
     out = ""
     for _ in range(repeat):
         args = [exe] + (["--check"] if check else []) + [path]
-        start = time.perf_counter()
+        start = child_cpu() if CPU_TIME else time.perf_counter()
         proc = subprocess.run(args, capture_output=True, text=True)
-        elapsed = time.perf_counter() - start
+        elapsed = (child_cpu() if CPU_TIME else time.perf_counter()) - start
         if proc.returncode != 0:
             raise RuntimeError("qor-solve failed on %s: %s" % (path, proc.stderr.strip()[:400]))
         out = proc.stdout
@@ -136,10 +144,11 @@ def scipy_grid(shape, repeat):
                 return T, iterations
 
     best = None
+    clock = time.process_time if CPU_TIME else time.perf_counter
     for _ in range(repeat):
-        start = time.perf_counter()
+        start = clock()
         T, iterations = solve()
-        elapsed = time.perf_counter() - start
+        elapsed = clock() - start
         best = elapsed if best is None else min(best, elapsed)
     return best, T, iterations
 
@@ -150,7 +159,11 @@ def main():
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--only", nargs="*")
     parser.add_argument("--compile-only", action="store_true", help="time the compile (--check) alone")
+    parser.add_argument("--cpu", action="store_true", help="processor seconds instead of wall-clock seconds "
+                        "(for a shared, busy machine)")
     args = parser.parse_args()
+    global CPU_TIME
+    CPU_TIME = args.cpu
     problems = [
         ("grid2d_100", grid2d_text(100), (100, 100)),
         ("grid3d_21", grid3d_text(21), (21, 21, 21)),
@@ -162,7 +175,7 @@ def main():
         with open(empty, "w") as f:
             f.write("x = 1\r\n")
         start_time, _ = run_qor(args.qor_solve, empty, False, max(args.repeat, 3))
-        print("program start (subtracted below): %.3f s" % start_time)
+        print("program start (subtracted below): %.3f s%s" % (start_time, " (processor time)" if CPU_TIME else ""))
         print("%-22s %12s %12s %12s %10s %8s %12s" % ("problem", "qor total s", "compile s", "solve s",
                                                       "scipy s", "ratio", "max rel diff"))
         for name, text, shape in problems:

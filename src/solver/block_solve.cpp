@@ -126,6 +126,16 @@ void TBlockSolve::SolveLinear(Extended* v) {
   CheckAbort();
 }
 
+TEquationRecord* RowEquationOf(const TModuleRecord& m, std::int32_t row) {
+  const TBlockSolve* solve = TBlockSolve::Current();
+  return solve != nullptr && &solve->Module() == &m ? solve->RowEquation(row) : FindRowEquation(m, row);
+}
+
+std::int32_t ColumnVariableOf(const TModuleRecord& m, std::int32_t column) {
+  const TBlockSolve* solve = TBlockSolve::Current();
+  return solve != nullptr && &solve->Module() == &m ? solve->ColumnVariable(column) : FindColumnVariable(m, column);
+}
+
 void SolveBlockJacobian(Extended* v) {
   TBlockSolve* solve = TBlockSolve::Current();
   if (solve != nullptr && CurrentModule == &solve->Module())

@@ -86,6 +86,11 @@ class TBlockSolve {
   std::vector<Extended> values_, rhs_;
 };
 
+// The equation of a row and the variable of a column of unit m: through the block-solve object when it
+// is that of m, else from the occurrence lists (the first node with one; nil and 0 when none).
+TEquationRecord* RowEquationOf(const TModuleRecord& m, std::int32_t row);
+std::int32_t ColumnVariableOf(const TModuleRecord& m, std::int32_t column);
+
 // The linear solve of the block being solved (TBlockSolve::SolveLinear), or SolveLinearBlock outside one.
 void SolveBlockJacobian(Extended* v);
 

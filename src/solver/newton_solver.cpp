@@ -31,28 +31,11 @@ std::uint32_t Now() {
   return services.tickCount ? services.tickCount() : 0;
 }
 
-// The equation of a row and the variable of a column, through the block-solve object of the block
-// being solved when it covers them.
-TEquationRecord* RowEquation(const TModuleRecord& m, std::int32_t row) {
-  const TBlockSolve* solve = TBlockSolve::Current();
-  if (solve != nullptr && &solve->Module() == &m) return solve->RowEquation(row);
-  for (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(row)]; node != nullptr; node = node->NextInRow)
-    if (node->Equation != nullptr) return node->Equation;
-  return nullptr;
-}
-std::int32_t ColumnVariable(const TModuleRecord& m, std::int32_t column) {
-  const TBlockSolve* solve = TBlockSolve::Current();
-  if (solve != nullptr && &solve->Module() == &m) return solve->ColumnVariable(column);
-  for (const TOccurrenceNode* node = m.ColumnHeads[static_cast<std::size_t>(column)]; node != nullptr; node = node->NextInColumn)
-    if (node->VarIndex > 0) return node->VarIndex;
-  return 0;
-}
-
 // Moves every variable of the block by factor x its entry of the step vector; false after message 322.
 bool MoveBlockVariables(TModuleRecord& m, Extended factor) {
   m.LargestChange = 0;
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
-    const std::int32_t v = ColumnVariable(m, i);
+    const std::int32_t v = ColumnVariableOf(m, i);
     TVariableInfo* info = m.Variable(v);
     if (info == nullptr) {
       ReportNoEquation();
@@ -69,7 +52,7 @@ bool MoveBlockVariables(TModuleRecord& m, Extended factor) {
 Extended LargestAbsoluteResidual(const TModuleRecord& m) {
   Extended largest = 0;
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
-    if (const TEquationRecord* eq = RowEquation(m, i); eq != nullptr && std::fabs(eq->Residual) > largest)
+    if (const TEquationRecord* eq = RowEquationOf(m, i); eq != nullptr && std::fabs(eq->Residual) > largest)
       largest = std::fabs(eq->Residual);
   return largest;
 }
@@ -77,7 +60,7 @@ Extended LargestAbsoluteResidual(const TModuleRecord& m) {
 // Some variable of the current range sits on one of its limits.
 bool BlockVariableAtLimit(const TModuleRecord& m) {
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
-    if (const TVariableInfo* v = m.Variable(ColumnVariable(m, i)); v != nullptr && AtLimit(*v)) return true;
+    if (const TVariableInfo* v = m.Variable(ColumnVariableOf(m, i)); v != nullptr && AtLimit(*v)) return true;
   return false;
 }
 
@@ -124,7 +107,7 @@ void EvaluateBlockResiduals(bool store) {
   m.LargestResidual = 0;
   std::int32_t j = m.RangeFirst;
   for (std::int32_t row = m.RangeFirst; row <= m.RangeLast; ++row) {
-    TEquationRecord* eq = RowEquation(m, row);
+    TEquationRecord* eq = RowEquationOf(m, row);
     if (eq == nullptr) {
       ReportNoEquation();
     } else if (NoError()) {
@@ -164,7 +147,7 @@ void DampStep() {
   }
   if (NoError())
     for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
-      if (const TEquationRecord* eq = RowEquation(m, i)) NewtonWork.StepVector[i] = eq->Residual;
+      if (const TEquationRecord* eq = RowEquationOf(m, i)) NewtonWork.StepVector[i] = eq->Residual;
 }
 
 void SingularRestart() {
@@ -173,7 +156,7 @@ void SingularRestart() {
     ErrorNumber = 0;
     MessageHelpContext = 0;
     for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
-      const std::int32_t v = ColumnVariable(m, i);
+      const std::int32_t v = ColumnVariableOf(m, i);
       TVariableInfo* info = m.Variable(v);
       if (info == nullptr) continue;
       NewtonWork.ValueBefore = info->Value;
