@@ -5,16 +5,21 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "core/globals.h"
+#include "core/number_text.h"
+#include "core/variable_lookup.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "platform/services.h"
 #include "platform/text_codec.h"
 #include "shell/equation_text.h"
 
@@ -328,6 +333,39 @@ void TOwnerDrawMemo::paintEvent(QPaintEvent* event) {
     }
     block = block.next();
   }
+}
+
+QString TOwnerDrawMemo::VariableHint(const QPoint& at) const {
+  if (!SolutionCurrent || Preferences.ComplexMode() || MainModule == nullptr) return {};
+  const QTextCursor selection = textCursor();
+  const QString name = HintName(selection.selectedText());
+  if (name.isEmpty()) return {};
+  const int position = cursorForPosition(at).position();
+  if (position < selection.selectionStart() || position >= selection.selectionEnd()) return {};
+  TModuleRecord* saved = CurrentModule;
+  CurrentModule = MainModule;
+  const std::int32_t k = LookupVariable(platform::ToWindows1252(name));
+  CurrentModule = saved;
+  ErrorNumber = 0;
+  const TVariableInfo* v = k > 0 ? MainModule->Variable(k) : nullptr;
+  if (v == nullptr || v->Value == NoValue || v->IsString != 0) return {};
+  std::string hint = v->Name + "=" + FormatNumber(TNumberFormat{StyleAutomatic, 4}, v->Value);
+  if (!v->Units.empty()) hint += " " + v->Units;
+  return platform::FromWindows1252(hint);
+}
+
+void TOwnerDrawMemo::mouseMoveEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseMoveEvent(event);
+  if (event->buttons() != Qt::NoButton) return;
+  const std::uint32_t now = platform::CurrentServices().tickCount();
+  if (now - hintTime_ <= 500) return;
+  const QString hint = VariableHint(event->position().toPoint());
+  if (hint.isEmpty()) {
+    QToolTip::hideText();
+    return;
+  }
+  QToolTip::showText(event->globalPosition().toPoint(), hint, viewport());
+  hintTime_ = now;
 }
 
 void TOwnerDrawMemo::MemoChange() {

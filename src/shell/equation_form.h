@@ -57,6 +57,9 @@ class TOwnerDrawMemo : public QPlainTextEdit, public TEquationEditor {
   void SelectRange(std::int32_t start, std::int32_t end, std::int32_t flag);
   // The comment toggle of the popup menu on the selection.
   void ToggleCommentOfSelection();
+  // The variable hint at a point of the viewport: name=value units of the selected variable when the
+  // point lies over the selection after a successful solve; empty otherwise.
+  QString VariableHint(const QPoint& at) const;
   // Suppress: set while a problem file loads its text; change tracking pauses.
   bool Suppress = false;
   // Called once per change burst that alters the text length (TEquationForm.EquationsChanged).
@@ -66,6 +69,7 @@ class TOwnerDrawMemo : public QPlainTextEdit, public TEquationEditor {
   void keyPressEvent(QKeyEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
   void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   void MemoChange();
@@ -77,6 +81,7 @@ class TOwnerDrawMemo : public QPlainTextEdit, public TEquationEditor {
   mutable bool copyValid_ = false;
   int lastTextLength_ = 0;
   bool inKeystroke_ = false;
+  std::uint32_t hintTime_ = 0;
   bool changedInKeystroke_ = false;
   TEquationHighlighter* highlighter_;
 };

@@ -23,6 +23,7 @@
 #include "platform/text_codec.h"
 #include "platform/widgets/qt_services.h"
 #include "shell/equation_form.h"
+#include "shell/fatal_exit.h"
 #include "shell/main_window.h"
 
 namespace fs = std::filesystem;
@@ -147,6 +148,7 @@ int RunProgram(int argc, char** argv) {
   options.DataFolder = FindDataFolder(argv[0]);
   StartEngine(options);
   platform::InstallQtServices();
+  InstallFatalExitHandler();
 
   if (line.SilentMode) {
     std::fprintf(stderr, "The macro file %s cannot be run: macro files are not supported yet.\n", line.StartMacroFile.c_str());
@@ -164,9 +166,11 @@ int RunProgram(int argc, char** argv) {
     if (number > 1 && !ConfirmAnotherCopy(lists)) return 0;
   }
   QApplication::setApplicationName(QString::fromStdString(InstanceTitle(number)));
+  HiddenMode = line.HiddenMode;
   FolderList = ReadFolderList((fs::path(lists) / "QOR.DIR").string());
 
   TQOR_D window;
+  window.InstallCalculationWindows();
   window.ListFolder = lists;
   window.LoadRecentFiles();
   if (line.HiddenMode) {

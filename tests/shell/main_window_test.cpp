@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -24,8 +25,10 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "driver/engine.h"
+#include "shell_test_support.h"
 #include "platform/headless.h"
 #include "shell/equation_form.h"
+#include "shell/fatal_exit.h"
 #include "shell/find_replace.h"
 #include "shell/solution_form.h"
 #include "shell/startup.h"
@@ -39,18 +42,9 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      static int argc = 1;
-      static char name[] = "test_shell";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { EnsureApplication(); }
   void SetUp() override {
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    headless_ = StartEngine(options).Headless;
+    headless_ = StartEngineWithData();
     Preferences.SetWord(31, 8);  // recent-file count
     DefaultPreferences.SetWord(31, 8);
     folder_ = fs::temp_directory_path() / ("qor_shell_" + std::to_string(::getpid()) + "_" +
@@ -125,6 +119,20 @@ TEST_F(MainWindowTest, SolveShowsTheSolutionAndAFailureTheLastIterationCaption) 
   window_->Solve1Click();
   EXPECT_TRUE(headless_->boxes.empty());
   EXPECT_FALSE(SolutionCurrent);
+}
+
+TEST_F(MainWindowTest, TheVariableHintShowsTheSelectedVariableAfterASolve) {
+  Memo().SetText("D = 2\r\nArea = pi*D^2/4\r\n");
+  Memo().SetSelection(7, 4);  // "Area"
+  ASSERT_EQ(Memo().textCursor().selectedText(), QStringLiteral("Area"));
+  const QRect box = Memo().cursorRect();
+  const QPoint overSelection = box.center() - QPoint(Memo().fontMetrics().horizontalAdvance(u'A') * 2, 0);
+  EXPECT_TRUE(Memo().VariableHint(overSelection).isEmpty());  // nothing before a solve
+  window_->Solve1Click();
+  ASSERT_TRUE(SolutionCurrent);
+  Memo().SetSelection(7, 4);
+  EXPECT_EQ(Memo().VariableHint(overSelection), QStringLiteral("Area=3.142"));
+  EXPECT_TRUE(Memo().VariableHint(QPoint(1, Memo().viewport()->height() - 2)).isEmpty());  // outside the selection
 }
 
 TEST_F(MainWindowTest, ACompileErrorSelectsTheErringEquation) {
@@ -220,6 +228,22 @@ TEST_F(MainWindowTest, SaveAndReopenKeepTheTextAndTheRecentListMovesTheEntryToTh
   EXPECT_FALSE(window_->RecentFiles.contains(QString::fromStdString(files[5])));
 }
 
+TEST_F(MainWindowTest, MergeInsertsTheEquationsOfAFileAtTheCaret) {
+  Memo().SetText("a = 1\r\nc = 3\r\n");
+  ASSERT_TRUE(window_->SaveAsFile((folder_ / "base.qor").string()));
+  Memo().SetText("b = 2\r\n");
+  ASSERT_TRUE(window_->SaveAsFile((folder_ / "middle.qor").string()));
+  window_->ReadaFile((folder_ / "base.qor").string());
+  Memo().SetSelection(7, 0);  // the start of line 2
+  window_->MergeChosenFile((folder_ / "middle.qor").string());
+  EXPECT_EQ(Memo().Text(), "a = 1\r\nb = 2\r\nc = 3\r\n");
+  EXPECT_FALSE(ProblemUnchanged);
+  EXPECT_EQ(window_->FileName, (folder_ / "base.qor").string());  // the merged file does not become current
+  Memo().SetSelection(0, 0);
+  window_->MergeChosenFile(Write("more.txt", "z = 9\r\n"));
+  EXPECT_EQ(Memo().Text(), "z = 9\r\na = 1\r\nb = 2\r\nc = 3\r\n");
+}
+
 TEST_F(MainWindowTest, AutosaveWritesTheTildeCopyAndLeavesCaptionAndChangedState) {
   Memo().SetText("x = 2\r\n");
   ASSERT_TRUE(window_->SaveAsFile((folder_ / "PUMP.qor").string()));
@@ -307,6 +331,44 @@ TEST_F(MainWindowTest, AChangeOfLengthMarksTheProblemChangedAndClosesTheSolution
   EXPECT_FALSE(window_->Solution()->Shown());
   EXPECT_FALSE(SolutionCurrent);
   Preferences.SetByte(7, 0);
+}
+
+TEST_F(MainWindowTest, AFatalErrorSavesTheProblemBeforeTheProgramEnds) {
+  Memo().SetText("x = 2\r\ny = 3*x\r\n");
+  const fs::path saved = folder_ / "QORERROR.QOR";
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_);
+  ::testing::FLAGS_gtest_death_test_style = "fast";  // the child keeps the editor and the folder
+  EXPECT_EXIT(
+      {
+        InstallFatalExitHandler();
+        std::raise(SIGSEGV);
+      },
+      ::testing::ExitedWithCode(128 + SIGSEGV), "Unexpected fatal error #139");
+  fs::current_path(before);
+  ASSERT_TRUE(fs::exists(saved));
+  // the saved file opens with the equations
+  Memo().SetText("");
+  window_->ReadaFile(saved.string());
+  EXPECT_EQ(Memo().Text(), "x = 2\r\ny = 3*x\r\n");
+}
+
+TEST_F(MainWindowTest, ExitWritesTheRecentFileAndFolderLists) {
+  window_->ListFolder = folder_.string();
+  FolderList = {"/work/problems", "/work/lib", ""};
+  window_->ReadaFile(Write("a.txt", "x = 1\r\n"));
+  window_->ReadaFile(Write("b.txt", "x = 2\r\n"));
+  window_->Exit1Click();
+  EXPECT_TRUE(window_->Closing);
+  std::ifstream fnl(folder_ / "QOR.FNL", std::ios::binary);
+  const std::string recent((std::istreambuf_iterator<char>(fnl)), {});
+  EXPECT_EQ(recent, (folder_ / "a.txt").string() + "\r\n" + (folder_ / "b.txt").string() + "\r\n");
+  EXPECT_EQ(ReadFolderList((folder_ / "QOR.DIR").string()), FolderList);
+  // a new window reads the list back, newest last
+  TQOR_D again;
+  again.ListFolder = folder_.string();
+  again.LoadRecentFiles();
+  EXPECT_EQ(again.RecentFiles, window_->RecentFiles);
 }
 
 TEST(StartUp, CommandLineInstancesAndFolderList) {
