@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,79 @@
 namespace qor {
 
 namespace {
+
+// A side index of the variable names of one unit, beside its name hash (which stays the stored
+// structure): each upper-case name to its variable, and each array (the name up to and with "[") to
+// its first element. It follows the unit's table as variables are appended and starts again when the
+// unit or its table changed under it (a table shorter than indexed, a different first variable, or a
+// different name at the last indexed place). A name found is checked against the table.
+class TNameIndex {
+ public:
+  // The variable of that (upper-case, cut) name: > 0 found, 0 absent, -1 not known here.
+  std::int32_t Find(const TModuleRecord& m, const std::string& upper) {
+    Sync(m);
+    const auto it = names_.find(upper);
+    if (it == names_.end()) return 0;
+    const TVariableInfo* v = m.Variable(it->second);
+    if (v != nullptr && v->UpperName == upper) return it->second;
+    Reset(nullptr);
+    return -1;
+  }
+  // The first variable whose name begins with prefix (which ends in "["), 0 when none.
+  std::int32_t FirstWithPrefix(const TModuleRecord& m, const std::string& prefix) {
+    Sync(m);
+    const auto it = arrays_.find(prefix);
+    return it == arrays_.end() ? 0 : it->second;
+  }
+
+ private:
+  void Reset(const TModuleRecord* m) {
+    module_ = m;
+    first_ = nullptr;
+    indexed_ = 0;
+    lastName_.clear();
+    names_.clear();
+    arrays_.clear();
+  }
+  void Sync(const TModuleRecord& m) {
+    if (module_ != &m || m.VariableCount < indexed_ ||
+        (indexed_ > 0 && (m.Variable(1) != first_ || m.Variable(indexed_) == nullptr ||
+                          m.Variable(indexed_)->UpperName != lastName_)))
+      Reset(&m);
+    for (std::int32_t k = indexed_ + 1; k <= m.VariableCount; ++k) {
+      const TVariableInfo* v = m.Variable(k);
+      if (v == nullptr) continue;
+      names_.emplace(v->UpperName, k);
+      if (const std::size_t bracket = v->UpperName.find('['); bracket != std::string::npos)
+        arrays_.emplace(v->UpperName.substr(0, bracket + 1), k);
+      indexed_ = k;
+      lastName_ = v->UpperName;
+    }
+    if (indexed_ > 0) first_ = m.Variable(1);
+  }
+
+  const TModuleRecord* module_ = nullptr;
+  const TVariableInfo* first_ = nullptr;
+  std::int32_t indexed_ = 0;
+  std::string lastName_;
+  std::unordered_map<std::string, std::int32_t> names_, arrays_;
+};
+
+TNameIndex& NameIndex() {
+  static TNameIndex index;
+  return index;
+}
+
+// LookupVariable through the side index.
+std::int32_t LookupIndexedVariable(const std::string& name) {
+  const TModuleRecord* m = CurrentModule;
+  if (m == nullptr) return 0;
+  const std::string key = UpperName30(name);
+  // A unit's own name gives its message through LookupVariable.
+  if (!m->IsMainProgram() && key == m->UpperName) return LookupVariable(name);
+  const std::int32_t found = NameIndex().Find(*m, key);
+  return found >= 0 ? found : LookupVariable(name);
+}
 
 bool IsSubscriptOperator(char c) { return c == '*' || c == '+' || c == '-' || c == '/'; }
 
@@ -152,13 +226,10 @@ std::int32_t AddVariable(const std::string& name) {
   if (v->IsString == 0 && !upper.empty() && upper.back() == ']') {
     const std::size_t bracket = upper.find('[');
     if (bracket != std::string::npos) {
-      for (std::int32_t k = 1; k < index; ++k) {
-        const TVariableInfo* other = m.Variable(k);
-        if (other == nullptr || other->UpperName.size() <= bracket) continue;
-        if (std::memcmp(other->UpperName.data(), upper.data(), bracket + 1) != 0) continue;
+      const std::int32_t k = NameIndex().FirstWithPrefix(m, upper.substr(0, bracket + 1));
+      if (const TVariableInfo* other = m.Variable(k); k > 0 && k < index && other != nullptr) {
         v->Units = other->Units;
         v->UnitsAutomatic = 0;
-        break;
       }
     }
   }
@@ -200,7 +271,7 @@ void MarkVariableUsed(std::int32_t index, const std::string& name) {
 
 std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position) {
   const std::string typed = CutName(name);
-  std::int32_t index = LookupVariable(typed);
+  std::int32_t index = LookupIndexedVariable(typed);
   if (HasError()) return 0;
   if (index == 0) {
     index = AddVariable(typed);

@@ -161,6 +161,51 @@ bool ReadOutOfRange(const char* first, const char* last, Extended& value) {
   return true;
 }
 
+// The exact fast path of the conversion: a decimal text of at most 19 significant digits whose value is
+// M x 10^k with |k| <= 27 needs one multiplication or division of two exactly representable long
+// doubles (M below 2^64, 10^k = 2^k 5^k with 5^27 below 2^64), so its single rounding gives the correctly
+// rounded value, the same that from_chars gives. False for any other text (the caller then converts it
+// the general way). The text is known to be a valid number: [sign] digits [. digits] [E [sign] digits].
+bool ReadShortDecimal(const char* first, const char* last, Extended& value) {
+  static constexpr std::int32_t MaxDigits = 19, MaxPower = 27;
+  bool negative = false;
+  if (first < last && (*first == '+' || *first == '-')) negative = *first++ == '-';
+  std::uint64_t mantissa = 0;
+  std::int32_t digits = 0, scale = 0;
+  bool fraction = false;
+  for (; first < last; ++first) {
+    const char c = *first;
+    if (c == '.') {
+      fraction = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    if (fraction) --scale;
+    if (mantissa == 0 && c == '0') continue;  // leading zeros are not significant
+    if (++digits > MaxDigits) return false;
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (first < last) {  // the exponent
+    ++first;
+    bool negativeExponent = false;
+    if (first < last && (*first == '+' || *first == '-')) negativeExponent = *first++ == '-';
+    std::int32_t exponent = 0;
+    for (; first < last; ++first) {
+      if (exponent > 10000) return false;
+      exponent = exponent * 10 + (*first - '0');
+    }
+    scale += negativeExponent ? -exponent : exponent;
+  }
+  if (mantissa == 0) scale = 0;
+  if (scale > MaxPower || scale < -MaxPower) return false;
+  Extended power = 1;
+  for (std::int32_t k = 0; k < (scale < 0 ? -scale : scale); ++k) power *= 10;  // exact up to 10^27
+  const Extended m = static_cast<Extended>(mantissa);
+  const Extended v = scale < 0 ? m / power : m * power;
+  value = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 // ---- Text of a value ------------------------------------------------------------------------------
@@ -309,6 +354,11 @@ void StrToReal(const std::string& text, Extended& value, int& errorPosition) {
   const char* first = s.data() + numberStart;
   const char* last = s.data() + len;
   Extended v = 0;
+  if (ReadShortDecimal(first, last, v)) {
+    value = SnapToInfinity(v);
+    errorPosition = 0;
+    return;
+  }
   auto r = std::from_chars(first, last, v, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
     if (!ReadOutOfRange(first, last, v)) return fail(len);

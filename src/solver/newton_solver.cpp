@@ -11,6 +11,7 @@
 #include "core/problem_model.h"
 #include "core/warnings.h"
 #include "platform/services.h"
+#include "solver/block_solve.h"
 #include "solver/progress.h"
 #include "solver/solver_numerics.h"
 #include "solver/work_array.h"
@@ -20,7 +21,6 @@ namespace qor {
 namespace {
 
 constexpr std::int32_t HelpSingular = 362;
-constexpr std::int32_t HelpNoConvergence = 418;
 constexpr int MaxDampingPasses = 16;
 constexpr int SingularRestarts = 8;
 // A last pivot below this after the restarts is reported as nearly singular (message 53).
@@ -31,69 +31,11 @@ std::uint32_t Now() {
   return services.tickCount ? services.tickCount() : 0;
 }
 
-// The equation of a row: that of its first node that has one.
-TEquationRecord* FindRowEquation(const TModuleRecord& m, std::int32_t row) {
-  for (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(row)]; node != nullptr; node = node->NextInRow)
-    if (node->Equation != nullptr) return node->Equation;
-  return nullptr;
-}
-
-// The variable of a column: the VarIndex of its first node that has one (0 when none).
-std::int32_t FindColumnVariable(const TModuleRecord& m, std::int32_t column) {
-  for (const TOccurrenceNode* node = m.ColumnHeads[static_cast<std::size_t>(column)]; node != nullptr; node = node->NextInColumn)
-    if (node->VarIndex > 0) return node->VarIndex;
-  return 0;
-}
-
-// The equations of the rows and the variables of the columns of the block being solved, looked up once:
-// fill-in nodes gather at the heads of the lists and would be walked over at every update otherwise.
-// The fill-in never changes which equation or variable a row or column has.
-class TBlockIndex {
- public:
-  explicit TBlockIndex(const TModuleRecord& m) : previous_(current_), module_(&m), first_(m.RangeFirst), last_(m.RangeLast) {
-    const std::size_t n = last_ >= first_ ? static_cast<std::size_t>(last_ - first_ + 1) : 0;
-    if (n > 0 && equations_.Allocate(n) && variables_.Allocate(n)) {
-      for (std::int32_t i = first_; i <= last_; ++i) {
-        equations_[i - first_] = FindRowEquation(m, i);
-        variables_[i - first_] = FindColumnVariable(m, i);
-      }
-      current_ = this;
-    }
-  }
-  ~TBlockIndex() { current_ = previous_; }
-  TBlockIndex(const TBlockIndex&) = delete;
-  TBlockIndex& operator=(const TBlockIndex&) = delete;
-
-  static TEquationRecord* RowEquation(const TModuleRecord& m, std::int32_t row) {
-    const TBlockIndex* index = current_;
-    if (index != nullptr && index->module_ == &m && row >= index->first_ && row <= index->last_)
-      return index->equations_[row - index->first_];
-    return FindRowEquation(m, row);
-  }
-  static std::int32_t ColumnVariable(const TModuleRecord& m, std::int32_t column) {
-    const TBlockIndex* index = current_;
-    if (index != nullptr && index->module_ == &m && column >= index->first_ && column <= index->last_)
-      return index->variables_[column - index->first_];
-    return FindColumnVariable(m, column);
-  }
-
- private:
-  static inline TBlockIndex* current_ = nullptr;
-  TBlockIndex* previous_;
-  const TModuleRecord* module_;
-  std::int32_t first_, last_;
-  TWorkArray<TEquationRecord*> equations_;
-  TWorkArray<std::int32_t> variables_;
-};
-
-TEquationRecord* RowEquation(const TModuleRecord& m, std::int32_t row) { return TBlockIndex::RowEquation(m, row); }
-std::int32_t ColumnVariable(const TModuleRecord& m, std::int32_t column) { return TBlockIndex::ColumnVariable(m, column); }
-
 // Moves every variable of the block by factor x its entry of the step vector; false after message 322.
 bool MoveBlockVariables(TModuleRecord& m, Extended factor) {
   m.LargestChange = 0;
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
-    const std::int32_t v = ColumnVariable(m, i);
+    const std::int32_t v = ColumnVariableOf(m, i);
     TVariableInfo* info = m.Variable(v);
     if (info == nullptr) {
       ReportNoEquation();
@@ -110,7 +52,7 @@ bool MoveBlockVariables(TModuleRecord& m, Extended factor) {
 Extended LargestAbsoluteResidual(const TModuleRecord& m) {
   Extended largest = 0;
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
-    if (const TEquationRecord* eq = RowEquation(m, i); eq != nullptr && std::fabs(eq->Residual) > largest)
+    if (const TEquationRecord* eq = RowEquationOf(m, i); eq != nullptr && std::fabs(eq->Residual) > largest)
       largest = std::fabs(eq->Residual);
   return largest;
 }
@@ -118,7 +60,7 @@ Extended LargestAbsoluteResidual(const TModuleRecord& m) {
 // Some variable of the current range sits on one of its limits.
 bool BlockVariableAtLimit(const TModuleRecord& m) {
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
-    if (const TVariableInfo* v = m.Variable(ColumnVariable(m, i)); v != nullptr && AtLimit(*v)) return true;
+    if (const TVariableInfo* v = m.Variable(ColumnVariableOf(m, i)); v != nullptr && AtLimit(*v)) return true;
   return false;
 }
 
@@ -165,7 +107,7 @@ void EvaluateBlockResiduals(bool store) {
   m.LargestResidual = 0;
   std::int32_t j = m.RangeFirst;
   for (std::int32_t row = m.RangeFirst; row <= m.RangeLast; ++row) {
-    TEquationRecord* eq = RowEquation(m, row);
+    TEquationRecord* eq = RowEquationOf(m, row);
     if (eq == nullptr) {
       ReportNoEquation();
     } else if (NoError()) {
@@ -205,7 +147,7 @@ void DampStep() {
   }
   if (NoError())
     for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
-      if (const TEquationRecord* eq = RowEquation(m, i)) NewtonWork.StepVector[i] = eq->Residual;
+      if (const TEquationRecord* eq = RowEquationOf(m, i)) NewtonWork.StepVector[i] = eq->Residual;
 }
 
 void SingularRestart() {
@@ -214,7 +156,7 @@ void SingularRestart() {
     ErrorNumber = 0;
     MessageHelpContext = 0;
     for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
-      const std::int32_t v = ColumnVariable(m, i);
+      const std::int32_t v = ColumnVariableOf(m, i);
       TVariableInfo* info = m.Variable(v);
       if (info == nullptr) continue;
       NewtonWork.ValueBefore = info->Value;
@@ -223,7 +165,7 @@ void SingularRestart() {
     }
     EvaluateBlockResiduals(true);
     if (NoError()) BuildJacobian();
-    if (NoError()) SolveLinearBlock(NewtonWork.StepVector);
+    if (NoError()) SolveBlockJacobian(NewtonWork.StepVector);
     if (NoError()) break;
   }
   if (ErrorNumber == 0 && LastPivotMagnitude < NearlySingularPivot) {
@@ -238,6 +180,67 @@ static bool RangeHasLists(const TModuleRecord& m) {
          m.RangeLast < static_cast<std::int32_t>(m.ColumnHeads.size()) && m.RangeLast <= m.UnknownCount;
 }
 
+// The Newton iteration of the block the object describes; the status says how it ended.
+static TNewtonStatus IterateBlock(TBlockSolve& solve) {
+  TModuleRecord& m = solve.Module();
+  const std::int32_t block = solve.Block();
+  CurrentBlockNumber = block;
+  BlockConverged = false;
+  m.IterationCount = 0;
+  // The block is named before its first evaluation, so that a message raised there names it.
+  m.SolvingBlock = block;
+  EvaluateBlockResiduals(true);
+  const std::int32_t warningLines = WarningLineCount();
+  if (HasError()) return TNewtonStatus::Failed;
+  solve.StartResidual = LargestAbsoluteResidual(m);
+  m.SolvingBlock = block;
+  m.LargestChange = 0;
+  if (ProgressDlg != nullptr) ProgressDlg->ImmediateRedraw = false;
+  const TStopCriteria& stop = solve.Stop;
+
+  while (true) {
+    ++m.IterationCount;
+    BuildJacobian();
+    if (NoError()) solve.SolveLinear(NewtonWork.StepVector);
+    if (ErrorNumber == msg::InconsistencyEncounteredBlockProblem && solve.RestartAvailable) {
+      solve.RestartAvailable = false;
+      ++m.IterationCount;
+      SingularRestart();
+    }
+    if (NoError()) {
+      NewtonWork.ClampedNow = false;
+      if (MoveBlockVariables(m, 1) && NoError()) DampStep();
+    }
+    if (NoError()) {
+      BlockConverged = std::fabs(m.LargestResidual) < stop.MaxResidual ||
+                       (m.LargestChange < stop.MaxChange && m.IterationCount > 3);
+      if (!BlockConverged) ClearWarningsAfter(warningLines);
+    }
+    if (AbortRequested || HasError() || m.IterationCount > stop.MaxIterations || BlockConverged ||
+        ElapsedSeconds() > stop.MaxElapsedTime)
+      break;
+  }
+
+  // The relative residual is no test after a step from a nearly singular matrix: such a step throws
+  // the variables far out, where every residual is small against their size although the residuals
+  // themselves did not shrink at all (x = y+1, y = x+1). Unless a variable sits on a limit (the
+  // constrained-equation check reports that), the block is then inconsistent, not converged.
+  // Convergence by the change test with residuals above the tolerance is left to that check as well.
+  const bool unmet = LastPivotMagnitude < NearlySingularPivot &&
+                     !(LargestAbsoluteResidual(m) <= stop.MaxResidual * std::max<Extended>(1, solve.StartResidual));
+  if (BlockConverged && unmet && !BlockVariableAtLimit(m)) {
+    BlockConverged = false;
+    // Reported now: the limits below still take precedence, as for any block that did not converge.
+    ReportNewtonStatus(m.RangeFirst == m.RangeLast ? TNewtonStatus::InconsistentSingle : TNewtonStatus::InconsistentBlock,
+                       solve);
+  }
+  if (BlockConverged) return TNewtonStatus::Converged;
+  if (m.IterationCount > stop.MaxIterations && m.SolvingBlock > 0) return TNewtonStatus::IterationLimit;
+  if (ElapsedSeconds() > stop.MaxElapsedTime) return TNewtonStatus::TimeLimit;
+  if (NoError() && !AbortRequested) return TNewtonStatus::Diverged;
+  return TNewtonStatus::Failed;
+}
+
 void SolveBlockNewton(std::int32_t block) {
   if (CurrentModule == nullptr) return;
   TStepVectorScope scope;
@@ -248,85 +251,15 @@ void SolveBlockNewton(std::int32_t block) {
     ReportNoEquation();
     return;
   }
-  const TBlockIndex index(m);
-  CurrentBlockNumber = block;
-  BlockConverged = false;
-  m.IterationCount = 0;
-  // The block is named before its first evaluation, so that a message raised there names it.
-  m.SolvingBlock = block;
-  EvaluateBlockResiduals(true);
-  const std::int32_t warningLines = WarningLineCount();
-  if (HasError()) return;
-  const Extended startResidual = LargestAbsoluteResidual(m);
-  m.SolvingBlock = block;
-  m.LargestChange = 0;
-  bool restartAvailable = true;
-  if (ProgressDlg != nullptr) ProgressDlg->ImmediateRedraw = false;
-
-  while (true) {
-    ++m.IterationCount;
-    BuildJacobian();
-    if (NoError()) SolveLinearBlock(NewtonWork.StepVector);
-    if (ErrorNumber == msg::InconsistencyEncounteredBlockProblem && restartAvailable) {
-      restartAvailable = false;
-      ++m.IterationCount;
-      SingularRestart();
-    }
-    if (NoError()) {
-      NewtonWork.ClampedNow = false;
-      if (MoveBlockVariables(m, 1) && NoError()) DampStep();
-    }
-    if (NoError()) {
-      BlockConverged = std::fabs(m.LargestResidual) < StopCriteria.MaxResidual ||
-                       (m.LargestChange < StopCriteria.MaxChange && m.IterationCount > 3);
-      if (!BlockConverged) ClearWarningsAfter(warningLines);
-    }
-    if (AbortRequested || HasError() || m.IterationCount > StopCriteria.MaxIterations || BlockConverged ||
-        ElapsedSeconds() > StopCriteria.MaxElapsedTime)
-      break;
-  }
-
-  // The relative residual is no test after a step from a nearly singular matrix: such a step throws
-  // the variables far out, where every residual is small against their size although the residuals
-  // themselves did not shrink at all (x = y+1, y = x+1). Unless a variable sits on a limit (the
-  // constrained-equation check reports that), the block is then inconsistent, not converged.
-  // Convergence by the change test with residuals above the tolerance is left to that check as well.
-  const bool unmet = LastPivotMagnitude < NearlySingularPivot &&
-                     !(LargestAbsoluteResidual(m) <= StopCriteria.MaxResidual * std::max<Extended>(1, startResidual));
-  if (BlockConverged && unmet && !BlockVariableAtLimit(m)) {
-    BlockConverged = false;
-    MessageHelpContext = HelpSingular;
-    std::string blockText = std::to_string(block);
-    if (!m.IsMainProgram()) blockText += " in " + m.Name;
-    MessageParams[1] = blockText.substr(0, MessageParamLength);
-    if (m.RangeFirst == m.RangeLast) {
-      if (const TVariableInfo* v = m.Variable(ColumnVariable(m, m.RangeFirst)))
-        MessageParams[1] = v->Name.substr(0, MessageParamLength);
-      m.ProblemEquation = RowEquation(m, m.RangeFirst);
-      ErrorNumber = msg::HighlightedEitherSingularNot;
-    } else {
-      ErrorNumber = msg::InconsistencyEncounteredBlockProblem;
-    }
-  }
-  if (BlockConverged) {
+  TBlockSolve solve(m, block);
+  const TNewtonStatus status = IterateBlock(solve);
+  if (status == TNewtonStatus::Converged) {
     SolutionCurrent = true;
     return;
   }
   SolutionCurrent = false;
   ResultsAvailable = true;
-  if (m.IterationCount > StopCriteria.MaxIterations && m.SolvingBlock > 0) {
-    MessageHelpContext = HelpNoConvergence;
-    std::string blockText = std::to_string(block);
-    if (!m.IsMainProgram()) blockText += " in " + m.Name;
-    MessageParams[1] = blockText.substr(0, MessageParamLength);
-    MessageParams[2] = MessageTextOf(msg::RecommendedChangeGuessValues).substr(0, MessageParamLength);
-    MessageParams[3] = std::to_string(StopCriteria.MaxIterations);
-    ErrorNumber = msg::ProblemFailedConvergeAfter;
-  } else if (ElapsedSeconds() > StopCriteria.MaxElapsedTime) {
-    ErrorNumber = msg::MaximumTimeSpecifiedStop;
-  } else if (NoError() && !AbortRequested) {
-    ErrorNumber = msg::SolutionSetDivergedProblem;
-  }
+  ReportNewtonStatus(status, solve);
 }
 
 void SolveBlockRange(std::int32_t first, std::int32_t last) {

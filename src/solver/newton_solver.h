@@ -1,5 +1,5 @@
 // The Newton block solver: the blocks of CurrentModule are solved one after the other by Newton's
-// method with the numerical Jacobian of solver_numerics.h, with clamping to the limits, step damping,
+// method with the numerical Jacobian of solver_numerics.h (solved through block_solve.h), with clamping to the limits, step damping,
 // random restarts after a singular Jacobian, the stop criteria, and the removal of the warnings of
 // iterations that did not converge.
 #pragma once

@@ -1,6 +1,8 @@
 #include "solver/solve_drivers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,54 @@ void MarkSolvedOneUnknown(TEquationRecord& e, std::int32_t v, Extended residual,
   AssignAutomaticUnits(v, e);
 }
 
+// The unknowns of an equation as the one-unknown pass sees them: the count counts changes of variable
+// along the code. False when the equation is not for this pass (an integration variable, a variable
+// marked -3, a table-run word).
+struct TUnknownScan {
+  bool FoundVariable = false;
+  std::int32_t Count = 0, Last = 0;
+  std::vector<std::int32_t> Listed;  // uncertainty mode only
+};
+
+bool ScanUnknowns(const TModuleRecord& m, const TEquationRecord& e, TUnknownScan& scan) {
+  for (std::int32_t i = 1; i <= e.CodeCount; ++i) {
+    const std::int32_t word = e.Code[i];
+    if (word == CodeVariable || word == CodeImagVariable) {
+      if (i == e.CodeCount) break;
+      const std::int32_t v = e.Code[++i];
+      scan.FoundVariable = true;
+      const TVariableInfo* info = m.Variable(v);
+      if (info == nullptr) continue;
+      if (UncertaintyMode) scan.Listed.push_back(v);
+      if (info->UnknownNo == -3 || IsIntegrationVariable(m, v)) return false;
+      if (v != scan.Last && (info->UnknownNo > 0 || UncertaintyMode)) {
+        ++scan.Count;
+        scan.Last = v;
+      }
+    } else if (word == CodeTableRun) {
+      return false;
+    } else if (CodeTakesOperand(word)) {
+      ++i;
+    }
+  }
+  return true;
+}
+
+// An attempt of SolveOneUnknownEquation on e (outside uncertainty mode, without restart) returns at
+// once, changing nothing but ProblemEquation. It stays so until one of e's variables is solved.
+bool OneUnknownAttemptIsIdle(const TModuleRecord& m, const TEquationRecord& e) {
+  if (e.IntegralTerms || CallsCommonRoutine(e) || e.OneUnknownEligible == 0) return true;
+  TUnknownScan scan;
+  if (!ScanUnknowns(m, e, scan)) return true;
+  if (!scan.FoundVariable) return false;
+  if (scan.Count > 1) return true;
+  if (scan.Count == 1) {
+    const TVariableInfo* v = m.Variable(scan.Last);
+    return v == nullptr || (v->UnknownNo >= 0 && v->GuessVar > 0 && v->IsString == 0);
+  }
+  return false;
+}
+
 void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter, bool restart) {
   solved = false;
   TEquationRecord* e = equation;
@@ -77,30 +127,11 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
   m.ProblemEquation = e;
   if (CallsCommonRoutine(*e) || e->OneUnknownEligible == 0) return;
 
-  // The variables of the equation; the count of unknowns counts changes of variable along the code.
-  bool foundVariable = false;
-  std::int32_t count = 0, last = 0;
-  std::vector<std::int32_t> listed;  // uncertainty mode only
-  for (std::int32_t i = 1; i <= e->CodeCount; ++i) {
-    const std::int32_t word = e->Code[i];
-    if (word == CodeVariable || word == CodeImagVariable) {
-      if (i == e->CodeCount) break;
-      const std::int32_t v = e->Code[++i];
-      foundVariable = true;
-      const TVariableInfo* info = m.Variable(v);
-      if (info == nullptr) continue;
-      if (UncertaintyMode) listed.push_back(v);
-      if (info->UnknownNo == -3 || IsIntegrationVariable(m, v)) return;
-      if (v != last && (info->UnknownNo > 0 || UncertaintyMode)) {
-        ++count;
-        last = v;
-      }
-    } else if (word == CodeTableRun) {
-      return;
-    } else if (CodeTakesOperand(word)) {
-      ++i;
-    }
-  }
+  TUnknownScan scan;
+  if (!ScanUnknowns(m, *e, scan)) return;
+  const bool foundVariable = scan.FoundVariable;
+  std::int32_t count = scan.Count, last = scan.Last;
+  const std::vector<std::int32_t>& listed = scan.Listed;
   if (!foundVariable) {
     ErrorNumber = msg::NotContainVariable;
     return;
@@ -285,6 +316,116 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
   }
 }
 
+namespace {
+
+// One attempt at equation e of the pass, with the random restarts after a failed convergence.
+void AttemptSingleEquation(TModuleRecord& m, TEquationRecord* e, std::int32_t& counter, bool& solved) {
+  e->Residual = NoValue;
+  solved = false;
+  SolveOneUnknownEquation(e, solved, counter, false);
+  if (ErrorNumber == msg::SolutionSetDivergedProblem || ErrorNumber == msg::ConvergenceNotObtainedAttempting) {
+    for (int t = 0; t < OneUnknownRestarts; ++t) {
+      ErrorNumber = 0;
+      SolveOneUnknownEquation(e, solved, counter, true);
+      CheckAbort();
+      if (solved || AbortRequested) break;
+    }
+  }
+  if (solved && std::fabs(e->RelResidual) > std::fabs(m.LargestResidual)) m.LargestResidual = e->RelResidual;
+}
+
+bool SkippedBySinglePass(const TEquationRecord& e) {
+  return e.SolvedAtCompile != 0 || e.BlockNo == SolvedAtCompileBlock || e.CalledModule != 0;
+}
+
+// Pass after pass over every equation, until a pass solves none.
+void SolveSingleEquationsByPasses(TModuleRecord& m, std::int32_t& counter) {
+  bool solvedAny = false;
+  do {
+    solvedAny = false;
+    for (CurrentEquation = m.FirstEquation.get(); CurrentEquation != nullptr && NoError() && !AbortRequested;
+         CurrentEquation = CurrentEquation->Next.get()) {
+      TEquationRecord* e = CurrentEquation;
+      if (SkippedBySinglePass(*e)) continue;
+      bool solved = false;
+      AttemptSingleEquation(m, e, counter, solved);
+      if (solved) solvedAny = true;
+    }
+    CurrentEquation = nullptr;
+  } while (NoError() && solvedAny && !AbortRequested);
+}
+
+// The same passes in the same order, visiting in each pass only the equations whose attempt can do
+// something: after the first pass, those with a variable solved since their last visit and those whose
+// last attempt was not idle. An idle attempt changes nothing, so the solves, their order, the random
+// numbers of the restarts and the messages are those of the full passes; a chain written in reverse
+// order costs one visit per solve instead of one pass.
+void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter) {
+  std::vector<TEquationRecord*> order;
+  for (TEquationRecord* e = m.FirstEquation.get(); e != nullptr; e = e->Next.get()) order.push_back(e);
+  const std::size_t count = order.size();
+  // The equations in which each variable occurs (positions in order).
+  std::vector<std::vector<std::int32_t>> users(static_cast<std::size_t>(std::max<std::int32_t>(m.VariableCount, 0)) + 1);
+  std::vector<std::int32_t> variables;
+  std::vector<std::int32_t> variableStart(count + 1, 0);
+  for (std::size_t q = 0; q < count; ++q) {
+    const TEquationRecord& e = *order[q];
+    for (std::int32_t i = 1; i < e.CodeCount; ++i) {
+      const std::int32_t word = e.Code[i];
+      if (word == CodeVariable || word == CodeImagVariable) {
+        const std::int32_t v = e.Code[++i];
+        if (v >= 1 && static_cast<std::size_t>(v) < users.size() &&
+            (users[static_cast<std::size_t>(v)].empty() || users[static_cast<std::size_t>(v)].back() != static_cast<std::int32_t>(q))) {
+          users[static_cast<std::size_t>(v)].push_back(static_cast<std::int32_t>(q));
+          variables.push_back(v);
+        }
+      } else if (CodeTakesOperand(word)) {
+        ++i;
+      }
+    }
+    variableStart[q + 1] = static_cast<std::int32_t>(variables.size());
+  }
+  // Positions to visit in this pass and in the next one.
+  std::set<std::int32_t> current, next;
+  for (std::size_t q = 0; q < count; ++q) current.insert(static_cast<std::int32_t>(q));
+  // The full passes leave ProblemEquation at the last equation a pass reached: the highest position
+  // still open (and without integral terms) when that pass started. Positions only close, so the
+  // highest one moves down through the list once.
+  std::int32_t highest = static_cast<std::int32_t>(count) - 1;
+  TEquationRecord* lastReached = nullptr;
+  bool solvedAny = false;
+  do {
+    while (highest >= 0 && (SkippedBySinglePass(*order[static_cast<std::size_t>(highest)]) ||
+                            order[static_cast<std::size_t>(highest)]->IntegralTerms))
+      --highest;
+    if (highest >= 0) lastReached = order[static_cast<std::size_t>(highest)];
+    solvedAny = false;
+    while (!current.empty() && NoError() && !AbortRequested) {
+      const std::int32_t q = *current.begin();
+      current.erase(current.begin());
+      TEquationRecord* e = order[static_cast<std::size_t>(q)];
+      if (SkippedBySinglePass(*e)) continue;
+      CurrentEquation = e;
+      bool solved = false;
+      AttemptSingleEquation(m, e, counter, solved);
+      if (solved) {
+        solvedAny = true;
+        for (std::int32_t k = variableStart[static_cast<std::size_t>(q)]; k < variableStart[static_cast<std::size_t>(q) + 1]; ++k)
+          for (std::int32_t r : users[static_cast<std::size_t>(variables[static_cast<std::size_t>(k)])])
+            if (r != q) (r > q ? current : next).insert(r);
+      } else if (NoError() && !OneUnknownAttemptIsIdle(m, *e)) {
+        next.insert(q);
+      }
+    }
+    CurrentEquation = nullptr;
+    current.swap(next);
+    next.clear();
+  } while (NoError() && solvedAny && !AbortRequested);
+  if (NoError() && !AbortRequested && lastReached != nullptr) m.ProblemEquation = lastReached;
+}
+
+}  // namespace
+
 void SolveSingleEquations(bool prepare) {
   if (prepare) {
     SetValuesFromGuesses();
@@ -298,31 +439,11 @@ void SolveSingleEquations(bool prepare) {
   for (const TEquationRecord* e = m.FirstEquation.get(); e != nullptr; e = e->Next.get())
     if (e->SolvedAtCompile != 0 && e->BlockNo != SolvedAtCompileBlock && e->BlockNo < counter) counter = e->BlockNo;
 
-  bool solvedAny = false;
-  do {
-    solvedAny = false;
-    for (CurrentEquation = m.FirstEquation.get(); CurrentEquation != nullptr && NoError() && !AbortRequested;
-         CurrentEquation = CurrentEquation->Next.get()) {
-      TEquationRecord* e = CurrentEquation;
-      if (e->SolvedAtCompile != 0 || e->BlockNo == SolvedAtCompileBlock || e->CalledModule != 0) continue;
-      e->Residual = NoValue;
-      bool solved = false;
-      SolveOneUnknownEquation(e, solved, counter, false);
-      if (ErrorNumber == msg::SolutionSetDivergedProblem || ErrorNumber == msg::ConvergenceNotObtainedAttempting) {
-        for (int t = 0; t < OneUnknownRestarts; ++t) {
-          ErrorNumber = 0;
-          SolveOneUnknownEquation(e, solved, counter, true);
-          CheckAbort();
-          if (solved || AbortRequested) break;
-        }
-      }
-      if (solved) {
-        solvedAny = true;
-        if (std::fabs(e->RelResidual) > std::fabs(m.LargestResidual)) m.LargestResidual = e->RelResidual;
-      }
-    }
-    CurrentEquation = nullptr;
-  } while (NoError() && solvedAny && !AbortRequested);
+  if (UncertaintyMode) {
+    SolveSingleEquationsByPasses(m, counter);
+  } else {
+    SolveSingleEquationsByWorklist(m, counter);
+  }
   if (AbortRequested) {
     ErrorNumber = msg::CalculationsCancelledUser;
     m.ProblemEquation = nullptr;

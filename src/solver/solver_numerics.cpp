@@ -434,10 +434,13 @@ void SetVariableValue(std::int32_t n, Extended x) {
 // ---- Residuals ------------------------------------------------------------------------------------
 
 Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine) {
-  std::feclearexcept(FE_ALL_EXCEPT);
+  // Only these three flags are read: they are tested once for the whole equation, and cleared only when
+  // one is raised (clearing rewrites the x87 environment, which costs more than a short equation).
+  constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+  if (std::fetestexcept(Faults) != 0) std::feclearexcept(Faults);
   Extended result = EvaluateEquation(equation, routine);
-  const int flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  const int flags = std::fetestexcept(Faults);
+  if (flags != 0) std::feclearexcept(Faults);
   if (flags != 0 && NoError()) {
     if (flags & FE_INVALID)
       ErrorNumber = msg::StatementGeneratedInvalidMathematical;

@@ -7,6 +7,7 @@
 #include "compiler/variable_table.h"
 #include "compiler_fixture.h"
 #include "core/message_ids.h"
+#include "core/problem_reset.h"
 #include "core/services.h"
 
 namespace qor {
@@ -75,6 +76,30 @@ TEST_F(VariableTable, FindOrAddFindsAnyCaseAndMarksUseOnce) {
   EXPECT_EQ(MainModule->SortedCount, 1);
   EXPECT_EQ(MainModule->Variable(x)->UnknownNo, 1);
   EXPECT_EQ(MainModule->Variable(x)->Name, "X");
+}
+
+TEST_F(VariableTable, NameLookupsFollowTheTableAcrossUnitsAndResets) {
+  CurrentModule = MainModule;
+  std::vector<std::int32_t> found;
+  for (int k = 1; k <= 3000; ++k) found.push_back(FindOrAddVariable("T[" + std::to_string(k) + ",1]", 0));
+  for (int k = 3000; k >= 1; --k) ASSERT_EQ(FindOrAddVariable("t[" + std::to_string(k) + ",1]", 0), found[static_cast<std::size_t>(k - 1)]);
+  EXPECT_EQ(MainModule->VariableCount, 3000);
+  // Another unit keeps names of its own; the main program's are found again afterwards.
+  CurrentModule = FindModule("Pump");
+  const std::int32_t local = FindOrAddVariable("T[2,1]", 0);
+  ASSERT_GT(local, 0);
+  EXPECT_EQ(CurrentModule->Variable(local)->UpperName, "T[2,1]");
+  EXPECT_EQ(FindOrAddVariable("t[2,1]", 0), local);
+  CurrentModule = MainModule;
+  EXPECT_EQ(FindOrAddVariable("T[2,1]", 0), found[1]);
+  // A new problem: nothing of the old table is found.
+  ReleaseProblemModel();
+  CreateMainProgramRecord();
+  CurrentModule = MainModule;
+  EXPECT_EQ(FindOrAddVariable("B", 0), 1);
+  EXPECT_EQ(FindOrAddVariable("T[1,1]", 0), 2);
+  EXPECT_EQ(FindOrAddVariable("B", 0), 1);
+  EXPECT_EQ(MainModule->VariableCount, 2);
 }
 
 TEST_F(VariableTable, UniformCaseRewritesTheNameInTheWindow) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include <cstring>
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -248,6 +252,40 @@ TEST_F(NumberText, StringStyleShowsTheStringValue) {
     ErrorNumber = 0;
     EXPECT_EQ(FormatNumber(text, bad), "??") << double(bad);
     EXPECT_EQ(ErrorNumber, msg::StringIndexRangeError) << double(bad);
+  }
+}
+
+// Short decimal texts take an exact path of their own: every value must be the one the general
+// conversion gives, bit for bit, across digit counts, decimal points, exponents and signs, including
+// the edges of the path (19 digits, powers of ten up to 27) and texts just beyond them.
+TEST_F(NumberText, ShortDecimalsConvertExactlyAsTheGeneralPath) {
+  std::mt19937_64 random(271828);
+  std::vector<std::string> texts = {"0", "-0", "+7", "1", "0.1", "0.3", "1E27", "1E-27", "1e28", "1E-28",
+                                    "9999999999999999999", "18446744073709551615", "12345678901234567890",
+                                    "0.0000000000000000000000000001", "1.0000000000000000000000001",
+                                    "123456789.123456789", "5E-324", "2.5e+3", "000000000000000000000000012.5"};
+  std::uniform_int_distribution<int> digitCount(1, 21), digit(0, 9), exponent(-32, 32), coin(0, 3);
+  for (int n = 0; n < 20000; ++n) {
+    std::string t = coin(random) == 0 ? "-" : "";
+    const int count = digitCount(random);
+    const int point = coin(random) == 0 ? -1 : std::uniform_int_distribution<int>(0, count)(random);
+    for (int k = 0; k < count; ++k) {
+      if (k == point) t += k == 0 ? "0." : ".";
+      t += static_cast<char>('0' + digit(random));
+    }
+    if (coin(random) != 0) t += "E" + std::to_string(exponent(random));
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    Extended v = 0;
+    int position = -1;
+    StrToReal(t, v, position);
+    ASSERT_EQ(position, 0) << t;
+    const char* first = t.data() + (t[0] == '+' ? 1 : 0);
+    Extended expected = 0;
+    const auto r = std::from_chars(first, t.data() + t.size(), expected, std::chars_format::general);
+    ASSERT_EQ(r.ec, std::errc()) << t;
+    ASSERT_EQ(std::memcmp(&v, &expected, 10), 0) << t << " " << static_cast<double>(v);
   }
 }
 

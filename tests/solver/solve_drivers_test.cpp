@@ -72,6 +72,34 @@ TEST(OneUnknownPass, ImplicitEquation) {
   }
 }
 
+// A chain written in reverse order needs one pass per equation; the solve order, the block numbers and
+// the equation left as the problem equation are those of the passes, with mixed chains and an equation
+// that stays unsolved (two unknowns) in between.
+TEST(OneUnknownPass, ReversedChainsAreSolvedInThePassOrder) {
+  constexpr int n = 400;
+  TProblem p;
+  std::vector<TEquationRecord*> chain(n + 1), forward(n + 1);
+  p.Eq("u w + 3 =");  // never solved: two unknowns
+  for (int k = n; k >= 1; --k)
+    chain[k] = k == 1 ? p.Eq("x1 1 =") : p.Eq("x" + std::to_string(k) + " 0.5 x" + std::to_string(k - 1) + " * 1 + =");
+  for (int k = 1; k <= 3; ++k)
+    forward[k] = k == 1 ? p.Eq("y1 2 =") : p.Eq("y" + std::to_string(k) + " y" + std::to_string(k - 1) + " 1 + =");
+  p.Finish();
+  SolveSingleEquations(false);
+  ASSERT_EQ(ErrorNumber, 0);
+  // Pass 1 solves x1 (near the end of the list), then y1, y2, y3 after it; every later pass one x.
+  EXPECT_EQ(chain[1]->BlockNo, -1);
+  EXPECT_EQ(forward[1]->BlockNo, -2);
+  EXPECT_EQ(forward[3]->BlockNo, -4);
+  for (int k = 2; k <= n; ++k) ASSERT_EQ(chain[k]->BlockNo, -3 - k) << k;
+  Extended x = 1;
+  for (int k = 2; k <= n; ++k) x = 0.5L * x + 1;
+  EXPECT_NEAR(static_cast<double>(p.V("x" + std::to_string(n)).Value), static_cast<double>(x), 1e-12);
+  EXPECT_EQ(p.M().UnknownCount, 2);
+  // The last pass reached only the unsolved equation at the head of the list.
+  EXPECT_EQ(p.M().ProblemEquation, p.M().FirstEquation.get());
+}
+
 TEST(OneUnknownPass, FailuresAndTheirMessages) {
   {
     TProblem p;  // no real root: 23 also after the 8 restarts

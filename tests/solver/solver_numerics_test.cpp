@@ -19,62 +19,8 @@ namespace {
 
 using testing_support::TProblem;
 
-// A block of n unknowns whose structure and derivatives are set directly (no equations needed).
-struct TMatrixBlock {
-  explicit TMatrixBlock(TProblem& p, std::int32_t n) : m(p.M()), size(n) {
-    m.UnknownCount = static_cast<std::int16_t>(n);
-    m.EquationCount = static_cast<std::int16_t>(n);
-    m.RangeFirst = 1;
-    m.RangeLast = static_cast<std::int16_t>(n);
-    m.RangeSize = n;
-    m.SolvingBlock = 1;
-    dense.assign(static_cast<std::size_t>(n) * n, 0);
-  }
-  void Set(std::int32_t r, std::int32_t c, Extended value) {
-    Extended& d = dense[static_cast<std::size_t>((r - 1) * size + (c - 1))];
-    if (d == 0) AddOccurrence(m, r, c, c, nullptr)->Derivative = value;
-    d = value;
-  }
-  Extended At(std::int32_t r, std::int32_t c) const { return dense[static_cast<std::size_t>((r - 1) * size + (c - 1))]; }
-  TOccurrenceNode* Node(std::int32_t r, std::int32_t c) const {
-    for (TOccurrenceNode* n = m.RowHeads[static_cast<std::size_t>(r)]; n != nullptr; n = n->NextInRow)
-      if (n->Column == c) return n;
-    return nullptr;
-  }
-  // Puts the original values back into the original nodes (fill-in nodes to 0), as BuildJacobian does.
-  void Reload() {
-    for (std::int32_t r = 1; r <= size; ++r)
-      for (TOccurrenceNode* n = m.RowHeads[static_cast<std::size_t>(r)]; n != nullptr; n = n->NextInRow)
-        n->Derivative = n->VarIndex == 0 ? 0 : At(n->Row, n->Column);
-  }
-  TModuleRecord& m;
-  std::int32_t size;
-  std::vector<Extended> dense;
-};
-
-// Dense Gaussian elimination with partial pivoting: the reference solution.
-std::vector<Extended> DenseSolve(std::vector<Extended> a, std::vector<Extended> b, std::int32_t n) {
-  for (std::int32_t k = 0; k < n; ++k) {
-    std::int32_t p = k;
-    for (std::int32_t i = k + 1; i < n; ++i)
-      if (std::fabs(a[static_cast<std::size_t>(i * n + k)]) > std::fabs(a[static_cast<std::size_t>(p * n + k)])) p = i;
-    for (std::int32_t j = 0; j < n; ++j) std::swap(a[static_cast<std::size_t>(k * n + j)], a[static_cast<std::size_t>(p * n + j)]);
-    std::swap(b[static_cast<std::size_t>(k)], b[static_cast<std::size_t>(p)]);
-    for (std::int32_t i = k + 1; i < n; ++i) {
-      const Extended f = a[static_cast<std::size_t>(i * n + k)] / a[static_cast<std::size_t>(k * n + k)];
-      if (f == 0) continue;
-      for (std::int32_t j = k; j < n; ++j) a[static_cast<std::size_t>(i * n + j)] -= f * a[static_cast<std::size_t>(k * n + j)];
-      b[static_cast<std::size_t>(i)] -= f * b[static_cast<std::size_t>(k)];
-    }
-  }
-  std::vector<Extended> x(static_cast<std::size_t>(n));
-  for (std::int32_t k = n - 1; k >= 0; --k) {
-    Extended s = b[static_cast<std::size_t>(k)];
-    for (std::int32_t j = k + 1; j < n; ++j) s -= a[static_cast<std::size_t>(k * n + j)] * x[static_cast<std::size_t>(j)];
-    x[static_cast<std::size_t>(k)] = s / a[static_cast<std::size_t>(k * n + k)];
-  }
-  return x;
-}
+using testing_support::DenseSolve;
+using testing_support::TMatrixBlock;
 
 TEST(SparseSolve, MatchesDenseSolveAndRestoresOrder) {
   std::mt19937_64 random(20240611);

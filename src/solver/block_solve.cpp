@@ -1,0 +1,182 @@
+#include "solver/block_solve.h"
+
+#include <string>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/numeric.h"
+#include "solver/newton_solver.h"
+#include "solver/progress.h"
+#include "solver/solver_numerics.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::int32_t HelpSingular = 362;
+constexpr std::int32_t HelpNoConvergence = 418;
+
+TEquationRecord* FindRowEquation(const TModuleRecord& m, std::int32_t row) {
+  for (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(row)]; node != nullptr; node = node->NextInRow)
+    if (node->Equation != nullptr) return node->Equation;
+  return nullptr;
+}
+
+std::int32_t FindColumnVariable(const TModuleRecord& m, std::int32_t column) {
+  for (const TOccurrenceNode* node = m.ColumnHeads[static_cast<std::size_t>(column)]; node != nullptr; node = node->NextInColumn)
+    if (node->VarIndex > 0) return node->VarIndex;
+  return 0;
+}
+
+// The block's number, with the unit's name outside the main program.
+std::string BlockText(const TModuleRecord& m, std::int32_t block) {
+  std::string text = std::to_string(block);
+  if (!m.IsMainProgram()) text += " in " + m.Name;
+  return text.substr(0, MessageParamLength);
+}
+
+}  // namespace
+
+TBlockSolve::TBlockSolve(TModuleRecord& m, std::int32_t block)
+    : Stop(StopCriteria), previous_(current_), module_(m), block_(block), first_(m.RangeFirst), last_(m.RangeLast) {
+  const std::size_t n = last_ >= first_ ? static_cast<std::size_t>(last_ - first_ + 1) : 0;
+  if (n > 0 && equations_.Allocate(n) && variables_.Allocate(n)) {
+    for (std::int32_t i = first_; i <= last_; ++i) {
+      equations_[static_cast<std::size_t>(i - first_)] = FindRowEquation(m, i);
+      variables_[static_cast<std::size_t>(i - first_)] = FindColumnVariable(m, i);
+    }
+    indexed_ = true;
+  }
+  current_ = this;
+}
+
+TBlockSolve::~TBlockSolve() { current_ = previous_; }
+
+Extended* TBlockSolve::StepVector() const { return NewtonWork.StepVector; }
+
+TEquationRecord* TBlockSolve::RowEquation(std::int32_t row) const {
+  if (indexed_ && row >= first_ && row <= last_) return equations_[static_cast<std::size_t>(row - first_)];
+  return FindRowEquation(module_, row);
+}
+
+std::int32_t TBlockSolve::ColumnVariable(std::int32_t column) const {
+  if (indexed_ && column >= first_ && column <= last_) return variables_[static_cast<std::size_t>(column - first_)];
+  return FindColumnVariable(module_, column);
+}
+
+// The pattern of the block's equation nodes (fill-in nodes of the reference elimination are left out:
+// their derivatives are 0), analysed once for the block.
+bool TBlockSolve::AnalysePattern() {
+  patternTried_ = true;
+  const std::int32_t n = last_ - first_ + 1;
+  if (n < SparseLUMinimumSize || module_.RowHeads.size() <= static_cast<std::size_t>(last_)) return false;
+  std::vector<std::int32_t> start(static_cast<std::size_t>(n) + 1, 0), columns;
+  nodes_.clear();
+  for (std::int32_t r = first_; r <= last_; ++r) {
+    for (TOccurrenceNode* node = module_.RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
+      if (node->VarIndex >= 1 && node->Column >= first_ && node->Column <= last_) {
+        columns.push_back(node->Column - first_);
+        nodes_.push_back(node);
+      }
+    start[static_cast<std::size_t>(r - first_) + 1] = static_cast<std::int32_t>(columns.size());
+  }
+  values_.resize(nodes_.size());
+  for (std::size_t k = 0; k < nodes_.size(); ++k) values_[k] = nodes_[k]->Derivative;
+  if (!lu_.Analyse(n, start, columns, values_.data())) return false;
+  start_ = std::move(start);
+  columns_ = std::move(columns);
+  rhs_.resize(static_cast<std::size_t>(n));
+  return true;
+}
+
+void TBlockSolve::SolveLinear(Extended* v) {
+  if (!patternTried_) patternUsable_ = AnalysePattern();
+  if (!patternUsable_) {
+    ++Linear.Fallbacks;
+    SolveLinearBlock(v);
+    LastPivot = LastPivotMagnitude;
+    return;
+  }
+  CheckAbort();
+  if (HasError()) return;
+  for (std::size_t k = 0; k < nodes_.size(); ++k) values_[k] = nodes_[k]->Derivative;
+  // A refused pivot, or a condition poor enough that the reference elimination's last pivot could fall
+  // below the nearly-singular bound (its magnitude is at least 1 / the inverse's norm), is left to the
+  // reference elimination, which then raises exactly its own messages.
+  TFactorStatus status = lu_.Factorise(values_.data());
+  if (status != TFactorStatus::Factorised && !reanalysed_) {
+    // The values moved away from those the rows were matched on: match and order once more.
+    reanalysed_ = true;
+    if (lu_.Analyse(last_ - first_ + 1, start_, columns_, values_.data())) status = lu_.Factorise(values_.data());
+    if (!lu_.Analysed()) patternUsable_ = false;
+  }
+  if (status != TFactorStatus::Factorised || lu_.InverseNormEstimate() > InverseNormLimit) {
+    ++Linear.Fallbacks;
+    SolveLinearBlock(v);
+    LastPivot = LastPivotMagnitude;
+    return;
+  }
+  ++Linear.Factorisations;
+  for (std::int32_t i = first_; i <= last_; ++i) rhs_[static_cast<std::size_t>(i - first_)] = v[i];
+  lu_.Solve(rhs_.data());
+  for (std::int32_t i = first_; i <= last_; ++i) v[i] = rhs_[static_cast<std::size_t>(i - first_)];
+  LastPivot = LastPivotMagnitude = lu_.LastPivot();
+  LastFactorisedBlock = CurrentBlockNumber;
+  CheckAbort();
+}
+
+TEquationRecord* RowEquationOf(const TModuleRecord& m, std::int32_t row) {
+  const TBlockSolve* solve = TBlockSolve::Current();
+  return solve != nullptr && &solve->Module() == &m ? solve->RowEquation(row) : FindRowEquation(m, row);
+}
+
+std::int32_t ColumnVariableOf(const TModuleRecord& m, std::int32_t column) {
+  const TBlockSolve* solve = TBlockSolve::Current();
+  return solve != nullptr && &solve->Module() == &m ? solve->ColumnVariable(column) : FindColumnVariable(m, column);
+}
+
+void SolveBlockJacobian(Extended* v) {
+  TBlockSolve* solve = TBlockSolve::Current();
+  if (solve != nullptr && CurrentModule == &solve->Module())
+    solve->SolveLinear(v);
+  else
+    SolveLinearBlock(v);
+}
+
+void ReportNewtonStatus(TNewtonStatus status, const TBlockSolve& solve) {
+  TModuleRecord& m = solve.Module();
+  switch (status) {
+    case TNewtonStatus::Converged:
+    case TNewtonStatus::Failed:
+      return;
+    case TNewtonStatus::InconsistentBlock:
+      MessageHelpContext = HelpSingular;
+      MessageParams[1] = BlockText(m, solve.Block());
+      ErrorNumber = msg::InconsistencyEncounteredBlockProblem;
+      return;
+    case TNewtonStatus::InconsistentSingle:
+      MessageHelpContext = HelpSingular;
+      MessageParams[1] = BlockText(m, solve.Block());
+      if (const TVariableInfo* v = m.Variable(solve.ColumnVariable(m.RangeFirst)))
+        MessageParams[1] = v->Name.substr(0, MessageParamLength);
+      m.ProblemEquation = solve.RowEquation(m.RangeFirst);
+      ErrorNumber = msg::HighlightedEitherSingularNot;
+      return;
+    case TNewtonStatus::IterationLimit:
+      MessageHelpContext = HelpNoConvergence;
+      MessageParams[1] = BlockText(m, solve.Block());
+      MessageParams[2] = MessageTextOf(msg::RecommendedChangeGuessValues).substr(0, MessageParamLength);
+      MessageParams[3] = std::to_string(solve.Stop.MaxIterations);
+      ErrorNumber = msg::ProblemFailedConvergeAfter;
+      return;
+    case TNewtonStatus::TimeLimit:
+      ErrorNumber = msg::MaximumTimeSpecifiedStop;
+      return;
+    case TNewtonStatus::Diverged:
+      ErrorNumber = msg::SolutionSetDivergedProblem;
+      return;
+  }
+}
+
+}  // namespace qor

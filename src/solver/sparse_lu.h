@@ -1,0 +1,100 @@
+// A sparse LU factorisation for the Jacobian of one block, in three stages:
+//
+//   Analyse    once per block structure: a fill-reducing symmetric ordering of the pattern (approximate
+//              minimum degree on A + A^T, or column approximate minimum degree when the pattern is
+//              strongly unsymmetric), the elimination tree and the row patterns of L and U.
+//   Factorise  every time the values change: a numeric-only, row-by-row elimination in double on the
+//              fixed pattern, with the diagonal as pivot. It refuses (and the caller takes another
+//              path) when a pivot is zero, tiny, or small against the rest of its row.
+//   Solve      forward and back substitution in flat arrays, then iterative refinement: residuals of
+//              the long-double matrix in long double, corrections from the factors, until the
+//              solution stops changing (at most RefinementSteps), so that it is that of a long-double
+//              solve.
+//
+// Everything is indexed from 0; the pattern needs a structurally present diagonal (the block
+// decomposition's matching puts each equation on the diagonal of its unknown).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/extended.h"
+
+namespace qor {
+
+enum class TSparseOrdering : std::uint8_t { Amd, Colamd };
+
+enum class TFactorStatus : std::uint8_t {
+  Factorised,
+  NotAnalysed,
+  ZeroPivot,     // a pivot was exactly 0 or below the absolute floor
+  SmallPivot,    // a pivot fell below the threshold against its row
+  OutOfRange,    // a value or an intermediate result beyond the range of double
+};
+
+class TSparseLU {
+ public:
+  // A pivot must reach this fraction of the largest magnitude of its row of U, and this magnitude.
+  static constexpr Extended PivotThreshold = 0.1L;
+  static constexpr Extended PivotFloor = 1E-20L;
+  static constexpr int RefinementSteps = 4;
+
+  // The pattern of an n x n matrix in compressed rows: the entries of row i are
+  // columns[rowStart[i] .. rowStart[i+1]-1], each column at most once per row. With values (in the
+  // order of columns) each column is first given a row whose entry there is large against that row
+  // (a matching on entries of at least half, else a tenth, of their row's largest magnitude); without
+  // them, or when no such matching exists, each row keeps its own diagonal. False when the pattern is
+  // malformed or a diagonal entry is missing; the object is then not analysed.
+  bool Analyse(std::int32_t n, const std::vector<std::int32_t>& rowStart, const std::vector<std::int32_t>& columns,
+               const Extended* values = nullptr);
+  bool Analysed() const { return analysed_; }
+  void Reset();
+
+  // values[k] belongs to columns[k] of the pattern given to Analyse.
+  TFactorStatus Factorise(const Extended* values);
+  bool Factorised() const { return factorised_; }
+
+  // Replaces b (n entries) by the solution of A x = b, refined against the factorised values.
+  void Solve(Extended* b) const;
+  // The same with the factors alone (double accuracy), and with the transposed matrix (no refinement).
+  void SolveFactors(Extended* b) const;
+  void SolveTransposed(Extended* b) const;
+  // An estimate (a lower bound, usually within a factor of 3) of the 1-norm of the inverse.
+  Extended InverseNormEstimate() const;
+
+  std::int32_t Size() const { return n_; }
+  TSparseOrdering Ordering() const { return ordering_; }
+  // Magnitude of the last pivot of the last factorisation.
+  Extended LastPivot() const { return lastPivot_; }
+  // Entries of L and U (the diagonal once) beyond those of A, and the multiply-subtracts of the last
+  // factorisation.
+  std::int64_t FillIn() const;
+  std::int64_t MultiplySubtracts() const { return flops_; }
+
+ private:
+  static bool MatchLargeEntries(std::int32_t n, const std::vector<std::int32_t>& rowStart,
+                                const std::vector<std::int32_t>& columns, const Extended* values, Extended share,
+                                std::vector<std::int32_t>& rowOf);
+  bool AnalyseMatched(std::int32_t n, const std::vector<std::int32_t>& rowStart, const std::vector<std::int32_t>& columns,
+                      const std::vector<std::int32_t>& source);
+  void BuildSymbolic(const std::vector<std::int32_t>& sRowStart, const std::vector<std::int32_t>& sColumns);
+
+  bool analysed_ = false, factorised_ = false;
+  std::int32_t n_ = 0;
+  TSparseOrdering ordering_ = TSparseOrdering::Amd;
+  std::vector<std::int32_t> perm_, inverse_;  // new position -> old column, old column -> new position
+  std::vector<std::int32_t> rowSource_;       // new position -> the row of A eliminated there
+  // A in permuted rows: entry k of new row i has permuted column aColumn_[k] and takes values[aSource_[k]].
+  std::vector<std::int32_t> aStart_, aColumn_, aSource_;
+  std::vector<Extended> aValue_;  // the values of the last factorisation, in the order of aColumn_
+  // Strictly lower part of L by rows and strictly upper part of U by rows, both ascending; the diagonal
+  // of U separately.
+  std::vector<std::int32_t> lStart_, lColumn_, uStart_, uColumn_;
+  // The factors are computed and stored in double; the solves refine against the long-double values.
+  std::vector<double> lValue_, uValue_, diagonal_;
+  mutable std::vector<double> work_;
+  Extended lastPivot_ = 0;
+  std::int64_t flops_ = 0;
+};
+
+}  // namespace qor

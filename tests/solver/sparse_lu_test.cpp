@@ -1,0 +1,214 @@
+#include "solver/sparse_lu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "driver/engine.h"
+#include "solver_test_support.h"
+
+namespace qor {
+namespace {
+
+using testing_support::DenseSolve;
+
+// A square sparse matrix in compressed rows with a dense copy for the reference solve (small n only).
+struct TSparseMatrix {
+  std::int32_t n = 0;
+  std::vector<std::int32_t> start, columns;
+  std::vector<Extended> values;
+
+  Extended Row(std::int32_t i, const std::vector<Extended>& x) const {
+    Extended s = 0;
+    for (std::int32_t k = start[static_cast<std::size_t>(i)]; k < start[static_cast<std::size_t>(i) + 1]; ++k)
+      s += values[static_cast<std::size_t>(k)] * x[static_cast<std::size_t>(columns[static_cast<std::size_t>(k)])];
+    return s;
+  }
+  std::vector<Extended> Dense() const {
+    std::vector<Extended> a(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0);
+    for (std::int32_t i = 0; i < n; ++i)
+      for (std::int32_t k = start[static_cast<std::size_t>(i)]; k < start[static_cast<std::size_t>(i) + 1]; ++k)
+        a[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(columns[static_cast<std::size_t>(k)])] =
+            values[static_cast<std::size_t>(k)];
+    return a;
+  }
+};
+
+// Random unsymmetric values on the diagonal and `extra` random entries per row; with `mirrored` every
+// extra entry (i, j) has an entry (j, i) as well (a symmetric pattern), else the pattern is strongly
+// unsymmetric. With a reach the extra entries lie at most that far from the diagonal (a random graph
+// fills almost completely; equations of engineering models couple neighbours). The diagonal is large enough against its row for the diagonal pivots to pass.
+TSparseMatrix RandomMatrix(std::int32_t n, int extra, bool mirrored, std::uint64_t seed, std::int32_t reach = 0) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  std::uniform_int_distribution<std::int32_t> index(0, n - 1), near(-reach, reach);
+  TSparseMatrix m;
+  m.n = n;
+  m.start.push_back(0);
+  std::vector<std::set<std::int32_t>> pattern(static_cast<std::size_t>(n));
+  for (std::int32_t i = 0; i < n; ++i) {
+    pattern[static_cast<std::size_t>(i)].insert(i);
+    for (int e = 0; e < extra; ++e) {
+      const std::int32_t c = reach > 0 ? std::clamp(i + near(random), 0, n - 1) : index(random);
+      pattern[static_cast<std::size_t>(i)].insert(c);
+      if (mirrored) pattern[static_cast<std::size_t>(c)].insert(i);
+    }
+  }
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::set<std::int32_t>& cols = pattern[static_cast<std::size_t>(i)];
+    Extended sum = 0;
+    std::vector<Extended> row;
+    for (std::int32_t c : cols) {
+      const Extended v = c == i ? 0 : static_cast<Extended>(value(random));
+      row.push_back(v);
+      sum += std::fabs(v);
+    }
+    std::size_t at = 0;
+    for (std::int32_t c : cols) {
+      m.columns.push_back(c);
+      m.values.push_back(c == i ? (0.5L + sum) * (value(random) < 0 ? -1 : 1) : row[at]);
+      ++at;
+    }
+    m.start.push_back(static_cast<std::int32_t>(m.columns.size()));
+  }
+  return m;
+}
+
+Extended RelativeDifference(const std::vector<Extended>& x, const std::vector<Extended>& y) {
+  Extended largest = 0, difference = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    largest = std::max(largest, std::fabs(y[i]));
+    difference = std::max(difference, std::fabs(x[i] - y[i]));
+  }
+  return difference / largest;
+}
+
+class SparseLUTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StartEngine(TEngineOptions::HeadlessOnly()); }
+};
+
+TEST_F(SparseLUTest, RandomUnsymmetricBlocksAgreeWithDenseLongDoubleSolve) {
+  struct TCase {
+    std::int32_t n;
+    int extra;
+    bool mirrored;
+    TSparseOrdering ordering;
+  };
+  const TCase cases[] = {
+      {50, 2, true, TSparseOrdering::Amd},      {400, 2, true, TSparseOrdering::Amd},
+      {1200, 2, true, TSparseOrdering::Amd},    {300, 4, false, TSparseOrdering::Colamd},
+      {1000, 3, false, TSparseOrdering::Colamd},
+  };
+  for (const TCase& c : cases) {
+    const TSparseMatrix m = RandomMatrix(c.n, c.extra, c.mirrored, 7919u * static_cast<std::uint64_t>(c.n));
+    TSparseLU lu;
+    ASSERT_TRUE(lu.Analyse(m.n, m.start, m.columns)) << c.n;
+    EXPECT_EQ(lu.Ordering(), c.ordering) << c.n;
+    ASSERT_EQ(lu.Factorise(m.values.data()), TFactorStatus::Factorised) << c.n;
+    std::mt19937_64 random(c.n);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<Extended> b(static_cast<std::size_t>(c.n));
+    for (Extended& v : b) v = value(random);
+    const std::vector<Extended> reference = DenseSolve(m.Dense(), b, m.n);
+    std::vector<Extended> x = b;
+    lu.Solve(x.data());
+    EXPECT_LT(static_cast<double>(RelativeDifference(x, reference)), 1E-15) << c.n;
+    // The transposed solve (factors in double, no refinement: it serves the condition estimate) inverts A^T.
+    std::vector<Extended> y = b;
+    lu.SolveTransposed(y.data());
+    std::vector<Extended> back(static_cast<std::size_t>(c.n), 0);
+    for (std::int32_t i = 0; i < m.n; ++i)
+      for (std::int32_t k = m.start[static_cast<std::size_t>(i)]; k < m.start[static_cast<std::size_t>(i) + 1]; ++k)
+        back[static_cast<std::size_t>(m.columns[static_cast<std::size_t>(k)])] +=
+            m.values[static_cast<std::size_t>(k)] * y[static_cast<std::size_t>(i)];
+    EXPECT_LT(static_cast<double>(RelativeDifference(back, b)), 1E-12) << c.n;
+  }
+}
+
+TEST_F(SparseLUTest, LargeBlockHasSmallResidualAndRefactorisesOnTheSamePattern) {
+  const TSparseMatrix m = RandomMatrix(5000, 4, false, 5000, 40);
+  TSparseLU lu;
+  ASSERT_TRUE(lu.Analyse(m.n, m.start, m.columns));
+  ASSERT_EQ(lu.Factorise(m.values.data()), TFactorStatus::Factorised);
+  const std::int64_t fill = lu.FillIn();
+  std::vector<Extended> x(5000, 1);
+  lu.Solve(x.data());
+  Extended residual = 0, size = 0;
+  for (std::int32_t i = 0; i < m.n; ++i) {
+    residual = std::max(residual, std::fabs(m.Row(i, x) - 1));
+    size = std::max(size, std::fabs(x[static_cast<std::size_t>(i)]));
+  }
+  EXPECT_LT(static_cast<double>(residual), 1E-16);
+  // New values on the same pattern: no new analysis, the same fill, the solution of the new system.
+  std::vector<Extended> scaled = m.values;
+  for (Extended& v : scaled) v *= 2;
+  ASSERT_EQ(lu.Factorise(scaled.data()), TFactorStatus::Factorised);
+  EXPECT_EQ(lu.FillIn(), fill);
+  std::vector<Extended> half(5000, 1);
+  lu.Solve(half.data());
+  for (std::size_t i = 0; i < half.size(); ++i) EXPECT_NEAR(static_cast<double>(2 * half[i]), static_cast<double>(x[i]), 1E-15 * static_cast<double>(size));
+}
+
+TEST_F(SparseLUTest, GridOrderingKeepsFillFarBelowTheBand) {
+  // The five-point Laplacian of a 60 x 60 grid: a band ordering fills about n * 60 * 2 entries.
+  constexpr std::int32_t side = 60, n = side * side;
+  TSparseMatrix m;
+  m.n = n;
+  m.start.push_back(0);
+  for (std::int32_t i = 0; i < side; ++i)
+    for (std::int32_t j = 0; j < side; ++j) {
+      const std::int32_t r = i * side + j;
+      const std::int32_t neighbours[] = {i > 0 ? r - side : -1, j > 0 ? r - 1 : -1, r, j < side - 1 ? r + 1 : -1,
+                                         i < side - 1 ? r + side : -1};
+      for (std::int32_t c : neighbours)
+        if (c >= 0) {
+          m.columns.push_back(c);
+          m.values.push_back(c == r ? 4.01L : -1);
+        }
+      m.start.push_back(static_cast<std::int32_t>(m.columns.size()));
+    }
+  TSparseLU lu;
+  ASSERT_TRUE(lu.Analyse(n, m.start, m.columns));
+  EXPECT_EQ(lu.Ordering(), TSparseOrdering::Amd);
+  ASSERT_EQ(lu.Factorise(m.values.data()), TFactorStatus::Factorised);
+  EXPECT_GT(lu.FillIn(), 0);
+  EXPECT_LT(lu.FillIn(), static_cast<std::int64_t>(n) * side);
+  // Well conditioned: the estimate of the inverse's norm stays modest, and bounds 1 / smallest pivot.
+  const Extended estimate = lu.InverseNormEstimate();
+  EXPECT_GT(static_cast<double>(estimate), 0.1);
+  EXPECT_LT(static_cast<double>(estimate), 1E4);
+}
+
+TEST_F(SparseLUTest, RefusesPatternsAndPivotsItCannotTake) {
+  TSparseLU lu;
+  // No diagonal in row 1.
+  EXPECT_FALSE(lu.Analyse(2, {0, 1, 3}, {1, 0, 1}));
+  EXPECT_FALSE(lu.Analysed());
+  // A column twice in one row, a column out of range, a bad row start.
+  EXPECT_FALSE(lu.Analyse(2, {0, 2, 3}, {0, 0, 1}));
+  EXPECT_FALSE(lu.Analyse(2, {0, 1, 2}, {0, 2}));
+  EXPECT_FALSE(lu.Analyse(2, {0, 1}, {0}));
+
+  // On a full 2 x 2 pattern, in either order of the rows: a zero diagonal, a diagonal small against its row.
+  ASSERT_TRUE(lu.Analyse(2, {0, 2, 4}, {0, 1, 0, 1}));
+  const Extended zero[] = {0, 1, 1, 0};
+  const Extended smallPivot[] = {1E-3L, 1, 1, 1E-3L};
+  const Extended fine[] = {2, 1, 1, 3};
+  EXPECT_EQ(lu.Factorise(zero), TFactorStatus::ZeroPivot);
+  EXPECT_FALSE(lu.Factorised());
+  EXPECT_EQ(lu.Factorise(smallPivot), TFactorStatus::SmallPivot);
+  ASSERT_EQ(lu.Factorise(fine), TFactorStatus::Factorised);
+  Extended b[] = {3, 4};  // x = (1, 1)
+  lu.Solve(b);
+  EXPECT_EQ(b[0], 1);
+  EXPECT_EQ(b[1], 1);
+  EXPECT_EQ(lu.MultiplySubtracts(), 1);
+}
+
+}  // namespace
+}  // namespace qor
