@@ -5,6 +5,7 @@
 #include "compiler/argument_lists.h"
 #include "compiler/compile_state.h"
 #include "compiler/equation_records.h"
+#include "compiler/module_calls.h"
 #include "compiler/routine_bodies.h"
 #include "compiler/variable_table.h"
 #include "core/globals.h"
@@ -184,9 +185,9 @@ void TranslateCall(std::string& statement, std::size_t maxLength) {
     return;
   }
   const std::string upper = UpperText(text.substr(0, open));
-  const bool taken = TranslateProcedureCall(text, maxLength, upper);
+  bool taken = TranslateProcedureCall(text, maxLength, upper);
+  if (!taken && ErrorNumber == 0) taken = TranslateUnitCall(text, maxLength, upper);
   if (!taken && ErrorNumber == 0) {
-    // MODULE, SUBPROGRAM and external procedure calls come with the units that define them.
     CallError(msg::MissingUserFunctionImproper);
     return;
   }

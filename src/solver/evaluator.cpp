@@ -13,6 +13,7 @@
 #include "solver/math_builtins.h"
 #include "solver/math_tokens.h"
 #include "solver/routine_calls.h"
+#include "solver/unit_calls.h"
 
 namespace qor {
 
@@ -201,6 +202,7 @@ bool InstallDefaultHandlers() {
   InstallFunctionTokens();
   InstallMathTokens();
   InstallRoutineCallToken();
+  InstallUnitCallToken();
   return true;
 }
 const bool g_defaultsInstalled = InstallDefaultHandlers();
