@@ -5,6 +5,7 @@
 #include "compiler/argument_lists.h"
 #include "compiler/compile_state.h"
 #include "compiler/equation_records.h"
+#include "compiler/external_procedure_calls.h"
 #include "compiler/module_calls.h"
 #include "compiler/routine_bodies.h"
 #include "compiler/variable_table.h"
@@ -187,6 +188,7 @@ void TranslateCall(std::string& statement, std::size_t maxLength) {
   const std::string upper = UpperText(text.substr(0, open));
   bool taken = TranslateProcedureCall(text, maxLength, upper);
   if (!taken && ErrorNumber == 0) taken = TranslateUnitCall(text, maxLength, upper);
+  if (!taken && ErrorNumber == 0) taken = TranslateExternalProcedureCall(text, maxLength, upper);
   if (!taken && ErrorNumber == 0) {
     CallError(msg::MissingUserFunctionImproper);
     return;

@@ -14,6 +14,7 @@
 #include "solver/math_tokens.h"
 #include "solver/routine_calls.h"
 #include "solver/unit_calls.h"
+#include "solver/external_calls.h"
 
 namespace qor {
 
@@ -203,6 +204,7 @@ bool InstallDefaultHandlers() {
   InstallMathTokens();
   InstallRoutineCallToken();
   InstallUnitCallToken();
+  InstallExternalCallTokens();
   return true;
 }
 const bool g_defaultsInstalled = InstallDefaultHandlers();
