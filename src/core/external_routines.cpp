@@ -47,6 +47,14 @@ std::string ComparisonName(const std::string& name) {
   return upper;
 }
 
+// The folder as the system names it when it is current (absolute, links resolved).
+std::string CanonicalFolder(const std::string& folder) {
+  std::error_code ec;
+  fs::path path = fs::canonical(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+  if (ec) path = fs::absolute(folder, ec);
+  return path.string();
+}
+
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);
@@ -123,7 +131,7 @@ bool AddExternalFunction(const std::string& folder, const std::string& fileName,
     return false;
   }
   auto record = std::make_unique<TExternalFunction>();
-  record->Folder = folder;
+  record->Folder = CanonicalFolder(folder);
   record->LibraryPath = JoinPath(folder, fileName);
   record->Module = std::move(module);
   record->Name = name;
@@ -157,7 +165,7 @@ bool AddExternalProcedure(const std::string& folder, const std::string& fileName
     return false;
   }
   auto record = std::make_unique<TExternalProcedure>();
-  record->Folder = folder;
+  record->Folder = CanonicalFolder(folder);
   record->LibraryPath = JoinPath(folder, fileName);
   record->Module = std::move(module);
   record->Name = name;

@@ -1,6 +1,9 @@
 #include "solver/external_calls.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -29,23 +32,28 @@ namespace fs = std::filesystem;
 constexpr std::size_t BufferRoom = 16 * QOR_TEXT_SIZE;
 
 struct TTextBuffer {
-  std::vector<char> Bytes = std::vector<char>(BufferRoom, '\0');
+  std::array<char, BufferRoom> Bytes;
   explicit TTextBuffer(const std::string& text) {
     const std::size_t n = std::min(text.size(), static_cast<std::size_t>(QOR_TEXT_SIZE - 1));
     std::copy_n(text.begin(), n, Bytes.begin());
+    std::fill(Bytes.begin() + static_cast<std::ptrdiff_t>(n), Bytes.begin() + QOR_TEXT_SIZE, '\0');
   }
   char* Data() { return Bytes.data(); }
   std::string Text() const { return BoundedText(Bytes.data()); }
 };
 
-// Makes the library's folder current for one call and the previous folder current again on every way out.
+// Makes the library's folder current for one call and the previous folder current again on every way
+// out. The folder is changed only when it differs from the current one.
 class TFolderSwitch {
  public:
   explicit TFolderSwitch(const std::string& folder) {
+    if (folder.empty()) return;
+    std::array<char, 4096> current{};
+    if (getcwd(current.data(), current.size()) == nullptr) return;
+    if (folder == current.data()) return;
     std::error_code ec;
-    previous_ = fs::current_path(ec);
-    if (ec) previous_.clear();
-    if (!folder.empty()) fs::current_path(folder, ec);
+    fs::current_path(folder, ec);
+    if (!ec) previous_ = current.data();
   }
   ~TFolderSwitch() {
     std::error_code ec;
@@ -55,7 +63,7 @@ class TFolderSwitch {
   TFolderSwitch& operator=(const TFolderSwitch&) = delete;
 
  private:
-  fs::path previous_;
+  std::string previous_;
 };
 
 // The text of a call's text argument (empty for an index of 0 or less).
