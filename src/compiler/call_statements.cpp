@@ -39,27 +39,6 @@ std::string RemoveBlanksOutsideQuotes(const std::string& text) {
   return out;
 }
 
-// The first ":" outside quotes and square brackets.
-std::size_t FindCallColon(const std::string& text) {
-  bool quoted = false;
-  std::int32_t brackets = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\'') quoted = !quoted;
-    if (quoted) continue;
-    if (c == '[') ++brackets;
-    if (c == ']') --brackets;
-    if (c == ':' && brackets == 0) return i;
-  }
-  return std::string::npos;
-}
-
-std::string RestoreRanges(std::string text) {
-  for (std::size_t at = text.find(RangeMarkChar); at != std::string::npos; at = text.find(RangeMarkChar, at + 2))
-    text.replace(at, 1, "..");
-  return text;
-}
-
 // The call's argument list in the record's chain (the last one of the procedure's name).
 TArgumentList* CallList(TEquationRecord* record, const std::string& upperName) {
   TArgumentList* found = nullptr;

@@ -4,7 +4,7 @@
 
 #include "compiler/argument_lists.h"
 #include "compiler/compile_state.h"
-#include "compiler/equation_records.h"
+#include "compiler/module_calls.h"
 #include "compiler/routine_bodies.h"
 #include "compiler/variable_table.h"
 #include "core/external_routines.h"
@@ -93,23 +93,14 @@ bool TranslateExternalProcedureCall(const std::string& text, std::size_t maxLeng
       ErrorNumber = msg::NumberInputOutputVariables;
       break;
     }
-    std::string generated = name + assign + callHead + sep + std::to_string(k) + ")";
-    TEquationRecord* before = CurrentEquation;
-    CallStatementCompiling = true;
-    StringOutputArgument = name.back() == '$';
-    TranslateEquation(generated, maxLength, StatementPosition, false, CompileLineCount);
-    CallStatementCompiling = false;
-    StringOutputArgument = false;
-    if (HasError()) break;
-    if (CurrentEquation == nullptr || CurrentEquation == before) {
-      ErrorNumber = msg::SyntaxError;
-      break;
-    }
-    MarkEquationForRecompile(*CurrentEquation);
-    CurrentEquation->OneUnknownEligible = 0;
-    CurrentEquation->ComplexPart = 2;
+    TEquationRecord* record =
+        CompileGenerated(name + assign + callHead + sep + std::to_string(k) + ")", maxLength, name.back() == '$');
+    if (record == nullptr) break;
+    MarkEquationForRecompile(*record);
+    record->OneUnknownEligible = 0;
+    record->ComplexPart = 2;
     LinkPendingJump();
-    last = CurrentEquation;
+    last = record;
   }
   FreeNameList(pending);
   if (HasError() || last == nullptr) return true;

@@ -43,21 +43,6 @@ void ModuleError(const TModuleRecord& unit, std::int32_t id) {
   ErrorNumber = id;
 }
 
-// The first ":" outside quotes and square brackets (npos when none).
-std::size_t FindColon(const std::string& text) {
-  bool quoted = false;
-  std::int32_t brackets = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\'') quoted = !quoted;
-    if (quoted) continue;
-    if (c == '[') ++brackets;
-    if (c == ']') --brackets;
-    if (c == ':' && brackets == 0) return i;
-  }
-  return std::string::npos;
-}
-
 // The call's expanded input and output counts, tested against the unit's (messages 183 and 184). The
 // group marks go to the list when one is given. False after an error.
 bool CountModuleArguments(const TModuleRecord& unit, const std::string& text, std::size_t maxLength,
@@ -71,7 +56,7 @@ bool CountModuleArguments(const TModuleRecord& unit, const std::string& text, st
   CountCallArguments(counted, maxLength, open + 1, list, scan, outputsWritten, inputsWritten, outputs, inputs,
                      unit.InputCount, splitPosition);
   if (HasError()) return false;
-  const bool colon = FindColon(text) != std::string::npos;
+  const bool colon = FindCallColon(text) != std::string::npos;
   if (unit.HasColon == 0) {
     outputs = inputs + outputs - unit.InputCount;
     inputs = unit.InputCount;
@@ -92,13 +77,8 @@ bool CountModuleArguments(const TModuleRecord& unit, const std::string& text, st
   return true;
 }
 
-std::string RestoreRanges(std::string text) {
-  for (std::size_t at = text.find(RangeMarkChar); at != std::string::npos; at = text.find(RangeMarkChar, at + 2))
-    text.replace(at, 1, "..");
-  return text;
-}
+}  // namespace
 
-// Compiles one generated equation with the CALL flags set; the new record, nil after an error.
 TEquationRecord* CompileGenerated(std::string text, std::size_t maxLength, bool stringOutput) {
   TEquationRecord* before = CurrentEquation;
   CallStatementCompiling = true;
@@ -113,6 +93,8 @@ TEquationRecord* CompileGenerated(std::string text, std::size_t maxLength, bool 
   }
   return CurrentEquation;
 }
+
+namespace {
 
 // ---- Copies of the parts an equation owns ------------------------------------------------------------
 
@@ -502,7 +484,7 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
     if (list == nullptr) return true;
     std::int32_t inputs = 0, outputs = 0, split = 0;
     if (!CountModuleArguments(*unit, text, maxLength, list, inputs, outputs, split)) return true;
-    std::size_t colon = FindColon(text);
+    std::size_t colon = FindCallColon(text);
     if (unit->HasColon == 0) {
       // The split lies after the unit's inputs: the argument separator that ends the last input.
       colon = std::string::npos;

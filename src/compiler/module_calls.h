@@ -7,11 +7,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace qor {
 
 struct TModuleRecord;
+struct TEquationRecord;
+
+// Compiles one equation generated from a CALL statement (CallStatementCompiling set, and
+// StringOutputArgument for a text output); the new record, nil after an error.
+TEquationRecord* CompileGenerated(std::string text, std::size_t maxLength, bool stringOutput);
 
 // Compiles a CALL of a unit (text: the text after "CALL " without blanks; upper: the upper-cased name).
 // False when no unit of that name took the call and no error was set.

@@ -147,10 +147,24 @@ bool AddExternalFunction(const std::string& folder, const std::string& fileName,
   return true;
 }
 
+bool AddBuiltInProcedure(const std::string& folder, const std::string& name) {
+  if (FindExternalProcedure(UpperCase1252(name)) != 0) return false;
+  auto record = std::make_unique<TExternalProcedure>();
+  record->Folder = CanonicalFolder(folder);
+  record->LibraryPath = JoinPath(folder, name + ".DLP");
+  record->Name = name;
+  record->BuiltIn = true;
+  record->Sequence = ++ExternalProcedureCount;
+  ExternalProcedures.push_back(std::move(record));
+  return true;
+}
+
 bool AddExternalProcedure(const std::string& folder, const std::string& fileName, const std::string& dllFileName,
                           std::shared_ptr<platform::TSharedLibrary> module, bool cConvention,
                           const std::string& routineName) {
   const bool listed = !dllFileName.empty();
+  // JANAF.DLP is the data file of the built-in procedure, not a library.
+  if (!listed && cConvention && BaseName(fileName) == JanafProcedureName) return AddBuiltInProcedure(folder, JanafProcedureName);
   const std::string name = listed ? routineName.substr(0, ExternalNameLength) : BaseName(fileName).substr(0, ExternalNameLength);
   const std::string comparison = ComparisonName(listed ? routineName : fileName);
   for (const auto& record : ExternalProcedures)
@@ -310,6 +324,8 @@ void ReadExternals(const std::string& userLibraryFolder) {
   if (ProgramFolder.empty()) return;
   const std::string userlib = JoinPath(ProgramFolder, UserLibraryFolderName);
   const std::string managerPath = JoinPath(userlib, LibraryManagerFileName);
+  if (FileExists(JoinPath(ProgramFolder, std::string(JanafProcedureName) + ".DLP")))
+    AddBuiltInProcedure(ProgramFolder, JanafProcedureName);
   LibraryManagerInUse = access(ProgramFolder.c_str(), W_OK) == 0;
   TManagerList manager;
   if (LibraryManagerInUse) {

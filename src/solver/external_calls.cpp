@@ -15,6 +15,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "properties/janaf.h"
 #include "solver/evaluator.h"
 #include "solver/function_tokens.h"
 
@@ -157,7 +158,18 @@ bool CallListProcedure(TExternalProcedure& record, const std::vector<double>& in
   {
     const TFolderSwitch folder(record.Folder);
     try {
-      record.Entry(buffer.Data(), QOR_MODE_CALL, in.empty() ? nullptr : in.data(), out.empty() ? nullptr : out.data());
+      if (record.BuiltIn) {
+        // JANAF: the same arguments, handed to the program's own routine.
+        std::string text = given;
+        std::vector<double> values(static_cast<std::size_t>(outputs), -999.0);
+        Janaf(text, QOR_MODE_CALL, inputs, values);
+        for (std::size_t i = 0; i < out.size() && i < values.size(); ++i) out[i].value = values[i];
+        const std::size_t n = std::min(text.size(), static_cast<std::size_t>(QOR_TEXT_SIZE - 1));
+        std::copy_n(text.begin(), n, buffer.Data());
+        buffer.Data()[n] = '\0';
+      } else {
+        record.Entry(buffer.Data(), QOR_MODE_CALL, in.empty() ? nullptr : in.data(), out.empty() ? nullptr : out.data());
+      }
     } catch (...) {
       ReportException(record.Name);
       return false;
@@ -228,7 +240,7 @@ void ExternalProcedureToken(TEvaluation& run, std::int32_t /*token*/) {
   const std::int64_t textIndex = RoundedWord(Entry(run, 4 + k));
   KeepDeepest(run, k + 5);
   TExternalProcedure* record = ExternalProcedureBySequence(static_cast<std::int32_t>(identifier));
-  if (record == nullptr || (record->Entry == nullptr && record->FortranEntry == nullptr)) {
+  if (record == nullptr || (record->Entry == nullptr && record->FortranEntry == nullptr && !record->BuiltIn)) {
     SetError(msg::ExternalProcedureNotFound, std::to_string(identifier));
     Entry(run, 0) = NotAvailable;
     return;

@@ -29,66 +29,26 @@
 #include "core/warnings.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
+#include "properties/janaf.h"
 #include "solver/evaluator.h"
 #include "solver/progress.h"
+#include "text_problem.h"
 
 namespace qor {
 namespace {
 
-class ExternalRoutines : public ::testing::Test {
+class ExternalRoutines : public testing_support::TTextProblemTest {
  protected:
   void SetUp() override {
-    ReleaseProblemModel();
-    ReusableEquations.Clear();
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    options.Constants = false;
-    const TEngine engine = StartEngine(options);
-    headless_ = engine.Headless;
-    neighbours_ = engine.Neighbours;
-    Preferences = InitialPreferences();
-    ErrorNumber = 0;
-    MessageText.clear();
-    MessageParams = {};
-    LastReportedError = 0;
-    LastReportedText.clear();
-    SilentMode = false;
-    AbortRequested = false;
-    StopCriteria = TStopCriteria{};
-    headless_->boxes.clear();
+    TTextProblemTest::SetUp();
     ReleaseExternalRoutines();
     folder_ = std::filesystem::current_path();
   }
   void TearDown() override {
     EXPECT_EQ(std::filesystem::current_path(), folder_);  // the working folder is restored on every path
     ReleaseExternalRoutines();
-    ReleaseProgressDlg();
-    ReusableEquations.Clear();
-    ReleaseProblemModel();
-    MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
-    ErrorNumber = 0;
+    TTextProblemTest::TearDown();
   }
-
-  // Compiles and solves; the error the user is shown (0 when none).
-  std::int32_t Solve(const std::string& text) {
-    neighbours_->Editor.SetText(text);
-    LastReportedError = 0;
-    CompileAndSolve(false);
-    return HasError() ? ErrorNumber : LastReportedError;
-  }
-  Extended Value(const std::string& name) {
-    const std::int32_t k = LookupVariable(name);
-    EXPECT_GT(k, 0) << name;
-    return k > 0 ? MainModule->Variable(k)->Value : NoValue;
-  }
-  static TRoutineRecord* Routine(const std::string& name) {
-    for (std::int32_t n = 1; n <= RoutineCount; ++n)
-      if (RoutineTable[static_cast<std::size_t>(n)] && RoutineTable[static_cast<std::size_t>(n)]->UpperName == UpperText(name))
-        return RoutineTable[static_cast<std::size_t>(n)].get();
-    return nullptr;
-  }
-
   // Loads one of the test libraries.
   static void Load(const std::string& file) {
     ErrorNumber = 0;
@@ -102,17 +62,9 @@ class ExternalRoutines : public ::testing::Test {
     return count != nullptr ? count() : -1;
   }
   std::filesystem::path folder_;
-  platform::HeadlessState* headless_ = nullptr;
-  THeadlessNeighbours* neighbours_ = nullptr;
 };
 
-std::string Lines(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) text += std::string(line) + "\r\n";
-  return text;
-}
-
-
+using testing_support::Lines;
 
 namespace fs = std::filesystem;
 
@@ -281,6 +233,23 @@ TEST_F(ExternalRoutines, UserLibraryScanFollowsLibraryManagerList) {
   EXPECT_EQ(list.find("GONE"), std::string::npos);                // a deleted file loses its line
   EXPECT_NE(list.find(UpperText((userlib / "EXTSQ.dlf").string()) + " Y\r\n"), std::string::npos);
   fs::remove_all(program);
+}
+
+
+TEST_F(ExternalRoutines, JanafIsABuiltInProcedure) {
+  ReadExternals();  // the program's data folder holds JANAF.DLP
+  const std::int32_t id = FindExternalProcedure("JANAF");
+  ASSERT_GT(id, 0);
+  EXPECT_TRUE(ExternalProcedureBySequence(id)->BuiltIn);
+  ASSERT_EQ(Solve("CALL JANAF('N2', 500 : cp, h, s)\r\n"), 0) << LastReportedText;
+  double cp = 0, h = 0, s = 0;
+  std::string message;
+  JanafLookup(QOR_SOURCE_DATA_DIR, "N2", 500, cp, h, s, message);
+  ASSERT_EQ(message, "");
+  EXPECT_NEAR(static_cast<double>(Value("cp")), cp, 1e-9 * std::fabs(cp));
+  EXPECT_NEAR(static_cast<double>(Value("h")), h, 1e-9 * std::fabs(h));
+  EXPECT_NEAR(static_cast<double>(Value("s")), s, 1e-9 * std::fabs(s));
+  EXPECT_EQ(Solve("CALL JANAF('Unobtainium', 500 : cp, h, s)\r\n"), msg::TextInMessageText);
 }
 
 }  // namespace

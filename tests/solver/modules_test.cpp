@@ -26,70 +26,14 @@
 #include "platform/headless.h"
 #include "solver/evaluator.h"
 #include "solver/progress.h"
+#include "text_problem.h"
 
 namespace qor {
 namespace {
 
-class Modules : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ReleaseProblemModel();
-    ReusableEquations.Clear();
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    options.Constants = false;
-    const TEngine engine = StartEngine(options);
-    headless_ = engine.Headless;
-    neighbours_ = engine.Neighbours;
-    Preferences = InitialPreferences();
-    ErrorNumber = 0;
-    MessageText.clear();
-    MessageParams = {};
-    LastReportedError = 0;
-    LastReportedText.clear();
-    SilentMode = false;
-    AbortRequested = false;
-    StopCriteria = TStopCriteria{};
-    headless_->boxes.clear();
-  }
-  void TearDown() override {
-    ReleaseProgressDlg();
-    ReusableEquations.Clear();
-    ReleaseProblemModel();
-    MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
-    ErrorNumber = 0;
-  }
+class Modules : public testing_support::TTextProblemTest {};
 
-  // Compiles and solves; the error the user is shown (0 when none).
-  std::int32_t Solve(const std::string& text) {
-    neighbours_->Editor.SetText(text);
-    LastReportedError = 0;
-    CompileAndSolve(false);
-    return HasError() ? ErrorNumber : LastReportedError;
-  }
-  Extended Value(const std::string& name) {
-    const std::int32_t k = LookupVariable(name);
-    EXPECT_GT(k, 0) << name;
-    return k > 0 ? MainModule->Variable(k)->Value : NoValue;
-  }
-  static TRoutineRecord* Routine(const std::string& name) {
-    for (std::int32_t n = 1; n <= RoutineCount; ++n)
-      if (RoutineTable[static_cast<std::size_t>(n)] && RoutineTable[static_cast<std::size_t>(n)]->UpperName == UpperText(name))
-        return RoutineTable[static_cast<std::size_t>(n)].get();
-    return nullptr;
-  }
-
-  platform::HeadlessState* headless_ = nullptr;
-  THeadlessNeighbours* neighbours_ = nullptr;
-};
-
-std::string Lines(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) text += std::string(line) + "\r\n";
-  return text;
-}
-
+using testing_support::Lines;
 
 TModuleRecord* Unit(const std::string& name) {
   for (std::size_t m = 1; m < ModuleList.size(); ++m)
@@ -161,6 +105,14 @@ TEST_F(Modules, HeaderErrors) {
     EXPECT_EQ(LastReportedError, c.error) << c.text.substr(0, 80);
     EXPECT_EQ(CurrentModule, MainModule);
   }
+  // A unit named like a unit of a loaded library.
+  SetUp();
+  TModuleRecord* library = FindModule("LibUnit");
+  library->FromLibrary = 1;
+  library->IsSubprogram = 1;
+  Solve(Lines({"MODULE LibUnit(a : b)", "  b = a", "END"}));
+  EXPECT_EQ(LastReportedError, msg::NameExistingUseDifferent);
+  EXPECT_NE(LastReportedText.find("external Subprogram"), std::string::npos) << LastReportedText;
   // 299 inputs and one output fit the limit of 300.
   SetUp();
   Solve("MODULE W(i[1..299] : o1)\r\n");
