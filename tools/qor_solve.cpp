@@ -1,7 +1,7 @@
 // qor-solve: compiles an Equations text from a file and, when a solver is installed (and --check is not
 // given), solves it. For tests, benchmarks and scripting.
 //
-//   qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] FILE
+//   qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]... FILE
 //
 // FILE is a problem file when its extension is .QOR, .LIB or .XPT (its equations, variables, settings
 // and tables are read, then its equations solved); any other file is read as the Equations text
@@ -14,6 +14,8 @@
 // check summary is printed ("summary: TEXT") and only the values known without solving. An error prints
 // "error N: TEXT" on standard error and ends with status 1 (a failing block is followed by one line
 // "  block N: EQUATION" per equation of the block); warnings go to standard error as "warning: TEXT".
+// External routines: the libraries of the data folder's USERLIB are loaded at the start, and each
+// --library LIB (a .dlf, .dlp, .fdl or .dll file) after them; one that cannot be loaded is an error.
 
 #include <array>
 #include <cctype>
@@ -37,6 +39,7 @@
 #include "core/warnings.h"
 #include "driver/engine.h"
 #include "files/problem_file.h"
+#include "core/external_routines.h"
 #include "files/xpt.h"
 #include "platform/headless.h"
 
@@ -45,7 +48,8 @@ namespace {
 namespace fs = std::filesystem;
 
 int Usage() {
-  std::fprintf(stderr, "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] FILE\n");
+  std::fprintf(stderr,
+               "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]... FILE\n");
   return 2;
 }
 
@@ -188,6 +192,7 @@ bool ReadEquationsFile(const std::string& file, std::string& text) {
 int main(int argc, char** argv) {
   bool check = false;
   std::string dump, dataFolder, file, saveFile;
+  std::vector<std::string> libraries;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--check") {
@@ -203,6 +208,10 @@ int main(int argc, char** argv) {
       saveFile = argv[++i];
     } else if (arg.rfind("--save=", 0) == 0) {
       saveFile = arg.substr(7);
+    } else if (arg == "--library" && i + 1 < argc) {
+      libraries.push_back(argv[++i]);
+    } else if (arg.rfind("--library=", 0) == 0) {
+      libraries.push_back(arg.substr(10));
     } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
       file = arg;
     } else {
@@ -217,8 +226,18 @@ int main(int argc, char** argv) {
   qor::TEngineOptions options;
   options.DataFolder = dataFolder.empty() ? FindDataFolder() : dataFolder;
   const qor::TEngine engine = qor::StartEngine(options);
+  qor::ReadExternals();
   for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "warning: %s\n", box.text.c_str());
   engine.Headless->boxes.clear();
+  for (const std::string& library : libraries) {
+    qor::ErrorNumber = 0;
+    qor::LoadLibraryFile(library);
+    if (qor::ErrorNumber > 0) {
+      const std::int32_t error = qor::ErrorNumber;
+      std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), ErrorText(error).c_str());
+      return 1;
+    }
+  }
 
   if (IsProblemFile(file)) {
     const bool read = UpperExtension(file) == ".XPT" ? qor::ImportXpt(file, false) : qor::OpenProblemFile(false, file);

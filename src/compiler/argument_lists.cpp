@@ -103,6 +103,26 @@ void ExpandRange(const std::string& name, std::size_t mark, TNameList& pending) 
 
 void FreeNameList(TNameList& pending) { pending.clear(); }
 
+std::size_t FindCallColon(const std::string& text) {
+  bool quoted = false;
+  std::int32_t brackets = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '[') ++brackets;
+    if (c == ']') --brackets;
+    if (c == ':' && brackets == 0) return i;
+  }
+  return std::string::npos;
+}
+
+std::string RestoreRanges(std::string text) {
+  for (std::size_t at = text.find(RangeMarkChar); at != std::string::npos; at = text.find(RangeMarkChar, at + 2))
+    text.replace(at, 1, "..");
+  return text;
+}
+
 void ExtractNextArgument(TNameList& pending, std::string& name, std::string& text, std::int32_t& groupMark,
                          std::size_t /*maxLength*/) {
   groupMark = 0;

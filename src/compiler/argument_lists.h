@@ -26,6 +26,10 @@ inline constexpr std::size_t MaxRangeElements = 10000;
 
 // Writes every ".." of the text as the range mark (character 255).
 void MarkRanges(std::string& text);
+// Writes every range mark of the text as ".." again.
+std::string RestoreRanges(std::string text);
+// The first ":" of a CALL text outside quotes and square brackets (npos when none).
+std::size_t FindCallColon(const std::string& text);
 // The stored form of a range text (see the group marks above).
 std::string RangeText(const std::string& name);
 

@@ -5,6 +5,8 @@
 #include "compiler/argument_lists.h"
 #include "compiler/compile_state.h"
 #include "compiler/equation_records.h"
+#include "compiler/external_procedure_calls.h"
+#include "compiler/module_calls.h"
 #include "compiler/routine_bodies.h"
 #include "compiler/variable_table.h"
 #include "core/globals.h"
@@ -35,27 +37,6 @@ std::string RemoveBlanksOutsideQuotes(const std::string& text) {
     if (c != ' ' || quoted) out += c;
   }
   return out;
-}
-
-// The first ":" outside quotes and square brackets.
-std::size_t FindCallColon(const std::string& text) {
-  bool quoted = false;
-  std::int32_t brackets = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\'') quoted = !quoted;
-    if (quoted) continue;
-    if (c == '[') ++brackets;
-    if (c == ']') --brackets;
-    if (c == ':' && brackets == 0) return i;
-  }
-  return std::string::npos;
-}
-
-std::string RestoreRanges(std::string text) {
-  for (std::size_t at = text.find(RangeMarkChar); at != std::string::npos; at = text.find(RangeMarkChar, at + 2))
-    text.replace(at, 1, "..");
-  return text;
 }
 
 // The call's argument list in the record's chain (the last one of the procedure's name).
@@ -184,9 +165,10 @@ void TranslateCall(std::string& statement, std::size_t maxLength) {
     return;
   }
   const std::string upper = UpperText(text.substr(0, open));
-  const bool taken = TranslateProcedureCall(text, maxLength, upper);
+  bool taken = TranslateProcedureCall(text, maxLength, upper);
+  if (!taken && ErrorNumber == 0) taken = TranslateUnitCall(text, maxLength, upper);
+  if (!taken && ErrorNumber == 0) taken = TranslateExternalProcedureCall(text, maxLength, upper);
   if (!taken && ErrorNumber == 0) {
-    // MODULE, SUBPROGRAM and external procedure calls come with the units that define them.
     CallError(msg::MissingUserFunctionImproper);
     return;
   }

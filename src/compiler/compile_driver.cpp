@@ -4,6 +4,7 @@
 #include <new>
 
 #include "compiler/compiling_window.h"
+#include "compiler/module_headers.h"
 #include "compiler/routine_headers.h"
 #include "compiler/routine_state.h"
 #include "core/message_ids.h"
@@ -234,6 +235,7 @@ void CompileEquations(TCompileState& state) {
   if (MainModule == nullptr) CreateMainProgramRecord();
   CurrentModule = MainModule;
   DebugWindowOpened = false;
+  DebugModule = nullptr;
   MainModule->IntegrationCount = 0;
   MainModule->ProblemEquation = nullptr;
   if (!LoadingLibrary) {
@@ -286,6 +288,7 @@ void CompileEquations(TCompileState& state) {
       unit->InstanceCount = 0;
       unit->CallCount = 0;
       unit->DecompositionMark = 0;
+      if (!unit->IsMainProgram()) unit->HeaderRead = 0;
       for (std::int32_t k = 1; k <= unit->VariableCount; ++k)
         if (TVariableInfo* v = unit->Variable(k)) v->UnknownNo = 0;
     }
@@ -361,6 +364,14 @@ void CompileEquations(TCompileState& state) {
   }
   DuplicateLoops.clear();
   CurrentDuplicate = -1;
+  if (CurrentModuleIndex > 0 && CurrentRoutine == 0) {
+    // A unit left open: the main program's records come back for disposal (the end-of-text check
+    // still sees the open unit).
+    ReusableEquations.Clear();
+    ReusableEquations = std::move(SavedReusableEquations);
+    SavedReusableEquations = TReusableEquations();
+    CurrentModule = MainModule;
+  }
   if (CurrentRoutine > 0) {
     // A routine left open: the main program's records come back for disposal.
     ReusableEquations.Clear();
@@ -492,14 +503,19 @@ void ReportCompileError(TCompileState& /*state*/) {
     if (TEquationEditor* editor = Editor())
       editor->SetSelection(StatementPosition, std::max(0, StatementEnd - StatementPosition));
     std::string summary;
-    if (CurrentModule != nullptr) CheckSummaryText(*CurrentModule, 0, summary);
+    // The unit whose counts did not balance, else the program being compiled.
+    if (TModuleRecord* unit = DebugModule != nullptr ? DebugModule : CurrentModule) CheckSummaryText(*unit, 0, summary);
     LastReportedError = 251;
     LastReportedText = summary;
     LastReportedStart = StatementPosition;
     LastReportedEnd = StatementPosition + std::max(0, StatementEnd - StatementPosition);
     LastReportedLine = CompileLineCount;
     if (ShowMessageBox(summary + MessageTextOf(msg::ShowDebugInformation), MsgErrorYesNo, true) == MrYes) {
+      // The decomposition runs without the pending error (it would report it again as its own).
+      const std::int32_t pending = ErrorNumber;
+      ErrorNumber = 0;
       SolverInterface().BlockEquationSets();
+      ErrorNumber = pending;
       DebugWindowOpened = true;
     } else {
       ClearCompiledEquations();

@@ -131,6 +131,8 @@ inline std::vector<TReferenceDirective> ReferenceDirectives;
 // $EXPORT directives and the files included, kept while a library loads (they belong to the problem).
 inline std::vector<std::string> ExportDirectives;
 inline std::vector<std::string> IncludeFileList;
+// Names that begin with "@" (instances of unit variables) are legal while an inline unit call compiles.
+inline bool InstanceNamesAllowed = false;
 // Numbers of the open REPEAT statements of the routine being compiled.
 inline std::vector<std::int32_t> RepeatStack;
 

@@ -141,7 +141,7 @@ void ToPostfix(std::string& text, std::size_t maxLength) {
       const auto code = static_cast<unsigned char>(ch);
       if (IsDigitChar(ch)) {
         ScanNumber(text, p);
-      } else if (IsAsciiLetter(ch)) {
+      } else if (IsAsciiLetter(ch) || (ch == '@' && InstanceNamesAllowed)) {
         ResolveName(text, p, maxLength);
       } else if (ch == '\'') {
         ScanStringLiteral(text, p);

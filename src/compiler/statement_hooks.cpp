@@ -47,13 +47,6 @@ void ParseDirective(std::string& statement, bool& handled, TCompileState& /*stat
     }
 }
 
-void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& /*state*/) {
-  if (BeginsWithKeyword(statement, "MODULE") || BeginsWithKeyword(statement, "SUBPROGRAM")) {
-    handled = true;
-    NotHandledYet("MODULE and SUBPROGRAM units cannot be compiled yet.");
-  }
-}
-
 void ParseCommonStatement(std::string& statement, bool& handled, TCompileState& /*state*/) {
   if (BeginsWithKeyword(statement, "$COMMON")) {
     handled = true;

@@ -1,9 +1,10 @@
 // The parsers that the statement dispatcher offers each statement to before the equation translator,
 // and the statement entry of the translator. Directives are recognised (and marked handled) but not yet
-// carried out; MODULE and SUBPROGRAM headers and $INCLUDE files are reported as not handled yet
+// carried out; $INCLUDE files are reported as not handled yet
 // (ErrorNumber 100 with the text in MessageText), so that nothing is solved on a program that was only
 // partly understood. FUNCTION and PROCEDURE headers are in routine_headers.cpp, IF blocks and the
-// statement entry in routine_bodies.cpp, DUPLICATE loops in duplicate_loops.cpp.
+// statement entry in routine_bodies.cpp, DUPLICATE loops in duplicate_loops.cpp, MODULE and SUBPROGRAM
+// headers in module_headers.cpp.
 #pragma once
 
 #include <cstdint>

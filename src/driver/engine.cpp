@@ -1,6 +1,8 @@
 #include "driver/engine.h"
 
 #include "compiler/constants_list.h"
+#include "compiler/name_resolution.h"
+#include "core/external_routines.h"
 #include "core/function_table.h"
 #include "core/globals.h"
 #include "core/neighbours.h"
@@ -47,6 +49,7 @@ TEngine StartEngine(const TEngineOptions& options) {
   if (options.Units && UnitList.Empty()) ReadUnitsFile();
   if (options.Constants) LoadConstants();
   if (options.MainProgram) CreateMainProgramRecord();
+  SetExternalFunctionFinder(&FindExternalFunction);
   if (options.Solver) InstallSolver();
   return engine;
 }

@@ -2,8 +2,6 @@
 // codes, the calls and the outputs.
 #include "properties/fluid_library.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include "core/extended.h"
 #include "core/globals.h"
 #include "core/services.h"
+#include "platform/shared_library.h"
 
 namespace qor {
 
@@ -50,9 +49,7 @@ class TLoadedLibrary {
   TLoadedLibrary() = default;
   TLoadedLibrary(const TLoadedLibrary&) = delete;
   TLoadedLibrary& operator=(const TLoadedLibrary&) = delete;
-  ~TLoadedLibrary() {
-    if (handle_ != nullptr) dlclose(handle_);
-  }
+  ~TLoadedLibrary() = default;
 
   // LoadRefpLibrary: the folder F and the rest of the text; flag 0 or 99 with the message in text.
   void Load(std::string& text, std::int32_t& flag, std::string& folder) {
@@ -76,13 +73,12 @@ class TLoadedLibrary {
       return;
     }
     std::string path = FindFileNoCase(NativePath(folder), FluidLibraryFileName);
-    if (!path.empty()) handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
+    if (!library_.Open(path)) {
       flag = 99;
       text = "Error 0 while reading " + shown + ".";
       return;
     }
-    entry_ = reinterpret_cast<TFluidLibraryEntry>(dlsym(handle_, FluidLibraryEntryName));
+    entry_ = reinterpret_cast<TFluidLibraryEntry>(library_.Symbol(FluidLibraryEntryName));
     if (entry_ == nullptr) {
       flag = 99;
       text = "GetProcAddress failed while reading " + shown + ".";
@@ -94,7 +90,7 @@ class TLoadedLibrary {
   TFluidLibraryEntry Entry() const { return entry_; }
 
  private:
-  void* handle_ = nullptr;
+  platform::TSharedLibrary library_;
   TFluidLibraryEntry entry_ = nullptr;
 };
 

@@ -15,6 +15,8 @@
 #include "solver/routine_calls.h"
 #include "solver/integral_function.h"
 #include "solver/table_tokens.h"
+#include "solver/unit_calls.h"
+#include "solver/external_calls.h"
 
 namespace qor {
 
@@ -205,6 +207,8 @@ bool InstallDefaultHandlers() {
   InstallRoutineCallToken();
   InstallTableTokens();
   InstallIntegralToken();
+  InstallUnitCallToken();
+  InstallExternalCallTokens();
   return true;
 }
 const bool g_defaultsInstalled = InstallDefaultHandlers();

@@ -227,7 +227,7 @@ TEST_F(StatementReader, NewEquationsGoThroughTheOneUnknownSolveWhoseErrorsAreCle
 }
 
 TEST_F(StatementReader, StatementsNotYetCompilableFailSoft) {
-  for (const char* text : {"MODULE m(x : y)\r\ny = x\r\nEND", "CALL p(1: y)", "$INCLUDE other.txt", "y = foo(1)"}) {
+  for (const char* text : {"CALL p(1: y)", "$INCLUDE other.txt", "y = foo(1)"}) {
     const std::int32_t error = Compile(text);
     EXPECT_GT(error, 0) << text;
     EXPECT_FALSE(EquationsChecked) << text;

@@ -214,6 +214,7 @@ void DivideByZeroToken(TEvaluation& run, std::int32_t) {
 
 TEST(EvaluateResidual, FloatingPointFlagsBecomeMessages) {
   TProblem p;
+  const TTokenHandler savedHandler = GetTokenHandler(253);
   SetTokenHandler(253, DivideByZeroToken);
   struct Case {
     const char* code;
@@ -234,7 +235,7 @@ TEST(EvaluateResidual, FloatingPointFlagsBecomeMessages) {
     }
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), 0) << "flags left set after " << c.code;
   }
-  SetTokenHandler(253, nullptr);
+  SetTokenHandler(253, savedHandler);
   // An error of the evaluator itself passes through unchanged.
   ErrorNumber = 0;
   EvaluateResidual(p.Eq("1 0 / 1 ="), 0);

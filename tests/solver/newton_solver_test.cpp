@@ -145,6 +145,7 @@ void WarnAboveTwo(TEvaluation& run, std::int32_t) {
 
 TEST(Newton, WarningsOfIterationsThatDidNotConvergeAreRemoved) {
   TProblem p;
+  const TTokenHandler savedHandler = GetTokenHandler(254);
   SetTokenHandler(254, WarnAboveTwo);
   p.Eq("x #254 x * 1 =");  // x^2 = 1 from the guess 10
   p.Finish();
@@ -152,7 +153,7 @@ TEST(Newton, WarningsOfIterationsThatDidNotConvergeAreRemoved) {
   SetValuesFromGuesses();
   BlockEquationSets();
   SolveBlockRange(-1, 32766);
-  SetTokenHandler(254, nullptr);
+  SetTokenHandler(254, savedHandler);
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_NEAR(static_cast<double>(p.V("x").Value), 1, 1e-9);
   EXPECT_GT(p.M().IterationCount, 3);

@@ -21,69 +21,23 @@
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "solver/progress.h"
+#include "text_problem.h"
 
 namespace qor {
 namespace {
 
-class Routines : public ::testing::Test {
+class Routines : public testing_support::TTextProblemTest {
  protected:
-  void SetUp() override {
-    ReleaseProblemModel();
-    ReusableEquations.Clear();
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    options.Constants = false;
-    const TEngine engine = StartEngine(options);
-    headless_ = engine.Headless;
-    neighbours_ = engine.Neighbours;
-    Preferences = InitialPreferences();
-    ErrorNumber = 0;
-    MessageText.clear();
-    MessageParams = {};
-    LastReportedError = 0;
-    LastReportedText.clear();
-    SilentMode = false;
-    AbortRequested = false;
-    StopCriteria = TStopCriteria{};
-    headless_->boxes.clear();
-  }
-  void TearDown() override {
-    ReleaseProgressDlg();
-    ReusableEquations.Clear();
-    ReleaseProblemModel();
-    MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
-    ErrorNumber = 0;
-  }
-
-  // Compiles and solves; the error the user is shown (0 when none).
-  std::int32_t Solve(const std::string& text) {
-    neighbours_->Editor.SetText(text);
-    LastReportedError = 0;
-    CompileAndSolve(false);
-    return HasError() ? ErrorNumber : LastReportedError;
-  }
-  Extended Value(const std::string& name) {
-    const std::int32_t k = LookupVariable(name);
-    EXPECT_GT(k, 0) << name;
-    return k > 0 ? MainModule->Variable(k)->Value : NoValue;
-  }
   static TRoutineRecord* Routine(const std::string& name) {
     for (std::int32_t n = 1; n <= RoutineCount; ++n)
       if (RoutineTable[static_cast<std::size_t>(n)] && RoutineTable[static_cast<std::size_t>(n)]->UpperName == UpperText(name))
         return RoutineTable[static_cast<std::size_t>(n)].get();
     return nullptr;
   }
-
-  platform::HeadlessState* headless_ = nullptr;
-  THeadlessNeighbours* neighbours_ = nullptr;
 };
 
-std::string Lines(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) text += std::string(line) + "\r\n";
-  return text;
-}
+using testing_support::Lines;
+
 
 const std::string Friction = Lines({"FUNCTION fr(Re, rr)",
                                      "  IF (Re < 2300) THEN",

@@ -230,4 +230,48 @@ TEST(QorSolve, ProblemFilesOpenAndSave) {
   fs::remove_all(dir);
 }
 
+
+TEST(QorSolve, InlineModulesWithAnExternalFunction) {
+  const std::string library = std::string(QOR_EXTERNAL_TEST_DIR) + "/EXTSQ.dlf";
+  const std::string file = WriteProblem("modules_external", "MODULE Sq(a : b)\r\n  b = a^2 + 1\r\nEND\r\n"
+                                                            "CALL Sq(2 : y1)\r\nCALL Sq(y1 : y2)\r\n"
+                                                            "z = EXTSQ(y2, 1)\r\n");
+  RunResult r = RunSolve(file, "--library '" + library + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::map<std::string, double> v = Values(r.out);
+  EXPECT_NEAR(v["y1"], 5, 1e-9);
+  EXPECT_NEAR(v["y2"], 26, 1e-9);
+  EXPECT_NEAR(v["z"], 26 * 26 + 1, 1e-7);
+  // Without the library the function is not known.
+  RunResult missing = RunSolve(file);
+  EXPECT_EQ(missing.status, 1) << missing.out;
+  // A library that cannot be loaded is an error of its own.
+  RunResult bad = RunSolve(file, "--library '" + file + ".dlf'");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("error 368: "), std::string::npos) << bad.out;
+  fs::remove(file);
+}
+
+TEST(QorSolve, PipesInSeriesExampleWithItsLibrary) {
+  const std::string library = std::string(QOR_EXTERNAL_TEST_DIR) + "/COLEBROOK.dlf";
+  RunResult r = RunSolve(std::string(QOR_SOURCE_DIR) + "/examples/pipes_in_series.eqn", "--library '" + library + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::map<std::string, double> v = Values(r.out);
+  // Each pipe checked against the Colebrook equation solved here by bisection.
+  const double pi = 3.14159265358979323846, rho = 998, mu = 0.001, eps = 0.000045, Q = 0.01;
+  double total = 0;
+  for (auto [D, L] : {std::pair{0.1, 50.0}, std::pair{0.08, 30.0}}) {
+    const double V = Q / (pi * D * D / 4), Re = rho * V * D / mu;
+    double lo = 0.001, hi = 0.2;
+    for (int i = 0; i < 200; ++i) {
+      const double f = (lo + hi) / 2;
+      const double g = 1 / std::sqrt(f) + 2 * std::log10(eps / D / 3.7 + 2.51 / (Re * std::sqrt(f)));
+      (g > 0 ? lo : hi) = f;
+    }
+    total += lo * (L / D) * rho * V * V / 2;
+  }
+  EXPECT_NEAR(v["dP_total"], total, 1e-6 * total);
+  EXPECT_GT(v["dP_2"], v["dP_1"]);
+}
+
 }  // namespace

@@ -1,0 +1,112 @@
+// External functions against user FUNCTIONs.
+//
+// CallCost/External, CallCost/Function and CallCost/Inline evaluate one equation y = g(x) + 0*y with
+// g(a) = a^2 written three ways: the external function EXTSQ of the test library EXTSQ.dlf, the FUNCTION
+// sq(a) of the Equations, and the expression x*x. x changes before every evaluation, so every call
+// reaches the routine (a FUNCTION's cache of its last call never answers). The time per iteration is the
+// cost of one evaluation; less the Inline figure it is the cost of one call.
+//
+// BlockSolve/External and BlockSolve/Function compile and solve the same cyclic block of 1,000
+// equations, x[i] + 0.001*g(x[i+1]) = 1 (x[1001] is x[1]), with g the external function and the
+// FUNCTION; Calls counts the external function's calls per solve.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "compiler/compile_driver.h"
+#include "compiler/compile_state.h"
+#include "core/external_routines.h"
+#include "core/globals.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "core/variable_lookup.h"
+#include "driver/engine.h"
+#include "platform/headless.h"
+#include "solver/evaluator.h"
+#include "solver/progress.h"
+
+namespace {
+
+constexpr int BlockSize = 1000;
+enum Kind { External = 0, Function = 1, Inline = 2 };
+
+qor::THeadlessNeighbours& Setup(const std::string& text, bool check) {
+  qor::ReleaseProblemModel();
+  qor::ReusableEquations.Clear();
+  qor::TEngineOptions options;
+  options.DataFolder = QOR_SOURCE_DATA_DIR;
+  options.Constants = false;
+  qor::THeadlessNeighbours& n = *qor::StartEngine(options).Neighbours;
+  qor::SilentMode = true;
+  qor::CheckOnly = check;
+  n.Editor.SetText(text);
+  return n;
+}
+
+bool LoadTestLibrary(benchmark::State& state) {
+  qor::ReleaseExternalRoutines();
+  qor::ErrorNumber = 0;
+  qor::LoadLibraryFile(std::string(QOR_EXTERNAL_TEST_DIR) + "/EXTSQ.dlf");
+  if (qor::ErrorNumber == 0) return true;
+  state.SkipWithError("EXTSQ.dlf was not loaded");
+  return false;
+}
+
+long ExternalCalls() {
+  if (qor::ExternalFunctions.empty() || !qor::ExternalFunctions.front()->Module) return 0;
+  auto count = reinterpret_cast<long (*)()>(qor::ExternalFunctions.front()->Module->Symbol("QorTestCalls"));
+  return count != nullptr ? count() : 0;
+}
+
+const char* const FunctionText = "FUNCTION sq(a)\r\n  sq := a*a\r\nEND\r\n";
+
+void CallCost(benchmark::State& state) {
+  const auto kind = static_cast<Kind>(state.range(0));
+  if (kind == External && !LoadTestLibrary(state)) return;
+  const std::string call = kind == External ? "EXTSQ(x)" : kind == Function ? "sq(x)" : "x*x";
+  Setup(std::string(kind == Function ? FunctionText : "") + "y = " + call + " + 0*y\r\n", true);
+  qor::CompileAndSolve(true);
+  qor::ErrorNumber = 0;
+  qor::TEquationRecord* e = qor::MainModule->FirstEquation.get();
+  const std::int32_t x = qor::LookupVariable("x");
+  if (e == nullptr || x <= 0) {
+    state.SkipWithError("the equation was not compiled");
+    return;
+  }
+  qor::TVariableInfo* vx = qor::MainModule->Variable(x);
+  long double value = 1;
+  for (auto _ : state) {
+    value += 1e-9L;
+    vx->Value = value;
+    benchmark::DoNotOptimize(qor::EvaluateEquation(e, 0));
+  }
+  if (qor::ErrorNumber != 0) state.SkipWithError("the evaluation failed");
+  qor::ReleaseExternalRoutines();
+}
+
+std::string BlockText(const std::string& call) {
+  return "DUPLICATE i = 1, " + std::to_string(BlockSize - 1) + "\r\n  x[i] + 0.001*" + call +
+         "(x[i+1]) = 1\r\nEND\r\nx[" + std::to_string(BlockSize) + "] + 0.001*" + call + "(x[1]) = 1\r\n";
+}
+
+void BlockSolve(benchmark::State& state) {
+  const auto kind = static_cast<Kind>(state.range(0));
+  if (kind == External && !LoadTestLibrary(state)) return;
+  Setup(kind == External ? BlockText("EXTSQ") : FunctionText + BlockText("sq"), false);
+  long calls = 0;
+  for (auto _ : state) {
+    const long before = ExternalCalls();
+    qor::CompileAndSolve(false);
+    if (qor::ErrorNumber != 0) state.SkipWithError("the block was not solved");
+    calls += ExternalCalls() - before;
+    qor::ReleaseProgressDlg();
+  }
+  if (kind == External) state.counters["Calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
+  qor::ReleaseExternalRoutines();
+}
+
+}  // namespace
+
+BENCHMARK(CallCost)->Arg(External)->Arg(Function)->Arg(Inline);
+BENCHMARK(BlockSolve)->Arg(External)->Arg(Function)->Unit(benchmark::kMillisecond);

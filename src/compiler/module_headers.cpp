@@ -1,0 +1,342 @@
+#include "compiler/module_headers.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "compiler/argument_lists.h"
+#include "compiler/compile_state.h"
+#include "compiler/routine_headers.h"
+#include "compiler/routine_state.h"
+#include "compiler/statement_hooks.h"
+#include "compiler/variable_table.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/problem_model.h"
+#include "core/solver_interface.h"
+#include "core/variable_lookup.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::size_t KeywordLength = 6;  // "MODULE"
+
+bool StartsWithWord(const std::string& upper, const char* keyword) {
+  const std::size_t n = std::char_traits<char>::length(keyword);
+  if (upper.compare(0, n, keyword) != 0) return false;
+  return upper.size() == n || upper[n] == ' ' || upper[n] == '(';
+}
+
+void FailHeader(std::int32_t id) {
+  CurrentModule = MainModule;
+  if (id != 0) ErrorNumber = id;
+}
+
+void LimitReached() {
+  MessageParams[1] = std::to_string(MaxModuleParameters);
+  FailHeader(msg::OperationExceedsLimitInputs);
+}
+
+// The index of the parameter's variable in CurrentModule; 0 after an error (the unit is left).
+std::int32_t ParameterVariable(const std::string& written) {
+  std::string name = written;
+  CheckVariableName(name);
+  if (HasError()) {
+    FailHeader(0);
+    return 0;
+  }
+  const std::int32_t index = FindOrAddVariable(name, StatementPosition);
+  if (index <= 0 || HasError()) {
+    FailHeader(HasError() ? 0 : msg::SyntaxErrorEncounteredFunction);
+    return 0;
+  }
+  return index;
+}
+
+void AppendGroupMark(std::int32_t mark) {
+  if (CurrentModule == nullptr || !CurrentModule->ArgumentList) return;
+  if (!AddArgument(*CurrentModule->ArgumentList, mark)) FailHeader(0);
+}
+
+// The next name of a parameter list at bracket depth 0, ended by one of the terminators; the name and
+// its terminator leave the text. Returns the terminator, or 0 when the text ends without one.
+char TakeParameterName(std::string& text, const std::string& terminators, std::string& name) {
+  std::int32_t depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '[') ++depth;
+    if (c == ']') --depth;
+    if (depth == 0 && terminators.find(c) != std::string::npos) {
+      name = text.substr(0, i);
+      text.erase(0, i + 1);
+      return c;
+    }
+  }
+  return 0;
+}
+
+// Adds one name of a parameter list: a single name, or every element of an array range.
+void AddParameterName(const std::string& name, bool input) {
+  const bool range = name.find('[') != std::string::npos && name.find("..") != std::string::npos;
+  if (!range) {
+    if (input) {
+      AddModuleInput(name);
+      if (NoError()) AppendGroupMark(0);
+    } else {
+      AddModuleOutput(name);
+    }
+    return;
+  }
+  std::string copy = name;
+  MarkRanges(copy);
+  copy += ')';
+  TNameList pending;
+  bool first = true;
+  while (NoError() && (first || !pending.empty())) {
+    std::string element;
+    std::int32_t mark = 0;
+    ExtractNextArgument(pending, element, copy, mark, MaxTextLength);
+    first = false;
+    if (HasError()) {
+      FailHeader(0);
+      break;
+    }
+    if (element.empty()) {
+      FailHeader(msg::SyntaxErrorEncounteredFunction);
+      break;
+    }
+    if (input) {
+      AppendGroupMark(mark);
+      if (NoError()) AddModuleInput(element);
+    } else {
+      AddModuleOutput(element);
+    }
+  }
+  FreeNameList(pending);
+}
+
+// The main program's last equation: new main-program records are linked behind it.
+TEquationRecord* MainProgramTail() {
+  if (MainModule == nullptr) return nullptr;
+  TEquationRecord* tail = MainModule->FirstEquation.get();
+  while (tail != nullptr && tail->Next) tail = tail->Next.get();
+  return tail;
+}
+
+void ReadHeader(std::string statement, bool subprogram) {
+  std::string text = statement.substr(KeywordLength);
+  std::erase(text, ' ');
+  const std::size_t open = text.find('(');
+  if (open == std::string::npos || open == 0) {
+    ErrorNumber = msg::SyntaxErrorEncounteredFunction;
+    return;
+  }
+  const std::string name = text.substr(0, open);
+  if (!LoadingLibrary) {
+    CheckRoutineNameClash(name, true);
+    if (HasError()) return;
+  }
+  TModuleRecord* unit = FindModule(name);
+  if (unit == nullptr) {
+    ErrorNumber = msg::NotEnoughMemoryComplete;
+    return;
+  }
+  // The main program's records wait while the unit's own are offered for reuse.
+  SavedReusableEquations = std::move(ReusableEquations);
+  ReusableEquations = TReusableEquations();
+  ReusableEquations.Assign(std::move(unit->FirstEquation));
+
+  unit->HeaderPosition = StatementPosition;
+  if (LoadingLibrary) unit->Title.clear();
+  unit->SortedCount = 0;
+  unit->UnknownCount = 0;
+  unit->HeaderRead = 1;
+  unit->HeaderText = statement.substr(0, MaxTextLength);
+  unit->HeaderCompileLine = CompileLineCount;
+  unit->IsSubprogram = subprogram ? 1 : 0;
+  unit->IsModuleEquation = 0;
+  unit->Name = CutName(name);
+  unit->UpperName = UpperName30(name);
+  unit->InputCount = 0;
+  unit->OutputCount = 0;
+  unit->EquationCount = 0;
+  unit->IntegrationCount = 0;
+  unit->ProblemEquation = nullptr;
+  unit->BlockCount = 0;
+  unit->Closed = 0;
+  unit->CountsMismatch = 0;
+  unit->ComplexMode = 0;
+  unit->FromLibrary = LoadingLibrary ? 1 : 0;
+  unit->HasColon = 1;
+  unit->ParameterVariables.fill(0);
+  unit->ParameterValues.fill(NoValue);
+  if (!unit->CallResults) unit->CallResults = std::make_unique<TStringList>();
+  if (!unit->CallVariables) unit->CallVariables = std::make_unique<std::vector<std::int16_t>>();
+  unit->ArgumentList = std::make_unique<TArgumentList>();
+  unit->ArgumentList->Name = unit->Name;
+  unit->ArgumentList->Kind = ArgsRoutineHeader;
+  if (!unit->ArgumentList->Entries.Reallocate(ArgumentStep / Int32EntrySize, 0)) {
+    ErrorNumber = msg::NotEnoughMemoryComplete;
+    return;
+  }
+  CurrentEquation = nullptr;
+  CurrentModule = unit;
+  CurrentModuleIndex = unit->ModuleIndex;
+  if (DebugModule == unit) DebugModule = nullptr;
+
+  std::string rest = text.substr(open + 1);
+  ParseModuleInputs(rest);
+  if (NoError() && unit->HasColon == 1) ParseModuleOutputs(rest);
+}
+
+void CloseUnit() {
+  TModuleRecord* unit = CurrentModule;
+  CurrentModuleIndex = 0;
+  ReusableEquations.Clear();
+  ReusableEquations = std::move(SavedReusableEquations);
+  SavedReusableEquations = TReusableEquations();
+  if (unit == nullptr || unit->IsMainProgram()) {
+    CurrentModule = MainModule;
+    CurrentEquation = MainProgramTail();
+    return;
+  }
+
+  SolverInterface().AssignIntegrationSlots(*unit);
+  const std::int32_t slots = std::clamp(unit->IntegrationCount, 0, MaxIntegrationSlots);
+  for (std::int32_t s = 1; s <= slots; ++s)
+    if (const std::int32_t v = unit->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(v);
+  unit->EndPosition = StatementPosition;
+  unit->EquationCount = static_cast<std::int16_t>(CountEquations(*unit));
+
+  const std::int32_t equations = unit->EquationCount;
+  const std::int32_t integrals = unit->IntegrationCount;
+  const std::int32_t used = unit->SortedCount;
+  if (unit->HasColon == 0) {
+    // Every parameter was read as an input: the balance of the unit tells how many are outputs.
+    const std::int32_t parameters = unit->InputCount;
+    const std::int32_t inputs = used - equations - integrals;
+    const std::int32_t outputs = parameters + equations + integrals - used;
+    unit->InputCount = static_cast<std::int16_t>(std::clamp(inputs, -MaxModuleParameters, MaxModuleParameters));
+    unit->OutputCount = static_cast<std::int16_t>(std::clamp(outputs, -MaxModuleParameters, MaxModuleParameters));
+    if (inputs > 0 && outputs > 0 && inputs + outputs == parameters)
+      for (std::int32_t k = 1; k <= outputs; ++k)
+        unit->ParameterVariables[static_cast<std::size_t>(MaxParameters + k)] =
+            unit->ParameterVariables[static_cast<std::size_t>(inputs + k)];
+  }
+  if (unit->InputCount <= 0 || unit->OutputCount <= 0 ||
+      (!ImplicitCheck && equations + unit->InputCount + integrals != used)) {
+    ErrorNumber = msg::NumberEquationsModuleSubprogram;
+    DebugModule = unit;
+    unit->CountsMismatch = 1;
+  } else {
+    for (std::int32_t k = 1; k <= unit->InputCount; ++k) {
+      const std::int32_t v = unit->ParameterVariables[static_cast<std::size_t>(k)];
+      RemoveUnknown(v);
+      if (TVariableInfo* info = unit->Variable(v)) info->UnknownNo = -1;
+    }
+    if (unit->SortedCount > 0) SortVariableNames(1, unit->SortedCount);
+  }
+  unit->Closed = 1;
+  CurrentModule = MainModule;
+  if (MainModule != nullptr) {
+    MainModule->HeaderPosition = StatementEnd + 1;
+    MainModule->EndPosition = 32766;
+  }
+  CurrentEquation = MainProgramTail();
+}
+
+}  // namespace
+
+void ParseModuleInputs(std::string& text) {
+  while (NoError()) {
+    std::string name;
+    const char end = TakeParameterName(text, std::string(1, ArgumentSeparator) + ":)", name);
+    if (end == 0) {
+      FailHeader(msg::ColonSeparatingInputsOutputs);
+      return;
+    }
+    if (!name.empty() || end != ')') AddParameterName(name, true);
+    if (HasError()) return;
+    if (end == ':' || end == ')') {
+      if (CurrentModule != nullptr) CurrentModule->HasColon = end == ':' ? 1 : 0;
+      return;
+    }
+  }
+}
+
+void ParseModuleOutputs(std::string& text) {
+  while (NoError()) {
+    std::string name;
+    const char end = TakeParameterName(text, std::string(1, ArgumentSeparator) + ")", name);
+    if (end == 0) {
+      FailHeader(msg::SyntaxErrorEncounteredFunction);
+      return;
+    }
+    AddParameterName(name, false);
+    if (HasError() || end == ')') return;
+  }
+}
+
+void AddModuleInput(const std::string& name) {
+  TModuleRecord* unit = CurrentModule;
+  const std::int32_t index = ParameterVariable(name);
+  if (index == 0 || unit == nullptr) return;
+  if (unit->InputCount >= MaxModuleParameters) {
+    LimitReached();
+    return;
+  }
+  ++unit->InputCount;
+  unit->ParameterVariables[static_cast<std::size_t>(unit->InputCount)] = static_cast<std::int16_t>(index);
+  unit->ParameterValues[static_cast<std::size_t>(unit->InputCount)] = NoValue;
+}
+
+void AddModuleOutput(const std::string& name) {
+  TModuleRecord* unit = CurrentModule;
+  const std::int32_t index = ParameterVariable(name);
+  if (index == 0 || unit == nullptr) return;
+  AppendGroupMark(0);
+  if (HasError()) return;
+  if (unit->InputCount + unit->OutputCount >= MaxModuleParameters) {
+    LimitReached();
+    return;
+  }
+  ++unit->OutputCount;
+  const auto both = static_cast<std::size_t>(unit->InputCount + unit->OutputCount);
+  unit->ParameterVariables[static_cast<std::size_t>(MaxParameters + unit->OutputCount)] = static_cast<std::int16_t>(index);
+  unit->ParameterVariables[both] = static_cast<std::int16_t>(index);
+  unit->ParameterValues[both] = NoValue;
+}
+
+void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& /*state*/) {
+  std::string text = TrimBlanks(statement);
+  std::string upper = UpperText(text);
+  if (IsEndStatement(text) && DuplicateLoops.empty() && upper.compare(0, 3, "END") == 0) {
+    handled = true;
+    if (CurrentModuleIndex == 0) {
+      ErrorNumber = msg::ENDStatementClosesDuplicate;
+      return;
+    }
+    MatchNameCase(text.substr(0, 3), "END", StatementPosition, NameKindKeyword);
+    CloseUnit();
+    return;
+  }
+  bool subprogram = false;
+  if (StartsWithWord(upper, "SUBPROGRAM")) {
+    text.replace(0, 10, "MODULE");
+    upper.replace(0, 10, "MODULE");
+    subprogram = true;
+  }
+  if (!StartsWithWord(upper, "MODULE")) return;
+  handled = true;
+  if (CurrentModuleIndex > 0 || CurrentRoutine > 0) {
+    ErrorNumber = msg::FunctionsProceduresModulesCannot;
+    return;
+  }
+  RepeatCount = 0;
+  MatchNameCase(TrimBlanks(statement).substr(0, subprogram ? 10 : KeywordLength), subprogram ? "SUBPROGRAM" : "MODULE",
+                StatementPosition, NameKindKeyword);
+  ReadHeader(text, subprogram);
+}
+
+}  // namespace qor

@@ -1,0 +1,364 @@
+#include "core/external_routines.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/services.h"
+
+namespace qor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEquationLibraryLoader g_equationLibraryLoader = nullptr;
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string Extension(const std::string& fileName) {
+  const std::size_t dot = fileName.rfind('.');
+  return dot == std::string::npos ? std::string() : UpperCase1252(fileName.substr(dot));
+}
+
+// The name of a single-routine file: upper-cased and cut before its extension.
+std::string BaseName(const std::string& fileName) {
+  std::string upper = UpperCase1252(fileName);
+  const std::size_t dot = upper.rfind('.');
+  if (dot != std::string::npos) upper.resize(dot);
+  return upper;
+}
+
+// The comparison name of a routine: upper-cased and cut before its first ".".
+std::string ComparisonName(const std::string& name) {
+  std::string upper = UpperCase1252(name);
+  if (const std::size_t dot = upper.find('.'); dot != std::string::npos) upper.resize(dot);
+  return upper;
+}
+
+// The folder as the system names it when it is current (absolute, links resolved).
+std::string CanonicalFolder(const std::string& folder) {
+  std::error_code ec;
+  fs::path path = fs::canonical(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+  if (ec) path = fs::absolute(folder, ec);
+  return path.string();
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+std::string HelpFileFor(const std::string& folder, const std::string& first, const std::string& second) {
+  for (const std::string& candidate : {JoinPath(folder, first + ".HLP"), JoinPath(folder, second + ".HTM")})
+    if (FileExists(candidate)) return candidate.substr(0, 100);
+  return {};
+}
+
+// A failure of one routine of a scan: its box is shown and the scan goes on.
+void ShowLoadFailure() {
+  if (!HasError()) return;
+  std::string text;
+  GetMessageText(0, ErrorNumber, text);
+  ShowMessageBox(text, MsgError, true);
+}
+
+template <class T>
+T* BySequence(const std::vector<std::unique_ptr<T>>& list, std::int32_t sequence) {
+  for (const auto& record : list)
+    if (record && record->Sequence == sequence) return record.get();
+  return nullptr;
+}
+
+template <class T>
+std::int32_t ByName(const std::vector<std::unique_ptr<T>>& list, const std::string& upperName) {
+  for (const auto& record : list)
+    if (record && UpperCase1252(record->Name) == upperName) return record->Sequence;
+  return 0;
+}
+
+// The single-routine file loaded for its record; 368 when it cannot be.
+std::shared_ptr<platform::TSharedLibrary> LoadSingleFile(const std::string& folder, const std::string& fileName) {
+  auto library = std::make_shared<platform::TSharedLibrary>();
+  std::string reason;
+  if (!library->Open(JoinPath(folder, fileName), &reason)) {
+    SetError(msg::UnexpectedErrorOccurredWhile, reason, fileName);
+    return nullptr;
+  }
+  return library;
+}
+
+}  // namespace
+
+std::string BoundedText(const char* buffer) {
+  if (buffer == nullptr) return {};
+  const std::size_t length = strnlen(buffer, QOR_TEXT_SIZE - 1);
+  return std::string(buffer, length);
+}
+
+TExternalFunction* ExternalFunctionBySequence(std::int32_t sequence) { return BySequence(ExternalFunctions, sequence); }
+TExternalProcedure* ExternalProcedureBySequence(std::int32_t sequence) {
+  return BySequence(ExternalProcedures, sequence);
+}
+std::int32_t FindExternalFunction(const std::string& upperName) { return ByName(ExternalFunctions, upperName); }
+std::int32_t FindExternalProcedure(const std::string& upperName) { return ByName(ExternalProcedures, upperName); }
+
+bool AddExternalFunction(const std::string& folder, const std::string& fileName, const std::string& dllFileName,
+                         std::shared_ptr<platform::TSharedLibrary> module, const std::string& routineName) {
+  const bool listed = !dllFileName.empty();
+  const std::string name = listed ? routineName.substr(0, ExternalNameLength) : BaseName(fileName).substr(0, ExternalNameLength);
+  const std::string comparison = ComparisonName(listed ? routineName : fileName);
+  for (const auto& record : ExternalFunctions)
+    if (record && UpperCase1252(record->Name) == comparison) return false;
+  if (!listed) {
+    module = LoadSingleFile(folder, fileName);
+    if (!module) return false;
+  }
+  auto entry = reinterpret_cast<QorFunction>(module ? module->Symbol(listed ? routineName : name) : nullptr);
+  if (entry == nullptr) {
+    SetError(msg::NotFindFunction, name);
+    return false;
+  }
+  auto record = std::make_unique<TExternalFunction>();
+  record->Folder = CanonicalFolder(folder);
+  record->LibraryPath = JoinPath(folder, fileName);
+  record->Module = std::move(module);
+  record->Name = name;
+  record->Entry = entry;
+  record->HelpFile = listed ? HelpFileFor(folder, BaseName(dllFileName), routineName) : HelpFileFor(folder, name, name);
+  if (listed) {
+    const std::string upper = UpperCase1252(dllFileName);
+    if (std::find(ExternalLibraryFileList.begin(), ExternalLibraryFileList.end(), upper) == ExternalLibraryFileList.end())
+      ExternalLibraryFileList.push_back(upper);
+  }
+  record->Sequence = ++ExternalFunctionCount;
+  ExternalFunctions.push_back(std::move(record));
+  return true;
+}
+
+bool AddBuiltInProcedure(const std::string& folder, const std::string& name) {
+  if (FindExternalProcedure(UpperCase1252(name)) != 0) return false;
+  auto record = std::make_unique<TExternalProcedure>();
+  record->Folder = CanonicalFolder(folder);
+  record->LibraryPath = JoinPath(folder, name + ".DLP");
+  record->Name = name;
+  record->BuiltIn = true;
+  record->Sequence = ++ExternalProcedureCount;
+  ExternalProcedures.push_back(std::move(record));
+  return true;
+}
+
+bool AddExternalProcedure(const std::string& folder, const std::string& fileName, const std::string& dllFileName,
+                          std::shared_ptr<platform::TSharedLibrary> module, bool cConvention,
+                          const std::string& routineName) {
+  const bool listed = !dllFileName.empty();
+  // JANAF.DLP is the data file of the built-in procedure, not a library.
+  if (!listed && cConvention && BaseName(fileName) == JanafProcedureName) return AddBuiltInProcedure(folder, JanafProcedureName);
+  const std::string name = listed ? routineName.substr(0, ExternalNameLength) : BaseName(fileName).substr(0, ExternalNameLength);
+  const std::string comparison = ComparisonName(listed ? routineName : fileName);
+  for (const auto& record : ExternalProcedures)
+    if (record && UpperCase1252(record->Name) == comparison) return false;
+  if (!listed) {
+    module = LoadSingleFile(folder, fileName);
+    if (!module) return false;
+  }
+  void* address = module ? module->Symbol(listed ? routineName : name) : nullptr;
+  if (address == nullptr) {
+    SetError(msg::NotFindProcedure, name);
+    return false;
+  }
+  auto record = std::make_unique<TExternalProcedure>();
+  record->Folder = CanonicalFolder(folder);
+  record->LibraryPath = JoinPath(folder, fileName);
+  record->Module = std::move(module);
+  record->Name = name;
+  record->FortranConvention = !cConvention;
+  if (cConvention) {
+    record->Entry = reinterpret_cast<QorListProcedure>(address);
+  } else {
+    record->FortranEntry = reinterpret_cast<QorArrayProcedure>(address);
+    record->CachedInputs.assign(QOR_MAX_ARRAY_VALUES, std::numeric_limits<double>::infinity());
+    record->CachedOutputs.assign(QOR_MAX_ARRAY_VALUES, std::numeric_limits<double>::infinity());
+  }
+  record->HelpFile = listed ? HelpFileFor(folder, BaseName(dllFileName), routineName) : HelpFileFor(folder, name, name);
+  if (listed) {
+    const std::string upper = UpperCase1252(dllFileName);
+    if (std::find(ExternalLibraryFileList.begin(), ExternalLibraryFileList.end(), upper) == ExternalLibraryFileList.end())
+      ExternalLibraryFileList.push_back(upper);
+  }
+  record->Sequence = ++ExternalProcedureCount;
+  ExternalProcedures.push_back(std::move(record));
+  return true;
+}
+
+void LoadExternalDll(const std::string& folder, const std::string& fileName) {
+  auto library = std::make_shared<platform::TSharedLibrary>();
+  if (!library->Open(JoinPath(folder, fileName))) return;
+  static constexpr std::array<const char*, 3> Lists = {"DLFNames", "DLPNames", "FDLNames"};
+  for (std::size_t kind = 0; kind < Lists.size(); ++kind) {
+    auto list = reinterpret_cast<QorNameList>(library->Symbol(Lists[kind]));
+    if (list == nullptr) continue;
+    // Room beyond the announced size: a list that runs past it cannot reach other memory, and the text
+    // is read only up to the announced size.
+    std::vector<char> buffer(4 * QOR_NAME_LIST_SIZE, '\0');
+    list(buffer.data());
+    const std::string text(buffer.data(), strnlen(buffer.data(), QOR_NAME_LIST_SIZE - 1));
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t comma = text.find(',', start);
+      if (comma == std::string::npos) comma = text.size();
+      const std::string piece = text.substr(start, comma - start);
+      if (!piece.empty()) {
+        ErrorNumber = 0;
+        if (kind == 0) AddExternalFunction(folder, fileName, fileName, library, piece);
+        if (kind == 1) AddExternalProcedure(folder, fileName, fileName, library, true, piece);
+        if (kind == 2) AddExternalProcedure(folder, fileName, fileName, library, false, piece);
+        ShowLoadFailure();
+        ErrorNumber = 0;
+      }
+      start = comma + 1;
+    }
+  }
+}
+
+void SetEquationLibraryLoader(TEquationLibraryLoader loader) { g_equationLibraryLoader = loader; }
+
+void LoadLibraryFile(const std::string& path) {
+  const fs::path file(path);
+  const std::string folder = file.has_parent_path() ? file.parent_path().string() : fs::current_path().string();
+  const std::string name = file.filename().string();
+  const std::string extension = Extension(name);
+  if (extension == ".DLL" || extension == ".SO") {
+    LoadExternalDll(folder, name);
+  } else if (extension == ".DLP") {
+    AddExternalProcedure(folder, name, {}, nullptr, true, {});
+  } else if (extension == ".FDL") {
+    AddExternalProcedure(folder, name, {}, nullptr, false, {});
+  } else if (extension == ".DLF") {
+    AddExternalFunction(folder, name, {}, nullptr, {});
+  } else if (g_equationLibraryLoader != nullptr) {
+    g_equationLibraryLoader(path);
+  } else {
+    MessageText = "The equation library " + name + " cannot be loaded: equation libraries are not built yet.";
+    ErrorNumber = msg::TextInMessageText;
+  }
+}
+
+namespace {
+
+// LibraryManager.txt while a scan runs: its lines and whether each was met.
+struct TManagerList {
+  std::vector<std::string> Lines;
+  std::vector<bool> Seen;
+  std::int32_t Find(const std::string& line) const {
+    const std::string upper = UpperCase1252(line);
+    for (std::size_t i = 0; i < Lines.size(); ++i)
+      if (UpperCase1252(Lines[i]) == upper) return static_cast<std::int32_t>(i);
+    return -1;
+  }
+};
+TManagerList* g_manager = nullptr;
+
+void ScanFileType(const std::string& folder, const std::string& extension) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const std::string name = entry.path().filename().string();
+    if (Extension(name) == extension) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string key = JoinPath(folder, name);
+    if (LibraryManagerInUse && g_manager != nullptr) {
+      const std::int32_t no = g_manager->Find(key + " N");
+      const std::int32_t yes = g_manager->Find(key + " Y");
+      if (no >= 0) g_manager->Seen[static_cast<std::size_t>(no)] = true;
+      if (yes >= 0) g_manager->Seen[static_cast<std::size_t>(yes)] = true;
+      if (no >= 0) continue;
+      if (yes < 0) {
+        g_manager->Lines.push_back(UpperCase1252(key) + " Y");
+        g_manager->Seen.push_back(true);
+      }
+    }
+    ErrorNumber = 0;
+    LoadLibraryFile(key);
+    ShowLoadFailure();
+    ErrorNumber = 0;
+  }
+}
+
+void ScanFolder(const std::string& folder) {
+  for (const char* extension : {".DLL", ".DLP", ".DLF", ".FDL", ".LIB"}) ScanFileType(folder, extension);
+}
+
+}  // namespace
+
+bool LoadLibraryFolder(const std::string& folder) {
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) return false;
+  ScanFolder(folder);
+  std::vector<std::string> subfolders;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory(ec) && !name.empty() && name[0] != '.' && name.find('.') == std::string::npos)
+      subfolders.push_back(entry.path().string());
+  }
+  std::sort(subfolders.begin(), subfolders.end());
+  for (const std::string& sub : subfolders) ScanFolder(sub);
+  return true;
+}
+
+void ReadExternals(const std::string& userLibraryFolder) {
+  if (ProgramFolder.empty()) return;
+  const std::string userlib = JoinPath(ProgramFolder, UserLibraryFolderName);
+  const std::string managerPath = JoinPath(userlib, LibraryManagerFileName);
+  if (FileExists(JoinPath(ProgramFolder, std::string(JanafProcedureName) + ".DLP")))
+    AddBuiltInProcedure(ProgramFolder, JanafProcedureName);
+  LibraryManagerInUse = access(ProgramFolder.c_str(), W_OK) == 0;
+  TManagerList manager;
+  if (LibraryManagerInUse) {
+    std::ifstream in(managerPath, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) continue;
+      manager.Lines.push_back(line);
+      manager.Seen.push_back(false);
+    }
+  }
+  g_manager = &manager;
+  const bool entered = LoadLibraryFolder(userlib);
+  if (entered) {
+    std::error_code ec;
+    if (!userLibraryFolder.empty() && fs::is_directory(userLibraryFolder, ec)) LoadLibraryFolder(userLibraryFolder);
+    if (LibraryManagerInUse) {
+      // Lines of files that are gone are dropped; the list is written back.
+      std::ofstream out(managerPath, std::ios::binary | std::ios::trunc);
+      for (std::size_t i = 0; i < manager.Lines.size(); ++i)
+        if (manager.Seen[i]) out << manager.Lines[i] << "\r\n";
+    }
+  }
+  g_manager = nullptr;
+}
+
+void ReleaseExternalRoutines() {
+  ExternalFunctions.clear();
+  ExternalProcedures.clear();
+  ExternalFunctionCount = 0;
+  ExternalProcedureCount = 0;
+  ExternalLibraryFileList.clear();
+}
+
+}  // namespace qor

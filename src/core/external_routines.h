@@ -1,0 +1,109 @@
+// External routines: functions and procedures that users compile into shared libraries (the calling
+// conventions are in include/qor_external.h). The loader registers each routine in a record of
+// ExternalFunctions or ExternalProcedures; compiled code finds a record again by its Sequence number, the
+// compiler by its name. Libraries come from the USERLIB folder of the program (and its direct
+// subfolders) as chosen by USERLIB/LibraryManager.txt, or are loaded one file at a time by the caller
+// (never from a path that equation text names).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/shared_library.h"
+#include "qor_external.h"
+
+namespace qor {
+
+// One external function.
+struct TExternalFunction {
+  std::string HelpFile;     // empty when none
+  std::string Folder;       // the folder current during each call
+  std::string LibraryPath;  // folder and file name of the library
+  std::shared_ptr<platform::TSharedLibrary> Module;  // shared by the routines of one file
+  std::string Name;         // as the equations use it (30 characters)
+  QorFunction Entry = nullptr;
+  std::int32_t Sequence = 0;  // 1-based number in load order
+};
+
+// One external procedure.
+struct TExternalProcedure {
+  std::string HelpFile;
+  std::string Folder;
+  std::string LibraryPath;
+  std::shared_ptr<platform::TSharedLibrary> Module;
+  std::string Name;
+  QorListProcedure Entry = nullptr;            // list convention
+  QorArrayProcedure FortranEntry = nullptr;    // array convention
+  bool FortranConvention = false;
+  std::int32_t InputCount = 0, OutputCount = 0;
+  std::int32_t Sequence = 0;
+  // The last executed call: its inputs, outputs and text argument (-1 none yet). An array-convention
+  // procedure keeps QOR_MAX_ARRAY_VALUES entries of each, +infinity until a call has run.
+  // A procedure built into the program (JANAF): called directly, without a library.
+  bool BuiltIn = false;
+  std::vector<double> CachedInputs;
+  std::vector<double> CachedOutputs;
+  bool CacheValid = false;
+  std::int32_t CachedStringIndex = -1;
+  // Calls that reached the routine (not those answered from the cache).
+  std::int64_t CallCount = 0;
+};
+
+inline constexpr std::size_t ExternalNameLength = 30;
+
+inline std::vector<std::unique_ptr<TExternalFunction>> ExternalFunctions;
+inline std::vector<std::unique_ptr<TExternalProcedure>> ExternalProcedures;
+inline std::int32_t ExternalFunctionCount = 0;
+inline std::int32_t ExternalProcedureCount = 0;
+// Upper-cased file names of the multi-routine libraries that registered a routine.
+inline std::vector<std::string> ExternalLibraryFileList;
+// LibraryManager.txt governs the start-up scan.
+inline bool LibraryManagerInUse = false;
+inline constexpr const char* LibraryManagerFileName = "LibraryManager.txt";
+inline constexpr const char* UserLibraryFolderName = "USERLIB";
+
+// The record of that number (nil when none).
+TExternalFunction* ExternalFunctionBySequence(std::int32_t sequence);
+TExternalProcedure* ExternalProcedureBySequence(std::int32_t sequence);
+// The number of the routine of that upper-case name (0 when none).
+std::int32_t FindExternalFunction(const std::string& upperName);
+std::int32_t FindExternalProcedure(const std::string& upperName);
+
+// Registers one routine. For a single-routine file dllFileName and routineName are empty and module nil;
+// the file is then loaded from the folder (message 368 when it cannot be). Messages 407 and 408 for a
+// missing entry point. False when nothing was registered (also for a name already registered).
+bool AddExternalFunction(const std::string& folder, const std::string& fileName, const std::string& dllFileName,
+                         std::shared_ptr<platform::TSharedLibrary> module, const std::string& routineName);
+bool AddExternalProcedure(const std::string& folder, const std::string& fileName, const std::string& dllFileName,
+                          std::shared_ptr<platform::TSharedLibrary> module, bool cConvention,
+                          const std::string& routineName);
+// Registers a procedure of the list convention that the program carries itself (JANAF, whose data file
+// JANAF.DLP lies in the folder); false when one of that name is registered already.
+bool AddBuiltInProcedure(const std::string& folder, const std::string& name);
+inline constexpr const char* JanafProcedureName = "JANAF";
+
+// Loads a multi-routine library and registers the routines its name lists announce (nothing when it
+// cannot be loaded).
+void LoadExternalDll(const std::string& folder, const std::string& fileName);
+// Loads one library file by its extension (.dlf, .dlp, .fdl, .dll; an equation library through the
+// equation-library loader). Errors in ErrorNumber.
+void LoadLibraryFile(const std::string& path);
+// The loader of equation libraries (.lib), installed by the part of the program that compiles them.
+using TEquationLibraryLoader = void (*)(const std::string& path);
+void SetEquationLibraryLoader(TEquationLibraryLoader loader);
+// Scans one folder and its direct subfolders (not those whose names begin with "."); each failure shows
+// its own message box and the scan goes on. False when the folder cannot be entered.
+bool LoadLibraryFolder(const std::string& folder);
+// The start-up scan: USERLIB of ProgramFolder with LibraryManager.txt, then the user-library folder; the
+// JANAF procedure is registered first when its data file lies in ProgramFolder.
+void ReadExternals(const std::string& userLibraryFolder = {});
+// Unloads every library and forgets every record.
+void ReleaseExternalRoutines();
+
+// The text of a routine's message buffer: at most QOR_TEXT_SIZE - 1 characters, up to the first zero,
+// whatever the routine wrote past it.
+std::string BoundedText(const char* buffer);
+
+}  // namespace qor

@@ -1,0 +1,276 @@
+#include "solver/external_calls.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/external_routines.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/services.h"
+#include "properties/janaf.h"
+#include "solver/evaluator.h"
+#include "solver/function_tokens.h"
+
+namespace qor {
+
+namespace {
+
+using namespace tokens;
+
+namespace fs = std::filesystem;
+
+// The text buffer handed to a routine: it is told of QOR_TEXT_SIZE bytes, and the room behind them keeps
+// a routine that writes past the end (without a terminating zero) away from other memory. The text is
+// read back bounded (BoundedText).
+constexpr std::size_t BufferRoom = 16 * QOR_TEXT_SIZE;
+
+struct TTextBuffer {
+  std::array<char, BufferRoom> Bytes;
+  explicit TTextBuffer(const std::string& text) {
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(QOR_TEXT_SIZE - 1));
+    std::copy_n(text.begin(), n, Bytes.begin());
+    std::fill(Bytes.begin() + static_cast<std::ptrdiff_t>(n), Bytes.begin() + QOR_TEXT_SIZE, '\0');
+  }
+  char* Data() { return Bytes.data(); }
+  std::string Text() const { return BoundedText(Bytes.data()); }
+};
+
+// Makes the library's folder current for one call and the previous folder current again on every way
+// out. The folder is changed only when it differs from the current one.
+class TFolderSwitch {
+ public:
+  explicit TFolderSwitch(const std::string& folder) {
+    if (folder.empty()) return;
+    std::array<char, 4096> current{};
+    if (getcwd(current.data(), current.size()) == nullptr) return;
+    if (folder == current.data()) return;
+    std::error_code ec;
+    fs::current_path(folder, ec);
+    if (!ec) previous_ = current.data();
+  }
+  ~TFolderSwitch() {
+    std::error_code ec;
+    if (!previous_.empty()) fs::current_path(previous_, ec);
+  }
+  TFolderSwitch(const TFolderSwitch&) = delete;
+  TFolderSwitch& operator=(const TFolderSwitch&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+// The text of a call's text argument (empty for an index of 0 or less).
+std::string TextArgument(std::int64_t index) {
+  if (index <= 0 || !IsStringIndex(index)) return {};
+  return StringText(index);
+}
+
+// A value list over contiguous nodes, linked in order.
+std::vector<QorValueNode> ValueList(const std::vector<double>& values) {
+  std::vector<QorValueNode> nodes(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    nodes[i].value = values[i];
+    nodes[i].next = i + 1 < values.size() ? &nodes[i + 1] : nullptr;
+  }
+  return nodes;
+}
+
+double ToDouble(Extended value) {
+  const double d = static_cast<double>(value);
+  return std::isfinite(d) || !std::isfinite(value) ? d : 1E+99;
+}
+
+// ErrorNumber 100 with the combined texts of 662 and 663.
+void ReportException(const std::string& name) {
+  std::string first, second;
+  MessageParams[1] = name.substr(0, MessageParamLength);
+  GetMessageText(0, msg::UnresolvableErrorEncounteredWhile, first);
+  GetMessageText(0, msg::CallingParametersDLFDLP, second);
+  MessageText = (first + "  " + second).substr(0, MaxTextLength);
+  ErrorNumber = msg::TextInMessageText;
+}
+
+// A routine's answer text: empty, or equal to the text it was given, is no message.
+bool RoutineMessage(const std::string& answer, const std::string& given) {
+  if (answer.empty() || answer == given) return false;
+  MessageText = answer;
+  ErrorNumber = msg::TextInMessageText;
+  return true;
+}
+
+void ExternalFunctionToken(TEvaluation& run, std::int32_t /*token*/) {
+  if (!NeedWords(run, 1)) return;
+  const std::int64_t count = RoundedWord(Entry(run, 0));
+  if (count < 1 || count + 2 > run.RealTop) {
+    ErrorNumber = msg::StackErrorReportProblem;
+    return;
+  }
+  const auto c = static_cast<std::int32_t>(count);
+  std::vector<double> arguments;
+  for (std::int32_t depth = c - 1; depth >= 1; --depth) arguments.push_back(ToDouble(Entry(run, depth)));
+  const std::string given = TextArgument(RoundedWord(Entry(run, c)));
+  const std::int64_t identifier = RoundedWord(Entry(run, c + 1));
+  KeepDeepest(run, c + 2);
+  if (run.CallCursor != nullptr) run.CallCursor = run.CallCursor->Next.get();
+  const TExternalFunction* record = ExternalFunctionBySequence(static_cast<std::int32_t>(identifier));
+  if (record == nullptr || record->Entry == nullptr) {
+    SetError(msg::ExternalProcedureNotFound, std::to_string(identifier));
+    Entry(run, 0) = NotAvailable;
+    return;
+  }
+  std::vector<QorValueNode> inputs = ValueList(arguments);
+  TTextBuffer buffer(given);
+  Extended result = NotAvailable;
+  {
+    const TFolderSwitch folder(record->Folder);
+    try {
+      result = record->Entry(buffer.Data(), QOR_MODE_CALL, inputs.empty() ? nullptr : inputs.data());
+    } catch (...) {
+      ReportException(record->Name);
+      Entry(run, 0) = NotAvailable;
+      return;
+    }
+  }
+  if (RoutineMessage(buffer.Text(), given)) result = 0;
+  Entry(run, 0) = result;
+  if (run.ComplexMode) run.SetRealResult();
+}
+
+// The list convention: outputs of the last executed call, or of a new call.
+bool CallListProcedure(TExternalProcedure& record, const std::vector<double>& inputs, std::int32_t outputs,
+                       std::int64_t textIndex, const std::string& given) {
+  const bool same = record.CacheValid && record.CachedStringIndex == textIndex && record.CachedInputs == inputs &&
+                    static_cast<std::int32_t>(record.CachedOutputs.size()) == outputs;
+  if (same) return true;
+  record.CacheValid = false;
+  std::vector<QorValueNode> in = ValueList(inputs);
+  std::vector<QorValueNode> out = ValueList(std::vector<double>(static_cast<std::size_t>(outputs), -999.0));
+  TTextBuffer buffer(given);
+  ++record.CallCount;
+  {
+    const TFolderSwitch folder(record.Folder);
+    try {
+      if (record.BuiltIn) {
+        // JANAF: the same arguments, handed to the program's own routine.
+        std::string text = given;
+        std::vector<double> values(static_cast<std::size_t>(outputs), -999.0);
+        Janaf(text, QOR_MODE_CALL, inputs, values);
+        for (std::size_t i = 0; i < out.size() && i < values.size(); ++i) out[i].value = values[i];
+        const std::size_t n = std::min(text.size(), static_cast<std::size_t>(QOR_TEXT_SIZE - 1));
+        std::copy_n(text.begin(), n, buffer.Data());
+        buffer.Data()[n] = '\0';
+      } else {
+        record.Entry(buffer.Data(), QOR_MODE_CALL, in.empty() ? nullptr : in.data(), out.empty() ? nullptr : out.data());
+      }
+    } catch (...) {
+      ReportException(record.Name);
+      return false;
+    }
+  }
+  if (RoutineMessage(buffer.Text(), given)) return false;
+  record.CachedInputs = inputs;
+  record.CachedOutputs.resize(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) record.CachedOutputs[i] = out[i].value;
+  record.CachedStringIndex = static_cast<std::int32_t>(textIndex);
+  record.CacheValid = true;
+  return true;
+}
+
+// The array convention; an error code without a text gives message 324, and the next call runs again.
+bool CallArrayProcedure(TExternalProcedure& record, const std::vector<double>& inputs, std::int32_t outputs,
+                        std::int64_t textIndex, const std::string& given) {
+  bool same = record.CachedStringIndex == textIndex && record.CacheValid;
+  for (std::size_t i = 0; i < inputs.size() && same; ++i) same = record.CachedInputs[i] == inputs[i];
+  if (same) return true;
+  std::vector<double> in(std::max<std::size_t>(inputs.size(), 20), 0.0);
+  std::copy(inputs.begin(), inputs.end(), in.begin());
+  std::vector<double> out(std::max<std::size_t>(static_cast<std::size_t>(outputs), 20), -999.0);
+  TTextBuffer buffer(given);
+  std::int32_t flag = 0;
+  std::int32_t inputCount = static_cast<std::int32_t>(inputs.size());
+  std::int32_t outputCount = outputs;
+  ++record.CallCount;
+  try {
+    record.FortranEntry(buffer.Data(), static_cast<std::int32_t>(given.size()), &flag, &inputCount, in.data(),
+                        &outputCount, out.data());
+  } catch (...) {
+    std::string text;
+    MessageParams[1] = record.Name.substr(0, MessageParamLength);
+    GetMessageText(0, msg::UnresolvableErrorEncounteredWhile, text);
+    ShowMessageBox(text, MsgError, true);
+    record.CacheValid = false;
+    ErrorNumber = msg::CalculationsCancelledUser;
+    return false;
+  }
+  record.CachedStringIndex = static_cast<std::int32_t>(textIndex);
+  for (std::int32_t i = 0; i < outputs; ++i) record.CachedOutputs[static_cast<std::size_t>(i)] = out[static_cast<std::size_t>(i)];
+  if (flag != 0) {
+    if (!RoutineMessage(buffer.Text(), given)) SetError(msg::ErrorExternalRoutine, std::to_string(flag), record.Name);
+    std::fill(record.CachedInputs.begin(), record.CachedInputs.end(), std::numeric_limits<double>::infinity());
+    record.CacheValid = false;
+    return false;
+  }
+  for (std::size_t i = 0; i < inputs.size(); ++i) record.CachedInputs[i] = inputs[i];
+  record.CacheValid = true;
+  return true;
+}
+
+void ExternalProcedureToken(TEvaluation& run, std::int32_t /*token*/) {
+  using layout::ExternalProcedureTop;
+  if (!NeedWords(run, 4)) return;
+  const std::int64_t p = RoundedWord(Entry(run, ExternalProcedureTop::OutputDepth));
+  const std::int64_t identifier = RoundedWord(Entry(run, ExternalProcedureTop::IdentifierDepth));
+  const std::int64_t m = RoundedWord(Entry(run, ExternalProcedureTop::OutputsDepth));
+  const std::int64_t k1 = RoundedWord(Entry(run, ExternalProcedureTop::InputCountDepth));
+  if (k1 < 1 || m < 1 || p < 1 || p > m || k1 + 4 > run.RealTop || m > 100000) {
+    ErrorNumber = msg::StackErrorReportProblem;
+    return;
+  }
+  const auto k = static_cast<std::int32_t>(k1 - 1);
+  std::vector<double> inputs;
+  for (std::int32_t i = 1; i <= k; ++i) inputs.push_back(ToDouble(Entry(run, 4 + k - i)));
+  const std::int64_t textIndex = RoundedWord(Entry(run, 4 + k));
+  KeepDeepest(run, k + 5);
+  TExternalProcedure* record = ExternalProcedureBySequence(static_cast<std::int32_t>(identifier));
+  if (record == nullptr || (record->Entry == nullptr && record->FortranEntry == nullptr && !record->BuiltIn)) {
+    SetError(msg::ExternalProcedureNotFound, std::to_string(identifier));
+    Entry(run, 0) = NotAvailable;
+    return;
+  }
+  const std::string given = TextArgument(textIndex);
+  bool ok = false;
+  if (record->FortranConvention) {
+    if (k > QOR_MAX_ARRAY_VALUES || m > QOR_MAX_ARRAY_VALUES) {
+      SetError(msg::ProcedurePassesMostInputs, record->Name,
+               std::to_string(k) + " inputs and " + std::to_string(m) + " outputs");
+      Entry(run, 0) = NotAvailable;
+      return;
+    }
+    ok = CallArrayProcedure(*record, inputs, static_cast<std::int32_t>(m), textIndex, given);
+  } else {
+    ok = CallListProcedure(*record, inputs, static_cast<std::int32_t>(m), textIndex, given);
+  }
+  if (!ok) {
+    Entry(run, 0) = HasError() && ErrorNumber == msg::TextInMessageText ? 1 : NotAvailable;
+    return;
+  }
+  Entry(run, 0) = record->CachedOutputs[static_cast<std::size_t>(p - 1)];
+  if (run.ComplexMode) run.SetRealResult();
+}
+
+}  // namespace
+
+void InstallExternalCallTokens() {
+  SetTokenHandler(TokenExternalProcedure, ExternalProcedureToken);
+  SetTokenHandler(TokenExternalFunction, ExternalFunctionToken);
+}
+
+}  // namespace qor

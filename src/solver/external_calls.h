@@ -1,0 +1,14 @@
+// Calls of external routines at run time: token 255 (an external function in an expression) and token
+// 254 (one output of an external procedure called by a CALL statement). The routine runs with its
+// library's folder current (the folder before the call is current again on every way out); a message
+// it writes into its text buffer stops the calculation with exactly that text; an exception it throws
+// is caught at the boundary. Procedures keep the inputs and outputs of their last executed call and
+// answer calls with the same inputs and text from them.
+#pragma once
+
+namespace qor {
+
+// Installs the handlers of tokens 254 and 255.
+void InstallExternalCallTokens();
+
+}  // namespace qor

@@ -1,0 +1,152 @@
+#include "solver/unit_calls.h"
+
+#include <algorithm>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "solver/evaluator.h"
+#include "solver/function_tokens.h"
+#include "solver/newton_solver.h"
+#include "solver/solve_drivers.h"
+#include "tables/table_model.h"
+
+namespace qor {
+
+namespace {
+
+using namespace tokens;
+
+constexpr std::int32_t HelpModules = 361;
+// Units solving inside the solve of another unit's equations; each level holds a solve on the machine
+// stack, so a chain of units is cut off before it overflows.
+constexpr std::int32_t MaxUnitDepth = 20;
+std::int32_t g_unitDepth = 0;
+
+// Restores the program-wide solve state on every way out of a nested solve.
+class TUnitContext {
+ public:
+  explicit TUnitContext(TModuleRecord* unit)
+      : module_(CurrentModule), routine_(CurrentRoutine), work_(NewtonWork), error_(ErrorEquation) {
+    CurrentModule = unit;
+    ++g_unitDepth;
+  }
+  ~TUnitContext() {
+    CurrentModule = module_;
+    CurrentRoutine = routine_;
+    NewtonWork = work_;
+    ErrorEquation = error_;
+    --g_unitDepth;
+  }
+  TUnitContext(const TUnitContext&) = delete;
+  TUnitContext& operator=(const TUnitContext&) = delete;
+
+ private:
+  TModuleRecord* module_;
+  std::int32_t routine_;
+  TNewtonWork work_;
+  TEquationRecord* error_;
+};
+
+// $COMMON variables of the unit take the values of the main-program variables they stand for; 333 when
+// such a variable is not defined in the main program.
+void CopyCommonValues(TModuleRecord& unit) {
+  if (MainModule == nullptr) return;
+  for (std::int32_t k = 1; k <= unit.VariableCount && NoError(); ++k) {
+    TVariableInfo* v = unit.Variable(k);
+    if (v == nullptr || v->CommonLink <= 0) continue;
+    const TVariableInfo* linked = MainModule->Variable(v->CommonLink);
+    if (linked == nullptr) continue;
+    if (linked->UnknownNo == 0 && !IsParametricColumnVariable(v->CommonLink)) {
+      MessageParams[1] = linked->Name.substr(0, MessageParamLength);
+      ErrorNumber = msg::VariableAppearingCOMMONNot;
+      return;
+    }
+    v->Value = linked->Value;
+  }
+}
+
+void UnitCallToken(TEvaluation& run, std::int32_t /*token*/) {
+  TEquationRecord* equation = run.Equation;
+  const std::int32_t m = equation != nullptr ? equation->CalledModule : 0;
+  TModuleRecord* unit = m > 0 && static_cast<std::size_t>(m) < ModuleList.size() ? ModuleList[static_cast<std::size_t>(m)].get() : nullptr;
+  if (unit == nullptr || unit->InputCount < 0 || unit->OutputCount < 1) {
+    ErrorNumber = msg::StackErrorReportProblem;
+    return;
+  }
+  const std::int32_t inputs = unit->InputCount;
+  const std::int32_t words = inputs + 1;
+  if (!NeedWords(run, words)) return;
+  const std::int64_t p = RoundedWord(Entry(run, 0));
+  if (p < 1 || p > unit->OutputCount) {
+    ErrorNumber = msg::StackErrorReportProblem;
+    return;
+  }
+  // Inputs, the last one first (it lies nearest the top).
+  bool changed = false;
+  for (std::int32_t i = inputs; i >= 1; --i) {
+    const Extended value = Entry(run, inputs - i + 1);
+    const std::int32_t v = unit->ParameterVariables[static_cast<std::size_t>(i)];
+    if (TVariableInfo* info = unit->Variable(v)) info->Value = value;
+    if (value != unit->ParameterValues[static_cast<std::size_t>(i)]) changed = true;
+  }
+  KeepDeepest(run, words);
+  const bool fromRoutine = CurrentRoutine != 0 || run.Routine != 0;
+  Extended result = NoValue;
+  {
+    const TUnitContext context(unit);
+    CopyCommonValues(*unit);
+    if (NoError()) ApplyLinkedGuessesAndLimits();
+    if (HasError()) {
+      // reported below
+    } else if (fromRoutine && unit->IsSubprogram == 0) {
+      MessageHelpContext = HelpModules;
+      ErrorNumber = msg::FunctionProcedureCannotCall;
+      if (unit->FromLibrary != 0) unit->ProblemEquation = equation;
+    } else if (g_unitDepth > MaxUnitDepth) {
+      ErrorNumber = msg::RecursionNotSupportedFunctions;
+    } else {
+      const std::int32_t outputSlot = inputs + static_cast<std::int32_t>(p);
+      if (!changed && outputSlot <= MaxParameters) {
+        result = unit->ParameterValues[static_cast<std::size_t>(outputSlot)];
+      } else {
+        ++unit->CallCount;
+        CurrentRoutine = 0;
+        SolveProgramUnit();
+        if (NoError()) {
+          for (std::int32_t k = 1; k <= unit->OutputCount && inputs + k <= MaxParameters; ++k)
+            if (const TVariableInfo* out = unit->Variable(unit->ParameterVariables[static_cast<std::size_t>(MaxParameters + k)]))
+              unit->ParameterValues[static_cast<std::size_t>(inputs + k)] = out->Value;
+          for (std::int32_t k = 1; k <= inputs; ++k)
+            if (const TVariableInfo* in = unit->Variable(unit->ParameterVariables[static_cast<std::size_t>(k)]))
+              unit->ParameterValues[static_cast<std::size_t>(k)] = in->Value;
+        }
+        if (const TVariableInfo* out = unit->Variable(unit->ParameterVariables[static_cast<std::size_t>(MaxParameters + p)]))
+          result = out->Value;
+      }
+    }
+  }
+  Entry(run, 0) = result;
+  if (run.ComplexMode) run.SetRealResult();
+}
+
+}  // namespace
+
+void ApplyLinkedGuessesAndLimits() {
+  TModuleRecord* m = CurrentModule;
+  if (m == nullptr) return;
+  for (std::int32_t k = 1; k <= m->UnknownCount && NoError() && static_cast<std::size_t>(k) < m->Unknowns.size(); ++k) {
+    TVariableInfo* v = m->Variable(m->Unknowns[static_cast<std::size_t>(k)]);
+    if (v == nullptr || v->IsString != 0) continue;
+    if (const TVariableInfo* lower = m->Variable(v->LowerVar); v->LowerVar > 0 && lower != nullptr) v->Lower = lower->Value;
+    if (const TVariableInfo* upper = m->Variable(v->UpperVar); v->UpperVar > 0 && upper != nullptr) v->Upper = upper->Value;
+    if (const TVariableInfo* guess = m->Variable(v->GuessVar); v->GuessVar > 0 && guess != nullptr) {
+      v->Guess = guess->Value;
+      v->Value = guess->Value;
+    }
+  }
+}
+
+void InstallUnitCallToken() { SetTokenHandler(TokenModuleCall, UnitCallToken); }
+
+}  // namespace qor

@@ -1,0 +1,256 @@
+// External routines from shared libraries: registration, the calls of functions and procedures of both
+// conventions with their caches and error reports, compiled from text and solved.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include <unistd.h>
+
+#include "compiler/compile_driver.h"
+#include "compiler/compile_state.h"
+#include "compiler/variable_table.h"
+#include "core/external_routines.h"
+#include "core/function_table.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "core/property_object.h"
+#include "core/substance_table.h"
+#include "core/units.h"
+#include "core/variable_lookup.h"
+#include "core/warnings.h"
+#include "driver/engine.h"
+#include "platform/headless.h"
+#include "properties/janaf.h"
+#include "solver/evaluator.h"
+#include "solver/progress.h"
+#include "text_problem.h"
+
+namespace qor {
+namespace {
+
+class ExternalRoutines : public testing_support::TTextProblemTest {
+ protected:
+  void SetUp() override {
+    TTextProblemTest::SetUp();
+    ReleaseExternalRoutines();
+    folder_ = std::filesystem::current_path();
+  }
+  void TearDown() override {
+    EXPECT_EQ(std::filesystem::current_path(), folder_);  // the working folder is restored on every path
+    ReleaseExternalRoutines();
+    TTextProblemTest::TearDown();
+  }
+  // Loads one of the test libraries.
+  static void Load(const std::string& file) {
+    ErrorNumber = 0;
+    LoadLibraryFile(std::string(QOR_EXTERNAL_TEST_DIR) + "/" + file);
+  }
+  // The calls the library of the routine has counted.
+  template <class T>
+  static long LibraryCalls(const T* record) {
+    if (record == nullptr || !record->Module) return -1;
+    auto count = reinterpret_cast<long (*)()>(record->Module->Symbol("QorTestCalls"));
+    return count != nullptr ? count() : -1;
+  }
+  std::filesystem::path folder_;
+};
+
+using testing_support::Lines;
+
+namespace fs = std::filesystem;
+
+TEST_F(ExternalRoutines, FunctionIsRegisteredOnceAndCalled) {
+  Load("EXTSQ.dlf");
+  Load("EXTSQ.dlf");
+  ASSERT_EQ(ExternalFunctions.size(), 1u);
+  const TExternalFunction* f = ExternalFunctions.front().get();
+  EXPECT_EQ(f->Name, "EXTSQ");
+  EXPECT_EQ(f->Sequence, 1);
+  EXPECT_EQ(FindExternalFunction("EXTSQ"), 1);
+  ASSERT_EQ(Solve(Lines({"y = extsq(3)", "z = EXTSQ(1, 2)", "w = 2*EXTSQ(y^0.5) + 1"})), 0) << LastReportedText;
+  EXPECT_EQ(Value("y"), 9);
+  EXPECT_EQ(Value("z"), 5);
+  EXPECT_NEAR(static_cast<double>(Value("w")), 19, 1e-9);
+}
+
+TEST_F(ExternalRoutines, MultiRoutineLibraryRegistersEveryListedName) {
+  Load("MULTI.dll");
+  ASSERT_EQ(ExternalFunctions.size(), 2u);  // ",EXTSQ,,EXTCUBE": empty pieces register nothing
+  EXPECT_EQ(ExternalFunctions[0]->Name, "EXTSQ");
+  EXPECT_EQ(ExternalFunctions[1]->Name, "EXTCUBE");
+  ASSERT_EQ(ExternalLibraryFileList.size(), 1u);
+  EXPECT_EQ(ExternalLibraryFileList[0], "MULTI.DLL");
+  ASSERT_EQ(Solve("y = EXTCUBE(2)\r\n"), 0) << LastReportedText;
+  EXPECT_EQ(Value("y"), 8);
+}
+
+TEST_F(ExternalRoutines, FilesThatCannotBeRegistered) {
+  const fs::path dir = fs::temp_directory_path() / ("qor_external_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(QOR_EXTERNAL_TEST_DIR) / "EXTSQ.dlf", dir / "OTHER.dlf", fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(QOR_EXTERNAL_TEST_DIR) / "SUMPROD.dlp", dir / "OTHERP.dlp", fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(QOR_EXTERNAL_TEST_DIR) / "SUMDIFF.fdl", dir / "OTHERF.fdl", fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "BROKEN.dlf") << "not a library";
+  struct Case {
+    const char* file;
+    std::int32_t error;
+  };
+  for (const Case& c : {Case{"OTHER.dlf", msg::NotFindFunction}, Case{"OTHERP.dlp", msg::NotFindProcedure},
+                        Case{"OTHERF.fdl", msg::NotFindProcedure}, Case{"BROKEN.dlf", msg::UnexpectedErrorOccurredWhile},
+                        Case{"MISSING.dlf", msg::UnexpectedErrorOccurredWhile}}) {
+    ErrorNumber = 0;
+    LoadLibraryFile((dir / c.file).string());
+    EXPECT_EQ(ErrorNumber, c.error) << c.file;
+  }
+  EXPECT_TRUE(ExternalFunctions.empty());
+  EXPECT_TRUE(ExternalProcedures.empty());
+  ErrorNumber = 0;
+  fs::remove_all(dir);
+}
+
+TEST_F(ExternalRoutines, MessagesAndExceptionsOfAFunction) {
+  Load("EXTSQ.dlf");
+  // A message written by the routine stops the run with exactly that text.
+  EXPECT_EQ(Solve("y = EXTSQ('fail', 3)\r\n"), msg::TextInMessageText);
+  EXPECT_EQ(LastReportedText, "EXTSQ refuses this input.");
+  // An exception thrown inside the library is caught at the boundary.
+  EXPECT_EQ(Solve("y = EXTSQ('throw', 3)\r\n"), msg::TextInMessageText);
+  std::string first, second;
+  MessageParams[1] = "EXTSQ";
+  GetMessageText(0, msg::UnresolvableErrorEncounteredWhile, first);
+  GetMessageText(0, msg::CallingParametersDLFDLP, second);
+  EXPECT_EQ(LastReportedText, first + "  " + second);
+  // A text that runs past the buffer without its zero is read back bounded.
+  EXPECT_EQ(Solve("y = EXTSQ('overrun', 3)\r\n"), msg::TextInMessageText);
+  EXPECT_EQ(LastReportedText, std::string(QOR_TEXT_SIZE - 1, 'x'));
+  // The library's folder is current while it runs.
+  EXPECT_EQ(Solve("y = EXTSQ('folder', 3)\r\n"), msg::TextInMessageText);
+  EXPECT_EQ(fs::path(LastReportedText), fs::canonical(QOR_EXTERNAL_TEST_DIR));
+  // The same text left in the buffer is no message.
+  ASSERT_EQ(Solve("y = EXTSQ('anything', 3)\r\n"), 0) << LastReportedText;
+  EXPECT_EQ(Value("y"), 9);
+}
+
+TEST_F(ExternalRoutines, ListProcedureRunsOncePerChangeOfItsInputs) {
+  Load("SUMPROD.dlp");
+  ASSERT_EQ(ExternalProcedures.size(), 1u);
+  const TExternalProcedure* p = ExternalProcedures.front().get();
+  EXPECT_FALSE(p->FortranConvention);
+  ASSERT_EQ(Solve("CALL SUMPROD(2, 3 : s, t)\r\n"), 0) << LastReportedText;
+  EXPECT_EQ(Value("s"), 5);
+  EXPECT_EQ(Value("t"), 6);
+  EXPECT_EQ(LibraryCalls(p), 1);  // two output equations, one call
+  // An implicit use: the inputs change during the iteration, each change calls once.
+  ASSERT_EQ(Solve("CALL SUMPROD(x, 3 : s, t)\r\ns = 10\r\n"), 0) << LastReportedText;
+  EXPECT_NEAR(static_cast<double>(Value("x")), 7, 1e-9);
+  EXPECT_NEAR(static_cast<double>(Value("t")), 21, 1e-9);
+  EXPECT_EQ(Solve("CALL SUMPROD('fail', 2, 3 : s, t)\r\n"), msg::TextInMessageText);
+  EXPECT_EQ(LastReportedText, "SUMPROD cannot do this.");
+  EXPECT_EQ(Solve("CALL SUMPROD('throw', 2, 3 : s, t)\r\n"), msg::TextInMessageText);
+}
+
+TEST_F(ExternalRoutines, ArrayProcedureErrorCodeRunsAgainNextTime) {
+  Load("SUMDIFF.fdl");
+  const TExternalProcedure* p = ExternalProcedures.front().get();
+  EXPECT_TRUE(p->FortranConvention);
+  ASSERT_EQ(Solve("CALL SUMDIFF(5, 3 : s, d)\r\n"), 0) << LastReportedText;
+  EXPECT_EQ(Value("s"), 8);
+  EXPECT_EQ(Value("d"), 2);
+  EXPECT_EQ(LibraryCalls(p), 1);
+  EXPECT_EQ(Solve("CALL SUMDIFF('code7', 5, 3 : s, d)\r\n"), msg::ErrorExternalRoutine);
+  EXPECT_EQ(LastReportedText, "Error 7 in external routine SUMDIFF.");
+  const long before = LibraryCalls(p);
+  EXPECT_EQ(Solve("CALL SUMDIFF('code7', 5, 3 : s, d)\r\n"), msg::ErrorExternalRoutine);
+  EXPECT_GT(LibraryCalls(p), before);  // the failed call left no cache
+  EXPECT_EQ(Solve("CALL SUMDIFF('fail', 5, 3 : s, d)\r\n"), msg::TextInMessageText);
+  EXPECT_EQ(LastReportedText, "SUMDIFF needs two inputs.");
+}
+
+TEST_F(ExternalRoutines, UnknownIdentifierGives382) {
+  Load("EXTSQ.dlf");
+  ASSERT_EQ(Solve("y = EXTSQ(3)\r\n"), 0);
+  TEquationRecord* e = MainModule->FirstEquation.get();
+  ASSERT_NE(e, nullptr);
+  ReleaseExternalRoutines();
+  ErrorNumber = 0;
+  EvaluateEquation(e, 0);
+  EXPECT_EQ(ErrorNumber, msg::ExternalProcedureNotFound);
+  ErrorNumber = 0;
+}
+
+TEST_F(ExternalRoutines, ArrayConventionRefusesMoreThan200Values) {
+  Load("SUMDIFF.fdl");
+  CreateMainProgramRecord();
+  auto e = std::make_unique<TEquationRecord>();
+  CurrentEquation = e.get();
+  AddConstant(0);  // text argument
+  for (int i = 0; i < 201; ++i) AddConstant(i);
+  for (Extended word : {202.0L, 2.0L, 1.0L, 1.0L}) AddConstant(word);
+  EmitCode(TokenExternalProcedure);
+  CurrentEquation = nullptr;
+  ErrorNumber = 0;
+  EvaluateEquation(e.get(), 0);
+  EXPECT_EQ(ErrorNumber, msg::ProcedurePassesMostInputs);
+  EXPECT_EQ(LibraryCalls(ExternalProcedures.front().get()), 0);
+  ErrorNumber = 0;
+}
+
+TEST_F(ExternalRoutines, UserLibraryScanFollowsLibraryManagerList) {
+  const fs::path program = fs::temp_directory_path() / ("qor_program_" + std::to_string(::getpid()));
+  const fs::path userlib = program / "USERLIB";
+  fs::create_directories(userlib / "more");
+  fs::create_directories(userlib / "skip.d");
+  const fs::path libs(QOR_EXTERNAL_TEST_DIR);
+  fs::copy_file(libs / "EXTSQ.dlf", userlib / "EXTSQ.dlf", fs::copy_options::overwrite_existing);
+  fs::copy_file(libs / "SUMPROD.dlp", userlib / "more" / "SUMPROD.dlp", fs::copy_options::overwrite_existing);
+  fs::copy_file(libs / "SUMDIFF.fdl", userlib / "SUMDIFF.fdl", fs::copy_options::overwrite_existing);
+  fs::copy_file(libs / "MULTI.dll", userlib / "skip.d" / "MULTI.dll", fs::copy_options::overwrite_existing);
+  const std::string sumdiff = (userlib / "SUMDIFF.fdl").string();
+  {
+    std::ofstream manager(userlib / "LibraryManager.txt", std::ios::binary);
+    manager << sumdiff << " N\r\n" << (userlib / "GONE.dlf").string() << " Y\r\n";
+  }
+  const std::string saved = ProgramFolder;
+  ProgramFolder = program.string();
+  ReadExternals();
+  ProgramFolder = saved;
+  EXPECT_EQ(FindExternalFunction("EXTSQ"), 1);
+  EXPECT_GT(FindExternalProcedure("SUMPROD"), 0);  // a direct subfolder is scanned
+  EXPECT_EQ(FindExternalProcedure("SUMDIFF"), 0);  // marked N
+  EXPECT_EQ(FindExternalFunction("EXTCUBE"), 0);   // a folder whose name holds a dot is not scanned
+  std::ifstream in(userlib / "LibraryManager.txt", std::ios::binary);
+  const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(list.find(sumdiff + " N\r\n"), std::string::npos);  // kept
+  EXPECT_EQ(list.find("GONE"), std::string::npos);                // a deleted file loses its line
+  EXPECT_NE(list.find(UpperText((userlib / "EXTSQ.dlf").string()) + " Y\r\n"), std::string::npos);
+  fs::remove_all(program);
+}
+
+
+TEST_F(ExternalRoutines, JanafIsABuiltInProcedure) {
+  ReadExternals();  // the program's data folder holds JANAF.DLP
+  const std::int32_t id = FindExternalProcedure("JANAF");
+  ASSERT_GT(id, 0);
+  EXPECT_TRUE(ExternalProcedureBySequence(id)->BuiltIn);
+  ASSERT_EQ(Solve("CALL JANAF('N2', 500 : cp, h, s)\r\n"), 0) << LastReportedText;
+  double cp = 0, h = 0, s = 0;
+  std::string message;
+  JanafLookup(QOR_SOURCE_DATA_DIR, "N2", 500, cp, h, s, message);
+  ASSERT_EQ(message, "");
+  EXPECT_NEAR(static_cast<double>(Value("cp")), cp, 1e-9 * std::fabs(cp));
+  EXPECT_NEAR(static_cast<double>(Value("h")), h, 1e-9 * std::fabs(h));
+  EXPECT_NEAR(static_cast<double>(Value("s")), s, 1e-9 * std::fabs(s));
+  EXPECT_EQ(Solve("CALL JANAF('Unobtainium', 500 : cp, h, s)\r\n"), msg::TextInMessageText);
+}
+
+}  // namespace
+}  // namespace qor

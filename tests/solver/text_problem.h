@@ -1,0 +1,79 @@
+// The fixture of the tests that compile an Equations text and solve it: a fresh engine with headless
+// services per test, Solve(text) giving the error the user is shown, Value(name) a main-program value,
+// and Lines({...}) joining lines with CR LF.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "compiler/compile_driver.h"
+#include "compiler/compile_state.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "core/variable_lookup.h"
+#include "driver/engine.h"
+#include "platform/headless.h"
+#include "solver/progress.h"
+
+namespace qor::testing_support {
+
+class TTextProblemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ReleaseProblemModel();
+    ReusableEquations.Clear();
+    TEngineOptions options;
+    options.DataFolder = QOR_SOURCE_DATA_DIR;
+    options.Constants = false;
+    const TEngine engine = StartEngine(options);
+    headless_ = engine.Headless;
+    neighbours_ = engine.Neighbours;
+    Preferences = InitialPreferences();
+    ErrorNumber = 0;
+    MessageText.clear();
+    MessageParams = {};
+    LastReportedError = 0;
+    LastReportedText.clear();
+    SilentMode = false;
+    AbortRequested = false;
+    StopCriteria = TStopCriteria{};
+    headless_->boxes.clear();
+  }
+  void TearDown() override {
+    ReleaseProgressDlg();
+    ReusableEquations.Clear();
+    ReleaseProblemModel();
+    MainModule = CurrentModule = nullptr;
+    CurrentEquation = nullptr;
+    ErrorNumber = 0;
+  }
+
+  // Compiles and solves; the error the user is shown (0 when none).
+  std::int32_t Solve(const std::string& text) {
+    neighbours_->Editor.SetText(text);
+    LastReportedError = 0;
+    CompileAndSolve(false);
+    return HasError() ? ErrorNumber : LastReportedError;
+  }
+  Extended Value(const std::string& name) {
+    const std::int32_t k = LookupVariable(name);
+    EXPECT_GT(k, 0) << name;
+    return k > 0 ? MainModule->Variable(k)->Value : NoValue;
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  THeadlessNeighbours* neighbours_ = nullptr;
+};
+
+inline std::string Lines(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\r\n";
+  return text;
+}
+
+}  // namespace qor::testing_support
