@@ -8,6 +8,7 @@
 #include "compiler/routine_state.h"
 #include "core/message_ids.h"
 #include "core/solver_interface.h"
+#include "compiler/include_files.h"
 #include "compiler/statement_hooks.h"
 #include "compiler/statement_reader.h"
 #include "compiler/variable_table.h"
@@ -113,8 +114,8 @@ void CompileStatements(TCompileState& state, bool queueOnly) {
       }
     }
     if (state.CommentDepth == 0 && UpperText(statement.substr(0, 8)) == "$INCLUDE") {
+      // Reports its own errors; those of the included statements are reported as they are compiled.
       IncludeFileStatement(statement, state);
-      if (HasError()) ReportCompileError(state);
       continue;
     }
     ProcessStatement(statement, MaxTextLength, state);

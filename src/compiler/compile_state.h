@@ -130,7 +130,8 @@ struct TReferenceDirective {
 inline std::vector<TReferenceDirective> ReferenceDirectives;
 // $EXPORT directives and the files included, kept while a library loads (they belong to the problem).
 inline std::vector<std::string> ExportDirectives;
-inline std::vector<std::string> IncludeFileList;
+// IncludeFileList: "$Include " + the file name, with the 1-based line of the statement.
+inline std::vector<std::pair<std::string, std::int32_t>> IncludeFileList;
 // Numbers of the open REPEAT statements of the routine being compiled.
 inline std::vector<std::int32_t> RepeatStack;
 
