@@ -417,7 +417,7 @@ void CompileEquations(TCompileState& state) {
       } else if (CurrentModule != nullptr && CurrentModule->SortedCount > 0) {
         SortVariableNames(1, CurrentModule->SortedCount);
         if (state.SolveCommand) {
-          SolverInterface().SetupIntegralTable();
+          SolverInterface().SetupIntegralTable(state);
           if (HasError()) {
             StatementPosition = 0;
             StatementEnd = 0;

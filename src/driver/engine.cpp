@@ -9,6 +9,8 @@
 #include "core/substance_table.h"
 #include "core/units.h"
 #include "core/warnings.h"
+#include "driver/export_values.h"
+#include "driver/integral_table_setup.h"
 #include "driver/solve_dispatch.h"
 #include "platform/headless.h"
 #include "solver/block_decomposition.h"
@@ -24,6 +26,11 @@ void InstallSolver() {
   table.SolveSingleEquations = &SolveSingleEquations;
   table.BlockEquationSets = &BlockEquationSets;
   table.SolveCompiled = &SolveCompiled;
+  table.SetupIntegralTable = &SetupIntegralTable;
+  // A table run exports after each run (its run number is CurrentRun).
+  SolveHooks().ExportVariables = [] {
+    if (!ExportDirectives.empty()) ExportVariables(CurrentRun);
+  };
   SetNamedConstantSource(&NamedConstantValue);
   SeedSolverRandom(0x5DEECE66Dull);
 }

@@ -9,6 +9,8 @@
 #include "core/messages.h"
 #include "core/problem_reset.h"
 #include "core/variable_lookup.h"
+#include "driver/export_values.h"
+#include "driver/lookup_saving.h"
 #include "platform/services.h"
 #include "solver/block_decomposition.h"
 #include "solver/solve_drivers.h"
@@ -83,6 +85,15 @@ bool PlainSolve() {
   return true;
 }
 
+// An error of lookup saving or export after a solve that itself ended well: shown once, then kept as the
+// command's result (the results steps would otherwise put the solve's own number back over it).
+void ReportResultsStepError(const TCompileState& state, std::int32_t& resultsError) {
+  if (ErrorNumber <= 0 || state.SavedErrorNumber > 0) return;
+  resultsError = ErrorNumber;
+  ReportEqnError(ErrorNumber, 0, 0, 0);
+  ErrorNumber = state.SavedErrorNumber;
+}
+
 }  // namespace
 
 void SolveCompiled(TCompileState& state) {
@@ -127,18 +138,24 @@ void SolveCompiled(TCompileState& state) {
 
   // Results.
   state.SavedErrorNumber = ErrorNumber;
-  if (SolveHooks().SaveLookupTables != nullptr) SolveHooks().SaveLookupTables();
-  if (NoError() && WarningsIssued && Preferences.WarningsEnabled()) {
+  std::int32_t resultsError = 0;
+  SaveLookupTables(state);
+  ReportResultsStepError(state, resultsError);
+  if (ErrorNumber <= 0 && WarningsIssued && Preferences.WarningsEnabled()) {
     if (ShowMessageBox(MessageTextOf(msg::OneMoreWarningMessages), MsgWarnYesNo, false) == MrYes && SolveHooks().ShowWarningsWindow != nullptr)
       SolveHooks().ShowWarningsWindow();
   }
-  if (NoError() && SolveHooks().ExportVariables != nullptr) SolveHooks().ExportVariables();
+  if (!ExportDirectives.empty() && ErrorNumber <= 0) {
+    ExportVariables(0);
+    ReportResultsStepError(state, resultsError);
+  }
   const bool focus = ErrorNumber == 0;
   if (((DegreesOfFreedom == 0 && !MinMaxActive) || (DegreesOfFreedom > 0 && MinMaxActive)) &&
       SolveHooks().BuildArraysTable != nullptr)
     SolveHooks().BuildArraysTable(focus);
   if (SolveHooks().BringDebugWindowToFront != nullptr) SolveHooks().BringDebugWindowToFront();
-  ErrorNumber = state.SavedErrorNumber;
+  // A file that was asked for and not written is the result of the command, not a detail to drop.
+  ErrorNumber = state.SavedErrorNumber > 0 || resultsError == 0 ? state.SavedErrorNumber : resultsError;
 }
 
 }  // namespace qor
