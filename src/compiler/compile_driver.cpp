@@ -456,6 +456,12 @@ void CompileEquations(TCompileState& state) {
 
 // ---- Errors --------------------------------------------------------------------------------------
 
+namespace {
+TErrorDisplay g_errorDisplay = nullptr;
+}  // namespace
+
+void SetErrorDisplay(TErrorDisplay display) { g_errorDisplay = display; }
+
 void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line) {
   std::string text;
   if (id == msg::TextInMessageText || id == msg::WarningInMessageText) {
@@ -469,22 +475,7 @@ void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::
   LastReportedStart = start;
   LastReportedEnd = end;
   LastReportedLine = line;
-  TEquationEditor* editor = Editor();
-  if (id != msg::NotEnoughMemoryComplete && line > 0 && !LoadingLibrary && !DistributableMode && !GeneratedStatement && editor != nullptr) {
-    if (TShellService* shell = CurrentNeighbours().Shell) shell->ActivateEquationsWindow();
-    editor->SetEditorVisible(true);
-    editor->Focus();
-    const std::string body = editor->Text();
-    const auto size = static_cast<std::int32_t>(body.size());
-    start = std::clamp(start, 0, size);
-    end = std::clamp(end, start, size);
-    // The range ends before a line end.
-    while (end > start && (body[static_cast<std::size_t>(end - 1)] == '\r' || body[static_cast<std::size_t>(end - 1)] == '\n'))
-      --end;
-    editor->SetSelection(start, end - start);
-  }
-  if (id == msg::CalculationsCancelledUser || id == msg::NeverShown || SilentMode) return;
-  ShowMessageBox(text, (id == msg::WarningInMessageText || id == msg::OneMoreEquationsConstrained) ? MsgWarning : MsgError, true);
+  if (g_errorDisplay != nullptr) g_errorDisplay(id, text, start, end, line);
 }
 
 void ReportCompileError(TCompileState& /*state*/) {

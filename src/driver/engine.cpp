@@ -9,7 +9,8 @@
 #include "core/substance_table.h"
 #include "core/units.h"
 #include "core/warnings.h"
-#include "driver/export_values.h"
+#include "compiler/compile_driver.h"
+#include "driver/error_display.h"
 #include "driver/integral_table_setup.h"
 #include "driver/solve_dispatch.h"
 #include "platform/headless.h"
@@ -27,16 +28,13 @@ void InstallSolver() {
   table.BlockEquationSets = &BlockEquationSets;
   table.SolveCompiled = &SolveCompiled;
   table.SetupIntegralTable = &SetupIntegralTable;
-  // A table run exports after each run (its run number is CurrentRun).
-  SolveHooks().ExportVariables = [] {
-    if (!ExportDirectives.empty()) ExportVariables(CurrentRun);
-  };
   SetNamedConstantSource(&NamedConstantValue);
   SeedSolverRandom(0x5DEECE66Dull);
 }
 
 TEngine StartEngine(const TEngineOptions& options) {
   TEngine engine;
+  SetErrorDisplay(&DisplayEqnError);
   if (options.HeadlessServices) engine.Headless = &platform::InstallHeadless();
   if (options.HeadlessNeighbours) engine.Neighbours = &InstallHeadlessNeighbours();
   if (options.HeadlessWarnings) engine.Warnings = &InstallHeadlessWarnings();

@@ -47,7 +47,7 @@ bool ReportUnbalanced() {
     return true;
   }
   const int answer = ShowMessageBox(text + MessageTextOf(msg::ShowDebugInformation), MsgErrorYesNo, true);
-  if (SolveHooks().CloseFormattedWindow != nullptr) SolveHooks().CloseFormattedWindow();
+  if (DispatchWindows().CloseFormattedWindow != nullptr) DispatchWindows().CloseFormattedWindow();
   if (answer == MrYes) {
     BlockEquationSets();
     if (HasError()) return false;
@@ -79,7 +79,7 @@ bool PlainSolve() {
     GetMessageText(0, ErrorNumber, text);
     const int answer = ShowMessageBox(text, MsgErrorYesNo, true);
     ErrorNumber = 0;
-    if (answer == MrYes && SolveHooks().ShowBlockVarInfo != nullptr) SolveHooks().ShowBlockVarInfo();
+    if (answer == MrYes && DispatchWindows().ShowBlockVarInfo != nullptr) DispatchWindows().ShowBlockVarInfo();
     ErrorNumber = msg::CalculationsCancelledUser;
   }
   return true;
@@ -95,6 +95,11 @@ void ReportResultsStepError(const TCompileState& state, std::int32_t& resultsErr
 }
 
 }  // namespace
+
+TDispatchWindows& DispatchWindows() {
+  static TDispatchWindows windows;
+  return windows;
+}
 
 void SolveCompiled(TCompileState& state) {
   if (MainModule == nullptr) return;
@@ -120,11 +125,11 @@ void SolveCompiled(TCompileState& state) {
       ResultsAvailable = true;
     }
     if (NoError() && !AbortRequested) {
-      if (MinMaxActive && SolveHooks().RunMinMax != nullptr) {
+      if (MinMaxActive && DispatchWindows().RunMinMax != nullptr) {
         SolutionCurrent = true;
         ResultsAvailable = true;
         CurrentRun = 0;
-        if (!SolveHooks().RunMinMax()) return;
+        if (!DispatchWindows().RunMinMax()) return;
       } else if (!PlainSolve()) {
         return;
       }
@@ -142,8 +147,8 @@ void SolveCompiled(TCompileState& state) {
   SaveLookupTables(state);
   ReportResultsStepError(state, resultsError);
   if (ErrorNumber <= 0 && WarningsIssued && Preferences.WarningsEnabled()) {
-    if (ShowMessageBox(MessageTextOf(msg::OneMoreWarningMessages), MsgWarnYesNo, false) == MrYes && SolveHooks().ShowWarningsWindow != nullptr)
-      SolveHooks().ShowWarningsWindow();
+    if (ShowMessageBox(MessageTextOf(msg::OneMoreWarningMessages), MsgWarnYesNo, false) == MrYes && DispatchWindows().ShowWarningsWindow != nullptr)
+      DispatchWindows().ShowWarningsWindow();
   }
   if (!ExportDirectives.empty() && ErrorNumber <= 0) {
     ExportVariables(0);
@@ -151,9 +156,9 @@ void SolveCompiled(TCompileState& state) {
   }
   const bool focus = ErrorNumber == 0;
   if (((DegreesOfFreedom == 0 && !MinMaxActive) || (DegreesOfFreedom > 0 && MinMaxActive)) &&
-      SolveHooks().BuildArraysTable != nullptr)
-    SolveHooks().BuildArraysTable(focus);
-  if (SolveHooks().BringDebugWindowToFront != nullptr) SolveHooks().BringDebugWindowToFront();
+      DispatchWindows().BuildArraysTable != nullptr)
+    DispatchWindows().BuildArraysTable(focus);
+  if (DispatchWindows().BringDebugWindowToFront != nullptr) DispatchWindows().BringDebugWindowToFront();
   // A file that was asked for and not written is the result of the command, not a detail to drop.
   ErrorNumber = state.SavedErrorNumber > 0 || resultsError == 0 ? state.SavedErrorNumber : resultsError;
 }
