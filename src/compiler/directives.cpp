@@ -31,11 +31,6 @@ constexpr std::size_t PrefTabWidth = 164;
 const char* const LookupFileFilter =
     "QOR Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|CSV data files (*.CSV)|*.CSV|All types (*.*)|*.*";
 
-std::string TrimLeft(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
-}
-
 // ON or OFF after the first blank, blanks removed; anything else (or no blank) is no answer.
 std::optional<bool> OnOff(const std::string& text) {
   const std::size_t blank = text.find(' ');
@@ -102,7 +97,7 @@ void UnitsDirective(const std::string& upper) {
 void ReferenceDirective(const std::string& text, TCompileState& state) {
   const std::size_t blank = text.find(' ');
   if (blank == std::string::npos) return;
-  const std::string argument = TrimLeft(text.substr(blank + 1));
+  const std::string argument = TrimLeadingBlanks(text.substr(blank + 1));
   const std::size_t second = argument.find(' ');
   if (second == std::string::npos) {
     MessageHelpContext = 409;
@@ -193,7 +188,7 @@ void SaveLookupDirective(const std::string& text, TCompileState& state) {
     ErrorNumber = msg::ErrorEncounteredWhileTryingImplement;
     return;
   }
-  std::string rest = TrimLeft(text.substr(blank + 1));
+  std::string rest = TrimLeadingBlanks(text.substr(blank + 1));
   std::int32_t table = 0;
   if (!rest.empty() && rest[0] == '\'') {
     const std::size_t close = rest.find('\'', 1);
@@ -202,7 +197,7 @@ void SaveLookupDirective(const std::string& text, TCompileState& state) {
       return;
     }
     const std::string name = rest.substr(1, close - 1);
-    rest = TrimLeft(rest.substr(close + 1));
+    rest = TrimLeadingBlanks(rest.substr(close + 1));
     std::int32_t tab = 0;
     if (name.empty() && TableCount(TableLookup) == 1) {
       table = 0;
@@ -215,7 +210,7 @@ void SaveLookupDirective(const std::string& text, TCompileState& state) {
   } else {
     const std::size_t end = rest.find(' ');
     const std::string word = rest.substr(0, end);
-    rest = end == std::string::npos ? std::string() : TrimLeft(rest.substr(end + 1));
+    rest = end == std::string::npos ? std::string() : TrimLeadingBlanks(rest.substr(end + 1));
     std::int32_t index = 0;
     if (!word.empty() && word.back() == '$') index = FindOrAddVariable(word, StatementPosition);
     if (index <= 0) {
@@ -281,7 +276,7 @@ void OpenLookupDirective(const std::string& text) {
   }
   const std::size_t blank = text.find(' ');
   if (blank == std::string::npos) return;
-  const std::string argument = TrimLeft(text.substr(blank + 1));
+  const std::string argument = TrimLeadingBlanks(text.substr(blank + 1));
   // The first blank outside single quotes splits the file from the target variable.
   bool quoted = false;
   std::size_t split = std::string::npos;
@@ -430,6 +425,28 @@ void SumRowDirective(bool on) {
 
 // ---- Argument parsers --------------------------------------------------------------------------------
 
+std::string TakeListItem(std::string& list) {
+  const std::size_t end = FindListSeparator(list);
+  std::string item = TrimBlanks(list.substr(0, end - 1));
+  list = end <= list.size() ? TrimLeadingBlanks(list.substr(end)) : std::string();
+  return item;
+}
+
+bool DirectiveFileName(std::string& file, const std::string& directive) {
+  if (file.empty() || file[0] == '\'' || file.back() != '$') {
+    file = StripQuotes(file);
+    return true;
+  }
+  const std::int32_t index = LookupVariable(file);
+  const TVariableInfo* v = index > 0 && CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
+  if (v == nullptr) {
+    SetError(msg::NotValidFilenameDirective, file, directive);
+    return false;
+  }
+  file = v->Value == NoValue ? std::string() : GetStringValue(std::lround(static_cast<double>(v->Value)));
+  return true;
+}
+
 std::size_t FindListSeparator(const std::string& text) {
   int depth = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -538,7 +555,7 @@ void ParseDirective(std::string& statement, bool& handled, TCompileState& state)
   if (text.empty() || text[0] != '$') return;
   const std::string upper = UpperText(text.substr(1));
   const auto is = [&upper](const char* keyword) { return upper.rfind(keyword, 0) == 0; };
-  const auto afterKeyword = [&text](std::size_t keywordLength) { return TrimLeft(text.substr(1 + keywordLength)); };
+  const auto afterKeyword = [&text](std::size_t keywordLength) { return TrimLeadingBlanks(text.substr(1 + keywordLength)); };
 
   if (is("WARN")) {
     handled = true;
@@ -571,7 +588,7 @@ void ParseDirective(std::string& statement, bool& handled, TCompileState& state)
   } else if (is("INTEGRAL")) {
     handled = true;
     const std::size_t blank = text.find(' ');
-    if (blank != std::string::npos) state.IntegralTableArgument = TrimLeft(text.substr(blank + 1)).substr(0, 255);
+    if (blank != std::string::npos) state.IntegralTableArgument = TrimLeadingBlanks(text.substr(blank + 1)).substr(0, 255);
   } else if (is("EXPORT")) {
     handled = true;
     ExportDirectives.push_back(afterKeyword(6));

@@ -27,6 +27,13 @@ inline TOpenLookupFile OpenLookupFileHook = nullptr;
 // The 1-based position of the first ArgumentSeparator or blank outside square brackets; length + 1 when
 // there is none.
 std::size_t FindListSeparator(const std::string& text);
+// Splits the next item of a list (up to FindListSeparator, trimmed) off its front; the rest is trimmed
+// on the left.
+std::string TakeListItem(std::string& list);
+// The file of an $EXPORT or $IMPORT directive: an unquoted name ending in "$" is a string variable of
+// CurrentModule whose text is the file (a variable that does not exist: ErrorNumber 566 naming the
+// directive, false); a quoted name loses its quotes.
+bool DirectiveFileName(std::string& file, const std::string& directive);
 // One array index written in a directive: a number, or a variable known at compile time (its value
 // rounded). Empty, unreadable or not yet known: ErrorNumber 265; a name that is no variable gives 0.
 std::int32_t ArrayIndexValue(const std::string& text);

@@ -20,11 +20,6 @@ namespace qor {
 
 namespace {
 
-std::string TrimLeft(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
-}
-
 // The lines values are read from: the clipboard's lines, or a file read line by line.
 class TImportSource {
  public:
@@ -150,20 +145,10 @@ void ImportValue(const std::string& rawName, TImportSource& source) {
 }  // namespace
 
 void ImportVariables(const std::string& text, TCompileState& /*state*/) {
-  const std::string argument = TrimLeft(text);
-  const std::size_t separator = FindListSeparator(argument);
-  std::string file = TrimBlanks(argument.substr(0, separator - 1));
-  std::string list = separator <= argument.size() ? TrimLeft(argument.substr(separator)) : std::string();
-  if (!file.empty() && file[0] != '\'' && file.back() == '$') {
-    const std::int32_t index = LookupVariable(file);
-    const TVariableInfo* v = index > 0 ? CurrentModule->Variable(index) : nullptr;
-    if (v == nullptr) {
-      SetError(msg::NotValidFilenameDirective, file, "$Import");
-      return;
-    }
-    file = v->Value == NoValue ? std::string() : GetStringValue(std::lround(static_cast<double>(v->Value)));
-  }
-  file = StripQuotes(file);
+  const std::string argument = TrimLeadingBlanks(text);
+  std::string list = argument;
+  std::string file = TakeListItem(list);
+  if (!DirectiveFileName(file, "$Import")) return;
 
   TImportSource source;
   if (UpperText(file) == "CLIPBOARD") {
@@ -189,9 +174,7 @@ void ImportVariables(const std::string& text, TCompileState& /*state*/) {
 
   std::int32_t lastError = 0;
   while (!TrimBlanks(list).empty()) {
-    const std::size_t end = FindListSeparator(list);
-    const std::string item = TrimBlanks(list.substr(0, end - 1));
-    list = end <= list.size() ? TrimLeft(list.substr(end)) : std::string();
+    const std::string item = TakeListItem(list);
     if (item.empty()) continue;
     ErrorNumber = 0;
     if (item.find("..") != std::string::npos) {

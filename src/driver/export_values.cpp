@@ -20,23 +20,10 @@ namespace qor {
 
 namespace {
 
-std::string TrimLeft(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
-}
-
-// Splits the next item of a list (up to FindListSeparator) off the front.
-std::string TakeItem(std::string& list) {
-  const std::size_t end = FindListSeparator(list);
-  std::string item = TrimBlanks(list.substr(0, end - 1));
-  list = end <= list.size() ? TrimLeft(list.substr(end)) : std::string();
-  return item;
-}
-
 // Calls back with every plain name of the list, array ranges expanded (error 3 or 266 on a bad range).
 void ForEachListName(std::string list, const std::function<void(const std::string&)>& name) {
   while (!TrimBlanks(list).empty()) {
-    const std::string item = TakeItem(list);
+    const std::string item = TakeListItem(list);
     if (item.empty()) continue;
     if (item.find("..") != std::string::npos) {
       ForEachArrayElement(item, name, false);
@@ -51,32 +38,28 @@ std::string FormatCode(const TNumberFormat& format) {
   return code + std::to_string(format.Digits).substr(0, 1);
 }
 
-// The header line of one variable, or nothing (564) when it does not exist.
-bool HeaderLine(const std::string& rawName, std::vector<std::string>& lines) {
-  const std::string name = TrimBlanks(rawName).substr(0, 30);
-  if (name.empty()) return false;
-  const std::int32_t index = LookupVariable(name);
+// The variable of an exported name, or nil (564) when it does not exist.
+const TVariableInfo* ExportedVariable(const std::string& name) {
+  const std::int32_t index = name.empty() ? 0 : LookupVariable(name);
   const TVariableInfo* v = index > 0 ? MainModule->Variable(index) : nullptr;
-  if (v == nullptr) {
-    SetError(msg::VariableExportDirectiveNot, name);
-    return false;
-  }
+  if (v == nullptr && !name.empty()) SetError(msg::VariableExportDirectiveNot, name);
+  return v;
+}
+
+// The header line of one variable.
+void HeaderLine(const std::string& rawName, std::vector<std::string>& lines) {
+  const std::string name = TrimBlanks(rawName).substr(0, 30);
+  const TVariableInfo* v = ExportedVariable(name);
+  if (v == nullptr) return;
   std::string line = FormatCode(v->Format) + " " + name + " ";
   if (!v->Units.empty()) line += "[" + v->Units + "]";
   lines.push_back(line.substr(0, 30));
-  return true;
 }
 
-// The text of one value, or nothing (564) when the variable does not exist.
+// The text of one value; false when the variable does not exist.
 bool ValueText(const std::string& rawName, std::string& text) {
-  const std::string name = TrimBlanks(rawName).substr(0, 30);
-  if (name.empty()) return false;
-  const std::int32_t index = LookupVariable(name);
-  const TVariableInfo* v = index > 0 ? MainModule->Variable(index) : nullptr;
-  if (v == nullptr) {
-    SetError(msg::VariableExportDirectiveNot, name);
-    return false;
-  }
+  const TVariableInfo* v = ExportedVariable(TrimBlanks(rawName).substr(0, 30));
+  if (v == nullptr) return false;
   if (v->UnknownNo == 0) {
     // A variable that no equation uses has no value: the export file marks it with -999.
     text = "-999";
@@ -90,27 +73,16 @@ bool ValueText(const std::string& rawName, std::string& text) {
 }
 
 void ExportOne(const std::string& directive, std::int32_t run) {
-  std::string entry = TrimLeft(directive);
+  std::string entry = TrimLeadingBlanks(directive);
   bool append = false;
   if (UpperText(entry.substr(0, 2)) == "/A") {
     append = true;
     const std::size_t end = FindListSeparator(entry);
-    entry = end <= entry.size() ? TrimLeft(entry.substr(end)) : std::string();
+    entry = end <= entry.size() ? TrimLeadingBlanks(entry.substr(end)) : std::string();
   }
-  const std::size_t end = FindListSeparator(entry);
-  std::string file = TrimBlanks(entry.substr(0, end - 1));
-  const std::string list = end <= entry.size() ? TrimLeft(entry.substr(end)) : std::string();
-  if (!file.empty() && file[0] != '\'' && file.back() == '$') {
-    const std::int32_t index = LookupVariable(file);
-    const TVariableInfo* v = index > 0 ? MainModule->Variable(index) : nullptr;
-    if (v == nullptr) {
-      SetError(msg::NotValidFilenameDirective, file, "$Export");
-      return;
-    }
-    file = GetStringValue(std::lround(static_cast<double>(v->Value)));
-  } else {
-    file = StripQuotes(file);
-  }
+  std::string list = entry;
+  std::string file = TakeListItem(list);
+  if (!DirectiveFileName(file, "$Export")) return;
   const bool clipboard = UpperText(file) == "CLIPBOARD";
   std::string extension;
   if (const std::size_t dot = file.rfind('.'); dot != std::string::npos) extension = UpperText(file.substr(dot));

@@ -18,11 +18,6 @@ namespace qor {
 
 namespace {
 
-std::string TrimLeft(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
-}
-
 void StepWarning(TCompileState& state) {
   if (ShowMessageBox(MessageTextOf(msg::NotLegalIntegrationTable), MsgWarning, true) != MrOK) {
     ErrorNumber = msg::CalculationsCancelledUser;
@@ -70,11 +65,11 @@ void SetupIntegralTable(TCompileState& state) {
   std::string list;
   if (const std::size_t colon = argument.find(':'); colon != std::string::npos) {
     name = TrimBlanks(argument.substr(0, colon)).substr(0, 30);
-    std::string rest = TrimLeft(argument.substr(colon + 1));
+    std::string rest = TrimLeadingBlanks(argument.substr(colon + 1));
     const std::size_t end = FindListSeparator(rest);
     const std::string stepText = TrimBlanks(rest.substr(0, end - 1)).substr(0, 30);
-    list = end <= rest.size() ? TrimLeft(rest.substr(end)) : std::string();
-    if (!list.empty() && list[0] == ArgumentSeparator) list = TrimLeft(list.substr(1));
+    list = end <= rest.size() ? TrimLeadingBlanks(rest.substr(end)) : std::string();
+    if (!list.empty() && list[0] == ArgumentSeparator) list = TrimLeadingBlanks(list.substr(1));
     MessageParams[1] = stepText.empty() ? "?" : stepText;
     bool ok = !stepText.empty();
     if (ok && IsAsciiLetter(stepText[0])) {
@@ -93,7 +88,7 @@ void SetupIntegralTable(TCompileState& state) {
   } else {
     const std::size_t end = FindListSeparator(argument);
     name = TrimBlanks(argument.substr(0, end - 1)).substr(0, 30);
-    list = end <= argument.size() ? TrimLeft(argument.substr(end)) : std::string();
+    list = end <= argument.size() ? TrimLeadingBlanks(argument.substr(end)) : std::string();
   }
 
   SolverInterface().AssignIntegrationSlots(*MainModule);
@@ -116,9 +111,7 @@ void SetupIntegralTable(TCompileState& state) {
   slot->TableVars[0] = static_cast<std::int16_t>(variable);
   slot->OutputInterval = step;
   while (!TrimBlanks(list).empty() && ErrorNumber <= 0) {
-    const std::size_t end = FindListSeparator(list);
-    const std::string item = TrimBlanks(list.substr(0, end - 1)).substr(0, 30);
-    list = end <= list.size() ? TrimLeft(list.substr(end)) : std::string();
+    const std::string item = TakeListItem(list).substr(0, 30);
     if (item.empty()) {
       if (slot->TableVarCount == 0) {
         MessageParams[1] = "$IntegralTable";

@@ -27,7 +27,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-int WriteFileReplacing(const std::string& path, const std::string& bytes) {
+int CreateTemporaryBeside(const std::string& path, std::string& tempName) {
   const std::filesystem::path target(path);
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
@@ -35,6 +35,13 @@ int WriteFileReplacing(const std::string& path, const std::string& bytes) {
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
+  tempName = fd >= 0 ? std::string(name.data()) : std::string();
+  return fd;
+}
+
+int WriteFileReplacing(const std::string& path, const std::string& bytes) {
+  std::string temporary;
+  const int fd = CreateTemporaryBeside(path, temporary);
   if (fd < 0) return IoCodeOfErrno(errno);
   struct stat old {};
   mode_t mode = 0666;
@@ -49,8 +56,8 @@ int WriteFileReplacing(const std::string& path, const std::string& bytes) {
   int code = 0;
   if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) code = IoCodeOfErrno(errno != 0 ? errno : EIO);
   if (::close(fd) != 0 && code == 0) code = IoCodeOfErrno(errno);
-  if (code == 0 && ::rename(name.data(), path.c_str()) != 0) code = IoCodeOfErrno(errno);
-  if (code != 0) ::unlink(name.data());
+  if (code == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) code = IoCodeOfErrno(errno);
+  if (code != 0) ::unlink(temporary.c_str());
   return code;
 }
 
