@@ -279,6 +279,7 @@ void CompileEquations(TCompileState& state) {
     if (!unit) continue;
     CurrentModule = unit.get();
     if (unit->CallResults) unit->CallResults->clear();
+    unit->CommonVariables.clear();  // $COMMON links of a unit are made again by its statements
     if (!LoadingLibrary && unit->FromLibrary == 0) {
       unit->CallState = {0, 0};
       unit->UnknownCount = 0;
