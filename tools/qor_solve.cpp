@@ -250,6 +250,8 @@ int main(int argc, char** argv) {
   } else {
     engine.Neighbours->Editor.SetText(text);
   }
+  // Files named by the problem ($INCLUDE, $IMPORT, lookup files) are also looked for beside it.
+  if (const fs::path folder = fs::absolute(file).parent_path(); !folder.empty()) qor::AddSearchDirectory(folder.string());
   // No boxes: an unbalanced problem comes back as its check summary.
   qor::SilentMode = true;
   const qor::TCompileOutcome outcome = qor::CompileAndSolve(check);

@@ -9,6 +9,7 @@
 #include "compiler/routine_state.h"
 #include "core/message_ids.h"
 #include "core/solver_interface.h"
+#include "compiler/include_files.h"
 #include "compiler/statement_hooks.h"
 #include "compiler/statement_reader.h"
 #include "compiler/variable_table.h"
@@ -114,8 +115,8 @@ void CompileStatements(TCompileState& state, bool queueOnly) {
       }
     }
     if (state.CommentDepth == 0 && UpperText(statement.substr(0, 8)) == "$INCLUDE") {
+      // Reports its own errors; those of the included statements are reported as they are compiled.
       IncludeFileStatement(statement, state);
-      if (HasError()) ReportCompileError(state);
       continue;
     }
     ProcessStatement(statement, MaxTextLength, state);
@@ -280,6 +281,7 @@ void CompileEquations(TCompileState& state) {
     if (!unit) continue;
     CurrentModule = unit.get();
     if (unit->CallResults) unit->CallResults->clear();
+    unit->CommonVariables.clear();  // $COMMON links of a unit are made again by its statements
     if (!LoadingLibrary && unit->FromLibrary == 0) {
       unit->CallState = {0, 0};
       unit->UnknownCount = 0;
@@ -427,7 +429,7 @@ void CompileEquations(TCompileState& state) {
       } else if (CurrentModule != nullptr && CurrentModule->SortedCount > 0) {
         SortVariableNames(1, CurrentModule->SortedCount);
         if (state.SolveCommand) {
-          SolverInterface().SetupIntegralTable();
+          SolverInterface().SetupIntegralTable(state);
           if (HasError()) {
             StatementPosition = 0;
             StatementEnd = 0;
@@ -466,6 +468,12 @@ void CompileEquations(TCompileState& state) {
 
 // ---- Errors --------------------------------------------------------------------------------------
 
+namespace {
+TErrorDisplay g_errorDisplay = nullptr;
+}  // namespace
+
+void SetErrorDisplay(TErrorDisplay display) { g_errorDisplay = display; }
+
 void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line) {
   std::string text;
   if (id == msg::TextInMessageText || id == msg::WarningInMessageText) {
@@ -479,22 +487,7 @@ void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::
   LastReportedStart = start;
   LastReportedEnd = end;
   LastReportedLine = line;
-  TEquationEditor* editor = Editor();
-  if (id != msg::NotEnoughMemoryComplete && line > 0 && !LoadingLibrary && !DistributableMode && !GeneratedStatement && editor != nullptr) {
-    if (TShellService* shell = CurrentNeighbours().Shell) shell->ActivateEquationsWindow();
-    editor->SetEditorVisible(true);
-    editor->Focus();
-    const std::string body = editor->Text();
-    const auto size = static_cast<std::int32_t>(body.size());
-    start = std::clamp(start, 0, size);
-    end = std::clamp(end, start, size);
-    // The range ends before a line end.
-    while (end > start && (body[static_cast<std::size_t>(end - 1)] == '\r' || body[static_cast<std::size_t>(end - 1)] == '\n'))
-      --end;
-    editor->SetSelection(start, end - start);
-  }
-  if (id == msg::CalculationsCancelledUser || id == msg::NeverShown || SilentMode) return;
-  ShowMessageBox(text, (id == msg::WarningInMessageText || id == msg::OneMoreEquationsConstrained) ? MsgWarning : MsgError, true);
+  if (g_errorDisplay != nullptr) g_errorDisplay(id, text, start, end, line);
 }
 
 void ReportCompileError(TCompileState& /*state*/) {

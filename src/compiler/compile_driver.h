@@ -45,10 +45,14 @@ void CompileEquations(TCompileState& state);
 void ReportCompileError(TCompileState& state);
 // Reports ErrorNumber at the equation the evaluator worked on last.
 void ReportSolveError();
-// The error display: shows the message of id (nothing for 58; MessageText for 100 and 900; for a
-// generated statement MessageText, ".  " and the message) and, for a positive line outside library
-// loading and generated statements, shows the Equations window and selects start .. end.
+// The error report: the text of id (none for 58; MessageText for 100 and 900; for a generated statement
+// MessageText, ".  " and the message) and its range are recorded (LastReported...), then handed to the
+// error display, which shows them (driver/error_display.h; installed by StartEngine).
 void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line);
+// The display half of ReportEqnError: id, its text, the range start .. end and the 1-based line.
+using TErrorDisplay = void (*)(std::int32_t id, const std::string& text, std::int32_t start, std::int32_t end,
+                               std::int32_t line);
+void SetErrorDisplay(TErrorDisplay display);
 // The id, text and range of the last error ReportEqnError was given (0 and "" when none since the last
 // reset).
 inline std::int32_t LastReportedError = 0;

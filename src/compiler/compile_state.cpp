@@ -52,6 +52,11 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+std::string TrimLeadingBlanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
 std::string UpperText(const std::string& text) { return UpperCase1252(text); }
 
 std::string LowerText(const std::string& text) {

@@ -130,7 +130,8 @@ struct TReferenceDirective {
 inline std::vector<TReferenceDirective> ReferenceDirectives;
 // $EXPORT directives and the files included, kept while a library loads (they belong to the problem).
 inline std::vector<std::string> ExportDirectives;
-inline std::vector<std::string> IncludeFileList;
+// IncludeFileList: "$Include " + the file name, with the 1-based line of the statement.
+inline std::vector<std::pair<std::string, std::int32_t>> IncludeFileList;
 // Names that begin with "@" (instances of unit variables) are legal while an inline unit call compiles.
 inline bool InstanceNamesAllowed = false;
 // Numbers of the open REPEAT statements of the routine being compiled.
@@ -162,8 +163,9 @@ bool IsDelimiterChar(char c, bool complexMode = false);
 bool IsDigitChar(char c);
 // True for A..Z and a..z.
 bool IsAsciiLetter(char c);
-// Trims blanks at both ends.
+// Trims blanks at both ends; at the start only.
 std::string TrimBlanks(const std::string& text);
+std::string TrimLeadingBlanks(const std::string& text);
 // Upper and lower case of a Windows-1252 text.
 std::string UpperText(const std::string& text);
 std::string LowerText(const std::string& text);

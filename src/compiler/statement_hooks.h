@@ -1,10 +1,8 @@
 // The parsers that the statement dispatcher offers each statement to before the equation translator,
-// and the statement entry of the translator. Directives are recognised (and marked handled) but not yet
-// carried out; $INCLUDE files are reported as not handled yet
-// (ErrorNumber 100 with the text in MessageText), so that nothing is solved on a program that was only
-// partly understood. FUNCTION and PROCEDURE headers are in routine_headers.cpp, IF blocks and the
-// statement entry in routine_bodies.cpp, DUPLICATE loops in duplicate_loops.cpp, MODULE and SUBPROGRAM
-// headers in module_headers.cpp.
+// and the statement entry of the translator. Directives are in directives.cpp, $INCLUDE and $COMMON in
+// include_files.cpp, MODULE and SUBPROGRAM headers in module_headers.cpp, FUNCTION and PROCEDURE headers in
+// routine_headers.cpp, IF blocks and the statement entry in routine_bodies.cpp, DUPLICATE loops in
+// duplicate_loops.cpp.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +19,9 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
 void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& state);
 void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& state);
 // $COMMON and multi-line IF blocks inside routine and unit bodies.
-void ParseCommonStatement(std::string& statement, bool& handled, TCompileState& state);
 void ParseIfStatement(std::string& statement, bool& handled);
 // True when the statement belongs to DUPLICATE handling.
 bool ExpandDuplicate(std::string& statement);
-// An $INCLUDE statement of the Equations text.
-void IncludeFileStatement(const std::string& statement, TCompileState& state);
 // The statement entry of the equation compiler: a CALL, a routine-body statement or an equation.
 void TranslateStatement(std::string& statement, std::size_t maxLength, std::int32_t position, std::int32_t line,
                         std::int32_t end);

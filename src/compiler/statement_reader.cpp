@@ -7,6 +7,7 @@
 #include "compiler/compiling_window.h"
 #include "core/message_ids.h"
 #include "core/solver_interface.h"
+#include "compiler/include_files.h"
 #include "compiler/statement_hooks.h"
 #include "core/globals.h"
 #include "core/messages.h"

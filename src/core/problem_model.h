@@ -462,6 +462,7 @@ struct TRoutineRecord {
   std::uint8_t UsesCommon = 0;
   std::uint8_t IsPrivate = 0;
   std::uint8_t Called = 0;
+  std::string CommonText;  // the blank-free list of the routine's last $COMMON statement
   std::unique_ptr<TArgumentList> ArgumentList;
   std::int32_t CallCount = 0;
   std::uint8_t Active = 0;  // the body is running (a call that reaches it again is refused)
@@ -533,6 +534,9 @@ struct TModuleRecord {
   std::int32_t HeaderCompileLine = 0;
   std::unique_ptr<std::vector<std::int16_t>> CallVariables;  // nil in the main program
   std::int32_t CallCount = 0;
+  // $COMMON of a MODULE or SUBPROGRAM: its variables that stand for main-program variables (each one's
+  // CommonLink holds the main program's index); remade at every compile.
+  std::vector<std::int16_t> CommonVariables;
 
   TModuleRecord() = default;
   TModuleRecord(const TModuleRecord&) = delete;

@@ -19,7 +19,7 @@ inline void SolveOneUnknownEquation(TEquationRecord*& /*equation*/, bool& solved
 inline void SolveSingleEquations(bool /*prepare*/) {}
 inline void BlockEquationSets() {}
 inline void SolveCompiled(TCompileState& /*state*/) {}
-inline void SetupIntegralTable() {}
+inline void SetupIntegralTable(TCompileState& /*state*/) {}
 inline void AssignIntegrationSlots(TModuleRecord& /*unit*/) {}
 }  // namespace solver_defaults
 
@@ -38,7 +38,7 @@ struct TSolverInterface {
   // loading, no error is set and the main program has variables. Result in ErrorNumber.
   void (*SolveCompiled)(TCompileState& state) = &solver_defaults::SolveCompiled;
   // Builds the Integral table's columns from $INTEGRALTABLE before a Solve (sets ErrorNumber on failure).
-  void (*SetupIntegralTable)() = &solver_defaults::SetupIntegralTable;
+  void (*SetupIntegralTable)(TCompileState& state) = &solver_defaults::SetupIntegralTable;
   // Gives the integration variables of the unit's Integral calls their slots (before the check summary).
   void (*AssignIntegrationSlots)(TModuleRecord& unit) = &solver_defaults::AssignIntegrationSlots;
 };

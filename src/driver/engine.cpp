@@ -11,6 +11,9 @@
 #include "core/substance_table.h"
 #include "core/units.h"
 #include "core/warnings.h"
+#include "compiler/compile_driver.h"
+#include "driver/error_display.h"
+#include "driver/integral_table_setup.h"
 #include "driver/solve_dispatch.h"
 #include "files/lookup_file_reader.h"
 #include "platform/headless.h"
@@ -30,6 +33,7 @@ void InstallSolver() {
   table.SolveSingleEquations = &SolveSingleEquations;
   table.BlockEquationSets = &BlockEquationSets;
   table.SolveCompiled = &SolveCompiled;
+  table.SetupIntegralTable = &SetupIntegralTable;
   SetNamedConstantSource(&NamedConstantValue);
   InstallTableTokens();
   InstallIntegralToken();
@@ -39,6 +43,7 @@ void InstallSolver() {
 
 TEngine StartEngine(const TEngineOptions& options) {
   TEngine engine;
+  SetErrorDisplay(&DisplayEqnError);
   if (options.HeadlessServices) engine.Headless = &platform::InstallHeadless();
   if (options.HeadlessNeighbours) engine.Neighbours = &InstallHeadlessNeighbours();
   if (options.HeadlessWarnings) engine.Warnings = &InstallHeadlessWarnings();

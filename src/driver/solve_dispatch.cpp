@@ -9,6 +9,8 @@
 #include "core/messages.h"
 #include "core/problem_reset.h"
 #include "core/variable_lookup.h"
+#include "driver/export_values.h"
+#include "driver/lookup_saving.h"
 #include "platform/services.h"
 #include "solver/block_decomposition.h"
 #include "solver/solve_drivers.h"
@@ -45,7 +47,7 @@ bool ReportUnbalanced() {
     return true;
   }
   const int answer = ShowMessageBox(text + MessageTextOf(msg::ShowDebugInformation), MsgErrorYesNo, true);
-  if (SolveHooks().CloseFormattedWindow != nullptr) SolveHooks().CloseFormattedWindow();
+  if (DispatchWindows().CloseFormattedWindow != nullptr) DispatchWindows().CloseFormattedWindow();
   if (answer == MrYes) {
     BlockEquationSets();
     if (HasError()) return false;
@@ -77,13 +79,27 @@ bool PlainSolve() {
     GetMessageText(0, ErrorNumber, text);
     const int answer = ShowMessageBox(text, MsgErrorYesNo, true);
     ErrorNumber = 0;
-    if (answer == MrYes && SolveHooks().ShowBlockVarInfo != nullptr) SolveHooks().ShowBlockVarInfo();
+    if (answer == MrYes && DispatchWindows().ShowBlockVarInfo != nullptr) DispatchWindows().ShowBlockVarInfo();
     ErrorNumber = msg::CalculationsCancelledUser;
   }
   return true;
 }
 
+// An error of lookup saving or export after a solve that itself ended well: shown once, then kept as the
+// command's result (the results steps would otherwise put the solve's own number back over it).
+void ReportResultsStepError(const TCompileState& state, std::int32_t& resultsError) {
+  if (ErrorNumber <= 0 || state.SavedErrorNumber > 0) return;
+  resultsError = ErrorNumber;
+  ReportEqnError(ErrorNumber, 0, 0, 0);
+  ErrorNumber = state.SavedErrorNumber;
+}
+
 }  // namespace
+
+TDispatchWindows& DispatchWindows() {
+  static TDispatchWindows windows;
+  return windows;
+}
 
 void SolveCompiled(TCompileState& state) {
   if (MainModule == nullptr) return;
@@ -109,11 +125,11 @@ void SolveCompiled(TCompileState& state) {
       ResultsAvailable = true;
     }
     if (NoError() && !AbortRequested) {
-      if (MinMaxActive && SolveHooks().RunMinMax != nullptr) {
+      if (MinMaxActive && DispatchWindows().RunMinMax != nullptr) {
         SolutionCurrent = true;
         ResultsAvailable = true;
         CurrentRun = 0;
-        if (!SolveHooks().RunMinMax()) return;
+        if (!DispatchWindows().RunMinMax()) return;
       } else if (!PlainSolve()) {
         return;
       }
@@ -127,18 +143,24 @@ void SolveCompiled(TCompileState& state) {
 
   // Results.
   state.SavedErrorNumber = ErrorNumber;
-  if (SolveHooks().SaveLookupTables != nullptr) SolveHooks().SaveLookupTables();
-  if (NoError() && WarningsIssued && Preferences.WarningsEnabled()) {
-    if (ShowMessageBox(MessageTextOf(msg::OneMoreWarningMessages), MsgWarnYesNo, false) == MrYes && SolveHooks().ShowWarningsWindow != nullptr)
-      SolveHooks().ShowWarningsWindow();
+  std::int32_t resultsError = 0;
+  SaveLookupTables(state);
+  ReportResultsStepError(state, resultsError);
+  if (ErrorNumber <= 0 && WarningsIssued && Preferences.WarningsEnabled()) {
+    if (ShowMessageBox(MessageTextOf(msg::OneMoreWarningMessages), MsgWarnYesNo, false) == MrYes && DispatchWindows().ShowWarningsWindow != nullptr)
+      DispatchWindows().ShowWarningsWindow();
   }
-  if (NoError() && SolveHooks().ExportVariables != nullptr) SolveHooks().ExportVariables();
+  if (!ExportDirectives.empty() && ErrorNumber <= 0) {
+    ExportVariables(0);
+    ReportResultsStepError(state, resultsError);
+  }
   const bool focus = ErrorNumber == 0;
   if (((DegreesOfFreedom == 0 && !MinMaxActive) || (DegreesOfFreedom > 0 && MinMaxActive)) &&
-      SolveHooks().BuildArraysTable != nullptr)
-    SolveHooks().BuildArraysTable(focus);
-  if (SolveHooks().BringDebugWindowToFront != nullptr) SolveHooks().BringDebugWindowToFront();
-  ErrorNumber = state.SavedErrorNumber;
+      DispatchWindows().BuildArraysTable != nullptr)
+    DispatchWindows().BuildArraysTable(focus);
+  if (DispatchWindows().BringDebugWindowToFront != nullptr) DispatchWindows().BringDebugWindowToFront();
+  // A file that was asked for and not written is the result of the command, not a detail to drop.
+  ErrorNumber = state.SavedErrorNumber > 0 || resultsError == 0 ? state.SavedErrorNumber : resultsError;
 }
 
 }  // namespace qor

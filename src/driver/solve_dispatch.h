@@ -8,6 +8,22 @@ namespace qor {
 
 struct TCompileState;
 
+// What the dispatcher asks of the windows after a compile. Every entry may stay nil: the step is then
+// left out. (The Debug window is the solver's hook, solver/solve_drivers.h.)
+struct TDispatchWindows {
+  // The Variable Information dialog for the failing block (Yes to message 57 or 19).
+  void (*ShowBlockVarInfo)() = nullptr;
+  // Min/Max after the compile: prepares, asks and runs; false when the results steps are to be left out.
+  bool (*RunMinMax)() = nullptr;
+  // The Warnings window (modal), the Arrays table, closing the Formatted Equations window and bringing
+  // the Debug window to the front.
+  void (*ShowWarningsWindow)() = nullptr;
+  void (*BuildArraysTable)(bool focus) = nullptr;
+  void (*CloseFormattedWindow)() = nullptr;
+  void (*BringDebugWindowToFront)() = nullptr;
+};
+TDispatchWindows& DispatchWindows();
+
 void SolveCompiled(TCompileState& state);
 
 }  // namespace qor

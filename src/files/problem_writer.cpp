@@ -13,6 +13,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "files/problem_file.h"
+#include "files/replace_file.h"
 #include "files/table_block.h"
 #include "files/xpt.h"
 #include "tables/table_model.h"
@@ -50,19 +51,12 @@ void Fail(int code) {
 
 // Opens the temporary file beside the target. False after the error was shown.
 bool OpenTemporary(TProblemFileWriter& w) {
-  const std::filesystem::path target(w.FileName);
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string pattern = (folder / (".~" + target.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
+  const int fd = CreateTemporaryBeside(w.FileName, w.TempName);
   if (fd < 0) {
     Fail(IoCodeOfErrno(errno));
     return false;
   }
   w.Fd = fd;
-  w.TempName = name.data();
   return true;
 }
 

@@ -29,26 +29,14 @@ void CheckConstrainedEquations(bool silent);
 // LargestResidual of CurrentModule := the residual of largest magnitude of its equations.
 void UpdateFinalResidual();
 
-// What the solve drivers and the after-compile dispatcher ask of the windows and of the subsystems
-// built later. Every entry may stay nil: the step is then left out.
+// What the solve drivers ask of the windows and of the subsystems built later. Every entry may stay nil:
+// the step is then left out. (The windows the after-compile dispatcher opens are driver/solve_dispatch.h.)
 struct TSolveHooks {
   // Integration stepping of a unit with Integral calls (nil: its blocks are solved as they stand).
   void (*IntegrationStepper)() = nullptr;
   // Shows the Debug window for the unit: mode 0 the blocks of an unbalanced problem, 1 the information
   // on constrained variables (Yes to message 54).
   void (*ShowDebugWindow)(TModuleRecord* unit, int mode) = nullptr;
-  // The Variable Information dialog for the failing block (Yes to message 57 or 19).
-  void (*ShowBlockVarInfo)() = nullptr;
-  // Min/Max after the compile: prepares, asks and runs; false when the results steps are to be left out.
-  bool (*RunMinMax)() = nullptr;
-  // The results steps: $SaveLookup, $Export, the Warnings window (modal), the Arrays table, closing the
-  // Formatted Equations window and bringing the Debug window to the front.
-  void (*SaveLookupTables)() = nullptr;
-  void (*ExportVariables)() = nullptr;
-  void (*ShowWarningsWindow)() = nullptr;
-  void (*BuildArraysTable)(bool focus) = nullptr;
-  void (*CloseFormattedWindow)() = nullptr;
-  void (*BringDebugWindowToFront)() = nullptr;
 };
 TSolveHooks& SolveHooks();
 

@@ -20,24 +20,6 @@ TEST_F(StatementReader, EmptyTextAndCommentsCompileWithoutError) {
   }
 }
 
-// A directive that is not carried out yet is an error naming it, never accepted in silence.
-TEST_F(StatementReader, DirectivesNotCarriedOutAreErrorsNamingThem) {
-  const struct {
-    const char* text;
-    const char* named;
-  } cases[] = {{"$UnitSystem English\r\nx = 1", "$UnitSystem"},
-               {"x = 1\r\n$Export out.txt x", "$Export"},
-               {"$WARNINGS OFF\r\nx = 1", "$WARNINGS"},
-               {"$Complex On\r\nx = 1", "$Complex"}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(Compile(c.text), msg::TextInMessageText) << c.text;
-    EXPECT_EQ(MessageText, std::string("The ") + c.named + " directive cannot be carried out yet.") << c.text;
-  }
-  // $COMMON in a routine is not compiled yet either: a clear error, not a syntax error of its text.
-  EXPECT_EQ(Compile("FUNCTION f(a)\r\n$COMMON g\r\nf := a\r\nEND\r\nx = f(1)"), msg::TextInMessageText);
-  EXPECT_EQ(MessageText, "$COMMON statements cannot be compiled yet.");
-}
-
 TEST_F(StatementReader, SeparatorGivesTwoStatementsOnOneLine) {
   ASSERT_EQ(Compile("x = 1; y = 2\r\nz = x"), 0);
   ASSERT_EQ(EquationCount(), 3);

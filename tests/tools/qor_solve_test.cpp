@@ -272,6 +272,32 @@ TEST(QorSolve, PipesInSeriesExampleWithItsLibrary) {
   }
   EXPECT_NEAR(v["dP_total"], total, 1e-6 * total);
   EXPECT_GT(v["dP_2"], v["dP_1"]);
+// An example that includes a second file and exports its results: run in a folder of its own, the
+// export lands there (the included file is found beside the problem).
+TEST(QorSolve, IncludedStreamsAndExportedResults) {
+  const fs::path dir = fs::temp_directory_path() / "qor_solve_test_export";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string command = "cd '" + dir.string() + "' && '" + QOR_TOOLS_DIR + "/qor-solve' --data '" +
+                              QOR_SOURCE_DATA_DIR + "' '" + QOR_SOURCE_DIR + "/examples/counterflow_exchanger.eqn' 2>&1";
+  RunResult r;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::array<char, 4096> buffer{};
+  for (std::size_t n = 0; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) r.out.append(buffer.data(), n);
+  const int raw = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << r.out;
+  std::map<std::string, double> v = Values(r.out);
+  const double Ch = 0.5 * 2100, Cc = 0.8 * 4180, Cr = Ch / Cc, ntu = 2500 / Ch;
+  const double eps = (1 - std::exp(-ntu * (1 - Cr))) / (1 - Cr * std::exp(-ntu * (1 - Cr)));
+  EXPECT_NEAR(v["epsilon"], eps, 1e-9);
+  EXPECT_NEAR(v["Q"], eps * Ch * 130, 1e-6);
+  std::ifstream in(dir / "counterflow_results.txt", std::ios::binary);
+  const std::string exported((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(exported.substr(0, 7), "-1 -4\r\n") << exported;
+  EXPECT_NE(exported.find(" epsilon "), std::string::npos) << exported;
+  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 6) << exported;
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,335 @@
+#include "compiler/include_files.h"
+
+#include <fstream>
+#include <memory>
+
+#include "compiler/compile_driver.h"
+#include "compiler/compile_state.h"
+#include "compiler/directives.h"
+#include "compiler/statement_reader.h"
+#include "compiler/variable_table.h"
+#include "core/file_dialogs.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/number_text.h"
+#include "core/problem_model.h"
+#include "core/services.h"
+#include "core/substance_objects.h"
+#include "core/variable_lookup.h"
+
+namespace qor {
+
+namespace {
+
+bool g_includingLibrary = false;
+
+const char* const IncludeFilter =
+    "Text files (.TXT)|*.TXT|QOR Library files (.LIB)|*.LIB|FORTRAN DLLs (.FDL)|*.FDL|C/Pascal functions "
+    "(.DLF)|*.DLF|C/Pascal procs (.DLP)|*.DLP|Variable Info files (*.VAR)|*.VAR";
+
+std::string Extension(const std::string& name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return UpperText(name.substr(dot)).substr(0, 4);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+void NotAvailable(const std::string& what) {
+  MessageText = "$INCLUDE of " + what + " is not available in this build.";
+  ErrorNumber = msg::TextInMessageText;
+}
+
+// Restores a flag on every way out.
+class TFlagGuard {
+ public:
+  TFlagGuard(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+  TFlagGuard(const TFlagGuard&) = delete;
+  TFlagGuard& operator=(const TFlagGuard&) = delete;
+  ~TFlagGuard() { flag_ = saved_; }
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+// The next name of a $COMMON list from position (0-based), up to an ArgumentSeparator outside brackets.
+std::string NextCommonName(const std::string& list, std::size_t& position) {
+  int depth = 0;
+  std::size_t end = position;
+  while (end < list.size()) {
+    if (list[end] == '[') ++depth;
+    if (list[end] == ']') --depth;
+    if (depth == 0 && list[end] == ArgumentSeparator) break;
+    ++end;
+  }
+  std::string name = list.substr(position, end - position).substr(0, 30);
+  position = end + 1;
+  return name;
+}
+
+void AddRoutineCommonName(TRoutineRecord& routine, const std::string& name) {
+  TModuleRecord* saved = CurrentModule;
+  CurrentModule = MainModule;
+  std::int32_t i = LookupVariable(name);
+  if (i == 0 && NoError()) i = AddVariable(name);
+  const TVariableInfo* main = i > 0 ? MainModule->Variable(i) : nullptr;
+  CurrentModule = saved;
+  if (main == nullptr || HasError()) return;
+  TLocalVariable* last = nullptr;
+  for (TLocalVariable* local = routine.FirstLocal.get(); local != nullptr; local = local->Next.get()) {
+    if (local->Link == -i) return;
+    last = local;
+  }
+  routine.UsesCommon = 1;
+  auto local = std::make_unique<TLocalVariable>();
+  InitLocalVariable(*local, CurrentRoutine, -i, name);
+  local->Units = main->Units.substr(0, 30);
+  local->Format = main->Format;
+  local->DisplayFormatCode = main->DisplayFormatCode;
+  local->Flags = {};
+  if (last == nullptr) {
+    routine.FirstLocal = std::move(local);
+  } else {
+    last->Next = std::move(local);
+  }
+}
+
+void AddModuleCommonName(TModuleRecord& unit, const std::string& name) {
+  TModuleRecord* saved = CurrentModule;
+  CurrentModule = MainModule;
+  std::int32_t m = LookupVariable(name);
+  if (m == 0 && NoError()) m = AddVariable(name);
+  CurrentModule = &unit;
+  std::int32_t v = m > 0 && NoError() ? LookupVariable(name) : 0;
+  if (v == 0 && m > 0 && NoError()) v = AddVariable(name);
+  TVariableInfo* variable = v > 0 && NoError() ? unit.Variable(v) : nullptr;
+  if (variable != nullptr) {
+    unit.CommonVariables.push_back(static_cast<std::int16_t>(v));
+    variable->CommonLink = static_cast<std::int16_t>(m);
+    variable->UnknownNo = -1;
+    RemoveUnknown(v);
+  }
+  CurrentModule = saved;
+}
+
+}  // namespace
+
+TIncludeServices& IncludeServices() {
+  static TIncludeServices services;
+  return services;
+}
+
+bool IncludingLibrary() { return g_includingLibrary; }
+
+bool CompileIncludedText(const std::string& path, TCompileState& state) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  const std::int32_t position = StatementPosition;
+  const std::int32_t end = StatementEnd;
+  const char savedFileSeparator = FileDecimalSeparator;
+  FileDecimalSeparator = DecimalSeparator;
+  std::string line;
+  bool first = true;
+  state.PendingRest.clear();
+  while (NoError() && !AbortRequested) {
+    std::string text;
+    if (!state.PendingRest.empty()) {
+      text = state.PendingRest;
+      state.PendingRest.clear();
+    } else {
+      if (!std::getline(file, line)) break;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (first && line.rfind("{$DS", 0) == 0) {
+        if (line.size() >= 5) FileDecimalSeparator = line[4];
+        line.erase(0, std::min<std::size_t>(6, line.size()));
+      }
+      first = false;
+      text = line;
+      ConvertSeparators(text);
+    }
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    if (TrimBlanks(text).empty()) continue;
+    // Included text is not in the Equations window: its statements (and their errors) are placed at the
+    // $INCLUDE statement.
+    StatementPosition = position;
+    StatementEnd = end;
+    CompilingInclude = true;
+    ProcessStatement(text, MaxTextLength, state);
+  }
+  state.PendingRest.clear();
+  FileDecimalSeparator = savedFileSeparator;
+  StatementPosition = position;
+  StatementEnd = end;
+  return true;
+}
+
+namespace {
+
+void IncludeFile(const std::string& statement, TCompileState& state) {
+  std::string name = statement.size() > 9 ? TrimBlanks(statement.substr(9)) : std::string();
+  name = StripQuotes(name);
+  std::string path;
+  if (name.empty() || !FindFileOnPath(name, &path)) {
+    MessageParams[1] = name;
+    if (SilentMode) {
+      SetError(msg::FileNotFound, name);
+      ReportCompileError(state);
+      return;
+    }
+    MessageText = MessageTextOf(msg::FileNotFoundWant);
+    if (ShowMessageBox(MessageText, MsgWarnYesNo, true) != MrYes) {
+      SetError(msg::FileNotFound, name);
+      ReportCompileError(state);
+      return;
+    }
+    const std::string extension = Extension(name);
+    int filterIndex = 1;
+    if (extension == ".LIB") filterIndex = 2;
+    if (extension == ".FDL") filterIndex = 3;
+    if (extension == ".DLF") filterIndex = 4;
+    if (extension == ".DLP") filterIndex = 5;
+    if (extension == ".VAR") filterIndex = 6;
+    path = FileDialogs().Choose(TFileDialogRequest{"", IncludeFilter, filterIndex, "", name, false});
+    if (path.empty()) {
+      ErrorNumber = msg::CalculationsCancelledUser;
+      ReportCompileError(state);
+      return;
+    }
+    // The chosen file replaces the old name in the text, so that the next compile finds it.
+    if (TEquationEditor* editor = CurrentNeighbours().Editor; editor != nullptr && !name.empty()) {
+      const std::int32_t line = editor->LineFromChar(StatementPosition);
+      std::string source = editor->Line(line);
+      if (const std::size_t at = source.find(name); at != std::string::npos) {
+        source.replace(at, name.size(), path);
+        editor->ReplaceLine(line, source);
+        const std::int32_t shift = static_cast<std::int32_t>(path.size()) - static_cast<std::int32_t>(name.size());
+        state.TextPos += shift;
+        CompileBuffer = editor->Text();
+        CompileBufferLength = static_cast<std::int32_t>(CompileBuffer.size()) + 1;
+      }
+    }
+    name = path;
+    ProblemUnchanged = false;
+  }
+  AddSearchDirectory(FolderOf(path));
+  IncludeFileList.emplace_back("$Include " + name, CompileLineCount);
+
+  const std::string extension = Extension(path);
+  if (extension == ".QOR") {
+    ErrorNumber = msg::OnlyTextFilesUsed;
+    ReportCompileError(state);
+    return;
+  }
+  if (extension == ".VAR") {
+    if (IncludeServices().ReadVarInfoFile == nullptr) {
+      NotAvailable("variable-information files (.VAR)");
+      ReportCompileError(state);
+      return;
+    }
+    IncludeServices().ReadVarInfoFile(path);
+    if (HasError()) ReportCompileError(state);
+    return;
+  }
+  if (extension == ".DLF" || extension == ".DLP" || extension == ".FDL") {
+    if (IncludeServices().LoadExternalRoutine == nullptr) {
+      NotAvailable("external routines (" + extension + ")");
+      ReportCompileError(state);
+      return;
+    }
+    const bool checkOnly = CheckOnly;
+    IncludeServices().LoadExternalRoutine(path);
+    CheckOnly = checkOnly;
+    if (HasError()) ReportCompileError(state);
+    return;
+  }
+  bool opened = false;
+  if (extension == ".LIB") {
+    // A library is text of routines and units; they compile like included text, but $COMMON is refused.
+    TFlagGuard library(g_includingLibrary, true);
+    opened = CompileIncludedText(path, state);
+  } else {
+    opened = CompileIncludedText(path, state);
+  }
+  CompilingInclude = false;
+  if (!opened) {
+    SetError(msg::UnexpectedErrorOccurredWhile, "2", path);
+    ReportCompileError(state);
+  }
+}
+
+}  // namespace
+
+void IncludeFileStatement(const std::string& statement, TCompileState& state) {
+  // The statement is a line of the text that the statement reader did not count.
+  if (state.PendingRest.empty()) ++CompileLineCount;
+  IncludeFile(statement, state);
+}
+
+// ---- $COMMON ---------------------------------------------------------------------------------------
+
+void ParseCommonStatement(std::string& statement, bool& handled, TCompileState& /*state*/) {
+  const std::string text = TrimBlanks(statement);
+  if (UpperText(text.substr(0, 7)) != "$COMMON") return;
+  if (LoadingLibrary || IncludingLibrary()) {
+    ErrorNumber = msg::COMMONNotSupportedLibrary;
+    return;
+  }
+  handled = true;
+  std::string list = text.substr(7);
+  RemoveBlanks(list);
+  if (CurrentRoutine > 0) {
+    AddRoutineCommonList(list);
+  } else if (CurrentModuleIndex > 0) {
+    AddModuleCommonList(list);
+  }
+}
+
+void AddRoutineCommonList(const std::string& list) {
+  if (CurrentRoutine < 1 || CurrentRoutine > MaxRoutines) return;
+  TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(CurrentRoutine)].get();
+  if (routine == nullptr) return;
+  bool hasCommon = false;
+  for (const TLocalVariable* l = routine->FirstLocal.get(); l != nullptr; l = l->Next.get())
+    if (l->Link < 0) hasCommon = true;
+  if (list != routine->CommonText && hasCommon) routine->HeaderText.clear();
+  routine->CommonText = list;
+  std::size_t position = 0;
+  while (position < list.size() && ErrorNumber <= 0) {
+    const std::string name = NextCommonName(list, position);
+    if (name.empty()) continue;
+    if (name.find("..") != std::string::npos) {
+      ForEachArrayElement(name, [routine](const std::string& element) { AddRoutineCommonName(*routine, element); }, true);
+    } else {
+      AddRoutineCommonName(*routine, name);
+    }
+  }
+}
+
+void AddModuleCommonList(const std::string& list) {
+  if (CurrentModuleIndex < 1 || static_cast<std::size_t>(CurrentModuleIndex) >= ModuleList.size()) return;
+  TModuleRecord* unit = ModuleList[static_cast<std::size_t>(CurrentModuleIndex)].get();
+  if (unit == nullptr) return;
+  if (unit->FirstEquation != nullptr || unit->EquationCount > 0) {
+    SetError(msg::COMMONStatementsPrecedeAll, (unit->IsSubprogram != 0 ? "Subprogram " : "Module ") + unit->Name);
+    return;
+  }
+  std::size_t position = 0;
+  while (position < list.size() && ErrorNumber <= 0) {
+    const std::string name = NextCommonName(list, position);
+    if (name.empty()) continue;
+    if (name.find("..") != std::string::npos) {
+      ForEachArrayElement(name, [unit](const std::string& element) { AddModuleCommonName(*unit, element); }, false);
+    } else {
+      AddModuleCommonName(*unit, name);
+    }
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,40 @@
+// $INCLUDE (text files of statements, equation libraries, external routines and variable-information
+// files compiled into the problem) and $COMMON (variables of the main program made visible in a
+// FUNCTION, PROCEDURE, MODULE or SUBPROGRAM body).
+#pragma once
+
+#include <string>
+
+namespace qor {
+
+struct TCompileState;
+
+// What $INCLUDE needs of subsystems outside the compiler. A nil entry refuses the file kind with a
+// message naming what is missing.
+struct TIncludeServices {
+  // Loads one external routine (.DLF, .DLP or .FDL); sets ErrorNumber on failure.
+  void (*LoadExternalRoutine)(const std::string& path) = nullptr;
+  // Reads a variable-information file (.VAR) into CurrentModule (all variables, no problem check).
+  void (*ReadVarInfoFile)(const std::string& path) = nullptr;
+};
+TIncludeServices& IncludeServices();
+
+// An $INCLUDE statement of the Equations text. A file that cannot be found is asked about (message 424,
+// then a file dialog); declining leaves 374, a cancelled dialog 58, and the compile ends with that error.
+// A problem file is 238. Errors in included text are reported at the $INCLUDE statement.
+void IncludeFileStatement(const std::string& statement, TCompileState& state);
+// Compiles the statements of a text file (the first line may carry "{$DS" and the separator the file
+// was written with). False when the file cannot be opened.
+bool CompileIncludedText(const std::string& path, TCompileState& state);
+// Statements of a library (.LIB) are being compiled (they cannot use $COMMON).
+bool IncludingLibrary();
+
+// $COMMON at the top of a routine or unit body; handled when the statement is one.
+void ParseCommonStatement(std::string& statement, bool& handled, TCompileState& state);
+// The module side, for a MODULE or SUBPROGRAM unit being compiled (CurrentModuleIndex > 0): the blank-free
+// list of names and ranges. Message 252 when the unit already has an equation.
+void AddModuleCommonList(const std::string& list);
+// The routine side for the routine being compiled (CurrentRoutine > 0).
+void AddRoutineCommonList(const std::string& list);
+
+}  // namespace qor

@@ -1,0 +1,46 @@
+// The file dialogs the engine opens while it compiles or saves (Open Lookup File, Save Lookup File, the
+// browse for a missing included file). The windows library installs a form with Qt dialogs; until then
+// the headless form answers from a script, so that nothing waits for a user who is not there.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+// One request: the caption, the filter ("Text files (.TXT)|*.TXT|..."), the filter entry chosen at
+// start (from 1), the default extension (without the dot) and the name the dialog starts with.
+struct TFileDialogRequest {
+  std::string Title;
+  std::string Filter;
+  int FilterIndex = 1;
+  std::string DefaultExtension;
+  std::string InitialName;
+  bool Save = false;
+};
+
+class TFileDialogService {
+ public:
+  virtual ~TFileDialogService() = default;
+  // The chosen file (a full path), or empty for Cancel.
+  virtual std::string Choose(const TFileDialogRequest& request) = 0;
+};
+
+// Answers from Answers (front first; an empty answer is Cancel) and Cancel when none is left; keeps
+// every request.
+class THeadlessFileDialogs final : public TFileDialogService {
+ public:
+  std::string Choose(const TFileDialogRequest& request) override;
+  std::deque<std::string> Answers;
+  std::vector<TFileDialogRequest> Requests;
+};
+
+// The form in use (the headless one until another is installed) and its installation (nil puts the
+// headless form back).
+TFileDialogService& FileDialogs();
+void InstallFileDialogs(TFileDialogService* service);
+// The headless form, emptied of answers and requests, installed and returned.
+THeadlessFileDialogs& InstallHeadlessFileDialogs();
+
+}  // namespace qor

@@ -1,0 +1,33 @@
+#include "driver/error_display.h"
+
+#include <algorithm>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+
+namespace qor {
+
+void DisplayEqnError(std::int32_t id, const std::string& text, std::int32_t start, std::int32_t end,
+                     std::int32_t line) {
+  TEquationEditor* editor = CurrentNeighbours().Editor;
+  if (id != msg::NotEnoughMemoryComplete && line > 0 && !LoadingLibrary && !DistributableMode && !GeneratedStatement &&
+      editor != nullptr) {
+    if (TShellService* shell = CurrentNeighbours().Shell) shell->ActivateEquationsWindow();
+    editor->SetEditorVisible(true);
+    editor->Focus();
+    const std::string body = editor->Text();
+    const auto size = static_cast<std::int32_t>(body.size());
+    start = std::clamp(start, 0, size);
+    end = std::clamp(end, start, size);
+    // The range ends before a line end.
+    while (end > start && (body[static_cast<std::size_t>(end - 1)] == '\r' || body[static_cast<std::size_t>(end - 1)] == '\n'))
+      --end;
+    editor->SetSelection(start, end - start);
+  }
+  if (id == msg::CalculationsCancelledUser || id == msg::NeverShown || SilentMode) return;
+  ShowMessageBox(text, (id == msg::WarningInMessageText || id == msg::OneMoreEquationsConstrained) ? MsgWarning : MsgError, true);
+}
+
+}  // namespace qor

@@ -1,0 +1,21 @@
+// $INTEGRALTABLE: the columns of the Integral table built before a Solve or Min/Max from the directive's
+// argument (the integration variable, an optional ":" and output step, the variables to tabulate).
+#pragma once
+
+#include <cstdint>
+
+namespace qor {
+
+struct TCompileState;
+
+// The Integral table has room for this many listed variables (besides the integration variable).
+inline constexpr std::int32_t MaxIntegralTableColumns = 500;
+// The integration slot whose table the Integral table shows (0 before one was built).
+inline std::int32_t IntegralTableSlot = 0;
+
+// Nothing when the compile stored no argument. Warnings 604 (a step that is no number or no known
+// variable), 605 (no integration variable of that name), 606 (a variable that does not exist; Cancel
+// is 58) and 607 (a syntax error) leave the table unbuilt; the solve still runs unless 58 is set.
+void SetupIntegralTable(TCompileState& state);
+
+}  // namespace qor

@@ -1,0 +1,108 @@
+#include "files/lookup_writer.h"
+
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/postfix_code.h"
+#include "core/problem_model.h"
+#include "core/services.h"
+#include "core/substance_objects.h"
+#include "files/byte_io.h"
+#include "files/replace_file.h"
+#include "files/table_block.h"
+#include "tables/table_model.h"
+
+namespace qor {
+
+namespace {
+
+constexpr char FormatLetters[] = {'E', 'F', 'N', 'A', 'S'};
+
+std::string CellText(const TTableColumn& column, std::int32_t row) {
+  const Extended value = column.Cell(row);
+  if (column.IsString != 0 || column.Style == 4) {
+    if (value >= 32766 || value < 1 || value == NoValue) return "' '";
+    return "'" + GetStringValue(std::lround(static_cast<double>(value))) + "'";
+  }
+  std::string text;
+  RealToStr(text, TNumberFormat{StyleExponential, 8}, value);
+  return text;
+}
+
+bool UsesLookupFunction(const TEquationRecord& e) {
+  for (std::int32_t i = 1; i <= e.CodeCount && i <= e.Code.Slots(); ++i) {
+    const std::int32_t word = e.Code[i];
+    if (word >= TokenLookup && word <= TokenLookupRow) return true;
+    if (CodeTakesOperand(word)) ++i;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string LookupTableText(bool withHeader, bool asCsv) {
+  TTableForm* form = TableForm(TableLookup);
+  if (form == nullptr) return {};
+  const TTableRecord* record = form->Record(form->CurrentTable);
+  const std::int32_t rows = record != nullptr ? record->Rows : 0;
+  const std::int32_t columns = CountColumns(form->FirstColumn);
+  std::string text;
+  if (withHeader) {
+    text += std::to_string(rows) + " " + std::to_string(-columns) + "\r\n";
+    for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) {
+      std::string line(1, c->Style < 5 ? FormatLetters[c->Style] : 'A');
+      line += std::to_string(c->Digits) + " " + c->Name();
+      if (const std::size_t cr = c->Header.find('\r'); cr != std::string::npos) line += " " + c->Header.substr(cr + 1);
+      text += line + "\r\n";
+    }
+  }
+  const char separator = asCsv ? ArgumentSeparator : '\t';
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) text += CellText(*c, r) + separator;
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::int32_t SaveLookupFile(const std::string& name) {
+  TTableForm* form = TableForm(TableLookup);
+  if (form == nullptr || form->Record(form->CurrentTable) == nullptr) {
+    ErrorNumber = msg::ErrorEncounteredWhileTryingImplement;
+    return ErrorNumber;
+  }
+  std::string extension;
+  const std::size_t dot = name.rfind('.');
+  const std::size_t slash = name.find_last_of("/\\");
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) extension = UpperCase1252(name.substr(dot));
+  std::string bytes;
+  if (extension == ".LKT") {
+    TByteWriter w;
+    w.ShortString("W" + ProgramVersion, 15);
+    WriteTableBlock(w, TableKindToTag(TableLookup), false);
+    w.I16(0);
+    w.I16(0);
+    w.I16(static_cast<std::int16_t>(form->WindowWidth));
+    w.I16(static_cast<std::int16_t>(form->WindowHeight));
+    bytes = w.Bytes();
+  } else {
+    bytes = LookupTableText(extension != ".CSV", extension == ".CSV");
+  }
+  const int code = WriteFileReplacing(NativePath(name), bytes);
+  if (code != 0) {
+    if (code == 5) {
+      ErrorNumber = msg::FileAccessDeniedEither;
+    } else {
+      SetError(msg::UnexpectedIOError, std::to_string(code));
+    }
+    return code;
+  }
+  if (CurrentModule != nullptr)
+    for (TEquationRecord* e = CurrentModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
+      if (UsesLookupFunction(*e)) MarkEquationForRecompile(*e);
+  return 0;
+}
+
+}  // namespace qor

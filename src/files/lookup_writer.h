@@ -1,0 +1,19 @@
+// Writing the current table of the Lookup window to a lookup file: .LKT (binary: header, table block,
+// window rectangle), .CSV (values only, separated by the argument separator) or text (any other
+// extension: rows and columns, one line per column, one line per row).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+// Writes the file; 0 on success, else the I/O code with ErrorNumber 388 (access denied) or 389 (any
+// other code); nothing replaces an existing file then. Without a Lookup window or a current table: ErrorNumber 647 and that number returned.
+// After a write, equations that use Lookup functions are compiled again at the next compile.
+std::int32_t SaveLookupFile(const std::string& name);
+// The text form of the current Lookup table (withHeader: line 1 and the column lines; asCsv: values
+// separated by the argument separator instead of tabs).
+std::string LookupTableText(bool withHeader, bool asCsv);
+
+}  // namespace qor

@@ -1,0 +1,452 @@
+// Directives, $INCLUDE, $COMMON and $IMPORT as the compiler carries them out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "compiler/compile_state.h"
+#include "compiler/directives.h"
+#include "compiler/include_files.h"
+#include "compiler/statement_hooks.h"
+#include "compiler_fixture.h"
+#include "core/file_dialogs.h"
+#include "core/message_ids.h"
+#include "core/substance_table.h"
+#include "tables/table_model.h"
+
+namespace qor {
+namespace {
+
+class Directives : public CompilerTest {
+ protected:
+  void SetUp() override {
+    CompilerTest::SetUp();
+    if (SubstanceCount == 0) BuildSubstanceTable();
+    UnitSettings = TUnitSettings{};
+    dialogs_ = &InstallHeadlessFileDialogs();
+    folder_ = std::filesystem::temp_directory_path() / ("qor_directives_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    headless_->boxes.clear();
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder_);
+    for (auto& form : TableForms) form.reset();
+    for (auto& list : TableLists) list.reset();
+    ExportDirectives.clear();
+    UnitSettings = TUnitSettings{};
+    CompilerTest::TearDown();
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = (folder_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // Offers one statement to the directive parser with a fresh compile state.
+  bool Directive(const std::string& text) {
+    std::string statement = text;
+    bool handled = false;
+    ErrorNumber = 0;
+    ParseDirective(statement, handled, state_);
+    return handled;
+  }
+  TCompileState state_;
+  THeadlessFileDialogs* dialogs_ = nullptr;
+  std::filesystem::path folder_;
+};
+
+TEST_F(Directives, OnOffArgumentsLoseTheirBlanksAndAnythingElseChangesNothing) {
+  Preferences.SetWarningsEnabled(true);
+  EXPECT_TRUE(Directive("$WARNINGS OFF"));
+  EXPECT_FALSE(Preferences.WarningsEnabled());
+  EXPECT_TRUE(Directive("$Warnings O N"));
+  EXPECT_TRUE(Preferences.WarningsEnabled());
+  EXPECT_TRUE(Directive("$WARNINGS NO"));  // no answer: nothing changes, and it is no error
+  EXPECT_TRUE(Preferences.WarningsEnabled());
+  EXPECT_TRUE(Directive("$WARNINGS"));
+  EXPECT_TRUE(Preferences.WarningsEnabled());
+  EXPECT_EQ(ErrorNumber, 0);
+
+  const struct {
+    const char* on;
+    const char* off;
+    std::size_t byte;
+  } flags[] = {{"$LOCAL ON", "$LOCAL OFF", 15}, {"$CHECKUNITS ON", "$CheckUnits off", 152},
+               {"$ARRAYS ON", "$ARRAYS OFF", 14}, {"$SUMROW ON", "$SUMROW OFF", 16}};
+  for (const auto& f : flags) {
+    EXPECT_TRUE(Directive(f.on));
+    EXPECT_EQ(Preferences.Byte(f.byte), 1) << f.on;
+    EXPECT_TRUE(Directive(f.off));
+    EXPECT_EQ(Preferences.Byte(f.byte), 0) << f.off;
+  }
+  // A statement that begins with "$" but with no keyword goes on to the other parsers.
+  EXPECT_FALSE(Directive("$NOTADIRECTIVE ON"));
+}
+
+TEST_F(Directives, UnitSystemWordsAreTakenInOrder) {
+  EXPECT_TRUE(Directive("$UNITSYSTEM ENG MOL RAD PSIA R"));
+  EXPECT_TRUE(Directive("$UnitSystem SI MASS DEG KPA C KJ"));
+  EXPECT_EQ(UnitSettings.UnitSystem, 0);
+  EXPECT_EQ(UnitSettings.MolarUnits, 0);
+  EXPECT_EQ(UnitSettings.AngleUnit, 0);
+  EXPECT_EQ(UnitSettings.PressureUnit, 0);
+  EXPECT_EQ(UnitSettings.TemperatureUnit, 0);
+  EXPECT_EQ(UnitSettings.EnergyUnit, 1);
+
+  const struct {
+    const char* text;
+    std::uint8_t system, pressure, energy, angle;
+  } cases[] = {{"$UNITS SI PA J", 0, 2, 0, 0},
+               {"$UNITS ENG MPA", 1, 2, 0, 0},          // MPa only in SI: the pressure stays
+               {"$UNITS SI MPA KJ RADIAN", 0, 3, 1, 1},
+               {"$UnitSystem English BAR", 1, 1, 1, 1}};  // ENGLISH begins with ENG
+  for (const auto& c : cases) {
+    Directive(c.text);
+    EXPECT_EQ(UnitSettings.UnitSystem, c.system) << c.text;
+    EXPECT_EQ(UnitSettings.PressureUnit, c.pressure) << c.text;
+    EXPECT_EQ(UnitSettings.EnergyUnit, c.energy) << c.text;
+    EXPECT_EQ(UnitSettings.AngleUnit, c.angle) << c.text;
+  }
+  EXPECT_EQ(UnitSettings.AngleFactor, 1.0L);
+}
+
+TEST_F(Directives, ReferenceStatesAndTheirErrors) {
+  EXPECT_TRUE(Directive("$REFERENCE R123 ASHRAE"));
+  EXPECT_EQ(ErrorNumber, 0);
+  ASSERT_EQ(ReferenceDirectives.size(), 1u);
+  EXPECT_EQ(ReferenceDirectives[0].Code, 2);
+  EXPECT_TRUE(state_.RecompileAfterReset);
+  // The same directive again does not ask for a second compile.
+  state_.RecompileAfterReset = false;
+  Directive("$Reference r123 ASH");
+  EXPECT_FALSE(state_.RecompileAfterReset);
+  Directive("$REFERENCE R123 NBP");
+  EXPECT_TRUE(state_.RecompileAfterReset);
+  EXPECT_EQ(ReferenceDirectives[0].Code, 1);
+
+  const struct {
+    const char* text;
+    std::int32_t error;
+    const char* parameter;
+  } errors[] = {{"$REFERENCE R123", msg::UnrecognizedFormatREFERENCEDirective, ""},
+                {"$REFERENCE Air IIR", msg::ReferenceStateCannotChanged, "Air"},
+                {"$REFERENCE R123 XYZ", msg::NotRecognizedReferenceDesignation, "XYZ"},
+                {"$REFERENCE Unobtainium DFT", msg::NotRecognizedSubstanceName, "UNOBTAINIUM"}};
+  for (const auto& e : errors) {
+    MessageParams = {};
+    EXPECT_TRUE(Directive(e.text));
+    EXPECT_EQ(ErrorNumber, e.error) << e.text;
+    EXPECT_EQ(MessageParams[1], e.parameter) << e.text;
+  }
+  ErrorNumber = 0;
+  // Through a compile: the recompile happens once, and an unconfirmed entry is dropped afterwards.
+  EXPECT_EQ(Compile("$REFERENCE R123 IIR\r\nx = 1"), 0);
+  ASSERT_EQ(ReferenceDirectives.size(), 1u);
+  EXPECT_EQ(ReferenceDirectives[0].Code, 3);
+  EXPECT_EQ(Compile("x = 1"), 0);
+  EXPECT_TRUE(ReferenceDirectives.empty());
+}
+
+TEST_F(Directives, TabWidthInCentimetresAndInches) {
+  Directive("$TABWIDTH 2.5 cm");
+  EXPECT_EQ(Preferences.Word(164), 9449);
+  EXPECT_EQ(neighbours_->Log.back(), "Editor.SetFontInfo");
+  Directive("$TabWidth 1 IN");
+  EXPECT_EQ(Preferences.Word(164), 9600);
+  // A bad number or unit: message 607 as a warning, nothing changed, no error.
+  for (const char* bad : {"$TABWIDTH abc cm", "$TABWIDTH 2 mm"}) {
+    headless_->boxes.clear();
+    Directive(bad);
+    EXPECT_EQ(ErrorNumber, 0) << bad;
+    ASSERT_EQ(headless_->boxes.size(), 1u) << bad;
+    EXPECT_EQ(headless_->boxes[0].text, "Syntax error in the TABWIDTH directive.");
+    EXPECT_EQ(headless_->boxes[0].icon, platform::MessageIcon::Warning);
+    EXPECT_EQ(Preferences.Word(164), 9600);
+  }
+}
+
+TEST_F(Directives, SaveLookupIsQueuedWithTheTableAndTheFile) {
+  // Without a Lookup window the directive cannot name a table.
+  EXPECT_TRUE(Directive("$SAVELOOKUP 'Lookup 1' 'out.csv'"));
+  EXPECT_EQ(ErrorNumber, msg::ErrorEncounteredWhileTryingImplement);
+
+  TableRows[TableLookup] = 3;
+  TableColumns[TableLookup] = 2;
+  ASSERT_NE(NewTable(TableLookup, 3, 2), nullptr);
+  TTableForm* form = TableForm(TableLookup);
+  form->Record(1)->Title = "Props";
+  form->Tabs[0] = "Props";
+
+  EXPECT_TRUE(Directive("$SaveLookup 'Props' 'result.csv'"));
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_TRUE(state_.SaveLookupPending);
+  ASSERT_EQ(state_.SaveLookupDirectives.size(), 1u);
+  EXPECT_EQ(state_.SaveLookupDirectives[0], std::make_pair(std::string("result.csv"), 0));
+
+  Directive("$SaveLookup '' 'plain'");  // one table: the empty name is it; no extension gets .LKT
+  EXPECT_EQ(state_.SaveLookupDirectives.back().first, "plain.LKT");
+  CompileLineCount = 7;
+  Directive("$SaveLookup 'Props' ?");
+  EXPECT_EQ(state_.SaveLookupDirectives.back().first, "?7");
+  Directive("$SaveLookup T$ F$");
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_LT(state_.SaveLookupDirectives.back().second, 0);
+  EXPECT_EQ(state_.SaveLookupDirectives.back().first, "F$");
+
+  const struct {
+    const char* text;
+    std::int32_t error;
+  } errors[] = {{"$SaveLookup 'Nope' 'x.lkt'", msg::LookupTableNotExist},
+                {"$SaveLookup 'Props' 'x.doc'", msg::FilenameSuppliedSavelookupDirective},
+                {"$SaveLookup 'Props' x.lkt", msg::FilenameProvidedEitherString},
+                {"$SaveLookup 'Props'", msg::ErrorEncounteredWhileTryingImplement},
+                {"$SaveLookup 'Props 'x.lkt", msg::LookupTableNotExist},
+                {"$SaveLookup Props 'x.lkt'", msg::ProvidedSavelookupDirectiveEither}};
+  for (const auto& e : errors) {
+    Directive(e.text);
+    EXPECT_EQ(ErrorNumber, e.error) << e.text;
+  }
+  // Inside a FUNCTION both lookup directives are refused.
+  EXPECT_EQ(Compile("FUNCTION f(a)\r\n$OpenLookup 'x.lkt'\r\nf := a\r\nEND\r\nx = f(1)"), msg::DirectivePlacedMainBody);
+  EXPECT_EQ(MessageParams[1], "$OpenLookup");
+  EXPECT_EQ(Compile("FUNCTION f(a)\r\n$SaveLookup 'Props' 'x.lkt'\r\nf := a\r\nEND\r\nx = f(1)"),
+            msg::DirectivePlacedMainBody);
+}
+
+TEST_F(Directives, OpenLookupAsksForMissingFilesAndNeverBlocks) {
+  // A missing file: the question (No) cancels the compile.
+  headless_->scriptedAnswers = {platform::ResultNo};
+  EXPECT_EQ(Compile("$OpenLookup 'missing_table.lkt'\r\nx = 1"), msg::CalculationsCancelledUser);
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_EQ(headless_->boxes[0].text,
+            "File missing_table.lkt was not found.  Do you want to browse to locate this file?");
+  // "?" opens the dialog; Cancel (the headless dialog without answers) cancels.
+  EXPECT_EQ(Compile("$OpenLookup ?\r\nx = 1"), msg::CalculationsCancelledUser);
+  ASSERT_EQ(dialogs_->Requests.size(), 1u);
+  EXPECT_EQ(dialogs_->Requests[0].Title, "Open Lookup File");
+  // An existing file with no reader installed: a clear error, not silence.
+  const std::string path = Write("t.txt", "1 1\r\n5\r\n");
+  OpenLookupFileHook = nullptr;
+  EXPECT_EQ(Compile("$OpenLookup '" + path + "'\r\nx = 1"), msg::TextInMessageText);
+  EXPECT_NE(MessageText.find("$OpenLookup"), std::string::npos);
+}
+
+TEST_F(Directives, ComplexChangeAfterCompiledEquationsStopsWithAWarning) {
+  Preferences.SetComplexMode(false);
+  EXPECT_EQ(Compile("x = 1\r\n$COMPLEX ON\r\ny = 2"), msg::WarningInMessageText);
+  EXPECT_TRUE(Preferences.ComplexMode());
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].icon, platform::MessageIcon::Warning);
+  EXPECT_NE(headless_->boxes[0].text.find("You have changed the complex number mode."), std::string::npos);
+  // The next compile has nothing to change.
+  EXPECT_EQ(Compile("x = 1\r\n$COMPLEX ON\r\ny = 2"), 0);
+  // At the top of a text that was never compiled the change is quiet.
+  ReusableEquations.Clear();
+  ReleaseProblemModel();
+  CreateMainProgramRecord();
+  headless_->boxes.clear();
+  EXPECT_EQ(Compile("$COMPLEX OFF\r\nx = 1"), 0);
+  EXPECT_FALSE(Preferences.ComplexMode());
+  EXPECT_TRUE(headless_->boxes.empty());
+}
+
+TEST_F(Directives, StoredRequestsAndPrivateMarks) {
+  EXPECT_EQ(Compile("$INTEGRALTABLE t:0.5 x,y\r\n$EXPORT 'a.csv' x y\r\n$Export /A CLIPBOARD x\r\nx = 1\r\ny = 2"), 0);
+  ASSERT_EQ(ExportDirectives.size(), 2u);
+  EXPECT_EQ(ExportDirectives[0], "'a.csv' x y");
+  EXPECT_EQ(ExportDirectives[1], "/A CLIPBOARD x");
+  // The requests are cleared by the next compile.
+  EXPECT_EQ(Compile("x = 1"), 0);
+  EXPECT_TRUE(ExportDirectives.empty());
+
+  EXPECT_EQ(Compile("FUNCTION f(a)\r\n$PRIVATE\r\nf := a\r\nEND\r\n$PRIVATE\r\nx = f(1)"), 0);
+  ASSERT_NE(RoutineTable[1], nullptr);
+  EXPECT_EQ(RoutineTable[1]->IsPrivate, 1);
+}
+
+TEST_F(Directives, ArrayRangesAndListSeparators) {
+  EXPECT_EQ(FindListSeparator("a[1,2] b"), 7u);
+  EXPECT_EQ(FindListSeparator("x,y"), 2u);
+  EXPECT_EQ(FindListSeparator("abc"), 4u);
+
+  std::vector<std::string> names;
+  const auto collect = [&names](const std::string& n) { names.push_back(n); };
+  ForEachArrayElement("a[1..2,0..1]", collect, false);
+  EXPECT_EQ(names, (std::vector<std::string>{"a[1,0]", "a[1,1]", "a[2,0]", "a[2,1]"}));
+  names.clear();
+  ForEachArrayElement("b[1..2,1..1,3..4]", collect, false);
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(names.back(), "b[2,1,4]");
+  const struct {
+    const char* text;
+    std::int32_t error;
+  } errors[] = {{"c1..3", msg::SyntaxError},
+                {"c[1,2]", msg::SyntaxError},
+                {"c[1..2,1..2,1..2,1..2]", msg::ImplementationLimitThreeDimensional},
+                {"c[1..n]", msg::ErrorEncounteredInterpretingArray},
+                {"c[..2]", msg::ErrorEncounteredInterpretingArray}};
+  for (const auto& e : errors) {
+    ErrorNumber = 0;
+    Compile("n = 3");  // n is not known at compile time in a check without the solver
+    Var("n")->UnknownNo = 1;
+    ErrorNumber = 0;
+    ForEachArrayElement(e.text, collect, false);
+    EXPECT_EQ(ErrorNumber, e.error) << e.text;
+  }
+}
+
+// ---- $INCLUDE -----------------------------------------------------------------------------------------
+
+TEST_F(Directives, IncludedTextCompilesAtTheIncludeStatement) {
+  const std::string path = Write("part.txt", "b = a + 1; c = b * 2\r\n{ a comment }\r\nd = c\r\n");
+  ASSERT_EQ(Compile("a = 1\r\n$INCLUDE " + path + "\r\ne = d"), 0);
+  EXPECT_EQ(EquationCount(), 5);
+  ASSERT_NE(Var("d"), nullptr);
+  EXPECT_EQ(Equation(4)->Line, 3);  // the line after the include is still line 3
+  ASSERT_EQ(IncludeFileList.size(), 1u);
+  EXPECT_EQ(IncludeFileList[0].second, 2);
+  EXPECT_EQ(Equation(1)->TextStart, Equation(2)->TextStart);  // placed at the $INCLUDE statement
+
+  // A file written with the decimal comma: its first line says so, and numbers are converted.
+  const std::string comma = Write("comma.txt", "{$DS,}\r\nf = 1,5: g = max(2;3)\r\n");
+  ASSERT_EQ(Compile("$INCLUDE '" + comma + "'"), 0);
+  ASSERT_EQ(EquationCount(), 2);
+  EXPECT_EQ(Equation(0)->Text, "f=1.5");
+
+  // An error inside the included text is reported once, at the $INCLUDE line.
+  const std::string bad = Write("bad.txt", "h = (1\r\n");
+  headless_->boxes.clear();
+  EXPECT_GT(Compile("x = 1\r\n$INCLUDE " + bad), 0);
+  EXPECT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(neighbours_->Editor.SelStart(), 7);
+}
+
+TEST_F(Directives, IncludeErrorsEndTheCompile) {
+  // A missing file: 424 asks; No leaves 374 and nothing is compiled after it.
+  headless_->scriptedAnswers = {platform::ResultNo};
+  EXPECT_EQ(Compile("$INCLUDE nowhere_to_be_found.txt\r\nx = 1"), msg::FileNotFound);
+  EXPECT_EQ(headless_->boxes[0].text,
+            "File nowhere_to_be_found.txt was not found.  Do you want to browse to locate this file?");
+  EXPECT_EQ(Var("x"), nullptr);
+  // Yes and then Cancel in the dialog: 58.
+  headless_->scriptedAnswers = {platform::ResultYes};
+  EXPECT_EQ(Compile("$INCLUDE nowhere_to_be_found.lib\r\nx = 1"), msg::CalculationsCancelledUser);
+  EXPECT_EQ(dialogs_->Requests.back().FilterIndex, 2);
+  // Yes and a chosen file: the name in the text is replaced and the file compiles.
+  const std::string path = Write("found.txt", "y = 2\r\n");
+  headless_->scriptedAnswers = {platform::ResultYes};
+  dialogs_->Answers = {path};
+  EXPECT_EQ(Compile("$INCLUDE lost.txt\r\nx = y"), 0);
+  EXPECT_NE(neighbours_->Editor.RawText().find(path), std::string::npos);
+  EXPECT_NE(Var("y"), nullptr);
+  // Silent runs do not ask.
+  SilentMode = true;
+  headless_->boxes.clear();
+  EXPECT_EQ(Compile("$INCLUDE nowhere_to_be_found.txt\r\nx = 1"), msg::FileNotFound);
+  EXPECT_TRUE(headless_->boxes.empty());
+  SilentMode = false;
+
+  const std::string problem = Write("p.qor", "");
+  EXPECT_EQ(Compile("$INCLUDE " + problem + "\r\nx = 1"), msg::OnlyTextFilesUsed);
+  const std::string var = Write("v.var", "");
+  EXPECT_EQ(Compile("$INCLUDE " + var), msg::TextInMessageText);
+  EXPECT_NE(MessageText.find(".VAR"), std::string::npos);
+}
+
+TEST_F(Directives, LibrariesCompileTheirRoutinesAndRefuseCommon) {
+  const std::string lib = Write("lib.lib", "FUNCTION twice(a)\r\ntwice := 2 * a\r\nEND\r\n");
+  ASSERT_EQ(Compile("$INCLUDE " + lib + "\r\nx = twice(3)"), 0);
+  ASSERT_NE(RoutineTable[1], nullptr);
+  EXPECT_EQ(RoutineTable[1]->Name, "twice");
+  const std::string common = Write("common.lib", "FUNCTION g(a)\r\n$COMMON q\r\ng := a + q\r\nEND\r\n");
+  EXPECT_EQ(Compile("$INCLUDE " + common + "\r\nq = 1\r\nx = g(3)"), msg::COMMONNotSupportedLibrary);
+}
+
+// ---- $COMMON ------------------------------------------------------------------------------------------
+
+TEST_F(Directives, CommonInARoutineLinksMainProgramVariables) {
+  ASSERT_EQ(Compile("FUNCTION f(a)\r\n$COMMON g, h[1..2]\r\nf := a * g + h[2]\r\nEND\r\ng = 9.81\r\nh[1]=1\r\nh[2]=2\r\nx = f(2)"), 0);
+  TRoutineRecord* f = RoutineTable[1].get();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->CommonText, "g,h[1..2]");
+  std::vector<std::string> common;
+  for (const TLocalVariable* l = f->FirstLocal.get(); l != nullptr; l = l->Next.get())
+    if (l->Link < 0) {
+      common.push_back(l->Name);
+      EXPECT_EQ(MainModule->Variable(-l->Link)->Name, l->Name);
+    }
+  EXPECT_EQ(common, (std::vector<std::string>{"g", "h[1]", "h[2]"}));
+  // A changed list makes the routine count as changed.
+  ASSERT_EQ(Compile("FUNCTION f(a)\r\n$COMMON g\r\nf := a * g\r\nEND\r\ng = 9.81\r\nx = f(2)"), 0);
+  EXPECT_EQ(RoutineTable[1]->CommonText, "g");
+
+  EXPECT_EQ(Compile("FUNCTION f(a)\r\n$COMMON k[1..2,1..2,1..2,1..2]\r\nf := a\r\nEND\r\nx = f(2)"),
+            msg::ImplementationLimitThreeDimensional);
+}
+
+TEST_F(Directives, CommonInAModuleMustComeFirst) {
+  auto unit = std::make_unique<TModuleRecord>();
+  unit->Name = "Pump";
+  unit->ModuleIndex = 1;
+  unit->Variables.resize(100);
+  unit->NameHash.assign(200, 0);
+  unit->SortedVariables.assign(100, 0);
+  unit->Unknowns.assign(100, 0);
+  TModuleRecord* pump = unit.get();
+  ModuleList.push_back(std::move(unit));
+  CurrentModuleIndex = 1;
+  CurrentModule = pump;
+  ErrorNumber = 0;
+  AddModuleCommonList("T0,p[1..2]");
+  EXPECT_EQ(ErrorNumber, 0);
+  ASSERT_EQ(pump->CommonVariables.size(), 3u);
+  const TVariableInfo* p2 = pump->Variable(pump->CommonVariables[2]);
+  ASSERT_NE(p2, nullptr);
+  EXPECT_EQ(p2->Name, "p[2]");
+  EXPECT_EQ(p2->UnknownNo, -1);
+  EXPECT_EQ(MainModule->Variable(p2->CommonLink)->Name, "p[2]");
+
+  pump->EquationCount = 1;
+  AddModuleCommonList("z");
+  EXPECT_EQ(ErrorNumber, msg::COMMONStatementsPrecedeAll);
+  EXPECT_EQ(MessageParams[1], "Module Pump");
+  CurrentModuleIndex = 0;
+  CurrentModule = MainModule;
+  ErrorNumber = 0;
+}
+
+// ---- $IMPORT ------------------------------------------------------------------------------------------
+
+TEST_F(Directives, ImportReadsOneLineIntoKnownVariables) {
+  // Compiled as for a Solve (a check ends the data with a quiet cancel).
+  headless_->clipboard = "1.5 2.5e3\r\n";
+  ASSERT_EQ(Compile("$IMPORT CLIPBOARD a, b\r\nc = a + b", false), 0);
+  EXPECT_EQ(Var("a")->Value, 1.5L);
+  EXPECT_EQ(Var("b")->Value, 2500.0L);
+  EXPECT_EQ(Var("a")->UnknownNo, -1);
+  // A third variable finds no more data.
+  EXPECT_EQ(Compile("$IMPORT CLIPBOARD a, b, d\r\nc = a + b", false), msg::EndDataEncounteredWhile);
+  EXPECT_EQ(MessageParams[1], "Clipboard");
+
+  const std::string path = Write("in.txt", "3, 'text', 1x5\r\n7 8 9\r\n");
+  EXPECT_EQ(Compile("$IMPORT '" + path + "' a s$ e\r\nc = a"), msg::IllegalCharacterEncounteredPosition);
+  EXPECT_EQ(MessageParams[1], "2");
+  EXPECT_EQ(MessageParams[2], "1x5");
+  EXPECT_EQ(Var("a")->Value, 3.0L);
+  EXPECT_EQ(GetStringValue(static_cast<long>(Var("s$")->Value)), "text");
+  // Ranges read element by element; values go on to the next line.
+  ASSERT_EQ(Compile("$IMPORT '" + path + "' a s$ skip$ v[1..3]\r\nc = v[3]"), 0);
+  EXPECT_EQ(Var("v[3]")->Value, 9.0L);
+
+  const struct {
+    std::string text;
+    std::int32_t error;
+  } errors[] = {{"$IMPORT 'no_such_file.txt' a", msg::FileNotFound},
+                {"$IMPORT F$ a", msg::NotValidFilenameDirective}};
+  for (const auto& e : errors) EXPECT_EQ(Compile(e.text + "\r\nc = 1"), e.error) << e.text;
+  headless_->clipboard.clear();
+  EXPECT_EQ(Compile("$IMPORT CLIPBOARD a\r\nc = 1"), msg::NoTextInformationClipboard);
+}
+
+}  // namespace
+}  // namespace qor

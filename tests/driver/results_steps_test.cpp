@@ -1,0 +1,223 @@
+// The after-compile dispatcher and its results steps: solving, the Debug offer, $EXPORT, $SAVELOOKUP and
+// $INTEGRALTABLE, as a Solve command runs them.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "compiler/compile_driver.h"
+#include "compiler/compile_state.h"
+#include "core/file_dialogs.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/variable_lookup.h"
+#include "driver/engine.h"
+#include "driver/export_values.h"
+#include "platform/headless.h"
+#include "solver/progress.h"
+#include "tables/table_model.h"
+
+namespace qor {
+namespace {
+
+class ResultsSteps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEngineOptions options;
+    options.DataFolder = QOR_SOURCE_DATA_DIR;
+    options.Constants = false;
+    const TEngine engine = StartEngine(options);
+    headless_ = engine.Headless;
+    neighbours_ = engine.Neighbours;
+    dialogs_ = &InstallHeadlessFileDialogs();
+    ErrorNumber = 0;
+    MessageText.clear();
+    LastReportedError = 0;
+    LastReportedText.clear();
+    SilentMode = false;
+    FirstRun = 1;
+    Preferences.SetWarningsEnabled(true);
+    headless_->boxes.clear();
+    folder_ = std::filesystem::temp_directory_path() / ("qor_results_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(folder_);
+    for (auto& form : TableForms) form.reset();
+    for (auto& list : TableLists) list.reset();
+    ReleaseProgressDlg();
+    ExportDirectives.clear();
+    ModuleList.clear();
+    MainModule = CurrentModule = nullptr;
+    CurrentEquation = nullptr;
+    ErrorNumber = 0;
+    SilentMode = false;
+  }
+  // Compiles and solves; the error the user would be shown (0 when none).
+  std::int32_t Solve(const std::string& text) {
+    neighbours_->Editor.SetText(text);
+    const TCompileOutcome outcome = CompileAndSolve(false);
+    return outcome.MessageId > 0 ? outcome.MessageId : (HasError() ? ErrorNumber : 0);
+  }
+  static Extended Value(const std::string& name) {
+    CurrentModule = MainModule;
+    const std::int32_t k = LookupVariable(name);
+    return k > 0 ? MainModule->Variable(k)->Value : NoValue;
+  }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  THeadlessNeighbours* neighbours_ = nullptr;
+  THeadlessFileDialogs* dialogs_ = nullptr;
+  std::filesystem::path folder_;
+};
+
+TEST_F(ResultsSteps, UnbalancedProblemsGiveTheSummaryAndTheDebugOffer) {
+  // The box is the report: No discards the compiled equations.
+  headless_->scriptedAnswers = {platform::ResultNo};
+  Solve("x + y + z = 3\r\nx - y = 1");
+  EXPECT_FALSE(SolutionCurrent);
+  ASSERT_FALSE(headless_->boxes.empty());
+  const std::string& text = headless_->boxes.back().text;
+  EXPECT_NE(text.find("3 variables"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 24), " Show Debug information?");
+}
+
+TEST_F(ResultsSteps, OneUnknownEquationsSolveWithoutBlocks) {
+  EXPECT_EQ(Solve("a = 2\r\nb = a^2 + 1\r\nc = b / a"), 0);
+  EXPECT_TRUE(SolutionCurrent);
+  EXPECT_EQ(Value("c"), 2.5L);
+}
+
+TEST_F(ResultsSteps, CommonVariablesReachTheRoutineAtRunTime) {
+  EXPECT_EQ(Solve("FUNCTION weight(m)\r\n$COMMON g\r\nweight := m * g\r\nEND\r\ng = 9.81\r\nW = weight(2)"), 0);
+  EXPECT_NEAR(static_cast<double>(Value("W")), 19.62, 1e-12);
+}
+
+TEST_F(ResultsSteps, ExportToATextFileWritesAHeaderOnceAndLinesAfterIt) {
+  const std::string file = Path("out.txt");
+  const std::string text = "$EXPORT '" + file + "' a, b s$\r\na = 1.5\r\nb = 2 * a\r\ns$ = 'hi'";
+  ASSERT_EQ(Solve(text), 0);
+  EXPECT_EQ(Read(file), "-1 -3\r\nA3 a \r\nA3 b \r\nA0 s$ \r\n1.50000000E+00,3.00000000E+00,'hi'\r\n");
+  // A second solve writes the file anew; with /A it adds a line.
+  ASSERT_EQ(Solve(text), 0);
+  const std::string again = Read(file);
+  EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 5);
+  ASSERT_EQ(Solve("$EXPORT /A '" + file + "' a, b s$\r\na = 1.5\r\nb = 2 * a\r\ns$ = 'hi'"), 0);
+  const std::string appended = Read(file);
+  EXPECT_EQ(std::count(appended.begin(), appended.end(), '\n'), 6);
+  EXPECT_EQ(appended.substr(appended.size() - 36), "1.50000000E+00,3.00000000E+00,'hi'\r\n");
+
+  // Table runs after the first extend the file: one line per run.
+  ExportDirectives = {"'" + file + "' a"};
+  FirstRun = 1;
+  for (std::int32_t run = 1; run <= 3; ++run) ExportVariables(run);
+  const std::string runs = Read(file);
+  EXPECT_EQ(runs, "-1 -1\r\nA3 a \r\n1.50000000E+00\r\n1.50000000E+00\r\n1.50000000E+00\r\n");
+}
+
+TEST_F(ResultsSteps, ExportToCsvAndToTheClipboard) {
+  const std::string csv = Path("out.csv");
+  ASSERT_EQ(Solve("$Export '" + csv + "' x y[1..2]\r\nx = 4\r\ny[1] = 1; y[2] = 2"), 0);
+  EXPECT_EQ(Read(csv), "4.00000000E+00,1.00000000E+00,2.00000000E+00\r\n");
+
+  headless_->clipboard.clear();
+  ASSERT_EQ(Solve("$Export /A CLIPBOARD x\r\nx = 4"), 0);
+  ASSERT_EQ(Solve("$Export /A CLIPBOARD x\r\nx = 5"), 0);
+  EXPECT_EQ(headless_->clipboard, "4.00000000E+00\r\n5.00000000E+00");
+  // The clipboard keeps at most 32,764 characters, whatever it held before.
+  headless_->clipboard = std::string(40000, 'z');
+  ASSERT_EQ(Solve("$Export /A CLIPBOARD x\r\nx = 5"), 0);
+  EXPECT_EQ(headless_->clipboard.size(), ExportClipboardLimit);
+}
+
+TEST_F(ResultsSteps, ExportErrorsAreShownAndKept) {
+  // An unused variable is written as -999 (the export file's mark for "no value").
+  // (a variable of the previous compile that no equation of this one uses).
+  const std::string csv = Path("u.csv");
+  ASSERT_EQ(Solve("x = 4\r\nunused = 1"), 0);
+  ASSERT_EQ(Solve("$Export '" + csv + "' x unused\r\nx = 4"), 0);
+  EXPECT_EQ(Read(csv), "4.00000000E+00,-999\r\n");
+
+  SilentMode = true;
+  const struct {
+    std::string directive;
+    std::int32_t error;
+  } errors[] = {{"$Export '" + Path("e.doc") + "' x", msg::FilenameExtensionExportDirective},
+                {"$Export '" + Path("e.csv") + "' x nothere", msg::VariableExportDirectiveNot},
+                {"$Export F$ x", msg::NotValidFilenameDirective}};
+  for (const auto& e : errors) EXPECT_EQ(Solve(e.directive + "\r\nx = 4"), e.error) << e.directive;
+  // The unknown variable does not stop the others.
+  EXPECT_EQ(Read(Path("e.csv")), "4.00000000E+00\r\n");
+
+  // A folder that does not exist: the export is an error, not a silent skip.
+  EXPECT_EQ(Solve("$Export '" + Path("no/such/folder.csv") + "' x\r\nx = 4"), msg::UnexpectedIOError);
+  // A target that cannot be written leaves the good file as it was.
+  const std::string good = Path("locked/keep.csv");
+  std::filesystem::create_directories(folder_ / "locked");
+  std::ofstream(good) << "old\r\n";
+  std::filesystem::permissions(folder_ / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (::geteuid() != 0) {
+    EXPECT_GT(Solve("$Export '" + good + "' x\r\nx = 4"), 0);
+    EXPECT_EQ(Read(good), "old\r\n");
+  }
+}
+
+TEST_F(ResultsSteps, SaveLookupWritesTheNamedTableAfterTheSolve) {
+  ASSERT_NE(NewTable(TableLookup, 2, 2), nullptr);
+  TTableForm* form = TableForm(TableLookup);
+  form->Record(1)->Title = "Props";
+  form->Tabs[0] = "Props";
+  form->TableTitle = "Props";
+  form->FirstColumn->Header = "T\r[C]";
+  form->SetmyCell(1, 0, 10, 1, 1, 1);
+  form->SetmyCell(1, 0, 20, 2, 1, 1);
+  form->SetmyCell(1, 0, 1.5L, 1, 2, 1);
+  form->SetmyCell(1, 0, 2.5L, 2, 2, 1);
+  const std::string csv = Path("props.csv");
+  const std::string txt = Path("props.txt");
+  ASSERT_EQ(Solve("$SaveLookup 'Props' '" + csv + "'\r\n$SaveLookup 'Props' '" + txt + "'\r\nx = 1"), 0);
+  EXPECT_EQ(Read(csv), "1.00000000E+01,1.50000000E+00,\r\n2.00000000E+01,2.50000000E+00,\r\n");
+  const std::string text = Read(txt);
+  EXPECT_EQ(text.substr(0, 8), "2 -2\r\nA3");
+  EXPECT_NE(text.find("T [C]\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("1.00000000E+01\t1.50000000E+00\t\r\n"), std::string::npos) << text;
+
+  // "?" asks; Cancel saves nothing, a chosen name is written into the directive's line.
+  const std::string chosen = Path("chosen.csv");
+  dialogs_->Answers = {chosen};
+  ASSERT_EQ(Solve("x = 1\r\n$SaveLookup 'Props' ?"), 0);
+  EXPECT_TRUE(std::filesystem::exists(chosen));
+  EXPECT_NE(neighbours_->Editor.RawText().find("$SaveLookup 'Props' '" + chosen + "'"), std::string::npos);
+}
+
+TEST_F(ResultsSteps, IntegralTableNeedsAnIntegrationVariable) {
+  headless_->boxes.clear();
+  EXPECT_EQ(Solve("$INTEGRALTABLE q:0.5 x\r\nx = 2"), 0);
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_EQ(headless_->boxes[0].text,
+            "q must be an integration variable in the equation-based integral. An Integral Table will not be created.");
+  EXPECT_EQ(TableForm(TableIntegral), nullptr);
+  EXPECT_EQ(Value("x"), 2.0L);  // the solve still runs
+  headless_->boxes.clear();
+  EXPECT_EQ(Solve("$INTEGRALTABLE t:later x\r\nx = 2\r\nlater + y = 3\r\nlater - y = 1"), 0);
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_EQ(headless_->boxes[0].text, "later is not a legal integration table output increment.  An Integral Table will not be created.");
+}
+
+}  // namespace
+}  // namespace qor
