@@ -23,7 +23,7 @@ class IntegralFunction : public TableProblem {
 };
 
 // Stands in for the $INTEGRALTABLE directive: an Integral table of t and y with output step 0.25.
-void IntegralTableOfTAndY() {
+void IntegralTableOfTAndY(TCompileState& /*state*/) {
   TTableForm* form = NewTable(TableIntegral, 2, 2);
   TTableColumn* t = form->FirstColumn;
   t->VarNo = LookupVariable("t");

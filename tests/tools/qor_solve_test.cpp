@@ -272,6 +272,8 @@ TEST(QorSolve, PipesInSeriesExampleWithItsLibrary) {
   }
   EXPECT_NEAR(v["dP_total"], total, 1e-6 * total);
   EXPECT_GT(v["dP_2"], v["dP_1"]);
+}
+
 // An example that includes a second file and exports its results: run in a folder of its own, the
 // export lands there (the included file is found beside the problem).
 TEST(QorSolve, IncludedStreamsAndExportedResults) {
