@@ -556,5 +556,6 @@ inline constexpr std::int32_t T11047 = 1047;
 inline constexpr std::int32_t Message1048 = 1048;
 inline constexpr std::int32_t PropertiesNotAvailableProperty = 2001;
 inline constexpr std::int32_t NotAvailableCorrelationNot = 2040;
+inline constexpr std::int32_t MinMaxCannotStart = 2071;
 
 }  // namespace qor::msg

@@ -683,6 +683,7 @@ constexpr TMessageEntry kMessageTable[] = {
     // Messages of this program beyond the table above.
     {2001, "The properties of %%1 are not available: the property routines of this substance are not built yet."},
     {2040, "%%1 of %%2 is not available: the correlation for it is not built yet."},
+    {2071, "Min/Max cannot start: %%1"},
 };
 
 constexpr bool SortedWithUniqueIds() {

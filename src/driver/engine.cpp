@@ -13,6 +13,7 @@
 #include "platform/headless.h"
 #include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
+#include "solver/minmax.h"
 #include "solver/solve_drivers.h"
 #include "solver/solver_numerics.h"
 
@@ -24,6 +25,7 @@ void InstallSolver() {
   table.SolveSingleEquations = &SolveSingleEquations;
   table.BlockEquationSets = &BlockEquationSets;
   table.SolveCompiled = &SolveCompiled;
+  SolveHooks().RunMinMax = &RunMinMaxSearch;
   SetNamedConstantSource(&NamedConstantValue);
   SeedSolverRandom(0x5DEECE66Dull);
 }
