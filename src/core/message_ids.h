@@ -557,5 +557,7 @@ inline constexpr std::int32_t Message1048 = 1048;
 inline constexpr std::int32_t PropertiesNotAvailableProperty = 2001;
 inline constexpr std::int32_t NotAvailableCorrelationNot = 2040;
 inline constexpr std::int32_t MinMaxCannotStart = 2071;
+inline constexpr std::int32_t UncertaintyPropagationCannotStart = 2072;
+inline constexpr std::int32_t NotNumberEnterNumerical = 2073;
 
 }  // namespace qor::msg
