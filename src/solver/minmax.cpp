@@ -531,4 +531,14 @@ bool RunMinMaxSearch() {
   return true;
 }
 
+bool RunMinMaxSearchFor(const TMinMaxRequest& request, TMinMaxSearch* finalState) {
+  if (!PrepareMinMax(false)) return false;
+  if (!ApplyMinMaxRequest(request) || !CheckIndependentBounds()) {
+    MinMaxActive = false;
+    return false;
+  }
+  MinMaxSolve(finalState);
+  return true;
+}
+
 }  // namespace qor

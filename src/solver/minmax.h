@@ -94,6 +94,9 @@ void MinMaxSolve(TMinMaxSearch* finalState = nullptr);
 // The Min/Max step of the after-compile solve: PrepareMinMax, then MinMaxSolve with the settings as
 // they stand (the dialog, when there is one, has set them). False when the preparation refused.
 bool RunMinMaxSearch();
+// The same for a search asked for by names: PrepareMinMax, ApplyMinMaxRequest, CheckIndependentBounds,
+// MinMaxSolve (the state it ended in goes to finalState when given).
+bool RunMinMaxSearchFor(const TMinMaxRequest& request, TMinMaxSearch* finalState = nullptr);
 // Every independent variable needs finite bounds with Lower <= Upper (else message 240); a guess outside
 // them is moved to their middle, up to the first variable that fails.
 bool CheckIndependentBounds();

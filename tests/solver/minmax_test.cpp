@@ -29,12 +29,8 @@ TMinMaxSearch g_final;
 std::vector<std::pair<std::string, Extended>> g_lowerLimits;
 
 bool RunRequest() {
-  if (!PrepareMinMax(false)) return false;
-  if (!ApplyMinMaxRequest(g_request)) return false;
   for (const auto& [name, lower] : g_lowerLimits) MainModule->Variable(LookupVariable(name))->Lower = lower;
-  if (!CheckIndependentBounds()) return false;
-  MinMaxSolve(&g_final);
-  return true;
+  return RunMinMaxSearchFor(g_request, &g_final);
 }
 
 class MinMax : public ::testing::Test {
