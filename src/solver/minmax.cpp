@@ -26,11 +26,6 @@ namespace {
 constexpr Extended GoldenFraction = 0.61803399L;
 constexpr Extended EndMoveFraction = 0.001L;
 
-std::uint32_t Now() {
-  platform::Services& services = platform::CurrentServices();
-  return services.tickCount ? services.tickCount() : 0;
-}
-
 void SetCursor(platform::CursorShape shape) {
   platform::Services& services = platform::CurrentServices();
   if (services.setCursor) services.setCursor(shape);
@@ -57,15 +52,15 @@ Extended LargestProgramResidual() {
   return largest;
 }
 
-// The internal value after a solve at a point, and whether that point may become the best one: a point
-// whose solve did not run (an error stands) or left the residuals above MaxResidual counts as the worst
-// value.
-Extended ValueAfterSolve(bool& valid) {
-  valid = ErrorNumber <= 0;
-  Extended value = ObjectiveInternalValue();
-  if (std::fabs(LargestProgramResidual()) > StopCriteria.MaxResidual) {
-    value = NoValue;
-    valid = false;
+// The internal value after a solve at a point, which becomes the best point when its value is the
+// smallest so far. A point whose solve did not run (an error stands) never does; one that left the
+// residuals above MaxResidual counts as the worst value.
+Extended ValueAfterSolve(TMinMaxSearch& s, const TSearchVector& point) {
+  if (std::fabs(LargestProgramResidual()) > StopCriteria.MaxResidual) return NoValue;
+  const Extended value = ObjectiveInternalValue();
+  if (ErrorNumber <= 0 && value < MinMaxBest) {
+    MinMaxBest = value;
+    s.BestPoint = point;
   }
   return value;
 }
@@ -201,13 +196,9 @@ Extended EvaluateSingle(TMinMaxSearch& s, Extended x) {
   v->Value = x;
   MainModule->IterationCount = 1;
   if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) SolveAtPoint();
-  bool valid = false;
-  const Extended value = ValueAfterSolve(valid);
-  if (valid && value < MinMaxBest) {
-    MinMaxBest = value;
-    s.BestPoint[1] = x;
-  }
-  return value;
+  TSearchVector point{};
+  point[1] = x;
+  return ValueAfterSolve(s, point);
 }
 
 Extended EvaluatePoint(TMinMaxSearch& s, const TSearchVector& point) {
@@ -217,13 +208,7 @@ Extended EvaluatePoint(TMinMaxSearch& s, const TSearchVector& point) {
   }
   MainModule->IterationCount = 1;
   if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) SolveAtPoint();
-  bool valid = false;
-  const Extended value = ValueAfterSolve(valid);
-  if (valid && value < MinMaxBest) {
-    MinMaxBest = value;
-    s.BestPoint = point;
-  }
-  return value;
+  return ValueAfterSolve(s, point);
 }
 
 Extended EvaluateObjective(TMinMaxSearch& s, Extended t) {
@@ -386,7 +371,7 @@ void MinMaxSolve(TMinMaxSearch* finalState) {
     return;
   }
   if (CurrentRun < 1) {
-    CalculationStartTime = Now();
+    CalculationStartTime = platform::TickCountNow();
     TProgressDlg* dialog = CreateProgressDlg();
     if (!HiddenMode && !SilentMode) dialog->Show();
     dialog->ImmediateRedraw = false;

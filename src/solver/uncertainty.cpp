@@ -23,11 +23,6 @@ namespace {
 constexpr Extended SmallMeasuredValue = 1E-5L;
 constexpr Extended RelativeMove = 1E-5L;
 
-std::uint32_t Now() {
-  platform::Services& services = platform::CurrentServices();
-  return services.tickCount ? services.tickCount() : 0;
-}
-
 std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 
 std::int32_t MeasuredCount() { return std::clamp(UncertaintySettings.MeasuredCount, 0, MaxMeasuredVariables); }
@@ -183,7 +178,7 @@ bool PropagateUncertainty(bool redChosen) {
     result->Uncertainty = std::sqrt(sum);
     result->RelativeUncertainty = 0;
   }
-  SolveStartTime = Now();
+  SolveStartTime = platform::TickCountNow();
   ReleaseProgressDlg();
   FreeOccurrenceLists();
   ProblemUnchanged = false;

@@ -18,6 +18,7 @@
 #include "solver/minmax_methods.h"
 #include "solver/progress.h"
 #include "solver/solve_drivers.h"
+#include "text_problem_fixture.h"
 
 namespace qor {
 namespace {
@@ -33,36 +34,19 @@ bool RunRequest() {
   return RunMinMaxSearchFor(g_request, &g_final);
 }
 
-class MinMax : public ::testing::Test {
+class MinMax : public TTextProblemTest {
  protected:
   void SetUp() override {
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    options.Constants = false;
-    const TEngine engine = StartEngine(options);
-    headless_ = engine.Headless;
-    neighbours_ = engine.Neighbours;
+    TTextProblemTest::SetUp();
     SolveHooks().RunMinMax = &RunRequest;
-    ErrorNumber = 0;
-    AbortRequested = false;
-    SilentMode = false;
-    StopCriteria = TStopCriteria{};
     MinMaxSettings = TMinMaxSettings{};
     g_request = TMinMaxRequest{};
     g_final = TMinMaxSearch{};
     g_lowerLimits.clear();
-    headless_->boxes.clear();
   }
   void TearDown() override {
     SolveHooks().RunMinMax = &RunMinMaxSearch;
-    ReleaseProgressDlg();
-    ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
-    ErrorNumber = 0;
-    AbortRequested = false;
-    MinMaxActive = false;
-    SilentMode = false;
+    TTextProblemTest::TearDown();
   }
 
   // Compiles the text and runs the search of g_request; returns ErrorNumber afterwards.
@@ -102,8 +86,6 @@ class MinMax : public ::testing::Test {
     for (const std::string& name : independents) EXPECT_GT(MainModule->Variable(LookupVariable(name))->UnknownNo, 0) << name;
   }
 
-  platform::HeadlessState* headless_ = nullptr;
-  THeadlessNeighbours* neighbours_ = nullptr;
 };
 
 TEST_F(MinMax, DegreesOfFreedomOutsideOneToTenAreRefusedWithTheDebugQuestion) {

@@ -16,32 +16,16 @@
 #include "platform/headless.h"
 #include "solver/progress.h"
 #include "solver/uncertainty.h"
+#include "text_problem_fixture.h"
 
 namespace qor {
 namespace {
 
-class Uncertainty : public ::testing::Test {
+class Uncertainty : public TTextProblemTest {
  protected:
   void SetUp() override {
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    options.Constants = false;
-    const TEngine engine = StartEngine(options);
-    headless_ = engine.Headless;
-    neighbours_ = engine.Neighbours;
-    ErrorNumber = 0;
-    SilentMode = false;
-    StopCriteria = TStopCriteria{};
+    TTextProblemTest::SetUp();
     UncertaintySettings = TUncertaintySettings{};
-    headless_->boxes.clear();
-  }
-  void TearDown() override {
-    ReleaseProgressDlg();
-    ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
-    ErrorNumber = 0;
-    UncertaintyMode = false;
   }
   void Compile(const std::string& text) {
     UncertaintyMode = true;
@@ -51,9 +35,6 @@ class Uncertainty : public ::testing::Test {
   }
   static TVariableInfo& V(const std::string& name) { return *MainModule->Variable(LookupVariable(name)); }
   static Extended Derivative(std::int32_t i) { return UncertaintySettings.UncertaintyValues[static_cast<std::size_t>(i)]; }
-
-  platform::HeadlessState* headless_ = nullptr;
-  THeadlessNeighbours* neighbours_ = nullptr;
 };
 
 TEST_F(Uncertainty, ProductOfTwoMeasuredVariables) {
