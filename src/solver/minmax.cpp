@@ -478,6 +478,11 @@ bool ApplyMinMaxRequest(const TMinMaxRequest& request) {
     if (item.Guess) {
       v->Guess = *item.Guess;
       v->GuessVar = 0;
+      // A guess given outside valid bounds is refused with message 52, as the bounds dialog does.
+      if (item.Lower <= item.Upper) {
+        SetValueFromGuess(k);
+        if (ErrorNumber > 0) return false;
+      }
     }
     set.IndependentVars[static_cast<std::size_t>(++count)] = static_cast<std::int16_t>(k);
   }

@@ -80,7 +80,8 @@ struct TMinMaxRequest {
   std::optional<std::int16_t> MaxFunctionCalls;
 };
 // Puts the request into MinMaxSettings and the independent variables' limits and guesses (main program,
-// after the compile). A name that is no variable, or more than 10 independent variables: message 2071.
+// after the compile). A name that is no variable, or more than 10 independent variables: message 2071; a
+// guess outside its bounds: message 52.
 bool ApplyMinMaxRequest(const TMinMaxRequest& request);
 
 // Run before the settings are chosen: takes the integration variables out of the unknowns, sets
