@@ -108,6 +108,27 @@ bool ValidIndependentSettings(TMinMaxSearch& s) {
   return true;
 }
 
+// After the last evaluation the model must hold one solution, the independent variables included.
+// Evaluations made while an error stands skip their solve, so the independent values may have moved
+// away from the solution the other variables hold. A search ended at the call limit is solved once more
+// at its best point (a solve that is no objective evaluation); one ended by an error or an abort gets
+// back the independent values of its last solve.
+void LeaveModelConsistent(TMinMaxSearch& s) {
+  const auto put = [&s](const TSearchVector& point) {
+    for (std::int32_t i = 1; i <= s.Count; ++i) {
+      TVariableInfo* v = MainModule->Variable(s.Vars[static_cast<std::size_t>(i)]);
+      v->Value = std::clamp(point[static_cast<std::size_t>(i)], v->Lower, std::max(v->Lower, v->Upper));
+    }
+  };
+  if (s.Stop && ErrorNumber <= 0 && MinMaxBest != NoValue) {
+    put(s.BestPoint);
+    MainModule->IterationCount = 1;
+    if (MainModule->UnknownCount > 0) SolveProgramUnit();
+  } else if ((s.Stop || ErrorNumber > 0 || AbortRequested) && s.HaveSolved) {
+    put(s.LastSolved);
+  }
+}
+
 }  // namespace
 
 Extended TransferSign(Extended a, Extended b) { return b >= 0 ? std::fabs(a) : -std::fabs(a); }
@@ -191,11 +212,19 @@ void SolveAtPoint() {
   ErrorNumber = msg::CalculationsCancelledUser;
 }
 
+void SolveAtPoint(TMinMaxSearch& s) {
+  SolveAtPoint();
+  if (ErrorNumber > 0) return;
+  for (std::int32_t i = 1; i <= s.Count; ++i)
+    s.LastSolved[static_cast<std::size_t>(i)] = MainModule->Variable(s.Vars[static_cast<std::size_t>(i)])->Value;
+  s.HaveSolved = true;
+}
+
 Extended EvaluateSingle(TMinMaxSearch& s, Extended x) {
   TVariableInfo* v = MainModule->Variable(s.Vars[1]);
   v->Value = x;
   MainModule->IterationCount = 1;
-  if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) SolveAtPoint();
+  if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) SolveAtPoint(s);
   TSearchVector point{};
   point[1] = x;
   return ValueAfterSolve(s, point);
@@ -207,7 +236,7 @@ Extended EvaluatePoint(TMinMaxSearch& s, const TSearchVector& point) {
     v->Value = std::clamp(point[static_cast<std::size_t>(i)], v->Lower, std::max(v->Lower, v->Upper));
   }
   MainModule->IterationCount = 1;
-  if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) SolveAtPoint();
+  if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) SolveAtPoint(s);
   return ValueAfterSolve(s, point);
 }
 
@@ -438,6 +467,7 @@ void MinMaxSolve(TMinMaxSearch* finalState) {
     }
   }
 
+  LeaveModelConsistent(s);
   if (s.Stop) AbortRequested = true;
   if (!AbortRequested && ErrorNumber <= 0 && CurrentRun <= 0 && ProgressDlg != nullptr) {
     if (std::fabs(MainModule->LargestResidual) > StopCriteria.MaxResidual) RateLimitedBeep();

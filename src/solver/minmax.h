@@ -56,6 +56,9 @@ struct TMinMaxSearch {
   bool Stop = false;     // set by AskDoubleCallLimit
   // The inverse-Hessian estimate of the variable-metric method (row-major, 10 x 10; n x n in use).
   std::array<Extended, MaxIndependentVars * MaxIndependentVars> InverseHessian{};
+  // The independent values of the last solve that ran without error (HaveSolved: there was one).
+  TSearchVector LastSolved{};
+  bool HaveSolved = false;
   // Line searches run (both several-variable methods).
   std::int32_t LineSearches = 0;
   // The unknowns list of the main program as the search found it, put back by FinishMinMax.
@@ -108,6 +111,8 @@ Extended EvaluateSingle(TMinMaxSearch& s, Extended x);
 Extended EvaluatePoint(TMinMaxSearch& s, const TSearchVector& point);
 // The solve of one evaluation; 57 and 19 become 58 after their warning box.
 void SolveAtPoint();
+// The same for a search: a solve that ran without error records the independent values it was made at.
+void SolveAtPoint(TMinMaxSearch& s);
 
 // The one-variable methods; both take the record by value, return the abscissa in x and its internal
 // value as the result.

@@ -202,9 +202,9 @@ void ObjectiveGradient(TMinMaxSearch& s, TSearchVector& g) {
     TVariableInfo& v = Independent(s, i);
     v.Value = ClampToBounds(v, s.SearchBase[At(i)]);
   }
-  const auto solvedValue = [&m](TVariableInfo& v, Extended x) {
+  const auto solvedValue = [&m, &s](TVariableInfo& v, Extended x) {
     v.Value = x;
-    if (ErrorNumber <= 0 && m.UnknownCount > 0) SolveAtPoint();
+    if (ErrorNumber <= 0 && m.UnknownCount > 0) SolveAtPoint(s);
     const TVariableInfo* objective = m.Variable(MinMaxSettings.ObjectiveVar);
     return objective != nullptr ? objective->Value * MinMaxSign : NoValue;
   };

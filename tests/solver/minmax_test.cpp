@@ -160,6 +160,9 @@ TEST_F(MinMax, ZeroToleranceEndsOnlyAtTheCallLimitAndTheAnswersFollow) {
   EXPECT_EQ(Search("f = (x-2)^2 + 1\n"), 0);
   EXPECT_EQ(BoxesOf(headless_->boxes, msg::ConvergenceNotAttainedWithin), 2);
   EXPECT_EQ(headless_->boxes.front().icon, platform::MessageIcon::Information);
+  // The model holds one solution: the search was solved once more at its best point.
+  EXPECT_NEAR(static_cast<double>(Value("f")), static_cast<double>((Value("x") - 2) * (Value("x") - 2) + 1), 1E-15);
+  EXPECT_EQ(Value("f"), MinMaxBest);
   EXPECT_EQ(MinMaxSettings.MaxFunctionCalls, 40);  // Yes doubled the limit
   EXPECT_EQ(MinMaxCalls, 40);                      // No took back the call past the limit
   EXPECT_TRUE(AbortRequested);
@@ -249,12 +252,15 @@ TEST_F(MinMax, EveryWayOutRestoresTheUnknowns) {
   // An abort (Esc) during the search.
   Ask("f", {{"x", -5, 5, 3}, {"y", -5, 5, 4}}, 1);
   headless_->advancePerRead = 300;
-  for (int i = 0; i < 3; ++i) headless_->keyQueue.push_back({platform::Key::Escape, false, false});
+  for (int i = 0; i < 20; ++i) headless_->keyQueue.push_back({platform::Key::Escape, false, false});
   headless_->keyQueue.push_back({platform::Key::Escape, true, true});
   Search("f = (x-1)^2 + (y+2)^2\n");
   EXPECT_TRUE(AbortRequested);
   EXPECT_FALSE(SolutionCurrent);
   ExpectUnknownsRestored({"x", "y"});
+  // The independent values are those of the last solve.
+  const Extended x = Value("x"), y = Value("y");
+  EXPECT_NEAR(static_cast<double>(Value("f")), static_cast<double>((x - 1) * (x - 1) + (y + 2) * (y + 2)), 1E-12);
   TearDown();
 
   // A solve that fails during the search (no real root for x below 3): the warning, then 58.
