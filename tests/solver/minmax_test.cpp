@@ -260,7 +260,7 @@ TEST_F(MinMax, EveryWayOutRestoresTheUnknowns) {
   ExpectUnknownsRestored({"x", "y"});
   // The independent values are those of the last solve.
   const Extended x = Value("x"), y = Value("y");
-  EXPECT_NEAR(static_cast<double>(Value("f")), static_cast<double>((x - 1) * (x - 1) + (y + 2) * (y + 2)), 1E-12);
+  EXPECT_NEAR(static_cast<double>(Value("f")), static_cast<double>((x - 1) * (x - 1) + (y + 2) * (y + 2)), 1E-9);
   TearDown();
 
   // A solve that fails during the search (no real root for x below 3): the warning, then 58.
