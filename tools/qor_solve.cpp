@@ -1,7 +1,11 @@
 // qor-solve: compiles an Equations text from a file and, when a solver is installed (and --check is not
 // given), solves it. For tests, benchmarks and scripting.
 //
-//   qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]... FILE
+//   qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]... [SEARCH | UNCERTAINTY] FILE
+//   SEARCH:      --min=OBJ | --max=OBJ, --vary=NAME:LOWER:UPPER[:GUESS] (once per independent variable,
+//                1 to 10), [--method=1|2] [--tolerance=T] [--calls=N]
+//   UNCERTAINTY: --uncertainty=VAR, --measured=NAME:U[:rel] (U a number or a variable's name; rel: U is
+//                a fraction of the value)
 //
 // FILE is a problem file when its extension is .QOR, .LIB or .XPT (its equations, variables, settings
 // and tables are read, then its equations solved); any other file is read as the Equations text
@@ -16,6 +20,9 @@
 // "  block N: EQUATION" per equation of the block); warnings go to standard error as "warning: TEXT".
 // External routines: the libraries of the data folder's USERLIB are loaded at the start, and each
 // --library LIB (a .dlf, .dlp, .fdl or .dll file) after them; one that cannot be loaded is an error.
+// A search prints after the variables "objective: OBJ = VALUE" and "evaluations: N" (and a warning when
+// the call limit ended it); an uncertainty propagation "uncertainty: VAR = VALUE +/- U" and one line
+// "derivative: NAME = D" per measured variable.
 
 #include <array>
 #include <cctype>
@@ -42,6 +49,9 @@
 #include "core/external_routines.h"
 #include "files/xpt.h"
 #include "platform/headless.h"
+#include "solver/minmax.h"
+#include "solver/solve_drivers.h"
+#include "solver/uncertainty.h"
 
 namespace {
 
@@ -49,9 +59,60 @@ namespace fs = std::filesystem;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]... FILE\n");
+               "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]...\n"
+               "                 [--min=OBJ|--max=OBJ --vary=NAME:LOWER:UPPER[:GUESS]... [--method=1|2]\n"
+               "                  [--tolerance=T] [--calls=N]]\n"
+               "                 [--uncertainty=VAR --measured=NAME:U[:rel]...] FILE\n");
   return 2;
 }
+
+// The search and the propagation asked for on the command line.
+qor::TMinMaxRequest g_search;
+qor::TUncertaintyRequest g_uncertainty;
+
+bool ParseNumber(const std::string& text, qor::Extended& value) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end;
+}
+
+std::vector<std::string> SplitColons(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(':'); at != std::string::npos; at = text.find(':', start)) {
+    parts.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// --vary=NAME:LOWER:UPPER[:GUESS]
+bool ParseVary(const std::string& text) {
+  const std::vector<std::string> parts = SplitColons(text);
+  if (parts.size() < 3 || parts.size() > 4 || parts[0].empty()) return false;
+  qor::TMinMaxRequest::TIndependent item;
+  item.Name = parts[0];
+  if (!ParseNumber(parts[1], item.Lower) || !ParseNumber(parts[2], item.Upper)) return false;
+  if (parts.size() == 4) {
+    qor::Extended guess = 0;
+    if (!ParseNumber(parts[3], guess)) return false;
+    item.Guess = guess;
+  }
+  g_search.Independents.push_back(item);
+  return true;
+}
+
+// --measured=NAME:U[:rel]
+bool ParseMeasured(const std::string& text) {
+  const std::vector<std::string> parts = SplitColons(text);
+  if (parts.size() < 2 || parts.size() > 3 || parts[0].empty() || parts[1].empty()) return false;
+  if (parts.size() == 3 && parts[2] != "rel") return false;
+  g_uncertainty.Measured.push_back({parts[0], parts[1], parts.size() == 3});
+  return true;
+}
+
+bool RunCommandLineSearch() { return qor::RunMinMaxSearchFor(g_search); }
 
 bool HasUnitsFile(const fs::path& folder) {
   std::error_code ec;
@@ -159,6 +220,27 @@ void PrintFailingBlock(std::int32_t id) {
       std::fprintf(stderr, "  block %d: %s\n", static_cast<int>(block), e->Text.c_str());
 }
 
+void PrintSearchOutcome() {
+  const qor::TVariableInfo* objective = qor::MainModule->Variable(qor::MinMaxSettings.ObjectiveVar);
+  if (objective == nullptr) return;
+  if (qor::AbortRequested)
+    std::fprintf(stderr, "warning: the search ended at the limit of %d objective evaluations\n",
+                 static_cast<int>(qor::MinMaxSettings.MaxFunctionCalls));
+  std::printf("objective: %s = %s\n", objective->Name.c_str(), ValueText(objective->Value).c_str());
+  std::printf("evaluations: %d\n", static_cast<int>(qor::MinMaxCalls));
+}
+
+void PrintPropagation() {
+  const qor::TUncertaintySettings& u = qor::UncertaintySettings;
+  const qor::TVariableInfo* result = qor::MainModule->Variable(u.CalculatedVar);
+  if (result == nullptr) return;
+  std::printf("uncertainty: %s = %s +/- %s\n", result->Name.c_str(), ValueText(result->Value).c_str(),
+              ValueText(result->Uncertainty).c_str());
+  for (std::int32_t i = 1; i <= u.MeasuredCount && i <= qor::MaxMeasuredVariables; ++i)
+    if (const qor::TVariableInfo* v = qor::MainModule->Variable(u.MeasuredVars[static_cast<std::size_t>(i)]))
+      std::printf("derivative: %s = %s\n", v->Name.c_str(), ValueText(u.UncertaintyValues[static_cast<std::size_t>(i)]).c_str());
+}
+
 // The Equations text of the file, or false after printing the error: a missing file (374), a folder or
 // another file that cannot be read (the I/O messages 388 and 389), a text longer than the compiler
 // takes (75, checked before reading where the size is known).
@@ -212,6 +294,26 @@ int main(int argc, char** argv) {
       libraries.push_back(argv[++i]);
     } else if (arg.rfind("--library=", 0) == 0) {
       libraries.push_back(arg.substr(10));
+    } else if (arg.rfind("--min=", 0) == 0 || arg.rfind("--max=", 0) == 0) {
+      g_search.Objective = arg.substr(6);
+      g_search.Maximize = arg[3] == 'a';
+    } else if (arg.rfind("--vary=", 0) == 0) {
+      if (!ParseVary(arg.substr(7))) return Usage();
+    } else if (arg == "--method=1" || arg == "--method=2") {
+      g_search.Method = static_cast<std::int16_t>(arg.back() - '0');
+    } else if (arg.rfind("--tolerance=", 0) == 0) {
+      qor::Extended tolerance = 0;
+      if (!ParseNumber(arg.substr(12), tolerance) || tolerance < 0) return Usage();
+      g_search.Tolerance = tolerance;
+    } else if (arg.rfind("--calls=", 0) == 0) {
+      qor::Extended calls = 0;
+      if (!ParseNumber(arg.substr(8), calls) || calls < 1 || calls > qor::MaxFunctionCallLimit || calls != std::floor(calls))
+        return Usage();
+      g_search.MaxFunctionCalls = static_cast<std::int16_t>(calls);
+    } else if (arg.rfind("--uncertainty=", 0) == 0) {
+      g_uncertainty.Calculated = arg.substr(14);
+    } else if (arg.rfind("--measured=", 0) == 0) {
+      if (!ParseMeasured(arg.substr(11))) return Usage();
     } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
       file = arg;
     } else {
@@ -219,6 +321,13 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) return Usage();
+  const bool search = !g_search.Objective.empty();
+  const bool propagate = !g_uncertainty.Calculated.empty();
+  // A search needs its variables, a propagation its measured variables; the two do not mix, and neither
+  // goes with a check.
+  if (search != !g_search.Independents.empty() || propagate != !g_uncertainty.Measured.empty() ||
+      (search && propagate) || ((search || propagate) && check))
+    return Usage();
 
   std::string text;
   if (!ReadEquationsFile(file, text)) return 1;
@@ -254,7 +363,18 @@ int main(int argc, char** argv) {
   if (const fs::path folder = fs::absolute(file).parent_path(); !folder.empty()) qor::AddSearchDirectory(folder.string());
   // No boxes: an unbalanced problem comes back as its check summary.
   qor::SilentMode = true;
-  const qor::TCompileOutcome outcome = qor::CompileAndSolve(check);
+  if (search) {
+    qor::MinMaxActive = true;
+    qor::SolveHooks().RunMinMax = &RunCommandLineSearch;
+  }
+  qor::UncertaintyMode = propagate;
+  qor::TCompileOutcome outcome = qor::CompileAndSolve(check);
+  if (propagate && !outcome.Failed() && !qor::RunUncertaintyRequest(g_uncertainty)) {
+    const std::int32_t error = qor::ErrorNumber > 0 ? qor::ErrorNumber : 58;
+    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), ErrorText(error).c_str());
+    PrintFailingBlock(error);
+    return 1;
+  }
 
   PrintWarnings();
   if (!outcome.Summary.empty()) std::printf("summary: %s\n", outcome.Summary.c_str());
@@ -275,5 +395,7 @@ int main(int argc, char** argv) {
   } else {
     PrintVariables(check);
   }
+  if (search) PrintSearchOutcome();
+  if (propagate) PrintPropagation();
   return 0;
 }

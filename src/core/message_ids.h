@@ -557,5 +557,8 @@ inline constexpr std::int32_t Message1048 = 1048;
 inline constexpr std::int32_t PropertiesNotAvailableProperty = 2001;
 inline constexpr std::int32_t NotAvailableCorrelationNot = 2040;
 inline constexpr std::int32_t ProcedurePassesMostInputs = 2071;
+inline constexpr std::int32_t MinMaxCannotStart = 2081;
+inline constexpr std::int32_t UncertaintyPropagationCannotStart = 2082;
+inline constexpr std::int32_t NotNumberEnterNumerical = 2083;
 
 }  // namespace qor::msg

@@ -684,6 +684,9 @@ constexpr TMessageEntry kMessageTable[] = {
     {2001, "The properties of %%1 are not available: the property routines of this substance are not built yet."},
     {2040, "%%1 of %%2 is not available: the correlation for it is not built yet."},
     {2071, "The procedure %%1 passes at most 200 inputs and 200 outputs; this call has %%2."},
+    {2081, "Min/Max cannot start: %%1"},
+    {2082, "Uncertainty propagation cannot start: %%1"},
+    {2083, "%%1 is not a number.  Enter a numerical value or variable name."},
 };
 
 constexpr bool SortedWithUniqueIds() {

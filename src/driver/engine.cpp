@@ -21,6 +21,7 @@
 #include "solver/evaluator.h"
 #include "solver/integral_function.h"
 #include "solver/integration_stepping.h"
+#include "solver/minmax.h"
 #include "solver/solve_drivers.h"
 #include "solver/solver_numerics.h"
 #include "solver/table_tokens.h"
@@ -34,6 +35,7 @@ void InstallSolver() {
   table.BlockEquationSets = &BlockEquationSets;
   table.SolveCompiled = &SolveCompiled;
   table.SetupIntegralTable = &SetupIntegralTable;
+  DispatchWindows().RunMinMax = &RunMinMaxSearch;
   SetNamedConstantSource(&NamedConstantValue);
   InstallTableTokens();
   InstallIntegralToken();

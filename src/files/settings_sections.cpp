@@ -12,6 +12,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "files/problem_file.h"
+#include "files/uncertainty_record.h"
 #include "tables/table_model.h"
 
 namespace qor {
@@ -23,7 +24,7 @@ constexpr std::int32_t CurrentWindowRecords = 9;
 constexpr std::int32_t WindowTagCount = 11;
 constexpr std::int32_t TagEquations = 1, TagSolution = 2, TagResiduals = 3, TagParametric = 4, TagFormatted = 5,
                        TagDiagram = 7, TagPlot = 9;
-constexpr std::size_t UncertaintyImageBytes = 607;
+constexpr std::size_t UncertaintyImageBytes = UncertaintySettingsBytes;
 constexpr std::int32_t UncertaintyMarker = 30;
 constexpr std::size_t UncertaintyRecordBytes = 20;
 constexpr double IntegrationInUncertaintyFrom = 5.146;
@@ -40,37 +41,6 @@ bool NotBuilt(TProblemFileReader& r, const std::string& what) {
   SetError(msg::TextInMessageText);
   ShowMessageBox(MessageText, MsgError, false);
   return false;
-}
-
-void PackUncertainty(const TUncertaintySettings& u, std::uint8_t* image) {
-  std::memset(image, 0, UncertaintyImageBytes);
-  image[0] = u.Flags[0];
-  image[1] = u.Flags[1];
-  PutI32(image, 2, u.CalculatedVar);
-  PutI32(image, 6, u.MeasuredCount);
-  PutI32(image, 10, u.Reserved[0]);
-  PutI32(image, 14, u.Reserved[1]);
-  for (std::size_t i = 0; i < 31; ++i) {
-    PutI32(image, 18 + 4 * i, u.MeasuredVars[i]);
-    PutExt(image, 142 + 10 * i, u.UncertaintyValues[i]);
-    PutI16(image, 452 + 2 * i, u.UncertaintyVars[i]);
-    PutI16(image, 514 + 2 * i, u.ReservedWords[i]);
-    image[576 + i] = u.ReservedBytes[i];
-  }
-}
-
-void UnpackUncertainty(const std::uint8_t* image, TUncertaintySettings& u) {
-  u.Flags = {image[0], image[1]};
-  u.CalculatedVar = GetI32(image, 2);
-  u.MeasuredCount = GetI32(image, 6);
-  u.Reserved = {GetI32(image, 10), GetI32(image, 14)};
-  for (std::size_t i = 0; i < 31; ++i) {
-    u.MeasuredVars[i] = GetI32(image, 18 + 4 * i);
-    u.UncertaintyValues[i] = GetExt(image, 142 + 10 * i);
-    u.UncertaintyVars[i] = GetI16(image, 452 + 2 * i);
-    u.ReservedWords[i] = GetI16(image, 514 + 2 * i);
-    u.ReservedBytes[i] = image[576 + i];
-  }
 }
 
 }  // namespace
@@ -303,7 +273,7 @@ void WriteUncertaintySection(TProblemFileWriter& wr) {
   packed.ReservedWords[30] = static_cast<std::int16_t>(s.StepCheckInterval);
   packed.ReservedBytes[30] = s.UseRichardson;
   std::uint8_t image[UncertaintyImageBytes];
-  PackUncertainty(packed, image);
+  PackUncertaintySettings(packed, image);
   w.Raw(image, sizeof image);
   std::vector<std::int32_t> set;
   if (!wr.PurgeVars && MainModule != nullptr)
@@ -342,7 +312,11 @@ bool ReadUncertaintySection(TProblemFileReader& r) {
     for (const std::size_t at : {504, 506, 508, 510, 512, 566, 568, 570, 572, 574}) PutI16(image, at, 0);
     std::memset(image + 602, 0, 5);
   }
-  UnpackUncertainty(image, UncertaintySettings);
+  UnpackUncertaintySettings(image, UncertaintySettings);
+  // The file shares the slots of derivatives 26 to 30 with the integration settings: with more than 25
+  // measured variables those derivatives were not stored.
+  if (r.From(IntegrationInUncertaintyFrom) && UncertaintySettings.MeasuredCount > 25)
+    for (std::size_t i = 26; i <= 30; ++i) UncertaintySettings.UncertaintyValues[i] = NoValue;
   std::int32_t count = 0;
   if (!r.In.I32(count)) return r.Truncated();
   if (count < 0 || static_cast<std::size_t>(count) > r.In.Remaining() / UncertaintyRecordBytes) return r.Truncated();

@@ -93,5 +93,10 @@ bool SystemLocaleIsFrench();
 
 // The services in use. The headless form is installed until the windows library replaces it.
 Services& CurrentServices();
+// The clock of the installed services in milliseconds (0 when it has none).
+inline std::uint32_t TickCountNow() {
+  Services& services = CurrentServices();
+  return services.tickCount ? services.tickCount() : 0;
+}
 
 }  // namespace qor::platform

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -300,6 +301,69 @@ TEST(QorSolve, IncludedStreamsAndExportedResults) {
   EXPECT_NE(exported.find(" epsilon "), std::string::npos) << exported;
   EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 6) << exported;
   fs::remove_all(dir);
+}
+
+// The pipe-diameter example searched for its cheapest diameter: the optimum agrees with the one
+// scipy.optimize finds on the same equations (tests/data/minmax/pipe_diameter_optimum.csv, written by
+// scripts/reference/pipe_diameter_optimum.py) within the search tolerance, by both one-variable methods.
+TEST(QorSolve, PipeDiameterOptimumAgreesWithTheReference) {
+  std::ifstream in(std::string(QOR_SOURCE_DIR) + "/tests/data/minmax/pipe_diameter_optimum.csv");
+  std::string line;
+  std::vector<std::pair<double, double>> rows;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] != '#' && line[0] != 'D') rows.emplace_back(std::stod(line), std::stod(line.substr(line.find(',') + 1)));
+  ASSERT_EQ(rows.size(), 4u);
+  const double tolerance = 1e-6;
+  const std::string example = std::string(QOR_SOURCE_DIR) + "/examples/pipe_diameter_design.eqn";
+  for (const char* method : {"1", "2"}) {
+    RunResult r = RunSolve(example, std::string("--min=cost --vary=D:0.05:0.5:0.2 --tolerance=1e-6 --method=") + method);
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto v = Values(r.out);
+    EXPECT_NEAR(v["D"], rows[0].first, tolerance) << "method " << method;
+    EXPECT_NEAR(v["objective: cost"], rows[0].second, rows[0].second * 1e-9) << "method " << method;
+  }
+}
+
+TEST(QorSolve, SearchAndUncertaintyOptions) {
+  const std::string two = WriteProblem("minmax_two", "f = (x-1)^2 + (y+2)^2\n");
+  for (const char* method : {"1", "2"}) {
+    RunResult r = RunSolve(two, std::string("--min=f --vary=x:-5:5:3 --vary=y:-5:5:4 --tolerance=1e-8 --method=") + method);
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto v = Values(r.out);
+    EXPECT_NEAR(v["x"], 1.0, 1e-5);
+    EXPECT_NEAR(v["y"], -2.0, 1e-5);
+    EXPECT_NE(r.out.find("evaluations: "), std::string::npos);
+  }
+  RunResult max = RunSolve(WriteProblem("minmax_max", "f = -(x-2)^2\n"), "--max=f --vary=x:0:5:1");
+  ASSERT_EQ(max.status, 0) << max.out;
+  EXPECT_NEAR(Values(max.out)["x"], 2.0, 1e-3);
+
+  const std::string product = WriteProblem("uncertainty", "a = 2\nb = 3\ny = a*b\n");
+  RunResult u = RunSolve(product, "--uncertainty=y --measured=a:0.05:rel --measured=b:0.2");
+  ASSERT_EQ(u.status, 0) << u.out;
+  auto v = Values(u.out);
+  EXPECT_NEAR(v["derivative: a"], 3.0, 1e-9);
+  EXPECT_NEAR(v["derivative: b"], 2.0, 1e-9);
+  EXPECT_NE(u.out.find("uncertainty: y = 6 +/- 0.5"), std::string::npos) << u.out;
+
+  // Refusals: each with its message and status 1; malformed options with the usage (status 2).
+  struct Case {
+    std::string file, options, expected;
+    int status;
+  };
+  const std::string one = WriteProblem("minmax_one", "f = (x-2)^2 + 1\n");
+  for (const Case& c : {Case{WriteProblem("minmax_dof0", "f = 3\n"), "--min=f --vary=x:0:1", "error 385: ", 1},
+                        Case{one, "--min=f --vary=q:0:1", "error 2071: ", 1},
+                        Case{one, "--min=f --vary=x:1:0", "error 240: ", 1},
+                        Case{one, "--min=f --vary=x:0:5:7", "error 52: ", 1},
+                        Case{product, "--uncertainty=y --measured=a:nosuch", "error 594: ", 1},
+                        Case{product, "--uncertainty=y --measured=a:0.1:abs", "usage: ", 2},
+                        Case{one, "--min=f", "usage: ", 2},
+                        Case{one, "--min=f --vary=x:0:5 --calls=0", "usage: ", 2}}) {
+    RunResult r = RunSolve(c.file, c.options);
+    EXPECT_EQ(r.status, c.status) << c.options << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.options << "\n" << r.out;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,564 @@
+#include "solver/minmax.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/numeric.h"
+#include "core/problem_model.h"
+#include "core/solver_interface.h"
+#include "core/variable_lookup.h"
+#include "platform/services.h"
+#include "solver/block_decomposition.h"
+#include "solver/minmax_methods.h"
+#include "solver/progress.h"
+#include "solver/solve_drivers.h"
+#include "tables/table_model.h"
+
+namespace qor {
+
+namespace {
+
+constexpr Extended GoldenFraction = 0.61803399L;
+constexpr Extended EndMoveFraction = 0.001L;
+
+void SetCursor(platform::CursorShape shape) {
+  platform::Services& services = platform::CurrentServices();
+  if (services.setCursor) services.setCursor(shape);
+}
+
+TVariableInfo* Objective() {
+  return MainModule != nullptr ? MainModule->Variable(MinMaxSettings.ObjectiveVar) : nullptr;
+}
+
+Extended ObjectiveInternalValue() {
+  const TVariableInfo* objective = Objective();
+  return objective != nullptr ? objective->Value * MinMaxSign : NoValue;
+}
+
+// The largest relative residual of the main program's equations after a solve. The solver keeps only
+// the last block's residual in LargestResidual, so an earlier block left unconverged would pass unseen.
+Extended LargestProgramResidual() {
+  Extended largest = 0;
+  if (MainModule == nullptr) return largest;
+  for (const TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
+    if (e->Residual != NoValue && e->SolvedAtCompile == 0 && std::fabs(e->RelResidual) > std::fabs(largest))
+      largest = e->RelResidual;
+  if (std::fabs(MainModule->LargestResidual) > std::fabs(largest)) largest = MainModule->LargestResidual;
+  return largest;
+}
+
+// The internal value after a solve at a point, which becomes the best point when its value is the
+// smallest so far. A point whose solve did not run (an error stands) never does; one that left the
+// residuals above MaxResidual counts as the worst value.
+Extended ValueAfterSolve(TMinMaxSearch& s, const TSearchVector& point) {
+  if (std::fabs(LargestProgramResidual()) > StopCriteria.MaxResidual) return NoValue;
+  const Extended value = ObjectiveInternalValue();
+  if (ErrorNumber <= 0 && value < MinMaxBest) {
+    MinMaxBest = value;
+    s.BestPoint = point;
+  }
+  return value;
+}
+
+void SnapshotUnknowns(TMinMaxSearch& s) {
+  TModuleRecord& m = *MainModule;
+  s.SavedUnknowns = m.Unknowns;
+  s.SavedUnknownCount = m.UnknownCount;
+  s.SavedUnknownNos.assign(static_cast<std::size_t>(m.VariableCount) + 1, 0);
+  for (std::int32_t k = 1; k <= m.VariableCount; ++k)
+    if (const TVariableInfo* v = m.Variable(k)) s.SavedUnknownNos[static_cast<std::size_t>(k)] = v->UnknownNo;
+}
+
+void RestoreUnknowns(TMinMaxSearch& s) {
+  if (MainModule == nullptr || s.SavedUnknownNos.empty()) return;
+  TModuleRecord& m = *MainModule;
+  m.Unknowns = s.SavedUnknowns;
+  m.UnknownCount = s.SavedUnknownCount;
+  const std::int32_t count = std::min<std::int32_t>(m.VariableCount, static_cast<std::int32_t>(s.SavedUnknownNos.size()) - 1);
+  for (std::int32_t k = 1; k <= count; ++k)
+    if (TVariableInfo* v = m.Variable(k)) v->UnknownNo = s.SavedUnknownNos[static_cast<std::size_t>(k)];
+  s.SavedUnknownNos.clear();
+}
+
+// The objective and the independent variables of MinMaxSettings, checked; message 2071 names what is
+// wrong with them.
+bool ValidIndependentSettings(TMinMaxSearch& s) {
+  const TMinMaxSettings& set = MinMaxSettings;
+  const auto refuse = [](const std::string& why) {
+    SetError(msg::MinMaxCannotStart, why);
+    return false;
+  };
+  if (Objective() == nullptr) return refuse("no objective variable is chosen.");
+  if (set.IndependentCount < 1 || set.IndependentCount > MaxIndependentVars)
+    return refuse("the number of independent variables must be 1 to 10.");
+  s.Count = set.IndependentCount;
+  for (std::int32_t i = 1; i <= s.Count; ++i) {
+    const std::int32_t k = set.IndependentVars[static_cast<std::size_t>(i)];
+    if (MainModule->Variable(k) == nullptr) return refuse("an independent variable is not a variable of the problem.");
+    if (k == set.ObjectiveVar) return refuse("the objective cannot be an independent variable.");
+    for (std::int32_t j = 1; j < i; ++j)
+      if (s.Vars[static_cast<std::size_t>(j)] == k) return refuse("an independent variable is chosen twice.");
+    s.Vars[static_cast<std::size_t>(i)] = k;
+  }
+  return true;
+}
+
+// After the last evaluation the model must hold one solution, the independent variables included.
+// Evaluations made while an error stands skip their solve, so the independent values may have moved
+// away from the solution the other variables hold. A search ended at the call limit is solved once more
+// at its best point (a solve that is no objective evaluation); one ended by an error or an abort gets
+// back the independent values of its last solve.
+void LeaveModelConsistent(TMinMaxSearch& s) {
+  const auto put = [&s](const TSearchVector& point) {
+    for (std::int32_t i = 1; i <= s.Count; ++i) {
+      TVariableInfo* v = MainModule->Variable(s.Vars[static_cast<std::size_t>(i)]);
+      v->Value = std::clamp(point[static_cast<std::size_t>(i)], v->Lower, std::max(v->Lower, v->Upper));
+    }
+  };
+  if (s.Stop && ErrorNumber <= 0 && MinMaxBest != NoValue) {
+    put(s.BestPoint);
+    MainModule->IterationCount = 1;
+    if (MainModule->UnknownCount > 0) SolveProgramUnit();
+  } else if ((s.Stop || ErrorNumber > 0 || AbortRequested) && s.HaveSolved) {
+    put(s.LastSolved);
+  }
+}
+
+}  // namespace
+
+Extended TransferSign(Extended a, Extended b) { return b >= 0 ? std::fabs(a) : -std::fabs(a); }
+
+std::int32_t CountTableInputUnknowns(std::int32_t run) {
+  const TTableForm* form = TableForm(TableParametric);
+  if (form == nullptr || MainModule == nullptr || run < 0) return 0;
+  std::int32_t count = 0;
+  for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) {
+    if (static_cast<std::size_t>(run) >= c->Status.size() || c->Status[static_cast<std::size_t>(run)] == 0) continue;
+    const TVariableInfo* v = MainModule->Variable(c->VarNo);
+    if (v != nullptr && v->UnknownNo != 0) ++count;
+  }
+  return count;
+}
+
+void ShowMinMaxError() {
+  MinMaxActive = false;
+  // Without boxes the error itself is the report.
+  if (SilentMode) return;
+  std::string text;
+  GetMessageText(0, ErrorNumber, text);
+  MessageText = text + MessageTextOf(msg::ShowDebugInformation);
+  const std::int32_t error = ErrorNumber;
+  if (ShowMessageBox(MessageText, MsgErrorYesNo, true) == MrYes) {
+    TResultWindows* results = CurrentNeighbours().Results;
+    if (results != nullptr && results->DebugWindowExists()) results->ReleaseDebugWindow();
+    DebugWindowOpened = true;
+    if (SolveHooks().ShowDebugWindow != nullptr) SolveHooks().ShowDebugWindow(MainModule, 0);
+  }
+  ErrorNumber = error;
+}
+
+bool PrepareMinMax(bool tableMode) {
+  if (MainModule == nullptr) return false;
+  bool result = true;
+  CurrentModule = MainModule;
+  TModuleRecord& m = *MainModule;
+  SolverInterface().AssignIntegrationSlots(m);
+  const std::int32_t slots = std::min(m.IntegrationCount, MaxIntegrationSlots);
+  for (std::int32_t slot = 1; slot <= slots; ++slot) {
+    const std::int32_t v = m.IntegrationSlots[static_cast<std::size_t>(slot)].VarIndex;
+    if (TVariableInfo* info = m.Variable(v)) {
+      RemoveUnknown(v);
+      info->UnknownNo = -3;
+    }
+  }
+  const std::int32_t inputs = tableMode ? CountTableInputUnknowns(FirstRun) : 0;
+  std::string summary;
+  CheckSummaryText(m, inputs, summary);
+  if (DegreesOfFreedom < 1) {
+    SetError(msg::NumberDegreesFreedomOptimization, std::to_string(DegreesOfFreedom));
+    result = false;
+    ShowMinMaxError();
+  } else if (DegreesOfFreedom > MaxIndependentVars) {
+    SetError(msg::NumberDegreesFreedomMaximum, std::to_string(DegreesOfFreedom), std::to_string(MaxIndependentVars));
+    result = false;
+    ShowMinMaxError();
+  }
+  const std::int32_t error = ErrorNumber;
+  BlockEquationSets();
+  if (!result) ErrorNumber = error;
+  return result;
+}
+
+void SolveAtPoint() {
+  ++MinMaxCalls;
+  SolveProgramUnit();
+  if (ErrorNumber != msg::ProblemFailedConvergeAfter && ErrorNumber != msg::InconsistencyEncounteredBlockProblem) return;
+  // Without boxes the solver's message is the report; it is not turned into a cancel.
+  if (SilentMode) return;
+  std::string text;
+  GetMessageText(0, ErrorNumber, text);
+  if (CurrentRun > 0) {
+    const std::string run = std::to_string(CurrentRun).substr(0, 5);
+    text = "Run " + run + (text.size() > 11 ? text.substr(11) : std::string());
+  }
+  const int answer = ShowMessageBox(text, MsgWarnOKCancel, true);
+  ErrorNumber = 0;
+  if (answer == MrOK && SolveHooks().ShowBlockVarInfo != nullptr) SolveHooks().ShowBlockVarInfo();
+  ErrorNumber = msg::CalculationsCancelledUser;
+}
+
+void SolveAtPoint(TMinMaxSearch& s) {
+  SolveAtPoint();
+  if (ErrorNumber > 0) return;
+  for (std::int32_t i = 1; i <= s.Count; ++i)
+    s.LastSolved[static_cast<std::size_t>(i)] = MainModule->Variable(s.Vars[static_cast<std::size_t>(i)])->Value;
+  s.HaveSolved = true;
+}
+
+Extended EvaluateSingle(TMinMaxSearch& s, Extended x) {
+  TVariableInfo* v = MainModule->Variable(s.Vars[1]);
+  v->Value = x;
+  MainModule->IterationCount = 1;
+  if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) SolveAtPoint(s);
+  TSearchVector point{};
+  point[1] = x;
+  return ValueAfterSolve(s, point);
+}
+
+Extended EvaluatePoint(TMinMaxSearch& s, const TSearchVector& point) {
+  for (std::int32_t i = 1; i <= s.Count; ++i) {
+    TVariableInfo* v = MainModule->Variable(s.Vars[static_cast<std::size_t>(i)]);
+    v->Value = std::clamp(point[static_cast<std::size_t>(i)], v->Lower, std::max(v->Lower, v->Upper));
+  }
+  MainModule->IterationCount = 1;
+  if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) SolveAtPoint(s);
+  return ValueAfterSolve(s, point);
+}
+
+Extended EvaluateObjective(TMinMaxSearch& s, Extended t) {
+  CheckAbort();
+  Extended value = 0;
+  if (s.Count == 1) {
+    value = EvaluateSingle(s, t);
+  } else {
+    TSearchVector point{};
+    for (std::int32_t i = 1; i <= s.Count; ++i)
+      point[static_cast<std::size_t>(i)] = t * s.SearchDirection[static_cast<std::size_t>(i)] + s.SearchBase[static_cast<std::size_t>(i)];
+    value = EvaluatePoint(s, point);
+  }
+  if (MinMaxCalls > MinMaxSettings.MaxFunctionCalls && ErrorNumber <= 0) ErrorNumber = msg::ReservedOptimizationNotConverged;
+  if (ProgressDlg != nullptr) ProgressDlg->Draw();
+  return value;
+}
+
+Extended GoldenSectionSearch(TMinMaxSearch& s, TSearchRecord r, Extended& x) {
+  const Extended lo = r.First.X, hi = r.Second.X;
+  Extended h = std::fabs(hi - lo) * GoldenFraction;
+  r.First.X = hi - h;
+  r.First.F = EvaluateObjective(s, r.First.X);
+  r.Second.X = lo + h;
+  r.Second.F = EvaluateObjective(s, r.Second.X);
+  for (;;) {
+    h *= GoldenFraction;
+    if (r.Second.F < r.First.F) {
+      r.Third = r.First;
+      r.First = r.Second;
+      r.Second.X = r.Third.X + h;
+      r.Second.F = EvaluateObjective(s, r.Second.X);
+      r.Third = r.Second;
+    } else {
+      r.Third = r.Second;
+      r.Second = r.First;
+      r.First.X = r.Third.X - h;
+      r.First.F = EvaluateObjective(s, r.First.X);
+      r.Third = r.First;
+    }
+    if (ErrorNumber > 0 || AbortRequested || h < MinMaxSettings.Tolerance) break;
+  }
+  x = r.Third.X;
+  return r.Third.F;
+}
+
+bool StepConverged(const TMinMaxSearch& s, Extended step) {
+  const Extended tolerance = MinMaxSettings.Tolerance;
+  if (s.Count == 1) return std::fabs(step) <= std::fabs(tolerance * s.Record.Third.X);
+  for (std::int32_t i = 1; i <= s.Count; ++i) {
+    const Extended limit = std::fabs(tolerance * s.SearchBase[static_cast<std::size_t>(i)]);
+    if (!(std::fabs(step * s.SearchDirection[static_cast<std::size_t>(i)]) <= limit || limit <= 1E-30L)) return false;
+  }
+  return true;
+}
+
+Extended QuadraticSearch(TMinMaxSearch& s, TSearchRecord r, Extended& xOut) {
+  const Extended endA = r.First.X, endB = r.Second.X;
+  Extended a = endA, b = endB, d = 0, e = 0;
+  Extended x = r.Third.X;
+  Extended fx = EvaluateObjective(s, x);
+  Extended w = x, v = x, fw = fx, fv = fx;
+  const Extended tolerance = MinMaxSettings.Tolerance;
+  for (;;) {
+    const Extended xm = 0.5L * (a + b);
+    const Extended tol1 = std::fabs(x) * tolerance + 1E-20L;
+    const Extended tol2 = 2 * tol1;
+    if (std::fabs(x - xm) <= tol2 - 0.5L * (b - a)) break;
+    bool golden = true;
+    if (std::fabs(e) > tol1) {
+      const Extended rr = (x - w) * (fx - fv);
+      Extended q = (x - v) * (fx - fw);
+      Extended p = (x - v) * q - (x - w) * rr;
+      q = 2 * (q - rr);
+      if (q > 0) p = -p;
+      q = std::fabs(q);
+      const Extended etemp = e;
+      if (!(std::fabs(0.5L * q * etemp) <= std::fabs(p) || p <= q * (a - x) || p >= q * (b - x))) {
+        golden = false;
+        d = p / q;
+        const Extended u = x + d;
+        if (u - a < tol2 || b - u < tol2) d = TransferSign(tol1, xm - x);
+      }
+    }
+    if (golden) {
+      e = xm > x ? b - x : a - x;
+      d = GoldenFraction * e;
+    }
+    const Extended u = std::fabs(d) >= tol1 ? x + d : x + TransferSign(tol1, d);
+    const Extended fu = EvaluateObjective(s, u);
+    if (ErrorNumber > 0 || AbortRequested) break;
+    if (fu < fx) {
+      if (u >= x) a = x; else b = x;
+      v = w; fv = fw;
+      w = x; fw = fx;
+      x = u; fx = fu;
+    } else {
+      if (u < x) a = u; else b = u;
+      if (fu <= fw || w == x) {
+        v = w; fv = fw;
+        w = u; fw = fu;
+      } else if (fu <= fv || v == x || v == w) {
+        v = u; fv = fu;
+      }
+    }
+    if (ErrorNumber > 0 || AbortRequested || StepConverged(s, d)) break;
+  }
+  // The model is solved at x again, then the ends are tried: a minimum on a limit lies there.
+  fx = EvaluateObjective(s, x);
+  Extended result = fx;
+  xOut = x;
+  for (const Extended end : {endA, endB}) {
+    const bool failedBefore = ErrorNumber > 0;
+    Extended fe = EvaluateObjective(s, end);
+    if (!failedBefore && ErrorNumber > 0) fe = NoValue;  // an end that cannot be solved is not taken
+    if (fx > fe) {
+      fx = fe;
+      result = fe;
+      xOut = end;
+    }
+  }
+  EvaluateObjective(s, xOut);
+  return result;
+}
+
+void AskDoubleCallLimit(TMinMaxSearch& /*s*/, bool& stop) {
+  SetCursor(platform::CursorShape::Normal);
+  // A limit that cannot grow any more, or nobody to ask: the search ends as after No.
+  const bool canDouble = MinMaxSettings.MaxFunctionCalls < MaxFunctionCallLimit;
+  const int answer = (!canDouble || SilentMode)
+                         ? MrNo
+                         : ShowMessageBox(MessageTextOf(msg::ConvergenceNotAttainedWithin), MsgInfoYesNo, true);
+  if (answer == MrYes) {
+    stop = false;
+    MinMaxSettings.MaxFunctionCalls =
+        static_cast<std::int16_t>(std::min<std::int32_t>(2 * MinMaxSettings.MaxFunctionCalls, MaxFunctionCallLimit));
+    SetCursor(platform::CursorShape::Hourglass);
+  } else {
+    stop = true;
+    ErrorNumber = 0;
+    --MinMaxCalls;
+  }
+}
+
+void FinishMinMax(TMinMaxSearch& s) {
+  FreeOccurrenceLists();
+  RestoreUnknowns(s);
+  SolutionCurrent = ErrorNumber <= 0 && MinMaxCalls <= MinMaxSettings.MaxFunctionCalls;
+  if (!SolutionCurrent) ResultsAvailable = true;
+}
+
+void MinMaxSolve(TMinMaxSearch* finalState) {
+  if (MainModule == nullptr) return;
+  CurrentModule = MainModule;
+  MinMaxCalls = 0;
+  MinMaxSign = MinMaxSettings.Maximize ? -1 : 1;
+  TMinMaxSearch s;
+  if (!ValidIndependentSettings(s)) {
+    SolutionCurrent = false;
+    return;
+  }
+  if (CurrentRun < 1) {
+    CalculationStartTime = platform::TickCountNow();
+    TProgressDlg* dialog = CreateProgressDlg();
+    if (!HiddenMode && !SilentMode) dialog->Show();
+    dialog->ImmediateRedraw = false;
+  }
+  s.Stop = false;
+  MinMaxBest = NoValue;
+
+  for (std::int32_t i = 1; i <= s.Count; ++i)
+    s.SavedUnknownNo[static_cast<std::size_t>(i)] = MainModule->Variable(s.Vars[static_cast<std::size_t>(i)])->UnknownNo;
+  SolveSingleEquations(true);
+  SnapshotUnknowns(s);
+  for (std::int32_t i = 1; i <= s.Count; ++i) {
+    const std::int32_t k = s.Vars[static_cast<std::size_t>(i)];
+    RemoveUnknown(k);
+    MainModule->Variable(k)->UnknownNo = -1;
+  }
+  BlockEquationSets();
+
+  if (NoError()) {
+    if (s.Count == 1) {
+      const TVariableInfo* v = MainModule->Variable(s.Vars[1]);
+      s.Record.First.X = v->Lower;
+      s.Record.Second.X = v->Upper;
+      s.Record.Third.X = v->Guess;
+      bool failed = false;
+      do {
+        ErrorNumber = 0;
+        s.Stop = false;
+        Extended x = 0;
+        if (MinMaxSettings.Method == 2) {
+          TSearchRecord& r = s.Record;
+          for (TSearchPoint* end : {&r.First, &r.Second}) {
+            end->F = EvaluateObjective(s, end->X);
+            if (ErrorNumber != 0) {
+              const Extended inward = EndMoveFraction * (r.Second.X - r.First.X);
+              end->X = end == &r.First ? end->X + inward : end->X - inward;
+              ErrorNumber = 0;
+              end->F = EvaluateObjective(s, end->X);
+              if (ErrorNumber != 0) failed = true;
+            }
+            if (failed) break;
+          }
+          if (failed) break;
+          r.Third.F = EvaluateObjective(s, r.Third.X);
+          QuadraticSearch(s, r, x);
+        } else {
+          GoldenSectionSearch(s, s.Record, x);
+        }
+        if (ErrorNumber == msg::ReservedOptimizationNotConverged) AskDoubleCallLimit(s, s.Stop);
+      } while (ErrorNumber == msg::ReservedOptimizationNotConverged && !s.Stop);
+    } else {
+      do {
+        ErrorNumber = 0;
+        s.Stop = false;
+        if (MinMaxSettings.Method == 2) {
+          VariableMetricSearch(s);
+        } else {
+          DirectSearch(s);
+        }
+        if (TVariableInfo* objective = Objective(); objective != nullptr && MinMaxBest != NoValue)
+          objective->Value = MinMaxBest * MinMaxSign;
+        if (ErrorNumber == msg::ReservedOptimizationNotConverged) AskDoubleCallLimit(s, s.Stop);
+      } while (ErrorNumber == msg::ReservedOptimizationNotConverged && !s.Stop);
+    }
+  }
+
+  LeaveModelConsistent(s);
+  if (s.Stop) AbortRequested = true;
+  if (!AbortRequested && ErrorNumber <= 0 && CurrentRun <= 0 && ProgressDlg != nullptr) {
+    if (std::fabs(MainModule->LargestResidual) > StopCriteria.MaxResidual) RateLimitedBeep();
+    ProgressDlg->ImmediateRedraw = true;
+    ProgressDlg->Finished = true;
+    ProgressDlg->Draw();
+    ProgressDlg->WaitEvent();
+  }
+  if (CurrentRun <= 0) ReleaseProgressDlg();
+  FinishMinMax(s);
+  if (finalState != nullptr) *finalState = s;
+}
+
+bool ApplyMinMaxRequest(const TMinMaxRequest& request) {
+  if (MainModule == nullptr) return false;
+  CurrentModule = MainModule;
+  const auto find = [](const std::string& name) {
+    const std::int32_t k = LookupVariable(name);
+    if (k < 1) SetError(msg::MinMaxCannotStart, name + " is not a variable of the problem.");
+    return k;
+  };
+  const std::int32_t objective = find(request.Objective);
+  if (objective < 1) return false;
+  if (request.Independents.empty() || request.Independents.size() > static_cast<std::size_t>(MaxIndependentVars)) {
+    SetError(msg::MinMaxCannotStart, "the number of independent variables must be 1 to 10.");
+    return false;
+  }
+  TMinMaxSettings& set = MinMaxSettings;
+  set.IndependentVars.fill(0);
+  std::int16_t count = 0;
+  for (const TMinMaxRequest::TIndependent& item : request.Independents) {
+    const std::int32_t k = find(item.Name);
+    if (k < 1) return false;
+    TVariableInfo* v = MainModule->Variable(k);
+    v->Lower = item.Lower;
+    v->Upper = item.Upper;
+    v->LowerVar = v->UpperVar = 0;
+    if (item.Guess) {
+      v->Guess = *item.Guess;
+      v->GuessVar = 0;
+      // A guess given outside valid bounds is refused with message 52, as the bounds dialog does.
+      if (item.Lower <= item.Upper) {
+        SetValueFromGuess(k);
+        if (ErrorNumber > 0) return false;
+      }
+    }
+    set.IndependentVars[static_cast<std::size_t>(++count)] = static_cast<std::int16_t>(k);
+  }
+  set.IndependentCount = count;
+  set.ObjectiveVar = static_cast<std::int16_t>(objective);
+  set.Maximize = request.Maximize;
+  set.Method = request.Method;
+  if (request.Tolerance) set.Tolerance = *request.Tolerance;
+  if (request.MaxFunctionCalls) set.MaxFunctionCalls = *request.MaxFunctionCalls;
+  return true;
+}
+
+bool CheckIndependentBounds() {
+  bool ok = true;
+  const std::int32_t count = std::clamp<std::int32_t>(MinMaxSettings.IndependentCount, 0, MaxIndependentVars);
+  for (std::int32_t i = 1; i <= count; ++i) {
+    TVariableInfo* v = MainModule != nullptr ? MainModule->Variable(MinMaxSettings.IndependentVars[static_cast<std::size_t>(i)]) : nullptr;
+    if (v == nullptr) continue;
+    if (v->Lower <= -NoValue || v->Upper >= NoValue || v->Upper < v->Lower) {
+      ok = false;
+    } else if (ok && (v->Guess < v->Lower || v->Guess > v->Upper)) {
+      v->Guess = (v->Lower + v->Upper) / 2;
+    }
+  }
+  if (!ok) SetError(msg::LowerUpperBoundsEach);
+  return ok;
+}
+
+bool RunMinMaxSearch() {
+  if (!PrepareMinMax(false)) return false;
+  if (!CheckIndependentBounds()) {
+    MinMaxActive = false;
+    return false;
+  }
+  MinMaxSolve();
+  return true;
+}
+
+bool RunMinMaxSearchFor(const TMinMaxRequest& request, TMinMaxSearch* finalState) {
+  if (!PrepareMinMax(false)) return false;
+  if (!ApplyMinMaxRequest(request) || !CheckIndependentBounds()) {
+    MinMaxActive = false;
+    return false;
+  }
+  MinMaxSolve(finalState);
+  return true;
+}
+
+}  // namespace qor

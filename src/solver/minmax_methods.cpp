@@ -1,0 +1,289 @@
+#include "solver/minmax_methods.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/problem_model.h"
+
+namespace qor {
+
+namespace {
+
+constexpr Extended GoldenRatio = 1.618034L;
+constexpr Extended LargestParabolicExpansion = 100;
+constexpr Extended SmallestDivisor = 1E-20L;
+constexpr Extended GradientStep = 1E-4L;
+
+using TDirectionSet = std::array<TSearchVector, MaxIndependentVars + 1>;  // [k][i]: component i of direction k
+
+std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
+
+TVariableInfo& Independent(const TMinMaxSearch& s, std::int32_t i) { return *MainModule->Variable(s.Vars[At(i)]); }
+
+Extended ClampToBounds(const TVariableInfo& v, Extended x) { return std::clamp(x, v.Lower, std::max(v.Lower, v.Upper)); }
+
+Extended& H(TMinMaxSearch& s, std::int32_t i, std::int32_t j) {
+  return s.InverseHessian[At((i - 1) * MaxIndependentVars + (j - 1))];
+}
+
+void ResetDirections(const TMinMaxSearch& s, TDirectionSet& directions) {
+  for (std::int32_t k = 1; k <= s.Count; ++k)
+    for (std::int32_t i = 1; i <= s.Count; ++i) directions[At(k)][At(i)] = k == i ? 1 : 0;
+}
+
+// The base point from the independent variables' values.
+void BaseFromValues(TMinMaxSearch& s) {
+  for (std::int32_t i = 1; i <= s.Count; ++i) s.SearchBase[At(i)] = Independent(s, i).Value;
+}
+
+// The end of both methods: the model solved at the best point found (at the base point when no
+// evaluation qualified as best).
+void SolveAtBestPoint(TMinMaxSearch& s) {
+  if (MinMaxBest == NoValue) s.BestPoint = s.SearchBase;
+  for (std::int32_t i = 1; i <= s.Count; ++i) Independent(s, i).Value = s.BestPoint[At(i)];
+  EvaluatePoint(s, s.BestPoint);
+}
+
+bool Stopped() { return ErrorNumber > 0 || AbortRequested; }
+
+}  // namespace
+
+Extended LimitStep(const TMinMaxSearch& s, Extended t) {
+  for (std::int32_t i = 1; i <= s.Count; ++i) {
+    const TVariableInfo& v = *MainModule->Variable(s.Vars[At(i)]);
+    const Extended base = s.SearchBase[At(i)], direction = s.SearchDirection[At(i)];
+    const Extended p = t * direction + base;
+    if (p < v.Lower) return (v.Lower - base) / direction;
+    if (p > v.Upper) return (v.Upper - base) / direction;
+  }
+  return t;
+}
+
+void BracketMinimum(TMinMaxSearch& s, TSearchRecord& r) {
+  TSearchPoint& a = r.First;
+  TSearchPoint& b = r.Second;
+  TSearchPoint& c = r.Third;
+  TSearchPoint u;
+  const auto evaluate = [&s](TSearchPoint& p) { p.F = EvaluateObjective(s, p.X); };
+  a.X = LimitStep(s, a.X);
+  b.X = LimitStep(s, b.X);
+  evaluate(a);
+  evaluate(b);
+  if (b.F > a.F) std::swap(a, b);
+  c.X = LimitStep(s, b.X + GoldenRatio * (b.X - a.X));
+  evaluate(c);
+  while (c.F <= b.F && ErrorNumber <= 0 && !AbortRequested) {
+    const Extended rr = (b.X - a.X) * (b.F - c.F);
+    const Extended q = (b.X - c.X) * (b.F - a.F);
+    Extended den = std::fabs(q - rr);
+    if (den <= SmallestDivisor) den = SmallestDivisor;
+    if (q - rr < 0) den = -den;
+    u.X = LimitStep(s, b.X - ((b.X - c.X) * q - (b.X - a.X) * rr) / (2 * den));
+    const Extended ulim = LimitStep(s, b.X + LargestParabolicExpansion * (c.X - b.X));
+    if ((b.X - u.X) * (u.X - c.X) > 0) {
+      evaluate(u);
+      if (u.F < c.F) {
+        a = b;
+        b = u;
+        break;
+      }
+      if (u.F > b.F) {
+        c = u;
+        break;
+      }
+      u.X = LimitStep(s, c.X + GoldenRatio * (c.X - b.X));
+      evaluate(u);
+    } else if ((c.X - u.X) * (u.X - ulim) > 0) {
+      evaluate(u);
+      if (u.F < c.F) {
+        b = c;
+        c = u;
+        u.X = LimitStep(s, c.X + GoldenRatio * (c.X - b.X));
+        evaluate(u);
+      }
+    } else if ((u.X - ulim) * (ulim - c.X) >= 0) {
+      if (ulim == b.X || ulim == c.X) break;  // a limit stops the expansion
+      u.X = ulim;
+      evaluate(u);
+    } else {
+      u.X = LimitStep(s, c.X + GoldenRatio * (c.X - b.X));
+      evaluate(u);
+    }
+    a = b;
+    b = c;
+    c = u;
+  }
+  // a: the smallest abscissa, b: the largest, c: the one between.
+  if (b.X < a.X) std::swap(a, b);
+  if (b.X < c.X) std::swap(b, c);
+  if (a.X > c.X) std::swap(a, c);
+  if (a.X < 0 && b.X > 0) {
+    c.X = 0;
+    c.F = MinMaxBest;
+  } else {
+    c.X = (a.X + b.X) / 2;
+  }
+}
+
+void LineMinimize(TMinMaxSearch& s, Extended& f) {
+  Extended sum = 0;
+  for (std::int32_t i = 1; i <= s.Count; ++i) sum += s.SearchDirection[At(i)] * s.SearchDirection[At(i)];
+  if (sum <= 0) {
+    ErrorNumber = msg::SolutionSetDivergedProblem;
+    return;
+  }
+  ++s.LineSearches;
+  TSearchRecord r;
+  r.First.X = 0;
+  r.Second.X = 1 / std::sqrt(sum);
+  BracketMinimum(s, r);
+  Extended t = 0;
+  f = QuadraticSearch(s, r, t);
+  for (std::int32_t i = 1; i <= s.Count; ++i) {
+    s.SearchDirection[At(i)] *= t;
+    s.SearchBase[At(i)] = ClampToBounds(Independent(s, i), s.SearchBase[At(i)] + s.SearchDirection[At(i)]);
+  }
+}
+
+void DirectSearch(TMinMaxSearch& s) {
+  const std::int32_t n = s.Count;
+  TDirectionSet directions{};
+  BaseFromValues(s);
+  ResetDirections(s, directions);
+  s.SearchDirection = directions[At(n)];
+  Extended fbest = EvaluateObjective(s, 0);
+  std::int32_t cycle = 0;
+  while (ErrorNumber <= 0 && !AbortRequested) {
+    if (++cycle > n + 1) {
+      cycle = 1;
+      ResetDirections(s, directions);
+    }
+    const TSearchVector start = s.SearchBase;
+    for (std::int32_t k = n; k >= 1 && !Stopped(); --k) {
+      s.SearchDirection = directions[At(k)];
+      LineMinimize(s, fbest);
+    }
+    if (Stopped()) break;
+    s.SearchDirection = directions[At(n)];
+    LineMinimize(s, fbest);
+    if (Stopped()) break;
+    TSearchVector d{};
+    Extended sum = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+      d[At(i)] = s.SearchBase[At(i)] - start[At(i)];
+      sum += d[At(i)] * d[At(i)];
+    }
+    const Extended length = sum == 0 ? 1 : std::sqrt(sum);
+    for (std::int32_t i = 1; i <= n; ++i) d[At(i)] /= length;
+    for (std::int32_t k = 1; k < n; ++k) directions[At(k)] = directions[At(k + 1)];
+    directions[At(n)] = d;
+    if (StepConverged(s, length)) {
+      fbest = EvaluatePoint(s, s.SearchBase);
+      break;
+    }
+  }
+  SolveAtBestPoint(s);
+}
+
+Extended RelativeTrialPoint(Extended step, Extended v, Extended lower, Extended upper) {
+  const Extended t = v != 0 ? (1 + step) * v : step;
+  if (t < lower) return lower + 1E-20L;
+  if (t > upper) return upper - 1E-20L;
+  return t;
+}
+
+void ObjectiveGradient(TMinMaxSearch& s, TSearchVector& g) {
+  TModuleRecord& m = *MainModule;
+  for (std::int32_t i = 1; i <= s.Count; ++i) {
+    TVariableInfo& v = Independent(s, i);
+    v.Value = ClampToBounds(v, s.SearchBase[At(i)]);
+  }
+  const auto solvedValue = [&m, &s](TVariableInfo& v, Extended x) {
+    v.Value = x;
+    if (ErrorNumber <= 0 && m.UnknownCount > 0) SolveAtPoint(s);
+    const TVariableInfo* objective = m.Variable(MinMaxSettings.ObjectiveVar);
+    return objective != nullptr ? objective->Value * MinMaxSign : NoValue;
+  };
+  for (std::int32_t i = 1; i <= s.Count; ++i) {
+    TVariableInfo& v = Independent(s, i);
+    v.SavedValue = v.Value;
+    const Extended x1 = RelativeTrialPoint(-GradientStep, v.SavedValue, v.Lower, v.Upper);
+    const Extended f1 = solvedValue(v, x1);
+    m.IterationCount = 1;
+    const Extended x2 = RelativeTrialPoint(GradientStep, v.SavedValue, v.Lower, v.Upper);
+    const Extended f2 = solvedValue(v, x2);
+    g[At(i)] = x1 != x2 ? (f1 - f2) / (x1 - x2) : 0;
+    v.Value = v.SavedValue;
+  }
+}
+
+void ResetInverseHessian(TMinMaxSearch& s, std::int32_t& iteration) {
+  for (std::int32_t i = 1; i <= s.Count; ++i)
+    for (std::int32_t j = 1; j <= s.Count; ++j) H(s, i, j) = i == j ? 1 : 0;
+  iteration = 0;
+}
+
+void VariableMetricSearch(TMinMaxSearch& s) {
+  const std::int32_t n = s.Count;
+  s.InverseHessian.fill(0);
+  BaseFromValues(s);
+  Extended fp = EvaluatePoint(s, s.SearchBase);
+  TSearchVector g{}, dg{}, hdg{};
+  ObjectiveGradient(s, g);
+  std::int32_t iteration = 0;
+  ResetInverseHessian(s, iteration);
+  for (std::int32_t i = 1; i <= n; ++i) s.SearchDirection[At(i)] = -g[At(i)];
+  while (ErrorNumber <= 0 && !AbortRequested) {
+    ++iteration;
+    Extended fret = fp;
+    LineMinimize(s, fret);
+    if (Stopped()) break;
+    if (2 * std::fabs(fret - fp) <= 1E-7L * (std::fabs(fret) + std::fabs(fp) + 1E-15L)) break;
+    dg = g;
+    ObjectiveGradient(s, g);
+    for (std::int32_t i = 1; i <= n; ++i) dg[At(i)] = g[At(i)] - dg[At(i)];
+    Extended fac = 0, fae = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+      hdg[At(i)] = 0;
+      for (std::int32_t j = 1; j <= n; ++j) hdg[At(i)] += H(s, i, j) * dg[At(j)];
+    }
+    for (std::int32_t i = 1; i <= n; ++i) {
+      fac += dg[At(i)] * s.SearchDirection[At(i)];
+      fae += dg[At(i)] * hdg[At(i)];
+    }
+    if (std::fabs(fac) < 1E-30L) {
+      fac = 1E-6L;
+      iteration = n + 1;
+    }
+    fac = 1 / fac;
+    if (std::fabs(fae) < 1E-30L) {
+      fae = 1E-6L;
+      iteration = n + 1;
+    }
+    const Extended fad = 1 / fae;
+    for (std::int32_t i = 1; i <= n; ++i) dg[At(i)] = fac * s.SearchDirection[At(i)] - fad * hdg[At(i)];
+    if (iteration > n && fret < fp) {
+      ResetInverseHessian(s, iteration);
+    } else {
+      // The update is symmetric; each pair is computed once so that H stays exactly symmetric.
+      for (std::int32_t i = 1; i <= n; ++i)
+        for (std::int32_t j = i; j <= n; ++j) {
+          H(s, i, j) += fac * s.SearchDirection[At(i)] * s.SearchDirection[At(j)] - fad * hdg[At(i)] * hdg[At(j)] +
+                        fae * dg[At(i)] * dg[At(j)];
+          H(s, j, i) = H(s, i, j);
+        }
+    }
+    fp = fret;
+    for (std::int32_t i = 1; i <= n; ++i) {
+      s.SearchDirection[At(i)] = 0;
+      for (std::int32_t j = 1; j <= n; ++j) s.SearchDirection[At(i)] -= H(s, i, j) * g[At(j)];
+    }
+  }
+  SolveAtBestPoint(s);
+}
+
+}  // namespace qor

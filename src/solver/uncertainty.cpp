@@ -1,0 +1,277 @@
+#include "solver/uncertainty.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/problem_model.h"
+#include "core/variable_lookup.h"
+#include "platform/services.h"
+#include "solver/block_decomposition.h"
+#include "solver/progress.h"
+#include "solver/solve_drivers.h"
+#include "solver/solver_numerics.h"
+#include "tables/table_model.h"
+
+namespace qor {
+
+namespace {
+
+constexpr Extended SmallMeasuredValue = 1E-5L;
+constexpr Extended RelativeMove = 1E-5L;
+
+std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
+
+std::int32_t MeasuredCount() { return std::clamp(UncertaintySettings.MeasuredCount, 0, MaxMeasuredVariables); }
+
+TVariableInfo* MeasuredVariable(std::int32_t row) {
+  if (MainModule == nullptr || row < 1 || row > MeasuredCount()) return nullptr;
+  return MainModule->Variable(UncertaintySettings.MeasuredVars[At(row)]);
+}
+
+// The refusal of an entry: the message (kind error) and the error left standing.
+bool Refuse(std::int32_t id, const std::string& p1, const std::string& p2 = {}) {
+  SetError(id, p1, p2);
+  if (!SilentMode) ShowMessageBox(MessageTextOf(id), MsgError, true);
+  return false;
+}
+
+// The entered Parametric column of a variable in the table's first run.
+bool EnteredInParametricTable(std::int32_t variable) {
+  const TTableForm* form = TableForm(TableParametric);
+  if (form == nullptr) return false;
+  for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get())
+    if (c->VarNo == variable && At(FirstRun) < c->Status.size() && c->Status[At(FirstRun)] != 0) return true;
+  return false;
+}
+
+// The value of measured variable v moved up (+1) or down (-1) and put inside its limits.
+Extended MovedValue(std::int32_t variable, Extended x0, int direction) {
+  Extended x = std::fabs(x0) > SmallMeasuredValue ? x0 * (1 + direction * RelativeMove) : x0 + direction * SmallMeasuredValue;
+  bool clamped = false;
+  ClampToLimits(variable, x, clamped);
+  return x;
+}
+
+bool CannotStart(const std::string& why) {
+  SetError(msg::UncertaintyPropagationCannotStart, why);
+  return false;
+}
+
+}  // namespace
+
+void ResetMeasuredList() {
+  if (MainModule != nullptr)
+    for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
+      if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyVar = NoUncertaintyVar;
+  UncertaintySettings.MeasuredCount = 0;
+}
+
+bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::int32_t>& measured, bool& redChosen) {
+  redChosen = false;
+  if (MainModule == nullptr) return false;
+  ResetMeasuredList();
+  TVariableInfo* result = MainModule->Variable(calculated);
+  if (result == nullptr) return CannotStart("no calculated variable is chosen.");
+  UncertaintySettings.CalculatedVar = calculated;
+  result->UncertaintyVar = 0;
+  UncertaintySettings.MeasuredCount = 0;
+  for (std::size_t k = 0; k < measured.size(); ++k) {
+    if (UncertaintySettings.MeasuredCount >= MaxMeasuredVariables) {
+      SetError(msg::TextInMessageText);
+      MessageText = "Uncertainty analysis is limited to a maximum of " + std::to_string(MaxMeasuredVariables) +
+                    " measured variables.";
+      if (!SilentMode) ShowMessageBox(MessageText, MsgInfo, true);
+      return false;
+    }
+    TVariableInfo* v = MainModule->Variable(measured[k]);
+    if (v == nullptr) return CannotStart("a measured variable is not a variable of the problem.");
+    const std::int32_t row = ++UncertaintySettings.MeasuredCount;
+    UncertaintySettings.MeasuredVars[At(row)] = measured[k];
+    if (v->Uncertainty == NoValue) {
+      // Specifying it belongs to the uncertainty grid; without a specified uncertainty nothing is
+      // propagated, whatever the answer.
+      const std::string question =
+          "The uncertainty for each measured variable must be specified.  Do you wish to do that now?";
+      if (!SilentMode) ShowMessageBox(question, MsgInfoYesNo, true);
+      return CannotStart("the uncertainty of " + v->Name + " is not specified.");
+    }
+    v->UncertaintyVar = static_cast<std::int16_t>(k + 1);
+    if (v->UncertaintyScratch == -1) redChosen = true;
+    v->UncertaintyScratch = 1;
+  }
+  return true;
+}
+
+void SolveForUncertainty() {
+  if (ErrorNumber > 0) return;
+  CurrentRun = 0;
+  SolveProgramUnit();
+  if (ErrorNumber <= 0) SolutionCurrent = true;
+}
+
+bool PropagateUncertainty(bool redChosen) {
+  if (MainModule == nullptr) return false;
+  CurrentModule = MainModule;
+  TModuleRecord& m = *MainModule;
+  TVariableInfo* result = m.Variable(UncertaintySettings.CalculatedVar);
+  if (result == nullptr) return CannotStart("no calculated variable is chosen.");
+  const std::int32_t count = MeasuredCount();
+  for (std::int32_t i = 1; i <= count; ++i)
+    if (MeasuredVariable(i) == nullptr) return CannotStart("a measured variable is not a variable of the problem.");
+
+  if (redChosen) SolveSingleEquations(true);
+  SetValuesFromGuesses();
+  if (ErrorNumber <= 0) BlockEquationSets();
+  if (ErrorNumber > 0) return false;
+
+  TProgressDlg* dialog = CreateProgressDlg();
+  if (!HiddenMode && !SilentMode) dialog->Show();
+  dialog->ImmediateRedraw = true;
+
+  SolveForUncertainty();
+  const Extended y0 = result->Value;
+  result->Guess = result->Value;
+  for (std::int32_t i = 1; i <= count; ++i) MeasuredVariable(i)->Guess = MeasuredVariable(i)->Value;
+  Extended sum = 0;
+  bool stopped = false;
+  for (std::int32_t i = 1; i <= count && !stopped; ++i) {
+    const std::int32_t k = UncertaintySettings.MeasuredVars[At(i)];
+    TVariableInfo& v = *m.Variable(k);
+    const Extended x0 = v.Value;
+    v.Value = MovedValue(k, x0, +1);
+    const Extended xUp = v.Value;
+    if (ProgressDlg != nullptr) ProgressDlg->Caption = "Calculating Partial Derivatives";
+    SolveForUncertainty();
+    const Extended yUp = result->Value;
+    v.Value = MovedValue(k, x0, -1);
+    const Extended xDown = v.Value;
+    SolveForUncertainty();
+    const Extended yDown = result->Value;
+    const Extended derivative = xUp != xDown ? (yUp - yDown) / (xUp - xDown) : 0;
+    UncertaintySettings.UncertaintyValues[At(i)] = derivative;
+    v.Value = x0;
+
+    Extended u = v.Uncertainty;
+    const std::int32_t w = UncertaintySettings.UncertaintyVars[At(i)];
+    if (w >= 1 && w <= m.VariableCount) {
+      const TVariableInfo& source = *m.Variable(w);
+      if (source.UnknownNo == -1) {
+        u = source.Value;
+      } else {
+        // An uncertainty named by a variable that is not set stops the propagation: no results.
+        SetError(msg::SetValueUsedUncertainty, source.Name);
+        if (!SilentMode) ShowMessageBox(MessageTextOf(msg::SetValueUsedUncertainty), MsgWarning, true);
+        stopped = true;
+        break;
+      }
+    }
+    if (v.RelativeUncertainty != 0) u *= x0;
+    sum += (derivative * u) * (derivative * u);
+  }
+  result->Value = y0;
+  const bool propagated = !stopped && ErrorNumber <= 0;
+  if (propagated) {
+    result->Uncertainty = std::sqrt(sum);
+    result->RelativeUncertainty = 0;
+  }
+  SolveStartTime = platform::TickCountNow();
+  ReleaseProgressDlg();
+  FreeOccurrenceLists();
+  ProblemUnchanged = false;
+  return propagated;
+}
+
+bool CheckUncertaintyEntry(const std::string& entry, std::int32_t row) {
+  std::string text = entry;
+  TrimShortStr(text, 255);
+  if (text.empty()) return true;
+  if (std::string("0123456789.").find(text[0]) != std::string::npos) {
+    std::string number = text;
+    RemoveBlanks(number);
+    Extended value = 0;
+    if (StrToRealOK(number, value)) return true;
+    return Refuse(msg::NotNumberEnterNumerical, text);
+  }
+  CurrentModule = MainModule;
+  const std::int32_t n = LookupVariable(text);
+  if (n == 0) return Refuse(msg::UnrecognizedVariable, text);
+  const TVariableInfo* measured = MeasuredVariable(row);
+  if (UncertaintyTableMode) {
+    if (!EnteredInParametricTable(n)) return Refuse(msg::AppearParametricTableValues, text, measured != nullptr ? measured->Name : std::string());
+  } else if (MainModule->Variable(n) == nullptr || MainModule->Variable(n)->UnknownNo != -1) {
+    return Refuse(msg::SetValueUsedUncertainty, text);
+  }
+  return true;
+}
+
+bool EnterMeasuredUncertainty(std::int32_t row, const std::string& entry, bool relative) {
+  TVariableInfo* v = MeasuredVariable(row);
+  if (v == nullptr) return false;
+  if (!CheckUncertaintyEntry(entry, row)) return false;
+  std::string text = entry;
+  Extended number = 0;
+  const bool isNumber = StrToRealOK(text, number);
+  RemoveBlanks(text);
+  if (text.empty()) return true;
+  UncertaintySettings.UncertaintyVars[At(row)] = 0;
+  if (!isNumber && !StrToRealOK(text, number)) {
+    CurrentModule = MainModule;
+    const std::int32_t n = LookupVariable(text);
+    const TVariableInfo* source = MainModule->Variable(n);
+    number = source != nullptr && source->UnknownNo == -1 ? source->Value : 0;
+    UncertaintySettings.UncertaintyVars[At(row)] = static_cast<std::int16_t>(n);
+  }
+  v->Uncertainty = number;
+  v->RelativeUncertainty = relative ? 1 : 0;
+  ProblemUnchanged = false;
+  return true;
+}
+
+void SetUncertaintyRelative(std::int32_t row, bool relative) {
+  TVariableInfo* v = MeasuredVariable(row);
+  if (v == nullptr || (v->RelativeUncertainty != 0) == relative) return;
+  if (relative) {
+    v->RelativeUncertainty = 1;
+    if (v->Uncertainty != NoValue && v->Value != 0) v->Uncertainty /= v->Value;
+  } else {
+    v->RelativeUncertainty = 0;
+    if (v->Uncertainty != NoValue) v->Uncertainty *= v->Value;
+  }
+}
+
+bool RunUncertaintyRequest(const TUncertaintyRequest& request) {
+  if (MainModule == nullptr) return false;
+  CurrentModule = MainModule;
+  // The lists of the dialog: the one-unknown pass marks the variables that could be measured instead.
+  SolveSingleEquations(true);
+  if (ErrorNumber > 0) return false;
+  const std::int32_t calculated = LookupVariable(request.Calculated);
+  if (calculated < 1) return CannotStart(request.Calculated + " is not a variable of the problem.");
+  if (MainModule->Variable(calculated)->UnknownNo == -1)
+    return CannotStart(request.Calculated + " is set to a value; choose a variable the equations calculate.");
+  std::vector<std::int32_t> measured;
+  for (const TUncertaintyRequest::TMeasured& item : request.Measured) {
+    const std::int32_t k = LookupVariable(item.Name);
+    if (k < 1) return CannotStart(item.Name + " is not a variable of the problem.");
+    if (k == calculated) return CannotStart(item.Name + " cannot be both the calculated and a measured variable.");
+    const TVariableInfo* v = MainModule->Variable(k);
+    if (v->UnknownNo != -1 && v->UncertaintyScratch != -1)
+      return CannotStart(item.Name + " is calculated by the equations; a measured variable must be set to a value.");
+    measured.push_back(k);
+  }
+  // The uncertainty grid: the measured list first, then each row's entry.
+  ResetMeasuredList();
+  UncertaintySettings.MeasuredCount = std::min<std::int32_t>(static_cast<std::int32_t>(measured.size()), MaxMeasuredVariables);
+  for (std::int32_t i = 1; i <= UncertaintySettings.MeasuredCount; ++i) UncertaintySettings.MeasuredVars[At(i)] = measured[At(i - 1)];
+  for (std::int32_t i = 1; i <= UncertaintySettings.MeasuredCount; ++i)
+    if (!EnterMeasuredUncertainty(i, request.Measured[At(i - 1)].Uncertainty, request.Measured[At(i - 1)].Relative)) return false;
+  bool redChosen = false;
+  if (!ChooseUncertaintyVariables(calculated, measured, redChosen)) return false;
+  return PropagateUncertainty(redChosen);
+}
+
+}  // namespace qor

@@ -1,0 +1,68 @@
+// Uncertainty propagation: how uncertain is one calculated variable, given the uncertainties of up to 30
+// measured variables? The equations are solved 2 N + 1 times (N measured variables): as they stand, and
+// with each measured variable moved up and down. The central difference quotients are the partial
+// derivatives (kept in UncertaintySettings.UncertaintyValues); the calculated variable's uncertainty is
+// the root of the sum of squares of derivative times uncertainty.
+//
+// The choice of variables and the uncertainty entries live in UncertaintySettings and in the variables
+// (Uncertainty, RelativeUncertainty, UncertaintyVar); the dialogs fill them through the routines here,
+// and so do the command-line tool and the tests. The problem must have been compiled with
+// UncertaintyMode set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/extended.h"
+
+namespace qor {
+
+inline constexpr std::int32_t MaxMeasuredVariables = 30;
+
+// Every variable of the main program leaves the choice (UncertaintyVar -32760); MeasuredCount := 0.
+void ResetMeasuredList();
+// The choice of TUncert's OK: the calculated variable and the measured ones in list order. More than 30
+// measured variables: the limit text, false. A measured variable whose uncertainty is not specified: the
+// question whether to specify it now; either answer ends the choice with false (no propagation on an
+// unspecified uncertainty). redChosen tells whether a variable the equations could have determined
+// was chosen as measured.
+bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::int32_t>& measured, bool& redChosen);
+// The propagation for the choice in UncertaintySettings (single mode). Afterwards the calculated
+// variable's Uncertainty holds the result and UncertaintyValues[1..MeasuredCount] the derivatives.
+// False with ErrorNumber set when a solve failed or an uncertainty names a variable that is not set (597,
+// which stops the propagation).
+bool PropagateUncertainty(bool redChosen);
+// One solve of the main program for the propagation; nothing while an error stands.
+void SolveForUncertainty();
+
+// ---- The uncertainty entries of the measured variables (row r: MeasuredVars[r]) ---------------------
+// Checks an entry: empty passes; a text beginning with a digit or "." must be a number; any other text
+// must name a variable (594), which in single mode must be set to a value (597) and in table mode must
+// have entered values in the Parametric table's first run (598). The refusal is shown and left in
+// ErrorNumber.
+bool CheckUncertaintyEntry(const std::string& text, std::int32_t row);
+// Takes an entry of the absolute or relative uncertainty cell of row r after CheckUncertaintyEntry
+// passed: blanks are removed, a number is the uncertainty, a name links the variable
+// (UncertaintyVars[r]) and its value is the uncertainty. The cell chosen sets RelativeUncertainty.
+bool EnterMeasuredUncertainty(std::int32_t row, const std::string& text, bool relative);
+// A click on the other kind of cell: the uncertainty is converted between absolute and relative with the
+// variable's value (an unspecified one stays unspecified; a value of 0 keeps the number).
+void SetUncertaintyRelative(std::int32_t row, bool relative);
+
+// A propagation asked for by names, as a command line gives it.
+struct TUncertaintyRequest {
+  struct TMeasured {
+    std::string Name;
+    std::string Uncertainty;  // a number or the name of a variable
+    bool Relative = false;
+  };
+  std::string Calculated;
+  std::vector<TMeasured> Measured;
+};
+// After a compile with UncertaintyMode set: the one-unknown pass, the entries, the choice and the
+// propagation. False with ErrorNumber set on any refusal (2072 for a name that is no variable, or a
+// measured variable whose value is calculated).
+bool RunUncertaintyRequest(const TUncertaintyRequest& request);
+
+}  // namespace qor

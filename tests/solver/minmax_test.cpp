@@ -1,0 +1,279 @@
+// Min/Max searches of problems typed as text, run the way the Min/Max command runs them after the
+// compile; message boxes are answered from a script.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/variable_lookup.h"
+#include "driver/engine.h"
+#include "platform/headless.h"
+#include "solver/minmax.h"
+#include "solver/minmax_methods.h"
+#include "solver/progress.h"
+#include "solver/solve_drivers.h"
+#include "text_problem_fixture.h"
+
+namespace qor {
+namespace {
+
+// The search the hook runs after the compile, and the state it ended in.
+TMinMaxRequest g_request;
+TMinMaxSearch g_final;
+// Bounds of dependent variables set before the search (name, lower).
+std::vector<std::pair<std::string, Extended>> g_lowerLimits;
+
+bool RunRequest() {
+  for (const auto& [name, lower] : g_lowerLimits) MainModule->Variable(LookupVariable(name))->Lower = lower;
+  return RunMinMaxSearchFor(g_request, &g_final);
+}
+
+class MinMax : public TTextProblemTest {
+ protected:
+  void SetUp() override {
+    TTextProblemTest::SetUp();
+    SolveHooks().RunMinMax = &RunRequest;
+    MinMaxSettings = TMinMaxSettings{};
+    g_request = TMinMaxRequest{};
+    g_final = TMinMaxSearch{};
+    g_lowerLimits.clear();
+  }
+  void TearDown() override {
+    SolveHooks().RunMinMax = &RunMinMaxSearch;
+    TTextProblemTest::TearDown();
+  }
+
+  // Compiles the text and runs the search of g_request; returns ErrorNumber afterwards.
+  std::int32_t Search(const std::string& text) {
+    MinMaxActive = true;
+    neighbours_->Editor.SetText(text);
+    CompileAndSolve(false);
+    return ErrorNumber;
+  }
+  static void Ask(const std::string& objective, std::vector<TMinMaxRequest::TIndependent> independents, int method,
+                  bool maximize = false) {
+    g_request.Objective = objective;
+    g_request.Independents = std::move(independents);
+    g_request.Method = static_cast<std::int16_t>(method);
+    g_request.Maximize = maximize;
+  }
+  static Extended Value(const std::string& name) { return MainModule->Variable(LookupVariable(name))->Value; }
+  static std::int32_t BoxesOf(const std::vector<platform::MessageBoxRequest>& boxes, std::int32_t id) {
+    std::int32_t n = 0;
+    for (const auto& box : boxes)
+      if (box.text.find(MessageTextOf(id)) != std::string::npos) ++n;
+    return n;
+  }
+  // The unknowns list and the variables' UnknownNo agree, and the independent variables are unknowns
+  // again: the search left no half-changed model behind.
+  static void ExpectUnknownsRestored(const std::vector<std::string>& independents) {
+    const TModuleRecord& m = *MainModule;
+    std::int32_t listed = 0;
+    for (std::int32_t k = 1; k <= m.VariableCount; ++k) {
+      const TVariableInfo* v = m.Variable(k);
+      if (v->UnknownNo <= 0) continue;
+      ++listed;
+      ASSERT_LE(v->UnknownNo, m.UnknownCount) << v->Name;
+      EXPECT_EQ(m.Unknowns[static_cast<std::size_t>(v->UnknownNo)], k) << v->Name;
+    }
+    EXPECT_EQ(listed, m.UnknownCount);
+    for (const std::string& name : independents) EXPECT_GT(MainModule->Variable(LookupVariable(name))->UnknownNo, 0) << name;
+  }
+
+};
+
+TEST_F(MinMax, DegreesOfFreedomOutsideOneToTenAreRefusedWithTheDebugQuestion) {
+  struct Case {
+    const char* text;
+    std::int32_t error;
+    const char* count;
+  };
+  for (const Case& c : {Case{"f = 3\n", msg::NumberDegreesFreedomOptimization, "0"},
+                        Case{"f = a+b+c+d+e+g+h+i+j+k+l\n", msg::NumberDegreesFreedomMaximum, "11"}}) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    int debugWindows = 0;
+    static int* counter = nullptr;
+    counter = &debugWindows;
+    SolveHooks().ShowDebugWindow = [](TModuleRecord*, int) { ++*counter; };
+    Ask("f", {{"a", 0, 1, {}}}, 1);
+    headless_->scriptedAnswers = {MrYes};
+    EXPECT_EQ(Search(c.text), c.error);
+    ASSERT_FALSE(headless_->boxes.empty());
+    const auto& box = headless_->boxes.front();
+    EXPECT_EQ(box.icon, platform::MessageIcon::Error);
+    EXPECT_NE(box.buttons & platform::ButtonYes, 0u);
+    EXPECT_NE(box.text.find(std::string("degrees of freedom is ") + c.count), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find(MessageTextOf(msg::ShowDebugInformation)), std::string::npos);
+    EXPECT_EQ(debugWindows, 1);
+    EXPECT_FALSE(MinMaxActive);
+    SolveHooks().ShowDebugWindow = nullptr;
+    TearDown();
+  }
+}
+
+TEST_F(MinMax, OneVariableMethodsFindTheMinimumAndTheMaximum) {
+  struct Case {
+    const char* text;
+    bool maximize;
+    int method;
+    Extended value;
+  };
+  for (const Case& c : {Case{"f = (x-2)^2 + 1\n", false, 1, 1}, Case{"f = (x-2)^2 + 1\n", false, 2, 1},
+                        Case{"f = -(x-2)^2\n", true, 1, 0}, Case{"f = -(x-2)^2\n", true, 2, 0}}) {
+    SCOPED_TRACE(std::string(c.text) + " method " + std::to_string(c.method));
+    SetUp();
+    Ask("f", {{"x", 0, 5, 1}}, c.method, c.maximize);
+    g_request.Tolerance = 1E-6L;
+    EXPECT_EQ(Search(c.text), 0);
+    EXPECT_NEAR(static_cast<double>(Value("x")), 2.0, 1E-6);
+    EXPECT_NEAR(static_cast<double>(Value("f")), static_cast<double>(c.value), 1E-10);
+    // The golden section leaves the model at its last point, the quadratic search at the best one.
+    EXPECT_NEAR(static_cast<double>(MinMaxBest * MinMaxSign), static_cast<double>(Value("f")), 1E-12);
+    EXPECT_TRUE(SolutionCurrent);
+    EXPECT_GT(MinMaxCalls, 5);
+    EXPECT_TRUE(headless_->boxes.empty());
+    ExpectUnknownsRestored({"x"});
+    TearDown();
+  }
+}
+
+TEST_F(MinMax, EqualBoundsStopTheGoldenSectionAfterItsFirstStep) {
+  Ask("f", {{"x", 3, 3, 3}}, 1);
+  EXPECT_EQ(Search("f = (x-2)^2 + 1\n"), 0);
+  EXPECT_EQ(MinMaxCalls, 3);  // the two interior points and one step
+  EXPECT_EQ(Value("x"), 3);
+  EXPECT_EQ(Value("f"), 2);
+}
+
+TEST_F(MinMax, ZeroToleranceEndsOnlyAtTheCallLimitAndTheAnswersFollow) {
+  Ask("f", {{"x", 0, 5, 1}}, 1);
+  g_request.Tolerance = 0;
+  g_request.MaxFunctionCalls = 20;
+  headless_->scriptedAnswers = {MrYes, MrNo};
+  EXPECT_EQ(Search("f = (x-2)^2 + 1\n"), 0);
+  EXPECT_EQ(BoxesOf(headless_->boxes, msg::ConvergenceNotAttainedWithin), 2);
+  EXPECT_EQ(headless_->boxes.front().icon, platform::MessageIcon::Information);
+  // The model holds one solution: the search was solved once more at its best point.
+  EXPECT_NEAR(static_cast<double>(Value("f")), static_cast<double>((Value("x") - 2) * (Value("x") - 2) + 1), 1E-15);
+  EXPECT_EQ(Value("f"), MinMaxBest);
+  EXPECT_EQ(MinMaxSettings.MaxFunctionCalls, 40);  // Yes doubled the limit
+  EXPECT_EQ(MinMaxCalls, 40);                      // No took back the call past the limit
+  EXPECT_TRUE(AbortRequested);
+  EXPECT_TRUE(SolutionCurrent);
+  ExpectUnknownsRestored({"x"});
+}
+
+TEST_F(MinMax, CallLimitThatCannotGrowEndsWithoutAsking) {
+  Ask("f", {{"x", 0, 5, 1}}, 1);
+  g_request.Tolerance = 0;
+  g_request.MaxFunctionCalls = MaxFunctionCallLimit;
+  headless_->scriptedAnswers = {MrYes, MrYes, MrYes};
+  EXPECT_EQ(Search("f = (x-2)^2 + 1\n"), 0);
+  EXPECT_EQ(BoxesOf(headless_->boxes, msg::ConvergenceNotAttainedWithin), 0);
+  EXPECT_EQ(MinMaxCalls, MaxFunctionCallLimit);
+  EXPECT_TRUE(AbortRequested);
+}
+
+TEST_F(MinMax, UnconvergedPointsNeverBecomeTheBestPoint) {
+  // Below x = 3 the limit g >= 0 leaves g = x - 3 unsatisfied: those points count as the worst value,
+  // although f is smaller there.
+  g_lowerLimits = {{"g", 0}};
+  for (int method : {1, 2}) {
+    SCOPED_TRACE(method);
+    Ask("f", {{"x", 0, 5, 4}}, method);
+    g_request.Tolerance = 1E-7L;
+    MinMaxBest = NoValue;
+    EXPECT_EQ(Search("f = (x-2)^2 + 1\ng = x - 3\n"), 0);
+    EXPECT_GE(MinMaxBest, 2 - 1E-9L);
+    EXPECT_NEAR(static_cast<double>(Value("x")), 3.0, 1E-5);
+    EXPECT_NEAR(static_cast<double>(Value("f")), 2.0, 1E-5);
+  }
+}
+
+TEST_F(MinMax, SeveralVariablesFindTheMinimumWithBothMethods) {
+  for (int method : {1, 2}) {
+    SCOPED_TRACE(method);
+    SetUp();
+    Ask("f", {{"x", -5, 5, 3}, {"y", -5, 5, 4}}, method);
+    g_request.Tolerance = 1E-8L;
+    EXPECT_EQ(Search("f = (x-1)^2 + (y+2)^2\n"), 0);
+    EXPECT_NEAR(static_cast<double>(Value("x")), 1.0, 1E-5);
+    EXPECT_NEAR(static_cast<double>(Value("y")), -2.0, 1E-5);
+    // The model is left solved at the best point.
+    const Extended x = Value("x"), y = Value("y");
+    EXPECT_NEAR(static_cast<double>(Value("f")), static_cast<double>((x - 1) * (x - 1) + (y + 2) * (y + 2)), 1E-15);
+    EXPECT_EQ(Value("f"), MinMaxBest);
+    EXPECT_GT(g_final.LineSearches, 0);
+    if (method == 2) {
+      EXPECT_EQ(g_final.InverseHessian[1], g_final.InverseHessian[MaxIndependentVars]);
+    }
+    EXPECT_TRUE(SolutionCurrent);
+    ExpectUnknownsRestored({"x", "y"});
+    TearDown();
+  }
+}
+
+TEST_F(MinMax, CoupledObjectiveAndDependentVariables) {
+  // A minimum on a limit (y = 1) of an objective that is reached through an implicit equation.
+  Ask("cost", {{"x", -3, 3, 0.5}, {"y", 1, 4, 2}}, 2);
+  g_request.Tolerance = 1E-8L;
+  EXPECT_EQ(Search("z^3 + z = x + 2*y\ncost = (x-1)^2 + (x-y)^2 + z\n"), 0);
+  EXPECT_NEAR(static_cast<double>(Value("y")), 1.0, 1E-6);
+  ExpectUnknownsRestored({"x", "y"});
+}
+
+TEST_F(MinMax, ZeroSearchDirectionIsMessage51) {
+  TMinMaxSearch s;
+  s.Count = 2;
+  Extended f = 0;
+  ErrorNumber = 0;
+  LineMinimize(s, f);
+  EXPECT_EQ(ErrorNumber, msg::SolutionSetDivergedProblem);
+  ErrorNumber = 0;
+}
+
+TEST_F(MinMax, RelativeTrialPointsAndTransferSign) {
+  EXPECT_EQ(RelativeTrialPoint(-1E-4L, 0, -1, 1), -1E-4L);
+  EXPECT_EQ(RelativeTrialPoint(1E-4L, 2, -5, 5), 2 * (1 + 1E-4L));
+  EXPECT_EQ(RelativeTrialPoint(1E-4L, 5, -5, 5), 5 - 1E-20L);
+  EXPECT_EQ(RelativeTrialPoint(-1E-4L, 0, 0, 1), 0 + 1E-20L);
+  EXPECT_EQ(TransferSign(-3, 0), 3);
+  EXPECT_EQ(TransferSign(3, -1), -3);
+}
+
+TEST_F(MinMax, EveryWayOutRestoresTheUnknowns) {
+  // An abort (Esc) during the search.
+  Ask("f", {{"x", -5, 5, 3}, {"y", -5, 5, 4}}, 1);
+  headless_->advancePerRead = 300;
+  for (int i = 0; i < 20; ++i) headless_->keyQueue.push_back({platform::Key::Escape, false, false});
+  headless_->keyQueue.push_back({platform::Key::Escape, true, true});
+  Search("f = (x-1)^2 + (y+2)^2\n");
+  EXPECT_TRUE(AbortRequested);
+  EXPECT_FALSE(SolutionCurrent);
+  ExpectUnknownsRestored({"x", "y"});
+  // The independent values are those of the last solve.
+  const Extended x = Value("x"), y = Value("y");
+  EXPECT_NEAR(static_cast<double>(Value("f")), static_cast<double>((x - 1) * (x - 1) + (y + 2) * (y + 2)), 1E-9);
+  TearDown();
+
+  // A solve that fails during the search (no real root for x below 3): the warning, then 58.
+  SetUp();
+  Ask("f", {{"x", 0, 5, 4}}, 2);
+  headless_->scriptedAnswers = {MrCancel};
+  EXPECT_EQ(Search("f = (x-2)^2 + 1 + g\ng^2 = x - 3\n"), msg::CalculationsCancelledUser);
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_EQ(headless_->boxes.front().icon, platform::MessageIcon::Warning);
+  EXPECT_NE(headless_->boxes.front().buttons & platform::ButtonCancel, 0u);
+  EXPECT_FALSE(SolutionCurrent);
+  ExpectUnknownsRestored({"x"});
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,48 @@
+// The set-up of tests that type a problem as text and compile it as a command does: the whole engine
+// started headless with the program's data folder, boxes answered from a script, and the problem and
+// the run modes cleared afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "driver/engine.h"
+#include "platform/headless.h"
+#include "solver/progress.h"
+
+namespace qor {
+
+class TTextProblemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEngineOptions options;
+    options.DataFolder = QOR_SOURCE_DATA_DIR;
+    options.Constants = false;
+    const TEngine engine = StartEngine(options);
+    headless_ = engine.Headless;
+    neighbours_ = engine.Neighbours;
+    ErrorNumber = 0;
+    AbortRequested = false;
+    SilentMode = false;
+    StopCriteria = TStopCriteria{};
+    headless_->boxes.clear();
+  }
+  void TearDown() override {
+    ReleaseProgressDlg();
+    ModuleList.clear();
+    MainModule = CurrentModule = nullptr;
+    CurrentEquation = nullptr;
+    ErrorNumber = 0;
+    AbortRequested = false;
+    MinMaxActive = false;
+    UncertaintyMode = false;
+    SilentMode = false;
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  THeadlessNeighbours* neighbours_ = nullptr;
+};
+
+}  // namespace qor

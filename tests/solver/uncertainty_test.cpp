@@ -1,0 +1,154 @@
+// Uncertainty propagation on problems typed as text, compiled in uncertainty mode as the Uncertainty
+// Propagation command compiles them; the entries go in as the uncertainty grid takes them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/variable_lookup.h"
+#include "driver/engine.h"
+#include "platform/headless.h"
+#include "solver/progress.h"
+#include "solver/uncertainty.h"
+#include "text_problem_fixture.h"
+
+namespace qor {
+namespace {
+
+class Uncertainty : public TTextProblemTest {
+ protected:
+  void SetUp() override {
+    TTextProblemTest::SetUp();
+    UncertaintySettings = TUncertaintySettings{};
+  }
+  void Compile(const std::string& text) {
+    UncertaintyMode = true;
+    neighbours_->Editor.SetText(text);
+    CompileAndSolve(false);
+    ASSERT_EQ(ErrorNumber, 0);
+  }
+  static TVariableInfo& V(const std::string& name) { return *MainModule->Variable(LookupVariable(name)); }
+  static Extended Derivative(std::int32_t i) { return UncertaintySettings.UncertaintyValues[static_cast<std::size_t>(i)]; }
+};
+
+TEST_F(Uncertainty, ProductOfTwoMeasuredVariables) {
+  struct Case {
+    const char* what;
+    std::vector<TUncertaintyRequest::TMeasured> measured;
+  };
+  for (const Case& c : {Case{"absolute (blanks inside are removed)", {{"a", "0.1", false}, {"b", " 0. 2", false}}},
+                        Case{"relative on a", {{"a", "0.05", true}, {"b", "0.2", false}}},
+                        Case{"named variables", {{"a", "ua", false}, {"b", "u_b", false}}}}) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Compile("a = 2\nb = 3\nua = 0.1\nu_b = 0.2\ny = a*b\n");
+    ASSERT_TRUE(RunUncertaintyRequest({"y", c.measured})) << ErrorNumber;
+    EXPECT_NEAR(static_cast<double>(Derivative(1)), 3.0, 1E-9);
+    EXPECT_NEAR(static_cast<double>(Derivative(2)), 2.0, 1E-9);
+    EXPECT_NEAR(static_cast<double>(V("y").Uncertainty), 0.5, 1E-9);
+    EXPECT_EQ(V("y").RelativeUncertainty, 0);
+    EXPECT_EQ(V("y").Value, 6);
+    EXPECT_EQ(V("a").Value, 2);  // the measured values are put back
+    EXPECT_EQ(V("y").Guess, 6);
+    EXPECT_TRUE(SolutionCurrent);
+    EXPECT_EQ(ProgressDlg, nullptr);
+    TearDown();
+  }
+}
+
+TEST_F(Uncertainty, SmallMeasuredValuesMoveByAnAbsoluteStepAndLimitsClampTheMoves) {
+  // x = 0 cannot be moved by a factor: it moves by 1E-5 up and down. With its lower limit 0 the move down
+  // is clamped and the difference quotient of x^2 divides by the clamped difference.
+  Compile("x = 0\ny = x^2 + 3*x\nw = 0\nz = w^2\n");
+  V("w").Lower = 0;
+  ASSERT_TRUE(RunUncertaintyRequest({"y", {{"x", "0.01", false}}}));
+  EXPECT_NEAR(static_cast<double>(Derivative(1)), 3.0, 1E-12);
+  EXPECT_NEAR(static_cast<double>(V("y").Uncertainty), 0.03, 1E-12);
+  ASSERT_TRUE(RunUncertaintyRequest({"z", {{"w", "1", false}}}));
+  EXPECT_NEAR(static_cast<double>(Derivative(1)), 1E-5, 1E-12);
+}
+
+TEST_F(Uncertainty, OneMeasuredVariableGivesDerivativeTimesUncertainty) {
+  Compile("p = 200\nq = -4*p + 1\n");
+  ASSERT_TRUE(RunUncertaintyRequest({"q", {{"p", "0.01", true}}}));  // 1 % of 200 counts as 2
+  EXPECT_NEAR(static_cast<double>(Derivative(1)), -4.0, 1E-9);
+  EXPECT_NEAR(static_cast<double>(V("q").Uncertainty), 8.0, 1E-9);
+}
+
+TEST_F(Uncertainty, AnUncertaintyNamedByAVariableThatIsNotSetStopsThePropagation) {
+  Compile("a = 2\nb = 3\ny = a*b\nh = y/2\n");
+  // The grid refuses the entry at once.
+  EXPECT_FALSE(RunUncertaintyRequest({"y", {{"a", "h", false}}}));
+  EXPECT_EQ(ErrorNumber, msg::SetValueUsedUncertainty);
+  // A stored choice that names it (from a file) stops the propagation with no result.
+  ErrorNumber = 0;
+  headless_->boxes.clear();
+  ASSERT_TRUE(RunUncertaintyRequest({"y", {{"a", "0.1", false}, {"b", "0.2", false}}}));
+  V("y").Uncertainty = NoValue;
+  UncertaintySettings.UncertaintyVars[2] = static_cast<std::int16_t>(LookupVariable("h"));
+  EXPECT_FALSE(PropagateUncertainty(false));
+  EXPECT_EQ(ErrorNumber, msg::SetValueUsedUncertainty);
+  EXPECT_EQ(V("y").Uncertainty, NoValue);
+  EXPECT_EQ(V("y").Value, 6);
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("h must be set to a value"), std::string::npos);
+  EXPECT_EQ(ProgressDlg, nullptr);
+}
+
+TEST_F(Uncertainty, EntriesAndChoicesThatAreRefused) {
+  Compile("a = 2\ny = 3*a\n");
+  struct Case {
+    std::vector<TUncertaintyRequest::TMeasured> measured;
+    std::int32_t error;
+  };
+  for (const Case& c : {Case{{{"a", "nosuch", false}}, msg::UnrecognizedVariable},
+                        Case{{{"a", "1.2.3", false}}, msg::NotNumberEnterNumerical},
+                        Case{{{"y", "1", false}}, msg::UncertaintyPropagationCannotStart},
+                        Case{{{"a", "", false}}, msg::UncertaintyPropagationCannotStart}}) {
+    ErrorNumber = 0;
+    V("a").Uncertainty = NoValue;
+    EXPECT_FALSE(RunUncertaintyRequest({"y", c.measured}));
+    EXPECT_EQ(ErrorNumber, c.error) << c.measured[0].Uncertainty;
+  }
+}
+
+TEST_F(Uncertainty, MoreThanThirtyMeasuredVariablesAreRefused) {
+  std::string text = "y = 0";
+  std::vector<TUncertaintyRequest::TMeasured> measured;
+  for (int i = 1; i <= 31; ++i) {
+    text = "a" + std::to_string(i) + " = " + std::to_string(i) + "\n" + text + " + a" + std::to_string(i);
+    measured.push_back({"a" + std::to_string(i), "0.1", false});
+  }
+  Compile(text + "\n");
+  EXPECT_FALSE(RunUncertaintyRequest({"y", measured}));
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_EQ(headless_->boxes.back().text, "Uncertainty analysis is limited to a maximum of 30 measured variables.");
+  measured.pop_back();
+  ErrorNumber = 0;
+  EXPECT_TRUE(RunUncertaintyRequest({"y", measured}));
+  EXPECT_NEAR(static_cast<double>(V("y").Uncertainty), std::sqrt(30 * 0.01), 1E-9);
+}
+
+TEST_F(Uncertainty, SwitchingBetweenAbsoluteAndRelative) {
+  Compile("a = 50\nz = 0\nn = 1\ny = a + z + n\n");
+  ASSERT_TRUE(RunUncertaintyRequest({"y", {{"a", "0.5", false}, {"z", "0.3", false}, {"n", "1", false}}}));
+  SetUncertaintyRelative(1, true);
+  EXPECT_EQ(V("a").RelativeUncertainty, 1);
+  EXPECT_NEAR(static_cast<double>(V("a").Uncertainty), 0.01, 1E-18);
+  SetUncertaintyRelative(1, false);
+  EXPECT_NEAR(static_cast<double>(V("a").Uncertainty), 0.5, 1E-18);
+  SetUncertaintyRelative(2, true);  // a value of 0 keeps the number
+  EXPECT_EQ(V("z").Uncertainty, 0.3L);
+  V("n").Uncertainty = NoValue;
+  SetUncertaintyRelative(3, true);  // unspecified stays unspecified
+  EXPECT_EQ(V("n").Uncertainty, NoValue);
+}
+
+}  // namespace
+}  // namespace qor
