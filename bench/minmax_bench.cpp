@@ -13,6 +13,7 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "driver/engine.h"
+#include "driver/solve_dispatch.h"
 #include "platform/headless.h"
 #include "solver/minmax.h"
 #include "solver/progress.h"
@@ -58,7 +59,7 @@ void Search(benchmark::State& state, const std::string& text, const TMinMaxReque
   TEngineOptions options;
   options.DataFolder = QOR_SOURCE_DATA_DIR;
   const TEngine engine = StartEngine(options);
-  SolveHooks().RunMinMax = &RunRequest;
+  DispatchWindows().RunMinMax = &RunRequest;
   SilentMode = true;
   g_request = request;
   g_request.MaxFunctionCalls = MaxFunctionCallLimit;
@@ -79,7 +80,7 @@ void Search(benchmark::State& state, const std::string& text, const TMinMaxReque
   }
   state.counters["evaluations"] = static_cast<double>(evaluations);
   state.counters["objective"] = objective;
-  SolveHooks().RunMinMax = &RunMinMaxSearch;
+  DispatchWindows().RunMinMax = &RunMinMaxSearch;
   SilentMode = false;
   MinMaxActive = false;
 }

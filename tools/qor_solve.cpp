@@ -45,6 +45,7 @@
 #include "core/units.h"
 #include "core/warnings.h"
 #include "driver/engine.h"
+#include "driver/solve_dispatch.h"
 #include "files/problem_file.h"
 #include "core/external_routines.h"
 #include "files/xpt.h"
@@ -365,7 +366,7 @@ int main(int argc, char** argv) {
   qor::SilentMode = true;
   if (search) {
     qor::MinMaxActive = true;
-    qor::SolveHooks().RunMinMax = &RunCommandLineSearch;
+    qor::DispatchWindows().RunMinMax = &RunCommandLineSearch;
   }
   qor::UncertaintyMode = propagate;
   qor::TCompileOutcome outcome = qor::CompileAndSolve(check);

@@ -85,7 +85,7 @@ void RestoreUnknowns(TMinMaxSearch& s) {
   s.SavedUnknownNos.clear();
 }
 
-// The objective and the independent variables of MinMaxSettings, checked; message 2071 names what is
+// The objective and the independent variables of MinMaxSettings, checked; message 2081 names what is
 // wrong with them.
 bool ValidIndependentSettings(TMinMaxSearch& s) {
   const TMinMaxSettings& set = MinMaxSettings;

@@ -83,7 +83,7 @@ struct TMinMaxRequest {
   std::optional<std::int16_t> MaxFunctionCalls;
 };
 // Puts the request into MinMaxSettings and the independent variables' limits and guesses (main program,
-// after the compile). A name that is no variable, or more than 10 independent variables: message 2071; a
+// after the compile). A name that is no variable, or more than 10 independent variables: message 2081; a
 // guess outside its bounds: message 52.
 bool ApplyMinMaxRequest(const TMinMaxRequest& request);
 

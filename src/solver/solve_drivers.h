@@ -37,6 +37,9 @@ struct TSolveHooks {
   // Shows the Debug window for the unit: mode 0 the blocks of an unbalanced problem, 1 the information
   // on constrained variables (Yes to message 54).
   void (*ShowDebugWindow)(TModuleRecord* unit, int mode) = nullptr;
+  // The Variable Information dialog for the failing block, when a Min/Max evaluation ends with 57 or 19
+  // and the user asks for it.
+  void (*ShowBlockVarInfo)() = nullptr;
 };
 TSolveHooks& SolveHooks();
 

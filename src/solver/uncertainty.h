@@ -61,7 +61,7 @@ struct TUncertaintyRequest {
   std::vector<TMeasured> Measured;
 };
 // After a compile with UncertaintyMode set: the one-unknown pass, the entries, the choice and the
-// propagation. False with ErrorNumber set on any refusal (2072 for a name that is no variable, or a
+// propagation. False with ErrorNumber set on any refusal (2082 for a name that is no variable, or a
 // measured variable whose value is calculated).
 bool RunUncertaintyRequest(const TUncertaintyRequest& request);
 

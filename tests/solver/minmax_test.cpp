@@ -13,6 +13,7 @@
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
+#include "driver/solve_dispatch.h"
 #include "platform/headless.h"
 #include "solver/minmax.h"
 #include "solver/minmax_methods.h"
@@ -38,14 +39,14 @@ class MinMax : public TTextProblemTest {
  protected:
   void SetUp() override {
     TTextProblemTest::SetUp();
-    SolveHooks().RunMinMax = &RunRequest;
+    DispatchWindows().RunMinMax = &RunRequest;
     MinMaxSettings = TMinMaxSettings{};
     g_request = TMinMaxRequest{};
     g_final = TMinMaxSearch{};
     g_lowerLimits.clear();
   }
   void TearDown() override {
-    SolveHooks().RunMinMax = &RunMinMaxSearch;
+    DispatchWindows().RunMinMax = &RunMinMaxSearch;
     TTextProblemTest::TearDown();
   }
 

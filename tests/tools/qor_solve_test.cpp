@@ -353,7 +353,7 @@ TEST(QorSolve, SearchAndUncertaintyOptions) {
   };
   const std::string one = WriteProblem("minmax_one", "f = (x-2)^2 + 1\n");
   for (const Case& c : {Case{WriteProblem("minmax_dof0", "f = 3\n"), "--min=f --vary=x:0:1", "error 385: ", 1},
-                        Case{one, "--min=f --vary=q:0:1", "error 2071: ", 1},
+                        Case{one, "--min=f --vary=q:0:1", "error 2081: ", 1},
                         Case{one, "--min=f --vary=x:1:0", "error 240: ", 1},
                         Case{one, "--min=f --vary=x:0:5:7", "error 52: ", 1},
                         Case{product, "--uncertainty=y --measured=a:nosuch", "error 594: ", 1},
