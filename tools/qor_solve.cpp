@@ -14,6 +14,9 @@
 // check summary is printed ("summary: TEXT") and only the values known without solving. An error prints
 // "error N: TEXT" on standard error and ends with status 1 (a failing block is followed by one line
 // "  block N: EQUATION" per equation of the block); warnings go to standard error as "warning: TEXT".
+// After a solve the equations are checked for consistent units (while the Preferences ask for it) and
+// each potential problem goes to standard error as "unit problem (line N): TEXT", then "units: " and the
+// count of problems.
 
 #include <array>
 #include <cctype>
@@ -29,6 +32,7 @@
 
 #include "compiler/postfix.h"
 #include "compiler/compile_state.h"
+#include "compiler/unit_check.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
@@ -183,6 +187,17 @@ bool ReadEquationsFile(const std::string& file, std::string& text) {
   return true;
 }
 
+// The unit check of the Solution window after a solve: each equation with a potential unit problem as
+// "unit problem (line N): TEXT", then the count, on standard error.
+void PrintUnitProblems() {
+  if (qor::MainModule == nullptr || !qor::Preferences.AutoCheckUnits() || qor::MainModule->ComplexMode != 0) return;
+  const std::int32_t problems = qor::CheckModuleUnits(
+      *qor::MainModule, [](const qor::TEquationRecord& e, const std::string& text, void*) {
+        std::fprintf(stderr, "unit problem (line %d): %s\n", static_cast<int>(e.Line), text.c_str());
+      });
+  if (problems > 0) std::fprintf(stderr, "units: %s\n", qor::UnitProblemSummary(problems).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,5 +269,6 @@ int main(int argc, char** argv) {
   } else {
     PrintVariables(check);
   }
+  if (!check) PrintUnitProblems();
   return 0;
 }

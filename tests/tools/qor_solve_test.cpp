@@ -232,3 +232,19 @@ TEST(QorSolve, ProblemFilesOpenAndSave) {
 }
 
 }  // namespace
+
+TEST(QorSolve, UnitProblemsGoToStandardError) {
+  const RunResult mixed = RunSolve(WriteProblem("units_mixed", "x = 2 {[m]}\ny = x {[ft]}\nt = 3 {[s]}\nz = t {[m]}\n"));
+  EXPECT_EQ(mixed.status, 0) << mixed.out;
+  EXPECT_NE(mixed.out.find("unit problem (line 2): The units of y [ft] and x [m] differ by a factor of 0.3048."),
+            std::string::npos)
+      << mixed.out;
+  EXPECT_NE(mixed.out.find("unit problem (line 4): The dimensions of z [m] and t [s] are inconsistent."),
+            std::string::npos)
+      << mixed.out;
+  EXPECT_NE(mixed.out.find("units: 2 potential unit problems detected."), std::string::npos) << mixed.out;
+
+  const RunResult clean = RunSolve(WriteProblem("units_clean", "x = 2 {[m]}\ny = x*convert(m, ft) {[ft]}\n"));
+  EXPECT_EQ(clean.status, 0) << clean.out;
+  EXPECT_EQ(clean.out.find("unit"), std::string::npos) << clean.out;
+}
