@@ -18,6 +18,7 @@
 // each potential problem goes to standard error as "unit problem (line N): TEXT", then "units: " and the
 // count of problems.
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -75,7 +76,9 @@ std::string FindDataFolder() {
 std::string ValueText(qor::Extended value) {
   std::array<char, 80> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 17);
-  return std::string(buffer.data(), result.ptr);
+  std::string text(buffer.data(), result.ptr);
+  if (qor::DecimalSeparator != '.') std::replace(text.begin(), text.end(), '.', qor::DecimalSeparator);
+  return text;
 }
 
 std::string VariableValueText(const qor::TVariableInfo& v) {
@@ -231,7 +234,12 @@ int main(int argc, char** argv) {
 
   qor::TEngineOptions options;
   options.DataFolder = dataFolder.empty() ? FindDataFolder() : dataFolder;
+  options.SystemLocale = true;
   const qor::TEngine engine = qor::StartEngine(options);
+  if (engine.MustEnd) {
+    for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "error: %s\n", box.text.c_str());
+    return 1;
+  }
   for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "warning: %s\n", box.text.c_str());
   engine.Headless->boxes.clear();
 

@@ -248,3 +248,37 @@ TEST(QorSolve, UnitProblemsGoToStandardError) {
   EXPECT_EQ(clean.status, 0) << clean.out;
   EXPECT_EQ(clean.out.find("unit"), std::string::npos) << clean.out;
 }
+
+TEST(QorSolve, DecimalCommaLocaleWorksEndToEnd) {
+  const std::string file = WriteProblem("decimal_comma", "x = 1,5\ny = max(x; 2) + 0,25\n");
+  auto run = [&](const std::string& locale, const std::string& options) {
+    const std::string command = "LC_ALL=" + locale + " LANG=" + locale + " '" + std::string(QOR_TOOLS_DIR) +
+                                "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR + "' " + options + " '" + file + "' 2>&1";
+    RunResult r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return r;
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+  };
+  const RunResult french = run("fr_FR.UTF-8", "");
+  EXPECT_EQ(french.status, 0) << french.out;
+  EXPECT_NE(french.out.find("x = 1,5\n"), std::string::npos) << french.out;
+  EXPECT_NE(french.out.find("y = 2,25\n"), std::string::npos) << french.out;
+  const RunResult check = run("fr_FR.UTF-8", "--check");
+  EXPECT_NE(check.out.find("summary: Il y a 2 "), std::string::npos) << check.out;
+  // A separator that is neither point nor comma: message 396 once, then the comma convention.
+  const RunResult arabic = run("ar_EG.UTF-8", "");
+  EXPECT_EQ(arabic.status, 0) << arabic.out;
+  const std::string warning = "QOR supports only the decimal point and comma as decimal separators.";
+  const std::size_t first = arabic.out.find(warning);
+  EXPECT_NE(first, std::string::npos) << arabic.out;
+  EXPECT_EQ(arabic.out.find(warning, first + 1), std::string::npos) << arabic.out;
+  EXPECT_NE(arabic.out.find("x = 1,5\n"), std::string::npos) << arabic.out;
+  // The decimal point: the comma is an argument separator, and "1,5" is not a number.
+  const RunResult english = run("C", "");
+  EXPECT_NE(english.status, 0) << english.out;
+}
