@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 
 #include "compiler/constants_list.h"
 #include "core/globals.h"
@@ -37,11 +38,43 @@ constexpr std::int32_t HelpFunctionUnits = 259;
 constexpr std::int32_t HelpCondition = 150;
 constexpr std::int32_t HelpLookupTable = 8;
 
-std::string NumberText(Extended value) { return FormatNumber(CheckNumberFormat, value); }
+// Parsed unit texts and number texts, kept while CheckModuleUnits checks the equations of a unit (the
+// unit table and the unit settings cannot change during it).
+struct TParsedUnits {
+  Extended Factor = 1;
+  TDimensionVector Exponents{};
+};
+struct TCheckCache {
+  std::unordered_map<std::string, TParsedUnits> Units;
+  std::unordered_map<Extended, std::string> Numbers;
+};
+TCheckCache* g_cache = nullptr;
+
+std::string NumberText(Extended value) {
+  if (g_cache == nullptr) return FormatNumber(CheckNumberFormat, value);
+  auto [it, inserted] = g_cache->Numbers.try_emplace(value);
+  if (inserted) it->second = FormatNumber(CheckNumberFormat, value);
+  return it->second;
+}
 
 std::string Cut(const std::string& text, std::size_t n) { return text.size() > n ? text.substr(0, n) : text; }
 
+// text := ParenthesizeSum(text) + op + ParenthesizeSum(right), cut to 255 characters.
+void AppendProduct(std::string& text, const std::string& right, char op) {
+  if (text.find_first_of("+-") != std::string::npos) {
+    text.insert(text.begin(), '(');
+    text += ')';
+  }
+  text += op;
+  const bool sum = right.find_first_of("+-") != std::string::npos;
+  if (sum) text += '(';
+  text += right;
+  if (sum) text += ')';
+  if (text.size() > MaxTextLength) text.resize(MaxTextLength);
+}
+
 std::string Trimmed(const std::string& text) {
+  if (text.empty() || (text.front() != ' ' && text.back() != ' ')) return text;
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   const std::size_t last = text.find_last_not_of(' ');
@@ -89,7 +122,15 @@ std::string QuantityKindName(std::int32_t kind) {
 class TUnitCheck {
  public:
   TUnitCheck(TEquationRecord& eq, std::int32_t help, std::int32_t routine, bool insert)
-      : eq_(eq), help_(help), routine_(routine), insert_(insert) {}
+      : eq_(eq), help_(help), routine_(routine), insert_(insert), stack_(Stack()) {
+    // Every entry starts with value 1, factor 1, no units and no dimension; only the slots the last
+    // check used need setting back.
+    for (std::int32_t i = 1; i <= UsedSlots(); ++i) stack_[static_cast<std::size_t>(i)] = Entry{};
+    UsedSlots() = 0;
+  }
+  ~TUnitCheck() = default;
+  TUnitCheck(const TUnitCheck&) = delete;
+  TUnitCheck& operator=(const TUnitCheck&) = delete;
   void Run();
 
  private:
@@ -123,11 +164,20 @@ class TUnitCheck {
     e.Exponents = {};
     e.Factor = 1;
     if (Trimmed(e.Units).empty()) return true;
+    if (g_cache != nullptr) {
+      const auto it = g_cache->Units.find(e.Units);
+      if (it != g_cache->Units.end()) {
+        e.Factor = it->second.Factor;
+        e.Exponents = it->second.Exponents;
+        return true;
+      }
+    }
     TDimensionVector exps{};
     const Extended f = ParseUnitExpression(e.Units, exps);
     if (HasError()) return false;
     e.Factor = f;
     e.Exponents = exps;
+    if (g_cache != nullptr) g_cache->Units.emplace(e.Units, TParsedUnits{f, exps});
     return true;
   }
   // A variable's units that do not parse end the check with the variable named in the message.
@@ -170,7 +220,17 @@ class TUnitCheck {
   std::int32_t help_;
   std::int32_t routine_;
   bool insert_;
-  std::array<Entry, UnitCheckStackSize + 1> stack_{};
+  using TStack = std::array<Entry, UnitCheckStackSize + 1>;
+  // The stack is kept between checks (one per thread) so that a check does not build 51 entries anew.
+  static TStack& Stack() {
+    thread_local TStack stack{};
+    return stack;
+  }
+  static std::int32_t& UsedSlots() {
+    thread_local std::int32_t used = 0;
+    return used;
+  }
+  TStack& stack_;
   std::int32_t top_ = 0;
   std::int32_t pos_ = 0;
   std::int32_t constantCursor_ = 0;
@@ -185,7 +245,9 @@ TUnitCheckEntry* TUnitCheck::Push() {
     EndWithoutProblem();
     return nullptr;
   }
-  return &stack_[static_cast<std::size_t>(++top_)];
+  ++top_;
+  if (top_ > UsedSlots()) UsedSlots() = top_;
+  return &stack_[static_cast<std::size_t>(top_)];
 }
 
 void TUnitCheck::PushVariable(const TVariableInfo& v, std::int32_t routineForText) {
@@ -199,9 +261,13 @@ void TUnitCheck::PushVariable(const TVariableInfo& v, std::int32_t routineForTex
     if (!ParseUnits(*e)) ErrorNumber = 0;
     return;
   }
-  std::string units;
-  StringVariableText(v.Units, routineForText, units);
-  e->Units = Trimmed(units);
+  if (!v.Units.empty() && v.Units.back() == '$') {
+    std::string units;
+    StringVariableText(v.Units, routineForText, units);
+    e->Units = Trimmed(units);
+  } else {
+    e->Units = Trimmed(v.Units);
+  }
   e->Value = v.UnknownNo == -1 ? v.Value : v.Guess;
   if (!ParseUnits(*e)) ReportVariableUnits(v.Name);
 }
@@ -396,7 +462,9 @@ void TUnitCheck::Operator(std::int32_t op) {
       const bool known = a.Known && b.Known;
       if (!b.Known) CompareOperandUnits(a, b);
       if (ErrorNumber == 0) {
-        a.Text = Cut(a.Text + sign + b.Text, MaxTextLength);
+        a.Text += sign;
+        a.Text += b.Text;
+        if (a.Text.size() > MaxTextLength) a.Text.resize(MaxTextLength);
         if (op == OpEquals) a.Text = ParenthesizeUnits(a.Text);
       }
       a.Known = known;
@@ -421,7 +489,7 @@ void TUnitCheck::Operator(std::int32_t op) {
         for (int d = 0; d < DimensionCount; ++d) a.Exponents[d] -= b.Exponents[d];
       }
       a.Known = a.Known && b.Known;
-      a.Text = Cut(ParenthesizeSum(a.Text) + (times ? "*" : "/") + ParenthesizeSum(b.Text), MaxTextLength);
+      AppendProduct(a.Text, b.Text, times ? '*' : '/');
       break;
     }
     case OpPower: {
@@ -1412,6 +1480,8 @@ std::int32_t CheckModuleUnits(TModuleRecord& module, TUnitProblemSink report, vo
   const std::int32_t savedHelp = MessageHelpContext;
   TModuleRecord* savedModule = CurrentModule;
   CurrentModule = &module;
+  TCheckCache cache;
+  g_cache = &cache;
   std::int32_t problems = 0;
   for (TEquationRecord* e = module.FirstEquation.get(); e != nullptr; e = e->Next.get()) {
     if (e->CheckUnits == 0) continue;
@@ -1429,6 +1499,7 @@ std::int32_t CheckModuleUnits(TModuleRecord& module, TUnitProblemSink report, vo
       }
     }
   }
+  g_cache = nullptr;
   CurrentModule = savedModule;
   ErrorNumber = savedError;
   MessageParams = savedParams;
