@@ -29,6 +29,13 @@ std::string Text() {
   return text;
 }
 
+// An empty problem: no variables, no equations and no records kept for reuse.
+void EmptyProblem() {
+  qor::ReleaseProblemModel();
+  qor::ReusableEquations.Clear();
+  qor::CreateMainProgramRecord();
+}
+
 qor::THeadlessNeighbours& Setup() {
   static qor::THeadlessNeighbours* neighbours = nullptr;
   if (neighbours == nullptr) {
@@ -36,9 +43,7 @@ qor::THeadlessNeighbours& Setup() {
     options.DataFolder = QOR_SOURCE_DATA_DIR;
     neighbours = qor::StartEngine(options).Neighbours;
   }
-  qor::ReleaseProblemModel();
-  qor::ReusableEquations.Clear();
-  qor::CreateMainProgramRecord();
+  EmptyProblem();
   qor::SilentMode = true;
   neighbours->Editor.SetText(Text());
   return *neighbours;
@@ -48,9 +53,7 @@ void SolveProblem(benchmark::State& state) {
   Setup();
   for (auto _ : state) {
     state.PauseTiming();
-    qor::ReleaseProblemModel();
-    qor::ReusableEquations.Clear();
-    qor::CreateMainProgramRecord();
+    EmptyProblem();
     state.ResumeTiming();
     if (qor::CompileAndSolve(false).Failed()) state.SkipWithError("solve failed");
   }

@@ -613,8 +613,9 @@ void TUnitCheck::MinMax() {
   Entry& r = Top();
   r.Value = code == layout::SubCodeMin ? lo : code == layout::SubCodeMax ? hi : code == layout::SubCodeAverage ? sum / n : sum;
   r.Units = first.Units;
+  r.Factor = first.Factor;
+  r.Exponents = first.Exponents;
   r.Text = name;
-  ParseUnits(r);
 }
 
 void TUnitCheck::ArrayElement() {

@@ -111,6 +111,10 @@ TEST_F(UnitCheckTest, FunctionRules) {
        "The argument of arcsin should be [dimensionless] but its units are [m]."},
       {"z = sinh(x)", {{"z", ""}, {"x", "s"}}, 100, "The argument of sinh should be [dimensionless] but its units are [s]."},
       {"z = IF(a, b, x, y, w)", {{"z", "m"}, {"a", ""}, {"b", ""}, {"x", "m"}, {"y", "m"}, {"w", "s"}}, 0, ""},
+      {"x = Integral(v, t, 0, 10)", {{"x", "m"}, {"v", "m/s"}, {"t", "s"}}, 0, ""},
+      {"x = Integral(v, t, 0, 10)", {{"x", "s"}, {"v", "m/s"}, {"t", "s"}}, 100,
+       "The dimensions of x [s] and Integral(v,t) [(m/s)*s] are inconsistent."},
+      {"z = MOD(x, y)", {{"z", "m"}, {"x", "m"}, {"y", "m"}}, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.equation);
@@ -156,6 +160,19 @@ TEST_F(UnitCheckTest, PropertyInputs) {
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(UnitCheckTest, UserFunctionResultTakesTheUnitsOfItsName) {
+  const std::string text = "FUNCTION f(a)\n  f := 2*a\nEND\nx = f(y)\n";
+  ASSERT_EQ(Compile(text), 0) << MessageTextOf(ErrorNumber);
+  RoutineTable[1]->FirstLocal->Units = "m";
+  Var("x")->Units = "s";
+  Var("y")->Units = "m";
+  ErrorNumber = 0;
+  CurrentModule = MainModule;
+  CheckEquationUnits(Equation(0), 0, 0, false);
+  EXPECT_EQ(ErrorNumber, 100);
+  EXPECT_EQ(MessageText, "The dimensions of x [s] and f [m] are inconsistent.");
 }
 
 TEST_F(UnitCheckTest, CheckFlagAndModuleCount) {
