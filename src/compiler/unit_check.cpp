@@ -201,6 +201,9 @@ class TUnitCheck {
   void DimensionlessCheck(const std::string& name, const Entry& arg, std::int32_t help464, std::int32_t helpFactor,
                           bool factorReport = true);
   void SetFunctionResult(Entry& e, const std::string& name, const std::string& argText);
+  // A one-argument function whose argument must be dimensionless: the check, then the result entry
+  // (no units, the text name(argument)). False when the check reported a problem.
+  bool DimensionlessFunction(const std::string& name, std::int32_t help464, std::int32_t helpFactor);
 
   void Trig(std::int32_t token);
   void MinMax();
@@ -548,6 +551,15 @@ void TUnitCheck::DimensionlessCheck(const std::string& name, const Entry& arg, s
     ErrorNumber = msg::TextInMessageText;
     MessageText = Cut(MessageTextOf(msg::ArgumentFunctionUnitsDiffer), MaxTextLength);
   }
+}
+
+bool TUnitCheck::DimensionlessFunction(const std::string& name, std::int32_t help464, std::int32_t helpFactor) {
+  if (!Need(1)) return false;
+  const Entry arg = Top();
+  DimensionlessCheck(name, arg, help464, helpFactor);
+  if (HasError()) return false;
+  SetFunctionResult(Top(), name, arg.Text);
+  return true;
 }
 
 void TUnitCheck::SetFunctionResult(Entry& e, const std::string& name, const std::string& argText) {
@@ -1296,13 +1308,8 @@ void TUnitCheck::Function(std::int32_t token) {
     case TokenExp:
     case TokenLog10:
     case TokenLn: {
-      if (!Need(1)) return;
       static const char* const names[] = {"exp", "log10", "ln"};
-      const std::string name = names[token - TokenExp];
-      const Entry arg = Top();
-      DimensionlessCheck(name, arg, help_, help_);
-      if (HasError()) return;
-      SetFunctionResult(Top(), name, arg.Text);
+      DimensionlessFunction(names[token - TokenExp], help_, help_);
       return;
     }
     case TokenSin:
@@ -1327,14 +1334,9 @@ void TUnitCheck::Function(std::int32_t token) {
     case TokenArcsin:
     case TokenArccos:
     case TokenArctan: {
-      if (!Need(1)) return;
       static const char* const names[] = {"arcsin", "arccos", "arctan"};
-      const std::string name = names[token - TokenArcsin];
-      const Entry arg = Top();
-      DimensionlessCheck(name, arg, HelpUnits, HelpUnits);
-      if (HasError()) return;
+      if (!DimensionlessFunction(names[token - TokenArcsin], HelpUnits, HelpUnits)) return;
       Entry& r = Top();
-      SetFunctionResult(r, name, arg.Text);
       if (UnitSettings.AngleUnit == 0) {
         r.Units = "deg";
         r.Exponents[DimAngle] = 1;
@@ -1347,13 +1349,8 @@ void TUnitCheck::Function(std::int32_t token) {
     case TokenSinh:
     case TokenCosh:
     case TokenTanh: {
-      if (!Need(1)) return;
       static const char* const names[] = {"sinh", "cosh", "tanh"};
-      const std::string name = names[token - TokenSinh];
-      const Entry arg = Top();
-      DimensionlessCheck(name, arg, HelpFunctionUnits, HelpFunctionUnits);
-      if (HasError()) return;
-      SetFunctionResult(Top(), name, arg.Text);
+      DimensionlessFunction(names[token - TokenSinh], HelpFunctionUnits, HelpFunctionUnits);
       return;
     }
     case TokenInterpolate:

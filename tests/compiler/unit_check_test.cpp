@@ -14,6 +14,13 @@
 namespace qor {
 namespace {
 
+struct Case {
+  const char* equation;
+  std::vector<std::pair<std::string, std::string>> units;
+  std::int32_t error;
+  const char* text;  // the expected problem text ("" when none)
+};
+
 class UnitCheckTest : public CompilerTest {
  protected:
   void SetUp() override {
@@ -46,14 +53,19 @@ class UnitCheckTest : public CompilerTest {
     text_ = MessageText;
     return ErrorNumber;
   }
+  // Checks each case on a fresh problem; a problem text is compared whenever the case gives one.
+  void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.equation);
+      EXPECT_EQ(Check(c.equation, c.units), c.error) << text_;
+      if (c.text[0] != '\0') {
+        EXPECT_EQ(text_, c.text);
+      }
+      TearDown();
+      SetUp();
+    }
+  }
   std::string text_;
-};
-
-struct Case {
-  const char* equation;
-  std::vector<std::pair<std::string, std::string>> units;
-  std::int32_t error;
-  const char* text;  // the expected problem text ("" when none)
 };
 
 TEST_F(UnitCheckTest, OperatorsAndOperands) {
@@ -79,15 +91,7 @@ TEST_F(UnitCheckTest, OperatorsAndOperands) {
        "FTT appearing in variable y is not a recognized unit.  If you wish, you can add this unit definition to the "
        "Units file."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.equation);
-    EXPECT_EQ(Check(c.equation, c.units), c.error) << text_;
-    if (c.error == 100 || c.error == 346) {
-      EXPECT_EQ(text_, c.text);
-    }
-    TearDown();
-    SetUp();
-  }
+  RunCases(cases);
 }
 
 TEST_F(UnitCheckTest, FunctionRules) {
@@ -116,15 +120,7 @@ TEST_F(UnitCheckTest, FunctionRules) {
        "The dimensions of x [s] and Integral(v,t) [(m/s)*s] are inconsistent."},
       {"z = MOD(x, y)", {{"z", "m"}, {"x", "m"}, {"y", "m"}}, 0, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.equation);
-    EXPECT_EQ(Check(c.equation, c.units), c.error) << text_;
-    if (c.error == 100) {
-      EXPECT_EQ(text_, c.text);
-    }
-    TearDown();
-    SetUp();
-  }
+  RunCases(cases);
 }
 
 TEST_F(UnitCheckTest, MinWithUnitlessArgumentAndRadianSetting) {
@@ -151,15 +147,7 @@ TEST_F(UnitCheckTest, PropertyInputs) {
       {"h = Enthalpy(Steam, T=t, P=p)", {{"h", "J/kg"}, {"t", "C"}, {"p", "kPa"}}, 100,
        "The units of h [J/kg] and Enthalpy [kJ/kg] differ by a factor of 0.001."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.equation);
-    EXPECT_EQ(Check(c.equation, c.units), c.error) << text_;
-    if (c.error == 100) {
-      EXPECT_EQ(text_, c.text);
-    }
-    TearDown();
-    SetUp();
-  }
+  RunCases(cases);
 }
 
 TEST_F(UnitCheckTest, UserFunctionResultTakesTheUnitsOfItsName) {

@@ -24,8 +24,9 @@ struct RunResult {
   std::string out;  // standard output and standard error together
 };
 
-RunResult RunSolve(const std::string& file, const std::string& options = "") {
-  const std::string command = std::string("'") + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
+// environment: variable settings put before the command ("LC_ALL=fr_FR.UTF-8").
+RunResult RunSolve(const std::string& file, const std::string& options = "", const std::string& environment = "") {
+  const std::string command = environment + " '" + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
                               "' " + options + " '" + file + "' 2>&1";
   RunResult r;
   FILE* pipe = popen(command.c_str(), "r");
@@ -252,17 +253,7 @@ TEST(QorSolve, UnitProblemsGoToStandardError) {
 TEST(QorSolve, DecimalCommaLocaleWorksEndToEnd) {
   const std::string file = WriteProblem("decimal_comma", "x = 1,5\ny = max(x; 2) + 0,25\n");
   auto run = [&](const std::string& locale, const std::string& options) {
-    const std::string command = "LC_ALL=" + locale + " LANG=" + locale + " '" + std::string(QOR_TOOLS_DIR) +
-                                "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR + "' " + options + " '" + file + "' 2>&1";
-    RunResult r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return r;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+    return RunSolve(file, options, "LC_ALL=" + locale + " LANG=" + locale);
   };
   const RunResult french = run("fr_FR.UTF-8", "");
   EXPECT_EQ(french.status, 0) << french.out;
