@@ -19,9 +19,12 @@
 #include "driver/engine.h"
 #include "files/problem_file.h"
 #include "platform/text_codec.h"
+#include "shell/calculation_windows.h"
+#include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/find_replace.h"
 #include "shell/solution_form.h"
+#include "shell/unit_info_dialog.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +57,8 @@ TQOR_D::TQOR_D() {
   solution_ = new TSolutionForm(area_);
   find_ = new TFindDialog(this, *equations_);
   replace_ = new TReplaceDialog(this, *equations_);
+  compiling_ = new TCompilingForm(this);
+  warnings_ = new TWarningsForm(this);
   find_->Replace = replace_;
   replace_->Find = find_;
   equations_->CloseResultWindows = [this] { CloseResultWindows(); };
@@ -78,6 +83,22 @@ TQOR_D::~TQOR_D() {
   TNeighbours& neighbours = CurrentNeighbours();
   if (neighbours.Shell == this) neighbours.Shell = previousShell_;
   if (neighbours.Editor == equations_->Memo()) neighbours.Editor = previousEditor_;
+  if (calculationWindowsInstalled_) {
+    Compiling().SetDisplay(nullptr);
+    SetWarningsView(nullptr);
+    SetProgressDlgFactory(nullptr);
+  }
+}
+
+void TQOR_D::InstallCalculationWindows() {
+  Compiling().SetDisplay(compiling_);
+  SetWarningsView(warnings_);
+  TProgressForm::Install();
+  calculationWindowsInstalled_ = true;
+}
+
+void TQOR_D::ShowWarnings() {
+  if (WarningsIssued) warnings_->exec();
 }
 
 TGForm* TQOR_D::WindowTable(int tag) const {
@@ -92,6 +113,7 @@ void TQOR_D::CreateMenus() {
   fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
   fileMenu_->addAction(QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N")), this, [this] { New1Click(); });
   fileMenu_->addAction(QStringLiteral("&Open..."), QKeySequence(QStringLiteral("Ctrl+O")), this, [this] { Open1Click(); });
+  fileMenu_->addAction(QStringLiteral("&Merge..."), this, [this] { Merge1Click(); });
   saveAction_ = fileMenu_->addAction(QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S")), this, [this] { Save1Click(); });
   fileMenu_->addAction(QStringLiteral("Save &As..."), this, [this] { SaveAs1Click(); });
   fileMenu_->addSeparator();
@@ -115,9 +137,23 @@ void TQOR_D::CreateMenus() {
   calculate->addAction(QStringLiteral("&Solve"), QKeySequence(Qt::Key_F2), this, [this] { Solve1Click(); });
   calculate->addAction(QStringLiteral("Solve &Table"), QKeySequence(Qt::Key_F3), this, [this] { SolveTable1Click(); });
 
+  QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+  QAction* constants = options->addAction(QStringLiteral("Co&nstants..."), this, [this] {
+    TConstantDlg dialog(this, equations_->Memo());
+    dialog.exec();
+  });
+  connect(options, &QMenu::aboutToShow, this, [constants] {
+    constants->setEnabled(!Preferences.ComplexMode() && !ConstantsList.empty());
+  });
+  options->addAction(QStringLiteral("Unit &Conversion Info"), this, [this] {
+    TConvertInfoDlg dialog(this);
+    dialog.exec();
+  });
+
   QMenu* windows = menuBar()->addMenu(QStringLiteral("&Windows"));
   windows->addAction(QStringLiteral("&Equations"), QKeySequence(QStringLiteral("Ctrl+E")), this, [this] { equations_->BringToFront(); });
   windows->addAction(QStringLiteral("&Solution"), QKeySequence(QStringLiteral("Ctrl+U")), this, [this] { solution_->BringToFront(); });
+  windows->addAction(QStringLiteral("&Warnings"), this, [this] { ShowWarnings(); });
   windows->addSeparator();
   windows->addAction(QStringLiteral("&Tile"), this, [this] { area_->tileSubWindows(); });
   windows->addAction(QStringLiteral("&Cascade"), this, [this] { area_->cascadeSubWindows(); });
@@ -289,6 +325,39 @@ void TQOR_D::OpenChosenFile(const std::string& name) {
   DeleteAutoSaveFile();
   AddSearchDirectory(fs::path(name).parent_path().string());
   OpenFileName(name);
+}
+
+void TQOR_D::Merge1Click() {
+  SolutionCurrent = false;
+  const QString chosen = QFileDialog::getOpenFileName(
+      this, QStringLiteral("Merge"), QString(),
+      QStringLiteral("QOR (*.QOR *.qor);;Text (*.TXT *.txt);;Library files (*.LIB *.lib);;All types (*)"));
+  if (!chosen.isEmpty()) {
+    MergeChosenFile(platform::ToWindows1252(chosen));
+  } else {
+    ProblemUnchanged = false;  // a cancelled merge still marks the problem changed
+  }
+}
+
+void TQOR_D::MergeChosenFile(const std::string& name) {
+  SolutionCurrent = false;
+  AddSearchDirectory(fs::path(name).parent_path().string());
+  const std::string ext = UpperExtension(name);
+  if (ext == ".QOR" || ext == ".LIB" || ext == ".XPT") {
+    OpenProblemFile(true, name);
+  } else {
+    std::string text;
+    const int code = ReadFileText(name, text, 196'608);
+    if (code != 0) {
+      ShowIOError(code);
+    } else {
+      QString plain = platform::FromWindows1252(text);
+      plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      equations_->Memo()->insertPlainText(plain);
+    }
+  }
+  ErrorNumber = 0;
+  ProblemUnchanged = false;
 }
 
 void TQOR_D::New1Click() {

@@ -18,6 +18,8 @@ class TEquationForm;
 class TFindDialog;
 class TReplaceDialog;
 class TGForm;
+class TCompilingForm;
+class TWarningsForm;
 
 // The Solution window as far as the shell needs it: the variables of the main program with their values
 // and units after a solve.
@@ -63,6 +65,9 @@ class TQOR_D : public QMainWindow, public TShellService {
   void Open1Click();
   void OpenChosenFile(const std::string& name);
   void New1Click();
+  // File > Merge: the equations of a problem or text file inserted at the caret.
+  void Merge1Click();
+  void MergeChosenFile(const std::string& name);
   bool Save1Click();
   bool SaveAs1Click();
   bool SaveAsFile(const std::string& name);
@@ -88,6 +93,13 @@ class TQOR_D : public QMainWindow, public TShellService {
   void ActivateEquationsWindow() override;
 
   QTimer AutoSaveTimer;
+  // The Compiling window, the progress dialog and the Warnings window become the engine's (the program
+  // does this at start; tests that need the headless forms leave them).
+  void InstallCalculationWindows();
+  TCompilingForm* CompilingForm() const { return compiling_; }
+  TWarningsForm* WarningsForm() const { return warnings_; }
+  // Windows > Warnings: the Warnings window, when any warning was issued.
+  void ShowWarnings();
   // Where QOR.FNL and QOR.DIR are kept (the program folder when it is writable, else the user's folder).
   std::string ListFolder;
   // Loads the recent-file list (QOR.FNL) and writes it back with the folder list at exit.
@@ -106,6 +118,9 @@ class TQOR_D : public QMainWindow, public TShellService {
   TSolutionForm* solution_;
   TFindDialog* find_;
   TReplaceDialog* replace_;
+  TCompilingForm* compiling_;
+  TWarningsForm* warnings_;
+  bool calculationWindowsInstalled_ = false;
   QMenu* fileMenu_ = nullptr;
   QAction* saveAction_ = nullptr;
   int fixedFileItems_ = 0;

@@ -169,9 +169,11 @@ int RunProgram(int argc, char** argv) {
     if (number > 1 && !ConfirmAnotherCopy(lists)) return 0;
   }
   QApplication::setApplicationName(QString::fromStdString(InstanceTitle(number)));
+  HiddenMode = line.HiddenMode;
   FolderList = ReadFolderList((fs::path(lists) / "QOR.DIR").string());
 
   TQOR_D window;
+  window.InstallCalculationWindows();
   window.ListFolder = lists;
   window.LoadRecentFiles();
   if (line.HiddenMode) {

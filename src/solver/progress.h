@@ -60,7 +60,7 @@ class TProgressDlg {
   // Creation: chooses the grid (FormCreate).
   void FormCreate();
   // Showing and every activation: starts the clock and chooses the layout (FormActivate).
-  void Show();
+  virtual void Show();
   void FormActivate();
   void FormDeactivate() { BroughtToFront = false; }
   // Updates the figures; redraws at most every 500 ms unless ImmediateRedraw is set.

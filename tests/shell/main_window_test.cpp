@@ -25,6 +25,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "driver/engine.h"
+#include "shell_test_support.h"
 #include "platform/headless.h"
 #include "shell/equation_form.h"
 #include "shell/fatal_exit.h"
@@ -41,18 +42,9 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      static int argc = 1;
-      static char name[] = "test_shell";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { EnsureApplication(); }
   void SetUp() override {
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    headless_ = StartEngine(options).Headless;
+    headless_ = StartEngineWithData();
     Preferences.SetWord(31, 8);  // recent-file count
     DefaultPreferences.SetWord(31, 8);
     folder_ = fs::temp_directory_path() / ("qor_shell_" + std::to_string(::getpid()) + "_" +
@@ -234,6 +226,22 @@ TEST_F(MainWindowTest, SaveAndReopenKeepTheTextAndTheRecentListMovesTheEntryToTh
   ASSERT_EQ(headless_->boxes.size(), 2u);
   EXPECT_EQ(headless_->boxes[1].text, files[5] + " no longer exists");
   EXPECT_FALSE(window_->RecentFiles.contains(QString::fromStdString(files[5])));
+}
+
+TEST_F(MainWindowTest, MergeInsertsTheEquationsOfAFileAtTheCaret) {
+  Memo().SetText("a = 1\r\nc = 3\r\n");
+  ASSERT_TRUE(window_->SaveAsFile((folder_ / "base.qor").string()));
+  Memo().SetText("b = 2\r\n");
+  ASSERT_TRUE(window_->SaveAsFile((folder_ / "middle.qor").string()));
+  window_->ReadaFile((folder_ / "base.qor").string());
+  Memo().SetSelection(7, 0);  // the start of line 2
+  window_->MergeChosenFile((folder_ / "middle.qor").string());
+  EXPECT_EQ(Memo().Text(), "a = 1\r\nb = 2\r\nc = 3\r\n");
+  EXPECT_FALSE(ProblemUnchanged);
+  EXPECT_EQ(window_->FileName, (folder_ / "base.qor").string());  // the merged file does not become current
+  Memo().SetSelection(0, 0);
+  window_->MergeChosenFile(Write("more.txt", "z = 9\r\n"));
+  EXPECT_EQ(Memo().Text(), "z = 9\r\na = 1\r\nb = 2\r\nc = 3\r\n");
 }
 
 TEST_F(MainWindowTest, AutosaveWritesTheTildeCopyAndLeavesCaptionAndChangedState) {

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <functional>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "core/messages.h"
 #include "core/services.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
@@ -172,6 +174,45 @@ TEST_F(QtServicesTest, MessageBoxButtonsAndHelp) {
   EXPECT_EQ(title, "Error");
   EXPECT_EQ(seen, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
   SetMessageHelpHandler(nullptr);
+}
+
+TEST_F(QtServicesTest, MessageBoxKindsGiveTheirIconsButtonsAndResults) {
+  // each kind of the engine's boxes: its title (the icon), its buttons, and the result of the button pressed
+  struct Case {
+    int kind;
+    QString title;
+    QString press;  // the text of the button pressed
+    int result;
+  } cases[] = {
+      {MsgError, QStringLiteral("Error"), QStringLiteral("OK"), MrOK},
+      {MsgWarnOKCancel, QStringLiteral("Warning"), QStringLiteral("Cancel"), MrCancel},
+      {MsgErrorYesNo, QStringLiteral("Error"), QStringLiteral("Yes"), MrYes},
+      {MsgInfoYesNo, QStringLiteral("Information"), QStringLiteral("No"), MrNo},
+      {MsgInfoYesNoAll, QStringLiteral("Information"), QStringLiteral("All"), MrAll},
+      {MsgInfoYesNoCancel, QStringLiteral("Information"), QStringLiteral("Cancel"), MrCancel},
+  };
+  for (const Case& c : cases) {
+    QString title;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+      std::function<void()> answer = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+          QTimer::singleShot(0, answer);
+          return;
+        }
+        title = box->windowTitle();
+        for (QAbstractButton* b : box->buttons()) buttons << b->text().remove(u'&');
+        for (QAbstractButton* b : box->buttons())
+          if (b->text().remove(u'&') == c.press) b->click();
+      };
+      answer();
+    });
+    EXPECT_EQ(ShowMessageBox("Question", c.kind, false), c.result) << c.kind;
+    EXPECT_EQ(title, c.title) << c.kind;
+    EXPECT_TRUE(buttons.contains(c.press)) << c.kind;
+    EXPECT_FALSE(buttons.contains(QStringLiteral("Help"))) << c.kind;  // no help context
+  }
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+// The small windows of a running calculation: the Compiling window ("Compiling line N" with its Abort
+// button), the Calculation Progress dialog and the Warnings window. Each is the windowed form of an
+// engine interface whose logic lives in the engine (the compile driver's TCompiling, the solver's
+// TProgressDlg, the warnings list).
+#pragma once
+
+#include <memory>
+
+#include <QDialog>
+
+#include "compiler/compiling_window.h"
+#include "core/routine_help.h"
+#include "core/warnings.h"
+#include "solver/progress.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace qor::shell {
+
+class TCompilingForm : public QDialog, public TCompilingDisplay {
+  Q_OBJECT
+ public:
+  explicit TCompilingForm(QWidget* parent);
+  void Show() override;
+  void Hide() override;
+  void ShowLine(std::int32_t line) override;
+  bool AbortClicked() override;
+  QLabel* LineL;
+  QPushButton* OKBtn;
+
+ private:
+  bool abortClicked_ = false;
+};
+
+class TProgressForm : public QDialog, public TProgressDlg {
+  Q_OBJECT
+ public:
+  explicit TProgressForm(QWidget* parent);
+  QLabel* SubProgram;
+  QLabel* BlockV;
+  QLabel* Summary;
+  QLabel* LabelRight;
+  QLabel* Seconds;
+  QLabel* ResidualV;
+  QLabel* VarChangeV;
+  QLabel* FuncCallsV;
+  QLabel* MinMaxVar;
+  QLabel* MinMaxVal;
+  QPushButton* Abort;
+  QPushButton* Continue;
+  QTableWidget* Grid;
+  // The windowed factory: the dialog that the solver creates from now on.
+  static void Install();
+  // Shows the window (not in silent or hidden runs) and starts the clock.
+  void Show() override;
+
+ protected:
+  void BringToFront() override;
+  void ProcessMessages() override;
+  void RepaintLabels() override;
+  void SetBusyCursor(bool busy) override;
+
+ private:
+  QList<QWidget*> iterationWidgets_;
+  QList<QWidget*> minMaxWidgets_;
+};
+
+// The Warnings window (TAddHelpDlg): the warnings list in a text box, with Copy enabled only while text
+// is selected.
+class TWarningsForm : public QDialog, public TWarningsView {
+  Q_OBJECT
+ public:
+  explicit TWarningsForm(QWidget* parent);
+  std::int32_t LineCount() const override;
+  std::string Line(std::int32_t n) const override;
+  void AppendLine(const std::string& text) override;
+  void DeleteLinesFrom(std::int32_t n) override;
+  void Clear() override;
+  void SetWordWrap(bool on) override;
+  void SetCaption(const std::string& caption) override;
+  QPlainTextEdit* HelpMemo;
+  QPushButton* CopyBtn;
+  // The help viewer: a routine's help or a library listing replaces the list; false when the help went
+  // elsewhere (the desktop) or nothing is to be shown, so the caller does not show the window.
+  bool SetupWindow(const THelpRequest& request, bool listing);
+
+ private:
+  bool appendedAny_ = false;  // the box holds lines (an empty box and one empty line look alike)
+};
+
+}  // namespace qor::shell

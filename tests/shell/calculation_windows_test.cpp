@@ -1,0 +1,172 @@
+#include "shell/calculation_windows.h"
+#include "shell/unit_info_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/unit_info.h"
+#include "core/warnings.h"
+#include "driver/engine.h"
+#include "shell_test_support.h"
+#include "platform/headless.h"
+
+namespace qor::shell {
+namespace {
+
+class CalculationWindowsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureApplication(); }
+  void SetUp() override {
+    headless_ = StartEngineWithData();
+    SilentMode = false;
+    AbortRequested = false;
+    ErrorNumber = 0;
+  }
+  void TearDown() override {
+    Compiling().SetDisplay(nullptr);
+    SetWarningsView(nullptr);
+    AbortRequested = false;
+    ErrorNumber = 0;
+  }
+  platform::HeadlessState* headless_ = nullptr;
+};
+
+TEST_F(CalculationWindowsTest, CompilingWindowShowsTheLineAndAbortsOnlyOnItsButton) {
+  TCompilingForm form(nullptr);
+  Compiling().SetDisplay(&form);
+  Compiling().Show();
+  EXPECT_TRUE(form.isVisible());
+  headless_->clock += 1000;
+  Compiling().Update(12);
+  EXPECT_EQ(form.LineL->text(), QStringLiteral("12"));
+  EXPECT_FALSE(AbortRequested);
+  // a click elsewhere in the window does not abort
+  QTest::mouseClick(&form, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  headless_->clock += 1000;
+  Compiling().Update(13);
+  EXPECT_FALSE(AbortRequested);
+  // a click on Abort does
+  QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+  headless_->clock += 1000;
+  Compiling().Update(14);
+  EXPECT_TRUE(AbortRequested);
+  EXPECT_EQ(ErrorNumber, msg::CalculationsCancelledUser);
+  Compiling().Hide();
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(CalculationWindowsTest, ProgressDialogShowsTheFiguresAndWaitsForContinue) {
+  TProgressForm form(nullptr);
+  form.FormCreate();
+  form.Show();
+  headless_->clock = CalculationStartTime + 520;  // half a second later: ".5 sec"
+  form.ImmediateRedraw = true;
+  form.Draw();
+  EXPECT_EQ(form.Seconds->text(), QStringLiteral(".5 sec"));
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(form.Abort->isVisible());
+  EXPECT_FALSE(form.Continue->isVisible());
+  const long redraws = form.RedrawCount;
+  form.ImmediateRedraw = false;
+  form.Draw();  // no redraw within 500 ms
+  EXPECT_EQ(form.RedrawCount, redraws);
+
+  // the completion notice waits for Continue
+  form.Finished = true;
+  QTimer::singleShot(50, &form, [&form] { QTest::mouseClick(form.Continue, Qt::LeftButton); });
+  form.WaitEvent();
+  EXPECT_TRUE(form.ContinuePressed);
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Calculations Completed"));
+  EXPECT_TRUE(form.Summary->isVisible());
+  EXPECT_FALSE(form.Abort->isVisible());
+
+  // Abort sets the request the solver loops read
+  form.AbortClick();
+  EXPECT_TRUE(AbortRequested);
+}
+
+TEST_F(CalculationWindowsTest, ProgressDialogShowsNothingInSilentMode) {
+  TProgressForm form(nullptr);
+  form.FormCreate();
+  SilentMode = true;
+  form.Show();
+  form.ImmediateRedraw = true;
+  form.Draw();
+  form.WaitEvent();  // returns at once
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.RedrawCount, 0);
+  SilentMode = false;
+}
+
+TEST_F(CalculationWindowsTest, WarningsWindowKeepsTheListAndCopiesOnlyASelection) {
+  TWarningsForm form(nullptr);
+  SetWarningsView(&form);
+  SetupForWarnings();
+  AddWarning("Value of x is outside the range");
+  AddWarning("Value of x is outside the range");  // a repeat is dropped
+  AddWarning("Another warning");
+  ASSERT_EQ(WarningLineCount(), 4);  // two warnings, each with its separator line
+  EXPECT_EQ(form.Line(0), "Value of x is outside the range");
+  EXPECT_EQ(form.Line(1), "");
+  EXPECT_EQ(form.Line(2), "Another warning");
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Warnings"));
+  EXPECT_FALSE(form.CopyBtn->isEnabled());
+  form.HelpMemo->selectAll();
+  EXPECT_TRUE(form.CopyBtn->isEnabled());
+  ClearWarningsAfter(2);
+  EXPECT_EQ(WarningLineCount(), 2);
+  EXPECT_EQ(form.HelpMemo->toPlainText(), QStringLiteral("Value of x is outside the range\n"));
+  ClearWarningsAfter(0);
+  EXPECT_EQ(WarningLineCount(), 0);
+  EXPECT_FALSE(WarningsIssued);
+}
+
+TEST_F(CalculationWindowsTest, HelpViewerShowsASectionOrAListingWithTheRoutineSelected) {
+  const std::string file = (std::filesystem::temp_directory_path() / ("qor_viewer_" + std::to_string(::getpid()) + ".lib")).string();
+  std::ofstream(file, std::ios::binary) << "FUNCTION A(x)\r\n{$A Doubles x.}\r\nA = 2*x\r\nEND\r\nFUNCTION Head(Q)\r\n";
+  TWarningsForm form(nullptr);
+  ASSERT_TRUE(form.SetupWindow(THelpRequest{file, "A", true, true, ""}, false));
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Help for A"));
+  EXPECT_EQ(form.HelpMemo->toPlainText(), QStringLiteral("Doubles x."));
+  ASSERT_TRUE(form.SetupWindow(THelpRequest{file, "HEAD", false, false, "FUNCTION Head"}, true));
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Listing of HEAD"));
+  EXPECT_EQ(form.HelpMemo->textCursor().selectedText(), QStringLiteral("FUNCTION Head"));
+  EXPECT_TRUE(form.CopyBtn->isEnabled());
+  std::filesystem::remove(file);
+}
+
+TEST_F(CalculationWindowsTest, UnitConversionInformationShowsTheChosenUnitInSI) {
+  SelectedDimension = 0;
+  TConvertInfoDlg dialog(nullptr);
+  ASSERT_GT(dialog.DimensionBox->count(), 3);
+  EXPECT_EQ(dialog.DimensionBox->currentRow(), 0);
+  EXPECT_EQ(dialog.UnitsBox->item(0)->text(), QStringLiteral("(L)"));
+  const QList<QListWidgetItem*> ft = dialog.UnitsBox->findItems(QStringLiteral("ft"), Qt::MatchExactly);
+  ASSERT_EQ(ft.size(), 1);
+  dialog.UnitsBox->setCurrentItem(ft[0]);
+  EXPECT_EQ(dialog.ConvValue->text(), QStringLiteral("1 ft = 0.3048 m"));
+  dialog.UnitsBox->setCurrentRow(0);  // the dimension text converts nothing
+  EXPECT_TRUE(dialog.ConvValue->text().isEmpty());
+  // another section; the choice is kept for the next opening
+  dialog.DimensionBox->setCurrentRow(2);
+  EXPECT_EQ(SelectedDimension, 2);
+  TConvertInfoDlg again(nullptr);
+  EXPECT_EQ(again.DimensionBox->currentRow(), 2);
+  EXPECT_EQ(again.UnitsBox->count(), dialog.UnitsBox->count());
+  SelectedDimension = 0;
+}
+
+}  // namespace
+}  // namespace qor::shell
