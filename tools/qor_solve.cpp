@@ -23,7 +23,11 @@
 // A search prints after the variables "objective: OBJ = VALUE" and "evaluations: N" (and a warning when
 // the call limit ended it); an uncertainty propagation "uncertainty: VAR = VALUE +/- U" and one line
 // "derivative: NAME = D" per measured variable.
+// After a solve the equations are checked for consistent units (while the Preferences ask for it) and
+// each potential problem goes to standard error as "unit problem (line N): TEXT", then "units: " and the
+// count of problems.
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -38,6 +42,7 @@
 
 #include "compiler/postfix.h"
 #include "compiler/compile_state.h"
+#include "compiler/unit_check.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
@@ -137,7 +142,9 @@ std::string FindDataFolder() {
 std::string ValueText(qor::Extended value) {
   std::array<char, 80> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 17);
-  return std::string(buffer.data(), result.ptr);
+  std::string text(buffer.data(), result.ptr);
+  if (qor::DecimalSeparator != '.') std::replace(text.begin(), text.end(), '.', qor::DecimalSeparator);
+  return text;
 }
 
 std::string VariableValueText(const qor::TVariableInfo& v) {
@@ -270,6 +277,17 @@ bool ReadEquationsFile(const std::string& file, std::string& text) {
   return true;
 }
 
+// The unit check of the Solution window after a solve: each equation with a potential unit problem as
+// "unit problem (line N): TEXT", then the count, on standard error.
+void PrintUnitProblems() {
+  if (qor::MainModule == nullptr || !qor::Preferences.AutoCheckUnits() || qor::MainModule->ComplexMode != 0) return;
+  const std::int32_t problems = qor::CheckModuleUnits(
+      *qor::MainModule, [](const qor::TEquationRecord& e, const std::string& text, void*) {
+        std::fprintf(stderr, "unit problem (line %d): %s\n", static_cast<int>(e.Line), text.c_str());
+      });
+  if (problems > 0) std::fprintf(stderr, "units: %s\n", qor::UnitProblemSummary(problems).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -335,7 +353,12 @@ int main(int argc, char** argv) {
 
   qor::TEngineOptions options;
   options.DataFolder = dataFolder.empty() ? FindDataFolder() : dataFolder;
+  options.SystemLocale = true;
   const qor::TEngine engine = qor::StartEngine(options);
+  if (engine.MustEnd) {
+    for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "error: %s\n", box.text.c_str());
+    return 1;
+  }
   qor::ReadExternals();
   for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "warning: %s\n", box.text.c_str());
   engine.Headless->boxes.clear();
@@ -398,5 +421,6 @@ int main(int argc, char** argv) {
   }
   if (search) PrintSearchOutcome();
   if (propagate) PrintPropagation();
+  if (!check) PrintUnitProblems();
   return 0;
 }

@@ -49,6 +49,14 @@ inline char ArgumentSeparator = ',';
 inline char StatementSeparator = ';';
 // Decimal separator of the problem file being read or written.
 inline char FileDecimalSeparator = '.';
+// Character sets of the equation text, adapted to the separators at start-up (core/program_start.h).
+// 193 and 192 are the compiler's markers (193 a statement mark, 192 the unary minus).
+inline std::string OperatorChars = "\xC1)(,+-=*/\xC0^:";
+inline std::string DelimiterChars = " =+-*/^(){},:;[]\xC0\r\"";
+inline std::string Delimiters = " =+-*/^(){},:;\xC0\r\"";
+inline std::string NumberChars = "0123456789.E+-";
+inline std::string DigitChars = "0123456789.";
+inline std::string UpperCaseLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // ---- Memory and small services (core/services.h) ----------------------------------------------
 // Allocation-failure indicator of AllocHandle: 0 after a successful allocation.
@@ -73,6 +81,16 @@ inline TIntegrationSettings IntegrationSettings;
 inline bool ConvertPropertyUnits = false;
 // The program runs as a distributable program.
 inline bool DistributableMode = false;
+// ---- Defaults file (files/defaults_file.h) ----
+// The program folder may be written (stored in QOR.DFT; cleared when a test-open fails).
+inline bool ProgramFolderWritable = false;
+// Files are opened read-only by default (the program folder cannot be written).
+inline bool DefaultFileReadOnly = false;
+// The start-up notice the main window shows while the count is above 0 (ids 0..10).
+inline std::int16_t StartupNoticeCount = 0;
+inline std::array<std::int16_t, 11> StartupNoticeIds{};
+// The .DVI file last loaded or saved (at most 128 characters).
+inline std::string DefaultVarInfoFileName;
 // Folders the user chose for the outside fluid-property library (properties/fluid_library.h): the first
 // is the library folder when the fluid text names none; a folder named in the text is used only when it
 // is one of these.

@@ -1,5 +1,7 @@
 #include "driver/engine.h"
 
+#include <QLocale>
+
 #include "compiler/constants_list.h"
 #include "compiler/name_resolution.h"
 #include "core/external_routines.h"
@@ -7,16 +9,20 @@
 #include "core/globals.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
+#include "core/program_start.h"
 #include "core/solver_interface.h"
 #include "core/substance_table.h"
 #include "core/units.h"
+#include "core/variable_lookup.h"
 #include "core/warnings.h"
 #include "compiler/compile_driver.h"
 #include "driver/error_display.h"
 #include "driver/integral_table_setup.h"
 #include "driver/solve_dispatch.h"
 #include "files/lookup_file_reader.h"
+#include "files/defaults_file.h"
 #include "platform/headless.h"
+#include "platform/services.h"
 #include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
 #include "solver/integral_function.h"
@@ -51,11 +57,29 @@ TEngine StartEngine(const TEngineOptions& options) {
   if (options.HeadlessWarnings) engine.Warnings = &InstallHeadlessWarnings();
   InstallLookupFileReader();
   if (!options.DataFolder.empty()) ProgramFolder = options.DataFolder;
+  if (options.SystemLocale && engine.Headless != nullptr) {
+    const QLocale locale = QLocale::system();
+    const QString point = locale.decimalPoint();
+    engine.Headless->decimalSeparator = point.size() == 1 && point[0].unicode() < 128 ? point[0].toLatin1() : '?';
+    engine.Headless->listSeparator = engine.Headless->decimalSeparator == ',' ? ';' : ',';
+  }
+  if (options.Locale) {
+    const platform::Services& services = platform::CurrentServices();
+    InitializeSeparators(services.localeDecimalSeparator ? services.localeDecimalSeparator() : '.');
+    DetectFrenchLocale();
+  }
   if (options.FunctionTable && FunctionTable[1].UpperName.empty()) BuildFunctionTable();
   if (options.SubstanceTable) BuildSubstanceTable();
+  if (options.MainProgram) CreateMainProgramRecord();
+  if (options.Defaults) {
+    if (!ReadDefaults()) {
+      engine.MustEnd = true;
+      return engine;
+    }
+    ReadDefaultVarInfo();
+  }
   if (options.Units && UnitList.Empty()) ReadUnitsFile();
   if (options.Constants) LoadConstants();
-  if (options.MainProgram) CreateMainProgramRecord();
   SetExternalFunctionFinder(&FindExternalFunction);
   if (options.Solver) InstallSolver();
   return engine;

@@ -32,6 +32,13 @@ struct TEngineOptions {
   // The built-in function and substance tables (the function table is built once per process).
   bool FunctionTable = true;
   bool SubstanceTable = true;
+  // Program initialisation: the separators and character sets from the locale (message 396 for a
+  // separator other than "." and ","), the French check summary, and the defaults: QOR.DFT of the data
+  // folder made current, then QOR_DFLT.DVI.
+  bool Locale = true;
+  bool Defaults = true;
+  // The separators of the system locale (QLocale) in the headless services, in place of "." and ",".
+  bool SystemLocale = false;
   // UNITS.TXT and the constants file of the data folder (the units are read once per process).
   bool Units = true;
   bool Constants = true;
@@ -49,6 +56,7 @@ struct TEngineOptions {
     options.HeadlessWarnings = warnings;
     options.FunctionTable = options.SubstanceTable = options.Units = options.Constants = false;
     options.MainProgram = options.Solver = false;
+    options.Locale = options.Defaults = false;
     return options;
   }
 };
@@ -58,6 +66,8 @@ struct TEngine {
   platform::HeadlessState* Headless = nullptr;
   THeadlessNeighbours* Neighbours = nullptr;
   THeadlessWarningsView* Warnings = nullptr;
+  // QOR.DFT was missing: message 560 has been shown and the program ends.
+  bool MustEnd = false;
 };
 
 TEngine StartEngine(const TEngineOptions& options = {});

@@ -19,6 +19,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "core/problem_model.h"
+#include "core/settings.h"
 #include "files/byte_io.h"
 
 namespace qor {
@@ -132,6 +134,15 @@ void WriteStopCriteria(TByteWriter& w);
 void ReadStopCriteria(TByteReader& r);
 void WriteDefaultVarInfoBlock(TByteWriter& w);
 void ReadDefaultVarInfoSection(TProblemFileReader& r);
+// The same blocks for a given record (the defaults file stores the default copies). The readers take a
+// record image of 32 (or 15) unit-settings bytes, 28 stop-criteria bytes or 26 x 64 default-variable
+// bytes that the caller has checked is there.
+void WriteUnitSettingsRecord(TByteWriter& w, const TUnitSettings& settings, std::size_t bytes);
+void ReadUnitSettingsRecord(const std::uint8_t* image, std::size_t bytes, TUnitSettings& settings);
+void WriteStopCriteriaRecord(TByteWriter& w, const TStopCriteria& criteria);
+void ReadStopCriteriaRecord(const std::uint8_t* image, TStopCriteria& criteria);
+void WriteDefaultVarInfoRows(TByteWriter& w, const TDefaultVarInfoBlock& block);
+void ReadDefaultVarInfoRows(const std::uint8_t* image, TDefaultVarInfoBlock& block);
 void WriteMinMaxBlock(TByteWriter& w);
 void ReadMinMaxBlock(TByteReader& r);
 

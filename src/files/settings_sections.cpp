@@ -47,9 +47,10 @@ bool NotBuilt(TProblemFileReader& r, const std::string& what) {
 
 // ---- Fixed-size sections --------------------------------------------------------------------------
 
-void WriteUnitSettings(TByteWriter& w, std::size_t bytes) {
+void WriteUnitSettings(TByteWriter& w, std::size_t bytes) { WriteUnitSettingsRecord(w, UnitSettings, bytes); }
+
+void WriteUnitSettingsRecord(TByteWriter& w, const TUnitSettings& u, std::size_t bytes) {
   TByteWriter full;
-  const TUnitSettings& u = UnitSettings;
   for (const std::uint8_t b : {u.UnitSystem, u.MolarUnits, u.TemperatureUnit, u.PressureUnit, u.AngleUnit, u.EnergyUnit})
     full.U8(b);
   full.Ext(u.AngleFactor);
@@ -60,7 +61,10 @@ void WriteUnitSettings(TByteWriter& w, std::size_t bytes) {
 void ReadUnitSettings(TByteReader& r, std::size_t bytes) {
   const std::uint8_t* p = r.Take(bytes);
   if (p == nullptr) return;
-  TUnitSettings& u = UnitSettings;
+  ReadUnitSettingsRecord(p, bytes, UnitSettings);
+}
+
+void ReadUnitSettingsRecord(const std::uint8_t* p, std::size_t bytes, TUnitSettings& u) {
   u.UnitSystem = p[0];
   u.MolarUnits = p[1];
   u.TemperatureUnit = p[2];
@@ -76,20 +80,26 @@ void ReadUnitSettings(TByteReader& r, std::size_t bytes) {
   u.AngleFactor = u.AngleUnit == 0 ? DegreeFactor : 1.0L;
 }
 
-void WriteStopCriteria(TByteWriter& w) {
-  w.Ext(StopCriteria.MaxResidual);
-  w.Ext(StopCriteria.MaxChange);
-  w.I32(StopCriteria.MaxIterations);
-  w.I32(StopCriteria.MaxElapsedTime);
+void WriteStopCriteria(TByteWriter& w) { WriteStopCriteriaRecord(w, StopCriteria); }
+
+void WriteStopCriteriaRecord(TByteWriter& w, const TStopCriteria& c) {
+  w.Ext(c.MaxResidual);
+  w.Ext(c.MaxChange);
+  w.I32(c.MaxIterations);
+  w.I32(c.MaxElapsedTime);
 }
 
 void ReadStopCriteria(TByteReader& r) {
   const std::uint8_t* p = r.Take(28);
   if (p == nullptr) return;
-  StopCriteria.MaxResidual = GetExt(p, 0);
-  StopCriteria.MaxChange = GetExt(p, 10);
-  StopCriteria.MaxIterations = GetI32(p, 20);
-  StopCriteria.MaxElapsedTime = GetI32(p, 24);
+  ReadStopCriteriaRecord(p, StopCriteria);
+}
+
+void ReadStopCriteriaRecord(const std::uint8_t* p, TStopCriteria& c) {
+  c.MaxResidual = GetExt(p, 0);
+  c.MaxChange = GetExt(p, 10);
+  c.MaxIterations = GetI32(p, 20);
+  c.MaxElapsedTime = GetI32(p, 24);
 }
 
 void WriteMinMaxBlock(TByteWriter& w) {

@@ -337,9 +337,11 @@ bool ReadLocalVariableInfo(TProblemFileReader& r) {
   return true;
 }
 
-void WriteDefaultVarInfoBlock(TByteWriter& w) {
+void WriteDefaultVarInfoBlock(TByteWriter& w) { WriteDefaultVarInfoRows(w, DefaultVarInfo); }
+
+void WriteDefaultVarInfoRows(TByteWriter& w, const TDefaultVarInfoBlock& block) {
   for (std::size_t row = 1; row <= 26; ++row) {
-    const TDefaultVarInfo& d = DefaultVarInfo[row];
+    const TDefaultVarInfo& d = block[row];
     w.Ext(d.Guess);
     w.Ext(d.Lower);
     w.Ext(d.Upper);
@@ -352,19 +354,26 @@ void WriteDefaultVarInfoBlock(TByteWriter& w) {
 void ReadDefaultVarInfoSection(TProblemFileReader& r) {
   const std::uint8_t* p = r.In.Take(26 * DefaultVarInfoRecordBytes);
   if (p == nullptr) return;
-  for (std::size_t row = 1; row <= 26; ++row, p += DefaultVarInfoRecordBytes) {
+  ReadDefaultVarInfoRows(p, DefaultVarInfo);
+  for (std::size_t row = 1; row <= 26; ++row) {
     TDefaultVarInfo& d = DefaultVarInfo[row];
+    if (r.Below(DefaultStyleFrom)) d.Style = StyleAutomatic;
+    if (r.Below(InfiniteLimitsFrom)) {
+      if (d.Upper >= OldLimit) d.Upper = Infinity;
+      if (d.Lower <= -OldLimit) d.Lower = -Infinity;
+    }
+  }
+}
+
+void ReadDefaultVarInfoRows(const std::uint8_t* p, TDefaultVarInfoBlock& block) {
+  for (std::size_t row = 1; row <= 26; ++row, p += DefaultVarInfoRecordBytes) {
+    TDefaultVarInfo& d = block[row];
     d.Guess = GetExt(p, 0);
     d.Lower = GetExt(p, 10);
     d.Upper = GetExt(p, 20);
     d.Style = p[30];
     d.Digits = GetI16(p, 31);
     d.Units = GetShortString(p, 33, 30);
-    if (r.Below(DefaultStyleFrom)) d.Style = StyleAutomatic;
-    if (r.Below(InfiniteLimitsFrom)) {
-      if (d.Upper >= OldLimit) d.Upper = Infinity;
-      if (d.Lower <= -OldLimit) d.Lower = -Infinity;
-    }
   }
 }
 

@@ -146,8 +146,11 @@ int RunProgram(int argc, char** argv) {
 
   TEngineOptions options;
   options.DataFolder = FindDataFolder(argv[0]);
-  StartEngine(options);
+  // The windowed services first, so that the messages of the start-up (a missing QOR.DFT, an
+  // unsupported decimal separator) are shown; a missing defaults file ends the program.
   platform::InstallQtServices();
+  options.HeadlessServices = false;
+  if (StartEngine(options).MustEnd) return 0;
   InstallFatalExitHandler();
 
   if (line.SilentMode) {

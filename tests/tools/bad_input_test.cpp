@@ -63,6 +63,7 @@ class BadInput : public ::testing::Test {
       std::ofstream(dir / "UNITS.TXT", std::ios::binary) << unitsText;
     }
     if (constants) fs::copy_file(fs::path(QOR_SOURCE_DATA_DIR) / "Constants.txt", dir / "Constants.txt");
+    fs::copy_file(fs::path(QOR_SOURCE_DATA_DIR) / "QOR.DFT", dir / "QOR.DFT");
     return dir.string();
   }
 
@@ -172,6 +173,20 @@ TEST_F(BadInput, DataFilesThatAreWrongAreReported) {
     EXPECT_NE(r.out.find("can not be converted into a number"), std::string::npos) << factor << "\n" << r.out;
     EXPECT_EQ(r.out.find("y = "), std::string::npos) << factor << "\n" << r.out;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BadInput, MissingDefaultsFileEndsWithItsMessage) {
+  const std::string problem = Write("plain.eqn", "x = 2\n");
+  const std::string data = DataFolder("no_defaults", true);
+  fs::remove(fs::path(data) / "QOR.DFT");
+  const RunResult r = RunSolve("--data " + Quoted(data) + " " + Quoted(problem));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("The QOR.DFT file is either missing or corrupted."), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("x = "), std::string::npos) << r.out;
 }
 
 }  // namespace

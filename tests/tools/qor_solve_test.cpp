@@ -25,8 +25,9 @@ struct RunResult {
   std::string out;  // standard output and standard error together
 };
 
-RunResult RunSolve(const std::string& file, const std::string& options = "") {
-  const std::string command = std::string("'") + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
+// environment: variable settings put before the command ("LC_ALL=fr_FR.UTF-8").
+RunResult RunSolve(const std::string& file, const std::string& options = "", const std::string& environment = "") {
+  const std::string command = environment + " '" + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
                               "' " + options + " '" + file + "' 2>&1";
   RunResult r;
   FILE* pipe = popen(command.c_str(), "r");
@@ -367,3 +368,43 @@ TEST(QorSolve, SearchAndUncertaintyOptions) {
 }
 
 }  // namespace
+
+TEST(QorSolve, UnitProblemsGoToStandardError) {
+  const RunResult mixed = RunSolve(WriteProblem("units_mixed", "x = 2 {[m]}\ny = x {[ft]}\nt = 3 {[s]}\nz = t {[m]}\n"));
+  EXPECT_EQ(mixed.status, 0) << mixed.out;
+  EXPECT_NE(mixed.out.find("unit problem (line 2): The units of y [ft] and x [m] differ by a factor of 0.3048."),
+            std::string::npos)
+      << mixed.out;
+  EXPECT_NE(mixed.out.find("unit problem (line 4): The dimensions of z [m] and t [s] are inconsistent."),
+            std::string::npos)
+      << mixed.out;
+  EXPECT_NE(mixed.out.find("units: 2 potential unit problems detected."), std::string::npos) << mixed.out;
+
+  const RunResult clean = RunSolve(WriteProblem("units_clean", "x = 2 {[m]}\ny = x*convert(m, ft) {[ft]}\n"));
+  EXPECT_EQ(clean.status, 0) << clean.out;
+  EXPECT_EQ(clean.out.find("unit"), std::string::npos) << clean.out;
+}
+
+TEST(QorSolve, DecimalCommaLocaleWorksEndToEnd) {
+  const std::string file = WriteProblem("decimal_comma", "x = 1,5\ny = max(x; 2) + 0,25\n");
+  auto run = [&](const std::string& locale, const std::string& options) {
+    return RunSolve(file, options, "LC_ALL=" + locale + " LANG=" + locale);
+  };
+  const RunResult french = run("fr_FR.UTF-8", "");
+  EXPECT_EQ(french.status, 0) << french.out;
+  EXPECT_NE(french.out.find("x = 1,5\n"), std::string::npos) << french.out;
+  EXPECT_NE(french.out.find("y = 2,25\n"), std::string::npos) << french.out;
+  const RunResult check = run("fr_FR.UTF-8", "--check");
+  EXPECT_NE(check.out.find("summary: Il y a 2 "), std::string::npos) << check.out;
+  // A separator that is neither point nor comma: message 396 once, then the comma convention.
+  const RunResult arabic = run("ar_EG.UTF-8", "");
+  EXPECT_EQ(arabic.status, 0) << arabic.out;
+  const std::string warning = "QOR supports only the decimal point and comma as decimal separators.";
+  const std::size_t first = arabic.out.find(warning);
+  EXPECT_NE(first, std::string::npos) << arabic.out;
+  EXPECT_EQ(arabic.out.find(warning, first + 1), std::string::npos) << arabic.out;
+  EXPECT_NE(arabic.out.find("x = 1,5\n"), std::string::npos) << arabic.out;
+  // The decimal point: the comma is an argument separator, and "1,5" is not a number.
+  const RunResult english = run("C", "");
+  EXPECT_NE(english.status, 0) << english.out;
+}
