@@ -1,7 +1,7 @@
 // qor-solve: compiles an Equations text from a file and, when a solver is installed (and --check is not
 // given), solves it. For tests, benchmarks and scripting.
 //
-//   qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] FILE
+//   qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--table TABLE [--table-out OUT]] FILE
 //
 // FILE is a problem file when its extension is .QOR, .LIB or .XPT (its equations, variables, settings
 // and tables are read, then its equations solved); any other file is read as the Equations text
@@ -14,6 +14,11 @@
 // check summary is printed ("summary: TEXT") and only the values known without solving. An error prints
 // "error N: TEXT" on standard error and ends with status 1 (a failing block is followed by one line
 // "  block N: EQUATION" per equation of the block); warnings go to standard error as "warning: TEXT".
+// --table TABLE solves the equations over a Parametric table instead (Solve Table over every run): TABLE
+// holds a line of column names (variables of the equations), then one line per run, fields separated by
+// TAB (by commas when the name ends in .csv); a number is an input of its run, an empty field is
+// calculated. The solved table is written in the same form (numbers as " 1.50000E+0003") to the
+// --table-out file, else to standard output.
 
 #include <array>
 #include <cctype>
@@ -36,16 +41,19 @@
 #include "core/units.h"
 #include "core/warnings.h"
 #include "driver/engine.h"
+#include "driver/table_runs.h"
 #include "files/problem_file.h"
 #include "files/xpt.h"
 #include "platform/headless.h"
+#include "tables/table_model.h"
+#include "tables/table_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 int Usage() {
-  std::fprintf(stderr, "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] FILE\n");
+  std::fprintf(stderr, "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--table TABLE [--table-out OUT]] FILE\n");
   return 2;
 }
 
@@ -183,11 +191,55 @@ bool ReadEquationsFile(const std::string& file, std::string& text) {
   return true;
 }
 
+// Solves the equations over the Parametric table of the file and writes the solved table. The status of
+// the program.
+int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
+  qor::CheckOnly = true;
+  const qor::TCompileOutcome checked = qor::CompileProgram(false, false);
+  qor::CheckOnly = false;
+  if (checked.Failed()) {
+    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(checked.MessageId), checked.Text.c_str());
+    return 1;
+  }
+  std::string text;
+  if (const int code = qor::ReadFileText(tableFile, text, 64U << 20U); code != 0) {
+    qor::MessageParams[1] = std::to_string(code);
+    std::fprintf(stderr, "error 389: %s: %s\n", tableFile.c_str(), qor::MessageTextOf(389).c_str());
+    return 1;
+  }
+  qor::ErrorNumber = 0;
+  if (!qor::ReadParametricResultsText(text, tableFile)) {
+    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(qor::ErrorNumber), ErrorText(qor::ErrorNumber).c_str());
+    return 1;
+  }
+  const qor::TTableRunOutcome outcome = qor::SolveTableCommand(1, 1, qor::TableRows[qor::TableParametric]);
+  PrintWarnings();
+  int status = 0;
+  if (outcome.Failed()) {
+    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(outcome.MessageId), outcome.Text.c_str());
+    status = 1;
+  }
+  const qor::TTableForm* form = qor::TableForm(qor::TableParametric);
+  if (form == nullptr) return 1;
+  const std::string solved = qor::TableResultsText(*form, tableOut.empty() ? tableFile : tableOut);
+  if (tableOut.empty()) {
+    std::fwrite(solved.data(), 1, solved.size(), stdout);
+  } else {
+    std::ofstream out(tableOut, std::ios::binary | std::ios::trunc);
+    out.write(solved.data(), static_cast<std::streamsize>(solved.size()));
+    if (!out) {
+      std::fprintf(stderr, "error 389: %s was not written\n", tableOut.c_str());
+      return 1;
+    }
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool check = false;
-  std::string dump, dataFolder, file, saveFile;
+  std::string dump, dataFolder, file, saveFile, tableFile, tableOut;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--check") {
@@ -203,6 +255,10 @@ int main(int argc, char** argv) {
       saveFile = argv[++i];
     } else if (arg.rfind("--save=", 0) == 0) {
       saveFile = arg.substr(7);
+    } else if (arg == "--table" && i + 1 < argc) {
+      tableFile = argv[++i];
+    } else if (arg == "--table-out" && i + 1 < argc) {
+      tableOut = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
       file = arg;
     } else {
@@ -233,6 +289,7 @@ int main(int argc, char** argv) {
   }
   // No boxes: an unbalanced problem comes back as its check summary.
   qor::SilentMode = true;
+  if (!tableFile.empty()) return SolveOverTable(tableFile, tableOut);
   const qor::TCompileOutcome outcome = qor::CompileAndSolve(check);
 
   PrintWarnings();

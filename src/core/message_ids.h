@@ -556,5 +556,8 @@ inline constexpr std::int32_t T11047 = 1047;
 inline constexpr std::int32_t Message1048 = 1048;
 inline constexpr std::int32_t PropertiesNotAvailableProperty = 2001;
 inline constexpr std::int32_t NotAvailableCorrelationNot = 2040;
+inline constexpr std::int32_t IntegralsOverRunsParametric = 2063;
+inline constexpr std::int32_t NoParametricTableSolve = 2064;
+inline constexpr std::int32_t ParametricTableColumnNot = 2065;
 
 }  // namespace qor::msg

@@ -683,6 +683,9 @@ constexpr TMessageEntry kMessageTable[] = {
     // Messages of this program beyond the table above.
     {2001, "The properties of %%1 are not available: the property routines of this substance are not built yet."},
     {2040, "%%1 of %%2 is not available: the correlation for it is not built yet."},
+    {2063, "Integrals over the runs of the Parametric table are not carried out yet."},
+    {2064, "There is no Parametric table to solve."},
+    {2065, "The Parametric table column %%1 is not a variable of the equations."},
 };
 
 constexpr bool SortedWithUniqueIds() {

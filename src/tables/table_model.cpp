@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/globals.h"
+#include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
@@ -20,7 +21,6 @@ constexpr std::size_t UncertaintyTextLength = 254;
 constexpr Extended EmptyCellRatio = 0.99999L;
 constexpr Extended ModeMismatchResult = -999;
 
-TMacroLineSink g_macroSink = nullptr;
 TLookupFileLoader g_lookupLoader = nullptr;
 
 bool ValidKind(std::int32_t kind) { return kind >= 1 && kind <= TableKindCount; }
@@ -38,9 +38,6 @@ bool IsEmptyValue(Extended value) { return value / NoValue > EmptyCellRatio; }
 
 TVariableInfo* MainVariable(std::int32_t k) { return MainModule != nullptr ? MainModule->Variable(k) : nullptr; }
 
-void RecordMacroLine(const std::string& line) {
-  if (g_macroSink != nullptr) g_macroSink(line);
-}
 
 }  // namespace
 
@@ -127,6 +124,11 @@ TTableForm::TTableForm(std::int32_t kind) : Kind(kind) {}
 
 void TTableForm::Repaint() const {
   if (View != nullptr) View->Repaint();
+}
+
+void TTableForm::DisposeUndo() {
+  FreeColumns(UndoColumns);
+  UndoRows = UndoCols = -1;
 }
 
 TTableRecord* TTableForm::Record(std::int32_t n) const {
@@ -416,6 +418,7 @@ void TTableForm::RenumberTables() {
 
 void TTableForm::MultipleTableSetup() {
   const std::size_t k = static_cast<std::size_t>(Kind);
+  DisposeUndo();
   SumRowShown = Kind == TableParametric && TableSumRow() ? 1 : 0;
   const std::int32_t rows = std::max(TableRows[k], 0);
   const std::int32_t cols = std::max(TableColumns[k], 0);
@@ -547,6 +550,7 @@ bool TTableForm::TabControl1Change() {
   std::int32_t editRow = -1, editCol = -1;
   if (Kind == TableParametric || Kind == TableLookup) {
     MultipleTableRefresh();
+    DisposeUndo();
     editRow = EditRow;
     editCol = EditCol;
     if (View != nullptr && !View->CommitEdit()) {
@@ -708,7 +712,6 @@ TTableService& TableModelService() {
   return service;
 }
 
-void SetMacroLineSink(TMacroLineSink sink) { g_macroSink = sink; }
 
 bool ParametricTableNameIndex(Extended& stringIndex) {
   const TTableForm* form = TableForm(TableParametric);

@@ -212,6 +212,10 @@ class TTableForm {
   std::vector<std::string> Tabs;
   std::int32_t TabIndex = -1;
   TTableView* View = nullptr;
+  // The one-level undo copy of a Parametric or Lookup table (tables/table_commands.h): the columns and
+  // the row, column and grid counts when it was made; -1 rows and columns when there is none.
+  std::unique_ptr<TTableColumn> UndoColumns;
+  std::int32_t UndoRows = -1, UndoCols = -1, UndoGridRows = 0, UndoGridCols = 0;
 
   // ---- Cell access ----
   // The value of a cell of table tableNo (from 1; another table than the current one when it is in the
@@ -275,6 +279,8 @@ class TTableForm {
   void RelinkFirstColumn();
 
   void Repaint() const;
+  // Releases the undo copy (tab changes and new tables call it).
+  void DisposeUndo();
 
  private:
   Extended CellValue(const TTableColumn* first, const TTableRecord* record, std::int32_t row, std::int32_t col,
@@ -316,9 +322,6 @@ void ReleaseTableForm(std::int32_t kind);
 // The reset's disposal: the Parametric and Lookup tables, the Arrays and Integral forms, the four lists.
 void DisposeAllTableWindows();
 
-// Receives the macro lines of cell assignments while RecordingMacro is set.
-using TMacroLineSink = void (*)(const std::string& line);
-void SetMacroLineSink(TMacroLineSink sink);
 
 // Evaluator sources: the StringValues index of the current Parametric table's title (false when there is
 // no Parametric form), and whether a MainModule variable is a column variable of the Parametric table.
