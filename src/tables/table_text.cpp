@@ -50,7 +50,7 @@ void Line(std::string& out, const std::string& text) {
 std::string StringCellText(Extended value) {
   if (value == NoValue || !std::isfinite(static_cast<double>(value))) return {};
   const long index = std::lround(static_cast<double>(value));
-  if (index < 1 || static_cast<std::size_t>(index) >= StringValues.size()) return {};
+  if (index < 1 || static_cast<std::size_t>(index) > StringValues.size()) return {};
   return GetStringValue(index);
 }
 
