@@ -89,6 +89,14 @@ class TablesFixture : public ::testing::Test {
     return true;
   }
 
+  // The sorted name index of the main program: every variable, in the order they were added.
+  static void IndexVariables() {
+    MainModule->SortedVariables.assign(static_cast<std::size_t>(MainModule->VariableCount) + 1, 0);
+    for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
+      MainModule->SortedVariables[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(k);
+    MainModule->SortedCount = MainModule->VariableCount;
+  }
+
   platform::HeadlessState* headless_ = nullptr;
   THeadlessMacroRecorder recorder_;
   std::int32_t x_ = 0, y_ = 0, z_ = 0, s_ = 0;
