@@ -361,8 +361,11 @@ TTableRunOutcome RunSolveTable() {
     return outcome;
   }
   outcome.MessageId = ErrorNumber;
+  const bool namesRun = ErrorNumber == msg::SetValueWorksheetRun || ErrorNumber == msg::IllegalTableEntryRun ||
+                        ErrorNumber == msg::TextInMessageText || ErrorNumber == msg::CalculationWarningsOccurredRuns;
   ReportEqnError(ErrorNumber, start, end, line);
-  outcome.Text = LastReportedText;
+  // The report names the run that failed.
+  outcome.Text = namesRun || CurrentRun <= 0 ? LastReportedText : "Run " + std::to_string(CurrentRun) + ": " + LastReportedText;
   ResultsAvailable = true;
   return outcome;
 }

@@ -298,7 +298,7 @@ bool ReadParametricResultsText(const std::string& text, const std::string& fileN
   std::size_t pos = 0;
   std::string line;
   while (ReadFullLine(text, pos, line)) {
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    if (line.empty()) continue;
     std::vector<std::string> fields;
     std::size_t start = 0;
     for (;;) {

@@ -41,7 +41,7 @@ void SaveTable(const TTableForm& form, const std::string& fileName, bool append)
 // Makes a new Parametric table from text in the results-file form: a line of column names (variables of
 // the main program), then one line per run; TAB between fields (the argument separator when the file
 // name holds ".CSV"). A non-empty cell is an entered cell; an empty one is calculated. Line ends CR LF or
-// LF. Fails (nothing made) with 2065 naming a column that is no variable and 355 naming the row of a
+// LF; empty lines are skipped (a line of separators alone is a run without inputs). Fails (nothing made) with 2065 naming a column that is no variable and 355 naming the row of a
 // cell that is not a number.
 bool ReadParametricResultsText(const std::string& text, const std::string& fileName);
 
