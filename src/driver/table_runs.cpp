@@ -1,6 +1,7 @@
 #include "driver/table_runs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -24,6 +25,19 @@ namespace qor {
 namespace {
 
 std::int32_t g_blockAnalyses = 0;
+double g_solverSeconds = 0;
+
+// Times the solver's share of a table run.
+class TSolverClock {
+ public:
+  TSolverClock() : start_(std::chrono::steady_clock::now()) {}
+  ~TSolverClock() { g_solverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+  TSolverClock(const TSolverClock&) = delete;
+  TSolverClock& operator=(const TSolverClock&) = delete;
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
 
 std::uint32_t TickCount() {
   platform::Services& services = platform::CurrentServices();
@@ -106,7 +120,7 @@ std::int32_t LoadRunInputs(TTableForm& form, std::int32_t run) {
     if (!c->HasSlot(run) || c->Status[static_cast<std::size_t>(run)] == 0) continue;
     std::string text;
     std::uint8_t status = 0;
-    Extended value = form.GetMyCell(0, run, c->Number, text, CellTextLength, status,
+    Extended value = form.GetMyCell(0, run, c->Number, text, 0, status,
                                     IsStringColumn(*c) ? CellModeString : CellModeNumber);
     TVariableInfo* v = unit.Variable(c->VarNo);
     if (ErrorNumber > 0 || v == nullptr || !ValidateReal(value) || value == NoValue) {
@@ -174,9 +188,11 @@ void AppendRun(std::string& list, std::int32_t run) {
 }  // namespace
 
 std::int32_t TableRunBlockAnalyses() { return g_blockAnalyses; }
+double TableRunSolverSeconds() { return g_solverSeconds; }
 
 void SolveTableRuns() {
   g_blockAnalyses = 0;
+  g_solverSeconds = 0;
   g_compileFailed = false;
   TTableForm* form = TableForm(TableParametric);
   if (form == nullptr || MainModule == nullptr) {
@@ -244,12 +260,14 @@ void SolveTableRuns() {
         MessageText = "Error in Run " + std::to_string(run) + ": " + summary;
         MainModule->ProblemEquation = nullptr;
       } else if (ErrorNumber <= 0 && CurrentModule == MainModule) {
+        const TSolverClock clock;
         SolveSingleEquations(false);
       }
     }
     if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) {
       SetValuesFromGuesses();
       if (reblock && ErrorNumber <= 0) {
+        const TSolverClock clock;
         BlockEquationSets();
         ++g_blockAnalyses;
         if (ErrorNumber > 0) {
@@ -257,7 +275,10 @@ void SolveTableRuns() {
           return;
         }
       }
-      if (ErrorNumber <= 0) SolveProgramUnit();
+      if (ErrorNumber <= 0) {
+        const TSolverClock clock;
+        SolveProgramUnit();
+      }
       if (ErrorNumber == msg::ProblemFailedConvergeAfter || ErrorNumber == msg::InconsistencyEncounteredBlockProblem) {
         std::string text;
         GetMessageText(0, ErrorNumber, text);

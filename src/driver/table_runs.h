@@ -31,5 +31,7 @@ TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::
 // The number of block analyses the last SolveTableRuns made (one when the entered cells form the same
 // pattern in every run).
 std::int32_t TableRunBlockAnalyses();
+// The seconds the last SolveTableRuns spent in the solver (block analysis, one-unknown pass, blocks).
+double TableRunSolverSeconds();
 
 }  // namespace qor

@@ -60,7 +60,37 @@ std::int32_t TagToTableKind(std::int32_t tag) {
 
 // ---- Columns -----------------------------------------------------------------------------------
 
-TTableColumn::~TTableColumn() { FreeColumns(Next); }
+namespace {
+std::uint64_t g_columnGeneration = 0;
+}
+
+std::uint64_t ColumnGeneration() { return g_columnGeneration; }
+
+TTableColumn::TTableColumn() { ++g_columnGeneration; }
+
+TTableColumn::~TTableColumn() {
+  ++g_columnGeneration;
+  FreeColumns(Next);
+}
+
+TTableColumn* TTableForm::IndexedColumn(const TTableColumn* first, std::int32_t col) {
+  const auto slot = static_cast<std::size_t>(col - 1);
+  if (first == indexFirst_ && indexGeneration_ == g_columnGeneration && col >= 1 && slot < index_.size() &&
+      index_[slot] != nullptr && index_[slot]->Number == col)
+    return index_[slot];
+  indexFirst_ = first;
+  indexGeneration_ = g_columnGeneration;
+  index_.clear();
+  TTableColumn* found = nullptr;
+  for (TTableColumn* c = const_cast<TTableColumn*>(first); c != nullptr; c = c->Next.get()) {
+    if (c->Number >= 1 && c->Number <= MaxParametricColumns * 100) {
+      if (static_cast<std::size_t>(c->Number) > index_.size()) index_.resize(static_cast<std::size_t>(c->Number), nullptr);
+      if (index_[static_cast<std::size_t>(c->Number - 1)] == nullptr) index_[static_cast<std::size_t>(c->Number - 1)] = c;
+    }
+    if (found == nullptr && c->Number == col) found = c;
+  }
+  return found;
+}
 
 void FreeColumns(std::unique_ptr<TTableColumn>& first) {
   while (first) {
@@ -184,7 +214,7 @@ Extended TTableForm::CellValue(const TTableColumn* first, const TTableRecord* re
     return -1;
   }
 
-  const TTableColumn* column = FindColumn(first, col);
+  const TTableColumn* column = IndexedColumn(first, col);
   if (column == nullptr) return NoValue;
   if (row == CellRowHeader) {
     text = Cut(column->Name(), maxLen);
@@ -208,8 +238,8 @@ Extended TTableForm::CellValue(const TTableColumn* first, const TTableRecord* re
     ErrorNumber = msg::IllegalAssignmentFormatString;
     return ModeMismatchResult;
   }
-  if (IsEmptyValue(value)) {
-    text.clear();
+  if (IsEmptyValue(value) || maxLen == 0) {
+    text.clear();  // a caller that asks for no text gets none, without formatting the value
   } else {
     FormatNumber(text, format, value);
     text = Cut(text, maxLen);
@@ -263,7 +293,7 @@ void TTableForm::SetmyCell(std::int32_t tableNo, std::int32_t sumUpdate, Extende
   TTableColumn* first = current ? FirstColumn : record->FirstColumn.get();
   const std::int32_t rows = current ? TableRows[static_cast<std::size_t>(Kind)] : record->Rows;
 
-  TTableColumn* column = FindColumn(first, col);
+  TTableColumn* column = IndexedColumn(first, col);
   if (column == nullptr || !column->HasSlot(row)) {
     RateLimitedBeep();
     return;

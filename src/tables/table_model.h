@@ -102,7 +102,7 @@ struct TTableColumn {
   Extended PatternSecond = 1.0L;
   Extended SumUncertainty = 0;
 
-  TTableColumn() = default;
+  TTableColumn();
   TTableColumn(const TTableColumn&) = delete;
   TTableColumn& operator=(const TTableColumn&) = delete;
   ~TTableColumn();  // frees the rest of the chain without recursion
@@ -115,6 +115,10 @@ struct TTableColumn {
   // The column name: Header up to its first carriage return.
   std::string Name() const;
 };
+
+// Counts every column made or freed, so that a column index built over a chain knows when it may hold
+// a freed column.
+std::uint64_t ColumnGeneration();
 
 // Frees a chain of columns iteratively.
 void FreeColumns(std::unique_ptr<TTableColumn>& first);
@@ -290,7 +294,14 @@ class TTableForm {
   bool IsStringColumn(const TTableColumn& column) const;
   TNumberFormat CellFormat(const TTableColumn& column) const;
   void SetMultipleTableList(std::unique_ptr<TTableColumn> columns);
+  // The column of number col of a chain, through an index of the chain's columns by number: cell
+  // access does not walk the list. The index is rebuilt when the chain's head or the column generation
+  // changed, or when the indexed column no longer carries the number (columns moved or renumbered).
+  TTableColumn* IndexedColumn(const TTableColumn* first, std::int32_t col);
   std::unique_ptr<TTableColumn> fallbackOwner_;
+  const TTableColumn* indexFirst_ = nullptr;
+  std::uint64_t indexGeneration_ = 0;
+  std::vector<TTableColumn*> index_;
 };
 
 // ---- Program-wide state (TableRows, TableColumns, ActiveTableKind, ParametricColumnVars and

@@ -170,3 +170,35 @@ TEST_F(TableCommands, CutEmptiesTheSelectionWithoutTouchingTheSumRow) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// Cell reads go through an index of the columns: it must follow every change of the chain.
+TEST_F(TableCommands, CellReadsFollowMovedDeletedAndUndoneColumns) {
+  TTableForm* form = Parametric(1, {x_, y_, z_}, "T");
+  Put(form, 1, 1, 1);
+  Put(form, 1, 2, 2);
+  Put(form, 1, 3, 3);
+  auto read = [&](std::int32_t col) {
+    std::string text;
+    std::uint8_t status = 0;
+    return form->GetMyCell(0, 1, col, text, 0, status, CellModeNumber);
+  };
+  EXPECT_EQ(read(2), 2);
+  MoveColumn(*form, 1, 3);
+  EXPECT_EQ(read(1), 2);
+  EXPECT_EQ(read(3), 1);
+  form->Selection = {1, 1, 1, 1};
+  Clear(*form);
+  EXPECT_EQ(read(1), 3);
+  EXPECT_EQ(read(3), NoValue);
+  Undo(*form);
+  EXPECT_EQ(read(1), 2);
+  EXPECT_EQ(read(3), 1);
+  form->SetmyCell(0, 1, 9, 1, 3, 1);
+  EXPECT_EQ(Cell(form, 1, 3), 9);
+}
+
+}  // namespace
+}  // namespace qor
