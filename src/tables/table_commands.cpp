@@ -1,6 +1,8 @@
 #include "tables/table_commands.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 #include <new>
 #include <vector>
 
@@ -54,9 +56,11 @@ struct TNewBlocks {
 template <typename Source>
 bool RebuildRuns(TTableForm& form, std::int32_t newRows, Source source, std::uint8_t newStatus) {
   const std::int32_t oldRows = Rows(form);
-  const std::size_t slots = static_cast<std::size_t>(newRows + form.SumRowShown + 1) + 1;
   std::vector<TNewBlocks> blocks;
   try {
+    // A row count the slots cannot be counted for is as good as memory running out.
+    if (newRows < 0 || newRows > std::numeric_limits<std::int32_t>::max() - 3) throw std::bad_alloc();
+    const std::size_t slots = static_cast<std::size_t>(newRows) + static_cast<std::size_t>(form.SumRowShown) + 2;
     for (TTableColumn* c = form.FirstColumn; c != nullptr; c = c->Next.get()) {
       TNewBlocks b;
       b.Values.assign(slots, NoValue);
@@ -74,7 +78,7 @@ bool RebuildRuns(TTableForm& form, std::int32_t newRows, Source source, std::uin
         b.Values[static_cast<std::size_t>(newRows + 1)] = c->Values[static_cast<std::size_t>(oldRows + 1)];
       blocks.push_back(std::move(b));
     }
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {  // bad_alloc, or length_error for a size no vector takes
     SetError(msg::NotEnoughMemoryCompleteOperation);
     ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryCompleteOperation), MsgError, false);
     return false;
@@ -170,8 +174,9 @@ bool InsertRows(TTableForm& form, std::int32_t after, std::int32_t count) {
   const std::int32_t rows = std::max(Rows(form), 0);
   after = std::clamp(after, 0, rows);
   const std::uint8_t newStatus = form.Kind == TableParametric ? 0 : 1;
+  const std::int64_t total = static_cast<std::int64_t>(rows) + count;
   return RebuildRuns(
-      form, rows + count, [&](std::int32_t r) { return r <= after ? r : (r <= after + count ? 0 : r - count); }, newStatus);
+      form, total > std::numeric_limits<std::int32_t>::max() ? -1 : static_cast<std::int32_t>(total), [&](std::int32_t r) { return r <= after ? r : (r <= after + count ? 0 : r - count); }, newStatus);
 }
 
 bool InsertRowsAbove(TTableForm& form, std::int32_t top, std::int32_t count) {

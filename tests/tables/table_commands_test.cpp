@@ -1,5 +1,7 @@
 #include "tables/table_commands.h"
 
+#include <limits>
+
 #include "core/message_ids.h"
 #include "tables/arrays_table.h"
 #include "tables/table_text.h"
@@ -33,6 +35,15 @@ TEST_F(TableCommands, InsertAboveKeepsTheRunColourInsertBelowKeepsTheGridRow) {
   TTableForm* lookup = Lookup(1, 1, "L");
   ASSERT_TRUE(InsertRows(*lookup, 1, 1));
   EXPECT_EQ(Status(lookup, 2, 1), 1);  // new cells of other kinds are entered
+
+  // A count beyond what can be held fails like running out of memory: message 405, nothing changed.
+  headless_->boxes.clear();
+  EXPECT_FALSE(InsertRows(*form, 1, std::numeric_limits<std::int32_t>::max()));
+  EXPECT_EQ(ErrorNumber, msg::NotEnoughMemoryCompleteOperation);
+  ASSERT_EQ(headless_->boxes.size(), 1U);
+  EXPECT_EQ(TableRows[TableParametric], 6);
+  EXPECT_TRUE(SameSlots(form));
+  EXPECT_EQ(Cell(form, 6, 1), 30);
 }
 
 TEST_F(TableCommands, UndoBringsADeletedColumnBackAndRedoDeletesItAgain) {
