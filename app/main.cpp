@@ -1,13 +1,3 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/startup.h"
 
-#include "platform/widgets/qt_services.h"
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  qor::platform::InstallQtServices();
-  QMainWindow window;
-  window.setWindowTitle("Qorvant");
-  window.show();
-  return app.exec();
-}
+int main(int argc, char** argv) { return qor::shell::RunProgram(argc, argv); }

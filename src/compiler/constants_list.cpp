@@ -22,10 +22,7 @@ namespace {
 constexpr const char* ConstantsFileName = "Constants.txt";
 constexpr std::size_t SortKeyLength = 30;
 constexpr TNumberFormat ConvertedValueFormat{StyleExponential, 6};
-// Pascal I/O result codes used for the error box.
-constexpr int IOFileNotFound = 2;
-constexpr int IOAccessDenied = 5;
-constexpr int IOReadFault = 100;
+// The I/O result code of a write that did not complete (the error box shows it).
 constexpr int IOWriteFault = 101;
 
 std::string Cut(std::string_view text, std::size_t length) {
@@ -45,15 +42,6 @@ std::string TrimRight(std::string_view text) {
 }
 
 std::string Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
-
-int IOCodeOfErrno(int error) {
-  switch (error) {
-    case ENOENT: return IOFileNotFound;
-    case EACCES:
-    case EPERM: return IOAccessDenied;
-    default: return IOReadFault;
-  }
-}
 
 void ShowWarning(TMessageId id) { ShowMessageBox(MessageTextOf(id), MsgWarning, false); }
 
@@ -310,7 +298,7 @@ std::string ConstantsFileText(const TConstantsList& list) {
 bool WriteConstantsFile(const std::string& path, const TConstantsList& list) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (!file.is_open()) {
-    ShowIOError(IOCodeOfErrno(errno));
+    ShowIOError(IoCodeOfErrno(errno));
     return false;
   }
   const std::string text = ConstantsFileText(list);

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/numeric.h"
+#include "properties/helmholtz/water_iapws95.h"
 
 namespace qor {
 
@@ -244,16 +245,19 @@ Extended PhaseDensity(Extended T, Extended rho, Extended p) {
     Extended change = (p - P) / dP;
     if (std::fabs(change) > 0.2L * d) break;
     d += change;
-    if (std::fabs(change) < 1E-15L * d) return d;
+    if (std::fabs(change) < 1E-9L * d) return d;  // quadratic: what is left is below 1E-17 of d
   }
   Extended slope;
   return SteamDensity(T, rho, p, slope);
 }
 
 Extended EqualGibbsTemperature(Extended T, Extended p) {
-  // the liquid starts from SteamDensity's own start, the vapour from the ideal gas
-  Extended rhoL = 1.11L - 0.0004L * T;
-  Extended rhoV = MaxReal(p / (R * T), 5E-7L);
+  // The densities start from the saturated densities of water's ancillary equations (kg/m3; here g/cm3),
+  // within a fraction of a per cent of this formulation's away from the critical point, so that a few Newton
+  // steps of PhaseDensity settle them; where they are not on their branch PhaseDensity falls back on
+  // SteamDensity.
+  Extended rhoL = WaterSatLiquidDensity(T) / 1000;
+  Extended rhoV = MaxReal(WaterSatVaporDensity(T) / 1000, 5E-7L);
   for (int step = 0; step < 10; ++step) {
     SteamBaseCoefficients(T);
     Extended uRT, hL, sL, hV, sV;
@@ -272,8 +276,9 @@ Extended EqualGibbsTemperature(Extended T, Extended p) {
     T += dT;
     if (T < IceLimit) T = IceLimit;
     if (T > NearCritical) T = NearCritical;
-    // the steps converge quadratically: after one of 1E-8 K the next is far below rounding
-    if (std::fabs(dT) < 1E-11L * T) break;
+    // The steps converge quadratically, the error after a step of dT being about dT^2 / T: after one
+    // below 1E-5 K what is left is below 1E-12 K, and another pass of both densities would change nothing.
+    if (std::fabs(dT) < 1E-5L) break;
   }
   return T;
 }

@@ -1,0 +1,80 @@
+// The program window: start-up to the event loop, a keystroke in a long equations text (parenthesis
+// marking and change tracking), and the buffer search over the longest text the editor takes.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include <QApplication>
+#include <QTest>
+
+#include "core/search_buffer.h"
+#include "driver/engine.h"
+#include "shell/equation_form.h"
+#include "shell/main_window.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "bench_shell";
+  static char* argv[] = {name, nullptr};
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication app(argc, argv);
+  return app;
+}
+
+// A text of about size bytes: numbered equations with parentheses.
+std::string LongText(std::size_t size) {
+  std::string text;
+  for (int i = 1; text.size() < size; ++i)
+    text += "T_" + std::to_string(i) + " = (T_" + std::to_string(i + 1) + " + sin(x[" + std::to_string(i % 9 + 1) + "]))*2\r\n";
+  return text;
+}
+
+void BM_StartUpToEventLoop(benchmark::State& state) {
+  App();
+  for (auto _ : state) {
+    qor::TEngineOptions options;
+    options.DataFolder = QOR_SOURCE_DATA_DIR;
+    qor::StartEngine(options);
+    qor::shell::TQOR_D window;
+    window.show();
+    window.Equations()->Show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(window.isVisible());
+  }
+}
+BENCHMARK(BM_StartUpToEventLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_KeystrokeIn190KBText(benchmark::State& state) {
+  App();
+  qor::TEngineOptions options;
+  options.DataFolder = QOR_SOURCE_DATA_DIR;
+  qor::StartEngine(options);
+  qor::shell::TQOR_D window;
+  window.show();
+  window.Equations()->Show();
+  qor::shell::TOwnerDrawMemo& memo = *window.Equations()->Memo();
+  memo.SetText(LongText(190'000));
+  QTextCursor c = memo.textCursor();
+  c.setPosition(static_cast<int>(memo.toPlainText().size() / 2));
+  memo.setTextCursor(c);
+  memo.setFocus();
+  bool open = true;
+  for (auto _ : state) {
+    QTest::keyClicks(&memo, open ? QStringLiteral("(") : QStringLiteral(")"));
+    open = !open;
+  }
+}
+BENCHMARK(BM_KeystrokeIn190KBText)->Unit(benchmark::kMicrosecond);
+
+void BM_SearchBuffer196KB(benchmark::State& state) {
+  const std::string text = LongText(196'000) + "needle";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(qor::SearchBuffer(text.data(), static_cast<std::int32_t>(text.size()), 0, 0, "NEEDLE",
+                                               qor::SearchDown | qor::SearchWholeWord));
+  }
+}
+BENCHMARK(BM_SearchBuffer196KB)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

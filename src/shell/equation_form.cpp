@@ -1,0 +1,411 @@
+#include "shell/equation_form.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include "core/globals.h"
+#include "core/number_text.h"
+#include "core/variable_lookup.h"
+#include "core/messages.h"
+#include "core/services.h"
+#include "platform/services.h"
+#include "platform/text_codec.h"
+#include "shell/equation_text.h"
+
+namespace qor::shell {
+
+namespace {
+
+// Preference offsets read by the editor.
+constexpr std::size_t OffHideSolutionAfterChange = 7;
+constexpr std::size_t OffWordWrapEquations = 20;
+constexpr std::size_t OffShowLineBreaks = 21;
+constexpr std::size_t OffCommentColors = 124;  // two int16 colour indexes
+constexpr std::size_t OffTextStyles = 128;     // eight int16 styles
+
+// The colour of a colour index of the preferences.
+QColor IndexColor(int index) {
+  switch (index) {
+    case 1: return QColor(0, 0, 255);
+    case 2: return QColor(255, 0, 0);
+    case 3: return QColor(0, 128, 0);
+    case 4: return QColor(128, 0, 128);
+    case 5: return QColor(128, 0, 0);
+    case 6: return QColor(255, 255, 0);
+    case 7: return QColor(0, 255, 0);
+    case 8: return QColor(128, 128, 0);
+    case 9: return QColor(0, 255, 255);
+    case 10: return QColor(128, 128, 128);
+    case 11: return QColor(255, 0, 255);
+    case 12: return QColor(0, 0, 128);
+    case 13: return QColor(0, 128, 128);
+    case 14: return QColor(192, 192, 192);
+    case 15: return QColor(255, 128, 64);
+    case 16: return QColor(255, 255, 255);
+    default: return QColor(0, 0, 0);
+  }
+}
+
+QTextCharFormat CommentFormat(int kind) {
+  QTextCharFormat format;
+  const int colour = Preferences.Word(OffCommentColors + 2 * static_cast<std::size_t>(kind));
+  format.setForeground(IndexColor(colour));
+  switch (Preferences.Word(OffTextStyles + 2 * static_cast<std::size_t>(kind))) {
+    case 1: format.setFontItalic(true); break;
+    case 2: format.setFontWeight(QFont::Bold); break;
+    case 3: format.setFontUnderline(true); break;
+    default: break;
+  }
+  return format;
+}
+
+// Block states: -1 none, otherwise 4 x depth of braces + 2 x in quotes + kind.
+struct TCommentState {
+  int Depth = 0;
+  bool Quote = false;
+  int Kind = 0;
+  static TCommentState From(int state) {
+    if (state < 0) return {};
+    return {state / 4, (state & 2) != 0, state & 1};
+  }
+  int Pack() const { return Depth == 0 && !Quote ? -1 : Depth * 4 + (Quote ? 2 : 0) + Kind; }
+};
+
+}  // namespace
+
+void TEquationHighlighter::highlightBlock(const QString& text) {
+  TCommentState s = TCommentState::From(previousBlockState());
+  const int n = static_cast<int>(text.size());
+  int start = s.Depth > 0 || s.Quote ? 0 : -1;
+  for (int i = 0; i < n; ++i) {
+    const QChar c = text[i];
+    if (!s.Quote && c == u'{') {
+      if (s.Depth == 0) {
+        start = i;
+        s.Kind = i + 1 < n && text[i + 1] == u'!' ? 1 : 0;
+      }
+      ++s.Depth;
+    } else if (!s.Quote && c == u'}' && s.Depth > 0) {
+      if (--s.Depth == 0) {
+        setFormat(start, i - start + 1, CommentFormat(s.Kind));
+        start = -1;
+      }
+    } else if (s.Depth == 0 && c == u'"') {
+      if (!s.Quote) {
+        s.Quote = true;
+        start = i;
+        s.Kind = i + 1 < n && text[i + 1] == u'!' ? 1 : 0;
+      } else {
+        s.Quote = false;
+        setFormat(start, i - start + 1, CommentFormat(s.Kind));
+        start = -1;
+      }
+    }
+  }
+  if (start >= 0) setFormat(start, n - start, CommentFormat(s.Kind));
+  setCurrentBlockState(s.Pack());
+  // the parenthesis the line leaves open (or a closing one that closes nothing) in bold
+  const int mark = UnmatchedParenthesis(text);
+  if (mark >= 0) {
+    QTextCharFormat bold = format(mark);
+    bold.setFontWeight(QFont::Bold);
+    setFormat(mark, 1, bold);
+  }
+}
+
+// ---- Editor --------------------------------------------------------------------------------------
+
+TOwnerDrawMemo::TOwnerDrawMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setTabChangesFocus(false);
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  setFont(font);
+  highlighter_ = new TEquationHighlighter(document());
+  connect(this, &QPlainTextEdit::textChanged, this, [this] { MemoChange(); });
+  SetFontInfo();
+}
+
+const TCrLfText& TOwnerDrawMemo::Copy() const {
+  if (!copyValid_) {
+    copy_ = TCrLfText(platform::ToWindows1252(toPlainText()));
+    copyValid_ = true;
+  }
+  return copy_;
+}
+
+std::int32_t TOwnerDrawMemo::ToEditor(std::int32_t crlfOffset) const { return Copy().ToOriginal(crlfOffset); }
+std::int32_t TOwnerDrawMemo::ToEngine(std::int32_t editorOffset) const { return Copy().ToCrLf(editorOffset); }
+
+std::string TOwnerDrawMemo::Text() const { return Copy().CrLf(); }
+
+void TOwnerDrawMemo::SetText(const std::string& text) {
+  QString plain = platform::FromWindows1252(text);
+  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  plain.replace(u'\r', u'\n');
+  const bool suppress = Suppress;
+  Suppress = true;
+  setPlainText(plain.left(MaxEquationTextLength));
+  Suppress = suppress;
+  copyValid_ = false;
+  lastTextLength_ = static_cast<int>(toPlainText().size());
+}
+
+std::int32_t TOwnerDrawMemo::SelStart() const { return ToEngine(textCursor().selectionStart()); }
+
+std::int32_t TOwnerDrawMemo::SelLength() const {
+  const QTextCursor c = textCursor();
+  return ToEngine(c.selectionEnd()) - ToEngine(c.selectionStart());
+}
+
+void TOwnerDrawMemo::SetSelection(std::int32_t start, std::int32_t length) {
+  const int from = ToEditor(start);
+  const int to = ToEditor(start + std::max(0, length));
+  QTextCursor c(document());
+  c.setPosition(from);
+  c.setPosition(to, QTextCursor::KeepAnchor);
+  setTextCursor(c);
+}
+
+std::int32_t TOwnerDrawMemo::LineCount() const { return document()->blockCount(); }
+
+std::string TOwnerDrawMemo::Line(std::int32_t n) const {
+  const QTextBlock block = document()->findBlockByNumber(n);
+  return block.isValid() ? platform::ToWindows1252(block.text()) : std::string();
+}
+
+void TOwnerDrawMemo::ReplaceLine(std::int32_t n, const std::string& text) {
+  const QTextBlock block = document()->findBlockByNumber(n);
+  if (!block.isValid()) return;
+  QTextCursor c(block);
+  c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  c.insertText(platform::FromWindows1252(text));
+}
+
+std::int32_t TOwnerDrawMemo::LineFromChar(std::int32_t offset) const {
+  return document()->findBlock(ToEditor(offset)).blockNumber();
+}
+
+std::int32_t TOwnerDrawMemo::LineOffset(std::int32_t n) const {
+  const QTextBlock block = document()->findBlockByNumber(n);
+  if (!block.isValid()) return static_cast<std::int32_t>(Copy().CrLf().size());
+  return ToEngine(block.position());
+}
+
+void TOwnerDrawMemo::SetFontInfo() {
+  const bool wrap = Preferences.Byte(OffWordWrapEquations) != 0;
+  setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  setViewportMargins(wrap ? fontMetrics().horizontalAdvance(u'>') + 4 : 5, 0, 0, 0);
+  QPalette p = palette();
+  p.setColor(QPalette::Text, Preferences.Byte(TPreferences::OffBlueEquationText) != 0 ? QColor(0, 0, 255) : QColor(0, 0, 0));
+  p.setColor(QPalette::Base, Qt::white);
+  setPalette(p);
+  highlighter_->rehighlight();
+}
+
+TEditorView TOwnerDrawMemo::SaveView() const {
+  return TEditorView{firstVisibleBlock().blockNumber(), SelStart(), SelLength(), verticalScrollBar()->value(),
+                     horizontalScrollBar()->value()};
+}
+
+void TOwnerDrawMemo::RestoreView(const TEditorView& view) {
+  SetSelection(view.SelStart, view.SelLength);
+  verticalScrollBar()->setValue(view.VerticalScroll);
+  horizontalScrollBar()->setValue(view.HorizontalScroll);
+}
+
+void TOwnerDrawMemo::ResetEditor() {
+  SetText("");
+  SetFontInfo();
+}
+
+void TOwnerDrawMemo::SelectRange(std::int32_t start, std::int32_t end, std::int32_t flag) {
+  if (flag < 0) return;
+  SetSelection(start, end - start);
+  // the line of start in the middle of the visible lines
+  const int line = document()->findBlock(ToEditor(start)).blockNumber();
+  const int lineHeight = std::max(1, fontMetrics().lineSpacing());
+  const int visible = viewport()->height() / lineHeight + 1;
+  verticalScrollBar()->setValue(std::max(0, line - visible / 2));
+}
+
+void TOwnerDrawMemo::ToggleCommentOfSelection() {
+  QTextCursor c = textCursor();
+  if (!c.hasSelection()) return;
+  const int start = c.selectionStart();
+  int end = c.selectionEnd();
+  bool commented = false;
+  const QString text = toPlainText();
+  const QString toggled = ToggleComment(text, start, end, commented);
+  if (toggled == text) return;
+  c.beginEditBlock();
+  if (commented) {
+    c.setPosition(c.selectionEnd());
+    c.insertText(QStringLiteral("}"));
+    c.setPosition(start);
+    c.insertText(QStringLiteral("{"));
+  } else {
+    c.setPosition(end + 1);
+    c.deleteChar();
+    c.setPosition(start);
+    c.deleteChar();
+  }
+  c.endEditBlock();
+  c.setPosition(start);
+  c.setPosition(end, QTextCursor::KeepAnchor);
+  setTextCursor(c);
+}
+
+void TOwnerDrawMemo::keyPressEvent(QKeyEvent* event) {
+  const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
+  if (control && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+    const QString text = toPlainText();
+    QTextCursor c = textCursor();
+    int pos = c.position();
+    const QChar separator(static_cast<char16_t>(static_cast<unsigned char>(ArgumentSeparator)));
+    if (event->key() == Qt::Key_Right) {
+      if (pos < text.size() && IsEquationDelimiter(text[pos])) ++pos;
+      pos = EquationWordBreak(text, pos, TWordBreakAction::MoveWordRight, separator);
+    } else {
+      if (pos > 0) --pos;
+      pos = EquationWordBreak(text, pos, TWordBreakAction::MoveWordLeft, separator);
+    }
+    c.setPosition(pos, (event->modifiers() & Qt::ShiftModifier) != 0 ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(c);
+    return;
+  }
+  const QString typed = event->text();
+  if (!typed.isEmpty() && typed[0].isPrint()) {
+    const QTextCursor c = textCursor();
+    const qsizetype after = toPlainText().size() - (c.selectionEnd() - c.selectionStart()) + typed.size();
+    if (after > MaxEquationTextLength) {
+      RateLimitedBeep();
+      return;
+    }
+  }
+  // one keystroke is one change, however many edits the editor makes for it (overtyping deletes, then
+  // inserts)
+  inKeystroke_ = true;
+  changedInKeystroke_ = false;
+  QPlainTextEdit::keyPressEvent(event);
+  inKeystroke_ = false;
+  if (changedInKeystroke_) MemoChange();
+}
+
+void TOwnerDrawMemo::insertFromMimeData(const QMimeData* source) {
+  if (source == nullptr || !source->hasText()) return;
+  const QTextCursor c = textCursor();
+  const qsizetype after = toPlainText().size() - (c.selectionEnd() - c.selectionStart()) + source->text().size();
+  if (after > MaxEquationTextLength) {
+    RateLimitedBeep();
+    return;
+  }
+  QPlainTextEdit::insertFromMimeData(source);
+}
+
+void TOwnerDrawMemo::paintEvent(QPaintEvent* event) {
+  QPlainTextEdit::paintEvent(event);
+  if (lineWrapMode() == QPlainTextEdit::NoWrap || Preferences.Byte(OffShowLineBreaks) == 0) return;
+  // continuation marks: ">" before each display line that continues a text line
+  QPainter painter(viewport());
+  painter.setPen(Qt::red);
+  QTextBlock block = firstVisibleBlock();
+  const QPointF offset = contentOffset();
+  while (block.isValid()) {
+    const QRectF box = blockBoundingGeometry(block).translated(offset);
+    if (box.top() > viewport()->height()) break;
+    if (const QTextLayout* layout = block.layout()) {
+      for (int i = 1; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        painter.drawText(QPointF(0, box.top() + line.y() + line.ascent()), QStringLiteral(">"));
+      }
+    }
+    block = block.next();
+  }
+}
+
+QString TOwnerDrawMemo::VariableHint(const QPoint& at) const {
+  if (!SolutionCurrent || Preferences.ComplexMode() || MainModule == nullptr) return {};
+  const QTextCursor selection = textCursor();
+  const QString name = HintName(selection.selectedText());
+  if (name.isEmpty()) return {};
+  const int position = cursorForPosition(at).position();
+  if (position < selection.selectionStart() || position >= selection.selectionEnd()) return {};
+  TModuleRecord* saved = CurrentModule;
+  CurrentModule = MainModule;
+  const std::int32_t k = LookupVariable(platform::ToWindows1252(name));
+  CurrentModule = saved;
+  ErrorNumber = 0;
+  const TVariableInfo* v = k > 0 ? MainModule->Variable(k) : nullptr;
+  if (v == nullptr || v->Value == NoValue || v->IsString != 0) return {};
+  std::string hint = v->Name + "=" + FormatNumber(TNumberFormat{StyleAutomatic, 4}, v->Value);
+  if (!v->Units.empty()) hint += " " + v->Units;
+  return platform::FromWindows1252(hint);
+}
+
+void TOwnerDrawMemo::mouseMoveEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseMoveEvent(event);
+  if (event->buttons() != Qt::NoButton) return;
+  const std::uint32_t now = platform::CurrentServices().tickCount();
+  if (now - hintTime_ <= 500) return;
+  const QString hint = VariableHint(event->position().toPoint());
+  if (hint.isEmpty()) {
+    QToolTip::hideText();
+    return;
+  }
+  QToolTip::showText(event->globalPosition().toPoint(), hint, viewport());
+  hintTime_ = now;
+}
+
+void TOwnerDrawMemo::MemoChange() {
+  copyValid_ = false;
+  if (inKeystroke_) {
+    changedInKeystroke_ = true;
+    return;
+  }
+  if (Suppress || LoadingLibrary) return;
+  EquationsChecked = false;
+  const int length = static_cast<int>(document()->characterCount()) - 1;
+  if (length != lastTextLength_ && OnEquationsChanged) OnEquationsChanged();
+  ProblemUnchanged = false;
+  lastTextLength_ = length;
+}
+
+// ---- Window --------------------------------------------------------------------------------------
+
+TEquationForm::TEquationForm(QMdiArea* area) : TGForm(area, TagEquations, QStringLiteral("Equations Window")) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  memo_ = new TOwnerDrawMemo(this);
+  layout->addWidget(memo_);
+  memo_->OnEquationsChanged = [this] { EquationsChanged(); };
+  connect(memo_, &QPlainTextEdit::textChanged, this, [this] {
+    if (!memo_->Suppress) ChangeHandled = false;
+  });
+}
+
+void TEquationForm::EquationsChanged() {
+  if (ChangeHandled || LoadingLibrary) return;
+  ChangeHandled = true;
+  if (TResultWindows* results = CurrentNeighbours().Results; results != nullptr && results->DebugWindowExists())
+    results->ReleaseDebugWindow();
+  if (Preferences.Byte(OffHideSolutionAfterChange) != 0) {
+    SolutionCurrent = false;
+    DebugWindowOpened = false;
+    ResultsAvailable = false;
+    if (CloseResultWindows) CloseResultWindows();
+  }
+}
+
+}  // namespace qor::shell

@@ -1,0 +1,237 @@
+#include "shell/find_replace.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "core/messages.h"
+#include "core/search_buffer.h"
+#include "platform/text_codec.h"
+#include "shell/equation_form.h"
+
+namespace qor::shell {
+
+namespace {
+
+std::uint32_t SearchOptions(std::uint8_t options) {
+  std::uint32_t bits = SearchDown;
+  if ((options & FindWholeWord) != 0) bits |= SearchWholeWord;
+  if ((options & FindMatchCase) != 0) bits |= SearchMatchCase;
+  return bits;
+}
+
+// The first match at or after from in the editor's text (editor offsets), or -1.
+int SearchFrom(const TOwnerDrawMemo& memo, int from, const QString& text, std::uint8_t options) {
+  const std::string body = platform::ToWindows1252(memo.toPlainText());
+  const std::string wanted = platform::ToWindows1252(text);
+  const char* hit = SearchBuffer(body.data(), static_cast<std::int32_t>(body.size()), from, 0, wanted, SearchOptions(options));
+  return hit == nullptr ? -1 : static_cast<int>(hit - body.data());
+}
+
+void MoveSelectionStartRight(TOwnerDrawMemo& memo) {
+  QTextCursor c = memo.textCursor();
+  if (!c.hasSelection()) return;
+  const int end = c.selectionEnd();
+  c.setPosition(c.selectionStart() + 1);
+  c.setPosition(end, QTextCursor::KeepAnchor);
+  memo.setTextCursor(c);
+}
+
+void CaretToTop(TOwnerDrawMemo& memo) {
+  QTextCursor c = memo.textCursor();
+  c.setPosition(0);
+  memo.setTextCursor(c);
+}
+
+}  // namespace
+
+bool FindInEquations(TEquationForm& form, const QString& text, std::uint8_t options) {
+  TOwnerDrawMemo& memo = *form.Memo();
+  const int at = SearchFrom(memo, memo.textCursor().selectionStart(), text, options);
+  if (at < 0) {
+    RateLimitedBeep();
+    return false;
+  }
+  QTextCursor c = memo.textCursor();
+  c.setPosition(at);
+  c.setPosition(at + static_cast<int>(text.size()), QTextCursor::KeepAnchor);
+  memo.setTextCursor(c);
+  memo.setFocus();
+  return true;
+}
+
+void ReplaceInEquations(TEquationForm& form, const QString& findText, const QString& replaceText,
+                        std::uint8_t options, bool all) {
+  TOwnerDrawMemo& memo = *form.Memo();
+  QTextCursor c = memo.textCursor();
+  if (c.hasSelection() && c.selectedText().compare(findText, Qt::CaseInsensitive) == 0) c.insertText(replaceText);
+  memo.setTextCursor(c);
+  int at = SearchFrom(memo, c.position(), findText, options);
+  while (all && at >= 0) {
+    QTextCursor r = memo.textCursor();
+    r.setPosition(at);
+    r.setPosition(at + static_cast<int>(findText.size()), QTextCursor::KeepAnchor);
+    r.insertText(replaceText);
+    memo.setTextCursor(r);
+    at = SearchFrom(memo, r.position(), findText, options);
+  }
+  if (at < 0) RateLimitedBeep();
+}
+
+// ---- Find ----------------------------------------------------------------------------------------
+
+TFindDialog::TFindDialog(QWidget* parent, TEquationForm& equations) : QDialog(parent), equations_(equations) {
+  setWindowTitle(QStringLiteral("Find"));
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(new QLabel(QStringLiteral("Fi&nd what:")), 0, 0);
+  FindWhat = new QLineEdit;
+  grid->addWidget(FindWhat, 0, 1);
+  WholeWord = new QCheckBox(QStringLiteral("Match &whole word only"));
+  MatchCase = new QCheckBox(QStringLiteral("Match &case"));
+  grid->addWidget(WholeWord, 1, 0, 1, 2);
+  grid->addWidget(MatchCase, 2, 0, 1, 2);
+  StartAt = new QGroupBox(QStringLiteral("Start at"));
+  auto* group = new QVBoxLayout(StartAt);
+  CursorPosRB = new QRadioButton(QStringLiteral("Cursor position"));
+  TopRB = new QRadioButton(QStringLiteral("Top of file"));
+  group->addWidget(CursorPosRB);
+  group->addWidget(TopRB);
+  grid->addWidget(StartAt, 3, 0, 1, 2);
+  auto* findNext = new QPushButton(QStringLiteral("&Find Next"));
+  findNext->setDefault(true);
+  Cancel = new QPushButton(QStringLiteral("Cancel"));
+  grid->addWidget(findNext, 0, 2);
+  grid->addWidget(Cancel, 1, 2);
+  connect(findNext, &QPushButton::clicked, this, &TFindDialog::FindNextClick);
+  connect(TopRB, &QRadioButton::clicked, this, &TFindDialog::TopOfFileClick);
+  connect(Cancel, &QPushButton::clicked, this, [this] {
+    equations_.Memo()->viewport()->update();
+    reject();
+  });
+}
+
+void TFindDialog::Activate() {
+  Cancel->setText(QStringLiteral("Cancel"));
+  FirstSearch = true;
+  FindWhat->setText(FindText);
+  FindWhat->setFocus();
+  CursorPosRB->setChecked(FromCursor);
+  TopRB->setChecked(!FromCursor);
+  WholeWord->setChecked((Options & FindWholeWord) != 0);
+  MatchCase->setChecked((Options & FindMatchCase) != 0);
+  StartAt->setVisible(CallerTag != TagResiduals);
+}
+
+void TFindDialog::FindNextClick() {
+  Options = static_cast<std::uint8_t>((WholeWord->isChecked() ? FindWholeWord : 0) | (MatchCase->isChecked() ? FindMatchCase : 0));
+  FromCursor = !FirstSearch || CursorPosRB->isChecked();
+  TOwnerDrawMemo& memo = *equations_.Memo();
+  if (FromCursor) {
+    MoveSelectionStartRight(memo);
+  } else {
+    CaretToTop(memo);
+  }
+  FindText = FindWhat->text().left(255);
+  if (Replace != nullptr) Replace->FindText = FindText;
+  FindInEquations(equations_, FindText, Options);
+  FirstSearch = false;
+  Cancel->setText(QStringLiteral("Done"));
+}
+
+// ---- Replace -------------------------------------------------------------------------------------
+
+TReplaceDialog::TReplaceDialog(QWidget* parent, TEquationForm& equations) : QDialog(parent), equations_(equations) {
+  setWindowTitle(QStringLiteral("Replace"));
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(new QLabel(QStringLiteral("Fi&nd what:")), 0, 0);
+  FindWhat = new QLineEdit;
+  grid->addWidget(FindWhat, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Re&place with:")), 1, 0);
+  ReplaceWith = new QLineEdit;
+  grid->addWidget(ReplaceWith, 1, 1);
+  WholeWord = new QCheckBox(QStringLiteral("Match &whole word only"));
+  MatchCase = new QCheckBox(QStringLiteral("Match &case"));
+  grid->addWidget(WholeWord, 2, 0, 1, 2);
+  grid->addWidget(MatchCase, 3, 0, 1, 2);
+  auto* startAt = new QGroupBox(QStringLiteral("Start at"));
+  auto* group = new QVBoxLayout(startAt);
+  CursorPosRB = new QRadioButton(QStringLiteral("Cursor position"));
+  TopRB = new QRadioButton(QStringLiteral("Top of file"));
+  group->addWidget(CursorPosRB);
+  group->addWidget(TopRB);
+  grid->addWidget(startAt, 4, 0, 1, 2);
+  auto* findNext = new QPushButton(QStringLiteral("Find Next"));
+  auto* replace = new QPushButton(QStringLiteral("&Replace"));
+  auto* replaceAll = new QPushButton(QStringLiteral("Replace &All"));
+  Cancel = new QPushButton(QStringLiteral("Cancel"));
+  grid->addWidget(findNext, 0, 2);
+  grid->addWidget(replace, 1, 2);
+  grid->addWidget(replaceAll, 2, 2);
+  grid->addWidget(Cancel, 3, 2);
+  connect(findNext, &QPushButton::clicked, this, &TReplaceDialog::FindNextClick);
+  connect(replace, &QPushButton::clicked, this, &TReplaceDialog::ReplaceClick);
+  connect(replaceAll, &QPushButton::clicked, this, &TReplaceDialog::ReplaceAllClick);
+  connect(TopRB, &QRadioButton::clicked, this, &TReplaceDialog::TopOfFileClick);
+  connect(Cancel, &QPushButton::clicked, this, [this] {
+    equations_.Memo()->viewport()->update();
+    reject();
+  });
+}
+
+void TReplaceDialog::Activate() {
+  Cancel->setText(QStringLiteral("Cancel"));
+  FirstSearch = true;
+  FindWhat->setText(FindText);
+  ReplaceWith->setText(ReplaceText);
+  FindWhat->setFocus();
+  CursorPosRB->setChecked(FromCursor);
+  TopRB->setChecked(!FromCursor);
+  WholeWord->setChecked((Options & FindWholeWord) != 0);
+  MatchCase->setChecked((Options & FindMatchCase) != 0);
+  if (Find != nullptr) Find->FindText = FindText;
+}
+
+void TReplaceDialog::ReadDialog() {
+  Options = static_cast<std::uint8_t>((WholeWord->isChecked() ? FindWholeWord : 0) | (MatchCase->isChecked() ? FindMatchCase : 0));
+  FromCursor = FirstSearch ? CursorPosRB->isChecked() : true;
+  if (!FromCursor) CaretToTop(*equations_.Memo());
+  FindText = FindWhat->text().left(255);
+  ReplaceText = ReplaceWith->text().left(255);
+  if (Find != nullptr) Find->FindText = FindText;
+}
+
+void TReplaceDialog::FindNextClick() {
+  ReadDialog();
+  if (!FirstSearch) MoveSelectionStartRight(*equations_.Memo());
+  FindInEquations(equations_, FindText, Options);
+  FirstSearch = false;
+  Cancel->setText(QStringLiteral("Done"));
+}
+
+void TReplaceDialog::ReplaceClick() {
+  ReadDialog();
+  ReplaceAllMode = false;
+  ReplaceInEquations(equations_, FindText, ReplaceText, Options, false);
+  MoveSelectionStartRight(*equations_.Memo());
+  FindInEquations(equations_, FindText, Options);
+  FirstSearch = false;
+  Cancel->setText(QStringLiteral("Done"));
+}
+
+void TReplaceDialog::ReplaceAllClick() {
+  ReadDialog();
+  ReplaceAllMode = true;
+  ReplaceInEquations(equations_, FindText, ReplaceText, Options, true);
+  equations_.Memo()->viewport()->update();
+  FirstSearch = false;
+  Cancel->setText(QStringLiteral("Done"));
+}
+
+}  // namespace qor::shell

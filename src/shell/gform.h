@@ -1,0 +1,41 @@
+// The base of every document window: an MDI child that is hidden rather than destroyed when the user
+// closes it, and that comes back where it was.
+#pragma once
+
+#include <QWidget>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace qor::shell {
+
+// Window tags (entries of the window table).
+enum TWindowTag {
+  TagEquations = 1, TagSolution = 2, TagResiduals = 3, TagParametric = 4, TagFormatted = 5, TagLookup = 6,
+  TagDiagram = 7, TagArrays = 8, TagPlot = 9, TagIntegral = 10, TagDebug = 11
+};
+
+class TGForm : public QWidget {
+  Q_OBJECT
+ public:
+  TGForm(QMdiArea* area, int tag, const QString& caption);
+  int Tag() const { return tag_; }
+  bool Shown() const { return shown_; }
+  QMdiSubWindow* Frame() const { return frame_; }
+  // Shows the window (restored when it was minimised), keeps at least 72 pixels of its height and 96 of
+  // its width inside the frame, and repaints it.
+  void Show();
+  // Hides the window; the object stays.
+  void Hide();
+  // Shows it and brings it to the top.
+  void BringToFront();
+  qint64 LastClickTime = 0;
+
+ private:
+  QMdiArea* area_;
+  QMdiSubWindow* frame_;
+  int tag_;
+  bool shown_ = false;
+};
+
+}  // namespace qor::shell

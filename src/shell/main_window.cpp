@@ -1,0 +1,450 @@
+#include "shell/main_window.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/problem_reset.h"
+#include "core/services.h"
+#include "driver/engine.h"
+#include "files/problem_file.h"
+#include "platform/text_codec.h"
+#include "shell/equation_form.h"
+#include "shell/find_replace.h"
+#include "shell/solution_form.h"
+
+namespace fs = std::filesystem;
+
+namespace qor::shell {
+
+namespace {
+
+constexpr std::size_t OffRecentFileCount = 31;
+
+// The first four characters of the upper-cased extension (".QOR"); ".QOR" for an untitled problem.
+std::string UpperExtension(const std::string& file) {
+  if (file.empty()) return ".QOR";
+  std::string ext = UpperCase1252(fs::path(file).extension().string());
+  return ext.substr(0, 4);
+}
+
+std::string AutoSaveNameOf(const std::string& file) {
+  const fs::path path(file);
+  return (path.parent_path() / ("~" + path.filename().string())).string();
+}
+
+}  // namespace
+
+TQOR_D::TQOR_D() {
+  setWindowTitle(QStringLiteral("QOR"));
+  area_ = new QMdiArea(this);
+  area_->setBackground(palette().brush(QPalette::Dark));
+  setCentralWidget(area_);
+  equations_ = new TEquationForm(area_);
+  solution_ = new TSolutionForm(area_);
+  find_ = new TFindDialog(this, *equations_);
+  replace_ = new TReplaceDialog(this, *equations_);
+  find_->Replace = replace_;
+  replace_->Find = find_;
+  equations_->CloseResultWindows = [this] { CloseResultWindows(); };
+  TNeighbours& neighbours = CurrentNeighbours();
+  previousShell_ = neighbours.Shell;
+  previousEditor_ = neighbours.Editor;
+  neighbours.Shell = this;
+  neighbours.Editor = equations_->Memo();
+  CreateMenus();
+  const int minutes = Preferences.Word(TPreferences::OffAutosaveMinutes);
+  AutoSaveTimer.setInterval(std::max(1, minutes) * 60'000);
+  connect(&AutoSaveTimer, &QTimer::timeout, this, &TQOR_D::AutoSaveTimerTimer);
+  if (minutes >= 1 && !DistributableMode) AutoSaveTimer.start();
+  resize(1000, 700);
+  equations_->Frame()->resize(640, 420);
+  solution_->Frame()->resize(420, 360);
+  solution_->Frame()->move(300, 160);
+  SetCaption(FileName);
+}
+
+TQOR_D::~TQOR_D() {
+  TNeighbours& neighbours = CurrentNeighbours();
+  if (neighbours.Shell == this) neighbours.Shell = previousShell_;
+  if (neighbours.Editor == equations_->Memo()) neighbours.Editor = previousEditor_;
+}
+
+TGForm* TQOR_D::WindowTable(int tag) const {
+  switch (tag) {
+    case TagEquations: return equations_;
+    case TagSolution: return solution_;
+    default: return nullptr;
+  }
+}
+
+void TQOR_D::CreateMenus() {
+  fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
+  fileMenu_->addAction(QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N")), this, [this] { New1Click(); });
+  fileMenu_->addAction(QStringLiteral("&Open..."), QKeySequence(QStringLiteral("Ctrl+O")), this, [this] { Open1Click(); });
+  saveAction_ = fileMenu_->addAction(QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S")), this, [this] { Save1Click(); });
+  fileMenu_->addAction(QStringLiteral("Save &As..."), this, [this] { SaveAs1Click(); });
+  fileMenu_->addSeparator();
+  fileMenu_->addAction(QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Ctrl+Q")), this, [this] { Exit1Click(); });
+  fixedFileItems_ = static_cast<int>(fileMenu_->actions().size());
+
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->addAction(QStringLiteral("Cu&t"), QKeySequence::Cut, this, [this] { equations_->Memo()->cut(); });
+  edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, [this] { equations_->Memo()->copy(); });
+  edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, this, [this] { equations_->Memo()->paste(); });
+  edit->addSeparator();
+  edit->addAction(QStringLiteral("Co&mment"), this, [this] { equations_->Memo()->ToggleCommentOfSelection(); });
+
+  QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
+  search->addAction(QStringLiteral("&Find..."), QKeySequence(Qt::Key_F10), this, [this] { Find1Click(); });
+  search->addAction(QStringLiteral("&Replace..."), QKeySequence(Qt::Key_F11), this, [this] { Replace1Click(); });
+  search->addAction(QStringLiteral("&Next"), QKeySequence(Qt::Key_F12), this, [this] { Next1Click(); });
+
+  QMenu* calculate = menuBar()->addMenu(QStringLiteral("&Calculate"));
+  calculate->addAction(QStringLiteral("&Check/Format"), QKeySequence(QStringLiteral("Ctrl+K")), this, [this] { CheckFormat1Click(); });
+  calculate->addAction(QStringLiteral("&Solve"), QKeySequence(Qt::Key_F2), this, [this] { Solve1Click(); });
+  calculate->addAction(QStringLiteral("Solve &Table"), QKeySequence(Qt::Key_F3), this, [this] { SolveTable1Click(); });
+
+  QMenu* windows = menuBar()->addMenu(QStringLiteral("&Windows"));
+  windows->addAction(QStringLiteral("&Equations"), QKeySequence(QStringLiteral("Ctrl+E")), this, [this] { equations_->BringToFront(); });
+  windows->addAction(QStringLiteral("&Solution"), QKeySequence(QStringLiteral("Ctrl+U")), this, [this] { solution_->BringToFront(); });
+  windows->addSeparator();
+  windows->addAction(QStringLiteral("&Tile"), this, [this] { area_->tileSubWindows(); });
+  windows->addAction(QStringLiteral("&Cascade"), this, [this] { area_->cascadeSubWindows(); });
+}
+
+// ---- Shell services --------------------------------------------------------------------------------
+
+void TQOR_D::SetCaption(const std::string& /*fileName*/) {
+  std::string caption = "Qorvant:  " + FileName;
+  if (Preferences.ComplexMode()) caption += " - " + MessageTextOf(msg::ComplexMode);
+  const QString text = platform::FromWindows1252(caption).left(255);
+  if (text == CaptionText) return;
+  CaptionText = text;
+  setWindowTitle(text);
+}
+
+void TQOR_D::SetSaveItemCaption(const std::string& caption) {
+  if (saveAction_ != nullptr) saveAction_->setText(platform::FromWindows1252(caption));
+}
+
+void TQOR_D::ActivateEquationsWindow() { equations_->BringToFront(); }
+
+void TQOR_D::CloseResultWindows() {
+  if (solution_->Shown()) solution_->Hide();
+}
+
+// ---- Calculation commands ------------------------------------------------------------------------
+
+void TQOR_D::Solve1Click() {
+  ErrorNumber = 0;
+  if (Calculating) return;
+  CurrentRun = 0;
+  Calculating = true;
+  solution_->Hide();
+  CheckOnly = false;
+  ImplicitCheck = false;
+  const TCompileOutcome outcome = CompileAndSolve(false);
+  (void)outcome;
+  if (SolutionCurrent) {
+    solution_->SetCaption(QStringLiteral("Solution"));
+    if (solution_->Fill()) solution_->BringToFront();
+  } else {
+    solution_->SetCaption(platform::FromWindows1252(MessageTextOf(msg::LastIterationValues)));
+    solution_->Fill();
+  }
+  Calculating = false;
+}
+
+void TQOR_D::SolveTable1Click() {
+  MessageParams[1] = "Parametric";
+  ErrorNumber = msg::TableExistUseCommand;
+  ShowMessageBox(MessageTextOf(msg::TableExistUseCommand), MsgError, true);
+  ErrorNumber = 0;
+}
+
+void TQOR_D::CheckFormat1Click() {
+  if (Calculating) return;
+  Calculating = true;
+  equations_->ChangeHandled = false;
+  equations_->EquationsChanged();
+  ClearCompiledEquations();
+  CheckOnly = true;
+  CompileAndSolve(true);
+  CheckOnly = false;
+  Calculating = false;
+}
+
+// ---- Problem files ---------------------------------------------------------------------------------
+
+int TQOR_D::RecentFileCount() { return Preferences.Word(OffRecentFileCount); }
+
+bool TQOR_D::CanClear() {
+  if (LoadingLibrary) return true;
+  const std::string ext = UpperExtension(FileName);
+  if (ProblemUnchanged && ext == ".QOR") return true;
+  std::string newName = FileName;
+  int question;
+  if (FileName.empty()) {
+    question = msg::UntitledFileChangedSave;
+  } else if (ext != ".QOR") {
+    const std::size_t dot = FileName.find('.');
+    newName = (dot == std::string::npos ? FileName : FileName.substr(0, dot)) + ".QOR";
+    if (ProblemUnchanged) {
+      MessageParams[1] = FileName;
+      MessageParams[2] = newName;
+      question = msg::FileSavedWishSave;
+    } else {
+      MessageParams[1] = FileName;
+      question = msg::FileChangedSave;
+    }
+  } else {
+    MessageParams[1] = FileName;
+    question = msg::FileChangedSave;
+  }
+  const int answer = ShowMessageBox(MessageTextOf(question), MsgInfoYesNoCancel, false);
+  if (answer == MrCancel) return false;
+  if (answer == MrYes) {
+    if (ext != ".QOR" && !FileName.empty()) FileName = newName;
+    return Save1Click();
+  }
+  return true;
+}
+
+void TQOR_D::DeleteAutoSaveFile() {
+  if (!AutoSaveFileName.empty()) {
+    std::error_code ec;
+    fs::remove(AutoSaveFileName, ec);
+  }
+  AutoSaveFileName.clear();
+}
+
+void TQOR_D::ReadaFile(const std::string& name) {
+  DeleteAutoSaveFile();
+  FileName = name;
+  TOwnerDrawMemo* memo = equations_->Memo();
+  memo->Suppress = true;
+  const std::string ext = UpperExtension(name);
+  if (ext == ".QOR" || ext == ".LIB" || ext == ".XPT") {
+    OpenProblemFile(false, name);
+  } else {
+    std::string text;
+    const int code = ReadFileText(name, text, 196'608);
+    if (code != 0) {
+      ShowIOError(code);
+    } else {
+      memo->SetText(text);
+    }
+  }
+  memo->Suppress = false;
+  ErrorNumber = 0;
+  ProblemUnchanged = true;
+  // the recent-file list: the name moves to the end (newest)
+  const QString entry = platform::FromWindows1252(name);
+  for (qsizetype i = RecentFiles.size() - 1; i >= 0; --i)
+    if (RecentFiles[i].compare(entry, Qt::CaseInsensitive) == 0) RecentFiles.removeAt(i);
+  if (name.size() > 3) {
+    RecentFiles.push_back(entry);
+    while (RecentFiles.size() > std::max(0, RecentFileCount())) RecentFiles.pop_front();
+    FixFileNameList();
+  }
+  memo->document()->clearUndoRedoStacks();
+  SetCaption(FileName);
+}
+
+void TQOR_D::OpenFileName(const std::string& name) {
+  ReadaFile(name);
+  ErrorNumber = 0;
+  ImplicitCheck = true;
+  SilentMode = true;  // the first check reports nothing: the user sees errors when solving
+  CompileAndSolve(true);
+  SilentMode = false;
+  ErrorNumber = 0;
+  ImplicitCheck = false;
+  equations_->BringToFront();
+  equations_->Memo()->document()->clearUndoRedoStacks();
+}
+
+void TQOR_D::Open1Click() {
+  if (!CanClear()) return;
+  SolutionCurrent = false;
+  const QString start = !FolderList.empty() ? platform::FromWindows1252(FolderList[0]) : QString();
+  const QString chosen = QFileDialog::getOpenFileName(
+      this, QStringLiteral("Open"), start,
+      QStringLiteral("QOR (*.QOR *.qor);;Text (*.TXT *.txt);;Import (*.XPT *.xpt);;Library files (*.LIB *.lib);;All types (*)"));
+  if (!chosen.isEmpty()) OpenChosenFile(platform::ToWindows1252(chosen));
+}
+
+void TQOR_D::OpenChosenFile(const std::string& name) {
+  DeleteAutoSaveFile();
+  AddSearchDirectory(fs::path(name).parent_path().string());
+  OpenFileName(name);
+}
+
+void TQOR_D::New1Click() {
+  if (!CanClear() && !SilentMode) return;
+  ResetProblem();
+  DeleteAutoSaveFile();
+  FileName.clear();
+  equations_->Show();
+  equations_->Memo()->ResetEditor();
+  equations_->Memo()->document()->clearUndoRedoStacks();
+  equations_->BringToFront();
+  equations_->Memo()->setFocus();
+  ProblemUnchanged = true;
+  SetCaption(FileName);
+}
+
+bool TQOR_D::Save1Click() {
+  if (FileName.empty() || UpperExtension(FileName) != ".QOR") return SaveAs1Click();
+  return SaveAsFile(FileName);
+}
+
+bool TQOR_D::SaveAs1Click() {
+  const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), platform::FromWindows1252(FileName),
+                                                      QStringLiteral("QOR file (*.QOR);;Library file (*.LIB)"));
+  if (chosen.isEmpty()) return false;
+  return SaveAsFile(platform::ToWindows1252(chosen));
+}
+
+bool TQOR_D::SaveAsFile(const std::string& name) {
+  if (!SaveProblemFile(name, false, false, false)) return false;
+  FileName = name;
+  ProblemUnchanged = true;
+  SetCaption(FileName);
+  return true;
+}
+
+void TQOR_D::FixFileNameList() {
+  if (fileMenu_ == nullptr) return;
+  QList<QAction*> items = fileMenu_->actions();
+  while (items.size() > fixedFileItems_) {
+    fileMenu_->removeAction(items.back());
+    items.back()->deleteLater();
+    items.pop_back();
+  }
+  const int count = static_cast<int>(RecentFiles.size());
+  if (RecentFileCount() == 0 || count == 0) return;
+  fileMenu_->addSeparator();
+  for (int i = 0; i < count; ++i) {
+    const int tag = count - 1 - i;
+    QAction* item = fileMenu_->addAction(QString::number(i + 1) + QStringLiteral(". ") + RecentFiles[tag]);
+    item->setData(tag);
+    connect(item, &QAction::triggered, this, [this, tag] { OpenFileItem(tag); });
+  }
+}
+
+void TQOR_D::OpenFileItem(int tag) {
+  if (tag < 0 || tag >= RecentFiles.size() || !CanClear()) return;
+  SolutionCurrent = false;
+  const std::string name = platform::ToWindows1252(RecentFiles[tag]);
+  std::error_code ec;
+  if (fs::is_regular_file(name, ec)) {
+    OpenFileName(name);
+  } else {
+    MessageParams[1] = name;
+    ShowMessageBox(MessageTextOf(msg::NoLongerExists), MsgWarning, true);
+    RecentFiles.removeAt(tag);
+    FixFileNameList();
+  }
+}
+
+void TQOR_D::AutoSaveTimerTimer() {
+  if (SilentMode || DistributableMode) return;
+  if (FileName.empty()) {
+    // an untitled problem needs a name first; without one autosave stays off
+    AutoSaveTimer.stop();
+    return;
+  }
+  AutoSaveFileName = AutoSaveNameOf(FileName);
+  const bool unchanged = ProblemUnchanged;
+  SaveProblemFile(AutoSaveFileName, false, false, true);
+  ProblemUnchanged = unchanged;
+}
+
+void TQOR_D::LoadRecentFiles() {
+  RecentFiles.clear();
+  if (ListFolder.empty() || RecentFileCount() <= 0) return;
+  std::ifstream in(fs::path(ListFolder) / "QOR.FNL", std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) RecentFiles.push_back(platform::FromWindows1252(line));
+  }
+  while (RecentFiles.size() > RecentFileCount()) RecentFiles.pop_front();
+  FixFileNameList();
+}
+
+void TQOR_D::WriteListFiles() {
+  if (ListFolder.empty() || SilentMode) return;
+  if (RecentFileCount() > 0) {
+    std::ofstream out(fs::path(ListFolder) / "QOR.FNL", std::ios::binary | std::ios::trunc);
+    for (const QString& entry : RecentFiles) out << platform::ToWindows1252(entry) << "\r\n";
+  }
+  std::ofstream dir(fs::path(ListFolder) / "QOR.DIR", std::ios::binary | std::ios::trunc);
+  for (const std::string& line : FolderList) dir << line << "\r\n";
+}
+
+void TQOR_D::Exit1Click() {
+  if (!DistributableMode && !SilentMode && !CanClear()) return;
+  Closing = true;
+  ResetProblem();
+  WriteListFiles();
+  DeleteAutoSaveFile();
+  close();
+}
+
+void TQOR_D::closeEvent(QCloseEvent* event) {
+  if (!Closing) Exit1Click();
+  if (Closing) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+// ---- Search ----------------------------------------------------------------------------------------
+
+void TQOR_D::Find1Click() {
+  find_->CallerTag = TagEquations;
+  find_->Activate();
+  find_->exec();
+  LastSearchWasFind = true;
+  LastSearchWasReplace = false;
+}
+
+void TQOR_D::Replace1Click() {
+  LastSearchWasFind = false;
+  LastSearchWasReplace = true;
+  replace_->Activate();
+  replace_->exec();
+}
+
+void TQOR_D::Next1Click() {
+  TOwnerDrawMemo& memo = *equations_->Memo();
+  QTextCursor c = memo.textCursor();
+  if (c.hasSelection()) {
+    const int end = c.selectionEnd();
+    c.setPosition(c.selectionStart() + 1);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    memo.setTextCursor(c);
+  }
+  if (LastSearchWasFind) {
+    FindInEquations(*equations_, find_->FindText, find_->Options);
+  } else if (LastSearchWasReplace) {
+    // Next after a Replace selects the next match (it replaces nothing)
+    FindInEquations(*equations_, replace_->FindText, replace_->Options);
+  }
+}
+
+}  // namespace qor::shell

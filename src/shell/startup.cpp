@@ -1,0 +1,193 @@
+#include "shell/startup.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLockFile>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/services.h"
+#include "driver/engine.h"
+#include "platform/text_codec.h"
+#include "platform/widgets/qt_services.h"
+#include "shell/equation_form.h"
+#include "shell/fatal_exit.h"
+#include "shell/main_window.h"
+
+namespace fs = std::filesystem;
+
+namespace qor::shell {
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& parameters) {
+  TCommandLine line;
+  for (const std::string& p : parameters)
+    if (UpperCase1252(p).find("/MULT") != std::string::npos) line.Multiple = true;
+  if (parameters.empty()) return line;
+  line.FirstParameter = parameters[0];
+  const std::string upper = UpperCase1252(parameters[0]);
+  const std::string ext = UpperCase1252(fs::path(parameters[0]).extension().string()).substr(0, 4);
+  if (ext == ".QMF") {
+    line.SilentMode = true;
+    line.StartMacroFile = parameters[0];
+  } else if (upper == "/HIDE") {
+    line.HiddenMode = true;
+  }
+  return line;
+}
+
+int ClaimInstanceNumber(const std::string& folder, std::vector<std::unique_ptr<QLockFile>>& held) {
+  int number = 0;
+  for (int n = 1; n <= 10; ++n) {
+    const std::string name = n == 1 ? "QORApp.lock" : "QORApp(" + std::to_string(n) + ").lock";
+    auto lock = std::make_unique<QLockFile>(QString::fromStdString((fs::path(folder) / name).string()));
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+      held.push_back(std::move(lock));
+      number = n;
+      break;
+    }
+  }
+  return number == 0 ? 2 : number;
+}
+
+std::string InstanceTitle(int number) { return number <= 1 ? "QOR" : "QOR(" + std::to_string(number) + ")"; }
+
+std::vector<std::string> ReadFolderList(const std::string& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (in && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (lines.size() < 2) lines.assign(3, std::string());
+  while (lines.size() < 3) lines.emplace_back();
+  return lines;
+}
+
+namespace {
+
+// The folder of the lists and the instance locks: the program's data folder when it can be written,
+// otherwise the user's own configuration folder.
+std::string ListFolder() {
+  std::error_code ec;
+  const fs::path probe = fs::path(ProgramFolder) / ".qor-write-check";
+  {
+    std::ofstream out(probe, std::ios::binary);
+    if (out) {
+      out.close();
+      fs::remove(probe, ec);
+      return ProgramFolder;
+    }
+  }
+  const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  fs::create_directories(config.toStdString(), ec);
+  return config.toStdString();
+}
+
+// The second-copy warning; false when the user answers No.
+bool ConfirmAnotherCopy(const std::string& folder) {
+  if (fs::exists(fs::path(folder) / "QOR.NWM")) return true;
+  if (SilentMode) return true;
+  QDialog dialog;
+  dialog.setWindowTitle(QStringLiteral("QOR"));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(platform::FromWindows1252(MessageTextOf(msg::QORCurrentlyRunningStart))));
+  auto* again = new QCheckBox(QStringLiteral("Do not show this dialog next time"));
+  layout->addWidget(again);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  const bool yes = dialog.exec() == QDialog::Accepted;
+  if (yes && again->isChecked()) {
+    std::ofstream out(fs::path(folder) / "QOR.NWM", std::ios::binary);
+    out << "N\r\n";
+  }
+  return yes;
+}
+
+std::string FindDataFolder(const char* argv0) {
+  const auto hasUnits = [](const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_regular_file(dir / "UNITS.TXT", ec);
+  };
+  if (hasUnits("data")) return fs::absolute("data").string();
+  std::error_code ec;
+  fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  if (dir.empty()) dir = fs::absolute(argv0).parent_path();
+  for (int level = 0; level < 6 && !dir.empty(); ++level) {
+    if (hasUnits(dir / "data")) return (dir / "data").string();
+    if (dir == dir.parent_path()) break;
+    dir = dir.parent_path();
+  }
+  return fs::absolute("data").string();
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  QApplication app(argc, argv);
+  std::vector<std::string> parameters;
+  for (int i = 1; i < argc; ++i) parameters.emplace_back(argv[i]);
+  const TCommandLine line = ParseCommandLine(parameters);
+
+  TEngineOptions options;
+  options.DataFolder = FindDataFolder(argv[0]);
+  StartEngine(options);
+  platform::InstallQtServices();
+  InstallFatalExitHandler();
+
+  if (line.SilentMode) {
+    std::fprintf(stderr, "The macro file %s cannot be run: macro files are not supported yet.\n", line.StartMacroFile.c_str());
+    return 1;
+  }
+  const std::string lists = ListFolder();
+  std::vector<std::unique_ptr<QLockFile>> locks;
+  int number = 1;
+  if (!line.Multiple) {
+    // the locks of the running copies live in the user's runtime folder, like the named objects of a
+    // session
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) runtime = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    number = ClaimInstanceNumber(runtime.toStdString(), locks);
+    if (number > 1 && !ConfirmAnotherCopy(lists)) return 0;
+  }
+  QApplication::setApplicationName(QString::fromStdString(InstanceTitle(number)));
+  FolderList = ReadFolderList((fs::path(lists) / "QOR.DIR").string());
+
+  TQOR_D window;
+  window.ListFolder = lists;
+  window.LoadRecentFiles();
+  if (line.HiddenMode) {
+    window.showMinimized();
+  } else {
+    window.show();
+  }
+  window.Equations()->Show();
+  window.Equations()->Frame()->showMaximized();
+  window.Equations()->Memo()->setFocus();
+  ProblemUnchanged = true;
+  if (!line.FirstParameter.empty() && !line.HiddenMode) {
+    window.OpenFileName(line.FirstParameter);
+  } else if (line.FirstParameter.empty()) {
+    const fs::path hello = fs::path(ProgramFolder) / "HELLO.QOR";
+    std::error_code ec;
+    if (fs::is_regular_file(hello, ec)) window.OpenFileName(hello.string());
+  }
+  return app.exec();
+}
+
+}  // namespace qor::shell

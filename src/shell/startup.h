@@ -1,0 +1,39 @@
+// Program start-up: the command line, the check for other running copies, the folder and recent-file
+// lists, and the main window with the start problem.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLockFile;
+
+namespace qor::shell {
+
+class TQOR_D;
+
+struct TCommandLine {
+  bool SilentMode = false;  // the first parameter is a macro file (.QMF)
+  bool HiddenMode = false;  // the first parameter is /HIDE
+  bool Multiple = false;    // a parameter contains /MULT: no instance check
+  std::string StartMacroFile;
+  std::string FirstParameter;
+};
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& parameters);
+
+// The running copies: each copy holds the lock of its number (1 for "QOR", 2.. for "QOR(n)") in folder for
+// as long as it runs. Returns the number taken (1..10; 2 when all are held), and the locks in held.
+int ClaimInstanceNumber(const std::string& folder, std::vector<std::unique_ptr<QLockFile>>& held);
+
+// The application title of a copy: "QOR" for the first, "QOR(n)" for a further one.
+std::string InstanceTitle(int number);
+
+// The folder list QOR.DIR: three lines (default folder of problem files, user-library folder, macro
+// folder); a file of fewer than two lines gives three empty lines.
+std::vector<std::string> ReadFolderList(const std::string& file);
+
+// Runs the program: start-up, the message loop, shut-down. Returns the exit code.
+int RunProgram(int argc, char** argv);
+
+}  // namespace qor::shell
