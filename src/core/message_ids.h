@@ -559,5 +559,6 @@ inline constexpr std::int32_t NotAvailableCorrelationNot = 2040;
 inline constexpr std::int32_t IntegralsOverRunsParametric = 2063;
 inline constexpr std::int32_t NoParametricTableSolve = 2064;
 inline constexpr std::int32_t ParametricTableColumnNot = 2065;
+inline constexpr std::int32_t MinMaxUncertaintyPropagation = 2066;
 
 }  // namespace qor::msg

@@ -686,6 +686,7 @@ constexpr TMessageEntry kMessageTable[] = {
     {2063, "Integrals over the runs of the Parametric table are not carried out yet."},
     {2064, "There is no Parametric table to solve."},
     {2065, "The Parametric table column %%1 is not a variable of the equations."},
+    {2066, "Min/Max and uncertainty propagation over the runs of the Parametric table are not carried out yet."},
 };
 
 constexpr bool SortedWithUniqueIds() {

@@ -225,6 +225,10 @@ void SolveTableRuns() {
     SetError(msg::IntegralsOverRunsParametric);
     return;
   }
+  if (MinMaxActive || UncertaintyTableMode) {
+    SetError(msg::MinMaxUncertaintyPropagation);
+    return;
+  }
 
   const std::vector<std::vector<Extended>> guesses = SaveGuesses();
   SolveSingleEquations(true);
@@ -315,6 +319,7 @@ void SolveTableRuns() {
     }
     if (ErrorNumber > 0) AbortRequested = true;
     if (run == FirstRun) reblock = DecideReblocking(*form);
+    if (SolveHooks().ExportVariables != nullptr) SolveHooks().ExportVariables();
   } while (run < LastRun && !AbortRequested && ErrorNumber <= 0);
 
   if (ErrorNumber <= 0 && SolveHooks().SaveLookupTables != nullptr) SolveHooks().SaveLookupTables();

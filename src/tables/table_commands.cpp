@@ -23,6 +23,14 @@ bool HasUndo(const TTableForm& form) { return form.Kind == TableParametric || fo
 std::int32_t& Rows(const TTableForm& form) { return TableRows[static_cast<std::size_t>(form.Kind)]; }
 std::int32_t& Cols(const TTableForm& form) { return TableColumns[static_cast<std::size_t>(form.Kind)]; }
 
+// Copies the values and status bytes of runs 1..rows (those both columns hold).
+void CopyRuns(TTableColumn& to, const TTableColumn& from, std::int32_t rows) {
+  for (std::int32_t r = 1; r <= rows && to.HasSlot(r) && from.HasSlot(r); ++r) {
+    to.Values[static_cast<std::size_t>(r)] = from.Values[static_cast<std::size_t>(r)];
+    to.Status[static_cast<std::size_t>(r)] = from.Status[static_cast<std::size_t>(r)];
+  }
+}
+
 void RecomputeSums(TTableForm& form) {
   if (form.Kind != TableParametric || !TableSumRow()) return;
   for (TTableColumn* c = form.FirstColumn; c != nullptr; c = c->Next.get()) form.FillSumAvg(c->Number);
@@ -129,10 +137,7 @@ void MakeUndo(TTableForm& form) {
     column->Digits = c->Digits;
     column->IsString = c->IsString;
     column->Number = c->Number;
-    for (std::int32_t r = 1; r <= rows && c->HasSlot(r); ++r) {
-      column->Values[static_cast<std::size_t>(r)] = c->Values[static_cast<std::size_t>(r)];
-      column->Status[static_cast<std::size_t>(r)] = c->Status[static_cast<std::size_t>(r)];
-    }
+    CopyRuns(*column, *c, rows);
     *tail = std::move(column);
     tail = &(*tail)->Next;
   }
@@ -355,10 +360,7 @@ void DuplicateTable(TTableForm& form) {
   for (TTableColumn* c = form.FirstColumn; c != nullptr && from != nullptr; c = c->Next.get(), from = from->Next.get()) {
     c->Width = from->Width;
     c->Header = from->Header;
-    for (std::int32_t r = 1; r <= rows && c->HasSlot(r) && from->HasSlot(r); ++r) {
-      c->Values[static_cast<std::size_t>(r)] = from->Values[static_cast<std::size_t>(r)];
-      c->Status[static_cast<std::size_t>(r)] = from->Status[static_cast<std::size_t>(r)];
-    }
+    CopyRuns(*c, *from, rows);
     c->Style = from->Style;
     c->Digits = from->Digits;
     c->Color = from->Color;

@@ -133,6 +133,14 @@ bool ParseCellLine(const std::string& line, std::uint8_t& status, Extended& valu
   return true;
 }
 
+// The number of a cell field of a text file; false with message 355 naming the row when it is none.
+bool ParseCellNumber(const std::string& field, std::int32_t row, const std::string& fileName, Extended& value) {
+  bool ok = false;
+  value = ParseReal(field, ok);
+  if (!ok) SetError(msg::IOErrorEncounteredWhile, "in row " + std::to_string(row), fileName);
+  return ok;
+}
+
 std::string TableWord(const TTableForm& form) {
   switch (form.Kind) {
     case TableParametric: return "ParametricTable '" + form.TableTitle + "'";
@@ -244,13 +252,8 @@ bool ReadTable(TTableForm& form, const std::string& text, std::size_t& pos, bool
         c->Style = StyleString;
         c->IsString = 1;
         value = static_cast<Extended>(StoreStringValue(field.substr(1, field.size() - 2)));
-      } else if (!field.empty()) {
-        bool ok = false;
-        value = ParseReal(field, ok);
-        if (!ok) {
-          SetError(msg::IOErrorEncounteredWhile, "in row " + std::to_string(r), fileName);
-          return false;
-        }
+      } else if (!field.empty() && !ParseCellNumber(field, r, fileName, value)) {
+        return false;
       }
       if (c->HasSlot(r)) c->Values[static_cast<std::size_t>(r)] = value;
     }
@@ -345,13 +348,8 @@ bool ReadParametricResultsText(const std::string& text, const std::string& fileN
         std::string s = field;
         if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') s = s.substr(1, s.size() - 2);
         if (!field.empty()) value = static_cast<Extended>(StoreStringValue(s));
-      } else if (!field.empty()) {
-        bool ok = false;
-        value = ParseReal(field, ok);
-        if (!ok) {
-          SetError(msg::IOErrorEncounteredWhile, "in row " + std::to_string(r), fileName);
-          return false;
-        }
+      } else if (!field.empty() && !ParseCellNumber(field, r, fileName, value)) {
+        return false;
       }
       cells[static_cast<std::size_t>(r)].push_back(value);
     }
