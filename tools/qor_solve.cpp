@@ -1,7 +1,8 @@
 // qor-solve: compiles an Equations text from a file and, when a solver is installed (and --check is not
 // given), solves it. For tests, benchmarks and scripting.
 //
-//   qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]... [SEARCH | UNCERTAINTY] FILE
+//   qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]... [--table TABLE [--table-out OUT]]
+//             [SEARCH | UNCERTAINTY] FILE
 //   SEARCH:      --min=OBJ | --max=OBJ, --vary=NAME:LOWER:UPPER[:GUESS] (once per independent variable,
 //                1 to 10), [--method=1|2] [--tolerance=T] [--calls=N]
 //   UNCERTAINTY: --uncertainty=VAR, --measured=NAME:U[:rel] (U a number or a variable's name; rel: U is
@@ -26,6 +27,11 @@
 // After a solve the equations are checked for consistent units (while the Preferences ask for it) and
 // each potential problem goes to standard error as "unit problem (line N): TEXT", then "units: " and the
 // count of problems.
+// --table TABLE solves the equations over a Parametric table instead (Solve Table over every run): TABLE
+// holds a line of column names (variables of the equations), then one line per run, fields separated by
+// TAB (by commas when the name ends in .csv); a number is an input of its run, an empty field is
+// calculated. The solved table is written in the same form (numbers as " 1.50000E+0003") to the
+// --table-out file, else to standard output.
 
 #include <algorithm>
 #include <array>
@@ -51,6 +57,7 @@
 #include "core/warnings.h"
 #include "driver/engine.h"
 #include "driver/solve_dispatch.h"
+#include "driver/table_runs.h"
 #include "files/problem_file.h"
 #include "core/external_routines.h"
 #include "files/xpt.h"
@@ -58,6 +65,8 @@
 #include "solver/minmax.h"
 #include "solver/solve_drivers.h"
 #include "solver/uncertainty.h"
+#include "tables/table_model.h"
+#include "tables/table_text.h"
 
 namespace {
 
@@ -66,6 +75,7 @@ namespace fs = std::filesystem;
 int Usage() {
   std::fprintf(stderr,
                "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]...\n"
+               "                 [--table TABLE [--table-out OUT]]\n"
                "                 [--min=OBJ|--max=OBJ --vary=NAME:LOWER:UPPER[:GUESS]... [--method=1|2]\n"
                "                  [--tolerance=T] [--calls=N]]\n"
                "                 [--uncertainty=VAR --measured=NAME:U[:rel]...] FILE\n");
@@ -288,11 +298,55 @@ void PrintUnitProblems() {
   if (problems > 0) std::fprintf(stderr, "units: %s\n", qor::UnitProblemSummary(problems).c_str());
 }
 
+// Solves the equations over the Parametric table of the file and writes the solved table. The status of
+// the program.
+int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
+  qor::CheckOnly = true;
+  const qor::TCompileOutcome checked = qor::CompileProgram(false, false);
+  qor::CheckOnly = false;
+  if (checked.Failed()) {
+    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(checked.MessageId), checked.Text.c_str());
+    return 1;
+  }
+  std::string text;
+  if (const int code = qor::ReadFileText(tableFile, text, 64U << 20U); code != 0) {
+    qor::MessageParams[1] = std::to_string(code);
+    std::fprintf(stderr, "error 389: %s: %s\n", tableFile.c_str(), qor::MessageTextOf(389).c_str());
+    return 1;
+  }
+  qor::ErrorNumber = 0;
+  if (!qor::ReadParametricResultsText(text, tableFile)) {
+    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(qor::ErrorNumber), ErrorText(qor::ErrorNumber).c_str());
+    return 1;
+  }
+  const qor::TTableRunOutcome outcome = qor::SolveTableCommand(1, 1, qor::TableRows[qor::TableParametric]);
+  PrintWarnings();
+  int status = 0;
+  if (outcome.Failed()) {
+    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(outcome.MessageId), outcome.Text.c_str());
+    status = 1;
+  }
+  const qor::TTableForm* form = qor::TableForm(qor::TableParametric);
+  if (form == nullptr) return 1;
+  const std::string solved = qor::TableResultsText(*form, tableOut.empty() ? tableFile : tableOut);
+  if (tableOut.empty()) {
+    std::fwrite(solved.data(), 1, solved.size(), stdout);
+  } else {
+    std::ofstream out(tableOut, std::ios::binary | std::ios::trunc);
+    out.write(solved.data(), static_cast<std::streamsize>(solved.size()));
+    if (!out) {
+      std::fprintf(stderr, "error 389: %s was not written\n", tableOut.c_str());
+      return 1;
+    }
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool check = false;
-  std::string dump, dataFolder, file, saveFile;
+  std::string dump, dataFolder, file, saveFile, tableFile, tableOut;
   std::vector<std::string> libraries;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -333,6 +387,10 @@ int main(int argc, char** argv) {
       g_uncertainty.Calculated = arg.substr(14);
     } else if (arg.rfind("--measured=", 0) == 0) {
       if (!ParseMeasured(arg.substr(11))) return Usage();
+    } else if (arg == "--table" && i + 1 < argc) {
+      tableFile = argv[++i];
+    } else if (arg == "--table-out" && i + 1 < argc) {
+      tableOut = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
       file = arg;
     } else {
@@ -387,6 +445,7 @@ int main(int argc, char** argv) {
   if (const fs::path folder = fs::absolute(file).parent_path(); !folder.empty()) qor::AddSearchDirectory(folder.string());
   // No boxes: an unbalanced problem comes back as its check summary.
   qor::SilentMode = true;
+  if (!tableFile.empty()) return SolveOverTable(tableFile, tableOut);
   if (search) {
     qor::MinMaxActive = true;
     qor::DispatchWindows().RunMinMax = &RunCommandLineSearch;

@@ -683,6 +683,10 @@ constexpr TMessageEntry kMessageTable[] = {
     // Messages of this program beyond the table above.
     {2001, "The properties of %%1 are not available: the property routines of this substance are not built yet."},
     {2040, "%%1 of %%2 is not available: the correlation for it is not built yet."},
+    {2063, "Integrals over the runs of the Parametric table are not carried out yet."},
+    {2064, "There is no Parametric table to solve."},
+    {2065, "The Parametric table column %%1 is not a variable of the equations."},
+    {2066, "Min/Max and uncertainty propagation over the runs of the Parametric table are not carried out yet."},
     {2071, "The procedure %%1 passes at most 200 inputs and 200 outputs; this call has %%2."},
     {2081, "Min/Max cannot start: %%1"},
     {2082, "Uncertainty propagation cannot start: %%1"},

@@ -17,6 +17,7 @@
 #include "core/services.h"
 #include "files/problem_file.h"
 #include "tables/table_model.h"
+#include "tables/table_text.h"
 
 namespace qor {
 
@@ -199,29 +200,7 @@ bool ReadTableCells(TXptReader& in, TTableForm& form, std::int32_t rows) {
 
 }  // namespace
 
-std::string ExponentField(Extended value, int width) {
-  const int digits = std::max(width - 9, 1);
-  char buffer[96];
-  // Mantissa digits then a four-digit exponent; values whose exponent needs more digits keep them.
-  int exponent = 0;
-  Extended mantissa = 0;
-  if (value != 0 && std::isfinite(value)) {
-    char raw[96];
-    const auto r = std::to_chars(raw, raw + sizeof raw, value, std::chars_format::scientific, digits);
-    const std::string s(raw, r.ptr);
-    const std::size_t e = s.find('e');
-    bool ok = false;
-    mantissa = ParseReal(s.substr(0, e), ok);
-    exponent = std::stoi(s.substr(e + 1));
-  }
-  char mant[64];
-  const auto m = std::to_chars(mant, mant + sizeof mant, std::fabs(mantissa), std::chars_format::fixed, digits);
-  *m.ptr = '\0';
-  std::snprintf(buffer, sizeof buffer, "%c%sE%c%04d", value < 0 ? '-' : ' ', mant, exponent < 0 ? '-' : '+', std::abs(exponent));
-  std::string out = buffer;
-  if (static_cast<int>(out.size()) < width) out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
-  return out;
-}
+std::string ExponentField(Extended value, int width) { return TableNumberField(value, width); }
 
 std::string ExportXptText() {
   std::string out;

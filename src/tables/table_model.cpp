@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/globals.h"
+#include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
@@ -20,7 +21,6 @@ constexpr std::size_t UncertaintyTextLength = 254;
 constexpr Extended EmptyCellRatio = 0.99999L;
 constexpr Extended ModeMismatchResult = -999;
 
-TMacroLineSink g_macroSink = nullptr;
 TLookupFileLoader g_lookupLoader = nullptr;
 
 bool ValidKind(std::int32_t kind) { return kind >= 1 && kind <= TableKindCount; }
@@ -38,9 +38,6 @@ bool IsEmptyValue(Extended value) { return value / NoValue > EmptyCellRatio; }
 
 TVariableInfo* MainVariable(std::int32_t k) { return MainModule != nullptr ? MainModule->Variable(k) : nullptr; }
 
-void RecordMacroLine(const std::string& line) {
-  if (g_macroSink != nullptr) g_macroSink(line);
-}
 
 }  // namespace
 
@@ -63,7 +60,37 @@ std::int32_t TagToTableKind(std::int32_t tag) {
 
 // ---- Columns -----------------------------------------------------------------------------------
 
-TTableColumn::~TTableColumn() { FreeColumns(Next); }
+namespace {
+std::uint64_t g_columnGeneration = 0;
+}
+
+std::uint64_t ColumnGeneration() { return g_columnGeneration; }
+
+TTableColumn::TTableColumn() { ++g_columnGeneration; }
+
+TTableColumn::~TTableColumn() {
+  ++g_columnGeneration;
+  FreeColumns(Next);
+}
+
+TTableColumn* TTableForm::IndexedColumn(const TTableColumn* first, std::int32_t col) {
+  const auto slot = static_cast<std::size_t>(col - 1);
+  if (first == indexFirst_ && indexGeneration_ == g_columnGeneration && col >= 1 && slot < index_.size() &&
+      index_[slot] != nullptr && index_[slot]->Number == col)
+    return index_[slot];
+  indexFirst_ = first;
+  indexGeneration_ = g_columnGeneration;
+  index_.clear();
+  TTableColumn* found = nullptr;
+  for (TTableColumn* c = const_cast<TTableColumn*>(first); c != nullptr; c = c->Next.get()) {
+    if (c->Number >= 1 && c->Number <= MaxParametricColumns * 100) {
+      if (static_cast<std::size_t>(c->Number) > index_.size()) index_.resize(static_cast<std::size_t>(c->Number), nullptr);
+      if (index_[static_cast<std::size_t>(c->Number - 1)] == nullptr) index_[static_cast<std::size_t>(c->Number - 1)] = c;
+    }
+    if (found == nullptr && c->Number == col) found = c;
+  }
+  return found;
+}
 
 void FreeColumns(std::unique_ptr<TTableColumn>& first) {
   while (first) {
@@ -129,6 +156,11 @@ void TTableForm::Repaint() const {
   if (View != nullptr) View->Repaint();
 }
 
+void TTableForm::DisposeUndo() {
+  FreeColumns(UndoColumns);
+  UndoRows = UndoCols = -1;
+}
+
 TTableRecord* TTableForm::Record(std::int32_t n) const {
   const TTableList* list = ValidKind(Kind) ? TableLists[static_cast<std::size_t>(Kind)].get() : nullptr;
   if (list == nullptr || n < 1 || static_cast<std::size_t>(n) > list->size()) return nullptr;
@@ -182,7 +214,7 @@ Extended TTableForm::CellValue(const TTableColumn* first, const TTableRecord* re
     return -1;
   }
 
-  const TTableColumn* column = FindColumn(first, col);
+  const TTableColumn* column = IndexedColumn(first, col);
   if (column == nullptr) return NoValue;
   if (row == CellRowHeader) {
     text = Cut(column->Name(), maxLen);
@@ -206,8 +238,8 @@ Extended TTableForm::CellValue(const TTableColumn* first, const TTableRecord* re
     ErrorNumber = msg::IllegalAssignmentFormatString;
     return ModeMismatchResult;
   }
-  if (IsEmptyValue(value)) {
-    text.clear();
+  if (IsEmptyValue(value) || maxLen == 0) {
+    text.clear();  // a caller that asks for no text gets none, without formatting the value
   } else {
     FormatNumber(text, format, value);
     text = Cut(text, maxLen);
@@ -261,7 +293,7 @@ void TTableForm::SetmyCell(std::int32_t tableNo, std::int32_t sumUpdate, Extende
   TTableColumn* first = current ? FirstColumn : record->FirstColumn.get();
   const std::int32_t rows = current ? TableRows[static_cast<std::size_t>(Kind)] : record->Rows;
 
-  TTableColumn* column = FindColumn(first, col);
+  TTableColumn* column = IndexedColumn(first, col);
   if (column == nullptr || !column->HasSlot(row)) {
     RateLimitedBeep();
     return;
@@ -416,6 +448,7 @@ void TTableForm::RenumberTables() {
 
 void TTableForm::MultipleTableSetup() {
   const std::size_t k = static_cast<std::size_t>(Kind);
+  DisposeUndo();
   SumRowShown = Kind == TableParametric && TableSumRow() ? 1 : 0;
   const std::int32_t rows = std::max(TableRows[k], 0);
   const std::int32_t cols = std::max(TableColumns[k], 0);
@@ -547,6 +580,7 @@ bool TTableForm::TabControl1Change() {
   std::int32_t editRow = -1, editCol = -1;
   if (Kind == TableParametric || Kind == TableLookup) {
     MultipleTableRefresh();
+    DisposeUndo();
     editRow = EditRow;
     editCol = EditCol;
     if (View != nullptr && !View->CommitEdit()) {
@@ -708,7 +742,6 @@ TTableService& TableModelService() {
   return service;
 }
 
-void SetMacroLineSink(TMacroLineSink sink) { g_macroSink = sink; }
 
 bool ParametricTableNameIndex(Extended& stringIndex) {
   const TTableForm* form = TableForm(TableParametric);

@@ -102,7 +102,7 @@ struct TTableColumn {
   Extended PatternSecond = 1.0L;
   Extended SumUncertainty = 0;
 
-  TTableColumn() = default;
+  TTableColumn();
   TTableColumn(const TTableColumn&) = delete;
   TTableColumn& operator=(const TTableColumn&) = delete;
   ~TTableColumn();  // frees the rest of the chain without recursion
@@ -115,6 +115,10 @@ struct TTableColumn {
   // The column name: Header up to its first carriage return.
   std::string Name() const;
 };
+
+// Counts every column made or freed, so that a column index built over a chain knows when it may hold
+// a freed column.
+std::uint64_t ColumnGeneration();
 
 // Frees a chain of columns iteratively.
 void FreeColumns(std::unique_ptr<TTableColumn>& first);
@@ -212,6 +216,10 @@ class TTableForm {
   std::vector<std::string> Tabs;
   std::int32_t TabIndex = -1;
   TTableView* View = nullptr;
+  // The one-level undo copy of a Parametric or Lookup table (tables/table_commands.h): the columns and
+  // the row, column and grid counts when it was made; -1 rows and columns when there is none.
+  std::unique_ptr<TTableColumn> UndoColumns;
+  std::int32_t UndoRows = -1, UndoCols = -1, UndoGridRows = 0, UndoGridCols = 0;
 
   // ---- Cell access ----
   // The value of a cell of table tableNo (from 1; another table than the current one when it is in the
@@ -275,6 +283,8 @@ class TTableForm {
   void RelinkFirstColumn();
 
   void Repaint() const;
+  // Releases the undo copy (tab changes and new tables call it).
+  void DisposeUndo();
 
  private:
   Extended CellValue(const TTableColumn* first, const TTableRecord* record, std::int32_t row, std::int32_t col,
@@ -284,7 +294,14 @@ class TTableForm {
   bool IsStringColumn(const TTableColumn& column) const;
   TNumberFormat CellFormat(const TTableColumn& column) const;
   void SetMultipleTableList(std::unique_ptr<TTableColumn> columns);
+  // The column of number col of a chain, through an index of the chain's columns by number: cell
+  // access does not walk the list. The index is rebuilt when the chain's head or the column generation
+  // changed, or when the indexed column no longer carries the number (columns moved or renumbered).
+  TTableColumn* IndexedColumn(const TTableColumn* first, std::int32_t col);
   std::unique_ptr<TTableColumn> fallbackOwner_;
+  const TTableColumn* indexFirst_ = nullptr;
+  std::uint64_t indexGeneration_ = 0;
+  std::vector<TTableColumn*> index_;
 };
 
 // ---- Program-wide state (TableRows, TableColumns, ActiveTableKind, ParametricColumnVars and
@@ -316,9 +333,6 @@ void ReleaseTableForm(std::int32_t kind);
 // The reset's disposal: the Parametric and Lookup tables, the Arrays and Integral forms, the four lists.
 void DisposeAllTableWindows();
 
-// Receives the macro lines of cell assignments while RecordingMacro is set.
-using TMacroLineSink = void (*)(const std::string& line);
-void SetMacroLineSink(TMacroLineSink sink);
 
 // Evaluator sources: the StringValues index of the current Parametric table's title (false when there is
 // no Parametric form), and whether a MainModule variable is a column variable of the Parametric table.

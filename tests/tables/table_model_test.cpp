@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/globals.h"
+#include "core/macro_recording.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
@@ -24,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> g_macroLines;
-void CollectMacroLine(const std::string& line) { g_macroLines.push_back(line); }
+THeadlessMacroRecorder g_recorder;
+std::vector<std::string>& g_macroLines = g_recorder.Lines;
 
 int g_loads = 0;
 bool g_loaderFails = false;
@@ -78,7 +79,7 @@ class TableModel : public ::testing::Test {
     UncertaintyTableMode = false;
     UncertaintySettings = TUncertaintySettings{};
     g_macroLines.clear();
-    SetMacroLineSink(&CollectMacroLine);
+    SetMacroRecorder(&g_recorder);
     SetLookupFileLoader(&FakeLoader);
     g_loads = 0;
     g_loaderFails = false;
@@ -88,7 +89,7 @@ class TableModel : public ::testing::Test {
     DisposeAllTableWindows();
     DisposeLookupFileList();
     ReleaseProblemModel();
-    SetMacroLineSink(nullptr);
+    SetMacroRecorder(nullptr);
     SetLookupFileLoader(nullptr);
     RecordingMacro = false;
     UncertaintyTableMode = false;

@@ -1,0 +1,432 @@
+#include "driver/table_runs.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "compiler/compile_driver.h"
+#include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/numeric.h"
+#include "core/problem_model.h"
+#include "core/solver_interface.h"
+#include "core/variable_lookup.h"
+#include "solver/block_decomposition.h"
+#include "platform/services.h"
+#include "solver/solve_drivers.h"
+#include "tables/arrays_table.h"
+#include "tables/table_model.h"
+
+namespace qor {
+
+namespace {
+
+std::int32_t g_blockAnalyses = 0;
+double g_solverSeconds = 0;
+
+// Times the solver's share of a table run.
+class TSolverClock {
+ public:
+  TSolverClock() : start_(std::chrono::steady_clock::now()) {}
+  ~TSolverClock() { g_solverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+  TSolverClock(const TSolverClock&) = delete;
+  TSolverClock& operator=(const TSolverClock&) = delete;
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
+std::uint32_t TickCount() {
+  platform::Services& services = platform::CurrentServices();
+  return services.tickCount ? services.tickCount() : 0;
+}
+bool g_compileFailed = false;
+
+// The main program's state after the preparing solve, put back before every run.
+struct TRunState {
+  std::int16_t EquationCount = 0;
+  std::int16_t UnknownCount = 0;
+  std::vector<std::int16_t> Unknowns;
+  std::vector<std::int16_t> UnknownNo;  // by variable
+  std::vector<std::uint8_t> SolvedAtCompile;  // by equation in list order
+
+  void Save(TModuleRecord& unit) {
+    EquationCount = unit.EquationCount;
+    UnknownCount = unit.UnknownCount;
+    Unknowns = unit.Unknowns;
+    UnknownNo.assign(static_cast<std::size_t>(unit.VariableCount) + 1, 0);
+    for (std::int32_t k = 1; k <= unit.VariableCount; ++k)
+      if (TVariableInfo* v = unit.Variable(k)) {
+        UnknownNo[static_cast<std::size_t>(k)] = v->UnknownNo;
+        v->SavedValue = v->Value;
+      }
+    SolvedAtCompile.clear();
+    for (const TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
+      SolvedAtCompile.push_back(e->SolvedAtCompile);
+  }
+
+  void Restore(TModuleRecord& unit) const {
+    unit.EquationCount = EquationCount;
+    unit.UnknownCount = UnknownCount;
+    unit.Unknowns = Unknowns;
+    for (std::int32_t k = 1; k <= unit.VariableCount && static_cast<std::size_t>(k) < UnknownNo.size(); ++k)
+      if (TVariableInfo* v = unit.Variable(k)) {
+        v->UnknownNo = UnknownNo[static_cast<std::size_t>(k)];
+        if (v->UnknownNo == -1) v->Value = v->SavedValue;
+      }
+    std::size_t i = 0;
+    for (TEquationRecord* e = unit.FirstEquation.get(); e != nullptr && i < SolvedAtCompile.size(); e = e->Next.get(), ++i)
+      e->SolvedAtCompile = SolvedAtCompile[i];
+  }
+};
+
+// Every unit's guesses, put back after the runs.
+std::vector<std::vector<Extended>> SaveGuesses() {
+  std::vector<std::vector<Extended>> saved;
+  for (const auto& unit : ModuleList) {
+    std::vector<Extended> guesses;
+    if (unit)
+      for (std::int32_t k = 1; k <= unit->VariableCount; ++k)
+        guesses.push_back(unit->Variable(k) != nullptr ? unit->Variable(k)->Guess : 0);
+    saved.push_back(std::move(guesses));
+  }
+  return saved;
+}
+
+void RestoreGuesses(const std::vector<std::vector<Extended>>& saved) {
+  for (std::size_t u = 0; u < saved.size() && u < ModuleList.size(); ++u) {
+    TModuleRecord* unit = ModuleList[u].get();
+    if (unit == nullptr) continue;
+    for (std::int32_t k = 1; k <= unit->VariableCount && static_cast<std::size_t>(k) <= saved[u].size(); ++k)
+      if (TVariableInfo* v = unit->Variable(k)) v->Guess = saved[u][static_cast<std::size_t>(k - 1)];
+  }
+}
+
+bool IsStringColumn(const TTableColumn& c) { return c.IsString != 0; }
+
+// The entered cells of the run fix their variables; returns the number of variables taken out of the
+// unknowns.
+std::int32_t LoadRunInputs(TTableForm& form, std::int32_t run) {
+  TModuleRecord& unit = *MainModule;
+  for (std::int32_t s = 1; s <= std::min<std::int32_t>(unit.IntegrationCount, MaxIntegrationSlots); ++s)
+    if (TVariableInfo* v = unit.Variable(unit.IntegrationSlots[static_cast<std::size_t>(s)].VarIndex)) v->UnknownNo = -3;
+  ErrorNumber = 0;
+  MessageHelpContext = 0;
+  std::int32_t inputs = 0;
+  for (TTableColumn* c = form.FirstColumn; c != nullptr && ErrorNumber <= 0; c = c->Next.get()) {
+    if (!c->HasSlot(run) || c->Status[static_cast<std::size_t>(run)] == 0) continue;
+    std::string text;
+    std::uint8_t status = 0;
+    Extended value = form.GetMyCell(0, run, c->Number, text, 0, status,
+                                    IsStringColumn(*c) ? CellModeString : CellModeNumber);
+    TVariableInfo* v = unit.Variable(c->VarNo);
+    if (ErrorNumber > 0 || v == nullptr || !ValidateReal(value) || value == NoValue) {
+      SetError(msg::IllegalTableEntryRun, std::to_string(run), std::to_string(c->Number));
+    } else if (v->UnknownNo == -1) {
+      SetError(msg::SetValueWorksheetRun, v->Name, std::to_string(run));
+    } else if (v->UnknownNo == -3) {
+      SetError(msg::UsedIntegrationVariableCannot, v->Name);
+    } else {
+      v->Value = value;
+      if (v->UnknownNo != 0) {
+        RemoveUnknown(c->VarNo);
+        v->UnknownNo = -2;
+        ++inputs;
+      }
+      continue;
+    }
+    unit.ProblemEquation = nullptr;
+  }
+  return inputs;
+}
+
+// Writes the values of the run's calculated variables into their cells.
+void StoreRunResults(TTableForm& form, std::int32_t run) {
+  for (TTableColumn* c = form.FirstColumn; c != nullptr; c = c->Next.get()) {
+    const TVariableInfo* v = MainModule->Variable(c->VarNo);
+    if (v != nullptr && v->UnknownNo != 0) form.SetmyCell(0, -1, v->Value, run, c->Number, CellModeNumber);
+  }
+}
+
+// Whether the block analysis is repeated for every run: a column that is an input in one run of the
+// range and an output in another.
+bool DecideReblocking(const TTableForm& form) {
+  for (const TTableColumn* c = form.FirstColumn; c != nullptr; c = c->Next.get()) {
+    if (!c->HasSlot(FirstRun)) continue;
+    const std::uint8_t first = c->Status[static_cast<std::size_t>(FirstRun)];
+    for (std::int32_t r = FirstRun + 1; r <= LastRun && c->HasSlot(r); ++r)
+      if (c->Status[static_cast<std::size_t>(r)] != first) return true;
+  }
+  return ControlKeyDown();
+}
+
+// The Integral window keeps a copy of its columns' values per run.
+void SnapshotIntegralTable() {
+  if (TTableForm* integral = TableForm(TableIntegral))
+    for (TTableColumn* c = integral->FirstColumn; c != nullptr; c = c->Next.get()) c->RunSnapshots.push_back(c->Values);
+}
+
+// The table integrals: an integral whose integration variable is a column of the Parametric table.
+bool HasTableIntegral(const TTableForm& form) {
+  const TModuleRecord& unit = *MainModule;
+  for (std::int32_t s = 1; s <= std::min<std::int32_t>(unit.IntegrationCount, MaxIntegrationSlots); ++s) {
+    const std::int32_t v = unit.IntegrationSlots[static_cast<std::size_t>(s)].VarIndex;
+    for (const TTableColumn* c = form.FirstColumn; c != nullptr; c = c->Next.get())
+      if (c->VarNo == v) return true;
+  }
+  return false;
+}
+
+void AppendRun(std::string& list, std::int32_t run) {
+  const std::string entry = std::to_string(run) + " ";
+  if (list.size() + entry.size() <= 255) list += entry;
+}
+
+}  // namespace
+
+std::int32_t TableRunBlockAnalyses() { return g_blockAnalyses; }
+double TableRunSolverSeconds() { return g_solverSeconds; }
+
+void SolveTableRuns() {
+  g_blockAnalyses = 0;
+  g_solverSeconds = 0;
+  g_compileFailed = false;
+  TTableForm* form = TableForm(TableParametric);
+  if (form == nullptr || MainModule == nullptr) {
+    SetError(msg::NoParametricTableSolve);
+    return;
+  }
+  const std::int32_t rows = std::max(TableRows[TableParametric], 0);
+  if (FirstRun < 1 || FirstRun > rows) FirstRun = 1;
+  LastRun = std::clamp(LastRun, FirstRun, std::max(rows, 1));
+
+  ErrorEquation = nullptr;
+  std::int32_t run = FirstRun - 1;
+  CurrentRun = FirstRun;
+  CheckOnly = true;
+  const TCompileOutcome compiled = CompileProgram(false, false);
+  CheckOnly = false;
+  if (compiled.Failed() || ErrorNumber > 0) {
+    MainModule->ProblemEquation = nullptr;
+    g_compileFailed = true;
+    if (ErrorNumber <= 0) ErrorNumber = compiled.MessageId;
+    return;
+  }
+  CurrentModule = MainModule;
+  form = TableForm(TableParametric);
+  if (form == nullptr || rows == 0) {
+    SetError(msg::NoParametricTableSolve);
+    return;
+  }
+  if (HasTableIntegral(*form)) {
+    SetError(msg::IntegralsOverRunsParametric);
+    return;
+  }
+  if (MinMaxActive || UncertaintyTableMode) {
+    SetError(msg::MinMaxUncertaintyPropagation);
+    return;
+  }
+
+  const std::vector<std::vector<Extended>> guesses = SaveGuesses();
+  SolveSingleEquations(true);
+  ++g_blockAnalyses;
+  TRunState state;
+  state.Save(*MainModule);
+  AbortRequested = false;
+  for (std::int32_t r = FirstRun; r <= LastRun; ++r) form->ClearTableRun(r);
+  CalculationStartTime = TickCount();
+  std::string warned, constrained;
+  bool reblock = true;
+  ProblemUnchanged = false;
+  if (TTableForm* integral = TableForm(TableIntegral))
+    for (TTableColumn* c = integral->FirstColumn; c != nullptr; c = c->Next.get()) c->RunSnapshots.clear();
+  ErrorNumber = 0;
+
+  do {
+    ++run;
+    CurrentRun = run;
+    CheckAbort();
+    if (ErrorNumber <= 0) state.Restore(*MainModule);
+    const std::int32_t inputs = LoadRunInputs(*form, run);
+    for (std::int32_t i = 1; i <= MainModule->UnknownCount; ++i)
+      SetValueFromGuess(MainModule->Unknowns[static_cast<std::size_t>(i)]);
+    if (ErrorNumber <= 0) {
+      SolverInterface().AssignIntegrationSlots(*MainModule);
+      for (std::int32_t s = 1; s <= std::min<std::int32_t>(MainModule->IntegrationCount, MaxIntegrationSlots); ++s)
+        if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(v);
+      if (!MinMaxActive && MainModule->EquationCount != MainModule->UnknownCount) {
+        std::string summary;
+        CheckSummaryText(*MainModule, inputs, summary);
+        ErrorNumber = msg::TextInMessageText;
+        MessageText = "Error in Run " + std::to_string(run) + ": " + summary;
+        MainModule->ProblemEquation = nullptr;
+      } else if (ErrorNumber <= 0 && CurrentModule == MainModule) {
+        const TSolverClock clock;
+        SolveSingleEquations(false);
+      }
+    }
+    if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) {
+      SetValuesFromGuesses();
+      if (reblock && ErrorNumber <= 0) {
+        const TSolverClock clock;
+        BlockEquationSets();
+        ++g_blockAnalyses;
+        if (ErrorNumber > 0) {
+          RestoreGuesses(guesses);
+          return;
+        }
+      }
+      if (ErrorNumber <= 0) {
+        const TSolverClock clock;
+        SolveProgramUnit();
+      }
+      if (ErrorNumber == msg::ProblemFailedConvergeAfter || ErrorNumber == msg::InconsistencyEncounteredBlockProblem) {
+        std::string text;
+        GetMessageText(0, ErrorNumber, text);
+        const std::string box = "Run " + std::to_string(run) + (text.size() > 11 ? text.substr(11) : text);
+        if (SilentMode) {
+          // Nobody answers a box: the message with its run number is the report.
+          ErrorNumber = msg::TextInMessageText;
+          MessageText = box;
+        } else {
+          const int answer = ShowMessageBox(box, MsgWarnOKCancel, true);
+          if (answer == MrOK && SolveHooks().ShowBlockVarInfo != nullptr) SolveHooks().ShowBlockVarInfo();
+          ErrorNumber = msg::CalculationsCancelledUser;
+        }
+      }
+    }
+    if (ErrorNumber < 0 && StopOnWarning) {
+      AbortRequested = true;
+      ErrorNumber = -ErrorNumber;
+      StoreRunResults(*form, run);
+    }
+    if (!AbortRequested && ErrorNumber <= 0) {
+      if (ErrorNumber < 0) {
+        AppendRun(warned, run);
+      } else {
+        CheckConstrainedEquations(true);
+        if (ErrorNumber != 0) {
+          AppendRun(constrained, run);
+          ErrorNumber = 0;
+        }
+      }
+      StoreRunResults(*form, run);
+      SnapshotIntegralTable();
+      if (UpdateGuessesAfterRun) UpdateGuesses(-1);
+    }
+    if (ErrorNumber > 0) AbortRequested = true;
+    if (run == FirstRun) reblock = DecideReblocking(*form);
+    if (SolveHooks().ExportVariables != nullptr) SolveHooks().ExportVariables();
+  } while (run < LastRun && !AbortRequested && ErrorNumber <= 0);
+
+  if (ErrorNumber <= 0 && SolveHooks().SaveLookupTables != nullptr) SolveHooks().SaveLookupTables();
+  if (TTableForm* integral = TableForm(TableIntegral)) {
+    integral->Tabs.clear();
+    for (std::int32_t n = FirstRun; n <= run; ++n) integral->Tabs.push_back("Run " + std::to_string(n));
+    integral->TabIndex = static_cast<std::int32_t>(integral->Tabs.size()) - 1;
+  }
+  RestoreGuesses(guesses);
+  for (TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) form->FillSumAvg(c->Number);
+  if (ErrorNumber <= 0) {
+    const std::int32_t saved = ErrorNumber;
+    BuildArraysTable(false);
+    ErrorNumber = saved;
+  }
+  if (!warned.empty() && Preferences.WarningsEnabled()) {
+    SetError(msg::CalculationWarningsOccurredRuns, warned.substr(0, 120));
+  } else if (ErrorNumber <= 0 && !constrained.empty()) {
+    MessageParams[1] = constrained;
+    ReportEqnError(msg::OneMoreEquationsRun, 0, 0, -4);
+    ErrorNumber = 0;
+  }
+}
+
+TTableRunOutcome RunSolveTable() {
+  LastReportedError = 0;
+  LastReportedText.clear();
+  SolveTableRuns();
+  FreeOccurrenceLists();
+  SolveStartTime = TickCount();
+  SolutionCurrent = true;
+  TTableRunOutcome outcome;
+  if (g_compileFailed) {
+    outcome.MessageId = LastReportedError > 0 ? LastReportedError : ErrorNumber;
+    outcome.Text = LastReportedText;
+    return outcome;
+  }
+  if (ErrorNumber == 0 || ErrorNumber == msg::CalculationsCancelledUser) {
+    outcome.MessageId = ErrorNumber;
+    ResultsAvailable = true;
+    return outcome;
+  }
+  std::int32_t start = 0, end = 0, line = -4;
+  if (const TEquationRecord* e = MainModule != nullptr ? MainModule->ProblemEquation : nullptr) {
+    start = e->TextStart;
+    end = e->TextEnd;
+    line = e->Line;
+  }
+  if (ErrorNumber == msg::TextInMessageText && MessageText.rfind("Error in Run ", 0) == 0) {
+    SolutionCurrent = false;
+    outcome.MessageId = ErrorNumber;
+    outcome.Text = MessageText;
+    if (!SilentMode) {
+      const int answer = ShowMessageBox(MessageText + MessageTextOf(msg::ShowDebugInformation), MsgErrorYesNo, true);
+      ErrorNumber = 0;
+      if (answer == MrYes) {
+        AbortRequested = false;
+        BlockEquationSets();
+        if (ErrorNumber <= 0) {
+          DebugWindowOpened = true;
+          if (SolveHooks().ShowDebugWindow != nullptr) SolveHooks().ShowDebugWindow(MainModule, 0);
+        }
+      }
+    }
+    return outcome;
+  }
+  outcome.MessageId = ErrorNumber;
+  const bool namesRun = ErrorNumber == msg::SetValueWorksheetRun || ErrorNumber == msg::IllegalTableEntryRun ||
+                        ErrorNumber == msg::TextInMessageText || ErrorNumber == msg::CalculationWarningsOccurredRuns;
+  ReportEqnError(ErrorNumber, start, end, line);
+  // The report names the run that failed.
+  outcome.Text = namesRun || CurrentRun <= 0 ? LastReportedText : "Run " + std::to_string(CurrentRun) + ": " + LastReportedText;
+  ResultsAvailable = true;
+  return outcome;
+}
+
+TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::int32_t last) {
+  TTableForm* form = TableForm(TableParametric);
+  TTableRunOutcome outcome;
+  if (form == nullptr) {
+    outcome.MessageId = msg::NoParametricTableSolve;
+    outcome.Text = MessageTextOf(outcome.MessageId);
+    return outcome;
+  }
+  auto caption = [&]() { return form->TableTitle; };
+  if (table >= 1) {
+    if (table > TableCount(TableParametric)) table = form->CurrentTable;
+    form->TabIndex = table - 1;
+    form->TabControl1Change();
+    const std::int32_t rows = std::max(TableRows[TableParametric], 0);
+    RecordMacroLine("SolveTable '" + caption() + "' Rows=" + std::to_string(first) + ".." + std::to_string(last));
+    FirstRun = first <= 0 || first > rows ? 1 : first;
+    LastRun = last < FirstRun ? FirstRun : std::min(last, rows);
+    outcome = RunSolveTable();
+    if (TTableForm* f = TableForm(TableParametric)) f->MultipleTableRefresh();
+  } else {
+    ErrorNumber = 0;
+    for (std::int32_t t = 1; t <= TableCount(TableParametric) && ErrorNumber <= 0 && !outcome.Failed(); ++t) {
+      form->TabIndex = t - 1;
+      form->TabControl1Change();
+      RecordMacroLine("SolveTable '" + caption() + "' Rows=" + std::to_string(FirstRun) + ".." + std::to_string(LastRun));
+      outcome = RunSolveTable();
+      form->MultipleTableRefresh();
+    }
+  }
+  ProblemUnchanged = false;
+  return outcome;
+}
+
+}  // namespace qor

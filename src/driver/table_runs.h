@@ -1,0 +1,37 @@
+// Table runs (Solve Table): the compiled equations are solved once for every run of a range of the
+// current Parametric table. The entered cells of a run fix their columns' variables for that run; the
+// other columns receive the values of their variables after the run is solved. SolveTableRuns is the
+// loop; RunSolveTable wraps it with the report of the error that stopped the runs; SolveTableCommand is
+// the Solve Table dialog's OK (one table or all of them, with the macro line).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+// What a table run ended with: the message id of the error that stopped it (0 none; 100 with its text
+// in Text) and its text, as RunSolveTable reported it.
+struct TTableRunOutcome {
+  std::int32_t MessageId = 0;
+  std::string Text;
+  bool Failed() const { return MessageId > 0; }
+};
+
+// Solves runs FirstRun..LastRun of the current Parametric table. The outcome is also in ErrorNumber.
+void SolveTableRuns();
+// SolveTableRuns, then the report: an error stops with its message (ReportEqnError; in SilentMode only
+// recorded), "Error in Run n: " and the check summary with the Debug window offer, or nothing for 58.
+TTableRunOutcome RunSolveTable();
+// The Solve Table dialog's OK: table 0 solves every Parametric table over its own run range, stopping at
+// the first that fails; table k >= 1 makes tab k current and solves first..last (clamped to its runs).
+// Records "SolveTable 'caption' Rows=first..last" for each table while a macro is being recorded.
+TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::int32_t last);
+
+// The number of block analyses the last SolveTableRuns made (one when the entered cells form the same
+// pattern in every run).
+std::int32_t TableRunBlockAnalyses();
+// The seconds the last SolveTableRuns spent in the solver (block analysis, one-unknown pass, blocks).
+double TableRunSolverSeconds();
+
+}  // namespace qor

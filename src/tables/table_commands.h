@@ -1,0 +1,57 @@
+// The commands of a table window on its model: the one-level undo copy of Parametric and Lookup tables,
+// inserting and deleting runs, deleting and moving columns, Clear (the Delete command), Cut, duplicating
+// a table and moving a table to another tab position. The windows call these; so do the macro commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tables/table_model.h"
+
+namespace qor {
+
+// Makes the undo copy of the current table (Parametric and Lookup only; a table without columns gets
+// none; when a column cannot be made there is no copy).
+void MakeUndo(TTableForm& form);
+// Swaps the table and its undo copy (a second Undo redoes). Parametric columns give their variables
+// their formats back; the Sum row is recomputed. Nothing without a copy.
+void Undo(TTableForm& form);
+
+// Inserts count empty runs after run `after` (status 0 in the Parametric table, 1 elsewhere). Makes the
+// undo copy. False (message shown, nothing changed) when memory runs out.
+bool InsertRows(TTableForm& form, std::int32_t after, std::int32_t count);
+// Insert Row(s) Above the selection's top and Below its bottom: the row information of the runs moved
+// down goes with them (above) or stays at its grid rows (below).
+bool InsertRowsAbove(TTableForm& form, std::int32_t top, std::int32_t count);
+bool InsertRowsBelow(TTableForm& form, std::int32_t bottom, std::int32_t count);
+
+// Deletes runs top..bottom (clipped to the runs); every column keeps the same row count. False (message
+// shown, nothing changed) when memory runs out.
+bool DeleteRuns(TTableForm& form, std::int32_t top, std::int32_t bottom);
+// Unlinks and frees column col; the rest are renumbered (Parametric: ParametricColumnVars follows).
+// When no column remains the shown table is deleted (Parametric, Lookup) or the form released.
+void DeleteColumn(TTableForm& form, std::int32_t col);
+// The Delete command on the form's Selection (Parametric and Lookup; a beep elsewhere): whole rows of
+// some runs delete those runs; whole columns delete those columns; everything asks "Delete existing
+// Parametric table?" (or Lookup) and on OK deletes the shown table. Makes the undo copy first.
+void Clear(TTableForm& form);
+// Delete Row(s): a selection of every row asks message 416 and on Yes deletes the shown table; any other
+// selection of whole rows is Clear.
+void DeleteSelectedRows(TTableForm& form);
+// Cut: the undo copy, the selection's clipboard text, then every selected cell empty with status 0.
+std::string CutCells(TTableForm& form);
+// Moves column from to position to; the list is renumbered, Parametric ParametricColumnVars follows,
+// Lookup and Arrays keep the previous number in OldVarNo; the equations reading tables compile again.
+void MoveColumn(TTableForm& form, std::int32_t from, std::int32_t to);
+
+// Duplicates the current table (Parametric and Lookup) as a new last tab titled with " (copy)".
+void DuplicateTable(TTableForm& form);
+// Moves table from to tab position to (both from 1); the tables are renumbered and the moved table
+// stays current.
+void MoveTable(TTableForm& form, std::int32_t from, std::int32_t to);
+
+// Marks for compiling again every equation of the current program unit whose text reads a table through
+// a lookup-table function (and, with tableValue, through TABLEVALUE).
+void RecompileTableEquations(bool tableValue);
+
+}  // namespace qor

@@ -1,0 +1,176 @@
+#include "driver/table_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compiler/compile_driver.h"
+#include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/variable_lookup.h"
+#include "driver/engine.h"
+#include "platform/headless.h"
+#include "solver/progress.h"
+#include "tables/table_model.h"
+#include "tables/table_text.h"
+
+namespace qor {
+namespace {
+
+class TableRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEngineOptions options;
+    options.DataFolder = QOR_SOURCE_DATA_DIR;
+    options.Constants = false;
+    const TEngine engine = StartEngine(options);
+    headless_ = engine.Headless;
+    neighbours_ = engine.Neighbours;
+    DisposeAllTableWindows();
+    ErrorNumber = 0;
+    SilentMode = true;
+    RecordingMacro = false;
+    StopOnWarning = false;
+    UpdateGuessesAfterRun = true;
+    recorder_.Lines.clear();
+    SetMacroRecorder(&recorder_);
+  }
+  void TearDown() override {
+    ReleaseProgressDlg();
+    DisposeAllTableWindows();
+    ModuleList.clear();
+    MainModule = CurrentModule = nullptr;
+    CurrentEquation = nullptr;
+    ErrorNumber = 0;
+    SilentMode = false;
+    RecordingMacro = false;
+    SetMacroRecorder(nullptr);
+  }
+
+  // Compiles the equations (check) and makes the Parametric table from results-form text.
+  void Prepare(const std::string& equations, const std::string& table) {
+    neighbours_->Editor.SetText(equations);
+    CheckOnly = true;
+    ASSERT_FALSE(CompileProgram(false, false).Failed());
+    CheckOnly = false;
+    ASSERT_TRUE(ReadParametricResultsText(table, "runs.txt")) << ErrorNumber;
+  }
+  static Extended Cell(std::int32_t row, std::int32_t col) {
+    const TTableColumn* c = FindColumn(TableForm(TableParametric)->FirstColumn, col);
+    return c != nullptr ? c->Cell(row) : -12345;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  THeadlessNeighbours* neighbours_ = nullptr;
+  THeadlessMacroRecorder recorder_;
+};
+
+TEST_F(TableRuns, PumpCurveOverTwentyRunsEqualsTwentySeparateSolves) {
+  const std::string equations = ReadFile(std::string(QOR_SOURCE_DIR) + "/examples/pump_curve.eqn");
+  const std::string table = ReadFile(std::string(QOR_SOURCE_DIR) + "/examples/pump_curve_table.txt");
+  ASSERT_FALSE(equations.empty());
+  // Every run starts from the same guesses as a separate solve does.
+  UpdateGuessesAfterRun = false;
+  Prepare(equations, table);
+  ASSERT_EQ(TableRows[TableParametric], 20);
+  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 20);
+  ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
+  EXPECT_EQ(TableRunBlockAnalyses(), 2);  // the preparing pass and the first run: same inputs in every run
+  std::vector<std::vector<Extended>> table_values;
+  for (std::int32_t r = 1; r <= 20; ++r) table_values.push_back({Cell(r, 1), Cell(r, 2), Cell(r, 3), Cell(r, 4)});
+
+  for (std::int32_t r = 1; r <= 20; ++r) {
+    const Extended speed = table_values[static_cast<std::size_t>(r - 1)][0];
+    EXPECT_EQ(speed, 1000 + 50 * (r - 1));
+    DisposeAllTableWindows();
+    neighbours_->Editor.SetText(equations + "\r\nN = " + std::to_string(static_cast<int>(speed)));
+    ASSERT_FALSE(CompileAndSolve(false).Failed()) << r;
+    for (const auto& [name, col] : std::vector<std::pair<std::string, int>>{{"Q", 1}, {"H", 2}, {"P", 3}}) {
+      const Extended single = MainModule->Variable(LookupVariable(name))->Value;
+      const Extended run = table_values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(col)];
+      EXPECT_NEAR(static_cast<double>(run), static_cast<double>(single), 1e-9 * std::fabs(static_cast<double>(single)))
+          << name << " run " << r;
+    }
+  }
+}
+
+TEST_F(TableRuns, TableRunNumberAndTheArraysTableAfterTheRuns) {
+  Prepare("y = 2*TableRun# + x\r\nA[1] = y\r\nA[2] = 3*y", "x\ty\r\n1\t\r\n5\t\r\n7\t\r\n");
+  RecordingMacro = true;
+  const Extended guess = MainModule->Variable(LookupVariable("y"))->Guess;
+  ASSERT_FALSE(SolveTableCommand(1, 1, 3).Failed());
+  EXPECT_EQ(Cell(1, 2), 3);
+  EXPECT_EQ(Cell(2, 2), 9);
+  EXPECT_EQ(Cell(3, 2), 13);
+  EXPECT_EQ(recorder_.Lines, std::vector<std::string>{"SolveTable '' Rows=1..3"});
+  // The guesses are those from before the runs; the Arrays table shows the last run.
+  EXPECT_EQ(MainModule->Variable(LookupVariable("y"))->Guess, guess);
+  const TTableForm* arrays = TableForm(TableArrays);
+  ASSERT_NE(arrays, nullptr);
+  EXPECT_EQ(FindColumn(arrays->FirstColumn, 1)->Cell(2), 39);
+}
+
+TEST_F(TableRuns, ARunThatFailsToConvergeIsReportedWithItsNumberAndStopsTheRuns) {
+  Prepare("x^2 + 1 = a", "a\tx\r\n4\t\r\n0\t\r\n9\t\r\n");
+  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3);
+  ASSERT_TRUE(outcome.Failed());
+  EXPECT_EQ(outcome.Text.rfind("Run 2", 0), 0U) << outcome.Text;
+  EXPECT_NEAR(static_cast<double>(Cell(1, 2)), std::sqrt(3.0), 1e-6);
+  EXPECT_EQ(Cell(2, 2), NoValue);
+  EXPECT_EQ(Cell(3, 2), NoValue);  // not calculated after the failing run
+}
+
+TEST_F(TableRuns, InputErrorsStopTheRunsNamingTheRun) {
+  // A column of a variable the equations set: 44 in the first run with an entry.
+  Prepare("x = 3\r\ny = 2*x", "x\ty\r\n\t\r\n1\t\r\n");
+  TTableRunOutcome outcome = SolveTableCommand(1, 1, 2);
+  EXPECT_EQ(outcome.MessageId, msg::SetValueWorksheetRun);
+  EXPECT_EQ(outcome.Text, "x is set to a value in the worksheet and in run 2 of the Parametric Table.");
+
+  // A run with one input too many: "Error in Run n: " and the check summary.
+  DisposeAllTableWindows();
+  Prepare("y = 2*x", "x\ty\r\n1\t\r\n1\t2\r\n");
+  outcome = SolveTableCommand(1, 1, 2);
+  EXPECT_EQ(outcome.MessageId, msg::TextInMessageText);
+  EXPECT_EQ(outcome.Text.rfind("Error in Run 2: ", 0), 0U) << outcome.Text;
+  EXPECT_EQ(Cell(1, 2), 2);
+}
+
+TEST_F(TableRuns, AChangingInputPatternRepeatsTheBlockAnalysis) {
+  // Run 2 gives y instead of x: its equations are solved one by one, and run 3 analyses its blocks again.
+  Prepare("y + w = x\r\ny - w = 1", "x\ty\r\n3\t\r\n\t5\r\n7\t\r\n");
+  ASSERT_FALSE(SolveTableCommand(1, 1, 3).Failed());
+  EXPECT_NEAR(static_cast<double>(Cell(1, 2)), 2, 1e-9);
+  EXPECT_NEAR(static_cast<double>(Cell(2, 1)), 9, 1e-9);
+  EXPECT_NEAR(static_cast<double>(Cell(3, 2)), 4, 1e-9);
+  EXPECT_EQ(TableRunBlockAnalyses(), 3);  // the preparing pass, run 1 and run 3
+}
+
+TEST_F(TableRuns, QorSolveWritesTheSolvedTable) {
+  const std::string out = ::testing::TempDir() + "pump_solved.txt";
+  const std::string command = std::string("'") + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
+                              "' --table '" + QOR_SOURCE_DIR + "/examples/pump_curve_table.txt' --table-out '" + out +
+                              "' '" + QOR_SOURCE_DIR + "/examples/pump_curve.eqn'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string solved = ReadFile(out);
+  EXPECT_EQ(solved.rfind("N\tQ\tH\tP\r\n 1.00000E+0003\t 1.94890E+0001\t", 0), 0U) << solved.substr(0, 80);
+  EXPECT_NE(solved.find(" 1.45000E+0003\t 3.77964E+0001\t"), std::string::npos);
+  std::remove(out.c_str());
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,53 @@
+#include "files/par_file.h"
+
+#include "core/message_ids.h"
+#include "files/table_block.h"
+#include "files_fixture.h"
+
+namespace qor {
+namespace {
+
+using ParFile = FilesTest;
+
+TEST_F(ParFile, LayoutAndRetrieve) {
+  const std::int32_t t = Add("T");
+  const std::int32_t p = Add("P");
+  ParametricColumnVars[0] = static_cast<std::int16_t>(t);
+  ParametricColumnVars[1] = static_cast<std::int16_t>(p);
+  TTableForm* form = NewTable(TableParametric, 2, 2);
+  form->FirstColumn->Values[1] = 300;
+  form->FirstColumn->Status[1] = 1;
+
+  const std::string bytes = ParFileBytes("/home/user/pumps.qor", TParWindow{10, 20, 640, 480});
+  TByteWriter block;
+  WriteTableBlock(block, TableKindToTag(TableParametric), false);
+  ASSERT_EQ(bytes.size(), ParHeaderSize + block.Size() + ParReservedSize);
+  EXPECT_EQ(bytes.substr(0, 6), std::string("\x05") + "6.546");
+  EXPECT_EQ(bytes.substr(16, 10), std::string("\x09") + "PUMPS.QOR");
+  EXPECT_EQ(GetI32(reinterpret_cast<const std::uint8_t*>(bytes.data()), 272), 10);
+  EXPECT_EQ(GetI32(reinterpret_cast<const std::uint8_t*>(bytes.data()), 284), 480);
+  EXPECT_EQ(bytes.substr(ParHeaderSize, block.Size()), block.Bytes());
+  EXPECT_EQ(bytes.substr(bytes.size() - ParReservedSize), std::string(ParReservedSize, '\0'));
+
+  DisposeAllTableWindows();
+  TParWindow window;
+  ASSERT_TRUE(RetrieveParametricTable(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &window));
+  EXPECT_EQ(window.Width, 640);
+  const TTableColumn* c = TableForm(TableParametric)->FirstColumn;
+  EXPECT_EQ(Var(c->VarNo).Name, "T");
+  EXPECT_EQ(c->Values[1], 300);
+  EXPECT_EQ(Var(c->Next->VarNo).Name, "P");
+
+  // Cut anywhere, the file is refused and nothing past its end is read.
+  for (std::size_t n : {std::size_t{0}, std::size_t{100}, ParHeaderSize, ParHeaderSize + 7}) {
+    DisposeAllTableWindows();
+    ErrorNumber = 0;
+    const std::string cut = bytes.substr(0, n);
+    EXPECT_FALSE(RetrieveParametricTable(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size())) << n;
+    EXPECT_EQ(ErrorNumber, msg::UnexpectedErrorOccurredWhile) << n;
+    EXPECT_EQ(TableForm(TableParametric), nullptr) << n;
+  }
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,215 @@
+#include "tables/table_commands.h"
+
+#include <limits>
+
+#include "core/message_ids.h"
+#include "tables/arrays_table.h"
+#include "tables/table_text.h"
+#include "tables_fixture.h"
+
+namespace qor {
+namespace {
+
+using TableCommands = TablesFixture;
+
+TEST_F(TableCommands, InsertAboveKeepsTheRunColourInsertBelowKeepsTheGridRow) {
+  TTableForm* form = Parametric(3, {x_, y_}, "T");
+  Put(form, 2, 1, 20);
+  Put(form, 3, 1, 30);
+  form->RowInfo[2].Background = 5;  // run 2 coloured
+  ASSERT_TRUE(InsertRowsAbove(*form, 2, 2));
+  EXPECT_EQ(TableRows[TableParametric], 5);
+  EXPECT_EQ(Cell(form, 4, 1), 20);  // run 2 moved down by two
+  EXPECT_EQ(Cell(form, 5, 1), 30);
+  EXPECT_EQ(Cell(form, 2, 1), NoValue);
+  EXPECT_EQ(Status(form, 2, 1), 0);  // new Parametric runs are calculated cells
+  EXPECT_EQ(form->RowInfo[4].Background, 5);
+  EXPECT_EQ(form->RowInfo[2].Background, -1);
+  EXPECT_TRUE(SameSlots(form));
+
+  ASSERT_TRUE(InsertRowsBelow(*form, 4, 1));
+  EXPECT_EQ(Cell(form, 6, 1), 30);
+  EXPECT_EQ(form->RowInfo[4].Background, 5);  // stays on its grid row
+  EXPECT_EQ(form->Record(form->CurrentTable)->Rows, 6);
+
+  TTableForm* lookup = Lookup(1, 1, "L");
+  ASSERT_TRUE(InsertRows(*lookup, 1, 1));
+  EXPECT_EQ(Status(lookup, 2, 1), 1);  // new cells of other kinds are entered
+
+  // A count beyond what can be held fails like running out of memory: message 405, nothing changed.
+  headless_->boxes.clear();
+  EXPECT_FALSE(InsertRows(*form, 1, std::numeric_limits<std::int32_t>::max()));
+  EXPECT_EQ(ErrorNumber, msg::NotEnoughMemoryCompleteOperation);
+  ASSERT_EQ(headless_->boxes.size(), 1U);
+  EXPECT_EQ(TableRows[TableParametric], 6);
+  EXPECT_TRUE(SameSlots(form));
+  EXPECT_EQ(Cell(form, 6, 1), 30);
+}
+
+TEST_F(TableCommands, UndoBringsADeletedColumnBackAndRedoDeletesItAgain) {
+  TTableForm* form = Parametric(2, {x_, y_, z_}, "T");
+  Put(form, 1, 2, 5);
+  Put(form, 2, 2, 6);
+  form->Selection = {2, 1, 2, 2};  // all rows of column 2
+  Clear(*form);
+  ASSERT_EQ(TableColumns[TableParametric], 2);
+  EXPECT_EQ(FindColumn(form->FirstColumn, 2)->VarNo, z_);
+  EXPECT_EQ(ParametricColumnVars[1], z_);
+
+  Undo(*form);
+  ASSERT_EQ(TableColumns[TableParametric], 3);
+  EXPECT_EQ(FindColumn(form->FirstColumn, 2)->VarNo, y_);
+  EXPECT_EQ(Cell(form, 2, 2), 6);
+  EXPECT_EQ(ParametricColumnVars[1], y_);
+
+  Undo(*form);
+  EXPECT_EQ(TableColumns[TableParametric], 2);
+  EXPECT_EQ(FindColumn(form->FirstColumn, 2)->VarNo, z_);
+  EXPECT_EQ(form->Record(form->CurrentTable)->Cols, 2);
+}
+
+TEST_F(TableCommands, DeletingRunsKeepsEveryColumnOnTheSameRowCount) {
+  SetTableSumRow(true);
+  TTableForm* form = Parametric(4, {x_, y_}, "T");
+  for (std::int32_t r = 1; r <= 4; ++r) Put(form, r, 1, r);
+  form->Selection = {1, 2, 2, 3};
+  Clear(*form);
+  EXPECT_EQ(TableRows[TableParametric], 2);
+  EXPECT_EQ(LastRun, 2);
+  EXPECT_EQ(Cell(form, 2, 1), 4);
+  EXPECT_EQ(Cell(form, 3, 1), 5);  // the Sum row, recomputed
+  EXPECT_TRUE(SameSlots(form));
+  Undo(*form);
+  EXPECT_EQ(TableRows[TableParametric], 4);
+  EXPECT_EQ(Cell(form, 3, 1), 3);
+}
+
+TEST_F(TableCommands, DeletingEveryRowAsksAndKeepsTheOtherTable) {
+  Lookup(2, 1, "First");
+  TTableForm* form = Lookup(2, 1, "Second");
+  form->Selection = {1, 1, 1, 2};
+  headless_->scriptedAnswers.push_back(MrNo);
+  DeleteSelectedRows(*form);
+  EXPECT_EQ(TableCount(TableLookup), 2);
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_EQ(headless_->boxes.back().text, MessageTextOf(msg::ActionDeleteTableContinue));
+  DeleteSelectedRows(*form);  // Yes
+  EXPECT_EQ(TableCount(TableLookup), 1);
+  EXPECT_EQ(form->TableTitle, "First");
+
+  // Everything selected: the table question; OK deletes the last table and releases the form.
+  form->Selection = {1, 1, 1, 2};
+  Clear(*form);
+  EXPECT_EQ(headless_->boxes.back().text, "Delete existing Lookup table?");
+  EXPECT_EQ(TableForm(TableLookup), nullptr);
+  EXPECT_EQ(TableRows[TableLookup], ReleasedTableRows);
+}
+
+TEST_F(TableCommands, MovingAColumnRenumbersWhatRefersToIt) {
+  TTableForm* form = Parametric(1, {x_, y_, z_}, "T");
+  Put(form, 1, 1, 10);
+  MoveColumn(*form, 1, 3);
+  EXPECT_EQ(FindColumn(form->FirstColumn, 3)->VarNo, x_);
+  EXPECT_EQ(Cell(form, 1, 3), 10);
+  EXPECT_EQ((std::vector<std::int32_t>{ParametricColumnVars[0], ParametricColumnVars[1], ParametricColumnVars[2]}),
+            (std::vector<std::int32_t>{y_, z_, x_}));
+
+  TTableForm* lookup = Lookup(1, 3, "L");
+  MoveColumn(*lookup, 3, 1);
+  const TTableColumn* first = FindColumn(lookup->FirstColumn, 1);
+  EXPECT_EQ(first->Header, "Column3");
+  EXPECT_EQ(first->VarNo, 1);
+  EXPECT_EQ(first->OldVarNo, 3);
+  EXPECT_EQ(FindColumn(lookup->FirstColumn, 2)->OldVarNo, 1);
+
+  // Arrays: the array elements follow their column.
+  const std::int32_t a = AppendVariable(*MainModule, "A[1]");
+  const std::int32_t b = AppendVariable(*MainModule, "B[1]");
+  MainModule->Variable(a)->Value = 1;
+  MainModule->Variable(b)->Value = 2;
+  IndexVariables();
+  BuildArraysTable(false);
+  TTableForm* arrays = TableForm(TableArrays);
+  ASSERT_NE(arrays, nullptr);
+  ASSERT_EQ(MainModule->Variable(a)->ArrayColumn, 1);
+  MoveColumn(*arrays, 1, 2);
+  EXPECT_EQ(MainModule->Variable(a)->ArrayColumn, 2);
+  EXPECT_EQ(MainModule->Variable(b)->ArrayColumn, 1);
+}
+
+TEST_F(TableCommands, DuplicateAndMoveTables) {
+  TTableForm* form = Parametric(3, {x_, y_}, "Study");
+  Put(form, 2, 1, 42);
+  FindColumn(form->FirstColumn, 2)->Color = 3;
+  FirstRun = 2;
+  LastRun = 3;
+  form->MultipleTableRefresh();
+  DuplicateTable(*form);
+  ASSERT_EQ(TableCount(TableParametric), 2);
+  EXPECT_EQ(form->CurrentTable, 2);
+  EXPECT_EQ(form->TableTitle, "Study (copy)");
+  EXPECT_EQ(form->Tabs[1], "Study (copy)");
+  EXPECT_EQ(Cell(form, 2, 1), 42);
+  EXPECT_EQ(FindColumn(form->FirstColumn, 2)->Color, 3);
+  EXPECT_EQ(FirstRun, 1);
+  EXPECT_EQ(LastRun, 3);
+  EXPECT_EQ(form->Record(1)->FirstRun, 2);  // the source keeps its range
+
+  MoveTable(*form, 2, 1);
+  EXPECT_EQ(form->CurrentTable, 1);
+  EXPECT_EQ(form->Tabs, (std::vector<std::string>{"Study (copy)", "Study"}));
+  EXPECT_EQ(form->Record(2)->Number, 2);
+  EXPECT_EQ(form->Record(2)->Title, "Study");
+}
+
+TEST_F(TableCommands, CutEmptiesTheSelectionWithoutTouchingTheSumRow) {
+  SetTableSumRow(true);
+  TTableForm* form = Parametric(2, {x_}, "T");
+  Put(form, 1, 1, 1);
+  Put(form, 2, 1, 2);
+  form->FillSumAvg(1);
+  form->Selection = {1, 1, 1, 1};
+  EXPECT_EQ(CutCells(*form), "1");
+  EXPECT_EQ(Cell(form, 1, 1), NoValue);
+  EXPECT_EQ(Status(form, 1, 1), 0);
+  EXPECT_EQ(Cell(form, 3, 1), 3);
+  form->FillSumAvg(1);
+  EXPECT_EQ(Cell(form, 3, 1), 2);
+  Undo(*form);
+  EXPECT_EQ(Cell(form, 1, 1), 1);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// Cell reads go through an index of the columns: it must follow every change of the chain.
+TEST_F(TableCommands, CellReadsFollowMovedDeletedAndUndoneColumns) {
+  TTableForm* form = Parametric(1, {x_, y_, z_}, "T");
+  Put(form, 1, 1, 1);
+  Put(form, 1, 2, 2);
+  Put(form, 1, 3, 3);
+  auto read = [&](std::int32_t col) {
+    std::string text;
+    std::uint8_t status = 0;
+    return form->GetMyCell(0, 1, col, text, 0, status, CellModeNumber);
+  };
+  EXPECT_EQ(read(2), 2);
+  MoveColumn(*form, 1, 3);
+  EXPECT_EQ(read(1), 2);
+  EXPECT_EQ(read(3), 1);
+  form->Selection = {1, 1, 1, 1};
+  Clear(*form);
+  EXPECT_EQ(read(1), 3);
+  EXPECT_EQ(read(3), NoValue);
+  Undo(*form);
+  EXPECT_EQ(read(1), 2);
+  EXPECT_EQ(read(3), 1);
+  form->SetmyCell(0, 1, 9, 1, 3, 1);
+  EXPECT_EQ(Cell(form, 1, 3), 9);
+}
+
+}  // namespace
+}  // namespace qor
