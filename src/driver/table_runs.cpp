@@ -14,6 +14,7 @@
 #include "core/problem_model.h"
 #include "core/solver_interface.h"
 #include "core/variable_lookup.h"
+#include "driver/export_values.h"
 #include "solver/block_decomposition.h"
 #include "platform/services.h"
 #include "solver/solve_drivers.h"
@@ -319,10 +320,9 @@ void SolveTableRuns() {
     }
     if (ErrorNumber > 0) AbortRequested = true;
     if (run == FirstRun) reblock = DecideReblocking(*form);
-    if (SolveHooks().ExportVariables != nullptr) SolveHooks().ExportVariables();
+    ExportVariables(run);
   } while (run < LastRun && !AbortRequested && ErrorNumber <= 0);
 
-  if (ErrorNumber <= 0 && SolveHooks().SaveLookupTables != nullptr) SolveHooks().SaveLookupTables();
   if (TTableForm* integral = TableForm(TableIntegral)) {
     integral->Tabs.clear();
     for (std::int32_t n = FirstRun; n <= run; ++n) integral->Tabs.push_back("Run " + std::to_string(n));
