@@ -17,6 +17,8 @@
 #include "core/problem_reset.h"
 #include "core/services.h"
 #include "driver/engine.h"
+#include "driver/table_runs.h"
+#include "tables/table_model.h"
 #include "files/problem_file.h"
 #include "platform/text_codec.h"
 #include "shell/calculation_windows.h"
@@ -203,10 +205,19 @@ void TQOR_D::Solve1Click() {
 }
 
 void TQOR_D::SolveTable1Click() {
-  MessageParams[1] = "Parametric";
-  ErrorNumber = msg::TableExistUseCommand;
-  ShowMessageBox(MessageTextOf(msg::TableExistUseCommand), MsgError, true);
+  if (TableForm(TableParametric) == nullptr) {
+    MessageParams[1] = "Parametric";
+    ErrorNumber = msg::TableExistUseCommand;
+    ShowMessageBox(MessageTextOf(msg::TableExistUseCommand), MsgError, true);
+    ErrorNumber = 0;
+    return;
+  }
+  if (Calculating) return;
+  Calculating = true;
+  // every run of the current table (the Solve Table dialog that chooses them comes with the table window)
+  SolveTableCommand(1, 1, TableRows[TableParametric]);
   ErrorNumber = 0;
+  Calculating = false;
 }
 
 void TQOR_D::CheckFormat1Click() {

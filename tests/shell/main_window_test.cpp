@@ -32,6 +32,8 @@
 #include "shell/find_replace.h"
 #include "shell/solution_form.h"
 #include "shell/startup.h"
+#include "tables/table_model.h"
+#include "tables/table_text.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
@@ -150,6 +152,19 @@ TEST_F(MainWindowTest, SolveTableWithoutATableGives304) {
   window_->SolveTable1Click();
   ASSERT_EQ(headless_->boxes.size(), 1u);
   EXPECT_EQ(headless_->boxes[0].text, "A Parametric table must exist to use this command.");
+}
+
+TEST_F(MainWindowTest, SolveTableSolvesEveryRunOfTheParametricTable) {
+  Memo().SetText("y = 2*x + 1\r\n");
+  window_->CheckFormat1Click();
+  ASSERT_TRUE(ReadParametricResultsText("x\ty\r\n1\t\r\n2\t\r\n3\t\r\n", "runs.txt")) << ErrorNumber;
+  headless_->boxes.clear();
+  window_->SolveTable1Click();
+  const TTableForm* form = TableForm(TableParametric);
+  ASSERT_NE(form, nullptr);
+  const TTableColumn* y = form->FirstColumn->Next.get();
+  for (int run = 1; run <= 3; ++run) EXPECT_DOUBLE_EQ(static_cast<double>(y->Cell(run)), 2.0 * run + 1) << run;
+  EXPECT_FALSE(window_->Calculating);
 }
 
 TEST_F(MainWindowTest, CanClearAsksTheRightQuestionAndHonoursTheAnswer) {
