@@ -254,6 +254,18 @@ TEST(QorSolve, InlineModulesWithAnExternalFunction) {
   fs::remove(file);
 }
 
+TEST(QorSolve, CommonVariablesReachModulesAndSubprograms) {
+  for (const char* kind : {"MODULE", "SUBPROGRAM"}) {
+    const std::string file = WriteProblem("common_units", std::string(kind) +
+                                                              " M(a : b)\r\n$COMMON g\r\nb = a*g\r\nEND\r\n"
+                                                              "g = 3\r\nCALL M(2 : y)\r\n");
+    RunResult r = RunSolve(file);
+    ASSERT_EQ(r.status, 0) << kind << r.out;
+    EXPECT_NEAR(Values(r.out)["y"], 6, 1e-12) << kind;
+    fs::remove(file);
+  }
+}
+
 TEST(QorSolve, PipesInSeriesExampleWithItsLibrary) {
   const std::string library = std::string(QOR_EXTERNAL_TEST_DIR) + "/COLEBROOK.dlf";
   RunResult r = RunSolve(std::string(QOR_SOURCE_DIR) + "/examples/pipes_in_series.eqn", "--library '" + library + "'");
