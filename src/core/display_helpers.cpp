@@ -98,9 +98,9 @@ void UnpackFontStyle(std::int32_t code, bool& bold, bool& italic, bool& underlin
   bold = code == 1;
 }
 
-TTextFontSpec DescribeTextFont(std::int32_t fontIndex, double size, double scale, std::int32_t orientation,
+TTextFontForm DescribeTextFont(std::int32_t fontIndex, double size, double scale, std::int32_t orientation,
                                double angle, std::int32_t styleCode) {
-  TTextFontSpec f;
+  TTextFontForm f;
   f.Height = -Round(scale * size);
   f.Escapement = orientation == 1 ? 900 : orientation == 2 ? Round(angle * 10) : 0;
   if (styleCode == 8 || fontIndex == 8) {

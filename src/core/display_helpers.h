@@ -1,7 +1,7 @@
 // Display helpers shared by the windows, printing and pictures, in their computing form: the display
 // form of variable names (Greek letters, accents, subscripts), the colour, font and font-style codes of
 // plot and diagram records, packed rectangles, arrow-head geometry and the screen-font choices. The
-// drawing on a QPainter lives in the windows library (platform/widgets/display_painting.h).
+// drawing on a QPainter lives in the windows library (shell/display_painting.h).
 #pragma once
 
 #include <array>
@@ -29,7 +29,7 @@ std::string FontNameOfIndex(std::int32_t index);
 std::int32_t PackFontStyle(bool bold, bool italic, bool underline);
 void UnpackFontStyle(std::int32_t code, bool& bold, bool& italic, bool& underline);
 // The font SetTextFont describes for a text of plots and diagrams.
-struct TTextFontSpec {
+struct TTextFontForm {
   std::int32_t Height = 0;      // -round(scale x size)
   std::int32_t Escapement = 0;  // tenths of a degree: 0, 900 (vertical) or angle x 10
   std::int32_t Weight = 400;    // 400 normal, 700 bold
@@ -37,7 +37,7 @@ struct TTextFontSpec {
   bool Underline = false;
   std::string Face;
 };
-TTextFontSpec DescribeTextFont(std::int32_t fontIndex, double size, double scale, std::int32_t orientation,
+TTextFontForm DescribeTextFont(std::int32_t fontIndex, double size, double scale, std::int32_t orientation,
                                double angle, std::int32_t styleCode);
 // Font height in printer pixels (negative) of a size code: 8 points for 1, 10 for 3, 11 for 4, 12 for 5,
 // 14 for 6, 9 for any other.

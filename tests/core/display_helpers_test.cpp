@@ -101,12 +101,12 @@ TEST(DisplayCodes, ColoursAndFonts) {
       EXPECT_EQ(PackFontStyle(b, i, u), s.code);
     }
   }
-  const TTextFontSpec symbol = DescribeTextFont(2, 10, 1.5, 1, 0, 8);
+  const TTextFontForm symbol = DescribeTextFont(2, 10, 1.5, 1, 0, 8);
   EXPECT_EQ(symbol.Face, "Symbol");
   EXPECT_EQ(symbol.Weight, 400);
   EXPECT_EQ(symbol.Height, -15);
   EXPECT_EQ(symbol.Escapement, 900);
-  const TTextFontSpec angled = DescribeTextFont(3, 12, 1, 2, 30, 3);
+  const TTextFontForm angled = DescribeTextFont(3, 12, 1, 2, 30, 3);
   EXPECT_EQ(angled.Face, "Courier New");
   EXPECT_EQ(angled.Weight, 700);
   EXPECT_TRUE(angled.Italic);

@@ -1,4 +1,4 @@
-#include "platform/widgets/display_painting.h"
+#include "shell/display_painting.h"
 
 #include <QPen>
 #include <QPolygon>
@@ -39,12 +39,12 @@ QColor ColorOfIndex(std::int32_t index) {
 }
 
 QFont TextFontOf(std::int32_t fontIndex, double size, double scale, std::int32_t styleCode) {
-  const TTextFontSpec spec = DescribeTextFont(fontIndex, size, scale, 0, 0, styleCode);
-  QFont font(QString::fromLatin1(spec.Face.c_str()));
-  font.setPixelSize(std::max(1, -spec.Height));
-  font.setBold(spec.Weight >= 700);
-  font.setItalic(spec.Italic);
-  font.setUnderline(spec.Underline);
+  const TTextFontForm form = DescribeTextFont(fontIndex, size, scale, 0, 0, styleCode);
+  QFont font(QString::fromLatin1(form.Face.c_str()));
+  font.setPixelSize(std::max(1, -form.Height));
+  font.setBold(form.Weight >= 700);
+  font.setItalic(form.Italic);
+  font.setUnderline(form.Underline);
   return font;
 }
 
