@@ -25,7 +25,7 @@
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/find_replace.h"
-#include "shell/solution_form.h"
+#include "results/solution_form.h"
 #include "shell/unit_info_dialog.h"
 
 namespace fs = std::filesystem;
@@ -196,10 +196,9 @@ void TQOR_D::Solve1Click() {
   (void)outcome;
   if (SolutionCurrent) {
     solution_->SetCaption(QStringLiteral("Solution"));
-    if (solution_->Fill()) solution_->BringToFront();
+    if (solution_->VarinSolution()) solution_->BringToFront();
   } else {
     solution_->SetCaption(platform::FromWindows1252(MessageTextOf(msg::LastIterationValues)));
-    solution_->Fill();
   }
   Calculating = false;
 }
