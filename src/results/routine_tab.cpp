@@ -209,8 +209,8 @@ bool TSolutionLayout::DrawRoutineTab() {
             Target->DrawLine(rect.Left, rect.Bottom, rect.Left, rect.Top);
           }
         }
-        if (SelectAllPending) local.Flags[0] = 1;
-        if (local.Flags[0] != 0 && !Printing && Target != nullptr) Target->InvertRect(rect);
+        if (SelectAllPending) local.Selected = 1;
+        if (local.Selected != 0 && !Printing && Target != nullptr) Target->InvertRect(rect);
       }
       ++colCounter_;
     }

@@ -20,6 +20,7 @@
 #include "core/messages.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
+#include "results/format_dialog.h"
 #include "results/painter_target.h"
 #include "results/recording_target.h"
 
@@ -326,7 +327,7 @@ void TSolutionForm::FormMouseDown(Qt::MouseButton button, int x, int y) {
 }
 
 void TSolutionForm::OpenFormatDialog(std::int32_t varIndex, std::int32_t routineNo, TLocalVariable* local) {
-  if (FormatDialog) FormatDialog(this, varIndex, routineNo, local);
+  results::OpenFormatDialog(this, UndoList, varIndex, routineNo, local);
 }
 
 void TSolutionForm::FormDblClick() {
@@ -431,7 +432,7 @@ void TSolutionForm::ChkUnitsButtonClick() {
 }
 
 void TSolutionForm::doUndo() {
-  if (FormatUndo) FormatUndo();
+  ExchangeFormatUndo(UndoList);
   Invalidate();
 }
 

@@ -17,7 +17,6 @@ namespace qor::results {
 
 namespace {
 
-constexpr std::size_t PrefUseArraysWindow = 14;
 constexpr std::size_t PrefPrintInColor = 144;
 
 std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v)); }
@@ -48,7 +47,7 @@ std::string StringValueText(const TVariableInfo& v) {
 }  // namespace
 
 bool ShowRoutineValuesOn() { return Preferences.Byte(TPreferences::OffShowRoutineValues) != 0; }
-bool UseArraysWindowOn() { return Preferences.Byte(PrefUseArraysWindow) != 0; }
+bool UseArraysWindowOn() { return Preferences.UseArraysWindow(); }
 bool PrintInColorOn() { return Preferences.Byte(PrefPrintInColor) != 0; }
 
 void ParseInstanceName(const std::string& name, std::int32_t& unit, std::int32_t& call, std::string& rest) {

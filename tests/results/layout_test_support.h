@@ -1,13 +1,11 @@
-// What the tests of the result windows share: the engine started with the shipped data, a problem
-// compiled and solved from its text, and the Solution window's layout drawn on a recording target with
-// fixed metrics (characters 7 pixels wide, 5 in the small kinds, line pitch 18, line 0 at y = 5).
+// The Solution window's layout drawn on a recording target with fixed metrics: characters 7 pixels wide
+// (5 in the small kinds), line pitch 18, line 0 at y = 5.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "../shell/shell_test_support.h"
 #include "core/display_attributes.h"
 #include "core/display_helpers.h"
 #include "core/globals.h"
@@ -17,58 +15,42 @@
 #include "driver/engine.h"
 #include "results/recording_target.h"
 #include "results/solution_layout.h"
+#include "results_test_support.h"
 
 namespace qor::results {
 
 inline constexpr std::int32_t TestCharWidth = 7;
 inline constexpr std::int32_t TestLineHeight = 18;  // ScreenLineHeight 16 + 2
 
-class ResultsTest : public ::testing::Test {
+class LayoutTest : public ResultsTest {
  protected:
   void SetUp() override {
-    shell::EnsureApplication();
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    const TEngine engine = StartEngine(options);
-    headless_ = engine.Headless;
-    neighbours_ = engine.Neighbours;
+    ResultsTest::SetUp();
     ScreenCharWidth = TestCharWidth;
     ScreenLineHeight = TestLineHeight - 2;
     Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
     Preferences.SetByte(TPreferences::OffDisplaySubscripts, 1);
-    Preferences.SetByte(14, 0);  // array variables stay in the Solution window
+    Preferences.SetByte(TPreferences::OffUseArraysWindow, 0);
     Preferences.SetAutoCheckUnits(true);
     Preferences.SetComplexMode(false);
-    UncertaintyMode = false;
     MinMaxActive = false;
     CurrentRun = 0;
     SilentMode = true;
-    CalculationStartTime = 1000;
-    SolveStartTime = 1000 + 12345;
     UnitSettings = TUnitSettings{};
   }
   void TearDown() override {
-    SilentMode = false;
     UncertaintyMode = false;
-    Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
-    Preferences.SetByte(14, 0);
+    ResultsTest::TearDown();
   }
-  // Compiles and solves; the error left (0 when none).
-  std::int32_t Solve(const std::string& text) {
+  // Compiles and solves with the unit checks pending; the error left (0 when none).
+  std::int32_t Solved(const std::string& text) {
     neighbours_->Editor.SetText(text);
     CompileAndSolve(false);
     TSolutionLayout::ClearUnitsCheck();
+    CurrentModule = MainModule;
     return ErrorNumber > 0 ? ErrorNumber : 0;
   }
-  static TVariableInfo* Var(const std::string& name) {
-    CurrentModule = MainModule;
-    const std::int32_t k = LookupVariable(name);
-    return k > 0 ? MainModule->Variable(k) : nullptr;
-  }
-  static std::int32_t Index(const std::string& name) {
-    CurrentModule = MainModule;
-    return LookupVariable(name);
-  }
+  static std::int32_t Index(const std::string& name) { return IndexOf(name); }
   // Lays out the main program (or the given tab) for widthChars characters on a fresh recording.
   TRecordingTarget& Draw(std::int32_t widthChars = 80, std::int32_t clientHeight = 100000) {
     recording_ = TRecordingTarget(TestCharWidth, 5);
@@ -82,8 +64,6 @@ class ResultsTest : public ::testing::Test {
   }
   static std::int32_t LineY(std::int32_t line) { return line * TestLineHeight + 5; }
 
-  platform::HeadlessState* headless_ = nullptr;
-  THeadlessNeighbours* neighbours_ = nullptr;
   TSolutionLayout layout_;
   TRecordingTarget recording_;
 };
