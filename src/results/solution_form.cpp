@@ -168,7 +168,7 @@ void TSolutionForm::FormActivate() {
     }
     for (std::size_t i = 1; i < ModuleList.size() && layout_.Tabs.size() < MaxSolutionTabs; ++i) {
       const TModuleRecord& unit = *ModuleList[i];
-      if (unit.FromLibrary != 0 || unit.CountsMismatch != 0 || (unit.CalledByCall == 0 && unit.CallCount == 0)) continue;
+      if (!UnitShown(unit)) continue;
       layout_.Tabs.push_back({unit.Name, static_cast<std::int32_t>(i)});
     }
     if (saved < 0 || saved >= static_cast<int>(layout_.Tabs.size())) saved = 0;

@@ -25,12 +25,6 @@ bool SubscriptsShown() { return Preferences.Byte(TPreferences::OffDisplaySubscri
 
 bool MainInComplexMode() { return MainModule != nullptr && MainModule->ComplexMode != 0; }
 
-// A program unit that gets a tab and is drawn on it: not from a library, without a structure error,
-// called in the problem.
-bool UnitShown(const TModuleRecord& unit) {
-  return unit.FromLibrary == 0 && unit.CountsMismatch == 0 && (unit.CalledByCall != 0 || unit.CallCount > 0);
-}
-
 // The name an item shows: a module-instance name without its "@unit\call." prefix.
 std::string ShownName(const std::string& name) {
   if (name.empty() || name.front() != '@') return name;
@@ -45,6 +39,12 @@ std::string StringValueText(const TVariableInfo& v) {
 }
 
 }  // namespace
+
+bool UnitCalled(const TModuleRecord& unit) { return unit.InstanceCount > 0 || unit.CallCount > 0; }
+
+bool UnitShown(const TModuleRecord& unit) {
+  return unit.FromLibrary == 0 && unit.CountsMismatch == 0 && UnitCalled(unit);
+}
 
 bool ShowRoutineValuesOn() { return Preferences.Byte(TPreferences::OffShowRoutineValues) != 0; }
 bool UseArraysWindowOn() { return Preferences.UseArraysWindow(); }
