@@ -1,6 +1,7 @@
 #include "results/solution_form.h"
 
 #include <QHideEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -265,8 +266,14 @@ void TSolutionForm::Unselect() {
 void TSolutionForm::SelectAll() {
   Unselect();
   layout_.SelectAllPending = true;
-  view_->viewport()->repaint();
+  // One pass at once selects every item it draws (also when the window is covered), then the screen.
+  QImage pass(view_->viewport()->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  {
+    QPainter painter(&pass);
+    FormPaint(painter);
+  }
   layout_.SelectAllPending = false;
+  Invalidate();
 }
 
 bool TSolutionForm::HitTestVariables(TModuleRecord& unit) {

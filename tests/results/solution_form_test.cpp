@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSvgGenerator>
 #include <QTabBar>
 
@@ -216,6 +217,45 @@ TEST_F(SolutionFormTest, PictureOfTheWindowAfterSolvingAnExample) {
     EXPECT_TRUE(svgText.contains(QString::fromLatin1(value))) << value;
     EXPECT_TRUE(listing.contains(QString::fromLatin1(value))) << value << "\n" << listing.toStdString();
   }
+}
+
+TEST_F(SolutionFormTest, ScrollKeysAndTheWheel) {
+  std::string text;
+  for (int i = 1; i <= 300; ++i) text += "v" + std::to_string(1000 + i) + " = " + std::to_string(i) + "\n";
+  ASSERT_EQ(Solved(text), 0);
+  Show();
+  QScrollBar* v = form_->View()->verticalScrollBar();
+  ASSERT_GT(v->maximum(), 0);
+  const int line = form_->Layout().ResultLineHeight;
+  form_->FormKeyDown(Qt::Key_Down);
+  EXPECT_EQ(v->value(), line);
+  form_->FormKeyDown(Qt::Key_PageDown);
+  EXPECT_EQ(v->value(), line + form_->View()->viewport()->height() - line);
+  form_->FormKeyDown(Qt::Key_End);
+  EXPECT_EQ(v->value(), v->maximum());
+  form_->FormKeyDown(Qt::Key_Home);
+  EXPECT_EQ(v->value(), 0);
+  form_->FormMouseWheel(-120);
+  EXPECT_EQ(v->value(), 120);
+  // Scrolled, a click still selects the variable under the mouse.
+  form_->View()->viewport()->grab();
+  const std::string name = "v1100";
+  const TRect r = Var(name)->DrawnRect;
+  ASSERT_NE(r, TRect{});
+  form_->FormMouseDown(Qt::LeftButton, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 - v->value());
+  EXPECT_TRUE(Selected(name));
+}
+
+TEST_F(SolutionFormTest, SelectAllAndClosing) {
+  ASSERT_EQ(Solved("a = 1\nb = 2"), 0);
+  Show();
+  form_->SelectAll();
+  EXPECT_TRUE(Selected("a"));
+  EXPECT_TRUE(Selected("b"));
+  form_->Frame()->close();  // hides the window and clears the selection
+  EXPECT_FALSE(form_->Shown());
+  EXPECT_FALSE(Selected("a"));
+  EXPECT_FALSE(Selected("b"));
 }
 
 }  // namespace
