@@ -25,7 +25,8 @@
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/find_replace.h"
-#include "shell/solution_form.h"
+#include "results/format_dialog.h"
+#include "results/solution_form.h"
 #include "shell/unit_info_dialog.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +58,7 @@ TQOR_D::TQOR_D() {
   setCentralWidget(area_);
   equations_ = new TEquationForm(area_);
   solution_ = new TSolutionForm(area_);
+  results::InstallFormatDialog();
   find_ = new TFindDialog(this, *equations_);
   replace_ = new TReplaceDialog(this, *equations_);
   compiling_ = new TCompilingForm(this);
@@ -196,10 +198,9 @@ void TQOR_D::Solve1Click() {
   (void)outcome;
   if (SolutionCurrent) {
     solution_->SetCaption(QStringLiteral("Solution"));
-    if (solution_->Fill()) solution_->BringToFront();
+    if (solution_->VarinSolution()) solution_->BringToFront();
   } else {
     solution_->SetCaption(platform::FromWindows1252(MessageTextOf(msg::LastIterationValues)));
-    solution_->Fill();
   }
   Calculating = false;
 }

@@ -12,6 +12,10 @@ class QMdiArea;
 class QMenu;
 class QPlainTextEdit;
 
+namespace qor::results {
+class TSolutionForm;
+}
+
 namespace qor::shell {
 
 class TEquationForm;
@@ -21,9 +25,7 @@ class TGForm;
 class TCompilingForm;
 class TWarningsForm;
 
-// The Solution window as far as the shell needs it: the variables of the main program with their values
-// and units after a solve.
-class TSolutionForm;
+using results::TSolutionForm;
 
 class TQOR_D : public QMainWindow, public TShellService {
   Q_OBJECT
@@ -127,7 +129,5 @@ class TQOR_D : public QMainWindow, public TShellService {
   TShellService* previousShell_;
   TEquationEditor* previousEditor_;
 };
-
-class TSolutionForm;
 
 }  // namespace qor::shell
