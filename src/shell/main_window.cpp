@@ -25,6 +25,7 @@
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/find_replace.h"
+#include "results/solution_export.h"
 #include "results/solution_form.h"
 #include "shell/unit_info_dialog.h"
 
@@ -124,7 +125,13 @@ void TQOR_D::CreateMenus() {
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
   edit->addAction(QStringLiteral("Cu&t"), QKeySequence::Cut, this, [this] { equations_->Memo()->cut(); });
-  edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, [this] { equations_->Memo()->copy(); });
+  edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, [this] {
+    if (ActiveChildWindow == TagSolution && solution_->Shown()) {
+      results::CopySolutionWindow(*solution_);
+    } else {
+      equations_->Memo()->copy();
+    }
+  });
   edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, this, [this] { equations_->Memo()->paste(); });
   edit->addSeparator();
   edit->addAction(QStringLiteral("Co&mment"), this, [this] { equations_->Memo()->ToggleCommentOfSelection(); });

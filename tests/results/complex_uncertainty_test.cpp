@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "layout_test_support.h"
+#include "results_test_support.h"
 
 namespace qor::results {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class ComplexValues : public LayoutTest {
+class ComplexValues : public ResultsTest {
  protected:
   // A unit holding z_r and z_i (partners, both used by an equation) and a lone real part w_r.
   void MakeParts(Extended re, Extended im, TNumberFormat format) {
@@ -65,7 +65,7 @@ TEST_F(ComplexValues, APartnerThatIsNotUsedIsDropped) {
 }
 
 TEST_F(ComplexValues, AComplexVariableShowsOnceUnderItsNameInPolarForm) {
-  ASSERT_EQ(Solved("$COMPLEX ON\nz = 3 + 4*i"), 0) << MessageText;
+  ASSERT_EQ(Solve("$COMPLEX ON\nz = 3 + 4*i"), 0) << MessageText;
   ASSERT_NE(MainModule->ComplexMode, 0);
   TRecordingTarget& r = Draw();
   EXPECT_THAT(r.Lines(TestLineHeight), ElementsAre("Complex Number Mode: Angular values in [degrees]", "z = 3 + 4 i ",
@@ -83,10 +83,10 @@ TEST_F(ComplexValues, AComplexVariableShowsOnceUnderItsNameInPolarForm) {
   EXPECT_FALSE(layout_.ButtonVisible);  // no unit check in complex mode
 }
 
-class Uncertainty : public LayoutTest {
+class Uncertainty : public ResultsTest {
  protected:
   void SetUpPropagation(Extended resultU) {
-    ASSERT_EQ(Solved("y = 2*a + b\na = 3\nb = 4\nc = 1"), 0);
+    ASSERT_EQ(Solve("y = 2*a + b\na = 3\nb = 4\nc = 1"), 0);
     UncertaintySettings = TUncertaintySettings{};
     UncertaintySettings.CalculatedVar = Index("y");
     UncertaintySettings.MeasuredCount = 2;

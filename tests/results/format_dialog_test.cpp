@@ -17,6 +17,11 @@ namespace {
 
 class FormatDialogTest : public ResultsTest {
  protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    SilentMode = false;
+    ProblemUnchanged = true;
+  }
   void TearDown() override {
     SetModalDialogRunner({});
     ResultsTest::TearDown();
@@ -35,7 +40,7 @@ class FormatDialogTest : public ResultsTest {
 };
 
 TEST_F(FormatDialogTest, OnlyWhatChangedReachesTheOtherSelectedVariables) {
-  Solve("a = 1\r\nb = 2\r\nc = 3\r\nd = 4");
+  ASSERT_EQ(Solve("a = 1\r\nb = 2\r\nc = 3\r\nd = 4"), 0);
   Setup("a", {StyleFixed, 2}, "kPa", 1);
   Setup("b", {StyleExponential, 4}, "m", 3);
   Setup("c", {StyleAutomatic, 3}, "", 2);
@@ -45,7 +50,7 @@ TEST_F(FormatDialogTest, OnlyWhatChangedReachesTheOtherSelectedVariables) {
     for (TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get()) e->UnitCheckResult = 1;
 
   TFormatSolnDlg dialog(nullptr, undo_);
-  dialog.VarIndex = IndexOf("a");
+  dialog.VarIndex = Index("a");
   dialog.FormActivate();
   EXPECT_EQ(Var("a")->DisplayFormatCode, 1);  // no longer marked selected
   EXPECT_EQ(dialog.Unitstr->text(), QStringLiteral("kPa"));
@@ -87,12 +92,12 @@ TEST_F(FormatDialogTest, OnlyWhatChangedReachesTheOtherSelectedVariables) {
 }
 
 TEST_F(FormatDialogTest, ChangedUnitsAndFormatReachTheOtherSelectedVariables) {
-  Solve("a = 1\r\nb = 2");
+  ASSERT_EQ(Solve("a = 1\r\nb = 2"), 0);
   Setup("a", {StyleFixed, 2}, "kPa", 1);
   Setup("b", {StyleExponential, 4}, "m", 214);
   Select("b");
   TFormatSolnDlg dialog(nullptr, undo_);
-  dialog.VarIndex = IndexOf("a");
+  dialog.VarIndex = Index("a");
   dialog.FormActivate();
   dialog.Unitstr->setText(QStringLiteral("bar"));
   dialog.ChooseDigits(3);  // the digits alone carry the whole format
@@ -107,10 +112,10 @@ TEST_F(FormatDialogTest, ChangedUnitsAndFormatReachTheOtherSelectedVariables) {
 }
 
 TEST_F(FormatDialogTest, CancelChangesNothing) {
-  Solve("a = 1\r\nb = 2");
+  ASSERT_EQ(Solve("a = 1\r\nb = 2"), 0);
   Setup("a", {StyleFixed, 2}, "kPa", 1);
   Select("b");
-  undo_.push_back({MainModule, IndexOf("b"), 0, 7, {StyleFixed, 1}, "x"});
+  undo_.push_back({MainModule, Index("b"), 0, 7, {StyleFixed, 1}, "x"});
   SetModalDialogRunner([](QDialog& d) {
     auto& dialog = static_cast<TFormatSolnDlg&>(d);
     dialog.Unitstr->setText(QStringLiteral("bar"));
@@ -118,7 +123,7 @@ TEST_F(FormatDialogTest, CancelChangesNothing) {
     dialog.reject();
     return dialog.result();
   });
-  EXPECT_EQ(OpenFormatDialog(nullptr, undo_, IndexOf("a"), 0, nullptr), QDialog::Rejected);
+  EXPECT_EQ(OpenFormatDialog(nullptr, undo_, Index("a"), 0, nullptr), QDialog::Rejected);
   EXPECT_EQ(Var("a")->Units, "kPa");
   EXPECT_EQ(Var("a")->DisplayFormatCode, 1);
   EXPECT_EQ(Var("b")->DisplayFormatCode, -1);
@@ -128,7 +133,7 @@ TEST_F(FormatDialogTest, CancelChangesNothing) {
 }
 
 TEST_F(FormatDialogTest, PanelsFollowStyleAndHighlight) {
-  Solve("a = 1\r\ns$ = 'text'");
+  ASSERT_EQ(Solve("a = 1\r\ns$ = 'text'"), 0);
   struct Case {
     std::uint8_t style;
     std::int32_t highlight;
@@ -146,7 +151,7 @@ TEST_F(FormatDialogTest, PanelsFollowStyleAndHighlight) {
   for (const Case& c : cases) {
     Setup("a", {c.style, 2}, "", static_cast<std::int16_t>(PackDisplayFormatCode(0, 0, c.highlight, 0)));
     TFormatSolnDlg dialog(nullptr, undo_);
-    dialog.VarIndex = IndexOf("a");
+    dialog.VarIndex = Index("a");
     dialog.FormActivate();
     EXPECT_EQ(dialog.Stylebox->text(), QString::fromLatin1(c.styleText));
     EXPECT_EQ(dialog.Stylebox->isEnabled(), c.styleEnabled) << c.styleText << c.highlight;
@@ -158,7 +163,7 @@ TEST_F(FormatDialogTest, PanelsFollowStyleAndHighlight) {
   // The menus: choosing from them edits the state, and the current value is checked on showing.
   TFormatSolnDlg dialog(nullptr, undo_);
   Setup("a", {StyleFixed, 2}, "", 1);
-  dialog.VarIndex = IndexOf("a");
+  dialog.VarIndex = Index("a");
   dialog.FormActivate();
   dialog.StylePopUp->actions()[2]->trigger();  // Exponential
   EXPECT_EQ(dialog.Style, StyleExponential);
@@ -174,8 +179,8 @@ TEST_F(FormatDialogTest, PanelsFollowStyleAndHighlight) {
 }
 
 TEST_F(FormatDialogTest, ComplexModeOffersTheComplexStyleAndFormatsThePartner) {
-  Solve("$COMPLEX ON\r\nz = 3 + 4*i");
-  const std::int32_t real = IndexOf("z_r");
+  ASSERT_EQ(Solve("$COMPLEX ON\r\nz = 3 + 4*i"), 0);
+  const std::int32_t real = Index("z_r");
   ASSERT_GT(real, 0);
   TVariableInfo* v = MainModule->Variable(real);
   ASSERT_NE(v->PartnerIndex, 0);
@@ -196,7 +201,7 @@ TEST_F(FormatDialogTest, ComplexModeOffersTheComplexStyleAndFormatsThePartner) {
 }
 
 TEST_F(FormatDialogTest, LocalsOfARoutine) {
-  Solve("FUNCTION f(x)\r\n  y := 2*x\r\n  z := y + 1\r\n  f := z\r\nEND\r\nq = f(3)");
+  ASSERT_EQ(Solve("FUNCTION f(x)\r\n  y := 2*x\r\n  z := y + 1\r\n  f := z\r\nEND\r\nq = f(3)"), 0);
   std::int32_t k = 0;
   for (std::int32_t r = 1; r <= RoutineCount; ++r)
     if (RoutineTable[static_cast<std::size_t>(r)]->Name == "f") k = r;
@@ -241,7 +246,7 @@ TEST_F(FormatDialogTest, LocalsOfARoutine) {
 }
 
 TEST_F(FormatDialogTest, UndoSkipsUnitsAndLocalsThatAreGone) {
-  Solve("a = 1");
+  ASSERT_EQ(Solve("a = 1"), 0);
   TModuleRecord gone;
   undo_.push_back({&gone, 1, 0, 5, {StyleFixed, 1}, "x"});
   undo_.push_back({nullptr, 1, RoutineCount + 1, 5, {StyleFixed, 1}, "x"});

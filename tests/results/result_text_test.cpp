@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "results/result_text.h"
-#include "layout_test_support.h"
+#include "results_test_support.h"
 
 namespace qor::results {
 namespace {
@@ -15,10 +15,10 @@ namespace {
 // (text, x, y, font) of every text drawn.
 using TPiece = std::tuple<std::string, int, int, int>;
 
-class ResultText : public LayoutTest {
+class ResultText : public ResultsTest {
  protected:
   void SetUp() override {
-    LayoutTest::SetUp();
+    ResultsTest::SetUp();
     text_.Target = &recording_;
     text_.ResultLineHeight = TestLineHeight;
     text_.CharWidth = TestCharWidth;
@@ -81,7 +81,7 @@ TEST_F(ResultText, UnitTextsRaiseExponentsAndLowerSubscripts) {
 }
 
 TEST_F(ResultText, UnitsNamingAStringVariableShowItsText) {
-  ASSERT_EQ(Solved("U$ = 'kPa'\nP = 5"), 0);
+  ASSERT_EQ(Solve("U$ = 'kPa'\nP = 5"), 0);
   EXPECT_EQ(BracketedUnits("U$"), "[kPa]");
 }
 

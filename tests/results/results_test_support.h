@@ -1,5 +1,6 @@
-// What the tests of the result windows share: the application object, the engine started with the
-// shipped data, and a problem compiled and solved from an Equations text.
+// What the tests of the result windows share: the engine started with the shipped data, a problem
+// compiled and solved from its text, and the Solution window's layout drawn on a recording target with
+// fixed metrics (characters 7 pixels wide, 5 in the small kinds, line pitch 18, line 0 at y = 5).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,54 +8,84 @@
 #include <string>
 
 #include "../shell/shell_test_support.h"
+#include "core/display_attributes.h"
+#include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
-#include "core/settings.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
-#include "platform/headless.h"
+#include "results/recording_target.h"
+#include "results/solution_layout.h"
 
 namespace qor::results {
 
+inline constexpr std::int32_t TestCharWidth = 7;
+inline constexpr std::int32_t TestLineHeight = 18;  // ScreenLineHeight 16 + 2
+
 class ResultsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { shell::EnsureApplication(); }
   void SetUp() override {
+    shell::EnsureApplication();
     TEngineOptions options;
     options.DataFolder = QOR_SOURCE_DATA_DIR;
-    options.Constants = false;
     const TEngine engine = StartEngine(options);
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
-    ErrorNumber = 0;
-    SilentMode = false;
-    MacroWindowRunning = false;
+    ScreenCharWidth = TestCharWidth;
+    ScreenLineHeight = TestLineHeight - 2;
+    Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
+    Preferences.SetByte(TPreferences::OffDisplaySubscripts, 1);
+    Preferences.SetByte(TPreferences::OffUseArraysWindow, 0);  // array variables stay in the Solution window
+    Preferences.SetAutoCheckUnits(true);
+    Preferences.SetComplexMode(false);
     UncertaintyMode = false;
-    ProblemUnchanged = true;
+    MinMaxActive = false;
+    CurrentRun = 0;
+    SilentMode = true;
+    CalculationStartTime = 1000;
+    SolveStartTime = 1000 + 12345;
+    UnitSettings = TUnitSettings{};
   }
   void TearDown() override {
     SilentMode = false;
-    MacroWindowRunning = false;
-    Preferences = InitialPreferences();
-    ErrorNumber = 0;
+    UncertaintyMode = false;
+    Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
+    Preferences.SetByte(TPreferences::OffUseArraysWindow, 0);
   }
-  // Compiles and solves; fails the test on an error.
-  void Solve(const std::string& text) {
+  // Compiles and solves; the error left (0 when none).
+  std::int32_t Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    const TCompileOutcome outcome = CompileAndSolve(false);
-    ASSERT_FALSE(outcome.Failed()) << ErrorNumber << " " << MessageText;
-    CurrentModule = MainModule;
+    CompileAndSolve(false);
+    TSolutionLayout::ClearUnitsCheck();
+    return ErrorNumber > 0 ? ErrorNumber : 0;
   }
-  // The main program's variable of a name (nullptr when there is none) and its index.
-  static std::int32_t IndexOf(const std::string& name) {
+  static TVariableInfo* Var(const std::string& name) {
+    CurrentModule = MainModule;
+    const std::int32_t k = LookupVariable(name);
+    return k > 0 ? MainModule->Variable(k) : nullptr;
+  }
+  static std::int32_t Index(const std::string& name) {
     CurrentModule = MainModule;
     return LookupVariable(name);
   }
-  static TVariableInfo* Var(const std::string& name) { return MainModule->Variable(IndexOf(name)); }
+  // Lays out the main program (or the given tab) for widthChars characters on a fresh recording.
+  TRecordingTarget& Draw(std::int32_t widthChars = 80, std::int32_t clientHeight = 100000) {
+    recording_ = TRecordingTarget(TestCharWidth, 5);
+    layout_.Target = &recording_;
+    layout_.PrintLine = -1;
+    layout_.TopOffset = 5;
+    layout_.ClientHeight = clientHeight;
+    layout_.DisplaySolution(widthChars);
+    layout_.Target = nullptr;
+    return recording_;
+  }
+  static std::int32_t LineY(std::int32_t line) { return line * TestLineHeight + 5; }
 
   platform::HeadlessState* headless_ = nullptr;
   THeadlessNeighbours* neighbours_ = nullptr;
+  TSolutionLayout layout_;
+  TRecordingTarget recording_;
 };
 
 }  // namespace qor::results

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "layout_test_support.h"
+#include "results_test_support.h"
 #include "platform/services.h"
 #include "results/format_dialog.h"
 #include "results/modal_dialog.h"
@@ -26,10 +26,10 @@
 namespace qor::results {
 namespace {
 
-class SolutionFormTest : public LayoutTest {
+class SolutionFormTest : public ResultsTest {
  protected:
   void SetUp() override {
-    LayoutTest::SetUp();
+    ResultsTest::SetUp();
     area_ = std::make_unique<QMdiArea>();
     area_->resize(700, 420);
     form_ = new TSolutionForm(area_.get());
@@ -49,7 +49,7 @@ class SolutionFormTest : public LayoutTest {
   void TearDown() override {
     SetModalDialogRunner({});
     area_.reset();
-    LayoutTest::TearDown();
+    ResultsTest::TearDown();
   }
   // Activates and paints the window the way the user sees it.
   void Show() {
@@ -74,7 +74,7 @@ class SolutionFormTest : public LayoutTest {
 };
 
 TEST_F(SolutionFormTest, ClicksToggleTheSelection) {
-  ASSERT_EQ(Solved("a = 1\nb = 2\nc = 3"), 0);
+  ASSERT_EQ(Solve("a = 1\nb = 2\nc = 3"), 0);
   Show();
   Click("a");
   EXPECT_TRUE(Selected("a"));
@@ -94,7 +94,7 @@ TEST_F(SolutionFormTest, ClicksToggleTheSelection) {
 }
 
 TEST_F(SolutionFormTest, TheActivatingClickAndOtherWindowsClicksAreIgnored) {
-  ASSERT_EQ(Solved("a = 1\nb = 2"), 0);
+  ASSERT_EQ(Solve("a = 1\nb = 2"), 0);
   Show();
   form_->LastClickTime = static_cast<qint64>(platform::TickCountNow());
   const TRect r = Var("a")->DrawnRect;
@@ -110,7 +110,7 @@ TEST_F(SolutionFormTest, TheActivatingClickAndOtherWindowsClicksAreIgnored) {
 }
 
 TEST_F(SolutionFormTest, EnterOpensTheFormatDialogOnlyWithASelection) {
-  ASSERT_EQ(Solved("a = 1\nb = 2\nc = 3"), 0);
+  ASSERT_EQ(Solve("a = 1\nb = 2\nc = 3"), 0);
   Show();
   form_->FormKeyDown(Qt::Key_Return);
   EXPECT_TRUE(opened_.empty());
@@ -125,7 +125,7 @@ TEST_F(SolutionFormTest, EnterOpensTheFormatDialogOnlyWithASelection) {
 }
 
 TEST_F(SolutionFormTest, UndoTwiceIsRedo) {
-  ASSERT_EQ(Solved("a = 1\nb = 2\nc = 3"), 0);
+  ASSERT_EQ(Solve("a = 1\nb = 2\nc = 3"), 0);
   Show();
   const std::int16_t before = Var("b")->DisplayFormatCode;
   apply_ = true;
@@ -152,7 +152,7 @@ constexpr const char* TabProblem =
 
 TEST_F(SolutionFormTest, TabsRebuiltOnActivationKeepTheirIndex) {
   Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
-  ASSERT_EQ(Solved(TabProblem), 0);
+  ASSERT_EQ(Solve(TabProblem), 0);
   Show();
   QTabBar* tabs = form_->TabControl();
   ASSERT_EQ(tabs->count(), 4);
@@ -164,14 +164,14 @@ TEST_F(SolutionFormTest, TabsRebuiltOnActivationKeepTheirIndex) {
   EXPECT_EQ(tabs->currentIndex(), 2);
   EXPECT_THAT(form_->Listing().toStdString(), ::testing::HasSubstr("Local variables in Procedure p (1 call)"));
   // A recompile with fewer routines: the saved index is beyond the tabs, tab 0 is selected.
-  ASSERT_EQ(Solved("y = 2"), 0);
+  ASSERT_EQ(Solve("y = 2"), 0);
   form_->FormActivate();
   EXPECT_EQ(tabs->count(), 1) << tabs->tabText(1).toStdString();
   EXPECT_EQ(tabs->currentIndex(), 0);
 }
 
 TEST_F(SolutionFormTest, TheCheckUnitsButtonSitsBesideTheProblemLine) {
-  ASSERT_EQ(Solved("L = 2\nt = 3\nv = L + t"), 0);
+  ASSERT_EQ(Solve("L = 2\nt = 3\nv = L + t"), 0);
   Var("L")->Units = "m";
   Var("t")->Units = "s";
   Var("v")->Units = "m";
@@ -190,7 +190,7 @@ TEST_F(SolutionFormTest, PictureOfTheWindowAfterSolvingAnExample) {
   std::ifstream in(std::string(QOR_SOURCE_DIR) + "/examples/explicit_chain.eqn");
   std::stringstream text;
   text << in.rdbuf();
-  ASSERT_EQ(Solved(text.str()), 0);
+  ASSERT_EQ(Solve(text.str()), 0);
   Show();
   // The screen as a PNG picture.
   const QImage image = form_->View()->viewport()->grab().toImage();
@@ -222,7 +222,7 @@ TEST_F(SolutionFormTest, PictureOfTheWindowAfterSolvingAnExample) {
 TEST_F(SolutionFormTest, ScrollKeysAndTheWheel) {
   std::string text;
   for (int i = 1; i <= 300; ++i) text += "v" + std::to_string(1000 + i) + " = " + std::to_string(i) + "\n";
-  ASSERT_EQ(Solved(text), 0);
+  ASSERT_EQ(Solve(text), 0);
   Show();
   QScrollBar* v = form_->View()->verticalScrollBar();
   ASSERT_GT(v->maximum(), 0);
@@ -247,7 +247,7 @@ TEST_F(SolutionFormTest, ScrollKeysAndTheWheel) {
 }
 
 TEST_F(SolutionFormTest, SelectAllAndClosing) {
-  ASSERT_EQ(Solved("a = 1\nb = 2"), 0);
+  ASSERT_EQ(Solve("a = 1\nb = 2"), 0);
   Show();
   form_->SelectAll();
   EXPECT_TRUE(Selected("a"));

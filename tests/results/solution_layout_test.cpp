@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "layout_test_support.h"
+#include "results_test_support.h"
 #include "tables/arrays_table.h"
 
 namespace qor::results {
@@ -12,10 +12,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class Layout : public LayoutTest {};
+class Layout : public ResultsTest {};
 
 TEST_F(Layout, FixedLinesAndColumnGridAtExactPlaces) {
-  ASSERT_EQ(Solved("a = 1.5\nb = 2.5\nc = 3.5"), 0);
+  ASSERT_EQ(Solve("a = 1.5\nb = 2.5\nc = 3.5"), 0);
   CalculationStartTime = 1000;
   SolveStartTime = 1000 + 12345;
   TRecordingTarget& r = Draw(40);
@@ -77,7 +77,7 @@ TEST_F(Layout, TextsOfTheFixedLines) {
   EXPECT_EQ(TSolutionLayout::CalculationTimeText(0), ".0 sec");
   EXPECT_EQ(TSolutionLayout::CalculationTimeText(10), "1.0 sec");
 
-  ASSERT_EQ(Solved("z = x^2 + y^2\nx = 1\ny = 2"), 0);
+  ASSERT_EQ(Solve("z = x^2 + y^2\nx = 1\ny = 2"), 0);
   MinMaxSettings.ObjectiveVar = static_cast<std::int16_t>(Index("z"));
   MinMaxSettings.IndependentCount = 2;
   MinMaxSettings.IndependentVars[1] = static_cast<std::int16_t>(Index("x"));
@@ -93,7 +93,7 @@ TEST_F(Layout, TextsOfTheFixedLines) {
 }
 
 TEST_F(Layout, HiddenVariablesAreLeftOut) {
-  ASSERT_EQ(Solved("a = 1\nb = 2"), 0);
+  ASSERT_EQ(Solve("a = 1\nb = 2"), 0);
   Var("a")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(2, 0, HighlightHidden, 0));
   EXPECT_THAT(Draw().Lines(TestLineHeight), ElementsAre(HasSubstr("Unit Settings"), "b = 2 ", HasSubstr("No unit"),
                                                          HasSubstr("Calculation time")));
@@ -107,7 +107,7 @@ TEST_F(Layout, HiddenVariablesAreLeftOut) {
 
 TEST_F(Layout, ArrayVariablesGoToTheArraysWindowWithANote) {
   Preferences.SetByte(TPreferences::OffUseArraysWindow, 1);
-  ASSERT_EQ(Solved("x[1] = 1\nx[2] = 2\ny = 3"), 0);
+  ASSERT_EQ(Solve("x[1] = 1\nx[2] = 2\ny = 3"), 0);
   BuildArraysTable(false);
   ASSERT_NE(Var("x[1]")->ArrayRow, NoArrayRow);
   TRecordingTarget& r = Draw();
@@ -129,7 +129,7 @@ constexpr const char* RoutineProblem =
 
 TEST_F(Layout, ModuleInstancesAndRoutineTabs) {
   Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
-  ASSERT_EQ(Solved(RoutineProblem), 0);
+  ASSERT_EQ(Solve(RoutineProblem), 0);
   layout_.Tabs = {{"Main", 0}, {"f", -1}, {"p", -2}, {"Sq", 1}};
   layout_.TabsVisible = true;
 
@@ -160,7 +160,7 @@ TEST_F(Layout, ModuleInstancesAndRoutineTabs) {
 }
 
 TEST_F(Layout, UnitCheckLinesAndTheButton) {
-  ASSERT_EQ(Solved("L = 2\nt = 3\nv = L + t"), 0);
+  ASSERT_EQ(Solve("L = 2\nt = 3\nv = L + t"), 0);
   Var("L")->Units = "m";
   Var("t")->Units = "s";
   Var("v")->Units = "m";
@@ -183,7 +183,7 @@ TEST_F(Layout, UnitCheckLinesAndTheButton) {
   EXPECT_NE(Draw(80).FindText(text), nullptr);
 
   // Two problems, and none once the units agree.
-  ASSERT_EQ(Solved("L = 2\nt = 3\nv = L + t\nw = t + L"), 0);
+  ASSERT_EQ(Solve("L = 2\nt = 3\nv = L + t\nw = t + L"), 0);
   Var("L")->Units = "m";
   Var("t")->Units = "s";
   TSolutionLayout::ClearUnitsCheck();
@@ -206,7 +206,7 @@ TEST_F(Layout, UnitCheckLinesAndTheButton) {
 TEST_F(Layout, OnlyVisibleLinesAreDrawnButTheRangeCoversAll) {
   std::string text;
   for (int i = 1; i <= 200; ++i) text += "v" + std::to_string(1000 + i) + " = " + std::to_string(i) + "\n";
-  ASSERT_EQ(Solved(text), 0);
+  ASSERT_EQ(Solve(text), 0);
   // One column: 200 variable lines from line 1.
   layout_.ScrollY = LineY(100);
   TRecordingTarget& r = Draw(10, 5 * TestLineHeight);
@@ -226,7 +226,7 @@ TEST_F(Layout, OnlyVisibleLinesAreDrawnButTheRangeCoversAll) {
 }
 
 TEST_F(Layout, NothingMeasuredWithWideCharactersDoesNotDivideByZero) {
-  ASSERT_EQ(Solved("a = 1\nb = 2"), 0);
+  ASSERT_EQ(Solve("a = 1\nb = 2"), 0);
   Var("a")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(0, 0, HighlightHidden, 0));
   Var("b")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(0, 0, HighlightHidden, 0));
   ScreenCharWidth = 50;  // wider than the 10 pixels of the column-width formula
@@ -237,7 +237,7 @@ TEST_F(Layout, NothingMeasuredWithWideCharactersDoesNotDivideByZero) {
 }
 
 TEST_F(Layout, HighlightsBackgroundsAndTheSelection) {
-  ASSERT_EQ(Solved("a = 1\nb = 2\nc = 3\nd = 4\ne = 5"), 0);
+  ASSERT_EQ(Solve("a = 1\nb = 2\nc = 3\nd = 4\ne = 5"), 0);
   Var("a")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(0, 0, HighlightUnderline, 0));
   Var("b")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(0, 0, HighlightBold, 0));
   Var("c")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(0, 0, HighlightBox, 0));
@@ -283,7 +283,7 @@ TEST_F(Layout, HighlightsBackgroundsAndTheSelection) {
 }
 
 TEST_F(Layout, SelectAllPendingSelectsEveryDrawnItem) {
-  ASSERT_EQ(Solved("a = 1\nb = 2\nc = 3"), 0);
+  ASSERT_EQ(Solve("a = 1\nb = 2\nc = 3"), 0);
   Var("b")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(0, 0, HighlightHidden, 0));
   layout_.SelectAllPending = true;
   Draw();

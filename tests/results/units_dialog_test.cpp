@@ -12,14 +12,19 @@ namespace {
 
 class UnitsDialogTest : public ResultsTest {
  protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    SilentMode = false;
+    ProblemUnchanged = true;
+  }
   void TearDown() override {
     SetModalDialogRunner({});
     ResultsTest::TearDown();
   }
   // Routine "p" of the problem and its locals by name.
   void SolveWithProcedure() {
-    Solve("PROCEDURE p(x : a, b)\r\n  v[1] := x\r\n  v[2] := 2*x\r\n  w := v[1] + v[2]\r\n  a := w\r\n  b := v[2]\r\n"
-          "END\r\nCALL p(3 : r, s)");
+    ASSERT_EQ(Solve("PROCEDURE p(x : a, b)\r\n  v[1] := x\r\n  v[2] := 2*x\r\n  w := v[1] + v[2]\r\n  a := w\r\n  b := v[2]\r\n"
+          "END\r\nCALL p(3 : r, s)"), 0);
     for (std::int32_t k = 1; k <= RoutineCount; ++k)
       if (RoutineTable[static_cast<std::size_t>(k)]->Name == "p") routine_ = k;
     ASSERT_GT(routine_, 0);
@@ -58,7 +63,7 @@ TEST_F(UnitsDialogTest, RowsShowNamesAndUnitsAndAnArrayRowSetsEveryElement) {
   EXPECT_TRUE(dialog.AddEntry("w", 0, Local("w")));
   EXPECT_TRUE(dialog.AddEntry("V[ ]", 0, Local("v[1]")));
   EXPECT_FALSE(dialog.AddEntry("W", 0, Local("w")));  // already present
-  EXPECT_TRUE(dialog.AddEntry("r", IndexOf("r"), nullptr));
+  EXPECT_TRUE(dialog.AddEntry("r", Index("r"), nullptr));
   dialog.FormActivate();
   // three entries: four rows, no scroll bar, a smaller grid
   ASSERT_EQ(dialog.Grid->rowCount(), 4);
@@ -98,7 +103,7 @@ TEST_F(UnitsDialogTest, UnchangedUnitsLeaveTheProblemUnchanged) {
   TFuncProcUnits dialog(nullptr);
   dialog.RoutineNo = routine_;
   dialog.AddEntry("w", 0, Local("w"));
-  dialog.AddEntry("r", IndexOf("r"), nullptr);
+  dialog.AddEntry("r", Index("r"), nullptr);
   dialog.AddEntry("gone", MainModule->VariableCount + 5, nullptr);  // beyond the variables: an empty row
   SetModalDialogRunner([](QDialog& d) {
     auto& units = static_cast<TFuncProcUnits&>(d);
