@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "compile_setup.h"
 #include "core/globals.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
@@ -33,14 +34,10 @@ QApplication& App() {
 struct TBigSolution {
   TBigSolution() {
     App();
-    qor::TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    const qor::TEngine engine = qor::StartEngine(options);
-    qor::SilentMode = true;
-    qor::Preferences.SetAutoCheckUnits(true);
     std::string text;
     for (int i = 1; i <= 10'000; ++i) text += "v" + std::to_string(100'000 + i) + " = " + std::to_string(i) + "*1.5\r\n";
-    engine.Neighbours->Editor.SetText(text);
+    qor::bench::StartWithData(text, false);
+    qor::Preferences.SetAutoCheckUnits(true);
     qor::CompileAndSolve(false);
     for (std::int32_t k = 1; k <= qor::MainModule->VariableCount; ++k) qor::MainModule->Variable(k)->Units = "kJ/kg-K";
     area = std::make_unique<QMdiArea>();
