@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/text_codec.h"
-#include "shell/display_painting.h"
+#include "results/display_painting.h"
 
 namespace qor::results {
 

@@ -188,32 +188,7 @@ TSolutionPicture DrawSolutionPicture(TSolutionLayout& layout, const QFont& font,
   {
     QPainter painter(&recorded);
     TPainterTarget target(painter, font);
-    // What the window's own painting keeps between paints is left as it was.
-    TDrawTarget* const keptTarget = layout.Target;
-    const std::int32_t keptTop = layout.TopOffset, keptScrollX = layout.ScrollX, keptScrollY = layout.ScrollY;
-    const std::int32_t keptClient = layout.ClientHeight, keptColumns = layout.ColumnCount;
-    const std::int32_t keptRangeX = layout.RangeX, keptRangeY = layout.RangeY;
-    const bool keptRepaint = layout.RepaintRequested, keptButton = layout.ButtonVisible;
-    layout.Target = &target;
-    layout.PreviewCommand = 0;
-    layout.PrintLine = -1;
-    layout.TopOffset = 5;
-    layout.ScrollX = layout.ScrollY = 0;
-    layout.ClientHeight = 1 << 29;
-    layout.CopyingPicture = true;
-    layout.DisplaySolution(widthPixels / std::max(1, ScreenCharWidth));
-    const std::int32_t lines = layout.PrintLine;
-    layout.CopyingPicture = false;
-    layout.Target = keptTarget;
-    layout.TopOffset = keptTop;
-    layout.ScrollX = keptScrollX;
-    layout.ScrollY = keptScrollY;
-    layout.ClientHeight = keptClient;
-    layout.ColumnCount = keptColumns;
-    layout.RangeX = keptRangeX;
-    layout.RangeY = keptRangeY;
-    layout.RepaintRequested = keptRepaint;
-    layout.ButtonVisible = keptButton;
+    const std::int32_t lines = layout.DrawWhole(target, widthPixels / std::max(1, ScreenCharWidth), true);
     painter.end();
     picture.Width = std::max(1, widthPixels);
     picture.Height = std::max(1, std::min(heightPixels, (lines + 1) * layout.ResultLineHeight + 4));

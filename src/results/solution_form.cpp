@@ -227,16 +227,7 @@ void TSolutionForm::FormPaint(QPainter& painter) {
 
 QString TSolutionForm::Listing() {
   TRecordingTarget target(ScreenCharWidth, ScreenCharWidth);
-  layout_.Target = &target;
-  layout_.PreviewCommand = 0;
-  layout_.PrintLine = -1;
-  layout_.TopOffset = 5;
-  layout_.ScrollX = layout_.ScrollY = 0;
-  layout_.ClientHeight = 1 << 29;
-  const int columns = layout_.ColumnCount;
-  layout_.DisplaySolution(std::max(1, view_->viewport()->width() / std::max(1, ScreenCharWidth)));
-  layout_.ColumnCount = columns;
-  layout_.Target = nullptr;
+  layout_.DrawWhole(target, std::max(1, view_->viewport()->width() / std::max(1, ScreenCharWidth)), false);
   QStringList lines;
   for (const std::string& line : target.Lines(layout_.ResultLineHeight)) lines << platform::FromWindows1252(line);
   return lines.join(QLatin1Char('\n'));

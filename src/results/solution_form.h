@@ -11,7 +11,7 @@
 
 #include "results/format_undo.h"
 #include "results/solution_layout.h"
-#include "shell/gform.h"
+#include "platform/widgets/gform.h"
 
 class QPushButton;
 class QTabBar;

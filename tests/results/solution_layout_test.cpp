@@ -272,7 +272,9 @@ TEST_F(Layout, HighlightsBackgroundsAndTheSelection) {
   EXPECT_EQ(dTexts, 2);
   EXPECT_TRUE(filledBeforeLast);
   for (const auto& op : r.Operations)
-    if (op.Kind == "invert") EXPECT_EQ((TRect{op.X, op.Y, op.X2, op.Y2}), Var("e")->DrawnRect);
+    if (op.Kind == "invert") {
+      EXPECT_EQ((TRect{op.X, op.Y, op.X2, op.Y2}), Var("e")->DrawnRect);
+    }
   // The clipboard picture has no inversion and no unit-settings line.
   layout_.CopyingPicture = true;
   TRecordingTarget& picture = Draw(5);
