@@ -180,7 +180,7 @@ std::string SolutionClipboardText(const TSolutionLayout& layout) {
   return out;
 }
 
-TSolutionPicture DrawSolutionPicture(TSolutionLayout& layout, const QFont& font, std::int32_t widthPixels,
+TSolutionPicture DrawSolutionPicture(const TSolutionLayout& layout, const QFont& font, std::int32_t widthPixels,
                                      std::int32_t heightPixels) {
   TSolutionPicture picture;
   // The layout draws once into a recording, which then fills the SVG and the image at its final size.
@@ -188,35 +188,20 @@ TSolutionPicture DrawSolutionPicture(TSolutionLayout& layout, const QFont& font,
   {
     QPainter painter(&recorded);
     TPainterTarget target(painter, font);
-    // What the window's own painting keeps between paints is left as it was.
-    TDrawTarget* const keptTarget = layout.Target;
-    const std::int32_t keptTop = layout.TopOffset, keptScrollX = layout.ScrollX, keptScrollY = layout.ScrollY;
-    const std::int32_t keptClient = layout.ClientHeight, keptColumns = layout.ColumnCount;
-    const std::int32_t keptRangeX = layout.RangeX, keptRangeY = layout.RangeY;
-    const bool keptRepaint = layout.RepaintRequested, keptButton = layout.ButtonVisible;
-    layout.Target = &target;
-    layout.PreviewCommand = 0;
-    layout.PrintLine = -1;
-    layout.TopOffset = 5;
-    layout.ScrollX = layout.ScrollY = 0;
-    layout.ClientHeight = 1 << 29;
-    layout.CopyingPicture = true;
-    layout.DisplaySolution(widthPixels / std::max(1, ScreenCharWidth));
-    const std::int32_t lines = layout.PrintLine;
-    layout.CopyingPicture = false;
-    layout.Target = keptTarget;
-    layout.TopOffset = keptTop;
-    layout.ScrollX = keptScrollX;
-    layout.ScrollY = keptScrollY;
-    layout.ClientHeight = keptClient;
-    layout.ColumnCount = keptColumns;
-    layout.RangeX = keptRangeX;
-    layout.RangeY = keptRangeY;
-    layout.RepaintRequested = keptRepaint;
-    layout.ButtonVisible = keptButton;
+    // A copy of the layout draws, so the window's own state between paints stays as it was.
+    TSolutionLayout drawing = layout;
+    drawing.Target = &target;
+    drawing.PreviewCommand = 0;
+    drawing.PrintLine = -1;
+    drawing.TopOffset = 5;
+    drawing.ScrollX = drawing.ScrollY = 0;
+    drawing.ClientHeight = 1 << 29;
+    drawing.CopyingPicture = true;
+    drawing.DisplaySolution(widthPixels / std::max(1, ScreenCharWidth));
+    const std::int32_t lines = drawing.PrintLine;
     painter.end();
     picture.Width = std::max(1, widthPixels);
-    picture.Height = std::max(1, std::min(heightPixels, (lines + 1) * layout.ResultLineHeight + 4));
+    picture.Height = std::max(1, std::min(heightPixels, (lines + 1) * drawing.ResultLineHeight + 4));
   }
   const QRect extent(0, 0, picture.Width, picture.Height);
   QBuffer buffer(&picture.Svg);
@@ -242,7 +227,7 @@ TSolutionPicture DrawSolutionPicture(TSolutionLayout& layout, const QFont& font,
   return picture;
 }
 
-bool CopySolutionToClipboard(TSolutionLayout& layout, const QFont& font, std::int32_t widthPixels,
+bool CopySolutionToClipboard(const TSolutionLayout& layout, const QFont& font, std::int32_t widthPixels,
                              std::int32_t heightPixels) {
   std::string text;
   try {
@@ -264,8 +249,6 @@ bool CopySolutionToClipboard(TSolutionLayout& layout, const QFont& font, std::in
       clipboard->setMimeData(data);
     }
   }
-  layout.TopOffset = 5;
-  layout.CopyingPicture = false;
   RecordMacroLine("COPY SolutionWindow");
   return true;
 }
