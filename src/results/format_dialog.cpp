@@ -20,7 +20,6 @@
 #include "core/settings.h"
 #include "platform/text_codec.h"
 #include "results/modal_dialog.h"
-#include "results/solution_form.h"
 
 namespace qor::results {
 namespace {
@@ -389,19 +388,6 @@ int OpenFormatDialog(QWidget* parent, TFormatUndoList& undo, std::int32_t varInd
   dialog.LocalVar = local;
   dialog.FormActivate();
   return ShowModalDialog(dialog);
-}
-
-TFormatUndoList& SolutionUndoList() {
-  static TFormatUndoList list;
-  return list;
-}
-
-void InstallFormatDialog() {
-  TSolutionForm::FormatDialog = [](QWidget* parent, std::int32_t varIndex, std::int32_t routineNo,
-                                   TLocalVariable* local) {
-    OpenFormatDialog(parent, SolutionUndoList(), varIndex, routineNo, local);
-  };
-  TSolutionForm::FormatUndo = [] { ExchangeFormatUndo(SolutionUndoList()); };
 }
 
 }  // namespace qor::results

@@ -89,9 +89,4 @@ class TFormatSolnDlg : public QDialog {
 int OpenFormatDialog(QWidget* parent, TFormatUndoList& undo, std::int32_t varIndex, std::int32_t routineNo,
                      TLocalVariable* local);
 
-// The Solution window's undo list of the last format action.
-TFormatUndoList& SolutionUndoList();
-// Connects the Solution window's format dialog and undo to this dialog and that list.
-void InstallFormatDialog();
-
 }  // namespace qor::results

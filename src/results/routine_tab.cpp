@@ -98,7 +98,7 @@ void TSolutionLayout::MainUnitCheck() {
   if (routines) {
     for (std::size_t i = 1; i < ModuleList.size(); ++i) {
       TModuleRecord& unit = *ModuleList[i];
-      if (unit.IsSubprogram == 0 || unit.FromLibrary != 0 || (unit.CalledByCall == 0 && unit.CallCount == 0)) continue;
+      if (unit.IsSubprogram == 0 || unit.FromLibrary != 0 || !UnitCalled(unit)) continue;
       CurrentModule = &unit;
       for (TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
         problems += CheckStatement(*e, 0) ? 1 : 0;

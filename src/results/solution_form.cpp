@@ -1,6 +1,7 @@
 #include "results/solution_form.h"
 
 #include <QHideEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include "core/messages.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
+#include "results/format_dialog.h"
 #include "results/painter_target.h"
 #include "results/recording_target.h"
 
@@ -167,7 +169,7 @@ void TSolutionForm::FormActivate() {
     }
     for (std::size_t i = 1; i < ModuleList.size() && layout_.Tabs.size() < MaxSolutionTabs; ++i) {
       const TModuleRecord& unit = *ModuleList[i];
-      if (unit.FromLibrary != 0 || unit.CountsMismatch != 0 || (unit.CalledByCall == 0 && unit.CallCount == 0)) continue;
+      if (!UnitShown(unit)) continue;
       layout_.Tabs.push_back({unit.Name, static_cast<std::int32_t>(i)});
     }
     if (saved < 0 || saved >= static_cast<int>(layout_.Tabs.size())) saved = 0;
@@ -264,8 +266,14 @@ void TSolutionForm::Unselect() {
 void TSolutionForm::SelectAll() {
   Unselect();
   layout_.SelectAllPending = true;
-  view_->viewport()->repaint();
+  // One pass at once selects every item it draws (also when the window is covered), then the screen.
+  QImage pass(view_->viewport()->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  {
+    QPainter painter(&pass);
+    FormPaint(painter);
+  }
   layout_.SelectAllPending = false;
+  Invalidate();
 }
 
 bool TSolutionForm::HitTestVariables(TModuleRecord& unit) {
@@ -326,7 +334,7 @@ void TSolutionForm::FormMouseDown(Qt::MouseButton button, int x, int y) {
 }
 
 void TSolutionForm::OpenFormatDialog(std::int32_t varIndex, std::int32_t routineNo, TLocalVariable* local) {
-  if (FormatDialog) FormatDialog(this, varIndex, routineNo, local);
+  results::OpenFormatDialog(this, UndoList, varIndex, routineNo, local);
 }
 
 void TSolutionForm::FormDblClick() {
@@ -431,7 +439,7 @@ void TSolutionForm::ChkUnitsButtonClick() {
 }
 
 void TSolutionForm::doUndo() {
-  if (FormatUndo) FormatUndo();
+  ExchangeFormatUndo(UndoList);
   Invalidate();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "results/format_undo.h"
 #include "results/solution_layout.h"
 #include "shell/gform.h"
 
@@ -43,12 +44,6 @@ class TSolutionForm : public shell::TGForm {
  public:
   explicit TSolutionForm(QMdiArea* area);
 
-  // The Format Selected Variables dialog, shown modally: variable varIndex of CurrentModule (routineNo 0)
-  // or the local of routine routineNo. Filled by the dialog's module; the window does nothing without it.
-  static inline std::function<void(QWidget* parent, std::int32_t varIndex, std::int32_t routineNo, TLocalVariable* local)>
-      FormatDialog;
-  // Undo of the last format action (exchanges the saved and the current formats).
-  static inline std::function<void()> FormatUndo;
   // The main window's Check Units command (the Debug window in unit-check mode).
   static inline std::function<void()> CheckUnitsCommand;
 
@@ -81,10 +76,12 @@ class TSolutionForm : public shell::TGForm {
   // (what the screen shows, without colours).
   QString Listing();
 
-  // Selection of a routine's local.
+  // Selection of a routine's local (not stored in files).
   static bool LocalSelected(const TLocalVariable& local) { return local.Selected != 0; }
   static void SetLocalSelected(TLocalVariable& local, bool on) { local.Selected = on ? 1 : 0; }
 
+  // The undo of the last Format Selected Variables action.
+  TFormatUndoList UndoList;
   TLocalVariable* SelectedLocal = nullptr;
   std::int32_t ClickX = 0, ClickY = 0;
   std::uint32_t LastPaintTick = 0;

@@ -17,7 +17,6 @@ namespace qor::results {
 
 namespace {
 
-constexpr std::size_t PrefUseArraysWindow = 14;
 constexpr std::size_t PrefPrintInColor = 144;
 
 std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v)); }
@@ -25,12 +24,6 @@ std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v));
 bool SubscriptsShown() { return Preferences.Byte(TPreferences::OffDisplaySubscripts) != 0; }
 
 bool MainInComplexMode() { return MainModule != nullptr && MainModule->ComplexMode != 0; }
-
-// A program unit that gets a tab and is drawn on it: not from a library, without a structure error,
-// called in the problem.
-bool UnitShown(const TModuleRecord& unit) {
-  return unit.FromLibrary == 0 && unit.CountsMismatch == 0 && (unit.CalledByCall != 0 || unit.CallCount > 0);
-}
 
 // The name an item shows: a module-instance name without its "@unit\call." prefix.
 std::string ShownName(const std::string& name) {
@@ -47,8 +40,14 @@ std::string StringValueText(const TVariableInfo& v) {
 
 }  // namespace
 
+bool UnitCalled(const TModuleRecord& unit) { return unit.InstanceCount > 0 || unit.CallCount > 0; }
+
+bool UnitShown(const TModuleRecord& unit) {
+  return unit.FromLibrary == 0 && unit.CountsMismatch == 0 && UnitCalled(unit);
+}
+
 bool ShowRoutineValuesOn() { return Preferences.Byte(TPreferences::OffShowRoutineValues) != 0; }
-bool UseArraysWindowOn() { return Preferences.Byte(PrefUseArraysWindow) != 0; }
+bool UseArraysWindowOn() { return Preferences.UseArraysWindow(); }
 bool PrintInColorOn() { return Preferences.Byte(PrefPrintInColor) != 0; }
 
 void ParseInstanceName(const std::string& name, std::int32_t& unit, std::int32_t& call, std::string& rest) {

@@ -25,7 +25,6 @@
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/find_replace.h"
-#include "results/format_dialog.h"
 #include "results/solution_export.h"
 #include "results/solution_form.h"
 #include "shell/unit_info_dialog.h"
@@ -59,7 +58,6 @@ TQOR_D::TQOR_D() {
   setCentralWidget(area_);
   equations_ = new TEquationForm(area_);
   solution_ = new TSolutionForm(area_);
-  results::InstallFormatDialog();
   find_ = new TFindDialog(this, *equations_);
   replace_ = new TReplaceDialog(this, *equations_);
   compiling_ = new TCompilingForm(this);

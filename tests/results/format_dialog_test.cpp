@@ -9,7 +9,6 @@
 #include <QMenu>
 
 #include "core/display_attributes.h"
-#include "results/solution_form.h"
 #include "dialog_test_support.h"
 
 namespace qor::results {
@@ -234,25 +233,6 @@ TEST_F(FormatDialogTest, LocalsOfARoutine) {
   EXPECT_EQ(y->DisplayFormatCode, 1);
   ExchangeFormatUndo(undo_);
   EXPECT_EQ(y->Units, "ft");
-}
-
-TEST_F(FormatDialogTest, TheSolutionWindowOpensTheDialogAndUndoesIt) {
-  ASSERT_EQ(Solve("a = 1"), 0);
-  InstallFormatDialog();
-  SetModalDialogRunner([](QDialog& d) {
-    auto& dialog = static_cast<TFormatSolnDlg&>(d);
-    dialog.ChooseHighlight(HighlightBold);
-    dialog.OKBtnClick();
-    return dialog.result();
-  });
-  TSolutionForm::FormatDialog(nullptr, Index("a"), 0, nullptr);
-  EXPECT_EQ(Var("a")->DisplayFormatCode, HighlightBold);
-  TSolutionForm::FormatUndo();
-  EXPECT_EQ(Var("a")->DisplayFormatCode, HighlightNormal);
-  TSolutionForm::FormatUndo();
-  EXPECT_EQ(Var("a")->DisplayFormatCode, HighlightBold);
-  TSolutionForm::FormatDialog = nullptr;
-  TSolutionForm::FormatUndo = nullptr;
 }
 
 TEST_F(FormatDialogTest, UndoSkipsUnitsAndLocalsThatAreGone) {

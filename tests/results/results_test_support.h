@@ -36,7 +36,7 @@ class ResultsTest : public ::testing::Test {
     ScreenLineHeight = TestLineHeight - 2;
     Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
     Preferences.SetByte(TPreferences::OffDisplaySubscripts, 1);
-    Preferences.SetByte(14, 0);  // array variables stay in the Solution window
+    Preferences.SetByte(TPreferences::OffUseArraysWindow, 0);  // array variables stay in the Solution window
     Preferences.SetAutoCheckUnits(true);
     Preferences.SetComplexMode(false);
     UncertaintyMode = false;
@@ -51,7 +51,7 @@ class ResultsTest : public ::testing::Test {
     SilentMode = false;
     UncertaintyMode = false;
     Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
-    Preferences.SetByte(14, 0);
+    Preferences.SetByte(TPreferences::OffUseArraysWindow, 0);
   }
   // Compiles and solves; the error left (0 when none).
   std::int32_t Solve(const std::string& text) {

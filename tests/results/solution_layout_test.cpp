@@ -106,7 +106,7 @@ TEST_F(Layout, HiddenVariablesAreLeftOut) {
 }
 
 TEST_F(Layout, ArrayVariablesGoToTheArraysWindowWithANote) {
-  Preferences.SetByte(14, 1);
+  Preferences.SetByte(TPreferences::OffUseArraysWindow, 1);
   ASSERT_EQ(Solve("x[1] = 1\nx[2] = 2\ny = 3"), 0);
   BuildArraysTable(false);
   ASSERT_NE(Var("x[1]")->ArrayRow, NoArrayRow);
@@ -116,7 +116,7 @@ TEST_F(Layout, ArrayVariablesGoToTheArraysWindowWithANote) {
   const auto* note = r.FindText("Array variables are in the Arrays window");
   EXPECT_EQ(note->Y, LineY(7));  // two lines after the time line
   EXPECT_EQ(note->Color, (TRgb{0, 0, 255}));
-  Preferences.SetByte(14, 0);
+  Preferences.SetByte(TPreferences::OffUseArraysWindow, 0);
   EXPECT_THAT(Draw().Lines(TestLineHeight), ElementsAre(HasSubstr("Unit Settings"), "x1 = 1 x2 = 2 y = 3 ",
                                                          HasSubstr("No unit"), HasSubstr("Calculation time")));
 }
@@ -234,6 +234,64 @@ TEST_F(Layout, NothingMeasuredWithWideCharactersDoesNotDivideByZero) {
   TRecordingTarget& r = Draw(3);
   EXPECT_EQ(r.FindText("a"), nullptr);
   EXPECT_EQ(layout_.ColumnCount, 2);  // a column width of one character, at most the two variables
+}
+
+TEST_F(Layout, HighlightsBackgroundsAndTheSelection) {
+  ASSERT_EQ(Solve("a = 1\nb = 2\nc = 3\nd = 4\ne = 5"), 0);
+  Var("a")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(0, 0, HighlightUnderline, 0));
+  Var("b")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(0, 0, HighlightBold, 0));
+  Var("c")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(0, 0, HighlightBox, 0));
+  Var("d")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(2, 1, HighlightNormal, 0));
+  Var("e")->DisplayFormatCode = static_cast<std::int16_t>(-PackDisplayFormatCode(0, 0, HighlightNormal, 0));
+  TRecordingTarget& r = Draw(5);  // one column
+  std::vector<std::string> kinds;
+  for (const auto& op : r.Operations)
+    if (op.Kind != "text") kinds.push_back(op.Kind);
+  // Underline, four lines of the box, the fill under d, the inversion of the selected e.
+  EXPECT_THAT(kinds, ElementsAre("line", "line", "line", "line", "line", "fill", "invert"));
+  const TRect a = Var("a")->DrawnRect;
+  EXPECT_EQ(r.Operations[3].Kind, "line");
+  EXPECT_EQ(r.Operations[3].Y, a.Bottom - 2);
+  EXPECT_EQ(r.Operations[3].X, a.Left);
+  EXPECT_EQ(r.Operations[3].X2, a.Right);
+  EXPECT_EQ(r.FindText(" = 2 ")->Font, FontBold);
+  // d: drawn, filled with the yellow of background 1, then drawn again on the fill in red.
+  std::int32_t dTexts = 0;
+  bool filledBeforeLast = false;
+  for (const auto& op : r.Operations) {
+    if (op.Kind == "fill") {
+      filledBeforeLast = true;
+      EXPECT_EQ(op.Color, SolutionBackColor(1));
+      EXPECT_EQ((TRect{op.X, op.Y, op.X2, op.Y2}), Var("d")->DrawnRect);
+    }
+    if (op.Kind == "text" && op.Text == " = 4 ") {
+      ++dTexts;
+      EXPECT_EQ(op.Color, SolutionTextColor(2));
+    }
+  }
+  EXPECT_EQ(dTexts, 2);
+  EXPECT_TRUE(filledBeforeLast);
+  for (const auto& op : r.Operations)
+    if (op.Kind == "invert") EXPECT_EQ((TRect{op.X, op.Y, op.X2, op.Y2}), Var("e")->DrawnRect);
+  // The clipboard picture has no inversion and no unit-settings line.
+  layout_.CopyingPicture = true;
+  TRecordingTarget& picture = Draw(5);
+  layout_.CopyingPicture = false;
+  for (const auto& op : picture.Operations) EXPECT_NE(op.Kind, "invert");
+  EXPECT_EQ(picture.FindText("Unit Settings: [kJ]/[C]/[kPa]/[kg]/[degrees]"), nullptr);
+  EXPECT_EQ(picture.Texts().back(), " = 5 ");  // no unit check and no time in the picture
+}
+
+TEST_F(Layout, SelectAllPendingSelectsEveryDrawnItem) {
+  ASSERT_EQ(Solve("a = 1\nb = 2\nc = 3"), 0);
+  Var("b")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(0, 0, HighlightHidden, 0));
+  layout_.SelectAllPending = true;
+  Draw();
+  layout_.SelectAllPending = false;
+  EXPECT_LT(Var("a")->DisplayFormatCode, 0);
+  EXPECT_EQ(Var("b")->DisplayFormatCode, 0 + PackDisplayFormatCode(0, 0, HighlightHidden, 0));
+  EXPECT_LT(Var("c")->DisplayFormatCode, 0);
+  EXPECT_EQ(layout_.SelectedVar, Index("c"));
 }
 
 }  // namespace
