@@ -180,7 +180,7 @@ std::string SolutionClipboardText(const TSolutionLayout& layout) {
   return out;
 }
 
-TSolutionPicture DrawSolutionPicture(TSolutionLayout& layout, const QFont& font, std::int32_t widthPixels,
+TSolutionPicture DrawSolutionPicture(const TSolutionLayout& layout, const QFont& font, std::int32_t widthPixels,
                                      std::int32_t heightPixels) {
   TSolutionPicture picture;
   // The layout draws once into a recording, which then fills the SVG and the image at its final size.
@@ -217,7 +217,7 @@ TSolutionPicture DrawSolutionPicture(TSolutionLayout& layout, const QFont& font,
   return picture;
 }
 
-bool CopySolutionToClipboard(TSolutionLayout& layout, const QFont& font, std::int32_t widthPixels,
+bool CopySolutionToClipboard(const TSolutionLayout& layout, const QFont& font, std::int32_t widthPixels,
                              std::int32_t heightPixels) {
   std::string text;
   try {
@@ -239,8 +239,6 @@ bool CopySolutionToClipboard(TSolutionLayout& layout, const QFont& font, std::in
       clipboard->setMimeData(data);
     }
   }
-  layout.TopOffset = 5;
-  layout.CopyingPicture = false;
   RecordMacroLine("COPY SolutionWindow");
   return true;
 }

@@ -26,12 +26,12 @@ struct TSolutionPicture {
   QImage Png;
   std::int32_t Width = 0, Height = 0;
 };
-TSolutionPicture DrawSolutionPicture(TSolutionLayout& layout, const QFont& font, std::int32_t widthPixels,
+TSolutionPicture DrawSolutionPicture(const TSolutionLayout& layout, const QFont& font, std::int32_t widthPixels,
                                      std::int32_t heightPixels);
 
 // Copy: the text on the clipboard and, unless Ctrl is held, the picture beside it (SVG and PNG); then
 // the caller's selection is cleared by the caller. False when nothing could be copied (a beep).
-bool CopySolutionToClipboard(TSolutionLayout& layout, const QFont& font, std::int32_t widthPixels,
+bool CopySolutionToClipboard(const TSolutionLayout& layout, const QFont& font, std::int32_t widthPixels,
                              std::int32_t heightPixels);
 
 class TSolutionForm;

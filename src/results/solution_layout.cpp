@@ -216,36 +216,17 @@ void TSolutionLayout::DisplaySolution(std::int32_t widthChars) {
   if (ButtonVisible) RangeX = std::max(RangeX, ButtonLeft + ButtonWidth + ScrollX + 5);
 }
 
-std::int32_t TSolutionLayout::DrawWhole(TDrawTarget& target, std::int32_t widthChars, bool picture) {
-  TDrawTarget* const keptTarget = Target;
-  const std::int32_t keptTop = TopOffset, keptScrollX = ScrollX, keptScrollY = ScrollY;
-  const std::int32_t keptClient = ClientHeight, keptColumns = ColumnCount;
-  const std::int32_t keptRangeX = RangeX, keptRangeY = RangeY;
-  const bool keptRepaint = RepaintRequested, keptButton = ButtonVisible;
-  const std::int32_t keptLeft = ButtonLeft, keptButtonTop = ButtonTop;
-  Target = &target;
-  PreviewCommand = 0;
-  PrintLine = -1;
-  TopOffset = 5;
-  ScrollX = ScrollY = 0;
-  ClientHeight = 1 << 29;
-  CopyingPicture = picture;
-  DisplaySolution(widthChars);
-  const std::int32_t lines = PrintLine;
-  CopyingPicture = false;
-  Target = keptTarget;
-  TopOffset = keptTop;
-  ScrollX = keptScrollX;
-  ScrollY = keptScrollY;
-  ClientHeight = keptClient;
-  ColumnCount = keptColumns;
-  RangeX = keptRangeX;
-  RangeY = keptRangeY;
-  RepaintRequested = keptRepaint;
-  ButtonVisible = keptButton;
-  ButtonLeft = keptLeft;
-  ButtonTop = keptButtonTop;
-  return lines;
+std::int32_t TSolutionLayout::DrawWhole(TDrawTarget& target, std::int32_t widthChars, bool picture) const {
+  TSolutionLayout drawing = *this;
+  drawing.Target = &target;
+  drawing.PreviewCommand = 0;
+  drawing.PrintLine = -1;
+  drawing.TopOffset = 5;
+  drawing.ScrollX = drawing.ScrollY = 0;
+  drawing.ClientHeight = 1 << 29;
+  drawing.CopyingPicture = picture;
+  drawing.DisplaySolution(widthChars);
+  return drawing.PrintLine;
 }
 
 bool TSolutionLayout::ArrayLeftOut(const TVariableInfo& v, std::int32_t unit) const {

@@ -65,9 +65,9 @@ class TSolutionLayout : public TResultText {
   // Lays out and draws the current tab for a line width of widthChars characters.
   void DisplaySolution(std::int32_t widthChars);
   // One whole pass on another target (the clipboard picture, the text listing): from line 0 with no
-  // scrolling offset, every line drawn; what the window's own painting keeps between paints (its target,
-  // offsets, column count, ranges, button) is left as it was. Returns the last line drawn.
-  std::int32_t DrawWhole(TDrawTarget& target, std::int32_t widthChars, bool picture);
+  // scrolling offset, every line drawn. A copy of the layout draws, so what the window's own painting
+  // keeps between paints stays as it was. Returns the last line drawn.
+  std::int32_t DrawWhole(TDrawTarget& target, std::int32_t widthChars, bool picture) const;
 
   // The texts of the fixed lines.
   static std::string UnitSettingsLine();

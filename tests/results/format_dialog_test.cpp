@@ -9,23 +9,13 @@
 #include <QMenu>
 
 #include "core/display_attributes.h"
-#include "results/modal_dialog.h"
-#include "results_test_support.h"
+#include "dialog_test_support.h"
 
 namespace qor::results {
 namespace {
 
-class FormatDialogTest : public ResultsTest {
+class FormatDialogTest : public DialogTest {
  protected:
-  void SetUp() override {
-    ResultsTest::SetUp();
-    SilentMode = false;
-    ProblemUnchanged = true;
-  }
-  void TearDown() override {
-    SetModalDialogRunner({});
-    ResultsTest::TearDown();
-  }
   static void Select(const std::string& name) {
     TVariableInfo* v = Var(name);
     v->DisplayFormatCode = SelectedCode(v->DisplayFormatCode, true);

@@ -7,17 +7,13 @@
 
 #include "core/display_attributes.h"
 #include "platform/headless.h"
-#include "results_test_support.h"
+#include "dialog_test_support.h"
 
 namespace qor::results {
 namespace {
 
-class SolutionExportTest : public ResultsTest {
+class SolutionExportTest : public DialogTest {
  protected:
-  void SetUp() override {
-    ResultsTest::SetUp();
-    SilentMode = false;
-  }
   // The tab strip as the window builds it, with tab index selected.
   void Tabs(std::vector<TSolutionTab> tabs, std::int32_t index) {
     layout_.Tabs = std::move(tabs);

@@ -4,23 +4,13 @@
 
 #include <QTableWidget>
 
-#include "results/modal_dialog.h"
-#include "results_test_support.h"
+#include "dialog_test_support.h"
 
 namespace qor::results {
 namespace {
 
-class UnitsDialogTest : public ResultsTest {
+class UnitsDialogTest : public DialogTest {
  protected:
-  void SetUp() override {
-    ResultsTest::SetUp();
-    SilentMode = false;
-    ProblemUnchanged = true;
-  }
-  void TearDown() override {
-    SetModalDialogRunner({});
-    ResultsTest::TearDown();
-  }
   // Routine "p" of the problem and its locals by name.
   void SolveWithProcedure() {
     ASSERT_EQ(Solve("PROCEDURE p(x : a, b)\r\n  v[1] := x\r\n  v[2] := 2*x\r\n  w := v[1] + v[2]\r\n  a := w\r\n  b := v[2]\r\n"
