@@ -552,7 +552,7 @@ void TUncert::SetUncertBClick() {
     if (!ListBox2->item(row)->isSelected()) continue;
     if (++selected > MaxMeasuredVariables) {
       // The grid has rows for 30 measured variables.
-      MessageText = "Uncertainty analysis is limited to a maximum of " + std::to_string(MaxMeasuredVariables) + " measured variables.";
+      MessageText = MeasuredLimitText();
       ShowMessageBox(MessageText, MsgInfo, true);
       ResetMeasuredList();
       return;

@@ -63,6 +63,10 @@ bool CannotStart(const std::string& why) {
 
 }  // namespace
 
+std::string MeasuredLimitText() {
+  return "Uncertainty analysis is limited to a maximum of " + std::to_string(MaxMeasuredVariables) + " measured variables.";
+}
+
 void ResetMeasuredList() {
   if (MainModule != nullptr)
     for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
@@ -84,8 +88,7 @@ bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::
   for (std::size_t k = 0; k < measured.size(); ++k) {
     if (UncertaintySettings.MeasuredCount >= MaxMeasuredVariables) {
       SetError(msg::TextInMessageText);
-      MessageText = "Uncertainty analysis is limited to a maximum of " + std::to_string(MaxMeasuredVariables) +
-                    " measured variables.";
+      MessageText = MeasuredLimitText();
       if (!SilentMode) ShowMessageBox(MessageText, MsgInfo, true);
       return false;
     }

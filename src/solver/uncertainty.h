@@ -19,6 +19,8 @@
 namespace qor {
 
 inline constexpr std::int32_t MaxMeasuredVariables = 30;
+// "Uncertainty analysis is limited to a maximum of 30 measured variables."
+std::string MeasuredLimitText();
 
 // Every variable of the main program leaves the choice (UncertaintyVar -32760); MeasuredCount := 0.
 void ResetMeasuredList();

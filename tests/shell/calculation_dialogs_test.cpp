@@ -430,6 +430,30 @@ TEST_F(UncertaintyDialogsTest, ThePropagationGivesTheRootSumOfSquaresAndTheSolut
   for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) EXPECT_EQ(MainModule->Variable(k)->UncertaintyScratch, 0);
 }
 
+TEST_F(UncertaintyDialogsTest, ARedVariableMovesToTheMeasuredList) {
+  // z alone is unknown in its equation: it could be measured instead of calculated
+  Equations("x = 200\ny = 3\nz = x*y\nw = z + 1");
+  Propagate([](QDialog& dialog) {
+    auto& d = dynamic_cast<TUncert&>(dialog);
+    QListWidgetItem* z = Item(d.ListBox1, "z");
+    EXPECT_NE(z, nullptr);
+    if (z == nullptr) return d.result();
+    EXPECT_EQ(z->foreground().color(), QColor(Qt::red));
+    EXPECT_TRUE(d.MoveLabel1->isVisibleTo(&d));
+    d.ListBox1->clearSelection();
+    z->setSelected(true);
+    EXPECT_TRUE(d.IncludeBtn->isEnabled());
+    EXPECT_TRUE(d.ListBox2DragOver());
+    d.IncludeBtnClick();
+    EXPECT_EQ(Items(d.ListBox1), (QStringList{"w"}));
+    EXPECT_EQ(Selected(d.ListBox2), (QStringList{"z"}));
+    EXPECT_TRUE(d.OK->isEnabled());
+    EXPECT_FALSE(d.MoveLabel1->isVisibleTo(&d));
+    d.reject();
+    return d.result();
+  });
+}
+
 TEST_F(UncertaintyDialogsTest, TheGridSwitchesKindsCopiesDownwardAndCancelRestores) {
   Equations("a = 50\nb = 0\nc = 4\nz = a + b + c");
   Propagate([this](QDialog& dialog) {
