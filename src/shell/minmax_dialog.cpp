@@ -372,9 +372,11 @@ void TMinMaxDlg::BoundsBClick() {
     (void)result;
     for (std::int32_t i = 1; i <= count && ErrorNumber <= 0; ++i) SetValueFromGuess(MinMaxSettings.IndependentVars[At(i)]);
     if (ErrorNumber <= 0) break;
+    // The message without its advice to open the Variable Information dialog, which opens again at once.
+    MessageText = MessageTextOf(ErrorNumber);
     const std::size_t stop = MessageText.find(".  ");
     if (stop != std::string::npos) MessageText.resize(stop + 1);
-    ReportEqnError(ErrorNumber, 0, 0, 0);
+    ReportEqnError(msg::TextInMessageText, 0, 0, 0);
     // Without anyone to answer, the dialog would open for ever: a silent run leaves the error standing.
     if (SilentMode) break;
   }

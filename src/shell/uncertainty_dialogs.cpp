@@ -136,6 +136,12 @@ void TMeasuredUncertainties::FormActivate() {
   Grid->setVerticalScrollBarPolicy(count > VisibleRows ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Grid->setFixedSize(GridColumns * 100 + 2 + scrollBar, 20 + 14 + shown * 20 + 4);
+  if (logicalDpiX() > 100) {
+    Label1->setText(QStringLiteral("Enter a value or variable name"));
+    QFont smaller = Label1->font();
+    smaller.setPointSizeF(std::max(1.0, smaller.pointSizeF() - 2));
+    Label1->setFont(smaller);
+  }
   for (std::int32_t r = 1; r <= count; ++r) {
     const TVariableInfo* v = MeasuredVariable(r);
     savedUncertainties_[At(r)] = v != nullptr ? v->Uncertainty : NoValue;

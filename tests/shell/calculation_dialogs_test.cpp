@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 
 #include "core/globals.h"
@@ -33,7 +34,10 @@
 #include "shell/solution_form.h"
 #include "shell/uncertainty_dialogs.h"
 #include "shell_test_support.h"
+#include "solver/minmax.h"
 #include "solver/uncertainty.h"
+#include "tables/table_model.h"
+#include "tables/table_text.h"
 
 
 namespace qor::shell {
@@ -67,6 +71,7 @@ class CalculationDialogsTest : public ::testing::Test {
     SetModalRunner({});
     RemoveCalculationDialogs();
     SilentMode = false;
+    UncertaintyMode = UncertaintyTableMode = false;
     RecordingMacro = false;
     SetMacroRecorder(nullptr);
     window_.reset();
@@ -259,7 +264,7 @@ TEST_F(CalculationDialogsTest, UnboundedVariablesAskForBoundsAndTheBoundsDialogS
     });
     d.OKBtnClick();
     EXPECT_EQ(d.result(), QDialog::Rejected);  // the bounds are set, OK is pressed again
-    EXPECT_NE(Boxes().back().find("is not within the specified lower"), std::string::npos) << Boxes().back();
+    EXPECT_EQ(Boxes().back(), "The guess value for x (9) is not within the specified lower (0) and upper (5) limits.");
     d.OKBtnClick();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     return d.result();
@@ -372,6 +377,38 @@ TEST_F(CalculationDialogsTest, ArrayElementsHideAndModuleNamesShowByTheirModule)
   EXPECT_EQ(ModulePrefixedName("@0\\T"), ModuleList[0]->Name + "\\T");
   EXPECT_EQ(ModulePrefixedName("@77\\T"), "77\\T");
   EXPECT_EQ(ModulePrefixedName("plain"), "plain");
+}
+
+TEST_F(CalculationDialogsTest, TableModeOffersTheColumnsWithoutEntriesAndClampsTheRunRange) {
+  Equations("y = (x - 2)^2 + a");
+  window_->CheckFormat1Click();
+  // a is entered in both runs; x and y are not
+  ASSERT_TRUE(ReadParametricResultsText("a\tx\ty\r\n1\t\t\r\n2\t\t\r\n", "runs.txt")) << ErrorNumber;
+  const TTableForm* form = TableForm(TableParametric);
+  ASSERT_NE(form, nullptr);
+  ASSERT_GE(form->TabIndex, 0);
+  FirstRun = 1;
+  LastRun = 2;
+  ASSERT_TRUE(PrepareMinMax(true)) << ErrorNumber;
+  TMinMaxDlg d(nullptr, true);
+  EXPECT_EQ(d.HelpContext, 47);
+  EXPECT_TRUE(d.TableGroupBox->isVisibleTo(&d));
+  const QString tab = QString::fromStdString(form->Tabs[static_cast<std::size_t>(form->TabIndex)]);
+  EXPECT_EQ(d.windowTitle(), QStringLiteral("Minimize or Maximize Table  ") + tab);
+  EXPECT_EQ(d.TableIDBox->text(), QStringLiteral(" ") + tab);
+  EXPECT_EQ(Items(d.ListBox1), (QStringList{"x", "y"}));
+  EXPECT_EQ(Items(d.ListBox2), (QStringList{"x", "y"}));
+  struct Case {
+    int first, last;
+    std::int32_t firstRun, lastRun;
+  } cases[] = {{5, 2, 1, 2}, {2, 1, 2, 2}, {1, 9, 1, 2}};
+  for (const Case& c : cases) {
+    d.SpinFirst->setValue(c.first);
+    d.SpinLast->setValue(c.last);
+    d.OKBtnClick();  // the run range is taken before anything else is checked
+    EXPECT_EQ(FirstRun, c.firstRun) << c.first << " " << c.last;
+    EXPECT_EQ(LastRun, c.lastRun) << c.first << " " << c.last;
+  }
 }
 
 // ---- Uncertainty propagation ------------------------------------------------------------------------
@@ -569,6 +606,52 @@ TEST_F(UncertaintyDialogsTest, AnUnspecifiedUncertaintyAtOKAsksAndNoCancels) {
   });
   EXPECT_EQ(Info("z").Uncertainty, NoValue);
   EXPECT_NE(window_->Solution()->Frame()->windowTitle().toStdString(), MessageTextOf(msg::ResultsUncertaintyAnalysis) + "z");
+}
+
+TEST_F(UncertaintyDialogsTest, TableModeListsTheColumnsAndNamedUncertaintiesNeedEnteredColumns) {
+  Equations("y = a*x\nb = 2");
+  window_->CheckFormat1Click();
+  ASSERT_TRUE(ReadParametricResultsText("a\tx\ty\r\n1\t3\t\r\n2\t4\t\r\n", "runs.txt")) << ErrorNumber;
+  FirstRun = 1;
+  LastRun = 2;
+  UncertaintyMode = true;
+  UncertaintyTableMode = true;
+  TUncert d(nullptr);
+  EXPECT_EQ(d.HelpContext, 204);
+  EXPECT_EQ(Items(d.ListBox1), (QStringList{"y"}));
+  EXPECT_EQ(Items(d.ListBox2), (QStringList{"a", "x"}));
+  EXPECT_FALSE(d.IncludeBtn->isVisibleTo(&d));
+  EXPECT_TRUE(d.SpinFirst->isVisibleTo(&d));
+  Measure(d, {"a"});
+  steps_.push_back([this](QDialog& grid) {
+    auto& g = dynamic_cast<TMeasuredUncertainties&>(grid);
+    EXPECT_EQ(g.HelpContext, 204);
+    const std::string refused = "must appear in the Parametric table and its values must be specified if its value is to be used as the uncertainty for a.";
+    for (const std::string name : {"y", "b"}) {
+      headless_->boxes.clear();
+      g.GridSetEditText(3, name, 1, false);
+      g.CheckEntry();
+      EXPECT_TRUE(g.EntryPending) << name;
+      EXPECT_EQ(Boxes(), std::vector<std::string>{name + " " + refused}) << name;
+    }
+    g.GridSetEditText(3, "x", 1, false);
+    g.CheckEntry();
+    EXPECT_FALSE(g.EntryPending);
+    g.OKClick();
+    return g.result();
+  });
+  d.SetUncertBClick();
+  EXPECT_EQ(UncertaintySettings.UncertaintyVars[1], Var("x"));
+  d.SpinFirst->setValue(2);
+  d.SpinLast->setValue(7);
+  d.OKClick();  // table mode records the choice and the range; the table run propagates
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(UncertaintySettings.CalculatedVar, Var("y"));
+  EXPECT_EQ(UncertaintySettings.MeasuredCount, 1);
+  EXPECT_EQ(FirstRun, 2);
+  EXPECT_EQ(LastRun, 2);
+  UncertaintyMode = false;
+  UncertaintyTableMode = false;
 }
 
 TEST_F(UncertaintyDialogsTest, ThirtyMeasuredVariablesAtMost) {
