@@ -21,6 +21,7 @@
 #include "tables/table_model.h"
 #include "files/problem_file.h"
 #include "platform/text_codec.h"
+#include "shell/calculation_commands.h"
 #include "shell/calculation_windows.h"
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
@@ -90,6 +91,7 @@ TQOR_D::~TQOR_D() {
     Compiling().SetDisplay(nullptr);
     SetWarningsView(nullptr);
     SetProgressDlgFactory(nullptr);
+    RemoveCalculationDialogs();
   }
 }
 
@@ -97,6 +99,7 @@ void TQOR_D::InstallCalculationWindows() {
   Compiling().SetDisplay(compiling_);
   SetWarningsView(warnings_);
   TProgressForm::Install();
+  InstallCalculationDialogs();
   calculationWindowsInstalled_ = true;
 }
 
@@ -145,6 +148,8 @@ void TQOR_D::CreateMenus() {
   calculate->addAction(QStringLiteral("&Check/Format"), QKeySequence(QStringLiteral("Ctrl+K")), this, [this] { CheckFormat1Click(); });
   calculate->addAction(QStringLiteral("&Solve"), QKeySequence(Qt::Key_F2), this, [this] { Solve1Click(); });
   calculate->addAction(QStringLiteral("Solve &Table"), QKeySequence(Qt::Key_F3), this, [this] { SolveTable1Click(); });
+  calculate->addAction(QStringLiteral("&Min/Max..."), QKeySequence(Qt::Key_F4), this, [this] { MinMax1Click(); });
+  calculate->addAction(QStringLiteral("&Uncertainty Propagation..."), this, [this] { UncertaintyPropagation1Click(); });
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   QAction* constants = options->addAction(QStringLiteral("Co&nstants..."), this, [this] {

@@ -55,6 +55,10 @@ class TQOR_D : public QMainWindow, public TShellService {
   void Solve1Click();
   void SolveTable1Click();
   void CheckFormat1Click();
+  // Min/Max (the Find Minimum or Maximum dialog after the compile) and Uncertainty Propagation
+  // (calculation_commands.cpp).
+  void MinMax1Click();
+  void UncertaintyPropagation1Click();
 
   // ---- Problem file commands ----
   // Asks whether to save a changed problem: false when the user cancelled.
