@@ -10,7 +10,7 @@
 #include "platform/text_codec.h"
 #include "shell/main_window.h"
 #include "shell/minmax_dialog.h"
-#include "shell/solution_form.h"
+#include "results/solution_form.h"
 #include "shell/uncertainty_dialogs.h"
 #include "solver/minmax.h"
 
@@ -36,7 +36,7 @@ void TQOR_D::MinMax1Click() {
   CompileAndSolve(false);
   if (SolutionCurrent) {
     Solution()->SetCaption(QStringLiteral("Solution"));
-    if (Solution()->Fill()) Solution()->BringToFront();
+    if (Solution()->VarinSolution()) Solution()->BringToFront();
   }
   // The next Solve is a plain solve again.
   MinMaxActive = false;
@@ -59,11 +59,11 @@ void TQOR_D::UncertaintyPropagation1Click() {
   if (ErrorNumber <= 0 && DegreesOfFreedom == 0 && RunUncertaintyDialog(this)) {
     const TVariableInfo* result = MainModule->Variable(UncertaintySettings.CalculatedVar);
     const std::string name = result != nullptr ? result->Name : std::string();
+    // Shown first: its activation sets the plain caption, which this one replaces.
+    if (Solution()->VarinSolution()) Solution()->BringToFront();
     Solution()->SetCaption(platform::FromWindows1252(MessageTextOf(msg::ResultsUncertaintyAnalysis) + name));
-    if (Solution()->Fill()) Solution()->BringToFront();
   }
-  // A later Solve solves the equations as they stand.
-  UncertaintyMode = false;
+  // The window shows the uncertainty table until the next Solve clears the mode.
   Calculating = false;
 }
 

@@ -200,6 +200,8 @@ void TQOR_D::Solve1Click() {
   ErrorNumber = 0;
   if (Calculating) return;
   CurrentRun = 0;
+  UncertaintyMode = false;
+  UncertaintyTableMode = false;
   Calculating = true;
   solution_->Hide();
   CheckOnly = false;

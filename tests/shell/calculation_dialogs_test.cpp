@@ -31,7 +31,7 @@
 #include "shell/main_window.h"
 #include "shell/minmax_dialog.h"
 #include "shell/modal_runner.h"
-#include "shell/solution_form.h"
+#include "results/solution_form.h"
 #include "shell/uncertainty_dialogs.h"
 #include "shell_test_support.h"
 #include "solver/minmax.h"
@@ -463,8 +463,11 @@ TEST_F(UncertaintyDialogsTest, ThePropagationGivesTheRootSumOfSquaresAndTheSolut
   EXPECT_NEAR(static_cast<double>(UncertaintySettings.UncertaintyValues[1]), 3.0, 1e-6);
   EXPECT_NEAR(static_cast<double>(UncertaintySettings.UncertaintyValues[2]), 200.0, 1e-4);
   EXPECT_EQ(window_->Solution()->Frame()->windowTitle().toStdString(), MessageTextOf(msg::ResultsUncertaintyAnalysis) + "z");
-  EXPECT_FALSE(UncertaintyMode);
+  // The Solution window shows the uncertainty table until the next Solve clears the mode.
+  EXPECT_TRUE(UncertaintyMode);
   for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) EXPECT_EQ(MainModule->Variable(k)->UncertaintyScratch, 0);
+  window_->Solve1Click();
+  EXPECT_FALSE(UncertaintyMode);
 }
 
 TEST_F(UncertaintyDialogsTest, ARedVariableMovesToTheMeasuredList) {
