@@ -23,6 +23,13 @@ namespace qor::results {
 inline constexpr std::int32_t TestCharWidth = 7;
 inline constexpr std::int32_t TestLineHeight = 18;  // ScreenLineHeight 16 + 2
 
+// A problem with a FUNCTION called twice, a PROCEDURE called once and a MODULE with two instances.
+inline constexpr const char* RoutineProblem =
+    "FUNCTION f(x)\n f := x*2\nEND\n"
+    "PROCEDURE p(u : v, w)\n v := u + 1\n w := u*3\nEND\n"
+    "MODULE Sq(a : b)\n b = a^2\nEND\n"
+    "y = f(3)\nz = f(4)\nCALL p(2 : q, r)\nCALL Sq(2 : y1)\nCALL Sq(3 : y2)";
+
 class ResultsTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -144,15 +144,9 @@ TEST_F(SolutionFormTest, UndoTwiceIsRedo) {
   EXPECT_EQ(Var("b")->DisplayFormatCode, after);
 }
 
-constexpr const char* TabProblem =
-    "FUNCTION f(x)\n f := x*2\nEND\n"
-    "PROCEDURE p(u : v, w)\n v := u + 1\n w := u*3\nEND\n"
-    "MODULE Sq(a : b)\n b = a^2\nEND\n"
-    "y = f(3)\nCALL p(2 : q, r)\nCALL Sq(2 : y1)";
-
 TEST_F(SolutionFormTest, TabsRebuiltOnActivationKeepTheirIndex) {
   Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
-  ASSERT_EQ(Solve(TabProblem), 0);
+  ASSERT_EQ(Solve(RoutineProblem), 0);
   Show();
   QTabBar* tabs = form_->TabControl();
   ASSERT_EQ(tabs->count(), 4);

@@ -121,12 +121,6 @@ TEST_F(Layout, ArrayVariablesGoToTheArraysWindowWithANote) {
                                                          HasSubstr("No unit"), HasSubstr("Calculation time")));
 }
 
-constexpr const char* RoutineProblem =
-    "FUNCTION f(x)\n f := x*2\nEND\n"
-    "PROCEDURE p(u : v, w)\n v := u + 1\n w := u*3\nEND\n"
-    "MODULE Sq(a : b)\n b = a^2\nEND\n"
-    "y = f(3)\nz = f(4)\nCALL p(2 : q, r)\nCALL Sq(2 : y1)\nCALL Sq(3 : y2)";
-
 TEST_F(Layout, ModuleInstancesAndRoutineTabs) {
   Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
   ASSERT_EQ(Solve(RoutineProblem), 0);
