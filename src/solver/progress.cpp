@@ -155,6 +155,8 @@ void TProgressDlg::WaitEvent() {
   if (SilentMode || DDEActive || MacroWindowRunning || DiagramCalcButton || HiddenMode) return;
   ImmediateRedraw = true;
   Draw();
+  // Cleared before Continue shows, so that a click taken by the first message pass below counts.
+  ContinuePressed = false;
   AbortVisible = false;
   ContinueVisible = true;
   FuncCallsVisible = false;
@@ -169,7 +171,6 @@ void TProgressDlg::WaitEvent() {
   SetBusyCursor(false);
   RepaintLabels();
   ProcessMessages();
-  ContinuePressed = false;
   if (!UncertaintyMode) {
     platform::Services& services = platform::CurrentServices();
     do {
