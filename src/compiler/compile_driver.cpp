@@ -199,7 +199,9 @@ TCompileOutcome CompileProgram(bool showCheckResult, bool solveCommand) {
     CompileEquations(state);
   }
   std::erase_if(ReferenceDirectives, [](const TReferenceDirective& d) { return !d.Confirmed; });
-  return CompileOutcome(showCheckResult, solveCommand);
+  TCompileOutcome outcome = CompileOutcome(showCheckResult, solveCommand);
+  outcome.Requests = std::move(state.Requests);
+  return outcome;
 }
 
 void CheckIfNeeded(bool update) {

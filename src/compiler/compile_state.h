@@ -20,6 +20,17 @@ namespace qor {
 
 class TPropertyObject;
 
+// ---- What a compile asks to be done after it ------------------------------------------------------
+// The directive results that the steps after a compile carry out: the $INTEGRALTABLE argument, the
+// $SaveLookup requests (the file text and the table reference: table index, or minus a string
+// variable's index) and whether one is pending. A Solve runs them from its compile state; a table run,
+// whose compile is over before its runs, takes them from the compile's outcome.
+struct TResultsRequests {
+  std::string IntegralTableArgument;
+  std::vector<std::pair<std::string, std::int32_t>> SaveLookupDirectives;
+  bool SaveLookupPending = false;
+};
+
 // ---- The compile state ---------------------------------------------------------------------------
 // One run of CompileProgram. Offsets are 0-based offsets of the CR LF text in CompileBuffer. Each pass
 // over the text starts from a fresh state that keeps only the request (the first three fields).
@@ -51,11 +62,8 @@ struct TCompileState {
   std::int32_t SavedErrorNumber = 0; // used by the after-compile solve dispatcher
   // Characters of the physical line last read (before comment removal); the driver advances TextPos by it.
   std::int32_t LineLength = 0;
-  // Directive results of this compile: the $INTEGRALTABLE argument; $SaveLookup (the file text and the
-  // table reference: table index, or minus a string variable's index) and whether one is pending.
-  std::string IntegralTableArgument;
-  std::vector<std::pair<std::string, std::int32_t>> SaveLookupDirectives;
-  bool SaveLookupPending = false;
+  // Directive results of this compile for the steps after it.
+  TResultsRequests Requests;
 };
 
 // ---- The text being compiled ---------------------------------------------------------------------

@@ -144,7 +144,7 @@ void SolveCompiled(TCompileState& state) {
   // Results.
   state.SavedErrorNumber = ErrorNumber;
   std::int32_t resultsError = 0;
-  SaveLookupTables(state);
+  SaveLookupTables(state.Requests);
   ReportResultsStepError(state, resultsError);
   if (ErrorNumber <= 0 && WarningsIssued && Preferences.WarningsEnabled()) {
     if (ShowMessageBox(MessageTextOf(msg::OneMoreWarningMessages), MsgWarnYesNo, false) == MrYes && DispatchWindows().ShowWarningsWindow != nullptr)
