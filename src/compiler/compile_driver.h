@@ -72,7 +72,6 @@ void ResolveRoutineLabels(std::int32_t routine);
 // Equation-list housekeeping of a compile.
 void DropMarkedEquations();
 void DisposeUnusedEquations();
-void ClearSumExpansionList();
 // Fills StatementQueue from the Diagram window's input items.
 void QueueDiagramInputs();
 

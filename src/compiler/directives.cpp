@@ -591,7 +591,7 @@ void ParseDirective(std::string& statement, bool& handled, TCompileState& state)
     if (blank != std::string::npos) state.Requests.IntegralTableArgument = TrimLeadingBlanks(text.substr(blank + 1)).substr(0, 255);
   } else if (is("EXPORT")) {
     handled = true;
-    ExportDirectives.push_back(afterKeyword(6));
+    state.Requests.ExportDirectives.push_back(afterKeyword(6));
   } else if (is("IMPORT")) {
     handled = true;
     ImportVariables(afterKeyword(6), state);

@@ -150,8 +150,8 @@ void SolveCompiled(TCompileState& state) {
     if (ShowMessageBox(MessageTextOf(msg::OneMoreWarningMessages), MsgWarnYesNo, false) == MrYes && DispatchWindows().ShowWarningsWindow != nullptr)
       DispatchWindows().ShowWarningsWindow();
   }
-  if (!ExportDirectives.empty() && ErrorNumber <= 0) {
-    ExportVariables(0);
+  if (!state.Requests.ExportDirectives.empty() && ErrorNumber <= 0) {
+    ExportVariables(state.Requests.ExportDirectives, 0);
     ReportResultsStepError(state, resultsError);
   }
   const bool focus = ErrorNumber == 0;

@@ -328,7 +328,7 @@ void SolveTableRuns() {
     }
     if (ErrorNumber > 0) AbortRequested = true;
     if (run == FirstRun) reblock = DecideReblocking(*form);
-    ExportVariables(run);
+    ExportVariables(compiled.Requests.ExportDirectives, run);
   } while (run < LastRun && !AbortRequested && ErrorNumber <= 0);
 
   // $SaveLookup: once, after all runs.

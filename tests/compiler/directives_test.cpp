@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "compiler/compile_state.h"
 #include "compiler/directives.h"
@@ -36,7 +37,6 @@ class Directives : public CompilerTest {
     std::filesystem::remove_all(folder_);
     for (auto& form : TableForms) form.reset();
     for (auto& list : TableLists) list.reset();
-    ExportDirectives.clear();
     UnitSettings = TUnitSettings{};
     CompilerTest::TearDown();
   }
@@ -305,13 +305,22 @@ TEST_F(Directives, ComplexChangeAfterCompiledEquationsStopsWithAWarning) {
 }
 
 TEST_F(Directives, StoredRequestsAndPrivateMarks) {
-  EXPECT_EQ(Compile("$INTEGRALTABLE t:0.5 x,y\r\n$EXPORT 'a.csv' x y\r\n$Export /A CLIPBOARD x\r\nx = 1\r\ny = 2"), 0);
-  ASSERT_EQ(ExportDirectives.size(), 2u);
-  EXPECT_EQ(ExportDirectives[0], "'a.csv' x y");
-  EXPECT_EQ(ExportDirectives[1], "/A CLIPBOARD x");
+  // The requests come back with the compile's outcome.
+  neighbours_->Editor.SetText("$INTEGRALTABLE t:0.5 x,y\r\n$EXPORT 'a.csv' x y\r\n$Export /A CLIPBOARD x\r\nx = 1\r\ny = 2");
+  CheckOnly = true;
+  TCompileOutcome outcome = CompileProgram(false, false);
+  EXPECT_EQ(outcome.Result, 0);
+  const std::vector<std::string>& exports = outcome.Requests.ExportDirectives;
+  ASSERT_EQ(exports.size(), 2u);
+  EXPECT_EQ(exports[0], "'a.csv' x y");
+  EXPECT_EQ(exports[1], "/A CLIPBOARD x");
+  EXPECT_EQ(outcome.Requests.IntegralTableArgument, "t:0.5 x,y");
   // The requests are cleared by the next compile.
-  EXPECT_EQ(Compile("x = 1"), 0);
-  EXPECT_TRUE(ExportDirectives.empty());
+  neighbours_->Editor.SetText("x = 1");
+  outcome = CompileProgram(false, false);
+  EXPECT_EQ(outcome.Result, 0);
+  EXPECT_TRUE(outcome.Requests.ExportDirectives.empty());
+  EXPECT_TRUE(outcome.Requests.IntegralTableArgument.empty());
 
   EXPECT_EQ(Compile("FUNCTION f(a)\r\n$PRIVATE\r\nf := a\r\nEND\r\n$PRIVATE\r\nx = f(1)"), 0);
   ASSERT_NE(RoutineTable[1], nullptr);
