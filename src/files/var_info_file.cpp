@@ -10,6 +10,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/variable_lookup.h"
+#include "files/byte_io.h"
 
 namespace qor {
 
@@ -21,20 +22,6 @@ constexpr std::size_t UnitsLength = 30;
 // I/O codes of message 368: the file is too large; a line lacks its fields.
 constexpr int TooLargeCode = 8;
 constexpr int MissingFieldCode = 106;
-
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::size_t stop = end;
-    if (stop > start && bytes[stop - 1] == '\r') --stop;
-    lines.emplace_back(bytes, start, stop - start);
-    start = end + 1;
-  }
-  return lines;
-}
 
 // Takes the next TAB-separated field off the front of the line; with no TAB the field is empty.
 std::string TakeField(std::string& line) {
@@ -174,9 +161,10 @@ void ReadVarInfoFile(const std::string& name, bool allVariables, bool checkProbl
     return;
   }
   TVarInfoReader reader(path, allVariables);
-  const std::vector<std::string> lines = SplitLines(bytes);
+  const std::vector<std::string_view> lines = SplitTextLines(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+    const std::string line(lines[i]);
+    if (line.empty()) continue;  // a blank line (an editor's last line) holds no variable
     if (line.rfind("//", 0) == 0) {
       if (checkProblem && NamePart(line.substr(2)) != NamePart(problemFile)) {
         MessageParams[1] = line;

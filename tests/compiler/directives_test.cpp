@@ -421,7 +421,7 @@ TEST_F(Directives, IncludedVariableInformationSetsGuessesLimitsFormatsAndUnits) 
                                 "S$\thello\t-infinity\tinfinity\tS0\t1\t\r\n"
                                 "NOPE\t1\t2\t3\tA3\t1\t\r\n"
                                 "PUMP/A\t99\t-infinity\tinfinity\tA3\t1\t\r\n"
-                                "C[1;2]\t1,5\t0\t9\tA3\t1\tkg\r\n");
+                                "C[1;2]\t1,5\t0\t9\tA3\t1\tkg\r\n\r\n");
   ASSERT_EQ(Compile("a + b = 3\r\na*b = -4\r\ns$ = 'x'\r\nc[1,2] = 2\r\n$INCLUDE '" + var + "'"), 0) << MessageText;
   const TVariableInfo* a = Var("a");
   ASSERT_NE(a, nullptr);
