@@ -21,11 +21,13 @@
 #include "tables/table_model.h"
 #include "files/problem_file.h"
 #include "platform/text_codec.h"
+#include "shell/calculation_commands.h"
 #include "shell/calculation_windows.h"
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/find_replace.h"
-#include "shell/solution_form.h"
+#include "results/solution_export.h"
+#include "results/solution_form.h"
 #include "shell/unit_info_dialog.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +91,7 @@ TQOR_D::~TQOR_D() {
     Compiling().SetDisplay(nullptr);
     SetWarningsView(nullptr);
     SetProgressDlgFactory(nullptr);
+    RemoveCalculationDialogs();
   }
 }
 
@@ -96,6 +99,7 @@ void TQOR_D::InstallCalculationWindows() {
   Compiling().SetDisplay(compiling_);
   SetWarningsView(warnings_);
   TProgressForm::Install();
+  InstallCalculationDialogs();
   calculationWindowsInstalled_ = true;
 }
 
@@ -124,7 +128,13 @@ void TQOR_D::CreateMenus() {
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
   edit->addAction(QStringLiteral("Cu&t"), QKeySequence::Cut, this, [this] { equations_->Memo()->cut(); });
-  edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, [this] { equations_->Memo()->copy(); });
+  edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, [this] {
+    if (ActiveChildWindow == TagSolution && solution_->Shown()) {
+      results::CopySolutionWindow(*solution_);
+    } else {
+      equations_->Memo()->copy();
+    }
+  });
   edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, this, [this] { equations_->Memo()->paste(); });
   edit->addSeparator();
   edit->addAction(QStringLiteral("Co&mment"), this, [this] { equations_->Memo()->ToggleCommentOfSelection(); });
@@ -138,6 +148,8 @@ void TQOR_D::CreateMenus() {
   calculate->addAction(QStringLiteral("&Check/Format"), QKeySequence(QStringLiteral("Ctrl+K")), this, [this] { CheckFormat1Click(); });
   calculate->addAction(QStringLiteral("&Solve"), QKeySequence(Qt::Key_F2), this, [this] { Solve1Click(); });
   calculate->addAction(QStringLiteral("Solve &Table"), QKeySequence(Qt::Key_F3), this, [this] { SolveTable1Click(); });
+  calculate->addAction(QStringLiteral("&Min/Max..."), QKeySequence(Qt::Key_F4), this, [this] { MinMax1Click(); });
+  calculate->addAction(QStringLiteral("&Uncertainty Propagation..."), this, [this] { UncertaintyPropagation1Click(); });
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   QAction* constants = options->addAction(QStringLiteral("Co&nstants..."), this, [this] {
@@ -188,6 +200,8 @@ void TQOR_D::Solve1Click() {
   ErrorNumber = 0;
   if (Calculating) return;
   CurrentRun = 0;
+  UncertaintyMode = false;
+  UncertaintyTableMode = false;
   Calculating = true;
   solution_->Hide();
   CheckOnly = false;
@@ -196,10 +210,9 @@ void TQOR_D::Solve1Click() {
   (void)outcome;
   if (SolutionCurrent) {
     solution_->SetCaption(QStringLiteral("Solution"));
-    if (solution_->Fill()) solution_->BringToFront();
+    if (solution_->VarinSolution()) solution_->BringToFront();
   } else {
     solution_->SetCaption(platform::FromWindows1252(MessageTextOf(msg::LastIterationValues)));
-    solution_->Fill();
   }
   Calculating = false;
 }

@@ -12,6 +12,10 @@ class QMdiArea;
 class QMenu;
 class QPlainTextEdit;
 
+namespace qor::results {
+class TSolutionForm;
+}
+
 namespace qor::shell {
 
 class TEquationForm;
@@ -21,9 +25,7 @@ class TGForm;
 class TCompilingForm;
 class TWarningsForm;
 
-// The Solution window as far as the shell needs it: the variables of the main program with their values
-// and units after a solve.
-class TSolutionForm;
+using results::TSolutionForm;
 
 class TQOR_D : public QMainWindow, public TShellService {
   Q_OBJECT
@@ -53,6 +55,10 @@ class TQOR_D : public QMainWindow, public TShellService {
   void Solve1Click();
   void SolveTable1Click();
   void CheckFormat1Click();
+  // Min/Max (the Find Minimum or Maximum dialog after the compile) and Uncertainty Propagation
+  // (calculation_commands.cpp).
+  void MinMax1Click();
+  void UncertaintyPropagation1Click();
 
   // ---- Problem file commands ----
   // Asks whether to save a changed problem: false when the user cancelled.
@@ -127,7 +133,5 @@ class TQOR_D : public QMainWindow, public TShellService {
   TShellService* previousShell_;
   TEquationEditor* previousEditor_;
 };
-
-class TSolutionForm;
 
 }  // namespace qor::shell
