@@ -153,7 +153,7 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op) {
     *tail = std::move(record);
   }
 
-  if (SumExpansionList) {
+  if (CompileWork().SumExpansionList) {
     SumSyntaxError(msg::SUMFunctionCannotNested, frame, product);
     return;
   }
@@ -189,7 +189,7 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op) {
     (*tail)->Text = std::move(term);
     tail = &(*tail)->Next;
   }
-  SumExpansionList = std::move(first);
+  CompileWork().SumExpansionList = std::move(first);
   text.erase(frame.Open + 1);
   text += SumSpliceChar;
   frame.Close = text.size();

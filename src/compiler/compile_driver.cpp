@@ -91,14 +91,14 @@ class TEditorFreeze {
 };
 
 void ReleaseCompileBuffer() {
-  std::string().swap(CompileBuffer);
-  CompileBufferLength = 0;
+  std::string().swap(CompileWork().CompileBuffer);
+  CompileWork().CompileBufferLength = 0;
 }
 
 // The main loop's statement: the pending rest of a line or the next assembled statement.
 void CompileStatements(TCompileState& state, bool queueOnly) {
   while ((queueOnly ? (!StatementQueue.empty() || !state.PendingRest.empty())
-                    : (state.TextPos < CompileBufferLength || !state.PendingRest.empty())) &&
+                    : (state.TextPos < CompileWork().CompileBufferLength || !state.PendingRest.empty())) &&
          ErrorNumber == 0) {
     if (AbortRequested) break;
     std::string statement;
@@ -199,7 +199,9 @@ TCompileOutcome CompileProgram(bool showCheckResult, bool solveCommand) {
     CompileEquations(state);
   }
   std::erase_if(ReferenceDirectives, [](const TReferenceDirective& d) { return !d.Confirmed; });
-  return CompileOutcome(showCheckResult, solveCommand);
+  TCompileOutcome outcome = CompileOutcome(showCheckResult, solveCommand);
+  outcome.Requests = std::move(state.Requests);
+  return outcome;
 }
 
 void CheckIfNeeded(bool update) {
@@ -228,11 +230,10 @@ void CompileEquations(TCompileState& state) {
 
   // 1-4: compile state (a fresh one for the same request), warnings, lists.
   state = state.Fresh();
-  CutNameSources.clear();
+  const TActiveCompile active(*state.Work);
   WarningsIssued = false;
   SetupForWarnings();
   CompileStartTime = TickCount();
-  RepeatStack.clear();
   if (MainModule == nullptr) CreateMainProgramRecord();
   CurrentModule = MainModule;
   DebugWindowOpened = false;
@@ -242,7 +243,6 @@ void CompileEquations(TCompileState& state) {
   if (!LoadingLibrary) {
     CompilingInclude = false;
     IncludeFileList.clear();
-    ExportDirectives.clear();
   }
   SetCursor(platform::CursorShape::Hourglass);
   ResetCommentList();
@@ -273,7 +273,6 @@ void CompileEquations(TCompileState& state) {
   CurrentRoutine = 0;
   CurrentModuleIndex = 0;
   MainEquationsStarted = false;
-  ClearSumExpansionList();
   CompiledExpressionRecord.reset();
 
   // 9-11: units and routines.
@@ -335,9 +334,9 @@ void CompileEquations(TCompileState& state) {
   TEditorFreeze freeze;
   freeze.Freeze(!LoadingLibrary);
   try {
-    CompileBuffer = editor != nullptr ? editor->Text() : std::string();
+    CompileWork().CompileBuffer = editor != nullptr ? editor->Text() : std::string();
     // A text whose length does not fit the buffer length is refused like a copy that cannot be made.
-    if (CompileBuffer.size() > MaxEquationsTextLength) throw std::bad_alloc();
+    if (CompileWork().CompileBuffer.size() > MaxEquationsTextLength) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     ReleaseCompileBuffer();
     freeze.Release();
@@ -347,7 +346,7 @@ void CompileEquations(TCompileState& state) {
     LoadingLibrary = loadingLibrary;
     return;
   }
-  CompileBufferLength = static_cast<std::int32_t>(CompileBuffer.size()) + 1;
+  CompileWork().CompileBufferLength = static_cast<std::int32_t>(CompileWork().CompileBuffer.size()) + 1;
   if (editor != nullptr) editor->ClearTextStyle(0, -1);
 
   // 16-17: the statements of the text, then the queued statements.
@@ -358,32 +357,32 @@ void CompileEquations(TCompileState& state) {
   }
 
   // 19: a DUPLICATE loop left open.
-  if (ErrorNumber == 0 && !AbortRequested && !DuplicateLoops.empty()) {
+  if (ErrorNumber == 0 && !AbortRequested && !CompileWork().DuplicateLoops.empty()) {
     MessageHelpContext = 102;
     ErrorNumber = msg::OneMoreDuplicateStatements;
     StatementPosition = state.LastGoodStart;
     ReportCompileError(state);
   }
-  DuplicateLoops.clear();
-  CurrentDuplicate = -1;
+  CompileWork().DuplicateLoops.clear();
+  CompileWork().CurrentDuplicate = -1;
   if (CurrentModuleIndex > 0 && CurrentRoutine == 0) {
     // A unit left open: the main program's records come back for disposal (the end-of-text check
     // still sees the open unit).
     ReusableEquations.Clear();
-    ReusableEquations = std::move(SavedReusableEquations);
-    SavedReusableEquations = TReusableEquations();
+    ReusableEquations = std::move(CompileWork().SavedReusableEquations);
+    CompileWork().SavedReusableEquations = TReusableEquations();
     CurrentModule = MainModule;
   }
   if (CurrentRoutine > 0) {
     // A routine left open: the main program's records come back for disposal.
     ReusableEquations.Clear();
-    ReusableEquations = std::move(SavedReusableEquations);
-    SavedReusableEquations = TReusableEquations();
+    ReusableEquations = std::move(CompileWork().SavedReusableEquations);
+    CompileWork().SavedReusableEquations = TReusableEquations();
   }
 
   // 18: the end of the text.
   CompileEndTime = TickCount();
-  const std::int32_t bufferLength = CompileBufferLength;
+  const std::int32_t bufferLength = CompileWork().CompileBufferLength;
   ReleaseCompileBuffer();
   if (editor != nullptr) {
     std::vector<std::int32_t>& table = editor->LineStarts();
@@ -579,7 +578,6 @@ void DropMarkedEquations() { ReusableEquations.DropMarked(); }
 
 void DisposeUnusedEquations() { ReusableEquations.Clear(); }
 
-void ClearSumExpansionList() { SumExpansionList.reset(); }
 
 void QueueDiagramInputs() {
   // The Diagram window's input items are not reachable from the engine yet: nothing is queued.

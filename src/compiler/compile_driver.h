@@ -27,6 +27,9 @@ struct TCompileOutcome {
   // The check summary of a Check (counts of equations and variables). A Check of an unbalanced problem
   // fails with 61 or 62; a balanced one succeeds with the summary here.
   std::string Summary;
+  // What the directives asked to be done after the compile ($INTEGRALTABLE, $SaveLookup): a command that
+  // solves after the compile has ended (a table run) carries them out from here.
+  TResultsRequests Requests;
   bool Failed() const { return MessageId > 0; }
 };
 
@@ -69,7 +72,6 @@ void ResolveRoutineLabels(std::int32_t routine);
 // Equation-list housekeeping of a compile.
 void DropMarkedEquations();
 void DisposeUnusedEquations();
-void ClearSumExpansionList();
 // Fills StatementQueue from the Diagram window's input items.
 void QueueDiagramInputs();
 

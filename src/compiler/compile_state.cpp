@@ -76,6 +76,12 @@ std::string LowerText(const std::string& text) {
   return result;
 }
 
+// ---- The working lists of the compile that runs ------------------------------------------------------
+
+TActiveCompile::TActiveCompile(TCompileWork& work) : previous_(ActiveCompileWork) { ActiveCompileWork = &work; }
+
+TActiveCompile::~TActiveCompile() { ActiveCompileWork = previous_; }
+
 // ---- Records of the previous compile ----------------------------------------------------------------
 
 void TReusableEquations::Index(std::size_t position) {

@@ -1,7 +1,9 @@
 // The state of one compile and the compiler's program-wide working state: the compile state record that
-// the driver, the statement reader and the directive and include parsers share, the private copy of the
-// Equations text, the records left from the previous compile for reuse, the pending call lists and SUM
-// terms of the equation being translated, and the character classes of the working text.
+// the driver, the statement reader and the directive and include parsers share, with the working lists
+// it owns (the private copy of the Equations text, the pending call lists and SUM terms of the equation
+// being translated, the open REPEAT, IF and DUPLICATE records) and the requests it leaves for the steps
+// after the compile; the records left from the previous compile for reuse, and the character classes of
+// the working text.
 #pragma once
 
 #include <cstddef>
@@ -20,56 +22,18 @@ namespace qor {
 
 class TPropertyObject;
 
-// ---- The compile state ---------------------------------------------------------------------------
-// One run of CompileProgram. Offsets are 0-based offsets of the CR LF text in CompileBuffer. Each pass
-// over the text starts from a fresh state that keeps only the request (the first three fields).
-struct TCompileState {
-  bool ShowCheckResult = false;      // show the check summary when the compile is a check
-  bool SolveCommand = false;         // the compile is the first step of Solve or Min/Max
-  bool RecompileAfterReset = false;  // a $REFERENCE directive changed a reference state
-  // The same request with everything else at its start value.
-  TCompileState Fresh() const {
-    TCompileState fresh;
-    fresh.ShowCheckResult = ShowCheckResult;
-    fresh.SolveCommand = SolveCommand;
-    fresh.RecompileAfterReset = RecompileAfterReset;
-    return fresh;
-  }
-  std::int32_t TextPos = 0;          // offset of the next physical line to read
-  std::int32_t LineCount = 0;        // lines of the editor when the compile started
-  TEditorView SavedView;             // the editor's view when the compile started
-  // The rest of a line after a statement separator, read as the next statement, and its offsets.
-  std::string PendingRest;
-  std::int32_t PendingStart = 0;
-  std::int32_t PendingEnd = 0;
-  std::int32_t LastGoodStart = 0;    // StatementPosition of the last statement compiled without error
-  std::int32_t CommentDepth = 0;     // nesting depth of brace comments, or 1 inside a quoted comment
-  std::int32_t CommentStart = 0;     // offset of the opening delimiter of the comment being read
-  std::int32_t CommentEnd = 0;       // offset of its closing delimiter
-  std::int32_t CommentOffset = 0;    // offset of the part being stripped within the statement
-  bool Handled = false;              // a parser consumed the statement
-  std::int32_t SavedErrorNumber = 0; // used by the after-compile solve dispatcher
-  // Characters of the physical line last read (before comment removal); the driver advances TextPos by it.
-  std::int32_t LineLength = 0;
-  // Directive results of this compile: the $INTEGRALTABLE argument; $SaveLookup (the file text and the
-  // table reference: table index, or minus a string variable's index) and whether one is pending.
+// ---- What a compile asks to be done after it ------------------------------------------------------
+// The directive results that the steps after a compile carry out: the $INTEGRALTABLE argument, the
+// $SaveLookup requests (the file text and the table reference: table index, or minus a string
+// variable's index) and whether one is pending. A Solve runs them from its compile state; a table run,
+// whose compile is over before its runs, takes them from the compile's outcome.
+struct TResultsRequests {
   std::string IntegralTableArgument;
   std::vector<std::pair<std::string, std::int32_t>> SaveLookupDirectives;
   bool SaveLookupPending = false;
+  // $EXPORT: the text after the keyword of each directive, in text order.
+  std::vector<std::string> ExportDirectives;
 };
-
-// ---- The text being compiled ---------------------------------------------------------------------
-// A private copy of the Equations text (CR LF line ends) and its length plus one.
-inline std::string CompileBuffer;
-inline std::int32_t CompileBufferLength = 0;
-// The longest Equations text: its length plus one must fit CompileBufferLength (and the int32 length
-// of the text section of a problem file).
-inline constexpr std::size_t MaxEquationsTextLength = 2147483646;
-
-// ---- Names cut to 30 characters ----------------------------------------------------------------------
-// The variable names of this compile that reach the 30-character cut: the cut name (upper case) to the
-// name as written. Two different names with the same cut would silently be one variable.
-inline std::unordered_map<std::string, std::string> CutNameSources;
 
 // ---- Records of the previous compile ----------------------------------------------------------------
 // The equation records of the previous compile of the unit (or routine) being compiled, in their old
@@ -102,21 +66,138 @@ class TReusableEquations {
   std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> byText_;  // first, last
   std::size_t remaining_ = 0;
 };
+
+// One open multi-line IF block of the routine being compiled.
+struct TIfBlock {
+  std::int32_t Number = 0;
+  bool HasElse = false;
+};
+// One statement collected in the body of a DUPLICATE loop.
+struct TDuplicateStatement {
+  std::string Text;
+  std::int32_t Position = 0;
+  std::int32_t End = 0;
+  std::int32_t Line = 0;
+};
+// One open DUPLICATE loop; Loops[k + 1] is nested in Loops[k].
+struct TOpenDuplicate {
+  std::string IndexName;
+  std::string LowText;
+  std::string HighText;
+  std::int32_t Current = -999;
+  std::int32_t Low = -999;
+  std::int32_t High = -999;
+  bool IndexOccurs = false;
+  std::vector<TDuplicateStatement> Body;  // a nested loop is the statement "DUPLICATE"
+  std::int32_t Position = 0;
+  std::int32_t End = 0;
+  std::int32_t Line = 0;
+};
+
+// ---- The working lists of one compile ------------------------------------------------------------
+// What the statement reader, the translator and the routine compiler build and use while one compile
+// runs. A compile state owns one (a fresh state, a fresh set); CompileWork() reaches the set of the
+// compile that runs from code that is not handed the state.
+struct TCompileWork {
+  // A private copy of the Equations text (CR LF line ends) and its length plus one.
+  std::string CompileBuffer;
+  std::int32_t CompileBufferLength = 0;
+  // The variable names that reach the 30-character cut: the cut name (upper case) to the name as
+  // written. Two different names with the same cut would silently be one variable.
+  std::unordered_map<std::string, std::string> CutNameSources;
+  // Argument lists of user-function calls read but not yet placed (moved to the equation at token 208).
+  std::unique_ptr<TArgumentList> PendingCallLists;
+  // Expanded SUM or PRODUCT terms waiting for the postfix translator (code 194).
+  std::unique_ptr<TSumTerm> SumExpansionList;
+  // Item 0: the equation text being prepared; items 1..: its quoted strings while they are taken out.
+  std::vector<std::string> CompileContext;
+  // Numbers of the open REPEAT statements of the routine being compiled.
+  std::vector<std::int32_t> RepeatStack;
+  // The open multi-line IF blocks of the routine being compiled and their count; the jump record of the
+  // IF compiled last whose continuation is still open, and whether it had ELSE.
+  std::vector<TIfBlock> IfBlockStack;
+  std::int32_t IfBlockCount = 0;
+  TJumpTargets* PendingJump = nullptr;
+  bool ElsePresent = false;
+  // The main program's reusable records while a routine's (or unit's) own records are offered for reuse.
+  TReusableEquations SavedReusableEquations;
+  // The open DUPLICATE loops; the index of the loop that receives statements (-1 when none); an END
+  // closed a nested loop of the open outermost loop; an outermost loop is being expanded.
+  std::vector<TOpenDuplicate> DuplicateLoops;
+  std::int32_t CurrentDuplicate = -1;
+  bool DuplicateClosed = false;
+  bool DuplicateRunning = false;
+};
+
+// ---- The compile state ---------------------------------------------------------------------------
+// One run of CompileProgram. Offsets are 0-based offsets of the CR LF text in CompileBuffer. Each pass
+// over the text starts from a fresh state that keeps only the request (the first three fields).
+struct TCompileState {
+  bool ShowCheckResult = false;      // show the check summary when the compile is a check
+  bool SolveCommand = false;         // the compile is the first step of Solve or Min/Max
+  bool RecompileAfterReset = false;  // a $REFERENCE directive changed a reference state
+  // The same request with everything else at its start value (and a fresh set of working lists).
+  TCompileState Fresh() const {
+    TCompileState fresh;
+    fresh.ShowCheckResult = ShowCheckResult;
+    fresh.SolveCommand = SolveCommand;
+    fresh.RecompileAfterReset = RecompileAfterReset;
+    return fresh;
+  }
+  // The working lists of this compile (a copy of the state shares them).
+  std::shared_ptr<TCompileWork> Work = std::make_shared<TCompileWork>();
+  std::int32_t TextPos = 0;          // offset of the next physical line to read
+  std::int32_t LineCount = 0;        // lines of the editor when the compile started
+  TEditorView SavedView;             // the editor's view when the compile started
+  // The rest of a line after a statement separator, read as the next statement, and its offsets.
+  std::string PendingRest;
+  std::int32_t PendingStart = 0;
+  std::int32_t PendingEnd = 0;
+  std::int32_t LastGoodStart = 0;    // StatementPosition of the last statement compiled without error
+  std::int32_t CommentDepth = 0;     // nesting depth of brace comments, or 1 inside a quoted comment
+  std::int32_t CommentStart = 0;     // offset of the opening delimiter of the comment being read
+  std::int32_t CommentEnd = 0;       // offset of its closing delimiter
+  std::int32_t CommentOffset = 0;    // offset of the part being stripped within the statement
+  bool Handled = false;              // a parser consumed the statement
+  std::int32_t SavedErrorNumber = 0; // used by the after-compile solve dispatcher
+  // Characters of the physical line last read (before comment removal); the driver advances TextPos by it.
+  std::int32_t LineLength = 0;
+  // Directive results of this compile for the steps after it.
+  TResultsRequests Requests;
+};
+
+// The working lists of the compile that runs (set by CompileEquations for its duration), or, between
+// compiles, a standing set that single-expression compiles and tests use.
+inline TCompileWork* ActiveCompileWork = nullptr;
+inline TCompileWork StandingCompileWork;
+inline TCompileWork& CompileWork() { return ActiveCompileWork != nullptr ? *ActiveCompileWork : StandingCompileWork; }
+// Makes a state's working lists those of CompileWork() while it lives; the previous ones come back after.
+class TActiveCompile {
+ public:
+  explicit TActiveCompile(TCompileWork& work);
+  TActiveCompile(const TActiveCompile&) = delete;
+  TActiveCompile& operator=(const TActiveCompile&) = delete;
+  ~TActiveCompile();
+
+ private:
+  TCompileWork* previous_;
+};
+
+// ---- The text being compiled ---------------------------------------------------------------------
+// The longest Equations text: its length plus one must fit CompileBufferLength (and the int32 length
+// of the text section of a problem file).
+inline constexpr std::size_t MaxEquationsTextLength = 2147483646;
+
+// The records of the previous compile of the main program (and of the unit or routine being compiled).
 inline TReusableEquations ReusableEquations;
 
 // ---- The equation being translated ---------------------------------------------------------------
-// Argument lists of user-function calls read but not yet placed (moved to the equation at token 208).
-inline std::unique_ptr<TArgumentList> PendingCallLists;
-// Expanded SUM or PRODUCT terms waiting for the postfix translator (code 194).
-inline std::unique_ptr<TSumTerm> SumExpansionList;
+// Block counter of the equations solved for one unknown while compiling (the next one gets one less).
+inline std::int32_t CompileSolveCounter = 0;
 // The record of a single expression compiled with CompilingExpression set (not linked into a unit).
 inline std::unique_ptr<TEquationRecord> CompiledExpressionRecord;
 // The property object made last for the equation being translated (owned by the equation).
 inline TPropertyObject* CurrentPropertyObject = nullptr;
-// Item 0: the equation text being prepared; items 1..: its quoted strings while they are taken out.
-inline std::vector<std::string> CompileContext;
-// Block counter of the equations solved for one unknown while compiling (the next one gets one less).
-inline std::int32_t CompileSolveCounter = 0;
 
 // ---- Directive results that the driver handles --------------------------------------------------
 // A $REFERENCE directive: upper-case substance name and reference-state code (0 DFT, 1 NBP, 2 ASH,
@@ -128,14 +209,11 @@ struct TReferenceDirective {
   bool Confirmed = true;
 };
 inline std::vector<TReferenceDirective> ReferenceDirectives;
-// $EXPORT directives and the files included, kept while a library loads (they belong to the problem).
-inline std::vector<std::string> ExportDirectives;
-// IncludeFileList: "$Include " + the file name, with the 1-based line of the statement.
+// IncludeFileList: "$Include " + the file name, with the 1-based line of the statement. It lasts until
+// the next compile that is not a library load (a library's compile keeps the problem's list).
 inline std::vector<std::pair<std::string, std::int32_t>> IncludeFileList;
 // Names that begin with "@" (instances of unit variables) are legal while an inline unit call compiles.
 inline bool InstanceNamesAllowed = false;
-// Numbers of the open REPEAT statements of the routine being compiled.
-inline std::vector<std::int32_t> RepeatStack;
 
 // ---- Characters of the working text -------------------------------------------------------------
 inline constexpr char ProtectedBlankChar = static_cast<char>(160);  // a blank inside quotes

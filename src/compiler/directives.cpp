@@ -249,8 +249,8 @@ void SaveLookupDirective(const std::string& text, TCompileState& state) {
     SetError(msg::FilenameProvidedEitherString, "$SaveLookup directive");
     return;
   }
-  state.SaveLookupPending = true;
-  state.SaveLookupDirectives.emplace_back(file, table);
+  state.Requests.SaveLookupPending = true;
+  state.Requests.SaveLookupDirectives.emplace_back(file, table);
 }
 
 // ---- OPENLOOKUP -------------------------------------------------------------------------------------
@@ -588,10 +588,10 @@ void ParseDirective(std::string& statement, bool& handled, TCompileState& state)
   } else if (is("INTEGRAL")) {
     handled = true;
     const std::size_t blank = text.find(' ');
-    if (blank != std::string::npos) state.IntegralTableArgument = TrimLeadingBlanks(text.substr(blank + 1)).substr(0, 255);
+    if (blank != std::string::npos) state.Requests.IntegralTableArgument = TrimLeadingBlanks(text.substr(blank + 1)).substr(0, 255);
   } else if (is("EXPORT")) {
     handled = true;
-    ExportDirectives.push_back(afterKeyword(6));
+    state.Requests.ExportDirectives.push_back(afterKeyword(6));
   } else if (is("IMPORT")) {
     handled = true;
     ImportVariables(afterKeyword(6), state);

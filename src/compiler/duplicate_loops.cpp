@@ -33,7 +33,7 @@ void CheckDuplicateIndexName(const std::string& name) {
   CheckVariableName(checked);
   if (ErrorNumber != 0) return;
   const std::string upper = UpperText(name);
-  for (const TOpenDuplicate& loop : DuplicateLoops)
+  for (const TOpenDuplicate& loop : CompileWork().DuplicateLoops)
     if (UpperText(loop.IndexName) == upper) {
       SetError(msg::VariableCurrentlyUsedIndex, name, name, "Duplicate statement");
       return;
@@ -45,10 +45,10 @@ std::int32_t EvaluateDuplicateBound(std::size_t level, std::string text, bool& o
   ok = false;
   if (level > 0) {
     // Only the enclosing loops have values; the loops from `level` on are not running yet.
-    std::vector<TOpenDuplicate> inner(DuplicateLoops.begin() + static_cast<std::ptrdiff_t>(level), DuplicateLoops.end());
-    DuplicateLoops.resize(level);
+    std::vector<TOpenDuplicate> inner(CompileWork().DuplicateLoops.begin() + static_cast<std::ptrdiff_t>(level), CompileWork().DuplicateLoops.end());
+    CompileWork().DuplicateLoops.resize(level);
     SubstituteDuplicateIndices(0, text);
-    for (TOpenDuplicate& loop : inner) DuplicateLoops.push_back(std::move(loop));
+    for (TOpenDuplicate& loop : inner) CompileWork().DuplicateLoops.push_back(std::move(loop));
     if (ErrorNumber != 0) return 0;
   }
   const std::int32_t value = EvaluateBound(text, "DUPLICATE");
@@ -116,34 +116,34 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
   info->Template->TextStart = statement.Position;
   info->Template->TextEnd = statement.End;
   info->Template->Line = statement.Line;
-  for (const TOpenDuplicate& loop : DuplicateLoops)
+  for (const TOpenDuplicate& loop : CompileWork().DuplicateLoops)
     info->Loops.push_back({loop.IndexName, loop.LowText, loop.HighText, static_cast<std::uint8_t>(loop.IndexOccurs)});
   record->DuplicateInfo = std::move(info);
 }
 
 void RunDuplicateLoop(std::size_t level) {
-  if (level >= DuplicateLoops.size()) return;
+  if (level >= CompileWork().DuplicateLoops.size()) return;
   bool ok = false;
-  const std::int32_t low = EvaluateDuplicateBound(level, DuplicateLoops[level].LowText, ok);
+  const std::int32_t low = EvaluateDuplicateBound(level, CompileWork().DuplicateLoops[level].LowText, ok);
   std::int32_t high = 0;
-  if (ok) high = EvaluateDuplicateBound(level, DuplicateLoops[level].HighText, ok);
+  if (ok) high = EvaluateDuplicateBound(level, CompileWork().DuplicateLoops[level].HighText, ok);
   if (!ok) {
-    StatementPosition = DuplicateLoops[level].Position;
-    StatementEnd = DuplicateLoops[level].End;
-    CompileLineCount = DuplicateLoops[level].Line;
+    StatementPosition = CompileWork().DuplicateLoops[level].Position;
+    StatementEnd = CompileWork().DuplicateLoops[level].End;
+    CompileLineCount = CompileWork().DuplicateLoops[level].Line;
     return;
   }
-  DuplicateLoops[level].Low = low;
-  DuplicateLoops[level].High = high;
+  CompileWork().DuplicateLoops[level].Low = low;
+  CompileWork().DuplicateLoops[level].High = high;
   for (std::int64_t i = low; i <= high && ErrorNumber == 0 && !AbortRequested; ++i) {
     CheckAbort();
-    DuplicateLoops[level].Current = static_cast<std::int32_t>(i);
-    const std::size_t count = DuplicateLoops[level].Body.size();
+    CompileWork().DuplicateLoops[level].Current = static_cast<std::int32_t>(i);
+    const std::size_t count = CompileWork().DuplicateLoops[level].Body.size();
     for (std::size_t b = 0; b < count && ErrorNumber == 0 && !AbortRequested; ++b) {
-      const TDuplicateStatement statement = DuplicateLoops[level].Body[b];
+      const TDuplicateStatement statement = CompileWork().DuplicateLoops[level].Body[b];
       if (statement.Text == "DUPLICATE") {
         RunDuplicateLoop(level + 1);
-        if (level + 1 < DuplicateLoops.size()) DuplicateLoops[level + 1].Current = DuplicateLoops[level + 1].Low;
+        if (level + 1 < CompileWork().DuplicateLoops.size()) CompileWork().DuplicateLoops[level + 1].Current = CompileWork().DuplicateLoops[level + 1].Low;
         continue;
       }
       CompileBodyStatement(level, statement);
@@ -160,8 +160,8 @@ void RunDuplicateLoop(std::size_t level) {
 
 bool SubstituteDuplicateIndices(std::size_t from, std::string& text) {
   bool firstPass = true;
-  for (std::size_t level = from; level < DuplicateLoops.size(); ++level) {
-    TOpenDuplicate& loop = DuplicateLoops[level];
+  for (std::size_t level = from; level < CompileWork().DuplicateLoops.size(); ++level) {
+    TOpenDuplicate& loop = CompileWork().DuplicateLoops[level];
     if (loop.Low < loop.Current) firstPass = false;
     loop.IndexOccurs = false;
     const std::string index = UpperText(loop.IndexName);
@@ -181,8 +181,8 @@ bool SubstituteDuplicateIndices(std::size_t from, std::string& text) {
 }
 
 void FreeDuplicateLoops() {
-  DuplicateLoops.clear();
-  CurrentDuplicate = -1;
+  CompileWork().DuplicateLoops.clear();
+  CompileWork().CurrentDuplicate = -1;
 }
 
 bool ExpandDuplicate(std::string& statement) {
@@ -203,15 +203,15 @@ bool ExpandDuplicate(std::string& statement) {
     const std::string index = rest.substr(0, equal);
     CheckDuplicateIndexName(index);
     if (ErrorNumber != 0) return true;
-    if (!DuplicateLoops.empty()) {
-      if (DuplicateClosed) {
+    if (!CompileWork().DuplicateLoops.empty()) {
+      if (CompileWork().DuplicateClosed) {
         MessageHelpContext = HelpDuplicate;
         ErrorNumber = msg::MultipleNestingDuplicateStatements;
         return true;
       }
-      DuplicateLoops.back().Body.push_back({"DUPLICATE", StatementPosition, StatementEnd, CompileLineCount});
+      CompileWork().DuplicateLoops.back().Body.push_back({"DUPLICATE", StatementPosition, StatementEnd, CompileLineCount});
     } else {
-      DuplicateClosed = false;
+      CompileWork().DuplicateClosed = false;
     }
     TOpenDuplicate loop;
     loop.IndexName = CutName(index);
@@ -220,25 +220,25 @@ bool ExpandDuplicate(std::string& statement) {
     loop.Position = StatementPosition;
     loop.End = StatementEnd;
     loop.Line = CompileLineCount;
-    DuplicateLoops.push_back(std::move(loop));
-    CurrentDuplicate = static_cast<std::int32_t>(DuplicateLoops.size()) - 1;
+    CompileWork().DuplicateLoops.push_back(std::move(loop));
+    CompileWork().CurrentDuplicate = static_cast<std::int32_t>(CompileWork().DuplicateLoops.size()) - 1;
     return true;
   }
-  if (DuplicateLoops.empty() || DuplicateRunning) return false;
+  if (CompileWork().DuplicateLoops.empty() || CompileWork().DuplicateRunning) return false;
   if (IsEndStatement(text)) {
     MatchNameCase(text.substr(0, 3), "END", StatementPosition, NameKindKeyword);
-    DuplicateClosed = true;
-    --CurrentDuplicate;
-    if (CurrentDuplicate < 0) {
-      DuplicateRunning = true;
+    CompileWork().DuplicateClosed = true;
+    --CompileWork().CurrentDuplicate;
+    if (CompileWork().CurrentDuplicate < 0) {
+      CompileWork().DuplicateRunning = true;
       RunDuplicateLoop(0);
-      DuplicateRunning = false;
+      CompileWork().DuplicateRunning = false;
       FreeDuplicateLoops();
     }
     return true;
   }
-  if (CurrentDuplicate >= 0 && static_cast<std::size_t>(CurrentDuplicate) < DuplicateLoops.size())
-    DuplicateLoops[static_cast<std::size_t>(CurrentDuplicate)].Body.push_back(
+  if (CompileWork().CurrentDuplicate >= 0 && static_cast<std::size_t>(CompileWork().CurrentDuplicate) < CompileWork().DuplicateLoops.size())
+    CompileWork().DuplicateLoops[static_cast<std::size_t>(CompileWork().CurrentDuplicate)].Body.push_back(
         {text, StatementPosition, StatementEnd, CompileLineCount});
   return true;
 }

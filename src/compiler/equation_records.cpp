@@ -227,17 +227,17 @@ void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/) {
 // ---- Quoted strings --------------------------------------------------------------------------------
 
 void ExtractStringLiterals(std::string& text, std::size_t /*maxLength*/) {
-  if (CompileContext.empty()) CompileContext.push_back(text);
+  if (CompileWork().CompileContext.empty()) CompileWork().CompileContext.push_back(text);
   std::size_t from = 0;
   for (;;) {
     const std::size_t open = text.find('\'', from);
     if (open == std::string::npos) return;
     const std::size_t close = text.find('\'', open + 1);
     if (close == std::string::npos) {
-      SetError(msg::UnmatchedQuoteMarks, "in " + CompileContext[0]);
+      SetError(msg::UnmatchedQuoteMarks, "in " + CompileWork().CompileContext[0]);
       return;
     }
-    CompileContext.push_back(text.substr(open + 1, close - open - 1));
+    CompileWork().CompileContext.push_back(text.substr(open + 1, close - open - 1));
     for (std::size_t i = open + 1; i < close; ++i) text[i] = '&';
     from = close + 1;
   }
@@ -245,13 +245,13 @@ void ExtractStringLiterals(std::string& text, std::size_t /*maxLength*/) {
 
 void RestoreStringLiterals(std::string& text, std::size_t /*maxLength*/) {
   std::size_t from = 0;
-  while (CompileContext.size() > 1) {
+  while (CompileWork().CompileContext.size() > 1) {
     const std::size_t open = text.find('\'', from);
     if (open == std::string::npos) break;
     const std::size_t close = text.find('\'', open + 1);
     if (close == std::string::npos) break;
-    const std::string original = CompileContext[1];
-    CompileContext.erase(CompileContext.begin() + 1);
+    const std::string original = CompileWork().CompileContext[1];
+    CompileWork().CompileContext.erase(CompileWork().CompileContext.begin() + 1);
     text.replace(open + 1, close - open - 1, original);
     from = open + original.size() + 2;
   }
@@ -261,7 +261,7 @@ void RestoreStringLiterals(std::string& text, std::size_t /*maxLength*/) {
 
 void PrepareEquationText(std::string& text, std::size_t maxLength) {
   ErrorNumber = 0;
-  CompileContext.assign(1, text);
+  CompileWork().CompileContext.assign(1, text);
   ExtractStringLiterals(text, maxLength);
   if (ErrorNumber != 0) return;
   if (!text.empty() && text[0] == '-') text[0] = NegateChar;
@@ -422,7 +422,7 @@ bool NewEquationRecord(const std::string& text, std::int32_t line) {
 
 void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*position*/, bool notAssignment,
                        std::int32_t line) {
-  PendingCallLists.reset();
+  CompileWork().PendingCallLists.reset();
   if (CurrentModule != nullptr && (CurrentEquation == nullptr || CurrentEquation != CompiledExpressionRecord.get()))
     CurrentModule->ProblemEquation = CurrentEquation;
   ErrorNumber = 0;
@@ -443,7 +443,7 @@ void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*
       PrepareEquationText(text, maxLength);
       if (ErrorNumber == 0) ToPostfix(text, maxLength);
       if (ErrorNumber == 0) {
-        CompileContext.assign(1, text);
+        CompileWork().CompileContext.assign(1, text);
         ExtractStringLiterals(text, maxLength);
         const std::size_t first = text.find('=');
         if (ErrorNumber == 0 && first != std::string::npos && text.find('=', first + 1) != std::string::npos)

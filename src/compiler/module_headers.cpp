@@ -143,7 +143,7 @@ void ReadHeader(std::string statement, bool subprogram) {
     return;
   }
   // The main program's records wait while the unit's own are offered for reuse.
-  SavedReusableEquations = std::move(ReusableEquations);
+  CompileWork().SavedReusableEquations = std::move(ReusableEquations);
   ReusableEquations = TReusableEquations();
   ReusableEquations.Assign(std::move(unit->FirstEquation));
 
@@ -194,8 +194,8 @@ void CloseUnit() {
   TModuleRecord* unit = CurrentModule;
   CurrentModuleIndex = 0;
   ReusableEquations.Clear();
-  ReusableEquations = std::move(SavedReusableEquations);
-  SavedReusableEquations = TReusableEquations();
+  ReusableEquations = std::move(CompileWork().SavedReusableEquations);
+  CompileWork().SavedReusableEquations = TReusableEquations();
   if (unit == nullptr || unit->IsMainProgram()) {
     CurrentModule = MainModule;
     CurrentEquation = MainProgramTail();
@@ -311,7 +311,7 @@ void AddModuleOutput(const std::string& name) {
 void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& /*state*/) {
   std::string text = TrimBlanks(statement);
   std::string upper = UpperText(text);
-  if (IsEndStatement(text) && DuplicateLoops.empty() && upper.compare(0, 3, "END") == 0) {
+  if (IsEndStatement(text) && CompileWork().DuplicateLoops.empty() && upper.compare(0, 3, "END") == 0) {
     handled = true;
     if (CurrentModuleIndex == 0) {
       ErrorNumber = msg::ENDStatementClosesDuplicate;

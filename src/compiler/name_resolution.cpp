@@ -66,23 +66,23 @@ bool SameTextNoCase(const std::string& a, std::size_t at, const std::string& upp
 void SelectCallText(const std::string& written, std::int32_t skip) {
   if (written.empty() || StatementPosition < 0 || StatementEnd < StatementPosition) return;
   const auto first = static_cast<std::size_t>(StatementPosition);
-  const std::size_t last = std::min(static_cast<std::size_t>(StatementEnd) + 1, CompileBuffer.size());
+  const std::size_t last = std::min(static_cast<std::size_t>(StatementEnd) + 1, CompileWork().CompileBuffer.size());
   if (first >= last) return;
   const std::string upper = UpperText(written);
   std::size_t chosen = std::string::npos, chosenClose = std::string::npos;
   std::int32_t seen = 0;
   for (std::size_t at = first; at + upper.size() <= last; ++at) {
-    if (!SameTextNoCase(CompileBuffer, at, upper)) continue;
-    if (at > 0 && !IsDelimiterChar(CompileBuffer[at - 1])) continue;
+    if (!SameTextNoCase(CompileWork().CompileBuffer, at, upper)) continue;
+    if (at > 0 && !IsDelimiterChar(CompileWork().CompileBuffer[at - 1])) continue;
     std::size_t open = at + upper.size();
-    while (open < last && CompileBuffer[open] == ' ') ++open;
-    if (open >= last || CompileBuffer[open] != '(') continue;
+    while (open < last && CompileWork().CompileBuffer[open] == ' ') ++open;
+    if (open >= last || CompileWork().CompileBuffer[open] != '(') continue;
     std::int32_t depth = 0;
     std::size_t close = open;
     for (; close < last; ++close) {
-      const char c = CompileBuffer[close];
+      const char c = CompileWork().CompileBuffer[close];
       if (c == '\'') {
-        const std::size_t quote = CompileBuffer.find('\'', close + 1);
+        const std::size_t quote = CompileWork().CompileBuffer.find('\'', close + 1);
         if (quote == std::string::npos || quote >= last) break;
         close = quote;
       } else if (c == '(') {
@@ -340,7 +340,7 @@ bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame&
     routine.Called = 1;
     MarkCurrentEquation();
   }
-  TArgumentList* list = NewArgumentList(k, frame.Written, PendingCallLists);
+  TArgumentList* list = NewArgumentList(k, frame.Written, CompileWork().PendingCallLists);
   if (list == nullptr) return true;
   std::int32_t n = 0, textArgument = 0;
   const bool ranges = ArrayRangeArguments;
@@ -493,7 +493,7 @@ void CompileVariable(std::string name, std::int32_t window) {
     // Two different names that are the same after the cut would become one variable: an error naming
     // both.
     const std::string upper = UpperText(name);
-    const auto [entry, added] = CutNameSources.emplace(upper.substr(0, MaxNameLength), name);
+    const auto [entry, added] = CompileWork().CutNameSources.emplace(upper.substr(0, MaxNameLength), name);
     if (!added && UpperText(entry->second) != upper) {
       MessageParams = {};
       MessageParams[1] = (entry->second + " and " + name + " are the same name when cut.").substr(0, MessageParamLength);

@@ -38,7 +38,7 @@ std::string LongDoubleText(Extended value) {
 }  // namespace
 
 void TakePendingCall() {
-  std::unique_ptr<TArgumentList> list = TakeFirstArgumentList(PendingCallLists);
+  std::unique_ptr<TArgumentList> list = TakeFirstArgumentList(CompileWork().PendingCallLists);
   if (!list) {
     ErrorNumber = msg::StackErrorReportProblem;
     return;
@@ -170,9 +170,9 @@ void ToPostfix(std::string& text, std::size_t maxLength) {
       break;
     }
     if (c == 194) {
-      std::unique_ptr<TSumTerm> term = std::move(SumExpansionList);
+      std::unique_ptr<TSumTerm> term = std::move(CompileWork().SumExpansionList);
       if (term) {
-        SumExpansionList = std::move(term->Next);
+        CompileWork().SumExpansionList = std::move(term->Next);
         text = term->Text.substr(0, maxLength);
       } else {
         ErrorNumber = msg::StackErrorReportProblem;

@@ -99,20 +99,20 @@ void TranslateRepeat(std::string& statement) {
   if (StartsWith(upper, "REPEAT") && (upper.size() == 6 || upper[6] == ' ' || upper[6] == '{')) {
     MatchNameCase(statement.substr(0, 6), "REPEAT", StatementPosition, NameKindKeyword);
     const std::int32_t k = ++RepeatCount;
-    RepeatStack.push_back(k);
+    CompileWork().RepeatStack.push_back(k);
     statement = LabelStatement(32000 + k);
     TranslatingIf = true;
     return;
   }
   if (StartsWith(upper, "UNTIL") && (upper.size() == 5 || upper[5] == ' ' || upper[5] == '(')) {
-    if (RepeatStack.empty()) {
+    if (CompileWork().RepeatStack.empty()) {
       MessageHelpContext = HelpRepeat;
       ErrorNumber = msg::UnbalancedREPEATUNTILStatements;
       return;
     }
     MatchNameCase(statement.substr(0, 5), "UNTIL", StatementPosition, NameKindKeyword);
-    const std::int32_t k = RepeatStack.back();
-    RepeatStack.pop_back();
+    const std::int32_t k = CompileWork().RepeatStack.back();
+    CompileWork().RepeatStack.pop_back();
     statement = "IFNOT " + statement.substr(5) + " THEN GOTO " + std::to_string(32000 + k);
     TranslatingIf = true;
   }
@@ -165,11 +165,11 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
   WrapCondition(condition);
   TranslateCondition(condition, negated);
   if (ErrorNumber != 0) return;
-  TJumpTargets* aside = PendingJump;
+  TJumpTargets* aside = CompileWork().PendingJump;
   auto jump = std::make_unique<TJumpTargets>();
   jump->Condition = 1;
   TEquationRecord* before = CurrentEquation;
-  PendingJump = nullptr;
+  CompileWork().PendingJump = nullptr;
   TranslateEquation(condition, maxLength, position, true, CompileLineCount);
   if (ErrorNumber != 0) return;
   TEquationRecord* conditionRecord = CurrentEquation;
@@ -178,7 +178,7 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
     return;
   }
   conditionRecord->JumpTargets.reset();
-  PendingJump = aside;
+  CompileWork().PendingJump = aside;
   LinkPendingJump();
   if (ErrorNumber != 0) return;
   conditionRecord->JumpTargets = std::move(jump);
@@ -188,26 +188,26 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
   const std::string upperRest = UpperText(rest);
   const std::size_t elseAt = upperRest.find(" ELSE ");
   std::string thenPart = rest, elsePart;
-  ElsePresent = elseAt != std::string::npos;
-  if (ElsePresent) {
+  CompileWork().ElsePresent = elseAt != std::string::npos;
+  if (CompileWork().ElsePresent) {
     thenPart = rest.substr(0, elseAt);
     elsePart = rest.substr(elseAt + 6);
   }
   thenPart = TrimBlanks(thenPart);
   elsePart = TrimBlanks(elsePart);
-  if (thenPart.empty() || (ElsePresent && elsePart.empty())) {
+  if (thenPart.empty() || (CompileWork().ElsePresent && elsePart.empty())) {
     ErrorNumber = msg::SyntaxErrorELSEStatement;
     return;
   }
   CompileRoutineEquation(thenPart, maxLength, position, false);
   if (ErrorNumber != 0) return;
   targets->IfTrue = CurrentEquation;
-  if (ElsePresent) {
+  if (CompileWork().ElsePresent) {
     CompileRoutineEquation(elsePart, maxLength, position, false);
     if (ErrorNumber != 0) return;
     targets->IfFalse = CurrentEquation;
   }
-  PendingJump = targets;
+  CompileWork().PendingJump = targets;
 }
 
 }  // namespace
@@ -264,14 +264,14 @@ void TranslateCondition(std::string& condition, bool negated) {
 }
 
 void LinkPendingJump() {
-  if (PendingJump != nullptr && ErrorNumber == 0 && CurrentEquation != nullptr) {
-    if (!ElsePresent) PendingJump->IfFalse = CurrentEquation;
-    if (TEquationRecord* holds = PendingJump->IfTrue; holds != nullptr && holds != CurrentEquation) {
+  if (CompileWork().PendingJump != nullptr && ErrorNumber == 0 && CurrentEquation != nullptr) {
+    if (!CompileWork().ElsePresent) CompileWork().PendingJump->IfFalse = CurrentEquation;
+    if (TEquationRecord* holds = CompileWork().PendingJump->IfTrue; holds != nullptr && holds != CurrentEquation) {
       if (!holds->JumpTargets) holds->JumpTargets = std::make_unique<TJumpTargets>();
       holds->JumpTargets->Successor = CurrentEquation;
     }
   }
-  PendingJump = nullptr;
+  CompileWork().PendingJump = nullptr;
 }
 
 // ---- The dispatcher's entries ---------------------------------------------------------------------------
@@ -298,7 +298,7 @@ void TranslateStatement(std::string& statement, std::size_t maxLength, std::int3
 
 void ParseIfStatement(std::string& statement, bool& handled) {
   handled = false;
-  if ((!DuplicateLoops.empty() && !DuplicateRunning) || CurrentRoutine <= 0) return;
+  if ((!CompileWork().DuplicateLoops.empty() && !CompileWork().DuplicateRunning) || CurrentRoutine <= 0) return;
   std::string rest = TrimBlanks(statement);
   std::string upper = UpperText(rest);
   const bool translating = TranslatingIf;
@@ -313,8 +313,8 @@ void ParseIfStatement(std::string& statement, bool& handled) {
       TranslatingIf = translating;
       return;
     }
-    const std::int32_t n = ++IfBlockCount;
-    IfBlockStack.push_back({n, false});
+    const std::int32_t n = ++CompileWork().IfBlockCount;
+    CompileWork().IfBlockStack.push_back({n, false});
     const std::size_t then = upper.find(" THEN");
     if (then == std::string::npos || (then + 5 < upper.size() && upper[then + 5] != ' ' && upper[then + 5] != '{')) {
       ErrorNumber = msg::KeywordMissingStatementKeyword;
@@ -328,8 +328,8 @@ void ParseIfStatement(std::string& statement, bool& handled) {
     textAfterThen = !rest.empty();
     upper = UpperText(rest);
   }
-  if (ErrorNumber == 0 && !IfBlockStack.empty()) {
-    TIfBlock& block = IfBlockStack.back();
+  if (ErrorNumber == 0 && !CompileWork().IfBlockStack.empty()) {
+    TIfBlock& block = CompileWork().IfBlockStack.back();
     // ELSE as a word of its own, outside quotes.
     std::size_t elseAt = std::string::npos;
     for (std::size_t at = upper.find("ELSE"); at != std::string::npos; at = upper.find("ELSE", at + 1)) {
@@ -362,22 +362,22 @@ void ParseIfStatement(std::string& statement, bool& handled) {
       const std::int32_t n = block.Number;
       CompileGenerated(rest);
       if (ErrorNumber == 0) CompileGenerated(LabelStatement(30001 + 2 * n));
-      IfBlockStack.pop_back();
+      CompileWork().IfBlockStack.pop_back();
       rest.clear();
       upper.clear();
     } else if (endIf) {
       MatchNameCase(rest.substr(0, 5), "ENDIF", StatementPosition, NameKindKeyword);
       const std::int32_t n = block.Number;
       CompileGenerated(LabelStatement(block.HasElse ? 30002 + 2 * n : 30001 + 2 * n));
-      IfBlockStack.pop_back();
+      CompileWork().IfBlockStack.pop_back();
       rest.clear();
       upper.clear();
     }
-    if (ErrorNumber == 0 && !IfBlockStack.empty() && StartsWith(upper, "ENDIF") &&
+    if (ErrorNumber == 0 && !CompileWork().IfBlockStack.empty() && StartsWith(upper, "ENDIF") &&
         (upper.size() == 5 || upper[5] == ' ')) {
-      TIfBlock& closing = IfBlockStack.back();
+      TIfBlock& closing = CompileWork().IfBlockStack.back();
       CompileGenerated(LabelStatement(closing.HasElse ? 30002 + 2 * closing.Number : 30001 + 2 * closing.Number));
-      IfBlockStack.pop_back();
+      CompileWork().IfBlockStack.pop_back();
       rest.clear();
     }
   }

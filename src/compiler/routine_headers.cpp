@@ -148,7 +148,7 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
   const std::int32_t slot = FindRoutineSlot(name, text, isNew);
   if (ErrorNumber != 0 || slot == 0) return nullptr;
   // The main program's records wait while the routine's own are offered for reuse.
-  SavedReusableEquations = std::move(ReusableEquations);
+  CompileWork().SavedReusableEquations = std::move(ReusableEquations);
   ReusableEquations = TReusableEquations();
   CurrentRoutine = slot;
   CurrentEquation = nullptr;
@@ -199,8 +199,8 @@ void CloseRoutine(const std::string& statement) {
   TranslatingIf = translating;
   if (ErrorNumber != 0) return;
   ReusableEquations.Clear();
-  ReusableEquations = std::move(SavedReusableEquations);
-  SavedReusableEquations = TReusableEquations();
+  ReusableEquations = std::move(CompileWork().SavedReusableEquations);
+  CompileWork().SavedReusableEquations = TReusableEquations();
   if (routine == nullptr) {
     CurrentRoutine = 0;
     return;
@@ -219,12 +219,12 @@ void CloseRoutine(const std::string& statement) {
   CurrentRoutine = 0;
   CurrentEquation = nullptr;
   if (CurrentModule != nullptr) CurrentModule->ProblemEquation = nullptr;
-  PendingJump = nullptr;
-  if (!IfBlockStack.empty()) {
-    IfBlockStack.clear();
+  CompileWork().PendingJump = nullptr;
+  if (!CompileWork().IfBlockStack.empty()) {
+    CompileWork().IfBlockStack.clear();
     ErrorNumber = msg::OneMoreENDIFKeywords;
   }
-  RepeatStack.clear();
+  CompileWork().RepeatStack.clear();
 }
 
 }  // namespace
@@ -368,15 +368,6 @@ bool IsEndStatement(const std::string& statement) {
 }
 
 void ResetRoutineCompileState() {
-  IfBlockStack.clear();
-  IfBlockCount = 0;
-  PendingJump = nullptr;
-  ElsePresent = false;
-  SavedReusableEquations.Clear();
-  DuplicateLoops.clear();
-  CurrentDuplicate = -1;
-  DuplicateClosed = false;
-  DuplicateRunning = false;
   for (std::int32_t n = 1; n <= RoutineCount && n <= MaxRoutines; ++n)
     if (TRoutineRecord* r = RoutineAt(n)) {
       r->CallSnapshot.reset();
@@ -454,7 +445,7 @@ void CheckRoutineRecursion() {
 
 void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& /*state*/) {
   const std::string trimmed = TrimBlanks(statement);
-  if (DuplicateLoops.empty() && IsEndStatement(trimmed)) {
+  if (CompileWork().DuplicateLoops.empty() && IsEndStatement(trimmed)) {
     if (CurrentRoutine != 0) {
       handled = true;
       CloseRoutine(trimmed);
@@ -475,11 +466,11 @@ void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& /
     return;
   }
   RepeatCount = 0;
-  RepeatStack.clear();
+  CompileWork().RepeatStack.clear();
   MatchNameCase(trimmed.substr(0, 8), "FUNCTION", StatementPosition, NameKindKeyword);
   if (CompileHeader(trimmed.substr(8), StatementPosition + 9) == nullptr) return;
-  IfBlockStack.clear();
-  IfBlockCount = 0;
+  CompileWork().IfBlockStack.clear();
+  CompileWork().IfBlockCount = 0;
 }
 
 void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& /*state*/) {
@@ -540,7 +531,7 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
   }
   text[colon] = ArgumentSeparator;
   RepeatCount = 0;
-  RepeatStack.clear();
+  CompileWork().RepeatStack.clear();
   TRoutineRecord* routine = CompileHeader(text, StatementPosition + 10);
   if (routine == nullptr) return;
   if (routine->OutputCount == 0) {
@@ -550,8 +541,8 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
     routine->ParameterCount -= expanded;
     routine->ColonPosition = static_cast<std::int32_t>(colon);
   }
-  IfBlockStack.clear();
-  IfBlockCount = 0;
+  CompileWork().IfBlockStack.clear();
+  CompileWork().IfBlockCount = 0;
 }
 
 }  // namespace qor

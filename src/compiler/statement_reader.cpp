@@ -97,16 +97,16 @@ std::size_t JoinLength(const std::string& text, const TCompileState& state) {
 // The next physical line of the text from TextPos (see ReadStatement).
 void ReadPhysicalLine(std::string& text, TCompileState& state) {
   state.LineLength = 0;
-  if (state.TextPos >= CompileBufferLength || state.TextPos < 0) {
+  if (state.TextPos >= CompileWork().CompileBufferLength || state.TextPos < 0) {
     text.clear();
     return;
   }
   const auto from = static_cast<std::size_t>(state.TextPos);
-  std::size_t end = CompileBuffer.find("\r\n", from);
-  if (end == std::string::npos) end = CompileBuffer.size();
+  std::size_t end = CompileWork().CompileBuffer.find("\r\n", from);
+  if (end == std::string::npos) end = CompileWork().CompileBuffer.size();
   const std::size_t n = end - from;
   state.LineLength = static_cast<std::int32_t>(n);
-  text.assign(CompileBuffer, from, n);
+  text.assign(CompileWork().CompileBuffer, from, n);
   if (n <= MaxStatementLength) return;
   // A long line is accepted when its comments bring it down to the limit; they are removed when the
   // statement is dispatched, with the offsets of the text.
@@ -269,7 +269,7 @@ void AddComment(TCompileState& state) {
   item.StartOffset = start + 1;
   item.EndOffset = end;
   const auto first = static_cast<std::size_t>(item.StartOffset);
-  item.BangMark = first < CompileBuffer.size() && CompileBuffer[first] == '!' ? 1 : 0;
+  item.BangMark = first < CompileWork().CompileBuffer.size() && CompileWork().CompileBuffer[first] == '!' ? 1 : 0;
   if (!GeneratedStatement)
     if (TEquationEditor* editor = Editor()) editor->StyleComment(item.StartOffset, item.EndOffset, item.BangMark);
   ReadUnitsComment(item.StartOffset, item.EndOffset);
@@ -284,20 +284,20 @@ void AddComment(TCompileState& state) {
 void ReadUnitsComment(std::int32_t start, std::int32_t end) {
   if (start < 0 || end <= start) return;
   const auto from = static_cast<std::size_t>(start);
-  const std::size_t to = std::min(static_cast<std::size_t>(end), CompileBuffer.size());
-  if (from >= to || CompileBuffer[from] != '[') return;
-  const std::size_t close = CompileBuffer.find(']', from + 1);
+  const std::size_t to = std::min(static_cast<std::size_t>(end), CompileWork().CompileBuffer.size());
+  if (from >= to || CompileWork().CompileBuffer[from] != '[') return;
+  const std::size_t close = CompileWork().CompileBuffer.find(']', from + 1);
   if (close == std::string::npos || close >= to) return;
   const std::size_t length = std::min<std::size_t>(close - from - 1, 500);
-  UnitsComment = CompileBuffer.substr(from + 1, std::min<std::size_t>(length, MaxNameLength));
+  UnitsComment = CompileWork().CompileBuffer.substr(from + 1, std::min<std::size_t>(length, MaxNameLength));
   UnitsCommentLine = CompileLineCount;
 }
 
 std::int32_t CommentChecksum(std::int32_t start, std::int32_t end) {
   std::uint32_t sum = 0;
   if (start < 0) start = 0;
-  for (std::int32_t i = start; i <= end && static_cast<std::size_t>(i) < CompileBuffer.size(); ++i)
-    sum += static_cast<unsigned char>(CompileBuffer[static_cast<std::size_t>(i)]);
+  for (std::int32_t i = start; i <= end && static_cast<std::size_t>(i) < CompileWork().CompileBuffer.size(); ++i)
+    sum += static_cast<unsigned char>(CompileWork().CompileBuffer[static_cast<std::size_t>(i)]);
   return static_cast<std::int32_t>(sum);
 }
 

@@ -564,6 +564,7 @@ inline constexpr std::int32_t ProcedurePassesMostInputs = 2071;
 inline constexpr std::int32_t MinMaxCannotStart = 2081;
 inline constexpr std::int32_t UncertaintyPropagationCannotStart = 2082;
 inline constexpr std::int32_t NotNumberEnterNumerical = 2083;
+inline constexpr std::int32_t NotLoadedProblemLoads = 2091;
 inline constexpr std::int32_t UnitCheckListingDebug = 2097;
 
 }  // namespace qor::msg

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "compiler/constants_list.h"
+#include "compiler/directives.h"
 #include "compiler/name_resolution.h"
 #include "core/external_routines.h"
 #include "core/function_table.h"
@@ -17,9 +18,11 @@
 #include "core/warnings.h"
 #include "compiler/compile_driver.h"
 #include "driver/error_display.h"
+#include "driver/include_services.h"
 #include "driver/integral_table_setup.h"
 #include "driver/solve_dispatch.h"
 #include "files/lookup_file_reader.h"
+#include "files/lookup_open.h"
 #include "files/defaults_file.h"
 #include "platform/headless.h"
 #include "platform/services.h"
@@ -56,6 +59,8 @@ TEngine StartEngine(const TEngineOptions& options) {
   if (options.HeadlessNeighbours) engine.Neighbours = &InstallHeadlessNeighbours();
   if (options.HeadlessWarnings) engine.Warnings = &InstallHeadlessWarnings();
   InstallLookupFileReader();
+  OpenLookupFileHook = &OpenLookupFile;
+  InstallIncludeServices();
   if (!options.DataFolder.empty()) ProgramFolder = options.DataFolder;
   if (options.SystemLocale && engine.Headless != nullptr) {
     const QLocale locale = QLocale::system();

@@ -130,12 +130,12 @@ void ExportOne(const std::string& directive, std::int32_t run) {
 
 }  // namespace
 
-void ExportVariables(std::int32_t run) {
+void ExportVariables(const std::vector<std::string>& directives, std::int32_t run) {
   if (MainModule == nullptr) return;
   TModuleRecord* saved = CurrentModule;
   CurrentModule = MainModule;
   std::int32_t kept = 0;  // an unknown variable (564) does not stop the export
-  for (const std::string& directive : ExportDirectives) {
+  for (const std::string& directive : directives) {
     ExportOne(directive, run);
     if (ErrorNumber == msg::VariableExportDirectiveNot) {
       kept = ErrorNumber;

@@ -18,10 +18,10 @@ namespace qor {
 
 namespace {
 
-void StepWarning(TCompileState& state) {
+void StepWarning(TResultsRequests& requests) {
   if (ShowMessageBox(MessageTextOf(msg::NotLegalIntegrationTable), MsgWarning, true) != MrOK) {
     ErrorNumber = msg::CalculationsCancelledUser;
-    state.IntegralTableArgument.clear();
+    requests.IntegralTableArgument.clear();
   }
 }
 
@@ -55,11 +55,13 @@ void AddColumn(TIntegrationSlot& slot, const std::string& rawName) {
 
 }  // namespace
 
-void SetupIntegralTable(TCompileState& state) {
-  if (state.IntegralTableArgument.empty() || MainModule == nullptr) return;
+void SetupIntegralTable(TCompileState& state) { SetupIntegralTable(state.Requests); }
+
+void SetupIntegralTable(TResultsRequests& requests) {
+  if (requests.IntegralTableArgument.empty() || MainModule == nullptr) return;
   TModuleRecord* saved = CurrentModule;
   CurrentModule = MainModule;
-  const std::string argument = state.IntegralTableArgument;
+  const std::string argument = requests.IntegralTableArgument;
   Extended step = 0;
   std::string name;
   std::string list;
@@ -81,7 +83,7 @@ void SetupIntegralTable(TCompileState& state) {
       step = ParseReal(stepText, ok);
     }
     if (!ok) {
-      StepWarning(state);
+      StepWarning(requests);
       CurrentModule = saved;
       return;
     }
@@ -103,7 +105,7 @@ void SetupIntegralTable(TCompileState& state) {
   if (slot == nullptr) {
     MessageParams[1] = name;
     ShowMessageBox(MessageTextOf(msg::IntegrationVariableBasedIntegral), MsgWarning, true);
-    state.IntegralTableArgument.clear();
+    requests.IntegralTableArgument.clear();
     CurrentModule = saved;
     return;
   }

@@ -7,6 +7,7 @@
 namespace qor {
 
 struct TCompileState;
+struct TResultsRequests;
 
 // The Integral table has room for this many listed variables (besides the integration variable).
 inline constexpr std::int32_t MaxIntegralTableColumns = 500;
@@ -17,5 +18,8 @@ inline std::int32_t IntegralTableSlot = 0;
 // variable), 605 (no integration variable of that name), 606 (a variable that does not exist; Cancel
 // is 58) and 607 (a syntax error) leave the table unbuilt; the solve still runs unless 58 is set.
 void SetupIntegralTable(TCompileState& state);
+// The same from the requests of a compile that has ended (a table run); a warning answered with Cancel
+// clears the stored argument there.
+void SetupIntegralTable(TResultsRequests& requests);
 
 }  // namespace qor

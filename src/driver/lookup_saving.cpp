@@ -40,10 +40,10 @@ std::string Ext(const std::string& path) { return UpperCase1252(std::filesystem:
 
 }  // namespace
 
-void SaveLookupTables(TCompileState& state) {
+void SaveLookupTables(const TResultsRequests& requests) {
   TTableForm* form = TableForm(TableLookup);
-  if (!state.SaveLookupPending || form == nullptr || ErrorNumber >= 1) return;
-  for (const auto& [request, table] : state.SaveLookupDirectives) {
+  if (!requests.SaveLookupPending || form == nullptr || ErrorNumber >= 1) return;
+  for (const auto& [request, table] : requests.SaveLookupDirectives) {
     std::string file = request;
     if (!file.empty() && file[0] == '?') {
       const std::string chosen = FileDialogs().Choose(TFileDialogRequest{

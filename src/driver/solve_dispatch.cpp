@@ -144,14 +144,14 @@ void SolveCompiled(TCompileState& state) {
   // Results.
   state.SavedErrorNumber = ErrorNumber;
   std::int32_t resultsError = 0;
-  SaveLookupTables(state);
+  SaveLookupTables(state.Requests);
   ReportResultsStepError(state, resultsError);
   if (ErrorNumber <= 0 && WarningsIssued && Preferences.WarningsEnabled()) {
     if (ShowMessageBox(MessageTextOf(msg::OneMoreWarningMessages), MsgWarnYesNo, false) == MrYes && DispatchWindows().ShowWarningsWindow != nullptr)
       DispatchWindows().ShowWarningsWindow();
   }
-  if (!ExportDirectives.empty() && ErrorNumber <= 0) {
-    ExportVariables(0);
+  if (!state.Requests.ExportDirectives.empty() && ErrorNumber <= 0) {
+    ExportVariables(state.Requests.ExportDirectives, 0);
     ReportResultsStepError(state, resultsError);
   }
   const bool focus = ErrorNumber == 0;

@@ -15,6 +15,8 @@
 #include "core/solver_interface.h"
 #include "core/variable_lookup.h"
 #include "driver/export_values.h"
+#include "driver/integral_table_setup.h"
+#include "driver/lookup_saving.h"
 #include "solver/block_decomposition.h"
 #include "platform/services.h"
 #include "solver/solve_drivers.h"
@@ -208,7 +210,7 @@ void SolveTableRuns() {
   std::int32_t run = FirstRun - 1;
   CurrentRun = FirstRun;
   CheckOnly = true;
-  const TCompileOutcome compiled = CompileProgram(false, false);
+  TCompileOutcome compiled = CompileProgram(false, false);
   CheckOnly = false;
   if (compiled.Failed() || ErrorNumber > 0) {
     MainModule->ProblemEquation = nullptr;
@@ -242,6 +244,12 @@ void SolveTableRuns() {
   std::string warned, constrained;
   bool reblock = true;
   ProblemUnchanged = false;
+  // $INTEGRALTABLE: the Integral table is built once; each run keeps a copy of its columns.
+  SetupIntegralTable(compiled.Requests);
+  if (HasError()) {
+    RestoreGuesses(guesses);
+    return;
+  }
   if (TTableForm* integral = TableForm(TableIntegral))
     for (TTableColumn* c = integral->FirstColumn; c != nullptr; c = c->Next.get()) c->RunSnapshots.clear();
   ErrorNumber = 0;
@@ -320,8 +328,11 @@ void SolveTableRuns() {
     }
     if (ErrorNumber > 0) AbortRequested = true;
     if (run == FirstRun) reblock = DecideReblocking(*form);
-    ExportVariables(run);
+    ExportVariables(compiled.Requests.ExportDirectives, run);
   } while (run < LastRun && !AbortRequested && ErrorNumber <= 0);
+
+  // $SaveLookup: once, after all runs.
+  if (compiled.Requests.SaveLookupPending && NoError()) SaveLookupTables(compiled.Requests);
 
   if (TTableForm* integral = TableForm(TableIntegral)) {
     integral->Tabs.clear();

@@ -70,4 +70,18 @@ void PutShortString(std::uint8_t* record, std::size_t offset, std::string_view t
   std::memset(record + offset + 1 + n, 0, capacity - n);
 }
 
+std::vector<std::string_view> SplitTextLines(const std::string& bytes) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::size_t stop = end;
+    if (stop > start && bytes[stop - 1] == '\r') --stop;
+    lines.emplace_back(bytes.data() + start, stop - start);
+    start = end + 1;
+  }
+  return lines;
+}
+
 }  // namespace qor

@@ -87,4 +87,8 @@ void PutI32(std::uint8_t* record, std::size_t offset, std::int32_t v);
 void PutExt(std::uint8_t* record, std::size_t offset, Extended v);
 void PutShortString(std::uint8_t* record, std::size_t offset, std::string_view text, std::size_t capacity);
 
+// The lines of a text file's bytes, without their line ends (LF or CR LF); a last line without an end
+// counts, an empty text after the last line end does not. The views point into bytes.
+std::vector<std::string_view> SplitTextLines(const std::string& bytes);
+
 }  // namespace qor

@@ -52,22 +52,6 @@ bool ReadFailure(const std::string& path, std::int64_t row, int code) {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-// The lines of a text, without their line ends; a last line without an end counts, an empty text after
-// the last line end does not.
-std::vector<std::string_view> SplitLines(const std::string& bytes) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::size_t stop = end;
-    if (stop > start && bytes[stop - 1] == '\r') --stop;
-    lines.emplace_back(bytes.data() + start, stop - start);
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::string_view TrimView(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
@@ -131,7 +115,7 @@ bool ReadCounts(std::string_view line, std::int64_t& rows, std::int64_t& columns
 }
 
 bool ReadTextForm(const std::string& path, const std::string& bytes, TLookupFile& file) {
-  const std::vector<std::string_view> lines = SplitLines(bytes);
+  const std::vector<std::string_view> lines = SplitTextLines(bytes);
   std::int64_t rows = 0, columns = 0;
   if (lines.empty() || !ReadCounts(lines[0], rows, columns)) return ReadFailure(path, 0, InvalidNumber);
   const std::int64_t columnCount = columns < 0 ? -columns : columns;
@@ -187,7 +171,7 @@ bool ReadTextForm(const std::string& path, const std::string& bytes, TLookupFile
 
 bool ReadCsvForm(const std::string& path, const std::string& bytes, TLookupFile& file) {
   const char separator = ArgumentSeparator;
-  const std::vector<std::string_view> lines = SplitLines(bytes);
+  const std::vector<std::string_view> lines = SplitTextLines(bytes);
   std::int64_t columns = 0;
   if (!lines.empty()) {
     const std::string_view first = lines[0];

@@ -62,8 +62,8 @@ class CallTest : public CompilerTest {
   // run). Returns ErrorNumber.
   std::int32_t Translate(const std::string& statement) {
     std::string text = statement;
-    PendingCallLists.reset();
-    SumExpansionList.reset();
+    CompileWork().PendingCallLists.reset();
+    CompileWork().SumExpansionList.reset();
     CallStatementCompiling = false;
     ArrayRangeArguments = false;
     TranslateEquation(text, 255, 0, false, 1);

@@ -1,9 +1,11 @@
 // Directives, $INCLUDE, $COMMON and $IMPORT as the compiler carries them out.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "compiler/compile_state.h"
 #include "compiler/directives.h"
@@ -13,6 +15,8 @@
 #include "core/file_dialogs.h"
 #include "core/message_ids.h"
 #include "core/substance_table.h"
+#include "core/services.h"
+#include "core/variable_lookup.h"
 #include "tables/table_model.h"
 
 namespace qor {
@@ -33,7 +37,6 @@ class Directives : public CompilerTest {
     std::filesystem::remove_all(folder_);
     for (auto& form : TableForms) form.reset();
     for (auto& list : TableLists) list.reset();
-    ExportDirectives.clear();
     UnitSettings = TUnitSettings{};
     CompilerTest::TearDown();
   }
@@ -179,19 +182,19 @@ TEST_F(Directives, SaveLookupIsQueuedWithTheTableAndTheFile) {
 
   EXPECT_TRUE(Directive("$SaveLookup 'Props' 'result.csv'"));
   EXPECT_EQ(ErrorNumber, 0);
-  EXPECT_TRUE(state_.SaveLookupPending);
-  ASSERT_EQ(state_.SaveLookupDirectives.size(), 1u);
-  EXPECT_EQ(state_.SaveLookupDirectives[0], std::make_pair(std::string("result.csv"), 0));
+  EXPECT_TRUE(state_.Requests.SaveLookupPending);
+  ASSERT_EQ(state_.Requests.SaveLookupDirectives.size(), 1u);
+  EXPECT_EQ(state_.Requests.SaveLookupDirectives[0], std::make_pair(std::string("result.csv"), 0));
 
   Directive("$SaveLookup '' 'plain'");  // one table: the empty name is it; no extension gets .LKT
-  EXPECT_EQ(state_.SaveLookupDirectives.back().first, "plain.LKT");
+  EXPECT_EQ(state_.Requests.SaveLookupDirectives.back().first, "plain.LKT");
   CompileLineCount = 7;
   Directive("$SaveLookup 'Props' ?");
-  EXPECT_EQ(state_.SaveLookupDirectives.back().first, "?7");
+  EXPECT_EQ(state_.Requests.SaveLookupDirectives.back().first, "?7");
   Directive("$SaveLookup T$ F$");
   EXPECT_EQ(ErrorNumber, 0);
-  EXPECT_LT(state_.SaveLookupDirectives.back().second, 0);
-  EXPECT_EQ(state_.SaveLookupDirectives.back().first, "F$");
+  EXPECT_LT(state_.Requests.SaveLookupDirectives.back().second, 0);
+  EXPECT_EQ(state_.Requests.SaveLookupDirectives.back().first, "F$");
 
   const struct {
     const char* text;
@@ -226,9 +229,60 @@ TEST_F(Directives, OpenLookupAsksForMissingFilesAndNeverBlocks) {
   EXPECT_EQ(dialogs_->Requests[0].Title, "Open Lookup File");
   // An existing file with no reader installed: a clear error, not silence.
   const std::string path = Write("t.txt", "1 1\r\n5\r\n");
+  const TOpenLookupFile installed = OpenLookupFileHook;
   OpenLookupFileHook = nullptr;
   EXPECT_EQ(Compile("$OpenLookup '" + path + "'\r\nx = 1"), msg::TextInMessageText);
   EXPECT_NE(MessageText.find("$OpenLookup"), std::string::npos);
+  OpenLookupFileHook = installed;
+}
+
+TEST_F(Directives, OpenLookupReadsTheFileIntoANewLookupTable) {
+  ASSERT_NE(OpenLookupFileHook, nullptr);
+  const std::string path = Write("steam.txt", "2 -2\r\nF2 T [C]\r\nE4 p\r\n100 1.5\r\n200 2.5\r\n");
+  EXPECT_EQ(Compile("$OpenLookup '" + path + "' Name$\r\nx = 1"), 0);
+  const TTableForm* form = TableForm(TableLookup);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(TableCount(TableLookup), 1);
+  EXPECT_EQ(form->TableTitle, "steam");
+  const TTableColumn* t = form->FirstColumn;
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t->Next, nullptr);
+  EXPECT_EQ(t->Header, "T\r[C]");
+  EXPECT_EQ(t->Style, StyleFixed);
+  EXPECT_EQ(t->Digits, 2);
+  EXPECT_EQ(t->Cell(2), 200);
+  EXPECT_EQ(t->Next->Name(), "p");
+  EXPECT_EQ(t->Next->Cell(1), 1.5L);
+  EXPECT_EQ(form->Record(1)->SourcePath, path);
+  const std::int32_t name = LookupVariable("Name$");
+  ASSERT_GT(name, 0);
+  EXPECT_EQ(GetStringValue(std::lround(static_cast<double>(MainModule->Variable(name)->Value))), "steam");
+
+  // The same file unchanged: the table stays, nothing is read again. Another file of the same name asks
+  // (655); Cancel keeps the old table and cancels the compile.
+  EXPECT_EQ(Compile("$OpenLookup '" + path + "'\r\nx = 1"), 0);
+  EXPECT_EQ(TableCount(TableLookup), 1);
+  std::filesystem::create_directories(folder_ / "other");
+  const std::string other = (folder_ / "other" / "steam.csv").string();
+  std::ofstream(other, std::ios::binary) << "1,2\r\n";
+  headless_->boxes.clear();
+  headless_->scriptedAnswers = {platform::ResultCancel};
+  EXPECT_EQ(Compile("$OpenLookup '" + other + "'\r\nx = 1"), msg::CalculationsCancelledUser);
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_EQ(headless_->boxes[0].text, "A Lookup table with name steam exists.  Delete the existing table?");
+  EXPECT_EQ(TableCount(TableLookup), 1);
+  EXPECT_EQ(TableForm(TableLookup)->FirstColumn->Cell(2), 200);
+  // OK replaces it.
+  headless_->scriptedAnswers = {platform::ResultOK};
+  EXPECT_EQ(Compile("$OpenLookup '" + other + "'\r\nx = 1"), 0);
+  EXPECT_EQ(TableCount(TableLookup), 1);
+  EXPECT_EQ(TableForm(TableLookup)->FirstColumn->Cell(1), 1);
+
+  // A file whose contents do not read: the reader's message, naming the file and the row; no table.
+  const std::string bad = Write("bad.txt", "2 2\r\n1 2\r\n3 x\r\n");
+  EXPECT_EQ(Compile("$OpenLookup '" + bad + "'\r\nx = 1"), msg::UnexpectedErrorOccurredWhile);
+  EXPECT_NE(MessageParams[2].find("row 2"), std::string::npos) << MessageParams[2];
+  EXPECT_EQ(TableCount(TableLookup), 1);
 }
 
 TEST_F(Directives, ComplexChangeAfterCompiledEquationsStopsWithAWarning) {
@@ -251,13 +305,22 @@ TEST_F(Directives, ComplexChangeAfterCompiledEquationsStopsWithAWarning) {
 }
 
 TEST_F(Directives, StoredRequestsAndPrivateMarks) {
-  EXPECT_EQ(Compile("$INTEGRALTABLE t:0.5 x,y\r\n$EXPORT 'a.csv' x y\r\n$Export /A CLIPBOARD x\r\nx = 1\r\ny = 2"), 0);
-  ASSERT_EQ(ExportDirectives.size(), 2u);
-  EXPECT_EQ(ExportDirectives[0], "'a.csv' x y");
-  EXPECT_EQ(ExportDirectives[1], "/A CLIPBOARD x");
+  // The requests come back with the compile's outcome.
+  neighbours_->Editor.SetText("$INTEGRALTABLE t:0.5 x,y\r\n$EXPORT 'a.csv' x y\r\n$Export /A CLIPBOARD x\r\nx = 1\r\ny = 2");
+  CheckOnly = true;
+  TCompileOutcome outcome = CompileProgram(false, false);
+  EXPECT_EQ(outcome.Result, 0);
+  const std::vector<std::string>& exports = outcome.Requests.ExportDirectives;
+  ASSERT_EQ(exports.size(), 2u);
+  EXPECT_EQ(exports[0], "'a.csv' x y");
+  EXPECT_EQ(exports[1], "/A CLIPBOARD x");
+  EXPECT_EQ(outcome.Requests.IntegralTableArgument, "t:0.5 x,y");
   // The requests are cleared by the next compile.
-  EXPECT_EQ(Compile("x = 1"), 0);
-  EXPECT_TRUE(ExportDirectives.empty());
+  neighbours_->Editor.SetText("x = 1");
+  outcome = CompileProgram(false, false);
+  EXPECT_EQ(outcome.Result, 0);
+  EXPECT_TRUE(outcome.Requests.ExportDirectives.empty());
+  EXPECT_TRUE(outcome.Requests.IntegralTableArgument.empty());
 
   EXPECT_EQ(Compile("FUNCTION f(a)\r\n$PRIVATE\r\nf := a\r\nEND\r\n$PRIVATE\r\nx = f(1)"), 0);
   ASSERT_NE(RoutineTable[1], nullptr);
@@ -348,9 +411,52 @@ TEST_F(Directives, IncludeErrorsEndTheCompile) {
 
   const std::string problem = Write("p.qor", "");
   EXPECT_EQ(Compile("$INCLUDE " + problem + "\r\nx = 1"), msg::OnlyTextFilesUsed);
-  const std::string var = Write("v.var", "");
-  EXPECT_EQ(Compile("$INCLUDE " + var), msg::TextInMessageText);
-  EXPECT_NE(MessageText.find(".VAR"), std::string::npos);
+}
+
+TEST_F(Directives, IncludedVariableInformationSetsGuessesLimitsFormatsAndUnits) {
+  const std::string var = Write("v.var",
+                                "//C:\\PROBLEMS\\OTHER.QOR\r\n"
+                                "A\t-2.5\t-10\t0\tF2\t-231\tm/s\r\n"
+                                "B\t3,0\t-infinity\tINFINITY\tE4\t\t\r\n"
+                                "S$\thello\t-infinity\tinfinity\tS0\t1\t\r\n"
+                                "NOPE\t1\t2\t3\tA3\t1\t\r\n"
+                                "PUMP/A\t99\t-infinity\tinfinity\tA3\t1\t\r\n"
+                                "C[1;2]\t1,5\t0\t9\tA3\t1\tkg\r\n\r\n");
+  ASSERT_EQ(Compile("a + b = 3\r\na*b = -4\r\ns$ = 'x'\r\nc[1,2] = 2\r\n$INCLUDE '" + var + "'"), 0) << MessageText;
+  const TVariableInfo* a = Var("a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->Guess, -2.5L);
+  EXPECT_EQ(a->Lower, -10);
+  EXPECT_EQ(a->Upper, 0);
+  EXPECT_EQ(a->Format.Style, StyleFixed);
+  EXPECT_EQ(a->Format.Digits, 2);
+  EXPECT_EQ(a->DisplayFormatCode, 231);
+  EXPECT_EQ(a->Units, "m/s");
+  const TVariableInfo* b = Var("b");
+  EXPECT_EQ(b->Lower, -Infinity);
+  EXPECT_EQ(b->Upper, Infinity);
+  EXPECT_EQ(b->Format.Style, StyleExponential);
+  EXPECT_EQ(b->DisplayFormatCode, 1);  // an empty display field
+  EXPECT_EQ(GetStringValue(std::lround(static_cast<double>(Var("s$")->Value))), "hello");
+  EXPECT_EQ(Var("nope"), nullptr);  // a variable the problem lacks is skipped
+  // A number written with the decimal comma (B's guess): the keys after it are converted too.
+  const TVariableInfo* c = Var("c[1,2]");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Guess, 1.5L);
+  EXPECT_EQ(c->Units, "kg");
+
+  // A guess that is no number ends the reading with 370, naming the position and the file; the lines
+  // before it stay read.
+  const std::string bad = Write("bad.var", "A\t7\t-infinity\tinfinity\tA3\t1\t\r\nB\t1e400x\t0\t1\tA3\t1\t\r\n");
+  EXPECT_EQ(Compile("a + b = 3\r\na*b = -4\r\n$INCLUDE '" + bad + "'"), msg::IllegalCharacterEncounteredPosition);
+  EXPECT_EQ(MessageParams[2], "1e400x");
+  EXPECT_NE(MessageParams[3].find("bad.var, line 2"), std::string::npos);
+  EXPECT_EQ(Var("a")->Guess, 7);
+  EXPECT_EQ(Var("b")->Guess, 3);
+  // A line without its fields: 368 naming the line.
+  const std::string short_line = Write("short.var", "A 7\r\n");
+  EXPECT_EQ(Compile("a = 1\r\n$INCLUDE '" + short_line + "'"), msg::UnexpectedErrorOccurredWhile);
+  EXPECT_NE(MessageParams[2].find("short.var, line 1"), std::string::npos);
 }
 
 TEST_F(Directives, LibrariesCompileTheirRoutinesAndRefuseCommon) {

@@ -89,14 +89,14 @@ TEST_F(PostfixTranslation, SumSpliceContinuesWithTheNextTerm) {
   // The text of an expanded SUM continues in the terms that the built-in compilation queued.
   auto second = std::make_unique<TSumTerm>();
   second->Text = std::string("+c)") + static_cast<char>(TokenSumEnd) + ")" + EndMarkChar;
-  SumExpansionList = std::make_unique<TSumTerm>();
-  SumExpansionList->Text = std::string("+b") + SumSpliceChar;
-  SumExpansionList->Next = std::move(second);
+  CompileWork().SumExpansionList = std::make_unique<TSumTerm>();
+  CompileWork().SumExpansionList->Text = std::string("+b") + SumSpliceChar;
+  CompileWork().SumExpansionList->Next = std::move(second);
   std::string text = std::string("(x)=(") + static_cast<char>(TokenSumStart) + "(a" + SumSpliceChar;
   ToPostfix(text, 255);
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(DescribeCode(*equation, MainModule), (Items{"x", "#195", "a", "b", "+", "c", "+", "#197", "="}));
-  EXPECT_EQ(SumExpansionList, nullptr);
+  EXPECT_EQ(CompileWork().SumExpansionList, nullptr);
   CurrentEquation = nullptr;
 }
 
@@ -104,13 +104,13 @@ TEST_F(PostfixTranslation, APendingCallIsTakenAtItsToken) {
   CurrentModule = MainModule;
   auto equation = std::make_unique<TEquationRecord>();
   CurrentEquation = equation.get();
-  ASSERT_NE(NewArgumentList(5, "f", PendingCallLists), nullptr);
+  ASSERT_NE(NewArgumentList(5, "f", CompileWork().PendingCallLists), nullptr);
   std::string text = std::string("(x)=((a,5)") + static_cast<char>(TokenUserFunction) + ")" + EndMarkChar;
   ToPostfix(text, 255);
   ASSERT_EQ(ErrorNumber, 0);
   ASSERT_NE(equation->Calls, nullptr);
   EXPECT_EQ(equation->Calls->Name, "f");
-  EXPECT_EQ(PendingCallLists, nullptr);
+  EXPECT_EQ(CompileWork().PendingCallLists, nullptr);
   // With no list pending the token is a stack error.
   ToPostfix(text, 255);
   EXPECT_EQ(ErrorNumber, msg::StackErrorReportProblem);

@@ -223,8 +223,8 @@ TEST_F(StatementReader, GeneratedStatementsCompileAfterTheFirstEquation) {
   neighbours_->Editor.SetText("a = 1\r\nc = a + b");
   CheckOnly = true;
   TCompileState state;
-  CompileBuffer = neighbours_->Editor.Text();
-  CompileBufferLength = static_cast<std::int32_t>(CompileBuffer.size()) + 1;
+  CompileWork().CompileBuffer = neighbours_->Editor.Text();
+  CompileWork().CompileBufferLength = static_cast<std::int32_t>(CompileWork().CompileBuffer.size()) + 1;
   MainEquationsStarted = false;
   std::string statement;
   ASSERT_EQ(AssembleStatement(state, statement), TAssembly::Statement);
@@ -239,7 +239,7 @@ TEST_F(StatementReader, GeneratedStatementsCompileAfterTheFirstEquation) {
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(CurrentEquation->FromInclude, 1);
   GeneratedStatement = false;
-  CompileBuffer.clear();
+  CompileWork().CompileBuffer.clear();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
@@ -54,7 +55,6 @@ class ResultsSteps : public ::testing::Test {
     for (auto& form : TableForms) form.reset();
     for (auto& list : TableLists) list.reset();
     ReleaseProgressDlg();
-    ExportDirectives.clear();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
     CurrentEquation = nullptr;
@@ -123,9 +123,9 @@ TEST_F(ResultsSteps, ExportToATextFileWritesAHeaderOnceAndLinesAfterIt) {
   EXPECT_EQ(appended.substr(appended.size() - 36), "1.50000000E+00,3.00000000E+00,'hi'\r\n");
 
   // Table runs after the first extend the file: one line per run.
-  ExportDirectives = {"'" + file + "' a"};
+  const std::vector<std::string> directives = {"'" + file + "' a"};
   FirstRun = 1;
-  for (std::int32_t run = 1; run <= 3; ++run) ExportVariables(run);
+  for (std::int32_t run = 1; run <= 3; ++run) ExportVariables(directives, run);
   const std::string runs = Read(file);
   EXPECT_EQ(runs, "-1 -1\r\nA3 a \r\n1.50000000E+00\r\n1.50000000E+00\r\n1.50000000E+00\r\n");
 }

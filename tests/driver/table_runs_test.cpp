@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "compiler/compile_driver.h"
 #include "core/globals.h"
@@ -160,6 +163,36 @@ TEST_F(TableRuns, AChangingInputPatternRepeatsTheBlockAnalysis) {
   EXPECT_EQ(TableRunBlockAnalyses(), 3);  // the preparing pass, run 1 and run 3
 }
 
+TEST_F(TableRuns, SaveLookupAndTheIntegralTableAfterATableRun) {
+  // A Lookup table named by $SaveLookup is written once, after all runs; $INTEGRALTABLE builds the
+  // Integral table and each run keeps a copy of its rows.
+  ASSERT_NE(NewTable(TableLookup, 2, 2), nullptr);
+  TTableForm* lookup = TableForm(TableLookup);
+  lookup->Record(1)->Title = lookup->Tabs[0] = lookup->TableTitle = "Props";
+  lookup->FirstColumn->Header = "T\r[C]";
+  lookup->SetmyCell(1, 0, 10, 1, 1, 1);
+  lookup->SetmyCell(1, 0, 20, 2, 1, 1);
+  lookup->SetmyCell(1, 0, 1.5L, 1, 2, 1);
+  lookup->SetmyCell(1, 0, 2.5L, 2, 2, 1);
+  const std::string csv = ::testing::TempDir() + "table_run_props.csv";
+  std::remove(csv.c_str());
+  Prepare("$SaveLookup 'Props' '" + csv + "'\r\n$INTEGRALTABLE t:0.5 y\r\ny = Integral(a*t, t, 0, 1, 0.25)",
+          "a\ty\r\n1\t\r\n2\t\r\n4\t\r\n");
+  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3);
+  ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
+  EXPECT_NEAR(static_cast<double>(Cell(3, 2)), 2, 1e-12);
+  EXPECT_EQ(ReadFile(csv), "1.00000000E+01,1.50000000E+00,\r\n2.00000000E+01,2.50000000E+00,\r\n");
+  const TTableForm* integral = TableForm(TableIntegral);
+  ASSERT_NE(integral, nullptr);
+  ASSERT_EQ(integral->Tabs, (std::vector<std::string>{"Run 1", "Run 2", "Run 3"}));
+  const TTableColumn* y = integral->FirstColumn->Next.get();
+  ASSERT_EQ(y->RunSnapshots.size(), 3U);
+  // Row 3 is t = 1: y = a/2 in each run.
+  EXPECT_NEAR(static_cast<double>(y->RunSnapshots[1][3]), 1, 1e-12);
+  EXPECT_NEAR(static_cast<double>(y->RunSnapshots[2][3]), 2, 1e-12);
+  std::remove(csv.c_str());
+}
+
 TEST_F(TableRuns, QorSolveWritesTheSolvedTable) {
   const std::string out = ::testing::TempDir() + "pump_solved.txt";
   const std::string command = std::string("'") + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
@@ -170,6 +203,22 @@ TEST_F(TableRuns, QorSolveWritesTheSolvedTable) {
   EXPECT_EQ(solved.rfind("N\tQ\tH\tP\r\n 1.00000E+0003\t 1.94890E+0001\t", 0), 0U) << solved.substr(0, 80);
   EXPECT_NE(solved.find(" 1.45000E+0003\t 3.77964E+0001\t"), std::string::npos);
   std::remove(out.c_str());
+}
+
+TEST_F(TableRuns, QorSolveTableRunOpensAndSavesALookupTable) {
+  // $OpenLookup reads a file into the Lookup table, the runs read it, $SaveLookup writes it after them.
+  const std::string dir = ::testing::TempDir() + "qor_table_lookup_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "steam.txt", std::ios::binary) << "2 -2\r\nA3 T [C]\r\nA3 p\r\n10 1.5\r\n20 2.5\r\n";
+  std::ofstream(dir + "prob.eqn", std::ios::binary)
+      << "$OpenLookup 'steam.txt'\r\n$SaveLookup 'steam' 'saved.csv'\r\ny = 2*x + Lookup('steam', 2, 'p')\r\n";
+  std::ofstream(dir + "runs.txt", std::ios::binary) << "x\ty\r\n1\t\r\n2\t\r\n";
+  const std::string command = "cd '" + dir + "' && '" + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
+                              "' --table runs.txt --table-out solved.txt prob.eqn";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_NE(ReadFile(dir + "solved.txt").find(" 2.00000E+0000\t 6.50000E+0000"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir + "saved.csv"), "1.00000000E+01,1.50000000E+00,\r\n2.00000000E+01,2.50000000E+00,\r\n");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -235,6 +235,38 @@ TEST_F(ExternalRoutines, UserLibraryScanFollowsLibraryManagerList) {
   fs::remove_all(program);
 }
 
+TEST_F(ExternalRoutines, IncludeLoadsARoutineOnlyFromTheUserLibrary) {
+  const fs::path program = fs::temp_directory_path() / ("qor_include_" + std::to_string(::getpid()));
+  const fs::path userlib = program / "USERLIB";
+  const fs::path elsewhere = program / "downloads";
+  fs::create_directories(userlib / "more");
+  fs::create_directories(elsewhere);
+  const fs::path libs(QOR_EXTERNAL_TEST_DIR);
+  fs::copy_file(libs / "EXTSQ.dlf", elsewhere / "EXTSQ.dlf", fs::copy_options::overwrite_existing);
+  fs::copy_file(libs / "SUMPROD.dlp", userlib / "more" / "SUMPROD.dlp", fs::copy_options::overwrite_existing);
+  std::ofstream(userlib / "BROKEN.dlf") << "not a library";
+  const std::string saved = ProgramFolder;
+  ProgramFolder = program.string();
+
+  // A library the problem names outside USERLIB is not run: the compile stops naming it.
+  EXPECT_EQ(Solve("$INCLUDE '" + (elsewhere / "EXTSQ.dlf").string() + "'\r\ny = extsq(3)"), msg::NotLoadedProblemLoads);
+  EXPECT_NE(LastReportedText.find("EXTSQ.dlf was not loaded"), std::string::npos) << LastReportedText;
+  EXPECT_EQ(FindExternalFunction("EXTSQ"), 0);
+  // One in USERLIB (or a folder directly inside it) is loaded and called.
+  ASSERT_EQ(Solve("$INCLUDE '" + (userlib / "more" / "SUMPROD.dlp").string() + "'\r\nCALL SUMPROD(2, 3 : s, p)"), 0)
+      << LastReportedText;
+  EXPECT_EQ(Value("s"), 5);
+  EXPECT_EQ(Value("p"), 6);
+  // A routine already loaded (Load Library) is used as it is, wherever the include names it.
+  Load("EXTSQ.dlf");
+  ASSERT_EQ(Solve("$INCLUDE '" + (elsewhere / "EXTSQ.dlf").string() + "'\r\ny = extsq(3)"), 0) << LastReportedText;
+  EXPECT_EQ(Value("y"), 9);
+  EXPECT_EQ(ExternalFunctions.size(), 1U);
+  // A file in USERLIB that is no library: the loader's message.
+  EXPECT_EQ(Solve("$INCLUDE '" + (userlib / "BROKEN.dlf").string() + "'\r\ny = 1"), msg::UnexpectedErrorOccurredWhile);
+  ProgramFolder = saved;
+  fs::remove_all(program);
+}
 
 TEST_F(ExternalRoutines, JanafIsABuiltInProcedure) {
   ReadExternals();  // the program's data folder holds JANAF.DLP

@@ -1,0 +1,17 @@
+// Reading a lookup file into a new table of the Lookup window (the $OpenLookup directive): the file is
+// read by the lookup-file reader (.LKT, .CSV or text, every field bounded) and its columns become the
+// columns of a new Lookup table titled with the file's name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+// Reads the file at path into a new Lookup table and makes it current; 0 on success, else the error
+// number (also in ErrorNumber): the reader's 354, 355, 368 or 370, or 58 when a table of the same name
+// exists and the user keeps it (message 655, Cancel). The table's title is the file name without its
+// extension; it remembers the file's full path and date.
+std::int32_t OpenLookupFile(const std::string& path);
+
+}  // namespace qor

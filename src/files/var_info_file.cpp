@@ -1,0 +1,179 @@
+#include "files/var_info_file.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/problem_model.h"
+#include "core/services.h"
+#include "core/variable_lookup.h"
+#include "files/byte_io.h"
+
+namespace qor {
+
+namespace {
+
+// A variable-information file holds one short line per variable; anything larger is no such file.
+constexpr std::size_t MaxVarInfoFileBytes = std::size_t{64} << 20;
+constexpr std::size_t UnitsLength = 30;
+// I/O codes of message 368: the file is too large; a line lacks its fields.
+constexpr int TooLargeCode = 8;
+constexpr int MissingFieldCode = 106;
+
+// Takes the next TAB-separated field off the front of the line; with no TAB the field is empty.
+std::string TakeField(std::string& line) {
+  const std::size_t tab = line.find('\t');
+  if (tab == std::string::npos) return {};
+  std::string field = line.substr(0, tab);
+  line.erase(0, tab + 1);
+  return field;
+}
+
+std::string NamePart(const std::string& path) {
+  return UpperCase1252(std::filesystem::path(NativePath(path)).filename().string());
+}
+
+class TVarInfoReader {
+ public:
+  TVarInfoReader(const std::string& path, bool allVariables) : path_(path), allVariables_(allVariables) {}
+
+  // One variable line; false ends the reading (ErrorNumber set for a faulty line).
+  bool Line(const std::string& text, std::size_t number) {
+    std::string line = text;
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) {
+      SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(MissingFieldCode), Place(number));
+      return false;
+    }
+    std::string key = line.substr(0, tab);
+    line.erase(0, tab + 1);
+    if (DecimalSeparator != fileSeparator_) {
+      for (char& c : key) {
+        if (DecimalSeparator == '.' && c == ';') c = ',';
+        else if (DecimalSeparator == ',' && c == ',') c = ';';
+      }
+    }
+    std::string unit = "MAIN";
+    if (const std::size_t slash = key.find('/'); slash != std::string::npos) {
+      unit = UpperCase1252(key.substr(0, slash));
+      key.erase(0, slash + 1);
+    }
+    if (CurrentModule == nullptr || unit != UpperCase1252(CurrentModule->Name)) return true;
+    const std::int32_t index = LookupVariable(key);
+    TVariableInfo* v = index > 0 ? CurrentModule->Variable(index) : nullptr;
+    if (v == nullptr || (v->UnknownNo == 0 && !allVariables_)) return true;
+
+    const bool control = ControlKeyDown();
+    if (v->IsString != 0) {
+      v->Value = static_cast<Extended>(StoreStringValue(TakeField(line)));
+    } else {
+      Extended guess = 0;
+      if (!Number(line, guess, number)) return false;
+      v->Guess = guess;
+      if (control) v->GuessVar = 0;
+    }
+    Extended lower = 0, upper = 0;
+    if (!Number(line, lower, number)) return false;
+    v->Lower = lower;
+    if (control) v->LowerVar = 0;
+    if (!Number(line, upper, number)) return false;
+    v->Upper = upper;
+    if (control) v->UpperVar = 0;
+
+    const std::string format = TakeField(line);
+    if (!format.empty()) {
+      switch (format[0]) {
+        case 'A': v->Format.Style = StyleAutomatic; break;
+        case 'E': v->Format.Style = StyleExponential; break;
+        case 'F': v->Format.Style = StyleFixed; break;
+        case 'N': v->Format.Style = StyleHidden; break;
+        case 'S': v->Format.Style = StyleString; break;
+        default: break;
+      }
+      if (format.size() > 1 && format[1] >= '0' && format[1] <= '9') v->Format.Digits = static_cast<std::int16_t>(format[1] - '0');
+    }
+    std::string display = TakeField(line);
+    if (!display.empty() && display[0] == '-') display.erase(0, 1);
+    v->DisplayFormatCode = 1;
+    if (!display.empty() && display[0] >= '0' && display[0] <= '9') {
+      std::int32_t code = 0;
+      for (std::size_t i = 0; i < display.size() && display[i] >= '0' && display[i] <= '9' && code <= 32767; ++i)
+        code = code * 10 + (display[i] - '0');
+      if (code <= 32767) v->DisplayFormatCode = static_cast<std::int16_t>(code);
+    }
+    // The units: the rest of the line (after the display field's TAB).
+    v->Units = line.substr(0, UnitsLength);
+    return true;
+  }
+
+ private:
+  std::string Place(std::size_t number) const { return path_ + ", line " + std::to_string(number); }
+
+  // A guess or limit field: "infinity" and "-infinity" in any case, else a number written with "." or ","
+  // (which tells the separator the file was written with).
+  bool Number(std::string& line, Extended& value, std::size_t number) {
+    std::string field = TakeField(line);
+    const std::string upper = UpperCase1252(field);
+    if (upper == "-INFINITY") {
+      value = -Infinity;
+      return true;
+    }
+    if (upper == "INFINITY") {
+      value = Infinity;
+      return true;
+    }
+    for (const char mark : {'.', ','}) {
+      const std::size_t at = field.find(mark);
+      if (at == std::string::npos) continue;
+      fileSeparator_ = mark;
+      field[at] = DecimalSeparator;
+      break;
+    }
+    int position = 0;
+    StrToReal(field, value, position);
+    if (field.empty()) position = 1;
+    if (position == 0) return true;
+    RateLimitedBeep();
+    SetError(msg::IllegalCharacterEncounteredPosition, std::to_string(position), field.substr(0, 60), Place(number));
+    return false;
+  }
+
+  std::string path_;
+  bool allVariables_;
+  char fileSeparator_ = DecimalSeparator;
+};
+
+}  // namespace
+
+void ReadVarInfoFile(const std::string& name, bool allVariables, bool checkProblem, const std::string& problemFile) {
+  std::string path;
+  if (!FindFileOnPath(name, &path)) {
+    SetError(msg::FileNotFound, name);
+    ShowMessageBox(MessageTextOf(msg::FileNotFound), MsgError, true);
+    return;
+  }
+  std::string bytes;
+  if (const int code = ReadFileText(path, bytes, MaxVarInfoFileBytes); code != 0 || bytes.size() > MaxVarInfoFileBytes) {
+    SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(code != 0 ? code : TooLargeCode), path);
+    return;
+  }
+  TVarInfoReader reader(path, allVariables);
+  const std::vector<std::string_view> lines = SplitTextLines(bytes);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line(lines[i]);
+    if (line.empty()) continue;  // a blank line (an editor's last line) holds no variable
+    if (line.rfind("//", 0) == 0) {
+      if (checkProblem && NamePart(line.substr(2)) != NamePart(problemFile)) {
+        MessageParams[1] = line;
+        if (ShowMessageBox(MessageTextOf(msg::VariableInformationFileSaved), MsgWarnYesNo, true) != MrYes) return;
+      }
+      continue;
+    }
+    if (!reader.Line(line, i + 1)) return;
+  }
+}
+
+}  // namespace qor
