@@ -564,5 +564,6 @@ inline constexpr std::int32_t ProcedurePassesMostInputs = 2071;
 inline constexpr std::int32_t MinMaxCannotStart = 2081;
 inline constexpr std::int32_t UncertaintyPropagationCannotStart = 2082;
 inline constexpr std::int32_t NotNumberEnterNumerical = 2083;
+inline constexpr std::int32_t NotBuiltYet = 2099;
 
 }  // namespace qor::msg
