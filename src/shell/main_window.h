@@ -177,6 +177,7 @@ class TQOR_D : public QMainWindow, public TShellService {
   QToolBar* speedbar_ = nullptr;
   QAction* constantsAction_ = nullptr;
   QTimer idleTimer_;
+  QObject* messageHook_ = nullptr;  // removed first when the window goes
   // commands running now: the idle pass leaves their state alone (it may run inside their event polling)
   int commandDepth_ = 0;
   friend class TCommandScope;

@@ -179,7 +179,8 @@ void TQOR_D::CreateSpeedbar() {
   connect(area_, &QMdiArea::subWindowActivated, this, schedule);
   connect(equations_->Memo(), &QPlainTextEdit::selectionChanged, this, schedule);
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, schedule);
-  qApp->installEventFilter(new TMessageHook(*this, idleTimer_));
+  messageHook_ = new TMessageHook(*this, idleTimer_);
+  qApp->installEventFilter(messageHook_);
 }
 
 QAction* TQOR_D::ToolButton(const QString& name) const {

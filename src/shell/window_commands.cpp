@@ -10,6 +10,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMdiArea>
 #include <QMimeData>
 
 #include "compiler/compile_driver.h"
@@ -105,6 +106,13 @@ void TQOR_D::CreateMenuCommands() {
 }
 
 void TQOR_D::RemoveWindowHooks() {
+  delete messageHook_;
+  messageHook_ = nullptr;
+  // the idle pass is not scheduled by anything once the window goes (its timer goes before its widgets)
+  disconnect(area_, &QMdiArea::subWindowActivated, this, nullptr);
+  disconnect(equations_->Memo(), &QPlainTextEdit::selectionChanged, this, nullptr);
+  disconnect(QApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
+  idleTimer_.stop();
   if (g_debugReporter != this) return;
   SolveHooks().ShowDebugWindow = g_previousDebugHook;
   g_debugReporter = nullptr;
