@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "compile_setup.h"
 #include "compiler/compile_driver.h"
 #include "core/function_table.h"
 #include "core/globals.h"
@@ -29,37 +30,17 @@ std::string Text(bool arrays) {
   return text;
 }
 
-qor::THeadlessNeighbours& Setup(const std::string& text) {
-  qor::TEngineOptions options = qor::TEngineOptions::HeadlessOnly(true, true);
-  options.FunctionTable = true;
-  qor::THeadlessNeighbours& n = *qor::StartEngine(options).Neighbours;
-  qor::ReleaseProblemModel();
-  qor::CreateMainProgramRecord();
-  qor::CheckOnly = true;
-  n.Editor.SetText(text);
-  return n;
-}
-
 void CompileFresh(benchmark::State& state, bool arrays) {
   const std::string text = Text(arrays);
-  Setup(text);
-  for (auto _ : state) {
-    state.PauseTiming();
-    qor::ReleaseProblemModel();
-    qor::ReusableEquations.Clear();
-    qor::CreateMainProgramRecord();
-    state.ResumeTiming();
-    const std::int32_t error = qor::CompileProgram(false, false).Result;
-    if (error != 0) state.SkipWithError("compile failed");
-  }
-  state.SetItemsProcessed(state.iterations() * 10000);
+  qor::bench::StartForCompile(text);
+  qor::bench::TimeFreshCompiles(state, 10000);
 }
 
 void CompileFreshArrays(benchmark::State& state) { CompileFresh(state, true); }
 void CompileFreshScalars(benchmark::State& state) { CompileFresh(state, false); }
 
 void RecompileUnchanged(benchmark::State& state) {
-  Setup(Text(true));
+  qor::bench::StartForCompile(Text(true));
   if (qor::CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
   for (auto _ : state) {
     const std::int32_t error = qor::CompileProgram(false, false).Result;
@@ -69,17 +50,8 @@ void RecompileUnchanged(benchmark::State& state) {
 }
 
 void CompileSum100k(benchmark::State& state) {
-  Setup("y = SUM(i, i=1,100000)\r\n");
-  for (auto _ : state) {
-    state.PauseTiming();
-    qor::ReleaseProblemModel();
-    qor::ReusableEquations.Clear();
-    qor::CreateMainProgramRecord();
-    state.ResumeTiming();
-    const std::int32_t error = qor::CompileProgram(false, false).Result;
-    if (error != 0) state.SkipWithError("compile failed");
-  }
-  state.SetItemsProcessed(state.iterations() * 100000);
+  qor::bench::StartForCompile("y = SUM(i, i=1,100000)\r\n");
+  qor::bench::TimeFreshCompiles(state, 100000);
 }
 
 BENCHMARK(CompileFreshArrays)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,8 @@
 // FUNCTION; Calls counts the external function's calls per solve.
 #include <benchmark/benchmark.h>
 
+#include "compile_setup.h"
+
 #include <string>
 
 #include "compiler/compile_driver.h"
@@ -30,19 +32,6 @@ namespace {
 
 constexpr int BlockSize = 1000;
 enum Kind { External = 0, Function = 1, Inline = 2 };
-
-qor::THeadlessNeighbours& Setup(const std::string& text, bool check) {
-  qor::ReleaseProblemModel();
-  qor::ReusableEquations.Clear();
-  qor::TEngineOptions options;
-  options.DataFolder = QOR_SOURCE_DATA_DIR;
-  options.Constants = false;
-  qor::THeadlessNeighbours& n = *qor::StartEngine(options).Neighbours;
-  qor::SilentMode = true;
-  qor::CheckOnly = check;
-  n.Editor.SetText(text);
-  return n;
-}
 
 bool LoadTestLibrary(benchmark::State& state) {
   qor::ReleaseExternalRoutines();
@@ -65,7 +54,7 @@ void CallCost(benchmark::State& state) {
   const auto kind = static_cast<Kind>(state.range(0));
   if (kind == External && !LoadTestLibrary(state)) return;
   const std::string call = kind == External ? "EXTSQ(x)" : kind == Function ? "sq(x)" : "x*x";
-  Setup(std::string(kind == Function ? FunctionText : "") + "y = " + call + " + 0*y\r\n", true);
+  qor::bench::StartWithData(std::string(kind == Function ? FunctionText : "") + "y = " + call + " + 0*y\r\n", true);
   qor::CompileAndSolve(true);
   qor::ErrorNumber = 0;
   qor::TEquationRecord* e = qor::MainModule->FirstEquation.get();
@@ -93,7 +82,7 @@ std::string BlockText(const std::string& call) {
 void BlockSolve(benchmark::State& state) {
   const auto kind = static_cast<Kind>(state.range(0));
   if (kind == External && !LoadTestLibrary(state)) return;
-  Setup(kind == External ? BlockText("EXTSQ") : FunctionText + BlockText("sq"), false);
+  qor::bench::StartWithData(kind == External ? BlockText("EXTSQ") : FunctionText + BlockText("sq"), false);
   long calls = 0;
   for (auto _ : state) {
     const long before = ExternalCalls();

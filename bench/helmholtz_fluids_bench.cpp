@@ -6,6 +6,8 @@
 // Each call is timed alone: median and 99th percentile in microseconds.
 #include <benchmark/benchmark.h>
 
+#include "per_call_timing.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,7 +24,6 @@
 namespace {
 
 using qor::Extended;
-using Clock = std::chrono::steady_clock;
 
 struct TFluid {
   const char* name;
@@ -57,27 +58,6 @@ void Setup(const TFluid& fluid) {
   qor::ErrorNumber = 0;
 }
 
-void Report(benchmark::State& state, std::vector<double>& micros) {
-  std::sort(micros.begin(), micros.end());
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[micros.size() * 99 / 100];
-  state.counters["calls"] = static_cast<double>(micros.size());
-}
-
-template <typename Work>
-void TimeEach(benchmark::State& state, std::size_t count, Work work) {
-  std::vector<double> micros;
-  micros.reserve(count);
-  for (auto _ : state) {
-    micros.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-      const Clock::time_point start = Clock::now();
-      work(i);
-      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-  }
-  Report(state, micros);
-}
 
 struct TState {
   Extended T, P, h, tau, delta;
@@ -114,7 +94,7 @@ void BM_EvaluateState(benchmark::State& state, int index) {
   std::vector<TState> states(20000);
   for (TState& s : states) s = grid[pick(generator)];
   qor::THelmholtzWork work;
-  TimeEach(state, states.size(), [&](std::size_t i) {
+  qor::bench::TimeEach(state, states.size(), "calls", [&](std::size_t i) {
     f->EvaluateState(states[i].tau, states[i].delta, work);
     benchmark::DoNotOptimize(work);
   });
@@ -127,7 +107,7 @@ void BM_SolveTP(benchmark::State& state, int index) {
   const std::vector<TState> grid = Grid(fluid, *f);
   f->InputCount = 2;
   f->InputKinds = {1, 2, 0};
-  TimeEach(state, grid.size(), [&](std::size_t i) {
+  qor::bench::TimeEach(state, grid.size(), "calls", [&](std::size_t i) {
     qor::ClearHelmholtzState();
     qor::ErrorNumber = 0;
     benchmark::DoNotOptimize(f->Enthalpy({grid[i].T, grid[i].P, 0}));
@@ -142,7 +122,7 @@ void BM_SolvePh(benchmark::State& state, int index) {
   f->InputCount = 2;
   f->InputKinds = {2, 3, 0};
   long failures = 0;
-  TimeEach(state, grid.size(), [&](std::size_t i) {
+  qor::bench::TimeEach(state, grid.size(), "calls", [&](std::size_t i) {
     qor::ClearHelmholtzState();
     qor::ErrorNumber = 0;
     benchmark::DoNotOptimize(f->Temperature({grid[i].P, grid[i].h, 0}));
@@ -160,7 +140,7 @@ void BM_CarbonDioxideConductivity(benchmark::State& state) {
              grid.end());
   f->InputCount = 2;
   f->InputKinds = {1, 2, 0};
-  TimeEach(state, grid.size(), [&](std::size_t i) {
+  qor::bench::TimeEach(state, grid.size(), "calls", [&](std::size_t i) {
     qor::ClearHelmholtzState();
     qor::ErrorNumber = 0;
     benchmark::DoNotOptimize(f->Conductivity({grid[i].T, grid[i].P, 0}));

@@ -7,6 +7,8 @@
 //   states, which every step of a P-h solve runs.
 #include <benchmark/benchmark.h>
 
+#include "per_call_timing.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,7 +24,6 @@
 namespace {
 
 using qor::Extended;
-using Clock = std::chrono::steady_clock;
 
 struct TauDelta {
   Extended tau, delta;
@@ -57,33 +58,12 @@ void Setup() {
   qor::ErrorNumber = 0;
 }
 
-void Report(benchmark::State& state, std::vector<double>& micros) {
-  std::sort(micros.begin(), micros.end());
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[micros.size() * 99 / 100];
-  state.counters["states"] = static_cast<double>(micros.size());
-}
-
-template <typename Work>
-void TimeEach(benchmark::State& state, std::size_t count, Work work) {
-  std::vector<double> micros;
-  micros.reserve(count);
-  for (auto _ : state) {
-    micros.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-      const Clock::time_point start = Clock::now();
-      work(i);
-      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-  }
-  Report(state, micros);
-}
 
 void BM_ResidualPartAtRandomStates(benchmark::State& state) {
   Setup();
   const std::vector<TauDelta>& states = RandomStates();
   qor::TWaterResidualParts parts;
-  TimeEach(state, states.size(), [&](std::size_t i) {
+  qor::bench::TimeEach(state, states.size(), "states", [&](std::size_t i) {
     qor::WaterResidualPart(states[i].delta, states[i].tau, qor::WaterPhi | qor::WaterPhiDelta | qor::WaterPhiTau,
                            parts);
     benchmark::DoNotOptimize(parts);
@@ -96,7 +76,7 @@ void BM_EvaluateStateAtRandomStates(benchmark::State& state) {
   const std::vector<TauDelta>& states = RandomStates();
   qor::TSteam_IAPWS water;
   qor::THelmholtzWork work;
-  TimeEach(state, states.size(), [&](std::size_t i) {
+  qor::bench::TimeEach(state, states.size(), "states", [&](std::size_t i) {
     water.EvaluateState(states[i].tau, states[i].delta, work);
     benchmark::DoNotOptimize(work);
   });
@@ -139,7 +119,7 @@ void BM_SolvePressureEnthalpyGrid(benchmark::State& state) {
   water.InputCount = 2;
   water.InputKinds = {2, 3, 0};
   long failures = 0;
-  TimeEach(state, grid.size(), [&](std::size_t i) {
+  qor::bench::TimeEach(state, grid.size(), "states", [&](std::size_t i) {
     qor::ClearHelmholtzState();
     qor::ErrorNumber = 0;
     benchmark::DoNotOptimize(water.Temperature({grid[i].P, grid[i].h, 0}));
@@ -155,7 +135,7 @@ void BM_SolveTemperaturePressureGrid(benchmark::State& state) {
   qor::TSteam_IAPWS water;
   water.InputCount = 2;
   water.InputKinds = {1, 2, 0};
-  TimeEach(state, grid.size(), [&](std::size_t i) {
+  qor::bench::TimeEach(state, grid.size(), "states", [&](std::size_t i) {
     qor::ErrorNumber = 0;
     benchmark::DoNotOptimize(water.Enthalpy({grid[i].T, grid[i].P, 0}));
   });

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "compile_setup.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "core/globals.h"
@@ -37,20 +38,8 @@ std::string LibraryText() {
 const std::string kMain = "x = f1(1) + f250(2)\r\n";
 
 void Compile(benchmark::State& state, const std::string& text) {
-  qor::TEngineOptions options = qor::TEngineOptions::HeadlessOnly(true, true);
-  options.FunctionTable = true;
-  qor::THeadlessNeighbours& n = *qor::StartEngine(options).Neighbours;
-  qor::CheckOnly = true;
-  n.Editor.SetText(text);
-  for (auto _ : state) {
-    state.PauseTiming();
-    qor::ReleaseProblemModel();
-    qor::ReusableEquations.Clear();
-    qor::CreateMainProgramRecord();
-    state.ResumeTiming();
-    if (qor::CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
-  }
-  state.SetItemsProcessed(state.iterations() * 5000);
+  qor::bench::StartForCompile(text);
+  qor::bench::TimeFreshCompiles(state, 5000);
 }
 
 void TypedLibrary5000(benchmark::State& state) { Compile(state, LibraryText() + kMain); }

@@ -14,6 +14,8 @@
 // whose input differs from the one before).
 #include <benchmark/benchmark.h>
 
+#include "compile_setup.h"
+
 #include <malloc.h>
 
 #include <atomic>
@@ -61,24 +63,11 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
-qor::THeadlessNeighbours& Setup(const std::string& text, bool check) {
-  qor::ReleaseProblemModel();
-  qor::ReusableEquations.Clear();
-  qor::TEngineOptions options;
-  options.DataFolder = QOR_SOURCE_DATA_DIR;
-  options.Constants = false;
-  qor::THeadlessNeighbours& n = *qor::StartEngine(options).Neighbours;
-  qor::SilentMode = true;
-  qor::CheckOnly = check;
-  n.Editor.SetText(text);
-  return n;
-}
-
 void DuplicateCompile(benchmark::State& state) {
   const auto n = state.range(0);
   const std::string text =
       "DUPLICATE i = 1, " + std::to_string(n) + "\r\n  X[i] = 2*i\r\n  X[i] + 1 = 2*i + 1\r\nEND\r\n";
-  Setup(text, true);
+  qor::bench::StartWithData(text, true);
   long long peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -105,7 +94,7 @@ qor::TEquationRecord* EquationOf(const std::string& text) {
 }
 
 void Call(benchmark::State& state, bool alternate) {
-  Setup("FUNCTION f(a)\r\nf := a*a + 1\r\nEND\r\ny = f(x)\r\n", true);
+  qor::bench::StartWithData("FUNCTION f(a)\r\nf := a*a + 1\r\nEND\r\ny = f(x)\r\n", true);
   if (qor::CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
   qor::TEquationRecord* e = EquationOf("f(x)");
   const std::int32_t x = qor::LookupVariable("x");
@@ -129,7 +118,7 @@ void CachedCall(benchmark::State& state) { Call(state, false); }
 
 // The same equation with the function's body written in place: what the evaluation costs without a call.
 void InlineBaseline(benchmark::State& state) {
-  Setup("y = x*x + 1\r\n", true);
+  qor::bench::StartWithData("y = x*x + 1\r\n", true);
   if (qor::CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
   qor::TEquationRecord* e = EquationOf("x*x");
   if (e == nullptr) {
@@ -159,7 +148,7 @@ void BlockOf200(benchmark::State& state) {
   const std::string text =
       "FUNCTION g(a)\r\ng := a/(1 + a^2)\r\nEND\r\n"
       "DUPLICATE i = 1, 199\r\nx[i] = 1 + 0.5*g(x[i+1])\r\nEND\r\nx[200] = 1 + 0.5*g(x[1])\r\n";
-  Setup(text, false);
+  qor::bench::StartWithData(text, false);
   g_callHandler = qor::GetTokenHandler(qor::TokenUserFunction);
   qor::SetTokenHandler(qor::TokenUserFunction, CountingCall);
   long long runs = 0;

@@ -1,0 +1,61 @@
+// Engine start-up and compile loops shared by the compile, include and routine benchmarks.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "compiler/compile_driver.h"
+#include "compiler/compile_state.h"
+#include "core/globals.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "driver/engine.h"
+#include "platform/headless.h"
+
+namespace qor::bench {
+
+// The engine with the shipped data (no constants file), an empty problem and the given Equations text;
+// `check` makes a later CompileAndSolve a check only.
+inline THeadlessNeighbours& StartWithData(const std::string& text, bool check) {
+  ReleaseProblemModel();
+  ReusableEquations.Clear();
+  TEngineOptions options;
+  options.DataFolder = QOR_SOURCE_DATA_DIR;
+  options.Constants = false;
+  THeadlessNeighbours& n = *StartEngine(options).Neighbours;
+  SilentMode = true;
+  CheckOnly = check;
+  n.Editor.SetText(text);
+  return n;
+}
+
+// The headless engine with the function table, an empty problem and the given text, for checks.
+inline THeadlessNeighbours& StartForCompile(const std::string& text) {
+  TEngineOptions options = TEngineOptions::HeadlessOnly(true, true);
+  options.FunctionTable = true;
+  THeadlessNeighbours& n = *StartEngine(options).Neighbours;
+  ReleaseProblemModel();
+  CreateMainProgramRecord();
+  CheckOnly = true;
+  n.Editor.SetText(text);
+  return n;
+}
+
+// Times compiles of the Equations text into an empty problem (the clearing is not timed); `items`
+// is what one compile processes (lines or terms).
+inline void TimeFreshCompiles(benchmark::State& state, std::int64_t items) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    ReleaseProblemModel();
+    ReusableEquations.Clear();
+    CreateMainProgramRecord();
+    state.ResumeTiming();
+    if (CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
+  }
+  state.SetItemsProcessed(state.iterations() * items);
+}
+
+}  // namespace qor::bench
