@@ -12,11 +12,13 @@
 #include <QMenuBar>
 
 #include "core/globals.h"
+#include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_reset.h"
 #include "core/services.h"
 #include "driver/engine.h"
+#include "driver/solve_dispatch.h"
 #include "driver/table_runs.h"
 #include "tables/table_model.h"
 #include "files/problem_file.h"
@@ -92,6 +94,7 @@ TQOR_D::~TQOR_D() {
     Compiling().SetDisplay(nullptr);
     SetWarningsView(nullptr);
     SetProgressDlgFactory(nullptr);
+    DispatchWindows().ShowWarningsWindow = nullptr;
   }
 }
 
@@ -99,6 +102,7 @@ void TQOR_D::InstallCalculationWindows() {
   Compiling().SetDisplay(compiling_);
   SetWarningsView(warnings_);
   TProgressForm::Install();
+  InstallDispatchWindows();
   calculationWindowsInstalled_ = true;
 }
 
@@ -192,10 +196,15 @@ void TQOR_D::Solve1Click() {
   if (Calculating) return;
   TCommandScope scope(*this);
   CurrentRun = 0;
+  UncertaintyMode = false;
+  UncertaintyTableMode = false;
+  UseDiagramInput = true;
   Calculating = true;
+  MinMaxActive = false;
   solution_->Hide();
   CheckOnly = false;
   ImplicitCheck = false;
+  RecordMacroLine("Solve");
   const TCompileOutcome outcome = CompileAndSolve(false);
   (void)outcome;
   if (SolutionCurrent) {
@@ -231,6 +240,10 @@ void TQOR_D::CheckFormat1Click() {
   if (Calculating) return;
   TCommandScope scope(*this);
   Calculating = true;
+  UncertaintyMode = false;
+  UncertaintyTableMode = false;
+  UseDiagramInput = true;
+  ResetCommentList();
   equations_->ChangeHandled = false;
   equations_->EquationsChanged();
   ClearCompiledEquations();
@@ -238,6 +251,7 @@ void TQOR_D::CheckFormat1Click() {
   CompileAndSolve(true);
   CheckOnly = false;
   Calculating = false;
+  RenameParametricColumns();
 }
 
 // ---- Problem files ---------------------------------------------------------------------------------

@@ -144,6 +144,12 @@ class TQOR_D : public QMainWindow, public TShellService {
   void Cut1Click();
   void Copy1Click();
   void Paste1Click();
+  // Check/Format's last step: each Parametric column takes the name of its variable ("??" when the
+  // variable is gone).
+  void RenameParametricColumns();
+  // Options > Variable Info and Tables > New Parametric Table: the check compile, then their dialogs.
+  void VariableInformation1Click();
+  void NewParametricTable1Click();
   // A command whose window or dialog is not built yet: message naming what is missing.
   void ReportNotBuilt(const std::string& what);
   // The Debug window hook of the solver: the window is not built, so what it would show is reported.
@@ -159,6 +165,8 @@ class TQOR_D : public QMainWindow, public TShellService {
   void CreateSpeedbar();
   void CreateMenuCommands();
   void RemoveWindowHooks();
+  // The warnings question after a solve opens this window's Warnings window.
+  void InstallDispatchWindows();
   void CloseResultWindows();
   void DeleteAutoSaveFile();
   QMdiArea* area_;

@@ -26,7 +26,9 @@
 #include "shell/main_window.h"
 #include "shell/solution_form.h"
 #include "core/solver_interface.h"
+#include "driver/solve_dispatch.h"
 #include "solver/solve_drivers.h"
+#include "tables/table_model.h"
 
 namespace qor::shell {
 
@@ -38,6 +40,10 @@ void (*g_previousDebugHook)(TModuleRecord*, int) = nullptr;
 
 void DebugWindowHook(TModuleRecord* /*unit*/, int mode) {
   if (g_debugReporter != nullptr) g_debugReporter->ShowDebugWindow(mode);
+}
+
+void WarningsWindowHook() {
+  if (g_debugReporter != nullptr) g_debugReporter->ShowWarnings();
 }
 
 QMenu* TopMenu(QMenuBar* bar, const QString& title) {
@@ -73,8 +79,20 @@ void TQOR_D::CreateMenuCommands() {
   QMenuBar* bar = menuBar();
   if (QMenu* calculate = TopMenu(bar, QStringLiteral("&Calculate")))
     calculate->addAction(QStringLiteral("Check &Units"), QKeySequence(Qt::Key_F8), this, [this] { CheckUnitsClick(); });
-  if (QMenu* options = TopMenu(bar, QStringLiteral("&Options")))
+  if (QMenu* options = TopMenu(bar, QStringLiteral("&Options"))) {
+    options->addAction(QStringLiteral("&Variable Info..."), QKeySequence(Qt::Key_F9), this,
+                       [this] { VariableInformation1Click(); });
     options->addAction(QStringLiteral("&Default Info..."), this, [this] { DefaultInfo1Click(); });
+  }
+  QMenu* tables = TopMenu(bar, QStringLiteral("&Tables"));
+  if (tables == nullptr) {
+    tables = new QMenu(QStringLiteral("&Tables"), bar);
+    QAction* windows = nullptr;
+    for (QAction* top : bar->actions())
+      if (top->text() == QStringLiteral("&Windows")) windows = top;
+    bar->insertMenu(windows, tables);
+  }
+  tables->addAction(QStringLiteral("New &Parametric Table..."), this, [this] { NewParametricTable1Click(); });
   if (QMenu* windows = TopMenu(bar, QStringLiteral("&Windows"))) {
     QAction* before = nullptr;
     for (QAction* item : windows->actions())
@@ -104,6 +122,8 @@ void TQOR_D::CreateMenuCommands() {
   g_debugReporter = this;
   SolveHooks().ShowDebugWindow = &DebugWindowHook;
 }
+
+void TQOR_D::InstallDispatchWindows() { DispatchWindows().ShowWarningsWindow = &WarningsWindowHook; }
 
 void TQOR_D::RemoveWindowHooks() {
   delete messageHook_;
@@ -273,6 +293,43 @@ void TQOR_D::InitialCheck() {
   FixNoUnitCheckInfo();
   ErrorNumber = 0;
   ImplicitCheck = false;
+}
+
+void TQOR_D::RenameParametricColumns() {
+  TTableForm* form = TableForm(TableParametric);
+  if (form == nullptr) return;
+  for (TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) {
+    if (MainModule != nullptr && c->VarNo >= 1 && c->VarNo <= MainModule->VariableCount) {
+      c->Header = MainModule->Variables[static_cast<std::size_t>(c->VarNo)]->Name.substr(0, MaxNameLength);
+    } else {
+      c->Header = "??";
+      RateLimitedBeep();
+    }
+  }
+}
+
+void TQOR_D::VariableInformation1Click() {
+  ErrorNumber = 0;
+  const bool solution = SolutionCurrent;
+  ImplicitCheck = true;
+  EquationsChecked = false;
+  CheckIfNeeded(true);
+  ImplicitCheck = false;
+  if ((ErrorNumber == 0 && MainModule != nullptr && MainModule->SortedCount > 0) || ModuleList.size() > 1) {
+    SolutionCurrent = solution;
+    ReportNotBuilt("The Variable Information dialog");
+  }
+  equations_->Memo()->document()->clearUndoRedoStacks();
+  EquationsChecked = false;
+}
+
+void TQOR_D::NewParametricTable1Click() {
+  CreatingParametricTable = true;
+  CheckIfNeeded(false);
+  if (EquationsChecked && CurrentModule != nullptr && CurrentModule->VariableCount > 0)
+    ReportNotBuilt("The New Parametric Table dialog");
+  equations_->Memo()->document()->clearUndoRedoStacks();
+  CreatingParametricTable = false;
 }
 
 void TQOR_D::DefaultInfo1Click() { ReportNotBuilt("The Default Variable Information dialog"); }

@@ -165,6 +165,7 @@ TEST_F(WindowCommandsTest, EscCancelsOnlyARunningCalculationAndTheKeypadTypesThe
 }
 
 TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
+  Memo().SetText("x = 1\r\n");
   struct Case {
     const char* button;
     std::string text;
@@ -196,6 +197,26 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
   headless_->boxes.clear();
   window_->FormattedEquations1Click();
   EXPECT_EQ(LastBox(), "The Formatted Equations window is not built yet.");
+}
+
+TEST_F(WindowCommandsTest, CheckFormatRenamesParametricColumnsAfterTheirVariables) {
+  Memo().SetText("y = 2*x + 1\r\n");
+  window_->CheckFormat1Click();
+  ASSERT_TRUE(ReadParametricResultsText("x\ty\r\n1\t\r\n", "runs.txt")) << ErrorNumber;
+  // a column whose variable number lies past the variables, and one whose header went stale
+  TTableColumn* first = TableForm(TableParametric)->FirstColumn;
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->Next, nullptr);
+  first->VarNo = MainModule->VariableCount + 5;
+  const std::string second = first->Next->Header;
+  first->Next->Header = "old";
+  const long beeps = headless_->beeps;
+  headless_->clock += 5000;  // the beep is rate-limited
+  window_->CheckFormat1Click();
+  EXPECT_EQ(first->Header, "??");
+  EXPECT_EQ(first->Next->Header, second);
+  EXPECT_GT(headless_->beeps, beeps);
+  ResetProblem();
 }
 
 TEST_F(WindowCommandsTest, CheckUnitsListsTheProblemsAndNamesTheMissingDebugWindow) {
