@@ -24,6 +24,12 @@ QApplication& App() {
   return app;
 }
 
+void StartEngineWithData() {
+  qor::TEngineOptions options;
+  options.DataFolder = QOR_SOURCE_DATA_DIR;
+  qor::StartEngine(options);
+}
+
 // A text of about size bytes: numbered equations with parentheses.
 std::string LongText(std::size_t size) {
   std::string text;
@@ -35,9 +41,7 @@ std::string LongText(std::size_t size) {
 void BM_StartUpToEventLoop(benchmark::State& state) {
   App();
   for (auto _ : state) {
-    qor::TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    qor::StartEngine(options);
+    StartEngineWithData();
     qor::shell::TQOR_D window;
     window.show();
     window.Equations()->Show();
@@ -52,9 +56,7 @@ BENCHMARK(BM_StartUpToEventLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_StartMainWindowToEventLoop(benchmark::State& state) {
   App();
   for (auto _ : state) {
-    qor::TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    qor::StartEngine(options);
+    StartEngineWithData();
     const auto window = qor::shell::StartMainWindow(qor::shell::TCommandLine{}, std::string());
     QApplication::processEvents();
     benchmark::DoNotOptimize(window->isVisible());
@@ -64,9 +66,7 @@ BENCHMARK(BM_StartMainWindowToEventLoop)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_KeystrokeIn190KBText(benchmark::State& state) {
   App();
-  qor::TEngineOptions options;
-  options.DataFolder = QOR_SOURCE_DATA_DIR;
-  qor::StartEngine(options);
+  StartEngineWithData();
   qor::shell::TQOR_D window;
   window.show();
   window.Equations()->Show();
