@@ -2,6 +2,7 @@
 // given), solves it. For tests, benchmarks and scripting.
 //
 //   qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]... [--table TABLE [--table-out OUT]]
+//             [--solution OUT | --solution-append OUT]
 //             [SEARCH | UNCERTAINTY] FILE
 //   SEARCH:      --min=OBJ | --max=OBJ, --vary=NAME:LOWER:UPPER[:GUESS] (once per independent variable,
 //                1 to 10), [--method=1|2] [--tolerance=T] [--calls=N]
@@ -27,6 +28,9 @@
 // After a solve the equations are checked for consistent units (while the Preferences ask for it) and
 // each potential problem goes to standard error as "unit problem (line N): TEXT", then "units: " and the
 // count of problems.
+// --solution OUT writes the solution text file after a solve ("NAME=VALUE [UNITS]" lines and an empty
+// line; hidden variables included, as in any silent run), --solution-append OUT adds it to an existing
+// file; a failure to write is an error.
 // --table TABLE solves the equations over a Parametric table instead (Solve Table over every run): TABLE
 // holds a line of column names (variables of the equations), then one line per run, fields separated by
 // TAB (by commas when the name ends in .csv); a number is an input of its run, an empty field is
@@ -58,6 +62,7 @@
 #include "driver/engine.h"
 #include "driver/solve_dispatch.h"
 #include "driver/table_runs.h"
+#include "files/solution_file.h"
 #include "files/problem_file.h"
 #include "core/external_routines.h"
 #include "files/xpt.h"
@@ -75,6 +80,7 @@ namespace fs = std::filesystem;
 int Usage() {
   std::fprintf(stderr,
                "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]...\n"
+               "                 [--solution OUT | --solution-append OUT]\n"
                "                 [--table TABLE [--table-out OUT]]\n"
                "                 [--min=OBJ|--max=OBJ --vary=NAME:LOWER:UPPER[:GUESS]... [--method=1|2]\n"
                "                  [--tolerance=T] [--calls=N]]\n"
@@ -348,6 +354,8 @@ int main(int argc, char** argv) {
   bool check = false;
   std::string dump, dataFolder, file, saveFile, tableFile, tableOut;
   std::vector<std::string> libraries;
+  std::string solutionFile;
+  bool solutionAppend = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--check") {
@@ -363,6 +371,9 @@ int main(int argc, char** argv) {
       saveFile = argv[++i];
     } else if (arg.rfind("--save=", 0) == 0) {
       saveFile = arg.substr(7);
+    } else if ((arg == "--solution" || arg == "--solution-append") && i + 1 < argc) {
+      solutionFile = argv[++i];
+      solutionAppend = arg == "--solution-append";
     } else if (arg == "--library" && i + 1 < argc) {
       libraries.push_back(argv[++i]);
     } else if (arg.rfind("--library=", 0) == 0) {
@@ -469,6 +480,11 @@ int main(int argc, char** argv) {
   if (!saveFile.empty() && !qor::SaveProblemFile(saveFile, false, false, false)) {
     const std::string box = engine.Headless->boxes.empty() ? std::string() : engine.Headless->boxes.back().text;
     std::fprintf(stderr, "error 389: %s was not saved: %s\n", saveFile.c_str(), box.c_str());
+    return 1;
+  }
+  if (!solutionFile.empty() && !check && qor::SaveSolution(solutionFile, solutionAppend) != 0) {
+    std::fprintf(stderr, "error %d: %s was not written: %s\n", static_cast<int>(qor::ErrorNumber),
+                 solutionFile.c_str(), ErrorText(qor::ErrorNumber).c_str());
     return 1;
   }
   if (dump == "code") {

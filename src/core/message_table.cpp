@@ -691,6 +691,7 @@ constexpr TMessageEntry kMessageTable[] = {
     {2081, "Min/Max cannot start: %%1"},
     {2082, "Uncertainty propagation cannot start: %%1"},
     {2083, "%%1 is not a number.  Enter a numerical value or variable name."},
+    {2097, "The unit-check listing of the Debug window is not available yet."},
     {2099, "%%1 is not built yet."},
 };
 

@@ -111,7 +111,8 @@ TLocalVariable::TLocalVariable(const TLocalVariable& o)
       UnitsUnset(o.UnitsUnset),
       KeptFlag(o.KeptFlag),
       Flags(o.Flags),
-      DrawnRect(o.DrawnRect) {}
+      DrawnRect(o.DrawnRect),
+      Selected(o.Selected) {}
 
 TModuleRecord::~TModuleRecord() {
   FreeOccurrenceNodes(*this);

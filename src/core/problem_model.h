@@ -412,6 +412,7 @@ struct TLocalVariable {
   std::uint8_t KeptFlag = 0;  // the user set the local's display information
   std::array<std::uint8_t, 3> Flags{};
   TRect DrawnRect;
+  std::uint8_t Selected = 0;  // selected in the Solution window (not stored in files)
   std::unique_ptr<TLocalVariable> Next;
   ~TLocalVariable() { FreeChain(Next); }
 

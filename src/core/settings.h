@@ -62,6 +62,7 @@ struct TPreferences {
 
   // Named flags (byte offsets in the stored block).
   static constexpr std::size_t OffBlueEquationText = 1;
+  static constexpr std::size_t OffUseArraysWindow = 14;
   static constexpr std::size_t OffShowRoutineValues = 15;
   static constexpr std::size_t OffTableSumRow = 16;
   static constexpr std::size_t OffDefaultUseRichardson = 18;
@@ -81,6 +82,8 @@ struct TPreferences {
   void SetComplexMode(bool on) { Bytes[OffComplexMode] = on ? 1 : 0; }
   bool WarningsEnabled() const { return Bytes[OffWarningsEnabled] != 0; }
   void SetWarningsEnabled(bool on) { Bytes[OffWarningsEnabled] = on ? 1 : 0; }
+  // "Place array variables in the Arrays Window".
+  bool UseArraysWindow() const { return Bytes[OffUseArraysWindow] != 0; }
   bool AutoCheckUnits() const { return Bytes[OffCheckUnitsAutomatically] != 0; }
   void SetAutoCheckUnits(bool on) { Bytes[OffCheckUnitsAutomatically] = on ? 1 : 0; }
 

@@ -8,7 +8,7 @@
 #include <QSyntaxHighlighter>
 
 #include "core/neighbours.h"
-#include "shell/gform.h"
+#include "platform/widgets/gform.h"
 
 namespace qor::shell {
 

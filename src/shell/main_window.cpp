@@ -23,11 +23,13 @@
 #include "tables/table_model.h"
 #include "files/problem_file.h"
 #include "platform/text_codec.h"
+#include "shell/calculation_commands.h"
 #include "shell/calculation_windows.h"
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/find_replace.h"
-#include "shell/solution_form.h"
+#include "results/solution_export.h"
+#include "results/solution_form.h"
 #include "shell/unit_info_dialog.h"
 
 namespace fs = std::filesystem;
@@ -95,6 +97,7 @@ TQOR_D::~TQOR_D() {
     SetWarningsView(nullptr);
     SetProgressDlgFactory(nullptr);
     DispatchWindows().ShowWarningsWindow = nullptr;
+    RemoveCalculationDialogs();
   }
 }
 
@@ -103,6 +106,7 @@ void TQOR_D::InstallCalculationWindows() {
   SetWarningsView(warnings_);
   TProgressForm::Install();
   InstallDispatchWindows();
+  InstallCalculationDialogs();
   calculationWindowsInstalled_ = true;
 }
 
@@ -145,6 +149,8 @@ void TQOR_D::CreateMenus() {
   calculate->addAction(QStringLiteral("&Check/Format"), QKeySequence(QStringLiteral("Ctrl+K")), this, [this] { CheckFormat1Click(); });
   calculate->addAction(QStringLiteral("&Solve"), QKeySequence(Qt::Key_F2), this, [this] { Solve1Click(); });
   calculate->addAction(QStringLiteral("Solve &Table"), QKeySequence(Qt::Key_F3), this, [this] { SolveTable1Click(); });
+  calculate->addAction(QStringLiteral("&Min/Max..."), QKeySequence(Qt::Key_F4), this, [this] { MinMax1Click(); });
+  calculate->addAction(QStringLiteral("&Uncertainty Propagation..."), this, [this] { UncertaintyPropagation1Click(); });
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   QAction* constants = constantsAction_ = options->addAction(QStringLiteral("Co&nstants..."), this, [this] {
@@ -209,10 +215,9 @@ void TQOR_D::Solve1Click() {
   (void)outcome;
   if (SolutionCurrent) {
     solution_->SetCaption(QStringLiteral("Solution"));
-    if (solution_->Fill()) solution_->BringToFront();
+    if (solution_->VarinSolution()) solution_->BringToFront();
   } else {
     solution_->SetCaption(platform::FromWindows1252(MessageTextOf(msg::LastIterationValues)));
-    solution_->Fill();
   }
   Calculating = false;
 }

@@ -16,6 +16,10 @@ class QMenu;
 class QPlainTextEdit;
 class QToolBar;
 
+namespace qor::results {
+class TSolutionForm;
+}
+
 namespace qor::shell {
 
 class TEquationForm;
@@ -25,9 +29,7 @@ class TGForm;
 class TCompilingForm;
 class TWarningsForm;
 
-// The Solution window as far as the shell needs it: the variables of the main program with their values
-// and units after a solve.
-class TSolutionForm;
+using results::TSolutionForm;
 
 class TQOR_D : public QMainWindow, public TShellService {
   Q_OBJECT
@@ -57,6 +59,10 @@ class TQOR_D : public QMainWindow, public TShellService {
   void Solve1Click();
   void SolveTable1Click();
   void CheckFormat1Click();
+  // Min/Max (the Find Minimum or Maximum dialog after the compile) and Uncertainty Propagation
+  // (calculation_commands.cpp).
+  void MinMax1Click();
+  void UncertaintyPropagation1Click();
 
   // ---- Problem file commands ----
   // Asks whether to save a changed problem: false when the user cancelled.
@@ -205,7 +211,5 @@ class TCommandScope {
  private:
   TQOR_D& window_;
 };
-
-class TSolutionForm;
 
 }  // namespace qor::shell

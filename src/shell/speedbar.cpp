@@ -19,7 +19,7 @@
 #include "core/problem_model.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
-#include "shell/solution_form.h"
+#include "results/solution_form.h"
 #include "tables/table_model.h"
 
 namespace qor::shell {

@@ -24,7 +24,8 @@
 #include "platform/text_codec.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
-#include "shell/solution_form.h"
+#include "results/solution_export.h"
+#include "results/solution_form.h"
 #include "core/solver_interface.h"
 #include "driver/solve_dispatch.h"
 #include "solver/solve_drivers.h"
@@ -369,7 +370,7 @@ void TQOR_D::Copy1Click() {
       equations_->Memo()->copy();
       break;
     case TagSolution:
-      QApplication::clipboard()->setText(solution_->Listing());
+      if (solution_->Shown()) results::CopySolutionWindow(*solution_);
       break;
     default:
       break;

@@ -63,6 +63,10 @@ bool CannotStart(const std::string& why) {
 
 }  // namespace
 
+std::string MeasuredLimitText() {
+  return "Uncertainty analysis is limited to a maximum of " + std::to_string(MaxMeasuredVariables) + " measured variables.";
+}
+
 void ResetMeasuredList() {
   if (MainModule != nullptr)
     for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
@@ -70,8 +74,10 @@ void ResetMeasuredList() {
   UncertaintySettings.MeasuredCount = 0;
 }
 
-bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::int32_t>& measured, bool& redChosen) {
+bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::int32_t>& measured, bool& redChosen,
+                                int* answer) {
   redChosen = false;
+  if (answer != nullptr) *answer = 0;
   if (MainModule == nullptr) return false;
   ResetMeasuredList();
   TVariableInfo* result = MainModule->Variable(calculated);
@@ -82,8 +88,7 @@ bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::
   for (std::size_t k = 0; k < measured.size(); ++k) {
     if (UncertaintySettings.MeasuredCount >= MaxMeasuredVariables) {
       SetError(msg::TextInMessageText);
-      MessageText = "Uncertainty analysis is limited to a maximum of " + std::to_string(MaxMeasuredVariables) +
-                    " measured variables.";
+      MessageText = MeasuredLimitText();
       if (!SilentMode) ShowMessageBox(MessageText, MsgInfo, true);
       return false;
     }
@@ -96,7 +101,8 @@ bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::
       // propagated, whatever the answer.
       const std::string question =
           "The uncertainty for each measured variable must be specified.  Do you wish to do that now?";
-      if (!SilentMode) ShowMessageBox(question, MsgInfoYesNo, true);
+      const int reply = SilentMode ? MrNo : ShowMessageBox(question, MsgInfoYesNo, true);
+      if (answer != nullptr) *answer = reply;
       return CannotStart("the uncertainty of " + v->Name + " is not specified.");
     }
     v->UncertaintyVar = static_cast<std::int16_t>(k + 1);
@@ -208,15 +214,14 @@ bool CheckUncertaintyEntry(const std::string& entry, std::int32_t row) {
   return true;
 }
 
-bool EnterMeasuredUncertainty(std::int32_t row, const std::string& entry, bool relative) {
+bool StoreMeasuredUncertaintyText(std::int32_t row, const std::string& entry) {
   TVariableInfo* v = MeasuredVariable(row);
   if (v == nullptr) return false;
-  if (!CheckUncertaintyEntry(entry, row)) return false;
   std::string text = entry;
   Extended number = 0;
   const bool isNumber = StrToRealOK(text, number);
   RemoveBlanks(text);
-  if (text.empty()) return true;
+  if (text.empty()) return false;
   UncertaintySettings.UncertaintyVars[At(row)] = 0;
   if (!isNumber && !StrToRealOK(text, number)) {
     CurrentModule = MainModule;
@@ -226,6 +231,14 @@ bool EnterMeasuredUncertainty(std::int32_t row, const std::string& entry, bool r
     UncertaintySettings.UncertaintyVars[At(row)] = static_cast<std::int16_t>(n);
   }
   v->Uncertainty = number;
+  return true;
+}
+
+bool EnterMeasuredUncertainty(std::int32_t row, const std::string& entry, bool relative) {
+  TVariableInfo* v = MeasuredVariable(row);
+  if (v == nullptr) return false;
+  if (!CheckUncertaintyEntry(entry, row)) return false;
+  if (!StoreMeasuredUncertaintyText(row, entry)) return true;
   v->RelativeUncertainty = relative ? 1 : 0;
   ProblemUnchanged = false;
   return true;

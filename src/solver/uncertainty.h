@@ -19,6 +19,8 @@
 namespace qor {
 
 inline constexpr std::int32_t MaxMeasuredVariables = 30;
+// "Uncertainty analysis is limited to a maximum of 30 measured variables."
+std::string MeasuredLimitText();
 
 // Every variable of the main program leaves the choice (UncertaintyVar -32760); MeasuredCount := 0.
 void ResetMeasuredList();
@@ -26,8 +28,10 @@ void ResetMeasuredList();
 // measured variables: the limit text, false. A measured variable whose uncertainty is not specified: the
 // question whether to specify it now; either answer ends the choice with false (no propagation on an
 // unspecified uncertainty). redChosen tells whether a variable the equations could have determined
-// was chosen as measured.
-bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::int32_t>& measured, bool& redChosen);
+// was chosen as measured. answer, when given, receives the answer to that question (0 when it was not
+// asked; No in a silent run), so that a dialog can open the uncertainty grid on Yes.
+bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::int32_t>& measured, bool& redChosen,
+                                int* answer = nullptr);
 // The propagation for the choice in UncertaintySettings (single mode). Afterwards the calculated
 // variable's Uncertainty holds the result and UncertaintyValues[1..MeasuredCount] the derivatives.
 // False with ErrorNumber set when a solve failed or an uncertainty names a variable that is not set (597,
@@ -46,6 +50,10 @@ bool CheckUncertaintyEntry(const std::string& text, std::int32_t row);
 // passed: blanks are removed, a number is the uncertainty, a name links the variable
 // (UncertaintyVars[r]) and its value is the uncertainty. The cell chosen sets RelativeUncertainty.
 bool EnterMeasuredUncertainty(std::int32_t row, const std::string& text, bool relative);
+// The storing half of EnterMeasuredUncertainty, as the grid does it while the entry is typed: no check,
+// RelativeUncertainty unchanged (a name that is no variable, or one not set, gives 0). False when the
+// text without blanks is empty (nothing stored).
+bool StoreMeasuredUncertaintyText(std::int32_t row, const std::string& text);
 // A click on the other kind of cell: the uncertainty is converted between absolute and relative with the
 // variable's value (an unspecified one stays unspecified; a value of 0 keeps the number).
 void SetUncertaintyRelative(std::int32_t row, bool relative);

@@ -30,7 +30,7 @@
 #include "shell/equation_form.h"
 #include "shell/fatal_exit.h"
 #include "shell/find_replace.h"
-#include "shell/solution_form.h"
+#include "results/solution_form.h"
 #include "shell/startup.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, SolveShowsTheSolutionAndAFailureTheLastIterationCaption) 
   ASSERT_TRUE(SolutionCurrent) << (BoxTexts().empty() ? "" : BoxTexts().back());
   EXPECT_TRUE(window_->Solution()->Shown());
   EXPECT_EQ(window_->Solution()->Frame()->windowTitle(), QStringLiteral("Solution"));
-  EXPECT_TRUE(window_->Solution()->Listing().contains(QStringLiteral("y=5")));
+  EXPECT_TRUE(window_->Solution()->Listing().contains(QStringLiteral("y = 5")));
   EXPECT_FALSE(window_->Calculating);
 
   Memo().SetText("x = 2\r\nx = 3\r\n");

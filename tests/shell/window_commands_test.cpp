@@ -22,7 +22,7 @@
 #include "files/problem_file.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
-#include "shell/solution_form.h"
+#include "results/solution_form.h"
 #include "shell/startup.h"
 #include "shell_test_support.h"
 #include "tables/table_model.h"

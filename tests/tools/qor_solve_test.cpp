@@ -233,6 +233,26 @@ TEST(QorSolve, ProblemFilesOpenAndSave) {
 }
 
 
+TEST(QorSolve, SolutionFileIsWrittenAndAppended) {
+  const fs::path dir = fs::temp_directory_path() / "qor_solve_test_solution";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string file = WriteProblem("solution_file", "T = 25\r\nx = 2*T\r\n");
+  const std::string out = (dir / "sol.txt").string();
+  RunResult first = RunSolve(file, "--solution '" + out + "'");
+  ASSERT_EQ(first.status, 0) << first.out;
+  RunResult second = RunSolve(file, "--solution-append '" + out + "'");
+  ASSERT_EQ(second.status, 0) << second.out;
+  std::ifstream in(out, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "T=25 \r\nx=50 \r\n\r\nT=25 \r\nx=50 \r\n\r\n");
+  RunResult noFolder = RunSolve(file, "--solution '" + (dir / "missing" / "sol.txt").string() + "'");
+  EXPECT_EQ(noFolder.status, 1);
+  EXPECT_NE(noFolder.out.find("error 389: "), std::string::npos) << noFolder.out;
+  EXPECT_NE(noFolder.out.find("was not written"), std::string::npos) << noFolder.out;
+  fs::remove_all(dir);
+}
+
 TEST(QorSolve, InlineModulesWithAnExternalFunction) {
   const std::string library = std::string(QOR_EXTERNAL_TEST_DIR) + "/EXTSQ.dlf";
   const std::string file = WriteProblem("modules_external", "MODULE Sq(a : b)\r\n  b = a^2 + 1\r\nEND\r\n"

@@ -1,4 +1,4 @@
-#include "shell/display_painting.h"
+#include "results/display_painting.h"
 
 #include <QPen>
 #include <QPolygon>

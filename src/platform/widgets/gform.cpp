@@ -1,4 +1,4 @@
-#include "shell/gform.h"
+#include "platform/widgets/gform.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>

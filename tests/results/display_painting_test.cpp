@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "driver/engine.h"
-#include "shell/display_painting.h"
+#include "results/display_painting.h"
 
 namespace qor {
 namespace {

@@ -1,0 +1,75 @@
+// The solution as a text file.
+#include "files/solution_file.h"
+
+#include <filesystem>
+
+#include "core/display_attributes.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/problem_model.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "core/variable_lookup.h"
+#include "files/replace_file.h"
+
+namespace qor {
+namespace {
+
+constexpr std::size_t MaxLineLength = 255;
+constexpr std::size_t MaxNameAndEqual = 31;
+
+// "[" + units + "]", a units text that names a string variable shown as that variable's text; empty for
+// no units.
+std::string FileUnitsText(const std::string& units) {
+  std::string text;
+  StringVariableText(units.substr(0, MaxNameLength), 0, text);
+  if (text.empty()) return text;
+  return ("[" + text + "]").substr(0, MaxNameLength);
+}
+
+bool Listed(const TVariableInfo& v) {
+  if (v.ArrayRow != NoArrayRow && Preferences.UseArraysWindow() && !UncertaintyMode) return false;
+  if (HighlightOfCode(v.DisplayFormatCode) == HighlightHidden && !SilentMode && !MacroWindowRunning) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string SolutionFileText() {
+  std::string out;
+  if (MainModule == nullptr) return "\r\n";
+  TModuleRecord* saved = CurrentModule;
+  CurrentModule = MainModule;
+  const TModuleRecord& unit = *MainModule;
+  for (std::int32_t s = 1; s <= unit.SortedCount && static_cast<std::size_t>(s) < unit.SortedVariables.size(); ++s) {
+    const TVariableInfo* v = unit.Variable(unit.SortedVariables[static_cast<std::size_t>(s)]);
+    if (v == nullptr || !Listed(*v)) continue;
+    std::string name;
+    ExpandModulePrefix(v->Name, name);
+    std::string line = (name + "=").substr(0, MaxNameAndEqual);
+    TNumberFormat format = v->Format;
+    if (v->IsString) format.Style = StyleString;
+    line += FormatNumber(format, v->Value) + " " + FileUnitsText(v->Units);
+    out += line.substr(0, MaxLineLength) + "\r\n";
+  }
+  CurrentModule = saved;
+  return out + "\r\n";
+}
+
+int SaveSolution(const std::string& fileName, bool append) {
+  const std::string path = NativePath(fileName);
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (!folder.empty()) AddSearchDirectory(folder);
+  const std::string text = SolutionFileText();
+  const int code = append ? AppendToFile(path, text) : WriteFileReplacing(path, text);
+  if (code == 5) {
+    SetError(msg::FileAccessDeniedEither);
+  } else if (code != 0) {
+    SetError(msg::UnexpectedIOError, std::to_string(code));
+  }
+  return code;
+}
+
+}  // namespace qor

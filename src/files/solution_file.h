@@ -1,0 +1,19 @@
+// The solution as a text file: one line "NAME=VALUE [UNITS]" per listed variable of the main program, in
+// the Solution window's sorted order, and an empty line after them; lines end in CR LF. The macro command
+// SAVESOL and the command-line driver write it.
+#pragma once
+
+#include <string>
+
+namespace qor {
+
+// The file's text. A variable is left out when it is an array variable while the Arrays window takes
+// them (and no uncertainty propagation is shown), or when it is hidden while neither a silent run nor
+// the macro window's run asks for the file.
+std::string SolutionFileText();
+// Writes the text to fileName, in place of the file or (append) at the end of an existing one; the
+// file's folder joins the search path. A replaced file is written whole or not at all. A failure sets
+// the error (388 access denied, else 389 with the I/O code) and returns the I/O code; 0 on success.
+int SaveSolution(const std::string& fileName, bool append);
+
+}  // namespace qor

@@ -1,0 +1,141 @@
+// Complex values and the uncertainty table of the Solution window.
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/numeric.h"
+#include "results/solution_layout.h"
+
+namespace qor::results {
+
+namespace {
+
+constexpr char PlusMinus = '\xB1';
+constexpr char PartialSign = '\xB6';
+
+const TVariableInfo* VariableOf(const TModuleRecord* m, std::int32_t k) { return m != nullptr ? m->Variable(k) : nullptr; }
+
+// The measured-variable row (1..MeasuredCount) of a main-program variable, 0 for none.
+std::int32_t MeasuredRow(std::int32_t index) {
+  const std::int32_t count = std::min<std::int32_t>(UncertaintySettings.MeasuredCount, 30);
+  for (std::int32_t j = 1; j <= count; ++j)
+    if (UncertaintySettings.MeasuredVars[static_cast<std::size_t>(j)] == index) return j;
+  return 0;
+}
+
+// The uncertainty of a main-program variable as the propagation used it: the variable that holds it
+// when one is named, times the value when it is relative.
+Extended AbsoluteUncertainty(std::int32_t index) {
+  const TVariableInfo* v = VariableOf(MainModule, index);
+  if (v == nullptr) return 0;
+  Extended u = v->Uncertainty;
+  if (const std::int32_t j = MeasuredRow(index); j > 0) {
+    const std::int32_t w = UncertaintySettings.UncertaintyVars[static_cast<std::size_t>(j)];
+    if (const TVariableInfo* holder = w > 0 ? VariableOf(MainModule, w) : nullptr) u = holder->Value;
+  }
+  if (v->RelativeUncertainty != 0) u *= v->Value;
+  return u;
+}
+
+}  // namespace
+
+bool TSolutionLayout::PartnerInUse(std::int16_t& partner) {
+  if (partner <= 0) return false;
+  const TVariableInfo* p = VariableOf(CurrentModule, partner);
+  if (p != nullptr && p->UnknownNo != 0) return true;
+  partner = 0;
+  return false;
+}
+
+std::string TSolutionLayout::ComplexValueText(std::int32_t index, std::int32_t partner, std::int32_t style) {
+  const TVariableInfo* v = VariableOf(CurrentModule, index);
+  if (index > 0 && v != nullptr && v->IsImaginaryPart != 0) {
+    std::swap(index, partner);
+    style = -1;
+  }
+  const TVariableInfo* real = index > 0 ? VariableOf(CurrentModule, index) : nullptr;
+  const TVariableInfo* imag = partner > 0 ? VariableOf(CurrentModule, partner) : nullptr;
+  const Extended re = real != nullptr ? real->Value : 0;
+  const Extended im = imag != nullptr ? imag->Value : 0;
+  const TNumberFormat realFormat = real != nullptr ? real->Format : (imag != nullptr ? imag->Format : TNumberFormat{});
+  const TNumberFormat imagFormat = imag != nullptr ? imag->Format : realFormat;
+  if (style == 1 || style == 2) {
+    Extended magnitude = 0, angle = 0;
+    ComplexToPolar(magnitude, angle, re, im);
+    if (style == 1) angle = angle * 180 / 3.14159265359L;
+    return FormatNumber(realFormat, magnitude) + PolarSeparator + FormatNumber(realFormat, angle) + (style == 1 ? "\xB0" : "");
+  }
+  std::string text;
+  if (index > 0) {
+    text = FormatNumber(realFormat, re) + " ";
+    if (realFormat.Style == StyleAutomatic && std::fabs(re) < 1e-6L && partner > 0 && std::fabs(im) > 1e-6L) text.clear();
+  }
+  if (partner > 0 && !(imagFormat.Style == StyleAutomatic && std::fabs(im) < 1e-6L && style >= 0)) {
+    text += im >= 0 ? "+ " : "- ";
+    text += FormatNumber(imagFormat, std::fabs(im)) + " " + ImaginaryUnit;
+  }
+  if (!text.empty() && text.front() == '+') text.erase(0, 1);
+  return text;
+}
+
+bool TSolutionLayout::UncertaintyRowOf(std::int32_t index, std::int32_t& row) {
+  row = -1;
+  if (!UncertaintyMode) return true;
+  if (CurrentModule != MainModule || MainModule == nullptr) return false;
+  if (index == UncertaintySettings.CalculatedVar) {
+    row = 0;
+    return true;
+  }
+  row = MeasuredRow(index);
+  if (row > 0) return true;
+  row = -1;
+  return false;
+}
+
+std::string TSolutionLayout::UncertaintyText(std::int32_t index) {
+  if (!UncertaintyMode || MainModule == nullptr || CurrentModule != MainModule) return {};
+  const TVariableInfo* v = VariableOf(MainModule, index);
+  if (v == nullptr || v->IsString != 0) return {};
+  return std::string(1, PlusMinus) + FormatNumber(v->Format, AbsoluteUncertainty(index));
+}
+
+std::string TSolutionLayout::UncertaintyShareText(std::int32_t j) {
+  const std::int32_t index = UncertaintySettings.MeasuredVars[static_cast<std::size_t>(j)];
+  const TVariableInfo* result = VariableOf(MainModule, UncertaintySettings.CalculatedVar);
+  const Extended total = result != nullptr ? result->Uncertainty : 0;
+  const Extended part = UncertaintySettings.UncertaintyValues[static_cast<std::size_t>(j)] * AbsoluteUncertainty(index);
+  const Extended share = std::fabs(total) > 0 && total != NoValue ? part * part / (total * total) * 100 : 0;
+  return FormatNumber(TNumberFormat{StyleFixed, 2}, share) + " %";
+}
+
+void TSolutionLayout::DrawUncertaintyHeadings() {
+  const std::string first = std::string("Variable") + PlusMinus + "Uncertainty";
+  const auto length = static_cast<std::int32_t>(first.size());
+  if (colWidth_ < length + 5) colWidth_ = length + 6;
+  if (!OktoPrint()) return;
+  WriteStr(leftCol_, PrintLine, first, KindBold);
+  WriteStr(colWidth_ + 5, PrintLine, "Partial derivative", KindBold);
+  WriteStr(2 * colWidth_ + 5, PrintLine, "% of uncertainty", KindBold);
+}
+
+void TSolutionLayout::DrawUncertaintyColumns(TVariableInfo& v, std::int32_t row, std::int32_t kind, std::int32_t& lastCol) {
+  if (row < 1 || row > 30) return;
+  const TVariableInfo* result = VariableOf(MainModule, UncertaintySettings.CalculatedVar);
+  std::int32_t col = colWidth_ + 5;
+  WriteStr(col, PrintLine, std::string(1, PartialSign), KindSymbol7);
+  ++col;
+  DrawVariableName(col, PrintLine, result != nullptr ? result->Name : std::string(), kind, 0, 0);
+  WriteStr(col, PrintLine, "/", kind);
+  ++col;
+  WriteStr(col, PrintLine, std::string(1, PartialSign), KindSymbol7);
+  col += 2;
+  DrawVariableName(col, PrintLine, v.Name, kind, 0, 0);
+  WriteStr(col, PrintLine, " = " + FormatNumber(v.Format, UncertaintySettings.UncertaintyValues[static_cast<std::size_t>(row)]) + " ", kind);
+  const std::string share = UncertaintyShareText(row);
+  ResetFont();
+  const std::int32_t x = (TextWidthP("% of uncertainty") - (static_cast<std::int32_t>(share.size()) + 1) * CharWidth) / 2 +
+                         (2 * colWidth_ + 7) * CharWidth;
+  lastCol = x / CharWidth;
+  WriteStr(lastCol, PrintLine, share, kind);
+}
+
+}  // namespace qor::results

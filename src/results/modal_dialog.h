@@ -1,0 +1,17 @@
+// Modal showing of the result windows' dialogs. A dialog goes through ShowModalDialog, which runs it
+// with exec() unless a runner is installed: tests install one that fills the dialog and answers it, so
+// that nothing waits for a user who is not there.
+#pragma once
+
+#include <functional>
+
+class QDialog;
+
+namespace qor::results {
+
+// Shows the dialog modally and returns its result (QDialog::Accepted or Rejected).
+int ShowModalDialog(QDialog& dialog);
+// Installs a runner in place of exec(); an empty function puts exec() back.
+void SetModalDialogRunner(std::function<int(QDialog&)> runner);
+
+}  // namespace qor::results

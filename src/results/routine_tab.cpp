@@ -1,0 +1,227 @@
+// Routine tabs of the Solution window and the unit-check lines that close a listing.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+#include "compiler/unit_check.h"
+#include "core/display_helpers.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/services.h"
+#include "core/variable_lookup.h"
+#include "core/display_attributes.h"
+#include "results/solution_layout.h"
+
+namespace qor::results {
+
+namespace {
+
+std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+
+std::string LocalValueText(const TLocalVariable& local) {
+  if (local.IsString != 0) return "'" + GetStringValue(std::lround(static_cast<double>(local.Value))) + "'";
+  return FormatNumber(local.Format, local.Value);
+}
+
+// The count texts of messages 459 and 460: " was" for one problem, "s were" for more.
+std::string ProblemCountText(std::int32_t id, std::int32_t count, const char* what) {
+  const std::array<std::string, 5> saved = MessageParams;
+  MessageParams[1] = std::to_string(count);
+  MessageParams[2] = count == 1 ? " was" : "s were";
+  MessageParams[3] = what != nullptr ? what : "";
+  std::string text = MessageTextOf(id);
+  MessageParams = saved;
+  return text;
+}
+
+}  // namespace
+
+bool TSolutionLayout::CheckStatement(TEquationRecord& statement, std::int32_t routine) {
+  if (statement.CheckUnits == 0) return false;
+  if (statement.UnitCheckResult == UnitCheckNotDone) {
+    const std::int32_t savedError = ErrorNumber;
+    const std::array<std::string, 5> savedParams = MessageParams;
+    const std::string savedText = MessageText;
+    const std::int32_t savedHelp = MessageHelpContext;
+    ErrorNumber = 0;
+    CheckEquationUnits(&statement, 0, routine, false);
+    statement.UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
+    ErrorNumber = savedError;
+    MessageParams = savedParams;
+    MessageText = savedText;
+    MessageHelpContext = savedHelp;
+  }
+  return statement.UnitCheckResult > 0;
+}
+
+void TSolutionLayout::ClearUnitsCheck() {
+  if (Preferences.AutoCheckUnits() && !(MainModule != nullptr && MainModule->ComplexMode != 0)) {
+    for (std::int32_t k = 1; k <= RoutineCount; ++k) {
+      TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(k)].get();
+      if (r == nullptr || r->FromLibrary != 0) continue;
+      for (TEquationRecord* e = r->FirstStatement.get(); e != nullptr; e = e->Next.get()) e->UnitCheckResult = UnitCheckNotDone;
+    }
+  }
+  for (auto& unit : ModuleList)
+    for (TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get()) e->UnitCheckResult = UnitCheckNotDone;
+}
+
+void TSolutionLayout::PlaceButton(std::int32_t textWidth, std::int32_t gap) {
+  ButtonLeft = textWidth + gap - ScrollX;
+  ButtonTop = PrintLine * ResultLineHeight + TopOffset - (ButtonHeight - ResultLineHeight) / 2 - ScrollY;
+}
+
+void TSolutionLayout::MainUnitCheck() {
+  const bool routines = ShowRoutineValuesOn();
+  std::int32_t problems = 0;
+  TModuleRecord* saved = CurrentModule;
+  if (routines) {
+    for (std::int32_t k = 1; k <= RoutineCount; ++k) {
+      TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(k)].get();
+      if (r == nullptr || r->FromLibrary != 0 || r->Called == 0) continue;
+      for (TEquationRecord* e = r->FirstStatement.get(); e != nullptr; e = e->Next.get())
+        problems += CheckStatement(*e, k) ? 1 : 0;
+    }
+  }
+  CurrentModule = MainModule;
+  for (TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get()) {
+    if (!CheckStatement(*e, 0)) continue;
+    if (!routines && e->Text.find('@') != std::string::npos) {
+      e->UnitCheckResult = 0;  // an equation of an expanded MODULE call shows on the module's tab only
+      continue;
+    }
+    ++problems;
+  }
+  if (routines) {
+    for (std::size_t i = 1; i < ModuleList.size(); ++i) {
+      TModuleRecord& unit = *ModuleList[i];
+      if (unit.IsSubprogram == 0 || unit.FromLibrary != 0 || !UnitCalled(unit)) continue;
+      CurrentModule = &unit;
+      for (TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
+        problems += CheckStatement(*e, 0) ? 1 : 0;
+    }
+  }
+  CurrentModule = saved;
+  AdvancePrintLines(2);
+  if (problems == 0) {
+    if (OktoPrint()) WriteStr(leftCol_, PrintLine, MessageTextOf(msg::NoUnitConsistencyConversion), KindGreen);
+    ButtonVisible = false;
+  } else {
+    const std::string text = ProblemCountText(msg::PotentialUnitProblemDetected460, problems, nullptr);
+    if (OktoPrint()) WriteStr(leftCol_, PrintLine, text, KindRed);
+    PlaceButton(TextWidthP(text), 25);
+    ButtonVisible = CurrentTab == "Main" || !routines;
+  }
+  AdvancePrintLines(1);
+}
+
+void TSolutionLayout::TabUnitCheck(std::int32_t count, const char* what) {
+  AdvancePrintLines(1);
+  if (count == 0) {
+    ButtonVisible = false;
+    return;
+  }
+  if (Printing) return;
+  AdvancePrintLines(1);
+  const std::string text = ProblemCountText(msg::PotentialUnitProblemDetected, count, what);
+  if (OktoPrint()) WriteStr(leftCol_, PrintLine, text, KindRed);
+  PlaceButton(TextWidthP(text), 35);
+  ButtonVisible = true;
+}
+
+bool TSolutionLayout::DrawRoutineTab() {
+  if (!ShowRoutineValuesOn() || TabDrawn) return false;
+  for (std::int32_t k = 1; k <= RoutineCount; ++k) {
+    TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(k)].get();
+    if (r == nullptr || r->FromLibrary != 0 || r->Called == 0) continue;
+    if (UpperCase1252(r->Name) != UpperCase1252(CurrentTab)) continue;
+    TabDrawn = true;
+    const bool function = r->OutputCount == 0;
+    // The listed locals, sorted by array name.
+    std::vector<TLocalVariable*> locals;
+    TLocalVariable* l = r->FirstLocal.get();
+    if (!function && l != nullptr) l = l->Next.get();
+    for (; l != nullptr; l = l->Next.get())
+      if (l->Value != LocalUnset && l->Value != NoValue && l->DisplayFormatCode != 0) locals.push_back(l);
+    std::vector<std::string> names;
+    for (const TLocalVariable* x : locals) names.push_back(x->Name);
+    std::vector<int> order(locals.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return CompareArrayNames(names, a, b) < 0; });
+    std::int32_t widest = 0;
+    std::vector<std::string> units(locals.size());
+    for (std::size_t i = 0; i < locals.size(); ++i) {
+      StringVariableText(locals[i]->Units, k, units[i]);
+      const std::string text = locals[i]->Name + " = " + LocalValueText(*locals[i]) + (units[i].empty() ? "" : " [" + units[i] + "]");
+      widest = std::max(widest, NameDisplayWidth(text));
+    }
+    ComputeGrid(widest, static_cast<std::int32_t>(locals.size()));
+    const std::string heading = "Local variables in " + std::string(function ? "Function " : "Procedure ") + r->Name + " (" +
+                                std::to_string(r->CallCount) + (r->CallCount < 2 ? " call)" : " calls)");
+    AdvancePrintLines(1);
+    if (OktoPrint()) WriteStr(leftCol_, PrintLine, heading, KindBold);
+    AdvancePrintLines(1);
+    widestHeading_ = std::max(widestHeading_, TextWidthP(heading));
+    colCounter_ = 0;
+    for (const int i : order) {
+      TLocalVariable& local = *locals[static_cast<std::size_t>(i)];
+      if (local.Link < 0) continue;
+      if (colCounter_ == columns_) {
+        colCounter_ = 0;
+        AdvancePrintLines(1);
+      }
+      if (OktoPrint()) {
+        const TDisplayAttributes parts = UnpackDisplayFormatCode(local.DisplayFormatCode);
+        std::int32_t col = colCounter_ * step_ + leftCol_;
+        const std::int32_t kind = parts.Highlight == 3 ? KindBold : KindNormal;
+        TRect& rect = local.DrawnRect;
+        if (parts.BackColour > 0 && ColorOutput && Target != nullptr) Target->FillRect(rect, SolutionBackColor(parts.BackColour));
+        if (!Printing) {
+          rect.Left = rect.Right = col * CharWidth - 3;
+          rect.Top = PrintLine * ResultLineHeight + TopOffset - Round(2 * Scale);
+          rect.Bottom = rect.Top + rectHeight_;
+        }
+        DrawVariableName(col, PrintLine, local.Name, kind, parts.TextColour, parts.BackColour);
+        if (!Printing) rect.Right += NameDisplayWidth(local.Name) + 6;
+        WriteStr(col, PrintLine, "=" + LocalValueText(local), kind, parts.TextColour, parts.BackColour);
+        if (!Printing) rect.Right += LastTextWidth;
+        const std::string& u = units[static_cast<std::size_t>(i)];
+        if (!u.empty()) {
+          const std::int32_t unitsCol = col + LastTextWidth / CharWidth + 1;
+          if (Preferences.Byte(TPreferences::OffDisplaySubscripts) != 0) {
+            WriteNiceUnits(local.Units, unitsCol, PrintLine);
+            if (!Printing) rect.Right += LastTextWidth;
+          } else {
+            WriteStr(unitsCol, PrintLine, "  [" + u + "]", KindBlue);
+            if (!Printing) rect.Right += LastTextWidth;
+          }
+        }
+        if (Target != nullptr) {
+          if (parts.Highlight == 2) Target->DrawLine(rect.Left, rect.Bottom - 2, rect.Right, rect.Bottom - 2);
+          if (parts.Highlight == 3) rect.Right = rect.Left + (rect.Right - rect.Left) * 10 / 9;
+          if (parts.Highlight == 4) {
+            Target->DrawLine(rect.Left, rect.Top, rect.Right, rect.Top);
+            Target->DrawLine(rect.Right, rect.Top, rect.Right, rect.Bottom);
+            Target->DrawLine(rect.Right, rect.Bottom, rect.Left, rect.Bottom);
+            Target->DrawLine(rect.Left, rect.Bottom, rect.Left, rect.Top);
+          }
+        }
+        if (SelectAllPending) local.Selected = 1;
+        if (local.Selected != 0 && !Printing && Target != nullptr) Target->InvertRect(rect);
+      }
+      ++colCounter_;
+    }
+    AdvancePrintLines(1);
+    std::int32_t problems = 0;
+    if (Preferences.AutoCheckUnits() && !(MainModule != nullptr && MainModule->ComplexMode != 0))
+      for (TEquationRecord* e = r->FirstStatement.get(); e != nullptr; e = e->Next.get()) problems += CheckStatement(*e, k) ? 1 : 0;
+    TabUnitCheck(problems, function ? "Function" : "Procedure");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace qor::results

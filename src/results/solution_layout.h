@@ -1,0 +1,123 @@
+// The content of the Solution window: one layout routine (DisplaySolution) that lays out the current tab
+// in text lines and character columns and draws it on a drawing target, for the screen, the printer and
+// the clipboard picture. It covers the unit-settings and min/max lines, the variable grid of the main
+// program and of module instances and subprograms, routine tabs with their locals, the unit-check lines,
+// complex values, the uncertainty table, the calculation time and the note on array variables.
+//
+// The layout keeps the window's state that it reads and writes (tabs, selection, column count) as plain
+// fields, so that it runs without widgets; the window (solution_form.h) copies the results to its
+// widgets: the Check Units button's place, the scroll ranges and a request to paint once more.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/display_attributes.h"
+#include "core/problem_model.h"
+#include "results/result_text.h"
+
+namespace qor::results {
+
+// Tab objects: 0 the main program, -k routine k, i program unit i, 999 the uncertainty results.
+inline constexpr std::int32_t UncertaintyTabObject = 999;
+inline constexpr std::int32_t MaxSolutionTabs = 300;
+
+struct TSolutionTab {
+  std::string Caption;
+  std::int32_t Object = 0;
+};
+
+// Preference flags the layout reads.
+bool ShowRoutineValuesOn();
+bool UseArraysWindowOn();
+bool PrintInColorOn();
+
+// A MODULE or SUBPROGRAM that the last compile called: module instances made, or subprogram calls run.
+bool UnitCalled(const TModuleRecord& unit);
+// A program unit that gets a tab: not from a library, without a structure error, called.
+bool UnitShown(const TModuleRecord& unit);
+
+// Splits "@unit\call.name": unit and call numbers (0 and 0 for a name without "\") and the name.
+void ParseInstanceName(const std::string& name, std::int32_t& unit, std::int32_t& call, std::string& rest);
+
+class TSolutionLayout : public TResultText {
+ public:
+  // ---- Window state the layout reads and writes ----
+  std::vector<TSolutionTab> Tabs;
+  std::int32_t TabIndex = 0;
+  bool TabsVisible = false;  // the tab panel shows
+  std::string CurrentTab = "Main";
+  bool TabDrawn = false;
+  std::int32_t ColumnCount = 0;
+  std::int32_t UncertaintyRow = -1;
+  bool SelectAllPending = false;
+  std::int32_t SelectedVar = 0;
+  std::int32_t SelectedModule = 0;
+  // Button "Check Units" (87 x 25): whether the paint shows it and where, in window coordinates.
+  bool ButtonVisible = false;
+  std::int32_t ButtonLeft = 0, ButtonTop = 0;
+  static constexpr std::int32_t ButtonWidth = 87, ButtonHeight = 25;
+  // Results of the last layout: scroll ranges and a request to paint once more (the column count changed).
+  std::int32_t RangeX = 0, RangeY = 0;
+  bool RepaintRequested = false;
+  // The content of the calculation-time line is taken from these tick counts.
+  // Lays out and draws the current tab for a line width of widthChars characters.
+  void DisplaySolution(std::int32_t widthChars);
+  // One whole pass on another target (the clipboard picture, the text listing): from line 0 with no
+  // scrolling offset, every line drawn. A copy of the layout draws, so what the window's own painting
+  // keeps between paints stays as it was. Returns the last line drawn.
+  std::int32_t DrawWhole(TDrawTarget& target, std::int32_t widthChars, bool picture) const;
+
+  // The texts of the fixed lines.
+  static std::string UnitSettingsLine();
+  static std::string MinMaxLine();
+  // "Calculation time = " text of tenths of a second.
+  static std::string CalculationTimeText(std::uint32_t tenths);
+
+  // ---- Complex values and the uncertainty table ----
+  static std::string ComplexValueText(std::int32_t index, std::int32_t partner, std::int32_t style);
+  static bool PartnerInUse(std::int16_t& partner);
+  static bool UncertaintyRowOf(std::int32_t index, std::int32_t& row);
+  static std::string UncertaintyText(std::int32_t index);
+  // The share of the result's uncertainty of measured variable j, as "12.34 %".
+  static std::string UncertaintyShareText(std::int32_t j);
+
+  // ---- Unit checks ----
+  // Marks every statement's check pending (see the window's ClearUnitsCheck).
+  static void ClearUnitsCheck();
+  // Checks a statement when its check is pending; true when it has a potential unit problem.
+  static bool CheckStatement(TEquationRecord& statement, std::int32_t routine);
+
+  // True when the main program has something worth showing (Solve decides whether to show the window).
+  static bool VarinSolution();
+
+ private:
+  // State of one DisplaySolution call.
+  std::int32_t leftCol_ = 2;
+  std::int32_t rectHeight_ = 18;
+  std::int32_t widestHeading_ = 0;
+  std::int32_t colWidth_ = 1, columns_ = 1, step_ = 1, colCounter_ = 0;
+  std::int32_t widthChars_ = 0;
+  bool arraysLeftOut_ = false;
+  bool filled_ = false;
+  std::string lastMeasured_;
+
+  bool DrawVariableList(std::int32_t unit, std::int32_t call);
+  void ComputeGrid(std::int32_t widest, std::int32_t count);
+  void DrawItem(TVariableInfo& v, std::int32_t index, std::int32_t col, std::int32_t kind,
+                const TDisplayAttributes& parts, std::int32_t& lastCol);
+  void DrawComplexItem(TVariableInfo& v, std::int32_t index, std::int32_t col, std::int32_t kind,
+                       const TDisplayAttributes& parts, std::int32_t& lastCol);
+  void DrawUncertaintyColumns(TVariableInfo& v, std::int32_t row, std::int32_t kind, std::int32_t& lastCol);
+  void DrawUncertaintyHeadings();
+  bool DrawRoutineTab();
+  void MainUnitCheck();
+  void TabUnitCheck(std::int32_t count, const char* what);
+  void PlaceButton(std::int32_t textWidth, std::int32_t gap);
+  std::string ItemText(const TVariableInfo& v, std::int32_t index) const;
+  bool Qualifies(const TVariableInfo& v, std::int32_t unit, std::int32_t call, bool& nameOk);
+  bool ArrayLeftOut(const TVariableInfo& v, std::int32_t unit) const;
+};
+
+}  // namespace qor::results

@@ -1,0 +1,116 @@
+// Find Minimum or Maximum: the modal dialog that sets up a Min/Max search (direction, objective,
+// exactly DegreesOfFreedom independent variables with finite bounds, method, call limit, tolerance and,
+// for a table run, the run range), and the Min/Max step of the after-compile solve that shows it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace qor::shell {
+
+// The unknowns of the main program that a search may use (in table mode the Parametric columns without
+// an entered value in FirstRun), less the unknowns of every block of two or more equations that holds
+// no other variables than its own unknowns; entry 0 unused. Uses BlockNo of the unknowns as marks.
+std::vector<std::int16_t> BuildCandidateList(bool tableMode);
+// Sorts entries lo..hi by upper-case variable name.
+void SortCandidates(std::vector<std::int16_t>& candidates, std::int32_t lo, std::int32_t hi);
+// "@n\name" becomes the name of ModuleList entry n, "\" and the name (the digits when n is no module).
+std::string ModulePrefixedName(const std::string& name);
+
+class TMinMaxDlg : public QDialog {
+  Q_OBJECT
+ public:
+  TMinMaxDlg(QWidget* parent, bool tableMode);
+  ~TMinMaxDlg() override;
+
+  QRadioButton* MinimizeB;
+  QRadioButton* MaximizeB;
+  QListWidget* ListBox1;
+  QCheckBox* ShowArrays1CB;
+  QLabel* Select;
+  QLabel* Label2;
+  QListWidget* ListBox2;
+  QCheckBox* ShowArrays2CB;
+  QLineEdit* MaxItV;
+  QLineEdit* TolV;
+  QGroupBox* Method;
+  QRadioButton* Algorithm1;
+  QRadioButton* Algorithm2;
+  QPushButton* BoundsB;
+  QGroupBox* TableGroupBox;
+  QLabel* TableIDBox;
+  QSpinBox* SpinFirst;
+  QSpinBox* SpinLast;
+  QCheckBox* Update;
+  QPushButton* OKBtn;
+  QPushButton* CancelBtn;
+
+  const bool TableMode;
+  std::vector<std::int16_t> Candidates;  // entries 1..CandidateCount
+  std::int32_t CandidateCount = 0;
+  std::int32_t HelpContext = 0;
+
+  void FormActivate();
+  void FillList1();
+  void FillList2();
+  void ListBox1Click();
+  // A click on an item of the independent list (the list's current item is the one clicked).
+  void ListBox2Click();
+  void BoundsBClick();
+  void OKBtnClick();
+  void CancelBtnClick();
+  void ShowArrays1CBClick();
+  void ShowArrays2CBClick();
+  // The bounds of every independent variable: message 240 when one is unbounded or inverted (Yes opens
+  // the bounds); false keeps the dialog open.
+  bool CheckBounds();
+
+ private:
+  void RejectEdit(QLineEdit* edit);
+  void ReadIndependentSelection();
+  std::int32_t ItemVariable(int row, const QListWidget* list) const;
+  void UpdateOKEnabled();
+};
+
+// The Variable Information dialog that the Bounds button opens, listing the main program's sorted
+// variables (the Bounds button narrows them to the independent variables). The windows library puts in
+// its own dialog; until then the bounds editor below serves. Returns the modal result.
+using TVarInfoDialogHook = std::function<int(QWidget* parent)>;
+TVarInfoDialogHook SetMinMaxVarInfoDialog(TVarInfoDialogHook hook);
+
+// Guess, lower and upper limit of the listed variables (SortedVariables[1..SortedCount] of the main
+// program). OK stores the cells that read as numbers; a cell that does not is refused with its edit
+// selected and the dialog stays open.
+class TMinMaxBoundsDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TMinMaxBoundsDlg(QWidget* parent);
+  QTableWidget* Grid;
+  QPushButton* OKBtn;
+  QPushButton* CancelBtn;
+  void OKClick();
+
+ private:
+  std::vector<std::int32_t> variables_;
+};
+
+// The Min/Max step of the after-compile solve with the dialog: PrepareMinMax, the dialog, then
+// SetValuesFromGuesses and MinMaxSolve on OK. A silent run, a distributable program and a Calculate
+// button of the Diagram window search at once with the settings as they stand.
+bool RunMinMaxDialog();
+
+}  // namespace qor::shell
