@@ -11,6 +11,7 @@
 #include "driver/engine.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -21,6 +22,12 @@ QApplication& App() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication app(argc, argv);
   return app;
+}
+
+void StartEngineWithData() {
+  qor::TEngineOptions options;
+  options.DataFolder = QOR_SOURCE_DATA_DIR;
+  qor::StartEngine(options);
 }
 
 // A text of about size bytes: numbered equations with parentheses.
@@ -34,9 +41,7 @@ std::string LongText(std::size_t size) {
 void BM_StartUpToEventLoop(benchmark::State& state) {
   App();
   for (auto _ : state) {
-    qor::TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    qor::StartEngine(options);
+    StartEngineWithData();
     qor::shell::TQOR_D window;
     window.show();
     window.Equations()->Show();
@@ -46,11 +51,22 @@ void BM_StartUpToEventLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToEventLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The whole start-up routine of the program: the engine with the shipped data, then the main window with
+// its tool bar, the Equations window in front and the first silent check, up to the message loop.
+void BM_StartMainWindowToEventLoop(benchmark::State& state) {
+  App();
+  for (auto _ : state) {
+    StartEngineWithData();
+    const auto window = qor::shell::StartMainWindow(qor::shell::TCommandLine{}, std::string());
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(window->isVisible());
+  }
+}
+BENCHMARK(BM_StartMainWindowToEventLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_KeystrokeIn190KBText(benchmark::State& state) {
   App();
-  qor::TEngineOptions options;
-  options.DataFolder = QOR_SOURCE_DATA_DIR;
-  qor::StartEngine(options);
+  StartEngineWithData();
   qor::shell::TQOR_D window;
   window.show();
   window.Equations()->Show();

@@ -566,5 +566,6 @@ inline constexpr std::int32_t UncertaintyPropagationCannotStart = 2082;
 inline constexpr std::int32_t NotNumberEnterNumerical = 2083;
 inline constexpr std::int32_t NotLoadedProblemLoads = 2091;
 inline constexpr std::int32_t UnitCheckListingDebug = 2097;
+inline constexpr std::int32_t NotBuiltYet = 2099;
 
 }  // namespace qor::msg

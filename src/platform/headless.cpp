@@ -28,6 +28,10 @@ HeadlessState& InstallHeadless() {
   Services& s = CurrentServices();
   s.showMessageBox = [](const MessageBoxRequest& r) {
     g_headless.boxes.push_back(r);
+    if (!r.checkBox.empty() && r.checked != nullptr) {
+      *r.checked = !g_headless.scriptedChecks.empty() && g_headless.scriptedChecks.front();
+      if (!g_headless.scriptedChecks.empty()) g_headless.scriptedChecks.pop_front();
+    }
     if (!g_headless.scriptedAnswers.empty()) {
       int a = g_headless.scriptedAnswers.front();
       g_headless.scriptedAnswers.pop_front();

@@ -17,6 +17,9 @@ struct HeadlessState {
   // Answers for the next boxes, taken from the front; when empty, the box's first button answers
   // (OK for OK boxes, Yes for Yes/No boxes).
   std::deque<int> scriptedAnswers;
+  // The states a box's check box is left in, taken from the front by boxes that have one (unticked
+  // when empty).
+  std::deque<bool> scriptedChecks;
   // The clock: tickCount() returns it; clockReads counts the reads. advancePerRead is added after each read.
   std::uint32_t clock = 0;
   std::uint32_t advancePerRead = 0;

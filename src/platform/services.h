@@ -32,6 +32,9 @@ struct MessageBoxRequest {
   MessageIcon icon = MessageIcon::Error;
   unsigned buttons = ButtonOK;
   std::int32_t helpContext = 0;  // > 0: the box has a Help button that opens this context
+  // A check box under the text (none when empty); its state when the box closes goes to *checked.
+  std::string checkBox;
+  bool* checked = nullptr;
 };
 
 enum class Key { Escape, Control, Shift };

@@ -12,11 +12,13 @@
 #include <QMenuBar>
 
 #include "core/globals.h"
+#include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_reset.h"
 #include "core/services.h"
 #include "driver/engine.h"
+#include "driver/solve_dispatch.h"
 #include "driver/table_runs.h"
 #include "tables/table_model.h"
 #include "files/problem_file.h"
@@ -72,6 +74,8 @@ TQOR_D::TQOR_D() {
   neighbours.Shell = this;
   neighbours.Editor = equations_->Memo();
   CreateMenus();
+  CreateMenuCommands();
+  CreateSpeedbar();
   const int minutes = Preferences.Word(TPreferences::OffAutosaveMinutes);
   AutoSaveTimer.setInterval(std::max(1, minutes) * 60'000);
   connect(&AutoSaveTimer, &QTimer::timeout, this, &TQOR_D::AutoSaveTimerTimer);
@@ -84,6 +88,7 @@ TQOR_D::TQOR_D() {
 }
 
 TQOR_D::~TQOR_D() {
+  RemoveWindowHooks();
   TNeighbours& neighbours = CurrentNeighbours();
   if (neighbours.Shell == this) neighbours.Shell = previousShell_;
   if (neighbours.Editor == equations_->Memo()) neighbours.Editor = previousEditor_;
@@ -91,6 +96,7 @@ TQOR_D::~TQOR_D() {
     Compiling().SetDisplay(nullptr);
     SetWarningsView(nullptr);
     SetProgressDlgFactory(nullptr);
+    DispatchWindows().ShowWarningsWindow = nullptr;
     RemoveCalculationDialogs();
   }
 }
@@ -99,6 +105,7 @@ void TQOR_D::InstallCalculationWindows() {
   Compiling().SetDisplay(compiling_);
   SetWarningsView(warnings_);
   TProgressForm::Install();
+  InstallDispatchWindows();
   InstallCalculationDialogs();
   calculationWindowsInstalled_ = true;
 }
@@ -127,15 +134,9 @@ void TQOR_D::CreateMenus() {
   fixedFileItems_ = static_cast<int>(fileMenu_->actions().size());
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  edit->addAction(QStringLiteral("Cu&t"), QKeySequence::Cut, this, [this] { equations_->Memo()->cut(); });
-  edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, [this] {
-    if (ActiveChildWindow == TagSolution && solution_->Shown()) {
-      results::CopySolutionWindow(*solution_);
-    } else {
-      equations_->Memo()->copy();
-    }
-  });
-  edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, this, [this] { equations_->Memo()->paste(); });
+  edit->addAction(QStringLiteral("Cu&t"), QKeySequence::Cut, this, [this] { Cut1Click(); });
+  edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, [this] { Copy1Click(); });
+  edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, this, [this] { Paste1Click(); });
   edit->addSeparator();
   edit->addAction(QStringLiteral("Co&mment"), this, [this] { equations_->Memo()->ToggleCommentOfSelection(); });
 
@@ -152,7 +153,7 @@ void TQOR_D::CreateMenus() {
   calculate->addAction(QStringLiteral("&Uncertainty Propagation..."), this, [this] { UncertaintyPropagation1Click(); });
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-  QAction* constants = options->addAction(QStringLiteral("Co&nstants..."), this, [this] {
+  QAction* constants = constantsAction_ = options->addAction(QStringLiteral("Co&nstants..."), this, [this] {
     TConstantDlg dialog(this, equations_->Memo());
     dialog.exec();
   });
@@ -165,8 +166,8 @@ void TQOR_D::CreateMenus() {
   });
 
   QMenu* windows = menuBar()->addMenu(QStringLiteral("&Windows"));
-  windows->addAction(QStringLiteral("&Equations"), QKeySequence(QStringLiteral("Ctrl+E")), this, [this] { equations_->BringToFront(); });
-  windows->addAction(QStringLiteral("&Solution"), QKeySequence(QStringLiteral("Ctrl+U")), this, [this] { solution_->BringToFront(); });
+  windows->addAction(QStringLiteral("&Equations"), QKeySequence(QStringLiteral("Ctrl+E")), this, [this] { ShowEquationsWindow(); });
+  windows->addAction(QStringLiteral("&Solution"), QKeySequence(QStringLiteral("Ctrl+U")), this, [this] { ShowSolutionWindow(); });
   windows->addAction(QStringLiteral("&Warnings"), this, [this] { ShowWarnings(); });
   windows->addSeparator();
   windows->addAction(QStringLiteral("&Tile"), this, [this] { area_->tileSubWindows(); });
@@ -199,13 +200,17 @@ void TQOR_D::CloseResultWindows() {
 void TQOR_D::Solve1Click() {
   ErrorNumber = 0;
   if (Calculating) return;
+  TCommandScope scope(*this);
   CurrentRun = 0;
   UncertaintyMode = false;
   UncertaintyTableMode = false;
+  UseDiagramInput = true;
   Calculating = true;
+  MinMaxActive = false;
   solution_->Hide();
   CheckOnly = false;
   ImplicitCheck = false;
+  RecordMacroLine("Solve");
   const TCompileOutcome outcome = CompileAndSolve(false);
   (void)outcome;
   if (SolutionCurrent) {
@@ -226,16 +231,24 @@ void TQOR_D::SolveTable1Click() {
     return;
   }
   if (Calculating) return;
+  TCommandScope scope(*this);
   Calculating = true;
   // every run of the current table (the Solve Table dialog that chooses them comes with the table window)
   SolveTableCommand(1, 1, TableRows[TableParametric]);
   ErrorNumber = 0;
   Calculating = false;
+  if (HasUnitErrors()) ShowMessageBox(MessageTextOf(msg::OneMorePotentialUnit), MsgWarning, true);
+  ErrorNumber = 0;
 }
 
 void TQOR_D::CheckFormat1Click() {
   if (Calculating) return;
+  TCommandScope scope(*this);
   Calculating = true;
+  UncertaintyMode = false;
+  UncertaintyTableMode = false;
+  UseDiagramInput = true;
+  ResetCommentList();
   equations_->ChangeHandled = false;
   equations_->EquationsChanged();
   ClearCompiledEquations();
@@ -243,6 +256,7 @@ void TQOR_D::CheckFormat1Click() {
   CompileAndSolve(true);
   CheckOnly = false;
   Calculating = false;
+  RenameParametricColumns();
 }
 
 // ---- Problem files ---------------------------------------------------------------------------------
@@ -308,6 +322,7 @@ void TQOR_D::ReadaFile(const std::string& name) {
   }
   memo->Suppress = false;
   ErrorNumber = 0;
+  if (!ControlKeyHeld()) DoDiagramUpdate();
   ProblemUnchanged = true;
   // the recent-file list: the name moves to the end (newest)
   const QString entry = platform::FromWindows1252(name);
@@ -324,13 +339,7 @@ void TQOR_D::ReadaFile(const std::string& name) {
 
 void TQOR_D::OpenFileName(const std::string& name) {
   ReadaFile(name);
-  ErrorNumber = 0;
-  ImplicitCheck = true;
-  SilentMode = true;  // the first check reports nothing: the user sees errors when solving
-  CompileAndSolve(true);
-  SilentMode = false;
-  ErrorNumber = 0;
-  ImplicitCheck = false;
+  if (!ControlKeyHeld()) InitialCheck();
   equations_->BringToFront();
   equations_->Memo()->document()->clearUndoRedoStacks();
 }

@@ -6,11 +6,15 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <string>
+#include <vector>
+
 #include "core/neighbours.h"
 
 class QMdiArea;
 class QMenu;
 class QPlainTextEdit;
+class QToolBar;
 
 namespace qor::results {
 class TSolutionForm;
@@ -112,11 +116,63 @@ class TQOR_D : public QMainWindow, public TShellService {
   void LoadRecentFiles();
   void WriteListFiles();
 
+  // ---- Tool bar, idle updates and message hook (speedbar.cpp) ----
+  QToolBar* Speedbar() const { return speedbar_; }
+  // A tool button by its name ("SolveButton1", "CutButton1", ...); nullptr when there is none.
+  QAction* ToolButton(const QString& name) const;
+  // One idle pass: the active child window, the enabled state of the tool buttons, the Save button,
+  // the Constants item and the caption. Runs when the event queue has emptied after input.
+  void Idle();
+  void UpdateEditButtons();
+  void UpdateUnitSystemButton();
+  void UpdateSolveButtons();
+  void UpdatePlotButtons();
+  void UpdateWindowButtons();
+  // The message hook: sees every event before its receiver; true when it handled the event.
+  bool CheckMessage(QObject* receiver, QEvent* event);
+  void MarkChanged();
+  // The active child window's tag (0: none).
+  int ActiveChildTag() const;
+
+  // ---- Check Units, the silent updates and the window commands (calculation_commands.cpp) ----
+  bool HasUnitErrors();
+  void CheckUnitsClick();
+  void DoDiagramUpdate();
+  void FixNoUnitCheckInfo();
+  // The check compile after a file is opened (it reports nothing: errors show at the next Check or
+  // Solve), then the no-unit-check comment.
+  void InitialCheck();
+  void DefaultInfo1Click();
+  void FormattedEquations1Click();
+  void ShowEquationsWindow();
+  void ShowSolutionWindow();
+  // Edit commands routed to the active child window.
+  void Cut1Click();
+  void Copy1Click();
+  void Paste1Click();
+  // Check/Format's last step: each Parametric column takes the name of its variable ("??" when the
+  // variable is gone).
+  void RenameParametricColumns();
+  // Options > Variable Info and Tables > New Parametric Table: the check compile, then their dialogs.
+  void VariableInformation1Click();
+  void NewParametricTable1Click();
+  // A command whose window or dialog is not built yet: message naming what is missing.
+  void ReportNotBuilt(const std::string& what);
+  // The Debug window hook of the solver: the window is not built, so what it would show is reported.
+  void ShowDebugWindow(int mode);
+  // The unit problems of the last Check Units, "line n: text" each.
+  std::vector<std::string> LastUnitProblems;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateMenus();
+  void CreateSpeedbar();
+  void CreateMenuCommands();
+  void RemoveWindowHooks();
+  // The warnings question after a solve opens this window's Warnings window.
+  void InstallDispatchWindows();
   void CloseResultWindows();
   void DeleteAutoSaveFile();
   QMdiArea* area_;
@@ -132,6 +188,28 @@ class TQOR_D : public QMainWindow, public TShellService {
   int fixedFileItems_ = 0;
   TShellService* previousShell_;
   TEquationEditor* previousEditor_;
+  QToolBar* speedbar_ = nullptr;
+  QAction* constantsAction_ = nullptr;
+  QTimer idleTimer_;
+  QObject* messageHook_ = nullptr;  // removed first when the window goes
+  // commands running now: the idle pass leaves their state alone (it may run inside their event polling)
+  int commandDepth_ = 0;
+  friend class TCommandScope;
+};
+
+// Ctrl is held now (it skips the check compile after a file is opened).
+bool ControlKeyHeld();
+
+// Marks a command as running for the idle pass.
+class TCommandScope {
+ public:
+  explicit TCommandScope(TQOR_D& window) : window_(window) { ++window_.commandDepth_; }
+  ~TCommandScope() { --window_.commandDepth_; }
+  TCommandScope(const TCommandScope&) = delete;
+  TCommandScope& operator=(const TCommandScope&) = delete;
+
+ private:
+  TQOR_D& window_;
 };
 
 }  // namespace qor::shell

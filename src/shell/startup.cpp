@@ -25,6 +25,8 @@
 #include "shell/equation_form.h"
 #include "shell/fatal_exit.h"
 #include "shell/main_window.h"
+#include "compiler/compile_driver.h"
+#include "platform/services.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +66,16 @@ int ClaimInstanceNumber(const std::string& folder, std::vector<std::unique_ptr<Q
 
 std::string InstanceTitle(int number) { return number <= 1 ? "QOR" : "QOR(" + std::to_string(number) + ")"; }
 
+bool FolderWritable(const std::string& folder) {
+  const fs::path probe = fs::path(folder) / ".qor-write-check";
+  std::ofstream out(probe, std::ios::binary);
+  if (!out) return false;
+  out.close();
+  std::error_code ec;
+  fs::remove(probe, ec);
+  return true;
+}
+
 std::vector<std::string> ReadFolderList(const std::string& file) {
   std::vector<std::string> lines;
   std::ifstream in(file, std::ios::binary);
@@ -77,46 +89,36 @@ std::vector<std::string> ReadFolderList(const std::string& file) {
   return lines;
 }
 
+bool ConfirmAnotherCopy(const std::string& folder) {
+  if (fs::exists(fs::path(folder) / "QOR.NWM")) return true;
+  if (SilentMode) return true;
+  bool dontShowAgain = false;
+  platform::MessageBoxRequest request;
+  request.text = MessageTextOf(msg::QORCurrentlyRunningStart);
+  request.icon = platform::MessageIcon::Warning;
+  request.buttons = platform::ButtonYes | platform::ButtonNo;
+  request.checkBox = "Do not show this dialog next time";
+  request.checked = &dontShowAgain;
+  platform::Services& services = platform::CurrentServices();
+  const int answer = services.showMessageBox ? services.showMessageBox(request) : platform::ResultYes;
+  if (answer != platform::ResultYes) return false;
+  if (dontShowAgain && FolderWritable(folder)) {
+    std::ofstream out(fs::path(folder) / "QOR.NWM", std::ios::binary);
+    out << "N\r\n";
+  }
+  return true;
+}
+
 namespace {
 
 // The folder of the lists and the instance locks: the program's data folder when it can be written,
 // otherwise the user's own configuration folder.
 std::string ListFolder() {
-  std::error_code ec;
-  const fs::path probe = fs::path(ProgramFolder) / ".qor-write-check";
-  {
-    std::ofstream out(probe, std::ios::binary);
-    if (out) {
-      out.close();
-      fs::remove(probe, ec);
-      return ProgramFolder;
-    }
-  }
+  if (FolderWritable(ProgramFolder)) return ProgramFolder;
   const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  std::error_code ec;
   fs::create_directories(config.toStdString(), ec);
   return config.toStdString();
-}
-
-// The second-copy warning; false when the user answers No.
-bool ConfirmAnotherCopy(const std::string& folder) {
-  if (fs::exists(fs::path(folder) / "QOR.NWM")) return true;
-  if (SilentMode) return true;
-  QDialog dialog;
-  dialog.setWindowTitle(QStringLiteral("QOR"));
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(platform::FromWindows1252(MessageTextOf(msg::QORCurrentlyRunningStart))));
-  auto* again = new QCheckBox(QStringLiteral("Do not show this dialog next time"));
-  layout->addWidget(again);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No);
-  layout->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  const bool yes = dialog.exec() == QDialog::Accepted;
-  if (yes && again->isChecked()) {
-    std::ofstream out(fs::path(folder) / "QOR.NWM", std::ios::binary);
-    out << "N\r\n";
-  }
-  return yes;
 }
 
 std::string FindDataFolder(const char* argv0) {
@@ -172,27 +174,58 @@ int RunProgram(int argc, char** argv) {
   HiddenMode = line.HiddenMode;
   FolderList = ReadFolderList((fs::path(lists) / "QOR.DIR").string());
 
-  TQOR_D window;
-  window.InstallCalculationWindows();
-  window.ListFolder = lists;
-  window.LoadRecentFiles();
-  if (line.HiddenMode) {
-    window.showMinimized();
+  const std::unique_ptr<TQOR_D> window = StartMainWindow(line, lists);
+  return app.exec();
+}
+
+std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::string& listFolder) {
+  auto window = std::make_unique<TQOR_D>();
+  window->InstallCalculationWindows();
+  window->ListFolder = listFolder;
+  window->LoadRecentFiles();
+  if (line.SilentMode || line.HiddenMode) {
+    window->showMinimized();
   } else {
-    window.show();
+    window->showMaximized();
   }
-  window.Equations()->Show();
-  window.Equations()->Frame()->showMaximized();
-  window.Equations()->Memo()->setFocus();
+  TEquationForm& equations = *window->Equations();
+  equations.Memo()->ResetEditor();
+  if (!line.SilentMode) {
+    equations.Show();
+    equations.Frame()->showMaximized();
+    equations.BringToFront();
+    equations.Memo()->setFocus();
+    equations.Memo()->SetSelection(0, 0);
+  }
   ProblemUnchanged = true;
-  if (!line.FirstParameter.empty() && !line.HiddenMode) {
-    window.OpenFileName(line.FirstParameter);
-  } else if (line.FirstParameter.empty()) {
+  if (!line.SilentMode && !line.FirstParameter.empty() && !line.HiddenMode && !DistributableMode) {
+    window->ReadaFile(line.FirstParameter);
+  } else if (line.FirstParameter.empty() && !DistributableMode) {
+    // Shift or Esc held at start keeps the start problem closed
+    platform::Services& services = platform::CurrentServices();
+    const bool held = services.keyDown &&
+                      (services.keyDown(platform::Key::Shift) || services.keyDown(platform::Key::Escape));
     const fs::path hello = fs::path(ProgramFolder) / "HELLO.QOR";
     std::error_code ec;
-    if (fs::is_regular_file(hello, ec)) window.OpenFileName(hello.string());
+    if (!held && fs::is_regular_file(hello, ec)) window->ReadaFile(hello.string());
   }
-  return app.exec();
+  if (!ControlKeyHeld()) {
+    ErrorNumber = 0;
+    ImplicitCheck = true;
+    window->DoDiagramUpdate();
+    if (!EquationsChecked) {
+      const bool silent = SilentMode;
+      SilentMode = true;  // the start reports no equation error: the user sees them at Check or Solve
+      CheckIfNeeded(false);
+      SilentMode = silent;
+      ErrorNumber = 0;
+    }
+    window->FixNoUnitCheckInfo();
+    ImplicitCheck = false;
+  }
+  if (window->ActiveChildTag() == TagEquations) equations.Memo()->setFocus();
+  equations.Memo()->document()->clearUndoRedoStacks();
+  return window;
 }
 
 }  // namespace qor::shell

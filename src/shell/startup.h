@@ -33,6 +33,19 @@ std::string InstanceTitle(int number);
 // folder); a file of fewer than two lines gives three empty lines.
 std::vector<std::string> ReadFolderList(const std::string& file);
 
+// True when a file can be written in the folder.
+bool FolderWritable(const std::string& folder);
+
+// The second-copy warning (message 391 with Yes and No and the box "Do not show this dialog next time")
+// through the message-box service, unless QOR.NWM exists in folder. Yes with the box ticked writes
+// QOR.NWM there when the folder is writable. False when the user answers No.
+bool ConfirmAnotherCopy(const std::string& folder);
+
+// The main window as start-up leaves it before the message loop: the lists of listFolder, the window
+// maximised (minimised for a macro or /HIDE), the Equations window in front, the start file of the
+// command line (or HELLO.QOR of the program folder) opened, the first silent check compile done.
+std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::string& listFolder);
+
 // Runs the program: start-up, the message loop, shut-down. Returns the exit code.
 int RunProgram(int argc, char** argv);
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
@@ -118,6 +119,15 @@ int ShowQtMessageBox(const MessageBoxRequest& request) {
       break;
   }
   box.setText(FromWindows1252(request.text));
+  QCheckBox* check = nullptr;
+  if (!request.checkBox.empty()) {
+    check = new QCheckBox(FromWindows1252(request.checkBox));
+    box.setCheckBox(check);
+  }
+  const auto answer = [&](int result) {
+    if (check != nullptr && request.checked != nullptr) *request.checked = check->isChecked();
+    return result;
+  };
 
   std::vector<std::pair<QAbstractButton*, int>> results;
   auto add = [&](unsigned flag, QMessageBox::StandardButton standard, int result) {
@@ -152,13 +162,13 @@ int ShowQtMessageBox(const MessageBoxRequest& request) {
       continue;
     }
     for (const auto& [button, result] : results) {
-      if (button == clicked) return result;
+      if (button == clicked) return answer(result);
     }
     // Closed without a button (only possible where Esc has no button to press).
     for (const auto& [button, result] : results) {
-      if (result == ResultCancel || result == ResultNo) return result;
+      if (result == ResultCancel || result == ResultNo) return answer(result);
     }
-    return results.front().second;
+    return answer(results.front().second);
   }
 }
 

@@ -1,0 +1,312 @@
+// The main window's tool bar, the idle pass that keeps its buttons current, and the message hook that
+// sees every event before its receiver (Esc during a calculation, the keypad's decimal key).
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolBar>
+
+#include "compiler/constants_list.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/problem_model.h"
+#include "shell/equation_form.h"
+#include "shell/main_window.h"
+#include "results/solution_form.h"
+#include "tables/table_model.h"
+
+namespace qor::shell {
+
+namespace {
+
+// A button picture: a short label on a rounded tile of the button's group colour.
+QIcon ButtonIcon(const QString& label, const QColor& tile) {
+  QPixmap pixmap(24, 24);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(tile.darker(160));
+  painter.setBrush(tile);
+  painter.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
+  QFont font = painter.font();
+  font.setPixelSize(label.size() > 2 ? 8 : 10);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, label);
+  return QIcon(pixmap);
+}
+
+// The menu command whose text (without "&" and "...") is caption, anywhere in the menu bar.
+QAction* FindMenuCommand(QMenuBar* bar, const QString& caption) {
+  const auto plain = [](QString text) {
+    text.remove(QLatin1Char('&'));
+    text.remove(QStringLiteral("..."));
+    return text.trimmed();
+  };
+  for (QAction* top : bar->actions()) {
+    if (top->menu() == nullptr) continue;
+    for (QAction* item : top->menu()->actions())
+      if (!item->isSeparator() && item->menu() == nullptr && plain(item->text()) == caption) return item;
+  }
+  return nullptr;
+}
+
+// The message hook as an application event filter.
+class TMessageHook : public QObject {
+ public:
+  TMessageHook(TQOR_D& window, QTimer& idle) : QObject(&window), window_(window), idle_(idle) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonRelease:
+      case QEvent::FocusIn:
+      case QEvent::WindowActivate:
+        // the queue empties after the input: then the idle pass runs once
+        if (!idle_.isActive()) idle_.start();
+        break;
+      default:
+        break;
+    }
+    return window_.CheckMessage(watched, event);
+  }
+
+ private:
+  TQOR_D& window_;
+  QTimer& idle_;
+};
+
+}  // namespace
+
+void TQOR_D::CreateSpeedbar() {
+  speedbar_ = addToolBar(QStringLiteral("Speedbar"));
+  speedbar_->setObjectName(QStringLiteral("Speedbar"));
+  speedbar_->setMovable(false);
+  speedbar_->setIconSize(QSize(24, 24));
+  const QColor file(200, 220, 255), edit(255, 235, 190), calc(200, 240, 200), plot(240, 210, 240),
+      window(225, 225, 225);
+  struct TButton {
+    const char* name;
+    const char* hint;
+    const char* label;
+    QColor tile;
+    std::function<void()> click;
+  };
+  // A command of another window or dialog: its menu command when the menu has one, else the report
+  // that it is not built yet.
+  const auto viaMenu = [this](const char* caption, const char* missing) {
+    return [this, caption, missing] {
+      if (QAction* item = FindMenuCommand(menuBar(), QString::fromLatin1(caption))) {
+        item->trigger();
+      } else {
+        ReportNotBuilt(missing);
+      }
+    };
+  };
+  const std::vector<TButton> buttons = {
+      {"OpenButton", "Open", "Op", file, [this] { Open1Click(); }},
+      {"SaveButton1", "Save file", "Sv", file, [this] { Save1Click(); }},
+      {"Printbutton1", "Print", "Pr", file, viaMenu("Print", "Printing")},
+      {nullptr, nullptr, nullptr, {}, {}},
+      {"Cutbutton1", "Cut", "Ct", edit, [this] { Cut1Click(); }},
+      {"CopyButton1", "Copy", "Cp", edit, [this] { Copy1Click(); }},
+      {"PasteButton1", "Paste", "Ps", edit, [this] { Paste1Click(); }},
+      {nullptr, nullptr, nullptr, {}, {}},
+      {"VariableInfo1", "Variable Info", "VI", edit, viaMenu("Variable Info", "The Variable Information dialog")},
+      {"FunctionInfo", "Function Info", "FI", edit, viaMenu("Function Info", "The Function Information dialog")},
+      {"UnitSystemButton1", "Unit System", "SI", edit, viaMenu("Unit System", "The Unit System dialog")},
+      {nullptr, nullptr, nullptr, {}, {}},
+      {"CheckButton1", "Check Equations", "Chk", calc, [this] { CheckFormat1Click(); }},
+      {"SolveButton1", "Solve", "=", calc, [this] { Solve1Click(); }},
+      {"SolveTableButton1", "Solve Table", "Tb=", calc, [this] { SolveTable1Click(); }},
+      {"MinMaxButton1", "Min/Max", "Mx", calc, viaMenu("Min/Max", "Min/Max")},
+      {"UpdateGuessesButton1", "Update Guesses", "UG", calc, viaMenu("Update Guesses", "Update Guesses")},
+      {nullptr, nullptr, nullptr, {}, {}},
+      {"NewTableButton1", "New Parametric Table", "NT", calc,
+       viaMenu("New Parametric Table", "The New Parametric Table dialog")},
+      {nullptr, nullptr, nullptr, {}, {}},
+      {"NewPlotButton1", "New Plot Window", "NP", plot, viaMenu("New Plot Window", "The Plot window")},
+      {"OverlayPlotButton1", "Overlay Plot", "OP", plot, viaMenu("Overlay Plot", "The Plot window")},
+      {"AddPlotTextButton1", "Show/Hide Tool Bar", "PT", plot, viaMenu("Show Tool Bar", "The Plot window")},
+      {"PropertyPlotButton1", "Property Plot", "PP", plot, viaMenu("Property Plot", "The property plots")},
+      {nullptr, nullptr, nullptr, {}, {}},
+      {"EqnWindowButton1", "Equations Window", "Eq", window, [this] { ShowEquationsWindow(); }},
+      {"FmtEqnsWindowButton1", "Formatted Equations", "FE", window, [this] { FormattedEquations1Click(); }},
+      {"SolnWindowButton1", "Solution Window", "So", window, [this] { ShowSolutionWindow(); }},
+      {"ResButton", "Residuals Window", "Rs", window, [this] { ReportNotBuilt("The Residuals window"); }},
+      {"ArraysButton", "Arrays Table", "Ar", window, [this] { ReportNotBuilt("The Arrays table window"); }},
+      {"ParametricWindowButton1", "Parametric Table", "PTb", window,
+       [this] { ReportNotBuilt("The Parametric table window"); }},
+      {"IntegralButton", "Integral Table", "In", window, [this] { ReportNotBuilt("The Integral table window"); }},
+      {"PlotWindowButton", "Plot Window", "Pl", window, [this] { ReportNotBuilt("The Plot window"); }},
+      {"LookupButton", "Lookup Tables", "Lk", window, [this] { ReportNotBuilt("The Lookup table window"); }},
+      {"DiagramWindowButton1", "Diagram Window", "Dg", window, [this] { ReportNotBuilt("The Diagram window"); }},
+      {nullptr, nullptr, nullptr, {}, {}},
+      {"HelpButton1", "Help Index", "?", window, viaMenu("Help Index", "The help index")},
+  };
+  for (const TButton& b : buttons) {
+    if (b.name == nullptr) {
+      speedbar_->addSeparator();
+      continue;
+    }
+    QAction* action = speedbar_->addAction(ButtonIcon(QString::fromLatin1(b.label), b.tile), QString::fromLatin1(b.hint));
+    action->setObjectName(QString::fromLatin1(b.name));
+    action->setToolTip(QString::fromLatin1(b.hint));
+    connect(action, &QAction::triggered, this, b.click);
+  }
+  // the buttons that follow windows not built yet start off; the idle pass keeps the others current
+  for (const char* name : {"OverlayPlotButton1", "AddPlotTextButton1", "PlotWindowButton", "ArraysButton",
+                           "IntegralButton", "LookupButton", "SolveTableButton1", "UpdateGuessesButton1"})
+    ToolButton(QString::fromLatin1(name))->setEnabled(false);
+  if (Preferences.Bytes[TPreferences::OffHideSpeedbar] != 0 || DistributableMode) speedbar_->hide();
+
+  idleTimer_.setSingleShot(true);
+  idleTimer_.setInterval(0);
+  connect(&idleTimer_, &QTimer::timeout, this, [this] { Idle(); });
+  const auto schedule = [this] {
+    if (!idleTimer_.isActive()) idleTimer_.start();
+  };
+  connect(area_, &QMdiArea::subWindowActivated, this, schedule);
+  connect(equations_->Memo(), &QPlainTextEdit::selectionChanged, this, schedule);
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, schedule);
+  messageHook_ = new TMessageHook(*this, idleTimer_);
+  qApp->installEventFilter(messageHook_);
+}
+
+QAction* TQOR_D::ToolButton(const QString& name) const {
+  if (speedbar_ == nullptr) return nullptr;
+  for (QAction* action : speedbar_->actions())
+    if (action->objectName() == name) return action;
+  return nullptr;
+}
+
+int TQOR_D::ActiveChildTag() const {
+  QMdiSubWindow* active = area_->currentSubWindow();
+  if (active == nullptr || !active->isVisible()) return 0;
+  if (auto* form = qobject_cast<TGForm*>(active->widget())) return form->Tag();
+  return 0;
+}
+
+void TQOR_D::MarkChanged() { ProblemUnchanged = false; }
+
+void TQOR_D::Idle() {
+  if (const int tag = ActiveChildTag(); tag != 0) ActiveChildWindow = tag;
+  if (Preferences.Bytes[TPreferences::OffHideSpeedbar] != 0 || speedbar_ == nullptr) return;
+  UpdateEditButtons();
+  UpdateUnitSystemButton();
+  UpdateSolveButtons();
+  UpdatePlotButtons();
+  UpdateWindowButtons();
+  // A command that is running lets events run while it polls for Esc: its flag stays as it set it.
+  if (commandDepth_ == 0) Calculating = false;
+}
+
+void TQOR_D::UpdateEditButtons() {
+  QAction* cut = ToolButton(QStringLiteral("Cutbutton1"));
+  QAction* copy = ToolButton(QStringLiteral("CopyButton1"));
+  QAction* paste = ToolButton(QStringLiteral("PasteButton1"));
+  const int tag = ActiveChildTag();
+  if (tag == 0) {
+    cut->setEnabled(false);
+    copy->setEnabled(false);
+    paste->setEnabled(false);
+    return;
+  }
+  const QMimeData* clip = QApplication::clipboard()->mimeData();
+  const bool clipText = clip != nullptr && clip->hasText();
+  switch (tag) {
+    case TagEquations: {
+      const bool selected = equations_->Memo()->textCursor().hasSelection();
+      cut->setEnabled(selected);
+      copy->setEnabled(selected && !DistributableMode);
+      paste->setEnabled(clipText && !DistributableMode);
+      break;
+    }
+    case TagSolution:
+    case TagResiduals:
+      cut->setEnabled(false);
+      copy->setEnabled(true);
+      break;
+    default:
+      break;
+  }
+  if (DistributableMode) paste->setEnabled(false);
+  ToolButton(QStringLiteral("SaveButton1"))->setEnabled(!ProblemUnchanged && !DistributableMode);
+  if (constantsAction_ != nullptr) {
+    if (Preferences.ComplexMode()) {
+      constantsAction_->setEnabled(false);
+    } else if (ConstantsList.size() > 1) {
+      constantsAction_->setEnabled(true);
+    }
+  }
+  SetCaption(FileName);
+}
+
+void TQOR_D::UpdateUnitSystemButton() {
+  QAction* button = ToolButton(QStringLiteral("UnitSystemButton1"));
+  const QString label = UnitSettings.UnitSystem == 0 ? QStringLiteral("SI") : QStringLiteral("Eng");
+  if (button->iconText() == label) return;
+  button->setIconText(label);
+  button->setIcon(ButtonIcon(label, QColor(255, 235, 190)));
+}
+
+void TQOR_D::UpdateSolveButtons() {
+  ToolButton(QStringLiteral("SolveTableButton1"))->setEnabled(TableForm(TableParametric) != nullptr);
+  const bool variables = CurrentModule != nullptr && CurrentModule->VariableCount > 0;
+  ToolButton(QStringLiteral("UpdateGuessesButton1"))->setEnabled(variables && SolutionCurrent);
+}
+
+void TQOR_D::UpdatePlotButtons() {
+  bool table = false;
+  for (std::int32_t kind : {TableParametric, TableLookup, TableArrays, TableIntegral})
+    table = table || TableForm(kind) != nullptr;
+  ToolButton(QStringLiteral("NewPlotButton1"))->setEnabled(table);
+  ToolButton(QStringLiteral("PropertyPlotButton1"))->setEnabled(true);
+  // no Plot window exists yet, so no plot tab: Overlay Plot and Add Plot Text stay off
+  ToolButton(QStringLiteral("OverlayPlotButton1"))->setEnabled(false);
+  ToolButton(QStringLiteral("AddPlotTextButton1"))->setEnabled(false);
+}
+
+void TQOR_D::UpdateWindowButtons() {
+  const bool results = SolutionCurrent || ResultsAvailable;
+  ToolButton(QStringLiteral("SolnWindowButton1"))->setEnabled(results);
+  ToolButton(QStringLiteral("ResButton"))->setEnabled(results);
+  ToolButton(QStringLiteral("IntegralButton"))->setEnabled(TableForm(TableIntegral) != nullptr);
+  ToolButton(QStringLiteral("ArraysButton"))->setEnabled(TableForm(TableArrays) != nullptr);
+  ToolButton(QStringLiteral("LookupButton"))->setEnabled(TableForm(TableLookup) != nullptr);
+}
+
+bool TQOR_D::CheckMessage(QObject* receiver, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_Escape) {
+    if (!Calculating) return false;  // the key goes on to the focused control
+    ErrorNumber = msg::CalculationsCancelledUser;
+    AbortRequested = true;
+    return true;
+  }
+  // The keypad's decimal key types the separator of the locale's numbers.
+  if (key->modifiers().testFlag(Qt::KeypadModifier) &&
+      (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma || key->key() == Qt::Key_Delete) &&
+      (key->text() == QStringLiteral(".") || key->text() == QStringLiteral(","))) {
+    const QString separator(QChar::fromLatin1(DecimalSeparator));
+    if (key->text() == separator) return false;
+    QKeyEvent typed(QEvent::KeyPress, DecimalSeparator == '.' ? Qt::Key_Period : Qt::Key_Comma,
+                    key->modifiers() & ~Qt::KeypadModifier, separator, key->isAutoRepeat(), 1);
+    QApplication::sendEvent(receiver, &typed);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace qor::shell

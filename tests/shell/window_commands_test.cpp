@@ -1,0 +1,376 @@
+// The main window's tool bar and idle pass, its message hook, Check Units, the silent update and the
+// no-unit-check comment after opening, the window commands of windows not built yet, the second-copy
+// warning and the window that start-up leaves for the message loop.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "files/problem_file.h"
+#include "shell/equation_form.h"
+#include "shell/main_window.h"
+#include "results/solution_form.h"
+#include "shell/startup.h"
+#include "shell_test_support.h"
+#include "tables/table_model.h"
+#include "tables/table_text.h"
+
+namespace fs = std::filesystem;
+
+namespace qor::shell {
+namespace {
+
+class WindowCommandsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureApplication(); }
+  void SetUp() override {
+    headless_ = StartEngineWithData();
+    folder_ = fs::temp_directory_path() / ("qor_commands_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+    window_ = std::make_unique<TQOR_D>();
+    window_->show();
+    window_->Equations()->BringToFront();
+  }
+  void TearDown() override {
+    window_.reset();
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  TOwnerDrawMemo& Memo() { return *window_->Equations()->Memo(); }
+  bool On(const char* button) { return window_->ToolButton(QString::fromLatin1(button))->isEnabled(); }
+  std::string LastBox() const { return headless_->boxes.empty() ? std::string() : headless_->boxes.back().text; }
+
+  platform::HeadlessState* headless_ = nullptr;
+  fs::path folder_;
+  std::unique_ptr<TQOR_D> window_;
+};
+
+TEST_F(WindowCommandsTest, TheIdlePassSetsTheButtonsFromTheProgramState) {
+  QToolBar* bar = window_->Speedbar();
+  ASSERT_NE(bar, nullptr);
+  SolutionCurrent = false;
+  ResultsAvailable = false;
+  // every button of the tool bar, left to right, with its hint
+  const char* names[] = {"OpenButton", "SaveButton1", "Printbutton1", "Cutbutton1", "CopyButton1", "PasteButton1",
+                         "VariableInfo1", "FunctionInfo", "UnitSystemButton1", "CheckButton1", "SolveButton1",
+                         "SolveTableButton1", "MinMaxButton1", "UpdateGuessesButton1", "NewTableButton1",
+                         "NewPlotButton1", "OverlayPlotButton1", "AddPlotTextButton1", "PropertyPlotButton1",
+                         "EqnWindowButton1", "FmtEqnsWindowButton1", "SolnWindowButton1", "ResButton",
+                         "ArraysButton", "ParametricWindowButton1", "IntegralButton", "PlotWindowButton",
+                         "LookupButton", "DiagramWindowButton1", "HelpButton1"};
+  for (const char* name : names) EXPECT_NE(window_->ToolButton(QString::fromLatin1(name)), nullptr) << name;
+  EXPECT_EQ(window_->ToolButton(QStringLiteral("SaveButton1"))->toolTip(), QStringLiteral("Save file"));
+
+  Memo().SetText("x = 2\r\ny = x + 1\r\n");
+  ProblemUnchanged = true;
+  QApplication::clipboard()->setText(QStringLiteral("z = 1"));
+  Memo().SetSelection(0, 0);
+  window_->Idle();
+  EXPECT_EQ(window_->ActiveChildTag(), TagEquations);
+  EXPECT_FALSE(On("Cutbutton1"));
+  EXPECT_FALSE(On("CopyButton1"));
+  EXPECT_TRUE(On("PasteButton1"));
+  EXPECT_FALSE(On("SaveButton1"));
+  EXPECT_FALSE(On("SolnWindowButton1"));
+  EXPECT_FALSE(On("SolveTableButton1"));
+  EXPECT_FALSE(On("UpdateGuessesButton1"));
+  EXPECT_FALSE(On("NewPlotButton1"));
+  EXPECT_TRUE(On("PropertyPlotButton1"));
+
+  Memo().SetSelection(0, 1);
+  window_->MarkChanged();
+  window_->Solve1Click();
+  ASSERT_TRUE(SolutionCurrent);
+  window_->Equations()->BringToFront();
+  window_->Idle();
+  EXPECT_TRUE(On("Cutbutton1"));
+  EXPECT_TRUE(On("CopyButton1"));
+  EXPECT_TRUE(On("SaveButton1"));
+  EXPECT_TRUE(On("SolnWindowButton1"));
+  EXPECT_TRUE(On("ResButton"));
+  EXPECT_TRUE(On("UpdateGuessesButton1"));
+
+  // the Solution window in front: Copy on, Cut off, Paste as it was
+  window_->Solution()->BringToFront();
+  window_->Idle();
+  EXPECT_EQ(ActiveChildWindow, TagSolution);
+  EXPECT_FALSE(On("Cutbutton1"));
+  EXPECT_TRUE(On("CopyButton1"));
+  window_->Copy1Click();
+  EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("y=3")));
+
+  // a Parametric table turns Solve Table and New Plot on
+  window_->CheckFormat1Click();
+  ASSERT_TRUE(ReadParametricResultsText("x\ty\r\n1\t\r\n", "runs.txt")) << ErrorNumber;
+  window_->Idle();
+  EXPECT_TRUE(On("SolveTableButton1"));
+  EXPECT_TRUE(On("NewPlotButton1"));
+
+  // the idle pass ends a calculation's flag, except while the command runs or the tool bar is hidden
+  window_->Calculating = true;
+  window_->Idle();
+  EXPECT_FALSE(window_->Calculating);
+  Preferences.Bytes[TPreferences::OffHideSpeedbar] = 1;
+  window_->Calculating = true;
+  window_->Idle();
+  EXPECT_TRUE(window_->Calculating);
+  Preferences.Bytes[TPreferences::OffHideSpeedbar] = 0;
+  {
+    TCommandScope running(*window_);
+    window_->Idle();
+    EXPECT_TRUE(window_->Calculating);
+  }
+  window_->Calculating = false;
+}
+
+TEST_F(WindowCommandsTest, EscCancelsOnlyARunningCalculationAndTheKeypadTypesTheSeparator) {
+  Memo().SetText("");
+  Memo().setFocus();
+  ErrorNumber = 0;
+  AbortRequested = false;
+  QTest::keyClick(&Memo(), Qt::Key_Escape);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_FALSE(AbortRequested);
+
+  window_->Calculating = true;
+  QTest::keyClick(&Memo(), Qt::Key_Escape);
+  EXPECT_EQ(ErrorNumber, 58);
+  EXPECT_TRUE(AbortRequested);
+  window_->Calculating = false;
+  ErrorNumber = 0;
+  AbortRequested = false;
+
+  const char saved = DecimalSeparator;
+  DecimalSeparator = ',';
+  QTest::keyClick(&Memo(), Qt::Key_Period, Qt::KeypadModifier);
+  DecimalSeparator = '.';
+  QTest::keyClick(&Memo(), Qt::Key_Period, Qt::KeypadModifier);
+  QTest::keyClick(&Memo(), Qt::Key_Period);  // the main keyboard's full stop stays what it is
+  DecimalSeparator = saved;
+  EXPECT_EQ(Memo().toPlainText(), QStringLiteral(",.."));
+}
+
+TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
+  Memo().SetText("x = 1\r\n");
+  struct Case {
+    const char* button;
+    std::string text;
+  } cases[] = {
+      {"ResButton", "The Residuals window is not built yet."},
+      {"ParametricWindowButton1", "The Parametric table window is not built yet."},
+      {"DiagramWindowButton1", "The Diagram window is not built yet."},
+      {"VariableInfo1", "The Variable Information dialog is not built yet."},
+  };
+  for (const Case& c : cases) {
+    QAction* button = window_->ToolButton(QString::fromLatin1(c.button));
+    headless_->boxes.clear();
+    button->setEnabled(true);
+    button->trigger();
+    ASSERT_EQ(headless_->boxes.size(), 1u) << c.button;
+    EXPECT_EQ(headless_->boxes[0].text, c.text);
+  }
+  headless_->boxes.clear();
+  window_->DefaultInfo1Click();
+  EXPECT_EQ(LastBox(), "The Default Variable Information dialog is not built yet.");
+
+  // Formatted Equations: an equation error is shown by the check compile, not the note on the window
+  Memo().SetText("x = (2\r\n");
+  headless_->boxes.clear();
+  window_->FormattedEquations1Click();
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text.find("not built"), std::string::npos) << headless_->boxes[0].text;
+  Memo().SetText("x = 2\r\n");
+  headless_->boxes.clear();
+  window_->FormattedEquations1Click();
+  EXPECT_EQ(LastBox(), "The Formatted Equations window is not built yet.");
+}
+
+TEST_F(WindowCommandsTest, CheckFormatRenamesParametricColumnsAfterTheirVariables) {
+  Memo().SetText("y = 2*x + 1\r\n");
+  window_->CheckFormat1Click();
+  ASSERT_TRUE(ReadParametricResultsText("x\ty\r\n1\t\r\n", "runs.txt")) << ErrorNumber;
+  // a column whose variable number lies past the variables, and one whose header went stale
+  TTableColumn* first = TableForm(TableParametric)->FirstColumn;
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->Next, nullptr);
+  first->VarNo = MainModule->VariableCount + 5;
+  const std::string second = first->Next->Header;
+  first->Next->Header = "old";
+  const long beeps = headless_->beeps;
+  headless_->clock += 5000;  // the beep is rate-limited
+  window_->CheckFormat1Click();
+  EXPECT_EQ(first->Header, "??");
+  EXPECT_EQ(first->Next->Header, second);
+  EXPECT_GT(headless_->beeps, beeps);
+  ResetProblem();
+}
+
+TEST_F(WindowCommandsTest, CheckUnitsListsTheProblemsAndNamesTheMissingDebugWindow) {
+  Memo().SetText("a = 2\r\nt = 3 {[s]}\r\nz = t {[m]}\r\n");
+  headless_->boxes.clear();
+  window_->CheckUnitsClick();
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  const std::string& text = headless_->boxes[0].text;
+  EXPECT_EQ(text.rfind("1 potential unit problem detected.", 0), 0u) << text;
+  EXPECT_NE(text.find("line 3: The dimensions of z [m] and t [s] are inconsistent."), std::string::npos) << text;
+  EXPECT_NE(text.find("The Debug window that lists the unit check of each equation is not built yet."), std::string::npos);
+  EXPECT_EQ(headless_->boxes[0].icon, platform::MessageIcon::Warning);
+
+  Memo().SetText("t = 3 {[s]}\r\nz = t {[s]}\r\n");
+  headless_->boxes.clear();
+  window_->CheckUnitsClick();
+  EXPECT_EQ(LastBox().rfind("No unit consistency or conversion problems were detected.", 0), 0u) << LastBox();
+
+  // refused while a calculation runs and in complex mode; an equation error stops it before the list
+  headless_->boxes.clear();
+  window_->Calculating = true;
+  window_->CheckUnitsClick();
+  window_->Calculating = false;
+  Preferences.Bytes[TPreferences::OffComplexMode] = 1;
+  window_->CheckUnitsClick();
+  Preferences.Bytes[TPreferences::OffComplexMode] = 0;
+  EXPECT_TRUE(headless_->boxes.empty());
+  Memo().SetText("a = (2\r\n");
+  window_->CheckUnitsClick();
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_EQ(LastBox().find("Debug window"), std::string::npos);
+
+  // the solver's offer of the Debug window for an unbalanced problem, answered Yes
+  Memo().SetText("x + y = 3\r\n");
+  headless_->boxes.clear();
+  headless_->scriptedAnswers = {MrYes};
+  window_->Solve1Click();
+  EXPECT_EQ(LastBox(), "The Debug window (the blocks of equations and variables) is not built yet.");
+}
+
+TEST_F(WindowCommandsTest, OpeningAProblemUpdatesSilentlyAndAppliesTheNoUnitCheckComment) {
+  std::string text;
+  for (int i = 1; i <= 8; ++i) text += "v" + std::to_string(i) + " = " + std::to_string(i) + "\r\n";
+  Memo().SetText(text);
+  window_->CheckFormat1Click();
+  for (TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
+    if (e->Line == 3 || e->Line == 7) e->CheckUnits = 0;
+  const std::string file = (folder_ / "nc.qor").string();
+  ASSERT_TRUE(window_->SaveAsFile(file));
+
+  window_->New1Click();
+  headless_->boxes.clear();
+  window_->OpenFileName(file);
+  EXPECT_TRUE(headless_->boxes.empty());
+  EXPECT_EQ(Memo().Text(), text);  // the comment is not in the Equations window
+  std::vector<std::int32_t> off;
+  for (TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
+    if (e->CheckUnits == 0) off.push_back(e->Line);
+  EXPECT_EQ(off, (std::vector<std::int32_t>{3, 7}));
+  EXPECT_TRUE(ProblemUnchanged);
+  // the silent update computed the single equations
+  const TVariableInfo* v5 = nullptr;
+  for (std::int32_t i = 1; i <= MainModule->VariableCount; ++i)
+    if (MainModule->Variables[static_cast<std::size_t>(i)]->Name == "v5") v5 = MainModule->Variables[static_cast<std::size_t>(i)].get();
+  ASSERT_NE(v5, nullptr);
+  EXPECT_EQ(v5->Value, 5);
+
+  // a comment typed into the text is taken out and read the same way; an unknown line drops no other
+  Memo().SetText("a = 1\r\nb = 2\r\n{$NC$ 9 2 }");
+  window_->CheckFormat1Click();
+  window_->FixNoUnitCheckInfo();
+  EXPECT_EQ(Memo().Text(), "a = 1\r\nb = 2\r\n");
+  EXPECT_EQ(MainModule->FirstEquation->Next->CheckUnits, 0);
+  EXPECT_EQ(MainModule->FirstEquation->CheckUnits, 1);
+
+  // an equation error in the opened file is not reported by the silent update
+  const std::string bad = (folder_ / "bad.txt").string();
+  std::ofstream(bad, std::ios::binary) << "x = (1\r\n";
+  headless_->boxes.clear();
+  window_->OpenFileName(bad);
+  EXPECT_TRUE(headless_->boxes.empty());
+  EXPECT_EQ(ErrorNumber, 0);
+}
+
+TEST_F(WindowCommandsTest, ASecondCopyAsksThroughTheMessageBoxAndRemembersTheTick) {
+  headless_->boxes.clear();
+  headless_->scriptedAnswers = {MrNo};
+  EXPECT_FALSE(ConfirmAnotherCopy(folder_.string()));
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, "QOR is currently running.  Start up another copy?");
+  EXPECT_EQ(headless_->boxes[0].buttons, platform::ButtonYes | platform::ButtonNo);
+  EXPECT_EQ(headless_->boxes[0].checkBox, "Do not show this dialog next time");
+  EXPECT_FALSE(fs::exists(folder_ / "QOR.NWM"));
+
+  headless_->scriptedAnswers = {MrYes};
+  EXPECT_TRUE(ConfirmAnotherCopy(folder_.string()));
+  EXPECT_FALSE(fs::exists(folder_ / "QOR.NWM"));  // not ticked
+
+  headless_->scriptedAnswers = {MrYes};
+  headless_->scriptedChecks = {true};
+  EXPECT_TRUE(ConfirmAnotherCopy(folder_.string()));
+  std::ifstream in(folder_ / "QOR.NWM", std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "N\r");
+  // from now on no question
+  headless_->boxes.clear();
+  EXPECT_TRUE(ConfirmAnotherCopy(folder_.string()));
+  EXPECT_TRUE(headless_->boxes.empty());
+}
+
+TEST(StartMainWindow, AProblemFileOpensInAUsableWindowCaptionedWithItsName) {
+  EnsureApplication();
+  platform::HeadlessState* headless = StartEngineWithData();
+  ResetProblem();  // no table of an earlier test goes into the file
+  Preferences.SetWord(31, 8);  // recent-file count
+  DefaultPreferences.SetWord(31, 8);
+  const fs::path folder = fs::temp_directory_path() / ("qor_start_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string file = (folder / "pair.qor").string();
+  {
+    std::ifstream in(std::string(QOR_SOURCE_DIR) + "/examples/nonlinear_pair.eqn", std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    TQOR_D writer;
+    writer.Equations()->Memo()->SetText(text);
+    ASSERT_TRUE(writer.SaveAsFile(file));
+  }
+  headless->boxes.clear();
+  const std::unique_ptr<TQOR_D> window = StartMainWindow(ParseCommandLine({file}), folder.string());
+  QApplication::processEvents();
+  EXPECT_TRUE(headless->boxes.empty()) << headless->boxes.front().text;
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_GE(window->width(), 640);
+  EXPECT_GE(window->height(), 400);
+  // (a maximised child window adds its own name after the caption)
+  EXPECT_EQ(window->CaptionText.toStdString(), "Qorvant:  " + file);
+  EXPECT_TRUE(window->windowTitle().startsWith(window->CaptionText));
+  EXPECT_TRUE(window->Speedbar()->isVisible());
+  EXPECT_TRUE(window->Equations()->Frame()->isVisible());
+  EXPECT_GE(window->Equations()->Frame()->width(), 400);
+  EXPECT_EQ(window->ActiveChildTag(), TagEquations);
+  EXPECT_FALSE(window->Equations()->Memo()->toPlainText().isEmpty());
+  EXPECT_TRUE(ProblemUnchanged);
+  ASSERT_FALSE(window->RecentFiles.empty());
+  EXPECT_EQ(window->RecentFiles.back().toStdString(), file);
+
+  // /hide starts minimised and opens nothing
+  const std::unique_ptr<TQOR_D> hidden = StartMainWindow(ParseCommandLine({"/hide"}), folder.string());
+  EXPECT_TRUE(hidden->isMinimized());
+  EXPECT_TRUE(hidden->FileName.empty());
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+}  // namespace
+}  // namespace qor::shell
