@@ -146,6 +146,10 @@ void ReadDefaultVarInfoRows(const std::uint8_t* image, TDefaultVarInfoBlock& blo
 void WriteMinMaxBlock(TByteWriter& w);
 void ReadMinMaxBlock(TByteReader& r);
 
+// The main program's variables a purging save drops: no unknown number and not the variable of a
+// Parametric column.
+std::int32_t CountUnusedVariables();
+
 // ---- Section routines (their own files) --------------------------------------------------------
 void WriteVariableInfo(TProblemFileWriter& w);
 bool ReadVariableInfo(TProblemFileReader& r);

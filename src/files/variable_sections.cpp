@@ -55,7 +55,34 @@ bool IsStringVariableName(const std::string& name, bool complexUnit) {
 
 bool ValidReal(Extended v) { return std::isfinite(v); }
 
+// Flags 1..count: the variable is the variable of a column of some Parametric table (those columns keep
+// their variables in a purging save).
+std::vector<std::uint8_t> ParametricColumnFlags(std::int32_t count) {
+  std::vector<std::uint8_t> inTable(static_cast<std::size_t>(count) + 1, 0);
+  if (TableForm(TableParametric) == nullptr) return inTable;
+  auto mark = [&](const TTableColumn* c) {
+    for (; c != nullptr; c = c->Next.get())
+      if (c->VarNo >= 1 && c->VarNo <= count) inTable[static_cast<std::size_t>(c->VarNo)] = 1;
+  };
+  if (TableLists[TableParametric])
+    for (const auto& t : *TableLists[TableParametric]) mark(t->FirstColumn.get());
+  mark(TableForm(TableParametric)->FirstColumn);
+  return inTable;
+}
+
 }  // namespace
+
+std::int32_t CountUnusedVariables() {
+  if (MainModule == nullptr) return 0;
+  const std::int32_t count = MainModule->VariableCount;
+  const std::vector<std::uint8_t> inTable = ParametricColumnFlags(count);
+  std::int32_t unused = 0;
+  for (std::int32_t k = 1; k <= count; ++k) {
+    const TVariableInfo* v = MainModule->Variable(k);
+    if (v != nullptr && v->UnknownNo == 0 && inTable[static_cast<std::size_t>(k)] == 0) ++unused;
+  }
+  return unused;
+}
 
 void WriteVariableInfo(TProblemFileWriter& wr) {
   TModuleRecord* unit = CurrentModule;
@@ -69,16 +96,7 @@ void WriteVariableInfo(TProblemFileWriter& wr) {
   std::vector<std::int16_t> newNumber(static_cast<std::size_t>(count) + 1, 0);
   std::int32_t kept = 0;
   if (purging) {
-    // The columns of every Parametric table keep their variables.
-    std::vector<std::uint8_t> inTable(static_cast<std::size_t>(count) + 1, 0);
-    if (TableForm(TableParametric) != nullptr) {
-      if (TableLists[TableParametric])
-        for (const auto& t : *TableLists[TableParametric])
-          for (const TTableColumn* c = t->FirstColumn.get(); c != nullptr; c = c->Next.get())
-            if (c->VarNo >= 1 && c->VarNo <= count) inTable[static_cast<std::size_t>(c->VarNo)] = 1;
-      for (const TTableColumn* c = TableForm(TableParametric)->FirstColumn; c != nullptr; c = c->Next.get())
-        if (c->VarNo >= 1 && c->VarNo <= count) inTable[static_cast<std::size_t>(c->VarNo)] = 1;
-    }
+    const std::vector<std::uint8_t> inTable = ParametricColumnFlags(count);
     for (std::int32_t k = 1; k <= count; ++k) {
       const TVariableInfo* v = unit->Variable(k);
       if (v != nullptr && (v->UnknownNo != 0 || inTable[static_cast<std::size_t>(k)] != 0))

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -30,6 +31,8 @@
 #include "shell/find_replace.h"
 #include "results/solution_export.h"
 #include "results/solution_form.h"
+#include "shell/modal_runner.h"
+#include "shell/save_dialog.h"
 #include "shell/unit_info_dialog.h"
 
 namespace fs = std::filesystem;
@@ -413,14 +416,50 @@ bool TQOR_D::Save1Click() {
 }
 
 bool TQOR_D::SaveAs1Click() {
-  const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), platform::FromWindows1252(FileName),
-                                                      QStringLiteral("QOR file (*.QOR);;Library file (*.LIB)"));
-  if (chosen.isEmpty()) return false;
-  return SaveAsFile(platform::ToWindows1252(chosen));
+  // Purging is offered only for many unused variables of a checked problem, or after message 70 (the
+  // memory for variables is used up).
+  const std::int32_t unused = CountUnusedVariables();
+  const bool offerPurge = unused > 100 && (EquationsChecked || ErrorNumber == msg::QORProvidesMemorySpace);
+  shell::TMySaveDialog dialog(this, offerPurge ? QStringLiteral("PURGEVARS") : QStringLiteral("SAVEASOLD"),
+                              offerPurge ? unused : 0);
+  dialog.setWindowTitle(QStringLiteral("Save As"));
+  dialog.setDefaultSuffix(QStringLiteral("QOR"));
+  if (ProgramFolderWritable && !FolderList.empty())
+    dialog.setDirectory(platform::FromWindows1252(FolderList.front()));
+  const QString current = platform::FromWindows1252(FileName);
+  const QString extension = platform::FromWindows1252(UpperExtension(FileName));
+  const QStringList filters = dialog.nameFilters();
+  if (const int index = shell::SaveFilterIndex(extension); index >= 1 && index <= filters.size())
+    dialog.selectNameFilter(filters[index - 1]);
+  QString proposed = current;
+  if (!extension.isEmpty()) {
+    const qsizetype at = current.toUpper().indexOf(extension);
+    if (at >= 0) proposed = current.left(at);
+  }
+  if (!proposed.isEmpty()) dialog.selectFile(proposed);
+  if (shell::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  if (dialog.OlderFormatChecked &&
+      ShowMessageBox(MessageTextOf(msg::SomeCapabilitiesNotSupported), MsgWarnOKCancel, false) != MrOK)
+    return false;
+  const std::string name = platform::ToWindows1252(dialog.selectedFiles().front());
+  AddSearchDirectory(fs::path(name).parent_path().string());
+  if (!SaveAsFile(name, dialog.OlderFormatChecked, dialog.PurgeChecked)) return false;
+  SetSaveItemCaption(MessageTextOf(msg::Save) + FileName);
+  // the recent-file list gains the name when it is new
+  const QString entry = platform::FromWindows1252(FileName);
+  const bool listed = std::any_of(RecentFiles.begin(), RecentFiles.end(), [&entry](const QString& file) {
+    return file.compare(entry, Qt::CaseInsensitive) == 0;
+  });
+  if (!listed && FileName.size() > 3) {
+    RecentFiles.push_back(entry);
+    while (RecentFiles.size() > std::max(0, RecentFileCount())) RecentFiles.pop_front();
+    FixFileNameList();
+  }
+  return true;
 }
 
-bool TQOR_D::SaveAsFile(const std::string& name) {
-  if (!SaveProblemFile(name, false, false, false)) return false;
+bool TQOR_D::SaveAsFile(const std::string& name, bool olderFormat, bool purgeVars) {
+  if (!SaveProblemFile(name, olderFormat, purgeVars, false)) return false;
   FileName = name;
   ProblemUnchanged = true;
   SetCaption(FileName);

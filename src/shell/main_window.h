@@ -80,7 +80,7 @@ class TQOR_D : public QMainWindow, public TShellService {
   void MergeChosenFile(const std::string& name);
   bool Save1Click();
   bool SaveAs1Click();
-  bool SaveAsFile(const std::string& name);
+  bool SaveAsFile(const std::string& name, bool olderFormat = false, bool purgeVars = false);
   void OpenFileItem(int tag);
   void FixFileNameList();
   void AutoSaveTimerTimer();

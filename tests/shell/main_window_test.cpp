@@ -29,6 +29,9 @@
 #include "platform/headless.h"
 #include "shell/equation_form.h"
 #include "shell/fatal_exit.h"
+#include "shell/modal_runner.h"
+#include "shell/save_dialog.h"
+#include "files/problem_file.h"
 #include "shell/find_replace.h"
 #include "results/solution_form.h"
 #include "shell/startup.h"
@@ -437,6 +440,72 @@ TEST_F(MainWindowTest, TheSolvedExampleWindowGrabsToAPicture) {
   for (QMdiSubWindow* w : window_->Area()->subWindowList()) visible += w->isVisible() ? 1 : 0;
   EXPECT_EQ(visible, 2);
   EXPECT_FALSE(Memo().toPlainText().isEmpty());
+}
+
+
+// Save As offers the older format always and purging only for more than 100 unused variables of a
+// checked problem; the older format asks message 642 first, and a new name joins the recent list.
+TEST_F(MainWindowTest, SaveAsOffersOlderFormatAndPurgeAndAsksBeforeAnOlderSave) {
+  struct TStep {
+    std::string file;
+    bool older = false;
+    bool purge = false;
+  };
+  std::vector<TStep> steps;
+  QString purgeText;
+  bool hadPurgeBox = false;
+  SetModalRunner([&](QDialog& d) {
+    auto* dialog = dynamic_cast<TMySaveDialog*>(&d);
+    if (dialog == nullptr || steps.empty()) return static_cast<int>(QDialog::Rejected);
+    const TStep step = steps.front();
+    steps.erase(steps.begin());
+    hadPurgeBox = dialog->PurgeBox != nullptr;
+    if (dialog->PurgeBox != nullptr) {
+      purgeText = dialog->PurgeBox->text();
+      dialog->PurgeBox->setChecked(step.purge);
+    }
+    dialog->OlderFormatBox->setChecked(step.older);
+    dialog->selectFile(QString::fromStdString(step.file));
+    return static_cast<int>(QDialog::Accepted);
+  });
+
+  // a problem whose check leaves 120 variables without an equation
+  std::string text;
+  for (int k = 1; k <= 120; ++k) text += "a" + std::to_string(k) + " = " + std::to_string(k) + "\r\n";
+  Memo().SetText(text);
+  window_->CheckFormat1Click();
+  Memo().SetText("x = 1\r\n");
+  window_->CheckFormat1Click();
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(CountUnusedVariables(), 120);
+
+  // the older format asks first: Cancel writes nothing
+  const std::string older = (folder_ / "older.qor").string();
+  steps = {{older, true, false}};
+  headless_->scriptedAnswers = {MrCancel};
+  EXPECT_FALSE(window_->SaveAs1Click());
+  EXPECT_TRUE(hadPurgeBox);
+  EXPECT_EQ(purgeText, QStringLiteral("Purge 120 unused variables"));
+  EXPECT_FALSE(fs::exists(older));
+
+  // purged: the saved problem holds only x
+  const std::string purged = (folder_ / "purged.qor").string();
+  steps = {{purged, false, true}};
+  ASSERT_TRUE(window_->SaveAs1Click());
+  EXPECT_EQ(window_->FileName, purged);
+  EXPECT_TRUE(window_->RecentFiles.contains(QString::fromStdString(purged)));
+  const qsizetype listed = window_->RecentFiles.size();
+  window_->ReadaFile(purged);
+  EXPECT_EQ(MainModule->VariableCount, 1);
+  EXPECT_EQ(window_->RecentFiles.size(), listed);
+
+  // few unused variables: no purge box; OK to the question saves the older form
+  steps = {{older, true, false}};
+  headless_->scriptedAnswers = {MrOK};
+  ASSERT_TRUE(window_->SaveAs1Click());
+  EXPECT_FALSE(hadPurgeBox);
+  EXPECT_TRUE(fs::exists(older));
+  SetModalRunner({});
 }
 
 }  // namespace
