@@ -22,9 +22,7 @@ namespace qor::bench {
 inline THeadlessNeighbours& StartWithData(const std::string& text, bool check) {
   ReleaseProblemModel();
   ReusableEquations.Clear();
-  TEngineOptions options;
-  options.DataFolder = QOR_SOURCE_DATA_DIR;
-  options.Constants = false;
+  const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
   THeadlessNeighbours& n = *StartEngine(options).Neighbours;
   SilentMode = true;
   CheckOnly = check;

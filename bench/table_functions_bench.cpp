@@ -121,9 +121,7 @@ void IntegrationSteps(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ReleaseProblemModel();
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    options.Constants = false;
+    const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
     THeadlessNeighbours& n = *StartEngine(options).Neighbours;
     SilentMode = true;
     CheckOnly = false;

@@ -76,9 +76,7 @@ BENCHMARK(BM_CellTextReads)->Unit(benchmark::kMillisecond);
 
 // 25 blocks of two nonlinear equations (50 equations) driven by one input column, over 1,000 runs.
 void BM_SolveTable(benchmark::State& state) {
-  TEngineOptions options;
-  options.DataFolder = QOR_SOURCE_DATA_DIR;
-  options.Constants = false;
+  const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
   THeadlessNeighbours& neighbours = *StartEngine(options).Neighbours;
   std::string equations;
   for (int i = 1; i <= 25; ++i) {

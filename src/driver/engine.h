@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "compiler/compile_driver.h"
 
@@ -50,6 +51,14 @@ struct TEngineOptions {
 
   // Only the headless platform services (and, when asked, the headless neighbours and warnings view):
   // the start of a test of one subsystem, which loads what it needs itself.
+  // Everything with the given data folder, but no constants file (tests, tools and benchmarks that
+  // solve problems with the shipped data).
+  static TEngineOptions WithData(std::string folder) {
+    TEngineOptions options;
+    options.DataFolder = std::move(folder);
+    options.Constants = false;
+    return options;
+  }
   static TEngineOptions HeadlessOnly(bool neighbours = false, bool warnings = false) {
     TEngineOptions options;
     options.HeadlessNeighbours = neighbours;

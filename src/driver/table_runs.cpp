@@ -332,7 +332,7 @@ void SolveTableRuns() {
   } while (run < LastRun && !AbortRequested && ErrorNumber <= 0);
 
   // $SaveLookup: once, after all runs.
-  if (compiled.Requests.SaveLookupPending && NoError()) SaveLookupTables(compiled.Requests);
+  SaveLookupTables(compiled.Requests);
 
   if (TTableForm* integral = TableForm(TableIntegral)) {
     integral->Tabs.clear();

@@ -28,9 +28,7 @@ namespace fs = std::filesystem;
 class SolutionFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    options.Constants = false;
+    const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
     neighbours_ = StartEngine(options).Neighbours;
     ErrorNumber = 0;
     SilentMode = MacroWindowRunning = UncertaintyMode = false;

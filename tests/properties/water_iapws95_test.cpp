@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"
+#include "helmholtz_test_support.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -33,15 +34,7 @@ constexpr int T = 1, P = 2, H = 3, U = 4, S = 5, V = 6, X = 7;
 using Operation = Extended (TPropertyObject::*)(const TPropertyInputs&);
 
 // SI with K, kPa and kJ on the mass basis: the internal units.
-TUnitSettings InternalUnits() {
-  TUnitSettings units;
-  units.UnitSystem = 0;
-  units.TemperatureUnit = 1;
-  units.PressureUnit = 0;
-  units.EnergyUnit = 1;
-  units.MolarUnits = 0;
-  return units;
-}
+using testing_support::InternalUnits;
 
 class WaterTest : public ::testing::Test {
  protected:

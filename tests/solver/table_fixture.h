@@ -28,9 +28,7 @@ namespace qor::testing_support {
 class TableProblem : public ::testing::Test {
  protected:
   void SetUp() override {
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    options.Constants = false;
+    const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
     const TEngine engine = StartEngine(options);
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;

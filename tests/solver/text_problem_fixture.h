@@ -17,9 +17,7 @@ namespace qor {
 class TTextProblemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TEngineOptions options;
-    options.DataFolder = QOR_SOURCE_DATA_DIR;
-    options.Constants = false;
+    const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
     const TEngine engine = StartEngine(options);
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
