@@ -149,6 +149,14 @@ void ShowIOError(int code) {
   ShowMessageBox(text, MsgError, true);
 }
 
+void SetIOError(int code) {
+  if (code == 5) {
+    SetError(msg::FileAccessDeniedEither);
+  } else {
+    SetError(msg::UnexpectedIOError, std::to_string(code));
+  }
+}
+
 void RateLimitedBeep() {
   platform::Services& services = platform::CurrentServices();
   if (!services.tickCount) return;

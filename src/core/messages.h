@@ -70,6 +70,9 @@ int ShowMessageBox(const std::string& text, int kind, bool beep);
 // Shows the error box for a run-time I/O result code: 5 access denied (message 388), 0 and 101 disk
 // full, any other code message 389 with the code. MessageParams[1] holds the code afterwards.
 void ShowIOError(int code);
+// Sets the error for a failed write's I/O result code (nothing shown): 5 access denied (message 388),
+// any other code message 389 with the code.
+void SetIOError(int code);
 // Sounds the message beep at most once per second.
 void RateLimitedBeep();
 // Outermost error display: when ErrorNumber > 0 shows its text (kind MsgError, beep) and clears it.

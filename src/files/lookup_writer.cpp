@@ -92,11 +92,7 @@ std::int32_t SaveLookupFile(const std::string& name) {
   }
   const int code = WriteFileReplacing(NativePath(name), bytes);
   if (code != 0) {
-    if (code == 5) {
-      ErrorNumber = msg::FileAccessDeniedEither;
-    } else {
-      SetError(msg::UnexpectedIOError, std::to_string(code));
-    }
+    SetIOError(code);
     return code;
   }
   if (CurrentModule != nullptr)

@@ -5,7 +5,6 @@
 
 #include "core/display_attributes.h"
 #include "core/globals.h"
-#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
@@ -64,11 +63,7 @@ int SaveSolution(const std::string& fileName, bool append) {
   if (!folder.empty()) AddSearchDirectory(folder);
   const std::string text = SolutionFileText();
   const int code = append ? AppendToFile(path, text) : WriteFileReplacing(path, text);
-  if (code == 5) {
-    SetError(msg::FileAccessDeniedEither);
-  } else if (code != 0) {
-    SetError(msg::UnexpectedIOError, std::to_string(code));
-  }
+  if (code != 0) SetIOError(code);
   return code;
 }
 
