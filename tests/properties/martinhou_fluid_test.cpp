@@ -81,6 +81,44 @@ TEST_F(MartinHouFluidTest, DerivedPropertiesOfSinglePhaseStatesAndTwoPhaseRefusa
   }
 }
 
+TEST_F(MartinHouFluidTest, SoundSpeedOfALiquidIsRefusedAndOfAVapourIsComputed) {
+  // The liquid is held at its saturated-liquid density, so dP/dv of the equation there is no
+  // compressibility: every fluid refuses a saturated or compressed liquid with 142 naming the property.
+  UnitSettings = KelvinKPa();
+  TR11 r11;
+  TR12 r12;
+  TR22_mh r22;
+  TR134a_mh r134a;
+  TAmmonia_mh ammonia;
+  TPropane_mh propane;
+  TR141b r141b;
+  TR407C r407c;
+  TR410A r410a;
+  TR404A r404a;
+  TR507A r507a;
+  TR508B r508b;
+  TMartinHouFluid* fluids[] = {&r11, &r12, &r22, &r134a, &ammonia, &propane, &r141b, &r407c, &r410a, &r404a, &r507a, &r508b};
+  for (TMartinHouFluid* fluid : fluids) {
+    const std::string name = fluid->ClassName();
+    const Extended liquidT = fluid == &r508b ? 200 : 273.15L;
+    for (const auto& [kind2, value2] : {std::pair<int, Extended>{X, 0}, std::pair<int, Extended>{X, 0.0005L},
+                                        std::pair<int, Extended>{P, 8000}}) {
+      ErrorNumber = 0;
+      MessageParams[1].clear();
+      EXPECT_EQ(Call(*fluid, &TPropertyObject::SoundSpeed, T, liquidT, kind2, value2), -999) << name << " " << value2;
+      EXPECT_EQ(ErrorNumber, msg::DataNotAvailableConditions) << name << " " << value2;
+      EXPECT_EQ(MessageTextOf(msg::DataNotAvailableConditions), "SoundSpeed data are not available for these conditions.")
+          << name;
+    }
+    // a vapour at 300 K and 50 kPa: close to the ideal gas's sqrt(cp/cv R T / M), 120 to 450 m/s here
+    ErrorNumber = 0;
+    const Extended w = Call(*fluid, &TPropertyObject::SoundSpeed, T, 300, P, 50);
+    EXPECT_EQ(ErrorNumber, 0) << name;
+    const Extended ideal = std::sqrt(1.1L * 8314.46L * 300 / fluid->MolarMass());
+    EXPECT_NEAR(w, ideal, 0.12L * ideal) << name;
+  }
+}
+
 TEST_F(MartinHouFluidTest, TransportOfR12) {
   UnitSettings = KelvinKPa();
   TR12 r12;

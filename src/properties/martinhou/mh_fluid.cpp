@@ -307,8 +307,16 @@ Extended TMartinHouFluid::SoundSpeed(const TPropertyInputs& inputs) {
   const Extended cp = SpecHeat(inputs);
   if (ErrorNumber == msg::NotDeterminedTwoPhase) MessageParams[1] = "SoundSpeed";
   if (HasError()) return -999;
+  if (CheckOnly != 0) return -999;
+  // The equation of state describes the vapour and gas; a liquid is held at its saturated-liquid
+  // density, so the slope dP/dv there says nothing about its compressibility: no sound speed.
+  const Extended x = Cache(X_);
+  if (x == -100 || (x >= 0 && x <= 0.001L)) {
+    SetError(msg::DataNotAvailableConditions, "SoundSpeed");
+    return -999;
+  }
   const Extended cv = CvAtState(inputs);
-  if (HasError() || CheckOnly != 0) return -999;
+  if (HasError()) return -999;
   Extended T = Cache(T_), P = Cache(P_), v = Cache(V_);
   ToEnglishUnits(T_, T, Mw);
   ToEnglishUnits(P_, P, Mw);
