@@ -2,11 +2,14 @@
 """Fits Martin-Hou coefficient sets to reference states of the same fluids and writes them as compiled
 constants (src/properties/martinhou/mh_sets_fitted.cpp), with a deviation report on standard output.
 
-Usage: fit_martin_hou.py DATA_DIR OUTPUT_CPP [FIXTURE_CSV]
+Usage: fit_martin_hou.py DATA_DIR OUTPUT_CPP [FIXTURE_CSV [SATURATION_CSV]]
 
 FIXTURE_CSV, when given, receives the reference points the tests compare with: the normal boiling point
 (bubble point at 101.325 kPa) and the saturation (bubble) pressure at 0.7 Tc (this program's Tc) of each
 set, interpolated in the reference table (ln P against 1/T, cubic through the four nearest rows).
+SATURATION_CSV, when given, receives the reference saturation rows from 0.85 Tc of the reference table up
+to its last row (0.98 Tc): T, phase, density, and h and s moved to this program's reference state by the
+offsets of the fit, so that the tests can hold the program's saturated states to the reference near Tc.
 
 DATA_DIR holds martin_hou_fit_reference_<fluid>.csv: saturation rows (liquid and vapour at each of 25
 temperatures; for a blend the liquid at the bubble pressure and the vapour at the dew pressure) and
@@ -347,6 +350,8 @@ def cpp_number(x):
 def main():
     data_dir, output = sys.argv[1], sys.argv[2]
     fixture = sys.argv[3] if len(sys.argv) > 3 else None
+    saturation_fixture = sys.argv[4] if len(sys.argv) > 4 else None
+    near_critical = []
     points = []
     parts = []
     cases = []
@@ -359,6 +364,11 @@ def main():
               f"{dev['h_l']:.3f} {dev['h_v']:.3f} {dev['s_l']:.5f} {dev['s_v']:.5f} | {dev['rho_gas']:.3f} "
               f"{dev['h_gas']:.3f} {dev['s_gas']:.5f} | {oh * 2.326:.3f} {os_ * 4.1868:.5f} skipped {dev.get('skipped', 0)}")
         nbp, p07 = reference_points(sat, entry[6])
+        t_last = max(r["T"] for r in sat)
+        for r in sat:
+            if r["T"] >= 0.85 / 0.98 * t_last - 1e-9:
+                near_critical.append(f"{n},{name},{r['T'] / R_PER_K:.6f},{r['phase']},{r['rho'] / LBFT3_PER_KGM3:.6f},"
+                                     f"{(r['h'] - oh) * 2.326:.4f},{(r['s'] - os_) * 4.1868:.6f}")
         points.append(f"{n},{name},{nbp:.4f},{p07:.5f}")
         slots = ", ".join(cpp_number(c[i]) for i in range(98))
         parts.append(f"// {name}: fitted to states of the equation of state of {CITATIONS[n]}\n"
@@ -370,6 +380,13 @@ def main():
                     "# (tools/fit_martin_hou.py): normal boiling (bubble) point in K, bubble pressure at 0.7 Tc in kPa\n"
                     "set,fluid,nbp_K,psat_07Tc_kPa\n")
             f.write("\n".join(points) + "\n")
+    if saturation_fixture:
+        with open(saturation_fixture, "w") as f:
+            f.write("# saturation rows of the reference tables of the fitted Martin-Hou sets from 0.85 to 0.98 Tc of the\n"
+                    "# reference equation (tools/fit_martin_hou.py); h and s in this program's reference state; for a\n"
+                    "# blend the liquid is at the bubble pressure and the vapour at the dew pressure\n"
+                    "set,fluid,T_K,phase,rho_kg_m3,h_kJ_kg,s_kJ_kgK\n")
+            f.write("\n".join(near_critical) + "\n")
     with open(output, "w") as f:
         f.write("// Martin-Hou coefficient sets 9, 10, 15 and 20 to 25, fitted by tools/fit_martin_hou.py to reference\n"
                 "// states of the equations of state named with each set (saturation and single-phase states). The\n"

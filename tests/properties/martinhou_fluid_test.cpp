@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "core/message_ids.h"
@@ -117,6 +121,78 @@ TEST_F(MartinHouFluidTest, SoundSpeedOfALiquidIsRefusedAndOfAVapourIsComputed) {
     const Extended ideal = std::sqrt(1.1L * 8314.46L * 300 / fluid->MolarMass());
     EXPECT_NEAR(w, ideal, 0.12L * ideal) << name;
   }
+}
+
+std::unique_ptr<TMartinHouFluid> FittedFluid(int set) {
+  switch (set) {
+    case 9: return std::make_unique<TR134a_mh>();
+    case 10: return std::make_unique<TAmmonia_mh>();
+    case 15: return std::make_unique<TPropane_mh>();
+    case 20: return std::make_unique<TR141b>();
+    case 21: return std::make_unique<TR407C>();
+    case 22: return std::make_unique<TR410A>();
+    case 23: return std::make_unique<TR404A>();
+    case 24: return std::make_unique<TR507A>();
+    case 25: return std::make_unique<TR508B>();
+    default: return nullptr;
+  }
+}
+
+TEST_F(MartinHouFluidTest, FittedSetsFollowTheirSaturationTablesUpTo098Tc) {
+  // Saturated liquid and vapour from 0.85 to 0.98 Tc of each reference equation (bubble liquid and dew
+  // vapour for the blends). Near Tc the vapour root of the equation lies close to the unstable one and
+  // the Newton solve alone ends on the wrong root (R134a h'' 176 kJ/kg against 274 at 0.985 Tc).
+  UnitSettings = KelvinKPa();
+  std::ifstream in(std::string(QOR_TEST_DATA_DIR) + "/martinhou/fitted_saturation_near_critical.csv");
+  ASSERT_TRUE(in) << "reference saturation rows";
+  int count = 0;
+  Extended worstH = 0, worstRho = 0;
+  std::string worstHAt, worstRhoAt;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#' || line.rfind("set", 0) == 0) continue;
+    std::istringstream fields(line);
+    std::string set, name, t, phase, rho, h;
+    for (std::string* field : {&set, &name, &t, &phase, &rho, &h}) std::getline(fields, *field, ',');
+    const std::unique_ptr<TMartinHouFluid> fluid = FittedFluid(std::stoi(set));
+    ASSERT_NE(fluid, nullptr) << line;
+    const Extended TK = std::stold(t), x = phase == "liquid" ? 0 : 1;
+    const std::string at = name + " " + phase + " at " + t + " K";
+    ErrorNumber = 0;
+    const Extended hCalc = Call(*fluid, &TPropertyObject::Enthalpy, T, TK, X, x);
+    const Extended rhoCalc = 1 / Call(*fluid, &TPropertyObject::Volume, T, TK, X, x);
+    ASSERT_EQ(ErrorNumber, 0) << at;
+    const Extended hRef = std::stold(h), rhoRef = std::stold(rho);
+    const Extended dh = hCalc - hRef, drho = rhoCalc / rhoRef - 1;
+    EXPECT_NEAR(dh, 0, 0.02L * std::fabs(hRef) + 1) << at;
+    EXPECT_NEAR(drho, 0, phase == "liquid" ? 0.005L : 0.015L) << at;
+    if (std::fabs(dh) > std::fabs(worstH)) worstH = dh, worstHAt = at;
+    if (std::fabs(drho) > std::fabs(worstRho)) worstRho = drho, worstRhoAt = at;
+    ++count;
+  }
+  EXPECT_GE(count, 9 * 2 * 8);
+  std::cout << "worst h deviation " << static_cast<double>(worstH) << " kJ/kg (" << worstHAt << "), worst density "
+            << static_cast<double>(100 * worstRho) << " % (" << worstRhoAt << ")\n";
+}
+
+TEST_F(MartinHouFluidTest, SaturationBeyondTheVapourOfTheFitIsRefusedWithTheRange) {
+  // R134a_mh's equation has no saturated vapour above about 370.9 K (0.991 Tc): the state is refused
+  // with the range, never taken from the liquid root. Just below the limit the vapour is still there.
+  UnitSettings = KelvinKPa();
+  TR134a_mh r134a;
+  for (const Extended x : {Extended(1), Extended(0), Extended(0.5L)}) {
+    ErrorNumber = 0;
+    EXPECT_EQ(Call(r134a, &TPropertyObject::Enthalpy, T, 372.15L, X, x), -999) << x;
+    EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable) << x;
+    EXPECT_EQ(MessageTextOf(msg::TemperatureOutRangeAllowable),
+              "Temperature is out of range for the vapour of R134a.  The allowable range is T <= 370.9 K near "
+              "saturation. The temperature provided to this function is 372.1 K.");
+  }
+  ErrorNumber = 0;
+  const Extended hg = Call(r134a, &TPropertyObject::Enthalpy, T, 370, X, 1);
+  const Extended hf = Call(r134a, &TPropertyObject::Enthalpy, T, 370, X, 0);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_GT(hg, hf + 40);
+  EXPECT_GT(1 / Call(r134a, &TPropertyObject::Volume, T, 370, X, 1), 250);
 }
 
 TEST_F(MartinHouFluidTest, TransportOfR12) {

@@ -233,29 +233,58 @@ int VaporVolumeNewton(Extended T, Extended P, Extended f0, Extended& v) {
 namespace {
 
 // The gas root is the largest root of P(T, v) = P. Near the critical temperature the Newton solve can
-// pass it and settle on a smaller root, or end on the critical estimate; a root whose compressibility
-// lies below the critical one is checked: when the pressure of the equation exceeds P at a larger
-// volume, the largest root is bracketed there and found by bisection. (A root held at the critical
-// compressibility is the Newton solve's own clamp and is checked too.)
+// pass it and settle on the liquid-like or the unstable root, or end on the critical estimate. Every
+// root that is not clearly a dilute gas (Z below 0.75) is therefore checked: the volumes above it are
+// scanned in steps of 2 % up to four times the ideal-gas volume for a pressure of the equation above P.
+// A hump of the isotherm narrower than one step is caught where dP/dv turns from positive to negative:
+// its top is located and compared with P. The largest root found is then bisected. Below Tc, when no
+// larger root exists but the isotherm rises somewhere above the root (the root lies on the liquid side
+// of its loop), the equation has no vapour state at (T, P): the set's fit does not reach there, and the
+// state is refused with the range message (137), which the state solver completes.
 void KeepLargestRoot(Extended T, Extended P, Extended& v, bool estimated) {
   const Extended R = W(mhslot::R);
-  if (!(P > 0) || !(v > 0)) return;
-  const Extended Zc = W(mhslot::Pc) * W(mhslot::Vc) / (R * Tc());
-  if (!estimated && P * v / (R * T) > Zc * (1 + 1.0E-6L)) return;
+  if (!(P > 0) || !(v > 0) || !(T > 0)) return;
+  if (!estimated && P * v / (R * T) > 0.75L) return;
   const Extended vEnd = 4 * R * T / P;
   Extended left = -1, right = -1;
   // from the estimate of the critical region the search starts at half the critical volume
   Extended trial = estimated ? 0.5L * W(mhslot::Vc) : v;
-  for (int k = 0; k < 60 && trial < vEnd; ++k) {
-    trial *= 1.25L;
-    if (MHPressure(T, trial) - P > 0) {
+  Extended previous = trial;
+  Extended previousSlope = MHdPdv(T, trial);
+  bool rises = false;
+  for (int k = 0; k < 2000 && trial < vEnd; ++k) {
+    trial *= 1.02L;
+    const Extended F = MHPressure(T, trial) - P;
+    const Extended slope = MHdPdv(T, trial);
+    if (slope > 0) rises = true;
+    if (F > 0) {
       left = trial;
       right = -1;
     } else if (left > 0 && right < 0) {
       right = trial;
+    } else if (previousSlope > 0 && slope <= 0) {
+      // a maximum of the isotherm between the two points, both below P: locate its top
+      Extended a = previous, b = trial;
+      for (int j = 0; j < 60; ++j) {
+        const Extended m = (a + b) / 2;
+        if (MHdPdv(T, m) > 0) a = m;
+        else b = m;
+      }
+      const Extended top = (a + b) / 2;
+      if (MHPressure(T, top) - P > 0) {
+        left = top;
+        right = trial;
+      }
     }
+    previous = trial;
+    previousSlope = slope;
   }
-  if (left < 0) return;
+  if (left < 0) {
+    if (T < Tc() && rises) {
+      ErrorNumber = msg::TemperatureOutRangeAllowable;
+    }
+    return;
+  }
   if (right < 0) right = vEnd;
   for (int k = 0; k < 200 && right - left > 1.0E-12L * right; ++k) {
     const Extended middle = (left + right) / 2;

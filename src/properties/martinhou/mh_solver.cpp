@@ -92,16 +92,20 @@ Extended PressureAtTX(Extended T, Extended x) {
   return Pb + x * (Pd - Pb);
 }
 
-// The two-phase state at (T, x, P).
+// The two-phase state at (T, x, P). The vapour end of a zeotropic blend's glide is its dew point: the
+// vapour is taken at the dew pressure, whatever the quality (at the bubble pressure the equation would
+// give a supersaturated vapour, which near Tc does not exist, and the enthalpy of vaporization of the
+// set is the difference between the dew vapour and the bubble liquid).
 void TwoPhaseState(Extended T, Extended x, Extended P) {
   MHState.T = T;
   MHState.x = x;
   MHState.P = P;
   const Extended vf = Vf(T);
-  const Extended vg = MHVaporVolumeOf(T, P);
+  const Extended Pv = Zeo ? MHDewPressure(T) : P;
+  const Extended vg = MHVaporVolumeOf(T, Pv);
   MHState.v = vf + x * (vg - vf);
-  const Extended hfg = MHLatentHeat(T, vg, vf, P);
-  MHState.h = MHEnthalpyOf(T, vg, P) - (1 - x) * hfg;
+  const Extended hfg = MHLatentHeat(T, vg, vf, Pv);
+  MHState.h = MHEnthalpyOf(T, vg, Pv) - (1 - x) * hfg;
   MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
   MHState.u = MHIntEnergy();
 }
@@ -137,18 +141,20 @@ void CompressedLiquid(Extended T, Extended P) {
 // ---- Residuals ----
 
 struct TTwoPhaseParts {
-  Extended P = 0, vf = 0, vg = 0, hfg = 0;
+  Extended P = 0, Pv = 0, vf = 0, vg = 0, hfg = 0;
 };
 
-// Saturation quantities at (T, x) as the residuals see them (glide by the set's flag G); false on error.
+// Saturation quantities at (T, x) as the residuals see them (glide by the set's flag G; the vapour at
+// the dew pressure Pv, as in the two-phase state); false on error.
 bool TwoPhaseParts(Extended T, Extended x, TTwoPhaseParts& parts) {
-  Extended P = MHSatPressure(T);
-  if (GlideSet()) P = P + x * (MHDewPressure(T) - P);
+  const Extended Pb = MHSatPressure(T);
+  const Extended Pd = GlideSet() ? MHDewPressure(T) : Pb;
   if (Failed()) return false;
-  parts.P = P;
+  parts.P = Pb + x * (Pd - Pb);
+  parts.Pv = Pd;
   parts.vf = Vf(T);
-  parts.vg = MHVaporVolumeOf(T, P);
-  parts.hfg = MHLatentHeat(T, parts.vg, parts.vf, P);
+  parts.vg = MHVaporVolumeOf(T, Pd);
+  parts.hfg = MHLatentHeat(T, parts.vg, parts.vf, Pd);
   return true;
 }
 
@@ -168,12 +174,12 @@ Extended ResTwoPhaseEntropy(Extended x, Extended s, Extended T) {
 Extended ResTwoPhaseEnthalpy(Extended x, Extended h, Extended T) {
   TTwoPhaseParts p;
   if (!TwoPhaseParts(T, x, p)) return -999;
-  return MHEnthalpyOf(T, p.vg, p.P) - (1 - x) * p.hfg - h;
+  return MHEnthalpyOf(T, p.vg, p.Pv) - (1 - x) * p.hfg - h;
 }
 Extended ResTwoPhaseIntEnergy(Extended x, Extended u, Extended T) {
   TTwoPhaseParts p;
   if (!TwoPhaseParts(T, x, p)) return -999;
-  const Extended h = MHEnthalpyOf(T, p.vg, p.P) - (1 - x) * p.hfg;
+  const Extended h = MHEnthalpyOf(T, p.vg, p.Pv) - (1 - x) * p.hfg;
   return h - K_ * p.P * ((1 - x) * p.vf + x * p.vg) - u;
 }
 Extended ResEnthalpyTV(Extended T, Extended h, Extended v) {
@@ -1177,6 +1183,40 @@ const char* KindLetter(int kind) {
   return kind >= 1 && kind <= 7 ? letters[kind] : "?";
 }
 
+// The highest temperature below Tc at which the equation still has a saturated (dew-point) vapour:
+// above it the set's fit does not reach and the vapour volume is refused with 137.
+Extended VapourTemperatureLimit() {
+  Extended lo = 0.5L * Tc(), hi = Tc();
+  for (int k = 0; k < 40; ++k) {
+    const Extended middle = (lo + hi) / 2;
+    ErrorNumber = 0;
+    MHVaporVolumeOf(middle, PressureAtTX(middle, 1));
+    if (ErrorNumber == msg::TemperatureOutRangeAllowable) {
+      hi = middle;
+    } else {
+      lo = middle;
+    }
+  }
+  ErrorNumber = 0;
+  return lo;
+}
+
+// Completes the range message of a state where the equation has no vapour root (137 from the vapour
+// volume): the temperatures up to the limit of the vapour, the temperature of the state tried and the
+// fluid.
+void RefuseBeyondVapourRange(Extended molarMass) {
+  Extended T = MHState.T;
+  Extended limit = VapourTemperatureLimit();
+  FromEnglishUnits(T_, T, molarMass);
+  FromEnglishUnits(T_, limit, molarMass);
+  const std::string units = UnitsText(T_);
+  const TNumberFormat f{StyleAutomatic, 5};
+  std::string name = Row > 0 && Row < SubstanceTableRows ? SubstanceTable[Row].Name : std::string();
+  if (name.empty()) name = MHFluidName(MHSetNumber);
+  SetError(msg::TemperatureOutRangeAllowable, "T <= " + FormatNumber(f, limit) + " " + units + " near saturation",
+           FormatNumber(f, T) + " " + units, name.empty() ? std::string() : " for the vapour of " + name);
+}
+
 void Dispatch(int k1, int k2, Extended a, Extended b) {
   const int pair = 10 * k1 + k2;
   switch (pair) {
@@ -1307,6 +1347,7 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
        !std::isfinite(MHState.v) || !std::isfinite(MHState.T) || !std::isfinite(MHState.P))) {
     ErrorNumber = msg::ThermodynamicFunctionCallNot;
   }
+  if (ErrorNumber == msg::TemperatureOutRangeAllowable) RefuseBeyondVapourRange(molarMass);
   if (ErrorNumber == msg::ThermodynamicFunctionCallNot && !(kind1 == P_ && kind2 == H_)) {
     auto text = [&](int kind, Extended user) {
       std::string t = FormatNumber(TNumberFormat{StyleAutomatic, 4}, user);
