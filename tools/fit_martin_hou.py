@@ -354,6 +354,7 @@ def main():
     near_critical = []
     points = []
     parts = []
+    limits = []
     cases = []
     print("set fluid  max |dev|: Psat% Pdew% rho'% rho''% h'(kJ/kg) h'' s'(kJ/kg-K) s'' | gas rho% h s | offsets h s (kJ/kg, kJ/kg-K)")
     for entry in SETS:
@@ -374,6 +375,10 @@ def main():
         parts.append(f"// {name}: fitted to states of the equation of state of {CITATIONS[n]}\n"
                      f"const Extended Set{n}[98] = {{{slots}}};\n")
         cases.append(f"    case {n}: table = Set{n}; break;")
+        # the highest saturation temperature of the reference table (0.98 Tc of its equation), rounded up
+        # to 0.01 K: the fit is known to hold up to there, and saturation states above it are refused
+        limit_k = math.ceil(max(r["T"] for r in sat) / R_PER_K * 100) / 100
+        limits.append(f"    case {n}: return {cpp_number(limit_k)} * 1.8L;  // {limit_k:.2f} K")
     if fixture:
         with open(fixture, "w") as f:
             f.write("# reference points of the fitted Martin-Hou sets, from the reference tables of the fit\n"
@@ -392,6 +397,8 @@ def main():
                 "// states of the equations of state named with each set (saturation and single-phase states). The\n"
                 "// molar mass, R, b, Tc, Pc, vc, k, glide flag, X and Y are this program's fixed constants. These\n"
                 "// fluids have no viscosity or conductivity correlations of this form (negative lower temperatures).\n"
+                "// The saturation limits are the highest temperatures of the reference tables (0.98 Tc of each\n"
+                "// reference equation): above them the form does not follow its reference.\n"
                 "// Generated file: run the script to change it.\n"
                 "#include \"properties/martinhou/mh_sets_data.h\"\n\nnamespace qor::mhdata {\n\nnamespace {\n\n")
         f.write("\n".join(parts))
@@ -399,7 +406,10 @@ def main():
                 "  const Extended* table = nullptr;\n  switch (setNumber) {\n")
         f.write("\n".join(cases))
         f.write("\n    default: return false;\n  }\n  for (int i = 0; i < MHSlotCount; ++i) set[i] = table[i];\n"
-                "  return true;\n}\n\n}  // namespace qor::mhdata\n")
+                "  return true;\n}\n\n"
+                "Extended FittedSaturationLimit(int setNumber) {\n  switch (setNumber) {\n")
+        f.write("\n".join(limits))
+        f.write("\n    default: return 0;\n  }\n}\n\n}  // namespace qor::mhdata\n")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/message_ids.h"
 #include "martinhou_test_support.h"
 #include "properties/martinhou/mh_solver.h"
 
@@ -64,6 +65,25 @@ TEST_F(MartinHouEquationTest, BuiltInSetsReproduceTheirBoilingPoints) {
     EXPECT_EQ(ErrorNumber, 0) << c.set;
     EXPECT_NEAR(nbp, (c.nbpF + 459.67L) / 1.8L, 0.5L) << "set " << c.set;
   }
+}
+
+TEST_F(MartinHouEquationTest, VapourVolumeIsTheLargestRootNearTc) {
+  // R134a (set 9) at 368.636 K and its saturation pressure: the isotherm's hump rises only about 0.4 %
+  // above the pressure, and the Newton solve alone ends on the liquid-like root (0.00216 m3/kg); the
+  // vapour root is 0.0036910 m3/kg (bisection of the same equation). At 372.15 K the equation has no
+  // vapour root at all: refused with 137, not answered from the liquid side.
+  SelectSet(9);
+  const Extended T1 = 368.636L * 1.8L;
+  const Extended v = MHVaporVolumeOf(T1, MHSatPressure(T1));
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(v * 0.0624279606L, 0.0036910L, 0.0000005L);
+  const Extended T2 = 372.15L * 1.8L;
+  MHVaporVolumeOf(T2, MHSatPressure(T2));
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
+  ErrorNumber = 0;
+  // a dilute gas is untouched by the check
+  const Extended vGas = MHVaporVolumeOf(T1, 10);
+  EXPECT_NEAR(10 * vGas / ((*MHCoefficientSet(9))[mhslot::R] * T1), 1, 0.02L);
 }
 
 TEST_F(MartinHouEquationTest, FittedSetsReproduceTheirReferenceTables) {

@@ -174,25 +174,40 @@ TEST_F(MartinHouFluidTest, FittedSetsFollowTheirSaturationTablesUpTo098Tc) {
             << static_cast<double>(100 * worstRho) << " % (" << worstRhoAt << ")\n";
 }
 
-TEST_F(MartinHouFluidTest, SaturationBeyondTheVapourOfTheFitIsRefusedWithTheRange) {
-  // R134a_mh's equation has no saturated vapour above about 370.9 K (0.991 Tc): the state is refused
-  // with the range, never taken from the liquid root. Just below the limit the vapour is still there.
+TEST_F(MartinHouFluidTest, FittedSetsRefuseSaturationAboveTheirReferenceRange) {
+  // Above 0.98 Tc of its reference equation a fitted set does not follow it (the liquid and vapour lines
+  // do not meet at Tc; R508B's enthalpy of vaporization turns negative): saturated and compressed-liquid
+  // states there are refused with the range, while vapour and gas states stay.
   UnitSettings = KelvinKPa();
   TR134a_mh r134a;
-  for (const Extended x : {Extended(1), Extended(0), Extended(0.5L)}) {
+  struct Case {
+    int kind2;
+    Extended value2;
+  };
+  for (const Case& c : {Case{X, 1}, Case{X, 0}, Case{X, 0.5L}, Case{P, 6000}}) {
     ErrorNumber = 0;
-    EXPECT_EQ(Call(r134a, &TPropertyObject::Enthalpy, T, 372.15L, X, x), -999) << x;
-    EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable) << x;
+    EXPECT_EQ(Call(r134a, &TPropertyObject::Enthalpy, T, 368.636L, c.kind2, c.value2), -999) << c.value2;
+    EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable) << c.value2;
     EXPECT_EQ(MessageTextOf(msg::TemperatureOutRangeAllowable),
-              "Temperature is out of range for the vapour of R134a.  The allowable range is T <= 370.9 K near "
-              "saturation. The temperature provided to this function is 372.1 K.");
+              "Temperature is out of range for R134a near saturation.  The allowable range is T <= 366.7 K. The "
+              "temperature provided to this function is 368.6 K.");
   }
+  // the last reference row still solves, and the vapour just above the limit is a vapour state
   ErrorNumber = 0;
-  const Extended hg = Call(r134a, &TPropertyObject::Enthalpy, T, 370, X, 1);
-  const Extended hf = Call(r134a, &TPropertyObject::Enthalpy, T, 370, X, 0);
+  EXPECT_GT(Call(r134a, &TPropertyObject::Enthalpy, T, 366.69L, X, 1), 270);
+  EXPECT_GT(Call(r134a, &TPropertyObject::Enthalpy, T, 368.636L, P, 2000), 270);
   EXPECT_EQ(ErrorNumber, 0);
-  EXPECT_GT(hg, hf + 40);
-  EXPECT_GT(1 / Call(r134a, &TPropertyObject::Volume, T, 370, X, 1), 250);
+  TR508B r508b;
+  ErrorNumber = 0;
+  EXPECT_EQ(Call(r508b, &TPropertyObject::Enthalpy, T, 287, X, 0), -999);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
+  // the published sets keep their saturation up to Tc
+  TR12 r12;
+  ErrorNumber = 0;
+  const Extended hg = Call(r12, &TPropertyObject::Enthalpy, T, 0.99L * 385.1667L, X, 1);
+  const Extended hf = Call(r12, &TPropertyObject::Enthalpy, T, 0.99L * 385.1667L, X, 0);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_GT(hg, hf);
 }
 
 TEST_F(MartinHouFluidTest, TransportOfR12) {

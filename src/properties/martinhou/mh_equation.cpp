@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/numeric.h"
+#include "properties/martinhou/mh_sets_data.h"
 
 namespace qor {
 
@@ -364,6 +365,14 @@ void MHEntropy(Extended T, Extended v, Extended& s) {
 
 Extended MHLatentHeat(Extended T, Extended vg, Extended vf, Extended P) {
   const Extended tc = Tc();
+  // A fitted set follows its reference only up to its saturation limit: every saturated or
+  // compressed-liquid state takes its enthalpy of vaporization here and is refused above it (137,
+  // completed by the state solver).
+  const Extended limit = mhdata::FittedSaturationLimit(MHSetNumber);
+  if (limit > 0 && T > limit) {
+    ErrorNumber = msg::TemperatureOutRangeAllowable;
+    return 0;
+  }
   if (W(mhslot::Glide) > 0.5L && std::fabs(T - tc) > 1) {
     const Extended z = RealPower(1 - T / tc, 1.0L / 3.0L) - W(56);
     return W(57) + W(58) * z + W(59) * z * z + W(60) * z * z * z + W(61) * z * z * z * z;

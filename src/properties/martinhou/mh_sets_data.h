@@ -14,5 +14,8 @@ extern const Extended Set1Critical[3], Set3Critical[3], Set4Critical[3], Set5Cri
 
 // Fills a set of numbers 9, 10, 15, 20..25 from the fitted tables; false when that set is not built.
 bool FillFittedSet(int setNumber, TMHCoefficients& set);
+// The highest temperature (R) of the saturated states of a fitted set, where its fit is known to follow
+// its reference; 0 for the other sets (no limit below Tc).
+Extended FittedSaturationLimit(int setNumber);
 
 }  // namespace qor::mhdata

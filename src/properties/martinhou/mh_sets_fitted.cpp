@@ -2,6 +2,8 @@
 // states of the equations of state named with each set (saturation and single-phase states). The
 // molar mass, R, b, Tc, Pc, vc, k, glide flag, X and Y are this program's fixed constants. These
 // fluids have no viscosity or conductivity correlations of this form (negative lower temperatures).
+// The saturation limits are the highest temperatures of the reference tables (0.98 Tc of each
+// reference equation): above them the form does not follow its reference.
 // Generated file: run the script to change it.
 #include "properties/martinhou/mh_sets_data.h"
 
@@ -54,6 +56,21 @@ bool FillFittedSet(int setNumber, TMHCoefficients& set) {
   }
   for (int i = 0; i < MHSlotCount; ++i) set[i] = table[i];
   return true;
+}
+
+Extended FittedSaturationLimit(int setNumber) {
+  switch (setNumber) {
+    case 9: return 366.7L * 1.8L;  // 366.70 K
+    case 10: return 397.3L * 1.8L;  // 397.30 K
+    case 15: return 362.46L * 1.8L;  // 362.46 K
+    case 20: return 467.95L * 1.8L;  // 467.95 K
+    case 21: return 352.16L * 1.8L;  // 352.16 K
+    case 22: return 337.61L * 1.8L;  // 337.61 K
+    case 23: return 338.37L * 1.8L;  // 338.37 K
+    case 24: return 336.89L * 1.8L;  // 336.89 K
+    case 25: return 278.85L * 1.8L;  // 278.85 K
+    default: return 0;
+  }
 }
 
 }  // namespace qor::mhdata

@@ -1183,14 +1183,17 @@ const char* KindLetter(int kind) {
   return kind >= 1 && kind <= 7 ? letters[kind] : "?";
 }
 
-// The highest temperature below Tc at which the equation still has a saturated (dew-point) vapour:
-// above it the set's fit does not reach and the vapour volume is refused with 137.
-Extended VapourTemperatureLimit() {
+// The highest temperature below Tc of the saturated states: above it either the equation has no
+// saturated (dew-point) vapour, or a fitted set leaves the range where it follows its reference; both
+// refuse the state with 137.
+Extended SaturationTemperatureLimit() {
   Extended lo = 0.5L * Tc(), hi = Tc();
   for (int k = 0; k < 40; ++k) {
     const Extended middle = (lo + hi) / 2;
     ErrorNumber = 0;
-    MHVaporVolumeOf(middle, PressureAtTX(middle, 1));
+    const Extended P = PressureAtTX(middle, 1);
+    const Extended vg = MHVaporVolumeOf(middle, P);
+    if (ErrorNumber != msg::TemperatureOutRangeAllowable) MHLatentHeat(middle, vg, Vf(middle), P);
     if (ErrorNumber == msg::TemperatureOutRangeAllowable) {
       hi = middle;
     } else {
@@ -1201,20 +1204,20 @@ Extended VapourTemperatureLimit() {
   return lo;
 }
 
-// Completes the range message of a state where the equation has no vapour root (137 from the vapour
-// volume): the temperatures up to the limit of the vapour, the temperature of the state tried and the
-// fluid.
-void RefuseBeyondVapourRange(Extended molarMass) {
+// Completes the range message of a state refused near saturation (137 from the vapour volume or the
+// enthalpy of vaporization): the temperatures up to the limit, the temperature of the state tried and
+// the fluid.
+void RefuseBeyondSaturationRange(Extended molarMass) {
   Extended T = MHState.T;
-  Extended limit = VapourTemperatureLimit();
+  Extended limit = SaturationTemperatureLimit();
   FromEnglishUnits(T_, T, molarMass);
   FromEnglishUnits(T_, limit, molarMass);
   const std::string units = UnitsText(T_);
   const TNumberFormat f{StyleAutomatic, 5};
   std::string name = Row > 0 && Row < SubstanceTableRows ? SubstanceTable[Row].Name : std::string();
   if (name.empty()) name = MHFluidName(MHSetNumber);
-  SetError(msg::TemperatureOutRangeAllowable, "T <= " + FormatNumber(f, limit) + " " + units + " near saturation",
-           FormatNumber(f, T) + " " + units, name.empty() ? std::string() : " for the vapour of " + name);
+  SetError(msg::TemperatureOutRangeAllowable, "T <= " + FormatNumber(f, limit) + " " + units,
+           FormatNumber(f, T) + " " + units, " for " + name + " near saturation");
 }
 
 void Dispatch(int k1, int k2, Extended a, Extended b) {
@@ -1347,7 +1350,7 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
        !std::isfinite(MHState.v) || !std::isfinite(MHState.T) || !std::isfinite(MHState.P))) {
     ErrorNumber = msg::ThermodynamicFunctionCallNot;
   }
-  if (ErrorNumber == msg::TemperatureOutRangeAllowable) RefuseBeyondVapourRange(molarMass);
+  if (ErrorNumber == msg::TemperatureOutRangeAllowable) RefuseBeyondSaturationRange(molarMass);
   if (ErrorNumber == msg::ThermodynamicFunctionCallNot && !(kind1 == P_ && kind2 == H_)) {
     auto text = [&](int kind, Extended user) {
       std::string t = FormatNumber(TNumberFormat{StyleAutomatic, 4}, user);
