@@ -121,28 +121,26 @@ class MH:
         return c[1] + c[2] * y + c[3] * y * y + c[4] * x + c[5] * y ** 4 + c[6] * math.sqrt(x) + c[7] * x * x
 
     def vapour_volume(self, T, P):
+        """The largest root of P(T, v) = P, as the program keeps it: scanned down from four times the
+        ideal-gas volume in steps of 1 %, then bisected; None when only a liquid-like root exists below Tc."""
         c = self.c
-        zc = c[41] * c[43] / (c[14] * c[42])
-        for f0 in (1.0, 0.4):
-            v = f0 * c[14] * T / P
-            vstart = v
-            tol = 2e-5 * P
-            for _ in range(50):
-                F = self.pressure(T, v) - P
-                D = self.dpdv(T, v)
-                vn = v - F / D
-                if vn < 1e-6:
-                    vn = v / 2
-                Z = P * vn / (c[14] * T)
-                if Z < 0.9 * zc:
-                    vn = zc * c[14] * T / P
-                v = vn
-                ex = abs(F)
-                if (abs(F) < tol and D > 0) or Z < 0.05:
-                    v = 0.9 * vstart
-                    ex = 1
-                if ex < tol:
-                    return v
+        v = 4 * c[14] * T / P
+        while v > 1.05 * c[15]:
+            vn = v / 1.01
+            if self.pressure(T, vn) > P:
+                lo, hi = vn, v
+                for _ in range(100):
+                    m = (lo + hi) / 2
+                    if self.pressure(T, m) > P:
+                        lo = m
+                    else:
+                        hi = m
+                root = (lo + hi) / 2
+                if T < c[42] and any(self.dpdv(T, root * 1.01 ** k) > 0 for k in range(1, 400)
+                                     if root * 1.01 ** k < 4 * c[14] * T / P):
+                    return None
+                return root
+            v = vn
         return None
 
     def resid_h(self, T, v, P):
