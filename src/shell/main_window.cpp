@@ -183,8 +183,8 @@ void TQOR_D::CreateMenus() {
   solutionAction_ = windows->addAction(QStringLiteral("&Solution"), QKeySequence(QStringLiteral("Ctrl+U")), this,
                                        [this] { ShowSolutionWindow(); });
   // Solution is there only for a solved problem or the values of a failed solve, never after a check
-  // or compile that ended in an error.
-  // The item answers its shortcut again once the menu closes: ShowSolutionWindow refuses by itself.
+  // or compile that ended in an error. Once the menu closes the item answers its shortcut again, and
+  // ShowSolutionWindow refuses by itself.
   connect(windows, &QMenu::aboutToShow, this, [this] { solutionAction_->setEnabled(ResultsShowable()); });
   connect(windows, &QMenu::aboutToHide, this, [this] { solutionAction_->setEnabled(true); });
   windows->addAction(QStringLiteral("&Warnings"), this, [this] { ShowWarnings(); });

@@ -215,6 +215,17 @@ TEST_F(SolutionFormTest, ClicksActOnTheVariablesOfTheTabOnScreen) {
   EXPECT_EQ(sub->Variable(u)->Units, "kPa");
   EXPECT_EQ(mainTwin->Units, twinUnits);
 
+  // selected by a click and opened by Enter: the same variable of the subprogram
+  form_->View()->viewport()->grab();
+  form_->LastClickTime = static_cast<qint64>(platform::TickCountNow()) - 1000;
+  QTest::mouseClick(form_->View()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_LT(sub->Variable(u)->DisplayFormatCode, 0);
+  QTest::keyClick(form_->View(), Qt::Key_Return);
+  ASSERT_EQ(opened_.size(), 2u);
+  EXPECT_EQ(opened_[1], u);
+  EXPECT_EQ(edited[1], sub);
+  EXPECT_EQ(mainTwin->Units, twinUnits);
+
   // back on Main: the subprogram's variable is hidden and cannot be hit
   tabs->setCurrentIndex(0);
   form_->View()->viewport()->grab();
