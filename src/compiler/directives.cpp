@@ -405,6 +405,9 @@ void ComplexDirective(bool on) {
   if (!compiled) return;
   // Records of the previous compile were translated in the other mode: none may be reused.
   ReusableEquations.Clear();
+  // With warnings switched off and nothing of this compile translated yet, the compile goes on in the
+  // new mode without the warning. Equations already translated in the old mode still stop it.
+  if (!Preferences.WarningsEnabled() && (MainModule == nullptr || !MainModule->FirstEquation)) return;
   MessageText = MessageTextOf(msg::ChangedComplexNumberMode);
   ErrorNumber = msg::WarningInMessageText;
   AbortRequested = true;

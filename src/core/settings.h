@@ -71,6 +71,7 @@ struct TPreferences {
   static constexpr std::size_t OffClipboardCopyFormat = 150;
   static constexpr std::size_t OffDefaultStepCheckInterval = 160;
   static constexpr std::size_t OffAutosaveMinutes = 162;
+  static constexpr std::size_t OffRecentFileCount = 31;  // 16-bit: 8 with the recent-file list, 0 without
   static constexpr std::size_t OffDefaultFixedStepFraction = 174;
   static constexpr std::size_t OffDisplaySubscripts = 17;
   static constexpr std::size_t OffComplexMode = 146;

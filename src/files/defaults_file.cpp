@@ -166,6 +166,9 @@ void SetShippedDefaults() {
   p.SetWord(OffCommentColor1, 1);
   p.SetWord(OffCommentColor2, 2);
   p.SetByte(TPreferences::OffShowRoutineValues, 1);
+  // the recent-file list at the foot of the File menu is on; autosave stays off (0 minutes)
+  p.SetWord(TPreferences::OffRecentFileCount, 8);
+  p.SetWord(TPreferences::OffAutosaveMinutes, 0);
   DefaultPreferences = p;
   ProgramFolderWritable = false;
   StartupNoticeCount = 0;

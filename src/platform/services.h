@@ -12,7 +12,7 @@
 
 namespace qor::platform {
 
-enum class MessageIcon { Error, Information, Warning };
+enum class MessageIcon { Error, Information, Warning, Question };
 
 // Buttons of a message box, combined as flags.
 enum MessageButton : unsigned {
@@ -30,6 +30,7 @@ enum ModalResult : int { ResultNone = 0, ResultOK = 1, ResultCancel = 2, ResultY
 struct MessageBoxRequest {
   std::string text;       // Windows-1252
   MessageIcon icon = MessageIcon::Error;
+  std::string caption;    // the title; empty: the icon's own ("Error", "Information", "Warning")
   unsigned buttons = ButtonOK;
   std::int32_t helpContext = 0;  // > 0: the box has a Help button that opens this context
   // A check box under the text (none when empty); its state when the box closes goes to *checked.

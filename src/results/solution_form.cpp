@@ -145,7 +145,12 @@ void TSolutionForm::FormActivate() {
   ActiveChildWindow = shell::TagSolution;
   LastClickTime = platform::TickCountNow();
   layout_.CopyingPicture = false;
-  SetCaption(ComplexMode() ? QStringLiteral("Solution (Complex Mode)") : QStringLiteral("Solution"));
+  // Values of a solve that found no solution are never captioned as a solution.
+  if (!SolutionCurrent) {
+    SetCaption(platform::FromWindows1252(MessageTextOf(msg::LastIterationValues)));
+  } else {
+    SetCaption(ComplexMode() ? QStringLiteral("Solution (Complex Mode)") : QStringLiteral("Solution"));
+  }
   for (auto& unit : ModuleList)
     for (std::int32_t k = 1; k <= unit->VariableCount; ++k)
       if (TVariableInfo* v = unit->Variable(k)) v->DrawnRect = TRect{};
@@ -189,6 +194,17 @@ void TSolutionForm::FormActivate() {
   Invalidate();
 }
 
+void TSolutionForm::ClearDrawnRects() {
+  for (auto& unit : ModuleList) {
+    if (!unit) continue;
+    for (std::int32_t k = 1; k <= unit->VariableCount; ++k)
+      if (TVariableInfo* v = unit->Variable(k)) v->DrawnRect = TRect{};
+  }
+  for (std::int32_t k = 1; k <= RoutineCount && static_cast<std::size_t>(k) < RoutineTable.size(); ++k)
+    if (TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(k)].get())
+      for (TLocalVariable* l = r->FirstLocal.get(); l != nullptr; l = l->Next.get()) l->DrawnRect = TRect{};
+}
+
 bool TSolutionForm::ComplexMode() { return MainModule != nullptr && MainModule->ComplexMode != 0; }
 
 void TSolutionForm::FormPaint(QPainter& painter) {
@@ -207,6 +223,8 @@ void TSolutionForm::FormPaint(QPainter& painter) {
   layout_.ScrollY = view_->verticalScrollBar()->value();
   layout_.ClientHeight = client.height();
   layout_.TabIndex = std::max(0, tabs_->currentIndex());
+  // The rectangles of the clicks are those of this painting: what another tab drew before holds none.
+  ClearDrawnRects();
   if (layout_.TabsVisible) {
     panel_->setGeometry(0, 0, client.width(), PanelHeight);
     tabs_->setGeometry(0, 2, client.width(), PanelHeight - 2);
@@ -311,17 +329,27 @@ void TSolutionForm::FormMouseDown(Qt::MouseButton button, int x, int y) {
     FormDblClick();
     return;
   }
+  // Only what the tab on screen shows can be hit: the variables of other tabs keep the rectangles of
+  // their last painting.
   const std::int32_t object = SelectedTabObject();
-  auto hitTest = [&](TModuleRecord& unit) { return object < 0 ? HitTestLocals(-object) : HitTestVariables(unit); };
   bool hit = false;
-  if (ShowRoutineValuesOn() && !UncertaintyMode)
-    for (std::size_t i = 1; i < ModuleList.size() && !hit; ++i) {
-      CurrentModule = ModuleList[i].get();
-      hit = hitTest(*ModuleList[i]);
-    }
+  if (object < 0) {
+    hit = HitTestLocals(-object);
+  } else if (TModuleRecord* unit = ShownUnit(); unit != nullptr) {
+    hit = HitTestVariables(*unit);
+  }
   CurrentModule = MainModule;
-  if (!hit && MainModule != nullptr) hit = hitTest(*MainModule);
   if (!hit) Unselect();
+}
+
+TModuleRecord* TSolutionForm::ShownUnit() const {
+  const std::int32_t object = SelectedTabObject();
+  if (object > 0 && object != UncertaintyTabObject && object < static_cast<std::int32_t>(ModuleList.size())) {
+    TModuleRecord* unit = ModuleList[static_cast<std::size_t>(object)].get();
+    // a subprogram has variables of its own; a module's instances are variables of the main program
+    if (unit != nullptr && unit->IsSubprogram != 0) return unit;
+  }
+  return MainModule;
 }
 
 void TSolutionForm::OpenFormatDialog(std::int32_t varIndex, std::int32_t routineNo, TLocalVariable* local) {
@@ -343,7 +371,6 @@ void TSolutionForm::FormDblClick() {
     Invalidate();
     OpenFormatDialog(0, -object, SelectedLocal);
   } else {
-    bool hit = false;
     auto tryUnit = [&](TModuleRecord& unit) {
       CurrentModule = &unit;
       for (std::int32_t s = 1; s <= unit.SortedCount; ++s) {
@@ -357,8 +384,9 @@ void TSolutionForm::FormDblClick() {
       }
       return false;
     };
-    for (std::size_t i = 1; i < ModuleList.size() && !hit; ++i) hit = tryUnit(*ModuleList[i]);
-    if (!hit && MainModule != nullptr) hit = tryUnit(*MainModule);
+    // the variable under the mouse in the unit the tab shows (never one hidden on another tab)
+    TModuleRecord* shown = ShownUnit();
+    const bool hit = shown != nullptr && tryUnit(*shown);
     CurrentModule = MainModule;
     if (!hit && layout_.SelectedVar > 0 && layout_.SelectedModule >= 0 &&
         layout_.SelectedModule < static_cast<std::int32_t>(ModuleList.size())) {
@@ -379,7 +407,8 @@ void TSolutionForm::FormKeyDown(int key) {
   switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-      TModuleRecord* unit = CurrentModule != nullptr ? CurrentModule : MainModule;
+      if (SelectedTabObject() < 0) return;
+      TModuleRecord* unit = ShownUnit();
       if (unit == nullptr) return;
       std::int32_t chosen = 0;
       if (const TVariableInfo* s = unit->Variable(layout_.SelectedVar); s != nullptr && s->DisplayFormatCode < 0)
@@ -389,7 +418,9 @@ void TSolutionForm::FormKeyDown(int key) {
         if (const TVariableInfo* x = unit->Variable(k); x != nullptr && x->DisplayFormatCode < 0) chosen = k;
       }
       if (chosen == 0) return;
+      CurrentModule = unit;
       OpenFormatDialog(chosen, 0, nullptr);
+      CurrentModule = MainModule;
       Unselect();
       return;
     }

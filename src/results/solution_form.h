@@ -94,6 +94,10 @@ class TSolutionForm : public shell::TGForm {
   void Invalidate();
   void RebuildTabs();
   std::int32_t SelectedTabObject() const;
+  // The program unit whose variables the tab on screen shows (the main program for Main, module
+  // instances and the uncertainty tabs; the subprogram itself for a subprogram's tab).
+  TModuleRecord* ShownUnit() const;
+  static void ClearDrawnRects();
   bool HitTestVariables(TModuleRecord& unit);
   bool HitTestLocals(std::int32_t routine);
   void OpenFormatDialog(std::int32_t varIndex, std::int32_t routineNo, TLocalVariable* local);

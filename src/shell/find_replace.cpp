@@ -90,8 +90,11 @@ void ReplaceInEquations(TEquationForm& form, const QString& findText, const QStr
 TFindDialog::TFindDialog(QWidget* parent, TEquationForm& equations) : QDialog(parent), equations_(equations) {
   setWindowTitle(QStringLiteral("Find"));
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(QStringLiteral("Fi&nd what:")), 0, 0);
+  // a label shows its "&" as the underlined access key only when it has a buddy to give the focus to
+  auto* findLabel = new QLabel(QStringLiteral("Fi&nd what:"));
+  grid->addWidget(findLabel, 0, 0);
   FindWhat = new QLineEdit;
+  findLabel->setBuddy(FindWhat);
   grid->addWidget(FindWhat, 0, 1);
   WholeWord = new QCheckBox(QStringLiteral("Match &whole word only"));
   MatchCase = new QCheckBox(QStringLiteral("Match &case"));
@@ -150,11 +153,15 @@ void TFindDialog::FindNextClick() {
 TReplaceDialog::TReplaceDialog(QWidget* parent, TEquationForm& equations) : QDialog(parent), equations_(equations) {
   setWindowTitle(QStringLiteral("Replace"));
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(QStringLiteral("Fi&nd what:")), 0, 0);
+  auto* findLabel = new QLabel(QStringLiteral("Fi&nd what:"));
+  grid->addWidget(findLabel, 0, 0);
   FindWhat = new QLineEdit;
+  findLabel->setBuddy(FindWhat);
   grid->addWidget(FindWhat, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Re&place with:")), 1, 0);
+  auto* replaceLabel = new QLabel(QStringLiteral("Re&place with:"));
+  grid->addWidget(replaceLabel, 1, 0);
   ReplaceWith = new QLineEdit;
+  replaceLabel->setBuddy(ReplaceWith);
   grid->addWidget(ReplaceWith, 1, 1);
   WholeWord = new QCheckBox(QStringLiteral("Match &whole word only"));
   MatchCase = new QCheckBox(QStringLiteral("Match &case"));

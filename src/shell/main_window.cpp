@@ -23,6 +23,8 @@
 #include "driver/table_runs.h"
 #include "tables/table_model.h"
 #include "files/problem_file.h"
+#include "files/xpt.h"
+#include "platform/services.h"
 #include "platform/text_codec.h"
 #include "shell/calculation_commands.h"
 #include "shell/calculation_windows.h"
@@ -41,13 +43,21 @@ namespace qor::shell {
 
 namespace {
 
-constexpr std::size_t OffRecentFileCount = 31;
+constexpr std::size_t OffRecentFileCount = TPreferences::OffRecentFileCount;
 
 // The first four characters of the upper-cased extension (".QOR"); ".QOR" for an untitled problem.
 std::string UpperExtension(const std::string& file) {
   if (file.empty()) return ".QOR";
   std::string ext = UpperCase1252(fs::path(file).extension().string());
   return ext.substr(0, 4);
+}
+
+// The name a problem read from another kind of file is saved under: its file name with the extension
+// ".QOR" in place of its own, in the same folder.
+std::string QorNameOf(const std::string& file) {
+  fs::path path(file);
+  path.replace_extension(".QOR");
+  return path.string();
 }
 
 std::string AutoSaveNameOf(const std::string& file) {
@@ -170,7 +180,13 @@ void TQOR_D::CreateMenus() {
 
   QMenu* windows = menuBar()->addMenu(QStringLiteral("&Windows"));
   windows->addAction(QStringLiteral("&Equations"), QKeySequence(QStringLiteral("Ctrl+E")), this, [this] { ShowEquationsWindow(); });
-  windows->addAction(QStringLiteral("&Solution"), QKeySequence(QStringLiteral("Ctrl+U")), this, [this] { ShowSolutionWindow(); });
+  solutionAction_ = windows->addAction(QStringLiteral("&Solution"), QKeySequence(QStringLiteral("Ctrl+U")), this,
+                                       [this] { ShowSolutionWindow(); });
+  // Solution is there only for a solved problem or the values of a failed solve, never after a check
+  // or compile that ended in an error. Once the menu closes the item answers its shortcut again, and
+  // ShowSolutionWindow refuses by itself.
+  connect(windows, &QMenu::aboutToShow, this, [this] { solutionAction_->setEnabled(ResultsShowable()); });
+  connect(windows, &QMenu::aboutToHide, this, [this] { solutionAction_->setEnabled(true); });
   windows->addAction(QStringLiteral("&Warnings"), this, [this] { ShowWarnings(); });
   windows->addSeparator();
   windows->addAction(QStringLiteral("&Tile"), this, [this] { area_->tileSubWindows(); });
@@ -275,8 +291,7 @@ bool TQOR_D::CanClear() {
   if (FileName.empty()) {
     question = msg::UntitledFileChangedSave;
   } else if (ext != ".QOR") {
-    const std::size_t dot = FileName.find('.');
-    newName = (dot == std::string::npos ? FileName : FileName.substr(0, dot)) + ".QOR";
+    newName = QorNameOf(FileName);
     if (ProblemUnchanged) {
       MessageParams[1] = FileName;
       MessageParams[2] = newName;
@@ -289,13 +304,25 @@ bool TQOR_D::CanClear() {
     MessageParams[1] = FileName;
     question = msg::FileChangedSave;
   }
-  const int answer = ShowMessageBox(MessageTextOf(question), MsgInfoYesNoCancel, false);
+  // the question box: caption "File Changed", the question icon, Yes, No and Cancel
+  platform::MessageBoxRequest request;
+  request.text = MessageTextOf(question);
+  request.icon = platform::MessageIcon::Question;
+  request.caption = MessageTextOf(msg::FileChanged);
+  request.buttons = platform::ButtonYes | platform::ButtonNo | platform::ButtonCancel;
+  platform::Services& services = platform::CurrentServices();
+  const int answer = services.showMessageBox ? services.showMessageBox(request) : platform::ResultCancel;
   if (answer == MrCancel) return false;
-  if (answer == MrYes) {
-    if (ext != ".QOR" && !FileName.empty()) FileName = newName;
-    return Save1Click();
-  }
-  return true;
+  if (answer != MrYes) return true;
+  if (ext == ".QOR" || FileName.empty()) return Save1Click();
+  // Another file already under the new name is replaced only after the overwrite question of Save As.
+  const std::string previous = FileName;
+  std::error_code ec;
+  const bool taken = fs::exists(newName, ec);
+  FileName = newName;
+  const bool saved = taken ? SaveAs1Click() : Save1Click();
+  if (!saved) FileName = previous;
+  return saved;
 }
 
 void TQOR_D::DeleteAutoSaveFile() {
@@ -312,19 +339,32 @@ void TQOR_D::ReadaFile(const std::string& name) {
   TOwnerDrawMemo* memo = equations_->Memo();
   memo->Suppress = true;
   const std::string ext = UpperExtension(name);
-  if (ext == ".QOR" || ext == ".LIB" || ext == ".XPT") {
-    OpenProblemFile(false, name);
+  bool complete = true;
+  if (ext == ".XPT") {
+    complete = ImportXpt(name, false);
+  } else if (ext == ".QOR" || ext == ".LIB") {
+    complete = OpenProblemFile(false, name);
   } else {
     std::string text;
     const int code = ReadFileText(name, text, 196'608);
     if (code != 0) {
       ShowIOError(code);
+      complete = false;
     } else {
+      // a text problem starts from the defaults, as a problem file does: nothing of the previous
+      // problem's variables (units, guesses, limits) carries over
+      ResetProblem();
       memo->SetText(text);
     }
   }
   memo->Suppress = false;
   ErrorNumber = 0;
+  if (!complete) {
+    // A file that was refused or read only in part is never saved over without a question: the
+    // problem becomes untitled, so that Save asks for a name.
+    FileName.clear();
+    SetSaveItemCaption(MessageTextOf(msg::Save));
+  }
   if (!ControlKeyHeld()) DoDiagramUpdate();
   ProblemUnchanged = true;
   // the recent-file list: the name moves to the end (newest)
@@ -433,7 +473,8 @@ bool TQOR_D::SaveAs1Click() {
     dialog.selectNameFilter(filters[index - 1]);
   QString proposed = current;
   if (!extension.isEmpty()) {
-    const qsizetype at = current.toUpper().indexOf(extension);
+    // the extension at the end of the name, not the same letters in a folder name before it
+    const qsizetype at = current.toUpper().lastIndexOf(extension);
     if (at >= 0) proposed = current.left(at);
   }
   if (!proposed.isEmpty()) dialog.selectFile(proposed);

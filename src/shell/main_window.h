@@ -146,6 +146,8 @@ class TQOR_D : public QMainWindow, public TShellService {
   void FormattedEquations1Click();
   void ShowEquationsWindow();
   void ShowSolutionWindow();
+  // Solution values to show: a current solution or the values of a solve that ended without one.
+  static bool ResultsShowable();
   // Edit commands routed to the active child window.
   void Cut1Click();
   void Copy1Click();
@@ -190,6 +192,7 @@ class TQOR_D : public QMainWindow, public TShellService {
   TEquationEditor* previousEditor_;
   QToolBar* speedbar_ = nullptr;
   QAction* constantsAction_ = nullptr;
+  QAction* solutionAction_ = nullptr;
   QTimer idleTimer_;
   QObject* messageHook_ = nullptr;  // removed first when the window goes
   // commands running now: the idle pass leaves their state alone (it may run inside their event polling)

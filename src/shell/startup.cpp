@@ -34,17 +34,32 @@ namespace qor::shell {
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& parameters) {
   TCommandLine line;
-  for (const std::string& p : parameters)
-    if (UpperCase1252(p).find("/MULT") != std::string::npos) line.Multiple = true;
-  if (parameters.empty()) return line;
-  line.FirstParameter = parameters[0];
-  const std::string upper = UpperCase1252(parameters[0]);
-  const std::string ext = UpperCase1252(fs::path(parameters[0]).extension().string()).substr(0, 4);
+  // "/MULT" may stand anywhere; it is an option, never the file to open, so the first parameter is the
+  // first one that is not "/MULT".
+  std::vector<std::string> rest;
+  for (const std::string& p : parameters) {
+    if (UpperCase1252(p).find("/MULT") != std::string::npos) {
+      line.Multiple = true;
+      if (UpperCase1252(p) == "/MULT") continue;
+    }
+    rest.push_back(p);
+  }
+  if (rest.empty()) return line;
+  const std::string upper = UpperCase1252(rest[0]);
+  const std::string ext = UpperCase1252(fs::path(rest[0]).extension().string()).substr(0, 4);
+  if (upper == "/HIDE") {
+    line.FirstParameter = rest[0];
+    line.HiddenMode = true;
+    return line;
+  }
+  // A file named relative to the folder the program started in keeps that folder when the program
+  // changes its current folder, and Save As opens there.
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(rest[0], ec);
+  line.FirstParameter = ec ? rest[0] : absolute.lexically_normal().string();
   if (ext == ".QMF") {
     line.SilentMode = true;
-    line.StartMacroFile = parameters[0];
-  } else if (upper == "/HIDE") {
-    line.HiddenMode = true;
+    line.StartMacroFile = line.FirstParameter;
   }
   return line;
 }

@@ -342,7 +342,10 @@ void TQOR_D::ShowEquationsWindow() {
   RecordMacroLine("Show EquationWindow");
 }
 
+bool TQOR_D::ResultsShowable() { return SolutionCurrent || ResultsAvailable; }
+
 void TQOR_D::ShowSolutionWindow() {
+  if (!ResultsShowable()) return;  // nothing solved: no values to show
   solution_->BringToFront();
   RecordMacroLine("Show Solution");
 }

@@ -304,6 +304,23 @@ TEST_F(Directives, ComplexChangeAfterCompiledEquationsStopsWithAWarning) {
   EXPECT_TRUE(headless_->boxes.empty());
 }
 
+// $WARNINGS OFF silences the complex-mode warning where the change needs no recompile (nothing of this
+// compile translated yet); equations translated in the old mode still stop the compile with it.
+TEST_F(Directives, WarningsOffSilencesTheComplexModeWarningAtTheTop) {
+  Preferences.SetComplexMode(false);
+  Preferences.SetWarningsEnabled(true);
+  ASSERT_EQ(Compile("x = 1\r\ny = 2"), 0);
+  headless_->boxes.clear();
+  EXPECT_EQ(Compile("$WARNINGS OFF\r\n$COMPLEX ON\r\nx = 1\r\ny = 2"), 0);
+  EXPECT_TRUE(Preferences.ComplexMode());
+  EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes[0].text;
+  EXPECT_NE(MainModule->FirstEquation, nullptr);  // the problem compiled in the new mode
+
+  EXPECT_EQ(Compile("$WARNINGS OFF\r\nx = 1\r\n$COMPLEX OFF\r\ny = 2"), msg::WarningInMessageText);
+  EXPECT_FALSE(Preferences.ComplexMode());
+  Preferences.SetWarningsEnabled(true);
+}
+
 TEST_F(Directives, StoredRequestsAndPrivateMarks) {
   // The requests come back with the compile's outcome.
   neighbours_->Editor.SetText("$INTEGRALTABLE t:0.5 x,y\r\n$EXPORT 'a.csv' x y\r\n$Export /A CLIPBOARD x\r\nx = 1\r\ny = 2");

@@ -88,8 +88,12 @@ TEST_F(DefaultsFileTest, ShippedFileIsTheRecordOfTheShippedDefaults) {
   EXPECT_EQ(ReadBytes(out), shipped);
   // Its values are the shipped defaults.
   std::uint8_t version = 0;
+  DefaultPreferences = InitialPreferences();  // what follows comes from the file itself
   ASSERT_TRUE(ReadDefaultsRecord(reinterpret_cast<const std::uint8_t*>(shipped.data()), shipped.size(), true, version));
   EXPECT_EQ(version, 13);
+  // the recent-file list is on (8 files), autosave off
+  EXPECT_EQ(DefaultPreferences.Word(TPreferences::OffRecentFileCount), 8);
+  EXPECT_EQ(DefaultPreferences.Word(TPreferences::OffAutosaveMinutes), 0);
   EXPECT_EQ(DefaultUnitSettings, TUnitSettings{});
   EXPECT_EQ(DefaultStopCriteria, TStopCriteria{});
   EXPECT_EQ(StoredDefaultVarInfo, InitialDefaultVarInfo());

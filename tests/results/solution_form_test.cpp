@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QSvgGenerator>
 #include <QTabBar>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -162,6 +164,81 @@ TEST_F(SolutionFormTest, TabsRebuiltOnActivationKeepTheirIndex) {
   form_->FormActivate();
   EXPECT_EQ(tabs->count(), 1) << tabs->tabText(1).toStdString();
   EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+// A subprogram's tab: a right click on its variable opens the Format dialog on that variable (units
+// typed go to it, not to the main program's variable of the same number); back on Main, a click where
+// the subprogram's variable was drawn never selects that hidden variable. Real mouse events on the
+// window's view.
+TEST_F(SolutionFormTest, ClicksActOnTheVariablesOfTheTabOnScreen) {
+  Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
+  ASSERT_EQ(Solve("SUBPROGRAM Sub(a : u)\n u = a*2\nEND\nb = 5\nc = 7\nCALL Sub(b : d)"), 0);
+  TModuleRecord* sub = nullptr;
+  for (std::size_t i = 1; i < ModuleList.size(); ++i)
+    if (ModuleList[i] && ModuleList[i]->Name == "Sub") sub = ModuleList[i].get();
+  ASSERT_NE(sub, nullptr);
+  CurrentModule = sub;
+  const std::int32_t u = LookupVariable("u");
+  CurrentModule = MainModule;
+  ASSERT_GT(u, 0);
+  TVariableInfo* mainTwin = MainModule->Variable(u);  // the main program's variable of the same number
+  ASSERT_NE(mainTwin, nullptr);
+  const std::string twinUnits = mainTwin->Units;
+
+  Show();
+  QTabBar* tabs = form_->TabControl();
+  int subTab = -1;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == QStringLiteral("Sub")) subTab = i;
+  ASSERT_GE(subTab, 1);
+  tabs->setCurrentIndex(subTab);
+  form_->View()->viewport()->grab();
+  const TRect r = sub->Variable(u)->DrawnRect;
+  ASSERT_NE(r, TRect{}) << "u was not drawn";
+  const QPoint at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+
+  std::vector<TModuleRecord*> edited;
+  SetModalDialogRunner([&](QDialog& dialog) {
+    auto& d = dynamic_cast<TFormatSolnDlg&>(dialog);
+    opened_.push_back(d.VarIndex);
+    edited.push_back(CurrentModule);
+    d.FormActivate();
+    d.Unitstr->setText(QStringLiteral("kPa"));
+    d.Apply();
+    return static_cast<int>(QDialog::Accepted);
+  });
+  form_->LastClickTime = static_cast<qint64>(platform::TickCountNow()) - 1000;
+  QTest::mouseClick(form_->View()->viewport(), Qt::RightButton, Qt::NoModifier, at);
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0], u);
+  EXPECT_EQ(edited[0], sub);
+  EXPECT_EQ(sub->Variable(u)->Units, "kPa");
+  EXPECT_EQ(mainTwin->Units, twinUnits);
+
+  // selected by a click and opened by Enter: the same variable of the subprogram
+  form_->View()->viewport()->grab();
+  form_->LastClickTime = static_cast<qint64>(platform::TickCountNow()) - 1000;
+  QTest::mouseClick(form_->View()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_LT(sub->Variable(u)->DisplayFormatCode, 0);
+  QTest::keyClick(form_->View(), Qt::Key_Return);
+  ASSERT_EQ(opened_.size(), 2u);
+  EXPECT_EQ(opened_[1], u);
+  EXPECT_EQ(edited[1], sub);
+  EXPECT_EQ(mainTwin->Units, twinUnits);
+
+  // back on Main: the subprogram's variable is hidden and cannot be hit
+  tabs->setCurrentIndex(0);
+  form_->View()->viewport()->grab();
+  form_->LastClickTime = static_cast<qint64>(platform::TickCountNow()) - 1000;
+  QTest::mouseClick(form_->View()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_GE(sub->Variable(u)->DisplayFormatCode, 0) << "the hidden variable was selected";
+  // and a click on a main variable still selects it
+  form_->LastClickTime = static_cast<qint64>(platform::TickCountNow()) - 1000;
+  const TRect c = Var("c")->DrawnRect;
+  ASSERT_NE(c, TRect{});
+  QTest::mouseClick(form_->View()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
+  EXPECT_TRUE(Selected("c"));
 }
 
 TEST_F(SolutionFormTest, TheCheckUnitsButtonSitsBesideTheProblemLine) {

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPushButton>
@@ -18,12 +19,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTextCursor>
 
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/problem_model.h"
+#include "core/variable_lookup.h"
 #include "driver/engine.h"
 #include "shell_test_support.h"
 #include "platform/headless.h"
@@ -78,6 +82,27 @@ class MainWindowTest : public ::testing::Test {
     const fs::path path = folder_ / name;
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
+  }
+  // The item of a main-menu menu by its caption, with the menu opened and closed as the user does.
+  QAction* MenuItem(const QString& menuCaption, const QString& itemCaption) {
+    for (QAction* top : window_->menuBar()->actions()) {
+      if (top->text() != menuCaption || top->menu() == nullptr) continue;
+      QMenu* menu = top->menu();
+      Q_EMIT menu->aboutToShow();
+      QAction* found = nullptr;
+      for (QAction* item : menu->actions())
+        if (item->text() == itemCaption) found = item;
+      return found;
+    }
+    return nullptr;
+  }
+  void CloseMenu(const QString& menuCaption) {
+    for (QAction* top : window_->menuBar()->actions())
+      if (top->text() == menuCaption && top->menu() != nullptr) Q_EMIT top->menu()->aboutToHide();
+  }
+  std::string ReadAll(const fs::path& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
@@ -197,6 +222,10 @@ TEST_F(MainWindowTest, CanClearAsksTheRightQuestionAndHonoursTheAnswer) {
     EXPECT_EQ(window_->CanClear(), c.result) << c.question;
     ASSERT_EQ(headless_->boxes.size(), 1u);
     EXPECT_EQ(headless_->boxes[0].text, c.question);
+    // the question box: "File Changed", the question icon, Yes, No and Cancel
+    EXPECT_EQ(headless_->boxes[0].caption, "File Changed");
+    EXPECT_EQ(headless_->boxes[0].icon, platform::MessageIcon::Question);
+    EXPECT_EQ(headless_->boxes[0].buttons, platform::ButtonYes | platform::ButtonNo | platform::ButtonCancel);
   }
 
   // Yes on a changed .TXT saves it under its .QOR name, which becomes the current file
@@ -389,13 +418,51 @@ TEST_F(MainWindowTest, ExitWritesTheRecentFileAndFolderLists) {
   EXPECT_EQ(again.RecentFiles, window_->RecentFiles);
 }
 
+// With the defaults file the program ships (no setting of the test's own), the recent-file list shows
+// in the File menu and QOR.FNL is written at exit.
+TEST(ShippedDefaults, TheRecentFileListShowsAndIsWrittenAtExit) {
+  EnsureApplication();
+  StartEngineWithData();  // reads data/QOR.DFT
+  ASSERT_EQ(Preferences.Word(TPreferences::OffRecentFileCount), 8);
+  EXPECT_EQ(Preferences.Word(TPreferences::OffAutosaveMinutes), 0);
+  const fs::path folder = fs::temp_directory_path() / ("qor_shipped_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string file = (folder / "a.txt").string();
+  std::ofstream(file, std::ios::binary) << "x = 1\r\n";
+  {
+    TQOR_D window;
+    window.ListFolder = folder.string();
+    window.ReadaFile(file);
+    const QList<QAction*> items = window.FileMenu()->actions();
+    EXPECT_EQ(items.back()->text(), QStringLiteral("1. ") + QString::fromStdString(file));
+    EXPECT_FALSE(window.AutoSaveTimer.isActive());
+    window.Exit1Click();
+  }
+  std::ifstream fnl(folder / "QOR.FNL", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fnl), {}), file + "\r\n");
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
 TEST(StartUp, CommandLineInstancesAndFolderList) {
   EXPECT_TRUE(ParseCommandLine({"run.qmf"}).SilentMode);
-  EXPECT_EQ(ParseCommandLine({"RUN.QMF"}).StartMacroFile, "RUN.QMF");
+  EXPECT_EQ(ParseCommandLine({"RUN.QMF"}).StartMacroFile, (fs::current_path() / "RUN.QMF").string());
   EXPECT_TRUE(ParseCommandLine({"/hide"}).HiddenMode);
   EXPECT_FALSE(ParseCommandLine({"pump.qor"}).HiddenMode);
   EXPECT_TRUE(ParseCommandLine({"pump.qor", "x/mult"}).Multiple);
   EXPECT_FALSE(ParseCommandLine({}).Multiple);
+  // "/MULT" is an option wherever it stands, never the file to open
+  for (const std::vector<std::string>& line : {std::vector<std::string>{"/MULT", "pump.qor"},
+                                               std::vector<std::string>{"pump.qor", "/mult"}}) {
+    const TCommandLine parsed = ParseCommandLine(line);
+    EXPECT_TRUE(parsed.Multiple);
+    EXPECT_EQ(parsed.FirstParameter, (fs::current_path() / "pump.qor").string());
+  }
+  EXPECT_TRUE(ParseCommandLine({"/MULT"}).FirstParameter.empty());
+  EXPECT_TRUE(ParseCommandLine({"/MULT", "/HIDE"}).HiddenMode);
+  // start-up names are absolute: a relative one is taken in the folder the program started in
+  EXPECT_EQ(ParseCommandLine({"sub/../work/p.qor"}).FirstParameter, (fs::current_path() / "work" / "p.qor").string());
+  EXPECT_EQ(ParseCommandLine({"/abs/p.qor"}).FirstParameter, "/abs/p.qor");
   EXPECT_EQ(InstanceTitle(1), "QOR");
   EXPECT_EQ(InstanceTitle(2), "QOR(2)");
 
@@ -442,6 +509,192 @@ TEST_F(MainWindowTest, TheSolvedExampleWindowGrabsToAPicture) {
   EXPECT_FALSE(Memo().toPlainText().isEmpty());
 }
 
+
+// The .QOR name of a problem read from another kind of file changes only the extension of its file
+// name: a dot in a folder name does not cut the path. A file already under that name is replaced only
+// through Save As and its overwrite question.
+TEST_F(MainWindowTest, SavingATextProblemAsQorChangesOnlyItsExtensionAndNeverOverwritesUnasked) {
+  fs::create_directories(folder_ / "v1.2");
+  const std::string text = Write("v1.2/dot.txt", "x = 1\r\n");
+  const std::string unrelated = Write("v1.QOR", "precious");
+  window_->ReadaFile(text);
+  Type(QStringLiteral("y = 2\n"));
+  headless_->scriptedAnswers = {MrYes};
+  MenuItem(QStringLiteral("&File"), QStringLiteral("&New"))->trigger();  // File > New asks first
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, "File " + text + " has changed.  Save?");
+  EXPECT_TRUE(fs::exists(folder_ / "v1.2" / "dot.QOR"));
+  EXPECT_EQ(ReadAll(folder_ / "v1.QOR"), "precious");
+  EXPECT_TRUE(Memo().toPlainText().isEmpty());  // the New went on after the save
+
+  // the .QOR name is taken: Save As opens on it (its overwrite question guards the file); cancelled,
+  // nothing is written and the problem stays open under its own name
+  Write("v1.2/taken.QOR", "other problem");
+  const std::string second = Write("v1.2/taken.txt", "z = 3\r\n");
+  window_->ReadaFile(second);
+  Type(QStringLiteral("w = 4\n"));
+  QString proposed, directory;
+  bool confirmsOverwrite = false;
+  SetModalRunner([&](QDialog& d) {
+    auto* dialog = dynamic_cast<TMySaveDialog*>(&d);
+    if (dialog == nullptr) return static_cast<int>(QDialog::Rejected);
+    proposed = dialog->selectedFiles().value(0);
+    directory = dialog->directory().absolutePath();
+    confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    return static_cast<int>(QDialog::Rejected);
+  });
+  headless_->boxes.clear();
+  headless_->scriptedAnswers = {MrYes};
+  EXPECT_FALSE(window_->CanClear());
+  SetModalRunner({});
+  EXPECT_EQ(directory.toStdString(), (folder_ / "v1.2").string());
+  EXPECT_TRUE(proposed.contains(QStringLiteral("v1.2/taken"))) << proposed.toStdString();
+  EXPECT_TRUE(confirmsOverwrite);
+  EXPECT_EQ(ReadAll(folder_ / "v1.2" / "taken.QOR"), "other problem");
+  EXPECT_EQ(window_->FileName, second);
+  (void)unrelated;
+}
+
+// A problem file that was refused or read only in part is never saved over without a question: the
+// problem is untitled afterwards, and Save asks for a name.
+TEST_F(MainWindowTest, AFileReadOnlyInPartIsNeverSavedOverSilently) {
+  Memo().SetText("x = 2\r\ny = x + 1\r\n");
+  const std::string file = (folder_ / "damaged.qor").string();
+  ASSERT_TRUE(window_->SaveAsFile(file));
+  std::string bytes = ReadAll(file);
+  ASSERT_GT(bytes.size(), 60u);
+  bytes.resize(bytes.size() / 2);  // cut after the Equations text
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  window_->New1Click();
+
+  headless_->boxes.clear();
+  window_->OpenChosenFile(file);
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_NE(headless_->boxes[0].text.find("occurred while reading"), std::string::npos) << headless_->boxes[0].text;
+  EXPECT_TRUE(window_->FileName.empty());
+  EXPECT_EQ(window_->CaptionText.toStdString(), "Qorvant:  ");
+  EXPECT_FALSE(Memo().toPlainText().isEmpty());  // what was read stays to be seen
+
+  // one edit and File > Save: the Save As dialog asks for a name; cancelled, the file is as it was
+  Type(QStringLiteral("z = 3\n"));
+  int dialogs = 0;
+  SetModalRunner([&](QDialog&) {
+    ++dialogs;
+    return static_cast<int>(QDialog::Rejected);
+  });
+  QAction* save = nullptr;  // the item's caption names the file; its key is Ctrl+S
+  for (QAction* item : window_->FileMenu()->actions())
+    if (item->shortcut() == QKeySequence(QStringLiteral("Ctrl+S"))) save = item;
+  ASSERT_NE(save, nullptr);
+  save->trigger();
+  SetModalRunner({});
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(ReadAll(file), bytes);
+
+  // a file that cannot be read at all leaves the problem untitled as well
+  window_->FileName = (folder_ / "earlier.qor").string();
+  headless_->boxes.clear();
+  window_->OpenChosenFile((folder_ / "missing.qor").string());
+  EXPECT_TRUE(window_->FileName.empty());
+}
+
+// A text problem opened after another problem starts from the defaults: nothing of the earlier
+// problem's variables (units, guesses, limits) carries over to same-named variables.
+TEST_F(MainWindowTest, OpeningATextProblemStartsFromTheDefaults) {
+  Memo().SetText("P = 100\r\nT = P/2\r\n");
+  window_->Solve1Click();
+  ASSERT_TRUE(SolutionCurrent);
+  CurrentModule = MainModule;
+  TVariableInfo* t = MainModule->Variable(LookupVariable("T"));
+  ASSERT_NE(t, nullptr);
+  t->Units = "kPa";
+  t->Guess = 77;
+  t->Lower = 10;
+  t->Upper = 90;
+  ProblemUnchanged = true;
+  window_->OpenChosenFile(Write("next.txt", "T = 5\r\n"));
+  CurrentModule = MainModule;
+  const std::int32_t k = LookupVariable("T");
+  ASSERT_GT(k, 0);
+  const TVariableInfo* fresh = MainModule->Variable(k);
+  const TDefaultVarInfo& defaults = DefaultVarInfo[static_cast<std::size_t>(DefaultVarInfoRow("T"))];
+  EXPECT_EQ(fresh->Units, defaults.Units);
+  EXPECT_EQ(fresh->Guess, defaults.Guess);
+  EXPECT_EQ(fresh->Lower, defaults.Lower);
+  EXPECT_EQ(fresh->Upper, defaults.Upper);
+  EXPECT_NE(fresh->Units, "kPa");
+  EXPECT_EQ(Memo().Text(), "T = 5\r\n");
+}
+
+// Windows > Solution shows values only after a solve: after a compile error the item is off and its
+// shortcut shows nothing; the values of a failed solve are captioned as such, never "Solution".
+TEST_F(MainWindowTest, TheSolutionItemNeverShowsAFailedProblemAsASolution) {
+  window_->show();
+  Memo().SetText("x = 2\r\ny = x + 1\r\n");
+  window_->Solve1Click();
+  ASSERT_TRUE(SolutionCurrent);
+  window_->Solution()->Hide();
+
+  Memo().SetText("x = 2\r\ny = (x + 1\r\n");  // a compile error
+  window_->Solve1Click();
+  EXPECT_FALSE(SolutionCurrent);
+  QAction* item = MenuItem(QStringLiteral("&Windows"), QStringLiteral("&Solution"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->isEnabled());
+  CloseMenu(QStringLiteral("&Windows"));
+  item->trigger();  // the shortcut, once the menu is closed
+  EXPECT_FALSE(window_->Solution()->Shown());
+
+  // a solve that ends without a solution: the last values are there, captioned as what they are
+  headless_->scriptedAnswers = {MrNo, MrNo, MrNo};
+  Memo().SetText("x^2 + y^2 = -1\r\nx = y\r\n");
+  window_->Solve1Click();
+  ASSERT_FALSE(SolutionCurrent);
+  ASSERT_TRUE(ResultsAvailable);
+  item = MenuItem(QStringLiteral("&Windows"), QStringLiteral("&Solution"));
+  EXPECT_TRUE(item->isEnabled());
+  CloseMenu(QStringLiteral("&Windows"));
+  item->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(window_->Solution()->Shown());
+  EXPECT_EQ(window_->Solution()->Frame()->windowTitle(), QStringLiteral("Last Iteration Values"));
+
+  // solved again: the item is on and shows the solution
+  Memo().SetText("x = 3\r\n");
+  window_->Solve1Click();
+  ASSERT_TRUE(SolutionCurrent);
+  window_->Solution()->Hide();
+  item = MenuItem(QStringLiteral("&Windows"), QStringLiteral("&Solution"));
+  EXPECT_TRUE(item->isEnabled());
+  CloseMenu(QStringLiteral("&Windows"));
+  item->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(window_->Solution()->Shown());
+  EXPECT_EQ(window_->Solution()->Frame()->windowTitle(), QStringLiteral("Solution"));
+}
+
+// The labels of Find and Replace show their access keys underlined (with a buddy), not a literal "&",
+// and the key moves the focus to the box.
+TEST_F(MainWindowTest, FindAndReplaceLabelsCarryTheirAccessKeys) {
+  for (QDialog* dialog : {static_cast<QDialog*>(window_->findChild<TFindDialog*>()),
+                          static_cast<QDialog*>(window_->findChild<TReplaceDialog*>())}) {
+    ASSERT_NE(dialog, nullptr);
+    int labels = 0;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+      if (!label->text().contains(u'&')) continue;
+      ++labels;
+      EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    EXPECT_GE(labels, 1);
+  }
+  auto* replace = window_->findChild<TReplaceDialog*>();
+  replace->show();
+  QApplication::setActiveWindow(replace);
+  replace->FindWhat->setFocus();
+  QTest::keyClick(replace, Qt::Key_P, Qt::AltModifier);
+  EXPECT_TRUE(replace->ReplaceWith->hasFocus());
+  replace->hide();
+}
 
 // Save As offers the older format always and purging only for more than 100 unused variables of a
 // checked problem; the older format asks message 642 first, and a new name joins the recent list.

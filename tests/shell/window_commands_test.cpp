@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QClipboard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,6 +24,7 @@
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 #include "results/solution_form.h"
+#include "shell/modal_runner.h"
 #include "shell/startup.h"
 #include "shell_test_support.h"
 #include "tables/table_model.h"
@@ -363,6 +365,23 @@ TEST(StartMainWindow, AProblemFileOpensInAUsableWindowCaptionedWithItsName) {
   EXPECT_TRUE(ProblemUnchanged);
   ASSERT_FALSE(window->RecentFiles.empty());
   EXPECT_EQ(window->RecentFiles.back().toStdString(), file);
+
+  // a problem named relative to the start folder: the program keeps its whole path, so that Save As
+  // opens in its folder even after the current folder changes
+  const fs::path started = fs::current_path();
+  fs::current_path(folder);
+  const std::unique_ptr<TQOR_D> relative = StartMainWindow(ParseCommandLine({"pair.qor"}), folder.string());
+  fs::current_path(fs::temp_directory_path());
+  EXPECT_EQ(relative->FileName, file);
+  QString saveFolder;
+  SetModalRunner([&](QDialog& d) {
+    if (auto* dialog = dynamic_cast<QFileDialog*>(&d)) saveFolder = dialog->directory().absolutePath();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  relative->SaveAs1Click();
+  SetModalRunner({});
+  fs::current_path(started);
+  EXPECT_EQ(saveFolder.toStdString(), folder.string());
 
   // /hide starts minimised and opens nothing
   const std::unique_ptr<TQOR_D> hidden = StartMainWindow(ParseCommandLine({"/hide"}), folder.string());

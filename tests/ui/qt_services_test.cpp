@@ -176,6 +176,39 @@ TEST_F(QtServicesTest, MessageBoxButtonsAndHelp) {
   SetMessageHelpHandler(nullptr);
 }
 
+// Without a help handler there is no help to open: a box with a help context shows no Help button (a
+// button that did nothing but show the same box again). A caption given with the request titles the box.
+TEST_F(QtServicesTest, NoHelpButtonWithoutHelpAndTheRequestsCaption) {
+  SetMessageHelpHandler(nullptr);
+  QList<QMessageBox::StandardButton> seen;
+  QString title;
+  MessageBoxRequest request;
+  request.text = "Division by zero";
+  request.icon = MessageIcon::Error;
+  request.buttons = ButtonOK;
+  request.helpContext = 17;
+  AnswerNextBox(QMessageBox::Ok, &seen, &title, nullptr);
+  EXPECT_EQ(CurrentServices().showMessageBox(request), ResultOK);
+  EXPECT_EQ(seen, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+
+  request.text = "File x has changed.  Save?";
+  request.icon = MessageIcon::Question;
+  request.caption = "File Changed";
+  request.buttons = ButtonYes | ButtonNo | ButtonCancel;
+  request.helpContext = 0;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  std::function<void()> readIcon = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return QTimer::singleShot(0, readIcon);
+    icon = box->icon();
+    AnswerNextBox(QMessageBox::Cancel, &seen, &title, nullptr);
+  };
+  QTimer::singleShot(0, readIcon);
+  EXPECT_EQ(CurrentServices().showMessageBox(request), ResultCancel);
+  EXPECT_EQ(title, "File Changed");
+  EXPECT_EQ(icon, QMessageBox::Question);
+}
+
 TEST_F(QtServicesTest, MessageBoxKindsGiveTheirIconsButtonsAndResults) {
   // each kind of the engine's boxes: its title (the icon), its buttons, and the result of the button pressed
   struct Case {

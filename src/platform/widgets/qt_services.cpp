@@ -117,7 +117,12 @@ int ShowQtMessageBox(const MessageBoxRequest& request) {
       box.setIcon(QMessageBox::Warning);
       box.setWindowTitle(QStringLiteral("Warning"));
       break;
+    case MessageIcon::Question:
+      box.setIcon(QMessageBox::Question);
+      box.setWindowTitle(QStringLiteral("Confirm"));
+      break;
   }
+  if (!request.caption.empty()) box.setWindowTitle(FromWindows1252(request.caption));
   box.setText(FromWindows1252(request.text));
   QCheckBox* check = nullptr;
   if (!request.checkBox.empty()) {
@@ -144,7 +149,10 @@ int ShowQtMessageBox(const MessageBoxRequest& request) {
   }
   add(ButtonCancel, QMessageBox::Cancel, ResultCancel);
   QAbstractButton* help = nullptr;
-  if ((request.buttons & ButtonHelp) || request.helpContext > 0) help = box.addButton(QMessageBox::Help);
+  // A Help button only where help can be shown: without a help handler there is no help to open, and a
+  // button that only kept the box up would do nothing.
+  if (((request.buttons & ButtonHelp) || request.helpContext > 0) && g_helpHandler)
+    help = box.addButton(QMessageBox::Help);
   if (results.empty()) {
     results.emplace_back(box.addButton(QMessageBox::Ok), ResultOK);
   }
@@ -157,8 +165,8 @@ int ShowQtMessageBox(const MessageBoxRequest& request) {
   for (;;) {
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
-    if (clicked != nullptr && clicked == help) {
-      if (g_helpHandler) g_helpHandler(request.helpContext);
+    if (clicked != nullptr && clicked == help && g_helpHandler) {
+      g_helpHandler(request.helpContext);
       continue;
     }
     for (const auto& [button, result] : results) {

@@ -13,7 +13,7 @@ namespace qor::platform {
 void InstallQtServices();
 
 // Called with the box's help context when the Help button of a message box is pressed; the box stays
-// up. Without a handler the Help button only keeps the box up.
+// up. Without a handler a box has no Help button (there is no help to open).
 void SetMessageHelpHandler(std::function<void(std::int32_t helpContext)> handler);
 
 // Shows the form, gives it the focus and repaints it.
