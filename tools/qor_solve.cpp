@@ -13,13 +13,14 @@
 // and tables are read, then its equations solved); any other file is read as the Equations text
 // (Windows-1252, LF or CR LF line ends). --save OUT writes the problem after the run to OUT in the form
 // its extension chooses (.QOR full problem file, .XPT text export, other: plain text). The engine starts without
-// windows with the program's data folder (DIR, else the data/ folder found beside the current folder or
-// above the executable). Output: one line NAME = VALUE per main-program variable in the Solution window's
+// windows with the program's data folder (DIR, else FindDataFolder: data/ here, beside the executable, the
+// installed share folder or the checkout above it). Without the window's editor, problem files beyond
+// its character limit are read. Output: one line NAME = VALUE per main-program variable in the Solution window's
 // order (17 significant digits; a string variable's text in single quotes); --dump=code prints each
 // equation's code words instead, --dump=vars the variable table. With --check nothing is solved: the
 // check summary is printed ("summary: TEXT") and only the values known without solving. An error prints
-// "error N: TEXT" on standard error and ends with status 1 (a failing block is followed by one line
-// "  block N: EQUATION" per equation of the block); warnings go to standard error as "warning: TEXT".
+// "error N: TEXT" (or "error N (line L): TEXT" when the error has a line) on standard error and ends
+// with status 1 (a failing block is followed by one line "  block N: EQUATION" per equation of the block); warnings go to standard error as "warning: TEXT".
 // External routines: the libraries of the data folder's USERLIB are loaded at the start, and each
 // --library LIB (a .dlf, .dlp, .fdl or .dll file) after them; one that cannot be loaded is an error.
 // A search prints after the variables "objective: OBJ = VALUE" and "evaluations: N" (and a warning when
@@ -35,7 +36,9 @@
 // holds a line of column names (variables of the equations), then one line per run, fields separated by
 // TAB (by commas when the name ends in .csv); a number is an input of its run, an empty field is
 // calculated. The solved table is written in the same form (numbers as " 1.50000E+0003") to the
-// --table-out file, else to standard output.
+// --table-out file, else to standard output. The table is made before the equations are compiled, so that
+// they may read it; --save and --solution are written after the runs.
+// --help prints the options.
 
 #include <algorithm>
 #include <array>
