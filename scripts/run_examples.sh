@@ -1,10 +1,16 @@
 #!/bin/sh
 # Solves every example problem without windows with the programs of a build folder (default
-# build/release): the data check, then each examples/*.eqn with the options it needs. Every example is
-# run; the status is 1 when any of them failed.
+# build/release): the data check, then each examples/*.eqn with the options it needs. The problems run in
+# a scratch copy of examples/, so the files they write ($EXPORT) stay out of the source tree. Every
+# example is run; the status is 1 when any of them failed.
 cd "$(dirname "$0")/.."
-build="${1:-build/release}"
-"$build/qor-core" --data data || exit 1
+root="$(pwd)"
+build="$(cd "${1:-build/release}" && pwd)" || exit 1
+work="$(mktemp -d)" || exit 1
+trap 'rm -rf "$work"' EXIT
+cp -R examples "$work/"
+"$build/qor-core" --data "$root/data" || exit 1
+cd "$work" || exit 1
 status=0
 for problem in examples/*.eqn; do
   # The examples that are solved with options rather than by a plain solve.
@@ -15,7 +21,7 @@ for problem in examples/*.eqn; do
     *) set -- ;;
   esac
   echo "== $problem $*"
-  if ! "$build/qor-solve" --data data "$@" "$problem"; then
+  if ! "$build/qor-solve" --data "$root/data" "$@" "$problem"; then
     echo "== $problem failed"
     status=1
   fi
