@@ -78,17 +78,28 @@ BENCHMARK(BM_WetBulb)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnthalpyBaseline)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 #ifdef QOR_RECORDING_FLUID_LIBRARY
-// A library folder with the stand-in library and one fluid file.
-std::filesystem::path LibraryFolder() {
-  static const std::filesystem::path folder = [] {
-    auto f = std::filesystem::temp_directory_path() / ("qor_fluid_library_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(f / "FLUIDS");
-    std::filesystem::copy_file(QOR_RECORDING_FLUID_LIBRARY, f / "REFP32.DLL",
+// A library folder with the stand-in library and one fluid file. It is made at the first use and removed
+// when the program ends: every benchmark may run again (--benchmark_repetitions), so none of them may
+// remove it.
+struct TLibraryFolder {
+  std::filesystem::path path;
+  TLibraryFolder() : path(std::filesystem::temp_directory_path() / ("qor_fluid_library_bench_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path / "FLUIDS");
+    std::filesystem::copy_file(QOR_RECORDING_FLUID_LIBRARY, path / "REFP32.DLL",
                                std::filesystem::copy_options::overwrite_existing);
-    std::ofstream(f / "FLUIDS" / "R32.FLD") << "fluid\n";
-    return f;
-  }();
-  return folder;
+    std::ofstream(path / "FLUIDS" / "R32.FLD") << "fluid\n";
+  }
+  ~TLibraryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  TLibraryFolder(const TLibraryFolder&) = delete;
+  TLibraryFolder& operator=(const TLibraryFolder&) = delete;
+};
+
+const std::filesystem::path& LibraryFolder() {
+  static const TLibraryFolder folder;
+  return folder.path;
 }
 
 void BM_Vezurez6LoadedPerRequest(benchmark::State& state) {
@@ -108,7 +119,13 @@ void BM_Vezurez6LoadedPerRequest(benchmark::State& state) {
 
 void BM_LibraryCallsLoadedOnce(benchmark::State& state) {
   void* handle = dlopen((LibraryFolder() / "REFP32.DLL").c_str(), RTLD_NOW | RTLD_LOCAL);
-  auto entry = reinterpret_cast<TFluidLibraryEntry>(dlsym(handle, FluidLibraryEntryName));
+  auto entry = handle != nullptr ? reinterpret_cast<TFluidLibraryEntry>(dlsym(handle, FluidLibraryEntryName)) : nullptr;
+  if (entry == nullptr) {
+    const char* why = dlerror();
+    state.SkipWithError(why != nullptr ? why : "the stand-in library has no entry");
+    if (handle != nullptr) dlclose(handle);
+    return;
+  }
   std::vector<double> inputs(20), outputs(200);
   for (auto _ : state) {
     std::string setup = LibraryFolder().string() + "/FLUIDS\\|HMX.BNC|R32.FLD|";
@@ -130,8 +147,6 @@ void BM_LibraryCallsLoadedOnce(benchmark::State& state) {
     benchmark::DoNotOptimize(outputs.data());
   }
   dlclose(handle);
-  std::error_code ignored;
-  std::filesystem::remove_all(LibraryFolder(), ignored);  // the last benchmark that uses it
 }
 
 // dlopen and dlclose of the library alone.
@@ -139,6 +154,10 @@ void BM_LoadAndUnloadOnly(benchmark::State& state) {
   const std::string path = (LibraryFolder() / "REFP32.DLL").string();
   for (auto _ : state) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      state.SkipWithError(dlerror());
+      break;
+    }
     benchmark::DoNotOptimize(dlsym(handle, FluidLibraryEntryName));
     dlclose(handle);
   }

@@ -15,15 +15,6 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_shell";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
-
 void StartEngineWithData() {
   qor::TEngineOptions options;
   options.DataFolder = QOR_SOURCE_DATA_DIR;
@@ -39,7 +30,6 @@ std::string LongText(std::size_t size) {
 }
 
 void BM_StartUpToEventLoop(benchmark::State& state) {
-  App();
   for (auto _ : state) {
     StartEngineWithData();
     qor::shell::TQOR_D window;
@@ -54,7 +44,6 @@ BENCHMARK(BM_StartUpToEventLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 // The whole start-up routine of the program: the engine with the shipped data, then the main window with
 // its tool bar, the Equations window in front and the first silent check, up to the message loop.
 void BM_StartMainWindowToEventLoop(benchmark::State& state) {
-  App();
   for (auto _ : state) {
     StartEngineWithData();
     const auto window = qor::shell::StartMainWindow(qor::shell::TCommandLine{}, std::string());
@@ -65,7 +54,6 @@ void BM_StartMainWindowToEventLoop(benchmark::State& state) {
 BENCHMARK(BM_StartMainWindowToEventLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_KeystrokeIn190KBText(benchmark::State& state) {
-  App();
   StartEngineWithData();
   qor::shell::TQOR_D window;
   window.show();
@@ -94,3 +82,15 @@ void BM_SearchBuffer196KB(benchmark::State& state) {
 BENCHMARK(BM_SearchBuffer196KB)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The application object lives in main, so that it is gone before the program's exit handlers run: as a
+// function-local static it was destroyed after Qt's own statics, and the program crashed at exit.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -38,7 +38,7 @@ int Convert(const std::string& from, const std::string& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dataFolder = "data";
+  std::string dataFolder;
   struct Request {
     char kind;
     std::string a, b;
@@ -46,7 +46,15 @@ int main(int argc, char** argv) {
   std::vector<Request> requests;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--data" && i + 1 < argc) {
+    if (arg == "--help" || arg == "-h") {
+      std::printf("usage: qor-core [--data DIR] [--convert FROM TO]... [--message ID]... [--format VALUE]...\n\n"
+                  "Loads the program's data files and answers small requests: --convert the factor from one unit\n"
+                  "to another, --message the text of a message, --format a number as the program shows it.\n"
+                  "Without requests it prints the number of unit definitions and a few sample conversions.\n"
+                  "The data folder is DIR, else data/ here, beside the program, in the installed\n"
+                  "share/qorvant/data, or in the checkout above the program.\n");
+      return 0;
+    } else if (arg == "--data" && i + 1 < argc) {
       dataFolder = argv[++i];
     } else if (arg == "--convert" && i + 2 < argc) {
       requests.push_back({'c', argv[i + 1], argv[i + 2]});
@@ -62,6 +70,7 @@ int main(int argc, char** argv) {
   }
 
   qor::TEngineOptions options = qor::TEngineOptions::HeadlessOnly();
+  if (dataFolder.empty()) dataFolder = qor::FindDataFolder();
   options.DataFolder = dataFolder;
   options.Units = true;
   const qor::TEngine engine = qor::StartEngine(options);

@@ -13,13 +13,14 @@
 // and tables are read, then its equations solved); any other file is read as the Equations text
 // (Windows-1252, LF or CR LF line ends). --save OUT writes the problem after the run to OUT in the form
 // its extension chooses (.QOR full problem file, .XPT text export, other: plain text). The engine starts without
-// windows with the program's data folder (DIR, else the data/ folder found beside the current folder or
-// above the executable). Output: one line NAME = VALUE per main-program variable in the Solution window's
+// windows with the program's data folder (DIR, else FindDataFolder: data/ here, beside the executable, the
+// installed share folder or the checkout above it). Without the window's editor, problem files beyond
+// its character limit are read. Output: one line NAME = VALUE per main-program variable in the Solution window's
 // order (17 significant digits; a string variable's text in single quotes); --dump=code prints each
 // equation's code words instead, --dump=vars the variable table. With --check nothing is solved: the
 // check summary is printed ("summary: TEXT") and only the values known without solving. An error prints
-// "error N: TEXT" on standard error and ends with status 1 (a failing block is followed by one line
-// "  block N: EQUATION" per equation of the block); warnings go to standard error as "warning: TEXT".
+// "error N: TEXT" (or "error N (line L): TEXT" when the error has a line) on standard error and ends
+// with status 1 (a failing block is followed by one line "  block N: EQUATION" per equation of the block); warnings go to standard error as "warning: TEXT".
 // External routines: the libraries of the data folder's USERLIB are loaded at the start, and each
 // --library LIB (a .dlf, .dlp, .fdl or .dll file) after them; one that cannot be loaded is an error.
 // A search prints after the variables "objective: OBJ = VALUE" and "evaluations: N" (and a warning when
@@ -35,7 +36,9 @@
 // holds a line of column names (variables of the equations), then one line per run, fields separated by
 // TAB (by commas when the name ends in .csv); a number is an input of its run, an empty field is
 // calculated. The solved table is written in the same form (numbers as " 1.50000E+0003") to the
-// --table-out file, else to standard output.
+// --table-out file, else to standard output. The table is made before the equations are compiled, so that
+// they may read it; --save and --solution are written after the runs.
+// --help prints the options.
 
 #include <algorithm>
 #include <array>
@@ -53,6 +56,8 @@
 #include "compiler/postfix.h"
 #include "compiler/compile_state.h"
 #include "compiler/unit_check.h"
+#include "compiler/variable_table.h"
+#include "core/variable_lookup.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
@@ -77,15 +82,55 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* UsageText =
+    "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]...\n"
+    "                 [--solution OUT | --solution-append OUT]\n"
+    "                 [--table TABLE [--table-out OUT]]\n"
+    "                 [--min=OBJ|--max=OBJ --vary=NAME:LOWER:UPPER[:GUESS]... [--method=1|2]\n"
+    "                  [--tolerance=T] [--calls=N]]\n"
+    "                 [--uncertainty=VAR --measured=NAME:U[:rel]...] FILE\n"
+    "       qor-solve --help\n";
+
+constexpr const char* OptionsText =
+    "Compiles and solves the equations of FILE (a .qor, .lib or .xpt problem file, else Equations text)\n"
+    "and prints NAME = VALUE per variable. Errors go to standard error as \"error N (line L): TEXT\"\n"
+    "(the line when it is known) with status 1; a wrong command line ends with status 2.\n"
+    "\n"
+    "  --check                 compile only; print the check summary and the values known without solving\n"
+    "  --dump=code|vars        print the code words of each equation, or the variable table\n"
+    "  --data DIR              the data folder (default: data/ here, beside the program, the installed\n"
+    "                          share/qorvant/data, or the checkout above the program)\n"
+    "  --save OUT              write the problem after the run (.qor problem file, .xpt export, else text)\n"
+    "  --solution OUT          write the solution text file after the solve\n"
+    "  --solution-append OUT   add the solution text to an existing file\n"
+    "  --library LIB           load an external routine library (.dlf, .dlp, .fdl or .dll)\n"
+    "  --table TABLE           solve over the runs of a Parametric table (TAB-separated, .csv: commas)\n"
+    "  --table-out OUT         write the solved table to OUT instead of standard output\n"
+    "  --min=OBJ, --max=OBJ    minimise or maximise OBJ, varying each --vary=NAME:LOWER:UPPER[:GUESS]\n"
+    "  --method=1|2            golden section / direct search, or quadratic approximations (default 2)\n"
+    "  --tolerance=T           the search's tolerance (default 1E-4)\n"
+    "  --calls=N               the limit on objective evaluations (default 400)\n"
+    "  --uncertainty=VAR       propagate the uncertainties of each --measured=NAME:U[:rel] to VAR\n"
+    "  --help                  print this text\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]...\n"
-               "                 [--solution OUT | --solution-append OUT]\n"
-               "                 [--table TABLE [--table-out OUT]]\n"
-               "                 [--min=OBJ|--max=OBJ --vary=NAME:LOWER:UPPER[:GUESS]... [--method=1|2]\n"
-               "                  [--tolerance=T] [--calls=N]]\n"
-               "                 [--uncertainty=VAR --measured=NAME:U[:rel]...] FILE\n");
+  std::fputs(UsageText, stderr);
   return 2;
+}
+
+int Help() {
+  std::fputs(UsageText, stdout);
+  std::fputs("\n", stdout);
+  std::fputs(OptionsText, stdout);
+  return 0;
+}
+
+// An error as "error N: TEXT", or "error N (line L): TEXT" when the line of the Equations text is known.
+void PrintError(std::int32_t id, std::int32_t line, const std::string& text) {
+  if (line > 0)
+    std::fprintf(stderr, "error %d (line %d): %s\n", static_cast<int>(id), static_cast<int>(line), text.c_str());
+  else
+    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(id), text.c_str());
 }
 
 // The search and the propagation asked for on the command line.
@@ -135,25 +180,6 @@ bool ParseMeasured(const std::string& text) {
 }
 
 bool RunCommandLineSearch() { return qor::RunMinMaxSearchFor(g_search); }
-
-bool HasUnitsFile(const fs::path& folder) {
-  std::error_code ec;
-  return fs::is_directory(folder, ec) && !qor::FindUnitsFile(folder.string()).empty();
-}
-
-// The program's data folder: data/ in the current folder, else data/ beside the executable or one of
-// the folders above it (the build folder lives inside the source tree).
-std::string FindDataFolder() {
-  if (HasUnitsFile("data")) return "data";
-  std::error_code ec;
-  fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  for (int level = 0; level < 6 && !dir.empty(); ++level) {
-    if (HasUnitsFile(dir / "data")) return (dir / "data").string();
-    if (dir == dir.parent_path()) break;
-    dir = dir.parent_path();
-  }
-  return "data";
-}
 
 std::string ValueText(qor::Extended value) {
   std::array<char, 80> buffer{};
@@ -304,16 +330,51 @@ void PrintUnitProblems() {
   if (problems > 0) std::fprintf(stderr, "units: %s\n", qor::UnitProblemSummary(problems).c_str());
 }
 
-// Solves the equations over the Parametric table of the file and writes the solved table. The status of
-// the program.
-int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
-  qor::CheckOnly = true;
-  const qor::TCompileOutcome checked = qor::CompileProgram(false, false);
-  qor::CheckOnly = false;
-  if (checked.Failed()) {
-    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(checked.MessageId), checked.Text.c_str());
-    return 1;
+// The column names of the first line of a Parametric table text (TAB-separated; commas, or the argument
+// separator, in a .csv file).
+std::vector<std::string> TableColumnNames(const std::string& text, const std::string& fileName) {
+  std::string upper = fileName;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const char separator = upper.find(".CSV") != std::string::npos ? qor::ArgumentSeparator : '\t';
+  std::vector<std::string> names;
+  std::size_t start = text.find_first_not_of("\r\n");
+  if (start == std::string::npos) return names;
+  const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+  const std::string line = text.substr(start, end - start);
+  for (std::size_t from = 0;;) {
+    const std::size_t at = line.find(separator, from);
+    std::string name = line.substr(from, at == std::string::npos ? std::string::npos : at - from);
+    const std::size_t a = name.find_first_not_of(' ');
+    name = a == std::string::npos ? std::string() : name.substr(a, name.find_last_not_of(' ') - a + 1);
+    names.push_back(name);
+    if (at == std::string::npos) break;
+    from = at + 1;
   }
+  return names;
+}
+
+// Writes the problem (--save) and the solution text file (--solution, --solution-append) after a run;
+// false after printing the error.
+bool WriteRequestedFiles(const qor::TEngine& engine, const std::string& saveFile, const std::string& solutionFile,
+                         bool solutionAppend) {
+  if (!saveFile.empty() && !qor::SaveProblemFile(saveFile, false, false, false)) {
+    const std::string box = engine.Headless->boxes.empty() ? std::string() : engine.Headless->boxes.back().text;
+    std::fprintf(stderr, "error 389: %s was not saved: %s\n", saveFile.c_str(), box.c_str());
+    return false;
+  }
+  if (!solutionFile.empty() && qor::SaveSolution(solutionFile, solutionAppend) != 0) {
+    std::fprintf(stderr, "error %d: %s was not written: %s\n", static_cast<int>(qor::ErrorNumber),
+                 solutionFile.c_str(), ErrorText(qor::ErrorNumber).c_str());
+    return false;
+  }
+  return true;
+}
+
+// Solves the equations over the Parametric table of the file and writes the solved table. The table is
+// made before the equations are compiled (its columns' variables are entered in the main program first),
+// so that equations reading the Parametric table find it; it is titled as a new Parametric table is. The
+// status of the program.
+int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
   std::string text;
   if (const int code = qor::ReadFileText(tableFile, text, 64U << 20U); code != 0) {
     qor::MessageParams[1] = std::to_string(code);
@@ -321,18 +382,61 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
     return 1;
   }
   qor::ErrorNumber = 0;
-  if (!qor::ReadParametricResultsText(text, tableFile)) {
-    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(qor::ErrorNumber), ErrorText(qor::ErrorNumber).c_str());
+  if (qor::MainModule == nullptr) {
+    std::fprintf(stderr, "error 389: the main program was not made\n");
     return 1;
   }
-  const qor::TTableRunOutcome outcome = qor::SolveTableCommand(1, 1, qor::TableRows[qor::TableParametric]);
+  qor::TModuleRecord* saved = qor::CurrentModule;
+  qor::CurrentModule = qor::MainModule;
+  std::vector<std::string> names = TableColumnNames(text, tableFile);
+  for (std::string& name : names) {
+    if (name.empty() || qor::LookupVariable(name) > 0) continue;
+    qor::CheckVariableName(name);
+    if (qor::ErrorNumber > 0 || qor::AddVariable(name) <= 0) break;
+  }
+  qor::CurrentModule = saved;
+  if (qor::ErrorNumber > 0 || !qor::ReadParametricResultsText(text, tableFile)) {
+    const std::int32_t error = qor::ErrorNumber > 0 ? qor::ErrorNumber : 389;
+    std::fprintf(stderr, "error %d: %s: %s\n", static_cast<int>(error), tableFile.c_str(), ErrorText(error).c_str());
+    return 1;
+  }
+  qor::TTableForm* form = qor::TableForm(qor::TableParametric);
+  if (form == nullptr) return 1;
+  const std::int32_t table = form->CurrentTable;
+  const std::string title = "Table " + std::to_string(qor::TableCount(qor::TableParametric));
+  form->TableTitle = title;
+  if (qor::TTableRecord* record = form->Record(table)) record->Title = title;
+  if (table >= 1 && static_cast<std::size_t>(table) <= form->Tabs.size())
+    form->Tabs[static_cast<std::size_t>(table - 1)] = title;
+  form->MultipleTableRefresh();
+
+  qor::CheckOnly = true;
+  const qor::TCompileOutcome checked = qor::CompileProgram(false, false);
+  qor::CheckOnly = false;
+  if (checked.Failed()) {
+    PrintError(checked.MessageId, checked.Line, checked.Text);
+    return 1;
+  }
+  // Every column must be a variable of the equations.
+  qor::CurrentModule = qor::MainModule;
+  for (const std::string& name : names) {
+    const std::int32_t k = name.empty() ? 0 : qor::LookupVariable(name);
+    const qor::TVariableInfo* v = k > 0 ? qor::MainModule->Variable(k) : nullptr;
+    if (v == nullptr || v->UnknownNo == 0) {
+      qor::MessageParams[1] = name;
+      std::fprintf(stderr, "error %d: %s\n", static_cast<int>(qor::msg::ParametricTableColumnNot),
+                   qor::MessageTextOf(qor::msg::ParametricTableColumnNot).c_str());
+      return 1;
+    }
+  }
+  const qor::TTableRunOutcome outcome = qor::SolveTableCommand(table, 1, qor::TableRows[qor::TableParametric]);
   PrintWarnings();
   int status = 0;
   if (outcome.Failed()) {
-    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(outcome.MessageId), outcome.Text.c_str());
+    PrintError(outcome.MessageId, outcome.Line, outcome.Text);
     status = 1;
   }
-  const qor::TTableForm* form = qor::TableForm(qor::TableParametric);
+  form = qor::TableForm(qor::TableParametric);
   if (form == nullptr) return 1;
   const std::string solved = qor::TableResultsText(*form, tableOut.empty() ? tableFile : tableOut);
   if (tableOut.empty()) {
@@ -358,7 +462,9 @@ int main(int argc, char** argv) {
   bool solutionAppend = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--check") {
+    if (arg == "--help" || arg == "-h") {
+      return Help();
+    } else if (arg == "--check") {
       check = true;
     } else if (arg.rfind("--dump=", 0) == 0) {
       dump = arg.substr(7);
@@ -421,13 +527,16 @@ int main(int argc, char** argv) {
   if (!ReadEquationsFile(file, text)) return 1;
 
   qor::TEngineOptions options;
-  options.DataFolder = dataFolder.empty() ? FindDataFolder() : dataFolder;
+  options.DataFolder = dataFolder.empty() ? qor::FindDataFolder() : dataFolder;
   options.SystemLocale = true;
   const qor::TEngine engine = qor::StartEngine(options);
   if (engine.MustEnd) {
     for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "error: %s\n", box.text.c_str());
     return 1;
   }
+  // Without the window's editor, problem files beyond its character limit are read (and what is saved
+  // here opens here again).
+  engine.Neighbours->Editor.CharacterLimit = false;
   qor::ReadExternals();
   for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "warning: %s\n", box.text.c_str());
   engine.Headless->boxes.clear();
@@ -456,7 +565,11 @@ int main(int argc, char** argv) {
   if (const fs::path folder = fs::absolute(file).parent_path(); !folder.empty()) qor::AddSearchDirectory(folder.string());
   // No boxes: an unbalanced problem comes back as its check summary.
   qor::SilentMode = true;
-  if (!tableFile.empty()) return SolveOverTable(tableFile, tableOut);
+  if (!tableFile.empty()) {
+    const int status = SolveOverTable(tableFile, tableOut);
+    if (status != 0) return status;
+    return WriteRequestedFiles(engine, saveFile, solutionFile, solutionAppend) ? 0 : 1;
+  }
   if (search) {
     qor::MinMaxActive = true;
     qor::DispatchWindows().RunMinMax = &RunCommandLineSearch;
@@ -473,20 +586,11 @@ int main(int argc, char** argv) {
   PrintWarnings();
   if (!outcome.Summary.empty()) std::printf("summary: %s\n", outcome.Summary.c_str());
   if (outcome.Failed()) {
-    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(outcome.MessageId), outcome.Text.c_str());
+    PrintError(outcome.MessageId, outcome.Line, outcome.Text);
     PrintFailingBlock(outcome.MessageId);
     return 1;
   }
-  if (!saveFile.empty() && !qor::SaveProblemFile(saveFile, false, false, false)) {
-    const std::string box = engine.Headless->boxes.empty() ? std::string() : engine.Headless->boxes.back().text;
-    std::fprintf(stderr, "error 389: %s was not saved: %s\n", saveFile.c_str(), box.c_str());
-    return 1;
-  }
-  if (!solutionFile.empty() && !check && qor::SaveSolution(solutionFile, solutionAppend) != 0) {
-    std::fprintf(stderr, "error %d: %s was not written: %s\n", static_cast<int>(qor::ErrorNumber),
-                 solutionFile.c_str(), ErrorText(qor::ErrorNumber).c_str());
-    return 1;
-  }
+  if (!WriteRequestedFiles(engine, saveFile, check ? std::string() : solutionFile, solutionAppend)) return 1;
   if (dump == "code") {
     DumpCode();
   } else if (dump == "vars") {

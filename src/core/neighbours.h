@@ -128,6 +128,10 @@ class TEquationEditor {
   virtual void RestoreView(const TEditorView& view) { SetSelection(view.SelStart, view.SelLength); }
   // Gives the editor the keyboard focus.
   virtual void Focus() {}
+  // True while the editor takes no text beyond the window editor's character limit (the problem-file
+  // readers refuse a longer text with message 399); an editor of a program without the window (the
+  // command line) may take longer texts.
+  virtual bool KeepsCharacterLimit() const { return true; }
   // Resets the range from .. to (the whole text when to is negative) to black normal text.
   virtual void ClearTextStyle(std::int32_t /*from*/, std::int32_t /*to*/) {}
   // Shows the range start .. end as a comment (kind 1: a comment whose text begins with "!").
@@ -275,6 +279,7 @@ class THeadlessEditor final : public TEquationEditor {
   TEditorView SaveView() const override;
   void RestoreView(const TEditorView& view) override;
   void Focus() override { ++FocusCount; }
+  bool KeepsCharacterLimit() const override { return CharacterLimit; }
   void ClearTextStyle(std::int32_t from, std::int32_t to) override;
   void StyleComment(std::int32_t start, std::int32_t end, int kind) override;
 
@@ -292,6 +297,7 @@ class THeadlessEditor final : public TEquationEditor {
   bool Frozen = false;
   bool Visible = true;
   bool SelectionHidden = false;
+  bool CharacterLimit = true;
   std::int32_t FirstVisibleLine = 0;
   int FocusCount = 0;
 

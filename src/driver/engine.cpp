@@ -2,6 +2,9 @@
 
 #include <QLocale>
 
+#include <filesystem>
+#include <system_error>
+
 #include "compiler/constants_list.h"
 #include "compiler/directives.h"
 #include "compiler/name_resolution.h"
@@ -88,6 +91,28 @@ TEngine StartEngine(const TEngineOptions& options) {
   SetExternalFunctionFinder(&FindExternalFunction);
   if (options.Solver) InstallSolver();
   return engine;
+}
+
+std::string FindDataFolder() {
+  namespace fs = std::filesystem;
+  const auto hasUnits = [](const fs::path& folder) {
+    std::error_code ec;
+    return fs::is_directory(folder, ec) && !FindUnitsFile(folder.string()).empty();
+  };
+  if (hasUnits("data")) return fs::absolute("data").string();
+  std::error_code ec;
+  const fs::path exeFolder = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  if (exeFolder.empty()) return "data";
+  if (hasUnits(exeFolder / "data")) return (exeFolder / "data").string();
+  if (const fs::path installed = exeFolder.parent_path() / "share" / "qorvant" / "data"; hasUnits(installed))
+    return installed.lexically_normal().string();
+  fs::path dir = exeFolder.parent_path();
+  for (int level = 0; level < 6 && !dir.empty(); ++level) {
+    if (hasUnits(dir / "data")) return (dir / "data").string();
+    if (dir == dir.parent_path()) break;
+    dir = dir.parent_path();
+  }
+  return "data";
 }
 
 TCompileOutcome CompileAndSolve(bool check) {

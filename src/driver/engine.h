@@ -81,6 +81,12 @@ struct TEngine {
 
 TEngine StartEngine(const TEngineOptions& options = {});
 
+// The program's data folder (the folder with the unit definitions): data/ in the current folder, else
+// data/ beside the executable, else the installed share folder (../share/qorvant/data from the folder of
+// the executable), else data/ in one of the folders above the executable (a build inside the source
+// tree). None found: "data" (StartEngine then reports what is missing).
+std::string FindDataFolder();
+
 // Connects the solver to the compiler (part of StartEngine).
 void InstallSolver();
 

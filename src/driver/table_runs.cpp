@@ -366,6 +366,7 @@ TTableRunOutcome RunSolveTable() {
   if (g_compileFailed) {
     outcome.MessageId = LastReportedError > 0 ? LastReportedError : ErrorNumber;
     outcome.Text = LastReportedText;
+    outcome.Line = std::max(LastReportedLine, 0);
     return outcome;
   }
   if (ErrorNumber == 0 || ErrorNumber == msg::CalculationsCancelledUser) {
@@ -401,6 +402,7 @@ TTableRunOutcome RunSolveTable() {
   const bool namesRun = ErrorNumber == msg::SetValueWorksheetRun || ErrorNumber == msg::IllegalTableEntryRun ||
                         ErrorNumber == msg::TextInMessageText || ErrorNumber == msg::CalculationWarningsOccurredRuns;
   ReportEqnError(ErrorNumber, start, end, line);
+  outcome.Line = std::max(line, 0);
   // The report names the run that failed.
   outcome.Text = namesRun || CurrentRun <= 0 ? LastReportedText : "Run " + std::to_string(CurrentRun) + ": " + LastReportedText;
   ResultsAvailable = true;

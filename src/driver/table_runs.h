@@ -15,6 +15,8 @@ namespace qor {
 struct TTableRunOutcome {
   std::int32_t MessageId = 0;
   std::string Text;
+  // The line of the Equations text the failure was reported at (0 when it names no line).
+  std::int32_t Line = 0;
   bool Failed() const { return MessageId > 0; }
 };
 

@@ -148,14 +148,30 @@ bool ReadTextForm(const std::string& path, const std::string& bytes, TLookupFile
     const std::size_t end = bytes.find('\n', at);
     at = end == std::string::npos ? bytes.size() : end + 1;
   }
+  // Values are separated by white space or by the argument separator (the $EXPORT writer puts the
+  // argument separator between the values of a line; it is never the decimal separator).
+  const char separator = ArgumentSeparator;
+  const auto isGap = [separator](char c) { return IsBlank(c) || c == separator; };
   std::string field;
   for (std::int64_t r = 1; r <= rows; ++r) {
     if (r > fits) return ReadFailure(path, r, ReadPastEnd);
     for (TLookupColumn* column : cols) {
-      while (at < bytes.size() && IsBlank(bytes[at])) ++at;
+      while (at < bytes.size() && isGap(bytes[at])) ++at;
       if (at >= bytes.size()) return ReadFailure(path, r, ReadPastEnd);
+      if (bytes[at] == '\'') {
+        // A string in single quotes (the writers' form of a string value): the column holds strings.
+        const std::size_t close = bytes.find('\'', at + 1);
+        const std::size_t lineEnd = bytes.find('\n', at + 1);
+        if (close == std::string::npos || close >= lineEnd || close - at - 1 > MaxNumberField)
+          return ReadFailure(path, r, InvalidNumber);
+        column->Values[static_cast<std::size_t>(r - 1)] =
+            static_cast<Extended>(StoreStringValue(bytes.substr(at + 1, close - at - 1)));
+        column->IsString = 1;
+        at = close + 1;
+        continue;
+      }
       const std::size_t start = at;
-      while (at < bytes.size() && !IsBlank(bytes[at])) ++at;
+      while (at < bytes.size() && !isGap(bytes[at])) ++at;
       if (at - start > MaxNumberField) return ReadFailure(path, r, InvalidNumber);
       field.assign(bytes, start, at - start);
       Extended value = 0;

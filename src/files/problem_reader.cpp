@@ -51,7 +51,7 @@ std::string WithLineFeeds(const std::string& text) {
 }
 
 bool CheckEditorLimit(std::int64_t length) {
-  if (length <= EditorCharacterLimit) return true;
+  if (length <= EditorCharacterLimit || !CurrentNeighbours().Editor->KeepsCharacterLimit()) return true;
   SetError(MsgEditorLimit, std::to_string(EditorCharacterLimit));
   ShowMessageBox(MessageTextOf(MsgEditorLimit), MsgInfo, false);
   return false;

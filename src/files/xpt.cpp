@@ -323,7 +323,8 @@ bool ImportXptText(std::string raw, const std::string& fileName, bool merge) {
     if (line.size() > XptLineLimit) line.resize(XptLineLimit);
     equations += line;
     equations += "\r\n";
-    if (equations.size() > static_cast<std::size_t>(EditorCharacterLimit)) {
+    if (equations.size() > static_cast<std::size_t>(EditorCharacterLimit) &&
+        CurrentNeighbours().Editor->KeepsCharacterLimit()) {
       SetError(MsgEditorLimit, std::to_string(EditorCharacterLimit));
       return fail();
     }

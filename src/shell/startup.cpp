@@ -136,23 +136,6 @@ std::string ListFolder() {
   return config.toStdString();
 }
 
-std::string FindDataFolder(const char* argv0) {
-  const auto hasUnits = [](const fs::path& dir) {
-    std::error_code ec;
-    return fs::is_regular_file(dir / "UNITS.TXT", ec);
-  };
-  if (hasUnits("data")) return fs::absolute("data").string();
-  std::error_code ec;
-  fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  if (dir.empty()) dir = fs::absolute(argv0).parent_path();
-  for (int level = 0; level < 6 && !dir.empty(); ++level) {
-    if (hasUnits(dir / "data")) return (dir / "data").string();
-    if (dir == dir.parent_path()) break;
-    dir = dir.parent_path();
-  }
-  return fs::absolute("data").string();
-}
-
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -162,7 +145,7 @@ int RunProgram(int argc, char** argv) {
   const TCommandLine line = ParseCommandLine(parameters);
 
   TEngineOptions options;
-  options.DataFolder = FindDataFolder(argv[0]);
+  options.DataFolder = FindDataFolder();
   // The windowed services first, so that the messages of the start-up (a missing QOR.DFT, an
   // unsupported decimal separator) are shown; a missing defaults file ends the program.
   platform::InstallQtServices();

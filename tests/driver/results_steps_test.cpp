@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -126,6 +127,25 @@ TEST_F(ResultsSteps, ExportToATextFileWritesAHeaderOnceAndLinesAfterIt) {
   for (std::int32_t run = 1; run <= 3; ++run) ExportVariables(directives, run);
   const std::string runs = Read(file);
   EXPECT_EQ(runs, "-1 -1\r\nA3 a \r\n1.50000000E+00\r\n1.50000000E+00\r\n1.50000000E+00\r\n");
+}
+
+TEST_F(ResultsSteps, AnExportedTextFileOpensAsALookupFile) {
+  // The values of an exported line are separated by the argument separator, strings are quoted: both the
+  // Lookup window ($OPENLOOKUP) and the equations' lookup-file reader take the file as it was written.
+  const std::string file = Path("runs.txt");
+  ASSERT_EQ(Solve("$EXPORT '" + file + "' a, b s$\r\na = 1.5 \"[m]\"\r\nb = 2 * a\r\ns$ = 'two words'"), 0);
+  ASSERT_EQ(Solve("$EXPORT /A '" + file + "' a, b s$\r\na = 4\r\nb = 2 * a\r\ns$ = 'x'"), 0);
+  ASSERT_EQ(Solve("$OPENLOOKUP '" + file + "'\r\nc = Lookup('runs', 2, 'b')\r\nt$ = Lookup$('runs', 1, 's$')"), 0)
+      << MessageText;
+  EXPECT_EQ(Value("c"), 8.0L);
+  const TTableForm* form = TableForm(TableLookup);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->FirstColumn->Header, "a\r[m]");
+  CurrentModule = MainModule;
+  EXPECT_EQ(GetStringValue(std::lround(static_cast<double>(Value("t$")))), "two words");
+  // The equations read the same file directly.
+  ASSERT_EQ(Solve("d = Lookup('" + file + "', 2, 'a') + Lookup('" + file + "', 1, 'b')"), 0) << MessageText;
+  EXPECT_EQ(Value("d"), 7.0L);
 }
 
 TEST_F(ResultsSteps, ExportToCsvAndToTheClipboard) {

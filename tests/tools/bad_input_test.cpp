@@ -83,29 +83,29 @@ TEST_F(BadInput, EquationsEndWithTheirMessage) {
       // A one-unknown equation at a jump of the function is no root: h(100 kPa) jumps from 417.5 to
       // 2675 at saturation, 1500 lies in between.
       {"discontinuity", "h = Enthalpy(Steam, T=T1, P=100)\nh = 1500\n", "", 1,
-       {"error 23: ", "variable T1"}, "T1 = "},
+       {"error 23 (line 1): ", "variable T1"}, "T1 = "},
       // Inconsistent equations run off to 1E14, where the relative residuals look small.
-      {"inconsistent", "x = y+1\ny = x+1\n", "", 1, {"error 19: ", "Block 1"}, "x = "},
+      {"inconsistent", "x = y+1\ny = x+1\n", "", 1, {"error 19 (line 1): ", "Block 1"}, "x = "},
       // A dependent pair is a singular block: its message, never "cancelled by user", with its equations.
       {"dependent", "x+y=1\n2*x+2*y=2\n", "", 1,
-       {"error 19: ", "  block 1: x+y=1", "  block 1: 2*x+2*y=2"}, "error 58"},
+       {"error 19 (line 1): ", "  block 1: x+y=1", "  block 1: 2*x+2*y=2"}, "error 58"},
       // Well posed, but the residual does not move near the guess: solved.
       {"tiny slope", "x*1E-20 = 5\n", "", 0, {"x = 5e+20"}, "error"},
       // The root lies beyond the largest value a limit can take.
-      {"beyond the limits", "y = abs(-1E4932)\n", "", 1, {"error 23: ", "variable y"}, "error 55"},
+      {"beyond the limits", "y = abs(-1E4932)\n", "", 1, {"error 23 (line 1): ", "variable y"}, "error 55"},
       {"trunc", "x = trunc(1E19)\ny = trunc(-1E30)\nz = trunc(-2.5)\n", "", 0,
        {"x = 1e+19", "y = -1e+30", "z = -2"}, "9.22"},
-      {"infinite convert factor", "inf = 5\nx = convert(m^9999, ft^9999)\n", "", 1, {"error 319: "}, "x = 5"},
+      {"infinite convert factor", "inf = 5\nx = convert(m^9999, ft^9999)\n", "", 1, {"error 319 (line 2): "}, "x = 5"},
       {"six subscripts", "X[1,2,3,4,5,6] = 1\nX[99999,99999,99999,99999,99999,99999] = 2\n", "", 0,
        {"X[1,2,3,4,5,6] = 1"}, "runtime error"},
-      {"no variable", "1 = 2\n", "", 1, {"error 21: "}, ""},
-      {"no variable, no left side", "= 5\n", "", 1, {"error 21: "}, ""},
-      {"no variable beside others", "x = 3\n1 = 2\n", "", 1, {"error 21: "}, ""},
+      {"no variable", "1 = 2\n", "", 1, {"error 21 (line 1): "}, ""},
+      {"no variable, no left side", "= 5\n", "", 1, {"error 21 (line 1): "}, ""},
+      {"no variable beside others", "x = 3\n1 = 2\n", "", 1, {"error 21 (line 2): "}, ""},
       {"names alike after the cut",
        "abcdefghijklmnopqrstuvwxyz01234A = 1\ny = abcdefghijklmnopqrstuvwxyz01234B + 1\n", "", 1,
-       {"error 18: ", "abcdefghijklmnopqrstuvwxyz01234A and abcdefghijklmnopqrstuvwxyz01234B"}, "y = "},
-      {"warning in an equation", "x = warning(5)\n", "", 1, {"error 171: "}, "x = "},
-      {"unknown constant", "x = q#\n", "", 1, {"error 378: q# is not defined."}, "x = "},
+       {"error 18 (line 2): ", "abcdefghijklmnopqrstuvwxyz01234A and abcdefghijklmnopqrstuvwxyz01234B"}, "y = "},
+      {"warning in an equation", "x = warning(5)\n", "", 1, {"error 171 (line 1): "}, "x = "},
+      {"unknown constant", "x = q#\n", "", 1, {"error 378 (line 1): q# is not defined."}, "x = "},
       // --check: the summary, 61/62 when unbalanced, and no value it did not compute.
       {"check under", "x + y = 3\n", "--check", 1, {"summary: ", "error 61: "}, "9.99e+3998"},
       {"check over", "x = 1\ny = 2\nx + y = 3\n", "--check", 1, {"summary: ", "error 62: "}, "9.99e+3998"},
@@ -150,12 +150,12 @@ TEST_F(BadInput, DataFilesThatAreWrongAreReported) {
   RunResult r = RunSolve("--data " + Quoted(data) + " " + Quoted(problem));
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("warning: File access denied."), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("error 378: g# is not defined."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("error 378 (line 1): g# is not defined."), std::string::npos) << r.out;
 
   // No Constants.txt: g# is not an unknown to be solved.
   r = RunSolve("--data " + Quoted(DataFolder("no_constants", false)) + " " + Quoted(problem));
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("error 378: g# is not defined."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("error 378 (line 1): g# is not defined."), std::string::npos) << r.out;
 
   // With the shipped files both are fine.
   r = RunSolve("--data " + Quoted(DataFolder("shipped", true)) + " " + Quoted(problem));

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -145,10 +146,10 @@ TEST(QorSolve, ProblemsThatCannotBeSolvedAreReported) {
   const Case cases[] = {
       {"under", "x + y = 3\n", "error 61: "},
       {"over", "x+y=3\nx-y=1\n2*x+y=5\n", "error 62: "},
-      {"known", "x = 3\ny = 2\nx + y = 5\n", "error 22: "},
-      {"syntax", "x = (a + b\n", "error 1: "},
+      {"known", "x = 3\ny = 2\nx + y = 5\n", "error 22 (line 3): "},
+      {"syntax", "x = (a + b\n", "error 1 (line 1): "},
       // A property the substance has no data for is an error naming it, never a -999 result.
-      {"nodata", "s = SurfaceTension(Xenon, T=25)\n", "error 215: Surface tension data are not available"},
+      {"nodata", "s = SurfaceTension(Xenon, T=25)\n", "error 215 (line 1): Surface tension data are not available"},
   };
   for (const Case& c : cases) {
     RunResult r = RunSolve(WriteProblem(c.name, c.text));
@@ -440,3 +441,118 @@ TEST(QorSolve, DecimalCommaLocaleWorksEndToEnd) {
   const RunResult english = run("C", "");
   EXPECT_NE(english.status, 0) << english.out;
 }
+
+namespace {
+
+// Runs a program of the build (no --data) from the folder `cwd`; output and status as RunSolve.
+RunResult RunIn(const std::string& cwd, const std::string& program, const std::string& arguments) {
+  const std::string command = "cd '" + cwd + "' && '" + program + "' " + arguments + " 2>&1";
+  RunResult r;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return r;
+  std::array<char, 4096> buffer{};
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
+  const int raw = pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+TEST(QorSolve, HelpListsTheOptionsAndErrorsNameTheirLine) {
+  const RunResult help = RunIn(".", std::string(QOR_TOOLS_DIR) + "/qor-solve", "--help");
+  EXPECT_EQ(help.status, 0) << help.out;
+  for (const char* option : {"--check", "--save OUT", "--solution OUT", "--table TABLE", "--min=OBJ", "--uncertainty=VAR"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(RunIn(".", std::string(QOR_TOOLS_DIR) + "/qor-core", "--help").status, 0);
+  // A wrong command line is still status 2.
+  EXPECT_EQ(RunIn(".", std::string(QOR_TOOLS_DIR) + "/qor-solve", "--no-such-option x.eqn").status, 2);
+
+  const struct {
+    const char* name;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"compile_line", "x = 2\ny = 3 +* x\n", "error 3 (line 2): "},
+      {"solve_line", "a = 1\n\nx = -2\ny = sqrt(x)\n", "error 8 (line 4): "},
+      {"no_line", "x + y = 3\n", "error 61: "},  // the whole problem: no line
+  };
+  for (const auto& c : cases) {
+    const RunResult r = RunSolve(WriteProblem(c.name, c.text));
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.name << ": " << r.out;
+  }
+}
+
+TEST(QorSolve, TableRunsReadTheParametricTableAndSaveTheirResults) {
+  const fs::path dir = fs::temp_directory_path() / ("qor_solve_table_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // The equations read the Parametric table itself: it must exist when they are compiled.
+  std::ofstream(dir / "prob.eqn", std::ios::binary)
+      << "y = 2*x + TableValue('Table 1', TableRun#, 'x')\n";
+  std::ofstream(dir / "runs.txt", std::ios::binary) << "x\ty\n1\t\n2\t\n";
+  const std::string solution = (dir / "solution.txt").string();
+  const std::string saved = (dir / "saved.qor").string();
+  const RunResult r = RunSolve((dir / "prob.eqn").string(), "--table '" + (dir / "runs.txt").string() +
+                                                                "' --save '" + saved + "' --solution '" + solution + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(" 2.00000E+0000\t 6.00000E+0000"), std::string::npos) << r.out;
+  // The solution file holds the last run; the saved problem holds the table, titled as a new one is.
+  std::ifstream in(solution, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("y=6"), std::string::npos) << text;
+  const RunResult reopened = RunSolve(saved, "--table '" + (dir / "runs.txt").string() + "'");
+  EXPECT_EQ(reopened.status, 0) << reopened.out;
+  std::ifstream qin(saved, std::ios::binary);
+  const std::string stored((std::istreambuf_iterator<char>(qin)), std::istreambuf_iterator<char>());
+  EXPECT_NE(stored.find("Table 1"), std::string::npos);
+
+  // A column that is no variable of the equations is refused before any run.
+  std::ofstream(dir / "bad.txt", std::ios::binary) << "x\tq\n1\t\n";
+  const RunResult bad = RunSolve((dir / "prob.eqn").string(), "--table '" + (dir / "bad.txt").string() + "'");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("error 2065: The Parametric table column q is not a variable"), std::string::npos) << bad.out;
+  fs::remove_all(dir);
+}
+
+TEST(QorSolve, AProblemBeyondTheEditorLimitOpensWhereItWasSaved) {
+  // About 300,000 characters of Equations text: more than the window's editor takes.
+  std::string text = "x[0] = 1\n";
+  for (int k = 1; k <= 3000; ++k)
+    text += "x[" + std::to_string(k) + "] = x[" + std::to_string(k - 1) + "] + 1   {a step of the long chain, " +
+            std::string(40, '.') + "}\n";
+  ASSERT_GT(text.size(), 196608U);
+  const std::string problem = WriteProblem("big", text);
+  for (const char* extension : {".qor", ".xpt"}) {
+    const std::string saved = fs::path(problem).replace_extension(extension).string();
+    const RunResult save = RunSolve(problem, "--save '" + saved + "'");
+    ASSERT_EQ(save.status, 0) << extension << save.out.substr(0, 300);
+    const RunResult open = RunSolve(saved);
+    ASSERT_EQ(open.status, 0) << extension << ": " << open.out.substr(0, 300);
+    EXPECT_EQ(Values(open.out)["x[3000]"], 3001) << extension;
+    fs::remove(saved);
+  }
+}
+
+TEST(QorSolve, ProgramsFindTheirDataInTheInstalledShareFolder) {
+  // An installed layout: PREFIX/bin with the programs, PREFIX/share/qorvant/data with the data; run from a
+  // folder without data/ and without --data.
+  const fs::path prefix = fs::temp_directory_path() / ("qor_installed_" + std::to_string(::getpid()));
+  fs::remove_all(prefix);
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share" / "qorvant");
+  fs::create_directories(prefix / "work");
+  fs::copy(QOR_SOURCE_DATA_DIR, prefix / "share" / "qorvant" / "data", fs::copy_options::recursive);
+  for (const char* program : {"qor-solve", "qor-core"})
+    fs::copy_file(fs::path(QOR_TOOLS_DIR) / program, prefix / "bin" / program);
+  std::ofstream(prefix / "work" / "p.eqn", std::ios::binary) << "L = 3 * convert(ft, m)\n";
+
+  const RunResult solve = RunIn((prefix / "work").string(), (prefix / "bin" / "qor-solve").string(), "p.eqn");
+  EXPECT_EQ(solve.status, 0) << solve.out;
+  EXPECT_NEAR(Values(solve.out)["L"], 0.9144, 1e-12) << solve.out;
+  const RunResult core = RunIn((prefix / "work").string(), (prefix / "bin" / "qor-core").string(), "");
+  EXPECT_EQ(core.status, 0) << core.out;
+  EXPECT_NE(core.out.find("share/qorvant/data"), std::string::npos) << core.out;
+  fs::remove_all(prefix);
+}
+
+}  // namespace
