@@ -176,5 +176,32 @@ TEST_F(StateLimitsTest, SlightlySubcooledLiquidStaysLiquid) {
   }
 }
 
+// Failures name the caller's own inputs: the saturation temperature's failure read "... and saturation
+// conditions.=.", and a T-P solve inside a (P, h) solve named its trial temperature ("T=0.9729 K").
+TEST_F(StateLimitsTest, FailuresNameTheCallersInputs) {
+  struct TCase {
+    const char* fluid;
+    int k1;
+    Extended v1;
+    int k2;
+    Extended v2;
+    const char* text;
+  };
+  const std::vector<TCase> cases = {
+      {"NITROGEN", P, 0.001L, X, 0, "P=0.001 kPa and x=0."},
+      {"NITROGEN", P, 1e-5L, H, 0, "P=0.00001 kPa and h=0 kJ/kg."},
+      {"OXYGEN", P, 100, H, -500, "P=100 kPa and h=-500 kJ/kg."},
+      {"OXYGEN", P, 100, S, -5, "P=100 kPa and s=-5 kJ/kg-K."},
+      {"OXYGEN", P, 100, 4, -1000, "P=100 kPa and u=-1000 kJ/kg."},
+  };
+  for (const TCase& c : cases) {
+    std::unique_ptr<TPropertyObject> fluid = Make(c.fluid);
+    Fresh(*fluid, &TPropertyObject::Temperature, c.k1, c.v1, c.k2, c.v2);
+    EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge) << c.text;
+    EXPECT_EQ(MessageTextOf(msg::ThermodynamicFunctionCallNotConverge),
+              std::string("Thermodynamic function call did not converge with inputs ") + c.text);
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -203,7 +203,9 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
   if (pass > 100) {
     Extended userP = P;
     FromInternalUnits(HelmholtzKindP, userP);
-    SetError(msg::ThermodynamicFunctionCallNotConverge, "P", ValueWithUnits(HelmholtzKindP, userP), "saturation conditions.", "");
+    // the pressure and the quality of the saturation state sought ("saturation conditions." with an
+    // empty value read "... and saturation conditions.=.")
+    SetError(msg::ThermodynamicFunctionCallNotConverge, "P", ValueWithUnits(HelmholtzKindP, userP), "x", FormatNumber(MessageFormat(), x));
   }
   return Tn;
 }

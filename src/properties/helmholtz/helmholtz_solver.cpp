@@ -558,11 +558,16 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
   Extended quality = QualityVapour;
   Extended TStart = Tc;
   Extended Pused = P;  // the pressure of the T-P solves
+  // Failures of the saturation temperature and of the T-P solves inside name the caller's own inputs,
+  // never a trial temperature or a quality the caller did not give.
+  auto failed = [&] {
+    if (ErrorNumber != msg::CalculationsCancelledUser) SetNoConvergence(P_, in.UserValue(P_), kind, in.UserValue(kind));
+  };
   if (P < Pc) {
     const Extended Tb = SatTemperature(P, 0);
-    if (HasError()) return;
+    if (HasError()) return failed();
     const Extended Td = PseudoPure ? SatTemperature(P, 1) : Tb;
-    if (HasError()) return;
+    if (HasError()) return failed();
     THelmholtzWork liquid, vapour;
     EvaluateState(Tc / Tb, vc * SatLiquidDensity(Tb), liquid);
     EvaluateState(Tc / Td, vc * SatVaporDensity(Td), vapour);
@@ -607,11 +612,7 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
   };
   auto bound = [](Extended&, Extended, int) {};
   const int counter = CommonSecant(TStart, 1.01L * TStart, residual, bound);
-  if (HasError()) return;  // the T-P solve's own message
-  if (counter >= 50) {
-    SetNoConvergence(P_, in.UserValue(P_), kind, in.UserValue(kind));
-    return;
-  }
+  if (HasError() || counter >= 50) return failed();
   w.x = quality;
 }
 
