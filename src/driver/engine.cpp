@@ -50,6 +50,7 @@ void InstallSolver() {
   InstallIntegralToken();
   InstallIntegration();
   SeedSolverRandom(0x5DEECE66Dull);
+  SeedFunctionRandomFromClock();
 }
 
 TEngine StartEngine(const TEngineOptions& options) {
