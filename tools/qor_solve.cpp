@@ -71,6 +71,7 @@
 #include "files/problem_file.h"
 #include "core/external_routines.h"
 #include "files/xpt.h"
+#include "platform/console_text.h"
 #include "platform/headless.h"
 #include "solver/minmax.h"
 #include "solver/solve_drivers.h"
@@ -455,6 +456,8 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // the engine's text is Windows-1252; the terminal reads UTF-8
+  qor::platform::ConvertStandardStreamsToUtf8();
   bool check = false;
   std::string dump, dataFolder, file, saveFile, tableFile, tableOut;
   std::vector<std::string> libraries;

@@ -53,6 +53,7 @@ void InstallSolver() {
   InstallIntegralToken();
   InstallIntegration();
   SeedSolverRandom(0x5DEECE66Dull);
+  SeedFunctionRandomFromClock();
 }
 
 TEngine StartEngine(const TEngineOptions& options) {

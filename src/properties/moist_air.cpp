@@ -826,6 +826,41 @@ Extended TAirH2O::WetBulb(const TPropertyInputs& in) {
     if (ErrorNumber != msg::CalculationsCancelledUser) SetError(msg::WetbulbFunctionNotConverge);
     return NotAvailable;
   }
+  // The residual jumps up by the heat of fusion at 0 C, so near 0 C a root over liquid water above it
+  // and a root over ice below it can both exist. The bulb's water freezes below 0 C: where the ice
+  // root exists (the residual at 0 C, on the ice side, not above 0) it is the wet bulb.
+  const Extended freezing = FromKelvin(IcePoint);
+  if (x > freezing) {
+    Extended hi = freezing;
+    const Extended rFreezing = residual(hi);
+    if (NoError() && hi == freezing && rFreezing <= 0) {
+      const Extended step = English() ? 1.8L : 1;
+      Extended lo = freezing, rLo = rFreezing;
+      for (int i = 0; i < 200 && NoError() && rLo <= 0; ++i) {
+        hi = lo;
+        lo -= step;
+        Extended trial = lo;
+        rLo = residual(trial);
+        if (trial != lo) break;  // the residual lowered its point: no bracket
+      }
+      if (NoError() && rLo > 0) {
+        for (int i = 0; i < 200 && hi - lo > 1E-10L; ++i) {
+          Extended mid = (lo + hi) / 2;
+          const Extended r = residual(mid);
+          if (std::fabs(r) < 1E-7L) {
+            lo = hi = mid;
+            break;
+          }
+          (r > 0 ? lo : hi) = mid;
+        }
+        x = (lo + hi) / 2;
+      }
+      if (HasError()) {
+        if (ErrorNumber != msg::CalculationsCancelledUser) SetError(msg::WetbulbFunctionNotConverge);
+        return NotAvailable;
+      }
+    }
+  }
   if (s.KnownT) x = std::min(x, s.T);
   return x;
 }

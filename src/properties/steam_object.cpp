@@ -26,6 +26,7 @@ constexpr Extended SupercriticalP = 22050;         // kPa: from here (P, y) pair
 constexpr Extended CriticalPkPa = 22064;
 constexpr Extended Tolerance = 1E-7L;              // residual of every iteration, internal units
 constexpr Extended HighestLiquidPressure = 1E6L;   // kPa: the liquid states (T, h) is checked up to
+constexpr Extended HighestTemperature = 2500;      // K: the upper end of the formulation's range
 
 std::int64_t SolveCounter = 0;
 
@@ -140,6 +141,29 @@ void TemperatureIterationAtP(TSteamWork& w, int kind, Extended y, Extended T0) {
   Field(w, kind) = y;
 }
 
+// True when the liquid enthalpy along the isotherm T, from Psat up to the highest liquid pressure, falls
+// to y or below and is back at or above y at that pressure (h = y then has two liquid roots).
+bool TwoLiquidStates(Extended T, Extended Psat, Extended y) {
+  const std::int32_t saved = ErrorNumber;
+  TSteamStateTP state;
+  SteamStateTP(T, HighestLiquidPressure, state);
+  bool two = NoError() && state.marker < 0 && state.h >= y;
+  if (two) {
+    Extended lowest = state.h;
+    constexpr int Steps = 60;
+    const Extended P0 = MaxReal(Psat, 1), ratio = std::pow(HighestLiquidPressure / P0, 1.0L / Steps);
+    Extended P = P0;
+    for (int i = 1; i < Steps && NoError(); ++i) {
+      P *= ratio;
+      SteamStateTP(T, P, state);
+      if (NoError() && state.marker < 0) lowest = MinReal(lowest, state.h);
+    }
+    two = NoError() && lowest <= y;
+  }
+  ErrorNumber = saved;
+  return two;
+}
+
 void SolveTP(TSteamWork& w) {
   if (w.P < 0) {
     ErrorNumber = msg::AbsolutePressureSuppliedProperty;
@@ -178,7 +202,9 @@ void SolveTY(TSteamWork& w, int kind, Extended y) {
     return;
   }
   if (y < yf && kind == H_) {
-    ErrorNumber = msg::ThermodynamicFunctionCallNot;
+    // Below hf no pressure iteration is made; but where the liquid's enthalpy dips below y and is back
+    // above it by the highest pressure, two liquid states have this T and h: say so.
+    ErrorNumber = TwoLiquidStates(w.T, sat.P, y) ? msg::StateNotDeterminedCompressed : msg::ThermodynamicFunctionCallNot;
     return;
   }
   PressureIterationAtT(w, kind, y, y < yf ? 5 * sat.P : 0.9L * sat.P);
@@ -501,6 +527,14 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
   TSteamWork w;
   SolvePair(w, kind1, internal1, kind2, internal2, iceFlag);
   if (NoError() && (guard.Faulted() || !WorkFinite(w))) ErrorNumber = msg::ThermodynamicFunctionCallNot;
+  if (NoError() && w.T > HighestTemperature) {
+    // the secants follow the formulation far beyond the temperatures it holds for
+    TNumberFormat f;
+    f.Style = StyleAutomatic;
+    f.Digits = 4;
+    SetError(msg::TemperatureOutRangeAllowable, "0 < T [K] < " + FormatNumber(f, HighestTemperature),
+             FormatNumber(f, w.T) + " K", "");
+  }
   if (ErrorNumber == msg::ThermodynamicFunctionCallNot && kind2 != X_) {
     SetError(msg::ThermodynamicFunctionCallNotConverge, KindLetter(kind1), ValueWithUnits(kind1, value1), KindLetter(kind2),
              ValueWithUnits(kind2, value2));

@@ -462,7 +462,7 @@ void TwoArgumentToken(TEvaluation& run, std::int32_t) {
     }
     case 4:
       if (run.Routine > 0) {
-        result = a + UniformRandom() * (b - a);
+        result = a + FunctionRandom() * (b - a);
       } else {
         result = NotAvailable;
         SetError(msg::RANDOMFunctionOnlyUsed);

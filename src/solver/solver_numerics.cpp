@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <chrono>
 #include <cmath>
 #include <new>
 #include <string>
@@ -25,6 +26,18 @@ constexpr Extended TinyPivot = 1E-25L;
 constexpr std::int32_t HelpSingular = 362;
 
 std::uint64_t g_randomState = 0x9E3779B97F4A7C15ull;
+// The generator of RANDOM in functions and procedures, apart from the restarts' so that a solve stays
+// reproducible while RANDOM gives a new sequence in every run of the program.
+std::uint64_t g_functionRandomState = 0x9E3779B97F4A7C15ull;
+
+// xorshift64*: 53 random bits of the next state scaled into [0, 1)
+Extended NextUniform(std::uint64_t& state) {
+  state ^= state >> 12;
+  state ^= state << 25;
+  state ^= state >> 27;
+  const std::uint64_t bits = (state * 0x2545F4914F6CDD1Dull) >> 11;
+  return static_cast<Extended>(bits) * 0x1.0p-53L;
+}
 
 // The text naming the block being solved: its number, and the unit's name outside the main program.
 std::string BlockNameText(std::int32_t block) {
@@ -544,16 +557,25 @@ void SolveLinearBlock(Extended* v) {
   eliminator.Solve(v);
 }
 
-Extended UniformRandom() {
-  // xorshift64*: 53 random bits scaled into [0, 1)
-  g_randomState ^= g_randomState >> 12;
-  g_randomState ^= g_randomState << 25;
-  g_randomState ^= g_randomState >> 27;
-  const std::uint64_t bits = (g_randomState * 0x2545F4914F6CDD1Dull) >> 11;
-  return static_cast<Extended>(bits) * 0x1.0p-53L;
-}
+Extended UniformRandom() { return NextUniform(g_randomState); }
 
 void SeedSolverRandom(std::uint64_t seed) { g_randomState = seed == 0 ? 0x9E3779B97F4A7C15ull : seed; }
+
+Extended FunctionRandom() { return NextUniform(g_functionRandomState); }
+
+void SeedFunctionRandom(std::uint64_t seed) {
+  // a splitmix64 step spreads close seeds (clock readings a few nanoseconds apart) over the state
+  std::uint64_t z = seed + 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  g_functionRandomState = z == 0 ? 0x9E3779B97F4A7C15ull : z;
+}
+
+void SeedFunctionRandomFromClock() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  SeedFunctionRandom(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+}
 
 std::int64_t CountFillIn() {
   std::int64_t n = 0;

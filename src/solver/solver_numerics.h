@@ -42,6 +42,11 @@ void Reciprocal(Extended& x);
 // seed. The program seeds it once at start.
 Extended UniformRandom();
 void SeedSolverRandom(std::uint64_t seed);
+// The generator of RANDOM: seeded from the clock at start, so each run of the program draws its own
+// sequence; SeedFunctionRandom repeats a sequence from a given seed.
+Extended FunctionRandom();
+void SeedFunctionRandom(std::uint64_t seed);
+void SeedFunctionRandomFromClock();
 
 // Number of fill-in nodes (VarIndex 0) in the rows of the current range.
 std::int64_t CountFillIn();

@@ -459,6 +459,42 @@ TEST_F(MoistAirTest, AgreesWithTheAshraeFormulation) {
             << worstB << " K, dew point " << worstD << " K, R " << worstR << "\n";
 }
 
+// Wet bulbs near 0 C against the ASHRAE formulation: where a root over ice and a root over liquid water
+// both exist the bulb's water is frozen, and the ice root is the wet bulb. The liquid root was taken
+// (9.29 C, 79.84 kPa, R = 0.123 gave +0.096 C; ASHRAE -0.488 C).
+TEST_F(MoistAirTest, WetBulbNearFreezingTakesTheIceRoot) {
+  std::ifstream in(std::string(QOR_TEST_DATA_DIR) + "/moist_air_psychrolib_freezing.csv");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int states = 0, iceRoots = 0;
+  double worst = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line[0] == 'T') continue;
+    std::stringstream fields(line);
+    std::vector<double> v;
+    std::string field;
+    while (std::getline(fields, field, ',')) v.push_back(std::stod(field));
+    ASSERT_EQ(v.size(), 7u) << line;
+    SCOPED_TRACE(line);
+    ErrorNumber = 0;
+    const double b = static_cast<double>(Call(&TPropertyObject::WetBulb, T, v[0], P, v[1], R, v[2]));
+    ASSERT_EQ(ErrorNumber, 0);
+    // the two roots lie 0.2 to 0.6 K apart: the bound tells them apart and allows the formulations'
+    // differences near 0 C (saturation over water, the ice curve from 0 C against 0.01 C)
+    EXPECT_NEAR(b, v[5], 0.03);
+    EXPECT_EQ(b <= 0, v[5] <= 0);
+    worst = std::max(worst, std::fabs(b - v[5]));
+    if (v[5] <= 0) ++iceRoots;
+    ++states;
+  }
+  EXPECT_GT(states, 100);
+  EXPECT_GT(iceRoots, 50);
+  std::cout << "largest wet-bulb deviation from psychrolib near 0 C: " << worst << " K\n";
+  // the state of the report
+  ErrorNumber = 0;
+  EXPECT_NEAR(static_cast<double>(Call(&TPropertyObject::WetBulb, T, 9.29L, P, 79.84L, R, 0.123L)), -0.488, 0.01);
+}
+
 // The wet-bulb iteration converges over the whole chart, on both sides of 0 C and at every pressure.
 TEST_F(MoistAirTest, WetBulbConvergesOverTheChart) {
   for (Extended t = -20; t <= 90; t += 2.5L) {

@@ -418,6 +418,35 @@ TEST(QorSolve, UnitProblemsGoToStandardError) {
   EXPECT_EQ(clean.out.find("unit"), std::string::npos) << clean.out;
 }
 
+// The engine's text is Windows-1252; a UTF-8 terminal got the bytes as they are ("\xE9quations").
+TEST(QorSolve, EngineTextReachesTheTerminalInUtf8) {
+  const std::string file = WriteProblem("utf8_output", "x = 1\ny = x + 2\ns$ = 'caf\xE9'\n");
+  const RunResult check = RunSolve(file, "--check", "LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8");
+  EXPECT_NE(check.out.find("summary: Il y a 3 \xC3\xA9quations et 3 variables."), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("\xE9q"), std::string::npos) << check.out;
+  const RunResult solved = RunSolve(file);
+  EXPECT_EQ(solved.status, 0) << solved.out;
+  EXPECT_NE(solved.out.find("s$ = 'caf\xC3\xA9'\n"), std::string::npos) << solved.out;
+}
+
+// RANDOM drew the same numbers in every run of the program (a constant seed).
+TEST(QorSolve, RandomDrawsANewSequenceInEachRun) {
+  const std::string file = WriteProblem("random_runs",
+                                        "FUNCTION draw(a)\n  draw := RANDOM(0, 1)\nEND\n"
+                                        "x1 = draw(1)\nx2 = draw(2)\nx3 = draw(3)\n");
+  const RunResult first = RunSolve(file), second = RunSolve(file);
+  ASSERT_EQ(first.status, 0) << first.out;
+  ASSERT_EQ(second.status, 0) << second.out;
+  const auto a = Values(first.out), b = Values(second.out);
+  for (const char* name : {"x1", "x2", "x3"}) {
+    ASSERT_EQ(a.count(name), 1U) << first.out;
+    EXPECT_GE(a.at(name), 0.0);
+    EXPECT_LT(a.at(name), 1.0);
+  }
+  EXPECT_NE(a.at("x1"), a.at("x2"));
+  EXPECT_NE(first.out, second.out);
+}
+
 TEST(QorSolve, DecimalCommaLocaleWorksEndToEnd) {
   const std::string file = WriteProblem("decimal_comma", "x = 1,5\ny = max(x; 2) + 0,25\n");
   auto run = [&](const std::string& locale, const std::string& options) {

@@ -196,11 +196,16 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
     r0 = r1;
     T1 = Tn;
     r1 = rn;
-  } while (!(std::fabs(rn) < 1e-6L || std::fabs(T0 - T1) < 0.001L || pass > 100));
+    // Stopping on a change of T below 1 mK left errors up to 1E-4 K, enough to put a saturated state
+    // given by P and h (or s) outside its own saturated ends: the secant is followed down to the
+    // pressure's rounding.
+  } while (!(std::fabs(rn) < 1e-6L || std::fabs(rn) < 1e-13L * P || std::fabs(T0 - T1) < 1e-10L * T1 || pass > 100));
   if (pass > 100) {
     Extended userP = P;
     FromInternalUnits(HelmholtzKindP, userP);
-    SetError(msg::ThermodynamicFunctionCallNotConverge, "P", ValueWithUnits(HelmholtzKindP, userP), "saturation conditions.", "");
+    // the pressure and the quality of the saturation state sought ("saturation conditions." with an
+    // empty value read "... and saturation conditions.=.")
+    SetError(msg::ThermodynamicFunctionCallNotConverge, "P", ValueWithUnits(HelmholtzKindP, userP), "x", FormatNumber(MessageFormat(), x));
   }
   return Tn;
 }

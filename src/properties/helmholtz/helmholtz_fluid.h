@@ -201,6 +201,11 @@ class THelmholtzFluid : public TPropertyObject {
                        std::int32_t remembered);
   // The range checks of the inputs (internal units): messages 137, 140 and 211.
   bool InputsInRange(int k1, Extended v1, int k2, Extended v2);
+  // The same checks of a single-phase state solved from other inputs than T and P.
+  bool StateInRange(const THelmholtzWork& w);
+  // True when the liquid's enthalpy at T, which has fallen below target from h', is back at or above
+  // target at PMax: (T, h) then names two liquid states.
+  bool TwoLiquidRoots(Extended T, Extended target);
   // Slots 6 to 12: solve the call's state and return entry kind of HelmholtzState.
   Extended StateOperation(int kind, const TPropertyInputs& inputs);
 

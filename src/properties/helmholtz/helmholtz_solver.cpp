@@ -190,12 +190,21 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
     for (Extended value : values) finite = finite && Finite(value);
     if (!finite) SetNoConvergence(k1, user1, k2, user2);
   }
+  // A state solved from other properties than T and P must lie inside the equation's limits as well:
+  // the secants run the equation far beyond them without complaint.
+  if (NoError() && !SkipRangeCheck && !pairTP) StateInRange(w);
   if (HasError()) return;
   Extended out[8] = {0, w.T, w.P, w.h, w.u, w.s, w.v, w.x};
   for (int kind = T_; kind <= V_; ++kind) InternalToUser(kind, out[kind]);
   for (int kind = T_; kind <= X_; ++kind) HelmholtzState[kind] = out[kind];
   HelmholtzState[10] = FluidRow;
   HelmholtzState[11] = ReferenceOption();
+}
+
+bool THelmholtzFluid::StateInRange(const THelmholtzWork& w) {
+  // the two-phase states lie on the saturation line, inside the limits up to the ancillaries' rounding
+  if (w.x >= 0 && w.x <= 1) return true;
+  return InputsInRange(T_, w.T, P_, w.P);
 }
 
 bool THelmholtzFluid::InputsInRange(int k1, Extended v1, int k2, Extended v2) {
@@ -468,7 +477,28 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
     SetNoConvergence(T_, in.UserValue(T_), kind, in.UserValue(kind));
     return;
   }
+  // Below h' the enthalpy of the liquid first falls with pressure and then rises again: when it is back
+  // above the target at the equation's upper pressure, a second liquid state has the same T and h.
+  if (kind == H_ && quality == QualityLiquid && TwoLiquidRoots(T, target)) {
+    SetError(msg::StateNotDeterminedCompressed, KindLetter(T_), ValueWithUnits(T_, in.UserValue(T_)), KindLetter(H_),
+             ValueWithUnits(H_, in.UserValue(H_)));
+    return;
+  }
   w.x = quality;
+}
+
+bool THelmholtzFluid::TwoLiquidRoots(Extended T, Extended target) {
+  if (!(T < Tc)) return false;
+  const std::int32_t saved = ErrorNumber;
+  Extended vTop = 1 / SatLiquidDensity(T);
+  bool two = false;
+  if (DensitySecant(T, PMax, vTop)) {
+    THelmholtzWork top;
+    SinglePhaseAt(Tc / T, vc / vTop, top);
+    two = Finite(top.h) && top.h >= target;
+  }
+  ErrorNumber = saved;
+  return two;
 }
 
 // ---- T and v ----
@@ -528,24 +558,44 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
   Extended quality = QualityVapour;
   Extended TStart = Tc;
   Extended Pused = P;  // the pressure of the T-P solves
+  // Failures of the saturation temperature and of the T-P solves inside name the caller's own inputs,
+  // never a trial temperature or a quality the caller did not give.
+  auto failed = [&] {
+    if (ErrorNumber != msg::CalculationsCancelledUser) SetNoConvergence(P_, in.UserValue(P_), kind, in.UserValue(kind));
+  };
   if (P < Pc) {
     const Extended Tb = SatTemperature(P, 0);
-    if (HasError()) return;
+    if (HasError()) return failed();
     const Extended Td = PseudoPure ? SatTemperature(P, 1) : Tb;
-    if (HasError()) return;
+    if (HasError()) return failed();
     THelmholtzWork liquid, vapour;
     EvaluateState(Tc / Tb, vc * SatLiquidDensity(Tb), liquid);
     EvaluateState(Tc / Td, vc * SatVaporDensity(Td), vapour);
     // the pressure the saturated ends leave: the saturation pressure at the temperatures found
     const Extended Pleft = vapour.P;
     const Extended low = Property(liquid, kind), high = Property(vapour, kind);
-    if (target >= std::min(low, high) && target <= std::max(low, high)) {
-      const Extended x = high == low ? 0 : (target - low) / (high - low);
+    // The phase is decided by the saturated ends on the equation itself, as for T with h, u or s: the
+    // ancillary densities put a liquid a tenth of a kelvin below the line inside the ancillary ends.
+    // A saturated state given by its P and h (or s) meets the ancillary ends only to the rounding of
+    // the saturation temperature: within that it is the saturated end, never a single phase whose
+    // temperature solve lands on the saturation line.
+    Extended lowBound = low, highBound = high;
+    {
+      THelmholtzWork end;
+      SinglePhaseAt(Tc / Tb, vc * DensityAtPressure(Tb, 1 / liquid.v, SatPressure(Tb, 0)), end);
+      if (Finite(Property(end, kind))) lowBound = Property(end, kind);
+      SinglePhaseAt(Tc / Td, vc * DensityAtPressure(Td, 1 / vapour.v, PseudoPure ? DewPressure(Td) : SatPressure(Td, 1)), end);
+      if (Finite(Property(end, kind))) highBound = Property(end, kind);
+    }
+    const Extended band = 1e-8L * std::fabs(high - low);
+    const bool atEnd = std::fabs(target - low) <= band || std::fabs(target - high) <= band;
+    if (atEnd || (target >= std::min(lowBound, highBound) && target <= std::max(lowBound, highBound))) {
+      const Extended x = high == low ? 0 : std::clamp((target - low) / (high - low), Extended(0), Extended(1));
       MixEndsAtCaloric(liquid, vapour, kind, target, x, kind == H_ ? P : Pleft, (1 - x) * Tb + x * Td, w);
       return;
     }
     if (kind != H_) Pused = Pleft;
-    if (target < low) {
+    if (target < lowBound) {
       quality = QualityLiquid;
       TStart = 0.95L * Tb;
     } else {
@@ -562,11 +612,7 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
   };
   auto bound = [](Extended&, Extended, int) {};
   const int counter = CommonSecant(TStart, 1.01L * TStart, residual, bound);
-  if (HasError()) return;  // the T-P solve's own message
-  if (counter >= 50) {
-    SetNoConvergence(P_, in.UserValue(P_), kind, in.UserValue(kind));
-    return;
-  }
+  if (HasError() || counter >= 50) return failed();
   w.x = quality;
 }
 

@@ -263,7 +263,11 @@ Extended TSteam_IAPWS::SatTemperature(Extended P, Extended x) {
     VapourPressureSum(theta, S, dS);
     const Extended p = std::exp(S / Tr);
     const Extended dpdTr = -p * (S / Tr + dS) / Tr;
-    if (std::fabs(p - pr) / pr < 8e-6L) {
+    // Newton converges quadratically: a stop at 8E-6 left the temperature up to 1E-4 K off the line,
+    // which put saturated states given by P and h outside their own saturated ends. 8E-6 still ends
+    // the iteration where it can come no closer (held below Tc at the critical pressure).
+    const Extended error = std::fabs(p - pr) / pr;
+    if (error < 1e-13L) {
       converged = true;
       break;
     }
@@ -273,6 +277,10 @@ Extended TSteam_IAPWS::SatTemperature(Extended P, Extended x) {
     // a step that leaves the reduced range keeps to it
     if (!(next > 0) || !std::isfinite(next)) next = Tr / 2;
     if (next >= 1) next = 0.999999L;
+    if (error < 8e-6L && std::fabs(next - Tr) <= 1e-16L * Tr) {
+      converged = true;
+      break;
+    }
     Tr = next;
   }
   if (!converged) {

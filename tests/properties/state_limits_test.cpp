@@ -1,0 +1,207 @@
+// States given by other inputs than T and P: a solved state outside the equation's limits is refused
+// with the range message, a (T, h) pair with two liquid roots is refused, saturated states given by P
+// and h or s come back as the saturated states, and a slightly subcooled liquid is not taken for a
+// mixture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/substance_table.h"
+#include "helmholtz_test_support.h"
+#include "properties/substance_factory.h"
+
+namespace qor {
+namespace {
+
+using testing_support::Call;
+using testing_support::Operation;
+
+constexpr int T = 1, P = 2, H = 3, S = 5, X = 7;
+
+class StateLimitsTest : public testing_support::THelmholtzFixture {
+ protected:
+  std::unique_ptr<TPropertyObject> Make(const std::string& upperName) {
+    const int row = FindSubstanceRow(upperName);
+    EXPECT_GT(row, 0) << upperName;
+    std::unique_ptr<TPropertyObject> fluid = CreateSubstanceObject(row);
+    EXPECT_TRUE(fluid) << upperName;
+    return fluid;
+  }
+  // A fresh solve: neither state cache answers for the call.
+  Extended Fresh(TPropertyObject& fluid, Operation op, int k1, Extended v1, int k2, Extended v2) {
+    ClearHelmholtzState();
+    SteamStateCache.fill(999);
+    ErrorNumber = 0;
+    return Call(fluid, op, k1, v1, k2, v2);
+  }
+};
+
+// (P, h), (P, s) and (h, s) that the equation reaches only far above its upper temperature (or
+// pressure) were returned with status 0; (T, P) there is refused with 137.
+TEST_F(StateLimitsTest, SolvedStatesOutsideTheLimitsGiveTheRangeMessage) {
+  struct TCase {
+    const char* fluid;
+    Extended T, P;      // a state inside the limits
+    Extended hAdd, sAdd;  // what is added to its h and s
+  };
+  const std::vector<TCase> cases = {
+      {"R134A", 460, 100, 100, 0.2L},       // h(460 K) + 100 was 545.9 K
+      {"NITROGEN", 1900, 100, 2000, 1.0L},
+      {"STEAM_IAPWS", 4000, 100, 6000, 2.0L},
+      {"ISOBUTANE", 570, 100, 500, 0.6L},
+      {"XENON", 740, 100, 300, 0.4L},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.fluid);
+    std::unique_ptr<TPropertyObject> fluid = Make(c.fluid);
+    const Extended h = Fresh(*fluid, &TPropertyObject::Enthalpy, T, c.T, P, c.P);
+    const Extended s = Fresh(*fluid, &TPropertyObject::Entropy, T, c.T, P, c.P);
+    ASSERT_EQ(ErrorNumber, 0);
+    // the state inside the limits still solves from (P, h)
+    EXPECT_NEAR(static_cast<double>(Fresh(*fluid, &TPropertyObject::Temperature, P, c.P, H, h)), static_cast<double>(c.T), 1e-6);
+    EXPECT_EQ(ErrorNumber, 0);
+    // (T, P) beyond the upper temperature is refused ...
+    Fresh(*fluid, &TPropertyObject::Enthalpy, T, 1.5L * c.T, P, c.P);
+    EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
+    // ... and so are the other pairs that name such a state
+    Fresh(*fluid, &TPropertyObject::Temperature, P, c.P, H, h + c.hAdd);
+    EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable) << "P, h";
+    EXPECT_EQ(HelmholtzState[T], 999);
+    Fresh(*fluid, &TPropertyObject::Temperature, P, c.P, S, s + c.sAdd);
+    EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable) << "P, s";
+    Fresh(*fluid, &TPropertyObject::Temperature, H, h + c.hAdd, S, s + c.sAdd);
+    EXPECT_TRUE(ErrorNumber == msg::TemperatureOutRangeAllowable || ErrorNumber == msg::PressureOutRangeAllowable)
+        << "h, s: " << ErrorNumber;
+  }
+  // the message names the limits and the state's temperature
+  std::unique_ptr<TPropertyObject> r134a = Make("R134A");
+  const Extended h460 = Fresh(*r134a, &TPropertyObject::Enthalpy, T, 460, P, 100);
+  Fresh(*r134a, &TPropertyObject::Temperature, P, 100, H, h460 + 100);
+  EXPECT_EQ(MessageTextOf(msg::TemperatureOutRangeAllowable),
+            "Temperature is out of range.  The allowable range is 169.9 < T [K] < 460. The temperature provided to "
+            "this function is 545.9 K.");
+}
+
+// Water on the steam formulation followed h = 1E9 kJ/kg at 100 kPa up to 7066 K.
+TEST_F(StateLimitsTest, SteamFormulationRefusesTemperaturesBeyondItsRange) {
+  std::unique_ptr<TPropertyObject> water = Make("WATER");
+  Fresh(*water, &TPropertyObject::Temperature, H, 1e9L, P, 100);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
+  EXPECT_EQ(SteamStateCache[T], 999);
+  // a hot state inside the range still solves
+  const Extended h = Fresh(*water, &TPropertyObject::Enthalpy, T, 2000, P, 100);
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(static_cast<double>(Fresh(*water, &TPropertyObject::Temperature, H, h, P, 100)), 2000, 1e-5);
+  EXPECT_EQ(ErrorNumber, 0);
+}
+
+// At 300 C the liquid's enthalpy falls below h' = 1344 kJ/kg with pressure and rises again: h = 1330
+// belongs to 27.5 and to 103.4 MPa. The Helmholtz water answered 27.5 MPa in silence.
+TEST_F(StateLimitsTest, TwoLiquidStatesWithTheSameTemperatureAndEnthalpyAreRefused) {
+  for (const char* name : {"STEAM_IAPWS", "WATER"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<TPropertyObject> water = Make(name);
+    // both roots exist: the enthalpy there is 1330
+    for (Extended P_ : {27527.0L, 103400.0L}) {
+      const Extended h = Fresh(*water, &TPropertyObject::Enthalpy, T, 573.15L, P, P_);
+      ASSERT_EQ(ErrorNumber, 0);
+      EXPECT_NEAR(static_cast<double>(h), 1330, 1.0);
+    }
+    Fresh(*water, &TPropertyObject::Pressure, T, 573.15L, H, 1330);
+    EXPECT_EQ(ErrorNumber, msg::StateNotDeterminedCompressed);
+    EXPECT_EQ(MessageTextOf(msg::StateNotDeterminedCompressed),
+              "The state is not determined by T=573.2 K and h=1330 kJ/kg: two states (a compressed liquid and a "
+              "two-phase mixture, or two compressed liquids) both have these values.  Use other independent "
+              "variables (for example T and P, or T and x).");
+  }
+  // at 300 K the liquid's enthalpy only rises with pressure: below h' there is no state at all
+  std::unique_ptr<TPropertyObject> water = Make("WATER");
+  const Extended hf = Fresh(*water, &TPropertyObject::Enthalpy, T, 300, X, 0);
+  Fresh(*water, &TPropertyObject::Pressure, T, 300, H, hf - 5);
+  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge);
+}
+
+// A saturated vapour given by its P and h (or P and s) ended in message 204 or came back a few mK
+// superheated: the saturation temperature at P missed the line by up to 1E-4 K.
+TEST_F(StateLimitsTest, SaturatedVapourByPressureAndEnthalpyOrEntropy) {
+  struct TCase {
+    const char* fluid;
+    std::vector<Extended> reduced;  // T/Tc
+  };
+  const std::vector<TCase> cases = {
+      {"STEAM_IAPWS", {300 / 647.096L, 310 / 647.096L, 320 / 647.096L, 350 / 647.096L, 400 / 647.096L, 450 / 647.096L}},
+      {"ISOBUTANE", {0.8L}}, {"N-BUTANE", {0.8L}}, {"R600", {0.8L}}, {"R123", {0.8L}}, {"N-PENTANE", {0.8L}},
+      {"CYCLOHEXANE", {0.8L}}, {"ISOPENTANE", {0.8L}}, {"RC318", {0.8L}}, {"R134A", {0.6L, 0.8L, 0.95L}},
+  };
+  for (const TCase& c : cases) {
+    std::unique_ptr<TPropertyObject> fluid = Make(c.fluid);
+    const Extended Tc = fluid->T_crit();
+    for (Extended r : c.reduced) {
+      const Extended Tsat = r * Tc;
+      SCOPED_TRACE(std::string(c.fluid) + " at T = " + std::to_string(static_cast<double>(Tsat)));
+      const Extended Psat = Fresh(*fluid, &TPropertyObject::Pressure, T, Tsat, X, 1);
+      const Extended hg = Fresh(*fluid, &TPropertyObject::Enthalpy, T, Tsat, X, 1);
+      const Extended sg = Fresh(*fluid, &TPropertyObject::Entropy, T, Tsat, X, 1);
+      ASSERT_EQ(ErrorNumber, 0);
+      for (int kind : {H, S}) {
+        const Extended value = kind == H ? hg : sg;
+        const Extended Tback = Fresh(*fluid, &TPropertyObject::Temperature, P, Psat, kind, value);
+        ASSERT_EQ(ErrorNumber, 0) << (kind == H ? "P, h" : "P, s");
+        EXPECT_NEAR(static_cast<double>(Tback), static_cast<double>(Tsat), 1e-6);
+        EXPECT_NEAR(static_cast<double>(HelmholtzState[X]), 1, 1e-9);
+      }
+    }
+  }
+}
+
+// Xenon: a liquid 0.083 K below the saturation temperature came back from (P, h) as a mixture at
+// saturation (x = 1E-4 at 3600 kPa, 6E-4 at 100 kPa): the ancillary liquid end lies above it.
+TEST_F(StateLimitsTest, SlightlySubcooledLiquidStaysLiquid) {
+  std::unique_ptr<TPropertyObject> xenon = Make("XENON");
+  for (Extended pressure : {100.0L, 400.0L, 1600.0L, 3600.0L}) {
+    SCOPED_TRACE(static_cast<double>(pressure));
+    const Extended Tsat = Fresh(*xenon, &TPropertyObject::Temperature, P, pressure, X, 0);
+    const Extended h = Fresh(*xenon, &TPropertyObject::Enthalpy, T, Tsat - 0.083L, P, pressure);
+    ASSERT_EQ(ErrorNumber, 0);
+    const Extended Tback = Fresh(*xenon, &TPropertyObject::Temperature, P, pressure, H, h);
+    ASSERT_EQ(ErrorNumber, 0);
+    EXPECT_NEAR(static_cast<double>(Tback), static_cast<double>(Tsat - 0.083L), 1e-6);
+    EXPECT_EQ(HelmholtzState[X], -100);
+  }
+}
+
+// Failures name the caller's own inputs: the saturation temperature's failure read "... and saturation
+// conditions.=.", and a T-P solve inside a (P, h) solve named its trial temperature ("T=0.9729 K").
+TEST_F(StateLimitsTest, FailuresNameTheCallersInputs) {
+  struct TCase {
+    const char* fluid;
+    int k1;
+    Extended v1;
+    int k2;
+    Extended v2;
+    const char* text;
+  };
+  const std::vector<TCase> cases = {
+      {"NITROGEN", P, 0.001L, X, 0, "P=0.001 kPa and x=0."},
+      {"NITROGEN", P, 1e-5L, H, 0, "P=0.00001 kPa and h=0 kJ/kg."},
+      {"OXYGEN", P, 100, H, -500, "P=100 kPa and h=-500 kJ/kg."},
+      {"OXYGEN", P, 100, S, -5, "P=100 kPa and s=-5 kJ/kg-K."},
+      {"OXYGEN", P, 100, 4, -1000, "P=100 kPa and u=-1000 kJ/kg."},
+  };
+  for (const TCase& c : cases) {
+    std::unique_ptr<TPropertyObject> fluid = Make(c.fluid);
+    Fresh(*fluid, &TPropertyObject::Temperature, c.k1, c.v1, c.k2, c.v2);
+    EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge) << c.text;
+    EXPECT_EQ(MessageTextOf(msg::ThermodynamicFunctionCallNotConverge),
+              std::string("Thermodynamic function call did not converge with inputs ") + c.text);
+  }
+}
+
+}  // namespace
+}  // namespace qor
