@@ -22,6 +22,8 @@ constexpr Extended LimitTolerance = 1E-12L;
 constexpr Extended TinyIncrement = 1E-12L;
 // The Integral table's rows are bounded like a table's runs.
 constexpr Extended MaxIntegralTableRows = 1000000;
+// The stepping loops of an integration are running (INTEGRALVALUE beyond the point reached waits).
+bool g_stepping = false;
 
 std::int32_t SlotCount(const TModuleRecord& unit) {
   return unit.IntegrationCount < MaxIntegrationSlots ? unit.IntegrationCount : MaxIntegrationSlots;
@@ -334,18 +336,28 @@ bool IntegralTableValue(Extended a, std::int32_t variable, Extended& value) {
   }
   const TIntegrationSlot& slot = unit->IntegrationSlots[static_cast<std::size_t>(s)];
   const std::int32_t stored = slot.TableRow;
-  if (stored < 1 || slot.OutputInterval == 0) {
-    value = column->Cell(1);
-    return true;
-  }
-  const Extended sign = slot.Stop >= slot.Start ? 1 : -1;
-  if (sign * (a - slot.Start) < 0) a = slot.Start;
-  if (sign * (a - slot.Current) > 0) {
-    const TVariableInfo* x = MainModule->Variable(first->VarNo);
+  const TVariableInfo* x = MainModule->Variable(first->VarNo);
+  auto notDetermined = [&]() {
     SetError(msg::ValueVariableNotDetermined, info != nullptr ? info->Name : std::string(),
              x != nullptr ? x->Name : std::string(), FormatNumber(x != nullptr ? x->Format : TNumberFormat{}, a));
+    value = NotAvailable;
     return false;
+  };
+  // While the stepping has not reached a, the equation is solved again at the end of the integration:
+  // meanwhile it takes the variable's value at the point reached.
+  auto pending = [&]() {
+    value = info != nullptr ? info->Value : NoValue;
+    if (value == NoValue) value = 0;
+    return true;
+  };
+  const Extended sign = slot.Stop >= slot.Start ? 1 : -1;
+  if (stored < 1 || slot.OutputInterval == 0) {
+    value = column->Cell(1);
+    if (value != NoValue) return true;
+    return g_stepping && slot.Current != slot.Stop ? pending() : notDetermined();
   }
+  if (sign * (a - slot.Start) < 0) a = slot.Start;
+  if (sign * (a - slot.Current) > 0) return g_stepping && slot.Current != slot.Stop ? pending() : notDetermined();
   std::int32_t i = static_cast<std::int32_t>(std::trunc((a - slot.Start) / (sign * std::fabs(slot.OutputInterval)))) + 1;
   if (i > stored) i = stored;
   if (i < 1) i = 1;
@@ -355,9 +367,12 @@ bool IntegralTableValue(Extended a, std::int32_t variable, Extended& value) {
     t2 = first->Cell(i + 1);
     y2 = column->Cell(i + 1);
   }
+  if (t1 == NoValue || y1 == NoValue || t2 == NoValue || y2 == NoValue) return notDetermined();
   value = t2 == t1 ? y1 : y1 + (y2 - y1) * (a - t1) / (t2 - t1);
   return true;
 }
+
+void SetIntegrationStepping(bool stepping) { g_stepping = stepping; }
 
 void InstallIntegralToken() {
   SetTokenHandler(TokenIntegral, IntegralToken);

@@ -26,6 +26,10 @@ void IntegrationStep(TIntegralTerm& term);
 void ResetIntegralTerm(TIntegralTerm& term);
 
 // INTEGRALVALUE(t, variable): the value of main-program variable `variable` at t from the Integral table.
+// Beyond the point the integration has reached it is message 610, except while the stepping runs: the
+// equation then takes the variable's current value and is solved again at the end of the integration.
 bool IntegralTableValue(Extended t, std::int32_t variable, Extended& value);
+// Set by the stepping loops while an integration runs.
+void SetIntegrationStepping(bool stepping);
 
 }  // namespace qor

@@ -196,11 +196,13 @@ void SolveWithIntegration() {
   g_rangeStart = -1;
   WidenSlotRanges(m);
   if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = true;
+  SetIntegrationStepping(true);
   for (std::int32_t k = 1; k <= m.IntegrationCount && ErrorNumber <= 0; ++k) {
     TIntegrationSlot& s = Slot(m, k);
     if (s.FirstBlock >= g_rangeStart) IntegrationLoop(m, k);
     g_rangeStart = s.LastBlock + 1;
   }
+  SetIntegrationStepping(false);
   if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = false;
   if (m.BlockCount >= g_rangeStart && ErrorNumber <= 0) SolveBlockRange(g_rangeStart, NoBlockYet);
 }
