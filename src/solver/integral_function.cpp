@@ -375,7 +375,9 @@ void AdvanceSlotTerms(TModuleRecord& unit, std::int32_t k) {
   TIntegralTerm& lead = *terms.back().Term;
   const Extended width = lead.Step;
   bool due = lead.CheckState != 0 || s.FixedStepFraction >= 0;
-  if (s.FixedStepFraction < 0) {
+  // The point at the start of the range is no step: it leaves the count alone, so that the first real
+  // step is checked.
+  if (s.FixedStepFraction < 0 && width != 0) {
     ++lead.StepsSinceCheck;
     if (lead.StepsSinceCheck >= s.StepCheckInterval || s.UseRichardson != 0) {
       due = true;
@@ -399,8 +401,12 @@ void AdvanceSlotTerms(TModuleRecord& unit, std::int32_t k) {
         }
         BackToIntervalStart(terms, start, 1);
         // Half of the step actually taken (the last one may have been cut at the end of the range).
-        if (automatic && range != 0) slot.StepFraction = std::fabs(width / range) / 2;
-        else slot.Step = width / 2;
+        if (automatic) {
+          const Extended taken = range != 0 ? std::fabs(width / range) : slot.StepFraction;
+          slot.StepFraction = (taken < slot.StepFraction * (1 - 1E-9L) ? taken : slot.StepFraction) / 2;
+        } else {
+          slot.Step = std::fabs(width) < std::fabs(slot.Step) * (1 - 1E-9L) ? width / 2 : slot.Step / 2;
+        }
         slot.RedoStep = 1;
         slot.RedoFrom = start;
         slot.StepReduced = 1;
