@@ -99,6 +99,19 @@ TEST_F(IntegralFunction, TheIntegralTableAndIntegralValue) {
   ErrorNumber = 0;
 }
 
+TEST_F(IntegralFunction, IntegralValueBesideItsIntegral) {
+  // The equation is solved with the stepping and once more at its end: the interpolated value, never the
+  // not-set value. Beyond the end of the integration it is message 610.
+  for (const char* extra : {"", " + 0*y"}) {
+    const std::string text = std::string("y = Integral(2*t, t, 0, 1, 0.05)\r\n$IntegralTable t:0.25, y\r\n") +
+                             "yv = IntegralValue(0.5, 'y')" + extra;
+    ASSERT_EQ(Solve(text), 0) << text << " " << MessageText;
+    EXPECT_NEAR(static_cast<double>(Value("yv")), 0.25, 1e-12) << text;
+  }
+  EXPECT_EQ(Solve("y = Integral(2*t, t, 0, 1, 0.05)\r\n$IntegralTable t:0.25, y\r\nyv = IntegralValue(1.5, 'y')"),
+            msg::ValueVariableNotDetermined);
+}
+
 TEST_F(IntegralFunction, NestedIntegralsStepTheInnerOneFully) {
   // The inner integral over s is x/2 at every x; the outer one gives the integral of x/2 from 0 to 2. The
   // variable of the first Integral call in the text is the outer one.
@@ -135,8 +148,9 @@ TEST_F(IntegralFunction, IntegralsOverTheSameVariableEachKeepTheirOwnValue) {
     EXPECT_NEAR(static_cast<double>(Value("b") / Value("a")), 2, 1e-15) << text;
     EXPECT_NEAR(static_cast<double>(Value("a")), std::log(1000.0), c.tolerance) << text;
     // An automatic step that could not reach the accuracy says so.
-    if (c.step[0] == 0 && std::fabs(static_cast<double>(Value("a")) - std::log(1000.0)) > 1e-3)
+    if (c.step[0] == 0 && std::fabs(static_cast<double>(Value("a")) - std::log(1000.0)) > 1e-3) {
       EXPECT_FALSE(warnings_->Lines.empty()) << text;
+    }
     EXPECT_NEAR(static_cast<double>(Value("c")), (1000.0 * 1000.0 - 1) / 2, 1e-6) << text;
   }
 }
