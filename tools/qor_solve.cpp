@@ -30,7 +30,8 @@
 // each potential problem goes to standard error as "unit problem (line N): TEXT", then "units: " and the
 // count of problems.
 // --solution OUT writes the solution text file after a solve ("NAME=VALUE [UNITS]" lines and an empty
-// line; hidden variables included, as in any silent run), --solution-append OUT adds it to an existing
+// line; hidden variables included, as in any silent run, and array variables too, since there is no Arrays
+// window to show them), --solution-append OUT adds it to an existing
 // file; a failure to write is an error.
 // --table TABLE solves the equations over a Parametric table instead (Solve Table over every run): TABLE
 // holds a line of column names (variables of the equations), then one line per run, fields separated by
@@ -363,7 +364,7 @@ bool WriteRequestedFiles(const qor::TEngine& engine, const std::string& saveFile
     std::fprintf(stderr, "error 389: %s was not saved: %s\n", saveFile.c_str(), box.c_str());
     return false;
   }
-  if (!solutionFile.empty() && qor::SaveSolution(solutionFile, solutionAppend) != 0) {
+  if (!solutionFile.empty() && qor::SaveSolution(solutionFile, solutionAppend, true) != 0) {
     std::fprintf(stderr, "error %d: %s was not written: %s\n", static_cast<int>(qor::ErrorNumber),
                  solutionFile.c_str(), ErrorText(qor::ErrorNumber).c_str());
     return false;

@@ -483,6 +483,9 @@ void TranslateIntegralValue(std::string& text, TCallFrame& frame) {
   if (HasError() || index == 0) return;
   arguments[1] = std::to_string(index);
   RewriteArguments(text, frame, arguments);
+  // The Integral table fills while the integration runs: such an equation is solved with the stepping,
+  // never alone before it.
+  if (CurrentEquation != nullptr) CurrentEquation->OneUnknownEligible = 0;
 }
 
 void TranslateUncertaintyOf(std::string& text, TCallFrame& frame) {

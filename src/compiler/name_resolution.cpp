@@ -309,7 +309,12 @@ bool TranslateModuleCall(std::string& text, std::size_t& position, TCallFrame& f
     const TModuleRecord* unit = ModuleList[m].get();
     if (unit == nullptr || unit->Defined == 0 || unit->UpperName != frame.Upper) continue;
     if (!PlaceToken(text, frame.Start, frame.Open, TokenModuleCall, frame.MaxLength)) return true;
-    if (CurrentEquation != nullptr) CurrentEquation->CalledModule = static_cast<std::int32_t>(m);
+    if (CurrentEquation != nullptr) {
+      CurrentEquation->CalledModule = static_cast<std::int32_t>(m);
+      // The unit is solved with the problem, once its own equations are prepared: an equation that
+      // calls it is never solved while the text is compiled.
+      CurrentEquation->OneUnknownEligible = 0;
+    }
     position = frame.Start;
     return true;
   }

@@ -560,6 +560,7 @@ inline constexpr std::int32_t IntegralsOverRunsParametric = 2063;
 inline constexpr std::int32_t NoParametricTableSolve = 2064;
 inline constexpr std::int32_t ParametricTableColumnNot = 2065;
 inline constexpr std::int32_t MinMaxUncertaintyPropagation = 2066;
+inline constexpr std::int32_t IntegralOverNotReach = 2067;
 inline constexpr std::int32_t ProcedurePassesMostInputs = 2071;
 inline constexpr std::int32_t MinMaxCannotStart = 2081;
 inline constexpr std::int32_t UncertaintyPropagationCannotStart = 2082;

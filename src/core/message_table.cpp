@@ -687,6 +687,8 @@ constexpr TMessageEntry kMessageTable[] = {
     {2064, "There is no Parametric table to solve."},
     {2065, "The Parametric table column %%1 is not a variable of the equations."},
     {2066, "Min/Max and uncertainty propagation over the runs of the Parametric table are not carried out yet."},
+    {2067, "The Integral over %%1 in the equation %%2 did not reach the accuracy asked for: its smallest step "
+           "(the smallest step fraction of the interval) is too large near %%1 = %%3."},
     {2071, "The procedure %%1 passes at most 200 inputs and 200 outputs; this call has %%2."},
     {2081, "Min/Max cannot start: %%1"},
     {2082, "Uncertainty propagation cannot start: %%1"},

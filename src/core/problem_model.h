@@ -219,6 +219,7 @@ struct TIntegralTerm {
   std::int32_t EvaluationCount = 0;
   std::int32_t StepsSinceCheck = 100;
   Extended StepStart = 0;
+  Extended IntervalStartIntegrand = 0;  // integrand at the start of the interval under a step-size check
   ~TIntegralTerm() { FreeChain(Next); }
 };
 
@@ -244,6 +245,8 @@ struct TIntegrationSlot {
   std::int32_t TermCount = 0;
   Extended LastStart = 0;
   Extended LastStop = 0;
+  Extended RedoFrom = 0;       // with RedoStep: the point the stepping goes on from
+  std::uint8_t AccuracyShort = 0;  // a step was accepted at the smallest step without its accuracy
 };
 
 // One pair (equation row, unknown column) of the block structure of the main program. Nodes are made

@@ -37,6 +37,8 @@
 #include "solver/solve_drivers.h"
 #include "solver/solver_numerics.h"
 #include "solver/table_tokens.h"
+#include "tables/arrays_table.h"
+#include "tables/table_model.h"
 
 namespace qor {
 
@@ -48,6 +50,11 @@ void InstallSolver() {
   table.SolveCompiled = &SolveCompiled;
   table.SetupIntegralTable = &SetupIntegralTable;
   DispatchWindows().RunMinMax = &RunMinMaxSearch;
+  // The Arrays table is rebuilt after every solve; the windows, when there are any, show it.
+  DispatchWindows().BuildArraysTable = &BuildArraysTable;
+  // TABLENAME$ and the columns of the Parametric table, which set $COMMON variables in table runs.
+  SetTableNameSource(&ParametricTableNameIndex);
+  SetParametricColumnTest(&IsParametricColumnVariable);
   SetNamedConstantSource(&NamedConstantValue);
   InstallTableTokens();
   InstallIntegralToken();

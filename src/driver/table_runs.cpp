@@ -18,6 +18,7 @@
 #include "driver/integral_table_setup.h"
 #include "driver/lookup_saving.h"
 #include "solver/block_decomposition.h"
+#include "solver/integral_function.h"
 #include "platform/services.h"
 #include "solver/solve_drivers.h"
 #include "tables/arrays_table.h"
@@ -172,15 +173,38 @@ void SnapshotIntegralTable() {
     for (TTableColumn* c = integral->FirstColumn; c != nullptr; c = c->Next.get()) c->RunSnapshots.push_back(c->Values);
 }
 
-// The table integrals: an integral whose integration variable is a column of the Parametric table.
-bool HasTableIntegral(const TTableForm& form) {
-  const TModuleRecord& unit = *MainModule;
-  for (std::int32_t s = 1; s <= std::min<std::int32_t>(unit.IntegrationCount, MaxIntegrationSlots); ++s) {
-    const std::int32_t v = unit.IntegrationSlots[static_cast<std::size_t>(s)].VarIndex;
-    for (const TTableColumn* c = form.FirstColumn; c != nullptr; c = c->Next.get())
-      if (c->VarNo == v) return true;
-  }
-  return false;
+// The table-based integrals (Integral(f, x) with x a column of the Parametric table): each term is bound
+// to the column of its variable and its running sums are cleared. A variable with no column is message 71.
+bool PrepareTableIntegrals(TTableForm& form) {
+  for (TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
+    for (TIntegralTerm* t = e->IntegralTerms.get(); t != nullptr; t = t->Next.get()) {
+      if (t->TableBased == 0) continue;
+      TTableColumn* column = nullptr;
+      for (TTableColumn* c = form.FirstColumn; c != nullptr; c = c->Next.get())
+        if (c->VarNo == t->VarIndex) {
+          column = c;
+          break;
+        }
+      if (column == nullptr) {
+        const TVariableInfo* v = MainModule->Variable(t->VarIndex);
+        SetError(msg::SecondArgumentIntegralFunctionVariable, v != nullptr ? v->Name : std::string());
+        MessageHelpContext = 107;
+        MainModule->ProblemEquation = e;
+        return false;
+      }
+      t->TableColumn = column->Number;
+      t->ColumnRecord = column;
+      ResetIntegralTerm(*t);
+      t->Step = 0;
+    }
+  return true;
+}
+
+// After each run: one trapezoid step of every table-based integral over the runs.
+void StepTableIntegrals() {
+  for (TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
+    for (TIntegralTerm* t = e->IntegralTerms.get(); t != nullptr; t = t->Next.get())
+      if (t->TableBased != 0) IntegrationStep(*t);
 }
 
 void AppendRun(std::string& list, std::int32_t run) {
@@ -224,14 +248,11 @@ void SolveTableRuns() {
     SetError(msg::NoParametricTableSolve);
     return;
   }
-  if (HasTableIntegral(*form)) {
-    SetError(msg::IntegralsOverRunsParametric);
-    return;
-  }
   if (MinMaxActive || UncertaintyTableMode) {
     SetError(msg::MinMaxUncertaintyPropagation);
     return;
   }
+  if (!PrepareTableIntegrals(*form)) return;
 
   const std::vector<std::vector<Extended>> guesses = SaveGuesses();
   SolveSingleEquations(true);
@@ -323,6 +344,7 @@ void SolveTableRuns() {
         }
       }
       StoreRunResults(*form, run);
+      StepTableIntegrals();
       SnapshotIntegralTable();
       if (UpdateGuessesAfterRun) UpdateGuesses(-1);
     }

@@ -28,15 +28,15 @@ std::string FileUnitsText(const std::string& units) {
   return ("[" + text + "]").substr(0, MaxNameLength);
 }
 
-bool Listed(const TVariableInfo& v) {
-  if (v.ArrayRow != NoArrayRow && Preferences.UseArraysWindow() && !UncertaintyMode) return false;
+bool Listed(const TVariableInfo& v, bool withArrays) {
+  if (!withArrays && v.ArrayRow != NoArrayRow && Preferences.UseArraysWindow() && !UncertaintyMode) return false;
   if (HighlightOfCode(v.DisplayFormatCode) == HighlightHidden && !SilentMode && !MacroWindowRunning) return false;
   return true;
 }
 
 }  // namespace
 
-std::string SolutionFileText() {
+std::string SolutionFileText(bool withArrays) {
   std::string out;
   if (MainModule == nullptr) return "\r\n";
   TModuleRecord* saved = CurrentModule;
@@ -44,7 +44,7 @@ std::string SolutionFileText() {
   const TModuleRecord& unit = *MainModule;
   for (std::int32_t s = 1; s <= unit.SortedCount && static_cast<std::size_t>(s) < unit.SortedVariables.size(); ++s) {
     const TVariableInfo* v = unit.Variable(unit.SortedVariables[static_cast<std::size_t>(s)]);
-    if (v == nullptr || !Listed(*v)) continue;
+    if (v == nullptr || !Listed(*v, withArrays)) continue;
     std::string name;
     ExpandModulePrefix(v->Name, name);
     std::string line = (name + "=").substr(0, MaxNameAndEqual);
@@ -57,11 +57,11 @@ std::string SolutionFileText() {
   return out + "\r\n";
 }
 
-int SaveSolution(const std::string& fileName, bool append) {
+int SaveSolution(const std::string& fileName, bool append, bool withArrays) {
   const std::string path = NativePath(fileName);
   const std::string folder = std::filesystem::path(path).parent_path().string();
   if (!folder.empty()) AddSearchDirectory(folder);
-  const std::string text = SolutionFileText();
+  const std::string text = SolutionFileText(withArrays);
   const int code = append ? AppendToFile(path, text) : WriteFileReplacing(path, text);
   if (code != 0) SetIOError(code);
   return code;

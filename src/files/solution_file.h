@@ -9,11 +9,12 @@ namespace qor {
 
 // The file's text. A variable is left out when it is an array variable while the Arrays window takes
 // them (and no uncertainty propagation is shown), or when it is hidden while neither a silent run nor
-// the macro window's run asks for the file.
-std::string SolutionFileText();
+// the macro window's run asks for the file. withArrays keeps the array variables in the file (a program
+// without an Arrays window, such as qor-solve, would otherwise lose them).
+std::string SolutionFileText(bool withArrays = false);
 // Writes the text to fileName, in place of the file or (append) at the end of an existing one; the
 // file's folder joins the search path. A replaced file is written whole or not at all. A failure sets
 // the error (388 access denied, else 389 with the I/O code) and returns the I/O code; 0 on success.
-int SaveSolution(const std::string& fileName, bool append);
+int SaveSolution(const std::string& fileName, bool append, bool withArrays = false);
 
 }  // namespace qor

@@ -1,15 +1,19 @@
 #include "solver/integral_function.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/postfix_code.h"
+#include "core/warnings.h"
 #include "solver/evaluator.h"
 #include "solver/function_tokens.h"
 #include "solver/math_tokens.h"
+#include "solver/table_access.h"
 #include "tables/table_model.h"
 
 namespace qor {
@@ -22,6 +26,8 @@ constexpr Extended LimitTolerance = 1E-12L;
 constexpr Extended TinyIncrement = 1E-12L;
 // The Integral table's rows are bounded like a table's runs.
 constexpr Extended MaxIntegralTableRows = 1000000;
+// The stepping loops of an integration are running (INTEGRALVALUE beyond the point reached waits).
+bool g_stepping = false;
 
 std::int32_t SlotCount(const TModuleRecord& unit) {
   return unit.IntegrationCount < MaxIntegrationSlots ? unit.IntegrationCount : MaxIntegrationSlots;
@@ -213,10 +219,11 @@ Extended IntegralValue(TIntegralTerm& term) {
     return NotAvailable;
   }
   const TTableColumn* column = static_cast<const TTableColumn*>(term.ColumnRecord);
-  const TTableRecord* record = nullptr;
-  if (const TTableForm* form = TableForm(TableParametric)) record = form->Record(form->CurrentTable);
-  const std::int32_t first = record != nullptr ? record->FirstRun : 1;
-  if (CurrentRun <= first) return term.RunningIntegral;
+  // The first run of the range starts the integral; its step is 0.
+  if (CurrentRun <= FirstRun) {
+    term.Step = 0;
+    return term.RunningIntegral;
+  }
   const Extended now = column != nullptr ? column->Cell(CurrentRun) : NoValue;
   const Extended before = column != nullptr ? column->Cell(CurrentRun - 1) : NoValue;
   if (now == NoValue || before == NoValue) {
@@ -310,6 +317,168 @@ void IntegrationStep(TIntegralTerm& term) {
   term.EvaluationCount = 0;
 }
 
+namespace {
+
+struct TSlotTerm {
+  TIntegralTerm* Term;
+  TEquationRecord* Equation;
+  Extended Increment;  // trapezoid of the step just completed
+};
+
+// Takes the terms back to the start of the interval under test: nothing of it stays in the integrals.
+void BackToIntervalStart(std::vector<TSlotTerm>& terms, Extended start, std::int32_t steps) {
+  for (TSlotTerm& st : terms) {
+    TIntegralTerm& t = *st.Term;
+    t.RunningIntegral = t.SavedIntegral;
+    t.PreviousIntegrand = t.CurrentIntegrand = t.IntervalStartIntegrand;
+    t.StepStart = start;
+    t.StepCount -= steps;
+  }
+}
+
+void ReportShortAccuracy(TIntegrationSlot& slot, const TSlotTerm& worst, Extended at) {
+  if (slot.AccuracyShort != 0) return;
+  slot.AccuracyShort = 1;
+  const TVariableInfo* x = UnitVariable(slot.VarIndex);
+  const std::string name = x != nullptr ? x->Name : std::string();
+  std::string text = worst.Equation != nullptr ? worst.Equation->Text : std::string();
+  if (!text.empty() && text[0] == '~') text.erase(0, 1);
+  AddWarning(MessageWithParams(msg::IntegralOverNotReach, name, text.substr(0, 120),
+                               FormatNumber(x != nullptr ? x->Format : TNumberFormat{}, at)));
+}
+
+}  // namespace
+
+void AdvanceSlotTerms(TModuleRecord& unit, std::int32_t k) {
+  if (k < 1 || k > SlotCount(unit)) return;
+  TIntegrationSlot& slot = unit.IntegrationSlots[static_cast<std::size_t>(k)];
+  std::vector<TSlotTerm> terms;
+  for (TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
+    for (TIntegralTerm* t = e->IntegralTerms.get(); t != nullptr; t = t->Next.get())
+      if (t->TableBased == 0 && t->VarIndex == slot.VarIndex) terms.push_back({t, e, 0});
+  if (terms.empty()) return;
+  const TVariableInfo* v = UnitVariable(slot.VarIndex);
+  const Extended x = v != nullptr ? v->Value : 0;
+  const TIntegrationSettings& s = IntegrationSettings;
+
+  // The trapezoid of the step for every term.
+  for (TSlotTerm& st : terms) {
+    TIntegralTerm& t = *st.Term;
+    ++t.StepCount;
+    t.StepStart = x;
+    st.Increment = (t.PreviousIntegrand + t.CurrentIntegrand) * t.Step / 2;
+    t.RunningIntegral += st.Increment;
+  }
+  slot.RedoStep = 0;
+
+  // One check for the slot: its state and count are kept alike in all its terms.
+  TIntegralTerm& lead = *terms.back().Term;
+  const Extended width = lead.Step;
+  bool due = lead.CheckState != 0 || s.FixedStepFraction >= 0;
+  // The point at the start of the range is no step: it leaves the count alone, so that the first real
+  // step is checked.
+  if (s.FixedStepFraction < 0 && width != 0) {
+    ++lead.StepsSinceCheck;
+    if (lead.StepsSinceCheck >= s.StepCheckInterval || s.UseRichardson != 0) {
+      due = true;
+      lead.StepsSinceCheck = 0;
+    }
+  }
+  const bool automatic = slot.FixedStep != 0;
+  const Extended range = slot.Stop - slot.Start;
+  std::int32_t state = lead.CheckState;
+  if ((automatic || s.UseRichardson != 0) && (width != 0 || slot.StepReduced != 0) && due) {
+    ++state;
+    switch (state) {
+      case 1: {
+        // The interval just taken is the one-step estimate; it is covered again in two half steps.
+        const Extended start = x - width;
+        for (TSlotTerm& st : terms) {
+          TIntegralTerm& t = *st.Term;
+          t.SavedIntegral = t.RunningIntegral - st.Increment;
+          t.OneStepIncrement = st.Increment;
+          t.IntervalStartIntegrand = t.PreviousIntegrand;
+        }
+        BackToIntervalStart(terms, start, 1);
+        // Half of the step actually taken (the last one may have been cut at the end of the range).
+        if (automatic) {
+          const Extended taken = range != 0 ? std::fabs(width / range) : slot.StepFraction;
+          slot.StepFraction = (taken < slot.StepFraction * (1 - 1E-9L) ? taken : slot.StepFraction) / 2;
+        } else {
+          slot.Step = std::fabs(width) < std::fabs(slot.Step) * (1 - 1E-9L) ? width / 2 : slot.Step / 2;
+        }
+        slot.RedoStep = 1;
+        slot.RedoFrom = start;
+        slot.StepReduced = 1;
+        break;
+      }
+      case 2:
+        for (TSlotTerm& st : terms) st.Term->TwoStepIncrement = st.Increment;
+        break;
+      case 3: {
+        state = 4;
+        Extended worstRatio = 0;
+        const TSlotTerm* worst = &terms.back();
+        for (TSlotTerm& st : terms) {
+          TIntegralTerm& t = *st.Term;
+          t.TwoStepIncrement += st.Increment;
+          t.ErrorEstimate = t.TwoStepIncrement - t.OneStepIncrement;
+          if (std::fabs(t.TwoStepIncrement) > TinyIncrement) {
+            const Extended r = std::fabs(t.ErrorEstimate / t.TwoStepIncrement);
+            if (r > worstRatio) {
+              worstRatio = r;
+              worst = &st;
+            }
+          }
+        }
+        if (automatic && worstRatio > 0) {
+          if (worstRatio < s.IncreaseStepError) {
+            slot.StepFraction = std::fmin(slot.StepFraction * 5, s.MaxStepFraction);
+          } else if (worstRatio <= s.ReduceStepError) {
+            slot.StepFraction = std::fmin(slot.StepFraction * 2, s.MaxStepFraction);
+          } else if (slot.StepFraction < s.MinStepFraction) {
+            // The smallest step cannot give the accuracy: the step stands, and the user is told.
+            --lead.StepsSinceCheck;
+            slot.StepFraction = s.MinStepFraction;
+            ReportShortAccuracy(slot, *worst, x);
+          } else {
+            // Both halves are taken back: the first half becomes the one-step estimate of a new check.
+            --lead.StepsSinceCheck;
+            const Extended start = x - 2 * width;
+            for (TSlotTerm& st : terms) {
+              TIntegralTerm& t = *st.Term;
+              t.OneStepIncrement = t.TwoStepIncrement - st.Increment;
+            }
+            BackToIntervalStart(terms, start, 2);
+            slot.StepFraction /= 2;
+            slot.RedoStep = 1;
+            slot.RedoFrom = start;
+            state = 1;
+          }
+        } else if (automatic) {
+          slot.StepFraction = std::fmin(slot.StepFraction * 2, s.MaxStepFraction);
+        } else {
+          slot.Step *= 2;
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  for (TSlotTerm& st : terms) {
+    TIntegralTerm& t = *st.Term;
+    t.CheckState = state;
+    if (s.UseRichardson != 0 && !automatic && state == 4)
+      t.RunningIntegral = t.SavedIntegral + t.TwoStepIncrement * 4 / 3 - t.OneStepIncrement / 3;
+    if (state != 1) t.PreviousIntegrand = t.CurrentIntegrand;
+    t.EvaluationCount = 0;
+  }
+  if (state > 3) {
+    for (TSlotTerm& st : terms) st.Term->CheckState = 0;
+    slot.StepReduced = 0;
+  }
+}
+
 bool IntegralTableValue(Extended a, std::int32_t variable, Extended& value) {
   value = NotAvailable;
   TTableForm* form = TableForm(TableIntegral);
@@ -334,18 +503,28 @@ bool IntegralTableValue(Extended a, std::int32_t variable, Extended& value) {
   }
   const TIntegrationSlot& slot = unit->IntegrationSlots[static_cast<std::size_t>(s)];
   const std::int32_t stored = slot.TableRow;
-  if (stored < 1 || slot.OutputInterval == 0) {
-    value = column->Cell(1);
-    return true;
-  }
-  const Extended sign = slot.Stop >= slot.Start ? 1 : -1;
-  if (sign * (a - slot.Start) < 0) a = slot.Start;
-  if (sign * (a - slot.Current) > 0) {
-    const TVariableInfo* x = MainModule->Variable(first->VarNo);
+  const TVariableInfo* x = MainModule->Variable(first->VarNo);
+  auto notDetermined = [&]() {
     SetError(msg::ValueVariableNotDetermined, info != nullptr ? info->Name : std::string(),
              x != nullptr ? x->Name : std::string(), FormatNumber(x != nullptr ? x->Format : TNumberFormat{}, a));
+    value = NotAvailable;
     return false;
+  };
+  // While the stepping has not reached a, the equation is solved again at the end of the integration:
+  // meanwhile it takes the variable's value at the point reached.
+  auto pending = [&]() {
+    value = info != nullptr ? info->Value : NoValue;
+    if (value == NoValue) value = 0;
+    return true;
+  };
+  const Extended sign = slot.Stop >= slot.Start ? 1 : -1;
+  if (stored < 1 || slot.OutputInterval == 0) {
+    value = column->Cell(1);
+    if (value != NoValue) return true;
+    return g_stepping && slot.Current != slot.Stop ? pending() : notDetermined();
   }
+  if (sign * (a - slot.Start) < 0) a = slot.Start;
+  if (sign * (a - slot.Current) > 0) return g_stepping && slot.Current != slot.Stop ? pending() : notDetermined();
   std::int32_t i = static_cast<std::int32_t>(std::trunc((a - slot.Start) / (sign * std::fabs(slot.OutputInterval)))) + 1;
   if (i > stored) i = stored;
   if (i < 1) i = 1;
@@ -355,9 +534,12 @@ bool IntegralTableValue(Extended a, std::int32_t variable, Extended& value) {
     t2 = first->Cell(i + 1);
     y2 = column->Cell(i + 1);
   }
+  if (t1 == NoValue || y1 == NoValue || t2 == NoValue || y2 == NoValue) return notDetermined();
   value = t2 == t1 ? y1 : y1 + (y2 - y1) * (a - t1) / (t2 - t1);
   return true;
 }
+
+void SetIntegrationStepping(bool stepping) { g_stepping = stepping; }
 
 void InstallIntegralToken() {
   SetTokenHandler(TokenIntegral, IntegralToken);

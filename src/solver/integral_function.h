@@ -22,10 +22,20 @@ std::int32_t FindIntegrationSlot(const TModuleRecord& unit, std::int32_t v);
 Extended IntegralValue(TIntegralTerm& term);
 // Completes one step of a term (after each solved step of its slot).
 void IntegrationStep(TIntegralTerm& term);
+// Completes one step of every equation-based term of slot k of the unit (after each solved step of the
+// slot): the trapezoid of the step, and the step-size check that the slot's terms share. A check covers
+// the interval again in two half steps; when the halves and the whole disagree by more than the step
+// reduction error of any term, both halves are taken back and the interval is covered again with half
+// the step. A step that cannot get smaller is kept with a warning that names the Integral.
+void AdvanceSlotTerms(TModuleRecord& unit, std::int32_t k);
 // Clears the running state of a term before an integration.
 void ResetIntegralTerm(TIntegralTerm& term);
 
 // INTEGRALVALUE(t, variable): the value of main-program variable `variable` at t from the Integral table.
+// Beyond the point the integration has reached it is message 610, except while the stepping runs: the
+// equation then takes the variable's current value and is solved again at the end of the integration.
 bool IntegralTableValue(Extended t, std::int32_t variable, Extended& value);
+// Set by the stepping loops while an integration runs.
+void SetIntegrationStepping(bool stepping);
 
 }  // namespace qor

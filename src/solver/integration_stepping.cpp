@@ -93,10 +93,9 @@ int SignOf(Extended x) { return x >= 0 ? 1 : -1; }
 void IntegrationLoop(TModuleRecord& m, std::int32_t k) {
   TIntegrationSlot& S = Slot(m, k);
   TVariableInfo* variable = m.Variable(S.VarIndex);
-  Extended d = 0;
   ForTermsOf(m, S.VarIndex, ResetIntegralTerm);
   S.Current = S.Start;
-  S.RedoStep = S.StepReduced = 0;
+  S.RedoStep = S.StepReduced = S.AccuracyShort = 0;
   if (variable != nullptr) variable->Value = S.Current;
   SolveBlockRange(g_rangeStart, S.LastBlock);
   do {
@@ -110,19 +109,18 @@ void IntegrationLoop(TModuleRecord& m, std::int32_t k) {
     SolveBlockRange(g_rangeStart, S.LastBlock);
     if (ErrorNumber <= 0) {
       RecordIntegralTableRow(m, k);
-      ForTermsOf(m, S.VarIndex, IntegrationStep);
+      AdvanceSlotTerms(m, k);
     }
     S.Previous = S.Current;
     if (S.FixedStep != 0) S.Step = (S.Stop - S.Start) * S.StepFraction;
     if (SignOf(S.Step) != SignOf(S.Stop - S.Start)) S.Step = -S.Step;
-    if ((S.FixedStep != 0 || IntegrationSettings.UseRichardson != 0) && S.RedoStep != 0)
-      S.Current = S.Current - d + S.Step;  // the interval again, from its start, with the smaller step
+    if (S.RedoStep != 0)
+      S.Current = S.RedoFrom + S.Step;  // the interval again, from its start, with the smaller step
     else
       S.Current = S.Previous + S.Step;
     const Extended g = SignOf(S.Step);
     if ((g * S.Start < g * S.Stop && g * S.Current > g * S.Stop) || (g * S.Start >= g * S.Stop && g * S.Current < g * S.Stop))
       S.Current = S.Stop;
-    d = S.Current - S.Previous;
   } while ((std::fabs(S.Previous - S.Stop) >= 0.01L * std::fabs(S.Step) || S.StepReduced != 0) && S.Step != 0 &&
            ErrorNumber <= 0);
   if (ErrorNumber <= 0) {
@@ -196,11 +194,13 @@ void SolveWithIntegration() {
   g_rangeStart = -1;
   WidenSlotRanges(m);
   if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = true;
+  SetIntegrationStepping(true);
   for (std::int32_t k = 1; k <= m.IntegrationCount && ErrorNumber <= 0; ++k) {
     TIntegrationSlot& s = Slot(m, k);
     if (s.FirstBlock >= g_rangeStart) IntegrationLoop(m, k);
     g_rangeStart = s.LastBlock + 1;
   }
+  SetIntegrationStepping(false);
   if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = false;
   if (m.BlockCount >= g_rangeStart && ErrorNumber <= 0) SolveBlockRange(g_rangeStart, NoBlockYet);
 }

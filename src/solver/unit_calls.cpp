@@ -49,9 +49,11 @@ class TUnitContext {
 };
 
 // $COMMON variables of the unit take the values of the main-program variables they stand for; 333 when
-// such a variable is not defined in the main program.
-void CopyCommonValues(TModuleRecord& unit) {
-  if (MainModule == nullptr) return;
+// such a variable is not defined in the main program. True when a value differs from the one the unit
+// had (the outputs kept from the last call are then out of date).
+bool CopyCommonValues(TModuleRecord& unit) {
+  bool changed = false;
+  if (MainModule == nullptr) return changed;
   for (std::int32_t k = 1; k <= unit.VariableCount && NoError(); ++k) {
     TVariableInfo* v = unit.Variable(k);
     if (v == nullptr || v->CommonLink <= 0) continue;
@@ -60,10 +62,12 @@ void CopyCommonValues(TModuleRecord& unit) {
     if (linked->UnknownNo == 0 && !IsParametricColumnVariable(v->CommonLink)) {
       MessageParams[1] = linked->Name.substr(0, MessageParamLength);
       ErrorNumber = msg::VariableAppearingCOMMONNot;
-      return;
+      return changed;
     }
+    if (v->Value != linked->Value) changed = true;
     v->Value = linked->Value;
   }
+  return changed;
 }
 
 void UnitCallToken(TEvaluation& run, std::int32_t /*token*/) {
@@ -95,7 +99,7 @@ void UnitCallToken(TEvaluation& run, std::int32_t /*token*/) {
   Extended result = NoValue;
   {
     const TUnitContext context(unit);
-    CopyCommonValues(*unit);
+    if (CopyCommonValues(*unit)) changed = true;
     if (NoError()) ApplyLinkedGuessesAndLimits();
     if (HasError()) {
       // reported below

@@ -22,6 +22,8 @@
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
 #include "driver/export_values.h"
+#include "files/problem_file.h"
+#include "files/solution_file.h"
 #include "platform/headless.h"
 #include "solver/progress.h"
 #include "tables/table_model.h"
@@ -105,6 +107,36 @@ TEST_F(ResultsSteps, OneUnknownEquationsSolveWithoutBlocks) {
 TEST_F(ResultsSteps, CommonVariablesReachTheRoutineAtRunTime) {
   EXPECT_EQ(Solve("FUNCTION weight(m)\r\n$COMMON g\r\nweight := m * g\r\nEND\r\ng = 9.81\r\nW = weight(2)"), 0);
   EXPECT_NEAR(static_cast<double>(Value("W")), 19.62, 1e-12);
+}
+
+TEST_F(ResultsSteps, ASubprogramCalledInAnEquationAfterACallOfIt) {
+  // The equation that calls the subprogram is solved with the problem, not while the text is compiled
+  // (when the subprogram is not yet prepared and gave the not-set value).
+  EXPECT_EQ(Solve("SUBPROGRAM S(a: b)\r\nb = a*2\r\nEND\r\nCALL S(4: w)\r\nz = S(9, 1)"), 0);
+  EXPECT_NEAR(static_cast<double>(Value("z")), 18, 1e-9);
+  EXPECT_NEAR(static_cast<double>(Value("w")), 8, 1e-9);
+}
+
+TEST_F(ResultsSteps, TheArraysTableFollowsEverySolveAndIsSaved) {
+  // Built after the solve, rebuilt after a change; the problem file keeps it, and the solution file of a
+  // program without an Arrays window keeps the arrays.
+  auto element = [](std::int32_t row) {
+    const TTableForm* arrays = TableForm(TableArrays);
+    const TTableColumn* c = arrays != nullptr ? FindColumn(arrays->FirstColumn, 1) : nullptr;
+    return c != nullptr ? c->Cell(row) : NoValue;
+  };
+  ASSERT_EQ(Solve("$Arrays On\r\nA[1] = 2\r\nA[2] = 3*A[1]"), 0);
+  EXPECT_EQ(element(2), 6);
+  ASSERT_EQ(Solve("$Arrays On\r\nA[1] = 5\r\nA[2] = 3*A[1]"), 0);
+  EXPECT_EQ(element(2), 15);
+  EXPECT_EQ(SolutionFileText().find("A[2]"), std::string::npos);
+  EXPECT_NE(SolutionFileText(true).find("A[2]=15"), std::string::npos) << SolutionFileText(true);
+  const std::string file = Path("arrays.qor");
+  ASSERT_TRUE(SaveProblemFile(file, false, false, false));
+  for (auto& form : TableForms) form.reset();
+  ASSERT_EQ(element(2), NoValue);
+  ASSERT_TRUE(OpenProblemFile(false, file)) << ErrorNumber;
+  EXPECT_EQ(element(2), 15);
 }
 
 TEST_F(ResultsSteps, ExportToATextFileWritesAHeaderOnceAndLinesAfterIt) {

@@ -191,6 +191,52 @@ TEST_F(TableRuns, SaveLookupAndTheIntegralTableAfterATableRun) {
   std::remove(csv.c_str());
 }
 
+TEST_F(TableRuns, TheTableBasedIntegralIsTheTrapezoidOverTheRuns) {
+  // Integral(f, x) with x a column: the runs are the steps. 2x integrates exactly; x^2 gives the
+  // trapezoid sums over steps of 0.25. A second Solve Table starts again from 0.
+  Prepare("y = Integral(2*x, x)\r\nw = Integral(x^2, x)",
+          "x\ty\tw\r\n0\t\t\r\n0.25\t\t\r\n0.5\t\t\r\n0.75\t\t\r\n1\t\t\r\n");
+  const Extended y[] = {0, 0.0625L, 0.25L, 0.5625L, 1};
+  const Extended w[] = {0, 0.0078125L, 0.046875L, 0.1484375L, 0.34375L};
+  for (int pass = 1; pass <= 2; ++pass) {
+    const TTableRunOutcome outcome = SolveTableCommand(1, 1, 5);
+    ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
+    for (std::int32_t r = 1; r <= 5; ++r) {
+      EXPECT_NEAR(static_cast<double>(Cell(r, 2)), static_cast<double>(y[r - 1]), 1e-12) << "run " << r << " pass " << pass;
+      EXPECT_NEAR(static_cast<double>(Cell(r, 3)), static_cast<double>(w[r - 1]), 1e-12) << "run " << r << " pass " << pass;
+    }
+  }
+  // The variable of the integral must be a column of the table.
+  DisposeAllTableWindows();
+  Prepare("y = Integral(2*x, z)", "x\ty\r\n1\t\r\n2\t\r\n");
+  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 2);
+  EXPECT_EQ(outcome.MessageId, msg::SecondArgumentIntegralFunctionVariable) << outcome.Text;
+  // An equation-based integral over a variable with a column is solved in each run; the column shows
+  // where the integration ended.
+  DisposeAllTableWindows();
+  Prepare("y = Integral(2*x, x, 0, u)", "u\ty\tx\r\n1\t\t\r\n2\t\t\r\n");
+  ASSERT_FALSE(SolveTableCommand(1, 1, 2).Failed());
+  EXPECT_NEAR(static_cast<double>(Cell(2, 2)), 4, 1e-12);
+  EXPECT_EQ(Cell(2, 3), 2);
+}
+
+TEST_F(TableRuns, ColumnsSetCommonVariablesAndTableNameNamesTheTable) {
+  // A $COMMON variable of a subprogram given by the table in each run: no message 333, and a new value
+  // of it solves the subprogram again although its arguments stay the same.
+  Prepare("SUBPROGRAM S(a: b)\r\n$COMMON c\r\nb = a*c\r\nEND\r\nCALL S(2: w)", "c\tw\r\n1\t\r\n3\t\r\n");
+  TTableRunOutcome outcome = SolveTableCommand(1, 1, 2);
+  ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
+  EXPECT_NEAR(static_cast<double>(Cell(1, 2)), 2, 1e-9);
+  EXPECT_NEAR(static_cast<double>(Cell(2, 2)), 6, 1e-9);
+  // TABLENAME$ is the name of the Parametric table, so TableValue finds it.
+  DisposeAllTableWindows();
+  Prepare("v = x + TableValue(TableName$, 1, 1)", "x\tv\r\n7\t\r\n3\t\r\n");
+  outcome = SolveTableCommand(1, 1, 2);
+  ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
+  EXPECT_EQ(Cell(1, 2), 14);
+  EXPECT_EQ(Cell(2, 2), 10);
+}
+
 TEST_F(TableRuns, QorSolveWritesTheSolvedTable) {
   const std::string out = ::testing::TempDir() + "pump_solved.txt";
   const std::string command = std::string("'") + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +

@@ -99,6 +99,19 @@ TEST_F(IntegralFunction, TheIntegralTableAndIntegralValue) {
   ErrorNumber = 0;
 }
 
+TEST_F(IntegralFunction, IntegralValueBesideItsIntegral) {
+  // The equation is solved with the stepping and once more at its end: the interpolated value, never the
+  // not-set value. Beyond the end of the integration it is message 610.
+  for (const char* extra : {"", " + 0*y"}) {
+    const std::string text = std::string("y = Integral(2*t, t, 0, 1, 0.05)\r\n$IntegralTable t:0.25, y\r\n") +
+                             "yv = IntegralValue(0.5, 'y')" + extra;
+    ASSERT_EQ(Solve(text), 0) << text << " " << MessageText;
+    EXPECT_NEAR(static_cast<double>(Value("yv")), 0.25, 1e-12) << text;
+  }
+  EXPECT_EQ(Solve("y = Integral(2*t, t, 0, 1, 0.05)\r\n$IntegralTable t:0.25, y\r\nyv = IntegralValue(1.5, 'y')"),
+            msg::ValueVariableNotDetermined);
+}
+
 TEST_F(IntegralFunction, NestedIntegralsStepTheInnerOneFully) {
   // The inner integral over s is x/2 at every x; the outer one gives the integral of x/2 from 0 to 2. The
   // variable of the first Integral call in the text is the outer one.
@@ -116,6 +129,47 @@ TEST_F(IntegralFunction, AnIntegrandThatNeverSettlesStillEnds) {
   EXPECT_LT(fraction, IntegrationSettings.MaxStepFraction / 2);  // the step shrank
   StopCriteria.MaxElapsedTime = -1;
   EXPECT_EQ(Solve("y = Integral(sin(1E6*x), x, 0, 1)"), msg::MaximumTimeSpecifiedStop);
+}
+
+TEST_F(IntegralFunction, IntegralsOverTheSameVariableEachKeepTheirOwnValue) {
+  // The step-size check of the slot takes back the steps of every term over the variable, not only the
+  // last one's: each integral is its own, and their ratio is exact.
+  // The trapezoid rule with the given step 0.5 and no extrapolation is 0.0204 above ln(1000).
+  const struct {
+    bool richardson;
+    const char* step;
+    double tolerance;
+  } cases[] = {{true, "", 0.01}, {false, "", 0.02}, {true, ", 0.5", 2e-4}, {false, ", 0.5", 0.021}};
+  for (const auto& c : cases) {
+    IntegrationSettings.UseRichardson = c.richardson ? 1 : 0;
+    const std::string text = std::string("a = Integral(1/x, x, 1, 1000") + c.step + ")\r\nb = Integral(2/x, x, 1, 1000" +
+                             c.step + ")\r\nc = Integral(x, x, 1, 1000" + c.step + ")";
+    ASSERT_EQ(Solve(text), 0) << text << " " << MessageText;
+    EXPECT_NEAR(static_cast<double>(Value("b") / Value("a")), 2, 1e-15) << text;
+    EXPECT_NEAR(static_cast<double>(Value("a")), std::log(1000.0), c.tolerance) << text;
+    // An automatic step that could not reach the accuracy says so.
+    if (c.step[0] == 0 && std::fabs(static_cast<double>(Value("a")) - std::log(1000.0)) > 1e-3) {
+      EXPECT_FALSE(warnings_->Lines.empty()) << text;
+    }
+    EXPECT_NEAR(static_cast<double>(Value("c")), (1000.0 * 1000.0 - 1) / 2, 1e-6) << text;
+  }
+}
+
+TEST_F(IntegralFunction, ASteepIntegrandIsRightOrTheLimitIsNamed) {
+  // 1/x from 1 to 1000 with the automatic step: a check that fails takes the whole interval back, so no
+  // coarse half step stays in the sum. Where the smallest step is still too coarse (near x = 1) the value
+  // is close and a warning names the Integral; with a smaller floor it is right and nothing is said.
+  const Extended exact = std::log(1000.0L);
+  ASSERT_EQ(Solve("a = Integral(1/x, x, 1, 1000)"), 0) << MessageText;
+  EXPECT_NEAR(static_cast<double>(Value("a")), static_cast<double>(exact), 0.01);
+  ASSERT_NE(warnings_, nullptr);
+  ASSERT_FALSE(warnings_->Lines.empty());
+  EXPECT_NE(warnings_->Lines[0].find("The Integral over x in the equation a=Integral(1/x,x,1,1000)"), std::string::npos)
+      << warnings_->Lines[0];
+  IntegrationSettings.MinStepFraction = 1E-6L;
+  ASSERT_EQ(Solve("a = Integral(1/x, x, 1, 1000)"), 0) << MessageText;
+  EXPECT_NEAR(static_cast<double>(Value("a") / exact), 1, 1E-3);
+  EXPECT_TRUE(warnings_->Lines.empty()) << warnings_->Lines[0];
 }
 
 TEST_F(IntegralFunction, Failures) {
