@@ -428,7 +428,6 @@ int main(int argc, char** argv) {
     for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "error: %s\n", box.text.c_str());
     return 1;
   }
-  qor::ReadExternals();
   for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "warning: %s\n", box.text.c_str());
   engine.Headless->boxes.clear();
   for (const std::string& library : libraries) {
