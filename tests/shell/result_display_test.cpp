@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include <QApplication>
@@ -120,10 +122,17 @@ TEST_F(ResultDisplayTest, SolutionItemsOfTheShippedExamplesNeverOverlap) {
   window_->resize(1400, 900);
   window_->show();
   int checked = 0;
-  // the examples' own files ($INCLUDE) are found beside them
-  const fs::path saved = fs::current_path();
-  fs::current_path(fs::path(QOR_SOURCE_DIR) / "examples");
-  for (const auto& entry : fs::directory_iterator(fs::path(QOR_SOURCE_DIR) / "examples")) {
+  // a copy of the examples, so that the files they write stay out of the sources; their own files
+  // ($INCLUDE) are found beside them
+  const fs::path copy = fs::temp_directory_path() / ("qor_examples_" + std::to_string(::getpid()));
+  fs::remove_all(copy);
+  fs::copy(fs::path(QOR_SOURCE_DIR) / "examples", copy, fs::copy_options::recursive);
+  struct TFolderBack {
+    fs::path saved = fs::current_path();
+    ~TFolderBack() { fs::current_path(saved); }
+  } back;
+  fs::current_path(copy);
+  for (const auto& entry : fs::directory_iterator(copy)) {
     if (entry.path().extension() != ".eqn") continue;
     const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
@@ -163,7 +172,8 @@ TEST_F(ResultDisplayTest, SolutionItemsOfTheShippedExamplesNeverOverlap) {
       }
     ++checked;
   }
-  fs::current_path(saved);
+  std::error_code ec;
+  fs::remove_all(copy, ec);
   EXPECT_GE(checked, 10);
 }
 
