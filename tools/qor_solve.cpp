@@ -541,7 +541,6 @@ int main(int argc, char** argv) {
   // Without the window's editor, problem files beyond its character limit are read (and what is saved
   // here opens here again).
   engine.Neighbours->Editor.CharacterLimit = false;
-  qor::ReadExternals();
   for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "warning: %s\n", box.text.c_str());
   engine.Headless->boxes.clear();
   for (const std::string& library : libraries) {

@@ -486,6 +486,13 @@ void CompileTimeAssignment() {
   if (commentUnits) {
     std::string left = e->Text.substr(0, e->Text.find('='));
     if (!left.empty() && left.back() == ':') left.pop_back();
+    // An array element written with its subscripts (P[1], T[2,3]) takes the units as a plain name does;
+    // the elements made after it take them from the array's first element.
+    if (const std::size_t open = left.find('['); open != std::string::npos && open > 0 && left.back() == ']') {
+      const std::string subscripts = left.substr(open + 1, left.size() - open - 2);
+      const bool plainSubscripts = !subscripts.empty() && subscripts.find_first_of("[]") == std::string::npos;
+      if (plainSubscripts) left.resize(open);
+    }
     for (char c : left) commentUnits = commentUnits && !IsDelimiterChar(c);
   }
   if (commentUnits) {

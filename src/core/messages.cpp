@@ -111,14 +111,16 @@ void SetErrorAt(TMessageId id, std::int32_t start, std::int32_t end, const std::
   SetError(id, p1, p2, p3, p4);
 }
 
-int ShowMessageBox(const std::string& text, int kind, bool beep) {
+namespace {
+
+int ShowBox(const std::string& text, int kind, bool beep) {
   platform::Services& services = platform::CurrentServices();
   if (beep) RateLimitedBeep();
   const bool pumpEvents = kind >= 0;
   const BoxStyle style = StyleOfKind(kind < 0 && kind >= -MsgInfoYesNoCancel ? -kind : kind);
 
   platform::MessageBoxRequest request;
-  request.text = text.substr(0, MaxMessageLength);
+  request.text = text;
   request.icon = style.icon;
   request.buttons = style.buttons;
   if (MessageHelpContext > 0) {
@@ -135,6 +137,14 @@ int ShowMessageBox(const std::string& text, int kind, bool beep) {
   MessageHelpContext = 0;
   return result;
 }
+
+}  // namespace
+
+int ShowMessageBox(const std::string& text, int kind, bool beep) {
+  return ShowBox(text.substr(0, MaxMessageLength), kind, beep);
+}
+
+int ShowListingBox(const std::string& text, int kind, bool beep) { return ShowBox(text, kind, beep); }
 
 void ShowIOError(int code) {
   MessageParams[1] = std::to_string(code).substr(0, MaxIOCodeLength);

@@ -67,6 +67,8 @@ void SetErrorAt(TMessageId id, std::int32_t start, std::int32_t end, const std::
 // MessageHelpContext is 0 again after every box. While the box shows, ProgramFolder (when set) is the
 // current folder.
 int ShowMessageBox(const std::string& text, int kind, bool beep);
+// ShowMessageBox for a listing that the box shows whole (a message text is cut to its 255 characters).
+int ShowListingBox(const std::string& text, int kind, bool beep);
 // Shows the error box for a run-time I/O result code: 5 access denied (message 388), 0 and 101 disk
 // full, any other code message 389 with the code. MessageParams[1] holds the code afterwards.
 void ShowIOError(int code);

@@ -98,6 +98,10 @@ TEngine StartEngine(const TEngineOptions& options) {
   if (options.Constants) LoadConstants();
   SetExternalFunctionFinder(&FindExternalFunction);
   if (options.Solver) InstallSolver();
+  if (options.Libraries && !ProgramFolder.empty()) {
+    ReleaseExternalRoutines();
+    ReadExternals();
+  }
   return engine;
 }
 

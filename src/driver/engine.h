@@ -48,6 +48,9 @@ struct TEngineOptions {
   // The solver's entries in the compiler's solver interface, the named constants of the evaluator and
   // the solver's random seed; the after-compile solve.
   bool Solver = true;
+  // The start-up library scan: the JANAF procedure when its data file lies in the data folder, then the
+  // libraries of the data folder's USERLIB (the routines of an earlier start are forgotten first).
+  bool Libraries = true;
 
   // Only the headless platform services (and, when asked, the headless neighbours and warnings view):
   // the start of a test of one subsystem, which loads what it needs itself.
@@ -64,7 +67,7 @@ struct TEngineOptions {
     options.HeadlessNeighbours = neighbours;
     options.HeadlessWarnings = warnings;
     options.FunctionTable = options.SubstanceTable = options.Units = options.Constants = false;
-    options.MainProgram = options.Solver = false;
+    options.MainProgram = options.Solver = options.Libraries = false;
     options.Locale = options.Defaults = false;
     return options;
   }

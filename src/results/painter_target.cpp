@@ -63,7 +63,8 @@ void TPainterTarget::SelectFont(TFontKind kind) {
 std::int32_t TPainterTarget::TextWidth(const std::string& text) {
   auto& m = metrics_[static_cast<std::size_t>(kind_)];
   if (!m) m.emplace(fonts_[static_cast<std::size_t>(kind_)], painter_.device());
-  return static_cast<std::int32_t>(std::lround(m->horizontalAdvance(Displayed(text))));
+  // Rounded up, so that pieces drawn one after another at whole pixels never overlap.
+  return static_cast<std::int32_t>(std::ceil(m->horizontalAdvance(Displayed(text)) - 1e-6));
 }
 
 void TPainterTarget::SetTextColor(TRgb color) {

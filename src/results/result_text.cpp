@@ -85,6 +85,7 @@ void TResultText::WriteNiceUnits(const std::string& units, std::int32_t col, std
   ReplaceEvery(s, "**", "^");
   std::int32_t y = line * ResultLineHeight + TopOffset;
   std::int32_t x = col * CharWidth + LeftMargin;
+  const std::int32_t x0 = x;
   SelectmyFont(FontNormal);
   if (ColorOutput) {
     Target->SetTextColor(Blue);
@@ -124,6 +125,8 @@ void TResultText::WriteNiceUnits(const std::string& units, std::int32_t col, std
       if (c != ')') draw(std::string(1, c));
     }
   }
+  // The units are the last text written: their width closes the item's rectangle.
+  LastTextWidth = x - x0;
   ResetFont();
 }
 

@@ -38,6 +38,27 @@ std::string StringValueText(const TVariableInfo& v) {
   return "'" + GetStringValue(std::lround(static_cast<double>(v.Value))) + "'";
 }
 
+// Measures through the drawing target it wraps and draws nothing: an item laid out on it takes the
+// widths of the fonts it will be drawn in.
+class TMeasuringTarget final : public TDrawTarget {
+ public:
+  explicit TMeasuringTarget(TDrawTarget& real) : real_(real) {}
+  void SelectFont(TFontKind kind) override { real_.SelectFont(kind); }
+  std::int32_t TextWidth(const std::string& text) override { return real_.TextWidth(text); }
+  void SetTextColor(TRgb) override {}
+  void SetBackColor(TRgb) override {}
+  void DrawText(std::int32_t, std::int32_t, const std::string&) override {}
+  void DrawLine(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+  void FillRect(const TRect&, TRgb) override {}
+  void InvertRect(const TRect&) override {}
+  void DrawDot(std::int32_t, std::int32_t, std::int32_t) override {}
+  void DrawBarAccent(char, std::int32_t, double, std::int32_t, std::int32_t) override {}
+  void DrawHatAccent(char, std::int32_t, double, std::int32_t, std::int32_t) override {}
+
+ private:
+  TDrawTarget& real_;
+};
+
 }  // namespace
 
 bool UnitCalled(const TModuleRecord& unit) { return unit.InstanceCount > 0 || unit.CallCount > 0; }
@@ -142,15 +163,17 @@ void TSolutionLayout::DisplaySolution(std::int32_t widthChars) {
     AdvancePrintLines(1);
     lastMeasured_ = UnitSettingsLine();
     if (OktoPrint()) WriteStr(leftCol_, PrintLine, lastMeasured_, KindRed);
-    widest = static_cast<std::int32_t>(lastMeasured_.size());
+    ResetFont();
+    widest = TextWidthP(lastMeasured_);
   }
   if (MinMaxActive) {
     AdvancePrintLines(1);
     lastMeasured_ = MinMaxLine();
     if (OktoPrint()) WriteStr(leftCol_, PrintLine, lastMeasured_, KindGreen);
-    widest = std::max(widest, static_cast<std::int32_t>(lastMeasured_.size()));
+    ResetFont();
+    widest = std::max(widest, TextWidthP(lastMeasured_));
   }
-  widestHeading_ = widest * ScreenCharWidth;
+  widestHeading_ = widest;
   ResetFont();
 
   // The tab's own content: a routine, a module's instances or a subprogram.
@@ -260,9 +283,11 @@ std::string TSolutionLayout::ItemText(const TVariableInfo& v, std::int32_t index
 }
 
 void TSolutionLayout::ComputeGrid(std::int32_t widest, std::int32_t count) {
-  // A list with nothing measured gives a column width of 0 for wide characters: any width of at least
-  // one character serves, since nothing is drawn in the columns.
-  colWidth_ = std::max(1, (widest + 10 * Round(Scale)) / std::max(1, ScreenCharWidth));
+  // The widest item and a gap of 10 pixels, rounded up to whole characters of the output in use, so
+  // that the next column starts clear of the widest item. A list with nothing measured still gets a
+  // column width of one character, since nothing is drawn in the columns.
+  const std::int32_t charWidth = std::max(1, CharWidth);
+  colWidth_ = std::max(1, (widest + 10 * Round(Scale) + charWidth - 1) / charWidth);
   columns_ = std::min(widthChars_ / colWidth_, std::max(count, 0));
   if (columns_ > 0) {
     step_ = widthChars_ / columns_;
@@ -296,7 +321,7 @@ bool TSolutionLayout::DrawVariableList(std::int32_t unit, std::int32_t call) {
       if (PartnerInUse(partner)) continue;
     }
     lastMeasured_ = ItemText(*v, k);
-    widest = std::max(widest, NameDisplayWidth(lastMeasured_));
+    widest = std::max(widest, ItemWidth(*v, k));
   }
   if (!shown) return false;
   AdvancePrintLines(1);
@@ -407,6 +432,32 @@ bool TSolutionLayout::DrawVariableList(std::int32_t unit, std::int32_t call) {
     if (screen && visible && v->DisplayFormatCode < 0 && Target != nullptr) Target->InvertRect(v->DrawnRect);
   }
   return true;
+}
+
+std::int32_t TSolutionLayout::ItemWidth(TVariableInfo& v, std::int32_t index) {
+  // Without a target there are no fonts: the width counted in characters.
+  if (Target == nullptr) return NameDisplayWidth(ItemText(v, index));
+  // The item is laid out as it is drawn, on a target that only measures: the name with its subscripts
+  // and symbols, the value and the units each in their own font, at the columns they will take.
+  TDrawTarget* const real = Target;
+  TMeasuringTarget measuring(*real);
+  const std::int32_t savedTextY = TextY, savedWidth = LastTextWidth, savedRow = UncertaintyRow;
+  Target = &measuring;
+  UncertaintyRow = -1;
+  const TDisplayAttributes parts = UnpackDisplayFormatCode(v.DisplayFormatCode);
+  const std::int32_t kind = parts.Highlight == 3 ? KindBold : KindNormal;
+  std::int32_t lastCol = 0;
+  const std::int16_t partner = v.PartnerIndex;
+  if (CurrentModule != nullptr && CurrentModule->ComplexMode != 0 && v.IsString == 0) DrawComplexItem(v, index, 0, kind, parts, lastCol);
+  else DrawItem(v, index, 0, kind, parts, lastCol);
+  v.PartnerIndex = partner;
+  const std::int32_t width = lastCol * CharWidth + LastTextWidth;
+  Target = real;
+  TextY = savedTextY;
+  LastTextWidth = savedWidth;
+  UncertaintyRow = savedRow;
+  ResetFont();
+  return width;
 }
 
 void TSolutionLayout::DrawItem(TVariableInfo& v, std::int32_t index, std::int32_t col, std::int32_t kind,

@@ -116,6 +116,8 @@ class TSolutionLayout : public TResultText {
   void TabUnitCheck(std::int32_t count, const char* what);
   void PlaceButton(std::int32_t textWidth, std::int32_t gap);
   std::string ItemText(const TVariableInfo& v, std::int32_t index) const;
+  // The width in pixels an item takes when drawn from its column: its rectangle less the margins.
+  std::int32_t ItemWidth(TVariableInfo& v, std::int32_t index);
   bool Qualifies(const TVariableInfo& v, std::int32_t unit, std::int32_t call, bool& nameOk);
   bool ArrayLeftOut(const TVariableInfo& v, std::int32_t unit) const;
 };

@@ -37,9 +37,11 @@ void TQOR_D::MinMax1Click() {
   if (SolutionCurrent) {
     Solution()->SetCaption(QStringLiteral("Solution"));
     if (Solution()->VarinSolution()) Solution()->BringToFront();
+  } else {
+    MinMaxActive = false;
   }
-  // The next Solve is a plain solve again.
-  MinMaxActive = false;
+  // A search that ended with a solution stays the current calculation while the Solution window shows
+  // it (its min/max line); the next Solve, Solve Table or Uncertainty Propagation clears the mode.
   Calculating = false;
 }
 

@@ -129,6 +129,8 @@ void TEquationHighlighter::highlightBlock(const QString& text) {
 TOwnerDrawMemo::TOwnerDrawMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setTabChangesFocus(false);
+  // The variable hint follows the mouse with no button held.
+  viewport()->setMouseTracking(true);
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   setFont(font);
   highlighter_ = new TEquationHighlighter(document());

@@ -252,6 +252,7 @@ void TQOR_D::SolveTable1Click() {
   if (Calculating) return;
   TCommandScope scope(*this);
   Calculating = true;
+  MinMaxActive = false;
   // every run of the current table (the Solve Table dialog that chooses them comes with the table window)
   SolveTableCommand(1, 1, TableRows[TableParametric]);
   ErrorNumber = 0;

@@ -122,6 +122,8 @@ void TQOR_D::CreateMenuCommands() {
   g_previousDebugHook = SolveHooks().ShowDebugWindow;
   g_debugReporter = this;
   SolveHooks().ShowDebugWindow = &DebugWindowHook;
+  // The Solution window's Check Units button runs the command of the menu.
+  TSolutionForm::CheckUnitsCommand = [this] { CheckUnitsClick(); };
 }
 
 void TQOR_D::InstallDispatchWindows() { DispatchWindows().ShowWarningsWindow = &WarningsWindowHook; }
@@ -137,11 +139,15 @@ void TQOR_D::RemoveWindowHooks() {
   if (g_debugReporter != this) return;
   SolveHooks().ShowDebugWindow = g_previousDebugHook;
   g_debugReporter = nullptr;
+  TSolutionForm::CheckUnitsCommand = nullptr;
 }
 
 void TQOR_D::ReportNotBuilt(const std::string& what) {
+  // The note may come in the middle of a command's own report: its parameter is put back.
+  const std::string saved = MessageParams[1];
   MessageParams[1] = what;
   ShowMessageBox(MessageTextOf(msg::NotBuiltYet), MsgInfo, false);
+  MessageParams[1] = saved;
 }
 
 void TQOR_D::ShowDebugWindow(int mode) {
@@ -154,14 +160,15 @@ void TQOR_D::ShowDebugWindow(int mode) {
       break;
     default: {
       // Check Units: what the window would list, with the note that the window itself is missing
+      // (the whole list: the box stands in for the window's listing, which has no length limit)
       const auto count = static_cast<std::int32_t>(LastUnitProblems.size());
       std::string text = UnitProblemSummary(count);
-      constexpr std::size_t Shown = 20;
-      for (std::size_t i = 0; i < LastUnitProblems.size() && i < Shown; ++i) text += "\r" + LastUnitProblems[i];
-      if (LastUnitProblems.size() > Shown) text += "\r...";
+      for (const std::string& problem : LastUnitProblems) text += "\r" + problem;
+      const std::string saved = MessageParams[1];
       MessageParams[1] = "The Debug window that lists the unit check of each equation";
       text += "\r\r" + MessageTextOf(msg::NotBuiltYet);
-      ShowMessageBox(text, count > 0 ? MsgWarning : MsgInfo, false);
+      MessageParams[1] = saved;
+      ShowListingBox(text, count > 0 ? MsgWarning : MsgInfo, false);
       break;
     }
   }

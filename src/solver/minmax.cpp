@@ -188,7 +188,9 @@ bool PrepareMinMax(bool tableMode) {
     result = false;
     ShowMinMaxError();
   }
+  // The decomposition runs in every case; a refusal shown above is not its error to show again.
   const std::int32_t error = ErrorNumber;
+  if (!result) ErrorNumber = 0;
   BlockEquationSets();
   if (!result) ErrorNumber = error;
   return result;

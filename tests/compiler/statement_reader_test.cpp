@@ -106,6 +106,20 @@ TEST_F(StatementReader, QuotedUnitsCommentSetsTheUnitsOfItsLine) {
   EXPECT_EQ(CommentList[1].Kind, 0);
 }
 
+// An array element takes the units of a bracketed comment on its line like a plain name, and the
+// elements made after it take the array's units; an expression on the left takes none.
+TEST_F(StatementReader, UnitsCommentOnAnArrayElement) {
+  ASSERT_EQ(Compile("P[1] = 10 \"[kPa]\"\r\nT[2,3] = 5 {[C]}\r\nP[2] = P[1]*2\r\nh[1] + h[2] = 3 \"[kJ/kg]\"\r\n"
+                    "h[1] = 1"),
+            0);
+  EXPECT_EQ(Var("P[1]")->Units, "kPa");
+  EXPECT_EQ(Var("P[1]")->UnitsAutomatic, 0);
+  EXPECT_EQ(Var("P[2]")->Units, "kPa");
+  EXPECT_EQ(Var("T[2,3]")->Units, "C");
+  EXPECT_EQ(Var("h[1]")->Units, "");
+  EXPECT_EQ(Var("h[2]")->Units, "");
+}
+
 TEST_F(StatementReader, SeparatorsOfTheDecimalComma) {
   DecimalSeparator = ',';
   ArgumentSeparator = ';';

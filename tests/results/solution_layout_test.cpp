@@ -290,5 +290,72 @@ TEST_F(Layout, SelectAllPendingSelectsEveryDrawnItem) {
   EXPECT_EQ(layout_.SelectedVar, Index("c"));
 }
 
+// A proportional font: digits and capitals are wider than the average character the columns count in.
+class TProportionalTarget : public TRecordingTarget {
+ public:
+  TProportionalTarget() : TRecordingTarget(TestCharWidth, 5) {}
+  void SelectFont(TFontKind kind) override {
+    TRecordingTarget::SelectFont(kind);
+    small_ = kind == FontSmall || kind == FontSymbolSmall;
+  }
+  std::int32_t TextWidth(const std::string& text) override {
+    std::int32_t width = 0;
+    for (const char c : text) {
+      const bool wide = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '$' || c == 'm' || c == 'w';
+      width += small_ ? (wide ? 8 : 5) : (wide ? 12 : c == ' ' || c == 'i' || c == 'l' ? 4 : 7);
+    }
+    return width;
+  }
+
+ private:
+  bool small_ = false;
+};
+
+// The columns are as wide as the widest item drawn in the target's fonts: no item runs into the next
+// one, and each item's rectangle holds the texts drawn for it.
+TEST_F(Layout, ItemsMeasuredInTheTargetsFontsNeverOverlap) {
+  ASSERT_EQ(Solve("cost_energy = 4335 \"[$]\"\ncost_pipe = 14417 \"[$]\"\nWW = 88888\nP_m = 3000 \"[kPa]\"\n"
+                  "MM = cost_energy + cost_pipe"),
+            0);
+  for (const std::uint8_t subscripts : {1, 0}) {
+    Preferences.SetByte(TPreferences::OffDisplaySubscripts, subscripts);
+    for (const std::int32_t width : {60, 80, 120}) {
+      TProportionalTarget target;
+      layout_.Target = &target;
+      layout_.PrintLine = -1;
+      layout_.TopOffset = 5;
+      layout_.ClientHeight = 100000;
+      layout_.DisplaySolution(width);
+      layout_.Target = nullptr;
+      ASSERT_GT(layout_.ColumnCount, 1) << width;
+      std::vector<std::pair<std::string, TRect>> items;
+      for (const char* name : {"cost_energy", "cost_pipe", "WW", "P_m", "MM"}) items.emplace_back(name, Var(name)->DrawnRect);
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        const TRect& a = items[i].second;
+        ASSERT_GT(a.Right, a.Left) << items[i].first;
+        for (std::size_t j = i + 1; j < items.size(); ++j) {
+          const TRect& b = items[j].second;
+          const bool apart = a.Right <= b.Left || b.Right <= a.Left || a.Bottom <= b.Top || b.Bottom <= a.Top;
+          EXPECT_TRUE(apart) << items[i].first << " and " << items[j].first << " overlap at width " << width
+                             << " with subscripts " << int(subscripts);
+        }
+      }
+      // every text drawn on an item's line between its left edge and the next item's lies inside it
+      for (const auto& op : target.Operations) {
+        if (op.Kind != "text" || op.Text.empty()) continue;
+        TProportionalTarget measure;
+        measure.SelectFont(static_cast<TFontKind>(op.Font));
+        const std::int32_t right = op.X + measure.TextWidth(op.Text);
+        for (const auto& [name, r] : items) {
+          if (op.X >= r.Left && op.X < r.Right && op.Y >= r.Top - 8 && op.Y < r.Bottom) {
+            EXPECT_LE(right, r.Right) << "'" << op.Text << "' of " << name;
+          }
+        }
+      }
+    }
+  }
+  Preferences.SetByte(TPreferences::OffDisplaySubscripts, 1);
+}
+
 }  // namespace
 }  // namespace qor::results

@@ -274,6 +274,8 @@ TEST_F(CalculationDialogsTest, UnboundedVariablesAskForBoundsAndTheBoundsDialogS
   EXPECT_NEAR(static_cast<double>(Info("y").Value), 1.0, 1e-6);
   EXPECT_EQ(Info("x").Lower, 0);
   EXPECT_EQ(Info("x").Upper, 5);
+  EXPECT_TRUE(MinMaxActive);  // the Solution window shows the search
+  window_->Solve1Click();
   EXPECT_FALSE(MinMaxActive);  // the next Solve is a plain solve
 }
 

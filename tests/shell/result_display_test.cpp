@@ -1,0 +1,313 @@
+// What the program window shows after a calculation, driven through the real window: the Solution
+// window's items for the shipped examples, its min/max line and Check Units button, the unit-problem
+// listing of F8, the errors of Min/Max, library routines found at start-up, and the variable hint of the
+// editor under the mouse.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "core/variable_lookup.h"
+#include "platform/headless.h"
+#include "results/solution_form.h"
+#include "shell/calculation_commands.h"
+#include "shell/equation_form.h"
+#include "shell/main_window.h"
+#include "shell/minmax_dialog.h"
+#include "shell/modal_runner.h"
+#include "shell_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace qor::shell {
+namespace {
+
+using TStep = std::function<int(QDialog&)>;
+
+class ResultDisplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureApplication(); }
+  void SetUp() override {
+    headless_ = StartEngineWithData();
+    headless_->advancePerRead = 1;  // the clock moves, slowly enough for long solves
+    window_ = std::make_unique<TQOR_D>();
+    window_->InstallCalculationWindows();
+    window_->Equations()->Show();
+    SetModalRunner([this](QDialog& dialog) {
+      if (steps_.empty()) {
+        ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
+        return static_cast<int>(QDialog::Rejected);
+      }
+      TStep step = std::move(steps_.front());
+      steps_.erase(steps_.begin());
+      return step(dialog);
+    });
+  }
+  void TearDown() override {
+    SetModalRunner({});
+    window_.reset();
+    MinMaxActive = false;
+    EXPECT_TRUE(steps_.empty()) << steps_.size() << " scripted dialogs were not shown";
+  }
+  TOwnerDrawMemo& Memo() { return *window_->Equations()->Memo(); }
+  results::TSolutionForm& Solution() { return *window_->Solution(); }
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> texts;
+    for (const auto& box : headless_->boxes) texts.push_back(box.text);
+    return texts;
+  }
+  static TVariableInfo* Var(const std::string& name) {
+    CurrentModule = MainModule;
+    const std::int32_t k = LookupVariable(name);
+    return k > 0 ? MainModule->Variable(k) : nullptr;
+  }
+  // Paints the Solution window as the screen would (twice: a new column count asks for a second paint).
+  void PaintSolution() {
+    QApplication::processEvents();
+    Solution().View()->viewport()->grab();
+    QApplication::processEvents();
+    Solution().View()->viewport()->grab();
+  }
+  // Accepts the Min/Max dialog with y as the objective and x as the independent variable.
+  void ScriptMinMaxOk() {
+    steps_.push_back([](QDialog& dialog) {
+      auto& d = dynamic_cast<TMinMaxDlg&>(dialog);
+      d.ListBox1->clearSelection();
+      for (QListWidgetItem* y : d.ListBox1->findItems(QStringLiteral("y"), Qt::MatchExactly)) y->setSelected(true);
+      const QList<QListWidgetItem*> found = d.ListBox2->findItems(QStringLiteral("x"), Qt::MatchExactly);
+      if (found.isEmpty()) {
+        ADD_FAILURE() << "no x to vary";
+        return static_cast<int>(QDialog::Rejected);
+      }
+      TVariableInfo* x = Var("x");
+      x->Lower = 0;
+      x->Upper = 5;
+      x->Guess = 1;
+      found.front()->setSelected(true);
+      d.ListBox2->setCurrentItem(found.front(), QItemSelectionModel::NoUpdate);
+      d.ListBox2Click();
+      d.OKBtnClick();
+      return d.result();
+    });
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  std::unique_ptr<TQOR_D> window_;
+  std::vector<TStep> steps_;
+};
+
+// Every shipped example solves in the window with no unit problem, and the items of its Solution window,
+// laid out in the window's own proportional font, never run into each other.
+TEST_F(ResultDisplayTest, SolutionItemsOfTheShippedExamplesNeverOverlap) {
+  window_->resize(1400, 900);
+  window_->show();
+  int checked = 0;
+  // a copy of the examples, so that the files they write stay out of the sources; their own files
+  // ($INCLUDE) are found beside them
+  const fs::path copy = fs::temp_directory_path() / ("qor_examples_" + std::to_string(::getpid()));
+  fs::remove_all(copy);
+  fs::copy(fs::path(QOR_SOURCE_DIR) / "examples", copy, fs::copy_options::recursive);
+  struct TFolderBack {
+    fs::path saved = fs::current_path();
+    ~TFolderBack() { fs::current_path(saved); }
+  } back;
+  fs::current_path(copy);
+  for (const auto& entry : fs::directory_iterator(copy)) {
+    if (entry.path().extension() != ".eqn") continue;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    // pipes_in_series needs the COLEBROOK library of examples/external_library, built for the solver's
+    // tests only
+    if (name == "pipes_in_series.eqn") continue;
+    headless_->boxes.clear();
+    ResetProblem();  // each example on its own, with the default variable information
+    window_->OpenFileName(entry.path().string());
+    // the examples run over a table or by Min/Max get the one value they leave open
+    if (name == "pump_curve.eqn") Memo().SetText(Memo().Text() + "\r\nN = 1450\r\n");
+    if (name == "pipe_diameter_design.eqn") Memo().SetText(Memo().Text() + "\r\nD = 0.2\r\n");
+    window_->Solve1Click();
+    ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
+    Solution().Frame()->resize(1200, 700);
+    // only what this paint draws counts
+    for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
+      if (TVariableInfo* v = MainModule->Variable(k)) v->DrawnRect = TRect{};
+    PaintSolution();
+    std::vector<std::pair<std::string, TRect>> items;
+    for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) {
+      const TVariableInfo* v = MainModule->Variable(k);
+      if (v == nullptr || v->DrawnRect.Right <= v->DrawnRect.Left) continue;
+      items.emplace_back(v->Name, v->DrawnRect);
+    }
+    ASSERT_FALSE(items.empty());
+    // and the examples are unit-clean
+    EXPECT_TRUE(Solution().Listing().contains(QStringLiteral("No unit consistency or conversion problems were detected.")))
+        << Solution().Listing().toStdString();
+    for (std::size_t i = 0; i < items.size(); ++i)
+      for (std::size_t j = i + 1; j < items.size(); ++j) {
+        const TRect& a = items[i].second;
+        const TRect& b = items[j].second;
+        const bool apart = a.Right <= b.Left || b.Right <= a.Left || a.Bottom <= b.Top || b.Bottom <= a.Top;
+        EXPECT_TRUE(apart) << items[i].first << " [" << a.Left << ", " << a.Right << "] and " << items[j].first
+                           << " [" << b.Left << ", " << b.Right << "] overlap";
+      }
+    ++checked;
+  }
+  std::error_code ec;
+  fs::remove_all(copy, ec);
+  EXPECT_GE(checked, 10);
+}
+
+// The Solution window shows the min/max line of the search it displays; the next Solve clears it.
+TEST_F(ResultDisplayTest, TheMinMaxLineShowsAfterASearch) {
+  Memo().SetText("y = (x - 2)^2 + 1\r\n");
+  ScriptMinMaxOk();
+  window_->MinMax1Click();
+  ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
+  EXPECT_TRUE(Solution().Shown());
+  PaintSolution();
+  EXPECT_TRUE(Solution().Listing().contains(QStringLiteral("Minimization of y(x)"))) << Solution().Listing().toStdString();
+  window_->Solve1Click();  // underspecified: refused, and a plain solve again
+  EXPECT_FALSE(MinMaxActive);
+}
+
+// Min/Max with nothing to vary reports once; a Debug answer notes the missing window and leaves the
+// report's own text as it was.
+TEST_F(ResultDisplayTest, MinMaxWithoutDegreesOfFreedomReportsOnce) {
+  Memo().SetText("x = 2\r\ny = x^2\r\n");
+  for (const int answer : {MrNo, MrYes}) {
+    headless_->boxes.clear();
+    headless_->scriptedAnswers = {answer};
+    window_->MinMax1Click();
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    MessageParams[1] = "0";
+    const std::string report = MessageTextOf(msg::NumberDegreesFreedomOptimization) + MessageTextOf(msg::ShowDebugInformation);
+    EXPECT_EQ(boxes.front(), report);
+    std::size_t reports = 0;
+    for (const std::string& text : boxes) reports += text.find("degrees of freedom") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(reports, 1u) << boxes.back();
+    EXPECT_EQ(boxes.size(), answer == MrYes ? 2u : 1u) << boxes.back();
+    EXPECT_FALSE(MinMaxActive);
+    EXPECT_FALSE(window_->Calculating);
+  }
+}
+
+// A Solve refused as underspecified in a problem with a warning does not take the next Min/Max's
+// dialog away.
+TEST_F(ResultDisplayTest, MinMaxAfterARefusedSolveWithAWarningShowsItsDialog) {
+  // the name longer than 30 characters is cut with a warning
+  Memo().SetText("y = (x - 2)^2 + b_name_that_is_longer_than_thirty_characters\r\n"
+                 "b_name_that_is_longer_than_thirty_characters = 1\r\n");
+  headless_->scriptedAnswers = {MrNo, MrNo, MrNo};
+  window_->Solve1Click();
+  EXPECT_FALSE(SolutionCurrent);
+  EXPECT_TRUE(WarningsIssued);
+  headless_->scriptedAnswers = {MrNo, MrNo, MrNo};
+  headless_->boxes.clear();
+  bool shown = false;
+  steps_.push_back([&shown](QDialog& dialog) {
+    shown = true;
+    auto& d = dynamic_cast<TMinMaxDlg&>(dialog);
+    d.CancelBtnClick();
+    return d.result();
+  });
+  window_->MinMax1Click();
+  EXPECT_TRUE(shown) << (Boxes().empty() ? "no box" : Boxes().front());
+}
+
+// F8 and the Solution window's Check Units button both list every unit problem, however long the list.
+TEST_F(ResultDisplayTest, CheckUnitsListsEveryProblemFromTheKeyAndTheButton) {
+  window_->resize(1000, 700);
+  window_->show();
+  std::string text;
+  for (int i = 1; i <= 12; ++i)
+    text += "length_" + std::to_string(i) + " = 2 \"[m]\"\r\ntime_" + std::to_string(i) + " = 3 \"[s]\"\r\nsum_" +
+            std::to_string(i) + " = length_" + std::to_string(i) + " + time_" + std::to_string(i) + "\r\n";
+  Memo().SetText(text);
+  window_->Solve1Click();
+  ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
+  const auto listed = [this] {
+    for (const auto& box : headless_->boxes)
+      if (box.text.find("length_12 [m] and time_12 [s]") != std::string::npos) return box.text;
+    return std::string();
+  };
+  headless_->boxes.clear();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  Memo().setFocus();
+  QTest::keyClick(&Memo(), Qt::Key_F8);
+  std::string listing = listed();
+  ASSERT_FALSE(listing.empty()) << (Boxes().empty() ? "no box" : Boxes().back());
+  EXPECT_GT(listing.size(), 255u);
+  for (int i = 1; i <= 12; ++i) EXPECT_NE(listing.find("length_" + std::to_string(i) + " [m]"), std::string::npos) << i;
+
+  // the button of the Solution window runs the same command
+  window_->Solve1Click();
+  ASSERT_TRUE(SolutionCurrent);
+  PaintSolution();
+  QPushButton* button = Solution().ChkUnitsButton();
+  ASSERT_TRUE(button->isVisible());
+  headless_->boxes.clear();
+  QTest::mouseClick(button, Qt::LeftButton);
+  listing = listed();
+  EXPECT_FALSE(listing.empty()) << (Boxes().empty() ? "no box" : Boxes().back());
+  for (const std::string& box : Boxes()) EXPECT_EQ(box.find(MessageTextOf(msg::UnitCheckListingDebug)), std::string::npos);
+}
+
+// The JANAF procedure that the start-up scan registers is there in the program window too.
+TEST_F(ResultDisplayTest, CallJanafSolvesInTheWindow) {
+  Memo().SetText("CALL JANAF('N2', 500 : cp, h, s)\r\n");
+  window_->Solve1Click();
+  ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
+  ASSERT_NE(Var("cp"), nullptr);
+  EXPECT_NEAR(static_cast<double>(Var("cp")->Value), 29.58, 0.2);  // kJ/kmol-K of nitrogen at 500 K
+  EXPECT_TRUE(Solution().Listing().contains(QStringLiteral("cp = ")));
+}
+
+// After a solve, the mouse resting over a selected variable name shows its value as a tool tip.
+TEST_F(ResultDisplayTest, TheVariableHintFollowsTheMouse) {
+  window_->resize(900, 600);
+  window_->show();
+  Memo().SetText("D = 2\r\nArea = pi*D^2/4\r\n");
+  window_->Solve1Click();
+  ASSERT_TRUE(SolutionCurrent);
+  window_->Equations()->BringToFront();
+  QApplication::processEvents();
+  Memo().SetSelection(7, 4);  // "Area"
+  ASSERT_EQ(Memo().textCursor().selectedText(), QStringLiteral("Area"));
+  const QRect caret = Memo().cursorRect();
+  const QPoint overSelection = caret.center() - QPoint(Memo().fontMetrics().horizontalAdvance(u'A') * 2, 0);
+  headless_->clock += 10'000;
+  QTest::mouseMove(Memo().viewport(), overSelection);
+  QApplication::processEvents();
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("Area=3.142"));
+  // away from the selection the hint goes
+  headless_->clock += 10'000;
+  QTest::mouseMove(Memo().viewport(), QPoint(2, Memo().viewport()->height() - 3));
+  for (int i = 0; i < 100 && QToolTip::isVisible(); ++i) QTest::qWait(20);
+  EXPECT_FALSE(QToolTip::isVisible());
+}
+
+}  // namespace
+}  // namespace qor::shell
