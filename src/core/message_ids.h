@@ -567,5 +567,10 @@ inline constexpr std::int32_t NotNumberEnterNumerical = 2083;
 inline constexpr std::int32_t NotLoadedProblemLoads = 2091;
 inline constexpr std::int32_t UnitCheckListingDebug = 2097;
 inline constexpr std::int32_t NotBuiltYet = 2099;
+inline constexpr std::int32_t ProblemAsksWriteOutside = 2141;
+inline constexpr std::int32_t NotWrittenLiesOutside = 2142;
+inline constexpr std::int32_t NotEnoughMemoryRead = 2143;
+inline constexpr std::int32_t HoldsLineLongerCharacters = 2144;
+inline constexpr std::int32_t LowerLimitAboveUpper = 2146;
 
 }  // namespace qor::msg

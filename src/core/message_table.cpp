@@ -694,6 +694,11 @@ constexpr TMessageEntry kMessageTable[] = {
     {2091, "%%1 was not loaded: a problem loads external routines only from the user-library folder (USERLIB) of the program.  Load it with Load Library, or place it in USERLIB."},
     {2097, "The unit-check listing of the Debug window is not available yet."},
     {2099, "%%1 is not built yet."},
+    {2141, "The problem asks to write %%1, outside the folder of the problem.  Do you want to allow this?"},
+    {2142, "%%1 was not written: it lies outside the folder of the problem, and writing there was not allowed."},
+    {2143, "There is not enough memory to read %%1."},
+    {2144, "%%1 holds a line longer than %%2 characters and was not read."},
+    {2146, "The lower limit of %%1 is above its upper limit (%%2)."},
 };
 
 constexpr bool SortedWithUniqueIds() {
