@@ -556,6 +556,11 @@ inline constexpr std::int32_t T11047 = 1047;
 inline constexpr std::int32_t Message1048 = 1048;
 inline constexpr std::int32_t PropertiesNotAvailableProperty = 2001;
 inline constexpr std::int32_t NotAvailableCorrelationNot = 2040;
+inline constexpr std::int32_t ProblemAsksWriteOutside = 2052;
+inline constexpr std::int32_t NotWrittenLiesOutside = 2053;
+inline constexpr std::int32_t NotEnoughMemoryRead = 2054;
+inline constexpr std::int32_t HoldsLineLongerCharacters = 2055;
+inline constexpr std::int32_t LowerLimitAboveUpper = 2056;
 inline constexpr std::int32_t IntegralsOverRunsParametric = 2063;
 inline constexpr std::int32_t NoParametricTableSolve = 2064;
 inline constexpr std::int32_t ParametricTableColumnNot = 2065;
@@ -567,10 +572,5 @@ inline constexpr std::int32_t NotNumberEnterNumerical = 2083;
 inline constexpr std::int32_t NotLoadedProblemLoads = 2091;
 inline constexpr std::int32_t UnitCheckListingDebug = 2097;
 inline constexpr std::int32_t NotBuiltYet = 2099;
-inline constexpr std::int32_t ProblemAsksWriteOutside = 2141;
-inline constexpr std::int32_t NotWrittenLiesOutside = 2142;
-inline constexpr std::int32_t NotEnoughMemoryRead = 2143;
-inline constexpr std::int32_t HoldsLineLongerCharacters = 2144;
-inline constexpr std::int32_t LowerLimitAboveUpper = 2146;
 
 }  // namespace qor::msg
