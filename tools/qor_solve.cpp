@@ -33,6 +33,12 @@
 // line; hidden variables included, as in any silent run, and array variables too, since there is no Arrays
 // window to show them), --solution-append OUT adds it to an existing
 // file; a failure to write is an error.
+// Files the problem's text writes ($EXPORT, $SAVELOOKUP): a relative name is taken in the folder of FILE;
+// a target outside that folder (an absolute name, or one with "..") is refused with an error unless
+// --allow-write=DIR names a folder that holds it (the option may be repeated) or --allow-writes-anywhere
+// is given.
+// --time-limit=SECONDS replaces the time limit of the Stop Criteria (of the defaults file, or of the
+// problem file) for this run: a calculation still running then ends with message 50.
 // --table TABLE solves the equations over a Parametric table instead (Solve Table over every run): TABLE
 // holds a line of column names (variables of the equations), then one line per run, fields separated by
 // TAB (by commas when the name ends in .csv); a number is an input of its run, an empty field is
@@ -65,6 +71,7 @@
 #include "core/services.h"
 #include "core/units.h"
 #include "core/warnings.h"
+#include "core/write_targets.h"
 #include "driver/engine.h"
 #include "driver/solve_dispatch.h"
 #include "driver/table_runs.h"
@@ -87,7 +94,8 @@ namespace fs = std::filesystem;
 constexpr const char* UsageText =
     "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]...\n"
     "                 [--solution OUT | --solution-append OUT]\n"
-    "                 [--table TABLE [--table-out OUT]]\n"
+    "                 [--table TABLE [--table-out OUT]] [--time-limit=SECONDS]\n"
+    "                 [--allow-write=DIR]... [--allow-writes-anywhere]\n"
     "                 [--min=OBJ|--max=OBJ --vary=NAME:LOWER:UPPER[:GUESS]... [--method=1|2]\n"
     "                  [--tolerance=T] [--calls=N]]\n"
     "                 [--uncertainty=VAR --measured=NAME:U[:rel]...] FILE\n"
@@ -113,6 +121,9 @@ constexpr const char* OptionsText =
     "  --tolerance=T           the search's tolerance (default 1E-4)\n"
     "  --calls=N               the limit on objective evaluations (default 400)\n"
     "  --uncertainty=VAR       propagate the uncertainties of each --measured=NAME:U[:rel] to VAR\n"
+    "  --time-limit=SECONDS    end a calculation still running after SECONDS (message 50)\n"
+    "  --allow-write=DIR       let the problem's $EXPORT and $SAVELOOKUP write below DIR (repeatable)\n"
+    "  --allow-writes-anywhere let them write anywhere (a relative name is taken beside FILE)\n"
     "  --help                  print this text\n";
 
 int Usage() {
@@ -464,6 +475,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> libraries;
   std::string solutionFile;
   bool solutionAppend = false;
+  std::int32_t timeLimit = -1;  // --time-limit: the Stop Criteria's time limit for this run
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -508,6 +520,15 @@ int main(int argc, char** argv) {
       g_uncertainty.Calculated = arg.substr(14);
     } else if (arg.rfind("--measured=", 0) == 0) {
       if (!ParseMeasured(arg.substr(11))) return Usage();
+    } else if (arg.rfind("--allow-write=", 0) == 0 && arg.size() > 14) {
+      qor::AllowedWriteFolders.push_back(arg.substr(14));
+    } else if (arg == "--allow-writes-anywhere") {
+      qor::AllowWritesAnywhere = true;
+    } else if (arg.rfind("--time-limit=", 0) == 0) {
+      qor::Extended seconds = 0;
+      if (!ParseNumber(arg.substr(13), seconds) || seconds < 0 || seconds > 2147483647 || seconds != std::floor(seconds))
+        return Usage();
+      timeLimit = static_cast<std::int32_t>(seconds);
     } else if (arg == "--table" && i + 1 < argc) {
       tableFile = argv[++i];
     } else if (arg == "--table-out" && i + 1 < argc) {
@@ -541,6 +562,9 @@ int main(int argc, char** argv) {
   // Without the window's editor, problem files beyond its character limit are read (and what is saved
   // here opens here again).
   engine.Neighbours->Editor.CharacterLimit = false;
+  // The clock runs for real, so that the Stop Criteria's time limit ends an endless REPEAT, GOTO loop
+  // or integration here as it does in the window.
+  engine.Headless->systemClock = true;
   for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "warning: %s\n", box.text.c_str());
   engine.Headless->boxes.clear();
   for (const std::string& library : libraries) {
@@ -564,8 +588,11 @@ int main(int argc, char** argv) {
   } else {
     engine.Neighbours->Editor.SetText(text);
   }
+  // Files the problem writes ($EXPORT, $SAVELOOKUP) go beside it, elsewhere only where allowed.
+  qor::SetProblemFolderOf(file);
   // Files named by the problem ($INCLUDE, $IMPORT, lookup files) are also looked for beside it.
   if (const fs::path folder = fs::absolute(file).parent_path(); !folder.empty()) qor::AddSearchDirectory(folder.string());
+  if (timeLimit >= 0) qor::StopCriteria.MaxElapsedTime = timeLimit;
   // No boxes: an unbalanced problem comes back as its check summary.
   qor::SilentMode = true;
   if (!tableFile.empty()) {

@@ -321,6 +321,11 @@ void OpenLookupDirective(const std::string& text) {
   } else {
     std::string path;
     if (!FindFileOnPath(file, &path)) {
+      // A silent run asks nothing: the missing file is the error, as for $INCLUDE and $IMPORT.
+      if (SilentMode) {
+        SetError(msg::FileNotFound, file);
+        return;
+      }
       MessageParams[1] = file;
       MessageText = MessageTextOf(msg::FileNotFoundWant);
       if (ShowMessageBox(MessageText, MsgWarnYesNo, true) != MrYes) {

@@ -1,7 +1,9 @@
 #include "compiler/include_files.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 #include <memory>
+#include <new>
 
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
@@ -24,6 +26,35 @@ namespace qor {
 namespace {
 
 bool g_includingLibrary = false;
+
+enum class TLineRead { Line, End, TooLong, Failed, NoMemory };
+
+// One line of an included file without its line end; a line longer than MaxIncludedLineLength is not
+// read on (the reader would otherwise grow without bound).
+TLineRead ReadIncludedLine(std::FILE* file, std::string& line) {
+  line.clear();
+  bool any = false;
+  try {
+    for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+      any = true;
+      if (c == '\n') return TLineRead::Line;
+      if (line.size() >= MaxIncludedLineLength) return TLineRead::TooLong;
+      line.push_back(static_cast<char>(c));
+    }
+  } catch (const std::bad_alloc&) {
+    line.clear();
+    line.shrink_to_fit();
+    return TLineRead::NoMemory;
+  }
+  if (std::ferror(file)) return TLineRead::Failed;
+  return any ? TLineRead::Line : TLineRead::End;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f != nullptr) std::fclose(f);
+  }
+};
 
 const char* const IncludeFilter =
     "Text files (.TXT)|*.TXT|QOR Library files (.LIB)|*.LIB|FORTRAN DLLs (.FDL)|*.FDL|C/Pascal functions "
@@ -129,7 +160,7 @@ TIncludeServices& IncludeServices() {
 bool IncludingLibrary() { return g_includingLibrary; }
 
 bool CompileIncludedText(const std::string& path, TCompileState& state) {
-  std::ifstream file(path, std::ios::binary);
+  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return false;
   const std::int32_t position = StatementPosition;
   const std::int32_t end = StatementEnd;
@@ -144,7 +175,20 @@ bool CompileIncludedText(const std::string& path, TCompileState& state) {
       text = state.PendingRest;
       state.PendingRest.clear();
     } else {
-      if (!std::getline(file, line)) break;
+      const TLineRead read = ReadIncludedLine(file.get(), line);
+      if (read == TLineRead::End) break;
+      if (read != TLineRead::Line) {
+        // The rest of the file is never dropped in silence: the error names the file.
+        const int code = errno != 0 ? IoCodeOfErrno(errno) : IoReadError;
+        if (read == TLineRead::TooLong) SetError(msg::HoldsLineLongerCharacters, path, std::to_string(MaxIncludedLineLength));
+        if (read == TLineRead::NoMemory) SetError(msg::NotEnoughMemoryRead, path);
+        if (read == TLineRead::Failed) SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(code), path);
+        state.PendingRest.clear();
+        FileDecimalSeparator = savedFileSeparator;
+        StatementPosition = position;
+        StatementEnd = end;
+        return false;
+      }
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (first && line.rfind("{$DS", 0) == 0) {
         if (line.size() >= 5) FileDecimalSeparator = line[4];
@@ -259,7 +303,7 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
   }
   CompilingInclude = false;
   if (!opened) {
-    SetError(msg::UnexpectedErrorOccurredWhile, "2", path);
+    if (!HasError()) SetError(msg::UnexpectedErrorOccurredWhile, "2", path);
     ReportCompileError(state);
   }
 }

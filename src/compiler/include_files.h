@@ -3,6 +3,7 @@
 // FUNCTION, PROCEDURE, MODULE or SUBPROGRAM body).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace qor {
@@ -23,8 +24,11 @@ TIncludeServices& IncludeServices();
 // then a file dialog); declining leaves 374, a cancelled dialog 58, and the compile ends with that error.
 // A problem file is 238. Errors in included text are reported at the $INCLUDE statement.
 void IncludeFileStatement(const std::string& statement, TCompileState& state);
+// The longest line of an included file that is read.
+inline constexpr std::size_t MaxIncludedLineLength = std::size_t{1} << 24;
 // Compiles the statements of a text file (the first line may carry "{$DS" and the separator the file
-// was written with). False when the file cannot be opened.
+// was written with). False when the file cannot be opened, and (with the error set, naming the file)
+// when a line is longer than MaxIncludedLineLength, memory runs out or the read fails.
 bool CompileIncludedText(const std::string& path, TCompileState& state);
 // Statements of a library (.LIB) are being compiled (they cannot use $COMMON).
 bool IncludingLibrary();

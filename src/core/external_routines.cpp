@@ -204,7 +204,12 @@ bool AddExternalProcedure(const std::string& folder, const std::string& fileName
 
 void LoadExternalDll(const std::string& folder, const std::string& fileName) {
   auto library = std::make_shared<platform::TSharedLibrary>();
-  if (!library->Open(JoinPath(folder, fileName))) return;
+  // A file that is no library is reported (368, as for a single-routine file), never skipped in silence.
+  std::string reason;
+  if (!library->Open(JoinPath(folder, fileName), &reason)) {
+    SetError(msg::UnexpectedErrorOccurredWhile, reason, fileName);
+    return;
+  }
   static constexpr std::array<const char*, 3> Lists = {"DLFNames", "DLPNames", "FDLNames"};
   for (std::size_t kind = 0; kind < Lists.size(); ++kind) {
     auto list = reinterpret_cast<QorNameList>(library->Symbol(Lists[kind]));

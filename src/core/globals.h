@@ -68,6 +68,13 @@ inline std::vector<std::string> StringValues{"??"};
 inline std::vector<std::string> SearchPath;
 // The folder of the program's own files (data files, help).
 inline std::string ProgramFolder;
+// Files a problem's text asks to write (core/write_targets.h): the folder of the problem (empty for an
+// untitled one: the working folder), the user's permission to write outside it (anywhere, or in the
+// folders listed), and the targets outside it that the user allowed when asked.
+inline std::string ProblemFolder;
+inline bool AllowWritesAnywhere = false;
+inline std::vector<std::string> AllowedWriteFolders;
+inline std::vector<std::string> ApprovedWriteTargets;
 
 // ---- Settings (core/settings.h) ----------------------------------------------------------------
 inline TUnitSettings UnitSettings;

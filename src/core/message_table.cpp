@@ -683,6 +683,11 @@ constexpr TMessageEntry kMessageTable[] = {
     // Messages of this program beyond the table above.
     {2001, "The properties of %%1 are not available: the property routines of this substance are not built yet."},
     {2040, "%%1 of %%2 is not available: the correlation for it is not built yet."},
+    {2052, "The problem asks to write %%1, outside the folder of the problem.  Do you want to allow this?"},
+    {2053, "%%1 was not written: it lies outside the folder of the problem, and writing there was not allowed."},
+    {2054, "There is not enough memory to read %%1."},
+    {2055, "%%1 holds a line longer than %%2 characters and was not read."},
+    {2056, "The lower limit of %%1 is above its upper limit (%%2)."},
     {2063, "Integrals over the runs of the Parametric table are not carried out yet."},
     {2064, "There is no Parametric table to solve."},
     {2065, "The Parametric table column %%1 is not a variable of the equations."},

@@ -560,6 +560,14 @@ bool RunOrOpenFile(const std::string& name) {
       (extension.empty() && !isFolder && (!exists || ::access(path.c_str(), X_OK) == 0));
   if (!program && exists && services.openDocument && services.openDocument(path)) return true;
 
+  // Only a file that exists runs: a name that is no file is never looked up on the program path, so a
+  // name stored in a problem or a setting cannot start a command of the same name.
+  if (!exists) {
+    MessageParams[1] = name.substr(0, MessageParamLength);
+    ShowMessageBox(MessageTextOf(msg::FileNotFound), MsgError, true);
+    return false;
+  }
+
   // The whole name is the one element of the argument vector: blanks, quotes and ";" stay part of it.
   std::vector<std::string> argv{path};
   if (exists && path.find('/') == std::string::npos) argv[0] = "./" + path;

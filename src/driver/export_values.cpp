@@ -1,6 +1,7 @@
 #include "driver/export_values.h"
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/variable_lookup.h"
+#include "core/write_targets.h"
 #include "files/replace_file.h"
 #include "platform/services.h"
 
@@ -90,8 +92,15 @@ void ExportOne(const std::string& directive, std::int32_t run) {
     ErrorNumber = msg::FilenameExtensionExportDirective;
     return;
   }
+  // The file goes where the problem may write: a relative name in the problem's folder, anywhere else
+  // only with the user's leave.
   std::string path;
-  const bool extend = (FirstRun < run || append) && FindFileOnPath(file, &path);
+  if (!clipboard) {
+    path = ProblemWriteTarget(file);
+    if (path.empty()) return;
+  }
+  std::error_code ec;
+  const bool extend = (FirstRun < run || append) && (clipboard || std::filesystem::is_regular_file(path, ec));
 
   std::string out;
   if (!clipboard && !extend && extension == ".TXT") {
@@ -124,7 +133,7 @@ void ExportOne(const std::string& directive, std::int32_t run) {
     return;
   }
   out += "\r\n";
-  const int code = extend ? AppendToFile(path, out) : WriteFileReplacing(NativePath(file), out);
+  const int code = extend ? AppendToFile(path, out) : WriteFileReplacing(path, out);
   if (code != 0) SetError(msg::UnexpectedIOError, std::to_string(code));
 }
 

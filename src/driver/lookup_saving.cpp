@@ -11,6 +11,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/variable_lookup.h"
+#include "core/write_targets.h"
 #include "files/lookup_writer.h"
 #include "tables/table_model.h"
 
@@ -45,6 +46,7 @@ void SaveLookupTables(const TResultsRequests& requests) {
   if (!requests.SaveLookupPending || form == nullptr || ErrorNumber >= 1) return;
   for (const auto& [request, table] : requests.SaveLookupDirectives) {
     std::string file = request;
+    bool chosenByUser = false;
     if (!file.empty() && file[0] == '?') {
       const std::string chosen = FileDialogs().Choose(TFileDialogRequest{
           "Save Lookup File",
@@ -66,6 +68,7 @@ void SaveLookupTables(const TResultsRequests& requests) {
         }
       }
       file = chosen;
+      chosenByUser = true;
     } else if (!file.empty() && (file.back() == '$' || file.find("$[") != std::string::npos)) {
       file = StringVariableValue(file);
     }
@@ -82,6 +85,12 @@ void SaveLookupTables(const TResultsRequests& requests) {
     std::string target = file;
     if (!record->SourcePath.empty() && Stem(record->SourcePath) == Stem(file) && Ext(record->SourcePath) == Ext(file))
       target = record->SourcePath;
+    // A name from the problem's text (the table's own file included) goes to the problem's folder, and
+    // elsewhere only with the user's leave; a file the user chose in the dialog is theirs.
+    if (!chosenByUser) {
+      target = ProblemWriteTarget(target);
+      if (target.empty()) return;
+    }
     if (SaveLookupFile(target) != 0) return;
   }
 }

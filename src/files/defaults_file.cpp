@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -148,6 +149,45 @@ void SettleFileMode(const std::string& path) {
   ::close(fd);
 }
 
+// Every field of a record within the range the program gives it: a file with bytes changed at random is
+// refused as a whole (and the shipped defaults used) rather than taken in part.
+bool UnitSettingsInRange(const TUnitSettings& u) {
+  const std::uint8_t pressureUnits = u.UnitSystem == 0 ? 3 : 1;  // Pa and MPa only in SI
+  return u.UnitSystem <= 1 && u.MolarUnits <= 1 && u.TemperatureUnit <= 1 && u.PressureUnit <= pressureUnits &&
+         u.AngleUnit <= 1 && u.EnergyUnit <= 1;
+}
+
+bool StopCriteriaInRange(const TStopCriteria& c) {
+  return std::isfinite(c.MaxResidual) && c.MaxResidual >= 0 && std::isfinite(c.MaxChange) && c.MaxChange >= 0 &&
+         c.MaxIterations >= 1 && c.MaxElapsedTime >= 0;
+}
+
+bool DefaultVarInfoInRange(const TDefaultVarInfoBlock& block) {
+  for (std::size_t row = 1; row <= 26; ++row) {
+    const TDefaultVarInfo& d = block[row];
+    if (!std::isfinite(d.Guess) || !std::isfinite(d.Lower) || !std::isfinite(d.Upper) || d.Lower > d.Upper) return false;
+    if (d.Style > StyleString || d.Digits < 0 || d.Digits > 9) return false;
+  }
+  return true;
+}
+
+bool PreferencesInRange(const TPreferences& p, std::uint8_t v) {
+  if (v <= 4) return true;  // the short blocks of old files are converted field by field
+  for (const std::size_t flag : {TPreferences::OffUseArraysWindow, TPreferences::OffShowRoutineValues,
+                                 TPreferences::OffTableSumRow, TPreferences::OffDisplaySubscripts,
+                                 TPreferences::OffDefaultUseRichardson, TPreferences::OffWarningsEnabled,
+                                 TPreferences::OffComplexMode, TPreferences::OffImaginaryJ,
+                                 TPreferences::OffCheckUnitsAutomatically})
+    if (p.Byte(flag) > 1) return false;
+  if (p.Word(TPreferences::OffAutosaveMinutes) < 0) return false;
+  if (v < 9) return true;  // older files take the integration settings from the program
+  for (const std::size_t offset : {OffMinStep, OffMaxStep, OffReduceError, OffIncreaseError}) {
+    const Extended value = ExtendedAt(p, offset);
+    if (!std::isfinite(value) || value <= 0) return false;
+  }
+  return std::isfinite(ExtendedAt(p, OffFixedStep)) && p.Word(OffStepInterval) >= 1;
+}
+
 }  // namespace
 
 void SetShippedDefaults() {
@@ -272,6 +312,10 @@ bool ReadDefaultsRecord(const std::uint8_t* data, std::size_t size, bool exactSi
     writable = (f == 1 || f == 3) ? 1 : 0;
   }
   if (r.Short()) return false;
+  if (!UnitSettingsInRange(units) || !StopCriteriaInRange(criteria) || !DefaultVarInfoInRange(block) ||
+      !PreferencesInRange(prefs, v) || (v > 2 && writable > 1) ||
+      std::any_of(noticeIds.begin(), noticeIds.end(), [](std::int16_t id) { return id < 0; }))
+    return false;
   if (v < 9 && criteria.MaxChange > 1E-9L) criteria.MaxChange = 1E-9L;
   if (v < 4)
     for (std::size_t row = 1; row <= 26; ++row) block[row].Style = StyleAutomatic;

@@ -67,19 +67,30 @@ class TVarInfoReader {
     if (v == nullptr || (v->UnknownNo == 0 && !allVariables_)) return true;
 
     const bool control = ControlKeyDown();
+    // Guess (or text) and limits are read whole first: a record whose lower limit lies above its upper
+    // limit is refused and leaves the variable as it was.
+    std::string stringValue;
+    Extended guess = 0;
     if (v->IsString != 0) {
-      v->Value = static_cast<Extended>(StoreStringValue(TakeField(line)));
-    } else {
-      Extended guess = 0;
-      if (!Number(line, guess, number)) return false;
-      v->Guess = guess;
-      if (control) v->GuessVar = 0;
+      stringValue = TakeField(line);
+    } else if (!Number(line, guess, number)) {
+      return false;
     }
     Extended lower = 0, upper = 0;
     if (!Number(line, lower, number)) return false;
+    if (!Number(line, upper, number)) return false;
+    if (lower > upper) {
+      SetError(msg::LowerLimitAboveUpper, key.substr(0, 30), Place(number));
+      return false;
+    }
+    if (v->IsString != 0) {
+      v->Value = static_cast<Extended>(StoreStringValue(stringValue));
+    } else {
+      v->Guess = guess;
+      if (control) v->GuessVar = 0;
+    }
     v->Lower = lower;
     if (control) v->LowerVar = 0;
-    if (!Number(line, upper, number)) return false;
     v->Upper = upper;
     if (control) v->UpperVar = 0;
 

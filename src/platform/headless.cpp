@@ -14,6 +14,11 @@ namespace qor::platform {
 namespace {
 HeadlessState g_headless;
 
+std::uint32_t SystemTickCount() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
 int DefaultAnswer(unsigned buttons) {
   if (buttons & ButtonOK) return ResultOK;
   if (buttons & ButtonYes) return ResultYes;
@@ -42,6 +47,7 @@ HeadlessState& InstallHeadless() {
   s.messageBeep = [] { ++g_headless.beeps; };
   s.tickCount = [] {
     ++g_headless.clockReads;
+    if (g_headless.systemClock) return SystemTickCount();
     std::uint32_t now = g_headless.clock;
     g_headless.clock += g_headless.advancePerRead;
     return now;

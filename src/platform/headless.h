@@ -24,6 +24,9 @@ struct HeadlessState {
   std::uint32_t clock = 0;
   std::uint32_t advancePerRead = 0;
   long clockReads = 0;
+  // The system's monotonic clock in place of the driven one: command-line runs need time to pass, or
+  // the time limit of the Stop Criteria would never end an endless calculation.
+  bool systemClock = false;
   // Pending key messages, taken by takeKeyMessage() from the front.
   std::deque<KeyMessage> keyQueue;
   bool escapeDown = false, controlDown = false, shiftDown = false;

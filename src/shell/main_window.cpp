@@ -18,6 +18,7 @@
 #include "core/messages.h"
 #include "core/problem_reset.h"
 #include "core/services.h"
+#include "core/write_targets.h"
 #include "driver/engine.h"
 #include "driver/solve_dispatch.h"
 #include "driver/table_runs.h"
@@ -337,6 +338,7 @@ void TQOR_D::DeleteAutoSaveFile() {
 void TQOR_D::ReadaFile(const std::string& name) {
   DeleteAutoSaveFile();
   FileName = name;
+  SetProblemFolderOf(FileName);
   TOwnerDrawMemo* memo = equations_->Memo();
   memo->Suppress = true;
   const std::string ext = UpperExtension(name);
@@ -442,6 +444,7 @@ void TQOR_D::New1Click() {
   ResetProblem();
   DeleteAutoSaveFile();
   FileName.clear();
+  SetProblemFolderOf(FileName);
   equations_->Show();
   equations_->Memo()->ResetEditor();
   equations_->Memo()->document()->clearUndoRedoStacks();
@@ -503,6 +506,7 @@ bool TQOR_D::SaveAs1Click() {
 bool TQOR_D::SaveAsFile(const std::string& name, bool olderFormat, bool purgeVars) {
   if (!SaveProblemFile(name, olderFormat, purgeVars, false)) return false;
   FileName = name;
+  SetProblemFolderOf(FileName);
   ProblemUnchanged = true;
   SetCaption(FileName);
   return true;

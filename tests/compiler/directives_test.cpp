@@ -236,6 +236,16 @@ TEST_F(Directives, OpenLookupAsksForMissingFilesAndNeverBlocks) {
   OpenLookupFileHook = installed;
 }
 
+TEST_F(Directives, OpenLookupOfAMissingFileInASilentRunIsFileNotFound) {
+  // No question can be asked: the error names the file, as $INCLUDE and $IMPORT do.
+  SilentMode = true;
+  EXPECT_EQ(Compile("$OpenLookup 'missing_table.lkt'\r\nx = 1"), msg::FileNotFound);
+  SilentMode = false;
+  EXPECT_EQ(MessageParams[1], "missing_table.lkt");
+  EXPECT_TRUE(headless_->boxes.empty());
+  EXPECT_TRUE(dialogs_->Requests.empty());
+}
+
 TEST_F(Directives, OpenLookupReadsTheFileIntoANewLookupTable) {
   ASSERT_NE(OpenLookupFileHook, nullptr);
   const std::string path = Write("steam.txt", "2 -2\r\nF2 T [C]\r\nE4 p\r\n100 1.5\r\n200 2.5\r\n");
@@ -474,6 +484,16 @@ TEST_F(Directives, IncludedVariableInformationSetsGuessesLimitsFormatsAndUnits) 
   const std::string short_line = Write("short.var", "A 7\r\n");
   EXPECT_EQ(Compile("a = 1\r\n$INCLUDE '" + short_line + "'"), msg::UnexpectedErrorOccurredWhile);
   EXPECT_NE(MessageParams[2].find("short.var, line 1"), std::string::npos);
+  // A lower limit above the upper limit: the record is refused with a message naming the file and the
+  // line, and the variable keeps its guess and limits.
+  const std::string reversed = Write("reversed.var", "A\t5\t-1\t1\tA3\t1\t\r\nB\t2\t10\t0\tA3\t1\t\r\n");
+  EXPECT_EQ(Compile("a + b = 3\r\na*b = -4\r\n$INCLUDE '" + reversed + "'"), msg::LowerLimitAboveUpper);
+  EXPECT_EQ(MessageParams[1], "B");
+  EXPECT_NE(MessageParams[2].find("reversed.var, line 2"), std::string::npos);
+  EXPECT_EQ(Var("a")->Guess, 5);
+  EXPECT_EQ(Var("b")->Lower, -Infinity);
+  EXPECT_EQ(Var("b")->Upper, Infinity);
+  EXPECT_NE(Var("b")->Guess, 2);
 }
 
 TEST_F(Directives, LibrariesCompileTheirRoutinesAndRefuseCommon) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -637,6 +638,26 @@ TEST_F(RunOrOpenFileTest, ExeNamesAreNeverOpenedAsDocuments) {
                                        program.string() + ".  Please check to ensure that the program exists.");
   EXPECT_EQ(state_->boxes[0].icon, platform::MessageIcon::Error);
   EXPECT_EQ(state_->beeps, 1);
+}
+
+TEST_F(RunOrOpenFileTest, NameWithoutExtensionIsNeverLookedUpOnTheProgramPath) {
+  // A program of that name in a folder of PATH, the current folder elsewhere.
+  fs::path bin = OddFolder() / "bin";
+  fs::create_directories(bin);
+  WriteRecordingScript(bin / "qortoolonpath");
+  fs::path elsewhere = TempFolder() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::current_path(elsewhere);
+  const char* old = std::getenv("PATH");
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv("PATH", (bin.string() + ":" + saved).c_str(), 1);
+  const bool ran = RunOrOpenFile("qortoolonpath");
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(fs::exists(bin / "ran.txt"));
+  EXPECT_TRUE(state_->programsRun.empty());
+  ASSERT_EQ(state_->boxes.size(), 1u);
+  EXPECT_EQ(state_->boxes[0].text, "File qortoolonpath was not found.");
 }
 
 TEST_F(RunOrOpenFileTest, MissingFileGivesMessage374) {

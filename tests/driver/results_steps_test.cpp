@@ -20,6 +20,7 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
+#include "core/write_targets.h"
 #include "driver/engine.h"
 #include "driver/export_values.h"
 #include "files/problem_file.h"
@@ -49,6 +50,8 @@ class ResultsSteps : public ::testing::Test {
     headless_->boxes.clear();
     folder_ = std::filesystem::temp_directory_path() / ("qor_results_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
+    // The problem lives in the test's folder: the files it writes go there.
+    SetProblemFolderOf(Path("problem.qor"));
   }
   void TearDown() override {
     std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
@@ -61,6 +64,9 @@ class ResultsSteps : public ::testing::Test {
     CurrentEquation = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
+    SetProblemFolderOf("");
+    AllowWritesAnywhere = false;
+    AllowedWriteFolders.clear();
   }
   // Compiles and solves; the error the user would be shown (0 when none).
   std::int32_t Solve(const std::string& text) {
@@ -253,6 +259,69 @@ TEST_F(ResultsSteps, SaveLookupWritesTheNamedTableAfterTheSolve) {
   ASSERT_EQ(Solve("x = 1\r\n$SaveLookup 'Props' ?"), 0);
   EXPECT_TRUE(std::filesystem::exists(chosen));
   EXPECT_NE(neighbours_->Editor.RawText().find("$SaveLookup 'Props' '" + chosen + "'"), std::string::npos);
+}
+
+// A problem received from someone else writes only in its own folder: a relative name is taken there,
+// whatever the working folder; a target elsewhere (absolute, "..", or a link that leads out) is asked
+// about in the window and refused in a silent run unless the user allowed the folder or every folder.
+TEST_F(ResultsSteps, FilesTheProblemWritesStayInItsFolderUnlessAllowed) {
+  namespace fs = std::filesystem;
+  const fs::path outside = folder_.string() + "_elsewhere";
+  fs::create_directories(outside);
+  const std::string victim = (outside / "victim.csv").string();
+  std::ofstream(victim, std::ios::binary) << "private\r\n";
+  fs::create_symlink(victim, folder_ / "link.csv");
+  ASSERT_NE(NewTable(TableLookup, 1, 1), nullptr);
+  TTableForm* form = TableForm(TableLookup);
+  form->Record(1)->Title = form->Tabs[0] = form->TableTitle = "Props";
+  form->SetmyCell(1, 0, 10, 1, 1, 1);
+
+  // Relative names resolve against the problem's folder, not the working folder.
+  SilentMode = true;
+  ASSERT_EQ(Solve("$Export 'rel.csv' x\r\n$SaveLookup 'Props' 'rel.lkt'\r\nx = 4"), 0);
+  EXPECT_EQ(Read(Path("rel.csv")), "4.00000000E+00\r\n");
+  EXPECT_TRUE(fs::exists(Path("rel.lkt")));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "rel.csv"));
+
+  // Silent: every way out is refused with the message, and the file outside is left as it was.
+  const std::string escapes[] = {"$Export '" + victim + "' x", "$Export '../" + outside.filename().string() + "/victim.csv' x",
+                                 "$Export 'link.csv' x", "$SaveLookup 'Props' '" + (outside / "t.lkt").string() + "'",
+                                 "$SaveLookup 'Props' 'sub/../../" + outside.filename().string() + "/t.txt'"};
+  for (const std::string& directive : escapes) {
+    EXPECT_EQ(Solve(directive + "\r\nx = 4"), msg::NotWrittenLiesOutside) << directive;
+    EXPECT_NE(MessageTextOf(msg::NotWrittenLiesOutside).find("was not written: it lies outside the folder"), std::string::npos);
+  }
+  EXPECT_EQ(Read(victim), "private\r\n");
+  EXPECT_FALSE(fs::exists(outside / "t.lkt"));
+  EXPECT_FALSE(fs::exists(outside / "t.txt"));
+  EXPECT_TRUE(headless_->boxes.empty());
+
+  // The user's leave: the folder, or every folder.
+  AllowedWriteFolders = {outside.string()};
+  ASSERT_EQ(Solve("$Export '" + victim + "' x\r\nx = 4"), 0);
+  EXPECT_EQ(Read(victim), "4.00000000E+00\r\n");
+  AllowedWriteFolders.clear();
+  AllowWritesAnywhere = true;
+  ASSERT_EQ(Solve("$SaveLookup 'Props' '" + (outside / "t.lkt").string() + "'\r\nx = 4"), 0);
+  EXPECT_TRUE(fs::exists(outside / "t.lkt"));
+  AllowWritesAnywhere = false;
+
+  // The window asks, naming the file: No refuses, Yes writes and is not asked again for that file.
+  SilentMode = false;
+  headless_->scriptedAnswers = {platform::ResultNo};
+  EXPECT_EQ(Solve("$Export '" + victim + "' x\r\nx = 5"), msg::NotWrittenLiesOutside);
+  ASSERT_EQ(headless_->boxes.size(), 2u);  // the question, then the error
+  EXPECT_EQ(headless_->boxes[0].text,
+            "The problem asks to write " + victim + ", outside the folder of the problem.  Do you want to allow this?");
+  EXPECT_EQ(Read(victim), "4.00000000E+00\r\n");
+  headless_->boxes.clear();
+  headless_->scriptedAnswers = {platform::ResultYes};
+  ASSERT_EQ(Solve("$Export '" + victim + "' x\r\nx = 5"), 0);
+  EXPECT_EQ(Read(victim), "5.00000000E+00\r\n");
+  ASSERT_EQ(Solve("$Export '" + victim + "' x\r\nx = 6"), 0);
+  EXPECT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(Read(victim), "6.00000000E+00\r\n");
+  fs::remove_all(outside);
 }
 
 TEST_F(ResultsSteps, IntegralTableNeedsAnIntegrationVariable) {

@@ -19,6 +19,7 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
+#include "core/write_targets.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "solver/progress.h"
@@ -41,6 +42,8 @@ class TableRuns : public ::testing::Test {
     RecordingMacro = false;
     StopOnWarning = false;
     UpdateGuessesAfterRun = true;
+    // The problem lives in the temporary folder: the files its text names are written there.
+    SetProblemFolderOf(::testing::TempDir() + "problem.qor");
     recorder_.Lines.clear();
     SetMacroRecorder(&recorder_);
   }
@@ -52,6 +55,7 @@ class TableRuns : public ::testing::Test {
     CurrentEquation = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
+    SetProblemFolderOf("");
     RecordingMacro = false;
     SetMacroRecorder(nullptr);
   }

@@ -249,6 +249,57 @@ TEST_F(DefaultsFileTest, BadFilesAreRefusedAndTheShippedDefaultsUsed) {
   EXPECT_TRUE(ReadDefaultsRecord(reinterpret_cast<const std::uint8_t*>(wrongSize.data()), wrongSize.size(), false, version));
 }
 
+TEST_F(DefaultsFileTest, FieldsOutOfRangeRefuseTheRecord) {
+  const std::string good = ReadBytes(ShippedFile);
+  // Offsets in the version-13 record: 15 stop criteria, 43 the row of A, 1708 unit settings, 1740
+  // preferences, 1995 the writable flag, 1998 the notice ids.
+  const auto word = [](std::int16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+  const auto int32 = [](std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  const std::string nan10("\x00\x00\x00\x00\x00\x00\x00\xC0\xFF\x7F", 10);
+  const std::string minusOne10("\x00\x00\x00\x00\x00\x00\x00\x80\xFF\xBF", 10);
+  const std::string huge10("\x00\x00\x00\x00\x00\x00\x00\x80\x3F\x7F", 10);  // above the upper limit
+  const struct {
+    const char* what;
+    std::size_t offset;
+    std::string bytes;
+  } cases[] = {
+      {"unit system 7", 1708, "\x07"},
+      {"temperature unit 9", 1710, "\x09"},
+      {"pressure unit 200", 1711, "\xC8"},
+      {"relative residual NaN", 15, nan10},
+      {"largest change -1", 25, minusOne10},
+      {"iterations 0", 35, int32(0)},
+      {"time limit -5", 39, int32(-5)},
+      {"guess of A NaN", 43, nan10},
+      {"lower limit of A above its upper limit", 43 + 10, huge10},
+      {"style of A 77", 43 + 30, "\x4D"},
+      {"digits of A 300", 43 + 31, word(300)},
+      {"complex-mode flag 5", 1740 + 146, "\x05"},
+      {"autosave minutes -3", 1740 + 162, word(-3)},
+      {"smallest step fraction -1", 1740 + 84, minusOne10},
+      {"step-check interval 0", 1740 + 160, word(0)},
+      {"writable flag 9", 1995, "\x09"},
+      {"notice id -2", 1998, word(-2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bad = good;
+    bad.replace(c.offset, c.bytes.size(), c.bytes);
+    ASSERT_NE(bad, good);
+    std::uint8_t version = 0;
+    DefaultStopCriteria.MaxIterations = 42;
+    EXPECT_FALSE(ReadDefaultsRecord(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size(), true, version));
+    EXPECT_EQ(DefaultStopCriteria.MaxIterations, 42);
+    // The program says so and starts with the shipped defaults.
+    WriteBytes(File("QOR.DFT"), bad);
+    headless_->boxes.clear();
+    EXPECT_TRUE(ReadDefaults());
+    ASSERT_EQ(headless_->boxes.size(), 1u);
+    EXPECT_EQ(headless_->boxes[0].text, MissingText);
+    EXPECT_EQ(StopCriteria.MaxIterations, 250);
+  }
+}
+
 TEST_F(DefaultsFileTest, MissingFileEndsTheProgramCleanly) {
   headless_->boxes.clear();
   EXPECT_FALSE(ReadDefaults());

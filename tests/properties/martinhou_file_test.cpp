@@ -135,7 +135,9 @@ TEST_F(MartinHouFileTest, BadFieldsGive336NamingTheLine) {
                         {"not finite", 10, "inf"},
                         {"viscosity form code 7", 48, "7"},
                         {"conductivity form code 0", 61, "0"},
-                        {"huge line", 20, std::string(100000, '9')}};
+                        {"huge line", 20, std::string(100000, '9')},
+                        {"negative molar mass", 1, "-120.91"},
+                        {"zero molar mass", 1, "0"}};
   for (const Case& c : cases) {
     ClearRow();
     std::vector<std::string> copy = lines;

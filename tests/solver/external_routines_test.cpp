@@ -235,6 +235,30 @@ TEST_F(ExternalRoutines, UserLibraryScanFollowsLibraryManagerList) {
   fs::remove_all(program);
 }
 
+TEST_F(ExternalRoutines, UserLibraryFileThatIsNoLibraryIsReported) {
+  const fs::path program = fs::temp_directory_path() / ("qor_program_nolib_" + std::to_string(::getpid()));
+  const fs::path userlib = program / "USERLIB";
+  fs::create_directories(userlib);
+  std::ofstream(userlib / "NOTES.dll") << "these are notes, not a library";
+  fs::copy_file(fs::path(QOR_EXTERNAL_TEST_DIR) / "EXTSQ.dlf", userlib / "EXTSQ.dlf", fs::copy_options::overwrite_existing);
+  const std::string saved = ProgramFolder;
+  ProgramFolder = program.string();
+  headless_->boxes.clear();
+  ReadExternals();
+  ProgramFolder = saved;
+  // A notice names the file; the scan goes on with the next one.
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("occurred while reading NOTES.dll."), std::string::npos) << headless_->boxes[0].text;
+  EXPECT_EQ(FindExternalFunction("EXTSQ"), 1);
+  EXPECT_EQ(ErrorNumber, 0);
+  // Loaded by name, it is an error.
+  ErrorNumber = 0;
+  LoadLibraryFile((userlib / "NOTES.dll").string());
+  EXPECT_EQ(ErrorNumber, msg::UnexpectedErrorOccurredWhile);
+  ErrorNumber = 0;
+  fs::remove_all(program);
+}
+
 TEST_F(ExternalRoutines, IncludeLoadsARoutineOnlyFromTheUserLibrary) {
   const fs::path program = fs::temp_directory_path() / ("qor_include_" + std::to_string(::getpid()));
   const fs::path userlib = program / "USERLIB";

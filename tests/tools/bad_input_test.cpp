@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,100 @@ TEST_F(BadInput, MissingDefaultsFileEndsWithItsMessage) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("The QOR.DFT file is either missing or corrupted."), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("x = "), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A calculation that never ends by itself stops at the time limit of the Stop Criteria with its message,
+// as it does in the window.
+TEST_F(BadInput, EndlessRunsStopAtTheTimeLimit) {
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"REPEAT without end", "FUNCTION forever(a)\n  k := 0\n  REPEAT\n    k := k + 1\n  UNTIL (k < 0)\n  forever := k\nEND\nx = forever(1)\n"},
+      {"GOTO loop", "FUNCTION spin(a)\n  k := 0\n10: k := k + 1\n  GOTO 10\n  spin := k\nEND\nx = spin(1)\n"},
+      {"tiny Integral step", "y = Integral(2*t, t, 0, 1, 1E-15)\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write("endless.eqn", c.text);
+    const RunResult r = RunSolve("--time-limit=1 --data " + ShippedData() + " " + Quoted(file));
+    EXPECT_EQ(r.status, 1) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find("error 50: The maximum time specified in the Stop Criteria has been exceeded."),
+              std::string::npos)
+        << c.name << "\n" << r.out;
+  }
+  // The option takes whole seconds only.
+  const std::string plain = Write("plain.eqn", "x = 2\n");
+  for (const char* bad : {"--time-limit=", "--time-limit=-1", "--time-limit=0.5", "--time-limit=x"})
+    EXPECT_EQ(RunSolve(std::string(bad) + " --data " + ShippedData() + " " + Quoted(plain)).status, 2) << bad;
+  EXPECT_EQ(RunSolve("--time-limit=60 --data " + ShippedData() + " " + Quoted(plain)).status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An included file is read whole or not at all: a line longer than the reader takes (here 300 MB of a
+// sparse file) is an error naming the file, never a success with the rest of the file dropped.
+TEST_F(BadInput, IncludedFileWithAnEndlessLineIsAnError) {
+  const fs::path big = folder_ / "big.txt";
+  std::ofstream(big, std::ios::binary) << "y = 2\n";
+  fs::resize_file(big, 300ull << 20);
+  {
+    std::ofstream(big, std::ios::binary | std::ios::app) << "\nz = 3\n";
+  }
+  const std::string problem = Write("includes.eqn", "$INCLUDE " + big.string() + "\nx = y + z\n");
+  const RunResult r = RunSolve("--data " + ShippedData() + " " + Quoted(problem));
+  fs::remove(big);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error 2055: " + big.string() + " holds a line longer than"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("x = "), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A received problem writes only beside itself: a relative $EXPORT name lands in the problem's folder
+// (not the working folder), and an absolute or "../" target is refused with a message unless the user
+// allows the folder or every folder.
+TEST_F(BadInput, ProblemWritesOutsideItsFolderOnlyWhenAllowed) {
+  const fs::path problemFolder = folder_ / "received";
+  const fs::path home = folder_ / "home";
+  fs::create_directories(problemFolder);
+  fs::create_directories(home);
+  const std::string victim = (home / "notes.txt").string();
+  std::ofstream(victim, std::ios::binary) << "keep me\n";
+  const std::string problem = (problemFolder / "problem.eqn").string();
+  const auto solve = [&](const std::string& exportTarget, const std::string& options) {
+    std::ofstream(problem, std::ios::binary | std::ios::trunc) << "$EXPORT '" << exportTarget << "' x\nx = 4\n";
+    return RunSolve(options + " --data " + ShippedData() + " " + Quoted(problem));
+  };
+
+  RunResult r = solve("mine.csv", "");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::exists(problemFolder / "mine.csv")) << r.out;
+  EXPECT_FALSE(fs::exists("mine.csv"));
+
+  for (const std::string& target : {victim, std::string("../home/notes.txt")}) {
+    r = solve(target, "");
+    EXPECT_EQ(r.status, 1) << target << "\n" << r.out;
+    EXPECT_NE(r.out.find("error 2053: "), std::string::npos) << target << "\n" << r.out;
+    EXPECT_NE(r.out.find("notes.txt was not written: it lies outside the folder of the problem"), std::string::npos) << r.out;
+  }
+  std::ifstream kept(victim, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me\n");
+
+  r = solve("../home/notes.txt", "--allow-write=" + Quoted(home.string()));
+  EXPECT_EQ(r.status, 0) << r.out;
+  r = solve((folder_ / "other.csv").string(), "--allow-write=" + Quoted(home.string()));
+  EXPECT_EQ(r.status, 1) << r.out;
+  r = solve((folder_ / "other.csv").string(), "--allow-writes-anywhere");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::exists(folder_ / "other.csv"));
 }
 
 }  // namespace

@@ -309,14 +309,17 @@ TEST(QorSolve, PipesInSeriesExampleWithItsLibrary) {
   EXPECT_GT(v["dP_2"], v["dP_1"]);
 }
 
-// An example that includes a second file and exports its results: run in a folder of its own, the
-// export lands there (the included file is found beside the problem).
+// An example that includes a second file and exports its results: the included file is found beside
+// the problem, and the export lands beside it too, whatever the working folder.
 TEST(QorSolve, IncludedStreamsAndExportedResults) {
-  const fs::path dir = fs::temp_directory_path() / "qor_solve_test_export";
-  fs::remove_all(dir);
+  const fs::path work = fs::temp_directory_path() / "qor_solve_test_export";
+  const fs::path dir = work / "problem";
+  fs::remove_all(work);
   fs::create_directories(dir);
-  const std::string command = "cd '" + dir.string() + "' && '" + QOR_TOOLS_DIR + "/qor-solve' --data '" +
-                              QOR_SOURCE_DATA_DIR + "' '" + QOR_SOURCE_DIR + "/examples/counterflow_exchanger.eqn' 2>&1";
+  for (const char* name : {"counterflow_exchanger.eqn", "counterflow_streams.txt"})
+    fs::copy_file(fs::path(QOR_SOURCE_DIR) / "examples" / name, dir / name);
+  const std::string command = "cd '" + work.string() + "' && '" + QOR_TOOLS_DIR + "/qor-solve' --data '" +
+                              QOR_SOURCE_DATA_DIR + "' problem/counterflow_exchanger.eqn 2>&1";
   RunResult r;
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
@@ -334,7 +337,8 @@ TEST(QorSolve, IncludedStreamsAndExportedResults) {
   EXPECT_EQ(exported.substr(0, 7), "-1 -4\r\n") << exported;
   EXPECT_NE(exported.find(" epsilon "), std::string::npos) << exported;
   EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 6) << exported;
-  fs::remove_all(dir);
+  EXPECT_FALSE(fs::exists(work / "counterflow_results.txt"));
+  fs::remove_all(work);
 }
 
 // The pipe-diameter example searched for its cheapest diameter: the optimum agrees with the one

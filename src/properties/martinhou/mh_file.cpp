@@ -173,7 +173,13 @@ void ReadMHEFile(const std::string& fileName, std::int32_t row, Extended& molarM
     return;
   }
   Extended mw = 0, marker = 0;
-  if (!reader.Value(mw) || !reader.Value(marker)) return;
+  if (!reader.Value(mw)) return;
+  // A molar mass must be positive: every specific property divides by it.
+  if (!(mw > 0)) {
+    reader.Fail(reader.LineNumber());
+    return;
+  }
+  if (!reader.Value(marker)) return;
   const bool isBlend = std::fabs(marker - 400) < 0.001L;
   if (!isBlend) {
     if (!reader.Slots(1, 45)) return;
