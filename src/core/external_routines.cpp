@@ -1,3 +1,4 @@
+#include "core/replace_file.h"
 #include "core/external_routines.h"
 
 #include <unistd.h>
@@ -345,9 +346,11 @@ void ReadExternals(const std::string& userLibraryFolder) {
     if (!userLibraryFolder.empty() && fs::is_directory(userLibraryFolder, ec)) LoadLibraryFolder(userLibraryFolder);
     if (LibraryManagerInUse) {
       // Lines of files that are gone are dropped; the list is written back.
-      std::ofstream out(managerPath, std::ios::binary | std::ios::trunc);
+      std::string text;
       for (std::size_t i = 0; i < manager.Lines.size(); ++i)
-        if (manager.Seen[i]) out << manager.Lines[i] << "\r\n";
+        if (manager.Seen[i]) text += manager.Lines[i] + "\r\n";
+      const int code = WriteFileReplacing(managerPath, text);
+      if (code != 0) ShowIOError(code);
     }
   }
   g_manager = nullptr;

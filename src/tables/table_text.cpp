@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/replace_file.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
@@ -287,11 +288,10 @@ std::string TableResultsText(const TTableForm& form, const std::string& fileName
   return out;
 }
 
-void SaveTable(const TTableForm& form, const std::string& fileName, bool append) {
+int SaveTable(const TTableForm& form, const std::string& fileName, bool append) {
   const bool extend = append && FindFileOnPath(fileName);
-  std::ofstream file(fileName, std::ios::binary | (extend ? std::ios::app : std::ios::trunc));
   const std::string text = TableResultsText(form, fileName);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return extend ? AppendToFile(fileName, text) : WriteFileReplacing(fileName, text);
 }
 
 bool ReadParametricResultsText(const std::string& text, const std::string& fileName) {
