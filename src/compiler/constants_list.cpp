@@ -184,7 +184,7 @@ bool LoadConstantsFile(const std::string& path) {
   // A folder or an unreadable file is an I/O error box, never an exception.
   std::string data;
   if (const int code = ReadFileText(path, data); code != 0) {
-    ShowIOError(code);
+    ShowFileReadError(code, path);
     return false;
   }
   return ReadConstantsText(data, ConstantsList);

@@ -330,9 +330,20 @@ void ReadExternals(const std::string& userLibraryFolder) {
   LibraryManagerInUse = access(ProgramFolder.c_str(), W_OK) == 0;
   TManagerList manager;
   if (LibraryManagerInUse) {
-    std::ifstream in(managerPath, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string data;
+    const int code = ReadFileText(managerPath, data);
+    if (code != 0 && code != IoFileNotFound && code != IoPathNotFound) {
+      // Not a file that can be read (a folder, a named pipe, a device): the list is neither used nor
+      // written back.
+      ShowFileReadError(code, managerPath);
+      LibraryManagerInUse = false;
+    }
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+      std::size_t end = data.find('\n', pos);
+      if (end == std::string::npos) end = data.size();
+      std::string line = data.substr(pos, end - pos);
+      pos = end + 1;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty()) continue;
       manager.Lines.push_back(line);

@@ -3,6 +3,7 @@
 // with a wrong answer. The sanitizer build runs the same table against its own qor-solve.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +24,8 @@ struct RunResult {
   std::string out;  // standard output and standard error together
 };
 
-RunResult RunSolve(const std::string& arguments) {
-  const std::string command = std::string("'") + QOR_TOOLS_DIR + "/qor-solve' " + arguments + " 2>&1";
+RunResult RunSolve(const std::string& arguments, const std::string& prefix = "") {
+  const std::string command = prefix + "'" + QOR_TOOLS_DIR + "/qor-solve' " + arguments + " 2>&1";
   RunResult r;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return r;
@@ -150,7 +151,9 @@ TEST_F(BadInput, DataFilesThatAreWrongAreReported) {
   fs::create_directory(fs::path(data) / "Constants.txt");
   RunResult r = RunSolve("--data " + Quoted(data) + " " + Quoted(problem));
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("warning: File access denied."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("warning: IO error 5 encountered while trying to read file " + data + "/Constants.txt."),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("error 378: g# is not defined."), std::string::npos) << r.out;
 
   // No Constants.txt: g# is not an unknown to be solved.
@@ -231,6 +234,42 @@ TEST_F(BadInput, ReadOnlyTargetsAreRefusedAndLinksFollowed) {
   }
   for (const auto& entry : fs::directory_iterator(folder_ / "real"))
     EXPECT_NE(entry.path().filename().string().rfind(".~", 0), 0u) << entry.path();
+}
+
+// A named pipe or a device standing in for a data file is never opened for reading (that would wait
+// for a writer for ever): the start-up names the file and goes on, or ends with its message.
+TEST_F(BadInput, DataFilesThatAreNoRegularFilesAreReported) {
+  const std::string problem = Write("plain.eqn", "x = 2\n");
+  struct Case {
+    const char* file;  // in the data folder
+    int status;
+    const char* expected;
+  } cases[] = {
+      {"Constants.txt", 0, "warning: IO error 5 encountered while trying to read file "},
+      {"QOR.DFT", 1, "The QOR.DFT file is either missing or corrupted."},
+      {"USERLIB/LibraryManager.txt", 0, "warning: IO error 5 encountered while trying to read file "},
+  };
+  for (const Case& c : cases) {
+    const std::string data = DataFolder(std::string("fifo_") + std::to_string(&c - cases), true);
+    const fs::path target = fs::path(data) / c.file;
+    fs::create_directories(target.parent_path());
+    fs::remove(target);
+    ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0) << target;
+    // A hang would be cut by the time limit and fail the status check.
+    const RunResult r = RunSolve("--data " + Quoted(data) + " " + Quoted(problem), "timeout 60 ");
+    EXPECT_EQ(r.status, c.status) << c.file << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.file << "\n" << r.out;
+    if (c.status != 0) continue;
+    EXPECT_NE(r.out.find(target.filename().string()), std::string::npos) << c.file << "\n" << r.out;
+    EXPECT_NE(r.out.find("x = 2"), std::string::npos) << c.file << "\n" << r.out;
+    EXPECT_TRUE(fs::is_fifo(target)) << c.file;
+  }
+  // A device in place of the constants file.
+  const std::string data = DataFolder("device", false);
+  fs::create_symlink("/dev/zero", fs::path(data) / "Constants.txt");
+  const RunResult r = RunSolve("--data " + Quoted(data) + " " + Quoted(problem), "timeout 60 ");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("warning: IO error 5 encountered while trying to read file "), std::string::npos) << r.out;
 }
 
 }  // namespace
