@@ -24,8 +24,9 @@ TIncludeServices& IncludeServices();
 // A problem file is 238. Errors in included text are reported at the $INCLUDE statement.
 void IncludeFileStatement(const std::string& statement, TCompileState& state);
 // Compiles the statements of a text file (the first line may carry "{$DS" and the separator the file
-// was written with). False when the file cannot be opened.
-bool CompileIncludedText(const std::string& path, TCompileState& state);
+// was written with). False when the file cannot be opened, with its I/O code in ioCode; a read error
+// part way sets error 368.
+bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioCode = nullptr);
 // Statements of a library (.LIB) are being compiled (they cannot use $COMMON).
 bool IncludingLibrary();
 

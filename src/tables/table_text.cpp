@@ -278,6 +278,9 @@ std::string TableResultsText(const TTableForm& form, const std::string& fileName
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (i > 0) out += separator;
       const TTableColumn* c = columns[i];
+      // A cell that holds no value (a run that failed or was not solved) stays empty: the not-set
+      // marker is no result.
+      if (c->Cell(r) == NoValue) continue;
       if (c->IsString != 0 || c->Style == StyleString)
         out += StringCellText(c->Cell(r));
       else
