@@ -1,4 +1,3 @@
-#include "core/replace_file.h"
 #include "core/external_routines.h"
 
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/replace_file.h"
 #include "core/services.h"
 
 namespace qor {
