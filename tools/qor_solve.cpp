@@ -66,8 +66,10 @@
 #include "compiler/variable_table.h"
 #include "core/variable_lookup.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
+#include "core/replace_file.h"
 #include "core/services.h"
 #include "core/units.h"
 #include "core/warnings.h"
@@ -372,7 +374,9 @@ bool WriteRequestedFiles(const qor::TEngine& engine, const std::string& saveFile
                          bool solutionAppend) {
   if (!saveFile.empty() && !qor::SaveProblemFile(saveFile, false, false, false)) {
     const std::string box = engine.Headless->boxes.empty() ? std::string() : engine.Headless->boxes.back().text;
-    std::fprintf(stderr, "error 389: %s was not saved: %s\n", saveFile.c_str(), box.c_str());
+    const int error = box == ErrorText(qor::msg::FileAccessDeniedEither) ? qor::msg::FileAccessDeniedEither
+                                                                       : qor::msg::UnexpectedIOError;
+    std::fprintf(stderr, "error %d: %s was not saved: %s\n", error, saveFile.c_str(), box.c_str());
     return false;
   }
   if (!solutionFile.empty() && qor::SaveSolution(solutionFile, solutionAppend, true) != 0) {
@@ -455,10 +459,11 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
   if (tableOut.empty()) {
     std::fwrite(solved.data(), 1, solved.size(), stdout);
   } else {
-    std::ofstream out(tableOut, std::ios::binary | std::ios::trunc);
-    out.write(solved.data(), static_cast<std::streamsize>(solved.size()));
-    if (!out) {
-      std::fprintf(stderr, "error 389: %s was not written\n", tableOut.c_str());
+    const int code = qor::WriteFileReplacing(tableOut, solved);
+    if (code != 0) {
+      qor::SetIOError(code);
+      std::fprintf(stderr, "error %d: %s (%s was not written)\n", static_cast<int>(qor::ErrorNumber),
+                   ErrorText(qor::ErrorNumber).c_str(), tableOut.c_str());
       return 1;
     }
   }

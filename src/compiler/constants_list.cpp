@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/replace_file.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -23,7 +24,6 @@ constexpr const char* ConstantsFileName = "Constants.txt";
 constexpr std::size_t SortKeyLength = 30;
 constexpr TNumberFormat ConvertedValueFormat{StyleExponential, 6};
 // The I/O result code of a write that did not complete (the error box shows it).
-constexpr int IOWriteFault = 101;
 
 std::string Cut(std::string_view text, std::size_t length) {
   return std::string(text.substr(0, std::min(length, text.size())));
@@ -184,7 +184,7 @@ bool LoadConstantsFile(const std::string& path) {
   // A folder or an unreadable file is an I/O error box, never an exception.
   std::string data;
   if (const int code = ReadFileText(path, data); code != 0) {
-    ShowIOError(code);
+    ShowFileReadError(code, path);
     return false;
   }
   return ReadConstantsText(data, ConstantsList);
@@ -296,16 +296,9 @@ std::string ConstantsFileText(const TConstantsList& list) {
 }
 
 bool WriteConstantsFile(const std::string& path, const TConstantsList& list) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file.is_open()) {
-    ShowIOError(IoCodeOfErrno(errno));
-    return false;
-  }
-  const std::string text = ConstantsFileText(list);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  if (!file) {
-    ShowIOError(IOWriteFault);
+  const int code = WriteFileReplacing(path, ConstantsFileText(list));
+  if (code != 0) {
+    ShowIOError(code);
     return false;
   }
   return true;

@@ -159,9 +159,13 @@ TIncludeServices& IncludeServices() {
 
 bool IncludingLibrary() { return g_includingLibrary; }
 
-bool CompileIncludedText(const std::string& path, TCompileState& state) {
+bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioCode) {
+  errno = 0;
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
+  if (!file) {
+    if (ioCode != nullptr) *ioCode = IoCodeOfErrno(errno != 0 ? errno : ENOENT);
+    return false;
+  }
   const std::int32_t position = StatementPosition;
   const std::int32_t end = StatementEnd;
   const char savedFileSeparator = FileDecimalSeparator;
@@ -211,6 +215,7 @@ bool CompileIncludedText(const std::string& path, TCompileState& state) {
   FileDecimalSeparator = savedFileSeparator;
   StatementPosition = position;
   StatementEnd = end;
+  if (file.bad() && NoError()) SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(IoReadError), path);
   return true;
 }
 
@@ -294,16 +299,23 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
     return;
   }
   bool opened = false;
+  int code = 0;
   if (extension == ".LIB") {
     // A library is text of routines and units; they compile like included text, but $COMMON is refused.
     TFlagGuard library(g_includingLibrary, true);
-    opened = CompileIncludedText(path, state);
+    opened = CompileIncludedText(path, state, &code);
   } else {
-    opened = CompileIncludedText(path, state);
+    opened = CompileIncludedText(path, state, &code);
   }
   CompilingInclude = false;
   if (!opened) {
-    if (!HasError()) SetError(msg::UnexpectedErrorOccurredWhile, "2", path);
+    // The file was found: what kept it from being read is its own error (388 for access denied).
+    if (!HasError()) {
+      if (code == IoAccessDenied)
+        SetIOError(code);
+      else
+        SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(code), path);
+    }
     ReportCompileError(state);
   }
 }

@@ -27,9 +27,9 @@ void IncludeFileStatement(const std::string& statement, TCompileState& state);
 // The longest line of an included file that is read.
 inline constexpr std::size_t MaxIncludedLineLength = std::size_t{1} << 24;
 // Compiles the statements of a text file (the first line may carry "{$DS" and the separator the file
-// was written with). False when the file cannot be opened, and (with the error set, naming the file)
-// when a line is longer than MaxIncludedLineLength, memory runs out or the read fails.
-bool CompileIncludedText(const std::string& path, TCompileState& state);
+// was written with). False when the file cannot be opened (its I/O code in ioCode), and (with the error
+// set, naming the file) when a line is longer than MaxIncludedLineLength, memory runs out or the read fails.
+bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioCode = nullptr);
 // Statements of a library (.LIB) are being compiled (they cannot use $COMMON).
 bool IncludingLibrary();
 

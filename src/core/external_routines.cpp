@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/replace_file.h"
 #include "core/services.h"
 
 namespace qor {
@@ -334,9 +335,20 @@ void ReadExternals(const std::string& userLibraryFolder) {
   LibraryManagerInUse = access(ProgramFolder.c_str(), W_OK) == 0;
   TManagerList manager;
   if (LibraryManagerInUse) {
-    std::ifstream in(managerPath, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string data;
+    const int code = ReadFileText(managerPath, data);
+    if (code != 0 && code != IoFileNotFound && code != IoPathNotFound) {
+      // Not a file that can be read (a folder, a named pipe, a device): the list is neither used nor
+      // written back.
+      ShowFileReadError(code, managerPath);
+      LibraryManagerInUse = false;
+    }
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+      std::size_t end = data.find('\n', pos);
+      if (end == std::string::npos) end = data.size();
+      std::string line = data.substr(pos, end - pos);
+      pos = end + 1;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty()) continue;
       manager.Lines.push_back(line);
@@ -350,9 +362,11 @@ void ReadExternals(const std::string& userLibraryFolder) {
     if (!userLibraryFolder.empty() && fs::is_directory(userLibraryFolder, ec)) LoadLibraryFolder(userLibraryFolder);
     if (LibraryManagerInUse) {
       // Lines of files that are gone are dropped; the list is written back.
-      std::ofstream out(managerPath, std::ios::binary | std::ios::trunc);
+      std::string text;
       for (std::size_t i = 0; i < manager.Lines.size(); ++i)
-        if (manager.Seen[i]) out << manager.Lines[i] << "\r\n";
+        if (manager.Seen[i]) text += manager.Lines[i] + "\r\n";
+      const int code = WriteFileReplacing(managerPath, text);
+      if (code != 0) ShowIOError(code);
     }
   }
   g_manager = nullptr;

@@ -159,6 +159,12 @@ void ShowIOError(int code) {
   ShowMessageBox(text, MsgError, true);
 }
 
+void ShowFileReadError(int code, const std::string& path) {
+  MessageParams[1] = std::to_string(code).substr(0, MaxIOCodeLength);
+  MessageParams[2] = path.substr(0, MessageParamLength);
+  ShowMessageBox(MessageTextOf(msg::IOErrorEncounteredWhile), MsgError, true);
+}
+
 void SetIOError(int code) {
   if (code == 5) {
     SetError(msg::FileAccessDeniedEither);

@@ -594,10 +594,22 @@ bool RunOrOpenFile(const std::string& name) {
 
 int ReadFileText(const std::string& path, std::string& data, std::size_t limit) {
   data.clear();
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return IoAccessDenied;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return IoCodeOfErrno(errno);
+  // Only a regular file is read: opening a named pipe would wait for a writer, and a device may
+  // never end. The open does not block; the file is checked before a byte is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return IoCodeOfErrno(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return IoAccessDenied;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return IoCodeOfErrno(error);
+  }
   int code = 0;
   try {
     std::vector<char> buffer(std::size_t{1} << 20);

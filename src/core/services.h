@@ -84,7 +84,7 @@ inline constexpr int IoReadError = 100;
 int IoCodeOfErrno(int error);
 
 // Reads a whole file into data without throwing. Returns 0, or the I/O result code of the failure (a
-// folder gives IoAccessDenied). Reading stops once more than `limit` bytes were read: data then holds
+// folder, a named pipe, a device or any other file that is no regular file gives IoAccessDenied). Reading stops once more than `limit` bytes were read: data then holds
 // limit + 1 bytes, so that the caller can refuse the file with its own size message.
 int ReadFileText(const std::string& path, std::string& data,
                  std::size_t limit = static_cast<std::size_t>(-1) - 1);

@@ -189,7 +189,7 @@ bool LoadUnitsFile(const std::string& path) {
   }
   std::string data;
   if (const int code = ReadFileText(path, data); code != 0) {
-    ShowIOError(code);
+    ShowFileReadError(code, path);
     return false;
   }
   return ReadUnitsText(data, UnitList);

@@ -14,8 +14,8 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/variable_lookup.h"
+#include "core/replace_file.h"
 #include "core/write_targets.h"
-#include "files/replace_file.h"
 #include "platform/services.h"
 
 namespace qor {
@@ -134,7 +134,7 @@ void ExportOne(const std::string& directive, std::int32_t run) {
   }
   out += "\r\n";
   const int code = extend ? AppendToFile(path, out) : WriteFileReplacing(path, out);
-  if (code != 0) SetError(msg::UnexpectedIOError, std::to_string(code));
+  if (code != 0) SetIOError(code);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/replace_file.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -242,15 +243,9 @@ bool WriteDefaultsFile(std::string* embedded) {
   }
   std::string path = FindFileNoCase(ProgramFolder, DefaultsFileName);
   if (path.empty()) path = (std::filesystem::path(ProgramFolder) / DefaultsFileName).string();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    ShowIOError(IoCodeOfErrno(errno));
-    return false;
-  }
-  out.write(record.data(), static_cast<std::streamsize>(record.size()));
-  out.close();
-  if (!out) {
-    ShowIOError(IoCodeOfErrno(errno));
+  const int code = WriteFileReplacing(path, record);
+  if (code != 0) {
+    ShowIOError(code);
     return false;
   }
   return true;

@@ -11,7 +11,7 @@
 #include "core/services.h"
 #include "core/substance_objects.h"
 #include "files/byte_io.h"
-#include "files/replace_file.h"
+#include "core/replace_file.h"
 #include "files/table_block.h"
 #include "tables/table_model.h"
 

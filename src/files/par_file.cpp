@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "core/replace_file.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -38,9 +39,7 @@ std::string ParFileBytes(const std::string& problemFile, const TParWindow& windo
 
 bool StoreTable(const std::string& fileName, const std::string& problemFile, const TParWindow& window) {
   const std::string bytes = ParFileBytes(problemFile, window);
-  std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file);
+  return WriteFileReplacing(fileName, bytes) == 0;
 }
 
 bool RetrieveParametricTable(const std::uint8_t* data, std::size_t size, TParWindow* window) {

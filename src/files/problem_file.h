@@ -37,6 +37,8 @@ inline constexpr std::int32_t MsgUncertaintyRead = 636;
 inline constexpr std::int32_t MsgOldFormWarning = 642;
 // The largest Equations text the editor takes.
 inline constexpr std::int32_t EditorCharacterLimit = 196608;
+// Bytes of one stored routine-local record.
+inline constexpr std::size_t LocalRecordBytes = 170;
 // The I/O code that message 368 shows for a file that ends before its contents do ("read beyond end
 // of file") and for counts that cannot fit the bytes left.
 inline constexpr int IoReadPastEnd = 100;

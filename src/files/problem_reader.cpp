@@ -104,6 +104,16 @@ bool ReadBinarySections(TProblemFileReader& r) {
   return true;
 }
 
+// The routine-local section that ends a library file: a library's locals are not taken (they belong
+// to the problem that uses it), but a section cut short marks a cut file.
+bool CheckLibraryLocalSection(TProblemFileReader& r) {
+  if (!r.From(6.38) || r.In.AtEnd()) return true;
+  std::int32_t count = 0;
+  if (!r.In.I32(count)) return r.Truncated();
+  if (count < 0 || static_cast<std::size_t>(count) > r.In.Remaining() / LocalRecordBytes) return r.Truncated();
+  return r.In.Skip(static_cast<std::size_t>(count) * LocalRecordBytes) || r.Truncated();
+}
+
 }  // namespace
 
 bool TProblemFileReader::Truncated() {
@@ -308,7 +318,7 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
   if (r.FullForm) {
     ok = ReadBinarySections(r);
   } else if (r.LibraryForm && r.From(4.6)) {
-    ok = ReadModuleRecords(r);
+    ok = ReadModuleRecords(r) && CheckLibraryLocalSection(r);
   }
   CurrentModule = MainModule;
   if (!ok) {

@@ -13,7 +13,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "files/problem_file.h"
-#include "files/replace_file.h"
+#include "core/replace_file.h"
 #include "files/table_block.h"
 #include "files/xpt.h"
 #include "tables/table_model.h"
@@ -73,26 +73,11 @@ bool Commit(TProblemFileWriter& w) {
     DiscardTemporary(w);
     return false;
   }
-  struct stat old {};
-  mode_t mode = 0666;
-  if (::stat(w.FileName.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-  ::fchmod(w.Fd, mode);
-  if (::fsync(w.Fd) != 0 || ::close(w.Fd) != 0) {
-    w.Fd = -1;
-    Fail(IoCodeOfErrno(errno));
-    DiscardTemporary(w);
-    return false;
-  }
+  const int code = CommitTemporary(w.Fd, w.TempName, w.FileName);
   w.Fd = -1;
-  if (::rename(w.TempName.c_str(), w.FileName.c_str()) != 0) {
-    Fail(IoCodeOfErrno(errno));
-    DiscardTemporary(w);
+  if (code != 0) {
+    Fail(code);
+    w.TempName.clear();
     return false;
   }
   w.TempName.clear();

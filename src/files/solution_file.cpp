@@ -11,7 +11,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/variable_lookup.h"
-#include "files/replace_file.h"
+#include "core/replace_file.h"
 
 namespace qor {
 namespace {

@@ -141,10 +141,35 @@ void ApplyRowFormats(TTableForm& form, std::int32_t kind, const std::vector<TTab
   }
 }
 
+// A header that the stored form cannot hold as it is: a line feed (the width mark), a zero byte, or a
+// last byte that reads as a colour.
+bool HeaderStorable(const std::string& header) {
+  if (header.find('\n') != std::string::npos || header.find('\0') != std::string::npos) return false;
+  return header.empty() || static_cast<std::uint8_t>(header.back()) < 1 || static_cast<std::uint8_t>(header.back()) > 7;
+}
+
+// The header as it can be stored: the bytes that the stored form gives a meaning of its own are dropped.
+std::string StorableHeader(const std::string& header) {
+  std::string s;
+  for (const char ch : header)
+    if (ch != '\n' && ch != '\0') s.push_back(ch);
+  while (!s.empty() && static_cast<std::uint8_t>(s.back()) >= 1 && static_cast<std::uint8_t>(s.back()) <= 7) s.pop_back();
+  return s;
+}
+
+// Whether a column's cells are indices of texts, by the rule of its table kind: a Parametric column by
+// its variable (a .PAR file binds columns to variables by their headers), the others by their style.
+bool StagedColumnHoldsStrings(std::int32_t kind, std::int32_t tag, std::int16_t var, const TStagedColumn& c) {
+  if (kind != TableParametric) return c.Style == StyleString;
+  if (tag == ParFileTag) return NewVariableRecord(c.Header)->IsString;
+  const TVariableInfo* v = MainModule != nullptr && tag > 0 ? MainModule->Variable(var) : nullptr;
+  return v != nullptr && v->IsString != 0;
+}
+
 }  // namespace
 
 std::string HeaderWithTail(const std::string& header, std::int32_t width, std::int32_t color) {
-  std::string s = header.substr(0, std::min<std::size_t>(header.size(), 30));
+  std::string s = StorableHeader(header.substr(0, std::min<std::size_t>(header.size(), 30)));
   if (s.size() <= HeaderWidthLimit) {
     if (width < MinColumnWidth || width > MaxColumnWidth) width = DefaultColumnWidth;
     s.push_back('\n');
@@ -239,6 +264,7 @@ bool ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, doubl
     std::string stored;
     r.ShortString(stored, 30);
     SplitHeaderTail(stored, c.Header, c.Width, c.Color);
+    if (!HeaderStorable(c.Header)) return Refuse();
     c.Values.resize(ur);
     for (Extended& v : c.Values) r.Ext(v);
     c.Status.resize(ur);
@@ -248,10 +274,11 @@ bool ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, doubl
       r.I16(c.Digits);
       c.HasFormat = true;
     }
-    const bool stringColumn = kind == TableParametric
-                                  ? (MainModule != nullptr && tag > 0 && MainModule->Variable(vars[&c - staged.data()]) != nullptr &&
-                                     MainModule->Variable(vars[&c - staged.data()])->IsString != 0)
-                                  : c.Style == StyleString;
+    const bool stringColumn =
+        StagedColumnHoldsStrings(kind, tag, kind == TableParametric ? vars[static_cast<std::size_t>(&c - staged.data())] : 0, c);
+    // A text column always comes with its texts: its cells are indices into the texts of the program
+    // that wrote it, which mean nothing without them.
+    if (stringColumn && !stringBlock && tag != 0) return Refuse();
     if (stringBlock && stringColumn) {
       c.Strings.resize(ur);
       for (std::string& s : c.Strings) {

@@ -19,7 +19,6 @@ namespace {
 constexpr std::size_t VariableRecordBytes = 122;
 constexpr std::size_t OldVariableRecordBytes = 118;
 constexpr std::size_t ModuleRecordBytes = 133;
-constexpr std::size_t LocalRecordBytes = 170;
 constexpr std::size_t DefaultVarInfoRecordBytes = 64;
 constexpr double FullVariableRecordFrom = 3.2;
 constexpr double DisplayCodeFrom = 3.34;

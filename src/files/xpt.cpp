@@ -40,12 +40,17 @@ void RealLine(std::string& out, Extended v) { Line(out, ExponentField(v, 20)); }
 class TLines {
  public:
   explicit TLines(const std::string& text) : text_(text) {}
+  // Every line the writer makes ends with a line end: a last line without one is the rest of a file
+  // that was cut (a number cut short would read as another number), and is not taken.
   bool Next(std::string& line) {
     if (pos_ >= text_.size()) return false;
-    std::size_t end = text_.find("\r\n", pos_);
-    if (end == std::string::npos) end = text_.size();
+    const std::size_t end = text_.find("\r\n", pos_);
+    if (end == std::string::npos) {
+      pos_ = text_.size();
+      return false;
+    }
     line = text_.substr(pos_, end - pos_);
-    pos_ = end == text_.size() ? end : end + 2;
+    pos_ = end + 2;
     return true;
   }
 

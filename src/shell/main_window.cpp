@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
+#include "core/replace_file.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
@@ -575,11 +576,13 @@ void TQOR_D::LoadRecentFiles() {
 void TQOR_D::WriteListFiles() {
   if (ListFolder.empty() || SilentMode) return;
   if (RecentFileCount() > 0) {
-    std::ofstream out(fs::path(ListFolder) / "QOR.FNL", std::ios::binary | std::ios::trunc);
-    for (const QString& entry : RecentFiles) out << platform::ToWindows1252(entry) << "\r\n";
+    std::string recent;
+    for (const QString& entry : RecentFiles) recent += platform::ToWindows1252(entry) + "\r\n";
+    WriteFileReplacing((fs::path(ListFolder) / "QOR.FNL").string(), recent);
   }
-  std::ofstream dir(fs::path(ListFolder) / "QOR.DIR", std::ios::binary | std::ios::trunc);
-  for (const std::string& line : FolderList) dir << line << "\r\n";
+  std::string folders;
+  for (const std::string& line : FolderList) folders += line + "\r\n";
+  WriteFileReplacing((fs::path(ListFolder) / "QOR.DIR").string(), folders);
 }
 
 void TQOR_D::Exit1Click() {

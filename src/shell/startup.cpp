@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "core/replace_file.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -118,8 +119,7 @@ bool ConfirmAnotherCopy(const std::string& folder) {
   const int answer = services.showMessageBox ? services.showMessageBox(request) : platform::ResultYes;
   if (answer != platform::ResultYes) return false;
   if (dontShowAgain && FolderWritable(folder)) {
-    std::ofstream out(fs::path(folder) / "QOR.NWM", std::ios::binary);
-    out << "N\r\n";
+    WriteFileReplacing((fs::path(folder) / "QOR.NWM").string(), "N\r\n");
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/replace_file.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
@@ -277,6 +278,9 @@ std::string TableResultsText(const TTableForm& form, const std::string& fileName
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (i > 0) out += separator;
       const TTableColumn* c = columns[i];
+      // A cell that holds no value (a run that failed or was not solved) stays empty: the not-set
+      // marker is no result.
+      if (c->Cell(r) == NoValue) continue;
       if (c->IsString != 0 || c->Style == StyleString)
         out += StringCellText(c->Cell(r));
       else
@@ -287,11 +291,10 @@ std::string TableResultsText(const TTableForm& form, const std::string& fileName
   return out;
 }
 
-void SaveTable(const TTableForm& form, const std::string& fileName, bool append) {
+int SaveTable(const TTableForm& form, const std::string& fileName, bool append) {
   const bool extend = append && FindFileOnPath(fileName);
-  std::ofstream file(fileName, std::ios::binary | (extend ? std::ios::app : std::ios::trunc));
   const std::string text = TableResultsText(form, fileName);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return extend ? AppendToFile(fileName, text) : WriteFileReplacing(fileName, text);
 }
 
 bool ReadParametricResultsText(const std::string& text, const std::string& fileName) {

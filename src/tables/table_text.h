@@ -36,7 +36,7 @@ bool ReadTable(TTableForm& form, const std::string& text, std::size_t& pos, bool
 // separator when the file name holds ".CSV" in any letter case.
 std::string TableResultsText(const TTableForm& form, const std::string& fileName);
 // Writes (or with append extends) the results file. Input/output errors are not reported.
-void SaveTable(const TTableForm& form, const std::string& fileName, bool append);
+int SaveTable(const TTableForm& form, const std::string& fileName, bool append);
 
 // Makes a new Parametric table from text in the results-file form: a line of column names (variables of
 // the main program), then one line per run; TAB between fields (the argument separator when the file

@@ -238,7 +238,7 @@ TEST_F(ConstantsList_, AFolderNamedLikeTheFileGivesTheIOMessage) {
   fs::create_directory(TempDir() + "/Constants.txt");
   LoadConstants();
   EXPECT_TRUE(ConstantsList.empty());
-  EXPECT_EQ(OnlyBox(), "File access denied.  Either the file is marked read-only or the drive is write-protected.");
+  EXPECT_EQ(OnlyBox(), "IO error 5 encountered while trying to read file " + TempDir() + "/Constants.txt.");
 }
 
 TEST_F(ConstantsList_, FileNameLetterCaseIsIgnored) {

@@ -1,6 +1,10 @@
 // Directives, $INCLUDE, $COMMON and $IMPORT as the compiler carries them out.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -438,6 +442,26 @@ TEST_F(Directives, IncludeErrorsEndTheCompile) {
 
   const std::string problem = Write("p.qor", "");
   EXPECT_EQ(Compile("$INCLUDE " + problem + "\r\nx = 1"), msg::OnlyTextFilesUsed);
+}
+
+// An included file that is there but may not be read is an access error (388), not "not found". The
+// compile runs in a child process as an ordinary user, since the superuser may read any file.
+TEST_F(Directives, UnreadableIncludeIsAnAccessError) {
+  const std::string path = Write("private.txt", "y = 2\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  ::chmod(std::filesystem::path(path).parent_path().c_str(), 0755);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    SilentMode = true;
+    const std::int32_t error = Compile("$INCLUDE '" + path + "'\r\nx = 1");
+    ::_exit(error == msg::FileAccessDeniedEither ? 0 : error == msg::UnexpectedErrorOccurredWhile ? 2 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ::chmod(path.c_str(), 0644);
 }
 
 TEST_F(Directives, IncludedVariableInformationSetsGuessesLimitsFormatsAndUnits) {

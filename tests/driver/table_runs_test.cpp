@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -251,6 +253,22 @@ TEST_F(TableRuns, QorSolveWritesTheSolvedTable) {
   EXPECT_EQ(solved.rfind("N\tQ\tH\tP\r\n 1.00000E+0003\t 1.94890E+0001\t", 0), 0U) << solved.substr(0, 80);
   EXPECT_NE(solved.find(" 1.45000E+0003\t 3.77964E+0001\t"), std::string::npos);
   std::remove(out.c_str());
+}
+
+// A run that fails leaves its row's calculated cells empty in the written table (and the runs after it,
+// which were not solved): the not-set marker is never written as a result.
+TEST_F(TableRuns, QorSolveLeavesTheCellsOfAFailedRunEmpty) {
+  const std::string dir = ::testing::TempDir() + "qor_table_failed_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "runs.txt", std::ios::binary) << "x\ty\r\n4\t\r\n-1\t\r\n9\t\r\n";
+  std::ofstream(dir + "prob.eqn", std::ios::binary) << "y = sqrt(x)\r\n";
+  const std::string command = "cd '" + dir + "' && '" + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
+                              "' --table runs.txt --table-out solved.txt prob.eqn 2>/dev/null";
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+  EXPECT_EQ(ReadFile(dir + "solved.txt"),
+            "x\ty\r\n 4.00000E+0000\t 2.00000E+0000\r\n-1.00000E+0000\t\r\n 9.00000E+0000\t\r\n");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(TableRuns, QorSolveTableRunOpensAndSavesALookupTable) {

@@ -97,6 +97,19 @@ TEST_F(FilesTest, LibraryFormCarriesModules) {
   ASSERT_EQ(ModuleList.size(), 2u);
   EXPECT_EQ(ModuleList[1]->Name, "M");
   EXPECT_EQ(ModuleList[1]->VariableCount, 1);
+
+  // Cut anywhere after its header, up to the last byte of its routine-local section, it is refused;
+  // only a file that ends where that section (which a library's reader does not take) begins is whole.
+  const std::size_t localSection = bytes.size() - 4;  // no kept locals: the count alone
+  for (std::size_t cut = 31; cut < bytes.size(); ++cut) {
+    if (cut == localSection) continue;
+    WriteAll(Path("cut.lib"), bytes.substr(0, cut));
+    ReleaseProblemModel();
+    CreateMainProgramRecord();
+    ErrorNumber = 0;
+    EXPECT_FALSE(OpenProblemFile(false, Path("cut.lib"))) << cut << " of " << bytes.size();
+    EXPECT_EQ(ErrorNumber, MsgReadError) << cut;
+  }
 }
 
 // ---- The rich problem -------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 #include "files/table_block.h"
 
+#include <cmath>
+#include <limits>
+
 #include "files/preferences_block.h"
 #include "files_fixture.h"
 
@@ -168,6 +171,102 @@ TEST_F(TableBlock, ParFileMakesPlaceholdersAndBindsByHeader) {
   EXPECT_EQ(c->VarNo, 1);
   EXPECT_EQ(c->Values[1], 300);
   EXPECT_EQ(Var(c->Next->VarNo).Name, "P");
+}
+
+// A stored table comes back the same after any number of saves: headers with a carriage return, an odd
+// style byte and a NaN cell included.
+TEST_F(TableBlock, RepeatedSavesGiveTheSameBlock) {
+  TTableForm* look = NewTable(TableLookup, 3, 2);
+  look->FirstColumn->Header = "T\r[C]";
+  look->FirstColumn->Values[1] = std::numeric_limits<Extended>::quiet_NaN();
+  look->FirstColumn->Values[2] = -0.0L;
+  look->FirstColumn->Style = 200;
+  look->FirstColumn->Next->Header = std::string(29, 'h');
+  look->FirstColumn->Next->Color = 6;
+  const std::int32_t tag = TableKindToTag(TableLookup);
+  std::string previous = BlockOf(tag);
+  for (int save = 0; save < 3; ++save) {
+    DisposeAllTables(TableLookup);
+    ASSERT_TRUE(ReadBlock(previous, tag)) << save;
+    const std::string next = BlockOf(tag);
+    EXPECT_EQ(next, previous) << save;
+    previous = next;
+  }
+  EXPECT_TRUE(std::isnan(TableForm(TableLookup)->FirstColumn->Values[1]));
+  EXPECT_EQ(TableForm(TableLookup)->FirstColumn->Header, "T\r[C]");
+}
+
+// A header holding a byte that the stored form gives a meaning of its own (a second line feed, a zero,
+// a last byte read as a colour) would read back as another header: such a block is refused, and the
+// writer never stores such a header.
+TEST_F(TableBlock, HeadersThatCannotBeStoredAreRefused) {
+  NewTable(TableLookup, 1, 1)->FirstColumn->Values[1] = 2;
+  const std::string good = BlockOf(TableKindToTag(TableLookup));
+  DisposeAllTables(TableLookup);
+  const auto withHeader = [&good](const std::string& stored) {
+    std::string b = good;
+    std::string field(31, '\0');
+    field[0] = static_cast<char>(stored.size());
+    field.replace(1, stored.size(), stored);
+    b.replace(4, 31, field);
+    return b;
+  };
+  struct Case {
+    std::string stored;
+    bool accepted;
+  } cases[] = {
+      {"A\nxB\nC", false},           {std::string("A\0B\nx", 5), false}, {"AB\x03\nx\x05", false},
+      {std::string("AB\x02", 3), true}, {"A\rB\nx", true},                {"AB\nx\x05", true},
+  };
+  for (const Case& c : cases) {
+    ErrorNumber = 0;
+    EXPECT_EQ(ReadBlock(withHeader(c.stored), TableKindToTag(TableLookup)), c.accepted) << c.stored;
+    EXPECT_EQ(ErrorNumber, c.accepted ? 0 : MsgReadError) << c.stored;
+    if (c.accepted) {
+      const std::string once = BlockOf(TableKindToTag(TableLookup));
+      DisposeAllTables(TableLookup);
+      ASSERT_TRUE(ReadBlock(once, TableKindToTag(TableLookup))) << c.stored;
+      EXPECT_EQ(BlockOf(TableKindToTag(TableLookup)), once) << c.stored;
+    }
+    DisposeAllTables(TableLookup);
+  }
+  EXPECT_EQ(HeaderWithTail(std::string("A\nB\0C\x03", 6), 100, 0), "ABC\nd");
+}
+
+// A text column without its texts (a block that is no text block) is refused: its cells would be
+// indices into another program's texts.
+TEST_F(TableBlock, TextColumnWithoutTextsIsRefused) {
+  NewTable(TableLookup, 1, 1)->FirstColumn->Values[1] = 2;
+  std::string bytes = BlockOf(TableKindToTag(TableLookup));
+  DisposeAllTables(TableLookup);
+  const std::size_t style = 2 + 2 + 31 + 10 + 1;
+  ASSERT_EQ(static_cast<std::uint8_t>(bytes[style]), StyleAutomatic);
+  bytes[style] = static_cast<char>(StyleString);
+  ErrorNumber = 0;
+  EXPECT_FALSE(ReadBlock(bytes, TableKindToTag(TableLookup)));
+  EXPECT_EQ(ErrorNumber, MsgReadError);
+  EXPECT_EQ(TableForm(TableLookup), nullptr);
+}
+
+// A .PAR file of a table with a text variable holds the texts of its column; the reader takes them by
+// the column's header (the variable it binds to) instead of reading them as the next column.
+TEST_F(TableBlock, ParFileTextColumnKeepsItsTexts) {
+  const std::int32_t x = Add("x"), s = Add("s$");
+  ParametricColumnVars[0] = static_cast<std::int16_t>(s);
+  ParametricColumnVars[1] = static_cast<std::int16_t>(x);
+  TTableForm* par = NewTable(TableParametric, 2, 2);
+  par->FirstColumn->Values[1] = StoreStringValue("steel");
+  par->FirstColumn->Next->Values[2] = 4.5L;
+  const std::string bytes = BlockOf(TableKindToTag(TableParametric));
+  DisposeAllTableWindows();
+  ReleaseProblemModel();
+  CreateMainProgramRecord();
+  ASSERT_TRUE(ReadBlock(bytes, ParFileTag)) << ErrorNumber;
+  const TTableColumn* c = TableForm(TableParametric)->FirstColumn;
+  EXPECT_EQ(Var(c->VarNo).Name, "s$");
+  EXPECT_EQ(GetStringValue(static_cast<long>(c->Values[1])), "steel");
+  EXPECT_EQ(Var(c->Next->VarNo).Name, "x");
+  EXPECT_EQ(c->Next->Values[2], 4.5L);
 }
 
 TEST_F(TableBlock, ImplausibleRowFormatsAreCleared) {

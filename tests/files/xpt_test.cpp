@@ -92,5 +92,27 @@ TEST_F(Xpt, UnixLineEndsLongLinesAndBadCounts) {
   EXPECT_EQ(ErrorNumber, MsgReadError);
 }
 
+// A file cut anywhere, even inside its last table number (where "400" cut to "4" still reads as a
+// number), is refused (368, or 153 inside the cells); cutting only the last line feed leaves a whole file (a lone CR is a line end).
+TEST_F(Xpt, CutFilesAreRefused) {
+  neighbours_->Editor.SetText("y = 3\r\n");
+  const std::int32_t y = AppendVariable(*MainModule, "y");
+  ParametricColumnVars[0] = static_cast<std::int16_t>(y);
+  NewTable(TableParametric, 1, 1)->FirstColumn->Values[1] = 400;
+  NewTable(TableLookup, 1, 1)->FirstColumn->Values[1] = 400;
+  ASSERT_TRUE(SaveProblemFile(Path("whole.xpt"), false, false, false));
+  const std::string whole = ReadAll(Path("whole.xpt"));
+  ASSERT_EQ(whole.substr(whole.size() - 2), "\r\n");
+  ASSERT_TRUE(ImportXpt(Path("whole.xpt"), false)) << ErrorNumber;
+  for (std::size_t cut = 0; cut + 1 < whole.size(); ++cut) {
+    WriteAll(Path("cut.xpt"), whole.substr(0, cut));
+    EXPECT_FALSE(ImportXpt(Path("cut.xpt"), false)) << cut << ": " << whole.substr(0, cut);
+    EXPECT_TRUE(ErrorNumber == MsgReadError || ErrorNumber == 153) << cut << " " << ErrorNumber;
+  }
+  WriteAll(Path("cr.xpt"), whole.substr(0, whole.size() - 1));
+  ASSERT_TRUE(ImportXpt(Path("cr.xpt"), false)) << ErrorNumber;
+  EXPECT_EQ(TableForm(TableLookup)->FirstColumn->Values[1], 400);
+}
+
 }  // namespace
 }  // namespace qor

@@ -139,6 +139,12 @@ TEST_F(TableText, ResultsFileSeparatorFollowsTheName) {
   all << in.rdbuf();
   EXPECT_EQ(all.str(), "x\tname$\r\n 1.50000E+0003\t\r\nx\tname$\r\n 1.50000E+0003\t\r\n");
   fs::remove(file);
+
+  // A number cell without a value (a run that failed) is an empty field, never the not-set marker.
+  Put(form, 1, 1, NoValue, 0);
+  Put(form, 1, 2, static_cast<Extended>(StoreStringValue("pump B")));
+  EXPECT_EQ(TableResultsText(*form, "out.csv"), "x;name$\r\n;pump B\r\n");
+  EXPECT_EQ(TableResultsText(*form, "out.txt").find("E+3998"), std::string::npos);
 }
 
 TEST_F(TableText, CopyGivesTabsAndCrLfWithoutTrailingLineEndAndHeadersOnRequest) {

@@ -3,6 +3,7 @@
 // with a wrong answer. The sanitizer build runs the same table against its own qor-solve.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +24,8 @@ struct RunResult {
   std::string out;  // standard output and standard error together
 };
 
-RunResult RunSolve(const std::string& arguments) {
-  const std::string command = std::string("'") + QOR_TOOLS_DIR + "/qor-solve' " + arguments + " 2>&1";
+RunResult RunSolve(const std::string& arguments, const std::string& prefix = "") {
+  const std::string command = prefix + "'" + QOR_TOOLS_DIR + "/qor-solve' " + arguments + " 2>&1";
   RunResult r;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return r;
@@ -150,7 +151,9 @@ TEST_F(BadInput, DataFilesThatAreWrongAreReported) {
   fs::create_directory(fs::path(data) / "Constants.txt");
   RunResult r = RunSolve("--data " + Quoted(data) + " " + Quoted(problem));
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("warning: File access denied."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("warning: IO error 5 encountered while trying to read file " + data + "/Constants.txt."),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("error 378 (line 1): g# is not defined."), std::string::npos) << r.out;
 
   // No Constants.txt: g# is not an unknown to be solved.
@@ -174,6 +177,99 @@ TEST_F(BadInput, DataFilesThatAreWrongAreReported) {
     EXPECT_NE(r.out.find("can not be converted into a number"), std::string::npos) << factor << "\n" << r.out;
     EXPECT_EQ(r.out.find("y = "), std::string::npos) << factor << "\n" << r.out;
   }
+}
+
+// Read-only targets (no write bit: refused for every user, the superuser included) are never replaced:
+// each writer ends with message 388 and leaves the file as it was. A link is followed: the file it names
+// gets the new contents and the link stays.
+TEST_F(BadInput, ReadOnlyTargetsAreRefusedAndLinksFollowed) {
+  const std::string problem = Write("plain.eqn", "x = 2\n");
+  const std::string runs = Write("runs.txt", "x\ty\r\n1\t\r\n");
+  const std::string tabled = Write("tabled.eqn", "y = 2*x\n");
+  const std::string exporting =
+      Write("exporting.eqn", "$EXPORT '" + (folder_ / "locked_export.txt").string() + "' x\nx = 2\n");
+  struct Case {
+    const char* target;
+    std::string arguments;
+  } cases[] = {
+      {"locked.qor", "--save " + Quoted((folder_ / "locked.qor").string()) + " " + Quoted(problem)},
+      {"locked_solution.txt", "--solution " + Quoted((folder_ / "locked_solution.txt").string()) + " " + Quoted(problem)},
+      {"locked_solution.txt",
+       "--solution-append " + Quoted((folder_ / "locked_solution.txt").string()) + " " + Quoted(problem)},
+      {"locked_table.txt", "--table " + Quoted(runs) + " --table-out " + Quoted((folder_ / "locked_table.txt").string()) +
+                               " " + Quoted(tabled)},
+      {"locked_export.txt", Quoted(exporting)},
+  };
+  for (const Case& c : cases) {
+    const fs::path target = folder_ / c.target;
+    Write(c.target, "kept\r\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const RunResult r = RunSolve("--data " + ShippedData() + " " + c.arguments);
+    EXPECT_EQ(r.status, 1) << c.arguments << "\n" << r.out;
+    EXPECT_NE(r.out.find("error 388"), std::string::npos) << c.arguments << "\n" << r.out;
+    EXPECT_NE(r.out.find("File access denied."), std::string::npos) << c.arguments << "\n" << r.out;
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "kept\r\n")
+        << c.arguments;
+    fs::remove(target);
+  }
+
+  // Saving through links: the files they name are replaced, the links stay links.
+  fs::create_directories(folder_ / "real");
+  Write("real/problem.qor", "old");
+  Write("real/solution.txt", "old");
+  Write("real/table.txt", "old");
+  fs::create_symlink("real/problem.qor", folder_ / "problem.qor");
+  fs::create_symlink("real/solution.txt", folder_ / "solution.txt");
+  fs::create_symlink(folder_ / "real" / "table.txt", folder_ / "table.txt");
+  RunResult r = RunSolve("--data " + ShippedData() + " --save " + Quoted((folder_ / "problem.qor").string()) +
+                         " --solution " + Quoted((folder_ / "solution.txt").string()) + " " + Quoted(problem));
+  EXPECT_EQ(r.status, 0) << r.out;
+  r = RunSolve("--data " + ShippedData() + " --table " + Quoted(runs) + " --table-out " +
+               Quoted((folder_ / "table.txt").string()) + " " + Quoted(tabled));
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* name : {"problem.qor", "solution.txt", "table.txt"}) {
+    EXPECT_TRUE(fs::is_symlink(folder_ / name)) << name;
+    EXPECT_GT(fs::file_size(folder_ / "real" / name), 3u) << name;
+  }
+  for (const auto& entry : fs::directory_iterator(folder_ / "real"))
+    EXPECT_NE(entry.path().filename().string().rfind(".~", 0), 0u) << entry.path();
+}
+
+// A named pipe or a device standing in for a data file is never opened for reading (that would wait
+// for a writer for ever): the start-up names the file and goes on, or ends with its message.
+TEST_F(BadInput, DataFilesThatAreNoRegularFilesAreReported) {
+  const std::string problem = Write("plain.eqn", "x = 2\n");
+  struct Case {
+    const char* file;  // in the data folder
+    int status;
+    const char* expected;
+  } cases[] = {
+      {"Constants.txt", 0, "warning: IO error 5 encountered while trying to read file "},
+      {"QOR.DFT", 1, "The QOR.DFT file is either missing or corrupted."},
+      {"USERLIB/LibraryManager.txt", 0, "warning: IO error 5 encountered while trying to read file "},
+  };
+  for (const Case& c : cases) {
+    const std::string data = DataFolder(std::string("fifo_") + std::to_string(&c - cases), true);
+    const fs::path target = fs::path(data) / c.file;
+    fs::create_directories(target.parent_path());
+    fs::remove(target);
+    ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0) << target;
+    // A hang would be cut by the time limit and fail the status check.
+    const RunResult r = RunSolve("--data " + Quoted(data) + " " + Quoted(problem), "timeout 60 ");
+    EXPECT_EQ(r.status, c.status) << c.file << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.file << "\n" << r.out;
+    if (c.status != 0) continue;
+    EXPECT_NE(r.out.find(target.filename().string()), std::string::npos) << c.file << "\n" << r.out;
+    EXPECT_NE(r.out.find("x = 2"), std::string::npos) << c.file << "\n" << r.out;
+    EXPECT_TRUE(fs::is_fifo(target)) << c.file;
+  }
+  // A device in place of the constants file.
+  const std::string data = DataFolder("device", false);
+  fs::create_symlink("/dev/zero", fs::path(data) / "Constants.txt");
+  const RunResult r = RunSolve("--data " + Quoted(data) + " " + Quoted(problem), "timeout 60 ");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("warning: IO error 5 encountered while trying to read file "), std::string::npos) << r.out;
 }
 
 }  // namespace
