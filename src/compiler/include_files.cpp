@@ -215,7 +215,6 @@ bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioC
   FileDecimalSeparator = savedFileSeparator;
   StatementPosition = position;
   StatementEnd = end;
-  if (file.bad() && NoError()) SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(IoReadError), path);
   return true;
 }
 

@@ -305,8 +305,8 @@ TEST_F(BadInput, EndlessRunsStopAtTheTimeLimit) {
     const std::string file = Write("endless.eqn", c.text);
     const RunResult r = RunSolve("--time-limit=1 --data " + ShippedData() + " " + Quoted(file));
     EXPECT_EQ(r.status, 1) << c.name << "\n" << r.out;
-    EXPECT_NE(r.out.find("error 50: The maximum time specified in the Stop Criteria has been exceeded."),
-              std::string::npos)
+    EXPECT_NE(r.out.find("error 50 (line "), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find("): The maximum time specified in the Stop Criteria has been exceeded."), std::string::npos)
         << c.name << "\n" << r.out;
   }
   // The option takes whole seconds only.
@@ -333,7 +333,7 @@ TEST_F(BadInput, IncludedFileWithAnEndlessLineIsAnError) {
   const RunResult r = RunSolve("--data " + ShippedData() + " " + Quoted(problem));
   fs::remove(big);
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("error 2055: " + big.string() + " holds a line longer than"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("error 2055 (line 1): " + big.string() + " holds a line longer than"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("x = "), std::string::npos) << r.out;
 }
 
