@@ -109,7 +109,7 @@ bool RoutineMessage(const std::string& answer, const std::string& given) {
 void ExternalFunctionToken(TEvaluation& run, std::int32_t /*token*/) {
   if (!NeedWords(run, 1)) return;
   const std::int64_t count = RoundedWord(Entry(run, 0));
-  if (count < 1 || count + 2 > run.RealTop) {
+  if (count < 1 || count > static_cast<std::int64_t>(run.RealTop) - 2) {
     ErrorNumber = msg::StackErrorReportProblem;
     return;
   }
