@@ -770,6 +770,16 @@ Extended TAirH2O::WetBulb(const TPropertyInputs& in) {
         Nested(&TPropertyObject::Enthalpy, KindTemperature, x, KindPressure, s.P, KindRelativeHumidity, 1);
     return h - hs + WaterTerm(ws - s.W, CondensateEnthalpy(x));
   };
+  // Bisects a bracket with the residual above 0 at lo and not above 0 at hi (the residual falls with x).
+  const auto bisect = [&residual](Extended lo, Extended hi) {
+    for (int i = 0; i < 200 && hi - lo > 1E-10L; ++i) {
+      Extended mid = (lo + hi) / 2;
+      const Extended r = residual(mid);
+      if (std::fabs(r) < 1E-7L) return mid;
+      (r > 0 ? lo : hi) = mid;
+    }
+    return (lo + hi) / 2;
+  };
   // The residual may lower its point; the secant then goes on from the lowered point.
   SecantState state;
   Extended a = x0;
@@ -809,16 +819,7 @@ Extended TAirH2O::WetBulb(const TPropertyInputs& in) {
       rLo = residual(lo);
     }
     if (NoError() && rLo > 0 && rHi <= 0) {
-      for (int i = 0; i < 200 && hi - lo > 1E-10L; ++i) {
-        Extended mid = (lo + hi) / 2;
-        const Extended r = residual(mid);
-        if (std::fabs(r) < 1E-7L) {
-          lo = hi = mid;
-          break;
-        }
-        (r > 0 ? lo : hi) = mid;
-      }
-      x = (lo + hi) / 2;
+      x = bisect(lo, hi);
       solved = NoError();
     }
   }
@@ -843,18 +844,7 @@ Extended TAirH2O::WetBulb(const TPropertyInputs& in) {
         rLo = residual(trial);
         if (trial != lo) break;  // the residual lowered its point: no bracket
       }
-      if (NoError() && rLo > 0) {
-        for (int i = 0; i < 200 && hi - lo > 1E-10L; ++i) {
-          Extended mid = (lo + hi) / 2;
-          const Extended r = residual(mid);
-          if (std::fabs(r) < 1E-7L) {
-            lo = hi = mid;
-            break;
-          }
-          (r > 0 ? lo : hi) = mid;
-        }
-        x = (lo + hi) / 2;
-      }
+      if (NoError() && rLo > 0) x = bisect(lo, hi);
       if (HasError()) {
         if (ErrorNumber != msg::CalculationsCancelledUser) SetError(msg::WetbulbFunctionNotConverge);
         return NotAvailable;

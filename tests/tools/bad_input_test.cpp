@@ -3,6 +3,8 @@
 // with a wrong answer. The sanitizer build runs the same table against its own qor-solve.
 #include <gtest/gtest.h>
 
+#include "run_command.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,22 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;  // exit status; -1 when the process did not exit (a crash or an abort)
-  std::string out;  // standard output and standard error together
-};
-
 RunResult RunSolve(const std::string& arguments, const std::string& prefix = "") {
   const std::string command = prefix + "'" + QOR_TOOLS_DIR + "/qor-solve' " + arguments + " 2>&1";
-  RunResult r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
-  const int raw = pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
+  return RunCommand(command);
 }
 
 class BadInput : public ::testing::Test {

@@ -2,6 +2,8 @@
 // reported on standard error with their message id and a non-zero status.
 #include <gtest/gtest.h>
 
+#include "run_command.h"
+
 #include <cmath>
 
 #include <sys/wait.h>
@@ -21,24 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string out;  // standard output and standard error together
-};
-
 // environment: variable settings put before the command ("LC_ALL=fr_FR.UTF-8").
 RunResult RunSolve(const std::string& file, const std::string& options = "", const std::string& environment = "") {
   const std::string command = environment + " '" + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
                               "' " + options + " '" + file + "' 2>&1";
-  RunResult r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
-  const int raw = pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
+  return RunCommand(command);
 }
 
 std::map<std::string, double> Values(const std::string& out) {
@@ -480,15 +469,7 @@ namespace {
 // Runs a program of the build (no --data) from the folder `cwd`; output and status as RunSolve.
 RunResult RunIn(const std::string& cwd, const std::string& program, const std::string& arguments) {
   const std::string command = "cd '" + cwd + "' && '" + program + "' " + arguments + " 2>&1";
-  RunResult r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
-  const int raw = pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
+  return RunCommand(command);
 }
 
 TEST(QorSolve, HelpListsTheOptionsAndErrorsNameTheirLine) {
