@@ -126,8 +126,9 @@ bool ReadTextForm(const std::string& path, const std::string& bytes, TLookupFile
   const std::int64_t capacity = static_cast<std::int64_t>(bytes.size()) / 2 + 1;
   if (columnCount > MaxLookupColumns || columnCount > capacity) return ReadFailure(path, 0, CountOutOfRange);
   if (rows > INT32_MAX) return ReadFailure(path, 0, CountOutOfRange);
-  // Cells are made only for the rows the file can hold; the reading below stops at its end.
-  const std::int64_t fits = columnCount > 0 ? capacity / columnCount + 1 : rows;
+  // Cells are made only for the rows the file can hold; the reading below stops at its end. Each row
+  // takes at least one line, so without columns the lines are the limit.
+  const std::int64_t fits = columnCount > 0 ? capacity / columnCount + 1 : static_cast<std::int64_t>(lines.size());
   MakeColumns(file, static_cast<std::int32_t>(std::min(rows, fits)), static_cast<std::int32_t>(columnCount));
   file.Rows = static_cast<std::int32_t>(rows);
   const std::vector<TLookupColumn*> cols = ColumnArray(file);

@@ -76,6 +76,7 @@ TEST_F(LookupFiles, DamagedFilesGiveAMessageNamingTheFileAndRow) {
   } cases[] = {
       {"short.txt", "5 2\n1 2\n3 4\n", msg::UnexpectedErrorOccurredWhile, "row 3"},  // header claims 5 rows
       {"huge.txt", "2000000000 2\n1 2\n", msg::UnexpectedErrorOccurredWhile, "row "},
+      {"nocolumns.txt", "1666666667 0\n", msg::UnexpectedErrorOccurredWhile, "row "},  // rows without values
       {"binary.txt", binary, msg::UnexpectedErrorOccurredWhile, "row 2"},
       {"endless.txt", "1 1\n" + std::string(100000, '7'), msg::UnexpectedErrorOccurredWhile, "row 1"},
       {"wide.csv", wide, msg::UnexpectedErrorOccurredWhile, "row 1"},
