@@ -393,8 +393,9 @@ def main():
     with open(output, "w") as f:
         f.write("// Martin-Hou coefficient sets 9, 10, 15 and 20 to 25, fitted by tools/fit_martin_hou.py to reference\n"
                 "// states of the equations of state named with each set (saturation and single-phase states). The\n"
-                "// molar mass, R, b, Tc, Pc, vc, k, glide flag, X and Y are this program's fixed constants. These\n"
-                "// fluids have no viscosity or conductivity correlations of this form (negative lower temperatures).\n"
+                "// molar mass, R, b, Tc, Pc, vc, k, glide flag, X and Y are this program's fixed constants. The\n"
+                "// transport blocks here are empty (negative lower temperatures); sets 9, 10 and 15 take theirs from\n"
+                "// mh_sets_transport.cpp (tools/fit_martin_hou_transport.py).\n"
                 "// The saturation limits are the highest temperatures of the reference tables (0.98 Tc of each\n"
                 "// reference equation): above them the form does not follow its reference.\n"
                 "// Generated file: run the script to change it.\n"

@@ -44,7 +44,7 @@ void FillSet2(TMHCoefficients& c) {
 
 // Form codes of the viscosity and conductivity correlations of sets 1 and 3..8. The publication of the
 // equation of state has no transport coefficients for these fluids, so the correlations are marked as
-// not available (negative lower temperatures).
+// not available (negative lower temperatures); set 5 then takes its fitted blocks (FillFittedTransport).
 void FillDowningSet(TMHCoefficients& c, const Extended* slots1To40, const Extended* critical, int viscosityForm,
                     int conductivityForm) {
   for (int i = 1; i <= 40; ++i) c[i] = slots1To40[i - 1];
@@ -74,6 +74,12 @@ bool FillBuiltInSet(int n, TMHCoefficients& c) {
   }
 }
 
+bool FillSet(int n, TMHCoefficients& c) {
+  if (!FillBuiltInSet(n, c)) return false;
+  mhdata::FillFittedTransport(n, c);
+  return true;
+}
+
 }  // namespace
 
 std::string MHFluidName(std::int32_t setNumber) {
@@ -95,7 +101,7 @@ TMHCoefficients* MHCoefficientSet(std::int32_t setNumber) {
     ErrorNumber = msg::NotEnoughMemoryComplete;
     return nullptr;
   }
-  if (setNumber > 25 || !FillBuiltInSet(setNumber, *set)) {
+  if (setNumber > 25 || !FillSet(setNumber, *set)) {
     delete set;
     ErrorNumber = msg::TextInMessageText;
     MessageText = "The Martin-Hou coefficients of " + MHFluidName(setNumber) + " (set " + std::to_string(setNumber) +

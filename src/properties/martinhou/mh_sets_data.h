@@ -14,6 +14,9 @@ extern const Extended Set1Critical[3], Set3Critical[3], Set4Critical[3], Set5Cri
 
 // Fills a set of numbers 9, 10, 15, 20..25 from the fitted tables; false when that set is not built.
 bool FillFittedSet(int setNumber, TMHCoefficients& set);
+// Writes the fitted viscosity and conductivity blocks (slots 66..94) of sets 5, 9, 10 and 15
+// (mh_sets_transport.cpp); false for the other sets, which keep their blocks.
+bool FillFittedTransport(int setNumber, TMHCoefficients& set);
 // The highest temperature (R) of the saturated states of a fitted set, where its fit is known to follow
 // its reference; 0 for the other sets (no limit below Tc).
 Extended FittedSaturationLimit(int setNumber);

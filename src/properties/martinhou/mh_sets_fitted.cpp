@@ -1,7 +1,8 @@
 // Martin-Hou coefficient sets 9, 10, 15 and 20 to 25, fitted by tools/fit_martin_hou.py to reference
 // states of the equations of state named with each set (saturation and single-phase states). The
-// molar mass, R, b, Tc, Pc, vc, k, glide flag, X and Y are this program's fixed constants. These
-// fluids have no viscosity or conductivity correlations of this form (negative lower temperatures).
+// molar mass, R, b, Tc, Pc, vc, k, glide flag, X and Y are this program's fixed constants. The
+// transport blocks here are empty (negative lower temperatures); sets 9, 10 and 15 take theirs from
+// mh_sets_transport.cpp (tools/fit_martin_hou_transport.py).
 // The saturation limits are the highest temperatures of the reference tables (0.98 Tc of each
 // reference equation): above them the form does not follow its reference.
 // Generated file: run the script to change it.
