@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes src/properties/helmholtz/fluid_tables.cpp from the published coefficient tables (CSV files of
-n, t, d, l and the Gaussian and non-analytic parameters, one folder).
+n, t, d, l and the Gaussian and non-analytic parameters in tools/data/, each with its citation on line 1).
 
-    scripts/helmholtz_tables.py <folder of the CSV tables> > src/properties/helmholtz/fluid_tables.cpp
+    scripts/helmholtz_tables.py [TABLES_DIR [OUTPUT_CPP]]
+
+TABLES_DIR defaults to tools/data/ of the source tree; without OUTPUT_CPP the file goes to standard output.
 """
 import csv
 import decimal
@@ -73,19 +75,15 @@ def rows(path):
 def source(path):
     with open(path) as f:
         first = f.readline().strip()
-    text = first[len("# source: "):] if first.startswith("# source: ") else ""
-    # keep the citation; drop the notes on how the table was matched to the program's forms
-    while "Part" in text:
-        cut = max(text.rfind("(", 0, text.index("Part")), text.rfind(";", 0, text.index("Part")))
-        text = text[:cut].rstrip() if cut > 0 else text.replace("Part", "")
-    return text
+    return first[len("# source: "):] if first.startswith("# source: ") else ""
 
 
 decimal.getcontext().prec = 30
 
 
 def main():
-    folder = sys.argv[1]
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                                                 "tools", "data")
     out = []
     out.append("// Residual parts of the Helmholtz fluids: the published coefficient tables, term by term in the")
     out.append("// publications' order. Written by scripts/helmholtz_tables.py from the tables named in each block.")
@@ -185,7 +183,12 @@ def main():
             base, base, constants["R"], constants["rho_c"], constants["Tc"]))
         out.append("")
     out.append("}  // namespace qor::helmholtz")
-    print("\n".join(out))
+    text = "\n".join(out) + "\n"
+    if len(sys.argv) > 2:
+        with open(sys.argv[2], "w") as f:
+            f.write(text)
+    else:
+        sys.stdout.write(text)
 
 
 if __name__ == "__main__":

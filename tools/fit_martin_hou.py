@@ -11,7 +11,8 @@ SATURATION_CSV, when given, receives the reference saturation rows from 0.85 Tc 
 to its last row (0.98 Tc): T, phase, density, and h and s moved to this program's reference state by the
 offsets of the fit, so that the tests can hold the program's saturated states to the reference near Tc.
 
-DATA_DIR holds martin_hou_fit_reference_<fluid>.csv: saturation rows (liquid and vapour at each of 25
+DATA_DIR is tools/data/, which holds martin_hou_fit_reference_<fluid>.csv (see tools/data/README.md for where
+each table comes from): saturation rows (liquid and vapour at each of 25
 temperatures; for a blend the liquid at the bubble pressure and the vapour at the dew pressure) and
 single-phase states, in K, kPa, kg/m3, kJ/kg, kJ/(kg K).
 

@@ -8,7 +8,7 @@ R = 8.31451 J/(mol K) and the ideal-gas part
 Saturation states come from the equation's own phase equilibrium (equal pressure and Gibbs energy).
 
 Usage: r22_cycle_reference.py RESIDUAL_CSV OUTPUT
-RESIDUAL_CSV: r22_wagner_marx_pruss_residual.csv (columns i, n, t, d, l).
+RESIDUAL_CSV: tools/data/r22_wagner_marx_pruss_residual.csv (columns i, n, t, d, l).
 """
 import csv
 import math

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <numeric>
 
+#include "core/builtin_substances.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -25,87 +27,12 @@ struct SubstanceRow {
 };
 
 // Rows 0 to 78.
-constexpr SubstanceRow BuiltInSubstances[BuiltInSubstanceCount + 1] = {
-    {"DEFER", 0, 0},
-    {"Air", 1, 261},
-    {"AirH2O", 3, 262},
-    {"Ammonia_mh", 2, 263},
-    {"CH4", 1, 264},
-    {"C2H6", 1, 265},
-    {"C3H8", 1, 266},
-    {"C4H10", 1, 267},
-    {"CO", 1, 268},
-    {"CO2", 1, 269},
-    {"H2", 1, 270},
-    {"H2O", 1, 271},
-    {"N2", 1, 272},
-    {"NO2", 1, 273},
-    {"O2", 1, 274},
-    {"R11", 2, 275},
-    {"R12", 2, 276},
-    {"R123", -2, 279},
-    {"R13", 2, 277},
-    {"R134a_mh", 2, 280},
-    {"R14", 2, 278},
-    {"R22_mh", 2, 281},
-    {"R114", 2, 282},
-    {"R500", 2, 283},
-    {"R502", 2, 284},
-    {"SO2", 1, 285},
-    {"Steam", 2, 295},
-    {"NO", 1, 287},
-    {"Nitrogen", -2, 288},
-    {"CarbonDioxide", -2, 289},
-    {"Water", 2, 286},
-    {"Oxygen", -2, 290},
-    {"Propane_mh", 2, 291},
-    {"Helium", -2, 292},
-    {"Ethylene", -2, 346},
-    {"n-pentane", -2, 294},
-    {"Steam_NBS", 2, 295},
-    {"R32", 2, 296},
-    {"R141b", 2, 297},
-    {"R290", 2, 291},
-    {"R600", 2, 316},
-    {"R717", 2, 263},
-    {"R718", 2, 295},
-    {"R744", 2, 298},
-    {"R407C", 2, 299},
-    {"R410A", 2, 300},
-    {"R404A", 2, 301},
-    {"R134a", -2, 302},
-    {"Ethane", -2, 303},
-    {"R23", -2, 345},
-    {"Ammonia", -2, 304},
-    {"Methane", -2, 305},
-    {"Propane", -2, 313},
-    {"Isobutane", -2, 314},
-    {"n-Butane", -2, 316},
-    {"Neon", -2, 317},
-    {"Steam_IAPWS", -2, 331},
-    {"R22", -2, 340},
-    {"R152a", -2, 341},
-    {"Argon", -2, 342},
-    {"Isopentane", -2, 348},
-    {"Propylene", -2, 349},
-    {"RC318", -2, 354},
-    {"R507A", 2, 352},
-    {"Methanol", -2, 353},
-    {"Hydrogen", -2, 363},
-    {"C2H4", 1, 369},
-    {"CarbonMonoxide", -2, 372},
-    {"n-Hexane", -2, 373},
-    {"C2H2", 1, 374},
-    {"C8H18", 1, 375},
-    {"C6H14", 1, 376},
-    {"C2H5OH", 1, 386},
-    {"R125", -2, 404},
-    {"Air_ha", -2, 405},
-    {"Xenon", -2, 406},
-    {"R508B", 2, 410},
-    {"Ice", 2, 295},
-    {"Cyclohexane", 2, 417},
+constexpr SubstanceRow BuiltInSubstances[] = {
+#define QOR_SUBSTANCE_ROW(name, kind, help, objectClass) {name, kind, help},
+    QOR_BUILT_IN_SUBSTANCES(QOR_SUBSTANCE_ROW)
+#undef QOR_SUBSTANCE_ROW
 };
+static_assert(std::size(BuiltInSubstances) == BuiltInSubstanceCount + 1, "one entry per built-in row");
 
 struct PropertyFunctionRow {
   const char* name;
