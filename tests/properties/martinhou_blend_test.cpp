@@ -2,6 +2,8 @@
 // the density-based blend transport, and a blend read from a user file (message 207 between its lines).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -85,7 +87,7 @@ TEST_F(MartinHouBlendTest, BlendFileUsesThePureTransportAndRefusesStatesBetweenI
   for (int i = 66; i <= 78; ++i) out << r12[i] << "\n";
   for (int i = 82; i <= 94; ++i) out << r12[i] << "\n";
   const int row = 91;
-  const auto path = std::filesystem::temp_directory_path() / "qor_mh_blend_file_test.MHE";
+  const auto path = std::filesystem::temp_directory_path() / ("qor_mh_blend_file_test_" + std::to_string(::getpid()) + ".MHE");
   std::ofstream(path, std::ios::binary) << out.str();
   delete MHCoefficientTable[row];
   MHCoefficientTable[row] = nullptr;

@@ -45,7 +45,7 @@ std::map<std::string, double> Values(const std::string& out) {
 }
 
 std::string WriteProblem(const std::string& name, const std::string& text) {
-  const fs::path path = fs::temp_directory_path() / ("qor_solve_test_" + name + ".eqn");
+  const fs::path path = fs::temp_directory_path() / ("qor_solve_test_" + name + "_" + std::to_string(::getpid()) + ".eqn");
   std::ofstream(path, std::ios::binary) << text;
   return path.string();
 }
@@ -195,7 +195,7 @@ TEST(QorSolve, MoistAirSolves) {
 }
 
 TEST(QorSolve, ProblemFilesOpenAndSave) {
-  const fs::path dir = fs::temp_directory_path() / "qor_solve_test_files";
+  const fs::path dir = fs::temp_directory_path() / ("qor_solve_test_files_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string qor = (dir / "pair.qor").string(), xpt = (dir / "pair.xpt").string();
@@ -224,7 +224,7 @@ TEST(QorSolve, ProblemFilesOpenAndSave) {
 
 
 TEST(QorSolve, SolutionFileIsWrittenAndAppended) {
-  const fs::path dir = fs::temp_directory_path() / "qor_solve_test_solution";
+  const fs::path dir = fs::temp_directory_path() / ("qor_solve_test_solution_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string file = WriteProblem("solution_file", "T = 25\r\nx = 2*T\r\n");
@@ -301,7 +301,7 @@ TEST(QorSolve, PipesInSeriesExampleWithItsLibrary) {
 // An example that includes a second file and exports its results: the included file is found beside
 // the problem, and the export lands beside it too, whatever the working folder.
 TEST(QorSolve, IncludedStreamsAndExportedResults) {
-  const fs::path work = fs::temp_directory_path() / "qor_solve_test_export";
+  const fs::path work = fs::temp_directory_path() / ("qor_solve_test_export_" + std::to_string(::getpid()));
   const fs::path dir = work / "problem";
   fs::remove_all(work);
   fs::create_directories(dir);
