@@ -1,14 +1,18 @@
 // External functions against user FUNCTIONs.
 //
-// CallCost/External, CallCost/Function and CallCost/Inline evaluate one equation y = g(x) + 0*y with
-// g(a) = a^2 written three ways: the external function EXTSQ of the test library EXTSQ.dlf, the FUNCTION
-// sq(a) of the Equations, and the expression x*x. x changes before every evaluation, so every call
-// reaches the routine (a FUNCTION's cache of its last call never answers). The time per iteration is the
-// cost of one evaluation; less the Inline figure it is the cost of one call.
+// CallCost/External, CallCost/InProcess, CallCost/Function and CallCost/Inline evaluate one equation
+// y = g(x) + 0*y with g(a) = a^2 written four ways: the external function EXTSQ of the test library
+// EXTSQ.dlf run in its own process (as the program runs it), the same function called inside the program
+// (the engine option ExternalRoutinesInProcess), the FUNCTION sq(a) of the Equations, and the expression
+// x*x. x changes before every evaluation, so every call reaches the routine (a FUNCTION's cache of its
+// last call never answers). The time per iteration is the cost of one evaluation; less the Inline figure
+// it is the cost of one call, and External less InProcess is the cost of the trip to the library's
+// process and back.
 //
-// BlockSolve/External and BlockSolve/Function compile and solve the same cyclic block of 1,000
-// equations, x[i] + 0.001*g(x[i+1]) = 1 (x[1001] is x[1]), with g the external function and the
-// FUNCTION; Calls counts the external function's calls per solve.
+// BlockSolve/External, BlockSolve/InProcess and BlockSolve/Function compile and solve the same cyclic
+// block of 1,000 equations, x[i] + 0.001*g(x[i+1]) = 1 (x[1001] is x[1]), with g the external function
+// (in its process and inside the program) and the FUNCTION; Calls counts the external function's calls
+// per solve.
 #include <benchmark/benchmark.h>
 
 #include "compile_setup.h"
@@ -31,7 +35,9 @@
 namespace {
 
 constexpr int BlockSize = 1000;
-enum Kind { External = 0, Function = 1, Inline = 2 };
+enum Kind { External = 0, Function = 1, Inline = 2, InProcess = 3 };
+
+bool IsExternal(Kind kind) { return kind == External || kind == InProcess; }
 
 bool LoadTestLibrary(benchmark::State& state) {
   qor::ReleaseExternalRoutines();
@@ -43,18 +49,18 @@ bool LoadTestLibrary(benchmark::State& state) {
 }
 
 long ExternalCalls() {
-  if (qor::ExternalFunctions.empty() || !qor::ExternalFunctions.front()->Module) return 0;
-  auto count = reinterpret_cast<long (*)()>(qor::ExternalFunctions.front()->Module->Symbol("QorTestCalls"));
-  return count != nullptr ? count() : 0;
+  return qor::ExternalFunctions.empty() ? 0 : static_cast<long>(qor::ExternalFunctions.front()->CallCount);
 }
 
 const char* const FunctionText = "FUNCTION sq(a)\r\n  sq := a*a\r\nEND\r\n";
 
 void CallCost(benchmark::State& state) {
   const auto kind = static_cast<Kind>(state.range(0));
-  if (kind == External && !LoadTestLibrary(state)) return;
-  const std::string call = kind == External ? "EXTSQ(x)" : kind == Function ? "sq(x)" : "x*x";
+  qor::ExternalRoutinesInProcess = kind == InProcess;
+  const std::string call = IsExternal(kind) ? "EXTSQ(x)" : kind == Function ? "sq(x)" : "x*x";
+  // The engine's start forgets loaded libraries: the test library is loaded after it.
   qor::bench::StartWithData(std::string(kind == Function ? FunctionText : "") + "y = " + call + " + 0*y\r\n", true);
+  if (IsExternal(kind) && !LoadTestLibrary(state)) return;
   qor::CompileAndSolve(true);
   qor::ErrorNumber = 0;
   qor::TEquationRecord* e = qor::MainModule->FirstEquation.get();
@@ -72,6 +78,7 @@ void CallCost(benchmark::State& state) {
   }
   if (qor::ErrorNumber != 0) state.SkipWithError("the evaluation failed");
   qor::ReleaseExternalRoutines();
+  qor::ExternalRoutinesInProcess = false;
 }
 
 std::string BlockText(const std::string& call) {
@@ -81,8 +88,9 @@ std::string BlockText(const std::string& call) {
 
 void BlockSolve(benchmark::State& state) {
   const auto kind = static_cast<Kind>(state.range(0));
-  if (kind == External && !LoadTestLibrary(state)) return;
-  qor::bench::StartWithData(kind == External ? BlockText("EXTSQ") : FunctionText + BlockText("sq"), false);
+  qor::ExternalRoutinesInProcess = kind == InProcess;
+  qor::bench::StartWithData(IsExternal(kind) ? BlockText("EXTSQ") : FunctionText + BlockText("sq"), false);
+  if (IsExternal(kind) && !LoadTestLibrary(state)) return;
   long calls = 0;
   for (auto _ : state) {
     const long before = ExternalCalls();
@@ -91,11 +99,12 @@ void BlockSolve(benchmark::State& state) {
     calls += ExternalCalls() - before;
     qor::ReleaseProgressDlg();
   }
-  if (kind == External) state.counters["Calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
+  if (IsExternal(kind)) state.counters["Calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
   qor::ReleaseExternalRoutines();
+  qor::ExternalRoutinesInProcess = false;
 }
 
 }  // namespace
 
-BENCHMARK(CallCost)->Arg(External)->Arg(Function)->Arg(Inline);
-BENCHMARK(BlockSolve)->Arg(External)->Arg(Function)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallCost)->Arg(External)->Arg(InProcess)->Arg(Function)->Arg(Inline);
+BENCHMARK(BlockSolve)->Arg(External)->Arg(InProcess)->Arg(Function)->Unit(benchmark::kMillisecond);

@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 TEquationLibraryLoader g_equationLibraryLoader = nullptr;
+// The host processes by library file.
+std::vector<std::pair<std::string, std::unique_ptr<platform::TRoutineHost>>> g_hosts;
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
@@ -106,6 +108,16 @@ std::string BoundedText(const char* buffer) {
   if (buffer == nullptr) return {};
   const std::size_t length = strnlen(buffer, QOR_TEXT_SIZE - 1);
   return std::string(buffer, length);
+}
+
+platform::TRoutineHost& RoutineHostFor(const std::string& libraryPath, const std::string& folder) {
+  for (auto& [path, host] : g_hosts)
+    if (path == libraryPath) return *host;
+  const std::string program = RoutineHostProgram.empty() ? platform::DefaultRoutineHostProgram() : RoutineHostProgram;
+  // The host loads the file from the folder it makes current, whatever folder the program is in.
+  const std::string file = folder.empty() ? libraryPath : JoinPath(folder, fs::path(libraryPath).filename().string());
+  g_hosts.emplace_back(libraryPath, std::make_unique<platform::TRoutineHost>(program, file, folder));
+  return *g_hosts.back().second;
 }
 
 TExternalFunction* ExternalFunctionBySequence(std::int32_t sequence) { return BySequence(ExternalFunctions, sequence); }
@@ -373,6 +385,7 @@ void ReadExternals(const std::string& userLibraryFolder) {
 }
 
 void ReleaseExternalRoutines() {
+  g_hosts.clear();
   ExternalFunctions.clear();
   ExternalProcedures.clear();
   ExternalFunctionCount = 0;

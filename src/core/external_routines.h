@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/routine_host.h"
 #include "platform/shared_library.h"
 #include "qor_external.h"
 
@@ -25,6 +26,8 @@ struct TExternalFunction {
   std::string Name;         // as the equations use it (30 characters)
   QorFunction Entry = nullptr;
   std::int32_t Sequence = 0;  // 1-based number in load order
+  // Calls that reached the routine.
+  std::int64_t CallCount = 0;
 };
 
 // One external procedure.
@@ -64,6 +67,18 @@ inline bool LibraryManagerInUse = false;
 inline constexpr const char* LibraryManagerFileName = "LibraryManager.txt";
 inline constexpr const char* UserLibraryFolderName = "USERLIB";
 
+// Where routines run. Each library's routines run in a process of their own (qor-routine-host, one per
+// library file, started at the first call and again after a crash or a hang), so that a routine that
+// crashes or never returns is reported and the program goes on. True runs them inside the program, where
+// such a routine ends it: an engine option for benchmarks and tests that compare the two, not offered to
+// users.
+inline bool ExternalRoutinesInProcess = false;
+// The host executable; empty: qor-routine-host next to the running program.
+inline std::string RoutineHostProgram;
+// The host process of a library file (as the records name it; folder: the canonical folder current while
+// its routines run, which the host loads the file from), made at first use.
+platform::TRoutineHost& RoutineHostFor(const std::string& libraryPath, const std::string& folder);
+
 // The record of that number (nil when none).
 TExternalFunction* ExternalFunctionBySequence(std::int32_t sequence);
 TExternalProcedure* ExternalProcedureBySequence(std::int32_t sequence);
@@ -99,7 +114,7 @@ bool LoadLibraryFolder(const std::string& folder);
 // The start-up scan: USERLIB of ProgramFolder with LibraryManager.txt, then the user-library folder; the
 // JANAF procedure is registered first when its data file lies in ProgramFolder.
 void ReadExternals(const std::string& userLibraryFolder = {});
-// Unloads every library and forgets every record.
+// Unloads every library, ends every host process and forgets every record.
 void ReleaseExternalRoutines();
 
 // The text of a routine's message buffer: at most QOR_TEXT_SIZE - 1 characters, up to the first zero,

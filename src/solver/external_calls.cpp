@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -15,6 +16,8 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "platform/routine_host_protocol.h"
+#include "platform/services.h"
 #include "properties/janaf.h"
 #include "solver/evaluator.h"
 #include "solver/function_tokens.h"
@@ -88,6 +91,73 @@ double ToDouble(Extended value) {
   return std::isfinite(d) || !std::isfinite(value) ? d : 1E+99;
 }
 
+// How a call in the host process ended.
+enum class TOutsideCall {
+  Returned,    // the routine returned; its answers are in the reply, the text buffer and the outputs
+  Raised,      // the routine threw, crashed or did not return within the time limit
+  Unavailable  // the host could not run it (ErrorNumber and MessageText say why)
+};
+
+// A host that has not answered after this long is stopped even when the time limit of the calculation
+// has run out before the call.
+constexpr std::int64_t MinimumCallWaitMs = 1000;
+
+// What is left of the calculation's time limit.
+std::int64_t CallWaitMs() {
+  const std::int64_t limit = static_cast<std::int64_t>(StopCriteria.MaxElapsedTime) * 1000;
+  const std::uint32_t now = platform::TickCountNow();
+  const std::int64_t used = now >= CalculationStartTime ? static_cast<std::int64_t>(now - CalculationStartTime) : 0;
+  return std::max(limit - used, MinimumCallWaitMs);
+}
+
+// Runs a routine of the library in its host process: the request carries the name, the text buffer and
+// the inputs; outputs (sized by the request's output count) receive the routine's outputs.
+TOutsideCall CallOutside(const std::string& folder, const std::string& libraryPath, const std::string& name,
+                         platform::TRoutineRequest request, char* text, const std::vector<double>& inputs,
+                         std::vector<double>& outputs, platform::TRoutineReply& reply) {
+  using namespace platform;
+  TRoutineHost& host = RoutineHostFor(libraryPath, folder);
+  request.NameLength = static_cast<std::uint32_t>(name.size());
+  request.InputCount = static_cast<std::uint32_t>(inputs.size());
+  request.OutputCount = static_cast<std::uint32_t>(outputs.size());
+  // Kept from call to call: no allocation once the largest call has been seen.
+  static std::vector<char> message, answer;
+  message.resize(sizeof request + name.size() + QOR_TEXT_SIZE + inputs.size() * sizeof(double));
+  char* at = message.data();
+  std::memcpy(at, &request, sizeof request);
+  at += sizeof request;
+  std::memcpy(at, name.data(), name.size());
+  at += name.size();
+  std::memcpy(at, text, QOR_TEXT_SIZE);
+  at += QOR_TEXT_SIZE;
+  if (!inputs.empty()) std::memcpy(at, inputs.data(), inputs.size() * sizeof(double));
+  const std::size_t answerSize = sizeof reply + QOR_TEXT_SIZE + outputs.size() * sizeof(double);
+  switch (host.Exchange(message, answer, answerSize, CallWaitMs())) {
+    case THostOutcome::Answered:
+      break;
+    case THostOutcome::Died:
+    case THostOutcome::TimedOut:
+      return TOutsideCall::Raised;
+    case THostOutcome::NotStarted:
+      MessageText = ("The external routine " + name + " cannot run: its library could not be started in a process of "
+                     "its own (" + host.Failure() + ").").substr(0, MaxTextLength);
+      ErrorNumber = msg::TextInMessageText;
+      return TOutsideCall::Unavailable;
+  }
+  std::memcpy(&reply, answer.data(), sizeof reply);
+  if (reply.Status == TReplyStatus::Thrown) return TOutsideCall::Raised;
+  if (reply.Status != TReplyStatus::Done) {
+    host.Stop();
+    MessageText = ("The external routine " + name + " cannot run: its library " + libraryPath +
+                   " could not be loaded in a process of its own.").substr(0, MaxTextLength);
+    ErrorNumber = msg::TextInMessageText;
+    return TOutsideCall::Unavailable;
+  }
+  std::memcpy(text, answer.data() + sizeof reply, QOR_TEXT_SIZE);
+  if (!outputs.empty()) std::memcpy(outputs.data(), answer.data() + sizeof reply + QOR_TEXT_SIZE, outputs.size() * sizeof(double));
+  return TOutsideCall::Returned;
+}
+
 // ErrorNumber 100 with the combined texts of 662 and 663.
 void ReportException(const std::string& name) {
   std::string first, second;
@@ -120,7 +190,7 @@ void ExternalFunctionToken(TEvaluation& run, std::int32_t /*token*/) {
   const std::int64_t identifier = RoundedWord(Entry(run, c + 1));
   KeepDeepest(run, c + 2);
   if (run.CallCursor != nullptr) run.CallCursor = run.CallCursor->Next.get();
-  const TExternalFunction* record = ExternalFunctionBySequence(static_cast<std::int32_t>(identifier));
+  TExternalFunction* record = ExternalFunctionBySequence(static_cast<std::int32_t>(identifier));
   if (record == nullptr || record->Entry == nullptr) {
     SetError(msg::ExternalProcedureNotFound, std::to_string(identifier));
     Entry(run, 0) = NotAvailable;
@@ -129,7 +199,8 @@ void ExternalFunctionToken(TEvaluation& run, std::int32_t /*token*/) {
   std::vector<QorValueNode> inputs = ValueList(arguments);
   TTextBuffer buffer(given);
   Extended result = NotAvailable;
-  {
+  ++record->CallCount;
+  if (ExternalRoutinesInProcess) {
     const TFolderSwitch folder(record->Folder);
     try {
       result = record->Entry(buffer.Data(), QOR_MODE_CALL, inputs.empty() ? nullptr : inputs.data());
@@ -138,6 +209,20 @@ void ExternalFunctionToken(TEvaluation& run, std::int32_t /*token*/) {
       Entry(run, 0) = NotAvailable;
       return;
     }
+  } else {
+    platform::TRoutineRequest request{};
+    request.Kind = platform::TRoutineKind::Function;
+    request.Mode = QOR_MODE_CALL;
+    platform::TRoutineReply reply{};
+    std::vector<double> noOutputs;
+    const TOutsideCall outcome =
+        CallOutside(record->Folder, record->LibraryPath, record->Name, request, buffer.Data(), arguments, noOutputs, reply);
+    if (outcome != TOutsideCall::Returned) {
+      if (outcome == TOutsideCall::Raised) ReportException(record->Name);
+      Entry(run, 0) = NotAvailable;
+      return;
+    }
+    result = reply.Result;
   }
   if (RoutineMessage(buffer.Text(), given)) result = 0;
   Entry(run, 0) = result;
@@ -155,7 +240,7 @@ bool CallListProcedure(TExternalProcedure& record, const std::vector<double>& in
   std::vector<QorValueNode> out = ValueList(std::vector<double>(static_cast<std::size_t>(outputs), -999.0));
   TTextBuffer buffer(given);
   ++record.CallCount;
-  {
+  if (record.BuiltIn || ExternalRoutinesInProcess) {
     const TFolderSwitch folder(record.Folder);
     try {
       if (record.BuiltIn) {
@@ -174,6 +259,17 @@ bool CallListProcedure(TExternalProcedure& record, const std::vector<double>& in
       ReportException(record.Name);
       return false;
     }
+  } else {
+    platform::TRoutineRequest request{};
+    request.Kind = platform::TRoutineKind::ListProcedure;
+    request.Mode = QOR_MODE_CALL;
+    platform::TRoutineReply reply{};
+    std::vector<double> values(static_cast<std::size_t>(outputs), -999.0);
+    const TOutsideCall outcome =
+        CallOutside(record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), inputs, values, reply);
+    if (outcome == TOutsideCall::Raised) ReportException(record.Name);
+    if (outcome != TOutsideCall::Returned) return false;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i].value = values[i];
   }
   if (RoutineMessage(buffer.Text(), given)) return false;
   record.CachedInputs = inputs;
@@ -198,10 +294,34 @@ bool CallArrayProcedure(TExternalProcedure& record, const std::vector<double>& i
   std::int32_t inputCount = static_cast<std::int32_t>(inputs.size());
   std::int32_t outputCount = outputs;
   ++record.CallCount;
-  try {
-    record.FortranEntry(buffer.Data(), static_cast<std::int32_t>(given.size()), &flag, &inputCount, in.data(),
-                        &outputCount, out.data());
-  } catch (...) {
+  bool raised = false;
+  if (ExternalRoutinesInProcess) {
+    try {
+      record.FortranEntry(buffer.Data(), static_cast<std::int32_t>(given.size()), &flag, &inputCount, in.data(),
+                          &outputCount, out.data());
+    } catch (...) {
+      raised = true;
+    }
+  } else {
+    platform::TRoutineRequest request{};
+    request.Kind = platform::TRoutineKind::ArrayProcedure;
+    request.TextLength = static_cast<std::int32_t>(given.size());
+    request.Flag = flag;
+    platform::TRoutineReply reply{};
+    std::vector<double> values(static_cast<std::size_t>(outputs), -999.0);
+    const TOutsideCall outcome =
+        CallOutside(record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), inputs, values, reply);
+    if (outcome == TOutsideCall::Unavailable) {
+      record.CacheValid = false;
+      return false;
+    }
+    raised = outcome == TOutsideCall::Raised;
+    if (!raised) {
+      flag = reply.Flag;
+      std::copy(values.begin(), values.end(), out.begin());
+    }
+  }
+  if (raised) {
     std::string text;
     MessageParams[1] = record.Name.substr(0, MessageParamLength);
     GetMessageText(0, msg::UnresolvableErrorEncounteredWhile, text);

@@ -54,12 +54,16 @@ class ExternalRoutines : public testing_support::TTextProblemTest {
     ErrorNumber = 0;
     LoadLibraryFile(std::string(QOR_EXTERNAL_TEST_DIR) + "/" + file);
   }
-  // The calls the library of the routine has counted.
-  template <class T>
-  static long LibraryCalls(const T* record) {
-    if (record == nullptr || !record->Module) return -1;
-    auto count = reinterpret_cast<long (*)()>(record->Module->Symbol("QorTestCalls"));
-    return count != nullptr ? count() : -1;
+  // The calls of the procedure that reached its library (the library runs in a process of its own, so
+  // its own count is out of reach).
+  static long LibraryCalls(const TExternalProcedure* record) { return record != nullptr ? record->CallCount : -1; }
+  // The text of a routine's exception, crash or hang for functions and list procedures.
+  static std::string UnresolvableText(const std::string& name) {
+    std::string first, second;
+    MessageParams[1] = name;
+    GetMessageText(0, msg::UnresolvableErrorEncounteredWhile, first);
+    GetMessageText(0, msg::CallingParametersDLFDLP, second);
+    return first + "  " + second;
   }
   std::filesystem::path folder_;
 };
@@ -124,11 +128,7 @@ TEST_F(ExternalRoutines, MessagesAndExceptionsOfAFunction) {
   EXPECT_EQ(LastReportedText, "EXTSQ refuses this input.");
   // An exception thrown inside the library is caught at the boundary.
   EXPECT_EQ(Solve("y = EXTSQ('throw', 3)\r\n"), msg::TextInMessageText);
-  std::string first, second;
-  MessageParams[1] = "EXTSQ";
-  GetMessageText(0, msg::UnresolvableErrorEncounteredWhile, first);
-  GetMessageText(0, msg::CallingParametersDLFDLP, second);
-  EXPECT_EQ(LastReportedText, first + "  " + second);
+  EXPECT_EQ(LastReportedText, UnresolvableText("EXTSQ"));
   // A text that runs past the buffer without its zero is read back bounded.
   EXPECT_EQ(Solve("y = EXTSQ('overrun', 3)\r\n"), msg::TextInMessageText);
   EXPECT_EQ(LastReportedText, std::string(QOR_TEXT_SIZE - 1, 'x'));
@@ -173,6 +173,78 @@ TEST_F(ExternalRoutines, ArrayProcedureErrorCodeRunsAgainNextTime) {
   EXPECT_GT(LibraryCalls(p), before);  // the failed call left no cache
   EXPECT_EQ(Solve("CALL SUMDIFF('fail', 5, 3 : s, d)\r\n"), msg::TextInMessageText);
   EXPECT_EQ(LastReportedText, "SUMDIFF needs two inputs.");
+}
+
+TEST_F(ExternalRoutines, CrashOrHangInsideARoutineIsReportedAndTheNextSolveWorks) {
+  Load("EXTSQ.dlf");
+  Load("SUMPROD.dlp");
+  Load("SUMDIFF.fdl");
+  StopCriteria.MaxElapsedTime = 1;  // seconds: how long a routine that never returns is waited for
+  struct Case {
+    const char* failing;
+    const char* working;
+    const char* routine;
+    bool arrayConvention;
+  };
+  for (const Case& c : {Case{"y = EXTSQ('crash', 3)", "y = EXTSQ(3)", "EXTSQ", false},
+                        Case{"y = EXTSQ('hang', 3)", "y = EXTSQ(3)", "EXTSQ", false},
+                        Case{"CALL SUMPROD('crash', 2, 7 : s, y)", "CALL SUMPROD(2, 4.5 : s, y)", "SUMPROD", false},
+                        Case{"CALL SUMDIFF('crash', 5, 3 : y, d)", "CALL SUMDIFF(6, 3 : y, d)", "SUMDIFF", true},
+                        Case{"CALL SUMDIFF('hang', 5, 3 : y, d)", "CALL SUMDIFF(6, 3 : y, d)", "SUMDIFF", true}}) {
+    SCOPED_TRACE(c.failing);
+    headless_->boxes.clear();
+    if (c.arrayConvention) {
+      // The array convention shows the text in a box and stops the calculation as if cancelled.
+      EXPECT_EQ(Solve(std::string(c.failing) + "\r\n"), msg::CalculationsCancelledUser);
+      std::string text;
+      MessageParams[1] = c.routine;
+      GetMessageText(0, msg::UnresolvableErrorEncounteredWhile, text);
+      ASSERT_FALSE(headless_->boxes.empty());
+      EXPECT_EQ(headless_->boxes.front().text, text);
+    } else {
+      EXPECT_EQ(Solve(std::string(c.failing) + "\r\n"), msg::TextInMessageText);
+      EXPECT_EQ(LastReportedText, UnresolvableText(c.routine));
+    }
+    // The library is started again for the next call.
+    ASSERT_EQ(Solve(std::string(c.working) + "\r\n"), 0) << LastReportedText;
+    EXPECT_EQ(Value("y"), 9);
+  }
+}
+
+TEST_F(ExternalRoutines, InsideTheProgramTheCallsGiveTheSameAnswers) {
+  Load("EXTSQ.dlf");
+  Load("SUMPROD.dlp");
+  Load("SUMDIFF.fdl");
+  const std::string text = Lines({"y = EXTSQ(1, 2)", "CALL SUMPROD(2, 3 : s, p)", "CALL SUMDIFF(5, 3 : a, d)"});
+  for (bool inProcess : {false, true}) {
+    SCOPED_TRACE(inProcess);
+    ExternalRoutinesInProcess = inProcess;
+    ASSERT_EQ(Solve(text), 0) << LastReportedText;
+    EXPECT_EQ(Value("y"), 5);
+    EXPECT_EQ(Value("p"), 6);
+    EXPECT_EQ(Value("d"), 2);
+    EXPECT_EQ(Solve("y = EXTSQ('fail', 3)\r\n"), msg::TextInMessageText);
+    EXPECT_EQ(LastReportedText, "EXTSQ refuses this input.");
+    EXPECT_EQ(Solve("CALL SUMPROD('throw', 2, 3 : s, t)\r\n"), msg::TextInMessageText);
+    EXPECT_EQ(LastReportedText, UnresolvableText("SUMPROD"));
+    EXPECT_EQ(Solve("CALL SUMDIFF('code7', 5, 3 : s, d)\r\n"), msg::ErrorExternalRoutine);
+    EXPECT_EQ(LastReportedText, "Error 7 in external routine SUMDIFF.");
+  }
+  ExternalRoutinesInProcess = false;
+}
+
+TEST_F(ExternalRoutines, AHostProgramThatCannotStartIsReportedByName) {
+  Load("EXTSQ.dlf");
+  const fs::path missing = fs::temp_directory_path() / ("qor_no_host_" + std::to_string(::getpid())) / "qor-routine-host";
+  RoutineHostProgram = missing.string();
+  EXPECT_EQ(Solve("y = EXTSQ(3)\r\n"), msg::TextInMessageText);
+  EXPECT_NE(LastReportedText.find("The external routine EXTSQ cannot run"), std::string::npos) << LastReportedText;
+  EXPECT_NE(LastReportedText.find(missing.string()), std::string::npos) << LastReportedText;
+  RoutineHostProgram.clear();
+  ReleaseExternalRoutines();
+  Load("EXTSQ.dlf");
+  ASSERT_EQ(Solve("y = EXTSQ(3)\r\n"), 0) << LastReportedText;
+  EXPECT_EQ(Value("y"), 9);
 }
 
 TEST_F(ExternalRoutines, UnknownIdentifierGives382) {

@@ -1,6 +1,7 @@
 // A procedure library of the array convention for the tests of external routines: SUMDIFF(a, b : s, d)
 // gives a + b and a - b and counts its calls. The text "code7" fails with the error code 7 and no
-// message; "fail" fails with code 1 and a message.
+// message; "fail" fails with code 1 and a message; "crash" writes through a null pointer and "hang"
+// never returns.
 #include <cstring>
 
 #include "qor_external.h"
@@ -25,6 +26,15 @@ void SUMDIFF(char* text, int32_t /*textLength*/, int32_t* flag, int32_t* inputCo
     text[0] = '\0';
     *flag = 7;
     return;
+  }
+  if (std::strcmp(text, "crash") == 0) {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+  }
+  if (std::strcmp(text, "hang") == 0) {
+    volatile bool forever = true;
+    while (forever) {
+    }
   }
   if (std::strcmp(text, "fail") == 0) {
     std::strcpy(text, "SUMDIFF needs two inputs.");

@@ -1,7 +1,7 @@
 // A function library for the tests of external routines: EXTSQ(x) = x^2 (the sum of the squares of all
 // arguments). The text argument steers failures: "fail" answers with a message, "throw" throws, "overrun"
 // fills far more than the text buffer without a terminating zero, "folder" answers with the current
-// folder as its message. Built as EXTSQ.dlf, and with QOR_NAME_LISTS as a multi-routine library that
+// folder as its message, "crash" writes through a null pointer and "hang" never returns. Built as EXTSQ.dlf, and with QOR_NAME_LISTS as a multi-routine library that
 // announces EXTSQ and EXTCUBE.
 #include <unistd.h>
 
@@ -20,6 +20,15 @@ double Squares(char* text, QorValueNode* inputs) {
     return 0;
   }
   if (std::strcmp(text, "throw") == 0) throw std::runtime_error("thrown inside the library");
+  if (std::strcmp(text, "crash") == 0) {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+  }
+  if (std::strcmp(text, "hang") == 0) {
+    volatile bool forever = true;
+    while (forever) {
+    }
+  }
   if (std::strcmp(text, "overrun") == 0) {
     std::memset(text, 'x', 3 * QOR_TEXT_SIZE);
     return 0;

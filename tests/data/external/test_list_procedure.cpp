@@ -1,6 +1,6 @@
 // A procedure library of the list convention for the tests of external routines: SUMPROD(a, b : s, p)
 // gives the sum and the product of its inputs and counts its calls. The text "fail" answers with a
-// message; "throw" throws.
+// message; "throw" throws; "crash" writes through a null pointer.
 #include <cstring>
 #include <stdexcept>
 
@@ -24,6 +24,10 @@ void SUMPROD(char* text, int32_t mode, QorValueNode* inputs, QorValueNode* outpu
     return;
   }
   if (std::strcmp(text, "throw") == 0) throw std::runtime_error("thrown inside the library");
+  if (std::strcmp(text, "crash") == 0) {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+  }
   double sum = 0, product = 1;
   for (QorValueNode* node = inputs; node != nullptr; node = node->next) {
     sum += node->value;
