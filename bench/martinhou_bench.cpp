@@ -9,6 +9,7 @@
 
 #include "core/globals.h"
 #include "core/property_units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "properties/martinhou/mh_fluid.h"
 #include "properties/martinhou/mh_solver.h"
@@ -24,7 +25,7 @@ struct TPH {
 };
 
 void UseEnglishUnits() {
-  platform::InstallHeadless();
+  StartEngine(TEngineOptions::HeadlessOnly());
   ConvertPropertyUnits = true;
   UnitSettings = TUnitSettings{};
   UnitSettings.UnitSystem = 1;

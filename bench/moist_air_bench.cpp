@@ -18,6 +18,7 @@
 
 #include "core/globals.h"
 #include "core/property_units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "properties/fluid_library.h"
 #include "properties/moist_air.h"
@@ -43,7 +44,7 @@ const std::vector<TMoistInput>& MoistStates() {
 }
 
 void SetUpMoistAir(TAirH2O& air) {
-  platform::InstallHeadless();
+  StartEngine(TEngineOptions::HeadlessOnly());
   UnitSettings = TUnitSettings{};
   ConvertPropertyUnits = true;
   ErrorNumber = 0;

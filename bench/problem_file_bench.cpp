@@ -18,6 +18,7 @@
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "files/problem_file.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "tables/table_model.h"
 
@@ -54,8 +55,7 @@ constexpr int Columns = 20;
 std::string FileName() { return (std::filesystem::temp_directory_path() / "qor_bench_problem.qor").string(); }
 
 void BuildProblem() {
-  qor::platform::InstallHeadless();
-  qor::THeadlessNeighbours& n = qor::InstallHeadlessNeighbours();
+  qor::THeadlessNeighbours& n = *qor::StartEngine(qor::TEngineOptions::HeadlessOnly(true)).Neighbours;
   qor::DisposeAllTableWindows();
   qor::ReleaseProblemModel();
   qor::CreateMainProgramRecord();

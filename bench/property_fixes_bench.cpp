@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "properties/helmholtz/water_iapws95.h"
 #include "properties/steam_nbs.h"
@@ -26,7 +27,7 @@ struct TPoint {
 };
 
 void UseInternalUnits() {
-  platform::InstallHeadless();
+  StartEngine(TEngineOptions::HeadlessOnly());
   ConvertPropertyUnits = true;
   UnitSettings = TUnitSettings{};
   UnitSettings.TemperatureUnit = 1;  // K, kPa, kJ, mass basis

@@ -17,6 +17,7 @@
 
 #include "core/neighbours.h"
 #include "core/problem_model.h"
+#include "core/text_helpers.h"
 
 namespace qor {
 
@@ -241,9 +242,6 @@ bool IsDelimiterChar(char c, bool complexMode = false);
 bool IsDigitChar(char c);
 // True for A..Z and a..z.
 bool IsAsciiLetter(char c);
-// Trims blanks at both ends; at the start only.
-std::string TrimBlanks(const std::string& text);
-std::string TrimLeadingBlanks(const std::string& text);
 // Upper and lower case of a Windows-1252 text.
 std::string UpperText(const std::string& text);
 std::string LowerText(const std::string& text);

@@ -14,6 +14,7 @@
 #include "core/number_text.h"
 #include "core/problem_reset.h"
 #include "core/services.h"
+#include "core/text_helpers.h"
 #include "core/unit_expressions.h"
 
 namespace qor {
@@ -28,20 +29,6 @@ constexpr TNumberFormat ConvertedValueFormat{StyleExponential, 6};
 std::string Cut(std::string_view text, std::size_t length) {
   return std::string(text.substr(0, std::min(length, text.size())));
 }
-
-std::string TrimLeft(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size() && text[start] == ' ') ++start;
-  return std::string(text.substr(start));
-}
-
-std::string TrimRight(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return std::string(text.substr(0, end));
-}
-
-std::string Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
 
 void ShowWarning(TMessageId id) { ShowMessageBox(MessageTextOf(id), MsgWarning, false); }
 
@@ -93,11 +80,11 @@ LineResult ReadConstantLine(const std::string& line, TConstantRecord& record) {
 
   record = TConstantRecord{};
   record.Name = std::string(name);
-  record.Description = Cut(TrimRight(fields[1]), ConstantDescriptionLength);
-  const std::string siText = Trim(fields[2]);
-  const std::string engText = Trim(fields[4]);
-  record.Units[ConstantSI] = Cut(Trim(fields[3]), ConstantFieldLength);
-  record.Units[ConstantEnglish] = Cut(Trim(fields[5]), ConstantFieldLength);
+  record.Description = Cut(TrimTrailingBlanks(fields[1]), ConstantDescriptionLength);
+  const std::string siText = TrimBlanks(fields[2]);
+  const std::string engText = TrimBlanks(fields[4]);
+  record.Units[ConstantSI] = Cut(TrimBlanks(fields[3]), ConstantFieldLength);
+  record.Units[ConstantEnglish] = Cut(TrimBlanks(fields[5]), ConstantFieldLength);
 
   bool ok = false;
   record.Value[ConstantSI] = ParseReal(siText, ok);
@@ -156,9 +143,9 @@ bool ReadConstantsText(std::string_view text, TConstantsList& list) {
     start = end + 1;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
 
-    const std::string line = TrimLeft(raw);
+    const std::string line = TrimLeadingBlanks(raw);
     if (line.compare(0, 2, "//") == 0) continue;
-    if (TrimRight(line).empty()) continue;
+    if (TrimTrailingBlanks(line).empty()) continue;
 
     TConstantRecord record;
     const LineResult result = ReadConstantLine(line, record);
@@ -319,7 +306,7 @@ bool StoreConstants() {
 // ---- The Add New Constant dialog -----------------------------------------------------------------
 
 bool ConvertEnabled(const TNewConstantFields& fields) {
-  return Trim(fields.SIValue).empty() != Trim(fields.EngValue).empty();
+  return TrimBlanks(fields.SIValue).empty() != TrimBlanks(fields.EngValue).empty();
 }
 
 bool ApplyConstantConvert(TNewConstantFields& fields, TConstantRecord& record, TConstantField& badField) {
@@ -331,8 +318,8 @@ bool ApplyConstantConvert(TNewConstantFields& fields, TConstantRecord& record, T
     return false;
   };
 
-  fields.SIValue = Trim(fields.SIValue);
-  fields.EngValue = Trim(fields.EngValue);
+  fields.SIValue = TrimBlanks(fields.SIValue);
+  fields.EngValue = TrimBlanks(fields.EngValue);
   Extended si = NoValue, eng = NoValue;
   bool ok = true;
   if (!fields.SIValue.empty()) {
@@ -349,8 +336,8 @@ bool ApplyConstantConvert(TNewConstantFields& fields, TConstantRecord& record, T
       return fail(2, TConstantField::EngValue);
     }
   }
-  fields.SIUnits = Trim(fields.SIUnits);
-  fields.EngUnits = Trim(fields.EngUnits);
+  fields.SIUnits = TrimBlanks(fields.SIUnits);
+  fields.EngUnits = TrimBlanks(fields.EngUnits);
   if (!fields.EngUnits.empty() && fields.SIUnits.empty()) {
     MessageParams[1] = "SI";
     return fail(495, TConstantField::SIUnits);
@@ -396,7 +383,7 @@ bool ApplyConstantConvert(TNewConstantFields& fields, TConstantRecord& record, T
 
 bool AcceptNewConstant(TNewConstantFields& fields, TConstantRecord& record, TConstantField& badField) {
   badField = TConstantField::Name;
-  fields.Name = TrimLeft(fields.Name);
+  fields.Name = TrimLeadingBlanks(fields.Name);
   if (fields.Name.empty()) return false;
   const std::string upper = UpperCase1252(fields.Name);
   if (upper.back() != '#' || upper.front() < 'A' || upper.front() > 'Z' || upper.size() > ConstantNameLength) {

@@ -19,6 +19,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/substance_objects.h"
+#include "core/text_helpers.h"
 #include "core/variable_lookup.h"
 
 namespace qor {
@@ -59,18 +60,6 @@ struct FileCloser {
 const char* const IncludeFilter =
     "Text files (.TXT)|*.TXT|QOR Library files (.LIB)|*.LIB|FORTRAN DLLs (.FDL)|*.FDL|C/Pascal functions "
     "(.DLF)|*.DLF|C/Pascal procs (.DLP)|*.DLP|Variable Info files (*.VAR)|*.VAR";
-
-std::string Extension(const std::string& name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return UpperText(name.substr(dot)).substr(0, 4);
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 void NotAvailable(const std::string& what) {
   MessageText = "$INCLUDE of " + what + " is not available in this build.";
@@ -237,7 +226,7 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
       ReportCompileError(state);
       return;
     }
-    const std::string extension = Extension(name);
+    const std::string extension = UpperNameExtension(name, 4);
     int filterIndex = 1;
     if (extension == ".LIB") filterIndex = 2;
     if (extension == ".FDL") filterIndex = 3;
@@ -269,7 +258,7 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
   AddSearchDirectory(FolderOf(path));
   IncludeFileList.emplace_back("$Include " + name, CompileLineCount);
 
-  const std::string extension = Extension(path);
+  const std::string extension = UpperNameExtension(path, 4);
   if (extension == ".QOR") {
     ErrorNumber = msg::OnlyTextFilesUsed;
     ReportCompileError(state);

@@ -19,6 +19,7 @@
 #include "core/property_object.h"
 #include "core/property_units.h"
 #include "core/services.h"
+#include "core/text_helpers.h"
 #include "core/unit_expressions.h"
 #include "core/variable_lookup.h"
 #include "tables/table_model.h"
@@ -73,14 +74,6 @@ void AppendProduct(std::string& text, const std::string& right, char op) {
   if (text.size() > MaxTextLength) text.resize(MaxTextLength);
 }
 
-std::string Trimmed(const std::string& text) {
-  if (text.empty() || (text.front() != ' ' && text.back() != ' ')) return text;
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
 bool IsZeroVector(const TDimensionVector& v) {
   for (const Extended e : v)
     if (e != 0) return false;
@@ -90,12 +83,6 @@ bool IsZeroVector(const TDimensionVector& v) {
 TRoutineRecord* RoutineAt(std::int32_t n) {
   if (n < 1 || n > MaxRoutines) return nullptr;
   return RoutineTable[static_cast<std::size_t>(n)].get();
-}
-
-TLocalVariable* LocalNumber(TRoutineRecord& routine, std::int32_t number) {
-  for (TLocalVariable* local = routine.FirstLocal.get(); local != nullptr; local = local->Next.get())
-    if (local->Link == number) return local;
-  return nullptr;
 }
 
 const char* const BesselNames[] = {"", "I0", "I1", "J0", "J1", "K0", "K1", "Y0", "Y1"};
@@ -163,7 +150,7 @@ class TUnitCheck {
   bool ParseUnits(Entry& e) {
     e.Exponents = {};
     e.Factor = 1;
-    if (Trimmed(e.Units).empty()) return true;
+    if (TrimBlanks(e.Units).empty()) return true;
     if (g_cache != nullptr) {
       const auto it = g_cache->Units.find(e.Units);
       if (it != g_cache->Units.end()) {
@@ -267,9 +254,9 @@ void TUnitCheck::PushVariable(const TVariableInfo& v, std::int32_t routineForTex
   if (!v.Units.empty() && v.Units.back() == '$') {
     std::string units;
     StringVariableText(v.Units, routineForText, units);
-    e->Units = Trimmed(units);
+    e->Units = TrimBlanks(units);
   } else {
-    e->Units = Trimmed(v.Units);
+    e->Units = TrimBlanks(v.Units);
   }
   e->Value = v.UnknownNo == -1 ? v.Value : v.Guess;
   if (!ParseUnits(*e)) ReportVariableUnits(v.Name);
@@ -288,7 +275,7 @@ void TUnitCheck::PushLocal(std::int32_t number) {
     return;
   }
   TRoutineRecord* routine = RoutineAt(routine_);
-  TLocalVariable* local = routine != nullptr ? LocalNumber(*routine, number) : nullptr;
+  TLocalVariable* local = routine != nullptr ? LocalByLink(*routine, number) : nullptr;
   if (local == nullptr) {
     pos_ = eq_.CodeCount + 1;
     return;
@@ -302,7 +289,7 @@ void TUnitCheck::PushLocal(std::int32_t number) {
   if (local->IsString == 0) {
     std::string units;
     StringVariableText(local->Units, routine_, units);
-    e->Units = Trimmed(units);
+    e->Units = TrimBlanks(units);
   }
   if (!ParseUnits(*e)) {
     if (local->IsString != 0)
@@ -388,7 +375,7 @@ void TUnitCheck::Operand(std::int32_t word) {
       Entry* e = Push();
       if (e == nullptr) return;
       e->Value = k.Value[system];
-      e->Units = Trimmed(k.Units[system]);
+      e->Units = TrimBlanks(k.Units[system]);
       e->Text = k.Name;
       e->Known = true;
       ParseUnits(*e);  // a failure ends the walk at the next word
@@ -496,7 +483,7 @@ void TUnitCheck::Operator(std::int32_t op) {
       break;
     }
     case OpPower: {
-      const std::string bUnits = Trimmed(b.Units);
+      const std::string bUnits = TrimBlanks(b.Units);
       if (!bUnits.empty() && UpperCase1252(bUnits) != "DIMENSIONLESS") {
         MessageParams[1] = Cut(b.Units, MessageParamLength);
         ErrorNumber = msg::TextInMessageText;
@@ -666,7 +653,7 @@ void TUnitCheck::ArrayElement() {
     std::string units;
     StringVariableText(v->Units, 0, units);
     r.Value = v->UnknownNo == -1 ? v->Value : v->Guess;
-    r.Units = Trimmed(units);
+    r.Units = TrimBlanks(units);
     r.Text = v->Name;
     if (!ParseUnits(r)) ReportVariableUnits(v->Name);
     return;
@@ -683,13 +670,13 @@ void TUnitCheck::ArrayElement() {
   if (local->Link < 0 && MainModule != nullptr && MainModule->Variable(-local->Link) != nullptr) {
     const TVariableInfo* v = MainModule->Variable(-local->Link);
     r.Value = v->Value;
-    r.Units = Trimmed(v->Units);
+    r.Units = TrimBlanks(v->Units);
     r.Text = v->Name;
   } else {
     std::string units;
     StringVariableText(local->Units, routine_, units);
     r.Value = local->Value;
-    r.Units = Trimmed(units);
+    r.Units = TrimBlanks(units);
     r.Text = local->Name;
   }
   if (!ParseUnits(r)) {
@@ -719,7 +706,7 @@ void TUnitCheck::UserFunction() {
   if (result == nullptr) return;
   std::string units;
   StringVariableText(result->Units, index, units);
-  units = Trimmed(units);
+  units = TrimBlanks(units);
   if (!units.empty() && units.back() == '$' && !SolutionCurrent) {
     EndWithoutProblem();
     return;
@@ -761,7 +748,7 @@ bool TUnitCheck::CheckPropertyInputs(const std::string& name, const TPropertyObj
     if (!input.Known) {
       if (!SameDimensionsForInput(expExps, input.Exponents))
         report = true;
-      else if (kind == KindTemperature && UpperCase1252(Trimmed(input.Units)) != expected)
+      else if (kind == KindTemperature && UpperCase1252(TrimBlanks(input.Units)) != expected)
         report = true;
       else if (expFactor != 0 && std::fabs(input.Factor / expFactor - 1) > InputFactorTolerance)
         report = true;
@@ -1010,7 +997,7 @@ void TUnitCheck::Integral() {
   Entry var;
   std::string units;
   StringVariableText(v->Units, 0, units);
-  var.Units = Trimmed(units);
+  var.Units = TrimBlanks(units);
   if (!ParseUnits(var)) {
     ReportVariableUnits(v->Name);
     return;
@@ -1137,7 +1124,7 @@ std::string TableColumnUnits(std::int32_t column, std::int32_t table, const TLoo
       units = header.substr(start);
     }
   }
-  units = Trimmed(units);
+  units = TrimBlanks(units);
   if (!units.empty() && units.front() == '[' && units.size() >= 2) units = units.substr(1, units.size() - 2);
   return units;
 }

@@ -11,6 +11,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "core/text_helpers.h"
 #include "platform/services.h"
 
 namespace qor {
@@ -33,12 +34,6 @@ struct THelpBuffer {
     Text.append(text, 0, std::min(room, text.size()));
   }
 };
-
-std::string TrimLeft(const std::string& text) {
-  std::size_t start = 0;
-  while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
-  return text.substr(start);
-}
 
 bool ReadLine(std::istream& in, std::string& line) {
   if (!std::getline(in, line)) return false;
@@ -68,7 +63,7 @@ THelpResult RoutineHelp(const THelpRequest& request) {
     probe.seekg(0);
     std::string line;
     for (int i = 0; i < 5 && ReadLine(probe, line); ++i) {
-      if (UpperCase1252(TrimLeft(line)).rfind("<HTM", 0) == 0) {
+      if (UpperCase1252(TrimLeadingBlanksAndTabs(line)).rfind("<HTM", 0) == 0) {
         std::filesystem::path path(request.FileName);
         if (!path.has_parent_path()) {
           const std::string folder = std::filesystem::current_path(ec).string();
@@ -111,7 +106,7 @@ THelpResult RoutineHelp(const THelpRequest& request) {
     found = true;
     // the rest of the line after the name, in its own letter case; a section closed on the same line
     // ends there
-    std::string first = TrimLeft(line.substr(mark + 2 + request.Subject.size()));
+    std::string first = TrimLeadingBlanksAndTabs(line.substr(mark + 2 + request.Subject.size()));
     const std::size_t close = first.find('}');
     closedOnFirstLine = close != std::string::npos;
     if (closedOnFirstLine) first.erase(close);

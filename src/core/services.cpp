@@ -21,6 +21,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/text_helpers.h"
 #include "platform/services.h"
 
 namespace qor {
@@ -47,20 +48,6 @@ void* RawAllocate(std::size_t size) {
 void ShowOutOfMemory() { ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryComplete), MsgError, true); }
 
 // ---- Text ---------------------------------------------------------------------------------------
-
-unsigned char UpperByte(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  if (c < 0x80) return c;
-  switch (c) {
-    case 0x9A: return 0x8A;  // s caron
-    case 0x9C: return 0x8C;  // oe
-    case 0x9E: return 0x8E;  // z caron
-    case 0xFF: return 0x9F;  // y diaeresis
-    default: break;
-  }
-  if (c >= 0xE0 && c != 0xF7) return static_cast<unsigned char>(c - 32);
-  return c;
-}
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
@@ -257,7 +244,7 @@ void FreeValueList(TValueNode*& head) {
 // ---- String values ------------------------------------------------------------------------------
 
 std::string UpperCase1252(std::string text) {
-  for (char& c : text) c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
+  for (char& c : text) c = UpperChar1252(c);
   return text;
 }
 

@@ -13,6 +13,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "core/text_helpers.h"
 
 namespace qor {
 
@@ -75,18 +76,7 @@ constexpr PropertyFunctionRow PropertyFunctions[PropertyFunctionCount] = {
 };
 
 bool HasExtensionNoCase(const std::string& fileName, const char* upperExtension) {
-  const std::size_t dot = fileName.rfind('.');
-  return dot != std::string::npos && UpperCase1252(fileName.substr(dot)) == upperExtension;
-}
-
-void TrimBlanks(std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) {
-    text.clear();
-    return;
-  }
-  text.erase(text.find_last_not_of(" \t") + 1);
-  text.erase(0, first);
+  return UpperNameExtension(fileName) == upperExtension;
 }
 
 // Reads the header of a user property file: the first line that does not begin with "//". Returns
@@ -252,9 +242,9 @@ void RegisterPropertyFile(const std::string& path) {
   } else {
     name = header;
   }
-  TrimBlanks(name);
+  name = TrimBlanksAndTabs(name);
   if (name.size() > SubstanceNameLength) name.resize(SubstanceNameLength);
-  TrimBlanks(name);
+  name = TrimBlanksAndTabs(name);
   if (name.empty()) {
     // A header with no name cannot be looked up; the file is refused like one that cannot be read.
     SetError(msg::IOErrorEncounteredWhile, std::to_string(IoReadError), path);

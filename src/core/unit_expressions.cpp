@@ -5,6 +5,7 @@
 // term: unit names separated by "-", "*", the middle dot or the unary-minus mark, at most one "/", and
 // powers written after a name with or without "^" ("m2", "m^2", "s-1").
 
+#include "core/text_helpers.h"
 #include "core/unit_expressions.h"
 
 #include <algorithm>
@@ -31,16 +32,6 @@ bool IsSeparator(char c) { return c == '*' || c == '-' || c == MiddleDotChar || 
 
 // A run of digits ends a name (and is a power) when one of these follows it.
 bool EndsPowerRun(char c) { return IsSeparator(c) || c == '/' || c == '^' || c == ' '; }
-
-void Trim(std::string& s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    s.clear();
-    return;
-  }
-  s.erase(0, first);
-  s.erase(s.find_last_not_of(' ') + 1);
-}
 
 void AddExponents(TDimensionVector& vector, const TDimensionVector& e) {
   for (std::size_t k = 0; k < vector.size(); ++k) vector[k] += e[k];
@@ -269,7 +260,7 @@ Extended ParseUnitExpression(const std::string& input, TDimensionVector& vector)
     if (c == '(') {
       if (pos > 0 && depth == 0) {
         std::string head = text.substr(0, pos);
-        Trim(head);
+        head = TrimBlanks(head);
         prefix.clear();
         if (!head.empty() && head[0] == '/') prefix.push_back('/');
         const bool headIsDivisor = !head.empty() && head.back() == '/';
@@ -290,7 +281,7 @@ Extended ParseUnitExpression(const std::string& input, TDimensionVector& vector)
       }
       std::string group = prefix + text.substr(open + 1, pos - open - 1);
       if (group.compare(0, 2, "//") == 0) group.erase(0, 1);
-      Trim(group);
+      group = TrimBlanks(group);
       factor *= ParseUnitTerm(group, vector);
       std::string rest = text.substr(pos + 1);
       DeleteLeadingBlanks(rest);

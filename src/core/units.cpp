@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/services.h"
+#include "core/text_helpers.h"
 
 namespace qor {
 
@@ -29,11 +30,6 @@ constexpr const char* MissingUnitsFileNotice =
 
 // Read-beyond-end code of the file routines, shown when a units block does not fit its file.
 constexpr int ReadPastEndIOCode = 100;
-
-void TrimBlanks(std::string_view& s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-}
 
 // The exponents of a section line: the text after its "(".
 TDimensionVector SectionExponents(std::string_view text) {
@@ -219,7 +215,7 @@ void DisposeUnitList() { UnitList.Clear(); }
 // ---- Lookup ---------------------------------------------------------------------------------------
 
 Extended FindUnit(std::string_view upperName, TDimensionVector& exponents) {
-  TrimBlanks(upperName);
+  upperName = TrimBlanksView(upperName);
   exponents.fill(0.0L);
   if (const TUnitDefinition* unit = UnitList.Find(upperName, SearchUnitsBackward)) {
     exponents = unit->Exponents;

@@ -55,6 +55,16 @@ std::int32_t FindLocalVariable(const std::string& name, std::int32_t routine) {
   return 0;
 }
 
+TLocalVariable* LocalByLink(TRoutineRecord& routine, std::int32_t link) {
+  if (link >= 0 && static_cast<std::size_t>(link) < routine.LocalArray.size()) {
+    TLocalVariable* local = routine.LocalArray[static_cast<std::size_t>(link)];
+    if (local != nullptr && local->Link == link) return local;
+  }
+  for (TLocalVariable* local = routine.FirstLocal.get(); local != nullptr; local = local->Next.get())
+    if (local->Link == link) return local;
+  return nullptr;
+}
+
 std::int32_t LookupLocalVariable(const std::string& name, std::int32_t routine, std::int32_t& link, Extended& value) {
   link = 0;
   value = 0;

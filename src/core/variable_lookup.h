@@ -19,6 +19,10 @@ std::int32_t FindLocalVariable(const std::string& name, std::int32_t routine);
 // link and value 0 when absent. A found local whose link is 0 or more and whose name holds "[" sets
 // ErrorNumber 481.
 std::int32_t LookupLocalVariable(const std::string& name, std::int32_t routine, std::int32_t& link, Extended& value);
+// The local of the routine whose link (the number that follows CodeLocal in the code) is `link`, nullptr
+// when there is none: through the locals index once END has built it, else along the chain. A routine's
+// links are unique.
+TLocalVariable* LocalByLink(TRoutineRecord& routine, std::int32_t link);
 // The index of the variable in CurrentModule, 0 when absent. In a MODULE or SUBPROGRAM its own name
 // sets ErrorNumber 253.
 std::int32_t LookupVariable(const std::string& name);

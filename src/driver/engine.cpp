@@ -56,8 +56,6 @@ void InstallSolver() {
   SetTableNameSource(&ParametricTableNameIndex);
   SetParametricColumnTest(&IsParametricColumnVariable);
   SetNamedConstantSource(&NamedConstantValue);
-  InstallTableTokens();
-  InstallIntegralToken();
   InstallIntegration();
   SeedSolverRandom(0x5DEECE66Dull);
   SeedFunctionRandomFromClock();
@@ -66,6 +64,7 @@ void InstallSolver() {
 TEngine StartEngine(const TEngineOptions& options) {
   TEngine engine;
   SetErrorDisplay(&DisplayEqnError);
+  InstallTokenHandlers();
   if (options.HeadlessServices) engine.Headless = &platform::InstallHeadless();
   if (options.HeadlessNeighbours) engine.Neighbours = &InstallHeadlessNeighbours();
   if (options.HeadlessWarnings) engine.Warnings = &InstallHeadlessWarnings();

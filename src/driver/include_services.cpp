@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/services.h"
+#include "core/text_helpers.h"
 #include "files/var_info_file.h"
 
 namespace qor {
@@ -42,7 +43,7 @@ void IncludeVarInfoFile(const std::string& path) { ReadVarInfoFile(path, true, f
 
 void IncludeExternalRoutine(const std::string& path) {
   const fs::path file(NativePath(path));
-  const std::string extension = UpperCase1252(file.extension().string());
+  const std::string extension = UpperExtension(file.string());
   const std::string name = RoutineName(file);
   const bool registered = extension == ".DLF" ? FindExternalFunction(name) > 0 : FindExternalProcedure(name) > 0;
   if (registered) return;

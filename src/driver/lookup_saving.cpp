@@ -10,6 +10,7 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/services.h"
+#include "core/text_helpers.h"
 #include "core/variable_lookup.h"
 #include "core/write_targets.h"
 #include "files/lookup_writer.h"
@@ -37,7 +38,7 @@ std::string StringVariableValue(std::int32_t index) {
 
 // Name and extension of a path, upper-cased.
 std::string Stem(const std::string& path) { return UpperCase1252(std::filesystem::path(NativePath(path)).stem().string()); }
-std::string Ext(const std::string& path) { return UpperCase1252(std::filesystem::path(NativePath(path)).extension().string()); }
+std::string Ext(const std::string& path) { return UpperExtension(NativePath(path)); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "core/services.h"
+#include "core/text_helpers.h"
 #include "files/problem_file.h"
 #include "files/table_block.h"
 #include "files/xpt.h"
@@ -27,11 +28,6 @@ namespace {
 constexpr std::size_t FullHeaderBytes = 16;
 constexpr std::size_t LibraryHeaderBytes = 31;
 constexpr double VersionMargin = 0.0001;
-
-std::string UpperExtension(const std::string& fileName) {
-  std::string ext = UpperCase1252(std::filesystem::path(fileName).extension().string());
-  return ext.substr(0, std::min<std::size_t>(ext.size(), 4));
-}
 
 double VersionOf(const std::string& text) {
   bool ok = false;
@@ -199,7 +195,7 @@ void ConvertFileSeparators(std::string& text) {
 }
 
 bool OpenProblemFile(bool merge, const std::string& fileName) {
-  const std::string ext = UpperExtension(fileName);
+  const std::string ext = UpperExtension(fileName, 4);
   if (!DistributableMode && (ext == ".DLF" || ext == ".DLP" || ext == ".FDL")) return false;
   if (!DistributableMode && ext == ".XPT") {
     ImportXpt(fileName, merge);
@@ -241,7 +237,7 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
   r.In = TByteReader(data, size);
   r.FileName = fileName;
   r.Merge = merge;
-  r.FullForm = UpperExtension(fileName) == ".QOR" || DistributableMode;
+  r.FullForm = UpperExtension(fileName, 4) == ".QOR" || DistributableMode;
   r.Stacking[1] = 1;
   std::int32_t textLength = 0;
 

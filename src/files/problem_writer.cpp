@@ -14,6 +14,7 @@
 #include "core/services.h"
 #include "files/problem_file.h"
 #include "core/replace_file.h"
+#include "core/text_helpers.h"
 #include "files/table_block.h"
 #include "files/xpt.h"
 #include "tables/table_model.h"
@@ -29,13 +30,6 @@ TFileWriteHook g_writeHook = nullptr;
 
 ssize_t WriteBytes(int fd, const void* data, std::size_t size) {
   return g_writeHook != nullptr ? g_writeHook(fd, data, size) : ::write(fd, data, size);
-}
-
-std::string UpperExtension(const std::string& fileName) {
-  const std::filesystem::path path(fileName);
-  std::string ext = path.extension().string();
-  ext = UpperCase1252(ext);
-  return ext.substr(0, std::min<std::size_t>(ext.size(), 4));
 }
 
 std::string EditorText() {
@@ -182,7 +176,7 @@ bool TProblemFileWriter::Flush() {
 bool TProblemFileWriter::FlushIfLarge() { return Out.Size() < FlushThreshold || Flush(); }
 
 TProblemFileForm FileFormOf(const std::string& fileName) {
-  const std::string ext = UpperExtension(fileName);
+  const std::string ext = UpperExtension(fileName, 4);
   if (ext == ".XPT") return TProblemFileForm::Xpt;
   if (ext == ".QOR") return TProblemFileForm::Full;
   if (ext == ".LIB" && ModuleList.size() > 1) return TProblemFileForm::Library;

@@ -15,6 +15,7 @@
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "core/services.h"
+#include "core/text_helpers.h"
 #include "files/problem_file.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
@@ -59,22 +60,15 @@ class TLines {
   std::size_t pos_ = 0;
 };
 
-std::string Trim(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  const std::size_t b = s.find_last_not_of(" \t");
-  return s.substr(a, b - a + 1);
-}
-
 bool ParseLong(const std::string& text, long long& v) {
-  const std::string t = Trim(text);
+  const std::string t = TrimBlanksAndTabs(text);
   const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
   return r.ec == std::errc() && r.ptr == t.data() + t.size() && !t.empty();
 }
 
 bool ParseNumber(const std::string& text, Extended& v) {
   bool ok = false;
-  v = ParseReal(Trim(text), ok);
+  v = ParseReal(TrimBlanksAndTabs(text), ok);
   return ok;
 }
 
@@ -101,7 +95,7 @@ class TXptReader {
   bool Pair(long long& a, long long& b) {
     std::string line;
     if (!lines_.Next(line)) return Bad();
-    const std::string t = Trim(line);
+    const std::string t = TrimBlanksAndTabs(line);
     const std::size_t blank = t.find_first_of(" \t");
     if (blank == std::string::npos) return Bad();
     return (ParseLong(t.substr(0, blank), a) && ParseLong(t.substr(blank), b)) || Bad();
@@ -110,7 +104,7 @@ class TXptReader {
   bool Cell(std::uint8_t& status, Extended& v) {
     std::string line;
     if (!lines_.Next(line)) return Bad(MsgTableReadError);
-    const std::string t = Trim(line);
+    const std::string t = TrimBlanksAndTabs(line);
     const std::size_t blank = t.find_first_of(" \t");
     long long s = 0;
     if (blank == std::string::npos || !ParseLong(t.substr(0, blank), s) || !ParseNumber(t.substr(blank), v))
@@ -351,7 +345,7 @@ bool ImportXptText(std::string raw, const std::string& fileName, bool merge) {
     if (!in.Text(name) || !in.Real(value) || !in.Real(guess) || !in.Real(lower) || !in.Real(upper) ||
         !in.Text(units) || !in.Int(style) || !in.Int(digits))
       return fail();
-    name = Trim(name);
+    name = TrimBlanksAndTabs(name);
     const std::int32_t index = AppendVariable(unit, name.empty() ? "?" : name);
     if (index == 0) return fail();
     TVariableInfo& v = *unit.Variable(index);

@@ -33,8 +33,6 @@ QTableWidgetItem* Cell(const std::string& text, bool editable) {
   return item;
 }
 
-std::string Upper(const std::string& s) { return UpperCase1252(s); }
-
 // The local's name shows as itself, an array element by the entry's text.
 std::string RowName(const TUnitsEntry& entry) {
   if (entry.MainIndex > 0) {
@@ -76,10 +74,10 @@ TFuncProcUnits::TFuncProcUnits(QWidget* parent) : QDialog(parent) {
 }
 
 bool TFuncProcUnits::AddEntry(const std::string& text, std::int32_t mainIndex, TLocalVariable* local) {
-  const std::string key = Upper(text);
+  const std::string key = UpperCase1252(text);
   auto place = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                [](const TUnitsEntry& e, const std::string& k) { return Upper(e.Text) < k; });
-  if (place != entries_.end() && Upper(place->Text) == key) return false;
+                                [](const TUnitsEntry& e, const std::string& k) { return UpperCase1252(e.Text) < k; });
+  if (place != entries_.end() && UpperCase1252(place->Text) == key) return false;
   entries_.insert(place, TUnitsEntry{text, mainIndex, local});
   return true;
 }
@@ -145,9 +143,9 @@ void TFuncProcUnits::OKBtnClick() {
     const TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(RoutineNo)].get();
     if (routine == nullptr || routine->FirstLocal == nullptr) continue;
     // Every element of the local array shares the units.
-    const std::string prefix = Upper(local->Name.substr(0, open + 1));
+    const std::string prefix = UpperCase1252(local->Name.substr(0, open + 1));
     for (TLocalVariable* other = routine->FirstLocal->Next.get(); other != nullptr; other = other->Next.get()) {
-      if (other == local || Upper(other->Name).rfind(prefix, 0) != 0) continue;
+      if (other == local || UpperCase1252(other->Name).rfind(prefix, 0) != 0) continue;
       other->Units = text;
       other->UnitsUnset = 0;
       other->KeptFlag = 1;

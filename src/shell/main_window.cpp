@@ -19,6 +19,7 @@
 #include "core/messages.h"
 #include "core/problem_reset.h"
 #include "core/services.h"
+#include "core/text_helpers.h"
 #include "core/write_targets.h"
 #include "driver/engine.h"
 #include "driver/solve_dispatch.h"
@@ -48,10 +49,9 @@ namespace {
 constexpr std::size_t OffRecentFileCount = TPreferences::OffRecentFileCount;
 
 // The first four characters of the upper-cased extension (".QOR"); ".QOR" for an untitled problem.
-std::string UpperExtension(const std::string& file) {
+std::string ProblemExtension(const std::string& file) {
   if (file.empty()) return ".QOR";
-  std::string ext = UpperCase1252(fs::path(file).extension().string());
-  return ext.substr(0, 4);
+  return UpperExtension(file, 4);
 }
 
 // The name a problem read from another kind of file is saved under: its file name with the extension
@@ -287,7 +287,7 @@ int TQOR_D::RecentFileCount() { return Preferences.Word(OffRecentFileCount); }
 
 bool TQOR_D::CanClear() {
   if (LoadingLibrary) return true;
-  const std::string ext = UpperExtension(FileName);
+  const std::string ext = ProblemExtension(FileName);
   if (ProblemUnchanged && ext == ".QOR") return true;
   std::string newName = FileName;
   int question;
@@ -342,7 +342,7 @@ void TQOR_D::ReadaFile(const std::string& name) {
   SetProblemFolderOf(FileName);
   TOwnerDrawMemo* memo = equations_->Memo();
   memo->Suppress = true;
-  const std::string ext = UpperExtension(name);
+  const std::string ext = ProblemExtension(name);
   bool complete = true;
   if (ext == ".XPT") {
     complete = ImportXpt(name, false);
@@ -422,7 +422,7 @@ void TQOR_D::Merge1Click() {
 void TQOR_D::MergeChosenFile(const std::string& name) {
   SolutionCurrent = false;
   AddSearchDirectory(fs::path(name).parent_path().string());
-  const std::string ext = UpperExtension(name);
+  const std::string ext = ProblemExtension(name);
   if (ext == ".QOR" || ext == ".LIB" || ext == ".XPT") {
     OpenProblemFile(true, name);
   } else {
@@ -456,7 +456,7 @@ void TQOR_D::New1Click() {
 }
 
 bool TQOR_D::Save1Click() {
-  if (FileName.empty() || UpperExtension(FileName) != ".QOR") return SaveAs1Click();
+  if (FileName.empty() || ProblemExtension(FileName) != ".QOR") return SaveAs1Click();
   return SaveAsFile(FileName);
 }
 
@@ -472,7 +472,7 @@ bool TQOR_D::SaveAs1Click() {
   if (ProgramFolderWritable && !FolderList.empty())
     dialog.setDirectory(platform::FromWindows1252(FolderList.front()));
   const QString current = platform::FromWindows1252(FileName);
-  const QString extension = platform::FromWindows1252(UpperExtension(FileName));
+  const QString extension = platform::FromWindows1252(ProblemExtension(FileName));
   const QStringList filters = dialog.nameFilters();
   if (const int index = shell::SaveFilterIndex(extension); index >= 1 && index <= filters.size())
     dialog.selectNameFilter(filters[index - 1]);

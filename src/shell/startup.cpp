@@ -20,6 +20,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "core/text_helpers.h"
 #include "driver/engine.h"
 #include "platform/text_codec.h"
 #include "platform/widgets/qt_services.h"
@@ -47,7 +48,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters) {
   }
   if (rest.empty()) return line;
   const std::string upper = UpperCase1252(rest[0]);
-  const std::string ext = UpperCase1252(fs::path(rest[0]).extension().string()).substr(0, 4);
+  const std::string ext = UpperExtension(rest[0], 4);
   if (upper == "/HIDE") {
     line.FirstParameter = rest[0];
     line.HiddenMode = true;

@@ -42,16 +42,6 @@ TRoutineRecord* RoutineOf(std::int32_t n) {
   return RoutineTable[static_cast<std::size_t>(n)].get();
 }
 
-TLocalVariable* LocalOf(TRoutineRecord& routine, std::int32_t number) {
-  if (number >= 0 && static_cast<std::size_t>(number) < routine.LocalArray.size()) {
-    TLocalVariable* local = routine.LocalArray[static_cast<std::size_t>(number)];
-    if (local != nullptr && local->Link == number) return local;
-  }
-  for (TLocalVariable* local = routine.FirstLocal.get(); local != nullptr; local = local->Next.get())
-    if (local->Link == number) return local;
-  return nullptr;
-}
-
 // Message 37 for a routine statement that reads a local not assigned yet.
 void ReportUnsetLocal(const TEvaluation& run, const std::string& name) {
   TRoutineRecord* routine = RoutineOf(run.Routine);
@@ -199,20 +189,6 @@ void ComplexOperator(TEvaluation& run, std::int32_t op) {
   run.Imag[run.ImagTop] = r.Im;
 }
 
-// ---- Dispatch table: the handlers of the built-in function tokens ---------------------------------
-
-bool InstallDefaultHandlers() {
-  InstallFunctionTokens();
-  InstallMathTokens();
-  InstallRoutineCallToken();
-  InstallTableTokens();
-  InstallIntegralToken();
-  InstallUnitCallToken();
-  InstallExternalCallTokens();
-  return true;
-}
-const bool g_defaultsInstalled = InstallDefaultHandlers();
-
 // ---- Operand words ------------------------------------------------------------------------------
 
 // Reads the operand word after the current one; false (message 9) when the code ends first.
@@ -241,7 +217,7 @@ void PushLocal(TEvaluation& run, std::int32_t number) {
   std::string name;
   if (number >= 0) {
     TRoutineRecord* routine = RoutineOf(run.Routine);
-    TLocalVariable* local = routine != nullptr ? LocalOf(*routine, number) : nullptr;
+    TLocalVariable* local = routine != nullptr ? LocalByLink(*routine, number) : nullptr;
     if (local == nullptr) {
       ErrorNumber = msg::SyntaxErrorErrorOccur;
       return;
@@ -314,6 +290,16 @@ bool IsDispatchedToken(std::int32_t token) {
   return (token >= 198 && token <= 204) || (token >= 208 && token <= 223) || (token >= 225 && token <= 255 && token != 243);
 }
 
+void InstallTokenHandlers() {
+  InstallFunctionTokens();
+  InstallMathTokens();
+  InstallRoutineCallToken();
+  InstallTableTokens();
+  InstallIntegralToken();
+  InstallUnitCallToken();
+  InstallExternalCallTokens();
+}
+
 void SetTokenHandler(std::int32_t token, TTokenHandler handler) {
   if (token < FirstFunctionToken || token > LastFunctionToken) return;
   g_handlers[static_cast<std::size_t>(token)] = handler;
@@ -321,7 +307,6 @@ void SetTokenHandler(std::int32_t token, TTokenHandler handler) {
 
 TTokenHandler GetTokenHandler(std::int32_t token) {
   if (token < FirstFunctionToken || token > LastFunctionToken) return nullptr;
-  (void)g_defaultsInstalled;
   return g_handlers[static_cast<std::size_t>(token)];
 }
 

@@ -3,7 +3,8 @@
 //
 // One run owns its stacks and cursors (TEvaluation); nothing is taken from the heap on the way. Function
 // tokens 195..255 are dispatched through a handler table: the handlers of the families that are built
-// elsewhere (property functions, user routines, tables, strings, ...) are installed with SetTokenHandler.
+// elsewhere (property functions, user routines, tables, strings, ...) are installed with SetTokenHandler;
+// InstallTokenHandlers, called by StartEngine, installs the built-in ones.
 // A token whose family has no handler stops the run with message 9 instead of being skipped silently.
 #pragma once
 
@@ -62,6 +63,9 @@ struct TEvaluation {
 // ErrorNumber (the loop stops after the token) or by setting EndAtOnce.
 using TTokenHandler = void (*)(TEvaluation& run, std::int32_t token);
 
+// Installs the handlers of every built-in function token (property functions, mathematics, user
+// routines, tables, the integral, module calls, external routines). StartEngine calls it.
+void InstallTokenHandlers();
 // Installs (or, with nullptr, removes) the handler of one token 195..255; other tokens are ignored.
 void SetTokenHandler(std::int32_t token, TTokenHandler handler);
 TTokenHandler GetTokenHandler(std::int32_t token);

@@ -11,6 +11,7 @@
 #include "core/numeric.h"
 #include "core/services.h"
 #include "core/substance_objects.h"
+#include "core/text_helpers.h"
 #include "core/variable_lookup.h"
 #include "solver/evaluator.h"
 #include "solver/function_tokens.h"
@@ -307,12 +308,6 @@ std::string LowerCase1252(std::string text) {
     }
   }
   return text;
-}
-
-std::string TrimBlanks(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 void OneArgumentToken(TEvaluation& run, std::int32_t) {

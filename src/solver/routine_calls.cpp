@@ -6,6 +6,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
+#include "core/text_helpers.h"
 #include "core/variable_lookup.h"
 #include "solver/table_tokens.h"
 #include "solver/function_tokens.h"
@@ -33,30 +34,12 @@ TRoutineRecord* RoutineAt(std::int64_t n) {
   return RoutineTable[static_cast<std::size_t>(n)].get();
 }
 
-char UpperChar(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) return static_cast<char>(u - 0x20);
-  if (u == 0x9A || u == 0x9C || u == 0x9E) return static_cast<char>(u - 0x10);
-  if (u == 0xFF) return static_cast<char>(0x9F);
-  return c;
-}
-
 // The written name of a call against a routine's upper-case name.
 bool SameName(const std::string& written, const std::string& upper) {
   if (written.size() != upper.size()) return false;
   for (std::size_t i = 0; i < written.size(); ++i)
-    if (UpperChar(written[i]) != upper[i]) return false;
+    if (UpperChar1252(written[i]) != upper[i]) return false;
   return true;
-}
-
-TLocalVariable* LocalNumber(TRoutineRecord& routine, std::int32_t number) {
-  if (number >= 0 && static_cast<std::size_t>(number) < routine.LocalArray.size()) {
-    TLocalVariable* local = routine.LocalArray[static_cast<std::size_t>(number)];
-    if (local != nullptr && local->Link == number) return local;
-  }
-  for (TLocalVariable* local = routine.FirstLocal.get(); local != nullptr; local = local->Next.get())
-    if (local->Link == number) return local;
-  return nullptr;
 }
 
 // The value a $COMMON local stands for.
@@ -139,7 +122,7 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
   const bool flat = supplied == routine.ParameterCount && (!procedure || call->CallOutputs == routine.OutputCount);
   if (flat) {
     for (std::int32_t i = 1; i <= routine.ParameterCount; ++i)
-      if (TLocalVariable* local = LocalNumber(routine, i))
+      if (TLocalVariable* local = LocalByLink(routine, i))
         local->Value = run.Real[static_cast<std::size_t>(base + i)];
   } else {
     if (!CheckArraySizes(routine, *call)) return;
@@ -149,7 +132,7 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
       const std::int32_t declared = formal != nullptr ? GroupSize(*formal, g) : 1;
       const std::int32_t given = g <= inputGroups ? GroupSize(*call, g) : 0;
       for (std::int32_t e = 0; e < declared; ++e, ++next)
-        if (TLocalVariable* local = LocalNumber(routine, next))
+        if (TLocalVariable* local = LocalByLink(routine, next))
           local->Value = e < given ? run.Real[static_cast<std::size_t>(base + taken + e + 1)] : NoValue;
       taken += given;
     }
@@ -184,12 +167,12 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
   // The result.
   Extended value = NoValue;
   if (!procedure) {
-    const TLocalVariable* result = LocalNumber(routine, 0);
+    const TLocalVariable* result = LocalByLink(routine, 0);
     value = result != nullptr ? result->Value : LocalUnset;
     if (value == LocalUnset && NoError()) ReportUnsetResult(routine, result);
   } else {
     const std::int32_t offset = flat ? p - 1 : OutputLocalOffset(p, routine, call) - 1;
-    const TLocalVariable* output = LocalNumber(routine, routine.ParameterCount + 1 + offset);
+    const TLocalVariable* output = LocalByLink(routine, routine.ParameterCount + 1 + offset);
     value = output != nullptr ? output->Value : LocalUnset;
     if (value == LocalUnset && NoError()) ReportUnsetResult(routine, output);
   }
@@ -333,9 +316,9 @@ void RunRoutineBody(std::int32_t number) {
     }
     std::int32_t target = 0;
     if (s->Code[1] == CodeLocal && count >= 2) {
-      if (TLocalVariable* local = LocalNumber(*routine, s->Code[2])) local->Value = LastRightSide;
+      if (TLocalVariable* local = LocalByLink(*routine, s->Code[2])) local->Value = LastRightSide;
     } else if (RunTimeTarget(*s, target)) {
-      if (TLocalVariable* local = LocalNumber(*routine, target)) local->Value = LastRightSide;
+      if (TLocalVariable* local = LocalByLink(*routine, target)) local->Value = LastRightSide;
     } else {
       AssignLookupCell(*s, number, LastRightSide);
       if (HasError()) break;

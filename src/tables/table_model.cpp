@@ -11,6 +11,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/substance_objects.h"
+#include "core/text_helpers.h"
 
 namespace qor {
 
@@ -26,13 +27,6 @@ TLookupFileLoader g_lookupLoader = nullptr;
 bool ValidKind(std::int32_t kind) { return kind >= 1 && kind <= TableKindCount; }
 
 std::string Cut(const std::string& text, std::size_t length) { return text.substr(0, std::min(length, text.size())); }
-
-std::string Trimmed(const std::string& text) {
-  std::size_t start = 0, end = text.size();
-  while (start < end && text[start] == ' ') ++start;
-  while (end > start && text[end - 1] == ' ') --end;
-  return text.substr(start, end - start);
-}
 
 bool IsEmptyValue(Extended value) { return value / NoValue > EmptyCellRatio; }
 
@@ -405,7 +399,7 @@ void TTableForm::HeaderInfo(const TTableColumn& column, std::string& name, std::
   } else if (Kind == TableLookup || Kind == TableArrays) {
     const std::size_t cr = column.Header.find('\r');
     name = Cut(column.Header.substr(0, cr), nameLen);
-    std::string rest = cr == std::string::npos ? std::string() : Trimmed(column.Header.substr(cr + 1));
+    std::string rest = cr == std::string::npos ? std::string() : TrimBlanks(column.Header.substr(cr + 1));
     if (!rest.empty() && rest.front() == '[') rest.erase(0, 1);
     if (!rest.empty() && rest.back() == ']') rest.pop_back();
     units = Cut(rest, unitsLen);

@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/services.h"
+#include "core/text_helpers.h"
 #include "core/variable_lookup.h"
 #include "tables/table_commands.h"
 
@@ -25,11 +26,6 @@ constexpr Extended OldEmptyHigh = 1E+99L;
 
 std::string WithoutCr(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  return text;
-}
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
 

@@ -18,6 +18,7 @@
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "core/services.h"
+#include "driver/engine.h"
 #include "files/problem_file.h"
 #include "platform/headless.h"
 #include "tables/table_model.h"
@@ -29,8 +30,9 @@ namespace fs = std::filesystem;
 class FilesTest : public ::testing::Test {
  public:
   void SetUp() override {
-    headless_ = &platform::InstallHeadless();
-    neighbours_ = &InstallHeadlessNeighbours();
+    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true));
+    headless_ = engine.Headless;
+    neighbours_ = engine.Neighbours;
     DisposeAllTableWindows();
     ReleaseProblemModel();
     CreateMainProgramRecord();

@@ -34,10 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.MainProgram = false;
     return qor::StartEngine(options).Neighbours;
   }();
-  qor::StartEngine(qor::TEngineOptions::HeadlessOnly(false, true));
   qor::ReleaseProblemModel();
   qor::ResetSolverInterface();
-  qor::InstallSolver();
+  qor::TEngineOptions options = qor::TEngineOptions::HeadlessOnly(false, true);
+  options.Solver = true;
+  qor::StartEngine(options);
   qor::StringValues = {"??"};
   qor::ErrorNumber = 0;
   qor::MessageParams = {};

@@ -13,6 +13,7 @@
 #include "core/globals.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "properties/martinhou/mh_fluid.h"
 
@@ -29,7 +30,7 @@ const std::string& TempPath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qor::platform::InstallHeadless();
+  qor::StartEngine(qor::TEngineOptions::HeadlessOnly());
   qor::UnitSettings = qor::TUnitSettings{};
   qor::UnitSettings.UnitSystem = 1;
   qor::UnitSettings.TemperatureUnit = 1;

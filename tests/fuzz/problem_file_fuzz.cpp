@@ -14,18 +14,18 @@
 #include "files/problem_file.h"
 #include "files/table_block.h"
 #include "files/xpt.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "tables/table_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   static bool started = [] {
-    qor::platform::InstallHeadless();
-    qor::InstallHeadlessNeighbours();
+    qor::StartEngine(qor::TEngineOptions::HeadlessOnly(true));
     return true;
   }();
   (void)started;
-  qor::platform::InstallHeadless();
+  qor::StartEngine(qor::TEngineOptions::HeadlessOnly());
   qor::DisposeAllTableWindows();
   qor::ReleaseProblemModel();
   qor::CreateMainProgramRecord();

@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "core/property_units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "properties/martinhou/mh_equation.h"
 #include "properties/martinhou/mh_fluid.h"
@@ -42,7 +43,7 @@ inline TUnitSettings KelvinKPa() {
 class MartinHouFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
+    StartEngine(TEngineOptions::HeadlessOnly());
     ConvertPropertyUnits = true;
     UnitSettings = EnglishRankine();
     MHStateCache.fill(0);

@@ -18,6 +18,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/property_units.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -48,7 +49,7 @@ TUnitSettings FahrenheitPsia() {
 class MoistAirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeadless();
+    StartEngine(TEngineOptions::HeadlessOnly());
     UnitSettings = CelsiusKPa();
     ConvertPropertyUnits = true;
     ErrorNumber = 0;
