@@ -15,6 +15,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "properties/fluid_library.h"
 #include "properties/janaf.h"
 #include "solver/evaluator.h"
 #include "solver/function_tokens.h"
@@ -198,9 +199,19 @@ bool CallArrayProcedure(TExternalProcedure& record, const std::vector<double>& i
   std::int32_t inputCount = static_cast<std::int32_t>(inputs.size());
   std::int32_t outputCount = outputs;
   ++record.CallCount;
+  std::string answer;
   try {
-    record.FortranEntry(buffer.Data(), static_cast<std::int32_t>(given.size()), &flag, &inputCount, in.data(),
-                        &outputCount, out.data());
+    if (record.BuiltIn) {
+      // VEZUREZ6: the same arguments, handed to the program's own routine (which loads the outside
+      // fluid-property library for the request).
+      answer = given;
+      Vezurez6(answer, flag, inputCount, in, outputCount, out);
+      if (out.size() < static_cast<std::size_t>(outputs)) out.resize(static_cast<std::size_t>(outputs), -999.0);
+    } else {
+      record.FortranEntry(buffer.Data(), static_cast<std::int32_t>(given.size()), &flag, &inputCount, in.data(),
+                          &outputCount, out.data());
+      answer = buffer.Text();
+    }
   } catch (...) {
     std::string text;
     MessageParams[1] = record.Name.substr(0, MessageParamLength);
@@ -213,7 +224,7 @@ bool CallArrayProcedure(TExternalProcedure& record, const std::vector<double>& i
   record.CachedStringIndex = static_cast<std::int32_t>(textIndex);
   for (std::int32_t i = 0; i < outputs; ++i) record.CachedOutputs[static_cast<std::size_t>(i)] = out[static_cast<std::size_t>(i)];
   if (flag != 0) {
-    if (!RoutineMessage(buffer.Text(), given)) SetError(msg::ErrorExternalRoutine, std::to_string(flag), record.Name);
+    if (!RoutineMessage(answer, given)) SetError(msg::ErrorExternalRoutine, std::to_string(flag), record.Name);
     std::fill(record.CachedInputs.begin(), record.CachedInputs.end(), std::numeric_limits<double>::infinity());
     record.CacheValid = false;
     return false;
