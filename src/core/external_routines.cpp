@@ -163,10 +163,17 @@ bool AddExternalFunction(const std::string& folder, const std::string& fileName,
 bool AddBuiltInProcedure(const std::string& folder, const std::string& name) {
   if (FindExternalProcedure(UpperCase1252(name)) != 0) return false;
   auto record = std::make_unique<TExternalProcedure>();
-  record->Folder = CanonicalFolder(folder);
-  record->LibraryPath = JoinPath(folder, name + ".DLP");
   record->Name = name;
   record->BuiltIn = true;
+  if (UpperCase1252(name) == FluidLibraryProcedureName) {
+    // The procedure loads its library itself, from one of the chosen folders, for each request.
+    record->FortranConvention = true;
+    record->CachedInputs.assign(QOR_MAX_ARRAY_VALUES, std::numeric_limits<double>::infinity());
+    record->CachedOutputs.assign(QOR_MAX_ARRAY_VALUES, std::numeric_limits<double>::infinity());
+  } else {
+    record->Folder = CanonicalFolder(folder);
+    record->LibraryPath = JoinPath(folder, name + ".DLP");
+  }
   record->Sequence = ++ExternalProcedureCount;
   ExternalProcedures.push_back(std::move(record));
   return true;
@@ -339,6 +346,7 @@ bool LoadLibraryFolder(const std::string& folder) {
 }
 
 void ReadExternals(const std::string& userLibraryFolder) {
+  AddBuiltInProcedure({}, FluidLibraryProcedureName);
   if (ProgramFolder.empty()) return;
   const std::string userlib = JoinPath(ProgramFolder, UserLibraryFolderName);
   const std::string managerPath = JoinPath(userlib, LibraryManagerFileName);

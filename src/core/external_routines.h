@@ -44,7 +44,8 @@ struct TExternalProcedure {
   std::int32_t Sequence = 0;
   // The last executed call: its inputs, outputs and text argument (-1 none yet). An array-convention
   // procedure keeps QOR_MAX_ARRAY_VALUES entries of each, +infinity until a call has run.
-  // A procedure built into the program (JANAF): called directly, without a library.
+  // A procedure built into the program (JANAF in the list convention, VEZUREZ6 in the array
+  // convention): called directly, without a library.
   bool BuiltIn = false;
   std::vector<double> CachedInputs;
   std::vector<double> CachedOutputs;
@@ -94,10 +95,12 @@ bool AddExternalFunction(const std::string& folder, const std::string& fileName,
 bool AddExternalProcedure(const std::string& folder, const std::string& fileName, const std::string& dllFileName,
                           std::shared_ptr<platform::TSharedLibrary> module, bool cConvention,
                           const std::string& routineName);
-// Registers a procedure of the list convention that the program carries itself (JANAF, whose data file
-// JANAF.DLP lies in the folder); false when one of that name is registered already.
+// Registers a procedure that the program carries itself: JANAF (list convention, its data file JANAF.DLP
+// lies in the folder) or VEZUREZ6 (array convention, the outside fluid-property library, whose folders are
+// the user's FluidLibraryFolders; folder is empty). False when one of that name is registered already.
 bool AddBuiltInProcedure(const std::string& folder, const std::string& name);
 inline constexpr const char* JanafProcedureName = "JANAF";
+inline constexpr const char* FluidLibraryProcedureName = "VEZUREZ6";
 
 // Loads a multi-routine library and registers the routines its name lists announce (nothing when it
 // cannot be loaded).
@@ -111,8 +114,9 @@ void SetEquationLibraryLoader(TEquationLibraryLoader loader);
 // Scans one folder and its direct subfolders (not those whose names begin with "."); each failure shows
 // its own message box and the scan goes on. False when the folder cannot be entered.
 bool LoadLibraryFolder(const std::string& folder);
-// The start-up scan: USERLIB of ProgramFolder with LibraryManager.txt, then the user-library folder; the
-// JANAF procedure is registered first when its data file lies in ProgramFolder.
+// The start-up scan: USERLIB of ProgramFolder with LibraryManager.txt, then the user-library folder. The
+// VEZUREZ6 procedure is registered first, then the JANAF procedure when its data file lies in
+// ProgramFolder; a user library's routine of either name is not registered.
 void ReadExternals(const std::string& userLibraryFolder = {});
 // Unloads every library, ends every host process and forgets every record.
 void ReleaseExternalRoutines();

@@ -313,8 +313,8 @@ inline bool RecordingMacro = false;
 inline const std::string ProgramVersion = "6.546";
 // A save's write failed; the writer stops before every further section. Lives for one save.
 inline bool SaveAborted = false;
-// Stop a table run at the first warning.
-inline bool StopOnWarning = false;
+// Stop a table run at the first warning (on from start-up; a problem file sets it).
+inline bool StopOnWarning = true;
 // The custom colours of the colour dialog that the table, plot and diagram dialogs share.
 inline std::vector<std::string> CustomColors;
 // Equations lines (from 1) that a file read excluded from unit checking ("{$NC$ ...}" directive taken

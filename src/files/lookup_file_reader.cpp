@@ -59,9 +59,14 @@ std::string_view TrimView(std::string_view s) {
 }
 
 // A column line of a text file: format letter, digits, a blank, the name and optionally " [units]".
+// The letter S makes a text column: its cells are strings, quoted or not.
 void ReadColumnLine(std::string_view line, TLookupColumn& column) {
   const char letter = static_cast<char>(line.empty() ? ' ' : line[0] & ~0x20);
-  column.Style = letter == 'F' ? StyleFixed : (letter == 'E' ? StyleExponential : StyleAutomatic);
+  column.Style = letter == 'F' ? StyleFixed
+                 : letter == 'E' ? StyleExponential
+                 : letter == 'S' ? StyleString
+                                 : StyleAutomatic;
+  if (letter == 'S') column.IsString = 1;
   column.Digits = line.size() > 1 && line[1] >= '0' && line[1] <= '9' ? static_cast<std::int16_t>(line[1] - '0') : 3;
   std::string rest = line.size() > 3 ? std::string(line.substr(3)) : std::string();
   const std::size_t bracket = rest.find(" [");
@@ -175,6 +180,11 @@ bool ReadTextForm(const std::string& path, const std::string& bytes, TLookupFile
       while (at < bytes.size() && !isGap(bytes[at])) ++at;
       if (at - start > MaxNumberField) return ReadFailure(path, r, InvalidNumber);
       field.assign(bytes, start, at - start);
+      if (column->Style == StyleString) {
+        // A text column: an unquoted field is its text, a number among them too.
+        column->Values[static_cast<std::size_t>(r - 1)] = static_cast<Extended>(StoreStringValue(field));
+        continue;
+      }
       Extended value = 0;
       if (!StrToRealOK(field, value)) return ReadFailure(path, r, InvalidNumber);
       column->Values[static_cast<std::size_t>(r - 1)] = value;
@@ -260,7 +270,22 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, int& code) {
   return true;
 }
 
-bool LoadLookupFileAt(TLookupFile& file, const std::string& path, std::int32_t position) {
+// The window rectangle after the table block of an .LKT file: four 16-bit values, a positive width and
+// height up to 32767, or all four 0 (a window without a size when it was saved: sized false).
+bool ReadWindowRect(TByteReader& r, TPackedRect& rect, bool& sized) {
+  std::int16_t v[4] = {0, 0, 0, 0};
+  for (std::int16_t& x : v)
+    if (!r.I16(x)) return false;
+  rect = TPackedRect{v[0], v[1], v[2], v[3]};
+  sized = rect != TPackedRect{};
+  if (!sized) return true;
+  const std::int32_t width = std::int32_t{v[2]} - v[0];
+  const std::int32_t height = std::int32_t{v[3]} - v[1];
+  return width > 0 && height > 0 && width <= INT16_MAX && height <= INT16_MAX;
+}
+
+bool LoadLookupFileAt(TLookupFile& file, const std::string& path, std::int32_t position, TPackedRect* window,
+                      bool* sized) {
   file.FreeColumns();
   std::string extension = UpperExtension(path);
   if (extension.empty()) extension = ".LKT";
@@ -283,6 +308,9 @@ bool LoadLookupFileAt(TLookupFile& file, const std::string& path, std::int32_t p
     if (!ok) {
       ErrorNumber = 0;
       ReadFailure(path, 0, ReadPastEnd);
+    } else if (window != nullptr && !ReadWindowRect(r, *window, *sized)) {
+      ok = false;
+      ReadFailure(path, 0, r.Remaining() == 0 ? ReadPastEnd : CountOutOfRange);
     }
   }
   if (!ok) {
@@ -308,7 +336,14 @@ bool ReadLookupTextFile(const std::string& path, const std::string& bytes, TLook
 }
 
 bool LoadLookupFile(TLookupFile& file, const std::string& path, std::int32_t position) {
-  return LoadLookupFileAt(file, path, position);
+  return LoadLookupFileAt(file, path, position, nullptr, nullptr);
+}
+
+bool LoadLookupFileWithWindow(TLookupFile& file, const std::string& path, TPackedRect& window, bool& hasWindow) {
+  hasWindow = false;
+  const std::string extension = UpperExtension(path);
+  const bool binary = extension.empty() || extension == ".LKT";
+  return LoadLookupFileAt(file, path, 0, binary ? &window : nullptr, binary ? &hasWindow : nullptr);
 }
 
 void InstallLookupFileReader() { SetLookupFileLoader(&LoadLookupFile); }

@@ -1,9 +1,10 @@
 // The reader of lookup files for the equations: a binary .LKT file (a 16-byte header, then one table
 // block), a .CSV file (one row per line, fields split at the argument separator) or a text file of any
 // other extension (line 1: rows and columns; negative columns: that many column lines follow; then the
-// numbers, separated by white space). The Lookup functions read the record it fills; FindLookupTable and
-// ReloadChangedLookupFile (tables/table_model.h) call it through the loader that InstallLookupFileReader
-// installs.
+// values, separated by white space; a column line with the letter S makes a text column, whose cells are
+// strings, quoted or not; in other columns a quoted value is a string). The Lookup functions read the
+// record it fills; FindLookupTable and ReloadChangedLookupFile (tables/table_model.h) call it through
+// the loader that InstallLookupFileReader installs.
 //
 // Every field read is bounded: a file that claims more values than it can hold, a number field that is
 // too long, binary bytes or a row that is short end the reading with a message that names the file and
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/display_helpers.h"
 #include "tables/table_model.h"
 
 namespace qor {
@@ -21,6 +23,12 @@ namespace qor {
 // false with ErrorNumber set: 354 when the file is not there, 355 when it cannot be read, 368 or 370
 // for its contents.
 bool LoadLookupFile(TLookupFile& file, const std::string& path, std::int32_t position);
+
+// The reading of the Lookup window: as LoadLookupFile (position 0), and for an .LKT file also the window
+// rectangle that follows the table block (hasWindow set unless all four values are 0, the mark of a
+// window saved without a size). A rectangle that is cut off, or whose width or height is not positive or
+// exceeds 32767, is error 368 and the file is not read.
+bool LoadLookupFileWithWindow(TLookupFile& file, const std::string& path, TPackedRect& window, bool& hasWindow);
 
 // The text and CSV reader alone (rows, columns and values of the record).
 bool ReadLookupTextFile(const std::string& path, const std::string& bytes, TLookupFile& file, bool csv);

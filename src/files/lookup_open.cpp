@@ -45,7 +45,9 @@ std::string CheckLookupName(const std::string& path, TTableForm& form, std::int3
 
 std::int32_t OpenLookupFile(const std::string& path) {
   TLookupFile file;
-  if (!LoadLookupFile(file, path, 0)) {
+  TPackedRect window;
+  bool hasWindow = false;
+  if (!LoadLookupFileWithWindow(file, path, window, hasWindow)) {
     if (NoError()) SetError(msg::LookupTableFileName, path);
     return ErrorNumber;
   }
@@ -63,9 +65,10 @@ std::int32_t OpenLookupFile(const std::string& path) {
        column = column->Next.get(), source = source->Next.get()) {
     column->Header = source->Units.empty() ? source->Name : source->Name + "\r" + source->Units;
     column->Header.resize(std::min(column->Header.size(), TableHeaderLength));
-    column->Style = source->IsString != 0 ? static_cast<std::uint8_t>(StyleString) : source->Style;
+    const bool text = source->IsString != 0 || source->Style == StyleString;
+    column->Style = text ? static_cast<std::uint8_t>(StyleString) : source->Style;
     column->Digits = source->Digits;
-    column->IsString = source->IsString;
+    column->IsString = text ? 1 : 0;
     for (std::int32_t r = 1; r <= rows && column->HasSlot(r); ++r) {
       Extended v = source->Values[static_cast<std::size_t>(r - 1)];
       if (binary && v == OldEmptyCell) v = NoValue;
@@ -86,6 +89,11 @@ std::int32_t OpenLookupFile(const std::string& path) {
   record->Title = title;
   if (static_cast<std::size_t>(added) <= form->Tabs.size()) form->Tabs[static_cast<std::size_t>(added - 1)] = title;
   form->TableTitle = title;
+  if (hasWindow) {
+    // The window's client size from the file's rectangle (checked by the reader).
+    form->WindowWidth = std::int32_t{window.Right} - window.Left;
+    form->WindowHeight = std::int32_t{window.Bottom} - window.Top;
+  }
   form->MultipleTableRefresh();
   record->SourcePath = file.Path;
   record->SourceDate = FileDateTime(path);

@@ -1,6 +1,8 @@
 #include "files/lookup_writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -82,10 +84,15 @@ std::int32_t SaveLookupFile(const std::string& name) {
     TByteWriter w;
     w.ShortString("W" + ProgramVersion, 15);
     WriteTableBlock(w, TableKindToTag(TableLookup), false);
+    // The window rectangle: left and top 0, right and bottom the client size (at most 32767). A window
+    // without a size writes four zeros.
+    std::int32_t width = std::clamp<std::int32_t>(form->WindowWidth, 0, INT16_MAX);
+    std::int32_t height = std::clamp<std::int32_t>(form->WindowHeight, 0, INT16_MAX);
+    if (width == 0 || height == 0) width = height = 0;
     w.I16(0);
     w.I16(0);
-    w.I16(static_cast<std::int16_t>(form->WindowWidth));
-    w.I16(static_cast<std::int16_t>(form->WindowHeight));
+    w.I16(static_cast<std::int16_t>(width));
+    w.I16(static_cast<std::int16_t>(height));
     bytes = w.Bytes();
   } else {
     bytes = LookupTableText(extension != ".CSV", extension == ".CSV");

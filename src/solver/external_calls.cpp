@@ -18,6 +18,7 @@
 #include "core/services.h"
 #include "platform/routine_host_protocol.h"
 #include "platform/services.h"
+#include "properties/fluid_library.h"
 #include "properties/janaf.h"
 #include "solver/evaluator.h"
 #include "solver/function_tokens.h"
@@ -294,8 +295,19 @@ bool CallArrayProcedure(TExternalProcedure& record, const std::vector<double>& i
   std::int32_t inputCount = static_cast<std::int32_t>(inputs.size());
   std::int32_t outputCount = outputs;
   ++record.CallCount;
+  std::string answer;
   bool raised = false;
-  if (ExternalRoutinesInProcess) {
+  if (record.BuiltIn) {
+    // VEZUREZ6: the same arguments, handed to the program's own routine (which loads the outside
+    // fluid-property library for the request).
+    try {
+      answer = given;
+      Vezurez6(answer, flag, inputCount, in, outputCount, out);
+      if (out.size() < static_cast<std::size_t>(outputs)) out.resize(static_cast<std::size_t>(outputs), -999.0);
+    } catch (...) {
+      raised = true;
+    }
+  } else if (ExternalRoutinesInProcess) {
     try {
       record.FortranEntry(buffer.Data(), static_cast<std::int32_t>(given.size()), &flag, &inputCount, in.data(),
                           &outputCount, out.data());
@@ -321,6 +333,7 @@ bool CallArrayProcedure(TExternalProcedure& record, const std::vector<double>& i
       std::copy(values.begin(), values.end(), out.begin());
     }
   }
+  if (!record.BuiltIn) answer = buffer.Text();
   if (raised) {
     std::string text;
     MessageParams[1] = record.Name.substr(0, MessageParamLength);
@@ -333,7 +346,7 @@ bool CallArrayProcedure(TExternalProcedure& record, const std::vector<double>& i
   record.CachedStringIndex = static_cast<std::int32_t>(textIndex);
   for (std::int32_t i = 0; i < outputs; ++i) record.CachedOutputs[static_cast<std::size_t>(i)] = out[static_cast<std::size_t>(i)];
   if (flag != 0) {
-    if (!RoutineMessage(buffer.Text(), given)) SetError(msg::ErrorExternalRoutine, std::to_string(flag), record.Name);
+    if (!RoutineMessage(answer, given)) SetError(msg::ErrorExternalRoutine, std::to_string(flag), record.Name);
     std::fill(record.CachedInputs.begin(), record.CachedInputs.end(), std::numeric_limits<double>::infinity());
     record.CacheValid = false;
     return false;

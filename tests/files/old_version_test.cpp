@@ -134,6 +134,8 @@ TEST_P(OldVersions, ReadToTheStateOfTheirGates) {
   const double v = static_cast<double>(ParseReal(f.Version, ok));
   WriteAll(Path("old.qor"), OldFile(f));
   IntegrationSettings.FixedStepFraction = -0.004L;
+  // Not the start-up value: a file that holds the flag must set it.
+  StopOnWarning = false;
   ASSERT_TRUE(OpenProblemFile(false, Path("old.qor"))) << ErrorNumber << " " << MessageText;
   EXPECT_TRUE(headless_->boxes.empty());
   EXPECT_EQ(Text(), "x = 1\r\ny = 2");

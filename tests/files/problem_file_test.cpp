@@ -216,7 +216,7 @@ void BuildRich(FilesTest& t, std::int32_t& x, std::int32_t& y, std::int32_t& s) 
   ActiveChildWindow = 4;
   FirstRun = 2;
   LastRun = 3;
-  StopOnWarning = true;
+  StopOnWarning = false;  // not the start-up value
   UpdateGuessesAfterRun = false;
 
   UncertaintySettings.CalculatedVar = x;
@@ -308,6 +308,7 @@ TEST_F(Rich, RoundTripKeepsEveryField) {
   CustomColors.clear();
   WindowPlacements = {};
   DefaultVarInfo = InitialDefaultVarInfo();
+  StopOnWarning = true;
   ASSERT_TRUE(OpenProblemFile(false, Path("rich.qor"))) << ErrorNumber << " " << MessageText;
   EXPECT_TRUE(headless_->boxes.empty());
 
@@ -328,7 +329,7 @@ TEST_F(Rich, RoundTripKeepsEveryField) {
   EXPECT_EQ(ActiveChildWindow, 4);
   EXPECT_EQ(FirstRun, 2);
   EXPECT_EQ(LastRun, 3);
-  EXPECT_TRUE(StopOnWarning);
+  EXPECT_FALSE(StopOnWarning);
   EXPECT_FALSE(UpdateGuessesAfterRun);
   EXPECT_EQ(UncertaintySettings.CalculatedVar, x);
   EXPECT_EQ(UncertaintySettings.MeasuredVars[1], y);

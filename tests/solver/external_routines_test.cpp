@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -378,6 +379,91 @@ TEST_F(ExternalRoutines, JanafIsABuiltInProcedure) {
   EXPECT_NEAR(static_cast<double>(Value("h")), h, 1e-9 * std::fabs(h));
   EXPECT_NEAR(static_cast<double>(Value("s")), s, 1e-9 * std::fabs(s));
   EXPECT_EQ(Solve("CALL JANAF('Unobtainium', 500 : cp, h, s)\r\n"), msg::TextInMessageText);
+}
+
+// The outside fluid-property library procedure called from equations, through a stand-in library that
+// records its calls and answers output i with 1000 + i.
+class FluidLibraryProcedure : public ExternalRoutines {
+ protected:
+  void SetUp() override {
+    ExternalRoutines::SetUp();
+    library_ = fs::temp_directory_path() / ("qor_fluid_procedure_" + std::to_string(::getpid()));
+    fs::remove_all(library_);
+    fs::create_directories(library_ / "FLUIDS");
+    fs::copy_file(QOR_RECORDING_FLUID_LIBRARY, library_ / "REFP32.DLL");
+    for (const char* fluid : {"R32", "R125"}) std::ofstream(library_ / "FLUIDS" / (std::string(fluid) + ".FLD")) << "fluid\n";
+    std::ofstream(library_ / "FLUIDS" / "HMX.BNC") << "mixing rules\n";
+    log_ = (library_ / "calls.log").string();
+    ::setenv("QOR_FLUID_LIBRARY_LOG", log_.c_str(), 1);
+    savedFolders_ = FluidLibraryFolders;
+    FluidLibraryFolders = {library_.string()};
+    ReadExternals();
+  }
+  void TearDown() override {
+    FluidLibraryFolders = savedFolders_;
+    ::unsetenv("QOR_FLUID_LIBRARY_LOG");
+    fs::remove_all(library_);
+    ExternalRoutines::TearDown();
+  }
+  std::vector<std::string> TakeLog() {
+    std::vector<std::string> lines;
+    std::ifstream in(log_);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    fs::remove(log_);
+    return lines;
+  }
+  fs::path library_;
+  std::string log_;
+  std::vector<std::string> savedFolders_;
+};
+
+TEST_F(FluidLibraryProcedure, AnEquationCallsTheLibraryAndGetsItsOutputs) {
+  const std::int32_t id = FindExternalProcedure("VEZUREZ6");
+  ASSERT_GT(id, 0);
+  EXPECT_TRUE(ExternalProcedureBySequence(id)->BuiltIn);
+  ASSERT_EQ(Solve("CALL VEZUREZ6('R32+R125', 12, 300, 1000, 0.5: a, b)\r\nc = a + b\r\n"), 0) << LastReportedText;
+  EXPECT_NEAR(static_cast<double>(Value("a")), 1000, 1e-6);  // T from output 0
+  EXPECT_NEAR(static_cast<double>(Value("b")), 1001, 1e-6);  // P from output 1
+  EXPECT_NEAR(static_cast<double>(Value("c")), 2001, 1e-6);
+  const std::vector<std::string> log = TakeLog();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log.front(), "load");
+  EXPECT_NE(log[2].find("flag=0 nIn=5 in=1.01,300,1000,0.5,0.5"), std::string::npos) << log[2];
+  EXPECT_EQ(log.back(), "unload");
+
+  // Letter case is ignored, and code 21 with (P, T) is code 12 with (T, P); h is output 4.
+  ASSERT_EQ(Solve("call vezurez6('R32', 21, 1000, 300: T, P, rho, v, h)\r\n"), 0) << LastReportedText;
+  EXPECT_NEAR(static_cast<double>(Value("h")), 1005, 1e-6);
+}
+
+TEST_F(FluidLibraryProcedure, ItsFailuresBecomeErrorsAndTheNextSolveWorks) {
+  struct Case {
+    const char* equations;
+    std::int32_t error;
+    const char* text;
+  };
+  const std::string outside = (fs::temp_directory_path() / "qor_not_chosen").string() + "/R32";
+  const std::string notChosen = "CALL VEZUREZ6('" + outside + "', 12, 300, 1000: a, b)\r\n";
+  const Case cases[] = {
+      {"CALL VEZUREZ6('R32', 55, 300, 1000: a, b)\r\n", msg::TextInMessageText,
+       "VEZUREZ6 does not recognize a calculation code of 55."},
+      {"CALL VEZUREZ6('R32+R125', 12, 300, 1000, 1.5: a, b)\r\n", msg::TextInMessageText,
+       "Mole fractions must be greater than 0 and sum to unity."},
+      {"CALL VEZUREZ6('XENON', 12, 300, 1000: a, b)\r\n", msg::TextInMessageText,
+       "XENON is not a recognized fluid name."},
+      // A folder that the user has not chosen is never loaded, whatever the equations say.
+      {notChosen.c_str(), msg::TextInMessageText, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Solve(c.equations), c.error) << c.equations;
+    if (c.text != nullptr) {
+      EXPECT_NE(LastReportedText.find(c.text), std::string::npos) << LastReportedText;
+    }
+    ErrorNumber = 0;
+  }
+  EXPECT_NE(LastReportedText.find("is not one of the folders chosen"), std::string::npos) << LastReportedText;
+  ASSERT_EQ(Solve("CALL VEZUREZ6('R32', 12, 300, 1000: a, b)\r\n"), 0) << LastReportedText;
+  EXPECT_NEAR(static_cast<double>(Value("a")), 1000, 1e-6);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // Lookup files read for the equations: the text form with its header, CSV, the binary .LKT form, the
 // reload when the file changes, and files that are damaged or lie about their size.
 #include <chrono>
+#include <iterator>
+#include <fstream>
+#include <cmath>
 #include <filesystem>
 
 #include "files/byte_io.h"
+#include "files/lookup_open.h"
+#include "files/lookup_writer.h"
 #include "files/lookup_file_reader.h"
 #include "files/table_block.h"
 #include "table_fixture.h"
@@ -82,6 +87,8 @@ TEST_F(LookupFiles, DamagedFilesGiveAMessageNamingTheFileAndRow) {
       {"wide.csv", wide, msg::UnexpectedErrorOccurredWhile, "row 1"},
       {"word.csv", "1,2\n3,x4\n", msg::IllegalCharacterEncounteredPosition, "row 2"},
       {"extra.csv", "1,2\n3,4,5\n", msg::IllegalCharacterEncounteredPosition, "row 2"},
+      // Only a column declared as text (letter S) takes unquoted words.
+      {"word.txt", "2 -2\nA3 a\nA3 b\n1 2\n3 x\n", msg::UnexpectedErrorOccurredWhile, "row 2"},
       {"bad.lkt", std::string(16, 'W') + "\x05\x00garbage", msg::UnexpectedErrorOccurredWhile, "row 0"},
   };
   for (const auto& c : cases) {
@@ -93,6 +100,92 @@ TEST_F(LookupFiles, DamagedFilesGiveAMessageNamingTheFileAndRow) {
     EXPECT_EQ(LookupFileList, nullptr) << c.name;  // a file that fails to load is not kept
   }
   EXPECT_EQ(Solve("y = Lookup('missing.txt', 1, 1)"), msg::LookupTableFileName);
+}
+
+TEST_F(LookupFiles, TextColumnsAreReadAsStrings) {
+  // A column line with S makes a text column: its words are strings, quoted or not, numbers among them too.
+  WriteFile("fluids.txt",
+            "3 -3\r\nF1 T [C]\r\nS0 fluid\r\ns2 note\r\n"
+            "1 water 'two words'\r\n2 'R134a' 12\r\n3 air x\r\n");
+  ASSERT_EQ(Solve("a$ = Lookup$('fluids.txt', 1, 'fluid')\r\nb$ = Lookup$('fluids.txt', 2, 'fluid')\r\n"
+                  "c$ = Lookup$('fluids.txt', 2, 'note')\r\nd$ = Lookup$('fluids.txt', 1, 3)\r\n"
+                  "t = Lookup('fluids.txt', 3, 'T')"),
+            0)
+      << ErrorNumber << " " << MessageParams[1] << MessageParams[2];
+  const auto text = [this](const char* name) { return GetStringValue(std::lround(static_cast<double>(Value(name)))); };
+  EXPECT_EQ(text("a$"), "water");
+  EXPECT_EQ(text("b$"), "R134a");
+  EXPECT_EQ(text("c$"), "12");
+  EXPECT_EQ(text("d$"), "two words");
+  EXPECT_EQ(Value("t"), 3);
+
+  // Opened into the Lookup window, the text columns are string columns the Lookup functions read.
+  ASSERT_EQ(Solve("$OPENLOOKUP '" + folder_ + "/fluids.txt'\r\ne$ = Lookup$('fluids', 3, 'fluid')\r\n"
+                  "f$ = Lookup$('fluids', 3, 'note')"),
+            0)
+      << ErrorNumber << " " << MessageParams[1] << MessageParams[2];
+  EXPECT_EQ(text("e$"), "air");
+  EXPECT_EQ(text("f$"), "x");
+  const TTableForm* form = TableForm(TableLookup);
+  ASSERT_NE(form, nullptr);
+  const TTableColumn* fluid = form->FirstColumn->Next.get();
+  ASSERT_NE(fluid, nullptr);
+  EXPECT_EQ(form->FirstColumn->IsString, 0);
+  EXPECT_EQ(fluid->Style, StyleString);
+  EXPECT_EQ(fluid->IsString, 1);
+}
+
+TEST_F(LookupFiles, TheWindowRectangleOfABinaryFile) {
+  TTableForm* form = LookupTable("Sized", {"a", "b"}, {{1, 2}, {3, 4}});
+  form->WindowWidth = 420;
+  form->WindowHeight = 310;
+  const std::string saved = folder_ + "/sized.lkt";
+  ASSERT_EQ(SaveLookupFile(saved), 0);
+  std::ifstream in(saved, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 8u);
+  const std::string block = bytes.substr(0, bytes.size() - 8);
+  const auto rect = [](std::int16_t l, std::int16_t t, std::int16_t r, std::int16_t b) {
+    TByteWriter w;
+    for (std::int16_t v : {l, t, r, b}) w.I16(v);
+    return w.Bytes();
+  };
+  EXPECT_EQ(bytes.substr(block.size()), rect(0, 0, 420, 310));
+  DisposeAllTableWindows();
+
+  // Read back, the rectangle gives the window's client size; a rectangle of zeros (a window saved
+  // without a size) leaves the size as it is.
+  const struct {
+    const char* name;
+    std::string tail;
+    std::int32_t error, width, height;
+  } cases[] = {
+      {"back.lkt", rect(0, 0, 420, 310), 0, 420, 310},
+      {"moved.lkt", rect(-50, 20, 250, 220), 0, 300, 200},
+      {"nosize.lkt", rect(0, 0, 0, 0), 0, 0, 0},
+      {"inverted.lkt", rect(300, 0, 100, 200), msg::UnexpectedErrorOccurredWhile, 0, 0},
+      {"flat.lkt", rect(0, 50, 200, 50), msg::UnexpectedErrorOccurredWhile, 0, 0},
+      {"toowide.lkt", rect(-32000, 0, 32000, 200), msg::UnexpectedErrorOccurredWhile, 0, 0},
+      {"cut.lkt", rect(0, 0, 420, 310).substr(0, 5), msg::UnexpectedErrorOccurredWhile, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteFile(c.name, block + c.tail);
+    ErrorNumber = 0;
+    EXPECT_EQ(OpenLookupFile(path), c.error) << c.name;
+    const TTableForm* opened = TableForm(TableLookup);
+    if (c.error == 0) {
+      ASSERT_NE(opened, nullptr) << c.name;
+      EXPECT_EQ(opened->WindowWidth, c.width) << c.name;
+      EXPECT_EQ(opened->WindowHeight, c.height) << c.name;
+    } else {
+      EXPECT_NE((MessageParams[1] + MessageParams[2]).find(c.name), std::string::npos) << c.name;
+    }
+    ErrorNumber = 0;
+    DisposeAllTableWindows();
+    // The equations read only the table block.
+    ASSERT_EQ(Solve(std::string("y = Lookup('") + path + "', 2, 'b')"), 0) << c.name;
+    EXPECT_EQ(Value("y"), 4) << c.name;
+  }
 }
 
 }  // namespace
