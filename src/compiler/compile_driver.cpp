@@ -228,7 +228,7 @@ void CompileEquations(TCompileState& state) {
   const bool loadingLibrary = LoadingLibrary;
   TEquationEditor* editor = Editor();
 
-  // 1-4: compile state (a fresh one for the same request), warnings, lists.
+  // A fresh compile state for the same request, the warnings and the lists.
   state = state.Fresh();
   const TActiveCompile active(*state.Work);
   WarningsIssued = false;
@@ -251,19 +251,19 @@ void CompileEquations(TCompileState& state) {
   RepeatCount = 0;
   ResetRoutineCompileState();
 
-  // 5: reference states, the editor's line table.
+  // Reference states and the editor's line table.
   for (std::int32_t row = 1; row <= SubstanceCount && row < SubstanceTableRows; ++row)
     SubstanceTable[static_cast<std::size_t>(row)].ReferenceState = 0;
   if (editor != nullptr) editor->LineStarts().assign(static_cast<std::size_t>(editor->LineCount()) + 1, 0);
 
-  // 6: the compiling window.
+  // The compiling window.
   if (!LoadingLibrary && !SilentMode && !DDEActive && !DiagramUpdateActive) {
     Compiling().Show();
   } else {
     Compiling().Hide();
   }
 
-  // 7-8: comments, the records of the previous compile.
+  // Comments and the records of the previous compile.
   AbortRequested = false;
   CommentState = 0;
   ReusableEquations.Clear();
@@ -275,7 +275,7 @@ void CompileEquations(TCompileState& state) {
   MainEquationsStarted = false;
   CompiledExpressionRecord.reset();
 
-  // 9-11: units and routines.
+  // Units and routines.
   for (auto& unit : ModuleList) {
     if (!unit) continue;
     CurrentModule = unit.get();
@@ -304,7 +304,7 @@ void CompileEquations(TCompileState& state) {
       routine->CallCount = 0;
     }
 
-  // 12-13: the view and the position.
+  // The view and the position.
   CurrentEquation = nullptr;
   if (editor != nullptr) state.SavedView = editor->SaveView();
   ErrorNumber = 0;
@@ -316,7 +316,7 @@ void CompileEquations(TCompileState& state) {
   LastReportedText.clear();
   LastReportedStart = LastReportedEnd = LastReportedLine = 0;
 
-  // 14: the Diagram window's inputs.
+  // The Diagram window's inputs.
   if (!LoadingLibrary) {
     QueueDiagramInputs();
     if (ErrorNumber != 0) {
@@ -330,7 +330,7 @@ void CompileEquations(TCompileState& state) {
     }
   }
 
-  // 15: the text copy.
+  // The copy of the text to compile.
   TEditorFreeze freeze;
   freeze.Freeze(!LoadingLibrary);
   try {
@@ -349,14 +349,14 @@ void CompileEquations(TCompileState& state) {
   CompileWork().CompileBufferLength = static_cast<std::int32_t>(CompileWork().CompileBuffer.size()) + 1;
   if (editor != nullptr) editor->ClearTextStyle(0, -1);
 
-  // 16-17: the statements of the text, then the queued statements.
+  // The statements of the text, then the queued statements.
   if (ErrorNumber == 0 && !AbortRequested) CompileStatements(state, false);
   if (ErrorNumber == 0 && !AbortRequested) {
     MainEquationsStarted = true;
     CompileStatements(state, true);
   }
 
-  // 19: a DUPLICATE loop left open.
+  // A DUPLICATE loop left open.
   if (ErrorNumber == 0 && !AbortRequested && !CompileWork().DuplicateLoops.empty()) {
     MessageHelpContext = 102;
     ErrorNumber = msg::OneMoreDuplicateStatements;
@@ -380,7 +380,7 @@ void CompileEquations(TCompileState& state) {
     CompileWork().SavedReusableEquations = TReusableEquations();
   }
 
-  // 18: the end of the text.
+  // The end of the text.
   CompileEndTime = TickCount();
   const std::int32_t bufferLength = CompileWork().CompileBufferLength;
   ReleaseCompileBuffer();
@@ -403,7 +403,7 @@ void CompileEquations(TCompileState& state) {
     for (TEquationRecord* e = CurrentModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
       if (e->SolvedAtCompile == 0) e->Residual = NoValue;
 
-  // 25: end-of-text checks, the summary or the solve.
+  // End-of-text checks, then the summary or the solve.
   if (ErrorNumber == 0 && !AbortRequested) {
     CheckRoutinesClosed(state);
     if (ErrorNumber != 0) {
