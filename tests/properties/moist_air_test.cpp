@@ -73,6 +73,29 @@ class MoistAirTest : public ::testing::Test {
 
 // ---- Saturation and the correlations ----
 
+// A row of a reference fixture (the psychrolib CSV files): its text and its seven values, T, P, R, W, h,
+// wet bulb and dew point. Comment and heading lines are skipped; a row of another length fails the read.
+struct TFixtureRow {
+  std::string line;
+  std::vector<double> values;
+};
+
+::testing::AssertionResult ReadFixtureRows(const std::string& name, std::vector<TFixtureRow>& rows) {
+  std::ifstream in(std::string(QOR_TEST_DATA_DIR) + "/" + name);
+  if (!in.good()) return ::testing::AssertionFailure() << name << " cannot be read";
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line[0] == 'T') continue;
+    std::stringstream fields(line);
+    std::vector<double> v;
+    std::string field;
+    while (std::getline(fields, field, ',')) v.push_back(std::stod(field));
+    if (v.size() != 7u) return ::testing::AssertionFailure() << "not seven values: " << line;
+    rows.push_back({line, std::move(v)});
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(MoistAirTest, SaturationPressureOverWaterAndIce) {
   struct Case {
     Extended tK, pKPa, tolerance;
@@ -417,18 +440,11 @@ TEST_F(MoistAirTest, PsychrometricChart) {
 // the virial form here), in the saturation equation over water and in where the ice curve starts (0.01 C
 // against 0 C), so the bounds are the sizes of those differences.
 TEST_F(MoistAirTest, AgreesWithTheAshraeFormulation) {
-  std::ifstream in(std::string(QOR_TEST_DATA_DIR) + "/moist_air_psychrolib.csv");
-  ASSERT_TRUE(in.good());
-  std::string line;
+  std::vector<TFixtureRow> rows;
+  ASSERT_TRUE(ReadFixtureRows("moist_air_psychrolib.csv", rows));
   int states = 0;
   double worstW = 0, worstH = 0, worstHRelative = 0, worstB = 0, worstD = 0, worstR = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#' || line[0] == 'T') continue;
-    std::stringstream fields(line);
-    std::vector<double> v;
-    std::string field;
-    while (std::getline(fields, field, ',')) v.push_back(std::stod(field));
-    ASSERT_EQ(v.size(), 7u) << line;
+  for (const auto& [line, v] : rows) {
     const Extended t = v[0], p = v[1], r = v[2];
     ErrorNumber = 0;
     const double w = static_cast<double>(Call(&TPropertyObject::HumRat, T, t, P, p, R, r));
@@ -464,18 +480,11 @@ TEST_F(MoistAirTest, AgreesWithTheAshraeFormulation) {
 // both exist the bulb's water is frozen, and the ice root is the wet bulb. The liquid root was taken
 // (9.29 C, 79.84 kPa, R = 0.123 gave +0.096 C; ASHRAE -0.488 C).
 TEST_F(MoistAirTest, WetBulbNearFreezingTakesTheIceRoot) {
-  std::ifstream in(std::string(QOR_TEST_DATA_DIR) + "/moist_air_psychrolib_freezing.csv");
-  ASSERT_TRUE(in.good());
-  std::string line;
+  std::vector<TFixtureRow> rows;
+  ASSERT_TRUE(ReadFixtureRows("moist_air_psychrolib_freezing.csv", rows));
   int states = 0, iceRoots = 0;
   double worst = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#' || line[0] == 'T') continue;
-    std::stringstream fields(line);
-    std::vector<double> v;
-    std::string field;
-    while (std::getline(fields, field, ',')) v.push_back(std::stod(field));
-    ASSERT_EQ(v.size(), 7u) << line;
+  for (const auto& [line, v] : rows) {
     SCOPED_TRACE(line);
     ErrorNumber = 0;
     const double b = static_cast<double>(Call(&TPropertyObject::WetBulb, T, v[0], P, v[1], R, v[2]));
