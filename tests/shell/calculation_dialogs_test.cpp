@@ -45,7 +45,6 @@ namespace {
 
 // One scripted step per modal dialog shown, in order; a dialog beyond the script fails the test and is
 // cancelled.
-using TStep = std::function<int(QDialog&)>;
 
 class CalculationDialogsTest : public ::testing::Test {
  protected:
@@ -56,16 +55,7 @@ class CalculationDialogsTest : public ::testing::Test {
     ResetProblem();
     window_ = std::make_unique<TQOR_D>();
     InstallCalculationDialogs();
-    SetModalRunner([this](QDialog& dialog) {
-      ++shown_;
-      if (steps_.empty()) {
-        ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
-        return static_cast<int>(QDialog::Rejected);
-      }
-      TStep step = std::move(steps_.front());
-      steps_.erase(steps_.begin());
-      return step(dialog);
-    });
+    RunScriptedDialogs(steps_, &shown_);
   }
   void TearDown() override {
     SetModalRunner({});

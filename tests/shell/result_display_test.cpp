@@ -42,7 +42,6 @@ namespace fs = std::filesystem;
 namespace qor::shell {
 namespace {
 
-using TStep = std::function<int(QDialog&)>;
 
 class ResultDisplayTest : public ::testing::Test {
  protected:
@@ -53,15 +52,7 @@ class ResultDisplayTest : public ::testing::Test {
     window_ = std::make_unique<TQOR_D>();
     window_->InstallCalculationWindows();
     window_->Equations()->Show();
-    SetModalRunner([this](QDialog& dialog) {
-      if (steps_.empty()) {
-        ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
-        return static_cast<int>(QDialog::Rejected);
-      }
-      TStep step = std::move(steps_.front());
-      steps_.erase(steps_.begin());
-      return step(dialog);
-    });
+    RunScriptedDialogs(steps_);
   }
   void TearDown() override {
     SetModalRunner({});

@@ -4,9 +4,16 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 #include "driver/engine.h"
 #include "platform/headless.h"
+#include "shell/modal_runner.h"
 
 namespace qor::shell {
 
@@ -22,6 +29,24 @@ inline platform::HeadlessState* StartEngineWithData() {
   TEngineOptions options;
   options.DataFolder = QOR_SOURCE_DATA_DIR;
   return StartEngine(options).Headless;
+}
+
+// One scripted answer to a modal dialog: it may fill the dialog in, and returns its result.
+using TStep = std::function<int(QDialog&)>;
+
+// Modal dialogs are answered by the steps, first to last; a dialog with no step left fails the test and
+// is rejected. `shown` (when given) counts the dialogs.
+inline void RunScriptedDialogs(std::vector<TStep>& steps, int* shown = nullptr) {
+  SetModalRunner([&steps, shown](QDialog& dialog) {
+    if (shown != nullptr) ++*shown;
+    if (steps.empty()) {
+      ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
+      return static_cast<int>(QDialog::Rejected);
+    }
+    TStep step = std::move(steps.front());
+    steps.erase(steps.begin());
+    return step(dialog);
+  });
 }
 
 }  // namespace qor::shell
