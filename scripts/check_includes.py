@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """Checks the include graph of src/: dependencies point down only, and no two units include each other.
 
-Floors, lowest first: platform; core; compiler, properties, tables, files; solver; driver; the windows
-(shell, results, plots, diagram, platform/widgets). A file may include files of its own floor or a lower
-one, with these exceptions: the solver never includes the compiler, and properties never include the
-compiler or the solver. Among the folders, and among the units of code (a header with its source file),
-the include graph has no cycle, nor among the headers. (Source files of one folder may call each other:
-the evaluator and its token handlers recurse through each other by design.)
+Floors, lowest first: platform; core; compiler, properties, tables, files; solver; driver; commands; the
+window folders (WINDOW_FOLDERS: shell, results, plots, diagram, platform/widgets). A file may include files
+of its own floor or a lower one, with these exceptions: the solver never includes the compiler,
+properties never include the compiler or the solver, and no window folder includes the compiler or the
+solver (windows reach them through commands/ and driver/). Among the folders and among the headers the
+include graph has no cycle; nor among the units of code of one folder (a unit is a header with its
+source file of the same name) in the folders of UNIT_CYCLE_FOLDERS.
+
+Not caught: cycles between the units of the engine folders below driver/ (compiler, solver, core,
+platform, properties, tables: their units include each other's headers in rings today), and calls
+between source files that include no header of each other (the evaluator and its token handlers recurse
+through each other by design).
 
 Usage: check_includes.py [SRC_DIR]. Prints each offending include and exits with status 1 when there is
 one.
@@ -21,9 +27,19 @@ FLOORS = {
     "compiler": 2, "properties": 2, "tables": 2, "files": 2,
     "solver": 3,
     "driver": 4,
-    "shell": 5, "results": 5, "plots": 5, "diagram": 5, "platform/widgets": 5,
+    "commands": 5,
 }
+# The window folders: the Qt Widgets side of the program. Every one sits on the top floor and reaches the
+# engine through commands/, driver/, core/ and platform/ (and its sibling window folders), never through
+# the compiler or the solver. A new window folder is added here and nowhere else.
+WINDOW_FOLDERS = ("shell", "results", "plots", "diagram", "platform/widgets")
+WINDOW_FLOOR = 6
+for _window in WINDOW_FOLDERS:
+    FLOORS[_window] = WINDOW_FLOOR
+# The folders whose units of code never include each other in a ring.
+UNIT_CYCLE_FOLDERS = ("driver", "commands") + WINDOW_FOLDERS
 FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver")}
+FORBIDDEN |= {(window, engine) for window in WINDOW_FOLDERS for engine in ("compiler", "solver")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
@@ -33,6 +49,11 @@ def folder_of(path):
     if len(parts) >= 3 and parts[0] == "platform" and parts[1] == "widgets":
         return "platform/widgets"
     return parts[0]
+
+
+def unit_of(path):
+    """The unit of code of a path: the path without its extension (shell/main_window)."""
+    return os.path.splitext(path)[0]
 
 
 def strongly_connected(graph):
@@ -83,7 +104,7 @@ def main():
     src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "src")
     src = os.path.normpath(src)
     problems = []
-    folder_graph, header_graph = {}, {}
+    folder_graph, header_graph, unit_graph = {}, {}, {}
     for directory, _, files in os.walk(src):
         for name in sorted(files):
             if not name.endswith((".h", ".cpp")):
@@ -108,10 +129,14 @@ def main():
                     folder_graph.setdefault(source, set()).add(target)
                 if path.endswith(".h"):
                     header_graph.setdefault(path, set()).add(included)
+                if target == source and source in UNIT_CYCLE_FOLDERS and unit_of(included) != unit_of(path):
+                    unit_graph.setdefault(unit_of(path), set()).add(unit_of(included))
     for component in strongly_connected(folder_graph):
         problems.append("folders include each other: " + ", ".join(component))
     for component in strongly_connected(header_graph):
         problems.append("headers include each other: " + ", ".join(component))
+    for component in strongly_connected(unit_graph):
+        problems.append("units of one folder include each other: " + ", ".join(component))
     for problem in problems:
         print(problem)
     return 1 if problems else 0

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <numeric>
 
-#include "compiler/unit_check.h"
+#include "driver/window_services.h"
 #include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -41,13 +41,13 @@ std::string ProblemCountText(std::int32_t id, std::int32_t count, const char* wh
 
 bool TSolutionLayout::CheckStatement(TEquationRecord& statement, std::int32_t routine) {
   if (statement.CheckUnits == 0) return false;
-  if (statement.UnitCheckResult == UnitCheckNotDone) {
+  if (statement.UnitCheckResult == EquationUnitsNotChecked) {
     const std::int32_t savedError = ErrorNumber;
     const std::array<std::string, 5> savedParams = MessageParams;
     const std::string savedText = MessageText;
     const std::int32_t savedHelp = MessageHelpContext;
     ErrorNumber = 0;
-    CheckEquationUnits(&statement, 0, routine, false);
+    CheckUnitsOfEquation(&statement, 0, routine, false);
     statement.UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
     ErrorNumber = savedError;
     MessageParams = savedParams;
@@ -62,11 +62,11 @@ void TSolutionLayout::ClearUnitsCheck() {
     for (std::int32_t k = 1; k <= RoutineCount; ++k) {
       TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(k)].get();
       if (r == nullptr || r->FromLibrary != 0) continue;
-      for (TEquationRecord* e = r->FirstStatement.get(); e != nullptr; e = e->Next.get()) e->UnitCheckResult = UnitCheckNotDone;
+      for (TEquationRecord* e = r->FirstStatement.get(); e != nullptr; e = e->Next.get()) e->UnitCheckResult = EquationUnitsNotChecked;
     }
   }
   for (auto& unit : ModuleList)
-    for (TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get()) e->UnitCheckResult = UnitCheckNotDone;
+    for (TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get()) e->UnitCheckResult = EquationUnitsNotChecked;
 }
 
 void TSolutionLayout::PlaceButton(std::int32_t textWidth, std::int32_t gap) {

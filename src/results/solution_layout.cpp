@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "compiler/unit_check.h"
+#include "driver/window_services.h"
 #include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/message_ids.h"

@@ -8,10 +8,9 @@
 
 #include <QDialog>
 
-#include "compiler/compiling_window.h"
+#include "driver/calculation_displays.h"
 #include "core/routine_help.h"
 #include "core/warnings.h"
-#include "solver/progress.h"
 
 class QLabel;
 class QPlainTextEdit;

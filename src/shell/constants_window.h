@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "compiler/constants_list.h"
+#include "driver/constants_services.h"
 
 class QLineEdit;
 class QPushButton;

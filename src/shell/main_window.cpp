@@ -7,14 +7,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
 #include "core/replace_file.h"
 #include "core/globals.h"
-#include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_reset.h"
@@ -23,14 +21,13 @@
 #include "core/write_targets.h"
 #include "driver/engine.h"
 #include "driver/solve_dispatch.h"
-#include "driver/table_runs.h"
-#include "tables/table_model.h"
 #include "files/problem_file.h"
 #include "files/xpt.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "shell/calculation_commands.h"
 #include "shell/calculation_windows.h"
+#include "shell/command_actions.h"
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/find_replace.h"
@@ -88,8 +85,8 @@ TQOR_D::TQOR_D() {
   previousEditor_ = neighbours.Editor;
   neighbours.Shell = this;
   neighbours.Editor = equations_->Memo();
-  CreateMenus();
-  CreateMenuCommands();
+  BuildCommands();
+  InstallEngineHooks();
   CreateSpeedbar();
   const int minutes = Preferences.Word(TPreferences::OffAutosaveMinutes);
   AutoSaveTimer.setInterval(std::max(1, minutes) * 60'000);
@@ -104,6 +101,7 @@ TQOR_D::TQOR_D() {
 
 TQOR_D::~TQOR_D() {
   RemoveWindowHooks();
+  if (&commands::Commands() == &registry_) commands::SetCurrentCommands(previousRegistry_);
   TNeighbours& neighbours = CurrentNeighbours();
   if (neighbours.Shell == this) neighbours.Shell = previousShell_;
   if (neighbours.Editor == equations_->Memo()) neighbours.Editor = previousEditor_;
@@ -137,62 +135,14 @@ TGForm* TQOR_D::WindowTable(int tag) const {
   }
 }
 
-void TQOR_D::CreateMenus() {
-  fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
-  fileMenu_->addAction(QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N")), this, [this] { New1Click(); });
-  fileMenu_->addAction(QStringLiteral("&Open..."), QKeySequence(QStringLiteral("Ctrl+O")), this, [this] { Open1Click(); });
-  fileMenu_->addAction(QStringLiteral("&Merge..."), this, [this] { Merge1Click(); });
-  saveAction_ = fileMenu_->addAction(QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S")), this, [this] { Save1Click(); });
-  fileMenu_->addAction(QStringLiteral("Save &As..."), this, [this] { SaveAs1Click(); });
-  fileMenu_->addSeparator();
-  fileMenu_->addAction(QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Ctrl+Q")), this, [this] { Exit1Click(); });
+void TQOR_D::BuildCommands() {
+  RegisterShellCommands(registry_, *this);
+  previousRegistry_ = commands::SetCurrentCommands(&registry_);
+  BuildMenuBar(*menuBar(), registry_);
+  fileMenu_ = TopMenu(*menuBar(), QStringLiteral("&File"));
   fixedFileItems_ = static_cast<int>(fileMenu_->actions().size());
-
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  edit->addAction(QStringLiteral("Cu&t"), QKeySequence::Cut, this, [this] { Cut1Click(); });
-  edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, [this] { Copy1Click(); });
-  edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, this, [this] { Paste1Click(); });
-  edit->addSeparator();
-  edit->addAction(QStringLiteral("Co&mment"), this, [this] { equations_->Memo()->ToggleCommentOfSelection(); });
-
-  QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
-  search->addAction(QStringLiteral("&Find..."), QKeySequence(Qt::Key_F10), this, [this] { Find1Click(); });
-  search->addAction(QStringLiteral("&Replace..."), QKeySequence(Qt::Key_F11), this, [this] { Replace1Click(); });
-  search->addAction(QStringLiteral("&Next"), QKeySequence(Qt::Key_F12), this, [this] { Next1Click(); });
-
-  QMenu* calculate = menuBar()->addMenu(QStringLiteral("&Calculate"));
-  calculate->addAction(QStringLiteral("&Check/Format"), QKeySequence(QStringLiteral("Ctrl+K")), this, [this] { CheckFormat1Click(); });
-  calculate->addAction(QStringLiteral("&Solve"), QKeySequence(Qt::Key_F2), this, [this] { Solve1Click(); });
-  calculate->addAction(QStringLiteral("Solve &Table"), QKeySequence(Qt::Key_F3), this, [this] { SolveTable1Click(); });
-  calculate->addAction(QStringLiteral("&Min/Max..."), QKeySequence(Qt::Key_F4), this, [this] { MinMax1Click(); });
-  calculate->addAction(QStringLiteral("&Uncertainty Propagation..."), this, [this] { UncertaintyPropagation1Click(); });
-
-  QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-  QAction* constants = constantsAction_ = options->addAction(QStringLiteral("Co&nstants..."), this, [this] {
-    TConstantDlg dialog(this, equations_->Memo());
-    dialog.exec();
-  });
-  connect(options, &QMenu::aboutToShow, this, [constants] {
-    constants->setEnabled(!Preferences.ComplexMode() && !ConstantsList.empty());
-  });
-  options->addAction(QStringLiteral("Unit &Conversion Info"), this, [this] {
-    TConvertInfoDlg dialog(this);
-    dialog.exec();
-  });
-
-  QMenu* windows = menuBar()->addMenu(QStringLiteral("&Windows"));
-  windows->addAction(QStringLiteral("&Equations"), QKeySequence(QStringLiteral("Ctrl+E")), this, [this] { ShowEquationsWindow(); });
-  solutionAction_ = windows->addAction(QStringLiteral("&Solution"), QKeySequence(QStringLiteral("Ctrl+U")), this,
-                                       [this] { ShowSolutionWindow(); });
-  // Solution is there only for a solved problem or the values of a failed solve, never after a check
-  // or compile that ended in an error. Once the menu closes the item answers its shortcut again, and
-  // ShowSolutionWindow refuses by itself.
-  connect(windows, &QMenu::aboutToShow, this, [this] { solutionAction_->setEnabled(ResultsShowable()); });
-  connect(windows, &QMenu::aboutToHide, this, [this] { solutionAction_->setEnabled(true); });
-  windows->addAction(QStringLiteral("&Warnings"), this, [this] { ShowWarnings(); });
-  windows->addSeparator();
-  windows->addAction(QStringLiteral("&Tile"), this, [this] { area_->tileSubWindows(); });
-  windows->addAction(QStringLiteral("&Cascade"), this, [this] { area_->cascadeSubWindows(); });
+  saveAction_ = MenuAction(*menuBar(), "File.Save");
+  constantsAction_ = MenuAction(*menuBar(), "Options.Constants");
 }
 
 // ---- Shell services --------------------------------------------------------------------------------
@@ -218,68 +168,15 @@ void TQOR_D::CloseResultWindows() {
 
 // ---- Calculation commands ------------------------------------------------------------------------
 
-void TQOR_D::Solve1Click() {
-  ErrorNumber = 0;
-  if (Calculating) return;
-  TCommandScope scope(*this);
-  CurrentRun = 0;
-  UncertaintyMode = false;
-  UncertaintyTableMode = false;
-  UseDiagramInput = true;
-  Calculating = true;
-  MinMaxActive = false;
-  solution_->Hide();
-  CheckOnly = false;
-  ImplicitCheck = false;
-  RecordMacroLine("Solve");
-  const TCompileOutcome outcome = CompileAndSolve(false);
-  (void)outcome;
-  if (SolutionCurrent) {
-    solution_->SetCaption(QStringLiteral("Solution"));
-    if (solution_->VarinSolution()) solution_->BringToFront();
-  } else {
-    solution_->SetCaption(platform::FromWindows1252(MessageTextOf(msg::LastIterationValues)));
-  }
-  Calculating = false;
-}
+void TQOR_D::Solve1Click() { RunCommand("Calculate.Solve"); }
 
-void TQOR_D::SolveTable1Click() {
-  if (TableForm(TableParametric) == nullptr) {
-    MessageParams[1] = "Parametric";
-    ErrorNumber = msg::TableExistUseCommand;
-    ShowMessageBox(MessageTextOf(msg::TableExistUseCommand), MsgError, true);
-    ErrorNumber = 0;
-    return;
-  }
-  if (Calculating) return;
-  TCommandScope scope(*this);
-  Calculating = true;
-  MinMaxActive = false;
-  // every run of the current table (the Solve Table dialog that chooses them comes with the table window)
-  SolveTableCommand(1, 1, TableRows[TableParametric]);
-  ErrorNumber = 0;
-  Calculating = false;
-  if (HasUnitErrors()) ShowMessageBox(MessageTextOf(msg::OneMorePotentialUnit), MsgWarning, true);
-  ErrorNumber = 0;
-}
+void TQOR_D::SolveTable1Click() { RunCommand("Calculate.SolveTable"); }
 
-void TQOR_D::CheckFormat1Click() {
-  if (Calculating) return;
-  TCommandScope scope(*this);
-  Calculating = true;
-  UncertaintyMode = false;
-  UncertaintyTableMode = false;
-  UseDiagramInput = true;
-  ResetCommentList();
-  equations_->ChangeHandled = false;
-  equations_->EquationsChanged();
-  ClearCompiledEquations();
-  CheckOnly = true;
-  CompileAndSolve(true);
-  CheckOnly = false;
-  Calculating = false;
-  RenameParametricColumns();
-}
+void TQOR_D::CheckFormat1Click() { RunCommand("Calculate.Check"); }
+
+void TQOR_D::MinMax1Click() { RunCommand("Calculate.MinMax"); }
+
+void TQOR_D::UncertaintyPropagation1Click() { RunCommand("Calculate.Uncertainty"); }
 
 // ---- Problem files ---------------------------------------------------------------------------------
 

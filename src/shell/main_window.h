@@ -1,5 +1,7 @@
-// The main MDI frame of the program (TQOR_D): its menus, the calculation and problem-file commands, the
-// recent-file list, autosave, find and replace, and the shell services the engine calls.
+// The main MDI frame of the program (TQOR_D): the child windows, the problem file it holds (open, save,
+// the recent-file list, autosave), find and replace, and the shell services the engine calls. Its menus
+// and tool bar are built from the command registry it owns (shell_commands.cpp registers the commands);
+// the click methods below run those commands.
 #pragma once
 
 #include <QMainWindow>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_registry.h"
 #include "core/neighbours.h"
 
 class QMdiArea;
@@ -55,12 +58,17 @@ class TQOR_D : public QMainWindow, public TShellService {
   // The window table, entries 1..11 (nullptr where no window exists).
   TGForm* WindowTable(int tag) const;
 
-  // ---- Calculation commands ----
+  // ---- Commands ----
+  // The registry the menus and the tool bar were built from (the program's while this window lives).
+  commands::TCommandRegistry& Registry() { return registry_; }
+  // Runs a command of the registry by id.
+  void RunCommand(const std::string& id) { registry_.Trigger(id); }
+
+  // ---- Calculation commands (they run the registry's commands) ----
   void Solve1Click();
   void SolveTable1Click();
   void CheckFormat1Click();
-  // Min/Max (the Find Minimum or Maximum dialog after the compile) and Uncertainty Propagation
-  // (calculation_commands.cpp).
+  // Min/Max (the Find Minimum or Maximum dialog after the compile) and Uncertainty Propagation.
   void MinMax1Click();
   void UncertaintyPropagation1Click();
 
@@ -134,7 +142,7 @@ class TQOR_D : public QMainWindow, public TShellService {
   // The active child window's tag (0: none).
   int ActiveChildTag() const;
 
-  // ---- Check Units, the silent updates and the window commands (calculation_commands.cpp) ----
+  // ---- Check Units, the silent updates and the window commands (window_commands.cpp) ----
   bool HasUnitErrors();
   void CheckUnitsClick();
   void DoDiagramUpdate();
@@ -145,9 +153,6 @@ class TQOR_D : public QMainWindow, public TShellService {
   void DefaultInfo1Click();
   void FormattedEquations1Click();
   void ShowEquationsWindow();
-  void ShowSolutionWindow();
-  // Solution values to show: a current solution or the values of a solve that ended without one.
-  static bool ResultsShowable();
   // Edit commands routed to the active child window.
   void Cut1Click();
   void Copy1Click();
@@ -169,9 +174,9 @@ class TQOR_D : public QMainWindow, public TShellService {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void CreateMenus();
+  void BuildCommands();
   void CreateSpeedbar();
-  void CreateMenuCommands();
+  void InstallEngineHooks();
   void RemoveWindowHooks();
   // The warnings question after a solve opens this window's Warnings window.
   void InstallDispatchWindows();
@@ -186,19 +191,24 @@ class TQOR_D : public QMainWindow, public TShellService {
   TWarningsForm* warnings_;
   bool calculationWindowsInstalled_ = false;
   QMenu* fileMenu_ = nullptr;
+  commands::TCommandRegistry registry_;
+  commands::TCommandRegistry* previousRegistry_ = nullptr;
   QAction* saveAction_ = nullptr;
   int fixedFileItems_ = 0;
   TShellService* previousShell_;
   TEquationEditor* previousEditor_;
   QToolBar* speedbar_ = nullptr;
   QAction* constantsAction_ = nullptr;
-  QAction* solutionAction_ = nullptr;
   QTimer idleTimer_;
   QObject* messageHook_ = nullptr;  // removed first when the window goes
   // commands running now: the idle pass leaves their state alone (it may run inside their event polling)
   int commandDepth_ = 0;
   friend class TCommandScope;
 };
+
+// Registers the frame's commands (shell_commands.cpp): the File, Edit, Search, Calculate, Options, Tables
+// and Windows menus, the Solution window's commands and the tool bar, in the order of the menu bar.
+void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window);
 
 // Ctrl is held now (it skips the check compile after a file is opened).
 bool ControlKeyHeld();

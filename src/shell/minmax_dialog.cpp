@@ -19,7 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "compiler/compile_driver.h"
+#include "driver/minmax_services.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
@@ -29,8 +29,6 @@
 #include "core/services.h"
 #include "platform/text_codec.h"
 #include "shell/modal_runner.h"
-#include "solver/block_decomposition.h"
-#include "solver/minmax.h"
 #include "tables/table_model.h"
 
 namespace qor::shell {
@@ -376,7 +374,7 @@ void TMinMaxDlg::BoundsBClick() {
     MessageText = MessageTextOf(ErrorNumber);
     const std::size_t stop = MessageText.find(".  ");
     if (stop != std::string::npos) MessageText.resize(stop + 1);
-    ReportEqnError(msg::TextInMessageText, 0, 0, 0);
+    ReportEquationError(msg::TextInMessageText, 0, 0, 0);
     // Without anyone to answer, the dialog would open for ever: a silent run leaves the error standing.
     if (SilentMode) break;
   }

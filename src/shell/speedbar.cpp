@@ -6,17 +6,16 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
 
-#include "compiler/constants_list.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/problem_model.h"
+#include "shell/command_actions.h"
+#include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 #include "results/solution_form.h"
@@ -44,19 +43,13 @@ QIcon ButtonIcon(const QString& label, const QColor& tile) {
   return QIcon(pixmap);
 }
 
-// The menu command whose text (without "&" and "...") is caption, anywhere in the menu bar.
-QAction* FindMenuCommand(QMenuBar* bar, const QString& caption) {
-  const auto plain = [](QString text) {
-    text.remove(QLatin1Char('&'));
-    text.remove(QStringLiteral("..."));
-    return text.trimmed();
-  };
-  for (QAction* top : bar->actions()) {
-    if (top->menu() == nullptr) continue;
-    for (QAction* item : top->menu()->actions())
-      if (!item->isSeparator() && item->menu() == nullptr && plain(item->text()) == caption) return item;
-  }
-  return nullptr;
+// The tile colour of a button group.
+QColor GroupTile(const QString& group) {
+  if (group == QStringLiteral("file")) return {200, 220, 255};
+  if (group == QStringLiteral("edit")) return {255, 235, 190};
+  if (group == QStringLiteral("calc")) return {200, 240, 200};
+  if (group == QStringLiteral("plot")) return {240, 210, 240};
+  return {225, 225, 225};
 }
 
 // The message hook as an application event filter.
@@ -93,77 +86,9 @@ void TQOR_D::CreateSpeedbar() {
   speedbar_->setObjectName(QStringLiteral("Speedbar"));
   speedbar_->setMovable(false);
   speedbar_->setIconSize(QSize(24, 24));
-  const QColor file(200, 220, 255), edit(255, 235, 190), calc(200, 240, 200), plot(240, 210, 240),
-      window(225, 225, 225);
-  struct TButton {
-    const char* name;
-    const char* hint;
-    const char* label;
-    QColor tile;
-    std::function<void()> click;
-  };
-  // A command of another window or dialog: its menu command when the menu has one, else the report
-  // that it is not built yet.
-  const auto viaMenu = [this](const char* caption, const char* missing) {
-    return [this, caption, missing] {
-      if (QAction* item = FindMenuCommand(menuBar(), QString::fromLatin1(caption))) {
-        item->trigger();
-      } else {
-        ReportNotBuilt(missing);
-      }
-    };
-  };
-  const std::vector<TButton> buttons = {
-      {"OpenButton", "Open", "Op", file, [this] { Open1Click(); }},
-      {"SaveButton1", "Save file", "Sv", file, [this] { Save1Click(); }},
-      {"Printbutton1", "Print", "Pr", file, viaMenu("Print", "Printing")},
-      {nullptr, nullptr, nullptr, {}, {}},
-      {"Cutbutton1", "Cut", "Ct", edit, [this] { Cut1Click(); }},
-      {"CopyButton1", "Copy", "Cp", edit, [this] { Copy1Click(); }},
-      {"PasteButton1", "Paste", "Ps", edit, [this] { Paste1Click(); }},
-      {nullptr, nullptr, nullptr, {}, {}},
-      {"VariableInfo1", "Variable Info", "VI", edit, viaMenu("Variable Info", "The Variable Information dialog")},
-      {"FunctionInfo", "Function Info", "FI", edit, viaMenu("Function Info", "The Function Information dialog")},
-      {"UnitSystemButton1", "Unit System", "SI", edit, viaMenu("Unit System", "The Unit System dialog")},
-      {nullptr, nullptr, nullptr, {}, {}},
-      {"CheckButton1", "Check Equations", "Chk", calc, [this] { CheckFormat1Click(); }},
-      {"SolveButton1", "Solve", "=", calc, [this] { Solve1Click(); }},
-      {"SolveTableButton1", "Solve Table", "Tb=", calc, [this] { SolveTable1Click(); }},
-      {"MinMaxButton1", "Min/Max", "Mx", calc, viaMenu("Min/Max", "Min/Max")},
-      {"UpdateGuessesButton1", "Update Guesses", "UG", calc, viaMenu("Update Guesses", "Update Guesses")},
-      {nullptr, nullptr, nullptr, {}, {}},
-      {"NewTableButton1", "New Parametric Table", "NT", calc,
-       viaMenu("New Parametric Table", "The New Parametric Table dialog")},
-      {nullptr, nullptr, nullptr, {}, {}},
-      {"NewPlotButton1", "New Plot Window", "NP", plot, viaMenu("New Plot Window", "The Plot window")},
-      {"OverlayPlotButton1", "Overlay Plot", "OP", plot, viaMenu("Overlay Plot", "The Plot window")},
-      {"AddPlotTextButton1", "Show/Hide Tool Bar", "PT", plot, viaMenu("Show Tool Bar", "The Plot window")},
-      {"PropertyPlotButton1", "Property Plot", "PP", plot, viaMenu("Property Plot", "The property plots")},
-      {nullptr, nullptr, nullptr, {}, {}},
-      {"EqnWindowButton1", "Equations Window", "Eq", window, [this] { ShowEquationsWindow(); }},
-      {"FmtEqnsWindowButton1", "Formatted Equations", "FE", window, [this] { FormattedEquations1Click(); }},
-      {"SolnWindowButton1", "Solution Window", "So", window, [this] { ShowSolutionWindow(); }},
-      {"ResButton", "Residuals Window", "Rs", window, [this] { ReportNotBuilt("The Residuals window"); }},
-      {"ArraysButton", "Arrays Table", "Ar", window, [this] { ReportNotBuilt("The Arrays table window"); }},
-      {"ParametricWindowButton1", "Parametric Table", "PTb", window,
-       [this] { ReportNotBuilt("The Parametric table window"); }},
-      {"IntegralButton", "Integral Table", "In", window, [this] { ReportNotBuilt("The Integral table window"); }},
-      {"PlotWindowButton", "Plot Window", "Pl", window, [this] { ReportNotBuilt("The Plot window"); }},
-      {"LookupButton", "Lookup Tables", "Lk", window, [this] { ReportNotBuilt("The Lookup table window"); }},
-      {"DiagramWindowButton1", "Diagram Window", "Dg", window, [this] { ReportNotBuilt("The Diagram window"); }},
-      {nullptr, nullptr, nullptr, {}, {}},
-      {"HelpButton1", "Help Index", "?", window, viaMenu("Help Index", "The help index")},
-  };
-  for (const TButton& b : buttons) {
-    if (b.name == nullptr) {
-      speedbar_->addSeparator();
-      continue;
-    }
-    QAction* action = speedbar_->addAction(ButtonIcon(QString::fromLatin1(b.label), b.tile), QString::fromLatin1(b.hint));
-    action->setObjectName(QString::fromLatin1(b.name));
-    action->setToolTip(QString::fromLatin1(b.hint));
-    connect(action, &QAction::triggered, this, b.click);
-  }
+  // the buttons come from the command registry, each running its command
+  BuildToolBar(*speedbar_, registry_,
+               [](const QString& label, const QString& group) { return ButtonIcon(label, GroupTile(group)); });
   // the buttons that follow windows not built yet start off; the idle pass keeps the others current
   for (const char* name : {"OverlayPlotButton1", "AddPlotTextButton1", "PlotWindowButton", "ArraysButton",
                            "IntegralButton", "LookupButton", "SolveTableButton1", "UpdateGuessesButton1"})

@@ -27,7 +27,7 @@
 #include "shell/equation_form.h"
 #include "shell/fatal_exit.h"
 #include "shell/main_window.h"
-#include "compiler/compile_driver.h"
+#include "driver/window_services.h"
 #include "platform/services.h"
 
 namespace fs = std::filesystem;
@@ -215,7 +215,7 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
     if (!EquationsChecked) {
       const bool silent = SilentMode;
       SilentMode = true;  // the start reports no equation error: the user sees them at Check or Solve
-      CheckIfNeeded(false);
+      CheckEquationsIfChanged(false);
       SilentMode = silent;
       ErrorNumber = 0;
     }

@@ -19,7 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "compiler/compile_driver.h"
+#include "driver/uncertainty_services.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -27,8 +27,6 @@
 #include "core/problem_model.h"
 #include "platform/text_codec.h"
 #include "shell/modal_runner.h"
-#include "solver/solve_drivers.h"
-#include "solver/uncertainty.h"
 #include "tables/table_model.h"
 
 namespace qor::shell {
@@ -414,7 +412,7 @@ void TUncert::FillCalculatedList() {
     for (const TTableColumn* c = form != nullptr ? form->FirstColumn : nullptr; c != nullptr; c = c->Next.get())
       if (!(At(FirstRun) < c->Status.size() && c->Status[At(FirstRun)] != 0)) add(c->VarNo);
   } else {
-    SolveSingleEquations(true);
+    SolveOneUnknownPass(true);
     const TModuleRecord& m = *MainModule;
     for (std::int32_t i = 1; i <= m.SortedCount && At(i) < m.SortedVariables.size(); ++i) {
       const TVariableInfo* v = m.Variable(m.SortedVariables[At(i)]);
@@ -611,9 +609,9 @@ void TUncert::OKClick() {
   if (!PropagateUncertainty(redChosen) && ErrorNumber > 0 && ErrorNumber != msg::SetValueUsedUncertainty) {
     const TEquationRecord* e = CurrentModule != nullptr ? CurrentModule->ProblemEquation : nullptr;
     if (e != nullptr) {
-      ReportEqnError(ErrorNumber, e->TextStart, e->TextEnd, e->Line);
+      ReportEquationError(ErrorNumber, e->TextStart, e->TextEnd, e->Line);
     } else {
-      ReportEqnError(ErrorNumber, 0, 0, 0);
+      ReportEquationError(ErrorNumber, 0, 0, 0);
     }
   }
   accept();
@@ -624,7 +622,7 @@ bool RunUncertaintyDialog(QWidget* parent) {
     // Nobody is there to choose: the choice stored with the problem is propagated as it stands.
     if (MainModule == nullptr) return false;
     CurrentModule = MainModule;
-    SolveSingleEquations(true);
+    SolveOneUnknownPass(true);
     std::vector<std::int32_t> measured;
     for (std::int32_t i = 1; i <= MeasuredCount(); ++i) measured.push_back(UncertaintySettings.MeasuredVars[At(i)]);
     bool redChosen = false;

@@ -13,13 +13,12 @@
 #include <QMdiArea>
 #include <QMimeData>
 
-#include "compiler/compile_driver.h"
-#include "compiler/unit_check.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
+#include "driver/window_services.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "shell/equation_form.h"
@@ -28,7 +27,6 @@
 #include "results/solution_form.h"
 #include "core/solver_interface.h"
 #include "driver/solve_dispatch.h"
-#include "solver/solve_drivers.h"
 #include "tables/table_model.h"
 
 namespace qor::shell {
@@ -45,12 +43,6 @@ void DebugWindowHook(TModuleRecord* /*unit*/, int mode) {
 
 void WarningsWindowHook() {
   if (g_debugReporter != nullptr) g_debugReporter->ShowWarnings();
-}
-
-QMenu* TopMenu(QMenuBar* bar, const QString& title) {
-  for (QAction* top : bar->actions())
-    if (top->menu() != nullptr && top->text() == title) return top->menu();
-  return nullptr;
 }
 
 // The units whose equations a compile checked and the no-unit-check comment covers: the main program
@@ -76,52 +68,9 @@ bool ControlKeyHeld() {
   return services.keyDown && services.keyDown(platform::Key::Control);
 }
 
-void TQOR_D::CreateMenuCommands() {
-  QMenuBar* bar = menuBar();
-  if (QMenu* calculate = TopMenu(bar, QStringLiteral("&Calculate")))
-    calculate->addAction(QStringLiteral("Check &Units"), QKeySequence(Qt::Key_F8), this, [this] { CheckUnitsClick(); });
-  if (QMenu* options = TopMenu(bar, QStringLiteral("&Options"))) {
-    options->addAction(QStringLiteral("&Variable Info..."), QKeySequence(Qt::Key_F9), this,
-                       [this] { VariableInformation1Click(); });
-    options->addAction(QStringLiteral("&Default Info..."), this, [this] { DefaultInfo1Click(); });
-  }
-  QMenu* tables = TopMenu(bar, QStringLiteral("&Tables"));
-  if (tables == nullptr) {
-    tables = new QMenu(QStringLiteral("&Tables"), bar);
-    QAction* windows = nullptr;
-    for (QAction* top : bar->actions())
-      if (top->text() == QStringLiteral("&Windows")) windows = top;
-    bar->insertMenu(windows, tables);
-  }
-  tables->addAction(QStringLiteral("New &Parametric Table..."), this, [this] { NewParametricTable1Click(); });
-  if (QMenu* windows = TopMenu(bar, QStringLiteral("&Windows"))) {
-    QAction* before = nullptr;
-    for (QAction* item : windows->actions())
-      if (item->text() == QStringLiteral("&Warnings")) before = item;
-    const auto add = [&](const QString& caption, const QKeySequence& keys, std::function<void()> run) {
-      auto* item = new QAction(caption, windows);
-      item->setShortcut(keys);
-      connect(item, &QAction::triggered, this, std::move(run));
-      windows->insertAction(before, item);
-    };
-    add(QStringLiteral("&Residuals"), QKeySequence(QStringLiteral("Ctrl+R")),
-        [this] { ReportNotBuilt("The Residuals window"); });
-    add(QStringLiteral("&Formatted Equations"), QKeySequence(QStringLiteral("Ctrl+F")),
-        [this] { FormattedEquations1Click(); });
-    add(QStringLiteral("&Parametric Tables"), QKeySequence(QStringLiteral("Ctrl+T")),
-        [this] { ReportNotBuilt("The Parametric table window"); });
-    add(QStringLiteral("&Plot Windows"), QKeySequence(QStringLiteral("Ctrl+Alt+P")),
-        [this] { ReportNotBuilt("The Plot window"); });
-    add(QStringLiteral("&Integral Tables"), QKeySequence(QStringLiteral("Ctrl+I")),
-        [this] { ReportNotBuilt("The Integral table window"); });
-    add(QStringLiteral("&Diagram Window"), QKeySequence(QStringLiteral("Ctrl+D")),
-        [this] { ReportNotBuilt("The Diagram window"); });
-    add(QStringLiteral("Ca&lculator"), QKeySequence(QStringLiteral("Ctrl+Shift+C")),
-        [this] { ReportNotBuilt("The Calculator window"); });
-  }
-  g_previousDebugHook = SolveHooks().ShowDebugWindow;
+void TQOR_D::InstallEngineHooks() {
+  g_previousDebugHook = SetDebugWindowHook(&DebugWindowHook);
   g_debugReporter = this;
-  SolveHooks().ShowDebugWindow = &DebugWindowHook;
   // The Solution window's Check Units button runs the command of the menu.
   TSolutionForm::CheckUnitsCommand = [this] { CheckUnitsClick(); };
 }
@@ -137,7 +86,7 @@ void TQOR_D::RemoveWindowHooks() {
   disconnect(QApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
   idleTimer_.stop();
   if (g_debugReporter != this) return;
-  SolveHooks().ShowDebugWindow = g_previousDebugHook;
+  SetDebugWindowHook(g_previousDebugHook);
   g_debugReporter = nullptr;
   TSolutionForm::CheckUnitsCommand = nullptr;
 }
@@ -162,7 +111,7 @@ void TQOR_D::ShowDebugWindow(int mode) {
       // Check Units: what the window would list, with the note that the window itself is missing
       // (the whole list: the box stands in for the window's listing, which has no length limit)
       const auto count = static_cast<std::int32_t>(LastUnitProblems.size());
-      std::string text = UnitProblemSummary(count);
+      std::string text = UnitProblemsSummaryText(count);
       for (const std::string& problem : LastUnitProblems) text += "\r" + problem;
       const std::string saved = MessageParams[1];
       MessageParams[1] = "The Debug window that lists the unit check of each equation";
@@ -185,7 +134,7 @@ bool TQOR_D::HasUnitErrors() {
     for (TEquationRecord* e = routine->FirstStatement.get(); e != nullptr && !found; e = e->Next.get()) {
       if (e->CheckUnits == 0) continue;
       ErrorNumber = 0;
-      CheckEquationUnits(e, 0, r, false);
+      CheckUnitsOfEquation(e, 0, r, false);
       e->UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
       found = ErrorNumber > 0;
     }
@@ -198,7 +147,7 @@ bool TQOR_D::HasUnitErrors() {
     for (TEquationRecord* e = unit->FirstEquation.get(); e != nullptr && !found; e = e->Next.get()) {
       if (e->CheckUnits == 0) continue;
       ErrorNumber = 0;
-      CheckEquationUnits(e, 0, 0, false);
+      CheckUnitsOfEquation(e, 0, 0, false);
       e->UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
       found = ErrorNumber > 0;
     }
@@ -214,14 +163,14 @@ void TQOR_D::CheckUnitsClick() {
   const bool solution = SolutionCurrent;
   ImplicitCheck = true;
   EquationsChecked = false;
-  CheckIfNeeded(true);
+  CheckEquationsIfChanged(true);
   equations_->Memo()->document()->clearUndoRedoStacks();
   ImplicitCheck = false;
   Calculating = false;
   SolutionCurrent = solution;
   if (ErrorNumber != 0) return;
   LastUnitProblems.clear();
-  ForEachProblemUnit([this](TModuleRecord& unit) { CheckModuleUnits(unit, &CollectUnitProblem, &LastUnitProblems); });
+  ForEachProblemUnit([this](TModuleRecord& unit) { CheckUnitsOfModule(unit, &CollectUnitProblem, &LastUnitProblems); });
   ShowDebugWindow(2);
 }
 
@@ -245,7 +194,7 @@ void TQOR_D::DoDiagramUpdate() {
       SilentMode = silent;
     }
   } finally{*this, silent};
-  CheckIfNeeded(true);
+  CheckEquationsIfChanged(true);
   if (ErrorNumber <= 0) SolverInterface().SolveSingleEquations(false);
 }
 
@@ -296,7 +245,7 @@ void TQOR_D::InitialCheck() {
   ImplicitCheck = true;
   const bool silent = SilentMode;
   SilentMode = true;
-  CheckIfNeeded(true);
+  CheckEquationsIfChanged(true);
   SilentMode = silent;
   FixNoUnitCheckInfo();
   ErrorNumber = 0;
@@ -321,7 +270,7 @@ void TQOR_D::VariableInformation1Click() {
   const bool solution = SolutionCurrent;
   ImplicitCheck = true;
   EquationsChecked = false;
-  CheckIfNeeded(true);
+  CheckEquationsIfChanged(true);
   ImplicitCheck = false;
   if ((ErrorNumber == 0 && MainModule != nullptr && MainModule->SortedCount > 0) || ModuleList.size() > 1) {
     SolutionCurrent = solution;
@@ -333,7 +282,7 @@ void TQOR_D::VariableInformation1Click() {
 
 void TQOR_D::NewParametricTable1Click() {
   CreatingParametricTable = true;
-  CheckIfNeeded(false);
+  CheckEquationsIfChanged(false);
   if (EquationsChecked && CurrentModule != nullptr && CurrentModule->VariableCount > 0)
     ReportNotBuilt("The New Parametric Table dialog");
   equations_->Memo()->document()->clearUndoRedoStacks();
@@ -349,18 +298,10 @@ void TQOR_D::ShowEquationsWindow() {
   RecordMacroLine("Show EquationWindow");
 }
 
-bool TQOR_D::ResultsShowable() { return SolutionCurrent || ResultsAvailable; }
-
-void TQOR_D::ShowSolutionWindow() {
-  if (!ResultsShowable()) return;  // nothing solved: no values to show
-  solution_->BringToFront();
-  RecordMacroLine("Show Solution");
-}
-
 void TQOR_D::FormattedEquations1Click() {
   const bool solution = SolutionCurrent;
   AbortRequested = false;
-  CheckIfNeeded(false);
+  CheckEquationsIfChanged(false);
   if (ErrorNumber == 0) {
     SolutionCurrent = solution;
     ReportNotBuilt("The Formatted Equations window");

@@ -1,0 +1,119 @@
+#include "commands/calculation_runs.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "tables/table_model.h"
+
+namespace qor::commands {
+
+namespace {
+
+// The modes every command of the Calculate menu starts from; Silent keeps the questions away while the
+// command runs and puts the mode back after it.
+class TSilentScope {
+ public:
+  explicit TSilentScope(bool silent) : saved_(SilentMode) {
+    if (silent) SilentMode = true;
+  }
+  ~TSilentScope() { SilentMode = saved_; }
+  TSilentScope(const TSilentScope&) = delete;
+  TSilentScope& operator=(const TSilentScope&) = delete;
+
+ private:
+  bool saved_;
+};
+
+bool SameTitle(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+TCompileOutcome RunSolve(const TCommandRequest& request) {
+  TSilentScope silent(request.Silent);
+  CurrentRun = 0;
+  UncertaintyMode = false;
+  UncertaintyTableMode = false;
+  UseDiagramInput = true;
+  MinMaxActive = false;
+  CheckOnly = false;
+  ImplicitCheck = false;
+  if (const auto line = MacroLineOf(request)) RecordMacroLine(*line);
+  return CompileAndSolve(false);
+}
+
+TCompileOutcome RunCheck(const TCommandRequest& request) {
+  TSilentScope silent(request.Silent);
+  UncertaintyMode = false;
+  UncertaintyTableMode = false;
+  UseDiagramInput = true;
+  ResetCommentList();
+  ClearCompiledEquations();
+  CheckOnly = true;
+  TCompileOutcome outcome = CompileAndSolve(true);
+  CheckOnly = false;
+  return outcome;
+}
+
+TCompileOutcome RunMinMax(const TCommandRequest& request) {
+  TSilentScope silent(request.Silent);
+  CurrentRun = 0;
+  CheckOnly = false;
+  ImplicitCheck = false;
+  UncertaintyMode = false;
+  UncertaintyTableMode = false;
+  MinMaxActive = true;
+  TCompileOutcome outcome = CompileAndSolve(false);
+  // A search that ended with a solution stays the current calculation while the Solution window shows
+  // it (its min/max line); the next Solve, Solve Table or Uncertainty Propagation clears the mode.
+  if (!SolutionCurrent) MinMaxActive = false;
+  return outcome;
+}
+
+TCompileOutcome CompileForUncertainty(const TCommandRequest& request) {
+  TSilentScope silent(request.Silent);
+  MinMaxActive = false;
+  UncertaintyTableMode = false;
+  UncertaintyMode = true;
+  if (MainModule != nullptr)
+    for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
+      if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyScratch = 0;
+  CheckOnly = false;
+  ImplicitCheck = false;
+  return CompileProgram(false, false);
+}
+
+TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request) {
+  TSilentScope silent(request.Silent);
+  MinMaxActive = false;
+  TTableRunOutcome outcome;
+  TTableForm* form = TableForm(TableParametric);
+  if (form == nullptr) {
+    MessageParams[1] = "Parametric";
+    outcome.MessageId = msg::TableExistUseCommand;
+    outcome.Text = MessageTextOf(msg::TableExistUseCommand);
+    return outcome;
+  }
+  std::int32_t table = 1;
+  if (!request.Table.empty()) {
+    const auto it = std::find_if(form->Tabs.begin(), form->Tabs.end(),
+                                 [&request](const std::string& tab) { return SameTitle(tab, request.Table); });
+    // a table name that does not exist runs nothing and raises no error
+    if (it == form->Tabs.end()) return outcome;
+    table = static_cast<std::int32_t>(it - form->Tabs.begin()) + 1;
+  }
+  const std::int32_t first = request.FirstRun > 0 ? request.FirstRun : 1;
+  const std::int32_t last = request.FirstRun > 0 ? request.LastRun : TableRows[TableParametric];
+  return SolveTableCommand(table, first, last);
+}
+
+}  // namespace qor::commands

@@ -1,0 +1,25 @@
+// The calculation commands without their windows: each sets the calculation modes its request asks
+// for, writes its macro line, runs the compile (and the solve) and returns the outcome. The windows add
+// what they show before and after; qor-solve and macros call these directly.
+#pragma once
+
+#include "commands/command_requests.h"
+#include "driver/engine.h"
+#include "driver/table_runs.h"
+
+namespace qor::commands {
+
+// Solve: no table run, no Min/Max, no uncertainty; the Equations text compiled and solved.
+TCompileOutcome RunSolve(const TCommandRequest& request);
+// Check/Format: the compiled equations dropped and the text compiled again without a solve.
+TCompileOutcome RunCheck(const TCommandRequest& request);
+// Min/Max: the compile, then the search of the after-compile solve (its dialog when the windows
+// installed it). MinMaxActive stays set only while a search that found a solution is shown.
+TCompileOutcome RunMinMax(const TCommandRequest& request);
+// Uncertainty Propagation's compile: the modes set, every variable's scratch value cleared and the
+// equations compiled without a solve (the dialog that follows is the window's).
+TCompileOutcome CompileForUncertainty(const TCommandRequest& request);
+// Solve Table: the Parametric table's runs (every run of the current table when the request names none).
+TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request);
+
+}  // namespace qor::commands

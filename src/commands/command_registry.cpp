@@ -1,0 +1,104 @@
+#include "commands/command_registry.h"
+
+#include <algorithm>
+
+namespace qor::commands {
+
+std::string TCommandRecord::MacroText() const { return Kind ? std::string(MacroWordOf(*Kind)) : std::string(); }
+
+void TCommandRegistry::Register(TCommandRecord record) {
+  for (TCommandRecord& existing : records_) {
+    if (existing.Id == record.Id) {
+      existing = std::move(record);
+      return;
+    }
+  }
+  records_.push_back(std::move(record));
+}
+
+void TCommandRegistry::RemovePrefix(const std::string& prefix) {
+  std::erase_if(records_, [&prefix](const TCommandRecord& record) { return record.Id.starts_with(prefix); });
+}
+
+const TCommandRecord* TCommandRegistry::Find(const std::string& id) const {
+  const auto it = std::find_if(records_.begin(), records_.end(), [&id](const TCommandRecord& r) { return r.Id == id; });
+  return it == records_.end() ? nullptr : &*it;
+}
+
+const TCommandRecord* TCommandRegistry::FindKind(TCommandKind kind) const {
+  const auto it = std::find_if(records_.begin(), records_.end(), [kind](const TCommandRecord& r) {
+    return r.Kind == kind && r.Run;
+  });
+  return it == records_.end() ? nullptr : &*it;
+}
+
+std::vector<std::string> TCommandRegistry::Menus() const {
+  std::vector<std::string> menus;
+  for (const std::string& menu : declaredMenus_)
+    if (std::any_of(records_.begin(), records_.end(), [&menu](const TCommandRecord& r) { return r.Menu == menu; }))
+      menus.push_back(menu);
+  for (const TCommandRecord& record : records_)
+    if (!record.Menu.empty() && std::find(menus.begin(), menus.end(), record.Menu) == menus.end())
+      menus.push_back(record.Menu);
+  return menus;
+}
+
+std::vector<const TCommandRecord*> TCommandRegistry::MenuItems(const std::string& menu) const {
+  std::vector<const TCommandRecord*> items;
+  for (const TCommandRecord& record : records_)
+    if (record.Menu == menu) items.push_back(&record);
+  std::stable_sort(items.begin(), items.end(),
+                   [](const TCommandRecord* a, const TCommandRecord* b) { return a->Order < b->Order; });
+  return items;
+}
+
+void TCommandRegistry::AddToolButton(const std::string& id, bool separatorBefore) {
+  toolButtons_.push_back({id, separatorBefore});
+}
+
+bool TCommandRegistry::Trigger(const std::string& id) const {
+  const TCommandRecord* record = Find(id);
+  if (record == nullptr || !record->Trigger) return false;
+  if (record->Enabled && !record->Enabled()) return false;
+  record->Trigger();
+  return true;
+}
+
+bool TCommandRegistry::Run(const TCommandRequest& request) const {
+  const TCommandRecord* record = FindKind(request.Kind);
+  if (record == nullptr) return false;
+  return record->Run(request);
+}
+
+bool TCommandRegistry::RunMacroLine(const std::string& line, std::string* problem) const {
+  const TParsedMacroLine parsed = ParseMacroLine(line);
+  if (!parsed.Parsed()) {
+    if (problem != nullptr)
+      *problem = parsed.Status == TParsedMacroLine::TStatus::Malformed ? parsed.Problem : "Not a command: " + line;
+    return false;
+  }
+  if (FindKind(parsed.Request.Kind) == nullptr) {
+    if (problem != nullptr) *problem = "No command runs " + std::string(MacroWordOf(parsed.Request.Kind)) + " here";
+    return false;
+  }
+  return Run(parsed.Request);
+}
+
+namespace {
+
+TCommandRegistry* g_current = nullptr;
+
+}  // namespace
+
+TCommandRegistry& Commands() {
+  static TCommandRegistry empty;
+  return g_current != nullptr ? *g_current : empty;
+}
+
+TCommandRegistry* SetCurrentCommands(TCommandRegistry* registry) {
+  TCommandRegistry* previous = g_current;
+  g_current = registry;
+  return previous;
+}
+
+}  // namespace qor::commands

@@ -1,0 +1,221 @@
+#include "commands/command_requests.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace qor::commands {
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return result;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '='; }
+
+// The line split at blanks ("=" counts as one); a token in single quotes keeps its blanks.
+std::vector<std::string> Tokens(std::string_view line) {
+  std::vector<std::string> tokens;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i >= line.size()) break;
+    std::size_t end = i;
+    if (line[i] == '\'') {
+      end = line.find('\'', i + 1);
+      end = end == std::string_view::npos ? line.size() : end + 1;
+    } else {
+      while (end < line.size() && !IsBlank(line[end])) ++end;
+    }
+    tokens.emplace_back(line.substr(i, end - i));
+    i = end;
+  }
+  return tokens;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<std::int64_t> WholeNumber(std::string_view text) {
+  std::int64_t value = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last || first == last) return std::nullopt;
+  return value;
+}
+
+TParsedMacroLine Parsed(TCommandRequest request) {
+  TParsedMacroLine result;
+  result.Status = TParsedMacroLine::TStatus::Parsed;
+  result.Request = std::move(request);
+  return result;
+}
+
+TParsedMacroLine Malformed(std::string problem) {
+  TParsedMacroLine result;
+  result.Status = TParsedMacroLine::TStatus::Malformed;
+  result.Problem = std::move(problem);
+  return result;
+}
+
+TCommandRequest RequestOf(TCommandKind kind) {
+  TCommandRequest request;
+  request.Kind = kind;
+  return request;
+}
+
+// SOLVETABLE ['table'] [ROWS or RUNS or ROW or RUN] [a..b or a b]
+TParsedMacroLine ParseSolveTable(const std::vector<std::string>& tokens) {
+  TCommandRequest request = RequestOf(TCommandKind::SolveTable);
+  std::size_t i = 1;
+  if (i < tokens.size() && tokens[i].front() == '\'') {
+    const std::string& quoted = tokens[i];
+    if (quoted.size() < 2 || quoted.back() != '\'') return Malformed("Unmatched quote marks in " + quoted);
+    request.Table = quoted.substr(1, quoted.size() - 2);
+    ++i;
+  }
+  if (i < tokens.size()) {
+    const std::string word = Upper(tokens[i]);
+    if (word == "ROWS" || word == "RUNS" || word == "ROW" || word == "RUN") ++i;
+  }
+  std::vector<std::string> numbers;
+  for (; i < tokens.size(); ++i) {
+    const std::string& token = tokens[i];
+    if (const std::size_t dots = token.find(".."); dots != std::string::npos) {
+      numbers.push_back(token.substr(0, dots));
+      numbers.push_back(token.substr(dots + 2));
+    } else {
+      numbers.push_back(token);
+    }
+  }
+  if (numbers.size() == 1 || numbers.size() > 2) return Malformed("SOLVETABLE needs a first and a last run");
+  if (numbers.size() == 2) {
+    const auto first = WholeNumber(numbers[0]);
+    const auto last = WholeNumber(numbers[1]);
+    if (!first || !last || *first < 1 || *last < *first || *last > INT32_MAX)
+      return Malformed("SOLVETABLE runs are not a range of whole numbers: " + numbers[0] + ".." + numbers[1]);
+    request.FirstRun = static_cast<std::int32_t>(*first);
+    request.LastRun = static_cast<std::int32_t>(*last);
+  }
+  return Parsed(std::move(request));
+}
+
+// MERGE file [ /position]
+TParsedMacroLine ParseMerge(std::string_view line) {
+  TCommandRequest request = RequestOf(TCommandKind::Merge);
+  std::string_view rest = Trim(line.substr(5));
+  if (const std::size_t slash = rest.find(" /"); slash != std::string_view::npos) {
+    std::string_view position = Trim(rest.substr(slash + 2));
+    if (!position.empty() && position.front() == '/') position.remove_prefix(1);
+    const auto value = WholeNumber(position);
+    if (!value) return Malformed("MERGE position is not a whole number: " + std::string(position));
+    request.Position = *value;
+    rest = Trim(rest.substr(0, slash));
+  }
+  if (rest.empty()) return Malformed("MERGE needs a file name");
+  request.File = std::string(rest);
+  return Parsed(std::move(request));
+}
+
+}  // namespace
+
+std::string_view MacroWordOf(TCommandKind kind) {
+  switch (kind) {
+    case TCommandKind::Solve: return "SOLVE";
+    case TCommandKind::SolveTable: return "SOLVETABLE";
+    case TCommandKind::Check: return "CHECK";
+    case TCommandKind::MinMax: return "MINIMIZE";
+    case TCommandKind::New: return "NEW";
+    case TCommandKind::Open: return "OPEN";
+    case TCommandKind::Merge: return "MERGE";
+    case TCommandKind::Save: return "SAVE";
+    case TCommandKind::CheckUnits:
+    case TCommandKind::Uncertainty:
+    case TCommandKind::SaveAs: return "";
+  }
+  return "";
+}
+
+TParsedMacroLine ParseMacroLine(std::string_view line) {
+  line = Trim(line);
+  const std::string upper = Upper(line);
+  const std::vector<std::string> tokens = Tokens(line);
+  if (tokens.empty()) return {};
+  const std::string first = Upper(tokens[0]);
+  // the order matters: SOLVETABLE before SOLVE, and OPEN takes the rest of the line as its file name
+  if (upper.starts_with("OPEN ")) {
+    const std::string_view name = Trim(line.substr(4));
+    if (name.empty()) return Malformed("OPEN needs a file name");
+    TCommandRequest request = RequestOf(TCommandKind::Open);
+    request.File = std::string(name);
+    return Parsed(std::move(request));
+  }
+  if (first.starts_with("SOLVETABLE")) return ParseSolveTable(tokens);
+  if (upper.starts_with("SOLVE")) return Parsed(RequestOf(TCommandKind::Solve));
+  if (first == "SAVE") {
+    if (tokens.size() < 2) return Malformed("SAVE needs a file name");
+    TCommandRequest request = RequestOf(TCommandKind::Save);
+    request.File = tokens[1];
+    return Parsed(std::move(request));
+  }
+  if (first == "MERGE") return ParseMerge(line);
+  if (upper == "NEW") return Parsed(RequestOf(TCommandKind::New));
+  if (first == "MINIMIZE" || first == "MAXIMIZE") {
+    TCommandRequest request = RequestOf(TCommandKind::MinMax);
+    request.Maximize = first == "MAXIMIZE";
+    if (tokens.size() < 2) return Malformed(first + " needs an objective variable");
+    request.Objective = tokens[1];
+    request.Independents.assign(tokens.begin() + 2, tokens.end());
+    if (request.Independents.size() > MaxMinMaxIndependents)
+      return Malformed(first + " takes at most " + std::to_string(MaxMinMaxIndependents) + " independent variables");
+    return Parsed(std::move(request));
+  }
+  if (first == "CHECK") return Parsed(RequestOf(TCommandKind::Check));
+  return {};
+}
+
+std::optional<std::string> MacroLineOf(const TCommandRequest& request) {
+  switch (request.Kind) {
+    case TCommandKind::Solve: return "Solve";
+    case TCommandKind::Check: return "CHECK";
+    case TCommandKind::New: return "NEW";
+    case TCommandKind::Open:
+      if (request.File.empty()) return std::nullopt;
+      return "OPEN " + request.File;
+    case TCommandKind::Save:
+      if (request.File.empty() || request.File.find_first_of(" \t=") != std::string::npos) return std::nullopt;
+      return "SAVE " + request.File;
+    case TCommandKind::Merge: {
+      if (request.File.empty() || request.File.find(" /") != std::string::npos) return std::nullopt;
+      std::string line = "MERGE " + request.File;
+      if (request.Position) line += " /" + std::to_string(*request.Position);
+      return line;
+    }
+    case TCommandKind::SolveTable: {
+      if (request.Table.find('\'') != std::string::npos) return std::nullopt;
+      std::string line = "SolveTable";
+      if (!request.Table.empty()) line += " '" + request.Table + "'";
+      if (request.FirstRun > 0) line += " Rows=" + std::to_string(request.FirstRun) + ".." + std::to_string(request.LastRun);
+      return line;
+    }
+    case TCommandKind::MinMax: {
+      if (request.Objective.empty()) return std::nullopt;
+      std::string line = std::string(request.Maximize ? "MAXIMIZE" : "MINIMIZE") + " " + request.Objective;
+      for (const std::string& name : request.Independents) line += " " + name;
+      return line;
+    }
+    case TCommandKind::CheckUnits:
+    case TCommandKind::Uncertainty:
+    case TCommandKind::SaveAs: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace qor::commands

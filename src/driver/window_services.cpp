@@ -1,0 +1,41 @@
+#include "driver/window_services.h"
+
+#include "compiler/compile_driver.h"
+#include "compiler/unit_check.h"
+#include "solver/minmax.h"
+#include "solver/solve_drivers.h"
+
+namespace qor {
+
+static_assert(EquationUnitsNotChecked == UnitCheckNotDone);
+
+void CheckEquationsIfChanged(bool update) { CheckIfNeeded(update); }
+
+void ReportEquationError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line) {
+  ReportEqnError(id, start, end, line);
+}
+
+void CheckUnitsOfEquation(TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,
+                          bool insertCorrection) {
+  CheckEquationUnits(equation, helpContext, routine, insertCorrection);
+}
+
+std::int32_t CheckUnitsOfModule(TModuleRecord& module, TUnitProblemReport report, void* context) {
+  return CheckModuleUnits(module, report, context);
+}
+
+std::string UnitProblemsSummaryText(std::int32_t count) { return UnitProblemSummary(count); }
+
+void SolveOneUnknownPass(bool prepare) { SolveSingleEquations(prepare); }
+
+TDebugWindowHook SetDebugWindowHook(TDebugWindowHook hook) {
+  const TDebugWindowHook previous = SolveHooks().ShowDebugWindow;
+  SolveHooks().ShowDebugWindow = hook;
+  return previous;
+}
+
+TDebugWindowHook CurrentDebugWindowHook() { return SolveHooks().ShowDebugWindow; }
+
+TMinMaxStep EngineMinMaxStep() { return &RunMinMaxSearch; }
+
+}  // namespace qor

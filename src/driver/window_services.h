@@ -1,0 +1,45 @@
+// The compile and solve services the windows call, so that the window folders reach the compiler and
+// the solver only through the driver: the check compile of changed equations, the report of an error
+// at its place in the Equations text, the unit check of one equation, the one-unknown pass, the Debug
+// window hook of the solver and the engine's own Min/Max step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+struct TEquationRecord;
+struct TModuleRecord;
+
+// The unit-check result of an equation whose units were not checked yet.
+inline constexpr std::int16_t EquationUnitsNotChecked = -9;
+
+// Compiles the Equations text without a solve when it changed since the last compile (update: the
+// Formatted Equations and diagram inputs are brought up to date as well).
+void CheckEquationsIfChanged(bool update);
+// Reports message id at the range start .. end of the Equations text, line 1-based.
+void ReportEquationError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line);
+// The unit check of one compiled equation (ErrorNumber and MessageText tell the result; the caller
+// clears ErrorNumber first). routine: the RoutineTable index of its FUNCTION or PROCEDURE, 0 for none.
+void CheckUnitsOfEquation(TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,
+                          bool insertCorrection);
+// Checks every marked equation of a unit and returns the number of potential unit problems; each
+// problem text goes to report (when given) with the equation and context.
+using TUnitProblemReport = void (*)(const TEquationRecord& equation, const std::string& text, void* context);
+std::int32_t CheckUnitsOfModule(TModuleRecord& module, TUnitProblemReport report, void* context);
+// The line that sums up count potential unit problems.
+std::string UnitProblemsSummaryText(std::int32_t count);
+// The one-unknown pass over the compiled equations (prepare: the variables are set up first).
+void SolveOneUnknownPass(bool prepare);
+
+// The solver's Debug window hook; returns the one it replaces.
+using TDebugWindowHook = void (*)(TModuleRecord* unit, int mode);
+TDebugWindowHook SetDebugWindowHook(TDebugWindowHook hook);
+TDebugWindowHook CurrentDebugWindowHook();
+
+// The after-compile Min/Max step of the engine itself (a search with the settings as they stand).
+using TMinMaxStep = bool (*)();
+TMinMaxStep EngineMinMaxStep();
+
+}  // namespace qor

@@ -1,0 +1,15 @@
+// The Solution window's commands in the command registry: Windows > Solution and its tool button.
+#pragma once
+
+#include "commands/command_registry.h"
+
+namespace qor::results {
+
+class TSolutionForm;
+
+// Solution values to show: a current solution or the values of a solve that ended without one.
+bool ResultsShowable();
+// Registers Windows > Solution (menu order `order`) and the Solution window tool button.
+void RegisterSolutionCommands(commands::TCommandRegistry& registry, TSolutionForm& form, int order);
+
+}  // namespace qor::results

@@ -1,0 +1,525 @@
+// The main window's commands in the command registry: the File, Edit, Search, Calculate, Options, Tables
+// and Windows menus and the tool bar buttons of the shell. Each action runs the engine's command
+// (commands/) and adds what the windows show around it.
+#include <QMdiArea>
+#include <QTextCursor>
+
+#include <optional>
+
+#include "commands/calculation_runs.h"
+#include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/problem_model.h"
+#include "core/services.h"
+#include "platform/text_codec.h"
+#include "results/solution_commands.h"
+#include "results/solution_form.h"
+#include "shell/constants_window.h"
+#include "shell/equation_form.h"
+#include "shell/main_window.h"
+#include "shell/uncertainty_dialogs.h"
+#include "shell/unit_info_dialog.h"
+#include "tables/table_model.h"
+
+namespace qor::shell {
+
+namespace {
+
+// The menus in the order of the menu bar.
+const std::vector<std::string> MainMenus = {"&File",    "&Edit",   "&Search", "&Calculate",
+                                            "&Options", "&Tables", "&Windows"};
+
+using commands::TCommandKind;
+using commands::TCommandRecord;
+using commands::TCommandRequest;
+
+// The Solution window after a solve: its caption, and in front when it has values to show.
+void ShowSolveResult(TQOR_D& w) {
+  if (SolutionCurrent) {
+    w.Solution()->SetCaption(QStringLiteral("Solution"));
+    if (w.Solution()->VarinSolution()) w.Solution()->BringToFront();
+  } else {
+    w.Solution()->SetCaption(platform::FromWindows1252(MessageTextOf(msg::LastIterationValues)));
+  }
+}
+
+bool Solve(TQOR_D& w, const TCommandRequest& request) {
+  ErrorNumber = 0;
+  if (w.Calculating) return false;
+  TCommandScope scope(w);
+  w.Calculating = true;
+  w.Solution()->Hide();
+  commands::RunSolve(request);
+  ShowSolveResult(w);
+  w.Calculating = false;
+  return true;
+}
+
+bool SolveTable(TQOR_D& w, const TCommandRequest& request) {
+  if (TableForm(TableParametric) == nullptr) {
+    MessageParams[1] = "Parametric";
+    ErrorNumber = msg::TableExistUseCommand;
+    ShowMessageBox(MessageTextOf(msg::TableExistUseCommand), MsgError, true);
+    ErrorNumber = 0;
+    return false;
+  }
+  if (w.Calculating) return false;
+  TCommandScope scope(w);
+  w.Calculating = true;
+  commands::RunSolveTableRequest(request);
+  ErrorNumber = 0;
+  w.Calculating = false;
+  if (w.HasUnitErrors()) ShowMessageBox(MessageTextOf(msg::OneMorePotentialUnit), MsgWarning, true);
+  ErrorNumber = 0;
+  return true;
+}
+
+bool Check(TQOR_D& w, const TCommandRequest& request) {
+  if (w.Calculating) return false;
+  TCommandScope scope(w);
+  w.Calculating = true;
+  w.Equations()->ChangeHandled = false;
+  w.Equations()->EquationsChanged();
+  commands::RunCheck(request);
+  w.Calculating = false;
+  w.RenameParametricColumns();
+  return true;
+}
+
+bool MinMax(TQOR_D& w, const TCommandRequest& request) {
+  if (!request.Objective.empty()) {
+    // the search over named variables without the dialog
+    w.ReportNotBuilt("Min/Max with the variables named in the command");
+    return false;
+  }
+  ErrorNumber = 0;
+  if (w.Calculating) return false;
+  w.Calculating = true;
+  w.Solution()->Hide();
+  commands::RunMinMax(request);
+  if (SolutionCurrent) {
+    w.Solution()->SetCaption(QStringLiteral("Solution"));
+    if (w.Solution()->VarinSolution()) w.Solution()->BringToFront();
+  }
+  w.Calculating = false;
+  return true;
+}
+
+bool Uncertainty(TQOR_D& w, const TCommandRequest& request) {
+  ErrorNumber = 0;
+  if (w.Calculating || MainModule == nullptr) return false;
+  w.Calculating = true;
+  w.Solution()->Hide();
+  commands::CompileForUncertainty(request);
+  if (ErrorNumber <= 0 && DegreesOfFreedom == 0 && RunUncertaintyDialog(&w)) {
+    const TVariableInfo* result = MainModule->Variable(UncertaintySettings.CalculatedVar);
+    const std::string name = result != nullptr ? result->Name : std::string();
+    // Shown first: its activation sets the plain caption, which this one replaces.
+    if (w.Solution()->VarinSolution()) w.Solution()->BringToFront();
+    w.Solution()->SetCaption(platform::FromWindows1252(MessageTextOf(msg::ResultsUncertaintyAnalysis) + name));
+  }
+  // The window shows the uncertainty table until the next Solve clears the mode.
+  w.Calculating = false;
+  return true;
+}
+
+// Where a merge from a request inserts: without a position a line break goes at the end of the
+// Equations text and the file after it; a position beyond the text adds a line break and then counts
+// as 0, as a position below 0 does.
+void PlaceMergeCaret(TQOR_D& w, std::optional<std::int64_t> position) {
+  TOwnerDrawMemo& memo = *w.Equations()->Memo();
+  QTextCursor cursor = memo.textCursor();
+  const auto appendBreak = [&memo, &cursor] {
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("\n"));
+  };
+  std::int64_t at = 0;
+  if (!position) {
+    appendBreak();
+    at = memo.document()->characterCount() - 1;
+  } else {
+    at = *position;
+    if (at > memo.document()->characterCount() - 1) appendBreak();
+    if (at < 0 || at > memo.document()->characterCount() - 1) at = 0;
+  }
+  cursor.setPosition(static_cast<int>(at));
+  memo.setTextCursor(cursor);
+}
+
+// A request's Silent for the problem-file commands: no questions while it runs.
+class TSilent {
+ public:
+  explicit TSilent(bool silent) : saved_(SilentMode) {
+    if (silent) SilentMode = true;
+  }
+  ~TSilent() { SilentMode = saved_; }
+  TSilent(const TSilent&) = delete;
+  TSilent& operator=(const TSilent&) = delete;
+
+ private:
+  bool saved_;
+};
+
+TCommandRecord Record(std::string id, std::string menu, std::string text, std::string shortcut = {}) {
+  TCommandRecord record;
+  record.Id = std::move(id);
+  record.Menu = std::move(menu);
+  record.Text = std::move(text);
+  record.Shortcut = std::move(shortcut);
+  return record;
+}
+
+void Button(TCommandRecord& record, const char* name, const char* hint, const char* label, const char* group) {
+  record.ButtonName = name;
+  record.Hint = hint;
+  record.ButtonLabel = label;
+  record.ButtonGroup = group;
+}
+
+}  // namespace
+
+void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window) {
+  TQOR_D* w = &window;
+  registry.DeclareMenus(MainMenus);
+  const auto add = [&registry](TCommandRecord record) { registry.Register(std::move(record)); };
+  // A command whose window or dialog is not built yet: the note that says so.
+  const auto notBuilt = [w](const char* what) { return [w, what] { w->ReportNotBuilt(what); }; };
+
+  // ---- File ----
+  {
+    TCommandRecord r = Record("File.New", "&File", "&New", "Ctrl+N");
+    r.Kind = TCommandKind::New;
+    r.Trigger = [w] { w->New1Click(); };
+    r.Run = [w](const TCommandRequest& q) {
+      TSilent silent(q.Silent);
+      w->New1Click();
+      return true;
+    };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("File.Open", "&File", "&Open...", "Ctrl+O");
+    r.Kind = TCommandKind::Open;
+    Button(r, "OpenButton", "Open", "Op", "file");
+    r.Trigger = [w] { w->Open1Click(); };
+    r.Run = [w](const TCommandRequest& q) {
+      TSilent silent(q.Silent);
+      if (q.File.empty()) {
+        w->Open1Click();
+        return true;
+      }
+      if (!SilentMode && !w->CanClear()) return false;
+      SolutionCurrent = false;
+      w->OpenChosenFile(q.File);
+      return ErrorNumber <= 0;
+    };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("File.Merge", "&File", "&Merge...");
+    r.Kind = TCommandKind::Merge;
+    r.Trigger = [w] { w->Merge1Click(); };
+    r.Run = [w](const TCommandRequest& q) {
+      TSilent silent(q.Silent);
+      if (q.File.empty()) {
+        w->Merge1Click();
+        return true;
+      }
+      PlaceMergeCaret(*w, q.Position);
+      w->MergeChosenFile(q.File);
+      return true;
+    };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("File.Save", "&File", "&Save", "Ctrl+S");
+    r.Kind = TCommandKind::Save;
+    Button(r, "SaveButton1", "Save file", "Sv", "file");
+    r.Trigger = [w] { w->Save1Click(); };
+    r.Run = [w](const TCommandRequest& q) {
+      TSilent silent(q.Silent);
+      return q.File.empty() ? w->Save1Click() : w->SaveAsFile(q.File);
+    };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("File.SaveAs", "&File", "Save &As...");
+    r.Kind = TCommandKind::SaveAs;
+    r.Trigger = [w] { w->SaveAs1Click(); };
+    r.Run = [w](const TCommandRequest& q) {
+      TSilent silent(q.Silent);
+      return q.File.empty() ? w->SaveAs1Click() : w->SaveAsFile(q.File);
+    };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("File.Exit", "&File", "E&xit", "Ctrl+Q");
+    r.SeparatorBefore = true;
+    r.Trigger = [w] { w->Exit1Click(); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("File.Print", "", "");
+    Button(r, "Printbutton1", "Print", "Pr", "file");
+    r.Trigger = notBuilt("Printing");
+    add(std::move(r));
+  }
+
+  // ---- Edit ----
+  {
+    TCommandRecord r = Record("Edit.Cut", "&Edit", "Cu&t", "Ctrl+X");
+    Button(r, "Cutbutton1", "Cut", "Ct", "edit");
+    r.Trigger = [w] { w->Cut1Click(); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Edit.Copy", "&Edit", "&Copy", "Ctrl+C");
+    Button(r, "CopyButton1", "Copy", "Cp", "edit");
+    r.Trigger = [w] { w->Copy1Click(); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Edit.Paste", "&Edit", "&Paste", "Ctrl+V");
+    Button(r, "PasteButton1", "Paste", "Ps", "edit");
+    r.Trigger = [w] { w->Paste1Click(); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Edit.Comment", "&Edit", "Co&mment");
+    r.SeparatorBefore = true;
+    r.Trigger = [w] { w->Equations()->Memo()->ToggleCommentOfSelection(); };
+    add(std::move(r));
+  }
+
+  // ---- Search ----
+  {
+    TCommandRecord r = Record("Search.Find", "&Search", "&Find...", "F10");
+    r.Trigger = [w] { w->Find1Click(); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Search.Replace", "&Search", "&Replace...", "F11");
+    r.Trigger = [w] { w->Replace1Click(); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Search.Next", "&Search", "&Next", "F12");
+    r.Trigger = [w] { w->Next1Click(); };
+    add(std::move(r));
+  }
+
+  // ---- Calculate ----
+  const auto request = [](TCommandKind kind) {
+    TCommandRequest q;
+    q.Kind = kind;
+    return q;
+  };
+  const auto calculation = [&](const char* id, const char* text, const char* shortcut, TCommandKind kind,
+                               bool (*run)(TQOR_D&, const TCommandRequest&)) {
+    TCommandRecord r = Record(id, "&Calculate", text, shortcut);
+    r.Kind = kind;
+    r.Trigger = [w, run, q = request(kind)] { run(*w, q); };
+    r.Run = [w, run](const TCommandRequest& q) { return run(*w, q); };
+    return r;
+  };
+  {
+    TCommandRecord r = calculation("Calculate.Check", "&Check/Format", "Ctrl+K", TCommandKind::Check, &Check);
+    Button(r, "CheckButton1", "Check Equations", "Chk", "calc");
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = calculation("Calculate.Solve", "&Solve", "F2", TCommandKind::Solve, &Solve);
+    Button(r, "SolveButton1", "Solve", "=", "calc");
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = calculation("Calculate.SolveTable", "Solve &Table", "F3", TCommandKind::SolveTable, &SolveTable);
+    Button(r, "SolveTableButton1", "Solve Table", "Tb=", "calc");
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = calculation("Calculate.MinMax", "&Min/Max...", "F4", TCommandKind::MinMax, &MinMax);
+    Button(r, "MinMaxButton1", "Min/Max", "Mx", "calc");
+    add(std::move(r));
+  }
+  add(calculation("Calculate.Uncertainty", "&Uncertainty Propagation...", "", TCommandKind::Uncertainty,
+                  &Uncertainty));
+  {
+    TCommandRecord r = Record("Calculate.CheckUnits", "&Calculate", "Check &Units", "F8");
+    r.Kind = TCommandKind::CheckUnits;
+    r.Trigger = [w] { w->CheckUnitsClick(); };
+    r.Run = [w](const TCommandRequest& q) {
+      TSilent silent(q.Silent);
+      w->CheckUnitsClick();
+      return true;
+    };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Calculate.UpdateGuesses", "", "");
+    Button(r, "UpdateGuessesButton1", "Update Guesses", "UG", "calc");
+    r.Trigger = notBuilt("Update Guesses");
+    add(std::move(r));
+  }
+
+  // ---- Options ----
+  {
+    TCommandRecord r = Record("Options.Constants", "&Options", "Co&nstants...");
+    r.Enabled = [] { return !Preferences.ComplexMode() && !ConstantsList.empty(); };
+    r.Trigger = [w] {
+      TConstantDlg dialog(w, w->Equations()->Memo());
+      dialog.exec();
+    };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Options.UnitConversionInfo", "&Options", "Unit &Conversion Info");
+    r.Trigger = [w] {
+      TConvertInfoDlg dialog(w);
+      dialog.exec();
+    };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Options.VariableInfo", "&Options", "&Variable Info...", "F9");
+    Button(r, "VariableInfo1", "Variable Info", "VI", "edit");
+    r.Trigger = [w] { w->VariableInformation1Click(); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Options.DefaultInfo", "&Options", "&Default Info...");
+    r.Trigger = [w] { w->DefaultInfo1Click(); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Options.FunctionInfo", "", "");
+    Button(r, "FunctionInfo", "Function Info", "FI", "edit");
+    r.Trigger = notBuilt("The Function Information dialog");
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Options.UnitSystem", "", "");
+    Button(r, "UnitSystemButton1", "Unit System", "SI", "edit");
+    r.Trigger = notBuilt("The Unit System dialog");
+    add(std::move(r));
+  }
+
+  // ---- Tables ----
+  {
+    TCommandRecord r = Record("Tables.NewParametric", "&Tables", "New &Parametric Table...");
+    Button(r, "NewTableButton1", "New Parametric Table", "NT", "calc");
+    r.Trigger = [w] { w->NewParametricTable1Click(); };
+    add(std::move(r));
+  }
+
+  // ---- Plots (no Plots menu yet: their buttons only) ----
+  const auto plotButton = [&](const char* id, const char* name, const char* hint, const char* label, const char* what) {
+    TCommandRecord r = Record(id, "", "");
+    Button(r, name, hint, label, "plot");
+    r.Trigger = notBuilt(what);
+    add(std::move(r));
+  };
+  plotButton("Plots.New", "NewPlotButton1", "New Plot Window", "NP", "The Plot window");
+  plotButton("Plots.Overlay", "OverlayPlotButton1", "Overlay Plot", "OP", "The Plot window");
+  plotButton("Plots.ShowToolBar", "AddPlotTextButton1", "Show/Hide Tool Bar", "PT", "The Plot window");
+  plotButton("Plots.Property", "PropertyPlotButton1", "Property Plot", "PP", "The property plots");
+
+  // ---- Windows ----
+  {
+    TCommandRecord r = Record("Windows.Equations", "&Windows", "&Equations", "Ctrl+E");
+    r.Order = 10;
+    Button(r, "EqnWindowButton1", "Equations Window", "Eq", "window");
+    r.Trigger = [w] { w->ShowEquationsWindow(); };
+    add(std::move(r));
+  }
+  results::RegisterSolutionCommands(registry, *window.Solution(), 20);
+  const auto windowItem = [&](const char* id, const char* text, const char* shortcut, int order,
+                              std::function<void()> trigger) {
+    TCommandRecord r = Record(id, "&Windows", text, shortcut);
+    r.Order = order;
+    r.Trigger = std::move(trigger);
+    return r;
+  };
+  {
+    TCommandRecord r = windowItem("Windows.Residuals", "&Residuals", "Ctrl+R", 30, notBuilt("The Residuals window"));
+    Button(r, "ResButton", "Residuals Window", "Rs", "window");
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = windowItem("Windows.FormattedEquations", "&Formatted Equations", "Ctrl+F", 40,
+                                  [w] { w->FormattedEquations1Click(); });
+    Button(r, "FmtEqnsWindowButton1", "Formatted Equations", "FE", "window");
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = windowItem("Windows.ParametricTables", "&Parametric Tables", "Ctrl+T", 50,
+                                  notBuilt("The Parametric table window"));
+    Button(r, "ParametricWindowButton1", "Parametric Table", "PTb", "window");
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = windowItem("Windows.PlotWindows", "&Plot Windows", "Ctrl+Alt+P", 60, notBuilt("The Plot window"));
+    Button(r, "PlotWindowButton", "Plot Window", "Pl", "window");
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = windowItem("Windows.IntegralTables", "&Integral Tables", "Ctrl+I", 70,
+                                  notBuilt("The Integral table window"));
+    Button(r, "IntegralButton", "Integral Table", "In", "window");
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = windowItem("Windows.Diagram", "&Diagram Window", "Ctrl+D", 80, notBuilt("The Diagram window"));
+    Button(r, "DiagramWindowButton1", "Diagram Window", "Dg", "window");
+    add(std::move(r));
+  }
+  add(windowItem("Windows.Calculator", "Ca&lculator", "Ctrl+Shift+C", 90, notBuilt("The Calculator window")));
+  add(windowItem("Windows.Warnings", "&Warnings", "", 100, [w] { w->ShowWarnings(); }));
+  {
+    TCommandRecord r = windowItem("Windows.Tile", "&Tile", "", 110, [w] { w->Area()->tileSubWindows(); });
+    r.SeparatorBefore = true;
+    add(std::move(r));
+  }
+  add(windowItem("Windows.Cascade", "&Cascade", "", 120, [w] { w->Area()->cascadeSubWindows(); }));
+  {
+    TCommandRecord r = Record("Windows.Arrays", "", "");
+    Button(r, "ArraysButton", "Arrays Table", "Ar", "window");
+    r.Trigger = notBuilt("The Arrays table window");
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Windows.LookupTables", "", "");
+    Button(r, "LookupButton", "Lookup Tables", "Lk", "window");
+    r.Trigger = notBuilt("The Lookup table window");
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Help.Index", "", "");
+    Button(r, "HelpButton1", "Help Index", "?", "window");
+    r.Trigger = notBuilt("The help index");
+    add(std::move(r));
+  }
+
+  // ---- The tool bar, left to right ----
+  for (const char* id : {"File.Open", "File.Save", "File.Print"}) registry.AddToolButton(id);
+  registry.AddToolButton("Edit.Cut", true);
+  for (const char* id : {"Edit.Copy", "Edit.Paste"}) registry.AddToolButton(id);
+  registry.AddToolButton("Options.VariableInfo", true);
+  for (const char* id : {"Options.FunctionInfo", "Options.UnitSystem"}) registry.AddToolButton(id);
+  registry.AddToolButton("Calculate.Check", true);
+  for (const char* id : {"Calculate.Solve", "Calculate.SolveTable", "Calculate.MinMax", "Calculate.UpdateGuesses"})
+    registry.AddToolButton(id);
+  registry.AddToolButton("Tables.NewParametric", true);
+  registry.AddToolButton("Plots.New", true);
+  for (const char* id : {"Plots.Overlay", "Plots.ShowToolBar", "Plots.Property"}) registry.AddToolButton(id);
+  registry.AddToolButton("Windows.Equations", true);
+  for (const char* id : {"Windows.FormattedEquations", "Windows.Solution", "Windows.Residuals", "Windows.Arrays",
+                         "Windows.ParametricTables", "Windows.IntegralTables", "Windows.PlotWindows",
+                         "Windows.LookupTables", "Windows.Diagram"})
+    registry.AddToolButton(id);
+  registry.AddToolButton("Help.Index", true);
+}
+
+}  // namespace qor::shell

@@ -1,0 +1,211 @@
+#include "commands/command_requests.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/command_registry.h"
+
+namespace qor::commands {
+namespace {
+
+using TStatus = TParsedMacroLine::TStatus;
+
+TEST(MacroLines, ReadIntoTheirRequests) {
+  struct Case {
+    const char* line;
+    TCommandKind kind;
+    std::string file;
+    std::string table;
+    std::int32_t first, last;
+  };
+  const std::vector<Case> cases = {
+      {"Solve", TCommandKind::Solve, "", "", 0, 0},
+      // any line beginning with SOLVE that is not SOLVETABLE is a Solve
+      {"SOLVE now", TCommandKind::Solve, "", "", 0, 0},
+      {"SolveTable 'Table 1' Rows=2..5", TCommandKind::SolveTable, "", "Table 1", 2, 5},
+      {"SOLVETABLE 'T' RUN 3 4", TCommandKind::SolveTable, "", "T", 3, 4},
+      {"solvetable", TCommandKind::SolveTable, "", "", 0, 0},
+      {"CHECK", TCommandKind::Check, "", "", 0, 0},
+      {"NEW", TCommandKind::New, "", "", 0, 0},
+      // OPEN keeps the case of the name and its blanks
+      {"open My Problems/Pump Cycle.QOR", TCommandKind::Open, "My Problems/Pump Cycle.QOR", "", 0, 0},
+      {"SAVE=out.qor", TCommandKind::Save, "out.qor", "", 0, 0},
+      {"MERGE parts.txt", TCommandKind::Merge, "parts.txt", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const TParsedMacroLine parsed = ParseMacroLine(c.line);
+    ASSERT_EQ(parsed.Status, TStatus::Parsed) << c.line << ": " << parsed.Problem;
+    EXPECT_EQ(parsed.Request.Kind, c.kind) << c.line;
+    EXPECT_EQ(parsed.Request.File, c.file) << c.line;
+    EXPECT_EQ(parsed.Request.Table, c.table) << c.line;
+    EXPECT_EQ(parsed.Request.FirstRun, c.first) << c.line;
+    EXPECT_EQ(parsed.Request.LastRun, c.last) << c.line;
+  }
+}
+
+TEST(MacroLines, MergePositionAndOptimisationArguments) {
+  const TParsedMacroLine merge = ParseMacroLine("MERGE lib part.txt  /120");
+  ASSERT_TRUE(merge.Parsed());
+  EXPECT_EQ(merge.Request.File, "lib part.txt");
+  ASSERT_TRUE(merge.Request.Position.has_value());
+  EXPECT_EQ(*merge.Request.Position, 120);
+  EXPECT_FALSE(ParseMacroLine("MERGE parts.txt").Request.Position.has_value());
+
+  const TParsedMacroLine maximize = ParseMacroLine("MAXIMIZE eta T_1 P_2");
+  ASSERT_TRUE(maximize.Parsed());
+  EXPECT_EQ(maximize.Request.Kind, TCommandKind::MinMax);
+  EXPECT_TRUE(maximize.Request.Maximize);
+  EXPECT_EQ(maximize.Request.Objective, "eta");
+  EXPECT_EQ(maximize.Request.Independents, (std::vector<std::string>{"T_1", "P_2"}));
+  EXPECT_FALSE(ParseMacroLine("minimize cost x").Request.Maximize);
+}
+
+TEST(MacroLines, BadArgumentsAreRefusedWithTheReasonAndOtherLinesAreNotTaken) {
+  struct Case {
+    const char* line;
+    TStatus status;
+  };
+  const std::vector<Case> cases = {
+      {"OPEN", TStatus::Foreign},  // OPEN is taken only with a blank and a name after it
+      {"SAVE", TStatus::Malformed},
+      {"MERGE a.txt /x", TStatus::Malformed},
+      {"MINIMIZE", TStatus::Malformed},
+      {"MAXIMIZE f a b c d e f g h i j k", TStatus::Malformed},  // eleven independent variables
+      {"SOLVETABLE 'T' RUNS 5..2", TStatus::Malformed},
+      {"SOLVETABLE 'T' RUNS 3", TStatus::Malformed},
+      {"SOLVETABLE 'T RUNS 1..2", TStatus::Malformed},
+      {"NEWTABLE 'T' 3 x", TStatus::Foreign},
+      {"NEW problem", TStatus::Foreign},  // NEW is the whole line
+      {"; a comment", TStatus::Foreign},
+      {"", TStatus::Foreign},
+  };
+  for (const Case& c : cases) {
+    const TParsedMacroLine parsed = ParseMacroLine(c.line);
+    EXPECT_EQ(parsed.Status, c.status) << c.line;
+    if (c.status == TStatus::Malformed) {
+      EXPECT_FALSE(parsed.Problem.empty()) << c.line;
+    }
+  }
+}
+
+TEST(MacroLines, AWrittenRequestReadsBackAsTheSameRequest) {
+  std::vector<TCommandRequest> requests(7);
+  requests[0].Kind = TCommandKind::Solve;
+  requests[1].Kind = TCommandKind::Check;
+  requests[2].Kind = TCommandKind::Open;
+  requests[2].File = "C:/Problems/two words.QOR";
+  requests[3].Kind = TCommandKind::Merge;
+  requests[3].File = "more.txt";
+  requests[3].Position = 7;
+  requests[4].Kind = TCommandKind::SolveTable;
+  requests[4].Table = "Runs of T";
+  requests[4].FirstRun = 1;
+  requests[4].LastRun = 9;
+  requests[5].Kind = TCommandKind::MinMax;
+  requests[5].Maximize = true;
+  requests[5].Objective = "W";
+  requests[5].Independents = {"x", "y"};
+  requests[6].Kind = TCommandKind::Save;
+  requests[6].File = "OUT.QOR";
+  for (const TCommandRequest& request : requests) {
+    const auto line = MacroLineOf(request);
+    ASSERT_TRUE(line.has_value());
+    const TParsedMacroLine parsed = ParseMacroLine(*line);
+    ASSERT_TRUE(parsed.Parsed()) << *line;
+    EXPECT_EQ(parsed.Request.Kind, request.Kind) << *line;
+    EXPECT_EQ(parsed.Request.File, request.File) << *line;
+    EXPECT_EQ(parsed.Request.Position, request.Position) << *line;
+    EXPECT_EQ(parsed.Request.Table, request.Table) << *line;
+    EXPECT_EQ(parsed.Request.FirstRun, request.FirstRun) << *line;
+    EXPECT_EQ(parsed.Request.LastRun, request.LastRun) << *line;
+    EXPECT_EQ(parsed.Request.Maximize, request.Maximize) << *line;
+    EXPECT_EQ(parsed.Request.Objective, request.Objective) << *line;
+    EXPECT_EQ(parsed.Request.Independents, request.Independents) << *line;
+  }
+  // the recorded forms the commands write today
+  EXPECT_EQ(MacroLineOf(requests[0]), "Solve");
+  EXPECT_EQ(MacroLineOf(requests[4]), "SolveTable 'Runs of T' Rows=1..9");
+  // no line carries these, and none is written for a request its line could not hold
+  TCommandRequest none;
+  for (TCommandKind kind : {TCommandKind::CheckUnits, TCommandKind::Uncertainty, TCommandKind::SaveAs}) {
+    none.Kind = kind;
+    EXPECT_FALSE(MacroLineOf(none).has_value());
+  }
+  TCommandRequest blankSave;
+  blankSave.Kind = TCommandKind::Save;
+  blankSave.File = "two words.qor";
+  EXPECT_FALSE(MacroLineOf(blankSave).has_value());
+}
+
+TEST(CommandRegistry, RunsAMacroLineThroughTheCommandOfItsKindAndReportsWhatItCannotRun) {
+  TCommandRegistry registry;
+  std::vector<std::string> ran;
+  TCommandRecord solve;
+  solve.Id = "Calculate.Solve";
+  solve.Kind = TCommandKind::Solve;
+  solve.Menu = "&Calculate";
+  solve.Text = "&Solve";
+  solve.Run = [&ran](const TCommandRequest&) {
+    ran.push_back("solve");
+    return true;
+  };
+  bool enabled = true;
+  solve.Enabled = [&enabled] { return enabled; };
+  solve.Trigger = [&ran] { ran.push_back("click"); };
+  registry.Register(solve);
+  EXPECT_EQ(registry.Find("Calculate.Solve")->MacroText(), "SOLVE");
+
+  std::string problem;
+  EXPECT_TRUE(registry.RunMacroLine("SOLVE", &problem));
+  EXPECT_FALSE(registry.RunMacroLine("CHECK", &problem));
+  EXPECT_NE(problem.find("CHECK"), std::string::npos);
+  EXPECT_FALSE(registry.RunMacroLine("MINIMIZE", &problem));
+  EXPECT_NE(problem.find("objective"), std::string::npos);
+  EXPECT_FALSE(registry.RunMacroLine("PLOT x", &problem));
+  EXPECT_NE(problem.find("PLOT x"), std::string::npos);
+
+  EXPECT_TRUE(registry.Trigger("Calculate.Solve"));
+  enabled = false;
+  EXPECT_FALSE(registry.Trigger("Calculate.Solve"));
+  EXPECT_FALSE(registry.Trigger("No.Such"));
+  EXPECT_EQ(ran, (std::vector<std::string>{"solve", "click"}));
+
+  // registering the same id again replaces the record; menus and items keep their declared order
+  solve.Text = "Solve again";
+  solve.Order = 5;
+  registry.Register(solve);
+  TCommandRecord check;
+  check.Id = "Calculate.Check";
+  check.Menu = "&Calculate";
+  check.Order = 1;
+  registry.Register(check);
+  TCommandRecord open;
+  open.Id = "File.Open";
+  open.Menu = "&File";
+  registry.Register(open);
+  registry.DeclareMenus({"&File", "&Edit", "&Calculate"});
+  EXPECT_EQ(registry.Records().size(), 3u);
+  EXPECT_EQ(registry.Menus(), (std::vector<std::string>{"&File", "&Calculate"}));
+  const auto items = registry.MenuItems("&Calculate");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->Id, "Calculate.Check");
+  EXPECT_EQ(items[1]->Text, "Solve again");
+  registry.RemovePrefix("Calculate.");
+  EXPECT_EQ(registry.Records().size(), 1u);
+}
+
+TEST(CommandRegistry, TheProgramRegistryIsTheOneMadeCurrent) {
+  TCommandRegistry mine;
+  TCommandRecord record;
+  record.Id = "File.New";
+  mine.Register(record);
+  TCommandRegistry* previous = SetCurrentCommands(&mine);
+  EXPECT_NE(Commands().Find("File.New"), nullptr);
+  SetCurrentCommands(previous);
+  EXPECT_EQ(Commands().Find("File.New"), nullptr);
+}
+
+}  // namespace
+}  // namespace qor::commands
