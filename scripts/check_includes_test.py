@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Runs check_includes.py on small source trees that each hold one kind of fault, and on a clean one."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_includes.py")
+
+
+def run_on(files):
+    """Writes the files (path -> list of included paths) under a new src/ and runs the check on it."""
+    with tempfile.TemporaryDirectory() as root:
+        for path, includes in files.items():
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="latin-1") as handle:
+                handle.write("".join(f'#include "{included}"\n' for included in includes))
+        result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True, check=False)
+        return result.returncode, result.stdout
+
+
+CLEAN = {
+    "core/globals.h": [],
+    "compiler/compile_driver.h": ["core/globals.h"],
+    "solver/solve_drivers.h": ["core/globals.h"],
+    "driver/engine.h": ["compiler/compile_driver.h", "solver/solve_drivers.h"],
+    "commands/command_registry.h": ["driver/engine.h"],
+    "results/solution_form.h": ["commands/command_registry.h"],
+    "shell/main_window.h": ["results/solution_form.h", "driver/engine.h", "core/globals.h"],
+    "shell/main_window.cpp": ["shell/main_window.h"],
+}
+
+
+class CheckIncludes(unittest.TestCase):
+    def test_a_clean_tree_passes(self):
+        self.assertEqual(run_on(CLEAN), (0, ""))
+
+    def test_each_fault_is_named(self):
+        cases = [
+            ("window includes the compiler", {"shell/speedbar.cpp": ["compiler/compile_driver.h"]},
+             "shell/speedbar.cpp: includes compiler/compile_driver.h: shell never includes compiler"),
+            ("window includes the solver", {"plots/plot.cpp": ["solver/solve_drivers.h"]},
+             "plots/plot.cpp: includes solver/solve_drivers.h: plots never includes solver"),
+            ("upward include", {"driver/table_runs.cpp": ["commands/command_registry.h"]},
+             "driver is below commands"),
+            ("commands includes a window", {"commands/runs.cpp": ["shell/main_window.h"]},
+             "commands is below shell"),
+            ("units of a window folder in a ring",
+             {"shell/a.h": [], "shell/a.cpp": ["shell/a.h", "shell/b.h"], "shell/b.h": [],
+              "shell/b.cpp": ["shell/b.h", "shell/a.h"]},
+             "units of one folder include each other: shell/a, shell/b"),
+            ("window folders in a ring", {"results/solution_view.cpp": ["shell/main_window.h"]},
+             "folders include each other: results, shell"),
+        ]
+        for name, extra, expected in cases:
+            with self.subTest(name):
+                status, output = run_on({**CLEAN, **extra})
+                self.assertEqual(status, 1, output)
+                self.assertIn(expected, output)
+
+
+if __name__ == "__main__":
+    unittest.main()
