@@ -431,7 +431,10 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     TCommandRecord r = Record("Windows.Equations", "&Windows", "&Equations", "Ctrl+E");
     r.Order = 10;
     Button(r, "EqnWindowButton1", "Equations Window", "Eq", "window");
-    r.Trigger = [w] { w->ShowEquationsWindow(); };
+    r.Trigger = [w] {
+      w->Equations()->BringToFront();
+      RecordMacroLine("Show EquationWindow");
+    };
     add(std::move(r));
   }
   results::RegisterSolutionCommands(registry, *window.Solution(), 20);

@@ -14,7 +14,6 @@
 #include <QMimeData>
 
 #include "core/globals.h"
-#include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
@@ -293,10 +292,7 @@ void TQOR_D::DefaultInfo1Click() { ReportNotBuilt("The Default Variable Informat
 
 // ---- Window commands -----------------------------------------------------------------------------
 
-void TQOR_D::ShowEquationsWindow() {
-  equations_->BringToFront();
-  RecordMacroLine("Show EquationWindow");
-}
+void TQOR_D::ShowEquationsWindow() { RunCommand("Windows.Equations"); }
 
 void TQOR_D::FormattedEquations1Click() {
   const bool solution = SolutionCurrent;

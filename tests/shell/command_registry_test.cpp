@@ -116,6 +116,12 @@ TEST_F(CommandRegistryTest, MacroLinesRunTheCommandsOfTheMenusAndSolveRecordsIts
   EXPECT_TRUE(window_->Solution()->Listing().contains(QStringLiteral("y = 10")));
   EXPECT_EQ(recorder.Lines, (std::vector<std::string>{"Solve", "Solve"}));
 
+  // the window commands write their own lines
+  recorder.Lines.clear();
+  EXPECT_TRUE(window_->Registry().Trigger("Windows.Equations"));
+  EXPECT_TRUE(window_->Registry().Trigger("Windows.Solution"));
+  EXPECT_EQ(recorder.Lines, (std::vector<std::string>{"Show EquationWindow", "Show Solution"}));
+
   // a Min/Max over named variables is not built: the note says so and the line is not run
   headless_->boxes.clear();
   EXPECT_FALSE(window_->Registry().RunMacroLine("MINIMIZE y x", &problem));
