@@ -1,0 +1,120 @@
+#include "commands/calculation_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/message_ids.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/variable_lookup.h"
+#include "driver/engine.h"
+#include "platform/headless.h"
+#include "tables/table_model.h"
+#include "tables/table_text.h"
+
+namespace qor::commands {
+namespace {
+
+class CalculationRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    neighbours_ = engine.Neighbours;
+    DisposeAllTableWindows();
+    ErrorNumber = 0;
+    SilentMode = false;
+    recorder_.Lines.clear();
+    SetMacroRecorder(&recorder_);
+    RecordingMacro = true;
+  }
+  void TearDown() override {
+    DisposeAllTableWindows();
+    ModuleList.clear();
+    MainModule = CurrentModule = nullptr;
+    CurrentEquation = nullptr;
+    ErrorNumber = 0;
+    SilentMode = false;
+    MinMaxActive = UncertaintyMode = UncertaintyTableMode = false;
+    RecordingMacro = false;
+    SetMacroRecorder(nullptr);
+  }
+  static TCommandRequest Request(TCommandKind kind, bool silent = true) {
+    TCommandRequest request;
+    request.Kind = kind;
+    request.Silent = silent;
+    return request;
+  }
+  static double Value(const std::string& name) {
+    return static_cast<double>(MainModule->Variable(LookupVariable(name))->Value);
+  }
+
+  THeadlessNeighbours* neighbours_ = nullptr;
+  THeadlessMacroRecorder recorder_;
+};
+
+TEST_F(CalculationRuns, SolveClearsTheOtherModesRecordsItsLineAndPutsSilentModeBack) {
+  neighbours_->Editor.SetText("x = 2\r\ny = x^2 + 1\r\n");
+  MinMaxActive = true;
+  UncertaintyMode = true;
+  CheckOnly = true;
+  const TCompileOutcome outcome = RunSolve(Request(TCommandKind::Solve));
+  ASSERT_FALSE(outcome.Failed()) << outcome.Text;
+  EXPECT_TRUE(SolutionCurrent);
+  EXPECT_DOUBLE_EQ(Value("y"), 5);
+  EXPECT_FALSE(MinMaxActive);
+  EXPECT_FALSE(UncertaintyMode);
+  EXPECT_FALSE(CheckOnly);
+  EXPECT_FALSE(SilentMode);
+  EXPECT_EQ(recorder_.Lines, std::vector<std::string>{"Solve"});
+}
+
+TEST_F(CalculationRuns, CheckCompilesWithoutSolvingAndAnErrorIsItsOutcome) {
+  neighbours_->Editor.SetText("x = 2\r\ny = x^2 + 1\r\n");
+  ASSERT_FALSE(RunCheck(Request(TCommandKind::Check)).Failed());
+  EXPECT_FALSE(SolutionCurrent);
+  EXPECT_FALSE(CheckOnly);
+  EXPECT_TRUE(recorder_.Lines.empty());
+
+  neighbours_->Editor.SetText("x = 2\r\ny = (x + 1\r\n");
+  const TCompileOutcome failed = RunCheck(Request(TCommandKind::Check));
+  EXPECT_TRUE(failed.Failed());
+  EXPECT_FALSE(failed.Text.empty());
+}
+
+TEST_F(CalculationRuns, SolveTableRunsTheNamedTableOverTheRequestedRuns) {
+  TCommandRequest request = Request(TCommandKind::SolveTable);
+  // no Parametric table: the outcome names the missing table and nothing runs
+  const TTableRunOutcome none = RunSolveTableRequest(request);
+  EXPECT_EQ(none.MessageId, msg::TableExistUseCommand);
+  EXPECT_TRUE(recorder_.Lines.empty());
+
+  neighbours_->Editor.SetText("y = 2*x\r\n");
+  CheckOnly = true;
+  ASSERT_FALSE(CompileProgram(false, false).Failed());
+  CheckOnly = false;
+  ASSERT_TRUE(ReadParametricResultsText("x\ty\r\n1\t\r\n5\t\r\n7\t\r\n", "runs.txt")) << ErrorNumber;
+  const std::string title = TableForm(TableParametric)->TableTitle;
+
+  // a table name that does not exist runs nothing and raises no error
+  request.Table = "No such table";
+  EXPECT_FALSE(RunSolveTableRequest(request).Failed());
+  EXPECT_TRUE(recorder_.Lines.empty());
+
+  request.Table = title;
+  request.FirstRun = 2;
+  request.LastRun = 3;
+  ASSERT_FALSE(RunSolveTableRequest(request).Failed());
+  EXPECT_EQ(recorder_.Lines, std::vector<std::string>{"SolveTable '" + title + "' Rows=2..3"});
+  const TTableColumn* y = FindColumn(TableForm(TableParametric)->FirstColumn, 2);
+  ASSERT_NE(y, nullptr);
+  EXPECT_DOUBLE_EQ(static_cast<double>(y->Cell(2)), 10);
+  EXPECT_DOUBLE_EQ(static_cast<double>(y->Cell(3)), 14);
+  EXPECT_FALSE(SilentMode);
+}
+
+}  // namespace
+}  // namespace qor::commands
