@@ -16,11 +16,7 @@
 
 namespace qor::shell {
 
-void InstallCalculationDialogs() { DispatchWindows().RunMinMax = &RunMinMaxDialog; }
-
-void RemoveCalculationDialogs() {
-  if (DispatchWindows().RunMinMax == &RunMinMaxDialog) DispatchWindows().RunMinMax = &RunMinMaxSearch;
-}
+void AddCalculationDialogs(TWindowServices& services) { services.RunMinMax = &RunMinMaxDialog; }
 
 void TQOR_D::MinMax1Click() {
   ErrorNumber = 0;

@@ -28,7 +28,6 @@
 #include "results/solution_form.h"
 #include "core/solver_interface.h"
 #include "driver/solve_dispatch.h"
-#include "solver/solve_drivers.h"
 #include "tables/table_model.h"
 
 namespace qor::shell {
@@ -37,7 +36,6 @@ namespace {
 
 // The window the solver's Debug hook reports to.
 TQOR_D* g_debugReporter = nullptr;
-void (*g_previousDebugHook)(TModuleRecord*, int) = nullptr;
 
 void DebugWindowHook(TModuleRecord* /*unit*/, int mode) {
   if (g_debugReporter != nullptr) g_debugReporter->ShowDebugWindow(mode);
@@ -119,14 +117,13 @@ void TQOR_D::CreateMenuCommands() {
     add(QStringLiteral("Ca&lculator"), QKeySequence(QStringLiteral("Ctrl+Shift+C")),
         [this] { ReportNotBuilt("The Calculator window"); });
   }
-  g_previousDebugHook = SolveHooks().ShowDebugWindow;
   g_debugReporter = this;
-  SolveHooks().ShowDebugWindow = &DebugWindowHook;
+  windowServices_.ShowDebugWindow = &DebugWindowHook;
   // The Solution window's Check Units button runs the command of the menu.
   TSolutionForm::CheckUnitsCommand = [this] { CheckUnitsClick(); };
 }
 
-void TQOR_D::InstallDispatchWindows() { DispatchWindows().ShowWarningsWindow = &WarningsWindowHook; }
+void TQOR_D::AddDispatchWindows(TWindowServices& services) { services.ShowWarningsWindow = &WarningsWindowHook; }
 
 void TQOR_D::RemoveWindowHooks() {
   delete messageHook_;
@@ -137,7 +134,6 @@ void TQOR_D::RemoveWindowHooks() {
   disconnect(QApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
   idleTimer_.stop();
   if (g_debugReporter != this) return;
-  SolveHooks().ShowDebugWindow = g_previousDebugHook;
   g_debugReporter = nullptr;
   TSolutionForm::CheckUnitsCommand = nullptr;
 }
