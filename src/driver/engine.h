@@ -148,6 +148,21 @@ class TScopedWindowServices {
   TWindowServices replaced_;
 };
 
+// Puts a stand-in into one entry of a hook table for its lifetime and the entry's earlier value back
+// after (tests that take a service away for a moment).
+template <class T>
+class TScopedHook {
+ public:
+  TScopedHook(T& entry, T standIn) : entry_(entry), previous_(std::exchange(entry, standIn)) {}
+  ~TScopedHook() { entry_ = previous_; }
+  TScopedHook(const TScopedHook&) = delete;
+  TScopedHook& operator=(const TScopedHook&) = delete;
+
+ private:
+  T& entry_;
+  T previous_;
+};
+
 // Puts a stand-in handler for one function token in place for its lifetime and the earlier handler back
 // after (tests and benchmarks that count or fail the calls of one token).
 class TScopedTokenHandler {
