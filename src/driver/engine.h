@@ -53,7 +53,7 @@ struct TEngineOptions {
   // The program's data folder (ProgramFolder); empty leaves ProgramFolder as it is.
   std::string DataFolder;
   // The headless forms of the platform services, of the neighbouring windows and of the warnings view
-  // (fresh ones). The windows library installs its own forms after StartEngine.
+  // (fresh ones). The windows library hands its own forms over in PlatformServices and Windows.
   bool HeadlessServices = true;
   bool HeadlessNeighbours = true;
   bool HeadlessWarnings = true;
