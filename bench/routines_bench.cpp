@@ -150,7 +150,7 @@ void BlockOf200(benchmark::State& state) {
       "DUPLICATE i = 1, 199\r\nx[i] = 1 + 0.5*g(x[i+1])\r\nEND\r\nx[200] = 1 + 0.5*g(x[1])\r\n";
   qor::bench::StartWithData(text, false);
   g_callHandler = qor::GetTokenHandler(qor::TokenUserFunction);
-  qor::SetTokenHandler(qor::TokenUserFunction, CountingCall);
+  const qor::TScopedTokenHandler counting(qor::TokenUserFunction, CountingCall);
   long long runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -163,7 +163,6 @@ void BlockOf200(benchmark::State& state) {
     if (qor::CompileAndSolve(false).Result > 0) state.SkipWithError("solve failed");
     runs = qor::RoutineTable[1] ? qor::RoutineTable[1]->CallCount : 0;
   }
-  qor::SetTokenHandler(qor::TokenUserFunction, g_callHandler);
   qor::ReleaseProgressDlg();
   state.counters["Calls"] = static_cast<double>(g_calls);
   state.counters["BodyRuns"] = static_cast<double>(runs);

@@ -20,6 +20,7 @@
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
 #include "compiler/compile_driver.h"
+#include "compiler/compiling_window.h"
 #include "driver/error_display.h"
 #include "driver/include_services.h"
 #include "driver/integral_table_setup.h"
@@ -34,6 +35,7 @@
 #include "solver/integral_function.h"
 #include "solver/integration_stepping.h"
 #include "solver/minmax.h"
+#include "solver/progress.h"
 #include "solver/solve_drivers.h"
 #include "solver/solver_numerics.h"
 #include "solver/table_tokens.h"
@@ -41,6 +43,81 @@
 #include "tables/table_model.h"
 
 namespace qor {
+
+namespace {
+
+// The headless forms of the window entries: with no window there is nothing to show.
+void NoWindow() {}
+void NoDebugWindow(TModuleRecord* /*unit*/, int /*mode*/) {}
+
+template <class T>
+void FillEmpty(T& entry, T headless) {
+  if (entry == nullptr) entry = headless;
+}
+
+// Puts the window entries no window has filled in their headless forms.
+void FillWindowEntries() {
+  TDispatchWindows& dispatch = DispatchWindows();
+  FillEmpty(dispatch.ShowBlockVarInfo, &NoWindow);
+  FillEmpty(dispatch.ShowWarningsWindow, &NoWindow);
+  FillEmpty(dispatch.CloseFormattedWindow, &NoWindow);
+  FillEmpty(dispatch.BringDebugWindowToFront, &NoWindow);
+  TSolveHooks& solve = SolveHooks();
+  FillEmpty(solve.ShowDebugWindow, &NoDebugWindow);
+  FillEmpty(solve.ShowBlockVarInfo, &NoWindow);
+}
+
+// Puts the services the windows have in place; returns what they took the place of.
+TWindowServices InstallWindows(const TWindowServices& windows) {
+  TWindowServices replaced;
+  // An entry that already holds the service stays as it is and reports nothing replaced: handing the
+  // same services again never makes a service take its own place.
+  const auto swap = [](auto& entry, auto service, auto& previous) {
+    if (service == nullptr || entry == service) return;
+    previous = entry;
+    entry = service;
+  };
+  TNeighbours& neighbours = CurrentNeighbours();
+  swap(neighbours.Shell, windows.Shell, replaced.Shell);
+  swap(neighbours.Editor, windows.Editor, replaced.Editor);
+  swap(SolveHooks().ShowDebugWindow, windows.ShowDebugWindow, replaced.ShowDebugWindow);
+  swap(DispatchWindows().ShowWarningsWindow, windows.ShowWarningsWindow, replaced.ShowWarningsWindow);
+  swap(DispatchWindows().RunMinMax, windows.RunMinMax, replaced.RunMinMax);
+  if (windows.Compiling != nullptr) Compiling().SetDisplay(windows.Compiling);
+  if (windows.Warnings != nullptr) SetWarningsView(windows.Warnings);
+  if (windows.Progress != nullptr) SetProgressDlgFactory(windows.Progress);
+  return replaced;
+}
+
+}  // namespace
+
+void ReleaseWindows(const TWindowServices& installed, const TWindowServices& replaced) {
+  const auto restore = [](auto& entry, auto service, auto previous) {
+    if (service != nullptr && previous != nullptr && entry == service) entry = previous;
+  };
+  TNeighbours& neighbours = CurrentNeighbours();
+  restore(neighbours.Shell, installed.Shell, replaced.Shell);
+  restore(neighbours.Editor, installed.Editor, replaced.Editor);
+  restore(SolveHooks().ShowDebugWindow, installed.ShowDebugWindow, replaced.ShowDebugWindow);
+  restore(DispatchWindows().ShowWarningsWindow, installed.ShowWarningsWindow, replaced.ShowWarningsWindow);
+  restore(DispatchWindows().RunMinMax, installed.RunMinMax, replaced.RunMinMax);
+  if (installed.Compiling != nullptr && &Compiling().Display() == installed.Compiling) Compiling().SetDisplay(nullptr);
+  if (installed.Warnings != nullptr && &WarningsView() == installed.Warnings) SetWarningsView(nullptr);
+  if (installed.Progress != nullptr) SetProgressDlgFactory(nullptr);
+  FillWindowEntries();
+}
+
+TScopedWindowServices::TScopedWindowServices(const TWindowServices& services)
+    : installed_(services), replaced_(StartEngine(TEngineOptions::ForWindows(services)).ReplacedWindows) {}
+
+TScopedWindowServices::~TScopedWindowServices() { ReleaseWindows(installed_, replaced_); }
+
+TScopedTokenHandler::TScopedTokenHandler(std::int32_t token, THandler handler)
+    : token_(token), previous_(GetTokenHandler(token)) {
+  SetTokenHandler(token, handler);
+}
+
+TScopedTokenHandler::~TScopedTokenHandler() { SetTokenHandler(token_, previous_); }
 
 void InstallSolver() {
   TSolverInterface& table = SolverInterface();
@@ -65,6 +142,8 @@ TEngine StartEngine(const TEngineOptions& options) {
   TEngine engine;
   SetErrorDisplay(&DisplayEqnError);
   InstallTokenHandlers();
+  FillWindowEntries();
+  if (options.PlatformServices != nullptr) options.PlatformServices();
   if (options.HeadlessServices) engine.Headless = &platform::InstallHeadless();
   if (options.HeadlessNeighbours) engine.Neighbours = &InstallHeadlessNeighbours();
   if (options.HeadlessWarnings) engine.Warnings = &InstallHeadlessWarnings();
@@ -97,6 +176,7 @@ TEngine StartEngine(const TEngineOptions& options) {
   if (options.Constants) LoadConstants();
   SetExternalFunctionFinder(&FindExternalFunction);
   if (options.Solver) InstallSolver();
+  if (options.Windows != nullptr) engine.ReplacedWindows = InstallWindows(*options.Windows);
   if (options.Libraries && !ProgramFolder.empty()) {
     ReleaseExternalRoutines();
     ReadExternals();

@@ -9,6 +9,8 @@
 // parts off in the options.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -21,12 +23,37 @@ struct HeadlessState;
 }
 struct THeadlessNeighbours;
 class THeadlessWarningsView;
+class TShellService;
+class TEquationEditor;
+class TCompilingDisplay;
+class TWarningsView;
+class TProgressDlg;
+struct TModuleRecord;
+struct TEvaluation;
+
+// The services of the program's windows that the engine calls. The main window hands the ones it has to
+// StartEngine (TEngineOptions::Windows); an empty entry leaves that service as it is. None is owned: each
+// must stay alive until ReleaseWindows has taken it out again.
+struct TWindowServices {
+  // The main frame and the Equations editor among the neighbouring windows.
+  TShellService* Shell = nullptr;
+  TEquationEditor* Editor = nullptr;
+  // The Compiling window, the Warnings view and the maker of the progress dialog of a calculation.
+  TCompilingDisplay* Compiling = nullptr;
+  TWarningsView* Warnings = nullptr;
+  std::unique_ptr<TProgressDlg> (*Progress)() = nullptr;
+  // The Debug window the solver offers, the Warnings window the after-compile steps open, and the
+  // Min/Max dialog that runs a Min/Max search.
+  void (*ShowDebugWindow)(TModuleRecord* unit, int mode) = nullptr;
+  void (*ShowWarningsWindow)() = nullptr;
+  bool (*RunMinMax)() = nullptr;
+};
 
 struct TEngineOptions {
   // The program's data folder (ProgramFolder); empty leaves ProgramFolder as it is.
   std::string DataFolder;
   // The headless forms of the platform services, of the neighbouring windows and of the warnings view
-  // (fresh ones). The windows library installs its own forms after StartEngine.
+  // (fresh ones). The windows library hands its own forms over in PlatformServices and Windows.
   bool HeadlessServices = true;
   bool HeadlessNeighbours = true;
   bool HeadlessWarnings = true;
@@ -51,6 +78,11 @@ struct TEngineOptions {
   // The start-up library scan: the JANAF procedure when its data file lies in the data folder, then the
   // libraries of the data folder's USERLIB (the routines of an earlier start are forgotten first).
   bool Libraries = true;
+  // The windowed forms of the platform services (installed in place of the headless ones, which
+  // HeadlessServices then leaves out).
+  void (*PlatformServices)() = nullptr;
+  // The services of the program's windows (not owned).
+  const TWindowServices* Windows = nullptr;
 
   // Only the headless platform services (and, when asked, the headless neighbours and warnings view):
   // the start of a test of one subsystem, which loads what it needs itself.
@@ -71,6 +103,14 @@ struct TEngineOptions {
     options.Locale = options.Defaults = false;
     return options;
   }
+  // Only the services of a window that has just been made: the engine as started stays as it is.
+  static TEngineOptions ForWindows(const TWindowServices& windows) {
+    TEngineOptions options = HeadlessOnly();
+    options.HeadlessServices = false;
+    options.HeadlessWarnings = false;
+    options.Windows = &windows;
+    return options;
+  }
 };
 
 // The headless forms installed by StartEngine (nullptr for those not asked for).
@@ -80,9 +120,63 @@ struct TEngine {
   THeadlessWarningsView* Warnings = nullptr;
   // QOR.DFT was missing: message 560 has been shown and the program ends.
   bool MustEnd = false;
+  // What the window services of the options took the place of (the entries they left empty stay empty).
+  TWindowServices ReplacedWindows;
 };
 
+// Starting again wires the same services once more in place of the earlier ones; nothing is installed
+// twice. The engine's own services always go in; every entry the engine calls is filled (an entry no
+// window has filled gets the headless form, which shows nothing).
 TEngine StartEngine(const TEngineOptions& options = {});
+
+// Takes the window services out again (a window closes): each entry that still holds the installed service
+// gets back the one it replaced (one that replaced nothing stays); the Compiling window, the Warnings view
+// and the progress dialog go back to the headless forms.
+void ReleaseWindows(const TWindowServices& installed, const TWindowServices& replaced);
+
+// Puts window services in place for its lifetime and takes them out after (tests and benchmarks that
+// stand in for one window service for a moment).
+class TScopedWindowServices {
+ public:
+  explicit TScopedWindowServices(const TWindowServices& services);
+  ~TScopedWindowServices();
+  TScopedWindowServices(const TScopedWindowServices&) = delete;
+  TScopedWindowServices& operator=(const TScopedWindowServices&) = delete;
+
+ private:
+  TWindowServices installed_;
+  TWindowServices replaced_;
+};
+
+// Puts a stand-in into one entry of a hook table for its lifetime and the entry's earlier value back
+// after (tests that take a service away for a moment).
+template <class T>
+class TScopedHook {
+ public:
+  TScopedHook(T& entry, T standIn) : entry_(entry), previous_(std::exchange(entry, standIn)) {}
+  ~TScopedHook() { entry_ = previous_; }
+  TScopedHook(const TScopedHook&) = delete;
+  TScopedHook& operator=(const TScopedHook&) = delete;
+
+ private:
+  T& entry_;
+  T previous_;
+};
+
+// Puts a stand-in handler for one function token in place for its lifetime and the earlier handler back
+// after (tests and benchmarks that count or fail the calls of one token).
+class TScopedTokenHandler {
+ public:
+  using THandler = void (*)(TEvaluation& run, std::int32_t token);
+  TScopedTokenHandler(std::int32_t token, THandler handler);
+  ~TScopedTokenHandler();
+  TScopedTokenHandler(const TScopedTokenHandler&) = delete;
+  TScopedTokenHandler& operator=(const TScopedTokenHandler&) = delete;
+
+ private:
+  std::int32_t token_;
+  THandler previous_;
+};
 
 // The program's data folder (the folder with the unit definitions): data/ in the current folder, else
 // data/ beside the executable, else the installed share folder (../share/qorvant/data from the folder of

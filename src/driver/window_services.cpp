@@ -28,14 +28,4 @@ std::string UnitProblemsSummaryText(std::int32_t count) { return UnitProblemSumm
 
 void SolveOneUnknownPass(bool prepare) { SolveSingleEquations(prepare); }
 
-TDebugWindowHook SetDebugWindowHook(TDebugWindowHook hook) {
-  const TDebugWindowHook previous = SolveHooks().ShowDebugWindow;
-  SolveHooks().ShowDebugWindow = hook;
-  return previous;
-}
-
-TDebugWindowHook CurrentDebugWindowHook() { return SolveHooks().ShowDebugWindow; }
-
-TMinMaxStep EngineMinMaxStep() { return &RunMinMaxSearch; }
-
 }  // namespace qor

@@ -33,13 +33,4 @@ std::string UnitProblemsSummaryText(std::int32_t count);
 // The one-unknown pass over the compiled equations (prepare: the variables are set up first).
 void SolveOneUnknownPass(bool prepare);
 
-// The solver's Debug window hook; returns the one it replaces.
-using TDebugWindowHook = void (*)(TModuleRecord* unit, int mode);
-TDebugWindowHook SetDebugWindowHook(TDebugWindowHook hook);
-TDebugWindowHook CurrentDebugWindowHook();
-
-// The after-compile Min/Max step of the engine itself (a search with the settings as they stand).
-using TMinMaxStep = bool (*)();
-TMinMaxStep EngineMinMaxStep();
-
 }  // namespace qor

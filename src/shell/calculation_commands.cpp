@@ -6,10 +6,6 @@
 
 namespace qor::shell {
 
-void InstallCalculationDialogs() { DispatchWindows().RunMinMax = &RunMinMaxDialog; }
-
-void RemoveCalculationDialogs() {
-  if (DispatchWindows().RunMinMax == &RunMinMaxDialog) DispatchWindows().RunMinMax = EngineMinMaxStep();
-}
+void AddCalculationDialogs(TWindowServices& services) { services.RunMinMax = &RunMinMaxDialog; }
 
 }  // namespace qor::shell

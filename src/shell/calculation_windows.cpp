@@ -116,13 +116,11 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
   AnswerContinueAtOnce = false;
 }
 
-void TProgressForm::Install() {
+std::unique_ptr<TProgressDlg> TProgressForm::Make() {
   // The engine owns the dialog (it releases it after each calculation): no Qt parent may delete it too.
-  SetProgressDlgFactory([]() -> std::unique_ptr<TProgressDlg> {
-    auto form = std::make_unique<TProgressForm>(nullptr);
-    form->FormCreate();
-    return form;
-  });
+  auto form = std::make_unique<TProgressForm>(nullptr);
+  form->FormCreate();
+  return form;
 }
 
 void TProgressForm::Show() {

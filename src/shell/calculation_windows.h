@@ -51,8 +51,8 @@ class TProgressForm : public QDialog, public TProgressDlg {
   QPushButton* Abort;
   QPushButton* Continue;
   QTableWidget* Grid;
-  // The windowed factory: the dialog that the solver creates from now on.
-  static void Install();
+  // The windowed form of the solver's progress dialog (the maker handed to the engine).
+  static std::unique_ptr<TProgressDlg> Make();
   // Shows the window (not in silent or hidden runs) and starts the clock.
   void Show() override;
 

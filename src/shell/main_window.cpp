@@ -80,14 +80,12 @@ TQOR_D::TQOR_D() {
   find_->Replace = replace_;
   replace_->Find = find_;
   equations_->CloseResultWindows = [this] { CloseResultWindows(); };
-  TNeighbours& neighbours = CurrentNeighbours();
-  previousShell_ = neighbours.Shell;
-  previousEditor_ = neighbours.Editor;
-  neighbours.Shell = this;
-  neighbours.Editor = equations_->Memo();
+  windowServices_.Shell = this;
+  windowServices_.Editor = equations_->Memo();
   BuildCommands();
   InstallEngineHooks();
   CreateSpeedbar();
+  replacedServices_ = StartEngine(TEngineOptions::ForWindows(windowServices_)).ReplacedWindows;
   const int minutes = Preferences.Word(TPreferences::OffAutosaveMinutes);
   AutoSaveTimer.setInterval(std::max(1, minutes) * 60'000);
   connect(&AutoSaveTimer, &QTimer::timeout, this, &TQOR_D::AutoSaveTimerTimer);
@@ -102,25 +100,18 @@ TQOR_D::TQOR_D() {
 TQOR_D::~TQOR_D() {
   RemoveWindowHooks();
   if (&commands::Commands() == &registry_) commands::SetCurrentCommands(previousRegistry_);
-  TNeighbours& neighbours = CurrentNeighbours();
-  if (neighbours.Shell == this) neighbours.Shell = previousShell_;
-  if (neighbours.Editor == equations_->Memo()) neighbours.Editor = previousEditor_;
-  if (calculationWindowsInstalled_) {
-    Compiling().SetDisplay(nullptr);
-    SetWarningsView(nullptr);
-    SetProgressDlgFactory(nullptr);
-    DispatchWindows().ShowWarningsWindow = nullptr;
-    RemoveCalculationDialogs();
-  }
+  ReleaseWindows(windowServices_, replacedServices_);
+  ReleaseWindows(calculationServices_, replacedCalculation_);
 }
 
 void TQOR_D::InstallCalculationWindows() {
-  Compiling().SetDisplay(compiling_);
-  SetWarningsView(warnings_);
-  TProgressForm::Install();
-  InstallDispatchWindows();
-  InstallCalculationDialogs();
-  calculationWindowsInstalled_ = true;
+  if (calculationServices_.Compiling != nullptr) return;
+  calculationServices_.Compiling = compiling_;
+  calculationServices_.Warnings = warnings_;
+  calculationServices_.Progress = &TProgressForm::Make;
+  AddDispatchWindows(calculationServices_);
+  AddCalculationDialogs(calculationServices_);
+  replacedCalculation_ = StartEngine(TEngineOptions::ForWindows(calculationServices_)).ReplacedWindows;
 }
 
 void TQOR_D::ShowWarnings() {

@@ -13,6 +13,7 @@
 
 #include "commands/command_registry.h"
 #include "core/neighbours.h"
+#include "driver/engine.h"
 
 class QMdiArea;
 class QMenu;
@@ -179,7 +180,7 @@ class TQOR_D : public QMainWindow, public TShellService {
   void InstallEngineHooks();
   void RemoveWindowHooks();
   // The warnings question after a solve opens this window's Warnings window.
-  void InstallDispatchWindows();
+  void AddDispatchWindows(TWindowServices& services);
   void CloseResultWindows();
   void DeleteAutoSaveFile();
   QMdiArea* area_;
@@ -189,14 +190,16 @@ class TQOR_D : public QMainWindow, public TShellService {
   TReplaceDialog* replace_;
   TCompilingForm* compiling_;
   TWarningsForm* warnings_;
-  bool calculationWindowsInstalled_ = false;
+  // The services this window hands to the engine, and what they took the place of.
+  TWindowServices windowServices_;
+  TWindowServices replacedServices_;
+  TWindowServices calculationServices_;
+  TWindowServices replacedCalculation_;
   QMenu* fileMenu_ = nullptr;
   commands::TCommandRegistry registry_;
   commands::TCommandRegistry* previousRegistry_ = nullptr;
   QAction* saveAction_ = nullptr;
   int fixedFileItems_ = 0;
-  TShellService* previousShell_;
-  TEquationEditor* previousEditor_;
   QToolBar* speedbar_ = nullptr;
   QAction* constantsAction_ = nullptr;
   QTimer idleTimer_;

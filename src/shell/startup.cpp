@@ -149,7 +149,7 @@ int RunProgram(int argc, char** argv) {
   options.DataFolder = FindDataFolder();
   // The windowed services first, so that the messages of the start-up (a missing QOR.DFT, an
   // unsupported decimal separator) are shown; a missing defaults file ends the program.
-  platform::InstallQtServices();
+  options.PlatformServices = &platform::InstallQtServices;
   options.HeadlessServices = false;
   if (StartEngine(options).MustEnd) return 0;
   InstallFatalExitHandler();

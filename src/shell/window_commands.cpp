@@ -34,7 +34,6 @@ namespace {
 
 // The window the solver's Debug hook reports to.
 TQOR_D* g_debugReporter = nullptr;
-void (*g_previousDebugHook)(TModuleRecord*, int) = nullptr;
 
 void DebugWindowHook(TModuleRecord* /*unit*/, int mode) {
   if (g_debugReporter != nullptr) g_debugReporter->ShowDebugWindow(mode);
@@ -68,13 +67,13 @@ bool ControlKeyHeld() {
 }
 
 void TQOR_D::InstallEngineHooks() {
-  g_previousDebugHook = SetDebugWindowHook(&DebugWindowHook);
   g_debugReporter = this;
+  windowServices_.ShowDebugWindow = &DebugWindowHook;
   // The Solution window's Check Units button runs the command of the menu.
   TSolutionForm::CheckUnitsCommand = [this] { CheckUnitsClick(); };
 }
 
-void TQOR_D::InstallDispatchWindows() { DispatchWindows().ShowWarningsWindow = &WarningsWindowHook; }
+void TQOR_D::AddDispatchWindows(TWindowServices& services) { services.ShowWarningsWindow = &WarningsWindowHook; }
 
 void TQOR_D::RemoveWindowHooks() {
   delete messageHook_;
@@ -85,7 +84,6 @@ void TQOR_D::RemoveWindowHooks() {
   disconnect(QApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
   idleTimer_.stop();
   if (g_debugReporter != this) return;
-  SetDebugWindowHook(g_previousDebugHook);
   g_debugReporter = nullptr;
   TSolutionForm::CheckUnitsCommand = nullptr;
 }

@@ -233,11 +233,9 @@ TEST_F(Directives, OpenLookupAsksForMissingFilesAndNeverBlocks) {
   EXPECT_EQ(dialogs_->Requests[0].Title, "Open Lookup File");
   // An existing file with no reader installed: a clear error, not silence.
   const std::string path = Write("t.txt", "1 1\r\n5\r\n");
-  const TOpenLookupFile installed = OpenLookupFileHook;
-  OpenLookupFileHook = nullptr;
+  const TScopedHook<TOpenLookupFile> noReader(OpenLookupFileHook, nullptr);
   EXPECT_EQ(Compile("$OpenLookup '" + path + "'\r\nx = 1"), msg::TextInMessageText);
   EXPECT_NE(MessageText.find("$OpenLookup"), std::string::npos);
-  OpenLookupFileHook = installed;
 }
 
 TEST_F(Directives, OpenLookupOfAMissingFileInASilentRunIsFileNotFound) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,12 +55,14 @@ class CalculationDialogsTest : public ::testing::Test {
     headless_->advancePerRead = 1000;  // every beep sounds
     ResetProblem();
     window_ = std::make_unique<TQOR_D>();
-    InstallCalculationDialogs();
+    TWindowServices dialogs;
+    AddCalculationDialogs(dialogs);
+    dialogs_.emplace(dialogs);
     RunScriptedDialogs(steps_, &shown_);
   }
   void TearDown() override {
     SetModalRunner({});
-    RemoveCalculationDialogs();
+    dialogs_.reset();
     SilentMode = false;
     UncertaintyMode = UncertaintyTableMode = false;
     RecordingMacro = false;
@@ -121,6 +124,7 @@ class CalculationDialogsTest : public ::testing::Test {
 
   platform::HeadlessState* headless_ = nullptr;
   std::unique_ptr<TQOR_D> window_;
+  std::optional<TScopedWindowServices> dialogs_;
   std::vector<TStep> steps_;
   int shown_ = 0;
 };

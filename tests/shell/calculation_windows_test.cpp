@@ -35,8 +35,6 @@ class CalculationWindowsTest : public ::testing::Test {
     ErrorNumber = 0;
   }
   void TearDown() override {
-    Compiling().SetDisplay(nullptr);
-    SetWarningsView(nullptr);
     AbortRequested = false;
     ErrorNumber = 0;
   }
@@ -45,7 +43,7 @@ class CalculationWindowsTest : public ::testing::Test {
 
 TEST_F(CalculationWindowsTest, CompilingWindowShowsTheLineAndAbortsOnlyOnItsButton) {
   TCompilingForm form(nullptr);
-  Compiling().SetDisplay(&form);
+  const TScopedWindowServices window({.Compiling = &form});
   Compiling().Show();
   EXPECT_TRUE(form.isVisible());
   headless_->clock += 1000;
@@ -112,7 +110,7 @@ TEST_F(CalculationWindowsTest, ProgressDialogShowsNothingInSilentMode) {
 
 TEST_F(CalculationWindowsTest, WarningsWindowKeepsTheListAndCopiesOnlyASelection) {
   TWarningsForm form(nullptr);
-  SetWarningsView(&form);
+  const TScopedWindowServices window({.Warnings = &form});
   SetupForWarnings();
   AddWarning("Value of x is outside the range");
   AddWarning("Value of x is outside the range");  // a repeat is dropped

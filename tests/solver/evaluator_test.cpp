@@ -5,9 +5,11 @@
 
 #include <cfenv>
 #include <cmath>
+#include <optional>
 
 #include "core/globals.h"
 #include "core/numeric.h"
+#include "driver/engine.h"
 #include "solver/solver_numerics.h"
 #include "solver_test_support.h"
 
@@ -91,11 +93,9 @@ TEST(Evaluator, TokensWithoutHandlerStopWithMessageAndMarkersDoNothing) {
   p.Known("x", 2);
   EXPECT_EQ(Eval(p.Eq("x #195 #197 #224 #243 2 =")), 0);
   EXPECT_EQ(ErrorNumber, 0);
-  const TTokenHandler saved = GetTokenHandler(252);
-  SetTokenHandler(252, nullptr);
+  const TScopedTokenHandler none(252, nullptr);
   EXPECT_EQ(Eval(p.Eq("x #252 2 =")), 1);
   EXPECT_EQ(ErrorNumber, msg::SyntaxErrorErrorOccur);
-  SetTokenHandler(252, saved);
 }
 
 TEST(Evaluator, AnEarlierErrorOfTheSameEquationIsDroppedOthersStay) {
@@ -214,8 +214,7 @@ void DivideByZeroToken(TEvaluation& run, std::int32_t) {
 
 TEST(EvaluateResidual, FloatingPointFlagsBecomeMessages) {
   TProblem p;
-  const TTokenHandler savedHandler = GetTokenHandler(253);
-  SetTokenHandler(253, DivideByZeroToken);
+  std::optional<TScopedTokenHandler> dividing(std::in_place, 253, DivideByZeroToken);
   struct Case {
     const char* code;
     std::int32_t error;
@@ -235,7 +234,7 @@ TEST(EvaluateResidual, FloatingPointFlagsBecomeMessages) {
     }
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), 0) << "flags left set after " << c.code;
   }
-  SetTokenHandler(253, savedHandler);
+  dividing.reset();
   // An error of the evaluator itself passes through unchanged.
   ErrorNumber = 0;
   EvaluateResidual(p.Eq("1 0 / 1 ="), 0);

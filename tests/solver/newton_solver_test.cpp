@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/warnings.h"
+#include "driver/engine.h"
 #include "platform/headless.h"
 #include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
@@ -145,15 +146,15 @@ void WarnAboveTwo(TEvaluation& run, std::int32_t) {
 
 TEST(Newton, WarningsOfIterationsThatDidNotConvergeAreRemoved) {
   TProblem p;
-  const TTokenHandler savedHandler = GetTokenHandler(254);
-  SetTokenHandler(254, WarnAboveTwo);
-  p.Eq("x #254 x * 1 =");  // x^2 = 1 from the guess 10
-  p.Finish();
-  p.V("x").Guess = 10;
-  SetValuesFromGuesses();
-  BlockEquationSets();
-  SolveBlockRange(-1, 32766);
-  SetTokenHandler(254, savedHandler);
+  {
+    const TScopedTokenHandler warning(254, WarnAboveTwo);
+    p.Eq("x #254 x * 1 =");  // x^2 = 1 from the guess 10
+    p.Finish();
+    p.V("x").Guess = 10;
+    SetValuesFromGuesses();
+    BlockEquationSets();
+    SolveBlockRange(-1, 32766);
+  }
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_NEAR(static_cast<double>(p.V("x").Value), 1, 1e-9);
   EXPECT_GT(p.M().IterationCount, 3);
