@@ -6,7 +6,6 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
-#include "solver/newton_solver.h"
 #include "solver/progress.h"
 #include "solver/solver_numerics.h"
 
@@ -38,8 +37,8 @@ std::string BlockText(const TModuleRecord& m, std::int32_t block) {
 
 }  // namespace
 
-TBlockSolve::TBlockSolve(TModuleRecord& m, std::int32_t block)
-    : Stop(StopCriteria), previous_(current_), module_(m), block_(block), first_(m.RangeFirst), last_(m.RangeLast) {
+TBlockSolve::TBlockSolve(TModuleRecord& m, std::int32_t block, TNewtonWork& work)
+    : Work(work), Stop(StopCriteria), module_(m), block_(block), first_(m.RangeFirst), last_(m.RangeLast) {
   const std::size_t n = last_ >= first_ ? static_cast<std::size_t>(last_ - first_ + 1) : 0;
   if (n > 0 && equations_.Allocate(n) && variables_.Allocate(n)) {
     for (std::int32_t i = first_; i <= last_; ++i) {
@@ -48,12 +47,7 @@ TBlockSolve::TBlockSolve(TModuleRecord& m, std::int32_t block)
     }
     indexed_ = true;
   }
-  current_ = this;
 }
-
-TBlockSolve::~TBlockSolve() { current_ = previous_; }
-
-Extended* TBlockSolve::StepVector() const { return NewtonWork.StepVector; }
 
 TEquationRecord* TBlockSolve::RowEquation(std::int32_t row) const {
   if (indexed_ && row >= first_ && row <= last_) return equations_[static_cast<std::size_t>(row - first_)];
@@ -124,24 +118,6 @@ void TBlockSolve::SolveLinear(Extended* v) {
   LastPivot = LastPivotMagnitude = lu_.LastPivot();
   LastFactorisedBlock = CurrentBlockNumber;
   CheckAbort();
-}
-
-TEquationRecord* RowEquationOf(const TModuleRecord& m, std::int32_t row) {
-  const TBlockSolve* solve = TBlockSolve::Current();
-  return solve != nullptr && &solve->Module() == &m ? solve->RowEquation(row) : FindRowEquation(m, row);
-}
-
-std::int32_t ColumnVariableOf(const TModuleRecord& m, std::int32_t column) {
-  const TBlockSolve* solve = TBlockSolve::Current();
-  return solve != nullptr && &solve->Module() == &m ? solve->ColumnVariable(column) : FindColumnVariable(m, column);
-}
-
-void SolveBlockJacobian(Extended* v) {
-  TBlockSolve* solve = TBlockSolve::Current();
-  if (solve != nullptr && CurrentModule == &solve->Module())
-    solve->SolveLinear(v);
-  else
-    SolveLinearBlock(v);
 }
 
 void ReportNewtonStatus(TNewtonStatus status, const TBlockSolve& solve) {

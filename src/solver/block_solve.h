@@ -1,10 +1,10 @@
-// The state of one block's Newton solve, in one object: the step vector, the equation of each row and
-// the variable of each column (looked up once: fill-in nodes of the reference elimination gather at the
-// heads of the lists), the iteration counters, a copy of the stop criteria taken when the block starts,
-// the last pivot, and the sparse LU of the block's Jacobian with the occurrence node behind each entry.
+// The state of one block's Newton solve, in one object: the Newton work of the run it belongs to (the
+// step vector and the update's working values), the equation of each row and the variable of each
+// column (looked up once: fill-in nodes of the reference elimination gather at the heads of the lists),
+// the iteration counters, a copy of the stop criteria taken when the block starts, the last pivot, and
+// the sparse LU of the block's Jacobian with the occurrence node behind each entry.
 //
-// The residual evaluation, the Jacobian and the linear solve reach the object of the block being solved
-// through TBlockSolve::Current(); outside a block solve (nil) they work as before on the lists alone.
+// The Newton routines get the object of the block they work on as an argument.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,19 @@ enum class TNewtonStatus : std::uint8_t {
   InconsistentSingle,  // message 55 for a one-row block, with its equation highlighted
 };
 
+// Working data of one run of the Newton solver over blocks of a unit, owned by whoever starts the run
+// (SolveProgramUnit, or SolveBlockRange for a run of its own) and reached through each block's object.
+struct TNewtonWork {
+  // Indexed by position (0..UnknownCount): the block's residuals, then the Newton step, then the change
+  // actually applied. When nil, SolveBlockRange and SolveBlockNewton take one for their own run.
+  Extended* StepVector = nullptr;
+  Extended ValueBefore = 0;     // value of the variable being updated, before its update
+  bool ClampedNow = false;      // a limit stopped the last update
+  std::int32_t DampingPasses = 0;
+  std::int32_t BlockSizeSum = 0;
+  bool IntegrationActive = false;  // the run steps an integration (its own, or that of an enclosing run)
+};
+
 // Counters of the linear solves of one block.
 struct TLinearCounters {
   std::int32_t Factorisations = 0;  // by the sparse LU
@@ -37,18 +50,16 @@ struct TLinearCounters {
 
 class TBlockSolve {
  public:
-  TBlockSolve(TModuleRecord& m, std::int32_t block);
-  ~TBlockSolve();
+  TBlockSolve(TModuleRecord& m, std::int32_t block, TNewtonWork& work);
   TBlockSolve(const TBlockSolve&) = delete;
   TBlockSolve& operator=(const TBlockSolve&) = delete;
 
-  // The object of the block being solved, or nil.
-  static TBlockSolve* Current() { return current_; }
-
   TModuleRecord& Module() const { return module_; }
   std::int32_t Block() const { return block_; }
-  Extended* StepVector() const;
+  Extended* StepVector() const { return Work.StepVector; }
   bool Indexed() const { return indexed_; }
+  // The equation of a row and the variable of a column of the block's unit: from the index inside the
+  // block's range, else from the occurrence lists (the first node with one; nil and 0 when none).
   TEquationRecord* RowEquation(std::int32_t row) const;
   std::int32_t ColumnVariable(std::int32_t column) const;
 
@@ -57,6 +68,7 @@ class TBlockSolve {
   // nearly-singular warning, the pivot magnitude) the reference elimination of SolveLinearBlock does.
   void SolveLinear(Extended* v);
 
+  TNewtonWork& Work;              // of the run the block belongs to
   const TStopCriteria Stop;       // as they stood when the block started
   Extended StartResidual = 0;     // largest absolute residual at the start
   Extended LastPivot = 0;         // magnitude of the last pivot of the last factorisation
@@ -71,8 +83,6 @@ class TBlockSolve {
  private:
   bool AnalysePattern();
 
-  static inline TBlockSolve* current_ = nullptr;
-  TBlockSolve* previous_;
   TModuleRecord& module_;
   std::int32_t block_, first_, last_;
   bool indexed_ = false;
@@ -85,14 +95,6 @@ class TBlockSolve {
   std::vector<std::int32_t> start_, columns_;
   std::vector<Extended> values_, rhs_;
 };
-
-// The equation of a row and the variable of a column of unit m: through the block-solve object when it
-// is that of m, else from the occurrence lists (the first node with one; nil and 0 when none).
-TEquationRecord* RowEquationOf(const TModuleRecord& m, std::int32_t row);
-std::int32_t ColumnVariableOf(const TModuleRecord& m, std::int32_t column);
-
-// The linear solve of the block being solved (TBlockSolve::SolveLinear), or SolveLinearBlock outside one.
-void SolveBlockJacobian(Extended* v);
 
 // ErrorNumber, MessageHelpContext and MessageParams for a status, in one place.
 void ReportNewtonStatus(TNewtonStatus status, const TBlockSolve& solve);

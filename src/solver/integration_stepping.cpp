@@ -90,23 +90,23 @@ void RecordIntegralTableRow(TModuleRecord& m, std::int32_t k) {
 
 int SignOf(Extended x) { return x >= 0 ? 1 : -1; }
 
-void IntegrationLoop(TModuleRecord& m, std::int32_t k) {
+void IntegrationLoop(TNewtonWork& work, TModuleRecord& m, std::int32_t k) {
   TIntegrationSlot& S = Slot(m, k);
   TVariableInfo* variable = m.Variable(S.VarIndex);
   ForTermsOf(m, S.VarIndex, ResetIntegralTerm);
   S.Current = S.Start;
   S.RedoStep = S.StepReduced = S.AccuracyShort = 0;
   if (variable != nullptr) variable->Value = S.Current;
-  SolveBlockRange(g_rangeStart, S.LastBlock);
+  SolveBlockRange(work, g_rangeStart, S.LastBlock);
   do {
     SetCancelError();
     if (NoError() && ElapsedSeconds() > StopCriteria.MaxElapsedTime) ErrorNumber = msg::MaximumTimeSpecifiedStop;
     if (ErrorNumber > 0) break;
     if (variable != nullptr) variable->Value = S.Current;
-    if (k < m.IntegrationCount && Slot(m, k + 1).FirstBlock <= S.LastBlock) IntegrationLoop(m, k + 1);
+    if (k < m.IntegrationCount && Slot(m, k + 1).FirstBlock <= S.LastBlock) IntegrationLoop(work, m, k + 1);
     if (ErrorNumber > 0) break;
     if (variable != nullptr) variable->Value = S.Current;
-    SolveBlockRange(g_rangeStart, S.LastBlock);
+    SolveBlockRange(work, g_rangeStart, S.LastBlock);
     if (ErrorNumber <= 0) {
       RecordIntegralTableRow(m, k);
       AdvanceSlotTerms(m, k);
@@ -127,7 +127,7 @@ void IntegrationLoop(TModuleRecord& m, std::int32_t k) {
     // The last step's update (an extrapolation above all) changed the running integrals after their
     // equations were solved: the range is solved once more at the end value.
     if (variable != nullptr) variable->Value = S.Current;
-    SolveBlockRange(g_rangeStart, S.LastBlock);
+    SolveBlockRange(work, g_rangeStart, S.LastBlock);
   }
   if (ErrorNumber <= 0) RecordIntegralTableRow(m, k);
 }
@@ -136,7 +136,7 @@ void AssignSlotsOfUnit(TModuleRecord& unit) { AssignIntegrationSlots(unit); }
 
 }  // namespace
 
-void SolveWithIntegration() {
+void SolveWithIntegration(TNewtonWork& work) {
   if (CurrentModule == nullptr) return;
   TModuleRecord& m = *CurrentModule;
   for (std::int32_t k = 1; k <= m.IntegrationCount; ++k) {
@@ -197,12 +197,12 @@ void SolveWithIntegration() {
   SetIntegrationStepping(true);
   for (std::int32_t k = 1; k <= m.IntegrationCount && ErrorNumber <= 0; ++k) {
     TIntegrationSlot& s = Slot(m, k);
-    if (s.FirstBlock >= g_rangeStart) IntegrationLoop(m, k);
+    if (s.FirstBlock >= g_rangeStart) IntegrationLoop(work, m, k);
     g_rangeStart = s.LastBlock + 1;
   }
   SetIntegrationStepping(false);
   if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = false;
-  if (m.BlockCount >= g_rangeStart && ErrorNumber <= 0) SolveBlockRange(g_rangeStart, NoBlockYet);
+  if (m.BlockCount >= g_rangeStart && ErrorNumber <= 0) SolveBlockRange(work, g_rangeStart, NoBlockYet);
 }
 
 void InstallIntegration() {

@@ -8,11 +8,13 @@
 
 namespace qor {
 
+struct TNewtonWork;
+
 // Installs the stepping as the solve drivers' integration stepper and the slot assignment in the
 // compiler's solver interface.
 void InstallIntegration();
 
-// The integration branch of SolveProgramUnit for CurrentModule.
-void SolveWithIntegration();
+// The integration branch of SolveProgramUnit for CurrentModule; the blocks are solved with its work.
+void SolveWithIntegration(TNewtonWork& work);
 
 }  // namespace qor

@@ -32,55 +32,60 @@ std::uint32_t Now() {
 }
 
 // Moves every variable of the block by factor x its entry of the step vector; false after message 322.
-bool MoveBlockVariables(TModuleRecord& m, Extended factor) {
+bool MoveBlockVariables(TBlockSolve& solve, Extended factor) {
+  TModuleRecord& m = solve.Module();
+  TNewtonWork& work = solve.Work;
   m.LargestChange = 0;
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
-    const std::int32_t v = ColumnVariableOf(m, i);
+    const std::int32_t v = solve.ColumnVariable(i);
     TVariableInfo* info = m.Variable(v);
     if (info == nullptr) {
       ReportNoEquation();
       return false;
     }
-    NewtonWork.ValueBefore = info->Value;
-    info->Value = info->Value - factor * NewtonWork.StepVector[i];
-    ClampAndTrackChange(i, v);
+    work.ValueBefore = info->Value;
+    info->Value = info->Value - factor * work.StepVector[i];
+    ClampAndTrackChange(solve, i, v);
   }
   return true;
 }
 
 // The largest magnitude of the residuals of the current range.
-Extended LargestAbsoluteResidual(const TModuleRecord& m) {
+Extended LargestAbsoluteResidual(const TBlockSolve& solve) {
+  const TModuleRecord& m = solve.Module();
   Extended largest = 0;
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
-    if (const TEquationRecord* eq = RowEquationOf(m, i); eq != nullptr && std::fabs(eq->Residual) > largest)
+    if (const TEquationRecord* eq = solve.RowEquation(i); eq != nullptr && std::fabs(eq->Residual) > largest)
       largest = std::fabs(eq->Residual);
   return largest;
 }
 
 // Some variable of the current range sits on one of its limits.
-bool BlockVariableAtLimit(const TModuleRecord& m) {
+bool BlockVariableAtLimit(const TBlockSolve& solve) {
+  const TModuleRecord& m = solve.Module();
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
-    if (const TVariableInfo* v = m.Variable(ColumnVariableOf(m, i)); v != nullptr && AtLimit(*v)) return true;
+    if (const TVariableInfo* v = m.Variable(solve.ColumnVariable(i)); v != nullptr && AtLimit(*v)) return true;
   return false;
 }
 
 // Gives the run a step vector of its own when the caller did not provide one.
 class TStepVectorScope {
  public:
-  TStepVectorScope() {
-    if (NewtonWork.StepVector != nullptr || CurrentModule == nullptr) return;
+  explicit TStepVectorScope(TNewtonWork& work) : work_(work) {
+    if (work_.StepVector != nullptr || CurrentModule == nullptr) return;
     if (!own_.Allocate(static_cast<std::size_t>(CurrentModule->UnknownCount) + 1)) return;
-    NewtonWork.StepVector = own_.Data();
+    work_.StepVector = own_.Data();
     active_ = true;
   }
   ~TStepVectorScope() {
-    if (active_) NewtonWork.StepVector = nullptr;
+    if (active_) work_.StepVector = nullptr;
   }
   TStepVectorScope(const TStepVectorScope&) = delete;
   TStepVectorScope& operator=(const TStepVectorScope&) = delete;
-  bool Ready() const { return NewtonWork.StepVector != nullptr; }
+  bool Ready() const { return work_.StepVector != nullptr; }
 
  private:
+  TNewtonWork& work_;
   TWorkArray<Extended> own_;
   bool active_ = false;
 };
@@ -102,12 +107,12 @@ void ReportNoEquation() {
   ErrorNumber = msg::InconsistencyEncounteredSetProblemIll;
 }
 
-void EvaluateBlockResiduals(bool store) {
-  TModuleRecord& m = *CurrentModule;
+void EvaluateBlockResiduals(TBlockSolve& solve, bool store) {
+  TModuleRecord& m = solve.Module();
   m.LargestResidual = 0;
   std::int32_t j = m.RangeFirst;
   for (std::int32_t row = m.RangeFirst; row <= m.RangeLast; ++row) {
-    TEquationRecord* eq = RowEquationOf(m, row);
+    TEquationRecord* eq = solve.RowEquation(row);
     if (eq == nullptr) {
       ReportNoEquation();
     } else if (NoError()) {
@@ -115,57 +120,59 @@ void EvaluateBlockResiduals(bool store) {
     }
     if (HasError()) return;
     if (std::fabs(eq->RelResidual) > std::fabs(m.LargestResidual)) m.LargestResidual = eq->RelResidual;
-    if (store) NewtonWork.StepVector[j] = eq->Residual;
+    if (store) solve.Work.StepVector[j] = eq->Residual;
     ++j;
   }
 }
 
-void ClampAndTrackChange(std::int32_t i, std::int32_t v) {
-  TModuleRecord& m = *CurrentModule;
+void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, std::int32_t v) {
+  TModuleRecord& m = solve.Module();
+  TNewtonWork& work = solve.Work;
   TVariableInfo* info = m.Variable(v);
   if (info == nullptr) return;
   bool clamped = false;
   ClampToLimits(v, info->Value, clamped);
-  if (clamped) NewtonWork.ClampedNow = true;
-  NewtonWork.StepVector[i] = info->Value - NewtonWork.ValueBefore;
-  if (std::fabs(NewtonWork.StepVector[i]) > m.LargestChange) m.LargestChange = std::fabs(NewtonWork.StepVector[i]);
+  if (clamped) work.ClampedNow = true;
+  work.StepVector[i] = info->Value - work.ValueBefore;
+  if (std::fabs(work.StepVector[i]) > m.LargestChange) m.LargestChange = std::fabs(work.StepVector[i]);
 }
 
-void DampStep() {
-  TModuleRecord& m = *CurrentModule;
+void DampStep(TBlockSolve& solve) {
+  TModuleRecord& m = solve.Module();
+  TNewtonWork& work = solve.Work;
   m.PreviousLargestResidual = std::fabs(m.LargestResidual);
-  EvaluateBlockResiduals(false);
-  NewtonWork.DampingPasses = 1;
+  EvaluateBlockResiduals(solve, false);
+  work.DampingPasses = 1;
   if (m.PreviousLargestResidual > StopCriteria.MaxResidual) {
     while (std::fabs(m.LargestResidual) > m.PreviousLargestResidual && NoError() &&
-           NewtonWork.DampingPasses < MaxDampingPasses && !AbortRequested) {
+           work.DampingPasses < MaxDampingPasses && !AbortRequested) {
       SetCancelError();
-      if (!MoveBlockVariables(m, 0.8L)) break;
-      ++NewtonWork.DampingPasses;
-      EvaluateBlockResiduals(false);
+      if (!MoveBlockVariables(solve, 0.8L)) break;
+      ++work.DampingPasses;
+      EvaluateBlockResiduals(solve, false);
     }
   }
   if (NoError())
     for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
-      if (const TEquationRecord* eq = RowEquationOf(m, i)) NewtonWork.StepVector[i] = eq->Residual;
+      if (const TEquationRecord* eq = solve.RowEquation(i)) work.StepVector[i] = eq->Residual;
 }
 
-void SingularRestart() {
-  TModuleRecord& m = *CurrentModule;
+void SingularRestart(TBlockSolve& solve) {
+  TModuleRecord& m = solve.Module();
   for (int attempt = 0; attempt < SingularRestarts; ++attempt) {
     ErrorNumber = 0;
     MessageHelpContext = 0;
     for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
-      const std::int32_t v = ColumnVariableOf(m, i);
+      const std::int32_t v = solve.ColumnVariable(i);
       TVariableInfo* info = m.Variable(v);
       if (info == nullptr) continue;
-      NewtonWork.ValueBefore = info->Value;
+      solve.Work.ValueBefore = info->Value;
       info->Value = info->Guess * (0.25L + 0.5L * UniformRandom());
-      ClampAndTrackChange(i, v);
+      ClampAndTrackChange(solve, i, v);
     }
-    EvaluateBlockResiduals(true);
+    EvaluateBlockResiduals(solve, true);
     if (NoError()) BuildJacobian();
-    if (NoError()) SolveBlockJacobian(NewtonWork.StepVector);
+    if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (NoError()) break;
   }
   if (ErrorNumber == 0 && LastPivotMagnitude < NearlySingularPivot) {
@@ -189,10 +196,10 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   m.IterationCount = 0;
   // The block is named before its first evaluation, so that a message raised there names it.
   m.SolvingBlock = block;
-  EvaluateBlockResiduals(true);
+  EvaluateBlockResiduals(solve, true);
   const std::int32_t warningLines = WarningLineCount();
   if (HasError()) return TNewtonStatus::Failed;
-  solve.StartResidual = LargestAbsoluteResidual(m);
+  solve.StartResidual = LargestAbsoluteResidual(solve);
   m.SolvingBlock = block;
   m.LargestChange = 0;
   if (ProgressDlg != nullptr) ProgressDlg->ImmediateRedraw = false;
@@ -201,15 +208,15 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   while (true) {
     ++m.IterationCount;
     BuildJacobian();
-    if (NoError()) solve.SolveLinear(NewtonWork.StepVector);
+    if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (ErrorNumber == msg::InconsistencyEncounteredBlockProblem && solve.RestartAvailable) {
       solve.RestartAvailable = false;
       ++m.IterationCount;
-      SingularRestart();
+      SingularRestart(solve);
     }
     if (NoError()) {
-      NewtonWork.ClampedNow = false;
-      if (MoveBlockVariables(m, 1) && NoError()) DampStep();
+      solve.Work.ClampedNow = false;
+      if (MoveBlockVariables(solve, 1) && NoError()) DampStep(solve);
     }
     if (NoError()) {
       BlockConverged = std::fabs(m.LargestResidual) < stop.MaxResidual ||
@@ -227,8 +234,8 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   // constrained-equation check reports that), the block is then inconsistent, not converged.
   // Convergence by the change test with residuals above the tolerance is left to that check as well.
   const bool unmet = LastPivotMagnitude < NearlySingularPivot &&
-                     !(LargestAbsoluteResidual(m) <= stop.MaxResidual * std::max<Extended>(1, solve.StartResidual));
-  if (BlockConverged && unmet && !BlockVariableAtLimit(m)) {
+                     !(LargestAbsoluteResidual(solve) <= stop.MaxResidual * std::max<Extended>(1, solve.StartResidual));
+  if (BlockConverged && unmet && !BlockVariableAtLimit(solve)) {
     BlockConverged = false;
     // Reported now: the limits below still take precedence, as for any block that did not converge.
     ReportNewtonStatus(m.RangeFirst == m.RangeLast ? TNewtonStatus::InconsistentSingle : TNewtonStatus::InconsistentBlock,
@@ -241,9 +248,9 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   return TNewtonStatus::Failed;
 }
 
-void SolveBlockNewton(std::int32_t block) {
+void SolveBlockNewton(TNewtonWork& work, std::int32_t block) {
   if (CurrentModule == nullptr) return;
-  TStepVectorScope scope;
+  TStepVectorScope scope(work);
   if (!scope.Ready()) return;
   TModuleRecord& m = *CurrentModule;
   m.SolvingBlock = block;
@@ -251,7 +258,7 @@ void SolveBlockNewton(std::int32_t block) {
     ReportNoEquation();
     return;
   }
-  TBlockSolve solve(m, block);
+  TBlockSolve solve(m, block, work);
   const TNewtonStatus status = IterateBlock(solve);
   if (status == TNewtonStatus::Converged) {
     SolutionCurrent = true;
@@ -262,9 +269,14 @@ void SolveBlockNewton(std::int32_t block) {
   ReportNewtonStatus(status, solve);
 }
 
-void SolveBlockRange(std::int32_t first, std::int32_t last) {
+void SolveBlockNewton(std::int32_t block) {
+  TNewtonWork work;
+  SolveBlockNewton(work, block);
+}
+
+void SolveBlockRange(TNewtonWork& work, std::int32_t first, std::int32_t last) {
   if (CurrentModule == nullptr) return;
-  TStepVectorScope scope;
+  TStepVectorScope scope(work);
   if (!scope.Ready()) return;
   TModuleRecord& m = *CurrentModule;
   if (ProgressDlg != nullptr && !ProgressDlg->IntegrationRunning && !MinMaxActive && m.IsMainProgram()) {
@@ -272,7 +284,7 @@ void SolveBlockRange(std::int32_t first, std::int32_t last) {
     ProgressDlg->Draw();
   }
   std::int32_t sum = 0;
-  NewtonWork.BlockSizeSum = 0;
+  work.BlockSizeSum = 0;
   const std::int32_t blocks = std::min<std::int32_t>(m.BlockCount, static_cast<std::int32_t>(m.BlockEnds.size()) - 1);
   for (std::int32_t b = 1; b <= blocks; ++b) {
     const std::int32_t end = m.BlockEnds[static_cast<std::size_t>(b)];
@@ -280,21 +292,26 @@ void SolveBlockRange(std::int32_t first, std::int32_t last) {
     m.RangeFirst = static_cast<std::int16_t>(b == 1 ? 1 : m.BlockEnds[static_cast<std::size_t>(b - 1)] + 1);
     m.RangeLast = static_cast<std::int16_t>(end);
     if (first <= b && b <= last) {
-      SolveBlockNewton(b);
+      SolveBlockNewton(work, b);
       if (AbortRequested || HasError()) break;
     }
     sum += m.RangeSize;
-    NewtonWork.BlockSizeSum = sum;
+    work.BlockSizeSum = sum;
   }
   if (m.BlockCount == 0) {
     m.IterationCount = 1;
     m.LargestResidual = 0;
     m.LargestChange = 0;
-    if (!NewtonWork.IntegrationActive && ProgressDlg != nullptr) {
+    if (!work.IntegrationActive && ProgressDlg != nullptr) {
       ProgressDlg->ImmediateRedraw = false;
       ProgressDlg->Draw();
     }
   }
+}
+
+void SolveBlockRange(std::int32_t first, std::int32_t last) {
+  TNewtonWork work;
+  SolveBlockRange(work, first, last);
 }
 
 }  // namespace qor

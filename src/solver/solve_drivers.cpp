@@ -27,6 +27,28 @@ constexpr std::int32_t HelpSingular = 362;
 constexpr std::int32_t HelpNoConvergence = 389;
 constexpr int OneUnknownRestarts = 8;
 
+// Integration steppers running on the machine stack. A unit solved from inside one (through a call in
+// one of the stepped equations) runs as part of the integration: its solve leaves the progress dialog
+// to the stepping.
+std::int32_t g_integrationDepth = 0;
+
+class TIntegrationScope {
+ public:
+  explicit TIntegrationScope(TNewtonWork& work) : work_(work) {
+    ++g_integrationDepth;
+    work_.IntegrationActive = true;
+  }
+  ~TIntegrationScope() {
+    work_.IntegrationActive = false;
+    --g_integrationDepth;
+  }
+  TIntegrationScope(const TIntegrationScope&) = delete;
+  TIntegrationScope& operator=(const TIntegrationScope&) = delete;
+
+ private:
+  TNewtonWork& work_;
+};
+
 
 bool IsIntegrationVariable(const TModuleRecord& m, std::int32_t v) {
   const std::int32_t count = m.IntegrationCount < MaxIntegrationSlots ? m.IntegrationCount : MaxIntegrationSlots;
@@ -471,8 +493,9 @@ void SolveProgramUnit() {
     ErrorNumber = msg::NotEnoughMemoryComplete;
     return;
   }
-  Extended* const savedVector = NewtonWork.StepVector;
-  NewtonWork.StepVector = stepVector.Data();
+  TNewtonWork work;
+  work.StepVector = stepVector.Data();
+  work.IntegrationActive = g_integrationDepth > 0;
   ScratchNumberFormat = TNumberFormat{StyleExponential, 5};
 
   const bool mainSolve = MainSolveConditions();
@@ -481,12 +504,11 @@ void SolveProgramUnit() {
     if (!SilentMode && !HiddenMode) dialog->Show();
   }
   if (m.IntegrationCount > 0 && SolveHooks().IntegrationStepper != nullptr) {
-    NewtonWork.IntegrationActive = true;
-    SolveHooks().IntegrationStepper();
-    NewtonWork.IntegrationActive = false;
+    const TIntegrationScope integration(work);
+    SolveHooks().IntegrationStepper(work);
   } else {
     if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = false;
-    SolveBlockRange(-1, 32766);
+    SolveBlockRange(work, -1, 32766);
   }
   if (!AbortRequested && NoError() && mainSolve && ProgressDlg != nullptr) {
     ProgressDlg->ImmediateRedraw = true;
@@ -499,7 +521,6 @@ void SolveProgramUnit() {
     ReleaseProgressDlg();
     if (!UncertaintyMode) FreeOccurrenceLists();
   }
-  NewtonWork.StepVector = savedVector;
 }
 
 void CheckConstrainedEquations(bool silent) {

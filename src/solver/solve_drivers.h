@@ -10,6 +10,8 @@
 
 namespace qor {
 
+struct TNewtonWork;
+
 // Solves every block of CurrentModule. Result in ErrorNumber.
 void SolveProgramUnit();
 // Solves, pass after pass, every equation of CurrentModule that holds a single unknown; prepare runs
@@ -32,8 +34,9 @@ void UpdateFinalResidual();
 // What the solve drivers ask of the windows and of the subsystems built later. Every entry may stay nil:
 // the step is then left out. (The windows the after-compile dispatcher opens are driver/solve_dispatch.h.)
 struct TSolveHooks {
-  // Integration stepping of a unit with Integral calls (nil: its blocks are solved as they stand).
-  void (*IntegrationStepper)() = nullptr;
+  // Integration stepping of a unit with Integral calls (nil: its blocks are solved as they stand); its
+  // block solves run with the Newton work of the solve that calls it.
+  void (*IntegrationStepper)(TNewtonWork& work) = nullptr;
   // Shows the Debug window for the unit: mode 0 the blocks of an unbalanced problem, 1 the information
   // on constrained variables (Yes to message 54).
   void (*ShowDebugWindow)(TModuleRecord* unit, int mode) = nullptr;

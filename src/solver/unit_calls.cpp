@@ -23,18 +23,18 @@ constexpr std::int32_t HelpModules = 361;
 constexpr std::int32_t MaxUnitDepth = 20;
 std::int32_t g_unitDepth = 0;
 
-// Restores the program-wide solve state on every way out of a nested solve.
+// Restores the program-wide solve state on every way out of a nested solve (the nested solve's Newton
+// work is its own).
 class TUnitContext {
  public:
   explicit TUnitContext(TModuleRecord* unit)
-      : module_(CurrentModule), routine_(CurrentRoutine), work_(NewtonWork), error_(ErrorEquation) {
+      : module_(CurrentModule), routine_(CurrentRoutine), error_(ErrorEquation) {
     CurrentModule = unit;
     ++g_unitDepth;
   }
   ~TUnitContext() {
     CurrentModule = module_;
     CurrentRoutine = routine_;
-    NewtonWork = work_;
     ErrorEquation = error_;
     --g_unitDepth;
   }
@@ -44,7 +44,6 @@ class TUnitContext {
  private:
   TModuleRecord* module_;
   std::int32_t routine_;
-  TNewtonWork work_;
   TEquationRecord* error_;
 };
 

@@ -72,11 +72,12 @@ TEST(BlockSolve, LargeBlockGoesThroughTheSparseLUAndMatchesTheDenseSolve) {
   TGridBlock g(p, 20);  // 400 unknowns
   const std::vector<Extended> rhs = g.Rhs();
   const std::vector<Extended> reference = DenseSolve(g.block.dense, std::vector<Extended>(rhs.begin() + 1, rhs.end()), g.n);
-  TBlockSolve solve(p.M(), 1);
+  TNewtonWork work;
+  TBlockSolve solve(p.M(), 1, work);
   std::vector<Extended> v = rhs;
   for (int iteration = 0; iteration < 2; ++iteration) {
     v = rhs;
-    SolveBlockJacobian(v.data());
+    solve.SolveLinear(v.data());
     ASSERT_EQ(ErrorNumber, 0);
   }
   EXPECT_EQ(solve.Linear.Factorisations, 2);
@@ -112,8 +113,9 @@ TReport SolveAndReport(std::int32_t copy, Extended factor, Extended offset, bool
   CurrentBlockNumber = 1;
   const std::int32_t lines = WarningLineCount();
   if (throughObject) {
-    TBlockSolve solve(p.M(), 1);
-    SolveBlockJacobian(v.data());
+    TNewtonWork work;
+    TBlockSolve solve(p.M(), 1, work);
+    solve.SolveLinear(v.data());
     if (counters != nullptr) *counters = solve.Linear;
   } else {
     SolveLinearBlock(v.data());
@@ -155,9 +157,10 @@ TEST(BlockSolve, SingularAndNearlySingularBlocksReportExactlyAsTheReferenceElimi
 TEST(BlockSolve, SmallBlocksKeepTheReferenceElimination) {
   TProblem p;
   TGridBlock g(p, 5);
-  TBlockSolve solve(p.M(), 1);
+  TNewtonWork work;
+  TBlockSolve solve(p.M(), 1, work);
   std::vector<Extended> v = g.Rhs();
-  SolveBlockJacobian(v.data());
+  solve.SolveLinear(v.data());
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(solve.Linear.Factorisations, 0);
   EXPECT_EQ(solve.Linear.Fallbacks, 1);

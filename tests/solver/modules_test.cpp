@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -285,6 +286,38 @@ TEST_F(Modules, SubprogramInsideAFunctionWorksAndAModuleGives249) {
   const std::string mod = Lines({"MODULE Sq(a : b)", "  b = a*a", "END", "FUNCTION f(x)", "  CALL Sq(x : y)",
                                  "  f := y + 1", "END", "z = f(3)"});
   EXPECT_EQ(Solve(mod), msg::FunctionProcedureCannotCall);
+}
+
+// A progress dialog that notes the unit each of its redraws names.
+std::set<std::string> g_unitsDrawn;
+class TUnitNotingDialog : public TProgressDlg {
+ public:
+  void RepaintLabels() override { g_unitsDrawn.insert(SubProgramText); }
+};
+
+TEST_F(Modules, AUnitSolvedInsideAnIntegrationLeavesTheProgressDialogToTheStepping) {
+  // The unit's output is known when it is compiled, so its solve has no block: outside an integration
+  // that solve redraws the dialog with the unit's name; inside one, at every step, the stepping keeps
+  // the dialog to itself.
+  const std::string unit = Lines({"SUBPROGRAM S(a : b)", "  b = 5", "END"});
+  const struct {
+    const char* main;
+    bool unitDraws;
+  } cases[] = {
+      {"CALL S(x : y)\r\nx = 3\r\nz = y", true},
+      {"CALL S(h : d)\r\ndhdt = -0.1*sqrt(h)*d\r\nh = 1 + Integral(dhdt, t, 0, 1, 0.25)", false},
+  };
+  SetProgressDlgFactory([]() -> std::unique_ptr<TProgressDlg> { return std::make_unique<TUnitNotingDialog>(); });
+  struct TFactoryReset {
+    ~TFactoryReset() { SetProgressDlgFactory(nullptr); }
+  } reset;
+  headless_->advancePerRead = 1000;  // every redraw gets past the rate limit
+  StopCriteria.MaxElapsedTime = 1E9L;
+  for (const auto& c : cases) {
+    g_unitsDrawn.clear();
+    ASSERT_EQ(Solve(unit + c.main), 0) << c.main << " " << LastReportedText;
+    EXPECT_EQ(g_unitsDrawn.count("S"), c.unitDraws ? 1U : 0U) << c.main;
+  }
 }
 
 }  // namespace

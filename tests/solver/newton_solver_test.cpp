@@ -34,12 +34,13 @@ TEST(Newton, LinearBlockConvergesInOneIterationWithoutDamping) {
   p.Eq("x y - 1 =");
   Decompose(p);
   ASSERT_EQ(p.M().BlockCount, 1);
-  SolveBlockRange(-1, 32766);
+  TNewtonWork work;
+  SolveBlockRange(work, -1, 32766);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_TRUE(BlockConverged);
   EXPECT_TRUE(SolutionCurrent);
   EXPECT_EQ(p.M().IterationCount, 1);
-  EXPECT_EQ(NewtonWork.DampingPasses, 1);
+  EXPECT_EQ(work.DampingPasses, 1);
   EXPECT_NEAR(static_cast<double>(p.V("x").Value), 2, 1e-15);
   EXPECT_NEAR(static_cast<double>(p.V("y").Value), 1, 1e-15);
 }

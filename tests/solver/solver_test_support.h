@@ -80,7 +80,6 @@ class TProblem {
     CurrentRun = 0;
     SilentMode = HiddenMode = DDEActive = MacroWindowRunning = DiagramCalcButton = false;
     UnitSettings = TUnitSettings{};
-    NewtonWork = TNewtonWork{};
   }
 
   TModuleRecord& M() { return *MainModule; }
