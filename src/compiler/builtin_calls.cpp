@@ -98,7 +98,7 @@ void TranslateListCall(std::string& text, TCallFrame& frame) {
 
 // ---- Indexed SUM and PRODUCT ---------------------------------------------------------------------------
 
-void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op) {
+void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op, TCompileState& state) {
   const bool product = op == '*';
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
@@ -153,7 +153,7 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op) {
     *tail = std::move(record);
   }
 
-  if (CompileWork().SumExpansionList) {
+  if (state.Work->SumExpansionList) {
     SumSyntaxError(msg::SUMFunctionCannotNested, frame, product);
     return;
   }
@@ -189,7 +189,7 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op) {
     (*tail)->Text = std::move(term);
     tail = &(*tail)->Next;
   }
-  CompileWork().SumExpansionList = std::move(first);
+  state.Work->SumExpansionList = std::move(first);
   text.erase(frame.Open + 1);
   text += SumSpliceChar;
   frame.Close = text.size();
@@ -697,7 +697,7 @@ std::int32_t EvaluateBound(const std::string& text, const std::string& functionN
 // ---- The built-in call ------------------------------------------------------------------------------
 
 bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t start, std::size_t end,
-                          std::size_t maxLength) {
+                          std::size_t maxLength, TCompileState& state) {
   const bool call = end < text.size() && text[end] == '(';
   const std::string written = text.substr(start, end - start);
   const std::string upper = UpperText(written);
@@ -795,7 +795,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
 
   switch (c) {
     case TokenSumStart:
-      TranslateIndexedSum(text, frame, '+');
+      TranslateIndexedSum(text, frame, '+', state);
       if (ErrorNumber == msg::SyntaxErrorDetectedCannot) {
         // SUM(a, b, c): the sum of a list.
         ErrorNumber = 0;
@@ -807,7 +807,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
       }
       break;
     case TokenProductStart:
-      TranslateIndexedSum(text, frame, '*');
+      TranslateIndexedSum(text, frame, '*', state);
       break;
     case TokenConvert:
       TranslateConvert(text, frame);

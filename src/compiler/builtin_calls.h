@@ -21,13 +21,15 @@
 
 namespace qor {
 
+struct TCompileState;
+
 // ---- The built-in call ---------------------------------------------------------------------------
 
 // Compiles the call of a built-in function (or PI) whose name spans text[start, end). Returns whether
 // the name was a built-in function; then it is compiled (position is left so that the translator reads
 // the token next, or on the last character of PI) or ErrorNumber is set.
 bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t start, std::size_t end,
-                          std::size_t maxLength);
+                          std::size_t maxLength, TCompileState& state);
 
 // ---- Handlers used from other units ---------------------------------------------------------------
 

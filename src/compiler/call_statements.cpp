@@ -48,7 +48,7 @@ TArgumentList* CallList(TEquationRecord* record, const std::string& upperName) {
   return found;
 }
 
-bool TranslateErrorOrWarning(const std::string& text, const std::string& upper, std::size_t maxLength) {
+bool TranslateErrorOrWarning(const std::string& text, const std::string& upper, std::size_t maxLength, TCompileState& state) {
   if (upper != "ERROR" && upper != "WARNING") return false;
   if (CurrentRoutine <= 0) {
     CallError(msg::CallERRORCallWARNING);
@@ -58,23 +58,23 @@ bool TranslateErrorOrWarning(const std::string& text, const std::string& upper, 
   std::string generated = text.substr(0, open) + ":=" + text;
   CallStatementCompiling = true;
   TEquationRecord* before = CurrentEquation;
-  TranslateEquation(generated, maxLength, StatementPosition, false, CompileLineCount);
+  TranslateEquation(generated, maxLength, StatementPosition, false, CompileLineCount, state);
   CallStatementCompiling = false;
   if (ErrorNumber != 0) return true;
   if (CurrentEquation != nullptr && CurrentEquation != before) {
     CurrentEquation->ComplexPart = 2;
     CurrentEquation->JumpTargets.reset();
   }
-  LinkPendingJump();
+  LinkPendingJump(state);
   return true;
 }
 
-bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, const std::string& upper) {
+bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, const std::string& upper, TCompileState& state) {
   std::int32_t slot = 0;
   for (std::int32_t n = 1; n <= RoutineCount && n <= MaxRoutines && slot == 0; ++n)
     if (const TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(n)].get(); r != nullptr && r->UpperName == upper)
       slot = n;
-  if (slot == 0) return TranslateErrorOrWarning(text, upper, maxLength);
+  if (slot == 0) return TranslateErrorOrWarning(text, upper, maxLength, state);
   if (slot == CurrentRoutine) {
     ErrorNumber = msg::RecursionNotSupportedFunctions;
     return true;
@@ -120,7 +120,7 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
     std::string generated = RestoreRanges(name + assign + head + ArgumentSeparator + std::to_string(k) + ")");
     CallStatementCompiling = true;
     TEquationRecord* before = CurrentEquation;
-    TranslateEquation(generated, maxLength, StatementPosition, false, CompileLineCount);
+    TranslateEquation(generated, maxLength, StatementPosition, false, CompileLineCount, state);
     CallStatementCompiling = false;
     StringOutputArgument = false;
     if (ErrorNumber != 0) break;
@@ -134,7 +134,7 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
     record->OneUnknownEligible = 0;
     record->ComplexPart = 2;
     records.push_back(record);
-    if (k == 1) LinkPendingJump();
+    if (k == 1) LinkPendingJump(state);
   }
   FreeNameList(pending);
   if (ErrorNumber != 0) return true;
@@ -156,7 +156,7 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
 
 }  // namespace
 
-void TranslateCall(std::string& statement, std::size_t maxLength) {
+void TranslateCall(std::string& statement, std::size_t maxLength, TCompileState& state) {
   const std::string keyword = statement.substr(0, 4);
   const std::string text = RemoveBlanksOutsideQuotes(statement.substr(5));
   const std::size_t open = text.find('(');
@@ -165,9 +165,9 @@ void TranslateCall(std::string& statement, std::size_t maxLength) {
     return;
   }
   const std::string upper = UpperText(text.substr(0, open));
-  bool taken = TranslateProcedureCall(text, maxLength, upper);
-  if (!taken && ErrorNumber == 0) taken = TranslateUnitCall(text, maxLength, upper);
-  if (!taken && ErrorNumber == 0) taken = TranslateExternalProcedureCall(text, maxLength, upper);
+  bool taken = TranslateProcedureCall(text, maxLength, upper, state);
+  if (!taken && ErrorNumber == 0) taken = TranslateUnitCall(text, maxLength, upper, state);
+  if (!taken && ErrorNumber == 0) taken = TranslateExternalProcedureCall(text, maxLength, upper, state);
   if (!taken && ErrorNumber == 0) {
     CallError(msg::MissingUserFunctionImproper);
     return;

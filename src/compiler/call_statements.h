@@ -8,7 +8,9 @@
 
 namespace qor {
 
+struct TCompileState;
+
 // Compiles one CALL statement (the text begins with "CALL ").
-void TranslateCall(std::string& statement, std::size_t maxLength);
+void TranslateCall(std::string& statement, std::size_t maxLength, TCompileState& state);
 
 }  // namespace qor

@@ -90,15 +90,15 @@ class TEditorFreeze {
   bool hidden_ = false;
 };
 
-void ReleaseCompileBuffer() {
-  std::string().swap(CompileWork().CompileBuffer);
-  CompileWork().CompileBufferLength = 0;
+void ReleaseCompileBuffer(TCompileState& state) {
+  std::string().swap(state.Work->CompileBuffer);
+  state.Work->CompileBufferLength = 0;
 }
 
 // The main loop's statement: the pending rest of a line or the next assembled statement.
 void CompileStatements(TCompileState& state, bool queueOnly) {
   while ((queueOnly ? (!StatementQueue.empty() || !state.PendingRest.empty())
-                    : (state.TextPos < CompileWork().CompileBufferLength || !state.PendingRest.empty())) &&
+                    : (state.TextPos < state.Work->CompileBufferLength || !state.PendingRest.empty())) &&
          ErrorNumber == 0) {
     if (AbortRequested) break;
     std::string statement;
@@ -230,7 +230,6 @@ void CompileEquations(TCompileState& state) {
 
   // A fresh compile state for the same request, the warnings and the lists.
   state = state.Fresh();
-  const TActiveCompile active(*state.Work);
   WarningsIssued = false;
   SetupForWarnings();
   CompileStartTime = TickCount();
@@ -334,11 +333,11 @@ void CompileEquations(TCompileState& state) {
   TEditorFreeze freeze;
   freeze.Freeze(!LoadingLibrary);
   try {
-    CompileWork().CompileBuffer = editor != nullptr ? editor->Text() : std::string();
+    state.Work->CompileBuffer = editor != nullptr ? editor->Text() : std::string();
     // A text whose length does not fit the buffer length is refused like a copy that cannot be made.
-    if (CompileWork().CompileBuffer.size() > MaxEquationsTextLength) throw std::bad_alloc();
+    if (state.Work->CompileBuffer.size() > MaxEquationsTextLength) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
-    ReleaseCompileBuffer();
+    ReleaseCompileBuffer(state);
     freeze.Release();
     Compiling().Hide();
     ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryCompleteOperation), MsgError, true);
@@ -346,7 +345,7 @@ void CompileEquations(TCompileState& state) {
     LoadingLibrary = loadingLibrary;
     return;
   }
-  CompileWork().CompileBufferLength = static_cast<std::int32_t>(CompileWork().CompileBuffer.size()) + 1;
+  state.Work->CompileBufferLength = static_cast<std::int32_t>(state.Work->CompileBuffer.size()) + 1;
   if (editor != nullptr) editor->ClearTextStyle(0, -1);
 
   // The statements of the text, then the queued statements.
@@ -357,33 +356,33 @@ void CompileEquations(TCompileState& state) {
   }
 
   // A DUPLICATE loop left open.
-  if (ErrorNumber == 0 && !AbortRequested && !CompileWork().DuplicateLoops.empty()) {
+  if (ErrorNumber == 0 && !AbortRequested && !state.Work->DuplicateLoops.empty()) {
     MessageHelpContext = 102;
     ErrorNumber = msg::OneMoreDuplicateStatements;
     StatementPosition = state.LastGoodStart;
     ReportCompileError(state);
   }
-  CompileWork().DuplicateLoops.clear();
-  CompileWork().CurrentDuplicate = -1;
+  state.Work->DuplicateLoops.clear();
+  state.Work->CurrentDuplicate = -1;
   if (CurrentModuleIndex > 0 && CurrentRoutine == 0) {
     // A unit left open: the main program's records come back for disposal (the end-of-text check
     // still sees the open unit).
     ReusableEquations.Clear();
-    ReusableEquations = std::move(CompileWork().SavedReusableEquations);
-    CompileWork().SavedReusableEquations = TReusableEquations();
+    ReusableEquations = std::move(state.Work->SavedReusableEquations);
+    state.Work->SavedReusableEquations = TReusableEquations();
     CurrentModule = MainModule;
   }
   if (CurrentRoutine > 0) {
     // A routine left open: the main program's records come back for disposal.
     ReusableEquations.Clear();
-    ReusableEquations = std::move(CompileWork().SavedReusableEquations);
-    CompileWork().SavedReusableEquations = TReusableEquations();
+    ReusableEquations = std::move(state.Work->SavedReusableEquations);
+    state.Work->SavedReusableEquations = TReusableEquations();
   }
 
   // The end of the text.
   CompileEndTime = TickCount();
-  const std::int32_t bufferLength = CompileWork().CompileBufferLength;
-  ReleaseCompileBuffer();
+  const std::int32_t bufferLength = state.Work->CompileBufferLength;
+  ReleaseCompileBuffer(state);
   if (editor != nullptr) {
     std::vector<std::int32_t>& table = editor->LineStarts();
     const auto last = static_cast<std::size_t>(std::max(state.LineCount, 0));

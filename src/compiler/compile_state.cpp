@@ -66,9 +66,7 @@ std::string LowerText(const std::string& text) {
 
 // ---- The working lists of the compile that runs ------------------------------------------------------
 
-TActiveCompile::TActiveCompile(TCompileWork& work) : previous_(ActiveCompileWork) { ActiveCompileWork = &work; }
 
-TActiveCompile::~TActiveCompile() { ActiveCompileWork = previous_; }
 
 // ---- Records of the previous compile ----------------------------------------------------------------
 

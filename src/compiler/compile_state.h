@@ -97,8 +97,8 @@ struct TOpenDuplicate {
 
 // ---- The working lists of one compile ------------------------------------------------------------
 // What the statement reader, the translator and the routine compiler build and use while one compile
-// runs. A compile state owns one (a fresh state, a fresh set); CompileWork() reaches the set of the
-// compile that runs from code that is not handed the state.
+// runs. A compile state owns one (a fresh state, a fresh set); the statement reader and the translator
+// are handed the state and reach the lists through it.
 struct TCompileWork {
   // A private copy of the Equations text (CR LF line ends) and its length plus one.
   std::string CompileBuffer;
@@ -165,23 +165,6 @@ struct TCompileState {
   std::int32_t LineLength = 0;
   // Directive results of this compile for the steps after it.
   TResultsRequests Requests;
-};
-
-// The working lists of the compile that runs (set by CompileEquations for its duration), or, between
-// compiles, a standing set that single-expression compiles and tests use.
-inline TCompileWork* ActiveCompileWork = nullptr;
-inline TCompileWork StandingCompileWork;
-inline TCompileWork& CompileWork() { return ActiveCompileWork != nullptr ? *ActiveCompileWork : StandingCompileWork; }
-// Makes a state's working lists those of CompileWork() while it lives; the previous ones come back after.
-class TActiveCompile {
- public:
-  explicit TActiveCompile(TCompileWork& work);
-  TActiveCompile(const TActiveCompile&) = delete;
-  TActiveCompile& operator=(const TActiveCompile&) = delete;
-  ~TActiveCompile();
-
- private:
-  TCompileWork* previous_;
 };
 
 // ---- The text being compiled ---------------------------------------------------------------------

@@ -28,12 +28,12 @@ bool EndsIndexName(const std::string& text, std::size_t after) {
          (after + 1 < text.size() && text[after] == '.' && text[after + 1] == '.');
 }
 
-void CheckDuplicateIndexName(const std::string& name) {
+void CheckDuplicateIndexName(const std::string& name, TCompileState& state) {
   std::string checked = name;
   CheckVariableName(checked);
   if (ErrorNumber != 0) return;
   const std::string upper = UpperText(name);
-  for (const TOpenDuplicate& loop : CompileWork().DuplicateLoops)
+  for (const TOpenDuplicate& loop : state.Work->DuplicateLoops)
     if (UpperText(loop.IndexName) == upper) {
       SetError(msg::VariableCurrentlyUsedIndex, name, name, "Duplicate statement");
       return;
@@ -41,14 +41,14 @@ void CheckDuplicateIndexName(const std::string& name) {
 }
 
 // The bound text with the enclosing loops' indices replaced, evaluated as an integer expression.
-std::int32_t EvaluateDuplicateBound(std::size_t level, std::string text, bool& ok) {
+std::int32_t EvaluateDuplicateBound(std::size_t level, std::string text, bool& ok, TCompileState& state) {
   ok = false;
   if (level > 0) {
     // Only the enclosing loops have values; the loops from `level` on are not running yet.
-    std::vector<TOpenDuplicate> inner(CompileWork().DuplicateLoops.begin() + static_cast<std::ptrdiff_t>(level), CompileWork().DuplicateLoops.end());
-    CompileWork().DuplicateLoops.resize(level);
-    SubstituteDuplicateIndices(0, text);
-    for (TOpenDuplicate& loop : inner) CompileWork().DuplicateLoops.push_back(std::move(loop));
+    std::vector<TOpenDuplicate> inner(state.Work->DuplicateLoops.begin() + static_cast<std::ptrdiff_t>(level), state.Work->DuplicateLoops.end());
+    state.Work->DuplicateLoops.resize(level);
+    SubstituteDuplicateIndices(0, text, state);
+    for (TOpenDuplicate& loop : inner) state.Work->DuplicateLoops.push_back(std::move(loop));
     if (ErrorNumber != 0) return 0;
   }
   const std::int32_t value = EvaluateBound(text, "DUPLICATE");
@@ -57,9 +57,9 @@ std::int32_t EvaluateDuplicateBound(std::size_t level, std::string text, bool& o
   return value;
 }
 
-void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statement) {
+void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statement, TCompileState& state) {
   std::string text = statement.Text;
-  const bool firstPass = SubstituteDuplicateIndices(0, text);
+  const bool firstPass = SubstituteDuplicateIndices(0, text, state);
   StatementPosition = statement.Position;
   StatementEnd = statement.End;
   CompileLineCount = statement.Line;
@@ -67,7 +67,7 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
   (void)level;
   bool handled = false;
   if (CurrentRoutine > 0) {
-    ParseIfStatement(text, handled);
+    ParseIfStatement(text, handled, state);
     if (ErrorNumber != 0) return;
     if (handled) {
       if (!firstPass && CurrentEquation != nullptr) CurrentEquation->DuplicateFlag = 1;
@@ -76,7 +76,7 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
   }
   TEquationRecord* before = CurrentEquation;
   const std::string substituted = text;
-  TranslateStatement(text, MaxTextLength, statement.Position, statement.Line, statement.End);
+  TranslateStatement(text, MaxTextLength, statement.Position, statement.Line, statement.End, state);
   TEquationRecord* record = CurrentEquation != before ? CurrentEquation : nullptr;
   if (ErrorNumber != 0 || AbortRequested || record == nullptr) return;
   record->TextStart = statement.Position;
@@ -98,7 +98,7 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
       record->ComplexPart = 1;
     } else if (record->LhsIsRealPart == 0) {
       std::string again = substituted;
-      TranslateStatement(again, MaxTextLength, statement.Position, statement.Line, statement.End);
+      TranslateStatement(again, MaxTextLength, statement.Position, statement.Line, statement.End, state);
       if (ErrorNumber != 0) return;
       record = CurrentEquation;
       if (record != nullptr) record->ComplexPart = 1;
@@ -116,37 +116,37 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
   info->Template->TextStart = statement.Position;
   info->Template->TextEnd = statement.End;
   info->Template->Line = statement.Line;
-  for (const TOpenDuplicate& loop : CompileWork().DuplicateLoops)
+  for (const TOpenDuplicate& loop : state.Work->DuplicateLoops)
     info->Loops.push_back({loop.IndexName, loop.LowText, loop.HighText, static_cast<std::uint8_t>(loop.IndexOccurs)});
   record->DuplicateInfo = std::move(info);
 }
 
-void RunDuplicateLoop(std::size_t level) {
-  if (level >= CompileWork().DuplicateLoops.size()) return;
+void RunDuplicateLoop(std::size_t level, TCompileState& state) {
+  if (level >= state.Work->DuplicateLoops.size()) return;
   bool ok = false;
-  const std::int32_t low = EvaluateDuplicateBound(level, CompileWork().DuplicateLoops[level].LowText, ok);
+  const std::int32_t low = EvaluateDuplicateBound(level, state.Work->DuplicateLoops[level].LowText, ok, state);
   std::int32_t high = 0;
-  if (ok) high = EvaluateDuplicateBound(level, CompileWork().DuplicateLoops[level].HighText, ok);
+  if (ok) high = EvaluateDuplicateBound(level, state.Work->DuplicateLoops[level].HighText, ok, state);
   if (!ok) {
-    StatementPosition = CompileWork().DuplicateLoops[level].Position;
-    StatementEnd = CompileWork().DuplicateLoops[level].End;
-    CompileLineCount = CompileWork().DuplicateLoops[level].Line;
+    StatementPosition = state.Work->DuplicateLoops[level].Position;
+    StatementEnd = state.Work->DuplicateLoops[level].End;
+    CompileLineCount = state.Work->DuplicateLoops[level].Line;
     return;
   }
-  CompileWork().DuplicateLoops[level].Low = low;
-  CompileWork().DuplicateLoops[level].High = high;
+  state.Work->DuplicateLoops[level].Low = low;
+  state.Work->DuplicateLoops[level].High = high;
   for (std::int64_t i = low; i <= high && ErrorNumber == 0 && !AbortRequested; ++i) {
     CheckAbort();
-    CompileWork().DuplicateLoops[level].Current = static_cast<std::int32_t>(i);
-    const std::size_t count = CompileWork().DuplicateLoops[level].Body.size();
+    state.Work->DuplicateLoops[level].Current = static_cast<std::int32_t>(i);
+    const std::size_t count = state.Work->DuplicateLoops[level].Body.size();
     for (std::size_t b = 0; b < count && ErrorNumber == 0 && !AbortRequested; ++b) {
-      const TDuplicateStatement statement = CompileWork().DuplicateLoops[level].Body[b];
+      const TDuplicateStatement statement = state.Work->DuplicateLoops[level].Body[b];
       if (statement.Text == "DUPLICATE") {
-        RunDuplicateLoop(level + 1);
-        if (level + 1 < CompileWork().DuplicateLoops.size()) CompileWork().DuplicateLoops[level + 1].Current = CompileWork().DuplicateLoops[level + 1].Low;
+        RunDuplicateLoop(level + 1, state);
+        if (level + 1 < state.Work->DuplicateLoops.size()) state.Work->DuplicateLoops[level + 1].Current = state.Work->DuplicateLoops[level + 1].Low;
         continue;
       }
-      CompileBodyStatement(level, statement);
+      CompileBodyStatement(level, statement, state);
       if (ErrorNumber != 0 || AbortRequested) {
         StatementPosition = statement.Position;
         StatementEnd = statement.End;
@@ -158,10 +158,10 @@ void RunDuplicateLoop(std::size_t level) {
 
 }  // namespace
 
-bool SubstituteDuplicateIndices(std::size_t from, std::string& text) {
+bool SubstituteDuplicateIndices(std::size_t from, std::string& text, TCompileState& state) {
   bool firstPass = true;
-  for (std::size_t level = from; level < CompileWork().DuplicateLoops.size(); ++level) {
-    TOpenDuplicate& loop = CompileWork().DuplicateLoops[level];
+  for (std::size_t level = from; level < state.Work->DuplicateLoops.size(); ++level) {
+    TOpenDuplicate& loop = state.Work->DuplicateLoops[level];
     if (loop.Low < loop.Current) firstPass = false;
     loop.IndexOccurs = false;
     const std::string index = UpperText(loop.IndexName);
@@ -180,12 +180,12 @@ bool SubstituteDuplicateIndices(std::size_t from, std::string& text) {
   return firstPass;
 }
 
-void FreeDuplicateLoops() {
-  CompileWork().DuplicateLoops.clear();
-  CompileWork().CurrentDuplicate = -1;
+void FreeDuplicateLoops(TCompileState& state) {
+  state.Work->DuplicateLoops.clear();
+  state.Work->CurrentDuplicate = -1;
 }
 
-bool ExpandDuplicate(std::string& statement) {
+bool ExpandDuplicate(std::string& statement, TCompileState& state) {
   const std::string text = TrimBlanks(statement);
   const std::string upper = UpperText(text);
   if (upper.compare(0, 9, "DUPLICATE") == 0 && (upper.size() == 9 || upper[9] == ' ')) {
@@ -201,17 +201,17 @@ bool ExpandDuplicate(std::string& statement) {
       return true;
     }
     const std::string index = rest.substr(0, equal);
-    CheckDuplicateIndexName(index);
+    CheckDuplicateIndexName(index, state);
     if (ErrorNumber != 0) return true;
-    if (!CompileWork().DuplicateLoops.empty()) {
-      if (CompileWork().DuplicateClosed) {
+    if (!state.Work->DuplicateLoops.empty()) {
+      if (state.Work->DuplicateClosed) {
         MessageHelpContext = HelpDuplicate;
         ErrorNumber = msg::MultipleNestingDuplicateStatements;
         return true;
       }
-      CompileWork().DuplicateLoops.back().Body.push_back({"DUPLICATE", StatementPosition, StatementEnd, CompileLineCount});
+      state.Work->DuplicateLoops.back().Body.push_back({"DUPLICATE", StatementPosition, StatementEnd, CompileLineCount});
     } else {
-      CompileWork().DuplicateClosed = false;
+      state.Work->DuplicateClosed = false;
     }
     TOpenDuplicate loop;
     loop.IndexName = CutName(index);
@@ -220,25 +220,25 @@ bool ExpandDuplicate(std::string& statement) {
     loop.Position = StatementPosition;
     loop.End = StatementEnd;
     loop.Line = CompileLineCount;
-    CompileWork().DuplicateLoops.push_back(std::move(loop));
-    CompileWork().CurrentDuplicate = static_cast<std::int32_t>(CompileWork().DuplicateLoops.size()) - 1;
+    state.Work->DuplicateLoops.push_back(std::move(loop));
+    state.Work->CurrentDuplicate = static_cast<std::int32_t>(state.Work->DuplicateLoops.size()) - 1;
     return true;
   }
-  if (CompileWork().DuplicateLoops.empty() || CompileWork().DuplicateRunning) return false;
+  if (state.Work->DuplicateLoops.empty() || state.Work->DuplicateRunning) return false;
   if (IsEndStatement(text)) {
     MatchNameCase(text.substr(0, 3), "END", StatementPosition, NameKindKeyword);
-    CompileWork().DuplicateClosed = true;
-    --CompileWork().CurrentDuplicate;
-    if (CompileWork().CurrentDuplicate < 0) {
-      CompileWork().DuplicateRunning = true;
-      RunDuplicateLoop(0);
-      CompileWork().DuplicateRunning = false;
-      FreeDuplicateLoops();
+    state.Work->DuplicateClosed = true;
+    --state.Work->CurrentDuplicate;
+    if (state.Work->CurrentDuplicate < 0) {
+      state.Work->DuplicateRunning = true;
+      RunDuplicateLoop(0, state);
+      state.Work->DuplicateRunning = false;
+      FreeDuplicateLoops(state);
     }
     return true;
   }
-  if (CompileWork().CurrentDuplicate >= 0 && static_cast<std::size_t>(CompileWork().CurrentDuplicate) < CompileWork().DuplicateLoops.size())
-    CompileWork().DuplicateLoops[static_cast<std::size_t>(CompileWork().CurrentDuplicate)].Body.push_back(
+  if (state.Work->CurrentDuplicate >= 0 && static_cast<std::size_t>(state.Work->CurrentDuplicate) < state.Work->DuplicateLoops.size())
+    state.Work->DuplicateLoops[static_cast<std::size_t>(state.Work->CurrentDuplicate)].Body.push_back(
         {text, StatementPosition, StatementEnd, CompileLineCount});
   return true;
 }

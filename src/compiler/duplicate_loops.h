@@ -11,11 +11,13 @@
 
 namespace qor {
 
+struct TCompileState;
+
 // Replaces the index names of the open loops from level `from` on by their current values; true when
 // every loop stands at its lower bound (the first pass). Message 340 when the text grows beyond 252
 // characters.
-bool SubstituteDuplicateIndices(std::size_t from, std::string& text);
+bool SubstituteDuplicateIndices(std::size_t from, std::string& text, TCompileState& state);
 // Empties the open loops.
-void FreeDuplicateLoops();
+void FreeDuplicateLoops(TCompileState& state);
 
 }  // namespace qor

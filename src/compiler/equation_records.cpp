@@ -226,32 +226,32 @@ void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/) {
 
 // ---- Quoted strings --------------------------------------------------------------------------------
 
-void ExtractStringLiterals(std::string& text, std::size_t /*maxLength*/) {
-  if (CompileWork().CompileContext.empty()) CompileWork().CompileContext.push_back(text);
+void ExtractStringLiterals(std::string& text, std::size_t /*maxLength*/, TCompileState& state) {
+  if (state.Work->CompileContext.empty()) state.Work->CompileContext.push_back(text);
   std::size_t from = 0;
   for (;;) {
     const std::size_t open = text.find('\'', from);
     if (open == std::string::npos) return;
     const std::size_t close = text.find('\'', open + 1);
     if (close == std::string::npos) {
-      SetError(msg::UnmatchedQuoteMarks, "in " + CompileWork().CompileContext[0]);
+      SetError(msg::UnmatchedQuoteMarks, "in " + state.Work->CompileContext[0]);
       return;
     }
-    CompileWork().CompileContext.push_back(text.substr(open + 1, close - open - 1));
+    state.Work->CompileContext.push_back(text.substr(open + 1, close - open - 1));
     for (std::size_t i = open + 1; i < close; ++i) text[i] = '&';
     from = close + 1;
   }
 }
 
-void RestoreStringLiterals(std::string& text, std::size_t /*maxLength*/) {
+void RestoreStringLiterals(std::string& text, std::size_t /*maxLength*/, TCompileState& state) {
   std::size_t from = 0;
-  while (CompileWork().CompileContext.size() > 1) {
+  while (state.Work->CompileContext.size() > 1) {
     const std::size_t open = text.find('\'', from);
     if (open == std::string::npos) break;
     const std::size_t close = text.find('\'', open + 1);
     if (close == std::string::npos) break;
-    const std::string original = CompileWork().CompileContext[1];
-    CompileWork().CompileContext.erase(CompileWork().CompileContext.begin() + 1);
+    const std::string original = state.Work->CompileContext[1];
+    state.Work->CompileContext.erase(state.Work->CompileContext.begin() + 1);
     text.replace(open + 1, close - open - 1, original);
     from = open + original.size() + 2;
   }
@@ -259,10 +259,10 @@ void RestoreStringLiterals(std::string& text, std::size_t /*maxLength*/) {
 
 // ---- Preparation -----------------------------------------------------------------------------------
 
-void PrepareEquationText(std::string& text, std::size_t maxLength) {
+void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState& state) {
   ErrorNumber = 0;
-  CompileWork().CompileContext.assign(1, text);
-  ExtractStringLiterals(text, maxLength);
+  state.Work->CompileContext.assign(1, text);
+  ExtractStringLiterals(text, maxLength, state);
   if (ErrorNumber != 0) return;
   if (!text.empty() && text[0] == '-') text[0] = NegateChar;
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -378,7 +378,7 @@ void PrepareEquationText(std::string& text, std::size_t maxLength) {
       RewriteComplexSuffixes(text, 'I', "Imag");
     }
   }
-  RestoreStringLiterals(text, maxLength);
+  RestoreStringLiterals(text, maxLength, state);
 }
 
 // ---- Records ---------------------------------------------------------------------------------------
@@ -421,8 +421,8 @@ bool NewEquationRecord(const std::string& text, std::int32_t line) {
 }
 
 void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*position*/, bool notAssignment,
-                       std::int32_t line) {
-  CompileWork().PendingCallLists.reset();
+                       std::int32_t line, TCompileState& state) {
+  state.Work->PendingCallLists.reset();
   if (CurrentModule != nullptr && (CurrentEquation == nullptr || CurrentEquation != CompiledExpressionRecord.get()))
     CurrentModule->ProblemEquation = CurrentEquation;
   ErrorNumber = 0;
@@ -440,17 +440,17 @@ void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*
     bool goOn = true;
     if (CurrentRoutine > 0) goOn = RoutineStatementForms(text, notAssignment);
     if (goOn && ErrorNumber == 0) {
-      PrepareEquationText(text, maxLength);
-      if (ErrorNumber == 0) ToPostfix(text, maxLength);
+      PrepareEquationText(text, maxLength, state);
+      if (ErrorNumber == 0) ToPostfix(text, maxLength, state);
       if (ErrorNumber == 0) {
-        CompileWork().CompileContext.assign(1, text);
-        ExtractStringLiterals(text, maxLength);
+        state.Work->CompileContext.assign(1, text);
+        ExtractStringLiterals(text, maxLength, state);
         const std::size_t first = text.find('=');
         if (ErrorNumber == 0 && first != std::string::npos && text.find('=', first + 1) != std::string::npos)
           ErrorNumber = msg::MoreOneEqualSign;
         const std::int32_t error = ErrorNumber;
         ErrorNumber = 0;
-        RestoreStringLiterals(text, maxLength);
+        RestoreStringLiterals(text, maxLength, state);
         ErrorNumber = error;
       }
     }

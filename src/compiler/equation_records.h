@@ -10,10 +10,12 @@
 
 namespace qor {
 
+struct TCompileState;
+
 // Compiles the statement into a new or reused CurrentEquation. notAssignment is set for IF conditions
 // (no ":=" handling, no left-side check). line is the statement's CompileLineCount.
 void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t position, bool notAssignment,
-                       std::int32_t line);
+                       std::int32_t line, TCompileState& state);
 // Creates (or takes from ReusableEquations) the record for the text and links it; true when reused.
 bool NewEquationRecord(const std::string& text, std::int32_t line);
 // Removes the blanks that may go (next to a delimiter, at the ends); a blank between two name characters
@@ -22,11 +24,11 @@ void StripEquationBlanks(std::string& text, std::size_t maxLength);
 // Brings an equation into the translator's form: "(" left ")=(" right ")" and the end mark, unary signs
 // resolved, operator pairs simplified, the syntax and string tests made, and in complex mode the polar
 // notation and the _R and _I suffixes rewritten. Messages 1, 3, 12, 13, 76, 244, 245, 246, 343.
-void PrepareEquationText(std::string& text, std::size_t maxLength);
+void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState& state);
 // Takes the quoted strings out of the text into CompileContext (each replaced by as many "&" as it has
 // characters, the quotes kept) and puts them back. A quote without its partner is message 343.
-void ExtractStringLiterals(std::string& text, std::size_t maxLength);
-void RestoreStringLiterals(std::string& text, std::size_t maxLength);
+void ExtractStringLiterals(std::string& text, std::size_t maxLength, TCompileState& state);
+void RestoreStringLiterals(std::string& text, std::size_t maxLength, TCompileState& state);
 // The compile-time assignment of CurrentEquation (also for a reused record): units from a bracketed
 // comment of the line, and a variable set to a constant (messages 309, 310).
 void CompileTimeAssignment();

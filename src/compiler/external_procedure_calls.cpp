@@ -45,7 +45,7 @@ bool HasTextArgument(const std::string& arguments) {
 
 }  // namespace
 
-bool TranslateExternalProcedureCall(const std::string& text, std::size_t maxLength, const std::string& upper) {
+bool TranslateExternalProcedureCall(const std::string& text, std::size_t maxLength, const std::string& upper, TCompileState& state) {
   const std::int32_t identifier = FindExternalProcedure(upper);
   if (identifier == 0) return false;
   const std::size_t open = text.find('(');
@@ -94,12 +94,12 @@ bool TranslateExternalProcedureCall(const std::string& text, std::size_t maxLeng
       break;
     }
     TEquationRecord* record =
-        CompileGenerated(name + assign + callHead + sep + std::to_string(k) + ")", maxLength, name.back() == '$');
+        CompileGenerated(name + assign + callHead + sep + std::to_string(k) + ")", maxLength, name.back() == '$', state);
     if (record == nullptr) break;
     MarkEquationForRecompile(*record);
     record->OneUnknownEligible = 0;
     record->ComplexPart = 2;
-    LinkPendingJump();
+    LinkPendingJump(state);
     last = record;
   }
   FreeNameList(pending);

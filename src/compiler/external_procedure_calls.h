@@ -8,8 +8,10 @@
 
 namespace qor {
 
+struct TCompileState;
+
 // Compiles the CALL (text: the text after "CALL " without blanks; upper: the upper-cased name); false
 // when no external procedure has that name and no error was set.
-bool TranslateExternalProcedureCall(const std::string& text, std::size_t maxLength, const std::string& upper);
+bool TranslateExternalProcedureCall(const std::string& text, std::size_t maxLength, const std::string& upper, TCompileState& state);
 
 }  // namespace qor

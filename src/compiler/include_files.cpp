@@ -248,8 +248,8 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
         editor->ReplaceLine(line, source);
         const std::int32_t shift = static_cast<std::int32_t>(path.size()) - static_cast<std::int32_t>(name.size());
         state.TextPos += shift;
-        CompileWork().CompileBuffer = editor->Text();
-        CompileWork().CompileBufferLength = static_cast<std::int32_t>(CompileWork().CompileBuffer.size()) + 1;
+        state.Work->CompileBuffer = editor->Text();
+        state.Work->CompileBufferLength = static_cast<std::int32_t>(state.Work->CompileBuffer.size()) + 1;
       }
     }
     name = path;

@@ -79,11 +79,11 @@ bool CountModuleArguments(const TModuleRecord& unit, const std::string& text, st
 
 }  // namespace
 
-TEquationRecord* CompileGenerated(std::string text, std::size_t maxLength, bool stringOutput) {
+TEquationRecord* CompileGenerated(std::string text, std::size_t maxLength, bool stringOutput, TCompileState& state) {
   TEquationRecord* before = CurrentEquation;
   CallStatementCompiling = true;
   StringOutputArgument = stringOutput;
-  TranslateEquation(text, maxLength, StatementPosition, false, CompileLineCount);
+  TranslateEquation(text, maxLength, StatementPosition, false, CompileLineCount, state);
   CallStatementCompiling = false;
   StringOutputArgument = false;
   if (HasError()) return nullptr;
@@ -178,10 +178,10 @@ std::int32_t InstanceOf(const TModuleRecord& unit, std::int32_t k) {
 }
 
 // Compiles "instance = actual" as a binding equation of the main program.
-TEquationRecord* BindModuleArgument(const std::string& instance, const std::string& actual, std::size_t maxLength) {
+TEquationRecord* BindModuleArgument(const std::string& instance, const std::string& actual, std::size_t maxLength, TCompileState& state) {
   TInstanceNames names;
   const bool text = !actual.empty() && actual.back() == '$';
-  TEquationRecord* record = CompileGenerated(CutName(instance) + "=" + actual, maxLength, text);
+  TEquationRecord* record = CompileGenerated(CutName(instance) + "=" + actual, maxLength, text, state);
   if (record == nullptr) return nullptr;
   record->FromInclude = 1;
   record->OneUnknownEligible = 0;
@@ -189,7 +189,7 @@ TEquationRecord* BindModuleArgument(const std::string& instance, const std::stri
   return record;
 }
 
-void InstantiateModuleVariables(TInlineCall& call, const std::string& callText, std::size_t maxLength) {
+void InstantiateModuleVariables(TInlineCall& call, const std::string& callText, std::size_t maxLength, TCompileState& state) {
   TModuleRecord& unit = *call.Unit;
   call.CallNumber = ++unit.InstanceCount;
   if (unit.CallResults) unit.CallResults->push_back(("CALL " + callText).substr(0, MaxTextLength));
@@ -202,7 +202,7 @@ void InstantiateModuleVariables(TInlineCall& call, const std::string& callText, 
     const std::string name = InstanceName(unit, call.CallNumber, v->Name);
     if (v->CommonLink > 0 && MainModule != nullptr && v->CommonLink <= MainModule->VariableCount) {
       if (const TVariableInfo* linked = MainModule->Variable(v->CommonLink))
-        if (BindModuleArgument(name, CutName(linked->Name), maxLength) == nullptr) return;
+        if (BindModuleArgument(name, CutName(linked->Name), maxLength, state) == nullptr) return;
     }
     std::int32_t index = 0;
     {
@@ -308,7 +308,7 @@ bool AddOperandWord(std::int32_t value) {
 }
 
 void BindArguments(TInlineCall& call, const std::string& text, std::size_t maxLength, std::int32_t inputs,
-                   std::int32_t outputs) {
+                   std::int32_t outputs, TCompileState& state) {
   TModuleRecord& unit = *call.Unit;
   std::string arguments = text.substr(text.find('(') + 1);
   MarkRanges(arguments);
@@ -336,11 +336,11 @@ void BindArguments(TInlineCall& call, const std::string& text, std::size_t maxLe
       ModuleError(unit, msg::NumberArgumentsCallStatement);
       break;
     }
-    TEquationRecord* record = BindModuleArgument(target->Name, RestoreRanges(actual), maxLength);
+    TEquationRecord* record = BindModuleArgument(target->Name, RestoreRanges(actual), maxLength, state);
     if (record == nullptr) break;
     InheritGuessAndLimits(*record);
     CollectArgumentWords(*record, words);
-    if (k == 1) LinkPendingJump();
+    if (k == 1) LinkPendingJump(state);
     last = record;
   }
   FreeNameList(pending);
@@ -416,7 +416,7 @@ void InstantiateModuleEquations(TInlineCall& call, std::int32_t line) {
   }
 }
 
-bool Instantiate(TModuleRecord& unit, const std::string& text, std::size_t maxLength) {
+bool Instantiate(TModuleRecord& unit, const std::string& text, std::size_t maxLength, TCompileState& state) {
   unit.Defined = 1;
   unit.CalledByCall = 1;
   if (unit.CallingModule <= 0 && CurrentModule != nullptr) unit.CallingModule = CurrentModule->ModuleIndex;
@@ -425,8 +425,8 @@ bool Instantiate(TModuleRecord& unit, const std::string& text, std::size_t maxLe
   TInlineCall call;
   call.Unit = &unit;
   const std::int32_t line = CompileLineCount;
-  InstantiateModuleVariables(call, text, maxLength);
-  if (NoError()) BindArguments(call, text, maxLength, inputs, outputs);
+  InstantiateModuleVariables(call, text, maxLength, state);
+  if (NoError()) BindArguments(call, text, maxLength, inputs, outputs, state);
   if (NoError()) InstantiateModuleEquations(call, line);
   for (std::int32_t k = 1; k <= unit.VariableCount; ++k)
     if (TVariableInfo* v = unit.Variable(k)) v->BlockNo = 0;
@@ -440,7 +440,7 @@ std::string InstanceName(const TModuleRecord& unit, std::int32_t callNumber, con
   return CutName(prefix + variable);
 }
 
-bool TranslateInlineModuleCall(const std::string& text, std::size_t maxLength, const std::string& upper) {
+bool TranslateInlineModuleCall(const std::string& text, std::size_t maxLength, const std::string& upper, TCompileState& state) {
   for (std::size_t m = 0; m < ModuleList.size(); ++m) {
     TModuleRecord* unit = ModuleList[m].get();
     if (unit == nullptr || unit->UpperName != upper) continue;
@@ -448,20 +448,20 @@ bool TranslateInlineModuleCall(const std::string& text, std::size_t maxLength, c
       ErrorNumber = msg::RecursionNotSupportedFunctions;
       return false;
     }
-    if (unit->IsSubprogram != 0) return TranslateSubprogramCall(text, maxLength, upper);
+    if (unit->IsSubprogram != 0) return TranslateSubprogramCall(text, maxLength, upper, state);
     if (unit->FromLibrary == 0 && unit->HeaderRead == 0) continue;
     if (Preferences.ComplexMode()) {
       MessageHelpContext = HelpModules;
       ErrorNumber = msg::CurrentImplementationNotAllow;
       return false;
     }
-    if (unit->IntegrationCount >= 1) return TranslateSubprogramCall(text, maxLength, upper);
-    return Instantiate(*unit, text, maxLength);
+    if (unit->IntegrationCount >= 1) return TranslateSubprogramCall(text, maxLength, upper, state);
+    return Instantiate(*unit, text, maxLength, state);
   }
   return false;
 }
 
-bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, const std::string& upper) {
+bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, const std::string& upper, TCompileState& state) {
   for (std::size_t m = 0; m < ModuleList.size(); ++m) {
     TModuleRecord* unit = ModuleList[m].get();
     if (unit == nullptr || unit->UpperName != upper) continue;
@@ -519,12 +519,12 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
       }
       const std::string generated =
           RestoreRanges(name) + assign + callHead + ArgumentSeparator + std::to_string(k) + ")";
-      TEquationRecord* record = CompileGenerated(generated, maxLength, name.back() == '$');
+      TEquationRecord* record = CompileGenerated(generated, maxLength, name.back() == '$', state);
       if (record == nullptr) break;
       MarkEquationForRecompile(*record);
       record->OneUnknownEligible = 0;
       record->ComplexPart = 2;
-      if (k == 1) LinkPendingJump();
+      if (k == 1) LinkPendingJump(state);
       last = record;
     }
     FreeNameList(pending);
@@ -536,10 +536,10 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
   return false;
 }
 
-bool TranslateUnitCall(const std::string& text, std::size_t maxLength, const std::string& upper) {
+bool TranslateUnitCall(const std::string& text, std::size_t maxLength, const std::string& upper, TCompileState& state) {
   const bool mainProgram = CurrentRoutine == 0 && (CurrentModule == nullptr || CurrentModule->ModuleIndex == 0);
-  return mainProgram ? TranslateInlineModuleCall(text, maxLength, upper)
-                     : TranslateSubprogramCall(text, maxLength, upper);
+  return mainProgram ? TranslateInlineModuleCall(text, maxLength, upper, state)
+                     : TranslateSubprogramCall(text, maxLength, upper, state);
 }
 
 }  // namespace qor

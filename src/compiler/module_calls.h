@@ -12,20 +12,22 @@
 
 namespace qor {
 
+struct TCompileState;
+
 struct TModuleRecord;
 struct TEquationRecord;
 
 // Compiles one equation generated from a CALL statement (CallStatementCompiling set, and
 // StringOutputArgument for a text output); the new record, nil after an error.
-TEquationRecord* CompileGenerated(std::string text, std::size_t maxLength, bool stringOutput);
+TEquationRecord* CompileGenerated(std::string text, std::size_t maxLength, bool stringOutput, TCompileState& state);
 
 // Compiles a CALL of a unit (text: the text after "CALL " without blanks; upper: the upper-cased name).
 // False when no unit of that name took the call and no error was set.
-bool TranslateUnitCall(const std::string& text, std::size_t maxLength, const std::string& upper);
+bool TranslateUnitCall(const std::string& text, std::size_t maxLength, const std::string& upper, TCompileState& state);
 // The call copied inline (main program only); false when no unit took it.
-bool TranslateInlineModuleCall(const std::string& text, std::size_t maxLength, const std::string& upper);
+bool TranslateInlineModuleCall(const std::string& text, std::size_t maxLength, const std::string& upper, TCompileState& state);
 // The run-time call of a unit; false when no unit took it.
-bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, const std::string& upper);
+bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, const std::string& upper, TCompileState& state);
 
 // The name of the instance of a unit variable for the call number (both cuts to 30 characters applied).
 std::string InstanceName(const TModuleRecord& unit, std::int32_t callNumber, const std::string& variable);

@@ -124,7 +124,7 @@ TEquationRecord* MainProgramTail() {
   return tail;
 }
 
-void ReadHeader(std::string statement, bool subprogram) {
+void ReadHeader(std::string statement, bool subprogram, TCompileState& state) {
   std::string text = statement.substr(KeywordLength);
   std::erase(text, ' ');
   const std::size_t open = text.find('(');
@@ -143,7 +143,7 @@ void ReadHeader(std::string statement, bool subprogram) {
     return;
   }
   // The main program's records wait while the unit's own are offered for reuse.
-  CompileWork().SavedReusableEquations = std::move(ReusableEquations);
+  state.Work->SavedReusableEquations = std::move(ReusableEquations);
   ReusableEquations = TReusableEquations();
   ReusableEquations.Assign(std::move(unit->FirstEquation));
 
@@ -190,12 +190,12 @@ void ReadHeader(std::string statement, bool subprogram) {
   if (NoError() && unit->HasColon == 1) ParseModuleOutputs(rest);
 }
 
-void CloseUnit() {
+void CloseUnit(TCompileState& state) {
   TModuleRecord* unit = CurrentModule;
   CurrentModuleIndex = 0;
   ReusableEquations.Clear();
-  ReusableEquations = std::move(CompileWork().SavedReusableEquations);
-  CompileWork().SavedReusableEquations = TReusableEquations();
+  ReusableEquations = std::move(state.Work->SavedReusableEquations);
+  state.Work->SavedReusableEquations = TReusableEquations();
   if (unit == nullptr || unit->IsMainProgram()) {
     CurrentModule = MainModule;
     CurrentEquation = MainProgramTail();
@@ -308,17 +308,17 @@ void AddModuleOutput(const std::string& name) {
   unit->ParameterValues[both] = NoValue;
 }
 
-void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& /*state*/) {
+void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& state) {
   std::string text = TrimBlanks(statement);
   std::string upper = UpperText(text);
-  if (IsEndStatement(text) && CompileWork().DuplicateLoops.empty() && upper.compare(0, 3, "END") == 0) {
+  if (IsEndStatement(text) && state.Work->DuplicateLoops.empty() && upper.compare(0, 3, "END") == 0) {
     handled = true;
     if (CurrentModuleIndex == 0) {
       ErrorNumber = msg::ENDStatementClosesDuplicate;
       return;
     }
     MatchNameCase(text.substr(0, 3), "END", StatementPosition, NameKindKeyword);
-    CloseUnit();
+    CloseUnit(state);
     return;
   }
   bool subprogram = false;
@@ -336,7 +336,7 @@ void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& /*s
   RepeatCount = 0;
   MatchNameCase(TrimBlanks(statement).substr(0, subprogram ? 10 : KeywordLength), subprogram ? "SUBPROGRAM" : "MODULE",
                 StatementPosition, NameKindKeyword);
-  ReadHeader(text, subprogram);
+  ReadHeader(text, subprogram, state);
 }
 
 }  // namespace qor

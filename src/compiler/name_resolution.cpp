@@ -63,26 +63,26 @@ bool SameTextNoCase(const std::string& a, std::size_t at, const std::string& upp
 
 // Narrows StatementPosition .. StatementEnd to the call of `written` in the Equations text: its
 // (skip + 1)-th occurrence followed by "(" (the last one when there are fewer), up to its ")".
-void SelectCallText(const std::string& written, std::int32_t skip) {
+void SelectCallText(const std::string& written, std::int32_t skip, TCompileState& state) {
   if (written.empty() || StatementPosition < 0 || StatementEnd < StatementPosition) return;
   const auto first = static_cast<std::size_t>(StatementPosition);
-  const std::size_t last = std::min(static_cast<std::size_t>(StatementEnd) + 1, CompileWork().CompileBuffer.size());
+  const std::size_t last = std::min(static_cast<std::size_t>(StatementEnd) + 1, state.Work->CompileBuffer.size());
   if (first >= last) return;
   const std::string upper = UpperText(written);
   std::size_t chosen = std::string::npos, chosenClose = std::string::npos;
   std::int32_t seen = 0;
   for (std::size_t at = first; at + upper.size() <= last; ++at) {
-    if (!SameTextNoCase(CompileWork().CompileBuffer, at, upper)) continue;
-    if (at > 0 && !IsDelimiterChar(CompileWork().CompileBuffer[at - 1])) continue;
+    if (!SameTextNoCase(state.Work->CompileBuffer, at, upper)) continue;
+    if (at > 0 && !IsDelimiterChar(state.Work->CompileBuffer[at - 1])) continue;
     std::size_t open = at + upper.size();
-    while (open < last && CompileWork().CompileBuffer[open] == ' ') ++open;
-    if (open >= last || CompileWork().CompileBuffer[open] != '(') continue;
+    while (open < last && state.Work->CompileBuffer[open] == ' ') ++open;
+    if (open >= last || state.Work->CompileBuffer[open] != '(') continue;
     std::int32_t depth = 0;
     std::size_t close = open;
     for (; close < last; ++close) {
-      const char c = CompileWork().CompileBuffer[close];
+      const char c = state.Work->CompileBuffer[close];
       if (c == '\'') {
-        const std::size_t quote = CompileWork().CompileBuffer.find('\'', close + 1);
+        const std::size_t quote = state.Work->CompileBuffer.find('\'', close + 1);
         if (quote == std::string::npos || quote >= last) break;
         close = quote;
       } else if (c == '(') {
@@ -323,7 +323,7 @@ bool TranslateModuleCall(std::string& text, std::size_t& position, TCallFrame& f
 
 // ---- User FUNCTION and PROCEDURE calls ------------------------------------------------------------------
 
-bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame& frame, bool call) {
+bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame& frame, bool call, TCompileState& state) {
   if (TRoutineRecord* own = RoutineBeingCompiled(); own != nullptr && own->UpperName == frame.Upper)
     own->NeedsRecompile = 1;
   if (!call) return false;
@@ -345,7 +345,7 @@ bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame&
     routine.Called = 1;
     MarkCurrentEquation();
   }
-  TArgumentList* list = NewArgumentList(k, frame.Written, CompileWork().PendingCallLists);
+  TArgumentList* list = NewArgumentList(k, frame.Written, state.Work->PendingCallLists);
   if (list == nullptr) return true;
   std::int32_t n = 0, textArgument = 0;
   const bool ranges = ArrayRangeArguments;
@@ -489,7 +489,7 @@ void CompileOneVariable(const std::string& name, std::int32_t window) {
   EmitCode(index);
 }
 
-void CompileVariable(std::string name, std::int32_t window) {
+void CompileVariable(std::string name, std::int32_t window, TCompileState& state) {
   if (CurrentModule != nullptr && CurrentModule->ComplexMode != 0) {
     CompileComplexVariable(name, window);
     return;
@@ -498,7 +498,7 @@ void CompileVariable(std::string name, std::int32_t window) {
     // Two different names that are the same after the cut would become one variable: an error naming
     // both.
     const std::string upper = UpperText(name);
-    const auto [entry, added] = CompileWork().CutNameSources.emplace(upper.substr(0, MaxNameLength), name);
+    const auto [entry, added] = state.Work->CutNameSources.emplace(upper.substr(0, MaxNameLength), name);
     if (!added && UpperText(entry->second) != upper) {
       MessageParams = {};
       MessageParams[1] = (entry->second + " and " + name + " are the same name when cut.").substr(0, MessageParamLength);
@@ -579,7 +579,7 @@ std::string CurrentTimeText() {
   return services.shortTimeText ? services.shortTimeText() : std::string();
 }
 
-void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength) {
+void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength, TCompileState& state) {
   ErrorNumber = 0;
   if (position < 1 || position > text.size()) {
     ErrorNumber = msg::IllegalVariableNameVariable;
@@ -636,9 +636,9 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
         if (static_cast<unsigned char>(text[j]) == token) ++tokensBefore;
   }
   auto failedCall = [&]() {
-    if (call && HasError()) SelectCallText(name, static_cast<std::int32_t>(tokensBefore));
+    if (call && HasError()) SelectCallText(name, static_cast<std::int32_t>(tokensBefore), state);
   };
-  if (TranslateBuiltinCall(text, position, start, i, maxLength)) {
+  if (TranslateBuiltinCall(text, position, start, i, maxLength, state)) {
     failedCall();
     return;
   }
@@ -656,14 +656,14 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
       failedCall();
       return;
     }
-    if (TranslateFunctionCall(text, position, frame, true)) {
+    if (TranslateFunctionCall(text, position, frame, true, state)) {
       failedCall();
       return;
     }
   } else {
     TCallFrame frame;
     frame.Upper = upper;
-    TranslateFunctionCall(text, position, frame, false);
+    TranslateFunctionCall(text, position, frame, false, state);
   }
   if (TranslateNamedConstant(upper) || TranslateSpecialName(upper)) {
     position = i;
@@ -684,7 +684,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
   if (CurrentRoutine > 0) {
     CompileLocal(text, position, start, i, nonConstant, maxLength, window);
   } else {
-    CompileVariable(name, window);
+    CompileVariable(name, window, state);
     position = i;
   }
 }

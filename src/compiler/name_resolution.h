@@ -15,10 +15,12 @@
 
 namespace qor {
 
+struct TCompileState;
+
 // Compiles the name whose first character is at position (1-based) of text and leaves position on the
 // last character consumed (before a function token it placed, so that the translator reads the token
 // next). ErrorNumber on failure.
-void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength);
+void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength, TCompileState& state);
 
 // External functions of loaded libraries: the identifier of the function of that upper-case name, or 0
 // when there is none. The library loader installs the lookup; without one no name is an external

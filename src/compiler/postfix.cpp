@@ -37,8 +37,8 @@ std::string LongDoubleText(Extended value) {
 
 }  // namespace
 
-void TakePendingCall() {
-  std::unique_ptr<TArgumentList> list = TakeFirstArgumentList(CompileWork().PendingCallLists);
+void TakePendingCall(TCompileState& state) {
+  std::unique_ptr<TArgumentList> list = TakeFirstArgumentList(state.Work->PendingCallLists);
   if (!list) {
     ErrorNumber = msg::StackErrorReportProblem;
     return;
@@ -123,7 +123,7 @@ void ScanStringLiteral(std::string& text, std::size_t& position) {
   position = close + 1;
 }
 
-void ToPostfix(std::string& text, std::size_t maxLength) {
+void ToPostfix(std::string& text, std::size_t maxLength, TCompileState& state) {
   ErrorNumber = 0;
   std::array<char, OperatorStackLimit + 1> stack{};
   std::size_t top = 0;
@@ -142,7 +142,7 @@ void ToPostfix(std::string& text, std::size_t maxLength) {
       if (IsDigitChar(ch)) {
         ScanNumber(text, p);
       } else if (IsAsciiLetter(ch) || (ch == '@' && InstanceNamesAllowed)) {
-        ResolveName(text, p, maxLength);
+        ResolveName(text, p, maxLength, state);
       } else if (ch == '\'') {
         ScanStringLiteral(text, p);
       } else {
@@ -170,9 +170,9 @@ void ToPostfix(std::string& text, std::size_t maxLength) {
       break;
     }
     if (c == 194) {
-      std::unique_ptr<TSumTerm> term = std::move(CompileWork().SumExpansionList);
+      std::unique_ptr<TSumTerm> term = std::move(state.Work->SumExpansionList);
       if (term) {
-        CompileWork().SumExpansionList = std::move(term->Next);
+        state.Work->SumExpansionList = std::move(term->Next);
         text = term->Text.substr(0, maxLength);
       } else {
         ErrorNumber = msg::StackErrorReportProblem;
@@ -186,7 +186,7 @@ void ToPostfix(std::string& text, std::size_t maxLength) {
       continue;
     }
     if (c == 208) {
-      TakePendingCall();
+      TakePendingCall(state);
       continue;
     }
     if (c == 1 || (c >= 4 && c <= 11) || (c >= 198 && c <= 255)) {

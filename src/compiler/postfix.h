@@ -12,9 +12,11 @@
 
 namespace qor {
 
+struct TCompileState;
+
 // Translates the whole text into CurrentEquation; clears ErrorNumber first and stops at the first
 // failure (the code emitted so far stays; the caller discards the equation).
-void ToPostfix(std::string& text, std::size_t maxLength);
+void ToPostfix(std::string& text, std::size_t maxLength, TCompileState& state);
 // Scans the number that starts at position (1-based) and emits it (with CodeToRadians or CodeToDegrees
 // after a DEG or RAD suffix); position is left on its last character.
 void ScanNumber(std::string& text, std::size_t& position);
@@ -22,7 +24,7 @@ void ScanNumber(std::string& text, std::size_t& position);
 void ScanStringLiteral(std::string& text, std::size_t& position);
 // Moves the first pending call list to the end of CurrentEquation's calls and emits 208 (message 229
 // when there is none).
-void TakePendingCall();
+void TakePendingCall(TCompileState& state);
 
 // A readable form of an equation's code, one item per code word or operand: variable names, constants,
 // 'text' for string operands, the operator characters (",", "+", "-", "=", "*", "/", "neg", "^"), and

@@ -27,8 +27,8 @@ bool StartsWith(const std::string& upper, const char* prefix) {
 }
 
 // Compiles one generated statement through the statement entry.
-void CompileGenerated(std::string text) {
-  TranslateStatement(text, MaxTextLength, StatementPosition, CompileLineCount, StatementEnd);
+void CompileGenerated(std::string text, TCompileState& state) {
+  TranslateStatement(text, MaxTextLength, StatementPosition, CompileLineCount, StatementEnd, state);
 }
 
 std::string LabelStatement(std::int32_t label) { return std::to_string(label) + ":"; }
@@ -39,9 +39,9 @@ void ClearJumpLinks() {
   if (CurrentEquation != nullptr) CurrentEquation->JumpTargets.reset();
 }
 
-void CompileRoutineEquation(std::string& text, std::size_t maxLength, std::int32_t position, bool condition) {
+void CompileRoutineEquation(std::string& text, std::size_t maxLength, std::int32_t position, bool condition, TCompileState& state) {
   TEquationRecord* before = CurrentEquation;
-  TranslateEquation(text, maxLength, position, condition, CompileLineCount);
+  TranslateEquation(text, maxLength, position, condition, CompileLineCount, state);
   if (CurrentEquation != before) ClearJumpLinks();
 }
 
@@ -94,34 +94,34 @@ void InsertConditionCall(std::string& text, std::size_t b, const std::string& co
 // ---- REPEAT, labels and one-line IF -------------------------------------------------------------------
 
 // REPEAT becomes its label; UNTIL the negated IF that jumps back to it.
-void TranslateRepeat(std::string& statement) {
+void TranslateRepeat(std::string& statement, TCompileState& state) {
   const std::string upper = UpperText(statement);
   if (StartsWith(upper, "REPEAT") && (upper.size() == 6 || upper[6] == ' ' || upper[6] == '{')) {
     MatchNameCase(statement.substr(0, 6), "REPEAT", StatementPosition, NameKindKeyword);
     const std::int32_t k = ++RepeatCount;
-    CompileWork().RepeatStack.push_back(k);
+    state.Work->RepeatStack.push_back(k);
     statement = LabelStatement(32000 + k);
     TranslatingIf = true;
     return;
   }
   if (StartsWith(upper, "UNTIL") && (upper.size() == 5 || upper[5] == ' ' || upper[5] == '(')) {
-    if (CompileWork().RepeatStack.empty()) {
+    if (state.Work->RepeatStack.empty()) {
       MessageHelpContext = HelpRepeat;
       ErrorNumber = msg::UnbalancedREPEATUNTILStatements;
       return;
     }
     MatchNameCase(statement.substr(0, 5), "UNTIL", StatementPosition, NameKindKeyword);
-    const std::int32_t k = CompileWork().RepeatStack.back();
-    CompileWork().RepeatStack.pop_back();
+    const std::int32_t k = state.Work->RepeatStack.back();
+    state.Work->RepeatStack.pop_back();
     statement = "IFNOT " + statement.substr(5) + " THEN GOTO " + std::to_string(32000 + k);
     TranslatingIf = true;
   }
 }
 
-void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t position);
+void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t position, TCompileState& state);
 
 // "12: x := 3" compiles the label on its own first.
-void TranslateLabel(std::string& statement, std::size_t maxLength, std::int32_t position) {
+void TranslateLabel(std::string& statement, std::size_t maxLength, std::int32_t position, TCompileState& state) {
   const std::size_t colon = statement.find(':');
   if (colon == std::string::npos || colon == 0) return;
   bool digits = false;
@@ -134,11 +134,11 @@ void TranslateLabel(std::string& statement, std::size_t maxLength, std::int32_t 
   }
   if (!digits || (colon + 1 < statement.size() && statement[colon + 1] == '=')) return;
   std::string label = statement.substr(0, colon + 1);
-  TranslateIf(label, maxLength, position);
+  TranslateIf(label, maxLength, position, state);
   statement = TrimBlanks(statement.substr(colon + 1));
 }
 
-void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t position) {
+void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t position, TCompileState& state) {
   if (ErrorNumber != 0) return;
   const std::string upper = UpperText(statement);
   std::size_t conditionStart = 0;
@@ -150,8 +150,8 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
     conditionStart = 2;
   } else {
     if (statement.empty()) return;
-    CompileRoutineEquation(statement, maxLength, position, false);
-    LinkPendingJump();
+    CompileRoutineEquation(statement, maxLength, position, false, state);
+    LinkPendingJump(state);
     return;
   }
   const std::size_t then = upper.find("THEN ");
@@ -165,12 +165,12 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
   WrapCondition(condition);
   TranslateCondition(condition, negated);
   if (ErrorNumber != 0) return;
-  TJumpTargets* aside = CompileWork().PendingJump;
+  TJumpTargets* aside = state.Work->PendingJump;
   auto jump = std::make_unique<TJumpTargets>();
   jump->Condition = 1;
   TEquationRecord* before = CurrentEquation;
-  CompileWork().PendingJump = nullptr;
-  TranslateEquation(condition, maxLength, position, true, CompileLineCount);
+  state.Work->PendingJump = nullptr;
+  TranslateEquation(condition, maxLength, position, true, CompileLineCount, state);
   if (ErrorNumber != 0) return;
   TEquationRecord* conditionRecord = CurrentEquation;
   if (conditionRecord == nullptr || conditionRecord == before) {
@@ -178,8 +178,8 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
     return;
   }
   conditionRecord->JumpTargets.reset();
-  CompileWork().PendingJump = aside;
-  LinkPendingJump();
+  state.Work->PendingJump = aside;
+  LinkPendingJump(state);
   if (ErrorNumber != 0) return;
   conditionRecord->JumpTargets = std::move(jump);
   TJumpTargets* targets = conditionRecord->JumpTargets.get();
@@ -188,26 +188,26 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
   const std::string upperRest = UpperText(rest);
   const std::size_t elseAt = upperRest.find(" ELSE ");
   std::string thenPart = rest, elsePart;
-  CompileWork().ElsePresent = elseAt != std::string::npos;
-  if (CompileWork().ElsePresent) {
+  state.Work->ElsePresent = elseAt != std::string::npos;
+  if (state.Work->ElsePresent) {
     thenPart = rest.substr(0, elseAt);
     elsePart = rest.substr(elseAt + 6);
   }
   thenPart = TrimBlanks(thenPart);
   elsePart = TrimBlanks(elsePart);
-  if (thenPart.empty() || (CompileWork().ElsePresent && elsePart.empty())) {
+  if (thenPart.empty() || (state.Work->ElsePresent && elsePart.empty())) {
     ErrorNumber = msg::SyntaxErrorELSEStatement;
     return;
   }
-  CompileRoutineEquation(thenPart, maxLength, position, false);
+  CompileRoutineEquation(thenPart, maxLength, position, false, state);
   if (ErrorNumber != 0) return;
   targets->IfTrue = CurrentEquation;
-  if (CompileWork().ElsePresent) {
-    CompileRoutineEquation(elsePart, maxLength, position, false);
+  if (state.Work->ElsePresent) {
+    CompileRoutineEquation(elsePart, maxLength, position, false, state);
     if (ErrorNumber != 0) return;
     targets->IfFalse = CurrentEquation;
   }
-  CompileWork().PendingJump = targets;
+  state.Work->PendingJump = targets;
 }
 
 }  // namespace
@@ -263,42 +263,42 @@ void TranslateCondition(std::string& condition, bool negated) {
   condition += "=0";
 }
 
-void LinkPendingJump() {
-  if (CompileWork().PendingJump != nullptr && ErrorNumber == 0 && CurrentEquation != nullptr) {
-    if (!CompileWork().ElsePresent) CompileWork().PendingJump->IfFalse = CurrentEquation;
-    if (TEquationRecord* holds = CompileWork().PendingJump->IfTrue; holds != nullptr && holds != CurrentEquation) {
+void LinkPendingJump(TCompileState& state) {
+  if (state.Work->PendingJump != nullptr && ErrorNumber == 0 && CurrentEquation != nullptr) {
+    if (!state.Work->ElsePresent) state.Work->PendingJump->IfFalse = CurrentEquation;
+    if (TEquationRecord* holds = state.Work->PendingJump->IfTrue; holds != nullptr && holds != CurrentEquation) {
       if (!holds->JumpTargets) holds->JumpTargets = std::make_unique<TJumpTargets>();
       holds->JumpTargets->Successor = CurrentEquation;
     }
   }
-  CompileWork().PendingJump = nullptr;
+  state.Work->PendingJump = nullptr;
 }
 
 // ---- The dispatcher's entries ---------------------------------------------------------------------------
 
 void TranslateStatement(std::string& statement, std::size_t maxLength, std::int32_t position, std::int32_t line,
-                        std::int32_t /*end*/) {
+                        std::int32_t /*end*/, TCompileState& state) {
   CallStatementCompiling = false;
   ArrayRangeArguments = false;
   statement = TrimBlanks(statement);
   if (UpperText(statement.substr(0, 5)) == "CALL ") {
-    TranslateCall(statement, maxLength);
+    TranslateCall(statement, maxLength, state);
     return;
   }
   if (CurrentRoutine <= 0) {
-    TranslateEquation(statement, maxLength, position, false, line);
+    TranslateEquation(statement, maxLength, position, false, line, state);
     return;
   }
   const bool translating = TranslatingIf;
-  TranslateRepeat(statement);
-  if (ErrorNumber == 0) TranslateLabel(statement, maxLength, position);
-  if (ErrorNumber == 0) TranslateIf(statement, maxLength, position);
+  TranslateRepeat(statement, state);
+  if (ErrorNumber == 0) TranslateLabel(statement, maxLength, position, state);
+  if (ErrorNumber == 0) TranslateIf(statement, maxLength, position, state);
   TranslatingIf = translating;
 }
 
-void ParseIfStatement(std::string& statement, bool& handled) {
+void ParseIfStatement(std::string& statement, bool& handled, TCompileState& state) {
   handled = false;
-  if ((!CompileWork().DuplicateLoops.empty() && !CompileWork().DuplicateRunning) || CurrentRoutine <= 0) return;
+  if ((!state.Work->DuplicateLoops.empty() && !state.Work->DuplicateRunning) || CurrentRoutine <= 0) return;
   std::string rest = TrimBlanks(statement);
   std::string upper = UpperText(rest);
   const bool translating = TranslatingIf;
@@ -313,8 +313,8 @@ void ParseIfStatement(std::string& statement, bool& handled) {
       TranslatingIf = translating;
       return;
     }
-    const std::int32_t n = ++CompileWork().IfBlockCount;
-    CompileWork().IfBlockStack.push_back({n, false});
+    const std::int32_t n = ++state.Work->IfBlockCount;
+    state.Work->IfBlockStack.push_back({n, false});
     const std::size_t then = upper.find(" THEN");
     if (then == std::string::npos || (then + 5 < upper.size() && upper[then + 5] != ' ' && upper[then + 5] != '{')) {
       ErrorNumber = msg::KeywordMissingStatementKeyword;
@@ -323,13 +323,13 @@ void ParseIfStatement(std::string& statement, bool& handled) {
     }
     const std::string head = rest.substr(0, then + 5);
     const std::string after = then + 5 < rest.size() ? TrimBlanks(rest.substr(then + 6)) : std::string();
-    CompileGenerated("IFNOT" + head.substr(2) + " GOTO " + std::to_string(30001 + 2 * n));
+    CompileGenerated("IFNOT" + head.substr(2) + " GOTO " + std::to_string(30001 + 2 * n), state);
     rest = after;
     textAfterThen = !rest.empty();
     upper = UpperText(rest);
   }
-  if (ErrorNumber == 0 && !CompileWork().IfBlockStack.empty()) {
-    TIfBlock& block = CompileWork().IfBlockStack.back();
+  if (ErrorNumber == 0 && !state.Work->IfBlockStack.empty()) {
+    TIfBlock& block = state.Work->IfBlockStack.back();
     // ELSE as a word of its own, outside quotes.
     std::size_t elseAt = std::string::npos;
     for (std::size_t at = upper.find("ELSE"); at != std::string::npos; at = upper.find("ELSE", at + 1)) {
@@ -349,35 +349,35 @@ void ParseIfStatement(std::string& statement, bool& handled) {
       MatchNameCase(rest.substr(elseAt, 4), "ELSE", StatementPosition, NameKindKeyword);
       const std::string beforeElse = TrimBlanks(rest.substr(0, elseAt));
       const std::string afterElse = elseAt + 4 < rest.size() ? TrimBlanks(rest.substr(elseAt + 5)) : std::string();
-      if (!beforeElse.empty()) CompileGenerated(beforeElse);
-      if (ErrorNumber == 0) CompileGenerated("GOTO " + std::to_string(30002 + 2 * n));
-      if (ErrorNumber == 0) CompileGenerated(LabelStatement(30001 + 2 * n));
+      if (!beforeElse.empty()) CompileGenerated(beforeElse, state);
+      if (ErrorNumber == 0) CompileGenerated("GOTO " + std::to_string(30002 + 2 * n), state);
+      if (ErrorNumber == 0) CompileGenerated(LabelStatement(30001 + 2 * n), state);
       rest.clear();
       if (ErrorNumber == 0 && !afterElse.empty()) {
-        CompileGenerated(afterElse);
+        CompileGenerated(afterElse, state);
         rest = "ENDIF";
       }
       upper = UpperText(rest);
     } else if (isIf && textAfterThen) {
       const std::int32_t n = block.Number;
-      CompileGenerated(rest);
-      if (ErrorNumber == 0) CompileGenerated(LabelStatement(30001 + 2 * n));
-      CompileWork().IfBlockStack.pop_back();
+      CompileGenerated(rest, state);
+      if (ErrorNumber == 0) CompileGenerated(LabelStatement(30001 + 2 * n), state);
+      state.Work->IfBlockStack.pop_back();
       rest.clear();
       upper.clear();
     } else if (endIf) {
       MatchNameCase(rest.substr(0, 5), "ENDIF", StatementPosition, NameKindKeyword);
       const std::int32_t n = block.Number;
-      CompileGenerated(LabelStatement(block.HasElse ? 30002 + 2 * n : 30001 + 2 * n));
-      CompileWork().IfBlockStack.pop_back();
+      CompileGenerated(LabelStatement(block.HasElse ? 30002 + 2 * n : 30001 + 2 * n), state);
+      state.Work->IfBlockStack.pop_back();
       rest.clear();
       upper.clear();
     }
-    if (ErrorNumber == 0 && !CompileWork().IfBlockStack.empty() && StartsWith(upper, "ENDIF") &&
+    if (ErrorNumber == 0 && !state.Work->IfBlockStack.empty() && StartsWith(upper, "ENDIF") &&
         (upper.size() == 5 || upper[5] == ' ')) {
-      TIfBlock& closing = CompileWork().IfBlockStack.back();
-      CompileGenerated(LabelStatement(closing.HasElse ? 30002 + 2 * closing.Number : 30001 + 2 * closing.Number));
-      CompileWork().IfBlockStack.pop_back();
+      TIfBlock& closing = state.Work->IfBlockStack.back();
+      CompileGenerated(LabelStatement(closing.HasElse ? 30002 + 2 * closing.Number : 30001 + 2 * closing.Number), state);
+      state.Work->IfBlockStack.pop_back();
       rest.clear();
     }
   }

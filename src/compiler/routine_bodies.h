@@ -9,6 +9,8 @@
 
 namespace qor {
 
+struct TCompileState;
+
 // Wraps a condition in parentheses, with "=1" appended when it holds no comparison.
 void WrapCondition(std::string& condition);
 // Rewrites the comparisons and AND / OR of a wrapped condition into calls of the condition function
@@ -17,6 +19,6 @@ void WrapCondition(std::string& condition);
 void TranslateCondition(std::string& condition, bool negated);
 // Closes the IF compiled last with the current equation record: without ELSE its fails-target, and the
 // successor of its THEN statement. Called after every statement compiled in a routine body.
-void LinkPendingJump();
+void LinkPendingJump(TCompileState& state);
 
 }  // namespace qor

@@ -122,7 +122,7 @@ void ReadParameters(TRoutineRecord& routine, std::int32_t slot, std::string list
 
 // Steps shared by FUNCTION and (rewritten) PROCEDURE headers. text: the header after the keyword.
 // Returns the routine, nil after an error.
-TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t nameOffset) {
+TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t nameOffset, TCompileState& state) {
   std::string text = afterKeyword;
   std::erase(text, ' ');
   const std::size_t open = text.find('(');
@@ -148,7 +148,7 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
   const std::int32_t slot = FindRoutineSlot(name, text, isNew);
   if (ErrorNumber != 0 || slot == 0) return nullptr;
   // The main program's records wait while the routine's own are offered for reuse.
-  CompileWork().SavedReusableEquations = std::move(ReusableEquations);
+  state.Work->SavedReusableEquations = std::move(ReusableEquations);
   ReusableEquations = TReusableEquations();
   CurrentRoutine = slot;
   CurrentEquation = nullptr;
@@ -187,7 +187,7 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
   return &routine;
 }
 
-void CloseRoutine(const std::string& statement) {
+void CloseRoutine(const std::string& statement, TCompileState& state) {
   TRoutineRecord* routine = RoutineAt(CurrentRoutine);
   std::string label;
   SplitLeadingLabel(TrimBlanks(statement), label);
@@ -195,12 +195,12 @@ void CloseRoutine(const std::string& statement) {
   std::string final = label.empty() ? std::string("99999:") : label;
   const bool translating = TranslatingIf;
   TranslatingIf = true;
-  TranslateStatement(final, MaxTextLength, StatementPosition, CompileLineCount, StatementEnd);
+  TranslateStatement(final, MaxTextLength, StatementPosition, CompileLineCount, StatementEnd, state);
   TranslatingIf = translating;
   if (ErrorNumber != 0) return;
   ReusableEquations.Clear();
-  ReusableEquations = std::move(CompileWork().SavedReusableEquations);
-  CompileWork().SavedReusableEquations = TReusableEquations();
+  ReusableEquations = std::move(state.Work->SavedReusableEquations);
+  state.Work->SavedReusableEquations = TReusableEquations();
   if (routine == nullptr) {
     CurrentRoutine = 0;
     return;
@@ -219,12 +219,12 @@ void CloseRoutine(const std::string& statement) {
   CurrentRoutine = 0;
   CurrentEquation = nullptr;
   if (CurrentModule != nullptr) CurrentModule->ProblemEquation = nullptr;
-  CompileWork().PendingJump = nullptr;
-  if (!CompileWork().IfBlockStack.empty()) {
-    CompileWork().IfBlockStack.clear();
+  state.Work->PendingJump = nullptr;
+  if (!state.Work->IfBlockStack.empty()) {
+    state.Work->IfBlockStack.clear();
     ErrorNumber = msg::OneMoreENDIFKeywords;
   }
-  CompileWork().RepeatStack.clear();
+  state.Work->RepeatStack.clear();
 }
 
 }  // namespace
@@ -443,12 +443,12 @@ void CheckRoutineRecursion() {
 
 // ---- The dispatcher's entries ------------------------------------------------------------------------
 
-void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& /*state*/) {
+void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& state) {
   const std::string trimmed = TrimBlanks(statement);
-  if (CompileWork().DuplicateLoops.empty() && IsEndStatement(trimmed)) {
+  if (state.Work->DuplicateLoops.empty() && IsEndStatement(trimmed)) {
     if (CurrentRoutine != 0) {
       handled = true;
-      CloseRoutine(trimmed);
+      CloseRoutine(trimmed, state);
     } else if (CurrentModuleIndex < 1) {
       handled = true;
       ErrorNumber = msg::ENDStatementClosesDuplicate;
@@ -466,14 +466,14 @@ void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& /
     return;
   }
   RepeatCount = 0;
-  CompileWork().RepeatStack.clear();
+  state.Work->RepeatStack.clear();
   MatchNameCase(trimmed.substr(0, 8), "FUNCTION", StatementPosition, NameKindKeyword);
-  if (CompileHeader(trimmed.substr(8), StatementPosition + 9) == nullptr) return;
-  CompileWork().IfBlockStack.clear();
-  CompileWork().IfBlockCount = 0;
+  if (CompileHeader(trimmed.substr(8), StatementPosition + 9, state) == nullptr) return;
+  state.Work->IfBlockStack.clear();
+  state.Work->IfBlockCount = 0;
 }
 
-void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& /*state*/) {
+void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& state) {
   const std::string trimmed = TrimBlanks(statement);
   if (!BeginsWithWord(UpperText(trimmed), "PROCEDURE")) return;
   handled = true;
@@ -531,8 +531,8 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
   }
   text[colon] = ArgumentSeparator;
   RepeatCount = 0;
-  CompileWork().RepeatStack.clear();
-  TRoutineRecord* routine = CompileHeader(text, StatementPosition + 10);
+  state.Work->RepeatStack.clear();
+  TRoutineRecord* routine = CompileHeader(text, StatementPosition + 10, state);
   if (routine == nullptr) return;
   if (routine->OutputCount == 0) {
     routine->OutputCount = expanded;
@@ -541,8 +541,8 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
     routine->ParameterCount -= expanded;
     routine->ColonPosition = static_cast<std::int32_t>(colon);
   }
-  CompileWork().IfBlockStack.clear();
-  CompileWork().IfBlockCount = 0;
+  state.Work->IfBlockStack.clear();
+  state.Work->IfBlockCount = 0;
 }
 
 }  // namespace qor

@@ -19,11 +19,11 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
 void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& state);
 void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& state);
 // $COMMON and multi-line IF blocks inside routine and unit bodies.
-void ParseIfStatement(std::string& statement, bool& handled);
+void ParseIfStatement(std::string& statement, bool& handled, TCompileState& state);
 // True when the statement belongs to DUPLICATE handling.
-bool ExpandDuplicate(std::string& statement);
+bool ExpandDuplicate(std::string& statement, TCompileState& state);
 // The statement entry of the equation compiler: a CALL, a routine-body statement or an equation.
 void TranslateStatement(std::string& statement, std::size_t maxLength, std::int32_t position, std::int32_t line,
-                        std::int32_t end);
+                        std::int32_t end, TCompileState& state);
 
 }  // namespace qor

@@ -97,16 +97,16 @@ std::size_t JoinLength(const std::string& text, const TCompileState& state) {
 // The next physical line of the text from TextPos (see ReadStatement).
 void ReadPhysicalLine(std::string& text, TCompileState& state) {
   state.LineLength = 0;
-  if (state.TextPos >= CompileWork().CompileBufferLength || state.TextPos < 0) {
+  if (state.TextPos >= state.Work->CompileBufferLength || state.TextPos < 0) {
     text.clear();
     return;
   }
   const auto from = static_cast<std::size_t>(state.TextPos);
-  std::size_t end = CompileWork().CompileBuffer.find("\r\n", from);
-  if (end == std::string::npos) end = CompileWork().CompileBuffer.size();
+  std::size_t end = state.Work->CompileBuffer.find("\r\n", from);
+  if (end == std::string::npos) end = state.Work->CompileBuffer.size();
   const std::size_t n = end - from;
   state.LineLength = static_cast<std::int32_t>(n);
-  text.assign(CompileWork().CompileBuffer, from, n);
+  text.assign(state.Work->CompileBuffer, from, n);
   if (n <= MaxStatementLength) return;
   // A long line is accepted when its comments bring it down to the limit; they are removed when the
   // statement is dispatched, with the offsets of the text.
@@ -262,42 +262,42 @@ void AddComment(TCompileState& state) {
   const std::int32_t end = state.CommentEnd;
   if (start + 1 >= end) return;
   if (LoadingLibrary || CompilingInclude) {
-    ReadUnitsComment(start + 1, end);
+    ReadUnitsComment(start + 1, end, state);
     return;
   }
   TCommentItem item;
   item.StartOffset = start + 1;
   item.EndOffset = end;
   const auto first = static_cast<std::size_t>(item.StartOffset);
-  item.BangMark = first < CompileWork().CompileBuffer.size() && CompileWork().CompileBuffer[first] == '!' ? 1 : 0;
+  item.BangMark = first < state.Work->CompileBuffer.size() && state.Work->CompileBuffer[first] == '!' ? 1 : 0;
   if (!GeneratedStatement)
     if (TEquationEditor* editor = Editor()) editor->StyleComment(item.StartOffset, item.EndOffset, item.BangMark);
-  ReadUnitsComment(item.StartOffset, item.EndOffset);
+  ReadUnitsComment(item.StartOffset, item.EndOffset, state);
   if (CommentState == 2) {
     item.Kind = 1;
-    item.Checksum = CommentChecksum(item.StartOffset, item.EndOffset);
+    item.Checksum = CommentChecksum(item.StartOffset, item.EndOffset, state);
     MatchPreviousComment(item.StartOffset, item.EndOffset, item.Checksum, item.PlacedX, item.PlacedY);
   }
   CommentList.push_back(item);
 }
 
-void ReadUnitsComment(std::int32_t start, std::int32_t end) {
+void ReadUnitsComment(std::int32_t start, std::int32_t end, TCompileState& state) {
   if (start < 0 || end <= start) return;
   const auto from = static_cast<std::size_t>(start);
-  const std::size_t to = std::min(static_cast<std::size_t>(end), CompileWork().CompileBuffer.size());
-  if (from >= to || CompileWork().CompileBuffer[from] != '[') return;
-  const std::size_t close = CompileWork().CompileBuffer.find(']', from + 1);
+  const std::size_t to = std::min(static_cast<std::size_t>(end), state.Work->CompileBuffer.size());
+  if (from >= to || state.Work->CompileBuffer[from] != '[') return;
+  const std::size_t close = state.Work->CompileBuffer.find(']', from + 1);
   if (close == std::string::npos || close >= to) return;
   const std::size_t length = std::min<std::size_t>(close - from - 1, 500);
-  UnitsComment = CompileWork().CompileBuffer.substr(from + 1, std::min<std::size_t>(length, MaxNameLength));
+  UnitsComment = state.Work->CompileBuffer.substr(from + 1, std::min<std::size_t>(length, MaxNameLength));
   UnitsCommentLine = CompileLineCount;
 }
 
-std::int32_t CommentChecksum(std::int32_t start, std::int32_t end) {
+std::int32_t CommentChecksum(std::int32_t start, std::int32_t end, TCompileState& state) {
   std::uint32_t sum = 0;
   if (start < 0) start = 0;
-  for (std::int32_t i = start; i <= end && static_cast<std::size_t>(i) < CompileWork().CompileBuffer.size(); ++i)
-    sum += static_cast<unsigned char>(CompileWork().CompileBuffer[static_cast<std::size_t>(i)]);
+  for (std::int32_t i = start; i <= end && static_cast<std::size_t>(i) < state.Work->CompileBuffer.size(); ++i)
+    sum += static_cast<unsigned char>(state.Work->CompileBuffer[static_cast<std::size_t>(i)]);
   return static_cast<std::int32_t>(sum);
 }
 
@@ -348,13 +348,13 @@ void DispatchStatement(std::string& text, TCompileState& state) {
       if (ErrorNumber == 0 && !state.Handled && CurrentRoutine == 0) ParseModuleHeader(text, state.Handled, state);
       if (CurrentRoutine + CurrentModuleIndex > 0 && ErrorNumber == 0 && !state.Handled) {
         ParseCommonStatement(text, state.Handled, state);
-        if (!state.Handled) ParseIfStatement(text, state.Handled);
+        if (!state.Handled) ParseIfStatement(text, state.Handled, state);
       }
       bool translated = false;
       std::string copy;
-      if (!state.Handled && ErrorNumber == 0 && !ExpandDuplicate(text)) {
+      if (!state.Handled && ErrorNumber == 0 && !ExpandDuplicate(text, state)) {
         copy = text;
-        TranslateStatement(text, MaxTextLength, StatementPosition, CompileLineCount, StatementEnd);
+        TranslateStatement(text, MaxTextLength, StatementPosition, CompileLineCount, StatementEnd, state);
         translated = true;
       }
       if (GeneratedStatement && CurrentEquation != nullptr && ErrorNumber == 0) CurrentEquation->FromInclude = 1;
@@ -378,7 +378,7 @@ void DispatchStatement(std::string& text, TCompileState& state) {
         } else if (CurrentEquation->LhsIsImagPart != 0) {
           CurrentEquation->ComplexPart = 1;
         } else {
-          TranslateStatement(copy, MaxTextLength, StatementPosition, CurrentEquation->Line, StatementEnd);
+          TranslateStatement(copy, MaxTextLength, StatementPosition, CurrentEquation->Line, StatementEnd, state);
           if (ErrorNumber == 0 && CurrentEquation != nullptr) CurrentEquation->ComplexPart = 1;
         }
       }

@@ -46,9 +46,9 @@ std::size_t StrippedLength(const std::string& text, const TCompileState& state);
 // Enters the comment from state.CommentStart to state.CommentEnd (the offsets of its delimiters).
 void AddComment(TCompileState& state);
 // Units in a comment that begins with "[": the text up to "]" (30 characters kept) becomes UnitsComment.
-void ReadUnitsComment(std::int32_t start, std::int32_t end);
+void ReadUnitsComment(std::int32_t start, std::int32_t end, TCompileState& state);
 // The sum of the character codes of CompileBuffer from start to end (unsigned 32-bit).
-std::int32_t CommentChecksum(std::int32_t start, std::int32_t end);
+std::int32_t CommentChecksum(std::int32_t start, std::int32_t end, TCompileState& state);
 // The placed position of the first comment of the previous compile with the same checksum and length
 // (its checksum is cleared so that it matches once); false when none.
 bool MatchPreviousComment(std::int32_t start, std::int32_t end, std::int32_t checksum, std::int32_t& x,

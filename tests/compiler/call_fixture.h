@@ -62,11 +62,11 @@ class CallTest : public CompilerTest {
   // run). Returns ErrorNumber.
   std::int32_t Translate(const std::string& statement) {
     std::string text = statement;
-    CompileWork().PendingCallLists.reset();
-    CompileWork().SumExpansionList.reset();
+    compile_.Work->PendingCallLists.reset();
+    compile_.Work->SumExpansionList.reset();
     CallStatementCompiling = false;
     ArrayRangeArguments = false;
-    TranslateEquation(text, 255, 0, false, 1);
+    TranslateEquation(text, 255, 0, false, 1, compile_);
     return ErrorNumber;
   }
   Items Described() const {
@@ -79,7 +79,7 @@ class CallTest : public CompilerTest {
     CurrentEquation = scratch_.get();
     CurrentModule = MainModule;
     std::string text = prepared + EndMarkChar;
-    ToPostfix(text, 255);
+    ToPostfix(text, 255, compile_);
     const std::int32_t error = ErrorNumber;
     CurrentEquation = nullptr;
     return error;

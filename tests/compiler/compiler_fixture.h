@@ -118,6 +118,8 @@ class CompilerTest : public ::testing::Test {
   platform::HeadlessState* headless_ = nullptr;
   THeadlessNeighbours* neighbours_ = nullptr;
   THeadlessWarningsView* warnings_ = nullptr;
+  // The compile state handed to the translator when a test calls it directly (CompileProgram makes its own).
+  TCompileState compile_;
 };
 
 }  // namespace qor

@@ -142,7 +142,7 @@ TEST_F(EquationRecords, TextPreparation) {
                {"s$=CONCAT$('','a b')", "(s$)=(CONCAT$('','a b'))" + end}};
   for (const auto& c : cases) {
     std::string text = c.text;
-    PrepareEquationText(text, 255);
+    PrepareEquationText(text, 255, compile_);
     EXPECT_EQ(ErrorNumber, 0) << c.text;
     EXPECT_EQ(text, c.prepared) << c.text;
   }
@@ -163,7 +163,7 @@ TEST_F(EquationRecords, ComplexModeRewritesPolarFormsAndPartSuffixes) {
                {"y=x_Rate", "(y)=(x_Rate)" + end}};
   for (const auto& c : cases) {
     std::string text = c.text;
-    PrepareEquationText(text, 255);
+    PrepareEquationText(text, 255, compile_);
     EXPECT_EQ(ErrorNumber, 0) << c.text;
     EXPECT_EQ(text, c.prepared) << c.text;
   }

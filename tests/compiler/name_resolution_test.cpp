@@ -71,7 +71,7 @@ TEST_F(NameResolution, UserFunctionCallsTakeTheirArgumentList) {
   EXPECT_EQ(e->OneUnknownEligible, 0);
   EXPECT_EQ(RoutineTable[1]->Called, 1);
   EXPECT_EQ(e->Text.front(), '~');
-  EXPECT_EQ(CompileWork().PendingCallLists, nullptr);
+  EXPECT_EQ(compile_.Work->PendingCallLists, nullptr);
 
   EXPECT_EQ(Translate("y=f(x,z)"), 7);
   EXPECT_EQ(Translate("y=f(x"), 1);

@@ -58,7 +58,7 @@ TEST_F(PostfixTranslation, ComplexModeReadsDegreeConstants) {
   auto equation = std::make_unique<TEquationRecord>();
   CurrentEquation = equation.get();
   std::string text = std::string("(2)=(30DEG)") + EndMarkChar;
-  ToPostfix(text, 255);
+  ToPostfix(text, 255, compile_);
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(DescribeCode(*equation, MainModule), (Items{"2", "30", "toRad", "="}));
   CurrentEquation = nullptr;
@@ -69,14 +69,14 @@ TEST_F(PostfixTranslation, AThreeArgumentCallGetsTwoSeparatorWords) {
   auto equation = std::make_unique<TEquationRecord>();
   CurrentEquation = equation.get();
   std::string text = std::string("(x)=(") + static_cast<char>(TokenMinMaxAverage) + "(a,b,c)+1)" + EndMarkChar;
-  ToPostfix(text, 255);
+  ToPostfix(text, 255, compile_);
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(DescribeCode(*equation, MainModule), (Items{"x", "a", "b", ",", "c", ",", "#233", "1", "+", "="}));
   // A function token may follow an operator; a binary operator may not.
   equation = std::make_unique<TEquationRecord>();
   CurrentEquation = equation.get();
   text = std::string("(x)=(2*") + static_cast<char>(TokenSin) + "(y))" + EndMarkChar;
-  ToPostfix(text, 255);
+  ToPostfix(text, 255, compile_);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(DescribeCode(*equation, MainModule), (Items{"x", "2", "y", "#228", "*", "="}));
   CurrentEquation = nullptr;
@@ -89,14 +89,14 @@ TEST_F(PostfixTranslation, SumSpliceContinuesWithTheNextTerm) {
   // The text of an expanded SUM continues in the terms that the built-in compilation queued.
   auto second = std::make_unique<TSumTerm>();
   second->Text = std::string("+c)") + static_cast<char>(TokenSumEnd) + ")" + EndMarkChar;
-  CompileWork().SumExpansionList = std::make_unique<TSumTerm>();
-  CompileWork().SumExpansionList->Text = std::string("+b") + SumSpliceChar;
-  CompileWork().SumExpansionList->Next = std::move(second);
+  compile_.Work->SumExpansionList = std::make_unique<TSumTerm>();
+  compile_.Work->SumExpansionList->Text = std::string("+b") + SumSpliceChar;
+  compile_.Work->SumExpansionList->Next = std::move(second);
   std::string text = std::string("(x)=(") + static_cast<char>(TokenSumStart) + "(a" + SumSpliceChar;
-  ToPostfix(text, 255);
+  ToPostfix(text, 255, compile_);
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(DescribeCode(*equation, MainModule), (Items{"x", "#195", "a", "b", "+", "c", "+", "#197", "="}));
-  EXPECT_EQ(CompileWork().SumExpansionList, nullptr);
+  EXPECT_EQ(compile_.Work->SumExpansionList, nullptr);
   CurrentEquation = nullptr;
 }
 
@@ -104,15 +104,15 @@ TEST_F(PostfixTranslation, APendingCallIsTakenAtItsToken) {
   CurrentModule = MainModule;
   auto equation = std::make_unique<TEquationRecord>();
   CurrentEquation = equation.get();
-  ASSERT_NE(NewArgumentList(5, "f", CompileWork().PendingCallLists), nullptr);
+  ASSERT_NE(NewArgumentList(5, "f", compile_.Work->PendingCallLists), nullptr);
   std::string text = std::string("(x)=((a,5)") + static_cast<char>(TokenUserFunction) + ")" + EndMarkChar;
-  ToPostfix(text, 255);
+  ToPostfix(text, 255, compile_);
   ASSERT_EQ(ErrorNumber, 0);
   ASSERT_NE(equation->Calls, nullptr);
   EXPECT_EQ(equation->Calls->Name, "f");
-  EXPECT_EQ(CompileWork().PendingCallLists, nullptr);
+  EXPECT_EQ(compile_.Work->PendingCallLists, nullptr);
   // With no list pending the token is a stack error.
-  ToPostfix(text, 255);
+  ToPostfix(text, 255, compile_);
   EXPECT_EQ(ErrorNumber, msg::StackErrorReportProblem);
   CurrentEquation = nullptr;
 }

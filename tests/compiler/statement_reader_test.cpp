@@ -237,8 +237,8 @@ TEST_F(StatementReader, GeneratedStatementsCompileAfterTheFirstEquation) {
   neighbours_->Editor.SetText("a = 1\r\nc = a + b");
   CheckOnly = true;
   TCompileState state;
-  CompileWork().CompileBuffer = neighbours_->Editor.Text();
-  CompileWork().CompileBufferLength = static_cast<std::int32_t>(CompileWork().CompileBuffer.size()) + 1;
+  state.Work->CompileBuffer = neighbours_->Editor.Text();
+  state.Work->CompileBufferLength = static_cast<std::int32_t>(state.Work->CompileBuffer.size()) + 1;
   MainEquationsStarted = false;
   std::string statement;
   ASSERT_EQ(AssembleStatement(state, statement), TAssembly::Statement);
@@ -253,7 +253,7 @@ TEST_F(StatementReader, GeneratedStatementsCompileAfterTheFirstEquation) {
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(CurrentEquation->FromInclude, 1);
   GeneratedStatement = false;
-  CompileWork().CompileBuffer.clear();
+  state.Work->CompileBuffer.clear();
 }
 
 }  // namespace
