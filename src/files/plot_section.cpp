@@ -644,10 +644,7 @@ TPlotRead ReadPlot(TProblemFileReader& r, std::size_t oldSettingsBytes) {
   std::int16_t entries = 0;
   if (!in.I16(entries)) return TPlotRead::Truncated;
   if (entries == 0) return TPlotRead::Ok;
-  if (entries < 0) {
-    ErrorNumber = IoReadPastEnd;
-    return TPlotRead::Failed;
-  }
+  if (entries < 0) return TPlotRead::Truncated;  // a count no file holds
   TPlotRecord& plot = CreatePlotRecord();
   bool failed = false;
   std::vector<std::uint8_t> image;
@@ -776,6 +773,7 @@ void ShareAxisScales(TPlotRecord& plot) {
 }
 
 void WritePlotSection(TProblemFileWriter& w) {
+  PlotCount = static_cast<std::int32_t>(PlotList.size());
   w.Out.I16(static_cast<std::int16_t>(PlotList.size()));
   for (TPlotRecord& plot : PlotList)
     if (!WritePlot(w, plot)) return;

@@ -3,6 +3,7 @@
 
 #include "files/plot_section.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -183,6 +184,51 @@ TEST_F(FilesTest, RightAxisCurvesShareTheFirstOnesScale) {
   EXPECT_EQ(plot.Curves[2].XAxis, 1);
   EXPECT_EQ(plot.Curves[2].XMax, 10);
   EXPECT_EQ(plot.Curves[0].YMax, 25);  // the left axis keeps its own
+}
+
+TEST_F(FilesTest, PlotsSavedInTheOlderFormReadBackWithTheShortRecords) {
+  SetText("x = 1");
+  PlotList = ThreePlots();
+  // The 122-byte item has no continuation flag: texts of one piece only.
+  for (TPlotRecord& p : PlotList)
+    for (TPlotTextItem& t : p.TextItems) t.Text.resize(std::min<std::size_t>(t.Text.size(), 80));
+  const std::vector<TPlotRecord> saved = PlotList;
+  ASSERT_TRUE(SaveProblemFile(Path("old.qor"), true, false, false));
+  PlotList.clear();
+  ASSERT_TRUE(OpenProblemFile(false, Path("old.qor"))) << ErrorNumber;
+  ASSERT_EQ(PlotList.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const TPlotRecord& p = PlotList[k];
+    const TPlotRecord& e = saved[k];
+    EXPECT_EQ(p.Caption, e.Caption);
+    ASSERT_EQ(p.Curves.size(), e.Curves.size());
+    for (std::size_t i = 0; i < p.Curves.size(); ++i) {
+      EXPECT_EQ(p.Curves[i].XValues, e.Curves[i].XValues);
+      EXPECT_EQ(p.Curves[i].YValues, e.Curves[i].YValues);
+      EXPECT_EQ(p.Curves[i].XErrors, e.Curves[i].XErrors);
+      EXPECT_EQ(p.Curves[i].YErrors, e.Curves[i].YErrors);
+      EXPECT_EQ(p.Curves[i].XName, e.Curves[i].XName);
+      // The 180-byte record has no interval fields: they come from the interval counts.
+      EXPECT_EQ(p.Curves[i].XInterval, (e.Curves[i].XMax - e.Curves[i].XMin) / e.Curves[i].XIntervalCount);
+      EXPECT_EQ(p.Curves[i].ZName, "");
+    }
+    ASSERT_EQ(p.TextItems.size(), e.TextItems.size());
+    for (std::size_t i = 0; i < p.TextItems.size(); ++i) {
+      EXPECT_EQ(p.TextItems[i].Text, e.TextItems[i].Text);
+      EXPECT_EQ(p.TextItems[i].Bounds, e.TextItems[i].Bounds);
+      EXPECT_EQ(p.TextItems[i].TitleOf, 0);  // beyond the 122-byte item
+      EXPECT_EQ(p.TextItems[i].ShowName, 1);
+    }
+    ASSERT_EQ(p.ObjectItems.size(), e.ObjectItems.size());
+    for (std::size_t i = 0; i < p.ObjectItems.size(); ++i) {
+      EXPECT_EQ(p.ObjectItems[i].Bounds, e.ObjectItems[i].Bounds);
+      EXPECT_EQ(p.ObjectItems[i].FillStyle, e.ObjectItems[i].FillStyle);
+      EXPECT_EQ(p.ObjectItems[i].Picture, e.ObjectItems[i].Picture);
+    }
+    EXPECT_EQ(p.Settings.Frame, e.Settings.Frame);
+    EXPECT_EQ(p.Settings.WindowHeight, 300);
+  }
 }
 
 // Every length of a file cut inside the plot section fails the open with message 368.
