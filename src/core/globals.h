@@ -9,6 +9,7 @@
 
 #include "core/extended.h"
 #include "core/number_text.h"
+#include "core/plot_records.h"
 #include "core/settings.h"
 #include "core/units.h"
 
@@ -337,6 +338,10 @@ inline std::int32_t ActiveChildWindow = 1;
 // The current plot tab (from 1) and the number of plots of the Plot window.
 inline std::int32_t CurrentPlotNumber = 1;
 inline std::int32_t PlotCount = 0;
+// The plots of the Plot window in tab order (PlotCount follows its size), and the height of the Plot
+// window's tab row that the reader of older files adds to their item positions (0 while no window shows).
+inline std::vector<TPlotRecord> PlotList;
+inline std::int32_t PlotTabRowHeight = 0;
 // The Diagram window's drawing origin.
 inline std::int16_t DiagramOriginX = 0, DiagramOriginY = 0;
 // The main program's text in the old one-line-end form is turned into CR LF by the reader; the printer

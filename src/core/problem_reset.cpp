@@ -322,6 +322,8 @@ void ReleaseProblemModel() {
   MainModule = nullptr;
   for (auto& routine : RoutineTable) routine.reset();
   RoutineCount = 0;
+  PlotList.clear();
+  PlotCount = 0;
   ModuleList.clear();
   CommentList.clear();
   PreviousComments.clear();

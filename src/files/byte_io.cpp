@@ -1,6 +1,8 @@
 #include "files/byte_io.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace qor {
 
@@ -68,6 +70,43 @@ void PutShortString(std::uint8_t* record, std::size_t offset, std::string_view t
   record[offset] = static_cast<std::uint8_t>(n);
   std::memcpy(record + offset + 1, text.data(), n);
   std::memset(record + offset + 1 + n, 0, capacity - n);
+}
+
+Extended ReadReal48(const std::uint8_t b[6]) {
+  if (b[0] == 0) return 0;
+  std::uint64_t bits = 0;
+  for (int i = 5; i >= 1; --i) bits = (bits << 8) | b[i];
+  const bool negative = (bits >> 39) != 0;
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 39) - 1);
+  const Extended mantissa = 1.0L + std::ldexp(static_cast<Extended>(fraction), -39);
+  const Extended v = std::ldexp(mantissa, static_cast<int>(b[0]) - 129);
+  return negative ? -v : v;
+}
+
+void WriteReal48(Extended value, std::uint8_t b[6]) {
+  std::memset(b, 0, 6);
+  if (value == 0 || std::isnan(value)) return;
+  const bool negative = value < 0;
+  std::uint64_t fraction = (std::uint64_t{1} << 39) - 1;
+  int exponent = 255;
+  if (std::isfinite(value)) {
+    int k = 0;
+    const Extended m = std::frexp(std::fabs(value), &k);  // m in [0.5, 1)
+    exponent = k + 128;
+    fraction = static_cast<std::uint64_t>(std::nearbyint(std::ldexp(2 * m - 1, 39)));
+    if (fraction == (std::uint64_t{1} << 39)) {
+      fraction = 0;
+      ++exponent;
+    }
+    if (exponent <= 0) return;
+    if (exponent > 255) {
+      exponent = 255;
+      fraction = (std::uint64_t{1} << 39) - 1;
+    }
+  }
+  const std::uint64_t bits = fraction | (negative ? std::uint64_t{1} << 39 : 0);
+  b[0] = static_cast<std::uint8_t>(exponent);
+  for (int i = 1; i <= 5; ++i) b[i] = static_cast<std::uint8_t>(bits >> (8 * (i - 1)));
 }
 
 std::vector<std::string_view> SplitTextLines(const std::string& bytes) {

@@ -87,6 +87,12 @@ void PutI32(std::uint8_t* record, std::size_t offset, std::int32_t v);
 void PutExt(std::uint8_t* record, std::size_t offset, Extended v);
 void PutShortString(std::uint8_t* record, std::size_t offset, std::string_view text, std::size_t capacity);
 
+// The 6-byte real of older records: exponent byte first (bias 129, 0 means zero), then a 39-bit fraction
+// with an implied leading 1, the sign in the top bit of the last byte. Writing rounds to 39 bits; a
+// value too small becomes 0, one too large or not finite the largest value of its sign.
+Extended ReadReal48(const std::uint8_t bytes[6]);
+void WriteReal48(Extended value, std::uint8_t bytes[6]);
+
 // The lines of a text file's bytes, without their line ends (LF or CR LF); a last line without an end
 // counts, an empty text after the last line end does not. The views point into bytes.
 std::vector<std::string_view> SplitTextLines(const std::string& bytes);

@@ -109,10 +109,10 @@ bool OpenProblemFile(bool merge, const std::string& fileName);
 bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std::size_t size, bool merge);
 
 // ---- Plot and diagram sections ----------------------------------------------------------------
-// The plot window and the Diagram window write and read their own sections; until they are installed
-// the built-in form writes an empty plot section, an empty diagram, an empty object list, and reads
-// such empty sections. A file that holds plots or diagram items is refused with a message that names
-// what is not built, rather than skipped in silence.
+// The built-in form writes and reads the plot section of PlotList (files/plot_section.h). The Diagram
+// window writes and reads its own sections; until it is installed the built-in form writes an empty
+// diagram and an empty object list and reads such empty sections. A file that holds diagram items is
+// refused with a message that names what is not built, rather than skipped in silence.
 class TPlotDiagramSections {
  public:
   virtual ~TPlotDiagramSections() = default;

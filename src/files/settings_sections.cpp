@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/services.h"
+#include "files/plot_section.h"
 #include "files/problem_file.h"
 #include "files/uncertainty_record.h"
 #include "tables/table_model.h"
@@ -28,7 +29,6 @@ constexpr std::size_t UncertaintyImageBytes = UncertaintySettingsBytes;
 constexpr std::int32_t UncertaintyMarker = 30;
 constexpr std::size_t UncertaintyRecordBytes = 20;
 constexpr double IntegrationInUncertaintyFrom = 5.146;
-constexpr double TypedPlotCountFrom = 3.9;
 constexpr double DiagramItemsFrom = 4.06999;
 constexpr Extended DegreeFactor = 3.14159265358979323846264338327950288L / 180.0L;
 
@@ -386,22 +386,9 @@ void WriteStringValueStub(TProblemFileWriter& wr) {
 
 // ---- Plot and diagram sections: the built-in form -------------------------------------------------
 
-void TPlotDiagramSections::WritePlotSection(TProblemFileWriter& w) { w.Out.I16(0); }
+void TPlotDiagramSections::WritePlotSection(TProblemFileWriter& w) { qor::WritePlotSection(w); }
 
-bool TPlotDiagramSections::ReadPlotSection(TProblemFileReader& r) {
-  std::int32_t plots = 1;
-  if (r.Typed && r.From(TypedPlotCountFrom)) {
-    std::int16_t p = 0;
-    if (!r.In.I16(p)) return r.Truncated();
-    plots = p;
-  }
-  for (std::int32_t k = 0; k < plots; ++k) {
-    std::int16_t curves = 0;
-    if (!r.In.I16(curves)) return r.Truncated();
-    if (curves != 0) return NotBuilt(r, "plots");
-  }
-  return true;
-}
+bool TPlotDiagramSections::ReadPlotSection(TProblemFileReader& r) { return qor::ReadPlotSection(r); }
 
 void TPlotDiagramSections::WriteDiagramSection(TProblemFileWriter& w) {
   w.Out.I32(0);  // no background picture

@@ -1,0 +1,346 @@
+// Drawing a plot on the recording target: scales, curve lines in their kinds, symbols, error bars,
+// text items with markup and legend samples; and the same plot as PNG and SVG pictures.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "plots/plot_painter_target.h"
+#include "plots/plot_painting.h"
+#include "plots/plot_recording_target.h"
+
+namespace qor::plots {
+namespace {
+
+using TCall = TPlotRecordingTarget::TCall;
+
+// A plot of a Parametric table column pair: x from 0 to 4, y = x^2, frame 100..500 x 50..450, both
+// axes linear with interval 1 (x) and 5 (y), a legend item for the curve.
+TPlotRecord ColumnPairPlot() {
+  TPlotRecord plot;
+  plot.Settings.Frame = TPackedRect{100, 50, 500, 450};
+  plot.Settings.WindowWidth = 600;
+  plot.Settings.WindowHeight = 550;
+  TPlotCurve c;
+  c.TableKind = 1;
+  c.XName = "x";
+  c.YName = "y";
+  c.XMin = 0;
+  c.XMax = 4;
+  c.XInterval = 1;
+  c.YMin = 0;
+  c.YMax = 20;
+  c.YInterval = 5;
+  c.XStyle = c.YStyle = 3;
+  for (int i = 0; i <= 4; ++i) {
+    c.XValues.push_back(i);
+    c.YValues.push_back(i * i);
+  }
+  c.PointCount = 5;
+  c.LineCode = 1;
+  c.Symbol = 2;
+  c.SymbolSize = 7;
+  c.Color = 2;
+  plot.Curves.push_back(c);
+  TPlotTextItem legend;
+  legend.Text = "y vs x";
+  legend.Bounds = TPackedRect{400, 80, 999, 999};
+  legend.LegendCurve = 1;
+  legend.Size = 10;
+  plot.TextItems.push_back(legend);
+  return plot;
+}
+
+bool HasLine(const std::vector<TCall>& calls, TPoint a, TPoint b) {
+  return std::any_of(calls.begin(), calls.end(), [&](const TCall& c) {
+    return c.Kind == "line" && ((c.Points[0] == a && c.Points[1] == b) || (c.Points[0] == b && c.Points[1] == a));
+  });
+}
+
+TEST(PlotPainting, AColumnPairPlotDrawsAxesTicksCurveSymbolsAndLegend) {
+  TPlotRecord plot = ColumnPairPlot();
+  TPlotRecordingTarget t;
+  const TIntRect extent = DisplayPlot(t, plot, TPlotDrawOptions{});
+  // Tick labels of both axes.
+  const std::vector<std::string> texts = t.Texts();
+  for (const char* label : {"0", "1", "2", "3", "4", "5", "10", "15", "20", "y vs x"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
+  // Major ticks: x ticks every 100 pixels up from the bottom and down from the top (6 pixels); y ticks
+  // every 100 pixels in from the left and the mirrored right edge.
+  for (const std::int32_t x : {100, 200, 300, 400, 500}) {
+    EXPECT_TRUE(HasLine(t.Calls, {x, 450}, {x, 444})) << x;
+    EXPECT_TRUE(HasLine(t.Calls, {x, 50}, {x, 56})) << x;
+  }
+  for (const std::int32_t y : {450, 350, 250, 150, 50}) {
+    EXPECT_TRUE(HasLine(t.Calls, {100, y}, {106, y})) << y;
+    EXPECT_TRUE(HasLine(t.Calls, {500, y}, {494, y})) << y;
+  }
+  // The curve: one polyline through the mapped points, clipped to the frame, in red.
+  const std::vector<TCall> lines = t.Of("polyline");
+  const auto curve = std::find_if(lines.begin(), lines.end(), [](const TCall& c) { return c.Clipped; });
+  ASSERT_NE(curve, lines.end());
+  EXPECT_EQ(curve->Points, (std::vector<TPoint>{{100, 450}, {200, 430}, {300, 370}, {400, 270}, {500, 130}}));
+  EXPECT_EQ(curve->Color, (TRgb{255, 0, 0}));
+  // The frame: two polylines round the frame.
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const TCall& c) {
+              return c.Points == std::vector<TPoint>{{100, 450}, {500, 450}, {500, 50}};
+            }), lines.end());
+  // Square symbols (size 7: half-size 3) at every point, plus the legend sample's.
+  const std::vector<TCall> polygons = t.Of("polygon");
+  ASSERT_EQ(polygons.size(), 6u);
+  EXPECT_EQ(polygons[1].Points, (std::vector<TPoint>{{197, 427}, {203, 427}, {203, 433}, {197, 433}}));
+  // The legend sample: a line from left - 25 to left - 2 at the item's middle, the symbol at left - 12.
+  const TPlotTextItem& item = plot.TextItems[0];
+  EXPECT_EQ(item.Bounds.Right, 400 + 6 * 7 + 1);  // measured: six characters of 7 pixels
+  const std::int32_t y = (item.Bounds.Top + item.Bounds.Bottom) / 2 - 1;
+  EXPECT_TRUE(HasLine(t.Calls, {375, y}, {398, y}));
+  EXPECT_EQ(polygons[5].Points[0], (TPoint{388 - 3, y - 3}));
+  EXPECT_GE(extent.Right, item.Bounds.Right);
+}
+
+TEST(PlotPainting, APlotWithoutCurvesDrawsOnlyItsBackground) {
+  TPlotRecord plot = ColumnPairPlot();
+  plot.Curves.clear();
+  TPlotRecordingTarget t;
+  DisplayPlot(t, plot, TPlotDrawOptions{});
+  ASSERT_EQ(t.Calls.size(), 1u);
+  EXPECT_EQ(t.Calls[0].Kind, "fill");
+}
+
+TEST(PlotPainting, LineKindsAndCurveKinds) {
+  struct TCase {
+    const char* Name;
+    std::int16_t LineCode;
+    std::uint8_t Kind;
+    std::size_t Polylines, MinLines, MaxLines;
+    TPenStyle Style;
+    std::int32_t Width;
+  };
+  const TCase cases[] = {
+      {"thin solid: one polyline", 1, 0, 1, 0, 0, TPenStyle::Solid, 1},
+      {"thick solid", 3, 0, 1, 0, 0, TPenStyle::Solid, 2},
+      {"dashed: dashes drawn with a solid pen", 4, 0, 0, 10, 400, TPenStyle::Solid, 1},
+      {"thick dotted", 5, 0, 0, 10, 400, TPenStyle::Solid, 2},
+      {"no line", 0, 0, 0, 0, 0, TPenStyle::Solid, 1},
+      {"separate segments: 1-2 and 3-4", 1, 4, 0, 2, 2, TPenStyle::Solid, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPlotRecord plot = ColumnPairPlot();
+    plot.TextItems.clear();
+    plot.Curves[0].Symbol = 0;
+    plot.Curves[0].LineCode = c.LineCode;
+    plot.Curves[0].Kind = c.Kind;
+    TPlotRecordingTarget t;
+    DisplayPlot(t, plot, TPlotDrawOptions{});
+    std::vector<TCall> clipped;
+    for (const TCall& k : t.Calls)
+      if (k.Clipped) clipped.push_back(k);
+    const auto polylines = std::count_if(clipped.begin(), clipped.end(), [](const TCall& k) { return k.Kind == "polyline"; });
+    const auto lines = static_cast<std::size_t>(std::count_if(clipped.begin(), clipped.end(), [](const TCall& k) { return k.Kind == "line"; }));
+    EXPECT_EQ(static_cast<std::size_t>(polylines), c.Polylines);
+    EXPECT_GE(lines, c.MinLines);
+    EXPECT_LE(lines, c.MaxLines);
+    for (const TCall& k : clipped) {
+      EXPECT_EQ(k.Pen, c.Style);
+      EXPECT_EQ(k.PenWidth, c.Width);
+    }
+  }
+  // Separate segments join points 1-2 and 3-4.
+  TPlotRecord plot = ColumnPairPlot();
+  plot.Curves[0].Kind = 4;
+  TPlotRecordingTarget t;
+  DisplayPlot(t, plot, TPlotDrawOptions{});
+  EXPECT_TRUE(HasLine(t.Calls, {100, 450}, {200, 430}));
+  EXPECT_TRUE(HasLine(t.Calls, {300, 370}, {400, 270}));
+}
+
+TEST(PlotPainting, ADashedLineKeepsOneDashPatternOverShortSegments) {
+  // Eight segments of 4 pixels: the 12-pixel dash runs over three of them before its gap.
+  TPlotRecord plot = ColumnPairPlot();
+  plot.TextItems.clear();
+  TPlotCurve& c = plot.Curves[0];
+  c.Symbol = 0;
+  c.LineCode = 4;
+  c.XValues.clear();
+  c.YValues.clear();
+  for (int i = 0; i <= 8; ++i) {
+    c.XValues.push_back(i * 0.04L);  // 4 pixels apart
+    c.YValues.push_back(10);
+  }
+  c.PointCount = 9;
+  TPlotRecordingTarget t;
+  DisplayPlot(t, plot, TPlotDrawOptions{});
+  std::vector<std::int32_t> drawn;
+  for (const TCall& k : t.Calls)
+    if (k.Clipped && k.Kind == "line")
+      for (std::int32_t x = std::min(k.Points[0].X, k.Points[1].X); x < std::max(k.Points[0].X, k.Points[1].X); ++x) drawn.push_back(x);
+  // Dash 100..112, gap 112..116, dash 116..128, gap to 132.
+  for (const std::int32_t x : {100, 104, 108, 111, 116, 120, 124, 127}) EXPECT_NE(std::find(drawn.begin(), drawn.end(), x), drawn.end()) << x;
+  for (const std::int32_t x : {112, 113, 114, 115, 128, 129, 130, 131}) EXPECT_EQ(std::find(drawn.begin(), drawn.end(), x), drawn.end()) << x;
+}
+
+TEST(PlotPainting, SymbolsAndErrorBars) {
+  EXPECT_EQ(SymbolOutline(23, 50, 60, 3), SymbolOutline(2, 50, 60, 3));
+  EXPECT_EQ(SymbolOutline(3, 50, 60, 3), (std::vector<TPoint>{{50, 57}, {47, 63}, {53, 63}}));
+  EXPECT_EQ(SymbolOutline(14, 50, 60, 3), SymbolOutline(7, 50, 60, 3));
+  TPlotRecord plot = ColumnPairPlot();
+  plot.TextItems.clear();
+  TPlotCurve& c = plot.Curves[0];
+  c.Symbol = 0;
+  c.LineCode = 0;
+  c.YErrorBars = 1;
+  c.YErrors = {1, 1, 1, 1, 1};
+  c.XErrorBars = 1;
+  c.XErrors = {0.5L, 0.5L, 0.5L, 0.5L, 0.5L};
+  TPlotRecordingTarget t;
+  DisplayPlot(t, plot, TPlotDrawOptions{});
+  // Point 2 at (200, 430): y from 1-1 to 1+1 is 450 to 410, caps 198..202; x from 0.5 to 1.5 is 150 to
+  // 250 with caps 2 pixels up and down.
+  EXPECT_TRUE(HasLine(t.Calls, {200, 410}, {200, 450}));
+  EXPECT_TRUE(HasLine(t.Calls, {198, 410}, {202, 410}));
+  EXPECT_TRUE(HasLine(t.Calls, {198, 450}, {202, 450}));
+  EXPECT_TRUE(HasLine(t.Calls, {250, 430}, {150, 430}));
+  EXPECT_TRUE(HasLine(t.Calls, {250, 428}, {250, 432}));
+  // Error bars belong to Parametric curves only.
+  c.TableKind = 2;
+  TPlotRecordingTarget other;
+  DisplayPlot(other, plot, TPlotDrawOptions{});
+  EXPECT_FALSE(HasLine(other.Calls, {200, 410}, {200, 450}));
+}
+
+TEST(PlotPainting, NonFiniteValuesAreSkippedAndFarPointsClamp) {
+  TPlotRecord plot = ColumnPairPlot();
+  plot.TextItems.clear();
+  TPlotCurve& c = plot.Curves[0];
+  c.Symbol = 0;
+  c.YValues[2] = std::numeric_limits<Extended>::quiet_NaN();
+  c.YValues[3] = 1E300L;
+  TPlotRecordingTarget t;
+  DisplayPlot(t, plot, TPlotDrawOptions{});
+  const std::vector<TCall> lines = t.Of("polyline");
+  const auto curve = std::find_if(lines.begin(), lines.end(), [](const TCall& k) { return k.Clipped; });
+  ASSERT_NE(curve, lines.end());
+  EXPECT_EQ(curve->Points, (std::vector<TPoint>{{100, 450}, {200, 430}, {400, -PixelClamp}, {500, 130}}));
+}
+
+// ---- Text items -------------------------------------------------------------------------------
+
+struct TTextRun {
+  std::string Text;
+  std::int32_t X, Y, Size, Face, Style;
+};
+
+std::vector<TTextRun> Runs(const std::string& text, std::int16_t size = 10, bool subscripts = true,
+                           TPlotTextItem* out = nullptr) {
+  TPlotTextItem item;
+  item.Text = text;
+  item.Size = size;
+  item.Bounds = TPackedRect{10, 20, 999, 999};
+  TPlotRecordingTarget t;
+  TPlotDrawOptions o;
+  o.DisplaySubscripts = subscripts;
+  LayoutText(t, item, true, o);
+  std::vector<TTextRun> runs;
+  for (const TCall& c : t.Of("text")) runs.push_back({c.Text, c.Points[0].X, c.Points[0].Y, c.Font.Size, c.Font.Face, c.Font.Style});
+  if (out != nullptr) *out = item;
+  return runs;
+}
+
+TEST(PlotText, SubscriptsEndAtABlankAndSeparateArguments) {
+  const std::vector<TTextRun> r = Runs("T_1 = 5");
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].Text, "T");
+  EXPECT_EQ(r[1].Text, "1");
+  EXPECT_EQ(r[1].Size, 8);
+  EXPECT_EQ(r[1].X, 10 + 7);
+  EXPECT_GT(r[1].Y, r[0].Y);
+  EXPECT_EQ(r[2].Text, " = 5");
+  EXPECT_EQ(r[2].Size, 10);
+  EXPECT_EQ(r[2].Y, r[0].Y);
+  const std::vector<TTextRun> x12 = Runs("X_1_2");
+  ASSERT_EQ(x12.size(), 2u);
+  EXPECT_EQ(x12[1].Text, "1,2");
+}
+
+TEST(PlotText, SuperscriptsSubscriptsAndTheirSizes) {
+  const std::vector<TTextRun> r = Runs("\\uOver\\ and \\dunder\\ text", 15);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].Text, "Over");
+  EXPECT_EQ(r[0].Size, 11);  // superscripts below 15 points lose 2, from 15 on three quarters
+  EXPECT_LT(r[0].Y, 20);
+  EXPECT_EQ(r[1].Text, " and ");
+  EXPECT_EQ(r[1].Y, 20);
+  EXPECT_EQ(r[2].Text, "under");
+  EXPECT_EQ(r[2].Size, 13);  // subscripts lose 2 below 16 points
+  EXPECT_GT(r[2].Y, 20);
+  EXPECT_EQ(r[3].Text, " text");
+  const std::vector<TTextRun> big = Runs("a\\ub\\ c\\dd", 16);
+  ASSERT_EQ(big.size(), 4u);
+  EXPECT_EQ(big[1].Size, 12);
+  EXPECT_EQ(big[3].Size, 12);
+}
+
+TEST(PlotText, GreekBoldLinesAndLiteralText) {
+  const std::vector<TTextRun> greek = Runs("\\sa\\nb");
+  ASSERT_EQ(greek.size(), 2u);
+  EXPECT_EQ(greek[0].Face, SymbolFace);
+  EXPECT_EQ(greek[1].Face, 0);
+  TPlotTextItem item;
+  const std::vector<TTextRun> bold = Runs("\\bbold\\b plain", 10, true, &item);
+  ASSERT_EQ(bold.size(), 2u);
+  EXPECT_EQ(bold[0].Style & 1, 1);
+  EXPECT_EQ(bold[1].Style & 1, 0);
+  EXPECT_EQ(item.Style & 1, 0);  // two toggles leave the item without bold
+  const std::vector<TTextRun> lines = Runs("A\\mB", 10, true, &item);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].X, 10);
+  EXPECT_EQ(lines[1].Y, 20 + 12);
+  EXPECT_EQ(item.Bounds.Bottom, 20 + 12 + 1 + 12);  // two lines high
+  const std::vector<TTextRun> literal = Runs("T_1", 10, false);
+  ASSERT_EQ(literal.size(), 1u);
+  EXPECT_EQ(literal[0].Text, "T_1");
+}
+
+// ---- Pictures ---------------------------------------------------------------------------------
+
+TEST(PlotPictures, TheColumnPairPlotRendersToPngAndSvg) {
+  if (QGuiApplication::instance() == nullptr) {
+    static int argc = 1;
+    static char name[] = "plot_pictures_test";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+  }
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qor_plot_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  TPlotRecord plot = ColumnPairPlot();
+  const std::string png = (dir / "plot.png").string(), svg = (dir / "plot.svg").string();
+  ASSERT_TRUE(WritePlotPng(plot, png));
+  ASSERT_TRUE(WritePlotSvg(plot, svg));
+  QImage image(QString::fromStdString(png));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), 600);
+  // The red curve passes through the middle of the frame at (300, 370).
+  bool red = false;
+  for (int y = 366; y <= 374; ++y)
+    for (int x = 296; x <= 304; ++x) {
+      const QColor c = image.pixelColor(x, y);
+      red = red || (c.red() > 200 && c.green() < 80 && c.blue() < 80);
+    }
+  EXPECT_TRUE(red);
+  std::ifstream in(svg);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("<svg"), std::string::npos);
+  EXPECT_NE(text.find("y vs x"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qor::plots
