@@ -2,9 +2,10 @@
 """Checks the include graph of src/: dependencies point down only, and no two units include each other.
 
 Floors, lowest first: platform; core; compiler, properties, tables, files; solver; driver; the windows
-(shell, results, plots, diagram, platform/widgets). A file may include files of its own floor or a lower
+(shell, results, debug, plots, diagram, platform/widgets). A file may include files of its own floor or a lower
 one, with these exceptions: the solver never includes the compiler, and properties never include the
-compiler or the solver. Among the folders, and among the units of code (a header with its source file),
+compiler or the solver, and the debug windows reach the engine through the driver, never the compiler or
+the solver. Among the folders, and among the units of code (a header with its source file),
 the include graph has no cycle, nor among the headers. (Source files of one folder may call each other:
 the evaluator and its token handlers recurse through each other by design.)
 
@@ -21,9 +22,10 @@ FLOORS = {
     "compiler": 2, "properties": 2, "tables": 2, "files": 2,
     "solver": 3,
     "driver": 4,
-    "shell": 5, "results": 5, "plots": 5, "diagram": 5, "platform/widgets": 5,
+    "shell": 5, "results": 5, "debug": 5, "plots": 5, "diagram": 5, "platform/widgets": 5,
 }
-FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver")}
+FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver"),
+             ("debug", "compiler"), ("debug", "solver")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 

@@ -6,6 +6,8 @@
 
 #include "compiler/unit_check.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/numeric.h"
 #include "core/postfix_code.h"
@@ -160,6 +162,26 @@ void MarkWholeWord(std::string& text, const std::string& name, char mark) {
       ++at;
     }
   }
+}
+
+void MarkUnitChecksPending() {
+  for (const auto& unit : ModuleList)
+    if (unit)
+      for (TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get()) e->UnitCheckResult = UnitCheckNotDone;
+}
+
+std::int32_t CheckUnitsOf(TEquationRecord& equation) {
+  TModuleRecord* saved = CurrentModule;
+  CurrentModule = MainModule;
+  ErrorNumber = 0;
+  MessageText.clear();
+  CheckEquationUnits(&equation, 0, 0, false);
+  const std::int32_t result = ErrorNumber;
+  if (result != 0 && result != msg::TextInMessageText && MessageText.empty()) MessageText = MessageTextOf(result);
+  equation.UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(result, -32768, 32767));
+  ErrorNumber = 0;
+  CurrentModule = saved;
+  return result;
 }
 
 std::vector<TResidualSection> BuildResidualListing() {

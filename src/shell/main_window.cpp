@@ -36,6 +36,8 @@
 #include "shell/find_replace.h"
 #include "results/solution_export.h"
 #include "results/solution_form.h"
+#include "debug/debug_windows.h"
+#include "debug/residual_form.h"
 #include "shell/modal_runner.h"
 #include "shell/save_dialog.h"
 #include "shell/unit_info_dialog.h"
@@ -234,6 +236,7 @@ void TQOR_D::Solve1Click() {
   RecordMacroLine("Solve");
   const TCompileOutcome outcome = CompileAndSolve(false);
   (void)outcome;
+  debug::OpenPendingDebugWindow();
   if (SolutionCurrent) {
     solution_->SetCaption(QStringLiteral("Solution"));
     if (solution_->VarinSolution()) solution_->BringToFront();
@@ -277,6 +280,7 @@ void TQOR_D::CheckFormat1Click() {
   CheckOnly = true;
   CompileAndSolve(true);
   CheckOnly = false;
+  debug::OpenPendingDebugWindow();
   Calculating = false;
   RenameParametricColumns();
 }
@@ -606,7 +610,8 @@ void TQOR_D::closeEvent(QCloseEvent* event) {
 // ---- Search ----------------------------------------------------------------------------------------
 
 void TQOR_D::Find1Click() {
-  find_->CallerTag = TagEquations;
+  QMdiSubWindow* active = area_->activeSubWindow();
+  find_->CallerTag = active != nullptr && debug::ResidualsWindow() != nullptr && active == debug::ResidualsWindow()->Frame() ? TagResiduals : TagEquations;
   find_->Activate();
   find_->exec();
   LastSearchWasFind = true;
@@ -629,7 +634,10 @@ void TQOR_D::Next1Click() {
     c.setPosition(end, QTextCursor::KeepAnchor);
     memo.setTextCursor(c);
   }
-  if (LastSearchWasFind) {
+  if (LastSearchWasFind && find_->CallerTag == TagResiduals && debug::ResidualsWindow() != nullptr) {
+    debug::ResidualsWindow()->Find(platform::ToWindows1252(find_->FindText), true, (find_->Options & FindMatchCase) != 0,
+                                   (find_->Options & FindWholeWord) != 0);
+  } else if (LastSearchWasFind) {
     FindInEquations(*equations_, find_->FindText, find_->Options);
   } else if (LastSearchWasReplace) {
     // Next after a Replace selects the next match (it replaces nothing)

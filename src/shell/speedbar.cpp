@@ -19,6 +19,7 @@
 #include "core/problem_model.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "debug/debug_windows.h"
 #include "results/solution_form.h"
 #include "tables/table_model.h"
 
@@ -143,7 +144,7 @@ void TQOR_D::CreateSpeedbar() {
       {"EqnWindowButton1", "Equations Window", "Eq", window, [this] { ShowEquationsWindow(); }},
       {"FmtEqnsWindowButton1", "Formatted Equations", "FE", window, [this] { FormattedEquations1Click(); }},
       {"SolnWindowButton1", "Solution Window", "So", window, [this] { ShowSolutionWindow(); }},
-      {"ResButton", "Residuals Window", "Rs", window, [this] { ReportNotBuilt("The Residuals window"); }},
+      {"ResButton", "Residuals Window", "Rs", window, [] { debug::ShowResidualsWindow(); }},
       {"ArraysButton", "Arrays Table", "Ar", window, [this] { ReportNotBuilt("The Arrays table window"); }},
       {"ParametricWindowButton1", "Parametric Table", "PTb", window,
        [this] { ReportNotBuilt("The Parametric table window"); }},

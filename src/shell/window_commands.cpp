@@ -27,6 +27,7 @@
 #include "results/solution_export.h"
 #include "results/solution_form.h"
 #include "core/solver_interface.h"
+#include "debug/debug_windows.h"
 #include "driver/solve_dispatch.h"
 #include "solver/solve_drivers.h"
 #include "tables/table_model.h"
@@ -39,8 +40,8 @@ namespace {
 TQOR_D* g_debugReporter = nullptr;
 void (*g_previousDebugHook)(TModuleRecord*, int) = nullptr;
 
-void DebugWindowHook(TModuleRecord* /*unit*/, int mode) {
-  if (g_debugReporter != nullptr) g_debugReporter->ShowDebugWindow(mode);
+void DebugWindowHook(TModuleRecord* unit, int mode) {
+  if (g_debugReporter != nullptr) debug::OpenDebugWindow(mode, unit);
 }
 
 void WarningsWindowHook() {
@@ -104,8 +105,7 @@ void TQOR_D::CreateMenuCommands() {
       connect(item, &QAction::triggered, this, std::move(run));
       windows->insertAction(before, item);
     };
-    add(QStringLiteral("&Residuals"), QKeySequence(QStringLiteral("Ctrl+R")),
-        [this] { ReportNotBuilt("The Residuals window"); });
+    add(QStringLiteral("&Residuals"), QKeySequence(QStringLiteral("Ctrl+R")), [] { debug::ShowResidualsWindow(); });
     add(QStringLiteral("&Formatted Equations"), QKeySequence(QStringLiteral("Ctrl+F")),
         [this] { FormattedEquations1Click(); });
     add(QStringLiteral("&Parametric Tables"), QKeySequence(QStringLiteral("Ctrl+T")),
@@ -119,6 +119,7 @@ void TQOR_D::CreateMenuCommands() {
     add(QStringLiteral("Ca&lculator"), QKeySequence(QStringLiteral("Ctrl+Shift+C")),
         [this] { ReportNotBuilt("The Calculator window"); });
   }
+  debug::InstallDebugWindows(area_);
   g_previousDebugHook = SolveHooks().ShowDebugWindow;
   g_debugReporter = this;
   SolveHooks().ShowDebugWindow = &DebugWindowHook;
@@ -137,6 +138,7 @@ void TQOR_D::RemoveWindowHooks() {
   disconnect(QApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
   idleTimer_.stop();
   if (g_debugReporter != this) return;
+  debug::RemoveDebugWindows();
   SolveHooks().ShowDebugWindow = g_previousDebugHook;
   g_debugReporter = nullptr;
   TSolutionForm::CheckUnitsCommand = nullptr;
@@ -150,29 +152,7 @@ void TQOR_D::ReportNotBuilt(const std::string& what) {
   MessageParams[1] = saved;
 }
 
-void TQOR_D::ShowDebugWindow(int mode) {
-  switch (mode) {
-    case 0:
-      ReportNotBuilt("The Debug window (the blocks of equations and variables)");
-      break;
-    case 1:
-      ReportNotBuilt("The Debug window (the constrained variables)");
-      break;
-    default: {
-      // Check Units: what the window would list, with the note that the window itself is missing
-      // (the whole list: the box stands in for the window's listing, which has no length limit)
-      const auto count = static_cast<std::int32_t>(LastUnitProblems.size());
-      std::string text = UnitProblemSummary(count);
-      for (const std::string& problem : LastUnitProblems) text += "\r" + problem;
-      const std::string saved = MessageParams[1];
-      MessageParams[1] = "The Debug window that lists the unit check of each equation";
-      text += "\r\r" + MessageTextOf(msg::NotBuiltYet);
-      MessageParams[1] = saved;
-      ShowListingBox(text, count > 0 ? MsgWarning : MsgInfo, false);
-      break;
-    }
-  }
-}
+void TQOR_D::ShowDebugWindow(int mode) { debug::OpenDebugWindow(mode, MainModule); }
 
 // ---- Calculation commands ------------------------------------------------------------------------
 
