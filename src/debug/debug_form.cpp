@@ -66,7 +66,7 @@ bool InProblem(const TEquationRecord* equation) {
   return false;
 }
 
-bool InWord(char c) { return DelimiterChars.find(c) == std::string::npos; }
+bool InWord(char c) { return c != '\n' && DelimiterChars.find(c) == std::string::npos; }
 
 }  // namespace
 
@@ -109,7 +109,11 @@ void SelectEquationInEquations(const TEquationRecord& equation) {
   TNeighbours& n = CurrentNeighbours();
   if (n.Shell != nullptr) n.Shell->ActivateEquationsWindow();
   if (n.Editor == nullptr) return;
-  n.Editor->SetSelection(equation.TextStart, std::max(0, equation.TextEnd - equation.TextStart + 1));
+  // the equation's text from its start to its end, without the line end
+  const std::string text = n.Editor->Text();
+  std::int32_t end = std::min<std::int32_t>(equation.TextEnd + 1, static_cast<std::int32_t>(text.size()));
+  while (end > equation.TextStart && (text[static_cast<std::size_t>(end - 1)] == '\r' || text[static_cast<std::size_t>(end - 1)] == '\n')) --end;
+  n.Editor->SetSelection(equation.TextStart, std::max(0, end - equation.TextStart));
   n.Editor->Focus();
 }
 
@@ -418,7 +422,8 @@ void TDebugForm::OpenMenu(QMenu* menu, int x, int y) {
 
 void TDebugForm::FormMouseDown(int x, int y) {
   MenuToOpen = nullptr;
-  if (platform::TickCountNow() - static_cast<std::uint32_t>(LastClickTime) < ClickGuardMs) return;
+  // the click that activated the window does nothing
+  if (LastClickTime > 0 && platform::TickCountNow() - static_cast<std::uint32_t>(LastClickTime) < ClickGuardMs) return;
   if (!layout_.Current()) {
     Open(layout_.Mode, nullptr);
     return;
