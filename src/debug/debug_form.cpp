@@ -119,8 +119,8 @@ void SelectEquationInEquations(const TEquationRecord& equation) {
 
 // ---- Layout -------------------------------------------------------------------------------------------
 
-void TDebugLayout::Add(std::int32_t line, std::int32_t column, std::int32_t kind, const std::string& text) {
-  Texts.push_back({line, column, kind, text});
+void TDebugLayout::Add(std::int32_t line, std::int32_t column, std::int32_t kind, const std::string& text, bool continues) {
+  Texts.push_back({line, column, kind, text, continues});
   WidestColumn = std::max<std::int32_t>(WidestColumn, column + static_cast<std::int32_t>(text.size()));
   LineCount = std::max(LineCount, line);
 }
@@ -136,7 +136,8 @@ void TDebugLayout::Prepare(int mode, TModuleRecord* unit) {
   Hits.clear();
   LineCount = 0;
   WidestColumn = 0;
-  ResidualsLine = ResidualsFrom = ResidualsTo = 0;
+  ResidualsLine = 0;
+  ResidualsLink = {};
   Diagnosis = {};
   signature_ = MainModule;
   firstEquation_ = MainModule != nullptr ? MainModule->FirstEquation.get() : nullptr;
@@ -222,10 +223,8 @@ void TDebugLayout::PrepareCount() {
     const std::string before = "The blocking order in the ";
     Add(line, L, 3, before);
     ResidualsLine = line;
-    ResidualsFrom = L + static_cast<std::int32_t>(before.size());
-    ResidualsTo = ResidualsFrom + 9;
-    Add(line, ResidualsFrom, 4, "Residuals");
-    Add(line, ResidualsTo, 3, " window may also help identify the problem.");
+    Add(line, L + static_cast<std::int32_t>(before.size()), 4, "Residuals", true);
+    Add(line, L + static_cast<std::int32_t>(before.size()) + 9, 3, " window may also help identify the problem.", true);
   }
 }
 
@@ -287,13 +286,16 @@ void TDebugLayout::PrepareUnits() {
 }
 
 void TDebugLayout::Draw(results::TDrawTarget& target, std::int32_t top, std::int32_t height) const {
+  std::int32_t pen = 0;
   for (const TDebugText& t : Texts) {
     const std::int32_t y = t.Line * LineHeight;
     if (height >= 0 && (y + LineHeight < top || y > top + height)) continue;
     target.SelectFont(t.Kind == 6 ? results::FontBold : results::FontNormal);
     target.SetTextColor(ColorOfKind(t.Kind));
-    const std::int32_t x = t.Column * CharWidth;
+    const std::int32_t x = t.Continues ? pen : t.Column * CharWidth;
     target.DrawText(x, y, t.Text);
+    pen = x + target.TextWidth(t.Text);
+    if (t.Continues && t.Line == ResidualsLine && t.Kind == 4) ResidualsLink = {x, y, pen, y + LineHeight};
     if (t.Kind == 2 || t.Kind == 21) {
       const std::int32_t w = target.TextWidth(t.Text);
       target.DrawLine(x, y + LineHeight - 2, x + w, y + LineHeight - 2);
@@ -431,8 +433,9 @@ void TDebugForm::FormMouseDown(int x, int y) {
   const int vx = view_->horizontalScrollBar()->value(), vy = view_->verticalScrollBar()->value();
   const std::int32_t line = (y + vy) / layout_.LineHeight;
   const std::int32_t column = (x + vx) / layout_.CharWidth;
-  if (layout_.Mode == 0 && layout_.ResidualsLine > 0 && line == layout_.ResidualsLine && column >= layout_.ResidualsFrom &&
-      column < layout_.ResidualsTo) {
+  const TRect& link = layout_.ResidualsLink;
+  if (layout_.Mode == 0 && layout_.ResidualsLine > 0 && x + vx >= link.Left && x + vx < link.Right && y + vy >= link.Top &&
+      y + vy < link.Bottom) {
     ShowResidualsWindow();
     return;
   }

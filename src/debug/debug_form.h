@@ -28,6 +28,8 @@ struct TDebugText {
   std::int32_t Column = 0;
   std::int32_t Kind = 1;
   std::string Text;
+  // drawn where the previous piece of the line ended (the pieces of one sentence)
+  bool Continues = false;
 };
 
 // What a click on a line reaches.
@@ -64,12 +66,14 @@ class TDebugLayout {
   std::vector<TDebugHit> Hits;
   std::int32_t LineCount = 0;
   std::int32_t WidestColumn = 0;
-  // The line and the columns of the word Residuals in the closing sentence (line 0: none).
-  std::int32_t ResidualsLine = 0, ResidualsFrom = 0, ResidualsTo = 0;
+  // The line of the closing sentence (0: none) and the area of its word Residuals in content pixels,
+  // kept by the last drawing.
+  std::int32_t ResidualsLine = 0;
+  mutable TRect ResidualsLink;
   TCountDiagnosis Diagnosis;
 
  private:
-  void Add(std::int32_t line, std::int32_t column, std::int32_t kind, const std::string& text);
+  void Add(std::int32_t line, std::int32_t column, std::int32_t kind, const std::string& text, bool continues = false);
   void PrepareCount();
   void PrepareConstrained();
   void PrepareUnits();

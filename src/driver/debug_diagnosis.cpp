@@ -162,20 +162,19 @@ TCountDiagnosis DiagnoseEquationCount(const TModuleRecord& unit, std::int32_t he
   if (out.Missing > 0) {
     // The first block number that no equation carries: the equations of the next block and every later
     // block that shares a variable with them are the likely place of the missing equation.
-    std::vector<const TEquationRecord*> firstOfBlock(static_cast<std::size_t>(std::max<std::int32_t>(unit.BlockCount, 0)) + 2, nullptr);
+    // the equations of each block in list order
+    std::vector<std::vector<const TEquationRecord*>> byBlock(static_cast<std::size_t>(std::max<std::int32_t>(unit.BlockCount, 0)) + 2);
     for (const TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
-      if (e->BlockNo >= 1 && e->BlockNo <= unit.BlockCount && firstOfBlock[static_cast<std::size_t>(e->BlockNo)] == nullptr)
-        firstOfBlock[static_cast<std::size_t>(e->BlockNo)] = e;
+      if (e->BlockNo >= 1 && e->BlockNo <= unit.BlockCount) byBlock[static_cast<std::size_t>(e->BlockNo)].push_back(e);
     for (std::int32_t i = 1; i <= unit.BlockCount; ++i) {
-      if (const TEquationRecord* e = firstOfBlock[static_cast<std::size_t>(i)]; e != nullptr) {
-        mark(*e, false);
+      if (const auto& block = byBlock[static_cast<std::size_t>(i)]; !block.empty()) {
+        mark(*block.front(), false);
         continue;
       }
-      for (const TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
-        if (e->BlockNo == i + 1) mark(*e, true);
+      for (const TEquationRecord* e : byBlock[static_cast<std::size_t>(i) + 1]) mark(*e, true);
       for (std::int32_t b = i + 2; b <= unit.BlockCount; ++b)
-        for (const TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
-          if (e->BlockNo == b && usesListed(*e)) mark(*e, true);
+        for (const TEquationRecord* e : byBlock[static_cast<std::size_t>(b)])
+          if (usesListed(*e)) mark(*e, true);
       break;
     }
   } else {

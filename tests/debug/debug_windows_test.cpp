@@ -155,6 +155,7 @@ TEST_F(DebugWindowsTest, CountDiagnosisOfBrokenProblems) {
 TEST_F(DebugWindowsTest, ClicksInTheCountDiagnosisShowTheVariableAndTheResidualsWindow) {
   TDebugForm* form = OpenAfterSolve(RankineWithTypo);
   ASSERT_NE(form, nullptr);
+  form->Layout().Listing();  // draws: the area of the word Residuals is known
   // the stray variable of the first list: its name selected on its line of the Equations window
   const auto stray = std::find_if(form->Layout().Hits.begin(), form->Layout().Hits.end(), [](const TDebugHit& h) { return h.Name == "P3"; });
   ASSERT_NE(stray, form->Layout().Hits.end());
@@ -172,7 +173,10 @@ TEST_F(DebugWindowsTest, ClicksInTheCountDiagnosisShowTheVariableAndTheResiduals
   const TDebugLayout& layout = form->Layout();
   ASSERT_GT(layout.ResidualsLine, 0);
   form->LastClickTime = 0;
-  form->FormMouseDown((layout.ResidualsFrom + 2) * layout.CharWidth, layout.ResidualsLine * layout.LineHeight + 2);
+  // a click beside the word does nothing
+  form->FormMouseDown(layout.ResidualsLink.Left - 3, layout.ResidualsLink.Top + 2);
+  EXPECT_TRUE(ResidualsWindow() == nullptr || !ResidualsWindow()->Shown());
+  form->FormMouseDown(layout.ResidualsLink.Left + 3, layout.ResidualsLink.Top + 2);
   ASSERT_NE(ResidualsWindow(), nullptr);
   EXPECT_TRUE(ResidualsWindow()->Shown());
 }
