@@ -364,6 +364,7 @@ TDebugForm::TDebugForm(QMdiArea* area) : TGForm(area, shell::TagDebug, QStringLi
   constrainedPopup_ = new QMenu(this);
   constrainedPopup_->addAction(QStringLiteral("Jump to Equations Window"), this, [this] { JumptoEquationsWindow1Click(); });
   constrainedPopup_->addAction(QStringLiteral("Set Variable Units"), this, [this] { SetVariableUnits1Click(); });
+  Frame()->installEventFilter(this);
   Frame()->resize(DebugFormSize.width(), DebugFormSize.height());
   Frame()->move(DebugFormPlace);
   connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
@@ -373,11 +374,15 @@ TDebugForm::TDebugForm(QMdiArea* area) : TGForm(area, shell::TagDebug, QStringLi
 
 TDebugForm::~TDebugForm() = default;
 
-void TDebugForm::closeEvent(QCloseEvent* event) {
-  DebugFormSize = Frame()->size();
-  DebugFormPlace = Frame()->pos();
-  event->accept();
-  ReleaseDebugWindowLater();
+bool TDebugForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Frame() && event->type() == QEvent::Close) {
+    DebugFormSize = Frame()->size();
+    DebugFormPlace = Frame()->pos();
+    Frame()->hide();
+    ReleaseDebugWindowLater();
+    return true;
+  }
+  return TGForm::eventFilter(watched, event);
 }
 
 void TDebugForm::Open(int mode, TModuleRecord* unit) {

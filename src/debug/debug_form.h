@@ -130,7 +130,8 @@ class TDebugForm : public shell::TGForm {
   bool ShowMenus = true;
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
+  // Closing the frame releases the window (the frames of the other windows only hide).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void UpdateScrollRanges();

@@ -409,5 +409,23 @@ TEST_F(DebugWindowsTest, PicturesOfTheWindowsForTheExampleProblems) {
   std::filesystem::remove_all(folder);
 }
 
+TEST_F(DebugWindowsTest, ClosingTheCountDiagnosisReleasesItAndTheCompiledProblem) {
+  TDebugForm* form = OpenAfterSolve(RankineWithTypo);
+  ASSERT_NE(form, nullptr);
+  form->Frame()->resize(500, 250);
+  const QPoint place = form->Frame()->pos();
+  form->Frame()->close();
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(DebugWindow(), nullptr);
+  EXPECT_FALSE(DebugWindowOpened);
+  EXPECT_EQ(MainModule->FirstEquation, nullptr);  // the next Solve compiles again
+  // the next opening comes back at the remembered place and size
+  form = OpenAfterSolve(RankineWithTypo);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Frame()->size(), QSize(500, 250));
+  EXPECT_EQ(form->Frame()->pos(), place);
+}
+
 }  // namespace
 }  // namespace qor::debug
