@@ -13,6 +13,8 @@
 
 #include "core/messages.h"
 #include "core/search_buffer.h"
+#include "debug/debug_windows.h"
+#include "debug/residual_form.h"
 #include "platform/text_codec.h"
 #include "shell/equation_form.h"
 
@@ -134,6 +136,14 @@ void TFindDialog::Activate() {
 
 void TFindDialog::FindNextClick() {
   Options = static_cast<std::uint8_t>((WholeWord->isChecked() ? FindWholeWord : 0) | (MatchCase->isChecked() ? FindMatchCase : 0));
+  if (CallerTag == TagResiduals && debug::ResidualsWindow() != nullptr) {
+    FindText = FindWhat->text().left(255);
+    debug::ResidualsWindow()->Find(platform::ToWindows1252(FindText), !FirstSearch, (Options & FindMatchCase) != 0,
+                                   (Options & FindWholeWord) != 0);
+    FirstSearch = false;
+    Cancel->setText(QStringLiteral("Done"));
+    return;
+  }
   FromCursor = !FirstSearch || CursorPosRB->isChecked();
   TOwnerDrawMemo& memo = *equations_.Memo();
   if (FromCursor) {

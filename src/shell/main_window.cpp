@@ -33,6 +33,8 @@
 #include "shell/find_replace.h"
 #include "results/solution_export.h"
 #include "results/solution_form.h"
+#include "debug/debug_windows.h"
+#include "debug/residual_form.h"
 #include "shell/modal_runner.h"
 #include "shell/save_dialog.h"
 #include "shell/unit_info_dialog.h"
@@ -494,7 +496,8 @@ void TQOR_D::closeEvent(QCloseEvent* event) {
 // ---- Search ----------------------------------------------------------------------------------------
 
 void TQOR_D::Find1Click() {
-  find_->CallerTag = TagEquations;
+  QMdiSubWindow* active = area_->activeSubWindow();
+  find_->CallerTag = active != nullptr && debug::ResidualsWindow() != nullptr && active == debug::ResidualsWindow()->Frame() ? TagResiduals : TagEquations;
   find_->Activate();
   find_->exec();
   LastSearchWasFind = true;
@@ -517,7 +520,10 @@ void TQOR_D::Next1Click() {
     c.setPosition(end, QTextCursor::KeepAnchor);
     memo.setTextCursor(c);
   }
-  if (LastSearchWasFind) {
+  if (LastSearchWasFind && find_->CallerTag == TagResiduals && debug::ResidualsWindow() != nullptr) {
+    debug::ResidualsWindow()->Find(platform::ToWindows1252(find_->FindText), true, (find_->Options & FindMatchCase) != 0,
+                                   (find_->Options & FindWholeWord) != 0);
+  } else if (LastSearchWasFind) {
     FindInEquations(*equations_, find_->FindText, find_->Options);
   } else if (LastSearchWasReplace) {
     // Next after a Replace selects the next match (it replaces nothing)

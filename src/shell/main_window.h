@@ -166,7 +166,7 @@ class TQOR_D : public QMainWindow, public TShellService {
   void NewParametricTable1Click();
   // A command whose window or dialog is not built yet: message naming what is missing.
   void ReportNotBuilt(const std::string& what);
-  // The Debug window hook of the solver: the window is not built, so what it would show is reported.
+  // Opens the Debug window in a mode (0 count diagnosis, 1 constrained variables, 2 unit problems).
   void ShowDebugWindow(int mode);
   // The unit problems of the last Check Units, "line n: text" each.
   std::vector<std::string> LastUnitProblems;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "commands/calculation_runs.h"
+#include "debug/debug_windows.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
@@ -52,6 +53,7 @@ bool Solve(TQOR_D& w, const TCommandRequest& request) {
   w.Calculating = true;
   w.Solution()->Hide();
   commands::RunSolve(request);
+  debug::OpenPendingDebugWindow();
   ShowSolveResult(w);
   w.Calculating = false;
   return true;
@@ -83,6 +85,7 @@ bool Check(TQOR_D& w, const TCommandRequest& request) {
   w.Equations()->ChangeHandled = false;
   w.Equations()->EquationsChanged();
   commands::RunCheck(request);
+  debug::OpenPendingDebugWindow();
   w.Calculating = false;
   w.RenameParametricColumns();
   return true;
@@ -446,7 +449,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     return r;
   };
   {
-    TCommandRecord r = windowItem("Windows.Residuals", "&Residuals", "Ctrl+R", 30, notBuilt("The Residuals window"));
+    TCommandRecord r = windowItem("Windows.Residuals", "&Residuals", "Ctrl+R", 30, [] { debug::ShowResidualsWindow(); });
     Button(r, "ResButton", "Residuals Window", "Rs", "window");
     add(std::move(r));
   }

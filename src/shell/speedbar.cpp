@@ -18,6 +18,7 @@
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "debug/debug_windows.h"
 #include "results/solution_form.h"
 #include "tables/table_model.h"
 

@@ -25,6 +25,7 @@
 #include "results/solution_export.h"
 #include "results/solution_form.h"
 #include "core/solver_interface.h"
+#include "debug/debug_windows.h"
 #include "driver/solve_dispatch.h"
 #include "tables/table_model.h"
 
@@ -35,8 +36,8 @@ namespace {
 // The window the solver's Debug hook reports to.
 TQOR_D* g_debugReporter = nullptr;
 
-void DebugWindowHook(TModuleRecord* /*unit*/, int mode) {
-  if (g_debugReporter != nullptr) g_debugReporter->ShowDebugWindow(mode);
+void DebugWindowHook(TModuleRecord* unit, int mode) {
+  if (g_debugReporter != nullptr) debug::OpenDebugWindow(mode, unit);
 }
 
 void WarningsWindowHook() {
@@ -67,6 +68,7 @@ bool ControlKeyHeld() {
 }
 
 void TQOR_D::InstallEngineHooks() {
+  debug::InstallDebugWindows(area_);
   g_debugReporter = this;
   windowServices_.ShowDebugWindow = &DebugWindowHook;
   // The Solution window's Check Units button runs the command of the menu.
@@ -84,6 +86,7 @@ void TQOR_D::RemoveWindowHooks() {
   disconnect(QApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
   idleTimer_.stop();
   if (g_debugReporter != this) return;
+  debug::RemoveDebugWindows();
   g_debugReporter = nullptr;
   TSolutionForm::CheckUnitsCommand = nullptr;
 }
@@ -96,29 +99,7 @@ void TQOR_D::ReportNotBuilt(const std::string& what) {
   MessageParams[1] = saved;
 }
 
-void TQOR_D::ShowDebugWindow(int mode) {
-  switch (mode) {
-    case 0:
-      ReportNotBuilt("The Debug window (the blocks of equations and variables)");
-      break;
-    case 1:
-      ReportNotBuilt("The Debug window (the constrained variables)");
-      break;
-    default: {
-      // Check Units: what the window would list, with the note that the window itself is missing
-      // (the whole list: the box stands in for the window's listing, which has no length limit)
-      const auto count = static_cast<std::int32_t>(LastUnitProblems.size());
-      std::string text = UnitProblemsSummaryText(count);
-      for (const std::string& problem : LastUnitProblems) text += "\r" + problem;
-      const std::string saved = MessageParams[1];
-      MessageParams[1] = "The Debug window that lists the unit check of each equation";
-      text += "\r\r" + MessageTextOf(msg::NotBuiltYet);
-      MessageParams[1] = saved;
-      ShowListingBox(text, count > 0 ? MsgWarning : MsgInfo, false);
-      break;
-    }
-  }
-}
+void TQOR_D::ShowDebugWindow(int mode) { debug::OpenDebugWindow(mode, MainModule); }
 
 // ---- Calculation commands ------------------------------------------------------------------------
 

@@ -36,6 +36,8 @@
 #include "shell/minmax_dialog.h"
 #include "shell/modal_runner.h"
 #include "shell_test_support.h"
+#include "debug/debug_form.h"
+#include "debug/debug_windows.h"
 
 namespace fs = std::filesystem;
 
@@ -197,7 +199,10 @@ TEST_F(ResultDisplayTest, MinMaxWithoutDegreesOfFreedomReportsOnce) {
     std::size_t reports = 0;
     for (const std::string& text : boxes) reports += text.find("degrees of freedom") != std::string::npos ? 1 : 0;
     EXPECT_EQ(reports, 1u) << boxes.back();
-    EXPECT_EQ(boxes.size(), answer == MrYes ? 2u : 1u) << boxes.back();
+    // Yes opens the Debug window (no further box)
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back();
+    EXPECT_EQ(debug::DebugWindow() != nullptr, answer == MrYes);
+    debug::ReleaseDebugWindow();
     EXPECT_FALSE(MinMaxActive);
     EXPECT_FALSE(window_->Calculating);
   }
@@ -237,10 +242,12 @@ TEST_F(ResultDisplayTest, CheckUnitsListsEveryProblemFromTheKeyAndTheButton) {
   Memo().SetText(text);
   window_->Solve1Click();
   ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
-  const auto listed = [this] {
-    for (const auto& box : headless_->boxes)
-      if (box.text.find("length_12 [m] and time_12 [s]") != std::string::npos) return box.text;
-    return std::string();
+  // the Debug window's list in unit-check mode, as drawn
+  const auto listed = [] {
+    std::string all;
+    if (debug::TDebugForm* form = debug::DebugWindow(); form != nullptr && form->Layout().Mode == 2)
+      for (const std::string& line : form->Layout().Listing()) all += line + "\n";
+    return all.find("length_12 [m] and time_12 [s]") != std::string::npos ? all : std::string();
   };
   headless_->boxes.clear();
   window_->activateWindow();
@@ -253,6 +260,8 @@ TEST_F(ResultDisplayTest, CheckUnitsListsEveryProblemFromTheKeyAndTheButton) {
   for (int i = 1; i <= 12; ++i) EXPECT_NE(listing.find("length_" + std::to_string(i) + " [m]"), std::string::npos) << i;
 
   // the button of the Solution window runs the same command
+  debug::ReleaseDebugWindow();
+  QApplication::processEvents();
   window_->Solve1Click();
   ASSERT_TRUE(SolutionCurrent);
   PaintSolution();
@@ -262,7 +271,7 @@ TEST_F(ResultDisplayTest, CheckUnitsListsEveryProblemFromTheKeyAndTheButton) {
   QTest::mouseClick(button, Qt::LeftButton);
   listing = listed();
   EXPECT_FALSE(listing.empty()) << (Boxes().empty() ? "no box" : Boxes().back());
-  for (const std::string& box : Boxes()) EXPECT_EQ(box.find(MessageTextOf(msg::UnitCheckListingDebug)), std::string::npos);
+  EXPECT_TRUE(Boxes().empty()) << Boxes().back();
 }
 
 // The JANAF procedure that the start-up scan registers is there in the program window too.

@@ -27,6 +27,9 @@
 #include "shell/modal_runner.h"
 #include "shell/startup.h"
 #include "shell_test_support.h"
+#include "debug/debug_form.h"
+#include "debug/debug_windows.h"
+#include "debug/residual_form.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
 
@@ -172,7 +175,6 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
     const char* button;
     std::string text;
   } cases[] = {
-      {"ResButton", "The Residuals window is not built yet."},
       {"ParametricWindowButton1", "The Parametric table window is not built yet."},
       {"DiagramWindowButton1", "The Diagram window is not built yet."},
       {"VariableInfo1", "The Variable Information dialog is not built yet."},
@@ -188,6 +190,14 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
   headless_->boxes.clear();
   window_->DefaultInfo1Click();
   EXPECT_EQ(LastBox(), "The Default Variable Information dialog is not built yet.");
+  // the Residuals button shows its window
+  headless_->boxes.clear();
+  QAction* residuals = window_->ToolButton(QStringLiteral("ResButton"));
+  residuals->setEnabled(true);
+  residuals->trigger();
+  EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
+  ASSERT_NE(debug::ResidualsWindow(), nullptr);
+  EXPECT_TRUE(debug::ResidualsWindow()->Shown());
 
   // Formatted Equations: an equation error is shown by the check compile, not the note on the window
   Memo().SetText("x = (2\r\n");
@@ -221,23 +231,30 @@ TEST_F(WindowCommandsTest, CheckFormatRenamesParametricColumnsAfterTheirVariable
   ResetProblem();
 }
 
-TEST_F(WindowCommandsTest, CheckUnitsListsTheProblemsAndNamesTheMissingDebugWindow) {
+TEST_F(WindowCommandsTest, CheckUnitsListsTheProblemsInTheDebugWindow) {
+  const auto listing = [] {
+    std::string all;
+    if (debug::TDebugForm* form = debug::DebugWindow())
+      for (const std::string& line : form->Layout().Listing()) all += line + "\n";
+    return all;
+  };
   Memo().SetText("a = 2\r\nt = 3 {[s]}\r\nz = t {[m]}\r\n");
   headless_->boxes.clear();
   window_->CheckUnitsClick();
-  ASSERT_EQ(headless_->boxes.size(), 1u);
-  const std::string& text = headless_->boxes[0].text;
-  EXPECT_EQ(text.rfind("1 potential unit problem detected.", 0), 0u) << text;
-  EXPECT_NE(text.find("line 3: The dimensions of z [m] and t [s] are inconsistent."), std::string::npos) << text;
-  EXPECT_NE(text.find("The Debug window that lists the unit check of each equation is not built yet."), std::string::npos);
-  EXPECT_EQ(headless_->boxes[0].icon, platform::MessageIcon::Warning);
+  EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
+  ASSERT_NE(debug::DebugWindow(), nullptr);
+  EXPECT_EQ(debug::DebugWindow()->Layout().Mode, 2);
+  EXPECT_EQ(debug::DebugWindow()->Frame()->windowTitle(), QStringLiteral("Check Units"));
+  EXPECT_NE(listing().find("z=t\nThe dimensions of z [m] and t [s] are inconsistent.\n"), std::string::npos) << listing();
 
   Memo().SetText("t = 3 {[s]}\r\nz = t {[s]}\r\n");
   headless_->boxes.clear();
   window_->CheckUnitsClick();
-  EXPECT_EQ(LastBox().rfind("No unit consistency or conversion problems were detected.", 0), 0u) << LastBox();
+  EXPECT_NE(listing().find("No unit consistency or conversion problems were detected."), std::string::npos) << listing();
 
   // refused while a calculation runs and in complex mode; an equation error stops it before the list
+  debug::ReleaseDebugWindow();
+  QApplication::processEvents();
   headless_->boxes.clear();
   window_->Calculating = true;
   window_->CheckUnitsClick();
@@ -246,17 +263,22 @@ TEST_F(WindowCommandsTest, CheckUnitsListsTheProblemsAndNamesTheMissingDebugWind
   window_->CheckUnitsClick();
   Preferences.Bytes[TPreferences::OffComplexMode] = 0;
   EXPECT_TRUE(headless_->boxes.empty());
+  EXPECT_EQ(debug::DebugWindow(), nullptr);
   Memo().SetText("a = (2\r\n");
   window_->CheckUnitsClick();
   ASSERT_FALSE(headless_->boxes.empty());
-  EXPECT_EQ(LastBox().find("Debug window"), std::string::npos);
+  EXPECT_EQ(debug::DebugWindow(), nullptr);
 
   // the solver's offer of the Debug window for an unbalanced problem, answered Yes
   Memo().SetText("x + y = 3\r\n");
   headless_->boxes.clear();
   headless_->scriptedAnswers = {MrYes};
   window_->Solve1Click();
-  EXPECT_EQ(LastBox(), "The Debug window (the blocks of equations and variables) is not built yet.");
+  EXPECT_EQ(headless_->boxes.size(), 1u);
+  ASSERT_NE(debug::DebugWindow(), nullptr);
+  EXPECT_EQ(debug::DebugWindow()->Layout().Mode, 0);
+  EXPECT_EQ(debug::DebugWindow()->Frame()->windowTitle(), QStringLiteral("Debug"));
+  EXPECT_NE(listing().find("Your problem definition is missing one equation"), std::string::npos) << listing();
 }
 
 TEST_F(WindowCommandsTest, OpeningAProblemUpdatesSilentlyAndAppliesTheNoUnitCheckComment) {
