@@ -21,7 +21,6 @@
 
 #include "driver/minmax_services.h"
 #include "core/globals.h"
-#include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -438,12 +437,14 @@ void TMinMaxDlg::OKBtnClick() {
   ProblemUnchanged = false;
   MinMaxShowArrays1 = ShowArrays1CB->isChecked() ? 1 : 0;
   MinMaxShowArrays2 = ShowArrays2CB->isChecked() ? 1 : 0;
-  if (RecordingMacro) {
-    std::string line = std::string(MinimizeB->isChecked() ? "MINIMIZE" : "MAXIMIZE") + " " + VariableName(MinMaxSettings.ObjectiveVar);
-    for (std::int32_t i = 1; i <= std::min<std::int32_t>(MinMaxSettings.IndependentCount, MaxIndependentVars); ++i)
-      line += " " + VariableName(MinMaxSettings.IndependentVars[At(i)]);
-    RecordMacroLine(line);
-  }
+  // The choice as a request: the Min/Max command writes its macro line after the dialog.
+  commands::TCommandRequest choice;
+  choice.Kind = commands::TCommandKind::MinMax;
+  choice.Maximize = !MinimizeB->isChecked();
+  choice.Objective = VariableName(MinMaxSettings.ObjectiveVar);
+  for (std::int32_t i = 1; i <= std::min<std::int32_t>(MinMaxSettings.IndependentCount, MaxIndependentVars); ++i)
+    choice.Independents.push_back(VariableName(MinMaxSettings.IndependentVars[At(i)]));
+  LastMinMaxChoice() = std::move(choice);
   if (accepted) {
     Candidates.assign(1, 0);
     CandidateCount = 0;
@@ -536,6 +537,11 @@ void TMinMaxBoundsDlg::OKClick() {
 }
 
 // ---- The Min/Max step of the after-compile solve ---------------------------------------------------
+
+std::optional<commands::TCommandRequest>& LastMinMaxChoice() {
+  static std::optional<commands::TCommandRequest> choice;
+  return choice;
+}
 
 bool RunMinMaxDialog() {
   if (SilentMode || DistributableMode || DiagramCalcButton) return RunMinMaxSearch();
