@@ -210,7 +210,7 @@ bool IsProblemFile(const std::string& file) {
 
 // The text of the pending error (or of the last message box when the error left none).
 std::string ErrorText(std::int32_t error) {
-  if (error == 100 || error == 900) return qor::MessageText;
+  if (error == msg::TextInMessageText || error == msg::WarningInMessageText) return qor::MessageText;
   std::string message;
   qor::GetMessageText(0, error, message);
   return message;
@@ -230,7 +230,10 @@ void PrintVariables(bool knownOnly) {
 // The equations of the block the solver failed in, one line each.
 void PrintFailingBlock(std::int32_t id) {
   const qor::TModuleRecord* unit = qor::MainModule;
-  if (unit == nullptr || (id != 19 && id != 55 && id != 57 && id != 322)) return;
+  if (unit == nullptr ||
+      (id != msg::InconsistencyEncounteredBlockProblem && id != msg::HighlightedEitherSingularNot &&
+       id != msg::ProblemFailedConvergeAfter && id != msg::InconsistencyEncounteredSetProblemIll))
+    return;
   const std::int32_t block = unit->SolvingBlock;
   if (block <= 0) return;
   for (const qor::TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
@@ -281,7 +284,7 @@ bool ReadEquationsFile(const std::string& file, std::string& text) {
   if (tooLong || text.size() > qor::MaxEquationsTextLength) {
     text.clear();
     text.shrink_to_fit();
-    std::fprintf(stderr, "error 75: %s\n", qor::MessageTextOf(75).c_str());
+    std::fprintf(stderr, "error 75: %s\n", qor::MessageTextOf(msg::NotEnoughMemoryComplete).c_str());
     return false;
   }
   return true;
@@ -348,7 +351,8 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
   std::string text;
   if (const int code = qor::ReadFileText(tableFile, text, 64U << 20U); code != 0) {
     qor::MessageParams[1] = std::to_string(code);
-    std::fprintf(stderr, "error 389: %s: %s\n", tableFile.c_str(), qor::MessageTextOf(389).c_str());
+    std::fprintf(stderr, "error 389: %s: %s\n", tableFile.c_str(),
+                 qor::MessageTextOf(msg::UnexpectedIOError).c_str());
     return 1;
   }
   qor::ErrorNumber = 0;
@@ -362,11 +366,11 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
   for (std::string& name : names) {
     if (name.empty() || qor::LookupVariable(name) > 0) continue;
     qor::CheckVariableName(name);
-    if (qor::ErrorNumber > 0 || qor::AddVariable(name) <= 0) break;
+    if (qor::HasError() || qor::AddVariable(name) <= 0) break;
   }
   qor::CurrentModule = saved;
-  if (qor::ErrorNumber > 0 || !qor::ReadParametricResultsText(text, tableFile)) {
-    const std::int32_t error = qor::ErrorNumber > 0 ? qor::ErrorNumber : 389;
+  if (qor::HasError() || !qor::ReadParametricResultsText(text, tableFile)) {
+    const std::int32_t error = qor::HasError() ? qor::ErrorNumber : 389;
     std::fprintf(stderr, "error %d: %s: %s\n", static_cast<int>(error), tableFile.c_str(), ErrorText(error).c_str());
     return 1;
   }
@@ -532,7 +536,7 @@ int RunSolveCli(const TSolveCliRequest& request) {
   for (const std::string& library : request.Libraries) {
     qor::ErrorNumber = 0;
     qor::LoadLibraryFile(library);
-    if (qor::ErrorNumber > 0) {
+    if (qor::HasError()) {
       const std::int32_t error = qor::ErrorNumber;
       std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), ErrorText(error).c_str());
       return 1;
@@ -542,7 +546,7 @@ int RunSolveCli(const TSolveCliRequest& request) {
   if (IsProblemFile(file)) {
     const bool read = UpperExtension(file) == ".XPT" ? qor::ImportXpt(file, false) : qor::OpenProblemFile(false, file);
     if (!read) {
-      const std::int32_t error = qor::ErrorNumber > 0 ? qor::ErrorNumber : 368;
+      const std::int32_t error = qor::HasError() ? qor::ErrorNumber : 368;
       std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), ErrorText(error).c_str());
       return 1;
     }
@@ -570,7 +574,7 @@ int RunSolveCli(const TSolveCliRequest& request) {
   qor::UncertaintyMode = propagate;
   qor::TCompileOutcome outcome = qor::CompileAndSolve(check);
   if (propagate && !outcome.Failed() && !qor::RunUncertaintyRequest(request.Uncertainty)) {
-    const std::int32_t error = qor::ErrorNumber > 0 ? qor::ErrorNumber : 58;
+    const std::int32_t error = qor::HasError() ? qor::ErrorNumber : 58;
     std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), ErrorText(error).c_str());
     PrintFailingBlock(error);
     return 1;
