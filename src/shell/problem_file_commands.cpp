@@ -8,17 +8,16 @@
 #include <QFileDialog>
 #include <QMenu>
 
+#include "commands/problem_files.h"
 #include "core/replace_file.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_reset.h"
 #include "core/services.h"
-#include "core/text_helpers.h"
 #include "core/write_targets.h"
 #include "driver/engine.h"
 #include "files/problem_file.h"
-#include "files/xpt.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "shell/equation_form.h"
@@ -33,24 +32,9 @@ namespace {
 
 constexpr std::size_t OffRecentFileCount = TPreferences::OffRecentFileCount;
 
-// The first four characters of the upper-cased extension (".QOR"); ".QOR" for an untitled problem.
-std::string ProblemExtension(const std::string& file) {
-  if (file.empty()) return ".QOR";
-  return UpperExtension(file, 4);
-}
-
-// The name a problem read from another kind of file is saved under: its file name with the extension
-// ".QOR" in place of its own, in the same folder.
-std::string QorNameOf(const std::string& file) {
-  fs::path path(file);
-  path.replace_extension(".QOR");
-  return path.string();
-}
-
-std::string AutoSaveNameOf(const std::string& file) {
-  const fs::path path(file);
-  return (path.parent_path() / ("~" + path.filename().string())).string();
-}
+using commands::AutoSaveNameOf;
+using commands::ProblemExtension;
+using commands::QorNameOf;
 
 }  // namespace
 
@@ -136,25 +120,7 @@ void TProblemFileCommands::ReadaFile(const std::string& name) {
   SetProblemFolderOf(FileName);
   TOwnerDrawMemo* memo = frame_.Equations->Memo();
   memo->Suppress = true;
-  const std::string ext = ProblemExtension(name);
-  bool complete = true;
-  if (ext == ".XPT") {
-    complete = ImportXpt(name, false);
-  } else if (ext == ".QOR" || ext == ".LIB") {
-    complete = OpenProblemFile(false, name);
-  } else {
-    std::string text;
-    const int code = ReadFileText(name, text, 196'608);
-    if (code != 0) {
-      ShowIOError(code);
-      complete = false;
-    } else {
-      // a text problem starts from the defaults, as a problem file does: nothing of the previous
-      // problem's variables (units, guesses, limits) carries over
-      ResetProblem();
-      memo->SetText(text);
-    }
-  }
+  const bool complete = commands::ReadProblem(name, *memo);
   memo->Suppress = false;
   ErrorNumber = 0;
   if (!complete) {
@@ -216,19 +182,11 @@ void TProblemFileCommands::Merge() {
 void TProblemFileCommands::MergeChosenFile(const std::string& name) {
   SolutionCurrent = false;
   AddSearchDirectory(fs::path(name).parent_path().string());
-  const std::string ext = ProblemExtension(name);
-  if (ext == ".QOR" || ext == ".LIB" || ext == ".XPT") {
-    OpenProblemFile(true, name);
-  } else {
-    std::string text;
-    const int code = ReadFileText(name, text, 196'608);
-    if (code != 0) {
-      ShowIOError(code);
-    } else {
-      QString plain = platform::FromWindows1252(text);
-      plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-      frame_.Equations->Memo()->insertPlainText(plain);
-    }
+  std::string text;
+  if (commands::ReadMergeFile(name, text) && !text.empty()) {
+    QString plain = platform::FromWindows1252(text);
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    frame_.Equations->Memo()->insertPlainText(plain);
   }
   ErrorNumber = 0;
   ProblemUnchanged = false;
@@ -299,9 +257,8 @@ bool TProblemFileCommands::SaveAs() {
 }
 
 bool TProblemFileCommands::SaveAsFile(const std::string& name, bool olderFormat, bool purgeVars) {
-  if (!SaveProblemFile(name, olderFormat, purgeVars, false)) return false;
+  if (!commands::SaveProblemAs(name, olderFormat, purgeVars)) return false;
   FileName = name;
-  SetProblemFolderOf(FileName);
   ProblemUnchanged = true;
   UpdateCaption();
   return true;
@@ -349,9 +306,7 @@ void TProblemFileCommands::AutoSaveTimerTimer() {
     return;
   }
   AutoSaveFileName = AutoSaveNameOf(FileName);
-  const bool unchanged = ProblemUnchanged;
-  SaveProblemFile(AutoSaveFileName, false, false, true);
-  ProblemUnchanged = unchanged;
+  commands::WriteAutoSaveCopy(AutoSaveFileName);
 }
 
 void TProblemFileCommands::LoadRecentFiles() {
