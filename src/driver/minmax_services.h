@@ -1,7 +1,30 @@
-// What the Find Minimum or Maximum dialog calls: the search settings and bounds check, the search
-// itself, and the guesses the search starts from.
+// What the Find Minimum or Maximum dialog calls: the search's preparation and bounds check, the search
+// itself, and the guesses the search starts from. The settings it edits are the program's
+// (MinMaxSettings in core/globals.h).
 #pragma once
 
+#include <cstdint>
+
 #include "driver/window_services.h"
-#include "solver/block_decomposition.h"
-#include "solver/minmax.h"
+
+namespace qor {
+
+// The most independent variables a search varies, and the highest limit on objective evaluations.
+inline constexpr std::int32_t MinMaxIndependentLimit = 10;
+inline constexpr std::int32_t MinMaxCallLimit = 32767;
+
+// Before the dialog: takes the integration variables out of the unknowns, sets DegreesOfFreedom and
+// refuses fewer than 1 or more than 10 free unknowns (with the message and the Debug offer).
+bool PrepareMinMaxSearch(bool tableMode);
+// Every independent variable needs finite bounds with Lower <= Upper (else message 240); a guess outside
+// them is moved to their middle.
+bool CheckMinMaxBounds();
+// One search with the settings as they stand, after the dialog's OK.
+void SolveMinMaxSearch();
+// The prepared search without the dialog (a silent run, a distributable program, a Diagram button).
+bool RunMinMaxWithoutDialog();
+// A variable's value, or every unknown's, from its guess (the search's starting point).
+void SetValueFromItsGuess(std::int32_t variable);
+void SetValuesFromTheirGuesses();
+
+}  // namespace qor

@@ -15,7 +15,6 @@
 
 #include "core/display_attributes.h"
 #include "core/globals.h"
-#include "core/macro_recording.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
@@ -239,7 +238,6 @@ bool CopySolutionToClipboard(const TSolutionLayout& layout, const QFont& font, s
       clipboard->setMimeData(data);
     }
   }
-  RecordMacroLine("COPY SolutionWindow");
   return true;
 }
 

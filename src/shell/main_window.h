@@ -1,19 +1,21 @@
-// The main MDI frame of the program (TQOR_D): the child windows, the problem file it holds (open, save,
-// the recent-file list, autosave), find and replace, and the shell services the engine calls. Its menus
-// and tool bar are built from the command registry it owns (shell_commands.cpp registers the commands);
-// the click methods below run those commands.
+// The main MDI frame of the program (TQOR_D): the child windows and the shell services the engine
+// calls. Its menus and tool bar are built from the command registry it owns (shell_commands.cpp
+// registers the commands); the problem-file commands and the search are objects it holds
+// (problem_file_commands.h, edit_commands.h), and the click methods below run registry commands.
 #pragma once
 
 #include <QMainWindow>
-#include <QStringList>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "commands/command_registry.h"
 #include "core/neighbours.h"
 #include "driver/engine.h"
+#include "shell/edit_commands.h"
+#include "shell/problem_file_commands.h"
 
 class QMdiArea;
 class QMenu;
@@ -44,9 +46,6 @@ class TQOR_D : public QMainWindow, public TShellService {
   // ---- State ----
   bool Closing = false;
   bool Calculating = false;
-  std::string FileName;          // the current problem; empty = untitled
-  std::string AutoSaveFileName;  // folder + "~" + name of the autosave copy; empty when none
-  QStringList RecentFiles;       // oldest first, newest last
   QString CaptionText;
 
   // ---- Windows ----
@@ -73,36 +72,9 @@ class TQOR_D : public QMainWindow, public TShellService {
   void MinMax1Click();
   void UncertaintyPropagation1Click();
 
-  // ---- Problem file commands ----
-  // Asks whether to save a changed problem: false when the user cancelled.
-  bool CanClear();
-  // Opens a problem by name without asking.
-  void ReadaFile(const std::string& name);
-  // ReadaFile, then the first check compile.
-  void OpenFileName(const std::string& name);
-  // File > Open with the file chosen (the dialog gives it; tests pass it).
-  void Open1Click();
-  void OpenChosenFile(const std::string& name);
-  void New1Click();
-  // File > Merge: the equations of a problem or text file inserted at the caret.
-  void Merge1Click();
-  void MergeChosenFile(const std::string& name);
-  bool Save1Click();
-  bool SaveAs1Click();
-  bool SaveAsFile(const std::string& name, bool olderFormat = false, bool purgeVars = false);
-  void OpenFileItem(int tag);
-  void FixFileNameList();
-  void AutoSaveTimerTimer();
-  void Exit1Click();
-  // The recent-file count of the preferences (0 switches the list off).
-  static int RecentFileCount();
-
-  // ---- Search ----
-  void Find1Click();
-  void Replace1Click();
-  void Next1Click();
-  bool LastSearchWasFind = false;
-  bool LastSearchWasReplace = false;
+  // ---- The problem file and the search (their commands' state) ----
+  TProblemFileCommands& ProblemFile() { return *problemFile_; }
+  TSearchCommands& Search() { return *search_; }
 
   // ---- TShellService ----
   void TrimHelpMenu(int) override {}
@@ -111,7 +83,6 @@ class TQOR_D : public QMainWindow, public TShellService {
   void ResetInsertArrayDialog() override {}
   void ActivateEquationsWindow() override;
 
-  QTimer AutoSaveTimer;
   // The Compiling window, the progress dialog and the Warnings window become the engine's (the program
   // does this at start; tests that need the headless forms leave them).
   void InstallCalculationWindows();
@@ -119,11 +90,6 @@ class TQOR_D : public QMainWindow, public TShellService {
   TWarningsForm* WarningsForm() const { return warnings_; }
   // Windows > Warnings: the Warnings window, when any warning was issued.
   void ShowWarnings();
-  // Where QOR.FNL and QOR.DIR are kept (the program folder when it is writable, else the user's folder).
-  std::string ListFolder;
-  // Loads the recent-file list (QOR.FNL) and writes it back with the folder list at exit.
-  void LoadRecentFiles();
-  void WriteListFiles();
 
   // ---- Tool bar, idle updates and message hook (speedbar.cpp) ----
   QToolBar* Speedbar() const { return speedbar_; }
@@ -154,10 +120,6 @@ class TQOR_D : public QMainWindow, public TShellService {
   void DefaultInfo1Click();
   void FormattedEquations1Click();
   void ShowEquationsWindow();
-  // Edit commands routed to the active child window.
-  void Cut1Click();
-  void Copy1Click();
-  void Paste1Click();
   // Check/Format's last step: each Parametric column takes the name of its variable ("??" when the
   // variable is gone).
   void RenameParametricColumns();
@@ -182,7 +144,6 @@ class TQOR_D : public QMainWindow, public TShellService {
   // The warnings question after a solve opens this window's Warnings window.
   void AddDispatchWindows(TWindowServices& services);
   void CloseResultWindows();
-  void DeleteAutoSaveFile();
   QMdiArea* area_;
   TEquationForm* equations_;
   TSolutionForm* solution_;
@@ -196,10 +157,11 @@ class TQOR_D : public QMainWindow, public TShellService {
   TWindowServices calculationServices_;
   TWindowServices replacedCalculation_;
   QMenu* fileMenu_ = nullptr;
+  std::unique_ptr<TProblemFileCommands> problemFile_;
+  std::unique_ptr<TSearchCommands> search_;
   commands::TCommandRegistry registry_;
   commands::TCommandRegistry* previousRegistry_ = nullptr;
   QAction* saveAction_ = nullptr;
-  int fixedFileItems_ = 0;
   QToolBar* speedbar_ = nullptr;
   QAction* constantsAction_ = nullptr;
   QTimer idleTimer_;
@@ -212,9 +174,6 @@ class TQOR_D : public QMainWindow, public TShellService {
 // Registers the frame's commands (shell_commands.cpp): the File, Edit, Search, Calculate, Options, Tables
 // and Windows menus, the Solution window's commands and the tool bar, in the order of the menu bar.
 void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window);
-
-// Ctrl is held now (it skips the check compile after a file is opened).
-bool ControlKeyHeld();
 
 // Marks a command as running for the idle pass.
 class TCommandScope {

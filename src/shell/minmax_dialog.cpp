@@ -21,7 +21,6 @@
 
 #include "driver/minmax_services.h"
 #include "core/globals.h"
-#include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -289,7 +288,7 @@ void TMinMaxDlg::FormActivate() {
       if (QListWidgetItem* item = ItemOfVariable(ListBox1, set.ObjectiveVar)) item->setSelected(true);
   }
   MinMaxSettings.IndependentCount = static_cast<std::int16_t>(std::min<std::int32_t>(set.IndependentCount, DegreesOfFreedom));
-  for (std::int32_t i = 1; i <= MinMaxSettings.IndependentCount && i <= MaxIndependentVars; ++i) {
+  for (std::int32_t i = 1; i <= MinMaxSettings.IndependentCount && i <= MinMaxIndependentLimit; ++i) {
     const std::int32_t k = set.IndependentVars[At(i)];
     if (MainModule != nullptr && k >= 1 && k <= MainModule->VariableCount)
       if (QListWidgetItem* item = ItemOfVariable(ListBox2, k)) item->setSelected(true);
@@ -307,7 +306,7 @@ std::int32_t TMinMaxDlg::ItemVariable(int row, const QListWidget* list) const {
 void TMinMaxDlg::UpdateOKEnabled() { OKBtn->setEnabled(!ListBox1->selectedItems().isEmpty()); }
 
 void TMinMaxDlg::ReadIndependentSelection() {
-  const std::vector<std::int32_t> vars = SelectedVariables(ListBox2, MaxIndependentVars);
+  const std::vector<std::int32_t> vars = SelectedVariables(ListBox2, MinMaxIndependentLimit);
   MinMaxSettings.IndependentVars.fill(0);
   for (std::size_t i = 0; i < vars.size(); ++i) MinMaxSettings.IndependentVars[i + 1] = static_cast<std::int16_t>(vars[i]);
   MinMaxSettings.IndependentCount = static_cast<std::int16_t>(SelectedCount(ListBox2));
@@ -318,7 +317,7 @@ void TMinMaxDlg::ListBox1Click() {
   const QList<QListWidgetItem*> chosen = ListBox1->selectedItems();
   if (chosen.isEmpty()) return;
   const std::int32_t objective = chosen.front()->data(VariableRole).toInt();
-  for (const std::int32_t k : SelectedVariables(ListBox2, MaxIndependentVars)) {
+  for (const std::int32_t k : SelectedVariables(ListBox2, MinMaxIndependentLimit)) {
     if (k != objective) continue;
     RateLimitedBeep();
     if (QListWidgetItem* item = ItemOfVariable(ListBox2, k)) item->setSelected(false);
@@ -341,7 +340,7 @@ void TMinMaxDlg::ListBox2Click() {
   const QList<QListWidgetItem*> chosen = ListBox1->selectedItems();
   const std::int32_t objective = chosen.isEmpty() ? 0 : chosen.front()->data(VariableRole).toInt();
   bool changed = false;
-  for (std::int32_t i = 1; i <= std::min<std::int32_t>(MinMaxSettings.IndependentCount, MaxIndependentVars); ++i) {
+  for (std::int32_t i = 1; i <= std::min<std::int32_t>(MinMaxSettings.IndependentCount, MinMaxIndependentLimit); ++i) {
     const std::int32_t k = MinMaxSettings.IndependentVars[At(i)];
     if (k == 0 || k != objective) continue;
     RateLimitedBeep();
@@ -356,7 +355,7 @@ void TMinMaxDlg::BoundsBClick() {
   TModuleRecord& m = *MainModule;
   const std::int16_t savedCount = m.SortedCount;
   const std::vector<std::int16_t> savedSorted = m.SortedVariables;
-  const std::int32_t count = std::min<std::int32_t>(MinMaxSettings.IndependentCount, MaxIndependentVars);
+  const std::int32_t count = std::min<std::int32_t>(MinMaxSettings.IndependentCount, MinMaxIndependentLimit);
   m.SortedCount = static_cast<std::int16_t>(count);
   if (m.SortedVariables.size() < At(count) + 1) m.SortedVariables.resize(At(count) + 1, 0);
   for (std::int32_t i = 1; i <= count; ++i) m.SortedVariables[At(i)] = MinMaxSettings.IndependentVars[At(i)];
@@ -368,7 +367,7 @@ void TMinMaxDlg::BoundsBClick() {
       return RunModal(dialog);
     }();
     (void)result;
-    for (std::int32_t i = 1; i <= count && ErrorNumber <= 0; ++i) SetValueFromGuess(MinMaxSettings.IndependentVars[At(i)]);
+    for (std::int32_t i = 1; i <= count && ErrorNumber <= 0; ++i) SetValueFromItsGuess(MinMaxSettings.IndependentVars[At(i)]);
     if (ErrorNumber <= 0) break;
     // The message without its advice to open the Variable Information dialog, which opens again at once.
     MessageText = MessageTextOf(ErrorNumber);
@@ -383,7 +382,7 @@ void TMinMaxDlg::BoundsBClick() {
 }
 
 bool TMinMaxDlg::CheckBounds() {
-  if (qor::CheckIndependentBounds()) return true;
+  if (CheckMinMaxBounds()) return true;
   ErrorNumber = 0;
   if (ShowMessageBox(MessageTextOf(msg::LowerUpperBoundsEach), MsgInfoYesNo, true) == MrYes) BoundsBClick();
   // The dialog stays open for another OK, whatever the bounds dialog ended with.
@@ -413,7 +412,7 @@ void TMinMaxDlg::OKBtnClick() {
   bool ok = false;
   ParseInteger(Bytes(MaxItV->text()), calls, ok);
   // The call limit is a 16-bit count of at least one call.
-  if (!ok || calls < 1 || calls > MaxFunctionCallLimit) return RejectEdit(MaxItV);
+  if (!ok || calls < 1 || calls > MinMaxCallLimit) return RejectEdit(MaxItV);
   MinMaxSettings.MaxFunctionCalls = static_cast<std::int16_t>(calls);
   const Extended tolerance = ParseReal(Bytes(TolV->text()), ok);
   if (!ok) return RejectEdit(TolV);
@@ -430,7 +429,7 @@ void TMinMaxDlg::OKBtnClick() {
     ShowMessageBox(text, MsgError, true);
   } else {
     ReadIndependentSelection();
-    MinMaxSettings.IndependentCount = static_cast<std::int16_t>(std::min<std::int32_t>(MinMaxSettings.IndependentCount, MaxIndependentVars));
+    MinMaxSettings.IndependentCount = static_cast<std::int16_t>(std::min<std::int32_t>(MinMaxSettings.IndependentCount, MinMaxIndependentLimit));
     accepted = CheckBounds();
   }
   // The Bounds button leaves MinMaxActive set; only an accepted OK keeps it.
@@ -438,12 +437,14 @@ void TMinMaxDlg::OKBtnClick() {
   ProblemUnchanged = false;
   MinMaxShowArrays1 = ShowArrays1CB->isChecked() ? 1 : 0;
   MinMaxShowArrays2 = ShowArrays2CB->isChecked() ? 1 : 0;
-  if (RecordingMacro) {
-    std::string line = std::string(MinimizeB->isChecked() ? "MINIMIZE" : "MAXIMIZE") + " " + VariableName(MinMaxSettings.ObjectiveVar);
-    for (std::int32_t i = 1; i <= std::min<std::int32_t>(MinMaxSettings.IndependentCount, MaxIndependentVars); ++i)
-      line += " " + VariableName(MinMaxSettings.IndependentVars[At(i)]);
-    RecordMacroLine(line);
-  }
+  // The choice as a request: the Min/Max command writes its macro line after the dialog.
+  commands::TCommandRequest choice;
+  choice.Kind = commands::TCommandKind::MinMax;
+  choice.Maximize = !MinimizeB->isChecked();
+  choice.Objective = VariableName(MinMaxSettings.ObjectiveVar);
+  for (std::int32_t i = 1; i <= std::min<std::int32_t>(MinMaxSettings.IndependentCount, MinMaxIndependentLimit); ++i)
+    choice.Independents.push_back(VariableName(MinMaxSettings.IndependentVars[At(i)]));
+  LastMinMaxChoice() = std::move(choice);
   if (accepted) {
     Candidates.assign(1, 0);
     CandidateCount = 0;
@@ -469,7 +470,7 @@ void TMinMaxDlg::ShowArrays1CBClick() {
 }
 
 void TMinMaxDlg::ShowArrays2CBClick() {
-  const std::vector<std::int32_t> kept = SelectedVariables(ListBox2, MaxIndependentVars);
+  const std::vector<std::int32_t> kept = SelectedVariables(ListBox2, MinMaxIndependentLimit);
   FillList2();
   for (const std::int32_t k : kept)
     if (QListWidgetItem* item = ItemOfVariable(ListBox2, k)) item->setSelected(true);
@@ -537,9 +538,14 @@ void TMinMaxBoundsDlg::OKClick() {
 
 // ---- The Min/Max step of the after-compile solve ---------------------------------------------------
 
+std::optional<commands::TCommandRequest>& LastMinMaxChoice() {
+  static std::optional<commands::TCommandRequest> choice;
+  return choice;
+}
+
 bool RunMinMaxDialog() {
-  if (SilentMode || DistributableMode || DiagramCalcButton) return RunMinMaxSearch();
-  if (!PrepareMinMax(false)) return false;
+  if (SilentMode || DistributableMode || DiagramCalcButton) return RunMinMaxWithoutDialog();
+  if (!PrepareMinMaxSearch(false)) return false;
   TMinMaxDlg dialog(nullptr, false);
   if (RunModal(dialog) != QDialog::Accepted) {
     MinMaxActive = false;
@@ -547,9 +553,9 @@ bool RunMinMaxDialog() {
     ResultsAvailable = false;
     return false;
   }
-  SetValuesFromGuesses();
+  SetValuesFromTheirGuesses();
   if (ErrorNumber > 0) return true;
-  MinMaxSolve();
+  SolveMinMaxSearch();
   return true;
 }
 

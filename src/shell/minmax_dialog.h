@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QDialog>
+
+#include "commands/command_requests.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -112,5 +115,9 @@ class TMinMaxBoundsDlg : public QDialog {
 // SetValuesFromGuesses and MinMaxSolve on OK. A silent run, a distributable program and a Calculate
 // button of the Diagram window search at once with the settings as they stand.
 bool RunMinMaxDialog();
+
+// The objective and the independent variables of the dialog's last OK (as the MINIMIZE or MAXIMIZE
+// request); the Min/Max command clears it before the run and records its macro line after.
+std::optional<commands::TCommandRequest>& LastMinMaxChoice();
 
 }  // namespace qor::shell

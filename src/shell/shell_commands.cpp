@@ -20,6 +20,7 @@
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "shell/minmax_dialog.h"
 #include "shell/uncertainty_dialogs.h"
 #include "shell/unit_info_dialog.h"
 #include "tables/table_model.h"
@@ -101,7 +102,10 @@ bool MinMax(TQOR_D& w, const TCommandRequest& request) {
   if (w.Calculating) return false;
   w.Calculating = true;
   w.Solution()->Hide();
+  LastMinMaxChoice().reset();
   commands::RunMinMax(request);
+  if (LastMinMaxChoice())
+    if (const auto line = commands::MacroLineOf(*LastMinMaxChoice())) RecordMacroLine(*line);
   if (SolutionCurrent) {
     w.Solution()->SetCaption(QStringLiteral("Solution"));
     if (w.Solution()->VarinSolution()) w.Solution()->BringToFront();
@@ -194,10 +198,10 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("File.New", "&File", "&New", "Ctrl+N");
     r.Kind = TCommandKind::New;
-    r.Trigger = [w] { w->New1Click(); };
+    r.Trigger = [w] { w->ProblemFile().New(); };
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);
-      w->New1Click();
+      w->ProblemFile().New();
       return true;
     };
     add(std::move(r));
@@ -206,16 +210,16 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     TCommandRecord r = Record("File.Open", "&File", "&Open...", "Ctrl+O");
     r.Kind = TCommandKind::Open;
     Button(r, "OpenButton", "Open", "Op", "file");
-    r.Trigger = [w] { w->Open1Click(); };
+    r.Trigger = [w] { w->ProblemFile().Open(); };
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);
       if (q.File.empty()) {
-        w->Open1Click();
+        w->ProblemFile().Open();
         return true;
       }
-      if (!SilentMode && !w->CanClear()) return false;
+      if (!SilentMode && !w->ProblemFile().CanClear()) return false;
       SolutionCurrent = false;
-      w->OpenChosenFile(q.File);
+      w->ProblemFile().OpenChosenFile(q.File);
       return ErrorNumber <= 0;
     };
     add(std::move(r));
@@ -223,15 +227,15 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("File.Merge", "&File", "&Merge...");
     r.Kind = TCommandKind::Merge;
-    r.Trigger = [w] { w->Merge1Click(); };
+    r.Trigger = [w] { w->ProblemFile().Merge(); };
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);
       if (q.File.empty()) {
-        w->Merge1Click();
+        w->ProblemFile().Merge();
         return true;
       }
       PlaceMergeCaret(*w, q.Position);
-      w->MergeChosenFile(q.File);
+      w->ProblemFile().MergeChosenFile(q.File);
       return true;
     };
     add(std::move(r));
@@ -240,27 +244,27 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     TCommandRecord r = Record("File.Save", "&File", "&Save", "Ctrl+S");
     r.Kind = TCommandKind::Save;
     Button(r, "SaveButton1", "Save file", "Sv", "file");
-    r.Trigger = [w] { w->Save1Click(); };
+    r.Trigger = [w] { w->ProblemFile().Save(); };
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);
-      return q.File.empty() ? w->Save1Click() : w->SaveAsFile(q.File);
+      return q.File.empty() ? w->ProblemFile().Save() : w->ProblemFile().SaveAsFile(q.File);
     };
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("File.SaveAs", "&File", "Save &As...");
     r.Kind = TCommandKind::SaveAs;
-    r.Trigger = [w] { w->SaveAs1Click(); };
+    r.Trigger = [w] { w->ProblemFile().SaveAs(); };
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);
-      return q.File.empty() ? w->SaveAs1Click() : w->SaveAsFile(q.File);
+      return q.File.empty() ? w->ProblemFile().SaveAs() : w->ProblemFile().SaveAsFile(q.File);
     };
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("File.Exit", "&File", "E&xit", "Ctrl+Q");
     r.SeparatorBefore = true;
-    r.Trigger = [w] { w->Exit1Click(); };
+    r.Trigger = [w] { w->ProblemFile().Exit(); };
     add(std::move(r));
   }
   {
@@ -274,19 +278,19 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("Edit.Cut", "&Edit", "Cu&t", "Ctrl+X");
     Button(r, "Cutbutton1", "Cut", "Ct", "edit");
-    r.Trigger = [w] { w->Cut1Click(); };
+    r.Trigger = [w] { CutCommand(w->ActiveChildTag(), *w->Equations()); };
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Edit.Copy", "&Edit", "&Copy", "Ctrl+C");
     Button(r, "CopyButton1", "Copy", "Cp", "edit");
-    r.Trigger = [w] { w->Copy1Click(); };
+    r.Trigger = [w] { CopyCommand(w->ActiveChildTag(), *w->Equations(), *w->Solution()); };
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Edit.Paste", "&Edit", "&Paste", "Ctrl+V");
     Button(r, "PasteButton1", "Paste", "Ps", "edit");
-    r.Trigger = [w] { w->Paste1Click(); };
+    r.Trigger = [w] { PasteCommand(w->ActiveChildTag(), *w->Equations()); };
     add(std::move(r));
   }
   {
@@ -299,17 +303,17 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   // ---- Search ----
   {
     TCommandRecord r = Record("Search.Find", "&Search", "&Find...", "F10");
-    r.Trigger = [w] { w->Find1Click(); };
+    r.Trigger = [w] { w->Search().Find(); };
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Search.Replace", "&Search", "&Replace...", "F11");
-    r.Trigger = [w] { w->Replace1Click(); };
+    r.Trigger = [w] { w->Search().Replace(); };
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Search.Next", "&Search", "&Next", "F12");
-    r.Trigger = [w] { w->Next1Click(); };
+    r.Trigger = [w] { w->Search().Next(); };
     add(std::move(r));
   }
 

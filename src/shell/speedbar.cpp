@@ -175,7 +175,7 @@ void TQOR_D::UpdateEditButtons() {
       constantsAction_->setEnabled(true);
     }
   }
-  SetCaption(FileName);
+  SetCaption(problemFile_->FileName);
 }
 
 void TQOR_D::UpdateUnitSystemButton() {

@@ -180,8 +180,8 @@ int RunProgram(int argc, char** argv) {
 std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::string& listFolder) {
   auto window = std::make_unique<TQOR_D>();
   window->InstallCalculationWindows();
-  window->ListFolder = listFolder;
-  window->LoadRecentFiles();
+  window->ProblemFile().ListFolder = listFolder;
+  window->ProblemFile().LoadRecentFiles();
   if (line.SilentMode || line.HiddenMode) {
     window->showMinimized();
   } else {
@@ -198,7 +198,7 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
   }
   ProblemUnchanged = true;
   if (!line.SilentMode && !line.FirstParameter.empty() && !line.HiddenMode && !DistributableMode) {
-    window->ReadaFile(line.FirstParameter);
+    window->ProblemFile().ReadaFile(line.FirstParameter);
   } else if (line.FirstParameter.empty() && !DistributableMode) {
     // Shift or Esc held at start keeps the start problem closed
     platform::Services& services = platform::CurrentServices();
@@ -206,7 +206,7 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
                       (services.keyDown(platform::Key::Shift) || services.keyDown(platform::Key::Escape));
     const fs::path hello = fs::path(ProgramFolder) / "HELLO.QOR";
     std::error_code ec;
-    if (!held && fs::is_regular_file(hello, ec)) window->ReadaFile(hello.string());
+    if (!held && fs::is_regular_file(hello, ec)) window->ProblemFile().ReadaFile(hello.string());
   }
   if (!ControlKeyHeld()) {
     ErrorNumber = 0;

@@ -43,7 +43,7 @@ QString Text(const std::string& text) { return platform::FromWindows1252(text); 
 std::string Bytes(const QString& text) { return platform::ToWindows1252(text); }
 std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 
-std::int32_t MeasuredCount() { return std::clamp(UncertaintySettings.MeasuredCount, 0, MaxMeasuredVariables); }
+std::int32_t MeasuredCount() { return std::clamp(UncertaintySettings.MeasuredCount, 0, MeasuredVariableLimit); }
 
 TVariableInfo* MeasuredVariable(std::int32_t row) {
   if (MainModule == nullptr || row < 1 || row > MeasuredCount()) return nullptr;
@@ -205,7 +205,7 @@ void TMeasuredUncertainties::GridSetEditText(std::int32_t col, const std::string
       PendingRow = r;
       PendingCol = col;
       PendingText = compact;
-      StoreMeasuredUncertaintyText(r, text);
+      StoreMeasuredUncertaintyEntry(r, text);
     }
   }
   Repaint();
@@ -218,7 +218,7 @@ void TMeasuredUncertainties::CheckEntry() {
   PendingText = text;
   if (text.empty()) return;
   // The engine's check shows the refusal (594, 597, 598, or a text that is no number) and keeps the error.
-  if (!CheckUncertaintyEntry(text, PendingRow)) {
+  if (!CheckMeasuredUncertaintyEntry(text, PendingRow)) {
     EntryPending = true;
     SelectCell(PendingCol, PendingRow);
   }
@@ -246,9 +246,9 @@ void TMeasuredUncertainties::GridMouseDown(std::int32_t col, std::int32_t row) {
   if (v == nullptr || EntryPending) return;
   const bool relative = v->RelativeUncertainty != 0;
   if (col == AbsoluteCol && relative) {
-    SetUncertaintyRelative(row, false);
+    SetMeasuredUncertaintyRelative(row, false);
   } else if (col == RelativeCol && !relative) {
-    SetUncertaintyRelative(row, true);
+    SetMeasuredUncertaintyRelative(row, true);
   } else {
     return;
   }
@@ -437,7 +437,7 @@ void TUncert::FillMeasuredList() {
       if (v == nullptr) return;
       auto* item = new QListWidgetItem(Text(v->Name), ListBox2);
       item->setData(VariableRole, static_cast<int>(k));
-      item->setSelected(v->UncertaintyVar >= 1 && v->UncertaintyVar <= MaxMeasuredVariables);
+      item->setSelected(v->UncertaintyVar >= 1 && v->UncertaintyVar <= MeasuredVariableLimit);
     };
     if (MainModule != nullptr) {
       if (TableMode) {
@@ -550,15 +550,15 @@ void TUncert::TableIDBoxChange(int index) {
 }
 
 void TUncert::SetUncertBClick() {
-  ResetMeasuredList();
+  ClearMeasuredChoice();
   std::int32_t selected = 0;
   for (int row = 0; row < ListBox2->count(); ++row) {
     if (!ListBox2->item(row)->isSelected()) continue;
-    if (++selected > MaxMeasuredVariables) {
+    if (++selected > MeasuredVariableLimit) {
       // The grid has rows for 30 measured variables.
-      MessageText = MeasuredLimitText();
+      MessageText = MeasuredVariableLimitText();
       ShowMessageBox(MessageText, MsgInfo, true);
-      ResetMeasuredList();
+      ClearMeasuredChoice();
       return;
     }
     const std::int32_t k = ItemVariable(ListBox2->item(row));
@@ -585,7 +585,7 @@ void TUncert::OKClick() {
     if (ListBox2->item(row)->isSelected()) measured.push_back(ItemVariable(ListBox2->item(row)));
   bool redChosen = false;
   int answer = 0;
-  if (!ChooseUncertaintyVariables(calculated, measured, redChosen, &answer)) {
+  if (!ChooseUncertaintyChoice(calculated, measured, redChosen, &answer)) {
     ErrorNumber = 0;
     if (answer == MrYes) {
       SetUncertBClick();
@@ -606,7 +606,7 @@ void TUncert::OKClick() {
     accept();
     return;
   }
-  if (!PropagateUncertainty(redChosen) && ErrorNumber > 0 && ErrorNumber != msg::SetValueUsedUncertainty) {
+  if (!PropagateChosenUncertainty(redChosen) && ErrorNumber > 0 && ErrorNumber != msg::SetValueUsedUncertainty) {
     const TEquationRecord* e = CurrentModule != nullptr ? CurrentModule->ProblemEquation : nullptr;
     if (e != nullptr) {
       ReportEquationError(ErrorNumber, e->TextStart, e->TextEnd, e->Line);
@@ -626,8 +626,9 @@ bool RunUncertaintyDialog(QWidget* parent) {
     std::vector<std::int32_t> measured;
     for (std::int32_t i = 1; i <= MeasuredCount(); ++i) measured.push_back(UncertaintySettings.MeasuredVars[At(i)]);
     bool redChosen = false;
-    const bool done = ErrorNumber <= 0 && ChooseUncertaintyVariables(UncertaintySettings.CalculatedVar, measured, redChosen) &&
-                      PropagateUncertainty(redChosen);
+    const bool done = ErrorNumber <= 0 &&
+                      ChooseUncertaintyChoice(UncertaintySettings.CalculatedVar, measured, redChosen) &&
+                      PropagateChosenUncertainty(redChosen);
     for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
       if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyScratch = 0;
     return done && SolutionCurrent;

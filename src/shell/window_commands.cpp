@@ -62,11 +62,6 @@ void CollectUnitProblem(const TEquationRecord& equation, const std::string& text
 
 }  // namespace
 
-bool ControlKeyHeld() {
-  platform::Services& services = platform::CurrentServices();
-  return services.keyDown && services.keyDown(platform::Key::Control);
-}
-
 void TQOR_D::InstallEngineHooks() {
   debug::InstallDebugWindows(area_);
   g_debugReporter = this;
@@ -282,31 +277,6 @@ void TQOR_D::FormattedEquations1Click() {
     ReportNotBuilt("The Formatted Equations window");
   }
   equations_->Memo()->document()->clearUndoRedoStacks();
-}
-
-// ---- Edit commands -------------------------------------------------------------------------------
-
-void TQOR_D::Cut1Click() {
-  if (ActiveChildTag() == TagEquations) equations_->Memo()->cut();
-}
-
-void TQOR_D::Copy1Click() {
-  switch (ActiveChildTag()) {
-    case TagEquations:
-      equations_->Memo()->copy();
-      break;
-    case TagSolution:
-      if (solution_->Shown()) results::CopySolutionWindow(*solution_);
-      break;
-    default:
-      break;
-  }
-}
-
-void TQOR_D::Paste1Click() {
-  if (ActiveChildTag() != TagEquations) return;
-  const QMimeData* clip = QApplication::clipboard()->mimeData();
-  if (clip != nullptr && clip->hasText()) equations_->Memo()->paste();
 }
 
 }  // namespace qor::shell

@@ -132,6 +132,23 @@ TEST_F(CommandRegistryTest, MacroLinesRunTheCommandsOfTheMenusAndSolveRecordsIts
   EXPECT_EQ(problem, "Not a command: PRINT SOL");
 }
 
+TEST_F(CommandRegistryTest, CopyWritesTheSolutionWindowsLineOnlyWhenItCopiesTheSolution) {
+  window_->show();
+  window_->Equations()->BringToFront();
+  window_->Equations()->Memo()->SetText("x = 2\r\n");
+  ASSERT_TRUE(window_->Registry().RunMacroLine("SOLVE"));
+  ASSERT_TRUE(SolutionCurrent);
+  THeadlessMacroRecorder recorder;
+  SetMacroRecorder(&recorder);
+  RecordingMacro = true;
+  window_->Equations()->BringToFront();
+  EXPECT_TRUE(window_->Registry().Trigger("Edit.Copy"));
+  EXPECT_TRUE(recorder.Lines.empty());
+  window_->Solution()->BringToFront();
+  EXPECT_TRUE(window_->Registry().Trigger("Edit.Copy"));
+  EXPECT_EQ(recorder.Lines, std::vector<std::string>{"COPY SolutionWindow"});
+}
+
 TEST_F(CommandRegistryTest, TheRegistryStopsBeingTheProgramsWhenTheWindowGoes) {
   commands::TCommandRegistry* registry = &window_->Registry();
   EXPECT_EQ(&commands::Commands(), registry);

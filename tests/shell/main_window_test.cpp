@@ -198,8 +198,8 @@ TEST_F(MainWindowTest, SolveTableSolvesEveryRunOfTheParametricTable) {
 TEST_F(MainWindowTest, CanClearAsksTheRightQuestionAndHonoursTheAnswer) {
   // unchanged .QOR: no question
   ProblemUnchanged = true;
-  window_->FileName = "/work/pump.qor";
-  EXPECT_TRUE(window_->CanClear());
+  window_->ProblemFile().FileName = "/work/pump.qor";
+  EXPECT_TRUE(window_->ProblemFile().CanClear());
   EXPECT_TRUE(headless_->boxes.empty());
 
   struct Case {
@@ -217,9 +217,9 @@ TEST_F(MainWindowTest, CanClearAsksTheRightQuestionAndHonoursTheAnswer) {
   for (const Case& c : cases) {
     headless_->boxes.clear();
     headless_->scriptedAnswers = {c.answer};
-    window_->FileName = c.file;
+    window_->ProblemFile().FileName = c.file;
     ProblemUnchanged = c.unchanged;
-    EXPECT_EQ(window_->CanClear(), c.result) << c.question;
+    EXPECT_EQ(window_->ProblemFile().CanClear(), c.result) << c.question;
     ASSERT_EQ(headless_->boxes.size(), 1u);
     EXPECT_EQ(headless_->boxes[0].text, c.question);
     // the question box: "File Changed", the question icon, Yes, No and Cancel
@@ -230,33 +230,33 @@ TEST_F(MainWindowTest, CanClearAsksTheRightQuestionAndHonoursTheAnswer) {
 
   // Yes on a changed .TXT saves it under its .QOR name, which becomes the current file
   const std::string txt = Write("DATA.TXT", "x = 1\r\n");
-  window_->ReadaFile(txt);
+  window_->ProblemFile().ReadaFile(txt);
   Type(QStringLiteral("y = 2\n"));
   headless_->scriptedAnswers = {MrYes};
-  EXPECT_TRUE(window_->CanClear());
-  EXPECT_EQ(window_->FileName, (folder_ / "DATA.QOR").string());
+  EXPECT_TRUE(window_->ProblemFile().CanClear());
+  EXPECT_EQ(window_->ProblemFile().FileName, (folder_ / "DATA.QOR").string());
   EXPECT_TRUE(fs::exists(folder_ / "DATA.QOR"));
 }
 
 TEST_F(MainWindowTest, SaveAndReopenKeepTheTextAndTheRecentListMovesTheEntryToTheTop) {
   Memo().SetText("x = 2\r\n{a comment} y = x + 1\r\n");
-  ASSERT_TRUE(window_->SaveAsFile((folder_ / "first.qor").string()));
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile((folder_ / "first.qor").string()));
   EXPECT_TRUE(window_->windowTitle().endsWith(QStringLiteral("first.qor")));
-  window_->New1Click();
+  window_->RunCommand("File.New");
   EXPECT_TRUE(Memo().toPlainText().isEmpty());
-  EXPECT_TRUE(window_->FileName.empty());
+  EXPECT_TRUE(window_->ProblemFile().FileName.empty());
 
   std::vector<std::string> files;
   for (int i = 0; i < 9; ++i) files.push_back(Write("p" + std::to_string(i) + ".txt", "x = " + std::to_string(i) + "\r\n"));
-  window_->ReadaFile((folder_ / "first.qor").string());
+  window_->ProblemFile().ReadaFile((folder_ / "first.qor").string());
   EXPECT_EQ(Memo().Text(), "x = 2\r\n{a comment} y = x + 1\r\n");
-  for (const std::string& f : files) window_->ReadaFile(f);
-  ASSERT_EQ(window_->RecentFiles.size(), 8);  // the oldest (first.qor) dropped
-  EXPECT_EQ(window_->RecentFiles.back().toStdString(), files[8]);
+  for (const std::string& f : files) window_->ProblemFile().ReadaFile(f);
+  ASSERT_EQ(window_->ProblemFile().RecentFiles.size(), 8);  // the oldest (first.qor) dropped
+  EXPECT_EQ(window_->ProblemFile().RecentFiles.back().toStdString(), files[8]);
   headless_->scriptedAnswers = {MrNo};  // an unchanged .txt asks whether to save it as .QOR
-  window_->OpenFileItem(0);              // the oldest entry still listed: p1
-  EXPECT_EQ(window_->RecentFiles.back().toStdString(), files[1]);
-  EXPECT_EQ(window_->FileName, files[1]);
+  window_->ProblemFile().OpenFileItem(0);              // the oldest entry still listed: p1
+  EXPECT_EQ(window_->ProblemFile().RecentFiles.back().toStdString(), files[1]);
+  EXPECT_EQ(window_->ProblemFile().FileName, files[1]);
   // the File menu lists the newest first
   const QList<QAction*> items = window_->FileMenu()->actions();
   EXPECT_TRUE(items.back()->text().startsWith(QStringLiteral("8. ")));
@@ -266,44 +266,44 @@ TEST_F(MainWindowTest, SaveAndReopenKeepTheTextAndTheRecentListMovesTheEntryToTh
 
   // a listed file that no longer exists is reported and dropped
   fs::remove(files[5]);
-  const int tag = static_cast<int>(window_->RecentFiles.indexOf(QString::fromStdString(files[5])));
+  const int tag = static_cast<int>(window_->ProblemFile().RecentFiles.indexOf(QString::fromStdString(files[5])));
   headless_->boxes.clear();
   headless_->scriptedAnswers = {MrNo};
-  window_->OpenFileItem(tag);
+  window_->ProblemFile().OpenFileItem(tag);
   ASSERT_EQ(headless_->boxes.size(), 2u);
   EXPECT_EQ(headless_->boxes[1].text, files[5] + " no longer exists");
-  EXPECT_FALSE(window_->RecentFiles.contains(QString::fromStdString(files[5])));
+  EXPECT_FALSE(window_->ProblemFile().RecentFiles.contains(QString::fromStdString(files[5])));
 }
 
 TEST_F(MainWindowTest, MergeInsertsTheEquationsOfAFileAtTheCaret) {
   Memo().SetText("a = 1\r\nc = 3\r\n");
-  ASSERT_TRUE(window_->SaveAsFile((folder_ / "base.qor").string()));
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile((folder_ / "base.qor").string()));
   Memo().SetText("b = 2\r\n");
-  ASSERT_TRUE(window_->SaveAsFile((folder_ / "middle.qor").string()));
-  window_->ReadaFile((folder_ / "base.qor").string());
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile((folder_ / "middle.qor").string()));
+  window_->ProblemFile().ReadaFile((folder_ / "base.qor").string());
   Memo().SetSelection(7, 0);  // the start of line 2
-  window_->MergeChosenFile((folder_ / "middle.qor").string());
+  window_->ProblemFile().MergeChosenFile((folder_ / "middle.qor").string());
   EXPECT_EQ(Memo().Text(), "a = 1\r\nb = 2\r\nc = 3\r\n");
   EXPECT_FALSE(ProblemUnchanged);
-  EXPECT_EQ(window_->FileName, (folder_ / "base.qor").string());  // the merged file does not become current
+  EXPECT_EQ(window_->ProblemFile().FileName, (folder_ / "base.qor").string());  // the merged file does not become current
   Memo().SetSelection(0, 0);
-  window_->MergeChosenFile(Write("more.txt", "z = 9\r\n"));
+  window_->ProblemFile().MergeChosenFile(Write("more.txt", "z = 9\r\n"));
   EXPECT_EQ(Memo().Text(), "z = 9\r\na = 1\r\nb = 2\r\nc = 3\r\n");
 }
 
 TEST_F(MainWindowTest, AutosaveWritesTheTildeCopyAndLeavesCaptionAndChangedState) {
   Memo().SetText("x = 2\r\n");
-  ASSERT_TRUE(window_->SaveAsFile((folder_ / "PUMP.qor").string()));
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile((folder_ / "PUMP.qor").string()));
   Type(QStringLiteral("y = 3\n"));
   ASSERT_FALSE(ProblemUnchanged);
   const QString caption = window_->windowTitle();
-  window_->AutoSaveTimerTimer();
+  window_->ProblemFile().AutoSaveTimerTimer();
   EXPECT_TRUE(fs::exists(folder_ / "~PUMP.qor"));
-  EXPECT_EQ(window_->AutoSaveFileName, (folder_ / "~PUMP.qor").string());
+  EXPECT_EQ(window_->ProblemFile().AutoSaveFileName, (folder_ / "~PUMP.qor").string());
   EXPECT_FALSE(ProblemUnchanged);
   EXPECT_EQ(window_->windowTitle(), caption);
   // opening another problem deletes the copy
-  window_->ReadaFile(Write("other.txt", "z = 1\r\n"));
+  window_->ProblemFile().ReadaFile(Write("other.txt", "z = 1\r\n"));
   EXPECT_FALSE(fs::exists(folder_ / "~PUMP.qor"));
 }
 
@@ -319,8 +319,8 @@ TEST_F(MainWindowTest, FindNextReplaceAndReplaceAll) {
   find.FindNextClick();
   EXPECT_EQ(Memo().textCursor().selectionStart(), 16);  // "t", case ignored
   EXPECT_EQ(find.Cancel->text(), QStringLiteral("Done"));
-  window_->LastSearchWasFind = true;
-  window_->Next1Click();  // nothing further: the selection stays and a beep sounds
+  window_->Search().LastSearchWasFind = true;
+  window_->RunCommand("Search.Next");  // nothing further: the selection stays and a beep sounds
   EXPECT_EQ(Memo().textCursor().selectionStart(), 17);
 
   TReplaceDialog& replace = *window_->ReplaceDialog();
@@ -396,16 +396,16 @@ TEST_F(MainWindowTest, AFatalErrorSavesTheProblemBeforeTheProgramEnds) {
   ASSERT_TRUE(fs::exists(saved));
   // the saved file opens with the equations
   Memo().SetText("");
-  window_->ReadaFile(saved.string());
+  window_->ProblemFile().ReadaFile(saved.string());
   EXPECT_EQ(Memo().Text(), "x = 2\r\ny = 3*x\r\n");
 }
 
 TEST_F(MainWindowTest, ExitWritesTheRecentFileAndFolderLists) {
-  window_->ListFolder = folder_.string();
+  window_->ProblemFile().ListFolder = folder_.string();
   FolderList = {"/work/problems", "/work/lib", ""};
-  window_->ReadaFile(Write("a.txt", "x = 1\r\n"));
-  window_->ReadaFile(Write("b.txt", "x = 2\r\n"));
-  window_->Exit1Click();
+  window_->ProblemFile().ReadaFile(Write("a.txt", "x = 1\r\n"));
+  window_->ProblemFile().ReadaFile(Write("b.txt", "x = 2\r\n"));
+  window_->RunCommand("File.Exit");
   EXPECT_TRUE(window_->Closing);
   std::ifstream fnl(folder_ / "QOR.FNL", std::ios::binary);
   const std::string recent((std::istreambuf_iterator<char>(fnl)), {});
@@ -413,9 +413,9 @@ TEST_F(MainWindowTest, ExitWritesTheRecentFileAndFolderLists) {
   EXPECT_EQ(ReadFolderList((folder_ / "QOR.DIR").string()), FolderList);
   // a new window reads the list back, newest last
   TQOR_D again;
-  again.ListFolder = folder_.string();
-  again.LoadRecentFiles();
-  EXPECT_EQ(again.RecentFiles, window_->RecentFiles);
+  again.ProblemFile().ListFolder = folder_.string();
+  again.ProblemFile().LoadRecentFiles();
+  EXPECT_EQ(again.ProblemFile().RecentFiles, window_->ProblemFile().RecentFiles);
 }
 
 // With the defaults file the program ships (no setting of the test's own), the recent-file list shows
@@ -431,12 +431,12 @@ TEST(ShippedDefaults, TheRecentFileListShowsAndIsWrittenAtExit) {
   std::ofstream(file, std::ios::binary) << "x = 1\r\n";
   {
     TQOR_D window;
-    window.ListFolder = folder.string();
-    window.ReadaFile(file);
+    window.ProblemFile().ListFolder = folder.string();
+    window.ProblemFile().ReadaFile(file);
     const QList<QAction*> items = window.FileMenu()->actions();
     EXPECT_EQ(items.back()->text(), QStringLiteral("1. ") + QString::fromStdString(file));
-    EXPECT_FALSE(window.AutoSaveTimer.isActive());
-    window.Exit1Click();
+    EXPECT_FALSE(window.ProblemFile().AutoSaveTimer.isActive());
+    window.RunCommand("File.Exit");
   }
   std::ifstream fnl(folder / "QOR.FNL", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fnl), {}), file + "\r\n");
@@ -517,7 +517,7 @@ TEST_F(MainWindowTest, SavingATextProblemAsQorChangesOnlyItsExtensionAndNeverOve
   fs::create_directories(folder_ / "v1.2");
   const std::string text = Write("v1.2/dot.txt", "x = 1\r\n");
   const std::string unrelated = Write("v1.QOR", "precious");
-  window_->ReadaFile(text);
+  window_->ProblemFile().ReadaFile(text);
   Type(QStringLiteral("y = 2\n"));
   headless_->scriptedAnswers = {MrYes};
   MenuItem(QStringLiteral("&File"), QStringLiteral("&New"))->trigger();  // File > New asks first
@@ -531,7 +531,7 @@ TEST_F(MainWindowTest, SavingATextProblemAsQorChangesOnlyItsExtensionAndNeverOve
   // nothing is written and the problem stays open under its own name
   Write("v1.2/taken.QOR", "other problem");
   const std::string second = Write("v1.2/taken.txt", "z = 3\r\n");
-  window_->ReadaFile(second);
+  window_->ProblemFile().ReadaFile(second);
   Type(QStringLiteral("w = 4\n"));
   QString proposed, directory;
   bool confirmsOverwrite = false;
@@ -545,13 +545,13 @@ TEST_F(MainWindowTest, SavingATextProblemAsQorChangesOnlyItsExtensionAndNeverOve
   });
   headless_->boxes.clear();
   headless_->scriptedAnswers = {MrYes};
-  EXPECT_FALSE(window_->CanClear());
+  EXPECT_FALSE(window_->ProblemFile().CanClear());
   SetModalRunner({});
   EXPECT_EQ(directory.toStdString(), (folder_ / "v1.2").string());
   EXPECT_TRUE(proposed.contains(QStringLiteral("v1.2/taken"))) << proposed.toStdString();
   EXPECT_TRUE(confirmsOverwrite);
   EXPECT_EQ(ReadAll(folder_ / "v1.2" / "taken.QOR"), "other problem");
-  EXPECT_EQ(window_->FileName, second);
+  EXPECT_EQ(window_->ProblemFile().FileName, second);
   (void)unrelated;
 }
 
@@ -560,18 +560,18 @@ TEST_F(MainWindowTest, SavingATextProblemAsQorChangesOnlyItsExtensionAndNeverOve
 TEST_F(MainWindowTest, AFileReadOnlyInPartIsNeverSavedOverSilently) {
   Memo().SetText("x = 2\r\ny = x + 1\r\n");
   const std::string file = (folder_ / "damaged.qor").string();
-  ASSERT_TRUE(window_->SaveAsFile(file));
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file));
   std::string bytes = ReadAll(file);
   ASSERT_GT(bytes.size(), 60u);
   bytes.resize(bytes.size() / 2);  // cut after the Equations text
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-  window_->New1Click();
+  window_->RunCommand("File.New");
 
   headless_->boxes.clear();
-  window_->OpenChosenFile(file);
+  window_->ProblemFile().OpenChosenFile(file);
   ASSERT_FALSE(headless_->boxes.empty());
   EXPECT_NE(headless_->boxes[0].text.find("occurred while reading"), std::string::npos) << headless_->boxes[0].text;
-  EXPECT_TRUE(window_->FileName.empty());
+  EXPECT_TRUE(window_->ProblemFile().FileName.empty());
   EXPECT_EQ(window_->CaptionText.toStdString(), "Qorvant:  ");
   EXPECT_FALSE(Memo().toPlainText().isEmpty());  // what was read stays to be seen
 
@@ -592,10 +592,10 @@ TEST_F(MainWindowTest, AFileReadOnlyInPartIsNeverSavedOverSilently) {
   EXPECT_EQ(ReadAll(file), bytes);
 
   // a file that cannot be read at all leaves the problem untitled as well
-  window_->FileName = (folder_ / "earlier.qor").string();
+  window_->ProblemFile().FileName = (folder_ / "earlier.qor").string();
   headless_->boxes.clear();
-  window_->OpenChosenFile((folder_ / "missing.qor").string());
-  EXPECT_TRUE(window_->FileName.empty());
+  window_->ProblemFile().OpenChosenFile((folder_ / "missing.qor").string());
+  EXPECT_TRUE(window_->ProblemFile().FileName.empty());
 }
 
 // A text problem opened after another problem starts from the defaults: nothing of the earlier
@@ -612,7 +612,7 @@ TEST_F(MainWindowTest, OpeningATextProblemStartsFromTheDefaults) {
   t->Lower = 10;
   t->Upper = 90;
   ProblemUnchanged = true;
-  window_->OpenChosenFile(Write("next.txt", "T = 5\r\n"));
+  window_->ProblemFile().OpenChosenFile(Write("next.txt", "T = 5\r\n"));
   CurrentModule = MainModule;
   const std::int32_t k = LookupVariable("T");
   ASSERT_GT(k, 0);
@@ -736,7 +736,7 @@ TEST_F(MainWindowTest, SaveAsOffersOlderFormatAndPurgeAndAsksBeforeAnOlderSave) 
   const std::string older = (folder_ / "older.qor").string();
   steps = {{older, true, false}};
   headless_->scriptedAnswers = {MrCancel};
-  EXPECT_FALSE(window_->SaveAs1Click());
+  EXPECT_FALSE(window_->ProblemFile().SaveAs());
   EXPECT_TRUE(hadPurgeBox);
   EXPECT_EQ(purgeText, QStringLiteral("Purge 120 unused variables"));
   EXPECT_FALSE(fs::exists(older));
@@ -744,18 +744,18 @@ TEST_F(MainWindowTest, SaveAsOffersOlderFormatAndPurgeAndAsksBeforeAnOlderSave) 
   // purged: the saved problem holds only x
   const std::string purged = (folder_ / "purged.qor").string();
   steps = {{purged, false, true}};
-  ASSERT_TRUE(window_->SaveAs1Click());
-  EXPECT_EQ(window_->FileName, purged);
-  EXPECT_TRUE(window_->RecentFiles.contains(QString::fromStdString(purged)));
-  const qsizetype listed = window_->RecentFiles.size();
-  window_->ReadaFile(purged);
+  ASSERT_TRUE(window_->ProblemFile().SaveAs());
+  EXPECT_EQ(window_->ProblemFile().FileName, purged);
+  EXPECT_TRUE(window_->ProblemFile().RecentFiles.contains(QString::fromStdString(purged)));
+  const qsizetype listed = window_->ProblemFile().RecentFiles.size();
+  window_->ProblemFile().ReadaFile(purged);
   EXPECT_EQ(MainModule->VariableCount, 1);
-  EXPECT_EQ(window_->RecentFiles.size(), listed);
+  EXPECT_EQ(window_->ProblemFile().RecentFiles.size(), listed);
 
   // few unused variables: no purge box; OK to the question saves the older form
   steps = {{older, true, false}};
   headless_->scriptedAnswers = {MrOK};
-  ASSERT_TRUE(window_->SaveAs1Click());
+  ASSERT_TRUE(window_->ProblemFile().SaveAs());
   EXPECT_FALSE(hadPurgeBox);
   EXPECT_TRUE(fs::exists(older));
   SetModalRunner({});

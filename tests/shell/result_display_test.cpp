@@ -134,7 +134,7 @@ TEST_F(ResultDisplayTest, SolutionItemsOfTheShippedExamplesNeverOverlap) {
     if (name == "pipes_in_series.eqn") continue;
     headless_->boxes.clear();
     ResetProblem();  // each example on its own, with the default variable information
-    window_->OpenFileName(entry.path().string());
+    window_->ProblemFile().OpenFileName(entry.path().string());
     // the examples run over a table or by Min/Max get the one value they leave open
     if (name == "pump_curve.eqn") Memo().SetText(Memo().Text() + "\r\nN = 1450\r\n");
     if (name == "pipe_diameter_design.eqn") Memo().SetText(Memo().Text() + "\r\nD = 0.2\r\n");

@@ -115,7 +115,7 @@ TEST_F(WindowCommandsTest, TheIdlePassSetsTheButtonsFromTheProgramState) {
   EXPECT_EQ(ActiveChildWindow, TagSolution);
   EXPECT_FALSE(On("Cutbutton1"));
   EXPECT_TRUE(On("CopyButton1"));
-  window_->Copy1Click();
+  window_->RunCommand("Edit.Copy");
   EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("y=3")));
 
   // a Parametric table turns Solve Table and New Plot on
@@ -289,11 +289,11 @@ TEST_F(WindowCommandsTest, OpeningAProblemUpdatesSilentlyAndAppliesTheNoUnitChec
   for (TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
     if (e->Line == 3 || e->Line == 7) e->CheckUnits = 0;
   const std::string file = (folder_ / "nc.qor").string();
-  ASSERT_TRUE(window_->SaveAsFile(file));
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file));
 
-  window_->New1Click();
+  window_->RunCommand("File.New");
   headless_->boxes.clear();
-  window_->OpenFileName(file);
+  window_->ProblemFile().OpenFileName(file);
   EXPECT_TRUE(headless_->boxes.empty());
   EXPECT_EQ(Memo().Text(), text);  // the comment is not in the Equations window
   std::vector<std::int32_t> off;
@@ -320,7 +320,7 @@ TEST_F(WindowCommandsTest, OpeningAProblemUpdatesSilentlyAndAppliesTheNoUnitChec
   const std::string bad = (folder_ / "bad.txt").string();
   std::ofstream(bad, std::ios::binary) << "x = (1\r\n";
   headless_->boxes.clear();
-  window_->OpenFileName(bad);
+  window_->ProblemFile().OpenFileName(bad);
   EXPECT_TRUE(headless_->boxes.empty());
   EXPECT_EQ(ErrorNumber, 0);
 }
@@ -366,7 +366,7 @@ TEST(StartMainWindow, AProblemFileOpensInAUsableWindowCaptionedWithItsName) {
     std::string text(std::istreambuf_iterator<char>(in), {});
     TQOR_D writer;
     writer.Equations()->Memo()->SetText(text);
-    ASSERT_TRUE(writer.SaveAsFile(file));
+    ASSERT_TRUE(writer.ProblemFile().SaveAsFile(file));
   }
   headless->boxes.clear();
   const std::unique_ptr<TQOR_D> window = StartMainWindow(ParseCommandLine({file}), folder.string());
@@ -385,8 +385,8 @@ TEST(StartMainWindow, AProblemFileOpensInAUsableWindowCaptionedWithItsName) {
   EXPECT_EQ(window->ActiveChildTag(), TagEquations);
   EXPECT_FALSE(window->Equations()->Memo()->toPlainText().isEmpty());
   EXPECT_TRUE(ProblemUnchanged);
-  ASSERT_FALSE(window->RecentFiles.empty());
-  EXPECT_EQ(window->RecentFiles.back().toStdString(), file);
+  ASSERT_FALSE(window->ProblemFile().RecentFiles.empty());
+  EXPECT_EQ(window->ProblemFile().RecentFiles.back().toStdString(), file);
 
   // a problem named relative to the start folder: the program keeps its whole path, so that Save As
   // opens in its folder even after the current folder changes
@@ -394,13 +394,13 @@ TEST(StartMainWindow, AProblemFileOpensInAUsableWindowCaptionedWithItsName) {
   fs::current_path(folder);
   const std::unique_ptr<TQOR_D> relative = StartMainWindow(ParseCommandLine({"pair.qor"}), folder.string());
   fs::current_path(fs::temp_directory_path());
-  EXPECT_EQ(relative->FileName, file);
+  EXPECT_EQ(relative->ProblemFile().FileName, file);
   QString saveFolder;
   SetModalRunner([&](QDialog& d) {
     if (auto* dialog = dynamic_cast<QFileDialog*>(&d)) saveFolder = dialog->directory().absolutePath();
     return static_cast<int>(QDialog::Rejected);
   });
-  relative->SaveAs1Click();
+  relative->ProblemFile().SaveAs();
   SetModalRunner({});
   fs::current_path(started);
   EXPECT_EQ(saveFolder.toStdString(), folder.string());
@@ -408,7 +408,7 @@ TEST(StartMainWindow, AProblemFileOpensInAUsableWindowCaptionedWithItsName) {
   // /hide starts minimised and opens nothing
   const std::unique_ptr<TQOR_D> hidden = StartMainWindow(ParseCommandLine({"/hide"}), folder.string());
   EXPECT_TRUE(hidden->isMinimized());
-  EXPECT_TRUE(hidden->FileName.empty());
+  EXPECT_TRUE(hidden->ProblemFile().FileName.empty());
   std::error_code ec;
   fs::remove_all(folder, ec);
 }

@@ -1,0 +1,80 @@
+#include "commands/problem_files.h"
+
+#include <filesystem>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_reset.h"
+#include "core/services.h"
+#include "core/text_helpers.h"
+#include "core/write_targets.h"
+#include "files/problem_file.h"
+#include "files/xpt.h"
+
+namespace fs = std::filesystem;
+
+namespace qor::commands {
+
+std::string ProblemExtension(const std::string& file) {
+  if (file.empty()) return ".QOR";
+  return UpperExtension(file, 4);
+}
+
+std::string QorNameOf(const std::string& file) {
+  fs::path path(file);
+  path.replace_extension(".QOR");
+  return path.string();
+}
+
+std::string AutoSaveNameOf(const std::string& file) {
+  const fs::path path(file);
+  return (path.parent_path() / ("~" + path.filename().string())).string();
+}
+
+bool ReadProblem(const std::string& name, TEquationEditor& editor) {
+  const std::string ext = ProblemExtension(name);
+  if (ext == ".XPT") return ImportXpt(name, false);
+  if (ext == ".QOR" || ext == ".LIB") return OpenProblemFile(false, name);
+  std::string text;
+  const int code = ReadFileText(name, text, MaxProblemTextBytes);
+  if (code != 0) {
+    ShowIOError(code);
+    return false;
+  }
+  // a text problem starts from the defaults, as a problem file does: nothing of the previous
+  // problem's variables (units, guesses, limits) carries over
+  ResetProblem();
+  editor.SetText(text);
+  return true;
+}
+
+bool ReadMergeFile(const std::string& name, std::string& text) {
+  text.clear();
+  const std::string ext = ProblemExtension(name);
+  if (ext == ".QOR" || ext == ".LIB" || ext == ".XPT") {
+    OpenProblemFile(true, name);
+    return true;
+  }
+  const int code = ReadFileText(name, text, MaxProblemTextBytes);
+  if (code != 0) {
+    text.clear();
+    ShowIOError(code);
+    return false;
+  }
+  return true;
+}
+
+bool SaveProblemAs(const std::string& name, bool olderFormat, bool purgeVars) {
+  if (!SaveProblemFile(name, olderFormat, purgeVars, false)) return false;
+  SetProblemFolderOf(name);
+  return true;
+}
+
+void WriteAutoSaveCopy(const std::string& name) {
+  const bool unchanged = ProblemUnchanged;
+  SaveProblemFile(name, false, false, true);
+  ProblemUnchanged = unchanged;
+}
+
+}  // namespace qor::commands

@@ -1,0 +1,39 @@
+// The problem-file steps of the File menu that need no window: the names a problem is saved under, the
+// reading of a problem by its extension, the merge of a file, the save and the autosave copy. The File
+// menu's commands add the questions, the dialogs, the caption and the recent-file list around them.
+#pragma once
+
+#include <string>
+
+namespace qor {
+class TEquationEditor;
+}
+
+namespace qor::commands {
+
+// The most characters of a text file read as the Equations text or merged into it.
+inline constexpr int MaxProblemTextBytes = 196'608;
+
+// The first four characters of the upper-cased extension (".QOR"); ".QOR" for an untitled problem.
+std::string ProblemExtension(const std::string& file);
+// The name a problem read from another kind of file is saved under: its file name with the extension
+// ".QOR" in place of its own, in the same folder.
+std::string QorNameOf(const std::string& file);
+// The autosave copy of a problem: "~" before its file name, in the same folder.
+std::string AutoSaveNameOf(const std::string& file);
+
+// Reads a problem by its extension: .XPT is imported, .QOR and .LIB are problem files, any other file
+// is the Equations text (the problem reset to the defaults first, the text given to the editor). False
+// when the file was refused or read only in part (the message was shown).
+bool ReadProblem(const std::string& name, TEquationEditor& editor);
+// Merge: a problem file's equations (and the rest of it) merged into the problem, text left empty; a
+// text file's text returned in text for the caret. False after showing the error of a text file that
+// cannot be read.
+bool ReadMergeFile(const std::string& name, std::string& text);
+// Saves the problem under name and makes its folder the problem's; false when the save failed (the
+// message was shown).
+bool SaveProblemAs(const std::string& name, bool olderFormat, bool purgeVars);
+// Writes the autosave copy; the problem's changed state stays as it was.
+void WriteAutoSaveCopy(const std::string& name);
+
+}  // namespace qor::commands

@@ -1,0 +1,605 @@
+#include "commands/solve_cli.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compiler/postfix.h"
+#include "compiler/compile_state.h"
+#include "compiler/unit_check.h"
+#include "compiler/variable_table.h"
+#include "core/variable_lookup.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/problem_model.h"
+#include "core/replace_file.h"
+#include "core/services.h"
+#include "core/units.h"
+#include "core/warnings.h"
+#include "core/write_targets.h"
+#include "driver/engine.h"
+#include "driver/solve_dispatch.h"
+#include "driver/table_runs.h"
+#include "files/solution_file.h"
+#include "files/problem_file.h"
+#include "core/external_routines.h"
+#include "files/xpt.h"
+#include "platform/headless.h"
+#include "solver/minmax.h"
+#include "solver/solve_drivers.h"
+#include "solver/uncertainty.h"
+#include "tables/table_model.h"
+#include "tables/table_text.h"
+
+namespace qor::commands {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* UsageText =
+    "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]...\n"
+    "                 [--solution OUT | --solution-append OUT]\n"
+    "                 [--table TABLE [--table-out OUT]] [--time-limit=SECONDS]\n"
+    "                 [--allow-write=DIR]... [--allow-writes-anywhere]\n"
+    "                 [--min=OBJ|--max=OBJ --vary=NAME:LOWER:UPPER[:GUESS]... [--method=1|2]\n"
+    "                  [--tolerance=T] [--calls=N]]\n"
+    "                 [--uncertainty=VAR --measured=NAME:U[:rel]...] FILE\n"
+    "       qor-solve --help\n";
+
+constexpr const char* OptionsText =
+    "Compiles and solves the equations of FILE (a .qor, .lib or .xpt problem file, else Equations text)\n"
+    "and prints NAME = VALUE per variable. Errors go to standard error as \"error N (line L): TEXT\"\n"
+    "(the line when it is known) with status 1; a wrong command line ends with status 2.\n"
+    "\n"
+    "  --check                 compile only; print the check summary and the values known without solving\n"
+    "  --dump=code|vars        print the code words of each equation, or the variable table\n"
+    "  --data DIR              the data folder (default: data/ here, beside the program, the installed\n"
+    "                          share/qorvant/data, or the checkout above the program)\n"
+    "  --save OUT              write the problem after the run (.qor problem file, .xpt export, else text)\n"
+    "  --solution OUT          write the solution text file after the solve\n"
+    "  --solution-append OUT   add the solution text to an existing file\n"
+    "  --library LIB           load an external routine library (.dlf, .dlp, .fdl or .dll)\n"
+    "  --table TABLE           solve over the runs of a Parametric table (TAB-separated, .csv: commas)\n"
+    "  --table-out OUT         write the solved table to OUT instead of standard output\n"
+    "  --min=OBJ, --max=OBJ    minimise or maximise OBJ, varying each --vary=NAME:LOWER:UPPER[:GUESS]\n"
+    "  --method=1|2            golden section / direct search, or quadratic approximations (default 2)\n"
+    "  --tolerance=T           the search's tolerance (default 1E-4)\n"
+    "  --calls=N               the limit on objective evaluations (default 400)\n"
+    "  --uncertainty=VAR       propagate the uncertainties of each --measured=NAME:U[:rel] to VAR\n"
+    "  --time-limit=SECONDS    end a calculation still running after SECONDS (message 50)\n"
+    "  --allow-write=DIR       let the problem's $EXPORT and $SAVELOOKUP write below DIR (repeatable)\n"
+    "  --allow-writes-anywhere let them write anywhere (a relative name is taken beside FILE)\n"
+    "  --help                  print this text\n";
+
+int Usage() {
+  std::fputs(UsageText, stderr);
+  return 2;
+}
+
+int Help() {
+  std::fputs(UsageText, stdout);
+  std::fputs("\n", stdout);
+  std::fputs(OptionsText, stdout);
+  return 0;
+}
+
+// An error as "error N: TEXT", or "error N (line L): TEXT" when the line of the Equations text is known.
+void PrintError(std::int32_t id, std::int32_t line, const std::string& text) {
+  if (line > 0)
+    std::fprintf(stderr, "error %d (line %d): %s\n", static_cast<int>(id), static_cast<int>(line), text.c_str());
+  else
+    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(id), text.c_str());
+}
+
+// The search of the run, for the Min/Max hook of the solve (set while the run lasts).
+const qor::TMinMaxRequest* ActiveSearch = nullptr;
+
+bool ParseNumber(const std::string& text, qor::Extended& value) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end;
+}
+
+std::vector<std::string> SplitColons(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(':'); at != std::string::npos; at = text.find(':', start)) {
+    parts.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// --vary=NAME:LOWER:UPPER[:GUESS]
+bool ParseVary(const std::string& text, qor::TMinMaxRequest& search) {
+  const std::vector<std::string> parts = SplitColons(text);
+  if (parts.size() < 3 || parts.size() > 4 || parts[0].empty()) return false;
+  qor::TMinMaxRequest::TIndependent item;
+  item.Name = parts[0];
+  if (!ParseNumber(parts[1], item.Lower) || !ParseNumber(parts[2], item.Upper)) return false;
+  if (parts.size() == 4) {
+    qor::Extended guess = 0;
+    if (!ParseNumber(parts[3], guess)) return false;
+    item.Guess = guess;
+  }
+  search.Independents.push_back(item);
+  return true;
+}
+
+// --measured=NAME:U[:rel]
+bool ParseMeasured(const std::string& text, qor::TUncertaintyRequest& uncertainty) {
+  const std::vector<std::string> parts = SplitColons(text);
+  if (parts.size() < 2 || parts.size() > 3 || parts[0].empty() || parts[1].empty()) return false;
+  if (parts.size() == 3 && parts[2] != "rel") return false;
+  uncertainty.Measured.push_back({parts[0], parts[1], parts.size() == 3});
+  return true;
+}
+
+bool RunCommandLineSearch() { return ActiveSearch != nullptr && qor::RunMinMaxSearchFor(*ActiveSearch); }
+
+std::string ValueText(qor::Extended value) {
+  std::array<char, 80> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 17);
+  std::string text(buffer.data(), result.ptr);
+  if (qor::DecimalSeparator != '.') std::replace(text.begin(), text.end(), '.', qor::DecimalSeparator);
+  return text;
+}
+
+std::string VariableValueText(const qor::TVariableInfo& v) {
+  if (v.IsString != 0) {
+    const long index = std::lround(static_cast<double>(v.Value));
+    return "'" + qor::GetStringValue(index) + "'";
+  }
+  return ValueText(v.Value);
+}
+
+void PrintWarnings() {
+  qor::TWarningsView& view = qor::WarningsView();
+  for (std::int32_t i = 0; i < view.LineCount(); ++i) {
+    const std::string line = view.Line(i);
+    if (!line.empty()) std::fprintf(stderr, "warning: %s\n", line.c_str());
+  }
+}
+
+void DumpCode() {
+  const qor::TModuleRecord* unit = qor::MainModule;
+  for (const qor::TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get()) {
+    std::printf("%s\n  words:", e->Text.c_str());
+    for (std::int32_t i = 1; i <= e->CodeCount && i <= e->Code.Slots(); ++i) std::printf(" %d", e->Code[i]);
+    std::printf("\n  postfix:");
+    for (const std::string& item : qor::DescribeCode(*e, unit)) std::printf(" %s", item.c_str());
+    std::printf("\n");
+    if (e->SolvedAtCompile != 0) std::printf("  solved at compile\n");
+  }
+}
+
+void DumpVariables() {
+  const qor::TModuleRecord* unit = qor::MainModule;
+  for (std::int32_t k = 1; k <= unit->VariableCount; ++k) {
+    const qor::TVariableInfo* v = unit->Variable(k);
+    if (v == nullptr) continue;
+    std::printf("%d %s unknown=%d value=%s guess=%s lower=%s upper=%s units=%s\n", k, v->Name.c_str(),
+                static_cast<int>(v->UnknownNo), VariableValueText(*v).c_str(), ValueText(v->Guess).c_str(),
+                ValueText(v->Lower).c_str(), ValueText(v->Upper).c_str(), v->Units.c_str());
+  }
+}
+
+// The first four characters of the upper-cased extension (".QOR").
+std::string UpperExtension(const std::string& file) {
+  std::string ext = fs::path(file).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext.substr(0, 4);
+}
+
+bool IsProblemFile(const std::string& file) {
+  const std::string ext = UpperExtension(file);
+  return ext == ".QOR" || ext == ".LIB" || ext == ".XPT";
+}
+
+// The text of the pending error (or of the last message box when the error left none).
+std::string ErrorText(std::int32_t error) {
+  if (error == msg::TextInMessageText || error == msg::WarningInMessageText) return qor::MessageText;
+  std::string message;
+  qor::GetMessageText(0, error, message);
+  return message;
+}
+
+// The variables in the Solution window's order; knownOnly keeps those set without solving.
+void PrintVariables(bool knownOnly) {
+  const qor::TModuleRecord* unit = qor::MainModule;
+  for (std::int32_t i = 1; i <= unit->SortedCount; ++i) {
+    const qor::TVariableInfo* v = unit->Variable(unit->SortedVariables[static_cast<std::size_t>(i)]);
+    if (v == nullptr) continue;
+    if (knownOnly && (v->UnknownNo >= 0 || v->Value == qor::NoValue)) continue;
+    std::printf("%s = %s\n", v->Name.c_str(), VariableValueText(*v).c_str());
+  }
+}
+
+// The equations of the block the solver failed in, one line each.
+void PrintFailingBlock(std::int32_t id) {
+  const qor::TModuleRecord* unit = qor::MainModule;
+  if (unit == nullptr ||
+      (id != msg::InconsistencyEncounteredBlockProblem && id != msg::HighlightedEitherSingularNot &&
+       id != msg::ProblemFailedConvergeAfter && id != msg::InconsistencyEncounteredSetProblemIll))
+    return;
+  const std::int32_t block = unit->SolvingBlock;
+  if (block <= 0) return;
+  for (const qor::TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
+    if (e->BlockNo == block && e->SolvedAtCompile == 0)
+      std::fprintf(stderr, "  block %d: %s\n", static_cast<int>(block), e->Text.c_str());
+}
+
+void PrintSearchOutcome() {
+  const qor::TVariableInfo* objective = qor::MainModule->Variable(qor::MinMaxSettings.ObjectiveVar);
+  if (objective == nullptr) return;
+  if (qor::AbortRequested)
+    std::fprintf(stderr, "warning: the search ended at the limit of %d objective evaluations\n",
+                 static_cast<int>(qor::MinMaxSettings.MaxFunctionCalls));
+  std::printf("objective: %s = %s\n", objective->Name.c_str(), ValueText(objective->Value).c_str());
+  std::printf("evaluations: %d\n", static_cast<int>(qor::MinMaxCalls));
+}
+
+void PrintPropagation() {
+  const qor::TUncertaintySettings& u = qor::UncertaintySettings;
+  const qor::TVariableInfo* result = qor::MainModule->Variable(u.CalculatedVar);
+  if (result == nullptr) return;
+  std::printf("uncertainty: %s = %s +/- %s\n", result->Name.c_str(), ValueText(result->Value).c_str(),
+              ValueText(result->Uncertainty).c_str());
+  for (std::int32_t i = 1; i <= u.MeasuredCount && i <= qor::MaxMeasuredVariables; ++i)
+    if (const qor::TVariableInfo* v = qor::MainModule->Variable(u.MeasuredVars[static_cast<std::size_t>(i)]))
+      std::printf("derivative: %s = %s\n", v->Name.c_str(), ValueText(u.UncertaintyValues[static_cast<std::size_t>(i)]).c_str());
+}
+
+// The Equations text of the file, or false after printing the error: a missing file (374), a folder or
+// another file that cannot be read (the I/O messages 388 and 389), a text longer than the compiler
+// takes (75, checked before reading where the size is known).
+bool ReadEquationsFile(const std::string& file, std::string& text) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  if (!fs::exists(status)) {
+    std::fprintf(stderr, "error 374: %s\n", ("File " + file + " was not found.").c_str());
+    return false;
+  }
+  const bool tooLong = fs::is_regular_file(status) && fs::file_size(file, ec) > qor::MaxEquationsTextLength && !ec;
+  const int code = tooLong ? 0 : qor::ReadFileText(file, text, qor::MaxEquationsTextLength);
+  if (code != 0) {
+    std::string message;
+    qor::MessageParams[1] = std::to_string(code);
+    qor::GetMessageText(0, code == qor::IoAccessDenied ? 388 : 389, message);
+    std::fprintf(stderr, "error %d: %s\n", code == qor::IoAccessDenied ? 388 : 389, message.c_str());
+    return false;
+  }
+  if (tooLong || text.size() > qor::MaxEquationsTextLength) {
+    text.clear();
+    text.shrink_to_fit();
+    std::fprintf(stderr, "error 75: %s\n", qor::MessageTextOf(msg::NotEnoughMemoryComplete).c_str());
+    return false;
+  }
+  return true;
+}
+
+// The unit check of the Solution window after a solve: each equation with a potential unit problem as
+// "unit problem (line N): TEXT", then the count, on standard error.
+void PrintUnitProblems() {
+  if (qor::MainModule == nullptr || !qor::Preferences.AutoCheckUnits() || qor::MainModule->ComplexMode != 0) return;
+  const std::int32_t problems = qor::CheckModuleUnits(
+      *qor::MainModule, [](const qor::TEquationRecord& e, const std::string& text, void*) {
+        std::fprintf(stderr, "unit problem (line %d): %s\n", static_cast<int>(e.Line), text.c_str());
+      });
+  if (problems > 0) std::fprintf(stderr, "units: %s\n", qor::UnitProblemSummary(problems).c_str());
+}
+
+// The column names of the first line of a Parametric table text (TAB-separated; commas, or the argument
+// separator, in a .csv file).
+std::vector<std::string> TableColumnNames(const std::string& text, const std::string& fileName) {
+  std::string upper = fileName;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const char separator = upper.find(".CSV") != std::string::npos ? qor::ArgumentSeparator : '\t';
+  std::vector<std::string> names;
+  std::size_t start = text.find_first_not_of("\r\n");
+  if (start == std::string::npos) return names;
+  const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+  const std::string line = text.substr(start, end - start);
+  for (std::size_t from = 0;;) {
+    const std::size_t at = line.find(separator, from);
+    std::string name = line.substr(from, at == std::string::npos ? std::string::npos : at - from);
+    const std::size_t a = name.find_first_not_of(' ');
+    name = a == std::string::npos ? std::string() : name.substr(a, name.find_last_not_of(' ') - a + 1);
+    names.push_back(name);
+    if (at == std::string::npos) break;
+    from = at + 1;
+  }
+  return names;
+}
+
+// Writes the problem (--save) and the solution text file (--solution, --solution-append) after a run;
+// false after printing the error.
+bool WriteRequestedFiles(const qor::TEngine& engine, const std::string& saveFile, const std::string& solutionFile,
+                         bool solutionAppend) {
+  if (!saveFile.empty() && !qor::SaveProblemFile(saveFile, false, false, false)) {
+    const std::string box = engine.Headless->boxes.empty() ? std::string() : engine.Headless->boxes.back().text;
+    const int error = box == ErrorText(qor::msg::FileAccessDeniedEither) ? qor::msg::FileAccessDeniedEither
+                                                                       : qor::msg::UnexpectedIOError;
+    std::fprintf(stderr, "error %d: %s was not saved: %s\n", error, saveFile.c_str(), box.c_str());
+    return false;
+  }
+  if (!solutionFile.empty() && qor::SaveSolution(solutionFile, solutionAppend, true) != 0) {
+    std::fprintf(stderr, "error %d: %s was not written: %s\n", static_cast<int>(qor::ErrorNumber),
+                 solutionFile.c_str(), ErrorText(qor::ErrorNumber).c_str());
+    return false;
+  }
+  return true;
+}
+
+// Solves the equations over the Parametric table of the file and writes the solved table. The table is
+// made before the equations are compiled (its columns' variables are entered in the main program first),
+// so that equations reading the Parametric table find it; it is titled as a new Parametric table is. The
+// status of the program.
+int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
+  std::string text;
+  if (const int code = qor::ReadFileText(tableFile, text, 64U << 20U); code != 0) {
+    qor::MessageParams[1] = std::to_string(code);
+    std::fprintf(stderr, "error 389: %s: %s\n", tableFile.c_str(),
+                 qor::MessageTextOf(msg::UnexpectedIOError).c_str());
+    return 1;
+  }
+  qor::ErrorNumber = 0;
+  if (qor::MainModule == nullptr) {
+    std::fprintf(stderr, "error 389: the main program was not made\n");
+    return 1;
+  }
+  qor::TModuleRecord* saved = qor::CurrentModule;
+  qor::CurrentModule = qor::MainModule;
+  std::vector<std::string> names = TableColumnNames(text, tableFile);
+  for (std::string& name : names) {
+    if (name.empty() || qor::LookupVariable(name) > 0) continue;
+    qor::CheckVariableName(name);
+    if (qor::HasError() || qor::AddVariable(name) <= 0) break;
+  }
+  qor::CurrentModule = saved;
+  if (qor::HasError() || !qor::ReadParametricResultsText(text, tableFile)) {
+    const std::int32_t error = qor::HasError() ? qor::ErrorNumber : 389;
+    std::fprintf(stderr, "error %d: %s: %s\n", static_cast<int>(error), tableFile.c_str(), ErrorText(error).c_str());
+    return 1;
+  }
+  qor::TTableForm* form = qor::TableForm(qor::TableParametric);
+  if (form == nullptr) return 1;
+  const std::int32_t table = form->CurrentTable;
+  const std::string title = "Table " + std::to_string(qor::TableCount(qor::TableParametric));
+  form->TableTitle = title;
+  if (qor::TTableRecord* record = form->Record(table)) record->Title = title;
+  if (table >= 1 && static_cast<std::size_t>(table) <= form->Tabs.size())
+    form->Tabs[static_cast<std::size_t>(table - 1)] = title;
+  form->MultipleTableRefresh();
+
+  qor::CheckOnly = true;
+  const qor::TCompileOutcome checked = qor::CompileProgram(false, false);
+  qor::CheckOnly = false;
+  if (checked.Failed()) {
+    PrintError(checked.MessageId, checked.Line, checked.Text);
+    return 1;
+  }
+  // Every column must be a variable of the equations.
+  qor::CurrentModule = qor::MainModule;
+  for (const std::string& name : names) {
+    const std::int32_t k = name.empty() ? 0 : qor::LookupVariable(name);
+    const qor::TVariableInfo* v = k > 0 ? qor::MainModule->Variable(k) : nullptr;
+    if (v == nullptr || v->UnknownNo == 0) {
+      qor::MessageParams[1] = name;
+      std::fprintf(stderr, "error %d: %s\n", static_cast<int>(qor::msg::ParametricTableColumnNot),
+                   qor::MessageTextOf(qor::msg::ParametricTableColumnNot).c_str());
+      return 1;
+    }
+  }
+  const qor::TTableRunOutcome outcome = qor::SolveTableCommand(table, 1, qor::TableRows[qor::TableParametric]);
+  PrintWarnings();
+  int status = 0;
+  if (outcome.Failed()) {
+    PrintError(outcome.MessageId, outcome.Line, outcome.Text);
+    status = 1;
+  }
+  form = qor::TableForm(qor::TableParametric);
+  if (form == nullptr) return 1;
+  const std::string solved = qor::TableResultsText(*form, tableOut.empty() ? tableFile : tableOut);
+  if (tableOut.empty()) {
+    std::fwrite(solved.data(), 1, solved.size(), stdout);
+  } else {
+    const int code = qor::WriteFileReplacing(tableOut, solved);
+    if (code != 0) {
+      qor::SetIOError(code);
+      std::fprintf(stderr, "error %d: %s (%s was not written)\n", static_cast<int>(qor::ErrorNumber),
+                   ErrorText(qor::ErrorNumber).c_str(), tableOut.c_str());
+      return 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+
+std::optional<int> ParseSolveArguments(int argc, const char* const* argv, TSolveCliRequest& request) {
+  TSolveCliRequest& r = request;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      return Help();
+    } else if (arg == "--check") {
+      r.Check = true;
+    } else if (arg.rfind("--dump=", 0) == 0) {
+      r.Dump = arg.substr(7);
+      if (r.Dump != "code" && r.Dump != "vars") return Usage();
+    } else if (arg == "--data" && i + 1 < argc) {
+      r.DataFolder = argv[++i];
+    } else if (arg.rfind("--data=", 0) == 0) {
+      r.DataFolder = arg.substr(7);
+    } else if (arg == "--save" && i + 1 < argc) {
+      r.SaveFile = argv[++i];
+    } else if (arg.rfind("--save=", 0) == 0) {
+      r.SaveFile = arg.substr(7);
+    } else if ((arg == "--solution" || arg == "--solution-append") && i + 1 < argc) {
+      r.SolutionFile = argv[++i];
+      r.SolutionAppend = arg == "--solution-append";
+    } else if (arg == "--library" && i + 1 < argc) {
+      r.Libraries.push_back(argv[++i]);
+    } else if (arg.rfind("--library=", 0) == 0) {
+      r.Libraries.push_back(arg.substr(10));
+    } else if (arg.rfind("--min=", 0) == 0 || arg.rfind("--max=", 0) == 0) {
+      r.Search.Objective = arg.substr(6);
+      r.Search.Maximize = arg[3] == 'a';
+    } else if (arg.rfind("--vary=", 0) == 0) {
+      if (!ParseVary(arg.substr(7), r.Search)) return Usage();
+    } else if (arg == "--method=1" || arg == "--method=2") {
+      r.Search.Method = static_cast<std::int16_t>(arg.back() - '0');
+    } else if (arg.rfind("--tolerance=", 0) == 0) {
+      qor::Extended tolerance = 0;
+      if (!ParseNumber(arg.substr(12), tolerance) || tolerance < 0) return Usage();
+      r.Search.Tolerance = tolerance;
+    } else if (arg.rfind("--calls=", 0) == 0) {
+      qor::Extended calls = 0;
+      if (!ParseNumber(arg.substr(8), calls) || calls < 1 || calls > qor::MaxFunctionCallLimit || calls != std::floor(calls))
+        return Usage();
+      r.Search.MaxFunctionCalls = static_cast<std::int16_t>(calls);
+    } else if (arg.rfind("--uncertainty=", 0) == 0) {
+      r.Uncertainty.Calculated = arg.substr(14);
+    } else if (arg.rfind("--measured=", 0) == 0) {
+      if (!ParseMeasured(arg.substr(11), r.Uncertainty)) return Usage();
+    } else if (arg.rfind("--allow-write=", 0) == 0 && arg.size() > 14) {
+      r.AllowedWriteFolders.push_back(arg.substr(14));
+    } else if (arg == "--allow-writes-anywhere") {
+      r.AllowWritesAnywhere = true;
+    } else if (arg.rfind("--time-limit=", 0) == 0) {
+      qor::Extended seconds = 0;
+      if (!ParseNumber(arg.substr(13), seconds) || seconds < 0 || seconds > 2147483647 || seconds != std::floor(seconds))
+        return Usage();
+      r.TimeLimit = static_cast<std::int32_t>(seconds);
+    } else if (arg == "--table" && i + 1 < argc) {
+      r.TableFile = argv[++i];
+    } else if (arg == "--table-out" && i + 1 < argc) {
+      r.TableOut = argv[++i];
+    } else if (!arg.empty() && arg[0] != '-' && r.File.empty()) {
+      r.File = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (r.File.empty()) return Usage();
+  const bool search = !r.Search.Objective.empty();
+  const bool propagate = !r.Uncertainty.Calculated.empty();
+  // A search needs its variables, a propagation its measured variables; the two do not mix, and neither
+  // goes with a check.
+  if (search != !r.Search.Independents.empty() || propagate != !r.Uncertainty.Measured.empty() ||
+      (search && propagate) || ((search || propagate) && r.Check))
+    return Usage();
+
+  return std::nullopt;
+}
+
+int RunSolveCli(const TSolveCliRequest& request) {
+  const std::string& file = request.File;
+  const bool check = request.Check;
+  const bool search = !request.Search.Objective.empty();
+  const bool propagate = !request.Uncertainty.Calculated.empty();
+  for (const std::string& folder : request.AllowedWriteFolders) qor::AllowedWriteFolders.push_back(folder);
+  if (request.AllowWritesAnywhere) qor::AllowWritesAnywhere = true;
+  std::string text;
+  if (!ReadEquationsFile(file, text)) return 1;
+
+  qor::TEngineOptions options;
+  options.DataFolder = request.DataFolder.empty() ? qor::FindDataFolder() : request.DataFolder;
+  options.SystemLocale = true;
+  const qor::TEngine engine = qor::StartEngine(options);
+  if (engine.MustEnd) {
+    for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "error: %s\n", box.text.c_str());
+    return 1;
+  }
+  // Without the window's editor, problem files beyond its character limit are read (and what is saved
+  // here opens here again).
+  engine.Neighbours->Editor.CharacterLimit = false;
+  // The clock runs for real, so that the Stop Criteria's time limit ends an endless REPEAT, GOTO loop
+  // or integration here as it does in the window.
+  engine.Headless->systemClock = true;
+  for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "warning: %s\n", box.text.c_str());
+  engine.Headless->boxes.clear();
+  for (const std::string& library : request.Libraries) {
+    qor::ErrorNumber = 0;
+    qor::LoadLibraryFile(library);
+    if (qor::HasError()) {
+      const std::int32_t error = qor::ErrorNumber;
+      std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), ErrorText(error).c_str());
+      return 1;
+    }
+  }
+
+  if (IsProblemFile(file)) {
+    const bool read = UpperExtension(file) == ".XPT" ? qor::ImportXpt(file, false) : qor::OpenProblemFile(false, file);
+    if (!read) {
+      const std::int32_t error = qor::HasError() ? qor::ErrorNumber : 368;
+      std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), ErrorText(error).c_str());
+      return 1;
+    }
+    engine.Headless->boxes.clear();
+  } else {
+    engine.Neighbours->Editor.SetText(text);
+  }
+  // Files the problem writes ($EXPORT, $SAVELOOKUP) go beside it, elsewhere only where allowed.
+  qor::SetProblemFolderOf(file);
+  // Files named by the problem ($INCLUDE, $IMPORT, lookup files) are also looked for beside it.
+  if (const fs::path folder = fs::absolute(file).parent_path(); !folder.empty()) qor::AddSearchDirectory(folder.string());
+  if (request.TimeLimit >= 0) qor::StopCriteria.MaxElapsedTime = request.TimeLimit;
+  // No boxes: an unbalanced problem comes back as its check summary.
+  qor::SilentMode = true;
+  if (!request.TableFile.empty()) {
+    const int status = SolveOverTable(request.TableFile, request.TableOut);
+    if (status != 0) return status;
+    return WriteRequestedFiles(engine, request.SaveFile, request.SolutionFile, request.SolutionAppend) ? 0 : 1;
+  }
+  if (search) {
+    qor::MinMaxActive = true;
+    ActiveSearch = &request.Search;
+    qor::DispatchWindows().RunMinMax = &RunCommandLineSearch;
+  }
+  qor::UncertaintyMode = propagate;
+  qor::TCompileOutcome outcome = qor::CompileAndSolve(check);
+  if (propagate && !outcome.Failed() && !qor::RunUncertaintyRequest(request.Uncertainty)) {
+    const std::int32_t error = qor::HasError() ? qor::ErrorNumber : 58;
+    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), ErrorText(error).c_str());
+    PrintFailingBlock(error);
+    return 1;
+  }
+
+  PrintWarnings();
+  if (!outcome.Summary.empty()) std::printf("summary: %s\n", outcome.Summary.c_str());
+  if (outcome.Failed()) {
+    PrintError(outcome.MessageId, outcome.Line, outcome.Text);
+    PrintFailingBlock(outcome.MessageId);
+    return 1;
+  }
+  if (!WriteRequestedFiles(engine, request.SaveFile, check ? std::string() : request.SolutionFile,
+                           request.SolutionAppend)) return 1;
+  if (request.Dump == "code") {
+    DumpCode();
+  } else if (request.Dump == "vars") {
+    DumpVariables();
+  } else {
+    PrintVariables(check);
+  }
+  if (search) PrintSearchOutcome();
+  if (propagate) PrintPropagation();
+  if (!check) PrintUnitProblems();
+  return 0;
+}
+
+}  // namespace qor::commands

@@ -1,0 +1,22 @@
+#include "driver/uncertainty_services.h"
+
+#include "solver/uncertainty.h"
+
+namespace qor {
+
+static_assert(MeasuredVariableLimit == MaxMeasuredVariables);
+
+std::string MeasuredVariableLimitText() { return MeasuredLimitText(); }
+void ClearMeasuredChoice() { ResetMeasuredList(); }
+bool ChooseUncertaintyChoice(std::int32_t calculated, const std::vector<std::int32_t>& measured, bool& redChosen,
+                             int* answer) {
+  return ChooseUncertaintyVariables(calculated, measured, redChosen, answer);
+}
+bool PropagateChosenUncertainty(bool redChosen) { return PropagateUncertainty(redChosen); }
+bool CheckMeasuredUncertaintyEntry(const std::string& text, std::int32_t row) { return CheckUncertaintyEntry(text, row); }
+bool StoreMeasuredUncertaintyEntry(std::int32_t row, const std::string& text) {
+  return StoreMeasuredUncertaintyText(row, text);
+}
+void SetMeasuredUncertaintyRelative(std::int32_t row, bool relative) { SetUncertaintyRelative(row, relative); }
+
+}  // namespace qor

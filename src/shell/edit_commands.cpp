@@ -1,0 +1,79 @@
+#include "shell/edit_commands.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextCursor>
+
+#include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/problem_model.h"
+#include "debug/debug_windows.h"
+#include "debug/residual_form.h"
+#include "platform/text_codec.h"
+#include "results/solution_export.h"
+#include "results/solution_form.h"
+#include "shell/equation_form.h"
+#include "shell/find_replace.h"
+
+namespace qor::shell {
+
+void CutCommand(int activeTag, TEquationForm& equations) {
+  if (activeTag == TagEquations) equations.Memo()->cut();
+}
+
+void CopyCommand(int activeTag, TEquationForm& equations, results::TSolutionForm& solution) {
+  switch (activeTag) {
+    case TagEquations:
+      equations.Memo()->copy();
+      break;
+    case TagSolution:
+      if (solution.Shown() && results::CopySolutionWindow(solution)) RecordMacroLine("COPY SolutionWindow");
+      break;
+    default:
+      break;
+  }
+}
+
+void PasteCommand(int activeTag, TEquationForm& equations) {
+  if (activeTag != TagEquations) return;
+  const QMimeData* clip = QApplication::clipboard()->mimeData();
+  if (clip != nullptr && clip->hasText()) equations.Memo()->paste();
+}
+
+void TSearchCommands::Find() {
+  find_.CallerTag = ResidualsInFront && ResidualsInFront() ? TagResiduals : TagEquations;
+  find_.Activate();
+  find_.exec();
+  LastSearchWasFind = true;
+  LastSearchWasReplace = false;
+}
+
+void TSearchCommands::Replace() {
+  LastSearchWasFind = false;
+  LastSearchWasReplace = true;
+  replace_.Activate();
+  replace_.exec();
+}
+
+void TSearchCommands::Next() {
+  TOwnerDrawMemo& memo = *equations_.Memo();
+  QTextCursor c = memo.textCursor();
+  if (c.hasSelection()) {
+    const int end = c.selectionEnd();
+    c.setPosition(c.selectionStart() + 1);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    memo.setTextCursor(c);
+  }
+  if (LastSearchWasFind && find_.CallerTag == TagResiduals && debug::ResidualsWindow() != nullptr) {
+    debug::ResidualsWindow()->Find(platform::ToWindows1252(find_.FindText), true, (find_.Options & FindMatchCase) != 0,
+                                   (find_.Options & FindWholeWord) != 0);
+  } else if (LastSearchWasFind) {
+    FindInEquations(equations_, find_.FindText, find_.Options);
+  } else if (LastSearchWasReplace) {
+    // Next after a Replace selects the next match (it replaces nothing)
+    FindInEquations(equations_, replace_.FindText, replace_.Options);
+  }
+}
+
+}  // namespace qor::shell

@@ -1,0 +1,346 @@
+#include "shell/problem_file_commands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+
+#include "commands/problem_files.h"
+#include "core/replace_file.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/problem_reset.h"
+#include "core/services.h"
+#include "core/write_targets.h"
+#include "driver/engine.h"
+#include "files/problem_file.h"
+#include "platform/services.h"
+#include "platform/text_codec.h"
+#include "shell/equation_form.h"
+#include "shell/modal_runner.h"
+#include "shell/save_dialog.h"
+
+namespace fs = std::filesystem;
+
+namespace qor::shell {
+
+namespace {
+
+constexpr std::size_t OffRecentFileCount = TPreferences::OffRecentFileCount;
+
+using commands::AutoSaveNameOf;
+using commands::ProblemExtension;
+using commands::QorNameOf;
+
+}  // namespace
+
+bool ControlKeyHeld() {
+  platform::Services& services = platform::CurrentServices();
+  return services.keyDown && services.keyDown(platform::Key::Control);
+}
+
+TProblemFileCommands::TProblemFileCommands(TFrame frame) : frame_(std::move(frame)) {
+  const int minutes = Preferences.Word(TPreferences::OffAutosaveMinutes);
+  AutoSaveTimer.setInterval(std::max(1, minutes) * 60'000);
+  connect(&AutoSaveTimer, &QTimer::timeout, this, &TProblemFileCommands::AutoSaveTimerTimer);
+  if (minutes >= 1 && !DistributableMode) AutoSaveTimer.start();
+}
+
+void TProblemFileCommands::SetFileMenu(QMenu* menu, int fixedItems) {
+  fileMenu_ = menu;
+  fixedFileItems_ = fixedItems;
+}
+
+void TProblemFileCommands::UpdateCaption() {
+  if (frame_.Shell != nullptr) frame_.Shell->SetCaption(FileName);
+}
+
+// ---- Problem files ---------------------------------------------------------------------------------
+
+int TProblemFileCommands::RecentFileCount() { return Preferences.Word(OffRecentFileCount); }
+
+bool TProblemFileCommands::CanClear() {
+  if (LoadingLibrary) return true;
+  const std::string ext = ProblemExtension(FileName);
+  if (ProblemUnchanged && ext == ".QOR") return true;
+  std::string newName = FileName;
+  int question;
+  if (FileName.empty()) {
+    question = msg::UntitledFileChangedSave;
+  } else if (ext != ".QOR") {
+    newName = QorNameOf(FileName);
+    if (ProblemUnchanged) {
+      MessageParams[1] = FileName;
+      MessageParams[2] = newName;
+      question = msg::FileSavedWishSave;
+    } else {
+      MessageParams[1] = FileName;
+      question = msg::FileChangedSave;
+    }
+  } else {
+    MessageParams[1] = FileName;
+    question = msg::FileChangedSave;
+  }
+  // the question box: caption "File Changed", the question icon, Yes, No and Cancel
+  platform::MessageBoxRequest request;
+  request.text = MessageTextOf(question);
+  request.icon = platform::MessageIcon::Question;
+  request.caption = MessageTextOf(msg::FileChanged);
+  request.buttons = platform::ButtonYes | platform::ButtonNo | platform::ButtonCancel;
+  platform::Services& services = platform::CurrentServices();
+  const int answer = services.showMessageBox ? services.showMessageBox(request) : platform::ResultCancel;
+  if (answer == MrCancel) return false;
+  if (answer != MrYes) return true;
+  if (ext == ".QOR" || FileName.empty()) return Save();
+  // Another file already under the new name is replaced only after the overwrite question of Save As.
+  const std::string previous = FileName;
+  std::error_code ec;
+  const bool taken = fs::exists(newName, ec);
+  FileName = newName;
+  const bool saved = taken ? SaveAs() : Save();
+  if (!saved) FileName = previous;
+  return saved;
+}
+
+void TProblemFileCommands::DeleteAutoSaveFile() {
+  if (!AutoSaveFileName.empty()) {
+    std::error_code ec;
+    fs::remove(AutoSaveFileName, ec);
+  }
+  AutoSaveFileName.clear();
+}
+
+void TProblemFileCommands::ReadaFile(const std::string& name) {
+  DeleteAutoSaveFile();
+  FileName = name;
+  SetProblemFolderOf(FileName);
+  TOwnerDrawMemo* memo = frame_.Equations->Memo();
+  memo->Suppress = true;
+  const bool complete = commands::ReadProblem(name, *memo);
+  memo->Suppress = false;
+  ErrorNumber = 0;
+  if (!complete) {
+    // A file that was refused or read only in part is never saved over without a question: the
+    // problem becomes untitled, so that Save asks for a name.
+    FileName.clear();
+    frame_.Shell->SetSaveItemCaption(MessageTextOf(msg::Save));
+  }
+  if (!ControlKeyHeld()) frame_.DiagramUpdate();
+  ProblemUnchanged = true;
+  // the recent-file list: the name moves to the end (newest)
+  const QString entry = platform::FromWindows1252(name);
+  for (qsizetype i = RecentFiles.size() - 1; i >= 0; --i)
+    if (RecentFiles[i].compare(entry, Qt::CaseInsensitive) == 0) RecentFiles.removeAt(i);
+  if (name.size() > 3) {
+    RecentFiles.push_back(entry);
+    while (RecentFiles.size() > std::max(0, RecentFileCount())) RecentFiles.pop_front();
+    FixFileNameList();
+  }
+  memo->document()->clearUndoRedoStacks();
+  UpdateCaption();
+}
+
+void TProblemFileCommands::OpenFileName(const std::string& name) {
+  ReadaFile(name);
+  if (!ControlKeyHeld()) frame_.InitialCheck();
+  frame_.Equations->BringToFront();
+  frame_.Equations->Memo()->document()->clearUndoRedoStacks();
+}
+
+void TProblemFileCommands::Open() {
+  if (!CanClear()) return;
+  SolutionCurrent = false;
+  const QString start = !FolderList.empty() ? platform::FromWindows1252(FolderList[0]) : QString();
+  const QString chosen = QFileDialog::getOpenFileName(
+      frame_.DialogParent, QStringLiteral("Open"), start,
+      QStringLiteral("QOR (*.QOR *.qor);;Text (*.TXT *.txt);;Import (*.XPT *.xpt);;Library files (*.LIB *.lib);;All types (*)"));
+  if (!chosen.isEmpty()) OpenChosenFile(platform::ToWindows1252(chosen));
+}
+
+void TProblemFileCommands::OpenChosenFile(const std::string& name) {
+  DeleteAutoSaveFile();
+  AddSearchDirectory(fs::path(name).parent_path().string());
+  OpenFileName(name);
+}
+
+void TProblemFileCommands::Merge() {
+  SolutionCurrent = false;
+  const QString chosen = QFileDialog::getOpenFileName(
+      frame_.DialogParent, QStringLiteral("Merge"), QString(),
+      QStringLiteral("QOR (*.QOR *.qor);;Text (*.TXT *.txt);;Library files (*.LIB *.lib);;All types (*)"));
+  if (!chosen.isEmpty()) {
+    MergeChosenFile(platform::ToWindows1252(chosen));
+  } else {
+    ProblemUnchanged = false;  // a cancelled merge still marks the problem changed
+  }
+}
+
+void TProblemFileCommands::MergeChosenFile(const std::string& name) {
+  SolutionCurrent = false;
+  AddSearchDirectory(fs::path(name).parent_path().string());
+  std::string text;
+  if (commands::ReadMergeFile(name, text) && !text.empty()) {
+    QString plain = platform::FromWindows1252(text);
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    frame_.Equations->Memo()->insertPlainText(plain);
+  }
+  ErrorNumber = 0;
+  ProblemUnchanged = false;
+}
+
+void TProblemFileCommands::New() {
+  if (!CanClear() && !SilentMode) return;
+  ResetProblem();
+  DeleteAutoSaveFile();
+  FileName.clear();
+  SetProblemFolderOf(FileName);
+  frame_.Equations->Show();
+  frame_.Equations->Memo()->ResetEditor();
+  frame_.Equations->Memo()->document()->clearUndoRedoStacks();
+  frame_.Equations->BringToFront();
+  frame_.Equations->Memo()->setFocus();
+  ProblemUnchanged = true;
+  UpdateCaption();
+}
+
+bool TProblemFileCommands::Save() {
+  if (FileName.empty() || ProblemExtension(FileName) != ".QOR") return SaveAs();
+  return SaveAsFile(FileName);
+}
+
+bool TProblemFileCommands::SaveAs() {
+  // Purging is offered only for many unused variables of a checked problem, or after message 70 (the
+  // memory for variables is used up).
+  const std::int32_t unused = CountUnusedVariables();
+  const bool offerPurge = unused > 100 && (EquationsChecked || ErrorNumber == msg::QORProvidesMemorySpace);
+  shell::TMySaveDialog dialog(frame_.DialogParent, offerPurge ? QStringLiteral("PURGEVARS") : QStringLiteral("SAVEASOLD"),
+                              offerPurge ? unused : 0);
+  dialog.setWindowTitle(QStringLiteral("Save As"));
+  dialog.setDefaultSuffix(QStringLiteral("QOR"));
+  if (ProgramFolderWritable && !FolderList.empty())
+    dialog.setDirectory(platform::FromWindows1252(FolderList.front()));
+  const QString current = platform::FromWindows1252(FileName);
+  const QString extension = platform::FromWindows1252(ProblemExtension(FileName));
+  const QStringList filters = dialog.nameFilters();
+  if (const int index = shell::SaveFilterIndex(extension); index >= 1 && index <= filters.size())
+    dialog.selectNameFilter(filters[index - 1]);
+  QString proposed = current;
+  if (!extension.isEmpty()) {
+    // the extension at the end of the name, not the same letters in a folder name before it
+    const qsizetype at = current.toUpper().lastIndexOf(extension);
+    if (at >= 0) proposed = current.left(at);
+  }
+  if (!proposed.isEmpty()) dialog.selectFile(proposed);
+  if (shell::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  if (dialog.OlderFormatChecked &&
+      ShowMessageBox(MessageTextOf(msg::SomeCapabilitiesNotSupported), MsgWarnOKCancel, false) != MrOK)
+    return false;
+  const std::string name = platform::ToWindows1252(dialog.selectedFiles().front());
+  AddSearchDirectory(fs::path(name).parent_path().string());
+  if (!SaveAsFile(name, dialog.OlderFormatChecked, dialog.PurgeChecked)) return false;
+  frame_.Shell->SetSaveItemCaption(MessageTextOf(msg::Save) + FileName);
+  // the recent-file list gains the name when it is new
+  const QString entry = platform::FromWindows1252(FileName);
+  const bool listed = std::any_of(RecentFiles.begin(), RecentFiles.end(), [&entry](const QString& file) {
+    return file.compare(entry, Qt::CaseInsensitive) == 0;
+  });
+  if (!listed && FileName.size() > 3) {
+    RecentFiles.push_back(entry);
+    while (RecentFiles.size() > std::max(0, RecentFileCount())) RecentFiles.pop_front();
+    FixFileNameList();
+  }
+  return true;
+}
+
+bool TProblemFileCommands::SaveAsFile(const std::string& name, bool olderFormat, bool purgeVars) {
+  if (!commands::SaveProblemAs(name, olderFormat, purgeVars)) return false;
+  FileName = name;
+  ProblemUnchanged = true;
+  UpdateCaption();
+  return true;
+}
+
+void TProblemFileCommands::FixFileNameList() {
+  if (fileMenu_ == nullptr) return;
+  QList<QAction*> items = fileMenu_->actions();
+  while (items.size() > fixedFileItems_) {
+    fileMenu_->removeAction(items.back());
+    items.back()->deleteLater();
+    items.pop_back();
+  }
+  const int count = static_cast<int>(RecentFiles.size());
+  if (RecentFileCount() == 0 || count == 0) return;
+  fileMenu_->addSeparator();
+  for (int i = 0; i < count; ++i) {
+    const int tag = count - 1 - i;
+    QAction* item = fileMenu_->addAction(QString::number(i + 1) + QStringLiteral(". ") + RecentFiles[tag]);
+    item->setData(tag);
+    connect(item, &QAction::triggered, this, [this, tag] { OpenFileItem(tag); });
+  }
+}
+
+void TProblemFileCommands::OpenFileItem(int tag) {
+  if (tag < 0 || tag >= RecentFiles.size() || !CanClear()) return;
+  SolutionCurrent = false;
+  const std::string name = platform::ToWindows1252(RecentFiles[tag]);
+  std::error_code ec;
+  if (fs::is_regular_file(name, ec)) {
+    OpenFileName(name);
+  } else {
+    MessageParams[1] = name;
+    ShowMessageBox(MessageTextOf(msg::NoLongerExists), MsgWarning, true);
+    RecentFiles.removeAt(tag);
+    FixFileNameList();
+  }
+}
+
+void TProblemFileCommands::AutoSaveTimerTimer() {
+  if (SilentMode || DistributableMode) return;
+  if (FileName.empty()) {
+    // an untitled problem needs a name first; without one autosave stays off
+    AutoSaveTimer.stop();
+    return;
+  }
+  AutoSaveFileName = AutoSaveNameOf(FileName);
+  commands::WriteAutoSaveCopy(AutoSaveFileName);
+}
+
+void TProblemFileCommands::LoadRecentFiles() {
+  RecentFiles.clear();
+  if (ListFolder.empty() || RecentFileCount() <= 0) return;
+  std::ifstream in(fs::path(ListFolder) / "QOR.FNL", std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) RecentFiles.push_back(platform::FromWindows1252(line));
+  }
+  while (RecentFiles.size() > RecentFileCount()) RecentFiles.pop_front();
+  FixFileNameList();
+}
+
+void TProblemFileCommands::WriteListFiles() {
+  if (ListFolder.empty() || SilentMode) return;
+  if (RecentFileCount() > 0) {
+    std::string recent;
+    for (const QString& entry : RecentFiles) recent += platform::ToWindows1252(entry) + "\r\n";
+    WriteFileReplacing((fs::path(ListFolder) / "QOR.FNL").string(), recent);
+  }
+  std::string folders;
+  for (const std::string& line : FolderList) folders += line + "\r\n";
+  WriteFileReplacing((fs::path(ListFolder) / "QOR.DIR").string(), folders);
+}
+
+void TProblemFileCommands::Exit() {
+  if (!DistributableMode && !SilentMode && !CanClear()) return;
+  frame_.BeginClose();
+  ResetProblem();
+  WriteListFiles();
+  DeleteAutoSaveFile();
+  frame_.Close();
+}
+
+}  // namespace qor::shell

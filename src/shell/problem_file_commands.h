@@ -1,0 +1,91 @@
+// The File menu's problem-file commands: the problem the program holds (its file name, the autosave copy
+// and the recent-file list) and New, Open, Merge, Save, Save As, the recent-file items, autosave and
+// Exit's saving question. The frame owns one and tells it where the Equations window, the File menu and
+// the caption are; shell_commands.cpp registers the commands that run it.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+class QMenu;
+class QWidget;
+
+namespace qor {
+class TShellService;
+}
+
+namespace qor::shell {
+
+class TEquationForm;
+
+// Ctrl is held now (it skips the check compile after a file is opened).
+bool ControlKeyHeld();
+
+class TProblemFileCommands : public QObject {
+  Q_OBJECT
+ public:
+  // What the commands need of the frame around them.
+  struct TFrame {
+    QWidget* DialogParent = nullptr;
+    TEquationForm* Equations = nullptr;
+    // the caption and the Save item's text
+    TShellService* Shell = nullptr;
+    // the silent Diagram update after a file is read, and the check compile after it is opened
+    std::function<void()> DiagramUpdate;
+    std::function<void()> InitialCheck;
+    // Exit: the frame is marked closing before the problem is let go, and closes after
+    std::function<void()> BeginClose;
+    std::function<void()> Close;
+  };
+  explicit TProblemFileCommands(TFrame frame);
+
+  std::string FileName;          // the current problem; empty = untitled
+  std::string AutoSaveFileName;  // folder + "~" + name of the autosave copy; empty when none
+  QStringList RecentFiles;       // oldest first, newest last
+  QTimer AutoSaveTimer;
+  // Where QOR.FNL and QOR.DIR are kept (the program folder when it is writable, else the user's folder).
+  std::string ListFolder;
+
+  // The File menu the recent-file items go to, below its first fixedItems entries.
+  void SetFileMenu(QMenu* menu, int fixedItems);
+  // The recent-file count of the preferences (0 switches the list off).
+  static int RecentFileCount();
+
+  // Asks whether to save a changed problem: false when the user cancelled.
+  bool CanClear();
+  // Opens a problem by name without asking.
+  void ReadaFile(const std::string& name);
+  // ReadaFile, then the first check compile.
+  void OpenFileName(const std::string& name);
+  // File > Open: asks for the file (after the saving question).
+  void Open();
+  void OpenChosenFile(const std::string& name);
+  void New();
+  // File > Merge: the equations of a problem or text file inserted at the caret.
+  void Merge();
+  void MergeChosenFile(const std::string& name);
+  bool Save();
+  bool SaveAs();
+  bool SaveAsFile(const std::string& name, bool olderFormat = false, bool purgeVars = false);
+  void OpenFileItem(int tag);
+  void FixFileNameList();
+  void AutoSaveTimerTimer();
+  // File > Exit: the saving question, then the lists are written and the frame closes.
+  void Exit();
+  // Loads the recent-file list (QOR.FNL) and writes it back with the folder list at exit.
+  void LoadRecentFiles();
+  void WriteListFiles();
+
+ private:
+  void DeleteAutoSaveFile();
+  void UpdateCaption();
+  TFrame frame_;
+  QMenu* fileMenu_ = nullptr;
+  int fixedFileItems_ = 0;
+};
+
+}  // namespace qor::shell
