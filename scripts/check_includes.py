@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Checks the include graph of src/: dependencies point down only, and no two units include each other.
 
-Floors, lowest first: platform; core; compiler, properties, tables, files; solver; driver; the windows
-(shell, results, plots, diagram, platform/widgets). A file may include files of its own floor or a lower
-one, with these exceptions: the solver never includes the compiler, and properties never include the
-compiler or the solver. Among the folders, and among the units of code (a header with its source file),
+Floors, lowest first: platform; core; compiler, properties, tables, files; solver; driver; report; the
+windows (shell, results, plots, diagram, platform/widgets). A file may include files of its own floor or a
+lower one, with these exceptions: the solver never includes the compiler, properties never include the
+compiler or the solver, and the report writer includes neither (it reaches them through driver/). Among the folders, and among the units of code (a header with its source file),
 the include graph has no cycle, nor among the headers. (Source files of one folder may call each other:
 the evaluator and its token handlers recurse through each other by design.)
 
@@ -21,9 +21,11 @@ FLOORS = {
     "compiler": 2, "properties": 2, "tables": 2, "files": 2,
     "solver": 3,
     "driver": 4,
-    "shell": 5, "results": 5, "plots": 5, "diagram": 5, "platform/widgets": 5,
+    "report": 5,
+    "shell": 6, "results": 6, "plots": 6, "diagram": 6, "platform/widgets": 6,
 }
-FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver")}
+FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver"),
+             ("report", "compiler"), ("report", "solver")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
