@@ -621,10 +621,15 @@ class TEquationsWriter {
 
   std::string Write(const std::string& text) {
     out_ = "\\subsection*{Equations}\n";
+    bool inString = false;  // inside a single-quoted string constant of the statement
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];
       if (c == '\0' || c == '\n') continue;
-      if (c == '\r') {
+      if (c == '\'') inString = !inString;
+      if (c == '\r') inString = false;
+      if (inString && c != '\r' && c != '\\') {
+        statement_ += c;
+      } else if (c == '\r') {
         Complete();
       } else if (c == '{') {
         int depth = 0;
