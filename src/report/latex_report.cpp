@@ -12,6 +12,7 @@
 #include "core/problem_model.h"
 #include "core/text_helpers.h"
 #include "report/latex_equations.h"
+#include "report/latex_tables.h"
 #include "report/latex_text.h"
 
 namespace qor::report {
@@ -257,6 +258,10 @@ std::string LatexReportText(const TReportOptions& o, const std::string& equation
     out += LatexSolutionSection(o);
     if (UncertaintyMode && UncertaintySettings.CalculatedVar > 0) out += LatexUncertaintyTable(o);
   }
+  if (o.IncludeArrays) out += LatexTables(3, o);
+  out += LatexTables(1, o);
+  if (o.IncludeIntegral) out += LatexTables(4, o);
+  out += LatexTables(2, o);
   out += "\\end{document}\n";
   return out;
 }
