@@ -22,10 +22,11 @@ FLOORS = {
     "solver": 3,
     "driver": 4,
     "report": 5,
-    "shell": 6, "results": 6, "plots": 6, "diagram": 6, "platform/widgets": 6,
+    "shell": 6, "results": 6, "plots": 6, "diagram": 6, "platform/widgets": 6, "report_window": 6,
 }
 FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver"),
-             ("report", "compiler"), ("report", "solver")}
+             ("report", "compiler"), ("report", "solver"),
+             ("report_window", "compiler"), ("report_window", "solver")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 

@@ -27,6 +27,7 @@
 #include "tables/table_model.h"
 #include "files/problem_file.h"
 #include "files/xpt.h"
+#include "report_window/report_dialog.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "shell/calculation_commands.h"
@@ -144,6 +145,8 @@ void TQOR_D::CreateMenus() {
   fileMenu_->addAction(QStringLiteral("&Merge..."), this, [this] { Merge1Click(); });
   saveAction_ = fileMenu_->addAction(QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S")), this, [this] { Save1Click(); });
   fileMenu_->addAction(QStringLiteral("Save &As..."), this, [this] { SaveAs1Click(); });
+  fileMenu_->addAction(QStringLiteral("Create LaTeX/PDF Report..."), this,
+                       [this] { RunCreateLatexReportCommand(this, FileName); });
   fileMenu_->addSeparator();
   fileMenu_->addAction(QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Ctrl+Q")), this, [this] { Exit1Click(); });
   fixedFileItems_ = static_cast<int>(fileMenu_->actions().size());
