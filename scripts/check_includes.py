@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Checks the include graph of src/: dependencies point down only, and no two units include each other.
 
-Floors, lowest first: platform; core; compiler, properties, tables, files; solver; driver; commands; the
-window folders (WINDOW_FOLDERS: shell, results, debug, plots, diagram, platform/widgets). A file may include files
+Floors, lowest first: platform; core; compiler, properties, tables, files; solver; driver; commands and
+report; the window folders (WINDOW_FOLDERS: shell, results, debug, plots, diagram, report_window,
+platform/widgets). A file may include files
 of its own floor or a lower one, with these exceptions: the solver never includes the compiler,
-properties never include the compiler or the solver, and no window folder includes the compiler or the
+properties never include the compiler or the solver, the report writer includes neither (it reaches
+them through driver/), and no window folder includes the compiler or the
 solver (windows reach them through commands/ and driver/). Among the folders and among the headers the
 include graph has no cycle; nor among the units of code of one folder (a unit is a header with its
 source file of the same name) in the folders of UNIT_CYCLE_FOLDERS.
@@ -27,18 +29,19 @@ FLOORS = {
     "compiler": 2, "properties": 2, "tables": 2, "files": 2,
     "solver": 3,
     "driver": 4,
-    "commands": 5,
+    "commands": 5, "report": 5,
 }
 # The window folders: the Qt Widgets side of the program. Every one sits on the top floor and reaches the
 # engine through commands/, driver/, core/ and platform/ (and its sibling window folders), never through
 # the compiler or the solver. A new window folder is added here and nowhere else.
-WINDOW_FOLDERS = ("shell", "results", "debug", "plots", "diagram", "platform/widgets")
+WINDOW_FOLDERS = ("shell", "results", "debug", "plots", "diagram", "report_window", "platform/widgets")
 WINDOW_FLOOR = 6
 for _window in WINDOW_FOLDERS:
     FLOORS[_window] = WINDOW_FLOOR
 # The folders whose units of code never include each other in a ring.
 UNIT_CYCLE_FOLDERS = ("driver", "commands") + WINDOW_FOLDERS
-FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver")}
+FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver"),
+             ("report", "compiler"), ("report", "solver")}
 FORBIDDEN |= {(window, engine) for window in WINDOW_FOLDERS for engine in ("compiler", "solver")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 

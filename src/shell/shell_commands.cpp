@@ -16,6 +16,7 @@
 #include "core/services.h"
 #include "platform/text_codec.h"
 #include "results/solution_commands.h"
+#include "report_window/report_dialog.h"
 #include "results/solution_form.h"
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
@@ -259,6 +260,11 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
       TSilent silent(q.Silent);
       return q.File.empty() ? w->ProblemFile().SaveAs() : w->ProblemFile().SaveAsFile(q.File);
     };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("File.LatexReport", "&File", "Create LaTeX/PDF Report...");
+    r.Trigger = [w] { RunCreateLatexReportCommand(w, w->ProblemFile().FileName); };
     add(std::move(r));
   }
   {

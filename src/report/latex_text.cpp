@@ -1,0 +1,493 @@
+#include "report/latex_text.h"
+
+#include <array>
+#include <cctype>
+#include <cstddef>
+
+#include "core/globals.h"
+
+namespace qor::report {
+namespace {
+
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+bool In(char c, const std::string& set) { return set.find(c) != std::string::npos; }
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 32; }
+bool IsLetter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return std::isalpha(u) != 0 || (u > 0xC0 && u != 0xD7 && u != 0xF7);
+}
+
+// Case-insensitive search of word in text from position from.
+std::size_t FindNoCase(const std::string& text, const std::string& word, std::size_t from) {
+  if (word.empty() || text.size() < word.size()) return std::string::npos;
+  for (std::size_t i = from; i + word.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < word.size() && Upper(text[i + k]) == Upper(word[k])) ++k;
+    if (k == word.size()) return i;
+  }
+  return std::string::npos;
+}
+
+struct TGreek {
+  const char* Name;
+  bool Capital;
+};
+constexpr std::array<TGreek, 26> GreekNames{{
+    {"ALPHA", false}, {"BETA", false},   {"CHI", false},   {"DELTA", true}, {"EPSILON", false},
+    {"PHI", true},    {"GAMMA", true},   {"ETA", false},   {"IOTA", false}, {"JTHETA", true},
+    {"KAPPA", false}, {"LAMBDA", true},  {"MU", false},    {"NU", false},   {"PI", false},
+    {"", false},      {"THETA", true},   {"RHO", false},   {"SIGMA", true}, {"TAU", false},
+    {"UPSILON", false}, {"", false},     {"OMEGA", true},  {"XI", true},    {"PSI", true},
+    {"ZETA", false},
+}};
+
+bool GreekBoundary(char c) { return In(c, NameDelimiters()) || c == '_' || c == '\\'; }
+
+}  // namespace
+
+const std::string& NameDelimiters() {
+  static const std::string set = std::string(" =+-*/^{}(),:;[]") + '\xC0' + '\r' + '"';
+  return set;
+}
+
+const std::string& OperandDelimiters() {
+  static const std::string set = std::string(" =+-*/^,:;") + '\xC0' + '\r' + '"';
+  return set;
+}
+
+std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  std::string out;
+  std::size_t i = 0;
+  while (true) {
+    const std::size_t p = text.find(from, i);
+    if (p == std::string::npos) break;
+    out.append(text, i, p - i);
+    out += to;
+    i = p + from.size();
+  }
+  out.append(text, i, std::string::npos);
+  return out;
+}
+
+std::string LatexEscapeSpecials(const std::string& text, bool encode, bool keepFinalAmpersand) {
+  static const std::string specials = "$%#&{}";
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (encode) {
+      const std::size_t k = specials.find(c);
+      if (k != std::string::npos && !(c == '&' && keepFinalAmpersand && i + 1 == text.size())) {
+        out += static_cast<char>(PlaceDollar + k);
+      } else {
+        out += c;
+      }
+    } else if (c >= PlaceDollar && c < PlaceDollar + 6) {
+      out += '\\';
+      out += specials[static_cast<std::size_t>(c - PlaceDollar)];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string LatexENotation(const std::string& text, int mode) {
+  std::string s = text;
+  std::size_t from = 0;
+  for (int examined = 0; examined < 26; ++examined) {
+    std::size_t e = std::string::npos;
+    for (std::size_t i = from; i < s.size(); ++i) {
+      if (s[i] == 'E' || s[i] == 'e') {
+        e = i;
+        break;
+      }
+    }
+    if (e == std::string::npos) break;
+    from = e + 1;
+    std::size_t start = e;
+    while (start > 0 && !In(s[start - 1], DelimiterChars) && !IsControl(s[start - 1])) --start;
+    if (start == e) continue;
+    bool digits = true;
+    for (std::size_t i = start; i < e; ++i) digits = digits && In(s[i], DigitChars);
+    if (!digits) continue;
+    std::size_t end = e + 1;
+    if (end < s.size() && (In(s[end], DigitChars) || s[end] == '+' || s[end] == '-')) {
+      ++end;
+      while (end < s.size() && In(s[end], DigitChars)) ++end;
+    }
+    std::string exponent = s.substr(e + 1, end - e - 1);
+    bool anyDigit = false;
+    for (char c : exponent) anyDigit = anyDigit || std::isdigit(static_cast<unsigned char>(c)) != 0;
+    if (!anyDigit) continue;
+    for (int k = 0; k < 2 && !exponent.empty() && exponent[0] == '+'; ++k) exponent.erase(0, 1);
+    if (exponent.rfind("-0", 0) == 0 && exponent.size() > 2) exponent.erase(1, 1);
+    if (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+    const std::string written =
+        mode == 0 ? "\\times 10^{" + exponent + "}" : "\\mbox{E" + exponent + "}";
+    s = s.substr(0, e) + written + s.substr(end);
+    from = e + written.size();
+  }
+  return s;
+}
+
+std::string LatexGreekNames(const std::string& text, bool math) {
+  std::string s = text;
+  const std::size_t g = FindNoCase(s, "GAMMA_", 0);
+  if (g != std::string::npos) s = s.substr(0, g) + "GAMMA" + s.substr(g + 6);
+  for (const TGreek& greek : GreekNames) {
+    const std::string name = greek.Name;
+    if (name.empty()) continue;
+    const bool delta = name == "DELTA";
+    std::size_t from = 0;
+    while (true) {
+      const std::size_t p = FindNoCase(s, name, from);
+      if (p == std::string::npos) break;
+      const std::size_t after = p + name.size();
+      const bool beforeOk = p == 0 || GreekBoundary(s[p - 1]);
+      const bool afterOk = delta || after >= s.size() || GreekBoundary(s[after]);
+      if (!beforeOk || !afterOk) {
+        from = p + 1;
+        continue;
+      }
+      bool allCaps = true;
+      for (std::size_t i = p; i < after; ++i) allCaps = allCaps && std::isupper(static_cast<unsigned char>(s[i]));
+      std::string letter = "\\";
+      // There is no letter jtheta in LaTeX: the script theta stands for it.
+      if (name == "JTHETA") {
+        letter += "vartheta";
+      } else
+      for (std::size_t i = 0; i < name.size(); ++i) letter += (i == 0 && allCaps && greek.Capital) ? name[i] : Lower(name[i]);
+      if (!math) letter = "$" + letter + "$";
+      std::string written;
+      std::size_t replaceEnd = after;
+      if (delta) {
+        std::size_t q = after;
+        while (q < s.size() && !GreekBoundary(s[q]) && !IsControl(s[q])) ++q;
+        const std::string rest = s.substr(after, q - after);
+        if (q < s.size()) {
+          written = "{" + letter + " " + rest + "}";
+        } else {
+          written = letter + " " + rest;
+        }
+        replaceEnd = q;
+      } else {
+        written = letter;
+      }
+      s = s.substr(0, p) + written + s.substr(replaceEnd);
+      from = p + written.size();
+    }
+  }
+  return s;
+}
+
+std::string LatexScripts(const std::string& text, char marker, bool math) {
+  std::string s = text;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t m = s.find(marker, from);
+    if (m == std::string::npos) break;
+    std::size_t q = m + 1;
+    int depth = 0;
+    // A sign directly after the marker belongs to the exponent.
+    if (marker == '^' && q < s.size() && (s[q] == '-' || s[q] == '+')) ++q;
+    for (; q < s.size(); ++q) {
+      const char c = s[q];
+      if (c == '(' || c == '[' || c == '{') {
+        if (marker == '|' && c == '[' && depth == 0) break;
+        ++depth;
+        continue;
+      }
+      if (c == ')' || c == ']' || c == '}') {
+        if (depth == 0) break;
+        --depth;
+        continue;
+      }
+      if (depth == 0 && (In(c, OperandDelimiters()) || IsControl(c))) break;
+      if (marker == '|' && depth == 0 && (c == '\\' || c == '_')) break;
+    }
+    std::size_t end = q;
+    if (end > m + 1 && s[end - 1] == '\\') --end;
+    std::string operand = s.substr(m + 1, end - m - 1);
+    if (operand.size() >= 2 && operand.front() == '(' && operand.back() == ')') {
+      int d = 0;
+      bool whole = true;
+      for (std::size_t i = 0; i < operand.size(); ++i) {
+        if (operand[i] == '(') ++d;
+        if (operand[i] == ')') --d;
+        if (d == 0 && i + 1 < operand.size()) whole = false;
+      }
+      if (whole) operand = operand.substr(1, operand.size() - 2);
+    }
+    std::string written = "^{" + operand + "}";
+    if (!math) written = "$" + written + "$";
+    s = s.substr(0, m) + written + s.substr(end);
+    from = m + written.size();
+  }
+  return s;
+}
+
+std::string LatexDecoration(const std::string& text, const std::string& suffix, const std::string& command,
+                            bool math) {
+  std::string s = text;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t p = FindNoCase(s, suffix, from);
+    if (p == std::string::npos) break;
+    const std::size_t after = p + suffix.size();
+    // Only a suffix that ends the name counts (x_dotted keeps its letters).
+    if (after < s.size() && (std::isalnum(static_cast<unsigned char>(s[after])) != 0)) {
+      from = after;
+      continue;
+    }
+    std::size_t b = p;
+    while (b > 0 && !In(s[b - 1], NameDelimiters()) && !(s[b - 1] == '$' && !math) && !IsControl(s[b - 1])) --b;
+    if (b == p) {
+      from = after;
+      continue;
+    }
+    std::string written = command + "{" + s.substr(b, p - b) + "}";
+    if (!math) written = "$" + written + "$";
+    s = s.substr(0, b) + written + s.substr(after);
+    from = b + written.size();
+  }
+  return s;
+}
+
+std::string LatexSubscripts(const std::string& text, bool math) {
+  const std::string s = ReplaceAll(text, "_ ", "");
+  static const std::string closers = std::string(" =+-*/^(){},:;") + '\xC0' + '\r' + '"' + '\\';
+  std::string out;
+  bool open = false;
+  int level = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '_') {
+      if (open) {
+        out += PlaceSeparator;
+      } else {
+        out += math ? "_{" : "$_{";
+        open = true;
+      }
+      if (s.compare(i + 1, 8, "infinity") == 0) {
+        out += PlaceInfinity;
+        i += 8;
+      }
+      continue;
+    }
+    if (open) {
+      if (c == '[') {
+        out += PlaceSeparator;
+        ++level;
+        continue;
+      }
+      if (c == ']' && level > 0) {
+        --level;
+        continue;
+      }
+      if (level == 0 && (In(c, closers) || (!math && c == '$')) && !(i > 0 && s[i - 1] == '{')) {
+        out += math ? "}" : "}$";
+        open = false;
+      }
+    }
+    out += c;
+  }
+  if (open) out += math ? "}" : "}$";
+  return out;
+}
+
+std::string LatexArrayIndices(const std::string& text) {
+  std::string out;
+  bool quoted = false;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '\'') quoted = !quoted;
+    if (!quoted && c == '[') {
+      out += "_{";
+      ++depth;
+    } else if (!quoted && c == ']' && depth > 0) {
+      out += '}';
+      --depth;
+    } else {
+      out += c;
+    }
+  }
+  return ReplaceAll(out, std::string(1, PlaceOpenBracket), "[");
+}
+
+namespace {
+// The position after the brace group that opens at open (text[open] == '{'), or the text's end.
+std::size_t AfterGroup(const std::string& s, std::size_t open) {
+  int d = 0;
+  for (std::size_t i = open; i < s.size(); ++i) {
+    if (s[i] == '{') ++d;
+    if (s[i] == '}' && --d == 0) return i + 1;
+  }
+  return s.size();
+}
+// Inside a math group, each run of letters that holds a letter outside ASCII becomes \mbox{run}: such
+// letters are text and stop LaTeX in math mode.
+std::string WrapAccentedRuns(const std::string& group) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < group.size()) {
+    if (!IsLetter(group[i])) {
+      out += group[i++];
+      continue;
+    }
+    std::size_t e = i;
+    bool accented = false;
+    while (e < group.size() && IsLetter(group[e])) {
+      if (static_cast<unsigned char>(group[e]) >= 0x80) accented = true;
+      ++e;
+    }
+    const bool command = i > 0 && group[i - 1] == '\\';
+    out += accented && !command ? "\\mbox{" + group.substr(i, e - i) + "}" : group.substr(i, e - i);
+    i = e;
+  }
+  return out;
+}
+
+// Whether the brace group at open is the argument of a text command (its content is not math).
+bool TextGroup(const std::string& s, std::size_t open) {
+  for (const char* command : {"\\V", "\\F", "\\K", "\\KS", "\\SC", "\\mbox", "\\rm"}) {
+    const std::size_t n = std::char_traits<char>::length(command);
+    if (open >= n && s.compare(open - n, n, command) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string LatexMultiLetterNames(const std::string& text) {
+  const std::string s = text + " ";
+  std::string out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '{') {
+      const bool numerator = i >= 6 && s.compare(i - 6, 5, "\\frac") == 0;
+      if (numerator) {
+        out += c;
+        ++i;
+        continue;
+      }
+      const std::size_t e = AfterGroup(s, i);
+      out += TextGroup(s, i) ? s.substr(i, e - i) : WrapAccentedRuns(s.substr(i, e - i));
+      i = e;
+      continue;
+    }
+    if (c == '\\') {
+      std::size_t e = i + 1;
+      if (s.compare(i, 4, "\\SC{") == 0) e = AfterGroup(s, i + 3);
+      // A command ends at the next blank or at a character that cannot be part of its name.
+      while (e < s.size() && s[e] != ' ' && std::isalpha(static_cast<unsigned char>(s[e]))) ++e;
+      out.append(s, i, e - i);
+      i = e;
+      continue;
+    }
+    if (IsLetter(c)) {
+      std::size_t e = i;
+      while (e < s.size() && !In(s[e], DelimiterChars) && s[e] != '\\' && s[e] != '_' && !IsControl(s[e]) &&
+             s[e] != '$' && s[e] != '\'' && s[e] != '|' && s[e] != '!')
+        ++e;
+      const std::string run = s.substr(i, e - i);
+      const bool before = i > 0 && s[i - 1] == '\\';
+      const bool after = e < s.size() && s[e] == '\\';
+      // A letter outside ASCII is text, never math: such a name is wrapped whatever its length.
+      bool accented = false;
+      for (char r : run) accented = accented || static_cast<unsigned char>(r) >= 0x80;
+      if ((run.size() >= 2 || accented) && !before && !after) {
+        out += "\\V{" + run + "} ";
+      } else {
+        out += run;
+      }
+      i = e;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string LatexRingA(const std::string& text, bool math) {
+  return ReplaceAll(text, "\xE5", math ? "\\mbox{\\aa}" : "{\\aa}");
+}
+
+std::string LatexVariableName(const std::string& name) {
+  // Greek letters first; the braces they and the source hold are then dropped.
+  std::string s;
+  for (char c : LatexGreekNames(name, true))
+    if (c != '{' && c != '}') s += c;
+  s = LatexEscapeSpecials(LatexEscapeSpecials(s, true, false), false);
+  s = LatexDecoration(s, "_dot", "\\dot", true);
+  s = LatexDecoration(s, "_bar", "\\bar", true);
+  s = LatexDecoration(s, "_hat", "\\hat", true);
+  s = LatexScripts(s, '|', true);
+  s = LatexSubscripts(s, true);
+  s = ReplaceAll(s, "`", "'");
+  s = ReplaceAll(s, std::string(1, PlaceSeparator), std::string(1, ArgumentSeparator));
+  s = ReplaceAll(s, std::string(1, PlaceInfinity), "\\infty");
+  s = LatexMultiLetterNames(s);
+  s = ReplaceAll(s, "^{plus}", "^{+}");
+  s = ReplaceAll(s, "^{star}", "^{*}");
+  return LatexRingA(s, true);
+}
+
+std::string LatexTitleText(const std::string& title) {
+  std::string out;
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    const char c = title[i];
+    if (c == '_') {
+      std::size_t e = title.find(' ', i + 1);
+      if (e == std::string::npos) e = title.size();
+      out += "{$_{" + LatexPlainText(title.substr(i + 1, e - i - 1)) + "}$}";
+      i = e - 1;
+      continue;
+    }
+    out += LatexPlainText(std::string(1, c));
+  }
+  return out;
+}
+
+std::string LatexPlainText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '$': case '%': case '#': case '&': case '{': case '}': case '_':
+        out += '\\';
+        out += c;
+        break;
+      case '\\': out += "$\\backslash$"; break;
+      case '^': out += "\\^{}"; break;
+      case '~': out += "\\~{}"; break;
+      case '<': out += "$<$"; break;
+      case '>': out += "$>$"; break;
+      case '|': out += "$|$"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string LatexUnitsText(const std::string& units) {
+  std::string u = LatexEscapeSpecials(LatexEscapeSpecials(units, true, false), false);
+  std::string out;
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    if (u[i] == '^' && i + 1 < u.size() && u[i + 1] == '(') {
+      const std::size_t close = u.find(')', i + 1);
+      if (close != std::string::npos) {
+        out += "^{" + u.substr(i + 1, close - i) + "}";
+        i = close;
+        continue;
+      }
+    }
+    out += u[i];
+  }
+  return ReplaceAll(out, "-", " \\mbox{-} ");
+}
+
+}  // namespace qor::report

@@ -1,0 +1,287 @@
+// The report document: preamble, the Equations section and its constructs, the Solution section of a
+// solved problem, and real pdflatex runs.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include "core/globals.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "driver/engine.h"
+#include "platform/headless.h"
+#include "report/latex_equations.h"
+#include "report/latex_report.h"
+#include "report/pdf_run.h"
+
+namespace qor::report {
+namespace {
+
+class LatexReport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    headless_ = engine.Headless;
+    neighbours_ = engine.Neighbours;
+    SilentMode = false;
+    ErrorNumber = 0;
+    folder_ = std::filesystem::temp_directory_path() / ("qor_report_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(folder_);
+    ErrorNumber = 0;
+  }
+  bool Solve(const std::string& text) {
+    neighbours_->Editor.SetText(text);
+    const TCompileOutcome outcome = CompileAndSolve(false);
+    if (outcome.MessageId > 0 || ErrorNumber != 0 || !SolutionCurrent)
+      std::fprintf(stderr, "solve failed: %d %d %s\n", outcome.MessageId, ErrorNumber,
+                   headless_->boxes.empty() ? "" : headless_->boxes.back().text.c_str());
+    return outcome.MessageId <= 0 && ErrorNumber == 0 && SolutionCurrent;
+  }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  static std::string Math(const std::string& statement) {
+    TKeywordState state;
+    return LatexStatementMath(statement, state);
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  THeadlessNeighbours* neighbours_ = nullptr;
+  std::filesystem::path folder_;
+};
+
+// The math line of one statement written without a number.
+std::string MathLine(const std::string& statement) {
+  TReportOptions o;
+  o.LineNumbers = false;
+  const std::string section = LatexEquationsSection(statement + "\r\n", o);
+  const std::string open = "\\begin{displaymath} \n";
+  const std::size_t a = section.find(open);
+  const std::size_t b = section.find("\n", a + open.size());
+  if (a == std::string::npos || b == std::string::npos) return "<no display in " + section + ">";
+  return section.substr(a + open.size(), b - a - open.size());
+}
+
+TEST_F(LatexReport, EquationConstructsGiveTheirLatex) {
+  ArgumentSeparator = ',';
+  struct TCase {
+    const char* Statement;
+    const char* Latex;
+  };
+  const TCase cases[] = {
+      {"r=a/b", "r=a/b"},
+      {"r=(a+b)/c", "r=\\frac {a+b}{ c }"},
+      {"r=(a+bc)/x", "r=\\frac {a+\\V{bc} }{ x }"},
+      {"r=x/(a+bc)", "r=\\frac {x}{ a+bc }"},
+      {"y = x^2/3 + sqrt(x)", "y = \\frac {x^{2}}{ 3 } + \\sqrt{ \\left( x \\right) }"},
+      {"F=x**2", "F=x^{2}"},
+      {"y=sin(x)+Bessel_I0(x)", "y=\\sin{ \\left( x \\right) }+I_{0} { \\left( x \\right) }"},
+      {"w=ln(x)/log10(y)", "w=\\frac {\\ln{ \\left( x \\right) }}{ \\log{ \\left( y \\right) } }"},
+      {"c=Average(a,b)", "c=\\F{Average}{ \\left( a,\\ b \\right) }"},
+      {"z=CONVERT(ft,m)", "z= \\left[0.3048\\ \\frac {m}{ft}\\right]"},
+      {"z=CONVERT(foo,m)", "z= \\left[?\\frac {m}{foo}\\right]"},
+      {"q=ConvertTemp(C,F,T)", "q=\\V{ConvertTemp}  \\left( C,\\ F,\\ T \\right) "},
+      {"h=Enthalpy(Water,T=T1,P=P1)", "h=\\enthalpy \\left(\\F{Water},\\ T=\\V{T1} ,\\ P=\\V{P1}  \\right) "},
+      {"I=INTEGRAL(f, x, 0, 1)", "I=\\int_{0}^{1} f\\ \\V{dx}  "},
+      {"I=INTEGRAL(f,x)", "I=\\int f\\ \\V{dx}  "},
+      {"I=INTEGRAL(a,x,0,1)+INTEGRAL(b,y,0,2)", "I=\\int_{0}^{1} a\\ \\V{dx}  +\\int_{0}^{2} b\\ \\V{dy}  "},
+      {"I=INTEGRAL(a,x,0,1)+INTEGRAL(b,y,0,2)+INTEGRAL(c,z,0,3)",
+       "I=\\V{INTEGRAL}  \\left( a,\\ x,\\ 0,\\ 1 \\right) +\\int_{0}^{2} b\\ \\V{dy}  +\\int_{0}^{3} c\\ \\V{dz}  "},
+      {"s=SUM(x[i],i=1,N)", "s={\\sum \\limits_{i=1}^{N} x_{i} }"},
+      {"p=PRODUCT(x[i],i=1,N)", "p={\\prod \\limits_{i=1}^{N} x_{i} }"},
+      {"s=SUM(x[1..5])", "s=\\F{Sum}{ \\left( x_{1..5} \\right) }"},
+      {"DELTAT=5", "{\\Delta T}=5"},
+      {"v_dot=m_dot*v|star", "\\dot {v}=\\dot {m}\\cdot v^{*}"},
+      {"x=1.5E-03*y", "x=1.5\\times 10^{-3}\\cdot y"},
+      {"A[3]=T_a[2]", "A_{3}=T_{a,2}"},
+      {"T_1_2=x", "T_{1,2}=x"},
+      {"t$='a%b#c^d_e&f$g~h{i}j|k'", "t\\$=\\SC{a\\%b\\#c\\^{}d\\_e\\&f\\$g\\~{}h\\{i\\}jk}"},
+      {"CALL P(x:y)", "\\K{call} P \\left( x:y \\right) "},
+      {"e=exp(-x)*abs(y)", "e=\\exp{ \\left( -x \\right) }\\cdot \\V{abs}  \\left( y \\right) "},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(MathLine(c.Statement), c.Latex) << c.Statement;
+}
+
+TEST_F(LatexReport, FactorialNeedsARoutineOfThatName) {
+  EXPECT_EQ(MathLine("y=FACTORIAL(n)"), "y=\\V{FACTORIAL}  \\left( n \\right) ");
+  ASSERT_TRUE(Solve("FUNCTION FACTORIAL(n)\r\nFACTORIAL:=1\r\nEND\r\nn=3\r\ny=FACTORIAL(n)\r\nz=FACTORIAL(n+1)\r\n"));
+  EXPECT_EQ(MathLine("y=FACTORIAL(n)"), "y=n!");
+  EXPECT_EQ(MathLine("z=FACTORIAL(n+1)"), "z= \\left( n+1 \\right) !");
+}
+
+TEST_F(LatexReport, TheEquationsSectionFollowsTheLayoutOfTheText) {
+  const std::string text =
+      "PROCEDURE P(a:b)\r\nIF a<1 THEN\r\nb=2\r\nELSE\r\nb=3\r\nENDIF\r\nEND\r\n\"!Bold note\"\r\nx=1 \"inlet\"\r\n"
+      "{hidden\r\ncomment}y=2&\r\n+3\r\n$TabStops 1 in\r\na=1;b=2\r\n\"# $ % & ~ _ ^ \\ { } alpha->T_in\"\r\n";
+  const std::string expected =
+      "\\subsection*{Equations}\n"
+      "\\begin{equation}\n\\label{QOR Eqn:1}\n\\K{procedure} P \\left( a:b \\right) \n\\end{equation}\n"
+      "\\begin{equation}\n\\I \\label{QOR Eqn:2}\n\\K{If} a <1 \\KS{then}\n\\end{equation}\n"
+      "\\begin{equation}\n\\I \\I \\label{QOR Eqn:3}\nb=2\n\\end{equation}\n"
+      "\\begin{equation}\n\\I \\label{QOR Eqn:4}\n\\K{else}\n\\end{equation}\n"
+      "\\begin{equation}\n\\I \\I \\label{QOR Eqn:5}\nb=3\n\\end{equation}\n"
+      "\\begin{equation}\n\\I \\label{QOR Eqn:6}\n\\K{endif}\n\\end{equation}\n"
+      "\\begin{equation}\n\\label{QOR Eqn:7}\n\\K{end}\n\\end{equation}\n"
+      "\\vspace{0.10in}\n\\noindent\n\\vspace{0.1 in}\n\\bf Bold note\n"
+      "\\begin{equation}\n\\label{QOR Eqn:8}\nx=1\n\\mbox{\\I inlet}\n\\end{equation}\n"
+      "\\begin{displaymath} \ny=2\n\\end{displaymath}\n"
+      "\\begin{equation}\n\\I \\label{QOR Eqn:10}\n+3\n\\end{equation}\n"
+      "\\begin{verbatim}\n$TabStops 1 in\n\\end{verbatim}  \n"
+      "\\begin{equation}\n\\label{QOR Eqn:11}\na=1\n\\end{equation}\n"
+      "\\begin{equation}\n\\label{QOR Eqn:12}\nb=2\n\\end{equation}\n"
+      "\\vspace{0.10in}\n\\noindent\n"
+      "\\rm \\# \\$ \\% \\& \\~{} $^{}$ $\\backslash$ \\{ \\} $\\alpha$$\\rightarrow$T$_{in}$\n";
+  EXPECT_EQ(LatexEquationsSection(text, TReportOptions{}), expected);
+
+  TReportOptions o;
+  o.OneEquationPerLine = false;
+  o.CommentsSeparate = true;
+  EXPECT_EQ(LatexEquationsSection("a=1;b=2\r\nx=1 \"inlet\"\r\n", o),
+            "\\subsection*{Equations}\n"
+            "\\begin{equation}\n\\label{QOR Eqn:1}\na=1; \\I b=2\n\\end{equation}\n"
+            "\\begin{equation}\n\\label{QOR Eqn:2}\nx=1\n\\end{equation}\n\\rm inlet\n");
+}
+
+TEST_F(LatexReport, ThePreambleSetsGeometryAndTitle) {
+  TReportOptions o;
+  o.Title = "a_b & c";
+  const std::string inches = LatexPreamble(o);
+  for (const char* line : {"\\documentclass[10pt,fleqn]{article}\n", "\\setlength{\\headsep}{-0.6in}\n",
+                           "\\setlength{\\textheight}{9in}\n", "\\setlength{\\oddsidemargin}{-0.2in}\n",
+                           "\\setlength{\\evensidemargin}{-0.2in}\n", "\\setlength{\\textwidth}{6.8in}\n",
+                           "\\newcommand{\\temperature}{\\mathrm{T}}\n",
+                           "\\begin{center}\n\\bf \\mbox{a$\\_$b $\\&$ c}\n\\vspace{0.2 in}\n\\end{center}\n"})
+    EXPECT_NE(inches.find(line), std::string::npos) << line;
+  EXPECT_EQ(inches.rfind("%LaTeX reported generated by QOR\n", 0), 0U);
+
+  TReportOptions cm = o;
+  cm.MarginUnit = "cm";
+  cm.LeftMargin = "2.54";
+  cm.TopMargin = "nothing";
+  const std::string centimetres = LatexPreamble(cm);
+  EXPECT_NE(centimetres.find("\\setlength{\\oddsidemargin}{-0.2in}\n"), std::string::npos);
+  EXPECT_EQ(centimetres.find("headsep"), std::string::npos);
+
+  TReportOptions centred;
+  centred.LeftJustify = false;
+  centred.NumberPages = false;
+  const std::string plain = LatexPreamble(centred);
+  EXPECT_NE(plain.find("\\documentclass[10pt]{article}\n"), std::string::npos);
+  EXPECT_EQ(plain.find("pagestyle"), std::string::npos);
+  EXPECT_EQ(plain.find("center"), std::string::npos);
+  centred.IncludeEquations = false;
+  EXPECT_EQ(LatexReportText(centred, "x=1\r\n"), plain + "\\end{document}\n");
+}
+
+TEST_F(LatexReport, TheSolutionSectionListsTheShownVariables) {
+  ASSERT_TRUE(Solve("x = 1.5\r\ny = x^2/3 + sqrt(x)\r\nname$ = 'a_b'\r\nh=2\r\n"));
+  CurrentModule = MainModule;
+  for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) {
+    TVariableInfo* v = MainModule->Variable(k);
+    if (v->Name == "x") v->Units = "m";
+    if (v->Name == "h") v->DisplayFormatCode = 0;
+    if (v->Name == "y") v->DisplayFormatCode = 3;
+  }
+  TReportOptions o;
+  o.SolutionColumns = 2;
+  Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
+  EXPECT_EQ(LatexSolutionSection(o),
+            "\\subsection*{Solution}\n\\setlength\\LTleft{0pt}\n\\setlength\\LTright{0pt}\n\\begin{longtable}{ll}\n"
+            "${name\\$=\\SC{a\\_b} \\rm}$ & \n${x=1.5 \\rm\\left[m\\right]}$ \\\\\n$\\bf{y=1.975 \\rm}$\n"
+            "\\end{longtable}\n");
+}
+
+TEST_F(LatexReport, VariableCellsCarryTheirDisplayAttributes) {
+  struct TCase {
+    std::int32_t Code;
+    bool Color;
+    const char* Cell;
+  };
+  const TCase cases[] = {
+      {1, false, "${x=1.5 \\rm\\left[m\\right]}$"},
+      {2, false, "$\\underline{x=1.5 \\rm\\left[m\\right]}$"},
+      {4, false, "\\fbox{$x=1.5 \\rm\\left[m\\right]$}"},
+      {231, false, "${x=1.5 \\rm\\left[m\\right]}$"},
+      {231, true, "\\colorbox{teal}{${x={\\color{red}1.5} \\rm\\ {\\color{blue} \\left[m\\right]}}$}"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(LatexVariableCell("x", c.Code, false, "m", TNumberFormat{StyleAutomatic, 3}, 1.5L, 0, c.Color),
+              c.Cell)
+        << c.Code;
+  EXPECT_EQ(LatexVariableCell("k", 1, false, "W/m-K", TNumberFormat{StyleExponential, 2}, 1.5E-3L, 0, false),
+            "${k=1.50\\times 10^{-3} \\rm\\left[W/m \\mbox{-} K\\right]}$");
+}
+
+// Runs pdftotext on a PDF; empty when the program is missing.
+std::string PdfText(const std::string& pdf) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) return {};
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")});
+  p.waitForFinished(30000);
+  return p.readAllStandardOutput().toStdString();
+}
+
+TEST_F(LatexReport, PdfLatexTurnsTheReportIntoAPdfWithTheSolution) {
+  const std::string program = FindPdfLatex("pdflatex");
+  if (program.empty()) GTEST_SKIP() << "pdflatex is not installed (Debian: texlive-latex-base)";
+  const std::string text =
+      "\"Pump # $ % & ~ _ ^ \\ { } <-> alpha\"\r\nv_dot = 2.5E-3 \"[m^3/s]  flow & more\"\r\n"
+      "DELTAP = 1234.5\r\nW_dot = v_dot*DELTAP/eta\r\neta = 0.62\r\nlabel$ = 'p#1 $%&_^~{}\\'\r\n"
+      "y = INTEGRAL(t^2, t, 0, 2)\r\n{note}x[1] = 1\r\nx[2] = 2\r\nx[3] = 4\r\ns = SUM(x[i],i=1,3)\r\n";
+  ASSERT_TRUE(Solve(text));
+  TReportOptions o;
+  o.LatexFileName = Path("pump_report.tex");
+  o.Title = "Pump_1 & #2 $ {x}";
+  o.SolutionCount = 1;
+  ASSERT_TRUE(WriteLatexReport(o, text));
+  const TPdfRunResult run = RunPdfLatex(program, o.LatexFileName);
+  ASSERT_TRUE(run.Ok) << run.Message << "\n" << run.Log.substr(0, 3000);
+  EXPECT_TRUE(std::filesystem::exists(Path("pump_report.pdf")));
+  EXPECT_FALSE(std::filesystem::exists(Path("pump_report.log")));
+  const std::string pdf = PdfText(run.PdfFileName);
+  if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+  for (const char* value : {"4.978", "1234.5", "0.62", "2.667", "Pump 1 & #2 $ {x}", "Variables in Main program"})
+    EXPECT_NE(pdf.find(value), std::string::npos) << value << " not in\n" << pdf;
+}
+
+TEST_F(LatexReport, APdfLatexFailureGivesTheFirstErrorLineAndKeepsTheTex) {
+  const std::string program = FindPdfLatex("pdflatex");
+  if (program.empty()) GTEST_SKIP() << "pdflatex is not installed (Debian: texlive-latex-base)";
+  const std::string tex = Path("broken.tex");
+  std::ofstream(tex) << "\\documentclass{article}\n\\usepackage{nosuchpackageatall}\n\\begin{document}\nx\n"
+                        "\\end{document}\n";
+  const TPdfRunResult run = RunPdfLatex(program, tex);
+  EXPECT_FALSE(run.Ok);
+  EXPECT_EQ(run.FirstErrorLine.rfind("! LaTeX Error: File `nosuchpackageatall.sty' not found.", 0), 0U)
+      << run.FirstErrorLine;
+  EXPECT_NE(run.Message.find(run.FirstErrorLine), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(tex));
+  EXPECT_FALSE(std::filesystem::exists(Path("broken.pdf")));
+  EXPECT_EQ(FirstLatexErrorLine("a\n! Undefined control sequence.\nl.5 \\foo\n! Second\n"),
+            "! Undefined control sequence.");
+}
+
+TEST_F(LatexReport, AFolderThatCannotBeWrittenGivesTheAccessMessage) {
+  // A folder that is a plain file cannot hold the report, whatever the rights of the user.
+  std::ofstream(Path("plain")) << "x";
+  TReportOptions o;
+  o.LatexFileName = Path("plain") + "/r.tex";
+  headless_->boxes.clear();
+  EXPECT_FALSE(WriteLatexReport(o, "x=1\r\n"));
+  ASSERT_EQ(headless_->boxes.size(), 1U);
+  EXPECT_EQ(headless_->boxes[0].text.rfind("File access denied.", 0), 0U);
+}
+
+}  // namespace
+}  // namespace qor::report
