@@ -2,7 +2,7 @@
 """Checks the include graph of src/: dependencies point down only, and no two units include each other.
 
 Floors, lowest first: platform; core; compiler, properties, tables, files; solver; driver; the windows
-(shell, results, plots, diagram, platform/widgets). A file may include files of its own floor or a lower
+(shell, results, formatted, plots, diagram, platform/widgets). A file may include files of its own floor or a lower
 one, with these exceptions: the solver never includes the compiler, and properties never include the
 compiler or the solver. Among the folders, and among the units of code (a header with its source file),
 the include graph has no cycle, nor among the headers. (Source files of one folder may call each other:
@@ -21,7 +21,7 @@ FLOORS = {
     "compiler": 2, "properties": 2, "tables": 2, "files": 2,
     "solver": 3,
     "driver": 4,
-    "shell": 5, "results": 5, "plots": 5, "diagram": 5, "platform/widgets": 5,
+    "shell": 5, "results": 5, "formatted": 5, "plots": 5, "diagram": 5, "platform/widgets": 5,
 }
 FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

@@ -24,6 +24,7 @@
 #include "platform/text_codec.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "formatted/formatted_form.h"
 #include "results/solution_export.h"
 #include "results/solution_form.h"
 #include "core/solver_interface.h"
@@ -363,7 +364,10 @@ void TQOR_D::FormattedEquations1Click() {
   CheckIfNeeded(false);
   if (ErrorNumber == 0) {
     SolutionCurrent = solution;
-    ReportNotBuilt("The Formatted Equations window");
+    formatted::TFormattedForm* form = formatted::TFormattedForm::Of(area_);
+    formatted::TFormattedForm::ShowEquationsWindow = [this] { equations_->BringToFront(); };
+    form->FormActivate();
+    form->BringToFront();
   }
   equations_->Memo()->document()->clearUndoRedoStacks();
 }
@@ -381,6 +385,9 @@ void TQOR_D::Copy1Click() {
       break;
     case TagSolution:
       if (solution_->Shown()) results::CopySolutionWindow(*solution_);
+      break;
+    case TagFormatted:
+      if (auto* form = area_->findChild<formatted::TFormattedForm*>()) form->CopytoClip();
       break;
     default:
       break;
