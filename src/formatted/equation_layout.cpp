@@ -1567,6 +1567,7 @@ TBoxList TEquationLayout::FormatEquation(const TEquationRecord& equation, std::i
   Error = LayoutOk;
   ErrorText.clear();
   Top = y;
+  SubscriptMarkup = DisplaySubscripts;
   const TEquationRecord* eq = &equation;
   bool duplicate = false;
   // A DUPLICATE body shows its template once, at the statement that holds the loop description; the

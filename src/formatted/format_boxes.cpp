@@ -46,7 +46,7 @@ TFormatNode TFormatMetrics::NewTextNode(const std::string& text, std::int32_t si
   for (const char c : t)
     if (c != RaisedStart && c != RaisedEnd) plain += c;
   n.Width = StringWidth(plain) + 2 * dashes * UnitX;
-  const std::size_t p = t.find('_');
+  const std::size_t p = SubscriptMarkup ? t.find('_') : std::string::npos;
   if (p != std::string::npos) {
     n.Width = StringWidth(t.substr(0, p));
     if (t.find('@') != std::string::npos) {

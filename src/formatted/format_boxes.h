@@ -78,6 +78,8 @@ class TFormatMetrics {
   std::int32_t FormatLineUnit = 13;
   std::int32_t UnitX = 1, UnitY = 1;
   std::int32_t CurSize = 13, CurStyle = 0;
+  // Names carry subscript markup ("_" lowers what follows); off, they are measured and drawn as written.
+  bool SubscriptMarkup = true;
   // The top of the equation being laid out (every new box starts there).
   std::int32_t Top = 0;
 

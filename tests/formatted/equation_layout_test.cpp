@@ -330,6 +330,18 @@ TEST_F(FormattedTest, ImaginaryUnitShowsAsItsLetter) {
   EXPECT_NE(texts.find("|i|"), std::string::npos) << texts;
 }
 
+TEST_F(FormattedTest, WithoutSubscriptsNamesMeasureAsWritten) {
+  ASSERT_EQ(Compile("f_pipe = x_1\n"), 0);
+  TFormattedPage& page = Page();
+  page.DisplaySubscripts = false;
+  const TBoxList list = page.FormatEquation(*Equation(1), 100, 0);
+  const TFormatNode& name = Must(Find(list, "f_pipe"), "f_pipe");
+  EXPECT_EQ(name.Width, 6 * TFormatRecording::CharWidth(13));
+  // The equals sign follows the whole name.
+  EXPECT_GE(Must(Find(list, "  =  "), "=").Box.Left, name.Box.Left + name.Width);
+  page.DisplaySubscripts = true;
+}
+
 TEST_F(FormattedTest, BrokenCodeIsAnErrorNotAPartialLayout) {
   ASSERT_EQ(Compile("y = a + b\n"), 0);
   TEquationRecord& e = const_cast<TEquationRecord&>(*Equation(1));
