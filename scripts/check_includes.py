@@ -2,7 +2,7 @@
 """Checks the include graph of src/: dependencies point down only, and no two units include each other.
 
 Floors, lowest first: platform; core; compiler, properties, tables, files; solver; driver; commands and
-report; the window folders (WINDOW_FOLDERS: shell, results, debug, plots, diagram, report_window,
+report; the window folders (WINDOW_FOLDERS: shell, results, debug, formatted, plots, diagram, report_window,
 platform/widgets). A file may include files
 of its own floor or a lower one, with these exceptions: the solver never includes the compiler,
 properties never include the compiler or the solver, the report writer includes neither (it reaches

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QTextCursor>
 
@@ -9,6 +11,7 @@
 #include "core/macro_recording.h"
 #include "core/problem_model.h"
 #include "debug/debug_windows.h"
+#include "formatted/formatted_form.h"
 #include "debug/residual_form.h"
 #include "platform/text_codec.h"
 #include "results/solution_export.h"
@@ -29,6 +32,10 @@ void CopyCommand(int activeTag, TEquationForm& equations, results::TSolutionForm
       break;
     case TagSolution:
       if (solution.Shown() && results::CopySolutionWindow(solution)) RecordMacroLine("COPY SolutionWindow");
+      break;
+    case TagFormatted:
+      if (QMdiArea* area = equations.Frame()->mdiArea())
+        if (auto* form = area->findChild<formatted::TFormattedForm*>()) form->CopytoClip();
       break;
     default:
       break;

@@ -22,6 +22,7 @@
 #include "platform/text_codec.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "formatted/formatted_form.h"
 #include "results/solution_export.h"
 #include "results/solution_form.h"
 #include "core/solver_interface.h"
@@ -274,7 +275,10 @@ void TQOR_D::FormattedEquations1Click() {
   CheckEquationsIfChanged(false);
   if (ErrorNumber == 0) {
     SolutionCurrent = solution;
-    ReportNotBuilt("The Formatted Equations window");
+    formatted::TFormattedForm* form = formatted::TFormattedForm::Of(area_);
+    formatted::TFormattedForm::ShowEquationsWindow = [this] { equations_->BringToFront(); };
+    form->FormActivate();
+    form->BringToFront();
   }
   equations_->Memo()->document()->clearUndoRedoStacks();
 }

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "formatted/formatted_form.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
@@ -208,7 +209,11 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
   Memo().SetText("x = 2\r\n");
   headless_->boxes.clear();
   window_->FormattedEquations1Click();
-  EXPECT_EQ(LastBox(), "The Formatted Equations window is not built yet.");
+  // A problem that compiles opens the window.
+  EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
+  auto* formatted = window_->Area()->findChild<formatted::TFormattedForm*>();
+  ASSERT_NE(formatted, nullptr);
+  EXPECT_TRUE(formatted->Shown());
 }
 
 TEST_F(WindowCommandsTest, CheckFormatRenamesParametricColumnsAfterTheirVariables) {

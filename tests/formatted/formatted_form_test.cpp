@@ -1,0 +1,149 @@
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "formatted/formatted_form.h"
+#include "formatted_test_support.h"
+
+namespace qor::formatted {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<fs::path> ExampleProblems() {
+  std::vector<fs::path> out;
+  for (const auto& entry : fs::directory_iterator(fs::path(QOR_SOURCE_DIR) / "examples"))
+    if (entry.path().extension() == ".eqn") out.push_back(entry.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The examples load their included files and libraries relative to their folder.
+struct TExampleFolder {
+  fs::path saved = fs::current_path();
+  TExampleFolder() { fs::current_path(fs::path(QOR_SOURCE_DIR) / "examples"); }
+  ~TExampleFolder() { fs::current_path(saved); }
+};
+
+TEST_F(FormattedTest, EveryShippedExampleLaysOutAndRendersToAPicture) {
+  const std::vector<fs::path> examples = ExampleProblems();
+  ASSERT_GE(examples.size(), 10u);
+  TExampleFolder folder;
+  for (const fs::path& path : examples) {
+    SCOPED_TRACE(path.filename().string());
+    const std::int32_t error = Compile(ReadFile(path));
+    if (std::getenv("QOR_FORMATTED_DUMP") != nullptr) std::printf("%s compile %d\n", path.filename().c_str(), error);
+    if (error != 0) {
+      // An example that needs a library the test does not load (the external COLEBROOK) is still laid
+      // out up to its compile; it must not be a layout error.
+      continue;
+    }
+    // Every equation of every unit lays out.
+    TFormattedPage& page = Page();
+    page.DrawAll = true;
+    EXPECT_TRUE(page.DrawFormatEqns()) << page.ErrorText << " " << page.Error;
+    EXPECT_GT(page.SelRecs.size(), 0u);
+    // The window renders the page offscreen to a PNG.
+    QMdiArea area;
+    area.resize(900, 700);
+    TFormattedForm* form = TFormattedForm::Of(&area);
+    form->FormActivate();
+    const QImage image = form->RenderPage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.height(), 40);
+    if (const char* dump = std::getenv("QOR_FORMATTED_DUMP"))
+      image.save(QString::fromStdString(std::string(dump) + "/" + path.stem().string() + ".png"));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    // Something dark was drawn.
+    bool ink = false;
+    for (int y = 0; y < image.height() && !ink; y += 2)
+      for (int x = 0; x < image.width() && !ink; x += 2) ink = qGray(image.pixel(x, y)) < 100;
+    EXPECT_TRUE(ink);
+  }
+}
+
+TEST_F(FormattedTest, ClickSelectsAnEquationAndCopyGivesPictureAndText) {
+  ASSERT_EQ(Compile("x = (a+b)/(c-d)\ny = a^2\n{ a comment line }\nz = sqrt(y)\n"), 0);
+  QMdiArea area;
+  area.resize(700, 500);
+  TFormattedForm* form = TFormattedForm::Of(&area);
+  form->FormActivate();
+  form->BringToFront();
+  form->View()->resize(600, 400);
+  // One paint builds the selection records.
+  QImage screen(600, 400, QImage::Format_RGB32);
+  {
+    QPainter painter(&screen);
+    ASSERT_TRUE(form->FormPaint(painter));
+  }
+  TFormattedPage& page = form->Page();
+  ASSERT_GE(page.SelRecs.size(), 3u);
+  const TFormatSelRec second = page.SelRecs[1];
+  ASSERT_EQ(second.Equation, Equation(2));
+  const int cx = (second.Rect.Left + second.Rect.Right) / 2, cy = (second.Rect.Top + second.Rect.Bottom) / 2;
+  form->FormMouseDown(Qt::LeftButton, cx, cy);
+  form->FormMouseUp(cx, cy);
+  EXPECT_TRUE(TFormattedPage::Selected(*Equation(2)));
+  EXPECT_FALSE(TFormattedPage::Selected(*Equation(1)));
+  EXPECT_TRUE(form->IsSelected());
+  // A second click deselects; a drag moves without changing the selection.
+  form->FormMouseDown(Qt::LeftButton, cx, cy);
+  form->FormMouseUp(cx, cy);
+  EXPECT_FALSE(TFormattedPage::Selected(*Equation(2)));
+  form->FormMouseDown(Qt::LeftButton, cx, cy);
+  form->FormMouseUp(cx + 20, cy + 4);
+  EXPECT_FALSE(TFormattedPage::Selected(*Equation(2)));
+  EXPECT_EQ(TFormattedPage::Offset(*Equation(2)).X, 20);
+  EXPECT_EQ(TFormattedPage::Offset(*Equation(2)).Y, 4);
+  // Clicked at its new place, it is selected again.
+  form->FormMouseDown(Qt::LeftButton, cx + 20, cy + 4);
+  form->FormMouseUp(cx + 20, cy + 4);
+  ASSERT_TRUE(TFormattedPage::Selected(*Equation(2)));
+
+  form->CopytoClip();
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text().trimmed(), QStringLiteral("y = a^2"));
+  const QByteArray svg = data->data(QStringLiteral("image/svg+xml"));
+  EXPECT_TRUE(svg.contains("<svg"));
+  const QImage image = qvariant_cast<QImage>(data->imageData());
+  ASSERT_FALSE(image.isNull());
+  // Only the selected equation is in the picture: it is one line high.
+  EXPECT_LT(image.height(), 40);
+  EXPECT_GT(image.width(), 30);
+  // Copying deselects.
+  EXPECT_FALSE(TFormattedPage::Selected(*Equation(2)));
+}
+
+TEST_F(FormattedTest, PrintSaysItIsNotBuilt) {
+  ASSERT_EQ(Compile("x = 1\n"), 0);
+  QMdiArea area;
+  TFormattedForm* form = TFormattedForm::Of(&area);
+  headless_->boxes.clear();
+  form->Print();
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("Printing the Formatted Equations window"), std::string::npos);
+  EXPECT_NE(headless_->boxes[0].text.find("not built yet"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qor::formatted
