@@ -396,8 +396,8 @@ void TUnitCheck::CompareOperandUnits(Entry& a, Entry& b) {
   }
   const Extended ratio = b.Factor != 0 ? a.Factor / b.Factor : 1;
   auto params = [&]() {
-    MessageParams[1] = Cut(a.Text + " [" + UnitsOrDimensionless(a.Units) + "]", MessageParamLength);
-    MessageParams[2] = Cut(b.Text + " [" + UnitsOrDimensionless(b.Units) + "]", MessageParamLength);
+    MessageParams[1] = a.Text + " [" + UnitsOrDimensionless(a.Units) + "]";
+    MessageParams[2] = b.Text + " [" + UnitsOrDimensionless(b.Units) + "]";
   };
   for (int d = 0; d < DimensionCount; ++d) {
     if (std::fabs(a.Exponents[d] - b.Exponents[d]) <= DimensionTolerance) continue;
@@ -407,7 +407,7 @@ void TUnitCheck::CompareOperandUnits(Entry& a, Entry& b) {
     params();
     MessageHelpContext = help_;
     ErrorNumber = msg::TextInMessageText;
-    MessageText = Cut(MessageTextOf(msg::DimensionsInconsistent), MaxTextLength);
+    MessageText = WholeMessageTextOf(msg::DimensionsInconsistent);
     std::string_view stored = eq_.Text;
     if (!stored.empty() && stored.front() == '~') stored.remove_prefix(1);
     if (MessageParams[1] == "0 [dimensionless]" && stored.starts_with("0=")) {
@@ -422,7 +422,7 @@ void TUnitCheck::CompareOperandUnits(Entry& a, Entry& b) {
     if (insert_) InsertConvertCorrection(a, b);
     MessageHelpContext = help_;
     ErrorNumber = msg::TextInMessageText;
-    MessageText = Cut(MessageTextOf(msg::UnitsDifferFactor), MaxTextLength);
+    MessageText = WholeMessageTextOf(msg::UnitsDifferFactor);
   }
 }
 
@@ -521,7 +521,7 @@ void TUnitCheck::ReportArgumentUnits(const std::string& name, const std::string&
   MessageParams[3] = Cut(UnitsOrDimensionless(actual), MessageParamLength);
   MessageHelpContext = help;
   ErrorNumber = msg::TextInMessageText;
-  MessageText = Cut(MessageTextOf(msg::ArgumentButUnits), MaxTextLength);
+  MessageText = WholeMessageTextOf(msg::ArgumentButUnits);
 }
 
 void TUnitCheck::DimensionlessCheck(const std::string& name, const Entry& arg, std::int32_t help464,
@@ -532,11 +532,11 @@ void TUnitCheck::DimensionlessCheck(const std::string& name, const Entry& arg, s
   }
   if (factorReport && std::fabs(arg.Factor - 1) > InputFactorTolerance) {
     MessageParams[1] = Cut(name, MessageParamLength);
-    MessageParams[2] = Cut(arg.Text, MessageParamLength);
+    MessageParams[2] = arg.Text;
     MessageParams[3] = FormatNumber(ScratchNumberFormat, arg.Factor);
     MessageHelpContext = helpFactor;
     ErrorNumber = msg::TextInMessageText;
-    MessageText = Cut(MessageTextOf(msg::ArgumentFunctionUnitsDiffer), MaxTextLength);
+    MessageText = WholeMessageTextOf(msg::ArgumentFunctionUnitsDiffer);
   }
 }
 

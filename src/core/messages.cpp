@@ -65,8 +65,12 @@ class ProgramFolderScope {
 
 }  // namespace
 
-void FillMessagePlaceholders(std::string& text) {
-  if (text.size() > MaxMessageLength) text.resize(MaxMessageLength);
+namespace {
+
+// Puts the parameters in place of %%1..%%4; cut keeps a parameter to MessageParamLength and the text to
+// MaxMessageLength, as a message box shows them.
+void FillPlaceholders(std::string& text, bool cut) {
+  if (cut && text.size() > MaxMessageLength) text.resize(MaxMessageLength);
   std::size_t from = 0;
   while (from < text.size()) {
     const std::size_t at = text.find("%%", from);
@@ -77,11 +81,21 @@ void FillMessagePlaceholders(std::string& text) {
       continue;
     }
     std::string_view param = MessageParams[static_cast<std::size_t>(digit - '0')];
-    if (param.size() > MessageParamLength) param = param.substr(0, MessageParamLength);
+    if (cut && param.size() > MessageParamLength) param = param.substr(0, MessageParamLength);
     text.replace(at, 3, param);
-    if (text.size() > MaxMessageLength) text.resize(MaxMessageLength);
+    if (cut && text.size() > MaxMessageLength) text.resize(MaxMessageLength);
     from = at + param.size();  // the inserted text is never searched again
   }
+}
+
+}  // namespace
+
+void FillMessagePlaceholders(std::string& text) { FillPlaceholders(text, true); }
+
+std::string WholeMessageTextOf(TMessageId id) {
+  std::string text = MessageTableText(id);
+  FillPlaceholders(text, false);
+  return text;
 }
 
 void GetMessageText(int /*ignored*/, TMessageId id, std::string& text) {

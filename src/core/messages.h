@@ -46,6 +46,8 @@ std::span<const TMessageEntry> MessageTableEntries();
 void GetMessageText(int ignored, TMessageId id, std::string& text);
 // Convenience form of GetMessageText.
 std::string MessageTextOf(TMessageId id);
+// The message with its parameters whole, for lists that have room for any length (the unit problems).
+std::string WholeMessageTextOf(TMessageId id);
 // Fills the placeholders of text in place, as GetMessageText does: each "%%n" (n from 1 to 4) is
 // replaced by MessageParams[n] and the result is cut to 255 characters. Inserted parameter text is
 // never searched again, so a parameter holding "%%1" appears literally; a "%%" not followed by a digit

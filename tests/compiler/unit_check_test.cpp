@@ -227,6 +227,20 @@ TEST_F(UnitCheckTest, DeepExpressionsEndWithoutProblem) {
   EXPECT_NE(e, 0);
 }
 
+// The problem text is whole however long the names and units are: the Debug window lists it as it is.
+TEST_F(UnitCheckTest, LongProblemTextsAreNotCut) {
+  // names of 30 characters, the longest a variable name can be
+  const auto name = [](char c) { return std::string("v_") + std::string(28, c); };
+  const std::string equation = name('x') + " = " + name('a') + " * " + name('b') + " / " + name('c') + " + " +
+                               name('d') + " * " + name('e') + " / " + name('f');
+  EXPECT_EQ(Check(equation, {{name('x'), "kg*m^2*mol/s^3-K"}, {name('a'), "m"}, {name('b'), "s"}, {name('c'), "K"},
+                             {name('d'), "m"}, {name('e'), "s"}, {name('f'), "K"}}),
+            100)
+      << text_;
+  EXPECT_GT(text_.size(), 255u) << text_;
+  EXPECT_NE(text_.find(name('f') + " [m*(s/K)] are inconsistent."), std::string::npos) << text_;
+}
+
 TEST(UnitCheckText, Parenthesizing) {
   EXPECT_EQ(ParenthesizeUnits("m/s"), "(m/s)");
   EXPECT_EQ(ParenthesizeUnits("(m/s)"), "(m/s)");
