@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/number_text.h"
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/substance_objects.h"
@@ -401,6 +402,57 @@ void MoveTable(TTableForm& form, std::int32_t from, std::int32_t to) {
   ProblemUnchanged = false;
   RecompileTableEquations(false);
   form.Repaint();
+}
+
+bool RegisterEdit(TTableForm& form) {
+  form.BadEntry = false;
+  const auto clearEdit = [&form] {
+    form.EditRow = -1;
+    form.EditCol = -1;
+    form.EditText.clear();
+    form.EditIsString = false;
+  };
+  if (form.EditRow <= 0 || form.EditCol <= 0 || form.EditCol > TableColumns[form.Kind]) return true;
+  if (form.EditRow > TableRows[form.Kind]) {
+    // the Sum row is no run: nothing typed there is kept
+    clearEdit();
+    return true;
+  }
+  const TTableColumn* column = FindColumn(form.FirstColumn, form.EditCol);
+  if (column == nullptr) {
+    clearEdit();
+    return true;
+  }
+  if (column->IsString != 0) {
+    std::string text = form.EditText;
+    text.erase(0, text.find_first_not_of(' '));
+    const Extended value = text.empty() ? NoValue : static_cast<Extended>(StoreStringValue(text));
+    form.SetmyCell(form.CurrentTable, 1, value, form.EditRow, form.EditCol, CellModeString);
+    clearEdit();
+    return true;
+  }
+  std::string text;
+  for (const char c : form.EditText)
+    if (c != ' ' && c != '\0') text += c;
+  Extended value = NoValue;
+  if (!text.empty() && !StrToRealOK(text, value)) {
+    RateLimitedBeep();
+    form.Selection = {form.EditCol, form.EditRow, form.EditCol, form.EditRow};
+    form.BadEntry = true;
+    return false;
+  }
+  std::string shown;
+  std::uint8_t status = 0;
+  form.GetMyCell(form.CurrentTable, form.EditRow, form.EditCol, shown, CellTextLength, status, CellModeAny);
+  std::string shownTrimmed;
+  for (const char c : shown)
+    if (c != ' ') shownTrimmed += c;
+  if (shownTrimmed != text) {
+    form.EditValue = value;
+    form.SetmyCell(form.CurrentTable, 1, value, form.EditRow, form.EditCol, CellModeString);
+  }
+  clearEdit();
+  return true;
 }
 
 }  // namespace qor

@@ -1,0 +1,316 @@
+#include "table_windows/table_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/problem_model.h"
+#include "core/settings.h"
+#include "core/text_helpers.h"
+#include "platform/text_codec.h"
+#include "tables/table_commands.h"
+#include "tables/table_model.h"
+
+namespace qor::table_windows {
+
+namespace {
+
+constexpr int VariableRole = Qt::UserRole + 1;
+
+std::string Trimmed(const QString& text) { return platform::ToWindows1252(text.trimmed()); }
+
+}  // namespace
+
+// ---- New Parametric Table --------------------------------------------------------------------------
+
+TNewTableDlg::TNewTableDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("New Parametric Table"));
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(new QLabel(QStringLiteral("Variables in equations")), 0, 0);
+  grid->addWidget(new QLabel(QStringLiteral("Variables in table")), 0, 2);
+  varList_ = new QListWidget(this);
+  varList_->setObjectName(QStringLiteral("VarList"));
+  tableList_ = new QListWidget(this);
+  tableList_->setObjectName(QStringLiteral("TableList"));
+  for (QListWidget* list : {varList_, tableList_}) list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  grid->addWidget(varList_, 1, 0, 4, 1);
+  grid->addWidget(tableList_, 1, 2, 4, 1);
+  add_ = new QPushButton(QStringLiteral("Add"), this);
+  add_->setToolTip(QStringLiteral("Include variable in table"));
+  remove_ = new QPushButton(QStringLiteral("Remove"), this);
+  remove_->setToolTip(QStringLiteral("Remove variable from table"));
+  grid->addWidget(add_, 1, 1);
+  grid->addWidget(remove_, 2, 1);
+  showArrays_ = new QCheckBox(QStringLiteral("Show Array Variables"), this);
+  showArrays_->setChecked(true);
+  grid->addWidget(showArrays_, 5, 0);
+  auto* form = new QFormLayout;
+  runs_ = new QSpinBox(this);
+  runs_->setRange(1, 99999);
+  runs_->setValue(10);
+  name_ = new QLineEdit(this);
+  form->addRow(QStringLiteral("No. of Runs"), runs_);
+  form->addRow(QStringLiteral("Table Name"), name_);
+  grid->addLayout(form, 6, 0, 1, 3);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  ok_ = buttons->button(QDialogButtonBox::Ok);
+  grid->addWidget(buttons, 7, 0, 1, 3);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(add_, &QPushButton::clicked, this, &TNewTableDlg::Include);
+  connect(remove_, &QPushButton::clicked, this, &TNewTableDlg::Exclude);
+  connect(varList_, &QListWidget::itemDoubleClicked, this, &TNewTableDlg::Include);
+  connect(tableList_, &QListWidget::itemDoubleClicked, this, &TNewTableDlg::Exclude);
+  connect(varList_, &QListWidget::itemSelectionChanged, this, [this] {
+    if (!varList_->selectedItems().isEmpty()) tableList_->clearSelection();
+    SetButtons();
+  });
+  connect(tableList_, &QListWidget::itemSelectionChanged, this, [this] {
+    if (!tableList_->selectedItems().isEmpty()) varList_->clearSelection();
+    SetButtons();
+  });
+  connect(showArrays_, &QCheckBox::toggled, this, &TNewTableDlg::FillVarList);
+
+  const std::int32_t tables = TableCount(TableParametric);
+  name_->setText(QStringLiteral("Table %1").arg(TableForm(TableParametric) == nullptr ? 1 : tables + 1));
+  FillVarList();
+  SetButtons();
+}
+
+void TNewTableDlg::FillVarList() {
+  varList_->clear();
+  if (MainModule == nullptr) return;
+  std::vector<std::pair<std::string, std::int32_t>> names;
+  for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) {
+    const TVariableInfo* v = MainModule->Variable(k);
+    if (v == nullptr || v->Name.empty() || v->Name.front() == '@') continue;
+    if (!showArrays_->isChecked() && v->Name.back() == ']') continue;
+    bool inTable = false;
+    for (int i = 0; i < tableList_->count() && !inTable; ++i)
+      inTable = tableList_->item(i)->data(VariableRole).toInt() == k;
+    if (!inTable) names.emplace_back(v->Name, k);
+  }
+  std::sort(names.begin(), names.end(),
+            [](const auto& a, const auto& b) { return UpperAscii(a.first) < UpperAscii(b.first); });
+  for (const auto& [name, k] : names) {
+    auto* item = new QListWidgetItem(platform::FromWindows1252(name), varList_);
+    item->setData(VariableRole, k);
+  }
+}
+
+void TNewTableDlg::SetButtons() {
+  ok_->setEnabled(tableList_->count() > 0);
+  add_->setEnabled(!varList_->selectedItems().isEmpty());
+  remove_->setEnabled(!tableList_->selectedItems().isEmpty());
+}
+
+void TNewTableDlg::Include() {
+  for (int i = 0; i < varList_->count();) {
+    if (varList_->item(i)->isSelected()) {
+      QListWidgetItem* item = varList_->takeItem(i);
+      item->setSelected(false);
+      tableList_->addItem(item);
+    } else {
+      ++i;
+    }
+  }
+  SetButtons();
+}
+
+void TNewTableDlg::Exclude() {
+  for (int i = 0; i < tableList_->count();) {
+    if (tableList_->item(i)->isSelected()) {
+      delete tableList_->takeItem(i);
+    } else {
+      ++i;
+    }
+  }
+  FillVarList();
+  SetButtons();
+}
+
+void TNewTableDlg::accept() {
+  std::string name = Trimmed(name_->text());
+  if (name.empty() || tableList_->count() == 0) {
+    // an empty name keeps the dialog open
+    RateLimitedBeep();
+    name_->setFocus();
+    return;
+  }
+  if (TTableForm* form = TableForm(TableParametric); form != nullptr) {
+    form->MultipleTableRefresh();
+    std::int32_t tab = 0;
+    if (form->ExistingName(name, tab)) name += "(copy)";
+  }
+  const std::int32_t runs = runs_->value();
+  const std::int32_t n = std::min<std::int32_t>(tableList_->count(), MaxParametricColumns);
+  for (std::int32_t i = 0; i < n; ++i)
+    ParametricColumnVars[static_cast<std::size_t>(i)] =
+        static_cast<std::int16_t>(tableList_->item(i)->data(VariableRole).toInt());
+  TTableForm* form = NewTable(TableParametric, runs, n);
+  if (form == nullptr || ErrorNumber > 0) {
+    QDialog::reject();
+    return;
+  }
+  form->TableTitle = name;
+  if (form->TabIndex >= 0 && form->TabIndex < static_cast<std::int32_t>(form->Tabs.size()))
+    form->Tabs[static_cast<std::size_t>(form->TabIndex)] = name;
+  form->MultipleTableRefresh();
+  ProblemUnchanged = false;
+  if (RecordingMacro) {
+    std::string line = "NewTable '" + name + "'  Runs=" + std::to_string(runs) + " ";
+    for (std::int32_t i = 0; i < n; ++i)
+      if (const TVariableInfo* v = MainModule->Variable(ParametricColumnVars[static_cast<std::size_t>(i)]))
+        line += v->Name + " ";
+    RecordMacroLine(line.substr(0, 255));
+  }
+  QDialog::accept();
+}
+
+// ---- Solve Table -----------------------------------------------------------------------------------
+
+TSolveTableDlg::TSolveTableDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Solve Table"));
+  EditDialogOpen = true;
+  auto* form = new QFormLayout(this);
+  tableBox_ = new QComboBox(this);
+  first_ = new QSpinBox(this);
+  last_ = new QSpinBox(this);
+  updateGuesses_ = new QCheckBox(QStringLiteral("Update guess values"), this);
+  stopOnWarning_ = new QCheckBox(QStringLiteral("Stop if warning occurs"), this);
+  useDiagram_ = new QCheckBox(QStringLiteral("Use input from Diagram"), this);
+  form->addRow(QStringLiteral("Table"), tableBox_);
+  form->addRow(QStringLiteral("First Run"), first_);
+  form->addRow(QStringLiteral("Last Run"), last_);
+  form->addRow(updateGuesses_);
+  form->addRow(stopOnWarning_);
+  form->addRow(useDiagram_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  form->addRow(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  const TTableForm* table = TableForm(TableParametric);
+  tableBox_->addItem(QStringLiteral("All Parametric Tables"));
+  if (table != nullptr)
+    for (const std::string& tab : table->Tabs) tableBox_->addItem(platform::FromWindows1252(tab));
+  tableBox_->setEnabled(tableBox_->count() > 2);
+  const std::int32_t rows = std::max(1, TableRows[TableParametric]);
+  for (QSpinBox* spin : {first_, last_}) spin->setRange(1, std::min(rows, 99999));
+  first_->setValue(FirstRun);
+  last_->setValue(LastRun);
+  tableBox_->setCurrentIndex(table != nullptr ? table->TabIndex + 1 : 0);
+  connect(tableBox_, &QComboBox::currentIndexChanged, this, &TSolveTableDlg::TableChanged);
+  updateGuesses_->setChecked(UpdateGuessesAfterRun);
+  const bool warnings = Preferences.Byte(TPreferences::OffWarningsEnabled) != 0;
+  stopOnWarning_->setChecked(warnings && StopOnWarning);
+  stopOnWarning_->setEnabled(warnings);
+  // no Diagram window with input items yet
+  useDiagram_->setChecked(false);
+  useDiagram_->setEnabled(false);
+}
+
+void TSolveTableDlg::TableChanged(int index) {
+  first_->setEnabled(index > 0);
+  last_->setEnabled(index > 0);
+  TTableForm* form = TableForm(TableParametric);
+  if (index <= 0 || form == nullptr) return;
+  form->MultipleTableRefresh();
+  form->TabIndex = index - 1;
+  form->TabControl1Change();
+  const std::int32_t rows = std::max(1, TableRows[TableParametric]);
+  for (QSpinBox* spin : {first_, last_}) spin->setRange(1, std::min(rows, 99999));
+  first_->setValue(FirstRun);
+  last_->setValue(LastRun);
+}
+
+TSolveTableChoice TSolveTableDlg::Choice() const {
+  TSolveTableChoice choice;
+  choice.Table = tableBox_->currentIndex();
+  const std::int32_t rows = TableRows[TableParametric];
+  choice.First = first_->value() <= 0 || first_->value() > rows ? 1 : first_->value();
+  choice.Last = last_->value() < choice.First ? choice.First : std::min(last_->value(), rows);
+  return choice;
+}
+
+void TSolveTableDlg::accept() {
+  UpdateGuessesAfterRun = updateGuesses_->isChecked();
+  StopOnWarning = stopOnWarning_->isChecked();
+  UseDiagramInput = useDiagram_->isChecked();
+  EditDialogOpen = false;
+  QDialog::accept();
+}
+
+// ---- New Lookup Table ------------------------------------------------------------------------------
+
+TNewLookupDlg::TNewLookupDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("New Lookup Table"));
+  auto* form = new QFormLayout(this);
+  title_ = new QLineEdit(this);
+  columns_ = new QSpinBox(this);
+  columns_->setRange(1, 1000);
+  columns_->setValue(2);
+  rows_ = new QSpinBox(this);
+  rows_->setRange(1, 9000);
+  rows_->setValue(20);
+  form->addRow(QStringLiteral("Title"), title_);
+  form->addRow(QStringLiteral("No. of Columns"), columns_);
+  form->addRow(QStringLiteral("No. of Rows"), rows_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  form->addRow(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  TTableForm* lookup = TableForm(TableLookup);
+  title_->setText(QStringLiteral("Lookup %1").arg(lookup == nullptr ? 1 : TableCount(TableLookup) + 1));
+  if (lookup != nullptr) MakeUndo(*lookup);
+}
+
+void TNewLookupDlg::accept() {
+  const std::string title = Trimmed(title_->text());
+  std::int32_t tab = 0;
+  const TTableForm* lookup = TableForm(TableLookup);
+  if (title.empty() || (lookup != nullptr && lookup->ExistingName(title, tab))) {
+    MessageParams[1] = "Lookup Table";
+    ShowMessageBox(MessageTextOf(msg::TableNameProvidedEither), MsgError, true);
+    title_->setFocus();
+    title_->selectAll();
+    return;
+  }
+  if (TTableForm* form = TableForm(TableLookup); form != nullptr) form->MultipleTableRefresh();
+  TTableForm* form = NewTable(TableLookup, rows_->value(), columns_->value());
+  if (form == nullptr || ErrorNumber > 0) {
+    QDialog::reject();
+    return;
+  }
+  form->TableTitle = title;
+  if (form->TabIndex >= 0 && form->TabIndex < static_cast<std::int32_t>(form->Tabs.size()))
+    form->Tabs[static_cast<std::size_t>(form->TabIndex)] = title;
+  form->MultipleTableRefresh();
+  form->DisposeUndo();
+  ProblemUnchanged = false;
+  if (RecordingMacro)
+    RecordMacroLine("NewLookup '" + title + "'  Rows=" + std::to_string(TableRows[TableLookup]) +
+                    "  Cols=" + std::to_string(TableColumns[TableLookup]));
+  QDialog::accept();
+}
+
+void TNewLookupDlg::reject() {
+  if (TTableForm* lookup = TableForm(TableLookup); lookup != nullptr) lookup->DisposeUndo();
+  QDialog::reject();
+}
+
+}  // namespace qor::table_windows

@@ -1,0 +1,98 @@
+// The dialogs of the Tables menu: New Parametric Table (the variables of the compiled equations chosen
+// as columns, the number of runs and the name), Solve Table (the table, the run range and the options of
+// the runs) and New Lookup Table (title, columns, rows). Each acts on the engine's tables when OK is
+// pressed; the commands that open them are in table_commands_ui.
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+
+namespace qor::table_windows {
+
+class TNewTableDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TNewTableDlg(QWidget* parent = nullptr);
+  QListWidget* VarList() const { return varList_; }
+  QListWidget* TableList() const { return tableList_; }
+  QSpinBox* Runs() const { return runs_; }
+  QLineEdit* TableName() const { return name_; }
+  QCheckBox* ShowArrayVars() const { return showArrays_; }
+  QPushButton* OkButton() const { return ok_; }
+  // Moves the selected variables from the equations list into the table list (Add) and back (Remove).
+  void Include();
+  void Exclude();
+  void accept() override;
+
+ private:
+  void FillVarList();
+  void SetButtons();
+  QListWidget* varList_;
+  QListWidget* tableList_;
+  QSpinBox* runs_;
+  QLineEdit* name_;
+  QCheckBox* showArrays_;
+  QPushButton* add_;
+  QPushButton* remove_;
+  QPushButton* ok_;
+};
+
+// The runs chosen in the Solve Table dialog: table 0 is every Parametric table (each over its own run
+// range), k the k-th tab.
+struct TSolveTableChoice {
+  std::int32_t Table = 1;
+  std::int32_t First = 1;
+  std::int32_t Last = 1;
+};
+
+class TSolveTableDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TSolveTableDlg(QWidget* parent = nullptr);
+  QComboBox* TableBox() const { return tableBox_; }
+  QSpinBox* FirstRunBox() const { return first_; }
+  QSpinBox* LastRunBox() const { return last_; }
+  QCheckBox* UpdateGuessBox() const { return updateGuesses_; }
+  QCheckBox* StopOnWarningBox() const { return stopOnWarning_; }
+  QCheckBox* UseDiagramBox() const { return useDiagram_; }
+  // The options into the program's settings and the chosen runs (the caller solves them).
+  TSolveTableChoice Choice() const;
+  void accept() override;
+
+ private:
+  void TableChanged(int index);
+  QComboBox* tableBox_;
+  QSpinBox* first_;
+  QSpinBox* last_;
+  QCheckBox* updateGuesses_;
+  QCheckBox* stopOnWarning_;
+  QCheckBox* useDiagram_;
+};
+
+class TNewLookupDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TNewLookupDlg(QWidget* parent = nullptr);
+  QLineEdit* Title() const { return title_; }
+  QSpinBox* Columns() const { return columns_; }
+  QSpinBox* Rows() const { return rows_; }
+  void accept() override;
+  void reject() override;
+
+ private:
+  QLineEdit* title_;
+  QSpinBox* columns_;
+  QSpinBox* rows_;
+};
+
+}  // namespace qor::table_windows

@@ -1,0 +1,299 @@
+#include "table_windows/table_window.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QMenu>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/services.h"
+#include "platform/services.h"
+#include "platform/text_codec.h"
+#include "table_windows/table_item_model.h"
+#include "tables/table_commands.h"
+#include "tables/table_text.h"
+
+namespace qor::table_windows {
+
+namespace {
+
+QString CaptionOf(std::int32_t kind) {
+  switch (kind) {
+    case TableParametric: return QStringLiteral("Parametric Table");
+    case TableLookup: return QStringLiteral("Lookup Table");
+    case TableArrays: return QStringLiteral("Arrays Table");
+    default: return QStringLiteral("Integral Table");
+  }
+}
+
+bool Editable(std::int32_t kind) { return kind == TableParametric || kind == TableLookup; }
+
+}  // namespace
+
+TTableWindow::TTableWindow(QMdiArea* area, std::int32_t kind)
+    : shell::TGForm(area, TableKindToTag(kind), CaptionOf(kind)), kind_(kind) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  if (Editable(kind)) {
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("TabControl1"));
+    tabs_->setExpanding(false);
+    layout->addWidget(tabs_);
+    connect(tabs_, &QTabBar::currentChanged, this, &TTableWindow::TabChanged);
+  }
+  grid_ = new QTableView(this);
+  grid_->setObjectName(QStringLiteral("Grid"));
+  model_ = new TTableItemModel(kind, this);
+  grid_->setModel(model_);
+  grid_->horizontalHeader()->setDefaultSectionSize(90);
+  grid_->verticalHeader()->setDefaultSectionSize(20);
+  grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  layout->addWidget(grid_);
+  connect(model_, &TTableItemModel::EditRefused, this, [this](const QModelIndex& index) {
+    // the text that is not a number goes back into the cell's editor
+    QTimer::singleShot(0, grid_, [this, index] {
+      grid_->setCurrentIndex(index);
+      grid_->edit(index);
+    });
+  });
+
+  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid_, &QWidget::customContextMenuRequested, this, &TTableWindow::ShowCellMenu);
+  grid_->verticalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid_->verticalHeader(), &QWidget::customContextMenuRequested, this, &TTableWindow::ShowRowMenu);
+  grid_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid_->horizontalHeader(), &QWidget::customContextMenuRequested, this, &TTableWindow::ShowColumnMenu);
+
+  const auto key = [this](const QKeySequence& sequence, auto slot) {
+    auto* action = new QAction(this);
+    action->setShortcut(sequence);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, slot);
+    addAction(action);
+  };
+  key(QKeySequence::Copy, [this] { CopyCells(false); });
+  key(QKeySequence::Cut, [this] { CutCells(); });
+  key(QKeySequence::Paste, [this] { PasteCells(); });
+  key(QKeySequence::Delete, [this] { DeleteCells(); });
+  key(QKeySequence::Undo, [this] { UndoLast(); });
+  resize(640, 400);
+  Sync();
+}
+
+TTableWindow::~TTableWindow() {
+  if (TTableForm* form = TableForm(kind_); form != nullptr && form->View == this) form->View = nullptr;
+}
+
+void TTableWindow::Sync() {
+  TTableForm* form = TableForm(kind_);
+  if (form != nullptr && form->View != this) form->View = this;
+  Repaint();
+}
+
+void TTableWindow::RebuildTabs() {
+  if (tabs_ == nullptr) return;
+  const TTableForm* form = TableForm(kind_);
+  settingTabs_ = true;
+  const int want = form == nullptr ? 0 : static_cast<int>(form->Tabs.size());
+  while (tabs_->count() > want) tabs_->removeTab(tabs_->count() - 1);
+  for (int i = 0; i < want; ++i) {
+    const QString caption = platform::FromWindows1252(form->Tabs[static_cast<std::size_t>(i)]);
+    if (i < tabs_->count()) {
+      tabs_->setTabText(i, caption);
+    } else {
+      tabs_->addTab(caption);
+    }
+    if (const TTableRecord* record = form->Record(i + 1); record != nullptr && record->TabColor >= 0)
+      tabs_->setTabTextColor(i, Qt::black);
+  }
+  if (form != nullptr && form->TabIndex >= 0 && form->TabIndex < want) tabs_->setCurrentIndex(form->TabIndex);
+  settingTabs_ = false;
+}
+
+void TTableWindow::Repaint() {
+  RebuildTabs();
+  if (model_->ShapeChanged()) {
+    model_->Refresh();
+  } else if (model_->rowCount() > 0 && model_->columnCount() > 0) {
+    Q_EMIT model_->dataChanged(model_->index(0, 0), model_->index(model_->rowCount() - 1, model_->columnCount() - 1));
+    Q_EMIT model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
+  }
+  grid_->viewport()->update();
+}
+
+bool TTableWindow::CommitEdit() {
+  // an open cell editor hands its text to the model, which commits it through RegisterEdit
+  if (QWidget* editor = grid_->indexWidget(grid_->currentIndex()); editor != nullptr) grid_->setFocus();
+  const TTableForm* form = TableForm(kind_);
+  return form == nullptr || !form->BadEntry;
+}
+
+void TTableWindow::TabChanged(int index) {
+  if (settingTabs_) return;
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr) return;
+  const std::int32_t previous = form->TabIndex;
+  form->TabIndex = index;
+  if (!form->TabControl1Change()) {
+    form->TabIndex = previous;
+  }
+  Repaint();
+}
+
+bool TTableWindow::StoreSelection() {
+  TTableForm* form = TableForm(kind_);
+  const QModelIndexList selected = grid_->selectionModel() != nullptr ? grid_->selectionModel()->selectedIndexes()
+                                                                      : QModelIndexList{};
+  if (form == nullptr || selected.isEmpty()) return false;
+  int left = selected.front().column(), right = left, top = selected.front().row(), bottom = top;
+  for (const QModelIndex& i : selected) {
+    left = std::min(left, i.column());
+    right = std::max(right, i.column());
+    top = std::min(top, i.row());
+    bottom = std::max(bottom, i.row());
+  }
+  form->Selection = {left + 1, top + 1, right + 1, bottom + 1};
+  return true;
+}
+
+void TTableWindow::CopyCells(bool withHeaders) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !CommitEdit() || !StoreSelection()) return;
+  const std::string text = CopytoClip(*form, withHeaders);
+  if (platform::CurrentServices().setClipboardText) platform::CurrentServices().setClipboardText(text);
+}
+
+void TTableWindow::CutCells() {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !CommitEdit() || !StoreSelection()) return;
+  const std::string text = qor::CutCells(*form);
+  if (platform::CurrentServices().setClipboardText) platform::CurrentServices().setClipboardText(text);
+  Repaint();
+}
+
+void TTableWindow::PasteCells() {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !CommitEdit()) return;
+  const QModelIndex at = grid_->currentIndex();
+  if (!at.isValid() || !platform::CurrentServices().clipboardText) return;
+  const std::string text = platform::CurrentServices().clipboardText();
+  if (text.empty()) return;
+  PasteText(*form, text, at.row() + 1, at.column() + 1);
+  Repaint();
+}
+
+void TTableWindow::DeleteCells() {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !CommitEdit() || !StoreSelection()) return;
+  const auto& s = form->Selection;
+  if (s[0] == s[2] && s[1] == s[3]) {
+    // one cell: the Delete key empties it as an entry
+    if (!Editable(kind_) || s[1] > TableRows[kind_]) return;
+    form->EditRow = s[1];
+    form->EditCol = s[0];
+    form->EditText.clear();
+    form->EditIsString = false;
+    RegisterEdit(*form);
+  } else {
+    if (Editable(kind_)) MakeUndo(*form);
+    for (std::int32_t row = s[1]; row <= s[3]; ++row)
+      for (std::int32_t col = s[0]; col <= s[2]; ++col) form->SetmyCell(form->CurrentTable, 1, NoValue, row, col, 1);
+  }
+  Repaint();
+}
+
+void TTableWindow::InsertRows(bool above) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !CommitEdit() || !StoreSelection()) return;
+  const auto& s = form->Selection;
+  const std::int32_t runs = TableRows[kind_];
+  const std::int32_t top = std::min(s[1], runs), bottom = std::min(s[3], runs);
+  const std::int32_t count = std::max(1, bottom - top + 1);
+  if (above) {
+    InsertRowsAbove(*form, top, count);
+  } else {
+    InsertRowsBelow(*form, bottom, count);
+  }
+  Repaint();
+}
+
+void TTableWindow::DeleteRows() {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !CommitEdit() || !StoreSelection()) return;
+  form->Selection[0] = 1;
+  form->Selection[2] = CountColumns(form->FirstColumn);
+  DeleteSelectedRows(*form);
+  Repaint();
+}
+
+void TTableWindow::DeleteColumns() {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !CommitEdit() || !StoreSelection()) return;
+  form->Selection[1] = 1;
+  form->Selection[3] = TableRows[kind_] + form->SumRowShown;
+  Clear(*form);
+  Repaint();
+}
+
+void TTableWindow::InsertLookupColumn(bool left) {
+  MessageParams[1] = left ? "Insert Column to the Left" : "Insert Column to the Right";
+  ShowMessageBox(MessageTextOf(msg::NotBuiltYet), MsgInfo, false);
+}
+
+void TTableWindow::UndoLast() {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !CommitEdit()) return;
+  Undo(*form);
+  Repaint();
+}
+
+void TTableWindow::ShowCellMenu(const QPoint& pos) {
+  QMenu menu(this);
+  const bool editable = Editable(kind_);
+  menu.addAction(QStringLiteral("Cut"), QKeySequence::Cut, this, [this] { CutCells(); })->setEnabled(editable);
+  menu.addAction(QStringLiteral("Copy"), QKeySequence::Copy, this, [this] { CopyCells(false); });
+  menu.addAction(QStringLiteral("Paste"), QKeySequence::Paste, this, [this] { PasteCells(); })->setEnabled(editable);
+  menu.exec(grid_->viewport()->mapToGlobal(pos));
+}
+
+void TTableWindow::ShowRowMenu(const QPoint& pos) {
+  const int row = grid_->verticalHeader()->logicalIndexAt(pos);
+  if (row < 0) return;
+  if (!grid_->selectionModel()->isRowSelected(row, {})) grid_->selectRow(row);
+  StoreSelection();
+  const TTableForm* form = TableForm(kind_);
+  const std::int32_t k = form == nullptr ? 1 : form->Selection[3] - form->Selection[1] + 1;
+  const QString rows = k > 1 ? QStringLiteral("rows") : QStringLiteral("row");
+  QMenu menu(this);
+  const bool editable = Editable(kind_);
+  menu.addAction(QStringLiteral("Insert %1 %2 above").arg(k).arg(rows), this, [this] { InsertRows(true); })
+      ->setEnabled(editable);
+  menu.addAction(QStringLiteral("Insert %1 %2 below").arg(k).arg(rows), this, [this] { InsertRows(false); })
+      ->setEnabled(editable);
+  menu.addAction(QStringLiteral("Delete Row(s)"), this, [this] { DeleteRows(); })->setEnabled(editable);
+  menu.exec(grid_->verticalHeader()->mapToGlobal(pos));
+}
+
+void TTableWindow::ShowColumnMenu(const QPoint& pos) {
+  const int col = grid_->horizontalHeader()->logicalIndexAt(pos);
+  if (col < 0 || !Editable(kind_)) return;
+  if (!grid_->selectionModel()->isColumnSelected(col, {})) grid_->selectColumn(col);
+  QMenu menu(this);
+  if (kind_ == TableLookup) {
+    menu.addAction(QStringLiteral("Insert Column to the Left"), this, [this] { InsertLookupColumn(true); });
+    menu.addAction(QStringLiteral("Insert Column to the Right"), this, [this] { InsertLookupColumn(false); });
+  }
+  menu.addAction(QStringLiteral("Delete column"), this, [this] { DeleteColumns(); });
+  menu.exec(grid_->horizontalHeader()->mapToGlobal(pos));
+}
+
+}  // namespace qor::table_windows
