@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 
@@ -93,6 +94,30 @@ class TNewLookupDlg : public QDialog {
   QLineEdit* title_;
   QSpinBox* columns_;
   QSpinBox* rows_;
+};
+
+// Tab Information: the title, position, description and print flag of one table; OK, Cancel, Duplicate
+// and Delete (the caller acts on the result).
+class TTabInfoDlg : public QDialog {
+  Q_OBJECT
+ public:
+  enum TResult { ResultOk = 1, ResultCancel = 2, ResultDuplicate = 4, ResultDelete = 6 };
+  explicit TTabInfoDlg(QWidget* parent = nullptr);
+  ~TTabInfoDlg() override;
+  QLineEdit* TitleEdit() const { return title_; }
+  QSpinBox* Position() const { return position_; }
+  QPlainTextEdit* Description() const { return description_; }
+  QCheckBox* PrintDescription() const { return print_; }
+  QPushButton* DeleteButton() const { return delete_; }
+  QPushButton* DuplicateButton() const { return duplicate_; }
+
+ private:
+  QLineEdit* title_;
+  QSpinBox* position_;
+  QPlainTextEdit* description_;
+  QCheckBox* print_;
+  QPushButton* delete_;
+  QPushButton* duplicate_;
 };
 
 }  // namespace qor::table_windows

@@ -1,7 +1,12 @@
 #include "table_windows/table_window.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QKeySequence>
 #include <QMenu>
 #include <QTabBar>
@@ -16,6 +21,8 @@
 #include "core/services.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
+#include "results/modal_dialog.h"
+#include "table_windows/table_dialogs.h"
 #include "table_windows/table_item_model.h"
 #include "tables/table_commands.h"
 #include "tables/table_text.h"
@@ -48,6 +55,9 @@ TTableWindow::TTableWindow(QMdiArea* area, std::int32_t kind)
     tabs_->setExpanding(false);
     layout->addWidget(tabs_);
     connect(tabs_, &QTabBar::currentChanged, this, &TTableWindow::TabChanged);
+    tabs_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tabs_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { TabInformation(tabs_->tabAt(pos)); });
   }
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("Grid"));
@@ -65,6 +75,14 @@ TTableWindow::TTableWindow(QMdiArea* area, std::int32_t kind)
       grid_->edit(index);
     });
   });
+
+  // Enter commits the cell and moves down a row (not past the last run).
+  connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+          [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+            if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+            const QModelIndex at = grid_->currentIndex();
+            if (at.isValid() && at.row() + 1 < TableRows[kind_]) grid_->setCurrentIndex(at.sibling(at.row() + 1, at.column()));
+          });
 
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(grid_, &QWidget::customContextMenuRequested, this, &TTableWindow::ShowCellMenu);
@@ -294,6 +312,64 @@ void TTableWindow::ShowColumnMenu(const QPoint& pos) {
   }
   menu.addAction(QStringLiteral("Delete column"), this, [this] { DeleteColumns(); });
   menu.exec(grid_->horizontalHeader()->mapToGlobal(pos));
+}
+
+void TTableWindow::TabInformation(int index) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || tabs_ == nullptr || index < 0 || index >= tabs_->count()) return;
+  if (tabs_->currentIndex() != index) {
+    tabs_->setCurrentIndex(index);  // the tab under the mouse becomes current
+    if (form->TabIndex != index) return;  // the cell being typed could not be committed
+  }
+  form->MultipleTableRefresh();
+  TTableRecord* record = form->Record(form->CurrentTable);
+  if (record == nullptr) return;
+  const std::int32_t count = TableCount(kind_);
+  TTabInfoDlg dialog(this);
+  dialog.setWindowTitle(QStringLiteral("Information for %1Table %2")
+                            .arg(kind_ == TableParametric ? QStringLiteral("Parametric ") : QStringLiteral("Lookup "))
+                            .arg(index + 1));
+  dialog.TitleEdit()->setText(platform::FromWindows1252(record->Title));
+  dialog.Description()->setPlainText(platform::FromWindows1252(record->Description));
+  dialog.Position()->setMaximum(std::max(1, count));
+  dialog.Position()->setValue(index + 1);
+  dialog.Position()->setEnabled(count > 1);
+  dialog.PrintDescription()->setChecked(record->PrintDescription != 0);
+  const int result = results::ShowModalDialog(dialog);
+  switch (result) {
+    case TTabInfoDlg::ResultOk: {
+      ProblemUnchanged = false;
+      const std::string title = platform::ToWindows1252(dialog.TitleEdit()->text()).substr(0, TableTitleLength);
+      record->Title = title;
+      form->TableTitle = title;
+      if (form->TabIndex >= 0 && form->TabIndex < static_cast<std::int32_t>(form->Tabs.size()))
+        form->Tabs[static_cast<std::size_t>(form->TabIndex)] = title;
+      record->Description = platform::ToWindows1252(dialog.Description()->toPlainText()).substr(0, TableTitleLength);
+      record->PrintDescription = dialog.PrintDescription()->isChecked() ? 1 : 0;
+      const std::int32_t to = dialog.Position()->value();
+      if (to != index + 1 && to >= 1 && to <= count) {
+        MoveTable(*form, index + 1, to);
+        RecompileTableEquations(false);
+      }
+      form->MultipleTableRefresh();
+      break;
+    }
+    case TTabInfoDlg::ResultDuplicate:
+      DuplicateTable(*form);
+      break;
+    case TTabInfoDlg::ResultDelete:
+      DeleteShownTable(kind_);
+      break;
+    default:
+      break;
+  }
+  if (TableForm(kind_) == nullptr) {
+    Hide();
+    model_->Refresh();
+    RebuildTabs();
+    return;
+  }
+  Repaint();
 }
 
 }  // namespace qor::table_windows

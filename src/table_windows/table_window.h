@@ -46,6 +46,8 @@ class TTableWindow : public shell::TGForm, public TTableView {
   void DeleteColumns();
   void InsertLookupColumn(bool left);
   void UndoLast();
+  // The Tab Information dialog of tab index (from 0) and what its result asks.
+  void TabInformation(int index);
 
  private:
   void TabChanged(int index);

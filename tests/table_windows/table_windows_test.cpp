@@ -2,9 +2,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QMdiSubWindow>
+#include <QTest>
 
 #include <filesystem>
 #include <vector>
@@ -209,6 +212,92 @@ TEST_F(ParametricWindow, InsertedAndDeletedRunsComeBackWithUndo) {
   window->UndoLast();
   EXPECT_EQ(model->columnCount(), 2);
   EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "y");
+}
+
+TEST_F(ParametricWindow, TabInformationRenamesMovesDuplicatesAndDeletes) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 4));
+  ASSERT_TRUE(Type(1, 0, "3"));
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"y"}, 2));
+  TTableWindow* window = TableWindow(TableParametric, false);
+  const TTableForm* form = TableForm(TableParametric);
+  ASSERT_EQ(form->Tabs, (std::vector<std::string>{"Table 1", "Table 2"}));
+
+  // OK: the first table gets a new title and description and moves to position 2.
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TTabInfoDlg&>(d);
+    EXPECT_EQ(dialog.windowTitle(), "Information for Parametric Table 1");
+    EXPECT_EQ(dialog.TitleEdit()->text(), "Table 1");
+    EXPECT_TRUE(dialog.Position()->isEnabled());
+    EXPECT_EQ(dialog.Position()->maximum(), 2);
+    dialog.TitleEdit()->setText("Pump");
+    dialog.Description()->setPlainText("first runs");
+    dialog.Position()->setValue(2);
+    return static_cast<int>(TTabInfoDlg::ResultOk);
+  });
+  window->TabInformation(0);
+  ASSERT_EQ(form->Tabs, (std::vector<std::string>{"Table 2", "Pump"}));
+  EXPECT_EQ(window->TabBar()->tabText(1), "Pump");
+  EXPECT_EQ(form->Record(2)->Description, "first runs");
+  EXPECT_EQ(form->CurrentTable, 2);
+  EXPECT_EQ(Cell(TableParametric, 2, 1), 3.0L);
+
+  // Duplicate: a third table with the cells and " (copy)".
+  AnswerDialogs([](QDialog&) { return static_cast<int>(TTabInfoDlg::ResultDuplicate); });
+  window->TabInformation(1);
+  ASSERT_EQ(form->Tabs, (std::vector<std::string>{"Table 2", "Pump", "Pump (copy)"}));
+  EXPECT_EQ(window->TabBar()->count(), 3);
+  EXPECT_EQ(Cell(TableParametric, 2, 1), 3.0L);
+
+  // Delete each table: the window goes with the last one.
+  for (int left = 2; left >= 0; --left) {
+    AnswerDialogs([](QDialog&) { return static_cast<int>(TTabInfoDlg::ResultDelete); });
+    window->TabInformation(0);
+    EXPECT_EQ(TableCount(TableParametric), left);
+    EXPECT_EQ(window->TabBar()->count(), left);
+  }
+  EXPECT_EQ(TableForm(TableParametric), nullptr);
+  EXPECT_FALSE(window->Shown());
+  EXPECT_EQ(window->Model()->rowCount(), 0);
+}
+
+// The grid of a solved 20-run table as drawn: entered and calculated cells in their colours.
+TEST_F(ParametricWindow, SolvedTwentyRunTableIsDrawnInTheCellColours) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 20));
+  for (int run = 1; run <= 20; ++run) ASSERT_TRUE(Type(run - 1, 0, QString::number(run * 111)));
+  Preferences.SetWord(128 + 2 * 4, 1);  // entered: blue
+  Preferences.SetWord(128 + 2 * 5, 2);  // calculated: red
+  AnswerDialogs([](QDialog& d) {
+    d.accept();
+    return d.result();
+  });
+  ASSERT_TRUE(Trigger("Calculate.SolveTable"));
+  ASSERT_EQ(Cell(TableParametric, 20, 2), 2.0L * 2220 + 1);
+  TTableWindow* window = TableWindow(TableParametric, false);
+  area_->show();
+  window->BringToFront();
+  window->Frame()->resize(420, 680);
+  QApplication::processEvents();
+  const QImage image = window->Grid()->viewport()->grab().toImage();
+  const auto colourIn = [&image](const QRect& cell, const QColor& colour) {
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x)
+        if (image.pixelColor(x, y) == colour) return true;
+    return false;
+  };
+  QTableView* grid = window->Grid();
+  for (int row : {0, 9, 19}) {
+    SCOPED_TRACE(row);
+    const QRect entered = grid->visualRect(window->Model()->index(row, 0));
+    const QRect calculated = grid->visualRect(window->Model()->index(row, 1));
+    if (!image.rect().contains(calculated)) continue;  // below the visible rows
+    EXPECT_TRUE(colourIn(entered, QColor(0, 0, 255)));
+    EXPECT_FALSE(colourIn(entered, QColor(255, 0, 0)));
+    EXPECT_TRUE(colourIn(calculated, CellTextColor(false)));
+    EXPECT_FALSE(colourIn(calculated, QColor(0, 0, 255)));
+  }
+  EXPECT_TRUE(image.rect().contains(grid->visualRect(window->Model()->index(9, 1))));
 }
 
 class LookupWindow : public TableWindowsTest {};
