@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "driver/engine.h"
 #include "platform/services.h"
 #include "table_windows/table_dialogs.h"
 #include "table_windows_fixture.h"
@@ -355,6 +356,44 @@ TEST_F(LookupWindow, NewLookupTableTypedSavedAsCsvAndOpenedBackEqual) {
   ASSERT_EQ(model->columnCount(), 3);
   for (int r = 1; r <= 4; ++r)
     for (int c = 1; c <= 3; ++c) EXPECT_EQ(Cell(TableLookup, r, c), (r - 1) * 3 + c - 1 + 0.25L) << r << "," << c;
+}
+
+}  // namespace
+}  // namespace qor::table_windows
+
+namespace qor::table_windows {
+namespace {
+
+class ArraysWindow : public TableWindowsTest {
+ protected:
+  void SolveText(const std::string& text) {
+    Equations(text);
+    SilentMode = true;
+    CompileAndSolve(false);
+    SilentMode = false;
+    ASSERT_LE(ErrorNumber, 0);
+    SyncTableWindows();
+  }
+};
+
+TEST_F(ArraysWindow, ShowsTheArraysAfterEverySolve) {
+  ASSERT_NO_FATAL_FAILURE(SolveText("$Arrays On\nx[1] = 1\nx[2] = 4\ny[1] = 7"));
+  TTableWindow* window = TableWindow(TableArrays, false);
+  ASSERT_NE(window, nullptr);
+  TTableItemModel* model = window->Model();
+  ASSERT_EQ(model->columnCount(), 2);
+  ASSERT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "x[i]");
+  EXPECT_EQ(model->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), "[2]");
+  EXPECT_EQ(Shown(TableArrays, 1, 0), "4");
+  EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+
+  // The next solve rebuilds it.
+  ASSERT_NO_FATAL_FAILURE(SolveText("$Arrays On\nx[1] = 1\nx[2] = 5\nx[3] = 9"));
+  ASSERT_EQ(model->columnCount(), 1);
+  ASSERT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(Shown(TableArrays, 1, 0), "5");
+  EXPECT_EQ(Shown(TableArrays, 2, 0), "9");
 }
 
 }  // namespace
