@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -355,5 +358,119 @@ TTabInfoDlg::TTabInfoDlg(QWidget* parent) : QDialog(parent) {
 }
 
 TTabInfoDlg::~TTabInfoDlg() { EditDialogOpen = false; }
+
+// ---- Sort ------------------------------------------------------------------------------------------
+
+TSortForm::TSortForm(const QString& caption, std::int32_t rows, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(caption);
+  auto* layout = new QVBoxLayout(this);
+  auto* order = new QGroupBox(QStringLiteral("Order"), this);
+  auto* orderLayout = new QVBoxLayout(order);
+  auto* ascending = new QRadioButton(QStringLiteral("Ascending"), order);
+  descending_ = new QRadioButton(QStringLiteral("Descending"), order);
+  ascending->setChecked(true);
+  orderLayout->addWidget(ascending);
+  orderLayout->addWidget(descending_);
+  auto* apply = new QGroupBox(QStringLiteral("Apply to"), this);
+  auto* applyLayout = new QVBoxLayout(apply);
+  auto* thisColumn = new QRadioButton(QStringLiteral("This column "), apply);
+  allColumns_ = new QRadioButton(QStringLiteral("All Columns"), apply);
+  thisColumn->setChecked(true);
+  applyLayout->addWidget(thisColumn);
+  applyLayout->addWidget(allColumns_);
+  auto* range = new QGroupBox(QStringLiteral("Row Range"), this);
+  auto* rangeLayout = new QFormLayout(range);
+  top_ = new QSpinBox(range);
+  bottom_ = new QSpinBox(range);
+  for (QSpinBox* spin : {top_, bottom_}) spin->setRange(1, std::max(1, rows));
+  top_->setValue(1);
+  bottom_->setValue(std::max(1, rows));
+  rangeLayout->addRow(QStringLiteral("from:"), top_);
+  rangeLayout->addRow(QStringLiteral("to:"), bottom_);
+  layout->addWidget(order);
+  layout->addWidget(apply);
+  layout->addWidget(range);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+// ---- Format Table Column ---------------------------------------------------------------------------
+
+std::uint8_t TFormatTableDlg::StyleOfEntry(int entry) {
+  static const std::uint8_t styles[] = {StyleAutomatic, StyleFixed, StyleExponential, StyleString};
+  return entry >= 0 && entry < 4 ? styles[entry] : StyleAutomatic;
+}
+
+int TFormatTableDlg::EntryOfStyle(std::uint8_t style) {
+  for (int entry = 0; entry < 4; ++entry)
+    if (StyleOfEntry(entry) == style) return entry;
+  return 0;
+}
+
+TFormatTableDlg::TFormatTableDlg(std::int32_t kind, std::int32_t column, std::int32_t columns, bool several,
+                                 QWidget* parent)
+    : QDialog(parent) {
+  static const char* const kindWords[] = {"", "Format Parametric Table Column ", "Format Lookup Table Column ",
+                                          "Format Arrays Window Column ", "Format Integral Window Column "};
+  setWindowTitle(QString::fromLatin1(kindWords[kind >= 1 && kind <= 4 ? kind : 1]) + QString::number(column));
+  auto* layout = new QVBoxLayout(this);
+  auto* header = new QGroupBox(QStringLiteral("Column Header"), this);
+  auto* headerLayout = new QFormLayout(header);
+  title_ = new QLineEdit(header);
+  units_ = new QLineEdit(header);
+  headerLayout->addRow(QStringLiteral("Title:"), title_);
+  headerLayout->addRow(QStringLiteral("Units:"), units_);
+  title_->setEnabled(kind == TableLookup);
+  auto* format = new QGroupBox(QStringLiteral("Format"), this);
+  auto* formatLayout = new QFormLayout(format);
+  style_ = new QComboBox(format);
+  style_->addItems({QStringLiteral("Auto format"), QStringLiteral("Fixed decimal"), QStringLiteral("Exponential"),
+                    QStringLiteral("String")});
+  digits_ = new QSpinBox(format);
+  digits_->setRange(0, 9);
+  color_ = new QComboBox(format);
+  color_->addItems({QStringLiteral("White"), QStringLiteral("Aqua"), QStringLiteral("Gray"), QStringLiteral("Yellow"),
+                    QStringLiteral("Teal"), QStringLiteral("Fuchsia"), QStringLiteral("Lime"), QStringLiteral("Buff")});
+  width_ = new QSpinBox(format);
+  width_->setRange(10, 2000);
+  width_->setSuffix(QStringLiteral(" pixels"));
+  formatLayout->addRow(QStringLiteral("Style:"), style_);
+  formatLayout->addRow(QStringLiteral("Digits:"), digits_);
+  formatLayout->addRow(QStringLiteral("Background color"), color_);
+  formatLayout->addRow(QStringLiteral("Column width"), width_);
+  // Parametric and Arrays columns follow their variables: no string style there.
+  if (kind == TableParametric || kind == TableArrays) {
+    if (auto* model = qobject_cast<QStandardItemModel*>(style_->model())) model->item(3)->setEnabled(false);
+  }
+  const auto digitsEnabled = [this] {
+    const std::uint8_t style = StyleOfEntry(style_->currentIndex());
+    digits_->setEnabled(style == StyleFixed || style == StyleExponential);
+  };
+  connect(style_, &QComboBox::currentIndexChanged, this, digitsEnabled);
+  auto* position = new QGroupBox(QStringLiteral("Position"), this);
+  auto* positionLayout = new QFormLayout(position);
+  position_ = new QSpinBox(position);
+  position_->setRange(1, std::max(1, columns));
+  position_->setValue(column);
+  positionLayout->addRow(QStringLiteral("Move to column number "), position_);
+  layout->addWidget(header);
+  layout->addWidget(format);
+  layout->addWidget(position);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  delete_ = buttons->addButton(QStringLiteral("Delete"), QDialogButtonBox::DestructiveRole);
+  delete_->setVisible(kind == TableParametric || kind == TableLookup);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(delete_, &QPushButton::clicked, this, [this] { done(ResultDelete); });
+  if (several) {
+    header->hide();
+    position->hide();
+    delete_->hide();
+  }
+  digitsEnabled();
+}
 
 }  // namespace qor::table_windows

@@ -15,6 +15,7 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QRadioButton;
 class QPushButton;
 class QSpinBox;
 
@@ -118,6 +119,54 @@ class TTabInfoDlg : public QDialog {
   QCheckBox* print_;
   QPushButton* delete_;
   QPushButton* duplicate_;
+};
+
+// Sort: the order, whether the other columns follow, and the row range.
+class TSortForm : public QDialog {
+  Q_OBJECT
+ public:
+  TSortForm(const QString& caption, std::int32_t rows, QWidget* parent = nullptr);
+  QRadioButton* Descending() const { return descending_; }
+  QRadioButton* AllColumns() const { return allColumns_; }
+  QSpinBox* Top() const { return top_; }
+  QSpinBox* Bottom() const { return bottom_; }
+
+ private:
+  QRadioButton* descending_;
+  QRadioButton* allColumns_;
+  QSpinBox* top_;
+  QSpinBox* bottom_;
+};
+
+// Format Table Column: header name and units, style, digits, background colour, width and position.
+// Its result is Accepted (apply), Rejected, or ResultDelete (delete the column).
+class TFormatTableDlg : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int ResultDelete = 6;
+  // The kind, the column, how many columns the table has and whether several columns are selected.
+  TFormatTableDlg(std::int32_t kind, std::int32_t column, std::int32_t columns, bool several, QWidget* parent = nullptr);
+  QLineEdit* Title() const { return title_; }
+  QLineEdit* Units() const { return units_; }
+  QComboBox* Style() const { return style_; }
+  QSpinBox* Digits() const { return digits_; }
+  QComboBox* Color() const { return color_; }
+  QSpinBox* Width() const { return width_; }
+  QSpinBox* Position() const { return position_; }
+  QPushButton* DeleteButton() const { return delete_; }
+  // The style codes of the style box's entries (exponential, fixed, automatic, string).
+  static std::uint8_t StyleOfEntry(int entry);
+  static int EntryOfStyle(std::uint8_t style);
+
+ private:
+  QLineEdit* title_;
+  QLineEdit* units_;
+  QComboBox* style_;
+  QSpinBox* digits_;
+  QComboBox* color_;
+  QSpinBox* width_;
+  QSpinBox* position_;
+  QPushButton* delete_;
 };
 
 }  // namespace qor::table_windows

@@ -3,6 +3,8 @@
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +20,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/problem_model.h"
 #include "core/services.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
@@ -303,9 +306,18 @@ void TTableWindow::ShowRowMenu(const QPoint& pos) {
 
 void TTableWindow::ShowColumnMenu(const QPoint& pos) {
   const int col = grid_->horizontalHeader()->logicalIndexAt(pos);
-  if (col < 0 || !Editable(kind_)) return;
+  if (col < 0) return;
+  if (!Editable(kind_)) {
+    // Arrays and Integral: the column is selected and its Format dialog opens
+    grid_->selectColumn(col);
+    FormatColumn(col + 1);
+    return;
+  }
   if (!grid_->selectionModel()->isColumnSelected(col, {})) grid_->selectColumn(col);
   QMenu menu(this);
+  menu.addAction(QStringLiteral("Properties"), this, [this, col] { FormatColumn(col + 1); });
+  menu.addAction(QStringLiteral("Sort"), this, [this, col] { SortColumn(col + 1); });
+  menu.addSeparator();
   if (kind_ == TableLookup) {
     menu.addAction(QStringLiteral("Insert Column to the Left"), this, [this] { InsertLookupColumn(true); });
     menu.addAction(QStringLiteral("Insert Column to the Right"), this, [this] { InsertLookupColumn(false); });
@@ -369,6 +381,104 @@ void TTableWindow::TabInformation(int index) {
     RebuildTabs();
     return;
   }
+  Repaint();
+}
+
+void TTableWindow::SortColumn(std::int32_t col) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !CommitEdit()) return;
+  const TTableColumn* column = FindColumn(form->FirstColumn, col);
+  if (column == nullptr) return;
+  std::string name, units;
+  form->HeaderInfo(*column, name, TableHeaderLength, units, TableHeaderLength);
+  const std::string caption = ("Sort " + name).substr(0, 35) + " in " + form->TableTitle;
+  TSortForm dialog(platform::FromWindows1252(caption), TableRows[kind_], this);
+  if (results::ShowModalDialog(dialog) != QDialog::Accepted) return;
+  SortTableRows(*form, col, dialog.Top()->value(), dialog.Bottom()->value(), dialog.Descending()->isChecked(),
+                dialog.AllColumns()->isChecked());
+  Repaint();
+}
+
+void TTableWindow::FormatColumn(std::int32_t col) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || FindColumn(form->FirstColumn, col) == nullptr || !CommitEdit()) return;
+  if (!StoreSelection()) form->Selection = {col, 1, col, std::max(1, TableRows[kind_])};
+  const std::array<std::int32_t, 4> selection = form->Selection;
+  const bool several = selection[0] < selection[2];
+  if (Editable(kind_)) MakeUndo(*form);
+  TTableColumn* column = FindColumn(form->FirstColumn, col);
+  std::string name, units;
+  form->HeaderInfo(*column, name, TableHeaderLength, units, TableHeaderLength);
+  if (units.size() >= 2 && units.front() == '[' && units.back() == ']') units = units.substr(1, units.size() - 2);
+  const std::int32_t columns = CountColumns(form->FirstColumn);
+  TFormatTableDlg dialog(kind_, col, columns, several, this);
+  if (several)
+    dialog.setWindowTitle(QStringLiteral("Format Columns %1 to %2").arg(selection[0]).arg(selection[2]));
+  dialog.Title()->setText(platform::FromWindows1252(name));
+  dialog.Units()->setText(platform::FromWindows1252(units));
+  dialog.Style()->setCurrentIndex(TFormatTableDlg::EntryOfStyle(column->Style));
+  dialog.Digits()->setValue(std::clamp<int>(column->Digits, 0, 9));
+  dialog.Color()->setCurrentIndex(column->Color >= 0 && column->Color <= 7 ? column->Color : 0);
+  const int oldWidth = grid_->columnWidth(col - 1);
+  dialog.Width()->setValue(oldWidth);
+  int result = QDialog::Rejected;
+  for (;;) {
+    result = results::ShowModalDialog(dialog);
+    if (result != QDialog::Accepted || kind_ != TableLookup || several) break;
+    const QString total = dialog.Title()->text().trimmed() + dialog.Units()->text();
+    if (total.size() < 30) break;
+    MessageParams[1] = "30";
+    if (ShowMessageBox(MessageTextOf(msg::CombinedLengthColumnName), MsgWarnYesNo, false) != MrYes) break;
+  }
+  if (result == TFormatTableDlg::ResultDelete) {
+    qor::DeleteColumn(*form, col);
+  } else if (result == QDialog::Accepted) {
+    const std::uint8_t style = TFormatTableDlg::StyleOfEntry(dialog.Style()->currentIndex());
+    const auto digits = static_cast<std::int16_t>(dialog.Digits()->value());
+    const std::int32_t color = dialog.Color()->currentIndex();
+    const int width = dialog.Width()->value();
+    const auto formatVariable = [this](const TTableColumn& c, bool withUnits, const std::string& u) {
+      if ((kind_ != TableParametric && kind_ != TableIntegral) || MainModule == nullptr) return;
+      if (TVariableInfo* v = MainModule->Variable(c.VarNo)) {
+        v->Format = TNumberFormat{c.Style, c.Digits};
+        if (withUnits) {
+          v->Units = u.substr(0, TableHeaderLength);
+          v->UnitsAutomatic = 0;
+        }
+      }
+    };
+    const std::int32_t from = several ? selection[0] : col, to = several ? selection[2] : col;
+    for (std::int32_t c = from; c <= to; ++c) {
+      TTableColumn* target = FindColumn(form->FirstColumn, c);
+      if (target == nullptr) continue;
+      target->Style = style;
+      target->Digits = digits;
+      target->Color = color;
+      target->IsString = style == StyleString ? 1 : 0;
+      if (width != oldWidth) {
+        target->Width = width;
+        grid_->setColumnWidth(c - 1, width);
+      }
+      formatVariable(*target, false, {});
+    }
+    if (!several) {
+      const std::string newUnits = platform::ToWindows1252(dialog.Units()->text());
+      formatVariable(*column, true, newUnits);
+      if (kind_ == TableLookup || kind_ == TableArrays) {
+        const std::string newName =
+            kind_ == TableLookup ? platform::ToWindows1252(dialog.Title()->text().trimmed()) : column->Name();
+        std::string header = newName;
+        if (!newUnits.empty()) header += "\r[" + newUnits + "]";
+        else if (kind_ == TableArrays) header += "\r";
+        column->Header = header.substr(0, TableHeaderLength);
+        if (kind_ == TableLookup) RecompileTableEquations(false);
+      }
+      const std::int32_t position = dialog.Position()->value();
+      if (position != col && position >= 1 && position <= columns) MoveColumn(*form, col, position);
+    }
+  }
+  ProblemUnchanged = false;
+  if (TTableForm* still = TableForm(kind_); still != nullptr) still->MultipleTableRefresh();
   Repaint();
 }
 

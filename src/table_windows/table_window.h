@@ -46,6 +46,9 @@ class TTableWindow : public shell::TGForm, public TTableView {
   void DeleteColumns();
   void InsertLookupColumn(bool left);
   void UndoLast();
+  // The Sort and Format Table Column dialogs for column col (from 1) and what they ask.
+  void SortColumn(std::int32_t col);
+  void FormatColumn(std::int32_t col);
   // The Tab Information dialog of tab index (from 0) and what its result asks.
   void TabInformation(int index);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/heap_sort.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -452,6 +453,36 @@ bool RegisterEdit(TTableForm& form) {
     form.SetmyCell(form.CurrentTable, 1, value, form.EditRow, form.EditCol, CellModeString);
   }
   clearEdit();
+  return true;
+}
+
+bool SortTableRows(TTableForm& form, std::int32_t col, std::int32_t top, std::int32_t bottom, bool descending,
+                   bool allColumns) {
+  top = std::max(top, 1);
+  bottom = std::min(bottom, TableRows[form.Kind]);
+  const std::int32_t n = bottom - top + 1;
+  TTableColumn* key = FindColumn(form.FirstColumn, col);
+  if (n < 2 || key == nullptr || !key->HasSlot(bottom)) return false;
+  std::vector<Extended> values(static_cast<std::size_t>(n) + 1);
+  std::vector<std::int32_t> index(static_cast<std::size_t>(n) + 1);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    values[static_cast<std::size_t>(i)] = key->Cell(top + i - 1);
+    index[static_cast<std::size_t>(i)] = i;
+  }
+  HeapSortWithIndex(n, values.data(), index.data());
+  // Row top + i - 1 takes the value at position order(i) of the range.
+  const auto order = [&](std::int32_t i) {
+    return index[static_cast<std::size_t>(descending ? n - i + 1 : i)];
+  };
+  for (TTableColumn* column = form.FirstColumn; column != nullptr; column = column->Next.get()) {
+    if (column != key && !allColumns) continue;
+    if (!column->HasSlot(bottom)) continue;
+    std::vector<Extended> old(column->Values.begin() + top, column->Values.begin() + bottom + 1);
+    for (std::int32_t i = 1; i <= n; ++i)
+      column->Values[static_cast<std::size_t>(top + i - 1)] = old[static_cast<std::size_t>(order(i) - 1)];
+  }
+  ProblemUnchanged = false;
+  form.Repaint();
   return true;
 }
 

@@ -58,6 +58,14 @@ void MoveTable(TTableForm& form, std::int32_t from, std::int32_t to);
 // commit (no edit cell, or a row past the runs) is a success.
 bool RegisterEdit(TTableForm& form);
 
+// Sort: rows top..bottom (clipped to the runs) of the current table ordered by the values of column col,
+// ascending or descending (empty cells last, or first when descending); with allColumns every other
+// column's values of those rows follow the same permutation so that rows stay together. Only values
+// move: status bytes and row information stay with their rows. False (nothing changed) for fewer than
+// two rows or an unknown column.
+bool SortTableRows(TTableForm& form, std::int32_t col, std::int32_t top, std::int32_t bottom, bool descending,
+                   bool allColumns);
+
 // Marks for compiling again every equation of the current program unit whose text reads a table through
 // a lookup-table function (and, with tableValue, through TABLEVALUE).
 void RecompileTableEquations(bool tableValue);

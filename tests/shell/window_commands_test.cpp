@@ -173,7 +173,7 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
     std::string text;
   } cases[] = {
       {"ResButton", "The Residuals window is not built yet."},
-      {"ParametricWindowButton1", "The Parametric table window is not built yet."},
+      {"PlotWindowButton", "The Plot window is not built yet."},
       {"DiagramWindowButton1", "The Diagram window is not built yet."},
       {"VariableInfo1", "The Variable Information dialog is not built yet."},
   };

@@ -1,5 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -90,6 +92,30 @@ TEST_F(ParametricWindow, NewTableShowsTheChosenVariablesInOrderWithTheirRuns) {
   window->TabBar()->setCurrentIndex(0);
   EXPECT_EQ(model->rowCount(), 10);
   EXPECT_EQ(Shown(TableParametric, 0, 1), "4");
+}
+
+TEST_F(ParametricWindow, WindowCommandWithoutATableOffersANewOne) {
+  Equations("y = 2*x + 1");
+  int offered = 0;
+  AnswerDialogs([&offered](QDialog& d) {
+    offered += dynamic_cast<TNewTableDlg*>(&d) != nullptr ? 1 : 0;
+    d.reject();
+    return d.result();
+  });
+  ASSERT_TRUE(Trigger("Windows.ParametricTables"));
+  EXPECT_EQ(offered, 1);
+  EXPECT_EQ(TableForm(TableParametric), nullptr);  // Cancel makes none
+  // With a table the command brings its window to the front instead.
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x"}, 2));
+  TableWindow(TableParametric, false)->Hide();
+  AnswerDialogs([&offered](QDialog& d) {
+    ++offered;
+    d.reject();
+    return d.result();
+  });
+  ASSERT_TRUE(Trigger("Windows.ParametricTables"));
+  EXPECT_EQ(offered, 1);
+  EXPECT_TRUE(TableWindow(TableParametric, false)->Shown());
 }
 
 TEST_F(ParametricWindow, TypedValuesAndTheSolveTableDialogOverRunsThreeToSeven) {
@@ -299,6 +325,63 @@ TEST_F(ParametricWindow, SolvedTwentyRunTableIsDrawnInTheCellColours) {
     EXPECT_FALSE(colourIn(calculated, QColor(0, 0, 255)));
   }
   EXPECT_TRUE(image.rect().contains(grid->visualRect(window->Model()->index(9, 1))));
+}
+
+TEST_F(ParametricWindow, SortAndFormatTableColumnFromTheColumnHeader) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 5));
+  const char* xs[] = {"3", "1", "5", "2", "4"};
+  for (int run = 1; run <= 5; ++run) ASSERT_TRUE(Type(run - 1, 0, xs[run - 1]));
+  AnswerDialogs([](QDialog& d) { d.accept(); return d.result(); });
+  ASSERT_TRUE(Trigger("Calculate.SolveTable"));
+  TTableWindow* window = TableWindow(TableParametric, false);
+
+  // Sort by x, descending, every column along: each run keeps its y.
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TSortForm&>(d);
+    EXPECT_EQ(dialog.windowTitle(), "Sort x in Table 1");
+    EXPECT_EQ(dialog.Bottom()->value(), 5);
+    dialog.Descending()->setChecked(true);
+    dialog.AllColumns()->setChecked(true);
+    dialog.accept();
+    return dialog.result();
+  });
+  window->SortColumn(1);
+  for (int run = 1; run <= 5; ++run) {
+    EXPECT_EQ(Cell(TableParametric, run, 1), 6 - run);
+    EXPECT_EQ(Cell(TableParametric, run, 2), 2.0L * (6 - run) + 1);
+  }
+
+  // Format y: fixed with 2 digits, yellow, units; the variable takes the format and units; then moved
+  // to column 1.
+  window->Grid()->clearSelection();
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TFormatTableDlg&>(d);
+    EXPECT_EQ(dialog.windowTitle(), "Format Parametric Table Column 2");
+    EXPECT_FALSE(dialog.Title()->isEnabled());
+    dialog.Style()->setCurrentIndex(TFormatTableDlg::EntryOfStyle(StyleFixed));
+    dialog.Digits()->setValue(2);
+    dialog.Color()->setCurrentIndex(3);
+    dialog.Units()->setText("kPa");
+    dialog.Position()->setValue(1);
+    dialog.accept();
+    return dialog.result();
+  });
+  window->FormatColumn(2);
+  TTableItemModel* model = window->Model();
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "y\n[kPa]");
+  EXPECT_EQ(Shown(TableParametric, 0, 0), "11.00");
+  EXPECT_EQ(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
+  CurrentModule = MainModule;
+  const TVariableInfo* y = nullptr;
+  for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
+    if (MainModule->Variable(k)->Name == "y") y = MainModule->Variable(k);
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->Format, (TNumberFormat{StyleFixed, 2}));
+  EXPECT_EQ(y->Units, "kPa");
+  // Undo gives the table before the format back (the column order too).
+  window->UndoLast();
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "x");
 }
 
 class LookupWindow : public TableWindowsTest {};

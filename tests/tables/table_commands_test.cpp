@@ -273,3 +273,45 @@ TEST_F(TableCommands, TypedTextCommitsAsEntryOrIsRefusedKeepingTheCell) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+TEST_F(TableCommands, SortOrdersARangeAndKeepsRowsTogetherWhenAskedTo) {
+  const Extended e = NoValue;
+  struct TCase {
+    bool descending, allColumns;
+    std::vector<Extended> x, y;  // runs 1..8 after sorting runs 3..7 by x
+  };
+  // Before: x = 8, 7, 5, e, 1, 3, 2, 0; y = 10 * run.
+  const TCase cases[] = {
+      {false, false, {8, 7, 1, 2, 3, 5, e, 0}, {10, 20, 30, 40, 50, 60, 70, 80}},
+      {true, false, {8, 7, e, 5, 3, 2, 1, 0}, {10, 20, 30, 40, 50, 60, 70, 80}},
+      {false, true, {8, 7, 1, 2, 3, 5, e, 0}, {10, 20, 50, 70, 60, 30, 40, 80}},
+      {true, true, {8, 7, e, 5, 3, 2, 1, 0}, {10, 20, 40, 30, 60, 70, 50, 80}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "descending " << c.descending << " all " << c.allColumns);
+    DisposeAllTableWindows();
+    TTableForm* form = Parametric(8, {x_, y_}, "Table 1");
+    const Extended before[] = {8, 7, 5, e, 1, 3, 2, 0};
+    for (std::int32_t run = 1; run <= 8; ++run) {
+      form->SetmyCell(1, 1, before[run - 1], run, 1, 1);
+      form->SetmyCell(1, 1, 10.0L * run, run, 2, 0);
+    }
+    const std::vector<std::uint8_t> status = FindColumn(form->FirstColumn, 1)->Status;
+    ASSERT_TRUE(SortTableRows(*form, 1, 3, 7, c.descending, c.allColumns));
+    for (std::int32_t run = 1; run <= 8; ++run) {
+      EXPECT_EQ(FindColumn(form->FirstColumn, 1)->Cell(run), c.x[static_cast<std::size_t>(run - 1)]) << run;
+      EXPECT_EQ(FindColumn(form->FirstColumn, 2)->Cell(run), c.y[static_cast<std::size_t>(run - 1)]) << run;
+    }
+    EXPECT_EQ(FindColumn(form->FirstColumn, 1)->Status, status);  // status bytes stay with their rows
+  }
+  // One row, or an empty table range, changes nothing.
+  TTableForm* form = TableForm(TableParametric);
+  EXPECT_FALSE(SortTableRows(*form, 1, 4, 4, false, true));
+  EXPECT_FALSE(SortTableRows(*form, 9, 1, 8, false, true));
+}
+
+}  // namespace
+}  // namespace qor
