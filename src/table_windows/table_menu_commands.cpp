@@ -1,5 +1,6 @@
 #include "table_windows/table_menu_commands.h"
 
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "core/problem_model.h"
 #include "driver/window_services.h"
 #include "files/lookup_open.h"
+#include "platform/text_codec.h"
 #include "files/lookup_writer.h"
 #include "results/modal_dialog.h"
 #include "table_windows/table_dialogs.h"
@@ -34,6 +36,30 @@ struct TTableWindows {
   std::array<QPointer<TTableWindow>, 5> Windows;
   QPointer<QTimer> Watch;
 };
+
+TFileChooser& Chooser() {
+  static TFileChooser chooser;
+  return chooser;
+}
+
+// Qt's file dialog for a request; the filter "text|patterns|text|patterns" becomes Qt's form.
+std::string ChooseFile(const TFileDialogRequest& request) {
+  if (Chooser()) return Chooser()(request);
+  QStringList parts = platform::FromWindows1252(request.Filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    // a text that shows its patterns already keeps them; Qt reads the patterns between the brackets
+    const QString patterns = parts[i + 1].replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << (parts[i].contains(QLatin1Char('(')) ? parts[i].section(QLatin1Char('('), 0, 0).trimmed() : parts[i]) +
+                   QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  const QString filter = filters.join(QStringLiteral(";;"));
+  const QString title = platform::FromWindows1252(request.Title);
+  const QString start = platform::FromWindows1252(request.InitialName);
+  const QString chosen = request.Save ? QFileDialog::getSaveFileName(nullptr, title, start, filter)
+                                      : QFileDialog::getOpenFileName(nullptr, title, start, filter);
+  return platform::ToWindows1252(chosen);
+}
 
 TTableWindows& State() {
   static TTableWindows state;
@@ -120,7 +146,7 @@ bool OpenLookup(const std::string& chosen) {
     request.Title = "Open Lookup Table";
     request.Filter = "Lookup files (*.LKT;*.TXT;*.CSV)|*.LKT;*.lkt;*.TXT;*.txt;*.CSV;*.csv|All files (*.*)|*.*";
     request.DefaultExtension = "LKT";
-    path = FileDialogs().Choose(request);
+    path = ChooseFile(request);
     if (path.empty()) return false;
   }
   ProblemUnchanged = false;
@@ -152,7 +178,7 @@ bool SaveLookup(const std::string& chosen) {
     request.DefaultExtension = "LKT";
     request.InitialName = form->TableTitle;
     request.Save = true;
-    path = FileDialogs().Choose(request);
+    path = ChooseFile(request);
     if (path.empty()) return false;
   }
   ErrorNumber = 0;
@@ -167,6 +193,8 @@ bool SaveLookup(const std::string& chosen) {
 }
 
 }  // namespace
+
+void SetTableFileChooser(TFileChooser chooser) { Chooser() = std::move(chooser); }
 
 TTableWindow* TableWindow(std::int32_t kind, bool make) {
   if (kind < TableParametric || kind > TableIntegral) return nullptr;

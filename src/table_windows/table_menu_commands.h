@@ -5,10 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "commands/command_registry.h"
 
 class QMdiArea;
+
+namespace qor {
+struct TFileDialogRequest;
+}
 
 namespace qor::table_windows {
 
@@ -19,6 +25,10 @@ class TTableWindow;
 void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area);
 // The window of a kind (made when its table exists and made is asked; nullptr otherwise).
 TTableWindow* TableWindow(std::int32_t kind, bool make = true);
+// The file dialog of Open and Save Lookup Table (the chosen path, empty for Cancel): Qt's own unless
+// another is installed (an empty function puts Qt's back).
+using TFileChooser = std::function<std::string(const TFileDialogRequest&)>;
+void SetTableFileChooser(TFileChooser chooser);
 // Brings every table window up to date with the engine's tables (new forms attached, released ones
 // hidden).
 void SyncTableWindows();

@@ -44,6 +44,7 @@ class TableWindowsTest : public ::testing::Test {
     StopOnWarning = false;
     UpdateGuessesAfterRun = true;
     files_ = &InstallHeadlessFileDialogs();
+    SetTableFileChooser([](const TFileDialogRequest& request) { return FileDialogs().Choose(request); });
     area_ = std::make_unique<QMdiArea>();
     area_->resize(900, 700);
     commands::TCommandRecord solveTable;
@@ -63,6 +64,7 @@ class TableWindowsTest : public ::testing::Test {
     area_.reset();
     DisposeAllTableWindows();
     InstallFileDialogs(nullptr);
+    SetTableFileChooser({});
     ErrorNumber = 0;
     SilentMode = false;
   }
