@@ -34,7 +34,7 @@ FLOORS = {
 # The window folders: the Qt Widgets side of the program. Every one sits on the top floor and reaches the
 # engine through commands/, driver/, core/ and platform/ (and its sibling window folders), never through
 # the compiler or the solver. A new window folder is added here and nowhere else.
-WINDOW_FOLDERS = ("shell", "results", "debug", "formatted", "plots", "diagram", "report_window", "platform/widgets")
+WINDOW_FOLDERS = ("shell", "results", "debug", "formatted", "table_windows", "plots", "diagram", "report_window", "platform/widgets")
 WINDOW_FLOOR = 6
 for _window in WINDOW_FOLDERS:
     FLOORS[_window] = WINDOW_FLOOR

@@ -24,6 +24,7 @@
 #include "shell/minmax_dialog.h"
 #include "shell/uncertainty_dialogs.h"
 #include "shell/unit_info_dialog.h"
+#include "table_windows/table_menu_commands.h"
 #include "tables/table_model.h"
 
 namespace qor::shell {
@@ -536,6 +537,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
                          "Windows.LookupTables", "Windows.Diagram"})
     registry.AddToolButton(id);
   registry.AddToolButton("Help.Index", true);
+  table_windows::RegisterTableCommands(registry, window.Area());
 }
 
 }  // namespace qor::shell

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/heap_sort.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/number_text.h"
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/substance_objects.h"
@@ -401,6 +403,87 @@ void MoveTable(TTableForm& form, std::int32_t from, std::int32_t to) {
   ProblemUnchanged = false;
   RecompileTableEquations(false);
   form.Repaint();
+}
+
+bool RegisterEdit(TTableForm& form) {
+  form.BadEntry = false;
+  const auto clearEdit = [&form] {
+    form.EditRow = -1;
+    form.EditCol = -1;
+    form.EditText.clear();
+    form.EditIsString = false;
+  };
+  if (form.EditRow <= 0 || form.EditCol <= 0 || form.EditCol > TableColumns[form.Kind]) return true;
+  if (form.EditRow > TableRows[form.Kind]) {
+    // the Sum row is no run: nothing typed there is kept
+    clearEdit();
+    return true;
+  }
+  const TTableColumn* column = FindColumn(form.FirstColumn, form.EditCol);
+  if (column == nullptr) {
+    clearEdit();
+    return true;
+  }
+  if (column->IsString != 0) {
+    std::string text = form.EditText;
+    text.erase(0, text.find_first_not_of(' '));
+    const Extended value = text.empty() ? NoValue : static_cast<Extended>(StoreStringValue(text));
+    form.SetmyCell(form.CurrentTable, 1, value, form.EditRow, form.EditCol, CellModeString);
+    clearEdit();
+    return true;
+  }
+  std::string text;
+  for (const char c : form.EditText)
+    if (c != ' ' && c != '\0') text += c;
+  Extended value = NoValue;
+  if (!text.empty() && !StrToRealOK(text, value)) {
+    RateLimitedBeep();
+    form.Selection = {form.EditCol, form.EditRow, form.EditCol, form.EditRow};
+    form.BadEntry = true;
+    return false;
+  }
+  std::string shown;
+  std::uint8_t status = 0;
+  form.GetMyCell(form.CurrentTable, form.EditRow, form.EditCol, shown, CellTextLength, status, CellModeAny);
+  std::string shownTrimmed;
+  for (const char c : shown)
+    if (c != ' ') shownTrimmed += c;
+  if (shownTrimmed != text) {
+    form.EditValue = value;
+    form.SetmyCell(form.CurrentTable, 1, value, form.EditRow, form.EditCol, CellModeString);
+  }
+  clearEdit();
+  return true;
+}
+
+bool SortTableRows(TTableForm& form, std::int32_t col, std::int32_t top, std::int32_t bottom, bool descending,
+                   bool allColumns) {
+  top = std::max(top, 1);
+  bottom = std::min(bottom, TableRows[form.Kind]);
+  const std::int32_t n = bottom - top + 1;
+  TTableColumn* key = FindColumn(form.FirstColumn, col);
+  if (n < 2 || key == nullptr || !key->HasSlot(bottom)) return false;
+  std::vector<Extended> values(static_cast<std::size_t>(n) + 1);
+  std::vector<std::int32_t> index(static_cast<std::size_t>(n) + 1);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    values[static_cast<std::size_t>(i)] = key->Cell(top + i - 1);
+    index[static_cast<std::size_t>(i)] = i;
+  }
+  HeapSortWithIndex(n, values.data(), index.data());
+  // Row top + i - 1 takes the value at position order(i) of the range.
+  const auto order = [&](std::int32_t i) {
+    return index[static_cast<std::size_t>(descending ? n - i + 1 : i)];
+  };
+  for (TTableColumn* column = form.FirstColumn; column != nullptr; column = column->Next.get()) {
+    if (column != key && !allColumns) continue;
+    if (!column->HasSlot(bottom)) continue;
+    std::vector<Extended> old(column->Values.begin() + top, column->Values.begin() + bottom + 1);
+    for (std::int32_t i = 1; i <= n; ++i)
+      column->Values[static_cast<std::size_t>(top + i - 1)] = old[static_cast<std::size_t>(order(i) - 1)];
+  }
+  ProblemUnchanged = false;
+  form.Repaint();
+  return true;
 }
 
 }  // namespace qor

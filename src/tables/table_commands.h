@@ -50,6 +50,22 @@ void DuplicateTable(TTableForm& form);
 // stays current.
 void MoveTable(TTableForm& form, std::int32_t from, std::int32_t to);
 
+// Commits the text typed into the form's edit cell (EditText at EditRow, EditCol): a string column
+// stores the text (leading blanks removed; empty: no value); a numeric column stores the number (blanks
+// removed; empty: no value), but nothing when the typed text equals the text the cell shows, so that a
+// rounded value keeps its full value. The edit fields are cleared. Text that is not a number beeps, makes
+// the edit cell the selection, sets BadEntry and returns false with the edit fields kept. Nothing to
+// commit (no edit cell, or a row past the runs) is a success.
+bool RegisterEdit(TTableForm& form);
+
+// Sort: rows top..bottom (clipped to the runs) of the current table ordered by the values of column col,
+// ascending or descending (empty cells last, or first when descending); with allColumns every other
+// column's values of those rows follow the same permutation so that rows stay together. Only values
+// move: status bytes and row information stay with their rows. False (nothing changed) for fewer than
+// two rows or an unknown column.
+bool SortTableRows(TTableForm& form, std::int32_t col, std::int32_t top, std::int32_t bottom, bool descending,
+                   bool allColumns);
+
 // Marks for compiling again every equation of the current program unit whose text reads a table through
 // a lookup-table function (and, with tableValue, through TABLEVALUE).
 void RecompileTableEquations(bool tableValue);

@@ -28,6 +28,7 @@
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
+#include "results/modal_dialog.h"
 #include "driver/engine.h"
 #include "shell_test_support.h"
 #include "platform/headless.h"
@@ -187,7 +188,16 @@ TEST_F(MainWindowTest, SolveTableSolvesEveryRunOfTheParametricTable) {
   window_->CheckFormat1Click();
   ASSERT_TRUE(ReadParametricResultsText("x\ty\r\n1\t\r\n2\t\r\n3\t\r\n", "runs.txt")) << ErrorNumber;
   headless_->boxes.clear();
+  // F3 opens the Solve Table dialog; its OK solves the table's run range (every run of a new table)
+  int dialogs = 0;
+  results::SetModalDialogRunner([&dialogs](QDialog& dialog) {
+    ++dialogs;
+    dialog.accept();
+    return dialog.result();
+  });
   window_->SolveTable1Click();
+  results::SetModalDialogRunner({});
+  EXPECT_EQ(dialogs, 1);
   const TTableForm* form = TableForm(TableParametric);
   ASSERT_NE(form, nullptr);
   const TTableColumn* y = form->FirstColumn->Next.get();

@@ -213,3 +213,105 @@ TEST_F(TableCommands, CellReadsFollowMovedDeletedAndUndoneColumns) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// Types text into a cell of the current table and commits it.
+bool TypeInto(TTableForm& form, std::int32_t row, std::int32_t col, const std::string& text) {
+  form.EditRow = row;
+  form.EditCol = col;
+  form.EditText = text;
+  return RegisterEdit(form);
+}
+
+TEST_F(TableCommands, TypedTextCommitsAsEntryOrIsRefusedKeepingTheCell) {
+  SetTableSumRow(true);
+  TTableForm* form = Parametric(3, {x_, y_}, "Table 1");
+  form->SetmyCell(1, 1, 1.234567L, 1, 1, 1);
+  form->SetmyCell(1, 1, 8.0L, 2, 2, 0);  // a calculated value of run 2
+
+  struct TCase {
+    const char* text;
+    std::int32_t row, col;
+    bool committed;
+    Extended value;  // the cell afterwards
+    std::uint8_t status;
+  };
+  const TCase cases[] = {
+      {nullptr, 1, 1, true, 1.234567L, 1},  // the shown text of a rounded value keeps the full value
+      {" 2 5 ", 3, 1, true, 25.0L, 1},      // blanks are removed
+      {"abc", 1, 1, false, 1.234567L, 1},   // not a number: the cell keeps its value
+      {"7", 2, 1, true, 7.0L, 1},           // an entry clears the run's calculated cells
+      {"", 1, 1, true, NoValue, 0},         // an empty text empties the cell and makes it calculated
+  };
+  for (const TCase& c : cases) {
+    std::string shown;
+    std::uint8_t status = 0;
+    form->GetMyCell(1, c.row, c.col, shown, CellTextLength, status, CellModeAny);
+    const std::string text = c.text != nullptr ? c.text : shown;
+    SCOPED_TRACE(text);
+    if (c.text == nullptr) ASSERT_NE(shown, "1.234567");
+    ASSERT_EQ(TypeInto(*form, c.row, c.col, text), c.committed);
+    const TTableColumn* column = FindColumn(form->FirstColumn, c.col);
+    EXPECT_EQ(column->Cell(c.row), c.value);
+    EXPECT_EQ(column->Status[static_cast<std::size_t>(c.row)], c.status);
+    EXPECT_EQ(form->BadEntry, !c.committed);
+    if (c.committed) {
+      EXPECT_EQ(form->EditRow, -1);
+    } else {
+      EXPECT_EQ(form->EditText, text);  // the typed text is kept for the editor
+      EXPECT_EQ(form->Selection, (std::array<std::int32_t, 4>{c.col, c.row, c.col, c.row}));
+    }
+  }
+  EXPECT_EQ(FindColumn(form->FirstColumn, 2)->Cell(2), NoValue);
+  // The Sum row is no run: text typed there changes nothing.
+  const Extended sum = FindColumn(form->FirstColumn, 1)->Cell(4);
+  EXPECT_TRUE(TypeInto(*form, 4, 1, "99"));
+  EXPECT_EQ(FindColumn(form->FirstColumn, 1)->Cell(4), sum);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+TEST_F(TableCommands, SortOrdersARangeAndKeepsRowsTogetherWhenAskedTo) {
+  const Extended e = NoValue;
+  struct TCase {
+    bool descending, allColumns;
+    std::vector<Extended> x, y;  // runs 1..8 after sorting runs 3..7 by x
+  };
+  // Before: x = 8, 7, 5, e, 1, 3, 2, 0; y = 10 * run.
+  const TCase cases[] = {
+      {false, false, {8, 7, 1, 2, 3, 5, e, 0}, {10, 20, 30, 40, 50, 60, 70, 80}},
+      {true, false, {8, 7, e, 5, 3, 2, 1, 0}, {10, 20, 30, 40, 50, 60, 70, 80}},
+      {false, true, {8, 7, 1, 2, 3, 5, e, 0}, {10, 20, 50, 70, 60, 30, 40, 80}},
+      {true, true, {8, 7, e, 5, 3, 2, 1, 0}, {10, 20, 40, 30, 60, 70, 50, 80}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "descending " << c.descending << " all " << c.allColumns);
+    DisposeAllTableWindows();
+    TTableForm* form = Parametric(8, {x_, y_}, "Table 1");
+    const Extended before[] = {8, 7, 5, e, 1, 3, 2, 0};
+    for (std::int32_t run = 1; run <= 8; ++run) {
+      form->SetmyCell(1, 1, before[run - 1], run, 1, 1);
+      form->SetmyCell(1, 1, 10.0L * run, run, 2, 0);
+    }
+    const std::vector<std::uint8_t> status = FindColumn(form->FirstColumn, 1)->Status;
+    ASSERT_TRUE(SortTableRows(*form, 1, 3, 7, c.descending, c.allColumns));
+    for (std::int32_t run = 1; run <= 8; ++run) {
+      EXPECT_EQ(FindColumn(form->FirstColumn, 1)->Cell(run), c.x[static_cast<std::size_t>(run - 1)]) << run;
+      EXPECT_EQ(FindColumn(form->FirstColumn, 2)->Cell(run), c.y[static_cast<std::size_t>(run - 1)]) << run;
+    }
+    EXPECT_EQ(FindColumn(form->FirstColumn, 1)->Status, status);  // status bytes stay with their rows
+  }
+  // One row, or an empty table range, changes nothing.
+  TTableForm* form = TableForm(TableParametric);
+  EXPECT_FALSE(SortTableRows(*form, 1, 4, 4, false, true));
+  EXPECT_FALSE(SortTableRows(*form, 9, 1, 8, false, true));
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,330 @@
+#include "table_windows/table_menu_commands.h"
+
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <filesystem>
+
+#include "core/file_dialogs.h"
+#include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/problem_model.h"
+#include "driver/window_services.h"
+#include "files/lookup_open.h"
+#include "platform/text_codec.h"
+#include "files/lookup_writer.h"
+#include "results/modal_dialog.h"
+#include "table_windows/table_dialogs.h"
+#include "table_windows/table_item_model.h"
+#include "table_windows/table_window.h"
+#include "tables/table_model.h"
+
+namespace qor::table_windows {
+
+namespace {
+
+using commands::TCommandRecord;
+using commands::TCommandRequest;
+
+struct TTableWindows {
+  QPointer<QMdiArea> Area;
+  std::array<QPointer<TTableWindow>, 5> Windows;
+  QPointer<QTimer> Watch;
+};
+
+TFileChooser& Chooser() {
+  static TFileChooser chooser;
+  return chooser;
+}
+
+// Qt's file dialog for a request; the filter "text|patterns|text|patterns" becomes Qt's form.
+std::string ChooseFile(const TFileDialogRequest& request) {
+  if (Chooser()) return Chooser()(request);
+  QStringList parts = platform::FromWindows1252(request.Filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    // a text that shows its patterns already keeps them; Qt reads the patterns between the brackets
+    const QString patterns = parts[i + 1].replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << (parts[i].contains(QLatin1Char('(')) ? parts[i].section(QLatin1Char('('), 0, 0).trimmed() : parts[i]) +
+                   QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  const QString filter = filters.join(QStringLiteral(";;"));
+  const QString title = platform::FromWindows1252(request.Title);
+  const QString start = platform::FromWindows1252(request.InitialName);
+  const QString chosen = request.Save ? QFileDialog::getSaveFileName(nullptr, title, start, filter)
+                                      : QFileDialog::getOpenFileName(nullptr, title, start, filter);
+  return platform::ToWindows1252(chosen);
+}
+
+TTableWindows& State() {
+  static TTableWindows state;
+  return state;
+}
+
+TCommandRecord Record(const char* id, const char* menu, const char* text, const char* shortcut = "") {
+  TCommandRecord r;
+  r.Id = id;
+  r.Menu = menu;
+  r.Text = text;
+  r.Shortcut = shortcut;
+  return r;
+}
+
+void ShowWindow(std::int32_t kind) {
+  if (TTableWindow* window = TableWindow(kind)) {
+    window->Sync();
+    window->BringToFront();
+  }
+}
+
+void NewParametricTable() {
+  CreatingParametricTable = true;
+  CheckEquationsIfChanged(false);
+  CreatingParametricTable = false;
+  if (ErrorNumber > 0 || !EquationsChecked || MainModule == nullptr || MainModule->VariableCount == 0) {
+    ErrorNumber = 0;
+    return;
+  }
+  TNewTableDlg dialog(State().Area);
+  if (results::ShowModalDialog(dialog) == QDialog::Accepted) ShowWindow(TableParametric);
+}
+
+// Solve Table: the dialog, then the runs through the request path the shell registered (its guards
+// and reports stay in one place).
+void SolveTableWithDialog(const std::function<bool(const TCommandRequest&)>& run) {
+  TTableForm* form = TableForm(TableParametric);
+  if (form == nullptr || !run) {
+    // no table: the request path gives the message that says how to make one
+    if (run) run(TCommandRequest{});
+    return;
+  }
+  if (TTableWindow* window = TableWindow(TableParametric); window != nullptr && !window->CommitEdit()) return;
+  form->MultipleTableRefresh();
+  TSolveTableDlg dialog(State().Area);
+  const int result = results::ShowModalDialog(dialog);
+  EditDialogOpen = false;
+  if (result != QDialog::Accepted) return;
+  const TSolveTableChoice choice = dialog.Choice();
+  const auto runTable = [&](std::int32_t tab, std::int32_t first, std::int32_t last) {
+    TCommandRequest request;
+    request.Kind = commands::TCommandKind::SolveTable;
+    request.Table = form->Tabs[static_cast<std::size_t>(tab - 1)];
+    request.FirstRun = first;
+    request.LastRun = last;
+    run(request);
+  };
+  if (choice.Table >= 1) {
+    runTable(choice.Table, choice.First, choice.Last);
+  } else {
+    ErrorNumber = 0;
+    for (std::int32_t tab = 1; tab <= static_cast<std::int32_t>(form->Tabs.size()) && ErrorNumber <= 0; ++tab) {
+      const TTableRecord* record = form->Record(tab);
+      if (record == nullptr) break;
+      runTable(tab, record->FirstRun, record->LastRun);
+    }
+  }
+  ProblemUnchanged = false;
+  SyncTableWindows();
+  ShowWindow(TableParametric);
+}
+
+void NewLookupTable() {
+  TNewLookupDlg dialog(State().Area);
+  if (results::ShowModalDialog(dialog) == QDialog::Accepted) ShowWindow(TableLookup);
+}
+
+bool OpenLookup(const std::string& chosen) {
+  std::string path = chosen;
+  if (path.empty()) {
+    if (TTableForm* form = TableForm(TableLookup)) form->MultipleTableRefresh();
+    TFileDialogRequest request;
+    request.Title = "Open Lookup Table";
+    request.Filter = "Lookup files (*.LKT;*.TXT;*.CSV)|*.LKT;*.lkt;*.TXT;*.txt;*.CSV;*.csv|All files (*.*)|*.*";
+    request.DefaultExtension = "LKT";
+    path = ChooseFile(request);
+    if (path.empty()) return false;
+  }
+  ProblemUnchanged = false;
+  if (TTableForm* form = TableForm(TableLookup)) form->DisposeUndo();
+  ErrorNumber = 0;
+  const std::int32_t result = OpenLookupFile(path);
+  if (result != 0) {
+    // the reader's message names what is wrong with the file
+    if (result != msg::CalculationsCancelledUser) ShowMessageBox(MessageTextOf(result), MsgError, true);
+    ErrorNumber = 0;
+    SyncTableWindows();
+    return false;
+  }
+  RecordMacroLine("OpenLookup " + path);
+  ShowWindow(TableLookup);
+  return true;
+}
+
+bool SaveLookup(const std::string& chosen) {
+  TTableForm* form = TableForm(TableLookup);
+  if (form == nullptr) return false;
+  if (TTableWindow* window = TableWindow(TableLookup); window != nullptr && !window->CommitEdit()) return false;
+  form->MultipleTableRefresh();
+  std::string path = chosen;
+  if (path.empty()) {
+    TFileDialogRequest request;
+    request.Title = "Save Lookup Table";
+    request.Filter = "Lookup files (*.LKT)|*.LKT|Text files (*.TXT)|*.TXT|CSV files (*.CSV)|*.CSV";
+    request.DefaultExtension = "LKT";
+    request.InitialName = form->TableTitle;
+    request.Save = true;
+    path = ChooseFile(request);
+    if (path.empty()) return false;
+  }
+  ErrorNumber = 0;
+  if (SaveLookupFile(path) != 0) {
+    ShowMessageBox(MessageTextOf(ErrorNumber), MsgError, true);
+    ErrorNumber = 0;
+    return false;
+  }
+  if (TTableWindow* window = TableWindow(TableLookup, false))
+    window->setWindowTitle(QStringLiteral("Lookup Table: ") + QString::fromStdString(path));
+  return true;
+}
+
+}  // namespace
+
+void SetTableFileChooser(TFileChooser chooser) { Chooser() = std::move(chooser); }
+
+TTableWindow* TableWindow(std::int32_t kind, bool make) {
+  if (kind < TableParametric || kind > TableIntegral) return nullptr;
+  TTableWindows& state = State();
+  QPointer<TTableWindow>& window = state.Windows[static_cast<std::size_t>(kind)];
+  if (window == nullptr && make && TableForm(kind) != nullptr && state.Area != nullptr)
+    window = new TTableWindow(state.Area, kind);
+  return window;
+}
+
+void SyncTableWindows() {
+  for (std::int32_t kind = TableParametric; kind <= TableIntegral; ++kind) {
+    TTableWindow* window = TableWindow(kind, false);
+    TTableForm* form = TableForm(kind);
+    if (form == nullptr) {
+      if (window != nullptr && window->Shown()) window->Hide();
+      if (window != nullptr && window->Model()->ShapeChanged()) window->Model()->Refresh();
+      continue;
+    }
+    if (window == nullptr) window = TableWindow(kind);
+    if (window != nullptr && (form->View != window || window->Model()->ShapeChanged())) window->Sync();
+  }
+}
+
+void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
+  TTableWindows& state = State();
+  state.Area = area;
+  if (state.Watch == nullptr && area != nullptr) {
+    // tables made by files, macros and directives get their windows here
+    state.Watch = new QTimer(area);
+    state.Watch->setInterval(250);
+    QObject::connect(state.Watch, &QTimer::timeout, area, [] { SyncTableWindows(); });
+    state.Watch->start();
+  }
+  const auto add = [&registry](TCommandRecord record) { registry.Register(std::move(record)); };
+  const auto button = [](TCommandRecord& r, const char* name, const char* hint, const char* label, const char* group) {
+    r.ButtonName = name;
+    r.Hint = hint;
+    r.ButtonLabel = label;
+    r.ButtonGroup = group;
+  };
+
+  // ---- Solve Table opens its dialog; macro lines and qor-solve keep the request path ----
+  if (const TCommandRecord* old = registry.Find("Calculate.SolveTable"); old != nullptr) {
+    TCommandRecord r = *old;
+    r.Trigger = [run = old->Run] { SolveTableWithDialog(run); };
+    const auto run = old->Run;
+    r.Run = [run](const TCommandRequest& q) {
+      const bool ok = run && run(q);
+      SyncTableWindows();
+      return ok;
+    };
+    add(std::move(r));
+  }
+
+  // ---- Tables ----
+  {
+    TCommandRecord r = Record("Tables.NewParametric", "&Tables", "New &Parametric Table...");
+    button(r, "NewTableButton1", "New Parametric Table", "NT", "calc");
+    r.Order = 10;
+    r.Trigger = &NewParametricTable;
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Tables.NewLookup", "&Tables", "New &Lookup Table...");
+    r.Order = 50;
+    r.SeparatorBefore = true;
+    r.Trigger = &NewLookupTable;
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Tables.OpenLookup", "&Tables", "&Open Lookup Table...");
+    r.Order = 60;
+    r.Trigger = [] { OpenLookup({}); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Tables.SaveLookup", "&Tables", "&Save Lookup Table...");
+    r.Order = 70;
+    r.Enabled = [] { return TableForm(TableLookup) != nullptr && TableForm(TableLookup)->CurrentTable > 0; };
+    r.Trigger = [] { SaveLookup({}); };
+    add(std::move(r));
+  }
+
+  // ---- Windows ----
+  {
+    TCommandRecord r = Record("Windows.ParametricTables", "&Windows", "&Parametric Tables", "Ctrl+T");
+    r.Order = 50;
+    button(r, "ParametricWindowButton1", "Parametric Table", "PTb", "window");
+    r.Trigger = [] {
+      if (TableForm(TableParametric) != nullptr) {
+        ShowWindow(TableParametric);
+        RecordMacroLine("Show ParametricTable");
+      } else {
+        NewParametricTable();
+      }
+    };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Windows.IntegralTables", "&Windows", "&Integral Tables", "Ctrl+I");
+    r.Order = 70;
+    button(r, "IntegralButton", "Integral Table", "In", "window");
+    r.Enabled = [] { return TableForm(TableIntegral) != nullptr; };
+    r.EnabledWhileMenuOpen = true;
+    r.Trigger = [] { ShowWindow(TableIntegral); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Windows.Arrays", "", "");
+    button(r, "ArraysButton", "Arrays Table", "Ar", "window");
+    r.Trigger = [] {
+      if (TableForm(TableArrays) == nullptr) return;
+      ShowWindow(TableArrays);
+      RecordMacroLine("Show Arrays");
+    };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Windows.LookupTables", "", "");
+    button(r, "LookupButton", "Lookup Tables", "Lk", "window");
+    r.Trigger = [] {
+      TTableForm* form = TableForm(TableLookup);
+      if (form == nullptr) return;
+      ShowWindow(TableLookup);
+      if (form->TabIndex >= 0 && form->TabIndex < static_cast<std::int32_t>(form->Tabs.size()))
+        RecordMacroLine("Show LookupTable '" + form->Tabs[static_cast<std::size_t>(form->TabIndex)] + "'");
+    };
+    add(std::move(r));
+  }
+}
+
+}  // namespace qor::table_windows

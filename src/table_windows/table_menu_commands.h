@@ -1,0 +1,36 @@
+// The table windows' commands in the command registry: the Tables menu (New Parametric Table, New, Open
+// and Save Lookup Table), Solve Table through its dialog, and the Windows commands and tool buttons that
+// bring the Parametric, Lookup, Arrays and Integral tables to the front. The table windows themselves
+// are made when their kind's table first exists and follow the engine's tables from then on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "commands/command_registry.h"
+
+class QMdiArea;
+
+namespace qor {
+struct TFileDialogRequest;
+}
+
+namespace qor::table_windows {
+
+class TTableWindow;
+
+// Registers the commands; the windows go into the area. Call after the shell registered its own: the
+// records with the same ids are replaced, and Solve Table keeps the shell's request path for its runs.
+void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area);
+// The window of a kind (made when its table exists and made is asked; nullptr otherwise).
+TTableWindow* TableWindow(std::int32_t kind, bool make = true);
+// The file dialog of Open and Save Lookup Table (the chosen path, empty for Cancel): Qt's own unless
+// another is installed (an empty function puts Qt's back).
+using TFileChooser = std::function<std::string(const TFileDialogRequest&)>;
+void SetTableFileChooser(TFileChooser chooser);
+// Brings every table window up to date with the engine's tables (new forms attached, released ones
+// hidden).
+void SyncTableWindows();
+
+}  // namespace qor::table_windows

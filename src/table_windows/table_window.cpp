@@ -1,0 +1,485 @@
+#include "table_windows/table_window.h"
+
+#include <QAbstractItemDelegate>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QKeySequence>
+#include <QMenu>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/problem_model.h"
+#include "core/services.h"
+#include "platform/services.h"
+#include "platform/text_codec.h"
+#include "results/modal_dialog.h"
+#include "table_windows/table_dialogs.h"
+#include "table_windows/table_item_model.h"
+#include "tables/table_commands.h"
+#include "tables/table_text.h"
+
+namespace qor::table_windows {
+
+namespace {
+
+QString CaptionOf(std::int32_t kind) {
+  switch (kind) {
+    case TableParametric: return QStringLiteral("Parametric Table");
+    case TableLookup: return QStringLiteral("Lookup Table");
+    case TableArrays: return QStringLiteral("Arrays Table");
+    default: return QStringLiteral("Integral Table");
+  }
+}
+
+bool Editable(std::int32_t kind) { return kind == TableParametric || kind == TableLookup; }
+
+}  // namespace
+
+TTableWindow::TTableWindow(QMdiArea* area, std::int32_t kind)
+    : shell::TGForm(area, TableKindToTag(kind), CaptionOf(kind)), kind_(kind) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  if (Editable(kind)) {
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("TabControl1"));
+    tabs_->setExpanding(false);
+    layout->addWidget(tabs_);
+    connect(tabs_, &QTabBar::currentChanged, this, &TTableWindow::TabChanged);
+    tabs_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tabs_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { TabInformation(tabs_->tabAt(pos)); });
+  }
+  grid_ = new QTableView(this);
+  grid_->setObjectName(QStringLiteral("Grid"));
+  model_ = new TTableItemModel(kind, this);
+  grid_->setModel(model_);
+  grid_->horizontalHeader()->setDefaultSectionSize(90);
+  grid_->verticalHeader()->setDefaultSectionSize(20);
+  grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  layout->addWidget(grid_);
+  connect(model_, &TTableItemModel::EditRefused, this, [this](const QModelIndex& index) {
+    // the text that is not a number goes back into the cell's editor
+    QTimer::singleShot(0, grid_, [this, index] {
+      grid_->setCurrentIndex(index);
+      grid_->edit(index);
+    });
+  });
+
+  // Enter commits the cell and moves down a row (not past the last run).
+  connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+          [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+            if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+            const QModelIndex at = grid_->currentIndex();
+            if (at.isValid() && at.row() + 1 < TableRows[kind_]) grid_->setCurrentIndex(at.sibling(at.row() + 1, at.column()));
+          });
+
+  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid_, &QWidget::customContextMenuRequested, this, &TTableWindow::ShowCellMenu);
+  grid_->verticalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid_->verticalHeader(), &QWidget::customContextMenuRequested, this, &TTableWindow::ShowRowMenu);
+  grid_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid_->horizontalHeader(), &QWidget::customContextMenuRequested, this, &TTableWindow::ShowColumnMenu);
+
+  const auto key = [this](const QKeySequence& sequence, auto slot) {
+    auto* action = new QAction(this);
+    action->setShortcut(sequence);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, slot);
+    addAction(action);
+  };
+  key(QKeySequence::Copy, [this] { CopyCells(false); });
+  key(QKeySequence::Cut, [this] { CutCells(); });
+  key(QKeySequence::Paste, [this] { PasteCells(); });
+  key(QKeySequence::Delete, [this] { DeleteCells(); });
+  key(QKeySequence::Undo, [this] { UndoLast(); });
+  resize(640, 400);
+  Sync();
+}
+
+TTableWindow::~TTableWindow() {
+  if (TTableForm* form = TableForm(kind_); form != nullptr && form->View == this) form->View = nullptr;
+}
+
+void TTableWindow::Sync() {
+  TTableForm* form = TableForm(kind_);
+  if (form != nullptr && form->View != this) form->View = this;
+  Repaint();
+}
+
+void TTableWindow::RebuildTabs() {
+  if (tabs_ == nullptr) return;
+  const TTableForm* form = TableForm(kind_);
+  settingTabs_ = true;
+  const int want = form == nullptr ? 0 : static_cast<int>(form->Tabs.size());
+  while (tabs_->count() > want) tabs_->removeTab(tabs_->count() - 1);
+  for (int i = 0; i < want; ++i) {
+    const QString caption = platform::FromWindows1252(form->Tabs[static_cast<std::size_t>(i)]);
+    if (i < tabs_->count()) {
+      tabs_->setTabText(i, caption);
+    } else {
+      tabs_->addTab(caption);
+    }
+    if (const TTableRecord* record = form->Record(i + 1); record != nullptr && record->TabColor >= 0)
+      tabs_->setTabTextColor(i, Qt::black);
+  }
+  if (form != nullptr && form->TabIndex >= 0 && form->TabIndex < want) tabs_->setCurrentIndex(form->TabIndex);
+  settingTabs_ = false;
+}
+
+void TTableWindow::Repaint() {
+  RebuildTabs();
+  if (model_->ShapeChanged()) {
+    model_->Refresh();
+  } else if (model_->rowCount() > 0 && model_->columnCount() > 0) {
+    Q_EMIT model_->dataChanged(model_->index(0, 0), model_->index(model_->rowCount() - 1, model_->columnCount() - 1));
+    Q_EMIT model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
+  }
+  grid_->viewport()->update();
+}
+
+bool TTableWindow::CommitEdit() {
+  // an open cell editor hands its text to the model, which commits it through RegisterEdit
+  if (QWidget* editor = grid_->indexWidget(grid_->currentIndex()); editor != nullptr) grid_->setFocus();
+  const TTableForm* form = TableForm(kind_);
+  return form == nullptr || !form->BadEntry;
+}
+
+void TTableWindow::TabChanged(int index) {
+  if (settingTabs_) return;
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr) return;
+  const std::int32_t previous = form->TabIndex;
+  form->TabIndex = index;
+  if (!form->TabControl1Change()) {
+    form->TabIndex = previous;
+  }
+  Repaint();
+}
+
+bool TTableWindow::StoreSelection() {
+  TTableForm* form = TableForm(kind_);
+  const QModelIndexList selected = grid_->selectionModel() != nullptr ? grid_->selectionModel()->selectedIndexes()
+                                                                      : QModelIndexList{};
+  if (form == nullptr || selected.isEmpty()) return false;
+  int left = selected.front().column(), right = left, top = selected.front().row(), bottom = top;
+  for (const QModelIndex& i : selected) {
+    left = std::min(left, i.column());
+    right = std::max(right, i.column());
+    top = std::min(top, i.row());
+    bottom = std::max(bottom, i.row());
+  }
+  form->Selection = {left + 1, top + 1, right + 1, bottom + 1};
+  return true;
+}
+
+void TTableWindow::CopyCells(bool withHeaders) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !CommitEdit() || !StoreSelection()) return;
+  const std::string text = CopytoClip(*form, withHeaders);
+  if (platform::CurrentServices().setClipboardText) platform::CurrentServices().setClipboardText(text);
+}
+
+void TTableWindow::CutCells() {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !CommitEdit() || !StoreSelection()) return;
+  const std::string text = qor::CutCells(*form);
+  if (platform::CurrentServices().setClipboardText) platform::CurrentServices().setClipboardText(text);
+  Repaint();
+}
+
+void TTableWindow::PasteCells() {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !CommitEdit()) return;
+  const QModelIndex at = grid_->currentIndex();
+  if (!at.isValid() || !platform::CurrentServices().clipboardText) return;
+  const std::string text = platform::CurrentServices().clipboardText();
+  if (text.empty()) return;
+  PasteText(*form, text, at.row() + 1, at.column() + 1);
+  Repaint();
+}
+
+void TTableWindow::DeleteCells() {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !CommitEdit() || !StoreSelection()) return;
+  const auto& s = form->Selection;
+  if (s[0] == s[2] && s[1] == s[3]) {
+    // one cell: the Delete key empties it as an entry
+    if (!Editable(kind_) || s[1] > TableRows[kind_]) return;
+    form->EditRow = s[1];
+    form->EditCol = s[0];
+    form->EditText.clear();
+    form->EditIsString = false;
+    RegisterEdit(*form);
+  } else {
+    if (Editable(kind_)) MakeUndo(*form);
+    for (std::int32_t row = s[1]; row <= s[3]; ++row)
+      for (std::int32_t col = s[0]; col <= s[2]; ++col) form->SetmyCell(form->CurrentTable, 1, NoValue, row, col, 1);
+  }
+  Repaint();
+}
+
+void TTableWindow::InsertRows(bool above) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !CommitEdit() || !StoreSelection()) return;
+  const auto& s = form->Selection;
+  const std::int32_t runs = TableRows[kind_];
+  const std::int32_t top = std::min(s[1], runs), bottom = std::min(s[3], runs);
+  const std::int32_t count = std::max(1, bottom - top + 1);
+  if (above) {
+    InsertRowsAbove(*form, top, count);
+  } else {
+    InsertRowsBelow(*form, bottom, count);
+  }
+  Repaint();
+}
+
+void TTableWindow::DeleteRows() {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !CommitEdit() || !StoreSelection()) return;
+  form->Selection[0] = 1;
+  form->Selection[2] = CountColumns(form->FirstColumn);
+  DeleteSelectedRows(*form);
+  Repaint();
+}
+
+void TTableWindow::DeleteColumns() {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !CommitEdit() || !StoreSelection()) return;
+  form->Selection[1] = 1;
+  form->Selection[3] = TableRows[kind_] + form->SumRowShown;
+  Clear(*form);
+  Repaint();
+}
+
+void TTableWindow::InsertLookupColumn(bool left) {
+  MessageParams[1] = left ? "Insert Column to the Left" : "Insert Column to the Right";
+  ShowMessageBox(MessageTextOf(msg::NotBuiltYet), MsgInfo, false);
+}
+
+void TTableWindow::UndoLast() {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !CommitEdit()) return;
+  Undo(*form);
+  Repaint();
+}
+
+void TTableWindow::ShowCellMenu(const QPoint& pos) {
+  QMenu menu(this);
+  const bool editable = Editable(kind_);
+  menu.addAction(QStringLiteral("Cut"), QKeySequence::Cut, this, [this] { CutCells(); })->setEnabled(editable);
+  menu.addAction(QStringLiteral("Copy"), QKeySequence::Copy, this, [this] { CopyCells(false); });
+  menu.addAction(QStringLiteral("Paste"), QKeySequence::Paste, this, [this] { PasteCells(); })->setEnabled(editable);
+  menu.exec(grid_->viewport()->mapToGlobal(pos));
+}
+
+void TTableWindow::ShowRowMenu(const QPoint& pos) {
+  const int row = grid_->verticalHeader()->logicalIndexAt(pos);
+  if (row < 0) return;
+  if (!grid_->selectionModel()->isRowSelected(row, {})) grid_->selectRow(row);
+  StoreSelection();
+  const TTableForm* form = TableForm(kind_);
+  const std::int32_t k = form == nullptr ? 1 : form->Selection[3] - form->Selection[1] + 1;
+  const QString rows = k > 1 ? QStringLiteral("rows") : QStringLiteral("row");
+  QMenu menu(this);
+  const bool editable = Editable(kind_);
+  menu.addAction(QStringLiteral("Insert %1 %2 above").arg(k).arg(rows), this, [this] { InsertRows(true); })
+      ->setEnabled(editable);
+  menu.addAction(QStringLiteral("Insert %1 %2 below").arg(k).arg(rows), this, [this] { InsertRows(false); })
+      ->setEnabled(editable);
+  menu.addAction(QStringLiteral("Delete Row(s)"), this, [this] { DeleteRows(); })->setEnabled(editable);
+  menu.exec(grid_->verticalHeader()->mapToGlobal(pos));
+}
+
+void TTableWindow::ShowColumnMenu(const QPoint& pos) {
+  const int col = grid_->horizontalHeader()->logicalIndexAt(pos);
+  if (col < 0) return;
+  if (!Editable(kind_)) {
+    // Arrays and Integral: the column is selected and its Format dialog opens
+    grid_->selectColumn(col);
+    FormatColumn(col + 1);
+    return;
+  }
+  if (!grid_->selectionModel()->isColumnSelected(col, {})) grid_->selectColumn(col);
+  QMenu menu(this);
+  menu.addAction(QStringLiteral("Properties"), this, [this, col] { FormatColumn(col + 1); });
+  menu.addAction(QStringLiteral("Sort"), this, [this, col] { SortColumn(col + 1); });
+  menu.addSeparator();
+  if (kind_ == TableLookup) {
+    menu.addAction(QStringLiteral("Insert Column to the Left"), this, [this] { InsertLookupColumn(true); });
+    menu.addAction(QStringLiteral("Insert Column to the Right"), this, [this] { InsertLookupColumn(false); });
+  }
+  menu.addAction(QStringLiteral("Delete column"), this, [this] { DeleteColumns(); });
+  menu.exec(grid_->horizontalHeader()->mapToGlobal(pos));
+}
+
+void TTableWindow::TabInformation(int index) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || tabs_ == nullptr || index < 0 || index >= tabs_->count()) return;
+  if (tabs_->currentIndex() != index) {
+    tabs_->setCurrentIndex(index);  // the tab under the mouse becomes current
+    if (form->TabIndex != index) return;  // the cell being typed could not be committed
+  }
+  form->MultipleTableRefresh();
+  TTableRecord* record = form->Record(form->CurrentTable);
+  if (record == nullptr) return;
+  const std::int32_t count = TableCount(kind_);
+  TTabInfoDlg dialog(this);
+  dialog.setWindowTitle(QStringLiteral("Information for %1Table %2")
+                            .arg(kind_ == TableParametric ? QStringLiteral("Parametric ") : QStringLiteral("Lookup "))
+                            .arg(index + 1));
+  dialog.TitleEdit()->setText(platform::FromWindows1252(record->Title));
+  dialog.Description()->setPlainText(platform::FromWindows1252(record->Description));
+  dialog.Position()->setMaximum(std::max(1, count));
+  dialog.Position()->setValue(index + 1);
+  dialog.Position()->setEnabled(count > 1);
+  dialog.PrintDescription()->setChecked(record->PrintDescription != 0);
+  const int result = results::ShowModalDialog(dialog);
+  switch (result) {
+    case TTabInfoDlg::ResultOk: {
+      ProblemUnchanged = false;
+      const std::string title = platform::ToWindows1252(dialog.TitleEdit()->text()).substr(0, TableTitleLength);
+      record->Title = title;
+      form->TableTitle = title;
+      if (form->TabIndex >= 0 && form->TabIndex < static_cast<std::int32_t>(form->Tabs.size()))
+        form->Tabs[static_cast<std::size_t>(form->TabIndex)] = title;
+      record->Description = platform::ToWindows1252(dialog.Description()->toPlainText()).substr(0, TableTitleLength);
+      record->PrintDescription = dialog.PrintDescription()->isChecked() ? 1 : 0;
+      const std::int32_t to = dialog.Position()->value();
+      if (to != index + 1 && to >= 1 && to <= count) {
+        MoveTable(*form, index + 1, to);
+        RecompileTableEquations(false);
+      }
+      form->MultipleTableRefresh();
+      break;
+    }
+    case TTabInfoDlg::ResultDuplicate:
+      DuplicateTable(*form);
+      break;
+    case TTabInfoDlg::ResultDelete:
+      DeleteShownTable(kind_);
+      break;
+    default:
+      break;
+  }
+  if (TableForm(kind_) == nullptr) {
+    Hide();
+    model_->Refresh();
+    RebuildTabs();
+    return;
+  }
+  Repaint();
+}
+
+void TTableWindow::SortColumn(std::int32_t col) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !CommitEdit()) return;
+  const TTableColumn* column = FindColumn(form->FirstColumn, col);
+  if (column == nullptr) return;
+  std::string name, units;
+  form->HeaderInfo(*column, name, TableHeaderLength, units, TableHeaderLength);
+  const std::string caption = ("Sort " + name).substr(0, 35) + " in " + form->TableTitle;
+  TSortForm dialog(platform::FromWindows1252(caption), TableRows[kind_], this);
+  if (results::ShowModalDialog(dialog) != QDialog::Accepted) return;
+  SortTableRows(*form, col, dialog.Top()->value(), dialog.Bottom()->value(), dialog.Descending()->isChecked(),
+                dialog.AllColumns()->isChecked());
+  Repaint();
+}
+
+void TTableWindow::FormatColumn(std::int32_t col) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || FindColumn(form->FirstColumn, col) == nullptr || !CommitEdit()) return;
+  if (!StoreSelection()) form->Selection = {col, 1, col, std::max(1, TableRows[kind_])};
+  const std::array<std::int32_t, 4> selection = form->Selection;
+  const bool several = selection[0] < selection[2];
+  if (Editable(kind_)) MakeUndo(*form);
+  TTableColumn* column = FindColumn(form->FirstColumn, col);
+  std::string name, units;
+  form->HeaderInfo(*column, name, TableHeaderLength, units, TableHeaderLength);
+  if (units.size() >= 2 && units.front() == '[' && units.back() == ']') units = units.substr(1, units.size() - 2);
+  const std::int32_t columns = CountColumns(form->FirstColumn);
+  TFormatTableDlg dialog(kind_, col, columns, several, this);
+  if (several)
+    dialog.setWindowTitle(QStringLiteral("Format Columns %1 to %2").arg(selection[0]).arg(selection[2]));
+  dialog.Title()->setText(platform::FromWindows1252(name));
+  dialog.Units()->setText(platform::FromWindows1252(units));
+  dialog.Style()->setCurrentIndex(TFormatTableDlg::EntryOfStyle(column->Style));
+  dialog.Digits()->setValue(std::clamp<int>(column->Digits, 0, 9));
+  dialog.Color()->setCurrentIndex(column->Color >= 0 && column->Color <= 7 ? column->Color : 0);
+  const int oldWidth = grid_->columnWidth(col - 1);
+  dialog.Width()->setValue(oldWidth);
+  int result = QDialog::Rejected;
+  for (;;) {
+    result = results::ShowModalDialog(dialog);
+    if (result != QDialog::Accepted || kind_ != TableLookup || several) break;
+    const QString total = dialog.Title()->text().trimmed() + dialog.Units()->text();
+    if (total.size() < 30) break;
+    MessageParams[1] = "30";
+    if (ShowMessageBox(MessageTextOf(msg::CombinedLengthColumnName), MsgWarnYesNo, false) != MrYes) break;
+  }
+  if (result == TFormatTableDlg::ResultDelete) {
+    qor::DeleteColumn(*form, col);
+  } else if (result == QDialog::Accepted) {
+    const std::uint8_t style = TFormatTableDlg::StyleOfEntry(dialog.Style()->currentIndex());
+    const auto digits = static_cast<std::int16_t>(dialog.Digits()->value());
+    const std::int32_t color = dialog.Color()->currentIndex();
+    const int width = dialog.Width()->value();
+    const auto formatVariable = [this](const TTableColumn& c, bool withUnits, const std::string& u) {
+      if ((kind_ != TableParametric && kind_ != TableIntegral) || MainModule == nullptr) return;
+      if (TVariableInfo* v = MainModule->Variable(c.VarNo)) {
+        v->Format = TNumberFormat{c.Style, c.Digits};
+        if (withUnits) {
+          v->Units = u.substr(0, TableHeaderLength);
+          v->UnitsAutomatic = 0;
+        }
+      }
+    };
+    const std::int32_t from = several ? selection[0] : col, to = several ? selection[2] : col;
+    for (std::int32_t c = from; c <= to; ++c) {
+      TTableColumn* target = FindColumn(form->FirstColumn, c);
+      if (target == nullptr) continue;
+      target->Style = style;
+      target->Digits = digits;
+      target->Color = color;
+      target->IsString = style == StyleString ? 1 : 0;
+      if (width != oldWidth) {
+        target->Width = width;
+        grid_->setColumnWidth(c - 1, width);
+      }
+      formatVariable(*target, false, {});
+    }
+    if (!several) {
+      const std::string newUnits = platform::ToWindows1252(dialog.Units()->text());
+      formatVariable(*column, true, newUnits);
+      if (kind_ == TableLookup || kind_ == TableArrays) {
+        const std::string newName =
+            kind_ == TableLookup ? platform::ToWindows1252(dialog.Title()->text().trimmed()) : column->Name();
+        std::string header = newName;
+        if (!newUnits.empty()) header += "\r[" + newUnits + "]";
+        else if (kind_ == TableArrays) header += "\r";
+        column->Header = header.substr(0, TableHeaderLength);
+        if (kind_ == TableLookup) RecompileTableEquations(false);
+      }
+      const std::int32_t position = dialog.Position()->value();
+      if (position != col && position >= 1 && position <= columns) MoveColumn(*form, col, position);
+    }
+  }
+  ProblemUnchanged = false;
+  if (TTableForm* still = TableForm(kind_); still != nullptr) still->MultipleTableRefresh();
+  Repaint();
+}
+
+}  // namespace qor::table_windows

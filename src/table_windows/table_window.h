@@ -1,0 +1,69 @@
+// The window of one table kind: the tabs of its tables (Parametric and Lookup) over a grid that shows
+// the current table through TTableItemModel. The window is the view the engine's table form repaints
+// through; the commands of its pop-up menus and keys run the engine's table commands on the form's
+// selection. Closing the window only hides it: the tables stay.
+#pragma once
+
+#include <QTableView>
+
+#include <cstdint>
+
+#include "platform/widgets/gform.h"
+#include "tables/table_model.h"
+
+class QTabBar;
+
+namespace qor::table_windows {
+
+class TTableItemModel;
+
+class TTableWindow : public shell::TGForm, public TTableView {
+  Q_OBJECT
+ public:
+  TTableWindow(QMdiArea* area, std::int32_t kind);
+  ~TTableWindow() override;
+  std::int32_t Kind() const { return kind_; }
+  TTableItemModel* Model() const { return model_; }
+  QTableView* Grid() const { return grid_; }
+  QTabBar* TabBar() const { return tabs_; }
+
+  // TTableView: the form changed (cells, shape or tables).
+  void Repaint() override;
+  bool CommitEdit() override;
+  // Attaches the window to the kind's form when it exists and shows the form's state.
+  void Sync();
+
+  // The grid selection as the form's Selection (left, top, right, bottom; columns and rows from 1);
+  // false when nothing is selected.
+  bool StoreSelection();
+  // The commands of the window (each acts on the grid's selection).
+  void CopyCells(bool withHeaders);
+  void CutCells();
+  void PasteCells();
+  void DeleteCells();
+  void InsertRows(bool above);
+  void DeleteRows();
+  void DeleteColumns();
+  void InsertLookupColumn(bool left);
+  void UndoLast();
+  // The Sort and Format Table Column dialogs for column col (from 1) and what they ask.
+  void SortColumn(std::int32_t col);
+  void FormatColumn(std::int32_t col);
+  // The Tab Information dialog of tab index (from 0) and what its result asks.
+  void TabInformation(int index);
+
+ private:
+  void TabChanged(int index);
+  void ShowCellMenu(const QPoint& pos);
+  void ShowRowMenu(const QPoint& pos);
+  void ShowColumnMenu(const QPoint& pos);
+  void RebuildTabs();
+
+  std::int32_t kind_;
+  QTabBar* tabs_ = nullptr;
+  QTableView* grid_ = nullptr;
+  TTableItemModel* model_ = nullptr;
+  bool settingTabs_ = false;
+};
+
+}  // namespace qor::table_windows

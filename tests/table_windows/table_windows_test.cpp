@@ -1,0 +1,483 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <filesystem>
+#include <vector>
+
+#include "core/settings.h"
+#include "driver/engine.h"
+#include "platform/services.h"
+#include "table_windows/table_dialogs.h"
+#include "table_windows_fixture.h"
+
+namespace qor::table_windows {
+namespace {
+
+// Moves the named variables into the dialog's table list, in that order.
+void ChooseVariables(TNewTableDlg& dialog, const std::vector<QString>& names) {
+  for (const QString& name : names) {
+    dialog.VarList()->clearSelection();
+    const auto found = dialog.VarList()->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    found.front()->setSelected(true);
+    dialog.Include();
+  }
+}
+
+class ParametricWindow : public TableWindowsTest {
+ protected:
+  // New Parametric Table through its dialog: the variables as columns, runs rows.
+  void MakeTable(const std::vector<QString>& names, int runs) {
+    AnswerDialogs([names, runs](QDialog& d) {
+      auto& dialog = dynamic_cast<TNewTableDlg&>(d);
+      EXPECT_FALSE(dialog.OkButton()->isEnabled());  // nothing chosen yet
+      ChooseVariables(dialog, names);
+      EXPECT_TRUE(dialog.OkButton()->isEnabled());
+      dialog.Runs()->setValue(runs);
+      dialog.accept();
+      return dialog.result();
+    });
+    Trigger("Tables.NewParametric");
+    ASSERT_NE(ModelOf(TableParametric), nullptr);
+  }
+  // Types text into a cell of the shown table as the grid's editor hands it over.
+  bool Type(int row, int col, const QString& text) {
+    TTableItemModel* model = ModelOf(TableParametric);
+    return model->setData(model->index(row, col), text, Qt::EditRole);
+  }
+};
+
+TEST_F(ParametricWindow, NewTableShowsTheChosenVariablesInOrderWithTheirRuns) {
+  Equations("y = 2*x + 1\nz = x*x");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"z", "x"}, 10));
+  const TTableForm* form = TableForm(TableParametric);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(TableRows[TableParametric], 10);
+  EXPECT_EQ(form->Tabs, std::vector<std::string>{"Table 1"});
+  TTableWindow* window = TableWindow(TableParametric, false);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->Shown());
+  TTableItemModel* model = window->Model();
+  EXPECT_EQ(model->rowCount(), 10);
+  ASSERT_EQ(model->columnCount(), 2);
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "z");
+  EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "x");
+  EXPECT_EQ(model->headerData(9, Qt::Vertical, Qt::DisplayRole).toString(), "Run 10");
+  EXPECT_EQ(window->TabBar()->count(), 1);
+
+  // A second table of the same name in other letter case gets "(copy)"; the first keeps its cells.
+  ASSERT_TRUE(Type(0, 1, "4"));
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TNewTableDlg&>(d);
+    ChooseVariables(dialog, {"y"});
+    dialog.TableName()->setText("TABLE 1");
+    dialog.Runs()->setValue(3);
+    dialog.accept();
+    return dialog.result();
+  });
+  Trigger("Tables.NewParametric");
+  EXPECT_EQ(form->Tabs, (std::vector<std::string>{"Table 1", "TABLE 1(copy)"}));
+  EXPECT_EQ(window->TabBar()->count(), 2);
+  EXPECT_EQ(model->rowCount(), 3);
+  window->TabBar()->setCurrentIndex(0);
+  EXPECT_EQ(model->rowCount(), 10);
+  EXPECT_EQ(Shown(TableParametric, 0, 1), "4");
+}
+
+TEST_F(ParametricWindow, WindowCommandWithoutATableOffersANewOne) {
+  Equations("y = 2*x + 1");
+  int offered = 0;
+  AnswerDialogs([&offered](QDialog& d) {
+    offered += dynamic_cast<TNewTableDlg*>(&d) != nullptr ? 1 : 0;
+    d.reject();
+    return d.result();
+  });
+  ASSERT_TRUE(Trigger("Windows.ParametricTables"));
+  EXPECT_EQ(offered, 1);
+  EXPECT_EQ(TableForm(TableParametric), nullptr);  // Cancel makes none
+  // With a table the command brings its window to the front instead.
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x"}, 2));
+  TableWindow(TableParametric, false)->Hide();
+  AnswerDialogs([&offered](QDialog& d) {
+    ++offered;
+    d.reject();
+    return d.result();
+  });
+  ASSERT_TRUE(Trigger("Windows.ParametricTables"));
+  EXPECT_EQ(offered, 1);
+  EXPECT_TRUE(TableWindow(TableParametric, false)->Shown());
+}
+
+TEST_F(ParametricWindow, TypedValuesAndTheSolveTableDialogOverRunsThreeToSeven) {
+  Equations("y = 2*x + 1\nz = x*x");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y", "z"}, 10));
+  for (int run = 1; run <= 10; ++run) ASSERT_TRUE(Type(run - 1, 0, QString::number(run)));
+
+  // Text that is not a number is refused: the cell keeps its value and the editor gets the text back.
+  EXPECT_FALSE(Type(0, 0, "1.5x"));
+  TTableItemModel* model = ModelOf(TableParametric);
+  EXPECT_EQ(model->data(model->index(0, 0), Qt::EditRole).toString(), "1.5x");
+  EXPECT_EQ(Cell(TableParametric, 1, 1), 1.0L);
+  ASSERT_TRUE(Type(0, 0, "1"));
+
+  Preferences.SetWord(128 + 2 * 4, 1);  // entered cells blue
+  Preferences.SetWord(128 + 2 * 5, 2);  // calculated cells red
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TSolveTableDlg&>(d);
+    EXPECT_EQ(dialog.TableBox()->count(), 2);  // All Parametric Tables and Table 1
+    EXPECT_FALSE(dialog.TableBox()->isEnabled());
+    EXPECT_EQ(dialog.TableBox()->currentIndex(), 1);
+    EXPECT_EQ(dialog.LastRunBox()->maximum(), 10);
+    dialog.FirstRunBox()->setValue(3);
+    dialog.LastRunBox()->setValue(7);
+    dialog.StopOnWarningBox()->setChecked(true);
+    dialog.accept();
+    return dialog.result();
+  });
+  ASSERT_TRUE(Trigger("Calculate.SolveTable"));
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_TRUE(StopOnWarning);
+  for (int run = 1; run <= 10; ++run) {
+    SCOPED_TRACE(run);
+    const bool solved = run >= 3 && run <= 7;
+    EXPECT_EQ(Cell(TableParametric, run, 2), solved ? 2.0L * run + 1 : NoValue);
+    EXPECT_EQ(Cell(TableParametric, run, 3), solved ? Extended(run) * run : NoValue);
+    EXPECT_EQ(Shown(TableParametric, run - 1, 1).isEmpty(), !solved);
+  }
+  EXPECT_EQ(Shown(TableParametric, 4, 1), "11");
+  // Entered and calculated cells in their colours.
+  EXPECT_EQ(model->data(model->index(4, 0), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+  EXPECT_EQ(model->data(model->index(4, 1), Qt::ForegroundRole).value<QColor>(), CellTextColor(false));
+  EXPECT_NE(CellTextColor(false), CellTextColor(true));
+  EXPECT_TRUE(TableWindow(TableParametric, false)->Shown());
+}
+
+TEST_F(ParametricWindow, PastedBlocksFillTheTableAndNeverGrowIt) {
+  Equations("y = 2*x + 1\nz = x*x");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y", "z"}, 10));
+  TTableWindow* window = TableWindow(TableParametric, false);
+  std::string block;
+  for (int r = 1; r <= 10; ++r) {
+    block += std::to_string(r) + "\t" + std::to_string(10 * r) + "\t" + std::to_string(100 * r);
+    if (r < 10) block += "\r\n";
+  }
+  platform::CurrentServices().setClipboardText(block);
+  window->Grid()->setCurrentIndex(window->Model()->index(0, 0));
+  window->PasteCells();
+  for (int r = 1; r <= 10; ++r)
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(Cell(TableParametric, r, c), Extended(r) * (c == 1 ? 1 : c == 2 ? 10 : 100));
+  EXPECT_EQ(Shown(TableParametric, 9, 2), "1000");
+
+  // A block that reaches past the last run and column from run 9, column 2: only the cells inside.
+  platform::CurrentServices().setClipboardText("-1\t-2\t-3\r\n-4\t-5\t-6\r\n-7\t-8\t-9");
+  window->Grid()->setCurrentIndex(window->Model()->index(8, 1));
+  window->PasteCells();
+  EXPECT_EQ(TableRows[TableParametric], 10);
+  EXPECT_EQ(CountColumns(TableForm(TableParametric)->FirstColumn), 3);
+  EXPECT_EQ(Cell(TableParametric, 9, 2), -1.0L);
+  EXPECT_EQ(Cell(TableParametric, 10, 3), -5.0L);
+  EXPECT_EQ(Cell(TableParametric, 8, 2), 80.0L);
+  EXPECT_EQ(Cell(TableParametric, 10, 1), 10.0L);
+  // Undo gives the table before the paste back.
+  window->UndoLast();
+  EXPECT_EQ(Cell(TableParametric, 9, 2), 90.0L);
+}
+
+TEST_F(ParametricWindow, InsertedAndDeletedRunsComeBackWithUndo) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 10));
+  for (int run = 1; run <= 10; ++run) ASSERT_TRUE(Type(run - 1, 0, QString::number(run)));
+  TTableWindow* window = TableWindow(TableParametric, false);
+  TTableItemModel* model = window->Model();
+  QTableView* grid = window->Grid();
+
+  // Two runs above runs 2 and 3: run 2 moves to run 4.
+  grid->selectionModel()->select(QItemSelection(model->index(1, 0), model->index(2, 1)),
+                                 QItemSelectionModel::ClearAndSelect);
+  window->InsertRows(true);
+  EXPECT_EQ(model->rowCount(), 12);
+  EXPECT_EQ(Cell(TableParametric, 2, 1), NoValue);
+  EXPECT_EQ(Cell(TableParametric, 4, 1), 2.0L);
+  EXPECT_EQ(model->headerData(11, Qt::Vertical, Qt::DisplayRole).toString(), "Run 12");
+  window->UndoLast();
+  EXPECT_EQ(model->rowCount(), 10);
+  EXPECT_EQ(Cell(TableParametric, 2, 1), 2.0L);
+
+  // Below run 10: the new run is the last one.
+  grid->selectionModel()->select(model->index(9, 0), QItemSelectionModel::ClearAndSelect);
+  window->InsertRows(false);
+  EXPECT_EQ(model->rowCount(), 11);
+  EXPECT_EQ(Cell(TableParametric, 10, 1), 10.0L);
+  EXPECT_EQ(Cell(TableParametric, 11, 1), NoValue);
+  window->UndoLast();
+
+  // Deleting runs 5 and 6 moves run 7 up; Undo brings them back.
+  grid->selectionModel()->select(QItemSelection(model->index(4, 0), model->index(5, 0)),
+                                 QItemSelectionModel::ClearAndSelect);
+  window->DeleteRows();
+  EXPECT_EQ(model->rowCount(), 8);
+  EXPECT_EQ(Cell(TableParametric, 5, 1), 7.0L);
+  window->UndoLast();
+  EXPECT_EQ(model->rowCount(), 10);
+  EXPECT_EQ(Cell(TableParametric, 5, 1), 5.0L);
+  EXPECT_EQ(Shown(TableParametric, 5, 0), "6");
+
+  // Deleting the y column and undoing it.
+  grid->selectionModel()->select(model->index(0, 1), QItemSelectionModel::ClearAndSelect);
+  window->DeleteColumns();
+  EXPECT_EQ(model->columnCount(), 1);
+  window->UndoLast();
+  EXPECT_EQ(model->columnCount(), 2);
+  EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "y");
+}
+
+TEST_F(ParametricWindow, TabInformationRenamesMovesDuplicatesAndDeletes) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 4));
+  ASSERT_TRUE(Type(1, 0, "3"));
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"y"}, 2));
+  TTableWindow* window = TableWindow(TableParametric, false);
+  const TTableForm* form = TableForm(TableParametric);
+  ASSERT_EQ(form->Tabs, (std::vector<std::string>{"Table 1", "Table 2"}));
+
+  // OK: the first table gets a new title and description and moves to position 2.
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TTabInfoDlg&>(d);
+    EXPECT_EQ(dialog.windowTitle(), "Information for Parametric Table 1");
+    EXPECT_EQ(dialog.TitleEdit()->text(), "Table 1");
+    EXPECT_TRUE(dialog.Position()->isEnabled());
+    EXPECT_EQ(dialog.Position()->maximum(), 2);
+    dialog.TitleEdit()->setText("Pump");
+    dialog.Description()->setPlainText("first runs");
+    dialog.Position()->setValue(2);
+    return static_cast<int>(TTabInfoDlg::ResultOk);
+  });
+  window->TabInformation(0);
+  ASSERT_EQ(form->Tabs, (std::vector<std::string>{"Table 2", "Pump"}));
+  EXPECT_EQ(window->TabBar()->tabText(1), "Pump");
+  EXPECT_EQ(form->Record(2)->Description, "first runs");
+  EXPECT_EQ(form->CurrentTable, 2);
+  EXPECT_EQ(Cell(TableParametric, 2, 1), 3.0L);
+
+  // Duplicate: a third table with the cells and " (copy)".
+  AnswerDialogs([](QDialog&) { return static_cast<int>(TTabInfoDlg::ResultDuplicate); });
+  window->TabInformation(1);
+  ASSERT_EQ(form->Tabs, (std::vector<std::string>{"Table 2", "Pump", "Pump (copy)"}));
+  EXPECT_EQ(window->TabBar()->count(), 3);
+  EXPECT_EQ(Cell(TableParametric, 2, 1), 3.0L);
+
+  // Delete each table: the window goes with the last one.
+  for (int left = 2; left >= 0; --left) {
+    AnswerDialogs([](QDialog&) { return static_cast<int>(TTabInfoDlg::ResultDelete); });
+    window->TabInformation(0);
+    EXPECT_EQ(TableCount(TableParametric), left);
+    EXPECT_EQ(window->TabBar()->count(), left);
+  }
+  EXPECT_EQ(TableForm(TableParametric), nullptr);
+  EXPECT_FALSE(window->Shown());
+  EXPECT_EQ(window->Model()->rowCount(), 0);
+}
+
+// The grid of a solved 20-run table as drawn: entered and calculated cells in their colours.
+TEST_F(ParametricWindow, SolvedTwentyRunTableIsDrawnInTheCellColours) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 20));
+  for (int run = 1; run <= 20; ++run) ASSERT_TRUE(Type(run - 1, 0, QString::number(run * 111)));
+  Preferences.SetWord(128 + 2 * 4, 1);  // entered: blue
+  Preferences.SetWord(128 + 2 * 5, 2);  // calculated: red
+  AnswerDialogs([](QDialog& d) {
+    d.accept();
+    return d.result();
+  });
+  ASSERT_TRUE(Trigger("Calculate.SolveTable"));
+  ASSERT_EQ(Cell(TableParametric, 20, 2), 2.0L * 2220 + 1);
+  TTableWindow* window = TableWindow(TableParametric, false);
+  area_->show();
+  window->BringToFront();
+  window->Frame()->resize(420, 680);
+  QApplication::processEvents();
+  const QImage image = window->Grid()->viewport()->grab().toImage();
+  const auto colourIn = [&image](const QRect& cell, const QColor& colour) {
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x)
+        if (image.pixelColor(x, y) == colour) return true;
+    return false;
+  };
+  QTableView* grid = window->Grid();
+  for (int row : {0, 9, 19}) {
+    SCOPED_TRACE(row);
+    const QRect entered = grid->visualRect(window->Model()->index(row, 0));
+    const QRect calculated = grid->visualRect(window->Model()->index(row, 1));
+    if (!image.rect().contains(calculated)) continue;  // below the visible rows
+    EXPECT_TRUE(colourIn(entered, QColor(0, 0, 255)));
+    EXPECT_FALSE(colourIn(entered, QColor(255, 0, 0)));
+    EXPECT_TRUE(colourIn(calculated, CellTextColor(false)));
+    EXPECT_FALSE(colourIn(calculated, QColor(0, 0, 255)));
+  }
+  EXPECT_TRUE(image.rect().contains(grid->visualRect(window->Model()->index(9, 1))));
+}
+
+TEST_F(ParametricWindow, SortAndFormatTableColumnFromTheColumnHeader) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 5));
+  const char* xs[] = {"3", "1", "5", "2", "4"};
+  for (int run = 1; run <= 5; ++run) ASSERT_TRUE(Type(run - 1, 0, xs[run - 1]));
+  AnswerDialogs([](QDialog& d) { d.accept(); return d.result(); });
+  ASSERT_TRUE(Trigger("Calculate.SolveTable"));
+  TTableWindow* window = TableWindow(TableParametric, false);
+
+  // Sort by x, descending, every column along: each run keeps its y.
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TSortForm&>(d);
+    EXPECT_EQ(dialog.windowTitle(), "Sort x in Table 1");
+    EXPECT_EQ(dialog.Bottom()->value(), 5);
+    dialog.Descending()->setChecked(true);
+    dialog.AllColumns()->setChecked(true);
+    dialog.accept();
+    return dialog.result();
+  });
+  window->SortColumn(1);
+  for (int run = 1; run <= 5; ++run) {
+    EXPECT_EQ(Cell(TableParametric, run, 1), 6 - run);
+    EXPECT_EQ(Cell(TableParametric, run, 2), 2.0L * (6 - run) + 1);
+  }
+
+  // Format y: fixed with 2 digits, yellow, units; the variable takes the format and units; then moved
+  // to column 1.
+  window->Grid()->clearSelection();
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TFormatTableDlg&>(d);
+    EXPECT_EQ(dialog.windowTitle(), "Format Parametric Table Column 2");
+    EXPECT_FALSE(dialog.Title()->isEnabled());
+    dialog.Style()->setCurrentIndex(TFormatTableDlg::EntryOfStyle(StyleFixed));
+    dialog.Digits()->setValue(2);
+    dialog.Color()->setCurrentIndex(3);
+    dialog.Units()->setText("kPa");
+    dialog.Position()->setValue(1);
+    dialog.accept();
+    return dialog.result();
+  });
+  window->FormatColumn(2);
+  TTableItemModel* model = window->Model();
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "y\n[kPa]");
+  EXPECT_EQ(Shown(TableParametric, 0, 0), "11.00");
+  EXPECT_EQ(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
+  CurrentModule = MainModule;
+  const TVariableInfo* y = nullptr;
+  for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
+    if (MainModule->Variable(k)->Name == "y") y = MainModule->Variable(k);
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->Format, (TNumberFormat{StyleFixed, 2}));
+  EXPECT_EQ(y->Units, "kPa");
+  // Undo gives the table before the format back (the column order too).
+  window->UndoLast();
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "x");
+}
+
+class LookupWindow : public TableWindowsTest {};
+
+TEST_F(LookupWindow, NewLookupTableTypedSavedAsCsvAndOpenedBackEqual) {
+  // A title that names an existing table keeps the dialog open with message 641.
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TNewLookupDlg&>(d);
+    EXPECT_EQ(dialog.Title()->text(), "Lookup 1");
+    dialog.Title()->setText("Steel");
+    dialog.Columns()->setValue(3);
+    dialog.Rows()->setValue(4);
+    dialog.accept();
+    return dialog.result();
+  });
+  Trigger("Tables.NewLookup");
+  TTableForm* form = TableForm(TableLookup);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Tabs, std::vector<std::string>{"Steel"});
+  TTableItemModel* model = ModelOf(TableLookup);
+  ASSERT_NE(model, nullptr);
+  ASSERT_EQ(model->rowCount(), 4);
+  ASSERT_EQ(model->columnCount(), 3);
+  EXPECT_EQ(model->headerData(2, Qt::Vertical, Qt::DisplayRole).toString(), "Row 3");
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c)
+      ASSERT_TRUE(model->setData(model->index(r, c), QString::number(r * 3 + c + 0.25), Qt::EditRole));
+
+  bool refused = false;
+  AnswerDialogs([&refused](QDialog& d) {
+    auto& dialog = dynamic_cast<TNewLookupDlg&>(d);
+    dialog.Title()->setText(" steel ");
+    dialog.accept();
+    refused = dialog.result() != QDialog::Accepted && dialog.isVisible() == false;
+    dialog.reject();
+    return dialog.result();
+  });
+  const std::size_t boxes = headless_->boxes.size();
+  Trigger("Tables.NewLookup");
+  EXPECT_TRUE(refused);
+  ASSERT_EQ(headless_->boxes.size(), boxes + 1);
+  EXPECT_NE(headless_->boxes.back().text.find("duplicates an existing Lookup Table name"), std::string::npos);
+  EXPECT_EQ(TableCount(TableLookup), 1);
+
+  const std::string path = ::testing::TempDir() + "steel_copy.csv";
+  std::filesystem::remove(path);
+  files_->Answers.push_back(path);
+  ASSERT_TRUE(Trigger("Tables.SaveLookup"));
+  ASSERT_TRUE(std::filesystem::exists(path));
+  files_->Answers.push_back(path);
+  ASSERT_TRUE(Trigger("Tables.OpenLookup"));
+  ASSERT_EQ(form->Tabs, (std::vector<std::string>{"Steel", "steel_copy"}));
+  EXPECT_EQ(TableWindow(TableLookup, false)->TabBar()->count(), 2);
+  ASSERT_EQ(model->rowCount(), 4);
+  ASSERT_EQ(model->columnCount(), 3);
+  for (int r = 1; r <= 4; ++r)
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(Cell(TableLookup, r, c), (r - 1) * 3 + c - 1 + 0.25L) << r << "," << c;
+}
+
+}  // namespace
+}  // namespace qor::table_windows
+
+namespace qor::table_windows {
+namespace {
+
+class ArraysWindow : public TableWindowsTest {
+ protected:
+  void SolveText(const std::string& text) {
+    Equations(text);
+    SilentMode = true;
+    CompileAndSolve(false);
+    SilentMode = false;
+    ASSERT_LE(ErrorNumber, 0);
+    SyncTableWindows();
+  }
+};
+
+TEST_F(ArraysWindow, ShowsTheArraysAfterEverySolve) {
+  ASSERT_NO_FATAL_FAILURE(SolveText("$Arrays On\nx[1] = 1\nx[2] = 4\ny[1] = 7"));
+  TTableWindow* window = TableWindow(TableArrays, false);
+  ASSERT_NE(window, nullptr);
+  TTableItemModel* model = window->Model();
+  ASSERT_EQ(model->columnCount(), 2);
+  ASSERT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "x[i]");
+  EXPECT_EQ(model->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), "[2]");
+  EXPECT_EQ(Shown(TableArrays, 1, 0), "4");
+  EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+
+  // The next solve rebuilds it.
+  ASSERT_NO_FATAL_FAILURE(SolveText("$Arrays On\nx[1] = 1\nx[2] = 5\nx[3] = 9"));
+  ASSERT_EQ(model->columnCount(), 1);
+  ASSERT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(Shown(TableArrays, 1, 0), "5");
+  EXPECT_EQ(Shown(TableArrays, 2, 0), "9");
+}
+
+}  // namespace
+}  // namespace qor::table_windows
