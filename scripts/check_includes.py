@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the include graph of src/: dependencies point down only, and no two units include each other.
 
-Floors, lowest first: platform; core; compiler, properties, tables, files; solver; driver; commands and
+Floors, lowest first: platform; core; compiler, properties, tables, files, fitting; solver; driver; commands and
 report; the window folders (WINDOW_FOLDERS: shell, results, debug, formatted, plots, diagram, report_window,
 platform/widgets). A file may include files
 of its own floor or a lower one, with these exceptions: the solver never includes the compiler,
@@ -26,7 +26,7 @@ import sys
 FLOORS = {
     "platform": 0,
     "core": 1,
-    "compiler": 2, "properties": 2, "tables": 2, "files": 2,
+    "compiler": 2, "properties": 2, "tables": 2, "files": 2, "fitting": 2,
     "solver": 3,
     "driver": 4,
     "commands": 5, "report": 5,

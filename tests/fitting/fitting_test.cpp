@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/extended.h"
+#include "core/message_ids.h"
+#include "fitting/curve_fit.h"
+#include "fitting/linear_regression.h"
+
+namespace qor {
+namespace {
+
+// The records of the reference fixture written by scripts/fit_reference.py.
+struct TReference {
+  std::map<int, std::pair<std::vector<Extended>, std::vector<Extended>>> Data;
+  std::vector<std::vector<std::string>> Fits, Users, Regressions;
+  int Rows = 0, Columns = 0;
+  std::vector<Extended> Runs;
+};
+
+Extended Number(const std::string& text) {
+  if (text == "inf") return 1.0E+300L;
+  if (text == "-inf") return -1.0E+300L;
+  return std::strtold(text.c_str(), nullptr);
+}
+
+const TReference& Reference() {
+  static const TReference reference = [] {
+    TReference r;
+    std::ifstream in(std::string(QOR_TEST_DATA_DIR) + "/fitting/fit_reference.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::vector<std::string> f;
+      for (std::string w; fields >> w;) f.push_back(w);
+      if (f.empty()) continue;
+      if (f[0] == "DATA") {
+        const int n = std::stoi(f[2]);
+        auto& [x, y] = r.Data[std::stoi(f[1])];
+        for (int i = 0; i < n; ++i) {
+          x.push_back(Number(f[3 + 2 * i]));
+          y.push_back(Number(f[4 + 2 * i]));
+        }
+      } else if (f[0] == "FIT") {
+        r.Fits.push_back(f);
+      } else if (f[0] == "USER") {
+        r.Users.push_back(f);
+      } else if (f[0] == "REG") {
+        r.Regressions.push_back(f);
+      } else if (f[0] == "RUNS") {
+        r.Rows = std::stoi(f[1]);
+        r.Columns = std::stoi(f[2]);
+        for (std::size_t i = 3; i < f.size(); ++i) r.Runs.push_back(Number(f[i]));
+      }
+    }
+    return r;
+  }();
+  return reference;
+}
+
+void ExpectRelative(Extended actual, Extended expected, Extended scale, const std::string& what) {
+  EXPECT_LE(std::fabs(actual - expected), 1.0E-9L * std::max(std::fabs(expected), scale))
+      << what << ": " << static_cast<double>(actual) << " against " << static_cast<double>(expected);
+}
+
+TEST(CurveFit, LinearisedFormsMatchTheReference) {
+  const TReference& r = Reference();
+  ASSERT_EQ(r.Fits.size(), 45u) << "fixture missing";
+  for (const auto& f : r.Fits) {
+    const int set = std::stoi(f[1]), form = std::stoi(f[2]), order = std::stoi(f[3]), n = std::stoi(f[4]);
+    const std::string what = "set " + f[1] + " form " + f[2] + " order " + f[3];
+    TCurveFit fit;
+    fit.SetData(r.Data.at(set).first, r.Data.at(set).second);
+    const TFitOutcome outcome = fit.FitLinear(static_cast<TFitForm>(form), order);
+    ASSERT_EQ(outcome.Error, 0) << what;
+    ASSERT_EQ(fit.CoefficientCount(), n) << what;
+    std::size_t k = 5;
+    for (int i = 0; i < n; ++i) ExpectRelative(fit.Coefficient(i), Number(f[k++]), 0, what + " a" + std::to_string(i));
+    for (int i = 0; i < n; ++i) ExpectRelative(fit.StdError(i), Number(f[k++]), 0, what + " error of a" + std::to_string(i));
+    const Extended rms = Number(f[k + 1]);
+    // The mean deviation of a fit with a constant term is zero up to rounding: compare it on the rms scale.
+    ExpectRelative(fit.Bias(), Number(f[k]), rms, what + " bias");
+    ExpectRelative(fit.Rms(), rms, 0, what + " rms");
+    ExpectRelative(fit.RmsLog(), Number(f[k + 2]), 0, what + " rms of logarithms");
+    ExpectRelative(fit.RSquared(), Number(f[k + 3]), 0, what + " R squared");
+  }
+}
+
+TEST(CurveFit, ExactDataAndOrderZero) {
+  std::vector<Extended> x, y;
+  for (int i = 0; i < 9; ++i) {
+    x.push_back(0.25L * i);
+    y.push_back(3 * std::exp(0.5L * x.back()));
+  }
+  TCurveFit fit;
+  fit.SetData(x, y);
+  ASSERT_EQ(fit.FitLinear(TFitForm::Exponential, 0).Error, 0);
+  EXPECT_NEAR(static_cast<double>(fit.Coefficient(0)), 3.0, 1e-14);
+  EXPECT_NEAR(static_cast<double>(fit.Coefficient(1)), 0.5, 1e-14);
+  EXPECT_NEAR(static_cast<double>(fit.RSquared()), 100.0, 1e-10);
+  // The slope's error is on the logarithmic scale: sqrt(inverse) times the rms of the logarithms.
+  EXPECT_EQ(fit.StdError(1), std::sqrt(fit.Matrix()[1][1]) * fit.RmsLog());
+
+  // Order 0 after the exponential form: a cleared 1 x 1 system, the mean of y, R squared 0.
+  ASSERT_EQ(fit.FitLinear(TFitForm::Polynomial, 0).Error, 0);
+  Extended mean = 0;
+  for (Extended v : y) mean += v;
+  EXPECT_NEAR(static_cast<double>(fit.Coefficient(0)), static_cast<double>(mean / y.size()), 1e-15);
+  EXPECT_NEAR(static_cast<double>(fit.RSquared()), 0.0, 1e-12);
+  EXPECT_EQ(fit.CoefficientCount(), 1);
+
+  // x = 0 is taken by the polynomial (0^0 counts as 1).
+  fit.SetData({0, 1, 2}, {1, 3, 5});
+  ASSERT_EQ(fit.FitLinear(TFitForm::Polynomial, 1).Error, 0);
+  EXPECT_NEAR(static_cast<double>(fit.Coefficient(0)), 1.0, 1e-15);
+  EXPECT_NEAR(static_cast<double>(fit.Coefficient(1)), 2.0, 1e-15);
+}
+
+TEST(CurveFit, BadDataLeavesTheLastFitAlone) {
+  struct TCase {
+    const char* Name;
+    std::vector<Extended> X, Y;
+    TFitForm Form;
+    int Order;
+    TMessageId Error;
+  };
+  const std::vector<TCase> cases = {
+      {"zero y, exponential", {1, 2, 3}, {1, 0, 2}, TFitForm::Exponential, 1, msg::AttemptsRaiseNegativeNumber},
+      {"negative y, power", {1, 2, 3}, {1, -1, 2}, TFitForm::Power, 1, msg::AttemptsRaiseNegativeNumber},
+      {"zero x, power", {0, 2, 3}, {1, 1, 2}, TFitForm::Power, 1, msg::AttemptsRaiseNegativeNumber},
+      {"negative x, logarithmic", {1, -2, 3}, {1, 1, 2}, TFitForm::Logarithmic, 1, msg::AttemptsRaiseNegativeNumber},
+      {"every x at 0, exponential", {0, 0, 0}, {1, 2, 3}, TFitForm::Exponential, 1, msg::SingularityEncountered},
+      {"every x at 1, power", {1, 1, 1}, {1, 2, 3}, TFitForm::Power, 1, msg::SingularityEncountered},
+      {"every x at 1, logarithmic", {1, 1, 1}, {1, 2, 3}, TFitForm::Logarithmic, 1, msg::SingularityEncountered},
+      {"three points, order 3", {1, 2, 3}, {1, 2, 3}, TFitForm::Polynomial, 3, msg::NotFitCoefficientsData},
+  };
+  for (const TCase& c : cases) {
+    TCurveFit fit;
+    fit.SetData({1, 2, 3, 4}, {2, 4, 6, 8.5});
+    ASSERT_EQ(fit.FitLinear(TFitForm::Polynomial, 1).Error, 0);
+    const Extended a0 = fit.Coefficient(0), a1 = fit.Coefficient(1), rms = fit.Rms();
+    fit.SetData(c.X, c.Y);
+    EXPECT_EQ(fit.FitLinear(c.Form, c.Order).Error, c.Error) << c.Name;
+    EXPECT_EQ(fit.Form(), TFitForm::Polynomial) << c.Name;
+    EXPECT_EQ(fit.Coefficient(0), a0) << c.Name;
+    EXPECT_EQ(fit.Coefficient(1), a1) << c.Name;
+    EXPECT_EQ(fit.Rms(), rms) << c.Name;
+  }
+  // The same zero y is accepted by the logarithmic form.
+  TCurveFit fit;
+  fit.SetData({1, 2, 3}, {1, 0, 2});
+  EXPECT_EQ(fit.FitLinear(TFitForm::Logarithmic, 1).Error, 0);
+}
+
+TEST(CurveFit, GaussJordanInvertsAndRefusesSingularMatrices) {
+  TFitMatrix a{};
+  a[0] = {4, 1, 2};
+  a[1] = {1, 3, 0};
+  a[2] = {2, 0, 5};
+  const TFitMatrix original = a;
+  TFitVector b{}, x{};
+  b[0] = 1;
+  b[1] = 2;
+  b[2] = 3;
+  ASSERT_EQ(GaussJordan(a, 3, b, x), 0);
+  for (int i = 0; i < 3; ++i) {
+    Extended row = 0;
+    for (int j = 0; j < 3; ++j) {
+      row += original[i][j] * x[j];
+      Extended unit = 0;
+      for (int k = 0; k < 3; ++k) unit += original[i][k] * a[k][j];
+      EXPECT_NEAR(static_cast<double>(unit), i == j ? 1.0 : 0.0, 1e-15);
+    }
+    EXPECT_NEAR(static_cast<double>(row), static_cast<double>(b[i]), 1e-15);
+  }
+  TFitMatrix singular{};
+  singular[0] = {1, 2};
+  singular[1] = {2, 4};
+  TFitVector kept{};
+  kept[0] = 7;
+  EXPECT_EQ(GaussJordan(singular, 2, b, kept), msg::SingularityEncountered);
+  EXPECT_EQ(kept[0], 7);
+}
+
+TEST(CurveFit, UserEquationMatchesTheReference) {
+  const TReference& r = Reference();
+  ASSERT_EQ(r.Users.size(), 2u);
+  const auto& [x, y] = r.Data.at(0);
+  const TUserEquation model = [](Extended xv, const TFitVector& a, TMessageId&) {
+    return a[0] * std::exp(-a[1] * xv) + a[2];
+  };
+  for (const auto& f : r.Users) {
+    const Extended lower = Number(f[1]), upper = Number(f[2]);
+    std::vector<TFitCoefficientSetting> settings = {
+        {0, 1, -1.0E+300L, 1.0E+300L}, {1, 1, lower, upper}, {2, 0, -1.0E+300L, 1.0E+300L}};
+    TCurveFit fit;
+    fit.SetData(x, y);
+    const TFitOutcome outcome = fit.FitUser(settings, model);
+    ASSERT_EQ(outcome.Error, 0);
+    ASSERT_EQ(fit.CoefficientCount(), 3);
+    EXPECT_EQ(fit.RSquared(), -1);
+    for (int i = 0; i < 3; ++i) {
+      const Extended expected = Number(f[4 + i]), error = Number(f[7 + i]);
+      EXPECT_LE(std::fabs(fit.Coefficient(i) - expected), error) << "bound " << f[2] << " a" << i;
+      EXPECT_GT(fit.StdError(i), 0.3L * error) << "a" << i;
+      EXPECT_LT(fit.StdError(i), 3 * error) << "a" << i;
+    }
+    EXPECT_LE(fit.Coefficient(1), upper);
+    if (upper < 1.0E+300L) {
+      EXPECT_EQ(fit.Coefficient(1), upper);
+      EXPECT_EQ(outcome.Warning, msg::ValueConstrainedLowerUpper);
+      EXPECT_EQ(outcome.WarningParams[0], "a1");
+    } else {
+      EXPECT_EQ(outcome.Warning, 0);
+    }
+  }
+}
+
+TEST(CurveFit, UserEquationLimitsAndIterations) {
+  const TReference& r = Reference();
+  const auto& [x, y] = r.Data.at(0);
+  const TUserEquation model = [](Extended xv, const TFitVector& a, TMessageId&) {
+    return a[0] * std::exp(-a[1] * xv) + a[2];
+  };
+  TCurveFit fit;
+  fit.SetData(x, y);
+  // A coefficient pinned by equal guess and limits stays put and is reported.
+  TFitOutcome outcome = fit.FitUser({{0, 1, -1e300L, 1e300L}, {1, 1.3L, 1.3L, 1.3L}, {2, 0, -1e300L, 1e300L}}, model);
+  EXPECT_EQ(outcome.Error, 0);
+  EXPECT_EQ(fit.Coefficient(1), 1.3L);
+  EXPECT_EQ(outcome.Warning, msg::ValueConstrainedLowerUpper);
+
+  // An iteration limit of 2 stops after three steps with the iteration message.
+  outcome = fit.FitUser({{0, 1, -1e300L, 1e300L}, {1, 0.2L, -1e300L, 1e300L}, {2, 0, -1e300L, 1e300L}}, model, 2);
+  EXPECT_EQ(outcome.Error, 0);
+  EXPECT_EQ(fit.Iterations(), 3);
+  EXPECT_EQ(outcome.Warning, msg::MaximumNumberIterationsExceeded);
+
+  // Exact guesses: no step lowers chi-square, so the loop ends after 2n + 1 steps.
+  std::vector<Extended> exact;
+  for (Extended v : x) exact.push_back(2 * std::exp(-v) + 1);
+  fit.SetData(x, exact);
+  outcome = fit.FitUser({{0, 2, -1e300L, 1e300L}, {1, 1, -1e300L, 1e300L}, {2, 1, -1e300L, 1e300L}}, model);
+  EXPECT_EQ(outcome.Error, 0);
+  EXPECT_EQ(fit.Iterations(), 7);
+
+  // An evaluation failure ends the fit with the evaluator's message.
+  const TUserEquation failing = [](Extended, const TFitVector&, TMessageId& error) {
+    error = msg::AttemptsRaiseNegativeNumber;
+    return Extended(0);
+  };
+  outcome = fit.FitUser({{0, 1, -1e300L, 1e300L}}, failing);
+  EXPECT_EQ(outcome.Error, msg::AttemptsRaiseNegativeNumber);
+}
+
+TEST(CurveFit, EquationTexts) {
+  TCurveFit fit;
+  fit.SetCoefficients(TFitForm::Polynomial, 2, {1.5L, 2.25L, -0.125L});
+  EXPECT_EQ(CurveFitEquationText(fit, "X", "Y", true, true), "Y=1.5 + 2.25*X - 0.125*X^2");
+  EXPECT_EQ(CurveFitEquationText(fit, "X", "Y", true, false), "Y=1.5 + 2.25\xB7X - 0.125\xB7X\\u2\\");
+  fit.SetCoefficients(TFitForm::Exponential, 1, {1, 1});
+  EXPECT_EQ(CurveFitEquationText(fit, "X", "Y", false, false), "Y=a\\d0\\\xB7" "exp(a\\d1\\\xB7X)");
+  fit.SetCoefficients(TFitForm::Logarithmic, 1, {2, -3});
+  EXPECT_EQ(CurveFitEquationText(fit, "X", "Y", true, true), "Y=2  - 3 * ln(X)");
+  fit.SetCoefficients(TFitForm::Power, 1, {2, -1.5L});
+  EXPECT_EQ(CurveFitEquationText(fit, "X", "Y", true, true), "Y=2*X^(-1.5)");
+  fit.SetCoefficients(TFitForm::User, 1, {1.5L, 2.25L});
+  EXPECT_EQ(CurveFitEquationText(fit, "T", "P", true, true, "y=a0+a1*x"), "P=1.5+2.25*T");
+  EXPECT_EQ(CurveFitEquationText(fit, "T", "P", true, true, "y=a0+a1*x+max"), "P=1.5+2.25*T+MAX");
+  fit.SetCoefficients(TFitForm::User, 1, {-1.5L}, {0});
+  EXPECT_EQ(CurveFitEquationText(fit, "X", "Y", true, true, "y=x-a0"), "Y=X+1.5");
+  EXPECT_EQ(CurveFitEquationText(fit, "?9", "Y", true, true), "");
+}
+
+TEST(CurveFit, CoefficientMarks) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"y=a0+a1*x", "y=a0!+a1!*x"},
+      {"Y = A2*exp(-a1*X)", "Y = A2!*exp(-a1!*X)"},
+      {"y=ab1+xa1+a1x", "y=ab1+xa1+a1x"},
+      {"y=f(x,a1)", "y=f(x,a1)"},
+  };
+  for (const auto& [text, marked] : cases) EXPECT_EQ(MarkCoefficients(text), marked) << text;
+}
+
+TEST(LinearRegression, MatchesTheReference) {
+  const TReference& r = Reference();
+  ASSERT_EQ(r.Rows, 50);
+  auto cell = [&](int row, int column) { return r.Runs[(row - 1) * r.Columns + (column - 1)]; };
+  ASSERT_FALSE(r.Regressions.empty());
+  for (const auto& f : r.Regressions) {
+    const int dependent = std::stoi(f[1]), order = std::stoi(f[2]), k = std::stoi(f[4]);
+    std::vector<int> columns;
+    for (int i = 0; i < k; ++i) columns.push_back(std::stoi(f[5 + i]) + 1);
+    const int n = std::stoi(f[5 + k]);
+    TLinearRegression regression;
+    regression.MakeForm(order, k, f[3] == "1");
+    ASSERT_EQ(regression.HighestTerm() + 1, n) << f[2] << " " << f[3];
+    const TRegressionOutcome outcome = regression.Fit(cell, dependent + 1, columns, 1, r.Rows);
+    ASSERT_EQ(outcome.Error, 0);
+    for (int i = 0; i < n; ++i) {
+      ExpectRelative(regression.Coefficient(i), Number(f[6 + k + i]), 0,
+                     "order " + f[2] + " columns " + f[4] + " a" + std::to_string(i));
+    }
+  }
+}
+
+TEST(LinearRegression, FormsAndTexts) {
+  TLinearRegression regression;
+  regression.MakeForm(2, 2, true);
+  EXPECT_EQ(regression.EquationText("y", {"x", "z"}), "y=a0+a1*x+a2*x^2+a3*z+a4*z^2+a5*x*z");
+  regression.MakeForm(1, 3, true);
+  EXPECT_EQ(regression.EquationText("y", {"u", "v", "w"}), "y=a0+a1*u+a2*v+a3*w");
+  regression.MakeForm(0, 3, true);
+  EXPECT_EQ(regression.EquationText("y", {"u", "v", "w"}), "y=a0");
+  // y = 2 + 3x exactly; the fitted text carries the values in exponential notation.
+  auto cell = [](int row, int column) { return column == 1 ? Extended(2 + 3 * row) : Extended(row); };
+  regression.MakeForm(1, 1, false);
+  ASSERT_EQ(regression.Fit(cell, 1, {2}, 1, 5).Error, 0);
+  EXPECT_EQ(regression.EquationText("y", {"x"}), "y=2.00000000E+00+3.00000000E+00*x");
+  EXPECT_NEAR(static_cast<double>(regression.RSquared()), 100.0, 1e-9);
+  EXPECT_EQ(regression.RowCount(), 5);
+}
+
+TEST(LinearRegression, ExcludedTermsAndFailures) {
+  auto cell = [](int row, int column) -> Extended {
+    if (column == 3 && row == 5) return NoValue;
+    return column == 1 ? Extended(3 * row) : column == 2 ? Extended(row) : Extended(row * row);
+  };
+  TLinearRegression regression;
+  regression.MakeForm(1, 1, false);
+  regression.SetExcluded(0, true);
+  ASSERT_EQ(regression.Fit(cell, 1, {2}, 1, 6).Error, 0);
+  EXPECT_EQ(regression.Coefficient(0), 0);
+  EXPECT_EQ(regression.StdError(0), NoValue);
+  EXPECT_NEAR(static_cast<double>(regression.Coefficient(1)), 3.0, 1e-15);
+  EXPECT_EQ(regression.EquationText("y", {"x"}), "y=+3.00000000E+00*x");
+
+  struct TCase {
+    const char* Name;
+    int Order, Columns;
+    bool Cross;
+    std::vector<int> Independent;
+    int First, Last;
+    TMessageId Error;
+    std::string Param;
+  };
+  const std::vector<TCase> cases = {
+      {"too many terms", 6, 6, true, {2, 2, 2, 2, 2, 2}, 1, 50, msg::FormExceededLimitCoefficients, "40"},
+      {"too few rows", 3, 1, false, {2}, 1, 3, msg::NotFitCoefficientsData, "4"},
+      {"empty cell", 1, 1, false, {3}, 1, 6, msg::MissingDataRow, "5, column 3"},
+      {"singular", 1, 2, false, {2, 2}, 1, 6, msg::SingularityEncountered, ""},
+  };
+  for (const TCase& c : cases) {
+    TLinearRegression failing;
+    failing.MakeForm(c.Order, c.Columns, c.Cross);
+    const TRegressionOutcome outcome = failing.Fit(cell, 1, c.Independent, c.First, c.Last);
+    EXPECT_EQ(outcome.Error, c.Error) << c.Name;
+    EXPECT_EQ(outcome.Params[0], c.Param) << c.Name;
+    EXPECT_FALSE(failing.Fitted()) << c.Name;
+  }
+}
+
+}  // namespace
+}  // namespace qor
