@@ -33,6 +33,7 @@
 #include "plots/plot_editing.h"
 #include "plots/plot_painter_target.h"
 #include "plots/plot_painting.h"
+#include "results/modal_dialog.h"
 
 namespace qor::plots {
 
@@ -329,7 +330,7 @@ void TPlotForm::ShowTabInfo(int n) {
   connect(duplicate, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(4); });
   connect(remove, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(6); });
   form->addRow(buttons);
-  const int result = dialog.exec();
+  const int result = results::ShowModalDialog(dialog);
   if (result == 1) {
     plot.Caption = title->text().toLatin1().toStdString().substr(0, 80);
     plot.Settings.Description = description->text().toLatin1().toStdString().substr(0, 255);
