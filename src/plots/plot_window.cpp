@@ -145,6 +145,7 @@ TPlotForm::TPlotForm(QMdiArea* area) {
   tabs_ = new QTabBar(this);
   tabs_->setObjectName(QStringLiteral("PlotTabControl"));
   tabs_->setDrawBase(false);
+  tabs_->setExpanding(false);
   tabs_->installEventFilter(this);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { TabChanged(index); });
   frame_ = area->addSubWindow(this);
@@ -219,6 +220,9 @@ void TPlotForm::SyncTabs() {
 }
 
 void TPlotForm::ShowWindow() {
+  if (frame_->isHidden() && !frame_->isMaximized())
+    if (const TPlotRecord* plot = Current())
+      frame_->resize(std::max<int>(plot->Settings.WindowWidth, 300), std::max<int>(plot->Settings.WindowHeight, 200));
   frame_->show();
   frame_->raise();
   if (g_area) g_area->setActiveSubWindow(frame_);
@@ -248,11 +252,7 @@ void TPlotForm::TabChanged(int index) {
   if (syncing_) return;
   drag_ = TDrag::None;
   referenceItem_ = -1;
-  if (index >= 0 && index < static_cast<int>(PlotList.size())) {
-    CurrentPlotNumber = index + 1;
-    const TPlotSettings& s = PlotList[static_cast<std::size_t>(index)].Settings;
-    frame_->resize(std::max<int>(s.WindowWidth, 300), std::max<int>(s.WindowHeight, 200));
-  }
+  if (index >= 0 && index < static_cast<int>(PlotList.size())) CurrentPlotNumber = index + 1;
   UpdateCaption();
   update();
 }

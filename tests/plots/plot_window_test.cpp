@@ -25,6 +25,7 @@
 
 #include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
+#include "commands/problem_files.h"
 #include "core/globals.h"
 #include "core/neighbours.h"
 #include "plots/plot_commands.h"
@@ -389,6 +390,25 @@ TEST_F(PlotWindowTest, Screenshot) {
       if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++marks;
     }
   EXPECT_GT(marks, 10) << "the dotted red mark along the selected item's top";
+}
+
+TEST_F(PlotWindowTest, PlotsOfAProblemFileComeBackInTabs) {
+  // the window's edits are in the records the problem file writes; opening the file shows them again
+  Drag(QPoint(160, 105), QPoint(190, 135));
+  const std::vector<TPlotRecord> saved = PlotList;
+  const std::string path = (std::filesystem::temp_directory_path() / ("qor_plot_tabs_" + std::to_string(getpid()) + ".qor")).string();
+  ASSERT_TRUE(commands::SaveProblemAs(path, false, false));
+  form_->DisposeAll();
+  EXPECT_FALSE(form_->Frame()->isVisible());
+  ASSERT_TRUE(commands::ReadProblem(path, *CurrentNeighbours().Editor));
+  QApplication::processEvents();
+  ASSERT_EQ(PlotList.size(), 3u);
+  EXPECT_EQ(form_->Tabs()->count(), 3);
+  EXPECT_TRUE(form_->Frame()->isVisible());
+  EXPECT_EQ(PlotList[0].TextItems[1].Bounds.Left, saved[0].TextItems[1].Bounds.Left);
+  EXPECT_EQ(PlotList[0].TextItems[1].Bounds.Top, saved[0].TextItems[1].Bounds.Top);
+  EXPECT_EQ(PlotList[2].Caption, "Plot 3");
+  std::filesystem::remove(path);
 }
 
 }  // namespace
