@@ -33,6 +33,7 @@
 #include "plots/plot_editing.h"
 #include "plots/plot_painter_target.h"
 #include "plots/plot_painting.h"
+#include "plots/plot_text_dialog.h"
 #include "results/modal_dialog.h"
 
 namespace qor::plots {
@@ -554,7 +555,18 @@ void TPlotForm::DoubleClickAt(QPoint p, bool right) {
   if (SelectedTextCount(*plot) > 0 && SelectedObjectCount(*plot) > 0) return;
   for (std::size_t i = 0; i < plot->TextItems.size(); ++i) {
     if (Inside(TextItemArea(plot->TextItems[i]), p)) {
-      ReportNotBuilt("The Format Text Item dialog");
+      if (!plot->TextItems[i].Selected) {
+        UnselectAll(*plot);
+        plot->TextItems[i].Selected = 1;
+      }
+      update();
+      const TPlotRecord before = *plot;
+      TPlotTextDlg dialog(*plot, static_cast<int>(i), this);
+      const int result = results::ShowModalDialog(dialog);
+      if (result == QDialog::Accepted || result == TPlotTextDlg::Deleted) CommitEdit(before, QStringLiteral("Format Text"));
+      UnselectAll(*plot);
+      if (right) skipNextMouseDown_ = false;
+      update();
       return;
     }
   }

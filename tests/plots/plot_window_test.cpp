@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include "core/neighbours.h"
 #include "plots/plot_commands.h"
 #include "plots/plot_editing.h"
+#include "plots/plot_text_dialog.h"
 #include "plots/plot_window.h"
 #include "results/modal_dialog.h"
 
@@ -312,7 +314,6 @@ TEST_F(PlotWindowTest, DoubleClicksNameTheDialogTheyOpen) {
       {{250, 270}, "The Modify Axis dialog"},
       {{80, 150}, "The Modify Axis dialog"},
       {{250, 200}, "The Modify Plot dialog"},
-      {{160, 105}, "The Format Text Item dialog"},
       {{350, 200}, "The Plot Object Characteristics dialog"},
   };
   for (const TCase& c : cases) {
@@ -409,6 +410,55 @@ TEST_F(PlotWindowTest, PlotsOfAProblemFileComeBackInTabs) {
   EXPECT_EQ(PlotList[0].TextItems[1].Bounds.Top, saved[0].TextItems[1].Bounds.Top);
   EXPECT_EQ(PlotList[2].Caption, "Plot 3");
   std::filesystem::remove(path);
+}
+
+TEST_F(PlotWindowTest, FormatTextItemDialog) {
+  struct TCase {
+    const char* Name;
+    const char* Size;
+    int Orientation;
+    int Result;
+    std::int16_t ExpectedSize;
+    const char* ExpectedText;
+  };
+  const TCase cases[] = {
+      {"size and text changed", "18", 0, QDialog::Accepted, 18, "Bye"},
+      {"vertical: line breaks go", "12", 1, QDialog::Accepted, 12, "ByeTwo"},
+      {"a size of letters keeps the dialog open", "abc", 0, QDialog::Rejected, 12, "Hello"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PlotList[0].TextItems[1].Bounds = TPackedRect{150, 100, 210, 116};
+    PlotList[0].TextItems[1].Text = "Hello";
+    PlotList[0].TextItems[1].Size = 12;
+    PlotList[0].TextItems[1].Orientation = 0;
+    bool stayedOpen = false;
+    results::SetModalDialogRunner([&](QDialog& d) {
+      d.findChild<QLineEdit*>("TextEdit")->setText(c.Orientation == 1 ? "Bye\\mTwo" : "Bye");
+      d.findChild<QLineEdit*>("SizeV")->setText(c.Size);
+      d.findChild<QComboBox*>("OrientationBox")->setCurrentIndex(c.Orientation);
+      static_cast<TPlotTextDlg&>(d).OKBtnClick();
+      stayedOpen = d.result() == 0;
+      return stayedOpen ? int(QDialog::Rejected) : d.result();
+    });
+    const int undoBefore = form_->Undo().count();
+    QTest::mouseDClick(form_, Qt::LeftButton, {}, QPoint(160, 105));
+    EXPECT_EQ(stayedOpen, c.Result == QDialog::Rejected);
+    EXPECT_EQ(PlotList[0].TextItems[1].Size, c.ExpectedSize);
+    EXPECT_EQ(PlotList[0].TextItems[1].Text, c.ExpectedText);
+    EXPECT_EQ(form_->Undo().count(), undoBefore + (c.Result == QDialog::Accepted ? 1 : 0));
+    EXPECT_TRUE(notBuilt_.empty());
+  }
+  // Delete removes the item, and undo brings it back
+  results::SetModalDialogRunner([](QDialog& d) {
+    static_cast<TPlotTextDlg&>(d).DeleteBtnClick();
+    return d.result();
+  });
+  QTest::mouseDClick(form_, Qt::LeftButton, {}, QPoint(160, 105));
+  ASSERT_EQ(PlotList[0].TextItems.size(), 1u);
+  form_->Undo().undo();
+  ASSERT_EQ(PlotList[0].TextItems.size(), 2u);
+  EXPECT_EQ(PlotList[0].TextItems[1].Text, "Hello");
 }
 
 }  // namespace
