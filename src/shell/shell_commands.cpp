@@ -15,6 +15,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "platform/text_codec.h"
+#include "plots/plot_commands.h"
 #include "results/solution_commands.h"
 #include "report_window/report_dialog.h"
 #include "results/solution_form.h"
@@ -518,6 +519,8 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     r.Trigger = notBuilt("The help index");
     add(std::move(r));
   }
+
+  plots::RegisterPlotCommands(registry, window.Area());
 
   // ---- The tool bar, left to right ----
   for (const char* id : {"File.Open", "File.Save", "File.Print"}) registry.AddToolButton(id);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -316,7 +316,7 @@ TEST(PlotPictures, TheColumnPairPlotRendersToPngAndSvg) {
     static int argc = 1;
     static char name[] = "plot_pictures_test";
     static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
+    new QApplication(argc, argv);  // the program also drives widgets
   }
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qor_plot_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

@@ -1,0 +1,111 @@
+#include "plots/plot_commands.h"
+
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+#include "commands/command_registry.h"
+#include "core/globals.h"
+#include "core/neighbours.h"
+#include "plots/plot_window.h"
+
+namespace qor::plots {
+
+namespace {
+
+// The plot part of the problem reset: the window releases every plot; the plots of a file read next
+// are shown once the current command is done.
+class TPlotWindowService final : public TPlotService {
+ public:
+  explicit TPlotWindowService(TPlotService* previous) : previous_(previous) {}
+  void DisposeAll() override {
+    if (TPlotForm* form = PlotWindow()) {
+      form->DisposeAll();
+    } else {
+      PlotList.clear();
+    }
+    QTimer::singleShot(0, [] {
+      if (!PlotList.empty())
+        if (TPlotForm* form = PlotWindow()) form->SyncTabs();
+    });
+    if (previous_ != nullptr) previous_->DisposeAll();
+  }
+  void ClearCurrentPlot() override {
+    CurrentPlotNumber = 0;
+    if (previous_ != nullptr) previous_->ClearCurrentPlot();
+  }
+  void CloseWindow() override {
+    if (TPlotForm* form = PlotWindow()) form->Frame()->close();
+    if (previous_ != nullptr) previous_->CloseWindow();
+  }
+  TPlotService* previous_;
+};
+
+TPlotWindowService* g_service = nullptr;
+
+void NotBuilt(const char* what) { TPlotForm::ReportNotBuilt(what); }
+
+}  // namespace
+
+void RegisterPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
+  using commands::TCommandRecord;
+  InstallPlotWindow(area);
+  if (CurrentNeighbours().Plots != g_service || g_service == nullptr) {
+    static std::vector<std::unique_ptr<TPlotWindowService>> services;
+    services.push_back(std::make_unique<TPlotWindowService>(CurrentNeighbours().Plots));
+    g_service = services.back().get();
+    CurrentNeighbours().Plots = g_service;
+  }
+  const auto havePlots = [] { return !PlotList.empty(); };
+  {
+    TCommandRecord r;
+    r.Id = "Windows.PlotWindows";
+    r.Menu = "&Windows";
+    r.Text = "&Plot Windows";
+    r.Shortcut = "Ctrl+Alt+P";
+    r.Order = 60;
+    r.ButtonName = "PlotWindowButton";
+    r.Hint = "Plot Window";
+    r.ButtonLabel = "Pl";
+    r.ButtonGroup = "window";
+    r.Enabled = havePlots;
+    r.Trigger = [] { ShowPlotWindow(); };
+    registry.Register(std::move(r));
+  }
+  struct TItem {
+    const char* Id;
+    const char* Text;
+    const char* Button;
+    const char* Hint;
+    const char* Label;
+    const char* What;
+  };
+  static const TItem items[] = {
+      {"Plots.New", "&New Plot Window...", "NewPlotButton1", "New Plot Window", "NP", "The New Plot dialog"},
+      {"Plots.Overlay", "&Overlay Plot...", "OverlayPlotButton1", "Overlay Plot", "OP", "The Overlay Plot dialog"},
+      {"Plots.Modify", "&Modify Plot...", "", "", "", "The Modify Plot dialog"},
+      {"Plots.ShowToolBar", "Show &Tool Bar", "AddPlotTextButton1", "Show/Hide Tool Bar", "PT", "The plot tool bar"},
+      {"Plots.Delete", "&Delete Plot Window...", "", "", "", "The Delete Plot Window dialog"},
+      {"Plots.Property", "&Property Plot...", "PropertyPlotButton1", "Property Plot", "PP", "The Property Plot dialog"},
+  };
+  int order = 10;
+  for (const TItem& item : items) {
+    TCommandRecord r;
+    r.Id = item.Id;
+    r.Menu = "&Plots";
+    r.Text = item.Text;
+    r.Order = order;
+    order += 10;
+    r.ButtonName = item.Button;
+    r.Hint = item.Hint;
+    r.ButtonLabel = item.Label;
+    r.ButtonGroup = *item.Button ? "plot" : "";
+    const char* what = item.What;
+    r.Trigger = [what] { NotBuilt(what); };
+    registry.Register(std::move(r));
+  }
+}
+
+}  // namespace qor::plots

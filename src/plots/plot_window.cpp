@@ -1,0 +1,806 @@
+#include "plots/plot_window.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QCursor>
+#include <QDialog>
+#include <QFile>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSvgGenerator>
+#include <QTabBar>
+#include <QUndoCommand>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/messages.h"
+#include "core/message_ids.h"
+#include "plots/plot_editing.h"
+#include "plots/plot_painter_target.h"
+#include "plots/plot_painting.h"
+#include "plots/plot_text_dialog.h"
+#include "results/modal_dialog.h"
+
+namespace qor::plots {
+
+namespace {
+
+QPointer<QMdiArea> g_area;
+QPointer<TPlotForm> g_form;
+
+// The mime type of plot items on the clipboard: the items themselves stay in this process (the
+// clipboard holds their serial number, so that a later copy by another program is not taken for them).
+const QString ItemsMime = QStringLiteral("application/x-qorvant-plot-items");
+struct TPlotClip {
+  std::vector<TPlotTextItem> Text;
+  std::vector<TObjectItem> Objects;
+  int Serial = 0;
+};
+TPlotClip g_clip;
+
+QRect ToQRect(const TIntRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
+
+// One edit of a plot: the record before and after it.
+class TPlotEdit final : public QUndoCommand {
+ public:
+  TPlotEdit(TPlotForm* form, int index, TPlotRecord before, TPlotRecord after, const QString& text)
+      : QUndoCommand(text), form_(form), index_(index), before_(std::move(before)), after_(std::move(after)) {}
+  void undo() override { Apply(before_); }
+  void redo() override {
+    if (first_) {
+      first_ = false;
+      return;
+    }
+    Apply(after_);
+  }
+
+ private:
+  void Apply(const TPlotRecord& record) {
+    if (index_ < 0 || index_ >= static_cast<int>(PlotList.size())) return;
+    PlotList[static_cast<std::size_t>(index_)] = record;
+    ProblemUnchanged = false;
+    form_->SelectPlot(index_ + 1);
+    form_->update();
+  }
+  TPlotForm* form_;
+  int index_;
+  TPlotRecord before_, after_;
+  bool first_ = true;
+};
+
+TIntRect CornerHandle(const TIntRect& f) { return TIntRect{f.Right - 10, f.Bottom - 10, f.Right + 10, f.Bottom + 10}; }
+bool Inside(const TIntRect& r, QPoint p) { return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom; }
+
+void DefaultNotBuilt(const std::string& what) {
+  const std::string saved = MessageParams[1];
+  MessageParams[1] = what;
+  ShowMessageBox(MessageTextOf(msg::NotBuiltYet), MsgInfo, false);
+  MessageParams[1] = saved;
+}
+
+// Draws the plot on a painter for a picture (no selection marks); the size of the picture.
+QSize PictureSizeOf(const TPlotRecord& plot) {
+  TIntRect f = FrameOf(plot);
+  std::int32_t right = f.Right + 60, bottom = f.Bottom + 60;
+  for (const auto& t : plot.TextItems) right = std::max<std::int32_t>(right, t.Bounds.Right + 10), bottom = std::max<std::int32_t>(bottom, t.Bounds.Bottom + 10);
+  for (const auto& o : plot.ObjectItems) right = std::max<std::int32_t>(right, std::max(o.Bounds.Left, o.Bounds.Right) + 10);
+  return QSize(std::max(right, 50), std::max(bottom, 50));
+}
+
+void DrawPicture(QPainter& painter, TPlotRecord plot) {
+  UnselectAll(plot);
+  TPlotPainterTarget target(painter);
+  TPlotDrawOptions options;
+  options.CopyDrawing = true;
+  DisplayPlot(target, plot, options);
+}
+
+QImage PlotImage(const TPlotRecord& plot) {
+  QImage image(PictureSizeOf(plot), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  DrawPicture(painter, plot);
+  return image;
+}
+
+QByteArray PlotSvg(const TPlotRecord& plot) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator svg;
+  svg.setOutputDevice(&buffer);
+  svg.setSize(PictureSizeOf(plot));
+  svg.setViewBox(QRect(QPoint(0, 0), PictureSizeOf(plot)));
+  svg.setTitle(QString::fromStdString(plot.Caption));
+  svg.setDescription(QStringLiteral("QOR"));
+  QPainter painter;
+  if (!painter.begin(&svg)) return {};
+  DrawPicture(painter, plot);
+  painter.end();
+  return bytes;
+}
+
+}  // namespace
+
+std::function<void(const std::string&)> TPlotForm::ReportNotBuilt = DefaultNotBuilt;
+
+TPlotForm::TPlotForm(QMdiArea* area) {
+  setObjectName(QStringLiteral("PlotForm"));
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  tabs_ = new QTabBar(this);
+  tabs_->setObjectName(QStringLiteral("PlotTabControl"));
+  tabs_->setDrawBase(false);
+  tabs_->setExpanding(false);
+  tabs_->installEventFilter(this);
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { TabChanged(index); });
+  frame_ = area->addSubWindow(this);
+  frame_->setAttribute(Qt::WA_DeleteOnClose, false);
+  frame_->installEventFilter(this);
+  frame_->resize(560, 420);
+  frame_->setWindowTitle(QStringLiteral("Plot Window"));
+  frame_->hide();
+  undo_.setUndoLimit(50);
+}
+
+bool TPlotForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == frame_ && event->type() == QEvent::Close) {
+    // closing only hides the window
+    event->ignore();
+    frame_->hide();
+    if (g_area) g_area->activateNextSubWindow();
+    return true;
+  }
+  if (watched == tabs_ && event->type() == QEvent::MouseButtonPress) {
+    auto* m = static_cast<QMouseEvent*>(event);
+    if (m->button() == Qt::RightButton) {
+      const int index = tabs_->tabAt(m->position().toPoint());
+      if (index >= 0) ShowTabInfo(index + 1);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TPlotForm::event(QEvent* event) {
+  // the window's own keys come before the menu shortcuts while it has the focus
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste) ||
+        key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) || key->key() == Qt::Key_Delete ||
+        mods == (Qt::ShiftModifier | Qt::ControlModifier)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+void TPlotForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  tabs_->setGeometry(0, 0, width(), tabs_->sizeHint().height());
+}
+
+void TPlotForm::SyncTabs() {
+  syncing_ = true;
+  const int keep = tabs_->currentIndex();
+  while (tabs_->count() > static_cast<int>(PlotList.size())) tabs_->removeTab(tabs_->count() - 1);
+  for (std::size_t i = 0; i < PlotList.size(); ++i) {
+    const QString caption = QString::fromLatin1(PlotList[i].Caption.c_str());
+    if (static_cast<int>(i) < tabs_->count()) {
+      tabs_->setTabText(static_cast<int>(i), caption);
+    } else {
+      tabs_->addTab(caption);
+    }
+  }
+  syncing_ = false;
+  if (PlotList.empty()) {
+    frame_->hide();
+    UpdateCaption();
+    return;
+  }
+  tabs_->setCurrentIndex(keep >= 0 && keep < tabs_->count() ? keep : 0);
+  TabChanged(tabs_->currentIndex());
+  ShowWindow();
+}
+
+void TPlotForm::ShowWindow() {
+  if (frame_->isHidden() && !frame_->isMaximized())
+    if (const TPlotRecord* plot = Current())
+      frame_->resize(std::max<int>(plot->Settings.WindowWidth, 300), std::max<int>(plot->Settings.WindowHeight, 200));
+  frame_->show();
+  frame_->raise();
+  if (g_area) g_area->setActiveSubWindow(frame_);
+  setFocus();
+}
+
+int TPlotForm::PlotNumber() const {
+  const int index = tabs_->currentIndex();
+  return index >= 0 && index < static_cast<int>(PlotList.size()) ? index + 1 : 0;
+}
+
+TPlotRecord* TPlotForm::Current() {
+  const int n = PlotNumber();
+  return n > 0 ? &PlotList[static_cast<std::size_t>(n - 1)] : nullptr;
+}
+
+void TPlotForm::SelectPlot(int n) {
+  if (n < 1 || n > tabs_->count()) return;
+  if (tabs_->currentIndex() != n - 1) {
+    tabs_->setCurrentIndex(n - 1);
+  } else {
+    TabChanged(n - 1);
+  }
+}
+
+void TPlotForm::TabChanged(int index) {
+  if (syncing_) return;
+  drag_ = TDrag::None;
+  referenceItem_ = -1;
+  if (index >= 0 && index < static_cast<int>(PlotList.size())) CurrentPlotNumber = index + 1;
+  UpdateCaption();
+  update();
+}
+
+void TPlotForm::UpdateCaption() {
+  const TPlotRecord* plot = PlotNumber() > 0 ? &PlotList[static_cast<std::size_t>(PlotNumber() - 1)] : nullptr;
+  savedCaption_ = plot != nullptr ? QString::fromLatin1(plot->Caption.c_str()) : QStringLiteral("Plot Window");
+  if (!readout_) frame_->setWindowTitle(savedCaption_);
+}
+
+void TPlotForm::DisposePlot(int n) {
+  if (!plots::DisposePlot(PlotList, n)) return;
+  undo_.clear();
+  syncing_ = true;
+  tabs_->removeTab(n - 1);
+  syncing_ = false;
+  ProblemUnchanged = false;
+  if (tabs_->count() == 0) {
+    frame_->close();
+    UpdateCaption();
+    return;
+  }
+  tabs_->setCurrentIndex(0);
+  TabChanged(0);
+}
+
+void TPlotForm::DisposeAll() {
+  undo_.clear();
+  PlotList.clear();
+  syncing_ = true;
+  while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
+  syncing_ = false;
+  frame_->hide();
+  UpdateCaption();
+}
+
+void TPlotForm::DuplicatePlot(int n) {
+  if (n < 1 || n > static_cast<int>(PlotList.size())) return;
+  PlotList.push_back(plots::DuplicatePlot(PlotList[static_cast<std::size_t>(n - 1)]));
+  undo_.clear();
+  ProblemUnchanged = false;
+  syncing_ = true;
+  tabs_->addTab(QString::fromLatin1(PlotList.back().Caption.c_str()));
+  syncing_ = false;
+  SelectPlot(tabs_->count());
+}
+
+void TPlotForm::ShowTabInfo(int n) {
+  if (n < 1 || n > static_cast<int>(PlotList.size())) return;
+  TPlotRecord& plot = PlotList[static_cast<std::size_t>(n - 1)];
+  QDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("TabInfoDlg"));
+  dialog.setWindowTitle(QStringLiteral("Plot Information"));
+  auto* form = new QFormLayout(&dialog);
+  auto* title = new QLineEdit(QString::fromLatin1(plot.Caption.c_str()), &dialog);
+  title->setObjectName(QStringLiteral("TitleEdit"));
+  title->setMaxLength(80);
+  auto* description = new QLineEdit(QString::fromLatin1(plot.Settings.Description.c_str()), &dialog);
+  description->setObjectName(QStringLiteral("DescriptionEdit"));
+  description->setMaxLength(255);
+  auto* position = new QSpinBox(&dialog);
+  position->setObjectName(QStringLiteral("SpinPos"));
+  position->setRange(1, static_cast<int>(PlotList.size()));
+  position->setValue(n);
+  form->addRow(QStringLiteral("Title"), title);
+  form->addRow(QStringLiteral("Description"), description);
+  form->addRow(QStringLiteral("Position"), position);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QPushButton* duplicate = buttons->addButton(QStringLiteral("Duplicate"), QDialogButtonBox::ActionRole);
+  QPushButton* remove = buttons->addButton(QStringLiteral("Delete"), QDialogButtonBox::ActionRole);
+  duplicate->setObjectName(QStringLiteral("DuplicateBtn"));
+  remove->setObjectName(QStringLiteral("DeleteBtn"));
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog] { dialog.done(1); });
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, [&dialog] { dialog.done(2); });
+  connect(duplicate, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(4); });
+  connect(remove, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(6); });
+  form->addRow(buttons);
+  const int result = results::ShowModalDialog(dialog);
+  if (result == 1) {
+    plot.Caption = title->text().toLatin1().toStdString().substr(0, 80);
+    plot.Settings.Description = description->text().toLatin1().toStdString().substr(0, 255);
+    const int to = position->value();
+    ProblemUnchanged = false;
+    if (to != n) {
+      TPlotRecord moved = std::move(plot);
+      PlotList.erase(PlotList.begin() + (n - 1));
+      PlotList.insert(PlotList.begin() + (to - 1), std::move(moved));
+      undo_.clear();
+      syncing_ = true;
+      tabs_->moveTab(n - 1, to - 1);
+      syncing_ = false;
+    }
+    SyncTabs();
+    SelectPlot(to);
+  } else if (result == 4) {
+    DuplicatePlot(n);
+  } else if (result == 6) {
+    DisposePlot(n);
+  }
+}
+
+void TPlotForm::CommitEdit(const TPlotRecord& before, const QString& text) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || *plot == before) return;
+  ProblemUnchanged = false;
+  undo_.push(new TPlotEdit(this, PlotNumber() - 1, before, *plot, text));
+}
+
+void TPlotForm::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) {
+    painter.fillRect(rect(), palette().window());
+    return;
+  }
+  {
+    TPlotPainterTarget target(painter);
+    TPlotDrawOptions options;
+    options.TabRowBottom = tabs_->height();
+    DisplayPlot(target, *plot, options);
+  }
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  // the selection marks
+  QPen dotted(Qt::red, 1, Qt::DotLine);
+  for (const auto& t : plot->TextItems) {
+    if (!t.Selected) continue;
+    painter.setPen(dotted);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(ToQRect(TextItemArea(t)));
+  }
+  for (const auto& o : plot->ObjectItems) {
+    if (!o.Selected) continue;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(static_cast<int>(o.LineColor & 0xFF), static_cast<int>((o.LineColor >> 8) & 0xFF),
+                            static_cast<int>((o.LineColor >> 16) & 0xFF)));
+    const auto square = [&](int x, int y) { painter.drawRect(QRect(x - 3, y - 3, 6, 6)); };
+    const TPackedRect& b = o.Bounds;
+    if (o.Kind == 0) {
+      square(b.Left, b.Top);
+      square(b.Right, b.Bottom);
+    } else {
+      const int mx = (b.Left + b.Right) / 2, my = (b.Top + b.Bottom) / 2;
+      for (auto [x, y] : {std::pair{b.Left, b.Top}, {mx, b.Top}, {b.Right, b.Top}, {b.Right, my}, {b.Right, b.Bottom},
+                          {mx, b.Bottom}, {b.Left, b.Bottom}, {b.Left, my}})
+        square(x, y);
+    }
+  }
+  if (drag_ == TDrag::Move || drag_ == TDrag::Resize) {
+    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rubber_);
+  }
+  if (readout_) {
+    const TIntRect f = FrameOf(*plot);
+    const QPoint c = pointer_;
+    const int x = std::clamp(c.x(), f.Left, f.Right), y = std::clamp(c.y(), f.Top, f.Bottom);
+    painter.setPen(QPen(Qt::red, 1));
+    painter.drawLine(f.Left, y, f.Right, y);
+    painter.drawLine(x, f.Bottom, x, f.Top);
+  }
+}
+
+void TPlotForm::mousePressEvent(QMouseEvent* event) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || Printing) return;
+  const QPoint p = event->position().toPoint();
+  pointer_ = p;
+  downPoint_ = p;
+  if (event->button() == Qt::RightButton) {
+    DoubleClickAt(p, true);
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  if (skipNextMouseDown_) {
+    skipNextMouseDown_ = false;
+    return;
+  }
+  const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+  before_ = *plot;
+  lastMouse_ = p;
+  drag_ = TDrag::None;
+  const TIntRect f = FrameOf(*plot);
+  const int hitText = InTextRect(*plot, p.x(), p.y(), shift);
+  if (Inside(CornerHandle(f), p)) {
+    UnselectAll(*plot);
+    drag_ = TDrag::Resize;
+    rubber_ = ToQRect(f);
+  } else if (hitText >= 0) {
+    if (referenceItem_ < 0) referenceItem_ = hitText, referenceKind_ = 1;
+    if (SelectedTextCount(*plot) > 0) drag_ = TDrag::Text;
+  } else {
+    const TObjectHit hit = OnObject(*plot, p.x(), p.y(), shift);
+    if (hit.Beep) QApplication::beep();
+    if (hit.Index < 0) {
+      UnselectAll(*plot);
+      referenceItem_ = -1;
+      if (Inside(f, p)) {
+        drag_ = TDrag::Move;
+        rubber_ = ToQRect(f);
+        setCursor(Qt::SizeAllCursor);
+      }
+    } else {
+      if (referenceItem_ < 0) referenceItem_ = hit.Index, referenceKind_ = 2;
+      const TObjectItem& o = plot->ObjectItems[static_cast<std::size_t>(hit.Index)];
+      const bool handle = hit.Handle != HitLineBody && hit.Handle != HitRectangleBody && hit.Handle != HitEllipseBody &&
+                          hit.Handle != HitPictureBody;
+      handleObject_ = hit.Index;
+      handle_ = hit.Handle;
+      if (o.Selected && !(o.Locked && SelectedObjectCount(*plot) == 1)) drag_ = handle ? TDrag::Handle : TDrag::Objects;
+    }
+  }
+  update();
+}
+
+void TPlotForm::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  pointer_ = p;
+  if (readout_) {
+    ShowReadout(p);
+    return;
+  }
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return;
+  const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+  const int dx = p.x() - lastMouse_.x(), dy = p.y() - lastMouse_.y();
+  switch (drag_) {
+    case TDrag::None:
+      setCursor(Inside(CornerHandle(FrameOf(*plot)), p) ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
+      return;
+    case TDrag::Move: {
+      int mx = dx, my = dy;
+      if (rubber_.left() + mx < 50) mx = 50 - rubber_.left();
+      if (rubber_.top() + my < tabs_->height() + 15) my = tabs_->height() + 15 - rubber_.top();
+      rubber_.translate(mx, my);
+      break;
+    }
+    case TDrag::Resize: {
+      int py = p.y();
+      if (shift && rubber_.width() > 1)
+        py = static_cast<int>(std::lround(static_cast<double>(rubber_.height()) / rubber_.width() * (p.x() - rubber_.left()) + rubber_.top()));
+      rubber_.setRight(std::max(p.x(), rubber_.left() + 20) - 1);
+      rubber_.setBottom(std::max(py, rubber_.top() + 20) - 1);
+      break;
+    }
+    case TDrag::Text:
+    case TDrag::Objects:
+      DragSelection(*plot, dx, dy);
+      break;
+    case TDrag::Handle:
+      if (handleObject_ >= 0 && handleObject_ < static_cast<int>(plot->ObjectItems.size()))
+        DragObjectHandle(plot->ObjectItems[static_cast<std::size_t>(handleObject_)], handle_, p.x(), p.y(), shift);
+      break;
+  }
+  lastMouse_ = p;
+  ProblemUnchanged = false;
+  update();
+}
+
+void TPlotForm::mouseReleaseEvent(QMouseEvent* event) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || event->button() != Qt::LeftButton) return;
+  const TDrag drag = drag_;
+  drag_ = TDrag::None;
+  setCursor(Qt::ArrowCursor);
+  if (drag == TDrag::Move) {
+    const TIntRect f = FrameOf(*plot);
+    const int dx = rubber_.left() - f.Left, dy = rubber_.top() - f.Top;
+    if (!(dx == 0 && std::abs(dy) <= 1)) MovePlot(*plot, dx, dy);
+  } else if (drag == TDrag::Resize) {
+    const QPoint p = event->position().toPoint();
+    const TIntRect f = FrameOf(*plot);
+    ResizeFrame(*plot, std::max(p.x(), f.Left + 20), std::max(p.y(), f.Top + 20),
+                (event->modifiers() & Qt::ControlModifier) != 0);
+  }
+  const QString text = drag == TDrag::Move ? QStringLiteral("Move Plot")
+                       : drag == TDrag::Resize ? QStringLiteral("Resize Plot")
+                                               : QStringLiteral("Drag");
+  if (drag != TDrag::None) {
+    // the selection itself is not an edit: compare and store without it
+    TPlotRecord before = before_;
+    for (std::size_t i = 0; i < before.TextItems.size() && i < plot->TextItems.size(); ++i)
+      before.TextItems[i].Selected = plot->TextItems[i].Selected;
+    for (std::size_t i = 0; i < before.ObjectItems.size() && i < plot->ObjectItems.size(); ++i)
+      before.ObjectItems[i].Selected = plot->ObjectItems[i].Selected;
+    CommitEdit(before, text);
+  }
+  update();
+}
+
+void TPlotForm::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) DoubleClickAt(event->position().toPoint(), false);
+}
+
+void TPlotForm::DoubleClickAt(QPoint p, bool right) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return;
+  skipNextMouseDown_ = !right;
+  drag_ = TDrag::None;
+  if (SelectedTextCount(*plot) > 0 && SelectedObjectCount(*plot) > 0) return;
+  for (std::size_t i = 0; i < plot->TextItems.size(); ++i) {
+    if (Inside(TextItemArea(plot->TextItems[i]), p)) {
+      if (!plot->TextItems[i].Selected) {
+        UnselectAll(*plot);
+        plot->TextItems[i].Selected = 1;
+      }
+      update();
+      const TPlotRecord before = *plot;
+      TPlotTextDlg dialog(*plot, static_cast<int>(i), this);
+      const int result = results::ShowModalDialog(dialog);
+      if (result == QDialog::Accepted || result == TPlotTextDlg::Deleted) CommitEdit(before, QStringLiteral("Format Text"));
+      UnselectAll(*plot);
+      if (right) skipNextMouseDown_ = false;
+      update();
+      return;
+    }
+  }
+  for (const auto& o : plot->ObjectItems) {
+    TIntRect r = PackedRectToRect(o.Bounds);
+    if (r.Left > r.Right) std::swap(r.Left, r.Right);
+    if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
+    if (p.x() >= r.Left - 3 && p.x() <= r.Right + 3 && p.y() >= r.Top - 3 && p.y() <= r.Bottom + 3 && o.Kind <= 3) {
+      ReportNotBuilt(o.Kind == 0 ? "The Plot Line Characteristics dialog" : "The Plot Object Characteristics dialog");
+      return;
+    }
+  }
+  const TIntRect f = FrameOf(*plot);
+  const bool surface = !plot->Curves.empty() && plot->Curves.front().Kind == 6;
+  if (!surface && Inside(TIntRect{f.Left, f.Bottom, f.Right, f.Bottom + 25}, p)) {
+    ReportNotBuilt("The Modify Axis dialog");
+  } else if (Inside(TIntRect{f.Left - 40, f.Top, f.Left, f.Bottom}, p)) {
+    ReportNotBuilt("The Modify Axis dialog");
+  } else if (!surface && Inside(f, p)) {
+    ReportNotBuilt("The Modify Plot dialog");
+  }
+  if (right) skipNextMouseDown_ = false;
+}
+
+void TPlotForm::keyPressEvent(QKeyEvent* event) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return QWidget::keyPressEvent(event);
+  const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const int key = event->key();
+  if (mods == (Qt::ShiftModifier | Qt::ControlModifier) && !Printing && key != Qt::Key_Delete &&
+      !(key >= Qt::Key_Left && key <= Qt::Key_Down) && (plot->Curves.empty() || plot->Curves.front().Kind != 6) &&
+      QApplication::mouseButtons() == Qt::NoButton) {
+    if (!readout_) {
+      readout_ = true;
+      setCursor(Qt::BlankCursor);
+    }
+    ShowReadout(pointer_);
+    return;
+  }
+  if (key == Qt::Key_Delete && (SelectedTextCount(*plot) > 0 || SelectedObjectCount(*plot) > 0)) {
+    DeleteSelection();
+    return;
+  }
+  if (key >= Qt::Key_Left && key <= Qt::Key_Down && mods == Qt::NoModifier &&
+      (SelectedTextCount(*plot) > 0 || SelectedObjectCount(*plot) > 0)) {
+    const TPlotRecord before = *plot;
+    DragSelection(*plot, key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0,
+                  key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0);
+    CommitEdit(before, QStringLiteral("Move"));
+    update();
+    return;
+  }
+  if (event->matches(QKeySequence::Undo)) return undo_.undo();
+  if (event->matches(QKeySequence::Redo)) return undo_.redo();
+  if (event->matches(QKeySequence::Copy)) return Copy();
+  if (event->matches(QKeySequence::Cut)) return Cut();
+  if (event->matches(QKeySequence::Paste)) return Paste();
+  if (event->matches(QKeySequence::Print)) return ReportNotBuilt("Printing of plots");
+  QWidget::keyPressEvent(event);
+}
+
+void TPlotForm::keyReleaseEvent(QKeyEvent* event) {
+  if (readout_ && !event->isAutoRepeat()) {
+    EndReadout();
+    return;
+  }
+  QWidget::keyReleaseEvent(event);
+}
+
+void TPlotForm::ShowReadout(QPoint p) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return;
+  frame_->setWindowTitle(QString::fromLatin1(CursorReadoutText(*plot, p.x(), p.y()).c_str()));
+  update();
+}
+
+void TPlotForm::EndReadout() {
+  readout_ = false;
+  setCursor(Qt::ArrowCursor);
+  frame_->setWindowTitle(savedCaption_);
+  update();
+}
+
+void TPlotForm::AddTextItem(const std::string& text) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return;
+  const TPlotRecord before = *plot;
+  UnselectAll(*plot);
+  std::int16_t size = 10, color = 0, font = 0, style = 0;
+  if (plot->TextItems.size() > 2) {
+    const TPlotTextItem& last = plot->TextItems.back();
+    size = last.Size, color = last.Color, font = last.Font, style = last.Style;
+  }
+  NewText(*plot, text, 0, 0, font, size, style, color, 0).Selected = 1;
+  CommitEdit(before, QStringLiteral("New Text"));
+  update();
+}
+
+void TPlotForm::Copy() {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return;
+  if (SelectedTextCount(*plot) == 0 && SelectedObjectCount(*plot) == 0) return CopyWholePlot();
+  g_clip.Text.clear();
+  g_clip.Objects.clear();
+  QString plain;
+  for (const auto& t : plot->TextItems)
+    if (t.Selected) {
+      g_clip.Text.push_back(t);
+      plain += QString::fromLatin1(t.Text.c_str()) + QLatin1Char('\n');
+    }
+  if (g_clip.Text.empty())
+    for (auto o : plot->ObjectItems)
+      if (o.Selected) {
+        o.Locked = 0;
+        g_clip.Objects.push_back(o);
+      }
+  auto* data = new QMimeData;
+  data->setData(ItemsMime, QByteArray::number(++g_clip.Serial));
+  if (!plain.isEmpty()) data->setText(plain);
+  QApplication::clipboard()->setMimeData(data);
+}
+
+void TPlotForm::Cut() {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || (SelectedTextCount(*plot) == 0 && SelectedObjectCount(*plot) == 0)) return;
+  Copy();
+  DeleteSelection();
+}
+
+void TPlotForm::Paste() {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return;
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (data == nullptr || !data->hasFormat(ItemsMime) || data->data(ItemsMime).toInt() != g_clip.Serial) {
+    ReportNotBuilt("Pasting pictures and text from other programs into a plot");
+    return;
+  }
+  const TPlotRecord before = *plot;
+  UnselectAll(*plot);
+  for (auto& t : g_clip.Text) {
+    OffsetPackedRect(t.Bounds, 10, 10);
+    plot->TextItems.push_back(t);
+    plot->TextItems.back().Selected = 1;
+  }
+  for (auto& o : g_clip.Objects) {
+    OffsetPackedRect(o.Bounds, 10, 10);
+    plot->ObjectItems.push_back(o);
+    plot->ObjectItems.back().Selected = 1;
+  }
+  CommitEdit(before, QStringLiteral("Paste"));
+  update();
+}
+
+void TPlotForm::DeleteSelection() {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return;
+  const TPlotRecord before = *plot;
+  std::erase_if(plot->TextItems, [](const TPlotTextItem& t) { return t.Selected != 0; });
+  std::erase_if(plot->ObjectItems, [](const TObjectItem& o) { return o.Selected != 0; });
+  referenceItem_ = -1;
+  CommitEdit(before, QStringLiteral("Delete"));
+  update();
+}
+
+void TPlotForm::CopyWholePlot() {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return;
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("image/svg+xml"), PlotSvg(*plot));
+  data->setImageData(PlotImage(*plot));
+  QApplication::clipboard()->setMimeData(data);
+  if (RecordingMacro) RecordMacroLine("Copy PlotWindow " + std::to_string(PlotNumber()));
+}
+
+bool TPlotForm::SavePicture(const std::string& path, std::string* problem) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) {
+    if (problem) *problem = "there is no plot";
+    return false;
+  }
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const QString name = QString::fromLocal8Bit(path.c_str());
+  bool ok = false;
+  if (ext == ".svg") {
+    QFile file(name);
+    const QByteArray svg = PlotSvg(*plot);
+    ok = !svg.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(svg) == svg.size();
+  } else if (ext == ".png" || ext == ".bmp" || ext == ".jpg" || ext == ".jpeg") {
+    const char* format = ext == ".png" ? "PNG" : ext == ".bmp" ? "BMP" : "JPEG";
+    ok = PlotImage(*plot).save(name, format, ext == ".png" || ext == ".bmp" ? -1 : 90);
+  } else {
+    if (problem) *problem = "pictures are written as .png, .svg, .jpg or .bmp files, not " + ext;
+    return false;
+  }
+  if (!ok && problem) *problem = "the file cannot be written";
+  return ok;
+}
+
+void TPlotForm::AlignSelection(int how) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || referenceItem_ < 0) return;
+  std::int32_t left = 0, top = 0;
+  if (referenceKind_ == 1 && referenceItem_ < static_cast<int>(plot->TextItems.size())) {
+    left = plot->TextItems[static_cast<std::size_t>(referenceItem_)].Bounds.Left;
+    top = plot->TextItems[static_cast<std::size_t>(referenceItem_)].Bounds.Top;
+  } else if (referenceKind_ == 2 && referenceItem_ < static_cast<int>(plot->ObjectItems.size())) {
+    left = plot->ObjectItems[static_cast<std::size_t>(referenceItem_)].Bounds.Left;
+    top = plot->ObjectItems[static_cast<std::size_t>(referenceItem_)].Bounds.Top;
+  } else {
+    return;
+  }
+  const TPlotRecord before = *plot;
+  const auto align = [&](TPackedRect& b) { OffsetPackedRect(b, how == 1 ? left - b.Left : 0, how == 2 ? top - b.Top : 0); };
+  for (auto& t : plot->TextItems)
+    if (t.Selected) align(t.Bounds);
+  for (auto& o : plot->ObjectItems)
+    if (o.Selected) align(o.Bounds);
+  CommitEdit(before, QStringLiteral("Align"));
+  update();
+}
+
+TPlotForm* PlotWindow() {
+  if (g_form.isNull() && !g_area.isNull()) g_form = new TPlotForm(g_area.data());
+  return g_form.data();
+}
+
+void InstallPlotWindow(QMdiArea* area) { g_area = area; }
+
+void ShowPlotWindow() {
+  TPlotForm* form = PlotWindow();
+  if (form == nullptr) return;
+  form->SyncTabs();
+  form->ShowWindow();
+}
+
+}  // namespace qor::plots

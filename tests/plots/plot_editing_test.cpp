@@ -1,0 +1,272 @@
+// Editing a plot without a window: hit tests at their tolerances, handle drags with Shift, resizing the
+// frame (positions, fonts, arrows, symbols), new text items, releasing plots and the coordinate readout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "plots/plot_editing.h"
+
+namespace qor::plots {
+namespace {
+
+TObjectItem Object(std::uint8_t kind, std::int16_t l, std::int16_t t, std::int16_t r, std::int16_t b) {
+  TObjectItem o;
+  o.Kind = kind;
+  o.Bounds = TPackedRect{l, t, r, b};
+  return o;
+}
+
+TPlotTextItem TextAt(std::int16_t l, std::int16_t t, std::int16_t r, std::int16_t b) {
+  TPlotTextItem item;
+  item.Bounds = TPackedRect{l, t, r, b};
+  return item;
+}
+
+TEST(PlotHitTest, ObjectsAtTheirTolerances) {
+  struct TCase {
+    const char* Name;
+    TObjectItem O;
+    std::int32_t X, Y;
+    int Index;
+    std::uint8_t Handle;
+    bool Beep;
+  };
+  const TCase cases[] = {
+      {"nearly vertical line: 3 pixels right of the start hits", Object(0, 100, 100, 102, 200), 103, 150, 0, HitLineBody, false},
+      {"nearly vertical line: 4 pixels right beeps and misses", Object(0, 100, 100, 102, 200), 104, 150, -1, 0, true},
+      {"sloped line: 6 pixels above hits", Object(0, 100, 100, 200, 200), 150, 144, 0, HitLineBody, false},
+      {"sloped line: 7 pixels above misses", Object(0, 100, 100, 200, 200), 150, 143, -1, 0, false},
+      {"flat line: grown 3 pixels up", Object(0, 100, 100, 200, 100), 150, 97, 0, HitLineBody, false},
+      {"line end point", Object(0, 100, 100, 200, 200), 201, 199, 0, HitLineEnd, false},
+      {"rectangle body", Object(1, 100, 100, 200, 150), 150, 120, 0, HitRectangleBody, false},
+      {"rectangle: outside the rounded corner", Object(1, 100, 100, 200, 150), 104, 101, -1, 0, false},
+      {"rectangle: bottom-right handle", Object(1, 100, 100, 200, 150), 198, 152, 0, HitBottomRight, false},
+      {"rectangle stored upside down: top-middle handle", Object(1, 200, 150, 100, 100), 150, 100, 0, HitTopMiddle, false},
+      {"ellipse body", Object(2, 100, 100, 200, 150), 150, 125, 0, HitEllipseBody, false},
+      {"ellipse: inside the box, outside the ellipse", Object(2, 100, 100, 200, 150), 106, 106, -1, 0, false},
+      {"group marker never hit", Object(4, 100, 100, 200, 150), 150, 125, -1, 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPlotRecord plot;
+    TObjectItem o = c.O;
+    o.ArrowSize = 10;
+    plot.ObjectItems.push_back(o);
+    const TObjectHit hit = OnObject(plot, c.X, c.Y, false);
+    EXPECT_EQ(hit.Index, c.Index);
+    if (c.Index >= 0) {
+      EXPECT_EQ(hit.Handle, c.Handle);
+      EXPECT_EQ(plot.ObjectItems[0].Selected, 1);
+    }
+    EXPECT_EQ(hit.Beep, c.Beep);
+  }
+}
+
+TEST(PlotHitTest, SelectionRules) {
+  // a handle hit with Shift still leaves only that object selected
+  TPlotRecord plot;
+  plot.ObjectItems = {Object(1, 100, 100, 200, 150), Object(1, 300, 100, 400, 150)};
+  plot.ObjectItems[1].Selected = 1;
+  plot.TextItems = {TextAt(10, 10, 50, 30)};
+  plot.TextItems[0].Selected = 1;
+  EXPECT_EQ(OnObject(plot, 100, 100, true).Handle, HitTopLeft);
+  EXPECT_EQ(plot.ObjectItems[0].Selected, 1);
+  EXPECT_EQ(plot.ObjectItems[1].Selected, 0);
+  EXPECT_EQ(plot.TextItems[0].Selected, 0);
+  // topmost object first
+  plot.ObjectItems = {Object(1, 100, 100, 200, 150), Object(1, 150, 120, 250, 170)};
+  EXPECT_EQ(OnObject(plot, 170, 130, false).Index, 1);
+  // body hits with Shift add to the selection
+  UnselectAll(plot);
+  OnObject(plot, 120, 110, false);
+  OnObject(plot, 240, 160, true);
+  EXPECT_EQ(SelectedObjectCount(plot), 2);
+
+  // overlapping text items: a plain click selects only the upper one, Shift toggles both
+  TPlotRecord texts;
+  texts.TextItems = {TextAt(100, 100, 200, 120), TextAt(150, 110, 250, 130)};
+  EXPECT_EQ(InTextRect(texts, 160, 115, false), 1);
+  EXPECT_EQ(texts.TextItems[0].Selected, 0);
+  EXPECT_EQ(texts.TextItems[1].Selected, 1);
+  EXPECT_EQ(InTextRect(texts, 160, 115, true), 1);
+  EXPECT_EQ(texts.TextItems[0].Selected, 1);
+  EXPECT_EQ(texts.TextItems[1].Selected, 0);
+  // right and bottom edges are outside
+  EXPECT_EQ(InTextRect(texts, 250, 115, false), -1);
+  // a vertical item (bottom above top) is turned round and moved down by its size
+  TPlotRecord vertical;
+  vertical.TextItems = {TextAt(100, 200, 115, 120)};
+  vertical.TextItems[0].Size = 12;
+  EXPECT_EQ(InTextRect(vertical, 105, 125, false), -1);
+  EXPECT_EQ(InTextRect(vertical, 105, 210, false), 0);
+}
+
+TEST(PlotDrag, HandlesWithShift) {
+  struct TCase {
+    const char* Name;
+    std::uint8_t Handle;
+    std::int32_t Px, Py;
+    TPackedRect Expected;
+  };
+  const TCase lineCases[] = {
+      {"end, mostly horizontal: snaps horizontal", HitLineEnd, 200, 120, {100, 100, 200, 100}},
+      {"end, mostly vertical: snaps vertical", HitLineEnd, 110, 200, {100, 100, 100, 200}},
+      {"end, in between: 45 degrees", HitLineEnd, 180, 150, {100, 100, 180, 180}},
+      {"end, up and right: 45 degrees up", HitLineEnd, 180, 50, {100, 100, 180, 20}},
+      {"start, mostly horizontal", HitLineStart, 0, 90, {0, 100, 100, 100}},
+  };
+  for (const TCase& c : lineCases) {
+    SCOPED_TRACE(c.Name);
+    TObjectItem o = Object(0, 100, 100, 100, 100);
+    DragObjectHandle(o, c.Handle, c.Px, c.Py, true);
+    EXPECT_EQ(o.Bounds, c.Expected);
+  }
+  // the top-middle handle of a 100 x 50 rectangle up by 50 pixels with Shift: 200 x 100 from its left
+  TObjectItem r = Object(1, 100, 100, 200, 150);
+  DragObjectHandle(r, HitTopMiddle, 150, 50, true);
+  EXPECT_EQ(r.Bounds, (TPackedRect{100, 50, 300, 150}));
+  EXPECT_EQ(r.Saved, (TPackedRect{100, 100, 200, 150}));
+  // without Shift only the grabbed edge moves
+  TObjectItem plain = Object(1, 100, 100, 200, 150);
+  DragObjectHandle(plain, HitBottomRight, 260, 190, false);
+  EXPECT_EQ(plain.Bounds, (TPackedRect{100, 100, 260, 190}));
+}
+
+TPlotRecord FramedPlot() {
+  TPlotRecord plot;
+  plot.Settings.Frame = TPackedRect{100, 50, 300, 150};
+  TPlotCurve c;
+  c.XMax = 10;
+  c.YMax = 100;
+  c.SymbolSize = 12;
+  plot.Curves.push_back(c);
+  TPlotTextItem t = TextAt(200, 100, 260, 115);
+  t.Size = 10;
+  plot.TextItems.push_back(t);
+  TObjectItem arrow = Object(0, 150, 60, 250, 140);
+  arrow.ArrowSize = 8;
+  plot.ObjectItems.push_back(arrow);
+  return plot;
+}
+
+TEST(PlotDrag, ResizingTheFrame) {
+  // doubling width and height: fonts x 2, arrows capped at 10, symbols capped at 18; items keep their
+  // place relative to the frame's left and top
+  TPlotRecord plot = FramedPlot();
+  ResizeFrame(plot, 500, 250, false);
+  EXPECT_EQ(plot.Settings.Frame, (TPackedRect{100, 50, 500, 250}));
+  EXPECT_EQ(plot.TextItems[0].Size, 20);
+  EXPECT_EQ(plot.Settings.LabelSize[1], 20);
+  EXPECT_EQ(plot.TextItems[0].Bounds.Left, 300);
+  EXPECT_EQ(plot.TextItems[0].Bounds.Top, 150);
+  EXPECT_EQ(plot.TextItems[0].Bounds.Right, 999);
+  EXPECT_EQ(plot.ObjectItems[0].ArrowSize, 10);
+  EXPECT_EQ(plot.ObjectItems[0].Bounds, (TPackedRect{200, 70, 400, 230}));
+  EXPECT_EQ(plot.Curves[0].SymbolSize, 18);
+
+  // with Ctrl held fonts keep their sizes, items still move
+  TPlotRecord keep = FramedPlot();
+  ResizeFrame(keep, 500, 250, true);
+  EXPECT_EQ(keep.TextItems[0].Size, 10);
+  EXPECT_EQ(keep.Settings.LabelSize[1], 10);
+  EXPECT_EQ(keep.TextItems[0].Bounds.Left, 300);
+
+  // a text item pushed left of 0 moves the whole plot right
+  TPlotRecord left = FramedPlot();
+  left.TextItems[0].Bounds.Left = 0;  // 100 left of the frame
+  ResizeFrame(left, 500, 150, true);  // width x 2: the item goes to -100
+  EXPECT_EQ(left.TextItems[0].Bounds.Left, 0);
+  EXPECT_EQ(left.Settings.Frame.Left, 200);
+  EXPECT_EQ(left.Settings.Frame.Right, 600);
+}
+
+TEST(PlotDrag, SelectionStaysOnThePage) {
+  TPlotRecord plot = FramedPlot();
+  plot.TextItems[0].Selected = 1;
+  plot.ObjectItems[0].Selected = 1;
+  DragSelection(plot, -170, 5);
+  EXPECT_EQ(plot.TextItems[0].Bounds, (TPackedRect{30, 105, 90, 120}));
+  EXPECT_EQ(plot.ObjectItems[0].Bounds, (TPackedRect{0, 65, 100, 145}));  // clamped, width kept
+  MovePlot(plot, 10, -5);
+  EXPECT_EQ(plot.Settings.Frame, (TPackedRect{110, 45, 310, 145}));
+  EXPECT_EQ(plot.TextItems[0].Bounds.Left, 40);
+}
+
+TEST(PlotItems, NewTextPlacesAndListsRelease) {
+  TPlotRecord empty;
+  const TPlotTextItem& a = NewText(empty, "a", 0, 0, 0, 10, 0, 0, 0);
+  EXPECT_EQ(a.Bounds, (TPackedRect{25, 50, 999, 999}));
+  TPlotRecord plot = FramedPlot();
+  const TPlotTextItem& b = NewText(plot, "b", 0, 1, 2, 14, 1, 3, 1);
+  EXPECT_EQ(b.Bounds, (TPackedRect{175, 65, 999, 999}));
+  EXPECT_EQ(b.Size, 14);
+  EXPECT_EQ(b.LegendCurve, 1);
+  EXPECT_EQ(b.Opaque, 1);
+
+  std::vector<TPlotRecord> plots(5);
+  for (int k = 0; k < 5; ++k) plots[static_cast<std::size_t>(k)].Caption = "Plot " + std::to_string(k + 1);
+  EXPECT_FALSE(DisposePlot(plots, 0));
+  EXPECT_FALSE(DisposePlot(plots, 6));
+  EXPECT_TRUE(DisposePlot(plots, 3));
+  ASSERT_EQ(plots.size(), 4u);
+  EXPECT_EQ(plots[2].Caption, "Plot 4");
+  const TPlotRecord copy = DuplicatePlot(plot);
+  EXPECT_EQ(copy.Caption, "Copy of ");
+  EXPECT_EQ(copy.TextItems.size(), plot.TextItems.size());
+}
+
+TEST(PlotReadout, FormatsAndValues) {
+  struct TCase {
+    Extended Value;
+    std::uint8_t Style;
+    std::int16_t Digits;
+  };
+  const TCase formats[] = {
+      {10, StyleFixed, 3},        {100, StyleFixed, 2},      {0.5L, StyleFixed, 5}, {0.001L, StyleExponential, 4},
+      {123456, StyleFixed, 0},    {1234567, StyleExponential, 4}, {1E-5L, StyleExponential, 4},
+  };
+  for (const TCase& c : formats) {
+    SCOPED_TRACE(static_cast<double>(c.Value));
+    const TNumberFormat f = ChooseReadoutFormat(5, c.Value);
+    EXPECT_EQ(f.Style, c.Style);
+    EXPECT_EQ(f.Digits, c.Digits);
+  }
+  // 0..10 by 0..100 on a 400 x 300 frame
+  TPlotRecord plot;
+  plot.Settings.Frame = TPackedRect{100, 50, 500, 350};
+  TPlotCurve c;
+  c.XMax = 10;
+  c.YMax = 100;
+  plot.Curves.push_back(c);
+  const TIntRect frame = FrameOf(plot);
+  const TReadoutSlot sx = SetupReadoutAxis(c, 1, frame), sy = SetupReadoutAxis(c, 2, frame);
+  EXPECT_DOUBLE_EQ(static_cast<double>(sx.PerPixel), 0.025);
+  EXPECT_NEAR(static_cast<double>(sy.PerPixel), -1.0 / 3, 1E-12);
+  EXPECT_EQ(CursorReadoutText(plot, 300, 200), "X=5.000   Y=50.00");
+  EXPECT_EQ(CursorReadoutText(plot, 0, 0), "X=0.000   Y=100.00");  // clamped to the frame
+  // a second y axis with the same scale adds nothing; a different one adds Y2
+  TPlotCurve same = c;
+  same.YAxis = 2;
+  plot.Curves.push_back(same);
+  EXPECT_EQ(CursorReadoutText(plot, 300, 200), "X=5.000   Y=50.00");
+  plot.Curves[1].YMax = 1000;
+  EXPECT_EQ(CursorReadoutText(plot, 300, 200), "X=5.000   Y1=50.00   Y2=500.0");
+
+  // a logarithmic x axis from 1 to 1000 over 300 pixels reads 10^(X x 0.01)
+  TPlotRecord log;
+  log.Settings.Frame = TPackedRect{100, 50, 400, 250};
+  TPlotCurve l;
+  l.XLog = 1;
+  l.XMin = 1;
+  l.XMax = 1000;
+  l.YMax = 1;
+  log.Curves.push_back(l);
+  const TReadoutSlot lx = SetupReadoutAxis(l, 1, FrameOf(log));
+  EXPECT_FALSE(lx.Linear);
+  EXPECT_NEAR(static_cast<double>(ReadoutValue(lx, 150)), std::pow(10.0, 1.5), 1E-9);
+  EXPECT_EQ(lx.Format.Style, StyleAutomatic);
+  EXPECT_EQ(CursorReadoutText(log, 300, 250).substr(0, 5), "X=100");
+}
+
+}  // namespace
+}  // namespace qor::plots

@@ -1,0 +1,465 @@
+// The Plot window driven offscreen with real mouse and key events: selecting and dragging text items,
+// moving and resizing the frame, undo and redo, tabs (switching, information, duplicating, deleting),
+// the item clipboard between plots, whole-plot pictures, the coordinate readout, double clicks on the
+// axes, the problem reset and a screenshot of a plot with two curves, a legend and a text item.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "../shell/shell_test_support.h"
+#include "commands/command_registry.h"
+#include "commands/problem_files.h"
+#include "core/globals.h"
+#include "core/neighbours.h"
+#include "plots/plot_commands.h"
+#include "plots/plot_editing.h"
+#include "plots/plot_text_dialog.h"
+#include "plots/plot_window.h"
+#include "results/modal_dialog.h"
+
+namespace qor::plots {
+namespace {
+
+TPlotRecord TwoCurvePlot(const std::string& caption) {
+  TPlotRecord plot;
+  plot.Caption = caption;
+  plot.Settings.Frame = TPackedRect{100, 60, 400, 260};
+  plot.Settings.WindowWidth = 560;
+  plot.Settings.WindowHeight = 400;
+  plot.Settings.WhiteWindow = 1;
+  plot.Settings.BackColor = 0xFFFFFF;
+  for (int k = 0; k < 2; ++k) {
+    TPlotCurve c;
+    c.CurveNumber = static_cast<std::int16_t>(k + 1);
+    c.XMax = 10;
+    c.YMax = 100;
+    c.XInterval = 2;
+    c.YInterval = 20;
+    c.Color = static_cast<std::int16_t>(k == 0 ? 2 : 1);  // red, blue
+    c.LineCode = 3;
+    for (int i = 0; i <= 10; ++i) {
+      c.XValues.push_back(i);
+      c.YValues.push_back(k == 0 ? i * i : 10 * i);
+    }
+    c.PointCount = 11;
+    plot.Curves.push_back(c);
+  }
+  TPlotTextItem legend;
+  legend.Text = "y = x^2";
+  legend.LegendCurve = 1;
+  legend.Bounds = TPackedRect{300, 80, 999, 999};
+  plot.TextItems.push_back(legend);
+  TPlotTextItem note;
+  note.Text = "Hello";
+  note.Size = 12;
+  note.Bounds = TPackedRect{150, 100, 210, 116};
+  plot.TextItems.push_back(note);
+  TObjectItem box;
+  box.Kind = 1;
+  box.Bounds = TPackedRect{320, 180, 380, 220};
+  plot.ObjectItems.push_back(box);
+  return plot;
+}
+
+class PlotWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shell::EnsureApplication();
+    headless_ = shell::StartEngineWithData();
+    area_ = new QMdiArea;
+    area_->resize(900, 700);
+    area_->show();
+    RegisterPlotCommands(registry_, area_);
+    TPlotForm::ReportNotBuilt = [this](const std::string& what) { notBuilt_.push_back(what); };
+    PlotList = {TwoCurvePlot("Plot 1"), TwoCurvePlot("Plot 2"), TwoCurvePlot("Plot 3")};
+    form_ = PlotWindow();
+    ASSERT_NE(form_, nullptr);
+    form_->SyncTabs();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    results::SetModalDialogRunner(nullptr);
+    delete area_;
+    PlotList.clear();
+    QApplication::processEvents();
+  }
+  TPlotRecord& Plot() { return *form_->Current(); }
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = {}) {
+    QTest::mousePress(form_, Qt::LeftButton, mods, from);
+    QTest::mouseMove(form_, (from + to) / 2);
+    QTest::mouseMove(form_, to);
+    QTest::mouseRelease(form_, Qt::LeftButton, mods, to);
+  }
+  platform::HeadlessState* headless_ = nullptr;
+  QMdiArea* area_ = nullptr;
+  commands::TCommandRegistry registry_;
+  TPlotForm* form_ = nullptr;
+  std::vector<std::string> notBuilt_;
+};
+
+TEST_F(PlotWindowTest, ClickSelectsAndDragMovesItems) {
+  EXPECT_TRUE(form_->Frame()->isVisible());
+  EXPECT_EQ(form_->Tabs()->count(), 3);
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(160, 105));
+  EXPECT_EQ(Plot().TextItems[1].Selected, 1);
+  EXPECT_EQ(Plot().TextItems[0].Selected, 0);
+  // the rectangle: a click on it selects it and drops the text item
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(350, 200));
+  EXPECT_EQ(Plot().ObjectItems[0].Selected, 1);
+  EXPECT_EQ(Plot().TextItems[1].Selected, 0);
+  // dragging the text item moves it by the pointer's way
+  Drag(QPoint(160, 105), QPoint(190, 135));
+  EXPECT_EQ(Plot().TextItems[1].Bounds.Left, 180);
+  EXPECT_EQ(Plot().TextItems[1].Bounds.Top, 130);
+  // dragging the rectangle's bottom-right handle resizes it
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(350, 200));
+  Drag(QPoint(380, 220), QPoint(400, 250));
+  EXPECT_EQ(Plot().ObjectItems[0].Bounds, (TPackedRect{320, 180, 400, 250}));
+  // the edits went to the record itself, which the problem file writes
+  EXPECT_EQ(PlotList[0].TextItems[1].Bounds.Left, 180);
+  EXPECT_FALSE(ProblemUnchanged);
+}
+
+TEST_F(PlotWindowTest, FrameMovesAndResizes) {
+  // a press inside the frame on nothing moves the frame with every item
+  Drag(QPoint(250, 220), QPoint(270, 250));
+  EXPECT_EQ(Plot().Settings.Frame, (TPackedRect{120, 90, 420, 290}));
+  EXPECT_EQ(Plot().TextItems[1].Bounds.Left, 170);
+  // a move of one pixel down only is ignored
+  Drag(QPoint(250, 220), QPoint(250, 221));
+  EXPECT_EQ(Plot().Settings.Frame, (TPackedRect{120, 90, 420, 290}));
+  // the frame cannot go nearer than 50 pixels to the left edge
+  Drag(QPoint(250, 220), QPoint(100, 220));
+  EXPECT_EQ(Plot().Settings.Frame.Left, 50);
+  // the corner handle resizes: width and height doubled, fonts doubled, symbols capped
+  const TIntRect f = FrameOf(Plot());
+  Drag(QPoint(f.Right, f.Bottom), QPoint(f.Left + 2 * (f.Right - f.Left), f.Top + 2 * (f.Bottom - f.Top)));
+  const TIntRect g = FrameOf(Plot());
+  EXPECT_EQ(g.Right - g.Left, 600);
+  EXPECT_EQ(g.Bottom - g.Top, 400);
+  EXPECT_EQ(Plot().TextItems[1].Size, 24);
+  EXPECT_EQ(Plot().Curves[0].SymbolSize, 12);
+}
+
+TEST_F(PlotWindowTest, UndoAndRedoOfFiveEditsRestoreTheModel) {
+  std::vector<TPlotRecord> states{Plot()};
+  const auto clean = [](TPlotRecord p) {
+    UnselectAll(p);
+    return p;
+  };
+  Drag(QPoint(160, 105), QPoint(190, 135));  // 1 text drag
+  states.push_back(Plot());
+  Drag(QPoint(250, 220), QPoint(270, 240));  // 2 frame move
+  states.push_back(Plot());
+  const TIntRect f = FrameOf(Plot());
+  Drag(QPoint(f.Right, f.Bottom), QPoint(f.Right + 60, f.Bottom + 40));  // 3 resize
+  states.push_back(Plot());
+  form_->AddTextItem("New text");  // 4 new text item
+  states.push_back(Plot());
+  QTest::keyClick(form_, Qt::Key_Delete);  // 5 the new item deleted again
+  states.push_back(Plot());
+  ASSERT_EQ(form_->Undo().count(), 5);
+  for (int k = 4; k >= 0; --k) {
+    QTest::keyClick(form_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(clean(Plot()), clean(states[static_cast<std::size_t>(k)])) << "undo to state " << k;
+  }
+  for (int k = 1; k <= 5; ++k) {
+    form_->Undo().redo();
+    EXPECT_EQ(clean(Plot()), clean(states[static_cast<std::size_t>(k)])) << "redo to state " << k;
+  }
+}
+
+TEST_F(PlotWindowTest, TabsSwitchDuplicateInformationAndDelete) {
+  QTabBar* tabs = form_->Tabs();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+  EXPECT_EQ(form_->PlotNumber(), 3);
+  EXPECT_EQ(CurrentPlotNumber, 3);
+  EXPECT_EQ(form_->Frame()->windowTitle(), "Plot 3");
+
+  form_->DuplicatePlot(1);
+  ASSERT_EQ(PlotList.size(), 4u);
+  EXPECT_EQ(tabs->count(), 4);
+  EXPECT_EQ(form_->PlotNumber(), 4);
+  EXPECT_EQ(PlotList[3].Caption, "Copy of Plot 1");
+  EXPECT_EQ(PlotList[3].TextItems, PlotList[0].TextItems);
+
+  // the tab information dialog: retitle and move plot 2 to position 1
+  results::SetModalDialogRunner([](QDialog& d) {
+    d.findChild<QLineEdit*>("TitleEdit")->setText("Pressure");
+    d.findChild<QLineEdit*>("DescriptionEdit")->setText("p against v");
+    d.findChild<QSpinBox*>("SpinPos")->setValue(1);
+    return 1;
+  });
+  QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(1).center());
+  EXPECT_EQ(PlotList[0].Caption, "Pressure");
+  EXPECT_EQ(PlotList[0].Settings.Description, "p against v");
+  EXPECT_EQ(tabs->tabText(0), "Pressure");
+  EXPECT_EQ(tabs->tabText(1), "Plot 1");
+  // Delete in the dialog: plot 3 of 4 goes, the first tab becomes current
+  results::SetModalDialogRunner([](QDialog&) { return 6; });
+  QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(2).center());
+  EXPECT_EQ(PlotList.size(), 3u);
+  EXPECT_EQ(tabs->count(), 3);
+  EXPECT_EQ(form_->PlotNumber(), 1);
+  // disposing of the last plots hides the window
+  form_->DisposePlot(1);
+  form_->DisposePlot(1);
+  EXPECT_TRUE(form_->Frame()->isVisible());
+  form_->DisposePlot(1);
+  EXPECT_TRUE(PlotList.empty());
+  EXPECT_FALSE(form_->Frame()->isVisible());
+  form_->DisposePlot(1);  // out of range: nothing
+}
+
+TEST_F(PlotWindowTest, ItemClipboardBetweenPlots) {
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(160, 105));
+  QTest::mouseClick(form_, Qt::LeftButton, Qt::ShiftModifier, QPoint(350, 200));
+  QTest::keyClick(form_, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "Hello\n");
+  form_->SelectPlot(2);
+  QTest::keyClick(form_, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(PlotList[1].TextItems.size(), 3u);
+  EXPECT_EQ(PlotList[1].TextItems[2].Bounds.Left, PlotList[0].TextItems[1].Bounds.Left + 10);
+  EXPECT_EQ(PlotList[1].TextItems[2].Bounds.Top, 110);
+  EXPECT_EQ(PlotList[1].TextItems[2].Text, "Hello");
+  EXPECT_EQ(PlotList[1].ObjectItems.size(), 1u);  // text items go first; objects are copied alone
+
+  // objects: a locked rectangle is cut and pasted unlocked, 10 pixels down and right
+  form_->SelectPlot(1);
+  PlotList[0].ObjectItems[0].Locked = 1;
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(20, 380));  // clears the selection
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(350, 200));
+  QTest::keyClick(form_, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_TRUE(PlotList[0].ObjectItems.empty());
+  form_->SelectPlot(3);
+  QTest::keyClick(form_, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(PlotList[2].ObjectItems.size(), 2u);
+  EXPECT_EQ(PlotList[2].ObjectItems[1].Bounds, (TPackedRect{330, 190, 390, 230}));
+  EXPECT_EQ(PlotList[2].ObjectItems[1].Locked, 0);
+
+  // a clipboard that holds something else is not taken for plot items
+  QApplication::clipboard()->setText("other");
+  const std::size_t before = PlotList[2].TextItems.size();
+  QTest::keyClick(form_, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(PlotList[2].TextItems.size(), before);
+  ASSERT_FALSE(notBuilt_.empty());
+  EXPECT_NE(notBuilt_.back().find("Pasting"), std::string::npos);
+}
+
+TEST_F(PlotWindowTest, WholePlotPictures) {
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(20, 380));  // nothing selected
+  RecordingMacro = false;
+  QTest::keyClick(form_, Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->data("image/svg+xml").contains("<svg"));
+  const QImage image = qvariant_cast<QImage>(data->imageData());
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GE(image.width(), 400);
+
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qor_plot_pictures_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  for (const char* name : {"plot.png", "plot.SVG", "plot.jpg", "plot.bmp"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (dir / name).string();
+    std::string problem;
+    EXPECT_TRUE(form_->SavePicture(path, &problem)) << problem;
+    EXPECT_GT(std::filesystem::file_size(path), 100u);
+    if (std::string(name) != "plot.SVG") EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+  }
+  std::string problem;
+  EXPECT_FALSE(form_->SavePicture((dir / "plot.wmf").string(), &problem));
+  EXPECT_NE(problem.find(".wmf"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(PlotWindowTest, ReadoutShowsCoordinatesWhileCtrlShiftHeld) {
+  QTest::mouseMove(form_, QPoint(250, 160));
+  QTest::keyPress(form_, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(form_->ReadoutShown());
+  // frame 100..400 by 60..260 for 0..10 by 0..100: (250, 160) is x 5, y 50
+  EXPECT_EQ(form_->Frame()->windowTitle(), "X=5.000   Y=50.00");
+  QTest::mouseMove(form_, QPoint(400, 60));
+  EXPECT_EQ(form_->Frame()->windowTitle(), "X=10.000   Y=100.00");
+  QTest::keyRelease(form_, Qt::Key_Shift, Qt::ControlModifier);
+  EXPECT_FALSE(form_->ReadoutShown());
+  EXPECT_EQ(form_->Frame()->windowTitle(), "Plot 1");
+  EXPECT_EQ(Plot(), PlotList[0]);
+}
+
+TEST_F(PlotWindowTest, DoubleClicksNameTheDialogTheyOpen) {
+  struct TCase {
+    QPoint At;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {{250, 270}, "The Modify Axis dialog"},
+      {{80, 150}, "The Modify Axis dialog"},
+      {{250, 200}, "The Modify Plot dialog"},
+      {{350, 200}, "The Plot Object Characteristics dialog"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    notBuilt_.clear();
+    QTest::mouseDClick(form_, Qt::LeftButton, {}, c.At);
+    ASSERT_EQ(notBuilt_.size(), 1u);
+    EXPECT_EQ(notBuilt_[0], c.Expected);
+  }
+  // Print from the plot window is not built either
+  notBuilt_.clear();
+  QTest::keyClick(form_, Qt::Key_P, Qt::ControlModifier);
+  ASSERT_EQ(notBuilt_.size(), 1u);
+  EXPECT_EQ(notBuilt_[0], "Printing of plots");
+}
+
+TEST_F(PlotWindowTest, CommandsAndProblemReset) {
+  ASSERT_NE(registry_.Find("Windows.PlotWindows"), nullptr);
+  form_->Frame()->close();
+  EXPECT_FALSE(form_->Frame()->isVisible());
+  EXPECT_EQ(PlotList.size(), 3u);  // closing only hides
+  EXPECT_TRUE(registry_.Trigger("Windows.PlotWindows"));
+  EXPECT_TRUE(form_->Frame()->isVisible());
+  EXPECT_TRUE(registry_.Trigger("Plots.New"));
+  ASSERT_EQ(notBuilt_.size(), 1u);
+  EXPECT_EQ(notBuilt_[0], "The New Plot dialog");
+  EXPECT_EQ(registry_.Find("Plots.Modify")->Menu, "&Plots");
+
+  // New and Open release the plots; the plots read from a file appear once the command is done
+  CurrentNeighbours().Plots->DisposeAll();
+  EXPECT_TRUE(PlotList.empty());
+  EXPECT_EQ(form_->Tabs()->count(), 0);
+  EXPECT_FALSE(registry_.Trigger("Windows.PlotWindows"));  // disabled without plots
+  PlotList = {TwoCurvePlot("Read A"), TwoCurvePlot("Read B")};
+  QApplication::processEvents();
+  EXPECT_EQ(form_->Tabs()->count(), 2);
+  EXPECT_EQ(form_->Tabs()->tabText(1), "Read B");
+  EXPECT_TRUE(form_->Frame()->isVisible());
+}
+
+TEST_F(PlotWindowTest, Screenshot) {
+  form_->Frame()->resize(560, 400);
+  QApplication::processEvents();
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(20, 380));  // nothing selected
+  const QImage shot = form_->grab().toImage();
+  const std::string path = (std::filesystem::temp_directory_path() / "qor_plot_window.png").string();
+  ASSERT_TRUE(shot.save(QString::fromStdString(path)));
+  int red = 0, blue = 0;
+  for (int y = 60; y <= 260; ++y)
+    for (int x = 100; x <= 400; ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+      if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++blue;
+    }
+  EXPECT_GT(red, 150) << "the first curve (red) is drawn";
+  EXPECT_GT(blue, 150) << "the second curve (blue) is drawn";
+  // the text item and the legend put dark pixels into their places
+  const auto dark = [&](QRect r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (qGray(shot.pixel(x, y)) < 100) ++n;
+    return n;
+  };
+  EXPECT_GT(dark(QRect(150, 100, 60, 16)), 10);
+  EXPECT_GT(dark(QRect(300, 78, 100, 20)), 10);
+  // a selected item is marked on the screen, not in a picture
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(160, 105));
+  const QImage marked = form_->grab().toImage();
+  EXPECT_NE(marked, shot);
+  int marks = 0;
+  for (int x = 140; x < 230; ++x)
+    for (int y : {99, 100, 101}) {
+      const QColor c = marked.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++marks;
+    }
+  EXPECT_GT(marks, 10) << "the dotted red mark along the selected item's top";
+}
+
+TEST_F(PlotWindowTest, PlotsOfAProblemFileComeBackInTabs) {
+  // the window's edits are in the records the problem file writes; opening the file shows them again
+  Drag(QPoint(160, 105), QPoint(190, 135));
+  const std::vector<TPlotRecord> saved = PlotList;
+  const std::string path = (std::filesystem::temp_directory_path() / ("qor_plot_tabs_" + std::to_string(getpid()) + ".qor")).string();
+  ASSERT_TRUE(commands::SaveProblemAs(path, false, false));
+  form_->DisposeAll();
+  EXPECT_FALSE(form_->Frame()->isVisible());
+  ASSERT_TRUE(commands::ReadProblem(path, *CurrentNeighbours().Editor));
+  QApplication::processEvents();
+  ASSERT_EQ(PlotList.size(), 3u);
+  EXPECT_EQ(form_->Tabs()->count(), 3);
+  EXPECT_TRUE(form_->Frame()->isVisible());
+  EXPECT_EQ(PlotList[0].TextItems[1].Bounds.Left, saved[0].TextItems[1].Bounds.Left);
+  EXPECT_EQ(PlotList[0].TextItems[1].Bounds.Top, saved[0].TextItems[1].Bounds.Top);
+  EXPECT_EQ(PlotList[2].Caption, "Plot 3");
+  std::filesystem::remove(path);
+}
+
+TEST_F(PlotWindowTest, FormatTextItemDialog) {
+  struct TCase {
+    const char* Name;
+    const char* Size;
+    int Orientation;
+    int Result;
+    std::int16_t ExpectedSize;
+    const char* ExpectedText;
+  };
+  const TCase cases[] = {
+      {"size and text changed", "18", 0, QDialog::Accepted, 18, "Bye"},
+      {"vertical: line breaks go", "12", 1, QDialog::Accepted, 12, "ByeTwo"},
+      {"a size of letters keeps the dialog open", "abc", 0, QDialog::Rejected, 12, "Hello"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PlotList[0].TextItems[1].Bounds = TPackedRect{150, 100, 210, 116};
+    PlotList[0].TextItems[1].Text = "Hello";
+    PlotList[0].TextItems[1].Size = 12;
+    PlotList[0].TextItems[1].Orientation = 0;
+    bool stayedOpen = false;
+    results::SetModalDialogRunner([&](QDialog& d) {
+      d.findChild<QLineEdit*>("TextEdit")->setText(c.Orientation == 1 ? "Bye\\mTwo" : "Bye");
+      d.findChild<QLineEdit*>("SizeV")->setText(c.Size);
+      d.findChild<QComboBox*>("OrientationBox")->setCurrentIndex(c.Orientation);
+      static_cast<TPlotTextDlg&>(d).OKBtnClick();
+      stayedOpen = d.result() == 0;
+      return stayedOpen ? int(QDialog::Rejected) : d.result();
+    });
+    const int undoBefore = form_->Undo().count();
+    QTest::mouseDClick(form_, Qt::LeftButton, {}, QPoint(160, 105));
+    EXPECT_EQ(stayedOpen, c.Result == QDialog::Rejected);
+    EXPECT_EQ(PlotList[0].TextItems[1].Size, c.ExpectedSize);
+    EXPECT_EQ(PlotList[0].TextItems[1].Text, c.ExpectedText);
+    EXPECT_EQ(form_->Undo().count(), undoBefore + (c.Result == QDialog::Accepted ? 1 : 0));
+    EXPECT_TRUE(notBuilt_.empty());
+  }
+  // Delete removes the item, and undo brings it back
+  results::SetModalDialogRunner([](QDialog& d) {
+    static_cast<TPlotTextDlg&>(d).DeleteBtnClick();
+    return d.result();
+  });
+  QTest::mouseDClick(form_, Qt::LeftButton, {}, QPoint(160, 105));
+  ASSERT_EQ(PlotList[0].TextItems.size(), 1u);
+  form_->Undo().undo();
+  ASSERT_EQ(PlotList[0].TextItems.size(), 2u);
+  EXPECT_EQ(PlotList[0].TextItems[1].Text, "Hello");
+}
+
+}  // namespace
+}  // namespace qor::plots
