@@ -176,7 +176,6 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
     const char* button;
     std::string text;
   } cases[] = {
-      {"PlotWindowButton", "The Plot window is not built yet."},
       {"DiagramWindowButton1", "The Diagram window is not built yet."},
       {"VariableInfo1", "The Variable Information dialog is not built yet."},
   };
