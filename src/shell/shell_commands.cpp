@@ -18,6 +18,7 @@
 #include "results/solution_commands.h"
 #include "report_window/report_dialog.h"
 #include "results/solution_form.h"
+#include "settings_dialogs/settings_commands.h"
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
@@ -415,7 +416,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("Options.UnitSystem", "", "");
     Button(r, "UnitSystemButton1", "Unit System", "SI", "edit");
-    r.Trigger = notBuilt("The Unit System dialog");
+    r.Trigger = [w] { settings_dialogs::ExecUnitSystemDialog(w); };
     add(std::move(r));
   }
 
@@ -451,6 +452,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   results::RegisterSolutionCommands(registry, *window.Solution(), 20);
+  settings_dialogs::RegisterSettingsCommands(registry, window);
   const auto windowItem = [&](const char* id, const char* text, const char* shortcut, int order,
                               std::function<void()> trigger) {
     TCommandRecord r = Record(id, "&Windows", text, shortcut);
