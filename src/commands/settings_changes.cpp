@@ -2,7 +2,9 @@
 #include "commands/settings_changes.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/extended.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/number_text.h"
@@ -57,6 +59,92 @@ void CommitUnitSettings() {
 
 bool StoreUnitSettingsAsDefaults() {
   DefaultUnitSettings = UnitSettings;
+  return WriteDefaultsFile();
+}
+
+// ---- Stop criteria and integration steps --------------------------------------------------------
+
+namespace {
+
+int RoundedSteps(Extended fraction, int whenZero) {
+  if (fraction == 0) return whenZero;
+  return static_cast<int>(std::llround(1.0L / std::fabs(fraction)));
+}
+
+bool IntegerOf(const std::string& text, std::int32_t& value) {
+  const std::string t = TrimBlanks(text);
+  if (t.empty()) return false;
+  std::size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (i == t.size()) return false;
+  long long v = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    v = v * 10 + (t[i] - '0');
+    if (v > 2147483647LL) return false;
+  }
+  value = static_cast<std::int32_t>(t[0] == '-' ? -v : v);
+  return true;
+}
+
+bool NumberOf(const std::string& text, Extended& value) {
+  Extended v = 0;
+  if (!StrToRealOK(TrimBlanks(text), v)) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+TToleranceEntries ToleranceEntriesOf(const TStopCriteria& criteria, const TIntegrationSettings& integration) {
+  TToleranceEntries e;
+  e.Iterations = std::to_string(criteria.MaxIterations);
+  e.ElapsedTime = std::to_string(criteria.MaxElapsedTime);
+  e.Residual = TrimBlanks(LimitText(criteria.MaxResidual));
+  e.Change = TrimBlanks(LimitText(criteria.MaxChange));
+  e.FixedSteps = std::max(2, RoundedSteps(integration.FixedStepFraction, 2));
+  e.MinSteps = std::max(5, RoundedSteps(integration.MaxStepFraction, 5));
+  e.MaxSteps = integration.MinStepFraction == 0 ? e.MinSteps : RoundedSteps(integration.MinStepFraction, e.MinSteps);
+  if (e.MaxSteps < e.MinSteps) e.MaxSteps = 2 * e.MinSteps;
+  std::string text;
+  FormatNumber(text, TNumberFormat{StyleExponential, 0}, integration.ReduceStepError);
+  e.ReduceError = TrimBlanks(text);
+  FormatNumber(text, TNumberFormat{StyleExponential, 0}, integration.IncreaseStepError);
+  e.IncreaseError = TrimBlanks(text);
+  e.Interval = integration.StepCheckInterval;
+  e.Richardson = integration.UseRichardson != 0;
+  e.VariableStep = !(integration.FixedStepFraction > 0);
+  return e;
+}
+
+int TakeToleranceEntries(const TToleranceEntries& e) {
+  if (!IntegerOf(e.Iterations, StopCriteria.MaxIterations)) return 0;
+  if (!NumberOf(e.Residual, StopCriteria.MaxResidual)) return 1;
+  if (!NumberOf(e.Change, StopCriteria.MaxChange)) return 2;
+  if (!IntegerOf(e.ElapsedTime, StopCriteria.MaxElapsedTime)) return 3;
+  TIntegrationSettings& s = IntegrationSettings;
+  s.FixedStepFraction = 1.0L / std::max(1, e.FixedSteps);
+  s.UseRichardson = e.Richardson ? 1 : 0;
+  s.StepCheckInterval = e.Interval;
+  if (e.VariableStep) {
+    s.FixedStepFraction = -s.FixedStepFraction;
+    s.MaxStepFraction = 1.0L / std::max(1, e.MinSteps);
+    s.MinStepFraction = 1.0L / std::max(1, e.MaxSteps);
+    Extended v = 0;
+    if (NumberOf(e.ReduceError, v) && v > 0) s.ReduceStepError = v;
+    if (NumberOf(e.IncreaseError, v) && v > 0) s.IncreaseStepError = v;
+  }
+  return -1;
+}
+
+bool StoreTolerancesAsDefaults() {
+  DefaultStopCriteria = StopCriteria;
+  const TIntegrationSettings& s = IntegrationSettings;
+  DefaultPreferences.SetByte(TPreferences::OffDefaultUseRichardson, s.UseRichardson);
+  const Extended fractions[] = {s.MinStepFraction, s.MaxStepFraction, s.ReduceStepError, s.IncreaseStepError};
+  for (std::size_t i = 0; i < 4; ++i)
+    WriteExtended10(fractions[i], &DefaultPreferences.Bytes[TPreferences::OffDefaultStepFractions + 10 * i]);
+  DefaultPreferences.SetWord(TPreferences::OffDefaultStepCheckInterval, static_cast<std::int16_t>(s.StepCheckInterval));
+  WriteExtended10(s.FixedStepFraction, &DefaultPreferences.Bytes[TPreferences::OffDefaultFixedStepFraction]);
   return WriteDefaultsFile();
 }
 

@@ -28,6 +28,25 @@ void CommitUnitSettings();
 // The current unit settings become the start-up defaults and QOR.DFT is written (its error shown).
 bool StoreUnitSettingsAsDefaults();
 
+// ---- Stop criteria and integration steps ----
+
+// The entries of the Tolerances dialog as typed, and its step choices.
+struct TToleranceEntries {
+  std::string Iterations, Residual, Change, ElapsedTime;
+  int FixedSteps = 250, MinSteps = 50, MaxSteps = 2000, Interval = 5;
+  std::string ReduceError, IncreaseError;
+  bool VariableStep = true;
+  bool Richardson = true;
+};
+// What the dialog shows for the current settings.
+TToleranceEntries ToleranceEntriesOf(const TStopCriteria& criteria, const TIntegrationSettings& integration);
+// Takes the entries into StopCriteria and IntegrationSettings in the dialog's order; returns -1, or the
+// field that does not convert (0 iterations, 1 residuals, 2 change, 3 elapsed time), in which case the
+// fields before it keep their new values and nothing after it is taken.
+int TakeToleranceEntries(const TToleranceEntries& entries);
+// The stop criteria and the integration steps become the start-up defaults; QOR.DFT is written.
+bool StoreTolerancesAsDefaults();
+
 // ---- Variable information ----
 
 // A guess or limit typed into the Variable Information grid.

@@ -1,16 +1,17 @@
 #include "settings_dialogs/settings_commands.h"
 
 #include "commands/command_registry.h"
+#include "settings_dialogs/tolerances_dialog.h"
 #include "settings_dialogs/unit_system_dialog.h"
 
 namespace qor::settings_dialogs {
 
-int ExecUnitSystemDialog(QWidget* parent) {
+int ExecUnitSystemDialog(QWidget* parent, const TDialogRunner& run) {
   TUnitSysDlg dialog(parent);
-  return dialog.exec();
+  return run ? run(dialog) : dialog.exec();
 }
 
-void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& window) {
+void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run) {
   QWidget* w = &window;
   // The unit system: the tool button's record gains its Options menu item.
   commands::TCommandRecord r;
@@ -18,8 +19,19 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
   r.Id = "Options.UnitSystem";
   r.Menu = "&Options";
   r.Text = "&Unit System...";
-  r.Trigger = [w] { ExecUnitSystemDialog(w); };
+  r.Trigger = [w, run] { ExecUnitSystemDialog(w, run); };
   registry.Register(std::move(r));
+
+  commands::TCommandRecord stop;
+  stop.Id = "Options.StopCriteria";
+  stop.Menu = "&Options";
+  stop.Text = "&Stop Criteria...";
+  stop.Trigger = [w, run] {
+    TStopCritDlg dialog(w);
+    if (run) run(dialog);
+    else dialog.exec();
+  };
+  registry.Register(std::move(stop));
 }
 
 }  // namespace qor::settings_dialogs

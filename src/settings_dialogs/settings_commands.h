@@ -1,6 +1,9 @@
-// The Options menu's settings commands: the Unit System dialog (menu item and SI tool button).
+// The Options menu's settings commands: Unit System (menu item and SI tool button) and Stop Criteria.
 #pragma once
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 namespace qor::commands {
@@ -9,9 +12,12 @@ class TCommandRegistry;
 
 namespace qor::settings_dialogs {
 
-// Registers the settings commands; window is the parent of their dialogs.
-void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& window);
+// Shows a modal dialog and returns its result (the window library's runner, which a test can answer).
+using TDialogRunner = std::function<int(QDialog&)>;
+
+// Registers the settings commands; window is the parent of their dialogs, run shows them.
+void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run);
 // Opens Specify Unit System over the parent.
-int ExecUnitSystemDialog(QWidget* parent);
+int ExecUnitSystemDialog(QWidget* parent, const TDialogRunner& run);
 
 }  // namespace qor::settings_dialogs

@@ -402,10 +402,4 @@ void TVarInfoDlg::SaveClick() {
   SaveVarInfoFile(platform::ToWindows1252(name));
 }
 
-int ExecVariableInformation(QWidget* parent, const std::string& problemFile, bool skipArraysRebuild) {
-  TVarInfoDlg dialog(parent, skipArraysRebuild);
-  dialog.ProblemFile = problemFile;
-  return dialog.exec();
-}
-
 }  // namespace qor::settings_dialogs

@@ -80,7 +80,5 @@ class TVarInfoDlg : public QDialog {
   bool skipArraysRebuild_ = false;
 };
 
-// Opens Variable Information modally over the parent (the caller has compiled the Equations).
-int ExecVariableInformation(QWidget* parent, const std::string& problemFile, bool skipArraysRebuild = false);
 
 }  // namespace qor::settings_dialogs

@@ -16,6 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QRadioButton>
 #include <QTableWidget>
 
@@ -29,12 +32,14 @@
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
+#include "settings_dialogs/tolerances_dialog.h"
 #include "settings_dialogs/unit_system_dialog.h"
 #include "settings_dialogs/variable_info_dialog.h"
 
 namespace qor {
 namespace {
 
+using settings_dialogs::TStopCritDlg;
 using settings_dialogs::TUnitSysDlg;
 using settings_dialogs::TVarInfoDlg;
 
@@ -56,6 +61,8 @@ class SettingsDialogs : public ::testing::Test {
     SetMacroRecorder(&recorder_);
   }
   void TearDown() override {
+    StopCriteria = TStopCriteria{};
+    IntegrationSettings = TIntegrationSettings{};
     RecordingMacro = false;
     SetMacroRecorder(nullptr);
     UnitSettings = TUnitSettings{};
@@ -372,6 +379,83 @@ TEST_F(SettingsDialogs, UnitSystemOkRecordsTheLineAndPropertiesFollowTheUnits) {
   const Extended kelvin = ValueOf("h");
   EXPECT_GT(celsius - kelvin, 250);
   EXPECT_LT(celsius - kelvin, 300);
+}
+
+TEST_F(SettingsDialogs, TolerancesShowTakeAndRestoreTheSettings) {
+  StopCriteria = TStopCriteria{};
+  IntegrationSettings.FixedStepFraction = 0.02L;
+  IntegrationSettings.MinStepFraction = 0;
+  IntegrationSettings.MaxStepFraction = 0.1L;
+  {
+    TStopCritDlg dialog(nullptr);
+    EXPECT_EQ(dialog.IterationsEdit->text(), QStringLiteral("250"));
+    EXPECT_EQ(dialog.ResidualEdit->text(), QStringLiteral("1.0000E-06"));
+    EXPECT_EQ(dialog.FixedEdit->value(), 50);
+    EXPECT_EQ(dialog.MinEdit->value(), 10);
+    EXPECT_EQ(dialog.MaxEdit->value(), 10);  // no smallest step: the maximum equals the minimum
+    EXPECT_TRUE(dialog.FixedRB->isChecked());
+    EXPECT_TRUE(dialog.VariableGB->isHidden());
+    dialog.VariableRB->click();
+    EXPECT_FALSE(dialog.VariableGB->isHidden());
+    dialog.IterationsEdit->setText(QStringLiteral("7"));
+    dialog.ResidualEdit->setText(QStringLiteral("1E-3"));
+    dialog.HalveEdit->setText(QStringLiteral("-1"));  // not positive: the old threshold stays
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(StopCriteria.MaxIterations, 7);
+  EXPECT_EQ(StopCriteria.MaxResidual, 1E-3L);
+  EXPECT_NEAR(static_cast<double>(IntegrationSettings.FixedStepFraction), -0.02, 1e-15);
+  EXPECT_EQ(IntegrationSettings.ReduceStepError, TIntegrationSettings{}.ReduceStepError);
+
+  // A field that does not convert: the dialog stays open, the fields before it are taken, Cancel restores.
+  struct TCase {
+    const char* what;
+    QLineEdit* TStopCritDlg::*field;
+    std::int32_t iterations;  // MaxIterations after the failed OK
+  };
+  const std::vector<TCase> cases = {
+      {"iterations", &TStopCritDlg::IterationsEdit, 7},
+      {"residuals", &TStopCritDlg::ResidualEdit, 99},
+      {"elapsed time", &TStopCritDlg::TimeEdit, 99},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TStopCritDlg dialog(nullptr);
+    dialog.Pages->setCurrentIndex(1);
+    dialog.IterationsEdit->setText(QStringLiteral("99"));
+    (dialog.*c.field)->setText(QStringLiteral("abc"));
+    dialog.setResult(-1);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), -1);
+    EXPECT_EQ(dialog.Pages->currentIndex(), 0);
+    EXPECT_EQ((dialog.*c.field)->selectedText(), QStringLiteral("abc"));
+    EXPECT_EQ(StopCriteria.MaxIterations, c.iterations);
+    dialog.reject();
+    EXPECT_EQ(StopCriteria.MaxIterations, 7);
+    EXPECT_EQ(StopCriteria.MaxResidual, 1E-3L);
+  }
+}
+
+TEST_F(SettingsDialogs, AProblemStopsByTheNewIterationLimit) {
+  const std::string problem = "x^3 + x = 1000000\n";
+  {
+    TStopCritDlg dialog(nullptr);
+    dialog.IterationsEdit->setText(QStringLiteral("2"));
+    dialog.accept();
+  }
+  Solve(problem);
+  EXPECT_GT(ErrorNumber, 0);
+  ErrorNumber = 0;
+  {
+    TStopCritDlg dialog(nullptr);
+    dialog.IterationsEdit->setText(QStringLiteral("250"));
+    dialog.accept();
+  }
+  Solve(problem);
+  EXPECT_EQ(ErrorNumber, 0);
+  const double x = static_cast<double>(ValueOf("x"));
+  EXPECT_NEAR(x * x * x + x, 1e6, 1e6 * StopCriteria.MaxResidual * 2);
 }
 
 }  // namespace

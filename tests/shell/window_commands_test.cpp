@@ -178,7 +178,6 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
   } cases[] = {
       {"ParametricWindowButton1", "The Parametric table window is not built yet."},
       {"DiagramWindowButton1", "The Diagram window is not built yet."},
-      {"VariableInfo1", "The Variable Information dialog is not built yet."},
   };
   for (const Case& c : cases) {
     QAction* button = window_->ToolButton(QString::fromLatin1(c.button));
@@ -188,6 +187,19 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
     ASSERT_EQ(headless_->boxes.size(), 1u) << c.button;
     EXPECT_EQ(headless_->boxes[0].text, c.text);
   }
+  // Variable Information opens its dialog over the compiled problem.
+  QString title;
+  const TModalRunner previous = SetModalRunner([&](QDialog& d) {
+    title = d.windowTitle();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  headless_->boxes.clear();
+  QAction* info = window_->ToolButton(QStringLiteral("VariableInfo1"));
+  info->setEnabled(true);
+  info->trigger();
+  SetModalRunner(previous);
+  EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
+  EXPECT_EQ(title, QStringLiteral("Variable Information"));
   headless_->boxes.clear();
   window_->DefaultInfo1Click();
   EXPECT_EQ(LastBox(), "The Default Variable Information dialog is not built yet.");
