@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include "commands/problem_files.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
@@ -456,6 +457,32 @@ TEST_F(SettingsDialogs, AProblemStopsByTheNewIterationLimit) {
   EXPECT_EQ(ErrorNumber, 0);
   const double x = static_cast<double>(ValueOf("x"));
   EXPECT_NEAR(x * x * x + x, 1e6, 1e6 * StopCriteria.MaxResidual * 2);
+}
+
+TEST_F(SettingsDialogs, OpeningATextProblemTakesNothingOfThePreviousVariables) {
+  Solve("x^2 = 4\ny = x + 1\n");
+  ASSERT_EQ(ErrorNumber, 0);
+  {
+    TVarInfoDlg dialog(nullptr);
+    dialog.EnterCell(dialog.RowOf("x"), TVarInfoDlg::ColGuess, "-1");
+    dialog.EnterCell(dialog.RowOf("x"), TVarInfoDlg::ColUpper, "0");
+    dialog.EnterCell(dialog.RowOf("x"), TVarInfoDlg::ColUnits, "m");
+    dialog.accept();
+  }
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("qor_text_problem_" + std::to_string(::getpid()) + ".txt");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "x^2 = 4\r\n";
+  }
+  ASSERT_TRUE(commands::ReadProblem(file.string(), neighbours_->Editor));
+  std::filesystem::remove(file);
+  ErrorNumber = 0;
+  CompileAndSolve(false);
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(Var("x").Units, "");
+  EXPECT_EQ(Var("x").Upper, Infinity);
+  EXPECT_NEAR(static_cast<double>(ValueOf("x")), 2.0, 1e-9);
 }
 
 }  // namespace
