@@ -148,6 +148,33 @@ bool StoreTolerancesAsDefaults() {
   return WriteDefaultsFile();
 }
 
+// ---- Preferences ---------------------------------------------------------------------------------
+
+TPreferenceOptions PreferenceOptionsOf(const TPreferences& p) {
+  TPreferenceOptions o;
+  const int minutes = p.Word(TPreferences::OffAutosaveMinutes);
+  o.AutosaveMinutes = minutes >= 0 && minutes <= 999 ? minutes : 0;
+  o.RecentFiles = p.Word(TPreferences::OffRecentFileCount) > 0;
+  o.Warnings = p.WarningsEnabled();
+  o.Subscripts = p.Byte(TPreferences::OffDisplaySubscripts) != 0;
+  o.AutoCheckUnits = p.AutoCheckUnits();
+  return o;
+}
+
+void SetPreferenceOptions(TPreferences& p, const TPreferenceOptions& o) {
+  const int minutes = o.AutosaveMinutes >= 0 && o.AutosaveMinutes <= 999 ? o.AutosaveMinutes : 0;
+  p.SetWord(TPreferences::OffAutosaveMinutes, static_cast<std::int16_t>(minutes));
+  p.SetWord(TPreferences::OffRecentFileCount, o.RecentFiles ? 8 : 0);
+  p.SetWarningsEnabled(o.Warnings);
+  p.SetByte(TPreferences::OffDisplaySubscripts, o.Subscripts ? 1 : 0);
+  p.SetAutoCheckUnits(o.AutoCheckUnits);
+}
+
+bool StorePreferencesAsDefaults() {
+  DefaultPreferences = Preferences;
+  return WriteDefaultsFile();
+}
+
 // ---- Variable information -------------------------------------------------------------------------
 
 TGuessOrLimitEntry ReadGuessOrLimitEntry(const std::string& text) {

@@ -47,6 +47,22 @@ int TakeToleranceEntries(const TToleranceEntries& entries);
 // The stop criteria and the integration steps become the start-up defaults; QOR.DFT is written.
 bool StoreTolerancesAsDefaults();
 
+// ---- Preferences ----
+
+// The options of the Preferences dialog's Options page.
+struct TPreferenceOptions {
+  int AutosaveMinutes = 0;  // 0: no autosave (0..999)
+  bool RecentFiles = false; // the list of the 8 most recent files in the File menu
+  bool Warnings = true;
+  bool Subscripts = true;   // names with _ shown with subscripts in the results
+  bool AutoCheckUnits = true;
+};
+TPreferenceOptions PreferenceOptionsOf(const TPreferences& preferences);
+// Writes the options into the preferences block (an autosave interval outside 0..999 becomes 0).
+void SetPreferenceOptions(TPreferences& preferences, const TPreferenceOptions& options);
+// The current preferences become the start-up defaults and QOR.DFT is written.
+bool StorePreferencesAsDefaults();
+
 // ---- Variable information ----
 
 // A guess or limit typed into the Variable Information grid.

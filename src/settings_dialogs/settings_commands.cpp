@@ -1,6 +1,7 @@
 #include "settings_dialogs/settings_commands.h"
 
 #include "commands/command_registry.h"
+#include "settings_dialogs/preferences_dialog.h"
 #include "settings_dialogs/tolerances_dialog.h"
 #include "settings_dialogs/unit_system_dialog.h"
 
@@ -11,7 +12,8 @@ int ExecUnitSystemDialog(QWidget* parent, const TDialogRunner& run) {
   return run ? run(dialog) : dialog.exec();
 }
 
-void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run) {
+void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run,
+                              std::function<void()> preferencesApplied) {
   QWidget* w = &window;
   // The unit system: the tool button's record gains its Options menu item.
   commands::TCommandRecord r;
@@ -32,6 +34,17 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
     else dialog.exec();
   };
   registry.Register(std::move(stop));
+
+  commands::TCommandRecord preferences;
+  preferences.Id = "Options.Preferences";
+  preferences.Menu = "&Options";
+  preferences.Text = "&Preferences...";
+  preferences.Trigger = [w, run, preferencesApplied] {
+    TPreferencesDlg dialog(w, preferencesApplied);
+    if (run) run(dialog);
+    else dialog.exec();
+  };
+  registry.Register(std::move(preferences));
 }
 
 }  // namespace qor::settings_dialogs

@@ -1,4 +1,4 @@
-// The Options menu's settings commands: Unit System (menu item and SI tool button) and Stop Criteria.
+// The Options menu's settings commands: Unit System (menu item and SI tool button), Stop Criteria and Preferences.
 #pragma once
 
 #include <functional>
@@ -15,8 +15,10 @@ namespace qor::settings_dialogs {
 // Shows a modal dialog and returns its result (the window library's runner, which a test can answer).
 using TDialogRunner = std::function<int(QDialog&)>;
 
-// Registers the settings commands; window is the parent of their dialogs, run shows them.
-void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run);
+// Registers the settings commands; window is the parent of their dialogs, run shows them, and
+// preferencesApplied runs after Preferences changed the preferences.
+void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run,
+                              std::function<void()> preferencesApplied);
 // Opens Specify Unit System over the parent.
 int ExecUnitSystemDialog(QWidget* parent, const TDialogRunner& run);
 

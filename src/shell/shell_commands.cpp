@@ -453,7 +453,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   results::RegisterSolutionCommands(registry, *window.Solution(), 20);
-  settings_dialogs::RegisterSettingsCommands(registry, window, RunModal);
+  settings_dialogs::RegisterSettingsCommands(registry, window, RunModal, [w] { w->ProblemFile().ApplyPreferences(); });
   const auto windowItem = [&](const char* id, const char* text, const char* shortcut, int order,
                               std::function<void()> trigger) {
     TCommandRecord r = Record(id, "&Windows", text, shortcut);

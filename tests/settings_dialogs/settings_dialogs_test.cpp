@@ -33,6 +33,7 @@
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
+#include "settings_dialogs/preferences_dialog.h"
 #include "settings_dialogs/tolerances_dialog.h"
 #include "settings_dialogs/unit_system_dialog.h"
 #include "settings_dialogs/variable_info_dialog.h"
@@ -40,6 +41,7 @@
 namespace qor {
 namespace {
 
+using settings_dialogs::TPreferencesDlg;
 using settings_dialogs::TStopCritDlg;
 using settings_dialogs::TUnitSysDlg;
 using settings_dialogs::TVarInfoDlg;
@@ -483,6 +485,49 @@ TEST_F(SettingsDialogs, OpeningATextProblemTakesNothingOfThePreviousVariables) {
   EXPECT_EQ(Var("x").Units, "");
   EXPECT_EQ(Var("x").Upper, Infinity);
   EXPECT_NEAR(static_cast<double>(ValueOf("x")), 2.0, 1e-9);
+}
+
+TEST_F(SettingsDialogs, PreferencesOptionsAreTakenOnOkAndLeftOnCancel) {
+  const TPreferences saved = Preferences;
+  Preferences.SetWord(TPreferences::OffAutosaveMinutes, 0);
+  Preferences.SetWord(TPreferences::OffRecentFileCount, 0);
+  Preferences.SetWarningsEnabled(true);
+  int applied = 0;
+  {
+    TPreferencesDlg dialog(nullptr, [&] { ++applied; });
+    EXPECT_FALSE(dialog.AutosaveCB->isChecked());
+    EXPECT_FALSE(dialog.FileListBox->isChecked());
+    dialog.AutosaveCB->setChecked(true);
+    dialog.MinuteEd->setValue(15);
+    dialog.FileListBox->setChecked(true);
+    dialog.WarningsB->setChecked(false);
+    dialog.reject();
+  }
+  EXPECT_EQ(applied, 0);
+  EXPECT_EQ(Preferences.Word(TPreferences::OffAutosaveMinutes), 0);
+  EXPECT_TRUE(Preferences.WarningsEnabled());
+  {
+    TPreferencesDlg dialog(nullptr, [&] { ++applied; });
+    dialog.AutosaveCB->setChecked(true);
+    dialog.MinuteEd->setValue(15);
+    dialog.FileListBox->setChecked(true);
+    dialog.WarningsB->setChecked(false);
+    dialog.accept();
+  }
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(Preferences.Word(TPreferences::OffAutosaveMinutes), 15);
+  EXPECT_EQ(Preferences.Word(TPreferences::OffRecentFileCount), 8);
+  EXPECT_FALSE(Preferences.WarningsEnabled());
+  {
+    // A ticked box with 0 minutes, or an unticked box with minutes, turns autosave off.
+    TPreferencesDlg dialog(nullptr, [&] { ++applied; });
+    EXPECT_TRUE(dialog.AutosaveCB->isChecked());
+    EXPECT_EQ(dialog.MinuteEd->value(), 15);
+    dialog.AutosaveCB->setChecked(false);
+    dialog.accept();
+  }
+  EXPECT_EQ(Preferences.Word(TPreferences::OffAutosaveMinutes), 0);
+  Preferences = saved;
 }
 
 }  // namespace
