@@ -1,5 +1,6 @@
 #include "files/var_info_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
+#include "core/replace_file.h"
+#include "core/text_helpers.h"
 #include "core/services.h"
 #include "core/variable_lookup.h"
 #include "files/byte_io.h"
@@ -185,6 +188,75 @@ void ReadVarInfoFile(const std::string& name, bool allVariables, bool checkProbl
     }
     if (!reader.Line(line, i + 1)) return;
   }
+}
+
+std::string VarInfoLine(const TModuleRecord& unit, const TVariableInfo& v) {
+  std::string line = unit.IsMainProgram() ? std::string() : UpperCase1252(unit.Name) + "/";
+  line += v.UpperName.empty() ? UpperCase1252(v.Name) : v.UpperName;
+  std::string number;
+  if (v.IsString != 0) {
+    const auto index = static_cast<std::size_t>(v.Value);
+    number = v.Value >= 1 && index < StringValues.size() ? StringValues[index] : std::string();
+  } else {
+    FormatNumber(number, v.Format.Style == StyleHidden || v.Format.Style == StyleString ? TNumberFormat{StyleAutomatic, 4} : v.Format,
+                 v.Guess);
+  }
+  line += "\t" + TrimBlanks(number);
+  for (const Extended limit : {v.Lower, v.Upper}) {
+    RealToStr(number, TNumberFormat{StyleExponential, 4}, limit);
+    line += "\t" + TrimBlanks(number);
+  }
+  char letter = 'A';
+  switch (v.Format.Style) {
+    case StyleExponential: letter = 'E'; break;
+    case StyleFixed: letter = 'F'; break;
+    case StyleHidden: letter = 'N'; break;
+    case StyleString: letter = 'S'; break;
+    default: break;
+  }
+  line += "\t";
+  line += letter;
+  line += std::to_string(std::clamp<int>(v.Format.Digits, 0, 9));
+  line += "\t" + std::to_string(v.DisplayFormatCode) + "\t" + v.Units.substr(0, UnitsLength);
+  return line;
+}
+
+bool WriteVarInfoFile(const std::string& name, const TModuleRecord& unit, const std::string& problemFile) {
+  std::vector<std::string> lines;
+  std::string bytes;
+  const std::string path = NativePath(name);
+  if (std::filesystem::exists(path)) {
+    if (const int code = ReadFileText(path, bytes, MaxVarInfoFileBytes); code != 0) {
+      SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(code), name);
+      return false;
+    }
+    for (const std::string_view line : SplitTextLines(bytes))
+      if (!line.empty()) lines.emplace_back(line);
+  }
+  const auto keyOf = [](const std::string& line) { return line.substr(0, line.find('\t')); };
+  for (std::int32_t i = 1; i <= unit.SortedCount && static_cast<std::size_t>(i) < unit.SortedVariables.size(); ++i) {
+    const TVariableInfo* v = unit.Variable(unit.SortedVariables[static_cast<std::size_t>(i)]);
+    if (v == nullptr) continue;
+    const std::string line = VarInfoLine(unit, *v);
+    const auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.rfind("//", 0) != 0 && keyOf(l) == keyOf(line);
+    });
+    if (found != lines.end()) *found = line;
+    else lines.push_back(line);
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const std::string& a, const std::string& b) { return UpperCase1252(a) < UpperCase1252(b); });
+  if (lines.empty()) return true;
+  if (lines.front().rfind("//", 0) == 0) lines.erase(lines.begin());
+  std::string problemExtension = std::filesystem::path(problemFile).extension().string();
+  if (UpperCase1252(problemExtension) == ".QOR") lines.insert(lines.begin(), "//" + problemFile);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  if (const int code = WriteFileReplacing(path, text); code != 0) {
+    SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(code), name);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace qor

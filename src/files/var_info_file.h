@@ -8,6 +8,9 @@
 
 namespace qor {
 
+struct TModuleRecord;
+struct TVariableInfo;
+
 // Reads the lines of the file that belong to CurrentModule (no unit part: the main program, "Main") into
 // its variables: guess, limits, format, display code and units. allVariables: also variables that no
 // equation uses (UnknownNo 0). checkProblem: a "//" line naming another problem than problemFile asks
@@ -17,5 +20,13 @@ namespace qor {
 // reading ends at a faulty line; the lines before it stay read.
 void ReadVarInfoFile(const std::string& name, bool allVariables, bool checkProblem,
                      const std::string& problemFile = {});
+
+// The line of one variable of a unit: key ([UNIT "/"] NAME in upper case), guess (a string variable's
+// text), lower and upper limit, format letter and digit, display code and units, TAB-separated.
+std::string VarInfoLine(const TModuleRecord& unit, const TVariableInfo& v);
+// Writes every variable of the unit into the file, replacing the lines of the same key and keeping the
+// others, sorted without regard to case; the first line names the problem when it is a .QOR file. An
+// empty list writes nothing. Returns false with ErrorNumber set when the file cannot be written.
+bool WriteVarInfoFile(const std::string& name, const TModuleRecord& unit, const std::string& problemFile);
 
 }  // namespace qor

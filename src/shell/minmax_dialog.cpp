@@ -27,6 +27,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "platform/text_codec.h"
+#include "settings_dialogs/variable_info_dialog.h"
 #include "shell/modal_runner.h"
 #include "tables/table_model.h"
 
@@ -363,7 +364,7 @@ void TMinMaxDlg::BoundsBClick() {
   for (;;) {
     ErrorNumber = 0;
     const int result = VarInfoDialogHook() ? VarInfoDialogHook()(this) : [this] {
-      TMinMaxBoundsDlg dialog(this);
+      settings_dialogs::TVarInfoDlg dialog(this, true);
       return RunModal(dialog);
     }();
     (void)result;
@@ -479,62 +480,6 @@ void TMinMaxDlg::ShowArrays2CBClick() {
 // ---- The bounds of the independent variables -------------------------------------------------------
 
 TVarInfoDialogHook SetMinMaxVarInfoDialog(TVarInfoDialogHook hook) { return std::exchange(VarInfoDialogHook(), std::move(hook)); }
-
-TMinMaxBoundsDlg::TMinMaxBoundsDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Variable Information"));
-  auto* layout = new QVBoxLayout(this);
-  Grid = new QTableWidget(this);
-  Grid->setColumnCount(4);
-  Grid->setHorizontalHeaderLabels({QStringLiteral("Variable"), QStringLiteral("Guess"), QStringLiteral("Lower"), QStringLiteral("Upper")});
-  Grid->verticalHeader()->hide();
-  const TModuleRecord* m = MainModule;
-  for (std::int32_t i = 1; m != nullptr && i <= m->SortedCount && At(i) < m->SortedVariables.size(); ++i)
-    if (m->Variable(m->SortedVariables[At(i)]) != nullptr) variables_.push_back(m->SortedVariables[At(i)]);
-  Grid->setRowCount(static_cast<int>(variables_.size()));
-  const TNumberFormat format{StyleAutomatic, 6};
-  for (std::size_t r = 0; r < variables_.size(); ++r) {
-    const TVariableInfo& v = *m->Variable(variables_[r]);
-    auto* name = new QTableWidgetItem(Text(ModulePrefixedName(v.Name)));
-    name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-    Grid->setItem(static_cast<int>(r), 0, name);
-    const Extended values[3] = {v.Guess, v.Lower, v.Upper};
-    for (int c = 0; c < 3; ++c) Grid->setItem(static_cast<int>(r), c + 1, new QTableWidgetItem(Text(FormatNumber(format, values[c]))));
-  }
-  auto* buttons = new QHBoxLayout;
-  OKBtn = new QPushButton(QStringLiteral("OK"));
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"));
-  buttons->addStretch();
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
-  layout->addWidget(Grid);
-  layout->addLayout(buttons);
-  connect(OKBtn, &QPushButton::clicked, this, &TMinMaxBoundsDlg::OKClick);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void TMinMaxBoundsDlg::OKClick() {
-  std::vector<std::array<Extended, 3>> values(variables_.size());
-  for (std::size_t r = 0; r < variables_.size(); ++r)
-    for (int c = 0; c < 3; ++c) {
-      bool ok = false;
-      const QTableWidgetItem* cell = Grid->item(static_cast<int>(r), c + 1);
-      values[r][static_cast<std::size_t>(c)] = ParseReal(Bytes(cell != nullptr ? cell->text() : QString()), ok);
-      if (!ok) {
-        Grid->setCurrentCell(static_cast<int>(r), c + 1);
-        RateLimitedBeep();
-        return;
-      }
-    }
-  for (std::size_t r = 0; r < variables_.size(); ++r) {
-    TVariableInfo& v = *MainModule->Variable(variables_[r]);
-    v.Guess = values[r][0];
-    v.Lower = values[r][1];
-    v.Upper = values[r][2];
-    v.GuessVar = v.LowerVar = v.UpperVar = 0;
-  }
-  ProblemUnchanged = false;
-  accept();
-}
 
 // ---- The Min/Max step of the after-compile solve ---------------------------------------------------
 

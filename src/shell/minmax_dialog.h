@@ -90,26 +90,10 @@ class TMinMaxDlg : public QDialog {
 };
 
 // The Variable Information dialog that the Bounds button opens, listing the main program's sorted
-// variables (the Bounds button narrows them to the independent variables). The windows library puts in
-// its own dialog; until then the bounds editor below serves. Returns the modal result.
+// variables (the Bounds button narrows them to the independent variables); a hook, when set, stands in
+// for it. Returns the modal result.
 using TVarInfoDialogHook = std::function<int(QWidget* parent)>;
 TVarInfoDialogHook SetMinMaxVarInfoDialog(TVarInfoDialogHook hook);
-
-// Guess, lower and upper limit of the listed variables (SortedVariables[1..SortedCount] of the main
-// program). OK stores the cells that read as numbers; a cell that does not is refused with its edit
-// selected and the dialog stays open.
-class TMinMaxBoundsDlg : public QDialog {
-  Q_OBJECT
- public:
-  explicit TMinMaxBoundsDlg(QWidget* parent);
-  QTableWidget* Grid;
-  QPushButton* OKBtn;
-  QPushButton* CancelBtn;
-  void OKClick();
-
- private:
-  std::vector<std::int32_t> variables_;
-};
 
 // The Min/Max step of the after-compile solve with the dialog: PrepareMinMax, the dialog, then
 // SetValuesFromGuesses and MinMaxSolve on OK. A silent run, a distributable program and a Calculate

@@ -309,6 +309,16 @@ void TProblemFileCommands::AutoSaveTimerTimer() {
   commands::WriteAutoSaveCopy(AutoSaveFileName);
 }
 
+void TProblemFileCommands::ApplyPreferences() {
+  const int minutes = Preferences.Word(TPreferences::OffAutosaveMinutes);
+  AutoSaveTimer.setInterval(std::max(1, minutes) * 60'000);
+  if (minutes >= 1 && !DistributableMode) AutoSaveTimer.start();
+  else AutoSaveTimer.stop();
+  if (RecentFileCount() <= 0) RecentFiles.clear();
+  while (RecentFiles.size() > std::max(0, RecentFileCount())) RecentFiles.pop_front();
+  FixFileNameList();
+}
+
 void TProblemFileCommands::LoadRecentFiles() {
   RecentFiles.clear();
   if (ListFolder.empty() || RecentFileCount() <= 0) return;

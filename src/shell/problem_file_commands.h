@@ -74,6 +74,8 @@ class TProblemFileCommands : public QObject {
   void OpenFileItem(int tag);
   void FixFileNameList();
   void AutoSaveTimerTimer();
+  // Takes changed preferences into use: the autosave interval (0 stops the timer) and the recent-file list.
+  void ApplyPreferences();
   // File > Exit: the saving question, then the lists are written and the frame closes.
   void Exit();
   // Loads the recent-file list (QOR.FNL) and writes it back with the folder list at exit.

@@ -19,9 +19,11 @@
 #include "results/solution_commands.h"
 #include "report_window/report_dialog.h"
 #include "results/solution_form.h"
+#include "settings_dialogs/settings_commands.h"
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "shell/modal_runner.h"
 #include "shell/minmax_dialog.h"
 #include "shell/uncertainty_dialogs.h"
 #include "shell/unit_info_dialog.h"
@@ -417,7 +419,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("Options.UnitSystem", "", "");
     Button(r, "UnitSystemButton1", "Unit System", "SI", "edit");
-    r.Trigger = notBuilt("The Unit System dialog");
+    r.Trigger = [w] { settings_dialogs::ExecUnitSystemDialog(w, RunModal); };
     add(std::move(r));
   }
 
@@ -453,6 +455,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   results::RegisterSolutionCommands(registry, *window.Solution(), 20);
+  settings_dialogs::RegisterSettingsCommands(registry, window, RunModal, [w] { w->ProblemFile().ApplyPreferences(); });
   const auto windowItem = [&](const char* id, const char* text, const char* shortcut, int order,
                               std::function<void()> trigger) {
     TCommandRecord r = Record(id, "&Windows", text, shortcut);

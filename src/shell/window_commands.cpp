@@ -21,7 +21,9 @@
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "shell/equation_form.h"
+#include "settings_dialogs/variable_info_dialog.h"
 #include "shell/main_window.h"
+#include "shell/modal_runner.h"
 #include "formatted/formatted_form.h"
 #include "results/solution_export.h"
 #include "results/solution_form.h"
@@ -248,7 +250,9 @@ void TQOR_D::VariableInformation1Click() {
   ImplicitCheck = false;
   if ((ErrorNumber == 0 && MainModule != nullptr && MainModule->SortedCount > 0) || ModuleList.size() > 1) {
     SolutionCurrent = solution;
-    ReportNotBuilt("The Variable Information dialog");
+    settings_dialogs::TVarInfoDlg dialog(this);
+    dialog.ProblemFile = problemFile_->FileName;
+    RunModal(dialog);
   }
   equations_->Memo()->document()->clearUndoRedoStacks();
   EquationsChecked = false;

@@ -30,6 +30,7 @@
 #include "shell/calculation_commands.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "settings_dialogs/variable_info_dialog.h"
 #include "shell/minmax_dialog.h"
 #include "shell/modal_runner.h"
 #include "results/solution_form.h"
@@ -238,27 +239,26 @@ TEST_F(CalculationDialogsTest, UnboundedVariablesAskForBoundsAndTheBoundsDialogS
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_EQ(Boxes().back(), MessageTextOf(msg::LowerUpperBoundsEach));
     EXPECT_EQ(headless_->boxes.back().buttons, unsigned{platform::ButtonYes | platform::ButtonNo});
-    // Yes: the bounds of x, first with a guess outside them (message 52 and the dialog again)
+    // Yes: Variable Information for x alone; a guess outside the limits is refused at once, then the
+    // bounds are set
     headless_->scriptedAnswers = {MrYes};
-    steps_.push_back([](QDialog& bounds) {
-      auto& b = dynamic_cast<TMinMaxBoundsDlg&>(bounds);
+    steps_.push_back([this](QDialog& bounds) {
+      auto& b = dynamic_cast<settings_dialogs::TVarInfoDlg&>(bounds);
       EXPECT_EQ(b.Grid->rowCount(), 1);
       EXPECT_EQ(b.Grid->item(0, 0)->text(), QStringLiteral("x"));
-      b.Grid->item(0, 1)->setText(QStringLiteral("9"));
-      b.Grid->item(0, 2)->setText(QStringLiteral("0"));
-      b.Grid->item(0, 3)->setText(QStringLiteral("5"));
-      b.OKClick();
-      return b.result();
-    });
-    steps_.push_back([](QDialog& bounds) {
-      auto& b = dynamic_cast<TMinMaxBoundsDlg&>(bounds);
-      b.Grid->item(0, 1)->setText(QStringLiteral("4"));
-      b.OKClick();
+      using V = settings_dialogs::TVarInfoDlg;
+      EXPECT_TRUE(b.EnterCell(0, V::ColGuess, "9"));
+      EXPECT_TRUE(b.EnterCell(0, V::ColLower, "0"));
+      EXPECT_FALSE(b.EnterCell(0, V::ColUpper, "5"));
+      EXPECT_EQ(Boxes().back(),
+                "The guess value for x (9) is not within the specified lower (0.0000E+00) and upper (5.0000E+00) limits.");
+      EXPECT_TRUE(b.EnterCell(0, V::ColGuess, "4"));
+      EXPECT_TRUE(b.EnterCell(0, V::ColUpper, "5"));
+      b.accept();
       return b.result();
     });
     d.OKBtnClick();
     EXPECT_EQ(d.result(), QDialog::Rejected);  // the bounds are set, OK is pressed again
-    EXPECT_EQ(Boxes().back(), "The guess value for x (9) is not within the specified lower (0) and upper (5) limits.");
     d.OKBtnClick();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     return d.result();

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QSpinBox>
 #include <QFileDialog>
 #include <QClipboard>
 #include <QMdiArea>
@@ -26,6 +28,9 @@
 #include "shell/main_window.h"
 #include "results/solution_form.h"
 #include "shell/modal_runner.h"
+#include "settings_dialogs/preferences_dialog.h"
+#include "commands/command_registry.h"
+#include "shell/problem_file_commands.h"
 #include "shell/startup.h"
 #include "shell_test_support.h"
 #include "debug/debug_form.h"
@@ -177,7 +182,6 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
     std::string text;
   } cases[] = {
       {"DiagramWindowButton1", "The Diagram window is not built yet."},
-      {"VariableInfo1", "The Variable Information dialog is not built yet."},
   };
   for (const Case& c : cases) {
     QAction* button = window_->ToolButton(QString::fromLatin1(c.button));
@@ -187,6 +191,37 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
     ASSERT_EQ(headless_->boxes.size(), 1u) << c.button;
     EXPECT_EQ(headless_->boxes[0].text, c.text);
   }
+  // Variable Information opens its dialog over the compiled problem.
+  QString title;
+  const TModalRunner previous = SetModalRunner([&](QDialog& d) {
+    title = d.windowTitle();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  headless_->boxes.clear();
+  QAction* info = window_->ToolButton(QStringLiteral("VariableInfo1"));
+  info->setEnabled(true);
+  info->trigger();
+  SetModalRunner(previous);
+  EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
+  EXPECT_EQ(title, QStringLiteral("Variable Information"));
+  // Preferences: autosave switched on and off takes effect on the timer at once.
+  const TPreferences savedPreferences = Preferences;
+  for (const bool on : {true, false}) {
+    SetModalRunner([on](QDialog& d) {
+      auto& p = dynamic_cast<settings_dialogs::TPreferencesDlg&>(d);
+      p.AutosaveCB->setChecked(on);
+      p.MinuteEd->setValue(5);
+      p.accept();
+      return p.result();
+    });
+    EXPECT_TRUE(commands::Commands().Trigger("Options.Preferences"));
+    SetModalRunner(previous);
+    EXPECT_EQ(window_->ProblemFile().AutoSaveTimer.isActive(), on);
+    if (on) {
+      EXPECT_EQ(window_->ProblemFile().AutoSaveTimer.interval(), 5 * 60'000);
+    }
+  }
+  Preferences = savedPreferences;
   headless_->boxes.clear();
   window_->DefaultInfo1Click();
   EXPECT_EQ(LastBox(), "The Default Variable Information dialog is not built yet.");

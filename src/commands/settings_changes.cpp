@@ -1,0 +1,347 @@
+// The engine side of the unit system and variable information settings.
+#include "commands/settings_changes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/extended.h"
+#include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/number_text.h"
+#include "core/problem_reset.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/services.h"
+#include "core/text_helpers.h"
+#include "files/defaults_file.h"
+#include "files/var_info_file.h"
+
+namespace qor::commands {
+
+// ---- Unit system ----------------------------------------------------------------------------------
+
+void SetUnitSystem(TUnitSettings& settings, std::uint8_t system) {
+  settings.UnitSystem = system == 0 ? 0 : 1;
+  if (settings.UnitSystem == 1)
+    settings.PressureUnit = (settings.PressureUnit == 1 || settings.PressureUnit == 3) ? 1 : 0;
+}
+
+void SetAngleUnit(TUnitSettings& settings, std::uint8_t unit) {
+  settings.AngleUnit = unit == 0 ? 0 : 1;
+  settings.AngleFactor = settings.AngleUnit == 0 ? 3.14159265358979323846264338327950288L / 180.0L : 1.0L;
+}
+
+std::string UnitsMacroLine(const TUnitSettings& s) {
+  std::string line = "UNITS ";
+  const std::string basis = s.MolarUnits != 0 ? "MOLAR " : "MASS ";
+  const std::string angle = s.AngleUnit != 0 ? "RAD " : "DEG ";
+  if (s.UnitSystem == 1) {
+    line += s.TemperatureUnit != 0 ? "R " : "F ";
+    line += s.PressureUnit == 1 ? "atm " : "psia ";
+    line += basis + angle;
+  } else {
+    line += s.TemperatureUnit != 0 ? "K " : "C ";
+    static const char* const pressure[] = {"kPa ", "bar ", "Pa ", "MPa "};
+    line += pressure[std::min<std::uint8_t>(s.PressureUnit, 3)];
+    line += basis + angle;
+    line += s.EnergyUnit != 0 ? "KJ " : "J ";
+  }
+  return line;
+}
+
+void CommitUnitSettings() {
+  ProblemUnchanged = false;
+  if (UnitSettings.UnitSystem == 1) UnitSettings.EnergyUnit = 1;
+  SolutionCurrent = false;
+  ClearCompiledEquations();
+  if (RecordingMacro) RecordMacroLine(UnitsMacroLine(UnitSettings));
+}
+
+bool StoreUnitSettingsAsDefaults() {
+  DefaultUnitSettings = UnitSettings;
+  return WriteDefaultsFile();
+}
+
+// ---- Stop criteria and integration steps --------------------------------------------------------
+
+namespace {
+
+int RoundedSteps(Extended fraction, int whenZero) {
+  if (fraction == 0) return whenZero;
+  return static_cast<int>(std::llround(1.0L / std::fabs(fraction)));
+}
+
+bool IntegerOf(const std::string& text, std::int32_t& value) {
+  const std::string t = TrimBlanks(text);
+  if (t.empty()) return false;
+  std::size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (i == t.size()) return false;
+  long long v = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    v = v * 10 + (t[i] - '0');
+    if (v > 2147483647LL) return false;
+  }
+  value = static_cast<std::int32_t>(t[0] == '-' ? -v : v);
+  return true;
+}
+
+bool NumberOf(const std::string& text, Extended& value) {
+  Extended v = 0;
+  if (!StrToRealOK(TrimBlanks(text), v)) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+TToleranceEntries ToleranceEntriesOf(const TStopCriteria& criteria, const TIntegrationSettings& integration) {
+  TToleranceEntries e;
+  e.Iterations = std::to_string(criteria.MaxIterations);
+  e.ElapsedTime = std::to_string(criteria.MaxElapsedTime);
+  e.Residual = TrimBlanks(LimitText(criteria.MaxResidual));
+  e.Change = TrimBlanks(LimitText(criteria.MaxChange));
+  e.FixedSteps = std::max(2, RoundedSteps(integration.FixedStepFraction, 2));
+  e.MinSteps = std::max(5, RoundedSteps(integration.MaxStepFraction, 5));
+  e.MaxSteps = integration.MinStepFraction == 0 ? e.MinSteps : RoundedSteps(integration.MinStepFraction, e.MinSteps);
+  if (e.MaxSteps < e.MinSteps) e.MaxSteps = 2 * e.MinSteps;
+  std::string text;
+  FormatNumber(text, TNumberFormat{StyleExponential, 0}, integration.ReduceStepError);
+  e.ReduceError = TrimBlanks(text);
+  FormatNumber(text, TNumberFormat{StyleExponential, 0}, integration.IncreaseStepError);
+  e.IncreaseError = TrimBlanks(text);
+  e.Interval = integration.StepCheckInterval;
+  e.Richardson = integration.UseRichardson != 0;
+  e.VariableStep = !(integration.FixedStepFraction > 0);
+  return e;
+}
+
+int TakeToleranceEntries(const TToleranceEntries& e) {
+  if (!IntegerOf(e.Iterations, StopCriteria.MaxIterations)) return 0;
+  if (!NumberOf(e.Residual, StopCriteria.MaxResidual)) return 1;
+  if (!NumberOf(e.Change, StopCriteria.MaxChange)) return 2;
+  if (!IntegerOf(e.ElapsedTime, StopCriteria.MaxElapsedTime)) return 3;
+  TIntegrationSettings& s = IntegrationSettings;
+  s.FixedStepFraction = 1.0L / std::max(1, e.FixedSteps);
+  s.UseRichardson = e.Richardson ? 1 : 0;
+  s.StepCheckInterval = e.Interval;
+  if (e.VariableStep) {
+    s.FixedStepFraction = -s.FixedStepFraction;
+    s.MaxStepFraction = 1.0L / std::max(1, e.MinSteps);
+    s.MinStepFraction = 1.0L / std::max(1, e.MaxSteps);
+    Extended v = 0;
+    if (NumberOf(e.ReduceError, v) && v > 0) s.ReduceStepError = v;
+    if (NumberOf(e.IncreaseError, v) && v > 0) s.IncreaseStepError = v;
+  }
+  return -1;
+}
+
+bool StoreTolerancesAsDefaults() {
+  DefaultStopCriteria = StopCriteria;
+  const TIntegrationSettings& s = IntegrationSettings;
+  DefaultPreferences.SetByte(TPreferences::OffDefaultUseRichardson, s.UseRichardson);
+  const Extended fractions[] = {s.MinStepFraction, s.MaxStepFraction, s.ReduceStepError, s.IncreaseStepError};
+  for (std::size_t i = 0; i < 4; ++i)
+    WriteExtended10(fractions[i], &DefaultPreferences.Bytes[TPreferences::OffDefaultStepFractions + 10 * i]);
+  DefaultPreferences.SetWord(TPreferences::OffDefaultStepCheckInterval, static_cast<std::int16_t>(s.StepCheckInterval));
+  WriteExtended10(s.FixedStepFraction, &DefaultPreferences.Bytes[TPreferences::OffDefaultFixedStepFraction]);
+  return WriteDefaultsFile();
+}
+
+// ---- Preferences ---------------------------------------------------------------------------------
+
+TPreferenceOptions PreferenceOptionsOf(const TPreferences& p) {
+  TPreferenceOptions o;
+  const int minutes = p.Word(TPreferences::OffAutosaveMinutes);
+  o.AutosaveMinutes = minutes >= 0 && minutes <= 999 ? minutes : 0;
+  o.RecentFiles = p.Word(TPreferences::OffRecentFileCount) > 0;
+  o.Warnings = p.WarningsEnabled();
+  o.Subscripts = p.Byte(TPreferences::OffDisplaySubscripts) != 0;
+  o.AutoCheckUnits = p.AutoCheckUnits();
+  return o;
+}
+
+void SetPreferenceOptions(TPreferences& p, const TPreferenceOptions& o) {
+  const int minutes = o.AutosaveMinutes >= 0 && o.AutosaveMinutes <= 999 ? o.AutosaveMinutes : 0;
+  p.SetWord(TPreferences::OffAutosaveMinutes, static_cast<std::int16_t>(minutes));
+  p.SetWord(TPreferences::OffRecentFileCount, o.RecentFiles ? 8 : 0);
+  p.SetWarningsEnabled(o.Warnings);
+  p.SetByte(TPreferences::OffDisplaySubscripts, o.Subscripts ? 1 : 0);
+  p.SetAutoCheckUnits(o.AutoCheckUnits);
+}
+
+bool StorePreferencesAsDefaults() {
+  DefaultPreferences = Preferences;
+  return WriteDefaultsFile();
+}
+
+// ---- Variable information -------------------------------------------------------------------------
+
+TGuessOrLimitEntry ReadGuessOrLimitEntry(const std::string& text) {
+  TGuessOrLimitEntry entry;
+  std::string compact;
+  for (char c : text)
+    if (c != ' ' && c != '\t') compact += c;
+  if (compact.empty()) return entry;
+  const bool numeric = compact[0] == '-' || DigitChars.find(compact[0]) != std::string::npos ||
+                       compact[0] == DecimalSeparator || UpperCase1252(compact.substr(0, 3)) == "INF";
+  if (!numeric) {
+    entry.Kind = TGuessOrLimitEntry::VariableName;
+    entry.Name = UpperCase1252(compact);
+    return entry;
+  }
+  bool ok = false;
+  const Extended value = ParseReal(compact, ok);
+  if (!ok) return entry;
+  entry.Kind = TGuessOrLimitEntry::Number;
+  entry.Value = value;
+  return entry;
+}
+
+std::string LimitText(Extended value) {
+  std::string text;
+  RealToStr(text, LimitFormat, value);
+  return text;
+}
+
+namespace {
+
+bool IsArrayElement(const TVariableInfo& v) { return !v.Name.empty() && v.Name.back() == ']'; }
+
+std::string ArrayBase(const std::string& upperName) { return upperName.substr(0, upperName.find('[')); }
+
+}  // namespace
+
+std::vector<std::int32_t> VariableInfoRows(TModuleRecord& unit, bool showStrings, bool showArrays) {
+  std::vector<std::int32_t> rows;
+  std::vector<std::string> bases;
+  for (std::int32_t i = 1; i <= unit.SortedCount && static_cast<std::size_t>(i) < unit.SortedVariables.size(); ++i) {
+    const std::int32_t k = unit.SortedVariables[static_cast<std::size_t>(i)];
+    const TVariableInfo* v = unit.Variable(k);
+    if (v == nullptr || v->Name.empty() || v->Name[0] == '@') continue;
+    if (v->IsString != 0 && !showStrings) continue;
+    if (IsArrayElement(*v)) {
+      const std::string base = ArrayBase(v->UpperName.empty() ? UpperCase1252(v->Name) : v->UpperName);
+      const bool first = std::find(bases.begin(), bases.end(), base) == bases.end();
+      if (first) bases.push_back(base);
+      if (!first && !showArrays) continue;
+    }
+    rows.push_back(k);
+  }
+  return rows;
+}
+
+std::vector<TVariableSnapshot> TakeVariableSnapshots() {
+  std::vector<TVariableSnapshot> snapshots;
+  for (const auto& unit : ModuleList) {
+    if (!unit) continue;
+    TVariableSnapshot s;
+    s.Unit = unit.get();
+    for (std::int32_t k = 1; k <= unit->VariableCount; ++k) {
+      const TVariableInfo* v = unit->Variable(k);
+      s.Records.push_back(v != nullptr ? *v : TVariableInfo{});
+    }
+    snapshots.push_back(std::move(s));
+  }
+  return snapshots;
+}
+
+void RestoreVariableSnapshots(const std::vector<TVariableSnapshot>& snapshots) {
+  for (const TVariableSnapshot& s : snapshots)
+    for (std::size_t i = 0; i < s.Records.size(); ++i)
+      if (TVariableInfo* v = s.Unit->Variable(static_cast<std::int32_t>(i + 1))) *v = s.Records[i];
+}
+
+void SpreadArrayChanges(TModuleRecord& unit, std::int32_t first, const TVariableInfo& before) {
+  const TVariableInfo* rep = unit.Variable(first);
+  if (rep == nullptr || !IsArrayElement(*rep)) return;
+  const std::string prefix = ArrayBase(rep->UpperName.empty() ? UpperCase1252(rep->Name) : rep->UpperName) + "[";
+  for (std::int32_t k = 1; k <= unit.VariableCount; ++k) {
+    TVariableInfo* v = unit.Variable(k);
+    if (v == nullptr || k == first || !IsArrayElement(*v)) continue;
+    const std::string upper = v->UpperName.empty() ? UpperCase1252(v->Name) : v->UpperName;
+    if (!upper.starts_with(prefix)) continue;
+    if (rep->Guess != before.Guess) v->Guess = rep->Guess;
+    if (rep->Lower != before.Lower) v->Lower = rep->Lower;
+    if (rep->Upper != before.Upper) v->Upper = rep->Upper;
+    if (!(rep->Format == before.Format)) v->Format = rep->Format;
+    if (rep->Units != before.Units) {
+      v->Units = rep->Units;
+      v->UnitsAutomatic = 0;
+    }
+    if (rep->DisplayFormatCode != before.DisplayFormatCode) v->DisplayFormatCode = rep->DisplayFormatCode;
+  }
+}
+
+std::vector<std::string> VarInfoMacroLines(const std::vector<TVariableSnapshot>& snapshots) {
+  std::vector<std::string> lines;
+  for (const TVariableSnapshot& s : snapshots) {
+    TModuleRecord& unit = *s.Unit;
+    for (std::int32_t i = 1; i <= unit.SortedCount && static_cast<std::size_t>(i) < unit.SortedVariables.size(); ++i) {
+      const std::int32_t k = unit.SortedVariables[static_cast<std::size_t>(i)];
+      const TVariableInfo* v = unit.Variable(k);
+      if (v == nullptr || k < 1 || static_cast<std::size_t>(k) > s.Records.size()) continue;
+      const TVariableInfo& old = s.Records[static_cast<std::size_t>(k - 1)];
+      std::string text, number;
+      if (v->Guess != old.Guess) {
+        if (v->Format.Style == StyleAutomatic || v->Format.Style == StyleHidden || v->Format.Style == StyleString)
+          FormatNumber(number, TNumberFormat{StyleAutomatic, v->Format.Digits}, v->Guess);
+        else
+          RealToStr(number, v->Format, v->Guess);
+        text += " GUESS=" + TrimBlanks(number);
+      }
+      if (v->Lower != old.Lower) text += " LOWER=" + TrimBlanks(LimitText(v->Lower));
+      if (v->Upper != old.Upper) text += " UPPER=" + TrimBlanks(LimitText(v->Upper));
+      if (!(v->Format == old.Format)) {
+        std::string letter;
+        switch (v->Format.Style) {
+          case StyleExponential: letter = "E"; break;
+          case StyleFixed: letter = "F"; break;
+          case StyleAutomatic: letter = "A"; break;
+          case StyleHidden: letter = "H"; break;
+          default: break;
+        }
+        text += " DISPLAY=" + letter + std::to_string(v->Format.Digits);
+      }
+      if (v->Units != old.Units) text += " UNITS='" + v->Units + "'";
+      if (text.empty()) continue;
+      const std::string name = unit.IsMainProgram() ? v->Name : unit.Name + "/" + v->Name;
+      lines.push_back("VARINFO  " + name + "  " + text);
+    }
+  }
+  return lines;
+}
+
+bool ReadVarInfoIntoUnit(const std::string& name, TModuleRecord& unit) {
+  std::vector<TVariableInfo> before;
+  for (std::int32_t k = 1; k <= unit.VariableCount; ++k)
+    before.push_back(unit.Variable(k) != nullptr ? *unit.Variable(k) : TVariableInfo{});
+  TModuleRecord* saved = CurrentModule;
+  CurrentModule = &unit;
+  ErrorNumber = 0;
+  ReadVarInfoFile(name, false, false);
+  CurrentModule = saved;
+  if (ErrorNumber == 0) return true;
+  // Nothing of a damaged file is taken.
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (TVariableInfo* v = unit.Variable(static_cast<std::int32_t>(i + 1))) *v = before[i];
+  if (ErrorNumber == msg::FileNotFound) ErrorNumber = 0;  // already shown by the reader
+  ShowPendingError();
+  return false;
+}
+
+bool WriteVarInfoFileOf(const std::string& name, TModuleRecord& unit, const std::string& problemFile) {
+  ErrorNumber = 0;
+  if (WriteVarInfoFile(name, unit, problemFile)) return true;
+  ShowPendingError();
+  return false;
+}
+
+std::int32_t CheckVariableLimits(const TVariableInfo& v) {
+  if (v.IsString != 0) return 0;
+  if (v.Lower > v.Upper) return msg::GuessValueNotWithinSpecified;
+  if (v.GuessVar == 0 && (v.Guess < v.Lower || v.Guess > v.Upper)) return msg::GuessValueNotWithinSpecified;
+  return 0;
+}
+
+}  // namespace qor::commands

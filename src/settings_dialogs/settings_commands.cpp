@@ -1,0 +1,50 @@
+#include "settings_dialogs/settings_commands.h"
+
+#include "commands/command_registry.h"
+#include "settings_dialogs/preferences_dialog.h"
+#include "settings_dialogs/tolerances_dialog.h"
+#include "settings_dialogs/unit_system_dialog.h"
+
+namespace qor::settings_dialogs {
+
+int ExecUnitSystemDialog(QWidget* parent, const TDialogRunner& run) {
+  TUnitSysDlg dialog(parent);
+  return run ? run(dialog) : dialog.exec();
+}
+
+void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run,
+                              std::function<void()> preferencesApplied) {
+  QWidget* w = &window;
+  // The unit system: the tool button's record gains its Options menu item.
+  commands::TCommandRecord r;
+  if (const commands::TCommandRecord* existing = registry.Find("Options.UnitSystem")) r = *existing;
+  r.Id = "Options.UnitSystem";
+  r.Menu = "&Options";
+  r.Text = "&Unit System...";
+  r.Trigger = [w, run] { ExecUnitSystemDialog(w, run); };
+  registry.Register(std::move(r));
+
+  commands::TCommandRecord stop;
+  stop.Id = "Options.StopCriteria";
+  stop.Menu = "&Options";
+  stop.Text = "&Stop Criteria...";
+  stop.Trigger = [w, run] {
+    TStopCritDlg dialog(w);
+    if (run) run(dialog);
+    else dialog.exec();
+  };
+  registry.Register(std::move(stop));
+
+  commands::TCommandRecord preferences;
+  preferences.Id = "Options.Preferences";
+  preferences.Menu = "&Options";
+  preferences.Text = "&Preferences...";
+  preferences.Trigger = [w, run, preferencesApplied] {
+    TPreferencesDlg dialog(w, preferencesApplied);
+    if (run) run(dialog);
+    else dialog.exec();
+  };
+  registry.Register(std::move(preferences));
+}
+
+}  // namespace qor::settings_dialogs

@@ -1,0 +1,84 @@
+// Variable Information: the guess, limits, display format and units of the variables of a program unit,
+// edited in place with a copy of every record taken at opening that Cancel puts back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "commands/settings_changes.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace qor::settings_dialogs {
+
+class TVarInfoDlg : public QDialog {
+  Q_OBJECT
+ public:
+  // skipArraysRebuild: opened by a command that rebuilds nothing after OK (the Min/Max bounds).
+  explicit TVarInfoDlg(QWidget* parent, bool skipArraysRebuild = false);
+
+  enum TColumn { ColName = 0, ColGuess = 1, ColLower = 2, ColUpper = 3, ColStyle = 4, ColDigits = 5, ColShow = 6, ColUnits = 7 };
+
+  // What typing the text into a cell does; false when the entry was refused (the cell shows the old value).
+  bool EnterCell(int row, int column, const std::string& text);
+  // The display format of a row (the style and digit menus) and its highlight (0 hidden .. 4 boxed).
+  void SetRowStyle(int row, std::uint8_t style);
+  void SetRowDigits(int row, int digits);
+  void SetRowHighlight(int row, int highlight);
+  // The row that shows a variable (upper-case name or, for a collapsed array, its base + "[]"); -1.
+  int RowOf(const std::string& name) const;
+  std::int32_t VariableOfRow(int row) const;
+  bool HasPendingCell() const { return pendingRow_ >= 0; }
+  // Reads a .VAR file into the selected unit (the Open button without its file dialog).
+  bool OpenVarInfoFile(const std::string& name);
+  // Writes the selected unit's variables into a .VAR file, merging with its lines (the Save button).
+  bool SaveVarInfoFile(const std::string& name);
+
+  // The problem's file name (the first line of a .VAR file written for a .QOR problem).
+  std::string ProblemFile;
+
+  QTableWidget* Grid = nullptr;
+  QComboBox* BlocksBox = nullptr;
+  QCheckBox* ShowStringsCB = nullptr;
+  QCheckBox* ShowArraysCB = nullptr;
+  QPushButton* OKBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+  QPushButton* UpdateBtn = nullptr;
+  QPushButton* OpenBtn = nullptr;
+  QPushButton* SaveBtn = nullptr;
+
+ public:
+  void accept() override;
+  void reject() override;
+
+ private:
+  TModuleRecord* Unit() const;
+  TVariableInfo* RowVariable(int row) const;
+  bool RowIsCollapsedArray(int row) const;
+  void BlocksBoxChange();
+  void BuildRows();
+  void FillRow(int row);
+  void CellChanged(int row, int column);
+  // The rows showed collapsed arrays: changes of an array's row reach every element.
+  void SpreadCollapsedRows(bool collapsed);
+  const TVariableInfo* SnapshotOf(std::int32_t k) const;
+  void OpenClick();
+  void SaveClick();
+
+  std::vector<commands::TVariableSnapshot> snapshots_;
+  std::vector<std::int32_t> rows_;
+  TModuleRecord* savedModule_ = nullptr;
+  int pendingRow_ = -1, pendingColumn_ = -1;
+  bool filling_ = false;
+  bool skipArraysRebuild_ = false;
+};
+
+
+}  // namespace qor::settings_dialogs

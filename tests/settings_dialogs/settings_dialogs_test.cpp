@@ -1,0 +1,534 @@
+// The settings dialogs over a compiled problem: Variable Information edits the variable records (and the
+// solve follows them), refuses bad entries, puts everything back on Cancel and records VARINFO lines;
+// Specify Unit System sets the unit settings, adapts to English units, records UNITS and makes property
+// values follow the new units.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include "commands/problem_files.h"
+#include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/services.h"
+#include "core/variable_lookup.h"
+#include "driver/engine.h"
+#include "platform/headless.h"
+#include "settings_dialogs/preferences_dialog.h"
+#include "settings_dialogs/tolerances_dialog.h"
+#include "settings_dialogs/unit_system_dialog.h"
+#include "settings_dialogs/variable_info_dialog.h"
+
+namespace qor {
+namespace {
+
+using settings_dialogs::TPreferencesDlg;
+using settings_dialogs::TStopCritDlg;
+using settings_dialogs::TUnitSysDlg;
+using settings_dialogs::TVarInfoDlg;
+
+class SettingsDialogs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+  }
+  void SetUp() override {
+    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    headless_ = engine.Headless;
+    neighbours_ = engine.Neighbours;
+    SilentMode = false;
+    UnitSettings = TUnitSettings{};
+    headless_->boxes.clear();
+    SetMacroRecorder(&recorder_);
+  }
+  void TearDown() override {
+    StopCriteria = TStopCriteria{};
+    IntegrationSettings = TIntegrationSettings{};
+    RecordingMacro = false;
+    SetMacroRecorder(nullptr);
+    UnitSettings = TUnitSettings{};
+  }
+  void Solve(const std::string& text) {
+    neighbours_->Editor.SetText(text);
+    ErrorNumber = 0;
+    CompileAndSolve(false);
+  }
+  static std::int32_t IndexOf(const std::string& name) {
+    for (std::int32_t k = 1; MainModule != nullptr && k <= MainModule->VariableCount; ++k)
+      if (const TVariableInfo* v = MainModule->Variable(k); v != nullptr && UpperCase1252(v->Name) == UpperCase1252(name))
+        return k;
+    return 0;
+  }
+  TVariableInfo& Var(const std::string& name) {
+    const std::int32_t k = IndexOf(name);
+    if (MainModule == nullptr || MainModule->Variable(k) == nullptr) {
+      ADD_FAILURE() << "no variable " << name;
+      static TVariableInfo none;
+      return none;
+    }
+    return *MainModule->Variable(k);
+  }
+  Extended ValueOf(const std::string& name) { return Var(name).Value; }
+  platform::HeadlessState* headless_ = nullptr;
+  THeadlessNeighbours* neighbours_ = nullptr;
+  THeadlessMacroRecorder recorder_;
+};
+
+// Twenty variables, among them the arrays P[1..4] and T[1..3].
+const char* const Cycle =
+    "P[1] = 10\nP[2] = 8000\nP[3] = P[2]\nP[4] = P[1]\nT[1] = 45\nT[2] = T[1] + 5\nT[3] = 500\n"
+    "a = 1\nb = a + 1\nc = b + 1\nd = c + 1\ne = d + 1\nf = e + 1\ng = f + 1\nh = g + 1\n"
+    "x^2 = 4 + 0*h\ny = x + 1\nz = y*2\nw = z - x\nv = w + y\n";
+
+TEST_F(SettingsDialogs, VariableInformationEditsTheRecordsAndTheSolveUsesThem) {
+  Solve(Cycle);
+  ASSERT_EQ(ErrorNumber, 0);
+  TVarInfoDlg dialog(nullptr);
+  // Arrays collapsed: one row per array, 7 + 13 = 15 rows less 5 other elements.
+  ASSERT_TRUE(dialog.ShowArraysCB->isEnabled());
+  EXPECT_FALSE(dialog.ShowArraysCB->isChecked());
+  EXPECT_EQ(dialog.Grid->rowCount(), 15);
+  const int pRow = dialog.RowOf("P[]");
+  ASSERT_GE(pRow, 0);
+  EXPECT_EQ(dialog.Grid->item(pRow, TVarInfoDlg::ColName)->text(), QStringLiteral("P[]"));
+
+  // Every kind of field on every non-array row.
+  struct TEdit {
+    int column;
+    std::string text;
+  };
+  const std::vector<TEdit> edits = {{TVarInfoDlg::ColGuess, "3"}, {TVarInfoDlg::ColLower, "-100"},
+                                    {TVarInfoDlg::ColUpper, "inf"}, {TVarInfoDlg::ColUnits, "kPa"}};
+  for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "w", "z"}) {
+    const int row = dialog.RowOf(name);
+    ASSERT_GE(row, 0) << name;
+    for (const TEdit& e : edits) EXPECT_TRUE(dialog.EnterCell(row, e.column, e.text)) << name << " " << e.text;
+    dialog.SetRowStyle(row, StyleFixed);
+    dialog.SetRowDigits(row, 2);
+    dialog.SetRowHighlight(row, 3);
+  }
+  EXPECT_TRUE(dialog.EnterCell(pRow, TVarInfoDlg::ColUnits, "kPa"));
+  // x's root: the guess and the limits pick the negative one.
+  const int xRow = dialog.RowOf("x");
+  EXPECT_TRUE(dialog.EnterCell(xRow, TVarInfoDlg::ColGuess, "-1"));
+  EXPECT_TRUE(dialog.EnterCell(xRow, TVarInfoDlg::ColUpper, "0"));
+  EXPECT_EQ(dialog.Grid->item(xRow, TVarInfoDlg::ColUpper)->text().toStdString(), "0.0000E+00");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+  const TVariableInfo& c = Var("c");
+  EXPECT_EQ(c.Guess, 3);
+  EXPECT_EQ(c.Lower, -100);
+  EXPECT_EQ(c.Upper, Infinity);
+  EXPECT_EQ(c.Units, "kPa");
+  EXPECT_EQ(c.Format.Style, StyleFixed);
+  EXPECT_EQ(c.Format.Digits, 2);
+  EXPECT_EQ(c.DisplayFormatCode % 10, 3);
+  for (const char* element : {"P[1]", "P[2]", "P[3]", "P[4]"}) EXPECT_EQ(Var(element).Units, "kPa") << element;
+  EXPECT_EQ(Var("T[2]").Units, "");
+
+  Solve(Cycle);
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(static_cast<double>(ValueOf("x")), -2.0, 1e-9);
+  EXPECT_EQ(Var("c").Units, "kPa");
+}
+
+TEST_F(SettingsDialogs, VariableInformationRefusesBadEntriesAndLeavesTheRestAlone) {
+  Solve("x^2 = 4\ny = x + 1\n");
+  ASSERT_EQ(ErrorNumber, 0);
+  Var("x").Guess = 1;
+  Var("x").Lower = 0;
+  Var("x").Upper = 10;
+  struct TCase {
+    const char* what;
+    int column;
+    const char* text;
+    bool message;  // the limits message shows
+  };
+  const std::vector<TCase> cases = {
+      {"lower above upper", TVarInfoDlg::ColLower, "20", true},
+      {"upper below lower", TVarInfoDlg::ColUpper, "-5", true},
+      {"guess outside the limits", TVarInfoDlg::ColGuess, "11", true},
+      {"not a number", TVarInfoDlg::ColGuess, "1.2.3", false},
+      {"not a number in a limit", TVarInfoDlg::ColLower, "-x", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TVarInfoDlg dialog(nullptr);
+    headless_->boxes.clear();
+    const int row = dialog.RowOf("x");
+    EXPECT_FALSE(dialog.EnterCell(row, c.column, c.text));
+    EXPECT_EQ(headless_->boxes.size(), c.message ? 1u : 0u);
+    if (c.message && !headless_->boxes.empty()) {
+      EXPECT_NE(headless_->boxes[0].text.find("is not within the specified lower"), std::string::npos);
+    }
+    const TVariableInfo& x = Var("x");
+    EXPECT_EQ(x.Guess, 1);
+    EXPECT_EQ(x.Lower, 0);
+    EXPECT_EQ(x.Upper, 10);
+    // The cell shows the value kept, and the dialog still closes with OK.
+    EXPECT_EQ(dialog.Grid->item(row, TVarInfoDlg::ColLower)->text().toStdString(), "0.0000E+00");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+}
+
+TEST_F(SettingsDialogs, VariableInformationNamesAndPendingCells) {
+  Solve("x^2 = 4\ny = x + 1\nq = 7\n");
+  ASSERT_EQ(ErrorNumber, 0);
+  TVarInfoDlg dialog(nullptr);
+  const int xRow = dialog.RowOf("x");
+  // A shown variable's name supplies its value and shows as the name.
+  EXPECT_TRUE(dialog.EnterCell(xRow, TVarInfoDlg::ColGuess, "q"));
+  EXPECT_EQ(Var("x").Guess, 7);
+  EXPECT_EQ(Var("x").GuessVar, IndexOf("q"));
+  EXPECT_EQ(dialog.Grid->item(xRow, TVarInfoDlg::ColGuess)->text(), QStringLiteral("q"));
+  // A number afterwards clears the link.
+  EXPECT_TRUE(dialog.EnterCell(xRow, TVarInfoDlg::ColGuess, "2"));
+  EXPECT_EQ(Var("x").GuessVar, 0);
+  // An unknown name keeps the cell pending: OK stays open until it is resolved.
+  EXPECT_FALSE(dialog.EnterCell(xRow, TVarInfoDlg::ColLower, "X1"));
+  EXPECT_TRUE(dialog.HasPendingCell());
+  dialog.setResult(-1);
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), -1);
+  EXPECT_TRUE(dialog.EnterCell(xRow, TVarInfoDlg::ColLower, "-INF"));
+  EXPECT_FALSE(dialog.HasPendingCell());
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(SettingsDialogs, VariableInformationCancelRestoresEveryRecord) {
+  Solve(Cycle);
+  ASSERT_EQ(ErrorNumber, 0);
+  const TVariableInfo before = Var("c");
+  const TVariableInfo beforeElement = Var("P[3]");
+  TVarInfoDlg dialog(nullptr);
+  const int row = dialog.RowOf("c");
+  dialog.EnterCell(row, TVarInfoDlg::ColGuess, "42");
+  dialog.EnterCell(row, TVarInfoDlg::ColUnits, "m");
+  dialog.SetRowStyle(row, StyleExponential);
+  dialog.SetRowHighlight(row, 0);
+  dialog.EnterCell(dialog.RowOf("P[]"), TVarInfoDlg::ColUnits, "bar");
+  dialog.ShowArraysCB->setChecked(true);  // spreads the collapsed row's units to every element
+  EXPECT_EQ(Var("P[3]").Units, "bar");
+  dialog.reject();
+  const TVariableInfo& c = Var("c");
+  EXPECT_EQ(c.Guess, before.Guess);
+  EXPECT_EQ(c.Units, before.Units);
+  EXPECT_EQ(c.Format, before.Format);
+  EXPECT_EQ(c.DisplayFormatCode, before.DisplayFormatCode);
+  EXPECT_EQ(Var("P[3]").Units, beforeElement.Units);
+}
+
+TEST_F(SettingsDialogs, VariableInformationRecordsVarInfoLines) {
+  Solve("x^2 = 4\ny = x + 1\nq = 7\n");
+  ASSERT_EQ(ErrorNumber, 0);
+  RecordingMacro = true;
+  {
+    TVarInfoDlg dialog(nullptr);
+    dialog.EnterCell(dialog.RowOf("x"), TVarInfoDlg::ColGuess, "q");
+    dialog.EnterCell(dialog.RowOf("x"), TVarInfoDlg::ColLower, "0");
+    dialog.EnterCell(dialog.RowOf("y"), TVarInfoDlg::ColUnits, "kPa");
+    dialog.SetRowStyle(dialog.RowOf("y"), StyleFixed);
+    dialog.SetRowHighlight(dialog.RowOf("q"), 2);  // a highlight alone records nothing
+    dialog.accept();
+  }
+  ASSERT_EQ(recorder_.Lines.size(), 2u);
+  EXPECT_EQ(recorder_.Lines[0], "VARINFO  x   GUESS=7 LOWER=0.0000E+00");
+  EXPECT_EQ(recorder_.Lines[1], "VARINFO  y   DISPLAY=F3 UNITS='kPa'");
+  // Not recording: no line.
+  RecordingMacro = false;
+  recorder_.Lines.clear();
+  TVarInfoDlg dialog(nullptr);
+  dialog.EnterCell(dialog.RowOf("y"), TVarInfoDlg::ColUnits, "m");
+  dialog.accept();
+  EXPECT_TRUE(recorder_.Lines.empty());
+}
+
+TEST_F(SettingsDialogs, VariableInformationFilesRoundTripAndDamagedFilesTakeNothing) {
+  Solve("x^2 = 4\ny = x + 1\n");
+  ASSERT_EQ(ErrorNumber, 0);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qor_varinfo_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "vars.VAR").string();
+  {
+    // A line of another problem's variable survives the merge.
+    std::ofstream out(file, std::ios::binary);
+    out << "ZZZ\t1\t-infinity\tinfinity\tA3\t1\tm\r\n";
+  }
+  TVarInfoDlg dialog(nullptr);
+  dialog.EnterCell(dialog.RowOf("x"), TVarInfoDlg::ColGuess, "-3");
+  dialog.EnterCell(dialog.RowOf("x"), TVarInfoDlg::ColUnits, "m/s");
+  ASSERT_TRUE(dialog.SaveVarInfoFile(file));
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text,
+            "X\t-3\t-infinity\tinfinity\tA3\t1\tm/s\r\n"
+            "Y\t1\t-infinity\tinfinity\tA3\t1\t\r\n"
+            "ZZZ\t1\t-infinity\tinfinity\tA3\t1\tm\r\n");
+  dialog.reject();
+  EXPECT_EQ(Var("x").Units, "");
+  TVarInfoDlg again(nullptr);
+  ASSERT_TRUE(again.OpenVarInfoFile(file));
+  EXPECT_EQ(Var("x").Guess, -3);
+  EXPECT_EQ(Var("x").Units, "m/s");
+
+  // A damaged second line: the first line's change is not kept either, and the message names the line.
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "X\t5\t-infinity\tinfinity\tA3\t1\tkg\r\nY\tfive\t-infinity\tinfinity\tA3\t1\t\r\n";
+  }
+  headless_->boxes.clear();
+  EXPECT_FALSE(again.OpenVarInfoFile(file));
+  EXPECT_EQ(Var("x").Guess, -3);
+  EXPECT_EQ(Var("x").Units, "m/s");
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("line 2"), std::string::npos) << headless_->boxes[0].text;
+  again.reject();
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(SettingsDialogs, UnitSystemButtonsSetTheSettingsAndCancelRestoresThem) {
+  UnitSettings.PressureUnit = 3;  // MPa
+  const TUnitSettings before = UnitSettings;
+  TUnitSysDlg dialog(nullptr);
+  EXPECT_TRUE(dialog.MPaButton->isChecked());
+  dialog.EnglishButton->click();
+  EXPECT_EQ(UnitSettings.UnitSystem, 1);
+  EXPECT_EQ(UnitSettings.PressureUnit, 1);  // atm
+  EXPECT_TRUE(dialog.BarButton->isChecked());
+  EXPECT_EQ(dialog.BarButton->text(), QStringLiteral("atm"));
+  EXPECT_EQ(dialog.CelsiusButton->text(), QStringLiteral("Fahrenheit"));
+  EXPECT_TRUE(dialog.MPaButton->isHidden());
+  EXPECT_TRUE(dialog.EnergyGroup->isHidden());
+  dialog.SIButton->click();
+  EXPECT_TRUE(dialog.BarButton->isChecked());
+  EXPECT_EQ(dialog.BarButton->text(), QStringLiteral("bar"));
+  dialog.PaButton->click();
+  dialog.EnglishButton->click();
+  EXPECT_EQ(UnitSettings.PressureUnit, 0);  // Pa becomes psia
+  dialog.RadiansButton->click();
+  EXPECT_EQ(UnitSettings.AngleFactor, 1.0L);
+  dialog.MolarButton->click();
+  dialog.KelvinButton->click();
+  dialog.reject();
+  EXPECT_EQ(UnitSettings, before);
+  EXPECT_EQ(UnitSettings.PressureUnit, 3);
+  EXPECT_EQ(UnitSettings.AngleFactor, before.AngleFactor);
+}
+
+TEST_F(SettingsDialogs, UnitSystemOkRecordsTheLineAndPropertiesFollowTheUnits) {
+  const std::string problem = "h = enthalpy(Air, T=300)\nP = 100\n";
+  Solve(problem);
+  ASSERT_EQ(ErrorNumber, 0);
+  const Extended celsius = ValueOf("h");
+  RecordingMacro = true;
+  struct TCase {
+    std::vector<QRadioButton* TUnitSysDlg::*> clicks;
+    std::string line;
+  };
+  const std::vector<TCase> cases = {
+      {{&TUnitSysDlg::KelvinButton}, "UNITS K kPa MASS DEG KJ "},
+      {{&TUnitSysDlg::CelsiusButton, &TUnitSysDlg::PaButton, &TUnitSysDlg::JButton}, "UNITS C Pa MASS DEG J "},
+      {{&TUnitSysDlg::EnglishButton, &TUnitSysDlg::KelvinButton, &TUnitSysDlg::MolarButton, &TUnitSysDlg::RadiansButton},
+       "UNITS R psia MOLAR RAD "},
+      {{&TUnitSysDlg::SIButton, &TUnitSysDlg::MassButton, &TUnitSysDlg::DegreesButton, &TUnitSysDlg::MPaButton,
+        &TUnitSysDlg::KJButton},
+       "UNITS K MPa MASS DEG KJ "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    recorder_.Lines.clear();
+    SolutionCurrent = true;
+    EquationsChecked = true;
+    TUnitSysDlg dialog(nullptr);
+    for (auto button : c.clicks) (dialog.*button)->click();
+    dialog.accept();
+    ASSERT_EQ(recorder_.Lines.size(), 1u);
+    EXPECT_EQ(recorder_.Lines[0], c.line);
+    EXPECT_FALSE(SolutionCurrent);
+    EXPECT_FALSE(EquationsChecked);
+    if (UnitSettings.UnitSystem == 1) {
+      EXPECT_EQ(UnitSettings.EnergyUnit, 1);
+    }
+  }
+  // Kelvin now: the same equation gives the enthalpy at 300 K instead of 300 C.
+  Solve(problem);
+  ASSERT_EQ(ErrorNumber, 0);
+  const Extended kelvin = ValueOf("h");
+  EXPECT_GT(celsius - kelvin, 250);
+  EXPECT_LT(celsius - kelvin, 300);
+}
+
+TEST_F(SettingsDialogs, TolerancesShowTakeAndRestoreTheSettings) {
+  StopCriteria = TStopCriteria{};
+  IntegrationSettings.FixedStepFraction = 0.02L;
+  IntegrationSettings.MinStepFraction = 0;
+  IntegrationSettings.MaxStepFraction = 0.1L;
+  {
+    TStopCritDlg dialog(nullptr);
+    EXPECT_EQ(dialog.IterationsEdit->text(), QStringLiteral("250"));
+    EXPECT_EQ(dialog.ResidualEdit->text(), QStringLiteral("1.0000E-06"));
+    EXPECT_EQ(dialog.FixedEdit->value(), 50);
+    EXPECT_EQ(dialog.MinEdit->value(), 10);
+    EXPECT_EQ(dialog.MaxEdit->value(), 10);  // no smallest step: the maximum equals the minimum
+    EXPECT_TRUE(dialog.FixedRB->isChecked());
+    EXPECT_TRUE(dialog.VariableGB->isHidden());
+    dialog.VariableRB->click();
+    EXPECT_FALSE(dialog.VariableGB->isHidden());
+    dialog.IterationsEdit->setText(QStringLiteral("7"));
+    dialog.ResidualEdit->setText(QStringLiteral("1E-3"));
+    dialog.HalveEdit->setText(QStringLiteral("-1"));  // not positive: the old threshold stays
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(StopCriteria.MaxIterations, 7);
+  EXPECT_EQ(StopCriteria.MaxResidual, 1E-3L);
+  EXPECT_NEAR(static_cast<double>(IntegrationSettings.FixedStepFraction), -0.02, 1e-15);
+  EXPECT_EQ(IntegrationSettings.ReduceStepError, TIntegrationSettings{}.ReduceStepError);
+
+  // A field that does not convert: the dialog stays open, the fields before it are taken, Cancel restores.
+  struct TCase {
+    const char* what;
+    QLineEdit* TStopCritDlg::*field;
+    std::int32_t iterations;  // MaxIterations after the failed OK
+  };
+  const std::vector<TCase> cases = {
+      {"iterations", &TStopCritDlg::IterationsEdit, 7},
+      {"residuals", &TStopCritDlg::ResidualEdit, 99},
+      {"elapsed time", &TStopCritDlg::TimeEdit, 99},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TStopCritDlg dialog(nullptr);
+    dialog.Pages->setCurrentIndex(1);
+    dialog.IterationsEdit->setText(QStringLiteral("99"));
+    (dialog.*c.field)->setText(QStringLiteral("abc"));
+    dialog.setResult(-1);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), -1);
+    EXPECT_EQ(dialog.Pages->currentIndex(), 0);
+    EXPECT_EQ((dialog.*c.field)->selectedText(), QStringLiteral("abc"));
+    EXPECT_EQ(StopCriteria.MaxIterations, c.iterations);
+    dialog.reject();
+    EXPECT_EQ(StopCriteria.MaxIterations, 7);
+    EXPECT_EQ(StopCriteria.MaxResidual, 1E-3L);
+  }
+}
+
+TEST_F(SettingsDialogs, AProblemStopsByTheNewIterationLimit) {
+  const std::string problem = "x^3 + x = 1000000\n";
+  {
+    TStopCritDlg dialog(nullptr);
+    dialog.IterationsEdit->setText(QStringLiteral("2"));
+    dialog.accept();
+  }
+  Solve(problem);
+  EXPECT_GT(ErrorNumber, 0);
+  ErrorNumber = 0;
+  {
+    TStopCritDlg dialog(nullptr);
+    dialog.IterationsEdit->setText(QStringLiteral("250"));
+    dialog.accept();
+  }
+  Solve(problem);
+  EXPECT_EQ(ErrorNumber, 0);
+  const double x = static_cast<double>(ValueOf("x"));
+  EXPECT_NEAR(x * x * x + x, 1e6, 1e6 * StopCriteria.MaxResidual * 2);
+}
+
+TEST_F(SettingsDialogs, OpeningATextProblemTakesNothingOfThePreviousVariables) {
+  Solve("x^2 = 4\ny = x + 1\n");
+  ASSERT_EQ(ErrorNumber, 0);
+  {
+    TVarInfoDlg dialog(nullptr);
+    dialog.EnterCell(dialog.RowOf("x"), TVarInfoDlg::ColGuess, "-1");
+    dialog.EnterCell(dialog.RowOf("x"), TVarInfoDlg::ColUpper, "0");
+    dialog.EnterCell(dialog.RowOf("x"), TVarInfoDlg::ColUnits, "m");
+    dialog.accept();
+  }
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("qor_text_problem_" + std::to_string(::getpid()) + ".txt");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "x^2 = 4\r\n";
+  }
+  ASSERT_TRUE(commands::ReadProblem(file.string(), neighbours_->Editor));
+  std::filesystem::remove(file);
+  ErrorNumber = 0;
+  CompileAndSolve(false);
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(Var("x").Units, "");
+  EXPECT_EQ(Var("x").Upper, Infinity);
+  EXPECT_NEAR(static_cast<double>(ValueOf("x")), 2.0, 1e-9);
+}
+
+TEST_F(SettingsDialogs, PreferencesOptionsAreTakenOnOkAndLeftOnCancel) {
+  const TPreferences saved = Preferences;
+  Preferences.SetWord(TPreferences::OffAutosaveMinutes, 0);
+  Preferences.SetWord(TPreferences::OffRecentFileCount, 0);
+  Preferences.SetWarningsEnabled(true);
+  int applied = 0;
+  {
+    TPreferencesDlg dialog(nullptr, [&] { ++applied; });
+    EXPECT_FALSE(dialog.AutosaveCB->isChecked());
+    EXPECT_FALSE(dialog.FileListBox->isChecked());
+    dialog.AutosaveCB->setChecked(true);
+    dialog.MinuteEd->setValue(15);
+    dialog.FileListBox->setChecked(true);
+    dialog.WarningsB->setChecked(false);
+    dialog.reject();
+  }
+  EXPECT_EQ(applied, 0);
+  EXPECT_EQ(Preferences.Word(TPreferences::OffAutosaveMinutes), 0);
+  EXPECT_TRUE(Preferences.WarningsEnabled());
+  {
+    TPreferencesDlg dialog(nullptr, [&] { ++applied; });
+    dialog.AutosaveCB->setChecked(true);
+    dialog.MinuteEd->setValue(15);
+    dialog.FileListBox->setChecked(true);
+    dialog.WarningsB->setChecked(false);
+    dialog.accept();
+  }
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(Preferences.Word(TPreferences::OffAutosaveMinutes), 15);
+  EXPECT_EQ(Preferences.Word(TPreferences::OffRecentFileCount), 8);
+  EXPECT_FALSE(Preferences.WarningsEnabled());
+  {
+    // A ticked box with 0 minutes, or an unticked box with minutes, turns autosave off.
+    TPreferencesDlg dialog(nullptr, [&] { ++applied; });
+    EXPECT_TRUE(dialog.AutosaveCB->isChecked());
+    EXPECT_EQ(dialog.MinuteEd->value(), 15);
+    dialog.AutosaveCB->setChecked(false);
+    dialog.accept();
+  }
+  EXPECT_EQ(Preferences.Word(TPreferences::OffAutosaveMinutes), 0);
+  Preferences = saved;
+}
+
+}  // namespace
+}  // namespace qor
