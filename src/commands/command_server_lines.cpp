@@ -1,5 +1,7 @@
 #include "commands/command_server_lines.h"
 
+#include <filesystem>
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -93,7 +95,9 @@ std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandS
     TMacroRun run = hooks.Macro;
     run.SourceName = argument;
     run.Quit = hooks.Quit;
-    const TMacroOutcome outcome = RunMacroFile(found, hooks.LogFolder, run);
+    const std::string logFolder =
+        hooks.LogFolder.empty() ? std::filesystem::absolute(found).parent_path().string() : hooks.LogFolder;
+    const TMacroOutcome outcome = RunMacroFile(found, logFolder, run);
     if (!outcome.Completed && ErrorNumber <= 0) ErrorNumber = 100;
     return Answer();
   }

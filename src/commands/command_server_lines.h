@@ -19,7 +19,7 @@ namespace qor::commands {
 struct TCommandServerHooks {
   // The run of macros (registry, problem file name); its Quit is not used (QUIT ends the program here).
   TMacroRun Macro;
-  // The folder of the macro log of a PLAY (empty: none).
+  // The folder of the macro log of a PLAY (empty: the macro file's folder).
   std::string LogFolder;
   // Ends the program.
   std::function<void()> Quit;
