@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t MaxRequest = 255;
 bool g_playing = false;
 
-std::string Answer() { return ErrorNumber > 0 ? ErrorAnswer : CalcsDoneAnswer; }
+std::string Answer() { return HasError() ? ErrorAnswer : CalcsDoneAnswer; }
 
 std::string Trim(const std::string& text) {
   const std::size_t start = text.find_first_not_of(" \t");
@@ -48,13 +48,13 @@ bool RunKind(TCommandServerHooks& hooks, TCommandKind kind, const std::string& f
   request.File = file;
   request.Silent = true;
   if (registry.FindKind(kind) == nullptr) {
-    ErrorNumber = 100;
+    ErrorNumber = msg::TextInMessageText;
     MessageText = "No command runs " + std::string(MacroWordOf(kind)) + " here.";
     return false;
   }
   const bool ran = registry.Run(request);
-  if (!ran && ErrorNumber <= 0) {
-    ErrorNumber = 100;
+  if (!ran && NoError()) {
+    ErrorNumber = msg::TextInMessageText;
     MessageText = std::string(MacroWordOf(kind)) + " could not be carried out.";
   }
   return ran;
@@ -98,7 +98,7 @@ std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandS
     const std::string logFolder =
         hooks.LogFolder.empty() ? std::filesystem::absolute(found).parent_path().string() : hooks.LogFolder;
     const TMacroOutcome outcome = RunMacroFile(found, logFolder, run);
-    if (!outcome.Completed && ErrorNumber <= 0) ErrorNumber = 100;
+    if (!outcome.Completed && NoError()) ErrorNumber = msg::TextInMessageText;
     return Answer();
   }
   if (command == "RUN") {

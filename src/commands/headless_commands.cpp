@@ -5,6 +5,7 @@
 #include "commands/calculation_runs.h"
 #include "commands/problem_files.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_reset.h"
@@ -17,8 +18,8 @@ namespace {
 // A failed outcome leaves its error; one that left none gets a message naming the command.
 bool Succeeded(bool failed, const char* command) {
   if (!failed) return true;
-  if (ErrorNumber <= 0) {
-    ErrorNumber = 100;
+  if (NoError()) {
+    ErrorNumber = msg::TextInMessageText;
     MessageText = std::string(command) + " failed.";
   }
   return false;
@@ -56,7 +57,7 @@ void RegisterHeadlessCommands(TCommandRegistry& registry, TEquationEditor& edito
       at = static_cast<std::size_t>(*q.Position);
     whole.insert(at, text);
     e->SetText(whole);
-    return ErrorNumber <= 0;
+    return NoError();
   });
   add("File.Save", TCommandKind::Save, [](const TCommandRequest& q) {
     if (q.File.empty()) return Succeeded(true, "Save without a file name");

@@ -27,6 +27,8 @@ constexpr std::size_t MaxMacroLine = 255;
 constexpr int MaxSubstitutions = 1000;
 
 bool g_running = false;
+// A QUIT line ended a file run.
+bool g_quitLine = false;
 
 std::string Upper(std::string text) { return UpperCase1252(std::move(text)); }
 
@@ -64,7 +66,7 @@ void LogLine(TMacroRun& run, const std::string& text) {
 // A message of a command: the run's error in a window run, else a log line of its own.
 void MacroLogError(TMacroRun& run, const std::string& message) {
   if (run.WindowRun) {
-    ErrorNumber = 100;
+    ErrorNumber = msg::TextInMessageText;
     MessageText = message;
   } else {
     LogLine(run, message);
@@ -72,7 +74,7 @@ void MacroLogError(TMacroRun& run, const std::string& message) {
 }
 
 void SetMessage(const std::string& text) {
-  ErrorNumber = 100;
+  ErrorNumber = msg::TextInMessageText;
   MessageText = text.substr(0, 255);
 }
 
@@ -100,7 +102,7 @@ void RunRequest(TMacroRun& run, const std::string& line) {
   }
   parsed.Request.Silent = SilentMode;
   const bool ran = registry.Run(parsed.Request);
-  if (!ran && ErrorNumber <= 0) SetMessage("The macro command could not be carried out: " + line);
+  if (!ran && NoError()) SetMessage("The macro command could not be carried out: " + line);
 }
 
 // UNITS keyword ...: the unit system's fields, later keywords overriding earlier ones.
@@ -250,7 +252,7 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
     LogLine(run, "Quitting");
     if (!run.WindowRun) {
       if (run.Quit) run.Quit();
-      ErrorNumber = -1;  // ends the run without an error
+      g_quitLine = true;  // ends the run without an error
     }
     return true;
   }
@@ -376,7 +378,7 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
     }
     if (run.Log != nullptr) run.Log->flush();
     if (ErrorNumber >= 1) {
-      if (ErrorNumber != 100) GetMessageText(0, ErrorNumber, MessageText);
+      if (ErrorNumber != msg::TextInMessageText) GetMessageText(0, ErrorNumber, MessageText);
       LogLine(run, "*** Error *** " + MessageText);
       outcome.Completed = false;
       outcome.ErrorLine = static_cast<int>(i);
@@ -384,9 +386,9 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
       if (run.ShowError) run.ShowError(outcome.ErrorLine, outcome.Message);
       break;
     }
-    if (ErrorNumber == -1 && Upper(LeftTrimmed(line)).starts_with("QUIT") && !run.WindowRun) {
+    if (g_quitLine) {
+      g_quitLine = false;
       outcome.Quit = true;
-      ErrorNumber = 0;
       break;
     }
     if (run.AfterLine && !run.AfterLine()) {

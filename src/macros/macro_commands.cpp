@@ -17,8 +17,6 @@
 #include "core/services.h"
 #include "macros/command_server.h"
 #include "macros/macro_window.h"
-#include "shell/main_window.h"
-#include "shell/problem_file_commands.h"
 
 namespace qor::macros {
 
@@ -30,11 +28,10 @@ QPointer<TMacroWindow> g_window;
 QPointer<QMdiSubWindow> g_frame;
 QPointer<TCommandServer> g_server;
 
-commands::TMacroRun MacroRunOf(commands::TCommandRegistry& registry, shell::TQOR_D& window) {
+commands::TMacroRun MacroRunOf(const TMacroHost& host) {
   commands::TMacroRun run;
-  run.Registry = &registry;
-  shell::TQOR_D* w = &window;
-  run.ProblemFileName = [w] { return w->ProblemFile().FileName; };
+  run.Registry = host.Registry;
+  run.ProblemFileName = host.ProblemFileName;
   return run;
 }
 
@@ -53,54 +50,54 @@ void CloseMacroWindow() {
   RecordingMacro = false;
 }
 
-TMacroWindow* OpenMacroWindow(shell::TQOR_D& window, std::string fileName) {
+TMacroWindow* OpenMacroWindow(const TMacroHost& host, std::string fileName) {
   CloseMacroWindow();
   if (fs::path(fileName).extension().empty()) fileName += ".qmf";
   const fs::path folder = fs::absolute(fileName).parent_path();
   AddSearchDirectory(folder.string());
-  auto* macro = new TMacroWindow(fileName, window.Registry());
-  QMdiSubWindow* frame = window.Area()->addSubWindow(macro);
+  auto* macro = new TMacroWindow(fileName, *host.Registry);
+  QMdiSubWindow* frame = host.Area->addSubWindow(macro);
   frame->setAttribute(Qt::WA_DeleteOnClose);
-  const QRect area = window.Area()->contentsRect();
+  const QRect area = host.Area->contentsRect();
   frame->setGeometry(0, std::max(0, area.height() - 130), std::max(200, area.width() - 4), 130);
   frame->show();
-  window.Area()->setActiveSubWindow(frame);
+  host.Area->setActiveSubWindow(frame);
   g_window = macro;
   g_frame = frame;
   return macro;
 }
 
-void RegisterMacroCommands(commands::TCommandRegistry& registry, shell::TQOR_D& window) {
-  shell::TQOR_D* w = &window;
+void RegisterMacroCommands(commands::TCommandRegistry& registry, TMacroHost host) {
+  host.Registry = &registry;
   commands::TCommandRecord record;
   record.Id = "File.MakeMacro";
   record.Menu = "&File";
   record.Text = "Open or Create Macro File...";
   record.Order = 60;
-  record.Trigger = [w] {
+  record.Trigger = [host] {
     if (g_window != nullptr) {
       CloseMacroWindow();
       return;
     }
-    QFileDialog dialog(w, QStringLiteral("Enter filename of new or existing macro file"));
+    QFileDialog dialog(host.Area, QStringLiteral("Enter filename of new or existing macro file"));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters({QStringLiteral("QOR Macro Files (*.qmf)"), QStringLiteral("Text Files (*.txt)"),
                            QStringLiteral("All Files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    OpenMacroWindow(*w, dialog.selectedFiles().front().toStdString());
+    OpenMacroWindow(host, dialog.selectedFiles().front().toStdString());
   };
   registry.Register(std::move(record));
 
 }
 
-TCommandServer* StartCommandServer(shell::TQOR_D& window, const std::string& path) {
+TCommandServer* StartCommandServer(const TMacroHost& host, const std::string& path) {
   if (g_server != nullptr) delete g_server.data();
   commands::TCommandServerHooks hooks;
-  hooks.Macro = MacroRunOf(window.Registry(), window);
+  hooks.Macro = MacroRunOf(host);
   hooks.Quit = [] { QCoreApplication::exit(0); };
   hooks.ShowError = [](const std::string& text) { ShowMessageBox(text, MsgError, true); };
-  auto* server = new TCommandServer(std::move(hooks), &window);
+  auto* server = new TCommandServer(std::move(hooks), host.Area);
   if (!server->Listen(path.empty() ? commands::CommandServerSocketPath() : path)) {
     // another running copy serves the socket: this one takes no requests
     delete server;
@@ -110,9 +107,9 @@ TCommandServer* StartCommandServer(shell::TQOR_D& window, const std::string& pat
   return server;
 }
 
-int RunStartMacro(shell::TQOR_D& window, const std::string& file) {
+int RunStartMacro(const TMacroHost& host, const std::string& file) {
   SilentMode = true;
-  commands::TMacroRun run = MacroRunOf(window.Registry(), window);
+  commands::TMacroRun run = MacroRunOf(host);
   run.SourceName = file;
   run.AfterLine = [] {
     QCoreApplication::processEvents();

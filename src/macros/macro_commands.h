@@ -3,27 +3,33 @@
 // and the run of a macro file named on the command line.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace qor::commands {
 class TCommandRegistry;
 }
 
-namespace qor::shell {
-class TQOR_D;
-}
+class QMdiArea;
 
 namespace qor::macros {
+
+// What the macro commands need of the main window: its registry, its MDI area and the current problem file.
+struct TMacroHost {
+  commands::TCommandRegistry* Registry = nullptr;
+  QMdiArea* Area = nullptr;
+  std::function<std::string()> ProblemFileName;
+};
 
 class TMacroWindow;
 class TCommandServer;
 
 // Registers the macro-file command.
-void RegisterMacroCommands(commands::TCommandRegistry& registry, shell::TQOR_D& window);
+void RegisterMacroCommands(commands::TCommandRegistry& registry, TMacroHost host);
 
 // Starts the command server of the window at path (empty: the user's runtime folder); nullptr when
 // another running copy serves that socket or it cannot be made.
-TCommandServer* StartCommandServer(shell::TQOR_D& window, const std::string& path = {});
+TCommandServer* StartCommandServer(const TMacroHost& host, const std::string& path = {});
 
 // The macro window (nullptr while it is closed) and the command server (nullptr when another running
 // copy serves the socket).
@@ -32,12 +38,12 @@ TCommandServer* CommandServer();
 
 // Opens the macro window for a macro file (a window still open is closed first, asking to save); the
 // file's lines are loaded when it exists. A name without an extension gets ".qmf".
-TMacroWindow* OpenMacroWindow(shell::TQOR_D& window, std::string fileName);
+TMacroWindow* OpenMacroWindow(const TMacroHost& host, std::string fileName);
 // Closes the macro window (asking to save a modified macro).
 void CloseMacroWindow();
 
 // Runs a macro file as the program's start (no message boxes; its log beside it); the status the
 // program ends with: 0 when every line ran, 1 when a line failed or the file cannot be read.
-int RunStartMacro(shell::TQOR_D& window, const std::string& file);
+int RunStartMacro(const TMacroHost& host, const std::string& file);
 
 }  // namespace qor::macros

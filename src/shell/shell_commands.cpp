@@ -452,7 +452,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   results::RegisterSolutionCommands(registry, *window.Solution(), 20);
-  macros::RegisterMacroCommands(registry, window);
+  macros::RegisterMacroCommands(registry, {&registry, window.Area(), [w] { return w->ProblemFile().FileName; }});
   const auto windowItem = [&](const char* id, const char* text, const char* shortcut, int order,
                               std::function<void()> trigger) {
     TCommandRecord r = Record(id, "&Windows", text, shortcut);

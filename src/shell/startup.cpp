@@ -172,9 +172,11 @@ int RunProgram(int argc, char** argv) {
 
   const std::unique_ptr<TQOR_D> window = StartMainWindow(line, lists);
   // a macro file named on the command line runs, and the program ends with it
-  if (line.SilentMode) return macros::RunStartMacro(*window, line.StartMacroFile);
+  TQOR_D* w = window.get();
+  const macros::TMacroHost host{&w->Registry(), w->Area(), [w] { return w->ProblemFile().FileName; }};
+  if (line.SilentMode) return macros::RunStartMacro(host, line.StartMacroFile);
   // other programs drive this copy through its command server
-  macros::StartCommandServer(*window);
+  macros::StartCommandServer(host);
   return app.exec();
 }
 

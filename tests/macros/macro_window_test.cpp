@@ -32,6 +32,7 @@
 #include "results/solution_form.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "shell/problem_file_commands.h"
 #include "../shell/shell_test_support.h"
 
 namespace qor::macros {
@@ -69,6 +70,10 @@ class MacroWindowTest : public ::testing::Test {
     SilentMode = false;
   }
   std::string Path(const std::string& name) const { return QDir(folder_.path()).filePath(QString::fromStdString(name)).toStdString(); }
+  TMacroHost Host() {
+    shell::TQOR_D* w = window_.get();
+    return {&w->Registry(), w->Area(), [w] { return w->ProblemFile().FileName; }};
+  }
   commands::TCommandRequest Request(commands::TCommandKind kind, const std::string& file = {}) const {
     commands::TCommandRequest request;
     request.Kind = kind;
@@ -86,7 +91,7 @@ TEST_F(MacroWindowTest, ARecordedSessionReplaysToTheSameSolution) {
   WriteWhole(Path("problem.txt"), "c = a + b\r\nd = c^2\r\n");
   WriteWhole(Path("inputs.txt"), "a = 2\r\nb = 3\r\n");
   WriteWhole(Path("more.txt"), "e = d / 5\r\n");
-  TMacroWindow* macro = OpenMacroWindow(*window_, Path("session"));
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("session"));
   ASSERT_NE(macro, nullptr);
   EXPECT_EQ(macro->FileName(), Path("session.qmf"));
   EXPECT_TRUE(RecordingMacro);
@@ -133,7 +138,7 @@ TEST_F(MacroWindowTest, ARecordedSessionReplaysToTheSameSolution) {
 }
 
 TEST_F(MacroWindowTest, StepRunsOneLineAtATimeAndAnErrorSelectsItsLine) {
-  TMacroWindow* macro = OpenMacroWindow(*window_, Path("steps.qmf"));
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("steps.qmf"));
   macro->Memo()->setPlainText("UNITS K\nUNITS R\nFROBNICATE\nUNITS C");
   ASSERT_TRUE(macro->Step());
   EXPECT_EQ(UnitSettings.UnitSystem, 0);
@@ -157,7 +162,7 @@ TEST_F(MacroWindowTest, StepRunsOneLineAtATimeAndAnErrorSelectsItsLine) {
 }
 
 TEST_F(MacroWindowTest, EscStopsARunningMacro) {
-  TMacroWindow* macro = OpenMacroWindow(*window_, Path("stop.qmf"));
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("stop.qmf"));
   macro->Memo()->setPlainText("UNITS K\nUNITS R\nUNITS C");
   UnitSettings = TUnitSettings{};
   // the key arrives while the first line's events run
@@ -190,7 +195,7 @@ std::string Ask(const QString& path, const QByteArray& request) {
 
 TEST_F(MacroWindowTest, TheCommandServerSolvesAndOnlyItsUserMayConnect) {
   const std::string path = Path("QOR");
-  TCommandServer* server = StartCommandServer(*window_, path);
+  TCommandServer* server = StartCommandServer(Host(), path);
   ASSERT_NE(server, nullptr);
   struct stat info{};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
