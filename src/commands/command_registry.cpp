@@ -1,5 +1,7 @@
 #include "commands/command_registry.h"
 
+#include "core/macro_recording.h"
+
 #include <algorithm>
 
 namespace qor::commands {
@@ -66,8 +68,13 @@ bool TCommandRegistry::Trigger(const std::string& id) const {
 
 bool TCommandRegistry::Run(const TCommandRequest& request) const {
   const TCommandRecord* record = FindKind(request.Kind);
-  if (record == nullptr) return false;
-  return record->Run(request);
+  if (record == nullptr || !record->Run) return false;
+  if (!record->Run(request)) return false;
+  // New and a Merge at a place record their lines here; Open, Save and the calculations record theirs
+  // where they do their work, so that the menus' dialogs record them too
+  if (request.Kind == TCommandKind::New || request.Kind == TCommandKind::Merge)
+    if (const auto line = MacroLineOf(request)) RecordMacroLine(*line);
+  return true;
 }
 
 bool TCommandRegistry::RunMacroLine(const std::string& line, std::string* problem) const {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/globals.h"
+#include "core/macro_recording.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_reset.h"
@@ -34,8 +35,13 @@ std::string AutoSaveNameOf(const std::string& file) {
 
 bool ReadProblem(const std::string& name, TEquationEditor& editor) {
   const std::string ext = ProblemExtension(name);
-  if (ext == ".XPT") return ImportXpt(name, false);
-  if (ext == ".QOR" || ext == ".LIB") return OpenProblemFile(false, name);
+  // every problem opened is recorded, however it was chosen
+  const auto opened = [&name](bool read) {
+    if (read) RecordMacroLine(MessageTextOf(msg::Open) + name);
+    return read;
+  };
+  if (ext == ".XPT") return opened(ImportXpt(name, false));
+  if (ext == ".QOR" || ext == ".LIB") return opened(OpenProblemFile(false, name));
   std::string text;
   const int code = ReadFileText(name, text, MaxProblemTextBytes);
   if (code != 0) {
@@ -46,7 +52,7 @@ bool ReadProblem(const std::string& name, TEquationEditor& editor) {
   // problem's variables (units, guesses, limits) carries over
   ResetProblem();
   editor.SetText(text);
-  return true;
+  return opened(true);
 }
 
 bool ReadMergeFile(const std::string& name, std::string& text) {
@@ -67,6 +73,7 @@ bool ReadMergeFile(const std::string& name, std::string& text) {
 
 bool SaveProblemAs(const std::string& name, bool olderFormat, bool purgeVars) {
   if (!SaveProblemFile(name, olderFormat, purgeVars, false)) return false;
+  RecordMacroLine("SAVE " + name);
   SetProblemFolderOf(name);
   return true;
 }

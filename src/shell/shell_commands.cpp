@@ -8,6 +8,7 @@
 
 #include "commands/calculation_runs.h"
 #include "debug/debug_windows.h"
+#include "macros/macro_commands.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
@@ -456,6 +457,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   }
   results::RegisterSolutionCommands(registry, *window.Solution(), 20);
   settings_dialogs::RegisterSettingsCommands(registry, window, RunModal, [w] { w->ProblemFile().ApplyPreferences(); });
+  macros::RegisterMacroCommands(registry, {&registry, window.Area(), [w] { return w->ProblemFile().FileName; }});
   const auto windowItem = [&](const char* id, const char* text, const char* shortcut, int order,
                               std::function<void()> trigger) {
     TCommandRecord r = Record(id, "&Windows", text, shortcut);

@@ -20,6 +20,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "macros/macro_commands.h"
 #include "core/text_helpers.h"
 #include "driver/engine.h"
 #include "platform/text_codec.h"
@@ -154,10 +155,6 @@ int RunProgram(int argc, char** argv) {
   if (StartEngine(options).MustEnd) return 0;
   InstallFatalExitHandler();
 
-  if (line.SilentMode) {
-    std::fprintf(stderr, "The macro file %s cannot be run: macro files are not supported yet.\n", line.StartMacroFile.c_str());
-    return 1;
-  }
   const std::string lists = ListFolder();
   std::vector<std::unique_ptr<QLockFile>> locks;
   int number = 1;
@@ -174,6 +171,12 @@ int RunProgram(int argc, char** argv) {
   FolderList = ReadFolderList((fs::path(lists) / "QOR.DIR").string());
 
   const std::unique_ptr<TQOR_D> window = StartMainWindow(line, lists);
+  // a macro file named on the command line runs, and the program ends with it
+  TQOR_D* w = window.get();
+  const macros::TMacroHost host{&w->Registry(), w->Area(), [w] { return w->ProblemFile().FileName; }};
+  if (line.SilentMode) return macros::RunStartMacro(host, line.StartMacroFile);
+  // other programs drive this copy through its command server
+  macros::StartCommandServer(host);
   return app.exec();
 }
 

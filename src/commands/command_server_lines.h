@@ -1,0 +1,39 @@
+// The command server's requests: another program sends a running copy one line at a time and gets an
+// acknowledgement with a result ("CalcsDone", or "Error" when the command left an error), never data.
+//   [macro line]  runs one macro line
+//   PLAY file     runs a macro file (answered when it ends; a PLAY during another one is ignored)
+//   RUN file      opens a problem, solves it and saves the solution text beside it (NAME.QOR -> NAME.TXT)
+//   SOLVE         solves the open problem
+//   QUIT          ends the program at once (no question, no save; no answer)
+// Other lines are ignored without an answer. Nothing a line holds is ever run by a shell.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "commands/macro_interpreter.h"
+
+namespace qor::commands {
+
+struct TCommandServerHooks {
+  // The run of macros (registry, problem file name); its Quit is not used (QUIT ends the program here).
+  TMacroRun Macro;
+  // The folder of the macro log of a PLAY (empty: the macro file's folder).
+  std::string LogFolder;
+  // Ends the program.
+  std::function<void()> Quit;
+  // Shows a message (a PLAY or RUN whose file does not exist); empty: not shown.
+  std::function<void(const std::string&)> ShowError;
+};
+
+inline constexpr const char* CalcsDoneAnswer = "CalcsDone";
+inline constexpr const char* ErrorAnswer = "Error";
+
+// Carries out one request line; the answer, or nullopt when the request gets none.
+std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandServerHooks& hooks);
+
+// The server's socket: "QOR" in the user's runtime folder (the temporary folder when there is none).
+std::string CommandServerSocketPath();
+
+}  // namespace qor::commands

@@ -1,0 +1,441 @@
+#include "commands/macro_interpreter.h"
+
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include <QDateTime>
+#include <QLocale>
+
+#include "commands/command_registry.h"
+#include "commands/command_requests.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/services.h"
+#include "core/variable_lookup.h"
+#include "files/solution_file.h"
+
+namespace qor::commands {
+
+namespace {
+
+constexpr std::size_t MaxMacroLine = 255;
+// Bounds the substitution of a parameter whose text holds "%%" and a number again.
+constexpr int MaxSubstitutions = 1000;
+
+bool g_running = false;
+// A QUIT line ended a file run.
+bool g_quitLine = false;
+
+std::string Upper(std::string text) { return UpperCase1252(std::move(text)); }
+
+std::string LeftTrimmed(const std::string& text) {
+  const std::size_t start = text.find_first_not_of(" \t");
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+std::string Trimmed(const std::string& text) {
+  std::string result = LeftTrimmed(text);
+  while (!result.empty() && (result.back() == ' ' || result.back() == '\t' || result.back() == '\r')) result.pop_back();
+  return result;
+}
+
+std::string NextToken(std::string& rest) {
+  std::string token;
+  SplitFirstToken(rest, token);
+  return token;
+}
+
+std::optional<std::int64_t> WholeNumberOf(const std::string& text) {
+  std::int64_t value = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (first == last || error != std::errc() || end != last) return std::nullopt;
+  return value;
+}
+
+void LogLine(TMacroRun& run, const std::string& text) {
+  if (run.Log != nullptr) *run.Log << text << '\n';
+}
+
+// A message of a command: the run's error in a window run, else a log line of its own.
+void MacroLogError(TMacroRun& run, const std::string& message) {
+  if (run.WindowRun) {
+    ErrorNumber = msg::TextInMessageText;
+    MessageText = message;
+  } else {
+    LogLine(run, message);
+  }
+}
+
+void SetMessage(const std::string& text) {
+  ErrorNumber = msg::TextInMessageText;
+  MessageText = text.substr(0, 255);
+}
+
+void NotBuilt(const std::string& command) {
+  SetMessage("The macro command " + command + " is not built yet: the run stops here.");
+}
+
+TCommandRegistry& RegistryOf(TMacroRun& run) { return run.Registry != nullptr ? *run.Registry : Commands(); }
+
+// Runs a request of a line through the registry; a line that cannot be read or a command that nothing
+// runs here is an error naming the line.
+void RunRequest(TMacroRun& run, const std::string& line) {
+  TParsedMacroLine parsed = ParseMacroLine(line);
+  if (!parsed.Parsed()) {
+    if (parsed.Status == TParsedMacroLine::TStatus::Malformed)
+      SetMessage(parsed.Problem + ": " + line);
+    else
+      SetError(msg::UnrecognizedCommand, line.substr(0, 120));
+    return;
+  }
+  TCommandRegistry& registry = RegistryOf(run);
+  if (registry.FindKind(parsed.Request.Kind) == nullptr) {
+    NotBuilt(std::string(MacroWordOf(parsed.Request.Kind)) + " (no command runs it here)");
+    return;
+  }
+  parsed.Request.Silent = SilentMode;
+  const bool ran = registry.Run(parsed.Request);
+  if (!ran && NoError()) SetMessage("The macro command could not be carried out: " + line);
+}
+
+// UNITS keyword ...: the unit system's fields, later keywords overriding earlier ones.
+void MacroSetUnits(TMacroRun& run, const std::string& line) {
+  std::string rest = Upper(line.substr(5));
+  LogLine(run, "Setting the Unit Sytem to " + line.substr(5));
+  static const char* const keywords[] = {"C", "F", "K", "R", "KPA", "PSIA", "BAR", "ATM",
+                                         "MASS", "MOLAR", "RAD", "DEG", "PA", "MPA", "J", "KJ"};
+  for (std::string token = NextToken(rest); !token.empty(); token = NextToken(rest)) {
+    int index = 0;
+    for (int i = 0; i < 16; ++i)
+      if (token == keywords[i]) index = i + 1;
+    TUnitSettings& u = UnitSettings;
+    switch (index) {
+      case 1: u.UnitSystem = 0; u.TemperatureUnit = 0; break;
+      case 2: u.UnitSystem = 1; u.TemperatureUnit = 0; break;
+      case 3: u.UnitSystem = 0; u.TemperatureUnit = 1; break;
+      case 4: u.UnitSystem = 1; u.TemperatureUnit = 1; break;
+      case 5: u.UnitSystem = 0; u.PressureUnit = 0; break;
+      case 6: u.UnitSystem = 1; u.PressureUnit = 0; break;
+      case 7: u.UnitSystem = 0; u.PressureUnit = 1; break;
+      case 8: u.UnitSystem = 1; u.PressureUnit = 1; break;
+      case 9: u.MolarUnits = 0; break;
+      case 10: u.MolarUnits = 1; break;
+      case 11: u.AngleUnit = 1; break;
+      case 12: u.AngleUnit = 0; break;
+      case 13: u.UnitSystem = 0; u.PressureUnit = 2; break;
+      case 14: u.UnitSystem = 0; u.PressureUnit = 3; break;
+      case 15: u.UnitSystem = 0; u.EnergyUnit = 0; break;
+      case 16: u.UnitSystem = 0; u.EnergyUnit = 1; break;
+      default: break;  // not a unit word: skipped
+    }
+  }
+}
+
+// STOPCRIT [IT n] [TIME n] [RES x] [VAR x]: read whole before anything is set.
+void MacroStopCriteria(const std::string& upper) {
+  std::string rest = upper;
+  NextToken(rest);
+  TStopCriteria criteria = StopCriteria;
+  for (std::string token = NextToken(rest); !token.empty(); token = NextToken(rest)) {
+    if (token == "IT" || token == "TIME") {
+      const std::string value = NextToken(rest);
+      const auto number = WholeNumberOf(value);
+      if (!number || *number < 0 || *number > INT32_MAX) {
+        SetMessage("STOPCRIT " + token + " needs a whole number, not '" + value + "': " + upper);
+        return;
+      }
+      (token == "IT" ? criteria.MaxIterations : criteria.MaxElapsedTime) = static_cast<std::int32_t>(*number);
+    } else if (token == "RES" || token == "VAR") {
+      const std::string value = NextToken(rest);
+      Extended number = 0;
+      if (!StrToRealOK(value, number)) {
+        SetMessage("STOPCRIT " + token + " needs a number, not '" + value + "': " + upper);
+        return;
+      }
+      (token == "RES" ? criteria.MaxResidual : criteria.MaxChange) = number;
+    }
+  }
+  StopCriteria = criteria;
+}
+
+// SAVESOL file [/APPEND]; a name of three characters or fewer saves nothing.
+void MacroSaveSolution(TMacroRun& run, const std::string& line) {
+  std::string rest = line;
+  NextToken(rest);
+  const std::string file = NextToken(rest);
+  if (file.size() <= 3) return;
+  const bool append = Upper(rest).find("APPEND") != std::string::npos;
+  LogLine(run, "Saving Solution Window to file " + file);
+  SaveSolution(file, append);
+}
+
+// MINIMIZE / MAXIMIZE: every variable must exist before the search runs.
+void MacroOptimize(TMacroRun& run, const std::string& line) {
+  const TParsedMacroLine parsed = ParseMacroLine(line);
+  if (parsed.Parsed()) {
+    std::vector<std::string> names{parsed.Request.Objective};
+    names.insert(names.end(), parsed.Request.Independents.begin(), parsed.Request.Independents.end());
+    for (const std::string& name : names) {
+      if (CurrentModule == nullptr || LookupVariable(name) == 0) {
+        SetError(msg::VariableNotExist, name);
+        return;
+      }
+    }
+    LogLine(run, line);
+  }
+  RunRequest(run, line);
+}
+
+}  // namespace
+
+bool PrepareMacroLine(std::string& line, const std::vector<std::string>* parameters, std::string& problem) {
+  if (line.size() > MaxMacroLine) line.resize(MaxMacroLine);
+  if (line.find("//") != std::string::npos) {
+    line = " ";
+    return true;
+  }
+  if (parameters == nullptr) return true;
+  for (int substitutions = 0;; ++substitutions) {
+    const std::size_t at = line.find("%%");
+    if (at == std::string::npos) return true;
+    if (substitutions >= MaxSubstitutions) {
+      problem = "The macro parameters replace each other without end: " + line.substr(0, 120);
+      return false;
+    }
+    std::size_t end = at + 2;
+    while (end < line.size() && line[end] != ' ' && line[end] != ArgumentSeparator) ++end;
+    const std::string number = line.substr(at + 2, end - at - 2);
+    const auto n = WholeNumberOf(number);
+    if (!n) {
+      problem = "The macro parameter number '" + number + "' is not a whole number: " + line.substr(0, 120);
+      return false;
+    }
+    if (*n < 1 || *n > static_cast<std::int64_t>(parameters->size())) return true;
+    line = line.substr(0, at) + (*parameters)[static_cast<std::size_t>(*n - 1)] + line.substr(end);
+    if (line.size() > MaxMacroLine) line.resize(MaxMacroLine);
+  }
+}
+
+bool DoMacroCommand(const std::string& received, TMacroRun& run) {
+  ErrorNumber = 0;
+  std::string upperLine = Upper(received.substr(0, MaxMacroLine));
+  while (!upperLine.empty() && (upperLine.back() == '\r' || upperLine.back() == '\n')) upperLine.pop_back();
+  const std::string line = Trimmed(received.substr(0, MaxMacroLine));
+  std::string rest = upperLine;
+  const std::string first = NextToken(rest);
+  const auto starts = [&](const char* word) { return upperLine.starts_with(word); };
+  const auto firstBegins = [&](const char* word) { return first.starts_with(word); };
+
+  if (starts("OPEN ")) {
+    const std::string file = LeftTrimmed(line.substr(4));
+    std::string found;
+    if (!FindFileOnPath(file, &found)) {
+      SetError(msg::FileNotFound, file);
+      return true;
+    }
+    LogLine(run, "Opening " + file);
+    RunRequest(run, "OPEN " + found);
+    return true;
+  }
+  if (starts("UNITS")) {
+    MacroSetUnits(run, line);
+    return true;
+  }
+  if (starts("QUIT")) {
+    LogLine(run, "Quitting");
+    if (!run.WindowRun) {
+      if (run.Quit) run.Quit();
+      g_quitLine = true;  // ends the run without an error
+    }
+    return true;
+  }
+  if (firstBegins("SOLVETABLE")) {
+    RunRequest(run, line);
+    return true;
+  }
+  if (starts("SOLVE")) {
+    LogLine(run, "Solving " + (run.ProblemFileName ? run.ProblemFileName() : std::string()));
+    RunRequest(run, "SOLVE");
+    return true;
+  }
+  if (firstBegins("SAVESOL")) {
+    MacroSaveSolution(run, line);
+    return true;
+  }
+  // The table windows' commands: the line is the command's, but what it works on is not built.
+  if (firstBegins("SAVETABLE") || firstBegins("SAVELOOK") || firstBegins("SAVEARR")) {
+    NotBuilt(first);
+    return true;
+  }
+  if (starts("NEWTABLE") || firstBegins("ALTERVAL")) {
+    NotBuilt(first);
+    return true;
+  }
+  if (starts("VAR") || starts("DEFVARINFO")) {
+    NotBuilt(first);
+    return true;
+  }
+  if (first.find("LOADLIB") != std::string::npos || first == "PRINT") {
+    NotBuilt(first);
+    return true;
+  }
+  if (first == "SAVE") {
+    std::string saveRest = line;
+    NextToken(saveRest);
+    LogLine(run, "Saving " + NextToken(saveRest));
+    RunRequest(run, line);
+    return true;
+  }
+  if (first == "MERGE") {
+    LogLine(run, "Merging " + LeftTrimmed(line.substr(5)));
+    RunRequest(run, line);
+    return true;
+  }
+  if (first == "PASTE") {
+    NotBuilt(first);
+    return true;
+  }
+  if (Trimmed(upperLine) == "NEW" && upperLine == "NEW") {
+    LogLine(run, "NEW");
+    RunRequest(run, line);
+    return true;
+  }
+  if (starts("UPDATEGUESS")) {
+    LogLine(run, "Updating guess values");
+    UpdateGuesses(-1);
+    return true;
+  }
+  if (starts("RESETGUESS") || first == "PRINTSETUP") {
+    NotBuilt(first);
+    return true;
+  }
+  if (first == "STOPCRIT") {
+    MacroStopCriteria(upperLine);
+    return true;
+  }
+  if (firstBegins("NEWLOOK") || firstBegins("OPENLOOK") || first == "NEWPLOT" || first == "NEWXYPLOT" ||
+      first == "OVERLAYPLOT" || first.find("MODIFYAX") != std::string::npos || first == "MODIFYPLOT" ||
+      starts("PROPPLOT") || upperLine.find("DELETEPLOT") != std::string::npos) {
+    NotBuilt(first);
+    return true;
+  }
+  if (firstBegins("PARAMETRIC[") || firstBegins("LOOKUP[")) {
+    NotBuilt(first.substr(0, first.find('[')) + "[...]=");
+    return true;
+  }
+  if (starts("COPY ") || first == "SHOW" || starts("WORD")) {
+    NotBuilt(first);
+    return true;
+  }
+  if (first == "MINIMIZE" || first == "MAXIMIZE") {
+    MacroOptimize(run, line);
+    return true;
+  }
+  if (first == "CHECK") {
+    RunRequest(run, line);
+    return true;
+  }
+  if (!line.empty()) {
+    SetError(msg::UnrecognizedCommand, received.substr(0, 120));
+    MacroLogError(run, MessageTextOf(msg::UnrecognizedCommand));
+  }
+  return false;
+}
+
+TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& run) {
+  TMacroOutcome outcome;
+  if (g_running) {
+    outcome.Completed = false;
+    outcome.Message = "A macro is already running; " + run.SourceName + " was not started.";
+    return outcome;
+  }
+  g_running = true;
+  const bool windowRunning = MacroWindowRunning;
+  MacroWindowRunning = run.WindowRun;
+  const auto now = [] {
+    return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
+  };
+  LogLine(run, "Starting execution of " + run.SourceName + " at: " + now());
+  if (run.Log != nullptr) run.Log->flush();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ErrorNumber = 0;
+    std::string line = lines[i];
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    std::string problem;
+    if (!PrepareMacroLine(line, run.Parameters, problem)) {
+      SetMessage(problem);
+    } else if (!line.empty() && line.front() == ';') {
+      LogLine(run, line);
+    } else {
+      DoMacroCommand(line, run);
+    }
+    if (run.Log != nullptr) run.Log->flush();
+    if (ErrorNumber >= 1) {
+      if (ErrorNumber != msg::TextInMessageText) GetMessageText(0, ErrorNumber, MessageText);
+      LogLine(run, "*** Error *** " + MessageText);
+      outcome.Completed = false;
+      outcome.ErrorLine = static_cast<int>(i);
+      outcome.Message = MessageText;
+      if (run.ShowError) run.ShowError(outcome.ErrorLine, outcome.Message);
+      break;
+    }
+    if (g_quitLine) {
+      g_quitLine = false;
+      outcome.Quit = true;
+      break;
+    }
+    if (run.AfterLine && !run.AfterLine()) {
+      outcome.Completed = false;
+      outcome.Stopped = true;
+      outcome.ErrorLine = static_cast<int>(i);
+      outcome.Message = "The macro was stopped after line " + std::to_string(i + 1) + ".";
+      LogLine(run, outcome.Message);
+      break;
+    }
+  }
+  LogLine(run, "Stopping at: " + now());
+  if (run.Log != nullptr) run.Log->flush();
+  MacroWindowRunning = run.WindowRun ? true : windowRunning;
+  g_running = false;
+  return outcome;
+}
+
+bool ReadMacroFile(const std::string& file, std::vector<std::string>& lines) {
+  std::ifstream in(std::filesystem::path(file), std::ios::binary);
+  if (!in) return false;
+  lines.clear();
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > MaxMacroLine) line.resize(MaxMacroLine);
+    lines.push_back(line);
+  }
+  return true;
+}
+
+TMacroOutcome RunMacroFile(const std::string& file, const std::string& logFolder, TMacroRun& run) {
+  std::vector<std::string> lines;
+  if (!ReadMacroFile(file, lines)) lines.clear();
+  std::ofstream log;
+  std::ostream* previous = run.Log;
+  if (!logFolder.empty()) {
+    log.open(std::filesystem::path(logFolder) / "QORMacro.log", std::ios::binary | std::ios::trunc);
+    if (log) run.Log = &log;
+  }
+  if (run.SourceName.empty()) run.SourceName = file;
+  run.WindowRun = false;
+  TMacroOutcome outcome = RunMacroLines(lines, run);
+  run.Log = previous;
+  return outcome;
+}
+
+bool MacroRunActive() { return g_running; }
+
+}  // namespace qor::commands

@@ -1,0 +1,76 @@
+// The macro language: a macro (.QMF file or the macro window's lines) holds one command per line. The
+// interpreter reads each line (a line holding "//" does nothing, "%%n" takes the n-th parameter), hands
+// it to the command of its first word in a fixed order and stops at the first line that leaves an error.
+// The commands that menus and the tool bar also run go through the command registry as requests, so a
+// macro line does exactly what the menu item does; a command whose window does not exist yet stops the
+// run with an error that names it.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace qor::commands {
+
+class TCommandRegistry;
+
+// How one run is carried out.
+struct TMacroRun {
+  // The name the log's first line gives ("MACROWINDOW" for the macro window's lines).
+  std::string SourceName;
+  // The macro window's lines: an error is also shown (a file run only logs it), a QUIT line does
+  // nothing, and handler messages stop the run.
+  bool WindowRun = false;
+  // The texts that replace "%%1", "%%2" ... (nullptr: no substitution).
+  const std::vector<std::string>* Parameters = nullptr;
+  // The macro log (nullptr: none), flushed after every line.
+  std::ostream* Log = nullptr;
+  // The registry the requests run through (nullptr: the program's).
+  TCommandRegistry* Registry = nullptr;
+  // Ends the program (QUIT outside a window run); empty: QUIT ends the run only.
+  std::function<void()> Quit;
+  // Called after each line (the window lets pending events run); false stops the run (Esc, Stop).
+  std::function<bool()> AfterLine;
+  // The current problem file (for SOLVE's log line; empty when untitled).
+  std::function<std::string()> ProblemFileName;
+  // Called when the run stops at an error: the line (counted from 0) and the message.
+  std::function<void(int, const std::string&)> ShowError;
+};
+
+struct TMacroOutcome {
+  // Every line ran (or QUIT ended the run) without an error.
+  bool Completed = true;
+  // The user stopped the run before its end.
+  bool Stopped = false;
+  // The line that stopped the run (counted from 0; -1: none) and its message.
+  int ErrorLine = -1;
+  std::string Message;
+  // A QUIT line ended the run (outside a window run).
+  bool Quit = false;
+};
+
+// A line as the run reads it: blanked when it holds "//"; "%%n" replaced by the n-th parameter until a
+// number outside the list (that "%%" and every later one stay). A "%%" whose number is not a whole
+// number, or a substitution that does not end, gives false with the reason in problem.
+bool PrepareMacroLine(std::string& line, const std::vector<std::string>* parameters, std::string& problem);
+
+// Carries out one macro line (ErrorNumber is cleared first; a failure is left in ErrorNumber and
+// MessageText). False when no command took the line (ErrorNumber is then 359 for a line that is not
+// blank).
+bool DoMacroCommand(const std::string& line, TMacroRun& run);
+
+// Runs the lines from the first to the end or to the first error, writing the log.
+TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& run);
+
+// Reads a macro file's lines (each cut at 255 characters); false when it cannot be read.
+bool ReadMacroFile(const std::string& file, std::vector<std::string>& lines);
+
+// Runs a macro file with its log QORMacro.log in logFolder (empty: no log). A file that cannot be read
+// writes the first and last log lines and runs nothing.
+TMacroOutcome RunMacroFile(const std::string& file, const std::string& logFolder, TMacroRun& run);
+
+// A run is going on (a second one is refused).
+bool MacroRunActive();
+
+}  // namespace qor::commands

@@ -1,0 +1,49 @@
+// The macro commands of the main window: the File menu's macro-file command (opens the macro window,
+// or closes it while it is open), the command server that other programs drive a running copy through,
+// and the run of a macro file named on the command line.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace qor::commands {
+class TCommandRegistry;
+}
+
+class QMdiArea;
+
+namespace qor::macros {
+
+// What the macro commands need of the main window: its registry, its MDI area and the current problem file.
+struct TMacroHost {
+  commands::TCommandRegistry* Registry = nullptr;
+  QMdiArea* Area = nullptr;
+  std::function<std::string()> ProblemFileName;
+};
+
+class TMacroWindow;
+class TCommandServer;
+
+// Registers the macro-file command.
+void RegisterMacroCommands(commands::TCommandRegistry& registry, TMacroHost host);
+
+// Starts the command server of the window at path (empty: the user's runtime folder); nullptr when
+// another running copy serves that socket or it cannot be made.
+TCommandServer* StartCommandServer(const TMacroHost& host, const std::string& path = {});
+
+// The macro window (nullptr while it is closed) and the command server (nullptr when another running
+// copy serves the socket).
+TMacroWindow* MacroWindow();
+TCommandServer* CommandServer();
+
+// Opens the macro window for a macro file (a window still open is closed first, asking to save); the
+// file's lines are loaded when it exists. A name without an extension gets ".qmf".
+TMacroWindow* OpenMacroWindow(const TMacroHost& host, std::string fileName);
+// Closes the macro window (asking to save a modified macro).
+void CloseMacroWindow();
+
+// Runs a macro file as the program's start (no message boxes; its log beside it); the status the
+// program ends with: 0 when every line ran, 1 when a line failed or the file cannot be read.
+int RunStartMacro(const TMacroHost& host, const std::string& file);
+
+}  // namespace qor::macros

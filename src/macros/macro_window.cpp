@@ -1,0 +1,180 @@
+#include "macros/macro_window.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "commands/macro_interpreter.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "platform/text_codec.h"
+
+namespace qor::macros {
+
+TMacroWindow::TMacroWindow(std::string fileName, commands::TCommandRegistry& registry, QWidget* parent)
+    : QWidget(parent), fileName_(std::move(fileName)), registry_(registry), memo_(new QPlainTextEdit(this)),
+      play_(new QPushButton(QStringLiteral("Play"), this)), step_(new QPushButton(QStringLiteral("Step"), this)),
+      stop_(new QPushButton(QStringLiteral("Stop"), this)) {
+  MessageParams[1] = fileName_;
+  setWindowTitle(QString::fromStdString(MessageTextOf(msg::BuildingMacroCommandList)));
+  memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo_->setObjectName(QStringLiteral("MacroMemo"));
+  play_->setObjectName(QStringLiteral("PlayB"));
+  step_->setObjectName(QStringLiteral("StepB"));
+  stop_->setObjectName(QStringLiteral("StopB"));
+  stop_->setEnabled(false);
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(play_);
+  buttons->addWidget(step_);
+  buttons->addWidget(stop_);
+  buttons->addStretch();
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 10, 0);
+  layout->addWidget(memo_, 1);
+  layout->addLayout(buttons);
+  connect(play_, &QPushButton::clicked, this, [this] { Play(); });
+  connect(step_, &QPushButton::clicked, this, [this] { Step(); });
+  connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
+  // Esc stops a run wherever the focus is while it goes on
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::ApplicationShortcut);
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (running_) Stop();
+  });
+  std::vector<std::string> lines;
+  if (commands::ReadMacroFile(fileName_, lines)) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    if (!text.empty()) text.pop_back();
+    memo_->setPlainText(platform::FromWindows1252(text));
+  }
+  memo_->document()->setModified(false);
+  SetMacroRecorder(this);
+  RecordingMacro = true;
+}
+
+TMacroWindow::~TMacroWindow() {
+  if (MacroRecorder() == this) SetMacroRecorder(nullptr);
+  RecordingMacro = false;
+}
+
+std::vector<std::string> TMacroWindow::Lines() const {
+  std::vector<std::string> lines;
+  for (QTextBlock block = memo_->document()->begin(); block.isValid(); block = block.next())
+    lines.push_back(platform::ToWindows1252(block.text()));
+  return lines;
+}
+
+bool TMacroWindow::RunLines(const std::vector<std::string>& lines, int firstLine) {
+  if (running_ || commands::MacroRunActive()) return false;
+  running_ = true;
+  stopRequested_ = false;
+  play_->setEnabled(false);
+  step_->setEnabled(false);
+  stop_->setEnabled(true);
+  // recording is off while the window plays its own lines
+  RecordingMacro = false;
+  std::ofstream log;
+  const std::filesystem::path folder = std::filesystem::absolute(fileName_).parent_path();
+  log.open(folder / "QORMacro.log", std::ios::binary | std::ios::trunc);
+  commands::TMacroRun run;
+  run.SourceName = "MACROWINDOW";
+  run.WindowRun = true;
+  run.Registry = &registry_;
+  if (log) run.Log = &log;
+  run.AfterLine = [this] {
+    QCoreApplication::processEvents();
+    return !stopRequested_;
+  };
+  run.ShowError = [this, firstLine](int line, const std::string& message) {
+    SelectLine(firstLine + line);
+    ShowMessageBox(message, MsgError, true);
+  };
+  const commands::TMacroOutcome outcome = commands::RunMacroLines(lines, run);
+  MacroWindowRunning = false;
+  RecordingMacro = true;
+  running_ = false;
+  play_->setEnabled(true);
+  step_->setEnabled(true);
+  stop_->setEnabled(false);
+  return outcome.Completed;
+}
+
+bool TMacroWindow::Play() {
+  nextStep_ = 0;
+  return RunLines(Lines(), 0);
+}
+
+bool TMacroWindow::Step() {
+  const std::vector<std::string> lines = Lines();
+  if (nextStep_ >= static_cast<int>(lines.size())) nextStep_ = 0;
+  const int line = nextStep_;
+  SelectLine(line);
+  const bool ok = RunLines({lines[static_cast<std::size_t>(line)]}, line);
+  nextStep_ = ok ? line + 1 : line;
+  if (ok) SelectLine(line);
+  return ok;
+}
+
+void TMacroWindow::SelectLine(int n) {
+  const QTextBlock block = memo_->document()->findBlockByNumber(n);
+  if (!block.isValid()) return;
+  QTextCursor cursor(block);
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  memo_->setTextCursor(cursor);
+}
+
+void TMacroWindow::AppendLine(const std::string& line) {
+  memo_->appendPlainText(platform::FromWindows1252(line));
+}
+
+bool TMacroWindow::SaveLines() {
+  std::ofstream out(std::filesystem::path(fileName_), std::ios::binary | std::ios::trunc);
+  for (const std::string& line : Lines()) out << line << "\r\n";
+  out.close();
+  if (!out) {
+    ShowMessageBox("The macro file " + fileName_ + " could not be written.", MsgError, true);
+    return false;
+  }
+  memo_->document()->setModified(false);
+  return true;
+}
+
+void TMacroWindow::AskToSave() {
+  if (asked_ || !memo_->document()->isModified()) return;
+  asked_ = true;
+  if (ShowMessageBox("Save macro in file " + fileName_ + "?", MsgInfoYesNo, false) == MrYes) SaveLines();
+}
+
+void TMacroWindow::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    // a run going on ends first
+    Stop();
+    event->ignore();
+    return;
+  }
+  AskToSave();
+  RecordingMacro = false;
+  if (MacroRecorder() == this) SetMacroRecorder(nullptr);
+  event->accept();
+}
+
+void TMacroWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && running_) {
+    Stop();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace qor::macros

@@ -1,0 +1,110 @@
+#include "commands/command_server_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "commands/command_registry.h"
+#include "commands/headless_commands.h"
+#include "core/globals.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "driver/engine.h"
+#include "tables/table_model.h"
+
+namespace qor::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CommandServerLines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    neighbours_ = engine.Neighbours;
+    RegisterHeadlessCommands(registry_, neighbours_->Editor);
+    hooks_.Macro.Registry = &registry_;
+    hooks_.Quit = [this] { ++quits_; };
+    hooks_.ShowError = [this](const std::string& text) { shown_ = text; };
+    folder_ = fs::temp_directory_path() / ("qor_server_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    ErrorNumber = 0;
+  }
+  void TearDown() override {
+    DisposeAllTableWindows();
+    ModuleList.clear();
+    MainModule = CurrentModule = nullptr;
+    CurrentEquation = nullptr;
+    ErrorNumber = 0;
+    SilentMode = false;
+    fs::remove_all(folder_);
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream out(folder_ / name, std::ios::binary);
+    out << text;
+  }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+  THeadlessNeighbours* neighbours_ = nullptr;
+  TCommandRegistry registry_;
+  TCommandServerHooks hooks_;
+  fs::path folder_;
+  int quits_ = 0;
+  std::string shown_;
+};
+
+TEST_F(CommandServerLines, RequestsAreAnsweredAsTheCommandEnded) {
+  neighbours_->Editor.SetText("x = 2\r\ny = x + 1\r\n");
+  struct Case {
+    const char* request;
+    std::optional<std::string> answer;
+  };
+  const Case cases[] = {
+      {"SOLVE", "CalcsDone"},
+      {"  solve", "CalcsDone"},
+      {"[SOLVE]", "CalcsDone"},
+      // the last character always goes: the text SOLV is no command
+      {"[SOLVE", "Error"},
+      {"[UNITS K]", "CalcsDone"},
+      {"[NO SUCH COMMAND]", "Error"},
+      {"HELLO", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CarryOutServerLine(c.request, hooks_), c.answer) << c.request;
+  EXPECT_FALSE(SilentMode);
+  EXPECT_FALSE(DDEActive);
+
+  neighbours_->Editor.SetText("x = 2\r\nx = 3\r\n");
+  EXPECT_EQ(CarryOutServerLine("SOLVE", hooks_), "Error");
+}
+
+TEST_F(CommandServerLines, RunSolvesAFileAndWritesItsSolutionText) {
+  Write("Case.txt", "a = 4\r\nb = a * 2\r\n");
+  EXPECT_EQ(CarryOutServerLine("RUN " + Path("Case.txt"), hooks_), "CalcsDone");
+  std::ifstream in(folder_ / "Case.txt.TXT");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("b=8"), std::string::npos) << text.str();
+
+  EXPECT_EQ(CarryOutServerLine("RUN " + Path("missing.qor"), hooks_), std::nullopt);
+  EXPECT_EQ(shown_, "File " + Path("missing.qor") + " was not found.");
+}
+
+TEST_F(CommandServerLines, PlayRunsAMacroFileAndQuitEndsTheProgram) {
+  Write("play.qmf", "UNITS K\r\nFROBNICATE\r\n");
+  EXPECT_EQ(CarryOutServerLine("PLAY " + Path("play.qmf"), hooks_), "Error");
+  Write("play.qmf", "UNITS C\r\n");
+  EXPECT_EQ(CarryOutServerLine("PLAY " + Path("play.qmf"), hooks_), "CalcsDone");
+  EXPECT_EQ(CarryOutServerLine("PLAY " + Path("none.qmf"), hooks_), std::nullopt);
+  EXPECT_EQ(shown_, Path("none.qmf") + " was not found");
+  EXPECT_EQ(quits_, 0);
+  EXPECT_EQ(CarryOutServerLine("QUIT", hooks_), std::nullopt);
+  EXPECT_EQ(quits_, 1);
+}
+
+}  // namespace
+}  // namespace qor::commands

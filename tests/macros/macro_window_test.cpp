@@ -1,0 +1,270 @@
+// The macro window (recording, Play, Step, Stop and Esc), the command server and the program as shipped
+// driven through qor-send.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLocalSocket>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QThread>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "commands/command_registry.h"
+#include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/messages.h"
+#include "files/solution_file.h"
+#include "macros/command_server.h"
+#include "macros/macro_commands.h"
+#include "macros/macro_window.h"
+#include "results/solution_form.h"
+#include "shell/equation_form.h"
+#include "shell/main_window.h"
+#include "shell/problem_file_commands.h"
+#include "../shell/shell_test_support.h"
+
+namespace qor::macros {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteWhole(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+class MacroWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { shell::EnsureApplication(); }
+  void SetUp() override {
+    headless_ = shell::StartEngineWithData();
+    window_ = std::make_unique<shell::TQOR_D>();
+    window_->Equations()->Show();
+    ASSERT_TRUE(folder_.isValid());
+    SilentMode = true;
+  }
+  void TearDown() override {
+    CloseMacroWindow();
+    window_.reset();
+    SetMacroRecorder(nullptr);
+    RecordingMacro = false;
+    SilentMode = false;
+  }
+  std::string Path(const std::string& name) const { return QDir(folder_.path()).filePath(QString::fromStdString(name)).toStdString(); }
+  TMacroHost Host() {
+    shell::TQOR_D* w = window_.get();
+    return {&w->Registry(), w->Area(), [w] { return w->ProblemFile().FileName; }};
+  }
+  commands::TCommandRequest Request(commands::TCommandKind kind, const std::string& file = {}) const {
+    commands::TCommandRequest request;
+    request.Kind = kind;
+    request.File = file;
+    request.Silent = true;
+    return request;
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  std::unique_ptr<shell::TQOR_D> window_;
+  QTemporaryDir folder_;
+};
+
+TEST_F(MacroWindowTest, ARecordedSessionReplaysToTheSameSolution) {
+  WriteWhole(Path("problem.txt"), "c = a + b\r\nd = c^2\r\n");
+  WriteWhole(Path("inputs.txt"), "a = 2\r\nb = 3\r\n");
+  WriteWhole(Path("more.txt"), "e = d / 5\r\n");
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("session"));
+  ASSERT_NE(macro, nullptr);
+  EXPECT_EQ(macro->FileName(), Path("session.qmf"));
+  EXPECT_TRUE(RecordingMacro);
+  commands::TCommandRegistry& registry = window_->Registry();
+  using commands::TCommandKind;
+  const commands::TCommandRequest steps[] = {
+      Request(TCommandKind::Open, Path("problem.txt")), Request(TCommandKind::Merge, Path("inputs.txt")),
+      Request(TCommandKind::Check), Request(TCommandKind::Solve), Request(TCommandKind::Save, Path("first.qor")),
+      Request(TCommandKind::Merge, Path("more.txt")), Request(TCommandKind::Check), Request(TCommandKind::Solve),
+      Request(TCommandKind::Save, Path("second.qor")), Request(TCommandKind::Solve)};
+  for (const auto& step : steps) ASSERT_TRUE(registry.Run(step)) << static_cast<int>(step.Kind) << " " << ErrorNumber;
+  const std::string solved = SolutionFileText();
+  ASSERT_NE(solved.find("e=5"), std::string::npos) << solved;
+  const QStringList recorded = macro->Memo()->toPlainText().split('\n');
+  // Check records no line
+  const QStringList recordedLines{QString::fromStdString("Open " + Path("problem.txt")),
+                             QString::fromStdString("MERGE " + Path("inputs.txt")),
+                             "Solve",
+                             QString::fromStdString("SAVE " + Path("first.qor")),
+                             QString::fromStdString("MERGE " + Path("more.txt")),
+                             "Solve",
+                             QString::fromStdString("SAVE " + Path("second.qor")),
+                             "Solve"};
+  EXPECT_EQ(recorded, recordedLines) << macro->Memo()->toPlainText().toStdString();
+
+  RecordingMacro = false;
+  ASSERT_TRUE(registry.Run(Request(TCommandKind::New)));
+  RecordingMacro = true;
+  ASSERT_EQ(window_->Equations()->Memo()->Text(), "");
+  ASSERT_TRUE(macro->Play()) << macro->Memo()->toPlainText().toStdString();
+  EXPECT_EQ(SolutionFileText(), solved);
+  // playing records nothing, and recording is on again afterwards
+  EXPECT_EQ(macro->Memo()->toPlainText().split('\n'), recorded);
+  EXPECT_TRUE(RecordingMacro);
+
+  // closing asks once; Yes writes every line
+  headless_->scriptedAnswers.push_back(MrYes);
+  CloseMacroWindow();
+  EXPECT_EQ(MacroWindow(), nullptr);
+  EXPECT_FALSE(RecordingMacro);
+  std::string expected;
+  for (const QString& line : recorded) expected += line.toStdString() + "\r\n";
+  EXPECT_EQ(ReadWhole(Path("session.qmf")), expected);
+}
+
+TEST_F(MacroWindowTest, StepRunsOneLineAtATimeAndAnErrorSelectsItsLine) {
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("steps.qmf"));
+  macro->Memo()->setPlainText("UNITS K\nUNITS R\nFROBNICATE\nUNITS C");
+  ASSERT_TRUE(macro->Step());
+  EXPECT_EQ(UnitSettings.UnitSystem, 0);
+  EXPECT_EQ(UnitSettings.TemperatureUnit, 1);
+  ASSERT_TRUE(macro->Step());
+  EXPECT_EQ(UnitSettings.UnitSystem, 1);
+  headless_->boxes.clear();
+  EXPECT_FALSE(macro->Step());
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, "Unrecognized command: FROBNICATE.");
+  EXPECT_EQ(macro->Memo()->textCursor().selectedText(), QStringLiteral("FROBNICATE"));
+  // Play stops at the same line; the line after it does not run
+  EXPECT_FALSE(macro->Play());
+  EXPECT_EQ(UnitSettings.UnitSystem, 1);
+  EXPECT_EQ(macro->Memo()->textCursor().selectedText(), QStringLiteral("FROBNICATE"));
+
+  // a QUIT line does not end the program in the window
+  macro->Memo()->setPlainText("QUIT\nUNITS C");
+  EXPECT_TRUE(macro->Play());
+  EXPECT_EQ(UnitSettings.UnitSystem, 0);
+}
+
+TEST_F(MacroWindowTest, EscStopsARunningMacro) {
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("stop.qmf"));
+  macro->Memo()->setPlainText("UNITS K\nUNITS R\nUNITS C");
+  UnitSettings = TUnitSettings{};
+  // the key arrives while the first line's events run
+  QCoreApplication::postEvent(macro->Memo(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  EXPECT_FALSE(macro->Play());
+  EXPECT_EQ(UnitSettings.UnitSystem, 0);
+  EXPECT_EQ(UnitSettings.TemperatureUnit, 1);  // UNITS K ran, UNITS R did not
+  EXPECT_FALSE(macro->Running());
+  EXPECT_TRUE(RecordingMacro);
+}
+
+// Sends one request and waits for the answer (empty: none).
+std::string Ask(const QString& path, const QByteArray& request) {
+  QLocalSocket socket;
+  socket.connectToServer(path);
+  QElapsedTimer timer;
+  timer.start();
+  while (socket.state() != QLocalSocket::ConnectedState && timer.elapsed() < 5000) QCoreApplication::processEvents();
+  if (socket.state() != QLocalSocket::ConnectedState) return "no connection";
+  socket.write(request);
+  socket.flush();
+  QByteArray answer;
+  while (socket.state() != QLocalSocket::UnconnectedState && timer.elapsed() < 10000) {
+    QCoreApplication::processEvents();
+    answer += socket.readAll();
+  }
+  answer += socket.readAll();
+  return answer.toStdString();
+}
+
+TEST_F(MacroWindowTest, TheCommandServerSolvesAndOnlyItsUserMayConnect) {
+  const std::string path = Path("QOR");
+  TCommandServer* server = StartCommandServer(Host(), path);
+  ASSERT_NE(server, nullptr);
+  struct stat info{};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 077, 0u) << std::oct << info.st_mode;
+  EXPECT_EQ(info.st_uid, ::getuid());
+
+  window_->Equations()->Memo()->SetText("x = 2\r\ny = x^2 + 1\r\n");
+  EXPECT_EQ(Ask(QString::fromStdString(path), "SOLVE\n"), "CalcsDone\n");
+  EXPECT_TRUE(window_->Solution()->Listing().contains(QStringLiteral("y = 5")));
+  window_->Equations()->Memo()->SetText("y = (x\r\n");
+  EXPECT_EQ(Ask(QString::fromStdString(path), "SOLVE\n"), "Error\n");
+  EXPECT_EQ(Ask(QString::fromStdString(path), "HELLO\n"), "");
+  // a second server for the same socket stays out while the first answers
+  TCommandServer second(commands::TCommandServerHooks{}, nullptr);
+  EXPECT_FALSE(second.Listen(path));
+  EXPECT_EQ(Ask(QString::fromStdString(path), "[UNITS K]\n"), "CalcsDone\n");
+}
+
+// The program as shipped: qorvant without a screen, driven by qor-send.
+TEST_F(MacroWindowTest, TheProgramAnswersQorSendAndQuitEndsIt) {
+  const QString tools = QStringLiteral(QOR_TOOLS_DIR);
+  if (!QFileInfo::exists(tools + "/qorvant")) GTEST_SKIP() << "qorvant is not built";
+  const QString runtime = QString::fromStdString(Path("run"));
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_RUNTIME_DIR", runtime);
+  WriteWhole(Path("p.txt"), "x = 3\r\ny = x^2\r\n");
+
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.start(tools + "/qorvant", {"/MULT", QString::fromStdString(Path("p.txt"))});
+  ASSERT_TRUE(program.waitForStarted());
+  const QString socket = runtime + "/QOR";
+  QElapsedTimer timer;
+  timer.start();
+  while (!QFileInfo::exists(socket) && timer.elapsed() < 20000) QThread::msleep(50);
+  ASSERT_TRUE(QFileInfo::exists(socket));
+  const auto send = [&](const QStringList& words, int* status) {
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.start(tools + "/qor-send", words);
+    client.waitForFinished(30000);
+    *status = client.exitCode();
+    return client.readAllStandardOutput().toStdString();
+  };
+  int status = -1;
+  EXPECT_EQ(send({"SOLVE"}, &status), "CalcsDone\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(send({"RUN", QString::fromStdString(Path("p.txt"))}, &status), "CalcsDone\n");
+  EXPECT_NE(ReadWhole(Path("p.txt.TXT")).find("y=9"), std::string::npos);
+  EXPECT_EQ(send({"QUIT"}, &status), "");
+  EXPECT_EQ(status, 3);
+  ASSERT_TRUE(program.waitForFinished(20000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+
+  // a macro file on the command line runs and the program ends with it
+  WriteWhole(Path("start.qmf"), "OPEN " + Path("p.txt") + "\r\nSOLVE\r\nSAVESOL " + Path("start.txt") + "\r\n");
+  QProcess run;
+  run.setProcessEnvironment(env);
+  run.start(tools + "/qorvant", {QString::fromStdString(Path("start.qmf"))});
+  ASSERT_TRUE(run.waitForFinished(30000));
+  EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+  EXPECT_NE(ReadWhole(Path("start.txt")).find("y=9"), std::string::npos);
+  EXPECT_NE(ReadWhole(Path("QORMacro.log")).find("Saving Solution Window to file"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qor::macros

@@ -1,0 +1,78 @@
+// qor-send: sends one request line to the command server of a running copy and prints its answer.
+//
+//   qor-send [--socket PATH] [--timeout SECONDS] REQUEST...
+//
+// The words of REQUEST are joined by blanks ("qor-send SOLVE", "qor-send RUN /data/case.qor",
+// "qor-send '[UNITS K]'"). The answer ("CalcsDone" or "Error") goes to standard output. Status: 0 for
+// CalcsDone, 1 for Error, 3 when the request got no answer (QUIT, an unknown request, a missing file),
+// 2 when no running copy could be reached or the command line is wrong. Without --timeout it waits for
+// as long as the command runs.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+
+#include "commands/command_server_lines.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: qor-send [--socket PATH] [--timeout SECONDS] REQUEST...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  std::string socketPath;
+  int timeoutMs = -1;
+  std::string request;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (request.empty() && arg == "--socket" && i + 1 < argc) {
+      socketPath = argv[++i];
+    } else if (request.empty() && arg == "--timeout" && i + 1 < argc) {
+      char* end = nullptr;
+      const long seconds = std::strtol(argv[++i], &end, 10);
+      if (end == nullptr || *end != '\0' || seconds <= 0 || seconds > 86400) return Usage();
+      timeoutMs = static_cast<int>(seconds * 1000);
+    } else if (request.empty() && (arg == "--help" || arg == "-h")) {
+      Usage();
+      return 0;
+    } else {
+      if (!request.empty()) request += ' ';
+      request += arg;
+    }
+  }
+  if (request.empty() || request.find('\n') != std::string::npos) return Usage();
+  if (socketPath.empty()) socketPath = qor::commands::CommandServerSocketPath();
+
+  QLocalSocket socket;
+  socket.connectToServer(QString::fromStdString(socketPath));
+  if (!socket.waitForConnected(timeoutMs < 0 ? 5000 : timeoutMs)) {
+    std::fprintf(stderr, "qor-send: no running copy answers at %s: %s\n", socketPath.c_str(),
+                 socket.errorString().toLocal8Bit().constData());
+    return 2;
+  }
+  socket.write(QByteArray::fromStdString(request + "\n"));
+  socket.flush();
+  QByteArray answer;
+  while (socket.state() == QLocalSocket::ConnectedState) {
+    if (!socket.waitForReadyRead(timeoutMs)) {
+      if (socket.state() != QLocalSocket::ConnectedState) break;
+      std::fprintf(stderr, "qor-send: no answer within the time limit\n");
+      return 2;
+    }
+    answer += socket.readAll();
+  }
+  answer += socket.readAll();
+  const std::string text = answer.trimmed().toStdString();
+  if (text.empty()) return 3;
+  std::printf("%s\n", text.c_str());
+  if (text == qor::commands::CalcsDoneAnswer) return 0;
+  if (text == qor::commands::ErrorAnswer) return 1;
+  return 2;
+}
