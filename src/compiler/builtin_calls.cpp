@@ -301,7 +301,7 @@ void TranslateConvertTemp(std::string& text, TCallFrame& frame) {
 
 // ---- Integral ------------------------------------------------------------------------------------------
 
-void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n) {
+void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n, TCompileState& state) {
   if (CurrentRoutine > 0) {
     ErrorNumber = msg::IntegralNotUsedWithin;
     MessageHelpContext = 107;
@@ -335,7 +335,7 @@ void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n) {
   *tail = std::make_unique<TIntegralTerm>();
   TIntegralTerm* term = tail->get();
   term->Key = key;
-  CurrentIntegralTerm = term;
+  state.CurrentIntegralTerm = term;
 
   std::string name = arguments[1];
   CheckVariableName(name);
@@ -776,7 +776,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
           ErrorNumber = msg::WrongNumberArgumentsIntegral;
           MessageHelpContext = f.HelpContext;
         } else {
-          TranslateIntegral(text, frame, n);
+          TranslateIntegral(text, frame, n, state);
         }
         break;
       case TokenConvert:
@@ -849,7 +849,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
     return true;
   }
   text.replace(start, nameLength, 1, static_cast<char>(c));
-  TextShift += static_cast<std::int32_t>(nameLength) - 1;
+  state.TextShift += static_cast<std::int32_t>(nameLength) - 1;
   if (!inserted.empty()) text.insert(start + 2, inserted);
   position = start;  // the translator reads the token next
   return true;

@@ -43,9 +43,7 @@ std::int32_t EvaluateBound(const std::string& text, const std::string& functionN
 // delimiter characters or the text's ends). Returns the number of replacements.
 std::int32_t ReplaceWholeWords(std::string& text, const std::string& word, const std::string& replacement);
 
-// ---- Program-wide state of the built-in handlers ---------------------------------------------------
-// The Integral term made last (owned by CurrentEquation's IntegralTerms).
-inline TIntegralTerm* CurrentIntegralTerm = nullptr;
+// ---- Limits of the built-in handlers -------------------------------------------------------------
 // At most this many terms in one expanded SUM or PRODUCT (message 75 beyond).
 inline constexpr std::int32_t MaxSumTerms = 100000;
 

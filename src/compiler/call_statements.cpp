@@ -116,13 +116,13 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
       break;
     }
     outputMarks.push_back(mark);
-    StringOutputArgument = name.back() == '$';
+    state.StringOutputArgument = name.back() == '$';
     std::string generated = RestoreRanges(name + assign + head + ArgumentSeparator + std::to_string(k) + ")");
     CallStatementCompiling = true;
     TEquationRecord* before = CurrentEquation;
     TranslateEquation(generated, maxLength, StatementPosition, false, CompileLineCount, state);
     CallStatementCompiling = false;
-    StringOutputArgument = false;
+    state.StringOutputArgument = false;
     if (ErrorNumber != 0) break;
     TEquationRecord* record = CurrentEquation;
     if (record == nullptr || record == before) {

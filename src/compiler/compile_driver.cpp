@@ -246,8 +246,6 @@ void CompileEquations(TCompileState& state) {
   SetCursor(platform::CursorShape::Hourglass);
   ResetCommentList();
   CompilingExpression = false;
-  TranslatingIf = false;
-  RepeatCount = 0;
   ResetRoutineCompileState();
 
   // Reference states and the editor's line table.
@@ -264,7 +262,6 @@ void CompileEquations(TCompileState& state) {
 
   // Comments and the records of the previous compile.
   AbortRequested = false;
-  CommentState = 0;
   ReusableEquations.Clear();
   ReusableEquations.Assign(std::move(MainModule->FirstEquation));
   DropMarkedEquations();

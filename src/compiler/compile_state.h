@@ -22,6 +22,7 @@
 namespace qor {
 
 class TPropertyObject;
+struct TIntegralTerm;
 
 // ---- What a compile asks to be done after it ------------------------------------------------------
 // The directive results that the steps after a compile carry out: the $INTEGRALTABLE argument, the
@@ -165,6 +166,18 @@ struct TCompileState {
   std::int32_t LineLength = 0;
   // Directive results of this compile for the steps after it.
   TResultsRequests Requests;
+
+  // The translator's modes and marks for the statement being compiled.
+  std::uint8_t CommentState = 0;      // 0 outside comments, 1 inside a brace comment, 2 inside a quoted one
+  std::int32_t TextShift = 0;         // offset between the prepared equation text and the statement as written
+  bool TranslatingIf = false;         // generated IF and REPEAT statements compile (every label is accepted)
+  std::int32_t RepeatCount = 0;       // REPEAT statements of the routine so far
+  bool StringOutputArgument = false;  // a string output argument of a CALL is bound (a string may be assigned)
+  bool InstanceNamesAllowed = false;  // names beginning with "@" (unit-variable instances) are legal
+  // The property object and the Integral term made last for the equation being translated (both owned
+  // by the equation).
+  TPropertyObject* CurrentPropertyObject = nullptr;
+  TIntegralTerm* CurrentIntegralTerm = nullptr;
 };
 
 // ---- The text being compiled ---------------------------------------------------------------------
@@ -180,8 +193,6 @@ inline TReusableEquations ReusableEquations;
 inline std::int32_t CompileSolveCounter = 0;
 // The record of a single expression compiled with CompilingExpression set (not linked into a unit).
 inline std::unique_ptr<TEquationRecord> CompiledExpressionRecord;
-// The property object made last for the equation being translated (owned by the equation).
-inline TPropertyObject* CurrentPropertyObject = nullptr;
 
 // ---- Directive results that the driver handles --------------------------------------------------
 // A $REFERENCE directive: upper-case substance name and reference-state code (0 DFT, 1 NBP, 2 ASH,
@@ -196,8 +207,6 @@ inline std::vector<TReferenceDirective> ReferenceDirectives;
 // IncludeFileList: "$Include " + the file name, with the 1-based line of the statement. It lasts until
 // the next compile that is not a library load (a library's compile keeps the problem's list).
 inline std::vector<std::pair<std::string, std::int32_t>> IncludeFileList;
-// Names that begin with "@" (instances of unit variables) are legal while an inline unit call compiles.
-inline bool InstanceNamesAllowed = false;
 
 // ---- Characters of the working text -------------------------------------------------------------
 inline constexpr char ProtectedBlankChar = static_cast<char>(160);  // a blank inside quotes

@@ -66,7 +66,7 @@ std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text) {
 }
 
 // The statement forms of routine bodies. Returns false when the statement is complete (a GOTO) or failed.
-bool RoutineStatementForms(std::string& text, bool notAssignment) {
+bool RoutineStatementForms(std::string& text, bool notAssignment, const TCompileState& state) {
   TEquationRecord* e = CurrentEquation;
   if (StartsWithNoCase(text, "GOTO ")) {
     MatchNameCase(text.substr(0, 4), "GOTO", StatementPosition, NameKindKeyword);
@@ -102,7 +102,7 @@ bool RoutineStatementForms(std::string& text, bool notAssignment) {
     for (std::size_t i = 0; i < colon && digits; ++i) digits = text[i] >= '0' && text[i] <= '9';
     if (digits) {
       const std::int32_t label = std::stoi(text.substr(0, colon));
-      if (!TranslatingIf && label != 99999 && (label < 1 || label > 30000 + RepeatCount)) {
+      if (!state.TranslatingIf && label != 99999 && (label < 1 || label > 30000 + state.RepeatCount)) {
         ErrorNumber = msg::StatementLabelsIntegersRanging;
         MessageHelpContext = 324;
         return false;
@@ -336,7 +336,7 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
       previous = c;
       if (c == '+') {
         text.erase(i, 1);
-        --TextShift;
+        --state.TextShift;
         continue;
       }
       text[i] = NegateChar;
@@ -354,7 +354,7 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
     while (end < text.size() && !EndsName(text[end], false) && text[end] != '\'') ++end;
     const bool quote = right < text.size() && text[right] == '\'';
     const bool stringName = end > right && text[end - 1] == '$';
-    if (!quote && !stringName && !StringOutputArgument) {
+    if (!quote && !stringName && !state.StringOutputArgument) {
       ErrorNumber = msg::IllegalAssignmentStringVariable;
       MessageHelpContext = 190;
     }
@@ -383,7 +383,7 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
 
 // ---- Records ---------------------------------------------------------------------------------------
 
-bool NewEquationRecord(const std::string& text, std::int32_t line) {
+bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState& state) {
   std::unique_ptr<TEquationRecord> record;
   if (!CompilingExpression) record = ReuseEquation(text);
   const bool reused = record != nullptr;
@@ -410,7 +410,7 @@ bool NewEquationRecord(const std::string& text, std::int32_t line) {
   } else if (CurrentModuleIndex > 0 && unit != nullptr) {
     unit->IsModuleEquation = 1;
   }
-  CurrentPropertyObject = nullptr;
+  state.CurrentPropertyObject = nullptr;
   e->Line = line;
   e->TextStart = StatementPosition;
   e->TextEnd = StatementEnd + 1;
@@ -429,16 +429,16 @@ void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*
   StripEquationBlanks(text, maxLength);
   if (ErrorNumber != 0 || text.empty()) return;
   if (CurrentRoutine == 0 && !CompilingExpression && CurrentModule != nullptr) ++CurrentModule->EquationCount;
-  const bool reused = NewEquationRecord(text, line);
+  const bool reused = NewEquationRecord(text, line, state);
   if (ErrorNumber != 0) return;
   TEquationRecord* e = CurrentEquation;
   if (!reused) {
     if (ImplicitCheck && CurrentRoutine > 0)
       if (TRoutineRecord* r = CurrentRoutineRecord()) r->NeedsRecompile = 1;
     e->Text = text;
-    CurrentPropertyObject = nullptr;
+    state.CurrentPropertyObject = nullptr;
     bool goOn = true;
-    if (CurrentRoutine > 0) goOn = RoutineStatementForms(text, notAssignment);
+    if (CurrentRoutine > 0) goOn = RoutineStatementForms(text, notAssignment, state);
     if (goOn && ErrorNumber == 0) {
       PrepareEquationText(text, maxLength, state);
       if (ErrorNumber == 0) ToPostfix(text, maxLength, state);

@@ -17,7 +17,7 @@ struct TCompileState;
 void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t position, bool notAssignment,
                        std::int32_t line, TCompileState& state);
 // Creates (or takes from ReusableEquations) the record for the text and links it; true when reused.
-bool NewEquationRecord(const std::string& text, std::int32_t line);
+bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState& state);
 // Removes the blanks that may go (next to a delimiter, at the ends); a blank between two name characters
 // is message 9 (244 for an IF statement). Blanks inside quotes stay.
 void StripEquationBlanks(std::string& text, std::size_t maxLength);

@@ -25,15 +25,18 @@ namespace {
 
 constexpr std::int32_t HelpModules = 361;
 
-// Names that begin with "@" are legal while the equations of an inline call compile.
+// Names that begin with "@" are legal in the compile while the equations of an inline call compile.
 class TInstanceNames {
  public:
-  TInstanceNames() : saved_(InstanceNamesAllowed) { InstanceNamesAllowed = true; }
-  ~TInstanceNames() { InstanceNamesAllowed = saved_; }
+  explicit TInstanceNames(TCompileState& state) : state_(state), saved_(state.InstanceNamesAllowed) {
+    state_.InstanceNamesAllowed = true;
+  }
+  ~TInstanceNames() { state_.InstanceNamesAllowed = saved_; }
   TInstanceNames(const TInstanceNames&) = delete;
   TInstanceNames& operator=(const TInstanceNames&) = delete;
 
  private:
+  TCompileState& state_;
   bool saved_;
 };
 
@@ -82,10 +85,10 @@ bool CountModuleArguments(const TModuleRecord& unit, const std::string& text, st
 TEquationRecord* CompileGenerated(std::string text, std::size_t maxLength, bool stringOutput, TCompileState& state) {
   TEquationRecord* before = CurrentEquation;
   CallStatementCompiling = true;
-  StringOutputArgument = stringOutput;
+  state.StringOutputArgument = stringOutput;
   TranslateEquation(text, maxLength, StatementPosition, false, CompileLineCount, state);
   CallStatementCompiling = false;
-  StringOutputArgument = false;
+  state.StringOutputArgument = false;
   if (HasError()) return nullptr;
   if (CurrentEquation == nullptr || CurrentEquation == before) {
     ErrorNumber = msg::SyntaxError;
@@ -179,7 +182,7 @@ std::int32_t InstanceOf(const TModuleRecord& unit, std::int32_t k) {
 
 // Compiles "instance = actual" as a binding equation of the main program.
 TEquationRecord* BindModuleArgument(const std::string& instance, const std::string& actual, std::size_t maxLength, TCompileState& state) {
-  TInstanceNames names;
+  TInstanceNames names(state);
   const bool text = !actual.empty() && actual.back() == '$';
   TEquationRecord* record = CompileGenerated(CutName(instance) + "=" + actual, maxLength, text, state);
   if (record == nullptr) return nullptr;
@@ -206,7 +209,7 @@ void InstantiateModuleVariables(TInlineCall& call, const std::string& callText, 
     }
     std::int32_t index = 0;
     {
-      TInstanceNames names;
+      TInstanceNames names(state);
       index = FindOrAddVariable(name, StatementPosition);
     }
     if (HasError()) return;
@@ -360,7 +363,7 @@ void BindArguments(TInlineCall& call, const std::string& text, std::size_t maxLe
   }
 }
 
-void InstantiateModuleEquations(TInlineCall& call, std::int32_t line) {
+void InstantiateModuleEquations(TInlineCall& call, std::int32_t line, TCompileState& state) {
   TModuleRecord& unit = *call.Unit;
   const std::string prefix = "@" + std::to_string(unit.ModuleIndex) + "\\" + std::to_string(call.CallNumber) + ": ";
   for (const TEquationRecord* source = unit.FirstEquation.get(); source != nullptr && NoError();
@@ -368,7 +371,7 @@ void InstantiateModuleEquations(TInlineCall& call, std::int32_t line) {
     const std::string text = (prefix + source->Text).substr(0, MaxTextLength);
     // A record of the same text from the previous compile is not reused: every part is copied anew.
     ReusableEquations.Take(text);
-    NewEquationRecord(text, line);
+    NewEquationRecord(text, line, state);
     TEquationRecord* e = CurrentEquation;
     if (HasError() || e == nullptr) return;
     e->Text = text;
@@ -427,7 +430,7 @@ bool Instantiate(TModuleRecord& unit, const std::string& text, std::size_t maxLe
   const std::int32_t line = CompileLineCount;
   InstantiateModuleVariables(call, text, maxLength, state);
   if (NoError()) BindArguments(call, text, maxLength, inputs, outputs, state);
-  if (NoError()) InstantiateModuleEquations(call, line);
+  if (NoError()) InstantiateModuleEquations(call, line, state);
   for (std::int32_t k = 1; k <= unit.VariableCount; ++k)
     if (TVariableInfo* v = unit.Variable(k)) v->BlockNo = 0;
   return true;

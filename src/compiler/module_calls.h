@@ -18,7 +18,7 @@ struct TModuleRecord;
 struct TEquationRecord;
 
 // Compiles one equation generated from a CALL statement (CallStatementCompiling set, and
-// StringOutputArgument for a text output); the new record, nil after an error.
+// the compile state's StringOutputArgument for a text output); the new record, nil after an error.
 TEquationRecord* CompileGenerated(std::string text, std::size_t maxLength, bool stringOutput, TCompileState& state);
 
 // Compiles a CALL of a unit (text: the text after "CALL " without blanks; upper: the upper-cased name).

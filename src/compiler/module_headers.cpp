@@ -333,7 +333,7 @@ void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& sta
     ErrorNumber = msg::FunctionsProceduresModulesCannot;
     return;
   }
-  RepeatCount = 0;
+  state.RepeatCount = 0;
   MatchNameCase(TrimBlanks(statement).substr(0, subprogram ? 10 : KeywordLength), subprogram ? "SUBPROGRAM" : "MODULE",
                 StatementPosition, NameKindKeyword);
   ReadHeader(text, subprogram, state);

@@ -44,13 +44,14 @@ void MarkCurrentEquation() {
 }
 
 // Replaces the name text[start, end) by the token; false after message 42.
-bool PlaceToken(std::string& text, std::size_t start, std::size_t end, std::int32_t token, std::size_t maxLength) {
+bool PlaceToken(std::string& text, std::size_t start, std::size_t end, std::int32_t token, std::size_t maxLength,
+                TCompileState& state) {
   if (text.size() - (end - start) + 1 > maxLength) {
     ErrorNumber = msg::EachLineLessCharacters;
     return false;
   }
   text.replace(start, end - start, 1, static_cast<char>(token));
-  TextShift += static_cast<std::int32_t>(end - start) - 1;
+  state.TextShift += static_cast<std::int32_t>(end - start) - 1;
   return true;
 }
 
@@ -114,7 +115,7 @@ std::int32_t TokenOfName(const std::string& upper) {
 
 // ---- External functions ----------------------------------------------------------------------------
 
-bool TranslateExternalCall(std::string& text, std::size_t& position, TCallFrame& frame) {
+bool TranslateExternalCall(std::string& text, std::size_t& position, TCallFrame& frame, TCompileState& state) {
   const std::int32_t identifier = g_externalFinder != nullptr ? g_externalFinder(frame.Upper) : 0;
   if (identifier == 0) return false;
   ArrayRangeArguments = true;
@@ -138,7 +139,7 @@ bool TranslateExternalCall(std::string& text, std::size_t& position, TCallFrame&
   rewritten.insert(rewritten.end(), arguments.begin(), arguments.end());
   rewritten.push_back(std::to_string(n));
   if (!RewriteArguments(text, frame, rewritten)) return true;
-  if (!PlaceToken(text, frame.Start, frame.Open, TokenExternalFunction, frame.MaxLength)) return true;
+  if (!PlaceToken(text, frame.Start, frame.Open, TokenExternalFunction, frame.MaxLength, state)) return true;
   position = frame.Start;
   return true;
 }
@@ -185,7 +186,7 @@ void CheckPropertyCall(TPropertyObject& object, std::int32_t token, std::int32_t
   object.CheckOnly = 0;
 }
 
-bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame& frame) {
+bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame& frame, TCompileState& state) {
   int row = 0;
   for (int r = 1; r <= PropertyFunctionCount; ++r)
     if (PropertyFunctionTable[static_cast<std::size_t>(r)].UpperName == frame.Upper) {
@@ -252,7 +253,7 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
   TPropertyObject** tail = &e->PropertyObjects;
   while (*tail != nullptr) tail = &(*tail)->Next;
   *tail = object;
-  CurrentPropertyObject = object;
+  state.CurrentPropertyObject = object;
 
   // The inputs: each "L=value" names its quantity by the letter L.
   TArgumentTexts rewritten;
@@ -297,18 +298,18 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
     ErrorNumber = 0;
     MessageHelpContext = 0;
   }
-  if (!PlaceToken(text, frame.Start, frame.Open, f.Opcode, frame.MaxLength)) return true;
+  if (!PlaceToken(text, frame.Start, frame.Open, f.Opcode, frame.MaxLength, state)) return true;
   position = frame.Start;
   return true;
 }
 
 // ---- MODULE and SUBPROGRAM calls ---------------------------------------------------------------------
 
-bool TranslateModuleCall(std::string& text, std::size_t& position, TCallFrame& frame) {
+bool TranslateModuleCall(std::string& text, std::size_t& position, TCallFrame& frame, TCompileState& state) {
   for (std::size_t m = 1; m < ModuleList.size(); ++m) {
     const TModuleRecord* unit = ModuleList[m].get();
     if (unit == nullptr || unit->Defined == 0 || unit->UpperName != frame.Upper) continue;
-    if (!PlaceToken(text, frame.Start, frame.Open, TokenModuleCall, frame.MaxLength)) return true;
+    if (!PlaceToken(text, frame.Start, frame.Open, TokenModuleCall, frame.MaxLength, state)) return true;
     if (CurrentEquation != nullptr) {
       CurrentEquation->CalledModule = static_cast<std::int32_t>(m);
       // The unit is solved with the problem, once its own equations are prepared: an equation that
@@ -373,7 +374,7 @@ bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame&
   }
   text.insert(frame.Close + 1, 1, UserCallChar);
   text.erase(frame.Start, nameLength);
-  TextShift += static_cast<std::int32_t>(nameLength);
+  state.TextShift += static_cast<std::int32_t>(nameLength);
   position = frame.Start;
   ArrayRangeArguments = true;
   MatchNameCase(frame.Written, routine.Name, frame.Window, NameKindVariable);
@@ -651,8 +652,8 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
     frame.Close = i;
     frame.MaxLength = maxLength;
     frame.Window = window;
-    if (TranslateExternalCall(text, position, frame) || TranslatePropertyCall(text, position, frame) ||
-        TranslateModuleCall(text, position, frame)) {
+    if (TranslateExternalCall(text, position, frame, state) || TranslatePropertyCall(text, position, frame, state) ||
+        TranslateModuleCall(text, position, frame, state)) {
       failedCall();
       return;
     }

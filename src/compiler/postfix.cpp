@@ -141,7 +141,7 @@ void ToPostfix(std::string& text, std::size_t maxLength, TCompileState& state) {
       const auto code = static_cast<unsigned char>(ch);
       if (IsDigitChar(ch)) {
         ScanNumber(text, p);
-      } else if (IsAsciiLetter(ch) || (ch == '@' && InstanceNamesAllowed)) {
+      } else if (IsAsciiLetter(ch) || (ch == '@' && state.InstanceNamesAllowed)) {
         ResolveName(text, p, maxLength, state);
       } else if (ch == '\'') {
         ScanStringLiteral(text, p);

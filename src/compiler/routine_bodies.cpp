@@ -98,10 +98,10 @@ void TranslateRepeat(std::string& statement, TCompileState& state) {
   const std::string upper = UpperText(statement);
   if (StartsWith(upper, "REPEAT") && (upper.size() == 6 || upper[6] == ' ' || upper[6] == '{')) {
     MatchNameCase(statement.substr(0, 6), "REPEAT", StatementPosition, NameKindKeyword);
-    const std::int32_t k = ++RepeatCount;
+    const std::int32_t k = ++state.RepeatCount;
     state.Work->RepeatStack.push_back(k);
     statement = LabelStatement(32000 + k);
-    TranslatingIf = true;
+    state.TranslatingIf = true;
     return;
   }
   if (StartsWith(upper, "UNTIL") && (upper.size() == 5 || upper[5] == ' ' || upper[5] == '(')) {
@@ -114,7 +114,7 @@ void TranslateRepeat(std::string& statement, TCompileState& state) {
     const std::int32_t k = state.Work->RepeatStack.back();
     state.Work->RepeatStack.pop_back();
     statement = "IFNOT " + statement.substr(5) + " THEN GOTO " + std::to_string(32000 + k);
-    TranslatingIf = true;
+    state.TranslatingIf = true;
   }
 }
 
@@ -289,11 +289,11 @@ void TranslateStatement(std::string& statement, std::size_t maxLength, std::int3
     TranslateEquation(statement, maxLength, position, false, line, state);
     return;
   }
-  const bool translating = TranslatingIf;
+  const bool translating = state.TranslatingIf;
   TranslateRepeat(statement, state);
   if (ErrorNumber == 0) TranslateLabel(statement, maxLength, position, state);
   if (ErrorNumber == 0) TranslateIf(statement, maxLength, position, state);
-  TranslatingIf = translating;
+  state.TranslatingIf = translating;
 }
 
 void ParseIfStatement(std::string& statement, bool& handled, TCompileState& state) {
@@ -301,8 +301,8 @@ void ParseIfStatement(std::string& statement, bool& handled, TCompileState& stat
   if ((!state.Work->DuplicateLoops.empty() && !state.Work->DuplicateRunning) || CurrentRoutine <= 0) return;
   std::string rest = TrimBlanks(statement);
   std::string upper = UpperText(rest);
-  const bool translating = TranslatingIf;
-  TranslatingIf = true;
+  const bool translating = state.TranslatingIf;
+  state.TranslatingIf = true;
   bool isIf = upper.size() > 2 && StartsWith(upper, "IF") && (upper[2] == ' ' || upper[2] == '(');
   bool textAfterThen = false;
   if (isIf) {
@@ -310,7 +310,7 @@ void ParseIfStatement(std::string& statement, bool& handled, TCompileState& stat
     for (char c : rest) depth += c == '(' ? 1 : (c == ')' ? -1 : 0);
     if (depth != 0) {
       ErrorNumber = msg::UnmatchedParentheses;
-      TranslatingIf = translating;
+      state.TranslatingIf = translating;
       return;
     }
     const std::int32_t n = ++state.Work->IfBlockCount;
@@ -318,7 +318,7 @@ void ParseIfStatement(std::string& statement, bool& handled, TCompileState& stat
     const std::size_t then = upper.find(" THEN");
     if (then == std::string::npos || (then + 5 < upper.size() && upper[then + 5] != ' ' && upper[then + 5] != '{')) {
       ErrorNumber = msg::KeywordMissingStatementKeyword;
-      TranslatingIf = translating;
+      state.TranslatingIf = translating;
       return;
     }
     const std::string head = rest.substr(0, then + 5);
@@ -383,7 +383,7 @@ void ParseIfStatement(std::string& statement, bool& handled, TCompileState& stat
   }
   if (rest.empty() || ErrorNumber != 0) handled = true;
   statement = rest;
-  TranslatingIf = translating;
+  state.TranslatingIf = translating;
 }
 
 }  // namespace qor

@@ -193,10 +193,10 @@ void CloseRoutine(const std::string& statement, TCompileState& state) {
   SplitLeadingLabel(TrimBlanks(statement), label);
   MatchNameCase("END", "END", StatementPosition + static_cast<std::int32_t>(label.size()), NameKindKeyword);
   std::string final = label.empty() ? std::string("99999:") : label;
-  const bool translating = TranslatingIf;
-  TranslatingIf = true;
+  const bool translating = state.TranslatingIf;
+  state.TranslatingIf = true;
   TranslateStatement(final, MaxTextLength, StatementPosition, CompileLineCount, StatementEnd, state);
-  TranslatingIf = translating;
+  state.TranslatingIf = translating;
   if (ErrorNumber != 0) return;
   ReusableEquations.Clear();
   ReusableEquations = std::move(state.Work->SavedReusableEquations);
@@ -465,7 +465,7 @@ void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& s
     ErrorNumber = msg::FunctionsProceduresDefinedAbove;
     return;
   }
-  RepeatCount = 0;
+  state.RepeatCount = 0;
   state.Work->RepeatStack.clear();
   MatchNameCase(trimmed.substr(0, 8), "FUNCTION", StatementPosition, NameKindKeyword);
   if (CompileHeader(trimmed.substr(8), StatementPosition + 9, state) == nullptr) return;
@@ -530,7 +530,7 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
     return;
   }
   text[colon] = ArgumentSeparator;
-  RepeatCount = 0;
+  state.RepeatCount = 0;
   state.Work->RepeatStack.clear();
   TRoutineRecord* routine = CompileHeader(text, StatementPosition + 10, state);
   if (routine == nullptr) return;

@@ -31,19 +31,19 @@ void StripCommentsImpl(std::string& text, TCompileState& state, bool record) {
     int kind = 0;
     for (; q < n; ++q) {
       const char c = text[q];
-      if (CommentState != 2 && c == '{') {
+      if (state.CommentState != 2 && c == '{') {
         kind = 1;
-        CommentState = 1;
+        state.CommentState = 1;
         break;
       }
-      if (CommentState != 2 && c == '}') {
-        kind = CommentState == 1 ? 2 : 0;
+      if (state.CommentState != 2 && c == '}') {
+        kind = state.CommentState == 1 ? 2 : 0;
         break;
       }
-      if (CommentState != 1 && c == '"') {
+      if (state.CommentState != 1 && c == '"') {
         if (state.CommentDepth <= 0) {
           kind = 1;
-          CommentState = 2;
+          state.CommentState = 2;
         } else {
           kind = 2;
         }
@@ -74,7 +74,7 @@ void StripCommentsImpl(std::string& text, TCompileState& state, bool record) {
     if (state.CommentDepth == 0) {
       state.CommentEnd = StatementPosition + state.CommentOffset - 1;
       if (StatementPosition >= 0 && record) AddComment(state);
-      CommentState = 0;
+      state.CommentState = 0;
       if (text.find_first_of("{\"", pos) == std::string::npos) state.CommentOffset = 0;
     }
   }
@@ -250,10 +250,8 @@ void StripComments(std::string& text, TCompileState& state) { StripCommentsImpl(
 
 std::size_t StrippedLength(const std::string& text, const TCompileState& state) {
   TCompileState copy = state;
-  const std::uint8_t savedState = CommentState;
   std::string stripped = text;
   StripCommentsImpl(stripped, copy, false);
-  CommentState = savedState;
   return stripped.size();
 }
 
@@ -273,7 +271,7 @@ void AddComment(TCompileState& state) {
   if (!GeneratedStatement)
     if (TEquationEditor* editor = Editor()) editor->StyleComment(item.StartOffset, item.EndOffset, item.BangMark);
   ReadUnitsComment(item.StartOffset, item.EndOffset, state);
-  if (CommentState == 2) {
+  if (state.CommentState == 2) {
     item.Kind = 1;
     item.Checksum = CommentChecksum(item.StartOffset, item.EndOffset, state);
     MatchPreviousComment(item.StartOffset, item.EndOffset, item.Checksum, item.PlacedX, item.PlacedY);
@@ -325,7 +323,7 @@ void DispatchStatement(std::string& text, TCompileState& state) {
   } else {
     state.PendingRest.clear();
   }
-  TextShift = 0;
+  state.TextShift = 0;
   BlankControlChars(text);
   state.CommentOffset = 0;
   const std::string original = text;

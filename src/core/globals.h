@@ -257,8 +257,6 @@ inline Extended MinMaxSign = 1;
 inline std::int32_t StatementPosition = 0;
 inline std::int32_t StatementEnd = 0;
 inline std::int32_t CompileLineCount = 0;
-// 0 outside comments, 1 inside a brace comment, 2 inside a quoted comment.
-inline std::uint8_t CommentState = 0;
 // An equation of the main program has been compiled (queued statements are read from then on).
 inline bool MainEquationsStarted = false;
 // Statements generated from the Diagram window's inputs, compiled as if they were lines of the text.
@@ -273,8 +271,6 @@ inline bool ImplicitCheck = false;
 inline bool DebugWindowOpened = false;
 // The MODULE or SUBPROGRAM being compiled (0 outside units).
 inline std::int32_t CurrentModuleIndex = 0;
-// Offset between positions in the prepared equation text and the statement as written.
-inline std::int32_t TextShift = 0;
 // Units written in a bracketed comment ("[m]") and the line of the statement that carried it.
 inline std::string UnitsComment;
 inline std::int32_t UnitsCommentLine = 0;
@@ -282,12 +278,6 @@ inline std::int32_t UnitsCommentLine = 0;
 // array arguments).
 inline bool CallStatementCompiling = false;
 inline bool ArrayRangeArguments = false;
-// Generated IF and REPEAT statements are being compiled (every label number is accepted).
-inline bool TranslatingIf = false;
-// REPEAT statements of the routine so far.
-inline std::int32_t RepeatCount = 0;
-// A string output argument of a CALL is being bound (the string-assignment test passes).
-inline bool StringOutputArgument = false;
 // The New Parametric Table command compiles (error 78 is not reported).
 inline bool CreatingParametricTable = false;
 // Separator of complex numbers in polar form (magnitude<angle).

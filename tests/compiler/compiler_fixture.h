@@ -81,7 +81,6 @@ class CompilerTest : public ::testing::Test {
     ReferenceDirectives.clear();
     EquationsChecked = false;
     SolutionCurrent = false;
-    CommentState = 0;
   }
 
   // Sets the editor's text and compiles it as Check (or as Solve).
