@@ -20,6 +20,7 @@
 #include "results/solution_form.h"
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
+#include "shell/main_menu.h"
 #include "shell/main_window.h"
 #include "shell/minmax_dialog.h"
 #include "shell/uncertainty_dialogs.h"
@@ -536,6 +537,8 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
                          "Windows.LookupTables", "Windows.Diagram"})
     registry.AddToolButton(id);
   registry.AddToolButton("Help.Index", true);
+
+  ArrangeMainMenu(registry, window);
 }
 
 }  // namespace qor::shell
