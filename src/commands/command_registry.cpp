@@ -61,7 +61,7 @@ void TCommandRegistry::AddToolButton(const std::string& id, bool separatorBefore
 bool TCommandRegistry::Trigger(const std::string& id) const {
   const TCommandRecord* record = Find(id);
   if (record == nullptr || !record->Trigger) return false;
-  if (record->Enabled && !record->Enabled()) return false;
+  if (record->Enabled && !record->EnabledWhileMenuOpen && !record->Enabled()) return false;
   record->Trigger();
   return true;
 }

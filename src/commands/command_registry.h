@@ -24,6 +24,8 @@ struct TCommandRecord {
   std::string Text;
   // Key sequence in the portable text form ("Ctrl+N", "F2"); empty for none.
   std::string Shortcut;
+  // The submenu of the top-level menu the item sits in ("&New Plot Window"); empty: the menu itself.
+  std::string Submenu;
   // A separator goes before the item in its menu.
   bool SeparatorBefore = false;
   // Tool bar (when AddToolButton lists the command): the button's name, its hint, its short label and its
@@ -39,6 +41,8 @@ struct TCommandRecord {
   // refuses by itself).
   std::function<bool()> Enabled;
   bool EnabledWhileMenuOpen = false;
+  // Whether the item carries a check mark (empty: never); asked as the menu opens.
+  std::function<bool()> Checked;
   // Runs the command from a menu item or a button (the window's own request: it may ask for a file).
   std::function<void()> Trigger;
   // Runs the command from a request (a macro line, a qor-solve argument); empty when only the window
@@ -71,7 +75,8 @@ class TCommandRegistry {
     bool SeparatorBefore = false;
   };
   const std::vector<TToolButton>& ToolButtons() const { return toolButtons_; }
-  // Runs a command by id (false when there is none or it is disabled).
+  // Runs a command by id (false when there is none or it is disabled; a command enabled outside its
+  // open menu runs and refuses by itself).
   bool Trigger(const std::string& id) const;
   // Runs the command of a request (false when no registered command takes it).
   bool Run(const TCommandRequest& request) const;

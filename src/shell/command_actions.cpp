@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <vector>
+
 namespace qor::shell {
 
 namespace {
@@ -22,32 +24,78 @@ void Connect(QAction* action, const commands::TCommandRegistry& registry, const 
 
 }  // namespace
 
+namespace {
+
+// Every command item of a menu and of its submenus.
+void CollectItems(QMenu& menu, std::vector<QAction*>& items) {
+  for (QAction* item : menu.actions()) {
+    if (item->menu() != nullptr)
+      CollectItems(*item->menu(), items);
+    else if (!item->isSeparator())
+      items.push_back(item);
+  }
+}
+
+// Brings the enabled state and the check marks of a menu's items up to date from their rules.
+void UpdateMenuState(QMenu& menu, const commands::TCommandRegistry& registry) {
+  std::vector<QAction*> items;
+  CollectItems(menu, items);
+  for (QAction* item : items) {
+    const commands::TCommandRecord* record = registry.Find(item->objectName().toStdString());
+    if (record == nullptr) continue;
+    if (record->Enabled) item->setEnabled(record->Enabled());
+    if (record->Checked) {
+      item->setCheckable(true);
+      item->setChecked(record->Checked());
+    }
+  }
+}
+
+}  // namespace
+
 void BuildMenuBar(QMenuBar& bar, const commands::TCommandRegistry& registry) {
   for (const std::string& title : registry.Menus()) {
     QMenu* menu = bar.addMenu(Text(title));
     bool ruled = false;
+    QMenu* submenu = nullptr;
+    std::string submenuTitle;
     for (const commands::TCommandRecord* record : registry.MenuItems(title)) {
-      if (record->SeparatorBefore) menu->addSeparator();
-      QAction* item = menu->addAction(Text(record->Text));
+      QMenu* place = menu;
+      if (record->Submenu.empty()) {
+        submenu = nullptr;
+        submenuTitle.clear();
+        if (record->SeparatorBefore) menu->addSeparator();
+      } else {
+        if (submenu == nullptr || submenuTitle != record->Submenu) {
+          if (record->SeparatorBefore) menu->addSeparator();
+          submenu = menu->addMenu(Text(record->Submenu));
+          submenuTitle = record->Submenu;
+        }
+        place = submenu;
+      }
+      QAction* item = place->addAction(Text(record->Text));
       item->setObjectName(Text(record->Id));
       if (!record->Shortcut.empty()) item->setShortcut(QKeySequence(Text(record->Shortcut)));
+      if (record->Checked) item->setCheckable(true);
       Connect(item, registry, record->Id);
-      ruled = ruled || static_cast<bool>(record->Enabled);
+      ruled = ruled || static_cast<bool>(record->Enabled) || static_cast<bool>(record->Checked);
     }
     if (!ruled) continue;
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, &registry] {
-      for (QAction* item : menu->actions()) {
-        const commands::TCommandRecord* record = registry.Find(item->objectName().toStdString());
-        if (record != nullptr && record->Enabled) item->setEnabled(record->Enabled());
-      }
-    });
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, &registry] { UpdateMenuState(*menu, registry); });
     QObject::connect(menu, &QMenu::aboutToHide, menu, [menu, &registry] {
-      for (QAction* item : menu->actions()) {
+      std::vector<QAction*> items;
+      CollectItems(*menu, items);
+      for (QAction* item : items) {
         const commands::TCommandRecord* record = registry.Find(item->objectName().toStdString());
         if (record != nullptr && record->EnabledWhileMenuOpen) item->setEnabled(true);
       }
     });
   }
+}
+
+void RefreshMenuState(QMenuBar& bar, const commands::TCommandRegistry& registry) {
+  for (QAction* top : bar.actions())
+    if (top->menu() != nullptr) UpdateMenuState(*top->menu(), registry);
 }
 
 void BuildToolBar(QToolBar& bar, const commands::TCommandRegistry& registry,
@@ -74,7 +122,9 @@ QAction* MenuAction(QMenuBar& bar, const std::string& id) {
   const QString name = Text(id);
   for (QAction* top : bar.actions()) {
     if (top->menu() == nullptr) continue;
-    for (QAction* item : top->menu()->actions())
+    std::vector<QAction*> items;
+    CollectItems(*top->menu(), items);
+    for (QAction* item : items)
       if (item->objectName() == name) return item;
   }
   return nullptr;

@@ -23,6 +23,7 @@
 #include "settings_dialogs/settings_commands.h"
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
+#include "shell/main_menu.h"
 #include "shell/main_window.h"
 #include "shell/modal_runner.h"
 #include "shell/minmax_dialog.h"
@@ -546,6 +547,8 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     registry.AddToolButton(id);
   registry.AddToolButton("Help.Index", true);
   table_windows::RegisterTableCommands(registry, window.Area());
+
+  ArrangeMainMenu(registry, window);
 }
 
 }  // namespace qor::shell

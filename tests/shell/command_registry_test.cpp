@@ -55,7 +55,13 @@ TEST_F(CommandRegistryTest, EveryMenuItemAndToolButtonComesFromACommandWithItsMa
   int items = 0;
   for (QAction* top : window_->menuBar()->actions()) {
     ASSERT_NE(top->menu(), nullptr) << top->text().toStdString();
-    for (QAction* item : top->menu()->actions()) {
+    QList<QAction*> entries = top->menu()->actions();
+    for (int k = 0; k < entries.size(); ++k) {
+      QAction* item = entries[k];
+      if (item->menu() != nullptr) {  // a submenu: its items are commands, checked in turn
+        entries.append(item->menu()->actions());
+        continue;
+      }
       if (item->isSeparator()) continue;
       ++items;
       const std::string id = item->objectName().toStdString();

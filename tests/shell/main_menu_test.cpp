@@ -1,0 +1,242 @@
+// The main menu built from the command registry: every menu and item in place with a command behind it,
+// the enabled and check rules in the program's typical situations, the Edit commands Undo, Delete and
+// Select All, and the About box.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTextCursor>
+#include <QTimer>
+
+#include "commands/command_registry.h"
+#include "core/globals.h"
+#include "core/problem_model.h"
+#include "results/solution_form.h"
+#include "shell/command_actions.h"
+#include "shell/equation_form.h"
+#include "shell/main_menu.h"
+#include "shell/main_window.h"
+#include "shell_test_support.h"
+#include "tables/table_model.h"
+
+namespace qor::shell {
+namespace {
+
+class MainMenuTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureApplication(); }
+  void SetUp() override {
+    headless_ = StartEngineWithData();
+    window_ = std::make_unique<TQOR_D>();
+    window_->show();
+    window_->Equations()->BringToFront();
+  }
+  void TearDown() override {
+    DisposeAllTableWindows();
+    window_.reset();
+  }
+  TOwnerDrawMemo& Memo() { return *window_->Equations()->Memo(); }
+  QAction* Item(const std::string& id) { return MenuAction(*window_->menuBar(), id); }
+  void Refresh() { RefreshMenuState(*window_->menuBar(), commands::Commands()); }
+  void Choose(const std::string& id) {
+    QAction* item = Item(id);
+    ASSERT_NE(item, nullptr) << id;
+    item->trigger();
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  std::unique_ptr<TQOR_D> window_;
+};
+
+// Every item of a menu and its submenus, with the submenu titles.
+void Walk(QMenu& menu, std::vector<QAction*>& items, std::vector<QString>& submenus) {
+  for (QAction* item : menu.actions()) {
+    if (item->isSeparator()) continue;
+    if (item->menu() != nullptr) {
+      submenus.push_back(item->text());
+      Walk(*item->menu(), items, submenus);
+    } else {
+      items.push_back(item);
+    }
+  }
+}
+
+TEST_F(MainMenuTest, EveryMenuItemHasACommandThatDoesSomething) {
+  QStringList titles;
+  for (QAction* top : window_->menuBar()->actions()) titles << top->text();
+  EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Search", "&Options", "&Calculate", "&Tables", "&Plots",
+                                 "&Windows", "&Help"}));
+  const commands::TCommandRegistry& registry = commands::Commands();
+  std::size_t count = 0;
+  std::vector<QString> submenus;
+  for (QAction* top : window_->menuBar()->actions()) {
+    std::vector<QAction*> items;
+    Walk(*top->menu(), items, submenus);
+    for (QAction* item : items) {
+      const std::string id = item->objectName().toStdString();
+      if (id.empty()) continue;  // the recent files the File menu lists
+      const commands::TCommandRecord* record = registry.Find(id);
+      ASSERT_NE(record, nullptr) << item->text().toStdString();
+      EXPECT_TRUE(static_cast<bool>(record->Trigger)) << id;
+      ++count;
+    }
+  }
+  EXPECT_EQ(submenus, std::vector<QString>{QStringLiteral("&New Plot Window")});
+  // the order, texts and shortcuts of a few menus as they stand on the menu bar
+  struct Expected {
+    const char* id;
+    const char* text;
+    const char* shortcut;
+  } expected[] = {
+      {"File.Print", "&Print", "Ctrl+P"},           {"File.LoadLibrary", "&Load Library", ""},
+      {"Edit.Undo", "&Undo", "Ctrl+Z"},             {"Edit.SelectAll", "Select &All", "Ctrl+A"},
+      {"Calculate.MinMaxTable", "Min/Ma&x Table", "F5"}, {"Calculate.UpdateGuesses", "Update &Guesses", "Ctrl+G"},
+      {"Windows.Arrays", "Arra&ys", "Ctrl+Y"},      {"Windows.Debug", "De&bug Window", "Ctrl+B"},
+      {"Help.Index", "Help &Index", "F1"},          {"Plots.XYZ", "X-Y-Z Plot", ""},
+  };
+  for (const Expected& e : expected) {
+    QAction* item = Item(e.id);
+    ASSERT_NE(item, nullptr) << e.id;
+    EXPECT_EQ(item->text().toStdString(), e.text);
+    EXPECT_EQ(item->shortcut().toString().toStdString(), e.shortcut) << e.id;
+  }
+  QStringList edit;
+  for (QAction* item : TopMenu(*window_->menuBar(), QStringLiteral("&Edit"))->actions())
+    edit << (item->isSeparator() ? QStringLiteral("-") : item->text());
+  EXPECT_EQ(edit, (QStringList{"&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "-", "Select &All", "-",
+                               "Insert/Modify Array", "-", "Co&mment"}));
+  EXPECT_GT(count, 80u);
+}
+
+TEST_F(MainMenuTest, ItemsOfWindowsNotBuiltSayWhatIsMissing) {
+  struct Case {
+    const char* id;
+    const char* text;
+  } cases[] = {
+      {"File.PrintSetup", "The Print Setup dialog is not built yet."},
+      {"Tables.NewLookup", "The Lookup table window is not built yet."},
+      {"Plots.Bar", "The Plot window is not built yet."},
+      {"Help.UsingHelp", "Help on help is not built yet."},
+  };
+  for (const Case& c : cases) {
+    headless_->boxes.clear();
+    QAction* item = Item(c.id);
+    ASSERT_NE(item, nullptr) << c.id;
+    item->setEnabled(true);
+    item->trigger();
+    ASSERT_EQ(headless_->boxes.size(), 1u) << c.id;
+    EXPECT_EQ(headless_->boxes[0].text, c.text);
+  }
+}
+
+// The enabled state (and Save's check mark) in six situations: no problem, compiled, solved, calculating,
+// a table window present, and the Solution window active.
+TEST_F(MainMenuTest, TheMenuStateFollowsTheProgramState) {
+  const std::vector<std::string> watched = {
+      "Edit.Undo",     "Edit.Cut",           "Edit.Copy",        "Edit.SelectAll",         "Search.Find",
+      "Search.Replace", "Calculate.SolveTable", "Calculate.UpdateGuesses", "Calculate.ResetGuesses",
+      "Tables.StoreParametric", "Tables.LinearRegression", "Plots.XY", "Windows.Solution", "Windows.Residuals",
+      "Edit.InsertModifyArray"};
+  const auto state = [&] {
+    Refresh();
+    std::set<std::string> on;
+    for (const std::string& id : watched) {
+      QAction* item = Item(id);
+      EXPECT_NE(item, nullptr) << id;
+      if (item != nullptr && item->isEnabled()) on.insert(id);
+    }
+    return on;
+  };
+  using Set = std::set<std::string>;
+
+  // no problem
+  Memo().SetText("");
+  SolutionCurrent = false;
+  ResultsAvailable = false;
+  DebugWindowOpened = false;
+  EXPECT_EQ(state(), (Set{"Edit.SelectAll", "Search.Find", "Search.Replace", "Edit.InsertModifyArray"}));
+  ProblemUnchanged = true;
+  Refresh();
+  EXPECT_TRUE(Item("File.Save")->isChecked());
+  ProblemUnchanged = false;
+  Refresh();
+  EXPECT_FALSE(Item("File.Save")->isChecked());
+
+  // compiled: the variables are known, no solution yet
+  Memo().SetText("x = 2\r\ny = x + 1\r\n");
+  Choose("Calculate.Check");
+  SolutionCurrent = false;  // a check of a problem this small evaluates it: count it as not solved
+  ResultsAvailable = false;
+  window_->Equations()->BringToFront();
+  Memo().moveCursor(QTextCursor::Start);
+  EXPECT_EQ(state(), (Set{"Edit.SelectAll", "Search.Find", "Search.Replace", "Calculate.ResetGuesses",
+                          "Edit.InsertModifyArray"}));
+
+  // solved
+  Choose("Calculate.Solve");
+  ASSERT_TRUE(SolutionCurrent);
+  window_->Equations()->BringToFront();
+  Memo().moveCursor(QTextCursor::End, QTextCursor::KeepAnchor);
+  EXPECT_EQ(state(), (Set{"Edit.Cut", "Edit.Copy", "Edit.SelectAll", "Search.Find", "Search.Replace",
+                          "Calculate.UpdateGuesses", "Calculate.ResetGuesses", "Windows.Solution",
+                          "Windows.Residuals", "Edit.InsertModifyArray"}));
+
+  // calculating: no searching while a command runs
+  window_->Calculating = true;
+  Set calculating = state();
+  window_->Calculating = false;
+  EXPECT_EQ(calculating.count("Search.Find"), 0u);
+  EXPECT_EQ(calculating.count("Search.Replace"), 0u);
+  EXPECT_EQ(calculating.count("Calculate.UpdateGuesses"), 1u);
+
+  // a Parametric table exists
+  ASSERT_NE(NewTable(TableParametric, 3, 2), nullptr);
+  Set table = state();
+  for (const char* id : {"Calculate.SolveTable", "Tables.StoreParametric", "Tables.LinearRegression", "Plots.XY"})
+    EXPECT_EQ(table.count(id), 1u) << id;
+  DisposeAllTableWindows();
+
+  // the Solution window active: Undo, Copy and Select All, no Cut, no searching
+  window_->Solution()->BringToFront();
+  ASSERT_EQ(window_->ActiveChildTag(), TagSolution);
+  EXPECT_EQ(state(), (Set{"Edit.Undo", "Edit.Copy", "Edit.SelectAll", "Calculate.UpdateGuesses",
+                          "Calculate.ResetGuesses", "Windows.Solution", "Windows.Residuals",
+                          "Edit.InsertModifyArray"}));
+}
+
+TEST_F(MainMenuTest, UndoDeleteAndSelectAllWorkInTheEquationsWindow) {
+  Memo().SetText("a = 1\r\nb = 2\r\n");
+  Memo().document()->clearUndoRedoStacks();
+  Choose("Edit.SelectAll");
+  EXPECT_EQ(Memo().textCursor().selectedText().size(), Memo().toPlainText().size());
+  Choose("Edit.Delete");
+  EXPECT_TRUE(Memo().toPlainText().isEmpty());
+  Refresh();
+  EXPECT_TRUE(Item("Edit.Undo")->isEnabled());
+  Choose("Edit.Undo");
+  EXPECT_EQ(Memo().toPlainText(), QStringLiteral("a = 1\nb = 2\n"));
+}
+
+TEST_F(MainMenuTest, AboutShowsTheVersion) {
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+    }
+  });
+  Choose("Help.About");
+  EXPECT_TRUE(shown.contains(QStringLiteral("Qorvant"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QString::fromStdString("Version " + ProgramVersion))) << shown.toStdString();
+}
+
+}  // namespace
+}  // namespace qor::shell
