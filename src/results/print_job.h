@@ -39,35 +39,36 @@ class TPrintDevice {
 // the page lies in the page range (a page outside the range is laid out but leaves no trace).
 class TPageGate : public TDrawTarget {
  public:
-  TPageGate(TDrawTarget& inner, const bool& open) : inner_(inner), open_(open) {}
-  void SelectFont(TFontKind kind) override { inner_.SelectFont(kind); }
-  std::int32_t TextWidth(const std::string& text) override { return inner_.TextWidth(text); }
-  void SetTextColor(TRgb color) override { inner_.SetTextColor(color); }
-  void SetBackColor(TRgb color) override { inner_.SetBackColor(color); }
+  TPageGate(TPrintDevice& device, const bool& open) : device_(device), open_(open) {}
+  void SelectFont(TFontKind kind) override { inner().SelectFont(kind); }
+  std::int32_t TextWidth(const std::string& text) override { return inner().TextWidth(text); }
+  void SetTextColor(TRgb color) override { inner().SetTextColor(color); }
+  void SetBackColor(TRgb color) override { inner().SetBackColor(color); }
   void DrawText(std::int32_t x, std::int32_t y, const std::string& text) override {
-    if (open_) inner_.DrawText(x, y, text);
+    if (open_) inner().DrawText(x, y, text);
   }
   void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override {
-    if (open_) inner_.DrawLine(x1, y1, x2, y2);
+    if (open_) inner().DrawLine(x1, y1, x2, y2);
   }
   void FillRect(const TRect& rect, TRgb color) override {
-    if (open_) inner_.FillRect(rect, color);
+    if (open_) inner().FillRect(rect, color);
   }
   void InvertRect(const TRect& rect) override {
-    if (open_) inner_.InvertRect(rect);
+    if (open_) inner().InvertRect(rect);
   }
   void DrawDot(std::int32_t cx, std::int32_t cy, std::int32_t radius) override {
-    if (open_) inner_.DrawDot(cx, cy, radius);
+    if (open_) inner().DrawDot(cx, cy, radius);
   }
   void DrawBarAccent(char c, std::int32_t x, double scale, std::int32_t width, std::int32_t y) override {
-    if (open_) inner_.DrawBarAccent(c, x, scale, width, y);
+    if (open_) inner().DrawBarAccent(c, x, scale, width, y);
   }
   void DrawHatAccent(char c, std::int32_t x, double scale, std::int32_t width, std::int32_t y) override {
-    if (open_) inner_.DrawHatAccent(c, x, scale, width, y);
+    if (open_) inner().DrawHatAccent(c, x, scale, width, y);
   }
 
  private:
-  TDrawTarget& inner_;
+  TDrawTarget& inner() { return device_.Target(); }
+  TPrintDevice& device_;
   const bool& open_;
 };
 
@@ -76,7 +77,7 @@ inline constexpr std::int32_t PreviewNone = 0, PreviewNext = 1, PreviewCancel = 
 
 class TPrintJob {
  public:
-  explicit TPrintJob(TPrintDevice& device) : device_(device), gate_(device.Target(), PageIsSelected) {}
+  explicit TPrintJob(TPrintDevice& device) : device_(device), gate_(device, PageIsSelected) {}
   TPrintJob(const TPrintJob&) = delete;
   TPrintJob& operator=(const TPrintJob&) = delete;
 

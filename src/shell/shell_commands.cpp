@@ -15,6 +15,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "platform/text_codec.h"
+#include "printing/print_dialog.h"
 #include "results/solution_commands.h"
 #include "report_window/report_dialog.h"
 #include "results/solution_form.h"
@@ -276,7 +277,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("File.Print", "", "");
     Button(r, "Printbutton1", "Print", "Pr", "file");
-    r.Trigger = notBuilt("Printing");
+    r.Trigger = [w] { w->RunCommand("File.PrintDialog"); };
     add(std::move(r));
   }
 
@@ -451,6 +452,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   results::RegisterSolutionCommands(registry, *window.Solution(), 20);
+  printing::RegisterPrintCommands(registry, w, {[w] { return w->Equations()->Memo()->Text(); }, [w] { return w->ProblemFile().FileName; }, &w->Solution()->Layout(), {}, {}});
   const auto windowItem = [&](const char* id, const char* text, const char* shortcut, int order,
                               std::function<void()> trigger) {
     TCommandRecord r = Record(id, "&Windows", text, shortcut);
