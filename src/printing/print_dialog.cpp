@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "core/globals.h"
+#include "formatted/formatted_form.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -194,6 +195,14 @@ int TPrintDlg::Preview() {
   });
   preview.exec();
   return pages;
+}
+
+std::function<void(results::TPrintJob&)> FormattedPrinter(std::function<formatted::TFormattedForm*()> form) {
+  return [form](results::TPrintJob& job) {
+    auto* device = dynamic_cast<TPrinterDevice*>(&job.Device());
+    formatted::TFormattedForm* window = form ? form() : nullptr;
+    if (device != nullptr && window != nullptr) window->Print(job, device->Painter());
+  };
 }
 
 QPrinter& ProgramPrinter() {

@@ -18,6 +18,10 @@ class QRadioButton;
 class QSpinBox;
 class QPushButton;
 
+namespace qor::formatted {
+class TFormattedForm;
+}
+
 namespace qor::printing {
 
 // The small box with an Abort button shown while a job prints; polled between windows.
@@ -64,6 +68,10 @@ class TPrintDlg : public QDialog {
   TPrintProgressDlg* progress_;
   int lastPages_ = 0;
 };
+
+// The print routine of the Formatted Equations window for the run: the window that form() gives
+// prints on the painter of the job's printer device.
+std::function<void(results::TPrintJob&)> FormattedPrinter(std::function<formatted::TFormattedForm*()> form);
 
 // The printer of the program's print commands (kept for Print Setup).
 QPrinter& ProgramPrinter();

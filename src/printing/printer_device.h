@@ -32,6 +32,8 @@ class TPrinterDevice : public results::TPrintDevice {
   void EndDocument() override;
   void AbortDocument() override;
 
+  // The painter of the open document (windows that draw with Qt pictures print through it).
+  QPainter& Painter() { return painter_; }
   // The face of the printer fonts.
   QString FontFace = QStringLiteral("Arial");
 

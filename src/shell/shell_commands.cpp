@@ -15,6 +15,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "platform/text_codec.h"
+#include "formatted/formatted_form.h"
 #include "printing/print_dialog.h"
 #include "results/solution_commands.h"
 #include "report_window/report_dialog.h"
@@ -452,7 +453,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   results::RegisterSolutionCommands(registry, *window.Solution(), 20);
-  printing::RegisterPrintCommands(registry, w, {[w] { return w->Equations()->Memo()->Text(); }, [w] { return w->ProblemFile().FileName; }, &w->Solution()->Layout(), {}, {}});
+  printing::RegisterPrintCommands(registry, w, {[w] { return w->Equations()->Memo()->Text(); }, [w] { return w->ProblemFile().FileName; }, &w->Solution()->Layout(), printing::FormattedPrinter([w] { return formatted::TFormattedForm::Of(w->Area()); }), {}});
   const auto windowItem = [&](const char* id, const char* text, const char* shortcut, int order,
                               std::function<void()> trigger) {
     TCommandRecord r = Record(id, "&Windows", text, shortcut);
