@@ -126,6 +126,15 @@ TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
   Parametric->setEnabled(TableForm(TableParametric) != nullptr);
   Lookup->setEnabled(TableForm(TableLookup) != nullptr);
   Integral->setEnabled(TableForm(TableIntegral) != nullptr);
+  // A kind of table none of whose tables is marked prints the table shown in its window.
+  for (const std::int32_t kind : {TableParametric, TableLookup}) {
+    TTableForm* form = TableForm(kind);
+    if (form == nullptr) continue;
+    bool marked = false;
+    for (std::int32_t i = 1; i <= TableCount(kind); ++i)
+      if (TTableRecord* rec = form->Record(i); rec != nullptr && rec->PrintMark) marked = true;
+    if (TTableRecord* current = form->Record(form->CurrentTable); !marked && current != nullptr) current->PrintMark = 1;
+  }
   InColor->setChecked(false);
 }
 
