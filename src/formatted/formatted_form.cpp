@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/globals.h"
 #include "core/messages.h"
@@ -337,11 +338,57 @@ void TFormattedForm::CopytoClip() {
   }
 }
 
-void TFormattedForm::Print() {
-  const std::string saved = MessageParams[1];
-  MessageParams[1] = "Printing the Formatted Equations window (the print jobs)";
-  ShowMessageBox(MessageTextOf(msg::NotBuiltYet), MsgInfo, false);
-  MessageParams[1] = saved;
+bool TFormattedForm::Print(results::TPrintJob& job, QPainter& painter) {
+  // The page as a vector picture at screen size, with the places where it may be cut: below each item.
+  QPicture picture;
+  std::vector<std::int32_t> cuts;
+  std::int32_t width = 1, height = 1;
+  {
+    QPainter recorder(&picture);
+    TFormatPainter target(recorder);
+    Setup(target);
+    page_.DrawAll = true;
+    page_.MeasureOnly = false;
+    page_.ClearMarks = false;
+    page_.PrintLine = 5;
+    if (!page_.DrawFormatEqns()) {
+      recorder.end();
+      ReportLayoutError();
+      return false;
+    }
+    width = page_.MaxX + 20;
+    height = page_.PrintLine + 5;
+    for (const TFormatSelRec& rec : page_.SelRecs) cuts.push_back(rec.Rect.Bottom + 2);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  const double scale = std::max(1, job.PrinterPixelsPerInch) / 96.0;
+  std::int32_t top = 0;
+  while (top < height && !job.Stopped()) {
+    job.AdvancePrintLines(1);
+    const std::int32_t y0 = job.LineY();
+    const std::int32_t room = (job.LastBodyLine() + 1) * job.PrintLineHeight - y0;
+    const std::int32_t fits = top + static_cast<std::int32_t>(room / scale);
+    std::int32_t cut = std::min(height, fits);
+    if (cut < height) {
+      const auto below = std::upper_bound(cuts.begin(), cuts.end(), fits);
+      if (below != cuts.begin() && *(below - 1) > top) cut = *(below - 1);
+    }
+    if (job.PageIsSelected) {
+      painter.save();
+      painter.setClipRect(QRectF(job.PrintLeftMargin, y0, width * scale, (cut - top) * scale));
+      painter.translate(job.PrintLeftMargin, y0 - top * scale);
+      // Drawing a picture already scales it from its resolution to the device's.
+      const double own = static_cast<double>(picture.logicalDpiY()) / std::max(1, painter.device()->logicalDpiY());
+      painter.scale(scale * own, scale * own);
+      painter.drawPicture(0, 0, picture);
+      painter.restore();
+    }
+    const std::int32_t lines = static_cast<std::int32_t>(std::ceil((cut - top) * scale / job.PrintLineHeight));
+    top = cut;
+    if (top < height) job.NewPrintPage();
+    else job.PrintLine += std::max(0, lines - 1);
+  }
+  return true;
 }
 
 QImage TFormattedForm::RenderPage() {

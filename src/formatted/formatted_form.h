@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QByteArray>
 #include <QImage>
+#include <QPainter>
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "formatted/formatted_page.h"
 #include "platform/widgets/gform.h"
+#include "results/print_job.h"
 
 namespace qor::formatted {
 
@@ -73,8 +75,11 @@ class TFormattedForm : public shell::TGForm {
   TFormattedCopy CopyPicture();
   // Copy: the picture and the text on the clipboard.
   void CopytoClip();
-  // Print: the print jobs are not built; says so.
-  void Print();
+  // Prints the whole page into the open print job on the job's painter: the page is scaled from screen
+  // to printer pixels and cut into page-high pieces between equations (a piece taller than a page is cut
+  // where the page ends). False when an equation could not be laid out (nothing is printed; the error is
+  // reported at the equation).
+  bool Print(results::TPrintJob& job, QPainter& painter);
   // The whole page drawn into an image (what the window shows at any scroll position).
   QImage RenderPage();
 

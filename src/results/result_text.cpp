@@ -1,5 +1,7 @@
 #include "results/result_text.h"
 
+#include "results/print_job.h"
+
 #include <cmath>
 
 #include "core/display_helpers.h"
@@ -55,6 +57,17 @@ std::int32_t TResultText::TextWidthP(const std::string& text) {
 
 std::int32_t TResultText::ColumnsOf(std::int32_t width) const {
   return CharWidth > 0 ? (width + CharWidth - 1) / CharWidth : 0;
+}
+
+void TResultText::AdvancePrintLines(std::int32_t n) {
+  if (Job == nullptr) {
+    PrintLine += n;
+    return;
+  }
+  Job->PrintLine = PrintLine;
+  Job->AdvancePrintLines(n);
+  PrintLine = Job->PrintLine;
+  PreviewCommand = Job->PreviewCommand;
 }
 
 bool TResultText::OktoPrint() const {

@@ -12,6 +12,8 @@
 
 namespace qor::results {
 
+class TPrintJob;
+
 // Write kinds of WriteStr: 0 font unchanged, 1 normal, 2 red, 3 blue, 4 green, 5 Symbol, 6 bold,
 // 7 Symbol.
 enum TWriteKind : std::int32_t {
@@ -48,6 +50,8 @@ class TResultText {
   std::int32_t PrintLineHeight = 18;
   std::int32_t PrintLeftMargin = 0;
   bool PrintPreview = false;
+  // The open print job while the layout prints: its line counter breaks the pages.
+  TPrintJob* Job = nullptr;
 
   // ---- Primitives ----
   void SelectmyFont(std::int32_t fontKind);
@@ -61,8 +65,8 @@ class TResultText {
   // Draws a variable name in display form at the current line and advances col.
   void DrawVariableName(std::int32_t& col, std::int32_t line, const std::string& name, std::int32_t kind,
                         std::int32_t textColour, std::int32_t backColour);
-  // Advances the line counter (page breaks belong to an open print job).
-  void AdvancePrintLines(std::int32_t n) { PrintLine += n; }
+  // Advances the line counter; with a print job the job's counter moves and breaks the pages.
+  void AdvancePrintLines(std::int32_t n);
   // The y of the current line.
   std::int32_t LineY() const { return PrintLine * ResultLineHeight + TopOffset; }
   // Columns taken by a width in pixels (a part of a character counts as one).

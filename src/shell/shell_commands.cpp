@@ -17,6 +17,8 @@
 #include "core/services.h"
 #include "platform/text_codec.h"
 #include "plots/plot_commands.h"
+#include "formatted/formatted_form.h"
+#include "printing/print_dialog.h"
 #include "results/solution_commands.h"
 #include "report_window/report_dialog.h"
 #include "results/solution_form.h"
@@ -282,7 +284,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("File.Print", "", "");
     Button(r, "Printbutton1", "Print", "Pr", "file");
-    r.Trigger = notBuilt("Printing");
+    r.Trigger = [w] { w->RunCommand("File.PrintDialog"); };
     add(std::move(r));
   }
 
@@ -459,6 +461,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   results::RegisterSolutionCommands(registry, *window.Solution(), 20);
   settings_dialogs::RegisterSettingsCommands(registry, window, RunModal, [w] { w->ProblemFile().ApplyPreferences(); });
   macros::RegisterMacroCommands(registry, {&registry, window.Area(), [w] { return w->ProblemFile().FileName; }});
+  printing::RegisterPrintCommands(registry, w, {[w] { return w->Equations()->Memo()->Text(); }, [w] { return w->ProblemFile().FileName; }, &w->Solution()->Layout(), printing::FormattedPrinter([w] { return formatted::TFormattedForm::Of(w->Area()); }), {}});
   const auto windowItem = [&](const char* id, const char* text, const char* shortcut, int order,
                               std::function<void()> trigger) {
     TCommandRecord r = Record(id, "&Windows", text, shortcut);

@@ -5,7 +5,10 @@
 #include <QMdiArea>
 #include <QMimeData>
 #include <QPainter>
+#include <QPrinter>
+#include <QProcess>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,8 @@
 
 #include "formatted/formatted_form.h"
 #include "formatted_test_support.h"
+#include "printing/print_dialog.h"
+#include "printing/printer_device.h"
 
 namespace qor::formatted {
 namespace {
@@ -134,15 +139,54 @@ TEST_F(FormattedTest, ClickSelectsAnEquationAndCopyGivesPictureAndText) {
   EXPECT_FALSE(TFormattedPage::Selected(*Equation(2)));
 }
 
-TEST_F(FormattedTest, PrintSaysItIsNotBuilt) {
-  ASSERT_EQ(Compile("x = 1\n"), 0);
+TEST_F(FormattedTest, PrintPutsThePageIntoAPdfJobAcrossPages) {
+  // 120 equations: the page is taller than one printed page.
+  std::string text;
+  for (int i = 1; i <= 120; ++i) text += "v" + std::to_string(i) + " = (" + std::to_string(i) + " + 1)/2\n";
+  ASSERT_EQ(Compile(text), 0);
   QMdiArea area;
   TFormattedForm* form = TFormattedForm::Of(&area);
-  headless_->boxes.clear();
-  form->Print();
-  ASSERT_EQ(headless_->boxes.size(), 1u);
-  EXPECT_NE(headless_->boxes[0].text.find("Printing the Formatted Equations window"), std::string::npos);
-  EXPECT_NE(headless_->boxes[0].text.find("not built yet"), std::string::npos);
+  form->FormActivate();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pdf = dir.filePath(QStringLiteral("formatted.pdf"));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printing::TPrinterDevice device(printer);
+  results::TPrintJob job(device);
+  job.DateText = [] { return std::string("15.12.2026 10:00:00"); };
+  job.ProgramVersion = "6.546";
+  printing::TPrintSources sources;
+  sources.FileName = [] { return std::string("fmt.qor"); };
+  sources.PrintFormatted = printing::FormattedPrinter([form] { return form; });
+  printing::TPrintChoices choices;
+  choices.Formatted = true;
+  std::string macro;
+  ASSERT_EQ(printing::RunPrintJob(job, choices, sources, {}, &macro), printing::TPrintOutcome::Printed);
+  EXPECT_EQ(macro, "PRINT  For");
+  EXPECT_TRUE(headless_->boxes.empty());
+  auto run = [](const QStringList& args) {
+    QProcess p;
+    p.start(args.front(), args.mid(1));
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  const QString info = run({QStringLiteral("pdfinfo"), pdf});
+  const int pages = info.section(QStringLiteral("Pages:"), 1).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+  // Each equation with its fraction takes about 50 screen pixels: some 18 to a page, cut between them.
+  EXPECT_GE(pages, 5);
+  EXPECT_LE(pages, 8);
+  EXPECT_EQ(pages, job.SheetsOut);
+  const std::string first = run({QStringLiteral("pdftotext"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                                 QStringLiteral("-")}).toStdString();
+  EXPECT_NE(first.find("File:fmt.qor"), std::string::npos) << first;
+  EXPECT_NE(first.find("Page 1"), std::string::npos);
+  EXPECT_NE(first.find("QOR Ver. 6.546"), std::string::npos);
+  EXPECT_NE(first.find("v1"), std::string::npos) << first;
+  const std::string all = run({QStringLiteral("pdftotext"), pdf, QStringLiteral("-")}).toStdString();
+  EXPECT_NE(all.find("v120"), std::string::npos) << all.substr(all.size() > 600 ? all.size() - 600 : 0);
 }
 
 }  // namespace

@@ -1,0 +1,260 @@
+#include "printing/print_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "core/globals.h"
+#include "formatted/formatted_form.h"
+#include "core/macro_recording.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "platform/text_codec.h"
+#include "printing/printer_device.h"
+#include "tables/table_model.h"
+
+namespace qor::printing {
+
+namespace {
+
+std::string NowText() {
+  const QLocale locale;
+  const QDateTime now = QDateTime::currentDateTime();
+  return platform::ToWindows1252(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                                 locale.toString(now.time(), QLocale::LongFormat));
+}
+
+qint64 Ticks() {
+  static QElapsedTimer timer;
+  if (!timer.isValid()) timer.start();
+  return timer.elapsed();
+}
+
+}  // namespace
+
+TPrintProgressDlg::TPrintProgressDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Printing in progress..."));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Printing in progress..."), this));
+  abort_ = new QPushButton(QStringLiteral("Abort"), this);
+  layout->addWidget(abort_);
+  connect(abort_, &QPushButton::clicked, this, [this] { aborted_ = true; });
+}
+
+bool TPrintProgressDlg::Aborted() {
+  const qint64 now = Ticks();
+  if (now - lastPoll_ >= 100 || lastPoll_ == 0) {
+    lastPoll_ = now;
+    QCoreApplication::processEvents();
+  }
+  return aborted_;
+}
+
+TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
+    : QDialog(parent), sources_(std::move(sources)), printer_(printer) {
+  setWindowTitle(QStringLiteral("Print"));
+  auto* grid = new QGridLayout;
+  auto box = [&](const char* text, int row, int col) {
+    auto* b = new QCheckBox(QString::fromLatin1(text), this);
+    grid->addWidget(b, row, col);
+    return b;
+  };
+  Equations = box("Equations", 0, 0);
+  Formatted = box("Formatted Equations", 1, 0);
+  Solution = box("Solution", 2, 0);
+  Arrays = box("Arrays", 3, 0);
+  Parametric = box("Parametric Tables", 0, 1);
+  Lookup = box("Lookup Tables", 1, 1);
+  Integral = box("Integral Tables", 2, 1);
+  PageBreaks = box("Page breaks", 3, 1);
+  InColor = box("Print in color", 4, 1);
+  auto* range = new QGroupBox(QStringLiteral("Page Range"), this);
+  auto* rl = new QHBoxLayout(range);
+  AllPages = new QRadioButton(QStringLiteral("All"), range);
+  Pages = new QRadioButton(QStringLiteral("Pages"), range);
+  PageRange = new QLineEdit(QStringLiteral("1-99"), range);
+  AllPages->setChecked(true);
+  rl->addWidget(AllPages);
+  rl->addWidget(Pages);
+  rl->addWidget(PageRange);
+  connect(PageRange, &QLineEdit::textEdited, this, [this] { Pages->setChecked(true); });
+  Copies = new QSpinBox(this);
+  Copies->setRange(1, 999);
+  Copies->setPrefix(QStringLiteral("Copies: "));
+  PrintButton = new QPushButton(QStringLiteral("Print"), this);
+  PrintButton->setDefault(true);
+  PreviewButton = new QPushButton(QStringLiteral("Preview"), this);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(Copies);
+  buttons->addStretch();
+  buttons->addWidget(PreviewButton);
+  buttons->addWidget(PrintButton);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addWidget(range);
+  layout->addLayout(buttons);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(PrintButton, &QPushButton::clicked, this, &TPrintDlg::OkClick);
+  connect(PreviewButton, &QPushButton::clicked, this, [this] { Preview(); });
+  progress_ = new TPrintProgressDlg(this);
+
+  // The kinds that exist are enabled; the Equations and Solution are chosen by default.
+  Equations->setEnabled(static_cast<bool>(sources_.EquationsText));
+  Equations->setChecked(Equations->isEnabled());
+  Formatted->setEnabled(static_cast<bool>(sources_.PrintFormatted));
+  Solution->setEnabled(sources_.Solution != nullptr && MainModule != nullptr && MainModule->VariableCount > 0);
+  Solution->setChecked(Solution->isEnabled());
+  Arrays->setEnabled(TableForm(TableArrays) != nullptr);
+  Parametric->setEnabled(TableForm(TableParametric) != nullptr);
+  Lookup->setEnabled(TableForm(TableLookup) != nullptr);
+  Integral->setEnabled(TableForm(TableIntegral) != nullptr);
+  // A kind of table none of whose tables is marked prints the table shown in its window.
+  for (const std::int32_t kind : {TableParametric, TableLookup}) {
+    TTableForm* form = TableForm(kind);
+    if (form == nullptr) continue;
+    bool marked = false;
+    for (std::int32_t i = 1; i <= TableCount(kind); ++i)
+      if (TTableRecord* rec = form->Record(i); rec != nullptr && rec->PrintMark) marked = true;
+    if (TTableRecord* current = form->Record(form->CurrentTable); !marked && current != nullptr) current->PrintMark = 1;
+  }
+  InColor->setChecked(false);
+}
+
+TPrintChoices TPrintDlg::Choices() const {
+  TPrintChoices c;
+  c.Equations = Equations->isEnabled() && Equations->isChecked();
+  c.Formatted = Formatted->isEnabled() && Formatted->isChecked();
+  c.Solution = Solution->isEnabled() && Solution->isChecked();
+  c.Arrays = Arrays->isEnabled() && Arrays->isChecked();
+  c.Parametric = Parametric->isEnabled() && Parametric->isChecked();
+  c.Lookup = Lookup->isEnabled() && Lookup->isChecked();
+  c.Integral = Integral->isEnabled() && Integral->isChecked();
+  c.PageBreaks = PageBreaks->isChecked();
+  c.AllPages = AllPages->isChecked();
+  c.PageRange = platform::ToWindows1252(PageRange->text());
+  c.Copies = Copies->value();
+  c.InColor = InColor->isChecked();
+  return c;
+}
+
+TPrintOutcome TPrintDlg::Run(QPrinter& printer, bool preview) {
+  if (Printing) return TPrintOutcome::Refused;
+  TPrinterDevice device(printer);
+  results::TPrintJob job(device);
+  job.DateText = NowText;
+  job.ProgramVersion = ProgramVersion;
+  job.PrintPreview = preview;
+  TPrintChoices choices = Choices();
+  if (preview) choices.Copies = 1;
+  ErrorNumber = 0;
+  if (!preview) {
+    progress_->Reset();
+    progress_->show();
+  }
+  std::string macro;
+  const TPrintOutcome outcome =
+      RunPrintJob(job, choices, sources_, preview ? std::function<bool()>() : [this] { return progress_->Aborted(); },
+                  &macro);
+  progress_->hide();
+  lastPages_ = job.SheetsOut;
+  if (outcome == TPrintOutcome::BadRange) {
+    ShowMessageBox(MessageText, MsgError, true);
+    ErrorNumber = 0;
+  } else if (outcome == TPrintOutcome::Refused) {
+    ShowMessageBox(MessageTextOf(msg::PrinterExceptionEncounteredCheck), MsgError, true);
+  } else if (outcome == TPrintOutcome::Printed && !preview) {
+    RecordMacroLine(macro);
+  }
+  return outcome;
+}
+
+TPrintOutcome TPrintDlg::PrintTo(QPrinter& printer) { return Run(printer, false); }
+
+void TPrintDlg::OkClick() {
+  QPrintDialog dialog(&printer_, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (PrintTo(printer_) == TPrintOutcome::Printed) accept();
+}
+
+int TPrintDlg::Preview() {
+  QPrintPreviewDialog preview(&printer_, this);
+  preview.setWindowTitle(QStringLiteral("Print Preview"));
+  int pages = 0;
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* p) {
+    Run(*p, true);
+    pages = lastPages_;
+  });
+  preview.exec();
+  return pages;
+}
+
+std::function<void(results::TPrintJob&)> FormattedPrinter(std::function<formatted::TFormattedForm*()> form) {
+  return [form](results::TPrintJob& job) {
+    auto* device = dynamic_cast<TPrinterDevice*>(&job.Device());
+    formatted::TFormattedForm* window = form ? form() : nullptr;
+    if (device != nullptr && window != nullptr) window->Print(job, device->Painter());
+  };
+}
+
+QPrinter& ProgramPrinter() {
+  static QPrinter printer(QPrinter::HighResolution);
+  return printer;
+}
+
+void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent, TPrintSources sources) {
+  {
+    commands::TCommandRecord r;
+    r.Id = "File.PrintDialog";
+    r.Menu = "&File";
+    r.Text = "&Print...";
+    r.Shortcut = "Ctrl+P";
+    r.SeparatorBefore = true;
+    r.Trigger = [parent, sources] {
+      TPrintDlg dialog(parent, sources, ProgramPrinter());
+      dialog.exec();
+    };
+    registry.Register(std::move(r));
+  }
+  {
+    commands::TCommandRecord r;
+    r.Id = "File.PrintSetup";
+    r.Menu = "&File";
+    r.Text = "Print Set&up...";
+    r.Trigger = [parent] {
+      QPageSetupDialog dialog(&ProgramPrinter(), parent);
+      dialog.exec();
+    };
+    registry.Register(std::move(r));
+  }
+  {
+    commands::TCommandRecord r;
+    r.Id = "File.PrintPreview";
+    r.Menu = "&File";
+    r.Text = "Print Pre&view...";
+    r.Trigger = [parent, sources] {
+      TPrintDlg dialog(parent, sources, ProgramPrinter());
+      dialog.Preview();
+    };
+    registry.Register(std::move(r));
+  }
+}
+
+}  // namespace qor::printing

@@ -1,0 +1,83 @@
+// The Print dialog, the print progress box and the print commands of the main window: File > Print
+// (the dialog: kinds of windows, page range, copies, colour, page breaks; Print asks for the printer or
+// PDF file, Preview shows the pages in a preview window that can print them), Print Setup (the page
+// setup of the printer) and Print Preview.
+#pragma once
+
+#include <QDialog>
+#include <QPrinter>
+
+#include <memory>
+
+#include "commands/command_registry.h"
+#include "printing/print_run.h"
+
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+class QPushButton;
+
+namespace qor::formatted {
+class TFormattedForm;
+}
+
+namespace qor::printing {
+
+// The small box with an Abort button shown while a job prints; polled between windows.
+class TPrintProgressDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TPrintProgressDlg(QWidget* parent);
+  // Whether the user asked to abort (pending events are processed at most every 100 ms).
+  bool Aborted();
+  QPushButton* AbortButton() const { return abort_; }
+  void Reset() { aborted_ = false; }
+
+ private:
+  QPushButton* abort_;
+  bool aborted_ = false;
+  qint64 lastPoll_ = 0;
+};
+
+class TPrintDlg : public QDialog {
+  Q_OBJECT
+ public:
+  TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer);
+  // The dialog's choices as they stand.
+  TPrintChoices Choices() const;
+  // Prints to the printer as set up (no printer dialog): the Print button after the printer was chosen.
+  TPrintOutcome PrintTo(QPrinter& printer);
+  // Opens the preview of the chosen windows; the number of pages it shows.
+  int Preview();
+  // Pages of the last run.
+  int LastPageCount() const { return lastPages_; }
+  TPrintProgressDlg* Progress() const { return progress_; }
+
+  QCheckBox *Equations, *Formatted, *Solution, *Arrays, *Parametric, *Lookup, *Integral, *PageBreaks, *InColor;
+  QRadioButton *AllPages, *Pages;
+  QLineEdit* PageRange;
+  QSpinBox* Copies;
+  QPushButton *PrintButton, *PreviewButton;
+
+ private:
+  void OkClick();
+  TPrintOutcome Run(QPrinter& printer, bool preview);
+  TPrintSources sources_;
+  QPrinter& printer_;
+  TPrintProgressDlg* progress_;
+  int lastPages_ = 0;
+};
+
+// The print routine of the Formatted Equations window for the run: the window that form() gives
+// prints on the painter of the job's printer device.
+std::function<void(results::TPrintJob&)> FormattedPrinter(std::function<formatted::TFormattedForm*()> form);
+
+// The printer of the program's print commands (kept for Print Setup).
+QPrinter& ProgramPrinter();
+
+// Registers File > Print..., Print Setup... and Print Preview... ("File.PrintDialog", "File.PrintSetup",
+// "File.PrintPreview"). The tool bar's Print button runs "File.PrintDialog".
+void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent, TPrintSources sources);
+
+}  // namespace qor::printing

@@ -1,0 +1,110 @@
+#include "printing/print_run.h"
+
+#include "core/globals.h"
+#include "results/solution_layout.h"
+#include "tables/table_model.h"
+
+namespace qor::printing {
+
+std::string PrintJobTitleOf(const std::string& fileName) {
+  if (fileName.empty()) return "(Untitled)";
+  std::string title = fileName;
+  if (title.size() > 72) {
+    const auto slash = title.find_last_of("/\\");
+    if (slash != std::string::npos) title = title.substr(slash + 1);
+  }
+  if (title.size() > 72) title.resize(72);
+  return title;
+}
+
+TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices, const TPrintSources& sources,
+                          const std::function<bool()>& aborted, std::string* macroLine) {
+  job.PrintAllPages = choices.AllPages;
+  job.PageRangeText = choices.AllPages ? std::string() : choices.PageRange.substr(0, 255);
+  if (!choices.AllPages) {
+    ErrorNumber = 0;
+    job.PageSelected(1);
+    if (ErrorNumber > 0) return TPrintOutcome::BadRange;
+  }
+  job.PrintInColor = choices.InColor;
+  job.PreviewCommand = results::PreviewNone;
+  const bool wasPrinting = Printing;
+  Printing = true;
+  const std::string title = PrintJobTitleOf(sources.FileName ? sources.FileName() : std::string());
+  if (!job.BeginPrintJob(title, choices.Copies)) {
+    Printing = wasPrinting;
+    return TPrintOutcome::Refused;
+  }
+  std::string line = "PRINT ";
+  bool breakPending = false;
+  bool stopped = false;
+  // Each kind in the dialog's order: true when the run goes on.
+  auto kind = [&](bool chosen, const std::function<void()>& print) {
+    if (stopped) return;
+    if (aborted && aborted()) {
+      stopped = true;
+      return;
+    }
+    if (!chosen) return;
+    if (breakPending && choices.PageBreaks) job.NewPrintPage();
+    if (!job.Stopped()) print();
+    breakPending = true;
+  };
+  kind(choices.Equations && sources.EquationsText, [&] {
+    results::PrintEquationsText(job, sources.EquationsText(), sources.EquationStyle, aborted);
+    job.AdvancePrintLines(1);
+    line += " Equ";
+  });
+  kind(choices.Formatted && sources.PrintFormatted, [&] {
+    sources.PrintFormatted(job);
+    job.AdvancePrintLines(1);
+    line += " For";
+  });
+  kind(choices.Solution && sources.Solution != nullptr, [&] {
+    std::vector<std::int32_t> tabs = choices.SolutionTabs;
+    if (tabs.empty()) tabs.push_back(0);
+    for (std::int32_t tab : tabs) {
+      if (job.Stopped()) break;
+      results::PrintSolutionTab(job, *sources.Solution, tab);
+      line += " Sol";
+    }
+  });
+  auto singleTable = [&](std::int32_t kindNo, const char* word) {
+    TTableForm* form = TableForm(kindNo);
+    if (form == nullptr) return;
+    while (job.PrintLine >= job.PrintLinesPerPage - 6) job.AdvancePrintLines(1);
+    results::PrintTable(job, *form, 0, 0, 0, aborted);
+    line += word;
+  };
+  kind(choices.Arrays && TableForm(TableArrays) != nullptr, [&] { singleTable(TableArrays, " Arr"); });
+  auto listed = [&](std::int32_t kindNo, const char* word) {
+    TTableForm* form = TableForm(kindNo);
+    if (form == nullptr) return;
+    const std::int32_t n = TableCount(kindNo);
+    for (std::int32_t i = 1; i <= n && !job.Stopped(); ++i) {
+      TTableRecord* rec = form->Record(i);
+      if (rec == nullptr || !rec->PrintMark) continue;
+      if (aborted && aborted()) {
+        stopped = true;
+        return;
+      }
+      job.AdvancePrintLines(1);
+      while (job.PrintLine >= job.PrintLinesPerPage - 7) job.AdvancePrintLines(1);
+      results::PrintTable(job, *form, i, 0, 0, aborted);
+      line += word + std::to_string(i);
+    }
+  };
+  kind(choices.Parametric && TableForm(TableParametric) != nullptr, [&] { listed(TableParametric, " PAR"); });
+  kind(choices.Lookup && TableForm(TableLookup) != nullptr, [&] { listed(TableLookup, " LOOK"); });
+  kind(choices.Integral && TableForm(TableIntegral) != nullptr, [&] { singleTable(TableIntegral, " Int"); });
+  Printing = wasPrinting;
+  if (stopped || (aborted && aborted())) {
+    job.AbortPrintJob();
+    return TPrintOutcome::Aborted;
+  }
+  job.EndPrintJob();
+  if (macroLine != nullptr) *macroLine = line;
+  return TPrintOutcome::Printed;
+}
+
+}  // namespace qor::printing

@@ -1,0 +1,55 @@
+// One print run of the Print dialog: the chosen kinds of windows, in the dialog's fixed order, printed
+// into one job, with page breaks between kinds when asked, the progress box polled between windows, and
+// the PRINT macro line that repeats it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "results/print_job.h"
+#include "results/window_printing.h"
+
+namespace qor::results {
+class TSolutionLayout;
+}
+
+namespace qor::printing {
+
+// What the run prints from: the windows' content, reached without the windows themselves.
+struct TPrintSources {
+  std::function<std::string()> EquationsText;  // the Equations window's text
+  std::function<std::string()> FileName;       // the problem file; empty when untitled
+  const results::TSolutionLayout* Solution = nullptr;
+  // The Formatted Equations window's print routine (nothing when the window does not exist).
+  std::function<void(results::TPrintJob&)> PrintFormatted;
+  results::TEquationPrintStyle EquationStyle;
+};
+
+struct TPrintChoices {
+  bool Equations = false, Formatted = false, Solution = false, Arrays = false, Parametric = false,
+       Lookup = false, Integral = false;
+  // Solution tabs (0-based) to print; empty: the first tab.
+  std::vector<std::int32_t> SolutionTabs;
+  bool PageBreaks = false;
+  bool AllPages = true;
+  std::string PageRange;
+  std::int32_t Copies = 1;
+  bool InColor = false;
+};
+
+enum class TPrintOutcome { Printed, BadRange, Refused, Aborted };
+
+// The job title: the file name, "(Untitled)" without one; a name longer than 72 characters keeps only
+// its last part (without the folder); cut to 72 characters.
+std::string PrintJobTitleOf(const std::string& fileName);
+
+// Runs the job on job's device. A page range with an illegal character prints nothing (ErrorNumber 376
+// and MessageText are left for the caller to show). aborted() is polled before each window; a run
+// aborted there is abandoned and leaves no output. macroLine receives "PRINT" and the words of the
+// printed kinds.
+TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices, const TPrintSources& sources,
+                          const std::function<bool()>& aborted, std::string* macroLine = nullptr);
+
+}  // namespace qor::printing

@@ -1,0 +1,88 @@
+#include "printing/printer_device.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+
+#include <cmath>
+
+#include "platform/text_codec.h"
+
+namespace qor::printing {
+
+TPrinterDevice::~TPrinterDevice() {
+  if (painter_.isActive()) Finish(false);
+}
+
+results::TDrawTarget& TPrinterDevice::Target() {
+  if (target_) return *target_;
+  return idle_;
+}
+
+std::int32_t TPrinterDevice::PageWidth() const {
+  return printer_.pageLayout().paintRectPixels(printer_.resolution()).width();
+}
+
+std::int32_t TPrinterDevice::PageHeight() const {
+  return printer_.pageLayout().paintRectPixels(printer_.resolution()).height();
+}
+
+std::int32_t TPrinterDevice::PixelsPerInch() const { return printer_.resolution(); }
+
+void TPrinterDevice::SetFontHeight(std::int32_t height) {
+  font_ = QFont(FontFace);
+  const double ppi = std::max(1, printer_.resolution());
+  font_.setPointSizeF(std::max(4.0, std::abs(height) * 72.0 / ppi));
+  if (painter_.isActive()) target_.emplace(painter_, font_);
+}
+
+std::int32_t TPrinterDevice::FontLineHeight() {
+  const QFontMetricsF m(font_, &printer_);
+  return static_cast<std::int32_t>(std::lround(m.height() + m.leading()));
+}
+
+std::int32_t TPrinterDevice::AverageCharWidth() {
+  return std::max(1, static_cast<int>(std::lround(QFontMetricsF(font_, &printer_).averageCharWidth())));
+}
+
+bool TPrinterDevice::BeginDocument(const std::string& title, std::int32_t copies) {
+  printer_.setDocName(platform::FromWindows1252(title));
+  printer_.setCopyCount(copies);
+  finalName_ = partName_ = QString();
+  if (printer_.outputFormat() == QPrinter::PdfFormat && !printer_.outputFileName().isEmpty()) {
+    finalName_ = printer_.outputFileName();
+    partName_ = finalName_ + QStringLiteral(".part");
+    printer_.setOutputFileName(partName_);
+  }
+  if (!painter_.begin(&printer_)) {
+    if (!finalName_.isEmpty()) {
+      printer_.setOutputFileName(finalName_);
+      QFile::remove(partName_);
+    }
+    return false;
+  }
+  target_.emplace(painter_, font_);
+  return true;
+}
+
+void TPrinterDevice::NewSheet() { printer_.newPage(); }
+
+void TPrinterDevice::EndDocument() { Finish(true); }
+
+void TPrinterDevice::AbortDocument() { Finish(false); }
+
+void TPrinterDevice::Finish(bool keep) {
+  if (!keep && finalName_.isEmpty()) printer_.abort();
+  target_.reset();
+  if (painter_.isActive()) painter_.end();
+  if (finalName_.isEmpty()) return;
+  printer_.setOutputFileName(finalName_);
+  if (keep) {
+    QFile::remove(finalName_);
+    QFile::rename(partName_, finalName_);
+  } else {
+    QFile::remove(partName_);
+  }
+  finalName_ = partName_ = QString();
+}
+
+}  // namespace qor::printing

@@ -1,0 +1,215 @@
+// Print runs to PDF files read back with pdftotext and pdfinfo: the Equations window with its page
+// header, the Solution window, a Parametric table of 200 runs across pages, several windows in one job,
+// the preview's page count, and an abandoned job that leaves no file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "../results/results_test_support.h"
+#include "printing/print_run.h"
+#include "printing/printer_device.h"
+#include "tables/table_model.h"
+
+namespace qor::printing {
+namespace {
+
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+QString Tool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(20000)) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PageCount(const QString& pdf) {
+  const QString info = Tool(QStringLiteral("pdfinfo"), {pdf});
+  for (const QString& line : info.split(QLatin1Char('\n')))
+    if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
+  return -1;
+}
+
+std::string PageText(const QString& pdf, int page) {
+  return Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                                            QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")})
+      .toStdString();
+}
+
+class PrintPdf : public results::ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    ASSERT_TRUE(dir_.isValid());
+    pdf_ = dir_.filePath(QStringLiteral("out.pdf"));
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(pdf_);
+    printer_->setPageSize(QPageSize(QPageSize::A4));
+    sources_.FileName = [] { return std::string("/home/eng/pump.qor"); };
+    sources_.EquationsText = [this] { return equations_; };
+    sources_.Solution = &layout_;
+  }
+  void TearDown() override {
+    DisposeAllTableWindows();
+    ResultsTest::TearDown();
+  }
+  TPrintOutcome Print(const TPrintChoices& choices, const std::function<bool()>& aborted = {}) {
+    TPrinterDevice device(*printer_);
+    results::TPrintJob job(device);
+    job.DateText = [] { return std::string("15.12.2026 10:00:00"); };
+    job.ProgramVersion = "6.546";
+    const TPrintOutcome outcome = RunPrintJob(job, choices, sources_, aborted, &macro_);
+    sheets_ = job.SheetsOut;
+    return outcome;
+  }
+  void ParametricOf200Runs() {
+    ParametricColumnVars[0] = static_cast<std::int16_t>(Index("x"));
+    ParametricColumnVars[1] = static_cast<std::int16_t>(Index("y"));
+    TTableForm* form = NewTable(TableParametric, 200, 2);
+    ASSERT_NE(form, nullptr);
+    form->TableTitle = "Table 1";
+    form->MultipleTableRefresh();
+    form->Record(1)->PrintMark = 1;
+    for (std::int32_t r = 1; r <= 200; ++r) {
+      form->FirstColumn->Values[static_cast<std::size_t>(r)] = r;
+      form->FirstColumn->Next->Values[static_cast<std::size_t>(r)] = 1000 + r;
+    }
+  }
+
+  QTemporaryDir dir_;
+  QString pdf_;
+  std::unique_ptr<QPrinter> printer_;
+  TPrintSources sources_;
+  std::string equations_ = "{Pump sizing}\nx = 1\ny = 2*x + 3";
+  std::string macro_;
+  int sheets_ = 0;
+};
+
+TEST_F(PrintPdf, EquationsAndSolutionInOneJobWithThePageHeader) {
+  ASSERT_EQ(Solve(equations_), 0);
+  TPrintChoices choices;
+  choices.Equations = choices.Solution = true;
+  ASSERT_EQ(Print(choices), TPrintOutcome::Printed);
+  EXPECT_EQ(macro_, "PRINT  Equ Sol");
+  ASSERT_EQ(PageCount(pdf_), 1);
+  EXPECT_EQ(sheets_, 1);
+  const std::string page = PageText(pdf_, 1);
+  EXPECT_THAT(page, HasSubstr("File:/home/eng/pump.qor"));
+  EXPECT_THAT(page, ContainsRegex("pump.qor +15.12.2026 10:00:00 +Page 1\n"));
+  EXPECT_THAT(page, HasSubstr("QOR Ver. 6.546"));
+  EXPECT_THAT(page, HasSubstr("{Pump sizing}"));
+  EXPECT_THAT(page, HasSubstr("y = 2*x + 3"));
+  EXPECT_THAT(page, HasSubstr("SOLUTION"));
+  // The text reader joins the pieces of a variable's item: name, " = value " and units.
+  EXPECT_THAT(page, ContainsRegex("x=1 +y=5"));
+  EXPECT_THAT(page, Not(HasSubstr("Calculation time")));
+  EXPECT_FALSE(QFile::exists(pdf_ + QStringLiteral(".part")));
+
+  // With page breaks the Solution starts on page 2.
+  choices.PageBreaks = true;
+  ASSERT_EQ(Print(choices), TPrintOutcome::Printed);
+  ASSERT_EQ(PageCount(pdf_), 2);
+  EXPECT_THAT(PageText(pdf_, 1), Not(HasSubstr("SOLUTION")));
+  EXPECT_THAT(PageText(pdf_, 2), HasSubstr("SOLUTION"));
+  EXPECT_THAT(PageText(pdf_, 2), HasSubstr("Page 2"));
+}
+
+TEST_F(PrintPdf, ParametricTableOf200RunsAcrossPagesAndThePageRange) {
+  ASSERT_EQ(Solve(equations_), 0);
+  ParametricOf200Runs();
+  TPrintChoices choices;
+  choices.Parametric = true;
+  ASSERT_EQ(Print(choices), TPrintOutcome::Printed);
+  EXPECT_EQ(macro_, "PRINT  PAR1");
+  const int pages = PageCount(pdf_);
+  ASSERT_GE(pages, 3);
+  EXPECT_EQ(pages, sheets_);
+  const std::string first = PageText(pdf_, 1);
+  EXPECT_THAT(first, HasSubstr("Parametric Table: Table 1"));
+  EXPECT_THAT(first, HasSubstr("Run 1 "));
+  EXPECT_THAT(first, HasSubstr("1001"));
+  const std::string last = PageText(pdf_, pages);
+  EXPECT_THAT(last, HasSubstr("Parametric Table: Table 1"));  // the header is repeated
+  EXPECT_THAT(last, HasSubstr("Run 200"));
+  EXPECT_THAT(last, HasSubstr("1200"));
+
+  // Pages 2 and 3 alone.
+  choices.AllPages = false;
+  choices.PageRange = "2-3";
+  ASSERT_EQ(Print(choices), TPrintOutcome::Printed);
+  ASSERT_EQ(PageCount(pdf_), 2);
+  EXPECT_THAT(PageText(pdf_, 1), HasSubstr("Page 2"));
+  EXPECT_THAT(PageText(pdf_, 2), HasSubstr("Page 3"));
+
+  // A range with an illegal character prints nothing.
+  QFile::remove(pdf_);
+  choices.PageRange = "1a";
+  EXPECT_EQ(Print(choices), TPrintOutcome::BadRange);
+  EXPECT_EQ(ErrorNumber, 376);
+  ErrorNumber = 0;
+  EXPECT_FALSE(QFile::exists(pdf_));
+}
+
+TEST_F(PrintPdf, PreviewShowsThePagesThatPrint) {
+  ASSERT_EQ(Solve(equations_), 0);
+  ParametricOf200Runs();
+  TPrintChoices choices;
+  choices.Equations = choices.Solution = choices.Parametric = true;
+  ASSERT_EQ(Print(choices), TPrintOutcome::Printed);
+  const int printed = PageCount(pdf_);
+  ASSERT_GE(printed, 3);
+
+  QPrinter previewPrinter(QPrinter::HighResolution);
+  previewPrinter.setPageSize(QPageSize(QPageSize::A4));
+  QPrintPreviewWidget preview(&previewPrinter);
+  int jobs = 0;
+  QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) {
+    TPrinterDevice device(*p);
+    results::TPrintJob job(device);
+    job.PrintPreview = true;
+    job.DateText = [] { return std::string("15.12.2026 10:00:00"); };
+    EXPECT_EQ(RunPrintJob(job, choices, sources_, {}), TPrintOutcome::Printed);
+    ++jobs;
+  });
+  preview.updatePreview();
+  EXPECT_EQ(jobs, 1);
+  EXPECT_EQ(preview.pageCount(), printed);
+}
+
+TEST_F(PrintPdf, AbortLeavesNoFile) {
+  ASSERT_EQ(Solve(equations_), 0);
+  ParametricOf200Runs();
+  TPrintChoices choices;
+  choices.Equations = choices.Solution = choices.Parametric = true;
+  int polls = 0;
+  // The abort arrives after the Equations window has printed.
+  EXPECT_EQ(Print(choices, [&] { return ++polls > 3; }), TPrintOutcome::Aborted);
+  EXPECT_GT(polls, 3);
+  EXPECT_FALSE(QFile::exists(pdf_));
+  EXPECT_FALSE(QFile::exists(pdf_ + QStringLiteral(".part")));
+  EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+  // An earlier file of the same name is left as it was.
+  {
+    QFile old(pdf_);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  polls = 0;
+  EXPECT_EQ(Print(choices, [&] { return ++polls > 3; }), TPrintOutcome::Aborted);
+  QFile old(pdf_);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("old"));
+}
+
+}  // namespace
+}  // namespace qor::printing
