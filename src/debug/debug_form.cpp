@@ -78,6 +78,14 @@ void ReportMissing(const std::string& what) {
   MessageParams[1] = saved;
 }
 
+void OpenVariableInformation() {
+  if (TDebugForm::VariableInformationCommand) {
+    TDebugForm::VariableInformationCommand();
+  } else {
+    ReportMissing("The Variable Information dialog");
+  }
+}
+
 void ShowVariableInEquations(const std::string& name, std::int32_t line) {
   TNeighbours& n = CurrentNeighbours();
   if (n.Shell != nullptr) n.Shell->ActivateEquationsWindow();
@@ -450,7 +458,7 @@ void TDebugForm::FormMouseDown(int x, int y) {
   Clicked = *hit;
   switch (hit->Kind) {
     case TDebugHit::OnVariable: ShowVariableInEquations(hit->Name, hit->SourceLine); break;
-    case TDebugHit::OnConstrained: ReportMissing("The Variable Information dialog"); break;
+    case TDebugHit::OnConstrained: OpenVariableInformation(); break;
     case TDebugHit::OnEquation:
       if (!InProblem(hit->Equation)) return;
       OpenMenu(layout_.Mode == 2 ? unitCheckPopUp_ : constrainedPopup_, x, y);
@@ -494,7 +502,7 @@ void TDebugForm::Dontcheckthisequation1Click() {
 void TDebugForm::SetVariableUnits1Click() {
   if (!InProblem(Clicked.Equation)) return;
   if (Clicked.Routine < 1) {
-    ReportMissing("The Variable Information dialog");
+    OpenVariableInformation();
     return;
   }
   TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(Clicked.Routine)].get();

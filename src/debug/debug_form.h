@@ -133,6 +133,9 @@ class TDebugForm : public shell::TGForm {
   // What the window asks of its owner: its release once it has been closed, and the Residuals window
   // (the word Residuals of the count diagnosis).
   std::function<void()> OnClosed;
+  // The Variable Information dialog of the program (set by the main window); the variable lines and the
+  // Set Variable Units command of a main-program equation open it.
+  static inline std::function<void()> VariableInformationCommand;
   std::function<void()> OnShowResiduals;
 
   // The hit of the last click (the pop-up commands act on it).
@@ -161,5 +164,7 @@ void ShowVariableInEquations(const std::string& name, std::int32_t line);
 void SelectEquationInEquations(const TEquationRecord& equation);
 // A command whose dialog is not built yet: the message naming it.
 void ReportMissing(const std::string& what);
+// Opens the program's Variable Information dialog (what the main window set), or says it is missing.
+void OpenVariableInformation();
 
 }  // namespace qor::debug

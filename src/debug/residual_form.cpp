@@ -332,7 +332,7 @@ void TResidualForm::CheckUnits() {
   }
   const std::string text = MessageText;
   if (ShowMessageBox(text + "  Show Variable Information?", MsgInfoYesNo, false) == MrYes)
-    ReportMissing("The Variable Information dialog");
+    OpenVariableInformation();
   ErrorNumber = 0;
 }
 

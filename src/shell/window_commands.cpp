@@ -28,6 +28,7 @@
 #include "results/solution_export.h"
 #include "results/solution_form.h"
 #include "core/solver_interface.h"
+#include "debug/debug_form.h"
 #include "debug/debug_windows.h"
 #include "driver/solve_dispatch.h"
 #include "tables/table_model.h"
@@ -71,6 +72,7 @@ void TQOR_D::InstallEngineHooks() {
   windowServices_.ShowDebugWindow = &DebugWindowHook;
   // The Solution window's Check Units button runs the command of the menu.
   TSolutionForm::CheckUnitsCommand = [this] { CheckUnitsClick(); };
+  debug::TDebugForm::VariableInformationCommand = [this] { RunCommand("Options.VariableInfo"); };
 }
 
 void TQOR_D::AddDispatchWindows(TWindowServices& services) { services.ShowWarningsWindow = &WarningsWindowHook; }
@@ -87,6 +89,7 @@ void TQOR_D::RemoveWindowHooks() {
   debug::RemoveDebugWindows();
   g_debugReporter = nullptr;
   TSolutionForm::CheckUnitsCommand = nullptr;
+  debug::TDebugForm::VariableInformationCommand = nullptr;
 }
 
 void TQOR_D::ReportNotBuilt(const std::string& what) {

@@ -200,11 +200,14 @@ TEST_F(DebugWindowsTest, ConstrainedModeListsLimitsAndOffersTheEquationCommands)
   EXPECT_EQ(form->MenuToOpen, form->ConstrainedPopup());
   form->JumptoEquationsWindow1Click();
   EXPECT_EQ(Selected(), "x^2 = 16");
-  // a click on the variable asks for the Variable Information dialog, which is not there yet
+  // a click on the variable opens the program's Variable Information dialog
+  int opened = 0;
+  TDebugForm::VariableInformationCommand = [&opened] { ++opened; };
   headless_->boxes.clear();
   ClickLine(*form, form->Layout().Hits.front().Line);
-  ASSERT_EQ(headless_->boxes.size(), 1u);
-  EXPECT_EQ(headless_->boxes[0].text, "The Variable Information dialog is not built yet.");
+  TDebugForm::VariableInformationCommand = nullptr;
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(headless_->boxes.empty());
 }
 
 TEST_F(DebugWindowsTest, UnitCheckModeListsWholeProblemsAndItsMenuWorks) {

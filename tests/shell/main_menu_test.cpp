@@ -121,9 +121,7 @@ TEST_F(MainMenuTest, ItemsOfWindowsNotBuiltSayWhatIsMissing) {
     const char* id;
     const char* text;
   } cases[] = {
-      {"File.PrintSetup", "The Print Setup dialog is not built yet."},
-      {"Tables.NewLookup", "The Lookup table window is not built yet."},
-      {"Plots.Bar", "The Plot window is not built yet."},
+      {"Windows.Diagram", "The Diagram window is not built yet."},
       {"Help.UsingHelp", "Help on help is not built yet."},
   };
   for (const Case& c : cases) {
