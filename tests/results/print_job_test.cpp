@@ -33,7 +33,7 @@ class PrintJob : public ::testing::Test {
 };
 
 TEST_F(PrintJob, HeaderMetricsAndPageBreaks) {
-  ASSERT_TRUE(job_.BeginPrintJob("C:/work/pump.qor", 2));
+  ASSERT_TRUE(job_.BeginPrintJob("C:/calc/pump.qor", 2));
   EXPECT_EQ(device_.Copies, 2);
   EXPECT_EQ(job_.PrintLineHeight, 18);
   EXPECT_EQ(job_.PrintLinesPerPage, 61);
@@ -46,7 +46,7 @@ TEST_F(PrintJob, HeaderMetricsAndPageBreaks) {
   job_.EndPrintJob();
   ASSERT_EQ(device_.Sheets.size(), 2u);
   EXPECT_FALSE(job_.PrintJobOpen);
-  const auto* file = device_.Find(0, "File:C:/work/pump.qor");
+  const auto* file = device_.Find(0, "File:C:/calc/pump.qor");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->X, 50);
   EXPECT_EQ(file->Y, 2 * 18);

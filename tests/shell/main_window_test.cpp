@@ -208,7 +208,7 @@ TEST_F(MainWindowTest, SolveTableSolvesEveryRunOfTheParametricTable) {
 TEST_F(MainWindowTest, CanClearAsksTheRightQuestionAndHonoursTheAnswer) {
   // unchanged .QOR: no question
   ProblemUnchanged = true;
-  window_->ProblemFile().FileName = "/work/pump.qor";
+  window_->ProblemFile().FileName = "/data/pump.qor";
   EXPECT_TRUE(window_->ProblemFile().CanClear());
   EXPECT_TRUE(headless_->boxes.empty());
 
@@ -412,7 +412,7 @@ TEST_F(MainWindowTest, AFatalErrorSavesTheProblemBeforeTheProgramEnds) {
 
 TEST_F(MainWindowTest, ExitWritesTheRecentFileAndFolderLists) {
   window_->ProblemFile().ListFolder = folder_.string();
-  FolderList = {"/work/problems", "/work/lib", ""};
+  FolderList = {"/data/problems", "/data/lib", ""};
   window_->ProblemFile().ReadaFile(Write("a.txt", "x = 1\r\n"));
   window_->ProblemFile().ReadaFile(Write("b.txt", "x = 2\r\n"));
   window_->RunCommand("File.Exit");
@@ -488,8 +488,8 @@ TEST(StartUp, CommandLineInstancesAndFolderList) {
 
   std::ofstream(folder / "one.dir", std::ios::binary) << "C:\\WORK\r\n";
   EXPECT_EQ(ReadFolderList((folder / "one.dir").string()), std::vector<std::string>(3));
-  std::ofstream(folder / "two.dir", std::ios::binary) << "/work\r\n/lib\r\n";
-  EXPECT_EQ(ReadFolderList((folder / "two.dir").string()), (std::vector<std::string>{"/work", "/lib", ""}));
+  std::ofstream(folder / "two.dir", std::ios::binary) << "/calc\r\n/lib\r\n";
+  EXPECT_EQ(ReadFolderList((folder / "two.dir").string()), (std::vector<std::string>{"/calc", "/lib", ""}));
   std::error_code ec;
   fs::remove_all(folder, ec);
 }
