@@ -390,7 +390,7 @@ void CompileEquations(TCompileState& state) {
   freeze.Release();
   if (!LoadingLibrary && CurrentRun == 0) SetCursor(platform::CursorShape::Hourglass);
 
-  // 20-24.
+  // The editor's view comes back as it was before the compile.
   if (ErrorNumber == 0 && !LoadingLibrary && editor != nullptr) editor->RestoreView(state.SavedView);
   // Records not reused are freed also after an error: their code refers to variables by number, and a
   // reset before the next compile may renumber the variables.
@@ -451,7 +451,7 @@ void CompileEquations(TCompileState& state) {
     }
   }
 
-  // 26.
+  // The equations are marked checked after a compile without error; an error clears the checked and solved marks.
   if (NoError()) {
     EquationsChecked = true;
   } else {

@@ -208,7 +208,7 @@ void Vezurez6(std::string& text, std::int32_t& flag, std::int32_t& inputCount, s
     if (s.size() > MaxTextLength) s.resize(MaxTextLength);
   }
 
-  // 3. Every component must have its fluid file; the set-up string names them.
+  // Every component must have its fluid file; the set-up string names them.
   std::string setup = folder + "FLUIDS\\|HMX.BNC|";
   int n = 0;
   std::size_t start = 0;
@@ -235,7 +235,7 @@ void Vezurez6(std::string& text, std::int32_t& flag, std::int32_t& inputCount, s
   std::fill_n(outputs.begin(), std::min<std::size_t>(outputs.size(), static_cast<std::size_t>(std::max(outputCount, 0))),
               NotAvailableValue);
 
-  // 4-5. The component count, then the set-up call.
+  // The component count, then the set-up call.
   if (n < 1 || n > 5) {
     text = "VEZUREZ6 expects 1 to 5 components to be specified in the first calling parameter.";
     flag = 3;
@@ -247,7 +247,7 @@ void Vezurez6(std::string& text, std::int32_t& flag, std::int32_t& inputCount, s
   if (flag > 0) return;
   flag = 0;
 
-  // 6. The code: V1 and V2 in the order the library expects, the library's own code in input 0.
+  // The code: V1 and V2 in the order the library expects, the library's own code in input 0.
   const std::int32_t userCount = std::max(inputCount, 0);
   if (inputs.size() < static_cast<std::size_t>(userCount + n + 1)) inputs.resize(static_cast<std::size_t>(userCount + n + 1));
   const double raw = userCount >= 1 ? inputs[0] : 0;
@@ -266,7 +266,7 @@ void Vezurez6(std::string& text, std::int32_t& flag, std::int32_t& inputCount, s
   inputs[0] = row->libraryCode;
   if (code == 14 && userCount >= 3) inputs[2] = 1 / inputs[2];
 
-  // 7. The user's input count (a predefined mixture takes its fractions from its file).
+  // The user's input count (a predefined mixture takes its fractions from its file).
   int expected = n + row->inputs;
   if (predefined && expected > 1) expected = expected - n + 1;
   if (userCount != expected) {
@@ -275,7 +275,7 @@ void Vezurez6(std::string& text, std::int32_t& flag, std::int32_t& inputCount, s
     return;
   }
 
-  // 8. The mole fractions, the last one completing the sum.
+  // The mole fractions, the last one completing the sum.
   double sum = 0;
   std::int32_t libraryCount = userCount;
   if (predefined) {
@@ -294,7 +294,7 @@ void Vezurez6(std::string& text, std::int32_t& flag, std::int32_t& inputCount, s
   }
   inputs[static_cast<std::size_t>(libraryCount++)] = 1 - sum;
 
-  // 9. The evaluation.
+  // The evaluation.
   std::vector<double> d;
   CallLibrary(entry, text, flag, libraryCount, inputs, d);
   if (flag > 0) return;
