@@ -1,6 +1,7 @@
 #include "formatted/equation_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "core/substance_table.h"
 #include "core/text_helpers.h"
 #include "driver/compiled_lists.h"
+#include "driver/table_references.h"
 
 namespace qor::formatted {
 
@@ -141,11 +143,6 @@ struct TLayoutWalk {
   bool Failed() const { return m.Error != LayoutOk; }
   void Fail(std::int32_t error) {
     if (m.Error == LayoutOk) m.Error = error;
-  }
-  void NotBuilt(const std::string& what) {
-    if (m.Error != LayoutOk) return;
-    m.Error = LayoutNotBuilt;
-    m.ErrorText = "The formatted layout of " + what;
   }
   std::int32_t Word(std::int32_t i) const { return i >= 1 && i <= e.CodeCount ? e.Code[i] : 0; }
 
@@ -1321,6 +1318,370 @@ struct TLayoutWalk {
     done = true;
   }
 
+  // ---- Convert, string and two-argument functions ----
+  // The integer a list shows (a negative number is a unary minus in front of its constant).
+  static bool SignedIntegerOf(const TBoxList& list, std::int32_t& value) {
+    std::string text;
+    for (const TFormatNode& n : list)
+      if (!n.IsGroup()) text += n.Text;
+    for (char& c : text)
+      if (c == EnDash) c = '-';
+    return ReadsAsInteger(text, value);
+  }
+
+  TBoxList Function3(const std::string& name, TBoxList a, TBoxList b, TBoxList c) {
+    const std::string sep = std::string(1, ArgumentSeparator) + " ";
+    TBoxList list = Follow(std::move(a), m.NewTextNode(sep, m.BaseSize, StylePlain));
+    list = FollowList(std::move(list), std::move(b));
+    list = Follow(std::move(list), m.NewTextNode(sep, m.BaseSize, StylePlain));
+    list = FollowList(std::move(list), std::move(c));
+    Parenthesize(list);
+    return Named(FunctionName(name), std::move(list), 0);
+  }
+
+  // A unit or scale word of Convert and ConvertTemp: the text when it is a string value known at compile
+  // time (its raised index), else nothing (the operand is a string variable).
+  static bool UnitText(const TBoxList& list, std::string& text) {
+    std::int32_t code = 0;
+    if (!IntegerOf(list, code) || code < layout::RaiseUnitText) return false;
+    text = GetStringValue(code - layout::RaiseUnitText);
+    return true;
+  }
+
+  void ConvertCall() {
+    if (!Need(3)) return;
+    TBoxList to = Take();
+    TBoxList from = Take();
+    TBoxList factor = Take();
+    std::string toText, fromText;
+    const bool toKnown = UnitText(to, toText), fromKnown = UnitText(from, fromText);
+    if (toKnown && fromKnown) {
+      // The factor times the unit ratio: the units to over the units from.
+      if (TrimBlanks(fromText).empty()) fromText = "1";
+      TBoxList ratio = Text(PrepareUnits(toText), StyleItalic);
+      if (fromText != "1") {
+        const bool inlineSaved = inlineFractions;
+        inlineFractions = false;
+        ratio = Fraction(std::move(ratio), Text(PrepareUnits(fromText), StyleItalic));
+        inlineFractions = inlineSaved;
+      }
+      if (!ratio.front().IsGroup()) GroupList(m, ratio);
+      if (!factor.front().IsGroup()) GroupList(m, factor);
+      TBoxList product = Binary(std::move(factor), std::move(ratio), OpTimes);
+      Parenthesize(product);
+      stack.push_back(std::move(product));
+      return;
+    }
+    if (toKnown) to = Text(Quoted(toText));
+    if (fromKnown) from = Text(Quoted(fromText));
+    stack.push_back(Function2("Convert", std::move(from), std::move(to), true));
+  }
+  std::string PrepareUnits(const std::string& units) const { return m.PrepareUnitText(units); }
+
+  void TwoArgumentFunction() {
+    if (!Need(3)) return;
+    TBoxList b = Take();
+    TBoxList a = Take();
+    std::int32_t sub = 0;
+    if (!IntegerOf(Take(), sub)) sub = 0;
+    static const char* const names[] = {"CONCAT$", "STRINGPOS", "INTEGRALVALUE", "RANDOM", "MOD", "UncertaintyOf"};
+    switch (sub) {
+      case 1:
+      case 2:
+      case 4:
+      case 5: stack.push_back(Function2(names[sub - 1], std::move(a), std::move(b), true)); return;
+      case 3: {
+        // The second word is the number of the integrated variable: its name is shown.
+        std::int32_t index = 0;
+        if (IntegerOf(b, index)) b = NameBox(VariableName(index), true);
+        stack.push_back(Function2(names[sub - 1], std::move(a), std::move(b), true));
+        return;
+      }
+      case 6: stack.push_back(Function1(names[sub - 1], std::move(a))); return;
+      default: Fail(LayoutSyntax); return;
+    }
+  }
+
+  void ThreeArgumentFunction() {
+    if (!Need(4)) return;
+    TBoxList c = Take();
+    TBoxList b = Take();
+    TBoxList a = Take();
+    std::int32_t sub = 0;
+    if (!IntegerOf(Take(), sub)) sub = 0;
+    if (sub == 1) {
+      stack.push_back(Function3("COPY$", std::move(a), std::move(b), std::move(c)));
+      return;
+    }
+    if (sub != 2) {
+      Fail(LayoutSyntax);
+      return;
+    }
+    // The temperature scales known at compile time are shown by their letters.
+    for (TBoxList* scale : {&a, &b}) {
+      std::string text;
+      if (UnitText(*scale, text)) *scale = Text(UpperAscii(text));
+    }
+    stack.push_back(Function3("ConvertTemp", std::move(a), std::move(b), std::move(c)));
+  }
+
+  // ---- Table functions ----
+  // The name of a table reference: a table or lookup file in single quotes, a string variable by its
+  // name, "??" when the table no longer exists. A lookup-file number that names no file is an error.
+  std::string TableNameText(std::int32_t reference) {
+    if (std::abs(reference) > layout::TableIdByVariable) {
+      const std::int32_t k = std::abs(reference) - layout::TableIdByVariable;
+      if (routine > 0) return LocalName(reference > 0 ? k : -k);
+      return VariableName(k);
+    }
+    std::string name;
+    if (TableReferenceName(reference, name)) return Quoted(name);
+    if (reference > 0) Fail(LayoutNoLookupFile);
+    return "??";
+  }
+
+  // A column operand: a column found at compile time ("#" and its number) shows the column's name.
+  TBoxList ColumnOperand(TBoxList list, std::int32_t reference) {
+    std::int32_t visible = 0;
+    const TFormatNode* only = nullptr;
+    for (const TFormatNode& n : list)
+      if (!n.IsGroup()) {
+        ++visible;
+        only = &n;
+      }
+    if (visible != 1 || only->Text.size() < 2 || only->Text[1] != '#') return list;
+    std::string number = Unquoted(only->Text).substr(1);
+    std::int32_t column = 0;
+    std::string name;
+    if (number.find_first_of(".Ee") != std::string::npos || !ReadsAsInteger(number, column) ||
+        !TableReferenceColumnName(reference, column, name))
+      return list;
+    if (m.DisplaySubscripts && !name.empty() && name.back() == ']') {
+      const std::size_t open = name.find('[');
+      if (open != std::string::npos) {
+        name[open] = '_';
+        name.back() = SubscriptEndRaised;
+      }
+    }
+    return Text(Quoted(name));
+  }
+
+  // Name(first, second, ...): the arguments with separators, bracketed, the bold name in front with its
+  // right edge 3 pixels after its text.
+  TBoxList TableCall(const std::string& name, std::vector<TBoxList> args) {
+    const std::string sep = std::string(1, ArgumentSeparator) + " ";
+    TBoxList list;
+    for (TBoxList& a : args) {
+      if (a.empty()) continue;
+      if (!a.front().IsGroup()) GroupList(m, a);
+      if (!list.empty()) {
+        TFormatNode s = m.NewTextNode(sep, m.BaseSize, StylePlain);
+        s.Kind = KindBreak;
+        list = Follow(std::move(list), s);
+      }
+      list = list.empty() ? std::move(a) : FollowList(std::move(list), std::move(a));
+    }
+    if (list.empty()) list = Text("");
+    Parenthesize(list);
+    TFormatNode nameBox = m.NewTextNode(name, m.BaseSize, StyleBold);
+    nameBox.IsFuncName = true;
+    return Named(nameBox, std::move(list), 3 - ux());
+  }
+
+  // A label "name = " in front of a value.
+  TBoxList Labelled(const std::string& label, TBoxList value) {
+    TBoxList head = Text(label + " = ");
+    if (!value.front().IsGroup()) GroupList(m, value);
+    return FollowList(std::move(head), std::move(value));
+  }
+  static std::string PlainText(const TBoxList& list) {
+    std::string text;
+    for (const TFormatNode& n : list)
+      if (!n.IsGroup()) text += n.Text;
+    return Unquoted(text);
+  }
+
+  void LookupCall(std::int32_t token) {
+    const bool byName = token != TokenLookupCol;
+    if (!Need(byName ? 5 : 4)) return;
+    TBoxList last = Take();  // Lookup: the by-name flag; LookupCol and LookupRow: the value
+    if (token == TokenLookup) last = Take();  // the column
+    TBoxList middle;
+    if (token == TokenLookupRow) {
+      Take();  // the by-name flag
+    }
+    middle = Take();  // Lookup, LookupCol: the row; LookupRow: the column
+    TBoxList tableList = Take();
+    std::int32_t mode = 0, reference = 0;
+    if (!IntegerOf(Take(), mode) || !SignedIntegerOf(tableList, reference)) {
+      Fail(LayoutSyntax);
+      return;
+    }
+    std::string name;
+    if (token == TokenLookup) {
+      last = ColumnOperand(std::move(last), reference);
+      name = mode == layout::LookupModeString ? "Lookup$" : mode == layout::LookupModeEmptyTest ? "LookupCellEmpty" : "Lookup";
+    } else if (token == TokenLookupRow) {
+      middle = ColumnOperand(std::move(middle), reference);
+      name = mode == layout::LookupModeString ? "Lookup$Row" : "LookupRow";
+    } else {
+      name = "LookupCol";
+    }
+    std::vector<TBoxList> args;
+    if (reference != 0) args.push_back(Text(TableNameText(reference)));
+    args.push_back(std::move(middle));
+    args.push_back(std::move(last));
+    if (Failed()) return;
+    stack.push_back(TableCall(name, std::move(args)));
+  }
+
+  void InterpolateCall() {
+    if (!Need(6)) return;
+    TBoxList value = Take();
+    TBoxList swapList = Take();
+    TBoxList independent = Take();
+    TBoxList dependent = Take();
+    TBoxList tableList = Take();
+    std::int32_t sub = 0, reference = 0, swap = 0;
+    static const char* const names[] = {"Interpolate1", "Interpolate2", "Interpolate", "Differentiate1",
+                                        "Differentiate2", "Differentiate"};
+    if (!IntegerOf(Take(), sub) || sub < 1 || sub > 6 || !SignedIntegerOf(tableList, reference) ||
+        !SignedIntegerOf(swapList, swap)) {
+      Fail(LayoutSyntax);
+      return;
+    }
+    independent = ColumnOperand(std::move(independent), reference);
+    dependent = ColumnOperand(std::move(dependent), reference);
+    const std::string given = PlainText(independent);
+    // The columns in the order they were written: the given one second in the usual form.
+    std::vector<TBoxList> args;
+    args.push_back(Text(TableNameText(reference)));
+    if (swap == layout::SwapGivenFirst) {
+      args.push_back(std::move(independent));
+      args.push_back(std::move(dependent));
+    } else {
+      args.push_back(std::move(dependent));
+      args.push_back(std::move(independent));
+    }
+    args.push_back(Labelled(given, std::move(value)));
+    if (Failed()) return;
+    stack.push_back(TableCall(names[sub - 1], std::move(args)));
+  }
+
+  void Interpolate2DCall() {
+    if (!Need(10)) return;
+    TBoxList points = Take();
+    TBoxList second = Take();
+    TBoxList first = Take();
+    TBoxList secondPosition = Take();
+    TBoxList firstPosition = Take();
+    std::array<TBoxList, 3> columns;
+    for (std::int32_t k = 2; k >= 0; --k) columns[static_cast<std::size_t>(k)] = Take();
+    TBoxList tableList = Take();
+    Take();  // the sub-code
+    std::int32_t reference = 0, l = 0, j = 0;
+    if (!SignedIntegerOf(tableList, reference) || !IntegerOf(firstPosition, l) || !IntegerOf(secondPosition, j) ||
+        l < 1 || l > 3 || j < 1 || j > 3) {
+      Fail(LayoutSyntax);
+      return;
+    }
+    for (TBoxList& c : columns) c = ColumnOperand(std::move(c), reference);
+    const std::string firstName = PlainText(columns[static_cast<std::size_t>(l - 1)]);
+    const std::string secondName = PlainText(columns[static_cast<std::size_t>(j - 1)]);
+    std::vector<TBoxList> args;
+    args.push_back(Text(TableNameText(reference)));
+    for (TBoxList& c : columns) args.push_back(std::move(c));
+    args.push_back(Labelled(firstName, std::move(first)));
+    args.push_back(Labelled(secondName, std::move(second)));
+    // The number of points shows when it was written (the default is left out).
+    std::int32_t n = 0;
+    if (!IntegerOf(points, n) || n != layout::Interpolate2DDefaultPoints) args.push_back(std::move(points));
+    if (Failed()) return;
+    stack.push_back(TableCall("Interpolate2D", std::move(args)));
+  }
+
+  void TableValueCall() {
+    if (!Need(3)) return;
+    TBoxList column = Take();
+    TBoxList row = Take();
+    TBoxList table = Take();
+    std::int32_t code = 0;
+    std::int32_t visible = 0;
+    for (const TFormatNode& n : column) visible += n.IsGroup() ? 0 : 1;
+    if (visible == 1 && IntegerOf(column, code) && code > layout::RaiseTableValueColumn) {
+      // A column given by its name.
+      std::string name = GetStringValue(code - layout::RaiseTableValueColumn);
+      if (m.DisplaySubscripts && !name.empty() && name.back() == ']') {
+        const std::size_t open = name.find('[');
+        if (open != std::string::npos) {
+          name[open] = '_';
+          name.back() = SubscriptEndRaised;
+        }
+      }
+      column = Text(Quoted(name));
+    } else {
+      // A string variable holding the column's name: its raise is no part of what was written.
+      std::vector<std::size_t> shown;
+      for (std::size_t k = 0; k < column.size(); ++k)
+        if (!column[k].IsGroup()) shown.push_back(k);
+      if (shown.size() >= 3 && column[shown.back()].Text == std::to_string(layout::RaiseTableValueColumn) &&
+          column[shown[shown.size() - 2]].Op == OpAdd) {
+        TBoxList left;
+        for (std::size_t k = 0; k < shown[shown.size() - 2]; ++k)
+          if (k > 0 || !column[k].IsGroup()) left.push_back(column[k]);
+        GroupList(m, left);
+        column = std::move(left);
+      }
+    }
+    stack.push_back(Function3("TableValue", std::move(table), std::move(row), std::move(column)));
+  }
+
+  // ---- External procedure calls ----
+  // One statement per output: the statements before the last collect their outputs and show nothing;
+  // the last shows the whole call with every output.
+  void ExternalProcedureCall() {
+    if (!Need(5)) return;
+    std::int32_t k = 0, key = 0, outputs = 0, inputs = 0;
+    if (!IntegerOf(Take(), k) || !IntegerOf(Take(), key) || !IntegerOf(Take(), outputs) ||
+        !IntegerOf(Take(), inputs) || inputs < 1 || outputs < 0) {
+      Fail(LayoutSyntax);
+      return;
+    }
+    if (k == 1) m.externalCollection_.clear();
+    for (const TFormatNode& n : stack.front())
+      if (!n.IsGroup()) {
+        m.externalCollection_.push_back(n);
+        break;
+      }
+    if (outputs >= 2 && k < outputs) {
+      stack.clear();
+      showNothing = true;
+      done = true;
+      return;
+    }
+    // Below the counts: the text argument and the inputs, above the statement's own output.
+    if (!Need(static_cast<std::size_t>(inputs + 1))) return;
+    std::vector<TBoxList> args(static_cast<std::size_t>(inputs));
+    for (std::int32_t j = inputs; j >= 1; --j) args[static_cast<std::size_t>(j - 1)] = Take();
+    // The blank text argument stands in for one not written.
+    if (TextOf(args.front()) == "' '") args.erase(args.begin());
+    const std::int32_t shownInputs = static_cast<std::int32_t>(args.size());
+    const TExternalProcedure* procedure = ExternalProcedureBySequence(key);
+    const std::string name = procedure != nullptr ? procedure->Name.substr(0, 30) : "????";
+    const TArgumentList* entries = NextCall(name);
+    const std::int32_t outs = static_cast<std::int32_t>(m.externalCollection_.size());
+    if (entries != nullptr && entries->Count != shownInputs + outs) entries = nullptr;
+    stack.clear();
+    for (TBoxList& a : args) stack.push_back(std::move(a));
+    for (TFormatNode n : m.externalCollection_) {
+      n.Box = {0, m.Top, n.Width, m.Top + n.Height};
+      stack.push_back(TBoxList{n});
+    }
+    m.externalCollection_.clear();
+    stack.push_back(RoutineCall(name, shownInputs, outs, true, entries));
+    done = true;
+  }
+
   // ---- Routine conditions ----
   bool IsRoutineCondition() const { return routine > 0 && e.JumpTargets != nullptr && e.JumpTargets->Condition != 0; }
 
@@ -1519,16 +1880,16 @@ struct TLayoutWalk {
                              StyleBold));
         return;
       }
-      case TokenConvert: NotBuilt("Convert calls"); return;
-      case TokenMixed249: NotBuilt("two-argument functions (CONCAT$, MOD, ...)"); return;
-      case TokenMixed250: NotBuilt("COPY$ and ConvertTemp"); return;
-      case TokenInterpolate: NotBuilt("Interpolate and Differentiate calls"); return;
-      case TokenInterpolate2D: NotBuilt("Interpolate2D calls"); return;
+      case TokenConvert: ConvertCall(); return;
+      case TokenMixed249: TwoArgumentFunction(); return;
+      case TokenMixed250: ThreeArgumentFunction(); return;
+      case TokenInterpolate: InterpolateCall(); return;
+      case TokenInterpolate2D: Interpolate2DCall(); return;
       case TokenLookup:
       case TokenLookupCol:
-      case TokenLookupRow: NotBuilt("Lookup calls"); return;
-      case TokenTableValue: NotBuilt("TableValue calls"); return;
-      case TokenExternalProcedure: NotBuilt("external procedure calls"); return;
+      case TokenLookupRow: LookupCall(w); return;
+      case TokenTableValue: TableValueCall(); return;
+      case TokenExternalProcedure: ExternalProcedureCall(); return;
       case 216: PropertyCall("", true); return;
       case 217: {
         if (!Need(2)) return;

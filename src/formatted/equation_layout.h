@@ -22,6 +22,7 @@ enum TLayoutError : std::int32_t {
   LayoutSyntax = msg::SyntaxErrorErrorOccur,
   LayoutCondition = msg::UnrecognizedBooleanOperatorStatement,
   LayoutIntegralNesting = msg::IntegralsImproperlyNestedCheck,
+  LayoutNoLookupFile = msg::LookupTableExistOrder,
   LayoutNotBuilt = -1,
 };
 
@@ -58,6 +59,7 @@ class TEquationLayout : public TFormatMetrics {
   friend struct TLayoutWalk;
   std::vector<std::string> argTexts_;
   TBoxList moduleCollection_;
+  TBoxList externalCollection_;  // the outputs of an external procedure call, one per statement
 };
 
 }  // namespace qor::formatted
