@@ -97,6 +97,12 @@ void TFormattedForm::Setup(TFormatTarget& target) {
   page_.SourceText = CurrentNeighbours().Editor != nullptr ? CurrentNeighbours().Editor->Text() : std::string();
   page_.IncludeNames = IncludedFileNames();
   page_.MaxX = 0;
+  // Comments wrap at the window's right edge; Shift held shows them without colour.
+  page_.Printing = false;
+  page_.PageWidth = std::max(200, view_->viewport()->width());
+  page_.LeftMargin = 0;
+  page_.RightMargin = 40;
+  page_.ColorOutput = !(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
 }
 
 void TFormattedForm::ReportLayoutError() {

@@ -1,10 +1,13 @@
 #include "formatted/formatted_page.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/problem_model.h"
+#include "core/settings.h"
+#include "core/text_helpers.h"
 
 namespace qor::formatted {
 
@@ -13,6 +16,11 @@ namespace {
 std::int64_t HeaderKey(std::int32_t routine, std::int32_t module) {
   return (static_cast<std::int64_t>(routine) << 32) ^ static_cast<std::uint32_t>(module);
 }
+
+// Preferences of the comments: two colour indexes, the text styles (screen and printed) and the tab width.
+constexpr std::size_t PrefCommentColors = 124;
+constexpr std::size_t PrefTextStyles = 128;
+constexpr std::size_t PrefTabWidth = 164;
 
 TIntRect Inflate(TIntRect r, std::int32_t dx, std::int32_t dy) { return {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy}; }
 TIntRect Moved(TIntRect r, TIntPoint d) { return {r.Left + d.X, r.Top + d.Y, r.Right + d.X, r.Bottom + d.Y}; }
@@ -385,6 +393,157 @@ std::int32_t TFormattedPage::LineOf(std::int32_t offset) const {
   return static_cast<std::int32_t>(it - lineStarts_.begin());
 }
 
+TIntRect TFormattedPage::DrawCommentText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t shift,
+                                         std::int32_t style, std::int32_t& lineBreaks, bool& endsWithBreak) {
+  lineBreaks = 0;
+  endsWithBreak = false;
+  // Tab stops every TabWidth (hundredths of a pixel) from the left margin, else every three eighths of an
+  // inch.
+  std::int32_t tab = Preferences.Word(PrefTabWidth) / 100;
+  if (tab < 1) tab = 36 * UnitX;
+  const std::int32_t normal = BaseSize, small = BaseSize * 4 / 5;
+  const std::int32_t drop = static_cast<std::int32_t>(std::lround(UnitY * BaseSize * 5 / 12.0));
+  const std::int32_t rise = static_cast<std::int32_t>(std::lround(BaseSize * UnitY / 5.0));
+  const std::int32_t step = Printing ? FormatLineUnit : FormatLineUnit * 4 / 3;
+  const std::int32_t lineStart = x;
+  TIntRect rect{x, y, x, y + LineHeight};
+  std::int32_t lineY = y;
+  // The raised or lowered part in progress: 0 none, 1 subscript, 2 superscript.
+  std::int32_t script = 0;
+  std::int32_t depth = 0;
+  std::int32_t nameStart = x;
+  bool wrapPending = false;
+  MoveTo(x, y);
+  TextSizeStyle(normal, style);
+  // Characters of one font and baseline are drawn together.
+  std::string run;
+  const auto flush = [&] {
+    DrawString(run);
+    run.clear();
+  };
+  const auto pen = [&] { return penX_ + (run.empty() ? 0 : StringWidth(run)); };
+  const auto endScript = [&] {
+    if (script == 0) return;
+    flush();
+    script = 0;
+    penY_ = lineY;
+    TextSizeStyle(normal, style);
+  };
+  const auto newLine = [&](std::int32_t to) {
+    endScript();
+    flush();
+    rect.Right = std::max(rect.Right, penX_);
+    lineY += step;
+    ++lineBreaks;
+    MoveTo(to, lineY);
+    nameStart = to;
+  };
+  // Only blanks, tabs and line feeds (at most 10 checked) up to the end of the line.
+  const auto blankToLineEnd = [&](std::size_t from) {
+    for (std::size_t k = from; k < text.size() && k < from + 10; ++k) {
+      if (text[k] == '\r' || text[k] == '\n') return true;
+      if (text[k] != ' ' && text[k] != '\t') return false;
+    }
+    return from + 10 > text.size();
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    endsWithBreak = false;
+    // Wrapping at the right margin.
+    if (!wrapPending && pen() > PageWidth - 5 * RightMargin / 2 &&
+        StringWidth(text.substr(i)) > RightMargin) {
+      wrapPending = true;
+      if (i == 0) {
+        newLine(LeftMargin + x0_);
+        wrapPending = false;
+      }
+    }
+    if ((wrapPending || pen() > PageWidth - RightMargin) &&
+        (c == '\t' || c == '\r' || c == ' ' || c == '*' || c == '+' || c == '-') && !blankToLineEnd(i + 1)) {
+      if (c == '*' || c == '+' || c == '-') run += c;
+      newLine(x0_ + shift);
+      wrapPending = false;
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      if (c == '\n' && i > 0 && text[i - 1] == '\r') continue;  // CR LF is one break
+      newLine(lineStart);
+      endsWithBreak = true;
+      continue;
+    }
+    if (c == '\t') {
+      endScript();
+      flush();
+      const std::int32_t from = penX_ - LeftMargin;
+      MoveTo(LeftMargin + (from / tab + 1) * tab, lineY);
+      nameStart = penX_;
+      continue;
+    }
+    if (c == '[' && i > 0 && text[i - 1] != ' ' && text[i - 1] != '\t') {
+      if (script == 1) {
+        run += ',';
+      } else {
+        endScript();
+        flush();
+        script = 1;
+        TextSizeStyle(small, style);
+        penY_ = lineY + drop;
+        if (!Printing) penX_ += UnitX;
+      }
+      continue;
+    }
+    if (c == ']' && script != 0) {
+      // The bracket that closes a subscript is not drawn, as the one that opened it.
+      endScript();
+      continue;
+    }
+    if (c == '^' && script != 2) {
+      endScript();
+      flush();
+      script = 2;
+      TextSizeStyle(small, style);
+      penY_ = lineY - rise;
+      continue;
+    }
+    if (c == '_' && i + 3 < text.size()) {
+      const std::string accent = UpperAscii(text.substr(i + 1, 3));
+      if (accent == "DOT" || accent == "BAR" || accent == "HAT") {
+        flush();
+        const std::int32_t top = penY_;
+        if (accent == "DOT") {
+          Output->DrawDot(nameStart + (penX_ - nameStart) / 2, top, std::max(1, UnitX));
+        } else if (accent == "BAR") {
+          Output->DrawLine(nameStart, top, penX_, top);
+        } else {
+          const std::int32_t mid = nameStart + (penX_ - nameStart) / 2;
+          Output->DrawLine(nameStart, top + 3, mid, top);
+          Output->DrawLine(mid, top, penX_, top + 3);
+        }
+        i += 3;
+        continue;
+      }
+    }
+    if (c == '(') ++depth;
+    if (c == ' ' || c == ')' || c == '*' || c == '+' || c == '-' || c == '/' || c == '=') {
+      if (c == ')') {
+        run += ')';
+        --depth;
+      }
+      if (depth <= 0) endScript();
+      if (c != ')') run += c;
+      nameStart = pen();
+    } else {
+      run += c;
+    }
+  }
+  endScript();
+  flush();
+  rect.Right = std::max(rect.Right, penX_);
+  rect.Bottom = lineY + LineHeight + 2;
+  TextSizeStyle(BaseSize, StylePlain);
+  return rect;
+}
+
 void TFormattedPage::DrawPendingComments(std::int32_t upTo, TRow& row) {
   for (; commentCursor_ < CommentList.size(); ++commentCursor_) {
     TCommentItem& c = CommentList[commentCursor_];
@@ -396,16 +555,49 @@ void TFormattedPage::DrawPendingComments(std::int32_t upTo, TRow& row) {
     while (!text.empty() && (text.back() == '}' || text.back() == '"' || text.back() == '\n' || text.back() == '\r'))
       text.pop_back();
     while (!text.empty() && text.front() == '!') text.erase(0, 1);
+    // The colour and style of the comment's kind: braced comments first, "!" and quoted ones second.
+    const std::size_t kind = c.Kind == 0 && c.BangMark == 0 ? 0 : 1;
+    const std::int32_t styleCode = Preferences.Word(PrefTextStyles + 2 * (kind + (Printing ? 2 : 0)));
+    std::int32_t style = StylePlain;
+    switch (styleCode) {
+      case 1: style = Printing ? StyleBold : StyleItalic; break;
+      case 2: style = Printing ? StyleItalic : StyleBold; break;
+      case 3: style = StyleUnderline; break;
+      default: break;
+    }
+    if (ColorOutput) Output->SetTextColor(RGBColorOfIndex(Preferences.Word(PrefCommentColors + 2 * kind)));
+    TextSizeStyle(BaseSize, style);
+    const std::int32_t width = text.empty() ? 0 : StringWidth(text);
+    // Where it stands: on the line of the equation that follows, before it; on the line of the equation
+    // before it, after it; or on lines of its own.
     const std::int32_t line = LineOf(start);
+    const std::int32_t nextLine = LineOf(upTo + 1);
     const std::int32_t prevLine = row.Previous != nullptr ? LineOf(std::max(0, row.Previous->TextEnd - 1)) : -1;
-    TextSizeStyle(BaseSize, c.Kind == 0 ? StyleItalic : StylePlain);
+    const std::int32_t shift = row.CommentWidth;
     std::int32_t x = x0_, y = PrintLine;
     bool ownLines = false;
     if (row.Open && line == prevLine) {
       x = row.PreviousBox.Right + 10 * UnitX;
-      y = (row.PreviousBox.Top + row.PreviousBox.Bottom) / 2 - LineHeight / 2;
+      y = (row.PreviousBox.Top + row.PreviousBox.Bottom) / 2 - LineHeight / 4 - UnitY - 3;
+      if (y < PrintLine - (row.PreviousBox.Bottom - row.PreviousBox.Top)) y = PrintLine;
       // A second comment on the row follows the first.
       if (row.LastComment.Top == y && row.LastComment.Right >= x) x = row.LastComment.Right + 10 * UnitX;
+      row.BesideWidth = width == 0 ? 0 : x - (row.PreviousBox.Right + 10 * UnitX) + width + 30 * UnitX;
+      if (Printing && x + width > PageWidth - RightMargin) {
+        // It does not fit beside the equation: a line of its own at the left margin.
+        AdvanceFormatLine(FormatLineUnit);
+        x = LeftMargin + x0_ + shift;
+        y = PrintLine;
+        row.Open = false;
+        row.CommentWidth = 0;
+        ownLines = true;
+      }
+    } else if (line >= nextLine && line != prevLine) {
+      // At the start of the next equation's row: the equation follows it.
+      if (row.Open) AdvanceFormatLine(FormatLineUnit);
+      row.Open = false;
+      y = PrintLine;
+      row.CommentWidth = width == 0 ? 0 : width + 15 * UnitX;
     } else {
       if (row.Open) AdvanceFormatLine(FormatLineUnit);
       row.Open = false;
@@ -413,26 +605,14 @@ void TFormattedPage::DrawPendingComments(std::int32_t upTo, TRow& row) {
       y = PrintLine;
       ownLines = true;
     }
-    // The text line by line.
-    TIntRect rect{x, y, x, y};
-    std::size_t p = 0;
-    std::int32_t lineY = y;
-    const std::int32_t pitch = FormatLineUnit * 4 / 3;
-    while (p <= text.size()) {
-      const std::size_t nl = text.find('\n', p);
-      std::string piece = text.substr(p, nl == std::string::npos ? std::string::npos : nl - p);
-      if (!piece.empty() && piece.back() == '\r') piece.pop_back();
-      std::string expanded;
-      for (const char ch : piece) expanded += ch == '\t' ? std::string("    ") : std::string(1, ch);
-      MoveTo(x, lineY);
-      DrawString(expanded);
-      rect.Right = std::max(rect.Right, penX_);
-      rect.Bottom = lineY + LineHeight;
-      if (nl == std::string::npos) break;
-      lineY += pitch;
-      p = nl + 1;
+    std::int32_t breaks = 0;
+    bool endsWithBreak = false;
+    const TIntRect rect = DrawCommentText(text, x, y, shift, style, breaks, endsWithBreak);
+    if (ownLines) {
+      PrintLine = std::max(PrintLine, rect.Bottom - LineHeight - 2);
+      if (!endsWithBreak) AdvanceFormatLine(2 * FormatLineUnit);
     }
-    if (ownLines) PrintLine = rect.Bottom + FormatLineUnit / 2;
+    if (ColorOutput) Output->SetTextColor({0, 0, 0});
     c.DrawnRect = {rect.Left, rect.Top, rect.Right, rect.Bottom};
     row.LastComment = ownLines ? TIntRect{9999, 9999, 0, 0} : rect;
     Comments.push_back({commentCursor_, rect});
@@ -442,6 +622,19 @@ void TFormattedPage::DrawPendingComments(std::int32_t upTo, TRow& row) {
     }
   }
   TextSizeStyle(BaseSize, StylePlain);
+}
+
+// Where an equation's own text begins: its statement may start with comments, which stand before it.
+std::int32_t TFormattedPage::EquationStart(const TEquationRecord& e) const {
+  const auto size = static_cast<std::int32_t>(SourceText.size());
+  std::int32_t p = e.TextStart;
+  for (std::size_t k = commentCursor_; k < CommentList.size(); ++k) {
+    while (p >= 0 && p < size && (SourceText[static_cast<std::size_t>(p)] == ' ' || SourceText[static_cast<std::size_t>(p)] == '\t')) ++p;
+    const TCommentItem& c = CommentList[k];
+    if (c.StartOffset - 1 != p || c.EndOffset < p) break;
+    p = c.EndOffset + 1;
+  }
+  return std::min(p, std::max(e.TextStart, e.TextEnd));
 }
 
 // ---- The page ----------------------------------------------------------------------------------
@@ -456,7 +649,7 @@ bool TFormattedPage::DrawEquationList(const TEquationRecord* first, std::int32_t
     // on the statement that carries it.
     if (module == 0 && routine == 0 && !e->Text.empty() && e->Text[0] == '@' && e->CalledModule >= 0) continue;
     if (unit != nullptr && unit->ComplexMode != 0 && e->LhsIsImagPart != 0 && e->DuplicateFlag == 0) continue;
-    DrawPendingComments(e->TextStart - 1, row);
+    DrawPendingComments(EquationStart(*e) - 1, row);
     const bool sharedRow = row.Open && row.Previous != nullptr && row.Previous->Line == e->Line && e->Line > 0;
     if (sharedRow) {
       PrintLine = row.PreviousBox.Top;
@@ -498,7 +691,8 @@ bool TFormattedPage::DrawEquationList(const TEquationRecord* first, std::int32_t
       ShiftV(list, 0);
     const std::int32_t height = list.front().Box.Bottom - list.front().Box.Top;
     std::int32_t x = (routine > 0 || module > 0 ? x0_ + 15 * UnitX + list.front().Indent : x0_) + row.CommentWidth;
-    if (sharedRow) x = row.PreviousBox.Right + 10 * UnitX + row.CommentWidth;
+    if (sharedRow) x = row.PreviousBox.Right + 10 * UnitX + row.BesideWidth;
+    row.BesideWidth = 0;
     AdvanceFormatLine(sharedRow ? std::max(0, list.front().Box.Bottom - row.PreviousBox.Top) : height);
     const TIntRect drawn = DrawFormattedEqn(list, x, e);
     const TIntRect pageBox{x + list.front().Box.Left + 3, drawn.Top + 1, x + drawn.Right - 3, drawn.Bottom - 1};

@@ -46,6 +46,13 @@ class TFormattedPage : public TEquationLayout {
   std::string SourceText;
   // The include files to name at the top of the page.
   std::vector<std::string> IncludeNames;
+  // Comments are drawn in the colours of their kinds (off while printing in black).
+  bool ColorOutput = true;
+  // The width of the page and its margins for comments, which wrap at the right margin (the window's
+  // client width on the screen, the printable width on paper); equations break at PageWidth while Printing.
+  std::int32_t PageWidth = 999999;
+  std::int32_t LeftMargin = 0, RightMargin = 40;
+  bool Printing = false;
 
   std::vector<TFormatSelRec> SelRecs;
   std::vector<TCommentPlacement> Comments;
@@ -85,9 +92,14 @@ class TFormattedPage : public TEquationLayout {
     bool Open = false;
     const TEquationRecord* Previous = nullptr;
     TIntRect PreviousBox;
-    std::int32_t CommentWidth = 0;
+    std::int32_t CommentWidth = 0;  // taken by a comment at the start of the row
+    std::int32_t BesideWidth = 0;   // taken by comments after the previous equation of the row
     TIntRect LastComment{9999, 9999, 0, 0};  // the comment drawn last on the row
   };
+  // Draws a comment's text with its markup at (x, y); the rectangle it took. lineBreaks receives the
+  // number of line breaks drawn and endsWithBreak whether the text ended with one.
+  TIntRect DrawCommentText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t shift,
+                           std::int32_t style, std::int32_t& lineBreaks, bool& endsWithBreak);
   void AdvanceFormatLine(std::int32_t n) { PrintLine += n; }
   void MoveTo(std::int32_t x, std::int32_t y) {
     penX_ = x;
@@ -102,6 +114,7 @@ class TFormattedPage : public TEquationLayout {
   bool DrawEquationList(const TEquationRecord* first, std::int32_t routine, std::int32_t module, TRow& row);
   void DrawPendingComments(std::int32_t upTo, TRow& row);
   std::int32_t LineOf(std::int32_t offset) const;
+  std::int32_t EquationStart(const TEquationRecord& e) const;
 
   std::int32_t penX_ = 0, penY_ = 0;
   std::int32_t x0_ = 10;

@@ -1,4 +1,7 @@
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "formatted_test_support.h"
 
@@ -119,6 +122,145 @@ TEST_F(FormattedTest, ALongProblemLaysOutOnlyWhatIsInView) {
   for (const auto& op : recording_.Operations)
     if (op.Kind == "text" && op.Text == "x4501") sawMiddle = true;
   EXPECT_TRUE(sawMiddle);
+}
+
+}  // namespace
+}  // namespace qor::formatted
+
+namespace qor::formatted {
+namespace {
+
+struct TCommentCase {
+  const char* Problem;
+  std::function<void(const TFormatRecording&, const TFormattedPage&)> Check;
+};
+
+const TFormatRecording::TOperation& Text(const TFormatRecording& r, const std::string& text) {
+  for (const auto& op : r.Operations)
+    if (op.Kind == "text" && op.Text == text) return op;
+  throw std::runtime_error("no text " + text);
+}
+
+TEST_F(FormattedTest, CommentTextCarriesItsMarkup) {
+  const std::vector<TCommentCase> cases = {
+      {"{ flow x[1] }\ny = 1\n",
+       [](const TFormatRecording& r, const TFormattedPage&) {
+         // x with the 1 lowered and smaller; neither bracket is drawn.
+         const auto& x = Text(r, " flow x");
+         const auto& one = Text(r, "1");
+         EXPECT_LT(one.Size, x.Size);
+         EXPECT_GT(one.Y, x.Y);
+         EXPECT_GE(one.X, x.X2);
+         for (const auto& op : r.Operations) EXPECT_EQ(op.Text.find_first_of("[]"), std::string::npos) << op.Text;
+       }},
+      {"{ area m^2 here }\ny = 1\n",
+       [](const TFormatRecording& r, const TFormattedPage&) {
+         const auto& m = Text(r, " area m");
+         const auto& two = Text(r, "2");
+         EXPECT_LT(two.Size, m.Size);
+         EXPECT_LT(two.Y, m.Y);
+         // The superscript ends at the blank: the rest is back on the line.
+         EXPECT_EQ(Text(r, " here ").Y, m.Y);
+       }},
+      {"{ T_dot and v_bar }\ny = 1\n",
+       [](const TFormatRecording& r, const TFormattedPage&) {
+         // The accent words are not drawn; a dot over T, a bar over v.
+         std::string all;
+         std::int32_t dots = 0, lines = 0;
+         for (const auto& op : r.Operations) {
+           if (op.Kind == "text") all += op.Text;
+           dots += op.Kind == "dot" ? 1 : 0;
+           lines += op.Kind == "line" ? 1 : 0;
+         }
+         EXPECT_EQ(all.find("dot"), std::string::npos) << all;
+         EXPECT_EQ(all.find("bar"), std::string::npos) << all;
+         EXPECT_EQ(dots, 1);
+         EXPECT_EQ(lines, 1);
+       }},
+      {"{ a\tb }\ny = 1\n",
+       [](const TFormatRecording& r, const TFormattedPage&) {
+         // A tab moves to the next stop, three eighths of an inch apart without a tab width set.
+         const auto& b = Text(r, "b ");
+         EXPECT_EQ(b.X % 36, 0);
+         EXPECT_GT(b.X, Text(r, " a").X2);
+       }},
+      {"{ note } y = 1\nz = 2\n",
+       [](const TFormatRecording& r, const TFormattedPage& page) {
+         // A comment at the start of an equation's line stands before it, on its row.
+         const auto& note = Text(r, " note ");
+         const auto& y = Text(r, "y");
+         EXPECT_EQ(note.X, 10);
+         EXPECT_GE(y.X, note.X2 + 15);
+         EXPECT_LT(std::abs(y.Y - note.Y), 6);
+         // The next row starts at the left again.
+         EXPECT_EQ(Text(r, "z").X, 10);
+         ASSERT_EQ(page.Comments.size(), 1u);
+       }},
+      {"{ one line }\ny = 1\n",
+       [](const TFormatRecording& r, const TFormattedPage& page) {
+         // A comment on a line of its own is followed by two line units.
+         const auto& c = Text(r, " one line ");
+         EXPECT_EQ(Text(r, "y").Y, c.Y + 2 * page.FormatLineUnit);
+       }},
+  };
+  for (const TCommentCase& c : cases) {
+    SCOPED_TRACE(c.Problem);
+    ASSERT_EQ(Compile(c.Problem), 0);
+    recording_.Operations.clear();
+    TFormattedPage& page = Page();
+    ASSERT_TRUE(page.DrawFormatEqns());
+    try {
+      c.Check(recording_, page);
+    } catch (const std::runtime_error& error) {
+      std::string texts;
+      for (const std::string& t : recording_.Texts()) texts += "[" + t + "]";
+      ADD_FAILURE() << error.what() << "\n" << texts;
+    }
+  }
+}
+
+TEST_F(FormattedTest, ALongCommentWrapsAtBlanksBeforeTheRightMargin) {
+  ASSERT_EQ(Compile("{ one two three four five six seven eight nine ten eleven twelve }\ny = 1\n"), 0);
+  TFormattedPage& page = Page();
+  page.PageWidth = 200;
+  ASSERT_TRUE(page.DrawFormatEqns());
+  std::vector<TFormatRecording::TOperation> lines;
+  for (const auto& op : recording_.Operations)
+    if (op.Kind == "text" && op.Text != "y" && op.Text.find('=') == std::string::npos && op.Text != "1") lines.push_back(op);
+  ASSERT_GE(lines.size(), 2u);
+  std::string all;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    all += lines[k].Text;
+    // Every line ends before the margin; each continues at the row's start, one step lower.
+    EXPECT_LE(lines[k].X2, page.PageWidth - page.RightMargin / 2 + 7) << lines[k].Text;
+    if (k > 0) {
+      EXPECT_EQ(lines[k].X, 10);
+      EXPECT_GT(lines[k].Y, lines[k - 1].Y);
+    }
+  }
+  // The blanks where the lines break are not drawn.
+  EXPECT_EQ(all.size() + lines.size() - 1, std::string(" one two three four five six seven eight nine ten eleven twelve ").size());
+  // The equation follows the last line.
+  EXPECT_GT(Text(recording_, "y").Y, lines.back().Y);
+}
+
+TEST_F(FormattedTest, CommentKindsTakeTheirStylesAndPrintedStylesDiffer) {
+  Preferences.SetWord(128, 1);  // braced comments italic on the screen
+  Preferences.SetWord(130, 2);  // quoted comments bold on the screen
+  Preferences.SetWord(132, 1);  // braced comments bold on paper
+  ASSERT_EQ(Compile("{ braced }\ny = 1 \"quoted\"\n"), 0);
+  TFormattedPage& page = Page();
+  ASSERT_TRUE(page.DrawFormatEqns());
+  EXPECT_EQ(Text(recording_, " braced ").Style, StyleItalic);
+  EXPECT_EQ(Text(recording_, "quoted").Style, StyleBold);
+  recording_.Operations.clear();
+  page.Printing = true;
+  ASSERT_TRUE(page.DrawFormatEqns());
+  EXPECT_EQ(Text(recording_, " braced ").Style, StyleBold);
+  page.Printing = false;
+  Preferences.SetWord(128, 0);
+  Preferences.SetWord(130, 0);
+  Preferences.SetWord(132, 0);
 }
 
 }  // namespace
