@@ -349,15 +349,27 @@ bool TFormattedForm::Print(results::TPrintJob& job, QPainter& painter) {
   QPicture picture;
   std::vector<std::int32_t> cuts;
   std::int32_t width = 1, height = 1;
+  const double scale = std::max(1, job.PrinterPixelsPerInch) / 96.0;
   {
     QPainter recorder(&picture);
     TFormatPainter target(recorder);
     Setup(target);
+    // The page is composed in screen pixels from the left margin: equations wider than the printable
+    // width continue on the next row, indented by a third of the left margin; comments wrap before the
+    // right margin.
+    page_.Printing = true;
+    page_.ColorOutput = job.PrintInColor;
+    page_.LeftMargin = 0;
+    page_.RightMargin = std::max(8, static_cast<std::int32_t>(job.PrintRightMargin / scale));
+    page_.PageWidth = std::max(200, static_cast<std::int32_t>((job.PageWidth - job.PrintLeftMargin) / scale));
+    page_.ContinuationIndent = std::max(20, static_cast<std::int32_t>(job.PrintLeftMargin / scale / 3));
     page_.DrawAll = true;
     page_.MeasureOnly = false;
     page_.ClearMarks = false;
     page_.PrintLine = 5;
-    if (!page_.DrawFormatEqns()) {
+    const bool ok = page_.DrawFormatEqns();
+    page_.Printing = false;
+    if (!ok) {
       recorder.end();
       ReportLayoutError();
       return false;
@@ -367,7 +379,6 @@ bool TFormattedForm::Print(results::TPrintJob& job, QPainter& painter) {
     for (const TFormatSelRec& rec : page_.SelRecs) cuts.push_back(rec.Rect.Bottom + 2);
   }
   std::sort(cuts.begin(), cuts.end());
-  const double scale = std::max(1, job.PrinterPixelsPerInch) / 96.0;
   std::int32_t top = 0;
   while (top < height && !job.Stopped()) {
     job.AdvancePrintLines(1);

@@ -300,6 +300,60 @@ TIntRect TFormattedPage::DrawFormattedEqn(TBoxList& list, std::int32_t x, const 
   return r;
 }
 
+TIntRect TFormattedPage::DrawWrappedEqn(TBoxList& list, std::int32_t x, const TEquationRecord* e) {
+  // An equation wider than the page is cut before a break-point box (an operator, an argument
+  // separator) into pieces that fit; the continuation rows are indented.
+  const std::int32_t limit = PageWidth - RightMargin / 2;
+  const auto extent = [&](std::size_t from, std::size_t to) {
+    TIntRect r{0, 0, 0, 0};
+    bool any = false;
+    for (std::size_t k = from; k < to; ++k) {
+      const TFormatNode& n = list[k];
+      if (n.IsGroup()) continue;
+      r = any ? UnionRect(r, n.Box) : n.Box;
+      any = true;
+    }
+    return r;
+  };
+  TIntRect drawn = Inflate(list.front().Box, 3, 1);
+  std::size_t from = list.front().IsGroup() ? 1 : 0;
+  std::int32_t xCur = x, dy = 0;
+  while (from < list.size()) {
+    const TIntRect rest = extent(from, list.size());
+    std::size_t cut = list.size();
+    if (xCur + rest.Right - rest.Left > limit) {
+      std::size_t remembered = 0;
+      for (std::size_t k = from + 1; k < list.size(); ++k) {
+        if (list[k].Kind != KindBreak && k + 1 != list.size()) continue;
+        const TIntRect before = extent(from, k);
+        if (xCur + before.Right - rest.Left < limit) {
+          remembered = k;
+          continue;
+        }
+        cut = remembered != 0 ? remembered : k;
+        break;
+      }
+    }
+    TBoxList piece;
+    TFormatNode head = NewGroupNode();
+    const TIntRect pieceBox = extent(from, cut);
+    head.Box = pieceBox;
+    piece.push_back(head);
+    piece.insert(piece.end(), list.begin() + static_cast<std::ptrdiff_t>(from), list.begin() + static_cast<std::ptrdiff_t>(cut));
+    const TIntRect r = DrawFormattedEqn(piece, xCur - pieceBox.Left, e, dy);
+    const std::int32_t dx = xCur - pieceBox.Left - x;
+    drawn = UnionRect(drawn, {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy});
+    if (cut >= list.size()) break;
+    const std::int32_t rowHeight = pieceBox.Bottom - pieceBox.Top;
+    AdvanceFormatLine(rowHeight);
+    dy += rowHeight;
+    from = cut;
+    xCur = ContinuationIndent;
+  }
+  list.front().Box = drawn;
+  return drawn;
+}
+
 // ---- Headers ----------------------------------------------------------------------------------------
 
 void TFormattedPage::DrawFuncName(const std::string& name, std::int32_t style) {
@@ -650,7 +704,7 @@ bool TFormattedPage::DrawEquationList(const TEquationRecord* first, std::int32_t
     if (module == 0 && routine == 0 && !e->Text.empty() && e->Text[0] == '@' && e->CalledModule >= 0) continue;
     if (unit != nullptr && unit->ComplexMode != 0 && e->LhsIsImagPart != 0 && e->DuplicateFlag == 0) continue;
     DrawPendingComments(EquationStart(*e) - 1, row);
-    const bool sharedRow = row.Open && row.Previous != nullptr && row.Previous->Line == e->Line && e->Line > 0;
+    bool sharedRow = row.Open && row.Previous != nullptr && row.Previous->Line == e->Line && e->Line > 0;
     if (sharedRow) {
       PrintLine = row.PreviousBox.Top;
     } else if (row.Open) {
@@ -693,8 +747,17 @@ bool TFormattedPage::DrawEquationList(const TEquationRecord* first, std::int32_t
     std::int32_t x = (routine > 0 || module > 0 ? x0_ + 15 * UnitX + list.front().Indent : x0_) + row.CommentWidth;
     if (sharedRow) x = row.PreviousBox.Right + 10 * UnitX + row.BesideWidth;
     row.BesideWidth = 0;
+    const std::int32_t width = list.front().Box.Right - list.front().Box.Left;
+    if (Printing && sharedRow && x + width > PageWidth - RightMargin) {
+      // The second equation of a row that would pass the right margin starts a new row.
+      ShiftV(list, row.PreviousBox.Bottom + FormatLineUnit - list.front().Box.Top);
+      PrintLine = list.front().Box.Top;
+      x = x0_ + row.CommentWidth;
+      sharedRow = false;
+    }
     AdvanceFormatLine(sharedRow ? std::max(0, list.front().Box.Bottom - row.PreviousBox.Top) : height);
-    const TIntRect drawn = DrawFormattedEqn(list, x, e);
+    const TIntRect drawn = Printing && x + width > PageWidth - RightMargin / 2 ? DrawWrappedEqn(list, x, e)
+                                                                             : DrawFormattedEqn(list, x, e);
     const TIntRect pageBox{x + list.front().Box.Left + 3, drawn.Top + 1, x + drawn.Right - 3, drawn.Bottom - 1};
     stored_[e] = pageBox;
     TFormatSelRec rec{Inflate({x + drawn.Left + 3, drawn.Top + 1, x + drawn.Right, drawn.Bottom - 1}, 3, 1), e, routine,

@@ -68,6 +68,10 @@ class TFormattedPage : public TEquationLayout {
 
   // Drawing one laid-out equation at x (plus the equation's drag offset); returns the drawn rectangle.
   TIntRect DrawFormattedEqn(TBoxList& list, std::int32_t x, const TEquationRecord* e, std::int32_t dy = 0);
+  // Drawing an equation wider than the page in rows that fit (while Printing); continuation rows start at
+  // ContinuationIndent.
+  TIntRect DrawWrappedEqn(TBoxList& list, std::int32_t x, const TEquationRecord* e);
+  std::int32_t ContinuationIndent = 40;
   // Draws a name or text with its markup at the pen.
   void DrawUnderScoreString(const std::string& s, std::int32_t size, std::int32_t style, std::int32_t kind,
                             bool greek1, bool greek2, bool opsInSub);

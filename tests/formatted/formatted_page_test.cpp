@@ -265,3 +265,63 @@ TEST_F(FormattedTest, CommentKindsTakeTheirStylesAndPrintedStylesDiffer) {
 
 }  // namespace
 }  // namespace qor::formatted
+
+namespace qor::formatted {
+namespace {
+
+TEST_F(FormattedTest, PrintedEquationsWiderThanThePageContinueOnIndentedRows) {
+  std::string sum = "y = a1";
+  for (int k = 2; k <= 40; ++k) sum += " + a" + std::to_string(k);
+  ASSERT_EQ(Compile(sum + "\nshort = 1; other = 2\n"), 0);
+  TFormattedPage& page = Page();
+  page.Printing = true;
+  page.PageWidth = 300;
+  page.RightMargin = 20;
+  page.ContinuationIndent = 30;
+  ASSERT_TRUE(page.DrawFormatEqns());
+  // Every name of the sum is drawn once, within the page, on rows that go down the page.
+  std::vector<const TFormatRecording::TOperation*> names;
+  for (const auto& op : recording_.Operations)
+    if (op.Kind == "text" && op.Text.size() >= 2 && op.Text[0] == 'a') names.push_back(&op);
+  ASSERT_EQ(names.size(), 40u);
+  std::int32_t rows = 1;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    EXPECT_LE(names[k]->X2, page.PageWidth - page.RightMargin / 2) << names[k]->Text;
+    if (k > 0 && names[k]->Y != names[k - 1]->Y) {
+      ++rows;
+      EXPECT_GT(names[k]->Y, names[k - 1]->Y);
+      // A continuation row starts with the operator before its first name, at the indent.
+      EXPECT_LT(names[k]->X, 30 + 4 * TFormatRecording::CharWidth(13));
+    }
+  }
+  EXPECT_GE(rows, 3);
+  // The sum's selection record covers all of its rows; the next equation is below the last.
+  const TFormatSelRec& first = page.SelRecs[0];
+  EXPECT_GE(first.Rect.Bottom, names.back()->Y2);
+  const TFormatSelRec& shortRec = page.SelRecs[1];
+  const TFormatSelRec& otherRec = page.SelRecs[2];
+  EXPECT_GT(shortRec.Rect.Top, names.back()->Y);
+  EXPECT_EQ(shortRec.Rect.Top, otherRec.Rect.Top);  // these two fit on one row
+  // On a narrower page the second equation of the row starts a row of its own at the left.
+  recording_.Operations.clear();
+  page.PageWidth = 120;
+  ASSERT_TRUE(page.DrawFormatEqns());
+  const TFormatSelRec& shortNarrow = page.SelRecs[1];
+  const TFormatSelRec& otherNarrow = page.SelRecs[2];
+  EXPECT_GT(otherNarrow.Rect.Top, shortNarrow.Rect.Bottom);
+  EXPECT_EQ(otherNarrow.Rect.Left, shortNarrow.Rect.Left);
+  // On the screen nothing wraps.
+  recording_.Operations.clear();
+  page.Printing = false;
+  page.PageWidth = 300;
+  ASSERT_TRUE(page.DrawFormatEqns());
+  std::int32_t y = -1;
+  for (const auto& op : recording_.Operations)
+    if (op.Kind == "text" && op.Text.size() >= 2 && op.Text[0] == 'a') {
+      if (y < 0) y = op.Y;
+      EXPECT_EQ(op.Y, y) << op.Text;
+    }
+}
+
+}  // namespace
+}  // namespace qor::formatted
