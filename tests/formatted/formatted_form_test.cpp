@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/external_routines.h"
 #include "formatted/formatted_form.h"
 #include "formatted_test_support.h"
 #include "printing/print_dialog.h"
@@ -50,15 +51,12 @@ TEST_F(FormattedTest, EveryShippedExampleLaysOutAndRendersToAPicture) {
   const std::vector<fs::path> examples = ExampleProblems();
   ASSERT_GE(examples.size(), 10u);
   TExampleFolder folder;
+  // pipes_in_series calls the external function of examples/external_library.
+  LoadLibraryFile(std::string(QOR_EXTERNAL_TEST_DIR) + "/COLEBROOK.dlf");
+  ASSERT_NE(FindExternalFunction("COLEBROOK"), 0);
   for (const fs::path& path : examples) {
     SCOPED_TRACE(path.filename().string());
-    const std::int32_t error = Compile(ReadFile(path));
-    if (std::getenv("QOR_FORMATTED_DUMP") != nullptr) std::printf("%s compile %d\n", path.filename().c_str(), error);
-    if (error != 0) {
-      // An example that needs a library the test does not load (the external COLEBROOK) is still laid
-      // out up to its compile; it must not be a layout error.
-      continue;
-    }
+    ASSERT_EQ(Compile(ReadFile(path)), 0);
     // Every equation of every unit lays out.
     TFormattedPage& page = Page();
     page.DrawAll = true;
