@@ -286,8 +286,10 @@ TFormattedCopy TFormattedForm::CopyPicture() {
     const std::string& source = page_.SourceText;
     const std::int32_t start = std::clamp(e->TextStart, 0, static_cast<std::int32_t>(source.size()));
     const std::int32_t end = std::clamp(e->TextEnd + 1, start, static_cast<std::int32_t>(source.size()));
-    text += source.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-    text += "\r\n";
+    std::string piece = source.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    // One line end after each equation, whether or not its text reached the end of its line.
+    while (!piece.empty() && (piece.back() == '\r' || piece.back() == '\n')) piece.pop_back();
+    text += piece + "\r\n";
   }
   copy.Text = text;
   // The items drawn once into a recording (which measures them), then played into the SVG and the image.

@@ -315,7 +315,8 @@ TIntRect TFormattedPage::DrawWrappedEqn(TBoxList& list, std::int32_t x, const TE
     }
     return r;
   };
-  TIntRect drawn = Inflate(list.front().Box, 3, 1);
+  TIntRect drawn;
+  bool first = true;
   std::size_t from = list.front().IsGroup() ? 1 : 0;
   std::int32_t xCur = x, dy = 0;
   while (from < list.size()) {
@@ -339,10 +340,14 @@ TIntRect TFormattedPage::DrawWrappedEqn(TBoxList& list, std::int32_t x, const TE
     const TIntRect pieceBox = extent(from, cut);
     head.Box = pieceBox;
     piece.push_back(head);
-    piece.insert(piece.end(), list.begin() + static_cast<std::ptrdiff_t>(from), list.begin() + static_cast<std::ptrdiff_t>(cut));
-    const TIntRect r = DrawFormattedEqn(piece, xCur - pieceBox.Left, e, dy);
+    // The groups of the whole equation span the other rows: only the piece's own boxes are drawn.
+    for (std::size_t k = from; k < cut; ++k)
+      if (!list[k].IsGroup()) piece.push_back(list[k]);
+    DrawFormattedEqn(piece, xCur - pieceBox.Left, e, dy);
     const std::int32_t dx = xCur - pieceBox.Left - x;
-    drawn = UnionRect(drawn, {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy});
+    const TIntRect moved = Inflate({pieceBox.Left + dx, pieceBox.Top + dy, pieceBox.Right + dx, pieceBox.Bottom + dy}, 3, 1);
+    drawn = first ? moved : UnionRect(drawn, moved);
+    first = false;
     if (cut >= list.size()) break;
     const std::int32_t rowHeight = pieceBox.Bottom - pieceBox.Top;
     AdvanceFormatLine(rowHeight);

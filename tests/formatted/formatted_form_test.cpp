@@ -125,7 +125,7 @@ TEST_F(FormattedTest, ClickSelectsAnEquationAndCopyGivesPictureAndText) {
   form->CopytoClip();
   const QMimeData* data = QApplication::clipboard()->mimeData();
   ASSERT_NE(data, nullptr);
-  EXPECT_EQ(data->text().trimmed(), QStringLiteral("y = a^2"));
+  EXPECT_EQ(data->text(), QStringLiteral("y = a^2\r\n"));
   const QByteArray svg = data->data(QStringLiteral("image/svg+xml"));
   EXPECT_TRUE(svg.contains("<svg"));
   const QImage image = qvariant_cast<QImage>(data->imageData());
@@ -141,6 +141,10 @@ TEST_F(FormattedTest, PrintPutsThePageIntoAPdfJobAcrossPages) {
   // 120 equations: the page is taller than one printed page.
   std::string text;
   for (int i = 1; i <= 120; ++i) text += "v" + std::to_string(i) + " = (" + std::to_string(i) + " + 1)/2\n";
+  // and one sum far wider than the paper
+  text += "w = a1";
+  for (int i = 2; i <= 40; ++i) text += " + a" + std::to_string(i);
+  text += "\n";
   ASSERT_EQ(Compile(text), 0);
   QMdiArea area;
   TFormattedForm* form = TFormattedForm::Of(&area);
@@ -185,6 +189,14 @@ TEST_F(FormattedTest, PrintPutsThePageIntoAPdfJobAcrossPages) {
   EXPECT_NE(first.find("v1"), std::string::npos) << first;
   const std::string all = run({QStringLiteral("pdftotext"), pdf, QStringLiteral("-")}).toStdString();
   EXPECT_NE(all.find("v120"), std::string::npos) << all.substr(all.size() > 600 ? all.size() - 600 : 0);
+  // The wide sum was printed in rows within the printable width, each of its terms once.
+  const TFormattedPage& printed = form->Page();
+  ASSERT_FALSE(printed.SelRecs.empty());
+  const TFormatSelRec& sum = printed.SelRecs.back();
+  EXPECT_LE(sum.Rect.Right, printed.PageWidth);
+  EXPECT_GT(sum.Rect.Bottom - sum.Rect.Top, 3 * printed.LineHeight);
+  EXPECT_NE(all.find("a40"), std::string::npos);
+  EXPECT_NE(all.find("a21"), std::string::npos);
 }
 
 }  // namespace

@@ -298,6 +298,7 @@ TEST_F(FormattedTest, PrintedEquationsWiderThanThePageContinueOnIndentedRows) {
   // The sum's selection record covers all of its rows; the next equation is below the last.
   const TFormatSelRec& first = page.SelRecs[0];
   EXPECT_GE(first.Rect.Bottom, names.back()->Y2);
+  EXPECT_LE(first.Rect.Right, page.PageWidth);
   const TFormatSelRec& shortRec = page.SelRecs[1];
   const TFormatSelRec& otherRec = page.SelRecs[2];
   EXPECT_GT(shortRec.Rect.Top, names.back()->Y);
