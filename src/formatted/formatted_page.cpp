@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/display_helpers.h"
 #include "core/globals.h"
@@ -630,7 +631,9 @@ void TFormattedPage::DrawPendingComments(std::int32_t upTo, TRow& row) {
     // Where it stands: on the line of the equation that follows, before it; on the line of the equation
     // before it, after it; or on lines of its own.
     const std::int32_t line = LineOf(start);
-    const std::int32_t nextLine = LineOf(upTo + 1);
+    // (No equation follows a comment at the end of the text.)
+    const std::int32_t nextLine =
+        upTo + 1 >= static_cast<std::int32_t>(SourceText.size()) ? std::numeric_limits<std::int32_t>::max() : LineOf(upTo + 1);
     const std::int32_t prevLine = row.Previous != nullptr ? LineOf(std::max(0, row.Previous->TextEnd - 1)) : -1;
     const std::int32_t shift = row.CommentWidth;
     std::int32_t x = x0_, y = PrintLine;

@@ -196,6 +196,13 @@ TEST_F(FormattedTest, CommentTextCarriesItsMarkup) {
          EXPECT_EQ(Text(r, "z").X, 10);
          ASSERT_EQ(page.Comments.size(), 1u);
        }},
+      {"y = 1\n{ closing remark }",
+       [](const TFormatRecording& r, const TFormattedPage&) {
+         // A comment at the end of the text stands on a line of its own below the last equation.
+         const auto& c = Text(r, " closing remark ");
+         EXPECT_EQ(c.X, 10);
+         EXPECT_GT(c.Y, Text(r, "y").Y2);
+       }},
       {"{ one line }\ny = 1\n",
        [](const TFormatRecording& r, const TFormattedPage& page) {
          // A comment on a line of its own is followed by two line units.
