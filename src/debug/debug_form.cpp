@@ -327,34 +327,6 @@ const TDebugHit* TDebugLayout::HitAt(std::int32_t line) const {
   return nullptr;
 }
 
-// ---- The view -----------------------------------------------------------------------------------------
-
-TDebugView::TDebugView(TDebugForm* form) : QAbstractScrollArea(form), form_(form) {
-  setFrameShape(QFrame::NoFrame);
-  setFocusPolicy(Qt::StrongFocus);
-  QPalette pal = viewport()->palette();
-  pal.setColor(QPalette::Base, Qt::white);
-  viewport()->setPalette(pal);
-}
-
-void TDebugView::paintEvent(QPaintEvent*) {
-  QPainter painter(viewport());
-  form_->FormPaint(painter);
-}
-
-void TDebugView::mousePressEvent(QMouseEvent* event) {
-  form_->FormMouseDown(static_cast<int>(event->position().x()), static_cast<int>(event->position().y()));
-}
-
-void TDebugView::keyPressEvent(QKeyEvent* event) { form_->FormKeyDown(event->key()); }
-
-void TDebugView::wheelEvent(QWheelEvent* event) {
-  form_->FormMouseWheel(event->angleDelta().y());
-  event->accept();
-}
-
-void TDebugView::scrollContentsBy(int, int) { viewport()->update(); }
-
 // ---- The window ---------------------------------------------------------------------------------------
 
 TDebugForm::TDebugForm(QMdiArea* area) : TGForm(area, shell::TagDebug, QStringLiteral("Debug")) {

@@ -17,6 +17,7 @@
 
 #include "core/problem_model.h"
 #include "driver/debug_diagnosis.h"
+#include "debug/list_view.h"
 #include "platform/widgets/gform.h"
 #include "results/draw_target.h"
 
@@ -90,21 +91,7 @@ inline QPoint DebugFormPlace{30, 60};
 
 class TDebugForm;
 
-class TDebugView : public QAbstractScrollArea {
-  Q_OBJECT
- public:
-  explicit TDebugView(TDebugForm* form);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void scrollContentsBy(int dx, int dy) override;
-
- private:
-  TDebugForm* form_;
-};
+using TDebugView = TListView<TDebugForm>;
 
 class TDebugForm : public shell::TGForm {
   Q_OBJECT

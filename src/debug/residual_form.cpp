@@ -184,42 +184,6 @@ std::string TResidualLayout::CopyText() const {
   return out;
 }
 
-// ---- The view -----------------------------------------------------------------------------------------
-
-TResidualView::TResidualView(TResidualForm* form) : QAbstractScrollArea(form), form_(form) {
-  setFrameShape(QFrame::NoFrame);
-  setFocusPolicy(Qt::StrongFocus);
-  QPalette pal = viewport()->palette();
-  pal.setColor(QPalette::Base, Qt::white);
-  viewport()->setPalette(pal);
-}
-
-void TResidualView::paintEvent(QPaintEvent*) {
-  QPainter painter(viewport());
-  form_->FormPaint(painter);
-}
-
-void TResidualView::mousePressEvent(QMouseEvent* event) {
-  form_->FormMouseDown(static_cast<int>(event->position().x()), static_cast<int>(event->position().y()));
-}
-
-void TResidualView::mouseDoubleClickEvent(QMouseEvent*) { form_->JumptoEqns(); }
-
-void TResidualView::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Copy)) {
-    form_->CopytoClip();
-    return;
-  }
-  form_->FormKeyDown(event->key());
-}
-
-void TResidualView::wheelEvent(QWheelEvent* event) {
-  form_->FormMouseWheel(event->angleDelta().y());
-  event->accept();
-}
-
-void TResidualView::scrollContentsBy(int, int) { viewport()->update(); }
-
 // ---- The window ---------------------------------------------------------------------------------------
 
 TResidualForm::TResidualForm(QMdiArea* area) : TGForm(area, shell::TagResiduals, QStringLiteral("Residuals")) {

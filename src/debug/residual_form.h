@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/residual_listing.h"
+#include "debug/list_view.h"
 #include "platform/widgets/gform.h"
 #include "results/draw_target.h"
 
@@ -59,22 +60,7 @@ class TResidualLayout {
 
 class TResidualForm;
 
-class TResidualView : public QAbstractScrollArea {
-  Q_OBJECT
- public:
-  explicit TResidualView(TResidualForm* form);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void scrollContentsBy(int dx, int dy) override;
-
- private:
-  TResidualForm* form_;
-};
+using TResidualView = TListView<TResidualForm>;
 
 class TResidualForm : public shell::TGForm {
   Q_OBJECT
