@@ -1,6 +1,5 @@
 #include "table_windows/table_menu_commands.h"
 
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTimer>
@@ -16,7 +15,6 @@
 #include "core/problem_model.h"
 #include "driver/window_services.h"
 #include "files/lookup_open.h"
-#include "platform/text_codec.h"
 #include "files/lookup_writer.h"
 #include "results/modal_dialog.h"
 #include "table_windows/table_dialogs.h"
@@ -42,23 +40,10 @@ TFileChooser& Chooser() {
   return chooser;
 }
 
-// Qt's file dialog for a request; the filter "text|patterns|text|patterns" becomes Qt's form.
+// The file dialog of a request: the installed chooser, else the engine's form (the Qt one in the program).
 std::string ChooseFile(const TFileDialogRequest& request) {
   if (Chooser()) return Chooser()(request);
-  QStringList parts = platform::FromWindows1252(request.Filter).split(QLatin1Char('|'));
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    // a text that shows its patterns already keeps them; Qt reads the patterns between the brackets
-    const QString patterns = parts[i + 1].replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << (parts[i].contains(QLatin1Char('(')) ? parts[i].section(QLatin1Char('('), 0, 0).trimmed() : parts[i]) +
-                   QStringLiteral(" (") + patterns + QLatin1Char(')');
-  }
-  const QString filter = filters.join(QStringLiteral(";;"));
-  const QString title = platform::FromWindows1252(request.Title);
-  const QString start = platform::FromWindows1252(request.InitialName);
-  const QString chosen = request.Save ? QFileDialog::getSaveFileName(nullptr, title, start, filter)
-                                      : QFileDialog::getOpenFileName(nullptr, title, start, filter);
-  return platform::ToWindows1252(chosen);
+  return FileDialogs().Choose(request);
 }
 
 TTableWindows& State() {

@@ -25,6 +25,7 @@
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "results/modal_dialog.h"
+#include "table_windows/alter_dialogs.h"
 #include "table_windows/table_dialogs.h"
 #include "table_windows/table_item_model.h"
 #include "tables/table_commands.h"
@@ -283,6 +284,10 @@ void TTableWindow::ShowCellMenu(const QPoint& pos) {
   menu.addAction(QStringLiteral("Cut"), QKeySequence::Cut, this, [this] { CutCells(); })->setEnabled(editable);
   menu.addAction(QStringLiteral("Copy"), QKeySequence::Copy, this, [this] { CopyCells(false); });
   menu.addAction(QStringLiteral("Paste"), QKeySequence::Paste, this, [this] { PasteCells(); })->setEnabled(editable);
+  menu.addSeparator();
+  std::int32_t col = 0;
+  const bool alterable = AlterableSelection(col);
+  menu.addAction(QStringLiteral("Alter Values"), this, [this, col] { AlterValues(col); })->setEnabled(alterable);
   menu.exec(grid_->viewport()->mapToGlobal(pos));
 }
 
@@ -315,6 +320,10 @@ void TTableWindow::ShowColumnMenu(const QPoint& pos) {
   }
   if (!grid_->selectionModel()->isColumnSelected(col, {})) grid_->selectColumn(col);
   QMenu menu(this);
+  TTableForm* form = TableForm(kind_);
+  const bool single = grid_->selectionModel()->selectedColumns().size() == 1;
+  menu.addAction(QStringLiteral("Alter Values"), this, [this, col] { AlterValues(col + 1); })
+      ->setEnabled(single && form != nullptr && !form->StrVarType(col + 1));
   menu.addAction(QStringLiteral("Properties"), this, [this, col] { FormatColumn(col + 1); });
   menu.addAction(QStringLiteral("Sort"), this, [this, col] { SortColumn(col + 1); });
   menu.addSeparator();
@@ -396,6 +405,29 @@ void TTableWindow::SortColumn(std::int32_t col) {
   if (results::ShowModalDialog(dialog) != QDialog::Accepted) return;
   SortTableRows(*form, col, dialog.Top()->value(), dialog.Bottom()->value(), dialog.Descending()->isChecked(),
                 dialog.AllColumns()->isChecked());
+  Repaint();
+}
+
+bool TTableWindow::AlterableSelection(std::int32_t& col) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !StoreSelection()) return false;
+  const auto [left, top, right, bottom] = form->Selection;
+  col = left;
+  return left == right && top >= 1 && FindColumn(form->FirstColumn, col) != nullptr && !form->StrVarType(col);
+}
+
+void TTableWindow::AlterValues(std::int32_t col) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || FindColumn(form->FirstColumn, col) == nullptr) return;
+  if (form->StrVarType(col) || !CommitEdit()) return;
+  MakeUndo(*form);
+  if (!StoreSelection()) form->Selection = {col, 1, col, 1};
+  const TTableColumn* column = FindColumn(form->FirstColumn, col);
+  std::string name, units;
+  form->HeaderInfo(*column, name, TableHeaderLength, units, TableHeaderLength);
+  TTableChgDlg dialog(kind_, col, platform::FromWindows1252(units), form->Selection, this);
+  grid_->clearSelection();
+  results::ShowModalDialog(dialog);
   Repaint();
 }
 
