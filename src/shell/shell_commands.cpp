@@ -549,7 +549,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
                          "Windows.LookupTables", "Windows.Diagram"})
     registry.AddToolButton(id);
   registry.AddToolButton("Help.Index", true);
-  table_windows::RegisterTableCommands(registry, window.Area());
+  table_windows::RegisterTableCommands(registry, window.Area(), [w] { return w->ProblemFile().FileName; });
 
   ArrangeMainMenu(registry, window);
 }

@@ -22,7 +22,10 @@ class TTableWindow;
 
 // Registers the commands; the windows go into the area. Call after the shell registered its own: the
 // records with the same ids are replaced, and Solve Table keeps the shell's request path for its runs.
-void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area);
+// problemFileName gives the problem's file name (Store and Retrieve Parametric Table compare it with the
+// name a .PAR file was stored from).
+void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
+                           std::function<std::string()> problemFileName = {});
 // The window of a kind (made when its table exists and made is asked; nullptr otherwise).
 TTableWindow* TableWindow(std::int32_t kind, bool make = true);
 // The file dialog of the table commands (the chosen path, empty for Cancel): the engine's file dialogs

@@ -267,8 +267,14 @@ void TTableWindow::DeleteColumns() {
 }
 
 void TTableWindow::InsertLookupColumn(bool left) {
-  MessageParams[1] = left ? "Insert Column to the Left" : "Insert Column to the Right";
-  ShowMessageBox(MessageTextOf(msg::NotBuiltYet), MsgInfo, false);
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || kind_ != TableLookup || !CommitEdit()) return;
+  if (!StoreSelection()) return;
+  MakeUndo(*form);
+  const std::int32_t position = left ? form->Selection[0] - 1 : form->Selection[2];
+  if (InsertLookupColumns(*form, position, 1) != 1) Undo(*form);
+  Sync();
+  Repaint();
 }
 
 void TTableWindow::UndoLast() {
