@@ -145,11 +145,22 @@ void TTableWindow::Repaint() {
   RebuildTabs();
   if (model_->ShapeChanged()) {
     model_->Refresh();
-  } else if (model_->rowCount() > 0 && model_->columnCount() > 0) {
-    Q_EMIT model_->dataChanged(model_->index(0, 0), model_->index(model_->rowCount() - 1, model_->columnCount() - 1));
-    Q_EMIT model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
+    grid_->viewport()->update();
+    return;
   }
-  grid_->viewport()->update();
+  // Cells change many times in a row (a table run clears and fills every run): the views hear of it once,
+  // when the program is back in its event loop. The model reads the engine's cells, so nothing shown
+  // is ever older than that.
+  if (repaintPending_) return;
+  repaintPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    repaintPending_ = false;
+    if (model_->rowCount() > 0 && model_->columnCount() > 0) {
+      Q_EMIT model_->dataChanged(model_->index(0, 0), model_->index(model_->rowCount() - 1, model_->columnCount() - 1));
+      Q_EMIT model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
+    }
+    grid_->viewport()->update();
+  });
 }
 
 bool TTableWindow::CommitEdit() {

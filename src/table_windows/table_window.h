@@ -70,6 +70,7 @@ class TTableWindow : public shell::TGForm, public TTableView {
   QTableView* grid_ = nullptr;
   TTableItemModel* model_ = nullptr;
   bool settingTabs_ = false;
+  bool repaintPending_ = false;
 };
 
 }  // namespace qor::table_windows
