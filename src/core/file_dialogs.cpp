@@ -31,6 +31,8 @@ TFileDialogService& FileDialogs() {
 
 void InstallFileDialogs(TFileDialogService* service) { Installed() = service; }
 
+TFileDialogService* InstalledFileDialogs() { return Installed(); }
+
 THeadlessFileDialogs& InstallHeadlessFileDialogs() {
   THeadlessFileDialogs& form = HeadlessForm();
   form.Answers.clear();

@@ -40,6 +40,8 @@ class THeadlessFileDialogs final : public TFileDialogService {
 // headless form back).
 TFileDialogService& FileDialogs();
 void InstallFileDialogs(TFileDialogService* service);
+// The form installed in place of the headless one (nullptr while the headless form answers).
+TFileDialogService* InstalledFileDialogs();
 // The headless form, emptied of answers and requests, installed and returned.
 THeadlessFileDialogs& InstallHeadlessFileDialogs();
 

@@ -1,5 +1,7 @@
 #include "driver/engine.h"
 
+#include "core/file_dialogs.h"
+
 #include <QLocale>
 
 #include <filesystem>
@@ -83,6 +85,10 @@ TWindowServices InstallWindows(const TWindowServices& windows) {
   swap(SolveHooks().ShowDebugWindow, windows.ShowDebugWindow, replaced.ShowDebugWindow);
   swap(DispatchWindows().ShowWarningsWindow, windows.ShowWarningsWindow, replaced.ShowWarningsWindow);
   swap(DispatchWindows().RunMinMax, windows.RunMinMax, replaced.RunMinMax);
+  if (windows.FileDialogs != nullptr && InstalledFileDialogs() != windows.FileDialogs) {
+    replaced.FileDialogs = InstalledFileDialogs();
+    InstallFileDialogs(windows.FileDialogs);
+  }
   if (windows.Compiling != nullptr) Compiling().SetDisplay(windows.Compiling);
   if (windows.Warnings != nullptr) SetWarningsView(windows.Warnings);
   if (windows.Progress != nullptr) SetProgressDlgFactory(windows.Progress);
@@ -101,6 +107,9 @@ void ReleaseWindows(const TWindowServices& installed, const TWindowServices& rep
   restore(SolveHooks().ShowDebugWindow, installed.ShowDebugWindow, replaced.ShowDebugWindow);
   restore(DispatchWindows().ShowWarningsWindow, installed.ShowWarningsWindow, replaced.ShowWarningsWindow);
   restore(DispatchWindows().RunMinMax, installed.RunMinMax, replaced.RunMinMax);
+  // the form taken out gives way to the one it replaced (the headless form when there was none)
+  if (installed.FileDialogs != nullptr && InstalledFileDialogs() == installed.FileDialogs)
+    InstallFileDialogs(replaced.FileDialogs);
   if (installed.Compiling != nullptr && &Compiling().Display() == installed.Compiling) Compiling().SetDisplay(nullptr);
   if (installed.Warnings != nullptr && &WarningsView() == installed.Warnings) SetWarningsView(nullptr);
   if (installed.Progress != nullptr) SetProgressDlgFactory(nullptr);

@@ -28,6 +28,7 @@ class TEquationEditor;
 class TCompilingDisplay;
 class TWarningsView;
 class TProgressDlg;
+class TFileDialogService;
 struct TModuleRecord;
 struct TEvaluation;
 
@@ -47,6 +48,9 @@ struct TWindowServices {
   void (*ShowDebugWindow)(TModuleRecord* unit, int mode) = nullptr;
   void (*ShowWarningsWindow)() = nullptr;
   bool (*RunMinMax)() = nullptr;
+  // The file dialogs the engine opens while it compiles or saves ($OPENLOOKUP, $SAVELOOKUP, a missing
+  // $INCLUDE file); without a form the headless one answers Cancel.
+  TFileDialogService* FileDialogs = nullptr;
 };
 
 struct TEngineOptions {

@@ -19,6 +19,9 @@
 #include "driver/lookup_saving.h"
 #include "solver/block_decomposition.h"
 #include "solver/integral_function.h"
+#include "solver/minmax.h"
+#include "solver/progress.h"
+#include "solver/solver_numerics.h"
 #include "platform/services.h"
 #include "solver/solve_drivers.h"
 #include "tables/arrays_table.h"
@@ -148,6 +151,71 @@ std::int32_t LoadRunInputs(TTableForm& form, std::int32_t run) {
 }
 
 // Writes the values of the run's calculated variables into their cells.
+// One run of the Uncertainty Propagation Table, after the run was solved: each measured variable is moved
+// up and down by 1E-5 of its value (1E-5 when it is that small), the equations are solved at each
+// place, and the calculated variable's uncertainty is the root of the sum of (derivative x uncertainty)
+// squared. A move that leaves a measured variable's limits stops with 579; an uncertainty named by a
+// variable whose cell of this run is not entered stops with 599.
+void RunUncertainty(TTableForm& form, std::int32_t run) {
+  TModuleRecord& m = *MainModule;
+  TVariableInfo* result = m.Variable(UncertaintySettings.CalculatedVar);
+  if (result == nullptr) {
+    SetError(msg::UncertaintyPropagationCannotStart, "no calculated variable is chosen.");
+    return;
+  }
+  const Extended y0 = result->Value;
+  Extended sum = 0;
+  const std::int32_t count = std::clamp<std::int32_t>(UncertaintySettings.MeasuredCount, 0, 30);
+  for (std::int32_t i = 1; i <= count && ErrorNumber <= 0; ++i) {
+    const std::int32_t k = UncertaintySettings.MeasuredVars[static_cast<std::size_t>(i)];
+    TVariableInfo* v = m.Variable(k);
+    if (v == nullptr) continue;
+    const Extended x0 = v->Value;
+    const auto move = [&](int direction, Extended& x, Extended& y) {
+      x = std::fabs(x0) > 1E-5L ? x0 * (1 + direction * 1E-5L) : x0 + direction * 1E-5L;
+      bool clamped = false;
+      ClampToLimits(k, x, clamped);
+      if (clamped) {
+        SetError(msg::UncertaintyBandCrossesBounds, v->Name);
+        return false;
+      }
+      v->Value = x;
+      if (ProgressDlg != nullptr) ProgressDlg->Caption = "Calculating Partial Derivatives";
+      SolveProgramUnit();
+      y = result->Value;
+      return ErrorNumber <= 0;
+    };
+    Extended x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    const bool moved = move(+1, x1, y1) && move(-1, x2, y2);
+    v->Value = x0;
+    if (!moved) break;
+    const Extended derivative = x1 != x2 ? (y1 - y2) / (x1 - x2) : 0;
+    UncertaintySettings.UncertaintyValues[static_cast<std::size_t>(i)] = derivative;
+    Extended u = v->Uncertainty;
+    const std::int32_t w = UncertaintySettings.UncertaintyVars[static_cast<std::size_t>(i)];
+    if (const TVariableInfo* source = w >= 1 ? m.Variable(w) : nullptr) {
+      // the uncertainty is that variable's entered value in this run
+      const TTableColumn* column = nullptr;
+      for (const TTableColumn* c = form.FirstColumn; c != nullptr && column == nullptr; c = c->Next.get())
+        if (c->VarNo == w) column = c;
+      if (column == nullptr || !column->HasSlot(run) || column->Status[static_cast<std::size_t>(run)] == 0 ||
+          column->Cell(run) == NoValue) {
+        SetError(msg::ValueProvidedRunParametric, source->Name, std::to_string(run));
+        break;
+      }
+      u = column->Cell(run);
+    }
+    if (v->RelativeUncertainty != 0) u *= x0;
+    sum += (derivative * u) * (derivative * u);
+  }
+  result->Value = y0;
+  if (ErrorNumber > 0) return;
+  result->Uncertainty = std::sqrt(sum);
+  result->RelativeUncertainty = 0;
+  if (static_cast<std::size_t>(run) < form.TableUncertainties.size())
+    form.TableUncertainties[static_cast<std::size_t>(run)] = result->Uncertainty;
+}
+
 void StoreRunResults(TTableForm& form, std::int32_t run) {
   for (TTableColumn* c = form.FirstColumn; c != nullptr; c = c->Next.get()) {
     const TVariableInfo* v = MainModule->Variable(c->VarNo);
@@ -248,11 +316,11 @@ void SolveTableRuns() {
     SetError(msg::NoParametricTableSolve);
     return;
   }
-  if (MinMaxActive || UncertaintyTableMode) {
-    SetError(msg::MinMaxUncertaintyPropagation);
-    return;
-  }
   if (!PrepareTableIntegrals(*form)) return;
+  if (UncertaintyTableMode && !MinMaxActive) {
+    // one uncertainty per run (and the Sum slot), empty until its run is solved
+    form->TableUncertainties.assign(static_cast<std::size_t>(rows) + 2, NoValue);
+  }
 
   const std::vector<std::vector<Extended>> guesses = SaveGuesses();
   SolveSingleEquations(true);
@@ -265,8 +333,15 @@ void SolveTableRuns() {
   std::string warned, constrained;
   bool reblock = true;
   ProblemUnchanged = false;
-  // $INTEGRALTABLE: the Integral table is built once; each run keeps a copy of its columns.
-  SetupIntegralTable(compiled.Requests);
+  // $INTEGRALTABLE: the Integral table is built once; each run keeps a copy of its columns (not for
+  // Min/Max and uncertainty tables).
+  if (MinMaxActive) {
+    MinMaxCalls = 0;
+    MinMaxSign = MinMaxSettings.Maximize ? -1 : 1;
+    MinMaxBest = NoValue;
+  } else if (!UncertaintyTableMode) {
+    SetupIntegralTable(compiled.Requests);
+  }
   if (HasError()) {
     RestoreGuesses(guesses);
     return;
@@ -298,7 +373,13 @@ void SolveTableRuns() {
         SolveSingleEquations(false);
       }
     }
-    if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) {
+    if (ErrorNumber <= 0 && MainModule->UnknownCount > 0 && MinMaxActive) {
+      SetValuesFromGuesses();
+      if (ErrorNumber <= 0) {
+        const TSolverClock clock;
+        MinMaxSolve();
+      }
+    } else if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) {
       SetValuesFromGuesses();
       if (reblock && ErrorNumber <= 0) {
         const TSolverClock clock;
@@ -312,6 +393,7 @@ void SolveTableRuns() {
       if (ErrorNumber <= 0) {
         const TSolverClock clock;
         SolveProgramUnit();
+        if (UncertaintyTableMode && ErrorNumber <= 0) RunUncertainty(*form, run);
       }
       if (ErrorNumber == msg::ProblemFailedConvergeAfter || ErrorNumber == msg::InconsistencyEncounteredBlockProblem) {
         std::string text;

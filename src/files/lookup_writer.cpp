@@ -23,12 +23,15 @@ namespace {
 
 constexpr char FormatLetters[] = {'E', 'F', 'N', 'A', 'S'};
 
-std::string CellText(const TTableColumn& column, std::int32_t row) {
+// The text of one cell. A .CSV file leaves an empty numeric cell empty (spreadsheets read the not-set
+// value as a number); the text form with its header writes it as that value, which its reader takes back.
+std::string CellText(const TTableColumn& column, std::int32_t row, bool asCsv) {
   const Extended value = column.Cell(row);
   if (column.IsString != 0 || column.Style == 4) {
     if (value >= 32766 || value < 1 || value == NoValue) return "' '";
     return "'" + GetStringValue(std::lround(static_cast<double>(value))) + "'";
   }
+  if (asCsv && value == NoValue) return {};
   std::string text;
   RealToStr(text, TNumberFormat{StyleExponential, 8}, value);
   return text;
@@ -63,7 +66,7 @@ std::string LookupTableText(bool withHeader, bool asCsv) {
   }
   const char separator = asCsv ? ArgumentSeparator : '\t';
   for (std::int32_t r = 1; r <= rows; ++r) {
-    for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) text += CellText(*c, r) + separator;
+    for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) text += CellText(*c, r, asCsv) + separator;
     text += "\r\n";
   }
   return text;

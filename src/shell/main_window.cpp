@@ -46,6 +46,7 @@ TQOR_D::TQOR_D() {
   equations_->CloseResultWindows = [this] { CloseResultWindows(); };
   windowServices_.Shell = this;
   windowServices_.Editor = equations_->Memo();
+  windowServices_.FileDialogs = &fileDialogs_;
   search_ = std::make_unique<TSearchCommands>(*equations_, *find_, *replace_);
   search_->ResidualsInFront = [this] {
     QMdiSubWindow* active = area_->activeSubWindow();

@@ -27,6 +27,7 @@
 #include "shell/equation_form.h"
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
+#include "shell/table_calculation_commands.h"
 #include "shell/modal_runner.h"
 #include "shell/minmax_dialog.h"
 #include "shell/uncertainty_dialogs.h"
@@ -549,7 +550,8 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
                          "Windows.LookupTables", "Windows.Diagram"})
     registry.AddToolButton(id);
   registry.AddToolButton("Help.Index", true);
-  table_windows::RegisterTableCommands(registry, window.Area());
+  table_windows::RegisterTableCommands(registry, window.Area(), [w] { return w->ProblemFile().FileName; });
+  RegisterTableCalculationCommands(registry, window);
 
   ArrangeMainMenu(registry, window);
 }

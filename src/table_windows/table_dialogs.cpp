@@ -68,14 +68,17 @@ TNewTableDlg::TNewTableDlg(QWidget* parent) : QDialog(parent) {
   runs_->setRange(1, 99999);
   runs_->setValue(10);
   name_ = new QLineEdit(this);
+  tableBox_ = new QComboBox(this);
   form->addRow(QStringLiteral("No. of Runs"), runs_);
   form->addRow(QStringLiteral("Table Name"), name_);
+  form->addRow(QStringLiteral("Table Name"), tableBox_);
+  form->setRowVisible(tableBox_, false);
   grid->addLayout(form, 6, 0, 1, 3);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   ok_ = buttons->button(QDialogButtonBox::Ok);
   grid->addWidget(buttons, 7, 0, 1, 3);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::rejected, this, &TNewTableDlg::reject);
   connect(add_, &QPushButton::clicked, this, &TNewTableDlg::Include);
   connect(remove_, &QPushButton::clicked, this, &TNewTableDlg::Exclude);
   connect(varList_, &QListWidget::itemDoubleClicked, this, &TNewTableDlg::Include);
@@ -123,12 +126,63 @@ void TNewTableDlg::SetButtons() {
   remove_->setEnabled(!tableList_->selectedItems().isEmpty());
 }
 
+void TNewTableDlg::SetInsertMode(int insertAt) {
+  TTableForm* form = TableForm(TableParametric);
+  if (form == nullptr) return;
+  insertMode_ = true;
+  insertAt_ = insertAt;
+  setWindowTitle(QStringLiteral("Insert/Delete Variables"));
+  MakeUndo(*form);
+  auto* layout = findChild<QFormLayout*>();
+  if (layout != nullptr) {
+    layout->setRowVisible(runs_, false);
+    layout->setRowVisible(name_, false);
+    layout->setRowVisible(tableBox_, true);
+  }
+  for (const std::string& tab : form->Tabs) tableBox_->addItem(platform::FromWindows1252(tab));
+  tableBox_->setCurrentIndex(std::max(0, form->TabIndex));
+  FillTableList();
+  connect(tableBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    TTableForm* f = TableForm(TableParametric);
+    if (f == nullptr || index < 0) return;
+    f->TabIndex = index;
+    f->TabControl1Change();
+    MakeUndo(*f);
+    FillTableList();
+  });
+}
+
+// The table list from the current Parametric table's columns, in order (a variable the equations list
+// does not show, such as a hidden array element, by its name).
+void TNewTableDlg::FillTableList() {
+  tableList_->clear();
+  const TTableForm* form = TableForm(TableParametric);
+  if (form != nullptr && MainModule != nullptr)
+    for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get())
+      if (const TVariableInfo* v = MainModule->Variable(c->VarNo)) {
+        auto* item = new QListWidgetItem(platform::FromWindows1252(v->Name), tableList_);
+        item->setData(VariableRole, c->VarNo);
+      }
+  FillVarList();
+  SetButtons();
+}
+
+void TNewTableDlg::reject() {
+  if (insertMode_)
+    if (TTableForm* form = TableForm(TableParametric)) form->DisposeUndo();
+  QDialog::reject();
+}
+
 void TNewTableDlg::Include() {
+  const int at = insertAt_ >= 0 ? std::min(insertAt_, tableList_->count()) : -1;
   for (int i = 0; i < varList_->count();) {
     if (varList_->item(i)->isSelected()) {
       QListWidgetItem* item = varList_->takeItem(i);
       item->setSelected(false);
-      tableList_->addItem(item);
+      if (at >= 0)
+        tableList_->insertItem(at, item);  // each one at the insert position in turn
+      else
+        tableList_->addItem(item);
     } else {
       ++i;
     }
@@ -149,6 +203,17 @@ void TNewTableDlg::Exclude() {
 }
 
 void TNewTableDlg::accept() {
+  if (insertMode_) {
+    TTableForm* form = TableForm(TableParametric);
+    std::vector<std::int32_t> vars;
+    for (int i = 0; i < tableList_->count(); ++i) vars.push_back(tableList_->item(i)->data(VariableRole).toInt());
+    if (form == nullptr || !SetParametricColumns(*form, vars)) {
+      RateLimitedBeep();
+      return;
+    }
+    QDialog::accept();
+    return;
+  }
   std::string name = Trimmed(name_->text());
   if (name.empty() || tableList_->count() == 0) {
     // an empty name keeps the dialog open

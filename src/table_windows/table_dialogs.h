@@ -35,10 +35,19 @@ class TNewTableDlg : public QDialog {
   void Include();
   void Exclude();
   void accept() override;
+  void reject() override;
+  // Insert/Delete Variables: the dialog changes the columns of a Parametric table (chosen in the table
+  // box) in place of making a table; added variables go at list index insertAt (-1 appends).
+  void SetInsertMode(int insertAt = -1);
+  QComboBox* TableNameBox() const { return tableBox_; }
 
  private:
   void FillVarList();
+  void FillTableList();
   void SetButtons();
+  bool insertMode_ = false;
+  int insertAt_ = -1;
+  QComboBox* tableBox_ = nullptr;
   QListWidget* varList_;
   QListWidget* tableList_;
   QSpinBox* runs_;

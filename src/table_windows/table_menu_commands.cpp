@@ -1,12 +1,14 @@
 #include "table_windows/table_menu_commands.h"
 
-#include <QFileDialog>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "core/file_dialogs.h"
 #include "core/globals.h"
@@ -16,9 +18,15 @@
 #include "core/problem_model.h"
 #include "driver/window_services.h"
 #include "files/lookup_open.h"
-#include "platform/text_codec.h"
 #include "files/lookup_writer.h"
+#include "files/par_file.h"
+#include "core/number_text.h"
+#include "core/services.h"
+#include "platform/text_codec.h"
+#include "tables/table_commands.h"
 #include "results/modal_dialog.h"
+#include "table_windows/alter_dialogs.h"
+#include "table_windows/shape_dialogs.h"
 #include "table_windows/table_dialogs.h"
 #include "table_windows/table_item_model.h"
 #include "table_windows/table_window.h"
@@ -33,6 +41,7 @@ using commands::TCommandRequest;
 
 struct TTableWindows {
   QPointer<QMdiArea> Area;
+  std::function<std::string()> ProblemFileName;
   std::array<QPointer<TTableWindow>, 5> Windows;
   QPointer<QTimer> Watch;
 };
@@ -42,23 +51,10 @@ TFileChooser& Chooser() {
   return chooser;
 }
 
-// Qt's file dialog for a request; the filter "text|patterns|text|patterns" becomes Qt's form.
+// The file dialog of a request: the installed chooser, else the engine's form (the Qt one in the program).
 std::string ChooseFile(const TFileDialogRequest& request) {
   if (Chooser()) return Chooser()(request);
-  QStringList parts = platform::FromWindows1252(request.Filter).split(QLatin1Char('|'));
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    // a text that shows its patterns already keeps them; Qt reads the patterns between the brackets
-    const QString patterns = parts[i + 1].replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << (parts[i].contains(QLatin1Char('(')) ? parts[i].section(QLatin1Char('('), 0, 0).trimmed() : parts[i]) +
-                   QStringLiteral(" (") + patterns + QLatin1Char(')');
-  }
-  const QString filter = filters.join(QStringLiteral(";;"));
-  const QString title = platform::FromWindows1252(request.Title);
-  const QString start = platform::FromWindows1252(request.InitialName);
-  const QString chosen = request.Save ? QFileDialog::getSaveFileName(nullptr, title, start, filter)
-                                      : QFileDialog::getOpenFileName(nullptr, title, start, filter);
-  return platform::ToWindows1252(chosen);
+  return FileDialogs().Choose(request);
 }
 
 TTableWindows& State() {
@@ -192,6 +188,163 @@ bool SaveLookup(const std::string& chosen) {
   return true;
 }
 
+// The equations must be compiled for the variable lists of the Parametric dialogs.
+bool CheckForVariables() {
+  CreatingParametricTable = true;
+  CheckEquationsIfChanged(false);
+  CreatingParametricTable = false;
+  if (ErrorNumber > 0 || !EquationsChecked || MainModule == nullptr || MainModule->VariableCount == 0) {
+    ErrorNumber = 0;
+    return false;
+  }
+  return true;
+}
+
+// The table being typed into is committed and stored before a dialog changes it; false refuses.
+bool CommitTable(std::int32_t kind) {
+  TTableForm* form = TableForm(kind);
+  if (form == nullptr) return false;
+  if (TTableWindow* window = TableWindow(kind, false); window != nullptr && !window->CommitEdit()) return false;
+  form->MultipleTableRefresh();
+  return true;
+}
+
+void AfterShapeChange(std::int32_t kind) {
+  SyncTableWindows();
+  if (TableForm(kind) != nullptr) ShowWindow(kind);
+}
+
+void AlterValuesFromMenu() {
+  if (!CommitTable(TableParametric)) return;
+  TAlterValuesDlg dialog(State().Area);
+  results::ShowModalDialog(dialog);
+  AfterShapeChange(TableParametric);
+}
+
+void InsertDeleteVariables(int insertAt) {
+  if (!CommitTable(TableParametric) || !CheckForVariables()) return;
+  TNewTableDlg dialog(State().Area);
+  dialog.SetInsertMode(insertAt);
+  results::ShowModalDialog(dialog);
+  AfterShapeChange(TableParametric);
+}
+
+void InsertDeleteRows(std::int32_t kind) {
+  if (!CommitTable(kind)) return;
+  TInsertRunsDlg dialog(kind, State().Area);
+  results::ShowModalDialog(dialog);
+  AfterShapeChange(kind);
+}
+
+void InsertDeleteLookupColumns() {
+  if (!CommitTable(TableLookup)) return;
+  TInsertColsDlg dialog(State().Area);
+  results::ShowModalDialog(dialog);
+  AfterShapeChange(TableLookup);
+}
+
+void DeleteTables(std::int32_t kind) {
+  if (!CommitTable(kind)) return;
+  TDeleteTableDlg dialog(kind, State().Area);
+  results::ShowModalDialog(dialog);
+  AfterShapeChange(kind);
+}
+
+std::string FileNamePart(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderPart(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string ProblemFileName() { return State().ProblemFileName ? State().ProblemFileName() : std::string(); }
+
+bool StoreParametric(const std::string& chosen) {
+  TTableForm* form = TableForm(TableParametric);
+  if (form == nullptr || !CommitTable(TableParametric)) return false;
+  std::string path = chosen;
+  if (path.empty()) {
+    TFileDialogRequest request;
+    request.Title = "Store Parametric Table in File";
+    request.Filter = "Parametric table files (*.par)|*.par";
+    request.DefaultExtension = "PAR";
+    request.InitialName = form->TableTitle + ".par";
+    request.Save = true;
+    path = ChooseFile(request);
+    if (path.empty()) return false;
+  }
+  TParWindow rect;
+  if (TTableWindow* window = TableWindow(TableParametric, false); window != nullptr && window->Frame() != nullptr) {
+    const QRect g = window->Frame()->geometry();
+    rect = {g.top(), g.left(), g.width(), g.height()};
+  }
+  if (!StoreTable(NativePath(path), ProblemFileName(), rect)) {
+    ShowIOError(5);  // access denied
+    return false;
+  }
+  AddSearchDirectory(FolderPart(path));
+  return true;
+}
+
+bool RetrieveParametric(const std::string& chosen) {
+  std::string path = chosen;
+  if (path.empty()) {
+    if (TableForm(TableParametric) != nullptr && !CommitTable(TableParametric)) return false;
+    TFileDialogRequest request;
+    request.Title = "Retrieve Parametric Table from File";
+    request.Filter = "Parametric table files (*.par)|*.par";
+    request.DefaultExtension = "PAR";
+    path = ChooseFile(request);
+    if (path.empty()) return false;
+  }
+  AddSearchDirectory(FolderPart(path));
+  std::ifstream in(NativePath(path), std::ios::binary);
+  if (!in) {
+    ShowFileReadError(2, path);  // file not found
+    return false;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // the version text: a length byte and up to 15 characters
+  const std::size_t length = bytes.empty() ? 0 : std::min<std::size_t>(static_cast<unsigned char>(bytes[0]), 15);
+  const std::string version = bytes.size() > length ? bytes.substr(1, length) : std::string();
+  Extended number = 0;
+  int position = 0;
+  StrToReal(version, number, position);
+  if (bytes.size() < ParHeaderSize || version.empty() || position != 0) {
+    MessageParams[1] = std::to_string(std::max(position, 1));
+    MessageParams[2] = version;
+    MessageParams[3] = FileNamePart(path);
+    ShowMessageBox(MessageTextOf(msg::IllegalCharacterEncounteredPosition), MsgError, true);
+    return false;
+  }
+  ProblemUnchanged = false;
+  const std::size_t nameLength = static_cast<unsigned char>(bytes[16]);
+  const std::string storedFrom = bytes.substr(17, std::min<std::size_t>(nameLength, 255));
+  if (UpperCase1252(storedFrom) != UpperCase1252(FileNamePart(ProblemFileName())) &&
+      ShowMessageBox(MessageTextOf(msg::TableSavedQORFile), MsgWarnYesNo, false) != MrYes)
+    return false;
+  ErrorNumber = 0;
+  TParWindow rect;
+  if (!RetrieveParametricTable(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &rect) ||
+      ErrorNumber > 0) {
+    ShowPendingError();
+    ErrorNumber = 0;
+    SyncTableWindows();
+    return false;
+  }
+  SyncTableWindows();
+  if (TTableWindow* window = TableWindow(TableParametric); window != nullptr) {
+    if (window->Frame() != nullptr && rect.Width > 0 && rect.Height > 0)
+      window->Frame()->setGeometry(rect.Left, rect.Top, rect.Width, rect.Height);
+    ShowWindow(TableParametric);
+  }
+  if (TTableForm* form = TableForm(TableParametric)) form->MultipleTableRefresh();
+  return true;
+}
+
 }  // namespace
 
 void SetTableFileChooser(TFileChooser chooser) { Chooser() = std::move(chooser); }
@@ -219,9 +372,11 @@ void SyncTableWindows() {
   }
 }
 
-void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
+void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
+                           std::function<std::string()> problemFileName) {
   TTableWindows& state = State();
   state.Area = area;
+  state.ProblemFileName = std::move(problemFileName);
   if (state.Watch == nullptr && area != nullptr) {
     // tables made by files, macros and directives get their windows here
     state.Watch = new QTimer(area);
@@ -276,6 +431,52 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area)
     r.Order = 70;
     r.Enabled = [] { return TableForm(TableLookup) != nullptr && TableForm(TableLookup)->CurrentTable > 0; };
     r.Trigger = [] { SaveLookup({}); };
+    add(std::move(r));
+  }
+
+  {
+    TCommandRecord r = Record("Tables.AlterValues", "&Tables", "&Alter Values");
+    r.Trigger = &AlterValuesFromMenu;
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Tables.InsertDeleteVars", "&Tables", "Insert/Delete &Vars");
+    r.Trigger = [] { InsertDeleteVariables(-1); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Tables.InsertDeleteRuns", "&Tables", "&Insert/Delete Runs");
+    r.Trigger = [] { InsertDeleteRows(TableParametric); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Tables.DeleteParametric", "&Tables", "&Delete Parametric Table");
+    r.Trigger = [] { DeleteTables(TableParametric); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Tables.InsertDeleteLookupRows", "&Tables", "Insert/Delete Lookup Rows");
+    r.Trigger = [] { InsertDeleteRows(TableLookup); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Tables.InsertDeleteLookupCols", "&Tables", "Insert/Delete Lookup Cols");
+    r.Trigger = &InsertDeleteLookupColumns;
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Tables.DeleteLookup", "&Tables", "De&lete Lookup Table");
+    r.Trigger = [] { DeleteTables(TableLookup); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Tables.StoreParametric", "&Tables", "Store Parametric Table");
+    r.Trigger = [] { StoreParametric({}); };
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = Record("Tables.RetrieveParametric", "&Tables", "Retrieve Parametic Table");
+    r.Trigger = [] { RetrieveParametric({}); };
     add(std::move(r));
   }
 

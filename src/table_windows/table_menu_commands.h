@@ -22,11 +22,14 @@ class TTableWindow;
 
 // Registers the commands; the windows go into the area. Call after the shell registered its own: the
 // records with the same ids are replaced, and Solve Table keeps the shell's request path for its runs.
-void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area);
+// problemFileName gives the problem's file name (Store and Retrieve Parametric Table compare it with the
+// name a .PAR file was stored from).
+void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
+                           std::function<std::string()> problemFileName = {});
 // The window of a kind (made when its table exists and made is asked; nullptr otherwise).
 TTableWindow* TableWindow(std::int32_t kind, bool make = true);
-// The file dialog of Open and Save Lookup Table (the chosen path, empty for Cancel): Qt's own unless
-// another is installed (an empty function puts Qt's back).
+// The file dialog of the table commands (the chosen path, empty for Cancel): the engine's file dialogs
+// (the Qt form in the program) unless another is installed (an empty function puts them back).
 using TFileChooser = std::function<std::string(const TFileDialogRequest&)>;
 void SetTableFileChooser(TFileChooser chooser);
 // Brings every table window up to date with the engine's tables (new forms attached, released ones

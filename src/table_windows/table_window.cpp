@@ -25,6 +25,7 @@
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "results/modal_dialog.h"
+#include "table_windows/alter_dialogs.h"
 #include "table_windows/table_dialogs.h"
 #include "table_windows/table_item_model.h"
 #include "tables/table_commands.h"
@@ -144,11 +145,22 @@ void TTableWindow::Repaint() {
   RebuildTabs();
   if (model_->ShapeChanged()) {
     model_->Refresh();
-  } else if (model_->rowCount() > 0 && model_->columnCount() > 0) {
-    Q_EMIT model_->dataChanged(model_->index(0, 0), model_->index(model_->rowCount() - 1, model_->columnCount() - 1));
-    Q_EMIT model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
+    grid_->viewport()->update();
+    return;
   }
-  grid_->viewport()->update();
+  // Cells change many times in a row (a table run clears and fills every run): the views hear of it once,
+  // when the program is back in its event loop. The model reads the engine's cells, so nothing shown
+  // is ever older than that.
+  if (repaintPending_) return;
+  repaintPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    repaintPending_ = false;
+    if (model_->rowCount() > 0 && model_->columnCount() > 0) {
+      Q_EMIT model_->dataChanged(model_->index(0, 0), model_->index(model_->rowCount() - 1, model_->columnCount() - 1));
+      Q_EMIT model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
+    }
+    grid_->viewport()->update();
+  });
 }
 
 bool TTableWindow::CommitEdit() {
@@ -266,8 +278,14 @@ void TTableWindow::DeleteColumns() {
 }
 
 void TTableWindow::InsertLookupColumn(bool left) {
-  MessageParams[1] = left ? "Insert Column to the Left" : "Insert Column to the Right";
-  ShowMessageBox(MessageTextOf(msg::NotBuiltYet), MsgInfo, false);
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || kind_ != TableLookup || !CommitEdit()) return;
+  if (!StoreSelection()) return;
+  MakeUndo(*form);
+  const std::int32_t position = left ? form->Selection[0] - 1 : form->Selection[2];
+  if (InsertLookupColumns(*form, position, 1) != 1) Undo(*form);
+  Sync();
+  Repaint();
 }
 
 void TTableWindow::UndoLast() {
@@ -283,6 +301,10 @@ void TTableWindow::ShowCellMenu(const QPoint& pos) {
   menu.addAction(QStringLiteral("Cut"), QKeySequence::Cut, this, [this] { CutCells(); })->setEnabled(editable);
   menu.addAction(QStringLiteral("Copy"), QKeySequence::Copy, this, [this] { CopyCells(false); });
   menu.addAction(QStringLiteral("Paste"), QKeySequence::Paste, this, [this] { PasteCells(); })->setEnabled(editable);
+  menu.addSeparator();
+  std::int32_t col = 0;
+  const bool alterable = AlterableSelection(col);
+  menu.addAction(QStringLiteral("Alter Values"), this, [this, col] { AlterValues(col); })->setEnabled(alterable);
   menu.exec(grid_->viewport()->mapToGlobal(pos));
 }
 
@@ -315,6 +337,10 @@ void TTableWindow::ShowColumnMenu(const QPoint& pos) {
   }
   if (!grid_->selectionModel()->isColumnSelected(col, {})) grid_->selectColumn(col);
   QMenu menu(this);
+  TTableForm* form = TableForm(kind_);
+  const bool single = grid_->selectionModel()->selectedColumns().size() == 1;
+  menu.addAction(QStringLiteral("Alter Values"), this, [this, col] { AlterValues(col + 1); })
+      ->setEnabled(single && form != nullptr && !form->StrVarType(col + 1));
   menu.addAction(QStringLiteral("Properties"), this, [this, col] { FormatColumn(col + 1); });
   menu.addAction(QStringLiteral("Sort"), this, [this, col] { SortColumn(col + 1); });
   menu.addSeparator();
@@ -396,6 +422,29 @@ void TTableWindow::SortColumn(std::int32_t col) {
   if (results::ShowModalDialog(dialog) != QDialog::Accepted) return;
   SortTableRows(*form, col, dialog.Top()->value(), dialog.Bottom()->value(), dialog.Descending()->isChecked(),
                 dialog.AllColumns()->isChecked());
+  Repaint();
+}
+
+bool TTableWindow::AlterableSelection(std::int32_t& col) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !StoreSelection()) return false;
+  const auto [left, top, right, bottom] = form->Selection;
+  col = left;
+  return left == right && top >= 1 && FindColumn(form->FirstColumn, col) != nullptr && !form->StrVarType(col);
+}
+
+void TTableWindow::AlterValues(std::int32_t col) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || FindColumn(form->FirstColumn, col) == nullptr) return;
+  if (form->StrVarType(col) || !CommitEdit()) return;
+  MakeUndo(*form);
+  if (!StoreSelection()) form->Selection = {col, 1, col, 1};
+  const TTableColumn* column = FindColumn(form->FirstColumn, col);
+  std::string name, units;
+  form->HeaderInfo(*column, name, TableHeaderLength, units, TableHeaderLength);
+  TTableChgDlg dialog(kind_, col, platform::FromWindows1252(units), form->Selection, this);
+  grid_->clearSelection();
+  results::ShowModalDialog(dialog);
   Repaint();
 }
 

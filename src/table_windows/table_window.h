@@ -48,6 +48,12 @@ class TTableWindow : public shell::TGForm, public TTableView {
   void UndoLast();
   // The Sort and Format Table Column dialogs for column col (from 1) and what they ask.
   void SortColumn(std::int32_t col);
+  // Alter Values for numeric column col (from 1) of a Parametric or Lookup table, over the selected rows
+  // of that column; a string column opens nothing.
+  void AlterValues(std::int32_t col);
+  // Whether the grid's selection lies within one numeric column of a Parametric or Lookup table (the
+  // cell menu's Alter Values); col := that column.
+  bool AlterableSelection(std::int32_t& col);
   void FormatColumn(std::int32_t col);
   // The Tab Information dialog of tab index (from 0) and what its result asks.
   void TabInformation(int index);
@@ -64,6 +70,7 @@ class TTableWindow : public shell::TGForm, public TTableView {
   QTableView* grid_ = nullptr;
   TTableItemModel* model_ = nullptr;
   bool settingTabs_ = false;
+  bool repaintPending_ = false;
 };
 
 }  // namespace qor::table_windows

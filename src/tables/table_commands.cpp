@@ -486,4 +486,175 @@ bool SortTableRows(TTableForm& form, std::int32_t col, std::int32_t top, std::in
   return true;
 }
 
+std::int32_t InsertLookupColumns(TTableForm& form, std::int32_t position, std::int32_t count) {
+  if (form.Kind != TableLookup || count == 0) return 0;
+  const std::int32_t columns = CountColumns(form.FirstColumn);
+  if (columns + count > MaxLookupTableColumns) {
+    MessageParams[1] = std::to_string(MaxLookupTableColumns);
+    ShowMessageBox(MessageTextOf(msg::UpperLimitColumns), MsgError, false);
+    return 0;
+  }
+  position = std::clamp(position, 0, columns);
+  if (count < 0 && position - count > columns) return 0;
+  std::unique_ptr<TTableColumn>* link = &form.ColumnOwner();
+  for (std::int32_t i = 0; i < position && *link; ++i) link = &(*link)->Next;
+  if (count < 0) {
+    for (std::int32_t i = 0; i < -count && *link; ++i) {
+      std::unique_ptr<TTableColumn> gone = std::move(*link);
+      *link = std::move(gone->Next);
+    }
+  } else {
+    const std::int32_t rows = std::max(Rows(form), 0);
+    std::unique_ptr<TTableColumn> rest = std::move(*link);
+    for (std::int32_t i = 1; i <= count; ++i) {
+      std::unique_ptr<TTableColumn> column = NewTableColumn(rows + 1, TableKindToTag(TableLookup));
+      if (!column) {
+        *link = std::move(rest);  // the columns made so far stay; the table keeps one row count
+        SetError(msg::NotEnoughMemoryCompleteOperation);
+        ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryCompleteOperation), MsgError, false);
+        break;
+      }
+      column->Header = "New " + std::to_string(position + i);
+      column->Style = StyleAutomatic;
+      column->Digits = 3;
+      column->IsString = 0;
+      *link = std::move(column);
+      link = &(*link)->Next;
+    }
+    if (rest) *link = std::move(rest);
+  }
+  form.RelinkFirstColumn();
+  RenumberColumns(form);
+  for (TTableColumn* c = form.FirstColumn; c != nullptr; c = c->Next.get()) c->VarNo = c->Number;
+  Cols(form) = CountColumns(form.FirstColumn);
+  form.GridColCount = Cols(form) + 1;
+  ProblemUnchanged = false;
+  form.MultipleTableRefresh();
+  RecompileTableEquations(false);
+  form.Repaint();
+  return 1;
+}
+
+bool SetParametricColumns(TTableForm& form, const std::vector<std::int32_t>& vars) {
+  if (form.Kind != TableParametric || vars.empty() || static_cast<std::int32_t>(vars.size()) > MaxParametricColumns)
+    return false;
+  for (const std::int32_t k : vars)
+    if (MainModule == nullptr || MainModule->Variable(k) == nullptr) return false;
+  const std::int32_t rows = std::max(Rows(form), 0);
+  // the old columns by variable, taken off the list
+  std::vector<std::unique_ptr<TTableColumn>> old;
+  for (std::unique_ptr<TTableColumn> c = std::move(form.ColumnOwner()); c;) {
+    std::unique_ptr<TTableColumn> next = std::move(c->Next);
+    old.push_back(std::move(c));
+    c = std::move(next);
+  }
+  std::unique_ptr<TTableColumn> built;
+  std::unique_ptr<TTableColumn>* tail = &built;
+  for (const std::int32_t k : vars) {
+    std::unique_ptr<TTableColumn> column;
+    for (auto& o : old)
+      if (o && o->VarNo == k) {
+        column = std::move(o);
+        break;
+      }
+    if (!column) {
+      const TVariableInfo* v = MainModule->Variable(k);
+      column = NewTableColumn(rows + 1, TableKindToTag(TableParametric));
+      if (!column) {
+        SetError(msg::NotEnoughMemoryCompleteOperation);
+        ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryCompleteOperation), MsgError, false);
+        break;
+      }
+      column->VarNo = k;
+      column->Header = v->Name.substr(0, TableHeaderLength);
+      column->Style = v->Format.Style;
+      column->Digits = v->Format.Digits;
+      column->IsString = v->IsString;
+    }
+    *tail = std::move(column);
+    tail = &(*tail)->Next;
+  }
+  form.ColumnOwner() = std::move(built);
+  form.RelinkFirstColumn();
+  RenumberColumns(form);
+  Cols(form) = CountColumns(form.FirstColumn);
+  form.GridColCount = Cols(form) + 1;
+  RecomputeSums(form);
+  ProblemUnchanged = false;
+  form.MultipleTableRefresh();
+  RecompileTableEquations(true);
+  form.Repaint();
+  return true;
+}
+
+Extended AlterStep(const TAlterSeries& series, std::int32_t first, std::int32_t last) {
+  if (series.Mode != TAlterMode::LastValue) return series.Second;
+  const Extended span = series.Second - series.First;
+  switch (series.Pattern) {
+    case TAlterPattern::None: return first < last ? span / static_cast<Extended>(last - first) : span;
+    // each block of PatternRows rows runs from First to Second, also when the range is shorter than one block
+    case TAlterPattern::Repeat: return span / static_cast<Extended>(std::max(series.PatternRows, 2) - 1);
+    case TAlterPattern::Apply: {
+      // the blocks after the first step towards Second; a range of one block keeps First
+      const std::int32_t blocks = first < last ? (last - first) / std::max(series.PatternRows, 1) : 0;
+      return blocks > 0 ? span / static_cast<Extended>(blocks) : 0;
+    }
+  }
+  return span;
+}
+
+bool SetColumnSeries(TTableForm& form, std::int32_t col, std::int32_t first, std::int32_t last,
+                     const TAlterSeries& series) {
+  TTableColumn* column = FindColumn(form.FirstColumn, col);
+  if (column == nullptr || form.StrVarType(col)) return false;
+  first = std::max(first, 1);
+  last = std::min({last, Rows(form), column->SlotCount()});
+  if (first > last) return false;
+  if (series.Pattern != TAlterPattern::None && series.PatternRows < 2) return false;
+  const bool multiply = series.Mode == TAlterMode::Multiplier;
+  const Extended step = AlterStep(series, first, last);
+  Extended v = series.First;
+  std::int32_t c = 0;
+  for (std::int32_t row = first; row <= last; ++row) {
+    column->Values[static_cast<std::size_t>(row)] = v;
+    column->Status[static_cast<std::size_t>(row)] = 1;
+    ++c;
+    if (series.Pattern == TAlterPattern::Apply) {
+      if (c == series.PatternRows) {
+        c = 0;
+        v = multiply ? v * step : v + step;
+      }
+    } else if (series.Pattern == TAlterPattern::Repeat && c == series.PatternRows) {
+      c = 0;
+      v = series.First;  // the next block starts again
+    } else {
+      v = multiply ? v * step : v + step;
+    }
+    if (form.Kind == TableParametric) form.ClearTableRun(row);
+  }
+  column->AlterMode = static_cast<std::uint8_t>(series.Mode);
+  if (form.Kind == TableParametric && TableSumRow()) form.FillSumAvg(col);
+  ProblemUnchanged = false;
+  form.Repaint();
+  return true;
+}
+
+bool ClearColumnRows(TTableForm& form, std::int32_t col, std::int32_t first, std::int32_t last, bool everyRun) {
+  TTableColumn* column = FindColumn(form.FirstColumn, col);
+  if (column == nullptr) return false;
+  first = std::max(first, 1);
+  last = std::min({last, Rows(form), column->SlotCount()});
+  if (first > last) return false;
+  for (std::int32_t row = first; row <= last; ++row) {
+    const bool entered = column->Status[static_cast<std::size_t>(row)] != 0;
+    column->Values[static_cast<std::size_t>(row)] = NoValue;
+    column->Status[static_cast<std::size_t>(row)] = form.Kind == TableParametric ? 0 : column->Status[static_cast<std::size_t>(row)];
+    if (form.Kind == TableParametric && (entered || everyRun)) form.ClearTableRun(row);
+  }
+  RecomputeSums(form);
+  ProblemUnchanged = false;
+  form.Repaint();
+  return true;
+}
+
 }  // namespace qor

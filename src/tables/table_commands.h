@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tables/table_model.h"
 
@@ -65,6 +66,48 @@ bool RegisterEdit(TTableForm& form);
 // two rows or an unknown column.
 bool SortTableRows(TTableForm& form, std::int32_t col, std::int32_t top, std::int32_t bottom, bool descending,
                    bool allColumns);
+
+// ---- Columns of a table ----
+// The Lookup table's largest number of columns.
+inline constexpr std::int32_t MaxLookupTableColumns = 1000;
+// count > 0 inserts count empty entered columns ("New " + number, automatic style, 3 digits) after
+// column position (0: at the left) of the current Lookup table; count < 0 deletes |count| columns after
+// position. The columns are renumbered and the equations that read Lookup tables compile again. Returns
+// 1 on success, 0 when it cannot (message 417 in a box when the table would have more than 1000 columns,
+// or when there are not |count| columns to delete).
+std::int32_t InsertLookupColumns(TTableForm& form, std::int32_t position, std::int32_t count);
+// Insert/Delete Variables: the current Parametric table gets one column per variable of vars, in that
+// order. A variable that had a column keeps that column whole (values, status, format, width, colour);
+// a new one gets an empty column formatted like its variable; columns of variables not in vars go.
+// False (nothing changed) for an empty list or an unknown variable.
+bool SetParametricColumns(TTableForm& form, const std::vector<std::int32_t>& vars);
+
+// ---- Altering values of a column ----
+// The series of Alter Values: each row's value comes from the previous one by adding the step (Last
+// value, Increment) or multiplying by it (Multiplier), starting from First. With a pattern the series
+// repeats every PatternRows rows (Repeat: each block runs from First again; with Last value it ends at
+// Second) or steps once per block of PatternRows rows (Apply).
+enum class TAlterMode : std::uint8_t { LastValue = 0, Increment = 1, Multiplier = 2 };
+enum class TAlterPattern { None, Repeat, Apply };
+struct TAlterSeries {
+  TAlterMode Mode = TAlterMode::Increment;
+  Extended First = 0;
+  Extended Second = 1;
+  TAlterPattern Pattern = TAlterPattern::None;
+  std::int32_t PatternRows = 10;  // at least 2 with a pattern
+};
+// The step of the series over rows first..last (the mode's second value, or for Last value the
+// difference that reaches Second: over the rows, over one repeat block, or over the applied blocks).
+Extended AlterStep(const TAlterSeries& series, std::int32_t first, std::int32_t last);
+// Fills rows first..last (clipped to the column's rows) of column col of the current table with the
+// series as entered cells; each Parametric run filled loses its calculated cells; the Sum row follows.
+// False (nothing changed) for an unknown or string column, an empty range or a pattern shorter than 2.
+bool SetColumnSeries(TTableForm& form, std::int32_t col, std::int32_t first, std::int32_t last,
+                     const TAlterSeries& series);
+// Empties rows first..last of column col (status calculated). An entered Parametric cell also empties
+// the calculated cells of its run, and with everyRun every run of the range is cleared so. False for an
+// unknown column or an empty range.
+bool ClearColumnRows(TTableForm& form, std::int32_t col, std::int32_t first, std::int32_t last, bool everyRun);
 
 // Marks for compiling again every equation of the current program unit whose text reads a table through
 // a lookup-table function (and, with tableValue, through TABLEVALUE).

@@ -273,6 +273,46 @@ TEST_F(CalculationDialogsTest, UnboundedVariablesAskForBoundsAndTheBoundsDialogS
   EXPECT_FALSE(MinMaxActive);  // the next Solve is a plain solve
 }
 
+// Min/Max Table through its dialog: the table form of the Min/Max dialog, then one search per run of
+// the chosen range, each giving what a single search with that run's input gives.
+TEST_F(CalculationDialogsTest, MinMaxTableSearchesEachRunOfTheRange) {
+  Equations("y = (x - a)^2 + 3");
+  window_->RunCommand("Calculate.Check");
+  const std::int32_t a = Var("a"), x = Var("x"), y = Var("y");
+  ASSERT_GT(a, 0);
+  const std::int32_t columns[] = {a, x, y};
+  for (std::size_t c = 0; c < 3; ++c) ParametricColumnVars[c] = static_cast<std::int16_t>(columns[c]);
+  TTableForm* form = NewTable(TableParametric, 10, 3);
+  ASSERT_NE(form, nullptr);
+  for (int run = 1; run <= 10; ++run) form->SetmyCell(0, 0, run, run, 1, 1);
+  FirstRun = 3;
+  LastRun = 7;
+  steps_.push_back([](QDialog& dialog) {
+    auto& d = dynamic_cast<TMinMaxDlg&>(dialog);
+    EXPECT_TRUE(d.TableGroupBox->isVisibleTo(&d));
+    EXPECT_EQ(d.SpinFirst->value(), 3);
+    EXPECT_EQ(d.SpinLast->value(), 7);
+    Bounds("x", -20, 20, 0);
+    Choose1(d, "y");
+    Click2(d, "x");
+    d.OKBtnClick();
+    return d.result();
+  });
+  window_->RunCommand("Calculate.MinMaxTable");
+  EXPECT_EQ(shown_, 1);
+  EXPECT_FALSE(MinMaxActive);
+  for (int run = 1; run <= 10; ++run) {
+    const Extended xr = FindColumn(form->FirstColumn, 2)->Cell(run);
+    const Extended yr = FindColumn(form->FirstColumn, 3)->Cell(run);
+    if (run < 3 || run > 7) {
+      EXPECT_EQ(xr, NoValue) << run;  // outside the range nothing is calculated
+      continue;
+    }
+    EXPECT_NEAR(static_cast<double>(xr), run, 1E-3) << run;
+    EXPECT_NEAR(static_cast<double>(yr), 3, 1E-6) << run;
+  }
+}
+
 TEST_F(CalculationDialogsTest, OKStoresTheSettingsAndRecordsTheMacroLine) {
   THeadlessMacroRecorder recorder;
   SetMacroRecorder(&recorder);

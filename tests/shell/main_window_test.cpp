@@ -15,7 +15,9 @@
 #include <QRadioButton>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QFileDialog>
 #include <QImage>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include "core/file_dialogs.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -175,6 +178,40 @@ TEST_F(MainWindowTest, ACompileErrorSelectsTheErringEquation) {
   ASSERT_FALSE(headless_->boxes.empty());
   EXPECT_EQ(Memo().LineFromChar(Memo().SelStart()), 11);
   EXPECT_TRUE(Memo().textCursor().selectedText().startsWith(QStringLiteral("b")));
+}
+
+// The engine's file dialogs are Qt's in the program: $OPENLOOKUP ? asks for the file through a Qt file
+// dialog (its caption and filters from the request), and the table chosen there is the one the equations
+// read. Without the window the headless form answers again.
+TEST_F(MainWindowTest, TheEnginesFileDialogsAreQtDialogs) {
+  EXPECT_NE(InstalledFileDialogs(), nullptr);
+  const std::string path = (folder_ / "steps.csv").string();
+  std::ofstream(path) << "1" << ArgumentSeparator << "10\n2" << ArgumentSeparator << "20\n";
+  QString caption;
+  QStringList filters;
+  QTimer answer;
+  answer.setInterval(20);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    answer.stop();
+    caption = dialog->windowTitle();
+    filters = dialog->nameFilters();
+    dialog->selectFile(QString::fromStdString(path));
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  });
+  answer.start();
+  Memo().SetText("$OPENLOOKUP ?\r\ny = Lookup('steps', 2, 2)\r\n");
+  window_->Solve1Click();
+  answer.stop();
+  EXPECT_EQ(caption, QStringLiteral("Open Lookup File"));
+  EXPECT_FALSE(filters.isEmpty());
+  ASSERT_TRUE(SolutionCurrent) << (BoxTexts().empty() ? "" : BoxTexts().back());
+  EXPECT_EQ(window_->Solution()->Listing().contains(QStringLiteral("y = 20")), true)
+      << window_->Solution()->Listing().toStdString();
+
+  window_.reset();
+  EXPECT_EQ(InstalledFileDialogs(), nullptr);
 }
 
 TEST_F(MainWindowTest, SolveTableWithoutATableGives304) {

@@ -135,6 +135,33 @@ TEST_F(LookupFiles, TextColumnsAreReadAsStrings) {
   EXPECT_EQ(fluid->IsString, 1);
 }
 
+// A .CSV file leaves empty cells empty (a spreadsheet would read the not-set value as a number), and an
+// empty field reads back as an empty cell, wherever it lies in the row.
+TEST_F(LookupFiles, EmptyCellsOfACsvFileStayEmpty) {
+  LookupTable("Gaps", {"a", "b", "c"}, {{1, NoValue, 3}, {NoValue, 5, NoValue}, {7, 8, 9}, {NoValue, NoValue, NoValue}});
+  const std::string saved = folder_ + "/gaps.csv";
+  ASSERT_EQ(SaveLookupFile(saved), 0);
+  std::ifstream in(saved, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.find("3998"), std::string::npos) << bytes;
+  const std::string sep(1, ArgumentSeparator);
+  EXPECT_NE(bytes.find("\r\n" + sep + sep + sep + "\r\n"), std::string::npos) << bytes;  // the empty last row
+  DisposeAllTableWindows();
+  for (auto& list : TableLists) list.reset();
+
+  ErrorNumber = 0;
+  ASSERT_EQ(OpenLookupFile(saved), 0) << ErrorNumber;
+  TTableForm* form = TableForm(TableLookup);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(CountColumns(form->FirstColumn), 3);
+  const Extended expected[4][3] = {{1, NoValue, 3}, {NoValue, 5, NoValue}, {7, 8, 9}, {NoValue, NoValue, NoValue}};
+  for (std::int32_t r = 1; r <= 4; ++r) {
+    std::int32_t c = 1;
+    for (const TTableColumn* column = form->FirstColumn; column != nullptr; column = column->Next.get(), ++c)
+      EXPECT_EQ(column->Cell(r), expected[r - 1][c - 1]) << "row " << r << " column " << c;
+  }
+}
+
 TEST_F(LookupFiles, TheWindowRectangleOfABinaryFile) {
   TTableForm* form = LookupTable("Sized", {"a", "b"}, {{1, 2}, {3, 4}});
   form->WindowWidth = 420;

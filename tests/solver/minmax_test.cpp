@@ -18,6 +18,9 @@
 #include "solver/minmax.h"
 #include "solver/minmax_methods.h"
 #include "solver/progress.h"
+#include "driver/table_runs.h"
+#include "compiler/compile_driver.h"
+#include "tables/table_model.h"
 #include "solver/solve_drivers.h"
 #include "text_problem_fixture.h"
 
@@ -274,6 +277,66 @@ TEST_F(MinMax, EveryWayOutRestoresTheUnknowns) {
   EXPECT_NE(headless_->boxes.front().buttons & platform::ButtonCancel, 0u);
   EXPECT_FALSE(SolutionCurrent);
   ExpectUnknownsRestored({"x"});
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// Min/Max over the runs of a Parametric table gives, run by run, what a single Min/Max gives with the
+// run's inputs set in the equations.
+TEST_F(MinMax, TableRunsGiveWhatSingleSearchesGive) {
+  const std::string model = "y = (x - a)^2 + 3 + 0.5*sin(x)\n";
+  struct TSingle {
+    Extended x, y;
+  };
+  std::vector<TSingle> singles;
+  for (int run = 1; run <= 10; ++run) {
+    SetUp();
+    Ask("y", {{"x", -20, 20}}, run % 2 == 0 ? 1 : 2);
+    ASSERT_EQ(Search("a = " + std::to_string(run) + "\n" + model), 0) << run;
+    singles.push_back({Value("x"), Value("y")});
+  }
+
+  for (const int method : {1, 2}) {
+    SCOPED_TRACE(method);
+    SetUp();
+    neighbours_->Editor.SetText(model);
+    CheckOnly = true;
+    CompileProgram(false, false);
+    CheckOnly = false;
+    ASSERT_EQ(ErrorNumber, 0);
+    const std::int32_t a = LookupVariable("a"), x = LookupVariable("x"), y = LookupVariable("y");
+    ParametricColumnVars[0] = static_cast<std::int16_t>(a);
+    ParametricColumnVars[1] = static_cast<std::int16_t>(x);
+    ParametricColumnVars[2] = static_cast<std::int16_t>(y);
+    TTableForm* form = NewTable(TableParametric, 10, 3);
+    ASSERT_NE(form, nullptr);
+    for (int run = 1; run <= 10; ++run) form->SetmyCell(0, 0, run, run, 1, 1);
+    Ask("y", {{"x", -20, 20}}, method);
+    ASSERT_TRUE(ApplyMinMaxRequest(g_request));
+    MinMaxActive = true;
+    UpdateGuessesAfterRun = false;
+    FirstRun = 1;
+    LastRun = 10;
+    SilentMode = true;
+    const TTableRunOutcome outcome = RunSolveTable();
+    SilentMode = false;
+    ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text << " " << MessageText;
+    for (int run = 1; run <= 10; ++run) {
+      // the odd runs of the singles used method 2, the even ones method 1; both find the same minimum
+      const TSingle& single = singles[static_cast<std::size_t>(run - 1)];
+      EXPECT_NEAR(static_cast<double>(FindColumn(form->FirstColumn, 2)->Cell(run)), static_cast<double>(single.x), 1E-3)
+          << "run " << run;
+      EXPECT_NEAR(static_cast<double>(FindColumn(form->FirstColumn, 3)->Cell(run)), static_cast<double>(single.y), 1E-6)
+          << "run " << run;
+      EXPECT_EQ(FindColumn(form->FirstColumn, 1)->Cell(run), run);  // the inputs stay
+    }
+    MinMaxActive = false;
+    DisposeAllTableWindows();
+  }
 }
 
 }  // namespace

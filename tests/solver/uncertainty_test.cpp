@@ -16,6 +16,9 @@
 #include "platform/headless.h"
 #include "solver/progress.h"
 #include "solver/uncertainty.h"
+#include "compiler/compile_driver.h"
+#include "driver/table_runs.h"
+#include "tables/table_model.h"
 #include "text_problem_fixture.h"
 
 namespace qor {
@@ -148,6 +151,81 @@ TEST_F(Uncertainty, SwitchingBetweenAbsoluteAndRelative) {
   V("n").Uncertainty = NoValue;
   SetUncertaintyRelative(3, true);  // unspecified stays unspecified
   EXPECT_EQ(V("n").Uncertainty, NoValue);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// The Uncertainty Propagation Table over 10 runs gives, run by run, what 10 single propagations give
+// with the run's inputs set in the equations; an uncertainty named by a column needs its cell entered.
+TEST_F(Uncertainty, TableRunsGiveWhatSinglePropagationsGive) {
+  const std::string model = "y = a*b^2 + exp(a/10)\n";
+  std::vector<std::pair<Extended, Extended>> singles;  // value and uncertainty of y
+  for (int run = 1; run <= 10; ++run) {
+    SetUp();
+    const std::string a = std::to_string(run), b = std::to_string(0.5 * run), ub = std::to_string(0.01 * run);
+    Compile("a = " + a + "\nb = " + b + "\nub = " + ub + "\n" + model);
+    ASSERT_TRUE(RunUncertaintyRequest({"y", {{"a", "0.1", false}, {"b", "ub", false}}})) << ErrorNumber;
+    singles.emplace_back(V("y").Value, V("y").Uncertainty);
+  }
+
+  SetUp();
+  UncertaintyMode = true;
+  UncertaintyTableMode = true;
+  neighbours_->Editor.SetText(model);
+  CheckOnly = true;
+  CompileProgram(false, false);
+  CheckOnly = false;
+  ASSERT_EQ(ErrorNumber, 0);
+  const std::int32_t ub_ = AppendVariable(*MainModule, "ub");
+  const std::int32_t a = LookupVariable("a"), b = LookupVariable("b"), y = LookupVariable("y");
+  ASSERT_GT(ub_, 0);
+  const std::int32_t columns[] = {a, b, ub_, y};
+  for (std::size_t c = 0; c < 4; ++c) ParametricColumnVars[c] = static_cast<std::int16_t>(columns[c]);
+  TTableForm* form = NewTable(TableParametric, 10, 4);
+  ASSERT_NE(form, nullptr);
+  for (int run = 1; run <= 10; ++run) {
+    form->SetmyCell(0, 0, run, run, 1, 1);
+    form->SetmyCell(0, 0, 0.5L * run, run, 2, 1);
+    if (run != 7) form->SetmyCell(0, 0, 0.01L * run, run, 3, 1);
+  }
+  UncertaintySettings.CalculatedVar = y;
+  UncertaintySettings.MeasuredCount = 2;
+  UncertaintySettings.MeasuredVars[1] = a;
+  UncertaintySettings.MeasuredVars[2] = b;
+  UncertaintySettings.UncertaintyVars[2] = static_cast<std::int16_t>(ub_);
+  MainModule->Variable(a)->Uncertainty = 0.1L;
+  UpdateGuessesAfterRun = false;
+  FirstRun = 1;
+  LastRun = 6;
+  SilentMode = true;
+  TTableRunOutcome outcome = RunSolveTable();
+  ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << MessageText;
+  for (int run = 1; run <= 6; ++run) {
+    const auto& [value, uncertainty] = singles[static_cast<std::size_t>(run - 1)];
+    EXPECT_NEAR(static_cast<double>(FindColumn(form->FirstColumn, 4)->Cell(run)), static_cast<double>(value), 1E-9)
+        << run;
+    ASSERT_GT(form->TableUncertainties.size(), static_cast<std::size_t>(run));
+    EXPECT_NEAR(static_cast<double>(form->TableUncertainties[static_cast<std::size_t>(run)]),
+                static_cast<double>(uncertainty), 1E-6 * static_cast<double>(uncertainty))
+        << run;
+  }
+  // run 7 has no uncertainty for b: message 599 names ub and the run; runs 8 to 10 are not calculated
+  FirstRun = 1;
+  LastRun = 10;
+  outcome = RunSolveTable();
+  SilentMode = false;
+  EXPECT_EQ(outcome.MessageId, msg::ValueProvidedRunParametric);
+  EXPECT_EQ(MessageParams[1], "ub");
+  EXPECT_EQ(MessageParams[2], "7");
+  EXPECT_NEAR(static_cast<double>(form->TableUncertainties[6]), static_cast<double>(singles[5].second),
+              1E-6 * static_cast<double>(singles[5].second));
+  EXPECT_EQ(FindColumn(form->FirstColumn, 4)->Cell(8), NoValue);
+  UncertaintyTableMode = false;
+  DisposeAllTableWindows();
 }
 
 }  // namespace

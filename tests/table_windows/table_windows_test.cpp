@@ -17,7 +17,12 @@
 #include "core/settings.h"
 #include "driver/engine.h"
 #include "platform/services.h"
+#include "table_windows/alter_dialogs.h"
+#include "table_windows/shape_dialogs.h"
 #include "table_windows/table_dialogs.h"
+#include "core/messages.h"
+#include <fstream>
+#include <iterator>
 #include "table_windows_fixture.h"
 
 namespace qor::table_windows {
@@ -382,6 +387,219 @@ TEST_F(ParametricWindow, SortAndFormatTableColumnFromTheColumnHeader) {
   // Undo gives the table before the format back (the column order too).
   window->UndoLast();
   EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "x");
+}
+
+TEST_F(ParametricWindow, AlterValuesFromTheWindowAndFromTheMenu) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 12));
+  TTableWindow* window = TableWindow(TableParametric, false);
+  TTableItemModel* model = window->Model();
+  QTableView* grid = window->Grid();
+
+  // Rows 4 to 8 of x selected: the dialog proposes them; a text that is not a number is refused with the
+  // dialog kept open and nothing changed; then a linear series.
+  grid->selectionModel()->select(QItemSelection(model->index(3, 0), model->index(7, 0)),
+                                 QItemSelectionModel::ClearAndSelect);
+  std::int32_t col = 0;
+  ASSERT_TRUE(window->AlterableSelection(col));
+  EXPECT_EQ(col, 1);
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TTableChgDlg&>(d);
+    EXPECT_EQ(dialog.windowTitle(), "x:  Column 1");
+    EXPECT_EQ(dialog.FirstRow()->value(), 4);
+    EXPECT_EQ(dialog.LastRow()->value(), 8);
+    dialog.FirstValue()->setText("1O");
+    dialog.Second()->setText("5");
+    dialog.Mode()->setCurrentIndex(1);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), 0);  // refused: still open
+    EXPECT_EQ(TableForm(TableParametric)->FirstColumn->Cell(4), NoValue);
+    dialog.FirstValue()->setText("10");
+    dialog.accept();
+    return dialog.result();
+  });
+  window->AlterValues(1);
+  const Extended series[] = {10, 15, 20, 25, 30};
+  for (std::int32_t row = 4; row <= 8; ++row) EXPECT_EQ(Cell(TableParametric, row, 1), series[row - 4]) << row;
+  EXPECT_EQ(Cell(TableParametric, 3, 1), NoValue);
+  EXPECT_EQ(Cell(TableParametric, 9, 1), NoValue);
+  // the table window's Undo gives the column back
+  window->UndoLast();
+  EXPECT_EQ(Cell(TableParametric, 4, 1), NoValue);
+
+  // A pattern over every row (a single selected row stands for all), remembered in the column and
+  // shown again the next time.
+  grid->selectionModel()->select(model->index(0, 0), QItemSelectionModel::ClearAndSelect);
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TTableChgDlg&>(d);
+    EXPECT_EQ(dialog.FirstRow()->value(), 1);
+    EXPECT_EQ(dialog.LastRow()->value(), 12);
+    dialog.Mode()->setCurrentIndex(0);
+    dialog.FirstValue()->setText("0");
+    dialog.Second()->setText("4");
+    dialog.PatternBox()->setChecked(true);
+    dialog.PatternKind()->setCurrentIndex(0);
+    dialog.PatternRows()->setValue(5);
+    dialog.accept();
+    return dialog.result();
+  });
+  window->AlterValues(1);
+  const Extended repeated[] = {0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1};
+  for (std::int32_t row = 1; row <= 12; ++row) EXPECT_EQ(Cell(TableParametric, row, 1), repeated[row - 1]) << row;
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TTableChgDlg&>(d);
+    EXPECT_TRUE(dialog.PatternBox()->isChecked());
+    EXPECT_EQ(dialog.PatternRows()->value(), 5);
+    EXPECT_EQ(dialog.FirstValue()->text(), "0");
+    EXPECT_EQ(dialog.Second()->text(), "4");
+    dialog.reject();
+    return dialog.result();
+  });
+  window->AlterValues(1);
+
+  // The menu's dialog: Apply fills, Cancel gives the table back as it was when the dialog opened.
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TAlterValuesDlg&>(d);
+    EXPECT_EQ(dialog.windowTitle(), "Alter Parametric Table Values");
+    EXPECT_EQ(dialog.Columns()->count(), 2);
+    EXPECT_EQ(dialog.FirstValue()->text(), "0");  // the first row of the chosen column
+    dialog.FirstRunBox()->setValue(1);
+    dialog.LastRunBox()->setValue(5);
+    dialog.Mode()->setCurrentIndex(2);
+    dialog.FirstValue()->setText("1");
+    dialog.Second()->setText("2");
+    EXPECT_TRUE(dialog.FillTable());
+    EXPECT_EQ(TableForm(TableParametric)->FirstColumn->Cell(5), 16);
+    dialog.reject();
+    return dialog.result();
+  });
+  ASSERT_TRUE(Trigger("Tables.AlterValues"));
+  for (std::int32_t row = 1; row <= 12; ++row) EXPECT_EQ(Cell(TableParametric, row, 1), repeated[row - 1]) << row;
+  // and OK keeps the series
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TAlterValuesDlg&>(d);
+    dialog.FirstRunBox()->setValue(1);
+    dialog.LastRunBox()->setValue(11);
+    dialog.Mode()->setCurrentIndex(0);
+    dialog.FirstValue()->setText("0");
+    dialog.Second()->setText("10");
+    dialog.accept();
+    return dialog.result();
+  });
+  ASSERT_TRUE(Trigger("Tables.AlterValues"));
+  for (std::int32_t row = 1; row <= 11; ++row) EXPECT_EQ(Cell(TableParametric, row, 1), row - 1) << row;
+}
+
+TEST_F(ParametricWindow, InsertDeleteRunsVariablesAndTablesFromTheTablesMenu) {
+  Equations("y = 2*x + 1\nz = x + y");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 10));
+  for (int run = 1; run <= 10; ++run) ASSERT_TRUE(Type(run - 1, 0, QString::number(run)));
+  TTableItemModel* model = ModelOf(TableParametric);
+
+  // Two runs after run 4: 12 runs, 5 and 6 empty calculated cells, 7..12 the old 5..10.
+  const auto runs = [this](bool insert, int position, int after, int count) {
+    AnswerDialogs([=](QDialog& d) {
+      auto& dialog = dynamic_cast<TInsertRunsDlg&>(d);
+      EXPECT_EQ(dialog.windowTitle(), "Insert or Delete Parametric Table Runs");
+      (insert ? dialog.InsertButton() : dialog.DeleteButton())->setChecked(true);
+      (position == 0 ? dialog.AtTop() : position == 1 ? dialog.AtBottom() : dialog.AfterRow())->setChecked(true);
+      dialog.AfterRowEdit()->setValue(after);
+      dialog.RowsEdit()->setValue(count);
+      dialog.accept();
+      return dialog.result();
+    });
+    return Trigger("Tables.InsertDeleteRuns");
+  };
+  ASSERT_TRUE(runs(true, 2, 4, 2));
+  ASSERT_EQ(model->rowCount(), 12);
+  EXPECT_EQ(Cell(TableParametric, 4, 1), 4);
+  EXPECT_EQ(Cell(TableParametric, 5, 1), NoValue);
+  EXPECT_EQ(FindColumn(TableForm(TableParametric)->FirstColumn, 1)->Status[5], 0);
+  EXPECT_EQ(Cell(TableParametric, 7, 1), 5);
+  EXPECT_EQ(Cell(TableParametric, 12, 1), 10);
+  EXPECT_EQ(LastRun, 12);
+  // deleting them again; then five from the bottom of what is left
+  ASSERT_TRUE(runs(false, 2, 4, 2));
+  EXPECT_EQ(Cell(TableParametric, 5, 1), 5);
+  ASSERT_TRUE(runs(false, 1, 0, 5));
+  EXPECT_EQ(model->rowCount(), 5);
+  EXPECT_EQ(Cell(TableParametric, 5, 1), 5);
+  // deleting more runs than there are asks message 416; Cancel keeps the table
+  headless_->boxes.clear();
+  headless_->scriptedAnswers.push_back(MrCancel);
+  ASSERT_TRUE(runs(false, 1, 0, 9));
+  ASSERT_EQ(headless_->boxes.size(), 1U);
+  EXPECT_NE(headless_->boxes.back().text.find("delete the table"), std::string::npos);
+  EXPECT_EQ(model->rowCount(), 5);
+
+  // Insert/Delete Variables: z added between x and y; the values of x and y stay.
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TNewTableDlg&>(d);
+    EXPECT_EQ(dialog.windowTitle(), "Insert/Delete Variables");
+    EXPECT_EQ(dialog.TableList()->count(), 2);
+    dialog.TableList()->clearSelection();
+    dialog.TableList()->item(1)->setSelected(true);  // y out
+    dialog.Exclude();
+    ChooseVariables(dialog, {"z", "y"});
+    dialog.accept();
+    return dialog.result();
+  });
+  ASSERT_TRUE(Trigger("Tables.InsertDeleteVars"));
+  ASSERT_EQ(model->columnCount(), 3);
+  EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "z");
+  EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "y");
+  EXPECT_EQ(Cell(TableParametric, 3, 1), 3);
+
+  // Delete tables 2 and 4 of five: 1, 3 and 5 remain with table 1 current.
+  for (int i = 2; i <= 5; ++i) ASSERT_NO_FATAL_FAILURE(MakeTable({"x"}, 2));
+  ASSERT_EQ(TableCount(TableParametric), 5);
+  AnswerDialogs([](QDialog& d) {
+    auto& dialog = dynamic_cast<TDeleteTableDlg&>(d);
+    EXPECT_EQ(dialog.TableList()->item(0)->text(), "1. Table 1");
+    dialog.TableList()->clearSelection();
+    dialog.TableList()->item(1)->setSelected(true);
+    dialog.TableList()->item(3)->setSelected(true);
+    EXPECT_EQ(dialog.windowTitle(), "Delete 2 Parametric tables");
+    dialog.DeleteSelected();
+    return dialog.result();
+  });
+  ASSERT_TRUE(Trigger("Tables.DeleteParametric"));
+  EXPECT_EQ(TableForm(TableParametric)->Tabs, (std::vector<std::string>{"Table 1", "Table 3", "Table 5"}));
+  EXPECT_EQ(TableForm(TableParametric)->CurrentTable, 1);
+}
+
+TEST_F(ParametricWindow, StoredParFileIsRetrievedAsANewTable) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 3));
+  for (int run = 1; run <= 3; ++run) ASSERT_TRUE(Type(run - 1, 0, QString::number(run * 1.5)));
+  const std::string path = ::testing::TempDir() + "stored_table.par";
+  std::filesystem::remove(path);
+  files_->Answers.push_back(path);
+  ASSERT_TRUE(Trigger("Tables.StoreParametric"));
+  ASSERT_EQ(files_->Requests.back().Title, "Store Parametric Table in File");
+  EXPECT_EQ(files_->Requests.back().InitialName, "Table 1.par");
+  ASSERT_TRUE(std::filesystem::exists(path));
+
+  files_->Answers.push_back(path);
+  ASSERT_TRUE(Trigger("Tables.RetrieveParametric"));
+  ASSERT_EQ(TableCount(TableParametric), 2);
+  for (int run = 1; run <= 3; ++run) EXPECT_EQ(Cell(TableParametric, run, 1), run * 1.5L) << run;
+
+  // A file whose version text holds a letter: message 370 names its place, nothing changes.
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bytes[2] = 'x';
+  const std::string bad = ::testing::TempDir() + "bad_version.par";
+  std::ofstream(bad, std::ios::binary) << bytes;
+  headless_->boxes.clear();
+  files_->Answers.push_back(bad);
+  Trigger("Tables.RetrieveParametric");
+  ASSERT_EQ(headless_->boxes.size(), 1U);
+  EXPECT_NE(headless_->boxes.back().text.find("position 2"), std::string::npos) << headless_->boxes.back().text;
+  EXPECT_EQ(TableCount(TableParametric), 2);
 }
 
 class LookupWindow : public TableWindowsTest {};

@@ -315,3 +315,154 @@ TEST_F(TableCommands, SortOrdersARangeAndKeepsRowsTogetherWhenAskedTo) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+using AlterValues = TablesFixture;
+
+// The series of Alter Values over a column: the modes, the patterns and the range, each as the cells it
+// gives (NoValue: the cell is left empty).
+TEST_F(AlterValues, SeriesAndPatternsGiveTheCellsOfTheirRows) {
+  const Extended E = NoValue;
+  const struct {
+    const char* name;
+    TAlterSeries series;
+    std::int32_t first, last;
+    std::vector<Extended> cells;  // rows 1..12
+  } cases[] = {
+      {"last value 0..10", {TAlterMode::LastValue, 0, 10}, 1, 11, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, E}},
+      {"one row keeps First", {TAlterMode::LastValue, 0, 10}, 5, 5, {E, E, E, E, 0, E, E, E, E, E, E, E}},
+      {"multiplier 2", {TAlterMode::Multiplier, 1, 2}, 1, 5, {1, 2, 4, 8, 16, E, E, E, E, E, E, E}},
+      {"increment from row 3", {TAlterMode::Increment, 5, -1}, 3, 6, {E, E, 5, 4, 3, 2, E, E, E, E, E, E}},
+      {"repeat 5 rows 0..4",
+       {TAlterMode::LastValue, 0, 4, TAlterPattern::Repeat, 5},
+       1,
+       12,
+       {0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1}},
+      {"repeat longer than the range", {TAlterMode::LastValue, 0, 4, TAlterPattern::Repeat, 5}, 1, 3,
+       {0, 1, 2, E, E, E, E, E, E, E, E, E}},
+      {"apply 3 rows increment 10",
+       {TAlterMode::Increment, 0, 10, TAlterPattern::Apply, 3},
+       1,
+       7,
+       {0, 0, 0, 10, 10, 10, 20, E, E, E, E, E}},
+      {"apply 4 rows last value", {TAlterMode::LastValue, 1, 3, TAlterPattern::Apply, 4}, 1, 9,
+       {1, 1, 1, 1, 2, 2, 2, 2, 3, E, E, E}},
+      {"apply over one block keeps First", {TAlterMode::LastValue, 1, 3, TAlterPattern::Apply, 4}, 1, 3,
+       {1, 1, 1, E, E, E, E, E, E, E, E, E}},
+      {"range past the rows is clipped", {TAlterMode::Increment, 1, 1}, 10, 99, {E, E, E, E, E, E, E, E, E, 1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    DisposeAllTableWindows();
+    TTableForm* form = Parametric(12, {x_, y_}, "T");
+    ASSERT_TRUE(SetColumnSeries(*form, 1, c.first, c.last, c.series)) << c.name;
+    for (std::int32_t row = 1; row <= 12; ++row) {
+      EXPECT_EQ(Cell(form, row, 1), c.cells[static_cast<std::size_t>(row - 1)]) << c.name << " row " << row;
+      EXPECT_EQ(Status(form, row, 1), c.cells[static_cast<std::size_t>(row - 1)] == E ? 0 : 1) << c.name;
+    }
+    EXPECT_EQ(FindColumn(form->FirstColumn, 1)->AlterMode, static_cast<std::uint8_t>(c.series.Mode)) << c.name;
+  }
+}
+
+TEST_F(AlterValues, EnteredRunsLoseTheirResultsAndBadRangesChangeNothing) {
+  TTableForm* form = Parametric(4, {x_, y_}, "T");
+  for (std::int32_t row = 1; row <= 4; ++row) Put(form, row, 2, 100 + row, 0);  // calculated results
+  Put(form, 3, 1, 7);                                                           // an entered input in run 3
+  ASSERT_TRUE(SetColumnSeries(*form, 1, 1, 2, {TAlterMode::Increment, 1, 1}));
+  EXPECT_EQ(Cell(form, 1, 2), NoValue);  // the runs set lose their results
+  EXPECT_EQ(Cell(form, 2, 2), NoValue);
+  EXPECT_EQ(Cell(form, 3, 2), 103);
+  // clearing the entered cell of run 3 empties the calculated cells of run 3; run 4 keeps them
+  ASSERT_TRUE(ClearColumnRows(*form, 1, 3, 4, false));
+  EXPECT_EQ(Cell(form, 3, 1), NoValue);
+  EXPECT_EQ(Status(form, 3, 1), 0);
+  EXPECT_EQ(Cell(form, 3, 2), NoValue);
+  EXPECT_EQ(Cell(form, 4, 2), 104);
+  // with every run cleared, run 4 goes too
+  ASSERT_TRUE(ClearColumnRows(*form, 1, 4, 4, true));
+  EXPECT_EQ(Cell(form, 4, 2), NoValue);
+
+  // zero rows, an unknown column, a pattern of one row: nothing changes
+  Put(form, 1, 1, 42);
+  EXPECT_FALSE(SetColumnSeries(*form, 1, 3, 2, {TAlterMode::Increment, 0, 1}));
+  EXPECT_FALSE(SetColumnSeries(*form, 9, 1, 2, {TAlterMode::Increment, 0, 1}));
+  EXPECT_FALSE(SetColumnSeries(*form, 1, 1, 4, {TAlterMode::Increment, 0, 1, TAlterPattern::Repeat, 1}));
+  EXPECT_FALSE(ClearColumnRows(*form, 1, 5, 9, false));
+  EXPECT_EQ(Cell(form, 1, 1), 42);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+using TableShape = TablesFixture;
+
+TEST_F(TableShape, LookupColumnsInsertedAndDeletedAroundAPosition) {
+  TTableForm* form = Lookup(2, 4, "L");
+  for (std::int32_t c = 1; c <= 4; ++c) Put(form, 1, c, 10 * c);
+  ASSERT_EQ(InsertLookupColumns(*form, 2, 3), 1);
+  ASSERT_EQ(CountColumns(form->FirstColumn), 7);
+  EXPECT_EQ(TableColumns[TableLookup], 7);
+  const char* headers[] = {"Column1", "Column2", "New 3", "New 4", "New 5", "Column3", "Column4"};
+  const Extended values[] = {10, 20, NoValue, NoValue, NoValue, 30, 40};
+  std::int32_t c = 1;
+  for (const TTableColumn* column = form->FirstColumn; column != nullptr; column = column->Next.get(), ++c) {
+    EXPECT_EQ(column->Header, headers[c - 1]) << c;
+    EXPECT_EQ(column->Number, c);
+    EXPECT_EQ(column->VarNo, c);
+    EXPECT_EQ(column->Cell(1), values[c - 1]) << c;
+    EXPECT_EQ(column->Status[2], 1) << c;  // Lookup cells are entered
+  }
+  EXPECT_TRUE(SameSlots(form));
+  // deleting two after column 1 drops the old columns 2 and "New 3"
+  ASSERT_EQ(InsertLookupColumns(*form, 1, -2), 1);
+  EXPECT_EQ(FindColumn(form->FirstColumn, 2)->Header, "New 4");
+  // more columns to delete than there are: nothing changes
+  EXPECT_EQ(InsertLookupColumns(*form, 4, -2), 0);
+  EXPECT_EQ(CountColumns(form->FirstColumn), 5);
+
+  // the limit of 1000 columns: 999 take one more and refuse two with message 417
+  TTableForm* wide = Lookup(1, 999, "W");
+  headless_->boxes.clear();
+  EXPECT_EQ(InsertLookupColumns(*wide, 999, 2), 0);
+  ASSERT_EQ(headless_->boxes.size(), 1U);
+  EXPECT_NE(headless_->boxes.back().text.find("1000"), std::string::npos);
+  EXPECT_EQ(InsertLookupColumns(*wide, 999, 1), 1);
+  EXPECT_EQ(CountColumns(wide->FirstColumn), 1000);
+}
+
+TEST_F(TableShape, ParametricVariablesReorderedAddedAndRemovedKeepTheirValues) {
+  TTableForm* form = Parametric(3, {x_, y_, z_}, "T");
+  for (std::int32_t r = 1; r <= 3; ++r) {
+    Put(form, r, 1, r);
+    Put(form, r, 2, 10 * r, 0);
+    Put(form, r, 3, 100 * r);
+  }
+  FindColumn(form->FirstColumn, 3)->Color = 4;
+  // z before y, x removed, a new column for x again at the end
+  ASSERT_TRUE(SetParametricColumns(*form, {z_, y_}));
+  ASSERT_EQ(TableColumns[TableParametric], 2);
+  EXPECT_EQ(FindColumn(form->FirstColumn, 1)->VarNo, z_);
+  EXPECT_EQ(FindColumn(form->FirstColumn, 1)->Color, 4);
+  EXPECT_EQ(ParametricColumnVars[0], z_);
+  EXPECT_EQ(ParametricColumnVars[1], y_);
+  for (std::int32_t r = 1; r <= 3; ++r) {
+    EXPECT_EQ(Cell(form, r, 1), 100 * r);
+    EXPECT_EQ(Cell(form, r, 2), 10 * r);
+    EXPECT_EQ(Status(form, r, 2), 0);
+  }
+  ASSERT_TRUE(SetParametricColumns(*form, {z_, y_, x_}));
+  EXPECT_EQ(Cell(form, 1, 3), NoValue);  // the removed variable's values are gone
+  EXPECT_EQ(FindColumn(form->FirstColumn, 3)->Header, MainModule->Variable(x_)->Name);
+  EXPECT_TRUE(SameSlots(form));
+  // nothing or an unknown variable changes nothing
+  EXPECT_FALSE(SetParametricColumns(*form, {}));
+  EXPECT_FALSE(SetParametricColumns(*form, {z_, 9999}));
+  EXPECT_EQ(TableColumns[TableParametric], 3);
+}
+
+}  // namespace
+}  // namespace qor
