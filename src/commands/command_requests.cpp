@@ -147,6 +147,9 @@ std::string_view MacroWordOf(TCommandKind kind) {
     case TCommandKind::OpenLookup: return "OPENLOOK";
     case TCommandKind::SetCell: return "PARAMETRIC[...]=";
     case TCommandKind::SaveTable: return "SAVETABLE";
+    case TCommandKind::PasteTable: return "PASTE";
+    case TCommandKind::Show: return "SHOW";
+    case TCommandKind::Copy: return "COPY";
     case TCommandKind::CheckUnits:
     case TCommandKind::Uncertainty:
     case TCommandKind::SaveAs: return "";
@@ -185,11 +188,14 @@ TParsedMacroLine ParseMacroLine(std::string_view line) {
     return Parsed(std::move(request));
   }
   if (first == "MERGE") return ParseMerge(line);
+  if (first == "PASTE") return ParsePasteLine(line);
   if (upper == "NEW") return Parsed(RequestOf(TCommandKind::New));
   if (upper.starts_with("RESETGUESS")) return Parsed(RequestOf(TCommandKind::ResetGuesses));
   if (first.starts_with("NEWLOOK")) return ParseNewLookupLine(line);
   if (first.starts_with("OPENLOOK")) return ParseOpenLookupLine(line);
   if (first.starts_with("PARAMETRIC[") || first.starts_with("LOOKUP[")) return ParseSetCellLine(line);
+  if (upper.starts_with("COPY ")) return ParseCopyLine(line);
+  if (first == "SHOW") return ParseShowLine(line);
   if (first == "MINIMIZE" || first == "MAXIMIZE") {
     TCommandRequest request = RequestOf(TCommandKind::MinMax);
     request.Maximize = first == "MAXIMIZE";
@@ -281,13 +287,26 @@ std::optional<std::string> MacroLineOf(const TCommandRequest& request) {
         case TRequestTable::Parametric: line = "SaveTable '" + request.Table + "' "; break;
         case TRequestTable::Lookup: line = "SaveLookup '" + request.Table + "' "; break;
         case TRequestTable::Arrays: line = "SaveArrays "; break;
+        case TRequestTable::Integral: return std::nullopt;  // no macro line saves the Integral table
       }
       if (request.Table.find('\'') != std::string::npos) return std::nullopt;
       line += request.File;
       if (request.Append) line += "  /APPEND";
       return line;
     }
-    // the Alter Values dialog and the table grid write their own lines (their values as typed)
+    case TCommandKind::Show:
+      if (request.Target.empty() || request.Table.find('\'') != std::string::npos) return std::nullopt;
+      return "Show " + request.Target + (request.Table.empty() ? std::string() : " '" + request.Table + "'");
+    case TCommandKind::PasteTable:
+      if (request.Table.find('\'') != std::string::npos || request.TableKind == TRequestTable::Arrays ||
+          request.TableKind == TRequestTable::Integral)
+        return std::nullopt;
+      return std::string("Paste ") + (request.TableKind == TRequestTable::Parametric ? "Parametric" : "Lookup") +
+             (request.Table.empty() ? std::string() : " '" + request.Table + "'") + " R" +
+             std::to_string(request.Rows) + " C" + std::to_string(request.Columns);
+    // the Alter Values dialog, the table grid and the windows' copy commands write their own lines (values
+    // and ranges as shown)
+    case TCommandKind::Copy:
     case TCommandKind::AlterValues:
     case TCommandKind::SetCell:
     case TCommandKind::CheckUnits:

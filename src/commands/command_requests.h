@@ -35,10 +35,14 @@ enum class TCommandKind {
   OpenLookup,
   SetCell,
   SaveTable,
+  PasteTable,
+  // Windows and the clipboard
+  Show,
+  Copy,
 };
 
 // The tables a request names, by kind (the numbering of the table model).
-enum class TRequestTable { Parametric = 1, Lookup = 2, Arrays = 3 };
+enum class TRequestTable { Parametric = 1, Lookup = 2, Arrays = 3, Integral = 4 };
 
 // One item of a VARINFO or DEFVARINFO line, as read: the keyword and the value as written, with the value
 // it stands for.
@@ -106,6 +110,13 @@ struct TCommandRequest {
   TRequestTable TableKind = TRequestTable::Parametric;
   std::string CellText;
   bool Append = false;
+  // Show, Copy: the window word as written (upper case: "SOLUTIONWINDOW", "PARAMETRICTABLE", ...) with
+  // Table for a named table. Copy of a table: its rows (FirstRow, LastRow) and columns (0: from the first,
+  // to the last); Copy of Equations text: the range text in CellText ("" the whole text); Copy of a plot:
+  // its number in Rows. PasteTable: TableKind, Table ("": the current one), Rows and Columns (the cell).
+  std::string Target;
+  std::int32_t FirstColumn = 0;
+  std::int32_t LastColumn = 0;
 };
 
 // What reading a macro line came to: a request, a line of none of these commands (Foreign), or a line of
@@ -151,6 +162,11 @@ TParsedMacroLine ParseOpenLookupLine(std::string_view line);
 TParsedMacroLine ParseSetCellLine(std::string_view line);
 // SAVETABLE 'table' file [/APPEND], SAVELOOK 'table' file [/APPEND], SAVEARR file [/APPEND].
 TParsedMacroLine ParseSaveTableLine(std::string_view line);
+// PASTE PARAMETRIC or LOOKUP ['table'] [Rn] [Cn]
+TParsedMacroLine ParsePasteLine(std::string_view line);
+// SHOW word ['table'] and COPY word ... (the words of the windows, clipboard and printing commands).
+TParsedMacroLine ParseShowLine(std::string_view line);
+TParsedMacroLine ParseCopyLine(std::string_view line);
 
 // The macro line of a request; nullopt for a command that no macro line carries (Check Units,
 // Uncertainty Propagation, Save As) or a request without the argument its line needs.

@@ -425,7 +425,7 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
     return true;
   }
   if (first == "PASTE") {
-    NotBuilt(first);
+    RunRequest(run, line);
     return true;
   }
   if (Trimmed(upperLine) == "NEW" && upperLine == "NEW") {
@@ -474,7 +474,16 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
       return true;
     }
   }
-  if (starts("COPY ") || first == "SHOW" || starts("WORD")) {
+  if (starts("COPY ")) {
+    RunRequest(run, line);
+    return true;
+  }
+  if (first == "SHOW") {
+    LogLine(run, line);
+    RunRequest(run, line);
+    return true;
+  }
+  if (starts("WORD")) {
     NotBuilt(first);
     return true;
   }

@@ -405,4 +405,111 @@ TParsedMacroLine ParseSaveTableLine(std::string_view received) {
   return Parsed(std::move(request));
 }
 
+TParsedMacroLine ParsePasteLine(std::string_view received) {
+  std::string rest = Upper(Trimmed(received));
+  NextToken(rest);
+  TCommandRequest request = RequestOf(TCommandKind::PasteTable);
+  request.Rows = 1;
+  request.Columns = 1;
+  bool kind = false;
+  for (std::string word = NextToken(rest); !word.empty(); word = NextToken(rest)) {
+    std::erase(word, '\'');
+    const bool number = word.size() > 1 && std::isdigit(static_cast<unsigned char>(word[1]));
+    if (word == "PARAMETRIC" || word == "LOOKUP") {
+      request.TableKind = word == "PARAMETRIC" ? TRequestTable::Parametric : TRequestTable::Lookup;
+      kind = true;
+    } else if (number && (word.front() == 'R' || word.front() == 'C')) {
+      const auto value = Whole32(std::string_view(word).substr(1));
+      if (!value || *value < 1)
+        return Fault(msg::TextInMessageText, "PASTE " + word.substr(0, 1) + " needs a whole number of at least 1, not '" +
+                                                 word.substr(1) + "'");
+      (word.front() == 'R' ? request.Rows : request.Columns) = *value;
+    } else if (kind && request.Table.empty()) {
+      request.Table = word;
+    }
+  }
+  if (!kind) return Fault(msg::TextInMessageText, "PASTE needs PARAMETRIC or LOOKUP");
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseShowLine(std::string_view received) {
+  std::string rest = Upper(Trimmed(received));
+  NextToken(rest);
+  TCommandRequest request = RequestOf(TCommandKind::Show);
+  request.Target = NextToken(rest);
+  if (request.Target.empty()) return Fault(msg::TextInMessageText, "SHOW needs the name of a window");
+  if (request.Target.starts_with("PARAM") || request.Target.starts_with("LOOK") || request.Target.starts_with("PLOT")) {
+    request.Table = NextToken(rest);
+    std::erase(request.Table, '\'');
+  }
+  return Parsed(std::move(request));
+}
+
+namespace {
+
+// The ranges of a COPY of table cells: "R" a first and a second time gives the first and the last row,
+// "C" the columns; "R2 C1:R4 C3" is read as R2, C1, R4, C3.
+bool ReadCopyRanges(std::string rest, TCommandRequest& request, std::string& problem) {
+  int rows = 0, columns = 0;
+  for (std::string word = NextToken(rest); !word.empty(); word = NextToken(rest)) {
+    if (const std::size_t colon = word.find(':'); colon != std::string::npos) {
+      rest = word.substr(colon + 1) + " " + rest;
+      word.resize(colon);
+      if (word.empty()) continue;
+    }
+    if (word.front() != 'R' && word.front() != 'C') {
+      problem = "COPY does not know the range '" + word + "'";
+      return false;
+    }
+    const auto value = Whole32(std::string_view(word).substr(1));
+    if (!value) {
+      problem = "COPY " + word.substr(0, 1) + " needs a whole number, not '" + word.substr(1) + "'";
+      return false;
+    }
+    int& count = word.front() == 'R' ? rows : columns;
+    if (count >= 2) {
+      problem = "COPY takes a first and a last " + std::string(word.front() == 'R' ? "row" : "column") + " only";
+      return false;
+    }
+    std::int32_t& target = word.front() == 'R' ? (count == 0 ? request.FirstRow : request.LastRow)
+                                                : (count == 0 ? request.FirstColumn : request.LastColumn);
+    target = *value;
+    ++count;
+  }
+  return true;
+}
+
+}  // namespace
+
+TParsedMacroLine ParseCopyLine(std::string_view received) {
+  std::string rest = Upper(Trimmed(received));
+  NextToken(rest);
+  TCommandRequest request = RequestOf(TCommandKind::Copy);
+  request.Target = NextToken(rest);
+  const std::string& word = request.Target;
+  std::string problem;
+  if (word == "PARAMETRICTABLE" || word == "LOOKUPTABLE" || word == "INTEGRALTABLE" || word == "ARRAYSTABLE") {
+    request.TableKind = word == "PARAMETRICTABLE" ? TRequestTable::Parametric
+                        : word == "LOOKUPTABLE"   ? TRequestTable::Lookup
+                        : word == "INTEGRALTABLE" ? TRequestTable::Integral
+                                                  : TRequestTable::Arrays;
+    if (request.TableKind != TRequestTable::Arrays) {
+      request.Table = NextToken(rest);
+      std::erase(request.Table, '\'');
+    }
+    if (!ReadCopyRanges(rest, request, problem)) return Fault(msg::TextInMessageText, problem);
+  } else if (word.starts_with("EQUATION")) {
+    // the remaining words joined without blanks: "L2 C1:L3 C5" is "L2C1:L3C5"
+    for (std::string piece = NextToken(rest); !piece.empty(); piece = NextToken(rest)) request.CellText += piece;
+  } else if (word.starts_with("PLOT")) {
+    const std::string number = NextToken(rest);
+    const auto value = Whole32(number);
+    if (!value) return Fault(msg::TextInMessageText, "COPY PLOT needs a plot number, not '" + number + "'");
+    request.Rows = *value;
+  } else if (!word.starts_with("SOLUTION")) {
+    return Fault(msg::UnrecognizedCommand, Trimmed(received));
+  }
+  return Parsed(std::move(request));
+}
+
 }  // namespace qor::commands

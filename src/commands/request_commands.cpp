@@ -8,11 +8,13 @@
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/neighbours.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/variable_lookup.h"
 #include "files/lookup_open.h"
+#include "platform/services.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
 
@@ -34,6 +36,7 @@ const char* TableKindName(TRequestTable kind) {
     case TRequestTable::Parametric: return "Parametric";
     case TRequestTable::Lookup: return "Lookup";
     case TRequestTable::Arrays: return "Arrays";
+    case TRequestTable::Integral: return "Integral";
   }
   return "";
 }
@@ -368,6 +371,136 @@ bool RunSaveTable(const TCommandRequest& request) {
   return true;
 }
 
+bool RunPasteTable(const TCommandRequest& request) {
+  TTableForm* form = TableForm(KindOf(request.TableKind));
+  if (form == nullptr) {
+    SetText(std::string("The ") + TableKindName(request.TableKind) + " table does not exist; nothing was pasted.");
+    return false;
+  }
+  // a name that is none of the tables pastes into the current one
+  if (!request.Table.empty()) {
+    std::int32_t tab = 0;
+    if (form->ExistingName(request.Table, tab) && !MakeTableCurrent(*form, request.Table)) return false;
+  }
+  platform::Services& services = platform::CurrentServices();
+  const std::string text = services.clipboardText ? services.clipboardText() : std::string();
+  if (text.empty()) {
+    SetText("The clipboard holds no text to paste.");
+    return false;
+  }
+  form->Selection = {request.Columns, request.Rows, request.Columns, request.Rows};
+  if (!PasteText(*form, text, request.Rows, request.Columns)) {
+    if (NoError()) SetText("The clipboard text could not be pasted into the " + std::string(TableKindName(request.TableKind)) + " table.");
+    return false;
+  }
+  form->Repaint();
+  ProblemUnchanged = false;
+  return true;
+}
+
+namespace {
+
+// The offset in the Equations text (CR LF line ends, from 0) of "L" line "C" column, "L" line or a plain
+// character number; false when the text is none of these.
+bool EquationTextPosition(const TEquationEditor& editor, const std::string& text, std::int32_t& offset) {
+  const auto whole = [](const std::string& digits, std::int32_t& value) {
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return false;
+    value = std::stoi(digits);
+    return true;
+  };
+  if (!text.empty() && text.front() == 'L') {
+    const std::size_t c = text.find('C');
+    std::int32_t line = 0, column = 1;
+    if (!whole(text.substr(1, c == std::string::npos ? std::string::npos : c - 1), line) || line < 1) return false;
+    if (c != std::string::npos && !whole(text.substr(c + 1), column)) return false;
+    offset = editor.LineOffset(line - 1) + column - 1;
+    return true;
+  }
+  std::int32_t n = 0;
+  if (!whole(text, n)) return false;
+  offset = n - 1;
+  return true;
+}
+
+bool CopyEquationText(const std::string& range) {
+  TEquationEditor* editor = CurrentNeighbours().Editor;
+  if (editor == nullptr) {
+    SetText("COPY EQUATIONS needs the Equations window.");
+    return false;
+  }
+  const std::string text = editor->Text();
+  const std::int32_t size = static_cast<std::int32_t>(text.size());
+  std::int32_t start = 0, length = size;
+  if (!range.empty()) {
+    const std::size_t colon = range.find(':');
+    const std::string from = range.substr(0, colon);
+    if (!EquationTextPosition(*editor, from, start)) {
+      SetText("COPY EQUATIONS does not know the place '" + from + "'.");
+      return false;
+    }
+    start = std::clamp(start, 0, size);
+    length = size - start;
+    if (colon != std::string::npos) {
+      const std::string to = range.substr(colon + 1);
+      std::int32_t end = 0;
+      if (!EquationTextPosition(*editor, to, end)) {
+        SetText("COPY EQUATIONS does not know the place '" + to + "'.");
+        return false;
+      }
+      // a range that runs backwards or past the text runs to the end of the text
+      if (end - start + 1 >= 0 && end - start + 1 <= size + 1) length = std::min(end - start + 1, size - start);
+    }
+  }
+  editor->SetSelection(start, length);
+  if (!CopyTextToClipboard(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)))) {
+    SetText("The Equations text could not be put on the clipboard.");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RunCopy(const TCommandRequest& request) {
+  const std::string& word = request.Target;
+  if (word.starts_with("EQUATION")) return CopyEquationText(request.CellText);
+  if (word.starts_with("SOLUTION")) {
+    SetText("COPY SOLUTION needs the Solution window, which this program does not have.");
+    return false;
+  }
+  if (word.starts_with("PLOT")) {
+    SetText("The macro command COPY PLOT is not built yet: plots cannot be copied by a macro.");
+    return false;
+  }
+  const std::int32_t kind = KindOf(request.TableKind);
+  TTableForm* form = TableForm(kind);
+  if (form == nullptr) {
+    SetText(std::string("The ") + TableKindName(request.TableKind) + " table does not exist; nothing was copied.");
+    return false;
+  }
+  // a name that is none of the tables copies the current one
+  if (!request.Table.empty()) {
+    std::int32_t tab = 0;
+    if (form->ExistingName(request.Table, tab) && !MakeTableCurrent(*form, request.Table)) return false;
+  }
+  const std::int32_t rows = TableRows[static_cast<std::size_t>(kind)];
+  const std::int32_t columns = TableColumns[static_cast<std::size_t>(kind)];
+  const std::int32_t top = std::max(request.FirstRow > 0 ? request.FirstRow : 1, 1);
+  const std::int32_t bottom = std::min(request.LastRow > 0 ? request.LastRow : rows, rows);
+  const std::int32_t left = std::max(request.FirstColumn > 0 ? request.FirstColumn : 1, 1);
+  const std::int32_t right = std::min(request.LastColumn > 0 ? request.LastColumn : columns, columns);
+  if (top > bottom || left > right) {
+    SetText("COPY: the range holds no cell of the " + std::string(TableKindName(request.TableKind)) + " table.");
+    return false;
+  }
+  form->Selection = {left, top, right, bottom};
+  if (!CopyTextToClipboard(CopytoClip(*form, false))) {
+    SetText("The table cells could not be put on the clipboard.");
+    return false;
+  }
+  return true;
+}
+
 void RegisterRequestCommands(TCommandRegistry& registry) {
   const auto add = [&registry](const char* id, TCommandKind kind, bool (*run)(const TCommandRequest&)) {
     TCommandRecord record;
@@ -395,6 +528,9 @@ void RegisterRequestCommands(TCommandRegistry& registry) {
   add("Requests.OpenLookup", TCommandKind::OpenLookup, &RunOpenLookup);
   add("Requests.SetCell", TCommandKind::SetCell, &RunSetCell);
   add("Requests.SaveTable", TCommandKind::SaveTable, &RunSaveTable);
+  add("Requests.PasteTable", TCommandKind::PasteTable, &RunPasteTable);
+  // the window side puts its own Copy in front of this one (it adds the Solution window)
+  if (registry.FindKind(TCommandKind::Copy) == nullptr) add("Requests.Copy", TCommandKind::Copy, &RunCopy);
 }
 
 }  // namespace qor::commands

@@ -25,6 +25,10 @@ bool RunNewLookup(const TCommandRequest& request);
 bool RunOpenLookup(const TCommandRequest& request);
 bool RunSetCell(const TCommandRequest& request);
 bool RunSaveTable(const TCommandRequest& request);
+bool RunPasteTable(const TCommandRequest& request);
+// Copy of table cells and of Equations text (the Solution window and plots are copied by their windows:
+// without them the request is refused with a message that names the window).
+bool RunCopy(const TCommandRequest& request);
 
 // Whether the variable is a column of the Parametric table of that caption (an ALTERVAL line for a
 // variable that is not only writes a log line).

@@ -16,6 +16,8 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
+#include "core/services.h"
+#include "platform/services.h"
 #include "core/external_routines.h"
 #include "core/extended.h"
 #include "core/number_text.h"
@@ -107,8 +109,10 @@ TEST_F(MacroInterpreter, LinesThatStopTheRunNameTheirFault) {
       {"Parametric['T',1,1]=5", "Unrecognized command: Parametric['T',1,1]=5."},
       {"AlterValues 'T' x First=1 Last=2", "ALTERVAL macro command cannot be processed;  Parametric table does not exist"},
       {"PRINT EQU", "The macro command PRINT is not built yet: the run stops here."},
-      {"Show Solution", "The macro command SHOW is not built yet: the run stops here."},
-      {"COPY SolutionWindow", "The macro command COPY is not built yet: the run stops here."},
+      // without windows
+      {"Show Solution", "The macro command SHOW (no command runs it here) is not built yet: the run stops here."},
+      {"COPY SolutionWindow", "COPY SOLUTION needs the Solution window, which this program does not have."},
+      {"Copy PlotWindow 1", "The macro command COPY PLOT is not built yet: plots cannot be copied by a macro."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunLine(c.line), c.message) << c.line;
@@ -392,6 +396,36 @@ TEST_F(MacroInterpreter, TableLinesBuildFillRunAndSaveATable) {
   q.File = Path("hand.txt");
   ASSERT_TRUE(registry_.Run(q));
   EXPECT_EQ(ReadWhole(folder_ / "hand.txt"), saved);
+}
+
+TEST_F(MacroInterpreter, CopyAndPasteGoThroughTheClipboard) {
+  platform::Services& services = platform::CurrentServices();
+  WriteWhole(folder_ / "problem.txt", "y = 2*a\r\nb = 3\r\n");
+  ASSERT_EQ(RunLine("OPEN " + Path("problem.txt")), "");
+  ASSERT_EQ(RunLine("COPY Equations L2 C1:L2 C3"), "");
+  EXPECT_EQ(services.clipboardText(), "b =");
+  ASSERT_EQ(RunLine("COPY EquationWindow"), "");
+  EXPECT_EQ(services.clipboardText(), "y = 2*a\r\nb = 3\r\n");
+  EXPECT_EQ(RunLine("COPY Equations Lx"), "COPY EQUATIONS does not know the place 'LX'.");
+
+  EXPECT_EQ(RunLine("Copy ParametricTable 'T' R1 C1"), "The Parametric table does not exist; nothing was copied.");
+  ASSERT_EQ(RunLine("NEWTABLE 'T' 3 a y"), "");
+  ASSERT_EQ(RunLine("ALTERVAL 'T' a FIRST 1 INC 1"), "");
+  // the range is cut to the table's size
+  ASSERT_EQ(RunLine("Copy ParametricTable 'T' R2 C1:R9 C1"), "");
+  const std::string copied = services.clipboardText();
+  EXPECT_NE(copied.find('2'), std::string::npos) << copied;
+  EXPECT_NE(copied.find('3'), std::string::npos) << copied;
+  EXPECT_EQ(copied.find('1'), std::string::npos) << copied;
+
+  ASSERT_TRUE(CopyTextToClipboard("7\t8"));
+  ASSERT_EQ(RunLine("Paste Parametric 'T' R3 C1"), "");
+  TTableForm* form = TableForm(TableParametric);
+  std::string text;
+  std::uint8_t status = 0;
+  EXPECT_EQ(form->GetMyCell(form->CurrentTable, 3, 1, text, 40, status, 0), 7);
+  EXPECT_EQ(form->GetMyCell(form->CurrentTable, 3, 2, text, 40, status, 0), 8);
+  EXPECT_EQ(RunLine("Paste Lookup R1 C1"), "The Lookup table does not exist; nothing was pasted.");
 }
 
 TEST_F(MacroInterpreter, TableLinesThatCannotBeCarriedOutStopTheRun) {

@@ -210,6 +210,66 @@ TEST(TableLines, ArgumentsAreRead) {
   EXPECT_EQ(ParseMacroLine("OpenLookup data.lkt").Request.File, "DATA.LKT");
 }
 
+TEST(WindowLines, CopyShowAndPasteArgumentsAreRead) {
+  {
+    const TParsedMacroLine p = ParseMacroLine("Copy ParametricTable 'T1' R2 C1:R4 C3");
+    ASSERT_TRUE(p.Parsed()) << p.Problem;
+    EXPECT_EQ(p.Request.Kind, TCommandKind::Copy);
+    EXPECT_EQ(p.Request.TableKind, TRequestTable::Parametric);
+    EXPECT_EQ(p.Request.Table, "T1");
+    EXPECT_EQ(p.Request.FirstRow, 2);
+    EXPECT_EQ(p.Request.LastRow, 4);
+    EXPECT_EQ(p.Request.FirstColumn, 1);
+    EXPECT_EQ(p.Request.LastColumn, 3);
+  }
+  {
+    const TParsedMacroLine p = ParseMacroLine("COPY ArraysTable C2");
+    ASSERT_TRUE(p.Parsed()) << p.Problem;
+    EXPECT_EQ(p.Request.TableKind, TRequestTable::Arrays);
+    EXPECT_EQ(p.Request.FirstColumn, 2);
+    EXPECT_EQ(p.Request.LastColumn, 0);
+  }
+  EXPECT_EQ(ParseMacroLine("COPY Equations L2 C1:L3 C5").Request.CellText, "L2C1:L3C5");
+  EXPECT_EQ(ParseMacroLine("Copy PlotWindow 2").Request.Rows, 2);
+  EXPECT_EQ(ParseMacroLine("COPY SolutionWindow").Request.Target, "SOLUTIONWINDOW");
+  {
+    const TParsedMacroLine p = ParseMacroLine("Show Parametric 'Runs'");
+    ASSERT_TRUE(p.Parsed());
+    EXPECT_EQ(p.Request.Kind, TCommandKind::Show);
+    EXPECT_EQ(p.Request.Target, "PARAMETRIC");
+    EXPECT_EQ(p.Request.Table, "RUNS");
+  }
+  {
+    const TParsedMacroLine p = ParseMacroLine("Paste Parametric 'T1' R2 C3");
+    ASSERT_TRUE(p.Parsed());
+    EXPECT_EQ(p.Request.Kind, TCommandKind::PasteTable);
+    EXPECT_EQ(p.Request.TableKind, TRequestTable::Parametric);
+    EXPECT_EQ(p.Request.Table, "T1");
+    EXPECT_EQ(p.Request.Rows, 2);
+    EXPECT_EQ(p.Request.Columns, 3);
+    EXPECT_EQ(MacroLineOf(p.Request), "Paste Parametric 'T1' R2 C3");
+  }
+  struct Fault {
+    const char* line;
+    const char* problem;
+  };
+  const Fault faults[] = {
+      {"COPY PLOT x", "COPY PLOT needs a plot number, not 'X'"},
+      {"COPY ParametricTable 'T' R2 Rx", "COPY R needs a whole number, not 'X'"},
+      {"COPY ParametricTable 'T' R1 R2 R3", "COPY takes a first and a last row only"},
+      {"COPY ParametricTable 'T' X5", "COPY does not know the range 'X5'"},
+      {"COPY Banana", "Unrecognized command: COPY Banana."},
+      {"SHOW", "SHOW needs the name of a window"},
+      {"PASTE R2", "PASTE needs PARAMETRIC or LOOKUP"},
+      {"PASTE LOOKUP R0", "PASTE R needs a whole number of at least 1, not '0'"},
+  };
+  for (const Fault& f : faults) {
+    const TParsedMacroLine p = ParseMacroLine(f.line);
+    EXPECT_EQ(p.Status, TStatus::Malformed) << f.line;
+    EXPECT_EQ(p.Problem, f.problem) << f.line;
+  }
+}
+
 // A request written as its macro line reads back as the same request.
 TEST(MacroLines, RequestsOfVariablesAndTablesReadBack) {
   const std::vector<std::string> lines = {
