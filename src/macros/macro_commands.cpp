@@ -12,6 +12,7 @@
 #include "commands/command_registry.h"
 #include "commands/command_server_lines.h"
 #include "commands/macro_interpreter.h"
+#include "commands/request_commands.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/services.h"
@@ -88,7 +89,8 @@ void RegisterMacroCommands(commands::TCommandRegistry& registry, TMacroHost host
     OpenMacroWindow(host, dialog.selectedFiles().front().toStdString());
   };
   registry.Register(std::move(record));
-
+  // the requests of variable information and tables that macro lines and the command server run
+  commands::RegisterRequestCommands(registry);
 }
 
 TCommandServer* StartCommandServer(const TMacroHost& host, const std::string& path) {
