@@ -18,6 +18,7 @@
 #include "core/services.h"
 #include "macros/command_server.h"
 #include "macros/macro_window.h"
+#include "macros/window_requests.h"
 
 namespace qor::macros {
 
@@ -89,7 +90,8 @@ void RegisterMacroCommands(commands::TCommandRegistry& registry, TMacroHost host
     OpenMacroWindow(host, dialog.selectedFiles().front().toStdString());
   };
   registry.Register(std::move(record));
-  // the requests of variable information and tables that macro lines and the command server run
+  // the requests that macro lines and the command server run: the windows' own first
+  RegisterWindowRequests(registry, host.Area);
   commands::RegisterRequestCommands(registry);
 }
 
