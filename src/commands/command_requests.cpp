@@ -150,6 +150,7 @@ std::string_view MacroWordOf(TCommandKind kind) {
     case TCommandKind::PasteTable: return "PASTE";
     case TCommandKind::Show: return "SHOW";
     case TCommandKind::Copy: return "COPY";
+    case TCommandKind::PrintSetup: return "PRINTSETUP";
     case TCommandKind::CheckUnits:
     case TCommandKind::Uncertainty:
     case TCommandKind::SaveAs: return "";
@@ -189,6 +190,7 @@ TParsedMacroLine ParseMacroLine(std::string_view line) {
   }
   if (first == "MERGE") return ParseMerge(line);
   if (first == "PASTE") return ParsePasteLine(line);
+  if (first == "PRINTSETUP") return ParsePrintSetupLine(line);
   if (upper == "NEW") return Parsed(RequestOf(TCommandKind::New));
   if (upper.starts_with("RESETGUESS")) return Parsed(RequestOf(TCommandKind::ResetGuesses));
   if (first.starts_with("NEWLOOK")) return ParseNewLookupLine(line);
@@ -306,6 +308,14 @@ std::optional<std::string> MacroLineOf(const TCommandRequest& request) {
              std::to_string(request.Rows) + " C" + std::to_string(request.Columns);
     // the Alter Values dialog, the table grid and the windows' copy commands write their own lines (values
     // and ranges as shown)
+    case TCommandKind::PrintSetup: {
+      if (request.Printer.find('\'') != std::string::npos) return std::nullopt;
+      std::string line = "PRINTSETUP ";
+      if (request.PrinterGiven) line += " PRINTER='" + request.Printer + "'";
+      if (request.Landscape) line += *request.Landscape ? "  ORIENTATION=LANDSCAPE" : "  ORIENTATION=PORTRAIT";
+      if (request.Copies > 0) line += "  COPIES=" + std::to_string(request.Copies);
+      return line;
+    }
     case TCommandKind::Copy:
     case TCommandKind::AlterValues:
     case TCommandKind::SetCell:

@@ -36,9 +36,10 @@ enum class TCommandKind {
   SetCell,
   SaveTable,
   PasteTable,
-  // Windows and the clipboard
+  // Windows, the clipboard and the printer
   Show,
   Copy,
+  PrintSetup,
 };
 
 // The tables a request names, by kind (the numbering of the table model).
@@ -117,6 +118,12 @@ struct TCommandRequest {
   std::string Target;
   std::int32_t FirstColumn = 0;
   std::int32_t LastColumn = 0;
+  // PrintSetup: the printer by name (PrinterGiven; an unknown name chooses the default printer), the
+  // orientation and the number of copies (0: unchanged).
+  bool PrinterGiven = false;
+  std::string Printer;
+  std::optional<bool> Landscape;
+  std::int32_t Copies = 0;
 };
 
 // What reading a macro line came to: a request, a line of none of these commands (Foreign), or a line of
@@ -167,6 +174,8 @@ TParsedMacroLine ParsePasteLine(std::string_view line);
 // SHOW word ['table'] and COPY word ... (the words of the windows, clipboard and printing commands).
 TParsedMacroLine ParseShowLine(std::string_view line);
 TParsedMacroLine ParseCopyLine(std::string_view line);
+// PRINTSETUP [PRINTER='name'] [ORIENTATION=PORTRAIT or LANDSCAPE] [COPIES=n]
+TParsedMacroLine ParsePrintSetupLine(std::string_view line);
 
 // The macro line of a request; nullopt for a command that no macro line carries (Check Units,
 // Uncertainty Propagation, Save As) or a request without the argument its line needs.

@@ -444,7 +444,7 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
     return true;
   }
   if (first == "PRINTSETUP") {
-    NotBuilt(first);
+    RunRequest(run, line);
     return true;
   }
   if (first == "STOPCRIT") {

@@ -512,4 +512,37 @@ TParsedMacroLine ParseCopyLine(std::string_view received) {
   return Parsed(std::move(request));
 }
 
+TParsedMacroLine ParsePrintSetupLine(std::string_view received) {
+  const std::string line = Trimmed(received);
+  std::string rest = Upper(line);
+  NextToken(rest);
+  TCommandRequest request = RequestOf(TCommandKind::PrintSetup);
+  for (std::string word = NextToken(rest); !word.empty(); word = NextToken(rest)) {
+    if (word == "PRINTER") {
+      // the name between single quotes, in the letter case of the line
+      const std::size_t at = line.size() - rest.size();
+      std::string own = line.substr(at);
+      if (own.empty() || own.front() != '\'') return Fault(msg::UnmatchedQuoteMarks, "(" + line + ")");
+      const std::size_t close = own.find('\'', 1);
+      if (close == std::string::npos) return Fault(msg::UnmatchedQuoteMarks, "(" + line + ")");
+      request.Printer = own.substr(1, close - 1);
+      if (const std::size_t on = Upper(request.Printer).find(" ON "); on != std::string::npos) request.Printer.resize(on);
+      request.PrinterGiven = true;
+      rest = rest.substr(close + 1);
+    } else if (word == "ORIENTATION") {
+      const std::string value = NextToken(rest);
+      if (value != "PORTRAIT" && value != "LANDSCAPE")
+        return Fault(msg::TextInMessageText, "PRINTSETUP ORIENTATION is PORTRAIT or LANDSCAPE, not '" + value + "'");
+      request.Landscape = value == "LANDSCAPE";
+    } else if (word == "COPIES") {
+      const std::string value = NextToken(rest);
+      const auto copies = Whole32(value);
+      if (!copies || *copies < 1 || *copies > 999)
+        return Fault(msg::TextInMessageText, "PRINTSETUP COPIES needs a whole number from 1 to 999, not '" + value + "'");
+      request.Copies = *copies;
+    }
+  }
+  return Parsed(std::move(request));
+}
+
 }  // namespace qor::commands

@@ -132,8 +132,11 @@ bool RunVarInfo(const TCommandRequest& request) {
     unit = nullptr;
     for (const auto& m : ModuleList)
       if (m != nullptr && UpperCase1252(m->Name) == wanted) unit = m.get();
-    // a unit that is not there (yet) takes nothing; the caller logs it
-    if (unit == nullptr) return true;
+    // (a macro line for a unit that is not there yet only writes a log line: the interpreter sees to it)
+    if (unit == nullptr) {
+      SetText("The program unit " + request.Unit + " does not exist; nothing was set.");
+      return false;
+    }
   }
   TUnitScope scope(unit);
   const std::int32_t k = FindOrMakeVariable(request.Variable);

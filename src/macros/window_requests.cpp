@@ -1,6 +1,9 @@
 #include "macros/window_requests.h"
 
 #include <QMdiArea>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 #include <string>
 
@@ -8,6 +11,8 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/services.h"
+#include "printing/print_dialog.h"
 #include "results/solution_commands.h"
 #include "results/solution_export.h"
 #include "results/solution_form.h"
@@ -92,6 +97,22 @@ bool Copy(QMdiArea* area, const TCommandRequest& q) {
   return true;
 }
 
+// PRINTSETUP: the settings go to the program's printer and hold for later print jobs.
+bool PrintSetup(const TCommandRequest& q) {
+  QPrinter& printer = printing::ProgramPrinter();
+  if (q.PrinterGiven) {
+    // the printer whose name, upper-cased, is the one asked for; else the default printer
+    QString chosen = QPrinterInfo::defaultPrinterName();
+    const std::string wanted = UpperCase1252(q.Printer);
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+      if (UpperCase1252(name.toStdString()) == wanted) chosen = name;
+    printer.setPrinterName(chosen);
+  }
+  if (q.Landscape) printer.setPageOrientation(*q.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  if (q.Copies > 0) printer.setCopyCount(q.Copies);
+  return true;
+}
+
 }  // namespace
 
 void RegisterWindowRequests(TCommandRegistry& registry, QMdiArea* area) {
@@ -108,6 +129,13 @@ void RegisterWindowRequests(TCommandRegistry& registry, QMdiArea* area) {
     record.Id = "Macros.Copy";
     record.Kind = commands::TCommandKind::Copy;
     record.Run = [area](const TCommandRequest& q) { return Copy(area, q); };
+    registry.Register(std::move(record));
+  }
+  {
+    TCommandRecord record;
+    record.Id = "Macros.PrintSetup";
+    record.Kind = commands::TCommandKind::PrintSetup;
+    record.Run = &PrintSetup;
     registry.Register(std::move(record));
   }
 }

@@ -270,6 +270,35 @@ TEST(WindowLines, CopyShowAndPasteArgumentsAreRead) {
   }
 }
 
+TEST(WindowLines, PrintSetupReadsPrinterOrientationAndCopies) {
+  const TParsedMacroLine p = ParseMacroLine("PRINTSETUP  PRINTER='Office Laser on lp0'  ORIENTATION=LANDSCAPE  COPIES=2");
+  ASSERT_TRUE(p.Parsed()) << p.Problem;
+  EXPECT_EQ(p.Request.Kind, TCommandKind::PrintSetup);
+  EXPECT_TRUE(p.Request.PrinterGiven);
+  EXPECT_EQ(p.Request.Printer, "Office Laser");  // the port after " on " is not part of the name
+  EXPECT_EQ(p.Request.Landscape, true);
+  EXPECT_EQ(p.Request.Copies, 2);
+  EXPECT_EQ(MacroLineOf(p.Request), "PRINTSETUP  PRINTER='Office Laser'  ORIENTATION=LANDSCAPE  COPIES=2");
+  const TParsedMacroLine portrait = ParseMacroLine("PrintSetup Orientation=Portrait");
+  ASSERT_TRUE(portrait.Parsed());
+  EXPECT_EQ(portrait.Request.Landscape, false);
+  EXPECT_FALSE(portrait.Request.PrinterGiven);
+  struct Fault {
+    const char* line;
+    const char* problem;
+  };
+  const Fault faults[] = {
+      {"PRINTSETUP COPIES many", "PRINTSETUP COPIES needs a whole number from 1 to 999, not 'MANY'"},
+      {"PRINTSETUP ORIENTATION sideways", "PRINTSETUP ORIENTATION is PORTRAIT or LANDSCAPE, not 'SIDEWAYS'"},
+      {"PRINTSETUP PRINTER='Laser", "Unmatched quote marks. (PRINTSETUP PRINTER='Laser)"},
+  };
+  for (const Fault& f : faults) {
+    const TParsedMacroLine fault = ParseMacroLine(f.line);
+    EXPECT_EQ(fault.Status, TStatus::Malformed) << f.line;
+    EXPECT_EQ(fault.Problem, f.problem) << f.line;
+  }
+}
+
 // A request written as its macro line reads back as the same request.
 TEST(MacroLines, RequestsOfVariablesAndTablesReadBack) {
   const std::vector<std::string> lines = {

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -30,6 +33,7 @@
 #include "macros/command_server.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_window.h"
+#include "printing/print_dialog.h"
 #include "results/solution_form.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
@@ -193,6 +197,21 @@ TEST_F(MacroWindowTest, ShowAndCopyLinesWorkOnTheWindows) {
   EXPECT_FALSE(macro->Play());
   ASSERT_EQ(headless_->boxes.size(), 1u);
   EXPECT_EQ(headless_->boxes[0].text, "The macro command SHOW DIAGRAM is not built yet: the Diagram window does not exist.");
+}
+
+TEST_F(MacroWindowTest, PrintSetupSetsTheProgramsPrinter) {
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("printer.qmf"));
+  macro->Memo()->setPlainText("PRINTSETUP  PRINTER='No Such Printer'  ORIENTATION=LANDSCAPE  COPIES=3");
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  QPrinter& printer = printing::ProgramPrinter();
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+  EXPECT_EQ(printer.copyCount(), 3);
+  // a printer that is not installed chooses the default printer
+  EXPECT_EQ(printer.printerName(), QPrinterInfo::defaultPrinterName());
+  macro->Memo()->setPlainText("PrintSetup Orientation=Portrait");
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+  EXPECT_EQ(printer.copyCount(), 3);
 }
 
 TEST_F(MacroWindowTest, EscStopsARunningMacro) {
