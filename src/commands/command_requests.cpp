@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+
 namespace qor::commands {
 
 namespace {
@@ -136,6 +137,20 @@ std::string_view MacroWordOf(TCommandKind kind) {
     case TCommandKind::Open: return "OPEN";
     case TCommandKind::Merge: return "MERGE";
     case TCommandKind::Save: return "SAVE";
+    case TCommandKind::VarInfo: return "VARINFO";
+    case TCommandKind::DefVarInfo: return "DEFVARINFO";
+    case TCommandKind::ResetGuesses: return "RESETGUESS";
+    case TCommandKind::LoadLibrary: return "LOADLIB";
+    case TCommandKind::NewTable: return "NEWTABLE";
+    case TCommandKind::AlterValues: return "ALTERVAL";
+    case TCommandKind::NewLookup: return "NEWLOOK";
+    case TCommandKind::OpenLookup: return "OPENLOOK";
+    case TCommandKind::SetCell: return "PARAMETRIC[...]=";
+    case TCommandKind::SaveTable: return "SAVETABLE";
+    case TCommandKind::PasteTable: return "PASTE";
+    case TCommandKind::Show: return "SHOW";
+    case TCommandKind::Copy: return "COPY";
+    case TCommandKind::PrintSetup: return "PRINTSETUP";
     case TCommandKind::CheckUnits:
     case TCommandKind::Uncertainty:
     case TCommandKind::SaveAs: return "";
@@ -159,6 +174,14 @@ TParsedMacroLine ParseMacroLine(std::string_view line) {
   }
   if (first.starts_with("SOLVETABLE")) return ParseSolveTable(tokens);
   if (upper.starts_with("SOLVE")) return Parsed(RequestOf(TCommandKind::Solve));
+  if (first.starts_with("SAVETABLE") || first.starts_with("SAVELOOK") || first.starts_with("SAVEARR"))
+    return ParseSaveTableLine(line);
+  if (upper.starts_with("NEWTABLE")) return ParseNewTableLine(line);
+  if (first.starts_with("ALTERVAL")) return ParseAlterValuesLine(line);
+  // any line whose first three letters are VAR is a VARINFO line
+  if (upper.starts_with("VAR")) return ParseVarInfoLine(line);
+  if (upper.starts_with("DEFVARINFO")) return ParseDefVarInfoLine(line);
+  if (first.find("LOADLIB") != std::string::npos) return ParseLoadLibraryLine(line);
   if (first == "SAVE") {
     if (tokens.size() < 2) return Malformed("SAVE needs a file name");
     TCommandRequest request = RequestOf(TCommandKind::Save);
@@ -166,7 +189,15 @@ TParsedMacroLine ParseMacroLine(std::string_view line) {
     return Parsed(std::move(request));
   }
   if (first == "MERGE") return ParseMerge(line);
+  if (first == "PASTE") return ParsePasteLine(line);
+  if (first == "PRINTSETUP") return ParsePrintSetupLine(line);
   if (upper == "NEW") return Parsed(RequestOf(TCommandKind::New));
+  if (upper.starts_with("RESETGUESS")) return Parsed(RequestOf(TCommandKind::ResetGuesses));
+  if (first.starts_with("NEWLOOK")) return ParseNewLookupLine(line);
+  if (first.starts_with("OPENLOOK")) return ParseOpenLookupLine(line);
+  if (first.starts_with("PARAMETRIC[") || first.starts_with("LOOKUP[")) return ParseSetCellLine(line);
+  if (upper.starts_with("COPY ")) return ParseCopyLine(line);
+  if (first == "SHOW") return ParseShowLine(line);
   if (first == "MINIMIZE" || first == "MAXIMIZE") {
     TCommandRequest request = RequestOf(TCommandKind::MinMax);
     request.Maximize = first == "MAXIMIZE";
@@ -211,6 +242,83 @@ std::optional<std::string> MacroLineOf(const TCommandRequest& request) {
       for (const std::string& name : request.Independents) line += " " + name;
       return line;
     }
+    case TCommandKind::VarInfo:
+    case TCommandKind::DefVarInfo: {
+      if (request.Variable.empty()) return std::nullopt;
+      const bool variable = request.Kind == TCommandKind::VarInfo;
+      std::string line = variable ? "VARINFO  " : "DEFVARINFO ";
+      if (variable && !request.Unit.empty()) line += request.Unit + "/";
+      line += request.Variable + (variable ? "  " : "");
+      const char* gap = variable ? " " : "  ";
+      for (const TVarInfoItem& item : request.Items) {
+        switch (item.Item) {
+          case TVarInfoItem::TItem::Guess: line += gap + std::string("GUESS=") + item.Text; break;
+          case TVarInfoItem::TItem::Lower: line += gap + std::string("LOWER=") + item.Text; break;
+          case TVarInfoItem::TItem::Upper: line += gap + std::string("UPPER=") + item.Text; break;
+          case TVarInfoItem::TItem::Display: line += gap + std::string("DISPLAY=") + item.Text; break;
+          case TVarInfoItem::TItem::Units:
+            if (item.Text.find('\'') != std::string::npos) return std::nullopt;
+            line += gap + std::string("UNITS='") + item.Text + "'";
+            break;
+        }
+      }
+      return line;
+    }
+    case TCommandKind::ResetGuesses: return "ResetGuesses";
+    case TCommandKind::LoadLibrary:
+      if (request.File.empty() || request.File.find_first_of(" \t=") != std::string::npos) return std::nullopt;
+      return "LoadLib " + request.File;
+    case TCommandKind::NewTable: {
+      if (request.Table.empty() || request.Table.find('\'') != std::string::npos || request.Variables.empty())
+        return std::nullopt;
+      std::string line = "NewTable '" + request.Table + "'  Runs=" + std::to_string(request.Rows) + " ";
+      for (const std::string& name : request.Variables) line += name + " ";
+      return line;
+    }
+    case TCommandKind::NewLookup:
+      if (request.Table.empty() || request.Table.find('\'') != std::string::npos) return std::nullopt;
+      return "NewLookup '" + request.Table + "'  Rows=" + std::to_string(request.Rows) +
+             "  Cols=" + std::to_string(request.Columns);
+    case TCommandKind::OpenLookup:
+      if (request.File.empty() || request.File.find_first_of(" \t=") != std::string::npos) return std::nullopt;
+      return "OpenLookup " + request.File;
+    case TCommandKind::SaveTable: {
+      if (request.File.empty() || request.File.find_first_of(" \t=") != std::string::npos) return std::nullopt;
+      std::string line;
+      switch (request.TableKind) {
+        case TRequestTable::Parametric: line = "SaveTable '" + request.Table + "' "; break;
+        case TRequestTable::Lookup: line = "SaveLookup '" + request.Table + "' "; break;
+        case TRequestTable::Arrays: line = "SaveArrays "; break;
+        case TRequestTable::Integral: return std::nullopt;  // no macro line saves the Integral table
+      }
+      if (request.Table.find('\'') != std::string::npos) return std::nullopt;
+      line += request.File;
+      if (request.Append) line += "  /APPEND";
+      return line;
+    }
+    case TCommandKind::Show:
+      if (request.Target.empty() || request.Table.find('\'') != std::string::npos) return std::nullopt;
+      return "Show " + request.Target + (request.Table.empty() ? std::string() : " '" + request.Table + "'");
+    case TCommandKind::PasteTable:
+      if (request.Table.find('\'') != std::string::npos || request.TableKind == TRequestTable::Arrays ||
+          request.TableKind == TRequestTable::Integral)
+        return std::nullopt;
+      return std::string("Paste ") + (request.TableKind == TRequestTable::Parametric ? "Parametric" : "Lookup") +
+             (request.Table.empty() ? std::string() : " '" + request.Table + "'") + " R" +
+             std::to_string(request.Rows) + " C" + std::to_string(request.Columns);
+    // the Alter Values dialog, the table grid and the windows' copy commands write their own lines (values
+    // and ranges as shown)
+    case TCommandKind::PrintSetup: {
+      if (request.Printer.find('\'') != std::string::npos) return std::nullopt;
+      std::string line = "PRINTSETUP ";
+      if (request.PrinterGiven) line += " PRINTER='" + request.Printer + "'";
+      if (request.Landscape) line += *request.Landscape ? "  ORIENTATION=LANDSCAPE" : "  ORIENTATION=PORTRAIT";
+      if (request.Copies > 0) line += "  COPIES=" + std::to_string(request.Copies);
+      return line;
+    }
+    case TCommandKind::Copy:
+    case TCommandKind::AlterValues:
+    case TCommandKind::SetCell:
     case TCommandKind::CheckUnits:
     case TCommandKind::Uncertainty:
     case TCommandKind::SaveAs: return std::nullopt;

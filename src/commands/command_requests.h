@@ -23,7 +23,43 @@ enum class TCommandKind {
   Merge,
   Save,
   SaveAs,
+  // Variable information and guesses
+  VarInfo,
+  DefVarInfo,
+  ResetGuesses,
+  LoadLibrary,
+  // Tables
+  NewTable,
+  AlterValues,
+  NewLookup,
+  OpenLookup,
+  SetCell,
+  SaveTable,
+  PasteTable,
+  // Windows, the clipboard and the printer
+  Show,
+  Copy,
+  PrintSetup,
 };
+
+// The tables a request names, by kind (the numbering of the table model).
+enum class TRequestTable { Parametric = 1, Lookup = 2, Arrays = 3, Integral = 4 };
+
+// One item of a VARINFO or DEFVARINFO line, as read: the keyword and the value as written, with the value
+// it stands for.
+struct TVarInfoItem {
+  enum class TItem { Guess, Lower, Upper, Display, Units };
+  TItem Item = TItem::Guess;
+  std::string Text;
+  // Guess, Lower, Upper: the value (the infinities for INF and -INF).
+  long double Value = 0;
+  // Display: the style (0 exponential, 1 fixed, 2 hidden, 3 automatic) and the digits (-1: unchanged).
+  std::uint8_t Style = 3;
+  std::int16_t Digits = -1;
+};
+
+// What an ALTERVAL line does to its rows.
+enum class TAlterAction { None, Clear, Add, Multiply };
 
 // The most independent variables a Min/Max search takes.
 inline constexpr std::size_t MaxMinMaxIndependents = 10;
@@ -45,6 +81,49 @@ struct TCommandRequest {
   bool Maximize = false;
   std::string Objective;
   std::vector<std::string> Independents;
+  // VarInfo: the variable and the program unit the line named ("" for the main program); DefVarInfo:
+  // Variable holds the initial letter. The items in the order of the line.
+  std::string Variable;
+  std::string Unit;
+  std::vector<TVarInfoItem> Items;
+  // NewTable: its runs (Rows) and column variables (Variables); NewLookup: Rows and Columns.
+  std::int32_t Rows = 0;
+  std::int32_t Columns = 0;
+  std::vector<std::string> Variables;
+  // AlterValues (Table, Variable): the rows (0: the default, the first and the last row of the table),
+  // the action, the first value and the step or the factor. A LAST value gives the step when the table
+  // is known: (LastValue - LastFrom) / (LastToRow - LastFromRow), the first value and rows (0: the
+  // default) in force where LAST stood.
+  std::int32_t FirstRow = 0;
+  std::int32_t LastRow = 0;
+  TAlterAction Action = TAlterAction::None;
+  long double FirstValue = 1;
+  long double Operand = 0;
+  bool StepFromLast = false;
+  long double LastValue = 0;
+  long double LastFrom = 0;
+  std::int32_t LastFromRow = 0;
+  std::int32_t LastToRow = 0;
+  // The items of the line as its log line shows them.
+  std::string LogText;
+  // SetCell, SaveTable: the kind of table; SetCell: its row and column (Rows, Columns) and the value as
+  // written (CellText); SaveTable: File, and whether it is appended to.
+  TRequestTable TableKind = TRequestTable::Parametric;
+  std::string CellText;
+  bool Append = false;
+  // Show, Copy: the window word as written (upper case: "SOLUTIONWINDOW", "PARAMETRICTABLE", ...) with
+  // Table for a named table. Copy of a table: its rows (FirstRow, LastRow) and columns (0: from the first,
+  // to the last); Copy of Equations text: the range text in CellText ("" the whole text); Copy of a plot:
+  // its number in Rows. PasteTable: TableKind, Table ("": the current one), Rows and Columns (the cell).
+  std::string Target;
+  std::int32_t FirstColumn = 0;
+  std::int32_t LastColumn = 0;
+  // PrintSetup: the printer by name (PrinterGiven; an unknown name chooses the default printer), the
+  // orientation and the number of copies (0: unchanged).
+  bool PrinterGiven = false;
+  std::string Printer;
+  std::optional<bool> Landscape;
+  std::int32_t Copies = 0;
 };
 
 // What reading a macro line came to: a request, a line of none of these commands (Foreign), or a line of
@@ -54,6 +133,10 @@ struct TParsedMacroLine {
   TStatus Status = TStatus::Foreign;
   TCommandRequest Request;
   std::string Problem;
+  // Malformed lines whose fault has a message of the message table: its id and first parameter (0: the
+  // fault is told by Problem alone).
+  std::int32_t MessageId = 0;
+  std::string MessageParam;
   bool Parsed() const { return Status == TStatus::Parsed; }
 };
 
@@ -63,6 +146,36 @@ std::string_view MacroWordOf(TCommandKind kind);
 // Reads one macro line. Keywords are compared upper-cased; "=" may stand for a blank between a keyword
 // and its value; file names keep their case (OPEN takes the rest of the line, so a name may hold blanks).
 TParsedMacroLine ParseMacroLine(std::string_view line);
+
+// The readers of single commands that ParseMacroLine hands a line to once its dispatcher order chose
+// the command (the macro interpreter calls them the same way). Each reads its line whole: a fault is
+// reported, with the message the command gives for it, before anything is changed.
+// VARINFO [unit/]name item ... (the line in its own case; names and units keep their case).
+TParsedMacroLine ParseVarInfoLine(std::string_view line);
+// DEFVARINFO letter item ...
+TParsedMacroLine ParseDefVarInfoLine(std::string_view line);
+// LOADLIB file
+TParsedMacroLine ParseLoadLibraryLine(std::string_view line);
+// NEWTABLE 'name' [ROWS or RUNS] n variable ... (names arrive upper-cased).
+TParsedMacroLine ParseNewTableLine(std::string_view line);
+// ALTERVAL 'table' variable [ROWS] [a..b] FIRST x then LAST x, INC x, MULT x or CLEAR.
+TParsedMacroLine ParseAlterValuesLine(std::string_view line);
+// NEWLOOK 'name' ROWS n COLS m
+TParsedMacroLine ParseNewLookupLine(std::string_view line);
+// OPENLOOK file
+TParsedMacroLine ParseOpenLookupLine(std::string_view line);
+// PARAMETRIC['table',row,column]=value or LOOKUP[...]=value ("," is the argument separator). A line whose
+// table, row or column cannot be read is Foreign (it ends as an unrecognised command).
+TParsedMacroLine ParseSetCellLine(std::string_view line);
+// SAVETABLE 'table' file [/APPEND], SAVELOOK 'table' file [/APPEND], SAVEARR file [/APPEND].
+TParsedMacroLine ParseSaveTableLine(std::string_view line);
+// PASTE PARAMETRIC or LOOKUP ['table'] [Rn] [Cn]
+TParsedMacroLine ParsePasteLine(std::string_view line);
+// SHOW word ['table'] and COPY word ... (the words of the windows, clipboard and printing commands).
+TParsedMacroLine ParseShowLine(std::string_view line);
+TParsedMacroLine ParseCopyLine(std::string_view line);
+// PRINTSETUP [PRINTER='name'] [ORIENTATION=PORTRAIT or LANDSCAPE] [COPIES=n]
+TParsedMacroLine ParsePrintSetupLine(std::string_view line);
 
 // The macro line of a request; nullopt for a command that no macro line carries (Check Units,
 // Uncertainty Propagation, Save As) or a request without the argument its line needs.

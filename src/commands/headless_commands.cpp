@@ -4,6 +4,7 @@
 
 #include "commands/calculation_runs.h"
 #include "commands/problem_files.h"
+#include "commands/request_commands.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -71,6 +72,7 @@ void RegisterHeadlessCommands(TCommandRegistry& registry, TEquationEditor& edito
       [](const TCommandRequest& q) { return Succeeded(RunSolveTableRequest(q).Failed(), "Solve Table"); });
   add("Calculate.MinMax", TCommandKind::MinMax,
       [](const TCommandRequest& q) { return Succeeded(RunMinMax(q).Failed(), "Min/Max"); });
+  RegisterRequestCommands(registry);
 }
 
 }  // namespace qor::commands

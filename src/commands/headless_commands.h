@@ -11,7 +11,7 @@ class TEquationEditor;
 namespace qor::commands {
 
 // Registers New, Open, Merge, Save, Check, Solve, Solve Table and Min/Max for the editor (which must
-// outlive the registry's use).
+// outlive the registry's use), and the requests of variable information and tables (request_commands).
 void RegisterHeadlessCommands(TCommandRegistry& registry, TEquationEditor& editor);
 
 }  // namespace qor::commands

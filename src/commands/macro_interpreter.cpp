@@ -10,6 +10,7 @@
 
 #include "commands/command_registry.h"
 #include "commands/command_requests.h"
+#include "commands/request_commands.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -17,6 +18,7 @@
 #include "core/services.h"
 #include "core/variable_lookup.h"
 #include "files/solution_file.h"
+#include "tables/table_model.h"
 
 namespace qor::commands {
 
@@ -84,12 +86,15 @@ void NotBuilt(const std::string& command) {
 
 TCommandRegistry& RegistryOf(TMacroRun& run) { return run.Registry != nullptr ? *run.Registry : Commands(); }
 
-// Runs a request of a line through the registry; a line that cannot be read or a command that nothing
-// runs here is an error naming the line.
-void RunRequest(TMacroRun& run, const std::string& line) {
-  TParsedMacroLine parsed = ParseMacroLine(line);
+// Runs a request read from a line through the registry; a line that cannot be read or a command that
+// nothing runs here is an error naming the line.
+void RunParsed(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (!parsed.Parsed()) {
-    if (parsed.Status == TParsedMacroLine::TStatus::Malformed)
+    if (parsed.Status == TParsedMacroLine::TStatus::Malformed && parsed.MessageId == msg::TextInMessageText)
+      SetMessage(parsed.MessageParam + ": " + line);
+    else if (parsed.Status == TParsedMacroLine::TStatus::Malformed && parsed.MessageId != 0)
+      SetError(parsed.MessageId, parsed.MessageParam);
+    else if (parsed.Status == TParsedMacroLine::TStatus::Malformed)
       SetMessage(parsed.Problem + ": " + line);
     else
       SetError(msg::UnrecognizedCommand, line.substr(0, 120));
@@ -103,6 +108,114 @@ void RunRequest(TMacroRun& run, const std::string& line) {
   parsed.Request.Silent = SilentMode;
   const bool ran = registry.Run(parsed.Request);
   if (!ran && NoError()) SetMessage("The macro command could not be carried out: " + line);
+}
+
+void RunRequest(TMacroRun& run, const std::string& line) { RunParsed(run, ParseMacroLine(line), line); }
+
+// The items of a VARINFO or DEFVARINFO request as its log line shows them.
+std::string VarInfoLogItems(const TCommandRequest& request) {
+  std::string text;
+  for (const TVarInfoItem& item : request.Items) {
+    switch (item.Item) {
+      case TVarInfoItem::TItem::Guess: text += "Guess=" + item.Text + "  "; break;
+      case TVarInfoItem::TItem::Lower: text += "Lower=" + item.Text + "  "; break;
+      case TVarInfoItem::TItem::Upper: text += "Upper=" + item.Text + "  "; break;
+      case TVarInfoItem::TItem::Display: text += "Format=" + item.Text + "  "; break;
+      case TVarInfoItem::TItem::Units: text += "Units=" + item.Text; break;
+    }
+  }
+  return text;
+}
+
+// VARINFO: a program unit that does not exist takes nothing, and the log says so.
+void MacroVarInfo(TMacroRun& run, const std::string& line) {
+  TParsedMacroLine parsed = ParseVarInfoLine(line);
+  if (parsed.Parsed() && !parsed.Request.Unit.empty()) {
+    const std::string wanted = Upper(parsed.Request.Unit);
+    bool found = false;
+    for (const auto& unit : ModuleList) found = found || (unit != nullptr && Upper(unit->Name) == wanted);
+    if (!found) {
+      LogLine(run, "Program unit " + parsed.Request.Unit + " does not exist; nothing was set: " + line);
+      return;
+    }
+  }
+  if (parsed.Parsed())
+    LogLine(run, "Setting VarInfo for " + parsed.Request.Variable + ":" + VarInfoLogItems(parsed.Request));
+  RunParsed(run, std::move(parsed), line);
+}
+
+void MacroDefVarInfo(TMacroRun& run, const std::string& line) {
+  TParsedMacroLine parsed = ParseDefVarInfoLine(line);
+  if (parsed.Parsed())
+    LogLine(run, "Setting Default VarInfo for " + parsed.Request.Variable + "  " + VarInfoLogItems(parsed.Request));
+  RunParsed(run, std::move(parsed), line);
+}
+
+// LOADLIB and OPENLOOK: the file is sought on the search path first.
+void MacroFileRequest(TMacroRun& run, TParsedMacroLine parsed, const std::string& line, TMessageId missing,
+                      const std::string& logText) {
+  if (parsed.Parsed()) {
+    std::string found;
+    if (!FindFileOnPath(parsed.Request.File, &found) || found == "CLIPBOARD") {
+      SetError(missing, parsed.Request.File);
+      return;
+    }
+    LogLine(run, logText + parsed.Request.File);
+    parsed.Request.File = found;
+  }
+  RunParsed(run, std::move(parsed), line);
+}
+
+void MacroNewTable(TMacroRun& run, const std::string& line) {
+  TParsedMacroLine parsed = ParseNewTableLine(line);
+  if (parsed.Parsed())
+    LogLine(run, "Creating Parametric Table '" + parsed.Request.Table + "' with " +
+                     std::to_string(parsed.Request.Rows) + " rows and variables " + parsed.Request.LogText);
+  RunParsed(run, std::move(parsed), line);
+}
+
+// ALTERVAL: a variable that is not a column of the table writes the message and the line to the log,
+// and the run goes on.
+void MacroAlterValues(TMacroRun& run, const std::string& line) {
+  if (TableForm(TableParametric) == nullptr) {
+    SetError(msg::ALTERVALMacroCommandCannot);
+    return;
+  }
+  TParsedMacroLine parsed = ParseAlterValuesLine(line);
+  if (parsed.Parsed()) {
+    const TCommandRequest& q = parsed.Request;
+    if (!TableOfRequestExists(TRequestTable::Parametric, q.Table)) {
+      SetError(msg::ALTERVALMacroCommandCannot);
+      return;
+    }
+    if (!IsParametricTableColumn(q.Table, q.Variable)) {
+      MessageParams[1] = "Variable " + q.Variable;
+      LogLine(run, MessageTextOf(msg::NotParametricTable) + " " + line);
+      ErrorNumber = 0;
+      return;
+    }
+    LogLine(run, "Altering values for " + q.Variable + "  " + q.LogText);
+  }
+  RunParsed(run, std::move(parsed), line);
+}
+
+void MacroNewLookup(TMacroRun& run, const std::string& line) {
+  TParsedMacroLine parsed = ParseNewLookupLine(line);
+  if (parsed.Parsed())
+    LogLine(run, "New Lookup Table '" + parsed.Request.Table + "' with " + std::to_string(parsed.Request.Rows) +
+                     " rows and " + std::to_string(parsed.Request.Columns) + " columns.");
+  RunParsed(run, std::move(parsed), line);
+}
+
+void MacroSaveTable(TMacroRun& run, const std::string& line) {
+  TParsedMacroLine parsed = ParseSaveTableLine(line);
+  if (parsed.Parsed()) {
+    const char* what = parsed.Request.TableKind == TRequestTable::Parametric ? "Parametric"
+                       : parsed.Request.TableKind == TRequestTable::Lookup   ? "Lookup"
+                                                                             : "Arrays";
+    LogLine(run, std::string("Saving ") + what + " Table to file " + parsed.Request.File);
+  }
+  RunParsed(run, std::move(parsed), line);
 }
 
 // UNITS keyword ...: the unit system's fields, later keywords overriding earlier ones.
@@ -269,20 +382,33 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
     MacroSaveSolution(run, line);
     return true;
   }
-  // The table windows' commands: the line is the command's, but what it works on is not built.
-  if (firstBegins("SAVETABLE") || firstBegins("SAVELOOK") || firstBegins("SAVEARR")) {
-    NotBuilt(first);
+  // SAVETABLE and SAVELOOK are taken only while their table window exists
+  if ((firstBegins("SAVETABLE") && TableOfRequestExists(TRequestTable::Parametric)) ||
+      (firstBegins("SAVELOOK") && TableOfRequestExists(TRequestTable::Lookup)) || firstBegins("SAVEARR")) {
+    MacroSaveTable(run, line);
     return true;
   }
-  if (starts("NEWTABLE") || firstBegins("ALTERVAL")) {
-    NotBuilt(first);
+  if (Upper(line).starts_with("NEWTABLE")) {
+    MacroNewTable(run, line);
     return true;
   }
-  if (starts("VAR") || starts("DEFVARINFO")) {
-    NotBuilt(first);
+  if (firstBegins("ALTERVAL")) {
+    MacroAlterValues(run, line);
     return true;
   }
-  if (first.find("LOADLIB") != std::string::npos || first == "PRINT") {
+  if (Upper(line).starts_with("VAR")) {
+    MacroVarInfo(run, line);
+    return true;
+  }
+  if (Upper(line).starts_with("DEFVARINFO")) {
+    MacroDefVarInfo(run, line);
+    return true;
+  }
+  if (first.find("LOADLIB") != std::string::npos) {
+    MacroFileRequest(run, ParseLoadLibraryLine(line), line, msg::NotLoadLibraryFile, "Loading library file ");
+    return true;
+  }
+  if (first == "PRINT") {
     NotBuilt(first);
     return true;
   }
@@ -299,7 +425,7 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
     return true;
   }
   if (first == "PASTE") {
-    NotBuilt(first);
+    RunRequest(run, line);
     return true;
   }
   if (Trimmed(upperLine) == "NEW" && upperLine == "NEW") {
@@ -312,25 +438,52 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
     UpdateGuesses(-1);
     return true;
   }
-  if (starts("RESETGUESS") || first == "PRINTSETUP") {
-    NotBuilt(first);
+  if (starts("RESETGUESS")) {
+    LogLine(run, "Reseting guess values");
+    RunRequest(run, line);
+    return true;
+  }
+  if (first == "PRINTSETUP") {
+    RunRequest(run, line);
     return true;
   }
   if (first == "STOPCRIT") {
     MacroStopCriteria(upperLine);
     return true;
   }
-  if (firstBegins("NEWLOOK") || firstBegins("OPENLOOK") || first == "NEWPLOT" || first == "NEWXYPLOT" ||
+  if (firstBegins("NEWLOOK")) {
+    MacroNewLookup(run, line);
+    return true;
+  }
+  if (firstBegins("OPENLOOK")) {
+    MacroFileRequest(run, ParseOpenLookupLine(line), line, msg::LookupTableFileName, "Opening Lookup File ");
+    return true;
+  }
+  if (first == "NEWPLOT" || first == "NEWXYPLOT" ||
       first == "OVERLAYPLOT" || first.find("MODIFYAX") != std::string::npos || first == "MODIFYPLOT" ||
       starts("PROPPLOT") || upperLine.find("DELETEPLOT") != std::string::npos) {
     NotBuilt(first);
     return true;
   }
   if (firstBegins("PARAMETRIC[") || firstBegins("LOOKUP[")) {
-    NotBuilt(first.substr(0, first.find('[')) + "[...]=");
+    // a line whose table, row or column cannot be read is not taken
+    TParsedMacroLine parsed = ParseSetCellLine(line);
+    if (parsed.Parsed() && TableOfRequestExists(parsed.Request.TableKind, parsed.Request.Table)) {
+      RunParsed(run, std::move(parsed), line);
+      if (NoError()) LogLine(run, "");
+      return true;
+    }
+  }
+  if (starts("COPY ")) {
+    RunRequest(run, line);
     return true;
   }
-  if (starts("COPY ") || first == "SHOW" || starts("WORD")) {
+  if (first == "SHOW") {
+    LogLine(run, line);
+    RunRequest(run, line);
+    return true;
+  }
+  if (starts("WORD")) {
     NotBuilt(first);
     return true;
   }

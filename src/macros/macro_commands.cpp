@@ -12,11 +12,13 @@
 #include "commands/command_registry.h"
 #include "commands/command_server_lines.h"
 #include "commands/macro_interpreter.h"
+#include "commands/request_commands.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/services.h"
 #include "macros/command_server.h"
 #include "macros/macro_window.h"
+#include "macros/window_requests.h"
 
 namespace qor::macros {
 
@@ -88,7 +90,9 @@ void RegisterMacroCommands(commands::TCommandRegistry& registry, TMacroHost host
     OpenMacroWindow(host, dialog.selectedFiles().front().toStdString());
   };
   registry.Register(std::move(record));
-
+  // the requests that macro lines and the command server run: the windows' own first
+  RegisterWindowRequests(registry, host.Area);
+  commands::RegisterRequestCommands(registry);
 }
 
 TCommandServer* StartCommandServer(const TMacroHost& host, const std::string& path) {

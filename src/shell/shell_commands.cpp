@@ -84,7 +84,8 @@ bool SolveTable(TQOR_D& w, const TCommandRequest& request) {
   commands::RunSolveTableRequest(request);
   ErrorNumber = 0;
   w.Calculating = false;
-  if (w.HasUnitErrors()) ShowMessageBox(MessageTextOf(msg::OneMorePotentialUnit), MsgWarning, true);
+  // a scripted run (macro, command server) asks nothing: the box would wait for an answer
+  if (!SilentMode && w.HasUnitErrors()) ShowMessageBox(MessageTextOf(msg::OneMorePotentialUnit), MsgWarning, true);
   ErrorNumber = 0;
   return true;
 }

@@ -76,7 +76,7 @@ TEST(MacroLines, BadArgumentsAreRefusedWithTheReasonAndOtherLinesAreNotTaken) {
       {"SOLVETABLE 'T' RUNS 5..2", TStatus::Malformed},
       {"SOLVETABLE 'T' RUNS 3", TStatus::Malformed},
       {"SOLVETABLE 'T RUNS 1..2", TStatus::Malformed},
-      {"NEWTABLE 'T' 3 x", TStatus::Foreign},
+      {"FROBNICATE 'T' 3 x", TStatus::Foreign},
       {"NEW problem", TStatus::Foreign},  // NEW is the whole line
       {"; a comment", TStatus::Foreign},
       {"", TStatus::Foreign},

@@ -16,6 +16,11 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
+#include "core/services.h"
+#include "platform/services.h"
+#include "core/external_routines.h"
+#include "core/extended.h"
+#include "core/number_text.h"
 #include "driver/engine.h"
 #include "files/solution_file.h"
 #include "tables/table_model.h"
@@ -63,6 +68,7 @@ class MacroInterpreter : public ::testing::Test {
     MacroWindowRunning = false;
     RecordingMacro = false;
     SetMacroRecorder(nullptr);
+    DefaultVarInfo = InitialDefaultVarInfo();
     fs::remove_all(folder_);
   }
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
@@ -97,12 +103,16 @@ TEST_F(MacroInterpreter, LinesThatStopTheRunNameTheirFault) {
       {"MINIMIZE nothing x", "Variable nothing does not exist."},
       {"SOLVETABLE 'T' Rows=5..2", "SOLVETABLE runs are not a range of whole numbers: 5..2: SOLVETABLE 'T' Rows=5..2"},
       {"MERGE file.txt /end", "MERGE position is not a whole number: end: MERGE file.txt /end"},
-      {"SaveTable 'T' out.txt", "The macro command SAVETABLE is not built yet: the run stops here."},
+      // the table commands need their table window
+      {"SaveTable 'T' out.txt", "Unrecognized command: SaveTable 'T' out.txt."},
       {"NewPlot Table=PAR 1", "The macro command NEWPLOT is not built yet: the run stops here."},
-      {"Parametric['T',1,1]=5", "The macro command PARAMETRIC[...]= is not built yet: the run stops here."},
+      {"Parametric['T',1,1]=5", "Unrecognized command: Parametric['T',1,1]=5."},
+      {"AlterValues 'T' x First=1 Last=2", "ALTERVAL macro command cannot be processed;  Parametric table does not exist"},
       {"PRINT EQU", "The macro command PRINT is not built yet: the run stops here."},
-      {"Show Solution", "The macro command SHOW is not built yet: the run stops here."},
-      {"COPY SolutionWindow", "The macro command COPY is not built yet: the run stops here."},
+      // without windows
+      {"Show Solution", "The macro command SHOW (no command runs it here) is not built yet: the run stops here."},
+      {"COPY SolutionWindow", "COPY SOLUTION needs the Solution window, which this program does not have."},
+      {"Copy PlotWindow 1", "The macro command COPY PLOT is not built yet: plots cannot be copied by a macro."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunLine(c.line), c.message) << c.line;
@@ -245,6 +255,217 @@ TEST_F(MacroInterpreter, ASecondRunIsRefusedWhileOneIsGoing) {
   EXPECT_TRUE(RunMacroLines({"UNITS C"}, run_).Completed);
   EXPECT_EQ(second, "A macro is already running; test.qmf was not started.");
   EXPECT_FALSE(MacroRunActive());
+}
+
+
+// The value of a variable of the main program (NoValue when there is none).
+TVariableInfo* MainVariable(const std::string& name) {
+  if (MainModule == nullptr) return nullptr;
+  TModuleRecord* saved = CurrentModule;
+  CurrentModule = MainModule;
+  const std::int32_t k = LookupVariable(name);
+  CurrentModule = saved;
+  return MainModule->Variable(k);
+}
+
+TEST_F(MacroInterpreter, VariableInformationLinesSetTheirItemsAndLogThem) {
+  WriteWhole(folder_ / "problem.txt", "x^2 = 4\r\n");
+  ASSERT_EQ(RunLine("OPEN " + Path("problem.txt")), "");
+  ASSERT_EQ(RunLine("VARINFO X GUESS=5 LOWER=0 UPPER=INF DISPLAY=F3 UNITS='m / s'"), "");
+  EXPECT_NE(log_.str().find("Setting VarInfo for X:Guess=5  Lower=0  Upper=INF  Format=F3  Units=m / s\n"),
+            std::string::npos)
+      << log_.str();
+  TVariableInfo* x = MainVariable("X");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->Guess, 5);
+  EXPECT_EQ(x->Lower, 0);
+  EXPECT_EQ(x->Upper, Infinity);
+  EXPECT_EQ(x->Format.Style, StyleFixed);
+  EXPECT_EQ(x->Format.Digits, 3);
+  EXPECT_EQ(x->Units, "m / s");
+  // the positive root, because the lower limit is 0
+  ASSERT_EQ(RunLine("SOLVE"), "");
+  EXPECT_NEAR(static_cast<double>(MainVariable("X")->Value), 2.0, 1E-6);
+
+  // a line with a fault changes nothing, not even the items before the fault
+  EXPECT_EQ(RunLine("VARINFO X GUESS=7 LOWER=low"), "Numerical conversion error in VarInfo statement: VARINFO X GUESS=7 LOWER=low.");
+  EXPECT_EQ(MainVariable("X")->Guess, 5);
+  // a variable that does not exist yet is made
+  ASSERT_EQ(RunLine("VARINFO NewOne 3"), "");
+  ASSERT_NE(MainVariable("NEWONE"), nullptr);
+  EXPECT_EQ(MainVariable("NEWONE")->Guess, 3);
+  // a program unit that does not exist takes nothing, and the log says so
+  ASSERT_EQ(RunLine("VARINFO Nowhere/X GUESS=9"), "");
+  EXPECT_NE(log_.str().find("Program unit Nowhere does not exist; nothing was set"), std::string::npos);
+  EXPECT_EQ(MainVariable("X")->Guess, 5);
+}
+
+TEST_F(MacroInterpreter, DefaultInformationAndResetGuesses) {
+  WriteWhole(folder_ / "problem.txt", "q = 2*p\r\np = 4\r\n");
+  ASSERT_EQ(RunLine("OPEN " + Path("problem.txt")), "");
+  ASSERT_EQ(RunLine("DEFVARINFO q GUESS=7 LOWER=-1 UNITS='kPa' DISPLAY=E2"), "");
+  EXPECT_NE(log_.str().find("Setting Default VarInfo for Q  Guess=7  Lower=-1  Units=kPa"), std::string::npos)
+      << log_.str();
+  const TDefaultVarInfo& d = DefaultVarInfo[static_cast<std::size_t>(DefaultVarInfoRow("Q"))];
+  EXPECT_EQ(d.Guess, 7);
+  EXPECT_EQ(d.Lower, -1);
+  EXPECT_EQ(d.Units, "kPa");
+  EXPECT_EQ(d.Style, StyleExponential);
+  EXPECT_EQ(d.Digits, 2);
+  ASSERT_EQ(RunLine("SOLVE"), "");
+  ASSERT_EQ(RunLine("UpdateGuesses"), "");
+  EXPECT_EQ(MainVariable("Q")->Guess, 8);
+  // RESETGUESS takes the guesses and limits back to the defaults of each initial letter
+  ASSERT_EQ(RunLine("ResetGuesses"), "");
+  EXPECT_NE(log_.str().find("Reseting guess values\n"), std::string::npos);
+  EXPECT_EQ(MainVariable("Q")->Guess, 7);
+  EXPECT_EQ(MainVariable("Q")->Lower, -1);
+  EXPECT_EQ(MainVariable("P")->Guess, 1);
+}
+
+TEST_F(MacroInterpreter, LoadLibLoadsALibraryFoundOnThePath) {
+  ReleaseExternalRoutines();
+  EXPECT_EQ(RunLine("LOADLIB " + Path("none.dlf")), "Could not load library file " + Path("none.dlf") + ".");
+  const std::string library = std::string(QOR_EXTERNAL_TEST_DIR) + "/EXTSQ.dlf";
+  ASSERT_EQ(RunLine("LoadLib " + library), "");
+  EXPECT_NE(log_.str().find("Loading library file " + library + "\n"), std::string::npos) << log_.str();
+  WriteWhole(folder_ / "problem.txt", "y = EXTSQ(3)\r\n");
+  ASSERT_EQ(RunLine("OPEN " + Path("problem.txt")), "");
+  ASSERT_EQ(RunLine("SOLVE"), "");
+  EXPECT_NEAR(static_cast<double>(MainVariable("Y")->Value), 9.0, 1E-12);
+  ReleaseExternalRoutines();
+}
+
+// A macro that opens a problem, makes and fills a Parametric table, runs it and saves the table gives
+// the same files as the same requests made by hand.
+TEST_F(MacroInterpreter, TableLinesBuildFillRunAndSaveATable) {
+  WriteWhole(folder_ / "problem.txt", "y = 2*a + b\r\n");
+  WriteWhole(folder_ / "table.qmf", "OPEN " + Path("problem.txt") +
+                                        "\r\nNewTable 'Runs'  Runs=4 a b y\r\n"
+                                        "AlterValues  'Runs'  a  Rows=1..4  First=1 Last=4\r\n"
+                                        "ALTERVAL 'Runs' b FIRST 10 INC 10\r\n"
+                                        "Parametric['Runs',2,2]=100\r\n"
+                                        "AlterValues 'Runs' z First=1 Last=2\r\n"
+                                        "SolveTable 'Runs'\r\n"
+                                        "SaveTable 'Runs' " + Path("macro.txt") + "\r\n");
+  run_.SourceName.clear();
+  const TMacroOutcome outcome = RunMacroFile(Path("table.qmf"), folder_.string(), run_);
+  ASSERT_TRUE(outcome.Completed) << outcome.Message;
+  const std::string log = ReadWhole(folder_ / "QORMacro.log");
+  EXPECT_NE(log.find("Creating Parametric Table 'RUNS' with 4 rows and variables A B Y\n"
+                     "Altering values for A  1..4  First=1  Last=4  \n"
+                     "Altering values for B  First=10  Inc=10  \n"
+                     "\nVariable Z is not in the Parametric table. AlterValues 'Runs' z First=1 Last=2\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Saving Parametric Table to file " + Path("macro.txt")), std::string::npos) << log;
+  TTableForm* form = TableForm(TableParametric);
+  ASSERT_NE(form, nullptr);
+  std::string text;
+  std::uint8_t status = 0;
+  const Extended expected[] = {12, 104, 36, 48};
+  for (std::int32_t row = 1; row <= 4; ++row)
+    EXPECT_NEAR(static_cast<double>(form->GetMyCell(form->CurrentTable, row, 3, text, 40, status, 0)),
+                static_cast<double>(expected[row - 1]), 1E-9)
+        << row;
+  const std::string saved = ReadWhole(folder_ / "macro.txt");
+  EXPECT_NE(saved.find("1.04000E+0002"), std::string::npos) << saved;
+
+  // the same requests by hand
+  DisposeAllTableWindows();
+  TCommandRequest q;
+  q.Silent = true;
+  q.Kind = TCommandKind::Open;
+  q.File = Path("problem.txt");
+  ASSERT_TRUE(registry_.Run(q));
+  q = {};
+  q.Kind = TCommandKind::NewTable;
+  q.Table = "RUNS";
+  q.Rows = 4;
+  q.Variables = {"A", "B", "Y"};
+  ASSERT_TRUE(registry_.Run(q));
+  for (const char* line : {"AlterValues  'Runs'  a  Rows=1..4  First=1 Last=4", "ALTERVAL 'Runs' b FIRST 10 INC 10",
+                           "Parametric['Runs',2,2]=100", "SolveTable 'Runs'"}) {
+    const TParsedMacroLine parsed = ParseMacroLine(line);
+    ASSERT_TRUE(parsed.Parsed()) << line;
+    ASSERT_TRUE(registry_.Run(parsed.Request)) << line << ": " << MessageText;
+  }
+  q = {};
+  q.Kind = TCommandKind::SaveTable;
+  q.Table = "Runs";
+  q.File = Path("hand.txt");
+  ASSERT_TRUE(registry_.Run(q));
+  EXPECT_EQ(ReadWhole(folder_ / "hand.txt"), saved);
+}
+
+TEST_F(MacroInterpreter, CopyAndPasteGoThroughTheClipboard) {
+  platform::Services& services = platform::CurrentServices();
+  WriteWhole(folder_ / "problem.txt", "y = 2*a\r\nb = 3\r\n");
+  ASSERT_EQ(RunLine("OPEN " + Path("problem.txt")), "");
+  ASSERT_EQ(RunLine("COPY Equations L2 C1:L2 C3"), "");
+  EXPECT_EQ(services.clipboardText(), "b =");
+  ASSERT_EQ(RunLine("COPY EquationWindow"), "");
+  EXPECT_EQ(services.clipboardText(), "y = 2*a\r\nb = 3\r\n");
+  EXPECT_EQ(RunLine("COPY Equations Lx"), "COPY EQUATIONS does not know the place 'LX'.");
+
+  EXPECT_EQ(RunLine("Copy ParametricTable 'T' R1 C1"), "The Parametric table does not exist; nothing was copied.");
+  ASSERT_EQ(RunLine("NEWTABLE 'T' 3 a y"), "");
+  ASSERT_EQ(RunLine("ALTERVAL 'T' a FIRST 1 INC 1"), "");
+  // the range is cut to the table's size
+  ASSERT_EQ(RunLine("Copy ParametricTable 'T' R2 C1:R9 C1"), "");
+  const std::string copied = services.clipboardText();
+  EXPECT_NE(copied.find('2'), std::string::npos) << copied;
+  EXPECT_NE(copied.find('3'), std::string::npos) << copied;
+  EXPECT_EQ(copied.find('1'), std::string::npos) << copied;
+
+  ASSERT_TRUE(CopyTextToClipboard("7\t8"));
+  ASSERT_EQ(RunLine("Paste Parametric 'T' R3 C1"), "");
+  TTableForm* form = TableForm(TableParametric);
+  std::string text;
+  std::uint8_t status = 0;
+  EXPECT_EQ(form->GetMyCell(form->CurrentTable, 3, 1, text, 40, status, 0), 7);
+  EXPECT_EQ(form->GetMyCell(form->CurrentTable, 3, 2, text, 40, status, 0), 8);
+  EXPECT_EQ(RunLine("Paste Lookup R1 C1"), "The Lookup table does not exist; nothing was pasted.");
+}
+
+TEST_F(MacroInterpreter, TableLinesThatCannotBeCarriedOutStopTheRun) {
+  WriteWhole(folder_ / "problem.txt", "y = 2*a\r\n");
+  ASSERT_EQ(RunLine("OPEN " + Path("problem.txt")), "");
+  ASSERT_EQ(RunLine("NEWTABLE 'T' 3 a y"), "");
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Parametric['T',4,1]=1", "Row 4 is outside the range of the Parametric table."},
+      {"Parametric['T',1,3]=1", "Column 3 is outside the range of the Parametric table."},
+      {"Parametric['T',1,1]=one", "A non-numeric value was encountered in row 1, column 1 of the Parametric table."},
+      {"Parametric['Other',1,1]=1", "Unrecognized command: Parametric['Other',1,1]=1."},
+      {"ALTERVAL 'Other' a FIRST 1 LAST 2", "ALTERVAL macro command cannot be processed;  Parametric table does not exist"},
+      {"ALTERVAL 'T' a 2..9 FIRST 1 INC 1", "Row 9 is outside the range of the Parametric table."},
+      {"SaveLookup 'L' out.txt", "Unrecognized command: SaveLookup 'L' out.txt."},
+      {"SaveArrays out.txt", "The Arrays table does not exist; nothing was saved."},
+      {"OpenLookup missing.lkt", "A Lookup table or file with name MISSING.LKT was not found."},
+      {"NEWLOOK 'T2' ROWS 2", "NEWLOOK needs a table name, ROWS and COLS: NEWLOOK 'T2' ROWS 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunLine(c.line), c.message) << c.line;
+
+  // a table of the same name is made anew; a new Lookup table takes cells of its own
+  ASSERT_EQ(RunLine("NEWTABLE 'T' ROWS 5 a y"), "");
+  EXPECT_EQ(TableCount(TableParametric), 1);
+  EXPECT_EQ(TableRows[TableParametric], 5);
+  ASSERT_EQ(RunLine("NewLookup 'Steel'  Rows=2  Cols=2"), "");
+  EXPECT_NE(log_.str().find("New Lookup Table 'STEEL' with 2 rows and 2 columns."), std::string::npos);
+  ASSERT_EQ(RunLine("Lookup['Steel',2,1]=7.5"), "");
+  TTableForm* lookup = TableForm(TableLookup);
+  ASSERT_NE(lookup, nullptr);
+  std::string text;
+  std::uint8_t status = 0;
+  EXPECT_EQ(lookup->GetMyCell(lookup->CurrentTable, 2, 1, text, 40, status, 0), 7.5L);
+  ASSERT_EQ(RunLine("Lookup['Steel',2,1] =7.5"), "");  // the blank empties the cell
+  EXPECT_EQ(lookup->GetMyCell(lookup->CurrentTable, 2, 1, text, 40, status, 0), NoValue);
+  EXPECT_EQ(RunLine("NewLookup 'steel' Rows=2 Cols=2"),
+            "The table name provided is either illegal or it duplicates an existing Lookup Table name.");
 }
 
 }  // namespace

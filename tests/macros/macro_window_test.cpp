@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -29,10 +33,12 @@
 #include "macros/command_server.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_window.h"
+#include "printing/print_dialog.h"
 #include "results/solution_form.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 #include "shell/problem_file_commands.h"
+#include "tables/table_model.h"
 #include "../shell/shell_test_support.h"
 
 namespace qor::macros {
@@ -159,6 +165,53 @@ TEST_F(MacroWindowTest, StepRunsOneLineAtATimeAndAnErrorSelectsItsLine) {
   macro->Memo()->setPlainText("QUIT\nUNITS C");
   EXPECT_TRUE(macro->Play());
   EXPECT_EQ(UnitSettings.UnitSystem, 0);
+}
+
+TEST_F(MacroWindowTest, ShowAndCopyLinesWorkOnTheWindows) {
+  WriteWhole(Path("solved.txt"), "y = 3*x\r\nx = 1\r\n");
+  WriteWhole(Path("runs.txt"), "y = 3*x\r\n");
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("windows.qmf"));
+  macro->Memo()->setPlainText(QString::fromStdString("OPEN " + Path("solved.txt") +
+                                                     "\nSOLVE\nShow Solution\nCOPY SolutionWindow"));
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  EXPECT_TRUE(window_->Solution()->Shown());
+  EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("y=3"))) << QApplication::clipboard()->text().toStdString();
+
+  macro->Memo()->setPlainText(QString::fromStdString("OPEN " + Path("runs.txt") +
+                                                     "\nNEWTABLE 'Runs' 2 x y\nALTERVAL 'Runs' x FIRST 1 INC 1"
+                                                     "\nSolveTable 'Runs'\nShow Parametric 'Runs'"
+                                                     "\nCopy ParametricTable 'Runs' R2 C2:R2 C2\nShow EquationWindow"
+                                                     "\nCOPY Equations L1 C1:L1 C5"));
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  ASSERT_NE(TableForm(TableParametric), nullptr);
+  // the engine's copies go through the platform's clipboard service (the headless one here)
+  EXPECT_EQ(headless_->clipboard, "y = 3");
+
+  macro->Memo()->setPlainText("Copy ParametricTable 'Runs' R2 C2:R2 C2");
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  EXPECT_NE(headless_->clipboard.find('6'), std::string::npos) << headless_->clipboard;
+
+  // windows that are not built stop the run with a message that names them
+  headless_->boxes.clear();
+  macro->Memo()->setPlainText("Show Diagram");
+  EXPECT_FALSE(macro->Play());
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, "The macro command SHOW DIAGRAM is not built yet: the Diagram window does not exist.");
+}
+
+TEST_F(MacroWindowTest, PrintSetupSetsTheProgramsPrinter) {
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("printer.qmf"));
+  macro->Memo()->setPlainText("PRINTSETUP  PRINTER='No Such Printer'  ORIENTATION=LANDSCAPE  COPIES=3");
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  QPrinter& printer = printing::ProgramPrinter();
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+  EXPECT_EQ(printer.copyCount(), 3);
+  // a printer that is not installed chooses the default printer
+  EXPECT_EQ(printer.printerName(), QPrinterInfo::defaultPrinterName());
+  macro->Memo()->setPlainText("PrintSetup Orientation=Portrait");
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+  EXPECT_EQ(printer.copyCount(), 3);
 }
 
 TEST_F(MacroWindowTest, EscStopsARunningMacro) {

@@ -1,0 +1,548 @@
+// Reading the macro lines of variable information, libraries and tables into requests (VARINFO,
+// DEFVARINFO, LOADLIB, NEWTABLE, ALTERVAL, NEWLOOK, OPENLOOK, cell assignments, SAVETABLE, SAVELOOK and
+// SAVEARR).
+#include "commands/command_requests.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+#include "core/extended.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/services.h"
+
+namespace qor::commands {
+
+namespace {
+
+constexpr std::size_t MaxUnitsLength = 30;
+constexpr std::size_t MaxAlterToken = 30;
+
+std::string Upper(std::string_view text) { return UpperCase1252(std::string(text)); }
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string NextToken(std::string& rest) {
+  std::string token;
+  SplitFirstToken(rest, token);
+  return token;
+}
+
+std::optional<std::int64_t> WholeNumber(std::string_view text) {
+  std::int64_t value = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (first == last || error != std::errc() || end != last) return std::nullopt;
+  return value;
+}
+
+std::optional<std::int32_t> Whole32(std::string_view text) {
+  const auto value = WholeNumber(text);
+  if (!value || *value < INT32_MIN || *value > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(*value);
+}
+
+TParsedMacroLine Parsed(TCommandRequest request) {
+  TParsedMacroLine result;
+  result.Status = TParsedMacroLine::TStatus::Parsed;
+  result.Request = std::move(request);
+  return result;
+}
+
+// A line of the command that cannot be carried out, with the command's message.
+TParsedMacroLine Fault(TMessageId id, const std::string& parameter) {
+  TParsedMacroLine result;
+  result.Status = TParsedMacroLine::TStatus::Malformed;
+  result.MessageId = id;
+  result.MessageParam = parameter.substr(0, 120);
+  if (id == msg::TextInMessageText) {
+    result.Problem = result.MessageParam;
+  } else {
+    // the message with its parameter, for readers that show it without the program's error state
+    result.Problem = MessageTableText(id);
+    if (const std::size_t at = result.Problem.find("%%1"); at != std::string::npos)
+      result.Problem.replace(at, 3, result.MessageParam);
+  }
+  return result;
+}
+
+TCommandRequest RequestOf(TCommandKind kind) {
+  TCommandRequest request;
+  request.Kind = kind;
+  return request;
+}
+
+// The name of a table: single quotes at both ends removed when both are there.
+std::string TableNameOf(const std::string& token) {
+  if (token.size() >= 2 && token.front() == '\'' && token.back() == '\'') return token.substr(1, token.size() - 2);
+  return token;
+}
+
+// A value of a VARINFO item: "-INF..." and "INF..." the infinities, else a number in the locale's form.
+bool ParseItemValue(const std::string& text, long double& value) {
+  const std::string upper = Upper(text);
+  if (upper.starts_with("-INF")) {
+    value = -Infinity;
+    return true;
+  }
+  if (upper.starts_with("INF")) {
+    value = Infinity;
+    return true;
+  }
+  Extended number = 0;
+  if (!StrToRealOK(text, number)) return false;
+  value = number;
+  return true;
+}
+
+// The items of a VARINFO or DEFVARINFO line after its name or letter, in line order; every item is read
+// before anything is set, so a line with a fault changes nothing.
+struct TItemMessages {
+  TMessageId BadValue;
+  TMessageId Unrecognized;
+  std::string QuoteParameter;
+};
+
+bool ReadVarInfoItems(std::string rest, const std::string& line, const TItemMessages& messages,
+                      TCommandRequest& request, TParsedMacroLine& fault) {
+  using TItem = TVarInfoItem::TItem;
+  for (;;) {
+    const std::string word = Upper(NextToken(rest));
+    if (word.empty()) return true;  // the line is used up
+    TVarInfoItem item;
+    if (word == "GUESS" || word == "LOWER" || word == "UPPER") {
+      item.Item = word == "GUESS" ? TItem::Guess : word == "LOWER" ? TItem::Lower : TItem::Upper;
+      item.Text = NextToken(rest);
+      if (item.Text.empty()) return true;  // a keyword without its value ends the line
+      if (!ParseItemValue(item.Text, item.Value)) {
+        fault = Fault(messages.BadValue, line);
+        return false;
+      }
+    } else if (word == "DISPLAY") {
+      item.Item = TItem::Display;
+      item.Text = Upper(NextToken(rest));
+      if (item.Text.empty()) return true;
+      const char style = item.Text.front();
+      const bool digit = item.Text.size() > 1 && std::isdigit(static_cast<unsigned char>(item.Text[1]));
+      if (style == 'F' || style == 'E') {
+        item.Style = style == 'F' ? StyleFixed : StyleExponential;
+        if (digit) item.Digits = static_cast<std::int16_t>(item.Text[1] - '0');
+      } else if (style == 'H') {
+        item.Style = StyleHidden;
+      } else {
+        item.Style = StyleAutomatic;
+        item.Digits = 3;
+      }
+    } else if (word == "UNITS") {
+      item.Item = TItem::Units;
+      std::size_t start = 0;
+      while (start < rest.size() && (rest[start] == ' ' || rest[start] == '\t' || rest[start] == '=')) ++start;
+      rest.erase(0, start);
+      if (!rest.empty() && rest.front() == '\'') {
+        const std::size_t close = rest.find('\'', 1);
+        if (close == std::string::npos) {
+          fault = Fault(msg::UnmatchedQuoteMarks, messages.QuoteParameter);
+          return false;
+        }
+        item.Text = rest.substr(1, close - 1).substr(0, MaxUnitsLength);
+        rest.erase(0, close + 1);
+      } else {
+        // unquoted units take the rest of the line
+        item.Text = Trimmed(rest).substr(0, MaxUnitsLength);
+        rest.clear();
+      }
+    } else {
+      // a value standing alone is a guess
+      item.Item = TItem::Guess;
+      item.Text = word;
+      if (!ParseItemValue(word, item.Value)) {
+        fault = Fault(messages.Unrecognized, line);
+        return false;
+      }
+    }
+    request.Items.push_back(std::move(item));
+  }
+}
+
+}  // namespace
+
+TParsedMacroLine ParseVarInfoLine(std::string_view received) {
+  const std::string line = Trimmed(received);
+  const std::size_t blank = line.find(' ');
+  std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+  std::string name = NextToken(rest);
+  TCommandRequest request = RequestOf(TCommandKind::VarInfo);
+  if (const std::size_t slash = name.find('/'); slash != std::string::npos) {
+    request.Unit = name.substr(0, slash);
+    name = name.substr(slash + 1);
+  }
+  // a line that names no variable cannot be carried out
+  if (name.empty()) return Fault(msg::UnrecognizedInstructionVarinfoCommand, line);
+  request.Variable = name;
+  TParsedMacroLine fault;
+  if (!ReadVarInfoItems(rest, line,
+                        {msg::NumericalConversionErrorVarinfo, msg::UnrecognizedInstructionVarinfoCommand,
+                         "(" + line + ")"},
+                        request, fault))
+    return fault;
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseDefVarInfoLine(std::string_view received) {
+  const std::string line = Trimmed(received);
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string::npos) return Fault(msg::UnrecognizedInstructionDEFVARINFOCommand, line);
+  std::string rest = line.substr(blank + 1);
+  const std::string letter = Upper(NextToken(rest));
+  if (letter.empty() || letter.front() < 'A' || letter.front() > 'Z') return Fault(msg::UnrecognizedCommand, line);
+  TCommandRequest request = RequestOf(TCommandKind::DefVarInfo);
+  request.Variable = letter.substr(0, 1);
+  TParsedMacroLine fault;
+  if (!ReadVarInfoItems(rest, line,
+                        {msg::NumericalConversionErrorVarinfoStatement, msg::UnrecognizedInstructionDEFVARINFOCommand,
+                         line},
+                        request, fault))
+    return fault;
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseLoadLibraryLine(std::string_view received) {
+  std::string rest = Trimmed(received);
+  NextToken(rest);
+  TCommandRequest request = RequestOf(TCommandKind::LoadLibrary);
+  request.File = NextToken(rest);
+  if (request.File.empty()) return Fault(msg::NotLoadLibraryFile, "");
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseNewTableLine(std::string_view received) {
+  const std::string line = Upper(Trimmed(received));
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string::npos) return Fault(msg::ErrorNEWTABLECommandCheck, "");
+  std::string rest = line.substr(blank + 1);
+  TCommandRequest request = RequestOf(TCommandKind::NewTable);
+  request.Table = TableNameOf(NextToken(rest));
+  std::string runs = NextToken(rest);
+  if (runs.starts_with("ROW") || runs.starts_with("RUN")) runs = NextToken(rest);
+  const auto count = Whole32(runs);
+  // a table needs a name, a run count of at least one and a variable
+  if (request.Table.empty() || !count || *count < 1) return Fault(msg::ErrorNEWTABLECommandCheck, "");
+  request.Rows = *count;
+  request.LogText = Trimmed(rest);
+  for (std::string name = NextToken(rest); !name.empty(); name = NextToken(rest)) request.Variables.push_back(name);
+  if (request.Variables.empty()) return Fault(msg::ErrorNEWTABLECommandCheck, "");
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseAlterValuesLine(std::string_view received) {
+  const std::string line = Trimmed(received);
+  std::string rest = Upper(line);
+  const auto token = [&rest] { return NextToken(rest).substr(0, MaxAlterToken); };
+  token();  // the command word
+  TCommandRequest request = RequestOf(TCommandKind::AlterValues);
+  request.Table = token();
+  if (request.Table.size() >= 2 && request.Table.front() == '\'' && request.Table.back() == '\'')
+    request.Table = request.Table.substr(1, request.Table.size() - 2);
+  else if (request.Table.find('\'') != std::string::npos)
+    return Fault(msg::UnmatchedQuoteMarks, "");
+  request.Variable = token();
+  if (request.Table.empty() || request.Variable.empty()) return Fault(msg::UnrecognizedCommand, line);
+  const auto number = [&](const std::string& text, long double& value, bool pointAlways) {
+    Extended parsed = 0;
+    if (pointAlways) {
+      const char* first = text.data();
+      const char* last = text.data() + text.size();
+      if (first != last && *first == '+') ++first;
+      const auto [end, error] = std::from_chars(first, last, parsed);
+      if (first == last || error != std::errc() || end != last) return false;
+    } else if (!StrToRealOK(text, parsed)) {
+      return false;
+    }
+    value = parsed;
+    return true;
+  };
+  std::string log;
+  for (std::string word = token(); !word.empty(); word = token()) {
+    if (word == "ROWS") continue;
+    if (const std::size_t dots = word.find(".."); dots != std::string::npos) {
+      const auto first = Whole32(word.substr(0, dots));
+      const auto last = Whole32(word.substr(dots + 2));
+      if (!first || !last) return Fault(msg::UnrecognizedCommand, line);
+      request.FirstRow = *first;
+      request.LastRow = *last;
+      log += std::to_string(*first) + ".." + std::to_string(*last) + "  ";
+    } else if (word == "FIRST") {
+      const std::string value = token();
+      if (!number(value, request.FirstValue, false)) return Fault(msg::UnrecognizedCommand, line);
+      log += "First=" + value + "  ";
+    } else if (word == "CLEAR") {
+      request.Action = TAlterAction::Clear;
+      request.FirstValue = NoValue;
+      request.Operand = 0;
+      request.StepFromLast = false;
+      log += "Clear ";
+    } else if (word == "LAST") {
+      const std::string value = token();
+      if (!number(value, request.LastValue, false)) return Fault(msg::UnrecognizedCommand, line);
+      request.Action = TAlterAction::Add;
+      request.StepFromLast = true;
+      request.LastFrom = request.FirstValue;
+      request.LastFromRow = request.FirstRow;
+      request.LastToRow = request.LastRow;
+      log += "Last=" + value + "  ";
+    } else if (word.starts_with("INC")) {
+      const std::string value = token();
+      if (!number(value, request.Operand, false)) return Fault(msg::UnrecognizedCommand, line);
+      request.Action = TAlterAction::Add;
+      request.StepFromLast = false;
+      log += "Inc=" + value + "  ";
+    } else if (word.starts_with("MULT")) {
+      const std::string value = token();
+      // the factor is read with "." as the decimal point in every locale
+      if (!number(value, request.Operand, true)) return Fault(msg::UnrecognizedCommand, line);
+      request.Action = TAlterAction::Multiply;
+      request.StepFromLast = false;
+      log += "Mult=" + value + "  ";
+    }
+    // any other word is skipped
+  }
+  request.LogText = log;
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseNewLookupLine(std::string_view received) {
+  std::string rest = Upper(Trimmed(received));
+  NextToken(rest);
+  TCommandRequest request = RequestOf(TCommandKind::NewLookup);
+  request.Table = TableNameOf(NextToken(rest));
+  bool rows = false, columns = false;
+  for (std::string word = NextToken(rest); !word.empty(); word = NextToken(rest)) {
+    if (word != "ROWS" && word != "COLS") continue;
+    const std::string value = NextToken(rest);
+    const auto count = Whole32(value);
+    if (!count || *count < 1)
+      return Fault(msg::TextInMessageText, "NEWLOOK " + word + " needs a whole number of at least 1, not '" + value + "'");
+    (word == "ROWS" ? request.Rows : request.Columns) = *count;
+    (word == "ROWS" ? rows : columns) = true;
+  }
+  if (request.Table.empty() || !rows || !columns)
+    return Fault(msg::TextInMessageText, "NEWLOOK needs a table name, ROWS and COLS");
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseOpenLookupLine(std::string_view received) {
+  std::string rest = Upper(Trimmed(received));
+  NextToken(rest);
+  TCommandRequest request = RequestOf(TCommandKind::OpenLookup);
+  request.File = NextToken(rest);
+  if (request.File.empty()) return Fault(msg::LookupTableFileName, "");
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseSetCellLine(std::string_view received) {
+  std::string rest = Upper(Trimmed(received));
+  const std::string first = NextToken(rest);
+  TCommandRequest request = RequestOf(TCommandKind::SetCell);
+  request.LogText = Trimmed(received);
+  std::size_t open = 0;
+  if (first.starts_with("PARAMETRIC[")) {
+    request.TableKind = TRequestTable::Parametric;
+    open = 11;
+  } else if (first.starts_with("LOOKUP[")) {
+    request.TableKind = TRequestTable::Lookup;
+    open = 7;
+  } else {
+    return {};
+  }
+  if (first.size() <= open || first.back() != ']') return {};
+  const std::string inside = first.substr(open, first.size() - open - 1);
+  const std::size_t comma = inside.find(ArgumentSeparator);
+  if (comma == std::string::npos) return {};
+  request.Table = TableNameOf(Trimmed(inside.substr(0, comma)));
+  const std::string numbers = inside.substr(comma + 1);
+  const std::size_t comma2 = numbers.find(ArgumentSeparator);
+  if (comma2 == std::string::npos) return {};
+  const auto row = Whole32(Trimmed(numbers.substr(0, comma2)));
+  const auto column = Whole32(Trimmed(numbers.substr(comma2 + 1)));
+  if (request.Table.empty() || !row || !column) return {};
+  request.Rows = *row;
+  request.Columns = *column;
+  // the value is what follows the "=" (empty when a blank stands before it)
+  request.CellText = Trimmed(NextToken(rest));
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseSaveTableLine(std::string_view received) {
+  const std::string line = Trimmed(received);
+  std::string rest = line;
+  const std::string word = Upper(NextToken(rest));
+  TCommandRequest request = RequestOf(TCommandKind::SaveTable);
+  if (word.starts_with("SAVETABLE") || word.starts_with("SAVELOOK")) {
+    request.TableKind = word.starts_with("SAVETABLE") ? TRequestTable::Parametric : TRequestTable::Lookup;
+    std::string name = NextToken(rest);
+    const std::size_t quotes = static_cast<std::size_t>(std::count(name.begin(), name.end(), '\''));
+    if (quotes != 0 && quotes != 2) return Fault(msg::UnmatchedQuoteMarks, "");
+    std::erase(name, '\'');
+    request.Table = name;
+  } else if (word.starts_with("SAVEARR")) {
+    request.TableKind = TRequestTable::Arrays;
+  } else {
+    return {};
+  }
+  request.File = NextToken(rest);
+  request.Append = Upper(rest).find("APPEND") != std::string::npos;
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParsePasteLine(std::string_view received) {
+  std::string rest = Upper(Trimmed(received));
+  NextToken(rest);
+  TCommandRequest request = RequestOf(TCommandKind::PasteTable);
+  request.Rows = 1;
+  request.Columns = 1;
+  bool kind = false;
+  for (std::string word = NextToken(rest); !word.empty(); word = NextToken(rest)) {
+    std::erase(word, '\'');
+    const bool number = word.size() > 1 && std::isdigit(static_cast<unsigned char>(word[1]));
+    if (word == "PARAMETRIC" || word == "LOOKUP") {
+      request.TableKind = word == "PARAMETRIC" ? TRequestTable::Parametric : TRequestTable::Lookup;
+      kind = true;
+    } else if (number && (word.front() == 'R' || word.front() == 'C')) {
+      const auto value = Whole32(std::string_view(word).substr(1));
+      if (!value || *value < 1)
+        return Fault(msg::TextInMessageText, "PASTE " + word.substr(0, 1) + " needs a whole number of at least 1, not '" +
+                                                 word.substr(1) + "'");
+      (word.front() == 'R' ? request.Rows : request.Columns) = *value;
+    } else if (kind && request.Table.empty()) {
+      request.Table = word;
+    }
+  }
+  if (!kind) return Fault(msg::TextInMessageText, "PASTE needs PARAMETRIC or LOOKUP");
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseShowLine(std::string_view received) {
+  std::string rest = Upper(Trimmed(received));
+  NextToken(rest);
+  TCommandRequest request = RequestOf(TCommandKind::Show);
+  request.Target = NextToken(rest);
+  if (request.Target.empty()) return Fault(msg::TextInMessageText, "SHOW needs the name of a window");
+  if (request.Target.starts_with("PARAM") || request.Target.starts_with("LOOK") || request.Target.starts_with("PLOT")) {
+    request.Table = NextToken(rest);
+    std::erase(request.Table, '\'');
+  }
+  return Parsed(std::move(request));
+}
+
+namespace {
+
+// The ranges of a COPY of table cells: "R" a first and a second time gives the first and the last row,
+// "C" the columns; "R2 C1:R4 C3" is read as R2, C1, R4, C3.
+bool ReadCopyRanges(std::string rest, TCommandRequest& request, std::string& problem) {
+  int rows = 0, columns = 0;
+  for (std::string word = NextToken(rest); !word.empty(); word = NextToken(rest)) {
+    if (const std::size_t colon = word.find(':'); colon != std::string::npos) {
+      rest = word.substr(colon + 1) + " " + rest;
+      word.resize(colon);
+      if (word.empty()) continue;
+    }
+    if (word.front() != 'R' && word.front() != 'C') {
+      problem = "COPY does not know the range '" + word + "'";
+      return false;
+    }
+    const auto value = Whole32(std::string_view(word).substr(1));
+    if (!value) {
+      problem = "COPY " + word.substr(0, 1) + " needs a whole number, not '" + word.substr(1) + "'";
+      return false;
+    }
+    int& count = word.front() == 'R' ? rows : columns;
+    if (count >= 2) {
+      problem = "COPY takes a first and a last " + std::string(word.front() == 'R' ? "row" : "column") + " only";
+      return false;
+    }
+    std::int32_t& target = word.front() == 'R' ? (count == 0 ? request.FirstRow : request.LastRow)
+                                                : (count == 0 ? request.FirstColumn : request.LastColumn);
+    target = *value;
+    ++count;
+  }
+  return true;
+}
+
+}  // namespace
+
+TParsedMacroLine ParseCopyLine(std::string_view received) {
+  std::string rest = Upper(Trimmed(received));
+  NextToken(rest);
+  TCommandRequest request = RequestOf(TCommandKind::Copy);
+  request.Target = NextToken(rest);
+  const std::string& word = request.Target;
+  std::string problem;
+  if (word == "PARAMETRICTABLE" || word == "LOOKUPTABLE" || word == "INTEGRALTABLE" || word == "ARRAYSTABLE") {
+    request.TableKind = word == "PARAMETRICTABLE" ? TRequestTable::Parametric
+                        : word == "LOOKUPTABLE"   ? TRequestTable::Lookup
+                        : word == "INTEGRALTABLE" ? TRequestTable::Integral
+                                                  : TRequestTable::Arrays;
+    if (request.TableKind != TRequestTable::Arrays) {
+      request.Table = NextToken(rest);
+      std::erase(request.Table, '\'');
+    }
+    if (!ReadCopyRanges(rest, request, problem)) return Fault(msg::TextInMessageText, problem);
+  } else if (word.starts_with("EQUATION")) {
+    // the remaining words joined without blanks: "L2 C1:L3 C5" is "L2C1:L3C5"
+    for (std::string piece = NextToken(rest); !piece.empty(); piece = NextToken(rest)) request.CellText += piece;
+  } else if (word.starts_with("PLOT")) {
+    const std::string number = NextToken(rest);
+    const auto value = Whole32(number);
+    if (!value) return Fault(msg::TextInMessageText, "COPY PLOT needs a plot number, not '" + number + "'");
+    request.Rows = *value;
+  } else if (!word.starts_with("SOLUTION")) {
+    return Fault(msg::UnrecognizedCommand, Trimmed(received));
+  }
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParsePrintSetupLine(std::string_view received) {
+  const std::string line = Trimmed(received);
+  std::string rest = Upper(line);
+  NextToken(rest);
+  TCommandRequest request = RequestOf(TCommandKind::PrintSetup);
+  for (std::string word = NextToken(rest); !word.empty(); word = NextToken(rest)) {
+    if (word == "PRINTER") {
+      // the name between single quotes, in the letter case of the line
+      const std::size_t at = line.size() - rest.size();
+      std::string own = line.substr(at);
+      if (own.empty() || own.front() != '\'') return Fault(msg::UnmatchedQuoteMarks, "(" + line + ")");
+      const std::size_t close = own.find('\'', 1);
+      if (close == std::string::npos) return Fault(msg::UnmatchedQuoteMarks, "(" + line + ")");
+      request.Printer = own.substr(1, close - 1);
+      if (const std::size_t on = Upper(request.Printer).find(" ON "); on != std::string::npos) request.Printer.resize(on);
+      request.PrinterGiven = true;
+      rest = rest.substr(close + 1);
+    } else if (word == "ORIENTATION") {
+      const std::string value = NextToken(rest);
+      if (value != "PORTRAIT" && value != "LANDSCAPE")
+        return Fault(msg::TextInMessageText, "PRINTSETUP ORIENTATION is PORTRAIT or LANDSCAPE, not '" + value + "'");
+      request.Landscape = value == "LANDSCAPE";
+    } else if (word == "COPIES") {
+      const std::string value = NextToken(rest);
+      const auto copies = Whole32(value);
+      if (!copies || *copies < 1 || *copies > 999)
+        return Fault(msg::TextInMessageText, "PRINTSETUP COPIES needs a whole number from 1 to 999, not '" + value + "'");
+      request.Copies = *copies;
+    }
+  }
+  return Parsed(std::move(request));
+}
+
+}  // namespace qor::commands
