@@ -17,7 +17,7 @@
 #include "platform/headless.h"
 #include "solver/minmax.h"
 #include "solver/minmax_methods.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/solve_drivers.h"
 #include "text_problem_fixture.h"
 
