@@ -16,7 +16,7 @@
 #include "driver/solve_dispatch.h"
 #include "platform/headless.h"
 #include "solver/minmax.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/solve_drivers.h"
 
 namespace {

@@ -38,7 +38,7 @@
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "solver/evaluator.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 
 // Heap bytes in use and their peak (operator new of this program).
 std::atomic<long long> g_liveBytes{0};

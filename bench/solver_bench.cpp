@@ -18,7 +18,7 @@
 #include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
 #include "solver/newton_solver.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/solve_drivers.h"
 #include "solver/solver_numerics.h"
 

@@ -14,7 +14,7 @@
 #include "core/problem_reset.h"
 #include "driver/engine.h"
 #include "solver/interpolate_2d.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/table_access.h"
 #include "solver/table_tokens.h"
 #include "tables/table_model.h"

@@ -13,7 +13,7 @@
 #include "core/problem_reset.h"
 #include "driver/engine.h"
 #include "driver/table_runs.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
 

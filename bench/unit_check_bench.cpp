@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "compiler/compile_state.h"
 #include "compiler/unit_check.h"
 #include "core/globals.h"
 #include "core/neighbours.h"

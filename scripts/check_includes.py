@@ -7,7 +7,9 @@ report_window, settings_dialogs, macros, printing, platform/widgets). A file may
 of its own floor or a lower one, with these exceptions: the solver never includes the compiler,
 properties never include the compiler or the solver, the report writer includes neither (it reaches
 them through driver/), and no window folder includes the compiler or the
-solver (windows reach them through commands/ and driver/). Among the folders and among the headers the
+solver (windows reach them through commands/ and driver/). These forbidden pairs hold also through other
+folders' headers: a window file that includes a driver/ header which includes a compiler/ header fails
+too (the headers of the file's own floor and below are followed to the end). Among the folders and among the headers the
 include graph has no cycle; nor among the units of code of one folder (a unit is a header with its
 source file of the same name) in the folders of UNIT_CYCLE_FOLDERS.
 
@@ -15,6 +17,9 @@ Not caught: cycles between the units of the engine folders below driver/ (compil
 platform, properties, tables: their units include each other's headers in rings today), and calls
 between source files that include no header of each other (the evaluator and its token handlers recurse
 through each other by design).
+
+The floors above are also drawn in words in src/README.md (the first fenced block); the check fails when the
+drawing and FLOORS put the folders on different floors, so that the two cannot drift apart.
 
 Usage: check_includes.py [SRC_DIR]. Prints each offending include and exits with status 1 when there is
 one.
@@ -103,11 +108,86 @@ def strongly_connected(graph):
     return result
 
 
+def hidden_forbidden_includes(src, include_lists):
+    """Files that see a forbidden folder through the headers of another folder: each file of a folder with
+    a forbidden pair, followed through the headers it includes (not those of its own folder, which are
+    checked as files themselves) down to a header of the forbidden folder."""
+    problems = []
+    forbidden_of = {}
+    for source, target in FORBIDDEN:
+        forbidden_of.setdefault(source, set()).add(target)
+    for path in sorted(include_lists):
+        source = folder_of(path)
+        targets = forbidden_of.get(source)
+        if not targets:
+            continue
+        seen = set()
+        work = [(included, included) for included in include_lists[path] if folder_of(included) != source]
+        while work:
+            header, first = work.pop()
+            if header in seen:
+                continue
+            seen.add(header)
+            folder = folder_of(header)
+            if folder in targets:
+                if first != header:
+                    problems.append(f"{path}: sees {header} through {first}: {source} never includes {folder}")
+                continue
+            if folder == source:
+                continue
+            work.extend((included, first) for included in include_lists.get(header, ()))
+    return problems
+
+
+def readme_floors(readme):
+    """The floors drawn in the first fenced block of the README, lowest first: each a set of folders. A floor
+    starts on a line that begins at the margin; the window floor lists its folders after "windows" up to the
+    parenthesis, the others begin with their folders ("compiler/  properties/ ...")."""
+    with open(readme, encoding="utf-8") as handle:
+        text = handle.read()
+    parts = text.split("```")
+    if len(parts) < 3:
+        return None
+    floors = []
+    for line in parts[1].splitlines():
+        if not line or line[0] in " |":
+            continue
+        if line.startswith("windows"):
+            listed = line[len("windows"):].split("(")[0]
+            folders = {f.strip().rstrip("/") for f in listed.replace(":", "").split(",") if f.strip()}
+        else:
+            folders = set()
+            for word in line.split():
+                if not re.fullmatch(r"[a-z_]+(/[a-z_]+)*/", word):
+                    break
+                folders.add(word.rstrip("/"))
+        if folders:
+            floors.append(folders)
+    floors.reverse()
+    return floors
+
+
+def floor_mismatches(src):
+    """Where src/README.md's drawing of the floors and FLOORS disagree."""
+    readme = os.path.join(src, "README.md")
+    if not os.path.exists(readme):
+        return []
+    drawn = readme_floors(readme)
+    if not drawn:
+        return [f"{readme}: no drawing of the floors found"]
+    ours = [{folder for folder, floor in FLOORS.items() if floor == level} for level in sorted(set(FLOORS.values()))]
+    if drawn == ours:
+        return []
+    return ["src/README.md draws the floors (lowest first) " + " | ".join(", ".join(sorted(f)) for f in drawn)
+            + " but check_includes.py has " + " | ".join(", ".join(sorted(f)) for f in ours)]
+
+
 def main():
     src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "src")
     src = os.path.normpath(src)
     problems = []
     folder_graph, header_graph, unit_graph = {}, {}, {}
+    include_lists = {}
     for directory, _, files in os.walk(src):
         for name in sorted(files):
             if not name.endswith((".h", ".cpp")):
@@ -117,6 +197,7 @@ def main():
             source = folder_of(path)
             with open(full, encoding="latin-1") as handle:
                 text = handle.read()
+            include_lists[path] = [i for i in INCLUDE.findall(text) if os.path.exists(os.path.join(src, i))]
             for included in INCLUDE.findall(text):
                 if not os.path.exists(os.path.join(src, included)):
                     continue  # not a file of src/ (generated elsewhere or a system header in quotes)
@@ -134,6 +215,8 @@ def main():
                     header_graph.setdefault(path, set()).add(included)
                 if target == source and source in UNIT_CYCLE_FOLDERS and unit_of(included) != unit_of(path):
                     unit_graph.setdefault(unit_of(path), set()).add(unit_of(included))
+    problems.extend(hidden_forbidden_includes(src, include_lists))
+    problems.extend(floor_mismatches(src))
     for component in strongly_connected(folder_graph):
         problems.append("folders include each other: " + ", ".join(component))
     for component in strongly_connected(header_graph):

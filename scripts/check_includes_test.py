@@ -10,13 +10,17 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_include
 
 
 def run_on(files):
-    """Writes the files (path -> list of included paths) under a new src/ and runs the check on it."""
+    """Writes the files (path -> list of included paths, or a text) under a new src/ and runs the check on
+    it."""
     with tempfile.TemporaryDirectory() as root:
         for path, includes in files.items():
             full = os.path.join(root, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w", encoding="latin-1") as handle:
-                handle.write("".join(f'#include "{included}"\n' for included in includes))
+                if isinstance(includes, str):
+                    handle.write(includes)  # a text file (the README's drawing of the floors)
+                else:
+                    handle.write("".join(f'#include "{included}"\n' for included in includes))
         result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True, check=False)
         return result.returncode, result.stdout
 
@@ -25,7 +29,8 @@ CLEAN = {
     "core/globals.h": [],
     "compiler/compile_driver.h": ["core/globals.h"],
     "solver/solve_drivers.h": ["core/globals.h"],
-    "driver/engine.h": ["compiler/compile_driver.h", "solver/solve_drivers.h"],
+    "driver/engine.h": ["core/globals.h"],
+    "driver/engine.cpp": ["driver/engine.h", "compiler/compile_driver.h", "solver/solve_drivers.h"],
     "commands/command_registry.h": ["driver/engine.h"],
     "results/solution_form.h": ["commands/command_registry.h"],
     "shell/main_window.h": ["results/solution_form.h", "driver/engine.h", "core/globals.h"],
@@ -33,9 +38,24 @@ CLEAN = {
 }
 
 
+WINDOWS = ("shell/, results/, debug/, formatted/, table_windows/, report_window/, settings_dialogs/, macros/, "
+           "printing/, plots/, diagram/, platform/widgets/")
+
+
+def drawing(windows=WINDOWS, engine="compiler/  properties/  tables/  files/  fitting/"):
+    """A README with the drawing of the floors (windows first, platform last)."""
+    return ("# Folders\n\n```\n"
+            f"windows    {windows} (qor_ui):\n   |       they include commands/ and driver/\n"
+            "commands/  report/   the user commands\n   |\ndriver/    StartEngine()\n   |\n"
+            "solver/    evaluator   (never includes compiler/)\n   |\n"
+            f"{engine}        (properties never include\n   |              compiler/ or solver/)\n"
+            "core/      program-wide state\n   |\nplatform/  stand-ins\n```\n\n| folder | owns |\n")
+
+
 class CheckIncludes(unittest.TestCase):
     def test_a_clean_tree_passes(self):
         self.assertEqual(run_on(CLEAN), (0, ""))
+        self.assertEqual(run_on({**CLEAN, "README.md": drawing()}), (0, ""))
 
     def test_each_fault_is_named(self):
         cases = [
@@ -53,6 +73,20 @@ class CheckIncludes(unittest.TestCase):
              "units of one folder include each other: shell/a, shell/b"),
             ("window folders in a ring", {"results/solution_view.cpp": ["shell/main_window.h"]},
              "folders include each other: results, shell"),
+            ("window sees the compiler through a driver header",
+             {"driver/displays.h": ["driver/outcome.h"], "driver/outcome.h": ["compiler/compile_driver.h"],
+              "shell/progress_form.h": ["driver/displays.h"]},
+             "shell/progress_form.h: sees compiler/compile_driver.h through driver/displays.h: "
+             "shell never includes compiler"),
+            ("window sees the solver through a commands header",
+             {"commands/runs.h": ["solver/solve_drivers.h"], "plots/plot.cpp": ["commands/runs.h"]},
+             "plots/plot.cpp: sees solver/solve_drivers.h through commands/runs.h"),
+            ("the README puts a folder on another floor",
+             {"README.md": drawing(engine="compiler/  properties/  tables/  files/")},
+             "src/README.md draws the floors"),
+            ("the README leaves out a window folder",
+             {"README.md": drawing(windows=WINDOWS.replace("macros/, ", ""))},
+             "src/README.md draws the floors"),
         ]
         for name, extra, expected in cases:
             with self.subTest(name):

@@ -89,7 +89,7 @@ TCompileOutcome CompileForUncertainty(const TCommandRequest& request) {
       if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyScratch = 0;
   CheckOnly = false;
   ImplicitCheck = false;
-  return CompileProgram(false, false);
+  return CompileAndSolve(false, false);
 }
 
 TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request) {

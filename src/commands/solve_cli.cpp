@@ -385,7 +385,7 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
   form->MultipleTableRefresh();
 
   qor::CheckOnly = true;
-  const qor::TCompileOutcome checked = qor::CompileProgram(false, false);
+  const qor::TCompileOutcome checked = qor::CompileAndSolve(false, false);
   qor::CheckOnly = false;
   if (checked.Failed()) {
     PrintError(checked.MessageId, checked.Line, checked.Text);

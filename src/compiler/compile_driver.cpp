@@ -156,8 +156,7 @@ void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement) {
 
 // ---- Entries -------------------------------------------------------------------------------------
 
-// The outcome of a compile from the error state it left.
-static TCompileOutcome CompileOutcome(bool showCheckResult, bool solveCommand) {
+TCompileOutcome OutcomeOfErrorState(bool showCheckResult, bool solveCommand) {
   TCompileOutcome outcome;
   outcome.Result = ErrorNumber;
   std::int32_t error = HasError() ? ErrorNumber : LastReportedError;
@@ -199,8 +198,9 @@ TCompileOutcome CompileProgram(bool showCheckResult, bool solveCommand) {
     CompileEquations(state);
   }
   std::erase_if(ReferenceDirectives, [](const TReferenceDirective& d) { return !d.Confirmed; });
-  TCompileOutcome outcome = CompileOutcome(showCheckResult, solveCommand);
+  TCompileOutcome outcome = OutcomeOfErrorState(showCheckResult, solveCommand);
   outcome.Requests = std::move(state.Requests);
+  outcome.SolveDue = state.SolveDue && NoError();
   return outcome;
 }
 
@@ -399,7 +399,7 @@ void CompileEquations(TCompileState& state) {
     for (TEquationRecord* e = CurrentModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
       if (e->SolvedAtCompile == 0) e->Residual = NoValue;
 
-  // End-of-text checks, then the summary or the solve.
+  // End-of-text checks, then the summary, or the mark that the problem is ready to solve.
   if (ErrorNumber == 0 && !AbortRequested) {
     CheckRoutinesClosed(state);
     if (ErrorNumber != 0) {
@@ -435,7 +435,8 @@ void CompileEquations(TCompileState& state) {
           }
         }
         if (!CheckOnly) {
-          if (!LoadingLibrary && NoError()) SolverInterface().SolveCompiled(state);
+          // The compiled problem is left for the after-compile solve of the caller (the driver).
+          if (!LoadingLibrary && NoError()) state.SolveDue = true;
         } else if (state.ShowCheckResult) {
           SolverInterface().AssignIntegrationSlots(*CurrentModule);
           std::string summary;
@@ -451,14 +452,17 @@ void CompileEquations(TCompileState& state) {
     }
   }
 
-  // The equations are marked checked after a compile without error; an error clears the checked and solved marks.
+  MarkEquationsChecked();
+  SetCursor(platform::CursorShape::Normal);
+}
+
+void MarkEquationsChecked() {
   if (NoError()) {
     EquationsChecked = true;
   } else {
     SolutionCurrent = false;
     EquationsChecked = false;
   }
-  SetCursor(platform::CursorShape::Normal);
 }
 
 // ---- Errors --------------------------------------------------------------------------------------

@@ -9,34 +9,21 @@
 #include <string>
 
 #include "compiler/compile_state.h"
+#include "core/compile_outcome.h"
 
 namespace qor {
 
-// What a compile (and the solve after it) ended with.
-struct TCompileOutcome {
-  // ErrorNumber at the end (0 or below: success; 100 and 900 carry their text in MessageText).
-  std::int32_t Result = 0;
-  // The failure: its message id (0 when none), its text, and the text range and line it was reported at
-  // (0-based offsets of the Equations text, End exclusive; all 0 when it was not reported at a range).
-  // An unbalanced problem of a Solve is reported by the summary's own id (61 under-, 62 over-specified).
-  std::int32_t MessageId = 0;
-  std::string Text;
-  std::int32_t Start = 0;
-  std::int32_t End = 0;
-  std::int32_t Line = 0;
-  // The check summary of a Check (counts of equations and variables). A Check of an unbalanced problem
-  // fails with 61 or 62; a balanced one succeeds with the summary here.
-  std::string Summary;
-  // What the directives asked to be done after the compile ($INTEGRALTABLE, $SaveLookup): a command that
-  // solves after the compile has ended (a table run) carries them out from here.
-  TResultsRequests Requests;
-  bool Failed() const { return MessageId > 0; }
-};
-
 // The entry of every command that needs compiled equations. The outcome's Result is ErrorNumber (0 or
 // below: success). Solve and Min/Max: (false, true); Check: (true, false) with CheckOnly set;
-// CheckIfNeeded and the table and uncertainty commands: (false, false).
+// CheckIfNeeded and the table and uncertainty commands: (false, false). It compiles only; SolveDue in
+// the outcome says whether the problem is ready for the after-compile solve.
 TCompileOutcome CompileProgram(bool showCheckResult, bool solveCommand);
+// The outcome of a compile (or of the solve after it) from the error state it left: the same flags as
+// CompileProgram's; Requests and SolveDue are left empty.
+TCompileOutcome OutcomeOfErrorState(bool showCheckResult, bool solveCommand);
+// The marks a compile (and the solve after it) ends with: the equations are checked when no error is
+// set; an error clears the checked and solved marks.
+void MarkEquationsChecked();
 // Compiles in check mode when the equations changed and, with update, solves the one-unknown equations
 // so that variable information is current.
 void CheckIfNeeded(bool update);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/compile_outcome.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/text_helpers.h"
@@ -23,19 +24,6 @@ namespace qor {
 
 class TPropertyObject;
 struct TIntegralTerm;
-
-// ---- What a compile asks to be done after it ------------------------------------------------------
-// The directive results that the steps after a compile carry out: the $INTEGRALTABLE argument, the
-// $SaveLookup requests (the file text and the table reference: table index, or minus a string
-// variable's index) and whether one is pending. A Solve runs them from its compile state; a table run,
-// whose compile is over before its runs, takes them from the compile's outcome.
-struct TResultsRequests {
-  std::string IntegralTableArgument;
-  std::vector<std::pair<std::string, std::int32_t>> SaveLookupDirectives;
-  bool SaveLookupPending = false;
-  // $EXPORT: the text after the keyword of each directive, in text order.
-  std::vector<std::string> ExportDirectives;
-};
 
 // ---- Records of the previous compile ----------------------------------------------------------------
 // The equation records of the previous compile of the unit (or routine) being compiled, in their old
@@ -161,7 +149,8 @@ struct TCompileState {
   std::int32_t CommentEnd = 0;       // offset of its closing delimiter
   std::int32_t CommentOffset = 0;    // offset of the part being stripped within the statement
   bool Handled = false;              // a parser consumed the statement
-  std::int32_t SavedErrorNumber = 0; // used by the after-compile solve dispatcher
+  bool SolveDue = false;             // the compile left a problem for the after-compile solve
+  bool IncludingLibrary = false;     // statements of an included library (.LIB) compile (no $COMMON)
   // Characters of the physical line last read (before comment removal); the driver advances TextPos by it.
   std::int32_t LineLength = 0;
   // Directive results of this compile for the steps after it.

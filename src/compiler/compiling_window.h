@@ -1,6 +1,7 @@
 // The compiling window: shows "Compiling line " and the line number while the compile driver reads the
 // Equations text, and lets the user stop the compile with its Abort button or any key but Shift. This is
-// its logic; the window itself is a TCompilingDisplay that the windows library installs.
+// its logic; the window itself is a TCompilingDisplay (core/compiling_display.h) that the windows library
+// installs.
 //
 // Polling costs one clock read per statement: the key queue is looked at and pending window messages
 // are let run only when CompilingPollInterval milliseconds have passed since the last poll.
@@ -8,19 +9,9 @@
 
 #include <cstdint>
 
-namespace qor {
+#include "core/compiling_display.h"
 
-// What the window shows. The headless form shows nothing.
-class TCompilingDisplay {
- public:
-  virtual ~TCompilingDisplay() = default;
-  virtual void Show() {}
-  virtual void Hide() {}
-  // Sets the line number label.
-  virtual void ShowLine(std::int32_t /*line*/) {}
-  // True when the last input message taken was a left-button press inside the Abort button.
-  virtual bool AbortClicked() { return false; }
-};
+namespace qor {
 
 // Milliseconds between two polls of the key queue while compiling.
 inline constexpr std::uint32_t CompilingPollInterval = 100;

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "compiler/compile_state.h"
-#include "compiler/constants_list.h"
+#include "core/constants_list.h"
 #include "compiler/postfix.h"
 #include "compiler/variable_table.h"
 #include "core/globals.h"

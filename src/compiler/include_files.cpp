@@ -26,8 +26,6 @@ namespace qor {
 
 namespace {
 
-bool g_includingLibrary = false;
-
 enum class TLineRead { Line, End, TooLong, Failed, NoMemory };
 
 // One line of an included file without its line end; a line longer than MaxIncludedLineLength is not
@@ -145,8 +143,6 @@ TIncludeServices& IncludeServices() {
   static TIncludeServices services;
   return services;
 }
-
-bool IncludingLibrary() { return g_includingLibrary; }
 
 bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioCode) {
   errno = 0;
@@ -290,7 +286,7 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
   int code = 0;
   if (extension == ".LIB") {
     // A library is text of routines and units; they compile like included text, but $COMMON is refused.
-    TFlagGuard library(g_includingLibrary, true);
+    TFlagGuard library(state.IncludingLibrary, true);
     opened = CompileIncludedText(path, state, &code);
   } else {
     opened = CompileIncludedText(path, state, &code);
@@ -318,10 +314,10 @@ void IncludeFileStatement(const std::string& statement, TCompileState& state) {
 
 // ---- $COMMON ---------------------------------------------------------------------------------------
 
-void ParseCommonStatement(std::string& statement, bool& handled, TCompileState& /*state*/) {
+void ParseCommonStatement(std::string& statement, bool& handled, TCompileState& state) {
   const std::string text = TrimBlanks(statement);
   if (UpperText(text.substr(0, 7)) != "$COMMON") return;
-  if (LoadingLibrary || IncludingLibrary()) {
+  if (LoadingLibrary || state.IncludingLibrary) {
     ErrorNumber = msg::COMMONNotSupportedLibrary;
     return;
   }

@@ -30,8 +30,6 @@ inline constexpr std::size_t MaxIncludedLineLength = std::size_t{1} << 24;
 // was written with). False when the file cannot be opened (its I/O code in ioCode), and (with the error
 // set, naming the file) when a line is longer than MaxIncludedLineLength, memory runs out or the read fails.
 bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioCode = nullptr);
-// Statements of a library (.LIB) are being compiled (they cannot use $COMMON).
-bool IncludingLibrary();
 
 // $COMMON at the top of a routine or unit body; handled when the statement is one.
 void ParseCommonStatement(std::string& statement, bool& handled, TCompileState& state);

@@ -7,7 +7,7 @@
 #include "compiler/argument_lists.h"
 #include "compiler/builtin_calls.h"
 #include "compiler/compile_state.h"
-#include "compiler/constants_list.h"
+#include "core/constants_list.h"
 #include "core/message_ids.h"
 #include "core/postfix_code.h"
 #include "compiler/variable_table.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "compiler/constants_list.h"
+#include "core/constants_list.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"

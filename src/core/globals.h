@@ -218,7 +218,7 @@ struct TUncertaintySettings {
 inline TUncertaintySettings UncertaintySettings;
 
 // ---- Evaluator and solver (solver/evaluator.h, solver/solver_numerics.h, solver/newton_solver.h,
-// solver/solve_drivers.h, solver/progress.h) ------------------------------------------------------------
+// solver/solve_drivers.h, core/progress_dialog.h) ------------------------------------------------------------
 struct TEquationRecord;
 // The routine whose statement the evaluator runs (0: equations of a program unit).
 inline std::int32_t CurrentRoutine = 0;
@@ -338,7 +338,7 @@ inline std::int16_t DiagramOriginX = 0, DiagramOriginY = 0;
 // orientation that the header carries.
 inline bool PrinterLandscape = false;
 
-// ---- Named constants (compiler/constants_list.h) -----------------------------------------------
+// ---- Named constants (core/constants_list.h) -----------------------------------------------
 // The Constants command of the main menu; cleared at start when Constants.txt is missing.
 inline bool ConstantsCommandEnabled = true;
 

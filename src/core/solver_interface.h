@@ -18,7 +18,6 @@ inline void SolveOneUnknownEquation(TEquationRecord*& /*equation*/, bool& solved
 }
 inline void SolveSingleEquations(bool /*prepare*/) {}
 inline void BlockEquationSets() {}
-inline void SolveCompiled(TCompileState& /*state*/) {}
 inline void SetupIntegralTable(TCompileState& /*state*/) {}
 inline void AssignIntegrationSlots(TModuleRecord& /*unit*/) {}
 }  // namespace solver_defaults
@@ -34,9 +33,6 @@ struct TSolverInterface {
   void (*SolveSingleEquations)(bool prepare) = &solver_defaults::SolveSingleEquations;
   // The block decomposition of CurrentModule (for the Debug window of an unbalanced module).
   void (*BlockEquationSets)() = &solver_defaults::BlockEquationSets;
-  // The after-compile solve: called by the compile driver when the compile is not a check, no library is
-  // loading, no error is set and the main program has variables. Result in ErrorNumber.
-  void (*SolveCompiled)(TCompileState& state) = &solver_defaults::SolveCompiled;
   // Builds the Integral table's columns from $INTEGRALTABLE before a Solve (sets ErrorNumber on failure).
   void (*SetupIntegralTable)(TCompileState& state) = &solver_defaults::SetupIntegralTable;
   // Gives the integration variables of the unit's Integral calls their slots (before the check summary).
@@ -48,9 +44,6 @@ inline TSolverInterface& SolverInterface() {
   static TSolverInterface table;
   return table;
 }
-
-// True when a solver has installed its after-compile solve.
-inline bool SolverInstalled() { return SolverInterface().SolveCompiled != &solver_defaults::SolveCompiled; }
 
 // Puts every entry back to its do-nothing default.
 inline void ResetSolverInterface() { SolverInterface() = TSolverInterface{}; }

@@ -1,7 +1,7 @@
-// The engine interfaces that the windows of a running calculation implement and install: the compile
-// driver's Compiling window display and the solver's progress dialog. The windows take them from here
-// and never from the compiler or the solver themselves.
+// The engine interfaces that the windows of a running calculation implement and install: the Compiling
+// window's display and the progress dialog of a calculation. Both are contracts of core/, so that the
+// windows see neither the compiler nor the solver.
 #pragma once
 
-#include "compiler/compiling_window.h"
-#include "solver/progress.h"
+#include "core/compiling_display.h"
+#include "core/progress_dialog.h"

@@ -1,7 +1,7 @@
 #include "driver/compiled_lists.h"
 
 #include "compiler/compile_state.h"
-#include "compiler/constants_list.h"
+#include "core/constants_list.h"
 
 namespace qor {
 

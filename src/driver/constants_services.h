@@ -1,5 +1,5 @@
-// The list of named constants and its editing steps, as the Constants window uses them (the list is the
-// compiler's: named constants are resolved while the equations compile).
+// The list of named constants and its editing steps, as the Constants window uses them (the list lives
+// in core/: the compiler resolves named constants from it while the equations compile).
 #pragma once
 
-#include "compiler/constants_list.h"
+#include "core/constants_list.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/fit_equation.h"
 #include "core/messages.h"
-#include "fitting/curve_fit.h"
 
 namespace qor {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "compiler/constants_list.h"
+#include "core/constants_list.h"
 #include "compiler/directives.h"
 #include "compiler/name_resolution.h"
 #include "core/external_routines.h"
@@ -37,7 +37,7 @@
 #include "solver/integral_function.h"
 #include "solver/integration_stepping.h"
 #include "solver/minmax.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/solve_drivers.h"
 #include "solver/solver_numerics.h"
 #include "solver/table_tokens.h"
@@ -133,7 +133,6 @@ void InstallSolver() {
   table.SolveOneUnknownEquation = &SolveOneUnknownEquation;
   table.SolveSingleEquations = &SolveSingleEquations;
   table.BlockEquationSets = &BlockEquationSets;
-  table.SolveCompiled = &SolveCompiled;
   table.SetupIntegralTable = &SetupIntegralTable;
   DispatchWindows().RunMinMax = &RunMinMaxSearch;
   // The Arrays table is rebuilt after every solve; the windows, when there are any, show it.
@@ -215,10 +214,22 @@ std::string FindDataFolder() {
   return "data";
 }
 
+TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand) {
+  TCompileOutcome outcome = CompileProgram(showCheckResult, solveCommand);
+  if (!outcome.SolveDue) return outcome;
+  SolveCompiled(outcome.Requests);
+  MarkEquationsChecked();
+  platform::Services& services = platform::CurrentServices();
+  if (services.setCursor) services.setCursor(platform::CursorShape::Normal);
+  TCompileOutcome solved = OutcomeOfErrorState(showCheckResult, solveCommand);
+  solved.Requests = std::move(outcome.Requests);
+  return solved;
+}
+
 TCompileOutcome CompileAndSolve(bool check) {
   CheckOnly = check;
   // A check is the Check command: it ends with the check summary.
-  return check ? CompileProgram(true, false) : CompileProgram(false, true);
+  return check ? CompileAndSolve(true, false) : CompileAndSolve(false, true);
 }
 
 }  // namespace qor

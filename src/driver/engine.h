@@ -14,7 +14,10 @@
 #include <string>
 #include <utility>
 
-#include "compiler/compile_driver.h"
+#include "core/compile_outcome.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/text_helpers.h"
 
 namespace qor {
 
@@ -191,6 +194,11 @@ std::string FindDataFolder();
 // Connects the solver to the compiler (part of StartEngine).
 void InstallSolver();
 
+// Compiles the Equations text (CompileProgram with the same flags) and, when the compile leaves a problem
+// to solve (CheckOnly clear, no library loading, no error, a main program with variables), runs the
+// after-compile solve (SolveCompiled); the outcome is that of the whole run. The compiler itself never
+// solves: every command that solves comes through here.
+TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand);
 // Compiles the text of the Equations window and, unless check is set, solves the problem. A check
 // compiles only and ends with the check summary (a box, or in SilentMode the outcome's Summary; an
 // unbalanced problem fails with 61 or 62). A failure is reported (message box and selection, or nothing

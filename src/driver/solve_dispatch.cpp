@@ -87,11 +87,11 @@ bool PlainSolve() {
 
 // An error of lookup saving or export after a solve that itself ended well: shown once, then kept as the
 // command's result (the results steps would otherwise put the solve's own number back over it).
-void ReportResultsStepError(const TCompileState& state, std::int32_t& resultsError) {
-  if (ErrorNumber <= 0 || state.SavedErrorNumber > 0) return;
+void ReportResultsStepError(std::int32_t savedErrorNumber, std::int32_t& resultsError) {
+  if (ErrorNumber <= 0 || savedErrorNumber > 0) return;
   resultsError = ErrorNumber;
   ReportEqnError(ErrorNumber, 0, 0, 0);
-  ErrorNumber = state.SavedErrorNumber;
+  ErrorNumber = savedErrorNumber;
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ TDispatchWindows& DispatchWindows() {
   return windows;
 }
 
-void SolveCompiled(TCompileState& state) {
+void SolveCompiled(const TResultsRequests& requests) {
   if (MainModule == nullptr) return;
   MessageHelpContext = 0;
   BusyCursor();
@@ -142,17 +142,17 @@ void SolveCompiled(TCompileState& state) {
   }
 
   // Results.
-  state.SavedErrorNumber = ErrorNumber;
+  const std::int32_t savedErrorNumber = ErrorNumber;
   std::int32_t resultsError = 0;
-  SaveLookupTables(state.Requests);
-  ReportResultsStepError(state, resultsError);
+  SaveLookupTables(requests);
+  ReportResultsStepError(savedErrorNumber, resultsError);
   if (ErrorNumber <= 0 && WarningsIssued && Preferences.WarningsEnabled()) {
     if (ShowMessageBox(MessageTextOf(msg::OneMoreWarningMessages), MsgWarnYesNo, false) == MrYes && DispatchWindows().ShowWarningsWindow != nullptr)
       DispatchWindows().ShowWarningsWindow();
   }
-  if (!state.Requests.ExportDirectives.empty() && ErrorNumber <= 0) {
-    ExportVariables(state.Requests.ExportDirectives, 0);
-    ReportResultsStepError(state, resultsError);
+  if (!requests.ExportDirectives.empty() && ErrorNumber <= 0) {
+    ExportVariables(requests.ExportDirectives, 0);
+    ReportResultsStepError(savedErrorNumber, resultsError);
   }
   const bool focus = ErrorNumber == 0;
   if (((DegreesOfFreedom == 0 && !MinMaxActive) || (DegreesOfFreedom > 0 && MinMaxActive)) &&
@@ -160,7 +160,7 @@ void SolveCompiled(TCompileState& state) {
     DispatchWindows().BuildArraysTable(focus);
   if (DispatchWindows().BringDebugWindowToFront != nullptr) DispatchWindows().BringDebugWindowToFront();
   // A file that was asked for and not written is the result of the command, not a detail to drop.
-  ErrorNumber = state.SavedErrorNumber > 0 || resultsError == 0 ? state.SavedErrorNumber : resultsError;
+  ErrorNumber = savedErrorNumber > 0 || resultsError == 0 ? savedErrorNumber : resultsError;
 }
 
 }  // namespace qor

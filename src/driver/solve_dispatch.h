@@ -1,12 +1,13 @@
 // The after-compile solve: what a Solve (or Min/Max) does once the equations compiled. It decides from
 // the degrees of freedom whether to report an under- or over-specified problem and offer the Debug
 // window, to run Min/Max, or to solve; then it runs the results steps ($SaveLookup, the warnings
-// question, $Export, the Arrays table). The compile driver calls it through the solver interface.
+// question, $Export, the Arrays table). The compiler never solves: CompileAndSolve (driver/engine.h)
+// compiles and, when the outcome says a solve is due, runs it.
 #pragma once
 
 namespace qor {
 
-struct TCompileState;
+struct TResultsRequests;
 
 // What the dispatcher asks of the windows after a compile. Every entry may stay nil: the step is then
 // left out. (The Debug window is the solver's hook, solver/solve_drivers.h.)
@@ -24,6 +25,8 @@ struct TDispatchWindows {
 };
 TDispatchWindows& DispatchWindows();
 
-void SolveCompiled(TCompileState& state);
+// The after-compile solve of the problem the last compile left; requests are what its directives asked
+// for after the solve ($SaveLookup, $Export). Result in ErrorNumber.
+void SolveCompiled(const TResultsRequests& requests);
 
 }  // namespace qor

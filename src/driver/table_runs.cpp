@@ -20,7 +20,7 @@
 #include "solver/block_decomposition.h"
 #include "solver/integral_function.h"
 #include "solver/minmax.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/solver_numerics.h"
 #include "platform/services.h"
 #include "solver/solve_drivers.h"

@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "core/extended.h"
+#include "core/fit_equation.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 
 namespace qor {
 
-inline constexpr int MaxFitCoefficients = 10;
 using TFitMatrix = std::array<std::array<Extended, MaxFitCoefficients>, MaxFitCoefficients>;
-using TFitVector = std::array<Extended, MaxFitCoefficients>;
 
 enum class TFitForm : int { Polynomial = 1, Exponential = 2, Power = 3, Logarithmic = 4, User = 5 };
 
@@ -28,18 +27,6 @@ enum class TFitForm : int { Polynomial = 1, Exponential = 2, Power = 3, Logarith
 TMessageId GaussJordan(std::vector<std::vector<Extended>>& a, int n, std::vector<Extended> b,
                        std::vector<Extended>& x);
 TMessageId GaussJordan(TFitMatrix& a, int n, const TFitVector& b, TFitVector& x);
-
-// A coefficient of the user equation: its start value and its bounds (infinite bounds never clamp).
-struct TFitCoefficientSetting {
-  int Number = 0;  // k of a<k>, 0..9
-  Extended Guess = 1;
-  Extended Lower = 0;
-  Extended Upper = 0;
-};
-
-// Evaluates the user equation at x with the coefficient values (by fitted index); sets error to a
-// message id when the evaluation fails.
-using TUserEquation = std::function<Extended(Extended x, const TFitVector& coefficients, TMessageId& error)>;
 
 // The outcome of a fit: 0, or a message id with its parameters (shown by the caller).
 struct TFitOutcome {
@@ -111,11 +98,5 @@ class TCurveFit {
 // userEquation is the equation as typed (form 5 only).
 std::string CurveFitEquationText(const TCurveFit& fit, const std::string& xName, const std::string& yName,
                                  bool withValues, bool clipboard, const std::string& userEquation = {});
-
-// True when the len characters at pos (0-based) of text stand alone: the character before and the one
-// after are absent or among the delimiters " */+-=^()".
-bool IsTokenAt(const std::string& text, std::size_t pos, std::size_t len);
-// Puts "!" after every stand-alone coefficient name a0..a9 (either case) of an equation.
-std::string MarkCoefficients(const std::string& text);
 
 }  // namespace qor

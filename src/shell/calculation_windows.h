@@ -1,6 +1,6 @@
 // The small windows of a running calculation: the Compiling window ("Compiling line N" with its Abort
 // button), the Calculation Progress dialog and the Warnings window. Each is the windowed form of an
-// engine interface whose logic lives in the engine (the compile driver's TCompiling, the solver's
+// engine interface whose logic lives in the engine (the compile driver's TCompiling, the calculation's
 // TProgressDlg, the warnings list).
 #pragma once
 

@@ -6,7 +6,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/solver_numerics.h"
 
 namespace qor {

@@ -11,7 +11,7 @@
 #include "core/solver_interface.h"
 #include "solver/integral_function.h"
 #include "solver/newton_solver.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/solve_drivers.h"
 #include "tables/table_model.h"
 

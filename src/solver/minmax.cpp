@@ -15,7 +15,7 @@
 #include "platform/services.h"
 #include "solver/block_decomposition.h"
 #include "solver/minmax_methods.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/solve_drivers.h"
 #include "tables/table_model.h"
 

@@ -12,7 +12,7 @@
 #include "core/warnings.h"
 #include "platform/services.h"
 #include "solver/block_solve.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/solver_numerics.h"
 #include "solver/work_array.h"
 

@@ -15,7 +15,7 @@
 #include "solver/automatic_units.h"
 #include "solver/block_decomposition.h"
 #include "solver/newton_solver.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/solver_numerics.h"
 #include "solver/work_array.h"
 

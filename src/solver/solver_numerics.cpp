@@ -15,7 +15,7 @@
 #include "core/warnings.h"
 #include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/work_array.h"
 
 namespace qor {

@@ -11,7 +11,7 @@
 #include "core/variable_lookup.h"
 #include "platform/services.h"
 #include "solver/block_decomposition.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/solve_drivers.h"
 #include "solver/solver_numerics.h"
 #include "tables/table_model.h"

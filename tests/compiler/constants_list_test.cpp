@@ -1,4 +1,4 @@
-#include "compiler/constants_list.h"
+#include "core/constants_list.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/constants_list.h"
+#include "core/constants_list.h"
 #include "compiler/equation_records.h"
 #include "compiler_fixture.h"
 #include "core/message_ids.h"

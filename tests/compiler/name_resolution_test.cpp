@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "call_fixture.h"
-#include "compiler/constants_list.h"
+#include "core/constants_list.h"
 #include "core/property_object.h"
 
 namespace qor {

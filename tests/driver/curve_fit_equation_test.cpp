@@ -10,6 +10,7 @@
 #include "core/problem_model.h"
 #include "driver/curve_fit_equation.h"
 #include "driver/engine.h"
+#include "fitting/curve_fit.h"
 #include "platform/headless.h"
 
 namespace qor {

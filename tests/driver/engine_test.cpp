@@ -16,7 +16,7 @@
 #include "core/warnings.h"
 #include "driver/solve_dispatch.h"
 #include "solver/evaluator.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/solve_drivers.h"
 
 namespace qor {
@@ -100,7 +100,6 @@ TEST(StartEngine, FillsEveryEntryTheEngineCallsAndStartingAgainInstallsNothingTw
       EXPECT_NE(table.SolveOneUnknownEquation, &solver_defaults::SolveOneUnknownEquation);
       EXPECT_NE(table.SolveSingleEquations, &solver_defaults::SolveSingleEquations);
       EXPECT_NE(table.BlockEquationSets, &solver_defaults::BlockEquationSets);
-      EXPECT_NE(table.SolveCompiled, &solver_defaults::SolveCompiled);
       EXPECT_NE(table.SetupIntegralTable, &solver_defaults::SetupIntegralTable);
       EXPECT_NE(table.AssignIntegrationSlots, &solver_defaults::AssignIntegrationSlots);
     }

@@ -26,7 +26,7 @@
 #include "files/problem_file.h"
 #include "files/solution_file.h"
 #include "platform/headless.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "tables/table_model.h"
 
 namespace qor {
@@ -92,6 +92,47 @@ class ResultsSteps : public ::testing::Test {
   THeadlessFileDialogs* dialogs_ = nullptr;
   std::filesystem::path folder_;
 };
+
+TEST_F(ResultsSteps, TheCompileLeavesTheSolveAndItsResultsStepsToTheDriver) {
+  // A block of two unknowns is not solved while compiling; $EXPORT writes only after a solve.
+  const std::string file = Path("block.txt");
+  const std::string block = "$EXPORT '" + file + "' x, y\r\nx + y = 3\r\nx - y = 1";
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    bool CheckOnly;
+    bool SolveDue;
+  };
+  const TCase cases[] = {
+      {"solve", block, false, true},
+      {"check", block, true, false},
+      {"compile error", "x + y = \r\nx - y = 1", false, false},
+      {"no variable", "1 = 2", false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(file);
+    neighbours_->Editor.SetText(c.Text);
+    CheckOnly = c.CheckOnly;
+    const TCompileOutcome compiled = CompileProgram(false, !c.CheckOnly);
+    CheckOnly = false;
+    EXPECT_EQ(compiled.SolveDue, c.SolveDue);
+    EXPECT_EQ(compiled.Failed(), !c.CheckOnly && !c.SolveDue);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    if (const std::int32_t x = (CurrentModule = MainModule, LookupVariable("x")); x > 0)
+      EXPECT_NE(MainModule->Variable(x)->Value, 2);
+  }
+  // The same text through the driver: solved, the file written, no solve left due.
+  neighbours_->Editor.SetText(block);
+  const TCompileOutcome solved = CompileAndSolve(false);
+  EXPECT_FALSE(solved.Failed()) << solved.Text;
+  EXPECT_FALSE(solved.SolveDue);
+  EXPECT_NEAR(static_cast<double>(Value("x")), 2.0, 1e-9);
+  EXPECT_NEAR(static_cast<double>(Value("y")), 1.0, 1e-9);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_TRUE(EquationsChecked);
+  EXPECT_TRUE(SolutionCurrent);
+}
 
 TEST_F(ResultsSteps, UnbalancedProblemsGiveTheSummaryAndTheDebugOffer) {
   // The box is the report: No discards the compiled equations.

@@ -24,7 +24,7 @@
 #include "core/write_targets.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "compiler/compile_driver.h"
-#include "compiler/constants_list.h"
+#include "core/constants_list.h"
 #include "core/solver_interface.h"
 #include "core/function_table.h"
 #include "core/globals.h"

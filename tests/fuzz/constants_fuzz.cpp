@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/constants_list.h"
+#include "core/constants_list.h"
 #include "core/globals.h"
 #include "core/units.h"
 #include "driver/engine.h"

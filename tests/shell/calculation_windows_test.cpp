@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "compiler/compiling_window.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/unit_info.h"

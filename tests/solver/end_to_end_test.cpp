@@ -18,7 +18,7 @@
 #include "core/warnings.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/solver_numerics.h"
 
 namespace qor {

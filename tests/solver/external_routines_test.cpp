@@ -32,7 +32,7 @@
 #include "platform/headless.h"
 #include "properties/janaf.h"
 #include "solver/evaluator.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "text_problem.h"
 
 namespace qor {

@@ -17,7 +17,7 @@
 #include "platform/headless.h"
 #include "solver/minmax.h"
 #include "solver/minmax_methods.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "driver/table_runs.h"
 #include "compiler/compile_driver.h"
 #include "tables/table_model.h"

@@ -26,7 +26,7 @@
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "solver/evaluator.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "text_problem.h"
 
 namespace qor {

@@ -20,7 +20,7 @@
 #include "core/warnings.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "text_problem.h"
 
 namespace qor {

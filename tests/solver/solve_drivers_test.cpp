@@ -10,7 +10,7 @@
 #include "core/messages.h"
 #include "platform/headless.h"
 #include "solver/block_decomposition.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver_test_support.h"
 
 namespace qor {

@@ -23,7 +23,7 @@
 #include "platform/headless.h"
 #include "solver/block_decomposition.h"
 #include "solver/newton_solver.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/solver_numerics.h"
 
 namespace qor::testing_support {

@@ -18,7 +18,7 @@
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 
 namespace qor::testing_support {
 

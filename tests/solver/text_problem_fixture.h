@@ -10,7 +10,7 @@
 #include "core/problem_model.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 
 namespace qor {
 

@@ -14,7 +14,7 @@
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 #include "solver/uncertainty.h"
 #include "compiler/compile_driver.h"
 #include "driver/table_runs.h"

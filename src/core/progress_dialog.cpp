@@ -1,4 +1,4 @@
-#include "solver/progress.h"
+#include "core/progress_dialog.h"
 
 #include <cstdlib>
 #include <string>

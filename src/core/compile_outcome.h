@@ -1,0 +1,49 @@
+// What a compile leaves for the steps after it and what a compile (with the solve after it) ended with:
+// the contract between the compiler, which fills them, and the driver, the commands and the windows,
+// which read them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qor {
+
+// The directive results that the steps after a compile carry out: the $INTEGRALTABLE argument, the
+// $SaveLookup requests (the file text and the table reference: table index, or minus a string
+// variable's index) and whether one is pending. The after-compile solve and a table run (whose compile is
+// over before its runs) take them from the compile's outcome.
+struct TResultsRequests {
+  std::string IntegralTableArgument;
+  std::vector<std::pair<std::string, std::int32_t>> SaveLookupDirectives;
+  bool SaveLookupPending = false;
+  // $EXPORT: the text after the keyword of each directive, in text order.
+  std::vector<std::string> ExportDirectives;
+};
+
+// What a compile (and the solve after it) ended with.
+struct TCompileOutcome {
+  // ErrorNumber at the end (0 or below: success; 100 and 900 carry their text in MessageText).
+  std::int32_t Result = 0;
+  // The failure: its message id (0 when none), its text, and the text range and line it was reported at
+  // (0-based offsets of the Equations text, End exclusive; all 0 when it was not reported at a range).
+  // An unbalanced problem of a Solve is reported by the summary's own id (61 under-, 62 over-specified).
+  std::int32_t MessageId = 0;
+  std::string Text;
+  std::int32_t Start = 0;
+  std::int32_t End = 0;
+  std::int32_t Line = 0;
+  // The check summary of a Check (counts of equations and variables). A Check of an unbalanced problem
+  // fails with 61 or 62; a balanced one succeeds with the summary here.
+  std::string Summary;
+  // What the directives asked to be done after the compile ($INTEGRALTABLE, $SaveLookup): a command that
+  // solves after the compile has ended (a table run) carries them out from here.
+  TResultsRequests Requests;
+  // The compile ended without error, was neither a check nor the loading of a library, and left a main
+  // program with variables: the after-compile solve is due. Nothing has been solved yet.
+  bool SolveDue = false;
+  bool Failed() const { return MessageId > 0; }
+};
+
+}  // namespace qor
