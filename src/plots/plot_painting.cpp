@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "plots/plot_contour.h"
 #include "plots/plot_spline.h"
 
 namespace qor::plots {
@@ -79,6 +80,7 @@ class TPlotPass {
   void GridLine(bool vertical, std::int32_t at);
   void TickLabel(std::int32_t index, std::int32_t x, std::int32_t y, const std::string& text);
   void DrawCurve(const TPlotCurve& c);
+  void DrawBands(const TPlotCurve& c);
   void DashedLine(TPoint a, TPoint b);
   void DrawErrorBars(const TPlotCurve& c);
   void DrawSymbols(const TPlotCurve& c);
@@ -343,8 +345,31 @@ void TPlotPass::DashedLine(TPoint a, TPoint b) {
   t_.SetPen(pen_.Style, pen_.Width, penColor_);
 }
 
+void TPlotPass::DrawBands(const TPlotCurve& c) {
+  const TIntRect frame{left_, top_, right_, bottom_};
+  TContourGrid grid;
+  std::string reason;
+  if (!ReadContourGrid(c, grid, reason)) {
+    // Said in the frame rather than left blank: the curve's arrays do not hold a drawable grid.
+    t_.SetFont(TPlotFont{});
+    t_.Text(left_ + Scaled(5), top_ + Scaled(5), "Colour bands of curve " + std::to_string(c.CurveNumber) +
+                                                   " not drawn: " + reason + ".", Black);
+    return;
+  }
+  DrawContourBands(t_, grid, XScaleOf(c), YScaleOf(c), frame, o_.Grey);
+  if (plot_.Settings.ContourScale != 0) {
+    const TPlotSettings& s = plot_.Settings;
+    DrawContourScale(t_, grid, frame, o_.DrawScale, o_.Grey, TPlotFont{s.LabelFont[2], s.LabelSize[2], s.LabelStyle[2], 0},
+                     ColorOf(s.LabelColor[2]), extent_);
+  }
+}
+
 void TPlotPass::DrawCurve(const TPlotCurve& c) {
-  if (c.LineCode == 0 || c.Kind == 6 || c.Kind == 5) return;
+  if (c.LineCode == 0 || c.Kind == 6) return;
+  if (c.Kind == 5) {
+    DrawBands(c);
+    return;
+  }
   const std::size_t n = std::min({c.XValues.size(), c.YValues.size(), static_cast<std::size_t>(std::max<std::int16_t>(c.PointCount, 0))});
   if (n == 0) return;
   const TIntRect frame{left_, top_, right_, bottom_};
@@ -395,7 +420,7 @@ void TPlotPass::DrawCurve(const TPlotCurve& c) {
 }
 
 void TPlotPass::DrawErrorBars(const TPlotCurve& c) {
-  if (c.TableKind != 1) return;
+  if (c.TableKind != 1 || c.Kind == 5 || c.Kind == 6) return;
   const std::size_t n = std::min({c.XValues.size(), c.YValues.size(), static_cast<std::size_t>(std::max<std::int16_t>(c.PointCount, 0))});
   const bool yBars = c.YErrorBars != 0 && c.YErrors.size() >= n;
   const bool xBars = c.XErrorBars != 0 && c.XErrors.size() >= n;
@@ -461,7 +486,8 @@ void DrawSymbolAt(TPlotDrawTarget& t, std::int32_t kind, std::int32_t x, std::in
 }
 
 void TPlotPass::DrawSymbols(const TPlotCurve& c) {
-  if (c.Symbol < 1 || c.SymbolStep < 1) return;
+  // The arrays of band and surface curves hold a grid, not points.
+  if (c.Symbol < 1 || c.SymbolStep < 1 || c.Kind == 5 || c.Kind == 6) return;
   const std::size_t n = std::min({c.XValues.size(), c.YValues.size(), static_cast<std::size_t>(std::max<std::int16_t>(c.PointCount, 0))});
   const TIntRect clip = o_.CopyDrawing ? TIntRect{left_ + 1, top_ - 1, right_ - 1, bottom_ + 1}
                                        : TIntRect{left_ - 1, top_ - 1, right_ + 1, bottom_ + 1};
