@@ -379,8 +379,15 @@ bool HasErrorBarRecord(const TPlotCurve& c) {
   return c.TableKind == 1 && (!c.XErrors.empty() || !c.YErrors.empty());
 }
 
+// The first n values (0 past the end of the array), 10 bytes each, put straight into the buffer.
 void WriteValues(TByteWriter& out, const std::vector<Extended>& values, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) out.Ext(i < values.size() ? values[i] : 0);
+  std::string& bytes = out.Bytes();
+  const std::size_t at = bytes.size();
+  bytes.resize(at + 10 * n);
+  auto* p = reinterpret_cast<std::uint8_t*>(bytes.data() + at);
+  const std::size_t present = std::min(n, values.size());
+  for (std::size_t i = 0; i < present; ++i) std::memcpy(p + 10 * i, &values[i], 10);
+  std::memset(p + 10 * present, 0, 10 * (n - present));  // zero bytes are the value 0
 }
 
 void WriteRecordImage(TByteWriter& out, const std::uint8_t* image, std::size_t size) { out.Raw(image, size); }
@@ -487,11 +494,16 @@ bool ReadValues(TProblemFileReader& r, std::size_t n, std::vector<Extended>& val
   const bool extended = r.Typed && r.From(ExtendedValuesFrom);
   const std::size_t bytes = 10 * n;  // extended values, or 6-byte reals and a skipped 4-byte word each
   if (!r.In.Has(bytes)) return false;
-  values.resize(n);
+  values.assign(n, 0.0L);
   const std::uint8_t* p = r.In.Take(extended ? 10 * n : 6 * n);
-  for (std::size_t i = 0; i < n; ++i)
-    values[i] = extended ? ReadExtended10(p + 10 * i) : ReadReal48(p + 6 * i);
-  if (!extended) r.In.Skip(4 * n);
+  if (extended) {
+    // The 10 bytes of each stored value are the value's own bytes (the rest of each element stays 0).
+    static_assert(sizeof(Extended) >= 10);
+    for (std::size_t i = 0; i < n; ++i) std::memcpy(&values[i], p + 10 * i, 10);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) values[i] = ReadReal48(p + 6 * i);
+    r.In.Skip(4 * n);
+  }
   return true;
 }
 

@@ -81,7 +81,10 @@ class TPlotPass {
   void TickLabel(std::int32_t index, std::int32_t x, std::int32_t y, const std::string& text);
   void DrawCurve(const TPlotCurve& c);
   void DrawBands(const TPlotCurve& c);
-  void DashedLine(TPoint a, TPoint b);
+  // Lines through the points in the dashes of the current pen, the dash phase carried from one segment
+  // to the next.
+  void DashedLines(const std::vector<TPoint>& points);
+  void DashedSegment(TPoint a, TPoint b);
   void DrawErrorBars(const TPlotCurve& c);
   void DrawSymbols(const TPlotCurve& c);
   void FrameAndZeroLines(const TPlotCurve& c);
@@ -296,10 +299,16 @@ void TPlotPass::VerticalScale(const TPlotCurve& c, bool first, bool mirror) {
   if (rightScale) y2Drawn_ = true;
 }
 
-void TPlotPass::DashedLine(TPoint a, TPoint b) {
+void TPlotPass::DashedLines(const std::vector<TPoint>& points) {
+  // The dashes are drawn with a solid pen; the pen of the line kind is set again afterwards.
+  t_.SetPen(TPenStyle::Solid, pen_.Width, penColor_);
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) DashedSegment(points[i], points[i + 1]);
+  t_.SetPen(pen_.Style, pen_.Width, penColor_);
+}
+
+void TPlotPass::DashedSegment(TPoint a, TPoint b) {
   const bool dotted = pen_.Style == TPenStyle::Dotted;
   const Extended dash = Scaled(dotted ? 5 : 12), gap = Scaled(dotted ? 3 : 4);
-  t_.SetPen(TPenStyle::Solid, pen_.Width, penColor_);
   const Extended dx = b.X - a.X, dy = b.Y - a.Y;
   const Extended length = std::sqrt(dx * dx + dy * dy);
   if (length <= 0) return;
@@ -310,7 +319,6 @@ void TPlotPass::DashedLine(TPoint a, TPoint b) {
     if (carried_ > length) {
       if (penDown_) t_.Line(a.X, a.Y, b.X, b.Y);
       carried_ -= length;
-      t_.SetPen(pen_.Style, pen_.Width, penColor_);
       return;
     }
     if (penDown_) {
@@ -321,7 +329,6 @@ void TPlotPass::DashedLine(TPoint a, TPoint b) {
     if (pos >= length) {
       carried_ = pos - length;
       penDown_ = false;
-      t_.SetPen(pen_.Style, pen_.Width, penColor_);
       return;
     }
   }
@@ -342,7 +349,6 @@ void TPlotPass::DashedLine(TPoint a, TPoint b) {
       break;
     }
   }
-  t_.SetPen(pen_.Style, pen_.Width, penColor_);
 }
 
 void TPlotPass::DrawBands(const TPlotCurve& c) {
@@ -403,17 +409,27 @@ void TPlotPass::DrawCurve(const TPlotCurve& c) {
     for (std::size_t i = 0; i < sx.size(); i += static_cast<std::size_t>(step))
       points.push_back({ValueToPixel(xs, left_, right_ - left_, sx[i]), ValueToPixel(ys, bottom_, top_ - bottom_, sy[i])});
   } else {
-    points.reserve(n);
+    points.reserve(std::min<std::size_t>(n, 4096));
+    // A point on the pixel of the point before it adds nothing to the line (nor to the dash phase);
+    // with many points per pixel column this keeps the drawing calls to what shows.
+    bool repeated = false;
     for (std::size_t i = 0; i < n; ++i) {
       if (!std::isfinite(c.XValues[i]) || !std::isfinite(c.YValues[i])) continue;
-      points.push_back({Px(c, c.XValues[i]), Py(c, c.YValues[i])});
+      const TPoint p{Px(c, c.XValues[i]), Py(c, c.YValues[i])};
+      if (!points.empty() && points.back() == p) {
+        repeated = true;
+        continue;
+      }
+      points.push_back(p);
     }
+    // Two points on one pixel still make a dot.
+    if (points.size() == 1 && repeated) points.push_back(points.front());
   }
   if (!points.empty()) {
     if (pen_.Plain) {
       t_.Polyline(points);
     } else {
-      for (std::size_t i = 0; i + 1 < points.size(); ++i) DashedLine(points[i], points[i + 1]);
+      DashedLines(points);
     }
   }
   t_.SetClip(nullptr);
@@ -584,7 +600,7 @@ void TPlotPass::DrawTextItems() {
         carried_ = 0;
         penDown_ = true;
         if (legend->LineCode == 1 || legend->LineCode == 3) t_.Line(l - e, y, l - Scaled(2), y);
-        else if (legend->LineCode >= 2 && legend->LineCode <= 6) DashedLine({l - e, y}, {l - Scaled(2), y});
+        else if (legend->LineCode >= 2 && legend->LineCode <= 6) DashedLines({{l - e, y}, {l - Scaled(2), y}});
         const TIntRect bar{l - e, item.Bounds.Top + Scaled(2), l - Scaled(3), item.Bounds.Bottom - Scaled(4)};
         DrawSymbolAt(t_, legend->Symbol, l - e / 2, y, legend->SymbolSize, ColorOf(legend->Color), o_.DrawScale, &bar);
       }
