@@ -108,9 +108,10 @@ class TPlotPass {
 
 TIntRect TPlotPass::Run() {
   const TPlotSettings& s = plot_.Settings;
-  t_.FillRect(TIntRect{0, 0, std::max<std::int32_t>(s.WindowWidth, right_ + 80),
-                       std::max<std::int32_t>(s.WindowHeight, bottom_ + 100)},
-              s.WhiteWindow != 0 ? White : ButtonFace);
+  if (!o_.Printing)
+    t_.FillRect(TIntRect{0, 0, std::max<std::int32_t>(s.WindowWidth, right_ + 80),
+                         std::max<std::int32_t>(s.WindowHeight, bottom_ + 100)},
+                s.WhiteWindow != 0 ? White : ButtonFace);
   if (plot_.Curves.empty()) return extent_;
   t_.FillRect(TIntRect{left_, top_, right_, bottom_}, White);
   bool upperUsed = false, rightUsed = false;

@@ -39,6 +39,7 @@
 #include "plots/plot_editing.h"
 #include "plots/plot_painter_target.h"
 #include "plots/plot_painting.h"
+#include "plots/plot_printing.h"
 #include "plots/plot_text_dialog.h"
 #include "results/modal_dialog.h"
 
@@ -900,7 +901,6 @@ void TPlotForm::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) return Copy();
   if (event->matches(QKeySequence::Cut)) return Cut();
   if (event->matches(QKeySequence::Paste)) return Paste();
-  if (event->matches(QKeySequence::Print)) return ReportNotBuilt("Printing of plots");
   QWidget::keyPressEvent(event);
 }
 
@@ -1040,6 +1040,13 @@ bool TPlotForm::SavePicture(const std::string& path, std::string* problem) {
   }
   if (!ok && problem) *problem = "the file cannot be written";
   return ok;
+}
+
+void PrintPlotOnPage(results::TPrintJob& job, QPainter& painter, int n) {
+  if (n < 1 || n > static_cast<int>(PlotList.size())) return;
+  TPlotPainterTarget target(painter, std::max(job.PrinterPixelsPerInch, 1));
+  std::string problem;
+  if (!PrintPlot(job, target, PlotList[static_cast<std::size_t>(n - 1)], &problem)) TPlotForm::ReportNotBuilt(problem);
 }
 
 TPlotForm* PlotWindow() {

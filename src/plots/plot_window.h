@@ -13,8 +13,10 @@
 #include <string>
 
 #include "core/plot_records.h"
+#include "results/print_job.h"
 
 class QMdiArea;
+class QPainter;
 class QMdiSubWindow;
 class QTabBar;
 
@@ -130,6 +132,10 @@ class TPlotForm : public QWidget {
   bool readout_ = false;
   QString savedCaption_;
 };
+
+// Prints plot n (1-based) of PlotList into the open print job on its page painter, at the printer's
+// resolution; a plot that cannot be printed yet (3-D) is reported as not built.
+void PrintPlotOnPage(results::TPrintJob& job, QPainter& painter, int n);
 
 // The program's Plot window (made on first use in the MDI area given to InstallPlotWindow).
 TPlotForm* PlotWindow();

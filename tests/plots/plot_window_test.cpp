@@ -325,11 +325,10 @@ TEST_F(PlotWindowTest, DoubleClicksNameTheDialogTheyOpen) {
     ASSERT_EQ(notBuilt_.size(), 1u);
     EXPECT_EQ(notBuilt_[0], c.Expected);
   }
-  // Print from the plot window is not built either
+  // Ctrl+P in the plot window is left to the program's Print command, which prints plots
   notBuilt_.clear();
   QTest::keyClick(form_, Qt::Key_P, Qt::ControlModifier);
-  ASSERT_EQ(notBuilt_.size(), 1u);
-  EXPECT_EQ(notBuilt_[0], "Printing of plots");
+  EXPECT_TRUE(notBuilt_.empty());
 }
 
 TEST_F(PlotWindowTest, CommandsAndProblemReset) {
