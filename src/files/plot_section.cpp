@@ -688,8 +688,11 @@ TPlotRead ReadPlot(TProblemFileReader& r, std::size_t oldSettingsBytes) {
     if (c.TableKind == 1 && (xRef != 0 || yRef != 0)) {
       // The error-bar record: a copy of the curve record, then the x and the y error values.
       if (!in.Skip(curveBytes)) return TPlotRead::Truncated;
-      if (xRef != 0 ? !ReadValues(r, n, c.XErrors) : !SkipValues(r, n)) return TPlotRead::Truncated;
-      if (yRef != 0 ? !ReadValues(r, n, c.YErrors) : !SkipValues(r, n)) return TPlotRead::Truncated;
+      // each direction's values are there whether the curve keeps them or not
+      const auto errors = [&](std::int32_t ref, std::vector<Extended>& values) {
+        return ref != 0 ? ReadValues(r, n, values) : SkipValues(r, n);
+      };
+      if (!errors(xRef, c.XErrors) || !errors(yRef, c.YErrors)) return TPlotRead::Truncated;
       ++k;
     }
     plot.Curves.push_back(std::move(c));
@@ -755,33 +758,44 @@ TPlotRead ReadPlot(TProblemFileReader& r, std::size_t oldSettingsBytes) {
 
 }  // namespace
 
+namespace {
+
+// The scale fields of one direction of a curve (x or y), so that both directions share one rule.
+struct TAxisFields {
+  std::int16_t TPlotCurve::*Axis;
+  Extended TPlotCurve::*Min;
+  Extended TPlotCurve::*Max;
+  Extended TPlotCurve::*Interval;
+  std::int16_t TPlotCurve::*Digits;
+  std::uint8_t TPlotCurve::*Style;
+};
+constexpr TAxisFields XAxisFields{&TPlotCurve::XAxis, &TPlotCurve::XMin,    &TPlotCurve::XMax,
+                                  &TPlotCurve::XInterval, &TPlotCurve::XDigits, &TPlotCurve::XStyle};
+constexpr TAxisFields YAxisFields{&TPlotCurve::YAxis, &TPlotCurve::YMin,    &TPlotCurve::YMax,
+                                  &TPlotCurve::YInterval, &TPlotCurve::YDigits, &TPlotCurve::YStyle};
+
+// Every curve on an axis (1 or 2; other numbers become 1) takes the scale of the first curve on it.
+void ShareScalesOf(TPlotRecord& plot, const TAxisFields& f) {
+  const TPlotCurve* first[3] = {nullptr, nullptr, nullptr};
+  for (TPlotCurve& c : plot.Curves) {
+    if (c.*f.Axis < 1 || c.*f.Axis > 2) c.*f.Axis = 1;
+    if (const TPlotCurve* owner = first[c.*f.Axis]; owner == nullptr) {
+      first[c.*f.Axis] = &c;
+    } else {
+      c.*f.Min = owner->*f.Min;
+      c.*f.Max = owner->*f.Max;
+      c.*f.Interval = owner->*f.Interval;
+      c.*f.Digits = owner->*f.Digits;
+      c.*f.Style = owner->*f.Style;
+    }
+  }
+}
+
+}  // namespace
+
 void ShareAxisScales(TPlotRecord& plot) {
-  const TPlotCurve* xFirst[3] = {nullptr, nullptr, nullptr};
-  for (TPlotCurve& c : plot.Curves) {
-    if (c.XAxis < 1 || c.XAxis > 2) c.XAxis = 1;
-    if (const TPlotCurve* f = xFirst[c.XAxis]; f == nullptr) {
-      xFirst[c.XAxis] = &c;
-    } else {
-      c.XMin = f->XMin;
-      c.XMax = f->XMax;
-      c.XInterval = f->XInterval;
-      c.XDigits = f->XDigits;
-      c.XStyle = f->XStyle;
-    }
-  }
-  const TPlotCurve* yFirst[3] = {nullptr, nullptr, nullptr};
-  for (TPlotCurve& c : plot.Curves) {
-    if (c.YAxis < 1 || c.YAxis > 2) c.YAxis = 1;
-    if (const TPlotCurve* f = yFirst[c.YAxis]; f == nullptr) {
-      yFirst[c.YAxis] = &c;
-    } else {
-      c.YMin = f->YMin;
-      c.YMax = f->YMax;
-      c.YInterval = f->YInterval;
-      c.YDigits = f->YDigits;
-      c.YStyle = f->YStyle;
-    }
-  }
+  ShareScalesOf(plot, XAxisFields);
+  ShareScalesOf(plot, YAxisFields);
 }
 
 void WritePlotSection(TProblemFileWriter& w) {
