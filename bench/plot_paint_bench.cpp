@@ -77,9 +77,13 @@ void BM_SaveAndReadTwentyPlots(benchmark::State& state) {
   CreateMainProgramRecord();
   const std::string path =
       (std::filesystem::temp_directory_path() / ("qor_plot_bench_" + std::to_string(::getpid()) + ".qor")).string();
+  const TPlotRecord big = BigPlot(10, 1000);
   for (auto _ : state) {
-    PlotList.assign(20, BigPlot(10, 1000));
+    // Setting the plots up is not part of the measurement.
+    state.PauseTiming();
+    PlotList.assign(20, big);
     PlotCount = 20;
+    state.ResumeTiming();
     if (!SaveProblemFile(path, false, false, false) || !OpenProblemFile(false, path) || PlotList.size() != 20) {
       state.SkipWithError("the plots did not come back");
       break;

@@ -379,8 +379,15 @@ bool HasErrorBarRecord(const TPlotCurve& c) {
   return c.TableKind == 1 && (!c.XErrors.empty() || !c.YErrors.empty());
 }
 
+// The first n values (0 past the end of the array), 10 bytes each, put straight into the buffer.
 void WriteValues(TByteWriter& out, const std::vector<Extended>& values, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) out.Ext(i < values.size() ? values[i] : 0);
+  std::string& bytes = out.Bytes();
+  const std::size_t at = bytes.size();
+  bytes.resize(at + 10 * n);
+  auto* p = reinterpret_cast<std::uint8_t*>(bytes.data() + at);
+  const std::size_t present = std::min(n, values.size());
+  for (std::size_t i = 0; i < present; ++i) std::memcpy(p + 10 * i, &values[i], 10);
+  std::memset(p + 10 * present, 0, 10 * (n - present));  // zero bytes are the value 0
 }
 
 void WriteRecordImage(TByteWriter& out, const std::uint8_t* image, std::size_t size) { out.Raw(image, size); }
@@ -487,11 +494,16 @@ bool ReadValues(TProblemFileReader& r, std::size_t n, std::vector<Extended>& val
   const bool extended = r.Typed && r.From(ExtendedValuesFrom);
   const std::size_t bytes = 10 * n;  // extended values, or 6-byte reals and a skipped 4-byte word each
   if (!r.In.Has(bytes)) return false;
-  values.resize(n);
+  values.assign(n, 0.0L);
   const std::uint8_t* p = r.In.Take(extended ? 10 * n : 6 * n);
-  for (std::size_t i = 0; i < n; ++i)
-    values[i] = extended ? ReadExtended10(p + 10 * i) : ReadReal48(p + 6 * i);
-  if (!extended) r.In.Skip(4 * n);
+  if (extended) {
+    // The 10 bytes of each stored value are the value's own bytes (the rest of each element stays 0).
+    static_assert(sizeof(Extended) >= 10);
+    for (std::size_t i = 0; i < n; ++i) std::memcpy(&values[i], p + 10 * i, 10);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) values[i] = ReadReal48(p + 6 * i);
+    r.In.Skip(4 * n);
+  }
   return true;
 }
 
@@ -676,8 +688,11 @@ TPlotRead ReadPlot(TProblemFileReader& r, std::size_t oldSettingsBytes) {
     if (c.TableKind == 1 && (xRef != 0 || yRef != 0)) {
       // The error-bar record: a copy of the curve record, then the x and the y error values.
       if (!in.Skip(curveBytes)) return TPlotRead::Truncated;
-      if (xRef != 0 ? !ReadValues(r, n, c.XErrors) : !SkipValues(r, n)) return TPlotRead::Truncated;
-      if (yRef != 0 ? !ReadValues(r, n, c.YErrors) : !SkipValues(r, n)) return TPlotRead::Truncated;
+      // each direction's values are there whether the curve keeps them or not
+      const auto errors = [&](std::int32_t ref, std::vector<Extended>& values) {
+        return ref != 0 ? ReadValues(r, n, values) : SkipValues(r, n);
+      };
+      if (!errors(xRef, c.XErrors) || !errors(yRef, c.YErrors)) return TPlotRead::Truncated;
       ++k;
     }
     plot.Curves.push_back(std::move(c));
@@ -743,33 +758,44 @@ TPlotRead ReadPlot(TProblemFileReader& r, std::size_t oldSettingsBytes) {
 
 }  // namespace
 
+namespace {
+
+// The scale fields of one direction of a curve (x or y), so that both directions share one rule.
+struct TAxisFields {
+  std::int16_t TPlotCurve::*Axis;
+  Extended TPlotCurve::*Min;
+  Extended TPlotCurve::*Max;
+  Extended TPlotCurve::*Interval;
+  std::int16_t TPlotCurve::*Digits;
+  std::uint8_t TPlotCurve::*Style;
+};
+constexpr TAxisFields XAxisFields{&TPlotCurve::XAxis, &TPlotCurve::XMin,    &TPlotCurve::XMax,
+                                  &TPlotCurve::XInterval, &TPlotCurve::XDigits, &TPlotCurve::XStyle};
+constexpr TAxisFields YAxisFields{&TPlotCurve::YAxis, &TPlotCurve::YMin,    &TPlotCurve::YMax,
+                                  &TPlotCurve::YInterval, &TPlotCurve::YDigits, &TPlotCurve::YStyle};
+
+// Every curve on an axis (1 or 2; other numbers become 1) takes the scale of the first curve on it.
+void ShareScalesOf(TPlotRecord& plot, const TAxisFields& f) {
+  const TPlotCurve* first[3] = {nullptr, nullptr, nullptr};
+  for (TPlotCurve& c : plot.Curves) {
+    if (c.*f.Axis < 1 || c.*f.Axis > 2) c.*f.Axis = 1;
+    if (const TPlotCurve* owner = first[c.*f.Axis]; owner == nullptr) {
+      first[c.*f.Axis] = &c;
+    } else {
+      c.*f.Min = owner->*f.Min;
+      c.*f.Max = owner->*f.Max;
+      c.*f.Interval = owner->*f.Interval;
+      c.*f.Digits = owner->*f.Digits;
+      c.*f.Style = owner->*f.Style;
+    }
+  }
+}
+
+}  // namespace
+
 void ShareAxisScales(TPlotRecord& plot) {
-  const TPlotCurve* xFirst[3] = {nullptr, nullptr, nullptr};
-  for (TPlotCurve& c : plot.Curves) {
-    if (c.XAxis < 1 || c.XAxis > 2) c.XAxis = 1;
-    if (const TPlotCurve* f = xFirst[c.XAxis]; f == nullptr) {
-      xFirst[c.XAxis] = &c;
-    } else {
-      c.XMin = f->XMin;
-      c.XMax = f->XMax;
-      c.XInterval = f->XInterval;
-      c.XDigits = f->XDigits;
-      c.XStyle = f->XStyle;
-    }
-  }
-  const TPlotCurve* yFirst[3] = {nullptr, nullptr, nullptr};
-  for (TPlotCurve& c : plot.Curves) {
-    if (c.YAxis < 1 || c.YAxis > 2) c.YAxis = 1;
-    if (const TPlotCurve* f = yFirst[c.YAxis]; f == nullptr) {
-      yFirst[c.YAxis] = &c;
-    } else {
-      c.YMin = f->YMin;
-      c.YMax = f->YMax;
-      c.YInterval = f->YInterval;
-      c.YDigits = f->YDigits;
-      c.YStyle = f->YStyle;
-    }
-  }
+  ShareScalesOf(plot, XAxisFields);
+  ShareScalesOf(plot, YAxisFields);
 }
 
 void WritePlotSection(TProblemFileWriter& w) {

@@ -16,10 +16,13 @@ constexpr int MaxTicks = 10000;
 
 std::int32_t RoundHalfEven(Extended v) {
   if (!std::isfinite(v)) return v < 0 ? -PixelClamp : PixelClamp;
-  const Extended r = std::nearbyint(v);  // the default rounding mode rounds halves to even
+  // rint rounds in the current mode, the default halves-to-even one; unlike nearbyint it compiles to a
+  // single instruction instead of a library call that saves and restores the floating-point state.
+  // The whole number goes to int through double (exact), which avoids the x87 truncation mode switch.
+  const Extended r = std::rint(v);
   if (r > 2147483647.0L) return 2147483647;
   if (r < -2147483648.0L) return -2147483647 - 1;
-  return static_cast<std::int32_t>(r);
+  return static_cast<std::int32_t>(static_cast<double>(r));
 }
 
 std::int32_t TruncToward0(Extended v) { return RoundHalfEven(std::trunc(v)); }

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "commands/command_registry.h"
@@ -103,7 +104,17 @@ void RegisterPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) 
     r.ButtonLabel = item.Label;
     r.ButtonGroup = *item.Button ? "plot" : "";
     const char* what = item.What;
-    r.Trigger = [what] { NotBuilt(what); };
+    if (std::string_view(item.Id) == "Plots.ShowToolBar") {
+      r.Enabled = havePlots;
+      r.Trigger = [] {
+        if (TPlotForm* form = PlotWindow(); form != nullptr && !PlotList.empty()) {
+          if (form->Frame()->isHidden()) form->SyncTabs();
+          form->ToggleToolBar();
+        }
+      };
+    } else {
+      r.Trigger = [what] { NotBuilt(what); };
+    }
     registry.Register(std::move(r));
   }
 }

@@ -397,3 +397,142 @@ std::string CursorReadoutText(const TPlotRecord& plot, std::int32_t x, std::int3
 }
 
 }  // namespace qor::plots
+
+// ---- Alignment ----
+
+namespace qor::plots {
+
+namespace {
+
+// One selected item during an alignment: its bounds, whether it may move, and whether it was placed
+// by spacing.
+struct TAlignee {
+  TPackedRect* Bounds = nullptr;
+  bool Movable = true;
+  bool Placed = false;
+};
+
+std::int32_t Low(const TPackedRect& r, bool vertical) { return vertical ? r.Top : r.Left; }
+std::int32_t High(const TPackedRect& r, bool vertical) { return vertical ? r.Bottom : r.Right; }
+void Shift(TPackedRect& r, bool vertical, std::int32_t d) { OffsetPackedRect(r, vertical ? 0 : d, vertical ? d : 0); }
+
+void AlignOneWay(std::vector<TAlignee>& items, const TPackedRect& reference, bool vertical, int choice) {
+  if (choice == AlignLow || choice == AlignHigh || choice == AlignCentre) {
+    for (TAlignee& a : items) {
+      if (!a.Movable) continue;
+      TPackedRect& b = *a.Bounds;
+      std::int32_t d = 0;
+      if (choice == AlignLow) d = Low(reference, vertical) - Low(b, vertical);
+      else if (choice == AlignHigh) d = High(reference, vertical) - High(b, vertical);
+      else d = (Low(reference, vertical) + High(reference, vertical)) / 2 - (Low(b, vertical) + High(b, vertical)) / 2;
+      Shift(b, vertical, d);
+    }
+    return;
+  }
+  if (choice != AlignSpaceEqually || items.size() < 3) return;
+  // From the smallest low edge to the low edge of the item reaching furthest, in equal steps, the items
+  // taken in the order of their low edges (the first in list order on a tie). Locked objects move too.
+  std::int32_t lo = Low(*items.front().Bounds, vertical);
+  std::int32_t reach = High(*items.front().Bounds, vertical), hi = lo;
+  for (const TAlignee& a : items) lo = std::min<std::int32_t>(lo, Low(*a.Bounds, vertical));
+  for (const TAlignee& a : items)
+    if (High(*a.Bounds, vertical) > reach || &a == &items.front()) {
+      reach = High(*a.Bounds, vertical);
+      hi = Low(*a.Bounds, vertical);
+    }
+  const std::int32_t step = (hi - lo) / static_cast<std::int32_t>(items.size() - 1);
+  for (TAlignee& a : items) a.Placed = false;
+  std::int32_t position = lo;
+  for (std::size_t round = 0; round < items.size(); ++round) {
+    TAlignee* next = nullptr;
+    for (TAlignee& a : items)
+      if (!a.Placed && (next == nullptr || Low(*a.Bounds, vertical) < Low(*next->Bounds, vertical))) next = &a;
+    Shift(*next->Bounds, vertical, position - Low(*next->Bounds, vertical));
+    next->Placed = true;
+    position += step;
+  }
+}
+
+}  // namespace
+
+bool DoAlign(TPlotRecord& plot, int referenceKind, int reference, int horizontal, int vertical) {
+  const bool objectReference = referenceKind == 2;
+  const std::size_t count = objectReference ? plot.ObjectItems.size() : plot.TextItems.size();
+  if (reference < 0 || static_cast<std::size_t>(reference) >= count) return false;
+  // Objects in corner order for the time of the alignment; lines remember which ends were swapped.
+  std::vector<std::pair<bool, bool>> swapped(plot.ObjectItems.size());
+  for (std::size_t i = 0; i < plot.ObjectItems.size(); ++i) {
+    TObjectItem& o = plot.ObjectItems[i];
+    if (!o.Selected) continue;
+    o.Saved = o.Bounds;
+    if (o.Bounds.Right < o.Bounds.Left) {
+      std::swap(o.Bounds.Left, o.Bounds.Right);
+      swapped[i].first = o.Kind == 0;
+    }
+    if (o.Bounds.Bottom < o.Bounds.Top) {
+      std::swap(o.Bounds.Top, o.Bounds.Bottom);
+      swapped[i].second = o.Kind == 0;
+    }
+  }
+  const std::size_t r = static_cast<std::size_t>(reference);
+  const TPackedRect ref = objectReference ? plot.ObjectItems[r].Bounds : plot.TextItems[r].Bounds;
+  std::vector<TAlignee> items;
+  for (TPlotTextItem& t : plot.TextItems)
+    if (t.Selected) items.push_back({&t.Bounds, true, false});
+  for (TObjectItem& o : plot.ObjectItems)
+    if (o.Selected) items.push_back({&o.Bounds, o.Locked == 0, false});
+  AlignOneWay(items, ref, false, horizontal);
+  AlignOneWay(items, ref, true, vertical);
+  for (std::size_t i = 0; i < plot.ObjectItems.size(); ++i) {
+    TPackedRect& b = plot.ObjectItems[i].Bounds;
+    if (swapped[i].first) std::swap(b.Left, b.Right);
+    if (swapped[i].second) std::swap(b.Top, b.Bottom);
+  }
+  return true;
+}
+
+// ---- New lines, rectangles and ellipses ----
+
+TObjectItem NewObjectLike(const TPlotRecord& plot, std::uint8_t kind) {
+  for (auto it = plot.ObjectItems.rbegin(); it != plot.ObjectItems.rend(); ++it)
+    if (it->Kind == kind) {
+      TObjectItem copy = *it;
+      copy.Selected = 0;
+      return copy;
+    }
+  TObjectItem o;
+  o.Kind = kind;
+  o.LineType = 1;
+  o.OldLineColor = 0;
+  o.Bounds = TPackedRect{};
+  o.LineColor = 0;
+  o.FillColor = 0;
+  o.Selected = 0;
+  o.Locked = 0;
+  o.Level = 0;
+  o.ArrowSize = kind == 0 ? 3 : 0;  // a rectangle's corner radius
+  o.SingleHead = 1;
+  o.Scale = 1.0f;
+  o.Picture.clear();
+  return o;
+}
+
+void ConstrainLineEnd(std::int32_t sx, std::int32_t sy, std::int32_t& x, std::int32_t& y) {
+  const std::int32_t dx = x - sx, dy = y - sy;
+  if (std::abs(dy) * 2 < std::abs(dx)) {
+    y = sy;
+  } else if (std::abs(dx) * 2 < std::abs(dy)) {
+    x = sx;
+  } else {
+    const std::int32_t s = (dx < 0) == (dy < 0) ? 1 : -1;
+    y = sy + (x - sx) * s;
+  }
+}
+
+void ConstrainSquare(std::int32_t sx, std::int32_t sy, std::int32_t& x, std::int32_t& y) {
+  const std::int32_t dx = x - sx, dy = y - sy;
+  if (std::abs(dx) < std::abs(dy)) y = sy + dx;
+  else x = sx + dy;
+}
+
+}  // namespace qor::plots

@@ -73,6 +73,28 @@ void ResizeFrame(TPlotRecord& plot, std::int32_t right, std::int32_t bottom, boo
 TPlotTextItem& NewText(TPlotRecord& plot, const std::string& text, std::uint8_t orientation, std::int16_t legendCurve,
                        std::int16_t font, std::int16_t size, std::int16_t style, std::int16_t color, std::uint8_t opaque);
 
+// ---- Alignment ----
+// Choices of each direction: 0 no change, 1 left sides / tops, 2 right sides / bottoms, 3 centres,
+// 4 space equally.
+enum TAlignChoice : int { AlignNoChange = 0, AlignLow = 1, AlignHigh = 2, AlignCentre = 3, AlignSpaceEqually = 4 };
+// Aligns the selected text items and objects on a reference item (item `reference` of the objects when
+// referenceKind is 2, else of the text items). Locked objects keep their place except when spaced
+// equally; spacing equally needs three or more selected items. Rectangles and ellipses come out with
+// their corners in order; lines keep the order of their ends. False (nothing moved) when the
+// reference does not exist.
+bool DoAlign(TPlotRecord& plot, int referenceKind, int reference, int horizontal, int vertical);
+
+// ---- New lines, rectangles and ellipses ----
+// The object a new line (kind 0), rectangle (1) or ellipse (2) starts from: a copy of the newest object
+// of that kind, else the defaults of the kind (black, normal line, arrow size 3 for lines, square
+// corners for rectangles).
+TObjectItem NewObjectLike(const TPlotRecord& plot, std::uint8_t kind);
+// The end of a new line drawn with shift held from (sx, sy) to the pointer (x, y): horizontal,
+// vertical or at 45 degrees, whichever the pointer lies nearest.
+void ConstrainLineEnd(std::int32_t sx, std::int32_t sy, std::int32_t& x, std::int32_t& y);
+// The corner of a new rectangle or ellipse drawn with shift held: a square.
+void ConstrainSquare(std::int32_t sx, std::int32_t sy, std::int32_t& x, std::int32_t& y);
+
 // Releases plot n (1-based) of the list; false (nothing done) when n is out of range.
 bool DisposePlot(std::vector<TPlotRecord>& plots, int n);
 // A copy of a plot with the caption "Copy of " + the caption (cut to 80 characters), nothing selected.

@@ -47,7 +47,8 @@ char32_t SymbolLetter(unsigned char c) {
 
 }  // namespace
 
-TPlotPainterTarget::TPlotPainterTarget(QPainter& painter) : painter_(painter) {
+TPlotPainterTarget::TPlotPainterTarget(QPainter& painter, int fontPixelsPerInch)
+    : painter_(painter), fontPixelsPerInch_(std::max(fontPixelsPerInch, 1)) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
   SetFont(TPlotFont{});
 }
@@ -95,7 +96,7 @@ void TPlotPainterTarget::FillRect(const TIntRect& r, TRgb color) {
 void TPlotPainterTarget::SetFont(const TPlotFont& font) {
   font_ = font;
   qfont_ = QFont(QString::fromStdString(font.Face == SymbolFace ? std::string("Serif") : ScreenFontFace(font.Face)));
-  qfont_.setPixelSize(std::max(1, static_cast<int>(std::lround(font.Size * 96.0 / 72.0))));
+  qfont_.setPixelSize(std::max(1, static_cast<int>(std::lround(font.Size * fontPixelsPerInch_ / 72.0))));
   qfont_.setBold((font.Style & 1) != 0);
   qfont_.setItalic((font.Style & 2) != 0);
   qfont_.setUnderline((font.Style & 4) != 0);

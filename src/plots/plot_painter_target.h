@@ -11,7 +11,9 @@ namespace qor::plots {
 
 class TPlotPainterTarget : public TPlotDrawTarget {
  public:
-  explicit TPlotPainterTarget(QPainter& painter);
+  // fontPixelsPerInch: the resolution the point sizes of fonts are turned into pixels at (96 on the
+  // screen, the printer's on a printed page).
+  explicit TPlotPainterTarget(QPainter& painter, int fontPixelsPerInch = 96);
   void SetPen(TPenStyle style, std::int32_t width, TRgb color) override;
   void SetBrush(TBrushStyle style, TRgb color) override;
   void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
@@ -29,6 +31,7 @@ class TPlotPainterTarget : public TPlotDrawTarget {
  private:
   QString Shown(const std::string& text) const;
   QPainter& painter_;
+  int fontPixelsPerInch_ = 96;
   TPlotFont font_;
   QFont qfont_;
 };

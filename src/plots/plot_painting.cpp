@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "plots/plot_contour.h"
 #include "plots/plot_spline.h"
 
 namespace qor::plots {
@@ -79,7 +80,11 @@ class TPlotPass {
   void GridLine(bool vertical, std::int32_t at);
   void TickLabel(std::int32_t index, std::int32_t x, std::int32_t y, const std::string& text);
   void DrawCurve(const TPlotCurve& c);
-  void DashedLine(TPoint a, TPoint b);
+  void DrawBands(const TPlotCurve& c);
+  // Lines through the points in the dashes of the current pen, the dash phase carried from one segment
+  // to the next.
+  void DashedLines(const std::vector<TPoint>& points);
+  void DashedSegment(TPoint a, TPoint b);
   void DrawErrorBars(const TPlotCurve& c);
   void DrawSymbols(const TPlotCurve& c);
   void FrameAndZeroLines(const TPlotCurve& c);
@@ -103,9 +108,10 @@ class TPlotPass {
 
 TIntRect TPlotPass::Run() {
   const TPlotSettings& s = plot_.Settings;
-  t_.FillRect(TIntRect{0, 0, std::max<std::int32_t>(s.WindowWidth, right_ + 80),
-                       std::max<std::int32_t>(s.WindowHeight, bottom_ + 100)},
-              s.WhiteWindow != 0 ? White : ButtonFace);
+  if (!o_.Printing)
+    t_.FillRect(TIntRect{0, 0, std::max<std::int32_t>(s.WindowWidth, right_ + 80),
+                         std::max<std::int32_t>(s.WindowHeight, bottom_ + 100)},
+                s.WhiteWindow != 0 ? White : ButtonFace);
   if (plot_.Curves.empty()) return extent_;
   t_.FillRect(TIntRect{left_, top_, right_, bottom_}, White);
   bool upperUsed = false, rightUsed = false;
@@ -294,10 +300,16 @@ void TPlotPass::VerticalScale(const TPlotCurve& c, bool first, bool mirror) {
   if (rightScale) y2Drawn_ = true;
 }
 
-void TPlotPass::DashedLine(TPoint a, TPoint b) {
+void TPlotPass::DashedLines(const std::vector<TPoint>& points) {
+  // The dashes are drawn with a solid pen; the pen of the line kind is set again afterwards.
+  t_.SetPen(TPenStyle::Solid, pen_.Width, penColor_);
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) DashedSegment(points[i], points[i + 1]);
+  t_.SetPen(pen_.Style, pen_.Width, penColor_);
+}
+
+void TPlotPass::DashedSegment(TPoint a, TPoint b) {
   const bool dotted = pen_.Style == TPenStyle::Dotted;
   const Extended dash = Scaled(dotted ? 5 : 12), gap = Scaled(dotted ? 3 : 4);
-  t_.SetPen(TPenStyle::Solid, pen_.Width, penColor_);
   const Extended dx = b.X - a.X, dy = b.Y - a.Y;
   const Extended length = std::sqrt(dx * dx + dy * dy);
   if (length <= 0) return;
@@ -308,7 +320,6 @@ void TPlotPass::DashedLine(TPoint a, TPoint b) {
     if (carried_ > length) {
       if (penDown_) t_.Line(a.X, a.Y, b.X, b.Y);
       carried_ -= length;
-      t_.SetPen(pen_.Style, pen_.Width, penColor_);
       return;
     }
     if (penDown_) {
@@ -319,7 +330,6 @@ void TPlotPass::DashedLine(TPoint a, TPoint b) {
     if (pos >= length) {
       carried_ = pos - length;
       penDown_ = false;
-      t_.SetPen(pen_.Style, pen_.Width, penColor_);
       return;
     }
   }
@@ -340,11 +350,33 @@ void TPlotPass::DashedLine(TPoint a, TPoint b) {
       break;
     }
   }
-  t_.SetPen(pen_.Style, pen_.Width, penColor_);
+}
+
+void TPlotPass::DrawBands(const TPlotCurve& c) {
+  const TIntRect frame{left_, top_, right_, bottom_};
+  TContourGrid grid;
+  std::string reason;
+  if (!ReadContourGrid(c, grid, reason)) {
+    // Said in the frame rather than left blank: the curve's arrays do not hold a drawable grid.
+    t_.SetFont(TPlotFont{});
+    t_.Text(left_ + Scaled(5), top_ + Scaled(5), "Colour bands of curve " + std::to_string(c.CurveNumber) +
+                                                   " not drawn: " + reason + ".", Black);
+    return;
+  }
+  DrawContourBands(t_, grid, XScaleOf(c), YScaleOf(c), frame, o_.Grey);
+  if (plot_.Settings.ContourScale != 0) {
+    const TPlotSettings& s = plot_.Settings;
+    DrawContourScale(t_, grid, frame, o_.DrawScale, o_.Grey, TPlotFont{s.LabelFont[2], s.LabelSize[2], s.LabelStyle[2], 0},
+                     ColorOf(s.LabelColor[2]), extent_);
+  }
 }
 
 void TPlotPass::DrawCurve(const TPlotCurve& c) {
-  if (c.LineCode == 0 || c.Kind == 6 || c.Kind == 5) return;
+  if (c.LineCode == 0 || c.Kind == 6) return;
+  if (c.Kind == 5) {
+    DrawBands(c);
+    return;
+  }
   const std::size_t n = std::min({c.XValues.size(), c.YValues.size(), static_cast<std::size_t>(std::max<std::int16_t>(c.PointCount, 0))});
   if (n == 0) return;
   const TIntRect frame{left_, top_, right_, bottom_};
@@ -378,24 +410,34 @@ void TPlotPass::DrawCurve(const TPlotCurve& c) {
     for (std::size_t i = 0; i < sx.size(); i += static_cast<std::size_t>(step))
       points.push_back({ValueToPixel(xs, left_, right_ - left_, sx[i]), ValueToPixel(ys, bottom_, top_ - bottom_, sy[i])});
   } else {
-    points.reserve(n);
+    points.reserve(std::min<std::size_t>(n, 4096));
+    // A point on the pixel of the point before it adds nothing to the line (nor to the dash phase);
+    // with many points per pixel column this keeps the drawing calls to what shows.
+    bool repeated = false;
     for (std::size_t i = 0; i < n; ++i) {
       if (!std::isfinite(c.XValues[i]) || !std::isfinite(c.YValues[i])) continue;
-      points.push_back({Px(c, c.XValues[i]), Py(c, c.YValues[i])});
+      const TPoint p{Px(c, c.XValues[i]), Py(c, c.YValues[i])};
+      if (!points.empty() && points.back() == p) {
+        repeated = true;
+        continue;
+      }
+      points.push_back(p);
     }
+    // Two points on one pixel still make a dot.
+    if (points.size() == 1 && repeated) points.push_back(points.front());
   }
   if (!points.empty()) {
     if (pen_.Plain) {
       t_.Polyline(points);
     } else {
-      for (std::size_t i = 0; i + 1 < points.size(); ++i) DashedLine(points[i], points[i + 1]);
+      DashedLines(points);
     }
   }
   t_.SetClip(nullptr);
 }
 
 void TPlotPass::DrawErrorBars(const TPlotCurve& c) {
-  if (c.TableKind != 1) return;
+  if (c.TableKind != 1 || c.Kind == 5 || c.Kind == 6) return;
   const std::size_t n = std::min({c.XValues.size(), c.YValues.size(), static_cast<std::size_t>(std::max<std::int16_t>(c.PointCount, 0))});
   const bool yBars = c.YErrorBars != 0 && c.YErrors.size() >= n;
   const bool xBars = c.XErrorBars != 0 && c.XErrors.size() >= n;
@@ -461,7 +503,8 @@ void DrawSymbolAt(TPlotDrawTarget& t, std::int32_t kind, std::int32_t x, std::in
 }
 
 void TPlotPass::DrawSymbols(const TPlotCurve& c) {
-  if (c.Symbol < 1 || c.SymbolStep < 1) return;
+  // The arrays of band and surface curves hold a grid, not points.
+  if (c.Symbol < 1 || c.SymbolStep < 1 || c.Kind == 5 || c.Kind == 6) return;
   const std::size_t n = std::min({c.XValues.size(), c.YValues.size(), static_cast<std::size_t>(std::max<std::int16_t>(c.PointCount, 0))});
   const TIntRect clip = o_.CopyDrawing ? TIntRect{left_ + 1, top_ - 1, right_ - 1, bottom_ + 1}
                                        : TIntRect{left_ - 1, top_ - 1, right_ + 1, bottom_ + 1};
@@ -558,7 +601,7 @@ void TPlotPass::DrawTextItems() {
         carried_ = 0;
         penDown_ = true;
         if (legend->LineCode == 1 || legend->LineCode == 3) t_.Line(l - e, y, l - Scaled(2), y);
-        else if (legend->LineCode >= 2 && legend->LineCode <= 6) DashedLine({l - e, y}, {l - Scaled(2), y});
+        else if (legend->LineCode >= 2 && legend->LineCode <= 6) DashedLines({{l - e, y}, {l - Scaled(2), y}});
         const TIntRect bar{l - e, item.Bounds.Top + Scaled(2), l - Scaled(3), item.Bounds.Bottom - Scaled(4)};
         DrawSymbolAt(t_, legend->Symbol, l - e / 2, y, legend->SymbolSize, ColorOf(legend->Color), o_.DrawScale, &bar);
       }

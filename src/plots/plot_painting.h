@@ -21,6 +21,10 @@ struct TPlotDrawOptions {
   bool DisplaySubscripts = true;
   char ArgumentSeparator = ',';
   std::int32_t TabRowBottom = 0;  // text items never rise above it
+  // Printing without colour (or copying without colour): colour bands are drawn in greys.
+  bool Grey = false;
+  // Drawing on a printed page: the window's background is left out.
+  bool Printing = false;
 };
 
 // The pen of a pen code: style and width (codes 1 to 6 the line kinds, 15 thin grid, 16 dotted grid).

@@ -14,8 +14,13 @@
 
 namespace qor::plots {
 
-TPlotTextDlg::TPlotTextDlg(TPlotRecord& plot, int index, QWidget* parent)
-    : QDialog(parent), plot_(plot), index_(index), saved_(plot.TextItems.at(static_cast<std::size_t>(index))) {
+TPlotTextDlg::TPlotTextDlg(TPlotRecord& plot, int index, QWidget* parent, bool newText)
+    : QDialog(parent),
+      plot_(plot),
+      index_(index),
+      newText_(newText),
+      firstIndex_(index),
+      saved_(plot.TextItems.at(static_cast<std::size_t>(index))) {
   setObjectName(QStringLiteral("PlotTextDlg"));
   setWindowTitle(QStringLiteral("Format Text Item"));
   auto* form = new QFormLayout(this);
@@ -55,15 +60,71 @@ TPlotTextDlg::TPlotTextDlg(TPlotRecord& plot, int index, QWidget* parent)
   form->addRow(opaque_);
   form->addRow(framed_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  QPushButton* remove = buttons->addButton(QStringLiteral("Delete"), QDialogButtonBox::ActionRole);
-  remove->setObjectName(QStringLiteral("DeleteBtn"));
+  if (newText_) {
+    QPushButton* apply = buttons->addButton(QStringLiteral("Apply"), QDialogButtonBox::ActionRole);
+    apply->setObjectName(QStringLiteral("ApplyBtn"));
+    connect(apply, &QPushButton::clicked, this, &TPlotTextDlg::ApplyBtnClick);
+  } else {
+    QPushButton* remove = buttons->addButton(QStringLiteral("Delete"), QDialogButtonBox::ActionRole);
+    remove->setObjectName(QStringLiteral("DeleteBtn"));
+    connect(remove, &QPushButton::clicked, this, &TPlotTextDlg::DeleteBtnClick);
+  }
   connect(buttons, &QDialogButtonBox::accepted, this, &TPlotTextDlg::OKBtnClick);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(remove, &QPushButton::clicked, this, &TPlotTextDlg::DeleteBtnClick);
+  connect(buttons, &QDialogButtonBox::rejected, this, &TPlotTextDlg::reject);
+  connect(text_, &QLineEdit::textChanged, this, [this] { pending_ = false; });
   form->addRow(buttons);
 }
 
 void TPlotTextDlg::OKBtnClick() {
+  if (pending_) {
+    // the further item Apply started was never typed into
+    plot_.TextItems.pop_back();
+    ProblemUnchanged = false;
+    accept();
+    return;
+  }
+  if (Commit()) accept();
+}
+
+void TPlotTextDlg::ApplyBtnClick() {
+  if (!newText_) return;
+  if (pending_) {
+    // nothing typed since the last Apply: the fields go to the item committed then
+    pending_ = false;
+    if (plot_.TextItems.size() < 2) return;
+    index_ = static_cast<int>(plot_.TextItems.size()) - 2;
+    const bool ok = Commit();
+    index_ = static_cast<int>(plot_.TextItems.size()) - 1;
+    if (ok) pending_ = true;
+    return;
+  }
+  if (!Commit()) return;
+  const TPlotTextItem committed = plot_.TextItems.at(static_cast<std::size_t>(index_));
+  TPlotTextItem next = committed;
+  next.Text = "New Text";
+  next.Visibility = -1;
+  next.Selected = 0;
+  next.LegendCurve = 0;
+  next.Variable = 0;
+  next.Bounds = TPackedRect{committed.Bounds.Left, static_cast<std::int16_t>(committed.Bounds.Top + 20), 999, 999};
+  plot_.TextItems.push_back(next);
+  index_ = static_cast<int>(plot_.TextItems.size()) - 1;
+  saved_ = next;
+  pending_ = true;
+  text_->setFocus();
+}
+
+void TPlotTextDlg::reject() {
+  if (newText_) {
+    // every item made in this run goes again
+    if (firstIndex_ >= 0 && firstIndex_ < static_cast<int>(plot_.TextItems.size()))
+      plot_.TextItems.erase(plot_.TextItems.begin() + firstIndex_, plot_.TextItems.end());
+    ProblemUnchanged = false;
+  }
+  QDialog::reject();
+}
+
+bool TPlotTextDlg::Commit() {
   bool ok = false;
   const int size = size_->text().trimmed().toInt(&ok);
   if (!ok) {
@@ -71,7 +132,7 @@ void TPlotTextDlg::OKBtnClick() {
     size_->setFocus();
     size_->selectAll();
     QApplication::beep();
-    return;
+    return false;
   }
   TPlotTextItem& item = plot_.TextItems.at(static_cast<std::size_t>(index_));
   const bool several = SelectedTextCount(plot_) > 1;
@@ -106,7 +167,7 @@ void TPlotTextDlg::OKBtnClick() {
   item.Bounds.Right = 999;
   item.Bounds.Bottom = 999;
   ProblemUnchanged = false;
-  accept();
+  return true;
 }
 
 void TPlotTextDlg::DeleteBtnClick() {

@@ -6,7 +6,13 @@
 #include <QCursor>
 #include <QDialog>
 #include <QFile>
+#include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QFormLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -33,6 +39,7 @@
 #include "plots/plot_editing.h"
 #include "plots/plot_painter_target.h"
 #include "plots/plot_painting.h"
+#include "plots/plot_printing.h"
 #include "plots/plot_text_dialog.h"
 #include "results/modal_dialog.h"
 
@@ -156,6 +163,209 @@ TPlotForm::TPlotForm(QMdiArea* area) {
   frame_->setWindowTitle(QStringLiteral("Plot Window"));
   frame_->hide();
   undo_.setUndoLimit(50);
+  BuildToolBar();
+}
+
+void TPlotForm::BuildToolBar() {
+  toolBar_ = new QFrame(this);
+  toolBar_->setObjectName(QStringLiteral("ToolBar"));
+  static_cast<QFrame*>(toolBar_)->setFrameShape(QFrame::StyledPanel);
+  toolBar_->setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(toolBar_);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(1);
+  auto* close = new QToolButton(toolBar_);
+  close->setObjectName(QStringLiteral("CloseToolBar"));
+  close->setText(QStringLiteral("x"));
+  close->setToolTip(QStringLiteral("Hide the tool bar"));
+  close->setAutoRaise(true);
+  layout->addWidget(close, 0, Qt::AlignRight);
+  connect(close, &QToolButton::clicked, this, [this] { SetToolBarVisible(false); });
+  struct TButton {
+    const char* Name;
+    const char* Label;
+    const char* Hint;
+    std::function<void()> Click;
+  };
+  const TButton buttons[] = {
+      {"TextButton", "T", "Add text", [this] { AddText(); }},
+      {"lineButton", "/", "Add line", [this] { AddObject(0); }},
+      {"BoxButton", "[ ]", "Add rectangle ", [this] { AddObject(1); }},
+      {"CircleButton", "( )", "Add ellipse", [this] { AddObject(2); }},
+      {"AlignButton", "|=", "Align", [this] { AlignButtonClick(); }},
+  };
+  for (const TButton& b : buttons) {
+    auto* button = new QToolButton(toolBar_);
+    button->setObjectName(QString::fromLatin1(b.Name));
+    button->setText(QString::fromLatin1(b.Label));
+    button->setToolTip(QString::fromLatin1(b.Hint));
+    button->setCheckable(std::string_view(b.Name) != "TextButton");
+    button->setFixedSize(32, 26);
+    layout->addWidget(button);
+    connect(button, &QToolButton::clicked, this, b.Click);
+  }
+  toolBar_->adjustSize();
+  toolBar_->hide();
+}
+
+void TPlotForm::PlaceToolBar() {
+  const TPlotRecord* plot = Current();
+  if (plot == nullptr || plot->Settings.ToolBarVisible == 0) {
+    toolBar_->hide();
+    return;
+  }
+  const int top = std::max<int>(plot->Settings.ToolBarTop, tabs_->height());
+  toolBar_->move(std::max<int>(plot->Settings.ToolBarLeft, 0), top);
+  toolBar_->show();
+  toolBar_->raise();
+}
+
+void TPlotForm::SetToolBarVisible(bool visible) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return;
+  if ((plot->Settings.ToolBarVisible != 0) != visible) {
+    plot->Settings.ToolBarVisible = visible ? 1 : 0;
+    ProblemUnchanged = false;
+  }
+  PlaceToolBar();
+}
+
+void TPlotForm::ToggleToolBar() {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return;
+  ProblemUnchanged = false;
+  if (plot->Settings.ToolBarVisible != 0) {
+    SetToolBarVisible(false);
+  } else {
+    TPlotSettings& s = plot->Settings;
+    const int w = toolBar_->width(), h = toolBar_->height();
+    s.ToolBarLeft = static_cast<std::int16_t>(std::max<int>(s.ToolBarLeft, 0));
+    s.ToolBarTop = static_cast<std::int16_t>(std::max<int>(s.ToolBarTop, 0));
+    if (s.ToolBarLeft + w >= width()) s.ToolBarLeft = static_cast<std::int16_t>(std::max(width() - w, 0));
+    if (s.ToolBarTop + h >= height()) s.ToolBarTop = static_cast<std::int16_t>(std::max(height() - h, 0));
+    SetToolBarVisible(true);
+  }
+  ShowWindow();
+}
+
+bool TPlotForm::X2ScaleExists() {
+  const TPlotRecord* plot = Current();
+  if (plot == nullptr) return false;
+  for (std::size_t i = 1; i < plot->Curves.size(); ++i)
+    if (plot->Curves[i].XAxis == 2) return true;
+  return false;
+}
+
+bool TPlotForm::Y2ScaleExists() {
+  const TPlotRecord* plot = Current();
+  if (plot == nullptr) return false;
+  for (std::size_t i = 1; i < plot->Curves.size(); ++i)
+    if (plot->Curves[i].YAxis == 2) return true;
+  return false;
+}
+
+void TPlotForm::AddText() {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || Printing) return;
+  EndAdding();
+  if (SelectedTextCount(*plot) > 0 || SelectedObjectCount(*plot) > 0) {
+    UnselectAll(*plot);
+    repaint();
+  }
+  referenceItem_ = -1;
+  const TPlotRecord before = *plot;
+  // A plot with three or more text items gives the new one the look of its last item.
+  std::int16_t size = 10, color = 0, font = 0, style = 0;
+  if (plot->TextItems.size() >= 3) {
+    const TPlotTextItem& last = plot->TextItems.back();
+    size = last.Size, color = last.Color, font = last.Font, style = last.Style;
+  }
+  NewText(*plot, "New Text", 0, 0, font, size, style, color, 0).Visibility = -1;
+  TPlotTextDlg dialog(*plot, static_cast<int>(plot->TextItems.size()) - 1, this, true);
+  const int result = results::ShowModalDialog(dialog);
+  if (result == QDialog::Accepted) {
+    CommitEdit(before, QStringLiteral("New Text"));
+  } else {
+    // Cancel removed the items of this run; nothing else of the plot changed either
+    *plot = before;
+  }
+  update();
+}
+
+void TPlotForm::AddObject(int kind) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || Printing || kind < 0 || kind > 2) return;
+  if (SelectedTextCount(*plot) > 0 || SelectedObjectCount(*plot) > 0) {
+    UnselectAll(*plot);
+    repaint();
+  }
+  referenceItem_ = -1;
+  addBefore_ = *plot;
+  addKind_ = kind;
+  adding_ = false;
+  static const char* names[] = {"lineButton", "BoxButton", "CircleButton"};
+  if (auto* button = toolBar_->findChild<QToolButton*>(QString::fromLatin1(names[kind]))) button->setChecked(true);
+  setCursor(Qt::CrossCursor);
+  setFocus();
+}
+
+void TPlotForm::EndAdding() {
+  addKind_ = -1;
+  adding_ = false;
+  for (const char* name : {"lineButton", "BoxButton", "CircleButton"})
+    if (auto* button = toolBar_->findChild<QToolButton*>(QString::fromLatin1(name))) button->setChecked(false);
+  setCursor(Qt::ArrowCursor);
+  update();
+}
+
+void TPlotForm::AlignButtonClick() {
+  auto* button = toolBar_->findChild<QToolButton*>(QStringLiteral("AlignButton"));
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || referenceItem_ < 0 || referenceKind_ == 0) {
+    if (button != nullptr) button->setChecked(false);
+    return;
+  }
+  if (button != nullptr) button->setChecked(true);
+  const int selected = SelectedTextCount(*plot) + SelectedObjectCount(*plot);
+  QDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("AllignDlg"));
+  dialog.setWindowTitle(QStringLiteral("Alignment"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* row = new QHBoxLayout;
+  layout->addLayout(row);
+  QButtonGroup groups[2];
+  const char* titles[2] = {"Horizontal", "Vertical"};
+  const char* captions[2][5] = {{"No change", "Left sides", "Right sides", "Centers", "Space Equally"},
+                                {"No change", "Tops", "Bottoms", "Centers", "Space Equally"}};
+  for (int g = 0; g < 2; ++g) {
+    auto* box = new QGroupBox(QString::fromLatin1(titles[g]), &dialog);
+    auto* column = new QVBoxLayout(box);
+    for (int k = 0; k < 5; ++k) {
+      auto* radio = new QRadioButton(QString::fromLatin1(captions[g][k]), box);
+      radio->setObjectName(QStringLiteral("Align%1%2").arg(g == 0 ? QLatin1Char('H') : QLatin1Char('V')).arg(k));
+      radio->setChecked(k == 0);
+      radio->setEnabled(k != AlignSpaceEqually || selected > 2);
+      groups[g].addButton(radio, k);
+      column->addWidget(radio);
+    }
+    row->addWidget(box);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (results::ShowModalDialog(dialog) == QDialog::Accepted) {
+    const TPlotRecord before = *plot;
+    DoAlign(*plot, referenceKind_, referenceItem_, groups[0].checkedId(), groups[1].checkedId());
+    TPlotRecord selectedBefore = before;
+    UnselectAll(*plot);
+    UnselectAll(selectedBefore);
+    CommitEdit(selectedBefore, QStringLiteral("Align"));
+  }
+  if (button != nullptr) button->setChecked(false);
+  UnselectAll(*plot);
+  referenceItem_ = -1;
+  update();
 }
 
 bool TPlotForm::eventFilter(QObject* watched, QEvent* event) {
@@ -254,6 +464,8 @@ void TPlotForm::TabChanged(int index) {
   drag_ = TDrag::None;
   referenceItem_ = -1;
   if (index >= 0 && index < static_cast<int>(PlotList.size())) CurrentPlotNumber = index + 1;
+  if (addKind_ >= 0) EndAdding();
+  PlaceToolBar();
   UpdateCaption();
   update();
 }
@@ -401,6 +613,14 @@ void TPlotForm::paintEvent(QPaintEvent*) {
         square(x, y);
     }
   }
+  if (addKind_ >= 0 && adding_) {
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    const QRect box = QRect(addStart_, addEnd_).normalized();
+    if (addKind_ == 0) painter.drawLine(addStart_, addEnd_);
+    else if (addKind_ == 1) painter.drawRect(box);
+    else painter.drawEllipse(box);
+  }
   if (drag_ == TDrag::Move || drag_ == TDrag::Resize) {
     painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
     painter.setBrush(Qt::NoBrush);
@@ -422,8 +642,16 @@ void TPlotForm::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   pointer_ = p;
   downPoint_ = p;
-  if (event->button() == Qt::RightButton) {
+  if (event->button() == Qt::RightButton && addKind_ < 0) {
     DoubleClickAt(p, true);
+    return;
+  }
+  if (addKind_ >= 0) {
+    // drawing a new object: the first left press starts it, nothing else counts meanwhile
+    if (event->button() == Qt::LeftButton) {
+      adding_ = true;
+      addStart_ = addEnd_ = p;
+    }
     return;
   }
   if (event->button() != Qt::LeftButton) return;
@@ -478,6 +706,18 @@ void TPlotForm::mouseMoveEvent(QMouseEvent* event) {
   TPlotRecord* plot = Current();
   if (plot == nullptr) return;
   const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+  if (addKind_ >= 0) {
+    if (adding_) {
+      std::int32_t x = p.x(), y = p.y();
+      if (shift) {
+        if (addKind_ == 0) ConstrainLineEnd(addStart_.x(), addStart_.y(), x, y);
+        else ConstrainSquare(addStart_.x(), addStart_.y(), x, y);
+      }
+      addEnd_ = QPoint(x, y);
+      update();
+    }
+    return;
+  }
   const int dx = p.x() - lastMouse_.x(), dy = p.y() - lastMouse_.y();
   switch (drag_) {
     case TDrag::None:
@@ -515,6 +755,22 @@ void TPlotForm::mouseMoveEvent(QMouseEvent* event) {
 void TPlotForm::mouseReleaseEvent(QMouseEvent* event) {
   TPlotRecord* plot = Current();
   if (plot == nullptr || event->button() != Qt::LeftButton) return;
+  if (addKind_ >= 0) {
+    if (!adding_) return;
+    std::int32_t x = event->position().toPoint().x(), y = event->position().toPoint().y();
+    if ((event->modifiers() & Qt::ShiftModifier) != 0) {
+      if (addKind_ == 0) ConstrainLineEnd(addStart_.x(), addStart_.y(), x, y);
+      else ConstrainSquare(addStart_.x(), addStart_.y(), x, y);
+    }
+    TObjectItem object = NewObjectLike(*plot, static_cast<std::uint8_t>(addKind_));
+    object.Bounds = TPackedRect{static_cast<std::int16_t>(addStart_.x()), static_cast<std::int16_t>(addStart_.y()),
+                                static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+    plot->ObjectItems.push_back(object);
+    const int kind = addKind_;
+    EndAdding();
+    CommitEdit(addBefore_, kind == 0 ? QStringLiteral("New Line") : QStringLiteral("New Box"));
+    return;
+  }
   const TDrag drag = drag_;
   drag_ = TDrag::None;
   setCursor(Qt::ArrowCursor);
@@ -606,17 +862,38 @@ void TPlotForm::keyPressEvent(QKeyEvent* event) {
     ShowReadout(pointer_);
     return;
   }
+  if (addKind_ >= 0) {
+    // Esc gives up the new object; other keys wait until it is drawn
+    if (key == Qt::Key_Escape) EndAdding();
+    return;
+  }
   if (key == Qt::Key_Delete && (SelectedTextCount(*plot) > 0 || SelectedObjectCount(*plot) > 0)) {
     DeleteSelection();
     return;
   }
-  if (key >= Qt::Key_Left && key <= Qt::Key_Down && mods == Qt::NoModifier &&
-      (SelectedTextCount(*plot) > 0 || SelectedObjectCount(*plot) > 0)) {
+  const bool arrow = key >= Qt::Key_Left && key <= Qt::Key_Down;
+  if (arrow && mods == Qt::NoModifier && (SelectedTextCount(*plot) > 0 || SelectedObjectCount(*plot) > 0)) {
+    // selected text items move by a pixel; objects only when no text item is selected
     const TPlotRecord before = *plot;
+    std::vector<std::uint8_t> objects;
+    if (SelectedTextCount(*plot) > 0)
+      for (auto& o : plot->ObjectItems) objects.push_back(std::exchange(o.Selected, std::uint8_t{0}));
     DragSelection(*plot, key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0,
                   key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0);
+    for (std::size_t i = 0; i < objects.size(); ++i) plot->ObjectItems[i].Selected = objects[i];
     CommitEdit(before, QStringLiteral("Move"));
     update();
+    return;
+  }
+  if (arrow && mods == Qt::ControlModifier && SelectedTextCount(*plot) == 0 && SelectedObjectCount(*plot) == 0) {
+    // Ctrl+Up/Down moves the upper x scale's labels, Ctrl+Left/Right the right y scale's
+    const bool upDown = key == Qt::Key_Up || key == Qt::Key_Down;
+    if (upDown ? X2ScaleExists() : Y2ScaleExists()) {
+      const TPlotRecord before = *plot;
+      plot->Settings.LabelOffset[upDown ? 0 : 3] += (key == Qt::Key_Up || key == Qt::Key_Left) ? -1 : 1;
+      CommitEdit(before, QStringLiteral("Move Labels"));
+      update();
+    }
     return;
   }
   if (event->matches(QKeySequence::Undo)) return undo_.undo();
@@ -624,7 +901,6 @@ void TPlotForm::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) return Copy();
   if (event->matches(QKeySequence::Cut)) return Cut();
   if (event->matches(QKeySequence::Paste)) return Paste();
-  if (event->matches(QKeySequence::Print)) return ReportNotBuilt("Printing of plots");
   QWidget::keyPressEvent(event);
 }
 
@@ -766,27 +1042,11 @@ bool TPlotForm::SavePicture(const std::string& path, std::string* problem) {
   return ok;
 }
 
-void TPlotForm::AlignSelection(int how) {
-  TPlotRecord* plot = Current();
-  if (plot == nullptr || referenceItem_ < 0) return;
-  std::int32_t left = 0, top = 0;
-  if (referenceKind_ == 1 && referenceItem_ < static_cast<int>(plot->TextItems.size())) {
-    left = plot->TextItems[static_cast<std::size_t>(referenceItem_)].Bounds.Left;
-    top = plot->TextItems[static_cast<std::size_t>(referenceItem_)].Bounds.Top;
-  } else if (referenceKind_ == 2 && referenceItem_ < static_cast<int>(plot->ObjectItems.size())) {
-    left = plot->ObjectItems[static_cast<std::size_t>(referenceItem_)].Bounds.Left;
-    top = plot->ObjectItems[static_cast<std::size_t>(referenceItem_)].Bounds.Top;
-  } else {
-    return;
-  }
-  const TPlotRecord before = *plot;
-  const auto align = [&](TPackedRect& b) { OffsetPackedRect(b, how == 1 ? left - b.Left : 0, how == 2 ? top - b.Top : 0); };
-  for (auto& t : plot->TextItems)
-    if (t.Selected) align(t.Bounds);
-  for (auto& o : plot->ObjectItems)
-    if (o.Selected) align(o.Bounds);
-  CommitEdit(before, QStringLiteral("Align"));
-  update();
+void PrintPlotOnPage(results::TPrintJob& job, QPainter& painter, int n) {
+  if (n < 1 || n > static_cast<int>(PlotList.size())) return;
+  TPlotPainterTarget target(painter, std::max(job.PrinterPixelsPerInch, 1));
+  std::string problem;
+  if (!PrintPlot(job, target, PlotList[static_cast<std::size_t>(n - 1)], &problem)) TPlotForm::ReportNotBuilt(problem);
 }
 
 TPlotForm* PlotWindow() {

@@ -13,8 +13,10 @@
 #include <string>
 
 #include "core/plot_records.h"
+#include "results/print_job.h"
 
 class QMdiArea;
+class QPainter;
 class QMdiSubWindow;
 class QTabBar;
 
@@ -57,8 +59,21 @@ class TPlotForm : public QWidget {
   // Writes the whole plot as a picture file chosen by the extension (.png, .svg, .jpg/.jpeg, .bmp);
   // false with the reason when the file cannot be written.
   bool SavePicture(const std::string& path, std::string* problem = nullptr);
-  // Aligns the selected items on the first one clicked: 1 left edges, 2 tops.
-  void AlignSelection(int how);
+  // The tool bar: "Add text" runs the Format Text Item dialog on a new item; "Add line", "Add
+  // rectangle " and "Add ellipse" let the next press-drag-release draw the object (Shift: horizontal,
+  // vertical or 45-degree lines, squares); "Align" asks how and aligns the selected items on the one
+  // clicked first. Its place and visibility are stored with each plot.
+  QWidget* ToolBar() const { return toolBar_; }
+  void AddText();
+  void AddObject(int kind);  // 0 line, 1 rectangle, 2 ellipse
+  void AlignButtonClick();
+  void SetToolBarVisible(bool visible);
+  // Plots > Show Tool Bar: hides a visible tool bar, shows a hidden one kept inside the window; then
+  // shows the window.
+  void ToggleToolBar();
+  // True when a curve after the first one is drawn on the upper x scale (right y scale).
+  bool X2ScaleExists();
+  bool Y2ScaleExists();
 
   QUndoStack& Undo() { return undo_; }
   // The caption shown while no readout runs.
@@ -89,7 +104,16 @@ class TPlotForm : public QWidget {
   void EndReadout();
   void DoubleClickAt(QPoint p, bool right);
   void UpdateCaption();
+  void BuildToolBar();
+  void PlaceToolBar();
+  void EndAdding();
   QMdiSubWindow* frame_ = nullptr;
+  QWidget* toolBar_ = nullptr;
+  // The object being drawn: its kind (-1 none), whether the button went down, its start and end.
+  int addKind_ = -1;
+  bool adding_ = false;
+  QPoint addStart_, addEnd_;
+  TPlotRecord addBefore_;
   QTabBar* tabs_ = nullptr;
   QUndoStack undo_;
   bool syncing_ = false;
@@ -108,6 +132,10 @@ class TPlotForm : public QWidget {
   bool readout_ = false;
   QString savedCaption_;
 };
+
+// Prints plot n (1-based) of PlotList into the open print job on its page painter, at the printer's
+// resolution; a plot that cannot be printed yet (3-D) is reported as not built.
+void PrintPlotOnPage(results::TPrintJob& job, QPainter& painter, int n);
 
 // The program's Plot window (made on first use in the MDI area given to InstallPlotWindow).
 TPlotForm* PlotWindow();

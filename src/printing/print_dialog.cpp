@@ -26,6 +26,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "platform/text_codec.h"
+#include "plots/plot_window.h"
 #include "printing/printer_device.h"
 #include "tables/table_model.h"
 
@@ -82,6 +83,7 @@ TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
   Parametric = box("Parametric Tables", 0, 1);
   Lookup = box("Lookup Tables", 1, 1);
   Integral = box("Integral Tables", 2, 1);
+  Plots = box("Plots", 4, 0);
   PageBreaks = box("Page breaks", 3, 1);
   InColor = box("Print in color", 4, 1);
   auto* range = new QGroupBox(QStringLiteral("Page Range"), this);
@@ -126,6 +128,8 @@ TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
   Parametric->setEnabled(TableForm(TableParametric) != nullptr);
   Lookup->setEnabled(TableForm(TableLookup) != nullptr);
   Integral->setEnabled(TableForm(TableIntegral) != nullptr);
+  if (!sources_.PrintPlot) sources_.PrintPlot = PlotPrinter();
+  Plots->setEnabled(!PlotList.empty());
   // A kind of table none of whose tables is marked prints the table shown in its window.
   for (const std::int32_t kind : {TableParametric, TableLookup}) {
     TTableForm* form = TableForm(kind);
@@ -147,6 +151,11 @@ TPrintChoices TPrintDlg::Choices() const {
   c.Parametric = Parametric->isEnabled() && Parametric->isChecked();
   c.Lookup = Lookup->isEnabled() && Lookup->isChecked();
   c.Integral = Integral->isEnabled() && Integral->isChecked();
+  // The plot shown in the Plot window (the first one when none is shown).
+  if (Plots->isEnabled() && Plots->isChecked())
+    c.Plots.push_back(CurrentPlotNumber >= 1 && CurrentPlotNumber <= static_cast<std::int32_t>(PlotList.size())
+                          ? CurrentPlotNumber
+                          : 1);
   c.PageBreaks = PageBreaks->isChecked();
   c.AllPages = AllPages->isChecked();
   c.PageRange = platform::ToWindows1252(PageRange->text());
@@ -211,6 +220,12 @@ std::function<void(results::TPrintJob&)> FormattedPrinter(std::function<formatte
     auto* device = dynamic_cast<TPrinterDevice*>(&job.Device());
     formatted::TFormattedForm* window = form ? form() : nullptr;
     if (device != nullptr && window != nullptr) window->Print(job, device->Painter());
+  };
+}
+
+std::function<void(results::TPrintJob&, std::int32_t)> PlotPrinter() {
+  return [](results::TPrintJob& job, std::int32_t n) {
+    if (auto* device = dynamic_cast<TPrinterDevice*>(&job.Device())) plots::PrintPlotOnPage(job, device->Painter(), n);
   };
 }
 

@@ -54,7 +54,7 @@ class TPrintDlg : public QDialog {
   int LastPageCount() const { return lastPages_; }
   TPrintProgressDlg* Progress() const { return progress_; }
 
-  QCheckBox *Equations, *Formatted, *Solution, *Arrays, *Parametric, *Lookup, *Integral, *PageBreaks, *InColor;
+  QCheckBox *Equations, *Formatted, *Solution, *Arrays, *Parametric, *Lookup, *Integral, *Plots, *PageBreaks, *InColor;
   QRadioButton *AllPages, *Pages;
   QLineEdit* PageRange;
   QSpinBox* Copies;
@@ -72,6 +72,8 @@ class TPrintDlg : public QDialog {
 // The print routine of the Formatted Equations window for the run: the window that form() gives
 // prints on the painter of the job's printer device.
 std::function<void(results::TPrintJob&)> FormattedPrinter(std::function<formatted::TFormattedForm*()> form);
+// The print routine of plots: plot n of PlotList on the page of a job on a printer device.
+std::function<void(results::TPrintJob&, std::int32_t)> PlotPrinter();
 
 // The printer of the program's print commands (kept for Print Setup).
 QPrinter& ProgramPrinter();

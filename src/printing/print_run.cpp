@@ -97,6 +97,18 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
   kind(choices.Parametric && TableForm(TableParametric) != nullptr, [&] { listed(TableParametric, " PAR"); });
   kind(choices.Lookup && TableForm(TableLookup) != nullptr, [&] { listed(TableLookup, " LOOK"); });
   kind(choices.Integral && TableForm(TableIntegral) != nullptr, [&] { singleTable(TableIntegral, " Int"); });
+  kind(!choices.Plots.empty() && static_cast<bool>(sources.PrintPlot), [&] {
+    for (const std::int32_t n : choices.Plots) {
+      if (job.Stopped()) break;
+      if (aborted && aborted()) {
+        stopped = true;
+        return;
+      }
+      sources.PrintPlot(job, n);
+      job.AdvancePrintLines(1);
+      line += " PLOT" + std::to_string(n);
+    }
+  });
   Printing = wasPrinting;
   if (stopped || (aborted && aborted())) {
     job.AbortPrintJob();

@@ -25,6 +25,8 @@ struct TPrintSources {
   // The Formatted Equations window's print routine (nothing when the window does not exist).
   std::function<void(results::TPrintJob&)> PrintFormatted;
   results::TEquationPrintStyle EquationStyle;
+  // Prints plot n (1-based) of PlotList at the job's current line (nothing when there is no Plot window).
+  std::function<void(results::TPrintJob&, std::int32_t)> PrintPlot;
 };
 
 struct TPrintChoices {
@@ -32,6 +34,8 @@ struct TPrintChoices {
        Lookup = false, Integral = false;
   // Solution tabs (0-based) to print; empty: the first tab.
   std::vector<std::int32_t> SolutionTabs;
+  // Plots (1-based) to print, in order.
+  std::vector<std::int32_t> Plots;
   bool PageBreaks = false;
   bool AllPages = true;
   std::string PageRange;

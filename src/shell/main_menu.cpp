@@ -333,9 +333,9 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
   rule("Tables.LinearRegression", [] { return AnyDataTable() && !DistributableMode; });
   // Plots: no plot window exists until plots are built, so only the items that need none can be on.
   for (const char* id : {"Plots.XY", "Plots.Bar", "Plots.XYZ"}) rule(id, AnyDataTable);
-  for (const char* id : {"Plots.Overlay", "Plots.Modify", "Plots.ModifyAxes", "Plots.ShowToolBar", "Plots.Delete",
-                         "Plots.CurveFit"})
+  for (const char* id : {"Plots.Overlay", "Plots.Modify", "Plots.ModifyAxes", "Plots.Delete", "Plots.CurveFit"})
     rule(id, [] { return false; });
+  rule("Plots.ShowToolBar", [] { return !PlotList.empty(); });
   // Windows
   rule("Windows.Solution", [] { return SolutionCurrent || ResultsAvailable; });
   rule("Windows.Residuals", [] { return SolutionCurrent || ResultsAvailable || DebugWindowOpened; });

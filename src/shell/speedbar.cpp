@@ -198,9 +198,9 @@ void TQOR_D::UpdatePlotButtons() {
     table = table || TableForm(kind) != nullptr;
   ToolButton(QStringLiteral("NewPlotButton1"))->setEnabled(table);
   ToolButton(QStringLiteral("PropertyPlotButton1"))->setEnabled(true);
-  // no Plot window exists yet, so no plot tab: Overlay Plot and Add Plot Text stay off
+  // Overlay Plot stays off until its dialog is built; Show/Hide Tool Bar needs a plot
   ToolButton(QStringLiteral("OverlayPlotButton1"))->setEnabled(false);
-  ToolButton(QStringLiteral("AddPlotTextButton1"))->setEnabled(false);
+  ToolButton(QStringLiteral("AddPlotTextButton1"))->setEnabled(!PlotList.empty());
 }
 
 void TQOR_D::UpdateWindowButtons() {

@@ -268,5 +268,110 @@ TEST(PlotReadout, FormatsAndValues) {
   EXPECT_EQ(CursorReadoutText(log, 300, 250).substr(0, 5), "X=100");
 }
 
+TEST(PlotAlign, EdgesCentresAndLockedObjects) {
+  // Reference: the text item at 100..160 x 50..70; a text item and a rectangle drawn from its
+  // bottom-right corner are aligned on it; a locked ellipse stays.
+  struct TCase {
+    const char* Name;
+    int Horizontal, Vertical;
+    TPackedRect Text, Box;
+  } cases[] = {
+      {"left sides", AlignLow, AlignNoChange, {100, 200, 140, 220}, {100, 300, 150, 340}},
+      {"right sides", AlignHigh, AlignNoChange, {120, 200, 160, 220}, {110, 300, 160, 340}},
+      {"centres", AlignCentre, AlignNoChange, {110, 200, 150, 220}, {105, 300, 155, 340}},
+      {"tops", AlignNoChange, AlignLow, {10, 50, 50, 70}, {20, 50, 70, 90}},
+      {"bottoms", AlignNoChange, AlignHigh, {10, 50, 50, 70}, {20, 30, 70, 70}},
+      {"vertical centres", AlignNoChange, AlignCentre, {10, 50, 50, 70}, {20, 40, 70, 80}},
+      {"left and top", AlignLow, AlignLow, {100, 50, 140, 70}, {100, 50, 150, 90}},
+  };
+  for (const TCase& c : cases) {
+    TPlotRecord plot;
+    plot.TextItems = {TextAt(100, 50, 160, 70), TextAt(10, 200, 50, 220)};
+    plot.ObjectItems = {Object(1, 70, 340, 20, 300), Object(2, 500, 500, 540, 540)};
+    for (auto& t : plot.TextItems) t.Selected = 1;
+    for (auto& o : plot.ObjectItems) o.Selected = 1;
+    plot.ObjectItems[1].Locked = 1;
+    ASSERT_TRUE(DoAlign(plot, 1, 0, c.Horizontal, c.Vertical)) << c.Name;
+    EXPECT_EQ(plot.TextItems[0].Bounds, (TPackedRect{100, 50, 160, 70})) << c.Name;
+    EXPECT_EQ(plot.TextItems[1].Bounds, c.Text) << c.Name;
+    EXPECT_EQ(plot.ObjectItems[0].Bounds, c.Box) << c.Name << ": a rectangle comes out with its corners in order";
+    EXPECT_EQ(plot.ObjectItems[1].Bounds, (TPackedRect{500, 500, 540, 540})) << c.Name;
+  }
+}
+
+TEST(PlotAlign, SpaceEquallyAndLinesKeepTheirEnds) {
+  // Lefts 10, 70, 30 and rights 40, 90, 50: from 10 to 70 in steps of 30, in the order of the lefts.
+  TPlotRecord plot;
+  plot.TextItems = {TextAt(10, 0, 40, 10), TextAt(70, 20, 90, 30)};
+  plot.ObjectItems = {Object(0, 50, 40, 30, 45)};  // a line drawn right to left
+  for (auto& t : plot.TextItems) t.Selected = 1;
+  plot.ObjectItems[0].Selected = 1;
+  plot.ObjectItems[0].Locked = 1;  // spacing moves locked objects too
+  ASSERT_TRUE(DoAlign(plot, 1, 0, AlignSpaceEqually, AlignNoChange));
+  EXPECT_EQ(plot.TextItems[0].Bounds.Left, 10);
+  EXPECT_EQ(plot.TextItems[1].Bounds.Left, 70);
+  EXPECT_EQ(plot.ObjectItems[0].Bounds, (TPackedRect{60, 40, 40, 45})) << "moved to 40, its ends in their order";
+  // Fewer than three items are not spaced; a missing reference moves nothing.
+  TPlotRecord two;
+  two.TextItems = {TextAt(10, 0, 40, 10), TextAt(90, 0, 99, 10)};
+  for (auto& t : two.TextItems) t.Selected = 1;
+  const TPlotRecord before = two;
+  EXPECT_TRUE(DoAlign(two, 1, 0, AlignSpaceEqually, AlignSpaceEqually));
+  EXPECT_EQ(two, before);
+  EXPECT_FALSE(DoAlign(two, 2, 0, AlignLow, AlignLow));
+  EXPECT_FALSE(DoAlign(two, 1, 5, AlignLow, AlignLow));
+  EXPECT_EQ(two, before);
+}
+
+TEST(PlotNewObjects, TemplatesAndShiftConstraints) {
+  TPlotRecord plot;
+  // Without a line: the defaults.
+  const TObjectItem line = NewObjectLike(plot, 0);
+  EXPECT_EQ(line.Kind, 0);
+  EXPECT_EQ(line.LineType, 1);
+  EXPECT_EQ(line.LineColor, 0u);
+  EXPECT_EQ(line.ArrowSize, 3);
+  EXPECT_EQ(line.SingleHead, 1);
+  EXPECT_EQ(line.Scale, 1.0f);
+  EXPECT_EQ(NewObjectLike(plot, 1).ArrowSize, 0);
+  EXPECT_EQ(NewObjectLike(plot, 2).Kind, 2);
+  // A new line after a thick red arrow line is drawn like it; a rectangle ignores lines.
+  TObjectItem arrow = Object(0, 1, 2, 3, 4);
+  arrow.LineType = 2;
+  arrow.LineColor = 0x0000FF;
+  arrow.ArrowType = 1;
+  arrow.ArrowSize = 7;
+  arrow.Selected = 1;
+  TObjectItem older = arrow;
+  older.LineColor = 0x00FF00;
+  plot.ObjectItems = {older, Object(1, 0, 0, 5, 5), arrow};
+  const TObjectItem next = NewObjectLike(plot, 0);
+  EXPECT_EQ(next.LineColor, 0x0000FFu);
+  EXPECT_EQ(next.LineType, 2);
+  EXPECT_EQ(next.ArrowType, 1);
+  EXPECT_EQ(next.ArrowSize, 7);
+  EXPECT_EQ(next.Selected, 0);
+  EXPECT_EQ(NewObjectLike(plot, 1).Bounds, (TPackedRect{0, 0, 5, 5}));
+
+  struct TCase {
+    std::int32_t X, Y, LineX, LineY, SquareX, SquareY;
+  } cases[] = {
+      {180, 130, 180, 100, 130, 130},   // mostly sideways: horizontal
+      {150, 140, 150, 150, 140, 140},   // diagonal: 45 degrees
+      {110, 190, 100, 190, 110, 110},   // mostly down: vertical
+      {60, 140, 60, 140, 140, 140},     // up-left and down: 45 degrees the other way
+  };
+  for (const TCase& c : cases) {
+    std::int32_t x = c.X, y = c.Y;
+    ConstrainLineEnd(100, 100, x, y);
+    EXPECT_EQ(x, c.LineX) << c.X << "," << c.Y;
+    EXPECT_EQ(y, c.LineY) << c.X << "," << c.Y;
+    x = c.X, y = c.Y;
+    ConstrainSquare(100, 100, x, y);
+    EXPECT_EQ(x, c.SquareX) << c.X << "," << c.Y;
+    EXPECT_EQ(y, c.SquareY) << c.X << "," << c.Y;
+  }
+}
+
 }  // namespace
 }  // namespace qor::plots

@@ -231,6 +231,47 @@ TEST(PlotPainting, NonFiniteValuesAreSkippedAndFarPointsClamp) {
   EXPECT_EQ(curve->Points, (std::vector<TPoint>{{100, 450}, {200, 430}, {400, -PixelClamp}, {500, 130}}));
 }
 
+TEST(PlotPainting, PointsOnOnePixelAreDrawnOnceAndASinglePixelCurveStillShows) {
+  struct TCase {
+    const char* Name;
+    std::int16_t LineCode;
+    Extended XStep;  // value step between points (0.01 is one pixel)
+    std::size_t MaxPoints;
+  } cases[] = {{"dense solid", 1, 0.0001L, 101}, {"dense dashed", 4, 0.0001L, 101}, {"one pixel", 1, 0, 2}};
+  for (const TCase& k : cases) {
+    TPlotRecord plot = ColumnPairPlot();
+    plot.TextItems.clear();
+    TPlotCurve& c = plot.Curves[0];
+    c.Symbol = 0;
+    c.LineCode = k.LineCode;
+    c.XValues.clear();
+    c.YValues.clear();
+    for (int i = 0; i < 10000; ++i) {
+      c.XValues.push_back(1 + i * k.XStep);
+      c.YValues.push_back(10);
+    }
+    c.PointCount = 10000;
+    TPlotRecordingTarget t;
+    DisplayPlot(t, plot, TPlotDrawOptions{});
+    std::vector<TPoint> drawn;
+    std::size_t calls = 0;
+    for (const TCall& call : t.Calls) {
+      if (!call.Clipped || (call.Kind != "line" && call.Kind != "polyline")) continue;
+      ++calls;
+      drawn.insert(drawn.end(), call.Points.begin(), call.Points.end());
+    }
+    ASSERT_FALSE(drawn.empty()) << k.Name;
+    // Solid: one polyline; dashed: at most a piece per pixel step and one more per dash.
+    EXPECT_LE(calls, k.LineCode == 1 ? 1u : 110u) << k.Name;
+    if (k.LineCode == 1) {
+      EXPECT_LE(drawn.size(), k.MaxPoints) << k.Name;
+      EXPECT_GE(drawn.size(), 2u) << k.Name;
+      EXPECT_EQ(drawn.front(), (TPoint{200, 250})) << k.Name;
+      EXPECT_EQ(drawn.back().X, k.XStep == 0 ? 200 : 300) << k.Name;
+    }
+  }
+}
+
 // ---- Text items -------------------------------------------------------------------------------
 
 struct TTextRun {

@@ -14,6 +14,8 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
@@ -323,11 +325,10 @@ TEST_F(PlotWindowTest, DoubleClicksNameTheDialogTheyOpen) {
     ASSERT_EQ(notBuilt_.size(), 1u);
     EXPECT_EQ(notBuilt_[0], c.Expected);
   }
-  // Print from the plot window is not built either
+  // Ctrl+P in the plot window is left to the program's Print command, which prints plots
   notBuilt_.clear();
   QTest::keyClick(form_, Qt::Key_P, Qt::ControlModifier);
-  ASSERT_EQ(notBuilt_.size(), 1u);
-  EXPECT_EQ(notBuilt_[0], "Printing of plots");
+  EXPECT_TRUE(notBuilt_.empty());
 }
 
 TEST_F(PlotWindowTest, CommandsAndProblemReset) {
@@ -459,6 +460,170 @@ TEST_F(PlotWindowTest, FormatTextItemDialog) {
   form_->Undo().undo();
   ASSERT_EQ(PlotList[0].TextItems.size(), 2u);
   EXPECT_EQ(PlotList[0].TextItems[1].Text, "Hello");
+}
+
+TEST_F(PlotWindowTest, ToolBarDrawsNewLinesAndBoxes) {
+  QWidget* bar = form_->ToolBar();
+  ASSERT_TRUE(bar->isVisible());
+  for (const char* name : {"TextButton", "lineButton", "BoxButton", "CircleButton", "AlignButton", "CloseToolBar"})
+    EXPECT_NE(bar->findChild<QToolButton*>(name), nullptr) << name;
+  // A thick red line is the template of the next line; Shift makes a 45-degree line.
+  TObjectItem arrow;
+  arrow.Kind = 0;
+  arrow.LineType = 2;
+  arrow.LineColor = 0x0000FF;
+  arrow.ArrowType = 1;
+  arrow.Bounds = TPackedRect{20, 300, 60, 300};
+  Plot().ObjectItems.push_back(arrow);
+  const std::size_t before = Plot().ObjectItems.size();
+  Plot().TextItems[1].Selected = 1;
+  QTest::mouseClick(bar->findChild<QToolButton*>("lineButton"), Qt::LeftButton);
+  EXPECT_EQ(SelectedTextCount(Plot()), 0) << "the selection is cleared first";
+  Drag(QPoint(100, 100), QPoint(150, 140), Qt::ShiftModifier);
+  ASSERT_EQ(Plot().ObjectItems.size(), before + 1);
+  const TObjectItem& line = Plot().ObjectItems.back();
+  EXPECT_EQ(line.Bounds, (TPackedRect{100, 100, 150, 150}));
+  EXPECT_EQ(line.LineColor, 0x0000FFu);
+  EXPECT_EQ(line.LineType, 2);
+  EXPECT_EQ(line.ArrowType, 1);
+  EXPECT_FALSE(bar->findChild<QToolButton*>("lineButton")->isChecked());
+  // A horizontal one, then an ellipse and a square rectangle.
+  QTest::mouseClick(bar->findChild<QToolButton*>("lineButton"), Qt::LeftButton);
+  Drag(QPoint(100, 100), QPoint(180, 130), Qt::ShiftModifier);
+  EXPECT_EQ(Plot().ObjectItems.back().Bounds, (TPackedRect{100, 100, 180, 100}));
+  QTest::mouseClick(bar->findChild<QToolButton*>("CircleButton"), Qt::LeftButton);
+  Drag(QPoint(120, 120), QPoint(170, 150));
+  EXPECT_EQ(Plot().ObjectItems.back().Kind, 2);
+  EXPECT_EQ(Plot().ObjectItems.back().Bounds, (TPackedRect{120, 120, 170, 150}));
+  QTest::mouseClick(bar->findChild<QToolButton*>("BoxButton"), Qt::LeftButton);
+  Drag(QPoint(120, 120), QPoint(170, 150), Qt::ShiftModifier);
+  EXPECT_EQ(Plot().ObjectItems.back().Kind, 1);
+  EXPECT_EQ(Plot().ObjectItems.back().Bounds, (TPackedRect{120, 120, 150, 150}));
+  // Esc gives up a new object; each one drawn is one undo step.
+  QTest::mouseClick(bar->findChild<QToolButton*>("BoxButton"), Qt::LeftButton);
+  QTest::keyClick(form_, Qt::Key_Escape);
+  const std::size_t drawn = Plot().ObjectItems.size();
+  Drag(QPoint(250, 150), QPoint(260, 160));  // a frame move now, not a box
+  EXPECT_EQ(Plot().ObjectItems.size(), drawn);
+  form_->Undo().undo();
+  form_->Undo().undo();
+  EXPECT_EQ(Plot().ObjectItems.size(), drawn - 1);
+  // The close button hides the tool bar of this plot only; Show Tool Bar brings it back.
+  QTest::mouseClick(bar->findChild<QToolButton*>("CloseToolBar"), Qt::LeftButton);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(Plot().Settings.ToolBarVisible, 0);
+  form_->SelectPlot(2);
+  EXPECT_TRUE(bar->isVisible());
+  form_->SelectPlot(1);
+  EXPECT_FALSE(bar->isVisible());
+  registry_.Find("Plots.ShowToolBar")->Trigger();
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(Plot().Settings.ToolBarVisible, 1);
+  EXPECT_TRUE(notBuilt_.empty());
+}
+
+TEST_F(PlotWindowTest, AddTextRunsTheDialogInNewTextMode) {
+  QToolButton* add = form_->ToolBar()->findChild<QToolButton*>("TextButton");
+  const std::size_t items = Plot().TextItems.size();
+  // Type, Apply, type, OK: two new items, the second 20 pixels below the first.
+  results::SetModalDialogRunner([](QDialog& d) {
+    EXPECT_EQ(d.findChild<QPushButton*>("DeleteBtn"), nullptr);
+    d.findChild<QLineEdit*>("TextEdit")->setText("First");
+    static_cast<TPlotTextDlg&>(d).ApplyBtnClick();
+    d.findChild<QLineEdit*>("TextEdit")->setText("Second");
+    static_cast<TPlotTextDlg&>(d).OKBtnClick();
+    return d.result();
+  });
+  QTest::mouseClick(add, Qt::LeftButton);
+  ASSERT_EQ(Plot().TextItems.size(), items + 2);
+  const TPlotTextItem& first = Plot().TextItems[items];
+  const TPlotTextItem& second = Plot().TextItems[items + 1];
+  EXPECT_EQ(first.Text, "First");
+  EXPECT_EQ(second.Text, "Second");
+  EXPECT_EQ(second.Bounds.Top, first.Bounds.Top + 20);
+  EXPECT_EQ(first.Visibility, 0);
+  EXPECT_EQ(second.Visibility, 0);
+  EXPECT_EQ(first.Size, 10) << "two text items before: size 10";
+  // Apply then OK without typing keeps only the first.
+  results::SetModalDialogRunner([](QDialog& d) {
+    d.findChild<QLineEdit*>("TextEdit")->setText("Third");
+    static_cast<TPlotTextDlg&>(d).ApplyBtnClick();
+    static_cast<TPlotTextDlg&>(d).OKBtnClick();
+    return d.result();
+  });
+  QTest::mouseClick(add, Qt::LeftButton);
+  ASSERT_EQ(Plot().TextItems.size(), items + 3);
+  EXPECT_EQ(Plot().TextItems.back().Text, "Third");
+  // Cancel after two Applies removes all three items of the run, and leaves no undo step.
+  form_->repaint();  // the items measured first
+  const TPlotRecord kept = Plot();
+  const int steps = form_->Undo().count();
+  results::SetModalDialogRunner([](QDialog& d) {
+    d.findChild<QLineEdit*>("TextEdit")->setText("a");
+    static_cast<TPlotTextDlg&>(d).ApplyBtnClick();
+    d.findChild<QLineEdit*>("TextEdit")->setText("b");
+    static_cast<TPlotTextDlg&>(d).ApplyBtnClick();
+    d.reject();
+    return d.result();
+  });
+  QTest::mouseClick(add, Qt::LeftButton);
+  EXPECT_EQ(Plot(), kept);
+  EXPECT_EQ(form_->Undo().count(), steps);
+  // With five items the new one copies the last item's look.
+  Plot().TextItems.back().Size = 16;
+  Plot().TextItems.back().Color = 3;
+  results::SetModalDialogRunner([](QDialog& d) {
+    static_cast<TPlotTextDlg&>(d).OKBtnClick();
+    return d.result();
+  });
+  QTest::mouseClick(add, Qt::LeftButton);
+  EXPECT_EQ(Plot().TextItems.back().Size, 16);
+  EXPECT_EQ(Plot().TextItems.back().Color, 3);
+}
+
+TEST_F(PlotWindowTest, AlignAndKeysMoveTheSelection) {
+  // Click the legend first (the reference), Shift+click the note and the box; align left sides.
+  Plot().TextItems[0].Bounds = TPackedRect{300, 80, 350, 92};
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(310, 85));
+  QTest::mouseClick(form_, Qt::LeftButton, Qt::ShiftModifier, QPoint(160, 105));
+  QTest::mouseClick(form_, Qt::LeftButton, Qt::ShiftModifier, QPoint(350, 200));
+  ASSERT_EQ(SelectedTextCount(Plot()), 2);
+  ASSERT_EQ(SelectedObjectCount(Plot()), 1);
+  bool spacingOffered = false;
+  results::SetModalDialogRunner([&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Alignment"));
+    spacingOffered = d.findChild<QRadioButton*>("AlignH4")->isEnabled();
+    d.findChild<QRadioButton*>("AlignH1")->setChecked(true);
+    return int(QDialog::Accepted);
+  });
+  QTest::mouseClick(form_->ToolBar()->findChild<QToolButton*>("AlignButton"), Qt::LeftButton);
+  EXPECT_TRUE(spacingOffered) << "three items selected";
+  EXPECT_EQ(Plot().TextItems[1].Bounds.Left, 300);
+  EXPECT_EQ(Plot().ObjectItems[0].Bounds.Left, 300);
+  EXPECT_EQ(SelectedTextCount(Plot()) + SelectedObjectCount(Plot()), 0);
+  form_->Undo().undo();
+  EXPECT_EQ(Plot().TextItems[1].Bounds.Left, 150);
+  EXPECT_EQ(Plot().ObjectItems[0].Bounds.Left, 320);
+
+  // Right moves the selected text items, not a selected object beside them; undo takes it back.
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(160, 105));
+  Plot().ObjectItems[0].Selected = 1;
+  QTest::keyClick(form_, Qt::Key_Right);
+  EXPECT_EQ(Plot().TextItems[1].Bounds.Left, 151);
+  EXPECT_EQ(Plot().ObjectItems[0].Bounds.Left, 320);
+  form_->Undo().undo();
+  EXPECT_EQ(Plot().TextItems[1].Bounds.Left, 150);
+
+  // Ctrl+Right moves the right scale's labels only when the plot has a right scale.
+  UnselectAll(Plot());
+  QTest::keyClick(form_, Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(Plot().Settings.LabelOffset[3], 0);
+  Plot().Curves[1].YAxis = 2;
+  QTest::keyClick(form_, Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(Plot().Settings.LabelOffset[3], 1);
+  form_->SelectPlot(2);
+  form_->SelectPlot(1);
+  EXPECT_EQ(Plot().Settings.LabelOffset[3], 1);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <memory>
 
 #include "../results/results_test_support.h"
+#include "core/globals.h"
+#include "printing/print_dialog.h"
 #include "printing/print_run.h"
 #include "printing/printer_device.h"
 #include "tables/table_model.h"
@@ -209,6 +211,48 @@ TEST_F(PrintPdf, AbortLeavesNoFile) {
   QFile old(pdf_);
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), QByteArray("old"));
+}
+
+TEST_F(PrintPdf, APlotPrintsWithItsDescriptionAxesAndTextItems) {
+  TPlotRecord plot;
+  plot.Caption = "Plot 1";
+  plot.Settings.Frame = TPackedRect{100, 60, 400, 260};
+  plot.Settings.Description = "Pump head against flow";
+  plot.Settings.PrintDescription = 1;
+  TPlotCurve c;
+  c.XMax = 10;
+  c.YMax = 100;
+  c.XInterval = 2;
+  c.YInterval = 20;
+  c.LineCode = 1;
+  for (int i = 0; i <= 10; ++i) {
+    c.XValues.push_back(i);
+    c.YValues.push_back(i * i);
+  }
+  c.PointCount = 11;
+  plot.Curves.push_back(c);
+  TPlotTextItem note;
+  note.Text = "Head curve";
+  note.Bounds = TPackedRect{150, 100, 999, 999};
+  plot.TextItems.push_back(note);
+  PlotList = {plot};
+  sources_.PrintPlot = PlotPrinter();
+  TPrintChoices choices;
+  choices.Equations = true;
+  choices.Plots = {1};
+  ASSERT_EQ(Print(choices), TPrintOutcome::Printed);
+  EXPECT_EQ(macro_, "PRINT  Equ PLOT1");
+  ASSERT_EQ(PageCount(pdf_), 1);
+  const std::string page = PageText(pdf_, 1);
+  EXPECT_THAT(page, HasSubstr("{Pump sizing}"));
+  EXPECT_THAT(page, HasSubstr("Pump head against flow"));
+  EXPECT_THAT(page, HasSubstr("Head curve"));
+  // the tick labels of both axes
+  EXPECT_THAT(page, ContainsRegex("100"));
+  EXPECT_THAT(page, ContainsRegex("0 +2 +4 +6 +8 +10"));
+  // the description comes before the plot's labels
+  EXPECT_LT(page.find("Pump head against flow"), page.find("Head curve"));
+  PlotList.clear();
 }
 
 }  // namespace

@@ -148,6 +148,24 @@ TEST_F(WindowCommandsTest, TheIdlePassSetsTheButtonsFromTheProgramState) {
   window_->Calculating = false;
 }
 
+TEST_F(WindowCommandsTest, ShowHideToolBarFollowsThePlotsAndTogglesThePlotToolBar) {
+  PlotList.clear();
+  window_->Idle();
+  EXPECT_FALSE(On("AddPlotTextButton1"));
+  EXPECT_FALSE(window_->Registry().Find("Plots.ShowToolBar")->Enabled());
+  CreatePlotRecord();
+  window_->Idle();
+  EXPECT_TRUE(On("AddPlotTextButton1"));
+  EXPECT_TRUE(window_->Registry().Find("Plots.ShowToolBar")->Enabled());
+  // each press turns the plot's tool bar the other way
+  const std::uint8_t visible = PlotList[0].Settings.ToolBarVisible;
+  window_->ToolButton(QStringLiteral("AddPlotTextButton1"))->trigger();
+  EXPECT_NE(PlotList[0].Settings.ToolBarVisible, visible);
+  window_->ToolButton(QStringLiteral("AddPlotTextButton1"))->trigger();
+  EXPECT_EQ(PlotList[0].Settings.ToolBarVisible, visible);
+  PlotList.clear();
+}
+
 TEST_F(WindowCommandsTest, EscCancelsOnlyARunningCalculationAndTheKeypadTypesTheSeparator) {
   Memo().SetText("");
   Memo().setFocus();

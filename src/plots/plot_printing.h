@@ -1,0 +1,41 @@
+// Printing a plot on the page of an open print job: the plot is drawn again by the plot drawing at the
+// printer's resolution, every length scaled to fit the printable width (never more than 8/7 of its
+// screen size), centred on the page below its optional description; the job's line counter moves past
+// it, starting a new page first when the plot does not fit on the rest of the page. Qt-free: the page
+// is a plot drawing target in the device's pixels.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/plot_records.h"
+#include "plots/plot_draw_target.h"
+#include "results/print_job.h"
+
+namespace qor::plots {
+
+// The lines a description is printed in: one when it is narrower than the page; else at most three,
+// each growing from 50 characters to the next blank, "+", "-" or "^" until it is wider than the page
+// less three left margins or the text ends, the third taking the rest without its leading blanks.
+std::vector<std::string> DescriptionLines(const std::string& text, std::int32_t pageWidth, std::int32_t leftMargin,
+                                          const std::function<std::int32_t(const std::string&)>& width);
+
+// Where a 2-D plot goes on the page.
+struct TPlotPageLayout {
+  TIntRect Extent{};     // the frame grown by every text item (screen pixels)
+  Extended DrawScale = 1;
+  std::int32_t Lines = 0;  // print lines the plot takes
+  std::int32_t Shift = 0;  // sideways shift that centres the plot
+};
+
+// The 2-D plot of the record as it is mapped to the page: the frame, the text items (their tops and
+// lefts; right and bottom measured again) and the objects in page pixels, with the plot's top at `top`.
+TPlotRecord MapPlotToPage(const TPlotRecord& plot, const TPlotPageLayout& layout, const results::TPrintJob& job,
+                          std::int32_t top);
+
+// Prints the plot at the job's current line. A 3-D surface plot is refused with the reason (its
+// picture is not built); nothing is printed and the line counter stays.
+bool PrintPlot(results::TPrintJob& job, TPlotDrawTarget& page, const TPlotRecord& plot, std::string* problem = nullptr);
+
+}  // namespace qor::plots

@@ -1,0 +1,152 @@
+// Printing a plot into a print job on a recording page: the scale (fit to the printable width, at most
+// 8/7 of the screen size), the centring, the lines the plot takes, the description's lines, pages
+// outside the range and the refusal of 3-D plots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "../results/print_test_support.h"
+#include "plots/plot_printing.h"
+#include "plots/plot_recording_target.h"
+
+namespace qor::plots {
+namespace {
+
+using TCall = TPlotRecordingTarget::TCall;
+
+TPlotRecord SmallPlot(std::int16_t frameWidth) {
+  TPlotRecord plot;
+  plot.Settings.Frame = TPackedRect{100, 60, static_cast<std::int16_t>(100 + frameWidth), 260};
+  TPlotCurve c;
+  c.XMax = 10;
+  c.YMax = 100;
+  c.XInterval = 2;
+  c.YInterval = 20;
+  c.LineCode = 1;
+  for (int i = 0; i <= 10; ++i) {
+    c.XValues.push_back(i);
+    c.YValues.push_back(i * i);
+  }
+  c.PointCount = 11;
+  plot.Curves.push_back(c);
+  TPlotTextItem note;
+  note.Text = "Hello";
+  note.Bounds = TPackedRect{150, 100, 190, 112};
+  plot.TextItems.push_back(note);
+  return plot;
+}
+
+class PlotPrinting : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(job_.BeginPrintJob("plot", 1)); }
+  // The frame as drawn on the page: the polyline along its bottom and right edges.
+  std::vector<TPoint> FrameCorners() const {
+    for (const TCall& c : page_.Of("polyline"))
+      if (c.Points.size() == 3 && c.Points[0].Y == c.Points[1].Y && c.Points[1].X == c.Points[2].X) return c.Points;
+    return {};
+  }
+  results::TRecordingDevice device_;
+  results::TPrintJob job_{device_};
+  TPlotRecordingTarget page_;
+};
+
+TEST_F(PlotPrinting, ASmallPlotIsPrintedAtMostEightSeventhsOfItsScreenSizeAndCentred) {
+  const TPlotRecord plot = SmallPlot(300);
+  const TPlotRecord before = plot;
+  const std::int32_t line = job_.PrintLine;
+  ASSERT_TRUE(PrintPlot(job_, page_, plot));
+  // 100 printer pixels per inch: at most 100 * 8 / 7 / 96 = 1.19 printer pixels per screen pixel.
+  const std::vector<TPoint> frame = FrameCorners();
+  ASSERT_EQ(frame.size(), 3u);
+  const std::int32_t width = frame[1].X - frame[0].X, height = frame[0].Y - frame[2].Y;
+  EXPECT_NEAR(width, 300 * 800 / 672.0, 1.5);
+  EXPECT_NEAR(height, 200 * 800 / 672.0, 1.5);
+  // Centred between one and a half left margins and the page's right edge, less a quarter of the right
+  // margin: margins of 50 give (850 + 75 - 357) div 2 - 12.
+  ASSERT_EQ(job_.PrintLeftMargin, 50);
+  ASSERT_EQ(job_.PrintRightMargin, 50);
+  EXPECT_EQ(frame[0].X, (850 + 75 - 357) / 2 - 12);
+  // The line counter moved past the plot: Round(height / line height + 2) lines.
+  const std::int32_t lines = static_cast<std::int32_t>(std::lround(200 * 800 / 672.0 / job_.PrintLineHeight + 2));
+  EXPECT_EQ(job_.PrintLine, line + lines);
+  // Nothing of the window's background (only the frame is filled); the text item re-measured on the page.
+  const std::vector<TCall> fills = page_.Of("fill");
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].Points[0], (TPoint{frame[0].X, frame[2].Y}));
+  const std::vector<std::string> texts = page_.Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Hello"), texts.end());
+  EXPECT_EQ(plot, before);
+}
+
+TEST_F(PlotPrinting, AWidePlotIsScaledToThePrintableWidth) {
+  ASSERT_TRUE(PrintPlot(job_, page_, SmallPlot(2000)));
+  const std::vector<TPoint> frame = FrameCorners();
+  ASSERT_EQ(frame.size(), 3u);
+  const std::int32_t printable = device_.Width - 2 * job_.PrintLeftMargin - job_.PrintRightMargin;
+  EXPECT_LE(frame[1].X - frame[0].X, printable);
+  EXPECT_GE(frame[1].X - frame[0].X, printable - 60) << "the extent reaches past the frame by the text item only";
+  EXPECT_GE(frame[0].X, 0);
+  EXPECT_LE(frame[1].X, device_.Width);
+}
+
+TEST_F(PlotPrinting, TheDescriptionGoesAboveThePlot) {
+  TPlotRecord plot = SmallPlot(300);
+  plot.Settings.Description = "Pump curve";
+  plot.Settings.PrintDescription = 1;
+  const std::int32_t line = job_.PrintLine;
+  ASSERT_TRUE(PrintPlot(job_, page_, plot));
+  const std::vector<TCall> texts = page_.Of("text");
+  const auto description = std::find_if(texts.begin(), texts.end(), [](const TCall& c) { return c.Text == "Pump curve"; });
+  ASSERT_NE(description, texts.end());
+  EXPECT_EQ(description->Points[0].X, job_.PrintLeftMargin);
+  EXPECT_EQ(description->Font.Face, 2) << "Times New Roman";
+  const std::vector<TPoint> frame = FrameCorners();
+  ASSERT_EQ(frame.size(), 3u);
+  EXPECT_GT(frame[2].Y, description->Points[0].Y + job_.PrintLineHeight);
+  const std::int32_t lines = static_cast<std::int32_t>(std::lround(200 * 800 / 672.0 / job_.PrintLineHeight + 2)) + 3;
+  EXPECT_EQ(job_.PrintLine, line + lines);
+}
+
+TEST(PlotDescription, LinesBreakAfterFiftyCharactersAtTheNextBreakOnceTooWide) {
+  const auto width = [](const std::string& s) { return static_cast<std::int32_t>(7 * s.size()); };
+  // Page 700 pixels, margin 50: one line below 100 characters; lines longer than 700 - 150 = 550
+  // pixels (78 characters) end at the next break.
+  const std::string shortText(99, 'a');
+  EXPECT_EQ(DescriptionLines(shortText, 700, 50, width), std::vector<std::string>{shortText});
+  const std::string unbroken = std::string(40, 'b') + " " + std::string(259, 'c');
+  EXPECT_EQ(DescriptionLines(unbroken, 700, 50, width), std::vector<std::string>{unbroken})
+      << "no break after position 50: the whole text in one line";
+  std::string words;
+  for (int k = 0; k < 40; ++k) words += "word" + std::to_string(k % 10) + " ";  // 240 characters
+  const std::vector<std::string> lines = DescriptionLines(words, 700, 50, width);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_GT(width(lines[0]), 550);
+  EXPECT_LE(width(lines[0]), 550 + 7 * 6);
+  EXPECT_EQ(lines[0].back(), ' ');
+  EXPECT_NE(lines[2].front(), ' ');
+  EXPECT_EQ(lines[0] + lines[1] + lines[2], words);
+  EXPECT_TRUE(DescriptionLines("", 700, 50, width).empty());
+}
+
+TEST_F(PlotPrinting, PagesOutsideTheRangeAnd3DPlots) {
+  // A page outside the range: the lines are counted, nothing is drawn.
+  job_.PageIsSelected = false;
+  const std::int32_t line = job_.PrintLine;
+  ASSERT_TRUE(PrintPlot(job_, page_, SmallPlot(300)));
+  EXPECT_TRUE(page_.Calls.empty());
+  EXPECT_GT(job_.PrintLine, line);
+  // A 3-D surface plot is refused and takes no lines.
+  job_.PageIsSelected = true;
+  TPlotRecord surface = SmallPlot(300);
+  surface.Curves[0].Kind = 6;
+  const std::int32_t at = job_.PrintLine;
+  std::string problem;
+  EXPECT_FALSE(PrintPlot(job_, page_, surface, &problem));
+  EXPECT_EQ(problem, "Printing 3-D plots");
+  EXPECT_EQ(job_.PrintLine, at);
+  EXPECT_TRUE(page_.Calls.empty());
+}
+
+}  // namespace
+}  // namespace qor::plots
