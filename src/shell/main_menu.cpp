@@ -331,7 +331,7 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
                          "Tables.DeleteLookup"})
     rule(id, [] { return HasTable(TableLookup) && !DistributableMode; });
   rule("Tables.LinearRegression", [] { return AnyDataTable() && !DistributableMode; });
-  // Plots: no plot window exists until plots are built, so only the items that need none can be on.
+  // Plots: the plot dialogs are not built yet, so their items stay off.
   for (const char* id : {"Plots.XY", "Plots.Bar", "Plots.XYZ"}) rule(id, AnyDataTable);
   for (const char* id : {"Plots.Overlay", "Plots.Modify", "Plots.ModifyAxes", "Plots.Delete", "Plots.CurveFit"})
     rule(id, [] { return false; });
@@ -342,7 +342,7 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
   rule("Windows.Arrays", [] { return HasTable(TableArrays); });
   rule("Windows.LookupTables", [] { return HasTable(TableLookup); });
   rule("Windows.IntegralTables", [] { return HasTable(TableIntegral); });
-  rule("Windows.PlotWindows", [] { return false; });
+  rule("Windows.PlotWindows", [] { return !PlotList.empty(); });
   rule("Windows.Debug", [] { return DebugWindowOpened; });
   rule("Windows.Warnings", [] { return WarningsIssued; });
 }
