@@ -961,5 +961,35 @@ TEST_F(MainWindowTest, SolveWhileRecordingAsksForTheResultsFile) {
   SetMacroRecorder(nullptr);
 }
 
+
+// File > Open of a text problem starts from the defaults: the units, guesses and limits that the previous
+// problem gave its variables of the same names do not carry over.
+TEST_F(MainWindowTest, OpeningATextProblemDropsThePreviousProblemsVariableInformation) {
+  Memo().SetText("x^2 = 4\r\ny = x + 1\r\n");
+  window_->Solve1Click();
+  ASSERT_NE(MainModule, nullptr);
+  const std::int32_t k = LookupVariable("X");
+  ASSERT_GT(k, 0);
+  TVariableInfo* x = MainModule->Variable(k);
+  x->Units = "m";
+  x->Guess = -1;
+  x->Upper = 0;
+  const std::string saved = (folder_ / "first.qor").string();
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(saved));
+  window_->ProblemFile().OpenFileName(Write("second.txt", "x^2 = 4\r\n"));
+  window_->Solve1Click();
+  ASSERT_EQ(ErrorNumber, 0);
+  const std::int32_t again = LookupVariable("X");
+  ASSERT_GT(again, 0);
+  EXPECT_EQ(MainModule->Variable(again)->Units, "");
+  EXPECT_EQ(MainModule->Variable(again)->Upper, Infinity);
+  EXPECT_NEAR(static_cast<double>(MainModule->Variable(again)->Value), 2.0, 1e-9);
+  // the problem file itself keeps them
+  window_->ProblemFile().OpenFileName(saved);
+  const std::int32_t stored = LookupVariable("X");
+  ASSERT_GT(stored, 0);
+  EXPECT_EQ(MainModule->Variable(stored)->Units, "m");
+}
+
 }  // namespace
 }  // namespace qor::shell
