@@ -48,6 +48,9 @@ class TShellService {
   virtual void ResetInsertArrayDialog() = 0;
   // ActiveChildWindow := the Equations window.
   virtual void ActivateEquationsWindow() = 0;
+  // Before a problem file is written: the places of the open child windows go into WindowPlacements.
+  // Without windows there is nothing to record, and WindowPlacements keeps what it holds.
+  virtual void RecordWindowPlaces() {}
 };
 
 // A copy of a text with every line end (CR LF, a lone LF or a lone CR) written as CR LF, with the offset

@@ -233,6 +233,7 @@ bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars
       WriteLibraryForm(w);
       break;
     case TProblemFileForm::Full:
+      if (TShellService* shell = CurrentNeighbours().Shell) shell->RecordWindowPlaces();
       WriteFullForm(w);
       break;
   }

@@ -1,6 +1,7 @@
 #include "settings_dialogs/settings_commands.h"
 
 #include "commands/command_registry.h"
+#include "settings_dialogs/default_info_dialog.h"
 #include "settings_dialogs/preferences_dialog.h"
 #include "settings_dialogs/tolerances_dialog.h"
 #include "settings_dialogs/unit_system_dialog.h"
@@ -45,6 +46,19 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
     else dialog.exec();
   };
   registry.Register(std::move(preferences));
+
+  // Default Info keeps the menu place the shell gave it.
+  commands::TCommandRecord defaults;
+  if (const commands::TCommandRecord* existing = registry.Find("Options.DefaultInfo")) defaults = *existing;
+  defaults.Id = "Options.DefaultInfo";
+  defaults.Menu = "&Options";
+  defaults.Text = "&Default Info...";
+  defaults.Trigger = [w, run] {
+    TDVarInfoDlg dialog(w);
+    if (run) run(dialog);
+    else dialog.exec();
+  };
+  registry.Register(std::move(defaults));
 }
 
 }  // namespace qor::settings_dialogs

@@ -1,4 +1,5 @@
-// The Options menu's settings commands: Unit System (menu item and SI tool button), Stop Criteria and Preferences.
+// The Options menu's settings commands: Unit System (menu item and SI tool button), Stop Criteria,
+// Preferences and Default Info.
 #pragma once
 
 #include <functional>

@@ -27,6 +27,7 @@
 #include "shell/modal_runner.h"
 #include "shell/save_dialog.h"
 #include "shell/unit_info_dialog.h"
+#include "shell/window_places.h"
 
 namespace qor::shell {
 
@@ -127,6 +128,8 @@ void TQOR_D::SetSaveItemCaption(const std::string& caption) {
 }
 
 void TQOR_D::ActivateEquationsWindow() { equations_->BringToFront(); }
+
+void TQOR_D::RecordWindowPlaces() { shell::RecordWindowPlaces(*area_); }
 
 void TQOR_D::CloseResultWindows() {
   if (solution_->Shown()) solution_->Hide();

@@ -83,6 +83,7 @@ class TQOR_D : public QMainWindow, public TShellService {
   void SetSaveItemCaption(const std::string& caption) override;
   void ResetInsertArrayDialog() override {}
   void ActivateEquationsWindow() override;
+  void RecordWindowPlaces() override;
 
   // The Compiling window, the progress dialog and the Warnings window become the engine's (the program
   // does this at start; tests that need the headless forms leave them).

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 
 #include "commands/problem_files.h"
@@ -23,6 +25,8 @@
 #include "shell/equation_form.h"
 #include "shell/modal_runner.h"
 #include "shell/save_dialog.h"
+#include "shell/window_places.h"
+#include "settings_dialogs/save_prompts.h"
 
 namespace fs = std::filesystem;
 
@@ -130,6 +134,10 @@ void TProblemFileCommands::ReadaFile(const std::string& name) {
     frame_.Shell->SetSaveItemCaption(MessageTextOf(msg::Save));
   }
   if (!ControlKeyHeld()) frame_.DiagramUpdate();
+  // A problem file brings its windows back where they stood.
+  arranged_ = complete && ProblemExtension(name) == ".QOR";
+  if (arranged_)
+    if (QMdiArea* area = frame_.Equations->Frame()->mdiArea()) ArrangeWindowsAfterRead(*area);
   ProblemUnchanged = true;
   // the recent-file list: the name moves to the end (newest)
   const QString entry = platform::FromWindows1252(name);
@@ -147,7 +155,8 @@ void TProblemFileCommands::ReadaFile(const std::string& name) {
 void TProblemFileCommands::OpenFileName(const std::string& name) {
   ReadaFile(name);
   if (!ControlKeyHeld()) frame_.InitialCheck();
-  frame_.Equations->BringToFront();
+  // The windows of a problem file stay as it arranged them.
+  if (!arranged_) frame_.Equations->BringToFront();
   frame_.Equations->Memo()->document()->clearUndoRedoStacks();
 }
 
@@ -299,11 +308,20 @@ void TProblemFileCommands::OpenFileItem(int tag) {
 }
 
 void TProblemFileCommands::AutoSaveTimerTimer() {
-  if (SilentMode || DistributableMode) return;
+  if (SilentMode || RecordingMacro || MacroWindowRunning || DDEActive || DistributableMode) return;
   if (FileName.empty()) {
-    // an untitled problem needs a name first; without one autosave stays off
+    // An untitled problem needs a name first: the question comes back until a name is given or
+    // autosave is disabled (the timer then stays stopped until the preferences start it again).
     AutoSaveTimer.stop();
-    return;
+    for (;;) {
+      settings_dialogs::TAutoSaveDlg question(frame_.DialogParent);
+      if (RunModal(question) != QDialog::Accepted) return;
+      SaveAs();
+      if (!FileName.empty()) {
+        AutoSaveTimer.start();
+        return;
+      }
+    }
   }
   AutoSaveFileName = AutoSaveNameOf(FileName);
   commands::WriteAutoSaveCopy(AutoSaveFileName);

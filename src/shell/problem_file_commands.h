@@ -87,6 +87,7 @@ class TProblemFileCommands : public QObject {
   void UpdateCaption();
   TFrame frame_;
   QMenu* fileMenu_ = nullptr;
+  bool arranged_ = false;  // the last file read arranged the windows
   int fixedFileItems_ = 0;
 };
 

@@ -22,6 +22,7 @@
 #include "results/solution_commands.h"
 #include "report_window/report_dialog.h"
 #include "results/solution_form.h"
+#include "settings_dialogs/save_prompts.h"
 #include "settings_dialogs/settings_commands.h"
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
@@ -57,13 +58,16 @@ void ShowSolveResult(TQOR_D& w) {
   }
 }
 
+// The outcome of the last Solve.
+TCompileOutcome lastSolve;
+
 bool Solve(TQOR_D& w, const TCommandRequest& request) {
   ErrorNumber = 0;
   if (w.Calculating) return false;
   TCommandScope scope(w);
   w.Calculating = true;
   w.Solution()->Hide();
-  commands::RunSolve(request);
+  lastSolve = commands::RunSolve(request);
   debug::OpenPendingDebugWindow();
   ShowSolveResult(w);
   w.Calculating = false;
@@ -355,6 +359,12 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = calculation("Calculate.Solve", "&Solve", "F2", TCommandKind::Solve, &Solve);
     Button(r, "SolveButton1", "Solve", "=", "calc");
+    // The user's Solve while a macro is recorded asks where the replay is to save the results (a
+    // played SOLVE line asks nothing).
+    r.Trigger = [w, q = request(TCommandKind::Solve)] {
+      if (Solve(*w, q) && lastSolve.Result <= 0 && SolutionCurrent)
+        settings_dialogs::RecordSaveResultsLine(w, MessageTextOf(msg::SaveSolutionResultsFile), "SaveSolution", RunModal);
+    };
     add(std::move(r));
   }
   {

@@ -16,6 +16,7 @@
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "results/solution_form.h"
+#include "shell/modal_runner.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
@@ -118,7 +119,15 @@ TEST_F(CommandRegistryTest, MacroLinesRunTheCommandsOfTheMenusAndSolveRecordsIts
   ASSERT_NE(solve, nullptr);
   EXPECT_EQ(solve->shortcut(), QKeySequence(Qt::Key_F2));
   window_->Equations()->Memo()->SetText("x = 3\r\ny = x^2 + 1\r\n");
+  // the menu's Solve asks for a results file while recording; Cancel records nothing more
+  int prompts = 0;
+  SetModalRunner([&prompts](QDialog&) {
+    ++prompts;
+    return static_cast<int>(QDialog::Rejected);
+  });
   solve->trigger();
+  SetModalRunner({});
+  EXPECT_EQ(prompts, 1);
   EXPECT_TRUE(window_->Solution()->Listing().contains(QStringLiteral("y = 10")));
   EXPECT_EQ(recorder.Lines, (std::vector<std::string>{"Solve", "Solve"}));
 

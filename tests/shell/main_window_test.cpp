@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QLockFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,12 +41,18 @@
 #include "shell/fatal_exit.h"
 #include "shell/modal_runner.h"
 #include "shell/save_dialog.h"
+#include "settings_dialogs/save_prompts.h"
+#include "core/macro_recording.h"
 #include "files/problem_file.h"
 #include "shell/find_replace.h"
 #include "results/solution_form.h"
 #include "shell/startup.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
+#include "table_windows/table_dialogs.h"
+#include "table_windows/table_menu_commands.h"
+#include "table_windows/table_window.h"
+#include "commands/command_registry.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
@@ -806,6 +814,218 @@ TEST_F(MainWindowTest, SaveAsOffersOlderFormatAndPurgeAndAsksBeforeAnOlderSave) 
   EXPECT_FALSE(hadPurgeBox);
   EXPECT_TRUE(fs::exists(older));
   SetModalRunner({});
+}
+
+
+TEST_F(MainWindowTest, AProblemFileReopensWithItsWindowsWhereTheyStood) {
+  window_->resize(1200, 900);
+  window_->show();
+  Memo().SetText("x = 2\r\ny = x + 1\r\n");
+  results::SetModalDialogRunner([](QDialog& d) {
+    auto& dialog = dynamic_cast<table_windows::TNewTableDlg&>(d);
+    const auto found = dialog.VarList()->findItems(QStringLiteral("x"), Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1);
+    if (!found.empty()) found.front()->setSelected(true);
+    dialog.Include();
+    dialog.Runs()->setValue(3);
+    dialog.accept();
+    return dialog.result();
+  });
+  EXPECT_TRUE(commands::Commands().Trigger("Tables.NewParametric"));
+  results::SetModalDialogRunner({});
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
+  ASSERT_NE(table, nullptr);
+  QMdiSubWindow* equations = window_->Equations()->Frame();
+  QMdiArea* area = window_->Area();
+  const QRect equationsPlace(10, 20, 500, 350), tablePlace(300, 40, 420, 260);
+  equations->setGeometry(equationsPlace);
+  table->Frame()->setGeometry(tablePlace);
+  window_->Equations()->BringToFront();
+  table->BringToFront();
+  const std::string first = (folder_ / "places.qor").string();
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(first));
+
+  // Everything moved and the table closed: reading the file puts the windows back.
+  const auto scramble = [&] {
+    equations->showNormal();
+    equations->setGeometry(200, 200, 300, 300);
+    table->Frame()->setGeometry(0, 0, 200, 200);
+    table->Hide();
+    window_->Equations()->BringToFront();
+  };
+  scramble();
+  window_->ProblemFile().ReadaFile(first);
+  table = table_windows::TableWindow(TableParametric, false);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(equations->geometry(), equationsPlace);
+  EXPECT_EQ(table->Frame()->geometry(), tablePlace);
+  EXPECT_TRUE(equations->isVisible());
+  EXPECT_TRUE(table->Frame()->isVisible());
+  // the table was on top and active, the Equations window below it
+  EXPECT_EQ(area->activeSubWindow(), table->Frame());
+  const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+  EXPECT_GT(stack.indexOf(table->Frame()), stack.indexOf(equations));
+  EXPECT_EQ(ActiveChildWindow, TagParametric);
+
+  // The Equations window maximised and active, the table closed.
+  table->Hide();
+  window_->Equations()->BringToFront();
+  equations->showMaximized();
+  const std::string second = (folder_ / "maximised.qor").string();
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(second));
+  EXPECT_EQ(ActiveChildWindow, TagEquations);
+  EXPECT_TRUE(WindowPlacements[TagEquations].Maximized);
+  scramble();
+  table->BringToFront();
+  window_->ProblemFile().OpenFileName(second);
+  EXPECT_TRUE(equations->isMaximized());
+  EXPECT_EQ(area->activeSubWindow(), equations);
+  EXPECT_FALSE(table_windows::TableWindow(TableParametric, false)->Frame()->isVisible());
+  equations->showNormal();
+  EXPECT_EQ(equations->geometry(), equationsPlace);
+
+  // A file that stored no window at all still shows the Equations window.
+  for (TWindowPlacement& p : WindowPlacements) p = TWindowPlacement{};
+  window_->Equations()->Hide();
+  ASSERT_TRUE(SaveProblemFile((folder_ / "none.qor").string(), false, false, false));
+  window_->Equations()->Hide();
+  window_->ProblemFile().ReadaFile((folder_ / "none.qor").string());
+  EXPECT_TRUE(equations->isVisible());
+}
+
+
+// Autosave of an untitled problem asks for a name: a cancelled Save As asks again, Disable Autosave
+// leaves the timer stopped, and a name given starts the timer again.
+TEST_F(MainWindowTest, AutosaveOfAnUntitledProblemAsksForAName) {
+  Memo().SetText("x = 2\r\n");
+  window_->ProblemFile().FileName.clear();
+  std::vector<int> questionAnswers;
+  std::vector<std::string> saveNames;  // "" cancels the Save As dialog
+  int questions = 0;
+  SetModalRunner([&](QDialog& d) {
+    if (auto* question = dynamic_cast<settings_dialogs::TAutoSaveDlg*>(&d)) {
+      ++questions;
+      EXPECT_EQ(question->windowTitle(), QStringLiteral("Message from  AutoSave"));
+      if (questionAnswers.empty()) return static_cast<int>(QDialog::Rejected);
+      const int answer = questionAnswers.front();
+      questionAnswers.erase(questionAnswers.begin());
+      return answer;
+    }
+    auto* save = dynamic_cast<TMySaveDialog*>(&d);
+    if (save == nullptr || saveNames.empty()) return static_cast<int>(QDialog::Rejected);
+    const std::string name = saveNames.front();
+    saveNames.erase(saveNames.begin());
+    if (name.empty()) return static_cast<int>(QDialog::Rejected);
+    save->selectFile(QString::fromStdString(name));
+    return static_cast<int>(QDialog::Accepted);
+  });
+  window_->ProblemFile().AutoSaveTimer.start(60'000);
+  // Save File As..., the save cancelled, the question again, Disable Autosave.
+  questionAnswers = {QDialog::Accepted, QDialog::Rejected};
+  saveNames = {""};
+  window_->ProblemFile().AutoSaveTimerTimer();
+  EXPECT_EQ(questions, 2);
+  EXPECT_FALSE(window_->ProblemFile().AutoSaveTimer.isActive());
+  EXPECT_TRUE(window_->ProblemFile().FileName.empty());
+  // Save File As... with a name: the problem is saved and autosave runs again.
+  questions = 0;
+  const std::string named = (folder_ / "named.qor").string();
+  questionAnswers = {QDialog::Accepted};
+  saveNames = {named};
+  window_->ProblemFile().AutoSaveTimerTimer();
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(window_->ProblemFile().FileName, named);
+  EXPECT_TRUE(fs::exists(named));
+  EXPECT_TRUE(window_->ProblemFile().AutoSaveTimer.isActive());
+  // While a macro is recorded autosave does nothing.
+  window_->ProblemFile().FileName.clear();
+  questions = 0;
+  RecordingMacro = true;
+  window_->ProblemFile().AutoSaveTimerTimer();
+  RecordingMacro = false;
+  EXPECT_EQ(questions, 0);
+  SetModalRunner({});
+}
+
+// A Solve while a macro is recorded asks where the replay saves the solution and records that line.
+TEST_F(MainWindowTest, SolveWhileRecordingAsksForTheResultsFile) {
+  THeadlessMacroRecorder recorder;
+  SetMacroRecorder(&recorder);
+  RecordingMacro = true;
+  Memo().SetText("x = 2\r\n");
+  struct TAnswer {
+    const char* file;
+    bool append;
+    bool ok;
+    const char* line;  // the line recorded after "Solve" ("" none)
+  };
+  const TAnswer answers[] = {
+      {"/tmp/R.TXT", true, true, "SaveSolution /tmp/R.TXT  /APPEND"},
+      {"/tmp/R.TXT", false, true, "SaveSolution /tmp/R.TXT"},
+      {"/tmp/R.TXT", true, false, ""},
+  };
+  for (const TAnswer& a : answers) {
+    SCOPED_TRACE(a.line);
+    recorder.Lines.clear();
+    QString caption;
+    SetModalRunner([&](QDialog& d) {
+      auto* prompt = dynamic_cast<settings_dialogs::TSaveAppendDlg*>(&d);
+      if (prompt == nullptr) return static_cast<int>(QDialog::Rejected);
+      caption = prompt->windowTitle();
+      prompt->FileNameEdit->setText(QString::fromLatin1(a.file));
+      prompt->doAppendCB->setChecked(a.append);
+      if (!a.ok) return static_cast<int>(QDialog::Rejected);
+      prompt->accept();
+      return prompt->result();
+    });
+    EXPECT_TRUE(commands::Commands().Trigger("Calculate.Solve"));
+    EXPECT_EQ(caption, QStringLiteral("Save Solution Results in File"));
+    ASSERT_GE(recorder.Lines.size(), 1u);
+    EXPECT_EQ(recorder.Lines[0], "Solve");
+    if (*a.line == 0) {
+      EXPECT_EQ(recorder.Lines.size(), 1u);
+    } else {
+      ASSERT_EQ(recorder.Lines.size(), 2u);
+      EXPECT_EQ(recorder.Lines[1], a.line);
+    }
+  }
+  // OK without a file name keeps the prompt open.
+  settings_dialogs::TSaveAppendDlg prompt(nullptr, QStringLiteral("Save Solution Results in File"));
+  prompt.accept();
+  EXPECT_NE(prompt.result(), QDialog::Accepted);
+  SetModalRunner({});
+  RecordingMacro = false;
+  SetMacroRecorder(nullptr);
+}
+
+
+// File > Open of a text problem starts from the defaults: the units, guesses and limits that the previous
+// problem gave its variables of the same names do not carry over.
+TEST_F(MainWindowTest, OpeningATextProblemDropsThePreviousProblemsVariableInformation) {
+  Memo().SetText("x^2 = 4\r\ny = x + 1\r\n");
+  window_->Solve1Click();
+  ASSERT_NE(MainModule, nullptr);
+  const std::int32_t k = LookupVariable("X");
+  ASSERT_GT(k, 0);
+  TVariableInfo* x = MainModule->Variable(k);
+  x->Units = "m";
+  x->Guess = -1;
+  x->Upper = 0;
+  const std::string saved = (folder_ / "first.qor").string();
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(saved));
+  window_->ProblemFile().OpenFileName(Write("second.txt", "x^2 = 4\r\n"));
+  window_->Solve1Click();
+  ASSERT_EQ(ErrorNumber, 0);
+  const std::int32_t again = LookupVariable("X");
+  ASSERT_GT(again, 0);
+  EXPECT_EQ(MainModule->Variable(again)->Units, "");
+  EXPECT_EQ(MainModule->Variable(again)->Upper, Infinity);
+  EXPECT_NEAR(static_cast<double>(MainModule->Variable(again)->Value), 2.0, 1e-9);
+  // the problem file itself keeps them
+  window_->ProblemFile().OpenFileName(saved);
+  const std::int32_t stored = LookupVariable("X");
+  ASSERT_GT(stored, 0);
+  EXPECT_EQ(MainModule->Variable(stored)->Units, "m");
 }
 
 }  // namespace

@@ -240,9 +240,17 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
     }
   }
   Preferences = savedPreferences;
+  // Options > Default Info opens its dialog.
   headless_->boxes.clear();
-  window_->DefaultInfo1Click();
-  EXPECT_EQ(LastBox(), "The Default Variable Information dialog is not built yet.");
+  title.clear();
+  SetModalRunner([&](QDialog& d) {
+    title = d.windowTitle();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  EXPECT_TRUE(commands::Commands().Trigger("Options.DefaultInfo"));
+  SetModalRunner(previous);
+  EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
+  EXPECT_EQ(title, QStringLiteral("Default Variable Information"));
   // the Residuals button shows its window
   headless_->boxes.clear();
   QAction* residuals = window_->ToolButton(QStringLiteral("ResButton"));

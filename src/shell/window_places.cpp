@@ -1,0 +1,147 @@
+#include "shell/window_places.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <QList>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "core/globals.h"
+#include "platform/widgets/gform.h"
+#include "plots/plot_window.h"
+#include "table_windows/table_menu_commands.h"
+#include "table_windows/table_window.h"
+
+namespace qor::shell {
+
+namespace {
+
+// The stored rectangle is the window's place moved by the frame's border and caption (4 and 42 pixels),
+// as windows stood in the files of older versions.
+constexpr int BorderOffset = 4;
+constexpr int CaptionOffset = 42;
+
+struct TTableTag {
+  std::int32_t Kind;
+  int Tag;
+};
+constexpr TTableTag TableTags[] = {{1, TagParametric}, {2, TagLookup}, {3, TagArrays}, {4, TagIntegral}};
+
+QMdiSubWindow* FrameOfTag(QMdiArea& area, int tag) {
+  for (QMdiSubWindow* sub : area.subWindowList())
+    if (TagOfSubWindow(sub) == tag) return sub;
+  return nullptr;
+}
+
+void ShowOnTop(QMdiArea& area, QMdiSubWindow* sub) {
+  if (auto* form = qobject_cast<TGForm*>(sub->widget())) {
+    form->BringToFront();
+    return;
+  }
+  sub->show();
+  sub->raise();
+  area.setActiveSubWindow(sub);
+}
+
+void HideWindow(QMdiSubWindow* sub) {
+  if (auto* form = qobject_cast<TGForm*>(sub->widget())) form->Hide();
+  else sub->hide();
+}
+
+}  // namespace
+
+int TagOfSubWindow(const QMdiSubWindow* sub) {
+  if (sub == nullptr || sub->widget() == nullptr) return 0;
+  if (const auto* form = qobject_cast<const TGForm*>(sub->widget())) return form->Tag();
+  if (qobject_cast<const plots::TPlotForm*>(sub->widget()) != nullptr) return TagPlot;
+  return 0;
+}
+
+void RecordWindowPlaces(QMdiArea& area) {
+  for (TWindowPlacement& p : WindowPlacements) p = TWindowPlacement{};
+  // The stacking value is the 1-based position from the top among all child windows.
+  QList<QMdiSubWindow*> stack = area.subWindowList(QMdiArea::StackingOrder);
+  std::reverse(stack.begin(), stack.end());
+  for (qsizetype i = 0; i < stack.size(); ++i) {
+    QMdiSubWindow* sub = stack[i];
+    const int tag = TagOfSubWindow(sub);
+    if (tag < 1 || tag > TagDebug) continue;
+    TWindowPlacement& p = WindowPlacements[static_cast<std::size_t>(tag)];
+    const auto* form = qobject_cast<const TGForm*>(sub->widget());
+    const bool shown = sub->isVisible() && (form == nullptr || form->Shown());
+    // A maximised window keeps its place as the place it returns to.
+    QRect g = sub->geometry();
+    if (sub->isMaximized()) {
+      area.setUpdatesEnabled(false);
+      sub->showNormal();
+      g = sub->geometry();
+      sub->showMaximized();
+      area.setUpdatesEnabled(true);
+    }
+    p.Exists = true;
+    p.Shown = shown;
+    p.Maximized = sub->isMaximized();
+    p.Left = static_cast<std::int16_t>(std::clamp(g.x() + BorderOffset, -32000, 32000));
+    p.Top = static_cast<std::int16_t>(std::clamp(g.y() + CaptionOffset, -32000, 32000));
+    p.Right = static_cast<std::int16_t>(std::clamp(g.x() + BorderOffset + g.width(), -32000, 32000));
+    p.Bottom = static_cast<std::int16_t>(std::clamp(g.y() + CaptionOffset + g.height(), -32000, 32000));
+    p.ZOrder = shown ? static_cast<std::int32_t>(i + 1) : 0;
+  }
+  QMdiSubWindow* active = area.activeSubWindow() != nullptr ? area.activeSubWindow() : area.currentSubWindow();
+  const int tag = TagOfSubWindow(active);
+  ActiveChildWindow = tag >= 1 && active->isVisible() ? tag : 1;
+}
+
+void ArrangeWindowsAfterRead(QMdiArea& area) {
+  const bool maximize = ActiveChildWindow >= 1 && ActiveChildWindow <= TagDebug &&
+                        WindowPlacements[static_cast<std::size_t>(ActiveChildWindow)].Maximized;
+  // Table windows that are to show are made for the tables read.
+  for (const TTableTag& t : TableTags)
+    if (WindowPlacements[static_cast<std::size_t>(t.Tag)].ZOrder > 0) table_windows::TableWindow(t.Kind, true);
+  for (QMdiSubWindow* sub : area.subWindowList()) {
+    const int tag = TagOfSubWindow(sub);
+    if (tag < 1 || tag > TagDebug) continue;
+    if (sub->isMaximized()) sub->showNormal();
+    if (tag != TagDebug) {
+      const TWindowPlacement& p = WindowPlacements[static_cast<std::size_t>(tag)];
+      const int width = p.Right - p.Left, height = p.Bottom - p.Top;
+      if (width > 50 && height > 50)
+        sub->setGeometry(std::max(0, p.Left - BorderOffset), std::max(0, p.Top - CaptionOffset), width, height);
+    }
+    HideWindow(sub);
+  }
+  std::int32_t stacking[TagDebug + 1] = {};
+  for (int tag = 1; tag <= TagDebug; ++tag) stacking[tag] = WindowPlacements[static_cast<std::size_t>(tag)].ZOrder;
+  bool tooBig = false, anyShown = false;
+  const QSize room = area.viewport()->size();
+  for (int pick = 0; pick < 10; ++pick) {
+    int best = 0;
+    for (int tag = 1; tag <= TagDebug; ++tag)
+      if (stacking[tag] > 0 && (best == 0 || stacking[tag] > stacking[best])) best = tag;
+    if (best == 0) break;
+    stacking[best] = 0;
+    QMdiSubWindow* sub = FrameOfTag(area, best);
+    if (sub == nullptr) continue;
+    ShowOnTop(area, sub);
+    anyShown = true;
+    if (sub->height() > room.height() || sub->widget()->width() > room.width()) tooBig = true;
+  }
+  if (!anyShown)
+    if (QMdiSubWindow* equations = FrameOfTag(area, TagEquations)) ShowOnTop(area, equations);
+  QMdiSubWindow* top = area.activeSubWindow();
+  const int topTag = TagOfSubWindow(top);
+  ActiveChildWindow = topTag >= 1 ? topTag : 1;
+  if (tooBig) {
+    area.cascadeSubWindows();
+  } else if (maximize && top != nullptr && top->isVisible()) {
+    top->showMaximized();
+  }
+  for (int tag = 1; tag <= TagDebug; ++tag) {
+    QMdiSubWindow* sub = FrameOfTag(area, tag);
+    TWindowPlacement& p = WindowPlacements[static_cast<std::size_t>(tag)];
+    p.Maximized = sub != nullptr && sub->isMaximized();
+  }
+}
+
+}  // namespace qor::shell
