@@ -22,6 +22,7 @@
 #include "compiler/compile_driver.h"
 #include "compiler/compiling_window.h"
 #include "driver/error_display.h"
+#include "driver/equation_library.h"
 #include "driver/include_services.h"
 #include "driver/integral_table_setup.h"
 #include "driver/solve_dispatch.h"
@@ -150,6 +151,7 @@ TEngine StartEngine(const TEngineOptions& options) {
   InstallLookupFileReader();
   OpenLookupFileHook = &OpenLookupFile;
   InstallIncludeServices();
+  InstallEquationLibraryLoader();
   if (!options.DataFolder.empty()) ProgramFolder = options.DataFolder;
   if (options.SystemLocale && engine.Headless != nullptr) {
     const QLocale locale = QLocale::system();
@@ -179,7 +181,7 @@ TEngine StartEngine(const TEngineOptions& options) {
   if (options.Windows != nullptr) engine.ReplacedWindows = InstallWindows(*options.Windows);
   if (options.Libraries && !ProgramFolder.empty()) {
     ReleaseExternalRoutines();
-    ReadExternals();
+    ReadExternals(options.UserLibraryFolder);
   }
   return engine;
 }
