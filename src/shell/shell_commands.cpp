@@ -25,6 +25,7 @@
 #include "settings_dialogs/settings_commands.h"
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
+#include "shell/insert_array_dialog.h"
 #include "shell/library_commands.h"
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
@@ -552,6 +553,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   registry.AddToolButton("Help.Index", true);
   table_windows::RegisterTableCommands(registry, window.Area());
   RegisterLibraryCommands(registry, window);
+  RegisterInsertArrayCommands(registry, window);
 
   ArrangeMainMenu(registry, window);
 }
