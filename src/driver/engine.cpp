@@ -181,7 +181,8 @@ TEngine StartEngine(const TEngineOptions& options) {
   if (options.Windows != nullptr) engine.ReplacedWindows = InstallWindows(*options.Windows);
   if (options.Libraries && !ProgramFolder.empty()) {
     ReleaseExternalRoutines();
-    ReadExternals(options.UserLibraryFolder);
+    // USERLIB of the data folder, then the user-library folder (line 2 of the folder list) when there is one.
+    ReadExternals(FolderList.size() > 1 ? FolderList[1] : std::string());
   }
   return engine;
 }

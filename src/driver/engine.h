@@ -78,8 +78,6 @@ struct TEngineOptions {
   // The start-up library scan: the JANAF procedure when its data file lies in the data folder, then the
   // libraries of the data folder's USERLIB (the routines of an earlier start are forgotten first).
   bool Libraries = true;
-  // The user-library folder scanned after USERLIB (line 2 of the folder list; empty: none).
-  std::string UserLibraryFolder;
   // The windowed forms of the platform services (installed in place of the headless ones, which
   // HeadlessServices then leaves out).
   void (*PlatformServices)() = nullptr;
@@ -103,15 +101,6 @@ struct TEngineOptions {
     options.FunctionTable = options.SubstanceTable = options.Units = options.Constants = false;
     options.MainProgram = options.Solver = options.Libraries = false;
     options.Locale = options.Defaults = false;
-    return options;
-  }
-  // Only the start-up library scan (with the program's windows made, so that equation libraries compile
-  // through its Equations window and leave its text as it was).
-  static TEngineOptions LibrariesOnly(std::string userLibraryFolder) {
-    TEngineOptions options = HeadlessOnly();
-    options.HeadlessServices = false;
-    options.Libraries = true;
-    options.UserLibraryFolder = std::move(userLibraryFolder);
     return options;
   }
   // Only the services of a window that has just been made: the engine as started stays as it is.

@@ -202,7 +202,12 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
     equations.Memo()->SetSelection(0, 0);
   }
   // The user libraries of USERLIB and of the user-library folder, before the start problem opens.
-  StartEngine(TEngineOptions::LibrariesOnly(FolderList.size() > 1 ? FolderList[1] : std::string()));
+  {
+    TEngineOptions libraries = TEngineOptions::HeadlessOnly();
+    libraries.HeadlessServices = false;
+    libraries.Libraries = true;
+    StartEngine(libraries);
+  }
   ProblemUnchanged = true;
   if (!line.SilentMode && !line.FirstParameter.empty() && !line.HiddenMode && !DistributableMode) {
     window->ProblemFile().ReadaFile(line.FirstParameter);
