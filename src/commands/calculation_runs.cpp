@@ -116,4 +116,6 @@ TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request) {
   return SolveTableCommand(table, first, last);
 }
 
+void CheckEquationsIfNeeded(bool update) { CheckIfNeeded(update); }
+
 }  // namespace qor::commands

@@ -259,7 +259,7 @@ void LoadExternalDll(const std::string& folder, const std::string& fileName) {
 
 void SetEquationLibraryLoader(TEquationLibraryLoader loader) { g_equationLibraryLoader = loader; }
 
-void LoadLibraryFile(const std::string& path) {
+void LoadLibraryFile(const std::string& path, bool noReloadPrompt) {
   const fs::path file(path);
   const std::string folder = file.has_parent_path() ? file.parent_path().string() : fs::current_path().string();
   const std::string name = file.filename().string();
@@ -273,7 +273,7 @@ void LoadLibraryFile(const std::string& path) {
   } else if (extension == ".DLF") {
     AddExternalFunction(folder, name, {}, nullptr, {});
   } else if (g_equationLibraryLoader != nullptr) {
-    g_equationLibraryLoader(path);
+    g_equationLibraryLoader(path, noReloadPrompt);
   } else {
     MessageText = "The equation library " + name + " cannot be loaded: equation libraries are not built yet.";
     ErrorNumber = msg::TextInMessageText;
@@ -318,7 +318,7 @@ void ScanFileType(const std::string& folder, const std::string& extension) {
       }
     }
     ErrorNumber = 0;
-    LoadLibraryFile(key);
+    LoadLibraryFile(key, false);
     ShowLoadFailure();
     ErrorNumber = 0;
   }
@@ -333,6 +333,8 @@ void ScanFolder(const std::string& folder) {
 bool LoadLibraryFolder(const std::string& folder) {
   std::error_code ec;
   if (folder.empty() || !fs::is_directory(folder, ec)) return false;
+  // Ctrl held at start-up loads no user library (and LibraryManager.txt is left as it is).
+  if (ControlKeyDown()) return false;
   ScanFolder(folder);
   std::vector<std::string> subfolders;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {

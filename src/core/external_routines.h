@@ -63,6 +63,9 @@ inline std::int32_t ExternalFunctionCount = 0;
 inline std::int32_t ExternalProcedureCount = 0;
 // Upper-cased file names of the multi-routine libraries that registered a routine.
 inline std::vector<std::string> ExternalLibraryFileList;
+// One entry per equation library that brought more than one routine or unit: its path, followed by
+// character 1 and its help file when it has one.
+inline std::vector<std::string> LibraryFileList;
 // LibraryManager.txt governs the start-up scan.
 inline bool LibraryManagerInUse = false;
 inline constexpr const char* LibraryManagerFileName = "LibraryManager.txt";
@@ -106,13 +109,16 @@ inline constexpr const char* FluidLibraryProcedureName = "VEZUREZ6";
 // cannot be loaded).
 void LoadExternalDll(const std::string& folder, const std::string& fileName);
 // Loads one library file by its extension (.dlf, .dlp, .fdl, .dll; an equation library through the
-// equation-library loader). Errors in ErrorNumber.
-void LoadLibraryFile(const std::string& path);
+// equation-library loader). An equation library that is loaded already is loaded again only when the
+// user agrees to the reload question; with noReloadPrompt it is skipped without a question. Errors in
+// ErrorNumber.
+void LoadLibraryFile(const std::string& path, bool noReloadPrompt = true);
 // The loader of equation libraries (.lib), installed by the part of the program that compiles them.
-using TEquationLibraryLoader = void (*)(const std::string& path);
+using TEquationLibraryLoader = void (*)(const std::string& path, bool noReloadPrompt);
 void SetEquationLibraryLoader(TEquationLibraryLoader loader);
 // Scans one folder and its direct subfolders (not those whose names begin with "."); each failure shows
-// its own message box and the scan goes on. False when the folder cannot be entered.
+// its own message box and the scan goes on. False when the folder cannot be entered or the Ctrl key is
+// held (nothing is loaded then).
 bool LoadLibraryFolder(const std::string& folder);
 // The start-up scan: USERLIB of ProgramFolder with LibraryManager.txt, then the user-library folder. The
 // VEZUREZ6 procedure is registered first, then the JANAF procedure when its data file lies in

@@ -24,6 +24,7 @@
 #include "compiler/compile_driver.h"
 #include "compiler/compiling_window.h"
 #include "driver/error_display.h"
+#include "driver/equation_library.h"
 #include "driver/include_services.h"
 #include "driver/integral_table_setup.h"
 #include "driver/solve_dispatch.h"
@@ -158,6 +159,7 @@ TEngine StartEngine(const TEngineOptions& options) {
   InstallLookupFileReader();
   OpenLookupFileHook = &OpenLookupFile;
   InstallIncludeServices();
+  InstallEquationLibraryLoader();
   if (!options.DataFolder.empty()) ProgramFolder = options.DataFolder;
   if (options.SystemLocale && engine.Headless != nullptr) {
     const QLocale locale = QLocale::system();
@@ -187,7 +189,8 @@ TEngine StartEngine(const TEngineOptions& options) {
   if (options.Windows != nullptr) engine.ReplacedWindows = InstallWindows(*options.Windows);
   if (options.Libraries && !ProgramFolder.empty()) {
     ReleaseExternalRoutines();
-    ReadExternals();
+    // USERLIB of the data folder, then the user-library folder (line 2 of the folder list) when there is one.
+    ReadExternals(FolderList.size() > 1 ? FolderList[1] : std::string());
   }
   return engine;
 }

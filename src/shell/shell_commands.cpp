@@ -26,6 +26,8 @@
 #include "settings_dialogs/settings_commands.h"
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
+#include "shell/insert_array_dialog.h"
+#include "shell/library_commands.h"
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
 #include "shell/table_calculation_commands.h"
@@ -563,6 +565,8 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   registry.AddToolButton("Help.Index", true);
   table_windows::RegisterTableCommands(registry, window.Area(), [w] { return w->ProblemFile().FileName; });
   RegisterTableCalculationCommands(registry, window);
+  RegisterLibraryCommands(registry, window);
+  RegisterInsertArrayCommands(registry, window);
 
   ArrangeMainMenu(registry, window);
 }

@@ -152,6 +152,8 @@ int RunProgram(int argc, char** argv) {
   // unsupported decimal separator) are shown; a missing defaults file ends the program.
   options.PlatformServices = &platform::InstallQtServices;
   options.HeadlessServices = false;
+  // The user libraries load once the windows exist (StartMainWindow).
+  options.Libraries = false;
   if (StartEngine(options).MustEnd) return 0;
   InstallFatalExitHandler();
 
@@ -198,6 +200,13 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
     equations.BringToFront();
     equations.Memo()->setFocus();
     equations.Memo()->SetSelection(0, 0);
+  }
+  // The user libraries of USERLIB and of the user-library folder, before the start problem opens.
+  {
+    TEngineOptions libraries = TEngineOptions::HeadlessOnly();
+    libraries.HeadlessServices = false;
+    libraries.Libraries = true;
+    StartEngine(libraries);
   }
   ProblemUnchanged = true;
   if (!line.SilentMode && !line.FirstParameter.empty() && !line.HiddenMode && !DistributableMode) {

@@ -1,0 +1,53 @@
+// Insert/Modify Array: a grid of the values of a one- or two-dimensional array, written into the Equations
+// window as a marked block of assignment equations (shell/array_block.h). Opened on an array that has
+// such a block, it shows the values its equations set and replaces the block.
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+#include "commands/command_registry.h"
+
+class QComboBox;
+class QSpinBox;
+class QTableWidget;
+
+namespace qor::shell {
+
+class TQOR_D;
+
+class TInsertArrayDlg : public QDialog {
+ public:
+  TInsertArrayDlg(QWidget* parent, std::string equationsText);
+  // The Equations text with the block written (valid after OK).
+  const std::string& ResultText() const { return result_; }
+  QComboBox* ArrayNameList() const { return names_; }
+  QSpinBox* RowEdit() const { return rows_; }
+  QSpinBox* ColEdit() const { return columns_; }
+  QTableWidget* Grid() const { return grid_; }
+  // Loads the values of the array of that name from the current program unit's variables.
+  void LoadArray(const std::string& name);
+  // OK: validates the name and writes the block; the dialog stays open after a refused name.
+  void OKBtnClick();
+
+ private:
+  void ResizeGrid(int rows, int columns);
+  void WriteHeaders();
+
+  std::string text_;
+  std::string result_;
+  QComboBox* names_ = nullptr;
+  QSpinBox* rows_ = nullptr;
+  QSpinBox* columns_ = nullptr;
+  QTableWidget* grid_ = nullptr;
+};
+
+// The Edit menu's Insert/Modify Array: the equations are checked when they changed, then the dialog.
+void InsertModifyArray(TQOR_D& window);
+// Registers Edit > Insert/Modify Array.
+void RegisterInsertArrayCommands(commands::TCommandRegistry& registry, TQOR_D& window);
+// The array name last confirmed (kept for the next use).
+inline std::string LastArrayName;
+
+}  // namespace qor::shell

@@ -1,0 +1,94 @@
+#include "shell/library_commands.h"
+
+#include <QFileDialog>
+
+#include "core/external_routines.h"
+#include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/messages.h"
+#include "core/problem_reset.h"
+#include "core/substance_table.h"
+#include "core/text_helpers.h"
+#include "platform/text_codec.h"
+#include "results/solution_form.h"
+#include "shell/equation_form.h"
+#include "shell/main_window.h"
+#include "shell/modal_runner.h"
+
+namespace qor::shell {
+
+namespace {
+
+// The error of ErrorNumber as a box; it is then cleared.
+void ShowLoadError() {
+  std::string text;
+  GetMessageText(0, ErrorNumber, text);
+  ShowMessageBox(text, MsgError, true);
+}
+
+void ChooseAndLoad(TQOR_D& w) {
+  QFileDialog dialog(&w, QStringLiteral("Load Library"));
+  dialog.setObjectName(QStringLiteral("LoadLibDlg"));
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setNameFilters({QStringLiteral("Libraries (*.lib *.LIB *.dlf *.DLF *.dlp *.DLP *.fdl *.FDL *.dll *.DLL *.so *.SO "
+                                        "*.mhe *.MHE *.idg *.IDG)"),
+                         QStringLiteral("All files (*)")});
+  if (!FolderList.empty() && !FolderList[0].empty()) dialog.setDirectory(platform::FromWindows1252(FolderList[0]));
+  if (RunModal(dialog) != QDialog::Accepted) return;
+  std::vector<std::string> files;
+  for (const QString& file : dialog.selectedFiles()) files.push_back(platform::ToWindows1252(file));
+  if (!files.empty()) LoadLibraries(w, files);
+}
+
+}  // namespace
+
+bool LoadLibraries(TQOR_D& w, const std::vector<std::string>& files) {
+  if (files.empty()) return false;
+  SolutionCurrent = false;
+  w.Solution()->Hide();
+  ErrorNumber = 0;
+  bool ok = true;
+  for (const std::string& file : files) {
+    RecordMacroLine("LoadLib " + file);
+    const std::string extension = UpperExtension(file);
+    ErrorNumber = 0;
+    if (extension == ".MHE" || extension == ".IDG") {
+      RegisterPropertyFile(file);
+    } else {
+      LoadLibraryFile(file, false);
+    }
+    if (ErrorNumber > 0) {
+      ShowLoadError();
+      ok = false;
+      break;
+    }
+  }
+  const std::int32_t error = ErrorNumber;
+  ClearCompiledEquations();
+  DisposeRoutines();
+  EquationsChecked = false;
+  ErrorNumber = error;
+  LoadingLibrary = false;
+  TEquationForm& equations = *w.Equations();
+  equations.Show();
+  equations.Memo()->viewport()->update();
+  return ok;
+}
+
+void RegisterLibraryCommands(commands::TCommandRegistry& registry, TQOR_D& window) {
+  TQOR_D* w = &window;
+  const commands::TCommandRecord* existing = registry.Find("File.LoadLibrary");
+  commands::TCommandRecord r = existing != nullptr ? *existing : commands::TCommandRecord{};
+  r.Id = "File.LoadLibrary";
+  r.Trigger = [w] { ChooseAndLoad(*w); };
+  r.Run = [w](const commands::TCommandRequest& q) {
+    if (q.File.empty()) {
+      ChooseAndLoad(*w);
+      return true;
+    }
+    return LoadLibraries(*w, {q.File});
+  };
+  registry.Register(std::move(r));
+}
+
+}  // namespace qor::shell
