@@ -116,6 +116,4 @@ TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request) {
   return SolveTableCommand(table, first, last);
 }
 
-void CheckEquationsIfNeeded(bool update) { CheckIfNeeded(update); }
-
 }  // namespace qor::commands

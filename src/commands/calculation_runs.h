@@ -21,8 +21,5 @@ TCompileOutcome RunMinMax(const TCommandRequest& request);
 TCompileOutcome CompileForUncertainty(const TCommandRequest& request);
 // Solve Table: the Parametric table's runs (every run of the current table when the request names none).
 TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request);
-// The check that commands needing the compiled variables run first: the equations are compiled in check
-// mode when they changed (with update, the one-unknown equations are solved too). ErrorNumber tells.
-void CheckEquationsIfNeeded(bool update);
 
 }  // namespace qor::commands

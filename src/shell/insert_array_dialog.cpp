@@ -14,7 +14,7 @@
 #include <cctype>
 #include <set>
 
-#include "commands/calculation_runs.h"
+#include "driver/window_services.h"
 #include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -214,7 +214,7 @@ void TInsertArrayDlg::OKBtnClick() {
 void InsertModifyArray(TQOR_D& window) {
   ErrorNumber = 0;
   TOwnerDrawMemo* memo = window.Equations()->Memo();
-  if (ImplicitCheck) commands::CheckEquationsIfNeeded(true);
+  if (ImplicitCheck) CheckEquationsIfChanged(true);
   memo->document()->clearUndoRedoStacks();
   ImplicitCheck = false;
   if (ErrorNumber != 0) return;
