@@ -24,6 +24,7 @@
 #include "core/services.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
+#include "printing/print_dialog.h"
 #include "results/modal_dialog.h"
 #include "table_windows/table_dialogs.h"
 #include "table_windows/table_item_model.h"
@@ -283,7 +284,16 @@ void TTableWindow::ShowCellMenu(const QPoint& pos) {
   menu.addAction(QStringLiteral("Cut"), QKeySequence::Cut, this, [this] { CutCells(); })->setEnabled(editable);
   menu.addAction(QStringLiteral("Copy"), QKeySequence::Copy, this, [this] { CopyCells(false); });
   menu.addAction(QStringLiteral("Paste"), QKeySequence::Paste, this, [this] { PasteCells(); })->setEnabled(editable);
+  menu.addSeparator();
+  menu.addAction(QStringLiteral("Print Selection"), this, [this] { PrintSelection(); });
   menu.exec(grid_->viewport()->mapToGlobal(pos));
+}
+
+void TTableWindow::PrintSelection(const std::function<bool(QPrinter&)>& chooser) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !CommitEdit()) return;
+  if (!StoreSelection()) form->Selection = {};
+  printing::PrintTableSelectionCommand(this, kind_, chooser);
 }
 
 void TTableWindow::ShowRowMenu(const QPoint& pos) {
