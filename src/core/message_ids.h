@@ -573,5 +573,7 @@ inline constexpr std::int32_t NotNumberEnterNumerical = 2083;
 inline constexpr std::int32_t NotLoadedProblemLoads = 2091;
 inline constexpr std::int32_t UnitCheckListingDebug = 2097;
 inline constexpr std::int32_t NotBuiltYet = 2099;
+inline constexpr std::int32_t DistributableProgramCannotWritten = 2148;
+inline constexpr std::int32_t ProgramFileCarriesDamaged = 2149;
 
 }  // namespace qor::msg

@@ -701,6 +701,8 @@ constexpr TMessageEntry kMessageTable[] = {
     {2091, "%%1 was not loaded: a problem loads external routines only from the user-library folder (USERLIB) of the program.  Load it with Load Library, or place it in USERLIB."},
     {2097, "The unit-check listing of the Debug window is not available yet."},
     {2099, "%%1 is not built yet."},
+    {2148, "The distributable program cannot be written over the running program %%1."},
+    {2149, "The program file %%1 carries a damaged distributable block (%%2) and cannot start."},
 };
 
 constexpr bool SortedWithUniqueIds() {
