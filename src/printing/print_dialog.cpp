@@ -343,11 +343,9 @@ void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent
   ProblemFileNameSource() = sources.FileName;
   {
     commands::TCommandRecord r;
+    // The File menu's Print item, its Ctrl+P and the tool button run this command.
     r.Id = "File.PrintDialog";
-    r.Menu = "&File";
     r.Text = "&Print...";
-    r.Shortcut = "Ctrl+P";
-    r.SeparatorBefore = true;
     r.Trigger = [parent, sources] {
       TPrintDlg dialog(parent, sources, ProgramPrinter());
       dialog.exec();
@@ -370,6 +368,7 @@ void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent
     r.Id = "File.PrintPreview";
     r.Menu = "&File";
     r.Text = "Print Pre&view...";
+    r.Order = 65;  // after Print
     r.Trigger = [parent, sources] {
       TPrintDlg dialog(parent, sources, ProgramPrinter());
       dialog.Preview();

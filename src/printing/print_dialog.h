@@ -98,8 +98,8 @@ QPrinter& ProgramPrinter();
 TPrintOutcome PrintTableSelectionCommand(QWidget* parent, std::int32_t kind,
                                          const std::function<bool(QPrinter&)>& chooser = {});
 
-// Registers File > Print..., Print Setup... and Print Preview... ("File.PrintDialog", "File.PrintSetup",
-// "File.PrintPreview"). The tool bar's Print button runs "File.PrintDialog".
+// Registers the Print dialog ("File.PrintDialog", run by the File menu's Print item, Ctrl+P and the tool
+// bar's Print button), Print Setup ("File.PrintSetup") and File > Print Preview ("File.PrintPreview").
 void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent, TPrintSources sources);
 
 }  // namespace qor::printing

@@ -49,6 +49,8 @@ TPreviewDlg::TPreviewDlg(QWidget* parent, QPrinter& printer, std::function<void(
   });
   view_->updatePreview();
   UpdateButtons();
+  // The page takes the whole screen.
+  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 std::int32_t TPreviewDlg::PageNumber() const { return view_->currentPage(); }
