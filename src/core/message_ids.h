@@ -571,6 +571,7 @@ inline constexpr std::int32_t MinMaxCannotStart = 2081;
 inline constexpr std::int32_t UncertaintyPropagationCannotStart = 2082;
 inline constexpr std::int32_t NotNumberEnterNumerical = 2083;
 inline constexpr std::int32_t NotLoadedProblemLoads = 2091;
+inline constexpr std::int32_t DistributableProgramCannotWritten = 2094;
 inline constexpr std::int32_t UnitCheckListingDebug = 2097;
 inline constexpr std::int32_t NotBuiltYet = 2099;
 

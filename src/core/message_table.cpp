@@ -699,6 +699,7 @@ constexpr TMessageEntry kMessageTable[] = {
     {2082, "Uncertainty propagation cannot start: %%1"},
     {2083, "%%1 is not a number.  Enter a numerical value or variable name."},
     {2091, "%%1 was not loaded: a problem loads external routines only from the user-library folder (USERLIB) of the program.  Load it with Load Library, or place it in USERLIB."},
+    {2094, "The distributable program cannot be written over the running program %%1."},
     {2097, "The unit-check listing of the Debug window is not available yet."},
     {2099, "%%1 is not built yet."},
 };

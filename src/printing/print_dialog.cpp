@@ -13,12 +13,12 @@
 #include <QLocale>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/globals.h"
 #include "formatted/formatted_form.h"
@@ -27,7 +27,10 @@
 #include "core/messages.h"
 #include "platform/text_codec.h"
 #include "plots/plot_window.h"
+#include "printing/print_preview.h"
+#include "printing/print_select.h"
 #include "printing/printer_device.h"
+#include "results/solution_layout.h"
 #include "tables/table_model.h"
 
 namespace qor::printing {
@@ -140,16 +143,86 @@ TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
     if (TTableRecord* current = form->Record(form->CurrentTable); !marked && current != nullptr) current->PrintMark = 1;
   }
   InColor->setChecked(false);
+  for (QCheckBox* b : {Solution, Parametric, Lookup}) b->setTristate(true);
+  ShowKindState(Solution, SolutionState());
+  ShowKindState(Parametric, TableState(TableParametric));
+  ShowKindState(Lookup, TableState(TableLookup));
+  connect(Solution, &QCheckBox::clicked, this, [this] { SolutionClick(); });
+  connect(Parametric, &QCheckBox::clicked, this, [this] { TableClick(TableParametric); });
+  connect(Lookup, &QCheckBox::clicked, this, [this] { TableClick(TableLookup); });
+}
+
+void TPrintDlg::ShowKindState(QCheckBox* box, TSelectionState state) {
+  if (!box->isEnabled()) {
+    box->setCheckState(Qt::Unchecked);
+    return;
+  }
+  box->setCheckState(state == SelectionAll ? Qt::Checked : state == SelectionSome ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+std::int32_t TPrintDlg::SolutionTabCount() const {
+  if (sources_.Solution == nullptr) return 1;
+  const auto n = static_cast<std::int32_t>(sources_.Solution->Tabs.size());
+  return sources_.Solution->TabsVisible && n > 0 ? std::min(n, results::MaxSolutionTabs) : 1;
+}
+
+TSelectionState TPrintDlg::SolutionState() const {
+  if (sources_.Solution == nullptr) return SelectionNone;
+  auto& marks = sources_.Solution->PrintMarks;
+  const std::int32_t n = SolutionTabCount();
+  // Without the tab row only the first tab prints.
+  if (n == 1)
+    for (std::size_t i = 1; i < marks.size(); ++i) marks[i] = false;
+  return SelectionStateOf(std::vector<bool>(marks.begin(), marks.begin() + n));
+}
+
+TSelectionState TPrintDlg::TableState(std::int32_t kind) const {
+  TTableForm* form = TableForm(kind);
+  std::vector<bool> marks;
+  if (form != nullptr)
+    for (std::int32_t i = 1; i <= TableCount(kind); ++i)
+      if (TTableRecord* rec = form->Record(i); rec != nullptr) marks.push_back(rec->PrintMark != 0);
+  return SelectionStateOf(marks);
+}
+
+void TPrintDlg::SolutionClick() {
+  if (sources_.Solution == nullptr) return;
+  if (SolutionTabCount() > 1) {
+    ChooseItems(this, TPrintSelectDlg::ModeSolution, sources_.Solution);
+  } else {
+    bool& first = sources_.Solution->PrintMarks[0];
+    first = !first;
+  }
+  ShowKindState(Solution, SolutionState());
+}
+
+void TPrintDlg::TableClick(std::int32_t kind) {
+  QCheckBox* box = kind == TableParametric ? Parametric : Lookup;
+  TTableForm* form = TableForm(kind);
+  if (form != nullptr) {
+    if (TableCount(kind) < 2) {
+      if (TTableRecord* rec = form->Record(1); rec != nullptr) rec->PrintMark = rec->PrintMark != 0 ? 0 : 1;
+    } else {
+      ChooseItems(this, kind == TableParametric ? TPrintSelectDlg::ModeParametric : TPrintSelectDlg::ModeLookup,
+                  nullptr);
+    }
+  }
+  ShowKindState(box, TableState(kind));
 }
 
 TPrintChoices TPrintDlg::Choices() const {
   TPrintChoices c;
-  c.Equations = Equations->isEnabled() && Equations->isChecked();
-  c.Formatted = Formatted->isEnabled() && Formatted->isChecked();
-  c.Solution = Solution->isEnabled() && Solution->isChecked();
-  c.Arrays = Arrays->isEnabled() && Arrays->isChecked();
-  c.Parametric = Parametric->isEnabled() && Parametric->isChecked();
-  c.Lookup = Lookup->isEnabled() && Lookup->isChecked();
+  // A grayed box counts as chosen: some of its items are.
+  auto chosen = [](const QCheckBox* b) { return b->isEnabled() && b->checkState() != Qt::Unchecked; };
+  c.Equations = chosen(Equations);
+  c.Formatted = chosen(Formatted);
+  c.Solution = chosen(Solution);
+  if (c.Solution && sources_.Solution != nullptr)
+    for (std::int32_t i = 0; i < SolutionTabCount(); ++i)
+      if (sources_.Solution->PrintMarks[static_cast<std::size_t>(i)]) c.SolutionTabs.push_back(i);
+  c.Arrays = chosen(Arrays);
+  c.Parametric = chosen(Parametric);
+  c.Lookup = chosen(Lookup);
   c.Integral = Integral->isEnabled() && Integral->isChecked();
   // The plot shown in the Plot window (the first one when none is shown).
   if (Plots->isEnabled() && Plots->isChecked())
@@ -197,20 +270,37 @@ TPrintOutcome TPrintDlg::Run(QPrinter& printer, bool preview) {
 
 TPrintOutcome TPrintDlg::PrintTo(QPrinter& printer) { return Run(printer, false); }
 
-void TPrintDlg::OkClick() {
+bool TPrintDlg::ChoosePrinter() {
+  if (PrinterChooser) return PrinterChooser(printer_);
   QPrintDialog dialog(&printer_, this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void TPrintDlg::OkClick() {
+  if (!ChoosePrinter()) return;
   if (PrintTo(printer_) == TPrintOutcome::Printed) accept();
 }
 
-int TPrintDlg::Preview() {
-  QPrintPreviewDialog preview(&printer_, this);
-  preview.setWindowTitle(QStringLiteral("Print Preview"));
+int TPrintDlg::Preview(const std::function<void(TPreviewDlg&)>& shown) {
   int pages = 0;
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* p) {
-    Run(*p, true);
-    pages = lastPages_;
-  });
+  // The preview draws on a printer of its own, so printing from it leaves the program printer's output
+  // settings as the printer dialog sets them.
+  QPrinter previewPrinter(QPrinter::HighResolution);
+  previewPrinter.setPageLayout(printer_.pageLayout());
+  TPreviewDlg preview(
+      this, previewPrinter,
+      [this, &pages](QPrinter& p) {
+        Run(p, true);
+        pages = lastPages_;
+      },
+      [this, &preview] {
+        if (!ChoosePrinter()) return;
+        if (PrintTo(printer_) == TPrintOutcome::Printed) preview.accept();
+      });
+  if (shown) {
+    shown(preview);
+    return pages;
+  }
   preview.exec();
   return pages;
 }
@@ -234,14 +324,43 @@ QPrinter& ProgramPrinter() {
   return printer;
 }
 
+namespace {
+// The problem file's name for the titles of jobs started outside the Print dialog.
+std::function<std::string()>& ProblemFileNameSource() {
+  static std::function<std::string()> source;
+  return source;
+}
+}  // namespace
+
+TPrintOutcome PrintTableSelectionCommand(QWidget* parent, std::int32_t kind,
+                                         const std::function<bool(QPrinter&)>& chooser) {
+  TTableForm* form = TableForm(kind);
+  if (form == nullptr || Printing) return TPrintOutcome::Refused;
+  QPrinter& printer = ProgramPrinter();
+  if (chooser) {
+    if (!chooser(printer)) return TPrintOutcome::Aborted;
+  } else {
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted) return TPrintOutcome::Aborted;
+  }
+  TPrinterDevice device(printer);
+  results::TPrintJob job(device);
+  job.DateText = NowText;
+  job.ProgramVersion = ProgramVersion;
+  const auto& fileName = ProblemFileNameSource();
+  const TPrintOutcome outcome = PrintTableSelection(job, *form, fileName ? fileName() : std::string());
+  if (outcome == TPrintOutcome::Refused)
+    ShowMessageBox(MessageTextOf(msg::PrinterExceptionEncounteredCheck), MsgError, true);
+  return outcome;
+}
+
 void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent, TPrintSources sources) {
+  ProblemFileNameSource() = sources.FileName;
   {
     commands::TCommandRecord r;
+    // The File menu's Print item, its Ctrl+P and the tool button run this command.
     r.Id = "File.PrintDialog";
-    r.Menu = "&File";
     r.Text = "&Print...";
-    r.Shortcut = "Ctrl+P";
-    r.SeparatorBefore = true;
     r.Trigger = [parent, sources] {
       TPrintDlg dialog(parent, sources, ProgramPrinter());
       dialog.exec();
@@ -264,6 +383,7 @@ void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent
     r.Id = "File.PrintPreview";
     r.Menu = "&File";
     r.Text = "Print Pre&view...";
+    r.Order = 65;  // after Print
     r.Trigger = [parent, sources] {
       TPrintDlg dialog(parent, sources, ProgramPrinter());
       dialog.Preview();

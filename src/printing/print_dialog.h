@@ -7,10 +7,12 @@
 #include <QDialog>
 #include <QPrinter>
 
+#include <functional>
 #include <memory>
 
 #include "commands/command_registry.h"
 #include "printing/print_run.h"
+#include "printing/print_select.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -23,6 +25,8 @@ class TFormattedForm;
 }
 
 namespace qor::printing {
+
+class TPreviewDlg;
 
 // The small box with an Abort button shown while a job prints; polled between windows.
 class TPrintProgressDlg : public QDialog {
@@ -48,8 +52,11 @@ class TPrintDlg : public QDialog {
   TPrintChoices Choices() const;
   // Prints to the printer as set up (no printer dialog): the Print button after the printer was chosen.
   TPrintOutcome PrintTo(QPrinter& printer);
-  // Opens the preview of the chosen windows; the number of pages it shows.
-  int Preview();
+  // Opens the preview of the chosen windows; the number of pages it shows. With shown, the preview is
+  // handed to it instead of being run modally (it is closed when shown returns).
+  int Preview(const std::function<void(TPreviewDlg&)>& shown = {});
+  // Chooses the printer before printing; the printer dialog when unset.
+  std::function<bool(QPrinter&)> PrinterChooser;
   // Pages of the last run.
   int LastPageCount() const { return lastPages_; }
   TPrintProgressDlg* Progress() const { return progress_; }
@@ -61,7 +68,16 @@ class TPrintDlg : public QDialog {
   QPushButton *PrintButton, *PreviewButton;
 
  private:
+  bool ChoosePrinter();
   void OkClick();
+  // The kinds whose items are chosen one by one: a click toggles the only item or opens the chooser,
+  // and the box shows none, all or some (grayed).
+  void SolutionClick();
+  void TableClick(std::int32_t kind);
+  static void ShowKindState(QCheckBox* box, TSelectionState state);
+  std::int32_t SolutionTabCount() const;
+  TSelectionState SolutionState() const;
+  TSelectionState TableState(std::int32_t kind) const;
   TPrintOutcome Run(QPrinter& printer, bool preview);
   TPrintSources sources_;
   QPrinter& printer_;
@@ -78,8 +94,14 @@ std::function<void(results::TPrintJob&, std::int32_t)> PlotPrinter();
 // The printer of the program's print commands (kept for Print Setup).
 QPrinter& ProgramPrinter();
 
-// Registers File > Print..., Print Setup... and Print Preview... ("File.PrintDialog", "File.PrintSetup",
-// "File.PrintPreview"). The tool bar's Print button runs "File.PrintDialog".
+// The table window's Print Selection: the printer dialog, then the selection of the current table of the
+// kind's window as a job of its own (titled by the problem file of the registered print commands).
+// chooser replaces the printer dialog when set.
+TPrintOutcome PrintTableSelectionCommand(QWidget* parent, std::int32_t kind,
+                                         const std::function<bool(QPrinter&)>& chooser = {});
+
+// Registers the Print dialog ("File.PrintDialog", run by the File menu's Print item, Ctrl+P and the tool
+// bar's Print button), Print Setup ("File.PrintSetup") and File > Print Preview ("File.PrintPreview").
 void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent, TPrintSources sources);
 
 }  // namespace qor::printing

@@ -1,5 +1,7 @@
 #include "printing/print_run.h"
 
+#include <array>
+
 #include "core/globals.h"
 #include "results/solution_layout.h"
 #include "tables/table_model.h"
@@ -116,6 +118,26 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
   }
   job.EndPrintJob();
   if (macroLine != nullptr) *macroLine = line;
+  return TPrintOutcome::Printed;
+}
+
+TPrintOutcome PrintTableSelection(results::TPrintJob& job, TTableForm& form, const std::string& fileName) {
+  if (Printing) return TPrintOutcome::Refused;
+  const std::array<std::int32_t, 4> sel = form.Selection;
+  const bool cells = sel[0] > 0 && sel[1] > 0 && sel[2] >= sel[0] && sel[3] >= sel[1];
+  job.PreviewCommand = results::PreviewNone;
+  Printing = true;
+  if (!job.BeginPrintJob(PrintJobTitleOf(fileName), 1)) {
+    Printing = false;
+    return TPrintOutcome::Refused;
+  }
+  job.AdvancePrintLines(1);
+  if (cells)
+    results::PrintTable(job, form, 0, sel[1], sel[3], {}, sel[0], sel[2]);
+  else
+    results::PrintTable(job, form, 0);
+  job.EndPrintJob();
+  Printing = false;
   return TPrintOutcome::Printed;
 }
 

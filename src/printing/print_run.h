@@ -11,6 +11,10 @@
 #include "results/print_job.h"
 #include "results/window_printing.h"
 
+namespace qor {
+class TTableForm;
+}
+
 namespace qor::results {
 class TSolutionLayout;
 }
@@ -21,7 +25,7 @@ namespace qor::printing {
 struct TPrintSources {
   std::function<std::string()> EquationsText;  // the Equations window's text
   std::function<std::string()> FileName;       // the problem file; empty when untitled
-  const results::TSolutionLayout* Solution = nullptr;
+  results::TSolutionLayout* Solution = nullptr;  // also holds the tabs' print marks
   // The Formatted Equations window's print routine (nothing when the window does not exist).
   std::function<void(results::TPrintJob&)> PrintFormatted;
   results::TEquationPrintStyle EquationStyle;
@@ -55,5 +59,10 @@ std::string PrintJobTitleOf(const std::string& fileName);
 // printed kinds.
 TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices, const TPrintSources& sources,
                           const std::function<bool()>& aborted, std::string* macroLine = nullptr);
+
+// The table window's Print Selection: the grid selection (form.Selection: left, top, right, bottom, from
+// 1) of the form's current table as a job of its own, titled by fileName. A selection of no cells prints
+// the whole table. Refused when a job is printing or the device refuses the job.
+TPrintOutcome PrintTableSelection(results::TPrintJob& job, TTableForm& form, const std::string& fileName);
 
 }  // namespace qor::printing

@@ -1,6 +1,7 @@
 #include "report/latex_report.h"
 
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <vector>
@@ -188,28 +189,122 @@ std::string LatexVariableCell(const std::string& name, std::int32_t displayCode,
   return prefix + latexName + "=" + shown + " \\rm" + u + suffix;
 }
 
+namespace {
+
+// One solution table: the frame, the cells several to a row, the closing line.
+void WriteCellTable(std::string& out, const std::string& heading, const std::vector<std::string>& cells,
+                    std::int32_t cellsPerRow) {
+  BeginCellTable(out, heading, cellsPerRow);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    out += cells[i];
+    if (i + 1 < cells.size()) out += (i + 1) % static_cast<std::size_t>(cellsPerRow) == 0 ? " \\\\\n" : " & \n";
+  }
+  out += "\n\\end{longtable}\n";
+}
+
+std::string VariableCellOf(const TVariableInfo& v, const std::string& name, bool useColor) {
+  return LatexVariableCell(name, v.DisplayFormatCode, v.IsString != 0, v.Units, v.Format, v.Value, 0, useColor);
+}
+
+// "@unit\call.name": the unit and call numbers (0 and 0 for any other name) and the plain name.
+void SplitModuleVariableName(const std::string& name, std::int32_t& unit, std::int32_t& call, std::string& rest) {
+  unit = call = 0;
+  rest = name;
+  const std::size_t slash = name.find('\\');
+  if (name.empty() || name.front() != '@' || slash == std::string::npos) return;
+  const std::size_t dot = name.find('.', slash);
+  unit = std::atoi(name.substr(1, slash - 1).c_str());
+  call = std::atoi(name.substr(slash + 1, dot == std::string::npos ? std::string::npos : dot - slash - 1).c_str());
+  rest = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+// The variables of a unit in alphabetical order.
+std::vector<const TVariableInfo*> SortedVariablesOf(const TModuleRecord& m) {
+  std::vector<const TVariableInfo*> out;
+  for (std::int32_t s = 1; s <= m.SortedCount && static_cast<std::size_t>(s) < m.SortedVariables.size(); ++s)
+    if (const TVariableInfo* v = m.Variable(m.SortedVariables[static_cast<std::size_t>(s)]); v != nullptr)
+      out.push_back(v);
+  return out;
+}
+
+bool RoutineValuesShown() { return Preferences.Byte(TPreferences::OffShowRoutineValues) != 0; }
+
+}  // namespace
+
+std::string LatexProgramUnitTable(const TModuleRecord& unit, bool mainProgram, const TReportOptions& o) {
+  const bool arraysWindow = Preferences.UseArraysWindow();
+  std::vector<std::string> cells;
+  for (const TVariableInfo* v : SortedVariablesOf(unit)) {
+    if (v->DisplayFormatCode == 0 || v->Name.empty() || v->Name.front() == '@') continue;
+    if (arraysWindow && v->Name.find('[') != std::string::npos) continue;
+    cells.push_back(VariableCellOf(*v, v->Name, o.UseColor));
+  }
+  std::string heading;
+  if (!mainProgram)
+    heading = ("Variables in Subprogram " + unit.Name).substr(0, 54);
+  else if (RoutineValuesShown())
+    heading = "Variables in Main program";
+  std::string out;
+  WriteCellTable(out, heading, cells, o.SolutionColumns);
+  return out;
+}
+
+std::string LatexModuleTables(std::int32_t unitNo, const TReportOptions& o) {
+  std::string out;
+  if (MainModule == nullptr || unitNo < 1 || static_cast<std::size_t>(unitNo) >= ModuleList.size()) return out;
+  const TModuleRecord& unit = *ModuleList[static_cast<std::size_t>(unitNo)];
+  const std::vector<const TVariableInfo*> all = SortedVariablesOf(*MainModule);
+  for (std::int32_t call = 1;; ++call) {
+    std::vector<std::string> cells;
+    for (const TVariableInfo* v : all) {
+      std::int32_t u = 0, c = 0;
+      std::string rest;
+      SplitModuleVariableName(v->Name, u, c, rest);
+      if (u == unitNo && c == call) cells.push_back(VariableCellOf(*v, rest, o.UseColor));
+    }
+    if (cells.empty()) break;
+    WriteCellTable(out, ("Variables in Module " + unit.Name).substr(0, 50) + ":" + std::to_string(call), cells,
+                   o.SolutionColumns);
+  }
+  return out;
+}
+
+std::string LatexRoutineTable(std::int32_t routineNo, const TReportOptions& o) {
+  if (routineNo < 1 || routineNo > MaxRoutines) return {};
+  const TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(routineNo)].get();
+  if (r == nullptr || r->FromLibrary != 0 || r->Called == 0) return {};
+  const bool procedure = r->OutputCount > 0;
+  std::vector<std::string> cells;
+  const TLocalVariable* l = r->FirstLocal.get();
+  if (procedure && l != nullptr) l = l->Next.get();
+  for (; l != nullptr; l = l->Next.get())
+    cells.push_back(LatexVariableCell(l->Name, l->DisplayFormatCode, l->IsString != 0, l->Units, l->Format, l->Value, 0,
+                                      o.UseColor));
+  std::string out;
+  WriteCellTable(out, std::string("Variables in ") + (procedure ? "Procedure " : "Function ") + r->Name, cells,
+                 o.SolutionColumns);
+  return out;
+}
+
+bool SolutionByTabs(const TReportOptions& o) { return !o.SolutionTabs.empty() && RoutineValuesShown(); }
+
 std::string LatexSolutionSection(const TReportOptions& o) {
   std::string out = "\\subsection*{Solution}\n";
   if (MainModule == nullptr) return out;
-  const TModuleRecord* m = MainModule;
-  const bool arraysWindow = Preferences.UseArraysWindow();
-  std::vector<const TVariableInfo*> cells;
-  for (std::int32_t s = 1; s <= m->SortedCount && static_cast<std::size_t>(s) < m->SortedVariables.size(); ++s) {
-    const TVariableInfo* v = m->Variable(m->SortedVariables[static_cast<std::size_t>(s)]);
-    if (v == nullptr || v->DisplayFormatCode == 0 || v->Name.empty() || v->Name.front() == '@') continue;
-    if (arraysWindow && v->Name.find('[') != std::string::npos) continue;
-    cells.push_back(v);
-  }
-  BeginCellTable(out, (Preferences.Byte(TPreferences::OffShowRoutineValues) != 0) ? "Variables in Main program" : "", o.SolutionColumns);
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const TVariableInfo* v = cells[i];
-    out += LatexVariableCell(v->Name, v->DisplayFormatCode, v->IsString != 0, v->Units, v->Format, v->Value, 0,
-                             o.UseColor);
-    if (i + 1 < cells.size()) {
-      out += (i + 1) % static_cast<std::size_t>(o.SolutionColumns) == 0 ? " \\\\\n" : " & \n";
+  if (!SolutionByTabs(o)) return out + LatexProgramUnitTable(*MainModule, true, o);
+  for (const std::int32_t object : o.SolutionTabs) {
+    if (object == 0) {
+      out += LatexProgramUnitTable(*MainModule, true, o);
+    } else if (object == SolutionUncertaintyTab) {
+      out += LatexUncertaintyTable(o);
+    } else if (object > 0) {
+      if (static_cast<std::size_t>(object) >= ModuleList.size()) continue;
+      const TModuleRecord& unit = *ModuleList[static_cast<std::size_t>(object)];
+      out += unit.IsSubprogram != 0 ? LatexProgramUnitTable(unit, false, o) : LatexModuleTables(object, o);
+    } else {
+      out += LatexRoutineTable(-object, o);
     }
   }
-  out += "\n\\end{longtable}\n";
   return out;
 }
 
@@ -256,7 +351,8 @@ std::string LatexReportText(const TReportOptions& o, const std::string& equation
   if (o.IncludeEquations) out += LatexEquationsSection(equationsText, o);
   if (o.SolutionCount > 0) {
     out += LatexSolutionSection(o);
-    if (UncertaintyMode && UncertaintySettings.CalculatedVar > 0) out += LatexUncertaintyTable(o);
+    // Chosen tabs bring the uncertainty table with them when it is one of them.
+    if (!SolutionByTabs(o) && UncertaintyMode && UncertaintySettings.CalculatedVar > 0) out += LatexUncertaintyTable(o);
   }
   if (o.IncludeArrays) out += LatexTables(3, o);
   out += LatexTables(1, o);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/number_text.h"
+#include "core/problem_model.h"
 #include "report/report_options.h"
 
 namespace qor::report {
@@ -23,7 +24,19 @@ std::string LatexPreamble(const TReportOptions& options);
 std::string LatexVariableCell(const std::string& name, std::int32_t displayCode, bool isString,
                               const std::string& units, TNumberFormat format, Extended value,
                               std::int32_t uncertaintyVar, bool useColor);
-// The Solution section of the main program's variables.
+// The tab object of the Solution window's uncertainty tab.
+inline constexpr std::int32_t SolutionUncertaintyTab = 999;
+
+// The table of a program unit's variables (the main program, or a SUBPROGRAM with its heading).
+std::string LatexProgramUnitTable(const TModuleRecord& unit, bool mainProgram, const TReportOptions& options);
+// One table per call of MODULE unitNo (ModuleList index), under the plain names of its variables.
+std::string LatexModuleTables(std::int32_t unitNo, const TReportOptions& options);
+// The table of a FUNCTION's or PROCEDURE's local variables (RoutineTable index); empty for a routine from a
+// library or one not called.
+std::string LatexRoutineTable(std::int32_t routineNo, const TReportOptions& options);
+// Whether the Solution section is written tab by tab (tabs chosen and routine values shown).
+bool SolutionByTabs(const TReportOptions& options);
+// The Solution section: one table per chosen tab of the Solution window, or the main program's table.
 std::string LatexSolutionSection(const TReportOptions& options);
 // The Uncertainty Analysis table.
 std::string LatexUncertaintyTable(const TReportOptions& options);

@@ -7,6 +7,7 @@
 #include "core/text_helpers.h"
 #include "report/latex_report.h"
 #include "report/latex_text.h"
+#include "tables/print_marks.h"
 #include "tables/table_model.h"
 
 namespace qor::report {
@@ -125,6 +126,21 @@ std::string LatexTables(std::int32_t kind, const TReportOptions& o) {
   TTableForm* form = kind >= 1 && kind <= TableKindCount ? TableForms[static_cast<std::size_t>(kind)].get() : nullptr;
   if (form == nullptr) return {};
   std::string out;
+  if (kind == TableIntegral && form->Tabs.size() > 1) {
+    // One section per marked run tab (the first 100 carry marks); the tab shown is put back afterwards.
+    const std::int32_t shown = form->TabIndex;
+    const std::size_t tabs = std::min(form->Tabs.size(), IntegralPrintMarks.size());
+    for (std::size_t i = 0; i < tabs; ++i) {
+      if (!IntegralPrintMarks[i]) continue;
+      form->TabIndex = static_cast<std::int32_t>(i);
+      form->TabControl1Change();
+      TTableSource t{kind, 0, TableRows[static_cast<std::size_t>(kind)], form->FirstColumn, &form->RowInfo};
+      out += LatexTableSection(*form, t, o.IntegralColumns, "Integral Table: " + form->Tabs[i], "", o);
+    }
+    form->TabIndex = shown;
+    form->TabControl1Change();
+    return out;
+  }
   if (kind == TableArrays || kind == TableIntegral) {
     TTableSource t{kind, 0, TableRows[static_cast<std::size_t>(kind)], form->FirstColumn, &form->RowInfo};
     const std::int32_t perBlock = kind == TableArrays ? o.ArrayColumns : o.IntegralColumns;

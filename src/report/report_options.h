@@ -21,6 +21,9 @@ struct TReportOptions {
   bool CommentsSeparate = false;
   bool LeftJustify = true;
   std::int32_t SolutionCount = 0;
+  // The objects of the chosen Solution window tabs in tab order (0 the main program, 999 the uncertainty
+  // table, n > 0 program unit n, -k routine k); empty: the main program's table alone.
+  std::vector<std::int32_t> SolutionTabs;
   std::int32_t SolutionColumns = 2;   // 1..8
   bool IncludeArrays = false;
   std::int32_t ArrayColumns = 8;      // 1..20

@@ -16,12 +16,17 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/globals.h"
 #include "core/neighbours.h"
 #include "core/number_text.h"
 #include "driver/report_check.h"
 #include "platform/text_codec.h"
 #include "report/report_run.h"
+#include "printing/print_select.h"
+#include "results/solution_layout.h"
+#include "tables/print_marks.h"
 #include "tables/table_model.h"
 
 namespace qor {
@@ -40,8 +45,8 @@ QSpinBox* Spin(int low, int high, int value) {
 }  // namespace
 
 TMakeLatexDlg::TMakeLatexDlg(QWidget* parent, const report::TReportOptions& o, bool solutionEnabled,
-                             bool arraysEnabled)
-    : QDialog(parent), base_(o), pdfLatexPath_(o.PDFLaTeXPath) {
+                             bool arraysEnabled, results::TSolutionLayout* solution)
+    : QDialog(parent), base_(o), pdfLatexPath_(o.PDFLaTeXPath), solutionLayout_(solution) {
   setWindowTitle(QStringLiteral("Create LaTeX/PDF Report"));
   setObjectName(QStringLiteral("TMakeLatexDlg"));
   auto* layout = new QVBoxLayout(this);
@@ -92,6 +97,12 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent, const report::TReportOptions& o, b
   auto* sol = new QFormLayout(solution_);
   solutionColumns_ = Spin(1, 8, o.SolutionColumns);
   sol->addRow(QStringLiteral("Variables per row"), solutionColumns_);
+  solutionTabs_ = new QPushButton;
+  solutionTabs_->setObjectName(QStringLiteral("SolutionTabs"));
+  sol->addRow(solutionTabs_);
+  connect(solutionTabs_, &QPushButton::clicked, this, [this] { SolutionTabsClick(); });
+  solutionTabs_->setVisible(solutionEnabled && SolutionByTabs());
+  if (solutionEnabled && SolutionByTabs()) ShowSolutionCaption();
   layout->addWidget(solution_);
 
   auto* tables = new QGroupBox(QStringLiteral("Tables"));
@@ -104,16 +115,48 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent, const report::TReportOptions& o, b
   arrayColumns_ = Spin(1, 20, o.ArrayColumns);
   arr->addRow(QStringLiteral("Columns"), arrayColumns_);
   tab->addRow(arrays_);
+  parametric_ = new QPushButton;
+  parametric_->setObjectName(QStringLiteral("ParTableBox"));
+  tab->addRow(parametric_);
   parametricColumns_ = Spin(1, 20, o.ParametricColumns);
   tab->addRow(QStringLiteral("Parametric Tables: columns"), parametricColumns_);
+  lookup_ = new QPushButton;
+  lookup_->setObjectName(QStringLiteral("LookupTableBox"));
+  tab->addRow(lookup_);
   lookupColumns_ = Spin(1, 20, o.LookupColumns);
   tab->addRow(QStringLiteral("Lookup Tables: columns"), lookupColumns_);
+  for (const std::int32_t kind : {TableParametric, TableLookup}) {
+    TTableForm* form = TableForm(kind);
+    if (form != nullptr)
+      for (std::int32_t i = 1; i <= TableCount(kind); ++i)
+        if (TTableRecord* rec = form->Record(i)) savedMarks_[kind].push_back(rec->PrintMark);
+    connect(TableButton(kind), &QPushButton::clicked, this, [this, kind] { TableBoxClick(kind); });
+    ShowTableCaption(kind);
+  }
+  connect(this, &QDialog::rejected, this, [this] {
+    for (const std::int32_t kind : {TableParametric, TableLookup}) {
+      TTableForm* form = TableForm(kind);
+      const auto& saved = savedMarks_[kind];
+      for (std::size_t i = 0; form != nullptr && i < saved.size(); ++i)
+        if (TTableRecord* rec = form->Record(static_cast<std::int32_t>(i) + 1)) rec->PrintMark = saved[i];
+    }
+  });
   integral_ = new QGroupBox(QStringLiteral("Integral Tables"));
   integral_->setCheckable(true);
   integral_->setChecked(o.IncludeIntegral);
   auto* in = new QFormLayout(integral_);
   integralColumns_ = Spin(1, 20, o.IntegralColumns);
   in->addRow(QStringLiteral("Columns"), integralColumns_);
+  integralTabs_ = new QPushButton;
+  integralTabs_->setObjectName(QStringLiteral("IntegralTabs"));
+  in->addRow(integralTabs_);
+  integralTabs_->setVisible(IntegralTabCount() > 1);
+  connect(integralTabs_, &QPushButton::clicked, this, [this] { IntegralTabsClick(); });
+  connect(integral_, &QGroupBox::clicked, this, [this](bool on) {
+    // Without run tabs the one Integral table's mark follows the box.
+    if (IntegralTabCount() <= 1) IntegralPrintMarks[0] = on;
+  });
+  if (IntegralTabCount() > 1) ShowIntegralCaption();
   tab->addRow(integral_);
   layout->addWidget(tables);
 
@@ -187,6 +230,12 @@ report::TReportOptions TMakeLatexDlg::Options() const {
   o.CommentsSeparate = commentsSeparate_->isChecked();
   o.LeftJustify = left_->isChecked();
   o.SolutionCount = solution_->isEnabled() && solution_->isChecked() ? 1 : 0;
+  o.SolutionTabs.clear();
+  if (o.SolutionCount > 0 && SolutionByTabs()) {
+    for (std::size_t i = 0; i < solutionLayout_->Tabs.size() && i < solutionLayout_->PrintMarks.size(); ++i)
+      if (solutionLayout_->PrintMarks[i]) o.SolutionTabs.push_back(solutionLayout_->Tabs[i].Object);
+    o.SolutionCount = static_cast<std::int32_t>(o.SolutionTabs.size());
+  }
   o.SolutionColumns = solutionColumns_->value();
   o.IncludeArrays = arrays_->isEnabled() && arrays_->isChecked();
   o.ArrayColumns = arrayColumns_->value();
@@ -206,6 +255,78 @@ report::TReportOptions TMakeLatexDlg::Options() const {
   o.ShowPdf = showPdf_->isChecked();
   o.DeleteTex = deleteTex_->isChecked();
   return o;
+}
+
+bool TMakeLatexDlg::SolutionByTabs() const {
+  return solutionLayout_ != nullptr && solutionLayout_->TabsVisible && solutionLayout_->Tabs.size() > 1 &&
+         results::ShowRoutineValuesOn();
+}
+
+std::int32_t TMakeLatexDlg::IntegralTabCount() const {
+  const TTableForm* form = TableForm(TableIntegral);
+  return form == nullptr ? 0 : static_cast<std::int32_t>(form->Tabs.size());
+}
+
+namespace {
+// "[n] Name" with an "s" for more than one; "[X] Name" or "[ ] Name" when the kind has a single item.
+QString CountCaption(std::int32_t marked, std::int32_t items, const char* name) {
+  const QString count = items == 1 ? (marked > 0 ? QStringLiteral("X") : QStringLiteral(" ")) : QString::number(marked);
+  return QStringLiteral("[%1] %2%3").arg(count, QLatin1String(name), marked > 1 ? QStringLiteral("s") : QString());
+}
+}  // namespace
+
+void TMakeLatexDlg::ShowSolutionCaption() {
+  std::int32_t n = 0;
+  for (std::size_t i = 0; i < solutionLayout_->Tabs.size() && i < solutionLayout_->PrintMarks.size(); ++i)
+    n += solutionLayout_->PrintMarks[i] ? 1 : 0;
+  solutionTabs_->setText(n == 0 ? QStringLiteral("[ ] Solution") : CountCaption(n, 2, "Solution Window"));
+}
+
+void TMakeLatexDlg::SolutionTabsClick() {
+  if (!SolutionByTabs()) return;
+  printing::ChooseItems(this, printing::TPrintSelectDlg::ModeSolution, solutionLayout_);
+  ShowSolutionCaption();
+}
+
+void TMakeLatexDlg::ShowTableCaption(std::int32_t kind) {
+  QPushButton* button = TableButton(kind);
+  TTableForm* form = TableForm(kind);
+  const std::int32_t items = form == nullptr ? 0 : TableCount(kind);
+  button->setEnabled(items > 0);
+  if (items == 0) {
+    button->setText(kind == TableParametric ? QStringLiteral("[ ] Parametric Tables") : QStringLiteral("[ ] Lookup Table"));
+    return;
+  }
+  std::int32_t n = 0;
+  for (std::int32_t i = 1; i <= items; ++i)
+    if (TTableRecord* rec = form->Record(i); rec != nullptr && rec->PrintMark != 0) ++n;
+  button->setText(CountCaption(n, items, kind == TableParametric ? "Parametric Table" : "Lookup Table"));
+}
+
+void TMakeLatexDlg::TableBoxClick(std::int32_t kind) {
+  TTableForm* form = TableForm(kind);
+  if (form == nullptr) return;
+  if (TableCount(kind) < 2) {
+    if (TTableRecord* rec = form->Record(1)) rec->PrintMark = rec->PrintMark != 0 ? 0 : 1;
+  } else {
+    printing::ChooseItems(this, kind == TableParametric ? printing::TPrintSelectDlg::ModeParametric
+                                                        : printing::TPrintSelectDlg::ModeLookup,
+                          nullptr);
+  }
+  ShowTableCaption(kind);
+}
+
+void TMakeLatexDlg::ShowIntegralCaption() {
+  const std::size_t tabs = std::min<std::size_t>(static_cast<std::size_t>(IntegralTabCount()), IntegralPrintMarks.size());
+  std::int32_t n = 0;
+  for (std::size_t i = 0; i < tabs; ++i) n += IntegralPrintMarks[i] ? 1 : 0;
+  integralTabs_->setText(n == 0 ? QStringLiteral("[ ] Integral Table") : CountCaption(n, 2, "Integral Table"));
+}
+
+void TMakeLatexDlg::IntegralTabsClick() {
+  if (IntegralTabCount() <= 1) return;
+  printing::ChooseItems(this, printing::TPrintSelectDlg::ModeIntegral, nullptr);
+  ShowIntegralCaption();
 }
 
 void TMakeLatexDlg::IncmPClick() {
@@ -237,7 +358,8 @@ void TMakeLatexDlg::CreateBClick() {
   accept();
 }
 
-void RunCreateLatexReportCommand(QWidget* parent, const std::string& problemFileName) {
+void RunCreateLatexReportCommand(QWidget* parent, const std::string& problemFileName,
+                                 results::TSolutionLayout* solution) {
   std::string autosave;
   if (!CheckEquationsForReport(problemFileName, autosave)) return;
   report::TReportOptions o = report::InitialReportOptions(problemFileName, SolutionCurrent);
@@ -245,7 +367,7 @@ void RunCreateLatexReportCommand(QWidget* parent, const std::string& problemFile
   o.IncludeArrays = arraysEnabled;
   std::vector<std::string> lines;
   if (report::ReadSettingsFile(report::SettingsFilePath(), lines)) report::ApplySettingsLines(lines, arraysEnabled, o);
-  TMakeLatexDlg dialog(parent, o, SolutionCurrent, arraysEnabled);
+  TMakeLatexDlg dialog(parent, o, SolutionCurrent, arraysEnabled, solution);
   dialog.exec();
 }
 

@@ -1,7 +1,9 @@
 // The Create LaTeX/PDF Report dialog and the command that opens it.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 
@@ -15,11 +17,17 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
+namespace qor::results {
+class TSolutionLayout;
+}
+
 namespace qor {
 
 class TMakeLatexDlg : public QDialog {
  public:
-  TMakeLatexDlg(QWidget* parent, const report::TReportOptions& options, bool solutionEnabled, bool arraysEnabled);
+  // solution: the Solution window's layout, whose tabs and print marks choose the Solution tables.
+  TMakeLatexDlg(QWidget* parent, const report::TReportOptions& options, bool solutionEnabled, bool arraysEnabled,
+                results::TSolutionLayout* solution = nullptr);
 
   // The options as the controls show them.
   report::TReportOptions Options() const;
@@ -27,6 +35,14 @@ class TMakeLatexDlg : public QDialog {
   void CreateBClick();
   // The margin unit toggles between "in" and "cm", converting the four values that are numbers.
   void IncmPClick();
+  // The choices of items: the Solution window's tabs, the Parametric and Lookup tables (kind 1 or 2), the
+  // Integral table's run tabs. A kind of one item toggles it; more open the print-selection chooser.
+  void SolutionTabsClick();
+  void TableBoxClick(std::int32_t kind);
+  void IntegralTabsClick();
+  QPushButton* SolutionTabsButton() const { return solutionTabs_; }
+  QPushButton* TableButton(std::int32_t kind) const { return kind == 1 ? parametric_ : lookup_; }
+  QPushButton* IntegralTabsButton() const { return integralTabs_; }
 
  private:
   report::TReportOptions base_;
@@ -58,10 +74,23 @@ class TMakeLatexDlg : public QDialog {
   QCheckBox* showPdf_ = nullptr;
   QCheckBox* deleteTex_ = nullptr;
   std::string pdfLatexPath_;
+  results::TSolutionLayout* solutionLayout_ = nullptr;
+  QPushButton* solutionTabs_ = nullptr;
+  QPushButton* parametric_ = nullptr;
+  QPushButton* lookup_ = nullptr;
+  QPushButton* integralTabs_ = nullptr;
+  // The tables' print marks when the dialog opened; Cancel puts them back.
+  std::vector<std::uint8_t> savedMarks_[3];
+  bool SolutionByTabs() const;
+  std::int32_t IntegralTabCount() const;
+  void ShowSolutionCaption();
+  void ShowTableCaption(std::int32_t kind);
+  void ShowIntegralCaption();
 };
 
 // The Create LaTeX/PDF Report command: the equations are checked (a failed check opens no dialog), the
 // autosave copy of a named problem is written, the dialog opens with the settings file applied.
-void RunCreateLatexReportCommand(QWidget* parent, const std::string& problemFileName);
+void RunCreateLatexReportCommand(QWidget* parent, const std::string& problemFileName,
+                                 results::TSolutionLayout* solution = nullptr);
 
 }  // namespace qor

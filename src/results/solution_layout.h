@@ -9,6 +9,7 @@
 // widgets: the Check Units button's place, the scroll ranges and a request to paint once more.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ class TSolutionLayout : public TResultText {
   // ---- Window state the layout reads and writes ----
   std::vector<TSolutionTab> Tabs;
   std::int32_t TabIndex = 0;
+  // One print mark per tab: which tabs print and go into the report. The first is set from the start.
+  std::array<bool, MaxSolutionTabs + 1> PrintMarks{true};
   bool TabsVisible = false;  // the tab panel shows
   std::string CurrentTab = "Main";
   bool TabDrawn = false;

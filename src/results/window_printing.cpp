@@ -391,11 +391,17 @@ struct TTablePrinter {
 }  // namespace
 
 void PrintTable(TPrintJob& job, TTableForm& form, std::int32_t tableNo, std::int32_t firstRow, std::int32_t lastRow,
-                const std::function<bool()>& aborted) {
+                const std::function<bool()>& aborted, std::int32_t firstCol, std::int32_t lastCol) {
   std::int32_t rows = 0, cols = 0;
   form.MultipleTableRowsCols(tableNo, rows, cols);
   TTablePrinter p{job, form, tableNo, {}, {}};
-  for (TTableColumn* c = form.ColumnsOf(tableNo); c != nullptr; c = c->Next.get()) p.columns.push_back(c);
+  std::int32_t place = 0;
+  for (TTableColumn* c = form.ColumnsOf(tableNo); c != nullptr; c = c->Next.get()) {
+    ++place;
+    if (firstCol > 0 && place < firstCol) continue;
+    if (lastCol > 0 && place > lastCol) break;
+    p.columns.push_back(c);
+  }
   if (p.columns.empty()) return;
   p.runs = rows;
   const bool sumShown = tableNo == 0 || tableNo == form.CurrentTable

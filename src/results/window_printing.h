@@ -39,8 +39,10 @@ void PrintEquationsSelection(TPrintJob& job, const std::string& selection);
 void PrintSolutionTab(TPrintJob& job, const TSolutionLayout& layout, std::int32_t tabIndex);
 
 // Prints table tableNo of a table form (0: its current table). Rows first..last (0, 0: every run and the
-// Sum row when it is shown). Stops between blocks when aborted() answers true.
+// Sum row when it is shown). Stops between blocks when aborted() answers true. Columns firstCol..lastCol
+// (1-based places; 0, 0: all; the last is cut at the table's column count).
 void PrintTable(TPrintJob& job, TTableForm& form, std::int32_t tableNo, std::int32_t firstRow = 0,
-                std::int32_t lastRow = 0, const std::function<bool()>& aborted = {});
+                std::int32_t lastRow = 0, const std::function<bool()>& aborted = {}, std::int32_t firstCol = 0,
+                std::int32_t lastCol = 0);
 
 }  // namespace qor::results

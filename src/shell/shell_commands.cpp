@@ -280,7 +280,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   }
   {
     TCommandRecord r = Record("File.LatexReport", "&File", "Create LaTeX/PDF Report...");
-    r.Trigger = [w] { RunCreateLatexReportCommand(w, w->ProblemFile().FileName); };
+    r.Trigger = [w] { RunCreateLatexReportCommand(w, w->ProblemFile().FileName, &w->Solution()->Layout()); };
     add(std::move(r));
   }
   {

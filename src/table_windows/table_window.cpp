@@ -24,6 +24,7 @@
 #include "core/services.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
+#include "printing/print_dialog.h"
 #include "results/modal_dialog.h"
 #include "table_windows/alter_dialogs.h"
 #include "table_windows/table_dialogs.h"
@@ -305,7 +306,15 @@ void TTableWindow::ShowCellMenu(const QPoint& pos) {
   std::int32_t col = 0;
   const bool alterable = AlterableSelection(col);
   menu.addAction(QStringLiteral("Alter Values"), this, [this, col] { AlterValues(col); })->setEnabled(alterable);
+  menu.addAction(QStringLiteral("Print Selection"), this, [this] { PrintSelection(); });
   menu.exec(grid_->viewport()->mapToGlobal(pos));
+}
+
+void TTableWindow::PrintSelection(const std::function<bool(QPrinter&)>& chooser) {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !CommitEdit()) return;
+  if (!StoreSelection()) form->Selection = {};
+  printing::PrintTableSelectionCommand(this, kind_, chooser);
 }
 
 void TTableWindow::ShowRowMenu(const QPoint& pos) {

@@ -7,10 +7,12 @@
 #include <QTableView>
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/widgets/gform.h"
 #include "tables/table_model.h"
 
+class QPrinter;
 class QTabBar;
 
 namespace qor::table_windows {
@@ -57,6 +59,9 @@ class TTableWindow : public shell::TGForm, public TTableView {
   void FormatColumn(std::int32_t col);
   // The Tab Information dialog of tab index (from 0) and what its result asks.
   void TabInformation(int index);
+  // Print Selection of the pop-up menu: the selected cells (the whole table when none is selected) as a
+  // print job of its own; chooser replaces the printer dialog when set.
+  void PrintSelection(const std::function<bool(QPrinter&)>& chooser = {});
 
  private:
   void TabChanged(int index);

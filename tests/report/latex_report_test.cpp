@@ -202,6 +202,73 @@ TEST_F(LatexReport, TheSolutionSectionListsTheShownVariables) {
             "\\end{longtable}\n");
 }
 
+TEST_F(LatexReport, ChosenSolutionTabsGiveOneTableEach) {
+  ASSERT_TRUE(Solve("FUNCTION dbl(a)\r\n  b := 2*a\r\n  dbl := b\r\nEND\r\n"
+                    "PROCEDURE split(s : p, q)\r\n  p := s/4\r\n  q := s - p\r\nEND\r\n"
+                    "MODULE pipe(d : area)\r\n  area = d^2\r\nEND\r\n"
+                    "SUBPROGRAM tank(h : v)\r\n  v = 3*h\r\nEND\r\n"
+                    "x = dbl(3)\r\nCALL split(8 : u, w)\r\nCALL pipe(2 : a1)\r\nCALL pipe(3 : a2)\r\n"
+                    "CALL tank(5 : vol)\r\n"));
+  Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
+  std::int32_t dbl = 0, split = 0, pipe = 0, tank = 0;
+  for (std::int32_t k = 1; k <= RoutineCount; ++k) {
+    const TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(k)].get();
+    if (r != nullptr && r->Name == "dbl") dbl = k;
+    if (r != nullptr && r->Name == "split") split = k;
+  }
+  for (std::size_t i = 1; i < ModuleList.size(); ++i) {
+    if (ModuleList[i]->Name == "pipe") pipe = static_cast<std::int32_t>(i);
+    if (ModuleList[i]->Name == "tank") tank = static_cast<std::int32_t>(i);
+  }
+  ASSERT_GT(dbl, 0);
+  ASSERT_GT(split, 0);
+  ASSERT_GT(pipe, 0);
+  ASSERT_GT(tank, 0);
+  TReportOptions o;
+  o.SolutionColumns = 4;
+  o.SolutionTabs = {0, -dbl, -split, pipe, tank};
+  const std::string text = LatexSolutionSection(o);
+  // Each chosen tab in its order, under its heading.
+  const std::size_t main = text.find("\\subsubsection*{Variables in Main program}");
+  const std::size_t function = text.find("\\subsubsection*{Variables in Function dbl}");
+  const std::size_t procedure = text.find("\\subsubsection*{Variables in Procedure split}");
+  const std::size_t call1 = text.find("\\subsubsection*{Variables in Module pipe:1}");
+  const std::size_t call2 = text.find("\\subsubsection*{Variables in Module pipe:2}");
+  const std::size_t sub = text.find("\\subsubsection*{Variables in Subprogram tank}");
+  ASSERT_NE(main, std::string::npos) << text;
+  ASSERT_NE(function, std::string::npos) << text;
+  ASSERT_NE(procedure, std::string::npos) << text;
+  ASSERT_NE(call1, std::string::npos) << text;
+  ASSERT_NE(call2, std::string::npos) << text;
+  ASSERT_NE(sub, std::string::npos) << text;
+  EXPECT_LT(main, function);
+  EXPECT_LT(function, procedure);
+  EXPECT_LT(procedure, call1);
+  EXPECT_LT(call1, call2);
+  EXPECT_LT(call2, sub);
+  // The function's locals, its own name first; the procedure's without its first local.
+  const std::string functionTable = text.substr(function, procedure - function);
+  EXPECT_NE(functionTable.find("{b=6 \\rm}"), std::string::npos) << functionTable;
+  const std::string procedureTable = text.substr(procedure, call1 - procedure);
+  EXPECT_NE(procedureTable.find("{p=2 \\rm}"), std::string::npos) << procedureTable;
+  EXPECT_NE(procedureTable.find("{q=6 \\rm}"), std::string::npos) << procedureTable;
+  // A module's calls under the plain names of their variables, absent from the main program's table.
+  EXPECT_NE(text.substr(call1, call2 - call1).find("{\\V{area} =4 \\rm}"), std::string::npos) << text;
+  EXPECT_NE(text.substr(call2, sub - call2).find("{\\V{area} =9 \\rm}"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(main, function - main).find("area"), std::string::npos) << text;
+  EXPECT_NE(text.substr(sub).find("{v=15 \\rm}"), std::string::npos) << text;
+
+  // Tabs left out are absent; without routine values shown the main program's table stands alone.
+  o.SolutionTabs = {-split};
+  const std::string one = LatexSolutionSection(o);
+  EXPECT_EQ(one.find("Main program"), std::string::npos) << one;
+  EXPECT_NE(one.find("Procedure split"), std::string::npos) << one;
+  Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
+  const std::string plain = LatexSolutionSection(o);
+  EXPECT_EQ(plain.find("subsubsection"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("{x=6 \\rm}"), std::string::npos) << plain;
+}
+
 TEST_F(LatexReport, VariableCellsCarryTheirDisplayAttributes) {
   struct TCase {
     std::int32_t Code;

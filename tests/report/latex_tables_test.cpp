@@ -21,6 +21,7 @@
 #include "report/latex_report.h"
 #include "report/latex_tables.h"
 #include "report/pdf_run.h"
+#include "tables/print_marks.h"
 #include "tables/table_model.h"
 
 namespace qor::report {
@@ -89,6 +90,39 @@ std::string PdfText(const std::string& pdf) {
   p.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")});
   p.waitForFinished(30000);
   return p.readAllStandardOutput().toStdString();
+}
+
+TEST_F(LatexTablesTest, EachMarkedIntegralTabGivesASection) {
+  TTableForm* form = NewTable(TableIntegral, 2, 1);
+  ASSERT_NE(form, nullptr);
+  form->Tabs = {"Run 1", "Run 2", "Run 3"};
+  form->FirstColumn->RunSnapshots = {{NoValue, 11, 12, NoValue}, {NoValue, 21, 22, NoValue}, {NoValue, 31, 32, NoValue}};
+  form->TabIndex = 1;
+  form->TabControl1Change();
+  const auto savedMarks = IntegralPrintMarks;
+  IntegralPrintMarks.fill(false);
+  IntegralPrintMarks[0] = IntegralPrintMarks[2] = true;
+  TReportOptions o;
+  const std::string text = LatexTables(TableIntegral, o);
+  IntegralPrintMarks = savedMarks;
+  const std::size_t first = text.find("\\subsection*{Integral Table: Run 1}");
+  const std::size_t third = text.find("\\subsection*{Integral Table: Run 3}");
+  ASSERT_NE(first, std::string::npos) << text;
+  ASSERT_NE(third, std::string::npos) << text;
+  EXPECT_EQ(text.find("Run 2"), std::string::npos) << text;
+  // Each section shows the values of its own run.
+  EXPECT_NE(text.substr(first, third - first).find("11"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(first, third - first).find("31"), std::string::npos) << text;
+  EXPECT_NE(text.substr(third).find("32"), std::string::npos) << text;
+  // The tab that was shown is shown again.
+  EXPECT_EQ(form->TabIndex, 1);
+  std::string cell;
+  std::uint8_t status = 0;
+  EXPECT_EQ(form->GetMyCell(0, 1, 1, cell, 30, status, CellModeAny), 21);
+
+  // A window without run tabs gives its one table.
+  form->Tabs.clear();
+  EXPECT_NE(LatexTables(TableIntegral, o).find("\\subsection*{Integral Table}"), std::string::npos);
 }
 
 TEST_F(LatexTablesTest, AFiftyRunTableBreaksAcrossPages) {

@@ -1,0 +1,270 @@
+#include "files/distributable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/units.h"
+#include "files/byte_io.h"
+#include "files/defaults_file.h"
+#include "platform/program_file.h"
+
+namespace qor {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t StartupTextSize = 1024;
+constexpr std::size_t OffStartupText = 3;
+constexpr std::size_t OffProgramSize = 1027;
+constexpr std::size_t OffUnitsOffset = 1031;
+constexpr std::size_t OffDefaultsOffset = 1035;
+constexpr std::size_t OffFileCount = 1039;
+constexpr std::size_t OffEmbeddedName = 1041;
+constexpr std::size_t OffMenuText = 2577;
+constexpr std::size_t OffEmbeddedOffset = 4113;
+constexpr std::size_t OffEmbeddedHelp = 4137;
+constexpr std::size_t OffFileOptions = 5673;
+constexpr std::size_t OffSplashLines = 5805;
+constexpr std::size_t OffForceUS = 6718;
+constexpr std::size_t StringSize = 256;
+
+std::int16_t I16At(const std::uint8_t* p) {
+  std::int16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+std::int32_t I32At(const std::uint8_t* p) {
+  std::int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+void PutI16(std::string& b, std::size_t at, std::int16_t v) { std::memcpy(&b[at], &v, 2); }
+void PutI32(std::string& b, std::size_t at, std::int32_t v) { std::memcpy(&b[at], &v, 4); }
+void PutString(std::string& b, std::size_t at, const std::string& text) {
+  const std::size_t n = std::min<std::size_t>(text.size(), 255);
+  b[at] = static_cast<char>(n);
+  std::memcpy(&b[at + 1], text.data(), n);
+}
+std::string StringAt(const std::uint8_t* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool Fail(TMessageId id, const std::string& p1 = {}, const std::string& p2 = {}) {
+  SetError(id, p1, p2);
+  return false;
+}
+
+}  // namespace
+
+std::string StandAloneInfoBytes(const TStandAloneInfo& info) {
+  std::string b(StandAloneInfoSize, '\0');
+  PutI16(b, 0, info.InfoVersion);
+  b[2] = info.ShowStartupMsg ? 1 : 0;
+  std::memcpy(&b[OffStartupText], info.StartupText.data(), std::min(info.StartupText.size(), StartupTextSize - 1));
+  PutI32(b, OffProgramSize, info.ProgramSize);
+  PutI32(b, OffUnitsOffset, info.UnitsOffset);
+  PutI32(b, OffDefaultsOffset, info.DefaultsOffset);
+  PutI16(b, OffFileCount, info.FileCount);
+  for (std::size_t n = 0; n < EmbeddedSlots; ++n) {
+    PutString(b, OffEmbeddedName + n * StringSize, info.EmbeddedName[n]);
+    PutString(b, OffMenuText + n * StringSize, info.EmbeddedMenuText[n]);
+    PutI32(b, OffEmbeddedOffset + n * 4, info.EmbeddedOffset[n]);
+    PutString(b, OffEmbeddedHelp + n * StringSize, info.EmbeddedHelp[n]);
+  }
+  for (std::size_t k = 0; k < StandAloneOptionCount; ++k)
+    for (std::size_t n = 0; n < EmbeddedSlots; ++n) b[OffFileOptions + EmbeddedSlots * k + n] = info.FileOptions[k][n] ? 1 : 0;
+  for (std::size_t i = 0; i < 3; ++i) PutString(b, OffSplashLines + i * StringSize, info.SplashLines[i]);
+  b[OffForceUS] = info.ForceUS ? 1 : 0;
+  return b;
+}
+
+bool ReadStandAloneInfo(const std::uint8_t* p, std::size_t size, TStandAloneInfo& info) {
+  if (p == nullptr || size < StandAloneInfoSize) return false;
+  info.InfoVersion = I16At(p);
+  info.ShowStartupMsg = p[2] != 0;
+  const auto* text = reinterpret_cast<const char*>(p + OffStartupText);
+  info.StartupText.assign(text, strnlen(text, StartupTextSize));
+  info.ProgramSize = I32At(p + OffProgramSize);
+  info.UnitsOffset = I32At(p + OffUnitsOffset);
+  info.DefaultsOffset = I32At(p + OffDefaultsOffset);
+  info.FileCount = I16At(p + OffFileCount);
+  for (std::size_t n = 0; n < EmbeddedSlots; ++n) {
+    info.EmbeddedName[n] = StringAt(p + OffEmbeddedName + n * StringSize);
+    info.EmbeddedMenuText[n] = StringAt(p + OffMenuText + n * StringSize);
+    info.EmbeddedOffset[n] = I32At(p + OffEmbeddedOffset + n * 4);
+    info.EmbeddedHelp[n] = StringAt(p + OffEmbeddedHelp + n * StringSize);
+  }
+  for (std::size_t k = 0; k < StandAloneOptionCount; ++k)
+    for (std::size_t n = 0; n < EmbeddedSlots; ++n) info.FileOptions[k][n] = p[OffFileOptions + EmbeddedSlots * k + n] != 0;
+  for (std::size_t i = 0; i < 3; ++i) info.SplashLines[i] = StringAt(p + OffSplashLines + i * StringSize);
+  info.ForceUS = p[OffForceUS] != 0;
+  return true;
+}
+
+std::string RelativeHelpPath(const std::string& path) {
+  std::string p = path;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!p.empty() && blank(p.front())) p.erase(p.begin());
+  while (!p.empty() && blank(p.back())) p.pop_back();
+  if (p.empty() || p.rfind("..\\", 0) == 0 || p.rfind("../", 0) == 0) return p;
+  return "../" + FileNameOf(p);
+}
+
+bool DistributableTargetName(const std::string& exeName, std::string& target) {
+  target = exeName.substr(0, 255);
+  const std::size_t folder = target.find_last_of("/\\:");
+  const std::size_t dot = target.find_last_of('.');
+  if (dot == std::string::npos || (folder != std::string::npos && dot < folder)) {
+    target += ".EXE";
+    return true;
+  }
+  std::string ext = target.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return ext == ".EXE";
+}
+
+bool BuildDistributableProgram(const TDistributableSetup& setup, const std::string& programPath,
+                               const std::string& runningProgram, TStandAloneInfo* built) {
+  std::string target;
+  if (!DistributableTargetName(setup.ExeName, target)) return Fail(msg::DistributableFileNameEXE);
+  // The copy is made from the program file; writing it over the running program (or over the file being
+  // copied) would destroy the source while it is read.
+  if (platform::SameFile(target, runningProgram) || platform::SameFile(target, programPath))
+    return Fail(msg::DistributableProgramCannotWritten, target);
+  std::ifstream program(programPath, std::ios::binary);
+  if (!program) return Fail(msg::IOErrorEncounteredWhile, "open failed", programPath);
+  const std::string programBytes((std::istreambuf_iterator<char>(program)), std::istreambuf_iterator<char>());
+  if (program.bad() || programBytes.empty()) return Fail(msg::IOErrorEncounteredWhile, "read failed", programPath);
+
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out) return Fail(msg::IOErrorEncounteredWhile, "cannot create the file", target);
+  std::string block;  // everything after the program part
+  const auto position = [&] { return static_cast<std::int32_t>(programBytes.size() + block.size()); };
+  TStandAloneInfo info;
+  info.ShowStartupMsg = setup.ShowStartupMsg;
+  info.StartupText = setup.StartupText.substr(0, StartupTextSize - 1);
+  info.ForceUS = setup.ForceUS;
+  for (std::size_t i = 0; i < 3; ++i) info.SplashLines[i] = setup.SplashLines[i].substr(0, 255);
+  info.ProgramSize = static_cast<std::int32_t>(programBytes.size());
+  info.UnitsOffset = position();
+  const std::vector<std::uint8_t> units = WriteUnitsBlock(UnitList);
+  block.append(units.begin(), units.end());
+  out.write(programBytes.data(), static_cast<std::streamsize>(programBytes.size()));
+  for (const TEmbeddedProblem& page : setup.Pages) {
+    if (page.Path.empty()) continue;
+    std::ifstream file(page.Path, std::ios::binary);
+    if (!file) {
+      // What was written so far stays; the file has no record and no closing number.
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+      return Fail(msg::FileNotFound, page.Path);
+    }
+    const std::size_t n = static_cast<std::size_t>(info.FileCount);
+    ++info.FileCount;
+    info.EmbeddedHelp[n] = RelativeHelpPath(page.Help);
+    std::string menu = page.MenuText;
+    while (!menu.empty() && menu.front() == ' ') menu.erase(menu.begin());
+    info.EmbeddedMenuText[n] = menu.substr(0, 255);
+    info.EmbeddedOffset[n] = position();
+    info.EmbeddedName[n] = FileNameOf(page.Path).substr(0, 255);
+    block.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad()) return Fail(msg::IOErrorEncounteredWhile, "read failed", page.Path);
+    for (std::size_t k = 0; k < StandAloneOptionCount; ++k) info.FileOptions[k][n] = page.Options[k];
+  }
+  info.DefaultsOffset = position();
+  WriteDefaultsFile(&block);
+  block += StandAloneInfoBytes(info);
+  const std::int32_t magic = DistributableMagic;
+  block.append(reinterpret_cast<const char*>(&magic), 4);
+  out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  out.close();
+  if (!out) return Fail(msg::IOErrorEncounteredWhile, "write failed", target);
+  std::error_code ec;
+  fs::permissions(target, fs::perms::owner_exec | fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::add, ec);
+  if (built != nullptr) *built = info;
+  return true;
+}
+
+namespace {
+
+// The check of a block over a source of size bytes that readAt(offset, out, n) reads from.
+TDistributableState CheckBlock(std::int64_t size, const std::function<bool(std::int64_t, void*, std::size_t)>& readAt,
+                               TDistributableBlock& block) {
+  block = TDistributableBlock{};
+  std::int32_t magic = 0;
+  if (size < 4 || !readAt(size - 4, &magic, 4) || magic != DistributableMagic) return TDistributableState::Ordinary;
+  const auto damaged = [&](const std::string& what) {
+    block.Damage = what;
+    return TDistributableState::Damaged;
+  };
+  if (size < static_cast<std::int64_t>(StandAloneTailSize)) return damaged("the information record is cut");
+  const std::int64_t recordAt = size - static_cast<std::int64_t>(StandAloneTailSize);
+  std::vector<std::uint8_t> record(StandAloneInfoSize);
+  if (!readAt(recordAt, record.data(), record.size()) || !ReadStandAloneInfo(record.data(), record.size(), block.Info))
+    return damaged("the information record cannot be read");
+  const TStandAloneInfo& info = block.Info;
+  if (info.InfoVersion != StandAloneInfoVersion) return damaged("unknown record version");
+  if (info.FileCount < 0 || info.FileCount > static_cast<std::int16_t>(MaxEmbeddedFiles)) return damaged("bad number of problems");
+  if (info.ProgramSize <= 0 || info.UnitsOffset != info.ProgramSize) return damaged("bad position of the units");
+  if (static_cast<std::int64_t>(info.DefaultsOffset) + static_cast<std::int64_t>(DefaultsRecordSize) != recordAt)
+    return damaged("bad position of the defaults");
+  // The units block: its count and records end where the first problem (or the defaults) begins.
+  std::int16_t count = -1;
+  if (!readAt(info.UnitsOffset, &count, 2) || count < 0) return damaged("bad units block");
+  std::int64_t end = static_cast<std::int64_t>(info.UnitsOffset) + 2 + static_cast<std::int64_t>(UnitRecordSize) * count;
+  for (std::size_t n = 0; n < EmbeddedSlots; ++n) {
+    const std::int32_t offset = info.EmbeddedOffset[n];
+    if (n >= static_cast<std::size_t>(info.FileCount)) {
+      if (offset != 0) return damaged("a problem beyond the number of problems");
+      continue;
+    }
+    if ((n == 0 && offset != end) || offset < end || offset >= info.DefaultsOffset)
+      return damaged("bad position of problem " + std::to_string(n + 1));
+    end = static_cast<std::int64_t>(offset) + 1;
+  }
+  if (info.FileCount == 0 && end != info.DefaultsOffset) return damaged("bad units block");
+  // The defaults record carries its version byte.
+  std::uint8_t version = 0;
+  if (!readAt(static_cast<std::int64_t>(info.DefaultsOffset) + 1707, &version, 1) || version != DefaultsVersion)
+    return damaged("bad defaults record");
+  return TDistributableState::Distributable;
+}
+
+}  // namespace
+
+TDistributableState ReadDistributableBlock(const std::string& programPath, TDistributableBlock& block) {
+  block = TDistributableBlock{};
+  std::ifstream in(programPath, std::ios::binary | std::ios::ate);
+  if (!in) return TDistributableState::Ordinary;
+  const std::int64_t size = in.tellg();
+  return CheckBlock(size, [&](std::int64_t offset, void* out, std::size_t n) {
+    if (offset < 0 || offset + static_cast<std::int64_t>(n) > size) return false;
+    in.clear();
+    in.seekg(offset);
+    in.read(static_cast<char*>(out), static_cast<std::streamsize>(n));
+    return static_cast<bool>(in);
+  }, block);
+}
+
+TDistributableState ReadDistributableBlockOf(std::string_view bytes, TDistributableBlock& block) {
+  const auto size = static_cast<std::int64_t>(bytes.size());
+  return CheckBlock(size, [&](std::int64_t offset, void* out, std::size_t n) {
+    if (offset < 0 || offset + static_cast<std::int64_t>(n) > size) return false;
+    std::memcpy(out, bytes.data() + offset, n);
+    return true;
+  }, block);
+}
+
+}  // namespace qor

@@ -1,0 +1,117 @@
+// Distributable programs: a copy of the program file with the unit definitions, up to five problem files,
+// the defaults record and an information record appended, closed by the number 123456789. The builder
+// writes such a file; the start-up code reads the block back from the running program's own file.
+//
+// Layout after the copied program (absolute little-endian positions): the units block (UnitsOffset), the
+// problem files whole in order (EmbeddedOffset[n]), the defaults record (DefaultsOffset), the 6,729-byte
+// information record, the int32 DistributableMagic.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+inline constexpr std::size_t StandAloneInfoSize = 6729;
+inline constexpr std::int16_t StandAloneInfoVersion = 3;
+inline constexpr std::size_t MaxEmbeddedFiles = 5;
+inline constexpr std::size_t EmbeddedSlots = 6;
+inline constexpr std::size_t StandAloneOptionCount = 9;
+// The appended block ends with the record and the closing number.
+inline constexpr std::size_t StandAloneTailSize = StandAloneInfoSize + 4;
+
+// The per-file options (1-based option numbers).
+enum TStandAloneOption : std::int32_t {
+  OptionEquationsVisible = 1,
+  OptionEquationsReadOnly = 2,
+  OptionFormattedVisible = 3,
+  OptionDiagramForemost = 4,
+  OptionMaximizeWindows = 5,
+  OptionTableMenu = 6,
+  OptionPlotMenu = 7,
+  OptionLookupTable = 8,
+  OptionFitDiagrams = 9,
+};
+
+struct TStandAloneInfo {
+  std::int16_t InfoVersion = StandAloneInfoVersion;
+  bool ShowStartupMsg = false;
+  std::string StartupText;  // at most 1,023 characters (a zero ends it in the record)
+  std::int32_t ProgramSize = 0;
+  std::int32_t UnitsOffset = 0;
+  std::int32_t DefaultsOffset = 0;
+  std::int16_t FileCount = 0;
+  // Slots 1..6 are entries 0..5; slot 6 stays empty.
+  std::array<std::string, EmbeddedSlots> EmbeddedName, EmbeddedMenuText, EmbeddedHelp;
+  std::array<std::int32_t, EmbeddedSlots> EmbeddedOffset{};
+  // FileOptions[k - 1][n - 1]: option k of file n.
+  std::array<std::array<bool, EmbeddedSlots>, StandAloneOptionCount> FileOptions{};
+  std::array<std::string, 3> SplashLines;
+  bool ForceUS = false;
+
+  bool Option(std::int32_t k, std::int32_t n) const {
+    return k >= 1 && k <= static_cast<std::int32_t>(StandAloneOptionCount) && n >= 1 &&
+           n <= static_cast<std::int32_t>(EmbeddedSlots) &&
+           FileOptions[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
+  }
+};
+
+// The record's 6,729 bytes.
+std::string StandAloneInfoBytes(const TStandAloneInfo& info);
+// Reads a record from size bytes; false when fewer than 6,729 bytes are given.
+bool ReadStandAloneInfo(const std::uint8_t* data, std::size_t size, TStandAloneInfo& info);
+
+// One page of the setup: a problem file with its menu text, help file and nine options.
+struct TEmbeddedProblem {
+  std::string Path;  // empty: the page is skipped
+  std::string MenuText;
+  std::string Help;
+  std::array<bool, StandAloneOptionCount> Options{true, true, true, false, false, false, false, false, false};
+};
+
+struct TDistributableSetup {
+  std::string ExeName;
+  bool ShowStartupMsg = false;
+  std::string StartupText;
+  std::array<std::string, 3> SplashLines;
+  bool ForceUS = false;
+  std::array<TEmbeddedProblem, MaxEmbeddedFiles> Pages;
+};
+
+// The help path as stored: empty stays empty; a path that begins with "..\" or "../" is kept; any other
+// path keeps its file name after "../" (the help file is looked for beside the program).
+std::string RelativeHelpPath(const std::string& path);
+
+// The target name of the setup's ExeName: its extension (after the last "." behind the last "\", "/" or
+// ":") must be .EXE in any letter case; a name without one gets ".EXE". false for another extension.
+bool DistributableTargetName(const std::string& exeName, std::string& target);
+
+// Builds the program file: a copy of programPath with the units (UnitList), the problem files of the
+// filled pages (renumbered without gaps), the current defaults and the record appended, then made
+// executable for its owner. runningProgram names the program that runs the build: a target that is that
+// file is refused. Failures set ErrorNumber and MessageParams and return false: another extension 420;
+// the running program as target 2148; a missing problem file 374 (the target is then left incomplete, as
+// far as written, without record or closing number); a file that cannot be read or written 355.
+bool BuildDistributableProgram(const TDistributableSetup& setup, const std::string& programPath,
+                               const std::string& runningProgram, TStandAloneInfo* built = nullptr);
+
+// What a program file carries at its end.
+enum class TDistributableState { Ordinary, Distributable, Damaged };
+
+struct TDistributableBlock {
+  TStandAloneInfo Info;
+  std::string Damage;  // what is wrong with a damaged block
+};
+
+// Reads the block of a program file. A file whose last 4 bytes are not the closing number is Ordinary.
+// Otherwise every position of the record is checked against the layout the builder writes (the program
+// part, the units block, each problem file, the defaults record and the record follow each other without
+// gaps and inside the file), so a cut or damaged block is reported as Damaged, with Damage saying what.
+TDistributableState ReadDistributableBlock(const std::string& programPath, TDistributableBlock& block);
+// The same check over the bytes of a whole program file.
+TDistributableState ReadDistributableBlockOf(std::string_view bytes, TDistributableBlock& block);
+
+}  // namespace qor
