@@ -130,7 +130,9 @@ TEST_F(MainMenuTest, ItemsOfWindowsNotBuiltSayWhatIsMissing) {
     ASSERT_NE(item, nullptr) << c.id;
     item->setEnabled(true);
     item->trigger();
-    ASSERT_EQ(headless_->boxes.size(), 1u) << c.id;
+    std::string shown;
+    for (const auto& box : headless_->boxes) shown += " [" + box.text + "]";
+    ASSERT_EQ(headless_->boxes.size(), 1u) << c.id << ":" << shown;
     EXPECT_EQ(headless_->boxes[0].text, c.text);
   }
 }
