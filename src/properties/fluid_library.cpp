@@ -300,7 +300,7 @@ void Vezurez6(std::string& text, std::int32_t& flag, std::int32_t& inputCount, s
   if (flag > 0) return;
   flag = 0;
 
-  // 10. The outputs the user asked for.
+  // The outputs the user asked for.
   if (row->outputs >= 0 && outputCount > row->outputsPerN * n + row->outputs) {
     text = std::string("VEZUREZ6 expects to return") + " " + IntegerText(row->outputsPerN * n + row->outputs) +
            " (or fewer) outputs.";
