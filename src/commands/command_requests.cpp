@@ -42,16 +42,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-std::optional<std::int64_t> WholeNumber(std::string_view text) {
-  std::int64_t value = 0;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last || first == last) return std::nullopt;
-  return value;
-}
-
 TParsedMacroLine Parsed(TCommandRequest request) {
   TParsedMacroLine result;
   result.Status = TParsedMacroLine::TStatus::Parsed;
@@ -126,6 +116,16 @@ TParsedMacroLine ParseMerge(std::string_view line) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> WholeNumber(std::string_view text) {
+  std::int64_t value = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last || first == last) return std::nullopt;
+  return value;
+}
 
 std::string_view MacroWordOf(TCommandKind kind) {
   switch (kind) {

@@ -181,4 +181,7 @@ TParsedMacroLine ParsePrintSetupLine(std::string_view line);
 // Uncertainty Propagation, Save As) or a request without the argument its line needs.
 std::optional<std::string> MacroLineOf(const TCommandRequest& request);
 
+// A whole number with an optional leading '+' and nothing else around it; none for any other text.
+std::optional<std::int64_t> WholeNumber(std::string_view text);
+
 }  // namespace qor::commands

@@ -51,16 +51,6 @@ std::string NextToken(std::string& rest) {
   return token;
 }
 
-std::optional<std::int64_t> WholeNumberOf(const std::string& text) {
-  std::int64_t value = 0;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (first == last || error != std::errc() || end != last) return std::nullopt;
-  return value;
-}
-
 void LogLine(TMacroRun& run, const std::string& text) {
   if (run.Log != nullptr) *run.Log << text << '\n';
 }
@@ -259,7 +249,7 @@ void MacroStopCriteria(const std::string& upper) {
   for (std::string token = NextToken(rest); !token.empty(); token = NextToken(rest)) {
     if (token == "IT" || token == "TIME") {
       const std::string value = NextToken(rest);
-      const auto number = WholeNumberOf(value);
+      const auto number = WholeNumber(value);
       if (!number || *number < 0 || *number > INT32_MAX) {
         SetMessage("STOPCRIT " + token + " needs a whole number, not '" + value + "': " + upper);
         return;
@@ -325,7 +315,7 @@ bool PrepareMacroLine(std::string& line, const std::vector<std::string>* paramet
     std::size_t end = at + 2;
     while (end < line.size() && line[end] != ' ' && line[end] != ArgumentSeparator) ++end;
     const std::string number = line.substr(at + 2, end - at - 2);
-    const auto n = WholeNumberOf(number);
+    const auto n = WholeNumber(number);
     if (!n) {
       problem = "The macro parameter number '" + number + "' is not a whole number: " + line.substr(0, 120);
       return false;

@@ -37,16 +37,6 @@ std::string NextToken(std::string& rest) {
   return token;
 }
 
-std::optional<std::int64_t> WholeNumber(std::string_view text) {
-  std::int64_t value = 0;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (first == last || error != std::errc() || end != last) return std::nullopt;
-  return value;
-}
-
 std::optional<std::int32_t> Whole32(std::string_view text) {
   const auto value = WholeNumber(text);
   if (!value || *value < INT32_MIN || *value > INT32_MAX) return std::nullopt;

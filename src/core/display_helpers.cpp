@@ -1,6 +1,7 @@
 #include "core/display_helpers.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/globals.h"
@@ -314,5 +315,17 @@ TLineStyle LineStyleOf(std::int32_t style) {
     default: return {1, 0, 0};
   }
 }
+
+void ParseInstanceName(const std::string& name, std::int32_t& unit, std::int32_t& call, std::string& rest) {
+  unit = call = 0;
+  rest = name;
+  const std::size_t slash = name.find('\\');
+  if (name.empty() || name.front() != '@' || slash == std::string::npos) return;
+  const std::size_t dot = name.find('.', slash);
+  unit = std::atoi(name.substr(1, slash - 1).c_str());
+  call = std::atoi(name.substr(slash + 1, dot == std::string::npos ? std::string::npos : dot - slash - 1).c_str());
+  rest = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
 
 }  // namespace qor

@@ -100,4 +100,8 @@ struct TLineStyle {
 };
 TLineStyle LineStyleOf(std::int32_t style);
 
+// Splits a module instance's variable name "@unit\call.name": unit and call numbers (0 and 0 for a name
+// without "\") and the plain name.
+void ParseInstanceName(const std::string& name, std::int32_t& unit, std::int32_t& call, std::string& rest);
+
 }  // namespace qor

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "core/display_helpers.h"
 #include "core/display_attributes.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -206,18 +207,6 @@ std::string VariableCellOf(const TVariableInfo& v, const std::string& name, bool
   return LatexVariableCell(name, v.DisplayFormatCode, v.IsString != 0, v.Units, v.Format, v.Value, 0, useColor);
 }
 
-// "@unit\call.name": the unit and call numbers (0 and 0 for any other name) and the plain name.
-void SplitModuleVariableName(const std::string& name, std::int32_t& unit, std::int32_t& call, std::string& rest) {
-  unit = call = 0;
-  rest = name;
-  const std::size_t slash = name.find('\\');
-  if (name.empty() || name.front() != '@' || slash == std::string::npos) return;
-  const std::size_t dot = name.find('.', slash);
-  unit = std::atoi(name.substr(1, slash - 1).c_str());
-  call = std::atoi(name.substr(slash + 1, dot == std::string::npos ? std::string::npos : dot - slash - 1).c_str());
-  rest = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
-
 // The variables of a unit in alphabetical order.
 std::vector<const TVariableInfo*> SortedVariablesOf(const TModuleRecord& m) {
   std::vector<const TVariableInfo*> out;
@@ -259,7 +248,7 @@ std::string LatexModuleTables(std::int32_t unitNo, const TReportOptions& o) {
     for (const TVariableInfo* v : all) {
       std::int32_t u = 0, c = 0;
       std::string rest;
-      SplitModuleVariableName(v->Name, u, c, rest);
+      ParseInstanceName(v->Name, u, c, rest);
       if (u == unitNo && c == call) cells.push_back(VariableCellOf(*v, rest, o.UseColor));
     }
     if (cells.empty()) break;

@@ -71,17 +71,6 @@ bool ShowRoutineValuesOn() { return Preferences.Byte(TPreferences::OffShowRoutin
 bool UseArraysWindowOn() { return Preferences.UseArraysWindow(); }
 bool PrintInColorOn() { return Preferences.Byte(PrefPrintInColor) != 0; }
 
-void ParseInstanceName(const std::string& name, std::int32_t& unit, std::int32_t& call, std::string& rest) {
-  unit = call = 0;
-  rest = name;
-  const std::size_t slash = name.find('\\');
-  if (name.empty() || name.front() != '@' || slash == std::string::npos) return;
-  const std::size_t dot = name.find('.', slash);
-  unit = std::atoi(name.substr(1, slash - 1).c_str());
-  call = std::atoi(name.substr(slash + 1, dot == std::string::npos ? std::string::npos : dot - slash - 1).c_str());
-  rest = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
-
 // ---- Fixed lines ---------------------------------------------------------------------------------
 
 std::string TSolutionLayout::UnitSettingsLine() {

@@ -39,8 +39,6 @@ bool UnitCalled(const TModuleRecord& unit);
 // A program unit that gets a tab: not from a library, without a structure error, called.
 bool UnitShown(const TModuleRecord& unit);
 
-// Splits "@unit\call.name": unit and call numbers (0 and 0 for a name without "\") and the name.
-void ParseInstanceName(const std::string& name, std::int32_t& unit, std::int32_t& call, std::string& rest);
 
 class TSolutionLayout : public TResultText {
  public:
