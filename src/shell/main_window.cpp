@@ -135,18 +135,6 @@ void TQOR_D::CloseResultWindows() {
   if (solution_->Shown()) solution_->Hide();
 }
 
-// ---- Calculation commands ------------------------------------------------------------------------
-
-void TQOR_D::Solve1Click() { RunCommand("Calculate.Solve"); }
-
-void TQOR_D::SolveTable1Click() { RunCommand("Calculate.SolveTable"); }
-
-void TQOR_D::CheckFormat1Click() { RunCommand("Calculate.Check"); }
-
-void TQOR_D::MinMax1Click() { RunCommand("Calculate.MinMax"); }
-
-void TQOR_D::UncertaintyPropagation1Click() { RunCommand("Calculate.Uncertainty"); }
-
 void TQOR_D::closeEvent(QCloseEvent* event) {
   if (!Closing) problemFile_->Exit();
   if (Closing) {
