@@ -57,8 +57,6 @@ TQOR_D::TQOR_D() {
   frame.DialogParent = this;
   frame.Equations = equations_;
   frame.Shell = this;
-  frame.DiagramUpdate = [this] { DoDiagramUpdate(); };
-  frame.InitialCheck = [this] { InitialCheck(); };
   frame.BeginClose = [this] { Closing = true; };
   frame.Close = [this] { close(); };
   problemFile_ = std::make_unique<TProblemFileCommands>(std::move(frame));

@@ -104,12 +104,7 @@ class TQOR_D : public QMainWindow, public TShellService {
   // The active child window's tag (0: none).
   int ActiveChildTag() const;
 
-  // ---- The silent updates and the frame's reports (window_commands.cpp) ----
-  void DoDiagramUpdate();
-  void FixNoUnitCheckInfo();
-  // The check compile after a file is opened (it reports nothing: errors show at the next Check or
-  // Solve), then the no-unit-check comment.
-  void InitialCheck();
+  // ---- The frame's reports (window_commands.cpp) ----
   // A command whose window or dialog is not built yet: message naming what is missing.
   void ReportNotBuilt(const std::string& what);
   // Opens the Debug window in a mode (0 count diagnosis, 1 constrained variables, 2 unit problems).

@@ -376,7 +376,7 @@ TEST_F(WindowCommandsTest, OpeningAProblemUpdatesSilentlyAndAppliesTheNoUnitChec
   // a comment typed into the text is taken out and read the same way; an unknown line drops no other
   Memo().SetText("a = 1\r\nb = 2\r\n{$NC$ 9 2 }");
   window_->RunCommand("Calculate.Check");
-  window_->FixNoUnitCheckInfo();
+  window_->ProblemFile().FixNoUnitCheckInfo();
   EXPECT_EQ(Memo().Text(), "a = 1\r\nb = 2\r\n");
   EXPECT_EQ(MainModule->FirstEquation->Next->CheckUnits, 0);
   EXPECT_EQ(MainModule->FirstEquation->CheckUnits, 1);
