@@ -1,10 +1,14 @@
 #include "settings_dialogs/settings_commands.h"
 
 #include "commands/command_registry.h"
+#include "core/globals.h"
+#include "core/problem_model.h"
+#include "driver/window_services.h"
 #include "settings_dialogs/default_info_dialog.h"
 #include "settings_dialogs/preferences_dialog.h"
 #include "settings_dialogs/tolerances_dialog.h"
 #include "settings_dialogs/unit_system_dialog.h"
+#include "settings_dialogs/variable_info_dialog.h"
 
 namespace qor::settings_dialogs {
 
@@ -59,6 +63,39 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
     else dialog.exec();
   };
   registry.Register(std::move(defaults));
+}
+
+void RegisterVariableInfoCommand(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run,
+                                 std::function<std::string()> problemFileName, std::function<void()> afterCheck) {
+  QWidget* w = &window;
+  // The shell's record keeps its menu place, shortcut and tool button.
+  commands::TCommandRecord r;
+  if (const commands::TCommandRecord* existing = registry.Find("Options.VariableInfo")) {
+    r = *existing;
+  } else {
+    r.Menu = "&Options";
+    r.Text = "&Variable Info...";
+    r.Shortcut = "F9";
+  }
+  r.Id = "Options.VariableInfo";
+  r.Trigger = [w, run, problemFileName, afterCheck] {
+    ErrorNumber = 0;
+    const bool solution = SolutionCurrent;
+    ImplicitCheck = true;
+    EquationsChecked = false;
+    CheckEquationsIfChanged(true);
+    ImplicitCheck = false;
+    if ((ErrorNumber == 0 && MainModule != nullptr && MainModule->SortedCount > 0) || ModuleList.size() > 1) {
+      SolutionCurrent = solution;
+      TVarInfoDlg dialog(w);
+      if (problemFileName) dialog.ProblemFile = problemFileName();
+      if (run) run(dialog);
+      else dialog.exec();
+    }
+    if (afterCheck) afterCheck();
+    EquationsChecked = false;
+  };
+  registry.Register(std::move(r));
 }
 
 }  // namespace qor::settings_dialogs

@@ -1,8 +1,9 @@
 // The Options menu's settings commands: Unit System (menu item and SI tool button), Stop Criteria,
-// Preferences and Default Info.
+// Preferences, Default Info and Variable Info.
 #pragma once
 
 #include <functional>
+#include <string>
 
 class QDialog;
 class QWidget;
@@ -20,6 +21,11 @@ using TDialogRunner = std::function<int(QDialog&)>;
 // preferencesApplied runs after Preferences changed the preferences.
 void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run,
                               std::function<void()> preferencesApplied);
+// Options > Variable Info (menu item and tool button): the check compile, then the Variable Information
+// dialog when there are variables. problemFileName names the problem for the dialog; afterCheck runs
+// after the check compile whatever its outcome (the Equations window forgets its undo steps).
+void RegisterVariableInfoCommand(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run,
+                                 std::function<std::string()> problemFileName, std::function<void()> afterCheck);
 // Opens Specify Unit System over the parent.
 int ExecUnitSystemDialog(QWidget* parent, const TDialogRunner& run);
 

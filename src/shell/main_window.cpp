@@ -57,8 +57,6 @@ TQOR_D::TQOR_D() {
   frame.DialogParent = this;
   frame.Equations = equations_;
   frame.Shell = this;
-  frame.DiagramUpdate = [this] { DoDiagramUpdate(); };
-  frame.InitialCheck = [this] { InitialCheck(); };
   frame.BeginClose = [this] { Closing = true; };
   frame.Close = [this] { close(); };
   problemFile_ = std::make_unique<TProblemFileCommands>(std::move(frame));
@@ -134,18 +132,6 @@ void TQOR_D::RecordWindowPlaces() { shell::RecordWindowPlaces(*area_); }
 void TQOR_D::CloseResultWindows() {
   if (solution_->Shown()) solution_->Hide();
 }
-
-// ---- Calculation commands ------------------------------------------------------------------------
-
-void TQOR_D::Solve1Click() { RunCommand("Calculate.Solve"); }
-
-void TQOR_D::SolveTable1Click() { RunCommand("Calculate.SolveTable"); }
-
-void TQOR_D::CheckFormat1Click() { RunCommand("Calculate.Check"); }
-
-void TQOR_D::MinMax1Click() { RunCommand("Calculate.MinMax"); }
-
-void TQOR_D::UncertaintyPropagation1Click() { RunCommand("Calculate.Uncertainty"); }
 
 void TQOR_D::closeEvent(QCloseEvent* event) {
   if (!Closing) problemFile_->Exit();

@@ -1,7 +1,8 @@
 // The main MDI frame of the program (TQOR_D): the child windows and the shell services the engine
 // calls. Its menus and tool bar are built from the command registry it owns (shell_commands.cpp
-// registers the commands); the problem-file commands and the search are objects it holds
-// (problem_file_commands.h, edit_commands.h), and the click methods below run registry commands.
+// registers the commands, each window folder registers its own); the problem-file commands and the
+// search are objects it holds (problem_file_commands.h, edit_commands.h). A command is run by its id
+// (RunCommand), never through a method of the frame.
 #pragma once
 
 #include <QMainWindow>
@@ -65,14 +66,6 @@ class TQOR_D : public QMainWindow, public TShellService {
   // Runs a command of the registry by id.
   void RunCommand(const std::string& id) { registry_.Trigger(id); }
 
-  // ---- Calculation commands (they run the registry's commands) ----
-  void Solve1Click();
-  void SolveTable1Click();
-  void CheckFormat1Click();
-  // Min/Max (the Find Minimum or Maximum dialog after the compile) and Uncertainty Propagation.
-  void MinMax1Click();
-  void UncertaintyPropagation1Click();
-
   // ---- The problem file and the search (their commands' state) ----
   TProblemFileCommands& ProblemFile() { return *problemFile_; }
   TSearchCommands& Search() { return *search_; }
@@ -111,29 +104,11 @@ class TQOR_D : public QMainWindow, public TShellService {
   // The active child window's tag (0: none).
   int ActiveChildTag() const;
 
-  // ---- Check Units, the silent updates and the window commands (window_commands.cpp) ----
-  bool HasUnitErrors();
-  void CheckUnitsClick();
-  void DoDiagramUpdate();
-  void FixNoUnitCheckInfo();
-  // The check compile after a file is opened (it reports nothing: errors show at the next Check or
-  // Solve), then the no-unit-check comment.
-  void InitialCheck();
-  void DefaultInfo1Click();
-  void FormattedEquations1Click();
-  void ShowEquationsWindow();
-  // Check/Format's last step: each Parametric column takes the name of its variable ("??" when the
-  // variable is gone).
-  void RenameParametricColumns();
-  // Options > Variable Info and Tables > New Parametric Table: the check compile, then their dialogs.
-  void VariableInformation1Click();
-  void NewParametricTable1Click();
+  // ---- The frame's reports (window_commands.cpp) ----
   // A command whose window or dialog is not built yet: message naming what is missing.
   void ReportNotBuilt(const std::string& what);
   // Opens the Debug window in a mode (0 count diagnosis, 1 constrained variables, 2 unit problems).
   void ShowDebugWindow(int mode);
-  // The unit problems of the last Check Units, "line n: text" each.
-  std::vector<std::string> LastUnitProblems;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -133,7 +133,7 @@ void TProblemFileCommands::ReadaFile(const std::string& name) {
     FileName.clear();
     frame_.Shell->SetSaveItemCaption(MessageTextOf(msg::Save));
   }
-  if (!ControlKeyHeld()) frame_.DiagramUpdate();
+  if (!ControlKeyHeld()) DiagramUpdate();
   // A problem file brings its windows back where they stood.
   arranged_ = complete && ProblemExtension(name) == ".QOR";
   if (arranged_)
@@ -154,7 +154,7 @@ void TProblemFileCommands::ReadaFile(const std::string& name) {
 
 void TProblemFileCommands::OpenFileName(const std::string& name) {
   ReadaFile(name);
-  if (!ControlKeyHeld()) frame_.InitialCheck();
+  if (!ControlKeyHeld()) InitialCheck();
   // The windows of a problem file stay as it arranged them.
   if (!arranged_) frame_.Equations->BringToFront();
   frame_.Equations->Memo()->document()->clearUndoRedoStacks();

@@ -34,9 +34,6 @@ class TProblemFileCommands : public QObject {
     TEquationForm* Equations = nullptr;
     // the caption and the Save item's text
     TShellService* Shell = nullptr;
-    // the silent Diagram update after a file is read, and the check compile after it is opened
-    std::function<void()> DiagramUpdate;
-    std::function<void()> InitialCheck;
     // Exit: the frame is marked closing before the problem is let go, and closes after
     std::function<void()> BeginClose;
     std::function<void()> Close;
@@ -78,6 +75,15 @@ class TProblemFileCommands : public QObject {
   void ApplyPreferences();
   // File > Exit: the saving question, then the lists are written and the frame closes.
   void Exit();
+  // The silent Diagram update after a file is read (it reports no error: the user sees them at the next
+  // Check or Solve).
+  void DiagramUpdate();
+  // The check compile after a file is opened (it reports nothing: errors show at the next Check or
+  // Solve), then the no-unit-check comment.
+  void InitialCheck();
+  // Takes the no-unit-check comment out of the text (or the list a file read left) and marks the
+  // equations of the lines it names as not unit-checked.
+  void FixNoUnitCheckInfo();
   // Loads the recent-file list (QOR.FNL) and writes it back with the folder list at exit.
   void LoadRecentFiles();
   void WriteListFiles();

@@ -8,6 +8,7 @@
 
 #include "commands/calculation_runs.h"
 #include "debug/debug_windows.h"
+#include "debug/unit_check_commands.h"
 #include "macros/macro_commands.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
@@ -17,6 +18,7 @@
 #include "core/services.h"
 #include "platform/text_codec.h"
 #include "plots/plot_commands.h"
+#include "formatted/formatted_commands.h"
 #include "formatted/formatted_form.h"
 #include "printing/print_dialog.h"
 #include "results/solution_commands.h"
@@ -91,7 +93,7 @@ bool SolveTable(TQOR_D& w, const TCommandRequest& request) {
   ErrorNumber = 0;
   w.Calculating = false;
   // a scripted run (macro, command server) asks nothing: the box would wait for an answer
-  if (!SilentMode && w.HasUnitErrors()) ShowMessageBox(MessageTextOf(msg::OneMorePotentialUnit), MsgWarning, true);
+  if (!SilentMode && debug::HasUnitErrors()) ShowMessageBox(MessageTextOf(msg::OneMorePotentialUnit), MsgWarning, true);
   ErrorNumber = 0;
   return true;
 }
@@ -105,7 +107,7 @@ bool Check(TQOR_D& w, const TCommandRequest& request) {
   commands::RunCheck(request);
   debug::OpenPendingDebugWindow();
   w.Calculating = false;
-  w.RenameParametricColumns();
+  table_windows::RenameParametricColumns();
   return true;
 }
 
@@ -384,12 +386,6 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("Calculate.CheckUnits", "&Calculate", "Check &Units", "F8");
     r.Kind = TCommandKind::CheckUnits;
-    r.Trigger = [w] { w->CheckUnitsClick(); };
-    r.Run = [w](const TCommandRequest& q) {
-      TSilent silent(q.Silent);
-      w->CheckUnitsClick();
-      return true;
-    };
     add(std::move(r));
   }
   {
@@ -420,12 +416,10 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("Options.VariableInfo", "&Options", "&Variable Info...", "F9");
     Button(r, "VariableInfo1", "Variable Info", "VI", "edit");
-    r.Trigger = [w] { w->VariableInformation1Click(); };
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Options.DefaultInfo", "&Options", "&Default Info...");
-    r.Trigger = [w] { w->DefaultInfo1Click(); };
     add(std::move(r));
   }
   {
@@ -445,7 +439,6 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("Tables.NewParametric", "&Tables", "New &Parametric Table...");
     Button(r, "NewTableButton1", "New Parametric Table", "NT", "calc");
-    r.Trigger = [w] { w->NewParametricTable1Click(); };
     add(std::move(r));
   }
 
@@ -490,7 +483,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   }
   {
     TCommandRecord r = windowItem("Windows.FormattedEquations", "&Formatted Equations", "Ctrl+F", 40,
-                                  [w] { w->FormattedEquations1Click(); });
+                                  {});
     Button(r, "FmtEqnsWindowButton1", "Formatted Equations", "FE", "window");
     add(std::move(r));
   }
@@ -567,6 +560,20 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   RegisterTableCalculationCommands(registry, window);
   RegisterLibraryCommands(registry, window);
   RegisterInsertArrayCommands(registry, window);
+  const auto forgetUndo = [w] { w->Equations()->Memo()->document()->clearUndoRedoStacks(); };
+  debug::RegisterUnitCheckCommands(registry, {[w] { return w->Calculating; },
+                                              [w](const std::function<void()>& work) {
+                                                TCommandScope scope(*w);
+                                                work();
+                                              },
+                                              [w, forgetUndo] {
+                                                forgetUndo();
+                                                w->Calculating = false;
+                                              }});
+  settings_dialogs::RegisterVariableInfoCommand(registry, window, RunModal,
+                                                [w] { return w->ProblemFile().FileName; }, forgetUndo);
+  formatted::RegisterFormattedCommands(registry,
+                                       {window.Area(), [w] { w->Equations()->BringToFront(); }, forgetUndo});
 
   ArrangeMainMenu(registry, window);
 }

@@ -223,7 +223,7 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
   if (!ControlKeyHeld()) {
     ErrorNumber = 0;
     ImplicitCheck = true;
-    window->DoDiagramUpdate();
+    window->ProblemFile().DiagramUpdate();
     if (!EquationsChecked) {
       const bool silent = SilentMode;
       SilentMode = true;  // the start reports no equation error: the user sees them at Check or Solve
@@ -231,7 +231,7 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
       SilentMode = silent;
       ErrorNumber = 0;
     }
-    window->FixNoUnitCheckInfo();
+    window->ProblemFile().FixNoUnitCheckInfo();
     ImplicitCheck = false;
   }
   if (window->ActiveChildTag() == TagEquations) equations.Memo()->setFocus();

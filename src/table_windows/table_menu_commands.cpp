@@ -528,4 +528,17 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
   }
 }
 
+void RenameParametricColumns() {
+  TTableForm* form = TableForm(TableParametric);
+  if (form == nullptr) return;
+  for (TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) {
+    if (MainModule != nullptr && c->VarNo >= 1 && c->VarNo <= MainModule->VariableCount) {
+      c->Header = MainModule->Variables[static_cast<std::size_t>(c->VarNo)]->Name.substr(0, MaxNameLength);
+    } else {
+      c->Header = "??";
+      RateLimitedBeep();
+    }
+  }
+}
+
 }  // namespace qor::table_windows

@@ -32,6 +32,9 @@ TTableWindow* TableWindow(std::int32_t kind, bool make = true);
 // (the Qt form in the program) unless another is installed (an empty function puts them back).
 using TFileChooser = std::function<std::string(const TFileDialogRequest&)>;
 void SetTableFileChooser(TFileChooser chooser);
+// Check/Format's last step: each Parametric column takes the name of its variable ("??" and a beep when
+// the variable is gone).
+void RenameParametricColumns();
 // Brings every table window up to date with the engine's tables (new forms attached, released ones
 // hidden).
 void SyncTableWindows();

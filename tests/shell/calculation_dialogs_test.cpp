@@ -75,7 +75,7 @@ class CalculationDialogsTest : public ::testing::Test {
   // Compiles for Min/Max and shows the dialog to the step (the step's result ends it).
   void MinMax(TStep step) {
     steps_.push_back(std::move(step));
-    window_->MinMax1Click();
+    window_->RunCommand("Calculate.MinMax");
   }
   std::vector<std::string> Boxes() const {
     std::vector<std::string> texts;
@@ -269,7 +269,7 @@ TEST_F(CalculationDialogsTest, UnboundedVariablesAskForBoundsAndTheBoundsDialogS
   EXPECT_EQ(Info("x").Lower, 0);
   EXPECT_EQ(Info("x").Upper, 5);
   EXPECT_TRUE(MinMaxActive);  // the Solution window shows the search
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   EXPECT_FALSE(MinMaxActive);  // the next Solve is a plain solve
 }
 
@@ -386,7 +386,7 @@ TEST_F(CalculationDialogsTest, CancelRunsNothingAndASilentRunShowsNoDialog) {
   MinMaxSettings.IndependentVars[1] = static_cast<std::int16_t>(Var("x"));
   Bounds("x", 0, 5, 1);
   shown_ = 0;
-  window_->MinMax1Click();
+  window_->RunCommand("Calculate.MinMax");
   EXPECT_EQ(shown_, 0);
   EXPECT_NEAR(static_cast<double>(Info("x").Value), 2.0, 1e-3);
 }
@@ -417,7 +417,7 @@ TEST_F(CalculationDialogsTest, ArrayElementsHideAndModuleNamesShowByTheirModule)
 
 TEST_F(CalculationDialogsTest, TableModeOffersTheColumnsWithoutEntriesAndClampsTheRunRange) {
   Equations("y = (x - 2)^2 + a");
-  window_->CheckFormat1Click();
+  window_->RunCommand("Calculate.Check");
   // a is entered in both runs; x and y are not
   ASSERT_TRUE(ReadParametricResultsText("a\tx\ty\r\n1\t\t\r\n2\t\t\r\n", "runs.txt")) << ErrorNumber;
   const TTableForm* form = TableForm(TableParametric);
@@ -454,7 +454,7 @@ class UncertaintyDialogsTest : public CalculationDialogsTest {
   // Compiles for uncertainty propagation and shows Determine Propagation of Uncertainty to the step.
   void Propagate(TStep step) {
     steps_.push_back(std::move(step));
-    window_->UncertaintyPropagation1Click();
+    window_->RunCommand("Calculate.Uncertainty");
   }
   static void Measure(TUncert& d, const QStringList& names) {
     d.ListBox2->clearSelection();
@@ -502,7 +502,7 @@ TEST_F(UncertaintyDialogsTest, ThePropagationGivesTheRootSumOfSquaresAndTheSolut
   // The Solution window shows the uncertainty table until the next Solve clears the mode.
   EXPECT_TRUE(UncertaintyMode);
   for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) EXPECT_EQ(MainModule->Variable(k)->UncertaintyScratch, 0);
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   EXPECT_FALSE(UncertaintyMode);
 }
 
@@ -649,7 +649,7 @@ TEST_F(UncertaintyDialogsTest, AnUnspecifiedUncertaintyAtOKAsksAndNoCancels) {
 
 TEST_F(UncertaintyDialogsTest, TableModeListsTheColumnsAndNamedUncertaintiesNeedEnteredColumns) {
   Equations("y = a*x\nb = 2");
-  window_->CheckFormat1Click();
+  window_->RunCommand("Calculate.Check");
   ASSERT_TRUE(ReadParametricResultsText("a\tx\ty\r\n1\t3\t\r\n2\t4\t\r\n", "runs.txt")) << ErrorNumber;
   FirstRun = 1;
   LastRun = 2;
@@ -737,7 +737,7 @@ TEST_F(UncertaintyDialogsTest, AVariableNamedAsUncertaintyThatIsNotSetStopsThePr
 
 TEST_F(UncertaintyDialogsTest, ASilentRunPropagatesTheStoredChoiceWithoutADialog) {
   Equations("x = 200\ny = 3\nz = x*y");
-  window_->CheckFormat1Click();
+  window_->RunCommand("Calculate.Check");
   ResetMeasuredList();
   UncertaintySettings.CalculatedVar = Var("z");
   UncertaintySettings.MeasuredCount = 1;
@@ -745,7 +745,7 @@ TEST_F(UncertaintyDialogsTest, ASilentRunPropagatesTheStoredChoiceWithoutADialog
   UncertaintySettings.UncertaintyVars[1] = 0;
   Info("y").Uncertainty = 0.5;
   SilentMode = true;
-  window_->UncertaintyPropagation1Click();
+  window_->RunCommand("Calculate.Uncertainty");
   EXPECT_EQ(shown_, 0);
   EXPECT_NEAR(static_cast<double>(Info("z").Uncertainty), 100.0, 1e-6);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include "commands/command_registry.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
+#include "debug/unit_check_commands.h"
 #include "results/solution_form.h"
 #include "shell/modal_runner.h"
 #include "shell/equation_form.h"
@@ -71,6 +73,7 @@ TEST_F(CommandRegistryTest, EveryMenuItemAndToolButtonComesFromACommandWithItsMa
       EXPECT_EQ(QString::fromStdString(record->Menu), top->text()) << id;
       EXPECT_EQ(QString::fromStdString(record->Text), item->text()) << id;
       EXPECT_EQ(QKeySequence(QString::fromStdString(record->Shortcut)), item->shortcut()) << id;
+      EXPECT_TRUE(static_cast<bool>(record->Trigger)) << id << " has no action";
       listed.insert(id);
       if (const auto word = macroWords.find(id); word != macroWords.end()) {
         EXPECT_EQ(record->MacroText(), word->second) << id;
@@ -92,11 +95,75 @@ TEST_F(CommandRegistryTest, EveryMenuItemAndToolButtonComesFromACommandWithItsMa
     if (action->isSeparator()) continue;
     ++buttons;
     bool found = false;
-    for (const commands::TCommandRecord& record : registry.Records())
-      found = found || QString::fromStdString(record.ButtonName) == action->objectName();
+    for (const commands::TCommandRecord& record : registry.Records()) {
+      if (QString::fromStdString(record.ButtonName) != action->objectName()) continue;
+      found = true;
+      EXPECT_TRUE(static_cast<bool>(record.Trigger)) << record.Id << " has no action";
+    }
     EXPECT_TRUE(found) << action->objectName().toStdString();
   }
   EXPECT_EQ(buttons, static_cast<int>(registry.ToolButtons().size()));
+}
+
+// The window folders give their actions to records the shell placed: the menu place, the key, the tool
+// button and the request kind stay what the shell gave them.
+TEST_F(CommandRegistryTest, CommandsOfTheWindowFoldersKeepTheShellsMenuPlaceKeyAndButton) {
+  struct TPlace {
+    const char* Id;
+    const char* Menu;
+    const char* Text;
+    const char* Shortcut;
+    const char* Button;
+  };
+  const TPlace places[] = {
+      {"Calculate.CheckUnits", "&Calculate", "Check &Units", "F8", ""},
+      {"Options.VariableInfo", "&Options", "&Variable Info", "F9", "VariableInfo1"},
+      {"Options.DefaultInfo", "&Options", "&Default Info", "", ""},
+      {"Tables.NewParametric", "&Tables", "&New Parametric Table", "", "NewTableButton1"},
+      {"Windows.FormattedEquations", "&Windows", "&Formatted Equations", "Ctrl+F", "FmtEqnsWindowButton1"},
+  };
+  const commands::TCommandRegistry& registry = window_->Registry();
+  for (const TPlace& place : places) {
+    const commands::TCommandRecord* record = registry.Find(place.Id);
+    ASSERT_NE(record, nullptr) << place.Id;
+    EXPECT_EQ(record->Menu, place.Menu) << place.Id;
+    EXPECT_EQ(record->Text, place.Text) << place.Id;
+    EXPECT_EQ(record->Shortcut, place.Shortcut) << place.Id;
+    EXPECT_EQ(record->ButtonName, place.Button) << place.Id;
+    EXPECT_TRUE(static_cast<bool>(record->Trigger)) << place.Id;
+  }
+  const commands::TCommandRecord* checkUnits = registry.FindKind(commands::TCommandKind::CheckUnits);
+  ASSERT_NE(checkUnits, nullptr);
+  EXPECT_EQ(checkUnits->Id, "Calculate.CheckUnits");
+  EXPECT_TRUE(static_cast<bool>(checkUnits->Run));
+  // the menu's Formatted Equations is the frame's Ctrl+F, not a second item of the Windows menu
+  int formattedItems = 0;
+  for (const commands::TCommandRecord* item : registry.MenuItems("&Windows"))
+    formattedItems += item->Id == "Windows.FormattedEquations" ? 1 : 0;
+  EXPECT_EQ(formattedItems, 1);
+}
+
+// A request runs Check Units as the menu item does (refused while a calculation runs); a silent one
+// leaves the silent mode as it found it.
+TEST_F(CommandRegistryTest, CheckUnitsRunsFromARequestAndRestoresTheSilentMode) {
+  window_->Equations()->Memo()->SetText("t = 3 {[s]}\r\nz = t {[m]}\r\n");
+  commands::TCommandRequest request;
+  request.Kind = commands::TCommandKind::CheckUnits;
+  request.Silent = true;
+  SilentMode = false;
+  ASSERT_TRUE(window_->Registry().Run(request));
+  EXPECT_FALSE(SilentMode);
+  EXPECT_FALSE(window_->Calculating);
+  ASSERT_FALSE(debug::LastUnitProblems().empty());
+  EXPECT_NE(debug::LastUnitProblems().front().find("line 2: "), std::string::npos) << debug::LastUnitProblems().front();
+  // while a calculation runs the request is refused and the last list stays
+  const std::vector<std::string> last = debug::LastUnitProblems();
+  window_->Equations()->Memo()->SetText("t = 3 {[s]}\r\nz = t {[s]}\r\n");
+  window_->Calculating = true;
+  EXPECT_FALSE(window_->Registry().Run(request));
+  window_->Calculating = false;
+  EXPECT_EQ(debug::LastUnitProblems(), last);
+  EXPECT_FALSE(SilentMode);
 }
 
 TEST_F(CommandRegistryTest, MacroLinesRunTheCommandsOfTheMenusAndSolveRecordsItsLine) {

@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, TheEditorIsTheEnginesEquationsTextWithCrLfOffsets) {
 
 TEST_F(MainWindowTest, SolveShowsTheSolutionAndAFailureTheLastIterationCaption) {
   Memo().SetText("x = 2\r\ny = x^2 + 1\r\n");
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_TRUE(SolutionCurrent) << (BoxTexts().empty() ? "" : BoxTexts().back());
   EXPECT_TRUE(window_->Solution()->Shown());
   EXPECT_EQ(window_->Solution()->Frame()->windowTitle(), QStringLiteral("Solution"));
@@ -149,7 +149,7 @@ TEST_F(MainWindowTest, SolveShowsTheSolutionAndAFailureTheLastIterationCaption) 
   EXPECT_FALSE(window_->Calculating);
 
   Memo().SetText("x = 2\r\nx = 3\r\n");
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   EXPECT_FALSE(SolutionCurrent);
   EXPECT_FALSE(window_->Solution()->Shown());
   EXPECT_EQ(window_->Solution()->Frame()->windowTitle(), QStringLiteral("Last Iteration Values"));
@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, SolveShowsTheSolutionAndAFailureTheLastIterationCaption) 
   headless_->boxes.clear();
   window_->Calculating = true;
   Memo().SetText("x = 4\r\n");
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   EXPECT_TRUE(headless_->boxes.empty());
   EXPECT_FALSE(SolutionCurrent);
 }
@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, TheVariableHintShowsTheSelectedVariableAfterASolve) {
   const QRect box = Memo().cursorRect();
   const QPoint overSelection = box.center() - QPoint(Memo().fontMetrics().horizontalAdvance(u'A') * 2, 0);
   EXPECT_TRUE(Memo().VariableHint(overSelection).isEmpty());  // nothing before a solve
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_TRUE(SolutionCurrent);
   Memo().SetSelection(7, 4);
   EXPECT_EQ(Memo().VariableHint(overSelection), QStringLiteral("Area=3.142"));
@@ -182,7 +182,7 @@ TEST_F(MainWindowTest, ACompileErrorSelectsTheErringEquation) {
   for (int i = 1; i <= 11; ++i) text += "a" + std::to_string(i) + " = " + std::to_string(i) + "\r\n";
   text += "b = (a1 + \r\n";  // line 12 does not compile
   Memo().SetText(text);
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_FALSE(headless_->boxes.empty());
   EXPECT_EQ(Memo().LineFromChar(Memo().SelStart()), 11);
   EXPECT_TRUE(Memo().textCursor().selectedText().startsWith(QStringLiteral("b")));
@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, TheEnginesFileDialogsAreQtDialogs) {
   });
   answer.start();
   Memo().SetText("$OPENLOOKUP ?\r\ny = Lookup('steps', 2, 2)\r\n");
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   answer.stop();
   EXPECT_EQ(caption, QStringLiteral("Open Lookup File"));
   EXPECT_FALSE(filters.isEmpty());
@@ -223,14 +223,14 @@ TEST_F(MainWindowTest, TheEnginesFileDialogsAreQtDialogs) {
 }
 
 TEST_F(MainWindowTest, SolveTableWithoutATableGives304) {
-  window_->SolveTable1Click();
+  window_->RunCommand("Calculate.SolveTable");
   ASSERT_EQ(headless_->boxes.size(), 1u);
   EXPECT_EQ(headless_->boxes[0].text, "A Parametric table must exist to use this command.");
 }
 
 TEST_F(MainWindowTest, SolveTableSolvesEveryRunOfTheParametricTable) {
   Memo().SetText("y = 2*x + 1\r\n");
-  window_->CheckFormat1Click();
+  window_->RunCommand("Calculate.Check");
   ASSERT_TRUE(ReadParametricResultsText("x\ty\r\n1\t\r\n2\t\r\n3\t\r\n", "runs.txt")) << ErrorNumber;
   headless_->boxes.clear();
   // F3 opens the Solve Table dialog; its OK solves the table's run range (every run of a new table)
@@ -240,7 +240,7 @@ TEST_F(MainWindowTest, SolveTableSolvesEveryRunOfTheParametricTable) {
     dialog.accept();
     return dialog.result();
   });
-  window_->SolveTable1Click();
+  window_->RunCommand("Calculate.SolveTable");
   results::SetModalDialogRunner({});
   EXPECT_EQ(dialogs, 1);
   const TTableForm* form = TableForm(TableParametric);
@@ -418,7 +418,7 @@ TEST_F(MainWindowTest, EditorMarksCommentsParenthesesAndRefusesOverlongText) {
 TEST_F(MainWindowTest, AChangeOfLengthMarksTheProblemChangedAndClosesTheSolution) {
   Preferences.SetByte(7, 1);  // hide the solution after a change
   Memo().SetText("x = 2\r\n");
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_TRUE(window_->Solution()->Shown());
   ProblemUnchanged = true;
   Memo().setFocus();
@@ -549,7 +549,7 @@ TEST_F(MainWindowTest, TheSolvedExampleWindowGrabsToAPicture) {
   }
   ASSERT_FALSE(text.empty());
   Memo().SetText(text);
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_TRUE(SolutionCurrent);
   QApplication::processEvents();
   const QImage picture = window_->grab().toImage();
@@ -657,7 +657,7 @@ TEST_F(MainWindowTest, AFileReadOnlyInPartIsNeverSavedOverSilently) {
 // problem's variables (units, guesses, limits) carries over to same-named variables.
 TEST_F(MainWindowTest, OpeningATextProblemStartsFromTheDefaults) {
   Memo().SetText("P = 100\r\nT = P/2\r\n");
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_TRUE(SolutionCurrent);
   CurrentModule = MainModule;
   TVariableInfo* t = MainModule->Variable(LookupVariable("T"));
@@ -686,12 +686,12 @@ TEST_F(MainWindowTest, OpeningATextProblemStartsFromTheDefaults) {
 TEST_F(MainWindowTest, TheSolutionItemNeverShowsAFailedProblemAsASolution) {
   window_->show();
   Memo().SetText("x = 2\r\ny = x + 1\r\n");
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_TRUE(SolutionCurrent);
   window_->Solution()->Hide();
 
   Memo().SetText("x = 2\r\ny = (x + 1\r\n");  // a compile error
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   EXPECT_FALSE(SolutionCurrent);
   QAction* item = MenuItem(QStringLiteral("&Windows"), QStringLiteral("&Solution"));
   ASSERT_NE(item, nullptr);
@@ -703,7 +703,7 @@ TEST_F(MainWindowTest, TheSolutionItemNeverShowsAFailedProblemAsASolution) {
   // a solve that ends without a solution: the last values are there, captioned as what they are
   headless_->scriptedAnswers = {MrNo, MrNo, MrNo};
   Memo().SetText("x^2 + y^2 = -1\r\nx = y\r\n");
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_FALSE(SolutionCurrent);
   ASSERT_TRUE(ResultsAvailable);
   item = MenuItem(QStringLiteral("&Windows"), QStringLiteral("&Solution"));
@@ -716,7 +716,7 @@ TEST_F(MainWindowTest, TheSolutionItemNeverShowsAFailedProblemAsASolution) {
 
   // solved again: the item is on and shows the solution
   Memo().SetText("x = 3\r\n");
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_TRUE(SolutionCurrent);
   window_->Solution()->Hide();
   item = MenuItem(QStringLiteral("&Windows"), QStringLiteral("&Solution"));
@@ -781,9 +781,9 @@ TEST_F(MainWindowTest, SaveAsOffersOlderFormatAndPurgeAndAsksBeforeAnOlderSave) 
   std::string text;
   for (int k = 1; k <= 120; ++k) text += "a" + std::to_string(k) + " = " + std::to_string(k) + "\r\n";
   Memo().SetText(text);
-  window_->CheckFormat1Click();
+  window_->RunCommand("Calculate.Check");
   Memo().SetText("x = 1\r\n");
-  window_->CheckFormat1Click();
+  window_->RunCommand("Calculate.Check");
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(CountUnusedVariables(), 120);
 
@@ -1003,7 +1003,7 @@ TEST_F(MainWindowTest, SolveWhileRecordingAsksForTheResultsFile) {
 // problem gave its variables of the same names do not carry over.
 TEST_F(MainWindowTest, OpeningATextProblemDropsThePreviousProblemsVariableInformation) {
   Memo().SetText("x^2 = 4\r\ny = x + 1\r\n");
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_NE(MainModule, nullptr);
   const std::int32_t k = LookupVariable("X");
   ASSERT_GT(k, 0);
@@ -1014,7 +1014,7 @@ TEST_F(MainWindowTest, OpeningATextProblemDropsThePreviousProblemsVariableInform
   const std::string saved = (folder_ / "first.qor").string();
   ASSERT_TRUE(window_->ProblemFile().SaveAsFile(saved));
   window_->ProblemFile().OpenFileName(Write("second.txt", "x^2 = 4\r\n"));
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_EQ(ErrorNumber, 0);
   const std::int32_t again = LookupVariable("X");
   ASSERT_GT(again, 0);

@@ -138,7 +138,7 @@ TEST_F(ResultDisplayTest, SolutionItemsOfTheShippedExamplesNeverOverlap) {
     // the examples run over a table or by Min/Max get the one value they leave open
     if (name == "pump_curve.eqn") Memo().SetText(Memo().Text() + "\r\nN = 1450\r\n");
     if (name == "pipe_diameter_design.eqn") Memo().SetText(Memo().Text() + "\r\nD = 0.2\r\n");
-    window_->Solve1Click();
+    window_->RunCommand("Calculate.Solve");
     ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
     Solution().Frame()->resize(1200, 700);
     // only what this paint draws counts
@@ -174,12 +174,12 @@ TEST_F(ResultDisplayTest, SolutionItemsOfTheShippedExamplesNeverOverlap) {
 TEST_F(ResultDisplayTest, TheMinMaxLineShowsAfterASearch) {
   Memo().SetText("y = (x - 2)^2 + 1\r\n");
   ScriptMinMaxOk();
-  window_->MinMax1Click();
+  window_->RunCommand("Calculate.MinMax");
   ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
   EXPECT_TRUE(Solution().Shown());
   PaintSolution();
   EXPECT_TRUE(Solution().Listing().contains(QStringLiteral("Minimization of y(x)"))) << Solution().Listing().toStdString();
-  window_->Solve1Click();  // underspecified: refused, and a plain solve again
+  window_->RunCommand("Calculate.Solve");  // underspecified: refused, and a plain solve again
   EXPECT_FALSE(MinMaxActive);
 }
 
@@ -190,7 +190,7 @@ TEST_F(ResultDisplayTest, MinMaxWithoutDegreesOfFreedomReportsOnce) {
   for (const int answer : {MrNo, MrYes}) {
     headless_->boxes.clear();
     headless_->scriptedAnswers = {answer};
-    window_->MinMax1Click();
+    window_->RunCommand("Calculate.MinMax");
     const std::vector<std::string> boxes = Boxes();
     ASSERT_FALSE(boxes.empty());
     MessageParams[1] = "0";
@@ -215,7 +215,7 @@ TEST_F(ResultDisplayTest, MinMaxAfterARefusedSolveWithAWarningShowsItsDialog) {
   Memo().SetText("y = (x - 2)^2 + b_name_that_is_longer_than_thirty_characters\r\n"
                  "b_name_that_is_longer_than_thirty_characters = 1\r\n");
   headless_->scriptedAnswers = {MrNo, MrNo, MrNo};
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   EXPECT_FALSE(SolutionCurrent);
   EXPECT_TRUE(WarningsIssued);
   headless_->scriptedAnswers = {MrNo, MrNo, MrNo};
@@ -227,7 +227,7 @@ TEST_F(ResultDisplayTest, MinMaxAfterARefusedSolveWithAWarningShowsItsDialog) {
     d.CancelBtnClick();
     return d.result();
   });
-  window_->MinMax1Click();
+  window_->RunCommand("Calculate.MinMax");
   EXPECT_TRUE(shown) << (Boxes().empty() ? "no box" : Boxes().front());
 }
 
@@ -240,7 +240,7 @@ TEST_F(ResultDisplayTest, CheckUnitsListsEveryProblemFromTheKeyAndTheButton) {
     text += "length_" + std::to_string(i) + " = 2 \"[m]\"\r\ntime_" + std::to_string(i) + " = 3 \"[s]\"\r\nsum_" +
             std::to_string(i) + " = length_" + std::to_string(i) + " + time_" + std::to_string(i) + "\r\n";
   Memo().SetText(text);
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
   // the Debug window's list in unit-check mode, as drawn
   const auto listed = [] {
@@ -262,7 +262,7 @@ TEST_F(ResultDisplayTest, CheckUnitsListsEveryProblemFromTheKeyAndTheButton) {
   // the button of the Solution window runs the same command
   debug::ReleaseDebugWindow();
   QApplication::processEvents();
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_TRUE(SolutionCurrent);
   PaintSolution();
   QPushButton* button = Solution().ChkUnitsButton();
@@ -277,7 +277,7 @@ TEST_F(ResultDisplayTest, CheckUnitsListsEveryProblemFromTheKeyAndTheButton) {
 // The JANAF procedure that the start-up scan registers is there in the program window too.
 TEST_F(ResultDisplayTest, CallJanafSolvesInTheWindow) {
   Memo().SetText("CALL JANAF('N2', 500 : cp, h, s)\r\n");
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
   ASSERT_NE(Var("cp"), nullptr);
   EXPECT_NEAR(static_cast<double>(Var("cp")->Value), 29.58, 0.2);  // kJ/kmol-K of nitrogen at 500 K
@@ -289,7 +289,7 @@ TEST_F(ResultDisplayTest, TheVariableHintFollowsTheMouse) {
   window_->resize(900, 600);
   window_->show();
   Memo().SetText("D = 2\r\nArea = pi*D^2/4\r\n");
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_TRUE(SolutionCurrent);
   window_->Equations()->BringToFront();
   QApplication::processEvents();

@@ -104,7 +104,7 @@ TEST_F(WindowCommandsTest, TheIdlePassSetsTheButtonsFromTheProgramState) {
 
   Memo().SetSelection(0, 1);
   window_->MarkChanged();
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_TRUE(SolutionCurrent);
   window_->Equations()->BringToFront();
   window_->Idle();
@@ -125,7 +125,7 @@ TEST_F(WindowCommandsTest, TheIdlePassSetsTheButtonsFromTheProgramState) {
   EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("y=3")));
 
   // a Parametric table turns Solve Table and New Plot on
-  window_->CheckFormat1Click();
+  window_->RunCommand("Calculate.Check");
   ASSERT_TRUE(ReadParametricResultsText("x\ty\r\n1\t\r\n", "runs.txt")) << ErrorNumber;
   window_->Idle();
   EXPECT_TRUE(On("SolveTableButton1"));
@@ -263,12 +263,12 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
   // Formatted Equations: an equation error is shown by the check compile, not the note on the window
   Memo().SetText("x = (2\r\n");
   headless_->boxes.clear();
-  window_->FormattedEquations1Click();
+  window_->RunCommand("Windows.FormattedEquations");
   ASSERT_EQ(headless_->boxes.size(), 1u);
   EXPECT_EQ(headless_->boxes[0].text.find("not built"), std::string::npos) << headless_->boxes[0].text;
   Memo().SetText("x = 2\r\n");
   headless_->boxes.clear();
-  window_->FormattedEquations1Click();
+  window_->RunCommand("Windows.FormattedEquations");
   // A problem that compiles opens the window.
   EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
   auto* formatted = window_->Area()->findChild<formatted::TFormattedForm*>();
@@ -278,7 +278,7 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
 
 TEST_F(WindowCommandsTest, CheckFormatRenamesParametricColumnsAfterTheirVariables) {
   Memo().SetText("y = 2*x + 1\r\n");
-  window_->CheckFormat1Click();
+  window_->RunCommand("Calculate.Check");
   ASSERT_TRUE(ReadParametricResultsText("x\ty\r\n1\t\r\n", "runs.txt")) << ErrorNumber;
   // a column whose variable number lies past the variables, and one whose header went stale
   TTableColumn* first = TableForm(TableParametric)->FirstColumn;
@@ -289,7 +289,7 @@ TEST_F(WindowCommandsTest, CheckFormatRenamesParametricColumnsAfterTheirVariable
   first->Next->Header = "old";
   const long beeps = headless_->beeps;
   headless_->clock += 5000;  // the beep is rate-limited
-  window_->CheckFormat1Click();
+  window_->RunCommand("Calculate.Check");
   EXPECT_EQ(first->Header, "??");
   EXPECT_EQ(first->Next->Header, second);
   EXPECT_GT(headless_->beeps, beeps);
@@ -305,7 +305,7 @@ TEST_F(WindowCommandsTest, CheckUnitsListsTheProblemsInTheDebugWindow) {
   };
   Memo().SetText("a = 2\r\nt = 3 {[s]}\r\nz = t {[m]}\r\n");
   headless_->boxes.clear();
-  window_->CheckUnitsClick();
+  window_->RunCommand("Calculate.CheckUnits");
   EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
   ASSERT_NE(debug::DebugWindow(), nullptr);
   EXPECT_EQ(debug::DebugWindow()->Layout().Mode, 2);
@@ -314,7 +314,7 @@ TEST_F(WindowCommandsTest, CheckUnitsListsTheProblemsInTheDebugWindow) {
 
   Memo().SetText("t = 3 {[s]}\r\nz = t {[s]}\r\n");
   headless_->boxes.clear();
-  window_->CheckUnitsClick();
+  window_->RunCommand("Calculate.CheckUnits");
   EXPECT_NE(listing().find("No unit consistency or conversion problems were detected."), std::string::npos) << listing();
 
   // refused while a calculation runs and in complex mode; an equation error stops it before the list
@@ -322,15 +322,15 @@ TEST_F(WindowCommandsTest, CheckUnitsListsTheProblemsInTheDebugWindow) {
   QApplication::processEvents();
   headless_->boxes.clear();
   window_->Calculating = true;
-  window_->CheckUnitsClick();
+  window_->RunCommand("Calculate.CheckUnits");
   window_->Calculating = false;
   Preferences.Bytes[TPreferences::OffComplexMode] = 1;
-  window_->CheckUnitsClick();
+  window_->RunCommand("Calculate.CheckUnits");
   Preferences.Bytes[TPreferences::OffComplexMode] = 0;
   EXPECT_TRUE(headless_->boxes.empty());
   EXPECT_EQ(debug::DebugWindow(), nullptr);
   Memo().SetText("a = (2\r\n");
-  window_->CheckUnitsClick();
+  window_->RunCommand("Calculate.CheckUnits");
   ASSERT_FALSE(headless_->boxes.empty());
   EXPECT_EQ(debug::DebugWindow(), nullptr);
 
@@ -338,7 +338,7 @@ TEST_F(WindowCommandsTest, CheckUnitsListsTheProblemsInTheDebugWindow) {
   Memo().SetText("x + y = 3\r\n");
   headless_->boxes.clear();
   headless_->scriptedAnswers = {MrYes};
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   EXPECT_EQ(headless_->boxes.size(), 1u);
   ASSERT_NE(debug::DebugWindow(), nullptr);
   EXPECT_EQ(debug::DebugWindow()->Layout().Mode, 0);
@@ -350,7 +350,7 @@ TEST_F(WindowCommandsTest, OpeningAProblemUpdatesSilentlyAndAppliesTheNoUnitChec
   std::string text;
   for (int i = 1; i <= 8; ++i) text += "v" + std::to_string(i) + " = " + std::to_string(i) + "\r\n";
   Memo().SetText(text);
-  window_->CheckFormat1Click();
+  window_->RunCommand("Calculate.Check");
   for (TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
     if (e->Line == 3 || e->Line == 7) e->CheckUnits = 0;
   const std::string file = (folder_ / "nc.qor").string();
@@ -375,8 +375,8 @@ TEST_F(WindowCommandsTest, OpeningAProblemUpdatesSilentlyAndAppliesTheNoUnitChec
 
   // a comment typed into the text is taken out and read the same way; an unknown line drops no other
   Memo().SetText("a = 1\r\nb = 2\r\n{$NC$ 9 2 }");
-  window_->CheckFormat1Click();
-  window_->FixNoUnitCheckInfo();
+  window_->RunCommand("Calculate.Check");
+  window_->ProblemFile().FixNoUnitCheckInfo();
   EXPECT_EQ(Memo().Text(), "a = 1\r\nb = 2\r\n");
   EXPECT_EQ(MainModule->FirstEquation->Next->CheckUnits, 0);
   EXPECT_EQ(MainModule->FirstEquation->CheckUnits, 1);

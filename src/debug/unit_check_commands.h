@@ -1,0 +1,38 @@
+// Calculate > Check Units in the command registry: the check compile, then the units of every equation
+// of the problem checked and the Debug window opened on the unit problems. Also the units check that
+// follows a solve.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qor::commands {
+class TCommandRegistry;
+}
+
+namespace qor::debug {
+
+struct TUnitCheckFrame {
+  // True while a calculation runs (the command then does nothing).
+  std::function<bool()> Busy;
+  // Runs the command's work marked as a running command (the idle pass leaves its state alone).
+  std::function<void(const std::function<void()>&)> InCommand;
+  // Runs after the check compile whatever its outcome (the Equations window forgets its undo steps and
+  // the calculation is over).
+  std::function<void()> AfterCheck;
+};
+
+// Gives the Calculate.CheckUnits record (registered by the shell with its menu place) its actions: the
+// menu item's and a request's (which may ask for a silent run); registers the record when there is none.
+void RegisterUnitCheckCommands(commands::TCommandRegistry& registry, TUnitCheckFrame frame);
+
+// After a solve with automatic unit checking: checks the units of the problem's compiled equations
+// (routines first, then the units) and answers whether one has a unit problem. Each checked equation
+// keeps its result.
+bool HasUnitErrors();
+
+// The unit problems the last Check Units found, "line n: text" each.
+const std::vector<std::string>& LastUnitProblems();
+
+}  // namespace qor::debug

@@ -1,0 +1,42 @@
+#include "formatted/formatted_commands.h"
+
+#include "commands/command_registry.h"
+#include "core/globals.h"
+#include "driver/window_services.h"
+#include "formatted/formatted_form.h"
+
+namespace qor::formatted {
+
+namespace {
+
+void ShowFormattedEquations(const TFormattedCommandFrame& frame) {
+  const bool solution = SolutionCurrent;
+  AbortRequested = false;
+  CheckEquationsIfChanged(false);
+  if (ErrorNumber == 0) {
+    SolutionCurrent = solution;
+    TFormattedForm* form = TFormattedForm::Of(frame.Area);
+    TFormattedForm::ShowEquationsWindow = frame.ShowEquations;
+    form->FormActivate();
+    form->BringToFront();
+  }
+  if (frame.AfterCheck) frame.AfterCheck();
+}
+
+}  // namespace
+
+void RegisterFormattedCommands(commands::TCommandRegistry& registry, TFormattedCommandFrame frame) {
+  commands::TCommandRecord r;
+  if (const commands::TCommandRecord* existing = registry.Find("Windows.FormattedEquations")) {
+    r = *existing;
+  } else {
+    r.Menu = "&Windows";
+    r.Text = "&Formatted Equations";
+    r.Shortcut = "Ctrl+F";
+  }
+  r.Id = "Windows.FormattedEquations";
+  r.Trigger = [frame = std::move(frame)] { ShowFormattedEquations(frame); };
+  registry.Register(std::move(r));
+}
+
+}  // namespace qor::formatted

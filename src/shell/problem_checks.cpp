@@ -1,0 +1,108 @@
+// The problem file's silent checks after a file is read: the Diagram update, the check compile after an
+// open and the no-unit-check comment applied to the equations it names.
+#include <cstdlib>
+
+#include <QTextCursor>
+
+#include "core/globals.h"
+#include "core/problem_model.h"
+#include "core/solver_interface.h"
+#include "driver/window_services.h"
+#include "shell/equation_form.h"
+#include "shell/problem_file_commands.h"
+
+namespace qor::shell {
+
+namespace {
+
+// The units whose equations the no-unit-check comment covers: the main program and every SUBPROGRAM
+// that is not a library unit.
+template <typename Visit>
+void ForEachProblemUnit(Visit visit) {
+  for (const auto& unit : ModuleList) {
+    if (!unit || unit->FromLibrary != 0) continue;
+    if (!unit->IsMainProgram() && unit->IsSubprogram == 0) continue;
+    visit(*unit);
+  }
+}
+
+}  // namespace
+
+void TProblemFileCommands::DiagramUpdate() {
+  ErrorNumber = 0;
+  ImplicitCheck = true;
+  DiagramUpdateActive = true;
+  EquationsChecked = false;
+  UseDiagramInput = true;
+  // This update never reports errors: the user sees them at the next Check or Solve.
+  const bool silent = SilentMode;
+  SilentMode = true;
+  struct TFinally {
+    TEquationForm& equations;
+    bool silent;
+    ~TFinally() {
+      equations.Memo()->document()->clearUndoRedoStacks();
+      DiagramUpdateActive = false;
+      if (ErrorNumber > 0) EquationsChecked = false;
+      ErrorNumber = 0;
+      SilentMode = silent;
+    }
+  } finally{*frame_.Equations, silent};
+  CheckEquationsIfChanged(true);
+  if (ErrorNumber <= 0) SolverInterface().SolveSingleEquations(false);
+}
+
+void TProblemFileCommands::FixNoUnitCheckInfo() {
+  TOwnerDrawMemo* memo = frame_.Equations->Memo();
+  memo->SetDrawingFrozen(true);
+  std::vector<std::int32_t> lines = std::move(NoUnitCheckLines);
+  NoUnitCheckLines.clear();
+  // A comment still in the text (a text file, a merge) is taken out and read the same way.
+  const std::string text = memo->Text();
+  if (const std::size_t at = text.find("{$NC$"); at != std::string::npos) {
+    if (const std::size_t close = text.find('}', at); close != std::string::npos) {
+      const std::string comment = text.substr(at, close - at + 1);
+      memo->Suppress = true;
+      memo->SetSelection(static_cast<std::int32_t>(at), static_cast<std::int32_t>(close - at + 1));
+      QTextCursor cursor = memo->textCursor();
+      cursor.removeSelectedText();
+      memo->Suppress = false;
+      std::string rest = comment.substr(5, comment.size() - 6);
+      while (!rest.empty()) {
+        const std::size_t first = rest.find_first_not_of(' ');
+        if (first == std::string::npos) break;
+        rest.erase(0, first);
+        const std::size_t blank = rest.find(' ');
+        const std::string number = rest.substr(0, std::min<std::size_t>(blank, 10));
+        rest = blank == std::string::npos ? std::string() : rest.substr(blank);
+        char* end = nullptr;
+        const long line = std::strtol(number.c_str(), &end, 10);
+        if (end != number.c_str() && *end == '\0' && line > 0) lines.push_back(static_cast<std::int32_t>(line));
+      }
+    }
+  }
+  // Every number is applied on its own: one that matches no equation does not drop the others.
+  for (const std::int32_t line : lines) {
+    ForEachProblemUnit([line](TModuleRecord& unit) {
+      for (TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
+        if (e->Line == line) e->CheckUnits = 0;
+    });
+  }
+  ProblemUnchanged = true;
+  memo->SetSelection(0, 0);
+  memo->document()->setModified(false);
+  memo->SetDrawingFrozen(false);
+}
+
+void TProblemFileCommands::InitialCheck() {
+  ErrorNumber = 0;
+  ImplicitCheck = true;
+  const bool silent = SilentMode;
+  SilentMode = true;
+  CheckEquationsIfChanged(true);
+  SilentMode = silent;
+  FixNoUnitCheckInfo();
+  ErrorNumber = 0;
+  ImplicitCheck = false;
+}
+}  // namespace qor::shell
