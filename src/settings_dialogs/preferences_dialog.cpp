@@ -27,6 +27,7 @@
 #include "core/neighbours.h"
 #include "platform/text_codec.h"
 #include "results/display_painting.h"
+#include "results/solution_form.h"
 
 namespace qor::settings_dialogs {
 
@@ -40,25 +41,29 @@ QComboBox* ChoiceBox(std::initializer_list<const char*> items) {
   return box;
 }
 
-// The 16 colour indexes, each shown as a field of its colour framed in white.
+// A field filled with the colour of an index and framed in white.
+QIcon ColorField(int index) {
+  QPixmap field(32, 14);
+  field.fill(Qt::white);
+  QPainter painter(&field);
+  painter.fillRect(2, 2, 28, 10, ColorOfIndex(index));
+  painter.end();
+  return QIcon(field);
+}
+
+// The 16 colour indexes.
 QComboBox* ColorBox() {
   auto* box = new QComboBox;
-  for (int index = 1; index <= 16; ++index) {
-    QPixmap field(32, 14);
-    field.fill(Qt::white);
-    QPainter painter(&field);
-    painter.fillRect(2, 2, 28, 10, ColorOfIndex(index));
-    painter.end();
-    box->addItem(QIcon(field), QString(), index);
-  }
+  for (int index = 1; index <= 16; ++index) box->addItem(ColorField(index), QString(), index);
   return box;
 }
 
-// Shows a colour index; an index the box does not list gets an item of its own, so that OK keeps it.
+// Shows a colour index; an index the box does not list (0, black, in a block that never set it) gets an
+// item of its own, so that OK keeps it.
 void ShowColor(QComboBox* box, int index) {
   int at = box->findData(index);
   if (at < 0) {
-    box->addItem(QString::number(index), index);
+    box->addItem(ColorField(index), QString(), index);
     at = box->count() - 1;
   }
   box->setCurrentIndex(at);
@@ -493,7 +498,11 @@ bool TPreferencesDlg::Take() {
   if (applied_) applied_();
   // The windows take the new display settings.
   if (TEquationEditor* editor = CurrentNeighbours().Editor) editor->SetFontInfo();
-  for (QWidget* w : QApplication::topLevelWidgets()) w->update();
+  // The Solution window lays itself out again from its start; every other window repaints.
+  for (QWidget* w : QApplication::allWidgets()) {
+    if (auto* solution = dynamic_cast<results::TSolutionForm*>(w)) solution->ResetDisplay();
+    w->update();
+  }
   return true;
 }
 
