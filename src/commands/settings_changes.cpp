@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/display_helpers.h"
 #include "core/extended.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
@@ -173,6 +174,70 @@ void SetPreferenceOptions(TPreferences& p, const TPreferenceOptions& o) {
 bool StorePreferencesAsDefaults() {
   DefaultPreferences = Preferences;
   return WriteDefaultsFile();
+}
+
+std::string PlotSizeText(int pixels, int pixelsPerInch, bool si) {
+  double value = pixels / static_cast<double>(std::max(1, pixelsPerInch)) / 0.875;
+  if (si) value *= 2.54;
+  std::string text;
+  FormatNumber(text, TNumberFormat{StyleFixed, 2}, value);
+  return TrimBlanks(text);
+}
+
+bool PlotSizeOf(const std::string& text, int pixelsPerInch, bool si, int& pixels) {
+  Extended value = 0;
+  if (!NumberOf(text, value) || !std::isfinite(static_cast<double>(value))) return false;
+  const long double exact = value * pixelsPerInch * 0.875L * (si ? 0.3937007874L : 1.0L);
+  if (!(exact > -1e9L && exact < 1e9L)) return false;
+  const long long rounded = std::llround(exact);
+  if (rounded < 50 || rounded > 32000) return false;
+  pixels = static_cast<int>(rounded);
+  return true;
+}
+
+int TabWidthOrDefault(int stored, bool si) { return stored != 0 ? stored : (si ? 1900 : 1920); }
+
+std::string TabWidthText(int hundredths, int pixelsPerInch, bool si) {
+  double value = hundredths / static_cast<double>(std::max(1, pixelsPerInch)) / 100.0;
+  if (si) value *= 2.54;
+  std::string text;
+  FormatNumber(text, TNumberFormat{StyleFixed, 2}, value);
+  return TrimBlanks(text);
+}
+
+bool TabWidthOf(const std::string& text, int pixelsPerInch, bool si, int& hundredths) {
+  Extended value = 0;
+  if (!NumberOf(text, value) || !(value > 0)) return false;
+  long double exact = value * 100.0L * pixelsPerInch;
+  if (si) exact /= 2.54L;
+  // The block keeps the width in a 16-bit field.
+  if (!(exact >= 1 && exact <= 32767)) return false;
+  hundredths = static_cast<int>(std::llround(exact));
+  return true;
+}
+
+TPlotFontChoice PlotFontOf(const TPreferences& p) {
+  TPlotFontChoice f;
+  bool underline = false;
+  UnpackFontStyle(p.Word(prefs::PlotFontStyles + 2), f.Bold, f.Italic, underline);
+  f.FontIndex = std::clamp<int>(p.Word(prefs::PlotFontIndexes + 2), 0, 7);
+  f.Size = p.Word(prefs::PlotFontSizes + 2);
+  if (f.Size < 4 || f.Size > 128) f.Size = 10;
+  return f;
+}
+
+void SetPlotFont(TPreferences& p, const TPlotFontChoice& f) {
+  const auto style = static_cast<std::int16_t>(PackFontStyle(f.Bold, f.Italic, false));
+  for (std::size_t slot = 0; slot < 4; ++slot) {
+    p.SetWord(prefs::PlotFontStyles + 2 * slot, style);
+    p.SetWord(prefs::PlotFontIndexes + 2 * slot, static_cast<std::int16_t>(f.FontIndex));
+    p.SetWord(prefs::PlotFontSizes + 2 * slot, static_cast<std::int16_t>(f.Size));
+  }
+}
+
+void ApplyComplexPreferences(const TPreferences& p) {
+  if (MainModule != nullptr) MainModule->ComplexMode = p.ComplexMode() ? 1 : 0;
+  ImaginaryUnit = p.Byte(TPreferences::OffImaginaryJ) != 0 ? "j" : "i";
 }
 
 // ---- Variable information -------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // putting records back from a snapshot, the VARINFO macro lines of what changed).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +63,44 @@ TPreferenceOptions PreferenceOptionsOf(const TPreferences& preferences);
 void SetPreferenceOptions(TPreferences& preferences, const TPreferenceOptions& options);
 // The current preferences become the start-up defaults and QOR.DFT is written.
 bool StorePreferencesAsDefaults();
+
+// Offsets of the preferences block edited by the other pages of the Preferences dialog.
+namespace prefs {
+inline constexpr std::size_t FunctionNameCase = 2, UniformVariableCase = 3, AllowEqualInRoutines = 5,
+                             KeywordCase = 6, HideSolutionAfterChange = 7, PrinterFontIndex = 8,
+                             PrinterFontSize = 10, PrintLineSpacing = 12, WordWrapEquations = 20,
+                             ShowLineBreaks = 21, PrintIndentLines = 22, ScreenFontIndex = 25,
+                             ScreenFontSize = 27, PlotWidth = 33, PlotHeight = 35, PlotFonts = 41,
+                             ThickBorder = 75, GridLines = 76, GridColor = 78, MajorTickSize = 80,
+                             MinorTickSize = 82, CommentColors = 124, TextStyles = 128, CopyInColor = 149,
+                             PrintEnteredStyle = 154, PrintCalculatedStyle = 156, CopyResolution = 158,
+                             TabWidth = 164;
+// The plot font slots: four groups of four int16 (a value per slot, style codes, font indexes, sizes).
+inline constexpr std::size_t PlotFontStyles = PlotFonts + 8, PlotFontIndexes = PlotFonts + 16,
+                             PlotFontSizes = PlotFonts + 24;
+}  // namespace prefs
+
+// Plot sizes are kept in pixels and shown in inches (English) or centimetres (SI): pixels / pixels per
+// inch / 0.875, times 2.54 for centimetres, with 2 decimals.
+std::string PlotSizeText(int pixels, int pixelsPerInch, bool si);
+// A typed plot size in pixels; false for a text that is not a number or a size outside 50..32000.
+bool PlotSizeOf(const std::string& text, int pixelsPerInch, bool si, int& pixels);
+// The tab width is kept in hundredths of a screen pixel; 0 (not set) stands for 1900 with SI and 1920
+// with the English system.
+int TabWidthOrDefault(int stored, bool si);
+std::string TabWidthText(int hundredths, int pixelsPerInch, bool si);
+// A typed tab width; false for a text that is not a positive number or one too wide to keep.
+bool TabWidthOf(const std::string& text, int pixelsPerInch, bool si, int& hundredths);
+// The plot font of the dialog (the second slot of each group) and the writing of a choice into all four.
+struct TPlotFontChoice {
+  int FontIndex = 0, Size = 10;
+  bool Bold = false, Italic = false;
+};
+TPlotFontChoice PlotFontOf(const TPreferences& preferences);
+void SetPlotFont(TPreferences& preferences, const TPlotFontChoice& font);
+// Sets the complex-number mode and the imaginary unit into the program: the main program's complex flag
+// and the letter used for the imaginary unit follow the preferences.
+void ApplyComplexPreferences(const TPreferences& preferences);
 
 // ---- Variable information ----
 

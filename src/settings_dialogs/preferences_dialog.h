@@ -1,15 +1,23 @@
-// Preferences, Options page: autosave and its interval, the recent-file list, warnings, subscripts in the
-// results and automatic unit checking. OK applies the options at once, Store also makes them the start-up
-// defaults, Cancel leaves the preferences untouched.
+// Preferences: the Options, General, Equations, Printer, Plots, Complex and Directories pages. The dialog
+// edits a copy of the preferences block; OK checks the typed sizes, takes the pages into the current
+// preferences and applies them at once, Store also makes them the start-up defaults, Cancel leaves the
+// preferences untouched.
 #pragma once
 
 #include <functional>
 
 #include <QDialog>
+#include <QString>
+
+#include "core/settings.h"
 
 class QCheckBox;
+class QComboBox;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
+class QTabWidget;
 
 namespace qor::settings_dialogs {
 
@@ -20,19 +28,64 @@ class TPreferencesDlg : public QDialog {
   // and rebuilds its recent-file list).
   TPreferencesDlg(QWidget* parent, std::function<void()> applied);
 
+  QTabWidget* Pages = nullptr;
+  // Options
   QCheckBox* AutosaveCB = nullptr;
   QSpinBox* MinuteEd = nullptr;
-  QCheckBox* FileListBox = nullptr;
-  QCheckBox* WarningsB = nullptr;
+  QCheckBox *AllowEqualB = nullptr, *LocalVarsB = nullptr, *HideSolutionB = nullptr, *TableSumRowB = nullptr,
+            *UseArrayWindowB = nullptr, *WarningsB = nullptr, *FileListBox = nullptr, *SpeedbarCB = nullptr,
+            *ResUnitsCB = nullptr;
+  // General
+  QComboBox *SFontBox = nullptr, *SizeSBox = nullptr;
   QCheckBox* SubscriptsB = nullptr;
-  QCheckBox* ResUnitsCB = nullptr;
+  QComboBox *EnteredTableColorBox = nullptr, *CalculatedTableColorBox = nullptr, *EnteredTableStyleBox = nullptr,
+            *CalculatedTableStyleBox = nullptr;
+  // Equations
+  QComboBox *CommentColorBox1 = nullptr, *CommentColorBox2 = nullptr, *CommentStyleBox1 = nullptr,
+            *CommentStyleBox2 = nullptr, *FuncNamesBox = nullptr, *KeywordBox = nullptr;
+  QCheckBox *WordwrapB = nullptr, *ShowLineBreakB = nullptr, *UniformcaseB = nullptr;
+  QLineEdit* TabWidthEdit = nullptr;
+  // Printer
+  QComboBox *PFontBox = nullptr, *SizePBox = nullptr, *PSpacingBox = nullptr, *PCommentsBox1 = nullptr,
+            *PCommentsBox2 = nullptr, *PEnteredHiliteTableBox = nullptr, *PCalcHiliteTableBox = nullptr;
+  QCheckBox* PrintIndentEqnsCB = nullptr;
+  // Plots
+  QLineEdit *PWidth = nullptr, *PHeight = nullptr;
+  QComboBox* PlotFontBox = nullptr;
+  QSpinBox* SpinSize = nullptr;
+  QCheckBox *BoldBox = nullptr, *ItalicBox = nullptr;
+  QSpinBox *SpinMajor = nullptr, *SpinMinor = nullptr;
+  QCheckBox* GridCheckBox = nullptr;
+  QComboBox* GridColorBox = nullptr;
+  QRadioButton *BorderThin = nullptr, *BorderThick = nullptr;
+  QComboBox* ResolutionBox = nullptr;
+  QCheckBox* ColorCB = nullptr;
+  QRadioButton *PictureRB = nullptr, *BitmapRB = nullptr, *BothRB = nullptr;
+  // Complex
+  QCheckBox* DoComplexBox = nullptr;
+  QRadioButton *IButton = nullptr, *JButton = nullptr;
+  // Directories
+  QLineEdit *FolderEdit1 = nullptr, *FolderEdit2 = nullptr, *FolderEdit3 = nullptr;
+
   QPushButton *OKBtn, *StoreBtn, *CancelBtn;
+
+  // The screen resolution the sizes are shown at (the screen's, 96 without a screen).
+  int PixelsPerInch = 96;
 
   void accept() override;
   void StoreClick();
 
  private:
-  void Take();
+  void BuildPages();
+  void Load();
+  // Takes the pages into the preferences; false (nothing changed) when a size entry is refused.
+  bool Take();
+  // A refused entry: selected, focused, beep; the dialog stays open.
+  void Refuse(QLineEdit* edit);
+  bool SizeSI() const;
+
+  TPreferences loaded_;
+  QString shownWidth_, shownHeight_, shownTab_;
   std::function<void()> applied_;
 };
 

@@ -8,6 +8,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,6 +26,8 @@
 #include <QTableWidget>
 
 #include "commands/problem_files.h"
+#include "commands/settings_changes.h"
+#include "files/defaults_file.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
@@ -528,6 +533,179 @@ TEST_F(SettingsDialogs, PreferencesOptionsAreTakenOnOkAndLeftOnCancel) {
   }
   EXPECT_EQ(Preferences.Word(TPreferences::OffAutosaveMinutes), 0);
   Preferences = saved;
+}
+
+// Every page: an option changed in the dialog reaches the current preferences block on OK, the next
+// dialog shows it again, and Store writes the block whole into the defaults file, whose record reads back
+// into the same default block.
+TEST_F(SettingsDialogs, PreferencesPagesTakeEffectAndRoundTripThroughTheBlock) {
+  const TPreferences saved = Preferences;
+  const TPreferences savedDefaults = DefaultPreferences;
+  const std::vector<std::string> savedFolders = FolderList;
+  const std::string savedProgramFolder = ProgramFolder;
+  namespace prefs = commands::prefs;
+  struct Case {
+    const char* page;
+    std::function<void(TPreferencesDlg&)> change;
+    std::function<bool(const TPreferences&)> taken;
+    std::function<bool(TPreferencesDlg&)> shown;
+  };
+  const std::vector<Case> cases = {
+      {"Options", [](TPreferencesDlg& d) { d.AllowEqualB->setChecked(true); d.SpeedbarCB->setChecked(false); },
+       [](const TPreferences& p) { return p.Byte(prefs::AllowEqualInRoutines) == 1 && p.Byte(TPreferences::OffHideSpeedbar) == 1; },
+       [](TPreferencesDlg& d) { return d.AllowEqualB->isChecked() && !d.SpeedbarCB->isChecked(); }},
+      {"Options", [](TPreferencesDlg& d) { d.TableSumRowB->setChecked(true); d.LocalVarsB->setChecked(false); d.HideSolutionB->setChecked(true); },
+       [](const TPreferences& p) { return p.Byte(TPreferences::OffTableSumRow) == 1 && p.Byte(TPreferences::OffShowRoutineValues) == 0 && p.Byte(prefs::HideSolutionAfterChange) == 1; },
+       [](TPreferencesDlg& d) { return d.TableSumRowB->isChecked() && !d.LocalVarsB->isChecked() && d.HideSolutionB->isChecked(); }},
+      {"General", [](TPreferencesDlg& d) { d.SFontBox->setCurrentIndex(3); d.SizeSBox->setCurrentIndex(4); d.SubscriptsB->setChecked(false); },
+       [](const TPreferences& p) { return p.Word(prefs::ScreenFontIndex) == 3 && p.Word(prefs::ScreenFontSize) == 4 && p.Byte(TPreferences::OffDisplaySubscripts) == 0; },
+       [](TPreferencesDlg& d) { return d.SFontBox->currentIndex() == 3 && d.SizeSBox->currentIndex() == 4 && !d.SubscriptsB->isChecked(); }},
+      {"General", [](TPreferencesDlg& d) { d.CalculatedTableColorBox->setCurrentIndex(d.CalculatedTableColorBox->findData(12)); d.EnteredTableStyleBox->setCurrentIndex(2); },
+       [](const TPreferences& p) { return p.Word(prefs::TextStyles + 10) == 12 && p.Word(prefs::TextStyles + 12) == 2; },
+       [](TPreferencesDlg& d) { return d.CalculatedTableColorBox->currentData().toInt() == 12 && d.EnteredTableStyleBox->currentIndex() == 2; }},
+      {"Equations", [](TPreferencesDlg& d) { d.CommentColorBox2->setCurrentIndex(d.CommentColorBox2->findData(3)); d.CommentStyleBox1->setCurrentIndex(2); d.WordwrapB->setChecked(true); d.ShowLineBreakB->setChecked(true); },
+       [](const TPreferences& p) { return p.Word(prefs::CommentColors + 2) == 3 && p.Word(prefs::TextStyles) == 2 && p.Byte(prefs::WordWrapEquations) == 1 && p.Byte(prefs::ShowLineBreaks) == 1; },
+       [](TPreferencesDlg& d) { return d.CommentColorBox2->currentData().toInt() == 3 && d.CommentStyleBox1->currentIndex() == 2 && d.ShowLineBreakB->isEnabled(); }},
+      {"Equations", [](TPreferencesDlg& d) { d.FuncNamesBox->setCurrentIndex(2); d.KeywordBox->setCurrentIndex(1); d.UniformcaseB->setChecked(true); },
+       [](const TPreferences& p) { return p.Byte(prefs::FunctionNameCase) == 2 && p.Byte(prefs::KeywordCase) == 1 && p.Byte(prefs::UniformVariableCase) == 1; },
+       [](TPreferencesDlg& d) { return d.FuncNamesBox->currentIndex() == 2 && d.KeywordBox->currentIndex() == 1 && d.UniformcaseB->isChecked(); }},
+      {"Printer", [](TPreferencesDlg& d) { d.PFontBox->setCurrentIndex(2); d.SizePBox->setCurrentIndex(5); d.PSpacingBox->setCurrentIndex(2); d.PCommentsBox2->setCurrentIndex(3); d.PCalcHiliteTableBox->setCurrentIndex(1); d.PrintIndentEqnsCB->setChecked(true); },
+       [](const TPreferences& p) { return p.Word(prefs::PrinterFontIndex) == 2 && p.Word(prefs::PrinterFontSize) == 5 && p.Word(prefs::PrintLineSpacing) == 2 && p.Word(prefs::TextStyles + 6) == 3 && p.Word(prefs::PrintCalculatedStyle) == 1 && p.Byte(prefs::PrintIndentLines) == 1; },
+       [](TPreferencesDlg& d) { return d.PSpacingBox->currentIndex() == 2 && d.PCommentsBox2->currentIndex() == 3 && d.PrintIndentEqnsCB->isChecked(); }},
+      {"Plots", [](TPreferencesDlg& d) { d.PlotFontBox->setCurrentIndex(2); d.SpinSize->setValue(37); d.BoldBox->setChecked(true); d.ItalicBox->setChecked(false); },
+       [](const TPreferences& p) {
+         for (std::size_t slot = 0; slot < 4; ++slot)
+           if (p.Word(prefs::PlotFontIndexes + 2 * slot) != 2 || p.Word(prefs::PlotFontSizes + 2 * slot) != 37 || p.Word(prefs::PlotFontStyles + 2 * slot) != 1) return false;
+         return true; },
+       [](TPreferencesDlg& d) { return d.PlotFontBox->currentIndex() == 2 && d.SpinSize->value() == 37 && d.BoldBox->isChecked(); }},
+      {"Plots", [](TPreferencesDlg& d) { d.GridCheckBox->setChecked(false); d.GridColorBox->setCurrentIndex(d.GridColorBox->findData(4)); d.BorderThick->setChecked(true); d.SpinMajor->setValue(-7); d.SpinMinor->setValue(9); d.ResolutionBox->setCurrentIndex(3); d.ColorCB->setChecked(true); d.BitmapRB->setChecked(true); },
+       [](const TPreferences& p) { return p.Word(prefs::GridLines) == -1 && p.Word(prefs::GridColor) == 4 && p.Byte(prefs::ThickBorder) == 1 && p.Word(prefs::MajorTickSize) == -7 && p.Word(prefs::MinorTickSize) == 9 && p.Word(prefs::CopyResolution) == 3 && p.Byte(prefs::CopyInColor) == 1 && p.Byte(TPreferences::OffClipboardCopyFormat) == 1; },
+       [](TPreferencesDlg& d) { return !d.GridCheckBox->isChecked() && d.BorderThick->isChecked() && d.SpinMajor->value() == -7 && d.BitmapRB->isChecked(); }},
+      {"Complex", [](TPreferencesDlg& d) { d.DoComplexBox->setChecked(true); d.JButton->setChecked(true); },
+       [](const TPreferences& p) { return p.ComplexMode() && p.Byte(TPreferences::OffImaginaryJ) == 1 && ImaginaryUnit == "j" && MainModule->ComplexMode == 1; },
+       [](TPreferencesDlg& d) { return d.DoComplexBox->isChecked() && d.JButton->isChecked(); }},
+      {"Directories", [](TPreferencesDlg& d) { d.FolderEdit1->setText("/tmp/problems"); d.FolderEdit2->setText(QString()); d.FolderEdit3->setText("/tmp/macros"); },
+       [](const TPreferences&) { return FolderList == std::vector<std::string>{"/tmp/problems", "", "/tmp/macros"}; },
+       [](TPreferencesDlg& d) { return d.FolderEdit1->text() == "/tmp/problems" && d.FolderEdit3->text() == "/tmp/macros"; }},
+  };
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qor_prefs_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  ProgramFolder = folder.string();
+  Solve("x = 2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    Preferences = saved;
+    UnitSettings = TUnitSettings{};
+    commands::SetAngleUnit(UnitSettings, 1);  // radians: no question about the angle unit
+    neighbours_->Log.clear();
+    {
+      TPreferencesDlg dialog(nullptr, nullptr);
+      c.change(dialog);
+      dialog.reject();
+    }
+    EXPECT_EQ(Preferences, saved) << "Cancel changed the block";
+    {
+      TPreferencesDlg dialog(nullptr, nullptr);
+      c.change(dialog);
+      dialog.accept();
+      EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(c.taken(Preferences));
+    EXPECT_NE(std::find(neighbours_->Log.begin(), neighbours_->Log.end(), "Editor.SetFontInfo"), neighbours_->Log.end());
+    {
+      TPreferencesDlg dialog(nullptr, nullptr);
+      EXPECT_TRUE(c.shown(dialog));
+      dialog.StoreClick();
+    }
+    EXPECT_EQ(DefaultPreferences, Preferences);
+    std::ifstream in(folder / "QOR.DFT", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DefaultPreferences = savedDefaults;
+    std::uint8_t version = 0;
+    ASSERT_TRUE(ReadDefaultsRecord(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), true, version));
+    EXPECT_EQ(DefaultPreferences, Preferences);
+    EXPECT_TRUE(c.taken(DefaultPreferences));
+  }
+  std::filesystem::remove_all(folder);
+  ProgramFolder = savedProgramFolder;
+  Preferences = saved;
+  DefaultPreferences = savedDefaults;
+  FolderList = savedFolders;
+  commands::ApplyComplexPreferences(Preferences);
+}
+
+// Sizes are typed in inches (English) or centimetres (SI) and kept in pixels; a text that is not a number,
+// or a size outside what the block keeps, is refused in place: the dialog stays open and nothing changes.
+TEST_F(SettingsDialogs, PreferencesSizesConvertAndBadEntriesAreRefused) {
+  const TPreferences saved = Preferences;
+  namespace prefs = commands::prefs;
+  struct Case {
+    std::uint8_t system;
+    const char* width;
+    const char* tab;
+    bool accepted;
+    int pixels;
+  };
+  const Case cases[] = {
+      {1, "3", nullptr, true, 252}, {0, "3", nullptr, true, 99},   {1, "abc", nullptr, false, 0},
+      {1, "0.5", nullptr, false, 0}, {1, "500", nullptr, false, 0}, {1, "3", "x", false, 0},
+      {1, "3", "-1", false, 0},      {1, "3", "1", true, 252},     {1, nullptr, nullptr, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.width ? c.width : "-") + " / " + (c.tab ? c.tab : "-"));
+    Preferences = saved;
+    // A block without plot size or tab width: untouched, both stay unset.
+    Preferences.SetWord(prefs::TabWidth, 0);
+    Preferences.SetWord(prefs::PlotWidth, 0);
+    commands::SetUnitSystem(UnitSettings, c.system);
+    const TPreferences before = Preferences;
+    TPreferencesDlg dialog(nullptr, nullptr);
+    dialog.PixelsPerInch = 96;
+    if (c.width) dialog.PWidth->setText(c.width);
+    if (c.tab) dialog.TabWidthEdit->setText(c.tab);
+    dialog.accept();
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+    if (!c.accepted) {
+      EXPECT_EQ(Preferences, before);
+      continue;
+    }
+    EXPECT_EQ(Preferences.Word(prefs::PlotWidth), c.pixels);
+    // An untouched tab width keeps "not set"; a typed inch is 96 pixels.
+    EXPECT_EQ(Preferences.Word(prefs::TabWidth), c.tab ? 9600 : 0);
+  }
+  // The engine's conversions at 96 pixels per inch.
+  EXPECT_EQ(commands::TabWidthText(commands::TabWidthOrDefault(0, false), 96, false), "0.20");
+  EXPECT_EQ(commands::TabWidthText(commands::TabWidthOrDefault(0, true), 96, true), "0.50");
+  EXPECT_EQ(commands::PlotSizeText(252, 96, false), "3.00");
+  Preferences = saved;
+  UnitSettings = TUnitSettings{};
+}
+
+// Complex algebra chosen while angles are in degrees asks whether to change to radians: Yes changes the
+// angle unit, No keeps degrees; either way complex mode is on.
+TEST_F(SettingsDialogs, PreferencesComplexModeOffersRadians) {
+  const TPreferences saved = Preferences;
+  Solve("x = 2");
+  for (const int answer : {platform::ResultYes, platform::ResultNo}) {
+    Preferences = saved;
+    Preferences.SetComplexMode(false);
+    UnitSettings = TUnitSettings{};
+    commands::SetAngleUnit(UnitSettings, 0);
+    headless_->boxes.clear();
+    headless_->scriptedAnswers = {answer};
+    TPreferencesDlg dialog(nullptr, nullptr);
+    dialog.DoComplexBox->setChecked(true);
+    dialog.accept();
+    ASSERT_EQ(headless_->boxes.size(), 1u);
+    EXPECT_EQ(headless_->boxes[0].text, MessageTextOf(msg::UnitSettingAnglesUnit));
+    EXPECT_EQ(UnitSettings.AngleUnit, answer == platform::ResultYes ? 1 : 0);
+    EXPECT_TRUE(Preferences.ComplexMode());
+    EXPECT_EQ(MainModule->ComplexMode, 1);
+  }
+  Preferences = saved;
+  commands::ApplyComplexPreferences(Preferences);
+  UnitSettings = TUnitSettings{};
 }
 
 }  // namespace
