@@ -319,6 +319,31 @@ TEST_F(SettingsDialogs, VariableInformationRenamesThroughoutTheProblem) {
   DisposeAllTableWindows();
 }
 
+TEST_F(SettingsDialogs, VariableInformationRenamesOnlyInTheUnitsOwnText) {
+  const std::string problem = "MODULE Pump(a: b)\r\n  b = a*2\r\nEND\r\na = 5\r\nb = 1\r\nCALL Pump(a: c)\r\n";
+  Solve(problem);
+  ASSERT_EQ(ErrorNumber, 0);
+  headless_->scriptedAnswers = {MrYes};
+  {
+    TVarInfoDlg dialog(nullptr);
+    ASSERT_EQ(dialog.BlocksBox->count(), 2);
+    dialog.BlocksBox->setCurrentIndex(1);
+    const int row = dialog.RowOf("b");
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(dialog.EnterCell(row, TVarInfoDlg::ColName, "Head"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_EQ(headless_->boxes[0].text, "Change every occurrence of variable b in Module Pump to Head?");
+  EXPECT_EQ(neighbours_->Editor.Text(),
+            "MODULE Pump(a: Head)\r\n  Head = a*2\r\nEND\r\na = 5\r\nb = 1\r\nCALL Pump(a: c)\r\n");
+  ErrorNumber = 0;
+  CompileAndSolve(false);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(static_cast<double>(ValueOf("c")), 10.0, 1e-12);
+}
+
 TEST_F(SettingsDialogs, VariableInformationRefusedOrDeclinedRenamesChangeNothing) {
   struct TCase {
     const char* label;
