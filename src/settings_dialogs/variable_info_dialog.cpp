@@ -10,13 +10,16 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "commands/variable_rename.h"
 #include "core/display_attributes.h"
+#include "core/neighbours.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/services.h"
+#include "core/text_helpers.h"
 #include "core/variable_lookup.h"
 #include "platform/text_codec.h"
 
@@ -154,6 +157,13 @@ const TVariableInfo* TVarInfoDlg::SnapshotOf(std::int32_t k) const {
   return nullptr;
 }
 
+std::string TVarInfoDlg::RowName(int row) const {
+  const TVariableInfo* v = RowVariable(row);
+  if (v == nullptr) return {};
+  if (auto it = typedNames_.find({Unit(), VariableOfRow(row)}); it != typedNames_.end()) return it->second;
+  return RowIsCollapsedArray(row) ? BaseName(v->Name) + "[]" : v->Name;
+}
+
 int TVarInfoDlg::RowOf(const std::string& name) const {
   const std::string upper = UpperCase1252(name);
   for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
@@ -215,7 +225,8 @@ void TVarInfoDlg::FillRow(int row) {
     Grid->setItem(row, column, item);
   };
   const bool collapsed = RowIsCollapsedArray(row);
-  put(ColName, collapsed ? BaseName(v->Name) + "[]" : v->Name, false);
+  // A single element cannot be renamed while every element shows: the array is renamed on its own row.
+  put(ColName, RowName(row), collapsed || !IsArrayElement(*v));
   put(ColGuess, GuessText(*v, *unit), v->IsString == 0);
   put(ColLower, LimitCellText(*v, *unit, true), v->IsString == 0);
   put(ColUpper, LimitCellText(*v, *unit, false), v->IsString == 0);
@@ -284,6 +295,23 @@ bool TVarInfoDlg::EnterCell(int row, int column, const std::string& text) {
   TVariableInfo* v = RowVariable(row);
   TModuleRecord* unit = Unit();
   if (v == nullptr || unit == nullptr) return false;
+  if (column == ColName) {
+    const bool collapsed = RowIsCollapsedArray(row);
+    if (!collapsed && IsArrayElement(*v)) {
+      FillRow(row);
+      return false;
+    }
+    const std::string typed = TrimBlanks(text).substr(0, 30);
+    const std::string shown = collapsed ? BaseName(v->Name) + "[]" : v->Name;
+    if (typed == shown || typed.empty())
+      typedNames_.erase({unit, VariableOfRow(row)});
+    else
+      typedNames_[{unit, VariableOfRow(row)}] = typed;
+    // Once an element's row is renamed the rows may not switch between collapsed and expanded arrays.
+    if (collapsed && ShowArraysCB->isVisible()) ShowArraysCB->setEnabled(false);
+    FillRow(row);
+    return true;
+  }
   if (column == ColUnits) {
     v->Units = text.substr(0, 30);
     v->UnitsAutomatic = 0;
@@ -358,11 +386,92 @@ void TVarInfoDlg::accept() {
     return;
   }
   SpreadCollapsedRows(!ShowArraysCB->isChecked());
+  if (!CommitRenames()) return;
   if (RecordingMacro)
     for (const std::string& line : commands::VarInfoMacroLines(snapshots_)) RecordMacroLine(line);
   CurrentModule = savedModule_;
   ProblemUnchanged = false;
   QDialog::accept();
+}
+
+bool TVarInfoDlg::CommitRenames() {
+  bool renamed = false;
+  const bool collapsedRows = !ShowArraysCB->isChecked();
+  TEquationEditor* editor = CurrentNeighbours().Editor;
+  std::string text = editor != nullptr ? editor->Text() : std::string();
+  const std::string textBefore = text;
+  bool refused = false;
+  for (const commands::TVariableSnapshot& s : snapshots_) {
+    TModuleRecord& unit = *s.Unit;
+    CurrentModule = &unit;
+    bool yesToAll = false;
+    for (std::int32_t i = 1; i <= unit.SortedCount && static_cast<std::size_t>(i) < unit.SortedVariables.size() && !refused;
+         ++i) {
+      const std::int32_t k = unit.SortedVariables[static_cast<std::size_t>(i)];
+      const auto typed = typedNames_.find({&unit, k});
+      const TVariableInfo* v = unit.Variable(k);
+      if (typed == typedNames_.end() || v == nullptr) continue;
+      const bool isArray = collapsedRows && IsArrayElement(*v);
+      const std::string oldName = isArray ? BaseName(v->Name) + "[]" : v->Name;
+      std::string newName = typed->second;
+      if (isArray && newName.find('[') == std::string::npos) newName += "[]";
+      if (newName == oldName) {
+        typedNames_.erase(typed);
+        continue;
+      }
+      std::int32_t error = commands::CheckRename(unit, oldName, newName);
+      if (error == 0 && isArray) {
+        // An array may not take the name of another array: its elements would collide.
+        const std::string prefix = UpperName30(BaseName(newName)) + "[";
+        for (std::int32_t j = 1; j <= unit.VariableCount && error == 0; ++j)
+          if (const TVariableInfo* other = unit.Variable(j); other != nullptr && other->UpperName.rfind(prefix, 0) == 0) {
+            error = msg::VariableCannotChangedBecause;
+            MessageParams[1] = oldName;
+            MessageParams[2] = newName;
+          }
+      }
+      if (error != 0) {
+        ShowMessageBox(MessageTextOf(error), MsgError, true);
+        const int row = RowOf(oldName);
+        if (row >= 0) Grid->setCurrentCell(row, ColName);
+        refused = true;
+        break;
+      }
+      int answer = MrYes;
+      if (!yesToAll) {
+        answer = ShowMessageBox(commands::RenameQuestion(unit, oldName, newName, isArray), MsgInfoYesNoAll, false);
+        if (answer == MrAll) yesToAll = true;
+      }
+      if (isArray) yesToAll = true;
+      if (answer != MrYes && answer != MrAll) {
+        typedNames_.erase(typed);
+        continue;
+      }
+      renamed = true;
+      const std::int32_t from = std::max<std::int32_t>(0, unit.HeaderPosition - 1);
+      // The main program runs to the end of the text.
+      const std::int32_t to = unit.IsMainProgram() ? static_cast<std::int32_t>(text.size())
+                                                   : std::max<std::int32_t>(unit.EndPosition + 1, from);
+      if (isArray) {
+        const std::string oldBase = BaseName(oldName), newBase = BaseName(newName);
+        commands::RenameArrayRecords(unit, oldBase, newBase);
+        commands::ReplaceNameInText(text, from, to, oldBase + "[", newBase + "[", true);
+      } else {
+        commands::RenameVariableRecord(unit, k, newName);
+        commands::ReplaceNameInText(text, from, to, oldName, newName, false);
+      }
+      typedNames_.erase(typed);
+    }
+    if (refused) break;
+  }
+  CurrentModule = savedModule_;
+  if (editor != nullptr && text != textBefore) editor->SetText(text);
+  if (renamed) {
+    commands::RenameParametricHeaders();
+    SolutionCurrent = false;
+  }
+  BuildRows();
+  return !refused;
 }
 
 void TVarInfoDlg::reject() {

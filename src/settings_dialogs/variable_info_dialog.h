@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ class TVarInfoDlg : public QDialog {
   void SetRowHighlight(int row, int highlight);
   // The row that shows a variable (upper-case name or, for a collapsed array, its base + "[]"); -1.
   int RowOf(const std::string& name) const;
+  // The name shown in a row: a name typed there that OK has not renamed yet, else the variable's own.
+  std::string RowName(int row) const;
   std::int32_t VariableOfRow(int row) const;
   bool HasPendingCell() const { return pendingRow_ >= 0; }
   // Reads a .VAR file into the selected unit (the Open button without its file dialog).
@@ -69,6 +73,8 @@ class TVarInfoDlg : public QDialog {
   // The rows showed collapsed arrays: changes of an array's row reach every element.
   void SpreadCollapsedRows(bool collapsed);
   const TVariableInfo* SnapshotOf(std::int32_t k) const;
+  // The renames typed into the name column, done at OK: false when one was refused (the dialog stays).
+  bool CommitRenames();
   void OpenClick();
   void SaveClick();
 
@@ -77,6 +83,8 @@ class TVarInfoDlg : public QDialog {
   TModuleRecord* savedModule_ = nullptr;
   int pendingRow_ = -1, pendingColumn_ = -1;
   bool filling_ = false;
+  // Names typed into the Variable column, by unit and variable number, until OK renames them.
+  std::map<std::pair<const TModuleRecord*, std::int32_t>, std::string> typedNames_;
   bool skipArraysRebuild_ = false;
 };
 

@@ -38,6 +38,8 @@
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
+#include "results/solution_export.h"
+#include "tables/table_model.h"
 #include "settings_dialogs/preferences_dialog.h"
 #include "settings_dialogs/tolerances_dialog.h"
 #include "settings_dialogs/unit_system_dialog.h"
@@ -271,6 +273,119 @@ TEST_F(SettingsDialogs, VariableInformationRecordsVarInfoLines) {
   dialog.EnterCell(dialog.RowOf("y"), TVarInfoDlg::ColUnits, "m");
   dialog.accept();
   EXPECT_TRUE(recorder_.Lines.empty());
+}
+
+const char* const RenameProblem =
+    "a = 3 {a: the input}\r\nab = a*2\r\nb_a = a + 1\r\ns$ = 'a'\r\nP[1] = a\r\nP[2] = P[1] + 1\r\n";
+
+TEST_F(SettingsDialogs, VariableInformationRenamesThroughoutTheProblem) {
+  Solve(RenameProblem);
+  ASSERT_EQ(ErrorNumber, 0);
+  ParametricColumnVars[0] = static_cast<std::int16_t>(IndexOf("a"));
+  ParametricColumnVars[1] = static_cast<std::int16_t>(IndexOf("ab"));
+  TTableForm* table = NewTable(TableParametric, 3, 2);
+  ASSERT_NE(table, nullptr);
+  RecordingMacro = true;
+  headless_->scriptedAnswers = {MrYes, MrYes};
+  {
+    TVarInfoDlg dialog(nullptr);
+    EXPECT_TRUE(dialog.EnterCell(dialog.RowOf("a"), TVarInfoDlg::ColUnits, "m"));
+    EXPECT_TRUE(dialog.EnterCell(dialog.RowOf("a"), TVarInfoDlg::ColName, "Speed"));
+    EXPECT_TRUE(dialog.EnterCell(dialog.RowOf("P[]"), TVarInfoDlg::ColName, "Q"));
+    // A single element is renamed only through its array.
+    dialog.ShowArraysCB->setChecked(true);
+    EXPECT_FALSE(dialog.EnterCell(dialog.RowOf("P[2]"), TVarInfoDlg::ColName, "R"));
+    dialog.ShowArraysCB->setChecked(false);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  ASSERT_EQ(headless_->boxes.size(), 2u);
+  EXPECT_EQ(headless_->boxes[0].text, "Change every occurrence of variable a to Speed?");
+  EXPECT_EQ(headless_->boxes[1].text, "Change every occurrence of array P[] to Q[]?");
+  EXPECT_EQ(neighbours_->Editor.Text(),
+            "Speed = 3 {a: the input}\r\nab = Speed*2\r\nb_a = Speed + 1\r\ns$ = 'a'\r\nQ[1] = Speed\r\nQ[2] = Q[1] + 1\r\n");
+  EXPECT_EQ(recorder_.Lines, std::vector<std::string>{"VARINFO  Speed   UNITS='m'"});
+  EXPECT_EQ(FindColumn(table->FirstColumn, 1)->Header, "Speed");
+  EXPECT_EQ(FindColumn(table->FirstColumn, 2)->Header, "ab");
+
+  // The next solve finds the records under the new names, with what was set on them.
+  ErrorNumber = 0;
+  CompileAndSolve(false);
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(IndexOf("a"), 0);
+  EXPECT_EQ(IndexOf("P[1]"), 0);
+  EXPECT_EQ(Var("Speed").Units, "m");
+  EXPECT_EQ(ValueOf("Speed"), 3);
+  EXPECT_EQ(ValueOf("Q[2]"), 4);
+  const std::string solution = results::SolutionClipboardText(results::TSolutionLayout{});
+  EXPECT_NE(solution.find("Speed=3"), std::string::npos) << solution;
+  EXPECT_NE(solution.find("Q[2]=4"), std::string::npos) << solution;
+  EXPECT_EQ(solution.find("\na="), std::string::npos) << solution;
+  DisposeAllTableWindows();
+}
+
+TEST_F(SettingsDialogs, VariableInformationRenamesOnlyInTheUnitsOwnText) {
+  const std::string problem = "MODULE Pump(a: b)\r\n  b = a*2\r\nEND\r\na = 5\r\nb = 1\r\nCALL Pump(a: c)\r\n";
+  Solve(problem);
+  ASSERT_EQ(ErrorNumber, 0);
+  headless_->scriptedAnswers = {MrYes};
+  {
+    TVarInfoDlg dialog(nullptr);
+    ASSERT_EQ(dialog.BlocksBox->count(), 2);
+    dialog.BlocksBox->setCurrentIndex(1);
+    const int row = dialog.RowOf("b");
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(dialog.EnterCell(row, TVarInfoDlg::ColName, "Head"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_EQ(headless_->boxes[0].text, "Change every occurrence of variable b in Module Pump to Head?");
+  EXPECT_EQ(neighbours_->Editor.Text(),
+            "MODULE Pump(a: Head)\r\n  Head = a*2\r\nEND\r\na = 5\r\nb = 1\r\nCALL Pump(a: c)\r\n");
+  ErrorNumber = 0;
+  CompileAndSolve(false);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(static_cast<double>(ValueOf("c")), 10.0, 1e-12);
+}
+
+TEST_F(SettingsDialogs, VariableInformationRefusedOrDeclinedRenamesChangeNothing) {
+  struct TCase {
+    const char* label;
+    const char* name;
+    int answer;            // the answer to the question, when one is asked
+    const char* box;       // the first box shown
+    bool closes;
+  };
+  const std::vector<TCase> cases = {
+      {"illegal name", "1a", MrYes, "1a is not a legal variable name.", false},
+      {"name in use", "AB", MrYes, "Variable a cannot be changed to AB because variable AB is already defined.", false},
+      {"only the case changed", "A", MrYes, "Variable a cannot be changed to A because variable A is already defined.",
+       false},
+      {"answered No", "c", MrNo, "Change every occurrence of variable a to c?", true},
+  };
+  for (const TCase& c : cases) {
+    Solve(RenameProblem);
+    ASSERT_EQ(ErrorNumber, 0);
+    headless_->boxes.clear();
+    headless_->scriptedAnswers = {c.answer};
+    TVarInfoDlg dialog(nullptr);
+    const int row = dialog.RowOf("a");
+    EXPECT_TRUE(dialog.EnterCell(row, TVarInfoDlg::ColName, c.name)) << c.label;
+    dialog.accept();
+    ASSERT_FALSE(headless_->boxes.empty()) << c.label;
+    EXPECT_EQ(headless_->boxes[0].text, c.box) << c.label;
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, c.closes) << c.label;
+    EXPECT_EQ(neighbours_->Editor.Text(), RenameProblem) << c.label;
+    EXPECT_GT(IndexOf("a"), 0) << c.label;
+    EXPECT_EQ(Var("a").Name, "a") << c.label;
+    if (!c.closes) {
+      // The typed name stays in its row until Cancel.
+      EXPECT_EQ(dialog.Grid->item(row, TVarInfoDlg::ColName)->text().toStdString(), c.name) << c.label;
+      dialog.reject();
+    }
+    EXPECT_EQ(Var("a").Name, "a") << c.label;
+  }
 }
 
 TEST_F(SettingsDialogs, VariableInformationFilesRoundTripAndDamagedFilesTakeNothing) {
