@@ -151,6 +151,7 @@ std::string_view MacroWordOf(TCommandKind kind) {
     case TCommandKind::Show: return "SHOW";
     case TCommandKind::Copy: return "COPY";
     case TCommandKind::PrintSetup: return "PRINTSETUP";
+    case TCommandKind::Print: return "PRINT";
     case TCommandKind::CheckUnits:
     case TCommandKind::Uncertainty:
     case TCommandKind::SaveAs: return "";
@@ -191,6 +192,7 @@ TParsedMacroLine ParseMacroLine(std::string_view line) {
   if (first == "MERGE") return ParseMerge(line);
   if (first == "PASTE") return ParsePasteLine(line);
   if (first == "PRINTSETUP") return ParsePrintSetupLine(line);
+  if (first == "PRINT") return ParsePrintLine(line);
   if (upper == "NEW") return Parsed(RequestOf(TCommandKind::New));
   if (upper.starts_with("RESETGUESS")) return Parsed(RequestOf(TCommandKind::ResetGuesses));
   if (first.starts_with("NEWLOOK")) return ParseNewLookupLine(line);
@@ -314,6 +316,12 @@ std::optional<std::string> MacroLineOf(const TCommandRequest& request) {
       if (request.PrinterGiven) line += " PRINTER='" + request.Printer + "'";
       if (request.Landscape) line += *request.Landscape ? "  ORIENTATION=LANDSCAPE" : "  ORIENTATION=PORTRAIT";
       if (request.Copies > 0) line += "  COPIES=" + std::to_string(request.Copies);
+      return line;
+    }
+    case TCommandKind::Print: {
+      if (request.Words.empty()) return std::nullopt;
+      std::string line = "PRINT";
+      for (const std::string& word : request.Words) line += " " + word;
       return line;
     }
     case TCommandKind::Copy:

@@ -40,6 +40,7 @@ enum class TCommandKind {
   Show,
   Copy,
   PrintSetup,
+  Print,
 };
 
 // The tables a request names, by kind (the numbering of the table model).
@@ -68,7 +69,8 @@ struct TCommandRequest {
   TCommandKind Kind = TCommandKind::Solve;
   // No questions and no message boxes that wait for an answer (the mode of scripted runs).
   bool Silent = false;
-  // Open, Merge, Save, SaveAs: the file (empty: the command asks for one).
+  // Open, Merge, Save, SaveAs: the file (empty: the command asks for one). Print: the macro file whose
+  // line it is (for the job's title).
   std::string File;
   // Merge: the place in the Equations text the file goes to (nullopt: the end of the text).
   std::optional<std::int64_t> Position;
@@ -124,6 +126,10 @@ struct TCommandRequest {
   std::string Printer;
   std::optional<bool> Landscape;
   std::int32_t Copies = 0;
+  // Print: the window words in their order (upper case: EQU..., FOR..., SOL..., RES..., PARn, LOOKn, ARR...,
+  // PLOTn, DIAG...); PrintLog (when set) receives " EQU", " PAR2", ... for each window printed.
+  std::vector<std::string> Words;
+  std::string* PrintLog = nullptr;
 };
 
 // What reading a macro line came to: a request, a line of none of these commands (Foreign), or a line of
@@ -176,6 +182,9 @@ TParsedMacroLine ParseShowLine(std::string_view line);
 TParsedMacroLine ParseCopyLine(std::string_view line);
 // PRINTSETUP [PRINTER='name'] [ORIENTATION=PORTRAIT or LANDSCAPE] [COPIES=n]
 TParsedMacroLine ParsePrintSetupLine(std::string_view line);
+// PRINT word ... (DIAG, EQU, FOR, SOL, RES, PARn, LOOKn, ARR, PLOTn and longer words that begin with them;
+// PLOT takes the one digit after it). A word of none of these gives message 367 naming it.
+TParsedMacroLine ParsePrintLine(std::string_view line);
 
 // The macro line of a request; nullopt for a command that no macro line carries (Check Units,
 // Uncertainty Propagation, Save As) or a request without the argument its line needs.

@@ -399,7 +399,13 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
     return true;
   }
   if (first == "PRINT") {
-    NotBuilt(first);
+    // one log line: "Printing " and a piece for each window printed, however the command ends
+    TParsedMacroLine parsed = ParseMacroLine(line);
+    std::string printed;
+    parsed.Request.PrintLog = &printed;
+    parsed.Request.File = run.SourceName;
+    RunParsed(run, std::move(parsed), line);
+    LogLine(run, "Printing " + printed);
     return true;
   }
   if (first == "SAVE") {

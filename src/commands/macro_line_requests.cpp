@@ -61,7 +61,9 @@ TParsedMacroLine Fault(TMessageId id, const std::string& parameter) {
   } else {
     // the message with its parameter, for readers that show it without the program's error state
     result.Problem = MessageTableText(id);
-    if (const std::size_t at = result.Problem.find("%%1"); at != std::string::npos)
+    // every place of the parameter (a message may name it twice)
+    for (std::size_t at = result.Problem.find("%%1"); at != std::string::npos;
+         at = result.Problem.find("%%1", at + result.MessageParam.size()))
       result.Problem.replace(at, 3, result.MessageParam);
   }
   return result;
@@ -532,6 +534,26 @@ TParsedMacroLine ParsePrintSetupLine(std::string_view received) {
       request.Copies = *copies;
     }
   }
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParsePrintLine(std::string_view received) {
+  std::string rest = Upper(Trimmed(received));
+  if (NextToken(rest) != "PRINT") return Fault(msg::UnrecognizedCommand, Trimmed(received));
+  TCommandRequest request = RequestOf(TCommandKind::Print);
+  for (std::string word = NextToken(rest); !word.empty(); word = NextToken(rest)) {
+    if (word.starts_with("PLOT")) {
+      // one digit only: PLOT12 is plot 1
+      if (word.size() < 5 || word[4] < '1' || word[4] > '9')
+        return Fault(msg::TextInMessageText, "PRINT PLOT needs a plot number from 1 to 9 after PLOT, not '" + word + "'");
+    } else if (!word.starts_with("DIAG") && !word.starts_with("EQU") && !word.starts_with("FOR") &&
+               !word.starts_with("SOL") && !word.starts_with("RES") && !word.starts_with("PAR") &&
+               !word.starts_with("LOOK") && !word.starts_with("ARR")) {
+      return Fault(msg::ErrorEncounteredWhileAttempting, word);
+    }
+    request.Words.push_back(word);
+  }
+  if (request.Words.empty()) return Fault(msg::TextInMessageText, "PRINT needs the words of the windows to print");
   return Parsed(std::move(request));
 }
 

@@ -99,6 +99,11 @@ class TEquationEditor {
   virtual std::int32_t SelStart() const = 0;
   virtual std::int32_t SelLength() const = 0;
   virtual void SetSelection(std::int32_t start, std::int32_t length) = 0;
+  // Selects start .. end and, in an editor on the screen, scrolls so that the line of start stands in the
+  // middle of the visible lines; nothing when flag < 0. An editor without a view only selects.
+  virtual void SelectRange(std::int32_t start, std::int32_t end, std::int32_t flag) {
+    if (flag >= 0) SetSelection(start, end - start);
+  }
   virtual std::int32_t LineCount() const = 0;
   // The text of line n without its line end; empty outside 0..LineCount()-1.
   virtual std::string Line(std::int32_t n) const = 0;

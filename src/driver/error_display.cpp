@@ -24,7 +24,8 @@ void DisplayEqnError(std::int32_t id, const std::string& text, std::int32_t star
     // The range ends before a line end.
     while (end > start && (body[static_cast<std::size_t>(end - 1)] == '\r' || body[static_cast<std::size_t>(end - 1)] == '\n'))
       --end;
-    editor->SetSelection(start, end - start);
+    // the erring line is centred in the editor
+    editor->SelectRange(start, end, line);
   }
   if (id == msg::CalculationsCancelledUser || id == msg::NeverShown || SilentMode) return;
   ShowMessageBox(text, (id == msg::WarningInMessageText || id == msg::OneMoreEquationsConstrained) ? MsgWarning : MsgError, true);

@@ -5,6 +5,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <optional>
 #include <string>
 
 #include "commands/request_commands.h"
@@ -12,7 +13,15 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "debug/residual_form.h"
+#include "driver/window_services.h"
+#include "formatted/formatted_form.h"
+#include "plots/plot_window.h"
 #include "printing/print_dialog.h"
+#include "printing/printer_device.h"
+#include "results/print_job.h"
+#include "results/solution_layout.h"
+#include "results/window_printing.h"
 #include "results/solution_commands.h"
 #include "results/solution_export.h"
 #include "results/solution_form.h"
@@ -113,6 +122,147 @@ bool PrintSetup(const TCommandRequest& q) {
   return true;
 }
 
+// The number after a PAR or LOOK word (nullopt when it is not a whole number).
+std::optional<std::int32_t> NumberAfter(const std::string& word, std::size_t prefix) {
+  const std::string digits = word.substr(prefix);
+  if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoi(digits);
+}
+
+// Prints the lines of the Residuals window at the job's lines.
+void PrintResiduals(results::TPrintJob& job) {
+  debug::TResidualLayout layout;
+  layout.Build();
+  for (const std::string& line : layout.Listing()) {
+    if (job.Stopped()) return;
+    job.Target().DrawText(job.PrintLeftMargin, job.LineY(), line);
+    job.AdvancePrintLines(1);
+  }
+}
+
+// PRINT: the windows of the words, in their order, as one print job on the program's printer. A window
+// that cannot be printed stops the command with its message; the job is ended however the command ends.
+bool Print(QMdiArea* area, const TCommandRequest& q) {
+  // windows this program does not have yet are refused before anything is printed
+  for (const std::string& w : q.Words) {
+    if (w.starts_with("DIAG")) {
+      SetText("PRINT " + w + ": the Diagram window is not built yet, so it cannot be printed.");
+      return false;
+    }
+  }
+  if (Printing) {
+    SetText("PRINT: another print job is running.");
+    return false;
+  }
+  const printing::TPrintSources& sources = printing::ProgramPrintSources();
+  printing::TPrinterDevice device(printing::ProgramPrinter());
+  results::TPrintJob job(device);
+  job.DateText = printing::PrintDateText;
+  job.ProgramVersion = ProgramVersion;
+  const std::string fileName = sources.FileName ? sources.FileName() : std::string();
+  Printing = true;
+  if (!job.BeginPrintJob(fileName + " from " + q.File, 1)) {
+    Printing = false;
+    SetError(msg::PrinterExceptionEncounteredCheck);
+    return false;
+  }
+  const auto log = [&q](const std::string& piece) {
+    if (q.PrintLog != nullptr) *q.PrintLog += piece;
+  };
+  bool ok = true;
+  for (const std::string& w : q.Words) {
+    if (job.Stopped()) break;
+    if (w.starts_with("EQU")) {
+      if (!sources.EquationsText) {
+        SetError(msg::ErrorEncounteredWhileAttempting, "Equations Window");
+        ok = false;
+        break;
+      }
+      log(" EQU");
+      results::PrintEquationsText(job, sources.EquationsText(), sources.EquationStyle);
+    } else if (w.starts_with("FOR")) {
+      if (!SolutionCurrent) {
+        ErrorNumber = 0;
+        CheckEquationsIfChanged(true);
+        if (!NoError()) {
+          ok = false;
+          break;
+        }
+      }
+      formatted::TFormattedForm* form = area != nullptr ? formatted::TFormattedForm::Of(area) : nullptr;
+      if (form == nullptr) {
+        SetError(msg::ErrorEncounteredWhileAttempting, "Formatted Equations Window");
+        ok = false;
+        break;
+      }
+      log(" FOR");
+      if (!form->Print(job, device.Painter())) {
+        if (NoError()) SetError(msg::ErrorEncounteredWhileAttempting, "Formatted Equations Window");
+        ok = false;
+        break;
+      }
+    } else if (w.starts_with("SOL") || w.starts_with("RES")) {
+      const bool solution = w.starts_with("SOL");
+      if (!SolutionCurrent || (solution && sources.Solution == nullptr)) {
+        SetError(msg::ErrorEncounteredWhileAttempting, solution ? "Solution" : "Residuals");
+        ok = false;
+        break;
+      }
+      if (solution) {
+        log(" SOL");
+        results::PrintSolutionTab(job, *sources.Solution, 0);
+      } else {
+        log(" RES");
+        PrintResiduals(job);
+      }
+    } else if (w.starts_with("PAR") || w.starts_with("LOOK")) {
+      const bool parametric = w.starts_with("PAR");
+      const std::int32_t kind = parametric ? TableParametric : TableLookup;
+      TTableForm* form = TableForm(kind);
+      if (form == nullptr) {
+        SetError(msg::ErrorEncounteredWhileAttempting, parametric ? "Parametric Table Window" : "Lookup Table Window");
+        ok = false;
+        break;
+      }
+      const auto n = NumberAfter(w, parametric ? 3 : 4);
+      if (!n || *n < 1 || *n > TableCount(kind)) {
+        SetText("PRINT " + w + ": there is no " + (parametric ? "Parametric" : "Lookup") + " table of that number.");
+        ok = false;
+        break;
+      }
+      log((parametric ? " PAR" : " LOOK") + std::to_string(*n));
+      results::PrintTable(job, *form, *n);
+    } else if (w.starts_with("ARR")) {
+      TTableForm* form = TableForm(TableArrays);
+      if (form == nullptr) {
+        SetError(msg::ErrorEncounteredWhileAttempting, "Arrays Table Window");
+        ok = false;
+        break;
+      }
+      log(" ARR");
+      results::PrintTable(job, *form, 0);
+    } else if (w.starts_with("PLOT")) {
+      const std::int32_t n = w[4] - '0';
+      if (n < 1 || n > static_cast<std::int32_t>(PlotList.size())) {
+        SetText("PRINT " + w + ": there is no plot " + std::to_string(n) + ".");
+        ok = false;
+        break;
+      }
+      log(" PLOT" + std::to_string(n));
+      plots::PrintPlotOnPage(job, device.Painter(), n);
+    } else {
+      SetError(msg::ErrorEncounteredWhileAttempting, w);
+      ok = false;
+      break;
+    }
+    job.AdvancePrintLines(1);
+  }
+  job.EndPrintJob();
+  Printing = false;
+  return ok;
+}
+
 }  // namespace
 
 void RegisterWindowRequests(TCommandRegistry& registry, QMdiArea* area) {
@@ -136,6 +286,13 @@ void RegisterWindowRequests(TCommandRegistry& registry, QMdiArea* area) {
     record.Id = "Macros.PrintSetup";
     record.Kind = commands::TCommandKind::PrintSetup;
     record.Run = &PrintSetup;
+    registry.Register(std::move(record));
+  }
+  {
+    TCommandRecord record;
+    record.Id = "Macros.Print";
+    record.Kind = commands::TCommandKind::Print;
+    record.Run = [area](const TCommandRequest& q) { return Print(area, q); };
     registry.Register(std::move(record));
   }
 }

@@ -325,12 +325,17 @@ QPrinter& ProgramPrinter() {
 }
 
 namespace {
-// The problem file's name for the titles of jobs started outside the Print dialog.
-std::function<std::string()>& ProblemFileNameSource() {
-  static std::function<std::string()> source;
-  return source;
+TPrintSources& ProgramSources() {
+  static TPrintSources sources;
+  return sources;
 }
+// The problem file's name for the titles of jobs started outside the Print dialog.
+std::function<std::string()>& ProblemFileNameSource() { return ProgramSources().FileName; }
 }  // namespace
+
+const TPrintSources& ProgramPrintSources() { return ProgramSources(); }
+
+std::string PrintDateText() { return NowText(); }
 
 TPrintOutcome PrintTableSelectionCommand(QWidget* parent, std::int32_t kind,
                                          const std::function<bool(QPrinter&)>& chooser) {
@@ -355,7 +360,7 @@ TPrintOutcome PrintTableSelectionCommand(QWidget* parent, std::int32_t kind,
 }
 
 void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent, TPrintSources sources) {
-  ProblemFileNameSource() = sources.FileName;
+  ProgramSources() = sources;
   {
     commands::TCommandRecord r;
     // The File menu's Print item, its Ctrl+P and the tool button run this command.

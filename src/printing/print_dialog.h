@@ -93,6 +93,10 @@ std::function<void(results::TPrintJob&, std::int32_t)> PlotPrinter();
 
 // The printer of the program's print commands (kept for Print Setup).
 QPrinter& ProgramPrinter();
+// What the registered print commands print from (empty until they are registered).
+const TPrintSources& ProgramPrintSources();
+// The date and time of a page header.
+std::string PrintDateText();
 
 // The table window's Print Selection: the printer dialog, then the selection of the current table of the
 // kind's window as a job of its own (titled by the problem file of the registered print commands).

@@ -54,7 +54,7 @@ class TOwnerDrawMemo : public QPlainTextEdit, public TEquationEditor {
   void ResetEditor();
   // Selects start .. end (CR LF offsets) with the line of start in the middle of the view; nothing when
   // flag < 0.
-  void SelectRange(std::int32_t start, std::int32_t end, std::int32_t flag);
+  void SelectRange(std::int32_t start, std::int32_t end, std::int32_t flag) override;
   // The comment toggle of the popup menu on the selection.
   void ToggleCommentOfSelection();
   // The variable hint at a point of the viewport: name=value units of the selected variable when the

@@ -56,7 +56,7 @@ const std::vector<std::pair<const char*, std::vector<TItem>>>& Layout() {
         {"File.LoadLibrary", true, "&Load Library", nullptr, "Loading libraries from the menu"},
         {"File.LoadTextbook", false, "Load &Textbook", nullptr, "Textbook menus"},
         {"File.MakeDistributable", true, "Make Distributable Program", nullptr, "Distributable programs"},
-        {"File.Macro", false, "Open or Create Macro File", nullptr, "The Macro window"},
+        {"File.MakeMacro"},
         {"File.LatexReport", true, "Create LaTeX/PDF Report"},
         {"File.Exit", true}}},
       {"&Edit",

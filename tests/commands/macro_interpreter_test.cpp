@@ -108,7 +108,7 @@ TEST_F(MacroInterpreter, LinesThatStopTheRunNameTheirFault) {
       {"NewPlot Table=PAR 1", "The macro command NEWPLOT is not built yet: the run stops here."},
       {"Parametric['T',1,1]=5", "Unrecognized command: Parametric['T',1,1]=5."},
       {"AlterValues 'T' x First=1 Last=2", "ALTERVAL macro command cannot be processed;  Parametric table does not exist"},
-      {"PRINT EQU", "The macro command PRINT is not built yet: the run stops here."},
+      {"PRINT EQU", "The macro command PRINT (no command runs it here) is not built yet: the run stops here."},
       // without windows
       {"Show Solution", "The macro command SHOW (no command runs it here) is not built yet: the run stops here."},
       {"COPY SolutionWindow", "COPY SOLUTION needs the Solution window, which this program does not have."},

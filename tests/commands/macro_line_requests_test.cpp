@@ -299,6 +299,35 @@ TEST(WindowLines, PrintSetupReadsPrinterOrientationAndCopies) {
   }
 }
 
+TEST(WindowLines, PrintReadsTheWindowWordsInTheirOrder) {
+  const TParsedMacroLine p = ParseMacroLine("Print Sol Equations par2 PLOT12 Look1 arr Format Resid");
+  ASSERT_TRUE(p.Parsed()) << p.Problem;
+  EXPECT_EQ(p.Request.Kind, TCommandKind::Print);
+  EXPECT_EQ(p.Request.Words,
+            (std::vector<std::string>{"SOL", "EQUATIONS", "PAR2", "PLOT12", "LOOK1", "ARR", "FORMAT", "RESID"}));
+  EXPECT_EQ(MacroLineOf(p.Request), "PRINT SOL EQUATIONS PAR2 PLOT12 LOOK1 ARR FORMAT RESID");
+  // the diagram is a word of the command (the run refuses it while the window is not built)
+  EXPECT_TRUE(ParseMacroLine("PRINT DIAGRAM").Parsed());
+  struct Fault {
+    const char* line;
+    const char* problem;
+  };
+  const Fault faults[] = {
+      {"PRINT EQU XYZ SOL",
+       "Error encountered while attempting to print the XYZ.  Perhaps the XYZ does not exist."},
+      {"PRINT PLOT", "PRINT PLOT needs a plot number from 1 to 9 after PLOT, not 'PLOT'"},
+      {"PRINT PLOTX", "PRINT PLOT needs a plot number from 1 to 9 after PLOT, not 'PLOTX'"},
+      {"PRINT PLOT0", "PRINT PLOT needs a plot number from 1 to 9 after PLOT, not 'PLOT0'"},
+      {"PRINT", "PRINT needs the words of the windows to print"},
+  };
+  for (const Fault& f : faults) {
+    const TParsedMacroLine fault = ParseMacroLine(f.line);
+    EXPECT_EQ(fault.Status, TStatus::Malformed) << f.line;
+    EXPECT_EQ(fault.Problem, f.problem) << f.line;
+  }
+  EXPECT_EQ(ParseMacroLine("PRINT EQU XYZ").MessageId, 367);
+}
+
 // A request written as its macro line reads back as the same request.
 TEST(MacroLines, RequestsOfVariablesAndTablesReadBack) {
   const std::vector<std::string> lines = {

@@ -15,6 +15,7 @@
 #include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QThread>
@@ -212,6 +213,81 @@ TEST_F(MacroWindowTest, PrintSetupSetsTheProgramsPrinter) {
   ASSERT_TRUE(macro->Play()) << MessageText;
   EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
   EXPECT_EQ(printer.copyCount(), 3);
+}
+
+// The text of a PDF file (empty when pdftotext is missing).
+std::string PdfText(const std::string& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")});
+  if (!p.waitForFinished(20000)) return {};
+  return p.readAllStandardOutput().toStdString();
+}
+
+// PRINT prints the named windows in the order of the words, all in one job (one file of pages), and logs
+// one line; a window that cannot be printed stops the run with its message and the job ends.
+TEST_F(MacroWindowTest, PrintPrintsTheNamedWindowsInTheirOrderInOneJob) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "pdftotext is missing";
+  WriteWhole(Path("prob.txt"), "alpha = 3*beta\r\nbeta = 1\r\n");
+  QPrinter& printer = printing::ProgramPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const std::string pdf = Path("out.pdf");
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("print.qmf"));
+  macro->Memo()->setPlainText(QString::fromStdString("OPEN " + Path("prob.txt") +
+                                                     "\nSOLVE\nNEWTABLE 'Zeta' 2 beta alpha\nPrint Par1 Sol Equations"));
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  const std::string text = PdfText(pdf);
+  const std::size_t table = text.find("Parametric Table: ZETA");
+  const std::size_t solution = text.find("Unit Settings");
+  const std::size_t equations = text.find("3*beta");
+  ASSERT_NE(table, std::string::npos) << text;
+  ASSERT_NE(solution, std::string::npos) << text;
+  ASSERT_NE(equations, std::string::npos) << text;
+  EXPECT_LT(table, solution);
+  EXPECT_LT(solution, equations);
+  // one job: the page header's page count starts once
+  EXPECT_EQ(text.find("Page 2"), std::string::npos) << text;
+  EXPECT_NE(ReadWhole(Path("QORMacro.log")).find("Printing  PAR1 SOL EQU\n"), std::string::npos)
+      << ReadWhole(Path("QORMacro.log"));
+
+  // the words in another order print in that order
+  macro->Memo()->setPlainText("PRINT EQU PAR1");
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  const std::string again = PdfText(pdf);
+  ASSERT_NE(again.find("3*beta"), std::string::npos) << again;
+  EXPECT_LT(again.find("3*beta"), again.find("Parametric Table: ZETA")) << again;
+
+  // what cannot be printed stops the run with its message
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"PRINT EQU DIAGRAM", "PRINT DIAGRAM: the Diagram window is not built yet, so it cannot be printed."},
+      {"PRINT LOOK1", "Error encountered while attempting to print the Lookup Table Window.  Perhaps the Lookup "
+                      "Table Window does not exist."},
+      {"PRINT PAR", "PRINT PAR: there is no Parametric table of that number."},
+      {"PRINT PAR2", "PRINT PAR2: there is no Parametric table of that number."},
+      {"PRINT PLOT1", "PRINT PLOT1: there is no plot 1."},
+      {"PRINT EQU NOTEPAD", "Error encountered while attempting to print the NOTEPAD.  Perhaps the NOTEPAD does "
+                            "not exist."},
+  };
+  for (const Case& c : cases) {
+    headless_->boxes.clear();
+    macro->Memo()->setPlainText(c.line);
+    EXPECT_FALSE(macro->Play()) << c.line;
+    ASSERT_EQ(headless_->boxes.size(), 1u) << c.line;
+    EXPECT_EQ(headless_->boxes[0].text, c.message) << c.line;
+    EXPECT_FALSE(Printing) << c.line;
+  }
+  // without a current solution the Solution cannot be printed
+  macro->Memo()->setPlainText(QString::fromStdString("OPEN " + Path("prob.txt") + "\nPRINT SOL"));
+  headless_->boxes.clear();
+  EXPECT_FALSE(macro->Play());
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text,
+            "Error encountered while attempting to print the Solution.  Perhaps the Solution does not exist.");
+  printer.setOutputFileName({});
+  printer.setOutputFormat(QPrinter::NativeFormat);
 }
 
 TEST_F(MacroWindowTest, EscStopsARunningMacro) {

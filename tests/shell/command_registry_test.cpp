@@ -210,8 +210,8 @@ TEST_F(CommandRegistryTest, MacroLinesRunTheCommandsOfTheMenusAndSolveRecordsIts
   ASSERT_FALSE(headless_->boxes.empty());
   EXPECT_NE(headless_->boxes.back().text.find("not built yet"), std::string::npos);
   // a line of no registered command is refused with the reason
-  EXPECT_FALSE(window_->Registry().RunMacroLine("PRINT SOL", &problem));
-  EXPECT_EQ(problem, "Not a command: PRINT SOL");
+  EXPECT_FALSE(window_->Registry().RunMacroLine("NEWPLOT X", &problem));
+  EXPECT_EQ(problem, "Not a command: NEWPLOT X");
 }
 
 TEST_F(CommandRegistryTest, CopyWritesTheSolutionWindowsLineOnlyWhenItCopiesTheSolution) {

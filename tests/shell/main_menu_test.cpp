@@ -116,6 +116,24 @@ TEST_F(MainMenuTest, EveryMenuItemHasACommandThatDoesSomething) {
   EXPECT_GT(count, 80u);
 }
 
+// No menu lists the same item twice (a command registered by its own window and named again in the
+// menu layout under another id would show up as two items of one text).
+TEST_F(MainMenuTest, NoMenuShowsTheSameTextTwice) {
+  const auto plain = [](QString text) { return text.remove(QLatin1Char('&')).remove(QStringLiteral("...")); };
+  std::vector<QString> submenus;
+  for (QAction* top : window_->menuBar()->actions()) {
+    std::vector<QAction*> items;
+    Walk(*top->menu(), items, submenus);
+    std::map<QString, int> seen;
+    for (QAction* item : items)
+      if (!item->objectName().isEmpty()) ++seen[plain(item->text())];
+    for (const auto& [text, count] : seen) EXPECT_EQ(count, 1) << top->text().toStdString() << ": " << text.toStdString();
+  }
+  QAction* macro = Item("File.MakeMacro");
+  ASSERT_NE(macro, nullptr);
+  EXPECT_EQ(macro->text(), QStringLiteral("Open or Create Macro File..."));
+}
+
 TEST_F(MainMenuTest, ItemsOfWindowsNotBuiltSayWhatIsMissing) {
   struct Case {
     const char* id;

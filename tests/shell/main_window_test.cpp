@@ -15,6 +15,7 @@
 #include <QLockFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QFileDialog>
@@ -186,6 +187,28 @@ TEST_F(MainWindowTest, ACompileErrorSelectsTheErringEquation) {
   ASSERT_FALSE(headless_->boxes.empty());
   EXPECT_EQ(Memo().LineFromChar(Memo().SelStart()), 11);
   EXPECT_TRUE(Memo().textCursor().selectedText().startsWith(QStringLiteral("b")));
+}
+
+// A compile error far down a long text scrolls the editor so that the erring line stands in the middle
+// third of the visible lines, not at the bottom edge where a plain selection leaves it.
+TEST_F(MainWindowTest, ACompileErrorCentresTheErringLineInTheEditor) {
+  window_->resize(900, 700);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  std::string text;
+  for (int i = 1; i <= 200; ++i)
+    text += (i == 120 ? std::string("b = (a1 + ") : "a" + std::to_string(i) + " = " + std::to_string(i)) + "\r\n";
+  Memo().SetText(text);
+  Memo().verticalScrollBar()->setValue(0);
+  window_->Solve1Click();
+  ASSERT_FALSE(headless_->boxes.empty());
+  ASSERT_EQ(Memo().LineFromChar(Memo().SelStart()), 119);
+  QApplication::processEvents();
+  const int first = Memo().cursorForPosition(QPoint(2, 2)).blockNumber();
+  const int visible = Memo().viewport()->height() / Memo().fontMetrics().lineSpacing();
+  ASSERT_GT(visible, 5);
+  EXPECT_GE(119, first + visible / 3) << "first visible line " << first << ", " << visible << " lines";
+  EXPECT_LT(119, first + 2 * visible / 3) << "first visible line " << first << ", " << visible << " lines";
 }
 
 // The engine's file dialogs are Qt's in the program: $OPENLOOKUP ? asks for the file through a Qt file
