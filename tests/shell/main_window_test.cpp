@@ -200,7 +200,7 @@ TEST_F(MainWindowTest, ACompileErrorCentresTheErringLineInTheEditor) {
     text += (i == 120 ? std::string("b = (a1 + ") : "a" + std::to_string(i) + " = " + std::to_string(i)) + "\r\n";
   Memo().SetText(text);
   Memo().verticalScrollBar()->setValue(0);
-  window_->Solve1Click();
+  window_->RunCommand("Calculate.Solve");
   ASSERT_FALSE(headless_->boxes.empty());
   ASSERT_EQ(Memo().LineFromChar(Memo().SelStart()), 119);
   QApplication::processEvents();
