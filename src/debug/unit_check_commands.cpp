@@ -15,17 +15,6 @@ namespace {
 
 std::vector<std::string> g_lastUnitProblems;
 
-// The units whose equations a compile checked: the main program and every SUBPROGRAM that is not a
-// library unit.
-template <typename Visit>
-void ForEachProblemUnit(Visit visit) {
-  for (const auto& unit : ModuleList) {
-    if (!unit || unit->FromLibrary != 0) continue;
-    if (!unit->IsMainProgram() && unit->IsSubprogram == 0) continue;
-    visit(*unit);
-  }
-}
-
 void CollectUnitProblem(const TEquationRecord& equation, const std::string& text, void* context) {
   auto& lines = *static_cast<std::vector<std::string>*>(context);
   lines.push_back("line " + std::to_string(equation.Line) + ": " + text);

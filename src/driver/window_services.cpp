@@ -1,6 +1,7 @@
 #include "driver/window_services.h"
 
 #include "compiler/compile_driver.h"
+#include "core/problem_model.h"
 #include "compiler/unit_check.h"
 #include "solver/minmax.h"
 #include "solver/solve_drivers.h"
@@ -27,5 +28,13 @@ std::int32_t CheckUnitsOfModule(TModuleRecord& module, TUnitProblemReport report
 std::string UnitProblemsSummaryText(std::int32_t count) { return UnitProblemSummary(count); }
 
 void SolveOneUnknownPass(bool prepare) { SolveSingleEquations(prepare); }
+
+void ForEachProblemUnit(const std::function<void(TModuleRecord&)>& visit) {
+  for (const auto& unit : ModuleList) {
+    if (!unit || unit->FromLibrary != 0) continue;
+    if (!unit->IsMainProgram() && unit->IsSubprogram == 0) continue;
+    visit(*unit);
+  }
+}
 
 }  // namespace qor

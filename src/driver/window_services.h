@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qor {
@@ -32,5 +33,8 @@ std::int32_t CheckUnitsOfModule(TModuleRecord& module, TUnitProblemReport report
 std::string UnitProblemsSummaryText(std::int32_t count);
 // The one-unknown pass over the compiled equations (prepare: the variables are set up first).
 void SolveOneUnknownPass(bool prepare);
+// Visits the units whose equations a compile checks: the main program and every SUBPROGRAM that is
+// not a library unit.
+void ForEachProblemUnit(const std::function<void(TModuleRecord&)>& visit);
 
 }  // namespace qor

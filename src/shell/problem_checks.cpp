@@ -13,21 +13,6 @@
 
 namespace qor::shell {
 
-namespace {
-
-// The units whose equations the no-unit-check comment covers: the main program and every SUBPROGRAM
-// that is not a library unit.
-template <typename Visit>
-void ForEachProblemUnit(Visit visit) {
-  for (const auto& unit : ModuleList) {
-    if (!unit || unit->FromLibrary != 0) continue;
-    if (!unit->IsMainProgram() && unit->IsSubprogram == 0) continue;
-    visit(*unit);
-  }
-}
-
-}  // namespace
-
 void TProblemFileCommands::DiagramUpdate() {
   ErrorNumber = 0;
   ImplicitCheck = true;
