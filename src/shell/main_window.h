@@ -15,7 +15,7 @@
 #include "commands/command_registry.h"
 #include "core/neighbours.h"
 #include "driver/engine.h"
-#include "platform/widgets/qt_file_dialogs.h"
+#include "shell/qt_file_dialogs.h"
 #include "shell/edit_commands.h"
 #include "shell/problem_file_commands.h"
 
@@ -131,7 +131,7 @@ class TQOR_D : public QMainWindow, public TShellService {
   // The services this window hands to the engine, and what they took the place of.
   TWindowServices windowServices_;
   TWindowServices replacedServices_;
-  platform::TQtFileDialogs fileDialogs_;
+  TQtFileDialogs fileDialogs_;
   TWindowServices calculationServices_;
   TWindowServices replacedCalculation_;
   QMenu* fileMenu_ = nullptr;

@@ -1,4 +1,4 @@
-#include "platform/widgets/qt_file_dialogs.h"
+#include "shell/qt_file_dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -6,10 +6,10 @@
 
 #include "platform/text_codec.h"
 
-namespace qor::platform {
+namespace qor::shell {
 
 QStringList QtNameFilters(const std::string& filter) {
-  QStringList parts = FromWindows1252(filter).split(QLatin1Char('|'));
+  QStringList parts = platform::FromWindows1252(filter).split(QLatin1Char('|'));
   QStringList filters;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     const QString patterns = parts[i + 1].replace(QLatin1Char(';'), QLatin1Char(' '));
@@ -23,7 +23,7 @@ QStringList QtNameFilters(const std::string& filter) {
 std::string TQtFileDialogs::Choose(const TFileDialogRequest& request) {
   QWidget* parent = QApplication::activeModalWidget();
   if (parent == nullptr) parent = QApplication::activeWindow();
-  QFileDialog dialog(parent, FromWindows1252(request.Title));
+  QFileDialog dialog(parent, platform::FromWindows1252(request.Title));
   dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   const QStringList filters = QtNameFilters(request.Filter);
@@ -32,11 +32,11 @@ std::string TQtFileDialogs::Choose(const TFileDialogRequest& request) {
     if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
       dialog.selectNameFilter(filters[request.FilterIndex - 1]);
   }
-  if (!request.DefaultExtension.empty()) dialog.setDefaultSuffix(FromWindows1252(request.DefaultExtension));
-  if (!request.InitialName.empty()) dialog.selectFile(FromWindows1252(request.InitialName));
+  if (!request.DefaultExtension.empty()) dialog.setDefaultSuffix(platform::FromWindows1252(request.DefaultExtension));
+  if (!request.InitialName.empty()) dialog.selectFile(platform::FromWindows1252(request.InitialName));
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
-  return chosen.isEmpty() ? std::string() : ToWindows1252(chosen.front());
+  return chosen.isEmpty() ? std::string() : platform::ToWindows1252(chosen.front());
 }
 
-}  // namespace qor::platform
+}  // namespace qor::shell

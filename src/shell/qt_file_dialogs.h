@@ -8,7 +8,7 @@
 
 #include "core/file_dialogs.h"
 
-namespace qor::platform {
+namespace qor::shell {
 
 class TQtFileDialogs final : public TFileDialogService {
  public:
@@ -20,4 +20,4 @@ class TQtFileDialogs final : public TFileDialogService {
 // its patterns in brackets already has them replaced by the patterns of the entry.
 QStringList QtNameFilters(const std::string& filter);
 
-}  // namespace qor::platform
+}  // namespace qor::shell
