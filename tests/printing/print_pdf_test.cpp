@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "pdf_reading.h"
 #include "../results/results_test_support.h"
 #include "core/globals.h"
 #include "printing/print_dialog.h"
@@ -26,26 +27,8 @@ namespace {
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-QString Tool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(20000)) return {};
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int PageCount(const QString& pdf) {
-  const QString info = Tool(QStringLiteral("pdfinfo"), {pdf});
-  for (const QString& line : info.split(QLatin1Char('\n')))
-    if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
-  return -1;
-}
-
-std::string PageText(const QString& pdf, int page) {
-  return Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                            QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")})
-      .toStdString();
-}
+using printing::pdf_reading::PageCount;
+using printing::pdf_reading::PdfText;
 
 class PrintPdf : public results::ResultsTest {
  protected:
@@ -105,7 +88,7 @@ TEST_F(PrintPdf, EquationsAndSolutionInOneJobWithThePageHeader) {
   EXPECT_EQ(macro_, "PRINT  Equ Sol");
   ASSERT_EQ(PageCount(pdf_), 1);
   EXPECT_EQ(sheets_, 1);
-  const std::string page = PageText(pdf_, 1);
+  const std::string page = PdfText(pdf_, 1);
   EXPECT_THAT(page, HasSubstr("File:/home/eng/pump.qor"));
   EXPECT_THAT(page, ContainsRegex("pump.qor +15.12.2026 10:00:00 +Page 1\n"));
   EXPECT_THAT(page, HasSubstr("QOR Ver. 6.546"));
@@ -121,9 +104,9 @@ TEST_F(PrintPdf, EquationsAndSolutionInOneJobWithThePageHeader) {
   choices.PageBreaks = true;
   ASSERT_EQ(Print(choices), TPrintOutcome::Printed);
   ASSERT_EQ(PageCount(pdf_), 2);
-  EXPECT_THAT(PageText(pdf_, 1), Not(HasSubstr("SOLUTION")));
-  EXPECT_THAT(PageText(pdf_, 2), HasSubstr("SOLUTION"));
-  EXPECT_THAT(PageText(pdf_, 2), HasSubstr("Page 2"));
+  EXPECT_THAT(PdfText(pdf_, 1), Not(HasSubstr("SOLUTION")));
+  EXPECT_THAT(PdfText(pdf_, 2), HasSubstr("SOLUTION"));
+  EXPECT_THAT(PdfText(pdf_, 2), HasSubstr("Page 2"));
 }
 
 TEST_F(PrintPdf, ParametricTableOf200RunsAcrossPagesAndThePageRange) {
@@ -136,11 +119,11 @@ TEST_F(PrintPdf, ParametricTableOf200RunsAcrossPagesAndThePageRange) {
   const int pages = PageCount(pdf_);
   ASSERT_GE(pages, 3);
   EXPECT_EQ(pages, sheets_);
-  const std::string first = PageText(pdf_, 1);
+  const std::string first = PdfText(pdf_, 1);
   EXPECT_THAT(first, HasSubstr("Parametric Table: Table 1"));
   EXPECT_THAT(first, HasSubstr("Run 1 "));
   EXPECT_THAT(first, HasSubstr("1001"));
-  const std::string last = PageText(pdf_, pages);
+  const std::string last = PdfText(pdf_, pages);
   EXPECT_THAT(last, HasSubstr("Parametric Table: Table 1"));  // the header is repeated
   EXPECT_THAT(last, HasSubstr("Run 200"));
   EXPECT_THAT(last, HasSubstr("1200"));
@@ -150,8 +133,8 @@ TEST_F(PrintPdf, ParametricTableOf200RunsAcrossPagesAndThePageRange) {
   choices.PageRange = "2-3";
   ASSERT_EQ(Print(choices), TPrintOutcome::Printed);
   ASSERT_EQ(PageCount(pdf_), 2);
-  EXPECT_THAT(PageText(pdf_, 1), HasSubstr("Page 2"));
-  EXPECT_THAT(PageText(pdf_, 2), HasSubstr("Page 3"));
+  EXPECT_THAT(PdfText(pdf_, 1), HasSubstr("Page 2"));
+  EXPECT_THAT(PdfText(pdf_, 2), HasSubstr("Page 3"));
 
   // A range with an illegal character prints nothing.
   QFile::remove(pdf_);
@@ -243,7 +226,7 @@ TEST_F(PrintPdf, APlotPrintsWithItsDescriptionAxesAndTextItems) {
   ASSERT_EQ(Print(choices), TPrintOutcome::Printed);
   EXPECT_EQ(macro_, "PRINT  Equ PLOT1");
   ASSERT_EQ(PageCount(pdf_), 1);
-  const std::string page = PageText(pdf_, 1);
+  const std::string page = PdfText(pdf_, 1);
   EXPECT_THAT(page, HasSubstr("{Pump sizing}"));
   EXPECT_THAT(page, HasSubstr("Pump head against flow"));
   EXPECT_THAT(page, HasSubstr("Head curve"));

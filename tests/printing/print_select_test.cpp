@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "pdf_reading.h"
 #include "../results/results_test_support.h"
 #include "printing/print_dialog.h"
 #include "printing/print_preview.h"
@@ -33,23 +34,8 @@ using ::testing::ContainsRegex;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-QString Tool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(20000)) return {};
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int PageCount(const QString& pdf) {
-  for (const QString& line : Tool(QStringLiteral("pdfinfo"), {pdf}).split(QLatin1Char('\n')))
-    if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
-  return -1;
-}
-
-std::string Text(const QString& pdf) {
-  return Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).toStdString();
-}
+using printing::pdf_reading::PageCount;
+using printing::pdf_reading::PdfText;
 
 class PrintSelect : public results::ResultsTest {
  protected:
@@ -222,7 +208,7 @@ TEST_F(PrintSolutionTabs, TheChosenTabsPrintInOneJob) {
   layout_.PrintMarks[1] = true;
   EXPECT_THAT(dialog.Choices().SolutionTabs, ElementsAre(0, 1));
   ASSERT_EQ(dialog.PrintTo(printer), TPrintOutcome::Printed);
-  const std::string text = Text(Pdf("tabs.pdf"));
+  const std::string text = PdfText(Pdf("tabs.pdf"));
   EXPECT_THAT(text, ContainsRegex("x=6"));
   EXPECT_THAT(text, HasSubstr("Local variables in Function twice"));
   EXPECT_THAT(text, ContainsRegex("b =6"));
@@ -230,7 +216,7 @@ TEST_F(PrintSolutionTabs, TheChosenTabsPrintInOneJob) {
   // Only the function's tab.
   layout_.PrintMarks[0] = false;
   ASSERT_EQ(dialog.PrintTo(printer), TPrintOutcome::Printed);
-  const std::string only = Text(Pdf("tabs.pdf"));
+  const std::string only = PdfText(Pdf("tabs.pdf"));
   EXPECT_THAT(only, HasSubstr("Local variables in Function twice"));
   EXPECT_THAT(only, Not(ContainsRegex("z=4")));
 }
@@ -287,7 +273,7 @@ TEST_F(PrintSolutionTabs, ThePreviewStepsThroughThePagesAndPrintsThem) {
   ASSERT_TRUE(ran);
   EXPECT_EQ(shown, printed);
   EXPECT_EQ(PageCount(Pdf("from_preview.pdf")), printed);
-  EXPECT_THAT(Text(Pdf("from_preview.pdf")), HasSubstr("Parametric Table"));
+  EXPECT_THAT(PdfText(Pdf("from_preview.pdf")), HasSubstr("Parametric Table"));
 }
 
 TEST_F(PrintSolutionTabs, ALandscapePageHasNoZoom) {
@@ -316,7 +302,7 @@ TEST_F(PrintSelect, ATablesPrintSelectionPrintsOnlyTheSelectedCells) {
   job.DateText = [] { return std::string("15.12.2026 10:00:00"); };
   ASSERT_EQ(PrintTableSelection(job, *form, "/home/eng/sel.qor"), TPrintOutcome::Printed);
   EXPECT_FALSE(Printing);
-  const std::string text = Text(Pdf("selection.pdf"));
+  const std::string text = PdfText(Pdf("selection.pdf"));
   EXPECT_THAT(text, HasSubstr("sel.qor"));
   for (int run = 5; run <= 9; ++run) EXPECT_THAT(text, ContainsRegex("Run " + std::to_string(run) + " "));
   EXPECT_THAT(text, Not(ContainsRegex("Run 4 ")));
