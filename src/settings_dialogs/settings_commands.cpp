@@ -12,9 +12,16 @@
 
 namespace qor::settings_dialogs {
 
+namespace {
+
+// Shows the dialog through the runner when one is given (tests answer it), else modally.
+int RunDialog(QDialog& dialog, const TDialogRunner& run) { return run ? run(dialog) : dialog.exec(); }
+
+}  // namespace
+
 int ExecUnitSystemDialog(QWidget* parent, const TDialogRunner& run) {
   TUnitSysDlg dialog(parent);
-  return run ? run(dialog) : dialog.exec();
+  return RunDialog(dialog, run);
 }
 
 void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run,
@@ -35,8 +42,7 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
   stop.Text = "&Stop Criteria...";
   stop.Trigger = [w, run] {
     TStopCritDlg dialog(w);
-    if (run) run(dialog);
-    else dialog.exec();
+    RunDialog(dialog, run);
   };
   registry.Register(std::move(stop));
 
@@ -46,8 +52,7 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
   preferences.Text = "&Preferences...";
   preferences.Trigger = [w, run, preferencesApplied] {
     TPreferencesDlg dialog(w, preferencesApplied);
-    if (run) run(dialog);
-    else dialog.exec();
+    RunDialog(dialog, run);
   };
   registry.Register(std::move(preferences));
 
@@ -59,8 +64,7 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
   defaults.Text = "&Default Info...";
   defaults.Trigger = [w, run] {
     TDVarInfoDlg dialog(w);
-    if (run) run(dialog);
-    else dialog.exec();
+    RunDialog(dialog, run);
   };
   registry.Register(std::move(defaults));
 }
@@ -89,8 +93,7 @@ void RegisterVariableInfoCommand(commands::TCommandRegistry& registry, QWidget& 
       SolutionCurrent = solution;
       TVarInfoDlg dialog(w);
       if (problemFileName) dialog.ProblemFile = problemFileName();
-      if (run) run(dialog);
-      else dialog.exec();
+      RunDialog(dialog, run);
     }
     if (afterCheck) afterCheck();
     EquationsChecked = false;
