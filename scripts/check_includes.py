@@ -3,8 +3,8 @@
 
 Floors, lowest first: platform; core; compiler, properties, tables, files, fitting; solver; driver; commands and
 report; the window folders (WINDOW_FOLDERS: shell, results, debug, formatted, table_windows, plots, diagram,
-report_window, settings_dialogs, macros, printing, platform/widgets). A file may include files
-of its own floor or a lower one, with these exceptions: the solver never includes the compiler,
+report_window, settings_dialogs, macros, printing, plot_dialogs, fit_dialogs, platform/widgets). A file may
+include files of its own floor or a lower one, with these exceptions: the solver never includes the compiler,
 properties never include the compiler or the solver, the report writer includes neither (it reaches
 them through driver/), and no window folder includes the compiler or the
 solver (windows reach them through commands/ and driver/). These forbidden pairs hold also through other
@@ -39,7 +39,7 @@ FLOORS = {
 # The window folders: the Qt Widgets side of the program. Every one sits on the top floor and reaches the
 # engine through commands/, driver/, core/ and platform/ (and its sibling window folders), never through
 # the compiler or the solver. A new window folder is added here and nowhere else.
-WINDOW_FOLDERS = ("shell", "results", "debug", "formatted", "table_windows", "plots", "diagram", "report_window", "settings_dialogs", "macros", "printing", "platform/widgets")
+WINDOW_FOLDERS = ("shell", "results", "debug", "formatted", "table_windows", "plots", "diagram", "report_window", "settings_dialogs", "macros", "printing", "plot_dialogs", "fit_dialogs", "platform/widgets")
 WINDOW_FLOOR = 6
 for _window in WINDOW_FOLDERS:
     FLOORS[_window] = WINDOW_FLOOR
