@@ -3,7 +3,8 @@
 
 Floors, lowest first: platform; core; compiler, properties, tables, files, fitting; solver; driver; commands and
 report; the window folders (WINDOW_FOLDERS: shell, results, debug, formatted, table_windows, plots, diagram,
-report_window, settings_dialogs, macros, printing, plot_dialogs, fit_dialogs, platform/widgets). A file may
+report_window, settings_dialogs, macros, printing, plot_dialogs, fit_dialogs); platform/widgets (the Qt form of the
+platform services) sits on the platform floor and includes nothing above it. A file may
 include files of its own floor or a lower one, with these exceptions: the solver never includes the compiler,
 properties never include the compiler or the solver, the report writer includes neither (it reaches
 them through driver/), and no window folder includes the compiler or the
@@ -29,7 +30,7 @@ import re
 import sys
 
 FLOORS = {
-    "platform": 0,
+    "platform": 0, "platform/widgets": 0,
     "core": 1,
     "compiler": 2, "properties": 2, "tables": 2, "files": 2, "fitting": 2,
     "solver": 3,
@@ -39,15 +40,16 @@ FLOORS = {
 # The window folders: the Qt Widgets side of the program. Every one sits on the top floor and reaches the
 # engine through commands/, driver/, core/ and platform/ (and its sibling window folders), never through
 # the compiler or the solver. A new window folder is added here and nowhere else.
-WINDOW_FOLDERS = ("shell", "results", "debug", "formatted", "table_windows", "plots", "diagram", "report_window", "settings_dialogs", "macros", "printing", "plot_dialogs", "fit_dialogs", "platform/widgets")
+WINDOW_FOLDERS = ("shell", "results", "debug", "formatted", "table_windows", "plots", "diagram", "report_window", "settings_dialogs", "macros", "printing", "plot_dialogs", "fit_dialogs")
 WINDOW_FLOOR = 6
 for _window in WINDOW_FOLDERS:
     FLOORS[_window] = WINDOW_FLOOR
 # The folders whose units of code never include each other in a ring.
-UNIT_CYCLE_FOLDERS = ("driver", "commands") + WINDOW_FOLDERS
+UNIT_CYCLE_FOLDERS = ("driver", "commands", "platform/widgets") + WINDOW_FOLDERS
 FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver"),
              ("report", "compiler"), ("report", "solver")}
 FORBIDDEN |= {(window, engine) for window in WINDOW_FOLDERS for engine in ("compiler", "solver")}
+FORBIDDEN |= {("platform/widgets", engine) for engine in ("compiler", "solver")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
