@@ -38,8 +38,10 @@ CLEAN = {
 }
 
 
-WINDOWS = ("shell/, results/, debug/, formatted/, table_windows/, report_window/, settings_dialogs/, macros/, "
-           "printing/, plots/, diagram/, platform/widgets/")
+sys.path.insert(0, os.path.dirname(SCRIPT))
+from check_includes import WINDOW_FOLDERS  # noqa: E402  (the drawing follows the script's own list)
+
+WINDOWS = ", ".join(folder + "/" for folder in WINDOW_FOLDERS)
 
 
 def drawing(windows=WINDOWS, engine="compiler/  properties/  tables/  files/  fitting/"):
@@ -49,7 +51,7 @@ def drawing(windows=WINDOWS, engine="compiler/  properties/  tables/  files/  fi
             "commands/  report/   the user commands\n   |\ndriver/    StartEngine()\n   |\n"
             "solver/    evaluator   (never includes compiler/)\n   |\n"
             f"{engine}        (properties never include\n   |              compiler/ or solver/)\n"
-            "core/      program-wide state\n   |\nplatform/  stand-ins\n```\n\n| folder | owns |\n")
+            "core/      program-wide state\n   |\nplatform/  platform/widgets/  stand-ins\n```\n\n| folder | owns |\n")
 
 
 class CheckIncludes(unittest.TestCase):
@@ -63,6 +65,8 @@ class CheckIncludes(unittest.TestCase):
              "shell/speedbar.cpp: includes compiler/compile_driver.h: shell never includes compiler"),
             ("window includes the solver", {"plots/plot.cpp": ["solver/solve_drivers.h"]},
              "plots/plot.cpp: includes solver/solve_drivers.h: plots never includes solver"),
+            ("the Qt form of the platform includes core", {"platform/widgets/gform.cpp": ["core/globals.h"]},
+             "platform/widgets/gform.cpp: includes core/globals.h: platform/widgets is below core"),
             ("upward include", {"driver/table_runs.cpp": ["commands/command_registry.h"]},
              "driver is below commands"),
             ("commands includes a window", {"commands/runs.cpp": ["shell/main_window.h"]},
