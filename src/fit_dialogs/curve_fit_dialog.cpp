@@ -378,6 +378,9 @@ void TCurveFitDlg::NameChange() {
   if (settingUp_) return;
   xNameText_ = S(xName_->text());
   yNameText_ = S(yName_->text());
+  userEqn_->setPlainText(Q("Enter your equation here in the form " + yNameText_ + " = f(" + xNameText_ +
+                           ").   The coefficients which are to be determined must be represented as a0, a1, a2, "
+                           "... a6."));
   SetFit();
   MakeEqn(false);
 }

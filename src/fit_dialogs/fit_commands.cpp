@@ -11,6 +11,7 @@
 #include "fit_dialogs/linear_regression_dialog.h"
 #include "plots/plot_window.h"
 #include "results/modal_dialog.h"
+#include "tables/table_model.h"
 
 namespace qor::fit_dialogs {
 
@@ -35,6 +36,14 @@ void RunCurveFit(QWidget* parent) {
 }
 
 void RunLinearRegression(QWidget* parent) {
+  bool anyTable = false;
+  for (int kind = TableParametric; kind <= TableIntegral; ++kind) anyTable = anyTable || TableForm(kind) != nullptr;
+  if (!anyTable) {
+    ShowMessageBox("There is no table: Linear Regression fits the columns of a Parametric, Lookup, Arrays or "
+                   "Integral table.",
+                   MsgInfo, true);
+    return;
+  }
   TLinearRegressionDlg dialog(parent);
   results::ShowModalDialog(dialog);
 }

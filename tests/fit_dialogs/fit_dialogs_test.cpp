@@ -476,11 +476,30 @@ TEST_F(FitDialogsTest, BadInputIsRefusedAndChangesNothing) {
   }
 }
 
-TEST_F(FitDialogsTest, NoPlotIsReported) {
+TEST_F(FitDialogsTest, NoPlotOrNoTableIsReported) {
   PlotList.clear();
   registry_.Trigger("Plots.CurveFit");
-  ASSERT_EQ(headless_->boxes.size(), 1u);
+  registry_.Trigger("Tables.LinearRegression");
+  ASSERT_EQ(headless_->boxes.size(), 2u);
   EXPECT_NE(headless_->boxes[0].text.find("no plot"), std::string::npos);
+  EXPECT_NE(headless_->boxes[1].text.find("no table"), std::string::npos);
+}
+
+TEST_F(FitDialogsTest, NamesWriteTheHintOfATypedEquation) {
+  ShowPlot(PlotOf({1, 2, 3}, {1, 4, 9}));
+  steps_.push_back([](QDialog& d) {
+    Click(d, "UserB");
+    QLineEdit* x = Child<QLineEdit>(d, "XName");
+    x->selectAll();
+    QTest::keyClicks(x, "time");
+    EXPECT_EQ(Child<QPlainTextEdit>(d, "UserEqn")->toPlainText().toStdString(),
+              "Enter your equation here in the form P = f(time).   The coefficients which are to be determined "
+              "must be represented as a0, a1, a2, ... a6.");
+    Click(d, "CancelBtn");
+    return static_cast<int>(QDialog::Rejected);
+  });
+  registry_.Trigger("Plots.CurveFit");
+  EXPECT_TRUE(steps_.empty());
 }
 
 // ---- Linear Regression ----
