@@ -311,11 +311,16 @@ void TLinearRegressionDlg::TableIDFill() {
                                          (kind_ == TableIntegral && form->Tabs.size() >= 2));
   tableId_->setVisible(shown);
   if (!shown) return;
-  for (const std::string& tab : form->Tabs) tableId_->addItem(Q(tab));
+  // The tab captions, or the tables' titles while the window has not shown its tabs yet.
+  if (!form->Tabs.empty()) {
+    for (const std::string& tab : form->Tabs) tableId_->addItem(Q(tab));
+  } else if (const TTableList* tables = TableLists[static_cast<std::size_t>(kind_)].get()) {
+    for (const auto& record : *tables) tableId_->addItem(Q(record->Title));
+  }
+  const int current = form->TabIndex >= 0 ? form->TabIndex : std::max(form->CurrentTable - 1, 0);
   const int remembered = rememberedTable_[static_cast<std::size_t>(kind_)];
-  tableId_->setCurrentIndex(remembered > 0 && remembered <= tableId_->count() ? remembered - 1
-                                                                                : std::max(form->TabIndex, 0));
-  if (tableId_->currentIndex() != form->TabIndex && tableId_->currentIndex() >= 0) {
+  tableId_->setCurrentIndex(remembered > 0 && remembered <= tableId_->count() ? remembered - 1 : current);
+  if (tableId_->currentIndex() != current && tableId_->currentIndex() >= 0) {
     form->TabIndex = tableId_->currentIndex();
     form->TabControl1Change();
   }

@@ -534,6 +534,9 @@ TEST_F(FitDialogsTest, RegressionMatchesTheReferenceAndCopiesItsEquation) {
     std::string form, fitted;
     steps_.push_back([&](QDialog& d) {
       EXPECT_EQ(d.windowTitle(), "Linear Regression");
+      EXPECT_EQ(Child<QComboBox>(d, "WhichTableBox")->currentText(), "Lookup Table");
+      EXPECT_EQ(Child<QComboBox>(d, "TableIDBox")->currentText().toStdString(),
+                TableLists[TableLookup]->front()->Title);
       ClickItem(Child<QListWidget>(d, "ListBox1"), dependent);
       for (int c : columns) ClickItem(Child<QListWidget>(d, "ListBox2"), c);
       // The order starts at 2: down to 1, or stay.
