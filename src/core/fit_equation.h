@@ -17,6 +17,17 @@ namespace qor {
 inline constexpr int MaxFitCoefficients = 10;
 using TFitVector = std::array<Extended, MaxFitCoefficients>;
 
+// The Curve Fit dialog's choices, kept for the whole run of the program (not reset by New, not stored
+// in problem files).
+inline int CurveFitType = 1;  // 1 polynomial, 2 exponential, 3 power, 4 logarithmic, 5 user equation
+inline int CurveFitOrder = 1;  // polynomial order 0..6
+inline bool CurveFitPlaceEquation = true;
+inline bool CurveFitCopyEquation = false;
+inline std::string CurveFitEquation;  // the user equation as typed (at most 255 characters)
+inline int CurveFitMaxIterations = 100;
+inline int CurveFitIterations = 0;  // iterations of the last user-equation fit
+inline Extended CurveFitTolerance = 1.0E-4L;
+
 // A coefficient of the user equation: its start value and its bounds (infinite bounds never clamp).
 struct TFitCoefficientSetting {
   int Number = 0;  // k of a<k>, 0..9

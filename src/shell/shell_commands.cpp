@@ -9,6 +9,7 @@
 #include "commands/calculation_runs.h"
 #include "debug/debug_windows.h"
 #include "debug/unit_check_commands.h"
+#include "fit_dialogs/fit_commands.h"
 #include "macros/macro_commands.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
@@ -537,6 +538,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   }
 
   plots::RegisterPlotCommands(registry, window.Area());
+  fit_dialogs::RegisterFitCommands(registry, window.Area());
 
   // ---- The tool bar, left to right ----
   for (const char* id : {"File.Open", "File.Save", "File.Print"}) registry.AddToolButton(id);
