@@ -1,6 +1,7 @@
 #include "shell/equation_form.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -302,9 +303,9 @@ void TOwnerDrawMemo::CopySelection() {
 }
 
 void TOwnerDrawMemo::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu* menu = CreatePopupMenu();
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(event->globalPos());
+  // the menu lives until its command (which may run a modal dialog) has returned
+  const std::unique_ptr<QMenu> menu(CreatePopupMenu());
+  menu->exec(event->globalPos());
 }
 
 TEditorView TOwnerDrawMemo::SaveView() const {

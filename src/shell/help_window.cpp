@@ -84,7 +84,8 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent) {
   connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QPushButton::setEnabled);
   connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
     const QString title = browser_->documentTitle();
-    setWindowTitle(title.isEmpty() ? QStringLiteral("Qorvant Help") : QStringLiteral("Qorvant Help - ") + title);
+    const QString program = QStringLiteral("Qorvant Help");
+    setWindowTitle(title.isEmpty() || title == program ? program : program + QStringLiteral(" - ") + title);
   });
 }
 

@@ -6,6 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QMenu>
 #include <QTest>
 #include <QToolTip>
@@ -116,6 +119,40 @@ TEST_F(EditorTest, ThePopupsCommandsWork) {
   Item(*menu, "Printselection1")->trigger();
   ASSERT_EQ(headless_->boxes.size(), 1u);
   EXPECT_EQ(headless_->boxes[0].text, "Printing the selected equations is not built yet.");
+}
+
+// A right click opens the pop-up; its Variable Info runs a modal dialog while the menu still exists, and
+// the menu goes only after the command has returned.
+TEST_F(EditorTest, ARightClickOpensThePopupWhoseVariableInfoRunsItsDialog) {
+  window_->resize(800, 600);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  Memo().SetText("x = 1\r\n");
+  window_->RunCommand("Calculate.Check");
+  headless_->boxes.clear();
+  std::vector<std::string> seen;
+  std::vector<TStep> steps = {[&seen](QDialog& dialog) {
+    seen.push_back(dialog.windowTitle().toStdString());
+    return static_cast<int>(QDialog::Rejected);
+  }};
+  RunScriptedDialogs(steps);
+  QPointer<QMenu> shown;
+  QTimer::singleShot(0, [&shown] {
+    shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (shown.isNull()) return;
+    for (QAction* a : shown->actions())
+      if (a->objectName() == QStringLiteral("VariableInfo1")) {
+        shown->hide();
+        a->trigger();
+      }
+  });
+  const QPoint at(20, 10);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, Memo().viewport()->mapToGlobal(at));
+  QApplication::sendEvent(Memo().viewport(), &event);
+  SetModalRunner({});
+  EXPECT_EQ(seen, (std::vector<std::string>{"Variable Information"}));
+  EXPECT_TRUE(shown.isNull());  // the menu is gone once its command returned
+  QApplication::processEvents();
 }
 
 TEST_F(EditorTest, HoveringASelectedVariableAfterASolveShowsItsValueAndUnits) {
