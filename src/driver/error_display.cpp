@@ -1,6 +1,7 @@
 #include "driver/error_display.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -11,6 +12,8 @@ namespace qor {
 
 void DisplayEqnError(std::int32_t id, const std::string& text, std::int32_t start, std::int32_t end,
                      std::int32_t line) {
+  // A warning whose text is in MessageText shows nothing at all while warnings are switched off.
+  if (std::abs(id) == msg::WarningInMessageText && !Preferences.WarningsEnabled()) return;
   TEquationEditor* editor = CurrentNeighbours().Editor;
   if (id != msg::NotEnoughMemoryComplete && line > 0 && !LoadingLibrary && !DistributableMode && !GeneratedStatement &&
       editor != nullptr) {

@@ -1,11 +1,15 @@
 #include "shell/equation_form.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -14,7 +18,10 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "commands/command_registry.h"
 #include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/message_ids.h"
 #include "core/number_text.h"
 #include "core/variable_lookup.h"
 #include "core/messages.h"
@@ -31,6 +38,7 @@ namespace {
 constexpr std::size_t OffHideSolutionAfterChange = 7;
 constexpr std::size_t OffWordWrapEquations = 20;
 constexpr std::size_t OffShowLineBreaks = 21;
+constexpr std::size_t OffTabWidth = 164;  // hundredths of a pixel
 constexpr std::size_t OffCommentColors = 124;  // two int16 colour indexes
 constexpr std::size_t OffTextStyles = 128;     // eight int16 styles
 
@@ -213,7 +221,91 @@ void TOwnerDrawMemo::SetFontInfo() {
   p.setColor(QPalette::Text, Preferences.Byte(TPreferences::OffBlueEquationText) != 0 ? QColor(0, 0, 255) : QColor(0, 0, 0));
   p.setColor(QPalette::Base, Qt::white);
   setPalette(p);
+  ApplyTabStops();
   highlighter_->rehighlight();
+}
+
+void TOwnerDrawMemo::ApplyTabStops() {
+  const int width = Preferences.Word(OffTabWidth) / 100;
+  setTabStopDistance(width > 0 ? width : 20);
+}
+
+QMenu* TOwnerDrawMemo::CreatePopupMenu() {
+  // trailing line ends and other control characters are dropped from the selection first
+  QTextCursor c = textCursor();
+  if (c.hasSelection()) {
+    const QString text = toPlainText();
+    int start = c.selectionStart();
+    int end = c.selectionEnd();
+    while (end > start && end <= text.size() && (text[end - 1].unicode() < 14)) --end;
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+  }
+  const bool selected = textCursor().hasSelection();
+  const QString selectedText = textCursor().selectedText();
+  const QMimeData* clip = QApplication::clipboard()->mimeData();
+  const bool clipText = clip != nullptr && clip->hasText();
+
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("PopupMenu1"));
+  const auto item = [menu](const char* name, const QString& text, bool enabled, auto action) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setEnabled(enabled);
+    QObject::connect(a, &QAction::triggered, menu, action);
+    return a;
+  };
+  const bool commented = selectedText.startsWith(u'{') && selectedText.endsWith(u'}');
+  item("Comment1", commented ? QStringLiteral("Undo Comment") : QStringLiteral("Comment"), selected,
+       [this] { ToggleCommentOfSelection(); });
+  menu->addSeparator();
+  item("Cut1", QStringLiteral("Cut"), selected && !isReadOnly(), [this] { cut(); });
+  item("Copy1", QStringLiteral("Copy"), selected, [this] { CopySelection(); });
+  item("Paste1", QStringLiteral("Paste"), clipText && !DistributableMode && !isReadOnly(), [this] {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data != nullptr && data->hasText()) paste();
+  });
+  menu->addSeparator();
+  item("VariableInfo1", QStringLiteral("Variable Info"), true,
+       [] { commands::Commands().Trigger("Options.VariableInfo"); });
+  menu->addSeparator();
+  item("Printselection1", QStringLiteral("Print Selection"), selected, [] {
+    const std::string saved = MessageParams[1];
+    MessageParams[1] = "Printing the selected equations";
+    ShowMessageBox(MessageTextOf(msg::NotBuiltYet), MsgInfo, false);
+    MessageParams[1] = saved;
+  });
+  return menu;
+}
+
+void TOwnerDrawMemo::CopySelection() {
+  QTextCursor c = textCursor();
+  if (!c.hasSelection()) return;
+  // a selection of more than two characters that ends with a line end is copied without it
+  if (c.selectionEnd() - c.selectionStart() > 2 && toPlainText().at(c.selectionEnd() - 1) == u'\n') {
+    const int start = c.selectionStart();
+    const int end = c.selectionEnd() - 1;
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+  }
+  copy();
+  if (!RecordingMacro) return;
+  const std::int32_t start = SelStart();
+  const std::int32_t end = start + SelLength();
+  const std::int32_t l1 = LineFromChar(start) + 1;
+  const std::int32_t l2 = LineFromChar(end) + 1;
+  const std::int32_t c1 = start - LineOffset(l1 - 1) + 1;
+  const std::int32_t c2 = end - LineOffset(l2 - 1);
+  RecordMacroLine("COPY Equations L" + std::to_string(l1) + " C" + std::to_string(c1) + ":L" + std::to_string(l2) +
+                  " C" + std::to_string(c2));
+}
+
+void TOwnerDrawMemo::contextMenuEvent(QContextMenuEvent* event) {
+  // the menu lives until its command (which may run a modal dialog) has returned
+  const std::unique_ptr<QMenu> menu(CreatePopupMenu());
+  menu->exec(event->globalPos());
 }
 
 TEditorView TOwnerDrawMemo::SaveView() const {
@@ -351,7 +443,7 @@ QString TOwnerDrawMemo::VariableHint(const QPoint& at) const {
   ErrorNumber = 0;
   const TVariableInfo* v = k > 0 ? MainModule->Variable(k) : nullptr;
   if (v == nullptr || v->Value == NoValue || v->IsString != 0) return {};
-  std::string hint = v->Name + "=" + FormatNumber(TNumberFormat{StyleAutomatic, 4}, v->Value);
+  std::string hint = v->Name + "=" + FormatNumber(v->Format, v->Value);
   if (!v->Units.empty()) hint += " " + v->Units;
   return platform::FromWindows1252(hint);
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QPlainTextEdit>
+
+class QMenu;
 #include <QSyntaxHighlighter>
 
 #include "core/neighbours.h"
@@ -60,6 +62,14 @@ class TOwnerDrawMemo : public QPlainTextEdit, public TEquationEditor {
   // The variable hint at a point of the viewport: name=value units of the selected variable when the
   // point lies over the selection after a successful solve; empty otherwise.
   QString VariableHint(const QPoint& at) const;
+  // The pop-up menu as it opens at a right click: Comment (or Undo Comment), Cut, Copy, Paste, Variable
+  // Info and Print Selection, enabled for the selection and the clipboard. The caller owns the menu.
+  QMenu* CreatePopupMenu();
+  // The pop-up's Copy: the selection without a final line end, copied; a macro being recorded gets
+  // "COPY Equations Ll1 Cc1:Ll2 Cc2".
+  void CopySelection();
+  // The tab stops of the TabWidth preference (hundredths of a pixel; 20 pixels when not positive).
+  void ApplyTabStops();
   // Suppress: set while a problem file loads its text; change tracking pauses.
   bool Suppress = false;
   // Called once per change burst that alters the text length (TEquationForm.EquationsChanged).
@@ -70,6 +80,7 @@ class TOwnerDrawMemo : public QPlainTextEdit, public TEquationEditor {
   void insertFromMimeData(const QMimeData* source) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void MemoChange();

@@ -30,6 +30,7 @@
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/insert_array_dialog.h"
+#include "shell/help_commands.h"
 #include "shell/library_commands.h"
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
@@ -533,7 +534,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("Help.Index", "", "");
     Button(r, "HelpButton1", "Help Index", "?", "window");
-    r.Trigger = notBuilt("The help index");
+    r.Trigger = [w] { ShowHelpIndex(*w); };
     add(std::move(r));
   }
 
@@ -561,6 +562,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   table_windows::RegisterTableCommands(registry, window.Area(), [w] { return w->ProblemFile().FileName; });
   RegisterTableCalculationCommands(registry, window);
   RegisterLibraryCommands(registry, window);
+  RegisterHelpCommands(registry, window);
   RegisterInsertArrayCommands(registry, window);
   const auto forgetUndo = [w] { w->Equations()->Memo()->document()->clearUndoRedoStacks(); };
   debug::RegisterUnitCheckCommands(registry, {[w] { return w->Calculating; },

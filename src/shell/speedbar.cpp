@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QToolBar>
 
+#include <map>
+
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/problem_model.h"
@@ -53,6 +55,45 @@ QColor GroupTile(const QString& group) {
   return {225, 225, 225};
 }
 
+// The picture of each tool button (resources/icons, compiled in), by the button's name.
+const std::map<QString, QString>& ButtonPictures() {
+  static const std::map<QString, QString> pictures = {
+      {QStringLiteral("OpenButton"), QStringLiteral("open")},
+      {QStringLiteral("SaveButton1"), QStringLiteral("save")},
+      {QStringLiteral("Printbutton1"), QStringLiteral("print")},
+      {QStringLiteral("Cutbutton1"), QStringLiteral("cut")},
+      {QStringLiteral("CopyButton1"), QStringLiteral("copy")},
+      {QStringLiteral("PasteButton1"), QStringLiteral("paste")},
+      {QStringLiteral("VariableInfo1"), QStringLiteral("variable_info")},
+      {QStringLiteral("FunctionInfo"), QStringLiteral("function_info")},
+      {QStringLiteral("UnitSystemButton1"), QStringLiteral("unit_si")},
+      {QStringLiteral("CheckButton1"), QStringLiteral("check")},
+      {QStringLiteral("SolveButton1"), QStringLiteral("solve")},
+      {QStringLiteral("SolveTableButton1"), QStringLiteral("solve_table")},
+      {QStringLiteral("MinMaxButton1"), QStringLiteral("min_max")},
+      {QStringLiteral("UpdateGuessesButton1"), QStringLiteral("update_guesses")},
+      {QStringLiteral("NewTableButton1"), QStringLiteral("new_table")},
+      {QStringLiteral("NewPlotButton1"), QStringLiteral("new_plot")},
+      {QStringLiteral("OverlayPlotButton1"), QStringLiteral("overlay_plot")},
+      {QStringLiteral("AddPlotTextButton1"), QStringLiteral("plot_toolbar")},
+      {QStringLiteral("PropertyPlotButton1"), QStringLiteral("property_plot")},
+      {QStringLiteral("EqnWindowButton1"), QStringLiteral("equations")},
+      {QStringLiteral("FmtEqnsWindowButton1"), QStringLiteral("formatted_equations")},
+      {QStringLiteral("SolnWindowButton1"), QStringLiteral("solution")},
+      {QStringLiteral("ResButton"), QStringLiteral("residuals")},
+      {QStringLiteral("ArraysButton"), QStringLiteral("arrays")},
+      {QStringLiteral("ParametricWindowButton1"), QStringLiteral("parametric_table")},
+      {QStringLiteral("IntegralButton"), QStringLiteral("integral_table")},
+      {QStringLiteral("PlotWindowButton"), QStringLiteral("plot_window")},
+      {QStringLiteral("LookupButton"), QStringLiteral("lookup_table")},
+      {QStringLiteral("DiagramWindowButton1"), QStringLiteral("diagram")},
+      {QStringLiteral("HelpButton1"), QStringLiteral("help")},
+  };
+  return pictures;
+}
+
+QIcon Picture(const QString& name) { return QIcon(QStringLiteral(":/icons/%1.svg").arg(name)); }
+
 // The message hook as an application event filter.
 class TMessageHook : public QObject {
  public:
@@ -90,6 +131,10 @@ void TQOR_D::CreateSpeedbar() {
   // the buttons come from the command registry, each running its command
   BuildToolBar(*speedbar_, registry_,
                [](const QString& label, const QString& group) { return ButtonIcon(label, GroupTile(group)); });
+  // the drawn pictures in place of the label tiles (a button registered without a picture keeps its tile)
+  for (QAction* action : speedbar_->actions())
+    if (const auto found = ButtonPictures().find(action->objectName()); found != ButtonPictures().end())
+      action->setIcon(Picture(found->second));
   // the buttons that follow windows not built yet start off; the idle pass keeps the others current
   for (const char* name : {"OverlayPlotButton1", "AddPlotTextButton1", "PlotWindowButton", "ArraysButton",
                            "IntegralButton", "LookupButton", "SolveTableButton1", "UpdateGuessesButton1"})
@@ -183,7 +228,7 @@ void TQOR_D::UpdateUnitSystemButton() {
   const QString label = UnitSettings.UnitSystem == 0 ? QStringLiteral("SI") : QStringLiteral("Eng");
   if (button->iconText() == label) return;
   button->setIconText(label);
-  button->setIcon(ButtonIcon(label, QColor(255, 235, 190)));
+  button->setIcon(Picture(UnitSettings.UnitSystem == 0 ? QStringLiteral("unit_si") : QStringLiteral("unit_eng")));
 }
 
 void TQOR_D::UpdateSolveButtons() {

@@ -140,7 +140,7 @@ TEST_F(MainMenuTest, ItemsOfWindowsNotBuiltSayWhatIsMissing) {
     const char* text;
   } cases[] = {
       {"Windows.Diagram", "The Diagram window is not built yet."},
-      {"Help.UsingHelp", "Help on help is not built yet."},
+      {"Help.WebSite", "Opening the maker's web site is not built yet."},
   };
   for (const Case& c : cases) {
     headless_->boxes.clear();

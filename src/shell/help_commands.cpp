@@ -1,0 +1,56 @@
+#include "shell/help_commands.h"
+
+#include <filesystem>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/services.h"
+#include "shell/help_window.h"
+#include "shell/main_window.h"
+#include "shell/textbook_menus.h"
+
+namespace qor::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* ManualName = "QOR_MANUAL.PDF";
+
+// Registers the record, keeping the menu place of one registered before (only the actions change).
+void Set(commands::TCommandRegistry& registry, const std::string& id, std::function<void()> trigger) {
+  const commands::TCommandRecord* existing = registry.Find(id);
+  commands::TCommandRecord r = existing != nullptr ? *existing : commands::TCommandRecord{};
+  r.Id = id;
+  r.Trigger = std::move(trigger);
+  registry.Register(std::move(r));
+}
+
+}  // namespace
+
+void ShowHelpIndex(TQOR_D& window) { HelpWindowOf(window).ShowTopic(QStringLiteral("index.html")); }
+
+std::string ManualFile() { return FindFileNoCase(ProgramFolder, ManualName); }
+
+bool OpenManual() {
+  const std::string manual = ManualFile();
+  if (manual.empty()) {
+    MessageParams[1] = (fs::path(ProgramFolder) / ManualName).string().substr(0, MessageParamLength);
+    ShowMessageBox(MessageTextOf(msg::FileNotFound), MsgWarning, true);
+    return false;
+  }
+  // The desktop's program for PDF documents opens it; RunOrOpenFile reports a failure.
+  return RunOrOpenFile(manual);
+}
+
+void RegisterHelpCommands(commands::TCommandRegistry& registry, TQOR_D& window) {
+  TQOR_D* w = &window;
+  auto* textbooks = TextbookMenusOf(window);
+  if (textbooks == nullptr) textbooks = new TTextbookMenus(window);
+  Set(registry, "Help.UsingHelp", [w] { HelpWindowOf(*w).ShowTopic(QStringLiteral("using_help.html")); });
+  Set(registry, "Help.Manual", [] { OpenManual(); });
+  Set(registry, "File.LoadTextbook", [textbooks] { textbooks->ChooseAndLoad(); });
+}
+
+}  // namespace qor::shell

@@ -1,0 +1,23 @@
+// The Help menu's own commands (Help Index, Using Help, the PDF manual) and File > Load Textbook with the
+// textbook menus it builds.
+#pragma once
+
+#include <string>
+
+#include "commands/command_registry.h"
+
+namespace qor::shell {
+
+class TQOR_D;
+
+// Registers the help and textbook commands and makes the window's textbook menus.
+void RegisterHelpCommands(commands::TCommandRegistry& registry, TQOR_D& window);
+// Help > Help Index (F1 and the tool button): the help window on its contents page.
+void ShowHelpIndex(TQOR_D& window);
+// The manual's file: QOR_MANUAL.PDF in the program folder (any letter case); empty when it is not there.
+std::string ManualFile();
+// Help > QOR Manual: opens the manual with the desktop's PDF viewer; when there is none, says so
+// (message 374 naming the file). False when it was not opened.
+bool OpenManual();
+
+}  // namespace qor::shell

@@ -1,0 +1,156 @@
+// The help window and the Help menu's commands: the contents page and its links, the built-in functions
+// page written from the function table, Using Help, and the manual with and without its PDF.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QAbstractTextDocumentLayout>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "core/function_table.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "shell/help_commands.h"
+#include "shell/help_window.h"
+#include "shell/main_window.h"
+#include "shell_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace qor::shell {
+namespace {
+
+class HelpTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureApplication(); }
+  void SetUp() override {
+    headless_ = StartEngineWithData();
+    savedFolder_ = ProgramFolder;
+    folder_ = fs::temp_directory_path() / ("qor_help_" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+    window_ = std::make_unique<TQOR_D>();
+  }
+  void TearDown() override {
+    window_.reset();
+    ProgramFolder = savedFolder_;
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  THelpWindow* Help() const { return window_->findChild<THelpWindow*>(QStringLiteral("HelpWindow")); }
+
+  platform::HeadlessState* headless_ = nullptr;
+  std::unique_ptr<TQOR_D> window_;
+  std::string savedFolder_;
+  fs::path folder_;
+};
+
+// The viewport point of the first link whose target is `href`.
+QPoint LinkPoint(THelpBrowser& browser, const QString& href) {
+  QTextDocument* document = browser.document();
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.charFormat().anchorHref() != href) continue;
+      QTextCursor cursor(document);
+      cursor.setPosition(fragment.position() + fragment.length() / 2);
+      return browser.cursorRect(cursor).center();
+    }
+  }
+  return {-1, -1};
+}
+
+TEST_F(HelpTest, HelpIndexOpensTheContentsAndALinkOpensItsTopic) {
+  ASSERT_EQ(Help(), nullptr);
+  window_->RunCommand("Help.Index");
+  THelpWindow* help = Help();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->Browser()->source().fileName(), QStringLiteral("index.html"));
+  EXPECT_EQ(help->Browser()->documentTitle(), QStringLiteral("Qorvant Help"));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+
+  // a click on the link of a topic opens it, and Back returns to the contents
+  const QPoint at = LinkPoint(*help->Browser(), QStringLiteral("getting_started.html"));
+  ASSERT_GE(at.x(), 0);
+  QTest::mouseClick(help->Browser()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(help->Browser()->source().fileName(), QStringLiteral("getting_started.html"));
+  EXPECT_EQ(help->Browser()->documentTitle(), QStringLiteral("Getting started"));
+  EXPECT_TRUE(help->Browser()->isBackwardAvailable());
+  help->Browser()->backward();
+  EXPECT_EQ(help->Browser()->source().fileName(), QStringLiteral("index.html"));
+
+  // every page the contents names exists and has a title (no empty page behind a link)
+  for (const char* page : {"getting_started.html", "equations.html", "menus.html", "functions.html",
+                           "textbooks.html", "using_help.html"}) {
+    help->ShowTopic(QString::fromLatin1(page));
+    EXPECT_FALSE(help->Browser()->documentTitle().isEmpty()) << page;
+    EXPECT_GT(help->Browser()->toPlainText().size(), 100) << page;
+  }
+  // a second Help Index reuses the one window
+  window_->RunCommand("Help.Index");
+  EXPECT_EQ(window_->findChildren<THelpWindow*>().size(), 1);
+  EXPECT_TRUE(headless_->boxes.empty());
+}
+
+TEST_F(HelpTest, TheFunctionsPageListsEveryBuiltInFunctionWithItsUsage) {
+  const QString page = BuiltInFunctionsPage();
+  int listed = 0;
+  for (std::size_t i = 1; i < FunctionTable.size(); ++i) {
+    if (FunctionTable[i].Name.empty()) continue;
+    ++listed;
+    EXPECT_TRUE(page.contains(QStringLiteral("<b>%1</b>").arg(QString::fromStdString(FunctionTable[i].Name).toHtmlEscaped())))
+        << FunctionTable[i].Name;
+  }
+  EXPECT_GT(listed, 50);
+  // usages with "<" are escaped, not taken for markup
+  EXPECT_FALSE(page.contains(QStringLiteral("<x")));
+}
+
+TEST_F(HelpTest, UsingHelpOpensItsPage) {
+  window_->RunCommand("Help.UsingHelp");
+  ASSERT_NE(Help(), nullptr);
+  EXPECT_EQ(Help()->Browser()->source().fileName(), QStringLiteral("using_help.html"));
+}
+
+TEST_F(HelpTest, TheManualOpensWhenItsPdfIsThereAndSaysSoWhenNot) {
+  ProgramFolder = folder_.string();
+  // no manual: a message names the file, nothing is opened
+  EXPECT_FALSE(OpenManual());
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("QOR_MANUAL.PDF"), std::string::npos);
+  EXPECT_NE(headless_->boxes[0].text.find("was not found"), std::string::npos);
+  EXPECT_TRUE(headless_->openedDocuments.empty());
+
+  // the manual (in any letter case) goes to the desktop's PDF viewer
+  std::ofstream(folder_ / "qor_manual.pdf") << "%PDF-1.4\n";
+  headless_->boxes.clear();
+  headless_->documentOpener = true;
+  window_->RunCommand("Help.Manual");
+  EXPECT_TRUE(headless_->boxes.empty());
+  ASSERT_EQ(headless_->openedDocuments.size(), 1u);
+  EXPECT_EQ(fs::path(headless_->openedDocuments[0]).filename(), "qor_manual.pdf");
+}
+
+TEST_F(HelpTest, AHelpFileShowsAndAMissingOneIsReported) {
+  const fs::path page = folder_ / "problem.htm";
+  std::ofstream(page) << "<html><head><title>Pump</title></head><body><p>Pump help text</p></body></html>";
+  THelpWindow& help = HelpWindowOf(*window_);
+  EXPECT_TRUE(help.ShowFile(QString::fromStdString(page.string()), QStringLiteral("Pump problem")));
+  EXPECT_TRUE(help.Browser()->toPlainText().contains(QStringLiteral("Pump help text")));
+  EXPECT_EQ(help.windowTitle(), QStringLiteral("Help for Pump problem"));
+  const fs::path text = folder_ / "notes.txt";
+  std::ofstream(text) << "plain <b>notes</b>";
+  EXPECT_TRUE(help.ShowFile(QString::fromStdString(text.string()), QStringLiteral("Notes")));
+  EXPECT_EQ(help.Browser()->toPlainText(), QStringLiteral("plain <b>notes</b>"));
+  EXPECT_FALSE(help.ShowFile(QString::fromStdString((folder_ / "none.htm").string()), QStringLiteral("x")));
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("none.htm"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qor::shell
