@@ -33,6 +33,8 @@
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
 #include "shell/table_calculation_commands.h"
+#include "shell/tool_commands.h"
+#include "shell/calculator_window.h"
 #include "shell/modal_runner.h"
 #include "shell/minmax_dialog.h"
 #include "shell/uncertainty_dialogs.h"
@@ -69,6 +71,7 @@ bool Solve(TQOR_D& w, const TCommandRequest& request) {
   ErrorNumber = 0;
   if (w.Calculating) return false;
   TCommandScope scope(w);
+  CloseCalculator();
   w.Calculating = true;
   w.Solution()->Hide();
   lastSolve = commands::RunSolve(request);
@@ -88,6 +91,7 @@ bool SolveTable(TQOR_D& w, const TCommandRequest& request) {
   }
   if (w.Calculating) return false;
   TCommandScope scope(w);
+  CloseCalculator();
   w.Calculating = true;
   commands::RunSolveTableRequest(request);
   ErrorNumber = 0;
@@ -101,6 +105,7 @@ bool SolveTable(TQOR_D& w, const TCommandRequest& request) {
 bool Check(TQOR_D& w, const TCommandRequest& request) {
   if (w.Calculating) return false;
   TCommandScope scope(w);
+  CloseCalculator();
   w.Calculating = true;
   w.Equations()->ChangeHandled = false;
   w.Equations()->EquationsChanged();
@@ -119,16 +124,14 @@ bool MinMax(TQOR_D& w, const TCommandRequest& request) {
   }
   ErrorNumber = 0;
   if (w.Calculating) return false;
+  CloseCalculator();
   w.Calculating = true;
   w.Solution()->Hide();
   LastMinMaxChoice().reset();
   commands::RunMinMax(request);
   if (LastMinMaxChoice())
     if (const auto line = commands::MacroLineOf(*LastMinMaxChoice())) RecordMacroLine(*line);
-  if (SolutionCurrent) {
-    w.Solution()->SetCaption(QStringLiteral("Solution"));
-    if (w.Solution()->VarinSolution()) w.Solution()->BringToFront();
-  }
+  ShowSolveResult(w);
   w.Calculating = false;
   return true;
 }
@@ -136,6 +139,7 @@ bool MinMax(TQOR_D& w, const TCommandRequest& request) {
 bool Uncertainty(TQOR_D& w, const TCommandRequest& request) {
   ErrorNumber = 0;
   if (w.Calculating || MainModule == nullptr) return false;
+  CloseCalculator();
   w.Calculating = true;
   w.Solution()->Hide();
   commands::CompileForUncertainty(request);
@@ -391,7 +395,6 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("Calculate.UpdateGuesses", "", "");
     Button(r, "UpdateGuessesButton1", "Update Guesses", "UG", "calc");
-    r.Trigger = notBuilt("Update Guesses");
     add(std::move(r));
   }
 
@@ -509,7 +512,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     Button(r, "DiagramWindowButton1", "Diagram Window", "Dg", "window");
     add(std::move(r));
   }
-  add(windowItem("Windows.Calculator", "Ca&lculator", "Ctrl+Shift+C", 90, notBuilt("The Calculator window")));
+  add(windowItem("Windows.Calculator", "Ca&lculator", "Ctrl+Shift+C", 90, {}));
   add(windowItem("Windows.Warnings", "&Warnings", "", 100, [w] { w->ShowWarnings(); }));
   {
     TCommandRecord r = windowItem("Windows.Tile", "&Tile", "", 110, [w] { w->Area()->tileSubWindows(); });
@@ -560,6 +563,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   RegisterTableCalculationCommands(registry, window);
   RegisterLibraryCommands(registry, window);
   RegisterInsertArrayCommands(registry, window);
+  RegisterToolCommands(registry, window);
   const auto forgetUndo = [w] { w->Equations()->Memo()->document()->clearUndoRedoStacks(); };
   debug::RegisterUnitCheckCommands(registry, {[w] { return w->Calculating; },
                                               [w](const std::function<void()>& work) {
