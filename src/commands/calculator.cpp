@@ -1,6 +1,7 @@
 #include "commands/calculator.h"
 
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
@@ -27,7 +28,7 @@ std::optional<std::string> CalculatorEnter(const std::string& line) {
     case TCalculatorOutcome::Value: return FormatNumber(TNumberFormat{StyleAutomatic, 4}, result.Value);
     case TCalculatorOutcome::CompileError: {
       const std::int32_t id = ErrorNumber;
-      const std::string text = (id == 100 || id == 900) ? MessageText : MessageTextOf(id);
+      const std::string text = (id == msg::TextInMessageText || id == msg::WarningInMessageText) ? MessageText : MessageTextOf(id);
       DisplayEqnError(id, text, 0, 0, 0);
       ErrorNumber = 0;
       return std::nullopt;

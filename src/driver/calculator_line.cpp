@@ -47,7 +47,7 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
   if (text.find_first_not_of(" \t") == std::string::npos) return result;
   ErrorNumber = 0;
   if (MainModule == nullptr) {
-    ErrorNumber = 100;
+    ErrorNumber = msg::TextInMessageText;
     MessageText = "There is no problem to evaluate with: check the equations first.";
     result.Outcome = TCalculatorOutcome::CompileError;
     return result;

@@ -9,6 +9,7 @@
 #include "commands/request_commands.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
@@ -70,7 +71,7 @@ TEST_F(Guesses, UpdateTakesTheCalculatedValuesAndTheNextSolveStartsFromThem) {
   headless_->boxes.clear();
   EXPECT_TRUE(UpdateGuessesCommand());
   ASSERT_EQ(headless_->boxes.size(), 1u);
-  EXPECT_EQ(headless_->boxes[0].text, MessageTextOf(241));
+  EXPECT_EQ(headless_->boxes[0].text, MessageTextOf(msg::CommandSetGuessValues));
   EXPECT_DOUBLE_EQ(static_cast<double>(X().Guess), 3.1);
   EXPECT_EQ(recorder_.Lines, std::vector<std::string>{"UpdateGuesses"});
   // sin(x) = 0 has a root at every multiple of pi: the one found is the one next to the guess
