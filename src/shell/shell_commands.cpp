@@ -428,7 +428,6 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("Options.FunctionInfo", "", "");
     Button(r, "FunctionInfo", "Function Info", "FI", "edit");
-    r.Trigger = notBuilt("The Function Information dialog");
     add(std::move(r));
   }
   {

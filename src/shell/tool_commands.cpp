@@ -2,11 +2,16 @@
 
 #include <utility>
 
+#include <QTextCursor>
+
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/variable_lookup.h"
 #include "shell/calculator_window.h"
+#include "shell/equation_form.h"
+#include "shell/function_info_dialog.h"
+#include "platform/text_codec.h"
 #include "shell/main_window.h"
 
 namespace qor::shell {
@@ -35,6 +40,15 @@ void RegisterToolCommands(commands::TCommandRegistry& registry, TQOR_D& window) 
   TQOR_D* w = &window;
   SetTrigger(registry, "Windows.Calculator", [w] { ShowCalculator(w); });
   SetTrigger(registry, "Calculate.UpdateGuesses", [] { UpdateGuessesCommand(); });
+  SetTrigger(registry, "Options.FunctionInfo", [w] {
+    // Paste puts the example into the Equations window at its caret, in place of a selection there
+    ShowFunctionInfo(w, [w](const QString& text) {
+      TOwnerDrawMemo* memo = w->Equations()->Memo();
+      QTextCursor cursor = memo->textCursor();
+      cursor.insertText(text);
+      memo->setTextCursor(cursor);
+    });
+  });
 }
 
 }  // namespace qor::shell

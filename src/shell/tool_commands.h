@@ -1,5 +1,5 @@
-// The commands of the shell's tools: Windows > Calculator, Options > Function Info and Calculate >
-// Update Guesses.
+// The commands of the shell's tools: Windows > Calculator, Options > Function Info (also a tool button)
+// and Calculate > Update Guesses (also a tool button).
 #pragma once
 
 #include "commands/command_registry.h"
