@@ -11,7 +11,7 @@
 #include "shell/calculator_window.h"
 #include "shell/equation_form.h"
 #include "shell/function_info_dialog.h"
-#include "platform/text_codec.h"
+#include "shell/library_help_window.h"
 #include "shell/main_window.h"
 
 namespace qor::shell {
@@ -40,6 +40,7 @@ void RegisterToolCommands(commands::TCommandRegistry& registry, TQOR_D& window) 
   TQOR_D* w = &window;
   SetTrigger(registry, "Windows.Calculator", [w] { ShowCalculator(w); });
   SetTrigger(registry, "Calculate.UpdateGuesses", [] { UpdateGuessesCommand(); });
+  RegisterLibraryHelpCommands(registry, window);
   SetTrigger(registry, "Options.FunctionInfo", [w] {
     // Paste puts the example into the Equations window at its caret, in place of a selection there
     ShowFunctionInfo(w, [w](const QString& text) {

@@ -1,5 +1,5 @@
 // The commands of the shell's tools: Windows > Calculator, Options > Function Info (also a tool button)
-// and Calculate > Update Guesses (also a tool button).
+// Calculate > Update Guesses (also a tool button) and Help > Help for External Libraries.
 #pragma once
 
 #include "commands/command_registry.h"
