@@ -109,6 +109,8 @@ TInsertArrayDlg::TInsertArrayDlg(QWidget* parent, std::string equationsText)
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { OKBtnClick(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  // a typed name is in the column headers at once
+  connect(names_, &QComboBox::editTextChanged, this, [this] { WriteHeaders(); });
   connect(copy_, &QPushButton::clicked, this, [this] { CopyButtonClick(); });
   connect(paste_, &QPushButton::clicked, this, [this] { PasteButtonClick(); });
   connect(grid_, &QTableWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });

@@ -180,7 +180,9 @@ TEST_F(InsertArrayTest, CopyAndPasteGoThroughTheClipboard) {
     EXPECT_FALSE(dialog.CopyButton()->isEnabled());
     EXPECT_TRUE(dialog.PasteButton()->isEnabled());
     dialog.ArrayNameList()->setEditText(QStringLiteral("M"));
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text().trimmed(), QStringLiteral("M[i]"));  // the typed name at once
     dialog.ColEdit()->setValue(3);
+    EXPECT_EQ(grid->horizontalHeaderItem(2)->text().trimmed(), QStringLiteral("M[i,3]"));
     // the button pastes at the current cell
     grid->setCurrentCell(0, 0);
     dialog.PasteButton()->click();
