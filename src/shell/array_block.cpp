@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace qor::shell {
 
@@ -86,6 +87,77 @@ std::string PlaceArrayBlock(const std::string& text, const std::string& name, co
   std::string out;
   for (const std::string& line : all) out += line + "\r\n";
   return out;
+}
+
+std::string ArrayCopyText(const std::vector<std::vector<std::string>>& cells) {
+  std::string text;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    for (std::size_t j = 0; j < cells[i].size(); ++j) {
+      if (j > 0) text += '\t';
+      text += cells[i][j];
+    }
+  }
+  return text;
+}
+
+namespace {
+
+// Whether the item reads as a number: blanks around it allowed, the decimal separator given or ".".
+bool ReadsAsNumber(const std::string& item, char decimalSeparator) {
+  std::string number = Trimmed(item);
+  if (number.empty()) return false;
+  for (char& c : number)
+    if (c == decimalSeparator) c = '.';
+  const char* begin = number.c_str();
+  char* end = nullptr;
+  std::strtod(begin, &end);
+  return end != begin && *end == '\0';
+}
+
+}  // namespace
+
+TArrayPaste ArrayPasteCells(const std::string& text, int row, int column, int rowCount, int columnCount,
+                            char decimalSeparator) {
+  TArrayPaste paste;
+  row = std::max(row, 0);
+  column = std::max(column, 0);
+  const int startColumn = column;
+  std::size_t at = 0;
+  while (at < text.size() && row < rowCount) {
+    // the next item and what ends it
+    std::string item;
+    char end = '\0';
+    while (at < text.size()) {
+      const char c = text[at++];
+      if (c == '\t' || c == '\n') {
+        end = c;
+        break;
+      }
+      if (c != '\r') item += c;
+    }
+    // the text ends with its last line break: no item after it
+    if (end == '\0' && item.empty()) break;
+    if (!ReadsAsNumber(item, decimalSeparator)) {
+      paste.Refused = true;
+      break;
+    }
+    if (column < columnCount) paste.Cells.push_back({row, column, item});
+    if (end == '\t') {
+      ++column;
+      if (column >= columnCount) {
+        // the rest of the line does not fit: it is skipped
+        while (at < text.size() && text[at] != '\n') ++at;
+        if (at < text.size()) ++at;
+        ++row;
+        column = startColumn;
+      }
+    } else {
+      ++row;
+      column = startColumn;
+    }
+  }
+  return paste;
 }
 
 }  // namespace qor::shell

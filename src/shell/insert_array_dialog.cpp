@@ -1,6 +1,11 @@
 #include "shell/insert_array_dialog.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -78,6 +83,20 @@ TInsertArrayDlg::TInsertArrayDlg(QWidget* parent, std::string equationsText)
   columns_->setRange(1, MaxArraySize);
   grid_ = new QTableWidget(10, 1, this);
   grid_->setObjectName(QStringLiteral("Grid"));
+  grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  grid_->installEventFilter(this);
+  copy_ = new QPushButton(QStringLiteral("Copy"), this);
+  copy_->setObjectName(QStringLiteral("CopyButton"));
+  copy_->setToolTip(QStringLiteral("Copy the selected cells"));
+  copy_->setAutoDefault(false);
+  paste_ = new QPushButton(QStringLiteral("Paste"), this);
+  paste_->setObjectName(QStringLiteral("PasteButton"));
+  paste_->setToolTip(QStringLiteral("Paste numbers from the clipboard"));
+  paste_->setAutoDefault(false);
+  auto* clipButtons = new QHBoxLayout;
+  clipButtons->addWidget(copy_);
+  clipButtons->addWidget(paste_);
+  clipButtons->addStretch();
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Array name"), names_);
   form->addRow(QStringLiteral("Rows"), rows_);
@@ -85,10 +104,16 @@ TInsertArrayDlg::TInsertArrayDlg(QWidget* parent, std::string equationsText)
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
+  layout->addLayout(clipButtons);
   layout->addWidget(grid_);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { OKBtnClick(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  // a typed name is in the column headers at once
+  connect(names_, &QComboBox::editTextChanged, this, [this] { WriteHeaders(); });
+  connect(copy_, &QPushButton::clicked, this, [this] { CopyButtonClick(); });
+  connect(paste_, &QPushButton::clicked, this, [this] { PasteButtonClick(); });
+  connect(grid_, &QTableWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
   connect(rows_, &QSpinBox::valueChanged, this, [this](int n) { ResizeGrid(n, grid_->columnCount()); });
   connect(columns_, &QSpinBox::valueChanged, this, [this](int n) { ResizeGrid(grid_->rowCount(), n); });
   connect(names_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -110,6 +135,89 @@ TInsertArrayDlg::TInsertArrayDlg(QWidget* parent, std::string equationsText)
   names_->setCurrentIndex(chosen);
   if (chosen > 0) LoadArray(platform::ToWindows1252(names_->itemText(chosen)));
   WriteHeaders();
+  copy_->setEnabled(false);
+  UpdateButtons();
+}
+
+void TInsertArrayDlg::UpdateButtons() {
+  const QList<QTableWidgetSelectionRange> ranges = grid_->selectedRanges();
+  int cells = 0;
+  for (const QTableWidgetSelectionRange& range : ranges) cells += range.rowCount() * range.columnCount();
+  copy_->setEnabled(cells > 1);
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  paste_->setEnabled(data != nullptr && data->hasText());
+}
+
+void TInsertArrayDlg::CopyButtonClick() {
+  const QList<QTableWidgetSelectionRange> ranges = grid_->selectedRanges();
+  int top = grid_->currentRow(), left = grid_->currentColumn(), bottom = top, right = left;
+  if (!ranges.isEmpty()) {
+    top = ranges.front().topRow();
+    left = ranges.front().leftColumn();
+    bottom = ranges.front().bottomRow();
+    right = ranges.front().rightColumn();
+  }
+  if (top < 0 || left < 0) return;
+  std::vector<std::vector<std::string>> cells;
+  for (int i = top; i <= bottom; ++i) {
+    std::vector<std::string> row;
+    for (int j = left; j <= right; ++j) {
+      const QTableWidgetItem* item = grid_->item(i, j);
+      row.push_back(item != nullptr ? platform::ToWindows1252(item->text()) : std::string());
+    }
+    cells.push_back(std::move(row));
+  }
+  QClipboard* clipboard = QApplication::clipboard();
+  if (clipboard == nullptr) {
+    ShowMessageBox(MessageTextOf(msg::InsufficientMemoryCopyCommand), MsgInfo, true);
+    return;
+  }
+  clipboard->setText(platform::FromWindows1252(ArrayCopyText(cells)));
+  grid_->clearSelection();
+  grid_->setCurrentCell(top, left);
+  UpdateButtons();
+}
+
+void TInsertArrayDlg::PasteButtonClick() {
+  const QMimeData* data = QApplication::clipboard() != nullptr ? QApplication::clipboard()->mimeData() : nullptr;
+  if (data == nullptr) {
+    ShowMessageBox(MessageTextOf(msg::MemoryErrorDuringExecution), MsgError, false);
+    return;
+  }
+  if (!data->hasText()) return;
+  const TArrayPaste paste =
+      ArrayPasteCells(platform::ToWindows1252(data->text()), std::max(grid_->currentRow(), 0),
+                      std::max(grid_->currentColumn(), 0), grid_->rowCount(), grid_->columnCount(), DecimalSeparator);
+  for (const TArrayPasteCell& cell : paste.Cells)
+    grid_->setItem(cell.Row, cell.Column, new QTableWidgetItem(platform::FromWindows1252(cell.Text)));
+  if (paste.Refused) RateLimitedBeep();
+}
+
+bool TInsertArrayDlg::eventFilter(QObject* watched, QEvent* event) {
+  // the dialog takes Ctrl+C, Ctrl+V and Enter before the grid does
+  if (watched == grid_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool copy = key->matches(QKeySequence::Copy), paste = key->matches(QKeySequence::Paste);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (event->type() == QEvent::ShortcutOverride) {
+      if (copy || paste) event->accept();
+      return false;
+    }
+    if (copy) {
+      CopyButtonClick();
+      return true;
+    }
+    if (paste) {
+      PasteButtonClick();
+      return true;
+    }
+    if (enter) {  // while a cell is edited its editor has the keys
+      if (grid_->currentRow() + 1 < grid_->rowCount())
+        grid_->setCurrentCell(grid_->currentRow() + 1, std::max(grid_->currentColumn(), 0));
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TInsertArrayDlg::ResizeGrid(int rows, int columns) {

@@ -10,6 +10,7 @@
 #include "commands/command_registry.h"
 
 class QComboBox;
+class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
@@ -30,10 +31,22 @@ class TInsertArrayDlg : public QDialog {
   void LoadArray(const std::string& name);
   // OK: validates the name and writes the block; the dialog stays open after a refused name.
   void OKBtnClick();
+  QPushButton* CopyButton() const { return copy_; }
+  QPushButton* PasteButton() const { return paste_; }
+  // Copy (the button and Ctrl+C): the selected cells to the clipboard as text, a tab between the cells
+  // of a row and CR LF between rows; the selection shrinks to its top-left cell.
+  void CopyButtonClick();
+  // Paste (the button and Ctrl+V): the clipboard's numbers into the grid from the current cell on.
+  void PasteButtonClick();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ResizeGrid(int rows, int columns);
   void WriteHeaders();
+  // Copy while more than one cell is selected, Paste while the clipboard holds text.
+  void UpdateButtons();
 
   std::string text_;
   std::string result_;
@@ -41,6 +54,8 @@ class TInsertArrayDlg : public QDialog {
   QSpinBox* rows_ = nullptr;
   QSpinBox* columns_ = nullptr;
   QTableWidget* grid_ = nullptr;
+  QPushButton* copy_ = nullptr;
+  QPushButton* paste_ = nullptr;
 };
 
 // The Edit menu's Insert/Modify Array: the equations are checked when they changed, then the dialog.

@@ -35,6 +35,8 @@
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
 #include "shell/table_calculation_commands.h"
+#include "shell/tool_commands.h"
+#include "shell/calculator_window.h"
 #include "shell/modal_runner.h"
 #include "shell/minmax_dialog.h"
 #include "shell/uncertainty_dialogs.h"
@@ -71,6 +73,7 @@ bool Solve(TQOR_D& w, const TCommandRequest& request) {
   ErrorNumber = 0;
   if (w.Calculating) return false;
   TCommandScope scope(w);
+  CloseCalculator();
   w.Calculating = true;
   w.Solution()->Hide();
   lastSolve = commands::RunSolve(request);
@@ -90,6 +93,7 @@ bool SolveTable(TQOR_D& w, const TCommandRequest& request) {
   }
   if (w.Calculating) return false;
   TCommandScope scope(w);
+  CloseCalculator();
   w.Calculating = true;
   commands::RunSolveTableRequest(request);
   ErrorNumber = 0;
@@ -103,6 +107,7 @@ bool SolveTable(TQOR_D& w, const TCommandRequest& request) {
 bool Check(TQOR_D& w, const TCommandRequest& request) {
   if (w.Calculating) return false;
   TCommandScope scope(w);
+  CloseCalculator();
   w.Calculating = true;
   w.Equations()->ChangeHandled = false;
   w.Equations()->EquationsChanged();
@@ -121,16 +126,14 @@ bool MinMax(TQOR_D& w, const TCommandRequest& request) {
   }
   ErrorNumber = 0;
   if (w.Calculating) return false;
+  CloseCalculator();
   w.Calculating = true;
   w.Solution()->Hide();
   LastMinMaxChoice().reset();
   commands::RunMinMax(request);
   if (LastMinMaxChoice())
     if (const auto line = commands::MacroLineOf(*LastMinMaxChoice())) RecordMacroLine(*line);
-  if (SolutionCurrent) {
-    w.Solution()->SetCaption(QStringLiteral("Solution"));
-    if (w.Solution()->VarinSolution()) w.Solution()->BringToFront();
-  }
+  ShowSolveResult(w);
   w.Calculating = false;
   return true;
 }
@@ -138,6 +141,7 @@ bool MinMax(TQOR_D& w, const TCommandRequest& request) {
 bool Uncertainty(TQOR_D& w, const TCommandRequest& request) {
   ErrorNumber = 0;
   if (w.Calculating || MainModule == nullptr) return false;
+  CloseCalculator();
   w.Calculating = true;
   w.Solution()->Hide();
   commands::CompileForUncertainty(request);
@@ -393,7 +397,6 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("Calculate.UpdateGuesses", "", "");
     Button(r, "UpdateGuessesButton1", "Update Guesses", "UG", "calc");
-    r.Trigger = notBuilt("Update Guesses");
     add(std::move(r));
   }
 
@@ -427,7 +430,6 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("Options.FunctionInfo", "", "");
     Button(r, "FunctionInfo", "Function Info", "FI", "edit");
-    r.Trigger = notBuilt("The Function Information dialog");
     add(std::move(r));
   }
   {
@@ -511,7 +513,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     Button(r, "DiagramWindowButton1", "Diagram Window", "Dg", "window");
     add(std::move(r));
   }
-  add(windowItem("Windows.Calculator", "Ca&lculator", "Ctrl+Shift+C", 90, notBuilt("The Calculator window")));
+  add(windowItem("Windows.Calculator", "Ca&lculator", "Ctrl+Shift+C", 90, {}));
   add(windowItem("Windows.Warnings", "&Warnings", "", 100, [w] { w->ShowWarnings(); }));
   {
     TCommandRecord r = windowItem("Windows.Tile", "&Tile", "", 110, [w] { w->Area()->tileSubWindows(); });
@@ -564,6 +566,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   RegisterLibraryCommands(registry, window);
   RegisterHelpCommands(registry, window);
   RegisterInsertArrayCommands(registry, window);
+  RegisterToolCommands(registry, window);
   const auto forgetUndo = [w] { w->Equations()->Memo()->document()->clearUndoRedoStacks(); };
   debug::RegisterUnitCheckCommands(registry, {[w] { return w->Calculating; },
                                               [w](const std::function<void()>& work) {

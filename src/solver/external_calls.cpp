@@ -401,6 +401,89 @@ void ExternalProcedureToken(TEvaluation& run, std::int32_t /*token*/) {
 
 }  // namespace
 
+bool DescribeExternalRoutine(bool function, std::size_t index, std::string& example) {
+  example.clear();
+  std::string name, folder, libraryPath;
+  bool raised = false, arrayConvention = false;
+  TTextBuffer buffer(std::string{});
+  if (function) {
+    if (index >= ExternalFunctions.size() || ExternalFunctions[index] == nullptr) return false;
+    TExternalFunction& record = *ExternalFunctions[index];
+    name = record.Name;
+    if (ExternalRoutinesInProcess) {
+      const TFolderSwitch switched(record.Folder);
+      try {
+        if (record.Entry != nullptr) record.Entry(buffer.Data(), QOR_MODE_DESCRIBE, nullptr);
+      } catch (...) {
+        raised = true;
+      }
+    } else {
+      platform::TRoutineRequest request{};
+      request.Kind = platform::TRoutineKind::Function;
+      request.Mode = QOR_MODE_DESCRIBE;
+      platform::TRoutineReply reply{};
+      std::vector<double> none;
+      const TOutsideCall outcome =
+          CallOutside(record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), {}, none, reply);
+      if (outcome == TOutsideCall::Unavailable) return false;
+      raised = outcome == TOutsideCall::Raised;
+    }
+  } else {
+    if (index >= ExternalProcedures.size() || ExternalProcedures[index] == nullptr) return false;
+    TExternalProcedure& record = *ExternalProcedures[index];
+    name = record.Name;
+    arrayConvention = record.FortranConvention;
+    if (record.BuiltIn || ExternalRoutinesInProcess) {
+      const TFolderSwitch switched(record.Folder);
+      try {
+        std::string text;
+        std::vector<double> inputs, outputs;
+        if (record.BuiltIn && !arrayConvention) {
+          Janaf(text, QOR_MODE_DESCRIBE, inputs, outputs);
+        } else if (record.BuiltIn) {
+          std::int32_t flag = QOR_MODE_DESCRIBE, inputCount = 0, outputCount = 0;
+          Vezurez6(text, flag, inputCount, inputs, outputCount, outputs);
+        } else if (!arrayConvention && record.Entry != nullptr) {
+          record.Entry(buffer.Data(), QOR_MODE_DESCRIBE, nullptr, nullptr);
+        } else if (record.FortranEntry != nullptr) {
+          std::int32_t flag = QOR_MODE_DESCRIBE, inputCount = 0, outputCount = 0;
+          std::vector<double> in(20, 0.0), out(20, 0.0);
+          record.FortranEntry(buffer.Data(), QOR_TEXT_SIZE, &flag, &inputCount, in.data(), &outputCount, out.data());
+        }
+        if (record.BuiltIn) buffer = TTextBuffer(text);
+      } catch (...) {
+        raised = true;
+      }
+    } else {
+      platform::TRoutineRequest request{};
+      request.Kind = arrayConvention ? platform::TRoutineKind::ArrayProcedure : platform::TRoutineKind::ListProcedure;
+      request.Mode = QOR_MODE_DESCRIBE;
+      request.TextLength = QOR_TEXT_SIZE;
+      request.Flag = QOR_MODE_DESCRIBE;
+      platform::TRoutineReply reply{};
+      std::vector<double> none;
+      const TOutsideCall outcome =
+          CallOutside(record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), {}, none, reply);
+      if (outcome == TOutsideCall::Unavailable) return false;
+      raised = outcome == TOutsideCall::Raised;
+    }
+  }
+  if (raised) {
+    std::string text;
+    MessageParams[1] = name.substr(0, MessageParamLength);
+    GetMessageText(0, msg::UnresolvableErrorEncounteredWhile, text);
+    if (!arrayConvention) {
+      std::string second;
+      GetMessageText(0, msg::CallingParametersDLFDLP, second);
+      text = (text + "  " + second).substr(0, MaxTextLength);
+    }
+    ShowMessageBox(text, MsgError, true);
+    return false;
+  }
+  example = buffer.Text();
+  return true;
+}
+
 void InstallExternalCallTokens() {
   SetTokenHandler(TokenExternalProcedure, ExternalProcedureToken);
   SetTokenHandler(TokenExternalFunction, ExternalFunctionToken);

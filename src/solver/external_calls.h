@@ -8,7 +8,17 @@
 // answer calls with the same inputs and text from them.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace qor {
+
+// The description call: the external function (function set) or procedure at index of its list is asked
+// for its usage example (mode QOR_MODE_DESCRIBE, or the flag -1 in the array convention, with an empty
+// text buffer and no inputs or outputs); example receives the text it leaves in the buffer. False when
+// the routine failed (an exception, a crash or no answer): the message box has been shown (message 662,
+// followed by 663 for functions and list procedures), or its library could not be run (ErrorNumber).
+bool DescribeExternalRoutine(bool function, std::size_t index, std::string& example);
 
 // Installs the handlers of tokens 254 and 255.
 void InstallExternalCallTokens();

@@ -752,3 +752,24 @@ TEST_F(UncertaintyDialogsTest, ASilentRunPropagatesTheStoredChoiceWithoutADialog
 
 }  // namespace
 }  // namespace qor::shell
+
+namespace qor::shell {
+namespace {
+
+TEST_F(CalculationDialogsTest, AMinMaxThatStopsBeforeTheOptimumShowsTheLastIterationValues) {
+  Equations("y = (x - 2)^2 + 1");
+  MinMax([](QDialog& dialog) {
+    auto& d = dynamic_cast<TMinMaxDlg&>(dialog);
+    Bounds("x", -5, 5, -4);
+    Choose1(d, "y");
+    Click2(d, "x");
+    d.MaxItV->setText(QStringLiteral("2"));
+    d.OKBtnClick();
+    return d.result();
+  });
+  EXPECT_FALSE(SolutionCurrent);
+  EXPECT_EQ(window_->Solution()->Frame()->windowTitle(), QStringLiteral("Last Iteration Values"));
+}
+
+}  // namespace
+}  // namespace qor::shell

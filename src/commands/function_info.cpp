@@ -1,0 +1,311 @@
+#include "commands/function_info.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/external_routines.h"
+#include "core/function_table.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/problem_model.h"
+#include "core/substance_table.h"
+#include "core/text_helpers.h"
+#include "driver/equation_library.h"
+#include "driver/external_description.h"
+
+namespace qor::commands {
+
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = UpperChar1252(c);
+  return text;
+}
+
+// The file name of a path without its folder (either slash).
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The example with "," turned into the argument separator of the locale.
+std::string WithArgumentSeparator(std::string example) {
+  if (ArgumentSeparator != ',')
+    for (char& c : example)
+      if (c == ',') c = ArgumentSeparator;
+  return example;
+}
+
+void SortLines(std::vector<TInfoLine>& lines) {
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const TInfoLine& a, const TInfoLine& b) { return Upper(a.Text) < Upper(b.Text); });
+}
+
+// The node of that library file name among the top-level nodes (nullptr when none).
+TInfoNode* NodeOf(std::vector<TInfoNode>& tree, const std::string& upperFileName) {
+  for (TInfoNode& node : tree)
+    if (Upper(node.Text) == upperFileName) return &node;
+  return nullptr;
+}
+
+void AddUnder(std::vector<TInfoNode>& tree, const std::string& libraryFile, TInfoNode item) {
+  if (TInfoNode* node = NodeOf(tree, Upper(FileNameOf(libraryFile)))) {
+    node->Children.push_back(std::move(item));
+  } else {
+    tree.push_back(std::move(item));
+  }
+}
+
+// The entry of LibraryFileList split into its path and its help file.
+std::pair<std::string, std::string> LibraryEntry(const std::string& entry) {
+  const std::size_t mark = entry.find('\x01');
+  if (mark == std::string::npos) return {entry, {}};
+  return {entry.substr(0, mark), entry.substr(mark + 1)};
+}
+
+bool IsLibraryRoutine(const TRoutineRecord* r) { return r != nullptr && r->FromLibrary != 0; }
+bool IsLibraryUnit(const TModuleRecord* m) {
+  return m != nullptr && m->FromLibrary != 0 && m->VariableCount > 0 && m->IsPrivate == 0;
+}
+
+}  // namespace
+
+std::string PropFuncUnits(int position) {
+  const bool si = UnitSettings.UnitSystem == 0;
+  const bool molar = UnitSettings.MolarUnits != 0;
+  switch (position) {
+    case 1: return si ? "[kg/kmol]" : "[lbm/lbmol]";
+    case 2:
+    case 13:
+    case 14:
+    case 17:
+      if (si) return UnitSettings.TemperatureUnit != 0 ? "[K]" : "[C]";
+      return UnitSettings.TemperatureUnit != 0 ? "[R]" : "[F]";
+    case 3:
+    case 18:
+    case 28:
+      if (!si) return UnitSettings.PressureUnit == 0 ? "[psia]" : "[atm]";
+      switch (UnitSettings.PressureUnit) {
+        case 0: return "[kPa]";
+        case 1: return "[bar]";
+        case 2: return "[Pa]";
+        case 3: return "[MPa]";
+        default: return "";
+      }
+    case 4:
+    case 19:
+      if (si) return molar ? "[kmol/m3]" : "[kg/m3]";
+      return molar ? "[lbmol/ft3]" : "[lbm/ft3]";
+    case 5:
+      if (si) return molar ? "[m3/kmol]" : "[m3/kg]";
+      return molar ? "[ft3/lbmol]" : "[ft3/lbm]";
+    case 6:
+    case 7:
+      if (si) return molar ? "[kJ/kmol]" : "[kJ/kg]";
+      return molar ? "[Btu/lbmol]" : "[Btu/lbm]";
+    case 8:
+    case 11:
+    case 25:
+    case 26:
+      if (si) return molar ? "[kJ/kmol-K]" : "[kJ/kg-K]";
+      return molar ? "[Btu/lbmol-R]" : "[Btu/lbm-R]";
+    case 9:
+    case 16:
+    case 20:
+    case 21: return "[ ]";
+    case 10: return si ? "[W/m-K]" : "[Btu/hr-ft-R]";
+    case 12: return si ? "[kg/m-s]" : "[lbm/ft-hr]";
+    case 15: return si ? "[kg/kg]" : "[lbm/lbm]";
+    case 22: return si ? "[m/s]" : "[ft/s]";
+    case 23: return si ? "[N/m]" : "[lbf/ft]";
+    case 24: return si ? "[1/K]" : "[1/R]";
+    default: return "";
+  }
+}
+
+std::vector<TInfoLine> MathFunctionLines() {
+  std::vector<TInfoLine> lines;
+  for (int i = 1; i <= FunctionCount; ++i) lines.push_back({FunctionTable[static_cast<std::size_t>(i)].Name, i});
+  SortLines(lines);
+  return lines;
+}
+
+std::vector<TInfoLine> PropertyFunctionLines() {
+  std::vector<TInfoLine> lines;
+  for (int i = 1; i <= PropertyFunctionCount; ++i)
+    lines.push_back({Upper(PropertyFunctionTable[static_cast<std::size_t>(i)].Name) + " " + PropFuncUnits(i), i});
+  SortLines(lines);
+  return lines;
+}
+
+std::vector<TInfoLine> SubstanceLines() {
+  std::vector<TInfoLine> lines;
+  for (int row = 1; row <= SubstanceCount && row < SubstanceTableRows; ++row)
+    lines.push_back({SubstanceTable[static_cast<std::size_t>(row)].Name, row});
+  SortLines(lines);
+  return lines;
+}
+
+bool LibraryRoutinesAvailable() {
+  for (int i = 1; i <= RoutineCount && i <= MaxRoutines; ++i)
+    if (IsLibraryRoutine(RoutineTable[static_cast<std::size_t>(i)].get())) return true;
+  for (std::size_t m = 1; m < ModuleList.size(); ++m)
+    if (IsLibraryUnit(ModuleList[m].get())) return true;
+  return false;
+}
+
+bool ExternalRoutinesAvailable() { return !ExternalFunctions.empty() || !ExternalProcedures.empty(); }
+
+std::vector<TInfoNode> LibraryRoutineTree(std::vector<std::string>& helpFiles) {
+  std::vector<TInfoNode> tree;
+  helpFiles.clear();
+  for (const std::string& entry : LibraryFileList) {
+    if (!entry.empty() && entry.back() == '~') continue;
+    const auto [path, help] = LibraryEntry(entry);
+    int number = 0;
+    if (!help.empty()) {
+      helpFiles.push_back(help);
+      number = -static_cast<int>(helpFiles.size());
+    }
+    tree.push_back({FileNameOf(path), number, {}});
+  }
+  for (int i = 1; i <= RoutineCount && i <= MaxRoutines; ++i) {
+    const TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(i)].get();
+    if (!IsLibraryRoutine(r) || r->IsPrivate != 0) continue;
+    const auto origin = LibraryRoutineOrigins.find(r->UpperName);
+    const std::string file = origin != LibraryRoutineOrigins.end() ? origin->second.LibraryFile : std::string();
+    AddUnder(tree, file, {r->Name, i, {}});
+  }
+  for (std::size_t m = 1; m < ModuleList.size(); ++m) {
+    const TModuleRecord* unit = ModuleList[m].get();
+    if (!IsLibraryUnit(unit)) continue;
+    const auto origin = LibraryUnitOrigins.find(Upper(unit->Name));
+    const std::string file = origin != LibraryUnitOrigins.end() ? origin->second.LibraryFile : std::string();
+    AddUnder(tree, file, {unit->Name, 300 + static_cast<int>(m), {}});
+  }
+  return tree;
+}
+
+std::vector<TInfoNode> ExternalRoutineTree() {
+  std::vector<TInfoNode> tree;
+  for (const std::string& file : ExternalLibraryFileList) tree.push_back({FileNameOf(file), 0, {}});
+  struct TRoutine {
+    std::string Name, LibraryPath;
+    int Number;
+  };
+  std::vector<TRoutine> routines;
+  const int functions = static_cast<int>(ExternalFunctions.size());
+  for (int i = 0; i < functions; ++i)
+    routines.push_back({ExternalFunctions[static_cast<std::size_t>(i)]->Name,
+                        ExternalFunctions[static_cast<std::size_t>(i)]->LibraryPath, i + 1});
+  for (std::size_t i = 0; i < ExternalProcedures.size(); ++i)
+    routines.push_back({ExternalProcedures[i]->Name, ExternalProcedures[i]->LibraryPath,
+                        functions + static_cast<int>(i) + 1});
+  std::stable_sort(routines.begin(), routines.end(), [](const TRoutine& a, const TRoutine& b) {
+    const std::string ua = Upper(a.Name), ub = Upper(b.Name);
+    return ua != ub ? ua < ub : a.Number < b.Number;
+  });
+  for (const TRoutine& r : routines) AddUnder(tree, r.LibraryPath, {r.Name, r.Number, {}});
+  return tree;
+}
+
+std::string MathExample(int position) {
+  if (position < 1 || position > FunctionCount) return {};
+  return WithArgumentSeparator(FunctionTable[static_cast<std::size_t>(position)].Usage);
+}
+
+std::string PropertyExample(int position, int substanceRow) {
+  if (position < 1 || position > PropertyFunctionCount || substanceRow < 1 || substanceRow > SubstanceCount ||
+      substanceRow >= SubstanceTableRows)
+    return {};
+  const TFunctionInfo& function = PropertyFunctionTable[static_cast<std::size_t>(position)];
+  const TSubstanceInfo& substance = SubstanceTable[static_cast<std::size_t>(substanceRow)];
+  int group = 0;
+  try {
+    group = std::stoi(function.Usage);
+  } catch (...) {
+    group = 0;
+  }
+  const int k = std::abs(substance.Kind);
+  const int n = k + 3 * group - 3;
+  std::string arguments = ")";
+  if (n > 0) {
+    arguments = MessageTableText(1000 + n);
+    if (arguments == "-") return NotApplicableText;
+  }
+  const std::string head = (function.Name + "(" + substance.Name).substr(0, 46);
+  return WithArgumentSeparator(head + arguments);
+}
+
+std::string LibraryExample(int number, std::string& routineFile) {
+  routineFile.clear();
+  if (number > 300) {
+    const std::size_t m = static_cast<std::size_t>(number - 300);
+    if (m >= ModuleList.size() || ModuleList[m] == nullptr) return {};
+    const TModuleRecord& unit = *ModuleList[m];
+    const auto origin = LibraryUnitOrigins.find(Upper(unit.Name));
+    if (origin != LibraryUnitOrigins.end()) routineFile = origin->second.LibraryFile;
+    // the keyword MODULE or SUBPROGRAM gives way to CALL
+    std::string header = TrimLeadingBlanks(unit.HeaderText);
+    const std::string upper = Upper(header);
+    for (const char* keyword : {"SUBPROGRAM", "MODULE"}) {
+      const std::string word = keyword;
+      if (upper.compare(0, word.size(), word) == 0) {
+        header = "CALL" + header.substr(word.size());
+        break;
+      }
+    }
+    return WithArgumentSeparator(header);
+  }
+  if (number < 1 || number > RoutineCount || number > MaxRoutines) return {};
+  const TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(number)].get();
+  if (r == nullptr) return {};
+  const auto origin = LibraryRoutineOrigins.find(r->UpperName);
+  if (!IsLibraryRoutine(r) || origin == LibraryRoutineOrigins.end() || origin->second.LibraryFile.empty())
+    return "not available";
+  routineFile = origin->second.LibraryFile;
+  // The header as stored: without blanks, its closing bracket turned into the argument separator.
+  std::string header = TrimLeadingBlanks(r->HeaderText);
+  const std::size_t function = Upper(header).find("FUNCTION");
+  if (function != std::string::npos) header.erase(0, std::min(header.size(), function + 9));
+  if (!header.empty() && header.back() == ArgumentSeparator) header.back() = ')';
+  if (r->OutputCount > 0) {
+    // the separator after the last input becomes the colon before the outputs
+    const std::size_t open = header.find('(');
+    if (open != std::string::npos) {
+      std::size_t colon = r->InputCount <= 0 ? open + 1 : std::string::npos;
+      int depth = 0, separators = 0;
+      for (std::size_t i = open + 1; i < header.size() && colon == std::string::npos; ++i) {
+        const char c = header[i];
+        if (c == '[' || c == '(') {
+          ++depth;
+        } else if (c == ']' || c == ')') {
+          --depth;
+        } else if (c == ArgumentSeparator && depth == 0 && ++separators == r->InputCount) {
+          colon = i;
+        }
+      }
+      if (colon != std::string::npos && colon == open + 1 && r->InputCount <= 0) {
+        header.insert(colon, ":");
+      } else if (colon != std::string::npos) {
+        header[colon] = ':';
+      }
+    }
+    header = "CALL " + header;
+  }
+  return WithArgumentSeparator(header);
+}
+
+std::optional<std::string> ExternalExample(int number) {
+  const int functions = static_cast<int>(ExternalFunctions.size());
+  if (number < 1 || number > functions + static_cast<int>(ExternalProcedures.size())) return {};
+  std::string example;
+  const bool answered =
+      number <= functions ? DescribeExternalFunction(static_cast<std::size_t>(number - 1), example)
+                          : DescribeExternalProcedure(static_cast<std::size_t>(number - functions - 1), example);
+  if (!answered) return std::nullopt;
+  if (example.empty()) return std::string(NoExampleText);
+  return WithArgumentSeparator(example);
+}
+
+}  // namespace qor::commands

@@ -1,0 +1,73 @@
+// What the Function Information dialog shows, without the dialog: the five categories of what an
+// equation can call (math functions, property functions with their substances, routines of equation
+// libraries, external routines, solid/liquid property files), the lines and trees of each, and the
+// example call that the dialog pastes into the Equations window.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qor::commands {
+
+enum TFunctionInfoCategory {
+  InfoMathFunctions = 1,
+  InfoFluidProperties = 2,
+  InfoLibraryRoutines = 3,
+  InfoExternalRoutines = 4,
+  InfoSolidLiquid = 5
+};
+
+// One line of a list: its text and the item it stands for (a table position, a substance row).
+struct TInfoLine {
+  std::string Text;
+  int Number = 0;
+};
+
+// One node of the routine tree: a library file (Number 0, or minus the index of its help entry) with
+// the routines under it, or a routine (its number, see LibraryRoutineTree and ExternalRoutineTree).
+struct TInfoNode {
+  std::string Text;
+  int Number = 0;
+  std::vector<TInfoNode> Children;
+};
+
+// The units shown with the property function at position (1..28) in the current unit settings.
+std::string PropFuncUnits(int position);
+
+// Category 1: the names of the built-in functions, sorted, each with its table position.
+std::vector<TInfoLine> MathFunctionLines();
+// Category 2: each property function as "NAME [units]" (sorted) with its position, and the substances
+// (sorted) with their rows.
+std::vector<TInfoLine> PropertyFunctionLines();
+std::vector<TInfoLine> SubstanceLines();
+
+// Whether the categories of library and external routines have anything to show.
+bool LibraryRoutinesAvailable();
+bool ExternalRoutinesAvailable();
+
+// Category 3: the equation libraries loaded (their file names), the public routines under their library
+// (number: the routine's position in the routine table) and the public units (number: 300 + position
+// in the unit list). Help files of the libraries go to helpFiles (a node's Number -k is entry k - 1).
+std::vector<TInfoNode> LibraryRoutineTree(std::vector<std::string>& helpFiles);
+// Category 4: the external libraries with their functions (1..n) and procedures (n + position), sorted
+// by name, functions before procedures of the same name.
+std::vector<TInfoNode> ExternalRoutineTree();
+
+// The example call of a choice (empty for nothing chosen), with "," replaced by the argument separator
+// when that is another character.
+std::string MathExample(int position);
+std::string PropertyExample(int position, int substanceRow);
+// The library routine or unit of that number; routineFile becomes its library file.
+std::string LibraryExample(int number, std::string& routineFile);
+// The external routine of that number (asks the routine for its own example; "no example available" when
+// it gives none). Nothing when the routine failed: its message has been shown.
+std::optional<std::string> ExternalExample(int number);
+
+// The texts shown when a category has nothing to choose.
+inline constexpr const char* NoLibraryFilesText = "There are no QOR library files.";
+inline constexpr const char* NoExternalRoutinesText = "There are no external library routines";
+inline constexpr const char* NoExampleText = "no example available";
+inline constexpr const char* NotApplicableText = "not applicable";
+
+}  // namespace qor::commands

@@ -1,0 +1,144 @@
+#include "driver/calculator_line.h"
+
+#include <memory>
+
+#include "compiler/compile_state.h"
+#include "compiler/statement_hooks.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/postfix_code.h"
+#include "core/problem_model.h"
+#include "core/variable_lookup.h"
+#include "solver/evaluator.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::size_t CalculatorLineLength = 255;
+
+// The program-wide compile state the line's compile changes, put back on every way out.
+class TExpressionScope {
+ public:
+  TExpressionScope() : module_(CurrentModule), routine_(CurrentRoutine) {
+    CurrentModule = MainModule;
+    CurrentRoutine = 0;
+    CompilingExpression = true;
+    CompiledExpressionRecord.reset();
+  }
+  ~TExpressionScope() {
+    CompilingExpression = false;
+    CurrentModule = module_;
+    CurrentRoutine = routine_;
+  }
+  TExpressionScope(const TExpressionScope&) = delete;
+  TExpressionScope& operator=(const TExpressionScope&) = delete;
+
+ private:
+  TModuleRecord* module_;
+  std::int32_t routine_;
+};
+
+}  // namespace
+
+TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
+  TCalculatorResult result;
+  std::string text = line.substr(0, CalculatorLineLength);
+  if (text.find_first_not_of(" \t") == std::string::npos) return result;
+  ErrorNumber = 0;
+  if (MainModule == nullptr) {
+    ErrorNumber = msg::TextInMessageText;
+    MessageText = "There is no problem to evaluate with: check the equations first.";
+    result.Outcome = TCalculatorOutcome::CompileError;
+    return result;
+  }
+  const std::size_t first = text.find_first_not_of(" \t");
+  const bool question = text[first] == '?';
+  std::string statement = question ? text.substr(first + 1) + "=0" : text;
+  std::unique_ptr<TEquationRecord> record;
+  {
+    TExpressionScope scope;
+    TCompileState state;
+    TranslateStatement(statement, CalculatorLineLength + 2, 0, 0, 0, state);
+    record = std::move(CompiledExpressionRecord);
+  }
+  if (ErrorNumber != 0 || record == nullptr || record->CodeCount <= 0) {
+    if (ErrorNumber == 0) ErrorNumber = msg::SyntaxErrorErrorOccur;
+    result.Outcome = TCalculatorOutcome::CompileError;
+    return result;
+  }
+  // The variables in the order of the code: the first of an assignment is the one it defines.
+  std::int32_t defined = 0;
+  bool firstVariable = true;
+  for (std::int32_t p = 1; p <= record->CodeCount; ++p) {
+    const std::int32_t word = record->Code[p];
+    if (!CodeTakesOperand(word)) continue;
+    if (p + 1 > record->CodeCount) break;
+    const std::int32_t operand = record->Code[++p];
+    if (word != CodeVariable) continue;
+    TVariableInfo* v = MainModule->Variable(operand);
+    if (v == nullptr) continue;
+    if (!question && firstVariable) {
+      firstVariable = false;
+      if (v->UnknownNo != 0 && v->UnknownNo != CalculatorVariableMark) {
+        result.Outcome = TCalculatorOutcome::ExistingVariable;
+        result.Name = v->Name;
+        return result;
+      }
+      defined = operand;
+      continue;
+    }
+    firstVariable = false;
+    if (v->UnknownNo == 0 && operand != defined) {
+      result.Outcome = TCalculatorOutcome::Undefined;
+      result.Name = v->Name;
+      return result;
+    }
+  }
+  if (!question && defined == 0) {
+    // an assignment to something that is not a variable ("3 = 4"): nothing to define
+    ErrorNumber = msg::SyntaxErrorErrorOccur;
+    result.Outcome = TCalculatorOutcome::CompileError;
+    return result;
+  }
+  TVariableInfo* target = defined > 0 ? MainModule->Variable(defined) : nullptr;
+  TModuleRecord* savedModule = CurrentModule;
+  CurrentModule = MainModule;
+  const Extended saved = target != nullptr ? target->Value : 0;
+  LastRightSide = 0;
+  const Extended residual = EvaluateEquation(record.get(), 0);
+  CurrentModule = savedModule;
+  if (ErrorNumber != 0) {
+    if (target != nullptr) target->Value = saved;
+    result.Outcome = TCalculatorOutcome::CompileError;
+    return result;
+  }
+  if (question) {
+    result.Outcome = TCalculatorOutcome::Value;
+    result.Value = residual;
+  } else {
+    result.Outcome = TCalculatorOutcome::Defined;
+    result.Value = LastRightSide;
+    result.Name = target->Name;
+    target->Value = LastRightSide;
+    target->UnknownNo = CalculatorVariableMark;
+  }
+  return result;
+}
+
+void RemoveCalculatorVariables(std::int32_t firstOwn) {
+  if (MainModule == nullptr || firstOwn < 0) return;
+  TModuleRecord& m = *MainModule;
+  for (std::int32_t k = m.VariableCount; k > firstOwn; --k) {
+    TVariableInfo* v = m.Variable(k);
+    if (v == nullptr) continue;
+    const std::int32_t slot = FindVariableIn(m, v->UpperName);
+    if (slot > 0 && slot < static_cast<std::int32_t>(m.NameHash.size()) &&
+        m.NameHash[static_cast<std::size_t>(slot)] == k)
+      m.NameHash[static_cast<std::size_t>(slot)] = 0;
+    m.Variables[static_cast<std::size_t>(k)].reset();
+  }
+  if (m.VariableCount > firstOwn) m.VariableCount = static_cast<std::int16_t>(firstOwn);
+}
+
+}  // namespace qor

@@ -1,0 +1,293 @@
+#include "shell/function_info_dialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+#include "core/external_routines.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/substance_table.h"
+#include "platform/text_codec.h"
+#include "shell/modal_runner.h"
+
+namespace qor::shell {
+
+namespace {
+
+using commands::TInfoLine;
+using commands::TInfoNode;
+
+QPointer<TFuncInfoDlg> dialog;
+
+constexpr int NumberRole = Qt::UserRole;
+
+QString Text(const std::string& text) { return platform::FromWindows1252(text); }
+
+void FillList(QListWidget* list, const std::vector<TInfoLine>& lines) {
+  list->clear();
+  for (const TInfoLine& line : lines) {
+    auto* item = new QListWidgetItem(Text(line.Text), list);
+    item->setData(NumberRole, line.Number);
+  }
+}
+
+void NotBuilt(const std::string& what) {
+  const std::string saved = MessageParams[1];
+  MessageParams[1] = what;
+  ShowMessageBox(MessageTextOf(msg::NotBuiltYet), MsgInfo, false);
+  MessageParams[1] = saved;
+}
+
+std::string SolidLiquidFolder() { return ProgramFolder + "/USERLIB/SOLID-LIQUID_PROPS"; }
+
+}  // namespace
+
+TFuncInfoDlg::TFuncInfoDlg(QWidget* parent, std::function<void(const QString&)> paste)
+    : QDialog(parent), paste_(std::move(paste)) {
+  setObjectName(QStringLiteral("FuncInfoDlg"));
+  setWindowTitle(QStringLiteral("Function Information"));
+  const char* captions[] = {nullptr, "Math functions", "Fluid properties", "QOR library routines",
+                            "External routines", "Solid/liquid properties"};
+  const char* names[] = {nullptr, "Mathfunctions", "ThermoFunctions", "Userlibrary", "Externalfunctions",
+                         "SolidLiquidRB"};
+  auto* radios = new QHBoxLayout;
+  for (int c = 1; c <= 5; ++c) {
+    Radio[c] = new QRadioButton(QString::fromLatin1(captions[c]), this);
+    Radio[c]->setObjectName(QString::fromLatin1(names[c]));
+    radios->addWidget(Radio[c]);
+    connect(Radio[c], &QRadioButton::clicked, this, [this, c] { ShowCategory(c); });
+  }
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  ListBox2 = new QListWidget(this);
+  ListBox2->setObjectName(QStringLiteral("ListBox2"));
+  Outline1 = new QTreeWidget(this);
+  Outline1->setObjectName(QStringLiteral("Outline1"));
+  Outline1->setHeaderHidden(true);
+  Example = new QLineEdit(this);
+  Example->setObjectName(QStringLiteral("Example"));
+  const auto button = [this](const char* text, const char* name) {
+    auto* b = new QPushButton(QString::fromLatin1(text), this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+  };
+  OKBtn = button("Paste", "OKBtn");
+  OKBtn->setDefault(true);
+  HelpBtn = button("Function Info", "HelpBtn");
+  View = button("View Code", "View");
+  FluidInfo = button("Fluid Info", "FluidInfo");
+  AutoLoadBtn = button("Auto Load", "AutoLoadBtn");
+  CancelBtn = button("Done", "CancelBtn");
+  AutoLoadBtn->hide();
+
+  auto* lists = new QHBoxLayout;
+  lists->addWidget(ListBox1);
+  lists->addWidget(ListBox2);
+  lists->addWidget(Outline1);
+  auto* example = new QHBoxLayout;
+  example->addWidget(new QLabel(QStringLiteral("Ex:"), this));
+  example->addWidget(Example);
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {OKBtn, HelpBtn, View, FluidInfo, AutoLoadBtn, CancelBtn}) buttons->addWidget(b);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(radios);
+  layout->addLayout(lists);
+  layout->addLayout(example);
+  layout->addLayout(buttons);
+
+  connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
+    if (const int n = ChosenNumber(ListBox1); n != 0) lastIndex_[static_cast<std::size_t>(category_)] = n;
+    SetExample();
+  });
+  connect(ListBox2, &QListWidget::currentRowChanged, this, [this] {
+    if (category_ == 2) fluidIndex_ = ChosenNumber(ListBox2);
+    SetExample();
+  });
+  connect(Outline1, &QTreeWidget::currentItemChanged, this, [this] {
+    const int n = ChosenTreeNumber();
+    if (category_ >= 3 && category_ <= 4) lastIndex_[static_cast<std::size_t>(category_)] = n;
+    HelpBtn->setEnabled(n != 0);
+    View->setEnabled(category_ == 3 && n > 0);
+    SetExample();
+  });
+  connect(OKBtn, &QPushButton::clicked, this, [this] { PasteClick(); });
+  connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
+  connect(FluidInfo, &QPushButton::clicked, this, [this] { FluidInfoClick(); });
+  connect(View, &QPushButton::clicked, this, [] { NotBuilt("The library code listing"); });
+  connect(AutoLoadBtn, &QPushButton::clicked, this, [] { NotBuilt("The library manager"); });
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+  Radio[5]->setEnabled(std::filesystem::is_directory(SolidLiquidFolder()));
+}
+
+int TFuncInfoDlg::ChosenNumber(QListWidget* list) const {
+  const QListWidgetItem* item = list->currentItem();
+  return item != nullptr ? item->data(NumberRole).toInt() : 0;
+}
+
+int TFuncInfoDlg::ChosenTreeNumber() const {
+  const QTreeWidgetItem* item = Outline1->currentItem();
+  return item != nullptr ? item->data(0, NumberRole).toInt() : 0;
+}
+
+void TFuncInfoDlg::ChooseLine(QListWidget* list, int number) {
+  for (int row = 0; row < list->count(); ++row)
+    if (list->item(row)->data(NumberRole).toInt() == number) {
+      list->setCurrentRow(row);
+      return;
+    }
+  if (list->count() > 0) list->setCurrentRow(0);
+}
+
+void TFuncInfoDlg::FillTree(const std::vector<TInfoNode>& nodes) {
+  Outline1->clear();
+  QTreeWidgetItem* chosen = nullptr;
+  const int last = lastIndex_[static_cast<std::size_t>(category_)];
+  for (const TInfoNode& node : nodes) {
+    auto* top = new QTreeWidgetItem(Outline1, QStringList(Text(node.Text)));
+    top->setData(0, NumberRole, node.Number);
+    if (node.Number != 0 && node.Number == last) chosen = top;
+    for (const TInfoNode& child : node.Children) {
+      auto* item = new QTreeWidgetItem(top, QStringList(Text(child.Text)));
+      item->setData(0, NumberRole, child.Number);
+      if (child.Number == last) chosen = item;
+    }
+  }
+  Outline1->expandAll();
+  if (chosen != nullptr) Outline1->setCurrentItem(chosen);
+}
+
+void TFuncInfoDlg::Activate() {
+  lastIndex_[0] = static_cast<int>(ExternalFunctions.size());
+  Radio[3]->setEnabled(commands::LibraryRoutinesAvailable());
+  Radio[4]->setEnabled(commands::ExternalRoutinesAvailable());
+  int category = category_;
+  if (category < 2 || category > 5 || !Radio[category]->isEnabled()) category = 1;
+  category_ = 0;
+  Radio[category]->setChecked(true);
+  ShowCategory(category);
+}
+
+void TFuncInfoDlg::ShowCategory(int category) {
+  if (category == category_ || category < 1 || category > 5) return;
+  if (category == 5) {
+    // the solid/liquid property files are read by a part of the program that is not built yet
+    Radio[5]->setChecked(false);
+    Radio[5]->setEnabled(false);
+    NotBuilt("The solid/liquid property files");
+    category = 2;
+  }
+  category_ = category;
+  Radio[category]->setChecked(true);
+  const bool lists = category <= 2;
+  ListBox1->setVisible(lists);
+  ListBox2->setVisible(category == 2);
+  Outline1->setVisible(!lists);
+  FluidInfo->setVisible(category == 2);
+  FluidInfo->setText(QStringLiteral("Fluid Info"));
+  AutoLoadBtn->setVisible(!lists);
+  HelpBtn->setEnabled(true);
+  ListBox1->blockSignals(true);
+  ListBox2->blockSignals(true);
+  Outline1->blockSignals(true);
+  switch (category) {
+    case 1:
+      FillList(ListBox1, commands::MathFunctionLines());
+      ChooseLine(ListBox1, lastIndex_[1]);
+      break;
+    case 2:
+      FillList(ListBox1, commands::PropertyFunctionLines());
+      FillList(ListBox2, commands::SubstanceLines());
+      ChooseLine(ListBox1, lastIndex_[2]);
+      ChooseLine(ListBox2, fluidIndex_);
+      break;
+    case 3: FillTree(commands::LibraryRoutineTree(libraryHelpFiles_)); break;
+    case 4: FillTree(commands::ExternalRoutineTree()); break;
+    default: break;
+  }
+  ListBox1->blockSignals(false);
+  ListBox2->blockSignals(false);
+  Outline1->blockSignals(false);
+  if (category >= 3) {
+    const int n = ChosenTreeNumber();
+    HelpBtn->setEnabled(n != 0);
+    View->setEnabled(category == 3 && n > 0);
+  }
+  SetExample();
+}
+
+void TFuncInfoDlg::SetExample() {
+  View->setVisible(category_ == 3);
+  routineFile_.clear();
+  std::string example;
+  switch (category_) {
+    case 1: example = commands::MathExample(ChosenNumber(ListBox1)); break;
+    case 2: example = commands::PropertyExample(ChosenNumber(ListBox1), ChosenNumber(ListBox2)); break;
+    case 3:
+      if (Outline1->topLevelItemCount() == 0) {
+        example = commands::NoLibraryFilesText;
+      } else if (const int n = ChosenTreeNumber(); n > 0) {
+        example = commands::LibraryExample(n, routineFile_);
+      }
+      break;
+    case 4:
+      if (Outline1->topLevelItemCount() == 0) {
+        example = commands::NoExternalRoutinesText;
+      } else if (const int n = ChosenTreeNumber(); n > 0) {
+        const std::optional<std::string> given = commands::ExternalExample(n);
+        if (!given) return;  // the routine failed: its message was shown, the example stays
+        example = *given;
+      }
+      break;
+    default: break;
+  }
+  Example->setText(Text(example));
+}
+
+QString TFuncInfoDlg::ExampleText() const { return Example->text(); }
+
+void TFuncInfoDlg::PasteClick() {
+  const QString text = Example->text();
+  Example->selectAll();
+  QApplication::clipboard()->setText(text);
+  if (paste_) paste_(text);
+  accept();
+}
+
+void TFuncInfoDlg::HelpBtnClick() { NotBuilt("The help of the chosen item"); }
+
+void TFuncInfoDlg::FluidInfoClick() {
+  const int row = ChosenNumber(ListBox2);
+  if (category_ != 2 || row < 1 || row > SubstanceCount) return;
+  const int help = SubstanceTable[static_cast<std::size_t>(row)].HelpContext;
+  if (help < 0) {
+    const std::size_t entry = static_cast<std::size_t>(-help);
+    if (entry >= 1 && entry <= FluidInfoFiles.size()) ShowListingBox(FluidInfoFiles[entry - 1], MsgInfo, false);
+    return;
+  }
+  NotBuilt("The help of the chosen fluid");
+}
+
+void ShowFunctionInfo(QWidget* frame, std::function<void(const QString&)> paste) {
+  if (dialog == nullptr) dialog = new TFuncInfoDlg(frame, std::move(paste));
+  dialog->Activate();
+  RunModal(*dialog);
+}
+
+TFuncInfoDlg* FunctionInfoDialog() { return dialog; }
+
+}  // namespace qor::shell

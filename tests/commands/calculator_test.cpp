@@ -1,0 +1,128 @@
+// The Calculator's lines against a solved problem: values of "?" lines, definitions kept for later lines,
+// and the refusals (undefined names, variables of the equations, syntax errors) that change nothing.
+#include "commands/calculator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands/calculation_runs.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "core/neighbours.h"
+#include "core/problem_model.h"
+#include "core/variable_lookup.h"
+#include "driver/calculator_line.h"
+#include "driver/engine.h"
+#include "platform/headless.h"
+
+namespace qor::commands {
+namespace {
+
+class Calculator : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    headless_ = engine.Headless;
+    engine.Neighbours->Editor.SetText("x = 2\r\ny = x^2 + 1\r\n");
+    TCommandRequest request;
+    request.Kind = TCommandKind::Solve;
+    request.Silent = true;
+    ASSERT_FALSE(RunSolve(request).Failed());
+    SilentMode = false;
+    firstOwn_ = CalculatorActivated();
+    headless_->boxes.clear();
+  }
+  void TearDown() override {
+    ModuleList.clear();
+    MainModule = CurrentModule = nullptr;
+    CurrentEquation = nullptr;
+    ErrorNumber = 0;
+  }
+  std::string LastBox() const { return headless_->boxes.empty() ? std::string() : headless_->boxes.back().text; }
+
+  platform::HeadlessState* headless_ = nullptr;
+  std::int32_t firstOwn_ = 0;
+};
+
+TEST_F(Calculator, QuestionLinesAnswerWithTheValueOfTheirExpression) {
+  // angles in radians, as the problem's unit system says
+  const TUnitSettings saved = UnitSettings;
+  UnitSettings.AngleUnit = 1;
+  UnitSettings.AngleFactor = 1;
+  const struct {
+    const char* line;
+    const char* answer;
+  } cases[] = {{"? sin(pi/6)", "0.5"}, {"?pi", "3.142"}, {"? (x+y)/2", "3.5"}, {"?  y*2 - x", "8"}};
+  for (const auto& c : cases) {
+    const auto answer = CalculatorEnter(c.line);
+    ASSERT_TRUE(answer.has_value()) << c.line << ": " << LastBox();
+    EXPECT_EQ(*answer, c.answer) << c.line;
+  }
+  EXPECT_TRUE(headless_->boxes.empty());
+  EXPECT_FALSE(CalculatorEnter("   ").has_value());
+  EXPECT_TRUE(headless_->boxes.empty());
+  // in degrees the same functions take degrees
+  UnitSettings = saved;
+  UnitSettings.AngleUnit = 0;
+  UnitSettings.AngleFactor = 3.14159265358979323846264338327950288L / 180.0L;
+  EXPECT_EQ(CalculatorEnter("?sin(30)"), "0.5");
+  UnitSettings = saved;
+}
+
+TEST_F(Calculator, ADefinitionIsKeptForLaterLinesAndCanBeRedefined) {
+  EXPECT_FALSE(CalculatorEnter("a = 2").has_value());
+  EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
+  EXPECT_EQ(CalculatorEnter("?a*3"), "6");
+  EXPECT_FALSE(CalculatorEnter("a = a + x*10").has_value());
+  EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
+  EXPECT_EQ(CalculatorEnter("?a"), "22");
+  // a second calculator variable built on the first
+  EXPECT_FALSE(CalculatorEnter("b=a/4").has_value());
+  EXPECT_EQ(CalculatorEnter("?b"), "5.5");
+  const TVariableInfo* a = MainModule->Variable(LookupVariable("a"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->UnknownNo, CalculatorVariableMark);
+}
+
+TEST_F(Calculator, RefusalsShowTheirBoxAndChangeNothing) {
+  const double y = static_cast<double>(MainModule->Variable(LookupVariable("y"))->Value);
+  const struct {
+    const char* line;
+    const char* box;
+  } cases[] = {
+      {"?z+1", "z has not been defined."},
+      {"c = q*2", "q has not been defined."},
+      {"y = 7", "y is an existing QOR variable and its value cannot be redefined."},
+  };
+  for (const auto& c : cases) {
+    headless_->boxes.clear();
+    EXPECT_FALSE(CalculatorEnter(c.line).has_value()) << c.line;
+    ASSERT_EQ(headless_->boxes.size(), 1u) << c.line;
+    EXPECT_EQ(headless_->boxes[0].text, c.box);
+  }
+  EXPECT_DOUBLE_EQ(static_cast<double>(MainModule->Variable(LookupVariable("y"))->Value), y);
+  // a syntax error is reported as an equation error; no line is added
+  headless_->boxes.clear();
+  EXPECT_FALSE(CalculatorEnter("?(x+").has_value());
+  EXPECT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(ErrorNumber, 0);
+}
+
+TEST_F(Calculator, ClosingRemovesOnlyTheVariablesDefinedSinceActivation) {
+  const std::int32_t problemCount = MainModule->VariableCount;
+  EXPECT_EQ(firstOwn_, problemCount);
+  ASSERT_FALSE(CalculatorEnter("a = 2").has_value());
+  ASSERT_GT(MainModule->VariableCount, problemCount);
+  CalculatorClosed(firstOwn_);
+  EXPECT_EQ(MainModule->VariableCount, problemCount);
+  EXPECT_EQ(LookupVariable("a"), 0);
+  EXPECT_NE(LookupVariable("x"), 0);
+  // after closing, the name is new again and can be defined once more
+  firstOwn_ = CalculatorActivated();
+  ASSERT_FALSE(CalculatorEnter("a = 5").has_value());
+  EXPECT_EQ(CalculatorEnter("?a+x"), "7");
+}
+
+}  // namespace
+}  // namespace qor::commands

@@ -1,0 +1,188 @@
+// Function Information without its dialog: the lists of the five categories, the units shown with the
+// property functions, and the example calls (math functions, property functions with a substance,
+// routines and units of an equation library, an external routine's own example).
+#include "commands/function_info.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/external_routines.h"
+#include "core/function_table.h"
+#include "core/globals.h"
+#include "core/problem_model.h"
+#include "core/settings.h"
+#include "core/substance_table.h"
+#include "driver/engine.h"
+#include "driver/equation_library.h"
+#include "platform/headless.h"
+
+namespace qor::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FunctionInfo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    headless_ = engine.Headless;
+    savedUnits_ = UnitSettings;
+    ArgumentSeparator = ',';
+    LibraryFileList.clear();
+    LibraryRoutineOrigins.clear();
+    LibraryUnitOrigins.clear();
+  }
+  void TearDown() override {
+    UnitSettings = savedUnits_;
+    ArgumentSeparator = ',';
+    LibraryFileList.clear();
+    LibraryRoutineOrigins.clear();
+    LibraryUnitOrigins.clear();
+    ReleaseExternalRoutines();
+    ModuleList.clear();
+    MainModule = CurrentModule = nullptr;
+    CurrentEquation = nullptr;
+    ErrorNumber = 0;
+  }
+  static int Position(const std::string& name) {
+    for (int i = 1; i <= PropertyFunctionCount; ++i)
+      if (PropertyFunctionTable[static_cast<std::size_t>(i)].Name == name) return i;
+    return 0;
+  }
+  platform::HeadlessState* headless_ = nullptr;
+  TUnitSettings savedUnits_;
+};
+
+TEST_F(FunctionInfo, PropertyFunctionUnitsFollowTheUnitSystem) {
+  struct TCase {
+    const char* function;
+    std::uint8_t system, molar, temperature, pressure;
+    const char* units;
+  } cases[] = {
+      {"MolarMass", 0, 0, 0, 0, "[kg/kmol]"},    {"MolarMass", 1, 0, 0, 0, "[lbm/lbmol]"},
+      {"Temperature", 0, 0, 0, 0, "[C]"},        {"WetBulb", 0, 0, 1, 0, "[K]"},
+      {"T_crit", 1, 0, 0, 0, "[F]"},             {"DewPoint", 1, 0, 1, 0, "[R]"},
+      {"Pressure", 0, 0, 0, 0, "[kPa]"},         {"P_crit", 0, 0, 0, 1, "[bar]"},
+      {"Fugacity", 0, 0, 0, 2, "[Pa]"},          {"Pressure", 0, 0, 0, 3, "[MPa]"},
+      {"Pressure", 1, 0, 0, 0, "[psia]"},        {"Pressure", 1, 0, 0, 1, "[atm]"},
+      {"Density", 0, 1, 0, 0, "[kmol/m3]"},      {"v_crit", 1, 0, 0, 0, "[lbm/ft3]"},
+      {"Volume", 0, 0, 0, 0, "[m3/kg]"},         {"Volume", 1, 1, 0, 0, "[ft3/lbmol]"},
+      {"Enthalpy", 0, 0, 0, 0, "[kJ/kg]"},       {"IntEnergy", 1, 1, 0, 0, "[Btu/lbmol]"},
+      {"Entropy", 0, 1, 0, 0, "[kJ/kmol-K]"},    {"Cv", 1, 0, 0, 0, "[Btu/lbm-R]"},
+      {"Quality", 1, 0, 0, 0, "[ ]"},            {"Conductivity", 1, 0, 0, 0, "[Btu/hr-ft-R]"},
+      {"Viscosity", 0, 0, 0, 0, "[kg/m-s]"},     {"HumRat", 1, 0, 0, 0, "[lbm/lbm]"},
+      {"SoundSpeed", 1, 0, 0, 0, "[ft/s]"},      {"SurfaceTension", 0, 0, 0, 0, "[N/m]"},
+      {"VolExpCoef", 1, 0, 0, 0, "[1/R]"},       {"AcentricFactor", 0, 0, 0, 0, ""},
+  };
+  for (const TCase& c : cases) {
+    UnitSettings.UnitSystem = c.system;
+    UnitSettings.MolarUnits = c.molar;
+    UnitSettings.TemperatureUnit = c.temperature;
+    UnitSettings.PressureUnit = c.pressure;
+    const int position = Position(c.function);
+    ASSERT_GT(position, 0) << c.function;
+    EXPECT_EQ(PropFuncUnits(position), c.units) << c.function << " system " << int{c.system};
+  }
+  UnitSettings = savedUnits_;
+  UnitSettings.UnitSystem = 0;
+  UnitSettings.MolarUnits = 0;
+  const auto lines = PropertyFunctionLines();
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(PropertyFunctionCount));
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const TInfoLine& l) { return l.Text == "ENTHALPY [kJ/kg]" && l.Number == Position("Enthalpy"); }),
+            lines.end());
+  EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end(), [](const TInfoLine& a, const TInfoLine& b) { return a.Text < b.Text; }));
+}
+
+TEST_F(FunctionInfo, ListsOfMathFunctionsAndSubstancesAreSortedAndComplete) {
+  const auto math = MathFunctionLines();
+  EXPECT_EQ(math.size(), static_cast<std::size_t>(FunctionCount));
+  const auto substances = SubstanceLines();
+  EXPECT_EQ(substances.size(), static_cast<std::size_t>(SubstanceCount));
+  for (const TInfoLine& line : substances)
+    EXPECT_EQ(SubstanceTable[static_cast<std::size_t>(line.Number)].Name, line.Text);
+}
+
+TEST_F(FunctionInfo, ExamplesOfMathAndPropertyFunctions) {
+  const int air = FindSubstanceRow("AIR"), steam = FindSubstanceRow("STEAM"), moist = FindSubstanceRow("AIRH2O");
+  ASSERT_TRUE(air > 0 && steam > 0 && moist > 0);
+  const int abs = FindFunctionEntry("ABS"), max = FindFunctionEntry("MAX");
+  struct TCase {
+    char separator;
+    const char* function;  // a property function, or nullptr for the math function
+    int math, substance;
+    const char* example;
+  } cases[] = {
+      {',', nullptr, abs, 0, "abs(Value)"},
+      {',', nullptr, max, 0, "max(Value1,Value2)"},
+      {';', nullptr, max, 0, "max(Value1;Value2)"},
+      {',', "MolarMass", 0, air, "MolarMass(Air)"},
+      {',', "Enthalpy", 0, air, "Enthalpy(Air,T=T1)"},
+      {',', "Enthalpy", 0, steam, "Enthalpy(Steam,T=T1,P=P1)"},
+      {',', "Enthalpy", 0, moist, "Enthalpy(AirH2O,T=T1,P=P1,R=R1)"},
+      {';', "Enthalpy", 0, steam, "Enthalpy(Steam;T=T1;P=P1)"},
+      {',', "Temperature", 0, air, "Temperature(Air,h=h1)"},
+      {',', "Pressure", 0, moist, "not applicable"},
+      {',', "Enthalpy", 0, 0, ""},
+  };
+  for (const TCase& c : cases) {
+    ArgumentSeparator = c.separator;
+    const std::string example =
+        c.function == nullptr ? MathExample(c.math) : PropertyExample(Position(c.function), c.substance);
+    EXPECT_EQ(example, c.example) << (c.function != nullptr ? c.function : "math") << " " << c.substance;
+  }
+}
+
+TEST_F(FunctionInfo, RoutinesOfAnEquationLibraryUnderTheirFileWithTheirCalls) {
+  EXPECT_FALSE(LibraryRoutinesAvailable());
+  const fs::path dir = fs::temp_directory_path() / ("qor_function_info_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path library = dir / "Halves.lib";
+  std::ofstream(library, std::ios::binary)
+      << "FUNCTION TWICE(x)\r\n  TWICE := 2*x\r\nEND\r\n\r\n"
+         "PROCEDURE SPLIT(a : b, c)\r\n  b := a/4\r\n  c := 3*a/4\r\nEND\r\n\r\n"
+         "MODULE QUARTER(p : q)\r\n  q = p/4\r\nEND\r\n";
+  ErrorNumber = 0;
+  LoadLibraryFile(library.string(), true);
+  ASSERT_EQ(ErrorNumber, 0) << MessageText;
+  EXPECT_TRUE(LibraryRoutinesAvailable());
+  std::vector<std::string> helpFiles;
+  const std::vector<TInfoNode> tree = LibraryRoutineTree(helpFiles);
+  ASSERT_EQ(tree.size(), 1u);
+  EXPECT_EQ(tree[0].Text, "Halves.lib");
+  std::map<std::string, std::string> examples;
+  for (const TInfoNode& node : tree[0].Children) {
+    std::string file;
+    examples[node.Text] = LibraryExample(node.Number, file);
+    EXPECT_EQ(file, LibraryRoutineOrigins.count("TWICE") ? LibraryRoutineOrigins["TWICE"].LibraryFile : "") << node.Text;
+  }
+  EXPECT_EQ(examples["TWICE"], "TWICE(x)");
+  EXPECT_EQ(examples["SPLIT"], "CALL SPLIT(a:b,c)");
+  EXPECT_EQ(examples["QUARTER"], "CALL QUARTER(p : q)");
+  fs::remove_all(dir);
+}
+
+TEST_F(FunctionInfo, AnExternalRoutineGivesItsOwnExample) {
+  ReadExternals();
+  ASSERT_TRUE(ExternalRoutinesAvailable());
+  const std::vector<TInfoNode> tree = ExternalRoutineTree();
+  const TInfoNode* janaf = nullptr;
+  for (const TInfoNode& node : tree)
+    if (node.Text == JanafProcedureName) janaf = &node;
+  ASSERT_NE(janaf, nullptr);
+  const std::optional<std::string> example = ExternalExample(janaf->Number);
+  ASSERT_TRUE(example.has_value());
+  EXPECT_NE(example->find("JANAF"), std::string::npos) << *example;
+  EXPECT_NE(*example, NoExampleText);
+}
+
+}  // namespace
+}  // namespace qor::commands
