@@ -758,7 +758,9 @@ TSetupOutcome PlotSetupOK(TPlotSetupState& s, TSetupEntries& e, TPlotRecord& plo
         t.YMin = first.YMin;
         t.YMax = first.YMax;
         t.YInterval = first.YInterval;
-        t.YIntervalCount = S16(s.YSlotCount[1]);
+        // The later curves of a plot this dialog made share the first curve's whole scale (its interval
+        // count included: the stored count of a plot that had no curve yet is 0).
+        t.YIntervalCount = S16(s.NewPlot ? first.YIntervalCount : s.YSlotCount[1]);
       }
     }
     if (RecordingMacro) {

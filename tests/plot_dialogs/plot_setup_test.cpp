@@ -215,6 +215,9 @@ TEST_F(PlotSetupDialogTest, NewPlotWithTwoYColumnsThenARightScaleOverlay) {
     EXPECT_EQ(c.YMin, 0);
     EXPECT_EQ(c.YMax, 400);
   }
+  // The second curve shares the first one's scale, its interval count included.
+  EXPECT_EQ(plot.Curves[1].YIntervalCount, plot.Curves[0].YIntervalCount);
+  EXPECT_EQ(plot.Curves[0].YIntervalCount, 8);
   EXPECT_EQ(plot.Curves[0].YValues[19], 400);
   EXPECT_EQ(plot.Curves[1].YValues[0], 99);
   // The titles: the x title bold below the frame, the y title vertical left of it with the label typed.
