@@ -621,7 +621,8 @@ TSetupOutcome PlotSetupOK(TPlotSetupState& s, TSetupEntries& e, TPlotRecord& plo
     t.Symbol = S16(e.SymbolItem + 16);
   } else if (e.SymbolItem == 22) {
     s.AutoSymbols = true;
-    t.Symbol = S16(s.NextCurveNumber);
+    // The symbol of the curve's number, kept among the 15 plot symbols (16 and up are bar fills).
+    t.Symbol = S16((s.NextCurveNumber - 1) % 15 + 1);
   } else {
     t.Symbol = S16(e.SymbolItem);
   }
