@@ -797,11 +797,6 @@ void TPlotSetupDlg::OKBtnClick() {
   };
   e.AskLabelSkip = [](int proposed) { return LabelSkipPrompt ? LabelSkipPrompt(proposed) : -1; };
   TPlotRecord& plot = Plot();
-  // An overlay gives the later upper- and right-scale curves the scale of the first such curve.
-  if (!state_.NewPlot) {
-    plots::TPlotSetupState sharing;
-    plots::ReadExistingScales(sharing, plot);
-  }
   const plots::TSetupOutcome outcome = plots::PlotSetupOK(state_, e, plot);
   YScaleBox->setCurrentIndex(std::max(e.YScaleItem, 0));
   if (!outcome.Accepted) {
@@ -823,6 +818,11 @@ void TPlotSetupDlg::OKBtnClick() {
     return;
   }
   CurrentPlotNumber = state_.PlotNumber;
+  // An overlay gives the later upper- and right-scale curves the scale of the first such curve.
+  if (!state_.NewPlot) {
+    plots::TPlotSetupState sharing;
+    plots::ReadExistingScales(sharing, plot);
+  }
   if (plots::TPlotForm* form = plots::PlotWindow()) {
     form->SyncTabs();
     form->SelectPlot(state_.PlotNumber);

@@ -298,6 +298,47 @@ TEST_F(PlotSetupDialogTest, CancelLeavesThePlotsAsTheyWere) {
   }
 }
 
+TEST_F(PlotSetupDialogTest, AnOverlayOpensOnTheScalesThePlotHas) {
+  // Plot 2 of 3 has a logarithmic x axis and a right-scale curve.
+  for (int i = 0; i < 3; ++i) CreatePlotRecord();
+  TPlotRecord& plot = PlotList[1];
+  TPlotCurve left;
+  left.TableKind = TableParametric;
+  left.XColumn = static_cast<std::int16_t>(vars_[0]);
+  left.XLog = 1;
+  left.XMin = 1;
+  left.XMax = 100;
+  left.YMax = 400;
+  left.YIntervalCount = 4;
+  TPlotCurve right = left;
+  right.YAxis = 2;
+  right.YMin = 80;
+  right.YMax = 100;
+  right.YInterval = 5;
+  right.YStyle = 1;
+  right.YDigits = 1;
+  plot.Curves = {left, right};
+  plots::PlotWindow()->SyncTabs();
+  plots::PlotWindow()->SelectPlot(2);
+  results::SetModalDialogRunner([&](QDialog& d) {
+    EXPECT_TRUE(Find<QRadioButton>(d, "LogX")->isChecked());
+    EXPECT_FALSE(Find<QRadioButton>(d, "LogX")->isEnabled());
+    EXPECT_EQ(Find<QListWidget>(d, "ListBoxX")->currentRow(), 0);
+    EXPECT_EQ(Find<QComboBox>(d, "YScaleBox")->currentIndex(), 1);
+    EXPECT_EQ(Find<QLineEdit>(d, "MinYV")->text().toStdString(), "80.0");
+    EXPECT_EQ(Find<QLineEdit>(d, "MaxYV")->text().toStdString(), "100.0");
+    EXPECT_FALSE(Find<QLineEdit>(d, "MinYV")->isEnabled());
+    return static_cast<int>(QDialog::Rejected);
+  });
+  EXPECT_FALSE(RunOverlayPlot(area_));
+  // Cancel on a new plot made while plot 2 was shown brings plot 2 back.
+  results::SetModalDialogRunner([&](QDialog&) { return static_cast<int>(QDialog::Rejected); });
+  EXPECT_FALSE(RunNewPlot(area_, false));
+  EXPECT_EQ(PlotList.size(), 3u);
+  EXPECT_EQ(plots::PlotWindow()->PlotNumber(), 2);
+  EXPECT_EQ(CurrentPlotNumber, 2);
+}
+
 TEST_F(PlotSetupDialogTest, OverlayAddsACurveToTheShownPlotAndUndoTakesItAway) {
   results::SetModalDialogRunner([&](QDialog& d) {
     ChooseY(d, {1});
