@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QIcon>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QPushButton>
@@ -24,12 +25,14 @@
 #include <algorithm>
 
 #include "commands/settings_changes.h"
+#include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
 #include "platform/text_codec.h"
 #include "plots/plot_auto_data.h"
+#include "plots/plot_painting.h"
 #include "plots/plot_window.h"
 #include "results/display_painting.h"
 #include "results/modal_dialog.h"
@@ -49,6 +52,49 @@ const char* const KindNames[] = {"", "Parametric Table", "Lookup Table", "Arrays
 int DefaultLabelSkip(int) {
   plots::TPlotForm::ReportNotBuilt("The String Label Setup dialog");
   return -1;
+}
+
+// The sample of a line kind: solid, dotted (5-pixel dashes every 8 pixels) or dashed (12 every 16).
+QIcon LineSample(int code) {
+  QPixmap sample(48, 12);
+  sample.fill(Qt::white);
+  if (code > 0) {
+    QPainter painter(&sample);
+    const TLineStyle style = LineStyleOf(code);
+    for (int x = 2; x < 46; x += style.Dash > 0 ? style.Period : 44) {
+      const int end = style.Dash > 0 ? std::min(x + style.Dash, 46) : 46;
+      painter.fillRect(QRect(x, 6 - style.Width / 2, end - x, style.Width), Qt::black);
+    }
+  }
+  return QIcon(sample);
+}
+
+// The sample of a symbol (1 to 15, black, size 6) or a bar fill (16 to 21).
+QIcon SymbolSample(int kind) {
+  QPixmap sample(24, 14);
+  sample.fill(Qt::white);
+  QPainter painter(&sample);
+  painter.setPen(QPen(Qt::black, 1));
+  if (kind >= 16) {
+    static constexpr Qt::BrushStyle fills[] = {Qt::SolidPattern, Qt::DiagCrossPattern, Qt::BDiagPattern,
+                                               Qt::FDiagPattern, Qt::CrossPattern, Qt::NoBrush};
+    painter.setBrush(QBrush(Qt::black, fills[std::min(kind - 16, 5)]));
+    painter.drawRect(QRect(4, 2, 16, 10));
+  } else if (kind == 15) {
+    painter.drawLine(9, 4, 15, 10);
+    painter.drawLine(15, 4, 9, 10);
+  } else if (kind >= 1) {
+    const int shape = kind >= 8 ? kind - 7 : kind;
+    painter.setBrush(kind >= 8 ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
+    if (shape == 1) {
+      painter.drawEllipse(QRect(9, 4, 6, 6));
+    } else {
+      QPolygon polygon;
+      for (const plots::TPoint& p : plots::SymbolOutline(shape, 12, 7, 3)) polygon << QPoint(p.X, p.Y);
+      painter.drawPolygon(polygon);
+    }
+  }
+  return QIcon(sample);
 }
 
 }  // namespace
@@ -223,19 +269,22 @@ TPlotSetupDlg::TPlotSetupDlg(bool overlay, bool barPlot, QWidget* parent) : QDia
   LineL = new QLabel(QStringLiteral("Line"), this);
   LineBox = new QComboBox(this);
   LineBox->setObjectName(QStringLiteral("LineBox"));
-  LineBox->addItems({QStringLiteral("None"), QStringLiteral("Solid"), QStringLiteral("Dotted"), QStringLiteral("Solid, thick"),
-                     QStringLiteral("Dashed"), QStringLiteral("Dotted, thick"), QStringLiteral("Dashed, thick")});
+  const QStringList lines = {QStringLiteral("None"), QStringLiteral("Solid"), QStringLiteral("Dotted"), QStringLiteral("Solid, thick"),
+                             QStringLiteral("Dashed"), QStringLiteral("Dotted, thick"), QStringLiteral("Dashed, thick")};
+  for (int i = 0; i < lines.size(); ++i) LineBox->addItem(LineSample(i), lines[i]);
   SymbolBarL = new QLabel(QStringLiteral("Symbol"), this);
   SymbolBox = new QComboBox(this);
   SymbolBox->setObjectName(QStringLiteral("SymbolBox"));
   SymbolBox->addItem(MessageQ(msg::None));
-  for (int i = 1; i <= 15; ++i) SymbolBox->addItem(QStringLiteral("Symbol %1").arg(i));
+  for (int i = 1; i <= 15; ++i) SymbolBox->addItem(SymbolSample(i), QStringLiteral("Symbol %1").arg(i));
   const QStringList fills = {QStringLiteral("Solid bar"), QStringLiteral("Diagonal cross hatch"), QStringLiteral("Back-diagonal hatch"),
                              QStringLiteral("Forward-diagonal hatch"), QStringLiteral("Cross hatch"), QStringLiteral("Outline only")};
-  SymbolBox->addItems(fills);
   BarBox = new QComboBox(this);
   BarBox->setObjectName(QStringLiteral("BarBox"));
-  BarBox->addItems(fills);
+  for (int i = 0; i < fills.size(); ++i) {
+    SymbolBox->addItem(SymbolSample(16 + i), fills[i]);
+    BarBox->addItem(SymbolSample(16 + i), fills[i]);
+  }
   BarBox->hide();
   auto* colorL = new QLabel(QStringLiteral("Color"), this);
   colorL->setObjectName(QStringLiteral("Label6"));
