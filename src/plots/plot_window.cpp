@@ -40,6 +40,7 @@
 #include "plots/plot_painter_target.h"
 #include "plots/plot_painting.h"
 #include "plots/plot_printing.h"
+#include "plots/plot_save.h"
 #include "plots/plot_text_dialog.h"
 #include "results/modal_dialog.h"
 
@@ -536,8 +537,16 @@ void TPlotForm::ShowTabInfo(int n) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QPushButton* duplicate = buttons->addButton(QStringLiteral("Duplicate"), QDialogButtonBox::ActionRole);
   QPushButton* remove = buttons->addButton(QStringLiteral("Delete"), QDialogButtonBox::ActionRole);
+  QPushButton* save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::ActionRole);
   duplicate->setObjectName(QStringLiteral("DuplicateBtn"));
   remove->setObjectName(QStringLiteral("DeleteBtn"));
+  save->setObjectName(QStringLiteral("SaveBtn"));
+  // Save writes the plot as a picture file; the dialog then closes with nothing else changed.
+  std::string plotFileName = plot.Caption;
+  connect(save, &QPushButton::clicked, &dialog, [&dialog, &plot, &plotFileName] {
+    SavePlotAs(&dialog, plot, plotFileName);
+    dialog.done(3);
+  });
   connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog] { dialog.done(1); });
   connect(buttons, &QDialogButtonBox::rejected, &dialog, [&dialog] { dialog.done(2); });
   connect(duplicate, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(4); });

@@ -331,11 +331,12 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
                          "Tables.DeleteLookup"})
     rule(id, [] { return HasTable(TableLookup) && !DistributableMode; });
   rule("Tables.LinearRegression", [] { return AnyDataTable() && !DistributableMode; });
-  // Plots: the plot dialogs are not built yet, so their items stay off.
+  // Plots: the dialogs not built yet keep their items off.
   for (const char* id : {"Plots.XY", "Plots.Bar", "Plots.XYZ"}) rule(id, AnyDataTable);
-  for (const char* id : {"Plots.Overlay", "Plots.Modify", "Plots.ModifyAxes", "Plots.Delete"})
-    rule(id, [] { return false; });
+  for (const char* id : {"Plots.Modify", "Plots.ModifyAxes"}) rule(id, [] { return false; });
   rule("Plots.CurveFit", [] { return !PlotList.empty(); });
+  rule("Plots.Overlay", [] { return !PlotList.empty() && AnyDataTable(); });
+  rule("Plots.Delete", [] { return !PlotList.empty(); });
   rule("Plots.ShowToolBar", [] { return !PlotList.empty(); });
   // Windows
   rule("Windows.Solution", [] { return SolutionCurrent || ResultsAvailable; });
