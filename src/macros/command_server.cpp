@@ -2,6 +2,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 
 namespace qor::macros {
 
@@ -51,7 +52,11 @@ void TCommandServer::Read(QLocalSocket* socket) {
   const QByteArray line = socket->readLine(MaxRequestBytes);
   // one request per connection: later lines are not read
   disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+  // The request may show a message box whose event loop runs while the client gives up: its socket is then
+  // closed and deleted under us, and the answer has nowhere to go.
+  const QPointer<QLocalSocket> alive(socket);
   const std::optional<std::string> answer = commands::CarryOutServerLine(line.toStdString(), hooks_);
+  if (alive.isNull() || socket->state() != QLocalSocket::ConnectedState) return;
   if (answer) {
     socket->write(QByteArray::fromStdString(*answer + "\n"));
     socket->flush();

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QThread>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <filesystem>
 #include <fstream>
@@ -342,6 +344,39 @@ TEST_F(MacroWindowTest, TheCommandServerSolvesAndOnlyItsUserMayConnect) {
   TCommandServer second(commands::TCommandServerHooks{}, nullptr);
   EXPECT_FALSE(second.Listen(path));
   EXPECT_EQ(Ask(QString::fromStdString(path), "[UNITS K]\n"), "CalcsDone\n");
+}
+
+// A request that shows a message box runs an event loop; a client that gives up meanwhile has its socket
+// closed and deleted there. The server must not answer into the deleted socket.
+TEST_F(MacroWindowTest, AClientThatLeavesWhileAMessageIsShownDoesNotBringTheServerDown) {
+  QLocalSocket client;
+  bool shown = false;
+  commands::TCommandServerHooks hooks;
+  hooks.ShowError = [&](const std::string&) {
+    shown = true;
+    client.abort();  // the client gives up while the message is up
+    QEventLoop box;  // what a modal message box runs
+    QTimer::singleShot(300, &box, &QEventLoop::quit);
+    box.exec();
+  };
+  TCommandServer server(std::move(hooks), nullptr);
+  const std::string path = Path("QOR");
+  ASSERT_TRUE(server.Listen(path));
+  client.connectToServer(QString::fromStdString(path));
+  QElapsedTimer timer;
+  timer.start();
+  while (client.state() != QLocalSocket::ConnectedState && timer.elapsed() < 5000) QCoreApplication::processEvents();
+  ASSERT_EQ(client.state(), QLocalSocket::ConnectedState);
+  client.write(QByteArray("PLAY ") + QByteArray::fromStdString(Path("missing.emf")) + "\n");
+  client.flush();
+  while (!shown && timer.elapsed() < 5000) QCoreApplication::processEvents();
+  ASSERT_TRUE(shown);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  // the server still answers the next client
+  window_->Equations()->Memo()->SetText("x = 3\r\n");
+  TCommandServer* live = StartCommandServer(Host(), Path("QOR2"));
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(Ask(QString::fromStdString(Path("QOR2")), "SOLVE\n"), "CalcsDone\n");
 }
 
 // The program as shipped: qorvant without a screen, driven by qor-send.
