@@ -333,8 +333,9 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
   rule("Tables.LinearRegression", [] { return AnyDataTable() && !DistributableMode; });
   // Plots: the plot dialogs are not built yet, so their items stay off.
   for (const char* id : {"Plots.XY", "Plots.Bar", "Plots.XYZ"}) rule(id, AnyDataTable);
-  for (const char* id : {"Plots.Overlay", "Plots.Modify", "Plots.ModifyAxes", "Plots.Delete", "Plots.CurveFit"})
+  for (const char* id : {"Plots.Overlay", "Plots.Delete", "Plots.CurveFit"})
     rule(id, [] { return false; });
+  for (const char* id : {"Plots.Modify", "Plots.ModifyAxes"}) rule(id, [] { return !PlotList.empty(); });
   rule("Plots.ShowToolBar", [] { return !PlotList.empty(); });
   // Windows
   rule("Windows.Solution", [] { return SolutionCurrent || ResultsAvailable; });
