@@ -1,5 +1,6 @@
 #include "plot_dialogs/modify_axis_dialog.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -64,6 +65,9 @@ TModAxisDlg::TModAxisDlg(TPlotRecord& plot, int plotNumber, int selectedAxis, QW
   linear_->setObjectName(QStringLiteral("LinearBox"));
   log_ = new QRadioButton(QStringLiteral("Log"), this);
   log_->setObjectName(QStringLiteral("LogBox"));
+  auto* mapping = new QButtonGroup(this);
+  mapping->addButton(linear_);
+  mapping->addButton(log_);
   grid->addWidget(linear_, 1, 2);
   grid->addWidget(log_, 2, 2);
   everyDigit_ = new QCheckBox(QStringLiteral("Show ticks at 2,3..9"), this);

@@ -176,7 +176,7 @@ TModPlot::TModPlot(TPlotRecord& plot, int plotNumber, QWidget* parent)
   top->addWidget(border, 2, 2, 2, 1);
   auto* grid = new QGroupBox(QStringLiteral("Grid lines"), this);
   auto* gl = new QGridLayout(grid);
-  gridLine_ = NewList(grid, QStringLiteral("GridLineBox"), {QStringLiteral("Normal"), QStringLiteral("Thick")});
+  gridLine_ = NewList(grid, QStringLiteral("GridLineBox"), {QStringLiteral("Solid"), QStringLiteral("Dotted")});
   gridColor_ = NewColorList(grid, QStringLiteral("GridColorBox"));
   gl->addWidget(new QLabel(QStringLiteral("Line"), grid), 0, 0);
   gl->addWidget(gridLine_, 0, 1);

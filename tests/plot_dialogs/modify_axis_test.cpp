@@ -213,6 +213,7 @@ TEST_F(ModifyAxisDialogTest, RangeLogTicksAndFormatReachThePlot) {
   Type(Child<QLineEdit>(logDialog, "MinEdit"), "1");
   Type(Child<QLineEdit>(logDialog, "MaxEdit"), "1000");
   Child<QRadioButton>(logDialog, "LogBox")->click();
+  EXPECT_FALSE(Child<QRadioButton>(logDialog, "LinearBox")->isChecked());
   EXPECT_FALSE(Child<QLineEdit>(logDialog, "IntervalEdit")->isVisible());
   EXPECT_TRUE(Child<QCheckBox>(logDialog, "EveryDigitCB")->isVisible());
   logDialog.OKBtnClick();
