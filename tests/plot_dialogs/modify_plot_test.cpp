@@ -13,6 +13,7 @@
 
 #include "commands/command_registry.h"
 #include "core/display_helpers.h"
+#include "core/macro_recording.h"
 #include "plot_dialogs/auto_plot_data_dialog.h"
 #include "plot_dialogs/modify_plot_dialog.h"
 #include "plot_dialogs/plot_dialog_widgets.h"
@@ -285,6 +286,16 @@ TEST_F(ModifyPlotDialogTest, FrameSizeRefusedUnlessLargeEnough) {
     if (c.Accepted) {
       // 0.6 in shown is 0.6 x 0.875 in on the screen at 96 pixels per inch
       EXPECT_EQ(plot.Settings.Frame.Right, 100 + 50);
+      // OK records the size while a macro is recorded
+      THeadlessMacroRecorder recorder;
+      TMacroRecorder* previous = MacroRecorder();
+      SetMacroRecorder(&recorder);
+      RecordingMacro = true;
+      dialog.OKBtnClick();
+      RecordingMacro = false;
+      SetMacroRecorder(previous);
+      EXPECT_EQ(dialog.result(), QDialog::Accepted);
+      EXPECT_EQ(recorder.Lines, std::vector<std::string>{"ModifyPlot 1 Width=0.6 in Height=2.38 in"});
     } else {
       EXPECT_TRUE(IsMarkedRefused(Child<QLineEdit>(dialog, "WidthEdit")));
       EXPECT_EQ(plot, before);
