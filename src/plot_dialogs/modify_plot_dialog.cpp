@@ -91,6 +91,15 @@ TModPlot::TModPlot(TPlotRecord& plot, int plotNumber, QWidget* parent)
   symbols << QStringLiteral("Bar solid") << QStringLiteral("Bar diagonal cross") << QStringLiteral("Bar backward diagonal")
           << QStringLiteral("Bar forward diagonal") << QStringLiteral("Bar cross") << QStringLiteral("Bar clear");
   symbolBox_ = NewList(lineGroup_, QStringLiteral("SymbolBox"), symbols);
+  // the lists show samples; the symbols are drawn in the line's colour
+  lineBox_->setIconSize(QSize(48, 16));
+  symbolBox_->setIconSize(QSize(48, 16));
+  for (int i = 0; i < lineBox_->count(); ++i) lineBox_->setItemIcon(i, LineKindIcon(i));
+  const auto drawSymbols = [this] {
+    for (int i = 0; i < symbolBox_->count(); ++i) symbolBox_->setItemIcon(i, SymbolIcon(i, colorBox_->currentIndex()));
+  };
+  drawSymbols();
+  connect(colorBox_, &QComboBox::currentIndexChanged, this, drawSymbols);
   sizeTrack_ = new QSlider(Qt::Horizontal, lineGroup_);
   sizeTrack_->setObjectName(QStringLiteral("SizeTrack"));
   sizeTrack_->setRange(4, 18);

@@ -7,6 +7,7 @@
 #include <string>
 
 class QComboBox;
+class QIcon;
 class QLineEdit;
 class QWidget;
 
@@ -16,6 +17,11 @@ namespace qor::plot_dialogs {
 QComboBox* NewColorList(QWidget* parent, const QString& name);
 // The label fonts in index order ("Default", "Arial", ...).
 QComboBox* NewFontList(QWidget* parent, const QString& name);
+// Samples for the plot-line lists: a line kind (0 none, 1 to 6 the line kinds) and a symbol (0 none,
+// 1 to 15 the point symbols in the colour, 16 to 21 the bars with their brushes).
+QIcon LineKindIcon(int code);
+QIcon SymbolIcon(int symbol, int colorIndex);
+
 // A refused field: it gets the focus with its whole text selected and a red frame, and the program
 // beeps. Unmark takes the frame off again.
 void MarkRefused(QLineEdit* edit);
