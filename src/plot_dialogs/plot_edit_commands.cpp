@@ -4,6 +4,7 @@
 
 #include "commands/command_registry.h"
 #include "core/globals.h"
+#include "core/messages.h"
 #include "plot_dialogs/modify_axis_dialog.h"
 #include "plot_dialogs/modify_plot_dialog.h"
 #include "plot_dialogs/plot_item_dialogs.h"
@@ -29,7 +30,11 @@ plots::TPlotForm* FormWithPlot() {
 
 bool OpenModifyAxis(plots::TPlotForm& form, int axis, bool fromDoubleClick) {
   TPlotRecord* plot = form.Current();
-  if (plot == nullptr || plot->Curves.empty()) return false;
+  if (plot == nullptr || plot->Curves.empty()) {
+    // a plot without lines has no scales
+    RateLimitedBeep();
+    return false;
+  }
   const TPlotRecord before = *plot;
   TModAxisDlg dialog(*plot, form.PlotNumber(), axis, &form);
   const bool ok = results::ShowModalDialog(dialog) == QDialog::Accepted;
@@ -43,7 +48,11 @@ bool OpenModifyAxis(plots::TPlotForm& form, int axis, bool fromDoubleClick) {
 
 bool OpenModifyPlot(plots::TPlotForm& form, bool fromDoubleClick) {
   TPlotRecord* plot = form.Current();
-  if (plot == nullptr || (!plot->Curves.empty() && plot->Curves.front().Kind == 6)) return false;
+  if (plot == nullptr || (!plot->Curves.empty() && plot->Curves.front().Kind == 6)) {
+    // a 3-D surface is changed in its own view
+    RateLimitedBeep();
+    return false;
+  }
   const TPlotRecord before = *plot;
   const int number = form.PlotNumber();
   TModPlot dialog(*plot, number, &form);
