@@ -39,7 +39,7 @@ CLEAN = {
 
 
 WINDOWS = ("shell/, results/, debug/, formatted/, table_windows/, report_window/, settings_dialogs/, macros/, "
-           "printing/, plots/, diagram/, platform/widgets/")
+           "printing/, plots/, plot_dialogs/, fit_dialogs/, diagram/, platform/widgets/")
 
 
 def drawing(windows=WINDOWS, engine="compiler/  properties/  tables/  files/  fitting/"):
