@@ -1,5 +1,7 @@
 #include "plot_dialogs/plot_setup_dialog.h"
 
+#include "plot_dialogs/auto_plot_data_dialog.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,9 +51,10 @@ QString MessageQ(std::int32_t id) { return Text(MessageTextOf(id)); }
 
 const char* const KindNames[] = {"", "Parametric Table", "Lookup Table", "Arrays Table", "Integral Table"};
 
-int DefaultLabelSkip(int) {
-  plots::TPlotForm::ReportNotBuilt("The String Label Setup dialog");
-  return -1;
+// The String Label Setup dialog: the labels to skip between shown ones; -1 when it is cancelled.
+int DefaultLabelSkip(int proposed) {
+  TSkipStrLabelDlg dialog(proposed);
+  return dialog.exec() == QDialog::Accepted ? dialog.SkipCount() : -1;
 }
 
 // The sample of a line kind: solid, dotted (5-pixel dashes every 8 pixels) or dashed (12 every 16).

@@ -36,6 +36,7 @@
 #include "core/macro_recording.h"
 #include "core/messages.h"
 #include "core/message_ids.h"
+#include "plots/plot_auto_data.h"
 #include "plots/plot_editing.h"
 #include "plots/plot_painter_target.h"
 #include "plots/plot_painting.h"
@@ -146,6 +147,9 @@ QByteArray PlotSvg(const TPlotRecord& plot) {
 }  // namespace
 
 std::function<void(const std::string&)> TPlotForm::ReportNotBuilt = DefaultNotBuilt;
+std::function<void(TPlotForm&, int)> TPlotForm::ModifyAxisDialog;
+std::function<void(TPlotForm&)> TPlotForm::ModifyPlotDialog;
+std::function<void(TPlotForm&, int)> TPlotForm::ObjectDialog;
 
 TPlotForm::TPlotForm(QMdiArea* area) {
   setObjectName(QStringLiteral("PlotForm"));
@@ -400,6 +404,9 @@ bool TPlotForm::event(QEvent* event) {
       return true;
     }
   }
+  if (event->type() == QEvent::WindowActivate)
+    if (TPlotRecord* plot = Current(); plot != nullptr && (plot->Curves.empty() || plot->Curves.front().Kind != 6))
+      if (CheckHotWire(*plot)) update();
   return QWidget::event(event);
 }
 
@@ -466,6 +473,9 @@ void TPlotForm::TabChanged(int index) {
   referenceItem_ = -1;
   if (index >= 0 && index < static_cast<int>(PlotList.size())) CurrentPlotNumber = index + 1;
   if (addKind_ >= 0) EndAdding();
+  // a 2-D plot shown follows its tables and rescales its automatic axes
+  if (TPlotRecord* plot = Current(); plot != nullptr && (plot->Curves.empty() || plot->Curves.front().Kind != 6))
+    CheckHotWire(*plot);
   PlaceToolBar();
   UpdateCaption();
   update();
@@ -835,23 +845,43 @@ void TPlotForm::DoubleClickAt(QPoint p, bool right) {
       return;
     }
   }
-  for (const auto& o : plot->ObjectItems) {
+  for (auto& o : plot->ObjectItems) {
     TIntRect r = PackedRectToRect(o.Bounds);
     if (r.Left > r.Right) std::swap(r.Left, r.Right);
     if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
     if (p.x() >= r.Left - 3 && p.x() <= r.Right + 3 && p.y() >= r.Top - 3 && p.y() <= r.Bottom + 3 && o.Kind <= 3) {
-      ReportNotBuilt(o.Kind == 0 ? "The Plot Line Characteristics dialog" : "The Plot Object Characteristics dialog");
+      const int kind = o.Kind;
+      // an object of another kind than the selected ones starts a new selection
+      for (const auto& s : plot->ObjectItems)
+        if (s.Selected != 0 && (s.Kind == 0) != (kind == 0)) {
+          UnselectAll(*plot);
+          break;
+        }
+      o.Selected = 1;
+      update();
+      if (ObjectDialog) ObjectDialog(*this, kind);
+      else ReportNotBuilt(kind == 0 ? "The Plot Line Characteristics dialog" : "The Plot Object Characteristics dialog");
+      if (Current() != nullptr) UnselectAll(*Current());
+      if (right) skipNextMouseDown_ = false;
+      update();
       return;
     }
   }
   const TIntRect f = FrameOf(*plot);
   const bool surface = !plot->Curves.empty() && plot->Curves.front().Kind == 6;
-  if (!surface && Inside(TIntRect{f.Left, f.Bottom, f.Right, f.Bottom + 25}, p)) {
-    ReportNotBuilt("The Modify Axis dialog");
-  } else if (Inside(TIntRect{f.Left - 40, f.Top, f.Left, f.Bottom}, p)) {
-    ReportNotBuilt("The Modify Axis dialog");
+  int axis = -1;
+  if (!surface && Inside(TIntRect{f.Left, f.Bottom, f.Right, f.Bottom + 25}, p)) axis = 1;
+  else if (Inside(TIntRect{f.Left - 40, f.Top, f.Left, f.Bottom}, p)) axis = 2;
+  else if (X2ScaleExists() && Inside(TIntRect{f.Left, f.Top - 25, f.Right, f.Top}, p)) axis = 0;
+  else if (Y2ScaleExists() && Inside(TIntRect{f.Right, f.Top, f.Right + 40, f.Bottom}, p)) axis = 3;
+  if (axis >= 0) {
+    UnselectAll(*plot);
+    if (ModifyAxisDialog) ModifyAxisDialog(*this, axis);
+    else ReportNotBuilt("The Modify Axis dialog");
   } else if (!surface && Inside(f, p)) {
-    ReportNotBuilt("The Modify Plot dialog");
+    UnselectAll(*plot);
+    if (ModifyPlotDialog) ModifyPlotDialog(*this);
+    else ReportNotBuilt("The Modify Plot dialog");
   }
   if (right) skipNextMouseDown_ = false;
 }

@@ -82,6 +82,12 @@ class TPlotForm : public QWidget {
 
   // Reports a part of the plot window that is not built yet (a dialog or printing).
   static std::function<void(const std::string&)> ReportNotBuilt;
+  // The edit dialogs a double click opens, installed by the folder that builds them: Modify Axis on an
+  // axis (0 upper x, 1 lower x, 2 left y, 3 right y), Modify Plot, and the dialog of the selected
+  // drawing objects of a kind (0 line, 1 to 3 rectangle, ellipse, picture). Empty: not built.
+  static std::function<void(TPlotForm&, int)> ModifyAxisDialog;
+  static std::function<void(TPlotForm&)> ModifyPlotDialog;
+  static std::function<void(TPlotForm&, int)> ObjectDialog;
   // Records an edit of the current plot (from the record as it was before) on the undo stack.
   void CommitEdit(const TPlotRecord& before, const QString& text);
 

@@ -333,10 +333,9 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
   rule("Tables.LinearRegression", [] { return AnyDataTable() && !DistributableMode; });
   // Plots: the dialogs not built yet keep their items off.
   for (const char* id : {"Plots.XY", "Plots.Bar", "Plots.XYZ"}) rule(id, AnyDataTable);
-  for (const char* id : {"Plots.Modify", "Plots.ModifyAxes"}) rule(id, [] { return false; });
   rule("Plots.CurveFit", [] { return !PlotList.empty(); });
   rule("Plots.Overlay", [] { return !PlotList.empty() && AnyDataTable(); });
-  rule("Plots.Delete", [] { return !PlotList.empty(); });
+  for (const char* id : {"Plots.Modify", "Plots.ModifyAxes", "Plots.Delete"}) rule(id, [] { return !PlotList.empty(); });
   rule("Plots.ShowToolBar", [] { return !PlotList.empty(); });
   // Windows
   rule("Windows.Solution", [] { return SolutionCurrent || ResultsAvailable; });
