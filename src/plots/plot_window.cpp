@@ -679,7 +679,9 @@ void TPlotForm::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().window());
     return;
   }
-  // Plot coordinates are client coordinates plus the scroll position.
+  // Plot coordinates are client coordinates plus the scroll position; a scrolled plot stays below the
+  // tab row.
+  if (scrollY_ > 0) painter.setClipRect(0, tabs_->height(), width(), height() - tabs_->height());
   painter.translate(0, -scrollY_);
   {
     TPlotPainterTarget target(painter);
