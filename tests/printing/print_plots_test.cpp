@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,11 @@ class PrintPlots : public results::ResultsTest {
     ASSERT_TRUE(dir_.isValid());
     PlotList = {PlotNamed("Pump", "Pump note"), PlotNamed("", "Fan note"), PlotNamed("Valve", "Valve note")};
     CurrentPlotNumber = 2;
-    printer_.setOutputFormat(QPrinter::PdfFormat);
-    printer_.setOutputFileName(dir_.filePath(QStringLiteral("plots.pdf")));
-    printer_.setPageSize(QPageSize(QPageSize::A4));
+    // made once the application exists
+    printerOwner_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printerOwner_->setOutputFormat(QPrinter::PdfFormat);
+    printerOwner_->setOutputFileName(dir_.filePath(QStringLiteral("plots.pdf")));
+    printerOwner_->setPageSize(QPageSize(QPageSize::A4));
   }
   void TearDown() override {
     PlotList.clear();
@@ -86,12 +89,12 @@ class PrintPlots : public results::ResultsTest {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
   }
   QTemporaryDir dir_;
-  QPrinter printer_{QPrinter::HighResolution};
+  std::unique_ptr<QPrinter> printerOwner_;
   TPrintSources sources_;
 };
 
 TEST_F(PrintPlots, TheChooserPicksThePlotsToPrint) {
-  TPrintDlg dialog(nullptr, sources_, printer_);
+  TPrintDlg dialog(nullptr, sources_, *printerOwner_);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   dialog.Equations->setChecked(false);
@@ -117,7 +120,7 @@ TEST_F(PrintPlots, TheChooserPicksThePlotsToPrint) {
   EXPECT_EQ(Marks(), (std::vector<int>{1, 1, 0}));
   EXPECT_EQ(dialog.Plots->checkState(), Qt::PartiallyChecked);
   EXPECT_THAT(dialog.Choices().Plots, ElementsAre(1, 2));
-  ASSERT_EQ(dialog.PrintTo(printer_), TPrintOutcome::Printed);
+  ASSERT_EQ(dialog.PrintTo(*printerOwner_), TPrintOutcome::Printed);
   const std::string text = PdfText(dir_.filePath(QStringLiteral("plots.pdf")));
   EXPECT_THAT(text, HasSubstr("Pump note"));
   EXPECT_THAT(text, HasSubstr("Fan note"));
@@ -149,7 +152,7 @@ TEST_F(PrintPlots, TheChooserPicksThePlotsToPrint) {
 TEST_F(PrintPlots, OnePlotTogglesWithAClick) {
   PlotList.resize(1);
   CurrentPlotNumber = 1;
-  TPrintDlg dialog(nullptr, sources_, printer_);
+  TPrintDlg dialog(nullptr, sources_, *printerOwner_);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   EXPECT_EQ(dialog.Plots->checkState(), Qt::Checked);
@@ -164,7 +167,7 @@ TEST_F(PrintPlots, OnePlotTogglesWithAClick) {
 
 TEST_F(PrintPlots, NoPlotLeavesTheBoxOff) {
   PlotList.clear();
-  TPrintDlg dialog(nullptr, sources_, printer_);
+  TPrintDlg dialog(nullptr, sources_, *printerOwner_);
   EXPECT_FALSE(dialog.Plots->isEnabled());
   EXPECT_EQ(dialog.Plots->checkState(), Qt::Unchecked);
   EXPECT_TRUE(dialog.Choices().Plots.empty());
