@@ -16,6 +16,8 @@
 #include "core/text_helpers.h"
 #include "files/defaults_file.h"
 #include "files/var_info_file.h"
+#include "tables/arrays_table.h"
+#include "tables/table_model.h"
 
 namespace qor::commands {
 
@@ -216,6 +218,21 @@ bool TabWidthOf(const std::string& text, int pixelsPerInch, bool si, int& hundre
   return true;
 }
 
+int SpunPlotSize(int pixels, int direction, bool height) {
+  return std::clamp(pixels + (direction > 0 ? 1 : -1), height ? 50 : 1, 32000);
+}
+
+bool SpunTabWidth(const std::string& shown, int direction, std::string& text) {
+  Extended value = 0;
+  if (!NumberOf(shown, value) || !std::isfinite(static_cast<double>(value)) || std::fabs(static_cast<double>(value)) > 1e6)
+    return false;
+  const long double tenths = std::llround(value * 10.0L) / 10.0L;
+  const long double spun = direction > 0 ? tenths + 0.1L : std::max(tenths - 0.1L, 0.1L);
+  FormatNumber(text, TNumberFormat{StyleFixed, 2}, spun);
+  text = TrimBlanks(text);
+  return true;
+}
+
 TPlotFontChoice PlotFontOf(const TPreferences& p) {
   TPlotFontChoice f;
   bool underline = false;
@@ -238,6 +255,25 @@ void SetPlotFont(TPreferences& p, const TPlotFontChoice& f) {
 void ApplyComplexPreferences(const TPreferences& p) {
   if (MainModule != nullptr) MainModule->ComplexMode = p.ComplexMode() ? 1 : 0;
   ImaginaryUnit = p.Byte(TPreferences::OffImaginaryJ) != 0 ? "j" : "i";
+}
+
+void ApplyTablePreferences(const TPreferences& before) {
+  const bool sumRow = Preferences.Byte(TPreferences::OffTableSumRow) != 0;
+  if (sumRow != (before.Byte(TPreferences::OffTableSumRow) != 0)) {
+    if (TTableForm* form = TableForm(TableParametric); form != nullptr) {
+      const std::int32_t shown = sumRow ? 1 : 0;
+      form->GridRowCount += shown - form->SumRowShown;
+      form->SumRowShown = shown;
+      if (sumRow)
+        for (TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) form->FillSumAvg(c->Number);
+      form->Repaint();
+    }
+  }
+  if (before.UseArraysWindow() && !Preferences.UseArraysWindow() && TableForm(TableArrays) != nullptr)
+    ReleaseTableForm(TableArrays);
+  // Turned on over a current solution: the arrays, which the Solution window now leaves out, go into
+  // the Arrays table at once rather than at the next solve.
+  if (!before.UseArraysWindow() && Preferences.UseArraysWindow() && SolutionCurrent) BuildArraysTable(false);
 }
 
 // ---- Variable information -------------------------------------------------------------------------

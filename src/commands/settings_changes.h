@@ -91,6 +91,12 @@ int TabWidthOrDefault(int stored, bool si);
 std::string TabWidthText(int hundredths, int pixelsPerInch, bool si);
 // A typed tab width; false for a text that is not a positive number or one too wide to keep.
 bool TabWidthOf(const std::string& text, int pixelsPerInch, bool si, int& hundredths);
+// The spin buttons of the plot size: one pixel up or down, the width within 1..32000, the height within
+// 50..32000.
+int SpunPlotSize(int pixels, int direction, bool height);
+// The spin buttons of the tab width: the shown value rounded to tenths, plus or minus 0.1 (down: at
+// least 0.1), as text with 2 decimals; false (text untouched) when the shown text is not a number.
+bool SpunTabWidth(const std::string& shown, int direction, std::string& text);
 // The plot font of the dialog (the second slot of each group) and the writing of a choice into all four.
 struct TPlotFontChoice {
   int FontIndex = 0, Size = 10;
@@ -101,6 +107,12 @@ void SetPlotFont(TPreferences& preferences, const TPlotFontChoice& font);
 // Sets the complex-number mode and the imaginary unit into the program: the main program's complex flag
 // and the letter used for the imaginary unit follow the preferences.
 void ApplyComplexPreferences(const TPreferences& preferences);
+// The open tables after the Preferences changed from `before` to the current block: the Sum-row option
+// turned on gives the Parametric table its Sum row at once (filled for every column), turned off takes
+// it away; the Arrays-window option turned off releases the Arrays table (its arrays are listed in the
+// Solution window again), turned on over a current solution builds it. Each table that changed is
+// repainted.
+void ApplyTablePreferences(const TPreferences& before);
 
 // ---- Variable information ----
 

@@ -157,6 +157,7 @@ struct TPlotRecord {
   std::vector<TPlotTextItem> TextItems;
   std::vector<TObjectItem> ObjectItems;
   std::string Caption;  // string[80]: the tab caption
+  std::uint8_t PrintMark = 0;  // chosen for printing (kept for the run, not stored)
   friend bool operator==(const TPlotRecord&, const TPlotRecord&) = default;
 };
 

@@ -13,6 +13,7 @@ namespace {
 
 constexpr TRgb White{255, 255, 255};
 constexpr TRgb Black{0, 0, 0};
+constexpr TRgb Grey{128, 128, 128};
 constexpr TRgb ButtonFace{240, 240, 240};
 
 TRgb ColorOf(std::int32_t index) { return RGBColorOfIndex(index); }
@@ -64,6 +65,8 @@ class TPlotPass {
 
  private:
   std::int32_t Scaled(Extended v) const { return RoundHalfEven(v * o_.DrawScale); }
+  // The colour of curves and text: black while drawn without colour.
+  TRgb Ink(TRgb color) const { return o_.Grey ? Black : color; }
   void Pen(std::int32_t code, TRgb color) {
     const TPlotPen p = PlotPen(code, o_.DrawScale);
     pen_ = p;
@@ -174,7 +177,7 @@ void TPlotPass::TickLabel(std::int32_t index, std::int32_t x, std::int32_t y, co
   const TPlotSettings& s = plot_.Settings;
   const auto i = static_cast<std::size_t>(index);
   TPlotFont font{s.LabelFont[i], s.LabelSize[i], s.LabelStyle[i], 0};
-  const TRgb color = ColorOf(s.LabelColor[i]);
+  const TRgb color = Ink(ColorOf(s.LabelColor[i]));
   t_.SetFont(font);
   const bool horizontal = index <= 1;
   TPowerLabel power;
@@ -381,7 +384,7 @@ void TPlotPass::DrawCurve(const TPlotCurve& c) {
   if (n == 0) return;
   const TIntRect frame{left_, top_, right_, bottom_};
   t_.SetClip(&frame);
-  Pen(c.LineCode, ColorOf(c.Color));
+  Pen(c.LineCode, Ink(ColorOf(c.Color)));
   carried_ = 0;
   penDown_ = true;
   std::vector<TPoint> points;
@@ -444,7 +447,7 @@ void TPlotPass::DrawErrorBars(const TPlotCurve& c) {
   if (!yBars && !xBars) return;
   const TIntRect frame{left_, top_, right_, bottom_};
   t_.SetClip(&frame);
-  Pen(1, ColorOf(c.Color));
+  Pen(1, Ink(ColorOf(c.Color)));
   const std::int32_t cap = Scaled(2);
   for (std::size_t i = 0; i < n; ++i) {
     const std::int32_t x = Px(c, c.XValues[i]), y = Py(c, c.YValues[i]);
@@ -509,7 +512,7 @@ void TPlotPass::DrawSymbols(const TPlotCurve& c) {
   const TIntRect clip = o_.CopyDrawing ? TIntRect{left_ + 1, top_ - 1, right_ - 1, bottom_ + 1}
                                        : TIntRect{left_ - 1, top_ - 1, right_ + 1, bottom_ + 1};
   t_.SetClip(&clip);
-  const TRgb color = ColorOf(c.Color);
+  const TRgb color = Ink(ColorOf(c.Color));
   const std::int32_t a = RoundHalfEven((right_ - left_) * 0.75L / (2.0L * static_cast<Extended>(std::max<std::size_t>(n, 1))));
   for (std::size_t i = 0; i < n; i += static_cast<std::size_t>(c.SymbolStep)) {
     if (!std::isfinite(c.XValues[i]) || !std::isfinite(c.YValues[i])) continue;
@@ -544,7 +547,8 @@ TRgb RgbOf(std::uint32_t v) {
 
 void TPlotPass::DrawObjects() {
   for (const TObjectItem& o : plot_.ObjectItems) {
-    const TRgb line = RgbOf(o.LineColor), fill = RgbOf(o.FillColor);
+    // objects printed without colour are grey
+    const TRgb line = o_.Grey ? Grey : RgbOf(o.LineColor), fill = o_.Grey ? Grey : RgbOf(o.FillColor);
     std::int32_t width = 1;
     TPenStyle style = TPenStyle::Solid;
     if (o.LineType == 2) width = o_.DrawScale > 2 ? RoundHalfEven(o_.DrawScale) : 2;
@@ -597,13 +601,13 @@ void TPlotPass::DrawTextItems() {
         e = Scaled(25);
         const std::int32_t y = (item.Bounds.Top + item.Bounds.Bottom) / 2 - 1;
         const std::int32_t l = item.Bounds.Left;
-        Pen(legend->LineCode, ColorOf(legend->Color));
+        Pen(legend->LineCode, Ink(ColorOf(legend->Color)));
         carried_ = 0;
         penDown_ = true;
         if (legend->LineCode == 1 || legend->LineCode == 3) t_.Line(l - e, y, l - Scaled(2), y);
         else if (legend->LineCode >= 2 && legend->LineCode <= 6) DashedLines({{l - e, y}, {l - Scaled(2), y}});
         const TIntRect bar{l - e, item.Bounds.Top + Scaled(2), l - Scaled(3), item.Bounds.Bottom - Scaled(4)};
-        DrawSymbolAt(t_, legend->Symbol, l - e / 2, y, legend->SymbolSize, ColorOf(legend->Color), o_.DrawScale, &bar);
+        DrawSymbolAt(t_, legend->Symbol, l - e / 2, y, legend->SymbolSize, Ink(ColorOf(legend->Color)), o_.DrawScale, &bar);
       }
       if (item.Framed != 0) {
         t_.SetPen(TPenStyle::Solid, 1, Black);

@@ -21,7 +21,8 @@ struct TPlotDrawOptions {
   bool DisplaySubscripts = true;
   char ArgumentSeparator = ',';
   std::int32_t TabRowBottom = 0;  // text items never rise above it
-  // Printing without colour (or copying without colour): colour bands are drawn in greys.
+  // Printing without colour (or copying without colour): curves, symbols, error bars, legend samples
+  // and every text are drawn in black, drawing objects in grey and colour bands in greys.
   bool Grey = false;
   // Drawing on a printed page: the window's background is left out.
   bool Printing = false;

@@ -82,7 +82,8 @@ class TMarkup {
   const TPlotDrawOptions& o_;
   std::int32_t h_;
   TPlotFont base_, font_;
-  TRgb color_ = RGBColorOfIndex(item_.Color);
+  // printed or copied without colour: black
+  TRgb color_ = o_.Grey ? TRgb{0, 0, 0} : RGBColorOfIndex(item_.Color);
   std::int32_t x_ = 0, top_ = 0, lineTop_ = 0, shift_ = 0, widest_ = 0;
   std::int32_t spanStart_ = -999;
   std::int32_t toggles_ = 0;
@@ -223,7 +224,7 @@ void LayoutText(TPlotDrawTarget& t, TPlotTextItem& item, bool draw, const TPlotD
   const bool markup = o.DisplaySubscripts && text.find_first_of("_\\") != std::string::npos;
   if (b.Bottom > 998)
     b.Bottom = static_cast<std::int16_t>(b.Top + height + 1 + (markup ? CountLineBreaks(text) * h : 0));
-  const TRgb color = RGBColorOfIndex(item.Color);
+  const TRgb color = o.Grey ? TRgb{0, 0, 0} : RGBColorOfIndex(item.Color);
   if (!markup || item.Orientation != 0) {
     if (draw) {
       t.SetFont(font);

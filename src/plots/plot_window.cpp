@@ -24,14 +24,17 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSvgGenerator>
 #include <QTabBar>
 #include <QUndoCommand>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "commands/settings_changes.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/messages.h"
@@ -151,6 +154,10 @@ std::function<void(TPlotForm&, int)> TPlotForm::ModifyAxisDialog;
 std::function<void(TPlotForm&)> TPlotForm::ModifyPlotDialog;
 std::function<void(TPlotForm&, int)> TPlotForm::ObjectDialog;
 
+static std::int16_t PreferencesPlotFont() {
+  return static_cast<std::int16_t>(std::clamp(commands::PlotFontOf(Preferences).FontIndex, 0, 7));
+}
+
 TPlotForm::TPlotForm(QMdiArea* area) {
   setObjectName(QStringLiteral("PlotForm"));
   setMouseTracking(true);
@@ -168,6 +175,11 @@ TPlotForm::TPlotForm(QMdiArea* area) {
   frame_->setWindowTitle(QStringLiteral("Plot Window"));
   frame_->hide();
   undo_.setUndoLimit(50);
+  scrollBar_ = new QScrollBar(Qt::Vertical, this);
+  scrollBar_->setObjectName(QStringLiteral("PlotScrollBar"));
+  scrollBar_->setSingleStep(10);
+  scrollBar_->hide();
+  connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) { SetScrollY(value); });
   BuildToolBar();
 }
 
@@ -211,6 +223,8 @@ void TPlotForm::BuildToolBar() {
   }
   toolBar_->adjustSize();
   toolBar_->hide();
+  // A press on the tool bar itself (not on a button) drags it.
+  toolBar_->installEventFilter(this);
 }
 
 void TPlotForm::PlaceToolBar() {
@@ -279,8 +293,9 @@ void TPlotForm::AddText() {
   }
   referenceItem_ = -1;
   const TPlotRecord before = *plot;
-  // A plot with three or more text items gives the new one the look of its last item.
-  std::int16_t size = 10, color = 0, font = 0, style = 0;
+  // A plot with three or more text items gives the new one the look of its last item; else it is in
+  // size 10 in the plot font of the preferences.
+  std::int16_t size = 10, color = 0, font = PreferencesPlotFont(), style = 0;
   if (plot->TextItems.size() >= 3) {
     const TPlotTextItem& last = plot->TextItems.back();
     size = last.Size, color = last.Color, font = last.Font, style = last.Style;
@@ -381,6 +396,9 @@ bool TPlotForm::eventFilter(QObject* watched, QEvent* event) {
     if (g_area) g_area->activateNextSubWindow();
     return true;
   }
+  if (watched == toolBar_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                              event->type() == QEvent::MouseButtonRelease))
+    if (ToolBarMouse(event)) return true;
   if (watched == tabs_ && event->type() == QEvent::MouseButtonPress) {
     auto* m = static_cast<QMouseEvent*>(event);
     if (m->button() == Qt::RightButton) {
@@ -413,6 +431,85 @@ bool TPlotForm::event(QEvent* event) {
 void TPlotForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   tabs_->setGeometry(0, 0, width(), tabs_->sizeHint().height());
+  UpdateScrollBar();
+}
+
+int TPlotForm::ScrollRange() {
+  const TPlotRecord* plot = Current();
+  if (plot == nullptr) return 0;
+  // the frame and every text item and object, with a margin below
+  std::int32_t bottom = FrameOf(*plot).Bottom;
+  for (const TPlotTextItem& t : plot->TextItems)
+    bottom = std::max<std::int32_t>(bottom, t.Bounds.Bottom != 999 ? t.Bounds.Bottom : t.Bounds.Top);
+  for (const TObjectItem& o : plot->ObjectItems)
+    bottom = std::max<std::int32_t>({bottom, o.Bounds.Top, o.Bounds.Bottom});
+  return std::max(0, bottom + 25 - height());
+}
+
+void TPlotForm::SetScrollY(int y) {
+  const int clamped = std::clamp(y, 0, ScrollRange());
+  if (clamped == scrollY_) return;
+  scrollY_ = clamped;
+  UpdateScrollBar();
+  update();
+}
+
+void TPlotForm::UpdateScrollBar() {
+  const int range = ScrollRange();
+  scrollY_ = std::clamp(scrollY_, 0, range);
+  const QSignalBlocker block(scrollBar_);
+  scrollBar_->setRange(0, range);
+  scrollBar_->setPageStep(std::max(height() - tabs_->height(), 1));
+  scrollBar_->setValue(scrollY_);
+  const int w = scrollBar_->sizeHint().width();
+  scrollBar_->setGeometry(width() - w, tabs_->height(), w, std::max(height() - tabs_->height(), 0));
+  scrollBar_->setVisible(range > 0);
+  if (range > 0) scrollBar_->raise();
+}
+
+void TPlotForm::wheelEvent(QWheelEvent* event) {
+  // The scroll position goes up by the wheel's delta: 120 pixels a notch.
+  SetScrollY(scrollY_ - event->angleDelta().y());
+  event->accept();
+}
+
+QPoint TPlotForm::PlotPoint(const QMouseEvent* event) const { return event->position().toPoint() + QPoint(0, scrollY_); }
+
+bool TPlotForm::ToolBarMouse(QEvent* event) {
+  auto* m = static_cast<QMouseEvent*>(event);
+  const QPoint here = mapFromGlobal(m->globalPosition().toPoint());
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      if (m->button() != Qt::LeftButton) return false;
+      draggingToolBar_ = true;
+      toolBarMouse_ = here;
+      toolBar_->setCursor(Qt::SizeAllCursor);
+      return true;
+    case QEvent::MouseMove: {
+      if (!draggingToolBar_) return false;
+      // the tool bar follows the pointer; it never leaves the window's left or top edge
+      const QPoint to(std::max(toolBar_->x() + here.x() - toolBarMouse_.x(), 0),
+                      std::max(toolBar_->y() + here.y() - toolBarMouse_.y(), 0));
+      toolBar_->move(to);
+      toolBarMouse_ = here;
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      if (!draggingToolBar_ || m->button() != Qt::LeftButton) return false;
+      draggingToolBar_ = false;
+      toolBar_->unsetCursor();
+      if (TPlotRecord* plot = Current()) {
+        // the place is kept with the plot
+        plot->Settings.ToolBarLeft = static_cast<std::int16_t>(toolBar_->x());
+        plot->Settings.ToolBarTop = static_cast<std::int16_t>(toolBar_->y());
+        ProblemUnchanged = false;
+      }
+      PlaceToolBar();
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void TPlotForm::SyncTabs() {
@@ -477,6 +574,7 @@ void TPlotForm::TabChanged(int index) {
   if (TPlotRecord* plot = Current(); plot != nullptr && (plot->Curves.empty() || plot->Curves.front().Kind != 6))
     CheckHotWire(*plot);
   PlaceToolBar();
+  UpdateScrollBar();
   UpdateCaption();
   update();
 }
@@ -600,6 +698,10 @@ void TPlotForm::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().window());
     return;
   }
+  // Plot coordinates are client coordinates plus the scroll position; a scrolled plot stays below the
+  // tab row.
+  if (scrollY_ > 0) painter.setClipRect(0, tabs_->height(), width(), height() - tabs_->height());
+  painter.translate(0, -scrollY_);
   {
     TPlotPainterTarget target(painter);
     TPlotDrawOptions options;
@@ -658,7 +760,7 @@ void TPlotForm::paintEvent(QPaintEvent*) {
 void TPlotForm::mousePressEvent(QMouseEvent* event) {
   TPlotRecord* plot = Current();
   if (plot == nullptr || Printing) return;
-  const QPoint p = event->position().toPoint();
+  const QPoint p = PlotPoint(event);
   pointer_ = p;
   downPoint_ = p;
   if (event->button() == Qt::RightButton && addKind_ < 0) {
@@ -716,7 +818,7 @@ void TPlotForm::mousePressEvent(QMouseEvent* event) {
 }
 
 void TPlotForm::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint p = event->position().toPoint();
+  const QPoint p = PlotPoint(event);
   pointer_ = p;
   if (readout_) {
     ShowReadout(p);
@@ -776,7 +878,7 @@ void TPlotForm::mouseReleaseEvent(QMouseEvent* event) {
   if (plot == nullptr || event->button() != Qt::LeftButton) return;
   if (addKind_ >= 0) {
     if (!adding_) return;
-    std::int32_t x = event->position().toPoint().x(), y = event->position().toPoint().y();
+    std::int32_t x = PlotPoint(event).x(), y = PlotPoint(event).y();
     if ((event->modifiers() & Qt::ShiftModifier) != 0) {
       if (addKind_ == 0) ConstrainLineEnd(addStart_.x(), addStart_.y(), x, y);
       else ConstrainSquare(addStart_.x(), addStart_.y(), x, y);
@@ -798,7 +900,7 @@ void TPlotForm::mouseReleaseEvent(QMouseEvent* event) {
     const int dx = rubber_.left() - f.Left, dy = rubber_.top() - f.Top;
     if (!(dx == 0 && std::abs(dy) <= 1)) MovePlot(*plot, dx, dy);
   } else if (drag == TDrag::Resize) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = PlotPoint(event);
     const TIntRect f = FrameOf(*plot);
     ResizeFrame(*plot, std::max(p.x(), f.Left + 20), std::max(p.y(), f.Top + 20),
                 (event->modifiers() & Qt::ControlModifier) != 0);
@@ -815,11 +917,12 @@ void TPlotForm::mouseReleaseEvent(QMouseEvent* event) {
       before.ObjectItems[i].Selected = plot->ObjectItems[i].Selected;
     CommitEdit(before, text);
   }
+  UpdateScrollBar();
   update();
 }
 
 void TPlotForm::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) DoubleClickAt(event->position().toPoint(), false);
+  if (event->button() == Qt::LeftButton) DoubleClickAt(PlotPoint(event), false);
 }
 
 void TPlotForm::DoubleClickAt(QPoint p, bool right) {
@@ -907,7 +1010,11 @@ void TPlotForm::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (key == Qt::Key_Delete && (SelectedTextCount(*plot) > 0 || SelectedObjectCount(*plot) > 0)) {
-    DeleteSelection();
+    // Delete cuts: the selected text items go to the clipboard (the objects stay), or, with no text
+    // item selected, the selected objects.
+    if (SelectedTextCount(*plot) > 0)
+      for (auto& o : plot->ObjectItems) o.Selected = 0;
+    Cut();
     return;
   }
   const bool arrow = key >= Qt::Key_Left && key <= Qt::Key_Down;
@@ -970,7 +1077,7 @@ void TPlotForm::AddTextItem(const std::string& text) {
   if (plot == nullptr) return;
   const TPlotRecord before = *plot;
   UnselectAll(*plot);
-  std::int16_t size = 10, color = 0, font = 0, style = 0;
+  std::int16_t size = 10, color = 0, font = PreferencesPlotFont(), style = 0;
   if (plot->TextItems.size() > 2) {
     const TPlotTextItem& last = plot->TextItems.back();
     size = last.Size, color = last.Color, font = last.Font, style = last.Style;

@@ -18,6 +18,7 @@
 class QMdiArea;
 class QPainter;
 class QMdiSubWindow;
+class QScrollBar;
 class QTabBar;
 
 namespace qor::plots {
@@ -74,6 +75,12 @@ class TPlotForm : public QWidget {
   // True when a curve after the first one is drawn on the upper x scale (right y scale).
   bool X2ScaleExists();
   bool Y2ScaleExists();
+  // The window's vertical scroll position: plot coordinates are client coordinates plus it. The range
+  // reaches from 0 to what the plot (its frame and text items, with a margin) needs below the window's
+  // bottom; the mouse wheel moves it by the wheel's delta (120 pixels a notch).
+  int ScrollY() const { return scrollY_; }
+  int ScrollRange();
+  void SetScrollY(int y);
 
   QUndoStack& Undo() { return undo_; }
   // The caption shown while no readout runs.
@@ -100,6 +107,7 @@ class TPlotForm : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
 
@@ -113,7 +121,16 @@ class TPlotForm : public QWidget {
   void BuildToolBar();
   void PlaceToolBar();
   void EndAdding();
+  // The pointer of a mouse event in plot coordinates.
+  QPoint PlotPoint(const QMouseEvent* event) const;
+  // The tool bar follows a drag that began on it (not on its buttons).
+  bool ToolBarMouse(QEvent* event);
+  void UpdateScrollBar();
   QMdiSubWindow* frame_ = nullptr;
+  QScrollBar* scrollBar_ = nullptr;
+  int scrollY_ = 0;
+  bool draggingToolBar_ = false;
+  QPoint toolBarMouse_;
   QWidget* toolBar_ = nullptr;
   // The object being drawn: its kind (-1 none), whether the button went down, its start and end.
   int addKind_ = -1;

@@ -142,11 +142,18 @@ TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
       if (TTableRecord* rec = form->Record(i); rec != nullptr && rec->PrintMark) marked = true;
     if (TTableRecord* current = form->Record(form->CurrentTable); !marked && current != nullptr) current->PrintMark = 1;
   }
+  // With no plot marked, the plot shown in the Plot window is.
+  if (!PlotList.empty() && std::none_of(PlotList.begin(), PlotList.end(), [](const TPlotRecord& p) { return p.PrintMark != 0; })) {
+    const std::int32_t shown = CurrentPlotNumber >= 1 && CurrentPlotNumber <= static_cast<std::int32_t>(PlotList.size()) ? CurrentPlotNumber : 1;
+    PlotList[static_cast<std::size_t>(shown - 1)].PrintMark = 1;
+  }
   InColor->setChecked(false);
-  for (QCheckBox* b : {Solution, Parametric, Lookup}) b->setTristate(true);
+  for (QCheckBox* b : {Solution, Parametric, Lookup, Plots}) b->setTristate(true);
   ShowKindState(Solution, SolutionState());
   ShowKindState(Parametric, TableState(TableParametric));
   ShowKindState(Lookup, TableState(TableLookup));
+  ShowKindState(Plots, PlotState());
+  connect(Plots, &QCheckBox::clicked, this, [this] { PlotsClick(); });
   connect(Solution, &QCheckBox::clicked, this, [this] { SolutionClick(); });
   connect(Parametric, &QCheckBox::clicked, this, [this] { TableClick(TableParametric); });
   connect(Lookup, &QCheckBox::clicked, this, [this] { TableClick(TableLookup); });
@@ -210,6 +217,22 @@ void TPrintDlg::TableClick(std::int32_t kind) {
   ShowKindState(box, TableState(kind));
 }
 
+TSelectionState TPrintDlg::PlotState() {
+  std::vector<bool> marks;
+  for (const TPlotRecord& p : PlotList) marks.push_back(p.PrintMark != 0);
+  return SelectionStateOf(marks);
+}
+
+void TPrintDlg::PlotsClick() {
+  // One plot: its mark toggles; several: the chooser of the plots to print.
+  if (PlotList.size() < 2) {
+    if (!PlotList.empty()) PlotList.front().PrintMark = PlotList.front().PrintMark != 0 ? 0 : 1;
+  } else {
+    ChooseItems(this, TPrintSelectDlg::ModePlots, nullptr);
+  }
+  ShowKindState(Plots, PlotState());
+}
+
 TPrintChoices TPrintDlg::Choices() const {
   TPrintChoices c;
   // A grayed box counts as chosen: some of its items are.
@@ -224,11 +247,10 @@ TPrintChoices TPrintDlg::Choices() const {
   c.Parametric = chosen(Parametric);
   c.Lookup = chosen(Lookup);
   c.Integral = Integral->isEnabled() && Integral->isChecked();
-  // The plot shown in the Plot window (the first one when none is shown).
-  if (Plots->isEnabled() && Plots->isChecked())
-    c.Plots.push_back(CurrentPlotNumber >= 1 && CurrentPlotNumber <= static_cast<std::int32_t>(PlotList.size())
-                          ? CurrentPlotNumber
-                          : 1);
+  // Every marked plot, in tab order.
+  if (chosen(Plots))
+    for (std::size_t i = 0; i < PlotList.size(); ++i)
+      if (PlotList[i].PrintMark != 0) c.Plots.push_back(static_cast<std::int32_t>(i + 1));
   c.PageBreaks = PageBreaks->isChecked();
   c.AllPages = AllPages->isChecked();
   c.PageRange = platform::ToWindows1252(PageRange->text());

@@ -74,10 +74,12 @@ class TPrintDlg : public QDialog {
   // and the box shows none, all or some (grayed).
   void SolutionClick();
   void TableClick(std::int32_t kind);
+  void PlotsClick();
   static void ShowKindState(QCheckBox* box, TSelectionState state);
   std::int32_t SolutionTabCount() const;
   TSelectionState SolutionState() const;
   TSelectionState TableState(std::int32_t kind) const;
+  static TSelectionState PlotState();
   TPrintOutcome Run(QPrinter& printer, bool preview);
   TPrintSources sources_;
   QPrinter& printer_;

@@ -6,7 +6,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
 
+#include "core/plot_records.h"
 #include "results/solution_layout.h"
 #include "tables/print_marks.h"
 #include "tables/table_model.h"
@@ -91,6 +93,11 @@ void TPrintSelectDlg::Fill() {
           if (TTableRecord* rec = form->Record(i); rec != nullptr) lines.push_back(rec->Title);
       }
       break;
+    case ModePlots:
+      setWindowTitle(QStringLiteral("Select Plots to print"));
+      for (std::size_t i = 0; i < PlotList.size(); ++i)
+        lines.push_back(PlotList[i].Caption.empty() ? "Plot " + std::to_string(i + 1) : PlotList[i].Caption);
+      break;
     case ModeIntegral:
       setWindowTitle(QStringLiteral("Select Integral Tables to print"));
       if (TTableForm* form = TableForm(TableIntegral); form != nullptr) lines = form->Tabs;
@@ -121,6 +128,9 @@ std::vector<bool> TPrintSelectDlg::OwnerMarks() const {
           if (TTableRecord* rec = form->Record(static_cast<std::int32_t>(i) + 1); rec != nullptr)
             marks[i] = rec->PrintMark != 0;
         break;
+      case ModePlots:
+        if (i < PlotList.size()) marks[i] = PlotList[i].PrintMark != 0;
+        break;
       case ModeIntegral:
         if (i < IntegralPrintMarks.size()) marks[i] = IntegralPrintMarks[i];
         break;
@@ -140,6 +150,9 @@ void TPrintSelectDlg::WriteMarks(const std::vector<bool>& marks) {
         if (TTableForm* form = TableForm(TableKind()); form != nullptr)
           if (TTableRecord* rec = form->Record(static_cast<std::int32_t>(i) + 1); rec != nullptr)
             rec->PrintMark = marks[i] ? 1 : 0;
+        break;
+      case ModePlots:
+        if (i < PlotList.size()) PlotList[i].PrintMark = marks[i] ? 1 : 0;
         break;
       case ModeIntegral:
         // Only the first 100 tabs carry a mark.

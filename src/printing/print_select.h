@@ -1,5 +1,5 @@
 // The print-selection chooser: a check list of the items of one kind (the Solution window's tabs, the
-// Parametric or Lookup tables, the Integral table's run tabs) whose marks say what prints and what goes
+// Parametric or Lookup tables, the plots, the Integral table's run tabs) whose marks say what prints and what goes
 // into the report. The marks live with their owners; OK writes the list back, Cancel leaves every mark as
 // it was when the chooser opened. The Print dialog and the report dialog open it.
 #pragma once
@@ -27,7 +27,7 @@ TSelectionState SelectionStateOf(const std::vector<bool>& marks);
 
 class TPrintSelectDlg : public QDialog {
  public:
-  enum TMode : std::int32_t { ModeSolution = 2, ModeParametric = 4, ModeLookup = 6, ModeIntegral = 10 };
+  enum TMode : std::int32_t { ModeSolution = 2, ModeParametric = 4, ModeLookup = 6, ModePlots = 9, ModeIntegral = 10 };
 
   // Fills the list for the mode. solution: the Solution window's layout (mode 2).
   TPrintSelectDlg(QWidget* parent, TMode mode, results::TSolutionLayout* solution = nullptr);

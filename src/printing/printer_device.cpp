@@ -5,9 +5,16 @@
 
 #include <cmath>
 
+#include "commands/settings_changes.h"
+#include "core/display_helpers.h"
+#include "core/globals.h"
 #include "platform/text_codec.h"
 
 namespace qor::printing {
+
+TPrinterDevice::TPrinterDevice(QPrinter& printer)
+    : FontFace(QString::fromStdString(FontNameOfIndex(Preferences.Word(commands::prefs::PrinterFontIndex)))),
+      printer_(printer) {}
 
 TPrinterDevice::~TPrinterDevice() {
   if (painter_.isActive()) Finish(false);

@@ -18,7 +18,8 @@ namespace qor::printing {
 
 class TPrinterDevice : public results::TPrintDevice {
  public:
-  explicit TPrinterDevice(QPrinter& printer) : printer_(printer) {}
+  // The face of the printer fonts starts as the printer font of the preferences ("Default": Arial).
+  explicit TPrinterDevice(QPrinter& printer);
   ~TPrinterDevice() override;
   results::TDrawTarget& Target() override;
   std::int32_t PageWidth() const override;
@@ -35,7 +36,7 @@ class TPrinterDevice : public results::TPrintDevice {
   // The painter of the open document (windows that draw with Qt pictures print through it).
   QPainter& Painter() { return painter_; }
   // The face of the printer fonts.
-  QString FontFace = QStringLiteral("Arial");
+  QString FontFace;
 
  private:
   void Finish(bool keep);

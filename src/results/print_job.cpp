@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cctype>
 
+#include "commands/settings_changes.h"
 #include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 
 namespace qor::results {
+
+TPrintJob::TPrintJob(TPrintDevice& device) : device_(device), gate_(device, PageIsSelected) {
+  PrinterFontSize = std::clamp<std::int32_t>(Preferences.Word(commands::prefs::PrinterFontSize), 0, 6);
+  PrintLineSpacing = std::clamp<std::int32_t>(Preferences.Word(commands::prefs::PrintLineSpacing), 0, 2);
+}
 
 bool TPrintJob::BeginPrintJob(const std::string& title, std::int32_t copies) {
   PrintJobTitle = title;

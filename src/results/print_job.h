@@ -77,7 +77,8 @@ inline constexpr std::int32_t PreviewNone = 0, PreviewNext = 1, PreviewCancel = 
 
 class TPrintJob {
  public:
-  explicit TPrintJob(TPrintDevice& device) : device_(device), gate_(device, PageIsSelected) {}
+  // The printer font size and the line spacing start from the preferences.
+  explicit TPrintJob(TPrintDevice& device);
   TPrintJob(const TPrintJob&) = delete;
   TPrintJob& operator=(const TPrintJob&) = delete;
 

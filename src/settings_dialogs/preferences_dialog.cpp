@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "commands/settings_changes.h"
@@ -28,6 +29,7 @@
 #include "platform/text_codec.h"
 #include "results/display_painting.h"
 #include "results/solution_form.h"
+#include "table_windows/table_menu_commands.h"
 
 namespace qor::settings_dialogs {
 
@@ -76,6 +78,26 @@ void ShowItem(QComboBox* box, int index) { box->setCurrentIndex(std::clamp(index
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
+// The up and down buttons beside an edit box.
+QWidget* SpinPair(const char* name, QToolButton*& up, QToolButton*& down) {
+  auto* pair = new QWidget;
+  auto* column = new QVBoxLayout(pair);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  up = new QToolButton;
+  down = new QToolButton;
+  up->setArrowType(Qt::UpArrow);
+  down->setArrowType(Qt::DownArrow);
+  up->setObjectName(QString::fromLatin1(name) + QStringLiteral("Up"));
+  down->setObjectName(QString::fromLatin1(name) + QStringLiteral("Down"));
+  for (QToolButton* b : {up, down}) {
+    b->setFixedSize(16, 11);
+    b->setAutoRepeat(true);
+    column->addWidget(b);
+  }
+  return pair;
+}
+
 QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
   auto* row = new QHBoxLayout;
   for (QWidget* w : widgets) row->addWidget(w);
@@ -119,12 +141,49 @@ TPreferencesDlg::TPreferencesDlg(QWidget* parent, std::function<void()> applied)
         edit->setText(Text(commands::PlotSizeText(pixels, PixelsPerInch, SizeSI())));
     });
   }
+  connect(SpinWidthUp, &QToolButton::clicked, this, [this] { StepPlotSize(PWidth, 1); });
+  connect(SpinWidthDown, &QToolButton::clicked, this, [this] { StepPlotSize(PWidth, -1); });
+  connect(SpinHeightUp, &QToolButton::clicked, this, [this] { StepPlotSize(PHeight, 1); });
+  connect(SpinHeightDown, &QToolButton::clicked, this, [this] { StepPlotSize(PHeight, -1); });
+  connect(TabWidthSpinUp, &QToolButton::clicked, this, [this] { StepTabWidth(1); });
+  connect(TabWidthSpinDown, &QToolButton::clicked, this, [this] { StepTabWidth(-1); });
   connect(OKBtn, &QPushButton::clicked, this, &TPreferencesDlg::accept);
   connect(StoreBtn, &QPushButton::clicked, this, &TPreferencesDlg::StoreClick);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TPreferencesDlg::SizeSI() const { return UnitSettings.UnitSystem == 0; }
+
+void TPreferencesDlg::StepPlotSize(QLineEdit* edit, int direction) {
+  const bool height = edit == PHeight;
+  int& spun = height ? spunHeight_ : spunWidth_;
+  QString& spunText = height ? spunHeightText_ : spunWidthText_;
+  const QString& shown = height ? shownHeight_ : shownWidth_;
+  // The size the box stands for: the one a spin button set, the loaded one, or the one typed.
+  int pixels = 0;
+  const QString text = edit->text().trimmed();
+  if (!spunText.isEmpty() && text == spunText) {
+    pixels = spun;
+  } else if (text == shown) {
+    const int stored = loaded_.Word(height ? prefs::PlotHeight : prefs::PlotWidth);
+    pixels = stored >= 50 ? stored : (height ? 200 : 300);
+  } else if (!commands::PlotSizeOf(text.toStdString(), PixelsPerInch, SizeSI(), pixels)) {
+    Refuse(edit);
+    return;
+  }
+  spun = commands::SpunPlotSize(pixels, direction, height);
+  spunText = Text(commands::PlotSizeText(spun, PixelsPerInch, SizeSI()));
+  edit->setText(spunText);
+}
+
+void TPreferencesDlg::StepTabWidth(int direction) {
+  std::string text;
+  if (!commands::SpunTabWidth(TabWidthEdit->text().trimmed().toStdString(), direction, text)) {
+    Refuse(TabWidthEdit);
+    return;
+  }
+  TabWidthEdit->setText(Text(text));
+}
 
 void TPreferencesDlg::BuildPages() {
   Pages = new QTabWidget;
@@ -198,7 +257,7 @@ void TPreferencesDlg::BuildPages() {
   for (QCheckBox* box : {WordwrapB, ShowLineBreakB, UniformcaseB}) eqForm->addRow(box);
   TabWidthEdit = new QLineEdit;
   auto* tab = new QWidget;
-  tab->setLayout(Row({TabWidthEdit, new QLabel(sizeUnit)}));
+  tab->setLayout(Row({TabWidthEdit, SpinPair("TabWidthSpin", TabWidthSpinUp, TabWidthSpinDown), new QLabel(sizeUnit)}));
   eqForm->addRow(QStringLiteral("Tab width"), tab);
   Pages->addTab(equations, QStringLiteral("Equations"));
 
@@ -230,9 +289,9 @@ void TPreferencesDlg::BuildPages() {
   PWidth = new QLineEdit;
   PHeight = new QLineEdit;
   auto* width = new QWidget;
-  width->setLayout(Row({PWidth, new QLabel(sizeUnit)}));
+  width->setLayout(Row({PWidth, SpinPair("SpinWidth", SpinWidthUp, SpinWidthDown), new QLabel(sizeUnit)}));
   auto* height = new QWidget;
-  height->setLayout(Row({PHeight, new QLabel(sizeUnit)}));
+  height->setLayout(Row({PHeight, SpinPair("SpinHeight", SpinHeightUp, SpinHeightDown), new QLabel(sizeUnit)}));
   plotForm->addRow(QStringLiteral("Width"), width);
   plotForm->addRow(QStringLiteral("Height"), height);
   PlotFontBox = ChoiceBox({"Default", "Arial", "Times New Roman", "Courier New", "Symbol", "Century SchoolBk",
@@ -409,13 +468,17 @@ bool TPreferencesDlg::Take() {
   const bool si = SizeSI();
   // A size is taken only when its text was changed: a block without a plot size (0) keeps it.
   int width = loaded_.Word(prefs::PlotWidth), height = loaded_.Word(prefs::PlotHeight);
-  if (PWidth->text().trimmed() != shownWidth_ &&
-      !commands::PlotSizeOf(PWidth->text().toStdString(), PixelsPerInch, si, width)) {
+  if (!spunWidthText_.isEmpty() && PWidth->text().trimmed() == spunWidthText_) {
+    width = spunWidth_;
+  } else if (PWidth->text().trimmed() != shownWidth_ &&
+             !commands::PlotSizeOf(PWidth->text().toStdString(), PixelsPerInch, si, width)) {
     Refuse(PWidth);
     return false;
   }
-  if (PHeight->text().trimmed() != shownHeight_ &&
-      !commands::PlotSizeOf(PHeight->text().toStdString(), PixelsPerInch, si, height)) {
+  if (!spunHeightText_.isEmpty() && PHeight->text().trimmed() == spunHeightText_) {
+    height = spunHeight_;
+  } else if (PHeight->text().trimmed() != shownHeight_ &&
+             !commands::PlotSizeOf(PHeight->text().toStdString(), PixelsPerInch, si, height)) {
     Refuse(PHeight);
     return false;
   }
@@ -427,6 +490,7 @@ bool TPreferencesDlg::Take() {
     return false;
   }
 
+  const TPreferences before = Preferences;
   TPreferences p = Preferences;
   // Plots
   p.SetWord(prefs::MajorTickSize, static_cast<std::int16_t>(SpinMajor->value()));
@@ -495,6 +559,9 @@ bool TPreferencesDlg::Take() {
                 platform::ToWindows1252(FolderEdit3->text())};
 
   ProblemUnchanged = false;
+  // The open tables take the Sum-row and Arrays-window options at once.
+  commands::ApplyTablePreferences(before);
+  table_windows::SyncTableWindows();
   if (applied_) applied_();
   // The windows take the new display settings.
   if (TEquationEditor* editor = CurrentNeighbours().Editor) editor->SetFontInfo();

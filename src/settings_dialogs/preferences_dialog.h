@@ -18,6 +18,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QToolButton;
 
 namespace qor::settings_dialogs {
 
@@ -45,12 +46,14 @@ class TPreferencesDlg : public QDialog {
             *CommentStyleBox2 = nullptr, *FuncNamesBox = nullptr, *KeywordBox = nullptr;
   QCheckBox *WordwrapB = nullptr, *ShowLineBreakB = nullptr, *UniformcaseB = nullptr;
   QLineEdit* TabWidthEdit = nullptr;
+  QToolButton *TabWidthSpinUp = nullptr, *TabWidthSpinDown = nullptr;
   // Printer
   QComboBox *PFontBox = nullptr, *SizePBox = nullptr, *PSpacingBox = nullptr, *PCommentsBox1 = nullptr,
             *PCommentsBox2 = nullptr, *PEnteredHiliteTableBox = nullptr, *PCalcHiliteTableBox = nullptr;
   QCheckBox* PrintIndentEqnsCB = nullptr;
   // Plots
   QLineEdit *PWidth = nullptr, *PHeight = nullptr;
+  QToolButton *SpinWidthUp = nullptr, *SpinWidthDown = nullptr, *SpinHeightUp = nullptr, *SpinHeightDown = nullptr;
   QComboBox* PlotFontBox = nullptr;
   QSpinBox* SpinSize = nullptr;
   QCheckBox *BoldBox = nullptr, *ItalicBox = nullptr;
@@ -83,9 +86,16 @@ class TPreferencesDlg : public QDialog {
   // A refused entry: selected, focused, beep; the dialog stays open.
   void Refuse(QLineEdit* edit);
   bool SizeSI() const;
+  // A spin button of the plot width or height: one pixel up or down from the size shown.
+  void StepPlotSize(QLineEdit* edit, int direction);
+  void StepTabWidth(int direction);
 
   TPreferences loaded_;
   QString shownWidth_, shownHeight_, shownTab_;
+  // The sizes the spin buttons set, in pixels, and the texts they showed them with: a text left as a
+  // spin button wrote it keeps the exact pixel count.
+  int spunWidth_ = 0, spunHeight_ = 0;
+  QString spunWidthText_, spunHeightText_;
   std::function<void()> applied_;
 };
 

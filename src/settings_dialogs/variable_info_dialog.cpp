@@ -1,5 +1,6 @@
 #include "settings_dialogs/variable_info_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -22,6 +23,10 @@
 #include "core/text_helpers.h"
 #include "core/variable_lookup.h"
 #include "platform/text_codec.h"
+#include "platform/widgets/gform.h"
+#include "table_windows/table_menu_commands.h"
+#include "tables/arrays_table.h"
+#include "tables/table_model.h"
 
 namespace qor::settings_dialogs {
 
@@ -390,6 +395,17 @@ void TVarInfoDlg::accept() {
   if (RecordingMacro)
     for (const std::string& line : commands::VarInfoMacroLines(snapshots_)) RecordMacroLine(line);
   CurrentModule = savedModule_;
+  // What the result windows show no longer holds: the Solution and Residuals windows close, and the
+  // Arrays table is built again with the new names, units and formats.
+  if (!BlockMode)
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* form = dynamic_cast<shell::TGForm*>(w);
+          form != nullptr && (form->Tag() == shell::TagSolution || form->Tag() == shell::TagResiduals) && form->Shown())
+        form->Hide();
+  if (!skipArraysRebuild_ && TableForm(TableArrays) != nullptr) {
+    BuildArraysTable(false);
+    table_windows::SyncTableWindows();
+  }
   ProblemUnchanged = false;
   QDialog::accept();
 }

@@ -45,6 +45,9 @@ class TVarInfoDlg : public QDialog {
   // Writes the selected unit's variables into a .VAR file, merging with its lines (the Save button).
   bool SaveVarInfoFile(const std::string& name);
 
+  // Set by a caller that lists the variables of a block only: OK leaves the Solution and Residuals
+  // windows open.
+  bool BlockMode = false;
   // The problem's file name (the first line of a .VAR file written for a .QOR problem).
   std::string ProblemFile;
 

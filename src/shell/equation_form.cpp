@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include "commands/command_registry.h"
+#include "commands/settings_changes.h"
+#include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
@@ -139,8 +141,7 @@ TOwnerDrawMemo::TOwnerDrawMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setTabChangesFocus(false);
   // The variable hint follows the mouse with no button held.
   viewport()->setMouseTracking(true);
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  setFont(font);
+  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   highlighter_ = new TEquationHighlighter(document());
   connect(this, &QPlainTextEdit::textChanged, this, [this] { MemoChange(); });
   SetFontInfo();
@@ -216,6 +217,14 @@ void TOwnerDrawMemo::SetFontInfo() {
   const bool wrap = Preferences.Byte(OffWordWrapEquations) != 0;
   setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  // The screen font of the preferences: its face (the first entry names a face this system lacks: the
+  // program's fixed font stands for it) and its size ("Default" keeps that font's own size).
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const int face = Preferences.Word(commands::prefs::ScreenFontIndex);
+  const int size = Preferences.Word(commands::prefs::ScreenFontSize);
+  if (face >= 1 && face <= 7) font.setFamily(QString::fromStdString(ScreenFontFace(face)));
+  if (size >= 1 && size <= 6) font.setPointSize(ScreenFontPointSize(size));
+  if (font != this->font()) setFont(font);
   setViewportMargins(wrap ? fontMetrics().horizontalAdvance(u'>') + 4 : 5, 0, 0, 0);
   QPalette p = palette();
   p.setColor(QPalette::Text, Preferences.Byte(TPreferences::OffBlueEquationText) != 0 ? QColor(0, 0, 255) : QColor(0, 0, 0));

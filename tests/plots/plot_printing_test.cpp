@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "../results/print_test_support.h"
+#include "core/display_helpers.h"
 #include "plots/plot_printing.h"
 #include "plots/plot_recording_target.h"
 
@@ -146,6 +147,47 @@ TEST_F(PlotPrinting, PagesOutsideTheRangeAnd3DPlots) {
   EXPECT_EQ(problem, "Printing 3-D plots");
   EXPECT_EQ(job_.PrintLine, at);
   EXPECT_TRUE(page_.Calls.empty());
+}
+
+TEST_F(PlotPrinting, WithoutColourCurvesAndTextArePrintedBlackAndObjectsGrey) {
+  TPlotRecord plot = SmallPlot(300);
+  plot.Curves[0].Color = 2;
+  plot.Curves[0].Symbol = 2;
+  plot.Curves[0].SymbolStep = 1;
+  plot.TextItems[0].Color = 2;
+  plot.TextItems[0].LegendCurve = 1;
+  TObjectItem line;
+  line.Kind = 0;
+  line.LineColor = 0x0000FF;  // red
+  line.Bounds = TPackedRect{120, 80, 200, 120};
+  plot.ObjectItems.push_back(line);
+  const TRgb red = RGBColorOfIndex(2);
+  ASSERT_NE(red, (TRgb{0, 0, 0}));
+  const auto count = [&](TRgb colour) {
+    return std::count_if(page_.Calls.begin(), page_.Calls.end(), [&](const TCall& c) { return c.Color == colour; });
+  };
+  struct TCase {
+    bool InColor;
+    bool RedExpected;
+  };
+  for (const TCase c : {TCase{true, true}, TCase{false, false}}) {
+    SCOPED_TRACE(c.InColor ? "in colour" : "without colour");
+    page_.Calls.clear();
+    job_.PrintInColor = c.InColor;
+    ASSERT_TRUE(PrintPlot(job_, page_, plot));
+    EXPECT_EQ(count(red) > 0, c.RedExpected);
+    EXPECT_EQ(count(TRgb{255, 0, 0}) > 0, c.RedExpected) << "the red line object";
+    const std::vector<TCall> texts = page_.Of("text");
+    const auto hello = std::find_if(texts.begin(), texts.end(), [](const TCall& t) { return t.Text == "Hello"; });
+    ASSERT_NE(hello, texts.end());
+    EXPECT_EQ(hello->Color == red, c.InColor);
+    if (!c.InColor) {
+      EXPECT_EQ(hello->Color, (TRgb{0, 0, 0}));
+      // the object is drawn in grey
+      const std::vector<TCall> lines = page_.Of("line");
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const TCall& l) { return l.Color == TRgb{128, 128, 128}; }));
+    }
+  }
 }
 
 }  // namespace

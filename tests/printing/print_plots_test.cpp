@@ -1,0 +1,177 @@
+// The Print dialog's Plots box: the plot shown is marked when none is, one plot toggles with a click,
+// several open the chooser of the plots to print (real clicks on the box and in the chooser), and the
+// marked plots print in tab order, read back from the PDF.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf_reading.h"
+#include "../results/results_test_support.h"
+#include "core/globals.h"
+#include "core/plot_records.h"
+#include "printing/print_dialog.h"
+#include "printing/print_select.h"
+
+namespace qor::printing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using printing::pdf_reading::PdfText;
+
+TPlotRecord PlotNamed(const std::string& caption, const std::string& note) {
+  TPlotRecord plot;
+  plot.Caption = caption;
+  plot.Settings.Frame = TPackedRect{100, 60, 400, 260};
+  TPlotCurve c;
+  c.XMax = 10;
+  c.YMax = 100;
+  c.XInterval = 2;
+  c.YInterval = 20;
+  c.LineCode = 1;
+  for (int i = 0; i <= 10; ++i) {
+    c.XValues.push_back(i);
+    c.YValues.push_back(i * i);
+  }
+  c.PointCount = 11;
+  plot.Curves.push_back(c);
+  TPlotTextItem item;
+  item.Text = note;
+  item.Bounds = TPackedRect{150, 100, 999, 999};
+  plot.TextItems.push_back(item);
+  return plot;
+}
+
+class PrintPlots : public results::ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    ASSERT_TRUE(dir_.isValid());
+    PlotList = {PlotNamed("Pump", "Pump note"), PlotNamed("", "Fan note"), PlotNamed("Valve", "Valve note")};
+    CurrentPlotNumber = 2;
+    // made once the application exists
+    printerOwner_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printerOwner_->setOutputFormat(QPrinter::PdfFormat);
+    printerOwner_->setOutputFileName(dir_.filePath(QStringLiteral("plots.pdf")));
+    printerOwner_->setPageSize(QPageSize(QPageSize::A4));
+  }
+  void TearDown() override {
+    PlotList.clear();
+    CurrentPlotNumber = 0;
+    ResultsTest::TearDown();
+  }
+  std::vector<int> Marks() const {
+    std::vector<int> marks;
+    for (const TPlotRecord& p : PlotList) marks.push_back(p.PrintMark);
+    return marks;
+  }
+  // Clicks the box; the chooser that opens gets `choose` (clicks on its lines and buttons).
+  static void ClickOpeningChooser(QCheckBox* box, const std::function<void(TPrintSelectDlg&)>& choose, bool* opened) {
+    QTimer::singleShot(0, [choose, opened] {
+      auto* chooser = dynamic_cast<TPrintSelectDlg*>(QApplication::activeModalWidget());
+      *opened = chooser != nullptr;
+      if (chooser == nullptr) return;
+      choose(*chooser);
+    });
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+  }
+  QTemporaryDir dir_;
+  std::unique_ptr<QPrinter> printerOwner_;
+  TPrintSources sources_;
+};
+
+TEST_F(PrintPlots, TheChooserPicksThePlotsToPrint) {
+  TPrintDlg dialog(nullptr, sources_, *printerOwner_);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.Equations->setChecked(false);
+  dialog.Solution->setCheckState(Qt::Unchecked);
+  // With no plot marked the plot shown is: one of three, so the box is grayed.
+  EXPECT_EQ(Marks(), (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(dialog.Plots->checkState(), Qt::PartiallyChecked);
+  EXPECT_THAT(dialog.Choices().Plots, ElementsAre(2));
+
+  // A click on the box opens the chooser: it lists every plot ("Plot 2" for the one without a caption);
+  // the first line is checked with a click on its text, then OK.
+  bool opened = false;
+  ClickOpeningChooser(dialog.Plots, [](TPrintSelectDlg& chooser) {
+    EXPECT_EQ(chooser.windowTitle(), "Select Plots to print");
+    ASSERT_EQ(chooser.ListBox->count(), 3);
+    EXPECT_EQ(chooser.ListBox->item(1)->text(), "Plot 2");
+    EXPECT_EQ(chooser.ListBox->item(1)->checkState(), Qt::Checked);
+    const QRect line = chooser.ListBox->visualItemRect(chooser.ListBox->item(0));
+    QTest::mouseClick(chooser.ListBox->viewport(), Qt::LeftButton, {}, QPoint(line.left() + 60, line.center().y()));
+    QTest::mouseClick(chooser.OKBtn, Qt::LeftButton);
+  }, &opened);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(Marks(), (std::vector<int>{1, 1, 0}));
+  EXPECT_EQ(dialog.Plots->checkState(), Qt::PartiallyChecked);
+  EXPECT_THAT(dialog.Choices().Plots, ElementsAre(1, 2));
+  ASSERT_EQ(dialog.PrintTo(*printerOwner_), TPrintOutcome::Printed);
+  const std::string text = PdfText(dir_.filePath(QStringLiteral("plots.pdf")));
+  EXPECT_THAT(text, HasSubstr("Pump note"));
+  EXPECT_THAT(text, HasSubstr("Fan note"));
+  EXPECT_THAT(text, Not(HasSubstr("Valve note")));
+  EXPECT_LT(text.find("Pump note"), text.find("Fan note"));
+
+  // All: the box is checked; Cancel of a later chooser keeps the marks.
+  ClickOpeningChooser(dialog.Plots, [](TPrintSelectDlg& chooser) {
+    QTest::mouseClick(chooser.AllButton, Qt::LeftButton);
+    QTest::mouseClick(chooser.OKBtn, Qt::LeftButton);
+  }, &opened);
+  EXPECT_EQ(Marks(), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(dialog.Plots->checkState(), Qt::Checked);
+  ClickOpeningChooser(dialog.Plots, [](TPrintSelectDlg& chooser) {
+    QTest::mouseClick(chooser.NoneButton, Qt::LeftButton);
+    QTest::mouseClick(chooser.CancelBtn, Qt::LeftButton);
+  }, &opened);
+  EXPECT_EQ(Marks(), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(dialog.Plots->checkState(), Qt::Checked);
+  // None: nothing of the plots prints.
+  ClickOpeningChooser(dialog.Plots, [](TPrintSelectDlg& chooser) {
+    QTest::mouseClick(chooser.NoneButton, Qt::LeftButton);
+    QTest::mouseClick(chooser.OKBtn, Qt::LeftButton);
+  }, &opened);
+  EXPECT_EQ(dialog.Plots->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(dialog.Choices().Plots.empty());
+}
+
+TEST_F(PrintPlots, OnePlotTogglesWithAClick) {
+  PlotList.resize(1);
+  CurrentPlotNumber = 1;
+  TPrintDlg dialog(nullptr, sources_, *printerOwner_);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_EQ(dialog.Plots->checkState(), Qt::Checked);
+  QTest::mouseClick(dialog.Plots, Qt::LeftButton, {}, QPoint(8, dialog.Plots->height() / 2));
+  EXPECT_EQ(PlotList[0].PrintMark, 0);
+  EXPECT_EQ(dialog.Plots->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(dialog.Choices().Plots.empty());
+  QTest::mouseClick(dialog.Plots, Qt::LeftButton, {}, QPoint(8, dialog.Plots->height() / 2));
+  EXPECT_EQ(dialog.Plots->checkState(), Qt::Checked);
+  EXPECT_THAT(dialog.Choices().Plots, ElementsAre(1));
+}
+
+TEST_F(PrintPlots, NoPlotLeavesTheBoxOff) {
+  PlotList.clear();
+  TPrintDlg dialog(nullptr, sources_, *printerOwner_);
+  EXPECT_FALSE(dialog.Plots->isEnabled());
+  EXPECT_EQ(dialog.Plots->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(dialog.Choices().Plots.empty());
+}
+
+}  // namespace
+}  // namespace qor::printing
