@@ -11,6 +11,7 @@
 #include "core/problem_model.h"
 #include "plots/plot_axes.h"
 #include "plots/plot_editing.h"
+#include "plots/plot_setup.h"
 #include "tables/table_model.h"
 
 namespace qor::plots {
@@ -230,13 +231,6 @@ TAxisField ApplyAxisEntries(TPlotRecord& plot, int axis, const TAxisEntries& e) 
   plot = std::move(work);
   ProblemUnchanged = false;
   return TAxisField::None;
-}
-
-std::string ColorNameOfIndex(int index) {
-  static const char* const names[] = {"Black", "Blue",   "Red",  "Green",   "Purple", "Maroon",
-                                      "Yellow", "Lime",  "Olive", "Aqua",   "Gray",   "Fuchsia",
-                                      "Navy",  "Teal",   "Silver", "Orange", "White"};
-  return index >= 0 && index <= 16 ? names[index] : "Black";
 }
 
 std::string ModifyAxisMacroLine(const TPlotRecord& plot, int axis, int plotNumber, const TAxisEntries& e) {
