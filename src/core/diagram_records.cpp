@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/problem_model.h"
+#include "core/services.h"
+
 namespace qor {
 
 namespace {
@@ -28,6 +35,47 @@ bool DiagramHasInput(const TDiagram& d) { return DiagramInputCount(d) > 0; }
 bool DiagramHasInputOrOutput(const TDiagram& d) {
   return std::any_of(d.TextItems.begin(), d.TextItems.end(),
                      [](const TDiagramItem& i) { return i.Kind == DiagramInput || i.Kind == DiagramOutput; });
+}
+
+std::int32_t ReadBackInput(TDiagramItem& item, const std::string& typed) {
+  TVariableInfo* v = MainModule != nullptr ? MainModule->Variable(item.VarIndex) : nullptr;
+  if (v == nullptr || item.Kind != DiagramInput) return 0;
+  if (v->IsString != 0) {
+    const long index = StoreStringValue(typed);
+    item.Value = static_cast<Extended>(index);
+    v->Guess = item.Value;
+    v->Value = item.Value;
+    item.Text = GetStringValue(index);
+    return 0;
+  }
+  bool ok = false;
+  const Extended value = ParseReal(typed, ok);
+  if (!ok) {
+    MessageParams[1] = v->Name;
+    return msg::IllegalInput;
+  }
+  if (value < v->Lower || value > v->Upper) {
+    MessageParams[1] = v->Name;
+    MessageParams[2] = FormatNumber(v->Format, v->Lower);
+    MessageParams[3] = FormatNumber(v->Format, v->Upper);
+    SolutionCurrent = false;
+    return msg::ValueBetween;
+  }
+  item.Value = value;
+  v->Value = value;
+  item.Text = FormatNumber(v->Format, value);
+  return 0;
+}
+
+std::string InputTextOfVariable(const TDiagramItem& item) {
+  const TVariableInfo* v = MainModule != nullptr ? MainModule->Variable(item.VarIndex) : nullptr;
+  if (v == nullptr) return {};
+  if (v->IsString != 0) {
+    const long index = static_cast<long>(v->Value + 0.5L);
+    return index >= 1 && static_cast<std::size_t>(index) <= StringValues.size() ? StringValues[static_cast<std::size_t>(index - 1)]
+                                                                                 : std::string();
+  }
+  return FormatNumber(v->Format, v->Value);
 }
 
 bool DeleteHotArea(TDiagram& d, std::int32_t n) {

@@ -167,6 +167,19 @@ bool DiagramHasInputOrOutput(const TDiagram& d);
 // Items of kind 1.
 std::int32_t DiagramInputCount(const TDiagram& d);
 
+// Reads the text typed for an input item back into the item and its variable (the main program's
+// variable VarIndex). A string variable takes the text (stored in StringValues; the index becomes the
+// item's value and the variable's guess). A number must parse (blanks removed, "INF" and "-INF"
+// accepted) and lie within the variable's limits (the limits themselves accepted): then the item's
+// value, the variable's value and the item's text (the value in the variable's display format) are set.
+// Returns 0 when the text was taken; else the message id (437 not a number, 438 outside the limits,
+// which also clears SolutionCurrent) with MessageParams filled, and nothing is changed. An item whose
+// variable does not exist is left as it is (0).
+std::int32_t ReadBackInput(TDiagramItem& item, const std::string& typed);
+// The text an input shows for its variable: a string variable's text, a number in its display format.
+// Empty when the variable does not exist.
+std::string InputTextOfVariable(const TDiagramItem& item);
+
 // Deletes hot area n (1-based): the items, objects and buttons of level n, and every level above n
 // lowered by one in items, objects, buttons and hot areas. False when n is out of range.
 bool DeleteHotArea(TDiagram& d, std::int32_t n);

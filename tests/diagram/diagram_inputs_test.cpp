@@ -89,19 +89,12 @@ TEST_F(DiagramInputs, InputValuesAreKnownValuesOfTheirVariables) {
   EXPECT_DOUBLE_EQ(Value("y"), 21);
 }
 
-TEST_F(DiagramInputs, TheFeedIsOffWhileTheWindowIsHiddenOrTheSettingIsOff) {
+TEST_F(DiagramInputs, TheFeedIsOffWhileTheWindowIsHidden) {
   Equations("y = 2*x\r\n");
   Input("x", 5);
-  struct Case {
-    const char* what;
-    bool shown;
-  };
-  for (const Case c : {Case{"hidden window", false}}) {
-    neighbours_->Diagram.Shown = c.shown;
-    const TCompileOutcome outcome = Solve();
-    // Without the input, x has no equation: the problem is not square.
-    EXPECT_TRUE(outcome.Failed()) << c.what;
-  }
+  neighbours_->Diagram.Shown = false;
+  // Without the input, x has no equation: the problem is not square.
+  EXPECT_TRUE(Solve().Failed());
   neighbours_->Diagram.Shown = true;
   ASSERT_FALSE(Solve().Failed());
   EXPECT_DOUBLE_EQ(Value("y"), 10);
@@ -148,6 +141,80 @@ TEST_F(DiagramInputs, AChosenEntryCarriesItsStatementsIntoTheProblem) {
     EXPECT_EQ(GetStringValue(static_cast<long>(item.Value)), c.text);
     EXPECT_EQ(LookupVariable("k"), 0) << "a switch after =? is not a statement";
   }
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// An input the window cannot take stops every calculation before it compiles anything.
+TEST_F(DiagramInputs, ARefusedInputStopsEveryCalculation) {
+  Equations("y = 2*x\r\n");
+  Input("x", 5);
+  neighbours_->Diagram.UnloadResult = msg::IllegalInput;
+  MessageParams[1] = "x";
+  MainModule->Variable(LookupVariable("y"))->Value = 123;
+  const TCompileOutcome solve = Solve();
+  EXPECT_TRUE(solve.Failed());
+  EXPECT_EQ(solve.Text, "Illegal input for x.");
+  EXPECT_DOUBLE_EQ(Value("y"), 123) << "nothing solved";
+  EXPECT_TRUE(commands::RunMinMax(Request(commands::TCommandKind::MinMax)).Failed());
+  EXPECT_TRUE(commands::CompileForUncertainty(Request(commands::TCommandKind::Uncertainty)).Failed());
+  EXPECT_EQ(commands::RunSolveTableRequest(Request(commands::TCommandKind::SolveTable)).MessageId, msg::IllegalInput);
+  neighbours_->Diagram.UnloadResult = 0;
+  ASSERT_FALSE(Solve().Failed());
+  EXPECT_DOUBLE_EQ(Value("y"), 10);
+}
+
+// Reading back typed text: numbers within the limits (the limits themselves too), strings, and the
+// refusals with their messages.
+TEST_F(DiagramInputs, TypedTextIsReadBackIntoTheVariable) {
+  Equations("y = 2*x\r\nn$ = F$\r\n");
+  TVariableInfo& x = *MainModule->Variable(LookupVariable("x"));
+  x.Lower = 0;
+  x.Upper = 10;
+  struct Case {
+    const char* typed;
+    std::int32_t message;
+    double value;
+  };
+  const Case cases[] = {
+      {" 2.5 ", 0, 2.5}, {"0", 0, 0}, {"10", 0, 10}, {"10.5", msg::ValueBetween, 0},
+      {"-1", msg::ValueBetween, 0}, {"abc", msg::IllegalInput, 0}, {"INF", msg::ValueBetween, 0},
+  };
+  for (const Case& c : cases) {
+    TDiagramItem item;
+    item.Kind = DiagramInput;
+    item.VarIndex = Number("x");
+    item.Text = "old";
+    x.Value = 7;
+    EXPECT_EQ(ReadBackInput(item, c.typed), c.message) << c.typed;
+    if (c.message == 0) {
+      EXPECT_DOUBLE_EQ(static_cast<double>(x.Value), c.value) << c.typed;
+      EXPECT_DOUBLE_EQ(static_cast<double>(item.Value), c.value) << c.typed;
+      EXPECT_EQ(item.Text, InputTextOfVariable(item)) << c.typed;
+    } else {
+      EXPECT_DOUBLE_EQ(static_cast<double>(x.Value), 7) << c.typed;
+      EXPECT_EQ(item.Text, "old") << c.typed;
+      EXPECT_EQ(MessageParams[1], "x");
+    }
+  }
+  x.Upper = Infinity;
+  TDiagramItem unbounded;
+  unbounded.Kind = DiagramInput;
+  unbounded.VarIndex = Number("x");
+  EXPECT_EQ(ReadBackInput(unbounded, "INF"), 0);
+
+  TDiagramItem text;
+  text.Kind = DiagramInput;
+  text.VarIndex = Number("F$");
+  MainModule->Variable(text.VarIndex)->IsString = 1;
+  EXPECT_EQ(ReadBackInput(text, "Water"), 0);
+  EXPECT_EQ(text.Text, "Water");
+  EXPECT_EQ(GetStringValue(static_cast<long>(text.Value)), "Water");
+  EXPECT_EQ(InputTextOfVariable(text), "Water");
 }
 
 }  // namespace
