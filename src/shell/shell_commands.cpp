@@ -17,6 +17,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "platform/text_codec.h"
+#include "diagram/diagram_commands.h"
 #include "plots/plot_commands.h"
 #include "formatted/formatted_commands.h"
 #include "formatted/formatted_form.h"
@@ -537,6 +538,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   }
 
   plots::RegisterPlotCommands(registry, window.Area());
+  diagram::RegisterDiagramCommands(registry, window.Area());
 
   // ---- The tool bar, left to right ----
   for (const char* id : {"File.Open", "File.Save", "File.Print"}) registry.AddToolButton(id);
