@@ -17,6 +17,8 @@ using plots::TPoint;
 
 namespace {
 
+// Room for the arrow of a drop-down list beside its widest entry.
+constexpr std::int32_t DropDownArrowWidth = 30;
 constexpr TRgb Black{0, 0, 0}, White{255, 255, 255}, Grey{128, 128, 128}, Red{255, 0, 0};
 
 TRgb Rgb(std::uint32_t c) {
@@ -159,10 +161,8 @@ void DrawItem(plots::TPlotDrawTarget& t, TDiagramItem& item, const TDiagramPaint
   bool stale = false;
   switch (item.Kind) {
     case DiagramInput:
-      value = item.HasDropDown && !item.DropDown.Entries.empty()
-                  ? item.DropDown.Entries[static_cast<std::size_t>(std::clamp<std::int32_t>(
-                        item.DropDown.Chosen, 0, static_cast<std::int32_t>(item.DropDown.Entries.size()) - 1))]
-                  : item.Text;
+      // An input with a list shows only its label here; the list control stands after it.
+      value = item.HasDropDown ? std::string() : item.Text;
       if (v != nullptr) {
         if (item.ShowUnits != 0 && !item.HasDropDown) units = UnitsPart(*v, "  ");
         if (item.ShowName != 0) name = v->Name + "= ";
@@ -181,7 +181,13 @@ void DrawItem(plots::TPlotDrawTarget& t, TDiagramItem& item, const TDiagramPaint
   const std::int32_t w = t.TextWidth(whole), h = t.TextHeight(whole.empty() ? std::string("g") : whole);
   const bool vertical = item.Orientation == 1 && item.Kind == DiagramText;
   const std::int32_t left = item.Bounds.Left, top = item.Bounds.Top;
-  const std::int32_t right = left + (vertical ? h : w) + 2, bottom = top + (vertical ? w : h) + 2;
+  std::int32_t listWidth = 0;
+  if (item.Kind == DiagramInput && item.HasDropDown) {
+    // The list is as wide as its longest entry (the part before "//") and its arrow.
+    for (const std::string& entry : item.DropDown.Entries)
+      listWidth = std::max(listWidth, t.TextWidth(entry.substr(0, entry.find("//"))) + DropDownArrowWidth);
+  }
+  const std::int32_t right = left + (vertical ? h : w) + 2 + listWidth, bottom = top + (vertical ? w : h) + 2;
   item.Bounds.Right = static_cast<std::int16_t>(right);
   item.Bounds.Bottom = static_cast<std::int16_t>(bottom);
   if (o.MeasureOnly) return;
@@ -198,7 +204,7 @@ void DrawItem(plots::TPlotDrawTarget& t, TDiagramItem& item, const TDiagramPaint
   } else {
     t.Text(r.Left, r.Top, whole, color);
   }
-  if (item.Kind == DiagramInput) {
+  if (item.Kind == DiagramInput && !item.HasDropDown) {
     // The typed-in part is framed.
     t.SetPen(TPenStyle::Solid, 1, Black);
     t.SetBrush(TBrushStyle::Hollow, White);

@@ -135,6 +135,11 @@ void TDiagramForm::Refresh() {
     dropDowns_[k]->move(i.Bounds.Left + nameWidth, i.Bounds.Top - 3);
   }
   setMinimumSize(std::max(400, extent.Right + 20), std::max(200, extent.Bottom + 20));
+  // The frame grows to show the whole content (never shrinks what the user made larger).
+  if (Frame() != nullptr) {
+    const QSize wanted = Frame()->sizeHint().expandedTo(minimumSize() + QSize(12, 32));
+    Frame()->resize(Frame()->size().expandedTo(wanted));
+  }
   update();
 }
 
