@@ -375,6 +375,76 @@ TEST_F(DiagramSectionTest, DamagedCountsAreRefusedWith368) {
   }
 }
 
+// A file of version 4.5: no leading Calculate record, no drop-down string records (the list is rebuilt
+// from the entry numbers in the item's text after the string-value list), colours from the colour
+// index, "\n" in text items, hot areas in level 0 and tool bars at their old place.
+TEST_F(DiagramSectionTest, AnOlderFileReadsWithItsConversions) {
+  const auto vars = Variables();
+  TByteWriter w;
+  w.I32(0);  // no picture
+  w.I16(3);
+  const auto record = [&w](std::uint8_t kind, std::int16_t var, std::int16_t marker, std::int32_t dropDown,
+                           std::int16_t colorIndex, const std::string& text) {
+    std::uint8_t h[DiagramItemHeaderBytes] = {};
+    h[0] = kind;
+    PutI16(h, 1, var);
+    PutI32(h, 5, dropDown);
+    PutI16(h, 19, 40);
+    PutI16(h, 39, colorIndex);
+    PutI16(h, 61, marker);
+    PutI16(h, 73, static_cast<std::int16_t>(text.size()));
+    w.Raw(h, sizeof h);
+    w.U8(static_cast<std::uint8_t>(text.size()));
+    w.Raw(text.data(), text.size());
+  };
+  record(DiagramText, 0, 0, 0, 2, "Line one\\nLine two");
+  record(DiagramInput, static_cast<std::int16_t>(vars[2]), 0, 1, 0, "2 1");
+  record(0, 0, -1, 0, 0, "Motor");
+  const std::string list = std::string("Air\r\nWater\r\n") + '\0';
+  w.I32(static_cast<std::int32_t>(list.size()));
+  w.Raw(list.data(), list.size());
+  w.I16(0);  // no objects
+
+  TProblemFileReader r;
+  r.FileVersion = 4.5001;
+  r.In = TByteReader(reinterpret_cast<const std::uint8_t*>(w.Bytes().data()), w.Size());
+  ASSERT_TRUE(ReadDiagramSection(r));
+  ASSERT_TRUE(PlotDiagramSections().ReadStringValueList(r));
+  ASSERT_TRUE(ReadDiagramObjects(r));
+  EXPECT_TRUE(r.In.AtEnd());
+
+  const TDiagram& d = DiagramModel();
+  ASSERT_EQ(d.TextItems.size(), 2u);
+  EXPECT_EQ(d.TextItems[0].Text, "Line one\\Line two");
+  EXPECT_EQ(d.TextItems[0].TextColor, 0x0000FFu) << "red from the colour index";
+  EXPECT_EQ(d.TextItems[0].FillColor, 0xFFFFFFu);
+  const TDiagramItem& input = d.TextItems[1];
+  ASSERT_TRUE(input.HasDropDown);
+  EXPECT_EQ(input.DropDown.Entries, (std::vector<std::string>{"Water", "Air"}));
+  EXPECT_EQ(input.Text, "Water");
+  EXPECT_EQ(GetStringValue(static_cast<long>(input.Value)), "Water");
+  ASSERT_EQ(d.HotAreas.size(), 1u);
+  EXPECT_EQ(d.HotAreas[0].Name, "Motor");
+  EXPECT_EQ(d.HotAreas[0].OwnerLevel, 0);
+  EXPECT_EQ(d.HotAreas[0].Child.ToolBar.Left, 15);
+  EXPECT_FALSE(d.HotAreas[0].Child.ToolBarVisible);
+  EXPECT_EQ(d.Main.ToolBar.Left, 15);
+  EXPECT_FALSE(d.Main.ToolBarVisible);
+
+  // An entry number that is not in the list is a damaged file.
+  ClearDiagram();
+  std::string bad = w.Bytes();
+  bad.replace(bad.find("2 1"), 3, "7 1");
+  TProblemFileReader r2;
+  r2.FileVersion = 4.5001;
+  r2.In = TByteReader(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size());
+  ASSERT_TRUE(ReadDiagramSection(r2));
+  ErrorNumber = 0;
+  EXPECT_FALSE(PlotDiagramSections().ReadStringValueList(r2));
+  EXPECT_EQ(ErrorNumber, 368);
+  EXPECT_TRUE(DiagramModel().TextItems.empty());
+}
+
 TEST_F(DiagramSectionTest, AResetEmptiesTheDiagram) {
   DiagramModel() = TwoLevelDiagram(Variables());
   ResetProblem();
