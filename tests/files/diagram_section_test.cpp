@@ -148,11 +148,14 @@ class DiagramSectionTest : public FilesTest {
   void SetUp() override {
     FilesTest::SetUp();
     ClearDiagram();
+    savedStrings_ = StringValues;
   }
   void TearDown() override {
     ClearDiagram();
+    StringValues = savedStrings_;  // an older file empties the list
     FilesTest::TearDown();
   }
+  std::vector<std::string> savedStrings_;
   std::vector<std::int32_t> Variables() {
     const std::int32_t a = Add("T_in"), b = Add("P_out"), c = Add("Fluid$");
     Var(a).Value = 3;
