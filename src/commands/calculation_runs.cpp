@@ -7,6 +7,7 @@
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "tables/table_model.h"
@@ -36,10 +37,27 @@ bool SameTitle(const std::string& a, const std::string& b) {
          });
 }
 
+// Every calculation first reads back the Diagram window's input open for editing; a value it refuses
+// (its message shown) stops the calculation before anything else.
+bool DiagramInputRefused(std::int32_t& id, std::string& text) {
+  id = CurrentNeighbours().Diagram->UnloadHide();
+  if (id <= 0) return false;
+  text = MessageTextOf(id);
+  return true;
+}
+
+TCompileOutcome RefusedOutcome() {
+  TCompileOutcome outcome;
+  if (!DiagramInputRefused(outcome.MessageId, outcome.Text)) return outcome;
+  outcome.Result = outcome.MessageId;
+  return outcome;
+}
+
 }  // namespace
 
 TCompileOutcome RunSolve(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
+  if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   CurrentRun = 0;
   UncertaintyMode = false;
   UncertaintyTableMode = false;
@@ -66,6 +84,7 @@ TCompileOutcome RunCheck(const TCommandRequest& request) {
 
 TCompileOutcome RunMinMax(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
+  if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   CurrentRun = 0;
   CheckOnly = false;
   ImplicitCheck = false;
@@ -81,6 +100,7 @@ TCompileOutcome RunMinMax(const TCommandRequest& request) {
 
 TCompileOutcome CompileForUncertainty(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
+  if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   MinMaxActive = false;
   UncertaintyTableMode = false;
   UncertaintyMode = true;
@@ -96,6 +116,7 @@ TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
   MinMaxActive = false;
   TTableRunOutcome outcome;
+  if (DiagramInputRefused(outcome.MessageId, outcome.Text)) return outcome;
   TTableForm* form = TableForm(TableParametric);
   if (form == nullptr) {
     MessageParams[1] = "Parametric";

@@ -13,12 +13,15 @@
 #include "compiler/statement_hooks.h"
 #include "compiler/statement_reader.h"
 #include "compiler/variable_table.h"
+#include "core/diagram_records.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
+#include "core/services.h"
 #include "core/substance_table.h"
+#include "core/text_helpers.h"
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
 #include "platform/services.h"
@@ -580,8 +583,53 @@ void DisposeUnusedEquations() { ReusableEquations.Clear(); }
 
 
 void QueueDiagramInputs() {
-  // The Diagram window's input items are not reachable from the engine yet: nothing is queued.
   StatementQueue.clear();
+  const TDiagramService* window = CurrentNeighbours().Diagram;
+  if (window == nullptr || !window->IsShown() || !UseDiagramInput || CurrentModule == nullptr) return;
+  for (TDiagramItem& item : DiagramModel().TextItems) {
+    if (item.Kind != DiagramInput) continue;
+    TVariableInfo* v = CurrentModule->Variable(item.VarIndex);
+    if (v == nullptr) continue;  // removed at the window's next activation
+    if (v->UnknownNo < 0) {
+      // Set already by an earlier input of this pass.
+      SetError(msg::AlreadySpecifiedEquationsDiagram, v->Name);
+      MessageText = MessageTextOf(msg::AlreadySpecifiedEquationsDiagram);
+      return;
+    }
+    if (item.HasDropDown && !item.DropDown.Entries.empty()) {
+      const auto chosen = static_cast<std::size_t>(
+          std::clamp<std::int32_t>(item.DropDown.Chosen, 0, static_cast<std::int32_t>(item.DropDown.Entries.size()) - 1));
+      const std::string entry = item.DropDown.Entries[chosen];
+      item.Value = static_cast<Extended>(StoreStringValue(entry));
+      item.Text = entry;
+      const std::size_t cut = entry.find("//");
+      if (cut != std::string::npos) {
+        std::string statements = entry.substr(cut + 2);
+        // No blank before "=?".
+        for (std::size_t at = statements.find("=?"); at != std::string::npos; at = statements.find("=?", at + 2))
+          while (at > 0 && statements[at - 1] == ' ') statements.erase(--at, 1);
+        CompileLineCount = -99;
+        std::size_t start = 0;
+        while (start <= statements.size()) {
+          std::size_t end = statements.find(StatementSeparator, start);
+          // A CALL keeps its ":" when ":" separates statements.
+          while (end != std::string::npos && StatementSeparator == ':' &&
+                 UpperText(TrimLeadingBlanks(statements.substr(start, end - start))).rfind("CALL", 0) == 0)
+            end = statements.find(StatementSeparator, end + 1);
+          if (end == std::string::npos) end = statements.size();
+          const std::string piece = TrimLeadingBlanks(statements.substr(start, end - start));
+          if (!piece.empty() && piece.find("=?") == std::string::npos) StatementQueue.push_back(piece);
+          start = end + 1;
+        }
+        CompileLineCount = 0;
+      }
+    }
+    v->Value = item.Value;
+    v->OccurrenceMark = 1;
+    MarkVariableUsed(item.VarIndex, "");
+    RemoveUnknown(item.VarIndex);
+    v->UnknownNo = -1;
+  }
 }
 
 }  // namespace qor

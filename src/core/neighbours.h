@@ -184,6 +184,9 @@ class TDiagramService {
   virtual bool IsShown() const = 0;
   // Items of TextItems whose kind byte is 1 (input variables).
   virtual std::int32_t InputItemCount() const = 0;
+  // Reads the input open for editing back into its variable before a calculation: 0 when it was taken
+  // (or none is open), else the id of the message shown (437 or 438); the calculation then stops.
+  virtual std::int32_t UnloadHide() = 0;
   // Shows the Calculate button and makes it the active control.
   virtual void ActivateCalculateButton() = 0;
   virtual void Hide() = 0;
@@ -347,6 +350,7 @@ class THeadlessDiagram final : public TDiagramService {
   explicit THeadlessDiagram(std::vector<std::string>& log) : log_(log) {}
   bool IsShown() const override { return Shown; }
   std::int32_t InputItemCount() const override { return InputItems; }
+  std::int32_t UnloadHide() override { return UnloadResult; }
   void ActivateCalculateButton() override { log_.push_back("Diagram.ActivateCalculateButton"); }
   void Hide() override;
   void DisposeDiagramText() override { log_.push_back("Diagram.DisposeDiagramText"); }
@@ -361,6 +365,7 @@ class THeadlessDiagram final : public TDiagramService {
                    std::int32_t width, bool glyph) override;
   void ResetView() override { log_.push_back("Diagram.ResetView"); }
   bool Shown = false;
+  std::int32_t UnloadResult = 0;  // what UnloadHide answers
   std::int32_t InputItems = 0;
 
  private:

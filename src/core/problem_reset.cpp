@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "core/diagram_records.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
@@ -164,6 +165,7 @@ void ResetDiagramWindow() {
   diagram.DisposeButtons();
   diagram.DisposeMetaFile();
   diagram.DisposeHotAreas();
+  ClearDiagram();
   diagram.HideButton(TDiagramButton::Save);
   diagram.HideButton(TDiagramButton::Calculate);
   diagram.HideButton(TDiagramButton::Help);
@@ -180,8 +182,19 @@ void ResetDiagramWindow() {
       {TDiagramButton::Save, "Save", 60, 120, false},
       {TDiagramButton::Load, "Load", 140, 120, false},
   };
-  for (const Place& p : places)
-    diagram.PlaceButton(p.button, p.caption, p.left, p.top, diagram.SizeButtonCaption(p.caption, p.glyph), p.glyph);
+  TDiagram& model = DiagramModel();
+  for (const Place& p : places) {
+    const std::int32_t width = diagram.SizeButtonCaption(p.caption, p.glyph);
+    diagram.PlaceButton(p.button, p.caption, p.left, p.top, width, p.glyph);
+    TFixedButton& b = p.button == TDiagramButton::Help        ? model.Main.Help
+                      : p.button == TDiagramButton::Calculate ? model.Main.Calculate
+                      : p.button == TDiagramButton::Save      ? model.Save
+                                                              : model.Load;
+    b.Caption = p.caption;
+    SetPackedRect(b.Bounds, p.left, p.top, p.left + width, p.top + DiagramButtonHeight);
+    b.Hidden = true;
+    b.NoPicture = !p.glyph && p.button == TDiagramButton::Calculate;
+  }
   diagram.ResetView();
 }
 

@@ -758,6 +758,9 @@ TPlotRead ReadPlot(TProblemFileReader& r, std::size_t oldSettingsBytes) {
 
 }  // namespace
 
+void PutObjectRecord(const TObjectItem& o, std::uint8_t* record) { PutObject(o, record); }
+void GetObjectRecord(const std::uint8_t* record, TObjectItem& o) { GetObject(record, o); }
+
 namespace {
 
 // The scale fields of one direction of a curve (x or y), so that both directions share one rule.

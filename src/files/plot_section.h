@@ -16,5 +16,9 @@ bool ReadPlotSection(TProblemFileReader& r);
 // The first curve on each x axis (and each y axis) gives its scale (minimum, maximum, interval, digits
 // and number style) to every later curve on that axis; axis numbers outside 1 and 2 become 1.
 void ShareAxisScales(TPlotRecord& plot);
+// The 115-byte image of a drawing object (plots and diagrams share it); the picture length goes to
+// offset 107.
+void PutObjectRecord(const TObjectItem& o, std::uint8_t* record);
+void GetObjectRecord(const std::uint8_t* record, TObjectItem& o);
 
 }  // namespace qor

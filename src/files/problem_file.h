@@ -109,10 +109,8 @@ bool OpenProblemFile(bool merge, const std::string& fileName);
 bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std::size_t size, bool merge);
 
 // ---- Plot and diagram sections ----------------------------------------------------------------
-// The built-in form writes and reads the plot section of PlotList (files/plot_section.h). The Diagram
-// window writes and reads its own sections; until it is installed the built-in form writes an empty
-// diagram and an empty object list and reads such empty sections. A file that holds diagram items is
-// refused with a message that names what is not built, rather than skipped in silence.
+// The built-in form writes and reads the plot section of PlotList (files/plot_section.h) and the diagram
+// sections of DiagramModel() (files/diagram_section.h).
 class TPlotDiagramSections {
  public:
   virtual ~TPlotDiagramSections() = default;

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/services.h"
+#include "files/diagram_section.h"
 #include "files/plot_section.h"
 #include "files/problem_file.h"
 #include "files/uncertainty_record.h"
@@ -29,19 +30,11 @@ constexpr std::size_t UncertaintyImageBytes = UncertaintySettingsBytes;
 constexpr std::int32_t UncertaintyMarker = 30;
 constexpr std::size_t UncertaintyRecordBytes = 20;
 constexpr double IntegrationInUncertaintyFrom = 5.146;
-constexpr double DiagramItemsFrom = 4.06999;
 constexpr Extended DegreeFactor = 3.14159265358979323846264338327950288L / 180.0L;
 
 TPlotDiagramSections g_builtinSections;
 TPlotDiagramSections* g_sections = nullptr;
 
-bool NotBuilt(TProblemFileReader& r, const std::string& what) {
-  MessageText = r.FileName + " holds " + what + ", which this version cannot read yet (not built).  The file was " +
-                "not opened completely.";
-  SetError(msg::TextInMessageText);
-  ShowMessageBox(MessageText, MsgError, false);
-  return false;
-}
 
 }  // namespace
 
@@ -390,52 +383,36 @@ void TPlotDiagramSections::WritePlotSection(TProblemFileWriter& w) { qor::WriteP
 
 bool TPlotDiagramSections::ReadPlotSection(TProblemFileReader& r) { return qor::ReadPlotSection(r); }
 
-void TPlotDiagramSections::WriteDiagramSection(TProblemFileWriter& w) {
-  w.Out.I32(0);  // no background picture
-  w.Out.I16(0);  // no items
-}
+void TPlotDiagramSections::WriteDiagramSection(TProblemFileWriter& w) { qor::WriteDiagramSection(w); }
 
-bool TPlotDiagramSections::ReadDiagramSection(TProblemFileReader& r) {
-  std::int32_t picture = 0;
-  if (!r.In.I32(picture)) return r.Truncated();
-  if (picture != 0) return NotBuilt(r, "diagram");
-  if (r.From(DiagramItemsFrom)) {
-    std::int16_t items = 0;
-    if (!r.In.I16(items)) return r.Truncated();
-    if (items != 0) return NotBuilt(r, "diagram");
-  }
-  return true;
-}
+bool TPlotDiagramSections::ReadDiagramSection(TProblemFileReader& r) { return qor::ReadDiagramSection(r); }
 
 bool TPlotDiagramSections::ReadStringValueList(TProblemFileReader& r) {
+  PrepareOldDropDowns(r);
   std::int32_t len = 0;
   if (!r.In.I32(len)) return r.Truncated();
   if (len < 0 || !r.In.Has(static_cast<std::size_t>(len))) return r.Truncated();
-  if (len == 0) return true;
-  const std::uint8_t* p = r.In.Take(static_cast<std::size_t>(len));
-  std::string text(reinterpret_cast<const char*>(p), static_cast<std::size_t>(len));
-  const std::size_t zero = text.find('\0');
-  if (zero != std::string::npos) text.resize(zero);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    if (!line.empty() && std::find(StringValues.begin(), StringValues.end(), line) == StringValues.end())
-      StringValues.push_back(line);
-    start = end + 2;
+  if (len > 0) {
+    const std::uint8_t* p = r.In.Take(static_cast<std::size_t>(len));
+    std::string text(reinterpret_cast<const char*>(p), static_cast<std::size_t>(len));
+    const std::size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(start, end - start);
+      if (!line.empty() && std::find(StringValues.begin(), StringValues.end(), line) == StringValues.end())
+        StringValues.push_back(line);
+      start = end + 2;
+    }
   }
-  return true;
+  return FillOldDropDowns(r);
 }
 
-void TPlotDiagramSections::WriteDiagramObjects(TProblemFileWriter& w) { w.Out.I16(0); }
+void TPlotDiagramSections::WriteDiagramObjects(TProblemFileWriter& w) { qor::WriteDiagramObjects(w); }
 
-bool TPlotDiagramSections::ReadDiagramObjects(TProblemFileReader& r) {
-  std::int16_t objects = 0;
-  if (!r.In.I16(objects)) return r.Truncated();
-  if (objects != 0) return NotBuilt(r, "diagram drawing objects");
-  return true;
-}
+bool TPlotDiagramSections::ReadDiagramObjects(TProblemFileReader& r) { return qor::ReadDiagramObjects(r); }
 
 void SetPlotDiagramSections(TPlotDiagramSections* sections) { g_sections = sections; }
 TPlotDiagramSections& PlotDiagramSections() { return g_sections != nullptr ? *g_sections : g_builtinSections; }

@@ -20,6 +20,7 @@
 #include "platform/text_codec.h"
 #include "plot_dialogs/plot_setup_commands.h"
 #include "plot_dialogs/plot_edit_commands.h"
+#include "diagram/diagram_commands.h"
 #include "plots/plot_commands.h"
 #include "formatted/formatted_commands.h"
 #include "formatted/formatted_form.h"
@@ -546,6 +547,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   fit_dialogs::RegisterFitCommands(registry, window.Area());
   plot_dialogs::RegisterPlotSetupCommands(registry, &window);
   plot_dialogs::RegisterPlotEditCommands(registry);
+  diagram::RegisterDiagramCommands(registry, window.Area());
 
   // ---- The tool bar, left to right ----
   for (const char* id : {"File.Open", "File.Save", "File.Print"}) registry.AddToolButton(id);

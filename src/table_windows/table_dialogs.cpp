@@ -18,9 +18,11 @@
 
 #include <algorithm>
 
+#include "core/diagram_records.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
+#include "core/neighbours.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
@@ -289,9 +291,10 @@ TSolveTableDlg::TSolveTableDlg(QWidget* parent) : QDialog(parent) {
   const bool warnings = Preferences.Byte(TPreferences::OffWarningsEnabled) != 0;
   stopOnWarning_->setChecked(warnings && StopOnWarning);
   stopOnWarning_->setEnabled(warnings);
-  // no Diagram window with input items yet
-  useDiagram_->setChecked(false);
-  useDiagram_->setEnabled(false);
+  // offered only while the Diagram window is shown with input items
+  const bool diagramInput = CurrentNeighbours().Diagram->IsShown() && DiagramHasInput(DiagramModel());
+  useDiagram_->setChecked(diagramInput && UseDiagramInput);
+  useDiagram_->setEnabled(diagramInput);
 }
 
 void TSolveTableDlg::TableChanged(int index) {

@@ -21,7 +21,10 @@ TEST_F(FilesTest, EmptyProblemHasTheSectionLayout) {
   EXPECT_EQ(bytes.substr(0, 7), std::string("\x06X6.546", 7));
   EXPECT_EQ(bytes.substr(7, 9), std::string(9, '\0'));
   EXPECT_EQ(bytes.substr(16, 8), std::string("\x04\0\0\0abc\0", 8));
-  const std::size_t sizes[] = {16, 4 + 4, 32, 28, 1664, 2, 4, 4, 4, 4, 4, 2, 43, 2 + 19 * 9 + 2, 6, 5, 2, 2, 619, 4, 4};
+  // The diagram of an empty problem: no picture, four records (Calculate, Save, Load and Help with their
+  // captions, the Help caption followed by byte 1 and an empty help file).
+  const std::size_t diagram = 4 + 2 + (75 + 10) + (75 + 5) + (75 + 5) + (75 + 6);
+  const std::size_t sizes[] = {16, 4 + 4, 32, 28, 1664, 2, 4, 4, 4, 4, 4, 2, 43, 2 + 19 * 9 + 2, diagram, 5, 2, 2, 619, 4, 4};
   std::size_t total = 0;
   for (const std::size_t s : sizes) total += s;
   EXPECT_EQ(bytes.size(), total);

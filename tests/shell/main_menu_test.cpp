@@ -139,7 +139,6 @@ TEST_F(MainMenuTest, ItemsOfWindowsNotBuiltSayWhatIsMissing) {
     const char* id;
     const char* text;
   } cases[] = {
-      {"Windows.Diagram", "The Diagram window is not built yet."},
       {"Help.WebSite", "Opening the maker's web site is not built yet."},
   };
   for (const Case& c : cases) {

@@ -195,19 +195,17 @@ TEST_F(WindowCommandsTest, EscCancelsOnlyARunningCalculationAndTheKeypadTypesThe
 
 TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
   Memo().SetText("x = 1\r\n");
-  struct Case {
-    const char* button;
-    std::string text;
-  } cases[] = {
-      {"DiagramWindowButton1", "The Diagram window is not built yet."},
-  };
-  for (const Case& c : cases) {
-    QAction* button = window_->ToolButton(QString::fromLatin1(c.button));
+  // The Diagram window is built: its button shows it.
+  {
+    QAction* button = window_->ToolButton(QStringLiteral("DiagramWindowButton1"));
     headless_->boxes.clear();
     button->setEnabled(true);
     button->trigger();
-    ASSERT_EQ(headless_->boxes.size(), 1u) << c.button;
-    EXPECT_EQ(headless_->boxes[0].text, c.text);
+    EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
+    const auto frames = window_->Area()->subWindowList();
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](QMdiSubWindow* f) {
+      return f->isVisible() && f->windowTitle() == QStringLiteral("Diagram Window");
+    }));
   }
   // Variable Information opens its dialog over the compiled problem.
   QString title;

@@ -1,0 +1,98 @@
+#include "core/diagram_records.h"
+
+#include <algorithm>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/problem_model.h"
+#include "core/services.h"
+
+namespace qor {
+
+namespace {
+TDiagram g_diagram;
+}  // namespace
+
+TDiagram& DiagramModel() { return g_diagram; }
+
+void ClearDiagram() { g_diagram = TDiagram{}; }
+
+TDiagramWindowState* DiagramWindowOfLevel(TDiagram& d, std::int32_t level) {
+  if (level == 0) return &d.Main;
+  if (level < 0 || level > static_cast<std::int32_t>(d.HotAreas.size())) return nullptr;
+  return &d.HotAreas[static_cast<std::size_t>(level - 1)].Child;
+}
+
+std::int32_t DiagramInputCount(const TDiagram& d) {
+  return static_cast<std::int32_t>(
+      std::count_if(d.TextItems.begin(), d.TextItems.end(), [](const TDiagramItem& i) { return i.Kind == DiagramInput; }));
+}
+
+bool DiagramHasInput(const TDiagram& d) { return DiagramInputCount(d) > 0; }
+
+bool DiagramHasInputOrOutput(const TDiagram& d) {
+  return std::any_of(d.TextItems.begin(), d.TextItems.end(),
+                     [](const TDiagramItem& i) { return i.Kind == DiagramInput || i.Kind == DiagramOutput; });
+}
+
+std::int32_t ReadBackInput(TDiagramItem& item, const std::string& typed) {
+  TVariableInfo* v = MainModule != nullptr ? MainModule->Variable(item.VarIndex) : nullptr;
+  if (v == nullptr || item.Kind != DiagramInput) return 0;
+  if (v->IsString != 0) {
+    const long index = StoreStringValue(typed);
+    item.Value = static_cast<Extended>(index);
+    v->Guess = item.Value;
+    v->Value = item.Value;
+    item.Text = GetStringValue(index);
+    return 0;
+  }
+  bool ok = false;
+  const Extended value = ParseReal(typed, ok);
+  if (!ok) {
+    MessageParams[1] = v->Name;
+    return msg::IllegalInput;
+  }
+  if (value < v->Lower || value > v->Upper) {
+    MessageParams[1] = v->Name;
+    MessageParams[2] = FormatNumber(v->Format, v->Lower);
+    MessageParams[3] = FormatNumber(v->Format, v->Upper);
+    SolutionCurrent = false;
+    return msg::ValueBetween;
+  }
+  item.Value = value;
+  v->Value = value;
+  item.Text = FormatNumber(v->Format, value);
+  return 0;
+}
+
+std::string InputTextOfVariable(const TDiagramItem& item) {
+  const TVariableInfo* v = MainModule != nullptr ? MainModule->Variable(item.VarIndex) : nullptr;
+  if (v == nullptr) return {};
+  if (v->IsString != 0) {
+    const long index = static_cast<long>(v->Value + 0.5L);
+    return index >= 1 && static_cast<std::size_t>(index) <= StringValues.size() ? StringValues[static_cast<std::size_t>(index - 1)]
+                                                                                 : std::string();
+  }
+  return FormatNumber(v->Format, v->Value);
+}
+
+bool DeleteHotArea(TDiagram& d, std::int32_t n) {
+  if (n < 1 || n > static_cast<std::int32_t>(d.HotAreas.size())) return false;
+  auto lower = [n](std::int16_t& level) {
+    if (level > n) --level;
+  };
+  std::erase_if(d.TextItems, [n](const TDiagramItem& i) { return i.Level == n; });
+  std::erase_if(d.ObjectItems, [n](const TDiagramObject& o) { return o.Object.Level == n; });
+  std::erase_if(d.Buttons, [n](const TDiagramButtonRecord& b) { return b.Level == n; });
+  d.HotAreas.erase(d.HotAreas.begin() + (n - 1));
+  for (TDiagramItem& i : d.TextItems) lower(i.Level);
+  for (TDiagramObject& o : d.ObjectItems) lower(o.Object.Level);
+  for (TDiagramButtonRecord& b : d.Buttons) lower(b.Level);
+  for (THotAreaInfo& h : d.HotAreas)
+    if (h.OwnerLevel > n) --h.OwnerLevel;
+  return true;
+}
+
+}  // namespace qor

@@ -1,0 +1,73 @@
+// The main Diagram window in run mode: the diagram painted from the model, the in-place editor of an
+// input value, the drop-down lists of inputs with choices, the Calculate button, and Tab between the
+// inputs. Output values are drawn from their variables at every paint.
+#pragma once
+
+#include <QPointer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/diagram_records.h"
+#include "platform/widgets/gform.h"
+
+class QComboBox;
+class QLineEdit;
+class QMdiArea;
+class QPushButton;
+
+namespace qor::diagram {
+
+class TDiagramForm : public shell::TGForm {
+  Q_OBJECT
+ public:
+  // runCommand runs a command of the main window by its id ("Calculate.Solve").
+  TDiagramForm(QMdiArea* area, std::function<void(const std::string&)> runCommand);
+
+  // Reads the input open in the editor back into its variable: 0 when taken (or nothing is open), else
+  // the id of the message shown (437, 438); the editor then stays open.
+  std::int32_t UnloadHide();
+  // Opens the input item k (index in the item list) for typing.
+  void LoadShow(std::int32_t k);
+  // Refreshes the inputs from their variables, drops inputs whose variable is gone, and the controls.
+  void FormActivate();
+  // Tab: reads the open input back and opens the next input of the window.
+  void RespondToTabKey();
+  // The Calculate button's command.
+  void Calculate();
+  // The controls follow the model (after a file was read or the problem reset).
+  void SyncControls();
+
+  QLineEdit* Editor() const { return edit_; }
+  QPushButton* CalculateButton() const { return calc_; }
+  std::int32_t EditItem() const { return editItem_; }
+  const std::vector<QComboBox*>& DropDowns() const { return dropDowns_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void PlaceEditor(const TDiagramItem& item);
+  void Refresh();
+
+  std::function<void(const std::string&)> run_;
+  QLineEdit* edit_ = nullptr;
+  QPushButton* calc_ = nullptr;
+  std::vector<QComboBox*> dropDowns_;  // one per item with a list, in item order
+  std::vector<std::int32_t> dropDownItems_;
+  std::int32_t editItem_ = -1;
+  std::int32_t lastEditItem_ = -1;
+  bool inputErrorPending_ = false;
+  qint64 lastInputMessage_ = -1000000;
+  bool lastSolutionCurrent_ = false;
+};
+
+// The main Diagram window, made when it is first asked for (nullptr before the main window installed it).
+TDiagramForm* DiagramWindow();
+void InstallDiagramWindow(QMdiArea* area, std::function<void(const std::string&)> runCommand);
+
+}  // namespace qor::diagram
