@@ -14,6 +14,10 @@
 #include "core/units.h"
 #include "files/byte_io.h"
 #include "files/defaults_file.h"
+#include "files/problem_file.h"
+#include "files/var_info_file.h"
+#include "core/services.h"
+#include "core/text_helpers.h"
 #include "platform/program_file.h"
 
 namespace qor {
@@ -204,11 +208,17 @@ TDistributableState CheckBlock(std::int64_t size, const std::function<bool(std::
                                TDistributableBlock& block) {
   block = TDistributableBlock{};
   std::int32_t magic = 0;
-  if (size < 4 || !readAt(size - 4, &magic, 4) || magic != DistributableMagic) return TDistributableState::Ordinary;
   const auto damaged = [&](const std::string& what) {
     block.Damage = what;
     return TDistributableState::Damaged;
   };
+  if (size < 4 || !readAt(size - 4, &magic, 4) || magic != DistributableMagic) {
+    // Bytes after the end of an executable image without the closing number: an appended block that
+    // was cut or damaged at its end.
+    const std::int64_t image = platform::ProgramImageSize(readAt);
+    if (image > 0 && size > image) return damaged("the appended block has no closing number");
+    return TDistributableState::Ordinary;
+  }
   if (size < static_cast<std::int64_t>(StandAloneTailSize)) return damaged("the information record is cut");
   const std::int64_t recordAt = size - static_cast<std::int64_t>(StandAloneTailSize);
   std::vector<std::uint8_t> record(StandAloneInfoSize);
@@ -265,6 +275,52 @@ TDistributableState ReadDistributableBlockOf(std::string_view bytes, TDistributa
     std::memcpy(out, bytes.data() + offset, n);
     return true;
   }, block);
+}
+
+std::int16_t VariantOfCommandLine(const std::vector<std::string>& parameters) {
+  for (const std::string& p : parameters)
+    if (p.size() >= 2 && p[0] == '/' && p[1] >= '1' && p[1] <= '5') return static_cast<std::int16_t>(p[1] - '0');
+  return 1;
+}
+
+std::string DistributableTitle(const std::string& programFile) {
+  std::string name = FileNameOf(programFile);
+  if (const std::size_t dot = name.find('.'); dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+bool OpenEmbeddedProblem() {
+  const TStandAloneInfo& info = DistributableInfo;
+  std::int16_t n = std::clamp<std::int16_t>(DistributableFileIndex, 1, static_cast<std::int16_t>(MaxEmbeddedFiles));
+  while (n > 1 && info.EmbeddedOffset[static_cast<std::size_t>(n - 1)] == 0) --n;
+  DistributableFileIndex = n;
+  const std::size_t slot = static_cast<std::size_t>(n - 1);
+  const std::int32_t offset = info.EmbeddedOffset[slot];
+  if (offset <= 0) return Fail(msg::FileNotFound, "problem " + std::to_string(n) + " of " + DistributableProgramFile);
+  // The problem ends where the next piece begins: the next problem, else the defaults record.
+  std::int32_t end = info.DefaultsOffset;
+  if (slot + 1 < EmbeddedSlots && info.EmbeddedOffset[slot + 1] > offset) end = info.EmbeddedOffset[slot + 1];
+  std::ifstream in(DistributableProgramFile, std::ios::binary);
+  std::vector<char> bytes(end > offset ? static_cast<std::size_t>(end - offset) : 0);
+  in.seekg(offset);
+  if (bytes.empty() || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    SetError(msg::IOErrorEncounteredWhile, "read failed", DistributableProgramFile);
+    ShowMessageBox(MessageTextOf(msg::IOErrorEncounteredWhile), MsgError, true);
+    return false;
+  }
+  const std::string name = info.EmbeddedName[slot];
+  if (!OpenProblemBytes(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), false)) return false;
+  // Variable information kept beside the program under the problem's name.
+  const std::string upper = UpperCase1252(name);
+  if (const std::size_t at = upper.find(".QOR"); at != std::string::npos) {
+    std::string found;
+    if (FindFileOnPath(name.substr(0, at) + ".VAR", &found)) {
+      ReadVarInfoFile(found, true, false);
+      AddSearchDirectory(fs::path(found).parent_path().string());
+      ErrorNumber = 0;
+    }
+  }
+  return true;
 }
 
 }  // namespace qor

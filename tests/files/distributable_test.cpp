@@ -9,13 +9,19 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/message_ids.h"
+#include "core/neighbours.h"
 #include "core/units.h"
 #include "driver/engine.h"
 #include "files/defaults_file.h"
 #include "files/distributable.h"
+#include "files/problem_file.h"
+#include "platform/headless.h"
 #include "platform/program_file.h"
 
 namespace qor {
@@ -36,7 +42,7 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
 class Distributable : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    headless_ = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR)).Headless;
     ASSERT_GT(UnitList.Count(), 10u);
     ErrorNumber = 0;
     dir_ = fs::temp_directory_path() / ("qor_distributable_" + std::to_string(::getpid()) + "_" +
@@ -62,6 +68,29 @@ class Distributable : public ::testing::Test {
     return s;
   }
 
+  // A problem file with the given equations.
+  std::string SaveProblem(const std::string& name, const std::string& text) const {
+    CurrentNeighbours().Editor->SetText(text);
+    const std::string path = (dir_ / name).string();
+    EXPECT_TRUE(SaveProblemFile(path, false, false, false));
+    return path;
+  }
+  // Starts the engine as the program does, with the program file and a data folder of its own.
+  TEngine StartAs(const std::string& programFile, const std::string& dataFolder) {
+    TEngineOptions options = TEngineOptions::WithData(dataFolder);
+    options.ProgramFile = programFile;
+    options.Libraries = false;
+    const TEngine engine = StartEngine(options);
+    headless_ = engine.Headless;
+    return engine;
+  }
+  // A real executable to stand for the program file: a small system program, else this test program.
+  static std::string ElfProgram() {
+    std::error_code ec;
+    return fs::is_regular_file("/bin/true", ec) ? std::string("/bin/true") : platform::RunningProgramPath();
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
   fs::path dir_;
   std::string program_;
 };
@@ -222,6 +251,141 @@ TEST_F(Distributable, EveryCutOrDamageOfTheBlockIsDetected) {
   // The whole file reads as built.
   WriteAll(damaged, whole);
   EXPECT_EQ(ReadDistributableBlock(damaged.string(), block), TDistributableState::Distributable) << block.Damage;
+}
+
+TEST_F(Distributable, TheProgramStartsWithTheSettingsUnitsAndProblemsOfItsOwnFile) {
+  // Defaults stored at build time that the data folder's QOR.DFT does not hold.
+  DefaultStopCriteria.MaxIterations = 77;
+  DefaultPreferences.SetWord(TPreferences::OffAutosaveMinutes, 4);
+  const std::size_t unitCount = UnitList.Count();
+  TDistributableSetup s = Setup("TWO");
+  s.Pages[0].Path = SaveProblem("first.qor", "a = 2\r\nb = a * 3");
+  s.Pages[0].MenuText = "First";
+  s.Pages[1].Path = SaveProblem("second.qor", "L = convert(ft, m)");
+  s.Pages[1].MenuText = "Second";
+  s.Pages[1].Options[OptionEquationsVisible - 1] = false;
+  ASSERT_TRUE(BuildDistributableProgram(s, program_, ""));
+  const std::string built = (dir_ / "TWO.EXE").string();
+
+  // A data folder with defaults of its own and no unit definitions at all.
+  const fs::path data = dir_ / "data";
+  fs::create_directories(data);
+  fs::copy_file(fs::path(QOR_SOURCE_DATA_DIR) / "QOR.DFT", data / "QOR.DFT");
+  const TEngine engine = StartAs(built, data.string());
+  ASSERT_FALSE(engine.MustEnd);
+  EXPECT_TRUE(DistributableMode);
+  EXPECT_EQ(DistributableProgramFile, built);
+  EXPECT_EQ(DistributableInfo.FileCount, 2);
+  EXPECT_EQ(DistributableInfo.EmbeddedMenuText[1], "Second");
+  EXPECT_FALSE(DistributableInfo.Option(OptionEquationsVisible, 2));
+  EXPECT_EQ(StopCriteria.MaxIterations, 77);
+  EXPECT_EQ(Preferences.Word(TPreferences::OffAutosaveMinutes), 4);
+  EXPECT_EQ(UnitList.Count(), unitCount);
+  TDimensionVector exponents;
+  ErrorNumber = 0;
+  EXPECT_NEAR(static_cast<double>(FindUnit("FT", exponents)), 0.3048, 1e-12);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_TRUE(headless_->boxes.empty());
+  EXPECT_EQ(DistributableTitle(built), "TWO");
+
+  // The problem of the variant the command line chooses; a number beyond the problems opens the last.
+  struct Case {
+    std::vector<std::string> line;
+    std::int16_t index;
+    const char* text;
+  };
+  for (const Case& c : {Case{{}, 1, "a = 2\r\nb = a * 3"}, Case{{"/2"}, 2, "L = convert(ft, m)"},
+                        Case{{"/5"}, 2, "L = convert(ft, m)"}, Case{{"/x", "/1"}, 1, "a = 2\r\nb = a * 3"}}) {
+    SCOPED_TRACE(c.index);
+    DistributableFileIndex = VariantOfCommandLine(c.line);
+    ASSERT_TRUE(OpenEmbeddedProblem());
+    EXPECT_EQ(DistributableFileIndex, c.index);
+    EXPECT_EQ(CurrentNeighbours().Editor->Text(), c.text);
+  }
+
+  // The same data folder with an ordinary program file: its own defaults, and no units to read.
+  const TEngine ordinary = StartAs(program_, data.string());
+  EXPECT_FALSE(ordinary.MustEnd);
+  EXPECT_FALSE(DistributableMode);
+  EXPECT_EQ(StopCriteria.MaxIterations, 250);
+  EXPECT_EQ(UnitList.Count(), 0u);
+}
+
+TEST_F(Distributable, TheVariantComesFromTheFirstSlashDigitParameter) {
+  struct Case {
+    std::vector<std::string> line;
+    std::int16_t variant;
+  };
+  for (const Case& c : {Case{{}, 1}, Case{{"/x"}, 1}, Case{{"/2", "/3"}, 2}, Case{{"/6", "/0"}, 1},
+                        Case{{"pump.qor", "/4"}, 4}, Case{{"2"}, 1}, Case{{"/5x"}, 5}})
+    EXPECT_EQ(VariantOfCommandLine(c.line), c.variant) << (c.line.empty() ? "" : c.line.front());
+}
+
+TEST_F(Distributable, TheExecutableImageIsMeasuredFromItsHeaders) {
+  for (const std::string& path : {ElfProgram(), platform::RunningProgramPath()}) {
+    SCOPED_TRACE(path);
+    const std::string bytes = ReadAll(path);
+    const auto readAt = [&](std::int64_t offset, void* out, std::size_t n) {
+      if (offset < 0 || offset + static_cast<std::int64_t>(n) > static_cast<std::int64_t>(bytes.size())) return false;
+      std::memcpy(out, bytes.data() + offset, n);
+      return true;
+    };
+    EXPECT_EQ(platform::ProgramImageSize(readAt), static_cast<std::int64_t>(bytes.size()));
+  }
+  const std::string text = "not a program";
+  EXPECT_EQ(platform::ProgramImageSize([&](std::int64_t, void* out, std::size_t n) {
+              std::memcpy(out, text.data(), std::min(n, text.size()));
+              return n <= text.size();
+            }),
+            -1);
+}
+
+TEST_F(Distributable, ACutOrDamagedBlockEndsTheStartWithAMessage) {
+  const std::string elf = (dir_ / "elf").string();
+  fs::copy_file(ElfProgram(), elf);
+  TDistributableSetup s = Setup("CUT.EXE");
+  s.Pages[0].Path = SaveProblem("one.qor", "x = 1");
+  ASSERT_TRUE(BuildDistributableProgram(s, elf, ""));
+  const std::string whole = ReadAll(dir_ / "CUT.EXE");
+  const std::string program = ReadAll(elf);
+  TDistributableBlock block;
+  ASSERT_EQ(ReadDistributableBlockOf(whole, block), TDistributableState::Distributable) << block.Damage;
+  EXPECT_EQ(ReadDistributableBlockOf(program, block), TDistributableState::Ordinary);
+  // The file cut by every length of the record and its closing number: the closing number is gone, and
+  // the bytes after the executable image tell the cut block from an ordinary program.
+  for (std::size_t cut = 1; cut <= StandAloneTailSize; ++cut)
+    ASSERT_EQ(ReadDistributableBlockOf(std::string_view(whole).substr(0, whole.size() - cut), block),
+              TDistributableState::Damaged)
+        << "cut " << cut;
+  // One stray byte after an ordinary program is a damaged block too.
+  EXPECT_EQ(ReadDistributableBlockOf(program + "x", block), TDistributableState::Damaged);
+
+  // At start-up: message 355 with what is wrong and the file, and the program ends.
+  const fs::path data = dir_ / "data";
+  fs::create_directories(data);
+  fs::copy_file(fs::path(QOR_SOURCE_DATA_DIR) / "QOR.DFT", data / "QOR.DFT");
+  fs::copy_file(fs::path(QOR_SOURCE_DATA_DIR) / "UNITS.TXT", data / "UNITS.TXT");
+  const std::string damaged = (dir_ / "DAMAGED.EXE").string();
+  std::string changed = whole;
+  changed[whole.size() - StandAloneTailSize + 1039] = 9;  // the number of problems
+  for (const std::string& bytes : {whole.substr(0, whole.size() - 1), whole.substr(0, whole.size() - 5000), changed}) {
+    WriteAll(damaged, bytes);
+    const TEngine engine = StartAs(damaged, data.string());
+    EXPECT_TRUE(engine.MustEnd);
+    EXPECT_FALSE(DistributableMode);
+    ASSERT_EQ(headless_->boxes.size(), 1u);
+    EXPECT_NE(headless_->boxes[0].text.find("IO error"), std::string::npos) << headless_->boxes[0].text;
+    EXPECT_NE(headless_->boxes[0].text.find(damaged), std::string::npos);
+  }
+  // The whole file and the plain executable start, without a message.
+  for (const std::string& file : {(dir_ / "CUT.EXE").string(), elf}) {
+    const TEngine engine = StartAs(file, data.string());
+    EXPECT_FALSE(engine.MustEnd) << file;
+    EXPECT_EQ(DistributableMode, file != elf);
+    EXPECT_TRUE(headless_->boxes.empty());
+    EXPECT_GT(UnitList.Count(), 10u);
+  }
+  DistributableMode = false;
 }
 
 }  // namespace
