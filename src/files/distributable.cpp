@@ -323,4 +323,110 @@ bool OpenEmbeddedProblem() {
   return true;
 }
 
+TStandAloneInfo MdiRecordOf(const TDistributableSetup& setup) {
+  TStandAloneInfo info;
+  info.ShowStartupMsg = setup.ShowStartupMsg;
+  info.StartupText = setup.StartupText.substr(0, StartupTextSize - 1);
+  info.ForceUS = setup.ForceUS;
+  for (std::size_t i = 0; i < 3; ++i) info.SplashLines[i] = setup.SplashLines[i].substr(0, 255);
+  info.FileCount = static_cast<std::int16_t>(MaxEmbeddedFiles);
+  for (std::size_t n = 0; n < MaxEmbeddedFiles; ++n) {
+    const TEmbeddedProblem& page = setup.Pages[n];
+    info.EmbeddedName[n] = page.Path.substr(0, 255);
+    info.EmbeddedMenuText[n] = page.MenuText.substr(0, 255);
+    info.EmbeddedHelp[n] = page.Help.substr(0, 255);
+    for (std::size_t k = 0; k < StandAloneOptionCount; ++k) info.FileOptions[k][n] = page.Options[k];
+  }
+  return info;
+}
+
+void ApplyMdiRecord(const TStandAloneInfo& info, TDistributableSetup& setup) {
+  setup.ShowStartupMsg = info.ShowStartupMsg;
+  setup.StartupText = info.StartupText;
+  setup.ForceUS = info.ForceUS;
+  setup.SplashLines = info.SplashLines;
+  for (std::size_t n = 0; n < MaxEmbeddedFiles; ++n) {
+    TEmbeddedProblem& page = setup.Pages[n];
+    page.Path = info.EmbeddedName[n];
+    page.MenuText = info.EmbeddedMenuText[n];
+    page.Help = info.EmbeddedHelp[n];
+    for (std::size_t k = 0; k < StandAloneOptionCount; ++k) {
+      if (k == OptionFitDiagrams - 1 && info.InfoVersion < 2) continue;
+      page.Options[k] = info.FileOptions[k][n];
+    }
+  }
+}
+
+std::string MdiFileBytes(const TDistributableSetup& setup) {
+  std::string bytes(StringSize, '\0');
+  PutString(bytes, 0, setup.ExeName);
+  return bytes + StandAloneInfoBytes(MdiRecordOf(setup));
+}
+
+bool WriteMdiFile(const std::string& path, const TDistributableSetup& setup) {
+  const std::string bytes = MdiFileBytes(setup);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) return Fail(msg::IOErrorEncounteredWhile, "write failed", path);
+  return true;
+}
+
+namespace {
+
+// The older record of versions 1 and 2 (strings of 80 and 128 characters).
+void ReadOldStandAloneInfo(const std::uint8_t* p, TStandAloneInfo& info) {
+  info.InfoVersion = I16At(p);
+  info.ShowStartupMsg = p[2] != 0;
+  const auto* text = reinterpret_cast<const char*>(p + OffStartupText);
+  info.StartupText.assign(text, strnlen(text, StartupTextSize));
+  info.ProgramSize = I32At(p + OffProgramSize);
+  info.UnitsOffset = I32At(p + OffUnitsOffset);
+  info.DefaultsOffset = I32At(p + OffDefaultsOffset);
+  info.FileCount = I16At(p + OffFileCount);
+  // A length byte beyond its field is cut to the field.
+  const auto stringAt = [p](std::size_t at, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(p + at + 1), std::min<std::size_t>(p[at], size - 1));
+  };
+  for (std::size_t n = 0; n < EmbeddedSlots; ++n) {
+    info.EmbeddedName[n] = stringAt(1041 + n * 81, 81);
+    info.EmbeddedMenuText[n] = stringAt(1527 + n * 129, 129);
+    info.EmbeddedOffset[n] = I32At(p + 2301 + n * 4);
+    info.EmbeddedHelp[n] = stringAt(2325 + n * 81, 81);
+  }
+  for (std::size_t k = 0; k < StandAloneOptionCount; ++k)
+    for (std::size_t n = 0; n < EmbeddedSlots; ++n) info.FileOptions[k][n] = p[2811 + EmbeddedSlots * k + n] != 0;
+  for (std::size_t i = 0; i < 3; ++i) info.SplashLines[i] = stringAt(2943 + i * 81, 81);
+  info.ForceUS = p[3331] != 0;
+}
+
+}  // namespace
+
+bool ReadMdiBytes(std::string_view bytes, TDistributableSetup& setup, const std::string& path) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (bytes.size() < StringSize + 2) return Fail(msg::IOErrorEncounteredWhile, "the file is too short", path);
+  const std::int16_t version = I16At(p + StringSize);
+  const std::size_t need = version >= 3 ? StandAloneInfoSize : OldStandAloneInfoSize;
+  if (bytes.size() < StringSize + need) return Fail(msg::IOErrorEncounteredWhile, "the file is too short", path);
+  TStandAloneInfo info;
+  if (version >= 3) {
+    ReadStandAloneInfo(p + StringSize, need, info);
+  } else {
+    ReadOldStandAloneInfo(p + StringSize, info);
+  }
+  setup.ExeName = StringAt(p);
+  ApplyMdiRecord(info, setup);
+  return true;
+}
+
+bool ReadMdiFile(const std::string& path, TDistributableSetup& setup) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Fail(msg::FileNotFound, path);
+  std::string bytes;
+  char buffer[4096];
+  while (bytes.size() < StringSize + StandAloneInfoSize && in.read(buffer, sizeof buffer).gcount() > 0)
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+  return ReadMdiBytes(bytes, setup, path);
+}
+
 }  // namespace qor

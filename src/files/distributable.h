@@ -91,4 +91,24 @@ bool OpenEmbeddedProblem();
 // distributable program).
 std::string DistributableTitle(const std::string& programFile);
 
+// ---- .MDI files: a setup kept for later use ----------------------------------------------------------
+// A string[255] of 256 bytes with the EXE name as typed, then a record: version 3 and above the
+// 6,729-byte record; version 1 or 2 the older 3,342-byte record (shorter strings; option 9 only from 2).
+// In an .MDI file slot n is page n as typed: its path, menu text, help file and options; FileCount 5.
+inline constexpr std::size_t OldStandAloneInfoSize = 3342;
+
+// The record of a setup as an .MDI file keeps it (paths as typed, pages not renumbered).
+TStandAloneInfo MdiRecordOf(const TDistributableSetup& setup);
+// The setup a record of an .MDI file gives. A record below version 2 leaves every page's option 9 as
+// it stands in setup.
+void ApplyMdiRecord(const TStandAloneInfo& info, TDistributableSetup& setup);
+// The bytes of an .MDI file.
+std::string MdiFileBytes(const TDistributableSetup& setup);
+// Writes an .MDI file; false with ErrorNumber 355 when it cannot be written.
+bool WriteMdiFile(const std::string& path, const TDistributableSetup& setup);
+// Reads an .MDI file of any version into setup; false with ErrorNumber set (374 no such file, 355 a
+// file too short for the record its version gives), setup then unchanged.
+bool ReadMdiFile(const std::string& path, TDistributableSetup& setup);
+bool ReadMdiBytes(std::string_view bytes, TDistributableSetup& setup, const std::string& path = {});
+
 }  // namespace qor

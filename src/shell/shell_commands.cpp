@@ -32,6 +32,7 @@
 #include "shell/library_commands.h"
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
+#include "shell/distributable_program.h"
 #include "shell/table_calculation_commands.h"
 #include "shell/modal_runner.h"
 #include "shell/minmax_dialog.h"
@@ -576,6 +577,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
                                        {window.Area(), [w] { w->Equations()->BringToFront(); }, forgetUndo});
 
   ArrangeMainMenu(registry, window);
+  RegisterDistributableCommands(registry, window);
 }
 
 }  // namespace qor::shell
