@@ -388,5 +388,82 @@ TEST_F(Distributable, ACutOrDamagedBlockEndsTheStartWithAMessage) {
   DistributableMode = false;
 }
 
+TEST_F(Distributable, MdiFilesOfEveryVersionFillTheSetup) {
+  TDistributableSetup s = Setup("C:\\APP\\PUMP.EXE");
+  s.ExeName = "C:\\APP\\PUMP.EXE";
+  s.ForceUS = true;
+  s.Pages[0].Path = "C:\\PROBLEMS\\PUMP.QOR";
+  s.Pages[0].Help = "..\\PUMP.HLP";
+  s.Pages[0].MenuText = "Pump";
+  s.Pages[3].Path = "D:\\FAN.QOR";
+  s.Pages[3].Options = {false, false, true, true, true, true, true, true, true};
+  const std::string bytes = MdiFileBytes(s);
+  ASSERT_EQ(bytes.size(), 256 + StandAloneInfoSize);
+  TDistributableSetup back;
+  ASSERT_TRUE(ReadMdiBytes(bytes, back));
+  EXPECT_EQ(back.ExeName, s.ExeName);
+  EXPECT_TRUE(back.ForceUS);
+  EXPECT_EQ(back.StartupText, s.StartupText);
+  for (std::size_t i = 0; i < MaxEmbeddedFiles; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.Pages[i].Path, s.Pages[i].Path);
+    EXPECT_EQ(back.Pages[i].Help, s.Pages[i].Help);
+    EXPECT_EQ(back.Pages[i].MenuText, s.Pages[i].MenuText);
+    EXPECT_EQ(back.Pages[i].Options, s.Pages[i].Options);
+  }
+
+  // The older record: strings of 80 and 128 characters; option 9 read from version 2 on.
+  const auto older = [](std::int16_t version) {
+    std::string b(256 + OldStandAloneInfoSize, '\0');
+    b[0] = 4;
+    b.replace(1, 4, "A.EX");
+    std::memcpy(&b[256], &version, 2);
+    const auto put = [&b](std::size_t at, const std::string& text) {
+      b[256 + at] = static_cast<char>(text.size());
+      b.replace(256 + at + 1, text.size(), text);
+    };
+    put(1041 + 81, "B.QOR");      // name of file 2
+    put(1527 + 129, "Second");    // its menu text
+    put(2325 + 81, "..\\B.TXT");  // its help file
+    b[256 + 2811 + 6 * 8 + 1] = 1;  // option 9 of file 2
+    b[256 + 2811 + 6 * 0 + 1] = 1;  // option 1 of file 2
+    put(2943 + 81, "splash two");
+    b[256 + 3331] = 1;
+    return b;
+  };
+  for (const std::int16_t version : {1, 2}) {
+    SCOPED_TRACE(version);
+    TDistributableSetup old;
+    old.Pages[1].Options[OptionFitDiagrams - 1] = false;
+    old.Pages[2].Options[OptionFitDiagrams - 1] = true;
+    ASSERT_TRUE(ReadMdiBytes(older(version), old));
+    EXPECT_EQ(old.ExeName, "A.EX");
+    EXPECT_EQ(old.Pages[1].Path, "B.QOR");
+    EXPECT_EQ(old.Pages[1].MenuText, "Second");
+    EXPECT_EQ(old.Pages[1].Help, "..\\B.TXT");
+    EXPECT_TRUE(old.Pages[1].Options[OptionEquationsVisible - 1]);
+    EXPECT_FALSE(old.Pages[1].Options[OptionEquationsReadOnly - 1]);
+    EXPECT_EQ(old.SplashLines[1], "splash two");
+    EXPECT_TRUE(old.ForceUS);
+    // version 1 keeps the boxes as they were; version 2 sets them
+    EXPECT_EQ(old.Pages[1].Options[OptionFitDiagrams - 1], version == 2);
+    EXPECT_EQ(old.Pages[2].Options[OptionFitDiagrams - 1], version == 1);
+  }
+
+  // A file too short for the record its version gives, and a missing file, are refused; nothing changes.
+  for (const std::string& cut : {bytes.substr(0, bytes.size() - 1), older(2).substr(0, 256 + 3000), bytes.substr(0, 100)}) {
+    TDistributableSetup kept = s;
+    ErrorNumber = 0;
+    EXPECT_FALSE(ReadMdiBytes(cut, kept, "cut.mdi"));
+    EXPECT_EQ(ErrorNumber, msg::IOErrorEncounteredWhile);
+    EXPECT_EQ(kept.ExeName, s.ExeName);
+  }
+  ErrorNumber = 0;
+  TDistributableSetup none;
+  EXPECT_FALSE(ReadMdiFile((dir_ / "none.mdi").string(), none));
+  EXPECT_EQ(ErrorNumber, msg::FileNotFound);
+  ErrorNumber = 0;
+}
+
 }  // namespace
 }  // namespace qor
