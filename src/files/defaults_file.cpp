@@ -332,7 +332,7 @@ namespace {
 
 // The own program file's damaged block: message 355 with what is wrong and the file's path.
 bool ReportDamagedProgram(const std::string& what, const std::string& path) {
-  SetError(msg::IOErrorEncounteredWhile, what, path);
+  SetError(msg::IOErrorEncounteredWhile, "(distributable program block: " + what + ")", path);
   ShowMessageBox(MessageTextOf(msg::IOErrorEncounteredWhile), MsgError, true);
   ErrorNumber = 0;
   return false;

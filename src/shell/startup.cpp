@@ -157,7 +157,8 @@ int RunProgram(int argc, char** argv) {
   options.HeadlessServices = false;
   // The user libraries load once the windows exist (StartMainWindow).
   options.Libraries = false;
-  if (StartEngine(options).MustEnd) return 0;
+  // The start failed (its message was shown): the program ends without success.
+  if (StartEngine(options).MustEnd) return 1;
   InstallFatalExitHandler();
 
   const std::string lists = ListFolder();

@@ -374,7 +374,7 @@ TEST_F(Distributable, ACutOrDamagedBlockEndsTheStartWithAMessage) {
     EXPECT_TRUE(engine.MustEnd);
     EXPECT_FALSE(DistributableMode);
     ASSERT_EQ(headless_->boxes.size(), 1u);
-    EXPECT_NE(headless_->boxes[0].text.find("IO error"), std::string::npos) << headless_->boxes[0].text;
+    EXPECT_NE(headless_->boxes[0].text.find("IO error (distributable program block: "), std::string::npos) << headless_->boxes[0].text;
     EXPECT_NE(headless_->boxes[0].text.find(damaged), std::string::npos);
   }
   // The whole file and the plain executable start, without a message.
