@@ -11,7 +11,6 @@
 #include "core/number_text.h"
 #include "core/plot_records.h"
 #include "core/settings.h"
-#include "core/standalone_info.h"
 #include "core/units.h"
 
 namespace qor {
@@ -90,11 +89,6 @@ inline TIntegrationSettings IntegrationSettings;
 inline bool ConvertPropertyUnits = false;
 // The program runs as a distributable program.
 inline bool DistributableMode = false;
-// A distributable program's information record (read at start-up from its own file), that file, and the
-// number (1..5) of the embedded problem in use.
-inline TStandAloneInfo DistributableInfo;
-inline std::string DistributableProgramFile;
-inline std::int16_t DistributableFileIndex = 1;
 // ---- Defaults file (files/defaults_file.h) ----
 // The program folder may be written (stored in QOR.DFT; cleared when a test-open fails).
 inline bool ProgramFolderWritable = false;

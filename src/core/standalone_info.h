@@ -1,7 +1,7 @@
 // The information record of a distributable program: the startup message, where the appended pieces lie
 // in the program file, up to five embedded problems with their menu texts, help files and options, and the
 // About box's lines. The builder (files/distributable.h) writes it; a distributable program reads it at
-// start-up and keeps it for the whole run (DistributableInfo in core/globals.h).
+// start-up and keeps it for the whole run (DistributableInfo below).
 #pragma once
 
 #include <array>
@@ -52,5 +52,15 @@ struct TStandAloneInfo {
            FileOptions[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
   }
 };
+
+// ---- The program-wide state of a distributable program (with DistributableMode of core/globals.h) ----
+// The information record read at start-up from the program's own file, that file, and the number (1..5)
+// of the embedded problem in use.
+inline TStandAloneInfo DistributableInfo;
+inline std::string DistributableProgramFile;
+inline std::int16_t DistributableFileIndex = 1;
+// The program file whose end the start-up looks at for an appended block (empty: the running program's
+// own file). Tests point it at a program they built.
+inline std::string StartProgramFile;
 
 }  // namespace qor

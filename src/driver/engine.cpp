@@ -17,6 +17,7 @@
 #include "core/problem_model.h"
 #include "core/program_start.h"
 #include "core/solver_interface.h"
+#include "core/standalone_info.h"
 #include "core/substance_table.h"
 #include "core/units.h"
 #include "core/variable_lookup.h"
@@ -176,7 +177,7 @@ TEngine StartEngine(const TEngineOptions& options) {
   if (options.SubstanceTable) BuildSubstanceTable();
   if (options.MainProgram) CreateMainProgramRecord();
   if (options.Defaults) {
-    if (!ReadDefaults(options.ProgramFile)) {
+    if (!ReadDefaults(StartProgramFile)) {
       engine.MustEnd = true;
       return engine;
     }

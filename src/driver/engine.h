@@ -72,9 +72,6 @@ struct TEngineOptions {
   // folder made current, then QOR_DFLT.DVI.
   bool Locale = true;
   bool Defaults = true;
-  // The program file whose end the defaults reader looks at for the block of a distributable program
-  // (empty: the running program's own file).
-  std::string ProgramFile;
   // The separators of the system locale (QLocale) in the headless services, in place of "." and ",".
   bool SystemLocale = false;
   // UNITS.TXT and the constants file of the data folder (the units are read once per process).

@@ -211,7 +211,11 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
     TEngineOptions libraries = TEngineOptions::HeadlessOnly();
     libraries.HeadlessServices = false;
     libraries.Libraries = true;
+    // a distributable program loads them as an ordinary program does
+    const bool distributable = DistributableMode;
+    DistributableMode = false;
     StartEngine(libraries);
+    DistributableMode = distributable;
   }
   ProblemUnchanged = true;
   if (DistributableMode) {

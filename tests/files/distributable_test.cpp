@@ -78,9 +78,10 @@ class Distributable : public ::testing::Test {
   // Starts the engine as the program does, with the program file and a data folder of its own.
   TEngine StartAs(const std::string& programFile, const std::string& dataFolder) {
     TEngineOptions options = TEngineOptions::WithData(dataFolder);
-    options.ProgramFile = programFile;
     options.Libraries = false;
+    StartProgramFile = programFile;
     const TEngine engine = StartEngine(options);
+    StartProgramFile.clear();
     headless_ = engine.Headless;
     return engine;
   }
@@ -463,6 +464,34 @@ TEST_F(Distributable, MdiFilesOfEveryVersionFillTheSetup) {
   EXPECT_FALSE(ReadMdiFile((dir_ / "none.mdi").string(), none));
   EXPECT_EQ(ErrorNumber, msg::FileNotFound);
   ErrorNumber = 0;
+}
+
+TEST_F(Distributable, ForceUSTakesTheDecimalPointWhateverTheLocale) {
+  const fs::path data = dir_ / "data";
+  fs::create_directories(data);
+  fs::copy_file(fs::path(QOR_SOURCE_DATA_DIR) / "QOR.DFT", data / "QOR.DFT");
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force);
+    TDistributableSetup s = Setup(force ? "US.EXE" : "LOCAL.EXE");
+    s.ForceUS = force;
+    ASSERT_TRUE(BuildDistributableProgram(s, program_, ""));
+    // A locale with the decimal comma.
+    platform::HeadlessState& locale = platform::InstallHeadless();
+    locale.decimalSeparator = ',';
+    locale.listSeparator = ';';
+    TEngineOptions options = TEngineOptions::WithData(data.string());
+    options.HeadlessServices = false;
+    options.Libraries = false;
+    StartProgramFile = (dir_ / (force ? "US.EXE" : "LOCAL.EXE")).string();
+    const bool mustEnd = StartEngine(options).MustEnd;
+    StartProgramFile.clear();
+    ASSERT_FALSE(mustEnd);
+    EXPECT_TRUE(DistributableMode);
+    EXPECT_EQ(DecimalSeparator, force ? '.' : ',');
+    EXPECT_EQ(ArgumentSeparator, force ? ',' : ';');
+  }
+  StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+  EXPECT_EQ(DecimalSeparator, '.');
 }
 
 }  // namespace

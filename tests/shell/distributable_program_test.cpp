@@ -94,6 +94,7 @@ class DistributableProgram : public ::testing::Test {
     s.Pages[0].Path = SaveProblem("first.qor", "a = 2\r\nb = a * 3");
     s.Pages[0].MenuText = "First";
     s.Pages[0].Options[OptionPlotMenu - 1] = true;
+    s.Pages[0].Help = "..\\first help.txt";
     s.Pages[2].Path = SaveProblem("second.qor", "L = convert(ft, m) * 10");
     s.Pages[2].MenuText = "Second";
     s.Pages[2].Options[OptionEquationsVisible - 1] = false;
@@ -109,9 +110,10 @@ class DistributableProgram : public ::testing::Test {
   std::unique_ptr<TQOR_D> Start(const std::string& programFile, const std::vector<std::string>& parameters) {
     TEngineOptions options;
     options.DataFolder = data_.string();
-    options.ProgramFile = programFile;
     options.Libraries = false;
+    StartProgramFile = programFile;
     const TEngine engine = StartEngine(options);
+    StartProgramFile.clear();
     headless_ = engine.Headless;
     EXPECT_FALSE(engine.MustEnd);
     return StartMainWindow(ParseCommandLine(parameters), dir_.string());
@@ -203,10 +205,31 @@ TEST_F(DistributableProgram, StartsFromItsOwnFileOffersItsTwoProblemsAndObeysThe
   EXPECT_EQ(window->CaptionText.toStdString(), "TWO - Distributable Program:  First");
   registry.Trigger("Calculate.Solve");
   EXPECT_NEAR(static_cast<double>(ValueOf("b")), 6.0, 1e-15);
-  // The Help menu offers the startup message again.
+  // The Help menu offers the startup message again, and the help file of problem 1, looked for in the
+  // program's folder.
   headless_->boxes.clear();
   registry.Trigger("Help.StartupMessage");
   EXPECT_EQ(headless_->boxes.size(), 1u);
+  QAction* help = MenuAction(*window->menuBar(), "Help.EmbeddedHelp");
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->text().toStdString(), "Help for First");
+  headless_->boxes.clear();
+  registry.Trigger("Help.EmbeddedHelp");
+  ASSERT_EQ(headless_->boxes.size(), 1u);  // not there yet: message 374 as a warning
+  EXPECT_EQ(headless_->boxes[0].text, "File " + (dir_ / "first help.txt").string() + " was not found.");
+  WriteAll(dir_ / "first help.txt", "How to use it");
+  headless_->documentOpener = true;
+  registry.Trigger("Help.EmbeddedHelp");
+  ASSERT_EQ(headless_->openedDocuments.size(), 1u);
+  EXPECT_EQ(headless_->openedDocuments[0], (dir_ / "first help.txt").string());
+  // Problem 2 has no help file: the item goes.
+  registry.Trigger("File.Embedded2");
+  EXPECT_FALSE(help->isVisible());
+  // The lists of the program it was built from (recent files, folders) are left as they are.
+  window->ProblemFile().WriteListFiles();
+  EXPECT_FALSE(fs::exists(dir_ / "QOR.FNL"));
+  EXPECT_FALSE(fs::exists(dir_ / "QOR.DIR"));
 }
 
 TEST_F(DistributableProgram, AnOrdinaryProgramFileStartsAsTheProgram) {
