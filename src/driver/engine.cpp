@@ -17,6 +17,7 @@
 #include "core/problem_model.h"
 #include "core/program_start.h"
 #include "core/solver_interface.h"
+#include "core/standalone_info.h"
 #include "core/substance_table.h"
 #include "core/units.h"
 #include "core/variable_lookup.h"
@@ -176,13 +177,27 @@ TEngine StartEngine(const TEngineOptions& options) {
   if (options.SubstanceTable) BuildSubstanceTable();
   if (options.MainProgram) CreateMainProgramRecord();
   if (options.Defaults) {
-    if (!ReadDefaults()) {
+    if (!ReadDefaults(StartProgramFile)) {
       engine.MustEnd = true;
       return engine;
     }
     ReadDefaultVarInfo();
   }
-  if (options.Units && UnitList.Empty()) ReadUnitsFile();
+  // A distributable program takes its units from its own file whatever was read before; a program that
+  // read them from such a file earlier reads UNITS.TXT again.
+  static bool unitsFromBlock = false;
+  if (options.Units && (UnitList.Empty() || DistributableMode || unitsFromBlock)) {
+    ReadUnitsFile();
+    unitsFromBlock = DistributableMode;
+  }
+  if (options.Defaults && DistributableMode) {
+    // The program may stand alone: without a data folder its own folder is the program folder.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(ProgramFolder, ec))
+      ProgramFolder = std::filesystem::path(DistributableProgramFile).parent_path().string();
+    // The record's "Force US setting": the decimal point whatever the locale.
+    if (DistributableInfo.ForceUS) InitializeSeparators('.');
+  }
   if (options.Constants) LoadConstants();
   SetExternalFunctionFinder(&FindExternalFunction);
   if (options.Solver) InstallSolver();

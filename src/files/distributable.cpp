@@ -14,6 +14,10 @@
 #include "core/units.h"
 #include "files/byte_io.h"
 #include "files/defaults_file.h"
+#include "files/problem_file.h"
+#include "files/var_info_file.h"
+#include "core/services.h"
+#include "core/text_helpers.h"
 #include "platform/program_file.h"
 
 namespace qor {
@@ -204,11 +208,17 @@ TDistributableState CheckBlock(std::int64_t size, const std::function<bool(std::
                                TDistributableBlock& block) {
   block = TDistributableBlock{};
   std::int32_t magic = 0;
-  if (size < 4 || !readAt(size - 4, &magic, 4) || magic != DistributableMagic) return TDistributableState::Ordinary;
   const auto damaged = [&](const std::string& what) {
     block.Damage = what;
     return TDistributableState::Damaged;
   };
+  if (size < 4 || !readAt(size - 4, &magic, 4) || magic != DistributableMagic) {
+    // Bytes after the end of an executable image without the closing number: an appended block that
+    // was cut or damaged at its end.
+    const std::int64_t image = platform::ProgramImageSize(readAt);
+    if (image > 0 && size > image) return damaged("the appended block has no closing number");
+    return TDistributableState::Ordinary;
+  }
   if (size < static_cast<std::int64_t>(StandAloneTailSize)) return damaged("the information record is cut");
   const std::int64_t recordAt = size - static_cast<std::int64_t>(StandAloneTailSize);
   std::vector<std::uint8_t> record(StandAloneInfoSize);
@@ -265,6 +275,158 @@ TDistributableState ReadDistributableBlockOf(std::string_view bytes, TDistributa
     std::memcpy(out, bytes.data() + offset, n);
     return true;
   }, block);
+}
+
+std::int16_t VariantOfCommandLine(const std::vector<std::string>& parameters) {
+  for (const std::string& p : parameters)
+    if (p.size() >= 2 && p[0] == '/' && p[1] >= '1' && p[1] <= '5') return static_cast<std::int16_t>(p[1] - '0');
+  return 1;
+}
+
+std::string DistributableTitle(const std::string& programFile) {
+  std::string name = FileNameOf(programFile);
+  if (const std::size_t dot = name.find('.'); dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+bool OpenEmbeddedProblem() {
+  const TStandAloneInfo& info = DistributableInfo;
+  std::int16_t n = std::clamp<std::int16_t>(DistributableFileIndex, 1, static_cast<std::int16_t>(MaxEmbeddedFiles));
+  while (n > 1 && info.EmbeddedOffset[static_cast<std::size_t>(n - 1)] == 0) --n;
+  DistributableFileIndex = n;
+  const std::size_t slot = static_cast<std::size_t>(n - 1);
+  const std::int32_t offset = info.EmbeddedOffset[slot];
+  if (offset <= 0) return Fail(msg::FileNotFound, "problem " + std::to_string(n) + " of " + DistributableProgramFile);
+  // The problem ends where the next piece begins: the next problem, else the defaults record.
+  std::int32_t end = info.DefaultsOffset;
+  if (slot + 1 < EmbeddedSlots && info.EmbeddedOffset[slot + 1] > offset) end = info.EmbeddedOffset[slot + 1];
+  std::ifstream in(DistributableProgramFile, std::ios::binary);
+  std::vector<char> bytes(end > offset ? static_cast<std::size_t>(end - offset) : 0);
+  in.seekg(offset);
+  if (bytes.empty() || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    SetError(msg::IOErrorEncounteredWhile, "read failed", DistributableProgramFile);
+    ShowMessageBox(MessageTextOf(msg::IOErrorEncounteredWhile), MsgError, true);
+    return false;
+  }
+  const std::string name = info.EmbeddedName[slot];
+  if (!OpenProblemBytes(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), false)) return false;
+  // Variable information kept beside the program under the problem's name.
+  const std::string upper = UpperCase1252(name);
+  if (const std::size_t at = upper.find(".QOR"); at != std::string::npos) {
+    std::string found;
+    if (FindFileOnPath(name.substr(0, at) + ".VAR", &found)) {
+      ReadVarInfoFile(found, true, false);
+      AddSearchDirectory(fs::path(found).parent_path().string());
+      ErrorNumber = 0;
+    }
+  }
+  return true;
+}
+
+TStandAloneInfo MdiRecordOf(const TDistributableSetup& setup) {
+  TStandAloneInfo info;
+  info.ShowStartupMsg = setup.ShowStartupMsg;
+  info.StartupText = setup.StartupText.substr(0, StartupTextSize - 1);
+  info.ForceUS = setup.ForceUS;
+  for (std::size_t i = 0; i < 3; ++i) info.SplashLines[i] = setup.SplashLines[i].substr(0, 255);
+  info.FileCount = static_cast<std::int16_t>(MaxEmbeddedFiles);
+  for (std::size_t n = 0; n < MaxEmbeddedFiles; ++n) {
+    const TEmbeddedProblem& page = setup.Pages[n];
+    info.EmbeddedName[n] = page.Path.substr(0, 255);
+    info.EmbeddedMenuText[n] = page.MenuText.substr(0, 255);
+    info.EmbeddedHelp[n] = page.Help.substr(0, 255);
+    for (std::size_t k = 0; k < StandAloneOptionCount; ++k) info.FileOptions[k][n] = page.Options[k];
+  }
+  return info;
+}
+
+void ApplyMdiRecord(const TStandAloneInfo& info, TDistributableSetup& setup) {
+  setup.ShowStartupMsg = info.ShowStartupMsg;
+  setup.StartupText = info.StartupText;
+  setup.ForceUS = info.ForceUS;
+  setup.SplashLines = info.SplashLines;
+  for (std::size_t n = 0; n < MaxEmbeddedFiles; ++n) {
+    TEmbeddedProblem& page = setup.Pages[n];
+    page.Path = info.EmbeddedName[n];
+    page.MenuText = info.EmbeddedMenuText[n];
+    page.Help = info.EmbeddedHelp[n];
+    for (std::size_t k = 0; k < StandAloneOptionCount; ++k) {
+      if (k == OptionFitDiagrams - 1 && info.InfoVersion < 2) continue;
+      page.Options[k] = info.FileOptions[k][n];
+    }
+  }
+}
+
+std::string MdiFileBytes(const TDistributableSetup& setup) {
+  std::string bytes(StringSize, '\0');
+  PutString(bytes, 0, setup.ExeName);
+  return bytes + StandAloneInfoBytes(MdiRecordOf(setup));
+}
+
+bool WriteMdiFile(const std::string& path, const TDistributableSetup& setup) {
+  const std::string bytes = MdiFileBytes(setup);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) return Fail(msg::IOErrorEncounteredWhile, "write failed", path);
+  return true;
+}
+
+namespace {
+
+// The older record of versions 1 and 2 (strings of 80 and 128 characters).
+void ReadOldStandAloneInfo(const std::uint8_t* p, TStandAloneInfo& info) {
+  info.InfoVersion = I16At(p);
+  info.ShowStartupMsg = p[2] != 0;
+  const auto* text = reinterpret_cast<const char*>(p + OffStartupText);
+  info.StartupText.assign(text, strnlen(text, StartupTextSize));
+  info.ProgramSize = I32At(p + OffProgramSize);
+  info.UnitsOffset = I32At(p + OffUnitsOffset);
+  info.DefaultsOffset = I32At(p + OffDefaultsOffset);
+  info.FileCount = I16At(p + OffFileCount);
+  // A length byte beyond its field is cut to the field.
+  const auto stringAt = [p](std::size_t at, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(p + at + 1), std::min<std::size_t>(p[at], size - 1));
+  };
+  for (std::size_t n = 0; n < EmbeddedSlots; ++n) {
+    info.EmbeddedName[n] = stringAt(1041 + n * 81, 81);
+    info.EmbeddedMenuText[n] = stringAt(1527 + n * 129, 129);
+    info.EmbeddedOffset[n] = I32At(p + 2301 + n * 4);
+    info.EmbeddedHelp[n] = stringAt(2325 + n * 81, 81);
+  }
+  for (std::size_t k = 0; k < StandAloneOptionCount; ++k)
+    for (std::size_t n = 0; n < EmbeddedSlots; ++n) info.FileOptions[k][n] = p[2811 + EmbeddedSlots * k + n] != 0;
+  for (std::size_t i = 0; i < 3; ++i) info.SplashLines[i] = stringAt(2943 + i * 81, 81);
+  info.ForceUS = p[3331] != 0;
+}
+
+}  // namespace
+
+bool ReadMdiBytes(std::string_view bytes, TDistributableSetup& setup, const std::string& path) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (bytes.size() < StringSize + 2) return Fail(msg::IOErrorEncounteredWhile, "the file is too short", path);
+  const std::int16_t version = I16At(p + StringSize);
+  const std::size_t need = version >= 3 ? StandAloneInfoSize : OldStandAloneInfoSize;
+  if (bytes.size() < StringSize + need) return Fail(msg::IOErrorEncounteredWhile, "the file is too short", path);
+  TStandAloneInfo info;
+  if (version >= 3) {
+    ReadStandAloneInfo(p + StringSize, need, info);
+  } else {
+    ReadOldStandAloneInfo(p + StringSize, info);
+  }
+  setup.ExeName = StringAt(p);
+  ApplyMdiRecord(info, setup);
+  return true;
+}
+
+bool ReadMdiFile(const std::string& path, TDistributableSetup& setup) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Fail(msg::FileNotFound, path);
+  std::string bytes;
+  char buffer[4096];
+  while (bytes.size() < StringSize + StandAloneInfoSize && in.read(buffer, sizeof buffer).gcount() > 0)
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+  return ReadMdiBytes(bytes, setup, path);
 }
 
 }  // namespace qor

@@ -12,52 +12,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/standalone_info.h"
 
 namespace qor {
 
-inline constexpr std::size_t StandAloneInfoSize = 6729;
-inline constexpr std::int16_t StandAloneInfoVersion = 3;
-inline constexpr std::size_t MaxEmbeddedFiles = 5;
-inline constexpr std::size_t EmbeddedSlots = 6;
-inline constexpr std::size_t StandAloneOptionCount = 9;
 // The appended block ends with the record and the closing number.
 inline constexpr std::size_t StandAloneTailSize = StandAloneInfoSize + 4;
-
-// The per-file options (1-based option numbers).
-enum TStandAloneOption : std::int32_t {
-  OptionEquationsVisible = 1,
-  OptionEquationsReadOnly = 2,
-  OptionFormattedVisible = 3,
-  OptionDiagramForemost = 4,
-  OptionMaximizeWindows = 5,
-  OptionTableMenu = 6,
-  OptionPlotMenu = 7,
-  OptionLookupTable = 8,
-  OptionFitDiagrams = 9,
-};
-
-struct TStandAloneInfo {
-  std::int16_t InfoVersion = StandAloneInfoVersion;
-  bool ShowStartupMsg = false;
-  std::string StartupText;  // at most 1,023 characters (a zero ends it in the record)
-  std::int32_t ProgramSize = 0;
-  std::int32_t UnitsOffset = 0;
-  std::int32_t DefaultsOffset = 0;
-  std::int16_t FileCount = 0;
-  // Slots 1..6 are entries 0..5; slot 6 stays empty.
-  std::array<std::string, EmbeddedSlots> EmbeddedName, EmbeddedMenuText, EmbeddedHelp;
-  std::array<std::int32_t, EmbeddedSlots> EmbeddedOffset{};
-  // FileOptions[k - 1][n - 1]: option k of file n.
-  std::array<std::array<bool, EmbeddedSlots>, StandAloneOptionCount> FileOptions{};
-  std::array<std::string, 3> SplashLines;
-  bool ForceUS = false;
-
-  bool Option(std::int32_t k, std::int32_t n) const {
-    return k >= 1 && k <= static_cast<std::int32_t>(StandAloneOptionCount) && n >= 1 &&
-           n <= static_cast<std::int32_t>(EmbeddedSlots) &&
-           FileOptions[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
-  }
-};
 
 // The record's 6,729 bytes.
 std::string StandAloneInfoBytes(const TStandAloneInfo& info);
@@ -113,5 +75,40 @@ struct TDistributableBlock {
 TDistributableState ReadDistributableBlock(const std::string& programPath, TDistributableBlock& block);
 // The same check over the bytes of a whole program file.
 TDistributableState ReadDistributableBlockOf(std::string_view bytes, TDistributableBlock& block);
+
+// The number of the embedded problem a command line selects: the first parameter that begins with "/"
+// and whose second character is 1 to 5 gives it; without one, 1.
+std::int16_t VariantOfCommandLine(const std::vector<std::string>& parameters);
+
+// The embedded problem in use (DistributableFileIndex, stepped down while above 1 and its offset is 0,
+// and the index kept) read from the program's own file, as a problem file whose bytes run from its
+// offset to the next piece. After a read: when the embedded name holds ".QOR", the .VAR file of the same
+// name on the search path fills the main program's variables. False when the program holds no problem
+// (nothing is read; ErrorNumber 374 names the missing problem) or the read failed (its message shown).
+bool OpenEmbeddedProblem();
+
+// The name of the program file without its folder, up to its first "." (the application title of a
+// distributable program).
+std::string DistributableTitle(const std::string& programFile);
+
+// ---- .MDI files: a setup kept for later use ----------------------------------------------------------
+// A string[255] of 256 bytes with the EXE name as typed, then a record: version 3 and above the
+// 6,729-byte record; version 1 or 2 the older 3,342-byte record (shorter strings; option 9 only from 2).
+// In an .MDI file slot n is page n as typed: its path, menu text, help file and options; FileCount 5.
+inline constexpr std::size_t OldStandAloneInfoSize = 3342;
+
+// The record of a setup as an .MDI file keeps it (paths as typed, pages not renumbered).
+TStandAloneInfo MdiRecordOf(const TDistributableSetup& setup);
+// The setup a record of an .MDI file gives. A record below version 2 leaves every page's option 9 as
+// it stands in setup.
+void ApplyMdiRecord(const TStandAloneInfo& info, TDistributableSetup& setup);
+// The bytes of an .MDI file.
+std::string MdiFileBytes(const TDistributableSetup& setup);
+// Writes an .MDI file; false with ErrorNumber 355 when it cannot be written.
+bool WriteMdiFile(const std::string& path, const TDistributableSetup& setup);
+// Reads an .MDI file of any version into setup; false with ErrorNumber set (374 no such file, 355 a
+// file too short for the record its version gives), setup then unchanged.
+bool ReadMdiFile(const std::string& path, TDistributableSetup& setup);
+bool ReadMdiBytes(std::string_view bytes, TDistributableSetup& setup, const std::string& path = {});
 
 }  // namespace qor

@@ -55,7 +55,7 @@ const std::vector<std::pair<const char*, std::vector<TItem>>>& Layout() {
         {"File.PrintSetup", false, "Print Setup", nullptr, "The Print Setup dialog"},
         {"File.LoadLibrary", true, "&Load Library", nullptr, "Loading libraries from the menu"},
         {"File.LoadTextbook", false, "Load &Textbook", nullptr, "Textbook menus"},
-        {"File.MakeDistributable", true, "Make Distributable Program", nullptr, "Distributable programs"},
+        {"File.MakeDistributable", true, "Make Distributable Program"},
         {"File.MakeMacro"},
         {"File.LatexReport", true, "Create LaTeX/PDF Report"},
         {"File.Exit", true}}},

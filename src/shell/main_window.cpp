@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,6 +14,7 @@
 #include "core/services.h"
 #include "driver/engine.h"
 #include "driver/solve_dispatch.h"
+#include "files/distributable.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "shell/calculation_commands.h"
@@ -113,7 +115,11 @@ void TQOR_D::BuildCommands() {
 // ---- Shell services --------------------------------------------------------------------------------
 
 void TQOR_D::SetCaption(const std::string& /*fileName*/) {
-  std::string caption = "Qorvant:  " + problemFile_->FileName;
+  // A distributable program names itself and the menu text of its problem in use.
+  const std::size_t slot = static_cast<std::size_t>(std::clamp<int>(DistributableFileIndex, 1, MaxEmbeddedFiles) - 1);
+  std::string caption = DistributableMode ? DistributableTitle(DistributableProgramFile) + " - Distributable Program:  " +
+                                                DistributableInfo.EmbeddedMenuText[slot]
+                                          : "Qorvant:  " + problemFile_->FileName;
   if (Preferences.ComplexMode()) caption += " - " + MessageTextOf(msg::ComplexMode);
   const QString text = platform::FromWindows1252(caption).left(255);
   if (text == CaptionText) return;
@@ -125,7 +131,11 @@ void TQOR_D::SetSaveItemCaption(const std::string& caption) {
   if (saveAction_ != nullptr) saveAction_->setText(platform::FromWindows1252(caption));
 }
 
-void TQOR_D::ActivateEquationsWindow() { equations_->BringToFront(); }
+void TQOR_D::ActivateEquationsWindow() {
+  // A distributable program whose problem keeps its equations hidden never shows them.
+  if (DistributableMode && !DistributableInfo.Option(OptionEquationsVisible, DistributableFileIndex)) return;
+  equations_->BringToFront();
+}
 
 void TQOR_D::RecordWindowPlaces() { shell::RecordWindowPlaces(*area_); }
 

@@ -351,7 +351,8 @@ void TProblemFileCommands::LoadRecentFiles() {
 }
 
 void TProblemFileCommands::WriteListFiles() {
-  if (ListFolder.empty() || SilentMode) return;
+  // A distributable program keeps no lists: those of the program it was built from stay as they are.
+  if (ListFolder.empty() || SilentMode || DistributableMode) return;
   if (RecentFileCount() > 0) {
     std::string recent;
     for (const QString& entry : RecentFiles) recent += platform::ToWindows1252(entry) + "\r\n";

@@ -37,6 +37,7 @@
 #include "shell/library_commands.h"
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
+#include "shell/distributable_program.h"
 #include "shell/table_calculation_commands.h"
 #include "shell/tool_commands.h"
 #include "shell/calculator_window.h"
@@ -589,6 +590,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
                                        {window.Area(), [w] { w->Equations()->BringToFront(); }, forgetUndo});
 
   ArrangeMainMenu(registry, window);
+  RegisterDistributableCommands(registry, window);
 }
 
 }  // namespace qor::shell

@@ -23,8 +23,10 @@
 #include "macros/macro_commands.h"
 #include "core/text_helpers.h"
 #include "driver/engine.h"
+#include "files/distributable.h"
 #include "platform/text_codec.h"
 #include "platform/widgets/qt_services.h"
+#include "shell/distributable_program.h"
 #include "shell/equation_form.h"
 #include "shell/fatal_exit.h"
 #include "shell/main_window.h"
@@ -37,6 +39,7 @@ namespace qor::shell {
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& parameters) {
   TCommandLine line;
+  line.Variant = VariantOfCommandLine(parameters);
   // "/MULT" may stand anywhere; it is an option, never the file to open, so the first parameter is the
   // first one that is not "/MULT".
   std::vector<std::string> rest;
@@ -154,7 +157,8 @@ int RunProgram(int argc, char** argv) {
   options.HeadlessServices = false;
   // The user libraries load once the windows exist (StartMainWindow).
   options.Libraries = false;
-  if (StartEngine(options).MustEnd) return 0;
+  // The start failed (its message was shown): the program ends without success.
+  if (StartEngine(options).MustEnd) return 1;
   InstallFatalExitHandler();
 
   const std::string lists = ListFolder();
@@ -186,7 +190,8 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
   auto window = std::make_unique<TQOR_D>();
   window->InstallCalculationWindows();
   window->ProblemFile().ListFolder = listFolder;
-  window->ProblemFile().LoadRecentFiles();
+  // A distributable program offers its own problems in the File menu, not the recent files.
+  if (!DistributableMode) window->ProblemFile().LoadRecentFiles();
   if (line.SilentMode || line.HiddenMode) {
     window->showMinimized();
   } else {
@@ -206,10 +211,17 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
     TEngineOptions libraries = TEngineOptions::HeadlessOnly();
     libraries.HeadlessServices = false;
     libraries.Libraries = true;
+    // a distributable program loads them as an ordinary program does
+    const bool distributable = DistributableMode;
+    DistributableMode = false;
     StartEngine(libraries);
+    DistributableMode = distributable;
   }
   ProblemUnchanged = true;
-  if (!line.SilentMode && !line.FirstParameter.empty() && !line.HiddenMode && !DistributableMode) {
+  if (DistributableMode) {
+    // The problem comes from the program's own file, whatever the command line names.
+    StartDistributableProgram(*window, line.Variant, line.SilentMode || line.HiddenMode);
+  } else if (!line.SilentMode && !line.FirstParameter.empty() && !line.HiddenMode) {
     window->ProblemFile().ReadaFile(line.FirstParameter);
   } else if (line.FirstParameter.empty() && !DistributableMode) {
     // Shift or Esc held at start keeps the start problem closed

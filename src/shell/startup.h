@@ -16,6 +16,8 @@ struct TCommandLine {
   bool SilentMode = false;  // the first parameter is a macro file (.QMF)
   bool HiddenMode = false;  // the first parameter is /HIDE
   bool Multiple = false;    // a parameter contains /MULT: no instance check
+  // A distributable program's embedded problem: the first parameter "/1" to "/5" (1 without one).
+  int Variant = 1;
   std::string StartMacroFile;
   std::string FirstParameter;
 };

@@ -9,13 +9,19 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/message_ids.h"
+#include "core/neighbours.h"
 #include "core/units.h"
 #include "driver/engine.h"
 #include "files/defaults_file.h"
 #include "files/distributable.h"
+#include "files/problem_file.h"
+#include "platform/headless.h"
 #include "platform/program_file.h"
 
 namespace qor {
@@ -36,7 +42,7 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
 class Distributable : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    headless_ = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR)).Headless;
     ASSERT_GT(UnitList.Count(), 10u);
     ErrorNumber = 0;
     dir_ = fs::temp_directory_path() / ("qor_distributable_" + std::to_string(::getpid()) + "_" +
@@ -62,6 +68,30 @@ class Distributable : public ::testing::Test {
     return s;
   }
 
+  // A problem file with the given equations.
+  std::string SaveProblem(const std::string& name, const std::string& text) const {
+    CurrentNeighbours().Editor->SetText(text);
+    const std::string path = (dir_ / name).string();
+    EXPECT_TRUE(SaveProblemFile(path, false, false, false));
+    return path;
+  }
+  // Starts the engine as the program does, with the program file and a data folder of its own.
+  TEngine StartAs(const std::string& programFile, const std::string& dataFolder) {
+    TEngineOptions options = TEngineOptions::WithData(dataFolder);
+    options.Libraries = false;
+    StartProgramFile = programFile;
+    const TEngine engine = StartEngine(options);
+    StartProgramFile.clear();
+    headless_ = engine.Headless;
+    return engine;
+  }
+  // A real executable to stand for the program file: a small system program, else this test program.
+  static std::string ElfProgram() {
+    std::error_code ec;
+    return fs::is_regular_file("/bin/true", ec) ? std::string("/bin/true") : platform::RunningProgramPath();
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
   fs::path dir_;
   std::string program_;
 };
@@ -222,6 +252,246 @@ TEST_F(Distributable, EveryCutOrDamageOfTheBlockIsDetected) {
   // The whole file reads as built.
   WriteAll(damaged, whole);
   EXPECT_EQ(ReadDistributableBlock(damaged.string(), block), TDistributableState::Distributable) << block.Damage;
+}
+
+TEST_F(Distributable, TheProgramStartsWithTheSettingsUnitsAndProblemsOfItsOwnFile) {
+  // Defaults stored at build time that the data folder's QOR.DFT does not hold.
+  DefaultStopCriteria.MaxIterations = 77;
+  DefaultPreferences.SetWord(TPreferences::OffAutosaveMinutes, 4);
+  const std::size_t unitCount = UnitList.Count();
+  TDistributableSetup s = Setup("TWO");
+  s.Pages[0].Path = SaveProblem("first.qor", "a = 2\r\nb = a * 3");
+  s.Pages[0].MenuText = "First";
+  s.Pages[1].Path = SaveProblem("second.qor", "L = convert(ft, m)");
+  s.Pages[1].MenuText = "Second";
+  s.Pages[1].Options[OptionEquationsVisible - 1] = false;
+  ASSERT_TRUE(BuildDistributableProgram(s, program_, ""));
+  const std::string built = (dir_ / "TWO.EXE").string();
+
+  // A data folder with defaults of its own and no unit definitions at all.
+  const fs::path data = dir_ / "data";
+  fs::create_directories(data);
+  fs::copy_file(fs::path(QOR_SOURCE_DATA_DIR) / "QOR.DFT", data / "QOR.DFT");
+  const TEngine engine = StartAs(built, data.string());
+  ASSERT_FALSE(engine.MustEnd);
+  EXPECT_TRUE(DistributableMode);
+  EXPECT_EQ(DistributableProgramFile, built);
+  EXPECT_EQ(DistributableInfo.FileCount, 2);
+  EXPECT_EQ(DistributableInfo.EmbeddedMenuText[1], "Second");
+  EXPECT_FALSE(DistributableInfo.Option(OptionEquationsVisible, 2));
+  EXPECT_EQ(StopCriteria.MaxIterations, 77);
+  EXPECT_EQ(Preferences.Word(TPreferences::OffAutosaveMinutes), 4);
+  EXPECT_EQ(UnitList.Count(), unitCount);
+  TDimensionVector exponents;
+  ErrorNumber = 0;
+  EXPECT_NEAR(static_cast<double>(FindUnit("FT", exponents)), 0.3048, 1e-12);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_TRUE(headless_->boxes.empty());
+  EXPECT_EQ(DistributableTitle(built), "TWO");
+
+  // The problem of the variant the command line chooses; a number beyond the problems opens the last.
+  struct Case {
+    std::vector<std::string> line;
+    std::int16_t index;
+    const char* text;
+  };
+  for (const Case& c : {Case{{}, 1, "a = 2\r\nb = a * 3"}, Case{{"/2"}, 2, "L = convert(ft, m)"},
+                        Case{{"/5"}, 2, "L = convert(ft, m)"}, Case{{"/x", "/1"}, 1, "a = 2\r\nb = a * 3"}}) {
+    SCOPED_TRACE(c.index);
+    DistributableFileIndex = VariantOfCommandLine(c.line);
+    ASSERT_TRUE(OpenEmbeddedProblem());
+    EXPECT_EQ(DistributableFileIndex, c.index);
+    EXPECT_EQ(CurrentNeighbours().Editor->Text(), c.text);
+  }
+
+  // The same data folder with an ordinary program file: its own defaults, and no units to read.
+  const TEngine ordinary = StartAs(program_, data.string());
+  EXPECT_FALSE(ordinary.MustEnd);
+  EXPECT_FALSE(DistributableMode);
+  EXPECT_EQ(StopCriteria.MaxIterations, 250);
+  EXPECT_EQ(UnitList.Count(), 0u);
+}
+
+TEST_F(Distributable, TheVariantComesFromTheFirstSlashDigitParameter) {
+  struct Case {
+    std::vector<std::string> line;
+    std::int16_t variant;
+  };
+  for (const Case& c : {Case{{}, 1}, Case{{"/x"}, 1}, Case{{"/2", "/3"}, 2}, Case{{"/6", "/0"}, 1},
+                        Case{{"pump.qor", "/4"}, 4}, Case{{"2"}, 1}, Case{{"/5x"}, 5}})
+    EXPECT_EQ(VariantOfCommandLine(c.line), c.variant) << (c.line.empty() ? "" : c.line.front());
+}
+
+TEST_F(Distributable, TheExecutableImageIsMeasuredFromItsHeaders) {
+  for (const std::string& path : {ElfProgram(), platform::RunningProgramPath()}) {
+    SCOPED_TRACE(path);
+    const std::string bytes = ReadAll(path);
+    const auto readAt = [&](std::int64_t offset, void* out, std::size_t n) {
+      if (offset < 0 || offset + static_cast<std::int64_t>(n) > static_cast<std::int64_t>(bytes.size())) return false;
+      std::memcpy(out, bytes.data() + offset, n);
+      return true;
+    };
+    EXPECT_EQ(platform::ProgramImageSize(readAt), static_cast<std::int64_t>(bytes.size()));
+  }
+  const std::string text = "not a program";
+  EXPECT_EQ(platform::ProgramImageSize([&](std::int64_t, void* out, std::size_t n) {
+              std::memcpy(out, text.data(), std::min(n, text.size()));
+              return n <= text.size();
+            }),
+            -1);
+}
+
+TEST_F(Distributable, ACutOrDamagedBlockEndsTheStartWithAMessage) {
+  const std::string elf = (dir_ / "elf").string();
+  fs::copy_file(ElfProgram(), elf);
+  TDistributableSetup s = Setup("CUT.EXE");
+  s.Pages[0].Path = SaveProblem("one.qor", "x = 1");
+  ASSERT_TRUE(BuildDistributableProgram(s, elf, ""));
+  const std::string whole = ReadAll(dir_ / "CUT.EXE");
+  const std::string program = ReadAll(elf);
+  TDistributableBlock block;
+  ASSERT_EQ(ReadDistributableBlockOf(whole, block), TDistributableState::Distributable) << block.Damage;
+  EXPECT_EQ(ReadDistributableBlockOf(program, block), TDistributableState::Ordinary);
+  // The file cut by every length of the record and its closing number: the closing number is gone, and
+  // the bytes after the executable image tell the cut block from an ordinary program.
+  for (std::size_t cut = 1; cut <= StandAloneTailSize; ++cut)
+    ASSERT_EQ(ReadDistributableBlockOf(std::string_view(whole).substr(0, whole.size() - cut), block),
+              TDistributableState::Damaged)
+        << "cut " << cut;
+  // One stray byte after an ordinary program is a damaged block too.
+  EXPECT_EQ(ReadDistributableBlockOf(program + "x", block), TDistributableState::Damaged);
+
+  // At start-up: message 355 with what is wrong and the file, and the program ends.
+  const fs::path data = dir_ / "data";
+  fs::create_directories(data);
+  fs::copy_file(fs::path(QOR_SOURCE_DATA_DIR) / "QOR.DFT", data / "QOR.DFT");
+  fs::copy_file(fs::path(QOR_SOURCE_DATA_DIR) / "UNITS.TXT", data / "UNITS.TXT");
+  const std::string damaged = (dir_ / "DAMAGED.EXE").string();
+  std::string changed = whole;
+  changed[whole.size() - StandAloneTailSize + 1039] = 9;  // the number of problems
+  for (const std::string& bytes : {whole.substr(0, whole.size() - 1), whole.substr(0, whole.size() - 5000), changed}) {
+    WriteAll(damaged, bytes);
+    const TEngine engine = StartAs(damaged, data.string());
+    EXPECT_TRUE(engine.MustEnd);
+    EXPECT_FALSE(DistributableMode);
+    ASSERT_EQ(headless_->boxes.size(), 1u);
+    EXPECT_NE(headless_->boxes[0].text.find("IO error (distributable program block: "), std::string::npos) << headless_->boxes[0].text;
+    EXPECT_NE(headless_->boxes[0].text.find(damaged), std::string::npos);
+  }
+  // The whole file and the plain executable start, without a message.
+  for (const std::string& file : {(dir_ / "CUT.EXE").string(), elf}) {
+    const TEngine engine = StartAs(file, data.string());
+    EXPECT_FALSE(engine.MustEnd) << file;
+    EXPECT_EQ(DistributableMode, file != elf);
+    EXPECT_TRUE(headless_->boxes.empty());
+    EXPECT_GT(UnitList.Count(), 10u);
+  }
+  DistributableMode = false;
+}
+
+TEST_F(Distributable, MdiFilesOfEveryVersionFillTheSetup) {
+  TDistributableSetup s = Setup("C:\\APP\\PUMP.EXE");
+  s.ExeName = "C:\\APP\\PUMP.EXE";
+  s.ForceUS = true;
+  s.Pages[0].Path = "C:\\PROBLEMS\\PUMP.QOR";
+  s.Pages[0].Help = "..\\PUMP.HLP";
+  s.Pages[0].MenuText = "Pump";
+  s.Pages[3].Path = "D:\\FAN.QOR";
+  s.Pages[3].Options = {false, false, true, true, true, true, true, true, true};
+  const std::string bytes = MdiFileBytes(s);
+  ASSERT_EQ(bytes.size(), 256 + StandAloneInfoSize);
+  TDistributableSetup back;
+  ASSERT_TRUE(ReadMdiBytes(bytes, back));
+  EXPECT_EQ(back.ExeName, s.ExeName);
+  EXPECT_TRUE(back.ForceUS);
+  EXPECT_EQ(back.StartupText, s.StartupText);
+  for (std::size_t i = 0; i < MaxEmbeddedFiles; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.Pages[i].Path, s.Pages[i].Path);
+    EXPECT_EQ(back.Pages[i].Help, s.Pages[i].Help);
+    EXPECT_EQ(back.Pages[i].MenuText, s.Pages[i].MenuText);
+    EXPECT_EQ(back.Pages[i].Options, s.Pages[i].Options);
+  }
+
+  // The older record: strings of 80 and 128 characters; option 9 read from version 2 on.
+  const auto older = [](std::int16_t version) {
+    std::string b(256 + OldStandAloneInfoSize, '\0');
+    b[0] = 4;
+    b.replace(1, 4, "A.EX");
+    std::memcpy(&b[256], &version, 2);
+    const auto put = [&b](std::size_t at, const std::string& text) {
+      b[256 + at] = static_cast<char>(text.size());
+      b.replace(256 + at + 1, text.size(), text);
+    };
+    put(1041 + 81, "B.QOR");      // name of file 2
+    put(1527 + 129, "Second");    // its menu text
+    put(2325 + 81, "..\\B.TXT");  // its help file
+    b[256 + 2811 + 6 * 8 + 1] = 1;  // option 9 of file 2
+    b[256 + 2811 + 6 * 0 + 1] = 1;  // option 1 of file 2
+    put(2943 + 81, "splash two");
+    b[256 + 3331] = 1;
+    return b;
+  };
+  for (const std::int16_t version : {1, 2}) {
+    SCOPED_TRACE(version);
+    TDistributableSetup old;
+    old.Pages[1].Options[OptionFitDiagrams - 1] = false;
+    old.Pages[2].Options[OptionFitDiagrams - 1] = true;
+    ASSERT_TRUE(ReadMdiBytes(older(version), old));
+    EXPECT_EQ(old.ExeName, "A.EX");
+    EXPECT_EQ(old.Pages[1].Path, "B.QOR");
+    EXPECT_EQ(old.Pages[1].MenuText, "Second");
+    EXPECT_EQ(old.Pages[1].Help, "..\\B.TXT");
+    EXPECT_TRUE(old.Pages[1].Options[OptionEquationsVisible - 1]);
+    EXPECT_FALSE(old.Pages[1].Options[OptionEquationsReadOnly - 1]);
+    EXPECT_EQ(old.SplashLines[1], "splash two");
+    EXPECT_TRUE(old.ForceUS);
+    // version 1 keeps the boxes as they were; version 2 sets them
+    EXPECT_EQ(old.Pages[1].Options[OptionFitDiagrams - 1], version == 2);
+    EXPECT_EQ(old.Pages[2].Options[OptionFitDiagrams - 1], version == 1);
+  }
+
+  // A file too short for the record its version gives, and a missing file, are refused; nothing changes.
+  for (const std::string& cut : {bytes.substr(0, bytes.size() - 1), older(2).substr(0, 256 + 3000), bytes.substr(0, 100)}) {
+    TDistributableSetup kept = s;
+    ErrorNumber = 0;
+    EXPECT_FALSE(ReadMdiBytes(cut, kept, "cut.mdi"));
+    EXPECT_EQ(ErrorNumber, msg::IOErrorEncounteredWhile);
+    EXPECT_EQ(kept.ExeName, s.ExeName);
+  }
+  ErrorNumber = 0;
+  TDistributableSetup none;
+  EXPECT_FALSE(ReadMdiFile((dir_ / "none.mdi").string(), none));
+  EXPECT_EQ(ErrorNumber, msg::FileNotFound);
+  ErrorNumber = 0;
+}
+
+TEST_F(Distributable, ForceUSTakesTheDecimalPointWhateverTheLocale) {
+  const fs::path data = dir_ / "data";
+  fs::create_directories(data);
+  fs::copy_file(fs::path(QOR_SOURCE_DATA_DIR) / "QOR.DFT", data / "QOR.DFT");
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force);
+    TDistributableSetup s = Setup(force ? "US.EXE" : "LOCAL.EXE");
+    s.ForceUS = force;
+    ASSERT_TRUE(BuildDistributableProgram(s, program_, ""));
+    // A locale with the decimal comma.
+    platform::HeadlessState& locale = platform::InstallHeadless();
+    locale.decimalSeparator = ',';
+    locale.listSeparator = ';';
+    TEngineOptions options = TEngineOptions::WithData(data.string());
+    options.HeadlessServices = false;
+    options.Libraries = false;
+    StartProgramFile = (dir_ / (force ? "US.EXE" : "LOCAL.EXE")).string();
+    const bool mustEnd = StartEngine(options).MustEnd;
+    StartProgramFile.clear();
+    ASSERT_FALSE(mustEnd);
+    EXPECT_TRUE(DistributableMode);
+    EXPECT_EQ(DecimalSeparator, force ? '.' : ',');
+    EXPECT_EQ(ArgumentSeparator, force ? ',' : ';');
+  }
+  StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+  EXPECT_EQ(DecimalSeparator, '.');
 }
 
 }  // namespace

@@ -1,0 +1,338 @@
+// A distributable program built from the program as it is built, with two problems: started in this
+// process through the program's start-up, and as the program itself (offscreen, driven by a macro file);
+// the setup dialog of File > Make Distributable Program and its .MDI files.
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTabWidget>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "commands/command_registry.h"
+#include "core/globals.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
+#include "core/variable_lookup.h"
+#include "files/distributable.h"
+#include "platform/program_file.h"
+#include "shell/command_actions.h"
+#include "shell/distributable_dialog.h"
+#include "shell/distributable_program.h"
+#include "shell/equation_form.h"
+#include "shell/main_window.h"
+#include "shell/problem_file_commands.h"
+#include "shell/startup.h"
+#include "shell_test_support.h"
+
+namespace qor::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+long double ValueOf(const std::string& name) {
+  const std::int32_t k = LookupVariable(name);
+  return k > 0 ? CurrentModule->Variable(k)->Value : -1;
+}
+
+class DistributableProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    headless_ = StartEngineWithData();
+    ResetProblem();
+    dir_ = fs::temp_directory_path() / ("qor_distributable_program_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    // A data folder whose unit definitions know metres only, with the shipped defaults and constants.
+    data_ = dir_ / "data";
+    fs::create_directories(data_);
+    WriteAll(data_ / "UNITS.TXT", "$Length (L)\r\nm          1\r\n");
+    for (const char* name : {"QOR.DFT", "Constants.txt"}) fs::copy_file(fs::path(QOR_SOURCE_DATA_DIR) / name, data_ / name);
+  }
+  void TearDown() override {
+    SetModalRunner({});
+    // back to an ordinary start for the tests after this one
+    headless_ = StartEngineWithData();
+    ResetProblem();
+    fs::remove_all(dir_);
+  }
+  std::string SaveProblem(const std::string& name, const std::string& text) {
+    const std::string path = (dir_ / name).string();
+    TQOR_D writer;
+    writer.Equations()->Memo()->SetText(text);
+    EXPECT_TRUE(writer.ProblemFile().SaveAsFile(path));
+    return path;
+  }
+  // The program built from the program file with two problems: the first with its equations
+  // read-only and the Plots menu, the second with its equations hidden; defaults that the data
+  // folder's QOR.DFT does not hold.
+  std::string BuildTwo() {
+    TDistributableSetup s;
+    s.ExeName = (dir_ / "TWO").string();
+    s.ShowStartupMsg = true;
+    s.StartupText = "Two problems\r\nof the design office";
+    s.SplashLines = {"Two", "problems", "2026"};
+    s.Pages[0].Path = SaveProblem("first.qor", "a = 2\r\nb = a * 3");
+    s.Pages[0].MenuText = "First";
+    s.Pages[0].Options[OptionPlotMenu - 1] = true;
+    s.Pages[0].Help = "..\\first help.txt";
+    s.Pages[2].Path = SaveProblem("second.qor", "L = convert(ft, m) * 10");
+    s.Pages[2].MenuText = "Second";
+    s.Pages[2].Options[OptionEquationsVisible - 1] = false;
+    s.Pages[2].Options[OptionEquationsReadOnly - 1] = false;
+    const TStopCriteria stored = DefaultStopCriteria;
+    DefaultStopCriteria.MaxIterations = 77;
+    const bool built = BuildDistributableProgram(s, QOR_PROGRAM_FILE, platform::RunningProgramPath());
+    DefaultStopCriteria = stored;
+    EXPECT_TRUE(built) << ErrorNumber;
+    return (dir_ / "TWO.EXE").string();
+  }
+  // Starts a program file as the program does, in this process.
+  std::unique_ptr<TQOR_D> Start(const std::string& programFile, const std::vector<std::string>& parameters) {
+    TEngineOptions options;
+    options.DataFolder = data_.string();
+    options.Libraries = false;
+    StartProgramFile = programFile;
+    const TEngine engine = StartEngine(options);
+    StartProgramFile.clear();
+    headless_ = engine.Headless;
+    EXPECT_FALSE(engine.MustEnd);
+    return StartMainWindow(ParseCommandLine(parameters), dir_.string());
+  }
+  // The program file run as a program, offscreen, with a macro file; its exit code (-1: it did not end).
+  int RunProgram(const std::string& program, const std::vector<std::string>& macro, const QStringList& more) {
+    const fs::path file = dir_ / "run.qmf";
+    std::string text;
+    for (const std::string& line : macro) text += line + "\r\n";
+    WriteAll(file, text);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // the instance locks and the command server's socket in a folder of this test's own
+    const fs::path runtime = dir_ / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QString::fromStdString(dir_.string()));
+    process.start(QString::fromStdString(program), QStringList{QString::fromStdString(file.string())} + more);
+    if (!process.waitForFinished(60000)) {
+      process.kill();
+      process.waitForFinished();
+      return -1;
+    }
+    stderr_ = process.readAllStandardError().toStdString();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  fs::path dir_, data_;
+  std::string stderr_;
+};
+
+TEST_F(DistributableProgram, StartsFromItsOwnFileOffersItsTwoProblemsAndObeysTheirOptions) {
+  const std::string built = BuildTwo();
+  headless_->boxes.clear();
+  const std::unique_ptr<TQOR_D> window = Start(built, {"/2"});
+  QApplication::processEvents();
+  ASSERT_TRUE(DistributableMode);
+  // Settings and units from the program's own file, not from the data folder.
+  EXPECT_EQ(DefaultStopCriteria.MaxIterations, 77);
+  EXPECT_GT(UnitList.Count(), 100u);
+  // The startup message, titled with the program's file name.
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, "Two problems\r\nof the design office");
+  EXPECT_EQ(headless_->boxes[0].caption, "TWO.EXE");
+  EXPECT_EQ(window->CaptionText.toStdString(), "TWO - Distributable Program:  Second");
+
+  // Exactly the two problems in the File menu, and no recent files.
+  std::vector<std::string> offered;
+  for (QAction* item : window->menuBar()->findChildren<QAction*>())
+    if (item->objectName().startsWith(QStringLiteral("File.Embedded"))) offered.push_back(item->text().toStdString());
+  EXPECT_EQ(offered, (std::vector<std::string>{"&1. First", "&2. Second"}));
+  EXPECT_TRUE(window->ProblemFile().RecentFiles.isEmpty());
+
+  // Problem 2 (the variant of the command line): its equations stay hidden, whatever asks for them.
+  commands::TCommandRegistry& registry = window->Registry();
+  EXPECT_EQ(DistributableFileIndex, 2);
+  EXPECT_EQ(window->Equations()->Memo()->Text(), "L = convert(ft, m) * 10");
+  EXPECT_FALSE(window->Equations()->Frame()->isVisible());
+  EXPECT_FALSE(registry.Find("Windows.Equations")->Enabled());
+  registry.Trigger("Windows.Equations");
+  window->ActivateEquationsWindow();
+  EXPECT_FALSE(window->Equations()->Frame()->isVisible());
+  EXPECT_FALSE(registry.Find("Plots.XY")->Enabled());
+  registry.Trigger("Calculate.Solve");
+  EXPECT_NEAR(static_cast<double>(ValueOf("L")), 3.048, 1e-12);
+
+  // Nothing is saved: not from the menu, a shortcut's command or a macro line; the Options menu is off.
+  const auto files = [this] { return std::distance(fs::directory_iterator(dir_), fs::directory_iterator()); };
+  const auto before = files();
+  for (const char* id : {"File.Save", "File.SaveAs", "File.Open", "File.New", "Options.VariableInfo",
+                         "Options.Preferences", "File.MakeDistributable"})
+    EXPECT_FALSE(registry.Find(id)->Enabled()) << id;
+  registry.Trigger("File.Save");
+  EXPECT_FALSE(registry.RunMacroLine("SAVE '" + (dir_ / "copy.qor").string() + "'"));
+  EXPECT_EQ(files(), before);
+
+  // Switching to problem 1: its equations shown and read-only, the Plots menu on, and it solves.
+  registry.Trigger("File.Embedded1");
+  QApplication::processEvents();
+  EXPECT_EQ(DistributableFileIndex, 1);
+  EXPECT_EQ(window->Equations()->Memo()->Text(), "a = 2\r\nb = a * 3");
+  EXPECT_TRUE(window->Equations()->Frame()->isVisible());
+  EXPECT_TRUE(window->Equations()->Memo()->isReadOnly());
+  EXPECT_TRUE(registry.Find("Windows.Equations")->Enabled());
+  EXPECT_EQ(window->CaptionText.toStdString(), "TWO - Distributable Program:  First");
+  registry.Trigger("Calculate.Solve");
+  EXPECT_NEAR(static_cast<double>(ValueOf("b")), 6.0, 1e-15);
+  // The Help menu offers the startup message again, and the help file of problem 1, looked for in the
+  // program's folder.
+  headless_->boxes.clear();
+  registry.Trigger("Help.StartupMessage");
+  EXPECT_EQ(headless_->boxes.size(), 1u);
+  QAction* help = MenuAction(*window->menuBar(), "Help.EmbeddedHelp");
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->text().toStdString(), "Help for First");
+  headless_->boxes.clear();
+  registry.Trigger("Help.EmbeddedHelp");
+  ASSERT_EQ(headless_->boxes.size(), 1u);  // not there yet: message 374 as a warning
+  EXPECT_EQ(headless_->boxes[0].text, "File " + (dir_ / "first help.txt").string() + " was not found.");
+  WriteAll(dir_ / "first help.txt", "How to use it");
+  headless_->documentOpener = true;
+  registry.Trigger("Help.EmbeddedHelp");
+  ASSERT_EQ(headless_->openedDocuments.size(), 1u);
+  EXPECT_EQ(headless_->openedDocuments[0], (dir_ / "first help.txt").string());
+  // Problem 2 has no help file: the item goes.
+  registry.Trigger("File.Embedded2");
+  EXPECT_FALSE(help->isVisible());
+  // The lists of the program it was built from (recent files, folders) are left as they are.
+  window->ProblemFile().WriteListFiles();
+  EXPECT_FALSE(fs::exists(dir_ / "QOR.FNL"));
+  EXPECT_FALSE(fs::exists(dir_ / "QOR.DIR"));
+}
+
+TEST_F(DistributableProgram, AnOrdinaryProgramFileStartsAsTheProgram) {
+  const std::unique_ptr<TQOR_D> window = Start(QOR_PROGRAM_FILE, {});
+  EXPECT_FALSE(DistributableMode);
+  // the File menu without embedded problems, Save and Make Distributable on
+  EXPECT_TRUE(DistributableProgramFile.empty());
+  EXPECT_EQ(window->Registry().Find("File.Embedded1"), nullptr);
+  EXPECT_TRUE(window->Registry().Find("File.MakeDistributable")->Enabled());
+  EXPECT_TRUE(window->Registry().Find("File.Save")->Enabled());
+}
+
+TEST_F(DistributableProgram, TheBuiltProgramRunsItsProblemsAndRefusesToSave) {
+  const std::string built = BuildTwo();
+  const std::string out = (dir_ / "out.txt").string();
+  // Problem 2 solved by the program itself: "ft" is known only to the units it carries.
+  ASSERT_EQ(RunProgram(built, {"SOLVE", "SAVESOL " + out}, {QStringLiteral("/2")}), 0) << stderr_;
+  EXPECT_NE(ReadAll(out).find("L=3.048"), std::string::npos) << ReadAll(out);
+  // Problem 1 (no variant) solved; a SAVE line is refused and nothing is written.
+  fs::remove(out);
+  const std::string copy = (dir_ / "copy.qor").string();
+  EXPECT_EQ(RunProgram(built, {"SOLVE", "SAVESOL " + out, "SAVE " + copy}, {}), 1);
+  EXPECT_NE(stderr_.find("(line 3)"), std::string::npos) << stderr_;
+  EXPECT_NE(ReadAll(out).find("b=6"), std::string::npos) << ReadAll(out);
+  EXPECT_FALSE(fs::exists(copy));
+  // The program file without a block, with the same data folder: an ordinary program, whose units
+  // lack "ft".
+  fs::remove(out);
+  const std::string plain = (dir_ / "plain").string();
+  fs::copy_file(QOR_PROGRAM_FILE, plain);
+  fs::create_directories(dir_ / "work");
+  WriteAll(dir_ / "work" / "feet.qor", ReadAll(dir_ / "second.qor"));
+  EXPECT_EQ(RunProgram(plain, {"OPEN " + (dir_ / "work" / "feet.qor").string(), "SOLVE"}, {}), 1);
+  EXPECT_NE(stderr_.find("FT is not a recognized unit"), std::string::npos) << stderr_;
+}
+
+TEST_F(DistributableProgram, TheSetupDialogBuildsAndKeepsItsSetupInMdiFiles) {
+  const std::string problem = SaveProblem("pump.qor", "x = 4");
+  TStandAloneDlg dialog(nullptr, problem);
+  TDistributableSetup s = dialog.Setup();
+  EXPECT_EQ(s.ExeName, (dir_ / "pump.EXE").string());
+  EXPECT_EQ(s.Pages[0].Path, problem);
+  EXPECT_EQ(s.Pages[0].MenuText, "pump");
+  EXPECT_EQ(dialog.Pages()->count(), 6);
+  EXPECT_EQ(dialog.Pages()->tabText(0).toStdString(), "Startup");
+  EXPECT_EQ(dialog.findChild<QCheckBox*>(QStringLiteral("CB21"))->text().toStdString(), "Equations window visible");
+  // "Adjust Diagram Windows to Fit Screen" follows "Maximize windows".
+  QCheckBox* fit = dialog.findChild<QCheckBox*>(QStringLiteral("CB19"));
+  EXPECT_FALSE(fit->isEnabled());
+  dialog.findChild<QCheckBox*>(QStringLiteral("CB15"))->setChecked(true);
+  EXPECT_TRUE(fit->isEnabled());
+  fit->setChecked(true);
+  dialog.findChild<QCheckBox*>(QStringLiteral("CB15"))->setChecked(false);
+  EXPECT_FALSE(fit->isChecked());
+
+  // Every field comes back from an .MDI file as typed.
+  s.ShowStartupMsg = true;
+  s.StartupText = "Pump\r\nsizing";
+  s.SplashLines = {"one", "two", "three"};
+  s.Pages[1].Path = "..\\other\\b.qor";
+  s.Pages[1].Help = "D:\\TOOLS\\MANUAL.HTM";
+  s.Pages[1].MenuText = " B";
+  s.Pages[1].Options = {false, true, false, true, true, true, false, true, true};
+  dialog.SetSetup(s);
+  const std::string mdi = (dir_ / "setup.mdi").string();
+  ASSERT_TRUE(dialog.SaveMDIFile(mdi));
+  EXPECT_EQ(ReadAll(mdi).size(), 256 + StandAloneInfoSize);
+  TStandAloneDlg again(nullptr, "");
+  ASSERT_TRUE(again.OpenMDIFile(mdi));
+  const TDistributableSetup back = again.Setup();
+  EXPECT_EQ(back.ExeName, s.ExeName);
+  EXPECT_EQ(back.StartupText, s.StartupText);
+  EXPECT_EQ(back.SplashLines, s.SplashLines);
+  EXPECT_EQ(back.Pages[1].Path, s.Pages[1].Path);
+  EXPECT_EQ(back.Pages[1].Help, s.Pages[1].Help);
+  EXPECT_EQ(back.Pages[1].MenuText, s.Pages[1].MenuText);
+  EXPECT_EQ(back.Pages[1].Options, s.Pages[1].Options);
+
+  // OK: a name with another extension is refused; the notice cancelled writes nothing; OK builds.
+  headless_->boxes.clear();
+  dialog.findChild<QLineEdit*>(QStringLiteral("EXEName"))->setText(QString::fromStdString((dir_ / "PUMP.COM").string()));
+  dialog.OKBtnClick();
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, "Distributable file name must have a .EXE extension.");
+  dialog.findChild<QLineEdit*>(QStringLiteral("EXEName"))->setText(QString::fromStdString((dir_ / "PUMP").string()));
+  dialog.findChild<QLineEdit*>(QStringLiteral("FN2"))->clear();
+  std::vector<TStep> steps = {[](QDialog& d) {
+                                EXPECT_EQ(d.windowTitle().toStdString(), "Notice!");
+                                return static_cast<int>(QDialog::Rejected);
+                              },
+                              [](QDialog&) { return static_cast<int>(QDialog::Accepted); }};
+  RunScriptedDialogs(steps);
+  dialog.OKBtnClick();
+  EXPECT_FALSE(fs::exists(dir_ / "PUMP.EXE"));
+  dialog.OKBtnClick();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  TDistributableBlock block;
+  ASSERT_EQ(ReadDistributableBlock((dir_ / "PUMP.EXE").string(), block), TDistributableState::Distributable)
+      << block.Damage;
+  EXPECT_EQ(block.Info.FileCount, 1);
+  EXPECT_EQ(block.Info.EmbeddedName[0], "pump.qor");
+  EXPECT_TRUE(block.Info.Option(OptionMaximizeWindows, 1) == false);
+}
+
+}  // namespace
+}  // namespace qor::shell
