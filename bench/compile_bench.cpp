@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "driver/problem_records.h"
 #include "compile_setup.h"
 #include "compiler/compile_driver.h"
 #include "core/function_table.h"
@@ -41,9 +42,9 @@ void CompileFreshScalars(benchmark::State& state) { CompileFresh(state, false); 
 
 void RecompileUnchanged(benchmark::State& state) {
   qor::bench::StartForCompile(Text(true));
-  if (qor::CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
+  if (qor::CompileProgram(qor::OpenProblemRecords, false, false).Result != 0) state.SkipWithError("compile failed");
   for (auto _ : state) {
-    const std::int32_t error = qor::CompileProgram(false, false).Result;
+    const std::int32_t error = qor::CompileProgram(qor::OpenProblemRecords, false, false).Result;
     if (error != 0) state.SkipWithError("compile failed");
   }
   state.SetItemsProcessed(state.iterations() * 10000);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "core/globals.h"
@@ -21,7 +22,7 @@ namespace qor::bench {
 // `check` makes a later CompileAndSolve a check only.
 inline THeadlessNeighbours& StartWithData(const std::string& text, bool check) {
   ReleaseProblemModel();
-  ReusableEquations.Clear();
+  OpenProblemRecords.ReusableEquations.Clear();
   const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
   THeadlessNeighbours& n = *StartEngine(options).Neighbours;
   SilentMode = true;
@@ -48,10 +49,10 @@ inline void TimeFreshCompiles(benchmark::State& state, std::int64_t items) {
   for (auto _ : state) {
     state.PauseTiming();
     ReleaseProblemModel();
-    ReusableEquations.Clear();
+    OpenProblemRecords.ReusableEquations.Clear();
     CreateMainProgramRecord();
     state.ResumeTiming();
-    if (CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
+    if (CompileProgram(OpenProblemRecords, false, false).Result != 0) state.SkipWithError("compile failed");
   }
   state.SetItemsProcessed(state.iterations() * items);
 }

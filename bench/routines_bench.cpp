@@ -14,6 +14,7 @@
 // whose input differs from the one before).
 #include <benchmark/benchmark.h>
 
+#include "driver/problem_records.h"
 #include "compile_setup.h"
 
 #include <malloc.h>
@@ -72,12 +73,12 @@ void DuplicateCompile(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     qor::ReleaseProblemModel();
-    qor::ReusableEquations.Clear();
+    qor::OpenProblemRecords.ReusableEquations.Clear();
     qor::CreateMainProgramRecord();
     const long long before = g_liveBytes.load();
     g_peakBytes.store(before);
     state.ResumeTiming();
-    if (qor::CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
+    if (qor::CompileProgram(qor::OpenProblemRecords, false, false).Result != 0) state.SkipWithError("compile failed");
     state.PauseTiming();
     peak = g_peakBytes.load() - before;
     state.ResumeTiming();
@@ -95,7 +96,7 @@ qor::TEquationRecord* EquationOf(const std::string& text) {
 
 void Call(benchmark::State& state, bool alternate) {
   qor::bench::StartWithData("FUNCTION f(a)\r\nf := a*a + 1\r\nEND\r\ny = f(x)\r\n", true);
-  if (qor::CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
+  if (qor::CompileProgram(qor::OpenProblemRecords, false, false).Result != 0) state.SkipWithError("compile failed");
   qor::TEquationRecord* e = EquationOf("f(x)");
   const std::int32_t x = qor::LookupVariable("x");
   if (e == nullptr || x <= 0) {
@@ -119,7 +120,7 @@ void CachedCall(benchmark::State& state) { Call(state, false); }
 // The same equation with the function's body written in place: what the evaluation costs without a call.
 void InlineBaseline(benchmark::State& state) {
   qor::bench::StartWithData("y = x*x + 1\r\n", true);
-  if (qor::CompileProgram(false, false).Result != 0) state.SkipWithError("compile failed");
+  if (qor::CompileProgram(qor::OpenProblemRecords, false, false).Result != 0) state.SkipWithError("compile failed");
   qor::TEquationRecord* e = EquationOf("x*x");
   if (e == nullptr) {
     state.SkipWithError("no equation");
@@ -155,7 +156,7 @@ void BlockOf200(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     qor::ReleaseProblemModel();
-    qor::ReusableEquations.Clear();
+    qor::OpenProblemRecords.ReusableEquations.Clear();
     qor::CreateMainProgramRecord();
     g_calls = g_changes = 0;
     g_inputs.clear();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "core/globals.h"
 #include "core/neighbours.h"
@@ -87,7 +88,7 @@ void BM_SolveTable(benchmark::State& state) {
   neighbours.Editor.SetText(equations);
   SilentMode = true;
   CheckOnly = true;
-  CompileProgram(false, false);
+  CompileProgram(OpenProblemRecords, false, false);
   CheckOnly = false;
   std::string table = "p\ta1\tb1\ta25\tb25\r\n";
   for (int r = 1; r <= 1000; ++r) table += std::to_string(1 + r * 0.001) + "\t\t\t\t\r\n";

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_state.h"
 #include "compiler/unit_check.h"
 #include "core/globals.h"
@@ -33,7 +34,7 @@ std::string Text() {
 // An empty problem: no variables, no equations and no records kept for reuse.
 void EmptyProblem() {
   qor::ReleaseProblemModel();
-  qor::ReusableEquations.Clear();
+  qor::OpenProblemRecords.ReusableEquations.Clear();
   qor::CreateMainProgramRecord();
 }
 

@@ -159,10 +159,12 @@ void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement) {
 
 // ---- Entries -------------------------------------------------------------------------------------
 
-TCompileOutcome OutcomeOfErrorState(bool showCheckResult, bool solveCommand) {
+TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, bool showCheckResult,
+                                    bool solveCommand) {
+  const TReportedError& reported = records.LastReported;
   TCompileOutcome outcome;
   outcome.Result = ErrorNumber;
-  std::int32_t error = HasError() ? ErrorNumber : LastReportedError;
+  std::int32_t error = HasError() ? ErrorNumber : reported.Id;
   if (error <= 0) return outcome;
   if (error == msg::TextInMessageText && ErrorNumber == msg::TextInMessageText && CheckOnly && showCheckResult) {
     // The summary of a Check: a failure only when equations and variables do not balance.
@@ -172,47 +174,47 @@ TCompileOutcome OutcomeOfErrorState(bool showCheckResult, bool solveCommand) {
     outcome.Text = "The problem" + MessageTextOf(outcome.MessageId);
     return outcome;
   }
-  if (error == LastReportedError && !LastReportedText.empty()) {
-    outcome.Text = LastReportedText;
+  if (error == reported.Id && !reported.Text.empty()) {
+    outcome.Text = reported.Text;
   } else if (error == msg::TextInMessageText || error == msg::WarningInMessageText) {
     outcome.Text = MessageText;
     if (error == msg::TextInMessageText && solveCommand && DegreesOfFreedom != 0) error = DegreesOfFreedom > 0 ? msg::UnderspecifiedCannotSolved : msg::OverspecifiedCannotSolved;
   } else {
     GetMessageText(0, error, outcome.Text);
   }
-  if (error == LastReportedError) {
-    outcome.Start = LastReportedStart;
-    outcome.End = LastReportedEnd;
-    outcome.Line = LastReportedLine;
+  if (error == reported.Id) {
+    outcome.Start = reported.Start;
+    outcome.End = reported.End;
+    outcome.Line = reported.Line;
   }
   outcome.MessageId = error;
   return outcome;
 }
 
-TCompileOutcome CompileProgram(bool showCheckResult, bool solveCommand) {
-  TCompileState state;
+TCompileOutcome CompileProgram(TProblemCompileRecords& records, bool showCheckResult, bool solveCommand) {
+  TCompileState state(records);
   state.ShowCheckResult = showCheckResult;
   state.SolveCommand = solveCommand;
   state.RecompileAfterReset = false;
-  for (TReferenceDirective& directive : ReferenceDirectives) directive.Confirmed = false;
+  for (TReferenceDirective& directive : records.ReferenceDirectives) directive.Confirmed = false;
   CompileEquations(state);
   if (NoError() && state.RecompileAfterReset) {
     ClearCompiledEquations();
     CompileEquations(state);
   }
-  std::erase_if(ReferenceDirectives, [](const TReferenceDirective& d) { return !d.Confirmed; });
-  TCompileOutcome outcome = OutcomeOfErrorState(showCheckResult, solveCommand);
+  std::erase_if(records.ReferenceDirectives, [](const TReferenceDirective& d) { return !d.Confirmed; });
+  TCompileOutcome outcome = OutcomeOfErrorState(records, showCheckResult, solveCommand);
   outcome.Requests = std::move(state.Requests);
   outcome.SolveDue = state.SolveDue && NoError();
   return outcome;
 }
 
-void CheckIfNeeded(bool update) {
+void CheckIfNeeded(TProblemCompileRecords& records, bool update) {
   ErrorNumber = 0;
   CheckOnly = true;
   if (!update) ImplicitCheck = true;
   if (!EquationsChecked) {
-    CompileProgram(false, false);
+    CompileProgram(records, false, false);
   } else {
     update = false;
   }
@@ -239,12 +241,13 @@ void CompileEquations(TCompileState& state) {
   if (MainModule == nullptr) CreateMainProgramRecord();
   CurrentModule = MainModule;
   DebugWindowOpened = false;
-  DebugModule = nullptr;
+  TProblemCompileRecords& records = *state.Records;
+  records.DebugModule = nullptr;
   MainModule->IntegrationCount = 0;
   MainModule->ProblemEquation = nullptr;
   if (!LoadingLibrary) {
     CompilingInclude = false;
-    IncludeFileList.clear();
+    records.IncludeFileList.clear();
   }
   SetCursor(platform::CursorShape::Hourglass);
   ResetCommentList();
@@ -265,14 +268,14 @@ void CompileEquations(TCompileState& state) {
 
   // Comments and the records of the previous compile.
   AbortRequested = false;
-  ReusableEquations.Clear();
-  ReusableEquations.Assign(std::move(MainModule->FirstEquation));
-  DropMarkedEquations();
+  records.ReusableEquations.Clear();
+  records.ReusableEquations.Assign(std::move(MainModule->FirstEquation));
+  DropMarkedEquations(records);
   ResultsAvailable = false;
   CurrentRoutine = 0;
   CurrentModuleIndex = 0;
   MainEquationsStarted = false;
-  CompiledExpressionRecord.reset();
+  state.Work->CompiledExpressionRecord.reset();
 
   // Units and routines.
   for (auto& unit : ModuleList) {
@@ -293,7 +296,7 @@ void CompileEquations(TCompileState& state) {
         if (TVariableInfo* v = unit->Variable(k)) v->UnknownNo = 0;
     }
   }
-  CompileSolveCounter = 0;
+  state.SolveCounter = 0;
   CurrentModule = MainModule;
   MainModule->CallState = {1, 1};
   for (std::int32_t r = 1; r <= RoutineCount && r <= MaxRoutines; ++r)
@@ -311,9 +314,7 @@ void CompileEquations(TCompileState& state) {
   StatementEnd = 0;
   CompileLineCount = 0;
   state.LineCount = editor != nullptr ? editor->LineCount() : 0;
-  LastReportedError = 0;
-  LastReportedText.clear();
-  LastReportedStart = LastReportedEnd = LastReportedLine = 0;
+  records.LastReported = TReportedError();
 
   // The Diagram window's inputs.
   if (!LoadingLibrary) {
@@ -367,15 +368,15 @@ void CompileEquations(TCompileState& state) {
   if (CurrentModuleIndex > 0 && CurrentRoutine == 0) {
     // A unit left open: the main program's records come back for disposal (the end-of-text check
     // still sees the open unit).
-    ReusableEquations.Clear();
-    ReusableEquations = std::move(state.Work->SavedReusableEquations);
+    records.ReusableEquations.Clear();
+    records.ReusableEquations = std::move(state.Work->SavedReusableEquations);
     state.Work->SavedReusableEquations = TReusableEquations();
     CurrentModule = MainModule;
   }
   if (CurrentRoutine > 0) {
     // A routine left open: the main program's records come back for disposal.
-    ReusableEquations.Clear();
-    ReusableEquations = std::move(state.Work->SavedReusableEquations);
+    records.ReusableEquations.Clear();
+    records.ReusableEquations = std::move(state.Work->SavedReusableEquations);
     state.Work->SavedReusableEquations = TReusableEquations();
   }
 
@@ -397,7 +398,7 @@ void CompileEquations(TCompileState& state) {
   if (ErrorNumber == 0 && !LoadingLibrary && editor != nullptr) editor->RestoreView(state.SavedView);
   // Records not reused are freed also after an error: their code refers to variables by number, and a
   // reset before the next compile may renumber the variables.
-  DisposeUnusedEquations();
+  DisposeUnusedEquations(records);
   if (!CheckOnly && CurrentModule != nullptr)
     for (TEquationRecord* e = CurrentModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
       if (e->SolvedAtCompile == 0) e->Residual = NoValue;
@@ -476,7 +477,8 @@ TErrorDisplay g_errorDisplay = nullptr;
 
 void SetErrorDisplay(TErrorDisplay display) { g_errorDisplay = display; }
 
-void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line) {
+void ReportEqnError(TProblemCompileRecords& records, std::int32_t id, std::int32_t start, std::int32_t end,
+                    std::int32_t line) {
   std::string text;
   if (id == msg::TextInMessageText || id == msg::WarningInMessageText) {
     text = MessageText;
@@ -484,27 +486,23 @@ void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::
     GetMessageText(0, id, text);
     if (GeneratedStatement && !MessageText.empty()) text = MessageText + ".  " + text;
   }
-  LastReportedError = id;
-  LastReportedText = text;
-  LastReportedStart = start;
-  LastReportedEnd = end;
-  LastReportedLine = line;
+  records.LastReported = TReportedError{id, text, start, end, line};
   if (g_errorDisplay != nullptr) g_errorDisplay(id, text, start, end, line);
 }
 
-void ReportCompileError(TCompileState& /*state*/) {
+void ReportCompileError(TCompileState& state) {
+  TProblemCompileRecords& records = *state.Records;
   Compiling().Hide();
   if (ErrorNumber == msg::NumberEquationsModuleSubprogram) {
     if (TEquationEditor* editor = Editor())
       editor->SetSelection(StatementPosition, std::max(0, StatementEnd - StatementPosition));
     std::string summary;
     // The unit whose counts did not balance, else the program being compiled.
-    if (TModuleRecord* unit = DebugModule != nullptr ? DebugModule : CurrentModule) CheckSummaryText(*unit, 0, summary);
-    LastReportedError = 251;
-    LastReportedText = summary;
-    LastReportedStart = StatementPosition;
-    LastReportedEnd = StatementPosition + std::max(0, StatementEnd - StatementPosition);
-    LastReportedLine = CompileLineCount;
+    if (TModuleRecord* unit = records.DebugModule != nullptr ? records.DebugModule : CurrentModule)
+      CheckSummaryText(*unit, 0, summary);
+    records.LastReported = TReportedError{251, summary, StatementPosition,
+                                          StatementPosition + std::max(0, StatementEnd - StatementPosition),
+                                          CompileLineCount};
     if (ShowMessageBox(summary + MessageTextOf(msg::ShowDebugInformation), MsgErrorYesNo, true) == MrYes) {
       // The decomposition runs without the pending error (it would report it again as its own).
       const std::int32_t pending = ErrorNumber;
@@ -516,17 +514,17 @@ void ReportCompileError(TCompileState& /*state*/) {
       ClearCompiledEquations();
     }
   } else {
-    ReportEqnError(ErrorNumber, StatementPosition, StatementEnd + 1, CompileLineCount);
+    ReportEqnError(records, ErrorNumber, StatementPosition, StatementEnd + 1, CompileLineCount);
   }
   if (CurrentEquation != nullptr) CurrentEquation->Text.clear();
 }
 
-void ReportSolveError() {
+void ReportSolveError(TProblemCompileRecords& records) {
   const TEquationRecord* e = CurrentModule != nullptr ? CurrentModule->ProblemEquation : nullptr;
   if (e == nullptr) {
-    ReportEqnError(ErrorNumber, 0, 0, 0);
+    ReportEqnError(records, ErrorNumber, 0, 0, 0);
   } else {
-    ReportEqnError(ErrorNumber, e->TextStart, e->TextEnd + 1, e->Line);
+    ReportEqnError(records, ErrorNumber, e->TextStart, e->TextEnd + 1, e->Line);
   }
 }
 
@@ -577,9 +575,9 @@ void ResolveRoutineLabels(std::int32_t i) {
 
 // ---- Housekeeping --------------------------------------------------------------------------------
 
-void DropMarkedEquations() { ReusableEquations.DropMarked(); }
+void DropMarkedEquations(TProblemCompileRecords& records) { records.ReusableEquations.DropMarked(); }
 
-void DisposeUnusedEquations() { ReusableEquations.Clear(); }
+void DisposeUnusedEquations(TProblemCompileRecords& records) { records.ReusableEquations.Clear(); }
 
 
 void QueueDiagramInputs() {

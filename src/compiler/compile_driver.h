@@ -16,17 +16,19 @@ namespace qor {
 // The entry of every command that needs compiled equations. The outcome's Result is ErrorNumber (0 or
 // below: success). Solve and Min/Max: (false, true); Check: (true, false) with CheckOnly set;
 // CheckIfNeeded and the table and uncertainty commands: (false, false). It compiles only; SolveDue in
-// the outcome says whether the problem is ready for the after-compile solve.
-TCompileOutcome CompileProgram(bool showCheckResult, bool solveCommand);
+// the outcome says whether the problem is ready for the after-compile solve. The records of the problem
+// are those of the previous compile on entry and this compile's on return.
+TCompileOutcome CompileProgram(TProblemCompileRecords& records, bool showCheckResult, bool solveCommand);
 // The outcome of a compile (or of the solve after it) from the error state it left: the same flags as
 // CompileProgram's; Requests and SolveDue are left empty.
-TCompileOutcome OutcomeOfErrorState(bool showCheckResult, bool solveCommand);
+TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, bool showCheckResult,
+                                    bool solveCommand);
 // The marks a compile (and the solve after it) ends with: the equations are checked when no error is
 // set; an error clears the checked and solved marks.
 void MarkEquationsChecked();
 // Compiles in check mode when the equations changed and, with update, solves the one-unknown equations
 // so that variable information is current.
-void CheckIfNeeded(bool update);
+void CheckIfNeeded(TProblemCompileRecords& records, bool update);
 // The body of one compile.
 void CompileEquations(TCompileState& state);
 
@@ -34,22 +36,16 @@ void CompileEquations(TCompileState& state);
 // discards the current equation's text so that the record is compiled again next time.
 void ReportCompileError(TCompileState& state);
 // Reports ErrorNumber at the equation the evaluator worked on last.
-void ReportSolveError();
+void ReportSolveError(TProblemCompileRecords& records);
 // The error report: the text of id (none for 58; MessageText for 100 and 900; for a generated statement
-// MessageText, ".  " and the message) and its range are recorded (LastReported...), then handed to the
-// error display, which shows them (driver/error_display.h; installed by StartEngine).
-void ReportEqnError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line);
+// MessageText, ".  " and the message) and its range are recorded (the records' LastReported), then
+// handed to the error display, which shows them (driver/error_display.h; installed by StartEngine).
+void ReportEqnError(TProblemCompileRecords& records, std::int32_t id, std::int32_t start, std::int32_t end,
+                    std::int32_t line);
 // The display half of ReportEqnError: id, its text, the range start .. end and the 1-based line.
 using TErrorDisplay = void (*)(std::int32_t id, const std::string& text, std::int32_t start, std::int32_t end,
                                std::int32_t line);
 void SetErrorDisplay(TErrorDisplay display);
-// The id, text and range of the last error ReportEqnError was given (0 and "" when none since the last
-// reset).
-inline std::int32_t LastReportedError = 0;
-inline std::string LastReportedText;
-inline std::int32_t LastReportedStart = 0;
-inline std::int32_t LastReportedEnd = 0;
-inline std::int32_t LastReportedLine = 0;
 
 // End-of-text checks of user routines: units and routines closed, parameter names that are routine
 // names (41), GOTO targets (90, 92, 218, 341).
@@ -57,8 +53,8 @@ void CheckRoutinesClosed(TCompileState& state);
 void ResolveRoutineLabels(std::int32_t routine);
 
 // Equation-list housekeeping of a compile.
-void DropMarkedEquations();
-void DisposeUnusedEquations();
+void DropMarkedEquations(TProblemCompileRecords& records);
+void DisposeUnusedEquations(TProblemCompileRecords& records);
 // Fills StatementQueue from the Diagram window's input items.
 void QueueDiagramInputs();
 

@@ -117,18 +117,58 @@ struct TCompileWork {
   std::int32_t CurrentDuplicate = -1;
   bool DuplicateClosed = false;
   bool DuplicateRunning = false;
+  // The record of a single expression compiled with CompilingExpression set (not linked into a unit).
+  std::unique_ptr<TEquationRecord> CompiledExpressionRecord;
+};
+
+// ---- What lasts from one compile of the open problem to the next ----------------------------------
+// A $REFERENCE directive: upper-case substance name and reference-state code (0 DFT, 1 NBP, 2 ASH,
+// 3 IIR). CompileProgram clears Confirmed before compiling; the directive sets it again, and entries left
+// unconfirmed (their directive was removed from the text) are dropped after the compile.
+struct TReferenceDirective {
+  std::string Name;
+  std::int32_t Code = 0;
+  bool Confirmed = true;
+};
+// The id, text and range of the last error ReportEqnError was given (0 and "" when none since the last
+// reset).
+struct TReportedError {
+  std::int32_t Id = 0;
+  std::string Text;
+  std::int32_t Start = 0;
+  std::int32_t End = 0;
+  std::int32_t Line = 0;
+};
+// The records one compile of a problem leaves for the next compile of the same problem and for the
+// steps after it. The driver keeps one for the open problem and hands it to every compile.
+struct TProblemCompileRecords {
+  // The records of the previous compile of the main program (and of the unit or routine being compiled).
+  TReusableEquations ReusableEquations;
+  // The $REFERENCE directives of the text.
+  std::vector<TReferenceDirective> ReferenceDirectives;
+  // "$Include " + the file name, with the 1-based line of the statement. It lasts until the next compile
+  // that is not a library load (a library's compile keeps the problem's list).
+  std::vector<std::pair<std::string, std::int32_t>> IncludeFileList;
+  // The unit whose counts did not balance at its END (the Debug window shows it); nil when none.
+  TModuleRecord* DebugModule = nullptr;
+  // The last error reported.
+  TReportedError LastReported;
 };
 
 // ---- The compile state ---------------------------------------------------------------------------
 // One run of CompileProgram. Offsets are 0-based offsets of the CR LF text in CompileBuffer. Each pass
-// over the text starts from a fresh state that keeps only the request (the first three fields).
+// over the text starts from a fresh state that keeps only the request (the records of the problem and
+// the first three fields).
 struct TCompileState {
+  explicit TCompileState(TProblemCompileRecords& records) : Records(&records) {}
+  // The records of the problem being compiled (not owned).
+  TProblemCompileRecords* Records;
   bool ShowCheckResult = false;      // show the check summary when the compile is a check
   bool SolveCommand = false;         // the compile is the first step of Solve or Min/Max
   bool RecompileAfterReset = false;  // a $REFERENCE directive changed a reference state
   // The same request with everything else at its start value (and a fresh set of working lists).
   TCompileState Fresh() const {
-    TCompileState fresh;
+    TCompileState fresh(*Records);
     fresh.ShowCheckResult = ShowCheckResult;
     fresh.SolveCommand = SolveCommand;
     fresh.RecompileAfterReset = RecompileAfterReset;
@@ -144,6 +184,8 @@ struct TCompileState {
   std::int32_t PendingStart = 0;
   std::int32_t PendingEnd = 0;
   std::int32_t LastGoodStart = 0;    // StatementPosition of the last statement compiled without error
+  // Block counter of the equations solved for one unknown while compiling (the next one gets one less).
+  std::int32_t SolveCounter = 0;
   std::int32_t CommentDepth = 0;     // nesting depth of brace comments, or 1 inside a quoted comment
   std::int32_t CommentStart = 0;     // offset of the opening delimiter of the comment being read
   std::int32_t CommentEnd = 0;       // offset of its closing delimiter
@@ -173,29 +215,6 @@ struct TCompileState {
 // The longest Equations text: its length plus one must fit CompileBufferLength (and the int32 length
 // of the text section of a problem file).
 inline constexpr std::size_t MaxEquationsTextLength = 2147483646;
-
-// The records of the previous compile of the main program (and of the unit or routine being compiled).
-inline TReusableEquations ReusableEquations;
-
-// ---- The equation being translated ---------------------------------------------------------------
-// Block counter of the equations solved for one unknown while compiling (the next one gets one less).
-inline std::int32_t CompileSolveCounter = 0;
-// The record of a single expression compiled with CompilingExpression set (not linked into a unit).
-inline std::unique_ptr<TEquationRecord> CompiledExpressionRecord;
-
-// ---- Directive results that the driver handles --------------------------------------------------
-// A $REFERENCE directive: upper-case substance name and reference-state code (0 DFT, 1 NBP, 2 ASH,
-// 3 IIR). CompileProgram clears Confirmed before compiling; the directive sets it again, and entries left
-// unconfirmed (their directive was removed from the text) are dropped after the compile.
-struct TReferenceDirective {
-  std::string Name;
-  std::int32_t Code = 0;
-  bool Confirmed = true;
-};
-inline std::vector<TReferenceDirective> ReferenceDirectives;
-// IncludeFileList: "$Include " + the file name, with the 1-based line of the statement. It lasts until
-// the next compile that is not a library load (a library's compile keeps the problem's list).
-inline std::vector<std::pair<std::string, std::int32_t>> IncludeFileList;
 
 // ---- Characters of the working text -------------------------------------------------------------
 inline constexpr char ProtectedBlankChar = static_cast<char>(160);  // a blank inside quotes

@@ -129,14 +129,14 @@ void ReferenceDirective(const std::string& text, TCompileState& state) {
     return;
   }
   substance.ReferenceState = static_cast<std::uint8_t>(value);
-  for (TReferenceDirective& directive : ReferenceDirectives)
+  for (TReferenceDirective& directive : state.Records->ReferenceDirectives)
     if (directive.Name == name) {
       if (directive.Code != value) state.RecompileAfterReset = true;
       directive.Code = value;
       directive.Confirmed = true;
       return;
     }
-  ReferenceDirectives.push_back(TReferenceDirective{name, value, true});
+  state.Records->ReferenceDirectives.push_back(TReferenceDirective{name, value, true});
   state.RecompileAfterReset = true;
 }
 
@@ -401,15 +401,16 @@ void OpenLookupDirective(const std::string& text) {
 
 // ---- COMPLEX and SUMROW ----------------------------------------------------------------------------
 
-void ComplexDirective(bool on) {
+void ComplexDirective(bool on, TCompileState& state) {
+  TReusableEquations& reusable = state.Records->ReusableEquations;
   const bool changed = Preferences.ComplexMode() != on;
   Preferences.SetComplexMode(on);
   if (MainModule != nullptr) MainModule->ComplexMode = on ? 1 : 0;
   if (!changed) return;
-  const bool compiled = (MainModule != nullptr && MainModule->FirstEquation) || !ReusableEquations.Empty();
+  const bool compiled = (MainModule != nullptr && MainModule->FirstEquation) || !reusable.Empty();
   if (!compiled) return;
   // Records of the previous compile were translated in the other mode: none may be reused.
-  ReusableEquations.Clear();
+  reusable.Clear();
   // With warnings switched off and nothing of this compile translated yet, the compile goes on in the
   // new mode without the warning. Equations already translated in the old mode still stop it.
   if (!Preferences.WarningsEnabled() && (MainModule == nullptr || !MainModule->FirstEquation)) return;
@@ -617,7 +618,7 @@ void ParseDirective(std::string& statement, bool& handled, TCompileState& state)
     }
   } else if (is("COMPLEX")) {
     handled = true;
-    if (const auto on = OnOff(text)) ComplexDirective(*on);
+    if (const auto on = OnOff(text)) ComplexDirective(*on, state);
   } else if (is("SUMROW")) {
     handled = true;
     if (const auto on = OnOff(text)) SumRowDirective(*on);

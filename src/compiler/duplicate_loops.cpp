@@ -86,7 +86,7 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
   if (mainProgram && record->SolvedAtCompile == 0 && record->OneUnknownEligible != 0) {
     bool solved = false;
     TEquationRecord* cursor = record;
-    SolverInterface().SolveOneUnknownEquation(cursor, solved, CompileSolveCounter, false);
+    SolverInterface().SolveOneUnknownEquation(cursor, solved, state.SolveCounter, false);
     if (ErrorNumber != 0) {
       ErrorNumber = 0;
       MessageHelpContext = 0;

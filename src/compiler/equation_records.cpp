@@ -38,7 +38,7 @@ void SyntaxError() {
 }
 
 // The record taken from the previous compile for an unchanged text, with its variables marked used.
-std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text) {
+std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text, TReusableEquations& reusable) {
   // An equation with a name that reaches the 30-character cut is translated afresh, so that its names
   // take part in the check for two names with the same cut.
   std::size_t run = 0;
@@ -46,7 +46,7 @@ std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text) {
     run = IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#' ? run + 1 : 0;
     if (run >= MaxNameLength) return nullptr;
   }
-  std::unique_ptr<TEquationRecord> record = ReusableEquations.Take(text);
+  std::unique_ptr<TEquationRecord> record = reusable.Take(text);
   if (!record) return nullptr;
   const std::int32_t count = record->CodeCount < record->Code.Slots() ? record->CodeCount : record->Code.Slots();
   if (CurrentRoutine == 0) {
@@ -385,7 +385,7 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
 
 bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState& state) {
   std::unique_ptr<TEquationRecord> record;
-  if (!CompilingExpression) record = ReuseEquation(text);
+  if (!CompilingExpression) record = ReuseEquation(text, state.Records->ReusableEquations);
   const bool reused = record != nullptr;
   if (!reused) {
     record = std::make_unique<TEquationRecord>();
@@ -394,7 +394,7 @@ bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState
   TEquationRecord* e = record.get();
   TModuleRecord* unit = CurrentModule;
   if (CompilingExpression) {
-    CompiledExpressionRecord = std::move(record);
+    state.Work->CompiledExpressionRecord = std::move(record);
   } else if (unit != nullptr && unit->ProblemEquation != nullptr) {
     record->Next = std::move(unit->ProblemEquation->Next);
     unit->ProblemEquation->Next = std::move(record);
@@ -403,7 +403,7 @@ bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState
   } else if (unit != nullptr) {
     unit->FirstEquation = std::move(record);
   } else {
-    CompiledExpressionRecord = std::move(record);
+    state.Work->CompiledExpressionRecord = std::move(record);
   }
   if (CurrentRoutine == 0 && CurrentModuleIndex == 0) {
     MainEquationsStarted = true;
@@ -423,7 +423,7 @@ bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState
 void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*position*/, bool notAssignment,
                        std::int32_t line, TCompileState& state) {
   state.Work->PendingCallLists.reset();
-  if (CurrentModule != nullptr && (CurrentEquation == nullptr || CurrentEquation != CompiledExpressionRecord.get()))
+  if (CurrentModule != nullptr && (CurrentEquation == nullptr || CurrentEquation != state.Work->CompiledExpressionRecord.get()))
     CurrentModule->ProblemEquation = CurrentEquation;
   ErrorNumber = 0;
   StripEquationBlanks(text, maxLength);

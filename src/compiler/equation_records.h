@@ -16,7 +16,7 @@ struct TCompileState;
 // (no ":=" handling, no left-side check). line is the statement's CompileLineCount.
 void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t position, bool notAssignment,
                        std::int32_t line, TCompileState& state);
-// Creates (or takes from ReusableEquations) the record for the text and links it; true when reused.
+// Creates (or takes from the problem's reusable records) the record for the text and links it; true when reused.
 bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState& state);
 // Removes the blanks that may go (next to a delimiter, at the ends); a blank between two name characters
 // is message 9 (244 for an IF statement). Blanks inside quotes stay.

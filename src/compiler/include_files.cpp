@@ -252,7 +252,7 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
     ProblemUnchanged = false;
   }
   AddSearchDirectory(FolderOf(path));
-  IncludeFileList.emplace_back("$Include " + name, CompileLineCount);
+  state.Records->IncludeFileList.emplace_back("$Include " + name, CompileLineCount);
 
   const std::string extension = UpperNameExtension(path, 4);
   if (extension == ".QOR") {

@@ -370,7 +370,7 @@ void InstantiateModuleEquations(TInlineCall& call, std::int32_t line, TCompileSt
        source = source->Next.get()) {
     const std::string text = (prefix + source->Text).substr(0, MaxTextLength);
     // A record of the same text from the previous compile is not reused: every part is copied anew.
-    ReusableEquations.Take(text);
+    state.Records->ReusableEquations.Take(text);
     NewEquationRecord(text, line, state);
     TEquationRecord* e = CurrentEquation;
     if (HasError() || e == nullptr) return;

@@ -143,9 +143,10 @@ void ReadHeader(std::string statement, bool subprogram, TCompileState& state) {
     return;
   }
   // The main program's records wait while the unit's own are offered for reuse.
-  state.Work->SavedReusableEquations = std::move(ReusableEquations);
-  ReusableEquations = TReusableEquations();
-  ReusableEquations.Assign(std::move(unit->FirstEquation));
+  TReusableEquations& reusable = state.Records->ReusableEquations;
+  state.Work->SavedReusableEquations = std::move(reusable);
+  reusable = TReusableEquations();
+  reusable.Assign(std::move(unit->FirstEquation));
 
   unit->HeaderPosition = StatementPosition;
   if (LoadingLibrary) unit->Title.clear();
@@ -183,7 +184,7 @@ void ReadHeader(std::string statement, bool subprogram, TCompileState& state) {
   CurrentEquation = nullptr;
   CurrentModule = unit;
   CurrentModuleIndex = unit->ModuleIndex;
-  if (DebugModule == unit) DebugModule = nullptr;
+  if (state.Records->DebugModule == unit) state.Records->DebugModule = nullptr;
 
   std::string rest = text.substr(open + 1);
   ParseModuleInputs(rest);
@@ -193,8 +194,8 @@ void ReadHeader(std::string statement, bool subprogram, TCompileState& state) {
 void CloseUnit(TCompileState& state) {
   TModuleRecord* unit = CurrentModule;
   CurrentModuleIndex = 0;
-  ReusableEquations.Clear();
-  ReusableEquations = std::move(state.Work->SavedReusableEquations);
+  state.Records->ReusableEquations.Clear();
+  state.Records->ReusableEquations = std::move(state.Work->SavedReusableEquations);
   state.Work->SavedReusableEquations = TReusableEquations();
   if (unit == nullptr || unit->IsMainProgram()) {
     CurrentModule = MainModule;
@@ -227,7 +228,7 @@ void CloseUnit(TCompileState& state) {
   if (unit->InputCount <= 0 || unit->OutputCount <= 0 ||
       (!ImplicitCheck && equations + unit->InputCount + integrals != used)) {
     ErrorNumber = msg::NumberEquationsModuleSubprogram;
-    DebugModule = unit;
+    state.Records->DebugModule = unit;
     unit->CountsMismatch = 1;
   } else {
     for (std::int32_t k = 1; k <= unit->InputCount; ++k) {

@@ -12,9 +12,6 @@
 
 namespace qor {
 
-// The unit whose counts did not balance at its END (the Debug window shows it); nil when none.
-inline TModuleRecord* DebugModule = nullptr;
-
 // Largest number of inputs and outputs of one unit together.
 inline constexpr std::int32_t MaxModuleParameters = MaxParameters;
 

@@ -148,14 +148,15 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
   const std::int32_t slot = FindRoutineSlot(name, text, isNew);
   if (ErrorNumber != 0 || slot == 0) return nullptr;
   // The main program's records wait while the routine's own are offered for reuse.
-  state.Work->SavedReusableEquations = std::move(ReusableEquations);
-  ReusableEquations = TReusableEquations();
+  TReusableEquations& reusable = state.Records->ReusableEquations;
+  state.Work->SavedReusableEquations = std::move(reusable);
+  reusable = TReusableEquations();
   CurrentRoutine = slot;
   CurrentEquation = nullptr;
   std::unique_ptr<TRoutineRecord>& entry = RoutineTable[static_cast<std::size_t>(slot)];
   if (!isNew) {
     TRoutineRecord& routine = *entry;
-    ReusableEquations.Assign(std::move(routine.FirstStatement));
+    reusable.Assign(std::move(routine.FirstStatement));
     routine.NeedsRecompile = 0;
     routine.HeaderPositions[2] = StatementPosition;
     routine.CompiledMark = 1;
@@ -198,8 +199,8 @@ void CloseRoutine(const std::string& statement, TCompileState& state) {
   TranslateStatement(final, MaxTextLength, StatementPosition, CompileLineCount, StatementEnd, state);
   state.TranslatingIf = translating;
   if (ErrorNumber != 0) return;
-  ReusableEquations.Clear();
-  ReusableEquations = std::move(state.Work->SavedReusableEquations);
+  state.Records->ReusableEquations.Clear();
+  state.Records->ReusableEquations = std::move(state.Work->SavedReusableEquations);
   state.Work->SavedReusableEquations = TReusableEquations();
   if (routine == nullptr) {
     CurrentRoutine = 0;

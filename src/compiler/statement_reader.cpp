@@ -84,9 +84,8 @@ void StripCommentsImpl(std::string& text, TCompileState& state, bool record) {
 TEquationEditor* Editor() { return CurrentNeighbours().Editor; }
 
 void ReportLineError(TCompileState& state) {
-  (void)state;
   ErrorNumber = msg::EachLineLessCharacters;
-  ReportEqnError(msg::EachLineLessCharacters, StatementPosition, StatementEnd, CompileLineCount);
+  ReportEqnError(*state.Records, msg::EachLineLessCharacters, StatementPosition, StatementEnd, CompileLineCount);
 }
 
 // The characters a line counts for when lines are joined: a long line counts without its comments.
@@ -363,7 +362,7 @@ void DispatchStatement(std::string& text, TCompileState& state) {
         bool solved = false;
         // The solver gets its own cursor: CurrentEquation stays the record new ones are linked behind.
         TEquationRecord* cursor = CurrentEquation;
-        SolverInterface().SolveOneUnknownEquation(cursor, solved, CompileSolveCounter, false);
+        SolverInterface().SolveOneUnknownEquation(cursor, solved, state.SolveCounter, false);
         if (ErrorNumber != 0) {
           ErrorNumber = 0;
           MessageHelpContext = 0;

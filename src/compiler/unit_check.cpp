@@ -49,11 +49,11 @@ struct TCheckCache {
   std::unordered_map<std::string, TParsedUnits> Units;
   std::unordered_map<Extended, std::string> Numbers;
 };
-TCheckCache* g_cache = nullptr;
 
-std::string NumberText(Extended value) {
-  if (g_cache == nullptr) return FormatNumber(CheckNumberFormat, value);
-  auto [it, inserted] = g_cache->Numbers.try_emplace(value);
+// The text of a number in a message, through the cache when there is one.
+std::string NumberText(TCheckCache* cache, Extended value) {
+  if (cache == nullptr) return FormatNumber(CheckNumberFormat, value);
+  auto [it, inserted] = cache->Numbers.try_emplace(value);
   if (inserted) it->second = FormatNumber(CheckNumberFormat, value);
   return it->second;
 }
@@ -108,8 +108,9 @@ std::string QuantityKindName(std::int32_t kind) {
 // The walk of one equation.
 class TUnitCheck {
  public:
-  TUnitCheck(TEquationRecord& eq, std::int32_t help, std::int32_t routine, bool insert)
-      : eq_(eq), help_(help), routine_(routine), insert_(insert), stack_(Stack()) {
+  // The cache, when given, is that of the unit whose equations are being checked (not owned).
+  TUnitCheck(TEquationRecord& eq, std::int32_t help, std::int32_t routine, bool insert, TCheckCache* cache = nullptr)
+      : eq_(eq), help_(help), routine_(routine), insert_(insert), cache_(cache), stack_(Stack()) {
     // Every entry starts with value 1, factor 1, no units and no dimension; only the slots the last
     // check used need setting back.
     for (std::int32_t i = 1; i <= UsedSlots(); ++i) stack_[static_cast<std::size_t>(i)] = Entry{};
@@ -151,9 +152,9 @@ class TUnitCheck {
     e.Exponents = {};
     e.Factor = 1;
     if (TrimBlanks(e.Units).empty()) return true;
-    if (g_cache != nullptr) {
-      const auto it = g_cache->Units.find(e.Units);
-      if (it != g_cache->Units.end()) {
+    if (cache_ != nullptr) {
+      const auto it = cache_->Units.find(e.Units);
+      if (it != cache_->Units.end()) {
         e.Factor = it->second.Factor;
         e.Exponents = it->second.Exponents;
         return true;
@@ -164,7 +165,7 @@ class TUnitCheck {
     if (HasError()) return false;
     e.Factor = f;
     e.Exponents = exps;
-    if (g_cache != nullptr) g_cache->Units.emplace(e.Units, TParsedUnits{f, exps});
+    if (cache_ != nullptr) cache_->Units.emplace(e.Units, TParsedUnits{f, exps});
     return true;
   }
   // A variable's units that do not parse end the check with the variable named in the message.
@@ -210,6 +211,7 @@ class TUnitCheck {
   std::int32_t help_;
   std::int32_t routine_;
   bool insert_;
+  TCheckCache* cache_;
   using TStack = std::array<Entry, UnitCheckStackSize + 1>;
   // The stack is kept between checks (one per thread) so that a check does not build 51 entries anew.
   static TStack& Stack() {
@@ -313,7 +315,7 @@ void TUnitCheck::Operand(std::int32_t word) {
       if (e == nullptr) return;
       SetPlain(*e, true);
       e->Value = eq_.Constants[++constantCursor_];
-      e->Text = NumberText(e->Value);
+      e->Text = NumberText(cache_, e->Value);
       return;
     }
     case CodeVariable: {
@@ -418,7 +420,7 @@ void TUnitCheck::CompareOperandUnits(Entry& a, Entry& b) {
   }
   if (std::fabs(ratio - 1) > FactorTolerance) {
     params();
-    MessageParams[3] = NumberText(ratio);
+    MessageParams[3] = NumberText(cache_, ratio);
     if (insert_) InsertConvertCorrection(a, b);
     MessageHelpContext = help_;
     ErrorNumber = msg::TextInMessageText;
@@ -499,7 +501,7 @@ void TUnitCheck::Operator(std::int32_t op) {
         a.Exponents = {};
         break;
       }
-      const std::string pText = ParenthesizeUnits(NumberText(p));
+      const std::string pText = ParenthesizeUnits(NumberText(cache_, p));
       a.Units = a.Units.empty() ? "dimensionless" : Cut(ParenthesizeUnits(a.Units) + "^" + pText, MaxTextLength);
       a.Value = RealPower(a.Value, p);
       a.Factor = RealPower(a.Factor, p);
@@ -1466,14 +1468,14 @@ std::int32_t CheckModuleUnits(TModuleRecord& module, TUnitProblemSink report, vo
   TModuleRecord* savedModule = CurrentModule;
   CurrentModule = &module;
   TCheckCache cache;
-  g_cache = &cache;
   std::int32_t problems = 0;
   for (TEquationRecord* e = module.FirstEquation.get(); e != nullptr; e = e->Next.get()) {
     if (e->CheckUnits == 0) continue;
     ErrorNumber = 0;
     MessageText.clear();
     MessageParams = {};
-    CheckEquationUnits(e, 0, 0, false);
+    TUnitCheck check(*e, 0, 0, false, &cache);
+    check.Run();
     e->UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
     if (ErrorNumber > 0) {
       ++problems;
@@ -1484,7 +1486,6 @@ std::int32_t CheckModuleUnits(TModuleRecord& module, TUnitProblemSink report, vo
       }
     }
   }
-  g_cache = nullptr;
   CurrentModule = savedModule;
   ErrorNumber = savedError;
   MessageParams = savedParams;

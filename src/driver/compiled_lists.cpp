@@ -1,6 +1,6 @@
 #include "driver/compiled_lists.h"
 
-#include "compiler/compile_state.h"
+#include "driver/problem_records.h"
 #include "core/constants_list.h"
 
 namespace qor {
@@ -16,7 +16,7 @@ bool NamedConstantTexts(std::int32_t index, std::int32_t unitSystem, std::string
 
 std::vector<std::string> IncludedFileNames() {
   std::vector<std::string> names;
-  for (const auto& entry : IncludeFileList) names.push_back(entry.first);
+  for (const auto& entry : OpenProblemRecords.IncludeFileList) names.push_back(entry.first);
   return names;
 }
 

@@ -1,5 +1,6 @@
 #include "driver/curve_fit_equation.h"
 
+#include "driver/problem_records.h"
 #include "compiler/compile_state.h"
 #include "compiler/statement_hooks.h"
 #include "core/globals.h"
@@ -35,23 +36,23 @@ TCurveFitEquationCheck CompileCurveFitEquation(const std::string& text, const st
   CurrentRoutine = 0;
   ErrorNumber = 0;
   CompilingExpression = true;
-  CompiledExpressionRecord.reset();
+  std::unique_ptr<TEquationRecord> compiled;
   {
-    TCompileState state;
+    TCompileState state(OpenProblemRecords);
     TranslateStatement(marked, MaxTextLength, 0, 0, 0, state);
+    compiled = std::move(state.Work->CompiledExpressionRecord);
   }
   CompilingExpression = false;
   CurrentModule = savedModule;
   CurrentRoutine = savedRoutine;
-  if (ErrorNumber != 0 || !CompiledExpressionRecord) {
+  if (ErrorNumber != 0 || !compiled) {
     check.Error = ErrorNumber != 0 ? ErrorNumber : msg::SyntaxErrorErrorOccur;
     for (int i = 0; i < 4; ++i) check.Params[i] = MessageParams[i + 1];
     ErrorNumber = 0;
-    CompiledExpressionRecord.reset();
     return check;
   }
   TCurveFitEquation found;
-  found.Record = std::shared_ptr<TEquationRecord>(CompiledExpressionRecord.release());
+  found.Record = std::shared_ptr<TEquationRecord>(compiled.release());
   const std::string upperX = Upper(xName), upperY = Upper(yName);
   const TEquationRecord& record = *found.Record;
   for (std::int32_t p = 1; p <= record.CodeCount; ++p) {

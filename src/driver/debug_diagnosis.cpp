@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "driver/problem_records.h"
 #include "compiler/module_headers.h"
 #include "compiler/unit_check.h"
 #include "core/globals.h"
@@ -193,9 +194,9 @@ TCountDiagnosis DiagnoseEquationCount(const TModuleRecord& unit, std::int32_t he
 }
 
 TModuleRecord* UnitWithCountMismatch() {
-  if (DebugModule != nullptr) {
+  if (TModuleRecord* const mismatch = OpenProblemRecords.DebugModule) {
     for (const auto& unit : ModuleList)
-      if (unit.get() == DebugModule) return DebugModule;
+      if (unit.get() == mismatch) return mismatch;
   }
   return MainModule;
 }

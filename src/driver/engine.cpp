@@ -1,5 +1,6 @@
 #include "driver/engine.h"
 
+#include "driver/problem_records.h"
 #include "core/file_dialogs.h"
 
 #include <QLocale>
@@ -233,13 +234,13 @@ std::string FindDataFolder() {
 }
 
 TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand) {
-  TCompileOutcome outcome = CompileProgram(showCheckResult, solveCommand);
+  TCompileOutcome outcome = CompileProgram(OpenProblemRecords, showCheckResult, solveCommand);
   if (!outcome.SolveDue) return outcome;
   SolveCompiled(outcome.Requests);
   MarkEquationsChecked();
   platform::Services& services = platform::CurrentServices();
   if (services.setCursor) services.setCursor(platform::CursorShape::Normal);
-  TCompileOutcome solved = OutcomeOfErrorState(showCheckResult, solveCommand);
+  TCompileOutcome solved = OutcomeOfErrorState(OpenProblemRecords, showCheckResult, solveCommand);
   solved.Requests = std::move(outcome.Requests);
   return solved;
 }

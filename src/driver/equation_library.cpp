@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "core/external_routines.h"
 #include "core/globals.h"
@@ -133,7 +134,7 @@ void LoadEquationLibrary(const std::string& path, bool noReloadPrompt) {
     }
     ErrorNumber = 0;
     CheckOnly = false;
-    CompileProgram(true, false);
+    CompileProgram(OpenProblemRecords, true, false);
     // The user's equations compile again against the library at the next check.
     const std::int32_t error = ErrorNumber;
     ClearCompiledEquations();

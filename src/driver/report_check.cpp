@@ -1,5 +1,6 @@
 #include "driver/report_check.h"
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "core/globals.h"
 #include "files/problem_file.h"
@@ -9,7 +10,7 @@ namespace qor {
 bool CheckEquationsForReport(const std::string& problemFileName, std::string& autosaveName) {
   const bool solutionCurrent = SolutionCurrent;
   AbortRequested = false;
-  CheckIfNeeded(false);
+  CheckIfNeeded(OpenProblemRecords, false);
   if (ErrorNumber != 0) return false;
   if (!problemFileName.empty()) {
     const std::size_t slash = problemFileName.find_last_of('/');

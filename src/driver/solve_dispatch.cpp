@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "core/globals.h"
@@ -36,7 +37,7 @@ bool ReportUnbalanced() {
   CurrentRun = 0;
   SolveSingleEquations(true);
   if (HasError()) {
-    ReportSolveError();
+    ReportSolveError(OpenProblemRecords);
     return true;
   }
   std::string text;
@@ -90,7 +91,7 @@ bool PlainSolve() {
 void ReportResultsStepError(std::int32_t savedErrorNumber, std::int32_t& resultsError) {
   if (ErrorNumber <= 0 || savedErrorNumber > 0) return;
   resultsError = ErrorNumber;
-  ReportEqnError(ErrorNumber, 0, 0, 0);
+  ReportEqnError(OpenProblemRecords, ErrorNumber, 0, 0, 0);
   ErrorNumber = savedErrorNumber;
 }
 
@@ -136,7 +137,7 @@ void SolveCompiled(const TResultsRequests& requests) {
     }
     // Without boxes a constrained result stays an error: nobody is there to be told about it.
     if (NoError()) CheckConstrainedEquations(SilentMode);
-    if (ErrorNumber != 0) ReportSolveError();
+    if (ErrorNumber != 0) ReportSolveError(OpenProblemRecords);
   } else {
     if (!ReportUnbalanced()) return;
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
@@ -302,7 +303,7 @@ void SolveTableRuns() {
   std::int32_t run = FirstRun - 1;
   CurrentRun = FirstRun;
   CheckOnly = true;
-  TCompileOutcome compiled = CompileProgram(false, false);
+  TCompileOutcome compiled = CompileProgram(OpenProblemRecords, false, false);
   CheckOnly = false;
   if (compiled.Failed() || ErrorNumber > 0) {
     MainModule->ProblemEquation = nullptr;
@@ -454,23 +455,24 @@ void SolveTableRuns() {
     SetError(msg::CalculationWarningsOccurredRuns, warned.substr(0, 120));
   } else if (ErrorNumber <= 0 && !constrained.empty()) {
     MessageParams[1] = constrained;
-    ReportEqnError(msg::OneMoreEquationsRun, 0, 0, -4);
+    ReportEqnError(OpenProblemRecords, msg::OneMoreEquationsRun, 0, 0, -4);
     ErrorNumber = 0;
   }
 }
 
 TTableRunOutcome RunSolveTable() {
-  LastReportedError = 0;
-  LastReportedText.clear();
+  TReportedError& reported = OpenProblemRecords.LastReported;
+  reported.Id = 0;
+  reported.Text.clear();
   SolveTableRuns();
   FreeOccurrenceLists();
   SolveStartTime = TickCount();
   SolutionCurrent = true;
   TTableRunOutcome outcome;
   if (g_compileFailed) {
-    outcome.MessageId = LastReportedError > 0 ? LastReportedError : ErrorNumber;
-    outcome.Text = LastReportedText;
-    outcome.Line = std::max(LastReportedLine, 0);
+    outcome.MessageId = reported.Id > 0 ? reported.Id : ErrorNumber;
+    outcome.Text = reported.Text;
+    outcome.Line = std::max(reported.Line, 0);
     return outcome;
   }
   if (ErrorNumber == 0 || ErrorNumber == msg::CalculationsCancelledUser) {
@@ -505,10 +507,10 @@ TTableRunOutcome RunSolveTable() {
   outcome.MessageId = ErrorNumber;
   const bool namesRun = ErrorNumber == msg::SetValueWorksheetRun || ErrorNumber == msg::IllegalTableEntryRun ||
                         ErrorNumber == msg::TextInMessageText || ErrorNumber == msg::CalculationWarningsOccurredRuns;
-  ReportEqnError(ErrorNumber, start, end, line);
+  ReportEqnError(OpenProblemRecords, ErrorNumber, start, end, line);
   outcome.Line = std::max(line, 0);
   // The report names the run that failed.
-  outcome.Text = namesRun || CurrentRun <= 0 ? LastReportedText : "Run " + std::to_string(CurrentRun) + ": " + LastReportedText;
+  outcome.Text = namesRun || CurrentRun <= 0 ? reported.Text : "Run " + std::to_string(CurrentRun) + ": " + reported.Text;
   ResultsAvailable = true;
   return outcome;
 }

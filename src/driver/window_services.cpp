@@ -1,5 +1,6 @@
 #include "driver/window_services.h"
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "core/problem_model.h"
 #include "compiler/unit_check.h"
@@ -10,10 +11,10 @@ namespace qor {
 
 static_assert(EquationUnitsNotChecked == UnitCheckNotDone);
 
-void CheckEquationsIfChanged(bool update) { CheckIfNeeded(update); }
+void CheckEquationsIfChanged(bool update) { CheckIfNeeded(OpenProblemRecords, update); }
 
 void ReportEquationError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line) {
-  ReportEqnError(id, start, end, line);
+  ReportEqnError(OpenProblemRecords, id, start, end, line);
 }
 
 void CheckUnitsOfEquation(TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,

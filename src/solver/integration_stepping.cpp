@@ -20,7 +20,6 @@ namespace qor {
 namespace {
 
 constexpr std::int32_t NoBlockYet = 32766;
-std::int32_t g_rangeStart = -1;
 
 TIntegrationSlot& Slot(TModuleRecord& m, std::int32_t k) { return m.IntegrationSlots[static_cast<std::size_t>(k)]; }
 
@@ -90,23 +89,25 @@ void RecordIntegralTableRow(TModuleRecord& m, std::int32_t k) {
 
 int SignOf(Extended x) { return x >= 0 ? 1 : -1; }
 
-void IntegrationLoop(TNewtonWork& work, TModuleRecord& m, std::int32_t k) {
+// Steps slot k of the unit; rangeStart is the first block the steps solve (the blocks before it were
+// solved by the slots before).
+void IntegrationLoop(TNewtonWork& work, TModuleRecord& m, std::int32_t k, std::int32_t rangeStart) {
   TIntegrationSlot& S = Slot(m, k);
   TVariableInfo* variable = m.Variable(S.VarIndex);
   ForTermsOf(m, S.VarIndex, ResetIntegralTerm);
   S.Current = S.Start;
   S.RedoStep = S.StepReduced = S.AccuracyShort = 0;
   if (variable != nullptr) variable->Value = S.Current;
-  SolveBlockRange(work, g_rangeStart, S.LastBlock);
+  SolveBlockRange(work, rangeStart, S.LastBlock);
   do {
     SetCancelError();
     if (NoError() && ElapsedSeconds() > StopCriteria.MaxElapsedTime) ErrorNumber = msg::MaximumTimeSpecifiedStop;
     if (ErrorNumber > 0) break;
     if (variable != nullptr) variable->Value = S.Current;
-    if (k < m.IntegrationCount && Slot(m, k + 1).FirstBlock <= S.LastBlock) IntegrationLoop(work, m, k + 1);
+    if (k < m.IntegrationCount && Slot(m, k + 1).FirstBlock <= S.LastBlock) IntegrationLoop(work, m, k + 1, rangeStart);
     if (ErrorNumber > 0) break;
     if (variable != nullptr) variable->Value = S.Current;
-    SolveBlockRange(work, g_rangeStart, S.LastBlock);
+    SolveBlockRange(work, rangeStart, S.LastBlock);
     if (ErrorNumber <= 0) {
       RecordIntegralTableRow(m, k);
       AdvanceSlotTerms(m, k);
@@ -127,7 +128,7 @@ void IntegrationLoop(TNewtonWork& work, TModuleRecord& m, std::int32_t k) {
     // The last step's update (an extrapolation above all) changed the running integrals after their
     // equations were solved: the range is solved once more at the end value.
     if (variable != nullptr) variable->Value = S.Current;
-    SolveBlockRange(work, g_rangeStart, S.LastBlock);
+    SolveBlockRange(work, rangeStart, S.LastBlock);
   }
   if (ErrorNumber <= 0) RecordIntegralTableRow(m, k);
 }
@@ -191,18 +192,18 @@ void SolveWithIntegration(TNewtonWork& work) {
       }
     }
   }
-  g_rangeStart = -1;
+  std::int32_t rangeStart = -1;
   WidenSlotRanges(m);
   if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = true;
   SetIntegrationStepping(true);
   for (std::int32_t k = 1; k <= m.IntegrationCount && ErrorNumber <= 0; ++k) {
     TIntegrationSlot& s = Slot(m, k);
-    if (s.FirstBlock >= g_rangeStart) IntegrationLoop(work, m, k);
-    g_rangeStart = s.LastBlock + 1;
+    if (s.FirstBlock >= rangeStart) IntegrationLoop(work, m, k, rangeStart);
+    rangeStart = s.LastBlock + 1;
   }
   SetIntegrationStepping(false);
   if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = false;
-  if (m.BlockCount >= g_rangeStart && ErrorNumber <= 0) SolveBlockRange(work, g_rangeStart, NoBlockYet);
+  if (m.BlockCount >= rangeStart && ErrorNumber <= 0) SolveBlockRange(work, rangeStart, NoBlockYet);
 }
 
 void InstallIntegration() {

@@ -1,3 +1,4 @@
+#include "driver/problem_records.h"
 #include "commands/calculation_runs.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST_F(CalculationRuns, SolveTableRunsTheNamedTableOverTheRequestedRuns) {
 
   neighbours_->Editor.SetText("y = 2*x\r\n");
   CheckOnly = true;
-  ASSERT_FALSE(CompileProgram(false, false).Failed());
+  ASSERT_FALSE(CompileProgram(OpenProblemRecords, false, false).Failed());
   CheckOnly = false;
   ASSERT_TRUE(ReadParametricResultsText("x\ty\r\n1\t\r\n5\t\r\n7\t\r\n", "runs.txt")) << ErrorNumber;
   const std::string title = TableForm(TableParametric)->TableTitle;

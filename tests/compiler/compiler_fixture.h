@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "compiler/compiling_window.h"
@@ -37,14 +38,14 @@ class CompilerTest : public ::testing::Test {
     CreateMainProgramRecord();
   }
   void TearDown() override {
-    ReusableEquations.Clear();
+    OpenProblemRecords.ReusableEquations.Clear();
     ReleaseProblemModel();
     ResetGlobals();
   }
 
   static void ResetGlobals() {
     ReleaseProblemModel();
-    ReusableEquations.Clear();
+    OpenProblemRecords.ReusableEquations.Clear();
     ResetSolverInterface();
     DefaultVarInfo = InitialDefaultVarInfo();
     Preferences = InitialPreferences();
@@ -78,7 +79,7 @@ class CompilerTest : public ::testing::Test {
     CallStatementCompiling = false;
     ArrayRangeArguments = false;
     UncertaintyMode = false;
-    ReferenceDirectives.clear();
+    OpenProblemRecords.ReferenceDirectives.clear();
     EquationsChecked = false;
     SolutionCurrent = false;
   }
@@ -87,7 +88,7 @@ class CompilerTest : public ::testing::Test {
   std::int32_t Compile(const std::string& text, bool check = true) {
     neighbours_->Editor.SetText(text);
     CheckOnly = check;
-    return CompileProgram(false, !check).Result;
+    return CompileProgram(OpenProblemRecords, false, !check).Result;
   }
 
   static TVariableInfo* Var(const std::string& name) {
@@ -118,7 +119,7 @@ class CompilerTest : public ::testing::Test {
   THeadlessNeighbours* neighbours_ = nullptr;
   THeadlessWarningsView* warnings_ = nullptr;
   // The compile state handed to the translator when a test calls it directly (CompileProgram makes its own).
-  TCompileState compile_;
+  TCompileState compile_{OpenProblemRecords};
 };
 
 }  // namespace qor

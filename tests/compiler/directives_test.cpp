@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_state.h"
 #include "compiler/directives.h"
 #include "compiler/include_files.h"
@@ -57,7 +58,7 @@ class Directives : public CompilerTest {
     ParseDirective(statement, handled, state_);
     return handled;
   }
-  TCompileState state_;
+  TCompileState state_{OpenProblemRecords};
   THeadlessFileDialogs* dialogs_ = nullptr;
   std::filesystem::path folder_;
 };
@@ -120,8 +121,8 @@ TEST_F(Directives, UnitSystemWordsAreTakenInOrder) {
 TEST_F(Directives, ReferenceStatesAndTheirErrors) {
   EXPECT_TRUE(Directive("$REFERENCE R123 ASHRAE"));
   EXPECT_EQ(ErrorNumber, 0);
-  ASSERT_EQ(ReferenceDirectives.size(), 1u);
-  EXPECT_EQ(ReferenceDirectives[0].Code, 2);
+  ASSERT_EQ(OpenProblemRecords.ReferenceDirectives.size(), 1u);
+  EXPECT_EQ(OpenProblemRecords.ReferenceDirectives[0].Code, 2);
   EXPECT_TRUE(state_.RecompileAfterReset);
   // The same directive again does not ask for a second compile.
   state_.RecompileAfterReset = false;
@@ -129,7 +130,7 @@ TEST_F(Directives, ReferenceStatesAndTheirErrors) {
   EXPECT_FALSE(state_.RecompileAfterReset);
   Directive("$REFERENCE R123 NBP");
   EXPECT_TRUE(state_.RecompileAfterReset);
-  EXPECT_EQ(ReferenceDirectives[0].Code, 1);
+  EXPECT_EQ(OpenProblemRecords.ReferenceDirectives[0].Code, 1);
 
   const struct {
     const char* text;
@@ -148,10 +149,10 @@ TEST_F(Directives, ReferenceStatesAndTheirErrors) {
   ErrorNumber = 0;
   // Through a compile: the recompile happens once, and an unconfirmed entry is dropped afterwards.
   EXPECT_EQ(Compile("$REFERENCE R123 IIR\r\nx = 1"), 0);
-  ASSERT_EQ(ReferenceDirectives.size(), 1u);
-  EXPECT_EQ(ReferenceDirectives[0].Code, 3);
+  ASSERT_EQ(OpenProblemRecords.ReferenceDirectives.size(), 1u);
+  EXPECT_EQ(OpenProblemRecords.ReferenceDirectives[0].Code, 3);
   EXPECT_EQ(Compile("x = 1"), 0);
-  EXPECT_TRUE(ReferenceDirectives.empty());
+  EXPECT_TRUE(OpenProblemRecords.ReferenceDirectives.empty());
 }
 
 TEST_F(Directives, TabWidthInCentimetresAndInches) {
@@ -307,7 +308,7 @@ TEST_F(Directives, ComplexChangeAfterCompiledEquationsStopsWithAWarning) {
   // The next compile has nothing to change.
   EXPECT_EQ(Compile("x = 1\r\n$COMPLEX ON\r\ny = 2"), 0);
   // At the top of a text that was never compiled the change is quiet.
-  ReusableEquations.Clear();
+  OpenProblemRecords.ReusableEquations.Clear();
   ReleaseProblemModel();
   CreateMainProgramRecord();
   headless_->boxes.clear();
@@ -337,7 +338,7 @@ TEST_F(Directives, StoredRequestsAndPrivateMarks) {
   // The requests come back with the compile's outcome.
   neighbours_->Editor.SetText("$INTEGRALTABLE t:0.5 x,y\r\n$EXPORT 'a.csv' x y\r\n$Export /A CLIPBOARD x\r\nx = 1\r\ny = 2");
   CheckOnly = true;
-  TCompileOutcome outcome = CompileProgram(false, false);
+  TCompileOutcome outcome = CompileProgram(OpenProblemRecords, false, false);
   EXPECT_EQ(outcome.Result, 0);
   const std::vector<std::string>& exports = outcome.Requests.ExportDirectives;
   ASSERT_EQ(exports.size(), 2u);
@@ -346,7 +347,7 @@ TEST_F(Directives, StoredRequestsAndPrivateMarks) {
   EXPECT_EQ(outcome.Requests.IntegralTableArgument, "t:0.5 x,y");
   // The requests are cleared by the next compile.
   neighbours_->Editor.SetText("x = 1");
-  outcome = CompileProgram(false, false);
+  outcome = CompileProgram(OpenProblemRecords, false, false);
   EXPECT_EQ(outcome.Result, 0);
   EXPECT_TRUE(outcome.Requests.ExportDirectives.empty());
   EXPECT_TRUE(outcome.Requests.IntegralTableArgument.empty());
@@ -395,8 +396,8 @@ TEST_F(Directives, IncludedTextCompilesAtTheIncludeStatement) {
   EXPECT_EQ(EquationCount(), 5);
   ASSERT_NE(Var("d"), nullptr);
   EXPECT_EQ(Equation(4)->Line, 3);  // the line after the include is still line 3
-  ASSERT_EQ(IncludeFileList.size(), 1u);
-  EXPECT_EQ(IncludeFileList[0].second, 2);
+  ASSERT_EQ(OpenProblemRecords.IncludeFileList.size(), 1u);
+  EXPECT_EQ(OpenProblemRecords.IncludeFileList[0].second, 2);
   EXPECT_EQ(Equation(1)->TextStart, Equation(2)->TextStart);  // placed at the $INCLUDE statement
 
   // A file written with the decimal comma: its first line says so, and numbers are converted.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/problem_records.h"
 #include "compiler/statement_reader.h"
 #include "compiler_fixture.h"
 #include "core/message_ids.h"
@@ -148,7 +149,7 @@ TEST_F(StatementReader, ErrorsSelectTheStatementInTheEditorsOwnOffsets) {
   EXPECT_EQ(neighbours_->Editor.RawSelLength(), 7);
   ASSERT_EQ(headless_->boxes.size(), 1u);
   EXPECT_EQ(headless_->boxes[0].text, MessageTextOf(msg::SyntaxErrorErrorOccur));
-  EXPECT_EQ(LastReportedError, msg::SyntaxErrorErrorOccur);
+  EXPECT_EQ(OpenProblemRecords.LastReported.Id, msg::SyntaxErrorErrorOccur);
   // The editor is released whatever happened.
   EXPECT_FALSE(neighbours_->Editor.Frozen);
   EXPECT_TRUE(neighbours_->Editor.Visible);
@@ -158,7 +159,7 @@ TEST_F(StatementReader, SuccessfulCompileRestoresTheView) {
   neighbours_->Editor.SetText("x = 1\r\ny = 2");
   neighbours_->Editor.SetSelection(8, 3);
   CheckOnly = true;
-  ASSERT_EQ(CompileProgram(false, false).Result, 0);
+  ASSERT_EQ(CompileProgram(OpenProblemRecords, false, false).Result, 0);
   EXPECT_EQ(neighbours_->Editor.SelStart(), 8);
   EXPECT_EQ(neighbours_->Editor.SelLength(), 3);
   EXPECT_FALSE(neighbours_->Editor.Frozen);
@@ -202,21 +203,24 @@ TEST_F(StatementReader, HiddenModeNeverPolls) {
 }
 
 int OneUnknownCalls = 0;
+int LastSolveCounter = 0;  // the compile's block counter as the last one-unknown solve left it
 void FailingOneUnknownSolve(TEquationRecord*& equation, bool& solved, std::int32_t& counter, bool) {
   ++OneUnknownCalls;
   solved = false;
   equation = nullptr;  // a solver moving its cursor does not disturb the compile
   --counter;
+  LastSolveCounter = counter;
   ErrorNumber = msg::ConvergenceNotObtainedAttempting;
 }
 
 TEST_F(StatementReader, NewEquationsGoThroughTheOneUnknownSolveWhoseErrorsAreCleared) {
   SolverInterface().SolveOneUnknownEquation = &FailingOneUnknownSolve;
   OneUnknownCalls = 0;
+  LastSolveCounter = 0;
   ASSERT_EQ(Compile("y = x + 1\r\nx = 3\r\nz = 2*y"), 0);
   EXPECT_EQ(OneUnknownCalls, 2);  // x = 3 was solved at compile time
   EXPECT_EQ(EquationCount(), 3);
-  EXPECT_EQ(CompileSolveCounter, -2);
+  EXPECT_EQ(LastSolveCounter, -2);
   headless_->controlDown = true;  // Ctrl held while compiling skips the one-unknown solve
   ASSERT_EQ(Compile("y = x + 1\r\nz = 2*y"), 0);
   EXPECT_EQ(OneUnknownCalls, 2);
@@ -236,7 +240,7 @@ TEST_F(StatementReader, GeneratedStatementsCompileAfterTheFirstEquation) {
   // would, by compiling through the reader directly.
   neighbours_->Editor.SetText("a = 1\r\nc = a + b");
   CheckOnly = true;
-  TCompileState state;
+  TCompileState state(OpenProblemRecords);
   state.Work->CompileBuffer = neighbours_->Editor.Text();
   state.Work->CompileBufferLength = static_cast<std::int32_t>(state.Work->CompileBuffer.size()) + 1;
   MainEquationsStarted = false;

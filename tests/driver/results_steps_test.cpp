@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "core/file_dialogs.h"
@@ -42,8 +43,8 @@ class ResultsSteps : public ::testing::Test {
     dialogs_ = &InstallHeadlessFileDialogs();
     ErrorNumber = 0;
     MessageText.clear();
-    LastReportedError = 0;
-    LastReportedText.clear();
+    OpenProblemRecords.LastReported.Id = 0;
+    OpenProblemRecords.LastReported.Text.clear();
     SilentMode = false;
     FirstRun = 1;
     Preferences.SetWarningsEnabled(true);
@@ -114,7 +115,7 @@ TEST_F(ResultsSteps, TheCompileLeavesTheSolveAndItsResultsStepsToTheDriver) {
     std::filesystem::remove(file);
     neighbours_->Editor.SetText(c.Text);
     CheckOnly = c.CheckOnly;
-    const TCompileOutcome compiled = CompileProgram(false, !c.CheckOnly);
+    const TCompileOutcome compiled = CompileProgram(OpenProblemRecords, false, !c.CheckOnly);
     CheckOnly = false;
     EXPECT_EQ(compiled.SolveDue, c.SolveDue);
     EXPECT_EQ(compiled.Failed(), !c.CheckOnly && !c.SolveDue);

@@ -1,3 +1,4 @@
+#include "driver/problem_records.h"
 #include "driver/table_runs.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ class TableRuns : public ::testing::Test {
   void Prepare(const std::string& equations, const std::string& table) {
     neighbours_->Editor.SetText(equations);
     CheckOnly = true;
-    ASSERT_FALSE(CompileProgram(false, false).Failed());
+    ASSERT_FALSE(CompileProgram(OpenProblemRecords, false, false).Failed());
     CheckOnly = false;
     ASSERT_TRUE(ReadParametricResultsText(table, "runs.txt")) << ErrorNumber;
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "core/constants_list.h"
 #include "core/solver_interface.h"
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   neighbours->Editor.SetText(std::string(reinterpret_cast<const char*>(data), size));
   qor::CheckOnly = true;
   qor::SilentMode = true;
-  qor::CompileProgram(false, false);
+  qor::CompileProgram(qor::OpenProblemRecords, false, false);
 
   qor::ReleaseProblemModel();
   qor::ErrorNumber = 0;

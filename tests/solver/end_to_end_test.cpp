@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "core/function_table.h"
 #include "core/globals.h"
@@ -33,8 +34,8 @@ class EndToEnd : public ::testing::Test {
     neighbours_ = engine.Neighbours;
     ErrorNumber = 0;
     MessageText.clear();
-    LastReportedError = 0;
-    LastReportedText.clear();
+    OpenProblemRecords.LastReported.Id = 0;
+    OpenProblemRecords.LastReported.Text.clear();
     SilentMode = false;
     StopCriteria = TStopCriteria{};
     headless_->boxes.clear();
@@ -52,7 +53,7 @@ class EndToEnd : public ::testing::Test {
   std::int32_t Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
     CompileAndSolve(false);
-    return HasError() ? ErrorNumber : LastReportedError;
+    return HasError() ? ErrorNumber : OpenProblemRecords.LastReported.Id;
   }
   void Check(const std::string& text) {
     neighbours_->Editor.SetText(text);

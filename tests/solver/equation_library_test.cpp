@@ -1,5 +1,6 @@
 // Equation libraries: routines and units of a library file compiled into the routine table and the module
 // list as library routines, the reload question, help files, and the start-up scan of USERLIB.
+#include "driver/problem_records.h"
 #include "driver/equation_library.h"
 
 #include <gtest/gtest.h>
@@ -88,11 +89,11 @@ TEST_F(EquationLibrary, RoutinesComeFromTheLibraryAndTheEditorIsLeftAsItWas) {
   ASSERT_EQ(LibraryFileList.size(), 1u);
   EXPECT_EQ(LibraryFileList[0], library);
   // The user's equations call them; the library stays across compiles.
-  ASSERT_EQ(Solve(Lines({"u = TWICE(4)", "CALL SPLIT(u : p, q)"})), 0) << LastReportedText;
+  ASSERT_EQ(Solve(Lines({"u = TWICE(4)", "CALL SPLIT(u : p, q)"})), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("u")), 8, 1e-9);
   EXPECT_NEAR(static_cast<double>(Value("p")), 2, 1e-9);
   EXPECT_NEAR(static_cast<double>(Value("q")), 6, 1e-9);
-  ASSERT_EQ(Solve("v = TWICE(5)"), 0) << LastReportedText;
+  ASSERT_EQ(Solve("v = TWICE(5)"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("v")), 10, 1e-9);
 }
 
@@ -164,7 +165,7 @@ TEST_F(EquationLibrary, TheStartUpScanLoadsEquationLibrariesOfUserlib) {
   ProgramFolder = saved;
   EXPECT_TRUE(headless_->boxes.empty());
   ASSERT_NE(Routine("TWICE"), nullptr);
-  ASSERT_EQ(Solve("w = TWICE(21)"), 0) << LastReportedText;
+  ASSERT_EQ(Solve("w = TWICE(21)"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("w")), 42, 1e-9);
   // The scan's line for the new file.
   std::ifstream in(program / "USERLIB" / "LibraryManager.txt", std::ios::binary);

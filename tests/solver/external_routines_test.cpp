@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "compiler/variable_table.h"
@@ -81,7 +82,7 @@ TEST_F(ExternalRoutines, FunctionIsRegisteredOnceAndCalled) {
   EXPECT_EQ(f->Name, "EXTSQ");
   EXPECT_EQ(f->Sequence, 1);
   EXPECT_EQ(FindExternalFunction("EXTSQ"), 1);
-  ASSERT_EQ(Solve(Lines({"y = extsq(3)", "z = EXTSQ(1, 2)", "w = 2*EXTSQ(y^0.5) + 1"})), 0) << LastReportedText;
+  ASSERT_EQ(Solve(Lines({"y = extsq(3)", "z = EXTSQ(1, 2)", "w = 2*EXTSQ(y^0.5) + 1"})), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_EQ(Value("y"), 9);
   EXPECT_EQ(Value("z"), 5);
   EXPECT_NEAR(static_cast<double>(Value("w")), 19, 1e-9);
@@ -94,7 +95,7 @@ TEST_F(ExternalRoutines, MultiRoutineLibraryRegistersEveryListedName) {
   EXPECT_EQ(ExternalFunctions[1]->Name, "EXTCUBE");
   ASSERT_EQ(ExternalLibraryFileList.size(), 1u);
   EXPECT_EQ(ExternalLibraryFileList[0], "MULTI.DLL");
-  ASSERT_EQ(Solve("y = EXTCUBE(2)\r\n"), 0) << LastReportedText;
+  ASSERT_EQ(Solve("y = EXTCUBE(2)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_EQ(Value("y"), 8);
 }
 
@@ -126,18 +127,18 @@ TEST_F(ExternalRoutines, MessagesAndExceptionsOfAFunction) {
   Load("EXTSQ.dlf");
   // A message written by the routine stops the run with exactly that text.
   EXPECT_EQ(Solve("y = EXTSQ('fail', 3)\r\n"), msg::TextInMessageText);
-  EXPECT_EQ(LastReportedText, "EXTSQ refuses this input.");
+  EXPECT_EQ(OpenProblemRecords.LastReported.Text, "EXTSQ refuses this input.");
   // An exception thrown inside the library is caught at the boundary.
   EXPECT_EQ(Solve("y = EXTSQ('throw', 3)\r\n"), msg::TextInMessageText);
-  EXPECT_EQ(LastReportedText, UnresolvableText("EXTSQ"));
+  EXPECT_EQ(OpenProblemRecords.LastReported.Text, UnresolvableText("EXTSQ"));
   // A text that runs past the buffer without its zero is read back bounded.
   EXPECT_EQ(Solve("y = EXTSQ('overrun', 3)\r\n"), msg::TextInMessageText);
-  EXPECT_EQ(LastReportedText, std::string(QOR_TEXT_SIZE - 1, 'x'));
+  EXPECT_EQ(OpenProblemRecords.LastReported.Text, std::string(QOR_TEXT_SIZE - 1, 'x'));
   // The library's folder is current while it runs.
   EXPECT_EQ(Solve("y = EXTSQ('folder', 3)\r\n"), msg::TextInMessageText);
-  EXPECT_EQ(fs::path(LastReportedText), fs::canonical(QOR_EXTERNAL_TEST_DIR));
+  EXPECT_EQ(fs::path(OpenProblemRecords.LastReported.Text), fs::canonical(QOR_EXTERNAL_TEST_DIR));
   // The same text left in the buffer is no message.
-  ASSERT_EQ(Solve("y = EXTSQ('anything', 3)\r\n"), 0) << LastReportedText;
+  ASSERT_EQ(Solve("y = EXTSQ('anything', 3)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_EQ(Value("y"), 9);
 }
 
@@ -146,16 +147,16 @@ TEST_F(ExternalRoutines, ListProcedureRunsOncePerChangeOfItsInputs) {
   ASSERT_EQ(ExternalProcedures.size(), 1u);
   const TExternalProcedure* p = ExternalProcedures.front().get();
   EXPECT_FALSE(p->FortranConvention);
-  ASSERT_EQ(Solve("CALL SUMPROD(2, 3 : s, t)\r\n"), 0) << LastReportedText;
+  ASSERT_EQ(Solve("CALL SUMPROD(2, 3 : s, t)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_EQ(Value("s"), 5);
   EXPECT_EQ(Value("t"), 6);
   EXPECT_EQ(LibraryCalls(p), 1);  // two output equations, one call
   // An implicit use: the inputs change during the iteration, each change calls once.
-  ASSERT_EQ(Solve("CALL SUMPROD(x, 3 : s, t)\r\ns = 10\r\n"), 0) << LastReportedText;
+  ASSERT_EQ(Solve("CALL SUMPROD(x, 3 : s, t)\r\ns = 10\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("x")), 7, 1e-9);
   EXPECT_NEAR(static_cast<double>(Value("t")), 21, 1e-9);
   EXPECT_EQ(Solve("CALL SUMPROD('fail', 2, 3 : s, t)\r\n"), msg::TextInMessageText);
-  EXPECT_EQ(LastReportedText, "SUMPROD cannot do this.");
+  EXPECT_EQ(OpenProblemRecords.LastReported.Text, "SUMPROD cannot do this.");
   EXPECT_EQ(Solve("CALL SUMPROD('throw', 2, 3 : s, t)\r\n"), msg::TextInMessageText);
 }
 
@@ -163,17 +164,17 @@ TEST_F(ExternalRoutines, ArrayProcedureErrorCodeRunsAgainNextTime) {
   Load("SUMDIFF.fdl");
   const TExternalProcedure* p = ExternalProcedures.front().get();
   EXPECT_TRUE(p->FortranConvention);
-  ASSERT_EQ(Solve("CALL SUMDIFF(5, 3 : s, d)\r\n"), 0) << LastReportedText;
+  ASSERT_EQ(Solve("CALL SUMDIFF(5, 3 : s, d)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_EQ(Value("s"), 8);
   EXPECT_EQ(Value("d"), 2);
   EXPECT_EQ(LibraryCalls(p), 1);
   EXPECT_EQ(Solve("CALL SUMDIFF('code7', 5, 3 : s, d)\r\n"), msg::ErrorExternalRoutine);
-  EXPECT_EQ(LastReportedText, "Error 7 in external routine SUMDIFF.");
+  EXPECT_EQ(OpenProblemRecords.LastReported.Text, "Error 7 in external routine SUMDIFF.");
   const long before = LibraryCalls(p);
   EXPECT_EQ(Solve("CALL SUMDIFF('code7', 5, 3 : s, d)\r\n"), msg::ErrorExternalRoutine);
   EXPECT_GT(LibraryCalls(p), before);  // the failed call left no cache
   EXPECT_EQ(Solve("CALL SUMDIFF('fail', 5, 3 : s, d)\r\n"), msg::TextInMessageText);
-  EXPECT_EQ(LastReportedText, "SUMDIFF needs two inputs.");
+  EXPECT_EQ(OpenProblemRecords.LastReported.Text, "SUMDIFF needs two inputs.");
 }
 
 TEST_F(ExternalRoutines, CrashOrHangInsideARoutineIsReportedAndTheNextSolveWorks) {
@@ -204,10 +205,10 @@ TEST_F(ExternalRoutines, CrashOrHangInsideARoutineIsReportedAndTheNextSolveWorks
       EXPECT_EQ(headless_->boxes.front().text, text);
     } else {
       EXPECT_EQ(Solve(std::string(c.failing) + "\r\n"), msg::TextInMessageText);
-      EXPECT_EQ(LastReportedText, UnresolvableText(c.routine));
+      EXPECT_EQ(OpenProblemRecords.LastReported.Text, UnresolvableText(c.routine));
     }
     // The library is started again for the next call.
-    ASSERT_EQ(Solve(std::string(c.working) + "\r\n"), 0) << LastReportedText;
+    ASSERT_EQ(Solve(std::string(c.working) + "\r\n"), 0) << OpenProblemRecords.LastReported.Text;
     EXPECT_EQ(Value("y"), 9);
   }
 }
@@ -220,16 +221,16 @@ TEST_F(ExternalRoutines, InsideTheProgramTheCallsGiveTheSameAnswers) {
   for (bool inProcess : {false, true}) {
     SCOPED_TRACE(inProcess);
     ExternalRoutinesInProcess = inProcess;
-    ASSERT_EQ(Solve(text), 0) << LastReportedText;
+    ASSERT_EQ(Solve(text), 0) << OpenProblemRecords.LastReported.Text;
     EXPECT_EQ(Value("y"), 5);
     EXPECT_EQ(Value("p"), 6);
     EXPECT_EQ(Value("d"), 2);
     EXPECT_EQ(Solve("y = EXTSQ('fail', 3)\r\n"), msg::TextInMessageText);
-    EXPECT_EQ(LastReportedText, "EXTSQ refuses this input.");
+    EXPECT_EQ(OpenProblemRecords.LastReported.Text, "EXTSQ refuses this input.");
     EXPECT_EQ(Solve("CALL SUMPROD('throw', 2, 3 : s, t)\r\n"), msg::TextInMessageText);
-    EXPECT_EQ(LastReportedText, UnresolvableText("SUMPROD"));
+    EXPECT_EQ(OpenProblemRecords.LastReported.Text, UnresolvableText("SUMPROD"));
     EXPECT_EQ(Solve("CALL SUMDIFF('code7', 5, 3 : s, d)\r\n"), msg::ErrorExternalRoutine);
-    EXPECT_EQ(LastReportedText, "Error 7 in external routine SUMDIFF.");
+    EXPECT_EQ(OpenProblemRecords.LastReported.Text, "Error 7 in external routine SUMDIFF.");
   }
   ExternalRoutinesInProcess = false;
 }
@@ -239,12 +240,12 @@ TEST_F(ExternalRoutines, AHostProgramThatCannotStartIsReportedByName) {
   const fs::path missing = fs::temp_directory_path() / ("qor_no_host_" + std::to_string(::getpid())) / "qor-routine-host";
   RoutineHostProgram = missing.string();
   EXPECT_EQ(Solve("y = EXTSQ(3)\r\n"), msg::TextInMessageText);
-  EXPECT_NE(LastReportedText.find("The external routine EXTSQ cannot run"), std::string::npos) << LastReportedText;
-  EXPECT_NE(LastReportedText.find(missing.string()), std::string::npos) << LastReportedText;
+  EXPECT_NE(OpenProblemRecords.LastReported.Text.find("The external routine EXTSQ cannot run"), std::string::npos) << OpenProblemRecords.LastReported.Text;
+  EXPECT_NE(OpenProblemRecords.LastReported.Text.find(missing.string()), std::string::npos) << OpenProblemRecords.LastReported.Text;
   RoutineHostProgram.clear();
   ReleaseExternalRoutines();
   Load("EXTSQ.dlf");
-  ASSERT_EQ(Solve("y = EXTSQ(3)\r\n"), 0) << LastReportedText;
+  ASSERT_EQ(Solve("y = EXTSQ(3)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_EQ(Value("y"), 9);
 }
 
@@ -347,16 +348,16 @@ TEST_F(ExternalRoutines, IncludeLoadsARoutineOnlyFromTheUserLibrary) {
 
   // A library the problem names outside USERLIB is not run: the compile stops naming it.
   EXPECT_EQ(Solve("$INCLUDE '" + (elsewhere / "EXTSQ.dlf").string() + "'\r\ny = extsq(3)"), msg::NotLoadedProblemLoads);
-  EXPECT_NE(LastReportedText.find("EXTSQ.dlf was not loaded"), std::string::npos) << LastReportedText;
+  EXPECT_NE(OpenProblemRecords.LastReported.Text.find("EXTSQ.dlf was not loaded"), std::string::npos) << OpenProblemRecords.LastReported.Text;
   EXPECT_EQ(FindExternalFunction("EXTSQ"), 0);
   // One in USERLIB (or a folder directly inside it) is loaded and called.
   ASSERT_EQ(Solve("$INCLUDE '" + (userlib / "more" / "SUMPROD.dlp").string() + "'\r\nCALL SUMPROD(2, 3 : s, p)"), 0)
-      << LastReportedText;
+      << OpenProblemRecords.LastReported.Text;
   EXPECT_EQ(Value("s"), 5);
   EXPECT_EQ(Value("p"), 6);
   // A routine already loaded (Load Library) is used as it is, wherever the include names it.
   Load("EXTSQ.dlf");
-  ASSERT_EQ(Solve("$INCLUDE '" + (elsewhere / "EXTSQ.dlf").string() + "'\r\ny = extsq(3)"), 0) << LastReportedText;
+  ASSERT_EQ(Solve("$INCLUDE '" + (elsewhere / "EXTSQ.dlf").string() + "'\r\ny = extsq(3)"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_EQ(Value("y"), 9);
   EXPECT_EQ(ExternalFunctions.size(), 1U);
   // A file in USERLIB that is no library: the loader's message.
@@ -370,7 +371,7 @@ TEST_F(ExternalRoutines, JanafIsABuiltInProcedure) {
   const std::int32_t id = FindExternalProcedure("JANAF");
   ASSERT_GT(id, 0);
   EXPECT_TRUE(ExternalProcedureBySequence(id)->BuiltIn);
-  ASSERT_EQ(Solve("CALL JANAF('N2', 500 : cp, h, s)\r\n"), 0) << LastReportedText;
+  ASSERT_EQ(Solve("CALL JANAF('N2', 500 : cp, h, s)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   double cp = 0, h = 0, s = 0;
   std::string message;
   JanafLookup(QOR_SOURCE_DATA_DIR, "N2", 500, cp, h, s, message);
@@ -421,7 +422,7 @@ TEST_F(FluidLibraryProcedure, AnEquationCallsTheLibraryAndGetsItsOutputs) {
   const std::int32_t id = FindExternalProcedure("VEZUREZ6");
   ASSERT_GT(id, 0);
   EXPECT_TRUE(ExternalProcedureBySequence(id)->BuiltIn);
-  ASSERT_EQ(Solve("CALL VEZUREZ6('R32+R125', 12, 300, 1000, 0.5: a, b)\r\nc = a + b\r\n"), 0) << LastReportedText;
+  ASSERT_EQ(Solve("CALL VEZUREZ6('R32+R125', 12, 300, 1000, 0.5: a, b)\r\nc = a + b\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("a")), 1000, 1e-6);  // T from output 0
   EXPECT_NEAR(static_cast<double>(Value("b")), 1001, 1e-6);  // P from output 1
   EXPECT_NEAR(static_cast<double>(Value("c")), 2001, 1e-6);
@@ -432,7 +433,7 @@ TEST_F(FluidLibraryProcedure, AnEquationCallsTheLibraryAndGetsItsOutputs) {
   EXPECT_EQ(log.back(), "unload");
 
   // Letter case is ignored, and code 21 with (P, T) is code 12 with (T, P); h is output 4.
-  ASSERT_EQ(Solve("call vezurez6('R32', 21, 1000, 300: T, P, rho, v, h)\r\n"), 0) << LastReportedText;
+  ASSERT_EQ(Solve("call vezurez6('R32', 21, 1000, 300: T, P, rho, v, h)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("h")), 1005, 1e-6);
 }
 
@@ -457,12 +458,12 @@ TEST_F(FluidLibraryProcedure, ItsFailuresBecomeErrorsAndTheNextSolveWorks) {
   for (const Case& c : cases) {
     EXPECT_EQ(Solve(c.equations), c.error) << c.equations;
     if (c.text != nullptr) {
-      EXPECT_NE(LastReportedText.find(c.text), std::string::npos) << LastReportedText;
+      EXPECT_NE(OpenProblemRecords.LastReported.Text.find(c.text), std::string::npos) << OpenProblemRecords.LastReported.Text;
     }
     ErrorNumber = 0;
   }
-  EXPECT_NE(LastReportedText.find("is not one of the folders chosen"), std::string::npos) << LastReportedText;
-  ASSERT_EQ(Solve("CALL VEZUREZ6('R32', 12, 300, 1000: a, b)\r\n"), 0) << LastReportedText;
+  EXPECT_NE(OpenProblemRecords.LastReported.Text.find("is not one of the folders chosen"), std::string::npos) << OpenProblemRecords.LastReported.Text;
+  ASSERT_EQ(Solve("CALL VEZUREZ6('R32', 12, 300, 1000: a, b)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("a")), 1000, 1e-6);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "core/message_ids.h"
 #include "core/postfix_code.h"
@@ -89,7 +90,7 @@ class CompiledTokens : public ::testing::Test {
     neighbours_->Editor.SetText(expression + " = zz");
     CheckOnly = true;
     ClearErrorState();
-    CompileProgram(false, false);
+    CompileProgram(OpenProblemRecords, false, false);
     EXPECT_LE(ErrorNumber, 0) << expression << ": " << MessageText;
     ClearErrorState();
     CurrentModule = MainModule;

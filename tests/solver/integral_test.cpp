@@ -120,6 +120,19 @@ TEST_F(IntegralFunction, NestedIntegralsStepTheInnerOneFully) {
   EXPECT_NEAR(static_cast<double>(Value("w")), 1, 1e-14);
 }
 
+TEST_F(IntegralFunction, AnIntegratingUnitCalledFromTheStepsLeavesTheOuterStepping) {
+  // The subprogram integrates on its own at every step of the main program's integration; its
+  // integration must not move the range of blocks the main program's steps solve. g = x/2 at every x,
+  // so y is the integral of x/2 from 0 to 2 and the extra block after the call follows g.
+  const std::string text =
+      "SUBPROGRAM Half(a : b)\r\n  b = Integral(a*s, s, 0, 1, 0.25)\r\nEND\r\n"
+      "y = Integral(g, x, 0, 2, 0.5)\r\nCALL Half(x : g)\r\nh = 2*g";
+  ASSERT_EQ(Solve(text), 0) << OpenProblemRecords.LastReported.Text << " " << MessageText;
+  EXPECT_NEAR(static_cast<double>(Value("y")), 1, 1e-12);
+  EXPECT_NEAR(static_cast<double>(Value("g")), 1, 1e-12);
+  EXPECT_NEAR(static_cast<double>(Value("h")), 2, 1e-12);
+}
+
 TEST_F(IntegralFunction, AnIntegrandThatNeverSettlesStillEnds) {
   // An integrand that jumps at every point keeps the step at its floor; the time limit ends the work.
   IntegrationSettings.UseRichardson = 0;

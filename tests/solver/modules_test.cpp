@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "compiler/module_calls.h"
@@ -53,7 +54,7 @@ std::int32_t MainIndex(const std::string& name) {
 const std::string Doubler = Lines({"MODULE M(a, b)", "  b = 2*a", "END"});
 
 TEST_F(Modules, HeaderWithoutColonSplitsByBalance) {
-  ASSERT_EQ(Solve(Doubler + "CALL M(3, y)\r\n"), 0) << LastReportedText;
+  ASSERT_EQ(Solve(Doubler + "CALL M(3, y)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   TModuleRecord* m = Unit("M");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->InputCount, 1);
@@ -69,7 +70,7 @@ TEST_F(Modules, HeaderWithoutColonSplitsByBalance) {
 
 TEST_F(Modules, HeaderForms) {
   ASSERT_EQ(Solve(Lines({"SUBPROGRAM S(x[1..3] : y)", "  y = x[1] + x[2] + x[3]", "END", "CALL S(1, 2, 3 : t)"})), 0)
-      << LastReportedText;
+      << OpenProblemRecords.LastReported.Text;
   TModuleRecord* s = Unit("S");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->IsSubprogram, 1);
@@ -103,7 +104,7 @@ TEST_F(Modules, HeaderErrors) {
   for (const Case& c : cases) {
     SetUp();
     Solve(c.text);
-    EXPECT_EQ(LastReportedError, c.error) << c.text.substr(0, 80);
+    EXPECT_EQ(OpenProblemRecords.LastReported.Id, c.error) << c.text.substr(0, 80);
     EXPECT_EQ(CurrentModule, MainModule);
   }
   // A unit named like a unit of a loaded library.
@@ -112,19 +113,19 @@ TEST_F(Modules, HeaderErrors) {
   library->FromLibrary = 1;
   library->IsSubprogram = 1;
   Solve(Lines({"MODULE LibUnit(a : b)", "  b = a", "END"}));
-  EXPECT_EQ(LastReportedError, msg::NameExistingUseDifferent);
-  EXPECT_NE(LastReportedText.find("external Subprogram"), std::string::npos) << LastReportedText;
+  EXPECT_EQ(OpenProblemRecords.LastReported.Id, msg::NameExistingUseDifferent);
+  EXPECT_NE(OpenProblemRecords.LastReported.Text.find("external Subprogram"), std::string::npos) << OpenProblemRecords.LastReported.Text;
   // 299 inputs and one output fit the limit of 300.
   SetUp();
   Solve("MODULE W(i[1..299] : o1)\r\n");
-  EXPECT_NE(LastReportedError, msg::OperationExceedsLimitInputs);
+  EXPECT_NE(OpenProblemRecords.LastReported.Id, msg::OperationExceedsLimitInputs);
   EXPECT_EQ(Unit("W")->InputCount, 299);
 }
 
 TEST_F(Modules, UnbalancedUnitGives251WithTheDebugOffer) {
   Solve(Lines({"MODULE M(a : b)", "  b = a + c", "END", "x = 1"}));
-  EXPECT_EQ(LastReportedError, msg::NumberEquationsModuleSubprogram);
-  EXPECT_EQ(DebugModule, Unit("M"));
+  EXPECT_EQ(OpenProblemRecords.LastReported.Id, msg::NumberEquationsModuleSubprogram);
+  EXPECT_EQ(OpenProblemRecords.DebugModule, Unit("M"));
   EXPECT_EQ(Unit("M")->CountsMismatch, 1);
   ASSERT_FALSE(headless_->boxes.empty());
   EXPECT_NE(headless_->boxes.back().buttons & platform::ButtonYes, 0u);
@@ -134,15 +135,15 @@ TEST_F(Modules, UnbalancedUnitGives251WithTheDebugOffer) {
   ImplicitCheck = true;
   neighbours_->Editor.SetText(Lines({"MODULE M(a : b)", "  b = a + c", "END"}));
   CheckOnly = true;
-  CompileProgram(false, false);
+  CompileProgram(OpenProblemRecords, false, false);
   ImplicitCheck = false;
   CheckOnly = false;
-  EXPECT_NE(LastReportedError, msg::NumberEquationsModuleSubprogram);
+  EXPECT_NE(OpenProblemRecords.LastReported.Id, msg::NumberEquationsModuleSubprogram);
 }
 
 TEST_F(Modules, MainProgramRangeStartsAfterTheEnd) {
   const std::string text = Lines({"x = 1", "MODULE M(a : b)", "  b = 2*a", "END", "CALL M(x : y)"});
-  ASSERT_EQ(Solve(text), 0) << LastReportedText;
+  ASSERT_EQ(Solve(text), 0) << OpenProblemRecords.LastReported.Text;
   const auto end = static_cast<std::int32_t>(text.find("END"));
   EXPECT_GT(MainModule->HeaderPosition, end + 2);  // one past the END statement (its line end counts to it)
   EXPECT_LE(MainModule->HeaderPosition, end + 5);
@@ -154,7 +155,7 @@ TEST_F(Modules, MainProgramRangeStartsAfterTheEnd) {
 TEST_F(Modules, TwoInlineCallsMakeTwoInstanceSets) {
   const std::string text = Lines({"MODULE M(a : b)", "  b = 2*a + unused0*0", "  unused0 = 5", "  spare = 1",
                                   "END", "CALL M(3 : y1)", "CALL M(y1 : y2)"});
-  ASSERT_EQ(Solve(text), 0) << LastReportedText;
+  ASSERT_EQ(Solve(text), 0) << OpenProblemRecords.LastReported.Text;
   TModuleRecord* m = Unit("M");
   ASSERT_NE(m, nullptr);
   const std::string p1 = "@" + std::to_string(m->ModuleIndex) + "\\1.";
@@ -180,14 +181,14 @@ TEST_F(Modules, TwoInlineCallsMakeTwoInstanceSets) {
 
 TEST_F(Modules, VariablesUnusedInThisCompileGetNoInstance) {
   const std::string first = Lines({"MODULE M(a : b)", "  b = 2*a + old", "  old = 0", "END", "CALL M(1 : y)"});
-  ASSERT_EQ(Solve(first), 0) << LastReportedText;
+  ASSERT_EQ(Solve(first), 0) << OpenProblemRecords.LastReported.Text;
   const std::string prefix = "@" + std::to_string(Unit("M")->ModuleIndex) + "\\1.";
   EXPECT_GT(MainIndex(prefix + "old"), 0);
   ReleaseProblemModel();
   SetUp();
   ASSERT_EQ(Solve(first), 0);
   // The unit keeps its variable table across compiles; a variable no equation uses any more stays out.
-  ASSERT_EQ(Solve(Lines({"MODULE M(a : b)", "  b = 2*a", "END", "CALL M(1 : y)"})), 0) << LastReportedText;
+  ASSERT_EQ(Solve(Lines({"MODULE M(a : b)", "  b = 2*a", "END", "CALL M(1 : y)"})), 0) << OpenProblemRecords.LastReported.Text;
   const TModuleRecord* m = Unit("M");
   bool hasOld = false;
   for (std::int32_t k = 1; k <= m->VariableCount; ++k) hasOld = hasOld || m->Variable(k)->Name == "old";
@@ -200,7 +201,7 @@ TEST_F(Modules, GuessAndLimitsAreInherited) {
   // The instance of an input takes the actual's guess and the narrower of the two ranges.
   neighbours_->Editor.SetText(Lines({"MODULE M(a : b)", "  b = a^2", "END", "CALL M(x : 4)"}));
   CheckOnly = true;
-  CompileProgram(false, false);
+  CompileProgram(OpenProblemRecords, false, false);
   CheckOnly = false;
   TModuleRecord* m = Unit("M");
   ASSERT_NE(m, nullptr);
@@ -213,7 +214,7 @@ TEST_F(Modules, GuessAndLimitsAreInherited) {
   vx->Guess = 3;
   vx->Lower = -5;
   vx->Upper = 10;
-  ASSERT_EQ(Solve(Lines({"MODULE M(a : b)", "  b = a^2", "END", "CALL M(x : 4)"})), 0) << LastReportedText;
+  ASSERT_EQ(Solve(Lines({"MODULE M(a : b)", "  b = a^2", "END", "CALL M(x : 4)"})), 0) << OpenProblemRecords.LastReported.Text;
   const TVariableInfo* inst = MainModule->Variable(MainIndex("@" + std::to_string(m->ModuleIndex) + "\\1.a"));
   ASSERT_NE(inst, nullptr);
   EXPECT_EQ(inst->Guess, 3);
@@ -237,26 +238,26 @@ TEST_F(Modules, InlineCallErrors) {
   for (const Case& c : cases) {
     SetUp();
     Solve(c.text);
-    EXPECT_EQ(LastReportedError, c.error) << c.text;
+    EXPECT_EQ(OpenProblemRecords.LastReported.Id, c.error) << c.text;
   }
   SetUp();
   Preferences.SetComplexMode(true);
   Solve(Lines({"MODULE N(a : b)", "  b = a", "END", "CALL N(1 : y)"}));
-  EXPECT_EQ(LastReportedError, msg::CurrentImplementationNotAllow);
+  EXPECT_EQ(OpenProblemRecords.LastReported.Id, msg::CurrentImplementationNotAllow);
   Preferences.SetComplexMode(false);
 }
 
 TEST_F(Modules, PropertyObjectsAreCopiedPerInstance) {
   const std::string text = Lines({"MODULE Hm(T : h)", "  h = enthalpy(Air, T=T)", "END", "CALL Hm(300 : h1)",
                                   "CALL Hm(400 : h2)"});
-  ASSERT_EQ(Solve(text), 0) << LastReportedText;
+  ASSERT_EQ(Solve(text), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_GT(Value("h2"), Value("h1"));
   std::set<const TPropertyObject*> objects;
   for (const TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
     for (const TPropertyObject* o = e->PropertyObjects; o != nullptr; o = o->Next) EXPECT_TRUE(objects.insert(o).second);
   EXPECT_EQ(objects.size(), 2u);
   // Compiling again frees the copies and makes new ones.
-  ASSERT_EQ(Solve(text), 0) << LastReportedText;
+  ASSERT_EQ(Solve(text), 0) << OpenProblemRecords.LastReported.Text;
 }
 
 // ---- Run-time calls ---------------------------------------------------------------------------------
@@ -264,7 +265,7 @@ TEST_F(Modules, PropertyObjectsAreCopiedPerInstance) {
 TEST_F(Modules, SubprogramCalledTwiceWithTheSameInputsIsSolvedOnce) {
   const std::string text = Lines({"SUBPROGRAM S(a : b, c)", "  b^2 = a", "  c = b + 1", "END", "CALL S(9 : y, z)",
                                   "CALL S(9 : y2, z2)"});
-  ASSERT_EQ(Solve(text), 0) << LastReportedText;
+  ASSERT_EQ(Solve(text), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("y")), 3, 1e-6);
   EXPECT_NEAR(static_cast<double>(Value("z")), 4, 1e-6);
   EXPECT_NEAR(static_cast<double>(Value("z2")), 4, 1e-6);
@@ -272,7 +273,7 @@ TEST_F(Modules, SubprogramCalledTwiceWithTheSameInputsIsSolvedOnce) {
   EXPECT_EQ(s->CallCount, 1);
   EXPECT_EQ(s->ParameterValues[1], 9);
   // A compile sets the saved values back: the unit is solved again.
-  ASSERT_EQ(Solve(text), 0) << LastReportedText;
+  ASSERT_EQ(Solve(text), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_EQ(s->CallCount, 1);
   EXPECT_NEAR(static_cast<double>(Value("z2")), 4, 1e-6);
 }
@@ -280,7 +281,7 @@ TEST_F(Modules, SubprogramCalledTwiceWithTheSameInputsIsSolvedOnce) {
 TEST_F(Modules, SubprogramInsideAFunctionWorksAndAModuleGives249) {
   const std::string sub = Lines({"SUBPROGRAM Sq(a : b)", "  b = a*a", "END", "FUNCTION f(x)", "  CALL Sq(x : y)",
                                  "  f := y + 1", "END", "z = f(3)"});
-  ASSERT_EQ(Solve(sub), 0) << LastReportedText;
+  ASSERT_EQ(Solve(sub), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("z")), 10, 1e-9);
   SetUp();
   const std::string mod = Lines({"MODULE Sq(a : b)", "  b = a*a", "END", "FUNCTION f(x)", "  CALL Sq(x : y)",
@@ -315,7 +316,7 @@ TEST_F(Modules, AUnitSolvedInsideAnIntegrationLeavesTheProgressDialogToTheSteppi
   StopCriteria.MaxElapsedTime = 1E9L;
   for (const auto& c : cases) {
     g_unitsDrawn.clear();
-    ASSERT_EQ(Solve(unit + c.main), 0) << c.main << " " << LastReportedText;
+    ASSERT_EQ(Solve(unit + c.main), 0) << c.main << " " << OpenProblemRecords.LastReported.Text;
     EXPECT_EQ(g_unitsDrawn.count("S"), c.unitDraws ? 1U : 0U) << c.main;
   }
 }

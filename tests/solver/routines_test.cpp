@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "compiler/variable_table.h"
@@ -48,7 +49,7 @@ const std::string Friction = Lines({"FUNCTION fr(Re, rr)",
                                      "END"});
 
 TEST_F(Routines, FunctionWithBlockIfSolvesBothBranches) {
-  ASSERT_EQ(Solve(Friction + "x = fr(1000, 0.001)\r\ny = fr(1e5, 0.001)\r\n"), 0) << LastReportedText;
+  ASSERT_EQ(Solve(Friction + "x = fr(1000, 0.001)\r\ny = fr(1e5, 0.001)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("x")), 0.064, 1e-12);
   const double t = std::log10(0.001 / 3.7 + 5.74 / std::pow(1e5, 0.9));
   EXPECT_NEAR(static_cast<double>(Value("y")), 0.25 / (t * t), 1e-12);
@@ -57,7 +58,7 @@ TEST_F(Routines, FunctionWithBlockIfSolvesBothBranches) {
 TEST_F(Routines, ProcedureWithTwoOutputs) {
   const std::string text = Lines({"PROCEDURE stats(a, b : s, p)", "  s := a + b", "  p := a * b", "END",
                                   "CALL stats(3, 4 : s1, p1)"});
-  ASSERT_EQ(Solve(text), 0) << LastReportedText;
+  ASSERT_EQ(Solve(text), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("s1")), 7, 1e-9);
   EXPECT_NEAR(static_cast<double>(Value("p1")), 12, 1e-9);
   const TRoutineRecord* p = Routine("stats");
@@ -77,7 +78,7 @@ TEST_F(Routines, OneLineIfElseAndOrRepeatAndGoto) {
                                   "  IF (a > 0) OR (b > 0) THEN both := both + 10", "END",
                                   "a = fact(5)", "b = sgn(-3)", "b2 = sgn(2)", "c = cnt(7)", "d = both(1, -1)",
                                   "e = both(1, 1)", "g = both(-1, -1)"});
-  ASSERT_EQ(Solve(text), 0) << LastReportedText;
+  ASSERT_EQ(Solve(text), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("a")), 120, 1e-9);
   EXPECT_NEAR(static_cast<double>(Value("b")), -1, 1e-9);
   EXPECT_NEAR(static_cast<double>(Value("b2")), 1, 1e-9);
@@ -89,7 +90,7 @@ TEST_F(Routines, OneLineIfElseAndOrRepeatAndGoto) {
 
 TEST_F(Routines, ConditionValueExactlyPointNineTakesTheSecondTarget) {
   const std::string text = Lines({"FUNCTION h(v)", "  IF (v) THEN h := 1 ELSE h := 2", "END", "y = h(0.9)"});
-  ASSERT_EQ(Solve(text), 0) << LastReportedText;
+  ASSERT_EQ(Solve(text), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("y")), 2, 1e-9);
 }
 
@@ -141,7 +142,7 @@ TEST_F(Routines, ProcedureOutputsWithARangeExpand) {
   ASSERT_EQ(Solve(Lines({"PROCEDURE p(a : c[1..3], d)", "c[1] := a", "c[2] := 2*a", "c[3] := 3*a", "d := 4*a",
                          "END", "CALL p(2 : y[1..3], z)"})),
             0)
-      << LastReportedText;
+      << OpenProblemRecords.LastReported.Text;
   const TRoutineRecord* p = Routine("p");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->OutputCount, 4);
@@ -190,7 +191,7 @@ TEST_F(Routines, ArrayArgumentsShorterOrLongerThanDeclared) {
                          "  IF (x[i] < 1E30) AND (x[i] > -1E30) THEN n := n + 1", "  i := i + 1", "UNTIL (i > 5)",
                          "s := n", "END", "DUPLICATE k = 1, 6", "a[k] = k", "END", "y = s(a[1..3])"})),
             0)
-      << LastReportedText;
+      << OpenProblemRecords.LastReported.Text;
   SetUp();
   SilentMode = true;
   EXPECT_EQ(Solve(Lines({"FUNCTION s(x[1..5])", "s := x[1]", "END", "DUPLICATE k = 1, 6", "a[k] = k", "END",
@@ -243,7 +244,7 @@ TEST_F(Routines, DeepChainsOfCallsAreCutOffBeforeTheStackRunsOut) {
   for (int k = 2; k <= 60; ++k)
     text += "FUNCTION f" + std::to_string(k) + "(a)\r\nf" + std::to_string(k) + " := f" + std::to_string(k - 1) +
             "(a) + 1\r\nEND\r\n";
-  ASSERT_EQ(Solve(text + "y = f30(0)\r\n"), 0) << LastReportedText;
+  ASSERT_EQ(Solve(text + "y = f30(0)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("y")), 29, 1e-9);
   SilentMode = true;
   EXPECT_EQ(Solve(text + "y = f60(0)\r\n"), 100);
@@ -254,7 +255,7 @@ TEST_F(Routines, StringFunction) {
   ASSERT_EQ(Solve(Lines({"FUNCTION grade$(score)", "IF (score >= 50) THEN grade$ := 'pass' ELSE grade$ := 'fail'",
                          "END", "g$ = grade$(70)", "h$ = grade$(20)"})),
             0)
-      << LastReportedText;
+      << OpenProblemRecords.LastReported.Text;
   std::string text;
   StringVariableText("g$", 0, text);
   EXPECT_EQ(text, "pass");
@@ -267,7 +268,7 @@ TEST_F(Routines, RangesAsCallArguments) {
                          "s := v[1] + 2*v[2] + 3*v[3]", "END", "DUPLICATE k = 1, 3", "w[k] = k", "END",
                          "CALL q(w[1..3] : s1)", "CALL r(w[1..3] : s2)", "CALL r(1, 2, 3 : s3)"})),
             0)
-      << LastReportedText;
+      << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("s1")), 14, 1e-9);
   EXPECT_NEAR(static_cast<double>(Value("s2")), 14, 1e-9);
   EXPECT_NEAR(static_cast<double>(Value("s3")), 14, 1e-9);
@@ -340,7 +341,7 @@ TEST_F(Routines, RoutineMovedInTheTableIsFoundByName) {
   ASSERT_EQ(Solve(f + g + "y = g(2)\r\n"), 0);
   EXPECT_NEAR(static_cast<double>(Value("y")), 6, 1e-9);
   // f goes: g moves to entry 1; the unchanged equation keeps the old number and finds g by name.
-  ASSERT_EQ(Solve(g + "y = g(2)\r\n"), 0) << LastReportedText;
+  ASSERT_EQ(Solve(g + "y = g(2)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_EQ(RoutineCount, 1);
   EXPECT_NEAR(static_cast<double>(Value("y")), 6, 1e-9);
 }
@@ -353,7 +354,7 @@ TEST_F(Routines, ErrorAndWarningInsideRoutines) {
   EXPECT_NE(MessageText.find("a is too large"), std::string::npos) << MessageText;
   SetUp();
   ASSERT_EQ(Solve(Lines({"FUNCTION f(a)", "CALL WARNING('check a')", "f := a", "END", "y = f(5)"})), 0)
-      << LastReportedText;
+      << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("y")), 5, 1e-9);
 }
 
@@ -361,7 +362,7 @@ TEST_F(Routines, RunTimeSubscriptsInsideRoutines) {
   ASSERT_EQ(Solve(Lines({"FUNCTION sq(n)", "i := 1", "REPEAT", "  v[i] := i*i", "  i := i + 1", "UNTIL (i > n)",
                          "sq := v[n]", "END", "y = sq(4)"})),
             0)
-      << LastReportedText;
+      << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("y")), 16, 1e-9);
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -35,7 +36,7 @@ class TableProblem : public ::testing::Test {
     warnings_ = engine.Warnings;
     ErrorNumber = 0;
     MessageText.clear();
-    LastReportedError = 0;
+    OpenProblemRecords.LastReported.Id = 0;
     SilentMode = true;
     StopCriteria = TStopCriteria{};
     IntegrationSettings = TIntegrationSettings{};
@@ -67,10 +68,10 @@ class TableProblem : public ::testing::Test {
     if (warnings_ != nullptr) warnings_->Lines.clear();
     ClearWarningsAfter(0);
     ErrorNumber = 0;
-    LastReportedError = 0;
+    OpenProblemRecords.LastReported.Id = 0;
     neighbours_->Editor.SetText(text);
     CompileAndSolve(false);
-    return HasError() ? ErrorNumber : LastReportedError;
+    return HasError() ? ErrorNumber : OpenProblemRecords.LastReported.Id;
   }
   Extended Value(const std::string& name) {
     const std::int32_t k = LookupVariable(name);

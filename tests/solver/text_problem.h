@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "core/globals.h"
@@ -26,7 +27,7 @@ class TTextProblemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ReleaseProblemModel();
-    ReusableEquations.Clear();
+    OpenProblemRecords.ReusableEquations.Clear();
     const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
     const TEngine engine = StartEngine(options);
     headless_ = engine.Headless;
@@ -35,8 +36,8 @@ class TTextProblemTest : public ::testing::Test {
     ErrorNumber = 0;
     MessageText.clear();
     MessageParams = {};
-    LastReportedError = 0;
-    LastReportedText.clear();
+    OpenProblemRecords.LastReported.Id = 0;
+    OpenProblemRecords.LastReported.Text.clear();
     SilentMode = false;
     AbortRequested = false;
     StopCriteria = TStopCriteria{};
@@ -44,7 +45,7 @@ class TTextProblemTest : public ::testing::Test {
   }
   void TearDown() override {
     ReleaseProgressDlg();
-    ReusableEquations.Clear();
+    OpenProblemRecords.ReusableEquations.Clear();
     ReleaseProblemModel();
     MainModule = CurrentModule = nullptr;
     CurrentEquation = nullptr;
@@ -54,9 +55,9 @@ class TTextProblemTest : public ::testing::Test {
   // Compiles and solves; the error the user is shown (0 when none).
   std::int32_t Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    LastReportedError = 0;
+    OpenProblemRecords.LastReported.Id = 0;
     CompileAndSolve(false);
-    return HasError() ? ErrorNumber : LastReportedError;
+    return HasError() ? ErrorNumber : OpenProblemRecords.LastReported.Id;
   }
   Extended Value(const std::string& name) {
     const std::int32_t k = LookupVariable(name);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/problem_records.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -177,7 +178,7 @@ TEST_F(Uncertainty, TableRunsGiveWhatSinglePropagationsGive) {
   UncertaintyTableMode = true;
   neighbours_->Editor.SetText(model);
   CheckOnly = true;
-  CompileProgram(false, false);
+  CompileProgram(OpenProblemRecords, false, false);
   CheckOnly = false;
   ASSERT_EQ(ErrorNumber, 0);
   const std::int32_t ub_ = AppendVariable(*MainModule, "ub");

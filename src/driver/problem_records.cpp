@@ -1,0 +1,7 @@
+#include "driver/problem_records.h"
+
+namespace qor {
+
+TProblemCompileRecords OpenProblemRecords;
+
+}  // namespace qor
