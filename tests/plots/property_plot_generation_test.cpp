@@ -8,12 +8,16 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/problem_model.h"
+#include "core/problem_reset.h"
 #include "core/property_object.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"
 #include "driver/engine.h"
 #include "driver/property_plot_services.h"
+#include "plots/plot_auto_data.h"
 #include "properties/substance_factory.h"
+#include "tables/table_model.h"
 
 namespace {
 
@@ -22,7 +26,7 @@ using namespace qor;
 class PropertyPlotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TEngineOptions options = TEngineOptions::HeadlessOnly();
+    TEngineOptions options = TEngineOptions::HeadlessOnly(true);
     options.SubstanceTable = true;
     StartEngine(options);
     saved_ = UnitSettings;
@@ -286,6 +290,84 @@ TEST_F(PropertyPlotTest, IdealGasTsPlotWithTwoIsobarsAndNothingAsked) {
   r = BuildPropertyPlot(choice);
   EXPECT_FALSE(r.Made);
   EXPECT_EQ(r.LinesAsked, 0);
+}
+
+// The states of a solved Rankine cycle kept in a Parametric table overlay the T-s diagram of water as a
+// table curve: the curve follows the table's cells and the diagram's scales hold every state.
+TEST_F(PropertyPlotTest, CycleStatesFromATableOverlayTheDiagram) {
+  const std::int32_t row = Row("WATER");
+  TPropertyPlotChoice choice;
+  choice.Row = row;
+  choice.PlotKind = PlotTs;
+  choice.FirstOn[0] = choice.FirstOn[1] = true;
+  choice.FirstValues[0] = 10;
+  choice.FirstValues[1] = 10000;
+  TPropertyPlotResult r = BuildPropertyPlot(choice);
+  ASSERT_TRUE(r.Made);
+  TPlotRecord& plot = r.Plot;
+  // the cycle: saturated liquid at 10 kPa, pumped to 10 MPa, heated to 500 C, expanded back to 10 kPa
+  const Extended s1 = Property(row, &TPropertyObject::Entropy, {KindPressure, KindQuality, 0}, {10, 0, 0});
+  const Extended T1 = Property(row, &TPropertyObject::Temperature, {KindPressure, KindQuality, 0}, {10, 0, 0});
+  const Extended T2 = Property(row, &TPropertyObject::Temperature, {KindPressure, KindEntropy, 0}, {10000, s1, 0});
+  const Extended s3 = Property(row, &TPropertyObject::Entropy, {KindTemperature, KindPressure, 0}, {500, 10000, 0});
+  const Extended T4 = Property(row, &TPropertyObject::Temperature, {KindPressure, KindEntropy, 0}, {10, s3, 0});
+  ASSERT_EQ(ErrorNumber, 0);
+
+  DisposeAllTableWindows();
+  ReleaseProblemModel();
+  CreateMainProgramRecord();
+  const std::int32_t sVar = AppendVariable(*MainModule, "s");
+  const std::int32_t tVar = AppendVariable(*MainModule, "T");
+  ParametricColumnVars[0] = static_cast<std::int16_t>(sVar);
+  ParametricColumnVars[1] = static_cast<std::int16_t>(tVar);
+  TTableForm* form = NewTable(TableParametric, 4, 2);
+  ASSERT_NE(form, nullptr);
+  form->MultipleTableRefresh();
+  TTableRecord* table = (*TableLists[TableParametric])[0].get();
+  const Extended states[4][2] = {{s1, T1}, {s1, T2}, {s3, 500}, {s3, T4}};
+  for (TTableColumn* c = table->FirstColumn.get(); c != nullptr; c = c->Next.get())
+    for (int i = 0; i < 4; ++i) c->Values[static_cast<std::size_t>(i + 1)] = states[i][c->VarNo == sVar ? 0 : 1];
+
+  TPlotCurve overlay;
+  overlay.TableKind = TableParametric;
+  overlay.TableNumber = 1;
+  overlay.XColumn = static_cast<std::int16_t>(sVar);
+  overlay.YColumn = static_cast<std::int16_t>(tVar);
+  overlay.FirstRow = 1;
+  overlay.LastRow = 1;
+  overlay.PointCount = 1;
+  overlay.XValues = {0};
+  overlay.YValues = {0};
+  overlay.AllRows = 1;
+  overlay.AutoUpdate = 1;
+  overlay.Symbol = 1;
+  overlay.YAxis = 2;
+  overlay.YStyle = StyleHidden;
+  overlay.CurveNumber = static_cast<std::int16_t>(plot.Curves.size() + 1);
+  const TPlotCurve& scale = plot.Curves.front();
+  overlay.XMin = scale.XMin;
+  overlay.XMax = scale.XMax;
+  overlay.YMin = scale.YMin;
+  overlay.YMax = scale.YMax;
+  plot.Curves.push_back(overlay);
+  const Extended xMin = scale.XMin, xMax = scale.XMax, yMin = scale.YMin, yMax = scale.YMax;
+  EXPECT_TRUE(plots::CheckHotWire(plot));
+  const TPlotCurve& cycle = plot.Curves.back();
+  ASSERT_EQ(cycle.PointCount, 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(cycle.XValues[static_cast<std::size_t>(i)], states[i][0]);
+    EXPECT_EQ(cycle.YValues[static_cast<std::size_t>(i)], states[i][1]);
+    EXPECT_GE(cycle.XValues[static_cast<std::size_t>(i)], xMin);
+    EXPECT_LE(cycle.XValues[static_cast<std::size_t>(i)], xMax);
+    EXPECT_GE(cycle.YValues[static_cast<std::size_t>(i)], yMin);
+    EXPECT_LE(cycle.YValues[static_cast<std::size_t>(i)], yMax);
+  }
+  // the diagram's scales are its own: no axis scales itself again round the overlay
+  EXPECT_EQ(plot.Settings.AutoScale, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(plot.Curves.front().XMin, xMin);
+  EXPECT_EQ(plot.Curves.front().YMax, yMax);
+  DisposeAllTableWindows();
+  ReleaseProblemModel();
 }
 
 TEST(PropertyPlotMacro, TsLineOfARealFluid) {
