@@ -414,11 +414,12 @@ bool TPropPlotDlg::OKBtnClick() {
   if (result.Made) {
     PlotList.push_back(std::move(result.Plot));
     PlotCount = static_cast<std::int32_t>(PlotList.size());
-    CurrentPlotNumber = PlotCount;
+    const std::int32_t made = PlotCount;
+    CurrentPlotNumber = made;
     ProblemUnchanged = false;
     if (plots::TPlotForm* form = plots::PlotWindow()) {
-      form->SyncTabs();
-      form->SelectPlot(CurrentPlotNumber);
+      form->SyncTabs();  // keeps the tab shown before; the new plot is shown next
+      form->SelectPlot(made);
       form->ShowWindow();
     }
   }

@@ -262,5 +262,20 @@ TEST_F(PropertyPlotDialogTest, ThePlotsMenuCommandOpensTheDialog) {
   EXPECT_TRUE(headless_->boxes.empty());
 }
 
+TEST_F(PropertyPlotDialogTest, TheNewPlotBecomesTheTabShown) {
+  for (const char* name : {"Air", "Water"}) {
+    TPropPlotDlg dialog;
+    dialog.FormActivate();
+    Choose(dialog, name);
+    dialog.TypeButton(PlotTs)->setChecked(true);
+    ASSERT_TRUE(dialog.OKBtnClick());
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(PlotList.size(), 2u);
+  EXPECT_EQ(plots::PlotWindow()->PlotNumber(), 2);
+  EXPECT_EQ(CurrentPlotNumber, 2);
+  EXPECT_EQ(plots::PlotWindow()->Current()->Caption, "T-s: Water");
+}
+
 }  // namespace
 }  // namespace qor::plot_dialogs
