@@ -274,13 +274,6 @@ TPropertyPlotDefaults PropertyPlotDefaults(std::int32_t row, std::int32_t plotKi
 
 namespace {
 
-struct TAxisScale {
-  Extended Min = 0, Max = 1;
-  std::int16_t Count = 5;
-  std::int16_t Digits = 3;
-  std::uint8_t Style = StyleAutomatic;
-  std::int16_t MinorTicks = 1;
-};
 
 class TPropertyPlotBuilder {
  public:
@@ -565,7 +558,7 @@ std::int16_t ChooseIntervals(Extended lo, Extended hi, Extended step) {
   return 5;
 }
 
-void ChooseDigits(TAxisScale& a, std::int32_t e) {
+void ChooseDigits(TPropertyAxisScale& a, std::int32_t e) {
   const std::int64_t k = RoundEven(std::log10((a.Max - a.Min) / a.Count));
   const std::int32_t d = k > 0 ? 0 : static_cast<std::int32_t>(1 - k);
   if (std::abs(e) < 5) {
@@ -577,7 +570,7 @@ void ChooseDigits(TAxisScale& a, std::int32_t e) {
   }
 }
 
-void Tighten(TAxisScale& a, Extended dataMin, Extended dataMax, std::int32_t e) {
+void Tighten(TPropertyAxisScale& a, Extended dataMin, Extended dataMax, std::int32_t e) {
   for (int pass = 0; pass < 200; ++pass) {
     bool changed = false;
     std::int32_t n = a.Count == 5 ? 10 : a.Count;
@@ -602,22 +595,12 @@ void Tighten(TAxisScale& a, Extended dataMin, Extended dataMax, std::int32_t e) 
   }
 }
 
-void TPropertyPlotBuilder::ScaleAxis(int axis) {
-  TAxisScale a;
-  TPlotCurve& work = plot_.Curves.back();
-  const bool log = axis == 1 ? work.XLog != 0 : work.YLog != 0;
-  Extended dataMin = 1e60L, dataMax = -1e60L;
-  const std::size_t curves = psy_ ? 1 : plot_.Curves.size();
-  for (std::size_t k = 0; k < curves; ++k) {
-    const std::vector<Extended>& v = axis == 1 ? plot_.Curves[k].XValues : plot_.Curves[k].YValues;
-    for (Extended p : v) {
-      dataMin = std::min(dataMin, p);
-      dataMax = std::max(dataMax, p);
-    }
-  }
+}  // namespace
+
+TPropertyAxisScale ScalePropertyAxisRange(Extended dataMin, Extended dataMax, bool log, bool exact) {
+  TPropertyAxisScale a;
+  a.Style = 255;
   Extended lo = dataMin, hi = dataMax;
-  a.Digits = axis == 1 ? work.XDigits : work.YDigits;
-  a.Style = axis == 1 ? work.XStyle : work.YStyle;
   if (log) {
     a.Count = 5;
     a.MinorTicks = 1;
@@ -637,38 +620,61 @@ void TPropertyPlotBuilder::ScaleAxis(int axis) {
     }
     a.Min = lo;
     a.Max = hi;
-  } else {
-    if (!(hi - lo > 0)) {
-      // All points on one value: a range of a tenth of the value on each side (1 for 0).
-      const Extended half = lo != 0 ? std::fabs(lo) / 10 : 1;
-      lo -= half;
-      hi += half;
-      dataMin = lo;
-      dataMax = hi;
+    return a;
+  }
+  if (!(hi - lo > 0)) {
+    // All points on one value: a range of a tenth of the value on each side (1 for 0).
+    const Extended half = lo != 0 ? std::fabs(lo) / 10 : 1;
+    lo -= half;
+    hi += half;
+    dataMin = lo;
+    dataMax = hi;
+  }
+  const std::int32_t e = Trunc(std::log10(hi - lo));
+  Extended step = std::pow(10.0L, static_cast<Extended>(e));
+  if (step / 5 > hi - lo)
+    step /= 5;
+  else if (step / 2 > hi - lo)
+    step /= 2;
+  if (exact) {
+    a.Min = dataMin;
+    a.Max = dataMax;
+    a.Count = ChooseIntervals(a.Min, a.Max, step);
+    ChooseDigits(a, e);
+    return a;
+  }
+  lo = std::trunc(lo / step) * step;
+  for (int g = 0; g < 1000 && lo > dataMin; ++g) lo -= step;
+  hi = std::trunc((0.99L * step + hi) / step) * step;
+  for (int g = 0; g < 1000 && hi < dataMax; ++g) hi += step;
+  a.Min = lo;
+  a.Max = hi;
+  a.Count = ChooseIntervals(lo, hi, step);
+  ChooseDigits(a, e);
+  Tighten(a, dataMin, dataMax, e);
+  return a;
+}
+
+namespace {
+
+void TPropertyPlotBuilder::ScaleAxis(int axis) {
+  TPlotCurve& work = plot_.Curves.back();
+  const bool log = axis == 1 ? work.XLog != 0 : work.YLog != 0;
+  Extended dataMin = 1e60L, dataMax = -1e60L;
+  const std::size_t curves = psy_ ? 1 : plot_.Curves.size();
+  for (std::size_t k = 0; k < curves; ++k) {
+    const std::vector<Extended>& v = axis == 1 ? plot_.Curves[k].XValues : plot_.Curves[k].YValues;
+    for (Extended p : v) {
+      dataMin = std::min(dataMin, p);
+      dataMax = std::max(dataMax, p);
     }
-    const std::int32_t e = Trunc(std::log10(hi - lo));
-    Extended step = std::pow(10.0L, static_cast<Extended>(e));
-    if (step / 5 > hi - lo)
-      step /= 5;
-    else if (step / 2 > hi - lo)
-      step /= 2;
-    const bool temperatureAxis = psy_ && axis == (c_.Mollier ? 2 : 1);
-    if (temperatureAxis) {
-      a.Min = dataMin;
-      a.Max = dataMax;
-      a.Count = ChooseIntervals(a.Min, a.Max, step);
-      ChooseDigits(a, e);
-    } else {
-      lo = std::trunc(lo / step) * step;
-      for (int g = 0; g < 1000 && lo > dataMin; ++g) lo -= step;
-      hi = std::trunc((0.99L * step + hi) / step) * step;
-      for (int g = 0; g < 1000 && hi < dataMax; ++g) hi += step;
-      a.Min = lo;
-      a.Max = hi;
-      a.Count = ChooseIntervals(lo, hi, step);
-      ChooseDigits(a, e);
-      Tighten(a, dataMin, dataMax, e);
-    }
+  }
+  const bool temperatureAxis = psy_ && axis == (c_.Mollier ? 2 : 1);
+  TPropertyAxisScale a = ScalePropertyAxisRange(dataMin, dataMax, log, temperatureAxis);
+  if (a.Style == 255) {
+    // a log axis whose data reach zero keeps the data range and the working curve's label format
+    a.Digits = axis == 1 ? work.XDigits : work.YDigits;
+    a.Style = axis == 1 ? work.XStyle : work.YStyle;
   }
   if (a.Count <= 0) a.Count = 5;
   plot_.Settings.WhiteWindow = 0;

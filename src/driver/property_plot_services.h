@@ -115,6 +115,19 @@ struct TPropertyPlotResult {
 // Builds the plot (not yet in PlotList) on the frame of a new plot. The caller appends it.
 TPropertyPlotResult BuildPropertyPlot(const TPropertyPlotChoice& choice);
 
+// The scale of a property-plot axis round its data: a log axis spans whole decades (5 intervals); a
+// linear axis is rounded to a step of 1, 2 or 5 times a power of ten and tightened to the data; exact
+// keeps the data range (the temperature axis of the psychrometric chart). A log axis whose data reach
+// zero keeps the data range and gives Style 255 (the caller keeps its label format).
+struct TPropertyAxisScale {
+  Extended Min = 0, Max = 1;
+  std::int16_t Count = 5;
+  std::int16_t Digits = 3;
+  std::uint8_t Style = 3;
+  std::int16_t MinorTicks = 1;
+};
+TPropertyAxisScale ScalePropertyAxisRange(Extended dataMin, Extended dataMax, bool log, bool exact);
+
 // The tab caption of a property plot: "T-s: " + the substance name, ..., "Psychrometric Plot".
 std::string PropertyPlotCaption(std::int32_t plotKind, const std::string& substance);
 

@@ -370,6 +370,61 @@ TEST_F(PropertyPlotTest, CycleStatesFromATableOverlayTheDiagram) {
   ReleaseProblemModel();
 }
 
+TEST(PropertyPlotAxes, ScalesRoundTheData) {
+  UnitSettings = TUnitSettings{};
+  struct TCase {
+    const char* Name;
+    Extended Min, Max;
+    bool Log, Exact;
+    Extended ScaleMin, ScaleMax;
+    std::int16_t Count;
+  } cases[] = {
+      {"log 0.0012 to 3.4 spans whole decades", 0.0012L, 3.4L, true, false, 0.001L, 10, 5},
+      {"log 0.5 to 0.8 stays within one decade", 0.5L, 0.8L, true, false, 0.1L, 1, 5},
+      {"log data reaching zero keep their range", 0, 50, true, false, 0, 50, 5},
+      {"linear 0 to 7.3: step 1, 0 to 8", 0, 7.3L, false, false, 0, 8, 8},
+      {"linear, exact range kept", 0, 40, false, true, 0, 40, 8},
+      {"linear, one value widens by a tenth each way", 5, 5, false, false, 4.4L, 5.6L, 6},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TPropertyAxisScale a = ScalePropertyAxisRange(c.Min, c.Max, c.Log, c.Exact);
+    EXPECT_NEAR(static_cast<double>(a.Min), static_cast<double>(c.ScaleMin), 1e-12);
+    EXPECT_NEAR(static_cast<double>(a.Max), static_cast<double>(c.ScaleMax), 1e-12);
+    EXPECT_EQ(a.Count, c.Count);
+    EXPECT_LE(a.Min, c.Min);
+    EXPECT_GE(a.Max, c.Max);
+  }
+}
+
+TEST_F(PropertyPlotTest, RealFluidTvPlotHasThickSaturationLinesAndLogVolumes) {
+  const std::int32_t row = Row("R134A");
+  TPropertyPlotChoice choice;
+  choice.Row = row;
+  choice.PlotKind = PlotTv;
+  choice.FirstOn[0] = true;
+  choice.FirstValues[0] = 500;
+  choice.QualityLines = true;
+  const TPropertyPlotResult r = BuildPropertyPlot(choice);
+  ASSERT_TRUE(r.Made);
+  const TPlotRecord& plot = r.Plot;
+  ASSERT_GE(plot.Curves.size(), 2u);
+  EXPECT_EQ(plot.Curves[0].CurveNumber, 1);
+  EXPECT_EQ(plot.Curves[1].CurveNumber, 2);
+  EXPECT_EQ(plot.Curves[0].LineCode, 3);
+  EXPECT_EQ(plot.Curves[1].LineCode, 3);
+  for (const TPlotCurve& c : plot.Curves) EXPECT_EQ(c.XLog, 1);
+  const auto qualities = CurvesOf(plot, -24);
+  ASSERT_EQ(qualities.size(), 4u);
+  const Extended expected[4] = {0.05L, 0.1L, 0.2L, 0.5L};
+  for (int q = 0; q < 4; ++q) {
+    EXPECT_EQ(qualities[static_cast<std::size_t>(q)]->CurveMark, expected[q]);
+    EXPECT_EQ(qualities[static_cast<std::size_t>(q)]->Color, 14);
+  }
+  EXPECT_TRUE(HasText(plot, "v [m\\u3\\/kg]"));
+  EXPECT_EQ(plot.Caption, "T-v: R134a");
+}
+
 TEST(PropertyPlotMacro, TsLineOfARealFluid) {
   TPropertyPlotMacro m;
   m.Substance = "R134a";
