@@ -486,6 +486,7 @@ void TPropertyPlotBuilder::Psychrometric() {
   values1_[7] = c_.TLow;
   values1_[8] = c_.THigh;
   values1_[9] = c_.Pressure;
+  ++r_.LinesAsked;
   Ask(51, 0, values1_);
   Line(51, 0, 1, c_.Pressure, AddCurve(51, 3, 1, 0, c_.Pressure));
   if (!plot_.Curves.empty()) {
@@ -520,12 +521,14 @@ void TPropertyPlotBuilder::Psychrometric() {
     copy[8] = values1_[8];
     copy[9] = values1_[9];
     const Extended v = values2_[static_cast<std::size_t>(box - 1)];
+    ++r_.LinesAsked;
     Ask(56, box, copy);
     Line(56, 2, box, v, AddCurve(56, 1, 1, 3, v));
   }
   // Wet-bulb lines.
   for (int i = 1; i <= 6; ++i) {
     if (!c_.FirstOn[static_cast<std::size_t>(i - 1)]) continue;
+    ++r_.LinesAsked;
     Ask(53, i, values1_);
     const Extended v = values1_[static_cast<std::size_t>(i - 1)];
     Line(53, 1, i, v, AddCurve(53, 1, 0, 12, v));
@@ -537,6 +540,7 @@ void TPropertyPlotBuilder::Psychrometric() {
     for (int k = 1; k <= 4; ++k) {
       const Extended rh = 0.2L * k;
       values1_[0] = rh;
+      ++r_.LinesAsked;
       Ask(52, 0, values1_);
       if (points_ > 0 && !(xs_[0] < c_.THigh)) points_ = 0;
       if (points_ == 0) continue;
@@ -1019,25 +1023,20 @@ void TPropertyPlotBuilder::Run() {
     r_.ObjectFailed = true;
     return;
   }
-  if (psy_) {
+  if (psy_)
     Psychrometric();
-    object_.reset();
-    if (plot_.Curves.empty()) return;
-    ScaleAxis(1);
-    ScaleAxis(2);
-  } else {
+  else
     Diagram();
-    object_.reset();
-    if (r_.LinesAsked == 0 || plot_.Curves.empty()) return;
-    ScaleAxis(1);
-    ScaleAxis(2);
-    AxisTitles();
-  }
+  object_.reset();
+  // Lines the object could not make are left out without a message; their errors end here.
+  ErrorNumber = 0;
+  if (r_.LinesAsked == 0 || plot_.Curves.empty()) return;
+  ScaleAxis(1);
+  ScaleAxis(2);
+  if (!psy_) AxisTitles();
   Labels();
   Title();
   if (plot_.Curves.size() >= 2) plot_.Curves[1].YStyle = StyleHidden;
-  // Lines the object could not make are left out without a message; their errors end here.
-  ErrorNumber = 0;
   r_.Made = true;
 }
 

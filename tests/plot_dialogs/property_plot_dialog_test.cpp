@@ -246,6 +246,22 @@ TEST_F(PropertyPlotDialogTest, NothingCheckedClosesWithoutAPlot) {
   EXPECT_TRUE(PlotList.empty());
 }
 
+TEST_F(PropertyPlotDialogTest, LinesThatAllFailAreReportedAndTheDialogStays) {
+  TPropPlotDlg dialog;
+  dialog.FormActivate();
+  Choose(dialog, "AirH2O");
+  for (int t = 1; t <= 16; ++t)
+    if (dialog.LineBox(t) != nullptr) dialog.LineBox(t)->setChecked(false);
+  dialog.QualityBox()->setChecked(false);
+  dialog.PressureEdit()->setText(QStringLiteral("1"));
+  dialog.TLowEdit()->setText(QStringLiteral("30"));
+  dialog.THighEdit()->setText(QStringLiteral("40"));
+  EXPECT_FALSE(dialog.OKBtnClick());
+  EXPECT_TRUE(PlotList.empty());
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes.front().text.find("None of the lines"), std::string::npos);
+}
+
 TEST_F(PropertyPlotDialogTest, ThePlotsMenuCommandOpensTheDialog) {
   int shown = 0;
   results::SetModalDialogRunner([&shown](QDialog& dialog) {

@@ -425,6 +425,21 @@ TEST_F(PropertyPlotTest, RealFluidTvPlotHasThickSaturationLinesAndLogVolumes) {
   EXPECT_EQ(plot.Caption, "T-v: R134a");
 }
 
+TEST_F(PropertyPlotTest, AChartWhoseLinesAllFailIsNotMade) {
+  // at 1 kPa the air is saturated below every temperature from 30 to 40 C: the saturation line has no point
+  TPropertyPlotChoice choice;
+  choice.Row = Row("AIRH2O");
+  choice.PlotKind = PlotPsychrometric;
+  choice.TLow = 30;
+  choice.THigh = 40;
+  choice.Pressure = 1;
+  const TPropertyPlotResult r = BuildPropertyPlot(choice);
+  EXPECT_FALSE(r.Made);
+  EXPECT_EQ(r.LinesAsked, 1);  // asked, so the dialog reports it rather than closing quietly
+  EXPECT_TRUE(r.Plot.Curves.empty());
+  EXPECT_EQ(ErrorNumber, 0);
+}
+
 TEST(PropertyPlotMacro, TsLineOfARealFluid) {
   TPropertyPlotMacro m;
   m.Substance = "R134a";
