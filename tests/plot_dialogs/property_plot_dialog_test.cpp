@@ -1,0 +1,297 @@
+// The Property Plot dialog: substances and diagrams, default line values, the caption toggle, refused
+// fields, the plot it adds to the Plot window and what it remembers for the next time; the Plots menu
+// command that opens it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QTest>
+
+#include <string>
+
+#include "../shell/shell_test_support.h"
+#include "commands/command_registry.h"
+#include "core/globals.h"
+#include "core/macro_recording.h"
+#include "core/substance_table.h"
+#include "plot_dialogs/property_plot_commands.h"
+#include "plot_dialogs/property_plot_dialog.h"
+#include "plots/plot_commands.h"
+#include "plots/plot_window.h"
+#include "results/modal_dialog.h"
+
+namespace qor::plot_dialogs {
+namespace {
+
+class PropertyPlotDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shell::EnsureApplication();
+    headless_ = shell::StartEngineWithData();
+    saved_ = UnitSettings;
+    UnitSettings = TUnitSettings{};
+    UnitSettings.UnitSystem = 0;
+    UnitSettings.TemperatureUnit = 0;
+    UnitSettings.PressureUnit = 0;
+    UnitSettings.EnergyUnit = 1;
+    area_ = new QMdiArea;
+    area_->resize(900, 700);
+    area_->show();
+    plots::RegisterPlotCommands(registry_, area_);
+    RegisterPropertyPlotCommands(registry_, area_);
+    PlotList.clear();
+    PropPlotSelection = -1;
+    PropPlotType = 0;
+    PropPlotQualityLines = false;
+    headless_->boxes.clear();
+  }
+  void TearDown() override {
+    results::SetModalDialogRunner(nullptr);
+    delete area_;
+    PlotList.clear();
+    PlotCount = 0;
+    UnitSettings = saved_;
+    PropPlotSelection = -1;
+    QApplication::processEvents();
+  }
+  static void Choose(TPropPlotDlg& dialog, const char* name) {
+    const auto items = dialog.List()->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << name;
+    dialog.List()->setCurrentItem(items.front());
+  }
+  static std::string Text(QLineEdit* e) { return e->text().toStdString(); }
+
+  platform::HeadlessState* headless_ = nullptr;
+  QMdiArea* area_ = nullptr;
+  commands::TCommandRegistry registry_;
+  TUnitSettings saved_;
+};
+
+TEST_F(PropertyPlotDialogTest, SubstancesChooseTheirDiagramsAndDefaults) {
+  TPropPlotDlg dialog;
+  dialog.FormActivate();
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Property Plot Information"));
+  // the list is alphabetical
+  for (int i = 1; i < dialog.List()->count(); ++i)
+    EXPECT_LE(dialog.List()->item(i - 1)->text().toUpper().toStdString(), dialog.List()->item(i)->text().toUpper().toStdString());
+
+  Choose(dialog, "R134a");
+  dialog.TypeButton(PlotTh)->setChecked(true);
+  EXPECT_EQ(dialog.PlotKind(), PlotTh);
+  EXPECT_TRUE(dialog.TypeButton(PlotTh)->isEnabled());
+  EXPECT_FALSE(dialog.QualityBox()->isHidden());
+  EXPECT_FALSE(dialog.ReferenceBox()->isHidden());
+
+  // an ideal gas has no T-h diagram and no quality lines
+  Choose(dialog, "Air");
+  EXPECT_EQ(dialog.PlotKind(), PlotTs);
+  EXPECT_TRUE(dialog.TypeButton(PlotTs)->isChecked());
+  EXPECT_FALSE(dialog.TypeButton(PlotTh)->isEnabled());
+  EXPECT_TRUE(dialog.QualityBox()->isHidden());
+
+  // moist air always draws the psychrometric chart
+  Choose(dialog, "AirH2O");
+  EXPECT_EQ(dialog.PlotKind(), PlotPsychrometric);
+  EXPECT_TRUE(dialog.TypeGroup()->isHidden());
+  EXPECT_FALSE(dialog.MollierBox()->isHidden());
+  EXPECT_EQ(Text(dialog.PressureEdit()), "101.3");
+  EXPECT_EQ(Text(dialog.TLowEdit()), "0.0");
+  EXPECT_EQ(Text(dialog.THighEdit()), "40.0");
+  EXPECT_EQ(dialog.QualityBox()->text(), QStringLiteral("Show lines of constant rel. humidity"));
+  EXPECT_TRUE(dialog.QualityBox()->isChecked());
+  EXPECT_EQ(dialog.LineBox(1)->text(), QStringLiteral("wb="));
+  EXPECT_EQ(dialog.LineUnits(11)->text(), QStringLiteral(" [m3/kg]"));
+
+  // h-s has no second family
+  Choose(dialog, "Water");
+  dialog.TypeButton(PlotHs)->setChecked(true);
+  EXPECT_TRUE(dialog.SecondGroup()->isHidden());
+  dialog.TypeButton(PlotTs)->setChecked(true);
+  EXPECT_FALSE(dialog.SecondGroup()->isHidden());
+  EXPECT_EQ(dialog.LineBox(1)->text(), QStringLiteral("P ="));
+  EXPECT_EQ(dialog.LineUnits(1)->text(), QStringLiteral(" [kPa]"));
+  EXPECT_TRUE(dialog.LineBox(1)->isChecked());
+  EXPECT_FALSE(Text(dialog.LineEdit(1)).empty());
+}
+
+TEST_F(PropertyPlotDialogTest, CaptionToggleAndEditsFollowTheirBoxes) {
+  TPropPlotDlg dialog;
+  dialog.show();
+  QApplication::processEvents();
+  Choose(dialog, "Water");
+  dialog.TypeButton(PlotTs)->setChecked(true);
+  const char* values[] = {"10", "100", "1000", "5000", "10000"};
+  for (int t = 1; t <= 5; ++t) {
+    dialog.LineEdit(t)->setText(QString::fromLatin1(values[t - 1]));
+    dialog.LineBox(t)->setChecked(t != 2);
+  }
+  dialog.LineEdit(6)->clear();
+  dialog.LineBox(6)->setChecked(false);
+  // a press below the caption line does nothing
+  dialog.CaptionClick(1, 30);
+  EXPECT_TRUE(dialog.LineBox(1)->isChecked());
+  dialog.CaptionClick(1, 5);
+  for (int t = 1; t <= 6; ++t) EXPECT_FALSE(dialog.LineBox(t)->isChecked()) << t;
+  EXPECT_EQ(dialog.FirstGroup()->title(), QStringLiteral("[ ] Include lines of "));
+  dialog.CaptionClick(1, 5);
+  for (int t = 1; t <= 5; ++t) EXPECT_TRUE(dialog.LineBox(t)->isChecked()) << t;
+  EXPECT_FALSE(dialog.LineBox(6)->isChecked());  // its edit is empty
+  EXPECT_EQ(dialog.FirstGroup()->title(), QStringLiteral("[X] Include lines of "));
+  // clicking into an edit checks its box; leaving it emptied unchecks it
+  QTest::mouseClick(dialog.LineEdit(6), Qt::LeftButton);
+  EXPECT_TRUE(dialog.LineBox(6)->isChecked());
+  dialog.LineEdit(6)->setFocus();
+  QTest::keyClick(dialog.LineEdit(6), Qt::Key_Return);
+  EXPECT_FALSE(dialog.LineBox(6)->isChecked());
+}
+
+TEST_F(PropertyPlotDialogTest, RefusedFieldsKeepTheDialogOpenAndMakeNoPlot) {
+  struct TCase {
+    const char* Substance;
+    int Kind;
+    const char* Field;  // "1" first-family edit 1, "11" second family, or a chart field
+    const char* Text;
+  } cases[] = {{"Water", PlotTs, "1", "abc"},
+               {"Water", PlotTs, "11", "1..2"},
+               {"AirH2O", PlotPsychrometric, "PressureV", "x"},
+               {"AirH2O", PlotPsychrometric, "THighEB", "-5"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Substance) + " " + c.Field);
+    TPropPlotDlg dialog;
+    dialog.show();
+    QApplication::processEvents();
+    Choose(dialog, c.Substance);
+    if (c.Kind != PlotPsychrometric) dialog.TypeButton(c.Kind)->setChecked(true);
+    QLineEdit* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(c.Field));
+    if (edit == nullptr) edit = dialog.LineEdit(std::stoi(c.Field));
+    ASSERT_NE(edit, nullptr);
+    if (QCheckBox* box = dialog.findChild<QCheckBox*>(QStringLiteral("CheckBox") + QString::fromLatin1(c.Field))) box->setChecked(true);
+    edit->setText(QString::fromLatin1(c.Text));
+    EXPECT_FALSE(dialog.OKBtnClick());
+    EXPECT_EQ(dialog.Refused(), edit);
+    EXPECT_EQ(edit->selectedText(), edit->text());
+    EXPECT_TRUE(PlotList.empty());
+  }
+}
+
+TEST_F(PropertyPlotDialogTest, OkAddsThePlotRemembersTheChoicesAndRecordsTheLine) {
+  RecordingMacro = true;
+  THeadlessMacroRecorder recorder;
+  TMacroRecorder* previous = MacroRecorder();
+  SetMacroRecorder(&recorder);
+  {
+    TPropPlotDlg dialog;
+    dialog.show();
+    QApplication::processEvents();
+    Choose(dialog, "R134a");
+    dialog.TypeButton(PlotTs)->setChecked(true);
+    for (int t = 1; t <= 6; ++t) dialog.LineBox(t)->setChecked(false);
+    for (int t = 11; t <= 16; ++t) dialog.LineBox(t)->setChecked(false);
+    dialog.LineBox(1)->setChecked(true);
+    dialog.LineEdit(1)->setText(QStringLiteral("100"));
+    dialog.LineBox(3)->setChecked(true);
+    dialog.LineEdit(3)->setText(QStringLiteral("1000"));
+    dialog.LineBox(11)->setChecked(true);
+    dialog.LineEdit(11)->setText(QStringLiteral("0.1"));
+    dialog.QualityBox()->setChecked(true);
+    ASSERT_TRUE(dialog.OKBtnClick());
+  }
+  RecordingMacro = false;
+  SetMacroRecorder(previous);
+  const std::vector<std::string>& recorded = recorder.Lines;
+  ASSERT_EQ(PlotList.size(), 1u);
+  const TPlotRecord& plot = PlotList.front();
+  EXPECT_EQ(plot.Caption, "T-s: R134a");
+  int isobars = 0, isochores = 0, quality = 0;
+  for (const TPlotCurve& c : plot.Curves) {
+    isobars += c.TableKind == -13;
+    isochores += c.TableKind == -16;
+    quality += c.TableKind == -14;
+  }
+  EXPECT_EQ(isobars, 2);
+  EXPECT_EQ(isochores, 1);
+  EXPECT_EQ(quality, 4);
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded.front(), "PropPlot R134a TS 2 100 1000 1 0.1 DoQLines");
+  // the Plot window shows the new plot
+  ASSERT_NE(plots::PlotWindow(), nullptr);
+  EXPECT_FALSE(plots::PlotWindow()->Frame()->isHidden());
+  // the next dialog opens as this one was left
+  TPropPlotDlg again;
+  again.FormActivate();
+  EXPECT_EQ(again.List()->currentItem()->text(), QStringLiteral("R134a"));
+  EXPECT_EQ(again.PlotKind(), PlotTs);
+  EXPECT_TRUE(again.LineBox(1)->isChecked());
+  EXPECT_FALSE(again.LineBox(2)->isChecked());
+  EXPECT_TRUE(again.LineBox(3)->isChecked());
+  EXPECT_EQ(Text(again.LineEdit(3)), "1000");
+  EXPECT_EQ(Text(again.LineEdit(11)), "0.1");
+  EXPECT_TRUE(again.QualityBox()->isChecked());
+}
+
+TEST_F(PropertyPlotDialogTest, NothingCheckedClosesWithoutAPlot) {
+  TPropPlotDlg dialog;
+  dialog.FormActivate();
+  Choose(dialog, "Air");
+  for (int t = 1; t <= 16; ++t)
+    if (dialog.LineBox(t) != nullptr) dialog.LineBox(t)->setChecked(false);
+  EXPECT_TRUE(dialog.OKBtnClick());
+  EXPECT_TRUE(PlotList.empty());
+}
+
+TEST_F(PropertyPlotDialogTest, LinesThatAllFailAreReportedAndTheDialogStays) {
+  TPropPlotDlg dialog;
+  dialog.FormActivate();
+  Choose(dialog, "AirH2O");
+  for (int t = 1; t <= 16; ++t)
+    if (dialog.LineBox(t) != nullptr) dialog.LineBox(t)->setChecked(false);
+  dialog.QualityBox()->setChecked(false);
+  dialog.PressureEdit()->setText(QStringLiteral("1"));
+  dialog.TLowEdit()->setText(QStringLiteral("30"));
+  dialog.THighEdit()->setText(QStringLiteral("40"));
+  EXPECT_FALSE(dialog.OKBtnClick());
+  EXPECT_TRUE(PlotList.empty());
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes.front().text.find("None of the lines"), std::string::npos);
+}
+
+TEST_F(PropertyPlotDialogTest, ThePlotsMenuCommandOpensTheDialog) {
+  int shown = 0;
+  results::SetModalDialogRunner([&shown](QDialog& dialog) {
+    ++shown;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Property Plot Information"));
+    return static_cast<int>(QDialog::Rejected);
+  });
+  const commands::TCommandRecord* r = registry_.Find("Plots.Property");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->Menu, "&Plots");
+  EXPECT_EQ(r->ButtonName, "PropertyPlotButton1");
+  EXPECT_TRUE(registry_.Trigger("Plots.Property"));
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(headless_->boxes.empty());
+}
+
+TEST_F(PropertyPlotDialogTest, TheNewPlotBecomesTheTabShown) {
+  for (const char* name : {"Air", "Water"}) {
+    TPropPlotDlg dialog;
+    dialog.FormActivate();
+    Choose(dialog, name);
+    dialog.TypeButton(PlotTs)->setChecked(true);
+    ASSERT_TRUE(dialog.OKBtnClick());
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(PlotList.size(), 2u);
+  EXPECT_EQ(plots::PlotWindow()->PlotNumber(), 2);
+  EXPECT_EQ(CurrentPlotNumber, 2);
+  EXPECT_EQ(plots::PlotWindow()->Current()->Caption, "T-s: Water");
+}
+
+}  // namespace
+}  // namespace qor::plot_dialogs
