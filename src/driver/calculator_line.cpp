@@ -2,13 +2,12 @@
 
 #include <memory>
 
-#include "compiler/compile_state.h"
-#include "compiler/statement_hooks.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/postfix_code.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
+#include "driver/expression_compile.h"
 #include "solver/evaluator.h"
 
 namespace qor {
@@ -16,28 +15,6 @@ namespace qor {
 namespace {
 
 constexpr std::size_t CalculatorLineLength = 255;
-
-// The program-wide compile state the line's compile changes, put back on every way out.
-class TExpressionScope {
- public:
-  TExpressionScope() : module_(CurrentModule), routine_(CurrentRoutine) {
-    CurrentModule = MainModule;
-    CurrentRoutine = 0;
-    CompilingExpression = true;
-    CompiledExpressionRecord.reset();
-  }
-  ~TExpressionScope() {
-    CompilingExpression = false;
-    CurrentModule = module_;
-    CurrentRoutine = routine_;
-  }
-  TExpressionScope(const TExpressionScope&) = delete;
-  TExpressionScope& operator=(const TExpressionScope&) = delete;
-
- private:
-  TModuleRecord* module_;
-  std::int32_t routine_;
-};
 
 }  // namespace
 
@@ -55,13 +32,7 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
   const std::size_t first = text.find_first_not_of(" \t");
   const bool question = text[first] == '?';
   std::string statement = question ? text.substr(first + 1) + "=0" : text;
-  std::unique_ptr<TEquationRecord> record;
-  {
-    TExpressionScope scope;
-    TCompileState state;
-    TranslateStatement(statement, CalculatorLineLength + 2, 0, 0, 0, state);
-    record = std::move(CompiledExpressionRecord);
-  }
+  std::unique_ptr<TEquationRecord> record = CompileMainProgramStatement(statement, CalculatorLineLength + 2);
   if (ErrorNumber != 0 || record == nullptr || record->CodeCount <= 0) {
     if (ErrorNumber == 0) ErrorNumber = msg::SyntaxErrorErrorOccur;
     result.Outcome = TCalculatorOutcome::CompileError;

@@ -1,8 +1,6 @@
 #include "driver/curve_fit_equation.h"
 
-#include "driver/problem_records.h"
-#include "compiler/compile_state.h"
-#include "compiler/statement_hooks.h"
+#include "driver/expression_compile.h"
 #include "core/globals.h"
 #include "core/postfix_code.h"
 #include "core/problem_model.h"
@@ -30,21 +28,8 @@ TCurveFitEquationCheck CompileCurveFitEquation(const std::string& text, const st
     return check;
   }
   std::string marked = MarkCoefficients(text.substr(0, MaxTextLength));
-  TModuleRecord* savedModule = CurrentModule;
-  const std::int32_t savedRoutine = CurrentRoutine;
-  CurrentModule = MainModule;
-  CurrentRoutine = 0;
   ErrorNumber = 0;
-  CompilingExpression = true;
-  std::unique_ptr<TEquationRecord> compiled;
-  {
-    TCompileState state(OpenProblemRecords);
-    TranslateStatement(marked, MaxTextLength, 0, 0, 0, state);
-    compiled = std::move(state.Work->CompiledExpressionRecord);
-  }
-  CompilingExpression = false;
-  CurrentModule = savedModule;
-  CurrentRoutine = savedRoutine;
+  std::unique_ptr<TEquationRecord> compiled = CompileMainProgramStatement(marked, MaxTextLength);
   if (ErrorNumber != 0 || !compiled) {
     check.Error = ErrorNumber != 0 ? ErrorNumber : msg::SyntaxErrorErrorOccur;
     for (int i = 0; i < 4; ++i) check.Params[i] = MessageParams[i + 1];

@@ -1,0 +1,17 @@
+// One statement of the main program compiled on its own, outside any compile of the Equations text (the
+// calculator's lines and the user equation of a curve fit): its record is kept apart, not linked into a unit.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "core/problem_model.h"
+
+namespace qor {
+
+// Compiles the statement at the main program's level (the current unit and routine are put back after);
+// the record of the statement, or null. ErrorNumber says why when the compile failed.
+std::unique_ptr<TEquationRecord> CompileMainProgramStatement(std::string statement, std::size_t length);
+
+}  // namespace qor
