@@ -28,6 +28,7 @@
 #include "shell/equation_form.h"
 #include "shell/fatal_exit.h"
 #include "shell/main_window.h"
+#include "shell/textbook_menus.h"
 #include "driver/window_services.h"
 #include "platform/services.h"
 
@@ -208,6 +209,9 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
     libraries.Libraries = true;
     StartEngine(libraries);
   }
+  // the textbook menus the scan found; the choice among several is offered where the start is shown
+  if (TTextbookMenus* textbooks = TextbookMenusOf(*window))
+    textbooks->LoadFoundAtStartup(!line.SilentMode && !line.HiddenMode);
   ProblemUnchanged = true;
   if (!line.SilentMode && !line.FirstParameter.empty() && !line.HiddenMode && !DistributableMode) {
     window->ProblemFile().ReadaFile(line.FirstParameter);
