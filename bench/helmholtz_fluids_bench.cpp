@@ -2,6 +2,7 @@
 // - Evaluation at a temperature and density (EvaluateState) over 20000 random single-phase states.
 // - Solves from temperature and pressure, and from pressure and enthalpy (every call solves: the cache is
 //   cleared), over a grid of states away from the critical point.
+// - An explicit (T, P) property line evaluated four times with the same inputs (R134a).
 // - A CO2 conductivity call (the critical enhancement solves up to ten auxiliary states).
 // Each call is timed alone: median and 99th percentile in microseconds.
 #include <benchmark/benchmark.h>
@@ -131,6 +132,24 @@ void BM_SolvePh(benchmark::State& state, int index) {
   state.counters["failures"] = static_cast<double>(failures);
 }
 
+// An explicit property line such as h = Enthalpy(R134a, T=T1, P=P1): the one-unknown pass evaluates it
+// four times with the same inputs; the object solves the state once and answers the repeats from it.
+void BM_RepeatedLine(benchmark::State& state, int index) {
+  const TFluid& fluid = kFluids[index];
+  Setup(fluid);
+  auto f = fluid.make();
+  const std::vector<TState> grid = Grid(fluid, *f);
+  f->InputCount = 2;
+  f->InputKinds = {1, 2, 0};
+  qor::bench::TimeEach(state, grid.size(), "lines", [&](std::size_t i) {
+    for (int pass = 0; pass < 4; ++pass) {
+      qor::ClearHelmholtzState();
+      qor::ErrorNumber = 0;
+      benchmark::DoNotOptimize(f->Enthalpy({grid[i].T, grid[i].P, 0}));
+    }
+  });
+}
+
 void BM_CarbonDioxideConductivity(benchmark::State& state) {
   const TFluid& fluid = kFluids[0];
   Setup(fluid);
@@ -158,6 +177,7 @@ BENCHMARK_CAPTURE(BM_SolvePh, R134a, 1)->Iterations(1)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_SolvePh, Air, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SolveTP, Propane, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SolvePh, Propane, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepeatedLine, R134a, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CarbonDioxideConductivity)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

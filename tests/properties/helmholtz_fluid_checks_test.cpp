@@ -256,6 +256,75 @@ TEST_F(HelmholtzFluidsTest, ReferenceOptionsSelectTheirStates) {
   EXPECT_EQ(ErrorNumber, msg::ReferenceOptionNotValid);
 }
 
+// An object answers a repeated call from the state it solved last: the state must be the one a fresh
+// object solves, in the units of the call, and nothing that failed or changed may come back from it.
+TEST_F(HelmholtzFluidsTest, RepeatedCallsGiveTheStateAFreshSolveGives) {
+  struct Case {
+    int kind1;
+    Extended value1;
+    int kind2;
+    Extended value2;
+  };
+  // liquid, vapour and supercritical (T, P), a two-phase (T, x), a liquid (P, h) and a vapour (P, s) flash
+  TR134a reused;
+  const Extended liquidH = State(reused, T, 280, P, 1000)[H];
+  const Extended vapourS = State(reused, T, 300, P, 100)[S];
+  ASSERT_EQ(ErrorNumber, 0);
+  const Case cases[] = {{T, 280, P, 1000}, {T, 300, P, 100},   {T, 420, P, 5000},
+                        {T, 290, X, 0.4L}, {P, 1000, H, liquidH}, {P, 100, S, vapourS}};
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " kinds " << c.kind1 << "," << c.kind2);
+      TR134a fresh;
+      ClearHelmholtzState();
+      ErrorNumber = 0;
+      const std::vector<Extended> expected = State(fresh, c.kind1, c.value1, c.kind2, c.value2);
+      ASSERT_EQ(ErrorNumber, 0);
+      // twice in a row on the same object, the global state cleared in between as a recompile does
+      for (int again = 0; again < 2; ++again) {
+        ClearHelmholtzState();
+        EXPECT_EQ(State(reused, c.kind1, c.value1, c.kind2, c.value2), expected);
+        EXPECT_EQ(ErrorNumber, 0);
+      }
+    }
+  }
+
+  // the same numbers in other units are another state, converted back into those units
+  ClearHelmholtzState();
+  ErrorNumber = 0;
+  const std::vector<Extended> kelvin = State(reused, T, 170, P, 100);  // liquid
+  UnitSettings.TemperatureUnit = 0;                                    // Celsius
+  const std::vector<Extended> celsius = State(reused, T, 170, P, 100);  // vapour at 443.15 K
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(static_cast<double>(celsius[T]), 170, 1e-9);
+  EXPECT_GT(celsius[V], 100 * kelvin[V]);
+  UnitSettings.TemperatureUnit = 1;
+  EXPECT_EQ(State(reused, T, 170, P, 100), kelvin);
+
+  // a call that fails after a success reports its message and leaves no state of the earlier call
+  ClearHelmholtzState();
+  ErrorNumber = 0;
+  State(reused, T, 5000, P, 100);
+  EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
+  EXPECT_EQ(HelmholtzState[T], 999);
+  ErrorNumber = 0;
+  EXPECT_EQ(State(reused, T, 170, P, 100), kelvin);
+}
+
+// The refined saturated densities come back unchanged for a temperature asked again, and a new
+// temperature in between does not leak into them.
+TEST_F(HelmholtzFluidsTest, RefinedSaturatedDensitiesRepeatExactly) {
+  const Extended temperatures[] = {250, 250, 300, 250, 340.5L, 340.5L, 300};
+  TR134a reused;
+  for (Extended t : temperatures) {
+    SCOPED_TRACE(static_cast<double>(t));
+    TR134a fresh;
+    EXPECT_EQ(reused.SatLiquidDensity(t), fresh.SatLiquidDensity(t));
+    EXPECT_EQ(reused.SatVaporDensity(t), fresh.SatVaporDensity(t));
+    EXPECT_GT(reused.SatLiquidDensity(t), reused.SatVaporDensity(t));
+  }
+}
+
 TEST_F(HelmholtzFluidsTest, AliasesShareTheClassAndTheRow) {
   for (auto [alias, name] : {std::pair{"R717", "AMMONIA"}, std::pair{"R744", "CARBONDIOXIDE"}}) {
     SCOPED_TRACE(alias);

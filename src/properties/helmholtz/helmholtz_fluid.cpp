@@ -212,6 +212,15 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
 
 Extended THelmholtzFluid::RefineSaturationDensity(Extended T, Extended rho, Extended x) {
   static std::minstd_rand generator;
+  // the same temperature and starting density as the last refinement of this end give its result
+  TRefinedDensity* cached = x == 0 ? &RefinedDensity[0] : x == 1 ? &RefinedDensity[1] : nullptr;
+  if (cached != nullptr && cached->valid && cached->T == T && cached->start == rho) return cached->rho;
+  const Extended refined = RefineSaturationDensityAt(T, rho, x, generator);
+  if (cached != nullptr) *cached = TRefinedDensity{true, T, rho, refined};
+  return refined;
+}
+
+Extended THelmholtzFluid::RefineSaturationDensityAt(Extended T, Extended rho, Extended x, std::minstd_rand& generator) {
   const Extended Ps = SatPressure(T, x);
   const Extended tau = Tc / T;
   const Extended R = SpecificGasConstant();

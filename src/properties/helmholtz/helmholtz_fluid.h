@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -196,6 +197,29 @@ class THelmholtzFluid : public TPropertyObject {
   static bool RefuseTwoPhase(const char* name, Extended x, std::int32_t helpContext);
 
  private:
+  // The last pair this object solved without error, in internal units, and its state: the same inputs
+  // (with the same fluid row, reference option and range-check flag) give the same state, so a repeated
+  // call takes it from here instead of solving again.
+  struct TLastSolve {
+    bool valid = false;
+    int k1 = 0, k2 = 0;
+    Extended v1 = 0, v2 = 0;
+    std::int32_t row = 0;
+    int reference = 0;
+    bool skipRangeCheck = false;
+    THelmholtzWork w;
+  };
+  TLastSolve LastSolve;
+  // The last refined saturated density of each end (x = 0 liquid, 1 vapour), keyed by the temperature
+  // and the ancillary starting density; the refinement is a pure function of both.
+  struct TRefinedDensity {
+    bool valid = false;
+    Extended T = 0, start = 0, rho = 0;
+  };
+  std::array<TRefinedDensity, 2> RefinedDensity{};
+  // The secant of RefineSaturationDensity (random restarts drawn from generator).
+  Extended RefineSaturationDensityAt(Extended T, Extended rho, Extended x, std::minstd_rand& generator);
+
   // Steps of SolveState after the error number is cleared.
   void SolveStateSteps(int count, int dependent, int ind1, int ind2, Extended value1, Extended value2,
                        std::int32_t remembered);

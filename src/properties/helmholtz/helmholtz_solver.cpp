@@ -183,17 +183,27 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
   if (!SkipRangeCheck && !InputsInRange(k1, v1, k2, v2)) return;
 
   THelmholtzWork w;
-  SolvePair(k1, v1, k2, v2, user1, user2, w);
-  if (NoError()) {
-    const Extended values[7] = {w.T, w.P, w.h, w.u, w.s, w.v, w.x};
-    bool finite = true;
-    for (Extended value : values) finite = finite && Finite(value);
-    if (!finite) SetNoConvergence(k1, user1, k2, user2);
+  const int reference = ReferenceOption();
+  if (LastSolve.valid && LastSolve.k1 == k1 && LastSolve.k2 == k2 && LastSolve.v1 == v1 && LastSolve.v2 == v2 &&
+      LastSolve.row == FluidRow && LastSolve.reference == reference && LastSolve.skipRangeCheck == SkipRangeCheck) {
+    // the same inputs as the last successful solve of this object: the same state, without iterating
+    w = LastSolve.w;
+  } else {
+    LastSolve.valid = false;
+    SolvePair(k1, v1, k2, v2, user1, user2, w);
+    if (NoError()) {
+      const Extended values[7] = {w.T, w.P, w.h, w.u, w.s, w.v, w.x};
+      bool finite = true;
+      for (Extended value : values) finite = finite && Finite(value);
+      if (!finite) SetNoConvergence(k1, user1, k2, user2);
+    }
+    // A state solved from other properties than T and P must lie inside the equation's limits as well:
+    // the secants run the equation far beyond them without complaint.
+    if (NoError() && !SkipRangeCheck && !pairTP) StateInRange(w);
+    if (HasError()) return;
+    // only a clean solve is kept: a call that raised anything solves again and raises it again
+    if (ErrorNumber == 0) LastSolve = TLastSolve{true, k1, k2, v1, v2, FluidRow, reference, SkipRangeCheck, w};
   }
-  // A state solved from other properties than T and P must lie inside the equation's limits as well:
-  // the secants run the equation far beyond them without complaint.
-  if (NoError() && !SkipRangeCheck && !pairTP) StateInRange(w);
-  if (HasError()) return;
   Extended out[8] = {0, w.T, w.P, w.h, w.u, w.s, w.v, w.x};
   for (int kind = T_; kind <= V_; ++kind) InternalToUser(kind, out[kind]);
   for (int kind = T_; kind <= X_; ++kind) HelmholtzState[kind] = out[kind];
