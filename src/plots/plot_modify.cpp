@@ -232,13 +232,6 @@ TAxisField ApplyAxisEntries(TPlotRecord& plot, int axis, const TAxisEntries& e) 
   return TAxisField::None;
 }
 
-std::string ColorNameOfIndex(int index) {
-  static const char* const names[] = {"Black", "Blue",   "Red",  "Green",   "Purple", "Maroon",
-                                      "Yellow", "Lime",  "Olive", "Aqua",   "Gray",   "Fuchsia",
-                                      "Navy",  "Teal",   "Silver", "Orange", "White"};
-  return index >= 0 && index <= 16 ? names[index] : "Black";
-}
-
 std::string ModifyAxisMacroLine(const TPlotRecord& plot, int axis, int plotNumber, const TAxisEntries& e) {
   const auto a = static_cast<std::size_t>(std::clamp(axis, 0, 3));
   static const char* const words[] = {"X2", "X", "Y", "Y2"};

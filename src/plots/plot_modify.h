@@ -10,6 +10,7 @@
 
 #include "core/number_text.h"
 #include "core/plot_records.h"
+#include "plots/plot_setup.h"
 
 namespace qor::plots {
 
@@ -59,8 +60,7 @@ TAxisField ApplyAxisEntries(TPlotRecord& plot, int axis, const TAxisEntries& ent
 // The macro line of the entries ("ModifyAxis Y Plot=2 Min=0 Max=100 Int=20 Size=10 ..."), at most 255
 // characters; the upper x scale is recorded with the word "X2".
 std::string ModifyAxisMacroLine(const TPlotRecord& plot, int axis, int plotNumber, const TAxisEntries& entries);
-// The name of a colour index of the colour lists (0 "Black", 1 "Blue", ..., 16 "White").
-std::string ColorNameOfIndex(int index);
+// ColorNameOfIndex (the colour names macro lines carry) is declared with the setup steps (plot_setup.h).
 
 // Moves the text items whose corner lies in the frame and every drawing object so that they keep their
 // data position when the lower x and left y ranges changed from the old ones to the first curve's
