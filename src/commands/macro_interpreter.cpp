@@ -12,6 +12,7 @@
 #include "commands/command_requests.h"
 #include "commands/plot_macro_commands.h"
 #include "commands/request_commands.h"
+#include "commands/word_macro_commands.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -501,7 +502,8 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
     return true;
   }
   if (starts("WORD")) {
-    NotBuilt(first);
+    MacroWord(line, {[&run](const std::string& text) { LogLine(run, text); },
+                     [&run](const std::string& text) { MacroLogError(run, text); }});
     return true;
   }
   if (first == "MINIMIZE" || first == "MAXIMIZE") {
@@ -527,6 +529,7 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
     return outcome;
   }
   g_running = true;
+  ResetWordDocument();
   const bool windowRunning = MacroWindowRunning;
   MacroWindowRunning = run.WindowRun;
   const auto now = [] {
