@@ -10,7 +10,9 @@
 
 #include "commands/command_registry.h"
 #include "commands/command_requests.h"
+#include "commands/plot_macro_commands.h"
 #include "commands/request_commands.h"
+#include "commands/word_macro_commands.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -72,6 +74,12 @@ void SetMessage(const std::string& text) {
 
 void NotBuilt(const std::string& command) {
   SetMessage("The macro command " + command + " is not built yet: the run stops here.");
+}
+
+// How the plot commands write to this run's log.
+TPlotMacroLog PlotLog(TMacroRun& run) {
+  return {run.WindowRun, [&run](const std::string& text) { LogLine(run, text); },
+          [&run](const std::string& text) { MacroLogError(run, text); }};
 }
 
 TCommandRegistry& RegistryOf(TMacroRun& run) { return run.Registry != nullptr ? *run.Registry : Commands(); }
@@ -455,10 +463,24 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
     MacroFileRequest(run, ParseOpenLookupLine(line), line, msg::LookupTableFileName, "Opening Lookup File ");
     return true;
   }
-  if (first == "NEWPLOT" || first == "NEWXYPLOT" ||
-      first == "OVERLAYPLOT" || first.find("MODIFYAX") != std::string::npos || first == "MODIFYPLOT" ||
-      starts("PROPPLOT") || upperLine.find("DELETEPLOT") != std::string::npos) {
-    NotBuilt(first);
+  if (first == "NEWPLOT" || first == "NEWXYPLOT" || first == "OVERLAYPLOT") {
+    MacroNewPlot(upperLine, PlotLog(run));
+    return true;
+  }
+  if (first.find("MODIFYAX") != std::string::npos) {
+    MacroModifyAxis(upperLine, PlotLog(run));
+    return true;
+  }
+  if (first == "MODIFYPLOT") {
+    MacroModifyPlot(upperLine, PlotLog(run));
+    return true;
+  }
+  if (starts("PROPPLOT")) {
+    NotBuilt("PROPPLOT (the Property Plot dialog)");
+    return true;
+  }
+  if (upperLine.find("DELETEPLOT") != std::string::npos) {
+    MacroDeletePlot(upperLine, PlotLog(run));
     return true;
   }
   if (firstBegins("PARAMETRIC[") || firstBegins("LOOKUP[")) {
@@ -480,7 +502,8 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
     return true;
   }
   if (starts("WORD")) {
-    NotBuilt(first);
+    MacroWord(line, {[&run](const std::string& text) { LogLine(run, text); },
+                     [&run](const std::string& text) { MacroLogError(run, text); }});
     return true;
   }
   if (first == "MINIMIZE" || first == "MAXIMIZE") {
@@ -506,6 +529,7 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
     return outcome;
   }
   g_running = true;
+  ResetWordDocument();
   const bool windowRunning = MacroWindowRunning;
   MacroWindowRunning = run.WindowRun;
   const auto now = [] {

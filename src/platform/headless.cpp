@@ -74,6 +74,12 @@ HeadlessState& InstallHeadless() {
     return true;
   };
   s.clipboardText = [] { return g_headless.clipboardAvailable ? g_headless.clipboard : std::string(); };
+  s.clipboardPicture = [] {
+    Services::ClipboardPicture p;
+    if (g_headless.clipboardAvailable)
+      p = {g_headless.clipboardPng, g_headless.clipboardPictureWidth, g_headless.clipboardPictureHeight};
+    return p;
+  };
   s.openDocument = [](const std::string& path) {
     g_headless.openedDocuments.push_back(path);
     return g_headless.documentOpener;

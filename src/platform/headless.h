@@ -35,6 +35,9 @@ struct HeadlessState {
   std::vector<CursorShape> cursors;
   std::string clipboard;
   bool clipboardAvailable = true;
+  // The picture on the clipboard (PNG bytes, empty: none) and its size.
+  std::string clipboardPng;
+  int clipboardPictureWidth = 0, clipboardPictureHeight = 0;
   // Documents opened and programs run; documentOpener answers openDocument.
   std::vector<std::string> openedDocuments;
   std::vector<std::vector<std::string>> programsRun;

@@ -74,6 +74,12 @@ struct Services {
   // Clipboard text (Windows-1252 inside the engine).
   std::function<bool(const std::string&)> setClipboardText;
   std::function<std::string()> clipboardText;
+  // The picture on the clipboard as PNG bytes with its size in pixels (empty bytes: no picture).
+  struct ClipboardPicture {
+    std::string Png;
+    int Width = 0, Height = 0;
+  };
+  std::function<ClipboardPicture()> clipboardPicture;
   // Opens a document with the program registered for its type; true when that program was started.
   std::function<bool(const std::string& path)> openDocument;
   // Starts a program with an argument vector (never through a shell) and, when wait is set, waits for

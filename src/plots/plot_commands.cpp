@@ -10,6 +10,7 @@
 #include "commands/command_registry.h"
 #include "core/globals.h"
 #include "core/neighbours.h"
+#include "plots/plot_macro_service.h"
 #include "plots/plot_window.h"
 
 namespace qor::plots {
@@ -53,6 +54,7 @@ void NotBuilt(const char* what) { TPlotForm::ReportNotBuilt(what); }
 void RegisterPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
   using commands::TCommandRecord;
   InstallPlotWindow(area);
+  InstallPlotMacroService();
   if (CurrentNeighbours().Plots != g_service || g_service == nullptr) {
     static std::vector<std::unique_ptr<TPlotWindowService>> services;
     services.push_back(std::make_unique<TPlotWindowService>(CurrentNeighbours().Plots));

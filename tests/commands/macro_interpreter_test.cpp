@@ -105,7 +105,7 @@ TEST_F(MacroInterpreter, LinesThatStopTheRunNameTheirFault) {
       {"MERGE file.txt /end", "MERGE position is not a whole number: end: MERGE file.txt /end"},
       // the table commands need their table window
       {"SaveTable 'T' out.txt", "Unrecognized command: SaveTable 'T' out.txt."},
-      {"NewPlot Table=PAR 1", "The macro command NEWPLOT is not built yet: the run stops here."},
+      {"NewPlot Table=PAR 1", "The macro command NEWPLOT needs the Plot window, which is not built into this program: the run stops here."},
       {"Parametric['T',1,1]=5", "Unrecognized command: Parametric['T',1,1]=5."},
       {"AlterValues 'T' x First=1 Last=2", "ALTERVAL macro command cannot be processed;  Parametric table does not exist"},
       {"PRINT EQU", "The macro command PRINT (no command runs it here) is not built yet: the run stops here."},

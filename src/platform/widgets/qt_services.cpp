@@ -4,6 +4,8 @@
 #include <utility>
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -265,6 +267,21 @@ void InstallQtServices() {
   s.clipboardText = []() -> std::string {
     QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard == nullptr ? std::string() : ToWindows1252(clipboard->text());
+  };
+  s.clipboardPicture = []() -> Services::ClipboardPicture {
+    Services::ClipboardPicture p;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) return p;
+    const QImage image = clipboard->image();
+    if (image.isNull()) return p;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return p;
+    p.Png.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    p.Width = image.width();
+    p.Height = image.height();
+    return p;
   };
   // File names are handed to the system byte for byte.
   s.openDocument = [](const std::string& path) {

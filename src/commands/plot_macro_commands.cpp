@@ -1,0 +1,489 @@
+#include "commands/plot_macro_commands.h"
+
+#include <cmath>
+#include <locale>
+#include <optional>
+#include <sstream>
+
+#include "commands/command_requests.h"
+#include "core/display_helpers.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/problem_model.h"
+#include "core/services.h"
+#include "core/variable_lookup.h"
+#include "tables/table_model.h"
+
+namespace qor::commands {
+
+namespace {
+
+TPlotMacroService g_service;
+
+const char* const ColorReadNames[] = {"BLACK", "BLUE", "RED", "GREEN", "PURPLE", "MAROON",
+                                      "YELLOW", "LIME", "OLIVE", "AQUA", "GRAY", "FUCHSIA",
+                                      "NAVY", "TEAL", "SILVER", "LTGRAY", "WHITE"};
+
+const char* KindName(std::int32_t kind) {
+  switch (kind) {
+    case TableLookup: return "Lookup";
+    case TableArrays: return "Arrays";
+    case TableIntegral: return "Integral";
+    default: return "Parametric";
+  }
+}
+
+// The tokens of a plot line: blanks and "=" separate them.
+class TTokens {
+ public:
+  explicit TTokens(std::string line) : rest_(std::move(line)) {
+    for (char& c : rest_)
+      if (c == '=' || c == '\t') c = ' ';
+  }
+  std::string Next() {
+    std::string token;
+    SplitFirstToken(rest_, token);
+    return token;
+  }
+  bool Done() const { return rest_.find_first_not_of(' ') == std::string::npos; }
+  const std::string& Rest() const { return rest_; }
+
+ private:
+  std::string rest_;
+};
+
+std::optional<std::int32_t> Whole(const std::string& text) {
+  const auto n = WholeNumber(text);
+  if (!n || *n < INT32_MIN || *n > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(*n);
+}
+
+// A number with "." as the decimal point whatever the locale.
+bool PointNumber(const std::string& text, Extended& value) {
+  if (text.empty()) return false;
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  long double v = 0;
+  in >> v;
+  if (in.fail() || !in.eof() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool ServiceReady(const char* command) {
+  if (g_service.AddCurve && g_service.ResizeFrame && g_service.DeletePlot && g_service.Refresh &&
+      g_service.PixelsPerInch)
+    return true;
+  ErrorNumber = msg::TextInMessageText;
+  MessageText = std::string("The macro command ") + command +
+                " needs the Plot window, which is not built into this program: the run stops here.";
+  return false;
+}
+
+// A plot command's error that stops the run: in a file run the message is also a plain log line.
+void StopWith(const TPlotMacroLog& log, TMessageId id, const std::string& p1 = {}, const std::string& p2 = {}) {
+  SetError(id, p1, p2);
+  if (!log.WindowRun && log.Line) log.Line(MessageTextOf(id));
+}
+
+void StopWithText(const TPlotMacroLog& log, const std::string& text) {
+  ErrorNumber = msg::TextInMessageText;
+  MessageText = text.substr(0, 255);
+  if (!log.WindowRun && log.Line) log.Line(MessageText);
+}
+
+// The column of a name for a kind (0 when not found): Parametric and Integral tables take the variable
+// of the name; Lookup and Arrays tables the column whose header (up to its units) is the name.
+std::int32_t MacroPlotColumn(std::int32_t kind, const std::string& name, std::string& columnName,
+                             const TPlotMacroLog& log) {
+  if (kind == TableParametric || kind == TableIntegral) {
+    const std::int32_t n = CurrentModule != nullptr ? LookupVariable(name) : 0;
+    if (n == 0) {
+      if (ErrorNumber == 0) SetError(msg::NotParametricTable, name);
+      if (log.LogError) log.LogError(MessageTextOf(msg::NotParametricTable));
+      ErrorNumber = 0;
+      return 0;
+    }
+    const TVariableInfo* v = CurrentModule->Variable(n);
+    columnName = v != nullptr ? v->Name : name;
+    return n;
+  }
+  const TTableForm* form = TableForm(kind);
+  if (form == nullptr) return 0;
+  for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) {
+    const std::string header = c->Header.substr(0, c->Header.find('\r'));
+    if (UpperCase1252(header) == name) {
+      columnName = header;
+      return c->Number;
+    }
+  }
+  return 0;
+}
+
+// Makes table n of the kind the one shown (Parametric and Lookup keep several); false when it does not exist.
+bool SelectTable(std::int32_t kind, std::int32_t n) {
+  TTableForm* form = TableForm(kind);
+  if (form == nullptr) return false;
+  if (kind != TableParametric && kind != TableLookup) return true;
+  const std::int32_t count = TableCount(kind);
+  if (count == 0) return n == 1;
+  if (n < 1 || n > count) return false;
+  if (form->TabIndex == n - 1) return true;
+  form->MultipleTableRefresh();
+  form->TabIndex = n - 1;
+  return form->TabControl1Change();
+}
+
+}  // namespace
+
+std::int32_t ColorIndexOfName(const std::string& text) {
+  if (!text.empty() && DigitChars.find(text.front()) != std::string::npos) {
+    const auto n = Whole(text);
+    return n ? *n : 0;
+  }
+  for (std::int32_t i = 0; i <= 16; ++i)
+    if (text == ColorReadNames[i]) return i;
+  return 0;
+}
+
+void SetPlotMacroService(TPlotMacroService service) { g_service = std::move(service); }
+const TPlotMacroService& PlotMacroService() { return g_service; }
+
+void MacroNewPlot(const std::string& upperLine, const TPlotMacroLog& log) {
+  TTokens tokens(upperLine);
+  const std::string first = tokens.Next();
+  const bool overlay = first == "OVERLAYPLOT";
+  if (!overlay && first != "NEWXYPLOT" && first != "NEWPLOT") return;
+  if (!ServiceReady(first.c_str())) return;
+  std::string logText;
+  int target = 0;
+  if (overlay) {
+    const std::string token = tokens.Next();
+    const auto n = Whole(token);
+    target = n && *n == 0 ? CurrentPlotNumber : n.value_or(-1);
+    if (target < 1 || target > static_cast<int>(PlotList.size())) {
+      StopWith(log, msg::PlotWindowNotCurrently, token);
+      return;
+    }
+    CurrentPlotNumber = target;
+    logText = "OVERLAYXYPlot " + std::to_string(target) + " ";
+  } else {
+    CreatePlotRecord();
+    target = static_cast<int>(PlotList.size());
+    CurrentPlotNumber = target;
+    g_service.Refresh(target, false);
+    logText = "NEWXYPlot ";
+  }
+  TPlotMacroCurve curve;
+  curve.Overlay = overlay;
+  std::int32_t tableNumber = 1;
+  bool rowsSet = false, xSet = false, ySet = false;
+  const auto rowsOfKind = [&curve] { return TableRows[static_cast<std::size_t>(curve.TableKind)]; };
+  const auto finish = [&] {
+    if (log.Line) log.Line(logText);
+  };
+  while (!tokens.Done() && ErrorNumber == 0) {
+    const std::string token = tokens.Next();
+    if (token == "TABLE") {
+      const std::string word = tokens.Next();
+      const auto numberAfter = [&word](std::size_t letters) { return Whole(word.substr(letters)); };
+      if (word.starts_with("PAR") || word.starts_with("LOOK")) {
+        const std::size_t letters = word.starts_with("PAR") ? 3 : 4;
+        const auto n = numberAfter(letters);
+        if (!n) {
+          StopWithText(log, "The table number of TABLE " + word + " is not a whole number: " + upperLine);
+          finish();
+          return;
+        }
+        curve.TableKind = letters == 3 ? TableParametric : TableLookup;
+        tableNumber = *n;
+      } else if (word.starts_with("ARR")) {
+        curve.TableKind = TableArrays;
+        tableNumber = 1;
+      } else if (word.starts_with("INT")) {
+        curve.TableKind = TableIntegral;
+        tableNumber = numberAfter(3).value_or(1);
+      } else {
+        StopWith(log, msg::UnrecognizedPlotOption, upperLine);
+        finish();
+        return;
+      }
+      if (TableForm(curve.TableKind) != nullptr && !SelectTable(curve.TableKind, tableNumber)) {
+        StopWith(log, msg::NotPlotBecauseTable, std::string(KindName(curve.TableKind)) + " " + std::to_string(tableNumber));
+        finish();
+        return;
+      }
+      curve.FirstRow = 1;
+      curve.LastRow = rowsOfKind();
+      rowsSet = true;
+      logText += "  TABLE=" + word;
+    } else if (token == "X" || token == "Y") {
+      const bool x = token == "X";
+      const std::string name = tokens.Next();
+      std::string columnName;
+      const std::int32_t column = MacroPlotColumn(curve.TableKind, name, columnName, log);
+      if (column == 0) {
+        StopWith(log, msg::NotTable, name, KindName(curve.TableKind));
+        finish();
+        return;
+      }
+      (x ? curve.XColumn : curve.YColumn) = column;
+      (x ? curve.XName : curve.YName) = columnName;
+      (x ? xSet : ySet) = true;
+      logText += "  " + token + "=" + name;
+    } else if (token.find("..") != std::string::npos) {
+      logText += " " + token;
+      const std::size_t dots = token.find("..");
+      const auto a = Whole(token.substr(0, dots)), b = Whole(token.substr(dots + 2));
+      if (!a || !b) {
+        StopWith(log, msg::UnrecognizedPlotOption, "");
+        break;
+      }
+      if (*a >= 1 && *a <= rowsOfKind()) curve.FirstRow = *a;
+      if (*b >= 1 && *b <= rowsOfKind()) curve.LastRow = *b;
+      rowsSet = true;
+      logText += "  " + token.substr(0, dots) + ".." + token.substr(dots + 2);
+    } else if (token == "LINE" || token == "SYMBOL") {
+      const std::string value = tokens.Next();
+      logText += "  " + token + "=" + value;
+      if (const auto n = Whole(value)) (token == "LINE" ? curve.LineStyle : curve.Symbol) = static_cast<std::int16_t>(*n);
+    } else if (token == "SYMBOLSIZE") {
+      const auto n = Whole(tokens.Next());
+      if (n && *n >= 4 && *n <= 18) curve.SymbolSize = static_cast<std::int16_t>(*n);
+    } else if (token == "COLOR") {
+      const std::string value = tokens.Next();
+      logText += "  COLOR=" + value;
+      curve.Color = static_cast<std::int16_t>(ColorIndexOfName(value));
+    } else if (token == "RIGHT") {
+      curve.Right = overlay;
+    }
+  }
+  if (ErrorNumber != 0) {
+    finish();
+    return;
+  }
+  if (TableForm(curve.TableKind) == nullptr) {
+    StopWith(log, msg::NotPlotBecauseTable, KindName(curve.TableKind));
+    finish();
+    return;
+  }
+  if (!xSet || !ySet) {
+    StopWithText(log, std::string("The plot line names no ") + (xSet ? "Y" : "X") + " column: " + upperLine);
+    finish();
+    return;
+  }
+  if (!rowsSet) {
+    curve.FirstRow = 1;
+    curve.LastRow = rowsOfKind();
+  }
+  const bool built = g_service.AddCurve(curve, target);
+  g_service.Refresh(target, built && MacroWindowRunning);
+  if (!built && ErrorNumber == 0)
+    StopWithText(log, "The plot line could not be built from the table: " + upperLine);
+  finish();
+}
+
+void MacroModifyAxis(const std::string& upperLine, const TPlotMacroLog& log) {
+  TTokens tokens(upperLine);
+  const std::string first = tokens.Next();
+  if (first.find("MODIFYAX") == std::string::npos) return;
+  if (!ServiceReady("MODIFYAX")) return;
+  const std::string axisWord = tokens.Next();
+  const int axis = axisWord == "X" ? 1 : axisWord == "Y" ? 2 : axisWord == "Y2" ? 3 : 0;
+  if (axis == 0) {
+    log.LogError("Unrecognized AXIS=" + axisWord);
+    return;
+  }
+  int plotNumber = CurrentPlotNumber;
+  bool setMin = false, setMax = false, setInt = false, setGrid = false, grid = false, hideScale = false;
+  bool linear = false, logScale = false, ticks = false, setFormat = false;
+  Extended min = 0, max = 0, interval = 0;
+  std::uint8_t style = 3;
+  std::int16_t digits = 3;
+  const auto plot = [&]() -> TPlotRecord* {
+    return plotNumber >= 1 && plotNumber <= static_cast<int>(PlotList.size()) ? &PlotList[static_cast<std::size_t>(plotNumber - 1)] : nullptr;
+  };
+  while (!tokens.Done()) {
+    const std::string token = tokens.Next();
+    if (token == "PLOT") {
+      const std::string value = tokens.Next();
+      const auto n = Whole(value);
+      if (!n || *n < 1 || *n > static_cast<int>(PlotList.size())) {
+        log.LogError("PLOT " + value + " is not defined.");
+        return;
+      }
+      plotNumber = *n;
+      CurrentPlotNumber = plotNumber;
+      g_service.Refresh(plotNumber, false);
+    } else if (token == "AUTOSCALE") {
+      if (TPlotRecord* p = plot()) p->Settings.AutoScale[static_cast<std::size_t>(axis)] = 1;
+    } else if (token == "MIN" || token == "MAX" || token == "INT") {
+      const std::string value = tokens.Next();
+      Extended number = 0;
+      if (!PointNumber(value, number)) {
+        log.LogError("Illegal " + token + "=" + value);
+        return;
+      }
+      if (token == "MIN") min = number, setMin = true;
+      else if (token == "MAX") max = number, setMax = true;
+      else interval = number, setInt = true;
+    } else if (token == "GRIDS") {
+      setGrid = true;
+      grid = tokens.Next() == "ON";
+    } else if (token == "GRIDLINES") {
+      // the form the Modify Axis dialog records for grid lines
+      setGrid = true;
+      grid = true;
+    } else if (token == "SHOWSCALE") {
+      hideScale = tokens.Next() != "ON";
+    } else if (token == "LINEAR") {
+      linear = true;
+    } else if (token == "LOG") {
+      logScale = true;
+    } else if (token == "TICKS239") {
+      ticks = logScale;
+    } else if (token == "SIZE") {
+      const auto n = Whole(tokens.Next());
+      if (n && *n > 0 && *n <= INT16_MAX)
+        if (TPlotRecord* p = plot()) p->Settings.LabelSize[static_cast<std::size_t>(axis)] = static_cast<std::int16_t>(*n);
+    } else if (token == "COLOR") {
+      const std::int32_t color = ColorIndexOfName(tokens.Next());
+      if (TPlotRecord* p = plot()) p->Settings.LabelColor[static_cast<std::size_t>(axis)] = static_cast<std::int16_t>(color);
+    } else if (token == "FORMAT") {
+      const std::string value = tokens.Next();
+      setFormat = true;
+      const char letter = value.empty() ? 'A' : value.front();
+      style = letter == 'E' ? 0 : letter == 'F' ? 1 : 3;
+      digits = 3;
+      if (value.size() > 1) {
+        const auto n = Whole(value.substr(1));
+        if (n && *n >= 0 && *n <= INT16_MAX) digits = static_cast<std::int16_t>(*n);
+      }
+    } else if (token == "STYLE") {
+      const std::string value = tokens.Next();
+      const bool known = value == "NONE" || value == "BOLD" || value == "ITALIC" || value == "BOLDITALIC";
+      if (known)
+        if (TPlotRecord* p = plot())
+          p->Settings.LabelStyle[static_cast<std::size_t>(axis)] = static_cast<std::int16_t>(
+              PackFontStyle(value == "BOLD" || value == "BOLDITALIC", value == "ITALIC" || value == "BOLDITALIC", false));
+    }
+  }
+  TPlotRecord* p = plot();
+  if (p == nullptr) {
+    log.LogError("PLOT " + std::to_string(plotNumber) + " is not defined.");
+    return;
+  }
+  const bool autoScale = p->Settings.AutoScale[static_cast<std::size_t>(axis)] != 0;
+  for (TPlotCurve& c : p->Curves) {
+    const bool belongs = axis == 1 || (axis == 2 && c.YAxis != 2) || (axis == 3 && c.YAxis == 2);
+    if (!belongs && !autoScale) continue;
+    const bool x = axis == 1;
+    Extended& cMin = x ? c.XMin : c.YMin;
+    Extended& cMax = x ? c.XMax : c.YMax;
+    if (setMin) cMin = min;
+    if (setMax) cMax = max;
+    if (setInt && interval > 0) {
+      (x ? c.XIntervalCount : c.YIntervalCount) = static_cast<std::int16_t>(std::lround(static_cast<double>((cMax - cMin) / interval)));
+      (x ? c.XInterval : c.YInterval) = interval;
+    }
+    if (setGrid) (x ? c.XGrid : c.YGrid) = grid ? 1 : 0;
+    if (linear) (x ? c.XLog : c.YLog) = 0;
+    if (logScale) (x ? c.XLog : c.YLog) = 1;
+    if (ticks) (x ? c.XLogEveryDigit : c.YLogEveryDigit) = 1;
+    if (hideScale) (x ? c.XStyle : c.YStyle) = 2;
+    if (setFormat) {
+      (x ? c.XStyle : c.YStyle) = style;
+      (x ? c.XDigits : c.YDigits) = digits;
+    }
+  }
+  ProblemUnchanged = false;
+  if (log.Line) log.Line(upperLine);
+  g_service.Refresh(plotNumber, false);
+}
+
+void MacroModifyPlot(const std::string& upperLine, const TPlotMacroLog& log) {
+  TTokens tokens(upperLine);
+  if (tokens.Next() != "MODIFYPLOT") return;
+  if (!ServiceReady("MODIFYPLOT")) return;
+  int plotNumber = CurrentPlotNumber;
+  const std::string& rest = tokens.Rest();
+  const std::size_t start = rest.find_first_not_of(' ');
+  if (start != std::string::npos && DigitChars.find(rest[start]) != std::string::npos) {
+    const std::string value = tokens.Next();
+    const auto n = Whole(value);
+    if (!n || *n < 1 || *n > static_cast<int>(PlotList.size())) {
+      log.LogError("PLOT " + value + " is not defined");
+      return;
+    }
+    plotNumber = *n;
+    CurrentPlotNumber = plotNumber;
+  }
+  if (plotNumber < 1 || plotNumber > static_cast<int>(PlotList.size())) {
+    log.LogError("PLOT " + std::to_string(plotNumber) + " is not defined");
+    return;
+  }
+  bool widthSet = false, heightSet = false;
+  Extended width = 0, height = 0;
+  bool widthCm = true, heightCm = true;
+  while (!tokens.Done()) {
+    const std::string token = tokens.Next();
+    if (token != "WIDTH" && token != "HEIGHT") continue;
+    const bool w = token == "WIDTH";
+    const std::string value = tokens.Next();
+    Extended number = 0;
+    if (!PointNumber(value, number)) {
+      log.LogError(std::string(w ? "Unrecognized Width " : "Unrecognized Height ") + value);
+      return;
+    }
+    const bool cm = tokens.Next() == "CM";
+    (w ? width : height) = number;
+    (w ? widthCm : heightCm) = cm;
+    (w ? widthSet : heightSet) = true;
+  }
+  TPlotRecord& plot = PlotList[static_cast<std::size_t>(plotNumber - 1)];
+  const int ppi = g_service.PixelsPerInch();
+  const auto pixels = [ppi](Extended value, bool cm) {
+    const Extended inches = cm ? value * 0.875L / 2.54L : value * 0.875L;
+    return static_cast<std::int32_t>(std::lround(static_cast<double>(inches * ppi)));
+  };
+  const TPackedRect f = plot.Settings.Frame;
+  // A size the line does not give stays as it is.
+  const std::int32_t right = widthSet ? f.Left + pixels(width, widthCm) : f.Right;
+  const std::int32_t bottom = heightSet ? f.Top + pixels(height, heightCm) : f.Bottom;
+  if (right > INT16_MAX || bottom > INT16_MAX || right < f.Left || bottom < f.Top) {
+    log.LogError("The plot size is out of range: " + upperLine);
+    return;
+  }
+  g_service.ResizeFrame(plotNumber, right, bottom);
+  ProblemUnchanged = false;
+  if (log.Line) log.Line(upperLine);
+  g_service.Refresh(plotNumber, false);
+}
+
+void MacroDeletePlot(const std::string& upperLine, const TPlotMacroLog& log) {
+  if (!ServiceReady("DELETEPLOT")) return;
+  const std::size_t at = upperLine.find("DELETEPLOT");
+  std::string rest = at == std::string::npos ? std::string() : upperLine.substr(at + 10);
+  std::string token;
+  SplitFirstToken(rest, token);
+  if (token.size() > 30) token.resize(30);
+  int n = CurrentPlotNumber;
+  if (!token.empty()) {
+    const auto number = Whole(token);
+    if (!number) {
+      // Deleting the current plot for a mistyped number would lose it: the line is refused.
+      RateLimitedBeep();
+      log.LogError("DELETEPLOT " + token + ": the plot number is not a whole number.");
+      return;
+    }
+    if (*number != 0) n = *number;
+  }
+  if (n < 1 || n > static_cast<int>(PlotList.size())) {
+    if (log.Line) log.Line("DELETEPLOT " + std::to_string(n) + ": there is no such plot; nothing was deleted.");
+    return;
+  }
+  g_service.DeletePlot(n);
+}
+
+}  // namespace qor::commands

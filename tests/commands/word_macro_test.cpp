@@ -1,0 +1,204 @@
+// The WORD commands on the program's own .odt document: a document built from typed text and what
+// the clipboard holds, saved and read back as a zip (by the program's reader and by unzip when it is
+// installed), the order of the sub-command search, the refused lines and the show step.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/macro_interpreter.h"
+#include "commands/word_macro_commands.h"
+#include "core/globals.h"
+#include "driver/engine.h"
+#include "files/odt_document.h"
+#include "platform/headless.h"
+
+namespace qor::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A PNG image of 2 x 1 pixels.
+const std::string TinyPng(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01\x08\x02\x00"
+    "\x00\x00\x7b\x40\xe8\xdd\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\x00\x04\xff\x01\x07\x00\x01\xff"
+    "\xe2\x23\x9e\x59\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    69);
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string EntryOf(const std::vector<TZipEntry>& entries, const std::string& name) {
+  for (const TZipEntry& e : entries)
+    if (e.Name == name) return e.Data;
+  return {};
+}
+
+class WordMacro : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartEngine(TEngineOptions::HeadlessOnly());
+    headless_ = &platform::Headless();
+    folder_ = fs::temp_directory_path() / ("qor_word_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    ResetWordDocument();
+    fs::remove_all(folder_);
+  }
+  TMacroOutcome Run(const std::vector<std::string>& lines, bool windowRun = false) {
+    log_.str("");
+    TMacroRun run;
+    run.SourceName = "word.qmf";
+    run.WindowRun = windowRun;
+    run.Log = &log_;
+    return RunMacroLines(lines, run);
+  }
+  void PutText(const std::string& text) {
+    headless_->clipboard = text;
+    headless_->clipboardPng.clear();
+  }
+  void PutPicture() {
+    headless_->clipboard.clear();
+    headless_->clipboardPng = TinyPng;
+    headless_->clipboardPictureWidth = 192;
+    headless_->clipboardPictureHeight = 96;
+  }
+  platform::HeadlessState* headless_ = nullptr;
+  fs::path folder_;
+  std::ostringstream log_;
+};
+
+TEST_F(WordMacro, ADocumentOfTextAndPicturesIsSavedAsOpenDocumentText) {
+  const fs::path file = folder_ / "Pump Report.odt";
+  // The lines are run one by one so that the clipboard can change between them, as COPY changes it.
+  ASSERT_TRUE(Run({"WORD.FILENEW", "WORD.INSERT('Pump <Report> & Results')"}).Completed) << log_.str();
+  const TOdtDocument* doc = WordDocument();
+  ASSERT_NE(doc, nullptr);
+  TMacroRun run;
+  run.Log = &log_;
+  PutText("T1=25 [C]\r\nP1=101.3 [kPa]\r\n");
+  ASSERT_TRUE(DoMacroCommand("WORD.PASTESPECIAL(TEXT)", run)) << MessageText;
+  ASSERT_EQ(ErrorNumber, 0) << MessageText;
+  PutPicture();
+  ASSERT_TRUE(DoMacroCommand("word.paste", run));
+  ASSERT_EQ(ErrorNumber, 0) << MessageText;
+  ASSERT_TRUE(DoMacroCommand("WORD.FILESAVEAS('" + file.string() + "')", run));
+  ASSERT_EQ(ErrorNumber, 0) << MessageText;
+  EXPECT_EQ(doc->PictureCount(), 1);
+  EXPECT_EQ(doc->Paragraphs(), (std::vector<std::string>{"Pump <Report> & Results", "T1=25 [C]", "P1=101.3 [kPa]", "", "", ""}));
+
+  // the file keeps the letter case of its name
+  ASSERT_TRUE(fs::exists(file));
+  std::vector<TZipEntry> entries;
+  std::string problem;
+  ASSERT_TRUE(ReadStoredZip(ReadWhole(file), entries, &problem)) << problem;
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.front().Name, "mimetype");
+  EXPECT_EQ(entries.front().Data, "application/vnd.oasis.opendocument.text");
+  const std::string content = EntryOf(entries, "content.xml");
+  EXPECT_NE(content.find("<text:p>Pump &lt;Report&gt; &amp; Results</text:p>"), std::string::npos) << content;
+  EXPECT_NE(content.find("<text:p>T1=25 [C]</text:p><text:p>P1=101.3 [kPa]</text:p>"), std::string::npos);
+  EXPECT_NE(content.find("xlink:href=\"Pictures/picture1.png\""), std::string::npos);
+  EXPECT_NE(content.find("svg:width=\"2.000in\" svg:height=\"1.000in\""), std::string::npos);
+  EXPECT_EQ(EntryOf(entries, "Pictures/picture1.png"), TinyPng);
+  EXPECT_NE(EntryOf(entries, "META-INF/manifest.xml").find("Pictures/picture1.png"), std::string::npos);
+
+  // An outside reader agrees when one is installed.
+  if (std::system("unzip -v >/dev/null 2>&1") == 0) {
+    const fs::path out = folder_ / "unzipped";
+    const std::string command = "unzip -q -o \"" + file.string() + "\" -d \"" + out.string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(ReadWhole(out / "content.xml").find("Pump &lt;Report&gt;"), std::string::npos);
+    EXPECT_EQ(ReadWhole(out / "Pictures" / "picture1.png"), TinyPng);
+  }
+
+  ASSERT_TRUE(Run({"WORD.FILENEW", "WORD.QUIT", "WORD.INSERT('after the end')"}, true).Message.find("WORD must be opened") !=
+              std::string::npos);
+  EXPECT_EQ(WordDocument(), nullptr);
+}
+
+TEST_F(WordMacro, SubCommandsAndRefusedLines) {
+  // a .doc name is written as OpenDocument text under the .odt name, and the log says so
+  const fs::path doc = folder_ / "report.doc";
+  ASSERT_TRUE(Run({"WORD.FILENEW", "WORD.INSERT('Mixed Case')", "WORD.INSERT()", "WORD.FILESAVEAS('" + doc.string() + "')"})
+                  .Completed)
+      << log_.str();
+  EXPECT_FALSE(fs::exists(doc));
+  EXPECT_TRUE(fs::exists(folder_ / "report.odt"));
+  EXPECT_NE(log_.str().find("saved as"), std::string::npos);
+  ASSERT_NE(WordDocument(), nullptr);
+  EXPECT_EQ(WordDocument()->Paragraphs(), (std::vector<std::string>{"Mixed Case", "", ""}));
+  // ".NEW" anywhere in the line is taken first: this INSERT starts a new document
+  ASSERT_TRUE(Run({"WORD.FILENEW", "WORD.INSERT('x'), WORD.INSERT('see WORD.NEW')"}).Completed);
+  EXPECT_EQ(WordDocument()->Paragraphs(), (std::vector<std::string>{""}));
+
+  struct TCase {
+    std::vector<std::string> Lines;
+    const char* Message;
+  };
+  PutText("only text");
+  const TCase cases[] = {
+      {{"WORD.PASTE"}, "WORD must be opened with the WORD.FILENEW or WORD.FILEOPEN commands before this command can be accepted."},
+      {{"WORD.FILENEW", "WORD.FROB"}, "Unrecognized WORD command"},
+      {{"WORD.FILEOPEN"}, "Illegal WORD filename .FILEOPEN"},
+      {{"WORD.FILEOPEN('nowhere/missing.odt')"}, "File nowhere/missing.odt was not found."},
+      {{"WORD.FILENEW", "WORD.PASTESPECIAL(PICTURE)", "WORD.SHOW"}, "WORD.SHOW: no program of the desktop opens OpenDocument text"},
+  };
+  headless_->documentOpener = false;
+  for (const TCase& c : cases) {
+    const TMacroOutcome out = Run(c.Lines, true);
+    EXPECT_FALSE(out.Completed) << c.Lines.back();
+    EXPECT_NE(out.Message.find(c.Message), std::string::npos) << out.Message;
+    EXPECT_EQ(out.ErrorLine, static_cast<int>(c.Lines.size()) - 1) << c.Lines.back();
+  }
+  // a paste type the clipboard cannot give is a log line and the run goes on
+  EXPECT_NE(log_.str().find("Unrecognized PASTESPECIAL type or format not available on clipboard"), std::string::npos);
+  // in a file run the message is a log line and the run goes on
+  EXPECT_TRUE(Run({"WORD.PASTE", "WORD.FILENEW"}).Completed);
+  EXPECT_NE(log_.str().find("WORD must be opened"), std::string::npos);
+  // a new run never reuses the document of an earlier one
+  EXPECT_TRUE(Run({"WORD.FILENEW"}).Completed);
+  EXPECT_FALSE(Run({"WORD.INSERT('x')"}, true).Completed);
+
+  // SHOW hands a copy to the desktop's program for .odt files
+  headless_->documentOpener = true;
+  headless_->openedDocuments.clear();
+  ASSERT_TRUE(Run({"WORD.FILENEW", "WORD.INSERT('shown')", "WORD.SHOW", "WORD.HIDE"}, true).Completed) << log_.str();
+  ASSERT_EQ(headless_->openedDocuments.size(), 1u);
+  EXPECT_TRUE(headless_->openedDocuments[0].ends_with(".odt"));
+}
+
+TEST(StoredZip, RecordsAreBoundsChecked) {
+  TOdtDocument doc;
+  doc.InsertText("a");
+  const fs::path file = fs::temp_directory_path() / ("qor_zip_" + std::to_string(::getpid()) + ".odt");
+  ASSERT_TRUE(doc.Save(file.string()));
+  const std::string whole = ReadWhole(file);
+  fs::remove(file);
+  std::vector<TZipEntry> entries;
+  ASSERT_TRUE(ReadStoredZip(whole, entries));
+  std::string problem;
+  for (std::size_t cut : {std::size_t{10}, std::size_t{40}, std::size_t{80}}) {
+    EXPECT_FALSE(ReadStoredZip(whole.substr(0, cut), entries, &problem)) << cut;
+    EXPECT_FALSE(problem.empty());
+  }
+  std::string damaged = whole;
+  damaged[38 + 8] ^= 0x20;  // a byte of the first entry's data
+  EXPECT_FALSE(ReadStoredZip(damaged, entries, &problem));
+  EXPECT_NE(problem.find("checksum"), std::string::npos);
+  EXPECT_EQ(ZipCrc32("123456789"), 0xCBF43926u);
+  EXPECT_FALSE(doc.Save((fs::temp_directory_path() / "no such folder" / "x.odt").string(), &problem));
+}
+
+}  // namespace
+}  // namespace qor::commands
