@@ -293,3 +293,132 @@ TScaleTexts ScaleTexts(const TScaleSuggestion& s) {
 }
 
 }  // namespace qor::plots
+
+namespace qor::plots {
+
+TGatherOutcome CollectColumnData(const std::vector<TCellReader>& columns, std::int32_t firstRow,
+                                 std::int32_t lastRow, std::int32_t rowOffset, TScatteredData& data) {
+  data = {};
+  TGatherOutcome out;
+  std::vector<Extended>* targets[] = {&data.X, &data.Y, &data.Z, &data.Color};
+  if (columns.size() < 3 || columns.size() > 4 || lastRow < firstRow) {
+    out.Message = msg::NotEnoughDataPrepare;
+    return out;
+  }
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    for (std::int32_t row = firstRow; row <= lastRow; ++row) {
+      const Extended v = columns[c](row);
+      if (v == NoValue) {
+        out.Message = msg::MissingDataRow;
+        out.Param = std::to_string(row - rowOffset);
+        data = {};
+        return out;
+      }
+      targets[c]->push_back(v);
+    }
+  }
+  return out;
+}
+
+TGatherOutcome CollectTableGridData(const std::vector<TCellReader>& columns, std::int32_t firstColumn,
+                                    std::int32_t lastColumn, std::int32_t firstRow, std::int32_t lastRow,
+                                    std::int32_t rowOffset, const TPlotCurve& curve, TScatteredData& data) {
+  data = {};
+  TGatherOutcome out;
+  const std::int64_t count = static_cast<std::int64_t>(lastColumn - firstColumn + 1) * (lastRow - firstRow + 1);
+  if (lastColumn <= firstColumn || lastRow <= firstRow || count < static_cast<std::int64_t>(MinGriddingPoints) ||
+      lastColumn > static_cast<std::int32_t>(columns.size()) || firstColumn < 1) {
+    out.Message = msg::NotEnoughDataPrepare;
+    return out;
+  }
+  auto spread = [](Extended lo, Extended hi, bool log, Extended f) {
+    return log ? RealPower(10, DecimalLog(lo) + f * (DecimalLog(hi) - DecimalLog(lo))) : lo + f * (hi - lo);
+  };
+  for (std::int32_t j = firstColumn; j <= lastColumn; ++j) {
+    const Extended fx = static_cast<Extended>(j - firstColumn) / (lastColumn - firstColumn);
+    for (std::int32_t k = firstRow; k <= lastRow; ++k) {
+      const Extended z = columns[static_cast<std::size_t>(j - 1)](k);
+      if (z == NoValue) {
+        out.Message = msg::MissingDataRow;
+        out.Param = std::to_string(k - rowOffset);
+        data = {};
+        return out;
+      }
+      const Extended fy = static_cast<Extended>(k - firstRow) / (lastRow - firstRow);
+      data.X.push_back(spread(curve.XMin, curve.XMax, curve.XLog != 0, fx));
+      data.Y.push_back(spread(curve.YMin, curve.YMax, curve.YLog != 0, fy));
+      data.Z.push_back(z);
+    }
+  }
+  return out;
+}
+
+void TakeDecimalLogs(TPlotCurve& curve, TScatteredData& data) {
+  if (curve.XLog != 0) {
+    curve.XMin = DecimalLog(curve.XMin);
+    curve.XMax = DecimalLog(curve.XMax);
+    for (Extended& x : data.X) x = DecimalLog(x);
+  }
+  if (curve.YLog != 0) {
+    curve.YMin = DecimalLog(curve.YMin);
+    curve.YMax = DecimalLog(curve.YMax);
+    for (Extended& y : data.Y) y = DecimalLog(y);
+  }
+}
+
+std::int32_t XyzGridCells(std::int32_t kind, std::int32_t resolution) {
+  if (kind == 6) return 100;
+  if (kind == 5) return resolution * 20 / 41 + 30;
+  return resolution * 50 / 41 + 50;
+}
+
+TXyzBuildOutcome BuildXyzPlot(TPlotRecord& plot, TScatteredData data, const TXyzBuildRequest& request,
+                              const TGridProgress& progress) {
+  TXyzBuildOutcome out;
+  if (plot.Curves.empty() || (plot.Curves[0].Kind < 4 || plot.Curves[0].Kind > 6)) {
+    out.Status = TGridStatus::Failed;
+    out.Message = msg::NotEnoughDataPrepare;
+    return out;
+  }
+  TPlotCurve first = plot.Curves[0];
+  const std::int32_t kind = first.Kind;
+  const TGridRange range{first.XMin, first.XMax, first.YMin, first.YMax};
+  if (const std::int32_t m = ThinScatteredData(data, request.Resolution, range); m != 0) {
+    out.Status = TGridStatus::Failed;
+    out.Message = m;
+    return out;
+  }
+  TGridRequest grid;
+  grid.Range = range;
+  grid.Cells = XyzGridCells(kind, request.Resolution);
+  grid.ShapeConstant = static_cast<Extended>(request.Smoothing) / 50;
+  grid.WithColor = kind == 6;
+  grid.ColorMin = request.ColorMin;
+  grid.ColorMax = request.ColorMax;
+  TValueGrid values, colours;
+  const TGridOutcome g = GridScatteredData(data, grid, request.ZMin, request.ZMax, values, colours, progress);
+  if (g.Status != TGridStatus::Done) {
+    out.Status = g.Status;
+    out.Message = g.Message;
+    return out;
+  }
+  if (kind == 6) {
+    StoreSurfaceGrid(first, values, request.ColourIsZ ? nullptr : &colours, request.ZLow, request.ZHigh,
+                     request.ZStep, grid.ColorMin, grid.ColorMax);
+    plot.Settings.ContourScale = 0;
+    plot.Curves = {std::move(first)};
+  } else if (kind == 5) {
+    StoreBandGrid(first, values, request.ZLow, request.ZHigh, request.ZStep);
+    plot.Settings.ContourScale = request.Labels ? 1 : 0;
+    plot.Curves = {std::move(first)};
+  } else {
+    TContourCurves lines =
+        BuildContourCurves(first, values, request.ZLow, request.ZHigh, request.ZStep, request.Labels, request.Place);
+    out.Empty = lines.Curves.empty();
+    plot.Curves = std::move(lines.Curves);
+    for (TPlotTextItem& label : lines.Labels) plot.TextItems.push_back(std::move(label));
+  }
+  return out;
+}
+
+}  // namespace qor::plots

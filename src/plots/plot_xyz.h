@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,5 +92,65 @@ struct TScaleTexts {
   std::string Min, Max, Interval;
 };
 TScaleTexts ScaleTexts(const TScaleSuggestion& s);
+
+}  // namespace qor::plots
+
+namespace qor::plots {
+
+// ---- Gathering the points of an X-Y-Z plot from table cells ----
+
+// The cell of a table column in a table row (NoValue when empty).
+using TCellReader = std::function<Extended(std::int32_t row)>;
+
+// A gathering that failed: the message id and its first parameter (0 when it succeeded).
+struct TGatherOutcome {
+  std::int32_t Message = 0;
+  std::string Param;
+};
+
+// 3-column data: rows firstRow..lastRow (table rows) of the x, y, z and, when given, colour columns. An
+// empty cell fails with "Missing data in row %%1", the row as the table shows it (row - rowOffset).
+TGatherOutcome CollectColumnData(const std::vector<TCellReader>& columns, std::int32_t firstRow,
+                                 std::int32_t lastRow, std::int32_t rowOffset, TScatteredData& data);
+
+// 2-D table data: the cells of the columns firstColumn..lastColumn (1-based positions in `columns`) and
+// rows firstRow..lastRow, column by column and rows inside; x runs over the curve's x range by column
+// position, y over its y range by row, both by their logarithms on a log axis. Fewer than 20 cells fail
+// with "not enough data"; an empty cell with "Missing data in row %%1".
+TGatherOutcome CollectTableGridData(const std::vector<TCellReader>& columns, std::int32_t firstColumn,
+                                    std::int32_t lastColumn, std::int32_t firstRow, std::int32_t lastRow,
+                                    std::int32_t rowOffset, const TPlotCurve& curve, TScatteredData& data);
+
+// A 3-D plot on a log axis is drawn over the decimal logarithms: the range fields of the curve and the
+// point coordinates of that axis are replaced by their logarithms.
+void TakeDecimalLogs(TPlotCurve& curve, TScatteredData& data);
+
+// ---- Building the plot from the gathered points ----
+
+// Grid cells by plot kind and the Resolution position (20..41): 3-D 100, bands 39..50, lines 74..100.
+std::int32_t XyzGridCells(std::int32_t kind, std::int32_t resolution);
+
+struct TXyzBuildRequest {
+  std::int32_t Resolution = 30;   // the Resolution bar
+  std::int32_t Smoothing = 0;     // the Smoothing bar, 0..5
+  Extended ZLow = 0, ZHigh = 1, ZStep = 0.1L;
+  Extended ZMin = 0, ZMax = 1;    // the suggested z range (the colour range of a surface without colours)
+  Extended ColorMin = 0, ColorMax = 0;  // the suggested colour range of a 3-D plot
+  bool ColourIsZ = true;          // a 3-D plot coloured by its own z
+  bool Labels = true;             // "Label contours" / "Include legend"
+  TLabelPlace Place;
+};
+
+struct TXyzBuildOutcome {
+  TGridStatus Status = TGridStatus::Done;
+  std::int32_t Message = 0;       // a failure's message id
+  bool Empty = false;             // lines: no level gave a curve
+};
+
+// Thins the gathered points, grids them and replaces the plot's curves (the first is the template of
+// kind 4, 5 or 6 with its axis fields set) by the contour curves and their labels, the band grid (with
+// the colour scale shown when Labels) or the 3-D surface grid.
+TXyzBuildOutcome BuildXyzPlot(TPlotRecord& plot, TScatteredData data, const TXyzBuildRequest& request,
+                              const TGridProgress& progress = {});
 
 }  // namespace qor::plots
