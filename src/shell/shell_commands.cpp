@@ -10,6 +10,7 @@
 #include "debug/debug_windows.h"
 #include "debug/unit_check_commands.h"
 #include "fit_dialogs/fit_commands.h"
+#include "plot_dialogs/xyz_plot_commands.h"
 #include "macros/macro_commands.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
@@ -542,6 +543,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
 
   plots::RegisterPlotCommands(registry, window.Area());
   fit_dialogs::RegisterFitCommands(registry, window.Area());
+  plot_dialogs::RegisterXyzPlotCommands(registry, window.Area());
 
   // ---- The tool bar, left to right ----
   for (const char* id : {"File.Open", "File.Save", "File.Print"}) registry.AddToolButton(id);
