@@ -307,6 +307,11 @@ void TContourSetup::AbortBtnClick() {
 void TContourSetup::OKBtnClick() {
   refused_ = nullptr;
   if (running_) return;
+  if (plot3D_->isChecked()) {
+    // the surface grid can be made, but the Plot window cannot show it yet: no plot is made
+    plots::TPlotForm::ReportNotBuilt("The 3-D view of X-Y-Z plots");
+    return;
+  }
   TTableForm* form = Form();
   const TTableColumn* cx = ChosenColumn(1);
   const TTableColumn* cy = ChosenColumn(2);

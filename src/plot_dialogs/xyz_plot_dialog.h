@@ -1,7 +1,8 @@
 // The X-Y-Z Plot Setup dialog: a table, the columns that give x, y and z, the rows, the axis and
-// contour ranges (suggested from the chosen columns), the kind of plot (isometric lines, colour bands or
-// a 3-D surface), labels, resolution and smoothing; OK gathers the points, grids them and adds the plot
-// to the Plot window. The gridding shows its progress and can be aborted.
+// contour ranges (suggested from the chosen columns), the kind of plot (isometric lines or colour bands;
+// a 3-D surface is reported as not built, the Plot window having no 3-D view yet), labels, resolution
+// and smoothing; OK gathers the points, grids them and adds the plot to the Plot window. The gridding
+// shows its progress and can be aborted.
 #pragma once
 
 #include <QDialog>

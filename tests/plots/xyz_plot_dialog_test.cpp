@@ -128,7 +128,16 @@ TEST_F(XyzDialogTest, ColumnsGetSuggestedRangesAndEachKindOfPlotIsBuilt) {
       d.OKButton()->click();
       return static_cast<int>(QDialog::Rejected);
     });
+    headless_->boxes.clear();
     Run();
+    if (c.Kind == 6) {
+      // the 3-D view is not built: OK says so and makes no plot
+      EXPECT_EQ(PlotList.size(), static_cast<std::size_t>(plots));
+      ASSERT_EQ(headless_->boxes.size(), 1u);
+      EXPECT_NE(headless_->boxes[0].text.find("The 3-D view of X-Y-Z plots"), std::string::npos)
+          << headless_->boxes[0].text;
+      continue;
+    }
     ++plots;
     ASSERT_EQ(PlotList.size(), static_cast<std::size_t>(plots)) << c.Name;
     const TPlotRecord& plot = PlotList.back();
@@ -142,10 +151,9 @@ TEST_F(XyzDialogTest, ColumnsGetSuggestedRangesAndEachKindOfPlotIsBuilt) {
       for (std::size_t p = 0; p < plot.Curves[1].XValues.size(); ++p)
         EXPECT_NEAR(std::hypot(plot.Curves[1].XValues[p], plot.Curves[1].YValues[p]), std::sqrt(0.4), 0.03);
     }
-    if (c.Kind == 6) EXPECT_EQ(plot.Curves[0].PointCount, 10221);
   }
   EXPECT_TRUE(steps_.empty());
-  EXPECT_EQ(plots::PlotWindow()->PlotNumber(), 3);
+  EXPECT_EQ(plots::PlotWindow()->PlotNumber(), 2);
 }
 
 TEST_F(XyzDialogTest, RefusedEntriesKeepTheDialogOpenAndMakeNoPlot) {
