@@ -49,6 +49,8 @@ class XyzDialogTest : public ::testing::Test {
     area_->show();
     plots::RegisterPlotCommands(registry_, area_);
     RegisterXyzPlotCommands(registry_, area_);
+    savedNotBuilt_ = plots::TPlotForm::ReportNotBuilt;
+    plots::TPlotForm::ReportNotBuilt = [this](const std::string& what) { notBuilt_.push_back(what); };
     results::SetModalDialogRunner([this](QDialog& dialog) {
       auto* setup = qobject_cast<TContourSetup*>(&dialog);
       if (setup == nullptr || steps_.empty()) {
@@ -65,6 +67,7 @@ class XyzDialogTest : public ::testing::Test {
   }
   void TearDown() override {
     results::SetModalDialogRunner(nullptr);
+    plots::TPlotForm::ReportNotBuilt = savedNotBuilt_;
     delete area_;
     PlotList.clear();
     for (int kind = TableParametric; kind <= TableIntegral; ++kind) ReleaseTableForm(kind);
@@ -96,6 +99,8 @@ class XyzDialogTest : public ::testing::Test {
   QMdiArea* area_ = nullptr;
   commands::TCommandRegistry registry_;
   std::vector<TStep> steps_;
+  std::function<void(const std::string&)> savedNotBuilt_;
+  std::vector<std::string> notBuilt_;
 };
 
 void Type(QLineEdit* box, const char* text) { box->setText(QString::fromLatin1(text)); }
@@ -128,16 +133,15 @@ TEST_F(XyzDialogTest, ColumnsGetSuggestedRangesAndEachKindOfPlotIsBuilt) {
       d.OKButton()->click();
       return static_cast<int>(QDialog::Rejected);
     });
-    headless_->boxes.clear();
+    notBuilt_.clear();
     Run();
     if (c.Kind == 6) {
       // the 3-D view is not built: OK says so and makes no plot
       EXPECT_EQ(PlotList.size(), static_cast<std::size_t>(plots));
-      ASSERT_EQ(headless_->boxes.size(), 1u);
-      EXPECT_NE(headless_->boxes[0].text.find("The 3-D view of X-Y-Z plots"), std::string::npos)
-          << headless_->boxes[0].text;
+      EXPECT_EQ(notBuilt_, std::vector<std::string>{"The 3-D view of X-Y-Z plots"});
       continue;
     }
+    EXPECT_TRUE(notBuilt_.empty()) << c.Name;
     ++plots;
     ASSERT_EQ(PlotList.size(), static_cast<std::size_t>(plots)) << c.Name;
     const TPlotRecord& plot = PlotList.back();
