@@ -11,6 +11,7 @@
 #include "debug/unit_check_commands.h"
 #include "fit_dialogs/fit_commands.h"
 #include "plot_dialogs/property_plot_commands.h"
+#include "plot_dialogs/xyz_plot_commands.h"
 #include "macros/macro_commands.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
@@ -551,6 +552,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   plot_dialogs::RegisterPlotSetupCommands(registry, &window);
   plot_dialogs::RegisterPlotEditCommands(registry);
   diagram::RegisterDiagramCommands(registry, window.Area());
+  plot_dialogs::RegisterXyzPlotCommands(registry, window.Area());
 
   // ---- The tool bar, left to right ----
   for (const char* id : {"File.Open", "File.Save", "File.Print"}) registry.AddToolButton(id);

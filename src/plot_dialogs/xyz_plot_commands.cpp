@@ -1,0 +1,29 @@
+#include "plot_dialogs/xyz_plot_commands.h"
+
+#include <QMdiArea>
+
+#include "commands/command_registry.h"
+#include "plot_dialogs/xyz_plot_dialog.h"
+#include "results/modal_dialog.h"
+
+namespace qor::plot_dialogs {
+
+void RegisterXyzPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
+  // The menu item keeps its place, text and enabled rule; the dialog runs it.
+  commands::TCommandRecord r;
+  if (const commands::TCommandRecord* existing = registry.Find("Plots.XYZ")) {
+    r = *existing;
+  } else {
+    r.Id = "Plots.XYZ";
+    r.Menu = "&Plots";
+    r.Text = "X-Y-Z Plot";
+    r.Submenu = "&New Plot Window";
+  }
+  r.Trigger = [area] {
+    TContourSetup dialog(area != nullptr ? area->window() : nullptr);
+    results::ShowModalDialog(dialog);
+  };
+  registry.Register(std::move(r));
+}
+
+}  // namespace qor::plot_dialogs
