@@ -291,6 +291,7 @@ void CompileEquations(TCompileState& state) {
     }
   }
   CompileSolveCounter = 0;
+  ForgetFreeSlots();
   CurrentModule = MainModule;
   MainModule->CallState = {1, 1};
   for (std::int32_t r = 1; r <= RoutineCount && r <= MaxRoutines; ++r)
