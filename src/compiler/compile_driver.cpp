@@ -12,6 +12,7 @@
 #include "compiler/include_files.h"
 #include "compiler/statement_hooks.h"
 #include "compiler/statement_reader.h"
+#include "compiler/name_slots.h"
 #include "compiler/variable_table.h"
 #include "core/globals.h"
 #include "core/messages.h"

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "compiler/compile_state.h"
+#include "compiler/name_slots.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/substance_objects.h"
+#include "core/variable_append.h"
 #include "core/variable_lookup.h"
 
 namespace qor {

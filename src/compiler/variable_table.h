@@ -22,9 +22,6 @@ inline constexpr int NameKindKeyword = 4;
 // the first element of the same array; a variable first met in a MODULE or SUBPROGRAM takes guess,
 // limits and units from the main program's variable of the same name.
 std::int32_t AddVariable(const std::string& name);
-// Forgets which hash slots AddVariable found taken (it remembers them to skip runs of taken slots), for
-// name hashes that may have been emptied or rebuilt since; the compile driver calls it at the start.
-void ForgetFreeSlots();
 // The index of the variable of that name (cut to 30 characters) in CurrentModule, created when absent
 // and marked used in either case; 0 on failure. position is the name's offset in the window text.
 std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position);

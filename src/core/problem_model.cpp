@@ -9,6 +9,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "core/variable_append.h"
 #include "core/property_object.h"
 
 namespace qor {

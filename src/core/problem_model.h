@@ -626,10 +626,6 @@ std::unique_ptr<TVariableInfo> NewVariableRecord(const std::string& name);
 // present). Returns its index; 0 after message 70 (help context 17) when the unit already holds
 // MaxVariables variables.
 std::int32_t AppendVariable(TModuleRecord& module, const std::string& name);
-// AppendVariable for a name the caller knows is absent, with the empty slot of NameHash that
-// FindVariableIn gives for it (found by the caller's own means); a slot that is not empty, or out of
-// range, is looked up again through the hash.
-std::int32_t AppendVariable(TModuleRecord& module, const std::string& name, std::int32_t freeSlot);
 
 // ---- Growth operations on CurrentEquation --------------------------------------------------------
 // Each returns at once when CurrentEquation is nil or an allocation fails (ErrorNumber 75), leaving the

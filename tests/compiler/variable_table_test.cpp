@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/argument_lists.h"
+#include "compiler/name_slots.h"
 #include "compiler/variable_table.h"
 #include "compiler_fixture.h"
 #include "core/message_ids.h"
