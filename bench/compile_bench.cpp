@@ -22,23 +22,28 @@
 
 namespace {
 
-std::string Text(bool arrays) {
+std::string Text(bool arrays, int lines = 10000) {
   std::string text;
-  for (int k = 1; k <= 10000; ++k) {
+  for (int k = 1; k <= lines; ++k) {
     const std::string n = std::to_string(k);
     text += (arrays ? "X[" + n + "]" : "x" + n) + " = " + n + "\r\n";
   }
   return text;
 }
 
-void CompileFresh(benchmark::State& state, bool arrays) {
-  const std::string text = Text(arrays);
+void CompileFresh(benchmark::State& state, bool arrays, int lines = 10000) {
+  const std::string text = Text(arrays, lines);
   qor::bench::StartForCompile(text);
-  qor::bench::TimeFreshCompiles(state, 10000);
+  qor::bench::TimeFreshCompiles(state, lines);
 }
 
 void CompileFreshArrays(benchmark::State& state) { CompileFresh(state, true); }
 void CompileFreshScalars(benchmark::State& state) { CompileFresh(state, false); }
+// The same array text of 1,000 to 10,000 lines: the time per line (items_per_second) should not fall
+// as the text grows.
+void CompileArraysGrowth(benchmark::State& state) {
+  CompileFresh(state, true, static_cast<int>(state.range(0)));
+}
 
 void RecompileUnchanged(benchmark::State& state) {
   qor::bench::StartForCompile(Text(true));
@@ -56,6 +61,7 @@ void CompileSum100k(benchmark::State& state) {
 }
 
 BENCHMARK(CompileFreshArrays)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompileArraysGrowth)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompileSum100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompileFreshScalars)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecompileUnchanged)->Unit(benchmark::kMillisecond);

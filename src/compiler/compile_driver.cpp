@@ -12,6 +12,7 @@
 #include "compiler/include_files.h"
 #include "compiler/statement_hooks.h"
 #include "compiler/statement_reader.h"
+#include "compiler/name_slots.h"
 #include "compiler/variable_table.h"
 #include "core/diagram_records.h"
 #include "core/globals.h"
@@ -297,6 +298,7 @@ void CompileEquations(TCompileState& state) {
     }
   }
   state.SolveCounter = 0;
+  ForgetFreeSlots();
   CurrentModule = MainModule;
   MainModule->CallState = {1, 1};
   for (std::int32_t r = 1; r <= RoutineCount && r <= MaxRoutines; ++r)

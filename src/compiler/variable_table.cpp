@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "compiler/compile_state.h"
+#include "compiler/name_slots.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/substance_objects.h"
+#include "core/variable_append.h"
 #include "core/variable_lookup.h"
 
 namespace qor {
@@ -40,6 +42,39 @@ class TNameIndex {
     Reset(nullptr);
     return -1;
   }
+  // The slot where FindVariableIn would enter a name that is absent from the unit: the first empty
+  // slot of NameHash at or after the name's home slot, going round. Slots found taken are remembered
+  // as skips to the next slot (with path halving), so a run of taken slots is walked about once over
+  // all insertions instead of once per new name. Taken slots stay taken while the table only grows;
+  // a unit whose table shrank or changed starts again with no skips. 0 when not found this way.
+  std::int32_t FreeSlot(const TModuleRecord& m, const std::string& upper) {
+    Sync(m);
+    if (m.NameHash.size() < static_cast<std::size_t>(NameHashSlots + 1)) return 0;
+    if (hash_ != m.NameHash.data()) {
+      hash_ = m.NameHash.data();
+      skips_.clear();
+    }
+    if (skips_.empty()) {
+      skips_.resize(static_cast<std::size_t>(NameHashSlots) + 1);
+      for (std::int32_t s = 0; s <= NameHashSlots; ++s) skips_[static_cast<std::size_t>(s)] = s;
+    }
+    std::int32_t slot = std::abs(VariableNameHash(upper) % NameHashSlots) + 1;
+    for (std::int32_t steps = 0; steps <= 2 * NameHashSlots; ++steps) {
+      const std::int32_t next = skips_[static_cast<std::size_t>(slot)];
+      if (next != slot) {
+        // Path halving: point this slot past the slot it skips to.
+        skips_[static_cast<std::size_t>(slot)] = skips_[static_cast<std::size_t>(next)];
+        slot = next;
+        continue;
+      }
+      if (hash_[slot] == 0) return slot;
+      const std::int32_t after = slot == NameHashSlots ? 1 : slot + 1;
+      skips_[static_cast<std::size_t>(slot)] = after;
+      slot = after;
+    }
+    return 0;
+  }
+  void ForgetFreeSlots() { skips_.clear(); }
   // The first variable whose name begins with prefix (which ends in "["), 0 when none.
   std::int32_t FirstWithPrefix(const TModuleRecord& m, const std::string& prefix) {
     Sync(m);
@@ -55,6 +90,7 @@ class TNameIndex {
     lastName_.clear();
     names_.clear();
     arrays_.clear();
+    skips_.clear();
   }
   void Sync(const TModuleRecord& m) {
     if (module_ != &m || m.VariableCount < indexed_ ||
@@ -78,12 +114,20 @@ class TNameIndex {
   std::int32_t indexed_ = 0;
   std::string lastName_;
   std::unordered_map<std::string, std::int32_t> names_, arrays_;
+  const std::int16_t* hash_ = nullptr;
+  std::vector<std::int32_t> skips_;  // per hash slot: itself when not known taken, else a later slot
 };
 
 TNameIndex& NameIndex() {
   static TNameIndex index;
   return index;
 }
+
+}  // namespace
+
+void ForgetFreeSlots() { NameIndex().ForgetFreeSlots(); }
+
+namespace {
 
 // LookupVariable through the side index.
 std::int32_t LookupIndexedVariable(const std::string& name) {
@@ -214,7 +258,10 @@ bool WriteSubscriptValue(std::string& text, std::size_t maxLength, std::size_t f
 std::int32_t AddVariable(const std::string& name) {
   if (CurrentModule == nullptr) return 0;
   TModuleRecord& m = *CurrentModule;
-  const std::int32_t index = AppendVariable(m, name);
+  // A name the side index knows to be absent goes to its free hash slot without a probe run.
+  const std::string key = UpperName30(name);
+  const std::int32_t slot = NameIndex().Find(m, key) == 0 ? NameIndex().FreeSlot(m, key) : 0;
+  const std::int32_t index = AppendVariable(m, name, slot);
   if (index == 0) return 0;
   TVariableInfo* v = m.Variable(index);
   if (CompilingInclude) {

@@ -9,6 +9,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "core/variable_append.h"
 #include "core/property_object.h"
 
 namespace qor {
@@ -230,6 +231,10 @@ std::unique_ptr<TVariableInfo> NewVariableRecord(const std::string& name) {
 }
 
 std::int32_t AppendVariable(TModuleRecord& module, const std::string& name) {
+  return AppendVariable(module, name, 0);
+}
+
+std::int32_t AppendVariable(TModuleRecord& module, const std::string& name, std::int32_t freeSlot) {
   const std::int32_t limit = MaxVariables < MaxVariablesLimit ? MaxVariables : MaxVariablesLimit;
   if (module.VariableCount >= limit) {
     module.VariableCount = static_cast<std::int16_t>(limit);
@@ -241,7 +246,10 @@ std::int32_t AppendVariable(TModuleRecord& module, const std::string& name) {
   const std::int32_t index = module.VariableCount + 1;
   module.Variables[static_cast<std::size_t>(index)] = NewVariableRecord(name);
   module.VariableCount = static_cast<std::int16_t>(index);
-  const std::int32_t slot = FindVariableIn(module, module.Variables[static_cast<std::size_t>(index)]->UpperName);
+  const bool given = freeSlot > 0 && freeSlot < static_cast<std::int32_t>(module.NameHash.size()) &&
+                     module.NameHash[static_cast<std::size_t>(freeSlot)] == 0;
+  const std::int32_t slot =
+      given ? freeSlot : FindVariableIn(module, module.Variables[static_cast<std::size_t>(index)]->UpperName);
   if (slot > 0) module.NameHash[static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(index);
   return index;
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "compiler/argument_lists.h"
+#include "compiler/name_slots.h"
 #include "compiler/variable_table.h"
 #include "compiler_fixture.h"
 #include "core/message_ids.h"
@@ -100,6 +103,89 @@ TEST_F(VariableTable, NameLookupsFollowTheTableAcrossUnitsAndResets) {
   EXPECT_EQ(FindOrAddVariable("T[1,1]", 0), 2);
   EXPECT_EQ(FindOrAddVariable("B", 0), 1);
   EXPECT_EQ(MainModule->VariableCount, 2);
+}
+
+// New variables take the hash slots that a probe through the name hash gives them, however the
+// compiler finds those slots: the table is built once through AddVariable and once through the plain
+// AppendVariable, with the same names and the same changes in between, and the hashes must agree.
+TEST_F(VariableTable, NewNamesTakeTheSlotsOfAProbeThroughTheHash) {
+  // Names that cluster (array elements), plain names, names cut to 30 characters, names typed in
+  // another case, and names whose home slot is at the end of the hash so that their run goes round.
+  std::vector<std::string> first, later;
+  for (int k = 1; k <= 3000; ++k) first.push_back("X[" + std::to_string(k) + "]");
+  for (int k = 1; k <= 300; ++k) first.push_back("v" + std::to_string(k));
+  for (int k = 1; k <= 40; ++k) first.push_back(std::string(28, 'L') + std::to_string(k) + "tail");
+  int wrapping = 0;
+  for (int k = 0; k < 26 * 26 * 1000 && wrapping < 15; ++k) {
+    const std::string name = std::string{static_cast<char>('A' + k % 26), static_cast<char>('A' + k / 26 % 26)} +
+                             std::to_string(k / 676);
+    if (std::abs(VariableNameHash(name) % NameHashSlots) + 1 > NameHashSlots - 10) {
+      first.push_back(name);
+      ++wrapping;
+    }
+  }
+  ASSERT_EQ(wrapping, 15);  // more names than the last ten slots hold
+  for (int k = 1; k <= 1500; ++k) later.push_back("y[" + std::to_string(k) + ",2]");
+  for (int k = 3001; k <= 3800; ++k) later.push_back("x[" + std::to_string(k) + "]");
+
+  auto build = [&](bool throughCompiler) {
+    ReleaseProblemModel();
+    CreateMainProgramRecord();
+    CurrentModule = MainModule;
+    TModuleRecord& m = *MainModule;
+    auto add = [&](const std::string& name) {
+      const std::int32_t index = throughCompiler ? AddVariable(name) : AppendVariable(m, name);
+      EXPECT_EQ(index, m.VariableCount) << name;
+    };
+    for (const std::string& name : first) add(name);
+    // A renamed variable leaves a taken mark (-1) in its old slot; the last 400 variables are removed
+    // again, emptying their slots, as the Calculator does with its own.
+    const std::int32_t renamed = 17;
+    const std::int32_t tomb = FindVariableIn(m, m.Variable(renamed)->UpperName);
+    m.NameHash[static_cast<std::size_t>(tomb)] = -1;
+    m.Variable(renamed)->UpperName = m.Variable(renamed)->Name = "RENAMED";
+    m.NameHash[static_cast<std::size_t>(FindVariableIn(m, "RENAMED"))] = static_cast<std::int16_t>(renamed);
+    for (std::int32_t k = m.VariableCount; k > m.VariableCount - 400; --k) {
+      m.NameHash[static_cast<std::size_t>(FindVariableIn(m, m.Variable(k)->UpperName))] = 0;
+      m.Variables[static_cast<std::size_t>(k)].reset();
+    }
+    m.VariableCount = static_cast<std::int16_t>(m.VariableCount - 400);
+    for (const std::string& name : later) add(name);
+    // Names at home just before the renamed variable's old slot, whose probes pass over it.
+    int near = 0;
+    auto addNear = [&](int count) {
+      for (int k = 0, added = 0; k < 26 * 26 * 1000 && added < count; ++k) {
+        const std::string name = std::string{static_cast<char>('A' + k % 26), static_cast<char>('A' + k / 26 % 26)} +
+                                 "_" + std::to_string(k / 676);
+        const std::int32_t slot = std::abs(VariableNameHash(name) % NameHashSlots) + 1;
+        if (slot >= tomb - 50 && slot <= tomb && LookupVariable(name) == 0) {
+          add(name);
+          ++added;
+          ++near;
+        }
+      }
+    };
+    addNear(20);
+    // A hash emptied and filled again under the same table, as reading a file into it does.
+    std::fill(m.NameHash.begin(), m.NameHash.end(), 0);
+    for (std::int32_t k = 1; k <= m.VariableCount; ++k)
+      if (const std::int32_t slot = FindVariableIn(m, m.Variable(k)->UpperName);
+          m.NameHash[static_cast<std::size_t>(slot)] == 0)
+        m.NameHash[static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(k);
+    if (throughCompiler) ForgetFreeSlots();
+    addNear(20);
+    EXPECT_EQ(near, 40);
+    return m.NameHash;
+  };
+  const std::vector<std::int16_t> probed = build(false);
+  const std::vector<std::int16_t> compiled = build(true);
+  ASSERT_EQ(compiled.size(), probed.size());
+  for (std::size_t slot = 0; slot < probed.size(); ++slot) ASSERT_EQ(compiled[slot], probed[slot]) << "slot " << slot;
+  // Every variable is found through the hash.
+  for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) {
+    const std::int32_t slot = FindVariable(MainModule->Variable(k)->UpperName);
+    EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(slot)], k) << MainModule->Variable(k)->Name;
+  }
 }
 
 TEST_F(VariableTable, UniformCaseRewritesTheNameInTheWindow) {
