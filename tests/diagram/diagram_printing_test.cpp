@@ -1,0 +1,207 @@
+// A diagram window on paper and as a JPEG picture: the printed block carries the window's texts and
+// buttons and moves the job's line below it; the picture is three times the screen extent (plus its
+// margins), grayscale unless asked for colour, and a picture too large to make is refused with the
+// resource message and no file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "../printing/pdf_reading.h"
+#include "../shell/shell_test_support.h"
+#include "core/diagram_records.h"
+#include "core/message_ids.h"
+#include "diagram/diagram_printing.h"
+#include "platform/headless.h"
+#include "printing/printer_device.h"
+#include "results/print_job.h"
+
+namespace qor::diagram {
+namespace {
+
+TDiagramObject Box(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom, std::int16_t level = 0) {
+  TDiagramObject o;
+  o.Object.Kind = 1;
+  o.Object.Bounds = TPackedRect{left, top, right, bottom};
+  o.Object.LineColor = 0x0000FF;  // red
+  o.Object.Level = level;
+  return o;
+}
+
+TDiagramItem TextAt(const std::string& text, std::int16_t left, std::int16_t top, std::int16_t level = 0) {
+  TDiagramItem i;
+  i.Kind = DiagramText;
+  i.Text = text;
+  i.Bounds = TPackedRect{left, top, UnmeasuredEdge, UnmeasuredEdge};
+  i.Level = level;
+  return i;
+}
+
+class DiagramPrintingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { shell::EnsureApplication(); }
+  void SetUp() override {
+    headless_ = shell::StartEngineWithData();
+    ASSERT_TRUE(dir_.isValid());
+  }
+
+  // Counts the pixels of the image near pure red (the boxes' outline).
+  static int RedPixels(const QImage& image, const QRect& area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 200 && c.green() < 80 && c.blue() < 80) ++n;
+      }
+    return n;
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  QTemporaryDir dir_;
+};
+
+TEST_F(DiagramPrintingTest, JpegIsThreeTimesTheExtentWithItsMarginsAndNothingIsCutOff) {
+  struct Case {
+    const char* name;
+    TDiagramObject box;
+    QSize size;
+  };
+  // The same 100 x 50 box at the origin and far from it: the picture follows the extent, not its place.
+  const Case cases[] = {{"at the origin", Box(0, 0, 100, 50), QSize(450, 225)},
+                        {"away from the origin", Box(200, 300, 300, 350), QSize(450, 225)},
+                        {"wide", Box(10, 10, 410, 30), QSize(1350, 135)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDiagram d;
+    d.ObjectItems.push_back(c.box);
+    const QImage image = DiagramImage(d, 0, false);
+    ASSERT_EQ(image.size(), c.size);
+    // The box's right edge lies inside the picture, at three times its distance from the left edge.
+    const int w = (c.box.Object.Bounds.Right - c.box.Object.Bounds.Left) * JpegScale;
+    EXPECT_GT(RedPixels(image, QRect(w - 3, 0, 7, image.height())), 0);
+    EXPECT_EQ(RedPixels(image, QRect(w + 6, 0, image.width() - w - 6, image.height())), 0);
+  }
+}
+
+TEST_F(DiagramPrintingTest, JpegFileIsWrittenInGreyOrColourAsAsked) {
+  TDiagram d;
+  d.ObjectItems.push_back(Box(0, 0, 100, 50));
+  d.TextItems.push_back(TextAt("Boiler", 20, 20));
+  for (const bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "grey");
+    const QString file = dir_.filePath(colour ? QStringLiteral("c.jpg") : QStringLiteral("g.jpg"));
+    ASSERT_EQ(MakeJpg(d, 0, file.toStdString(), 90, colour, false), 0);
+    QImageReader reader(file);
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    const QImage back = reader.read();
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.size(), QSize(450, 225));
+    EXPECT_EQ(back.isGrayscale(), !colour);
+  }
+}
+
+TEST_F(DiagramPrintingTest, JpegThatCannotBeMadeOrWrittenIsReportedAndLeavesNoFile) {
+  TDiagram huge;
+  huge.ObjectItems.push_back(Box(0, 0, 30000, 30000));
+  const QString file = dir_.filePath(QStringLiteral("huge.jpg"));
+  headless_->boxes.clear();
+  EXPECT_EQ(MakeJpg(huge, 0, file.toStdString(), 90, true, false), msg::NotEnoughResourceMemory);
+  ASSERT_EQ(headless_->boxes.size(), 1U);
+  EXPECT_NE(headless_->boxes[0].text.find("not enough resource memory"), std::string::npos);
+  EXPECT_FALSE(QFile::exists(file));
+
+  TDiagram small;
+  small.ObjectItems.push_back(Box(0, 0, 100, 50));
+  std::string error;
+  EXPECT_EQ(MakeJpg(small, 0, dir_.filePath(QStringLiteral("no/such/folder/x.jpg")).toStdString(), 90, true, false,
+                    &error),
+            -1);
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(DiagramPrintingTest, OnlyTheWindowsOwnLevelIsDrawn) {
+  TDiagram d;
+  d.HotAreas.resize(1);
+  d.ObjectItems.push_back(Box(0, 0, 100, 50, 0));
+  d.ObjectItems.push_back(Box(0, 0, 400, 300, 1));
+  EXPECT_EQ(DiagramImage(d, 0, false).size(), QSize(450, 225));
+  EXPECT_EQ(DiagramImage(d, 1, false).size(), QSize(1350, 975));
+}
+
+class DiagramPdfTest : public DiagramPrintingTest {
+ protected:
+  void SetUp() override {
+    DiagramPrintingTest::SetUp();
+    pdf_ = dir_.filePath(QStringLiteral("diagram.pdf"));
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(pdf_);
+    printer_->setPageSize(QPageSize(QPageSize::A4));
+  }
+  QString pdf_;
+  std::unique_ptr<QPrinter> printer_;
+};
+
+TEST_F(DiagramPdfTest, PrintedBlockCarriesTextsAndButtonsAndMovesTheLineBelowIt) {
+  TDiagram d;
+  d.TextItems.push_back(TextAt("Pump station", 40, 30));
+  d.ObjectItems.push_back(Box(10, 10, 300, 120));
+  d.Main.Calculate.Hidden = false;
+  d.Main.Calculate.Caption = "Run the pump";
+  d.Main.Calculate.Bounds = TPackedRect{40, 80, 160, 105};
+  TDiagramButtonRecord print;
+  print.Type = PrintButton;
+  print.Caption = "Print me";
+  print.Bounds = TPackedRect{180, 80, 260, 105};
+  d.Buttons.push_back(print);
+  TDiagramButtonRecord other = print;
+  other.Level = 1;
+  other.Caption = "Elsewhere";
+  d.Buttons.push_back(other);
+
+  printing::TPrinterDevice device(*printer_);
+  results::TPrintJob job(device);
+  job.DateText = [] { return std::string("15.12.2026 10:00:00"); };
+  ASSERT_TRUE(job.BeginPrintJob("pump.qor", 1));
+  const std::int32_t before = job.PrintLine;
+  PrintDiagram(job, device.Painter(), d, 0, false);
+  const double scale = static_cast<double>(job.PrinterPixelsPerInch) / DiagramScreenPixelsPerInch;
+  const TIntRect extent = MeasureDiagram(d, 0);
+  const std::int32_t lines =
+      static_cast<std::int32_t>(std::lround((extent.Bottom - extent.Top) * scale)) / job.PrintLineHeight;
+  EXPECT_EQ(job.PrintLine, before + 1 + lines + 3);
+  job.EndPrintJob();
+
+  const std::string text = printing::pdf_reading::PdfText(pdf_);
+  EXPECT_NE(text.find("Pump station"), std::string::npos) << text;
+  EXPECT_NE(text.find("Run the pump"), std::string::npos) << text;
+  EXPECT_NE(text.find("Print me"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Elsewhere"), std::string::npos) << text;
+}
+
+TEST_F(DiagramPdfTest, DiagramTallerThanThePageIsScaledDownAndEndsThePage) {
+  TDiagram d;
+  d.ObjectItems.push_back(Box(0, 0, 200, 3000));
+  d.TextItems.push_back(TextAt("Bottom note", 10, 2980));
+  printing::TPrinterDevice device(*printer_);
+  results::TPrintJob job(device);
+  job.DateText = [] { return std::string("15.12.2026 10:00:00"); };
+  ASSERT_TRUE(job.BeginPrintJob("tall.qor", 1));
+  PrintDiagram(job, device.Painter(), d, 0, false);
+  EXPECT_EQ(job.PrintPageNumber, 2);
+  job.EndPrintJob();
+  EXPECT_EQ(printing::pdf_reading::PageCount(pdf_), 2);
+  // The whole block, its last line too, is on the first page.
+  EXPECT_NE(printing::pdf_reading::PdfText(pdf_, 1).find("Bottom note"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qor::diagram
