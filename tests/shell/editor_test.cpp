@@ -19,6 +19,7 @@
 #include "core/message_ids.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
+#include "driver/problem_records.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
@@ -212,11 +213,11 @@ TEST_F(EditorTest, AWarningStaysSilentWhileWarningsAreOff) {
   Memo().SetSelection(0, 0);
   MessageText = "A value lies outside the range of the correlation";
   Preferences.SetWarningsEnabled(false);
-  ReportEqnError(msg::WarningInMessageText, 7, 12, 2);
+  ReportEqnError(OpenProblemRecords, msg::WarningInMessageText, 7, 12, 2);
   EXPECT_TRUE(headless_->boxes.empty());
   EXPECT_EQ(Memo().SelLength(), 0);  // nothing selected either
   Preferences.SetWarningsEnabled(true);
-  ReportEqnError(msg::WarningInMessageText, 7, 12, 2);
+  ReportEqnError(OpenProblemRecords, msg::WarningInMessageText, 7, 12, 2);
   ASSERT_EQ(headless_->boxes.size(), 1u);
   EXPECT_EQ(headless_->boxes[0].text, MessageText);
   Preferences.SetWarningsEnabled(saved);
