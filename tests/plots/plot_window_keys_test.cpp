@@ -5,6 +5,8 @@
 // pointer, and a new text item takes the plot font of the preferences.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -74,6 +76,7 @@ class PlotWindowKeys : public ::testing::Test {
     area_->resize(900, 700);
     area_->show();
     RegisterPlotCommands(registry_, area_);
+    savedNotBuilt_ = TPlotForm::ReportNotBuilt;  // put back in TearDown: the handler points at this fixture
     TPlotForm::ReportNotBuilt = [this](const std::string& what) { notBuilt_.push_back(what); };
     PlotList = {PlotWithItems("Plot 1"), PlotWithItems("Plot 2")};
     form_ = PlotWindow();
@@ -83,6 +86,7 @@ class PlotWindowKeys : public ::testing::Test {
     QApplication::processEvents();
   }
   void TearDown() override {
+    TPlotForm::ReportNotBuilt = savedNotBuilt_;
     results::SetModalDialogRunner(nullptr);
     delete area_;
     PlotList.clear();
@@ -103,6 +107,7 @@ class PlotWindowKeys : public ::testing::Test {
   commands::TCommandRegistry registry_;
   TPlotForm* form_ = nullptr;
   std::vector<std::string> notBuilt_;
+  std::function<void(const std::string&)> savedNotBuilt_;
 };
 
 TEST_F(PlotWindowKeys, DeleteCutsTheSelectedTextItemsElseTheObjects) {

@@ -4,6 +4,8 @@
 // axes, the problem reset and a screenshot of a plot with two curves, a legend and a text item.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -90,6 +92,7 @@ class PlotWindowTest : public ::testing::Test {
     area_->resize(900, 700);
     area_->show();
     RegisterPlotCommands(registry_, area_);
+    savedNotBuilt_ = TPlotForm::ReportNotBuilt;  // put back in TearDown: the handler points at this fixture
     TPlotForm::ReportNotBuilt = [this](const std::string& what) { notBuilt_.push_back(what); };
     PlotList = {TwoCurvePlot("Plot 1"), TwoCurvePlot("Plot 2"), TwoCurvePlot("Plot 3")};
     form_ = PlotWindow();
@@ -98,6 +101,7 @@ class PlotWindowTest : public ::testing::Test {
     QApplication::processEvents();
   }
   void TearDown() override {
+    TPlotForm::ReportNotBuilt = savedNotBuilt_;
     results::SetModalDialogRunner(nullptr);
     delete area_;
     PlotList.clear();
@@ -115,6 +119,7 @@ class PlotWindowTest : public ::testing::Test {
   commands::TCommandRegistry registry_;
   TPlotForm* form_ = nullptr;
   std::vector<std::string> notBuilt_;
+  std::function<void(const std::string&)> savedNotBuilt_;
 };
 
 TEST_F(PlotWindowTest, ClickSelectsAndDragMovesItems) {
