@@ -5,6 +5,7 @@
 // - An explicit (T, P) property line evaluated four times with the same inputs (R134a).
 // - A CO2 conductivity call (the critical enhancement solves up to ten auxiliary states).
 // Each call is timed alone: median and 99th percentile in microseconds.
+#include <array>
 #include <benchmark/benchmark.h>
 
 #include "per_call_timing.h"
@@ -101,13 +102,25 @@ void BM_EvaluateState(benchmark::State& state, int index) {
   });
 }
 
+// The fluid's object set up for two inputs of the given kinds, and its grid of states.
+struct TPreparedFluid {
+  std::unique_ptr<qor::THelmholtzFluid> Object;
+  std::vector<TState> States;
+};
+TPreparedFluid Prepare(const TFluid& fluid, std::array<std::int32_t, 3> kinds) {
+  Setup(fluid);
+  TPreparedFluid prepared{fluid.make(), {}};
+  prepared.States = Grid(fluid, *prepared.Object);
+  prepared.Object->InputCount = 2;
+  prepared.Object->InputKinds = kinds;
+  return prepared;
+}
+
 void BM_SolveTP(benchmark::State& state, int index) {
   const TFluid& fluid = kFluids[index];
-  Setup(fluid);
-  auto f = fluid.make();
-  const std::vector<TState> grid = Grid(fluid, *f);
-  f->InputCount = 2;
-  f->InputKinds = {1, 2, 0};
+  const TPreparedFluid prepared = Prepare(fluid, {1, 2, 0});
+  qor::THelmholtzFluid* f = prepared.Object.get();
+  const std::vector<TState>& grid = prepared.States;
   qor::bench::TimeEach(state, grid.size(), "calls", [&](std::size_t i) {
     qor::ClearHelmholtzState();
     qor::ErrorNumber = 0;
@@ -117,11 +130,9 @@ void BM_SolveTP(benchmark::State& state, int index) {
 
 void BM_SolvePh(benchmark::State& state, int index) {
   const TFluid& fluid = kFluids[index];
-  Setup(fluid);
-  auto f = fluid.make();
-  const std::vector<TState> grid = Grid(fluid, *f);
-  f->InputCount = 2;
-  f->InputKinds = {2, 3, 0};
+  const TPreparedFluid prepared = Prepare(fluid, {2, 3, 0});
+  qor::THelmholtzFluid* f = prepared.Object.get();
+  const std::vector<TState>& grid = prepared.States;
   long failures = 0;
   qor::bench::TimeEach(state, grid.size(), "calls", [&](std::size_t i) {
     qor::ClearHelmholtzState();
@@ -136,11 +147,9 @@ void BM_SolvePh(benchmark::State& state, int index) {
 // four times with the same inputs; the object solves the state once and answers the repeats from it.
 void BM_RepeatedLine(benchmark::State& state, int index) {
   const TFluid& fluid = kFluids[index];
-  Setup(fluid);
-  auto f = fluid.make();
-  const std::vector<TState> grid = Grid(fluid, *f);
-  f->InputCount = 2;
-  f->InputKinds = {1, 2, 0};
+  const TPreparedFluid prepared = Prepare(fluid, {1, 2, 0});
+  qor::THelmholtzFluid* f = prepared.Object.get();
+  const std::vector<TState>& grid = prepared.States;
   qor::bench::TimeEach(state, grid.size(), "lines", [&](std::size_t i) {
     for (int pass = 0; pass < 4; ++pass) {
       qor::ClearHelmholtzState();
