@@ -178,12 +178,19 @@ bool StorePreferencesAsDefaults() {
   return WriteDefaultsFile();
 }
 
-std::string PlotSizeText(int pixels, int pixelsPerInch, bool si) {
-  double value = pixels / static_cast<double>(std::max(1, pixelsPerInch)) / 0.875;
-  if (si) value *= 2.54;
+namespace {
+
+// A length given in inches as the Preferences fields show it: two decimals, in centimetres under SI units.
+std::string LengthText(double inches, bool si) {
   std::string text;
-  FormatNumber(text, TNumberFormat{StyleFixed, 2}, value);
+  FormatNumber(text, TNumberFormat{StyleFixed, 2}, si ? inches * 2.54 : inches);
   return TrimBlanks(text);
+}
+
+}  // namespace
+
+std::string PlotSizeText(int pixels, int pixelsPerInch, bool si) {
+  return LengthText(pixels / static_cast<double>(std::max(1, pixelsPerInch)) / 0.875, si);
 }
 
 bool PlotSizeOf(const std::string& text, int pixelsPerInch, bool si, int& pixels) {
@@ -200,11 +207,7 @@ bool PlotSizeOf(const std::string& text, int pixelsPerInch, bool si, int& pixels
 int TabWidthOrDefault(int stored, bool si) { return stored != 0 ? stored : (si ? 1900 : 1920); }
 
 std::string TabWidthText(int hundredths, int pixelsPerInch, bool si) {
-  double value = hundredths / static_cast<double>(std::max(1, pixelsPerInch)) / 100.0;
-  if (si) value *= 2.54;
-  std::string text;
-  FormatNumber(text, TNumberFormat{StyleFixed, 2}, value);
-  return TrimBlanks(text);
+  return LengthText(hundredths / static_cast<double>(std::max(1, pixelsPerInch)) / 100.0, si);
 }
 
 bool TabWidthOf(const std::string& text, int pixelsPerInch, bool si, int& hundredths) {
