@@ -76,8 +76,8 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
   TModuleRecord* savedModule = CurrentModule;
   CurrentModule = MainModule;
   const Extended saved = target != nullptr ? target->Value : 0;
-  LastRightSide = 0;
-  const Extended residual = EvaluateEquation(record.get(), 0);
+  TSolveContext context;  // the line is evaluated on its own, inside no solve
+  const Extended residual = EvaluateEquation(record.get(), 0, context);
   CurrentModule = savedModule;
   if (ErrorNumber != 0) {
     if (target != nullptr) target->Value = saved;
@@ -89,9 +89,9 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
     result.Value = residual;
   } else {
     result.Outcome = TCalculatorOutcome::Defined;
-    result.Value = LastRightSide;
+    result.Value = context.LastRightSide;
     result.Name = target->Name;
-    target->Value = LastRightSide;
+    target->Value = context.LastRightSide;
     target->UnknownNo = CalculatorVariableMark;
   }
   return result;

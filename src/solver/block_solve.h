@@ -13,6 +13,7 @@
 #include "core/extended.h"
 #include "core/problem_model.h"
 #include "core/settings.h"
+#include "solver/solve_context.h"
 #include "solver/sparse_lu.h"
 #include "solver/work_array.h"
 
@@ -39,7 +40,7 @@ struct TNewtonWork {
   bool ClampedNow = false;      // a limit stopped the last update
   std::int32_t DampingPasses = 0;
   std::int32_t BlockSizeSum = 0;
-  bool IntegrationActive = false;  // the run steps an integration (its own, or that of an enclosing run)
+  TSolveContext Context;        // of the solve the run belongs to: its evaluations run with it
 };
 
 // Counters of the linear solves of one block.

@@ -118,7 +118,7 @@ void RealOperator(TEvaluation& run, std::int32_t op) {
       break;
     case OpEquals:
       run.Equation->LhsValue = (u != 0 && w != 0) ? w : 1;
-      LastRightSide = w;
+      run.Context.LastRightSide = w;
       result = u - w;
       break;
     default: break;
@@ -317,6 +317,11 @@ void SetParametricColumnTest(TParametricColumnTest test) { g_parametricColumn = 
 // ---- The run --------------------------------------------------------------------------------------
 
 Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
+  TSolveContext context;
+  return EvaluateEquation(equation, routine, context);
+}
+
+Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolveContext& context) {
   CurrentRoutine = routine;
   if (equation == nullptr) {
     ErrorNumber = msg::SyntaxErrorErrorOccur;
@@ -330,7 +335,7 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
   }
   if (ErrorNumber == 0) ErrorEquation = nullptr;
 
-  TEvaluation run;
+  TEvaluation run(context);
   run.Equation = equation;
   run.Routine = routine;
   run.ComplexMode = routine == 0 && CurrentModule != nullptr && CurrentModule->ComplexMode != 0;

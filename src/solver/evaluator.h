@@ -13,6 +13,7 @@
 
 #include "core/extended.h"
 #include "core/problem_model.h"
+#include "solver/solve_context.h"
 
 namespace qor {
 
@@ -25,6 +26,9 @@ inline constexpr Extended AtOnceResult = NotAvailable;   // value of a run that 
 // The machine state of one run. Handlers of function tokens read and change it through the members
 // below. W and U are the top entry of the real stack and the one below it, copied before the token ran.
 struct TEvaluation {
+  explicit TEvaluation(TSolveContext& context) : Context(context) {}
+
+  TSolveContext& Context;     // of the solve the run belongs to
   TEquationRecord* Equation = nullptr;
   std::int32_t Routine = 0;   // 0 for a program unit's equations, n for a statement of RoutineTable[n]
   bool ComplexMode = false;
@@ -84,13 +88,12 @@ void SetNamedConstantSource(TNamedConstantSource source);
 void SetTableNameSource(TTableNameSource source);
 void SetParametricColumnTest(TParametricColumnTest test);
 
-// The right side of the last "=" evaluated: the value a routine statement assigns (taken as it is, not
-// recovered from the residual, which would lose digits).
-inline Extended LastRightSide = 0;
-
 // Runs the code of the equation; routine 0 for the equations of CurrentModule, n > 0 for a statement of
 // RoutineTable[n]. Returns the residual (or the value left on the stack), 1 after an error that stopped
-// the loop, -999 after an error that ended the run at once.
+// the loop, -999 after an error that ended the run at once. The run belongs to the solve of the context:
+// routine calls and unit solves nest inside it, and an "=" leaves its right side in LastRightSide.
+Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolveContext& context);
+// A run that no solve encloses (an expression of a window's own, a test): with a context of its own.
 Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine);
 
 }  // namespace qor

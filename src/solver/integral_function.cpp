@@ -26,8 +26,6 @@ constexpr Extended LimitTolerance = 1E-12L;
 constexpr Extended TinyIncrement = 1E-12L;
 // The Integral table's rows are bounded like a table's runs.
 constexpr Extended MaxIntegralTableRows = 1000000;
-// The stepping loops of an integration are running (INTEGRALVALUE beyond the point reached waits).
-bool g_stepping = false;
 
 std::int32_t SlotCount(const TModuleRecord& unit) {
   return unit.IntegrationCount < MaxIntegrationSlots ? unit.IntegrationCount : MaxIntegrationSlots;
@@ -479,7 +477,7 @@ void AdvanceSlotTerms(TModuleRecord& unit, std::int32_t k) {
   }
 }
 
-bool IntegralTableValue(Extended a, std::int32_t variable, Extended& value) {
+bool IntegralTableValue(const TSolveContext& context, Extended a, std::int32_t variable, Extended& value) {
   value = NotAvailable;
   TTableForm* form = TableForm(TableIntegral);
   if (form == nullptr || form->FirstColumn == nullptr) {
@@ -521,10 +519,10 @@ bool IntegralTableValue(Extended a, std::int32_t variable, Extended& value) {
   if (stored < 1 || slot.OutputInterval == 0) {
     value = column->Cell(1);
     if (value != NoValue) return true;
-    return g_stepping && slot.Current != slot.Stop ? pending() : notDetermined();
+    return context.Stepping && slot.Current != slot.Stop ? pending() : notDetermined();
   }
   if (sign * (a - slot.Start) < 0) a = slot.Start;
-  if (sign * (a - slot.Current) > 0) return g_stepping && slot.Current != slot.Stop ? pending() : notDetermined();
+  if (sign * (a - slot.Current) > 0) return context.Stepping && slot.Current != slot.Stop ? pending() : notDetermined();
   std::int32_t i = static_cast<std::int32_t>(std::trunc((a - slot.Start) / (sign * std::fabs(slot.OutputInterval)))) + 1;
   if (i > stored) i = stored;
   if (i < 1) i = 1;
@@ -538,8 +536,6 @@ bool IntegralTableValue(Extended a, std::int32_t variable, Extended& value) {
   value = t2 == t1 ? y1 : y1 + (y2 - y1) * (a - t1) / (t2 - t1);
   return true;
 }
-
-void SetIntegrationStepping(bool stepping) { g_stepping = stepping; }
 
 void InstallIntegralToken() {
   SetTokenHandler(TokenIntegral, IntegralToken);

@@ -7,6 +7,7 @@
 
 #include "core/extended.h"
 #include "core/problem_model.h"
+#include "solver/solve_context.h"
 
 namespace qor {
 
@@ -32,10 +33,9 @@ void AdvanceSlotTerms(TModuleRecord& unit, std::int32_t k);
 void ResetIntegralTerm(TIntegralTerm& term);
 
 // INTEGRALVALUE(t, variable): the value of main-program variable `variable` at t from the Integral table.
-// Beyond the point the integration has reached it is message 610, except while the stepping runs: the
-// equation then takes the variable's current value and is solved again at the end of the integration.
-bool IntegralTableValue(Extended t, std::int32_t variable, Extended& value);
-// Set by the stepping loops while an integration runs.
-void SetIntegrationStepping(bool stepping);
+// Beyond the point the integration has reached it is message 610, except while the stepping of the
+// context's solve runs: the equation then takes the variable's current value and is solved again at the
+// end of the integration.
+bool IntegralTableValue(const TSolveContext& context, Extended t, std::int32_t variable, Extended& value);
 
 }  // namespace qor

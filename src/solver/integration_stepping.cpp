@@ -195,13 +195,14 @@ void SolveWithIntegration(TNewtonWork& work) {
   std::int32_t rangeStart = -1;
   WidenSlotRanges(m);
   if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = true;
-  SetIntegrationStepping(true);
+  const bool enclosingStepping = work.Context.Stepping;
+  work.Context.Stepping = true;
   for (std::int32_t k = 1; k <= m.IntegrationCount && ErrorNumber <= 0; ++k) {
     TIntegrationSlot& s = Slot(m, k);
     if (s.FirstBlock >= rangeStart) IntegrationLoop(work, m, k, rangeStart);
     rangeStart = s.LastBlock + 1;
   }
-  SetIntegrationStepping(false);
+  work.Context.Stepping = enclosingStepping;
   if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = false;
   if (m.BlockCount >= rangeStart && ErrorNumber <= 0) SolveBlockRange(work, rangeStart, NoBlockYet);
 }

@@ -448,7 +448,7 @@ void TwoArgumentToken(TEvaluation& run, std::int32_t) {
       Extended value = 0;
       if (g_integralValue == nullptr) {
         SetError(msg::IntegralvalueFunctionOnlyUsed);
-      } else if (g_integralValue(a, static_cast<std::int32_t>(RoundedWord(b)), value)) {
+      } else if (g_integralValue(run.Context, a, static_cast<std::int32_t>(RoundedWord(b)), value)) {
         result = value;
         break;
       }

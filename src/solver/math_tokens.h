@@ -12,6 +12,7 @@
 
 #include "core/extended.h"
 #include "core/problem_model.h"
+#include "solver/solve_context.h"
 
 namespace qor {
 
@@ -27,8 +28,8 @@ void SetLookupRowCountSource(TLookupRowCountSource source);
 
 // INTEGRALVALUE(t, 'x'): the value of main-program variable `variable` at the integration-variable value
 // t, read from the Integral table. Returns false with ErrorNumber set (608, 609 or 610) when it cannot
-// answer. Unset: message 608 (there is no Integral table).
-using TIntegralValueSource = bool (*)(Extended t, std::int32_t variable, Extended& value);
+// answer. Unset: message 608 (there is no Integral table). The context is that of the run's solve.
+using TIntegralValueSource = bool (*)(const TSolveContext& context, Extended t, std::int32_t variable, Extended& value);
 void SetIntegralValueSource(TIntegralValueSource source);
 
 // The run-time target of a routine statement: the local that an array element with subscripts known only

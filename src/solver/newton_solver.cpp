@@ -116,7 +116,7 @@ void EvaluateBlockResiduals(TBlockSolve& solve, bool store) {
     if (eq == nullptr) {
       ReportNoEquation();
     } else if (NoError()) {
-      eq->Residual = EvaluateResidual(eq, 0);
+      eq->Residual = EvaluateResidual(eq, 0, solve.Work.Context);
     }
     if (HasError()) return;
     if (std::fabs(eq->RelResidual) > std::fabs(m.LargestResidual)) m.LargestResidual = eq->RelResidual;
@@ -171,7 +171,7 @@ void SingularRestart(TBlockSolve& solve) {
       ClampAndTrackChange(solve, i, v);
     }
     EvaluateBlockResiduals(solve, true);
-    if (NoError()) BuildJacobian();
+    if (NoError()) BuildJacobian(solve.Work.Context);
     if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (NoError()) break;
   }
@@ -207,7 +207,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
 
   while (true) {
     ++m.IterationCount;
-    BuildJacobian();
+    BuildJacobian(solve.Work.Context);
     if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (ErrorNumber == msg::InconsistencyEncounteredBlockProblem && solve.RestartAvailable) {
       solve.RestartAvailable = false;
@@ -302,7 +302,7 @@ void SolveBlockRange(TNewtonWork& work, std::int32_t first, std::int32_t last) {
     m.IterationCount = 1;
     m.LargestResidual = 0;
     m.LargestChange = 0;
-    if (!work.IntegrationActive && ProgressDlg != nullptr) {
+    if (!work.Context.InIntegration && ProgressDlg != nullptr) {
       ProgressDlg->ImmediateRedraw = false;
       ProgressDlg->Draw();
     }

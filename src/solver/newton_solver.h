@@ -12,8 +12,10 @@
 namespace qor {
 
 // Solves the blocks first..last of CurrentModule (-1 and 32766 for all of them), in block order; stops
-// at the first error or cancel. The work is that of the run (SolveProgramUnit's); without one, or when
-// its step vector is nil, the call takes a step vector of its own for its run.
+// at the first error or cancel. The work is that of the run (SolveProgramUnit's) and carries the solve
+// context its evaluations run with; when its step vector is nil, the call takes a step vector of its
+// own for its run. Without work (the overloads below), the call is a run that no solve encloses, with
+// work and context of its own.
 void SolveBlockRange(TNewtonWork& work, std::int32_t first, std::int32_t last);
 void SolveBlockRange(std::int32_t first, std::int32_t last);
 // Solves one block; RangeFirst, RangeLast and RangeSize already describe it. Errors: 57, 50, 51, 322 and

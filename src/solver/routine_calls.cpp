@@ -24,10 +24,10 @@ constexpr std::int32_t HelpProcedure = 148;
 constexpr std::int32_t HelpArraySize = 231;
 // Statements run between two looks at the abort key and the time limit.
 constexpr std::int64_t StatementsPerPoll = 4096;
-// Calls of routines whose bodies are running at the same time. Each level holds an evaluation's stacks
-// on the machine stack, so a chain of routines each calling the next is cut off before it overflows.
+// Calls of routines whose bodies are running at the same time (the solve context's CallDepth). Each
+// level holds an evaluation's stacks on the machine stack, so a chain of routines each calling the next
+// is cut off before it overflows.
 constexpr std::int32_t MaxCallDepth = 40;
-std::int32_t g_callDepth = 0;
 
 TRoutineRecord* RoutineAt(std::int64_t n) {
   if (n < 1 || n > RoutineCount || n > MaxRoutines) return nullptr;
@@ -149,7 +149,8 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
         local->Value = LocalUnset;
       }
     }
-    if (g_callDepth >= MaxCallDepth) {
+    TSolveContext& context = run.Context;
+    if (context.CallDepth >= MaxCallDepth) {
       MessageText = "Functions and procedures call one another more than " + std::to_string(MaxCallDepth) +
                     " levels deep.";
       ErrorNumber = msg::TextInMessageText;
@@ -157,9 +158,9 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
     }
     ++routine.CallCount;
     routine.Active = 1;
-    ++g_callDepth;
-    RunRoutineBody(k);
-    --g_callDepth;
+    ++context.CallDepth;
+    RunRoutineBody(k, context);
+    --context.CallDepth;
     routine.Active = 0;
   }
   routine.CacheHit = cached ? 1 : 0;
@@ -277,7 +278,7 @@ std::int32_t OutputLocalOffset(std::int32_t k, const TRoutineRecord& routine, co
   return k;
 }
 
-void RunRoutineBody(std::int32_t number) {
+void RunRoutineBody(std::int32_t number, TSolveContext& context) {
   TRoutineRecord* routine = RoutineAt(number);
   if (routine == nullptr) return;
   std::int64_t steps = 0;
@@ -307,7 +308,7 @@ void RunRoutineBody(std::int32_t number) {
       s = target;
       continue;
     }
-    const Extended v = EvaluateEquation(s, number);
+    const Extended v = EvaluateEquation(s, number, context);
     CurrentRoutine = number;
     if (HasError()) break;
     if (s->JumpTargets && s->JumpTargets->Condition != 0) {
@@ -316,11 +317,11 @@ void RunRoutineBody(std::int32_t number) {
     }
     std::int32_t target = 0;
     if (s->Code[1] == CodeLocal && count >= 2) {
-      if (TLocalVariable* local = LocalByLink(*routine, s->Code[2])) local->Value = LastRightSide;
+      if (TLocalVariable* local = LocalByLink(*routine, s->Code[2])) local->Value = context.LastRightSide;
     } else if (RunTimeTarget(*s, target)) {
-      if (TLocalVariable* local = LocalByLink(*routine, target)) local->Value = LastRightSide;
+      if (TLocalVariable* local = LocalByLink(*routine, target)) local->Value = context.LastRightSide;
     } else {
-      AssignLookupCell(*s, number, LastRightSide);
+      AssignLookupCell(*s, number, context.LastRightSide);
       if (HasError()) break;
     }
     s = s->JumpTargets && s->JumpTargets->Successor != nullptr ? s->JumpTargets->Successor : s->Next.get();

@@ -25,7 +25,8 @@ bool InputsUnchanged(const TRoutineRecord& routine);
 void SaveCallSnapshot(TRoutineRecord& routine);
 // Position, counted from the first output local, of the local that receives the k-th supplied output.
 std::int32_t OutputLocalOffset(std::int32_t k, const TRoutineRecord& routine, const TArgumentList* call);
-// Runs the routine's statements with its locals bound; stops at the first error.
-void RunRoutineBody(std::int32_t number);
+// Runs the routine's statements with its locals bound, as part of the solve of the context; stops at the
+// first error.
+void RunRoutineBody(std::int32_t number, TSolveContext& context);
 
 }  // namespace qor

@@ -27,28 +27,21 @@ constexpr std::int32_t HelpSingular = 362;
 constexpr std::int32_t HelpNoConvergence = 389;
 constexpr int OneUnknownRestarts = 8;
 
-// Integration steppers running on the machine stack. A unit solved from inside one (through a call in
-// one of the stepped equations) runs as part of the integration: its solve leaves the progress dialog
-// to the stepping.
-std::int32_t g_integrationDepth = 0;
-
+// The run steps its unit's integration: a unit solved from inside it (through a call in one of the
+// stepped equations) runs as part of the integration and leaves the progress dialog to the stepping.
 class TIntegrationScope {
  public:
-  explicit TIntegrationScope(TNewtonWork& work) : work_(work) {
-    ++g_integrationDepth;
-    work_.IntegrationActive = true;
+  explicit TIntegrationScope(TNewtonWork& work) : work_(work), enclosing_(work.Context.InIntegration) {
+    work_.Context.InIntegration = true;
   }
-  ~TIntegrationScope() {
-    work_.IntegrationActive = false;
-    --g_integrationDepth;
-  }
+  ~TIntegrationScope() { work_.Context.InIntegration = enclosing_; }
   TIntegrationScope(const TIntegrationScope&) = delete;
   TIntegrationScope& operator=(const TIntegrationScope&) = delete;
 
  private:
   TNewtonWork& work_;
+  bool enclosing_;
 };
-
 
 bool IsIntegrationVariable(const TModuleRecord& m, std::int32_t v) {
   const std::int32_t count = m.IntegrationCount < MaxIntegrationSlots ? m.IntegrationCount : MaxIntegrationSlots;
@@ -141,6 +134,12 @@ bool OneUnknownAttemptIsIdle(const TModuleRecord& m, const TEquationRecord& e) {
 }
 
 void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter, bool restart) {
+  TSolveContext context;
+  SolveOneUnknownEquation(equation, solved, blockCounter, restart, context);
+}
+
+void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter, bool restart,
+                             TSolveContext& context) {
   solved = false;
   TEquationRecord* e = equation;
   if (e == nullptr || CurrentModule == nullptr) return;
@@ -203,7 +202,7 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
   e->BlockNo = blockCounter;
   const std::int32_t warningLines = WarningLineCount();
 
-  Extended r0 = EvaluateResidual(e, 0);
+  Extended r0 = EvaluateResidual(e, 0, context);
   if (HasError()) {
     e->Residual = NoValue;
     e->RelResidual = NoValue;
@@ -218,14 +217,14 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     ClampToLimits(last, x1, clamped);
   }
   v->Value = x1;
-  Extended r1 = EvaluateResidual(e, 0);
+  Extended r1 = EvaluateResidual(e, 0, context);
   Extended s = x1 != x0 ? std::fabs(r1 - r0) / std::fabs(x1 - x0) : 0;
   if (s == 0) {
     x1 = -r1 / 2;
     ClampToLimits(last, x1, clamped);
     if (!clamped && x1 != x0) {
       v->Value = x1;
-      r1 = EvaluateResidual(e, 0);
+      r1 = EvaluateResidual(e, 0, context);
       s = std::fabs((r1 - r0) / (x1 - x0));
     }
     // A residual that rounding hides near the guess (x*1E-20 = 5) may still move farther out: look
@@ -236,7 +235,7 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
       ClampToLimits(last, probe, clamped);
       if (probe == x0) break;
       v->Value = probe;
-      const Extended r = EvaluateResidual(e, 0);
+      const Extended r = EvaluateResidual(e, 0, context);
       s = std::fabs((r - r0) / (probe - x0));
       if (s != 0) {
         x1 = probe;
@@ -268,14 +267,14 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     x1 *= 1000;
     ClampToLimits(last, x1, clamped);
     v->Value = x1;
-    r1 = EvaluateResidual(e, 0);
+    r1 = EvaluateResidual(e, 0, context);
   }
   v->Value = before;
   for (int t = 0; t < 50 && CompareReals(r1, r0) == 2; ++t) {
     x1 /= 1000;
     ClampToLimits(last, x1, clamped);
     v->Value = x1;
-    r1 = EvaluateResidual(e, 0);
+    r1 = EvaluateResidual(e, 0, context);
   }
 
   // The safeguarded secant iteration.
@@ -300,7 +299,7 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     r0 = state.FPrev;
     ClampToLimits(last, x1, clamped);
     v->Value = x1;
-    r1 = EvaluateResidual(e, 0);
+    r1 = EvaluateResidual(e, 0, context);
     if (HasError()) return;
     if (std::fabs(x0) > NoValue || std::fabs(x1) > NoValue) {
       SetName(*v);
@@ -312,7 +311,7 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     while (std::fabs(r1) > std::fabs(r0) && h < 20 && !AbortRequested) {
       x1 = x0 + (x1 - x0) / 2;
       v->Value = x1;
-      r1 = EvaluateResidual(e, 0);
+      r1 = EvaluateResidual(e, 0, context);
       if (HasError()) return;
       ++h;
       CheckAbort();
@@ -341,14 +340,15 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
 namespace {
 
 // One attempt at equation e of the pass, with the random restarts after a failed convergence.
-void AttemptSingleEquation(TModuleRecord& m, TEquationRecord* e, std::int32_t& counter, bool& solved) {
+void AttemptSingleEquation(TModuleRecord& m, TEquationRecord* e, std::int32_t& counter, bool& solved,
+                           TSolveContext& context) {
   e->Residual = NoValue;
   solved = false;
-  SolveOneUnknownEquation(e, solved, counter, false);
+  SolveOneUnknownEquation(e, solved, counter, false, context);
   if (ErrorNumber == msg::SolutionSetDivergedProblem || ErrorNumber == msg::ConvergenceNotObtainedAttempting) {
     for (int t = 0; t < OneUnknownRestarts; ++t) {
       ErrorNumber = 0;
-      SolveOneUnknownEquation(e, solved, counter, true);
+      SolveOneUnknownEquation(e, solved, counter, true, context);
       CheckAbort();
       if (solved || AbortRequested) break;
     }
@@ -361,7 +361,7 @@ bool SkippedBySinglePass(const TEquationRecord& e) {
 }
 
 // Pass after pass over every equation, until a pass solves none.
-void SolveSingleEquationsByPasses(TModuleRecord& m, std::int32_t& counter) {
+void SolveSingleEquationsByPasses(TModuleRecord& m, std::int32_t& counter, TSolveContext& context) {
   bool solvedAny = false;
   do {
     solvedAny = false;
@@ -370,7 +370,7 @@ void SolveSingleEquationsByPasses(TModuleRecord& m, std::int32_t& counter) {
       TEquationRecord* e = CurrentEquation;
       if (SkippedBySinglePass(*e)) continue;
       bool solved = false;
-      AttemptSingleEquation(m, e, counter, solved);
+      AttemptSingleEquation(m, e, counter, solved, context);
       if (solved) solvedAny = true;
     }
     CurrentEquation = nullptr;
@@ -382,7 +382,7 @@ void SolveSingleEquationsByPasses(TModuleRecord& m, std::int32_t& counter) {
 // last attempt was not idle. An idle attempt changes nothing, so the solves, their order, the random
 // numbers of the restarts and the messages are those of the full passes; a chain written in reverse
 // order costs one visit per solve instead of one pass.
-void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter) {
+void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter, TSolveContext& context) {
   std::vector<TEquationRecord*> order;
   for (TEquationRecord* e = m.FirstEquation.get(); e != nullptr; e = e->Next.get()) order.push_back(e);
   const std::size_t count = order.size();
@@ -429,7 +429,7 @@ void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter) {
       if (SkippedBySinglePass(*e)) continue;
       CurrentEquation = e;
       bool solved = false;
-      AttemptSingleEquation(m, e, counter, solved);
+      AttemptSingleEquation(m, e, counter, solved, context);
       if (solved) {
         solvedAny = true;
         for (std::int32_t k = variableStart[static_cast<std::size_t>(q)]; k < variableStart[static_cast<std::size_t>(q) + 1]; ++k)
@@ -461,10 +461,11 @@ void SolveSingleEquations(bool prepare) {
   for (const TEquationRecord* e = m.FirstEquation.get(); e != nullptr; e = e->Next.get())
     if (e->SolvedAtCompile != 0 && e->BlockNo != SolvedAtCompileBlock && e->BlockNo < counter) counter = e->BlockNo;
 
+  TSolveContext context;  // the pass is a solve of its own
   if (UncertaintyMode) {
-    SolveSingleEquationsByPasses(m, counter);
+    SolveSingleEquationsByPasses(m, counter, context);
   } else {
-    SolveSingleEquationsByWorklist(m, counter);
+    SolveSingleEquationsByWorklist(m, counter, context);
   }
   if (AbortRequested) {
     ErrorNumber = msg::CalculationsCancelledUser;
@@ -481,6 +482,11 @@ void UpdateFinalResidual() {
 }
 
 void SolveProgramUnit() {
+  const TSolveContext context;
+  SolveProgramUnit(context);
+}
+
+void SolveProgramUnit(const TSolveContext& context) {
   ErrorEquation = nullptr;
   if (CurrentModule == nullptr) return;
   TModuleRecord& m = *CurrentModule;
@@ -495,7 +501,7 @@ void SolveProgramUnit() {
   }
   TNewtonWork work;
   work.StepVector = stepVector.Data();
-  work.IntegrationActive = g_integrationDepth > 0;
+  work.Context = context;
   ScratchNumberFormat = TNumberFormat{StyleExponential, 5};
 
   const bool mainSolve = MainSolveConditions();

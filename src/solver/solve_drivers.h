@@ -7,19 +7,26 @@
 #include <cstdint>
 
 #include "core/problem_model.h"
+#include "solver/solve_context.h"
 
 namespace qor {
 
 struct TNewtonWork;
 
-// Solves every block of CurrentModule. Result in ErrorNumber.
+// Solves every block of CurrentModule. Result in ErrorNumber. The solve runs with a copy of the context
+// given (that of a unit solved from inside another solve); without one it is a solve that nothing
+// encloses.
+void SolveProgramUnit(const TSolveContext& context);
 void SolveProgramUnit();
 // Solves, pass after pass, every equation of CurrentModule that holds a single unknown; prepare runs
 // SetValuesFromGuesses and BlockEquationSets first (their errors are dropped).
 void SolveSingleEquations(bool prepare);
 // Solves equation e for its single unknown when it has one. solved is set when it was solved (the
 // equation leaves the set, the variable the unknowns); blockCounter gives the equation the next negative
-// block number; restart starts from a random multiple of the guess.
+// block number; restart starts from a random multiple of the guess. The evaluations belong to the solve
+// of the context; without one (the compiler's calls) the attempt is a solve of its own.
+void SolveOneUnknownEquation(TEquationRecord*& e, bool& solved, std::int32_t& blockCounter, bool restart,
+                             TSolveContext& context);
 void SolveOneUnknownEquation(TEquationRecord*& e, bool& solved, std::int32_t& blockCounter, bool restart);
 // One of the equation's user-routine calls reads $COMMON variables.
 bool CallsCommonRoutine(const TEquationRecord& e);

@@ -447,11 +447,16 @@ void SetVariableValue(std::int32_t n, Extended x) {
 // ---- Residuals ------------------------------------------------------------------------------------
 
 Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine) {
+  TSolveContext context;
+  return EvaluateResidual(equation, routine, context);
+}
+
+Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine, TSolveContext& context) {
   // Only these three flags are read: they are tested once for the whole equation, and cleared only when
   // one is raised (clearing rewrites the x87 environment, which costs more than a short equation).
   constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
   if (std::fetestexcept(Faults) != 0) std::feclearexcept(Faults);
-  Extended result = EvaluateEquation(equation, routine);
+  Extended result = EvaluateEquation(equation, routine, context);
   const int flags = std::fetestexcept(Faults);
   if (flags != 0) std::feclearexcept(Faults);
   if (flags != 0 && NoError()) {
@@ -486,7 +491,7 @@ bool AtLimit(const TVariableInfo& v) {
   return v.Value <= v.Lower + 1E-100L || v.Value >= v.Upper - 1E-100L;
 }
 
-Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation) {
+Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation, TSolveContext& context) {
   TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(n) : nullptr;
   if (v == nullptr || equation == nullptr) return 1.0L;
   const Extended r0 = equation->Residual;
@@ -506,7 +511,7 @@ Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation) {
     }
   }
   v->Value = x1;
-  Extended r = EvaluateResidual(equation, 0);
+  Extended r = EvaluateResidual(equation, 0, context);
   if (HasError()) {
     SetVariableValue(n, x0);
     return NotAvailable;
@@ -520,7 +525,7 @@ Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation) {
       x1 = trial;
       h = x1 - x0;
       SetVariableValue(n, x1);
-      r = EvaluateResidual(equation, 0);
+      r = EvaluateResidual(equation, 0, context);
       if (NoError()) s = (r - r0) / h;
     }
     if (s == 0 && NoError()) {
@@ -534,13 +539,13 @@ Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation) {
   return s;
 }
 
-void BuildJacobian() {
+void BuildJacobian(TSolveContext& context) {
   TModuleRecord* m = CurrentModule;
   if (m == nullptr) return;
   for (std::int32_t row = m->RangeFirst; row <= m->RangeLast && NoError(); ++row)
     for (TOccurrenceNode* node = m->RowHeads[static_cast<std::size_t>(row)]; node != nullptr; node = node->NextInRow) {
       if (HasError()) break;
-      node->Derivative = node->VarIndex >= 1 ? NumericalDerivative(node->VarIndex, node->Equation) : 0;
+      node->Derivative = node->VarIndex >= 1 ? NumericalDerivative(node->VarIndex, node->Equation, context) : 0;
       if (ProgressDlg != nullptr) ProgressDlg->Draw();
     }
 }

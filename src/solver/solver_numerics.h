@@ -10,12 +10,15 @@
 
 #include "core/extended.h"
 #include "core/problem_model.h"
+#include "solver/solve_context.h"
 
 namespace qor {
 
 // EvaluateEquation with the floating-point status flags examined afterwards: an invalid operation gives
 // message 317, a division by zero 318, an overflow 319, and the result 1.0. Errors the evaluator reports
-// itself pass through unchanged.
+// itself pass through unchanged. The evaluation belongs to the solve of the context.
+Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine, TSolveContext& context);
+// The same for an evaluation that no solve encloses, with a context of its own.
 Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine);
 
 // Puts the trial value x of variable n inside its limits (1E-100 inside when it was outside; the limits
@@ -26,10 +29,11 @@ bool AtLimit(const TVariableInfo& v);
 
 // The partial derivative of the equation's residual with respect to variable n by a one-sided
 // difference from the equation's stored Residual. -999 after an evaluation error (which stays set).
-Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation);
+Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation, TSolveContext& context);
 
-// Fills the Derivative of every node of the rows of the current range (fill-in nodes get 0).
-void BuildJacobian();
+// Fills the Derivative of every node of the rows of the current range (fill-in nodes get 0); the
+// evaluations belong to the solve of the context.
+void BuildJacobian(TSolveContext& context);
 
 // Factorises the current range and replaces v (indexed by position, entries RangeFirst..RangeLast) by
 // the solution of J x = v, indexed by column position. The row and column order of the lists is the

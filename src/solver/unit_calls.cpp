@@ -18,28 +18,25 @@ namespace {
 using namespace tokens;
 
 constexpr std::int32_t HelpModules = 361;
-// Units solving inside the solve of another unit's equations; each level holds a solve on the machine
-// stack, so a chain of units is cut off before it overflows.
+// Units solving inside the solve of another unit's equations (the nested solve context's UnitDepth);
+// each level holds a solve on the machine stack, so a chain of units is cut off before it overflows.
 constexpr std::int32_t MaxUnitDepth = 20;
-std::int32_t g_unitDepth = 0;
 
-// Restores the program-wide solve state on every way out of a nested solve (the nested solve's Newton
-// work is its own).
-class TUnitContext {
+// Makes the unit current and restores the current unit, routine and error equation on every way out of
+// the nested solve (its Newton work and solve context are its own).
+class TUnitScope {
  public:
-  explicit TUnitContext(TModuleRecord* unit)
+  explicit TUnitScope(TModuleRecord* unit)
       : module_(CurrentModule), routine_(CurrentRoutine), error_(ErrorEquation) {
     CurrentModule = unit;
-    ++g_unitDepth;
   }
-  ~TUnitContext() {
+  ~TUnitScope() {
     CurrentModule = module_;
     CurrentRoutine = routine_;
     ErrorEquation = error_;
-    --g_unitDepth;
   }
-  TUnitContext(const TUnitContext&) = delete;
-  TUnitContext& operator=(const TUnitContext&) = delete;
+  TUnitScope(const TUnitScope&) = delete;
+  TUnitScope& operator=(const TUnitScope&) = delete;
 
  private:
   TModuleRecord* module_;
@@ -97,7 +94,8 @@ void UnitCallToken(TEvaluation& run, std::int32_t /*token*/) {
   const bool fromRoutine = CurrentRoutine != 0 || run.Routine != 0;
   Extended result = NoValue;
   {
-    const TUnitContext context(unit);
+    const TUnitScope scope(unit);
+    const TSolveContext nested = run.Context.ForNestedUnit();
     if (CopyCommonValues(*unit)) changed = true;
     if (NoError()) ApplyLinkedGuessesAndLimits();
     if (HasError()) {
@@ -106,7 +104,7 @@ void UnitCallToken(TEvaluation& run, std::int32_t /*token*/) {
       MessageHelpContext = HelpModules;
       ErrorNumber = msg::FunctionProcedureCannotCall;
       if (unit->FromLibrary != 0) unit->ProblemEquation = equation;
-    } else if (g_unitDepth > MaxUnitDepth) {
+    } else if (nested.UnitDepth > MaxUnitDepth) {
       ErrorNumber = msg::RecursionNotSupportedFunctions;
     } else {
       const std::int32_t outputSlot = inputs + static_cast<std::int32_t>(p);
@@ -115,7 +113,7 @@ void UnitCallToken(TEvaluation& run, std::int32_t /*token*/) {
       } else {
         ++unit->CallCount;
         CurrentRoutine = 0;
-        SolveProgramUnit();
+        SolveProgramUnit(nested);
         if (NoError()) {
           for (std::int32_t k = 1; k <= unit->OutputCount && inputs + k <= MaxParameters; ++k)
             if (const TVariableInfo* out = unit->Variable(unit->ParameterVariables[static_cast<std::size_t>(MaxParameters + k)]))

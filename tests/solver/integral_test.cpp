@@ -88,13 +88,14 @@ TEST_F(IntegralFunction, TheIntegralTableAndIntegralValue) {
     EXPECT_NEAR(static_cast<double>(y->Cell(r)), static_cast<double>(rows[r - 1][1]), 1e-15) << r;
   }
   Extended value = 0;
-  ASSERT_TRUE(IntegralTableValue(0.3L, y->VarNo, value));
+  const TSolveContext afterSolve;  // the stepping has ended
+  ASSERT_TRUE(IntegralTableValue(afterSolve, 0.3L, y->VarNo, value));
   EXPECT_NEAR(static_cast<double>(value), 0.065 + (0.25 - 0.065) * 0.2, 1e-15);
-  EXPECT_FALSE(IntegralTableValue(2, y->VarNo, value));
+  EXPECT_FALSE(IntegralTableValue(afterSolve, 2, y->VarNo, value));
   EXPECT_EQ(ErrorNumber, msg::ValueVariableNotDetermined);
   EXPECT_EQ(MessageParams[2], "t");
   ErrorNumber = 0;
-  EXPECT_FALSE(IntegralTableValue(0.5L, LookupVariable("t") + 100, value));
+  EXPECT_FALSE(IntegralTableValue(afterSolve, 0.5L, LookupVariable("t") + 100, value));
   EXPECT_EQ(ErrorNumber, msg::VariableNotIntegralTable);
   ErrorNumber = 0;
 }
@@ -131,6 +132,28 @@ TEST_F(IntegralFunction, AnIntegratingUnitCalledFromTheStepsLeavesTheOuterSteppi
   EXPECT_NEAR(static_cast<double>(Value("y")), 1, 1e-12);
   EXPECT_NEAR(static_cast<double>(Value("g")), 1, 1e-12);
   EXPECT_NEAR(static_cast<double>(Value("h")), 2, 1e-12);
+}
+
+TEST_F(IntegralFunction, IntegralValueStillWaitsAfterAnIntegratingUnitSolvedInsideTheSteps) {
+  // At every step of the main program's integration a subprogram with an Integral of its own is solved,
+  // from the equations or from a procedure. Its stepping ends at each of those solves; the main
+  // program's goes on, so INTEGRALVALUE at 0.5 takes the point reached until the steps get there,
+  // instead of failing with message 610 at the first step after the unit's solve.
+  const std::string half = "SUBPROGRAM Half(a : b)\r\n  b = Integral(a*s, s, 0, 1, 0.25)\r\nEND\r\n";
+  const char* calls[] = {
+      "CALL Half(t : g)",
+      "PROCEDURE P(a : b)\r\n  CALL Half(a : c)\r\n  b := c\r\nEND\r\nCALL P(t : g)",
+  };
+  for (const char* call : calls) {
+    SetUp();
+    const std::string text = half + call +
+                             "\r\ny = Integral(2*t, t, 0, 1, 0.05)\r\n$IntegralTable t:0.25, y\r\n"
+                             "yv = IntegralValue(0.5, 'y')";
+    ASSERT_EQ(Solve(text), 0) << call << ": " << OpenProblemRecords.LastReported.Text << " " << MessageText;
+    EXPECT_NEAR(static_cast<double>(Value("yv")), 0.25, 1e-12) << call;
+    EXPECT_NEAR(static_cast<double>(Value("g")), 0.5, 1e-12) << call;
+    EXPECT_NEAR(static_cast<double>(Value("y")), 1, 1e-12) << call;
+  }
 }
 
 TEST_F(IntegralFunction, AnIntegrandThatNeverSettlesStillEnds) {

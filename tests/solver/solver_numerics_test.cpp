@@ -158,8 +158,9 @@ TEST(NumericalDerivativeTest, StepRules) {
   TVariableInfo& x = p.V("x");
   const std::int32_t xi = p.Var("x");
   auto derivative = [&](TEquationRecord* e) {
-    e->Residual = EvaluateResidual(e, 0);
-    return NumericalDerivative(xi, e);
+    TSolveContext context;
+    e->Residual = EvaluateResidual(e, 0, context);
+    return NumericalDerivative(xi, e, context);
   };
   // Free: a forward step of 1E-5 relative.
   x.Value = 2;
