@@ -51,7 +51,6 @@ std::uint32_t TickCount() {
   platform::Services& services = platform::CurrentServices();
   return services.tickCount ? services.tickCount() : 0;
 }
-bool g_compileFailed = false;
 
 // The main program's state after the preparing solve, put back before every run.
 struct TRunState {
@@ -286,14 +285,13 @@ void AppendRun(std::string& list, std::int32_t run) {
 std::int32_t TableRunBlockAnalyses() { return g_blockAnalyses; }
 double TableRunSolverSeconds() { return g_solverSeconds; }
 
-void SolveTableRuns() {
+TTableRunsEnd SolveTableRuns() {
   g_blockAnalyses = 0;
   g_solverSeconds = 0;
-  g_compileFailed = false;
   TTableForm* form = TableForm(TableParametric);
   if (form == nullptr || MainModule == nullptr) {
     SetError(msg::NoParametricTableSolve);
-    return;
+    return TTableRunsEnd::RunsTried;
   }
   const std::int32_t rows = std::max(TableRows[TableParametric], 0);
   if (FirstRun < 1 || FirstRun > rows) FirstRun = 1;
@@ -307,17 +305,16 @@ void SolveTableRuns() {
   CheckOnly = false;
   if (compiled.Failed() || ErrorNumber > 0) {
     MainModule->ProblemEquation = nullptr;
-    g_compileFailed = true;
     if (ErrorNumber <= 0) ErrorNumber = compiled.MessageId;
-    return;
+    return TTableRunsEnd::CompileFailed;
   }
   CurrentModule = MainModule;
   form = TableForm(TableParametric);
   if (form == nullptr || rows == 0) {
     SetError(msg::NoParametricTableSolve);
-    return;
+    return TTableRunsEnd::RunsTried;
   }
-  if (!PrepareTableIntegrals(*form)) return;
+  if (!PrepareTableIntegrals(*form)) return TTableRunsEnd::RunsTried;
   if (UncertaintyTableMode && !MinMaxActive) {
     // one uncertainty per run (and the Sum slot), empty until its run is solved
     form->TableUncertainties.assign(static_cast<std::size_t>(rows) + 2, NoValue);
@@ -345,7 +342,7 @@ void SolveTableRuns() {
   }
   if (HasError()) {
     RestoreGuesses(guesses);
-    return;
+    return TTableRunsEnd::RunsTried;
   }
   if (TTableForm* integral = TableForm(TableIntegral))
     for (TTableColumn* c = integral->FirstColumn; c != nullptr; c = c->Next.get()) c->RunSnapshots.clear();
@@ -388,7 +385,7 @@ void SolveTableRuns() {
         ++g_blockAnalyses;
         if (ErrorNumber > 0) {
           RestoreGuesses(guesses);
-          return;
+          return TTableRunsEnd::RunsTried;
         }
       }
       if (ErrorNumber <= 0) {
@@ -458,18 +455,19 @@ void SolveTableRuns() {
     ReportEqnError(OpenProblemRecords, msg::OneMoreEquationsRun, 0, 0, -4);
     ErrorNumber = 0;
   }
+  return TTableRunsEnd::RunsTried;
 }
 
 TTableRunOutcome RunSolveTable() {
   TReportedError& reported = OpenProblemRecords.LastReported;
   reported.Id = 0;
   reported.Text.clear();
-  SolveTableRuns();
+  const TTableRunsEnd ended = SolveTableRuns();
   FreeOccurrenceLists();
   SolveStartTime = TickCount();
   SolutionCurrent = true;
   TTableRunOutcome outcome;
-  if (g_compileFailed) {
+  if (ended == TTableRunsEnd::CompileFailed) {
     outcome.MessageId = reported.Id > 0 ? reported.Id : ErrorNumber;
     outcome.Text = reported.Text;
     outcome.Line = std::max(reported.Line, 0);

@@ -20,8 +20,12 @@ struct TTableRunOutcome {
   bool Failed() const { return MessageId > 0; }
 };
 
+// How SolveTableRuns ended: the equations did not compile (the compile's report stands), or the runs
+// were tried (their outcome in ErrorNumber).
+enum class TTableRunsEnd : std::uint8_t { CompileFailed, RunsTried };
+
 // Solves runs FirstRun..LastRun of the current Parametric table. The outcome is also in ErrorNumber.
-void SolveTableRuns();
+TTableRunsEnd SolveTableRuns();
 // SolveTableRuns, then the report: an error stops with its message (ReportEqnError; in SilentMode only
 // recorded), "Error in Run n: " and the check summary with the Debug window offer, or nothing for 58.
 TTableRunOutcome RunSolveTable();

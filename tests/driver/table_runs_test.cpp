@@ -158,6 +158,22 @@ TEST_F(TableRuns, InputErrorsStopTheRunsNamingTheRun) {
   EXPECT_EQ(Cell(1, 2), 2);
 }
 
+TEST_F(TableRuns, EquationsThatNoLongerCompileReportTheCompileAndTheNextRunStandsOnItsOwn) {
+  // The compile's report, with its line, is the outcome; the runs are not tried. Once the equations
+  // compile again, the next Solve Table reports its own runs.
+  Prepare("y = 2*x", "x\ty\r\n1\t\r\n2\t\r\n");
+  neighbours_->Editor.SetText("y = 2*x\r\nz = (y");
+  const TTableRunOutcome failed = SolveTableCommand(1, 1, 2);
+  ASSERT_TRUE(failed.Failed());
+  EXPECT_EQ(failed.Line, 2) << failed.MessageId << " " << failed.Text;
+  EXPECT_EQ(Cell(1, 2), NoValue);
+  neighbours_->Editor.SetText("y = 2*x");
+  const TTableRunOutcome solved = SolveTableCommand(1, 1, 2);
+  ASSERT_FALSE(solved.Failed()) << solved.MessageId << " " << solved.Text;
+  EXPECT_EQ(solved.Line, 0);
+  EXPECT_EQ(Cell(2, 2), 4);
+}
+
 TEST_F(TableRuns, AChangingInputPatternRepeatsTheBlockAnalysis) {
   // Run 2 gives y instead of x: its equations are solved one by one, and run 3 analyses its blocks again.
   Prepare("y + w = x\r\ny - w = 1", "x\ty\r\n3\t\r\n\t5\r\n7\t\r\n");
