@@ -237,6 +237,27 @@ void BM_EvaluateEquation(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateEquation)->Iterations(1000000);
 
+// One interior node of the grid: 4 T - (four neighbours) + c (T^4 - 300^4) = q, as the solver evaluates it
+// for a residual or a partial derivative; the time per code word is what a large grid pays per word.
+void BM_EvaluateGridEquation(benchmark::State& state) {
+  TBuilder b;
+  BuildGrid(b, 3);
+  SetValuesFromGuesses();
+  TEquationRecord* e = MainModule->FirstEquation.get();
+  for (int k = 0; k < 4 && e != nullptr; ++k) e = e->Next.get();  // the middle node: four variable neighbours
+  if (e == nullptr) {
+    state.SkipWithError("no middle node");
+    return;
+  }
+  EvaluateEquation(e, 0);
+  if (ErrorNumber != 0) state.SkipWithError("evaluation failed");
+  for (auto _ : state) benchmark::DoNotOptimize(EvaluateEquation(e, 0));
+  state.counters["code_words"] = e->CodeCount;
+  state.counters["ns_per_word"] = benchmark::Counter(static_cast<double>(state.iterations()) * e->CodeCount,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EvaluateGridEquation);
+
 // The residual with the floating-point status test around it, as the solver calls it.
 void BM_EvaluateResidual(benchmark::State& state) {
   TBuilder b;

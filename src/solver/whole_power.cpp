@@ -48,13 +48,22 @@ inline TDoubleWord Multiply(const TDoubleWord& x, const TDoubleWord& y) {
 bool WholePowerByProducts(Extended u, Extended w, Extended& result) {
   if (!(u > 0) || !std::isfinite(u) || !(std::fabs(w) <= WholePowerLimit) || w != std::trunc(w)) return false;
   const int n = static_cast<int>(w);
-  if (n == 0) {
-    result = 1;
-    return true;
+  // One rounding: u^1, u^2 and u^-1 are correctly rounded as they stand (the double-word route gives
+  // the same values).
+  switch (n) {
+    case 0: result = 1; return true;
+    case 1: result = u; return true;
+    case 2: result = u * u; return true;
+    case -1: result = 1 / u; return true;
+    default: break;
   }
-  // Keep every intermediate power and the splitting far inside the range.
-  const long size = static_cast<long>(n < 0 ? -n : n) * (std::labs(static_cast<long>(std::ilogb(u))) + 1);
-  if (size >= WholePowerExponentLimit) return false;
+  // Keep every intermediate power and the splitting far inside the range: with 2^-240 <= u <= 2^240
+  // that holds for every exponent up to the limit; beyond, the binary exponent of u decides.
+  static_assert(WholePowerLimit * 241L < WholePowerExponentLimit);
+  if (u < 0x1p-240L || u > 0x1p240L) {
+    const long size = static_cast<long>(n < 0 ? -n : n) * (std::labs(static_cast<long>(std::ilogb(u))) + 1);
+    if (size >= WholePowerExponentLimit) return false;
+  }
   TDoubleWord power{1, 0}, base{u, 0};
   for (unsigned k = static_cast<unsigned>(n < 0 ? -n : n);;) {
     if (k & 1U) power = Multiply(power, base);
