@@ -21,6 +21,7 @@
 #include "core/progress_dialog.h"
 #include "solver/solve_drivers.h"
 #include "solver/solver_numerics.h"
+#include "solver/structure_cache.h"
 
 // Heap allocations counted while a benchmark runs (the evaluator must make none).
 #include "allocation_counter.h"
@@ -183,6 +184,28 @@ void BM_ChainDecomposition(benchmark::State& state) {
   state.counters["blocks"] = 10000;
 }
 BENCHMARK(BM_ChainDecomposition)->Unit(benchmark::kMillisecond);
+
+// The block decomposition of the 100 x 100 grid (one block of 10,000 unknowns): made afresh, and asked
+// for again while the structure stands (the second decomposition of a solve), when it is kept.
+void BM_GridDecomposition(benchmark::State& state) {
+  const bool again = state.range(0) != 0;
+  TBuilder b;
+  BuildGrid(b, 100);
+  std::int64_t kept = 0;
+  for (auto _ : state) {
+    if (!again) {
+      state.PauseTiming();
+      FreeOccurrenceLists();
+      state.ResumeTiming();
+    }
+    BlockEquationSets();
+    benchmark::DoNotOptimize(MainModule->BlockCount);
+  }
+  if (MainModule->StructureCache) kept = MainModule->StructureCache->DecompositionsKept;
+  if (MainModule->BlockCount != 1) state.SkipWithError("wrong block count");
+  state.counters["kept"] = static_cast<double>(kept);
+}
+BENCHMARK(BM_GridDecomposition)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ChainSolve(benchmark::State& state) {
   for (auto _ : state) {
