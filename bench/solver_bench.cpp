@@ -21,6 +21,7 @@
 #include "core/progress_dialog.h"
 #include "solver/solve_drivers.h"
 #include "solver/solver_numerics.h"
+#include "solver/structure_cache.h"
 
 // Heap allocations counted while a benchmark runs (the evaluator must make none).
 #include "allocation_counter.h"
@@ -184,6 +185,28 @@ void BM_ChainDecomposition(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainDecomposition)->Unit(benchmark::kMillisecond);
 
+// The block decomposition of the 100 x 100 grid (one block of 10,000 unknowns): made afresh, and asked
+// for again while the structure stands (the second decomposition of a solve), when it is kept.
+void BM_GridDecomposition(benchmark::State& state) {
+  const bool again = state.range(0) != 0;
+  TBuilder b;
+  BuildGrid(b, 100);
+  std::int64_t kept = 0;
+  for (auto _ : state) {
+    if (!again) {
+      state.PauseTiming();
+      FreeOccurrenceLists();
+      state.ResumeTiming();
+    }
+    BlockEquationSets();
+    benchmark::DoNotOptimize(MainModule->BlockCount);
+  }
+  if (MainModule->StructureCache) kept = MainModule->StructureCache->DecompositionsKept;
+  if (MainModule->BlockCount != 1) state.SkipWithError("wrong block count");
+  state.counters["kept"] = static_cast<double>(kept);
+}
+BENCHMARK(BM_GridDecomposition)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_ChainSolve(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -236,6 +259,27 @@ void BM_EvaluateEquation(benchmark::State& state) {
   state.counters["code_words"] = e->CodeCount;
 }
 BENCHMARK(BM_EvaluateEquation)->Iterations(1000000);
+
+// One interior node of the grid: 4 T - (four neighbours) + c (T^4 - 300^4) = q, as the solver evaluates it
+// for a residual or a partial derivative; the time per code word is what a large grid pays per word.
+void BM_EvaluateGridEquation(benchmark::State& state) {
+  TBuilder b;
+  BuildGrid(b, 3);
+  SetValuesFromGuesses();
+  TEquationRecord* e = MainModule->FirstEquation.get();
+  for (int k = 0; k < 4 && e != nullptr; ++k) e = e->Next.get();  // the middle node: four variable neighbours
+  if (e == nullptr) {
+    state.SkipWithError("no middle node");
+    return;
+  }
+  EvaluateEquation(e, 0);
+  if (ErrorNumber != 0) state.SkipWithError("evaluation failed");
+  for (auto _ : state) benchmark::DoNotOptimize(EvaluateEquation(e, 0));
+  state.counters["code_words"] = e->CodeCount;
+  state.counters["ns_per_word"] = benchmark::Counter(static_cast<double>(state.iterations()) * e->CodeCount,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EvaluateGridEquation);
 
 // The residual with the floating-point status test around it, as the solver calls it.
 void BM_EvaluateResidual(benchmark::State& state) {

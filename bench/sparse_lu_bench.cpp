@@ -82,6 +82,19 @@ void SparseLUAnalyse(benchmark::State& state, std::int32_t side, int dims) {
   }
 }
 
+// Analysing again the pattern of the last analysis (the next run of a table, a later solve of the same
+// set): the check and the matching on the values, the ordering and the patterns kept.
+void SparseLUAnalyseKept(benchmark::State& state, std::int32_t side, int dims) {
+  StartEngine(TEngineOptions::HeadlessOnly());
+  const TGridMatrix m = Grid(side, dims);
+  TSparseLU lu;
+  lu.Analyse(m.n, m.start, m.columns, m.values.data());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(lu.Analyse(m.n, m.start, m.columns, m.values.data()));
+    if (!lu.KeptAnalysis()) state.SkipWithError("the analysis was made again");
+  }
+}
+
 // The reference elimination, as the first Newton iteration meets it: fresh lists, no fill-in yet.
 void ReferenceElimination(benchmark::State& state, std::int32_t side, int dims) {
   StartEngine(TEngineOptions::HeadlessOnly());
@@ -128,6 +141,8 @@ BENCHMARK_CAPTURE(SparseLU, grid2d_100, 100, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLU, grid3d_21, 21, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUAnalyse, grid2d_100, 100, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUAnalyse, grid3d_21, 21, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SparseLUAnalyseKept, grid2d_100, 100, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SparseLUAnalyseKept, grid3d_21, 21, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReferenceElimination, grid2d_100, 100, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(ReferenceElimination, grid3d_21, 21, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 

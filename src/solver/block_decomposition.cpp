@@ -1,5 +1,6 @@
 #include "solver/block_decomposition.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
+#include "solver/structure_cache.h"
 #include "solver/work_array.h"
 
 namespace qor {
@@ -31,30 +33,54 @@ void ShowErrorBox() {
 
 // ---- Occurrence lists --------------------------------------------------------------------------
 
-struct TBuildState {
-  TModuleRecord* Module = nullptr;
-  std::int32_t Row = 0;
-  TEquationRecord* Equation = nullptr;
-};
-
-void AddVariableOccurrence(TBuildState& s, std::int32_t v) {
-  TModuleRecord& m = *s.Module;
-  TVariableInfo* info = m.Variable(v);
-  if (info == nullptr || info->OccurrenceMark != 0 || info->UnknownNo <= 0) return;
-  if (info->UnknownNo > ArrayRoom(m)) return;
-  if (AddOccurrence(m, s.Row, info->UnknownNo, v, s.Equation) == nullptr) return;
-  info->OccurrenceMark = 1;
-}
-
-void AddCommonOccurrences(TBuildState& s) {
-  for (TArgumentList* call = s.Equation->Calls.get(); call != nullptr; call = call->Next.get()) {
-    const std::int32_t n = call->Kind;
-    if (n < 1 || n > MaxRoutines) continue;
-    TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(n)].get();
-    if (routine == nullptr || routine->UsesCommon == 0) continue;
-    for (TLocalVariable* local = routine->FirstLocal.get(); local != nullptr; local = local->Next.get())
-      if (local->Link < 0) AddVariableOccurrence(s, -local->Link);
+// Walks the equations as the occurrence lists are built from them and hands every node a row gets to
+// add(row, equation, unknown number, variable index), which says whether the node was made. The marks
+// that keep one node per unknown and row are cleared after each row. Equations solved at compile time
+// get no row; rows beyond the arrays are counted but get no nodes. Returns the number of rows.
+template <typename TAdd>
+std::int32_t ScanOccurrences(TModuleRecord& m, TAdd&& add) {
+  const std::int32_t room = ArrayRoom(m);
+  std::int32_t row = 0;
+  std::vector<TVariableInfo*> marked;
+  TEquationRecord* equation = nullptr;
+  auto occurrence = [&](std::int32_t v) {
+    TVariableInfo* info = m.Variable(v);
+    if (info == nullptr || info->OccurrenceMark != 0 || info->UnknownNo <= 0) return;
+    if (info->UnknownNo > room) return;
+    if (!add(row, equation, info->UnknownNo, v)) return;
+    info->OccurrenceMark = 1;
+    marked.push_back(info);
+  };
+  for (CurrentEquation = m.FirstEquation.get(); CurrentEquation != nullptr; CurrentEquation = CurrentEquation->Next.get()) {
+    CheckAbort();
+    TEquationRecord& eq = *CurrentEquation;
+    if (eq.SolvedAtCompile != 0) continue;
+    ++row;
+    if (row > room) continue;  // no room for more rows (a set with far more equations than unknowns)
+    equation = &eq;
+    for (std::int32_t i = 1; i <= eq.CodeCount; ++i) {
+      const std::int32_t word = eq.Code[i];
+      if (word == CodeEnd) break;
+      if ((word == CodeVariable || word == CodeImagVariable) && i < eq.CodeCount) {
+        const std::int32_t v = eq.Code[++i];
+        occurrence(v);
+        if (const TVariableInfo* info = m.Variable(v); info != nullptr && info->GuessVar > 0) occurrence(info->GuessVar);
+      }
+    }
+    // Variables of $COMMON read by the routines the equation calls.
+    for (TArgumentList* call = eq.Calls.get(); call != nullptr; call = call->Next.get()) {
+      const std::int32_t n = call->Kind;
+      if (n < 1 || n > MaxRoutines) continue;
+      TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(n)].get();
+      if (routine == nullptr || routine->UsesCommon == 0) continue;
+      for (TLocalVariable* local = routine->FirstLocal.get(); local != nullptr; local = local->Next.get())
+        if (local->Link < 0) occurrence(-local->Link);
+    }
+    for (TVariableInfo* info : marked) info->OccurrenceMark = 0;
+    marked.clear();
   }
+  CurrentEquation = nullptr;
+  return row;
 }
 
 void BuildOccurrenceLists(TModuleRecord& m) {
@@ -62,32 +88,31 @@ void BuildOccurrenceLists(TModuleRecord& m) {
     m.RowHeads[static_cast<std::size_t>(p)] = nullptr;
     m.ColumnHeads[static_cast<std::size_t>(p)] = nullptr;
   }
-  const std::int32_t room = ArrayRoom(m);
-  TBuildState s;
-  s.Module = &m;
-  for (CurrentEquation = m.FirstEquation.get(); CurrentEquation != nullptr; CurrentEquation = CurrentEquation->Next.get()) {
-    CheckAbort();
-    TEquationRecord& eq = *CurrentEquation;
-    if (eq.SolvedAtCompile != 0) continue;
-    ++s.Row;
-    if (s.Row > room) continue;  // no room for more rows (a set with far more equations than unknowns)
-    s.Equation = &eq;
-    for (std::int32_t i = 1; i <= eq.CodeCount; ++i) {
-      const std::int32_t word = eq.Code[i];
-      if (word == CodeEnd) break;
-      if ((word == CodeVariable || word == CodeImagVariable) && i < eq.CodeCount) {
-        const std::int32_t v = eq.Code[++i];
-        AddVariableOccurrence(s, v);
-        if (const TVariableInfo* info = m.Variable(v); info != nullptr && info->GuessVar > 0)
-          AddVariableOccurrence(s, info->GuessVar);
-      }
+  ScanOccurrences(m, [&m](std::int32_t row, TEquationRecord* eq, std::int32_t column, std::int32_t v) {
+    return AddOccurrence(m, row, column, v, eq) != nullptr;
+  });
+}
+
+// What a decomposition of the unit would be made from now (the record's Inputs).
+std::vector<std::uintptr_t> DecompositionInputs(TModuleRecord& m) {
+  std::vector<std::uintptr_t> inputs;
+  TEquationRecord* last = nullptr;
+  std::int32_t lastRow = 0;
+  const std::int32_t rows = ScanOccurrences(m, [&](std::int32_t row, TEquationRecord* eq, std::int32_t column, std::int32_t v) {
+    if (row != lastRow || eq != last) {
+      inputs.push_back(0);
+      inputs.push_back(reinterpret_cast<std::uintptr_t>(eq));
+      inputs.push_back(static_cast<std::uintptr_t>(row));
+      last = eq;
+      lastRow = row;
     }
-    AddCommonOccurrences(s);
-    // Clear the marks of this equation's unknowns (the nodes just made are the whole row).
-    for (TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(s.Row)]; node != nullptr; node = node->NextInRow)
-      if (TVariableInfo* info = m.Variable(node->VarIndex)) info->OccurrenceMark = 0;
-  }
-  CurrentEquation = nullptr;
+    inputs.push_back(static_cast<std::uintptr_t>(column));
+    inputs.push_back(static_cast<std::uintptr_t>(v));
+    return true;
+  });
+  inputs.push_back(0);
+  inputs.push_back(static_cast<std::uintptr_t>(rows));
+  return inputs;
 }
 
 void RenumberRow(TModuleRecord& m, std::int32_t row) {
@@ -265,6 +290,110 @@ void PruneToBlocks(TModuleRecord& m) {
   m.RangeSize = m.UnknownCount;
 }
 
+// ---- Keeping a decomposition whose structure did not change --------------------------------------
+
+// Notes what the decomposition of a square set was made from and what it left. Anything else is not
+// kept (a set that is not square is reported, not solved).
+void RecordDecomposition(TModuleRecord& m, std::vector<std::uintptr_t> inputs) {
+  TDecompositionRecord& r = StructureCacheOf(m).Decomposition;
+  r.Valid = false;
+  const std::int32_t n = m.UnknownCount, room = ArrayRoom(m);
+  if (HasError() || m.EquationCount != n || n < 1 || n > room) return;
+  r.UnknownCount = n;
+  r.EquationCount = m.EquationCount;
+  r.VariableCount = m.VariableCount;
+  r.Room = room;
+  r.Inputs = std::move(inputs);
+  r.RowStart.assign(1, 0);
+  r.RowNodes.clear();
+  r.ColumnStart.assign(1, 0);
+  r.ColumnRows.clear();
+  for (std::int32_t p = 1; p <= n; ++p) {
+    for (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(p)]; node != nullptr; node = node->NextInRow)
+      r.RowNodes.push_back({node->Column, node->VarIndex, node->Equation});
+    r.RowStart.push_back(static_cast<std::int32_t>(r.RowNodes.size()));
+    for (const TOccurrenceNode* node = m.ColumnHeads[static_cast<std::size_t>(p)]; node != nullptr; node = node->NextInColumn)
+      r.ColumnRows.push_back(node->Row);
+    r.ColumnStart.push_back(static_cast<std::int32_t>(r.ColumnRows.size()));
+  }
+  r.BlockCount = m.BlockCount;
+  r.RangeFirst = m.RangeFirst;
+  r.RangeLast = m.RangeLast;
+  r.RangeSize = m.RangeSize;
+  r.BlockEnds.assign(m.BlockEnds.begin(), m.BlockEnds.begin() + std::min<std::size_t>(m.BlockEnds.size(), static_cast<std::size_t>(m.BlockCount) + 1));
+  r.VariableBlocks.assign(static_cast<std::size_t>(m.VariableCount) + 1, 0);
+  for (std::int32_t v = 1; v <= m.VariableCount; ++v)
+    if (const TVariableInfo* info = m.Variable(v)) r.VariableBlocks[static_cast<std::size_t>(v)] = info->BlockNo;
+  r.EquationBlocks.clear();
+  for (std::int32_t p = 1; p <= n; ++p)
+    if (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(p)]; node != nullptr && node->Equation != nullptr)
+      r.EquationBlocks.emplace_back(node->Equation, node->Equation->BlockNo);
+  r.Valid = true;
+}
+
+// True when a decomposition now would be made from the recorded inputs and the unit's lists are still
+// exactly what that decomposition left: the same nodes in the same order in every row and column list,
+// no fill-in, every derivative 0 and every visit mark clear. A decomposition would then build the
+// same lists and set the same fields again.
+bool DecompositionStands(TModuleRecord& m) {
+  if (!ReuseSolverStructure || !m.StructureCache) return false;
+  const TDecompositionRecord& r = m.StructureCache->Decomposition;
+  const std::int32_t n = m.UnknownCount, room = ArrayRoom(m);
+  if (!(r.Valid && r.UnknownCount == n && r.EquationCount == m.EquationCount && r.VariableCount == m.VariableCount &&
+        r.Room == room && n <= room && r.VariableBlocks.size() == static_cast<std::size_t>(r.VariableCount) + 1 &&
+        m.BlockEnds.size() >= r.BlockEnds.size()))
+    return false;
+  for (std::int32_t p = 1; p <= room; ++p)
+    if (m.VisitMarks[static_cast<std::size_t>(p)] != 0) return false;
+  for (std::int32_t p = n + 1; p <= room; ++p)
+    if (m.RowHeads[static_cast<std::size_t>(p)] != nullptr || m.ColumnHeads[static_cast<std::size_t>(p)] != nullptr) return false;
+  // Rows: the recorded nodes in order. Each row's cursor then follows the column lists, which must
+  // reach every node of the row once, in the row's order.
+  std::vector<const TOccurrenceNode*> cursor(static_cast<std::size_t>(n) + 1);
+  for (std::int32_t p = 1; p <= n; ++p) {
+    const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(p)];
+    cursor[static_cast<std::size_t>(p)] = node;
+    for (std::int32_t k = r.RowStart[static_cast<std::size_t>(p) - 1]; k < r.RowStart[static_cast<std::size_t>(p)]; ++k) {
+      const TDecompositionRecord::TNode& expected = r.RowNodes[static_cast<std::size_t>(k)];
+      if (node == nullptr || node->Row != p || node->Column != expected.Column || node->VarIndex != expected.VarIndex ||
+          node->Equation != expected.Equation || node->Derivative != 0)
+        return false;
+      node = node->NextInRow;
+    }
+    if (node != nullptr) return false;
+  }
+  for (std::int32_t c = 1; c <= n; ++c) {
+    const TOccurrenceNode* node = m.ColumnHeads[static_cast<std::size_t>(c)];
+    for (std::int32_t k = r.ColumnStart[static_cast<std::size_t>(c) - 1]; k < r.ColumnStart[static_cast<std::size_t>(c)]; ++k) {
+      const std::int32_t row = r.ColumnRows[static_cast<std::size_t>(k)];
+      if (node == nullptr || node->Column != c || node->Row != row || row < 1 || row > n ||
+          cursor[static_cast<std::size_t>(row)] != node)
+        return false;
+      cursor[static_cast<std::size_t>(row)] = node->NextInRow;
+      node = node->NextInColumn;
+    }
+    if (node != nullptr) return false;
+  }
+  for (std::int32_t p = 1; p <= n; ++p)
+    if (cursor[static_cast<std::size_t>(p)] != nullptr) return false;
+  return DecompositionInputs(m) == r.Inputs && NoError();
+}
+
+// The fields a decomposition sets, from the record (the lists already stand).
+void RestoreDecomposition(TModuleRecord& m) {
+  TStructureCache& cache = StructureCacheOf(m);
+  const TDecompositionRecord& r = cache.Decomposition;
+  for (std::size_t b = 0; b < r.BlockEnds.size(); ++b) m.BlockEnds[b] = r.BlockEnds[b];
+  m.BlockCount = r.BlockCount;
+  m.RangeFirst = r.RangeFirst;
+  m.RangeLast = r.RangeLast;
+  m.RangeSize = r.RangeSize;
+  for (std::int32_t v = 1; v <= m.VariableCount; ++v)
+    if (TVariableInfo* info = m.Variable(v)) info->BlockNo = r.VariableBlocks[static_cast<std::size_t>(v)];
+  for (const auto& [equation, block] : r.EquationBlocks) equation->BlockNo = block;
+  ++cache.DecompositionsKept;
+}
+
 }  // namespace
 
 // ---- Public services --------------------------------------------------------------------------------
@@ -366,6 +495,11 @@ void BlockEquationSet() {
     return;
   }
   FreeOccurrenceNodes(m);
+  TStructureCache& cache = StructureCacheOf(m);
+  cache.Decomposition.Valid = false;
+  ++cache.DecompositionsMade;
+  // What this decomposition is made from, kept with its result (the scan reads nothing it changes).
+  std::vector<std::uintptr_t> inputs = DecompositionInputs(m);
   m.RangeSize = n;
   TMatchWork match;
   TBlockWork blocks;
@@ -401,6 +535,7 @@ void BlockEquationSet() {
   if (!PermuteRows(m, blocks.Order.Data()) || !PermuteColumns(m, blocks.Order.Data())) return;
   if (m.EquationCount == m.UnknownCount) PruneToBlocks(m);
   SortOccurrenceLists(m);
+  RecordDecomposition(m, std::move(inputs));
 }
 
 void BlockEquationSets() {
@@ -409,11 +544,21 @@ void BlockEquationSets() {
     ShowErrorBox();
     return;
   }
-  FreeOccurrenceLists();
+  // A unit whose lists are still those of its last decomposition, made from what a decomposition would
+  // be made from now, keeps them (the second decomposition of a solve, a solve again of the same set);
+  // the lists of every other unit are released first, as always.
+  std::vector<TModuleRecord*> standing;
+  for (auto& unit : ModuleList)
+    if (unit && !unit->RowHeads.empty() && NoError() && DecompositionStands(*unit)) standing.push_back(unit.get());
+  for (auto& unit : ModuleList)
+    if (unit && !unit->RowHeads.empty() && std::find(standing.begin(), standing.end(), unit.get()) == standing.end())
+      FreeOccurrenceNodes(*unit);
+  CurrentModule = MainModule;
   for (auto& unit : ModuleList) {
     if (!unit || unit->RowHeads.empty()) continue;
     CurrentModule = unit.get();
-    BlockEquationSet();
+    if (std::find(standing.begin(), standing.end(), unit.get()) != standing.end()) RestoreDecomposition(*unit);
+    else BlockEquationSet();
     if (HasError()) break;
   }
   CurrentModule = MainModule;

@@ -8,6 +8,7 @@
 #include "core/numeric.h"
 #include "core/progress_dialog.h"
 #include "solver/solver_numerics.h"
+#include "solver/structure_cache.h"
 
 namespace qor {
 
@@ -49,6 +50,10 @@ TBlockSolve::TBlockSolve(TModuleRecord& m, std::int32_t block, TNewtonWork& work
   }
 }
 
+TBlockSolve::~TBlockSolve() {
+  if (lu_) ReturnBlockFactors(module_, block_, std::move(lu_));
+}
+
 TEquationRecord* TBlockSolve::RowEquation(std::int32_t row) const {
   if (indexed_ && row >= first_ && row <= last_) return equations_[static_cast<std::size_t>(row - first_)];
   return FindRowEquation(module_, row);
@@ -77,7 +82,8 @@ bool TBlockSolve::AnalysePattern() {
   }
   values_.resize(nodes_.size());
   for (std::size_t k = 0; k < nodes_.size(); ++k) values_[k] = nodes_[k]->Derivative;
-  if (!lu_.Analyse(n, start, columns, values_.data())) return false;
+  lu_ = TakeBlockFactors(module_, block_);
+  if (!lu_->Analyse(n, start, columns, values_.data())) return false;
   start_ = std::move(start);
   columns_ = std::move(columns);
   rhs_.resize(static_cast<std::size_t>(n));
@@ -98,14 +104,14 @@ void TBlockSolve::SolveLinear(Extended* v) {
   // A refused pivot, or a condition poor enough that the reference elimination's last pivot could fall
   // below the nearly-singular bound (its magnitude is at least 1 / the inverse's norm), is left to the
   // reference elimination, which then raises exactly its own messages.
-  TFactorStatus status = lu_.Factorise(values_.data());
+  TFactorStatus status = lu_->Factorise(values_.data());
   if (status != TFactorStatus::Factorised && !reanalysed_) {
     // The values moved away from those the rows were matched on: match and order once more.
     reanalysed_ = true;
-    if (lu_.Analyse(last_ - first_ + 1, start_, columns_, values_.data())) status = lu_.Factorise(values_.data());
-    if (!lu_.Analysed()) patternUsable_ = false;
+    if (lu_->Analyse(last_ - first_ + 1, start_, columns_, values_.data())) status = lu_->Factorise(values_.data());
+    if (!lu_->Analysed()) patternUsable_ = false;
   }
-  if (status != TFactorStatus::Factorised || lu_.InverseNormEstimate() > InverseNormLimit) {
+  if (status != TFactorStatus::Factorised || lu_->InverseNormEstimate() > InverseNormLimit) {
     ++Linear.Fallbacks;
     SolveLinearBlock(v);
     LastPivot = LastPivotMagnitude;
@@ -113,9 +119,9 @@ void TBlockSolve::SolveLinear(Extended* v) {
   }
   ++Linear.Factorisations;
   for (std::int32_t i = first_; i <= last_; ++i) rhs_[static_cast<std::size_t>(i - first_)] = v[i];
-  lu_.Solve(rhs_.data());
+  lu_->Solve(rhs_.data());
   for (std::int32_t i = first_; i <= last_; ++i) v[i] = rhs_[static_cast<std::size_t>(i - first_)];
-  LastPivot = LastPivotMagnitude = lu_.LastPivot();
+  LastPivot = LastPivotMagnitude = lu_->LastPivot();
   LastFactorisedBlock = CurrentBlockNumber;
   CheckAbort();
 }

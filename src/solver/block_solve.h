@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/extended.h"
@@ -52,6 +53,7 @@ struct TLinearCounters {
 class TBlockSolve {
  public:
   TBlockSolve(TModuleRecord& m, std::int32_t block, TNewtonWork& work);
+  ~TBlockSolve();
   TBlockSolve(const TBlockSolve&) = delete;
   TBlockSolve& operator=(const TBlockSolve&) = delete;
 
@@ -89,9 +91,11 @@ class TBlockSolve {
   bool indexed_ = false;
   TWorkArray<TEquationRecord*> equations_;
   TWorkArray<std::int32_t> variables_;
-  // The sparse LU: tried once per block; the node behind each entry of the pattern.
+  // The sparse LU: tried once per block; the node behind each entry of the pattern. The LU is the one
+  // the unit keeps for this block (structure_cache.h), so that a later solve of the same pattern keeps
+  // its analysis; it goes back when the block's solve ends.
   bool patternTried_ = false, patternUsable_ = false, reanalysed_ = false;
-  TSparseLU lu_;
+  std::unique_ptr<TSparseLU> lu_;
   std::vector<TOccurrenceNode*> nodes_;
   std::vector<std::int32_t> start_, columns_;
   std::vector<Extended> values_, rhs_;

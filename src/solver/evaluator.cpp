@@ -16,6 +16,7 @@
 #include "solver/integral_function.h"
 #include "solver/table_tokens.h"
 #include "solver/unit_calls.h"
+#include "solver/whole_power.h"
 #include "solver/external_calls.h"
 
 namespace qor {
@@ -65,7 +66,8 @@ bool PopForBinary(TEvaluation& run) {
 // "^" in real mode with base u and exponent w. Returns false when the run ends at once.
 bool RealPowerOperator(TEvaluation& run, Extended u, Extended w, Extended& result) {
   if (u > 0) {
-    result = RealExp(w * std::log(u));
+    // Whole powers by multiplication where that is at least as accurate (whole_power.h states the rule).
+    if (!WholePowerByProducts(u, w, result)) result = RealExp(w * std::log(u));
     return true;
   }
   if (u == 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <amd.h>
 #include <colamd.h>
@@ -33,24 +34,48 @@ void TSparseLU::Reset() {
   uValue_.clear();
   diagonal_.clear();
   work_.clear();
+  patternStart_.clear();
+  patternColumns_.clear();
+  rowOf_.clear();
   lastPivot_ = 0;
   flops_ = 0;
 }
 
+bool TSparseLU::KeepAnalysis(std::int32_t n, const std::vector<std::int32_t>& rowStart,
+                             const std::vector<std::int32_t>& columns, const std::vector<std::int32_t>& rowOf) {
+  if (!analysed_ || n != n_ || rowStart != patternStart_ || columns != patternColumns_ || rowOf != rowOf_) return false;
+  factorised_ = false;
+  std::fill(aValue_.begin(), aValue_.end(), 0);
+  std::fill(lValue_.begin(), lValue_.end(), 0);
+  std::fill(uValue_.begin(), uValue_.end(), 0);
+  std::fill(diagonal_.begin(), diagonal_.end(), 0);
+  std::fill(work_.begin(), work_.end(), 0);
+  lastPivot_ = 0;
+  flops_ = 0;
+  kept_ = true;
+  return true;
+}
+
 bool TSparseLU::Analyse(std::int32_t n, const std::vector<std::int32_t>& rowStart, const std::vector<std::int32_t>& columns,
                         const Extended* values) {
-  Reset();
+  kept_ = false;
   if (n <= 0 || rowStart.size() != static_cast<std::size_t>(n) + 1 || rowStart[0] != 0 ||
-      rowStart[static_cast<std::size_t>(n)] != static_cast<std::int32_t>(columns.size()))
+      rowStart[static_cast<std::size_t>(n)] != static_cast<std::int32_t>(columns.size())) {
+    Reset();
     return false;
+  }
   const std::size_t size = static_cast<std::size_t>(n);
   std::vector<std::int32_t> mark(size, -1);
   for (std::int32_t i = 0; i < n; ++i) {
-    if (rowStart[static_cast<std::size_t>(i)] > rowStart[static_cast<std::size_t>(i) + 1]) return false;
-    for (std::int32_t k = rowStart[static_cast<std::size_t>(i)]; k < rowStart[static_cast<std::size_t>(i) + 1]; ++k) {
+    bool malformed = rowStart[static_cast<std::size_t>(i)] > rowStart[static_cast<std::size_t>(i) + 1];
+    for (std::int32_t k = rowStart[static_cast<std::size_t>(i)]; !malformed && k < rowStart[static_cast<std::size_t>(i) + 1]; ++k) {
       const std::int32_t c = columns[static_cast<std::size_t>(k)];
-      if (c < 0 || c >= n || mark[static_cast<std::size_t>(c)] == i) return false;
-      mark[static_cast<std::size_t>(c)] = i;
+      malformed = c < 0 || c >= n || mark[static_cast<std::size_t>(c)] == i;
+      if (!malformed) mark[static_cast<std::size_t>(c)] = i;
+    }
+    if (malformed) {
+      Reset();
+      return false;
     }
   }
   // The row put on the diagonal of each column: a matching on large entries when the values are given
@@ -62,6 +87,8 @@ bool TSparseLU::Analyse(std::int32_t n, const std::vector<std::int32_t>& rowStar
       if ((matched = MatchLargeEntries(n, rowStart, columns, values, share, rowOf))) break;
   if (!matched)
     for (std::int32_t i = 0; i < n; ++i) rowOf[static_cast<std::size_t>(i)] = i;
+  if (KeepAnalysis(n, rowStart, columns, rowOf)) return true;
+  Reset();
   // B: the rows of A in that order; bSource gives the entry of A behind each entry of B.
   std::vector<std::int32_t> bStart(size + 1, 0), bColumns, bSource;
   bColumns.reserve(columns.size());
@@ -81,6 +108,10 @@ bool TSparseLU::Analyse(std::int32_t n, const std::vector<std::int32_t>& rowStar
   rowSource_.resize(size);
   for (std::int32_t i = 0; i < n; ++i)
     rowSource_[static_cast<std::size_t>(i)] = rowOf[static_cast<std::size_t>(perm_[static_cast<std::size_t>(i)])];
+  ++orderings_;
+  patternStart_ = rowStart;
+  patternColumns_ = columns;
+  rowOf_ = std::move(rowOf);
   return true;
 }
 

@@ -2,7 +2,9 @@
 //
 //   Analyse    once per block structure: a fill-reducing symmetric ordering of the pattern (approximate
 //              minimum degree on A + A^T, or column approximate minimum degree when the pattern is
-//              strongly unsymmetric), the elimination tree and the row patterns of L and U.
+//              strongly unsymmetric), the elimination tree and the row patterns of L and U. Analysing
+//              again with the pattern of the last analysis, when the rows go on the same diagonals,
+//              keeps the ordering and the patterns (everything they are made from is the same).
 //   Factorise  every time the values change: a numeric-only, row-by-row elimination in double on the
 //              fixed pattern, with the diagonal as pivot. It refuses (and the caller takes another
 //              path) when a pivot is zero, tiny, or small against the rest of its row.
@@ -48,6 +50,10 @@ class TSparseLU {
   bool Analyse(std::int32_t n, const std::vector<std::int32_t>& rowStart, const std::vector<std::int32_t>& columns,
                const Extended* values = nullptr);
   bool Analysed() const { return analysed_; }
+  // Whether the last successful Analyse kept the ordering and patterns of the one before it, and how
+  // many orderings this object has computed.
+  bool KeptAnalysis() const { return kept_; }
+  std::int64_t Orderings() const { return orderings_; }
   void Reset();
 
   // values[k] belongs to columns[k] of the pattern given to Analyse.
@@ -79,7 +85,15 @@ class TSparseLU {
                       const std::vector<std::int32_t>& source);
   void BuildSymbolic(const std::vector<std::int32_t>& sRowStart, const std::vector<std::int32_t>& sColumns);
 
-  bool analysed_ = false, factorised_ = false;
+  // The same pattern as the last analysis and the same row on each diagonal: its ordering and patterns
+  // stand; only the state of a factorisation is cleared.
+  bool KeepAnalysis(std::int32_t n, const std::vector<std::int32_t>& rowStart, const std::vector<std::int32_t>& columns,
+                    const std::vector<std::int32_t>& rowOf);
+
+  bool analysed_ = false, factorised_ = false, kept_ = false;
+  std::int64_t orderings_ = 0;
+  // The pattern and the diagonal rows the analysis was made from.
+  std::vector<std::int32_t> patternStart_, patternColumns_, rowOf_;
   std::int32_t n_ = 0;
   TSparseOrdering ordering_ = TSparseOrdering::Amd;
   std::vector<std::int32_t> perm_, inverse_;  // new position -> old column, old column -> new position

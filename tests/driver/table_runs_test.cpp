@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,6 +29,7 @@
 #include "core/progress_dialog.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
+#include "solver/structure_cache.h"
 
 namespace qor {
 namespace {
@@ -61,6 +63,7 @@ class TableRuns : public ::testing::Test {
     SetProblemFolderOf("");
     RecordingMacro = false;
     SetMacroRecorder(nullptr);
+    ReuseSolverStructure = true;
   }
 
   // Compiles the equations (check) and makes the Parametric table from results-form text.
@@ -182,6 +185,66 @@ TEST_F(TableRuns, AChangingInputPatternRepeatsTheBlockAnalysis) {
   EXPECT_NEAR(static_cast<double>(Cell(2, 1)), 9, 1e-9);
   EXPECT_NEAR(static_cast<double>(Cell(3, 2)), 4, 1e-9);
   EXPECT_EQ(TableRunBlockAnalyses(), 3);  // the preparing pass, run 1 and run 3
+}
+
+// A plate of 15 x 15 nodes with conduction and radiation (one block of 225 unknowns, solved through the
+// sparse LU) heated by q, and s the temperature of a corner node.
+std::string HeatedPlate() {
+  constexpr int side = 15;
+  std::string text;
+  for (int i = 1; i <= side; ++i)
+    for (int j = 1; j <= side; ++j) {
+      auto node = [&](int a, int b, const char* boundary) {
+        return (a >= 1 && a <= side && b >= 1 && b <= side) ? "T[" + std::to_string(a) + "," + std::to_string(b) + "]"
+                                                            : std::string(boundary);
+      };
+      const std::string t = node(i, j, "");
+      text += "4*" + t + " - " + node(i - 1, j, "400") + " - " + node(i + 1, j, "300") + " - " + node(i, j - 1, "300") +
+              " - " + node(i, j + 1, "300") + " + 2E-9*(" + t + "^4 - 8.1E9) = q\r\n";
+    }
+  return text + "s = T[1,1]\r\n";
+}
+
+// The orderings the sparse LUs the main program keeps have computed.
+std::int64_t KeptLUOrderings() {
+  std::int64_t orderings = 0;
+  if (const TStructureCache* cache = MainModule->StructureCache.get())
+    for (const auto& lu : cache->BlockFactors)
+      if (lu) orderings += lu->Orderings();
+  return orderings;
+}
+
+TEST_F(TableRuns, RunsOfOnePatternKeepTheLUAnalysisAndAChangedPatternIsAnalysedAgainWithTheSameResults) {
+  struct TCase {
+    const char* name;
+    const char* table;
+    std::int64_t orderings;  // by the sparse LU over the three runs
+  };
+  const std::vector<TCase> cases = {
+      {"q given in every run", "q\ts\r\n5\t\r\n6\t\r\n7\t\r\n", 1},
+      // Run 2 solves q as well: a block of another pattern, analysed for itself; run 3 has run 1's pattern
+      // again, which its block's LU still holds.
+      {"s given in run 2", "q\ts\r\n5\t\r\n\t310\r\n7\t\r\n", 2},
+  };
+  UpdateGuessesAfterRun = false;
+  for (const TCase& c : cases) {
+    std::vector<Extended> cells[2];
+    for (const bool reuse : {false, true}) {
+      ReuseSolverStructure = reuse;
+      DisposeAllTableWindows();
+      Prepare(HeatedPlate(), c.table);
+      const std::int64_t before = KeptLUOrderings();
+      const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3);
+      ASSERT_FALSE(outcome.Failed()) << c.name << " " << outcome.MessageId << " " << outcome.Text;
+      if (reuse) EXPECT_EQ(KeptLUOrderings() - before, c.orderings) << c.name;
+      for (std::int32_t r = 1; r <= 3; ++r)
+        for (std::int32_t col = 1; col <= 2; ++col) cells[reuse ? 1 : 0].push_back(Cell(r, col));
+    }
+    ReuseSolverStructure = true;
+    ASSERT_EQ(cells[0].size(), cells[1].size());
+    for (std::size_t k = 0; k < cells[0].size(); ++k)
+      EXPECT_EQ(std::memcmp(&cells[0][k], &cells[1][k], 10), 0) << c.name << " cell " << k;
+  }
 }
 
 TEST_F(TableRuns, SaveLookupAndTheIntegralTableAfterATableRun) {

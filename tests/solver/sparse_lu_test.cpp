@@ -210,5 +210,82 @@ TEST_F(SparseLUTest, RefusesPatternsAndPivotsItCannotTake) {
   EXPECT_EQ(lu.MultiplySubtracts(), 1);
 }
 
+// The bits of a solve: an analysis that is kept must give what a fresh object gives on the same input.
+std::vector<Extended> SolveWith(TSparseLU& lu, const TSparseMatrix& m, TFactorStatus& status) {
+  std::vector<Extended> b(static_cast<std::size_t>(m.n));
+  for (std::int32_t i = 0; i < m.n; ++i) b[static_cast<std::size_t>(i)] = std::cos(static_cast<Extended>(i) + 0.25L);
+  status = lu.Factorise(m.values.data());
+  if (status == TFactorStatus::Factorised) lu.Solve(b.data());
+  return b;
+}
+
+TSparseMatrix DenseMatrix(std::int32_t n, bool antiDiagonal) {
+  TSparseMatrix m;
+  m.n = n;
+  m.start.push_back(0);
+  for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t c = 0; c < n; ++c) {
+      m.columns.push_back(c);
+      const bool large = antiDiagonal ? c == n - 1 - i : c == i;
+      m.values.push_back(large ? 10 + i : 0.01L * static_cast<Extended>(1 + (i * 7 + c) % 5));
+    }
+    m.start.push_back(static_cast<std::int32_t>(m.columns.size()));
+  }
+  return m;
+}
+
+TEST_F(SparseLUTest, AnAnalysisIsKeptOnlyForTheSamePatternAndDiagonalsAndSolvesAsAFreshOne) {
+  const TSparseMatrix grid = RandomMatrix(400, 3, true, 7, 20);
+  TSparseMatrix scaled = grid;
+  for (Extended& v : scaled.values) v *= 1.5L;
+  TSparseMatrix wider = grid;  // one more entry in row 0
+  {
+    std::vector<std::int32_t> row0(wider.columns.begin(), wider.columns.begin() + wider.start[1]);
+    std::int32_t extra = 0;
+    while (std::find(row0.begin(), row0.end(), extra) != row0.end()) ++extra;
+    wider.columns.insert(wider.columns.begin() + wider.start[1], extra);
+    wider.values.insert(wider.values.begin() + wider.start[1], 0.125L);
+    for (std::size_t i = 1; i < wider.start.size(); ++i) ++wider.start[i];
+  }
+  struct TCase {
+    const char* name;
+    TSparseMatrix first, second;
+    bool kept;
+  };
+  const std::vector<TCase> cases = {
+      {"same values", grid, grid, true},
+      {"new values, same diagonals", grid, scaled, true},
+      {"another pattern", grid, wider, false},
+      {"rows matched to other diagonals", DenseMatrix(6, false), DenseMatrix(6, true), false},
+  };
+  for (const TCase& c : cases) {
+    TSparseLU reused;
+    ASSERT_TRUE(reused.Analyse(c.first.n, c.first.start, c.first.columns, c.first.values.data())) << c.name;
+    TFactorStatus status = TFactorStatus::NotAnalysed;
+    SolveWith(reused, c.first, status);
+    ASSERT_EQ(status, TFactorStatus::Factorised) << c.name;
+    ASSERT_TRUE(reused.Analyse(c.second.n, c.second.start, c.second.columns, c.second.values.data())) << c.name;
+    EXPECT_EQ(reused.KeptAnalysis(), c.kept) << c.name;
+    EXPECT_EQ(reused.Orderings(), c.kept ? 1 : 2) << c.name;
+    TSparseLU fresh;
+    ASSERT_TRUE(fresh.Analyse(c.second.n, c.second.start, c.second.columns, c.second.values.data())) << c.name;
+    EXPECT_FALSE(fresh.KeptAnalysis());
+    TFactorStatus reusedStatus = TFactorStatus::NotAnalysed, freshStatus = TFactorStatus::NotAnalysed;
+    const std::vector<Extended> x = SolveWith(reused, c.second, reusedStatus);
+    const std::vector<Extended> y = SolveWith(fresh, c.second, freshStatus);
+    EXPECT_EQ(reusedStatus, freshStatus) << c.name;
+    EXPECT_EQ(reused.FillIn(), fresh.FillIn()) << c.name;
+    EXPECT_EQ(reused.MultiplySubtracts(), fresh.MultiplySubtracts()) << c.name;
+    EXPECT_EQ(reused.LastPivot(), fresh.LastPivot()) << c.name;
+    for (std::size_t i = 0; i < x.size(); ++i) ASSERT_EQ(x[i], y[i]) << c.name << " entry " << i;
+  }
+  // A malformed pattern after a good one leaves nothing analysed.
+  TSparseLU lu;
+  ASSERT_TRUE(lu.Analyse(grid.n, grid.start, grid.columns, grid.values.data()));
+  EXPECT_FALSE(lu.Analyse(2, {0, 1, 3}, {1, 0, 1}));
+  EXPECT_FALSE(lu.Analysed());
+  EXPECT_FALSE(lu.KeptAnalysis());
+}
+
 }  // namespace
 }  // namespace qor

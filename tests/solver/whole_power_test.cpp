@@ -1,0 +1,114 @@
+// Whole powers of a positive base by multiplication, checked against exact values (the fixture is
+// written by scripts/power_reference.py): never further from the exact power than e^(n ln u), and
+// correctly rounded.
+#include "solver/whole_power.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qor {
+namespace {
+
+struct TPowerRecord {
+  Extended Base = 0;
+  int Exponent = 0;
+  Extended Hi = 0, Lo = 0;  // the exact power is Hi + Lo
+};
+
+template <typename T>
+bool ReadWhole(const std::string& text, T& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// sign x m x 2^e from three fields; false when a field is not a whole number in range.
+bool ReadScaled(const std::vector<std::string>& f, std::size_t at, Extended& value) {
+  int sign = 0, exponent = 0;
+  std::uint64_t mantissa = 0;
+  if (!ReadWhole(f[at], sign) || (sign != 1 && sign != -1) || !ReadWhole(f[at + 1], mantissa) ||
+      !ReadWhole(f[at + 2], exponent) || exponent < -20000 || exponent > 20000)
+    return false;
+  value = sign * std::ldexp(static_cast<Extended>(mantissa), exponent);
+  return true;
+}
+
+std::vector<TPowerRecord> ReadFixture() {
+  std::ifstream in(std::string(QOR_TEST_DATA_DIR) + "/power/whole_powers.txt");
+  std::vector<TPowerRecord> records;
+  std::string line;
+  std::size_t number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string field; fields >> field;) f.push_back(field);
+    TPowerRecord r;
+    std::uint64_t mantissa = 0;
+    int exponent = 0;
+    const bool good = f.size() == 10 && f[0] == "POWER" && ReadWhole(f[1], mantissa) && ReadWhole(f[2], exponent) &&
+                      exponent > -20000 && exponent < 20000 && ReadWhole(f[3], r.Exponent) && ReadScaled(f, 4, r.Hi) &&
+                      ReadScaled(f, 7, r.Lo);
+    EXPECT_TRUE(good) << "line " << number << ": " << line;
+    if (!good) continue;
+    r.Base = std::ldexp(static_cast<Extended>(mantissa), exponent);
+    records.push_back(r);
+  }
+  return records;
+}
+
+// Distance of x from the exact value hi + lo (x - hi is exact for x near hi).
+Extended ErrorOf(Extended x, const TPowerRecord& r) { return std::fabs((x - r.Hi) - r.Lo); }
+
+TEST(WholePower, AtLeastAsCloseToTheExactPowerAsTheExponentialRouteAndCorrectlyRounded) {
+  const std::vector<TPowerRecord> records = ReadFixture();
+  ASSERT_GT(records.size(), 1000U);
+  int applied = 0, closer = 0;
+  for (const TPowerRecord& r : records) {
+    const Extended old = std::exp(r.Exponent * std::log(r.Base));
+    Extended result = -1;
+    if (!WholePowerByProducts(r.Base, r.Exponent, result)) {
+      EXPECT_GT(std::abs(r.Exponent), WholePowerLimit) << static_cast<double>(r.Base) << "^" << r.Exponent;
+      continue;
+    }
+    ++applied;
+    const Extended halfUnit = std::ldexp(1.0L, std::ilogb(r.Hi) - 64);
+    EXPECT_LE(ErrorOf(result, r), ErrorOf(old, r)) << static_cast<double>(r.Base) << "^" << r.Exponent;
+    EXPECT_LE(ErrorOf(result, r), halfUnit) << static_cast<double>(r.Base) << "^" << r.Exponent;
+    if (ErrorOf(result, r) < ErrorOf(old, r)) ++closer;
+  }
+  EXPECT_GT(applied, 1000);
+  // The exponential route is off for many of them (T^4 and the like).
+  EXPECT_GT(closer, applied / 4);
+}
+
+TEST(WholePower, TheRuleLeavesEverythingElseToTheExponentialRoute) {
+  const Extended inf = std::numeric_limits<Extended>::infinity(), nan = std::numeric_limits<Extended>::quiet_NaN();
+  struct TCase {
+    Extended u, w;
+    bool applies;
+    Extended result;
+  };
+  const std::vector<TCase> cases = {
+      {2, 0, true, 1},         {2, 10, true, 1024},     {2, -3, true, 0.125L},  {3, 4, true, 81},
+      {10, 64, true, 1E64L},   {10, -64, true, 1E-64L}, {0, 2, false, 0},       {-2, 3, false, 0},
+      {2, 2.5L, false, 0},     {2, 65, false, 0},       {2, -65, false, 0},     {inf, 2, false, 0},
+      {nan, 2, false, 0},      {2, nan, false, 0},      {2, inf, false, 0},     {1E300L, 64, false, 0},
+      {1E-300L, -64, false, 0},
+  };
+  for (const TCase& c : cases) {
+    Extended result = -7;
+    EXPECT_EQ(WholePowerByProducts(c.u, c.w, result), c.applies) << static_cast<double>(c.u) << "^" << static_cast<double>(c.w);
+    EXPECT_EQ(result, c.applies ? c.result : -7) << static_cast<double>(c.u) << "^" << static_cast<double>(c.w);
+  }
+}
+
+}  // namespace
+}  // namespace qor
