@@ -89,6 +89,8 @@ class THelmholtzFluid : public TPropertyObject {
   // The P-h, P-u and P-s solves first try Newton steps in (T, rho) and fall back to the secant on T; clear
   // to run the secant alone (the two give the same state to the secant's tolerance).
   bool NewtonFlashes = true;
+  // The number of P-h, P-u and P-s solves of this object the Newton steps answered.
+  long NewtonFlashCount = 0;
 
   // ---- Operations of the root type (user's units) ----
   Extended IsIdealGas() override;  // 0

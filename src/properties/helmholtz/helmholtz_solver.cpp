@@ -692,6 +692,7 @@ bool THelmholtzFluid::FastPCaloric(int kind, Extended P, Extended target, Extend
       }
       const Extended r = target - Property(check, kind);
       if (std::fabs(r) < kSecantTolerance) {
+        ++NewtonFlashCount;
         w = check;
         return true;
       }
