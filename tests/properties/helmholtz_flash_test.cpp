@@ -131,28 +131,38 @@ class HelmholtzFlashTest : public ::testing::TestWithParam<TFlashFluid> {
   }
 };
 
-// Slopes of the state entries along the isobar at the grid state, from T-P solves 5 mK to either side.
-void IsobarSlopes(THelmholtzFluid& f, const TGridState& g, Extended (&slope)[8]) {
+// Slopes of the state entries along the isobar (by T) and along the isotherm (by P) at the grid state,
+// from T-P solves 5 mK and 0.01 % to either side.
+struct TSlopes {
+  Extended byT[8] = {}, byP[8] = {};
+};
+void StateSlopes(THelmholtzFluid& f, const TGridState& g, TSlopes& slopes) {
   constexpr Extended dT = 0.005L;
+  const Extended dP = 1e-4L * g.P;
   const TSolved high = Solve(f, T, g.T + dT, P, g.P), low = Solve(f, T, g.T - dT, P, g.P);
-  ASSERT_EQ(high.error, 0);
-  ASSERT_EQ(low.error, 0);
-  for (int k = T; k <= V; ++k) slope[k] = (high.state[k] - low.state[k]) / (2 * dT);
+  const TSolved above = Solve(f, T, g.T, P, g.P + dP), below = Solve(f, T, g.T, P, g.P - dP);
+  for (const TSolved* s : {&high, &low, &above, &below}) ASSERT_EQ(s->error, 0);
+  for (int k = T; k <= V; ++k) {
+    slopes.byT[k] = (high.state[k] - low.state[k]) / (2 * dT);
+    slopes.byP[k] = (above.state[k] - below.state[k]) / (2 * dP);
+  }
 }
 
-// The secant on T stops when the property of the T-P solve lies within 1E-7 of the target. The Newton
-// route ends on the T-P solve's state as well, and within the same tolerance; so the two temperatures
-// differ by at most 2E-7 over the property's slope along the isobar, and every entry by its own slope
-// times that. For the enthalpy that is some 1E-10 relative; for the entropy, with its small slope,
-// nearer 1E-7.
-bool SameWithinTolerance(const TSolved& part, const TSolved& newton, int kind, const Extended (&slope)[8],
+// The secant on T stops when the property of the T-P solve lies within 1E-7 of the target, and the T-P
+// solve when its pressure lies within 1E-7 kPa of the input. The Newton route meets both (far more
+// closely), so the two temperatures differ by at most 2E-7 over the property's slope along the isobar,
+// and every entry by its slope times that plus its slope along the isotherm times 1E-7 kPa. For the
+// enthalpy that is some 1E-10 relative; for the entropy, with its small slope, nearer 1E-7, and for the
+// volume of a dilute gas the pressure tolerance of the T-P solve dominates.
+bool SameWithinTolerance(const TSolved& part, const TSolved& newton, int kind, const TSlopes& slopes,
                          std::string& report) {
-  const Extended dT = 2.2e-7L / std::fabs(slope[kind]);
+  const Extended dT = 2.2e-7L / std::fabs(slopes.byT[kind]);
   bool same = part.state[X] == newton.state[X];
   std::ostringstream out;
   for (int k = T; k <= V; ++k) {
     const Extended a = part.state[k], b = newton.state[k];
-    const Extended allowed = std::fabs(slope[k]) * dT + 1e-12L * std::max<Extended>(1, std::fabs(a));
+    const Extended allowed = std::fabs(slopes.byT[k]) * dT + std::fabs(slopes.byP[k]) * 1.1e-7L +
+                             1e-12L * std::max<Extended>(1, std::fabs(a));
     if (!(std::fabs(a - b) <= allowed)) {
       same = false;
       out << " entry " << k << ": " << static_cast<double>(a) << " against " << static_cast<double>(b) << ";";
@@ -171,10 +181,10 @@ TEST_P(HelmholtzFlashTest, NewtonStepsReachTheStateOfTheSecantOnT) {
     // the three targets of the state, from the T-P (or P-x) solve
     const TSolved at = g.x >= 0 ? Solve(*part, P, g.P, X, g.x) : Solve(*part, T, g.T, P, g.P);
     ASSERT_EQ(at.error, 0) << GetParam().name << ", " << g.where;
-    Extended slope[8] = {};
+    TSlopes slopes;
     if (g.x < 0) {
       ASSERT_TRUE(at.state[X] == QualityLiquid || at.state[X] == QualityVapour) << g.where;
-      IsobarSlopes(*part, g, slope);
+      StateSlopes(*part, g, slopes);
     }
     for (int kind : {H, U, S}) {
       const Extended target = at.state[kind];
@@ -204,9 +214,9 @@ TEST_P(HelmholtzFlashTest, NewtonStepsReachTheStateOfTheSecantOnT) {
         EXPECT_LT(std::fabs(bySecant.state[kind] - target), 1e-7L) << label;
         EXPECT_LT(std::fabs(byNewton.state[kind] - target), 1e-7L) << label;
         // and the Newton route lands on the state the target came from
-        EXPECT_LE(std::fabs(byNewton.state[T] - g.T), 2.2e-7L / std::fabs(slope[kind]) + 1e-9L * g.T) << label;
+        EXPECT_LE(std::fabs(byNewton.state[T] - g.T), 2.2e-7L / std::fabs(slopes.byT[kind]) + 1e-9L * g.T) << label;
         std::string report;
-        if (SameWithinTolerance(bySecant, byNewton, kind, slope, report)) continue;
+        if (SameWithinTolerance(bySecant, byNewton, kind, slopes, report)) continue;
         // A pseudo-pure fluid's T-P solve between its bubble and dew temperatures gives liquid states
         // whose enthalpy meets the target a second time: the secant may stop on that one.
         if (part->PseudoPure) {

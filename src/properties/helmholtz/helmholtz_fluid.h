@@ -291,6 +291,10 @@ class THelmholtzFluid : public TPropertyObject {
   // Newton steps in (T, rho) towards P(T, rho) = P and the caloric property kind = target; true with the
   // temperature in T when the steps converge.
   bool NewtonPCaloric(int kind, Extended P, Extended target, Extended& T, Extended& rho);
+  // The state the T-P solve at P gives at temperature T when its density is rho: false when rho is not
+  // on the branch that solve starts from (liquid above the saturation pressure, gas below), or P is on
+  // the saturation line.
+  bool TPStateAt(Extended T, Extended rho, Extended P, THelmholtzWork& w);
   // h-s and u-s when the secant on v does not converge: a secant on P around the P-h (P-u) solve.
   void SolveCaloricSByPressure(int kind, Extended target, Extended s, const TSolveInputs& in, THelmholtzWork& w);
 

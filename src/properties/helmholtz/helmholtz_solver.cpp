@@ -681,8 +681,18 @@ bool THelmholtzFluid::FastPCaloric(int kind, Extended P, Extended target, Extend
       rho = 1 / atStart.v;
     }
     if (!NewtonPCaloric(kind, P, target, T, rho)) continue;
-    // The state is the T-P solve's at the temperature found, as on the secant's route; a few Newton steps
-    // on T along the isobar take up a difference between the two density solves.
+    // The density found is the T-P solve's at this temperature, to far below that solve's tolerance, when
+    // it lies on the branch the T-P solve starts from; the state is then built as the T-P solve builds it.
+    {
+      THelmholtzWork state;
+      if (TPStateAt(T, rho, P, state) && std::fabs(target - Property(state, kind)) < kSecantTolerance) {
+        ++NewtonFlashCount;
+        w = state;
+        return true;
+      }
+    }
+    // Otherwise the state is the T-P solve's at the temperature found, as on the secant's route; a few
+    // Newton steps on T along the isobar take up a difference between the two density solves.
     for (int polish = 0; polish < 4; ++polish) {
       THelmholtzWork check;
       SolveTP(T, P, check);
@@ -718,6 +728,25 @@ bool THelmholtzFluid::FastPCaloric(int kind, Extended P, Extended target, Extend
   }
   ErrorNumber = saved;
   return false;
+}
+
+bool THelmholtzFluid::TPStateAt(Extended T, Extended rho, Extended P, THelmholtzWork& w) {
+  if (!(T > 0 && rho > 0)) return false;
+  const Extended v = 1 / rho;
+  if (T < Tc) {
+    // the T-P solve starts from the liquid above the (dew) saturation pressure, from the gas below it,
+    // and refuses a pressure on the line
+    const Extended Psat = SatPressure(T, 1);
+    if (std::fabs(P - Psat) < 1e-7L) return false;
+    Extended vl, vv;
+    SaturatedVolumes(T, v, vl, vv);
+    if (P > Psat ? !(v < vl) : !(v > vv)) return false;
+  }
+  EvaluateState(Tc / T, vc * rho, w);
+  w.P = P;
+  w.x = QualityVapour;
+  if (T < Tc && P < Pc && P > SatPressure(T, 1)) w.x = QualityLiquid;
+  return Finite(w.h) && Finite(w.u) && Finite(w.s);
 }
 
 bool THelmholtzFluid::NewtonPCaloric(int kind, Extended P, Extended target, Extended& T, Extended& rho) {
