@@ -62,6 +62,7 @@ struct THelmholtzParts {
 // P, u, h and s of the equation of state at one temperature and density with their partial derivatives
 // in T (at constant density) and in rho (at constant temperature); internal units.
 struct THelmholtzSlopes {
+  bool withEntropy = true;  // set by the caller: false leaves s at 0 (its ideal-gas part costs logarithms)
   Extended P = 0, u = 0, h = 0, s = 0;
   Extended dPdT = 0, dPdrho = 0, dudT = 0, dudrho = 0, dhdT = 0, dhdrho = 0, dsdT = 0, dsdrho = 0;
 };

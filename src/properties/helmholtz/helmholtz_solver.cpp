@@ -753,6 +753,7 @@ bool THelmholtzFluid::NewtonPCaloric(int kind, Extended P, Extended target, Exte
   const Extended R = SpecificGasConstant();
   const Extended valueScale = kind == S_ ? R : R * Tc;
   THelmholtzSlopes s;
+  s.withEntropy = kind == S_;
   Extended f1 = 0, f2 = 0;
   // residuals at (T, rho) and their scaled square sum
   auto evaluate = [&](Extended Tt, Extended rhot, Extended& merit) {
@@ -774,7 +775,8 @@ bool THelmholtzFluid::NewtonPCaloric(int kind, Extended P, Extended target, Exte
     const Extended dT = -(d * f1 - b * f2) / det;
     const Extended drho = -(a * f2 - c * f1) / det;
     if (!Finite(dT) || !Finite(drho)) return false;
-    if (std::fabs(dT) <= 1e-14L * T && std::fabs(drho) <= 1e-14L * rho) {
+    // the steps converge quadratically: after a step below 1E-10 the error left is near the rounding
+    if (std::fabs(dT) <= 1e-10L * T && std::fabs(drho) <= 1e-10L * rho) {
       T += dT;
       rho += drho;
       return T > 0 && rho > 0;

@@ -88,7 +88,7 @@ void THelmholtzTableFluid::CaloricDerivativesAt(Extended tau, Extended delta, Ex
 bool THelmholtzTableFluid::SlopesAt(Extended tau, Extended delta, THelmholtzSlopes& slopes) {
   if (NumericResidualDerivatives || NumericIdealDerivative || Ideal == nullptr) return false;
   TPhiValues ideal, residual;
-  Ideal->Evaluate(tau, delta, PhiValue | PhiTau | PhiTauTau, ideal);
+  Ideal->Evaluate(tau, delta, (slopes.withEntropy ? PhiValue : 0u) | PhiTau | PhiTauTau, ideal);
   ResidualValues(tau, delta, PhiAll, residual);
   const Extended R = SpecificGasConstant();
   const Extended T = Tc / tau, rho = delta / vc;
@@ -96,7 +96,7 @@ bool THelmholtzTableFluid::SlopesAt(Extended tau, Extended delta, THelmholtzSlop
   slopes.P = rho * R * T * (1 + delta * residual.delta);
   slopes.u = R * T * tau * (ideal.tau + residual.tau);
   slopes.h = slopes.u + slopes.P / rho;
-  slopes.s = (slopes.u - R * T * (ideal.phi + residual.phi)) / T;
+  slopes.s = slopes.withEntropy ? (slopes.u - R * T * (ideal.phi + residual.phi)) / T : 0;
   // their derivatives; the ideal-gas part depends on delta only through ln delta
   slopes.dPdT = rho * R * (1 + delta * residual.delta - delta * tau * residual.deltatau);
   slopes.dPdrho = R * T * (1 + 2 * delta * residual.delta + delta * delta * residual.deltadelta);
