@@ -1,4 +1,4 @@
-// Carbon dioxide, R134a, pseudo-pure air and propane: what one property call costs.
+// Carbon dioxide, R134a, pseudo-pure air, propane and water (IAPWS-95): what one property call costs.
 // - Evaluation at a temperature and density (EvaluateState) over 20000 random single-phase states.
 // - Solves from temperature and pressure, and from pressure and enthalpy (every call solves: the cache is
 //   cleared), over a grid of states away from the critical point.
@@ -22,6 +22,7 @@
 #include "core/substance_table.h"
 #include "driver/engine.h"
 #include "properties/helmholtz/helmholtz_fluids.h"
+#include "properties/helmholtz/water_iapws95.h"
 
 namespace {
 
@@ -39,11 +40,12 @@ std::function<std::unique_ptr<qor::THelmholtzFluid>()> Make() {
   return [] { return std::unique_ptr<qor::THelmholtzFluid>(new Fluid); };
 }
 
-const TFluid kFluids[4] = {
+const TFluid kFluids[5] = {
     {"CarbonDioxide", 29, Make<qor::TCarbonDioxide>(), 220, 900, 100, 50000},
     {"R134a", 47, Make<qor::TR134a>(), 200, 450, 20, 30000},
     {"Air_ha", 74, Make<qor::TAir_ha>(), 65, 1500, 10, 100000},
     {"Propane", 52, Make<qor::TPropane>(), 90, 600, 10, 50000},
+    {"Steam_IAPWS", 56, Make<qor::TSteam_IAPWS>(), 280, 1200, 1, 100000},
 };
 
 void Setup(const TFluid& fluid) {
@@ -186,6 +188,9 @@ BENCHMARK_CAPTURE(BM_SolvePh, R134a, 1)->Iterations(1)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_SolvePh, Air, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SolveTP, Propane, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SolvePh, Propane, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EvaluateState, Water, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SolveTP, Water, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SolvePh, Water, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RepeatedLine, R134a, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CarbonDioxideConductivity)->Iterations(1)->Unit(benchmark::kMillisecond);
 

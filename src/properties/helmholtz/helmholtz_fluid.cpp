@@ -88,14 +88,20 @@ void THelmholtzFluid::CaloricDerivativesAt(Extended tau, Extended delta, Extende
   cp = cv + T * dPdT * dPdT / (rho * rho * dPdrho);
 }
 
+bool THelmholtzFluid::SlopesAt(Extended, Extended, THelmholtzSlopes&) { return false; }
+
+bool THelmholtzFluid::PressureSlopeAt(Extended, Extended, Extended&, Extended&) { return false; }
+
 Extended THelmholtzFluid::DensityAtPressure(Extended T, Extended rho, Extended Ps) {
   const Extended tau = Tc / T;
   Extended d = rho;
   for (int step = 0; step < 30; ++step) {
-    Extended cv, cp, slope;
-    const Extended P = PressureAt(tau, d * vc);
+    Extended cv, cp, slope, P;
+    // one analytic evaluation gives both where the fluid has it
+    const bool analytic = PressureSlopeAt(tau, d * vc, P, slope);
+    if (!analytic) P = PressureAt(tau, d * vc);
     if (std::fabs(P - Ps) <= 1E-13L * Ps) return d;
-    CaloricDerivativesAt(tau, d * vc, cv, cp, slope);
+    if (!analytic) CaloricDerivativesAt(tau, d * vc, cv, cp, slope);
     if (!(slope > 0) || !Finite(P)) return rho;  // left the stable branch: keep the ancillary value
     const Extended next = d - (P - Ps) / slope;
     if (!(next > 0.5L * d && next < 2 * d)) return rho;
@@ -109,8 +115,8 @@ void THelmholtzFluid::SaturatedVolumes(Extended T, Extended v, Extended& vl, Ext
   // within 0.2 % of an ancillary boundary the equation decides: a compressed liquid a few kPa above the
   // saturation pressure lies inside the ancillary liquid volume near the critical point
   constexpr Extended band = 2E-3L;
-  vl = 1 / SatLiquidDensity(T);
-  vv = 1 / SatVaporDensity(T);
+  vl = 1 / SaturatedDensity(0, T);
+  vv = 1 / SaturatedDensity(1, T);
   if (!(vl < vv)) return;
   if (std::fabs(v / vl - 1) < band) vl = 1 / DensityAtPressure(T, 1 / vl, SatPressure(T, 0));
   if (std::fabs(v / vv - 1) < band) vv = 1 / DensityAtPressure(T, 1 / vv, PseudoPure ? DewPressure(T) : SatPressure(T, 1));
@@ -132,12 +138,12 @@ void THelmholtzFluid::EvaluateState(Extended tau, Extended delta, THelmholtzWork
       w.s = end.s;
       w.h = w.u + w.P * v;
     };
-    const Extended vlAncillary = 1 / SatLiquidDensity(T);
+    const Extended vlAncillary = 1 / SaturatedDensity(0, T);
     if (std::fabs((v - vlAncillary) / vlAncillary) < 1e-9L) {  // saturated liquid
       saturatedEnd(0);
       return;
     }
-    if (std::fabs(v - 1 / SatVaporDensity(T)) < 1e-9L) {  // saturated vapour
+    if (std::fabs(v - 1 / SaturatedDensity(1, T)) < 1e-9L) {  // saturated vapour
       saturatedEnd(1);
       return;
     }
@@ -145,7 +151,7 @@ void THelmholtzFluid::EvaluateState(Extended tau, Extended delta, THelmholtzWork
     Extended vlBound, vvBound;
     SaturatedVolumes(T, v, vlBound, vvBound);
     if (vlBound <= v && v <= vvBound) {  // two-phase
-      const Extended vl = vlAncillary, vv = 1 / SatVaporDensity(T);
+      const Extended vl = vlAncillary, vv = 1 / SaturatedDensity(1, T);
       const Extended x = vv <= vl ? 1 : std::clamp((v - vl) / (vv - vl), Extended(0), Extended(1));
       w.P = PseudoPure ? DewPressure(T) : SatPressure(T, x);
       THelmholtzWork liquid, vapour;
@@ -208,6 +214,14 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
     SetError(msg::ThermodynamicFunctionCallNotConverge, "P", ValueWithUnits(HelmholtzKindP, userP), "x", FormatNumber(MessageFormat(), x));
   }
   return Tn;
+}
+
+Extended THelmholtzFluid::SaturatedDensity(int end, Extended T) {
+  TSaturatedDensity& kept = SaturatedDensities[end];
+  if (kept.valid && kept.T == T) return kept.rho;
+  const Extended rho = end == 0 ? SatLiquidDensity(T) : SatVaporDensity(T);
+  kept = TSaturatedDensity{true, T, rho};
+  return rho;
 }
 
 Extended THelmholtzFluid::RefineSaturationDensity(Extended T, Extended rho, Extended x) {

@@ -59,6 +59,14 @@ struct THelmholtzParts {
   Extended Phi0 = 0, PhiR = 0, dPhi0dTau = 0, dPhiRdTau = 0, dPhiRdDelta = 0;
 };
 
+// P, u, h and s of the equation of state at one temperature and density with their partial derivatives
+// in T (at constant density) and in rho (at constant temperature); internal units.
+struct THelmholtzSlopes {
+  bool withEntropy = true;  // set by the caller: false leaves s at 0 (its ideal-gas part costs logarithms)
+  Extended P = 0, u = 0, h = 0, s = 0;
+  Extended dPdT = 0, dPdrho = 0, dudT = 0, dudrho = 0, dhdT = 0, dhdrho = 0, dsdT = 0, dsdrho = 0;
+};
+
 class THelmholtzFluid : public TPropertyObject {
  public:
   // ---- Constants of the fluid (the constructor of a fluid class stores them) ----
@@ -79,6 +87,11 @@ class THelmholtzFluid : public TPropertyObject {
   Extended TMin = 0;                        // K, limits of the equation of state
   Extended TMax = 0;
   Extended PMax = 0;  // kPa
+  // The P-h, P-u and P-s solves first try Newton steps in (T, rho) and fall back to the secant on T; clear
+  // to run the secant alone (the two give the same state to the secant's tolerance).
+  bool NewtonFlashes = true;
+  // The number of P-h, P-u and P-s solves of this object the Newton steps answered.
+  long NewtonFlashCount = 0;
 
   // ---- Operations of the root type (user's units) ----
   Extended IsIdealGas() override;  // 0
@@ -146,6 +159,12 @@ class THelmholtzFluid : public TPropertyObject {
   // at fixed density (cv, dP/dT) and fixed temperature (dP/drho); a fluid with analytic second
   // derivatives replaces it.
   virtual void CaloricDerivativesAt(Extended tau, Extended delta, Extended& cv, Extended& cp, Extended& dPdrho);
+  // P, u, h and s at (tau, delta) with their derivatives in T and rho from the analytic first and second
+  // derivatives of the Helmholtz energy, without any phase decision. False when the fluid has no analytic
+  // second derivatives (the base); the state solver then iterates only with the state relations.
+  virtual bool SlopesAt(Extended tau, Extended delta, THelmholtzSlopes& slopes);
+  // P and the isothermal slope dP/drho at (tau, delta) from one analytic evaluation; false in the base.
+  virtual bool PressureSlopeAt(Extended tau, Extended delta, Extended& P, Extended& dPdrho);
   // Single-phase relations of the equation of state at (tau, delta).
   Extended PressureAt(Extended tau, Extended delta);
   Extended IntEnergyAt(Extended tau, Extended delta);
@@ -217,6 +236,14 @@ class THelmholtzFluid : public TPropertyObject {
     Extended T = 0, start = 0, rho = 0;
   };
   std::array<TRefinedDensity, 2> RefinedDensity{};
+  // SatLiquidDensity (end 0) and SatVaporDensity (end 1) of the last temperature asked for, per end: the
+  // phase rule asks for both several times at one temperature, and the value for a T never changes.
+  struct TSaturatedDensity {
+    bool valid = false;
+    Extended T = 0, rho = 0;
+  };
+  std::array<TSaturatedDensity, 2> SaturatedDensities{};
+  Extended SaturatedDensity(int end, Extended T);
   // The secant of RefineSaturationDensity (random restarts drawn from generator).
   Extended RefineSaturationDensityAt(Extended T, Extended rho, Extended x, std::minstd_rand& generator);
 
@@ -255,6 +282,20 @@ class THelmholtzFluid : public TPropertyObject {
   // The density near rho at which the equation of state gives the pressure Ps at T, by Newton steps on
   // the equation's own slope; rho itself when they do not converge.
   Extended DensityAtPressure(Extended T, Extended rho, Extended Ps);
+  // The single-phase end of a P-h, P-u or P-s solve by Newton steps in (T, rho) on the analytic slopes,
+  // from the last state of this object or from the given start; the temperature found is confirmed by
+  // the T-P solve at P, whose state must meet the target within the secant's tolerance. False (nothing
+  // reported, w unspecified) when this route does not get there: the caller then runs its secant on T.
+  // startValue: the target property at the start (NaN when not known).
+  bool FastPCaloric(int kind, Extended P, Extended target, Extended quality, Extended TStart, Extended rhoStart,
+                    Extended startValue, THelmholtzWork& w);
+  // Newton steps in (T, rho) towards P(T, rho) = P and the caloric property kind = target; true with the
+  // temperature in T when the steps converge.
+  bool NewtonPCaloric(int kind, Extended P, Extended target, Extended& T, Extended& rho);
+  // The state the T-P solve at P gives at temperature T when its density is rho: false when rho is not
+  // on the branch that solve starts from (liquid above the saturation pressure, gas below), or P is on
+  // the saturation line.
+  bool TPStateAt(Extended T, Extended rho, Extended P, THelmholtzWork& w);
   // h-s and u-s when the secant on v does not converge: a secant on P around the P-h (P-u) solve.
   void SolveCaloricSByPressure(int kind, Extended target, Extended s, const TSolveInputs& in, THelmholtzWork& w);
 

@@ -189,7 +189,8 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
     // the same inputs as the last successful solve of this object: the same state, without iterating
     w = LastSolve.w;
   } else {
-    LastSolve.valid = false;
+    // LastSolve keeps the previous state while this one is solved: it maps its own inputs to its state
+    // (a failed solve leaves it as it was) and gives the Newton steps of the P-caloric solves their start.
     SolvePair(k1, v1, k2, v2, user1, user2, w);
     if (NoError()) {
       const Extended values[7] = {w.T, w.P, w.h, w.u, w.s, w.v, w.x};
@@ -388,7 +389,7 @@ void THelmholtzFluid::SolveTP(Extended T, Extended P, THelmholtzWork& w) {
       SetError(msg::AppearsPSaturationPressure);
       return;
     }
-    if (P > Psat) v = 1 / SatLiquidDensity(T);
+    if (P > Psat) v = 1 / SaturatedDensity(0, T);
   }
   bool ok = DensitySecant(T, P, v);
   bool retried = false;
@@ -412,7 +413,7 @@ void THelmholtzFluid::SolveTP(Extended T, Extended P, THelmholtzWork& w) {
   w.x = QualityVapour;
   if (!retried) {
     if (T < Tc && P < Pc && P > Psat) w.x = QualityLiquid;
-  } else if (T < Tc && P < Pc && v < 1 / SatVaporDensity(T)) {
+  } else if (T < Tc && P < Pc && v < 1 / SaturatedDensity(1, T)) {
     w.x = QualityLiquid;
   }
 }
@@ -425,7 +426,7 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
   Extended quality = QualityVapour;
   Extended rhoStart;
   if (T <= Tc) {
-    const Extended vl = 1 / SatLiquidDensity(T), vv = 1 / SatVaporDensity(T);
+    const Extended vl = 1 / SaturatedDensity(0, T), vv = 1 / SaturatedDensity(1, T);
     THelmholtzWork liquid, vapour;
     EvaluateState(tau, vc / vl, liquid);
     EvaluateState(tau, vc / vv, vapour);
@@ -446,7 +447,7 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
       // h' is then also a liquid state, reached before the equation's upper pressure. The pair names two
       // states; say so rather than answer with one of them.
       if (kind == H_ && target > lowBound && T < Tc) {
-        Extended vTop = 1 / SatLiquidDensity(T);
+        Extended vTop = 1 / SaturatedDensity(0, T);
         const std::int32_t saved = ErrorNumber;
         if (DensitySecant(T, PMax, vTop)) {
           THelmholtzWork top;
@@ -500,7 +501,7 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
 bool THelmholtzFluid::TwoLiquidRoots(Extended T, Extended target) {
   if (!(T < Tc)) return false;
   const std::int32_t saved = ErrorNumber;
-  Extended vTop = 1 / SatLiquidDensity(T);
+  Extended vTop = 1 / SaturatedDensity(0, T);
   bool two = false;
   if (DensitySecant(T, PMax, vTop)) {
     THelmholtzWork top;
@@ -520,7 +521,7 @@ void THelmholtzFluid::SolveTV(Extended T, Extended v, THelmholtzWork& w) {
     SaturatedVolumes(T, v, vlBound, vvBound);
     if (vlBound <= v && v <= vvBound) {
       // mixed from the ancillary ends, as every two-phase state is
-      const Extended vl = 1 / SatLiquidDensity(T), vv = 1 / SatVaporDensity(T);
+      const Extended vl = 1 / SaturatedDensity(0, T), vv = 1 / SaturatedDensity(1, T);
       THelmholtzWork liquid, vapour;
       EvaluateState(tau, vc / vl, liquid);
       EvaluateState(tau, vc / vv, vapour);
@@ -555,9 +556,9 @@ void THelmholtzFluid::SolveTX(Extended T, Extended x, THelmholtzWork& w) {
   }
   const Extended tau = Tc / T;
   THelmholtzWork liquid, vapour;
-  EvaluateState(tau, vc * SatLiquidDensity(T), liquid);
-  EvaluateState(tau, vc * SatVaporDensity(T), vapour);
-  if (std::fabs(liquid.h - vapour.h) < 1e-6L) EvaluateState(tau, vc * SatVaporDensity(1.0001L * T), vapour);
+  EvaluateState(tau, vc * SaturatedDensity(0, T), liquid);
+  EvaluateState(tau, vc * SaturatedDensity(1, T), vapour);
+  if (std::fabs(liquid.h - vapour.h) < 1e-6L) EvaluateState(tau, vc * SaturatedDensity(1, 1.0001L * T), vapour);
   const Extended P = SatPressure(T, x);
   MixEndsByEnthalpy(liquid, vapour, x, P, T, w);
 }
@@ -568,6 +569,9 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
   Extended quality = QualityVapour;
   Extended TStart = Tc;
   Extended Pused = P;  // the pressure of the T-P solves
+  // start of the Newton route: the saturated end on the side of the state (its density and the target
+  // property there), or Tc with the density of the T-P solve (rho 0)
+  Extended TNewton = Tc, rhoNewton = 0, valueNewton = std::numeric_limits<Extended>::quiet_NaN();
   // Failures of the saturation temperature and of the T-P solves inside name the caller's own inputs,
   // never a trial temperature or a quality the caller did not give.
   auto failed = [&] {
@@ -579,8 +583,8 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
     const Extended Td = PseudoPure ? SatTemperature(P, 1) : Tb;
     if (HasError()) return failed();
     THelmholtzWork liquid, vapour;
-    EvaluateState(Tc / Tb, vc * SatLiquidDensity(Tb), liquid);
-    EvaluateState(Tc / Td, vc * SatVaporDensity(Td), vapour);
+    EvaluateState(Tc / Tb, vc * SaturatedDensity(0, Tb), liquid);
+    EvaluateState(Tc / Td, vc * SaturatedDensity(1, Td), vapour);
     // the pressure the saturated ends leave: the saturation pressure at the temperatures found
     const Extended Pleft = vapour.P;
     const Extended low = Property(liquid, kind), high = Property(vapour, kind);
@@ -608,11 +612,21 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
     if (target < lowBound) {
       quality = QualityLiquid;
       TStart = 0.95L * Tb;
+      TNewton = Tb;
+      rhoNewton = 1 / liquid.v;
+      valueNewton = low;
     } else {
       quality = QualityVapour;
       TStart = 1.1L * (kind == S_ ? Td : Tb);
       if (kind == S_) Pused = P;  // the vapour-side secant of P-s runs at the input pressure
+      TNewton = Td;
+      rhoNewton = 1 / vapour.v;
+      valueNewton = high;
     }
+  }
+  if (NewtonFlashes && FastPCaloric(kind, Pused, target, quality, TNewton, rhoNewton, valueNewton, w)) {
+    w.x = quality;
+    return;
   }
   auto residual = [&](Extended T, Extended& r) {
     SolveTP(T, Pused, w);
@@ -624,6 +638,171 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
   const int counter = CommonSecant(TStart, 1.01L * TStart, residual, bound);
   if (HasError() || counter >= 50) return failed();
   w.x = quality;
+}
+
+bool THelmholtzFluid::FastPCaloric(int kind, Extended P, Extended target, Extended quality, Extended TStart,
+                                   Extended rhoStart, Extended startValue, THelmholtzWork& w) {
+  THelmholtzSlopes slopes;
+  if (!SlopesAt(1, 1, slopes)) return false;  // no analytic second derivatives
+  const std::int32_t saved = ErrorNumber;
+  struct TStartPoint {
+    Extended T, rho;
+  };
+  TStartPoint starts[2];
+  int count = 0;
+  const TStartPoint cold{TStart, rhoStart};
+  // The last state this object solved, when it lies on the same side: the next call of an equation
+  // system's iteration usually asks for a state close to it.
+  const THelmholtzWork& last = LastSolve.w;
+  const bool warm = LastSolve.valid && last.x == quality && last.T > 0 && last.v > 0 && Finite(last.T) &&
+                    Finite(last.v) && Finite(Property(last, kind));
+  if (warm) {
+    const TStartPoint previous{last.T, 1 / last.v};
+    // the saturated end is the better start when the target lies closer to it
+    if (Finite(startValue) && std::fabs(startValue - target) < std::fabs(Property(last, kind) - target)) {
+      starts[count++] = cold;
+      starts[count++] = previous;
+    } else {
+      starts[count++] = previous;
+      starts[count++] = cold;
+    }
+  } else {
+    starts[count++] = cold;
+  }
+  for (int i = 0; i < count; ++i) {
+    Extended T = starts[i].T, rho = starts[i].rho;
+    if (!(rho > 0)) {
+      THelmholtzWork atStart;
+      SolveTP(T, P, atStart);
+      if (HasError()) {
+        ErrorNumber = saved;
+        continue;
+      }
+      rho = 1 / atStart.v;
+    }
+    if (!NewtonPCaloric(kind, P, target, T, rho)) continue;
+    // The density found is the T-P solve's at this temperature, to far below that solve's tolerance, when
+    // it lies on the branch the T-P solve starts from; the state is then built as the T-P solve builds it.
+    {
+      THelmholtzWork state;
+      if (TPStateAt(T, rho, P, state) && std::fabs(target - Property(state, kind)) < kSecantTolerance) {
+        ++NewtonFlashCount;
+        w = state;
+        return true;
+      }
+    }
+    // Otherwise the state is the T-P solve's at the temperature found, as on the secant's route; a few
+    // Newton steps on T along the isobar take up a difference between the two density solves.
+    for (int polish = 0; polish < 4; ++polish) {
+      THelmholtzWork check;
+      SolveTP(T, P, check);
+      if (HasError()) {
+        ErrorNumber = saved;
+        break;
+      }
+      const Extended r = target - Property(check, kind);
+      if (std::fabs(r) < kSecantTolerance) {
+        ++NewtonFlashCount;
+        w = check;
+        return true;
+      }
+      if (!SlopesAt(Tc / T, vc / check.v, slopes)) break;
+      Extended dT = 0, drho = 0;  // d(value)/dT and d(value)/drho
+      switch (kind) {
+        case H_:
+          dT = slopes.dhdT, drho = slopes.dhdrho;
+          break;
+        case U_:
+          dT = slopes.dudT, drho = slopes.dudrho;
+          break;
+        default:
+          dT = slopes.dsdT, drho = slopes.dsdrho;
+          break;
+      }
+      const Extended alongIsobar = dT - drho * slopes.dPdT / slopes.dPdrho;
+      const Extended step = r / alongIsobar;
+      // a large step means the T-P solve found another density than the Newton steps: not this route
+      if (!Finite(step) || std::fabs(step) > 1e-6L * T) break;
+      T += step;
+    }
+  }
+  ErrorNumber = saved;
+  return false;
+}
+
+bool THelmholtzFluid::TPStateAt(Extended T, Extended rho, Extended P, THelmholtzWork& w) {
+  if (!(T > 0 && rho > 0)) return false;
+  const Extended v = 1 / rho;
+  if (T < Tc) {
+    // the T-P solve starts from the liquid above the (dew) saturation pressure, from the gas below it,
+    // and refuses a pressure on the line
+    const Extended Psat = SatPressure(T, 1);
+    if (std::fabs(P - Psat) < 1e-7L) return false;
+    Extended vl, vv;
+    SaturatedVolumes(T, v, vl, vv);
+    if (P > Psat ? !(v < vl) : !(v > vv)) return false;
+  }
+  EvaluateState(Tc / T, vc * rho, w);
+  w.P = P;
+  w.x = QualityVapour;
+  if (T < Tc && P < Pc && P > SatPressure(T, 1)) w.x = QualityLiquid;
+  return Finite(w.h) && Finite(w.u) && Finite(w.s);
+}
+
+bool THelmholtzFluid::NewtonPCaloric(int kind, Extended P, Extended target, Extended& T, Extended& rho) {
+  const Extended R = SpecificGasConstant();
+  const Extended valueScale = kind == S_ ? R : R * Tc;
+  THelmholtzSlopes s;
+  s.withEntropy = kind == S_;
+  Extended f1 = 0, f2 = 0;
+  // residuals at (T, rho) and their scaled square sum
+  auto evaluate = [&](Extended Tt, Extended rhot, Extended& merit) {
+    if (!(Tt > 0 && rhot > 0) || !SlopesAt(Tc / Tt, rhot * vc, s)) return false;
+    const Extended value = kind == H_ ? s.h : kind == U_ ? s.u : s.s;
+    f1 = s.P - P;
+    f2 = value - target;
+    merit = (f1 / P) * (f1 / P) + (f2 / valueScale) * (f2 / valueScale);
+    return Finite(merit);
+  };
+  Extended merit = 0;
+  if (!evaluate(T, rho, merit)) return false;
+  for (int iteration = 0; iteration < 40; ++iteration) {
+    const Extended a = s.dPdT, b = s.dPdrho;
+    const Extended c = kind == H_ ? s.dhdT : kind == U_ ? s.dudT : s.dsdT;
+    const Extended d = kind == H_ ? s.dhdrho : kind == U_ ? s.dudrho : s.dsdrho;
+    const Extended det = a * d - b * c;
+    if (!(det != 0) || !Finite(det)) return false;
+    const Extended dT = -(d * f1 - b * f2) / det;
+    const Extended drho = -(a * f2 - c * f1) / det;
+    if (!Finite(dT) || !Finite(drho)) return false;
+    // the steps converge quadratically: after a step below 1E-10 the error left is near the rounding
+    if (std::fabs(dT) <= 1e-10L * T && std::fabs(drho) <= 1e-10L * rho) {
+      T += dT;
+      rho += drho;
+      return T > 0 && rho > 0;
+    }
+    // keep T within a factor 2 and rho within a factor 4 of the current point
+    Extended lambda = 1;
+    if (T + dT < 0.5L * T) lambda = std::min(lambda, -0.5L * T / dT);
+    if (T + dT > 2 * T) lambda = std::min(lambda, T / dT);
+    if (rho + drho < 0.25L * rho) lambda = std::min(lambda, -0.75L * rho / drho);
+    if (rho + drho > 4 * rho) lambda = std::min(lambda, 3 * rho / drho);
+    // halve the step until the residuals fall
+    bool fell = false;
+    const Extended T0 = T, rho0 = rho;
+    for (int halving = 0; halving < 30; ++halving, lambda /= 2) {
+      Extended trial = 0;
+      if (evaluate(T0 + lambda * dT, rho0 + lambda * drho, trial) && trial < merit) {
+        T = T0 + lambda * dT;
+        rho = rho0 + lambda * drho;
+        merit = trial;
+        fell = true;
+        break;
+      }
+    }
+    if (!fell) return false;
+  }
+  return false;
 }
 
 // ---- P and v ----
@@ -655,7 +834,7 @@ Extended THelmholtzFluid::QualityFromVolume(Extended T, Extended v) {
   SaturatedVolumes(T, v, vlBound, vvBound);
   if (v < vlBound) return QualityLiquid;
   if (v > vvBound) return QualityVapour;
-  const Extended vl = 1 / SatLiquidDensity(T), vv = 1 / SatVaporDensity(T);
+  const Extended vl = 1 / SaturatedDensity(0, T), vv = 1 / SaturatedDensity(1, T);
   return vv <= vl ? 1 : std::clamp((v - vl) / (vv - vl), Extended(0), Extended(1));
 }
 
@@ -674,8 +853,8 @@ void THelmholtzFluid::SolvePX(Extended P, Extended x, THelmholtzWork& w) {
   if (HasError()) return;
   const Extended tau = Tc / T;
   THelmholtzWork liquid, vapour;
-  EvaluateState(tau, vc * SatLiquidDensity(T), liquid);
-  EvaluateState(tau, vc * SatVaporDensity(T), vapour);
+  EvaluateState(tau, vc * SaturatedDensity(0, T), liquid);
+  EvaluateState(tau, vc * SaturatedDensity(1, T), vapour);
   MixEndsByEnthalpy(liquid, vapour, x, P, T, w);
 }
 
@@ -759,10 +938,10 @@ void THelmholtzFluid::SolvePropertyX(int kind, Extended target, Extended x, cons
   THelmholtzWork liquid, vapour;
   auto ends = [&](Extended T) {
     const Extended tau = Tc / T;
-    const Extended rhoL = SatLiquidDensity(T);
+    const Extended rhoL = SaturatedDensity(0, T);
     if (kind == H_ && !(rhoL > 0)) return false;  // a negative saturated-liquid volume ends h-x
     EvaluateState(tau, vc * rhoL, liquid);
-    EvaluateState(tau, vc * SatVaporDensity(T), vapour);
+    EvaluateState(tau, vc * SaturatedDensity(1, T), vapour);
     return true;
   };
   bool failed = false;

@@ -85,4 +85,39 @@ void THelmholtzTableFluid::CaloricDerivativesAt(Extended tau, Extended delta, Ex
   dPdrho = R * T * b;
 }
 
+bool THelmholtzTableFluid::SlopesAt(Extended tau, Extended delta, THelmholtzSlopes& slopes) {
+  if (NumericResidualDerivatives || NumericIdealDerivative || Ideal == nullptr) return false;
+  TPhiValues ideal, residual;
+  Ideal->Evaluate(tau, delta, (slopes.withEntropy ? PhiValue : 0u) | PhiTau | PhiTauTau, ideal);
+  ResidualValues(tau, delta, PhiAll, residual);
+  const Extended R = SpecificGasConstant();
+  const Extended T = Tc / tau, rho = delta / vc;
+  // the state relations of the base
+  slopes.P = rho * R * T * (1 + delta * residual.delta);
+  slopes.u = R * T * tau * (ideal.tau + residual.tau);
+  slopes.h = slopes.u + slopes.P / rho;
+  slopes.s = slopes.withEntropy ? (slopes.u - R * T * (ideal.phi + residual.phi)) / T : 0;
+  // their derivatives; the ideal-gas part depends on delta only through ln delta
+  slopes.dPdT = rho * R * (1 + delta * residual.delta - delta * tau * residual.deltatau);
+  slopes.dPdrho = R * T * (1 + 2 * delta * residual.delta + delta * delta * residual.deltadelta);
+  slopes.dudT = -R * tau * tau * (ideal.tautau + residual.tautau);
+  slopes.dudrho = R * T * tau * residual.deltatau * vc;
+  slopes.dhdT = slopes.dudT + slopes.dPdT / rho;
+  slopes.dhdrho = slopes.dudrho + slopes.dPdrho / rho - slopes.P / (rho * rho);
+  slopes.dsdT = slopes.dudT / T;
+  slopes.dsdrho = -slopes.dPdT / (rho * rho);
+  return true;
+}
+
+bool THelmholtzTableFluid::PressureSlopeAt(Extended tau, Extended delta, Extended& P, Extended& dPdrho) {
+  if (NumericResidualDerivatives) return false;
+  TPhiValues residual;
+  ResidualValues(tau, delta, PhiDelta | PhiDeltaDelta, residual);
+  const Extended R = SpecificGasConstant();
+  const Extended T = Tc / tau, rho = delta / vc;
+  P = rho * R * T * (1 + delta * residual.delta);
+  dPdrho = R * T * (1 + 2 * delta * residual.delta + delta * delta * residual.deltadelta);
+  return true;
+}
+
 }  // namespace qor

@@ -19,6 +19,8 @@ class THelmholtzTableFluid : public THelmholtzFluid {
   Extended dPhiRdTau(Extended tau, Extended delta) override;
   void HelmholtzParts(Extended tau, Extended delta, THelmholtzParts& parts) override;
   void CaloricDerivativesAt(Extended tau, Extended delta, Extended& cv, Extended& cp, Extended& dPdrho) override;
+  bool SlopesAt(Extended tau, Extended delta, THelmholtzSlopes& slopes) override;
+  bool PressureSlopeAt(Extended tau, Extended delta, Extended& P, Extended& dPdrho) override;
   const char* ClassName() const override { return "THelmholtzTableFluid"; }
 
   // The analytic values of the ideal-gas and residual parts wanted (helmholtz::Phi* flags). A fluid with

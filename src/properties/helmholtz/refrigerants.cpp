@@ -85,25 +85,34 @@ TR134a::TR134a() {
   ReferenceState();
 }
 
+// The fractional powers of the three ancillaries by square and cube roots: the same values as the general
+// power to the last digits, at a fraction of its cost (the state solver evaluates them at every trial
+// temperature). Powers of a base that is not positive are 0.
+namespace {
+Extended SquareRoot(Extended theta) { return theta > 0 ? std::sqrt(theta) : 0; }
+Extended CubeRoot(Extended theta) { return theta > 0 ? std::cbrt(theta) : 0; }
+}  // namespace
+
 Extended TR134a::SatPressure(Extended T, Extended) {
   const Extended theta = 1 - T / 374.18L;
   return Pc * std::exp(374.18L / T *
-                       (-7.686556L * theta + 2.311791L * RealPower(theta, 1.5L) - 2.039554L * theta * theta -
+                       (-7.686556L * theta + 2.311791L * theta * SquareRoot(theta) - 2.039554L * theta * theta -
                         3.583758L * theta * theta * theta * theta));
 }
 
 Extended TR134a::SatLiquidDensity(Extended T) {
   const Extended theta = 1 - T / 374.18L;
-  const Extended rho = 518.2L + 884.13L * RealPower(theta, 1.0L / 3) + 485.84L * RealPower(theta, 2.0L / 3) +
-                       193.29L * RealPower(theta, 10.0L / 3);
+  const Extended c = CubeRoot(theta);  // theta^(1/3)
+  const Extended rho = 518.2L + 884.13L * c + 485.84L * c * c + 193.29L * theta * theta * theta * c;
   return RefineSaturationDensity(T, rho, 0);
 }
 
 Extended TR134a::SatVaporDensity(Extended T) {
   const Extended theta = std::fabs(1 - T / 374.18L);
-  const Extended rho = 516.86L * std::exp(-2.837294L * RealPower(theta, 1.0L / 3) -
-                                          7.875988L * RealPower(theta, 2.0L / 3) + 4.478586L * RealPower(theta, 0.5L) -
-                                          14.140125L * RealPower(theta, 2.25L) - 52.361297L * RealPower(theta, 5.5L));
+  const Extended c = CubeRoot(theta), r = SquareRoot(theta);  // theta^(1/3), theta^(1/2)
+  const Extended theta2 = theta * theta, theta5 = theta2 * theta2 * theta;
+  const Extended rho = 516.86L * std::exp(-2.837294L * c - 7.875988L * c * c + 4.478586L * r -
+                                          14.140125L * theta2 * SquareRoot(r) - 52.361297L * theta5 * r);
   return RefineSaturationDensity(T, rho, 1);
 }
 
