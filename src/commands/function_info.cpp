@@ -308,4 +308,59 @@ std::optional<std::string> ExternalExample(int number) {
   return WithArgumentSeparator(example);
 }
 
+namespace {
+
+// A help reference: the help file when it names one (longer than two characters, "$" being none), else
+// the library file as a listing.
+THelpTarget HelpOrListing(const TLibraryOrigin& origin, const std::string& name) {
+  THelpTarget target;
+  target.Title = Upper(name);
+  if (origin.HelpFile.size() > 2) {
+    target.File = origin.HelpFile;
+  } else {
+    target.File = origin.LibraryFile;
+    target.Listing = true;
+  }
+  return target;
+}
+
+}  // namespace
+
+THelpTarget LibraryHelpOf(int number, const std::vector<std::string>& helpFiles) {
+  if (number < 0) {
+    const std::size_t k = static_cast<std::size_t>(-number) - 1;
+    if (k >= helpFiles.size()) return {};
+    return {helpFiles[k], false, {}};
+  }
+  if (number > 300) {
+    const std::size_t m = static_cast<std::size_t>(number - 300);
+    if (m >= ModuleList.size() || ModuleList[m] == nullptr) return {};
+    const auto origin = LibraryUnitOrigins.find(Upper(ModuleList[m]->Name));
+    if (origin == LibraryUnitOrigins.end()) return {};
+    return HelpOrListing(origin->second, ModuleList[m]->Name);
+  }
+  if (number < 1 || number > RoutineCount || number > MaxRoutines) return {};
+  const TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(number)].get();
+  if (r == nullptr) return {};
+  const auto origin = LibraryRoutineOrigins.find(r->UpperName);
+  if (origin == LibraryRoutineOrigins.end()) return {};
+  return HelpOrListing(origin->second, r->Name);
+}
+
+THelpTarget ExternalHelpOf(int number) {
+  const int functions = static_cast<int>(ExternalFunctions.size());
+  if (number < 1 || number > functions + static_cast<int>(ExternalProcedures.size())) return {};
+  THelpTarget target;
+  if (number <= functions) {
+    const TExternalFunction& f = *ExternalFunctions[static_cast<std::size_t>(number - 1)];
+    target.File = f.HelpFile.substr(0, 101);
+    target.Title = f.Name;
+  } else {
+    const TExternalProcedure& p = *ExternalProcedures[static_cast<std::size_t>(number - functions - 1)];
+    target.File = p.HelpFile.substr(0, 101);
+    target.Title = p.Name;
+  }
+  return target;
+}
+
 }  // namespace qor::commands

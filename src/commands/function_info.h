@@ -64,6 +64,20 @@ std::string LibraryExample(int number, std::string& routineFile);
 // it gives none). Nothing when the routine failed: its message has been shown.
 std::optional<std::string> ExternalExample(int number);
 
+// What the Help button of the library and external categories shows for a chosen item: the help file,
+// or (a library item without one) the library file itself as a listing; Title is the window's title.
+// File empty: the item has neither.
+struct THelpTarget {
+  std::string File;
+  bool Listing = false;
+  std::string Title;
+};
+// Category 3: a unit (number above 300), a routine (1..300) or a library node (minus the index + 1 of its
+// entry in helpFiles).
+THelpTarget LibraryHelpOf(int number, const std::vector<std::string>& helpFiles);
+// Category 4: the external routine of that number (functions 1..n, then the procedures).
+THelpTarget ExternalHelpOf(int number);
+
 // The texts shown when a category has nothing to choose.
 inline constexpr const char* NoLibraryFilesText = "There are no QOR library files.";
 inline constexpr const char* NoExternalRoutinesText = "There are no external library routines";

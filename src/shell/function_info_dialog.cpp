@@ -10,17 +10,22 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <filesystem>
 
 #include "core/external_routines.h"
+#include "core/function_table.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/services.h"
 #include "core/substance_table.h"
 #include "platform/text_codec.h"
+#include "shell/help_window.h"
+#include "shell/library_help_window.h"
 #include "shell/modal_runner.h"
 
 namespace qor::shell {
@@ -52,6 +57,37 @@ void NotBuilt(const std::string& what) {
 }
 
 std::string SolidLiquidFolder() { return ProgramFolder + "/USERLIB/SOLID-LIQUID_PROPS"; }
+
+// A library file shown as a listing in the library help window, with `find` selected when given.
+void ShowListing(QWidget* parent, const std::string& file, const std::string& title, const std::string& find) {
+  // a library file is a problem file; anything larger is not one
+  constexpr std::size_t ListingLimit = 16u << 20;
+  std::string data;
+  if (ReadFileText(file, data, ListingLimit) != 0 || data.size() > ListingLimit) {
+    const std::string saved = MessageParams[1];
+    MessageParams[1] = file.substr(0, MessageParamLength);
+    ShowMessageBox(MessageTextOf(msg::FileNotFound), MsgWarning, true);
+    MessageParams[1] = saved;
+    return;
+  }
+  const QString html = QStringLiteral("<pre>") + Text(data).toHtmlEscaped() + QStringLiteral("</pre>");
+  TLibraryHelpDlg listing(parent, Text(title), html,
+                          QString::fromStdString(std::filesystem::path(file).parent_path().string()));
+  if (!find.empty()) listing.Browser()->find(Text(find));
+  RunModal(listing);
+}
+
+void ShowHelpTarget(QWidget* parent, const commands::THelpTarget& target) {
+  if (target.File.empty()) {
+    RateLimitedBeep();  // the item has no help
+    return;
+  }
+  if (target.Listing) {
+    ShowListing(parent, target.File, target.Title, {});
+  } else {
+    ShowLibraryHelp(parent, target.File);
+  }
+}
 
 }  // namespace
 
@@ -127,11 +163,15 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent, std::function<void(const QString&)> 
   connect(OKBtn, &QPushButton::clicked, this, [this] { PasteClick(); });
   connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
   connect(FluidInfo, &QPushButton::clicked, this, [this] { FluidInfoClick(); });
-  connect(View, &QPushButton::clicked, this, [] { NotBuilt("The library code listing"); });
+  connect(View, &QPushButton::clicked, this, [this] { ViewClick(); });
   connect(AutoLoadBtn, &QPushButton::clicked, this, [] { NotBuilt("The library manager"); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
   Radio[5]->setEnabled(std::filesystem::is_directory(SolidLiquidFolder()));
+  // a disabled category says why
+  if (!Radio[5]->isEnabled())
+    Radio[5]->setToolTip(QStringLiteral("No solid/liquid property files: the folder %1 does not exist.")
+                             .arg(Text(SolidLiquidFolder())));
 }
 
 int TFuncInfoDlg::ChosenNumber(QListWidget* list) const {
@@ -268,7 +308,30 @@ void TFuncInfoDlg::PasteClick() {
   accept();
 }
 
-void TFuncInfoDlg::HelpBtnClick() { NotBuilt("The help of the chosen item"); }
+void TFuncInfoDlg::HelpBtnClick() {
+  switch (category_) {
+    case 1: {
+      // the page of the built-in functions, at the chosen one
+      QString page = QStringLiteral("functions.html");
+      const int n = ChosenNumber(ListBox1);
+      if (n >= 1 && static_cast<std::size_t>(n) < FunctionTable.size())
+        page += QStringLiteral("#") + Text(FunctionTable[static_cast<std::size_t>(n)].Name).toUpper();
+      HelpWindowOf(*this).ShowTopic(page);
+      break;
+    }
+    case 3: ShowHelpTarget(this, commands::LibraryHelpOf(ChosenTreeNumber(), libraryHelpFiles_)); break;
+    case 4: ShowHelpTarget(this, commands::ExternalHelpOf(ChosenTreeNumber())); break;
+    case 5: ShowLibraryHelp(this, SolidLiquidFolder() + "/SOLID-LIQUID_PROPS.HLP"); break;
+    default: NotBuilt("The help pages of the property functions"); break;
+  }
+}
+
+void TFuncInfoDlg::ViewClick() {
+  if (routineFile_.empty()) return;
+  std::string find = platform::ToWindows1252(Example->text());
+  if (find.find("CALL ") != std::string::npos) find.erase(0, std::min<std::size_t>(find.size(), 5));
+  ShowListing(this, routineFile_, routineFile_, find);
+}
 
 void TFuncInfoDlg::FluidInfoClick() {
   const int row = ChosenNumber(ListBox2);

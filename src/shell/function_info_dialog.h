@@ -36,8 +36,12 @@ class TFuncInfoDlg : public QDialog {
   QString ExampleText() const;
   // Paste: the example to the clipboard and into the Equations window; the dialog closes with OK.
   void PasteClick();
+  // Function Info: the help of the chosen item (the built-in functions page at the function, a library's
+  // or an external routine's help file, or a library routine's code when its library has no help file).
   void HelpBtnClick();
   void FluidInfoClick();
+  // View Code: the library file of the chosen routine, with its header found.
+  void ViewClick();
 
   std::array<QRadioButton*, 6> Radio{};  // 1..5
   QListWidget* ListBox1 = nullptr;

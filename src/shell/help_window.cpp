@@ -31,9 +31,11 @@ QString BuiltInFunctionsPage() {
   for (std::size_t i = 1; i < FunctionTable.size(); ++i) {
     const TFunctionInfo& f = FunctionTable[i];
     if (f.Name.empty()) continue;
-    html += QStringLiteral("<tr><td><b>%1</b></td><td><code>%2</code></td></tr>")
+    // each function is an anchor of its upper-cased name (Function Information opens the page there)
+    html += QStringLiteral("<tr><td><a name=\"%3\"></a><b>%1</b></td><td><code>%2</code></td></tr>")
                 .arg(platform::FromWindows1252(f.Name).toHtmlEscaped(),
-                     platform::FromWindows1252(f.Usage).toHtmlEscaped());
+                     platform::FromWindows1252(f.Usage).toHtmlEscaped(),
+                     platform::FromWindows1252(f.Name).toUpper().toHtmlEscaped());
   }
   html += QStringLiteral("</table></body></html>");
   return html;

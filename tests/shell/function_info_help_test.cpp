@@ -1,0 +1,136 @@
+// The Function Information dialog's Function Info and View Code buttons and the solid/liquid category
+// without its files: a built-in function opens the functions page at its entry, a library routine
+// without a help file shows its library's code, and View Code shows the library with the routine's
+// header found.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+#include "core/external_routines.h"
+#include "core/globals.h"
+#include "driver/equation_library.h"
+#include "shell/function_info_dialog.h"
+#include "shell/help_window.h"
+#include "shell/library_help_window.h"
+#include "shell/main_window.h"
+#include "shell_test_support.h"
+
+namespace qor::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FunctionInfoHelpTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureApplication(); }
+  void SetUp() override {
+    headless_ = StartEngineWithData();
+    LibraryFileList.clear();
+    LibraryRoutineOrigins.clear();
+    LibraryUnitOrigins.clear();
+    window_ = std::make_unique<TQOR_D>();
+    window_->show();
+    dir_ = fs::temp_directory_path() / ("qor_function_info_help_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    SetModalRunner({});
+    window_.reset();
+    ReleaseExternalRoutines();
+    LibraryFileList.clear();
+    LibraryRoutineOrigins.clear();
+    LibraryUnitOrigins.clear();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // Opens the dialog; the steps answer it and the dialogs it opens, in turn.
+  void Open(std::vector<TStep> steps) {
+    RunScriptedDialogs(steps);
+    window_->RunCommand("Options.FunctionInfo");
+    EXPECT_TRUE(steps.empty());
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  std::unique_ptr<TQOR_D> window_;
+  fs::path dir_;
+};
+
+TEST_F(FunctionInfoHelpTest, ABuiltInFunctionOpensTheFunctionsPageAtItsEntry) {
+  Open({[](QDialog& d) -> int {
+    auto& dialog = dynamic_cast<TFuncInfoDlg&>(d);
+    // without the solid/liquid property folder its category is off and says why
+    EXPECT_FALSE(dialog.Radio[5]->isEnabled());
+    EXPECT_TRUE(dialog.Radio[5]->toolTip().contains(QStringLiteral("SOLID-LIQUID_PROPS does not exist")))
+        << dialog.Radio[5]->toolTip().toStdString();
+    dialog.Radio[1]->click();
+    const QList<QListWidgetItem*> found = dialog.ListBox1->findItems(QStringLiteral("abs"), Qt::MatchFixedString);
+    EXPECT_EQ(found.size(), 1);
+    if (!found.isEmpty()) dialog.ListBox1->setCurrentItem(found.front());
+    EXPECT_TRUE(dialog.HelpBtn->isEnabled());
+    dialog.HelpBtn->click();
+    THelpWindow& help = HelpWindowOf(dialog);
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_EQ(help.Browser()->source().fileName(), QStringLiteral("functions.html"));
+    EXPECT_EQ(help.Browser()->source().fragment(), QStringLiteral("ABS"));
+    EXPECT_TRUE(help.Browser()->toPlainText().contains(QStringLiteral("abs(")));
+    help.close();
+    dialog.CancelBtn->click();
+    return dialog.result();
+  }});
+  EXPECT_TRUE(headless_->boxes.empty());
+}
+
+TEST_F(FunctionInfoHelpTest, ALibraryRoutineShowsItsCodeForHelpAndForViewCode) {
+  const fs::path library = dir_ / "Thrice.lib";
+  std::ofstream(library, std::ios::binary)
+      << "FUNCTION TWICE(x)\r\n  TWICE := 2*x\r\nEND\r\n\r\nFUNCTION THRICE(x)\r\n  THRICE := 3*x\r\nEND\r\n";
+  ErrorNumber = 0;
+  LoadLibraryFile(library.string(), true);
+  ASSERT_EQ(ErrorNumber, 0) << MessageText;
+  const QString path = QString::fromStdString(library.string());
+  Open({
+      [](QDialog& d) -> int {
+        auto& dialog = dynamic_cast<TFuncInfoDlg&>(d);
+        dialog.Radio[3]->click();
+        const QList<QTreeWidgetItem*> found =
+            dialog.Outline1->findItems(QStringLiteral("THRICE"), Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(found.size(), 1);
+        if (found.isEmpty()) return QDialog::Rejected;
+        dialog.Outline1->setCurrentItem(found.front());
+        EXPECT_TRUE(dialog.HelpBtn->isEnabled());
+        EXPECT_TRUE(dialog.View->isEnabled());
+        dialog.HelpBtn->click();  // the library has no help file: its code
+        dialog.View->click();
+        dialog.CancelBtn->click();
+        return dialog.result();
+      },
+      [](QDialog& d) -> int {
+        auto& listing = dynamic_cast<TLibraryHelpDlg&>(d);
+        EXPECT_EQ(listing.windowTitle(), QStringLiteral("Help for THRICE"));
+        EXPECT_TRUE(listing.Browser()->toPlainText().contains(QStringLiteral("THRICE := 3*x")));
+        return QDialog::Rejected;
+      },
+      [path](QDialog& d) -> int {
+        auto& listing = dynamic_cast<TLibraryHelpDlg&>(d);
+        EXPECT_EQ(listing.windowTitle(), QStringLiteral("Help for ") + path);
+        // the routine's header is found and selected in the listing
+        EXPECT_EQ(listing.Browser()->textCursor().selectedText(), QStringLiteral("THRICE(x)"));
+        EXPECT_TRUE(listing.Browser()->toPlainText().contains(QStringLiteral("TWICE := 2*x")));
+        return QDialog::Rejected;
+      },
+  });
+  EXPECT_TRUE(headless_->boxes.empty());
+}
+
+}  // namespace
+}  // namespace qor::shell
