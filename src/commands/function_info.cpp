@@ -214,25 +214,29 @@ std::string MathExample(int position) {
   return WithArgumentSeparator(FunctionTable[static_cast<std::size_t>(position)].Usage);
 }
 
-std::string PropertyExample(int position, int substanceRow) {
-  if (position < 1 || position > PropertyFunctionCount || substanceRow < 1 || substanceRow > SubstanceCount ||
-      substanceRow >= SubstanceTableRows)
-    return {};
+std::string PropertyArguments(int position, int kind) {
+  if (position < 1 || position > PropertyFunctionCount) return {};
   const TFunctionInfo& function = PropertyFunctionTable[static_cast<std::size_t>(position)];
-  const TSubstanceInfo& substance = SubstanceTable[static_cast<std::size_t>(substanceRow)];
   int group = 0;
   try {
     group = std::stoi(function.Usage);
   } catch (...) {
     group = 0;
   }
-  const int k = std::abs(substance.Kind);
-  const int n = k + 3 * group - 3;
-  std::string arguments = ")";
-  if (n > 0) {
-    arguments = MessageTableText(1000 + n);
-    if (arguments == "-") return NotApplicableText;
-  }
+  const int n = std::abs(kind) + 3 * group - 3;
+  if (n <= 0) return ")";
+  const std::string arguments = MessageTableText(1000 + n);
+  return arguments == "-" ? std::string(NotApplicableText) : arguments;
+}
+
+std::string PropertyExample(int position, int substanceRow) {
+  if (position < 1 || position > PropertyFunctionCount || substanceRow < 1 || substanceRow > SubstanceCount ||
+      substanceRow >= SubstanceTableRows)
+    return {};
+  const TFunctionInfo& function = PropertyFunctionTable[static_cast<std::size_t>(position)];
+  const TSubstanceInfo& substance = SubstanceTable[static_cast<std::size_t>(substanceRow)];
+  const std::string arguments = PropertyArguments(position, substance.Kind);
+  if (arguments == NotApplicableText) return NotApplicableText;
   const std::string head = (function.Name + "(" + substance.Name).substr(0, 46);
   return WithArgumentSeparator(head + arguments);
 }

@@ -58,6 +58,10 @@ std::vector<TInfoNode> ExternalRoutineTree();
 // when that is another character.
 std::string MathExample(int position);
 std::string PropertyExample(int position, int substanceRow);
+// What follows the substance name in a call of the property function at position (1..28) for a substance
+// of kind (1 ideal gas, 2 or -2 real fluid, 3 moist air): ")" or the remaining arguments and ")", as the
+// message table gives them (the "," not yet replaced); NotApplicableText when the function does not apply.
+std::string PropertyArguments(int position, int kind);
 // The library routine or unit of that number; routineFile becomes its library file.
 std::string LibraryExample(int number, std::string& routineFile);
 // The external routine of that number (asks the routine for its own example; "no example available" when

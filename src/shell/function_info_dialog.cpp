@@ -319,10 +319,19 @@ void TFuncInfoDlg::HelpBtnClick() {
       HelpWindowOf(*this).ShowTopic(page);
       break;
     }
+    case 2: {
+      // the page of the property functions, at the chosen one
+      QString page = QStringLiteral("property_functions.html");
+      const int n = ChosenNumber(ListBox1);
+      if (n >= 1 && n <= PropertyFunctionCount)
+        page += QStringLiteral("#") + Text(PropertyFunctionTable[static_cast<std::size_t>(n)].Name).toUpper();
+      HelpWindowOf(*this).ShowTopic(page);
+      break;
+    }
     case 3: ShowHelpTarget(this, commands::LibraryHelpOf(ChosenTreeNumber(), libraryHelpFiles_)); break;
     case 4: ShowHelpTarget(this, commands::ExternalHelpOf(ChosenTreeNumber())); break;
     case 5: ShowLibraryHelp(this, SolidLiquidFolder() + "/SOLID-LIQUID_PROPS.HLP"); break;
-    default: NotBuilt("The help pages of the property functions"); break;
+    default: break;
   }
 }
 

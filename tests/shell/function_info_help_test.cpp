@@ -17,6 +17,7 @@
 
 #include "core/external_routines.h"
 #include "core/globals.h"
+#include "core/substance_table.h"
 #include "driver/equation_library.h"
 #include "shell/function_info_dialog.h"
 #include "shell/help_window.h"
@@ -88,6 +89,57 @@ TEST_F(FunctionInfoHelpTest, ABuiltInFunctionOpensTheFunctionsPageAtItsEntry) {
     return dialog.result();
   }});
   EXPECT_TRUE(headless_->boxes.empty());
+}
+
+TEST_F(FunctionInfoHelpTest, APropertyFunctionOpensThePropertyPageAtItsEntry) {
+  Open({[](QDialog& d) -> int {
+    auto& dialog = dynamic_cast<TFuncInfoDlg&>(d);
+    dialog.Radio[2]->click();
+    const QList<QListWidgetItem*> found =
+        dialog.ListBox1->findItems(QStringLiteral("ENTHALPY [kJ/kg]"), Qt::MatchFixedString);
+    EXPECT_EQ(found.size(), 1);
+    if (!found.isEmpty()) dialog.ListBox1->setCurrentItem(found.front());
+    dialog.HelpBtn->click();
+    THelpWindow& help = HelpWindowOf(dialog);
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_EQ(help.Browser()->source().fileName(), QStringLiteral("property_functions.html"));
+    EXPECT_EQ(help.Browser()->source().fragment(), QStringLiteral("ENTHALPY"));
+    const QString page = help.Browser()->toPlainText();
+    // the example calls of each kind of substance and the units in use
+    EXPECT_TRUE(page.contains(QStringLiteral("[kJ/kg]"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral(",T=T1)"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral(",T=T1,P=P1,R=R1)"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Moist air"))) << page.toStdString();
+    help.close();
+    dialog.CancelBtn->click();
+    return dialog.result();
+  }});
+  EXPECT_TRUE(headless_->boxes.empty());
+}
+
+// The page follows the unit system, marks the properties a kind of substance lacks, and every call it
+// shows is the one Function Information pastes for that substance.
+TEST_F(FunctionInfoHelpTest, ThePropertyPageIsWrittenFromTheTables) {
+  const TUnitSettings saved = UnitSettings;
+  UnitSettings.UnitSystem = 1;
+  const QString english = PropertyFunctionsPage();
+  UnitSettings = saved;
+  EXPECT_TRUE(english.contains(QStringLiteral("[Btu/lbm]")));
+  EXPECT_FALSE(english.contains(QStringLiteral("[kJ/kg]")));
+  const QString page = PropertyFunctionsPage();
+  for (int position = 1; position <= PropertyFunctionCount; ++position) {
+    const std::string name = PropertyFunctionTable[static_cast<std::size_t>(position)].Name;
+    EXPECT_TRUE(page.contains(QStringLiteral("name=\"%1\"").arg(QString::fromStdString(name).toUpper()))) << name;
+    for (int row = 1; row <= SubstanceCount; ++row) {
+      const std::string call = commands::PropertyExample(position, row);
+      if (call == commands::NotApplicableText || call.empty()) continue;
+      // one substance of each kind is shown; any shown call is the pasted one
+      const std::string shown = name + "(" + SubstanceTable[static_cast<std::size_t>(row)].Name;
+      if (page.contains(QString::fromStdString(shown + ",")) || page.contains(QString::fromStdString(shown + ")")))
+        EXPECT_TRUE(page.contains(QString::fromStdString(call).toHtmlEscaped())) << call;
+    }
+  }
+  EXPECT_TRUE(page.contains(QStringLiteral("<td>-</td>")));  // a property moist air or a gas lacks
 }
 
 TEST_F(FunctionInfoHelpTest, ALibraryRoutineShowsItsCodeForHelpAndForViewCode) {
