@@ -1,6 +1,7 @@
 #include "commands/function_info.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "core/external_routines.h"
@@ -8,10 +9,12 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
+#include "core/services.h"
 #include "core/substance_table.h"
 #include "core/text_helpers.h"
 #include "driver/equation_library.h"
 #include "driver/external_description.h"
+#include "files/lookup_file_reader.h"
 
 namespace qor::commands {
 
@@ -365,6 +368,99 @@ THelpTarget ExternalHelpOf(int number) {
     target.Title = p.Name;
   }
   return target;
+}
+
+std::string SolidLiquidFolder() { return ProgramFolder + "/USERLIB/SOLID-LIQUID_PROPS"; }
+
+std::string SolidLiquidListPath() {
+  const std::string found = FindFileNoCase(SolidLiquidFolder(), SolidLiquidListName);
+  return found.empty() ? SolidLiquidFolder() + "/" + SolidLiquidListName : found;
+}
+
+bool SolidLiquidPropertyLines(std::vector<TInfoLine>& lines) {
+  lines.clear();
+  // a list of property names: anything larger is not one
+  constexpr std::size_t ListLimit = 1u << 20;
+  std::string data;
+  if (ReadFileText(SolidLiquidListPath(), data, ListLimit) != 0 || data.size() > ListLimit) return false;
+  const bool si = UnitSettings.UnitSystem == 0;
+  std::size_t start = 0;
+  int number = 0;
+  while (start < data.size()) {
+    std::size_t end = data.find('\n', start);
+    if (end == std::string::npos) end = data.size();
+    std::string line = data.substr(start, std::min<std::size_t>(end - start, 255));
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    line.erase(0, first);
+    // the units in brackets stay in SI units and go, with the blank before them, in English units
+    if (const std::size_t open = line.find('['); open != std::string::npos) {
+      const std::size_t close = line.find(']', open);
+      if (si) {
+        if (close != std::string::npos) line.erase(close + 1);
+      } else {
+        const std::size_t from = open > 0 && line[open - 1] == ' ' ? open - 1 : open;
+        line.erase(from, close == std::string::npos ? std::string::npos : close + 1 - from);
+      }
+    }
+    lines.push_back({line, ++number});
+  }
+  SortLines(lines);
+  return true;
+}
+
+namespace {
+
+// The property name of a line of the list: the text before its units.
+std::string SolidLiquidName(const std::string& line) {
+  std::string name = line.substr(0, line.find('['));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+}  // namespace
+
+std::vector<TInfoLine> SolidLiquidFiles(const std::string& line) {
+  std::vector<TInfoLine> files;
+  std::string property = Upper(SolidLiquidName(line)).substr(0, 30);
+  if (const std::size_t cut = property.rfind('_'); cut != std::string::npos) property.erase(cut);
+  if (property.empty()) return files;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it(SolidLiquidFolder(), ec);
+  if (ec) return files;
+  const std::int32_t savedError = ErrorNumber;
+  const auto savedParams = MessageParams;
+  const std::string savedText = MessageText;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const fs::path path = it->path();
+    if (Upper(path.extension().string()) != ".LKT" || !it->is_regular_file(ec)) continue;
+    // a file that cannot be read as a lookup file is passed over
+    TLookupFile file;
+    ErrorNumber = 0;
+    if (!LoadLookupFile(file, path.string(), 0)) continue;
+    for (const TLookupColumn* column = file.FirstColumn.get(); column != nullptr; column = column->Next.get()) {
+      if (Upper(column->Name).rfind(property, 0) == 0) {
+        files.push_back({path.stem().string(), 0});
+        break;
+      }
+    }
+  }
+  ErrorNumber = savedError;
+  MessageParams = savedParams;
+  MessageText = savedText;
+  SortLines(files);
+  int number = 0;
+  for (TInfoLine& file : files) file.Number = ++number;
+  return files;
+}
+
+std::string SolidLiquidExample(const std::string& line, const std::string& file) {
+  if (file.empty()) return NoExampleText;
+  return WithArgumentSeparator(SolidLiquidName(line) + "('" + file + "'" + ArgumentSeparator + " Temperature)");
 }
 
 }  // namespace qor::commands

@@ -56,7 +56,7 @@ void NotBuilt(const std::string& what) {
   MessageParams[1] = saved;
 }
 
-std::string SolidLiquidFolder() { return ProgramFolder + "/USERLIB/SOLID-LIQUID_PROPS"; }
+using commands::SolidLiquidFolder;
 
 // A library file shown as a listing in the library help window, with `find` selected when given.
 void ShowListing(QWidget* parent, const std::string& file, const std::string& title, const std::string& find) {
@@ -147,10 +147,12 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent, std::function<void(const QString&)> 
 
   connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
     if (const int n = ChosenNumber(ListBox1); n != 0) lastIndex_[static_cast<std::size_t>(category_)] = n;
+    if (category_ == 5) ListSolidLiquidFiles();
     SetExample();
   });
   connect(ListBox2, &QListWidget::currentRowChanged, this, [this] {
     if (category_ == 2) fluidIndex_ = ChosenNumber(ListBox2);
+    if (category_ == 5) solidFileIndex_ = ChosenNumber(ListBox2);
     SetExample();
   });
   connect(Outline1, &QTreeWidget::currentItemChanged, this, [this] {
@@ -224,21 +226,29 @@ void TFuncInfoDlg::Activate() {
 
 void TFuncInfoDlg::ShowCategory(int category) {
   if (category == category_ || category < 1 || category > 5) return;
-  if (category == 5) {
-    // the solid/liquid property files are read by a part of the program that is not built yet
+  std::vector<TInfoLine> solidLiquid;
+  if (category == 5 && !commands::SolidLiquidPropertyLines(solidLiquid)) {
+    // without its list the category is off, and the fluid properties are shown instead
+    const std::string saved = MessageParams[1];
+    MessageParams[1] = commands::SolidLiquidListPath().substr(0, MessageParamLength);
+    ShowMessageBox(MessageTextOf(msg::FileNotFound), MsgWarning, true);
+    MessageParams[1] = saved;
     Radio[5]->setChecked(false);
     Radio[5]->setEnabled(false);
-    NotBuilt("The solid/liquid property files");
+    Radio[5]->setToolTip(QStringLiteral("No solid/liquid property files: %1 cannot be read.")
+                             .arg(Text(commands::SolidLiquidListPath())));
     category = 2;
+    Radio[2]->setChecked(true);
+    if (category == category_) return;
   }
   category_ = category;
   Radio[category]->setChecked(true);
-  const bool lists = category <= 2;
+  const bool lists = category <= 2 || category == 5;
   ListBox1->setVisible(lists);
-  ListBox2->setVisible(category == 2);
+  ListBox2->setVisible(category == 2 || category == 5);
   Outline1->setVisible(!lists);
-  FluidInfo->setVisible(category == 2);
-  FluidInfo->setText(QStringLiteral("Fluid Info"));
+  FluidInfo->setVisible(category == 2 || category == 5);
+  FluidInfo->setText(category == 5 ? QStringLiteral("Property Info") : QStringLiteral("Fluid Info"));
   AutoLoadBtn->setVisible(!lists);
   HelpBtn->setEnabled(true);
   ListBox1->blockSignals(true);
@@ -257,12 +267,17 @@ void TFuncInfoDlg::ShowCategory(int category) {
       break;
     case 3: FillTree(commands::LibraryRoutineTree(libraryHelpFiles_)); break;
     case 4: FillTree(commands::ExternalRoutineTree()); break;
+    case 5:
+      FillList(ListBox1, solidLiquid);
+      ChooseLine(ListBox1, lastIndex_[5]);
+      ListSolidLiquidFiles();
+      break;
     default: break;
   }
   ListBox1->blockSignals(false);
   ListBox2->blockSignals(false);
   Outline1->blockSignals(false);
-  if (category >= 3) {
+  if (category == 3 || category == 4) {
     const int n = ChosenTreeNumber();
     HelpBtn->setEnabled(n != 0);
     View->setEnabled(category == 3 && n > 0);
@@ -293,6 +308,14 @@ void TFuncInfoDlg::SetExample() {
         example = *given;
       }
       break;
+    case 5: {
+      const QListWidgetItem* line = ListBox1->currentItem();
+      const QListWidgetItem* file = ListBox2->currentItem();
+      example = line == nullptr ? std::string(commands::SolidLiquidNotLoadedText)
+                                : commands::SolidLiquidExample(platform::ToWindows1252(line->text()),
+                                                               file != nullptr ? platform::ToWindows1252(file->text()) : std::string());
+      break;
+    }
     default: break;
   }
   Example->setText(Text(example));
@@ -342,7 +365,21 @@ void TFuncInfoDlg::ViewClick() {
   ShowListing(this, routineFile_, routineFile_, find);
 }
 
+void TFuncInfoDlg::ListSolidLiquidFiles() {
+  const QListWidgetItem* line = ListBox1->currentItem();
+  const bool blocked = ListBox2->blockSignals(true);
+  FillList(ListBox2, line != nullptr ? commands::SolidLiquidFiles(platform::ToWindows1252(line->text()))
+                                     : std::vector<TInfoLine>{});
+  ChooseLine(ListBox2, solidFileIndex_);
+  if (const int n = ChosenNumber(ListBox2); n != 0) solidFileIndex_ = n;
+  ListBox2->blockSignals(blocked);
+}
+
 void TFuncInfoDlg::FluidInfoClick() {
+  if (category_ == 5) {
+    HelpBtnClick();
+    return;
+  }
   const int row = ChosenNumber(ListBox2);
   if (category_ != 2 || row < 1 || row > SubstanceCount) return;
   const int help = SubstanceTable[static_cast<std::size_t>(row)].HelpContext;

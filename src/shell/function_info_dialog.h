@@ -61,12 +61,15 @@ class TFuncInfoDlg : public QDialog {
   void FillTree(const std::vector<commands::TInfoNode>& nodes);
   int ChosenNumber(QListWidget* list) const;
   int ChosenTreeNumber() const;
+  // Category 5: the property files of the chosen property in ListBox2, the remembered one chosen.
+  void ListSolidLiquidFiles();
 
   std::function<void(const QString&)> paste_;
   int category_ = 0;
   // The item last chosen per category (entry 0: the number of external functions).
   std::array<int, 7> lastIndex_{};
   int fluidIndex_ = 0;
+  int solidFileIndex_ = 0;
   std::string routineFile_;
   std::vector<std::string> libraryHelpFiles_;
 };

@@ -1,7 +1,7 @@
-// The Function Information dialog's Function Info and View Code buttons and the solid/liquid category
-// without its files: a built-in function opens the functions page at its entry, a library routine
-// without a help file shows its library's code, and View Code shows the library with the routine's
-// header found.
+// The Function Information dialog's Function Info and View Code buttons and the solid/liquid category: a
+// built-in function opens the functions page at its entry and a property function the property page at
+// its own, a library routine without a help file shows its library's code, View Code shows the library
+// with the routine's header found, and the solid/liquid category lists the lookup files of a property.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,11 +19,14 @@
 #include "core/globals.h"
 #include "core/substance_table.h"
 #include "driver/equation_library.h"
+#include "files/lookup_writer.h"
 #include "shell/function_info_dialog.h"
 #include "shell/help_window.h"
 #include "shell/library_help_window.h"
+#include "shell/equation_form.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
+#include "tables/table_model.h"
 
 namespace qor::shell {
 namespace {
@@ -140,6 +143,75 @@ TEST_F(FunctionInfoHelpTest, ThePropertyPageIsWrittenFromTheTables) {
     }
   }
   EXPECT_TRUE(page.contains(QStringLiteral("<td>-</td>")));  // a property moist air or a gas lacks
+}
+
+// The solid/liquid category: the properties of the list file, the lookup files that hold the chosen one,
+// and the call that Paste puts into the Equations window; without the list file the category says which
+// file is missing, goes off and the fluid properties are shown.
+TEST_F(FunctionInfoHelpTest, TheSolidLiquidCategoryListsThePropertyFiles) {
+  struct TFolderBack {
+    std::string Saved = ProgramFolder;
+    ~TFolderBack() { ProgramFolder = Saved; }
+  } folderBack;
+  ProgramFolder = dir_.string();
+  const fs::path folder = dir_ / "USERLIB" / "SOLID-LIQUID_PROPS";
+  fs::create_directories(folder);
+  const auto open = [this](const std::function<void(TFuncInfoDlg&)>& check) {
+    window_.reset();  // the dialog is made again, with the folder in place
+    window_ = std::make_unique<TQOR_D>();
+    window_->show();
+    Open({[&check](QDialog& d) -> int {
+      auto& dialog = dynamic_cast<TFuncInfoDlg&>(d);
+      check(dialog);
+      if (dialog.isVisible() || dialog.result() == 0) dialog.CancelBtn->click();
+      return dialog.result();
+    }});
+  };
+  // without the list file
+  open([](TFuncInfoDlg& dialog) {
+    ASSERT_TRUE(dialog.Radio[5]->isEnabled());
+    dialog.Radio[5]->click();
+    EXPECT_FALSE(dialog.Radio[5]->isEnabled());
+    EXPECT_EQ(dialog.Category(), 2);
+    EXPECT_TRUE(dialog.Radio[2]->isChecked());
+  });
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("SOLID-LIQUID_PROPS.TXT was not found"), std::string::npos)
+      << headless_->boxes[0].text;
+  headless_->boxes.clear();
+
+  // with the list and one lookup file of the program's own form
+  std::ofstream(folder / "SOLID-LIQUID_PROPS.TXT", std::ios::binary) << "Density [kg/m3]\r\nConductivity [W/m-K]\r\n";
+  TTableForm* table = NewTable(TableLookup, 1, 2);
+  ASSERT_NE(table, nullptr);
+  table->FirstColumn->Header = "T\r[K]";
+  table->FirstColumn->Next->Header = "Density\r[kg/m3]";
+  table->SetmyCell(table->CurrentTable, 0, 300, 1, 1, 0);
+  table->SetmyCell(table->CurrentTable, 0, 2700, 1, 2, 0);
+  ASSERT_EQ(SaveLookupFile((folder / "Aluminum.lkt").string()), 0);
+  DisposeAllTableWindows();
+  open([](TFuncInfoDlg& dialog) {
+    dialog.Radio[5]->click();
+    EXPECT_EQ(dialog.Category(), 5);
+    EXPECT_TRUE(dialog.ListBox2->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.Outline1->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.FluidInfo->text(), QStringLiteral("Property Info"));
+    const QList<QListWidgetItem*> density = dialog.ListBox1->findItems(QStringLiteral("Density [kg/m3]"), Qt::MatchExactly);
+    ASSERT_EQ(density.size(), 1);
+    dialog.ListBox1->setCurrentItem(density.front());
+    ASSERT_EQ(dialog.ListBox2->count(), 1);
+    EXPECT_EQ(dialog.ListBox2->item(0)->text(), QStringLiteral("Aluminum"));
+    EXPECT_EQ(dialog.ExampleText(), QStringLiteral("Density('Aluminum', Temperature)"));
+    // a property no file holds has no example
+    dialog.ListBox1->setCurrentItem(dialog.ListBox1->findItems(QStringLiteral("Conductivity [W/m-K]"), Qt::MatchExactly).front());
+    EXPECT_EQ(dialog.ListBox2->count(), 0);
+    EXPECT_EQ(dialog.ExampleText(), QStringLiteral("no example available"));
+    dialog.ListBox1->setCurrentItem(density.front());
+    dialog.PasteClick();
+  });
+  const TOwnerDrawMemo* memo = window_->Equations()->Memo();
+  EXPECT_TRUE(memo->toPlainText().contains(QStringLiteral("Density('Aluminum', Temperature)"))) << memo->toPlainText().toStdString();
+  EXPECT_TRUE(headless_->boxes.empty());
 }
 
 TEST_F(FunctionInfoHelpTest, ALibraryRoutineShowsItsCodeForHelpAndForViewCode) {
