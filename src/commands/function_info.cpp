@@ -1,6 +1,7 @@
 #include "commands/function_info.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "core/external_routines.h"
@@ -8,10 +9,12 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
+#include "core/services.h"
 #include "core/substance_table.h"
 #include "core/text_helpers.h"
 #include "driver/equation_library.h"
 #include "driver/external_description.h"
+#include "files/lookup_file_reader.h"
 
 namespace qor::commands {
 
@@ -214,25 +217,29 @@ std::string MathExample(int position) {
   return WithArgumentSeparator(FunctionTable[static_cast<std::size_t>(position)].Usage);
 }
 
-std::string PropertyExample(int position, int substanceRow) {
-  if (position < 1 || position > PropertyFunctionCount || substanceRow < 1 || substanceRow > SubstanceCount ||
-      substanceRow >= SubstanceTableRows)
-    return {};
+std::string PropertyArguments(int position, int kind) {
+  if (position < 1 || position > PropertyFunctionCount) return {};
   const TFunctionInfo& function = PropertyFunctionTable[static_cast<std::size_t>(position)];
-  const TSubstanceInfo& substance = SubstanceTable[static_cast<std::size_t>(substanceRow)];
   int group = 0;
   try {
     group = std::stoi(function.Usage);
   } catch (...) {
     group = 0;
   }
-  const int k = std::abs(substance.Kind);
-  const int n = k + 3 * group - 3;
-  std::string arguments = ")";
-  if (n > 0) {
-    arguments = MessageTableText(1000 + n);
-    if (arguments == "-") return NotApplicableText;
-  }
+  const int n = std::abs(kind) + 3 * group - 3;
+  if (n <= 0) return ")";
+  const std::string arguments = MessageTableText(1000 + n);
+  return arguments == "-" ? std::string(NotApplicableText) : arguments;
+}
+
+std::string PropertyExample(int position, int substanceRow) {
+  if (position < 1 || position > PropertyFunctionCount || substanceRow < 1 || substanceRow > SubstanceCount ||
+      substanceRow >= SubstanceTableRows)
+    return {};
+  const TFunctionInfo& function = PropertyFunctionTable[static_cast<std::size_t>(position)];
+  const TSubstanceInfo& substance = SubstanceTable[static_cast<std::size_t>(substanceRow)];
+  const std::string arguments = PropertyArguments(position, substance.Kind);
+  if (arguments == NotApplicableText) return NotApplicableText;
   const std::string head = (function.Name + "(" + substance.Name).substr(0, 46);
   return WithArgumentSeparator(head + arguments);
 }
@@ -306,6 +313,154 @@ std::optional<std::string> ExternalExample(int number) {
   if (!answered) return std::nullopt;
   if (example.empty()) return std::string(NoExampleText);
   return WithArgumentSeparator(example);
+}
+
+namespace {
+
+// A help reference: the help file when it names one (longer than two characters, "$" being none), else
+// the library file as a listing.
+THelpTarget HelpOrListing(const TLibraryOrigin& origin, const std::string& name) {
+  THelpTarget target;
+  target.Title = Upper(name);
+  if (origin.HelpFile.size() > 2) {
+    target.File = origin.HelpFile;
+  } else {
+    target.File = origin.LibraryFile;
+    target.Listing = true;
+  }
+  return target;
+}
+
+}  // namespace
+
+THelpTarget LibraryHelpOf(int number, const std::vector<std::string>& helpFiles) {
+  if (number < 0) {
+    const std::size_t k = static_cast<std::size_t>(-number) - 1;
+    if (k >= helpFiles.size()) return {};
+    return {helpFiles[k], false, {}};
+  }
+  if (number > 300) {
+    const std::size_t m = static_cast<std::size_t>(number - 300);
+    if (m >= ModuleList.size() || ModuleList[m] == nullptr) return {};
+    const auto origin = LibraryUnitOrigins.find(Upper(ModuleList[m]->Name));
+    if (origin == LibraryUnitOrigins.end()) return {};
+    return HelpOrListing(origin->second, ModuleList[m]->Name);
+  }
+  if (number < 1 || number > RoutineCount || number > MaxRoutines) return {};
+  const TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(number)].get();
+  if (r == nullptr) return {};
+  const auto origin = LibraryRoutineOrigins.find(r->UpperName);
+  if (origin == LibraryRoutineOrigins.end()) return {};
+  return HelpOrListing(origin->second, r->Name);
+}
+
+THelpTarget ExternalHelpOf(int number) {
+  const int functions = static_cast<int>(ExternalFunctions.size());
+  if (number < 1 || number > functions + static_cast<int>(ExternalProcedures.size())) return {};
+  THelpTarget target;
+  if (number <= functions) {
+    const TExternalFunction& f = *ExternalFunctions[static_cast<std::size_t>(number - 1)];
+    target.File = f.HelpFile.substr(0, 101);
+    target.Title = f.Name;
+  } else {
+    const TExternalProcedure& p = *ExternalProcedures[static_cast<std::size_t>(number - functions - 1)];
+    target.File = p.HelpFile.substr(0, 101);
+    target.Title = p.Name;
+  }
+  return target;
+}
+
+std::string SolidLiquidFolder() { return ProgramFolder + "/USERLIB/SOLID-LIQUID_PROPS"; }
+
+std::string SolidLiquidListPath() {
+  const std::string found = FindFileNoCase(SolidLiquidFolder(), SolidLiquidListName);
+  return found.empty() ? SolidLiquidFolder() + "/" + SolidLiquidListName : found;
+}
+
+bool SolidLiquidPropertyLines(std::vector<TInfoLine>& lines) {
+  lines.clear();
+  // a list of property names: anything larger is not one
+  constexpr std::size_t ListLimit = 1u << 20;
+  std::string data;
+  if (ReadFileText(SolidLiquidListPath(), data, ListLimit) != 0 || data.size() > ListLimit) return false;
+  const bool si = UnitSettings.UnitSystem == 0;
+  std::size_t start = 0;
+  int number = 0;
+  while (start < data.size()) {
+    std::size_t end = data.find('\n', start);
+    if (end == std::string::npos) end = data.size();
+    std::string line = data.substr(start, std::min<std::size_t>(end - start, 255));
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    line.erase(0, first);
+    // the units in brackets stay in SI units and go, with the blank before them, in English units
+    if (const std::size_t open = line.find('['); open != std::string::npos) {
+      const std::size_t close = line.find(']', open);
+      if (si) {
+        if (close != std::string::npos) line.erase(close + 1);
+      } else {
+        const std::size_t from = open > 0 && line[open - 1] == ' ' ? open - 1 : open;
+        line.erase(from, close == std::string::npos ? std::string::npos : close + 1 - from);
+      }
+    }
+    lines.push_back({line, ++number});
+  }
+  SortLines(lines);
+  return true;
+}
+
+namespace {
+
+// The property name of a line of the list: the text before its units.
+std::string SolidLiquidName(const std::string& line) {
+  std::string name = line.substr(0, line.find('['));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+}  // namespace
+
+std::vector<TInfoLine> SolidLiquidFiles(const std::string& line) {
+  std::vector<TInfoLine> files;
+  std::string property = Upper(SolidLiquidName(line)).substr(0, 30);
+  if (const std::size_t cut = property.rfind('_'); cut != std::string::npos) property.erase(cut);
+  if (property.empty()) return files;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it(SolidLiquidFolder(), ec);
+  if (ec) return files;
+  const std::int32_t savedError = ErrorNumber;
+  const auto savedParams = MessageParams;
+  const std::string savedText = MessageText;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const fs::path path = it->path();
+    if (Upper(path.extension().string()) != ".LKT" || !it->is_regular_file(ec)) continue;
+    // a file that cannot be read as a lookup file is passed over
+    TLookupFile file;
+    ErrorNumber = 0;
+    if (!LoadLookupFile(file, path.string(), 0)) continue;
+    for (const TLookupColumn* column = file.FirstColumn.get(); column != nullptr; column = column->Next.get()) {
+      if (Upper(column->Name).rfind(property, 0) == 0) {
+        files.push_back({path.stem().string(), 0});
+        break;
+      }
+    }
+  }
+  ErrorNumber = savedError;
+  MessageParams = savedParams;
+  MessageText = savedText;
+  SortLines(files);
+  int number = 0;
+  for (TInfoLine& file : files) file.Number = ++number;
+  return files;
+}
+
+std::string SolidLiquidExample(const std::string& line, const std::string& file) {
+  if (file.empty()) return NoExampleText;
+  return WithArgumentSeparator(SolidLiquidName(line) + "('" + file + "'" + ArgumentSeparator + " Temperature)");
 }
 
 }  // namespace qor::commands

@@ -58,16 +58,53 @@ std::vector<TInfoNode> ExternalRoutineTree();
 // when that is another character.
 std::string MathExample(int position);
 std::string PropertyExample(int position, int substanceRow);
+// What follows the substance name in a call of the property function at position (1..28) for a substance
+// of kind (1 ideal gas, 2 or -2 real fluid, 3 moist air): ")" or the remaining arguments and ")", as the
+// message table gives them (the "," not yet replaced); NotApplicableText when the function does not apply.
+std::string PropertyArguments(int position, int kind);
 // The library routine or unit of that number; routineFile becomes its library file.
 std::string LibraryExample(int number, std::string& routineFile);
 // The external routine of that number (asks the routine for its own example; "no example available" when
 // it gives none). Nothing when the routine failed: its message has been shown.
 std::optional<std::string> ExternalExample(int number);
 
+// What the Help button of the library and external categories shows for a chosen item: the help file,
+// or (a library item without one) the library file itself as a listing; Title is the window's title.
+// File empty: the item has neither.
+struct THelpTarget {
+  std::string File;
+  bool Listing = false;
+  std::string Title;
+};
+// Category 3: a unit (number above 300), a routine (1..300) or a library node (minus the index + 1 of its
+// entry in helpFiles).
+THelpTarget LibraryHelpOf(int number, const std::vector<std::string>& helpFiles);
+// Category 4: the external routine of that number (functions 1..n, then the procedures).
+THelpTarget ExternalHelpOf(int number);
+
+// Category 5: the solid/liquid property files of the folder USERLIB/SOLID-LIQUID_PROPS in the program
+// folder, listed by its file SOLID-LIQUID_PROPS.TXT.
+inline constexpr const char* SolidLiquidListName = "SOLID-LIQUID_PROPS.TXT";
+std::string SolidLiquidFolder();
+// The list file's path (found whatever the letter case of its name).
+std::string SolidLiquidListPath();
+// The properties of the list, sorted, one per non-empty line (trimmed): the units in brackets kept up to
+// the "]" in SI units, dropped with the blank before them in English units. False when the list cannot
+// be read.
+bool SolidLiquidPropertyLines(std::vector<TInfoLine>& lines);
+// The lookup files (.LKT) of the folder, by name without extension and sorted, that have a column whose
+// name begins with the property of the line (its name before the units, upper case, cut before its last
+// "_"). A file that cannot be read is passed over.
+std::vector<TInfoLine> SolidLiquidFiles(const std::string& line);
+// The example call: property name('file', Temperature); NoExampleText without a file.
+std::string SolidLiquidExample(const std::string& line, const std::string& file);
+
 // The texts shown when a category has nothing to choose.
 inline constexpr const char* NoLibraryFilesText = "There are no QOR library files.";
 inline constexpr const char* NoExternalRoutinesText = "There are no external library routines";
 inline constexpr const char* NoExampleText = "no example available";
 inline constexpr const char* NotApplicableText = "not applicable";
+inline constexpr const char* SolidLiquidNotLoadedText =
+    "The property data in USERLIB\\SOLID-LIQUID_PROPS directory was not loaded";
 
 }  // namespace qor::commands

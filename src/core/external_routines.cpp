@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/replace_file.h"
 #include "core/services.h"
+#include "core/textbook_scan.h"
 
 namespace qor {
 
@@ -324,6 +325,35 @@ void ScanFileType(const std::string& folder, const std::string& extension) {
   }
 }
 
+// The first textbook file of a folder: its menu is built after the scan unless LibraryManager.txt says
+// "N" for it; a file new to the list gets its " Y" line.
+void ScanTextbook(const std::string& folder) {
+  if (DistributableMode) return;
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const std::string name = entry.path().filename().string();
+    if (Extension(name) == ".TXB") names.push_back(name);
+  }
+  if (names.empty()) return;
+  const std::string key = JoinPath(folder, *std::min_element(names.begin(), names.end()));
+  if (LibraryManagerInUse && g_manager != nullptr) {
+    const std::int32_t no = g_manager->Find(key + " N");
+    const std::int32_t yes = g_manager->Find(key + " Y");
+    if (no >= 0) g_manager->Seen[static_cast<std::size_t>(no)] = true;
+    if (yes >= 0) g_manager->Seen[static_cast<std::size_t>(yes)] = true;
+    if (no >= 0) return;
+    if (yes < 0) {
+      g_manager->Lines.push_back(UpperCase1252(key) + " Y");
+      g_manager->Seen.push_back(true);
+    }
+  } else {
+    TextbookFilesFound.push_back(key);
+  }
+  StartupTextbookFiles.push_back(key);
+}
+
 void ScanFolder(const std::string& folder) {
   for (const char* extension : {".DLL", ".DLP", ".DLF", ".FDL", ".LIB"}) ScanFileType(folder, extension);
 }
@@ -335,6 +365,7 @@ bool LoadLibraryFolder(const std::string& folder) {
   if (folder.empty() || !fs::is_directory(folder, ec)) return false;
   // Ctrl held at start-up loads no user library (and LibraryManager.txt is left as it is).
   if (ControlKeyDown()) return false;
+  ScanTextbook(folder);
   ScanFolder(folder);
   std::vector<std::string> subfolders;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
@@ -343,11 +374,16 @@ bool LoadLibraryFolder(const std::string& folder) {
       subfolders.push_back(entry.path().string());
   }
   std::sort(subfolders.begin(), subfolders.end());
-  for (const std::string& sub : subfolders) ScanFolder(sub);
+  for (const std::string& sub : subfolders) {
+    ScanFolder(sub);
+    ScanTextbook(sub);
+  }
   return true;
 }
 
 void ReadExternals(const std::string& userLibraryFolder) {
+  StartupTextbookFiles.clear();
+  TextbookFilesFound.clear();
   AddBuiltInProcedure({}, FluidLibraryProcedureName);
   if (ProgramFolder.empty()) return;
   const std::string userlib = JoinPath(ProgramFolder, UserLibraryFolderName);

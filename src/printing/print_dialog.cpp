@@ -381,6 +381,27 @@ TPrintOutcome PrintTableSelectionCommand(QWidget* parent, std::int32_t kind,
   return outcome;
 }
 
+TPrintOutcome PrintEquationsSelectionCommand(QWidget* parent, const std::string& selection,
+                                             const std::function<bool(QPrinter&)>& chooser) {
+  if (Printing) return TPrintOutcome::Refused;
+  QPrinter& printer = ProgramPrinter();
+  if (chooser) {
+    if (!chooser(printer)) return TPrintOutcome::Aborted;
+  } else {
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted) return TPrintOutcome::Aborted;
+  }
+  TPrinterDevice device(printer);
+  results::TPrintJob job(device);
+  job.DateText = NowText;
+  job.ProgramVersion = ProgramVersion;
+  const auto& fileName = ProblemFileNameSource();
+  const TPrintOutcome outcome = PrintEquationsSelectionJob(job, selection, fileName ? fileName() : std::string());
+  if (outcome == TPrintOutcome::Refused)
+    ShowMessageBox(MessageTextOf(msg::PrinterExceptionEncounteredCheck), MsgError, true);
+  return outcome;
+}
+
 void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent, TPrintSources sources) {
   ProgramSources() = sources;
   {

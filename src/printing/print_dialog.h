@@ -106,6 +106,11 @@ std::string PrintDateText();
 TPrintOutcome PrintTableSelectionCommand(QWidget* parent, std::int32_t kind,
                                          const std::function<bool(QPrinter&)>& chooser = {});
 
+// The Equations window's Print Selection: the printer dialog (or chooser), then the selected text as a
+// job of its own, titled by the problem file of the registered print commands.
+TPrintOutcome PrintEquationsSelectionCommand(QWidget* parent, const std::string& selection,
+                                             const std::function<bool(QPrinter&)>& chooser = {});
+
 // Registers the Print dialog ("File.PrintDialog", run by the File menu's Print item, Ctrl+P and the tool
 // bar's Print button), Print Setup ("File.PrintSetup") and File > Print Preview ("File.PrintPreview").
 void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent, TPrintSources sources);

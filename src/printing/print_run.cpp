@@ -4,6 +4,7 @@
 
 #include "core/globals.h"
 #include "results/solution_layout.h"
+#include "results/window_printing.h"
 #include "tables/table_model.h"
 
 namespace qor::printing {
@@ -136,6 +137,21 @@ TPrintOutcome PrintTableSelection(results::TPrintJob& job, TTableForm& form, con
     results::PrintTable(job, form, 0, sel[1], sel[3], {}, sel[0], sel[2]);
   else
     results::PrintTable(job, form, 0);
+  job.EndPrintJob();
+  Printing = false;
+  return TPrintOutcome::Printed;
+}
+
+TPrintOutcome PrintEquationsSelectionJob(results::TPrintJob& job, const std::string& selection,
+                                         const std::string& fileName) {
+  if (Printing) return TPrintOutcome::Refused;
+  job.PreviewCommand = results::PreviewNone;
+  Printing = true;
+  if (!job.BeginPrintJob(PrintJobTitleOf(fileName), 1)) {
+    Printing = false;
+    return TPrintOutcome::Refused;
+  }
+  results::PrintEquationsSelection(job, selection);
   job.EndPrintJob();
   Printing = false;
   return TPrintOutcome::Printed;

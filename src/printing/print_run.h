@@ -65,4 +65,10 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
 // the whole table. Refused when a job is printing or the device refuses the job.
 TPrintOutcome PrintTableSelection(results::TPrintJob& job, TTableForm& form, const std::string& fileName);
 
+// The Equations window's Print Selection: the selected text (8-bit, CR LF line ends) as a job of its own
+// on the printer (never the preview), titled by fileName. Refused when a job is printing or the device
+// refuses the job.
+TPrintOutcome PrintEquationsSelectionJob(results::TPrintJob& job, const std::string& selection,
+                                         const std::string& fileName);
+
 }  // namespace qor::printing

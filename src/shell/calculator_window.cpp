@@ -92,6 +92,10 @@ TCalculator* ShowCalculator(QWidget* frame) {
 
 TCalculator* CalculatorWindow() { return calculator; }
 
+QPlainTextEdit* ShownCalculatorMemo() {
+  return calculator != nullptr && calculator->isVisible() ? calculator->Memo() : nullptr;
+}
+
 void CloseCalculator() {
   if (calculator != nullptr) calculator->close();
 }

@@ -39,6 +39,8 @@ inline int CalculatorOpenCount = 0;
 TCalculator* ShowCalculator(QWidget* frame);
 // The calculator window when it exists.
 TCalculator* CalculatorWindow();
+// The calculator's text while the window exists and is visible: the Edit commands then act on it.
+QPlainTextEdit* ShownCalculatorMemo();
 // Closes the calculator when it is open (its variables leave the problem); the calculations do this
 // before they compile.
 void CloseCalculator();

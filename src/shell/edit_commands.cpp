@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTextCursor>
 
 #include "core/globals.h"
@@ -16,16 +17,27 @@
 #include "platform/text_codec.h"
 #include "results/solution_export.h"
 #include "results/solution_form.h"
+#include "shell/calculator_window.h"
 #include "shell/equation_form.h"
 #include "shell/find_replace.h"
 
 namespace qor::shell {
 
+// While the calculator window is shown, Cut, Copy and Paste act on its text.
 void CutCommand(int activeTag, TEquationForm& equations) {
+  if (QPlainTextEdit* calculator = ShownCalculatorMemo()) {
+    calculator->cut();
+    calculator->setFocus();
+    return;
+  }
   if (activeTag == TagEquations) equations.Memo()->cut();
 }
 
 void CopyCommand(int activeTag, TEquationForm& equations, results::TSolutionForm& solution) {
+  if (QPlainTextEdit* calculator = ShownCalculatorMemo()) {
+    calculator->copy();
+    return;
+  }
   switch (activeTag) {
     case TagEquations:
       equations.Memo()->copy();
@@ -43,9 +55,14 @@ void CopyCommand(int activeTag, TEquationForm& equations, results::TSolutionForm
 }
 
 void PasteCommand(int activeTag, TEquationForm& equations) {
-  if (activeTag != TagEquations) return;
   const QMimeData* clip = QApplication::clipboard()->mimeData();
-  if (clip != nullptr && clip->hasText()) equations.Memo()->paste();
+  const bool text = clip != nullptr && clip->hasText();
+  if (QPlainTextEdit* calculator = ShownCalculatorMemo()) {
+    if (text) calculator->paste();
+    return;
+  }
+  if (activeTag != TagEquations) return;
+  if (text) equations.Memo()->paste();
 }
 
 void TSearchCommands::Find() {

@@ -30,7 +30,9 @@
 #include "core/services.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
+#include "printing/print_dialog.h"
 #include "shell/equation_text.h"
+#include "shell/equations_print_selection.h"
 
 namespace qor::shell {
 
@@ -279,13 +281,18 @@ QMenu* TOwnerDrawMemo::CreatePopupMenu() {
   item("VariableInfo1", QStringLiteral("Variable Info"), true,
        [] { commands::Commands().Trigger("Options.VariableInfo"); });
   menu->addSeparator();
-  item("Printselection1", QStringLiteral("Print Selection"), selected, [] {
-    const std::string saved = MessageParams[1];
-    MessageParams[1] = "Printing the selected equations";
-    ShowMessageBox(MessageTextOf(msg::NotBuiltYet), MsgInfo, false);
-    MessageParams[1] = saved;
-  });
+  item("Printselection1", QStringLiteral("Print Selection"), selected, [this] { PrintEquationsSelection(*this, PrinterChooser); });
   return menu;
+}
+
+void PrintEquationsSelection(TOwnerDrawMemo& memo, const std::function<bool(QPrinter&)>& chooser) {
+  const QTextCursor c = memo.textCursor();
+  if (!c.hasSelection()) return;
+  // the selection as the program's text: 8-bit, each line ended by CR LF
+  QString text = c.selectedText();
+  text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+  text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+  printing::PrintEquationsSelectionCommand(&memo, platform::ToWindows1252(text), chooser);
 }
 
 void TOwnerDrawMemo::CopySelection() {
@@ -438,23 +445,74 @@ void TOwnerDrawMemo::paintEvent(QPaintEvent* event) {
   }
 }
 
+namespace {
+
+// "name=value units" of a value in its display format; empty for a value that is not set.
+std::string HintText(const std::string& name, const TNumberFormat& format, Extended value, const std::string& units) {
+  std::string hint = name + "=" + FormatNumber(format, value);
+  if (!units.empty()) hint += " " + units;
+  return hint;
+}
+
+// The hint of a variable of a program unit (empty when the unit has no such variable with a value).
+std::string UnitVariableHint(TModuleRecord& unit, const std::string& name) {
+  TModuleRecord* saved = CurrentModule;
+  const std::int32_t savedError = ErrorNumber;
+  CurrentModule = &unit;
+  const std::int32_t k = LookupVariable(name);
+  CurrentModule = saved;
+  ErrorNumber = savedError;
+  const TVariableInfo* v = k > 0 ? unit.Variable(k) : nullptr;
+  if (v == nullptr || v->Value == NoValue || v->IsString != 0) return {};
+  return HintText(v->Name, v->Format, v->Value, v->Units);
+}
+
+// The hint of a local variable of user routine r (empty when it has no such local with a value).
+std::string LocalVariableHint(std::int32_t r, const std::string& name) {
+  TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(r)].get();
+  const std::int32_t savedError = ErrorNumber;
+  std::int32_t link = 0;
+  Extended value = 0;
+  const std::int32_t position = LookupLocalVariable(UpperCase1252(name), r, link, value);
+  ErrorNumber = savedError;
+  if (position <= 0) return {};
+  const TLocalVariable* local = routine->FirstLocal.get();
+  for (std::int32_t i = 1; i < position && local != nullptr; ++i) local = local->Next.get();
+  if (local == nullptr || local->IsString != 0 || local->Value == LocalUnset || local->Value == NoValue) return {};
+  return HintText(local->Name, local->Format, local->Value, local->Units);
+}
+
+}  // namespace
+
 QString TOwnerDrawMemo::VariableHint(const QPoint& at) const {
   if (!SolutionCurrent || Preferences.ComplexMode() || MainModule == nullptr) return {};
   const QTextCursor selection = textCursor();
   const QString name = HintName(selection.selectedText());
   if (name.isEmpty()) return {};
   const int position = cursorForPosition(at).position();
-  if (position < selection.selectionStart() || position >= selection.selectionEnd()) return {};
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = MainModule;
-  const std::int32_t k = LookupVariable(platform::ToWindows1252(name));
-  CurrentModule = saved;
-  ErrorNumber = 0;
-  const TVariableInfo* v = k > 0 ? MainModule->Variable(k) : nullptr;
-  if (v == nullptr || v->Value == NoValue || v->IsString != 0) return {};
-  std::string hint = v->Name + "=" + FormatNumber(v->Format, v->Value);
-  if (!v->Units.empty()) hint += " " + v->Units;
-  return platform::FromWindows1252(hint);
+  const bool inside = position >= selection.selectionStart() && position < selection.selectionEnd();
+  const std::string text = platform::ToWindows1252(name);
+  const std::int32_t offset = ToEngine(position);
+  // The program unit whose text holds the point: the main program (everything after the last routine
+  // or unit) or a SUBPROGRAM of the last compile that is not from a library.
+  for (std::size_t i = 0; i < ModuleList.size(); ++i) {
+    TModuleRecord* unit = ModuleList[i].get();
+    if (unit == nullptr) continue;
+    const bool main = unit == MainModule;
+    if (!main && (unit->IsSubprogram == 0 || unit->FromLibrary != 0 || unit->HeaderRead == 0)) continue;
+    const bool holds = main ? offset >= unit->HeaderPosition
+                            : offset >= unit->HeaderPosition && offset <= unit->EndPosition;
+    if (!holds) continue;
+    return inside ? platform::FromWindows1252(UnitVariableHint(*unit, text)) : QString();
+  }
+  // Else the user routine of the last compile whose text holds it, with its local variables.
+  for (std::int32_t r = 1; r <= RoutineCount && r < static_cast<std::int32_t>(RoutineTable.size()); ++r) {
+    const TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(r)].get();
+    if (routine == nullptr || routine->FromLibrary != 0 || routine->CompiledMark == 0) continue;
+    if (offset < routine->HeaderPositions[2] || offset > routine->HeaderPositions[3]) continue;
+    return inside ? platform::FromWindows1252(LocalVariableHint(r, text)) : QString();
+  }
+  return {};
 }
 
 void TOwnerDrawMemo::mouseMoveEvent(QMouseEvent* event) {

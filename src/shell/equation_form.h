@@ -5,12 +5,15 @@
 #pragma once
 
 #include <QPlainTextEdit>
-
-class QMenu;
 #include <QSyntaxHighlighter>
+
+#include <functional>
 
 #include "core/neighbours.h"
 #include "platform/widgets/gform.h"
+
+class QMenu;
+class QPrinter;
 
 namespace qor::shell {
 
@@ -74,6 +77,8 @@ class TOwnerDrawMemo : public QPlainTextEdit, public TEquationEditor {
   bool Suppress = false;
   // Called once per change burst that alters the text length (TEquationForm.EquationsChanged).
   std::function<void()> OnEquationsChanged;
+  // Chooses the printer for the pop-up's Print Selection (it may refuse); the printer dialog when unset.
+  std::function<bool(QPrinter&)> PrinterChooser;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -10,17 +10,22 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <filesystem>
 
 #include "core/external_routines.h"
+#include "core/function_table.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/services.h"
 #include "core/substance_table.h"
 #include "platform/text_codec.h"
+#include "shell/help_window.h"
+#include "shell/library_help_window.h"
 #include "shell/modal_runner.h"
 
 namespace qor::shell {
@@ -51,7 +56,38 @@ void NotBuilt(const std::string& what) {
   MessageParams[1] = saved;
 }
 
-std::string SolidLiquidFolder() { return ProgramFolder + "/USERLIB/SOLID-LIQUID_PROPS"; }
+using commands::SolidLiquidFolder;
+
+// A library file shown as a listing in the library help window, with `find` selected when given.
+void ShowListing(QWidget* parent, const std::string& file, const std::string& title, const std::string& find) {
+  // a library file is a problem file; anything larger is not one
+  constexpr std::size_t ListingLimit = 16u << 20;
+  std::string data;
+  if (ReadFileText(file, data, ListingLimit) != 0 || data.size() > ListingLimit) {
+    const std::string saved = MessageParams[1];
+    MessageParams[1] = file.substr(0, MessageParamLength);
+    ShowMessageBox(MessageTextOf(msg::FileNotFound), MsgWarning, true);
+    MessageParams[1] = saved;
+    return;
+  }
+  const QString html = QStringLiteral("<pre>") + Text(data).toHtmlEscaped() + QStringLiteral("</pre>");
+  TLibraryHelpDlg listing(parent, Text(title), html,
+                          QString::fromStdString(std::filesystem::path(file).parent_path().string()));
+  if (!find.empty()) listing.Browser()->find(Text(find));
+  RunModal(listing);
+}
+
+void ShowHelpTarget(QWidget* parent, const commands::THelpTarget& target) {
+  if (target.File.empty()) {
+    RateLimitedBeep();  // the item has no help
+    return;
+  }
+  if (target.Listing) {
+    ShowListing(parent, target.File, target.Title, {});
+  } else {
+    ShowLibraryHelp(parent, target.File);
+  }
+}
 
 }  // namespace
 
@@ -111,10 +147,12 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent, std::function<void(const QString&)> 
 
   connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
     if (const int n = ChosenNumber(ListBox1); n != 0) lastIndex_[static_cast<std::size_t>(category_)] = n;
+    if (category_ == 5) ListSolidLiquidFiles();
     SetExample();
   });
   connect(ListBox2, &QListWidget::currentRowChanged, this, [this] {
     if (category_ == 2) fluidIndex_ = ChosenNumber(ListBox2);
+    if (category_ == 5) solidFileIndex_ = ChosenNumber(ListBox2);
     SetExample();
   });
   connect(Outline1, &QTreeWidget::currentItemChanged, this, [this] {
@@ -127,11 +165,15 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent, std::function<void(const QString&)> 
   connect(OKBtn, &QPushButton::clicked, this, [this] { PasteClick(); });
   connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
   connect(FluidInfo, &QPushButton::clicked, this, [this] { FluidInfoClick(); });
-  connect(View, &QPushButton::clicked, this, [] { NotBuilt("The library code listing"); });
+  connect(View, &QPushButton::clicked, this, [this] { ViewClick(); });
   connect(AutoLoadBtn, &QPushButton::clicked, this, [] { NotBuilt("The library manager"); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
   Radio[5]->setEnabled(std::filesystem::is_directory(SolidLiquidFolder()));
+  // a disabled category says why
+  if (!Radio[5]->isEnabled())
+    Radio[5]->setToolTip(QStringLiteral("No solid/liquid property files: the folder %1 does not exist.")
+                             .arg(Text(SolidLiquidFolder())));
 }
 
 int TFuncInfoDlg::ChosenNumber(QListWidget* list) const {
@@ -184,21 +226,29 @@ void TFuncInfoDlg::Activate() {
 
 void TFuncInfoDlg::ShowCategory(int category) {
   if (category == category_ || category < 1 || category > 5) return;
-  if (category == 5) {
-    // the solid/liquid property files are read by a part of the program that is not built yet
+  std::vector<TInfoLine> solidLiquid;
+  if (category == 5 && !commands::SolidLiquidPropertyLines(solidLiquid)) {
+    // without its list the category is off, and the fluid properties are shown instead
+    const std::string saved = MessageParams[1];
+    MessageParams[1] = commands::SolidLiquidListPath().substr(0, MessageParamLength);
+    ShowMessageBox(MessageTextOf(msg::FileNotFound), MsgWarning, true);
+    MessageParams[1] = saved;
     Radio[5]->setChecked(false);
     Radio[5]->setEnabled(false);
-    NotBuilt("The solid/liquid property files");
+    Radio[5]->setToolTip(QStringLiteral("No solid/liquid property files: %1 cannot be read.")
+                             .arg(Text(commands::SolidLiquidListPath())));
     category = 2;
+    Radio[2]->setChecked(true);
+    if (category == category_) return;
   }
   category_ = category;
   Radio[category]->setChecked(true);
-  const bool lists = category <= 2;
+  const bool lists = category <= 2 || category == 5;
   ListBox1->setVisible(lists);
-  ListBox2->setVisible(category == 2);
+  ListBox2->setVisible(category == 2 || category == 5);
   Outline1->setVisible(!lists);
-  FluidInfo->setVisible(category == 2);
-  FluidInfo->setText(QStringLiteral("Fluid Info"));
+  FluidInfo->setVisible(category == 2 || category == 5);
+  FluidInfo->setText(category == 5 ? QStringLiteral("Property Info") : QStringLiteral("Fluid Info"));
   AutoLoadBtn->setVisible(!lists);
   HelpBtn->setEnabled(true);
   ListBox1->blockSignals(true);
@@ -217,12 +267,17 @@ void TFuncInfoDlg::ShowCategory(int category) {
       break;
     case 3: FillTree(commands::LibraryRoutineTree(libraryHelpFiles_)); break;
     case 4: FillTree(commands::ExternalRoutineTree()); break;
+    case 5:
+      FillList(ListBox1, solidLiquid);
+      ChooseLine(ListBox1, lastIndex_[5]);
+      ListSolidLiquidFiles();
+      break;
     default: break;
   }
   ListBox1->blockSignals(false);
   ListBox2->blockSignals(false);
   Outline1->blockSignals(false);
-  if (category >= 3) {
+  if (category == 3 || category == 4) {
     const int n = ChosenTreeNumber();
     HelpBtn->setEnabled(n != 0);
     View->setEnabled(category == 3 && n > 0);
@@ -253,6 +308,14 @@ void TFuncInfoDlg::SetExample() {
         example = *given;
       }
       break;
+    case 5: {
+      const QListWidgetItem* line = ListBox1->currentItem();
+      const QListWidgetItem* file = ListBox2->currentItem();
+      example = line == nullptr ? std::string(commands::SolidLiquidNotLoadedText)
+                                : commands::SolidLiquidExample(platform::ToWindows1252(line->text()),
+                                                               file != nullptr ? platform::ToWindows1252(file->text()) : std::string());
+      break;
+    }
     default: break;
   }
   Example->setText(Text(example));
@@ -268,9 +331,55 @@ void TFuncInfoDlg::PasteClick() {
   accept();
 }
 
-void TFuncInfoDlg::HelpBtnClick() { NotBuilt("The help of the chosen item"); }
+void TFuncInfoDlg::HelpBtnClick() {
+  switch (category_) {
+    case 1: {
+      // the page of the built-in functions, at the chosen one
+      QString page = QStringLiteral("functions.html");
+      const int n = ChosenNumber(ListBox1);
+      if (n >= 1 && static_cast<std::size_t>(n) < FunctionTable.size())
+        page += QStringLiteral("#") + Text(FunctionTable[static_cast<std::size_t>(n)].Name).toUpper();
+      HelpWindowOf(*this).ShowTopic(page);
+      break;
+    }
+    case 2: {
+      // the page of the property functions, at the chosen one
+      QString page = QStringLiteral("property_functions.html");
+      const int n = ChosenNumber(ListBox1);
+      if (n >= 1 && n <= PropertyFunctionCount)
+        page += QStringLiteral("#") + Text(PropertyFunctionTable[static_cast<std::size_t>(n)].Name).toUpper();
+      HelpWindowOf(*this).ShowTopic(page);
+      break;
+    }
+    case 3: ShowHelpTarget(this, commands::LibraryHelpOf(ChosenTreeNumber(), libraryHelpFiles_)); break;
+    case 4: ShowHelpTarget(this, commands::ExternalHelpOf(ChosenTreeNumber())); break;
+    case 5: ShowLibraryHelp(this, SolidLiquidFolder() + "/SOLID-LIQUID_PROPS.HLP"); break;
+    default: break;
+  }
+}
+
+void TFuncInfoDlg::ViewClick() {
+  if (routineFile_.empty()) return;
+  std::string find = platform::ToWindows1252(Example->text());
+  if (find.find("CALL ") != std::string::npos) find.erase(0, std::min<std::size_t>(find.size(), 5));
+  ShowListing(this, routineFile_, routineFile_, find);
+}
+
+void TFuncInfoDlg::ListSolidLiquidFiles() {
+  const QListWidgetItem* line = ListBox1->currentItem();
+  const bool blocked = ListBox2->blockSignals(true);
+  FillList(ListBox2, line != nullptr ? commands::SolidLiquidFiles(platform::ToWindows1252(line->text()))
+                                     : std::vector<TInfoLine>{});
+  ChooseLine(ListBox2, solidFileIndex_);
+  if (const int n = ChosenNumber(ListBox2); n != 0) solidFileIndex_ = n;
+  ListBox2->blockSignals(blocked);
+}
 
 void TFuncInfoDlg::FluidInfoClick() {
+  if (category_ == 5) {
+    HelpBtnClick();
+    return;
+  }
   const int row = ChosenNumber(ListBox2);
   if (category_ != 2 || row < 1 || row > SubstanceCount) return;
   const int help = SubstanceTable[static_cast<std::size_t>(row)].HelpContext;

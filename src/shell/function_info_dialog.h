@@ -36,8 +36,12 @@ class TFuncInfoDlg : public QDialog {
   QString ExampleText() const;
   // Paste: the example to the clipboard and into the Equations window; the dialog closes with OK.
   void PasteClick();
+  // Function Info: the help of the chosen item (the built-in functions page at the function, a library's
+  // or an external routine's help file, or a library routine's code when its library has no help file).
   void HelpBtnClick();
   void FluidInfoClick();
+  // View Code: the library file of the chosen routine, with its header found.
+  void ViewClick();
 
   std::array<QRadioButton*, 6> Radio{};  // 1..5
   QListWidget* ListBox1 = nullptr;
@@ -57,12 +61,15 @@ class TFuncInfoDlg : public QDialog {
   void FillTree(const std::vector<commands::TInfoNode>& nodes);
   int ChosenNumber(QListWidget* list) const;
   int ChosenTreeNumber() const;
+  // Category 5: the property files of the chosen property in ListBox2, the remembered one chosen.
+  void ListSolidLiquidFiles();
 
   std::function<void(const QString&)> paste_;
   int category_ = 0;
   // The item last chosen per category (entry 0: the number of external functions).
   std::array<int, 7> lastIndex_{};
   int fluidIndex_ = 0;
+  int solidFileIndex_ = 0;
   std::string routineFile_;
   std::vector<std::string> libraryHelpFiles_;
 };

@@ -6,10 +6,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <array>
+#include <cstdlib>
+
+#include "commands/function_info.h"
 #include "core/function_table.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/substance_table.h"
 #include "platform/text_codec.h"
 
 namespace qor::shell {
@@ -18,6 +23,9 @@ namespace {
 
 const QString HelpRoot = QStringLiteral("qrc:/help/");
 const QString FunctionsPage = QStringLiteral("functions.html");
+const QString PropertyPage = QStringLiteral("property_functions.html");
+
+QString Html(const std::string& text) { return platform::FromWindows1252(text).toHtmlEscaped(); }
 
 }  // namespace
 
@@ -26,16 +34,67 @@ QString BuiltInFunctionsPage() {
       "<html><head><title>Built-in functions</title></head><body><h1>Built-in functions</h1>"
       "<p><a href=\"index.html\">Contents</a></p>"
       "<p>The functions the compiler knows by name, in alphabetical order, each with the way it is written. "
-      "Property functions of fluids are listed in Options &gt; Function Info.</p>"
+      "The property functions of fluids have <a href=\"property_functions.html\">a page of their own</a>.</p>"
       "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr><th>Function</th><th>Written as</th></tr>");
   for (std::size_t i = 1; i < FunctionTable.size(); ++i) {
     const TFunctionInfo& f = FunctionTable[i];
     if (f.Name.empty()) continue;
-    html += QStringLiteral("<tr><td><b>%1</b></td><td><code>%2</code></td></tr>")
+    // each function is an anchor of its upper-cased name (Function Information opens the page there)
+    html += QStringLiteral("<tr><td><a name=\"%3\"></a><b>%1</b></td><td><code>%2</code></td></tr>")
                 .arg(platform::FromWindows1252(f.Name).toHtmlEscaped(),
-                     platform::FromWindows1252(f.Usage).toHtmlEscaped());
+                     platform::FromWindows1252(f.Usage).toHtmlEscaped(),
+                     platform::FromWindows1252(f.Name).toUpper().toHtmlEscaped());
   }
   html += QStringLiteral("</table></body></html>");
+  return html;
+}
+
+QString PropertyFunctionsPage() {
+  // the first substance (by name) of each kind stands in the examples
+  const char* kindNames[] = {nullptr, "Ideal gas", "Real fluid", "Moist air"};
+  std::array<int, 4> example{};
+  std::array<QStringList, 4> names;
+  for (const commands::TInfoLine& line : commands::SubstanceLines()) {
+    const int kind = std::abs(SubstanceTable[static_cast<std::size_t>(line.Number)].Kind);
+    if (kind < 1 || kind > 3) continue;
+    if (example[static_cast<std::size_t>(kind)] == 0) example[static_cast<std::size_t>(kind)] = line.Number;
+    names[static_cast<std::size_t>(kind)] << Html(line.Text);
+  }
+  QString html = QStringLiteral(
+      "<html><head><title>Property functions</title></head><body><h1>Property functions</h1>"
+      "<p><a href=\"index.html\">Contents</a> | <a href=\"functions.html\">Built-in functions</a></p>"
+      "<p>A property function takes the name of a substance first and then the values that fix its state, each "
+      "named by its letter (as in the examples: T temperature, P pressure, h enthalpy, v specific volume, "
+      "w humidity ratio, R relative humidity). Which values a function needs depends "
+      "on the kind of substance: an ideal gas is fixed by its temperature (and pressure where the property "
+      "depends on it), a real fluid by any two independent values, moist air by three. The units follow the "
+      "unit system of Options &gt; Unit System; those shown are the ones in use now. Options &gt; Function Info "
+      "pastes a call for the substance you choose.</p>"
+      "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr><th>Function</th><th>Units</th>");
+  for (int kind = 1; kind <= 3; ++kind) html += QStringLiteral("<th>%1</th>").arg(QString::fromLatin1(kindNames[kind]));
+  html += QStringLiteral("</tr>");
+  for (const commands::TInfoLine& line : commands::PropertyFunctionLines()) {
+    const TFunctionInfo& f = PropertyFunctionTable[static_cast<std::size_t>(line.Number)];
+    // each function is an anchor of its upper-cased name (Function Information opens the page there)
+    html += QStringLiteral("<tr><td><a name=\"%1\"></a><b>%2</b></td><td>%3</td>")
+                .arg(platform::FromWindows1252(f.Name).toUpper().toHtmlEscaped(), Html(f.Name),
+                     Html(commands::PropFuncUnits(line.Number)));
+    for (int kind = 1; kind <= 3; ++kind) {
+      const int row = example[static_cast<std::size_t>(kind)];
+      const std::string call = row != 0 ? commands::PropertyExample(line.Number, row) : std::string();
+      html += call.empty() || call == commands::NotApplicableText
+                  ? QStringLiteral("<td>-</td>")
+                  : QStringLiteral("<td><code>%1</code></td>").arg(Html(call));
+    }
+    html += QStringLiteral("</tr>");
+  }
+  html += QStringLiteral("</table><p>A dash marks a property the kind of substance does not have.</p><h2>Substances</h2>");
+  for (int kind = 1; kind <= 3; ++kind) {
+    if (names[static_cast<std::size_t>(kind)].isEmpty()) continue;
+    html += QStringLiteral("<h3>%1</h3><p>%2</p>")
+                .arg(QString::fromLatin1(kindNames[kind]), names[static_cast<std::size_t>(kind)].join(QStringLiteral(", ")));
+  }
+  html += QStringLiteral("</body></html>");
   return html;
 }
 
@@ -46,9 +105,10 @@ THelpBrowser::THelpBrowser(QWidget* parent) : QTextBrowser(parent) {
 }
 
 QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
-  if (type == QTextDocument::HtmlResource && name.scheme() == QStringLiteral("qrc") &&
-      name.fileName() == FunctionsPage)
-    return BuiltInFunctionsPage();
+  if (type == QTextDocument::HtmlResource && name.scheme() == QStringLiteral("qrc")) {
+    if (name.fileName() == FunctionsPage) return BuiltInFunctionsPage();
+    if (name.fileName() == PropertyPage) return PropertyFunctionsPage();
+  }
   return QTextBrowser::loadResource(type, name);
 }
 

@@ -41,5 +41,9 @@ class THelpWindow : public QDialog {
 THelpWindow& HelpWindowOf(QWidget& mainWindow);
 // The HTML page listing the built-in functions, written from the function table.
 QString BuiltInFunctionsPage();
+// The HTML page of the property functions, written from the property-function and substance tables: each
+// function with its units in the current unit system and an example call for each kind of substance, then
+// the substances by kind.
+QString PropertyFunctionsPage();
 
 }  // namespace qor::shell

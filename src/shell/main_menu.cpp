@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTextCursor>
 
 #include <string>
@@ -17,6 +18,7 @@
 #include "core/problem_model.h"
 #include "platform/widgets/gform.h"
 #include "results/solution_form.h"
+#include "shell/calculator_window.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 #include "tables/table_model.h"
@@ -197,6 +199,11 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
     TCommandRecord r;
     r.Id = "Edit.Undo";
     r.Trigger = [w, tag, memo] {
+      if (QPlainTextEdit* calculator = ShownCalculatorMemo()) {
+        calculator->undo();
+        calculator->setFocus();
+        return;
+      }
       switch (tag()) {
         case TagEquations: memo()->undo(); break;
         case TagSolution: w->Solution()->doUndo(); break;
@@ -209,6 +216,10 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
     TCommandRecord r;
     r.Id = "Edit.Delete";
     r.Trigger = [tag, memo] {
+      if (QPlainTextEdit* calculator = ShownCalculatorMemo()) {
+        calculator->textCursor().removeSelectedText();
+        return;
+      }
       if (tag() == TagEquations) memo()->textCursor().removeSelectedText();
     };
     registry.Register(std::move(r));
@@ -217,6 +228,11 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
     TCommandRecord r;
     r.Id = "Edit.SelectAll";
     r.Trigger = [w, tag, memo] {
+      if (QPlainTextEdit* calculator = ShownCalculatorMemo()) {
+        calculator->selectAll();
+        calculator->setFocus();
+        return;
+      }
       switch (tag()) {
         case TagEquations: memo()->selectAll(); break;
         case TagSolution: w->Solution()->SelectAll(); break;
@@ -279,15 +295,19 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
   rule("File.LoadTextbook", [] { return !RecordingMacro; });
   // Edit
   const auto selection = [memo] { return memo()->textCursor().hasSelection(); };
-  rule("Edit.Undo", [tag, memo] {
+  // While the calculator is shown (and some child window is active) the Edit items act on its text.
+  const auto calculator = [tag]() -> QPlainTextEdit* { return tag() != 0 ? ShownCalculatorMemo() : nullptr; };
+  rule("Edit.Undo", [tag, memo, calculator] {
+    if (QPlainTextEdit* c = calculator()) return c->document()->isUndoAvailable();
     switch (tag()) {
       case TagEquations: return memo()->document()->isUndoAvailable();
       case TagSolution: return true;
       default: return false;
     }
   });
-  rule("Edit.Cut", [tag, selection] { return tag() == TagEquations && selection(); });
-  rule("Edit.Copy", [tag, selection] {
+  rule("Edit.Cut", [tag, selection, calculator] { return calculator() != nullptr || (tag() == TagEquations && selection()); });
+  rule("Edit.Copy", [tag, selection, calculator] {
+    if (calculator() != nullptr) return true;
     switch (tag()) {
       case TagEquations: return selection() && !DistributableMode;
       case TagSolution:
@@ -295,13 +315,17 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
       default: return false;
     }
   });
-  rule("Edit.Paste", [tag] { return tag() == TagEquations && ClipboardHasText() && !DistributableMode; });
-  rule("Edit.Delete", [tag, selection] { return tag() == TagEquations && selection(); });
-  rule("Edit.SelectAll", [tag] {
+  rule("Edit.Paste", [tag, calculator] {
+    if (calculator() != nullptr) return ClipboardHasText();
+    return tag() == TagEquations && ClipboardHasText() && !DistributableMode;
+  });
+  rule("Edit.Delete", [tag, selection, calculator] { return calculator() != nullptr || (tag() == TagEquations && selection()); });
+  rule("Edit.SelectAll", [tag, calculator] {
+    if (calculator() != nullptr) return true;
     const int t = tag();
     return t != 0 && t != TagPlot && t != TagDiagram;
   });
-  rule("Edit.InsertModifyArray", [tag] { return tag() != 0 && !DistributableMode; });
+  rule("Edit.InsertModifyArray", [tag, calculator] { return tag() != 0 && calculator() == nullptr && !DistributableMode; });
   rule("Edit.Comment", [tag] { return tag() == TagEquations; });
   // Search
   const auto searchable = [w, tag] { return !w->Calculating && (tag() == TagEquations || tag() == TagResiduals); };

@@ -30,6 +30,7 @@
 #include "shell/equation_form.h"
 #include "shell/fatal_exit.h"
 #include "shell/main_window.h"
+#include "shell/textbook_menus.h"
 #include "driver/window_services.h"
 #include "platform/services.h"
 
@@ -217,6 +218,9 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
     StartEngine(libraries);
     DistributableMode = distributable;
   }
+  // the textbook menus the scan found; the choice among several is offered where the start is shown
+  if (TTextbookMenus* textbooks = TextbookMenusOf(*window))
+    textbooks->LoadFoundAtStartup(!line.SilentMode && !line.HiddenMode);
   ProblemUnchanged = true;
   if (DistributableMode) {
     // The problem comes from the program's own file, whatever the command line names.

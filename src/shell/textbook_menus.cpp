@@ -10,9 +10,12 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <utility>
 
+#include "core/external_routines.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
+#include "core/textbook_scan.h"
 #include "core/messages.h"
 #include "core/services.h"
 #include "platform/text_codec.h"
@@ -220,6 +223,42 @@ void TIndexDlg::TakeSelection() {
   ChosenFile = problems_[static_cast<std::size_t>(row)].File;
 }
 
+// ---- Select .TXB file ---------------------------------------------------------------------------------
+
+TSelTXB::TSelTXB(QWidget* parent, const std::vector<std::string>& files) : QDialog(parent), files_(files) {
+  setObjectName(QStringLiteral("SelTXB"));
+  setWindowTitle(QStringLiteral("Select .TXB file"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("The following textbook menu (.txb) files are in the USERLIB folder."), this));
+  layout->addWidget(new QLabel(QStringLiteral("Select the file you wish to automatically load."), this));
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("ListBox1"));
+  for (const std::string& file : files_) {
+    std::string name = fs::path(file).filename().string();
+    name.resize(name.size() > 4 ? name.size() - 4 : 0);
+    list_->addItem(Q(name));
+  }
+  if (!files_.empty()) list_->setCurrentRow(static_cast<int>(files_.size()) - 1);
+  layout->addWidget(list_);
+  auto* buttons = new QHBoxLayout;
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+std::string TSelTXB::Chosen() const {
+  const int row = list_->currentRow();
+  return row >= 0 && static_cast<std::size_t>(row) < files_.size() ? files_[static_cast<std::size_t>(row)]
+                                                                     : std::string();
+}
+
 // ---- The menu ----------------------------------------------------------------------------------------
 
 TTextbookMenus::TTextbookMenus(TQOR_D& window) : QObject(&window), window_(window) {
@@ -297,6 +336,19 @@ bool TTextbookMenus::Load(const std::string& path) {
   }
   window_.menuBar()->addMenu(menu_);
   return true;
+}
+
+void TTextbookMenus::LoadFoundAtStartup(bool offerChoice) {
+  const std::vector<std::string> menus = std::exchange(StartupTextbookFiles, {});
+  const std::vector<std::string> found = std::exchange(TextbookFilesFound, {});
+  for (const std::string& file : menus) Load(file);
+  if (!offerChoice || LibraryManagerInUse || found.size() <= 1) return;
+  TSelTXB dialog(&window_, found);
+  if (RunModal(dialog) == QDialog::Accepted && !dialog.Chosen().empty()) {
+    Load(dialog.Chosen());
+  } else {
+    Remove();
+  }
 }
 
 void TTextbookMenus::ChooseAndLoad() {

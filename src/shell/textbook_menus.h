@@ -84,6 +84,21 @@ class TIndexDlg : public QDialog {
   QPushButton* help_;
 };
 
+// The choice among the textbook files the start-up scan found: their names without folder and
+// extension, the last one selected.
+class TSelTXB : public QDialog {
+  Q_OBJECT
+ public:
+  TSelTXB(QWidget* parent, const std::vector<std::string>& files);
+  QListWidget* List() const { return list_; }
+  // The chosen file (valid after OK).
+  std::string Chosen() const;
+
+ private:
+  std::vector<std::string> files_;
+  QListWidget* list_;
+};
+
 // The textbook menu of a main window (one at a time).
 class TTextbookMenus : public QObject {
   Q_OBJECT
@@ -94,6 +109,10 @@ class TTextbookMenus : public QObject {
   bool Load(const std::string& path);
   // Removes the textbook menu and the problem's help item.
   void Remove();
+  // After the start-up library scan: the menus of the textbook files it found, in order (each replacing
+  // the one before); with offerChoice and several files found without LibraryManager.txt, the user
+  // picks one (Cancel leaves no textbook menu). The lists of found files are emptied.
+  void LoadFoundAtStartup(bool offerChoice);
   // File > Load Textbook: asks for the file, then Load.
   void ChooseAndLoad();
   // A chapter or section chosen: the Select Problem dialog, then the problem opened.

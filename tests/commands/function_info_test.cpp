@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -21,7 +22,9 @@
 #include "core/substance_table.h"
 #include "driver/engine.h"
 #include "driver/equation_library.h"
+#include "files/lookup_writer.h"
 #include "platform/headless.h"
+#include "tables/table_model.h"
 
 namespace qor::commands {
 namespace {
@@ -182,6 +185,93 @@ TEST_F(FunctionInfo, AnExternalRoutineGivesItsOwnExample) {
   ASSERT_TRUE(example.has_value());
   EXPECT_NE(example->find("JANAF"), std::string::npos) << *example;
   EXPECT_NE(*example, NoExampleText);
+}
+
+}  // namespace
+}  // namespace qor::commands
+
+namespace qor::commands {
+namespace {
+
+// The solid/liquid property files: the list file read in both unit systems, the lookup files that hold a
+// column of the chosen property (files that are no lookup files passed over), and the example call.
+class SolidLiquidInfo : public FunctionInfo {
+ protected:
+  void SetUp() override {
+    FunctionInfo::SetUp();
+    savedProgramFolder_ = ProgramFolder;
+    root_ = fs::temp_directory_path() / ("qor_solid_liquid_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    folder_ = root_ / "USERLIB" / "SOLID-LIQUID_PROPS";
+    fs::create_directories(folder_);
+    ProgramFolder = root_.string();
+  }
+  void TearDown() override {
+    ProgramFolder = savedProgramFolder_;
+    DisposeAllTableWindows();
+    for (auto& list : TableLists) list.reset();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+    FunctionInfo::TearDown();
+  }
+  // A lookup file of the program's own binary form with these column headers (name, CR, units).
+  void LookupFile(const std::string& name, const std::vector<std::string>& headers) {
+    TTableForm* form = NewTable(TableLookup, 2, static_cast<std::int32_t>(headers.size()));
+    ASSERT_NE(form, nullptr);
+    std::size_t c = 0;
+    for (TTableColumn* column = form->FirstColumn; column != nullptr; column = column->Next.get())
+      column->Header = headers[c++];
+    for (std::int32_t col = 1; col <= static_cast<std::int32_t>(headers.size()); ++col)
+      for (std::int32_t row = 1; row <= 2; ++row) form->SetmyCell(form->CurrentTable, 0, row * 100 + col, row, col, 0);
+    ASSERT_EQ(SaveLookupFile((folder_ / name).string()), 0) << ErrorNumber;
+    DisposeAllTableWindows();
+    for (auto& list : TableLists) list.reset();
+  }
+  std::vector<std::string> Texts(const std::vector<TInfoLine>& lines) {
+    std::vector<std::string> texts;
+    for (const TInfoLine& line : lines) texts.push_back(line.Text);
+    return texts;
+  }
+  std::string savedProgramFolder_;
+  fs::path root_, folder_;
+};
+
+TEST_F(SolidLiquidInfo, ListFilesAndExamples) {
+  std::vector<TInfoLine> lines;
+  EXPECT_FALSE(SolidLiquidPropertyLines(lines));  // no list file yet
+  std::ofstream(folder_ / "solid-liquid_props.txt", std::ios::binary)
+      << "  Density [kg/m3]\r\n\r\nSpecificHeat [kJ/kg-K] per mass\r\nConductivity\r\n";
+  ASSERT_TRUE(SolidLiquidPropertyLines(lines));
+  EXPECT_EQ(Texts(lines), (std::vector<std::string>{"Conductivity", "Density [kg/m3]", "SpecificHeat [kJ/kg-K]"}));
+  UnitSettings.UnitSystem = 1;
+  ASSERT_TRUE(SolidLiquidPropertyLines(lines));
+  EXPECT_EQ(Texts(lines), (std::vector<std::string>{"Conductivity", "Density", "SpecificHeat per mass"}));
+  UnitSettings.UnitSystem = 0;
+
+  LookupFile("Aluminum.lkt", {"T\r[K]", "Density\r[kg/m3]", "SpecificHeat\r[kJ/kg-K]"});
+  LookupFile("Copper.LKT", {"T\r[K]", "density_solid\r[kg/m3]"});
+  LookupFile("Glass.lkt", {"T\r[K]", "Conductivity\r[W/m-K]"});
+  std::ofstream(folder_ / "Broken.lkt", std::ios::binary) << "not a lookup file";
+  std::ofstream(folder_ / "Density.txt", std::ios::binary) << "2 2\r\nDensity\r\nT\r\n1 2\r\n3 4\r\n";
+  ErrorNumber = 0;
+  struct TCase {
+    const char* line;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"Density [kg/m3]", {"Aluminum", "Copper"}},
+      {"SpecificHeat [kJ/kg-K]", {"Aluminum"}},
+      {"Conductivity", {"Glass"}},
+      {"Conductivity_k", {"Glass"}},  // the name is cut before its last "_"
+      {"Viscosity", {}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Texts(SolidLiquidFiles(c.line)), c.files) << c.line;
+  EXPECT_EQ(ErrorNumber, 0);  // the broken file left no error behind
+  EXPECT_TRUE(headless_->boxes.empty());
+
+  EXPECT_EQ(SolidLiquidExample("Density [kg/m3]", "Copper"), "Density('Copper', Temperature)");
+  EXPECT_EQ(SolidLiquidExample("Density [kg/m3]", ""), NoExampleText);
+  ArgumentSeparator = ';';
+  EXPECT_EQ(SolidLiquidExample("Density [kg/m3]", "Copper"), "Density('Copper'; Temperature)");
 }
 
 }  // namespace

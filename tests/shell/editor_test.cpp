@@ -8,11 +8,14 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QPointer>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QMenu>
 #include <QTest>
 #include <QToolTip>
 
+#include "../printing/pdf_reading.h"
 #include "compiler/compile_driver.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
@@ -114,12 +117,28 @@ TEST_F(EditorTest, ThePopupsCommandsWork) {
   menu.reset(Memo().CreatePopupMenu());
   Item(*menu, "Paste1")->trigger();
   EXPECT_EQ(Memo().toPlainText(), QStringLiteral("y = 2{x = 1}\n\n"));
-  // Print Selection is not built yet and says so
+  // Print Selection prints the selected text, and only it, on the printer the chooser sets up
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pdf = dir.filePath(QStringLiteral("selection.pdf"));
+  int chosen = 0;
+  Memo().PrinterChooser = [&pdf, &chosen](QPrinter& printer) {
+    ++chosen;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  };
   Memo().SetSelection(0, 5);
   menu.reset(Memo().CreatePopupMenu());
   Item(*menu, "Printselection1")->trigger();
-  ASSERT_EQ(headless_->boxes.size(), 1u);
-  EXPECT_EQ(headless_->boxes[0].text, "Printing the selected equations is not built yet.");
+  EXPECT_EQ(chosen, 1);
+  EXPECT_TRUE(headless_->boxes.empty());
+  // the text is drawn character by character, so the reader may drop its blanks
+  std::string printed = printing::pdf_reading::PdfText(pdf);
+  std::erase(printed, ' ');
+  EXPECT_NE(printed.find("(Untitled)"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("y=2"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("x=1"), std::string::npos) << printed;
 }
 
 // A right click opens the pop-up; its Variable Info runs a modal dialog while the menu still exists, and

@@ -1,0 +1,260 @@
+// The Function Information dialog's Function Info and View Code buttons and the solid/liquid category: a
+// built-in function opens the functions page at its entry and a property function the property page at
+// its own, a library routine without a help file shows its library's code, View Code shows the library
+// with the routine's header found, and the solid/liquid category lists the lookup files of a property.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+#include "core/external_routines.h"
+#include "core/globals.h"
+#include "core/substance_table.h"
+#include "driver/equation_library.h"
+#include "files/lookup_writer.h"
+#include "shell/function_info_dialog.h"
+#include "shell/help_window.h"
+#include "shell/library_help_window.h"
+#include "shell/equation_form.h"
+#include "shell/main_window.h"
+#include "shell_test_support.h"
+#include "tables/table_model.h"
+
+namespace qor::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FunctionInfoHelpTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureApplication(); }
+  void SetUp() override {
+    headless_ = StartEngineWithData();
+    LibraryFileList.clear();
+    LibraryRoutineOrigins.clear();
+    LibraryUnitOrigins.clear();
+    window_ = std::make_unique<TQOR_D>();
+    window_->show();
+    dir_ = fs::temp_directory_path() / ("qor_function_info_help_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    SetModalRunner({});
+    window_.reset();
+    ReleaseExternalRoutines();
+    LibraryFileList.clear();
+    LibraryRoutineOrigins.clear();
+    LibraryUnitOrigins.clear();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // Opens the dialog; the steps answer it and the dialogs it opens, in turn.
+  void Open(std::vector<TStep> steps) {
+    RunScriptedDialogs(steps);
+    window_->RunCommand("Options.FunctionInfo");
+    EXPECT_TRUE(steps.empty());
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  std::unique_ptr<TQOR_D> window_;
+  fs::path dir_;
+};
+
+TEST_F(FunctionInfoHelpTest, ABuiltInFunctionOpensTheFunctionsPageAtItsEntry) {
+  Open({[](QDialog& d) -> int {
+    auto& dialog = dynamic_cast<TFuncInfoDlg&>(d);
+    // without the solid/liquid property folder its category is off and says why
+    EXPECT_FALSE(dialog.Radio[5]->isEnabled());
+    EXPECT_TRUE(dialog.Radio[5]->toolTip().contains(QStringLiteral("SOLID-LIQUID_PROPS does not exist")))
+        << dialog.Radio[5]->toolTip().toStdString();
+    dialog.Radio[1]->click();
+    const QList<QListWidgetItem*> found = dialog.ListBox1->findItems(QStringLiteral("abs"), Qt::MatchFixedString);
+    EXPECT_EQ(found.size(), 1);
+    if (!found.isEmpty()) dialog.ListBox1->setCurrentItem(found.front());
+    EXPECT_TRUE(dialog.HelpBtn->isEnabled());
+    dialog.HelpBtn->click();
+    THelpWindow& help = HelpWindowOf(dialog);
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_EQ(help.Browser()->source().fileName(), QStringLiteral("functions.html"));
+    EXPECT_EQ(help.Browser()->source().fragment(), QStringLiteral("ABS"));
+    EXPECT_TRUE(help.Browser()->toPlainText().contains(QStringLiteral("abs(")));
+    help.close();
+    dialog.CancelBtn->click();
+    return dialog.result();
+  }});
+  EXPECT_TRUE(headless_->boxes.empty());
+}
+
+TEST_F(FunctionInfoHelpTest, APropertyFunctionOpensThePropertyPageAtItsEntry) {
+  Open({[](QDialog& d) -> int {
+    auto& dialog = dynamic_cast<TFuncInfoDlg&>(d);
+    dialog.Radio[2]->click();
+    const QList<QListWidgetItem*> found =
+        dialog.ListBox1->findItems(QStringLiteral("ENTHALPY [kJ/kg]"), Qt::MatchFixedString);
+    EXPECT_EQ(found.size(), 1);
+    if (!found.isEmpty()) dialog.ListBox1->setCurrentItem(found.front());
+    dialog.HelpBtn->click();
+    THelpWindow& help = HelpWindowOf(dialog);
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_EQ(help.Browser()->source().fileName(), QStringLiteral("property_functions.html"));
+    EXPECT_EQ(help.Browser()->source().fragment(), QStringLiteral("ENTHALPY"));
+    const QString page = help.Browser()->toPlainText();
+    // the example calls of each kind of substance and the units in use
+    EXPECT_TRUE(page.contains(QStringLiteral("[kJ/kg]"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral(",T=T1)"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral(",T=T1,P=P1,R=R1)"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Moist air"))) << page.toStdString();
+    help.close();
+    dialog.CancelBtn->click();
+    return dialog.result();
+  }});
+  EXPECT_TRUE(headless_->boxes.empty());
+}
+
+// The page follows the unit system, marks the properties a kind of substance lacks, and every call it
+// shows is the one Function Information pastes for that substance.
+TEST_F(FunctionInfoHelpTest, ThePropertyPageIsWrittenFromTheTables) {
+  const TUnitSettings saved = UnitSettings;
+  UnitSettings.UnitSystem = 1;
+  const QString english = PropertyFunctionsPage();
+  UnitSettings = saved;
+  EXPECT_TRUE(english.contains(QStringLiteral("[Btu/lbm]")));
+  EXPECT_FALSE(english.contains(QStringLiteral("[kJ/kg]")));
+  const QString page = PropertyFunctionsPage();
+  for (int position = 1; position <= PropertyFunctionCount; ++position) {
+    const std::string name = PropertyFunctionTable[static_cast<std::size_t>(position)].Name;
+    EXPECT_TRUE(page.contains(QStringLiteral("name=\"%1\"").arg(QString::fromStdString(name).toUpper()))) << name;
+    for (int row = 1; row <= SubstanceCount; ++row) {
+      const std::string call = commands::PropertyExample(position, row);
+      if (call == commands::NotApplicableText || call.empty()) continue;
+      // one substance of each kind is shown; any shown call is the pasted one
+      const std::string shown = name + "(" + SubstanceTable[static_cast<std::size_t>(row)].Name;
+      if (page.contains(QString::fromStdString(shown + ",")) || page.contains(QString::fromStdString(shown + ")")))
+        EXPECT_TRUE(page.contains(QString::fromStdString(call).toHtmlEscaped())) << call;
+    }
+  }
+  EXPECT_TRUE(page.contains(QStringLiteral("<td>-</td>")));  // a property moist air or a gas lacks
+}
+
+// The solid/liquid category: the properties of the list file, the lookup files that hold the chosen one,
+// and the call that Paste puts into the Equations window; without the list file the category says which
+// file is missing, goes off and the fluid properties are shown.
+TEST_F(FunctionInfoHelpTest, TheSolidLiquidCategoryListsThePropertyFiles) {
+  struct TFolderBack {
+    std::string Saved = ProgramFolder;
+    ~TFolderBack() { ProgramFolder = Saved; }
+  } folderBack;
+  ProgramFolder = dir_.string();
+  const fs::path folder = dir_ / "USERLIB" / "SOLID-LIQUID_PROPS";
+  fs::create_directories(folder);
+  const auto open = [this](const std::function<void(TFuncInfoDlg&)>& check) {
+    window_.reset();  // the dialog is made again, with the folder in place
+    window_ = std::make_unique<TQOR_D>();
+    window_->show();
+    Open({[&check](QDialog& d) -> int {
+      auto& dialog = dynamic_cast<TFuncInfoDlg&>(d);
+      check(dialog);
+      if (dialog.isVisible() || dialog.result() == 0) dialog.CancelBtn->click();
+      return dialog.result();
+    }});
+  };
+  // without the list file
+  open([](TFuncInfoDlg& dialog) {
+    ASSERT_TRUE(dialog.Radio[5]->isEnabled());
+    dialog.Radio[5]->click();
+    EXPECT_FALSE(dialog.Radio[5]->isEnabled());
+    EXPECT_EQ(dialog.Category(), 2);
+    EXPECT_TRUE(dialog.Radio[2]->isChecked());
+  });
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("SOLID-LIQUID_PROPS.TXT was not found"), std::string::npos)
+      << headless_->boxes[0].text;
+  headless_->boxes.clear();
+
+  // with the list and one lookup file of the program's own form
+  std::ofstream(folder / "SOLID-LIQUID_PROPS.TXT", std::ios::binary) << "Density [kg/m3]\r\nConductivity [W/m-K]\r\n";
+  TTableForm* table = NewTable(TableLookup, 1, 2);
+  ASSERT_NE(table, nullptr);
+  table->FirstColumn->Header = "T\r[K]";
+  table->FirstColumn->Next->Header = "Density\r[kg/m3]";
+  table->SetmyCell(table->CurrentTable, 0, 300, 1, 1, 0);
+  table->SetmyCell(table->CurrentTable, 0, 2700, 1, 2, 0);
+  ASSERT_EQ(SaveLookupFile((folder / "Aluminum.lkt").string()), 0);
+  DisposeAllTableWindows();
+  open([](TFuncInfoDlg& dialog) {
+    dialog.Radio[5]->click();
+    EXPECT_EQ(dialog.Category(), 5);
+    EXPECT_TRUE(dialog.ListBox2->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.Outline1->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.FluidInfo->text(), QStringLiteral("Property Info"));
+    const QList<QListWidgetItem*> density = dialog.ListBox1->findItems(QStringLiteral("Density [kg/m3]"), Qt::MatchExactly);
+    ASSERT_EQ(density.size(), 1);
+    dialog.ListBox1->setCurrentItem(density.front());
+    ASSERT_EQ(dialog.ListBox2->count(), 1);
+    EXPECT_EQ(dialog.ListBox2->item(0)->text(), QStringLiteral("Aluminum"));
+    EXPECT_EQ(dialog.ExampleText(), QStringLiteral("Density('Aluminum', Temperature)"));
+    // a property no file holds has no example
+    dialog.ListBox1->setCurrentItem(dialog.ListBox1->findItems(QStringLiteral("Conductivity [W/m-K]"), Qt::MatchExactly).front());
+    EXPECT_EQ(dialog.ListBox2->count(), 0);
+    EXPECT_EQ(dialog.ExampleText(), QStringLiteral("no example available"));
+    dialog.ListBox1->setCurrentItem(density.front());
+    dialog.PasteClick();
+  });
+  const TOwnerDrawMemo* memo = window_->Equations()->Memo();
+  EXPECT_TRUE(memo->toPlainText().contains(QStringLiteral("Density('Aluminum', Temperature)"))) << memo->toPlainText().toStdString();
+  EXPECT_TRUE(headless_->boxes.empty());
+}
+
+TEST_F(FunctionInfoHelpTest, ALibraryRoutineShowsItsCodeForHelpAndForViewCode) {
+  const fs::path library = dir_ / "Thrice.lib";
+  std::ofstream(library, std::ios::binary)
+      << "FUNCTION TWICE(x)\r\n  TWICE := 2*x\r\nEND\r\n\r\nFUNCTION THRICE(x)\r\n  THRICE := 3*x\r\nEND\r\n";
+  ErrorNumber = 0;
+  LoadLibraryFile(library.string(), true);
+  ASSERT_EQ(ErrorNumber, 0) << MessageText;
+  const QString path = QString::fromStdString(library.string());
+  Open({
+      [](QDialog& d) -> int {
+        auto& dialog = dynamic_cast<TFuncInfoDlg&>(d);
+        dialog.Radio[3]->click();
+        const QList<QTreeWidgetItem*> found =
+            dialog.Outline1->findItems(QStringLiteral("THRICE"), Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(found.size(), 1);
+        if (found.isEmpty()) return QDialog::Rejected;
+        dialog.Outline1->setCurrentItem(found.front());
+        EXPECT_TRUE(dialog.HelpBtn->isEnabled());
+        EXPECT_TRUE(dialog.View->isEnabled());
+        dialog.HelpBtn->click();  // the library has no help file: its code
+        dialog.View->click();
+        dialog.CancelBtn->click();
+        return dialog.result();
+      },
+      [](QDialog& d) -> int {
+        auto& listing = dynamic_cast<TLibraryHelpDlg&>(d);
+        EXPECT_EQ(listing.windowTitle(), QStringLiteral("Help for THRICE"));
+        EXPECT_TRUE(listing.Browser()->toPlainText().contains(QStringLiteral("THRICE := 3*x")));
+        return QDialog::Rejected;
+      },
+      [path](QDialog& d) -> int {
+        auto& listing = dynamic_cast<TLibraryHelpDlg&>(d);
+        EXPECT_EQ(listing.windowTitle(), QStringLiteral("Help for ") + path);
+        // the routine's header is found and selected in the listing
+        EXPECT_EQ(listing.Browser()->textCursor().selectedText(), QStringLiteral("THRICE(x)"));
+        EXPECT_TRUE(listing.Browser()->toPlainText().contains(QStringLiteral("TWICE := 2*x")));
+        return QDialog::Rejected;
+      },
+  });
+  EXPECT_TRUE(headless_->boxes.empty());
+}
+
+}  // namespace
+}  // namespace qor::shell
