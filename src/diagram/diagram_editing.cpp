@@ -725,6 +725,45 @@ std::int32_t HotAreaAt(const TDiagram& d, std::int32_t level, TIntPoint p, bool 
   return -1;
 }
 
+namespace {
+
+// The kind of link button that opens a child window; its target holds the hot area's number.
+constexpr std::int16_t ChildWindowLink = 4;
+
+void DeleteWithChildren(TDiagram& d, std::int32_t n) {
+  for (;;) {
+    const auto it = std::find_if(d.HotAreas.begin(), d.HotAreas.end(), [n](const THotAreaInfo& h) { return h.OwnerLevel == n; });
+    if (it == d.HotAreas.end()) break;
+    const auto child = static_cast<std::int32_t>(it - d.HotAreas.begin()) + 1;
+    DeleteWithChildren(d, child);
+    if (child < n) --n;
+  }
+  DeleteHotArea(d, n);
+}
+
+}  // namespace
+
+bool DeleteHotAreaTree(TDiagram& d, std::int32_t n) {
+  if (n < 1 || n > static_cast<std::int32_t>(d.HotAreas.size())) return false;
+  // Child-window links hold the number of their hot area: by name while the numbers change.
+  for (TDiagramButtonRecord& b : d.Buttons) {
+    if (b.Type != LinkButton || b.LinkKind != ChildWindowLink) continue;
+    char* end = nullptr;
+    const long k = std::strtol(b.Target.c_str(), &end, 10);
+    b.Target = k >= 1 && k <= static_cast<long>(d.HotAreas.size()) && end != b.Target.c_str() ? d.HotAreas[static_cast<std::size_t>(k - 1)].Name
+                                                                                                : std::string();
+  }
+  DeleteWithChildren(d, n);
+  std::erase_if(d.Buttons, [&d](TDiagramButtonRecord& b) {
+    if (b.Type != LinkButton || b.LinkKind != ChildWindowLink) return false;
+    const auto it = std::find_if(d.HotAreas.begin(), d.HotAreas.end(), [&b](const THotAreaInfo& h) { return h.Name == b.Target; });
+    if (it == d.HotAreas.end() || b.Target.empty()) return true;
+    b.Target = std::to_string(it - d.HotAreas.begin() + 1);
+    return false;
+  });
+  return true;
+}
+
 TIntRect ContentExtent(const TDiagram& d, std::int32_t level) {
   bool any = false;
   TIntRect box{};
@@ -801,6 +840,33 @@ bool FitToScreen(TDiagram& d, std::int32_t level, std::int32_t clientWidth, std:
   for (TDiagramButtonRecord& b : d.Buttons)
     if (b.Level == level) b.Bounds = RectToPackedRect(scaleRect(PackedRectToRect(b.Bounds)));
   return true;
+}
+
+void ShiftWindowContent(TDiagram& d, std::int32_t level, std::int32_t dx, std::int32_t dy, bool pictureOnly) {
+  TDiagramWindowState* w = DiagramWindowOfLevel(d, level);
+  if (w != nullptr && w->Picture.Present) {
+    w->Picture.OriginX = static_cast<std::int16_t>(w->Picture.OriginX + dx);
+    w->Picture.OriginY = static_cast<std::int16_t>(w->Picture.OriginY + dy);
+  }
+  if (pictureOnly) return;
+  for (TDiagramItem& i : d.TextItems)
+    if (ItemOfLevel(i, level)) OffsetItem(i, dx, dy);
+  for (TDiagramObject& o : d.ObjectItems)
+    if (ObjectOfLevel(o, level)) OffsetObject(o, dx, dy);
+  for (THotAreaInfo& h : d.HotAreas)
+    if (h.OwnerLevel == level) h.Area = TIntRect{h.Area.Left + dx, h.Area.Top + dy, h.Area.Right + dx, h.Area.Bottom + dy};
+  const auto shiftKept = [dx, dy](TPackedRect& r) {
+    const std::int32_t x = std::max(0, r.Left + dx) - r.Left, y = std::max(0, r.Top + dy) - r.Top;
+    OffsetPackedRect(r, x, y);
+  };
+  for (TDiagramButtonRecord& b : d.Buttons)
+    if (b.Level == level) shiftKept(b.Bounds);
+  if (w != nullptr)
+    for (TFixedButton* b : {&w->Calculate, &w->Help})
+      if (!b->Hidden) OffsetPackedRect(b->Bounds, dx, dy);
+  if (level == 0)
+    for (TFixedButton* b : {&d.Save, &d.Load})
+      if (!b->Hidden) OffsetPackedRect(b->Bounds, dx, dy);
 }
 
 }  // namespace qor::diagram

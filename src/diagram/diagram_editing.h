@@ -136,10 +136,20 @@ std::int32_t AddHotArea(TDiagram& d, std::int32_t level, const std::string& name
 // counts when includeDisabled is set.
 std::int32_t HotAreaAt(const TDiagram& d, std::int32_t level, TIntPoint p, bool includeDisabled);
 
+// Deletes hot area n (1-based) with everything reached from it: its child window's buttons, the hot
+// areas that window holds (first, recursively), its items and objects; the levels above follow. Link
+// buttons that open child windows keep pointing at the same window by its name, and one whose window
+// is gone is removed. False when n is out of range.
+bool DeleteHotAreaTree(TDiagram& d, std::int32_t n);
+
 // The extent of the level's items and objects (and the window's picture); empty when it holds nothing.
 TIntRect ContentExtent(const TDiagram& d, std::int32_t level);
 // Scales the window's content to a client area of the given size (items, objects and hot areas only
 // when itemsToo; the picture always). False when the content is empty.
 bool FitToScreen(TDiagram& d, std::int32_t level, std::int32_t clientWidth, std::int32_t clientHeight, bool itemsToo);
+
+// The background picture of the window moved by dx, dy; unless pictureOnly, everything of the level
+// moves with it: items, objects, hot areas, the window's buttons (kept at 0 or more) and fixed buttons.
+void ShiftWindowContent(TDiagram& d, std::int32_t level, std::int32_t dx, std::int32_t dy, bool pictureOnly);
 
 }  // namespace qor::diagram
