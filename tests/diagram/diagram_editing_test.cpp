@@ -344,3 +344,57 @@ TEST(DiagramFit, ScalesShiftsAndKeepsFontsAndArrowsInRange) {
 
 }  // namespace
 }  // namespace qor::diagram
+
+namespace qor::diagram {
+namespace {
+
+TEST(DiagramHotAreas, DeletingATreeKeepsChildWindowLinksOnTheirWindows) {
+  TDiagram d;
+  AddHotArea(d, 0, "A", TIntRect{0, 0, 10, 10});  // 1, in the main window
+  AddHotArea(d, 0, "B", TIntRect{20, 0, 30, 10});  // 2
+  AddHotArea(d, 0, "C", TIntRect{40, 0, 50, 10});  // 3
+  AddHotArea(d, 1, "A1", TIntRect{0, 0, 10, 10});  // 4, inside A's window
+  TDiagramItem inA, inC;
+  inA.Level = 1;
+  inC.Level = 3;
+  d.TextItems = {inA, inC};
+  TDiagramButtonRecord toB, toA, inAsWindow;
+  toB.Type = toA.Type = LinkButton;
+  toB.LinkKind = toA.LinkKind = 4;
+  toB.Target = "2";
+  toA.Target = "1";
+  inAsWindow.Level = 1;
+  d.Buttons = {toB, toA, inAsWindow};
+  ASSERT_TRUE(DeleteHotAreaTree(d, 1));
+  // A and the hot area in its window are gone with A's items and buttons; B and C moved down.
+  ASSERT_EQ(d.HotAreas.size(), 2u);
+  EXPECT_EQ(d.HotAreas[0].Name, "B");
+  EXPECT_EQ(d.HotAreas[1].Name, "C");
+  ASSERT_EQ(d.TextItems.size(), 1u);
+  EXPECT_EQ(d.TextItems[0].Level, 2);
+  ASSERT_EQ(d.Buttons.size(), 1u) << "the link to A's window and A's own button are removed";
+  EXPECT_EQ(d.Buttons[0].Target, "1") << "the link to B still opens B";
+  EXPECT_FALSE(DeleteHotAreaTree(d, 3));
+}
+
+TEST(DiagramPictureDrag, MovesThePictureAndWithoutCtrlEverythingOfTheWindow) {
+  TDiagram d;
+  d.Main.Picture.Present = true;
+  d.TextItems.push_back(TDiagramItem{});
+  d.TextItems[0].Bounds = TPackedRect{10, 10, 50, 30};
+  TDiagramButtonRecord b;
+  b.Bounds = TPackedRect{2, 2, 40, 20};
+  d.Buttons.push_back(b);
+  AddHotArea(d, 0, "H", TIntRect{0, 0, 10, 10});
+  ShiftWindowContent(d, 0, 5, 5, true);
+  EXPECT_EQ(d.Main.Picture.OriginX, 5);
+  EXPECT_EQ(d.TextItems[0].Bounds.Left, 10);
+  ShiftWindowContent(d, 0, -5, 3, false);
+  EXPECT_EQ(d.Main.Picture.OriginX, 0);
+  EXPECT_EQ(d.TextItems[0].Bounds, (TPackedRect{5, 13, 45, 33}));
+  EXPECT_EQ(d.HotAreas[0].Area, (TIntRect{-5, 3, 5, 13}));
+  EXPECT_EQ(d.Buttons[0].Bounds, (TPackedRect{0, 5, 38, 23})) << "buttons stay at 0 or more";
+}
+
+}  // namespace
+}  // namespace qor::diagram

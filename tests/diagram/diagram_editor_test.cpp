@@ -28,6 +28,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/variable_lookup.h"
+#include "diagram/diagram_button_dialogs.h"
 #include "diagram/diagram_clipboard.h"
 #include "diagram/diagram_edit_panel.h"
 #include "diagram/diagram_editor.h"
@@ -500,6 +501,113 @@ TEST_F(DiagramEditorTest, AlignmentHotAreaAndCalculateDialogs) {
   EXPECT_EQ(w.Calculate.Caption, "Calculate");
   EXPECT_EQ(w.CalcCommand, CalcSolve);
   EXPECT_TRUE(w.Calculate.Hidden);
+}
+
+TEST_F(DiagramEditorTest, ButtonAndTabDialogsSetEveryFieldAndCancelKeepsThem) {
+  PlotList.clear();
+  TPlotRecord p1, p2;
+  p1.Caption = "Pressure";
+  p2.Caption = "Flow";
+  PlotList = {p1, p2};
+  // Plot button: a new one offers the first plot and "Show plot"; OK takes the chosen plot.
+  TDiagramButtonRecord plot;
+  plot.PlotNumber = -1;
+  {
+    TDiagPlotButtonDlg dlg(plot);
+    EXPECT_EQ(dlg.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("Show plot"));
+    EXPECT_FALSE(dlg.findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->isVisibleTo(&dlg));
+    EXPECT_EQ(dlg.PlotNameList()->item(1)->text(), QStringLiteral("2. Flow"));
+    dlg.PlotNameList()->setCurrentRow(1);
+    dlg.findChild<QCheckBox*>(QStringLiteral("ShowBitmapB"))->setChecked(true);
+    dlg.OKBtnClick();
+  }
+  EXPECT_EQ(plot.PlotNumber, 2);
+  EXPECT_EQ(plot.Caption, "Show plot");
+  EXPECT_EQ(plot.Picture, 1);
+  {
+    TDiagPlotButtonDlg dlg(plot);
+    EXPECT_TRUE(dlg.findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->isVisibleTo(&dlg));
+    dlg.PlotNameList()->setCurrentRow(0);
+    dlg.reject();
+  }
+  EXPECT_EQ(plot.PlotNumber, 2);
+  PlotList.clear();
+  // Help button: OK only with a file name; Delete empties both.
+  TDiagramWindowState w;
+  {
+    THelpButtonInfoDlg dlg(w);
+    EXPECT_FALSE(dlg.OKButton()->isEnabled());
+    dlg.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("pump.htm"));
+    EXPECT_TRUE(dlg.OKButton()->isEnabled());
+    dlg.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("About"));
+    dlg.OKBtnClick();
+  }
+  EXPECT_EQ(w.Help.Caption, "About");
+  EXPECT_EQ(w.HelpFileName, "pump.htm");
+  {
+    THelpButtonInfoDlg dlg(w);
+    dlg.DeleteBtnClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  }
+  EXPECT_TRUE(w.HelpFileName.empty());
+  EXPECT_TRUE(w.Help.Caption.empty());
+  // Link button: a new one starts as an external program link; each type enables only its input.
+  TDiagramButtonRecord link;
+  link.Type = LinkButton;
+  link.LinkKind = -1;
+  {
+    TDiagLinkButtonDlg dlg(link, {"Motor", "Tank"});
+    EXPECT_EQ(dlg.LinkType(), 1);
+    EXPECT_EQ(dlg.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("Link"));
+    dlg.TypeButton(4)->click();
+    EXPECT_TRUE(dlg.TypeInput(4)->isEnabled());
+    EXPECT_FALSE(dlg.TypeInput(1)->isEnabled());
+    dlg.findChild<QComboBox*>(QStringLiteral("ChildNameList"))->setCurrentIndex(1);
+    dlg.findChild<QComboBox*>(QStringLiteral("ImageBox"))->setCurrentIndex(7);
+    dlg.OKBtnClick();
+  }
+  EXPECT_EQ(link.LinkKind, 4);
+  EXPECT_EQ(link.Target, "2");
+  EXPECT_EQ(link.Picture, 7);
+  EXPECT_EQ(link.Caption, "Link");
+  {
+    TDiagLinkButtonDlg dlg(link, {});
+    EXPECT_FALSE(dlg.TypeButton(4)->isEnabled()) << "no hot areas: no child window";
+    dlg.TypeButton(3)->click();
+    dlg.reject();
+  }
+  EXPECT_EQ(link.LinkKind, 4);
+  // Tab stops: 1.00 and 2.50 inches become 2.54 and 6.35 cm; OK sets 72 and 180 points.
+  std::vector<std::int32_t> stops = {72, 180};
+  {
+    TSetTabsDlg dlg(stops);
+    ASSERT_EQ(dlg.List()->count(), 2);
+    EXPECT_EQ(dlg.List()->item(1)->text(), QStringLiteral("2.50"));
+    dlg.ToggleUnits();
+    EXPECT_EQ(dlg.List()->item(0)->text(), QStringLiteral("2.54"));
+    EXPECT_EQ(dlg.List()->item(1)->text(), QStringLiteral("6.35"));
+    dlg.OKBtnClick();
+  }
+  EXPECT_EQ(stops, (std::vector<std::int32_t>{72, 180}));
+  stops = {72, 144};
+  {
+    TSetTabsDlg dlg(stops);
+    EXPECT_FALSE(dlg.AddButton()->isEnabled());
+    dlg.Edit()->setText(QStringLiteral("1.5"));
+    EXPECT_TRUE(dlg.AddButton()->isEnabled());
+    dlg.AddClick();
+    EXPECT_EQ(dlg.List()->item(1)->text(), QStringLiteral("1.5"));
+    const long beeps = headless_->beeps;
+    Later(1500);
+    dlg.Edit()->setText(QStringLiteral("wide"));
+    dlg.AddClick();
+    EXPECT_GT(headless_->beeps, beeps);
+    EXPECT_EQ(dlg.List()->count(), 3);
+    dlg.List()->setCurrentRow(0);
+    dlg.RemoveClick();
+    dlg.OKBtnClick();
+  }
+  EXPECT_EQ(stops, (std::vector<std::int32_t>{108, 144}));
 }
 
 TEST(DiagramTextSuffixes, OnlyTheFirstOfEachIsConverted) {
