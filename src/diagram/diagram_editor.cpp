@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "results/modal_dialog.h"
+#include "tables/table_model.h"
 
 namespace qor::diagram {
 
@@ -94,6 +96,7 @@ TDiagramEditor::TDiagramEditor(TDiagramForm* form) : QObject(form), form_(form) 
     if (name == "UnGroupBtn") UnGroupBtnClick();
   };
   form->installEventFilter(this);
+  form->CalculateButton()->installEventFilter(this);
 }
 
 TDiagramEditor* TDiagramEditor::Of(TDiagramForm* form) {
@@ -156,7 +159,30 @@ bool TDiagramEditor::HasSelection() const {
   return SelectedItemCount(d, state_.Level) + SelectedObjectCount(d, state_.Level) > 0;
 }
 
+void TDiagramEditor::CalcButtonProperties() {
+  std::vector<std::string> tables;
+  if (TableForm(TableParametric) != nullptr && TableLists[TableParametric] != nullptr)
+    for (const auto& t : *TableLists[TableParametric]) tables.push_back(t->Title);
+  TDiagramWindowState* w = DiagramWindowOfLevel(DiagramModel(), state_.Level);
+  if (w == nullptr) return;
+  TCalcButtonDlg dialog(*w, tables, form_);
+  results::ShowModalDialog(dialog);
+  form_->SyncControls();
+  EnableDropDowns();
+  form_->update();
+}
+
 bool TDiagramEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == form_->CalculateButton()) {
+    // In edit mode the Calculate button does not calculate: a click opens its properties.
+    if (panel_->isHidden() || DistributableMode) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) return true;
+    if (event->type() == QEvent::MouseButtonRelease) {
+      CalcButtonProperties();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
   if (watched != form_ || panel_->isHidden()) return QObject::eventFilter(watched, event);
   if (Printing) return QObject::eventFilter(watched, event);
   switch (event->type()) {

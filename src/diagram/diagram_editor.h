@@ -66,6 +66,8 @@ class TDiagramEditor : public QObject {
   void TextButtonClick();
   // The double-click command at the last press (properties of the element there, or fit to screen).
   void Properties();
+  // The Calculate button's properties (a click on it in edit mode).
+  void CalcButtonProperties();
 
   TEditState& State() { return state_; }
   TDiagramEditPanel* Panel() const { return panel_; }

@@ -501,6 +501,18 @@ TEST_F(DiagramEditorTest, AlignmentHotAreaAndCalculateDialogs) {
   EXPECT_EQ(w.Calculate.Caption, "Calculate");
   EXPECT_EQ(w.CalcCommand, CalcSolve);
   EXPECT_TRUE(w.Calculate.Hidden);
+  // In edit mode a click on the Calculate button opens its dialog instead of calculating.
+  w.Calculate = {"Calculate", {300, 250, 380, 275}, false, false};
+  form_->SyncControls();
+  int opened = 0;
+  results::SetModalDialogRunner([&opened](QDialog& dialog) {
+    opened += dynamic_cast<TCalcButtonDlg*>(&dialog) != nullptr ? 1 : 100;
+    return static_cast<int>(QDialog::Rejected);
+  });
+  SolutionCurrent = false;
+  QTest::mouseClick(form_->CalculateButton(), Qt::LeftButton);
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(SolutionCurrent) << "nothing was solved";
 }
 
 TEST_F(DiagramEditorTest, ButtonAndTabDialogsSetEveryFieldAndCancelKeepsThem) {
