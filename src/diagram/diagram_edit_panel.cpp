@@ -83,8 +83,10 @@ void TDiagramEditPanel::SetStates(const TToolStates& states) {
 
 void TDiagramEditPanel::SetPressed(const std::string& name, bool pressed) {
   if (QToolButton* b = Button(name)) {
-    b->setCheckable(pressed);
+    // A button stops being checkable only once it is released, or it would keep looking pressed.
+    if (pressed) b->setCheckable(true);
     b->setChecked(pressed);
+    if (!pressed) b->setCheckable(false);
   }
 }
 

@@ -162,7 +162,9 @@ TEST_F(DiagramEditorTest, DraggingMovesOnlyAfterTheDelayAndKeysNudgeAndDelete) {
 TEST_F(DiagramEditorTest, ShapesAreDrawnFromThePanelAndShiftSnapsThem) {
   Open();
   QTest::mouseClick(editor_->Panel()->Button("lineButton"), Qt::LeftButton);
+  EXPECT_TRUE(editor_->Panel()->Button("lineButton")->isChecked()) << "shown pressed while the line is drawn";
   Drag(QPoint(50, 200), QPoint(80, 210), Qt::ShiftModifier, 0);
+  EXPECT_FALSE(editor_->Panel()->Button("lineButton")->isChecked());
   ASSERT_EQ(DiagramModel().ObjectItems.size(), 2u);
   EXPECT_EQ(DiagramModel().ObjectItems[1].Object.Kind, 0);
   EXPECT_EQ(DiagramModel().ObjectItems[1].Object.Bounds, (TPackedRect{50, 200, 80, 200}));
