@@ -892,7 +892,7 @@ bool TDiagTextDlg::Commit() {
     ProblemUnchanged = false;
     return true;
   }
-  if (applyBlank_) {
+  if (applyBlank_ && TextEdit->text() == QStringLiteral("new text")) {
     d_.TextItems.erase(d_.TextItems.begin() + edited_);
     edited_ = -1;
     return true;
@@ -979,6 +979,10 @@ void TDiagTextDlg::ApplyClick() {
   const std::uint8_t kind = Item().Kind;
   edited_ = NewDiagramText(d_, s_.Level, "new text", kind);
   Item().Kind = kind;
+  // The next item stands below the one committed: the position boxes show its place.
+  LeftEdit->setValue(Item().Bounds.Left);
+  TopEdit->setValue(Item().Bounds.Top);
+  if (kind == DiagramInput) tabAtOpening_ = TabPosition();
   TextEdit->setText(QStringLiteral("new text"));
   applyBlank_ = true;
 }

@@ -354,6 +354,20 @@ TEST_F(DiagramEditorTest, TextItemDialogSizesApplyAndSeveralItems) {
     EXPECT_EQ(d.TextItems.size(), count + 1);
     EXPECT_EQ(d.TextItems.back().Text, "First");
   }
+  // Apply, then a second item: it stands below the first, not on it.
+  {
+    TDiagTextDlg t(d, s, -1);
+    t.TextEdit->setText(QStringLiteral("Upper"));
+    t.ApplyClick();
+    t.TextEdit->selectAll();
+    QTest::keyClicks(t.TextEdit, QStringLiteral("Lower"));
+    t.OKBtnClick();
+    const TDiagramItem& upper = d.TextItems[d.TextItems.size() - 2];
+    const TDiagramItem& lower = d.TextItems.back();
+    EXPECT_EQ(lower.Text, "Lower");
+    EXPECT_EQ(lower.Bounds.Left, upper.Bounds.Left);
+    EXPECT_EQ(lower.Bounds.Top, upper.Bounds.Top + 2 * upper.FontSize);
+  }
   // Several items: only what was changed changes, on all of them.
   for (std::size_t k = 0; k < 3; ++k) d.TextItems[k].Selected = 1;
   d.TextItems[1].FontSize = 20;
