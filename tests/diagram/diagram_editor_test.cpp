@@ -34,6 +34,7 @@
 #include "diagram/diagram_editor.h"
 #include "diagram/diagram_item_dialogs.h"
 #include "diagram/diagram_window.h"
+#include "plot_dialogs/plot_item_dialogs.h"
 #include "results/modal_dialog.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
@@ -636,6 +637,43 @@ TEST_F(DiagramEditorTest, ButtonAndTabDialogsSetEveryFieldAndCancelKeepsThem) {
     dlg.OKBtnClick();
   }
   EXPECT_EQ(stops, (std::vector<std::int32_t>{108, 144}));
+}
+
+TEST_F(DiagramEditorTest, DoubleClicksOpenObjectDialogsOrOfferFitToScreen) {
+  Open();
+  TDiagram& d = DiagramModel();
+  // On the rectangle: the object dialog of the plots, for this window's object; Cancel changes nothing.
+  std::vector<std::string> opened;
+  results::SetModalDialogRunner([&opened](QDialog& dialog) {
+    opened.push_back(dynamic_cast<plot_dialogs::TPlotBoxDlg*>(&dialog) != nullptr ? "box" : dialog.objectName().toStdString());
+    return static_cast<int>(QDialog::Rejected);
+  });
+  const TDiagramObject before = d.ObjectItems[0];
+  QTest::mouseDClick(form_, Qt::LeftButton, {}, QPoint(240, 70));
+  ASSERT_EQ(opened, std::vector<std::string>{"box"});
+  EXPECT_EQ(d.ObjectItems[0].Object.Bounds, before.Object.Bounds);
+  EXPECT_EQ(d.ObjectItems[0].Object.Selected, 0);
+  // On empty space with nothing selected: "Resize diagram to fit screen?"; OK scales the content.
+  headless_->boxes.clear();
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(450, 300));  // the press the double-click ignores
+  QTest::mouseDClick(form_, Qt::LeftButton, {}, QPoint(450, 300));
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, "Resize diagram to fit screen?");
+  const TIntRect extent = ContentExtent(d, 0);
+  EXPECT_EQ(extent.Left, 0);
+  EXPECT_EQ(extent.Top, 0);
+  EXPECT_GT(extent.Right, 280) << "the content grew to the window";
+}
+
+TEST_F(DiagramEditorTest, CtrlShiftArrowsMoveTheHotAreaUnderTheMouse) {
+  Open();
+  TDiagram& d = DiagramModel();
+  AddHotArea(d, 0, "Motor", TIntRect{300, 150, 400, 200});
+  QCursor::setPos(form_->mapToGlobal(QPoint(350, 170)));
+  if (form_->mapFromGlobal(QCursor::pos()) != QPoint(350, 170)) GTEST_SKIP() << "the platform does not move the cursor";
+  QTest::keyClick(form_, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(form_, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(d.HotAreas[0].Area, (TIntRect{301, 149, 401, 199}));
 }
 
 TEST(DiagramTextSuffixes, OnlyTheFirstOfEachIsConverted) {
