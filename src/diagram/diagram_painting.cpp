@@ -218,6 +218,12 @@ void DrawItem(plots::TPlotDrawTarget& t, TDiagramItem& item, const TDiagramPaint
   }
 }
 
+// The items of a group are drawn over its objects (members of nested groups too).
+void DrawMemberItems(plots::TPlotDrawTarget& t, TDiagramObject& group, const TDiagramPaintOptions& o) {
+  for (TDiagramObject& m : group.Members) DrawMemberItems(t, m, o);
+  for (TDiagramItem& item : group.MemberItems) DrawItem(t, item, o);
+}
+
 }  // namespace
 
 TPlotFont ItemFont(const TDiagramItem& item) {
@@ -266,9 +272,10 @@ TIntRect PaintDiagram(plots::TPlotDrawTarget& t, TDiagram& d, const TDiagramPain
     if (!o.MeasureOnly) DrawNotShown(t, Shift(r, o.Scroll), "Windows metafile picture");
     extent.Add(r);
   }
-  for (const TDiagramObject& obj : d.ObjectItems) {
+  for (TDiagramObject& obj : d.ObjectItems) {
     if (obj.Object.Level != o.Level) continue;
     if (!o.MeasureOnly) DrawObject(t, obj, o);
+    if (obj.IsGroup) DrawMemberItems(t, obj, o);
     extent.Add(PackedRectToRect(obj.Object.Bounds));
   }
   for (TDiagramItem& item : d.TextItems) {

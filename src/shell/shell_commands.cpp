@@ -23,6 +23,7 @@
 #include "plot_dialogs/plot_setup_commands.h"
 #include "plot_dialogs/plot_edit_commands.h"
 #include "diagram/diagram_commands.h"
+#include "diagram/diagram_editor.h"
 #include "plots/plot_commands.h"
 #include "formatted/formatted_commands.h"
 #include "formatted/formatted_form.h"
@@ -594,6 +595,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
                                        {window.Area(), [w] { w->Equations()->BringToFront(); }, forgetUndo});
 
   ArrangeMainMenu(registry, window);
+  diagram::RegisterDiagramEditCommands(registry);
   RegisterDistributableCommands(registry, window);
 }
 

@@ -1,0 +1,129 @@
+// Edit mode of a diagram window. The editor sits on the window as an event filter: while the tool
+// panel is shown it takes the window's mouse, key and paint events (select, move, size, rubber band,
+// hot areas, the background picture, double-click properties, arrow keys and Delete, popup menus), and
+// it carries the object commands (draw lines, rectangles and ellipses, align, group, stacking order,
+// Select All) and the clipboard (copy, cut, delete, paste of items and objects with the private
+// formats, a picture of the selection or of the whole window). In run mode it passes every event on.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "diagram/diagram_editing.h"
+
+class QImage;
+class QKeyEvent;
+class QMenu;
+class QMouseEvent;
+class QMimeData;
+class QWidget;
+
+namespace qor::commands {
+class TCommandRegistry;
+}
+
+namespace qor::diagram {
+
+class TDiagramForm;
+class TDiagramEditPanel;
+
+// Clipboard MIME types of the private formats 768 (objects) and 769 (items).
+extern const char* const DiagramObjectsMime;
+extern const char* const DiagramItemsMime;
+
+class TDiagramEditor : public QObject {
+  Q_OBJECT
+ public:
+  // The editor of a window, made on first use.
+  static TDiagramEditor* Of(TDiagramForm* form);
+
+  bool EditMode() const;
+  // Shows or hides the tool panel (edit mode and run mode).
+  void HideorShowToolBar();
+  void SetEditMode(bool on);
+
+  // Clipboard and selection commands of the Edit menu and the popup menus.
+  void CopytoClip();
+  void CuttoClip();
+  void DeletefromMenu();
+  void Paste();
+  void doSelectAll();
+  bool CanPaste() const;
+  bool HasSelection() const;
+
+  // Object commands.
+  void AddLine();
+  void AddBox(std::uint8_t kind);
+  void AlignButtonClick();
+  void GroupBtnClick();
+  void UnGroupBtnClick();
+  void Stack(TStackMove move);
+  void TextButtonClick();
+  // The double-click command at the last press (properties of the element there, or fit to screen).
+  void Properties();
+  // The Calculate button's properties (a click on it in edit mode).
+  void CalcButtonProperties();
+
+  TEditState& State() { return state_; }
+  TDiagramEditPanel* Panel() const { return panel_; }
+  TDiagramForm* Form() const { return form_; }
+  // The popup menu shown last (nullptr before any).
+  QMenu* LastPopup() const { return lastPopup_; }
+
+  // Asks the name of a new hot area (nullopt: cancelled). Tests replace it.
+  static std::function<std::optional<std::string>(QWidget* parent)> AskHotAreaName;
+  // Shows a popup menu at a global point. Tests replace it (the menu is then only built).
+  static std::function<void(QMenu& menu, QPoint global)> ShowPopup;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  explicit TDiagramEditor(TDiagramForm* form);
+  void MousePress(QMouseEvent* e);
+  void RightPress(QMouseEvent* e);
+  void MouseMove(QMouseEvent* e);
+  void MouseRelease(QMouseEvent* e);
+  void DoubleClick(QMouseEvent* e);
+  void KeyPress(QKeyEvent* e);
+  void KeyRelease(QKeyEvent* e);
+  void Paint();
+  void Changed();
+  void EnableDropDowns();
+  void UpdateToolbarButtons();
+  void FinishHotArea();
+  void FinishDrawing(QPoint end, bool shift);
+  void OpenItemDialog(std::int32_t k);
+  bool OpenObjectDialog();
+  QMimeData* SelectionData(const struct TDiagramClip& clip) const;
+  QImage WindowPicture(bool withItems) const;
+
+  TDiagramForm* form_;
+  TDiagramEditPanel* panel_ = nullptr;
+  TEditState state_;
+  QMenu* lastPopup_ = nullptr;
+  // Mouse state.
+  bool ignoreNextPress_ = false, rightPress_ = false, itemDrag_ = false, pictureDrag_ = false, objectDrag_ = false;
+  bool hotAreaDraw_ = false, hotAreasShown_ = false, band_ = false;
+  QPoint lastPoint_, pressPoint_;
+  qint64 pressTime_ = 0;
+  QRect rubber_;
+  // Drawing a new object: the kind armed by the panel (-1 none), and whether the press has started it.
+  int drawKind_ = -1;
+  bool drawing_ = false;
+  QPoint drawStart_, drawEnd_;
+  std::int32_t nudgeHotArea_ = -1;
+  qint64 nudgeTime_ = 0;
+};
+
+// The Edit menu's Cut, Copy, Paste, Delete and Select All act on the Diagram window when it is in
+// front, and Options > Show Diagram Tool Bar switches its edit mode. Registered after the main menu's
+// own rules, which it keeps for every other window.
+void RegisterDiagramEditCommands(commands::TCommandRegistry& registry);
+
+}  // namespace qor::diagram
