@@ -8,6 +8,8 @@
 #include "commands/command_registry.h"
 #include "core/diagram_records.h"
 #include "core/neighbours.h"
+#include "diagram/diagram_buttons.h"
+#include "diagram/diagram_children.h"
 #include "diagram/diagram_window.h"
 
 namespace qor::diagram {
@@ -71,6 +73,18 @@ TDiagramWindowService* g_service = nullptr;
 
 void RegisterDiagramCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
   InstallDiagramWindow(area, [&registry](const std::string& id) { registry.Trigger(id); });
+  InstallButtonServices(registry);
+  TDiagramForm::TExtensions& extensions = TDiagramForm::Extensions();
+  extensions.SyncControls = [](TDiagramForm& form) {
+    SyncButtons(form);
+    if (form.WindowLevel() == 0) SyncChildWindows();
+  };
+  extensions.Press = [](TDiagramForm& form, TIntPoint p) {
+    // Over an enabled hot area (either mode) its child window opens.
+    const std::int32_t n = HotAreaAt(DiagramModel(), form.WindowLevel(), p);
+    return n >= 1 && OpenHotArea(n, form.WindowLevel());
+  };
+  extensions.Calculate = [](TDiagramForm& form) { RunCalculateAction(form); };
   if (CurrentNeighbours().Diagram != g_service || g_service == nullptr) {
     static std::vector<std::unique_ptr<TDiagramWindowService>> services;
     services.push_back(std::make_unique<TDiagramWindowService>(CurrentNeighbours().Diagram));
