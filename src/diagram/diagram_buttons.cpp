@@ -361,7 +361,8 @@ std::int32_t ParseMacroCall(const std::string& target, TMacroCall& call) {
   const std::string text = Upper(target);
   const std::size_t qmf = text.find(".QMF");
   if (qmf == std::string::npos) return msg::MacroFileNameQMF;
-  std::string file = text.substr(0, qmf + 4);
+  // The file name keeps its letter case (folders of this system tell cases apart).
+  std::string file = target.substr(0, qmf + 4);
   file.erase(0, file.find_first_not_of(' ') == std::string::npos ? file.size() : file.find_first_not_of(' '));
   std::string found;
   if (!FindFileOnPath(file, &found)) {
