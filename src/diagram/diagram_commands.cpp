@@ -1,5 +1,7 @@
 #include "diagram/diagram_commands.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include <memory>
@@ -10,6 +12,8 @@
 #include "core/neighbours.h"
 #include "diagram/diagram_buttons.h"
 #include "diagram/diagram_children.h"
+#include "diagram/diagram_fit.h"
+#include "diagram/diagram_printing.h"
 #include "diagram/diagram_window.h"
 
 namespace qor::diagram {
@@ -85,6 +89,21 @@ void RegisterDiagramCommands(commands::TCommandRegistry& registry, QMdiArea* are
     return n >= 1 && OpenHotArea(n, form.WindowLevel());
   };
   extensions.Calculate = [](TDiagramForm& form) { RunCalculateAction(form); };
+  extensions.BeforePaint = [](TDiagramForm& form) {
+    // A distributable program fits a window when it first paints as the active, maximised window.
+    QMdiSubWindow* frame = form.Frame();
+    if (frame == nullptr || !frame->isMaximized() || frame->mdiArea() == nullptr ||
+        frame->mdiArea()->activeSubWindow() != frame || !FitPending(form.WindowLevel()))
+      return;
+    const std::int32_t level = form.WindowLevel();
+    if (FitToScreen(DiagramModel(), level, MeasureDiagram(DiagramModel(), level), form.width(), form.height())) {
+      FitDone(level);
+      QPointer<TDiagramForm> guarded(&form);
+      QTimer::singleShot(0, [guarded] {
+        if (!guarded.isNull()) guarded->SyncControls();
+      });
+    }
+  };
   if (CurrentNeighbours().Diagram != g_service || g_service == nullptr) {
     static std::vector<std::unique_ptr<TDiagramWindowService>> services;
     services.push_back(std::make_unique<TDiagramWindowService>(CurrentNeighbours().Diagram));

@@ -169,6 +169,7 @@ void TDiagramForm::FormActivate() {
 }
 
 void TDiagramForm::paintEvent(QPaintEvent*) {
+  if (Extensions().BeforePaint) Extensions().BeforePaint(*this);
   QPainter painter(this);
   plots::TPlotPainterTarget target(painter);
   TDiagramPaintOptions o;

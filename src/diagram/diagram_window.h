@@ -30,6 +30,8 @@ class TDiagramForm : public shell::TGForm {
     std::function<bool(TDiagramForm&, TIntPoint)> Press;
     // The Calculate button's action.
     std::function<void(TDiagramForm&)> Calculate;
+    // Before the window paints (a distributable program fits it to the screen).
+    std::function<void(TDiagramForm&)> BeforePaint;
   };
   static TExtensions& Extensions();
 
