@@ -1,5 +1,7 @@
 #include "diagram/diagram_commands.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include <memory>
@@ -8,6 +10,10 @@
 #include "commands/command_registry.h"
 #include "core/diagram_records.h"
 #include "core/neighbours.h"
+#include "diagram/diagram_buttons.h"
+#include "diagram/diagram_children.h"
+#include "diagram/diagram_fit.h"
+#include "diagram/diagram_printing.h"
 #include "diagram/diagram_window.h"
 
 namespace qor::diagram {
@@ -71,6 +77,33 @@ TDiagramWindowService* g_service = nullptr;
 
 void RegisterDiagramCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
   InstallDiagramWindow(area, [&registry](const std::string& id) { registry.Trigger(id); });
+  InstallButtonServices(registry);
+  TDiagramForm::TExtensions& extensions = TDiagramForm::Extensions();
+  extensions.SyncControls = [](TDiagramForm& form) {
+    SyncButtons(form);
+    if (form.WindowLevel() == 0) SyncChildWindows();
+  };
+  extensions.Press = [](TDiagramForm& form, TIntPoint p) {
+    // Over an enabled hot area (either mode) its child window opens.
+    const std::int32_t n = HotAreaAt(DiagramModel(), form.WindowLevel(), p);
+    return n >= 1 && OpenHotArea(n, form.WindowLevel());
+  };
+  extensions.Calculate = [](TDiagramForm& form) { RunCalculateAction(form); };
+  extensions.BeforePaint = [](TDiagramForm& form) {
+    // A distributable program fits a window when it first paints as the active, maximised window.
+    QMdiSubWindow* frame = form.Frame();
+    if (frame == nullptr || !frame->isMaximized() || frame->mdiArea() == nullptr ||
+        frame->mdiArea()->activeSubWindow() != frame || !FitPending(form.WindowLevel()))
+      return;
+    const std::int32_t level = form.WindowLevel();
+    if (FitToScreen(DiagramModel(), level, MeasureDiagram(DiagramModel(), level), form.width(), form.height())) {
+      FitDone(level);
+      QPointer<TDiagramForm> guarded(&form);
+      QTimer::singleShot(0, [guarded] {
+        if (!guarded.isNull()) guarded->SyncControls();
+      });
+    }
+  };
   if (CurrentNeighbours().Diagram != g_service || g_service == nullptr) {
     static std::vector<std::unique_ptr<TDiagramWindowService>> services;
     services.push_back(std::make_unique<TDiagramWindowService>(CurrentNeighbours().Diagram));

@@ -116,12 +116,17 @@ void DrawObject(plots::TPlotDrawTarget& t, const TDiagramObject& d, const TDiagr
     case 3:
       if (d.IsGroup) {
         for (const TDiagramObject& m : d.Members) DrawObject(t, m, o);
+      } else if (o.DrawContent) {
+        o.DrawContent(d, r);
       } else {
         DrawNotShown(t, r, "Picture");
       }
       break;
     case 5:
-      DrawNotShown(t, r, "Rich text");
+      if (o.DrawContent)
+        o.DrawContent(d, r);
+      else
+        DrawNotShown(t, r, "Rich text");
       break;
     default:
       break;
@@ -269,7 +274,12 @@ TIntRect PaintDiagram(plots::TPlotDrawTarget& t, TDiagram& d, const TDiagramPain
   if (TDiagramWindowState* win = DiagramWindowOfLevel(d, o.Level); win != nullptr && win->Picture.Present) {
     const TDiagramPicture& p = win->Picture;
     const TIntRect r{p.OriginX, p.OriginY, p.OriginX + std::abs(p.XExtent) / 25, p.OriginY + std::abs(p.YExtent) / 25};
-    if (!o.MeasureOnly) DrawNotShown(t, Shift(r, o.Scroll), "Windows metafile picture");
+    if (!o.MeasureOnly) {
+      if (o.DrawBackground)
+        o.DrawBackground(p, Shift(r, o.Scroll));
+      else
+        DrawNotShown(t, Shift(r, o.Scroll), "Windows metafile picture");
+    }
     extent.Add(r);
   }
   for (TDiagramObject& obj : d.ObjectItems) {

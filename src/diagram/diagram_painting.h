@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/diagram_records.h"
@@ -20,6 +21,11 @@ struct TDiagramPaintOptions {
   bool MeasureOnly = false;       // measure the items' extents and draw nothing
   bool Printing = false;          // no selection frames or handles
   TIntPoint Scroll{};             // scroll positions, subtracted from every coordinate
+  // Draws the content of a picture or rich-text box, or a window's background picture, into its
+  // rectangle (window coordinates). Unset: the rectangle is framed with a note that its content is not
+  // drawn on this target.
+  std::function<void(const TDiagramObject&, const TIntRect&)> DrawContent;
+  std::function<void(const TDiagramPicture&, const TIntRect&)> DrawBackground;
 };
 
 // Paints the window of the given level and returns the extent of what it drew (diagram coordinates).

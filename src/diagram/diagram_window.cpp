@@ -18,6 +18,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "diagram/diagram_painting.h"
+#include "diagram/diagram_pictures.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "plots/plot_painter_target.h"
@@ -37,9 +38,15 @@ TIntPoint PointOf(const QPoint& p) { return TIntPoint{p.x(), p.y()}; }
 
 }  // namespace
 
-TDiagramForm::TDiagramForm(QMdiArea* area, std::function<void(const std::string&)> runCommand)
-    : TGForm(area, 7, QStringLiteral("Diagram Window")), run_(std::move(runCommand)) {
-  setObjectName(QStringLiteral("DiagramForm"));
+TDiagramForm::TExtensions& TDiagramForm::Extensions() {
+  static TExtensions extensions;
+  return extensions;
+}
+
+TDiagramForm::TDiagramForm(QMdiArea* area, std::function<void(const std::string&)> runCommand, std::int32_t level,
+                           const QString& caption)
+    : TGForm(area, 7, caption), run_(std::move(runCommand)), level_(level) {
+  setObjectName(level == 0 ? QStringLiteral("DiagramForm") : QStringLiteral("HotAreaForm%1").arg(level));
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
   QPalette pal = palette();
@@ -82,7 +89,7 @@ void TDiagramForm::SyncControls() {
   TDiagram& d = DiagramModel();
   for (std::size_t k = 0; k < d.TextItems.size(); ++k) {
     TDiagramItem& item = d.TextItems[k];
-    if (item.Kind != DiagramInput || !item.HasDropDown || item.Level != 0) continue;
+    if (item.Kind != DiagramInput || !item.HasDropDown || item.Level != level_) continue;
     auto* box = new QComboBox(this);
     box->setObjectName(QStringLiteral("DropDown%1").arg(k));
     for (const std::string& entry : item.DropDown.Entries) {
@@ -106,13 +113,16 @@ void TDiagramForm::SyncControls() {
     dropDownItems_.push_back(index);
     box->show();
   }
-  const TFixedButton& c = d.Main.Calculate;
-  calc_->setText(platform::FromWindows1252(c.Caption));
-  const TIntRect r = PackedRectToRect(c.Bounds);
-  calc_->setGeometry(r.Left, r.Top, std::max(60, r.Right - r.Left), std::max(25, r.Bottom - r.Top));
-  calc_->setVisible(!c.Hidden);
+  if (const TDiagramWindowState* win = DiagramWindowOfLevel(d, level_)) {
+    const TFixedButton& c = win->Calculate;
+    calc_->setText(platform::FromWindows1252(c.Caption));
+    const TIntRect r = PackedRectToRect(c.Bounds);
+    calc_->setGeometry(r.Left, r.Top, std::max(60, r.Right - r.Left), std::max(25, r.Bottom - r.Top));
+    calc_->setVisible(!c.Hidden);
+  }
   editItem_ = -1;
   edit_->hide();
+  if (Extensions().SyncControls) Extensions().SyncControls(*this);
   Refresh();
 }
 
@@ -123,6 +133,7 @@ void TDiagramForm::Refresh() {
   plots::TPlotPainterTarget target(painter);
   TDiagramPaintOptions o;
   o.MeasureOnly = true;
+  o.Level = level_;
   o.SolutionCurrent = SolutionCurrent;
   const TIntRect extent = PaintDiagram(target, DiagramModel(), o);
   for (std::size_t k = 0; k < dropDowns_.size(); ++k) {
@@ -147,8 +158,8 @@ void TDiagramForm::FormActivate() {
   TDiagram& d = DiagramModel();
   // Inputs whose variable is gone are dropped; the others show their variable's value.
   const std::int32_t count = MainModule != nullptr ? MainModule->VariableCount : 0;
-  std::erase_if(d.TextItems, [count](const TDiagramItem& i) {
-    return i.Kind == DiagramInput && i.Level == 0 && (i.VarIndex < 1 || i.VarIndex > count);
+  std::erase_if(d.TextItems, [count, this](const TDiagramItem& i) {
+    return i.Kind == DiagramInput && i.Level == level_ && (i.VarIndex < 1 || i.VarIndex > count);
   });
   for (TDiagramItem& i : d.TextItems)
     if (i.Kind == DiagramInput && !i.HasDropDown && MainModule != nullptr && MainModule->Variable(i.VarIndex) != nullptr &&
@@ -158,11 +169,15 @@ void TDiagramForm::FormActivate() {
 }
 
 void TDiagramForm::paintEvent(QPaintEvent*) {
+  if (Extensions().BeforePaint) Extensions().BeforePaint(*this);
   QPainter painter(this);
   plots::TPlotPainterTarget target(painter);
   TDiagramPaintOptions o;
   o.SolutionCurrent = SolutionCurrent;
   o.Distributable = DistributableMode;
+  o.Level = level_;
+  o.EditMode = EditMode();
+  InstallContentPainters(o, painter, !o.EditMode);
   PaintDiagram(target, DiagramModel(), o);
 }
 
@@ -234,7 +249,7 @@ void TDiagramForm::RespondToTabKey() {
   for (std::int32_t step = 1; step <= n; ++step) {
     const std::int32_t k = ((current < 0 ? -1 : current) + step) % n;
     const TDiagramItem& i = d.TextItems[static_cast<std::size_t>(k)];
-    if (i.Kind == DiagramInput && i.Level == 0 && i.Hidden == 0) {
+    if (i.Kind == DiagramInput && i.Level == level_ && i.Hidden == 0) {
       if (k <= current && calc_->isVisible()) {
         // After the last input the focus goes to the button.
         calc_->setFocus();
@@ -255,12 +270,28 @@ bool TDiagramForm::focusNextPrevChild(bool next) {
 
 void TDiagramForm::mousePressEvent(QMouseEvent* event) {
   if (UnloadHide() != 0) return;
-  const std::int32_t k = InputItemAt(DiagramModel(), 0, PointOf(event->position().toPoint()));
-  if (k >= 0) LoadShow(k);
+  const TIntPoint p = PointOf(event->position().toPoint());
+  const std::int32_t k = InputItemAt(DiagramModel(), level_, p);
+  if (k >= 0 && !EditMode())
+    LoadShow(k);
+  else if (Extensions().Press)
+    Extensions().Press(*this, p);
+}
+
+bool TDiagramForm::EditMode() const {
+  const TDiagramWindowState* win = DiagramWindowOfLevel(DiagramModel(), level_);
+  return win != nullptr && win->ToolBarVisible;
 }
 
 void TDiagramForm::Calculate() {
   if (UnloadHide() != 0) return;
+  if (Extensions().Calculate) {
+    Extensions().Calculate(*this);
+    lastSolutionCurrent_ = SolutionCurrent;
+    FormActivate();
+    BringToFront();
+    return;
+  }
   static const char* const commands[] = {"Calculate.Solve", "Calculate.SolveTable", "Calculate.MinMax",
                                          "Calculate.MinMaxTable"};
   const std::int16_t c = DiagramModel().Main.CalcCommand;

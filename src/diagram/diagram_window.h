@@ -22,8 +22,30 @@ namespace qor::diagram {
 class TDiagramForm : public shell::TGForm {
   Q_OBJECT
  public:
-  // runCommand runs a command of the main window by its id ("Calculate.Solve").
-  TDiagramForm(QMdiArea* area, std::function<void(const std::string&)> runCommand);
+  // What other units of the window add to every diagram window (installed with its commands).
+  struct TExtensions {
+    // After the controls followed the model: the buttons and the child windows follow too.
+    std::function<void(TDiagramForm&)> SyncControls;
+    // A left press that hit no input (diagram coordinates): true when it was taken (a hot area).
+    std::function<bool(TDiagramForm&, TIntPoint)> Press;
+    // The Calculate button's action.
+    std::function<void(TDiagramForm&)> Calculate;
+    // Before the window paints (a distributable program fits it to the screen).
+    std::function<void(TDiagramForm&)> BeforePaint;
+  };
+  static TExtensions& Extensions();
+
+  // runCommand runs a command of the main window by its id ("Calculate.Solve"). level: 0 the main
+  // Diagram window, n the child window of hot area n.
+  TDiagramForm(QMdiArea* area, std::function<void(const std::string&)> runCommand, std::int32_t level = 0,
+               const QString& caption = QStringLiteral("Diagram Window"));
+
+  std::int32_t WindowLevel() const { return level_; }
+  // The level of the window from which this child window was last opened.
+  std::int32_t ParentLevel = 0;
+  // Edit mode: the tool panel of the window is shown.
+  bool EditMode() const;
+  const std::function<void(const std::string&)>& RunCommand() const { return run_; }
 
   // Reads the input open in the editor back into its variable: 0 when taken (or nothing is open), else
   // the id of the message shown (437, 438); the editor then stays open.
@@ -55,6 +77,7 @@ class TDiagramForm : public shell::TGForm {
   void Refresh();
 
   std::function<void(const std::string&)> run_;
+  std::int32_t level_ = 0;
   QLineEdit* edit_ = nullptr;
   QPushButton* calc_ = nullptr;
   std::vector<QComboBox*> dropDowns_;  // one per item with a list, in item order

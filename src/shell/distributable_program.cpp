@@ -101,7 +101,7 @@ void ReadEmbeddedProblem(TQOR_D& window) {
   QApplication::setApplicationDisplayName(platform::FromWindows1252(DistributableTitle(DistributableProgramFile)));
   equations.Show();
   equations.BringToFront();
-  if (OptionOn(OptionDiagramForemost)) window.ReportNotBuilt("The Diagram window");
+  if (OptionOn(OptionDiagramForemost)) window.RunCommand("Windows.Diagram");
   if (!OptionOn(OptionEquationsVisible)) equations.Hide();
   if (!OptionOn(OptionFormattedVisible))
     if (TGForm* formatted = FindForm(window.Area(), TagFormatted)) formatted->Hide();

@@ -4,11 +4,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTabWidget>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -18,10 +20,13 @@
 #include <string>
 
 #include "commands/command_registry.h"
+#include "core/diagram_records.h"
 #include "core/globals.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "core/variable_lookup.h"
+#include "diagram/diagram_buttons.h"
+#include "diagram/diagram_window.h"
 #include "files/distributable.h"
 #include "platform/program_file.h"
 #include "shell/command_actions.h"
@@ -230,6 +235,55 @@ TEST_F(DistributableProgram, StartsFromItsOwnFileOffersItsTwoProblemsAndObeysThe
   window->ProblemFile().WriteListFiles();
   EXPECT_FALSE(fs::exists(dir_ / "QOR.FNL"));
   EXPECT_FALSE(fs::exists(dir_ / "QOR.DIR"));
+}
+
+TEST_F(DistributableProgram, ItsDiagramComesInFrontFitsTheScreenAndSwitchesProblems) {
+  // Problem 1 shows its diagram in front, maximised and fitted; a link button opens problem 2.
+  TDiagram& d = DiagramModel();
+  TDiagramItem title;
+  title.Text = "Pump station";
+  title.Bounds = {40, 30, UnmeasuredEdge, UnmeasuredEdge};
+  d.TextItems.push_back(title);
+  TDiagramButtonRecord link;
+  link.Type = LinkButton;
+  link.Caption = "Second problem";
+  link.LinkKind = 3;
+  link.Target = "2";
+  link.Bounds = {40, 80, 160, 105};
+  d.Buttons.push_back(link);
+  TDistributableSetup s;
+  s.ExeName = (dir_ / "PUMPS").string();
+  s.Pages[0].Path = SaveProblem("pumps.qor", "a = 2");
+  s.Pages[0].MenuText = "Pumps";
+  for (const std::int32_t k : {OptionDiagramForemost, OptionMaximizeWindows, OptionFitDiagrams})
+    s.Pages[0].Options[static_cast<std::size_t>(k - 1)] = true;
+  ClearDiagram();
+  s.Pages[1].Path = SaveProblem("other.qor", "b = 3");
+  s.Pages[1].MenuText = "Other";
+  ASSERT_TRUE(BuildDistributableProgram(s, QOR_PROGRAM_FILE, platform::RunningProgramPath())) << ErrorNumber;
+  const std::unique_ptr<TQOR_D> window = Start((dir_ / "PUMPS.EXE").string(), {});
+  window->resize(900, 700);
+  QApplication::processEvents();
+  ASSERT_EQ(DistributableFileIndex, 1);
+  diagram::TDiagramForm* form = diagram::DiagramWindow();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->Shown());
+  EXPECT_EQ(window->Area()->activeSubWindow(), form->Frame());
+  EXPECT_TRUE(form->Frame()->isMaximized());
+  ASSERT_EQ(DiagramModel().TextItems.size(), 1u);
+  // The first paint fits the window: the extent starts at the top-left corner and fonts grew.
+  form->grab();
+  QApplication::processEvents();
+  EXPECT_EQ(DiagramModel().TextItems[0].Bounds.Left, 0);
+  EXPECT_GT(DiagramModel().TextItems[0].FontSize, 12);
+  auto* button = form->findChild<diagram::TPlotButton*>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("Second problem"));
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(DistributableFileIndex, 2);
+  EXPECT_EQ(window->Equations()->Memo()->Text(), "b = 3");
+  ClearDiagram();
 }
 
 TEST_F(DistributableProgram, AnOrdinaryProgramFileStartsAsTheProgram) {

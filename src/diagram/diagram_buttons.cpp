@@ -1,0 +1,497 @@
+#include "diagram/diagram_buttons.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QMdiSubWindow>
+#include <QPainter>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "commands/command_registry.h"
+#include "commands/command_requests.h"
+#include "commands/macro_interpreter.h"
+#include "core/file_dialogs.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/problem_model.h"
+#include "core/replace_file.h"
+#include "core/services.h"
+#include "core/text_helpers.h"
+#include "core/variable_lookup.h"
+#include "diagram/diagram_children.h"
+#include "diagram/diagram_printing.h"
+#include "diagram/diagram_window.h"
+#include "driver/table_runs.h"
+#include "files/var_info_file.h"
+#include "platform/services.h"
+#include "platform/text_codec.h"
+#include "plots/plot_window.h"
+#include "printing/print_dialog.h"
+#include "printing/print_run.h"
+#include "printing/printer_device.h"
+#include "results/print_job.h"
+#include "table_windows/table_menu_commands.h"
+#include "tables/table_model.h"
+
+namespace qor::diagram {
+
+namespace {
+
+QFont ButtonFont() {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSize(8);
+  font.setBold(true);
+  return font;
+}
+
+std::string Upper(std::string s) { return UpperCase1252(std::move(s)); }
+
+// Fixed buttons the form carries beside the Calculate button, by name.
+QPushButton* FixedButton(TDiagramForm& form, const char* name, const std::function<void()>& action) {
+  const QString objectName = QString::fromLatin1(name);
+  auto* button = form.findChild<QPushButton*>(objectName, Qt::FindDirectChildrenOnly);
+  if (button == nullptr) {
+    button = new QPushButton(&form);
+    button->setObjectName(objectName);
+    button->setFont(ButtonFont());
+    QObject::connect(button, &QPushButton::clicked, &form, [action] { action(); });
+  }
+  return button;
+}
+
+void Place(QPushButton* button, const TFixedButton& b, std::int32_t defaultWidth, std::int32_t height) {
+  button->setText(platform::FromWindows1252(b.Caption));
+  const TIntRect r = PackedRectToRect(b.Bounds);
+  const int width = r.Right > r.Left ? r.Right - r.Left : std::max(defaultWidth, SizeButtonCaption(b.Caption, false));
+  const int h = r.Bottom > r.Top ? r.Bottom - r.Top : height;
+  button->setGeometry(std::max(0, r.Left), std::max(0, r.Top), width, h);
+  button->setVisible(!b.Hidden);
+}
+
+// A navigation button without a place of its own stands at the window's bottom-right corner (the Up a
+// Level button to the left of the Home button).
+void PlaceNavigation(TDiagramForm& form, QPushButton* button, const TFixedButton& b, int slot, bool visible) {
+  button->setText(platform::FromWindows1252(b.Caption));
+  const TIntRect r = PackedRectToRect(b.Bounds);
+  const int width = std::max(23, SizeButtonCaption(b.Caption, false));
+  if (r.Left > 0) {
+    button->setGeometry(r.Left, r.Top, r.Right > r.Left ? r.Right - r.Left : width, r.Bottom > r.Top ? r.Bottom - r.Top : 22);
+  } else {
+    const int right = std::max(form.width(), 400) - 5 - slot * (width + 4);
+    button->setGeometry(right - width, std::max(form.height(), 200) - 27, width, 22);
+  }
+  button->setVisible(visible);
+}
+
+std::string ProblemFile() {
+  const TButtonServices& s = ButtonServices();
+  return s.ProblemFileName ? s.ProblemFileName() : std::string();
+}
+
+void Show(std::int32_t id) {
+  ShowMessageBox(MessageTextOf(id), MsgError, true);
+  ErrorNumber = 0;
+}
+
+void RunCommandId(const std::string& id) {
+  if (ButtonServices().Registry != nullptr) ButtonServices().Registry->Trigger(id);
+}
+
+// The Parametric tables run one after another without their dialog (table 0: all of them).
+void RunTablesWithoutDialog(std::int32_t tableNumber, bool minMax) {
+  DiagramCalcButton = true;
+  const std::int32_t count = TableCount(TableParametric);
+  for (std::int32_t n = 1; n <= count && ErrorNumber <= 0; ++n) {
+    if (tableNumber != 0 && tableNumber != n) continue;
+    ErrorNumber = 0;
+    AbortRequested = false;
+    const bool savedUse = UseDiagramInput;
+    if (!minMax) UseDiagramInput = true;
+    MinMaxActive = minMax;
+    const TTableRunOutcome outcome = SolveTableCommand(n, 1, 32767);
+    if (!minMax) UseDiagramInput = savedUse;
+    if (outcome.Failed() && ErrorNumber <= 0) ErrorNumber = outcome.MessageId;
+    table_windows::SyncTableWindows();
+  }
+  MinMaxActive = false;
+}
+
+bool ParametricTableExists() { return TableForm(TableParametric) != nullptr && TableCount(TableParametric) > 0; }
+
+}  // namespace
+
+TPlotButton::TPlotButton(QWidget* parent, std::int32_t record) : QPushButton(parent), Record(record) {
+  setFont(ButtonFont());
+}
+
+std::int32_t SizeButtonCaption(const std::string& caption, bool glyph) {
+  const QFontMetrics metrics(ButtonFont());
+  return metrics.horizontalAdvance(platform::FromWindows1252(caption + "    ")) + (glyph ? 20 : 0);
+}
+
+TButtonServices& ButtonServices() {
+  static TButtonServices services;
+  return services;
+}
+
+void InstallButtonServices(commands::TCommandRegistry& registry) {
+  TButtonServices& s = ButtonServices();
+  s.Registry = &registry;
+  s.ProblemFileName = [] {
+    const printing::TPrintSources& sources = printing::ProgramPrintSources();
+    return sources.FileName ? sources.FileName() : std::string();
+  };
+  s.PrintWindow = [](std::int32_t level, const std::string& title) {
+    printing::TPrinterDevice device(printing::ProgramPrinter());
+    results::TPrintJob job(device);
+    if (!job.BeginPrintJob(title, 1)) return false;
+    job.AdvancePrintLines(1);
+    PrintDiagram(job, device.Painter(), DiagramModel(), level, SolutionCurrent);
+    job.EndPrintJob();
+    return true;
+  };
+  s.ShowPlot = [](std::int32_t plot) {
+    plots::TPlotForm* window = plots::PlotWindow();
+    if (window == nullptr) return false;
+    window->SyncTabs();
+    window->SelectPlot(plot);
+    window->ShowWindow();
+    return true;
+  };
+  s.OpenDocument = [](const std::string& path) { return RunOrOpenFile(path); };
+  s.RunMacro = [&registry](const std::string& file, const std::vector<std::string>& parameters) {
+    commands::TMacroRun run;
+    run.SourceName = file;
+    run.Parameters = &parameters;
+    run.Registry = &registry;
+    const commands::TMacroOutcome outcome = commands::RunMacroFile(file, ProgramFolder, run);
+    return outcome.Completed;
+  };
+}
+
+void SyncButtons(TDiagramForm& form) {
+  TDiagram& d = DiagramModel();
+  const std::int32_t level = form.WindowLevel();
+  TDiagramWindowState* win = DiagramWindowOfLevel(d, level);
+  if (win == nullptr) return;
+  TDiagramForm* f = &form;
+  Place(FixedButton(form, "HelpButton", [f] { RunHelpAction(*f); }), win->Help, 60, DiagramButtonHeight);
+  if (level == 0) {
+    Place(FixedButton(form, "SaveButton", [] { RunSaveInputsAction(); }), d.Save, 60, DiagramButtonHeight);
+    Place(FixedButton(form, "LoadButton", [] { RunLoadInputsAction(); }), d.Load, 60, DiagramButtonHeight);
+  } else {
+    PlaceNavigation(form, FixedButton(form, "GotoDBtn", [f] { RunHomeAction(*f); }), win->GotoMain, 0, true);
+    PlaceNavigation(form, FixedButton(form, "UpaLevelBtn", [f] { RunUpALevelAction(*f); }), win->UpLevel, 1,
+                    form.ParentLevel != 0);
+  }
+  for (TPlotButton* old : form.findChildren<TPlotButton*>(Qt::FindDirectChildrenOnly)) delete old;
+  for (std::size_t k = 0; k < d.Buttons.size(); ++k) {
+    const TDiagramButtonRecord& b = d.Buttons[k];
+    if (b.Level != level) continue;
+    auto* button = new TPlotButton(&form, static_cast<std::int32_t>(k));
+    button->setObjectName(QStringLiteral("PlotButton%1").arg(k));
+    button->setText(platform::FromWindows1252(b.Caption));
+    const TIntRect r = PackedRectToRect(b.Bounds);
+    const bool glyph = b.Picture > 0;
+    const int width = r.Right > r.Left ? r.Right - r.Left : SizeButtonCaption(b.Caption, glyph);
+    const int height = r.Bottom > r.Top ? r.Bottom - r.Top : DiagramButtonHeight;
+    button->setGeometry(r.Left < 0 ? 0 : (r.Left == 0 && r.Right == 0 ? 10 : r.Left),
+                        r.Top < 0 ? 0 : (r.Top == 0 && r.Bottom == 0 ? 10 : r.Top), width, height);
+    const auto record = static_cast<std::int32_t>(k);
+    QObject::connect(button, &QPushButton::clicked, &form, [f, record] { RunAddedButton(*f, record); });
+    button->setVisible(b.Visible);
+  }
+}
+
+void RunCalculateAction(TDiagramForm& form) {
+  if (form.EditMode()) return;
+  ErrorNumber = 0;
+  MessageHelpContext = 0;
+  const TDiagramWindowState* win = DiagramWindowOfLevel(DiagramModel(), form.WindowLevel());
+  if (win == nullptr) return;
+  const bool skip = win->CalcSkipConfirm;
+  switch (win->CalcCommand) {
+    case CalcSolveTable:
+      if (skip && ParametricTableExists()) {
+        RunTablesWithoutDialog(win->CalcTableNumber, false);
+      } else {
+        DiagramCalcButton = false;
+        RunCommandId("Calculate.SolveTable");
+      }
+      break;
+    case CalcMinMax:
+      DiagramCalcButton = skip;
+      RunCommandId("Calculate.MinMax");
+      DiagramCalcButton = false;
+      break;
+    case CalcMinMaxTable:
+      if (skip && ParametricTableExists()) {
+        RunTablesWithoutDialog(win->CalcTableNumber, true);
+      } else {
+        DiagramCalcButton = false;
+        RunCommandId("Calculate.MinMaxTable");
+      }
+      break;
+    default:
+      DiagramCalcButton = skip;
+      RunCommandId("Calculate.Solve");
+      DiagramCalcButton = false;
+      break;
+  }
+  if (ErrorNumber > 0) ShowPendingError();
+  ErrorNumber = 0;
+}
+
+void RunHelpAction(TDiagramForm& form) {
+  if (form.EditMode()) return;
+  const TDiagramWindowState* win = DiagramWindowOfLevel(DiagramModel(), form.WindowLevel());
+  if (win == nullptr) return;
+  std::string name = win->HelpFileName;
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  // A name without a folder is looked for in the folder of the program (distributable) or the problem.
+  if (name.find('/') == std::string::npos) {
+    const std::string base = DistributableMode ? ProgramFolder : std::filesystem::path(ProblemFile()).parent_path().string();
+    std::error_code ec;
+    if (!base.empty() && std::filesystem::is_regular_file(std::filesystem::path(base) / name, ec))
+      name = (std::filesystem::path(base) / name).string();
+  }
+  std::string found;
+  if (name.empty() || !FindFileOnPath(name, &found)) {
+    MessageParams[1] = win->HelpFileName.substr(0, 120);
+    Show(msg::FileNotFound);
+    return;
+  }
+  if (ButtonServices().OpenDocument) ButtonServices().OpenDocument(found);
+}
+
+std::vector<std::string> SaveInputsLines(const std::string& problemFile) {
+  std::vector<std::string> lines;
+  if (MainModule == nullptr) return lines;
+  const std::string upper = Upper(problemFile);
+  const bool named = upper.find(".QOR") != std::string::npos;
+  for (std::int32_t i = 1; i <= MainModule->SortedCount && static_cast<std::size_t>(i) < MainModule->SortedVariables.size(); ++i)
+    if (const TVariableInfo* v = MainModule->Variable(MainModule->SortedVariables[static_cast<std::size_t>(i)]))
+      lines.push_back(VarInfoLine(*MainModule, *v));
+  std::sort(lines.begin(), lines.end());
+  if (named) lines.insert(lines.begin(), "//" + upper);
+  return lines;
+}
+
+bool RunSaveInputsAction() {
+  if (MainModule == nullptr) return false;
+  UpdateGuesses(-1);
+  const std::string problem = ProblemFile();
+  std::string proposed = Upper(std::filesystem::path(problem).filename().string());
+  if (const std::size_t at = proposed.find(".QOR"); at != std::string::npos) proposed = proposed.substr(0, at) + ".VAR";
+  TFileDialogRequest request;
+  request.Title = "Save Diagram Inputs";
+  request.Filter = "Variable Input file (*.VAR)|*.VAR";
+  request.DefaultExtension = "VAR";
+  request.InitialName = proposed;
+  request.Save = true;
+  const std::string chosen = FileDialogs().Choose(request);
+  if (chosen.empty()) return false;
+  AddSearchDirectory(std::filesystem::path(chosen).parent_path().string());
+  std::string text;
+  for (const std::string& line : SaveInputsLines(problem)) text += line + "\r\n";
+  if (const int code = WriteFileReplacing(chosen, text); code != 0) {
+    MessageParams[1] = std::to_string(code);
+    MessageParams[2] = chosen;
+    Show(msg::IOErrorEncounteredWhile);
+    return false;
+  }
+  return true;
+}
+
+void UpdateInputs() {
+  TDiagram& d = DiagramModel();
+  DiagramInputUpdate = false;
+  for (TDiagramItem& item : d.TextItems) {
+    if (item.Kind != DiagramInput && item.Kind != DiagramOutput) continue;
+    TVariableInfo* v = MainModule != nullptr ? MainModule->Variable(item.VarIndex) : nullptr;
+    if (v == nullptr) continue;
+    if (v->IsString != 0) {
+      item.Value = v->Value;
+    } else {
+      item.Value = v->Guess;
+      v->Value = v->Guess;
+    }
+    if (item.Kind == DiagramInput && !item.HasDropDown) item.Text = InputTextOfVariable(item);
+  }
+  SolutionCurrent = false;
+}
+
+bool RunLoadInputsAction() {
+  TFileDialogRequest request;
+  request.Title = "Load Diagram Inputs";
+  request.Filter = "Variable Input File (*.VAR)|*.VAR";
+  request.DefaultExtension = "VAR";
+  const std::string chosen = FileDialogs().Choose(request);
+  std::string found;
+  if (chosen.empty() || !FindFileOnPath(chosen, &found)) return false;
+  AddSearchDirectory(std::filesystem::path(found).parent_path().string());
+  if (TDiagramForm* main = DiagramWindow()) main->UnloadHide();
+  TModuleRecord* saved = CurrentModule;
+  CurrentModule = MainModule;
+  ErrorNumber = 0;
+  ReadVarInfoFile(found, true, true, ProblemFile());
+  CurrentModule = saved;
+  const bool ok = ErrorNumber <= 0;
+  if (!ok) ShowPendingError();
+  ErrorNumber = 0;
+  UpdateInputs();
+  if (TDiagramForm* main = DiagramWindow()) {
+    main->FormActivate();
+    main->update();
+  }
+  return ok;
+}
+
+void RunHomeAction(TDiagramForm& form) { GoHome(form); }
+
+void RunUpALevelAction(TDiagramForm& form) { GoUpALevel(form); }
+
+std::int32_t ParseMacroCall(const std::string& target, TMacroCall& call) {
+  call = TMacroCall{};
+  const std::string text = Upper(target);
+  const std::size_t qmf = text.find(".QMF");
+  if (qmf == std::string::npos) return msg::MacroFileNameQMF;
+  // The file name keeps its letter case (folders of this system tell cases apart).
+  std::string file = target.substr(0, qmf + 4);
+  file.erase(0, file.find_first_not_of(' ') == std::string::npos ? file.size() : file.find_first_not_of(' '));
+  std::string found;
+  if (!FindFileOnPath(file, &found)) {
+    MessageParams[1] = file.substr(0, 120);
+    return msg::FileNotFound;
+  }
+  call.File = found;
+  // The rest, trimmed; a colon after the file name introduces the parameters.
+  std::string rest = text.substr(qmf + 4);
+  const auto trim = [](std::string& s) {
+    s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+  };
+  trim(rest);
+  if (!rest.empty() && rest.front() == ':') rest.erase(0, 1);
+  TModuleRecord* saved = CurrentModule;
+  CurrentModule = MainModule;
+  while (true) {
+    trim(rest);
+    if (rest.empty()) break;
+    std::size_t k = 0;
+    int brackets = 0;
+    std::string parameter;
+    for (; k < rest.size(); ++k) {
+      const char c = rest[k];
+      if (c == '(' || c == ')') {
+        CurrentModule = saved;
+        MessageParams[1] = rest;
+        ErrorNumber = msg::IllegalVariableNameVariable;
+        call.Parameters.clear();
+        return msg::IllegalVariableNameVariable;
+      }
+      if (c == '[') ++brackets;
+      if (c == ']') --brackets;
+      if (c == ' ' && brackets <= 0) break;
+      if (c == ArgumentSeparator && brackets <= 0) break;
+      parameter += c;
+    }
+    rest.erase(0, k < rest.size() ? k + 1 : k);
+    trim(parameter);
+    if (parameter.empty()) continue;
+    const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(parameter[0])));
+    const std::int32_t variable = first >= 'A' && first <= 'Z' && MainModule != nullptr ? LookupVariable(parameter) : 0;
+    if (variable > 0) {
+      const TVariableInfo* v = MainModule->Variable(variable);
+      call.Parameters.push_back(TrimBlanks(FormatNumber(v->Format, v->Value)));
+    } else {
+      call.Parameters.push_back(parameter);
+    }
+  }
+  CurrentModule = saved;
+  return 0;
+}
+
+void RunAddedButton(TDiagramForm& form, std::int32_t record) {
+  TDiagram& d = DiagramModel();
+  if (form.EditMode() || record < 0 || record >= static_cast<std::int32_t>(d.Buttons.size())) return;
+  const TDiagramButtonRecord b = d.Buttons[static_cast<std::size_t>(record)];
+  TButtonServices& s = ButtonServices();
+  switch (b.Type) {
+    case PrintButton: {
+      const std::string file = ProblemFile();
+      Printing = true;
+      if (s.PrintWindow) s.PrintWindow(b.Level, file.empty() ? std::string("(Untitled)") : file);
+      Printing = false;
+      form.update();
+      break;
+    }
+    case PlotAccessButton:
+      if (b.PlotNumber >= 1 && b.PlotNumber <= static_cast<std::int32_t>(PlotList.size()) && s.ShowPlot)
+        s.ShowPlot(b.PlotNumber);
+      break;
+    case LinkButton:
+      switch (b.LinkKind) {
+        case 1:
+          if (s.OpenDocument) s.OpenDocument(b.Target);
+          break;
+        case 2: {
+          std::string found;
+          if (!FindFileOnPath(b.Target, &found)) {
+            MessageParams[1] = b.Target.substr(0, 120);
+            ShowMessageBox(MessageTextOf(msg::FileNotFound), MsgWarning, true);
+            ErrorNumber = 0;
+            break;
+          }
+          if (s.Registry != nullptr) {
+            commands::TCommandRequest open;
+            open.Kind = commands::TCommandKind::Open;
+            open.File = found;
+            s.Registry->Run(open);
+          }
+          break;
+        }
+        case 3: {
+          const std::string number = TrimBlanks(b.Target);
+          if (!DistributableMode) {
+            MessageParams[1] = number;
+            ShowMessageBox(MessageTextOf(msg::ClickingButtonStartFile), MsgWarning, true);
+            ErrorNumber = 0;
+            break;
+          }
+          RunCommandId("File.Embedded" + number);
+          break;
+        }
+        case 4: {
+          const std::string number = TrimBlanks(b.Target);
+          const int n = number.empty() || number.find_first_not_of("0123456789") != std::string::npos
+                            ? -1
+                            : std::atoi(number.c_str());
+          OpenHotArea(n, form.WindowLevel());
+          break;
+        }
+        case 5: {
+          TMacroCall call;
+          if (const std::int32_t id = ParseMacroCall(b.Target, call); id != 0) {
+            ShowMessageBox(MessageTextOf(id), MsgError, true);
+            ErrorNumber = 0;
+            break;
+          }
+          SilentMode = true;
+          if (s.RunMacro) s.RunMacro(call.File, call.Parameters);
+          SilentMode = false;
+          break;
+        }
+        default:
+          break;
+      }
+      break;
+  }
+}
+
+}  // namespace qor::diagram

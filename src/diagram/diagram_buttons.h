@@ -1,0 +1,94 @@
+// The buttons of the Diagram window and what they do in run mode: the fixed buttons of every window
+// (Calculate, Help; Save and Load of the main window; Home and Up a Level of the child windows) and the
+// added buttons of the model's button list (plot-access, file-link and print buttons), each shown on the
+// window of its level. Calculate runs Solve, Solve Table, Min/Max or Min/Max Table (the table actions
+// run the Parametric tables themselves when the button skips confirmations); Help opens the window's
+// help file; Save and Load write and read the inputs as a variable-information file; a print button
+// prints its window; a plot-access button shows its plot; a file link starts a program, opens a problem
+// file, an embedded problem of a distributable program or a child window, or plays a macro with
+// parameters.
+#pragma once
+
+#include <QPushButton>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/diagram_records.h"
+
+namespace qor::commands {
+class TCommandRegistry;
+}
+
+namespace qor::diagram {
+
+class TDiagramForm;
+
+// An added button of a window: Record is its index in the model's button list.
+class TPlotButton : public QPushButton {
+  Q_OBJECT
+ public:
+  TPlotButton(QWidget* parent, std::int32_t record);
+  const std::int32_t Record;
+};
+
+// The width of a button for its caption: the caption and four blanks in 8-point bold, 20 more with a
+// glyph.
+std::int32_t SizeButtonCaption(const std::string& caption, bool glyph);
+
+// The buttons of the form's level follow the model (placed at their stored bounds, or for an unplaced
+// Home or Up a Level button at the window's bottom-right corner).
+void SyncButtons(TDiagramForm& form);
+
+// What the actions call outside the diagram. The defaults use the program's windows and printer;
+// tests replace single members.
+struct TButtonServices {
+  commands::TCommandRegistry* Registry = nullptr;
+  // The current problem file ("" untitled).
+  std::function<std::string()> ProblemFileName;
+  // Prints the window of a level straight to the printer; false when no job could be opened.
+  std::function<bool(std::int32_t level, const std::string& title)> PrintWindow;
+  // Shows plot n (1-based) in the Plot window; false when there is no such plot.
+  std::function<bool(std::int32_t plot)> ShowPlot;
+  // Opens a document with its program, or starts a program.
+  std::function<bool(const std::string& path)> OpenDocument;
+  // Plays a macro file with the parameters for "%%1", "%%2" ...
+  std::function<bool(const std::string& file, const std::vector<std::string>& parameters)> RunMacro;
+};
+TButtonServices& ButtonServices();
+// The defaults for a registry (the program's commands).
+void InstallButtonServices(commands::TCommandRegistry& registry);
+
+// The actions (run mode).
+void RunCalculateAction(TDiagramForm& form);
+void RunHelpAction(TDiagramForm& form);
+// Save Inputs: the guesses take the current values and every variable of the main program goes into the
+// chosen .VAR file. False when nothing was written (Cancel or an error, which is shown).
+bool RunSaveInputsAction();
+// Load Inputs: the chosen .VAR file sets the variables' guesses; the inputs and outputs show them.
+bool RunLoadInputsAction();
+void RunHomeAction(TDiagramForm& form);
+void RunUpALevelAction(TDiagramForm& form);
+void RunAddedButton(TDiagramForm& form, std::int32_t record);
+
+// The inputs and outputs take the values of their variables' guesses (after a .VAR file was read).
+void UpdateInputs();
+
+// A macro link's target "FILE.QMF : P1, P2 ...": the file (up to and including ".QMF", upper case) and
+// the parameters (split at blanks and at the argument separator outside square brackets; a parameter
+// that names a variable of the main program becomes its value in its format). Returns 0, or the id of
+// the message that refuses it: 625 no ".QMF", 374 the file is not found, 16 a parenthesis in a
+// parameter (MessageParams filled).
+struct TMacroCall {
+  std::string File;
+  std::vector<std::string> Parameters;
+};
+std::int32_t ParseMacroCall(const std::string& target, TMacroCall& call);
+
+// The lines a Save Inputs file holds: the "//" line (the problem's upper-cased name, when it names a
+// .QOR file), then one line per variable of the main program, sorted as text.
+std::vector<std::string> SaveInputsLines(const std::string& problemFile);
+
+}  // namespace qor::diagram

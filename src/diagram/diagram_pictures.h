@@ -1,0 +1,39 @@
+// Pictures of the Diagram window: the picture objects and the background pictures of the windows, kept
+// as the bytes of their image files and drawn through QImage (PNG, JPEG, BMP, GIF and the other formats
+// of the image readers) or as SVG; and the drawing of picture and rich-text contents on a QPainter for
+// the window, the printer and the JPEG export.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+
+#include "diagram/diagram_painting.h"
+
+class QPainter;
+
+namespace qor::diagram {
+
+// The largest picture a diagram takes: bytes of its file and pixels of its image.
+inline constexpr std::int64_t MaxPictureFileBytes = 64LL * 1024 * 1024;
+inline constexpr std::int64_t MaxPicturePixels = 40'000'000;
+
+// The image a picture stream holds; null when the bytes are no image this program reads (a Windows
+// metafile of an older file among them) or the image is larger than MaxPicturePixels.
+QImage PictureImage(const std::string& stream);
+
+// Reads a picture file for a picture object: its bytes, and its size in pixels. Returns 0, or the id of
+// the message that refuses it (374 not found; 368 not an image or larger than the limits) with
+// MessageParams[1] the file name.
+std::int32_t ReadPictureFile(const std::string& path, std::string& stream, std::int32_t& width, std::int32_t& height);
+
+// Draws a picture stream stretched into the rectangle; a stream that is no image is framed with a note
+// that names what cannot be drawn.
+void DrawPictureStream(QPainter& painter, const std::string& stream, const QRect& rect);
+
+// Fills the paint options' content hooks so that pictures and rich-text boxes are drawn on the painter;
+// rich-text boxes show their inserted values in run mode. scale: device pixels per screen pixel.
+void InstallContentPainters(TDiagramPaintOptions& options, QPainter& painter, bool runMode, double scale = 1.0);
+
+}  // namespace qor::diagram

@@ -1,0 +1,405 @@
+// The Diagram window as a small application: a picture, inputs and outputs, a list of choices, a
+// Calculate button and a hot area that opens a child window with inputs, outputs and a Calculate button
+// of its own; the Home and Up a Level buttons; and the actions of the Save, Load, Help, print,
+// plot-access and file-link buttons, driven through the window with synthetic mouse and key events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+#include <sstream>
+
+#include "../shell/shell_test_support.h"
+#include "commands/command_registry.h"
+#include "core/diagram_records.h"
+#include "core/file_dialogs.h"
+#include "core/globals.h"
+#include "core/problem_model.h"
+#include "core/variable_lookup.h"
+#include "diagram/diagram_buttons.h"
+#include "diagram/diagram_children.h"
+#include "diagram/diagram_painting.h"
+#include "diagram/diagram_window.h"
+#include "plots/plot_recording_target.h"
+#include "shell/equation_form.h"
+#include "shell/main_window.h"
+
+namespace qor::diagram {
+namespace {
+
+std::string PngOf(QColor color, int size) {
+  QImage image(size, size, QImage::Format_RGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+class DiagramApplication : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { shell::EnsureApplication(); }
+  void SetUp() override {
+    headless_ = shell::StartEngineWithData();
+    ClearDiagram();
+    window_ = std::make_unique<shell::TQOR_D>();
+    window_->show();
+    saved_ = ButtonServices();
+    dialogs_ = &InstallHeadlessFileDialogs();
+  }
+  void TearDown() override {
+    ButtonServices() = saved_;
+    InstallFileDialogs(nullptr);
+    window_.reset();
+    ClearDiagram();
+  }
+  static std::int16_t Number(const std::string& name) { return static_cast<std::int16_t>(LookupVariable(name)); }
+  static TDiagramItem Item(std::uint8_t kind, const std::string& var, std::int16_t top, std::int16_t level = 0) {
+    TDiagramItem i;
+    i.Kind = kind;
+    i.VarIndex = var.empty() ? 0 : Number(var);
+    i.Bounds = {20, top, UnmeasuredEdge, UnmeasuredEdge};
+    i.FontSize = 10;
+    i.Level = level;
+    if (kind == DiagramInput) {
+      i.Text = "1";
+      i.Value = 1;
+    }
+    return i;
+  }
+  static double Value(const std::string& name) {
+    return static_cast<double>(MainModule->Variable(LookupVariable(name))->Value);
+  }
+  // The diagram of a small application: main window with a picture, a title, three inputs, a list of
+  // choices, two outputs, a rich-text box with an inserted value, a Calculate button and a hot area;
+  // the child window of the hot area with an input, an output, its own Calculate button and a hot area
+  // of its own (level 2).
+  void MakeDiagram() {
+    window_->Equations()->Memo()->SetText(
+        "P_out = 2*T_in + k\r\nQ = T_in*k*m + rho\r\nn$ = F$\r\nR = 3*z\r\nS = 2*w\r\n");
+    window_->Registry().Trigger("Calculate.Check");
+    ASSERT_GT(Number("T_in"), 0);
+    TDiagram& d = DiagramModel();
+    TDiagramItem title = Item(DiagramText, "", 10);
+    title.Text = "Pump";
+    d.TextItems.push_back(title);
+    for (const auto& [name, top] : {std::pair{"T_in", 40}, {"k", 70}, {"m", 100}})
+      d.TextItems.push_back(Item(DiagramInput, name, static_cast<std::int16_t>(top)));
+    TDiagramItem list = Item(DiagramInput, "F$", 130);
+    list.HasDropDown = true;
+    list.DropDown.Entries = {"Air//rho=1.2", "Water//rho=1000"};
+    d.TextItems.push_back(list);
+    d.TextItems.push_back(Item(DiagramOutput, "P_out", 170));
+    d.TextItems.push_back(Item(DiagramOutput, "Q", 200));
+    d.TextItems.push_back(Item(DiagramInput, "z", 40, 1));
+    d.TextItems.push_back(Item(DiagramOutput, "R", 80, 1));
+    d.TextItems.push_back(Item(DiagramInput, "w", 40, 2));
+    d.TextItems.push_back(Item(DiagramOutput, "S", 80, 2));
+    TDiagramObject picture;
+    picture.Object.Kind = 3;
+    picture.Object.Bounds = {300, 60, 340, 100};
+    picture.Object.Picture = PngOf(Qt::red, 16);
+    d.ObjectItems.push_back(picture);
+    TDiagramObject box;
+    box.Object.Kind = 5;
+    box.Object.Bounds = {150, 230, 390, 280};
+    box.RichText = "<p>Power: #3P_out </p>";
+    d.ObjectItems.push_back(box);
+    d.Main.Calculate = {"Calculate", {300, 10, 380, 35}, false, false};
+    THotAreaInfo hot;
+    hot.Name = "Motor";
+    hot.Area = {250, 200, 350, 225};
+    hot.Child.Calculate = {"Calculate", {200, 10, 280, 35}, false, false};
+    d.HotAreas.push_back(hot);
+    THotAreaInfo inner;
+    inner.Name = "Bearing";
+    inner.Area = {150, 100, 250, 150};
+    inner.OwnerLevel = 1;
+    inner.Child.Calculate = {"Calculate", {200, 10, 280, 35}, false, false};
+    d.HotAreas.push_back(inner);
+    window_->Registry().Trigger("Windows.Diagram");
+    form_ = DiagramWindow();
+    ASSERT_NE(form_, nullptr);
+    form_->Frame()->resize(480, 360);
+    QApplication::processEvents();
+  }
+  // Clicks the value part of input item k on the window and types the text.
+  static void Type(TDiagramForm* form, std::size_t k, const QString& text) {
+    const TDiagramItem& i = DiagramModel().TextItems[k];
+    QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(i.Bounds.Left + i.NameWidth + 4, i.Bounds.Top + 4));
+    ASSERT_TRUE(form->Editor()->isVisible());
+    form->Editor()->selectAll();
+    QTest::keyClicks(form->Editor(), text);
+  }
+  static std::vector<std::string> PaintedTexts(std::int32_t level) {
+    plots::TPlotRecordingTarget target;
+    TDiagramPaintOptions o;
+    o.SolutionCurrent = SolutionCurrent;
+    o.Level = level;
+    PaintDiagram(target, DiagramModel(), o);
+    return target.Texts();
+  }
+  static bool Painted(std::int32_t level, const std::string& text) {
+    const std::vector<std::string> texts = PaintedTexts(level);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+  static QPushButton* ButtonOf(TDiagramForm* form, const char* name) {
+    return form->findChild<QPushButton*>(QString::fromLatin1(name));
+  }
+  std::string LastBox() const { return headless_->boxes.empty() ? std::string() : headless_->boxes.back().text; }
+
+  platform::HeadlessState* headless_ = nullptr;
+  std::unique_ptr<shell::TQOR_D> window_;
+  TDiagramForm* form_ = nullptr;
+  TButtonServices saved_;
+  THeadlessFileDialogs* dialogs_ = nullptr;
+};
+
+TEST_F(DiagramApplication, InputsButtonsAndAHotAreaRunTheProblemFromItsDiagram) {
+  MakeDiagram();
+  Type(form_, 1, QStringLiteral("3"));
+  QTest::keyClick(form_->Editor(), Qt::Key_Tab);
+  form_->Editor()->selectAll();
+  QTest::keyClicks(form_->Editor(), QStringLiteral("4"));
+  QTest::keyClick(form_->Editor(), Qt::Key_Return);
+  Type(form_, 3, QStringLiteral("0.5"));
+  form_->DropDowns()[0]->setCurrentIndex(1);
+  headless_->boxes.clear();
+  QTest::mouseClick(form_->CalculateButton(), Qt::LeftButton);
+  EXPECT_EQ(LastBox(), "");
+  ASSERT_TRUE(SolutionCurrent);
+  EXPECT_TRUE(Painted(0, "P_out=10"));
+  EXPECT_TRUE(Painted(0, "Q=1006"));
+  // The child window's elements are not drawn on the main window.
+  EXPECT_FALSE(Painted(0, "R=3")) << "level 1 item shown on level 0";
+
+  // A click on the hot area opens its child window, which has its own inputs and Calculate button.
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(300, 212));
+  TDiagramForm* child = DiagramFormOfLevel(1);
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(child->Shown());
+  EXPECT_EQ(child->Frame()->windowTitle(), QStringLiteral("Motor"));
+  EXPECT_EQ(child->ParentLevel, 0);
+  EXPECT_FALSE(ButtonOf(child, "UpaLevelBtn")->isVisible()) << "opened from the main window";
+  QApplication::processEvents();
+  Type(child, 7, QStringLiteral("5"));
+  QTest::mouseClick(child->CalculateButton(), Qt::LeftButton);
+  EXPECT_EQ(LastBox(), "");
+  EXPECT_DOUBLE_EQ(Value("R"), 15);
+  EXPECT_DOUBLE_EQ(Value("P_out"), 10) << "the main window's inputs still hold";
+  EXPECT_TRUE(Painted(1, "R=15"));
+
+  // A hot area of the child window opens the level below; its Up a Level button returns to the child.
+  QTest::mouseClick(child, Qt::LeftButton, {}, QPoint(200, 120));
+  TDiagramForm* grandchild = DiagramFormOfLevel(2);
+  ASSERT_NE(grandchild, nullptr);
+  ASSERT_TRUE(grandchild->Shown());
+  EXPECT_EQ(grandchild->ParentLevel, 1);
+  child->Hide();
+  QPushButton* up = ButtonOf(grandchild, "UpaLevelBtn");
+  ASSERT_NE(up, nullptr);
+  ASSERT_TRUE(up->isVisible());
+  QTest::mouseClick(up, Qt::LeftButton);
+  EXPECT_TRUE(child->Shown());
+  EXPECT_FALSE(grandchild->Shown());
+  // Home goes back to the main window and closes the child window.
+  form_->Hide();
+  QTest::mouseClick(ButtonOf(child, "GotoDBtn"), Qt::LeftButton);
+  EXPECT_TRUE(form_->Shown());
+  EXPECT_FALSE(child->Shown());
+}
+
+TEST_F(DiagramApplication, AScreenshotShowsThePictureTheValuesAndTheRichText) {
+  MakeDiagram();
+  QTest::mouseClick(form_->CalculateButton(), Qt::LeftButton);
+  ASSERT_TRUE(SolutionCurrent);
+  const QImage shot = form_->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  ASSERT_GE(shot.width(), 390);
+  ASSERT_GE(shot.height(), 280);
+  // The picture: its pixels are red.
+  EXPECT_EQ(shot.pixelColor(320, 80), QColor(Qt::red));
+  // The rich-text box: something dark inside it, nothing outside its 5-pixel margin.
+  int dark = 0;
+  for (int y = 235; y < 275; ++y)
+    for (int x = 155; x < 385; ++x)
+      if (qGray(shot.pixel(x, y)) < 128) ++dark;
+  EXPECT_GT(dark, 20);
+  // The values written on the screen: dark pixels where the outputs are.
+  int values = 0;
+  for (int y = 170; y < 215; ++y)
+    for (int x = 20; x < 120; ++x)
+      if (qGray(shot.pixel(x, y)) < 128) ++values;
+  EXPECT_GT(values, 20);
+}
+
+TEST_F(DiagramApplication, SaveAndLoadInputsWriteAndReadAVariableFile) {
+  MakeDiagram();
+  TDiagram& d = DiagramModel();
+  d.Save.Hidden = false;
+  d.Save.Bounds = {10, 300, 70, 325};
+  d.Load.Hidden = false;
+  d.Load.Bounds = {80, 300, 140, 325};
+  form_->SyncControls();
+  Type(form_, 1, QStringLiteral("3"));
+  QTest::mouseClick(form_->CalculateButton(), Qt::LeftButton);
+  ASSERT_TRUE(SolutionCurrent);
+  QTemporaryDir dir;
+  const std::string file = dir.filePath(QStringLiteral("inputs.var")).toStdString();
+  ButtonServices().ProblemFileName = [] { return std::string("/data/pump.qor"); };
+  dialogs_->Answers.push_back(file);
+  QTest::mouseClick(ButtonOf(form_, "SaveButton"), Qt::LeftButton);
+  ASSERT_EQ(dialogs_->Requests.size(), 1u);
+  EXPECT_EQ(dialogs_->Requests[0].InitialName, "PUMP.VAR");
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string saved = text.str();
+  EXPECT_EQ(saved.rfind("///DATA/PUMP.QOR\r\n", 0), 0u) << saved;
+  // The guesses took the current values (P_out = 2*3 + 1), sorted as text after the "//" line.
+  EXPECT_NE(saved.find("\r\nP_OUT\t7\t-infinity\tinfinity\tA3\t"), std::string::npos) << saved;
+  EXPECT_LT(saved.find("\r\nK\t"), saved.find("\r\nT_IN\t3\t")) << saved;
+
+  // A file with another guess of T_in: Load shows it in the input and the outputs are stale.
+  const std::string other = dir.filePath(QStringLiteral("other.var")).toStdString();
+  {
+    std::ofstream out(other, std::ios::binary);
+    out << "T_IN\t7\t-1.0000E+3999\t1.0000E+3999\tA3\t0\t\r\n";
+  }
+  dialogs_->Answers.push_back(other);
+  QTest::mouseClick(ButtonOf(form_, "LoadButton"), Qt::LeftButton);
+  EXPECT_EQ(d.TextItems[1].Text, "7");
+  EXPECT_FALSE(SolutionCurrent);
+  QTest::mouseClick(form_->CalculateButton(), Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(Value("P_out"), 2 * 7 + 1);
+}
+
+TEST_F(DiagramApplication, AddedButtonsActInRunModeOnly) {
+  MakeDiagram();
+  QTemporaryDir dir;
+  const std::string macro = dir.filePath(QStringLiteral("Run.qmf")).toStdString();
+  { std::ofstream(macro) << "Solve\r\n"; }
+  std::vector<std::string> opened, macroParameters;
+  std::vector<std::pair<std::int32_t, std::string>> printed;
+  std::vector<std::int32_t> plots;
+  TButtonServices& s = ButtonServices();
+  s.OpenDocument = [&opened](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  };
+  s.RunMacro = [&macroParameters](const std::string&, const std::vector<std::string>& parameters) {
+    macroParameters = parameters;
+    return true;
+  };
+  s.PrintWindow = [&printed](std::int32_t level, const std::string& title) {
+    printed.emplace_back(level, title);
+    return true;
+  };
+  s.ShowPlot = [&plots](std::int32_t n) {
+    plots.push_back(n);
+    return true;
+  };
+  MainModule->Variable(Number("T_in"))->Value = 300;
+  MainModule->Variable(Number("T_in"))->Format = TNumberFormat{StyleFixed, 1};
+  struct TCase {
+    TDiagramButtonType Type;
+    std::int16_t LinkKind;
+    std::string Target, Box;
+  };
+  const TCase cases[] = {
+      {LinkButton, 3, "2", "Clicking this button will start file 2 in the Distributable version."},
+      {LinkButton, 5, "RUN.TXT : 1", "The macro file name must have a .QMF filename extension."},
+      {LinkButton, 5, "NOPE.QMF", "File NOPE.QMF was not found."},
+      {LinkButton, 2, dir.filePath(QStringLiteral("none.qor")).toStdString(),
+       "File " + dir.filePath(QStringLiteral("none.qor")).toStdString() + " was not found."},
+      {LinkButton, 1, "/usr/share/doc/readme.txt", ""},
+      {LinkButton, 5, macro + " : T_in, [a, b] 5", ""},
+      {PrintButton, 0, "", ""},
+      {PlotAccessButton, 0, "", ""},  // plot 3 does not exist: nothing happens
+  };
+  TDiagram& d = DiagramModel();
+  for (const TCase& c : cases) {
+    TDiagramButtonRecord b;
+    b.Type = c.Type;
+    b.Caption = "Go";
+    b.LinkKind = c.LinkKind;
+    b.Target = c.Target;
+    b.PlotNumber = 3;
+    b.Bounds = {10, 320, 60, 345};
+    d.Buttons = {b};
+    form_->SyncControls();
+    auto* button = form_->findChild<TPlotButton*>();
+    ASSERT_NE(button, nullptr);
+    headless_->boxes.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(LastBox(), c.Box) << c.Target;
+  }
+  EXPECT_EQ(opened, std::vector<std::string>{"/usr/share/doc/readme.txt"});
+  EXPECT_EQ(macroParameters, (std::vector<std::string>{"300.0", "[A, B]", "5"}));
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0], std::make_pair(0, std::string("(Untitled)")));
+  EXPECT_TRUE(plots.empty());
+
+  // A link that opens a child window; in edit mode the same button does nothing.
+  TDiagramButtonRecord link;
+  link.Type = LinkButton;
+  link.LinkKind = 4;
+  link.Target = "1";
+  link.Bounds = {10, 320, 60, 345};
+  d.Buttons = {link};
+  d.Main.ToolBarVisible = true;
+  form_->SyncControls();
+  QTest::mouseClick(form_->findChild<TPlotButton*>(), Qt::LeftButton);
+  EXPECT_FALSE(DiagramFormOfLevel(1)->Shown()) << "edit mode";
+  d.Main.ToolBarVisible = false;
+  QTest::mouseClick(form_->findChild<TPlotButton*>(), Qt::LeftButton);
+  EXPECT_TRUE(DiagramFormOfLevel(1)->Shown());
+
+  // A help file that does not exist.
+  d.Main.Help = {"Help", {100, 320, 160, 345}, false, false};
+  d.Main.HelpFileName = "missing-help.txt";
+  form_->SyncControls();
+  headless_->boxes.clear();
+  QTest::mouseClick(ButtonOf(form_, "HelpButton"), Qt::LeftButton);
+  EXPECT_EQ(LastBox(), "File missing-help.txt was not found.");
+}
+
+TEST_F(DiagramApplication, MacroTargetsSplitIntoFileAndParameters) {
+  MakeDiagram();
+  QTemporaryDir dir;
+  const std::string macro = dir.filePath(QStringLiteral("Run.qmf")).toStdString();
+  { std::ofstream(macro) << "Solve\r\n"; }
+  MainModule->Variable(Number("k"))->Value = 2.5L;
+  MainModule->Variable(Number("k"))->Format = TNumberFormat{StyleFixed, 2};
+  struct TCase {
+    std::string Target;
+    std::int32_t Id;
+    std::vector<std::string> Parameters;
+  };
+  const TCase cases[] = {
+      {macro, 0, {}},
+      {macro + " : k", 0, {"2.50"}},
+      {macro + ": k,x 7", 0, {"2.50", "X", "7"}},
+      {macro + " : [1, 2],3", 0, {"[1, 2]", "3"}},
+      {macro + " : f(2)", 16, {}},
+      {"run.txt : 1", 625, {}},
+  };
+  for (const TCase& c : cases) {
+    TMacroCall call;
+    EXPECT_EQ(ParseMacroCall(c.Target, call), c.Id) << c.Target;
+    EXPECT_EQ(call.Parameters, c.Parameters) << c.Target;
+    ErrorNumber = 0;
+  }
+}
+
+}  // namespace
+}  // namespace qor::diagram
