@@ -147,9 +147,11 @@ void TSurfaceViewer::mouseMoveEvent(QMouseEvent* event) {
 void TSurfaceViewer::resizeEvent(QResizeEvent* event) {
   // a resized view keeps the picture in proportion
   const QSize before = event->oldSize();
-  if (isVisible() && before.width() > 0 && before.height() > 0 && form_.Current() != nullptr)
+  if (isVisible() && before.width() > 0 && before.height() > 0 && form_.Current() != nullptr) {
     form_.state_.FocalLength = plots::ResizedFocalLength(form_.state_.FocalLength, before.width(), before.height(),
                                                          width(), height());
+    form_.Changed(true);
+  }
 }
 
 // ---- The window ------------------------------------------------------------------------------------
@@ -378,7 +380,14 @@ void TPlot3DForm::ShowState() {
 
 void TPlot3DForm::Changed(bool edited) {
   if (edited) ProblemUnchanged = false;
-  if (TPlotRecord* plot = Current()) plots::StoreViewState(state_, *plot);
+  if (TPlotRecord* plot = Current()) {
+    plots::StoreViewState(state_, *plot);
+    // the frame of a surface plot is the viewer's place (printing takes its size)
+    const QRect v = viewer_->geometry();
+    plot->Settings.Frame = TPackedRect{static_cast<std::int16_t>(v.left()), static_cast<std::int16_t>(v.top()),
+                                       static_cast<std::int16_t>(v.left() + v.width()),
+                                       static_cast<std::int16_t>(v.top() + v.height())};
+  }
   viewer_->update();
 }
 

@@ -136,17 +136,30 @@ TView3DState InitialViewState(const TPlotCurve& curve) {
   TView3DState s;
   s.ResolutionBar = 50;
   s.FocalLength = FocalLengthOf(false, s.FocalLengthBar);
+  // a camera at the surface's centre (or a value that is no number) keeps the initial place
+  std::array<double, 3> camera{};
+  bool cameraSet = true;
   for (std::size_t a = 0; a < 3; ++a) {
-    if (auto v = Element(curve.XValues, 6 + a)) s.Camera[a] = *v;
-    if (auto v = Element(curve.YValues, 6 + a); v && *v > 0) {
+    const auto v = Element(curve.XValues, 6 + a);
+    cameraSet = cameraSet && v && std::isfinite(*v);
+    if (cameraSet) camera[a] = *v;
+  }
+  if (cameraSet && std::hypot(camera[0], camera[1], camera[2]) > 1E-6) s.Camera = camera;
+  for (std::size_t a = 0; a < 3; ++a) {
+    if (auto v = Element(curve.YValues, 6 + a); v && *v > 0 && std::isfinite(*v)) {
       s.Scale[a] = *v;
       s.ScaleBar[a] = static_cast<std::int32_t>(std::clamp(std::nearbyint(10 * std::log10(*v)), -10.0, 10.0));
     }
   }
-  if (auto v = Element(curve.XValues, 9)) s.SampleMin[0] = *v;
-  if (auto v = Element(curve.XValues, 10)) s.SampleMax[0] = *v;
-  if (auto v = Element(curve.YValues, 9)) s.SampleMin[1] = *v;
-  if (auto v = Element(curve.YValues, 10)) s.SampleMax[1] = *v;
+  // a sampling range is taken only when it runs upward
+  for (std::size_t a = 0; a < 2; ++a) {
+    const std::vector<Extended>& values = a == 0 ? curve.XValues : curve.YValues;
+    const auto lo = Element(values, 9), hi = Element(values, 10);
+    if (lo && hi && std::isfinite(*lo) && std::isfinite(*hi) && *lo < *hi) {
+      s.SampleMin[a] = *lo;
+      s.SampleMax[a] = *hi;
+    }
+  }
   return s;
 }
 
@@ -200,6 +213,8 @@ TView3DState RestoreViewState(const TPlotRecord& plot) {
 
 void Setup3DView(TPlotRecord& plot) {
   plot.Settings.ContourScale = 0;
+  plot.Settings.Frame = TPackedRect{0, 0, static_cast<std::int16_t>(SurfaceViewWidth),
+                                    static_cast<std::int16_t>(SurfaceViewHeight)};
   if (plot.Curves.empty()) return;
   StoreViewState(InitialViewState(plot.Curves.front()), plot);
 }

@@ -46,6 +46,8 @@ struct TView3DState {
 };
 
 inline constexpr std::int32_t ColorBarMax = 1000;
+// The viewer's size in a new surface plot's window (screen pixels).
+inline constexpr std::int32_t SurfaceViewWidth = 634, SurfaceViewHeight = 384;
 
 // True when the plot's first curve is a 3-D surface.
 bool IsSurfacePlot(const TPlotRecord& plot);
@@ -96,7 +98,8 @@ TView3DState InitialViewState(const TPlotCurve& curve);
 void StoreViewState(const TView3DState& state, TPlotRecord& plot);
 // Reads the state back from the plot (a new surface plot without stored flags gets InitialViewState).
 TView3DState RestoreViewState(const TPlotRecord& plot);
-// Prepares a freshly built surface plot: no colour scale, the initial state stored.
+// Prepares a freshly built surface plot: no colour scale, the initial state stored, the frame the
+// initial viewer size.
 void Setup3DView(TPlotRecord& plot);
 
 // ---- Projection and the scene ----

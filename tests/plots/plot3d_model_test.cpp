@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/globals.h"
@@ -205,6 +206,19 @@ TEST(Plot3DModel, TheViewIsStoredWithThePlotAndRestored) {
   fresh.Curves[0].XValues[5] = 7;
   EXPECT_EQ(RestoreViewState(fresh).Camera[0], 7);
   EXPECT_EQ(RestoreViewState(fresh).FocalLengthBar, 100);
+  // a camera at the centre, a scale that is no number and a sampling range that runs backward are not
+  // taken from the curve
+  TPlotRecord broken;
+  broken.Curves = {SinCos(10)};
+  for (std::size_t e = 5; e < 8; ++e) broken.Curves[0].XValues[e] = 0;
+  broken.Curves[0].YValues[7] = std::numeric_limits<Extended>::quiet_NaN();
+  broken.Curves[0].XValues[8] = 0.5;
+  broken.Curves[0].XValues[9] = -0.5;
+  const TView3DState repaired = InitialViewState(broken.Curves[0]);
+  EXPECT_EQ(repaired.Camera, (std::array<double, 3>{3, 4, 8}));
+  EXPECT_EQ(repaired.Scale[2], 1);
+  EXPECT_EQ(repaired.SampleMin[0], -1);
+  EXPECT_EQ(repaired.SampleMax[0], 1);
   // stored bytes out of their ranges are brought back into them
   plot.Settings.View3DFlags[5] = 9;
   plot.Settings.View3DPositions[0] = 4000;
