@@ -82,7 +82,12 @@ void TSurfaceViewer::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
   TPlotRecord* plot = form_.Current();
-  if (plot == nullptr) return;
+  if (plot == nullptr) {
+    // the plot shown has gone (disposed, or a new problem): the view closes
+    scene_ = {};
+    QMetaObject::invokeMethod(form_.Frame(), &QWidget::hide, Qt::QueuedConnection);
+    return;
+  }
   scene_ = plots::BuildScene(plot->Curves.front(), form_.state_, width(), height());
   painter.setRenderHint(QPainter::Antialiasing, false);
   for (const plots::TScenePrimitive& p : scene_.Primitives) {
@@ -103,10 +108,9 @@ void TSurfaceViewer::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::black);
   for (const plots::TAxisLetter& l : scene_.Letters)
     painter.drawText(QRectF(l.At.X + 2, l.At.Y - 13, 12, 13), Qt::AlignCenter, QString(QChar(l.Letter)));
-  // the plot's text items over the picture
+  // the plot's objects and text items over the picture
   plots::TPlotPainterTarget target(painter);
-  plots::TPlotDrawOptions options;
-  for (TPlotTextItem& t : plot->TextItems) plots::LayoutText(target, t, true, options);
+  plots::DrawObjectsAndTextItems(target, *plot, plots::TPlotDrawOptions{});
 }
 
 void TSurfaceViewer::mousePressEvent(QMouseEvent* event) {

@@ -167,15 +167,18 @@ bool PrintSurfacePlot(results::TPrintJob& job, TPlotDrawTarget& page, const TPlo
   page.SetFont(TPlotFont{1, 8, 1, 0});
   for (const TAxisLetter& l : scene.Letters)
     page.Text(px(l.At.X + 2), py(l.At.Y - 13), std::string(1, l.Letter), TRgb{0, 0, 0});
-  // the text items over the picture, placed and sized as on the viewer
+  // the objects and text items over the picture, placed and sized as on the viewer
   TPlotDrawOptions options;
   options.DrawScale = sx;
   options.Printing = true;
   options.Grey = grey;
-  for (TPlotTextItem t : plot.TextItems) {
-    t.Bounds = TPackedRect{static_cast<std::int16_t>(px(t.Bounds.Left)), static_cast<std::int16_t>(py(t.Bounds.Top)), 999, 999};
-    LayoutText(page, t, true, options);
-  }
+  TPlotRecord mapped = plot;
+  const auto x16 = [&](std::int32_t v) { return static_cast<std::int16_t>(std::clamp(px(v), -32768, 32767)); };
+  const auto y16 = [&](std::int32_t v) { return static_cast<std::int16_t>(std::clamp(py(v), -32768, 32767)); };
+  for (TPlotTextItem& t : mapped.TextItems) t.Bounds = TPackedRect{x16(t.Bounds.Left), y16(t.Bounds.Top), 999, 999};
+  for (TObjectItem& o : mapped.ObjectItems)
+    o.Bounds = TPackedRect{x16(o.Bounds.Left), y16(o.Bounds.Top), x16(o.Bounds.Right), y16(o.Bounds.Bottom)};
+  DrawObjectsAndTextItems(page, mapped, options);
   page.SetClip(nullptr);
   return true;
 }

@@ -2,7 +2,8 @@
 // z = sin(x) cos(y) gridded from 200 scattered points: opening from the Plot window's tabs, the stored
 // view and its controls, turning the camera with the mouse, zooming with Up and Down, the preset views,
 // the coordinates readout (also of a picked point), the grid planes' value boxes, the limit pop-ups,
-// and a screenshot of the surface.
+// the view kept in the problem file, objects and text items over the picture, and a screenshot of the
+// surface.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,14 +18,20 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
 #include "core/globals.h"
+#include "core/messages.h"
+#include "files/problem_file.h"
 #include "plot3d/plot3d_commands.h"
 #include "plot3d/plot3d_window.h"
 #include "plots/plot_commands.h"
@@ -331,6 +338,49 @@ TEST_F(Plot3DWindowTest, TheViewTravelsWithItsPlot) {
   EXPECT_EQ(Child<QCheckBox>(form, "ColorCB")->checkState(), Qt::PartiallyChecked);
   EXPECT_EQ(Child<QSlider>(form, "ZscaleTB")->value(), -10);
   EXPECT_EQ(form->State(), changed);
+
+  // and with the problem file
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("qor_plot3d_" + std::to_string(getpid()) + ".qor")).string();
+  ASSERT_TRUE(SaveProblemFile(path, false, false, false));
+  PlotList.clear();
+  form->Viewer()->grab();  // the plot shown has gone: the view closes
+  QApplication::processEvents();
+  EXPECT_FALSE(form->Frame()->isVisible());
+  ASSERT_TRUE(OpenProblemFile(false, path)) << MessageText;
+  std::filesystem::remove(path);
+  const auto surface = std::find_if(PlotList.begin(), PlotList.end(), [](const TPlotRecord& p) { return p.Caption == "Surface"; });
+  ASSERT_NE(surface, PlotList.end());
+  form = Open(static_cast<int>(surface - PlotList.begin()) + 1);
+  EXPECT_EQ(form->State(), changed);
+  EXPECT_EQ(Child<QSlider>(form, "ResolutionTB")->value(), 80);
+}
+
+TEST_F(Plot3DWindowTest, ObjectsAndTextItemsAreDrawnOverTheSurface) {
+  TObjectItem box;
+  box.Kind = 1;
+  box.LineType = 2;
+  box.LineColor = 0x00C000;  // green
+  box.FillStyle = 0;
+  box.Bounds = TPackedRect{20, 20, 120, 80};
+  PlotList[1].ObjectItems.push_back(box);
+  TPlotTextItem note;
+  note.Text = "Peak";
+  note.Size = 14;
+  note.Bounds = TPackedRect{500, 20, 999, 999};
+  PlotList[1].TextItems.push_back(note);
+  TPlot3DForm* form = Open(2);
+  const QImage shot = form->Viewer()->grab().toImage();
+  int green = 0, inked = 0;
+  for (int x = 20; x <= 120; ++x) {
+    const QColor c = shot.pixelColor(x, 20);
+    if (c.green() > 150 && c.red() < 80 && c.blue() < 80) ++green;
+  }
+  for (int y = 20; y < 45; ++y)
+    for (int x = 500; x < 560; ++x)
+      if (shot.pixelColor(x, y) != Qt::white) ++inked;  // the text on the white background
+  EXPECT_GT(green, 80);
+  EXPECT_GT(inked, 20);
 }
 
 TEST_F(Plot3DWindowTest, ScreenshotOfTheSurface) {
