@@ -3,7 +3,7 @@
 
 Floors, lowest first: platform; core; compiler, properties, tables, files, fitting; solver; driver; commands and
 report; the window folders (WINDOW_FOLDERS: shell, results, debug, formatted, table_windows, plots, diagram,
-report_window, settings_dialogs, macros, printing, plot_dialogs, fit_dialogs); platform/widgets (the Qt form of the
+report_window, settings_dialogs, macros, printing, plot_dialogs, fit_dialogs, plot3d); platform/widgets (the Qt form of the
 platform services) sits on the platform floor and includes nothing above it. A file may
 include files of its own floor or a lower one, with these exceptions: the solver never includes the compiler,
 properties never include the compiler or the solver, the report writer includes neither (it reaches
@@ -40,7 +40,7 @@ FLOORS = {
 # The window folders: the Qt Widgets side of the program. Every one sits on the top floor and reaches the
 # engine through commands/, driver/, core/ and platform/ (and its sibling window folders), never through
 # the compiler or the solver. A new window folder is added here and nowhere else.
-WINDOW_FOLDERS = ("shell", "results", "debug", "formatted", "table_windows", "plots", "diagram", "report_window", "settings_dialogs", "macros", "printing", "plot_dialogs", "fit_dialogs")
+WINDOW_FOLDERS = ("shell", "results", "debug", "formatted", "table_windows", "plots", "diagram", "report_window", "settings_dialogs", "macros", "printing", "plot_dialogs", "fit_dialogs", "plot3d")
 WINDOW_FLOOR = 6
 for _window in WINDOW_FOLDERS:
     FLOORS[_window] = WINDOW_FLOOR

@@ -307,8 +307,8 @@ void TContourSetup::AbortBtnClick() {
 void TContourSetup::OKBtnClick() {
   refused_ = nullptr;
   if (running_) return;
-  if (plot3D_->isChecked()) {
-    // the surface grid can be made, but the Plot window cannot show it yet: no plot is made
+  if (plot3D_->isChecked() && !plots::TPlotForm::Show3DView) {
+    // without the 3-D view a surface cannot be shown: no plot is made
     plots::TPlotForm::ReportNotBuilt("The 3-D view of X-Y-Z plots");
     return;
   }
@@ -457,6 +457,7 @@ void TContourSetup::OKBtnClick() {
     window->ShowWindow();
     window->update();
   }
+  if (kind == 6) plots::TPlotForm::Show3DView(static_cast<int>(PlotList.size()));
   accept();
 }
 

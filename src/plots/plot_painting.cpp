@@ -62,6 +62,12 @@ class TPlotPass {
   }
 
   TIntRect Run();
+  // Only the drawing objects and the text items (over a picture drawn by other means).
+  TIntRect Overlay() {
+    DrawObjects();
+    DrawTextItems();
+    return extent_;
+  }
 
  private:
   std::int32_t Scaled(Extended v) const { return RoundHalfEven(v * o_.DrawScale); }
@@ -663,6 +669,11 @@ std::vector<TPoint> SymbolOutline(std::int32_t kind, std::int32_t x, std::int32_
 TIntRect DisplayPlot(TPlotDrawTarget& target, TPlotRecord& plot, const TPlotDrawOptions& options) {
   TPlotPass pass(target, plot, options);
   return pass.Run();
+}
+
+TIntRect DrawObjectsAndTextItems(TPlotDrawTarget& target, TPlotRecord& plot, const TPlotDrawOptions& options) {
+  TPlotPass pass(target, plot, options);
+  return pass.Overlay();
 }
 
 }  // namespace qor::plots

@@ -43,6 +43,9 @@ std::int32_t ReducedSymbol(std::int32_t kind);
 
 // Draws one plot. Returns the extent: the frame grown by every object and text item drawn.
 TIntRect DisplayPlot(TPlotDrawTarget& target, TPlotRecord& plot, const TPlotDrawOptions& options);
+// Draws only the plot's drawing objects and then its text items (the 3-D view draws them over its
+// picture). Returns their extent.
+TIntRect DrawObjectsAndTextItems(TPlotDrawTarget& target, TPlotRecord& plot, const TPlotDrawOptions& options);
 
 // Measures (draw = false) or draws a text item with its markup; the item's bounds take the measured
 // size when right or bottom is 999, and its Style takes the bold, italic and underline toggles.

@@ -1,7 +1,9 @@
 #include "plots/plot_printing.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "plots/plot3d_model.h"
 #include "plots/plot_axes.h"
 #include "plots/plot_painting.h"
 
@@ -84,11 +86,106 @@ TPlotRecord MapPlotToPage(const TPlotRecord& plot, const TPlotPageLayout& layout
   return page;
 }
 
-bool PrintPlot(results::TPrintJob& job, TPlotDrawTarget& page, const TPlotRecord& plot, std::string* problem) {
-  if (!plot.Curves.empty() && plot.Curves.front().Kind == 6) {
-    if (problem != nullptr) *problem = "Printing 3-D plots";
-    return false;
+namespace {
+
+// Prints the description (when it is to be printed) at top and returns the top of the plot below it.
+std::int32_t PrintDescriptionAt(results::TPrintJob& job, TPlotDrawTarget& page, const TPlotRecord& plot,
+                                std::int32_t top) {
+  const std::int32_t lineHeight = std::max(job.PrintLineHeight, 1);
+  if (plot.Settings.PrintDescription == 0 || plot.Settings.Description.empty()) return top;
+  page.SetFont(DescriptionFont);
+  for (const std::string& line : DescriptionLines(plot.Settings.Description, job.PageWidth, job.PrintLeftMargin,
+                                                  [&](const std::string& s) { return page.TextWidth(s); })) {
+    if (job.PageIsSelected) page.Text(job.PrintLeftMargin, top, line, TRgb{0, 0, 0});
+    top += lineHeight;
   }
+  return top + lineHeight;
+}
+
+TRgb PrintedColour(double red, double green, double blue, bool grey) {
+  const auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  if (grey) {
+    const std::uint8_t g = byte(0.299 * red + 0.587 * green + 0.114 * blue);
+    return TRgb{g, g, g};
+  }
+  return TRgb{byte(red), byte(green), byte(blue)};
+}
+
+}  // namespace
+
+TIntRect SurfacePageRect(const results::TPrintJob& job, std::int32_t width, std::int32_t height, std::int32_t top) {
+  const std::int32_t ppi = std::max(job.PrinterPixelsPerInch, 1);
+  TIntRect r{job.PrintLeftMargin, top, job.PrintLeftMargin + width * ppi / 96, top + height * ppi / 96};
+  const std::int32_t w = std::max(r.Right - r.Left, 1);
+  r.Left = (job.PageWidth + job.PrintRightMargin - w) / 2;
+  r.Right = r.Left + w;
+  if (r.Left < job.PrintLeftMargin) {
+    // wider than the page: the printable width, the height in proportion
+    r.Left = job.PrintLeftMargin;
+    r.Right = job.PageWidth - job.PrintLeftMargin;
+    r.Bottom = static_cast<std::int32_t>(static_cast<std::int64_t>(r.Right - r.Left) * (r.Bottom - r.Top) / w + r.Top);
+  }
+  return r;
+}
+
+bool PrintSurfacePlot(results::TPrintJob& job, TPlotDrawTarget& page, const TPlotRecord& plot) {
+  const TPlotCurve& curve = plot.Curves.front();
+  // the viewer's size as the plot keeps it
+  const TPackedRect& f = plot.Settings.Frame;
+  std::int32_t width = f.Right - f.Left, height = f.Bottom - f.Top;
+  if (width < 16 || height < 16) {
+    width = SurfaceViewWidth;
+    height = SurfaceViewHeight;
+  }
+  const std::int32_t ppi = std::max(job.PrinterPixelsPerInch, 1);
+  const std::int32_t lineHeight = std::max(job.PrintLineHeight, 1);
+  const std::int32_t lines =
+      RoundHalfEven(static_cast<Extended>(height) * ppi / 96 / lineHeight + 2) + (plot.Settings.PrintDescription != 0 ? 3 : 0);
+  job.AdvancePrintLines(lines);
+  const std::int32_t top = PrintDescriptionAt(job, page, plot, (job.PrintLine - lines + 2) * lineHeight);
+  const TIntRect r = SurfacePageRect(job, width, height, top);
+  if (!job.PageIsSelected) return true;
+  const double sx = static_cast<double>(r.Right - r.Left) / width, sy = static_cast<double>(r.Bottom - r.Top) / height;
+  const auto px = [&](double x) { return static_cast<std::int32_t>(std::lround(r.Left + x * sx)); };
+  const auto py = [&](double y) { return static_cast<std::int32_t>(std::lround(r.Top + y * sy)); };
+  const bool grey = !job.PrintInColor;
+  const TScene scene = BuildScene(curve, RestoreViewState(plot), width, height);
+  page.SetClip(&r);
+  for (const TScenePrimitive& p : scene.Primitives) {
+    const TRgb colour = PrintedColour(p.Red, p.Green, p.Blue, grey);
+    if (p.Corners == 4) {
+      page.SetPen(TPenStyle::Solid, 1, colour);
+      page.SetBrush(TBrushStyle::Solid, colour);
+      std::vector<TPoint> corners;
+      for (std::size_t k = 0; k < 4; ++k) corners.push_back(TPoint{px(p.Points[k].X), py(p.Points[k].Y)});
+      page.Polygon(corners);
+    } else {
+      page.SetPen(TPenStyle::Solid, std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround((p.Thick ? 2 : 1) * sx))), colour);
+      page.Line(px(p.Points[0].X), py(p.Points[0].Y), px(p.Points[1].X), py(p.Points[1].Y));
+    }
+  }
+  page.SetFont(TPlotFont{1, 8, 1, 0});
+  for (const TAxisLetter& l : scene.Letters)
+    page.Text(px(l.At.X + 2), py(l.At.Y - 13), std::string(1, l.Letter), TRgb{0, 0, 0});
+  // the objects and text items over the picture, placed and sized as on the viewer
+  TPlotDrawOptions options;
+  options.DrawScale = sx;
+  options.Printing = true;
+  options.Grey = grey;
+  TPlotRecord mapped = plot;
+  const auto x16 = [&](std::int32_t v) { return static_cast<std::int16_t>(std::clamp(px(v), -32768, 32767)); };
+  const auto y16 = [&](std::int32_t v) { return static_cast<std::int16_t>(std::clamp(py(v), -32768, 32767)); };
+  for (TPlotTextItem& t : mapped.TextItems) t.Bounds = TPackedRect{x16(t.Bounds.Left), y16(t.Bounds.Top), 999, 999};
+  for (TObjectItem& o : mapped.ObjectItems)
+    o.Bounds = TPackedRect{x16(o.Bounds.Left), y16(o.Bounds.Top), x16(o.Bounds.Right), y16(o.Bounds.Bottom)};
+  DrawObjectsAndTextItems(page, mapped, options);
+  page.SetClip(nullptr);
+  return true;
+}
+
+bool PrintPlot(results::TPrintJob& job, TPlotDrawTarget& page, const TPlotRecord& plot, std::string* problem) {
+  (void)problem;
+  if (IsSurfacePlot(plot)) return PrintSurfacePlot(job, page, plot);
   TPlotPageLayout layout;
   layout.Extent = ExtentOf(plot);
   const std::int32_t extentWidth = std::max(layout.Extent.Right - layout.Extent.Left, 1);
@@ -102,17 +199,8 @@ bool PrintPlot(results::TPrintJob& job, TPlotDrawTarget& page, const TPlotRecord
   const std::int32_t lineHeight = std::max(job.PrintLineHeight, 1);
   layout.Lines = RoundHalfEven(extentHeight * layout.DrawScale / lineHeight + 2) + (withDescription ? 3 : 0);
   job.AdvancePrintLines(layout.Lines);
-  std::int32_t top = (job.PrintLine - layout.Lines + 2) * lineHeight;
+  const std::int32_t top = PrintDescriptionAt(job, page, plot, (job.PrintLine - layout.Lines + 2) * lineHeight);
   const bool draw = job.PageIsSelected;
-  if (withDescription && !plot.Settings.Description.empty()) {
-    page.SetFont(DescriptionFont);
-    for (const std::string& line : DescriptionLines(plot.Settings.Description, job.PageWidth, job.PrintLeftMargin,
-                                                    [&](const std::string& s) { return page.TextWidth(s); })) {
-      if (draw) page.Text(job.PrintLeftMargin, top, line, TRgb{0, 0, 0});
-      top += lineHeight;
-    }
-    top += lineHeight;
-  }
   // Centred on the page: the shift that moves the mapped frame's left edge.
   const TPlotRecord unshifted = MapPlotToPage(plot, layout, job, top);
   const std::int32_t mappedLeft = unshifted.Settings.Frame.Left;

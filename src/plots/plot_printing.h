@@ -34,8 +34,14 @@ struct TPlotPageLayout {
 TPlotRecord MapPlotToPage(const TPlotRecord& plot, const TPlotPageLayout& layout, const results::TPrintJob& job,
                           std::int32_t top);
 
-// Prints the plot at the job's current line. A 3-D surface plot is refused with the reason (its
-// picture is not built); nothing is printed and the line counter stays.
+// Where a 3-D surface plot goes on the page: its viewer's size (width x height screen pixels) at the
+// printer's resolution, centred, below top; a picture wider than the page takes the printable width
+// with its height in proportion.
+TIntRect SurfacePageRect(const results::TPrintJob& job, std::int32_t width, std::int32_t height, std::int32_t top);
+
+// Prints the plot at the job's current line. A 3-D surface plot is drawn as its view shows it (the
+// stored camera and controls) into the rectangle of SurfacePageRect, with its text items over it.
+// `problem` is kept for callers; every plot kind prints.
 bool PrintPlot(results::TPrintJob& job, TPlotDrawTarget& page, const TPlotRecord& plot, std::string* problem = nullptr);
 
 }  // namespace qor::plots

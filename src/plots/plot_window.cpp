@@ -150,6 +150,7 @@ QByteArray PlotSvg(const TPlotRecord& plot) {
 }  // namespace
 
 std::function<void(const std::string&)> TPlotForm::ReportNotBuilt = DefaultNotBuilt;
+std::function<bool(int)> TPlotForm::Show3DView;
 std::function<void(TPlotForm&, int)> TPlotForm::ModifyAxisDialog;
 std::function<void(TPlotForm&)> TPlotForm::ModifyPlotDialog;
 std::function<void(TPlotForm&, int)> TPlotForm::ObjectDialog;
@@ -573,6 +574,8 @@ void TPlotForm::TabChanged(int index) {
   // a 2-D plot shown follows its tables and rescales its automatic axes
   if (TPlotRecord* plot = Current(); plot != nullptr && (plot->Curves.empty() || plot->Curves.front().Kind != 6))
     CheckHotWire(*plot);
+  else if (plot != nullptr && Show3DView && isVisible())
+    Show3DView(PlotNumber());
   PlaceToolBar();
   UpdateScrollBar();
   UpdateCaption();

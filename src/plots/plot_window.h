@@ -95,6 +95,10 @@ class TPlotForm : public QWidget {
   static std::function<void(TPlotForm&, int)> ModifyAxisDialog;
   static std::function<void(TPlotForm&)> ModifyPlotDialog;
   static std::function<void(TPlotForm&, int)> ObjectDialog;
+  // Opens the 3-D view of surface plot n (1-based); false when it cannot show it. Installed by the
+  // folder that builds the view; empty: not built. A surface plot's tab chosen in the shown window
+  // opens it.
+  static std::function<bool(int)> Show3DView;
   // Records an edit of the current plot (from the record as it was before) on the undo stack.
   void CommitEdit(const TPlotRecord& before, const QString& text);
 

@@ -7,6 +7,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
+#include "plots/plot3d_model.h"
 
 namespace qor::plots {
 
@@ -405,8 +406,8 @@ TXyzBuildOutcome BuildXyzPlot(TPlotRecord& plot, TScatteredData data, const TXyz
   if (kind == 6) {
     StoreSurfaceGrid(first, values, request.ColourIsZ ? nullptr : &colours, request.ZLow, request.ZHigh,
                      request.ZStep, grid.ColorMin, grid.ColorMax);
-    plot.Settings.ContourScale = 0;
     plot.Curves = {std::move(first)};
+    Setup3DView(plot);
   } else if (kind == 5) {
     StoreBandGrid(first, values, request.ZLow, request.ZHigh, request.ZStep);
     plot.Settings.ContourScale = request.Labels ? 1 : 0;

@@ -12,6 +12,7 @@
 #include "fit_dialogs/fit_commands.h"
 #include "plot_dialogs/property_plot_commands.h"
 #include "plot_dialogs/xyz_plot_commands.h"
+#include "plot3d/plot3d_commands.h"
 #include "macros/macro_commands.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
@@ -554,6 +555,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   plot_dialogs::RegisterPlotEditCommands(registry);
   diagram::RegisterDiagramCommands(registry, window.Area());
   plot_dialogs::RegisterXyzPlotCommands(registry, window.Area());
+  plot3d::RegisterPlot3DCommands(registry, window.Area());
 
   // ---- The tool bar, left to right ----
   for (const char* id : {"File.Open", "File.Save", "File.Print"}) registry.AddToolButton(id);

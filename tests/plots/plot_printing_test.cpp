@@ -1,6 +1,6 @@
 // Printing a plot into a print job on a recording page: the scale (fit to the printable width, at most
 // 8/7 of the screen size), the centring, the lines the plot takes, the description's lines, pages
-// outside the range and the refusal of 3-D plots.
+// outside the range and 3-D surface plots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "../results/print_test_support.h"
 #include "core/display_helpers.h"
+#include "plots/plot3d_model.h"
 #include "plots/plot_printing.h"
 #include "plots/plot_recording_target.h"
 
@@ -130,23 +131,58 @@ TEST(PlotDescription, LinesBreakAfterFiftyCharactersAtTheNextBreakOnceTooWide) {
   EXPECT_TRUE(DescriptionLines("", 700, 50, width).empty());
 }
 
-TEST_F(PlotPrinting, PagesOutsideTheRangeAnd3DPlots) {
+TEST_F(PlotPrinting, PagesOutsideTheRange) {
   // A page outside the range: the lines are counted, nothing is drawn.
   job_.PageIsSelected = false;
   const std::int32_t line = job_.PrintLine;
   ASSERT_TRUE(PrintPlot(job_, page_, SmallPlot(300)));
   EXPECT_TRUE(page_.Calls.empty());
   EXPECT_GT(job_.PrintLine, line);
-  // A 3-D surface plot is refused and takes no lines.
-  job_.PageIsSelected = true;
-  TPlotRecord surface = SmallPlot(300);
-  surface.Curves[0].Kind = 6;
+}
+
+TEST_F(PlotPrinting, A3DPlotIsDrawnCentredOrScaledToThePageWidth) {
+  // A 3-D surface plot is drawn as its view shows it: quads inside its rectangle on the page. The curve
+  // carries no camera or sampling of its own: the view's initial ones serve.
+  TPlotRecord surface;
+  TPlotCurve c;
+  c.Kind = 6;
+  const int n = 10;
+  c.XValues.assign(static_cast<std::size_t>((n + 1) * (n + 1) + 20), 0);
+  c.YValues = c.XValues;
+  c.XValues[0] = c.YValues[0] = n;
+  c.XValues[2] = c.YValues[2] = 1;
+  c.YValues[3] = 1;
+  for (std::size_t e = 20; e < c.XValues.size(); ++e) c.XValues[e] = c.YValues[e] = (e % 7) / 7.0L;
+  c.PointCount = static_cast<std::int16_t>(c.XValues.size());
+  surface.Curves = {c};
+  Setup3DView(surface);
   const std::int32_t at = job_.PrintLine;
-  std::string problem;
-  EXPECT_FALSE(PrintPlot(job_, page_, surface, &problem));
-  EXPECT_EQ(problem, "Printing 3-D plots");
-  EXPECT_EQ(job_.PrintLine, at);
-  EXPECT_TRUE(page_.Calls.empty());
+  ASSERT_TRUE(PrintPlot(job_, page_, surface));
+  EXPECT_GT(job_.PrintLine, at);
+  const TIntRect onPage = SurfacePageRect(job_, SurfaceViewWidth, SurfaceViewHeight, 0);
+  const auto quads = page_.Of("polygon");
+  ASSERT_GT(quads.size(), 1000u);
+  for (const auto& q : quads)
+    for (const TPoint& p : q.Points) {
+      ASSERT_GE(p.X, onPage.Left - 1);
+      ASSERT_LE(p.X, onPage.Right + 1);
+    }
+  // without colour the quads are grey
+  for (const auto& q : quads) ASSERT_TRUE(q.BrushColor.Red == q.BrushColor.Green && q.BrushColor.Green == q.BrushColor.Blue);
+
+  // the viewer at the printer's resolution, centred
+  const std::int32_t ppi = job_.PrinterPixelsPerInch;
+  TIntRect r = SurfacePageRect(job_, 300, 200, 40);
+  EXPECT_EQ(r.Right - r.Left, 300 * ppi / 96);
+  EXPECT_EQ(r.Bottom - r.Top, 200 * ppi / 96);
+  EXPECT_EQ(r.Left, (job_.PageWidth + job_.PrintRightMargin - 300 * ppi / 96) / 2);
+  EXPECT_EQ(r.Top, 40);
+  // wider than the page: the printable width, the height in proportion
+  const std::int32_t wide = job_.PageWidth * 96 / ppi * 2;
+  r = SurfacePageRect(job_, wide, 200, 0);
+  EXPECT_EQ(r.Left, job_.PrintLeftMargin);
+  EXPECT_EQ(r.Right, job_.PageWidth - job_.PrintLeftMargin);
+  EXPECT_NEAR(static_cast<double>(r.Bottom) / (r.Right - r.Left), 200.0 / wide, 0.01);
 }
 
 TEST_F(PlotPrinting, WithoutColourCurvesAndTextArePrintedBlackAndObjectsGrey) {

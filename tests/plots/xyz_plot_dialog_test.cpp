@@ -111,13 +111,23 @@ TEST_F(XyzDialogTest, ColumnsGetSuggestedRangesAndEachKindOfPlotIsBuilt) {
     const char* Name;
     std::function<void(TContourSetup&)> Choose;
     std::uint8_t Kind;
+    bool View = false;  // a 3-D view is installed
   } cases[] = {
       {"lines", [](TContourSetup& d) { d.LinesButton()->click(); }, 4},
       {"bands", [](TContourSetup& d) { d.BandsButton()->click(); }, 5},
       {"3-D", [](TContourSetup& d) { d.Plot3DButton()->click(); }, 6},
+      {"3-D with its view", [](TContourSetup& d) { d.Plot3DButton()->click(); }, 6, true},
   };
   int plots = 0;
+  std::vector<int> viewed;
+  const auto savedView = plots::TPlotForm::Show3DView;
   for (const TCase& c : cases) {
+    plots::TPlotForm::Show3DView = nullptr;
+    if (c.View)
+      plots::TPlotForm::Show3DView = [&viewed](int n) {
+        viewed.push_back(n);
+        return true;
+      };
     steps_.push_back([&](TContourSetup& d) {
       EXPECT_EQ(d.windowTitle().toStdString(), "X-Y-Z Plot Setup");
       EXPECT_EQ(d.List(1)->currentItem()->text().toStdString(), "x");
@@ -135,8 +145,8 @@ TEST_F(XyzDialogTest, ColumnsGetSuggestedRangesAndEachKindOfPlotIsBuilt) {
     });
     notBuilt_.clear();
     Run();
-    if (c.Kind == 6) {
-      // the 3-D view is not built: OK says so and makes no plot
+    if (c.Kind == 6 && !c.View) {
+      // without the 3-D view OK says so and makes no plot
       EXPECT_EQ(PlotList.size(), static_cast<std::size_t>(plots));
       EXPECT_EQ(notBuilt_, std::vector<std::string>{"The 3-D view of X-Y-Z plots"});
       continue;
@@ -155,9 +165,20 @@ TEST_F(XyzDialogTest, ColumnsGetSuggestedRangesAndEachKindOfPlotIsBuilt) {
       for (std::size_t p = 0; p < plot.Curves[1].XValues.size(); ++p)
         EXPECT_NEAR(std::hypot(plot.Curves[1].XValues[p], plot.Curves[1].YValues[p]), std::sqrt(0.4), 0.03);
     }
+    if (c.Kind == 6) {
+      // the surface opens in the 3-D view with the initial view stored: 101 x 101 nodes, no colour
+      // scale, focal-length bar 100 and resolution 50
+      EXPECT_EQ(plot.Curves[0].PointCount, 10221);
+      EXPECT_EQ(plot.Settings.ContourScale, 0);
+      EXPECT_EQ(plot.Settings.View3DPositions[3], 100);
+      EXPECT_EQ(plot.Settings.View3DPositions[4], 50);
+      ASSERT_FALSE(viewed.empty());
+      EXPECT_EQ(viewed.back(), plots);
+    }
   }
+  plots::TPlotForm::Show3DView = savedView;
   EXPECT_TRUE(steps_.empty());
-  EXPECT_EQ(plots::PlotWindow()->PlotNumber(), 2);
+  EXPECT_EQ(plots::PlotWindow()->PlotNumber(), 3);
 }
 
 TEST_F(XyzDialogTest, RefusedEntriesKeepTheDialogOpenAndMakeNoPlot) {

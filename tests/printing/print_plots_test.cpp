@@ -1,11 +1,12 @@
 // The Print dialog's Plots box: the plot shown is marked when none is, one plot toggles with a click,
 // several open the chooser of the plots to print (real clicks on the box and in the chooser), and the
-// marked plots print in tab order, read back from the PDF.
+// marked plots print in tab order, read back from the PDF; a 3-D surface plot prints its coloured surface.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,6 +165,83 @@ TEST_F(PrintPlots, OnePlotTogglesWithAClick) {
   QTest::mouseClick(dialog.Plots, Qt::LeftButton, {}, QPoint(8, dialog.Plots->height() / 2));
   EXPECT_EQ(dialog.Plots->checkState(), Qt::Checked);
   EXPECT_THAT(dialog.Choices().Plots, ElementsAre(1));
+}
+
+// A 3-D surface plot of z = sin(x) cos(y) on a 40 x 40-cell grid, with a note over it.
+TPlotRecord SurfacePlot() {
+  TPlotRecord plot;
+  plot.Caption = "Surface";
+  TPlotCurve c;
+  c.Kind = 6;
+  c.XName = "x";
+  c.YName = "y";
+  c.ZName = c.ColorName = "z";
+  const int n = 40;
+  c.XValues.assign(static_cast<std::size_t>((n + 1) * (n + 1) + 20), 0);
+  c.YValues = c.XValues;
+  c.XValues[0] = c.YValues[0] = n;
+  c.XValues[1] = c.YValues[1] = -3;
+  c.XValues[2] = c.YValues[2] = 3;
+  c.XValues[3] = -1;
+  c.YValues[3] = 1;
+  c.XValues[5] = 3;
+  c.XValues[6] = 4;
+  c.XValues[7] = 8;
+  c.YValues[5] = c.YValues[6] = c.YValues[7] = 1;
+  c.XValues[8] = c.YValues[8] = -1;
+  c.XValues[9] = c.YValues[9] = 1;
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) {
+      const double x = -3 + 6.0 * i / n, y = -3 + 6.0 * j / n;
+      const std::size_t e = static_cast<std::size_t>(20 + (n + 1) * i + j);
+      c.XValues[e] = c.YValues[e] = (std::sin(x) * std::cos(y) + 1) / 2;
+    }
+  c.PointCount = static_cast<std::int16_t>(c.XValues.size());
+  plot.Curves = {c};
+  plot.Settings.Frame = TPackedRect{0, 0, 634, 384};
+  plot.Settings.View3DPositions[3] = 100;  // the view as a new surface stores it
+  plot.Settings.View3DPositions[4] = 50;
+  plot.Settings.View3DPositions[5] = 500;
+  plot.Settings.View3DFlags = {1, 1, 1, 0, 0, 1, 3, 1};
+  TPlotTextItem item;
+  item.Text = "Surface note";
+  item.Bounds = TPackedRect{20, 20, 999, 999};
+  plot.TextItems.push_back(item);
+  return plot;
+}
+
+TEST_F(PrintPlots, A3DPlotPrintsItsSurfaceInColour) {
+  PlotList = {SurfacePlot()};
+  CurrentPlotNumber = 1;
+  TPrintDlg dialog(nullptr, sources_, *printerOwner_);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.Equations->setChecked(false);
+  dialog.Solution->setCheckState(Qt::Unchecked);
+  dialog.InColor->setChecked(true);
+  ASSERT_EQ(dialog.Plots->checkState(), Qt::Checked);
+  ASSERT_EQ(dialog.PrintTo(*printerOwner_), TPrintOutcome::Printed);
+  const QString pdf = dir_.filePath(QStringLiteral("plots.pdf"));
+  const std::string text = PdfText(pdf);
+  EXPECT_THAT(text, HasSubstr("Surface note"));
+  EXPECT_THAT(text, HasSubstr("Z"));
+  // the page as a picture: the surface blue for low and red for high values
+  const QString prefix = dir_.filePath(QStringLiteral("page"));
+  printing::pdf_reading::ToolOutput(QStringLiteral("pdftoppm"),
+                                    {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                                     QStringLiteral("-singlefile"), pdf, prefix});
+  const QImage page(prefix + QStringLiteral(".png"));
+  ASSERT_FALSE(page.isNull());
+  page.save(QStringLiteral(QOR_TOOLS_DIR "/plot3d_printed_page.png"));
+  int red = 0, blue = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      if (c.red() > 180 && c.blue() < 80 && c.green() < 80) ++red;
+      if (c.blue() > 180 && c.red() < 80 && c.green() < 80) ++blue;
+    }
+  EXPECT_GT(red, 100);
+  EXPECT_GT(blue, 100);
 }
 
 TEST_F(PrintPlots, NoPlotLeavesTheBoxOff) {

@@ -1,0 +1,16 @@
+#include "plot3d/plot3d_commands.h"
+
+#include "plot3d/plot3d_window.h"
+#include "plots/plot_window.h"
+
+namespace qor::plot3d {
+
+void RegisterPlot3DCommands(commands::TCommandRegistry&, QMdiArea* area) {
+  InstallPlot3DWindow(area);
+  plots::TPlotForm::Show3DView = [](int n) {
+    TPlot3DForm* form = Plot3DWindow();
+    return form != nullptr && form->ShowPlot(n);
+  };
+}
+
+}  // namespace qor::plot3d

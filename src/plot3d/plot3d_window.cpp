@@ -1,0 +1,560 @@
+#include "plot3d/plot3d_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyleHints>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "plot_dialogs/plot_item_dialogs.h"
+#include "plots/plot_painter_target.h"
+#include "plots/plot_painting.h"
+#include "plots/plot_window.h"
+#include "results/modal_dialog.h"
+
+namespace qor::plot3d {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromLatin1(text.c_str()); }
+
+std::string Automatic4(double v) { return FormatNumber(TNumberFormat{StyleAutomatic, 4}, static_cast<Extended>(v)); }
+
+QColor ColourOf(const plots::TScenePrimitive& p) {
+  return QColor::fromRgbF(static_cast<float>(std::clamp(p.Red, 0.0, 1.0)), static_cast<float>(std::clamp(p.Green, 0.0, 1.0)),
+                          static_cast<float>(std::clamp(p.Blue, 0.0, 1.0)));
+}
+
+QSlider* NewSlider(QWidget* parent, const QString& name, Qt::Orientation o, int lo, int hi, int value) {
+  auto* s = new QSlider(o, parent);
+  s->setObjectName(name);
+  s->setRange(lo, hi);
+  s->setValue(value);
+  s->setContextMenuPolicy(Qt::PreventContextMenu);
+  return s;
+}
+
+QCheckBox* NewCheck(QWidget* parent, const QString& name, const QString& text, bool tristate = false) {
+  auto* c = new QCheckBox(text, parent);
+  c->setObjectName(name);
+  c->setTristate(tristate);
+  return c;
+}
+
+Qt::CheckState CheckStateOf(std::int32_t state) {
+  return state == 0 ? Qt::Unchecked : state == 2 ? Qt::PartiallyChecked : Qt::Checked;
+}
+std::int32_t StateOfCheck(Qt::CheckState s) { return s == Qt::Unchecked ? 0 : s == Qt::PartiallyChecked ? 2 : 1; }
+
+QMdiArea* g_area = nullptr;
+TPlot3DForm* g_form = nullptr;
+
+}  // namespace
+
+// ---- The viewer ------------------------------------------------------------------------------------
+
+TSurfaceViewer::TSurfaceViewer(TPlot3DForm& form) : QWidget(&form), form_(form) {
+  setObjectName(QStringLiteral("GLSceneViewer1"));
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(120, 90);
+}
+
+void TSurfaceViewer::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  TPlotRecord* plot = form_.Current();
+  if (plot == nullptr) {
+    // the plot shown has gone (disposed, or a new problem): the view closes
+    scene_ = {};
+    QMetaObject::invokeMethod(form_.Frame(), &QWidget::hide, Qt::QueuedConnection);
+    return;
+  }
+  scene_ = plots::BuildScene(plot->Curves.front(), form_.state_, width(), height());
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  for (const plots::TScenePrimitive& p : scene_.Primitives) {
+    const QColor colour = ColourOf(p);
+    if (p.Corners == 4) {
+      QPointF corners[4];
+      for (std::size_t c = 0; c < 4; ++c) corners[c] = QPointF(p.Points[c].X, p.Points[c].Y);
+      painter.setPen(QPen(colour, 0));
+      painter.setBrush(colour);
+      painter.drawPolygon(corners, 4);
+    } else {
+      painter.setPen(QPen(colour, p.Thick ? 2 : 1));
+      painter.drawLine(QPointF(p.Points[0].X, p.Points[0].Y), QPointF(p.Points[1].X, p.Points[1].Y));
+    }
+  }
+  QFont letters(QStringLiteral("Arial"), 8, QFont::Bold);
+  painter.setFont(letters);
+  painter.setPen(Qt::black);
+  for (const plots::TAxisLetter& l : scene_.Letters)
+    painter.drawText(QRectF(l.At.X + 2, l.At.Y - 13, 12, 13), Qt::AlignCenter, QString(QChar(l.Letter)));
+  // the plot's objects and text items over the picture
+  plots::TPlotPainterTarget target(painter);
+  plots::DrawObjectsAndTextItems(target, *plot, plots::TPlotDrawOptions{});
+}
+
+void TSurfaceViewer::mousePressEvent(QMouseEvent* event) {
+  setFocus();
+  const QPoint p = event->position().toPoint();
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+  if (event->button() == Qt::RightButton || now - form_.lastViewerClick_ < QApplication::doubleClickInterval()) {
+    // the double-click actions of the plot (editing its text items and objects) do not reach the 3-D view
+    form_.lastViewerClick_ = 0;
+    plots::TPlotForm::ReportNotBuilt("Editing text items and objects on the 3-D view");
+    return;
+  }
+  form_.lastViewerClick_ = now;
+  if (event->button() == Qt::LeftButton && mods == (Qt::ShiftModifier | Qt::ControlModifier)) {
+    // picks the surface point: the x and y planes move there and its coordinates show
+    if (auto at = plots::PickSurface(scene_, p.x(), p.y())) {
+      form_.MovePlanesTo((*at)[0], (*at)[1]);
+      form_.ShowReadout();
+    } else {
+      RateLimitedBeep();
+    }
+    return;
+  }
+  form_.rotateSkip_ = true;
+  form_.rotateLast_ = p;
+}
+
+void TSurfaceViewer::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() == Qt::RightButton || event->buttons() == Qt::NoButton) return;
+  if ((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0) return;
+  const QPoint p = event->position().toPoint();
+  if (!form_.rotateSkip_) form_.TurnCamera(form_.rotateLast_.x() - p.x(), form_.rotateLast_.y() - p.y());
+  form_.rotateLast_ = p;
+  form_.rotateSkip_ = false;
+}
+
+void TSurfaceViewer::resizeEvent(QResizeEvent* event) {
+  // a resized view keeps the picture in proportion
+  const QSize before = event->oldSize();
+  if (isVisible() && before.width() > 0 && before.height() > 0 && form_.Current() != nullptr) {
+    form_.state_.FocalLength = plots::ResizedFocalLength(form_.state_.FocalLength, before.width(), before.height(),
+                                                         width(), height());
+    form_.Changed(true);
+  }
+}
+
+// ---- The window ------------------------------------------------------------------------------------
+
+TPlot3DForm::TPlot3DForm(QMdiArea* area) {
+  setObjectName(QStringLiteral("Plot3DForm"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  viewer_ = new TSurfaceViewer(*this);
+  viewer_->installEventFilter(this);
+  layout->addWidget(viewer_, 1);
+  BuildPanel();
+  layout->addWidget(panel_);
+  frame_ = area->addSubWindow(this);
+  frame_->setAttribute(Qt::WA_DeleteOnClose, false);
+  frame_->setWindowTitle(QStringLiteral("Plot Window"));
+  frame_->hide();
+}
+
+void TPlot3DForm::BuildPanel() {
+  panel_ = new QWidget(this);
+  panel_->setObjectName(QStringLiteral("Panel3D"));
+  panel_->installEventFilter(this);
+  auto* row = new QHBoxLayout(panel_);
+  row->setContentsMargins(4, 2, 4, 2);
+
+  // the left half: axes, projection, colour, resolution, scales, views
+  auto* left = new QGridLayout;
+  showAxes_ = NewCheck(panel_, QStringLiteral("ShowAxesCB"), QStringLiteral("Axes"), true);
+  perspective_ = NewCheck(panel_, QStringLiteral("PerspectiveCB"), QStringLiteral("Perspective"));
+  color_ = NewCheck(panel_, QStringLiteral("ColorCB"), QStringLiteral("Color"), true);
+  lighting_ = NewCheck(panel_, QStringLiteral("LightingCB"), QStringLiteral("Lighting"));
+  lighting_->hide();
+  lightingBox_ = new QComboBox(panel_);
+  lightingBox_->setObjectName(QStringLiteral("LightingBox"));
+  lightingBox_->addItems({QStringLiteral("none"), QStringLiteral("emission"), QStringLiteral("diffuse"),
+                          QStringLiteral("ambient"), QStringLiteral("ambient and diffuse")});
+  lightingBox_->setCurrentIndex(4);
+  lightingBox_->hide();
+  colorBar_ = NewSlider(panel_, QStringLiteral("ColorBar1"), Qt::Horizontal, 0, plots::ColorBarMax, 500);
+  resolution_ = NewSlider(panel_, QStringLiteral("ResolutionTB"), Qt::Horizontal, 0, 100, 60);
+  left->addWidget(showAxes_, 0, 0);
+  left->addWidget(perspective_, 1, 0);
+  left->addWidget(color_, 2, 0);
+  left->addWidget(colorBar_, 2, 1);
+  left->addWidget(new QLabel(QStringLiteral("Resolution"), panel_), 3, 0);
+  left->addWidget(resolution_, 3, 1);
+  auto* views = new QHBoxLayout;
+  const std::array<std::pair<const char*, plots::TPresetView>, 3> presets{
+      {{"Front", plots::TPresetView::Front}, {"Side", plots::TPresetView::Side}, {"Top", plots::TPresetView::Top}}};
+  for (const auto& [text, view] : presets) {
+    auto* b = new QPushButton(QString::fromLatin1(text), panel_);
+    b->setObjectName(QString::fromLatin1(text) + QStringLiteral("Btn"));
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QPushButton::clicked, this, [this, view = view] { SetPresetView(view); });
+    views->addWidget(b);
+  }
+  left->addLayout(views, 0, 1, 2, 1);
+  row->addLayout(left);
+
+  auto* scaleBox = new QGroupBox(QStringLiteral("Scale"), panel_);
+  auto* scaleGrid = new QGridLayout(scaleBox);
+  const std::array<QString, 3> scaleNames{QStringLiteral("XScaleTB"), QStringLiteral("YScaleTB"),
+                                          QStringLiteral("ZscaleTB")};
+  for (int a = 0; a < 3; ++a) {
+    scale_[a] = NewSlider(scaleBox, scaleNames[a], Qt::Horizontal, -10, 10, 0);
+    scale_[a]->installEventFilter(this);
+    scaleGrid->addWidget(new QLabel(QString(QChar('X' + a)), scaleBox), a, 0);
+    scaleGrid->addWidget(scale_[a], a, 1);
+  }
+  xGridLines_ = NewCheck(scaleBox, QStringLiteral("XGridLinesCB"), QStringLiteral("x lines"));
+  yGridLines_ = NewCheck(scaleBox, QStringLiteral("YGridLinesCB"), QStringLiteral("y lines"));
+  scaleGrid->addWidget(xGridLines_, 0, 2);
+  scaleGrid->addWidget(yGridLines_, 1, 2);
+  focalLength_ = NewSlider(scaleBox, QStringLiteral("FocalLengthTB"), Qt::Vertical, 10, 500, 100);
+  scaleGrid->addWidget(focalLength_, 0, 3, 3, 1);
+  row->addWidget(scaleBox);
+
+  // the right half: the grid planes
+  auto* gridBox = new QGroupBox(QStringLiteral("Grid Position"), panel_);
+  auto* gridGrid = new QGridLayout(gridBox);
+  for (int a = 0; a < 3; ++a) {
+    const QString axis(QChar('X' + a));
+    gridCB_[a] = NewCheck(gridBox, axis + QStringLiteral("GridCB"), axis);
+    gridPosition_[a] = NewSlider(gridBox, axis + QStringLiteral("GridPosition"), Qt::Horizontal, -500, 500, 0);
+    gridPosition_[a]->setPageStep(100);
+    gridPosition_[a]->installEventFilter(this);
+    value_[a] = new QLineEdit(gridBox);
+    value_[a]->setObjectName(axis + QStringLiteral("Value"));
+    value_[a]->setMaximumWidth(80);
+    gridGrid->addWidget(gridCB_[a], a, 0);
+    gridGrid->addWidget(gridPosition_[a], a, 1);
+    gridGrid->addWidget(value_[a], a, 2);
+  }
+  row->addWidget(gridBox);
+
+  // the handlers
+  connect(showAxes_, &QCheckBox::stateChanged, this, [this](int s) {
+    if (showing_) return;
+    state_.AxesState = StateOfCheck(static_cast<Qt::CheckState>(s));
+    Changed(true);
+  });
+  connect(perspective_, &QCheckBox::toggled, this, [this](bool on) {
+    if (showing_) return;
+    state_.Perspective = on;
+    state_.FocalLength = plots::FocalLengthOf(on, state_.FocalLengthBar);
+    Changed(true);
+  });
+  connect(focalLength_, &QSlider::valueChanged, this, [this](int v) {
+    if (showing_) return;
+    state_.FocalLengthBar = v;
+    state_.FocalLength = plots::FocalLengthOf(state_.Perspective, v);
+    Changed(true);
+  });
+  for (int a = 0; a < 3; ++a)
+    connect(scale_[a], &QSlider::valueChanged, this, [this, a](int v) {
+      if (showing_) return;
+      state_.ScaleBar[a] = v;
+      state_.Scale[a] = plots::AxisScaleOf(v);
+      Changed(true);
+    });
+  connect(resolution_, &QSlider::valueChanged, this, [this](int v) {
+    if (showing_) return;
+    state_.ResolutionBar = v;
+    Changed(true);
+  });
+  connect(color_, &QCheckBox::stateChanged, this, [this](int s) {
+    if (showing_) return;
+    state_.ColorState = StateOfCheck(static_cast<Qt::CheckState>(s));
+    Changed(true);
+  });
+  connect(colorBar_, &QSlider::valueChanged, this, [this](int v) {
+    if (showing_) return;
+    state_.ColorBar = v;
+    Changed(true);
+  });
+  connect(lighting_, &QCheckBox::toggled, this, [this](bool on) {
+    if (showing_) return;
+    state_.Lighting = on;
+    Changed(true);
+  });
+  connect(lightingBox_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (showing_) return;
+    state_.LightingMode = i;
+    Changed(true);
+  });
+  connect(xGridLines_, &QCheckBox::toggled, this, [this](bool on) {
+    if (showing_) return;
+    state_.SurfaceGridX = on;
+    Changed(true);
+  });
+  connect(yGridLines_, &QCheckBox::toggled, this, [this](bool on) {
+    if (showing_) return;
+    state_.SurfaceGridY = on;
+    Changed(true);
+  });
+  for (int a = 0; a < 3; ++a) {
+    connect(gridCB_[a], &QCheckBox::toggled, this, [this, a](bool on) {
+      gridPosition_[a]->setEnabled(on);
+      value_[a]->setEnabled(on);
+      if (showing_) return;
+      state_.GridPlane[a] = on;
+      Changed(true);
+    });
+    connect(gridPosition_[a], &QSlider::valueChanged, this, [this, a](int v) {
+      if (showing_) return;
+      state_.GridPosition[a] = v;
+      UpdateValueBox(a);
+      Changed(true);
+    });
+    connect(value_[a], &QLineEdit::editingFinished, this, [this, a] { GridValueEntered(a); });
+  }
+}
+
+TPlotRecord* TPlot3DForm::Current() {
+  if (plot_ < 1 || plot_ > static_cast<int>(PlotList.size())) return nullptr;
+  TPlotRecord& plot = PlotList[static_cast<std::size_t>(plot_ - 1)];
+  return plots::IsSurfacePlot(plot) ? &plot : nullptr;
+}
+
+bool TPlot3DForm::ShowPlot(int n) {
+  if (n < 1 || n > static_cast<int>(PlotList.size()) || !plots::IsSurfacePlot(PlotList[static_cast<std::size_t>(n - 1)]))
+    return false;
+  EndReadout();
+  plot_ = n;
+  const TPlotRecord& plot = PlotList[static_cast<std::size_t>(n - 1)];
+  state_ = plots::RestoreViewState(plot);
+  ShowState();
+  savedCaption_ = Q("Plot " + std::to_string(n) + ": " + plot.Caption);
+  frame_->setWindowTitle(savedCaption_);
+  if (!frame_->isVisible()) {
+    // the window's client area 634 x 511 with the viewer 634 x 384 above the panel
+    frame_->resize(frame_->size() - frame_->contentsRect().size() + QSize(634, 384 + panel_->sizeHint().height()));
+    frame_->show();
+  }
+  frame_->raise();
+  if (QMdiArea* area = frame_->mdiArea()) area->setActiveSubWindow(frame_);
+  viewer_->setFocus();
+  viewer_->update();
+  return true;
+}
+
+void TPlot3DForm::ShowState() {
+  showing_ = true;
+  showAxes_->setCheckState(CheckStateOf(state_.AxesState));
+  perspective_->setChecked(state_.Perspective);
+  color_->setCheckState(CheckStateOf(state_.ColorState));
+  colorBar_->setValue(state_.ColorBar);
+  resolution_->setValue(state_.ResolutionBar);
+  for (int a = 0; a < 3; ++a) scale_[a]->setValue(state_.ScaleBar[a]);
+  xGridLines_->setChecked(state_.SurfaceGridX);
+  yGridLines_->setChecked(state_.SurfaceGridY);
+  focalLength_->setValue(state_.FocalLengthBar);
+  lighting_->setChecked(state_.Lighting);
+  lightingBox_->setCurrentIndex(state_.LightingMode);
+  for (int a = 0; a < 3; ++a) {
+    gridCB_[a]->setChecked(state_.GridPlane[a]);
+    gridPosition_[a]->setEnabled(state_.GridPlane[a]);
+    value_[a]->setEnabled(state_.GridPlane[a]);
+    gridPosition_[a]->setValue(state_.GridPosition[a]);
+    UpdateValueBox(a);
+  }
+  showing_ = false;
+}
+
+void TPlot3DForm::Changed(bool edited) {
+  if (edited) ProblemUnchanged = false;
+  if (TPlotRecord* plot = Current()) {
+    plots::StoreViewState(state_, *plot);
+    // the frame of a surface plot is the viewer's place (printing takes its size)
+    const QRect v = viewer_->geometry();
+    plot->Settings.Frame = TPackedRect{static_cast<std::int16_t>(v.left()), static_cast<std::int16_t>(v.top()),
+                                       static_cast<std::int16_t>(v.left() + v.width()),
+                                       static_cast<std::int16_t>(v.top() + v.height())};
+  }
+  viewer_->update();
+}
+
+void TPlot3DForm::UpdateValueBox(int axis) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return;
+  const plots::TAxisRange range = plots::AxisRangeOf(plot->Curves.front(), axis);
+  value_[axis]->setText(Q(Automatic4(plots::GridValue(range, state_.GridPosition[axis]))));
+  value_[axis]->setModified(false);
+}
+
+void TPlot3DForm::GridValueEntered(int axis) {
+  QLineEdit* box = value_[axis];
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || !box->isModified()) return;
+  ProblemUnchanged = false;
+  Extended w = 0;
+  if (!StrToRealOK(box->text().toStdString(), w)) {
+    RateLimitedBeep();
+    box->setFocus();
+    box->selectAll();
+    return;
+  }
+  box->setModified(false);
+  const plots::TAxisRange range = plots::AxisRangeOf(plot->Curves.front(), axis);
+  if (range.Log && !(w > 0)) {
+    RateLimitedBeep();
+    box->setFocus();
+    box->selectAll();
+    return;
+  }
+  const int position = plots::GridPositionOf(range, static_cast<double>(w));
+  if (position == gridPosition_[axis]->value()) UpdateValueBox(axis);
+  else gridPosition_[axis]->setValue(position);
+}
+
+void TPlot3DForm::SetPresetView(plots::TPresetView view) {
+  state_.Camera = plots::PresetCamera(view);
+  Changed(false);
+}
+
+void TPlot3DForm::Zoom(bool in) {
+  state_.FocalLength = plots::ZoomedFocalLength(state_.FocalLength, in);
+  viewer_->update();
+}
+
+void TPlot3DForm::TurnCamera(int dx, int dy) {
+  state_.Camera = plots::MoveAroundTarget(state_.Camera, dy, dx);
+  Changed(false);
+}
+
+void TPlot3DForm::MovePlanesTo(double x, double y) {
+  gridPosition_[0]->setValue(plots::GridPositionOfSurface(x));
+  gridPosition_[1]->setValue(plots::GridPositionOfSurface(y));
+}
+
+void TPlot3DForm::ScaleLimitsPopup(int axis) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return;
+  const TPlotCurve& curve = plot->Curves.front();
+  const plots::TAxisRange range = plots::AxisRangeOf(curve, axis);
+  const std::size_t a = static_cast<std::size_t>(axis);
+  const auto limits = plots::LimitsOfSampling(range, state_.SampleMin[a], state_.SampleMax[a]);
+  plot_dialogs::TScaleMinMax dialog(Q(plots::ScaleLimitsCaption(axis == 0 ? curve.XName : curve.YName, axis)),
+                                    limits[0], limits[1], this);
+  dialog.findChild<QLineEdit*>(QStringLiteral("MinEdit"))->setText(Q(Automatic4(limits[0])));
+  dialog.findChild<QLineEdit*>(QStringLiteral("MaxEdit"))->setText(Q(Automatic4(limits[1])));
+  if (results::ShowModalDialog(dialog) == QDialog::Accepted) {
+    const auto sampling = plots::SamplingOfLimits(range, static_cast<double>(dialog.MinValue()),
+                                                  static_cast<double>(dialog.MaxValue()));
+    state_.SampleMin[a] = sampling[0];
+    state_.SampleMax[a] = sampling[1];
+  }
+  Changed(false);
+}
+
+void TPlot3DForm::GridLimitsPopup(int axis) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return;
+  const TPlotCurve& curve = plot->Curves.front();
+  const plots::TAxisRange range = plots::AxisRangeOf(curve, axis);
+  const std::size_t a = static_cast<std::size_t>(axis);
+  const auto limits = plots::LimitsOfSampling(range, state_.GridMin[a], state_.GridMax[a]);
+  const std::string caption = axis == 2 ? "Grid limits for " + curve.ZName + " (Z-axis)"
+                                        : plots::GridLimitsCaption(axis == 0 ? curve.XName : curve.YName, axis);
+  plot_dialogs::TScaleMinMax dialog(Q(caption), limits[0], limits[1], this);
+  dialog.findChild<QLineEdit*>(QStringLiteral("MinEdit"))->setText(Q(Automatic4(limits[0])));
+  dialog.findChild<QLineEdit*>(QStringLiteral("MaxEdit"))->setText(Q(Automatic4(limits[1])));
+  if (results::ShowModalDialog(dialog) == QDialog::Accepted) {
+    const auto grid = plots::SamplingOfLimits(range, static_cast<double>(dialog.MinValue()),
+                                              static_cast<double>(dialog.MaxValue()));
+    state_.GridMin[a] = grid[0];
+    state_.GridMax[a] = grid[1];
+    UpdateValueBox(axis);
+  }
+  Changed(false);
+}
+
+void TPlot3DForm::ShowReadout() {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || !state_.GridPlane[0] || !state_.GridPlane[1]) return;
+  readout_ = true;
+  if (auto text = plots::Coordinates3D(plot->Curves.front(), state_.GridPosition[0], state_.GridPosition[1]))
+    frame_->setWindowTitle(Q(*text));
+}
+
+void TPlot3DForm::EndReadout() {
+  readout_ = false;
+  frame_->setWindowTitle(savedCaption_);
+}
+
+void TPlot3DForm::keyPressEvent(QKeyEvent* event) {
+  const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (event->key() == Qt::Key_Up && mods == Qt::NoModifier) return Zoom(true);
+  if (event->key() == Qt::Key_Down && mods == Qt::NoModifier) return Zoom(false);
+  if (mods == (Qt::ShiftModifier | Qt::ControlModifier)) return ShowReadout();
+  QWidget::keyPressEvent(event);
+}
+
+void TPlot3DForm::keyReleaseEvent(QKeyEvent* event) {
+  if ((readout_ && event->key() == Qt::Key_Shift) || event->key() == Qt::Key_Control) return EndReadout();
+  QWidget::keyReleaseEvent(event);
+}
+
+bool TPlot3DForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == viewer_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    // the viewer's keys are the window's
+    if (event->type() == QEvent::KeyPress) keyPressEvent(static_cast<QKeyEvent*>(event));
+    else keyReleaseEvent(static_cast<QKeyEvent*>(event));
+    return true;
+  }
+  if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    for (int a = 0; a < 2; ++a)
+      if (watched == scale_[a]) {
+        ScaleLimitsPopup(a);
+        return true;
+      }
+    for (int a = 0; a < 3; ++a)
+      if (watched == gridPosition_[a]) {
+        GridLimitsPopup(a);
+        return true;
+      }
+  }
+  if (watched == panel_ && event->type() == QEvent::MouseButtonPress) {
+    // a click on the panel commits an edited value box
+    if (QWidget* focus = QApplication::focusWidget())
+      for (QLineEdit* box : value_)
+        if (focus == box) viewer_->setFocus();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+TPlot3DForm* Plot3DWindow() {
+  if (g_form == nullptr && g_area != nullptr) {
+    g_form = new TPlot3DForm(g_area);
+    QObject::connect(g_form, &QObject::destroyed, [] { g_form = nullptr; });
+  }
+  return g_form;
+}
+
+void InstallPlot3DWindow(QMdiArea* area) {
+  if (g_area != area && g_form != nullptr) g_form = nullptr;
+  g_area = area;
+}
+
+}  // namespace qor::plot3d

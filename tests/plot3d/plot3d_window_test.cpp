@@ -1,0 +1,416 @@
+// The 3-D view window driven offscreen with real mouse and key events over a surface of
+// z = sin(x) cos(y) gridded from 200 scattered points: opening from the Plot window's tabs, the stored
+// view and its controls, turning the camera with the mouse, zooming with Up and Down, the preset views,
+// the coordinates readout (also of a picked point), the grid planes' value boxes, the limit pop-ups,
+// the view kept in the problem file, objects and text items over the picture, and a screenshot of the
+// surface.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "../shell/shell_test_support.h"
+#include "commands/command_registry.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "files/problem_file.h"
+#include "plot3d/plot3d_commands.h"
+#include "plot3d/plot3d_window.h"
+#include "plots/plot_commands.h"
+#include "plots/plot_window.h"
+#include "plots/plot_xyz.h"
+#include "results/modal_dialog.h"
+
+namespace qor::plot3d {
+namespace {
+
+// A surface plot of z = sin(x) cos(y) over -3..3 from 200 scattered points.
+TPlotRecord SinCosSurface(const std::string& caption) {
+  TPlotRecord plot;
+  plot.Caption = caption;
+  TPlotCurve first;
+  first.Kind = 6;
+  first.XMin = -3;
+  first.XMax = 3;
+  first.YMin = -3;
+  first.YMax = 3;
+  first.XName = "X";
+  first.YName = "Y";
+  first.ZName = "Z";
+  first.ColorName = "Z";
+  plot.Curves = {first};
+  plots::TScatteredData data;
+  for (int k = 0; k < 200; ++k) {
+    const double x = -3 + 6 * std::fmod(k * 0.618034 + 0.1, 1.0), y = -3 + 6 * std::fmod(k * 0.754878 + 0.2, 1.0);
+    data.X.push_back(x);
+    data.Y.push_back(y);
+    data.Z.push_back(std::sin(x) * std::cos(y));
+  }
+  plots::TXyzBuildRequest request;
+  request.ZLow = -1;
+  request.ZHigh = 1;
+  request.ZStep = 0.2L;
+  request.ZMin = -1;
+  request.ZMax = 1;
+  request.ColorMin = -1;
+  request.ColorMax = 1;
+  EXPECT_EQ(plots::BuildXyzPlot(plot, data, request).Status, plots::TGridStatus::Done);
+  return plot;
+}
+
+class Plot3DWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    shell::EnsureApplication();
+    surface_ = new TPlotRecord(SinCosSurface("Surface"));
+  }
+  static void TearDownTestSuite() {
+    delete surface_;
+    surface_ = nullptr;
+  }
+  void SetUp() override {
+    headless_ = shell::StartEngineWithData();
+    area_ = new QMdiArea;
+    area_->resize(1000, 800);
+    area_->show();
+    plots::RegisterPlotCommands(registry_, area_);
+    RegisterPlot3DCommands(registry_, area_);
+    savedNotBuilt_ = plots::TPlotForm::ReportNotBuilt;
+    plots::TPlotForm::ReportNotBuilt = [this](const std::string& what) { notBuilt_.push_back(what); };
+    TPlotRecord flat;
+    flat.Caption = "Flat";
+    PlotList = {flat, *surface_, *surface_};
+    PlotList[2].Caption = "Second";
+    ProblemUnchanged = true;
+  }
+  void TearDown() override {
+    plots::TPlotForm::ReportNotBuilt = savedNotBuilt_;
+    plots::TPlotForm::Show3DView = nullptr;
+    results::SetModalDialogRunner(nullptr);
+    delete area_;
+    PlotList.clear();
+    QApplication::processEvents();
+  }
+  TPlot3DForm* Open(int n) {
+    EXPECT_TRUE(plots::TPlotForm::Show3DView(n));
+    TPlot3DForm* form = Plot3DWindow();
+    QApplication::processEvents();
+    form->Viewer()->grab();  // paints the scene
+    return form;
+  }
+  template <typename T>
+  T* Child(TPlot3DForm* form, const char* name) {
+    T* w = form->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  std::string Caption(TPlot3DForm* form) { return form->Frame()->windowTitle().toStdString(); }
+  // A mouse move over the viewer with buttons held.
+  void Move(QWidget* viewer, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), viewer->mapToGlobal(QPointF(at)), Qt::NoButton, buttons, mods);
+    QApplication::sendEvent(viewer, &move);
+  }
+
+  static TPlotRecord* surface_;
+  platform::HeadlessState* headless_ = nullptr;
+  QMdiArea* area_ = nullptr;
+  commands::TCommandRegistry registry_;
+  std::vector<std::string> notBuilt_;
+  std::function<void(const std::string&)> savedNotBuilt_;
+};
+TPlotRecord* Plot3DWindowTest::surface_ = nullptr;
+
+TEST_F(Plot3DWindowTest, ASurfacePlotOpensWithItsStoredViewAndThePlotWindowsTabOpensIt) {
+  EXPECT_FALSE(plots::TPlotForm::Show3DView(1));  // a 2-D plot has no 3-D view
+  EXPECT_FALSE(plots::TPlotForm::Show3DView(7));
+  TPlot3DForm* form = Open(2);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->Frame()->isVisible());
+  EXPECT_EQ(Caption(form), "Plot 2: Surface");
+  EXPECT_EQ(form->Viewer()->size(), QSize(634, 384));
+  // the controls show the initial view a new surface stores
+  EXPECT_EQ(Child<QSlider>(form, "ResolutionTB")->value(), 50);
+  EXPECT_EQ(Child<QSlider>(form, "FocalLengthTB")->value(), 100);
+  EXPECT_EQ(Child<QSlider>(form, "ColorBar1")->value(), 500);
+  EXPECT_EQ(Child<QCheckBox>(form, "ShowAxesCB")->checkState(), Qt::Checked);
+  EXPECT_EQ(Child<QCheckBox>(form, "ColorCB")->checkState(), Qt::Checked);
+  EXPECT_FALSE(Child<QCheckBox>(form, "PerspectiveCB")->isChecked());
+  EXPECT_FALSE(Child<QCheckBox>(form, "LightingCB")->isVisible());
+  EXPECT_TRUE(Child<QCheckBox>(form, "XGridCB")->isChecked());
+  EXPECT_EQ(Child<QLineEdit>(form, "XValue")->text().toStdString(), "0");
+  EXPECT_EQ(form->State().Camera, (std::array<double, 3>{3, 4, 8}));
+  EXPECT_FALSE(form->Viewer()->LastScene().Primitives.empty());
+  // showing a plot stores nothing new: the problem stays unchanged
+  EXPECT_TRUE(ProblemUnchanged);
+
+  // the Plot window opens the view when a surface plot's tab is chosen
+  form->Frame()->hide();
+  plots::TPlotForm* plots = plots::PlotWindow();
+  plots->SyncTabs();
+  plots->ShowWindow();
+  plots->SelectPlot(1);
+  EXPECT_FALSE(form->Frame()->isVisible());
+  plots->Tabs()->setCurrentIndex(2);
+  QApplication::processEvents();
+  EXPECT_TRUE(form->Frame()->isVisible());
+  EXPECT_EQ(form->PlotNumber(), 3);
+  EXPECT_EQ(Caption(form), "Plot 3: Second");
+}
+
+TEST_F(Plot3DWindowTest, TheMouseTurnsTheCameraAndKeysZoom) {
+  TPlot3DForm* form = Open(2);
+  QWidget* viewer = form->Viewer();
+  const double distance = std::sqrt(9 + 16 + 64.0);
+  QTest::mousePress(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+  // the first move only takes the place; the next ones turn the camera around the surface
+  Move(viewer, QPoint(320, 190), Qt::LeftButton);
+  EXPECT_EQ(form->State().Camera, (std::array<double, 3>{3, 4, 8}));
+  Move(viewer, QPoint(340, 170), Qt::LeftButton);
+  Move(viewer, QPoint(360, 150), Qt::LeftButton);
+  QTest::mouseRelease(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(360, 150));
+  const auto camera = form->State().Camera;
+  EXPECT_NE(camera, (std::array<double, 3>{3, 4, 8}));
+  EXPECT_NEAR(std::hypot(camera[0], camera[1], camera[2]), distance, 1E-9);
+  EXPECT_GT(camera[1], 4);  // the pointer went up: the camera rises
+  // the camera is stored with the plot; turning changes no problem data
+  EXPECT_EQ(static_cast<double>(PlotList[1].Curves[0].XValues[5]), camera[0]);
+  EXPECT_TRUE(ProblemUnchanged);
+  // with Ctrl or Shift held, or only the right button, a move does not turn
+  Move(viewer, QPoint(100, 100), Qt::LeftButton, Qt::ControlModifier);
+  Move(viewer, QPoint(50, 50), Qt::RightButton);
+  EXPECT_EQ(form->State().Camera, camera);
+
+  // preset views
+  QTest::mouseClick(Child<QPushButton>(form, "TopBtn"), Qt::LeftButton);
+  EXPECT_EQ(form->State().Camera, plots::PresetCamera(plots::TPresetView::Top));
+  QTest::mouseClick(Child<QPushButton>(form, "FrontBtn"), Qt::LeftButton);
+  EXPECT_EQ(form->State().Camera, plots::PresetCamera(plots::TPresetView::Front));
+  EXPECT_TRUE(ProblemUnchanged);
+
+  // perspective: the focal length is the bar's position; Up and Down zoom by 105/100
+  QTest::mouseClick(Child<QCheckBox>(form, "PerspectiveCB"), Qt::LeftButton);
+  EXPECT_FALSE(ProblemUnchanged);
+  EXPECT_EQ(form->State().FocalLength, 100);
+  viewer->setFocus();
+  QTest::keyClick(viewer, Qt::Key_Up);
+  EXPECT_EQ(form->State().FocalLength, 105);
+  QTest::keyClick(viewer, Qt::Key_Down);
+  EXPECT_EQ(form->State().FocalLength, 100);
+  QTest::mouseClick(Child<QCheckBox>(form, "PerspectiveCB"), Qt::LeftButton);
+  EXPECT_EQ(form->State().FocalLength, 10);
+
+  // two presses within the double-click time reach the plot's double-click editing, not built here
+  notBuilt_.clear();
+  QTest::mousePress(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  QTest::mouseRelease(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  QTest::mousePress(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(140, 120));
+  QTest::mouseRelease(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(140, 120));
+  EXPECT_EQ(notBuilt_, std::vector<std::string>{"Editing text items and objects on the 3-D view"});
+}
+
+TEST_F(Plot3DWindowTest, CtrlShiftShowsTheCoordinatesOfThePlanesOrOfAPickedPoint) {
+  TPlot3DForm* form = Open(2);
+  QWidget* viewer = form->Viewer();
+  viewer->setFocus();
+  Child<QSlider>(form, "XGridPosition")->setValue(-500);
+  Child<QSlider>(form, "YGridPosition")->setValue(-500);
+  QTest::keyPress(viewer, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(form->ReadoutShown());
+  const TPlotCurve& c = PlotList[1].Curves[0];
+  const double z = -1 + 2 * static_cast<double>(c.XValues[20]);  // the corner node (0, 0)
+  EXPECT_EQ(Caption(form), "at X=-3 and Y=-3,   Z=" + FormatNumber(TNumberFormat{StyleAutomatic, 4}, z));
+  // releasing Ctrl puts the caption back
+  QTest::keyRelease(viewer, Qt::Key_Control, Qt::ShiftModifier);
+  EXPECT_FALSE(form->ReadoutShown());
+  EXPECT_EQ(Caption(form), "Plot 2: Surface");
+
+  // Ctrl+Shift+click on the surface moves both planes to the picked point and shows it
+  QTest::mouseClick(Child<QPushButton>(form, "TopBtn"), Qt::LeftButton);
+  form->Viewer()->grab();
+  const plots::TProjection p = plots::MakeProjection(form->State(), viewer->width(), viewer->height());
+  const double sx = 0.5, sy = -0.3;
+  const auto at = plots::Project(p, plots::SceneOf(form->State(), sx, sy, plots::HeightAt(c, sx, sy, 1, 500)->Z));
+  ASSERT_TRUE(at.has_value());
+  QTest::mouseClick(viewer, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
+                    QPoint(static_cast<int>(std::lround(at->X)), static_cast<int>(std::lround(at->Y))));
+  EXPECT_NEAR(Child<QSlider>(form, "XGridPosition")->value(), 250, 12);
+  EXPECT_NEAR(Child<QSlider>(form, "YGridPosition")->value(), -150, 12);
+  EXPECT_TRUE(form->ReadoutShown());
+  EXPECT_EQ(Caption(form).substr(0, 5), "at X=");
+  QTest::keyRelease(viewer, Qt::Key_Shift, Qt::ControlModifier);
+  EXPECT_EQ(Caption(form), "Plot 2: Surface");
+  // a click beside the surface beeps and moves nothing
+  const long beeps = headless_->beeps;
+  headless_->clock = LastBeepTime + 5000;  // the beep is rate-limited
+  QTest::qWait(QApplication::doubleClickInterval() + 10);
+  QTest::mouseClick(viewer, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(2, 2));
+  EXPECT_EQ(headless_->beeps, beeps + 1);
+  EXPECT_NEAR(Child<QSlider>(form, "XGridPosition")->value(), 250, 12);
+}
+
+TEST_F(Plot3DWindowTest, ValueBoxesMoveThePlanesAndLimitPopupsRestrictTheView) {
+  TPlot3DForm* form = Open(2);
+  QLineEdit* xValue = Child<QLineEdit>(form, "XValue");
+  QSlider* xPosition = Child<QSlider>(form, "XGridPosition");
+  xValue->setFocus();
+  xValue->selectAll();
+  QTest::keyClicks(xValue, "1.5");
+  QTest::keyClick(xValue, Qt::Key_Return);
+  EXPECT_EQ(xPosition->value(), 250);  // Round((1.5 + 3) / 6 * 1000) - 500
+  EXPECT_EQ(xValue->text().toStdString(), "1.5");
+  EXPECT_EQ(PlotList[1].Settings.View3DPositions[0], 250);
+  EXPECT_FALSE(ProblemUnchanged);
+  // letters: a beep, the text selected, the plane stays
+  const long beeps = headless_->beeps;
+  headless_->clock = LastBeepTime + 5000;  // the beep is rate-limited
+  xValue->selectAll();
+  QTest::keyClicks(xValue, "abc");
+  QTest::keyClick(xValue, Qt::Key_Return);
+  EXPECT_EQ(headless_->beeps, beeps + 1);
+  EXPECT_EQ(xPosition->value(), 250);
+  EXPECT_EQ(xValue->selectedText().toStdString(), "abc");
+  // the plane's check box hides the plane and disables its slider and box
+  QTest::mouseClick(Child<QCheckBox>(form, "XGridCB"), Qt::LeftButton);
+  EXPECT_FALSE(xPosition->isEnabled());
+  EXPECT_FALSE(xValue->isEnabled());
+  EXPECT_EQ(PlotList[1].Settings.View3DFlags[0], 0);
+
+  // a right click on the x scale bar asks for the scale limits
+  std::vector<std::string> captions;
+  results::SetModalDialogRunner([&captions](QDialog& dialog) {
+    captions.push_back(dialog.windowTitle().toStdString());
+    auto* lo = dialog.findChild<QLineEdit*>(QStringLiteral("MinEdit"));
+    auto* hi = dialog.findChild<QLineEdit*>(QStringLiteral("MaxEdit"));
+    if (captions.size() == 1) {
+      EXPECT_EQ(lo->text().toStdString(), "-3");
+      EXPECT_EQ(hi->text().toStdString(), "3");
+      lo->setText(QStringLiteral("-1.5"));
+      hi->setText(QStringLiteral("1.5"));
+    }
+    dialog.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    return dialog.result();
+  });
+  QTest::mouseClick(Child<QSlider>(form, "XScaleTB"), Qt::RightButton);
+  ASSERT_EQ(captions.size(), 1u);
+  EXPECT_EQ(captions[0], "Scale limits for X (X-axis)");
+  EXPECT_NEAR(form->State().SampleMin[0], -0.5, 1E-12);
+  EXPECT_NEAR(form->State().SampleMax[0], 0.5, 1E-12);
+  EXPECT_NEAR(static_cast<double>(PlotList[1].Curves[0].XValues[8]), -0.5, 1E-12);
+  // grid limits of the z plane confirmed unchanged leave its extent as it was
+  QTest::mouseClick(Child<QSlider>(form, "ZGridPosition"), Qt::RightButton);
+  ASSERT_EQ(captions.size(), 2u);
+  EXPECT_EQ(captions[1], "Grid limits for Z (Z-axis)");
+  EXPECT_EQ(form->State().GridMin[2], -1);
+  EXPECT_EQ(form->State().GridMax[2], 1);
+}
+
+TEST_F(Plot3DWindowTest, TheViewTravelsWithItsPlot) {
+  TPlot3DForm* form = Open(2);
+  Child<QSlider>(form, "ResolutionTB")->setValue(80);
+  Child<QCheckBox>(form, "ColorCB")->setCheckState(Qt::PartiallyChecked);
+  Child<QSlider>(form, "ZscaleTB")->setValue(-10);
+  QTest::mouseClick(Child<QPushButton>(form, "SideBtn"), Qt::LeftButton);
+  const plots::TView3DState changed = form->State();
+  EXPECT_NEAR(changed.Scale[2], 0.1, 1E-12);
+  form = Open(3);
+  EXPECT_EQ(Child<QSlider>(form, "ResolutionTB")->value(), 50);
+  EXPECT_EQ(Child<QCheckBox>(form, "ColorCB")->checkState(), Qt::Checked);
+  form = Open(2);
+  EXPECT_EQ(Child<QSlider>(form, "ResolutionTB")->value(), 80);
+  EXPECT_EQ(Child<QCheckBox>(form, "ColorCB")->checkState(), Qt::PartiallyChecked);
+  EXPECT_EQ(Child<QSlider>(form, "ZscaleTB")->value(), -10);
+  EXPECT_EQ(form->State(), changed);
+
+  // and with the problem file
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("qor_plot3d_" + std::to_string(getpid()) + ".qor")).string();
+  ASSERT_TRUE(SaveProblemFile(path, false, false, false));
+  PlotList.clear();
+  form->Viewer()->grab();  // the plot shown has gone: the view closes
+  QApplication::processEvents();
+  EXPECT_FALSE(form->Frame()->isVisible());
+  ASSERT_TRUE(OpenProblemFile(false, path)) << MessageText;
+  std::filesystem::remove(path);
+  const auto surface = std::find_if(PlotList.begin(), PlotList.end(), [](const TPlotRecord& p) { return p.Caption == "Surface"; });
+  ASSERT_NE(surface, PlotList.end());
+  form = Open(static_cast<int>(surface - PlotList.begin()) + 1);
+  EXPECT_EQ(form->State(), changed);
+  EXPECT_EQ(Child<QSlider>(form, "ResolutionTB")->value(), 80);
+}
+
+TEST_F(Plot3DWindowTest, ObjectsAndTextItemsAreDrawnOverTheSurface) {
+  TObjectItem box;
+  box.Kind = 1;
+  box.LineType = 2;
+  box.LineColor = 0x00C000;  // green
+  box.FillStyle = 0;
+  box.Bounds = TPackedRect{20, 20, 120, 80};
+  PlotList[1].ObjectItems.push_back(box);
+  TPlotTextItem note;
+  note.Text = "Peak";
+  note.Size = 14;
+  note.Bounds = TPackedRect{500, 20, 999, 999};
+  PlotList[1].TextItems.push_back(note);
+  TPlot3DForm* form = Open(2);
+  const QImage shot = form->Viewer()->grab().toImage();
+  int green = 0, inked = 0;
+  for (int x = 20; x <= 120; ++x) {
+    const QColor c = shot.pixelColor(x, 20);
+    if (c.green() > 150 && c.red() < 80 && c.blue() < 80) ++green;
+  }
+  for (int y = 20; y < 45; ++y)
+    for (int x = 500; x < 560; ++x)
+      if (shot.pixelColor(x, y) != Qt::white) ++inked;  // the text on the white background
+  EXPECT_GT(green, 80);
+  EXPECT_GT(inked, 20);
+}
+
+TEST_F(Plot3DWindowTest, ScreenshotOfTheSurface) {
+  TPlot3DForm* form = Open(2);
+  const QImage shot = form->Viewer()->grab().toImage();
+  ASSERT_EQ(shot.size(), QSize(634, 384));
+  shot.save(QStringLiteral(QOR_TOOLS_DIR "/plot3d_sin_cos.png"));
+  // coloured blue for low and red for high values, with most of the picture covered
+  int drawn = 0, red = 0, blue = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c != Qt::white) ++drawn;
+      if (c.red() > 200 && c.blue() < 60 && c.green() < 60) ++red;
+      if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++blue;
+    }
+  EXPECT_GT(drawn, shot.width() * shot.height() / 5);
+  EXPECT_GT(red, 500);
+  EXPECT_GT(blue, 500);
+  // grey when the colour box is unchecked
+  Child<QCheckBox>(form, "ColorCB")->setCheckState(Qt::Unchecked);
+  const QImage grey = form->Viewer()->grab().toImage();
+  int coloured = 0;
+  for (int y = 0; y < grey.height(); y += 2)
+    for (int x = 0; x < grey.width(); x += 2) {
+      const QColor c = grey.pixelColor(x, y);
+      if (std::abs(c.red() - c.blue()) > 40) ++coloured;
+    }
+  EXPECT_LT(coloured, 200);  // only the axes keep their colours
+}
+
+}  // namespace
+}  // namespace qor::plot3d
