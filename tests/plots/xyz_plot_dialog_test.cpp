@@ -44,6 +44,12 @@ class XyzDialogTest : public ::testing::Test {
     shell::EnsureApplication();
     headless_ = shell::StartEngineWithData();
     headless_->boxes.clear();
+    // what the dialog keeps between uses starts as at program start
+    plots::ContourResolution = 30;
+    plots::ContourFromTable = false;
+    plots::ContourBands = false;
+    plots::Contour3D = false;
+    plots::ContourLabels = true;
     area_ = new QMdiArea;
     area_->resize(900, 700);
     area_->show();
@@ -150,7 +156,11 @@ TEST_F(XyzDialogTest, ColumnsGetSuggestedRangesAndEachKindOfPlotIsBuilt) {
     EXPECT_EQ(plot.Curves[0].Kind, c.Kind) << c.Name;
     if (c.Kind == 4) {
       EXPECT_EQ(plot.Curves.size(), 4u);
-      EXPECT_EQ(plot.TextItems.size(), 4u);
+      // the x and y titles, then a label per level
+      ASSERT_EQ(plot.TextItems.size(), 6u);
+      EXPECT_EQ(plot.TextItems[0].Text, "x");
+      EXPECT_EQ(plot.TextItems[1].Text, "y");
+      EXPECT_EQ(plot.TextItems[1].Orientation, 1);
       // the level 0.4 lies on the circle of radius sqrt(0.4)
       for (std::size_t p = 0; p < plot.Curves[1].XValues.size(); ++p)
         EXPECT_NEAR(std::hypot(plot.Curves[1].XValues[p], plot.Curves[1].YValues[p]), std::sqrt(0.4), 0.03);
