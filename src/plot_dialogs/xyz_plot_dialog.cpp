@@ -525,7 +525,7 @@ void TContourSetup::Plot3DRBClick() {
   }
   if (!colorListMode_) {
     zListIndex_ = lists_[2]->currentRow();
-    savedZRange_ = {min_[2]->text(), max_[2]->text()};
+    savedZRange_ = {min_[2]->text(), max_[2]->text(), interval_[2]->text()};
     colorListMode_ = true;
   }
   GroupBox3Click(false);  // back to the z variable
@@ -542,7 +542,7 @@ void TContourSetup::GroupBox3Click(bool byUser) {
     zGroup_->setTitle(QStringLiteral("[ Color Variable ]"));
     z->setStyleSheet(QStringLiteral("QListWidget { background: yellow; }"));
     zListIndex_ = z->currentRow();
-    savedZRange_ = {min_[2]->text(), max_[2]->text()};
+    savedZRange_ = {min_[2]->text(), max_[2]->text(), interval_[2]->text()};
     colorListMode_ = true;
     if (ColourEntry() >= 0 && ColourEntry() < z->count()) z->setCurrentRow(ColourEntry());
     MinMax(4);
@@ -557,6 +557,7 @@ void TContourSetup::GroupBox3Click(bool byUser) {
   if (zListIndex_ >= 0 && zListIndex_ < z->count()) z->setCurrentRow(zListIndex_);
   min_[2]->setText(savedZRange_[0]);
   max_[2]->setText(savedZRange_[1]);
+  interval_[2]->setText(savedZRange_[2]);
   min_[2]->setEnabled(true);
   max_[2]->setEnabled(true);
 }

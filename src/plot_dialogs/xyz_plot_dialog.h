@@ -121,7 +121,7 @@ class TContourSetup : public QDialog {
   bool colorListMode_ = false;
   int zListIndex_ = 2;
   int colorListIndex_ = -1;
-  std::array<QString, 2> savedZRange_;
+  std::array<QString, 3> savedZRange_;  // the z boxes' texts while they show the colour range
   std::int32_t rowOffset_ = 0;
   bool aborted_ = false;
   bool running_ = false;

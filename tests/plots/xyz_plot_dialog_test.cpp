@@ -429,6 +429,7 @@ TEST_F(XyzDialogTest, A3DPlotTakesItsColourVariableFromTheContourGroup) {
     QTest::mouseClick(d.Plot3DButton(), Qt::LeftButton);
     EXPECT_EQ(group->title().toStdString(), "[ Z-Axis Variable ]");
     const std::string zMin = d.MinBox(3)->text().toStdString(), zMax = d.MaxBox(3)->text().toStdString();
+    const std::string zInterval = d.IntervalBox(3)->text().toStdString();
     QTest::mouseClick(group, Qt::LeftButton, {}, caption);
     EXPECT_TRUE(d.ColourListMode());
     EXPECT_EQ(group->title().toStdString(), "[ Color Variable ]");
@@ -447,6 +448,7 @@ TEST_F(XyzDialogTest, A3DPlotTakesItsColourVariableFromTheContourGroup) {
     EXPECT_EQ(z->currentRow(), 2);
     EXPECT_EQ(d.MinBox(3)->text().toStdString(), zMin);
     EXPECT_EQ(d.MaxBox(3)->text().toStdString(), zMax);
+    EXPECT_EQ(d.IntervalBox(3)->text().toStdString(), zInterval);
     EXPECT_TRUE(d.MinBox(3)->isEnabled());
     EXPECT_EQ(d.ColourListIndex(), 4);
     // with 2-D table data the group ignores clicks
