@@ -476,7 +476,7 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
     return true;
   }
   if (starts("PROPPLOT")) {
-    NotBuilt("PROPPLOT (the Property Plot dialog)");
+    MacroPropertyPlot(upperLine, PlotLog(run));
     return true;
   }
   if (upperLine.find("DELETEPLOT") != std::string::npos) {

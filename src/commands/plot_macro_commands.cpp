@@ -12,7 +12,9 @@
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/services.h"
+#include "core/substance_table.h"
 #include "core/variable_lookup.h"
+#include "driver/property_plot_services.h"
 #include "tables/table_model.h"
 
 namespace qor::commands {
@@ -484,6 +486,169 @@ void MacroDeletePlot(const std::string& upperLine, const TPlotMacroLog& log) {
     return;
   }
   g_service.DeletePlot(n);
+}
+
+namespace {
+
+// The words of a PROPPLOT line: a word ends at a blank ("=" counts as one); a value must be followed by
+// one.
+class TWords {
+ public:
+  explicit TWords(std::string text) : rest_(std::move(text)) {
+    for (char& c : rest_)
+      if (c == '=' || c == '\t') c = ' ';
+  }
+  // The next word; `blankAfter` tells whether a blank followed it.
+  std::string Next(bool* blankAfter = nullptr) {
+    rest_.erase(0, std::min(rest_.find_first_not_of(' '), rest_.size()));
+    const std::size_t end = rest_.find(' ');
+    std::string word = rest_.substr(0, end);
+    if (blankAfter != nullptr) *blankAfter = end != std::string::npos;
+    rest_.erase(0, end == std::string::npos ? rest_.size() : end);
+    return word;
+  }
+  bool Done() const { return rest_.find_first_not_of(' ') == std::string::npos; }
+
+ private:
+  std::string rest_;
+};
+
+// The text of the error pending in ErrorNumber.
+std::string PendingErrorText() {
+  if (ErrorNumber == msg::TextInMessageText) return MessageText;
+  return MessageTextOf(ErrorNumber);
+}
+
+}  // namespace
+
+void MacroPropertyPlot(const std::string& upperLine, const TPlotMacroLog& log) {
+  if (!upperLine.starts_with("PROPPLOT")) return;
+  TWords words(upperLine.substr(8));
+  std::string logText = "PROPPLOT ";
+  const auto refuse = [&](const std::string& why) {
+    if (log.Line) log.Line(logText);
+    if (log.LogError) log.LogError("PROPPLOT draws nothing: " + why);
+  };
+  const std::string substance = words.Next();
+  const std::string type = words.Next();
+  static const std::pair<const char*, std::uint8_t> types[] = {{"TS", PlotTs}, {"TV", PlotTv}, {"PV", PlotPv},
+                                                               {"PH", PlotPh}, {"HS", PlotHs}, {"TH", PlotTh},
+                                                               {"PSY", PlotPsychrometric}};
+  std::optional<std::uint8_t> plotKind;
+  for (const auto& [word, kind] : types)
+    if (type == word) plotKind = kind;
+  logText += type + " ";
+  if (!plotKind) return refuse("\"" + type + "\" is not a diagram (TS, TV, PV, PH, HS, TH or PSY).");
+  std::int32_t row = 0, rank = 0;
+  for (std::int32_t n = 1; n <= SubstanceCount && row == 0; ++n) {
+    const std::int32_t r = SubstanceRowOfRank(n);
+    if (PropertyPlotClass(r) != 0 && UpperCase1252(SubstanceTable[static_cast<std::size_t>(r)].Name) == substance) {
+      row = r;
+      rank = n;
+    }
+  }
+  if (row == 0) return refuse("\"" + substance + "\" is not a substance of the property routines.");
+
+  // The two families of line values, in the boxes from the first on.
+  std::array<std::vector<std::string>, 2> values;
+  for (std::size_t family = 0; family < 2; ++family) {
+    const std::string countText = words.Next();
+    const auto count = Whole(countText);
+    if (!count || *count < 0 || *count > 6)
+      return refuse("the number of " + std::string(family == 0 ? "first" : "second") +
+                    "-family lines \"" + countText + "\" is not a whole number from 0 to 6.");
+    logText += std::to_string(*count) + " ";
+    for (std::int32_t i = 0; i < *count; ++i) {
+      bool blank = false;
+      const std::string value = words.Next(&blank);
+      if (value.empty() || !blank)
+        return refuse(value.empty() ? "the line holds fewer values than its count says."
+                                    : "the value " + value + " at the end of the line is not followed by a blank.");
+      values[family].push_back(value.substr(0, 30));
+      logText += values[family].back() + " ";
+    }
+  }
+  bool quality = false, mollier = false;
+  std::string pressure;
+  if (*plotKind == PlotPsychrometric) {
+    std::string word = words.Next();
+    if (word == "P") {
+      pressure = words.Next();
+      if (pressure.empty()) return refuse("P is not followed by the pressure.");
+      word = words.Next();
+    }
+    if (word.find("MOLLIER") != std::string::npos) {
+      mollier = true;
+      word = words.Next();
+    }
+    if (!word.empty()) return refuse("\"" + word + "\" is not an item of a psychrometric chart (P or MOLLIER).");
+  } else {
+    const std::string word = words.Next();
+    quality = word == "DOQLINES";
+    if (quality) logText += "DOQLines";
+    if (!words.Done()) return refuse("\"" + words.Next() + "\" follows the last item of the line.");
+  }
+  if (log.Line) log.Line(logText);
+
+  // The dialog's remembered state, filled from the line; then the dialog's own steps.
+  PropPlotType = *plotKind;
+  PropPlotSelection = rank - 1;
+  if (*plotKind != PlotPsychrometric) PropPlotQualityLines = quality;
+  PropPlotLines1On.fill(0);
+  PropPlotLines2On.fill(0);
+  for (std::size_t i = 0; i < values[0].size(); ++i) {
+    PropPlotLines1[i] = values[0][i];
+    PropPlotLines1On[i] = 1;
+  }
+  for (std::size_t i = 0; i < values[1].size(); ++i) {
+    PropPlotLines2[i + 1] = values[1][i];
+    PropPlotLines2On[i + 1] = 1;
+  }
+  TPropertyPlotForm form;
+  const std::string name = SubstanceTable[static_cast<std::size_t>(row)].Name;
+  if (!ActivatePropertyPlotForm(form)) {
+    const std::string why = HasError() ? PendingErrorText() : std::string("its property routines fail.");
+    ErrorNumber = 0;
+    return log.LogError("PROPPLOT draws nothing: the property routines of " + name + " cannot be used: " + why);
+  }
+  form.Mollier = mollier;
+  if (!pressure.empty()) form.PressureText = pressure;
+  const TPropertyPlotReading reading = ReadPropertyPlotForm(form);
+  if (!reading.Ok) {
+    const std::int32_t f = reading.RefusedField;
+    const std::string text = f == PropertyFieldPressure ? form.PressureText
+                             : f == PropertyFieldTLow   ? form.TLowText
+                             : f == PropertyFieldTHigh  ? form.THighText
+                             : f >= 11                  ? form.SecondTexts[static_cast<std::size_t>(f - 11)]
+                                                        : form.FirstTexts[static_cast<std::size_t>(f - 1)];
+    bool number = false;
+    ParseReal(text, number);
+    return log.LogError(f == PropertyFieldTHigh && number
+                            ? "PROPPLOT draws nothing: the upper temperature " + text +
+                                  " is not above the lower one."
+                            : "PROPPLOT draws nothing: " + text + " is not a number.");
+  }
+  TPropertyPlotResult result = BuildPropertyPlot(reading.Choice);
+  for (std::int32_t box : result.UncheckedSecond) form.SecondOn[static_cast<std::size_t>(box - 1)] = false;
+  if (result.ObjectFailed) {
+    const std::string why = HasError() ? PendingErrorText() : std::string("no such diagram is drawn for it.");
+    ErrorNumber = 0;
+    return log.LogError("PROPPLOT draws nothing for " + name + ": " + why);
+  }
+  if (!result.Made) {
+    if (result.LinesAsked > 0)
+      return log.LogError("PROPPLOT draws nothing for " + name +
+                          ": the property routines returned no points for the lines asked for.");
+    if (log.Line) log.Line("PROPPLOT: no line was asked for; no plot was made.");
+    RememberPropertyPlotForm(form);
+    return;
+  }
+  PlotList.push_back(std::move(result.Plot));
+  PlotCount = static_cast<std::int32_t>(PlotList.size());
+  CurrentPlotNumber = PlotCount;
+  ProblemUnchanged = false;
+  RememberPropertyPlotForm(form);
+  if (g_service.Refresh) g_service.Refresh(CurrentPlotNumber, true);
 }
 
 }  // namespace qor::commands

@@ -1,6 +1,7 @@
 // The macro commands that make and change plots: NEWPLOT (NEWXYPLOT) and OVERLAYPLOT build a curve of
-// two table columns, MODIFYAX changes one axis of a plot, MODIFYPLOT the size of its frame and
-// DELETEPLOT removes it; and the colour names the plot commands read. The plot records are core's; what
+// two table columns, MODIFYAX changes one axis of a plot, MODIFYPLOT the size of its frame, DELETEPLOT
+// removes it and PROPPLOT draws a property plot as the Property Plot dialog does; and the colour names
+// the plot commands read. The plot records are core's; what
 // needs the plot model (proposed scales, building a curve, moving items with the frame) and the Plot
 // window goes through TPlotMacroService, which the plot window's folder installs. Without it the
 // commands stop the run with an error that names what is missing.
@@ -63,5 +64,10 @@ void MacroNewPlot(const std::string& upperLine, const TPlotMacroLog& log);
 void MacroModifyAxis(const std::string& upperLine, const TPlotMacroLog& log);
 void MacroModifyPlot(const std::string& upperLine, const TPlotMacroLog& log);
 void MacroDeletePlot(const std::string& upperLine, const TPlotMacroLog& log);
+// PROPPLOT substance type count1 values... count2 values... [P pressure] [MOLLIER] or [DOQLINES]: fills
+// the Property Plot dialog's remembered state from the line and makes the plot its OK button makes.
+// A line that cannot be read, an unknown substance or diagram, or a value that is not a number draws
+// nothing and is reported through the log's error.
+void MacroPropertyPlot(const std::string& upperLine, const TPlotMacroLog& log);
 
 }  // namespace qor::commands

@@ -7,6 +7,8 @@
 
 #include "core/display_helpers.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
 #include "core/number_text.h"
 #include "core/property_object.h"
 #include "core/substance_table.h"
@@ -268,6 +270,164 @@ TPropertyPlotDefaults PropertyPlotDefaults(std::int32_t row, std::int32_t plotKi
     }
   }
   return d;
+}
+
+// ---- The dialog's fields without the window ---------------------------------------------------------
+
+bool ActivatePropertyPlotForm(TPropertyPlotForm& form) {
+  form.Selection = PropPlotSelection >= 0 && PropPlotSelection < SubstanceCount ? PropPlotSelection : 0;
+  form.Row = SubstanceRowOfRank(form.Selection + 1);
+  const TPropertyPlotDefaults d =
+      PropertyPlotDefaults(form.Row, PropPlotType <= PlotTh ? static_cast<std::int32_t>(PropPlotType) : PlotTs);
+  if (d.SubstanceClass == 0) return false;
+  form.PlotKind = d.PlotKind;
+  form.QualityShown = d.QualityShown;
+  form.QualityChecked = d.SubstanceClass == 3 ? true : PropPlotQualityLines;
+  if (!d.Ok) return false;
+  form.SecondFamilyShown = d.SecondFamilyShown;
+  if (d.PlotKind == PlotPsychrometric) {
+    form.PressureText = d.PressureText;
+    form.TLowText = d.TLowText;
+    form.THighText = d.THighText;
+  }
+  for (std::size_t i = 0; i < 6; ++i) {
+    form.FirstTexts[i] = d.FirstTexts[i];
+    form.FirstOn[i] = !d.FirstTexts[i].empty();
+    form.SecondTexts[i] = d.SecondTexts[i];
+    form.SecondOn[i] = !d.SecondTexts[i].empty();
+  }
+  if (PropPlotSelection >= 0) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      form.FirstOn[i] = PropPlotLines1On[i] != 0;
+      form.FirstTexts[i] = form.FirstOn[i] ? PropPlotLines1[i] : std::string();
+      form.SecondOn[i] = PropPlotLines2On[i + 1] != 0;
+      form.SecondTexts[i] = form.SecondOn[i] ? PropPlotLines2[i + 1] : std::string();
+    }
+  }
+  return true;
+}
+
+namespace {
+
+std::string LeftTrimmedText(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+}  // namespace
+
+TPropertyPlotReading ReadPropertyPlotForm(const TPropertyPlotForm& form) {
+  TPropertyPlotReading r;
+  TPropertyPlotChoice& c = r.Choice;
+  c.Row = form.Row;
+  c.PlotKind = form.PlotKind;
+  const auto refuse = [&r](std::int32_t field) {
+    r.RefusedField = field;
+    return r;
+  };
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (!form.FirstOn[i]) continue;
+    bool ok = false;
+    const Extended v = ParseReal(form.FirstTexts[i], ok);
+    if (!ok) return refuse(static_cast<std::int32_t>(i) + 1);
+    c.FirstOn[i] = true;
+    c.FirstValues[i] = v;
+    r.FirstTexts.push_back(form.FirstTexts[i]);
+  }
+  if (form.PlotKind == PlotPsychrometric) {
+    const std::pair<const std::string*, Extended*> fields[] = {
+        {&form.PressureText, &c.Pressure}, {&form.TLowText, &c.TLow}, {&form.THighText, &c.THigh}};
+    std::int32_t field = PropertyFieldPressure;
+    for (const auto& [text, value] : fields) {
+      bool ok = false;
+      *value = ParseReal(*text, ok);
+      if (!ok) return refuse(field);
+      ++field;
+    }
+    if (!(c.THigh > c.TLow)) return refuse(PropertyFieldTHigh);
+    c.Mollier = form.Mollier;
+  }
+  c.SecondFamilyShown = form.SecondFamilyShown;
+  if (form.SecondFamilyShown) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      if (!form.SecondOn[i] || LeftTrimmedText(form.SecondTexts[i]).empty()) continue;
+      bool ok = false;
+      const Extended v = ParseReal(form.SecondTexts[i], ok);
+      if (!ok) return refuse(static_cast<std::int32_t>(i) + 11);
+      c.SecondOn[i] = true;
+      c.SecondValues[i] = v;
+      r.SecondTexts.push_back(form.SecondTexts[i]);
+    }
+  }
+  c.QualityLines = form.QualityShown && form.QualityChecked;
+  r.Ok = true;
+  return r;
+}
+
+void RememberPropertyPlotForm(const TPropertyPlotForm& form) {
+  for (std::size_t i = 0; i < 6; ++i) {
+    PropPlotLines1[i] = form.FirstTexts[i].substr(0, 30);
+    PropPlotLines1On[i] = form.FirstOn[i] ? 1 : 0;
+    PropPlotLines2[i + 1] = form.SecondTexts[i].substr(0, 30);
+    PropPlotLines2On[i + 1] = form.SecondOn[i] ? 1 : 0;
+  }
+  PropPlotSelection = form.Selection;
+  PropPlotType = static_cast<std::uint8_t>(form.PlotKind);
+}
+
+// ---- Fluid information -------------------------------------------------------------------------------
+
+namespace {
+
+// The text of the error pending in ErrorNumber.
+std::string PendingErrorText() {
+  if (ErrorNumber == msg::TextInMessageText) return MessageText;
+  return MessageTextOf(ErrorNumber);
+}
+
+}  // namespace
+
+std::string FluidInfoText(std::int32_t row) {
+  const std::int32_t cls = PropertyPlotClass(row);
+  if (cls == 0) return {};
+  const TSubstanceInfo& info = SubstanceTable[static_cast<std::size_t>(row)];
+  std::string text = info.Name + "\n";
+  switch (cls) {
+    case 1: text += "An ideal gas.\n"; break;
+    case 2: text += "A real fluid.\n"; break;
+    default: text += "Moist air.\n"; break;
+  }
+  TConvertUnits convert;
+  ErrorNumber = 0;
+  std::unique_ptr<TPropertyObject> object = CreateSubstanceObject(row);
+  const auto value = [&](const char* caption, Extended v, std::int32_t unitKind, std::int16_t decimals) {
+    std::int32_t digits = decimals;
+    std::string units = unitKind != 0 ? PropertyUnitsText(unitKind, digits) : std::string();
+    if (unitKind == 2) ++digits;  // one decimal more than the pressure lines are offered with
+    const bool given = object != nullptr && NoError() && v != -999 && std::isfinite(v);
+    text += std::string(caption) + ": " +
+            (given ? FormatNumber(TNumberFormat{StyleFixed, static_cast<std::int16_t>(unitKind == 2 ? digits : decimals)}, v) + units
+                   : std::string("not available")) +
+            "\n";
+    ErrorNumber = 0;
+  };
+  if (object != nullptr && NoError()) {
+    value("Molar mass [kg/kmol]", object->MolarMass(), 0, 3);
+    if (cls != 3) {
+      value("Critical temperature", object->T_crit(), 1, 2);
+      value("Critical pressure", object->P_crit(), 2, 0);
+    }
+  } else {
+    text += "Its property routines cannot be used: " +
+            (HasError() ? PendingErrorText() : std::string("the substance has no property object.")) + "\n";
+    ErrorNumber = 0;
+  }
+  if (info.Kind == -2) text += "Reference states: DFT, NBP, ASH, IIR.\n";
+  text += "Property plots: ";
+  text += cls == 1 ? "T-s, T-v, P-v, P-h, h-s" : cls == 2 ? (info.Kind < 0 ? "T-s, T-v, P-v, P-h, h-s, T-h" : "T-s, T-v, P-v, P-h, h-s")
+                                                          : "the psychrometric chart";
+  text += ".\n";
+  return text;
 }
 
 // ---- Building a plot -----------------------------------------------------------------------------------

@@ -131,6 +131,51 @@ TPropertyAxisScale ScalePropertyAxisRange(Extended dataMin, Extended dataMax, bo
 // The tab caption of a property plot: "T-s: " + the substance name, ..., "Psychrometric Plot".
 std::string PropertyPlotCaption(std::int32_t plotKind, const std::string& substance);
 
+// The fields of the Property Plot dialog as texts: what the dialog shows once it has been filled from the
+// remembered state, and what its OK button reads. The dialog and the PROPPLOT macro command both go
+// through these, so the same choices give the same plot.
+struct TPropertyPlotForm {
+  std::int32_t Selection = 0;  // list index of the substance (alphabetical rank - 1)
+  std::int32_t Row = 0;        // its substance-table row
+  std::int32_t PlotKind = PlotTs;
+  std::array<bool, 6> FirstOn{}, SecondOn{};
+  std::array<std::string, 6> FirstTexts, SecondTexts;
+  bool SecondFamilyShown = false;
+  bool QualityShown = false, QualityChecked = false;
+  std::string PressureText, TLowText, THighText;
+  bool Mollier = false;
+};
+
+// Fills the form as the dialog fills itself when it opens: the substance of list index PropPlotSelection
+// (index 0 while none was chosen), the diagram PropPlotType after the substance's rules, its default
+// values, then the remembered boxes when a substance was chosen before. False when the substance's
+// property object cannot be made (ErrorNumber tells why); the form then keeps the class settings only.
+bool ActivatePropertyPlotForm(TPropertyPlotForm& form);
+
+// The fields read as the OK button reads them: the checked first-family texts, the psychrometric
+// chart's pressure and temperatures, the checked, non-empty second-family texts (while that family is
+// shown) and the quality lines. A text that is not a number (or an upper temperature not above the
+// lower one) stops the reading: Ok false and the field refused (tags 1..6 and 11..16 of the line
+// boxes, or the field numbers below).
+enum : std::int32_t { PropertyFieldPressure = 21, PropertyFieldTLow = 22, PropertyFieldTHigh = 23 };
+struct TPropertyPlotReading {
+  bool Ok = false;
+  std::int32_t RefusedField = 0;
+  TPropertyPlotChoice Choice;
+  std::vector<std::string> FirstTexts, SecondTexts;  // the texts read, for the macro line
+};
+TPropertyPlotReading ReadPropertyPlotForm(const TPropertyPlotForm& form);
+
+// Remembers the form for the next opening (texts cut to 30 characters, the check marks, the list index
+// and the diagram).
+void RememberPropertyPlotForm(const TPropertyPlotForm& form);
+
+// The fluid information of a substance-table row that has a help topic (the Fluid Info button): its
+// name and kind, its molar mass and critical point from its property routines in the user's units, the
+// reference states it offers and the property plots it draws. Empty for a row outside the table; a
+// value the routines do not give is named as not available.
+std::string FluidInfoText(std::int32_t row);
+
 // The macro line that repeats a property plot: the substance, the diagram's keyword, the checked
 // first-family texts, the second-family texts, and "DoQLines", or " P=" with the pressure text and
 // " Mollier" on the psychrometric chart.

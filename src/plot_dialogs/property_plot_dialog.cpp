@@ -21,6 +21,7 @@
 #include "core/macro_recording.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/problem_reset.h"
 #include "core/substance_table.h"
 #include "platform/text_codec.h"
 #include "plots/plot_window.h"
@@ -308,25 +309,49 @@ void TPropPlotDlg::Reject(QLineEdit* edit) {
 }
 
 void TPropPlotDlg::FluidInfoClick() {
-  const int row = CurrentRow();
+  if (selection_ < 0 || selection_ > SubstanceCount) return;
+  const int row = SubstanceRowOfRank(selection_ + 1);
   if (row <= 0) return;
   const std::int32_t help = SubstanceTable[static_cast<std::size_t>(row)].HelpContext;
   if (help < 0) {
+    // the description line of a user property file
     const auto k = static_cast<std::size_t>(-help);
     if (FluidInfoFiles.size() >= k) ShowMessageBox(FluidInfoFiles[k - 1], MsgInfo, false);
     return;
   }
-  ShowMessageBox("The fluid information pages of the help are not built yet: no help page is shown for " +
-                     SubstanceTable[static_cast<std::size_t>(row)].Name + ".",
-                 MsgInfo, true);
+  // the fluid's information page, written from its property routines
+  ShowMessageBox(FluidInfoText(row), MsgInfo, false);
 }
 
-void TPropPlotDlg::ReferenceChanged(int) {
+void TPropPlotDlg::ReferenceChanged(int index) {
   const int row = CurrentRow();
-  ShowMessageBox("Changing the reference state from the Property Plot dialog is not built yet; use the "
-                 "$REFERENCE directive in the Equations window.",
-                 MsgInfo, true);
-  if (row > 0) referenceList_->setCurrentIndex(std::clamp<int>(SubstanceTable[static_cast<std::size_t>(row)].ReferenceState, 0, 3));
+  if (row <= 0 || SubstanceTable[static_cast<std::size_t>(row)].Kind != -2) return;
+  // property values change with the reference state: the compiled problem is discarded
+  ClearCompiledEquations();
+  SubstanceTable[static_cast<std::size_t>(row)].ReferenceState = static_cast<std::uint8_t>(std::clamp(index, 0, 3));
+  ClearHelmholtzState();
+  ListBox1Click();
+}
+
+TPropertyPlotForm TPropPlotDlg::Form() const {
+  TPropertyPlotForm form;
+  form.Selection = list_->currentRow();
+  form.Row = CurrentRow();
+  form.PlotKind = plotKind_;
+  for (std::size_t i = 0; i < 6; ++i) {
+    form.FirstOn[i] = boxes_[i + 1]->isChecked();
+    form.FirstTexts[i] = S(edits_[i + 1]->text());
+    form.SecondOn[i] = boxes_[i + 11]->isChecked();
+    form.SecondTexts[i] = S(edits_[i + 11]->text());
+  }
+  form.SecondFamilyShown = group2_->isVisibleTo(this);
+  form.QualityShown = quality_->isVisibleTo(this);
+  form.QualityChecked = quality_->isChecked();
+  form.PressureText = S(pressure_->text());
+  form.TLowText = S(tLow_->text());
+  form.THighText = S(tHigh_->text());
+  form.Mollier = mollier_->isChecked();
+  return form;
 }
 
 bool TPropPlotDlg::OKBtnClick() {
@@ -337,66 +362,34 @@ bool TPropPlotDlg::OKBtnClick() {
     RateLimitedBeep();
     return false;
   }
-  const bool psy = plotKind_ == PlotPsychrometric;
-  TPropertyPlotChoice choice;
-  choice.Row = row;
-  choice.PlotKind = plotKind_;
+  TPropertyPlotForm form = Form();
+  const TPropertyPlotReading reading = ReadPropertyPlotForm(form);
+  if (!reading.Ok) {
+    QLineEdit* edit = reading.RefusedField == PropertyFieldPressure ? pressure_
+                      : reading.RefusedField == PropertyFieldTLow   ? tLow_
+                      : reading.RefusedField == PropertyFieldTHigh  ? tHigh_
+                                                                    : LineEdit(reading.RefusedField);
+    // a first-family value is refused quietly while a macro plays; the other fields always
+    const bool firstFamily = reading.RefusedField >= 1 && reading.RefusedField <= 6;
+    if (edit != nullptr && !(firstFamily && (MacroWindowRunning || SilentMode))) Reject(edit);
+    return false;
+  }
   TPropertyPlotMacro macro;
   macro.Substance = SubstanceTable[static_cast<std::size_t>(row)].Name;
   macro.PlotKind = plotKind_;
-  for (int i = 1; i <= 6; ++i) {
-    if (!boxes_[static_cast<std::size_t>(i)]->isChecked()) continue;
-    const std::string text = S(edits_[static_cast<std::size_t>(i)]->text());
-    bool ok = false;
-    const Extended v = ParseReal(text, ok);
-    if (!ok) {
-      if (!MacroWindowRunning && !SilentMode) Reject(edits_[static_cast<std::size_t>(i)]);
-      return false;
-    }
-    choice.FirstOn[static_cast<std::size_t>(i - 1)] = true;
-    choice.FirstValues[static_cast<std::size_t>(i - 1)] = v;
-    macro.FirstTexts.push_back(text);
+  macro.FirstTexts = reading.FirstTexts;
+  macro.SecondTexts = reading.SecondTexts;
+  macro.QualityLines = PropPlotQualityLines && form.QualityShown;
+  if (plotKind_ == PlotPsychrometric) {
+    macro.PressureText = form.PressureText;
+    macro.Mollier = form.Mollier;
   }
-  if (psy) {
-    const std::pair<QLineEdit*, Extended*> fields[] = {{pressure_, &choice.Pressure}, {tLow_, &choice.TLow}, {tHigh_, &choice.THigh}};
-    for (const auto& [edit, value] : fields) {
-      bool ok = false;
-      *value = ParseReal(S(edit->text()), ok);
-      if (!ok) {
-        Reject(edit);
-        return false;
-      }
-    }
-    if (!(choice.THigh > choice.TLow)) {
-      Reject(tHigh_);
-      return false;
-    }
-    choice.Mollier = mollier_->isChecked();
-    macro.PressureText = S(pressure_->text());
-    macro.Mollier = choice.Mollier;
-  }
-  choice.SecondFamilyShown = group2_->isVisibleTo(this);
-  if (choice.SecondFamilyShown) {
-    for (int i = 1; i <= 6; ++i) {
-      QLineEdit* edit = edits_[static_cast<std::size_t>(i + 10)];
-      const std::string text = S(edit->text());
-      if (!boxes_[static_cast<std::size_t>(i + 10)]->isChecked() || LeftTrimmed(text).empty()) continue;
-      bool ok = false;
-      const Extended v = ParseReal(text, ok);
-      if (!ok) {
-        Reject(edit);
-        return false;
-      }
-      choice.SecondOn[static_cast<std::size_t>(i - 1)] = true;
-      choice.SecondValues[static_cast<std::size_t>(i - 1)] = v;
-      macro.SecondTexts.push_back(text);
-    }
-  }
-  choice.QualityLines = quality_->isVisibleTo(this) && quality_->isChecked();
-  macro.QualityLines = PropPlotQualityLines && quality_->isVisibleTo(this);
 
-  TPropertyPlotResult result = BuildPropertyPlot(choice);
-  for (std::int32_t box : result.UncheckedSecond) boxes_[static_cast<std::size_t>(box + 10)]->setChecked(false);
+  TPropertyPlotResult result = BuildPropertyPlot(reading.Choice);
+  for (std::int32_t box : result.UncheckedSecond) {
+    boxes_[static_cast<std::size_t>(box + 10)]->setChecked(false);
+    form.SecondOn[static_cast<std::size_t>(box - 1)] = false;
+  }
   if (result.ObjectFailed) {
     if (HasError())
       ShowPendingError();
@@ -417,21 +410,14 @@ bool TPropPlotDlg::OKBtnClick() {
     const std::int32_t made = PlotCount;
     CurrentPlotNumber = made;
     ProblemUnchanged = false;
-    if (plots::TPlotForm* form = plots::PlotWindow()) {
-      form->SyncTabs();  // keeps the tab shown before; the new plot is shown next
-      form->SelectPlot(made);
-      form->ShowWindow();
+    if (plots::TPlotForm* window = plots::PlotWindow()) {
+      window->SyncTabs();  // keeps the tab shown before; the new plot is shown next
+      window->SelectPlot(made);
+      window->ShowWindow();
     }
   }
   // Remember the dialog for the next time.
-  for (int box = 1; box <= 6; ++box) {
-    PropPlotLines1[static_cast<std::size_t>(box - 1)] = S(edits_[static_cast<std::size_t>(box)]->text()).substr(0, 30);
-    PropPlotLines1On[static_cast<std::size_t>(box - 1)] = boxes_[static_cast<std::size_t>(box)]->isChecked() ? 1 : 0;
-    PropPlotLines2[static_cast<std::size_t>(box)] = S(edits_[static_cast<std::size_t>(box + 10)]->text()).substr(0, 30);
-    PropPlotLines2On[static_cast<std::size_t>(box)] = boxes_[static_cast<std::size_t>(box + 10)]->isChecked() ? 1 : 0;
-  }
-  PropPlotSelection = selection_;
-  PropPlotType = static_cast<std::uint8_t>(plotKind_);
+  RememberPropertyPlotForm(form);
   if (result.Made) RecordMacroLine(PropertyPlotMacroLine(macro));
   return true;
 }

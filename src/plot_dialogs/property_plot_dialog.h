@@ -66,6 +66,8 @@ class TPropPlotDlg : public QDialog {
   void FluidInfoClick();
   void ReferenceChanged(int index);
   int CurrentRow() const;
+  // The fields as texts, as OK reads them.
+  TPropertyPlotForm Form() const;
 
   QListWidget* list_ = nullptr;
   QPushButton* fluidInfo_ = nullptr;

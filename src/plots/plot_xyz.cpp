@@ -4,10 +4,15 @@
 #include <cmath>
 #include <utility>
 
+#include "commands/settings_changes.h"
+#include "core/display_helpers.h"
+#include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "plots/plot3d_model.h"
+#include "plots/plot_editing.h"
+#include "plots/plot_setup.h"
 
 namespace qor::plots {
 
@@ -420,6 +425,64 @@ TXyzBuildOutcome BuildXyzPlot(TPlotRecord& plot, TScatteredData data, const TXyz
     for (TPlotTextItem& label : lines.Labels) plot.TextItems.push_back(std::move(label));
   }
   return out;
+}
+
+namespace {
+
+// Slots 1 to 16 of the plot font groups of the preferences (values, styles, font indexes, sizes).
+std::int16_t PlotFontWord(int slot) {
+  return Preferences.Word(commands::prefs::PlotFonts + static_cast<std::size_t>(slot - 1) * 2);
+}
+std::int16_t LabelFont(int axis) { return PlotFontWord(axis == 1 ? 9 : 10); }
+std::int16_t LabelSize(int axis) {
+  const std::int16_t v = PlotFontWord(axis == 1 ? 13 : 14);
+  return v > 0 ? v : 10;
+}
+
+std::string WithUnits(const std::string& text, const std::string& units) {
+  return units.empty() ? text : text + "  [" + units + "]";
+}
+
+std::int16_t S16(std::int32_t v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
+
+}  // namespace
+
+std::int32_t NumberLabelWidth(const TPlotCurve& curve, Extended value) {
+  const std::uint8_t style = curve.YStyle == 1 ? StyleFixed : curve.YStyle == 3 ? StyleAutomatic : StyleExponential;
+  const std::string text = FormatNumber(TNumberFormat{style, curve.YDigits}, value);
+  return static_cast<std::int32_t>(text.size()) * ScreenCharWidth + 20;
+}
+
+void AddXyzTitles(TPlotRecord& plot, const TXyzTitleTexts& t) {
+  if (plot.Curves.empty()) return;
+  const TPlotCurve& curve = plot.Curves.front();
+  const TPackedRect& f = plot.Settings.Frame;
+  const auto add = [&plot](const std::string& text, int axis, std::uint8_t orientation, std::int32_t left,
+                           std::int32_t top) {
+    TPlotTextItem& item = NewText(plot, text, orientation, 0, LabelFont(axis), LabelSize(axis), 1, 0, 0);
+    item.Bounds = TPackedRect{S16(left), S16(top), 999, 999};
+  };
+  if (curve.Kind == 4 || curve.Kind == 5) {
+    const std::string x = t.TableData ? std::string("Column") : WithUnits(FixedVarName(t.XName), t.XUnits);
+    const std::string y = t.TableData ? std::string("Row") : WithUnits(FixedVarName(t.YName), t.YUnits);
+    add(x, 1, 0, (f.Left + f.Right + 1) / 2 - NameDisplayWidth(x) / 2, f.Bottom + ScreenLineHeight * 6 / 5);
+    const std::int32_t w = std::max(NumberLabelWidth(curve, curve.YMax), NumberLabelWidth(curve, curve.YMin));
+    add(y, 2, 1, std::max(f.Left - w - 5, 5), (f.Top + f.Bottom) / 2 - NameDisplayWidth(y) / 2);
+    return;
+  }
+  if (curve.Kind != 6 || !t.Legend || t.TableData) return;
+  const auto range = [](const char* axis, const std::string& lo, const std::string& name, const std::string& hi,
+                        const std::string& units) {
+    return WithUnits(std::string(axis) + lo + " < " + FixedVarName(name) + " < " + hi, units);
+  };
+  add(range("x-axis: ", t.XMinText, t.XName, t.XMaxText, t.XUnits), 1, 0, 10, 5);
+  add(range("y-axis: ", t.YMinText, t.YName, t.YMaxText, t.YUnits), 2, 0, 10, 20);
+  add(range("z-axis: ", t.ZMinText, t.ZName, t.ZMaxText, t.ZUnits), 2, 0, 10, 35);
+  if (t.ColourDiffers) {
+    const TNumberFormat four{StyleAutomatic, 4};
+    add(range("color: ", FormatNumber(four, t.ColorMin), t.ColorName, FormatNumber(four, t.ColorMax), t.ColorUnits), 2,
+        0, 10, 50);
+  }
 }
 
 }  // namespace qor::plots

@@ -97,6 +97,14 @@ TScaleTexts ScaleTexts(const TScaleSuggestion& s);
 
 namespace qor::plots {
 
+// What the X-Y-Z Plot Setup dialog keeps from one use to the next while the program runs: the Resolution
+// position, "2-D table data", the kind of plot (colour bands, 3-D) and the legend box.
+inline std::int32_t ContourResolution = 30;
+inline bool ContourFromTable = false;
+inline bool ContourBands = false;
+inline bool Contour3D = false;
+inline bool ContourLabels = true;
+
 // ---- Gathering the points of an X-Y-Z plot from table cells ----
 
 // The cell of a table column in a table row (NoValue when empty).
@@ -124,6 +132,29 @@ TGatherOutcome CollectTableGridData(const std::vector<TCellReader>& columns, std
 // A 3-D plot on a log axis is drawn over the decimal logarithms: the range fields of the curve and the
 // point coordinates of that axis are replaced by their logarithms.
 void TakeDecimalLogs(TPlotCurve& curve, TScatteredData& data);
+
+// ---- Axis titles and legend texts ----
+
+// What the titles of an X-Y-Z plot are made of.
+struct TXyzTitleTexts {
+  std::string XName, YName, ZName, ColorName;      // the chosen names
+  std::string XUnits, YUnits, ZUnits, ColorUnits;  // the variables' units (Parametric tables); empty: none
+  std::string XMinText, XMaxText, YMinText, YMaxText, ZMinText, ZMaxText;  // the range boxes as typed
+  Extended ColorMin = 0, ColorMax = 0;  // the suggested range of the colour variable
+  bool ColourDiffers = false;           // the colour variable is not the z variable
+  bool TableData = false;               // 2-D table data: the titles are "Column" and "Row"
+  bool Legend = true;                   // 3-D plots: the legend box is checked
+};
+
+// The width of a value written in the y format of a curve (YStyle 1 fixed, 3 automatic, else
+// exponential; YDigits digits), in pixels, plus 20.
+std::int32_t NumberLabelWidth(const TPlotCurve& curve, Extended value);
+
+// Puts on the plot the axis titles of a 2-D X-Y-Z plot (first curve of kind 4 or 5): the x title below
+// the frame and the vertical y title left of the y labels, bold, in the axis labels' fonts and sizes;
+// or, for a 3-D plot (kind 6) with the legend box checked, the legend texts at the top left that name
+// the range of each axis ("x-axis: 0 < x < 1" ...) and of the colour variable when it is not z.
+void AddXyzTitles(TPlotRecord& plot, const TXyzTitleTexts& texts);
 
 // ---- Building the plot from the gathered points ----
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,12 +16,18 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
+#include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
+#include "commands/macro_interpreter.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
+#include "core/problem_reset.h"
 #include "core/substance_table.h"
 #include "plot_dialogs/property_plot_commands.h"
 #include "plot_dialogs/property_plot_dialog.h"
@@ -50,6 +58,9 @@ class PropertyPlotDialogTest : public ::testing::Test {
     PropPlotSelection = -1;
     PropPlotType = 0;
     PropPlotQualityLines = false;
+    // a macro run of another test may leave these set; the dialog refuses fields quietly while they are
+    MacroWindowRunning = false;
+    SilentMode = false;
     headless_->boxes.clear();
   }
   void TearDown() override {
@@ -291,6 +302,194 @@ TEST_F(PropertyPlotDialogTest, TheNewPlotBecomesTheTabShown) {
   EXPECT_EQ(plots::PlotWindow()->PlotNumber(), 2);
   EXPECT_EQ(CurrentPlotNumber, 2);
   EXPECT_EQ(plots::PlotWindow()->Current()->Caption, "T-s: Water");
+}
+
+// Forgets what the dialog remembered, so that a macro line alone decides the next plot.
+void ForgetPropertyPlotDialog() {
+  PropPlotSelection = -1;
+  PropPlotType = 0;
+  PropPlotQualityLines = false;
+  PropPlotLines1On.fill(0);
+  PropPlotLines2On.fill(0);
+  for (std::string& t : PropPlotLines1) t.clear();
+  for (std::string& t : PropPlotLines2) t.clear();
+}
+
+// Runs macro lines as the macro window runs them; the log is returned through `log`.
+commands::TMacroOutcome RunLines(const std::vector<std::string>& lines, commands::TCommandRegistry& registry,
+                                 std::string* log = nullptr, bool windowRun = true) {
+  std::ostringstream out;
+  commands::TMacroRun run;
+  run.SourceName = "test.qmf";
+  run.WindowRun = windowRun;
+  run.Log = &out;
+  run.Registry = &registry;
+  commands::TMacroOutcome outcome = commands::RunMacroLines(lines, run);
+  MacroWindowRunning = false;
+  if (log != nullptr) *log = out.str();
+  return outcome;
+}
+
+TEST_F(PropertyPlotDialogTest, ThePropPlotLineTheDialogRecordsDrawsTheSamePlot) {
+  struct TCase {
+    const char* Substance;
+    int Kind;
+    std::function<void(TPropPlotDlg&)> Fill;  // changes made to the defaults before OK
+  };
+  const auto set = [](TPropPlotDlg& d, int tag, const char* text) {
+    d.LineBox(tag)->setChecked(text != nullptr);
+    d.LineEdit(tag)->setText(text != nullptr ? QString::fromLatin1(text) : QString());
+  };
+  const TCase cases[] = {
+      {"R134a", PlotTs,
+       [&](TPropPlotDlg& d) {
+         for (int t : {1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16}) set(d, t, nullptr);
+         set(d, 1, "100");
+         set(d, 2, "1000");
+         set(d, 11, "0.1");
+         d.QualityBox()->setChecked(true);
+       }},
+      {"R134a", PlotTh, [](TPropPlotDlg& d) { d.QualityBox()->setChecked(false); }},
+      {"Water", PlotPh, [](TPropPlotDlg& d) { d.QualityBox()->setChecked(true); }},
+      {"Air", PlotPv, [](TPropPlotDlg&) {}},
+      {"AirH2O", PlotPsychrometric,
+       [](TPropPlotDlg& d) {
+         d.PressureEdit()->setText(QStringLiteral("90"));
+         d.MollierBox()->setChecked(true);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Substance) + " " + std::to_string(c.Kind));
+    PlotList.clear();
+    ForgetPropertyPlotDialog();
+    RecordingMacro = true;
+    THeadlessMacroRecorder recorder;
+    TMacroRecorder* previous = MacroRecorder();
+    SetMacroRecorder(&recorder);
+    {
+      TPropPlotDlg dialog;
+      dialog.FormActivate();
+      Choose(dialog, c.Substance);
+      if (c.Kind != PlotPsychrometric) dialog.TypeButton(c.Kind)->setChecked(true);
+      c.Fill(dialog);
+      ASSERT_TRUE(dialog.OKBtnClick());
+    }
+    RecordingMacro = false;
+    SetMacroRecorder(previous);
+    ASSERT_EQ(PlotList.size(), 1u);
+    ASSERT_EQ(recorder.Lines.size(), 1u);
+    const TPlotRecord byDialog = PlotList.front();
+
+    PlotList.clear();
+    ForgetPropertyPlotDialog();
+    std::string log;
+    const commands::TMacroOutcome outcome = RunLines(recorder.Lines, registry_, &log);
+    ASSERT_TRUE(outcome.Completed) << recorder.Lines.front() << "\n" << outcome.Message;
+    ASSERT_EQ(PlotList.size(), 1u) << recorder.Lines.front();
+    const TPlotRecord& byMacro = PlotList.front();
+    EXPECT_EQ(byMacro.Caption, byDialog.Caption);
+    EXPECT_EQ(byMacro.Curves, byDialog.Curves) << recorder.Lines.front();
+    EXPECT_EQ(byMacro.TextItems, byDialog.TextItems) << recorder.Lines.front();
+    EXPECT_EQ(CurrentPlotNumber, 1);
+    EXPECT_NE(log.find("PROPPLOT "), std::string::npos) << log;
+    // the macro leaves the dialog as the dialog itself would have been left
+    EXPECT_EQ(PropPlotType, c.Kind);
+  }
+  // a recorded T-h line draws a T-h diagram (not a T-s one)
+  EXPECT_EQ(PlotList.front().Caption, "Psychrometric Plot");
+  PlotList.clear();
+  ForgetPropertyPlotDialog();
+  ASSERT_TRUE(RunLines({"PROPPLOT R134a TH 1 500 0 "}, registry_).Completed);
+  ASSERT_EQ(PlotList.size(), 1u);
+  EXPECT_EQ(PlotList.front().Caption, "T-h: R134a");
+}
+
+TEST_F(PropertyPlotDialogTest, PropPlotLinesThatCannotBeDrawnAreReported) {
+  struct TCase {
+    const char* Line;
+    const char* Message;
+  } cases[] = {
+      {"PROPPLOT Unobtainium TS 1 100 0", "\"UNOBTAINIUM\" is not a substance"},
+      {"PROPPLOT Water XY 1 100 0", "\"XY\" is not a diagram"},
+      {"PROPPLOT Water TS one 100 0", "\"ONE\" is not a whole number"},
+      {"PROPPLOT Water TS 7 1 2 3 4 5 6 7 0", "\"7\" is not a whole number from 0 to 6"},
+      {"PROPPLOT Water TS 1 100 1 0.1", "0.1 at the end of the line is not followed by a blank"},
+      {"PROPPLOT Water TS 3 100 200 ", "fewer values than its count"},
+      {"PROPPLOT Water TS 1 1O0 0", "1O0 is not a number"},
+      {"PROPPLOT Water TS 1 100 0 DOQLINES MORE", "\"MORE\" follows the last item"},
+      {"PROPPLOT AirH2O PSY 0 0 P", "P is not followed by the pressure"},
+      {"PROPPLOT AirH2O PSY 0 0 P=abc", "ABC is not a number"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Line);
+    PlotList.clear();
+    const commands::TMacroOutcome outcome = RunLines({c.Line}, registry_);
+    EXPECT_FALSE(outcome.Completed);
+    EXPECT_NE(outcome.Message.find(c.Message), std::string::npos) << outcome.Message;
+    EXPECT_TRUE(PlotList.empty());
+  }
+  // a macro file run logs the message and goes on
+  std::string log;
+  EXPECT_TRUE(RunLines({"PROPPLOT Water XY 1 100 0", "PROPPLOT Water TS 1 100 0 "}, registry_, &log, false).Completed);
+  EXPECT_NE(log.find("\"XY\" is not a diagram"), std::string::npos) << log;
+  EXPECT_EQ(PlotList.size(), 1u);
+}
+
+TEST_F(PropertyPlotDialogTest, FluidInfoShowsTheFluidsPage) {
+  TPropPlotDlg dialog;
+  dialog.show();
+  QApplication::processEvents();
+  auto* button = dialog.findChild<QPushButton*>(QStringLiteral("FluidInfo"));
+  ASSERT_NE(button, nullptr);
+  struct TCase {
+    const char* Substance;
+    std::vector<std::string> Parts;
+  } cases[] = {
+      {"Water", {"Water\n", "A real fluid.", "Molar mass [kg/kmol]: 18.01", "Critical temperature: 373.9",
+                 "Critical pressure: 2206", " [kPa]", "Property plots: T-s, T-v, P-v, P-h, h-s."}},
+      {"R134a", {"R134a\n", "Critical temperature: 101.0", "Reference states: DFT, NBP, ASH, IIR.", "T-h."}},
+      {"Air", {"An ideal gas.", "Property plots: T-s, T-v, P-v, P-h, h-s."}},
+      {"AirH2O", {"Moist air.", "the psychrometric chart"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Substance);
+    Choose(dialog, c.Substance);
+    headless_->boxes.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(headless_->boxes.size(), 1u);
+    for (const std::string& part : c.Parts)
+      EXPECT_NE(headless_->boxes.front().text.find(part), std::string::npos) << headless_->boxes.front().text;
+
+  }
+}
+
+TEST_F(PropertyPlotDialogTest, TheReferenceStateDiscardsTheCompiledProblemAndRefreshesTheDefaults) {
+  TPropPlotDlg dialog;
+  dialog.show();
+  QApplication::processEvents();
+  Choose(dialog, "R134a");
+  dialog.TypeButton(PlotPh)->setChecked(true);
+  const std::int32_t row = SubstanceRowOfRank(dialog.List()->currentRow() + 1);
+  ASSERT_EQ(SubstanceTable[static_cast<std::size_t>(row)].Kind, -2);
+  ASSERT_FALSE(dialog.ReferenceBox()->isHidden());
+  auto* reference = dialog.findChild<QComboBox*>(QStringLiteral("ReferenceList"));
+  ASSERT_NE(reference, nullptr);
+  ASSERT_EQ(reference->currentIndex(), 0);
+  std::string entropyBefore;
+  for (int t = 11; t <= 16; ++t) entropyBefore += Text(dialog.LineEdit(t)) + " ";
+  EquationsChecked = true;
+  // DFT -> NBP by the keyboard, as a user picks it
+  reference->setFocus();
+  QTest::keyClick(reference, Qt::Key_Down);
+  EXPECT_EQ(reference->currentIndex(), 1);
+  EXPECT_EQ(SubstanceTable[static_cast<std::size_t>(row)].ReferenceState, 1);
+  EXPECT_FALSE(EquationsChecked);
+  // the entropy lines are offered in the new reference state's values
+  std::string entropyAfter;
+  for (int t = 11; t <= 16; ++t) entropyAfter += Text(dialog.LineEdit(t)) + " ";
+  EXPECT_NE(entropyAfter, entropyBefore) << entropyBefore << "/" << entropyAfter;
+  EXPECT_EQ(reference->currentIndex(), 1);
+  SubstanceTable[static_cast<std::size_t>(row)].ReferenceState = 0;
 }
 
 }  // namespace

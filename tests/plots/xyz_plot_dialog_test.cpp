@@ -7,6 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QMenu>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -44,6 +47,12 @@ class XyzDialogTest : public ::testing::Test {
     shell::EnsureApplication();
     headless_ = shell::StartEngineWithData();
     headless_->boxes.clear();
+    // what the dialog keeps between uses starts as at program start
+    plots::ContourResolution = 30;
+    plots::ContourFromTable = false;
+    plots::ContourBands = false;
+    plots::Contour3D = false;
+    plots::ContourLabels = true;
     area_ = new QMdiArea;
     area_->resize(900, 700);
     area_->show();
@@ -160,7 +169,11 @@ TEST_F(XyzDialogTest, ColumnsGetSuggestedRangesAndEachKindOfPlotIsBuilt) {
     EXPECT_EQ(plot.Curves[0].Kind, c.Kind) << c.Name;
     if (c.Kind == 4) {
       EXPECT_EQ(plot.Curves.size(), 4u);
-      EXPECT_EQ(plot.TextItems.size(), 4u);
+      // the x and y titles, then a label per level
+      ASSERT_EQ(plot.TextItems.size(), 6u);
+      EXPECT_EQ(plot.TextItems[0].Text, "x");
+      EXPECT_EQ(plot.TextItems[1].Text, "y");
+      EXPECT_EQ(plot.TextItems[1].Orientation, 1);
       // the level 0.4 lies on the circle of radius sqrt(0.4)
       for (std::size_t p = 0; p < plot.Curves[1].XValues.size(); ++p)
         EXPECT_NEAR(std::hypot(plot.Curves[1].XValues[p], plot.Curves[1].YValues[p]), std::sqrt(0.4), 0.03);
@@ -243,6 +256,230 @@ TEST_F(XyzDialogTest, AStringColumnCannotBeChosenAndAMissingCellIsReportedByRow)
   EXPECT_TRUE(PlotList.empty());
   ASSERT_EQ(headless_->boxes.size(), 1u);
   EXPECT_EQ(headless_->boxes[0].text, "Missing data in row 37");
+}
+
+// Picks the entry `index` of the pop-up menu that the next press opens, with a mouse click; `checked`
+// gets the entry that was checked when the menu showed.
+void PickFromNextMenu(int index, int* checked) {
+  QTimer::singleShot(0, [index, checked] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    for (int i = 0; i < actions.size(); ++i)
+      if (actions[i]->isChecked()) *checked = i;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(actions[index]).center());
+  });
+}
+
+TEST_F(XyzDialogTest, TheFormatMenusGiveTheLabelFormatsOfTheCurve) {
+  FillTable(200);
+  steps_.push_back([&](TContourSetup& d) {
+    // both panels start automatic with 3 digits, the digit panel greyed
+    EXPECT_EQ(d.StyleBox(1)->text().toStdString(), "A");
+    EXPECT_FALSE(d.DigitBox(1)->isEnabled());
+    int checked = -1;
+    PickFromNextMenu(1, &checked);  // "Fixed decimal"
+    QTest::mouseClick(d.StyleBox(1), Qt::LeftButton);
+    EXPECT_EQ(checked, 0);  // "Automatic" was checked
+    EXPECT_EQ(d.StyleBox(1)->text().toStdString(), "F");
+    EXPECT_TRUE(d.DigitBox(1)->isEnabled());
+    PickFromNextMenu(2, &checked);  // "2"
+    QTest::mouseClick(d.DigitBox(1), Qt::LeftButton);
+    EXPECT_EQ(d.DigitBox(1)->text().toStdString(), "2");
+    // the digit menu shows the digit now chosen
+    PickFromNextMenu(2, &checked);
+    QTest::mouseClick(d.DigitBox(1), Qt::LeftButton);
+    EXPECT_EQ(checked, 2);
+    PickFromNextMenu(2, &checked);  // "Exponential" for y
+    QTest::mouseClick(d.StyleBox(2), Qt::LeftButton);
+    EXPECT_EQ(d.StyleBox(2)->text().toStdString(), "E");
+    // a log axis goes back to the automatic format
+    PickFromNextMenu(1, &checked);
+    QTest::mouseClick(d.StyleBox(1), Qt::LeftButton);
+    Type(d.MinBox(3), "0.2");
+    Type(d.MaxBox(3), "0.8");
+    Type(d.IntervalBox(3), "0.2");
+    d.OKButton()->click();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  Run();
+  ASSERT_EQ(PlotList.size(), 1u);
+  const TPlotCurve& c = PlotList[0].Curves[0];
+  EXPECT_EQ(c.XStyle, StyleFixed);
+  EXPECT_EQ(c.XDigits, 2);
+  EXPECT_EQ(c.YStyle, StyleExponential);
+  EXPECT_EQ(c.YDigits, 3);
+}
+
+TEST_F(XyzDialogTest, TheNextUseOpensWithTheKindResolutionLegendAndDataTypeLeft) {
+  FillTable(200);
+  steps_.push_back([&](TContourSetup& d) {
+    QTest::mouseClick(d.BandsButton(), Qt::LeftButton);
+    d.Resolution()->setValue(35);
+    QTest::mouseClick(d.LegendBox(), Qt::LeftButton);
+    EXPECT_FALSE(d.LegendBox()->isChecked());
+    Type(d.MinBox(3), "0.2");
+    Type(d.MaxBox(3), "1.6");
+    Type(d.IntervalBox(3), "0.2");
+    d.OKButton()->click();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  Run();
+  ASSERT_EQ(PlotList.size(), 1u);
+  EXPECT_EQ(PlotList[0].Curves[0].Kind, 5);
+  EXPECT_EQ(PlotList[0].Settings.ContourScale, 0);  // no legend
+  steps_.push_back([&](TContourSetup& d) {
+    EXPECT_TRUE(d.BandsButton()->isChecked());
+    EXPECT_EQ(d.Resolution()->value(), 35);
+    EXPECT_FALSE(d.LegendBox()->isChecked());
+    EXPECT_TRUE(d.ColumnsButton()->isChecked());
+    EXPECT_EQ(d.LegendBox()->text().toStdString(), "Include legend");
+    // a 3-D choice is kept even when the dialog is cancelled
+    QTest::mouseClick(d.Plot3DButton(), Qt::LeftButton);
+    return static_cast<int>(QDialog::Rejected);
+  });
+  Run();
+  steps_.push_back([&](TContourSetup& d) {
+    EXPECT_TRUE(d.Plot3DButton()->isChecked());
+    // the z variable stays the third column, not the first
+    EXPECT_EQ(d.List(3)->currentItem()->text().toStdString(), "z");
+    EXPECT_TRUE(d.StyleBox(1)->isHidden());
+    return static_cast<int>(QDialog::Rejected);
+  });
+  Run();
+  EXPECT_TRUE(steps_.empty());
+}
+
+TEST_F(XyzDialogTest, TwoDTableDataPlotCellsByColumnAndRow) {
+  // z = column^2 + row^2 over 6 columns and 8 rows of a Lookup table
+  TTableForm* form = NewTable(TableLookup, 8, 6);
+  ASSERT_NE(form, nullptr);
+  for (int row = 1; row <= 8; ++row)
+    for (int col = 1; col <= 6; ++col)
+      form->SetmyCell(form->CurrentTable, 0, col * col + row * row, row, col, CellModeAny);
+  steps_.push_back([&](TContourSetup& d) {
+    QTest::mouseClick(d.TableButton(), Qt::LeftButton);
+    EXPECT_TRUE(d.List(1)->isHidden());
+    EXPECT_FALSE(d.SpinFirst()->isVisible());
+    EXPECT_EQ(d.ContourGroup()->title().toStdString(), "Z-Axis");
+    // x runs over the columns, y over the rows
+    EXPECT_EQ(d.MinBox(1)->text().toStdString(), "1");
+    EXPECT_EQ(d.MaxBox(1)->text().toStdString(), "6");
+    EXPECT_EQ(d.MaxBox(2)->text().toStdString(), "8");
+    EXPECT_EQ(d.Last2D(1)->text().toStdString(), "6");
+    EXPECT_EQ(d.Last2D(2)->text().toStdString(), "8");
+    Type(d.MinBox(3), "10");
+    Type(d.MaxBox(3), "50");
+    Type(d.IntervalBox(3), "5");
+    d.OKButton()->click();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  Run();
+  ASSERT_EQ(PlotList.size(), 1u);
+  const TPlotRecord& plot = PlotList[0];
+  ASSERT_GE(plot.TextItems.size(), 2u);
+  EXPECT_EQ(plot.TextItems[0].Text, "Column");
+  EXPECT_EQ(plot.TextItems[1].Text, "Row");
+  // the level 25 lies on the circle col^2 + row^2 = 25 (within the grid's resolution)
+  bool found = false;
+  for (const TPlotCurve& c : plot.Curves) {
+    ASSERT_EQ(c.Kind, 4);
+    for (std::size_t p = 0; p < c.XValues.size(); ++p) {
+      const double r = std::hypot(static_cast<double>(c.XValues[p]), static_cast<double>(c.YValues[p]));
+      if (std::fabs(r - 5) < 0.15) found = true;
+    }
+  }
+  EXPECT_TRUE(found);
+  // the data type is kept; refused blocks: a first column not left of the last, too few cells
+  struct TCase {
+    const char* Name;
+    const char* FirstColumn;
+    const char* LastColumn;
+    const char* LastRow;
+    bool RefusedLastColumn;
+    const char* Message;
+  } cases[] = {{"first column = last", "6", "6", "8", true, ""},
+               {"3 columns by 6 rows", "1", "3", "6", false, "There is not enough data to prepare the contour plot."}};
+  for (const TCase& c : cases) {
+    headless_->boxes.clear();
+    steps_.push_back([&](TContourSetup& d) {
+      EXPECT_TRUE(d.TableButton()->isChecked()) << c.Name;
+      Type(d.First2D(1), c.FirstColumn);
+      Type(d.Last2D(1), c.LastColumn);
+      Type(d.Last2D(2), c.LastRow);
+      Type(d.MinBox(3), "10");
+      Type(d.MaxBox(3), "50");
+      Type(d.IntervalBox(3), "10");
+      d.OKButton()->click();
+      EXPECT_EQ(d.result(), 0) << c.Name;
+      if (c.RefusedLastColumn) EXPECT_EQ(d.Refused(), d.Last2D(1)) << c.Name;
+      return static_cast<int>(QDialog::Rejected);
+    });
+    Run();
+    EXPECT_EQ(PlotList.size(), 1u) << c.Name;
+    if (*c.Message != 0) {
+      ASSERT_EQ(headless_->boxes.size(), 1u) << c.Name;
+      EXPECT_EQ(headless_->boxes[0].text, c.Message);
+    }
+  }
+}
+
+TEST_F(XyzDialogTest, A3DPlotTakesItsColourVariableFromTheContourGroup) {
+  // a fifth column c = 10 x
+  TTableForm* form = NewTable(TableLookup, 50, 5);
+  ASSERT_NE(form, nullptr);
+  const char* names[] = {"x", "y", "z", "name", "c"};
+  int col = 0;
+  for (TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get(), ++col) {
+    c->Header = names[col];
+    c->IsString = col == 3 ? 1 : 0;
+  }
+  for (int row = 1; row <= 50; ++row) {
+    const double x = row / 50.0, y = (row % 7) / 7.0;
+    form->SetmyCell(form->CurrentTable, 0, x, row, 1, CellModeAny);
+    form->SetmyCell(form->CurrentTable, 0, y, row, 2, CellModeAny);
+    form->SetmyCell(form->CurrentTable, 0, x + y, row, 3, CellModeAny);
+    form->SetmyCell(form->CurrentTable, 0, 10 * x, row, 5, CellModeAny);
+  }
+  steps_.push_back([&](TContourSetup& d) {
+    QGroupBox* group = d.ContourGroup();
+    const QPoint caption(group->width() - 4, 4);
+    // only a 3-D plot has a colour variable
+    QTest::mouseClick(group, Qt::LeftButton, {}, caption);
+    EXPECT_FALSE(d.ColourListMode());
+    QTest::mouseClick(d.Plot3DButton(), Qt::LeftButton);
+    EXPECT_EQ(group->title().toStdString(), "[ Z-Axis Variable ]");
+    const std::string zMin = d.MinBox(3)->text().toStdString(), zMax = d.MaxBox(3)->text().toStdString();
+    const std::string zInterval = d.IntervalBox(3)->text().toStdString();
+    QTest::mouseClick(group, Qt::LeftButton, {}, caption);
+    EXPECT_TRUE(d.ColourListMode());
+    EXPECT_EQ(group->title().toStdString(), "[ Color Variable ]");
+    EXPECT_FALSE(d.MinBox(3)->isEnabled());
+    QListWidget* z = d.List(3);
+    QTest::mouseClick(z->viewport(), Qt::LeftButton, {}, z->visualItemRect(z->item(4)).center());
+    EXPECT_EQ(d.ColourListIndex(), 4);
+    // the colour range is suggested from c (0.2 .. 10) and shown in the z boxes
+    EXPECT_LE(d.AxisMin(4), 0.2L);
+    EXPECT_GE(d.AxisMax(4), 10);
+    EXPECT_LT(d.AxisMax(4), 11);
+    EXPECT_NE(d.MaxBox(3)->text().toStdString(), zMax);
+    // back to the z variable: its entry and its range come back
+    QTest::mouseClick(group, Qt::LeftButton, {}, caption);
+    EXPECT_FALSE(d.ColourListMode());
+    EXPECT_EQ(z->currentRow(), 2);
+    EXPECT_EQ(d.MinBox(3)->text().toStdString(), zMin);
+    EXPECT_EQ(d.MaxBox(3)->text().toStdString(), zMax);
+    EXPECT_EQ(d.IntervalBox(3)->text().toStdString(), zInterval);
+    EXPECT_TRUE(d.MinBox(3)->isEnabled());
+    EXPECT_EQ(d.ColourListIndex(), 4);
+    // with 2-D table data the group ignores clicks
+    QTest::mouseClick(d.TableButton(), Qt::LeftButton);
+    QTest::mouseClick(group, Qt::LeftButton, {}, caption);
+    EXPECT_FALSE(d.ColourListMode());
+    return static_cast<int>(QDialog::Rejected);
+  });
+  Run();
+  EXPECT_TRUE(steps_.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/display_helpers.h"
 #include "core/extended.h"
 #include "plots/plot_contour.h"
 #include "plots/plot_xyz.h"
@@ -240,6 +241,96 @@ TEST(XyzScale, SuggestedRangesIntervalsAndDigitsFollowTheRules) {
   EXPECT_EQ(t.Interval, "");
   // all columns of a table: automatic format
   EXPECT_EQ(ScaleMinMax({1, 2}, false, true, TNumberFormat{StyleFixed, 2}).Format.Style, StyleAutomatic);
+}
+
+TEST(XyzTitles, TwoDPlotsGetAxisTitlesAndThreeDPlotsTheirLegendTexts) {
+  const auto plotOf = [](std::uint8_t kind, std::int16_t left) {
+    TPlotRecord plot;
+    plot.Settings.Frame = TPackedRect{left, 50, 500, 350};
+    TPlotCurve c = LineCurve(0, 1, -2.5L, 1250);
+    c.Kind = kind;
+    c.YStyle = 1;  // fixed, 2 digits: "1250.00" is the widest label
+    c.YDigits = 2;
+    plot.Curves = {c};
+    return plot;
+  };
+  TXyzTitleTexts t;
+  t.XName = "x";
+  t.YName = "y";
+  t.ZName = "z";
+  t.ColorName = "c";
+  t.XUnits = "m";
+  t.XMinText = "0";
+  t.XMaxText = "1";
+  t.YMinText = "-2.5";
+  t.YMaxText = "1250";
+  t.ZMinText = "0";
+  t.ZMaxText = "2";
+  t.ColorMin = 0.125L;
+  t.ColorMax = 8;
+
+  // lines and bands: the x title centred below the frame, the y title vertical left of the labels
+  for (const std::uint8_t kind : {std::uint8_t{4}, std::uint8_t{5}}) {
+    TPlotRecord plot = plotOf(kind, 150);
+    AddXyzTitles(plot, t);
+    ASSERT_EQ(plot.TextItems.size(), 2u) << int(kind);
+    const TPlotTextItem& x = plot.TextItems[0];
+    const TPlotTextItem& y = plot.TextItems[1];
+    EXPECT_EQ(x.Text, "x  [m]");
+    EXPECT_EQ(x.Orientation, 0);
+    EXPECT_EQ(x.Style, 1);
+    EXPECT_EQ(x.Opaque, 0);
+    EXPECT_EQ(x.Bounds.Top, 350 + ScreenLineHeight * 6 / 5);
+    EXPECT_EQ(x.Bounds.Left, (150 + 500 + 1) / 2 - NameDisplayWidth("x  [m]") / 2);
+    EXPECT_EQ(x.Bounds.Right, 999);
+    EXPECT_EQ(y.Text, "y");
+    EXPECT_EQ(y.Orientation, 1);
+    EXPECT_EQ(NumberLabelWidth(plot.Curves[0], 1250), 7 * ScreenCharWidth + 20);
+    EXPECT_EQ(y.Bounds.Left, 150 - (7 * ScreenCharWidth + 20) - 5);
+    EXPECT_EQ(y.Bounds.Top, (50 + 350) / 2 - NameDisplayWidth("y") / 2);
+  }
+  // the y title never starts left of pixel 5; 2-D table data are titled by column and row
+  {
+    TPlotRecord plot = plotOf(4, 20);
+    TXyzTitleTexts table = t;
+    table.TableData = true;
+    AddXyzTitles(plot, table);
+    ASSERT_EQ(plot.TextItems.size(), 2u);
+    EXPECT_EQ(plot.TextItems[0].Text, "Column");
+    EXPECT_EQ(plot.TextItems[1].Text, "Row");
+    EXPECT_EQ(plot.TextItems[1].Bounds.Left, 5);
+  }
+  // a 3-D plot names the range of each axis, and of the colour variable when it is not z
+  {
+    TPlotRecord plot = plotOf(6, 150);
+    TXyzTitleTexts colour = t;
+    colour.ColourDiffers = true;
+    AddXyzTitles(plot, colour);
+    ASSERT_EQ(plot.TextItems.size(), 4u);
+    const char* texts[] = {"x-axis: 0 < x < 1  [m]", "y-axis: -2.5 < y < 1250", "z-axis: 0 < z < 2",
+                           "color: 0.125 < c < 8"};
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(plot.TextItems[i].Text, texts[i]);
+      EXPECT_EQ(plot.TextItems[i].Bounds.Left, 10);
+      EXPECT_EQ(plot.TextItems[i].Bounds.Top, 5 + 15 * static_cast<int>(i));
+      EXPECT_EQ(plot.TextItems[i].Style, 1);
+      EXPECT_EQ(plot.TextItems[i].Orientation, 0);
+    }
+  }
+  // no legend: the box unchecked, or 2-D table data; a surface coloured by z has three texts
+  struct TCase {
+    bool Legend, TableData, ColourDiffers;
+    std::size_t Texts;
+  } cases[] = {{false, false, true, 0}, {true, true, false, 0}, {true, false, false, 3}};
+  for (const TCase& c : cases) {
+    TPlotRecord plot = plotOf(6, 150);
+    TXyzTitleTexts u = t;
+    u.Legend = c.Legend;
+    u.TableData = c.TableData;
+    u.ColourDiffers = c.ColourDiffers;
+    AddXyzTitles(plot, u);
+    EXPECT_EQ(plot.TextItems.size(), c.Texts) << c.Legend << c.TableData << c.ColourDiffers;
+  }
 }
 
 }  // namespace
