@@ -218,7 +218,9 @@ bool TDiagramEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDiagramEditor::Paint() {
-  EnableDropDowns();
+  // Lists made again by the window since (it rebuilds them with the model) stay disabled while editing.
+  for (QComboBox* box : form_->DropDowns())
+    if (box->isEnabled()) box->setEnabled(false);
   QPainter painter(form_);
   plots::TPlotPainterTarget target(painter);
   TDiagramPaintOptions o;
