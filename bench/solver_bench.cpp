@@ -201,7 +201,7 @@ void BM_GridDecomposition(benchmark::State& state) {
     BlockEquationSets();
     benchmark::DoNotOptimize(MainModule->BlockCount);
   }
-  if (MainModule->StructureCache) kept = MainModule->StructureCache->DecompositionsKept;
+  if (const TStructureCache* cache = FindStructureCache(*MainModule)) kept = cache->DecompositionsKept;
   if (MainModule->BlockCount != 1) state.SkipWithError("wrong block count");
   state.counters["kept"] = static_cast<double>(kept);
 }

@@ -235,9 +235,6 @@ inline std::uint32_t LastUpdateTime = 0;
 inline std::int32_t CurrentBlockNumber = 0;
 inline std::int32_t LastFactorisedBlock = 0;
 inline Extended LastPivotMagnitude = 0;
-// The solver keeps a unit's block decomposition and its blocks' LU analyses while the structure stays
-// the same (off: every solve analyses afresh; the results are the same either way).
-inline bool ReuseSolverStructure = true;
 // Number format that callers fill before formatting a value into a message or a window.
 inline TNumberFormat ScratchNumberFormat{StyleAutomatic, 3};
 // Run modes set by the shell: no windows or boxes during the run (macros, the command server, hidden

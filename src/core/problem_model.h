@@ -33,8 +33,6 @@ namespace qor {
 
 class TPropertyObject;
 struct TEquationRecord;
-// What the solver keeps of a unit's structure between solves (defined and filled by the solver).
-struct TStructureCache;
 
 // ---- Limits ------------------------------------------------------------------------------------
 inline constexpr std::int32_t MaxVariablesLimit = 10000;  // array room per program unit
@@ -543,9 +541,6 @@ struct TModuleRecord {
   // $COMMON of a MODULE or SUBPROGRAM: its variables that stand for main-program variables (each one's
   // CommonLink holds the main program's index); remade at every compile.
   std::vector<std::int16_t> CommonVariables;
-  // The solver's record of the last block decomposition and the analyses of its blocks' matrices; it
-  // is only used after a check that the unit still has that structure.
-  std::shared_ptr<TStructureCache> StructureCache;
 
   TModuleRecord() = default;
   TModuleRecord(const TModuleRecord&) = delete;

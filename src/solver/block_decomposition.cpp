@@ -336,8 +336,9 @@ void RecordDecomposition(TModuleRecord& m, std::vector<std::uintptr_t> inputs) {
 // no fill-in, every derivative 0 and every visit mark clear. A decomposition would then build the
 // same lists and set the same fields again.
 bool DecompositionStands(TModuleRecord& m) {
-  if (!ReuseSolverStructure || !m.StructureCache) return false;
-  const TDecompositionRecord& r = m.StructureCache->Decomposition;
+  const TStructureCache* cache = FindStructureCache(m);
+  if (!ReuseSolverStructure || cache == nullptr) return false;
+  const TDecompositionRecord& r = cache->Decomposition;
   const std::int32_t n = m.UnknownCount, room = ArrayRoom(m);
   if (!(r.Valid && r.UnknownCount == n && r.EquationCount == m.EquationCount && r.VariableCount == m.VariableCount &&
         r.Room == room && n <= room && r.VariableBlocks.size() == static_cast<std::size_t>(r.VariableCount) + 1 &&

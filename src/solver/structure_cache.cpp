@@ -4,9 +4,24 @@
 
 namespace qor {
 
-TStructureCache& StructureCacheOf(TModuleRecord& m) {
-  if (!m.StructureCache) m.StructureCache = std::make_shared<TStructureCache>();
-  return *m.StructureCache;
+TStructureCache* FindStructureCache(const TModuleRecord& m) {
+  const auto found = SolverStructureCaches.find(&m);
+  return found != SolverStructureCaches.end() ? found->second.get() : nullptr;
+}
+
+TStructureCache& StructureCacheOf(const TModuleRecord& m) {
+  if (TStructureCache* cache = FindStructureCache(m)) return *cache;
+  // Records of units that are gone make room first (a unit at the same place again is checked anyway).
+  constexpr std::size_t kept = 8;
+  if (SolverStructureCaches.size() >= kept)
+    std::erase_if(SolverStructureCaches, [](const auto& entry) {
+      for (const auto& unit : ModuleList)
+        if (unit.get() == entry.first) return false;
+      return true;
+    });
+  std::shared_ptr<TStructureCache>& cache = SolverStructureCaches[&m];
+  cache = std::make_shared<TStructureCache>();
+  return *cache;
 }
 
 std::unique_ptr<TSparseLU> TakeBlockFactors(TModuleRecord& m, std::int32_t block) {

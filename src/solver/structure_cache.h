@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/problem_model.h"
+#include "core/solver_structure.h"
 #include "solver/sparse_lu.h"
 
 namespace qor {
@@ -54,8 +55,9 @@ struct TStructureCache {
   std::int64_t DecompositionsMade = 0, DecompositionsKept = 0;
 };
 
-// The record of a unit, created on first use.
-TStructureCache& StructureCacheOf(TModuleRecord& m);
+// The record of a unit, created on first use; nil when the unit has none yet.
+TStructureCache& StructureCacheOf(const TModuleRecord& m);
+TStructureCache* FindStructureCache(const TModuleRecord& m);
 // The sparse LU last used for block b of the unit (a new one when there is none or another solve has
 // it), and its return when the block's solve ends.
 std::unique_ptr<TSparseLU> TakeBlockFactors(TModuleRecord& m, std::int32_t block);

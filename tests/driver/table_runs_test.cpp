@@ -208,7 +208,7 @@ std::string HeatedPlate() {
 // The orderings the sparse LUs the main program keeps have computed.
 std::int64_t KeptLUOrderings() {
   std::int64_t orderings = 0;
-  if (const TStructureCache* cache = MainModule->StructureCache.get())
+  if (const TStructureCache* cache = FindStructureCache(*MainModule))
     for (const auto& lu : cache->BlockFactors)
       if (lu) orderings += lu->Orderings();
   return orderings;

@@ -66,7 +66,7 @@ class StructureReuse : public testing_support::TTextProblemTest {
     TRun run;
     // The unit's record lives on from one compile to the next: count what this solve adds.
     auto counts = [] {
-      const TStructureCache* cache = MainModule != nullptr ? MainModule->StructureCache.get() : nullptr;
+      const TStructureCache* cache = MainModule != nullptr ? FindStructureCache(*MainModule) : nullptr;
       return cache != nullptr ? std::make_pair(cache->DecompositionsKept, cache->DecompositionsMade)
                               : std::make_pair<std::int64_t, std::int64_t>(0, 0);
     };
