@@ -300,9 +300,9 @@ bool RunSaveInputsAction() {
   std::string text;
   for (const std::string& line : SaveInputsLines(problem)) text += line + "\r\n";
   if (const int code = WriteFileReplacing(chosen, text); code != 0) {
-    MessageParams[1] = std::to_string(code);
-    MessageParams[2] = chosen;
-    Show(msg::IOErrorEncounteredWhile);
+    MessageParams[1] = chosen;
+    MessageParams[2] = "IO error " + std::to_string(code);
+    Show(msg::NotWritten);
     return false;
   }
   return true;
