@@ -574,7 +574,5 @@ inline constexpr std::int32_t NotLoadedProblemLoads = 2091;
 inline constexpr std::int32_t DistributableProgramCannotWritten = 2094;
 inline constexpr std::int32_t UnitCheckListingDebug = 2097;
 inline constexpr std::int32_t NotBuiltYet = 2099;
-inline constexpr std::int32_t NotWritten = 2161;
-inline constexpr std::int32_t NotPictureReadPNG = 2162;
 
 }  // namespace qor::msg

@@ -702,8 +702,6 @@ constexpr TMessageEntry kMessageTable[] = {
     {2094, "The distributable program cannot be written over the running program %%1."},
     {2097, "The unit-check listing of the Debug window is not available yet."},
     {2099, "%%1 is not built yet."},
-    {2161, "%%1 could not be written: %%2."},
-    {2162, "%%1 is not a picture that can be read (PNG, JPEG, BMP, GIF or SVG), or it is larger than %%2."},
 };
 
 constexpr bool SortedWithUniqueIds() {

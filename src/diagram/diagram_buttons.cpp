@@ -117,6 +117,8 @@ void RunTablesWithoutDialog(std::int32_t tableNumber, bool minMax) {
     if (outcome.Failed() && ErrorNumber <= 0) ErrorNumber = outcome.MessageId;
     table_windows::SyncTableWindows();
   }
+  // Later calculations from the menus are not the button's.
+  DiagramCalcButton = false;
   MinMaxActive = false;
 }
 
@@ -300,9 +302,9 @@ bool RunSaveInputsAction() {
   std::string text;
   for (const std::string& line : SaveInputsLines(problem)) text += line + "\r\n";
   if (const int code = WriteFileReplacing(chosen, text); code != 0) {
-    MessageParams[1] = chosen;
-    MessageParams[2] = "IO error " + std::to_string(code);
-    Show(msg::NotWritten);
+    MessageParams[1] = std::to_string(code);
+    MessageParams[2] = chosen;
+    Show(msg::UnexpectedErrorOccurredWhile);
     return false;
   }
   return true;

@@ -145,9 +145,9 @@ bool SaveDiagramPicture(QMdiArea* area, const std::string& given) {
   std::string problem;
   const std::int32_t id = MakeJpg(DiagramModel(), ActiveDiagramLevel(area), file, 90, true, SolutionCurrent, &problem);
   if (id == -1) {
-    MessageParams[1] = file;
-    MessageParams[2] = problem;
-    ShowMessageBox(MessageTextOf(msg::NotWritten), MsgError, true);
+    MessageParams[1] = "(" + problem + ")";
+    MessageParams[2] = file;
+    ShowMessageBox(MessageTextOf(msg::UnexpectedErrorOccurredWhile), MsgError, true);
     ErrorNumber = 0;
   }
   return id == 0;

@@ -60,9 +60,9 @@ std::int32_t ReadPictureFile(const std::string& path, std::string& stream, std::
     return msg::FileNotFound;
   }
   const auto refuse = [&path]() {
-    MessageParams[1] = path;
-    MessageParams[2] = "64 MB or 40 million pixels";
-    return msg::NotPictureReadPNG;
+    MessageParams[1] = "(no picture of a readable kind: PNG, JPEG, BMP, GIF or SVG up to 64 MB and 40 million pixels)";
+    MessageParams[2] = path;
+    return msg::UnexpectedErrorOccurredWhile;
   };
   if (file.size() > MaxPictureFileBytes) return refuse();
   if (!file.open(QIODevice::ReadOnly)) {

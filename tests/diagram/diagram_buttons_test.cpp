@@ -40,6 +40,7 @@
 #include "printing/print_run.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "tables/table_model.h"
 
 namespace qor::diagram {
 namespace {
@@ -450,8 +451,8 @@ TEST_F(DiagramApplication, PictureFilesThatAreNoPicturesAreRefused) {
   };
   const TCase cases[] = {
       {write("red.png", PngOf(Qt::red, 4)), 0},
-      {write("text.png", "just some text, no picture"), msg::NotPictureReadPNG},
-      {write("huge.bmp", huge), msg::NotPictureReadPNG},
+      {write("text.png", "just some text, no picture"), msg::UnexpectedErrorOccurredWhile},
+      {write("huge.bmp", huge), msg::UnexpectedErrorOccurredWhile},
       {dir.filePath(QStringLiteral("missing.png")).toStdString(), msg::FileNotFound},
   };
   for (const TCase& c : cases) {
@@ -463,7 +464,7 @@ TEST_F(DiagramApplication, PictureFilesThatAreNoPicturesAreRefused) {
       EXPECT_FALSE(PictureImage(stream).isNull());
     } else {
       EXPECT_EQ(stream, "kept") << "nothing taken from " << c.Path;
-      EXPECT_EQ(MessageParams[1], c.Path);
+      EXPECT_EQ(c.Id == msg::FileNotFound ? MessageParams[1] : MessageParams[2], c.Path);
     }
   }
 }
@@ -490,6 +491,34 @@ TEST_F(DiagramApplication, NamesAreDrawnInTheirNotationWhenSubscriptsAreShown) {
   EXPECT_TRUE(has(formatted, "out")) << ::testing::PrintToString(formatted);
   for (const std::string& t : formatted) EXPECT_EQ(t.find('_'), std::string::npos) << t;
   EXPECT_TRUE(has(formatted, "Q=2.2")) << "a name without markup stays one text";
+}
+
+TEST_F(DiagramApplication, ACalculateButtonThatSkipsConfirmationsRunsTheTablesItself) {
+  window_->Equations()->Memo()->SetText("y = 2*a\r\n");
+  window_->Registry().Trigger("Calculate.Check");
+  ASSERT_GT(Number("a"), 0);
+  ParametricColumnVars[0] = Number("a");
+  ParametricColumnVars[1] = Number("y");
+  TTableForm* form = NewTable(TableParametric, 3, 2);
+  ASSERT_NE(form, nullptr);
+  for (int run = 1; run <= 3; ++run) form->SetmyCell(0, 0, run, run, 1, 1);
+  TDiagram& d = DiagramModel();
+  d.TextItems.push_back(Item(DiagramText, "", 10));
+  d.TextItems.back().Text = "Table";
+  d.Main.Calculate = {"Run table", {300, 10, 380, 35}, false, false};
+  d.Main.CalcCommand = CalcSolveTable;
+  d.Main.CalcSkipConfirm = true;
+  d.Main.CalcTableNumber = 0;
+  window_->Registry().Trigger("Windows.Diagram");
+  form_ = DiagramWindow();
+  ASSERT_NE(form_, nullptr);
+  headless_->boxes.clear();
+  // No dialog opens: the table's runs are solved at once.
+  QTest::mouseClick(form_->CalculateButton(), Qt::LeftButton);
+  EXPECT_EQ(LastBox(), "");
+  for (int run = 1; run <= 3; ++run)
+    EXPECT_NEAR(static_cast<double>(FindColumn(form->FirstColumn, 2)->Cell(run)), 2.0 * run, 1e-12) << run;
+  EXPECT_FALSE(DiagramCalcButton || MinMaxActive);
 }
 
 TEST_F(DiagramApplication, MacroTargetsSplitIntoFileAndParameters) {
