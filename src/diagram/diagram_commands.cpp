@@ -143,14 +143,15 @@ bool SaveDiagramPicture(QMdiArea* area, const std::string& given) {
     if (file.empty()) return false;
   }
   std::string problem;
-  const std::int32_t id = MakeJpg(DiagramModel(), ActiveDiagramLevel(area), file, 90, true, SolutionCurrent, &problem);
-  if (id == -1) {
+  const std::int32_t result = MakeJpg(DiagramModel(), ActiveDiagramLevel(area), file, 90, true, SolutionCurrent, &problem);
+  // A negative result: the file could not be written (MakeJpg showed the other failures itself).
+  if (result < 0) {
     MessageParams[1] = "(" + problem + ")";
     MessageParams[2] = file;
     ShowMessageBox(MessageTextOf(msg::UnexpectedErrorOccurredWhile), MsgError, true);
     ErrorNumber = 0;
   }
-  return id == 0;
+  return result == 0;
 }
 
 }  // namespace
