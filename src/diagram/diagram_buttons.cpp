@@ -117,6 +117,8 @@ void RunTablesWithoutDialog(std::int32_t tableNumber, bool minMax) {
     if (outcome.Failed() && ErrorNumber <= 0) ErrorNumber = outcome.MessageId;
     table_windows::SyncTableWindows();
   }
+  // Later calculations from the menus are not the button's.
+  DiagramCalcButton = false;
   MinMaxActive = false;
 }
 
@@ -302,7 +304,7 @@ bool RunSaveInputsAction() {
   if (const int code = WriteFileReplacing(chosen, text); code != 0) {
     MessageParams[1] = std::to_string(code);
     MessageParams[2] = chosen;
-    Show(msg::IOErrorEncounteredWhile);
+    Show(msg::UnexpectedErrorOccurredWhile);
     return false;
   }
   return true;

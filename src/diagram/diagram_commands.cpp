@@ -9,12 +9,19 @@
 
 #include "commands/command_registry.h"
 #include "core/diagram_records.h"
+#include "core/file_dialogs.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
 #include "core/neighbours.h"
 #include "diagram/diagram_buttons.h"
 #include "diagram/diagram_children.h"
 #include "diagram/diagram_fit.h"
 #include "diagram/diagram_printing.h"
 #include "diagram/diagram_window.h"
+#include "printing/print_run.h"
+#include "printing/printer_device.h"
+#include "results/print_job.h"
 
 namespace qor::diagram {
 
@@ -73,6 +80,80 @@ class TDiagramWindowService final : public TDiagramService {
 
 TDiagramWindowService* g_service = nullptr;
 
+// The main window's print mark (the child windows keep theirs in their hot areas).
+bool g_mainPrintSelected = false;
+
+bool DiagramHoldsSomething() {
+  const TDiagram& d = DiagramModel();
+  return !d.TextItems.empty() || !d.ObjectItems.empty() || d.Main.Picture.Present;
+}
+
+// The diagram window the user works in: the active one, else the main window.
+std::int32_t ActiveDiagramLevel(QMdiArea* area) {
+  if (area != nullptr && area->activeSubWindow() != nullptr)
+    if (auto* form = qobject_cast<TDiagramForm*>(area->activeSubWindow()->widget())) return form->WindowLevel();
+  return 0;
+}
+
+void InstallDiagramPrinting() {
+  printing::TDiagramPrinting& p = printing::DiagramPrinting();
+  p.Captions = [] {
+    std::vector<std::string> captions{"Diagram Window"};
+    for (const THotAreaInfo& h : DiagramModel().HotAreas) captions.push_back(h.Name);
+    return captions;
+  };
+  p.Marks = [] {
+    std::vector<bool> marks;
+    if (!DiagramHoldsSomething()) return marks;
+    marks.push_back(g_mainPrintSelected);
+    for (const THotAreaInfo& h : DiagramModel().HotAreas) marks.push_back(h.PrintSelected);
+    return marks;
+  };
+  p.SetMarks = [](const std::vector<bool>& marks) {
+    if (!marks.empty()) g_mainPrintSelected = marks[0];
+    std::vector<THotAreaInfo>& hot = DiagramModel().HotAreas;
+    for (std::size_t k = 1; k < marks.size() && k - 1 < hot.size(); ++k) hot[k - 1].PrintSelected = marks[k];
+  };
+  p.Print = [](results::TPrintJob& job) {
+    auto* device = dynamic_cast<printing::TPrinterDevice*>(&job.Device());
+    if (device == nullptr) return;
+    TDiagram& d = DiagramModel();
+    bool printed = false;
+    const auto print = [&](std::int32_t level) {
+      if (printed) job.NewPrintPage();
+      PrintDiagram(job, device->Painter(), d, level, SolutionCurrent);
+      printed = true;
+    };
+    if (g_mainPrintSelected) print(0);
+    for (std::size_t k = 0; k < d.HotAreas.size(); ++k)
+      if (d.HotAreas[k].PrintSelected) print(static_cast<std::int32_t>(k + 1));
+  };
+}
+
+// File > Save Diagram as JPEG: the active diagram window at three times screen resolution.
+bool SaveDiagramPicture(QMdiArea* area, const std::string& given) {
+  std::string file = given;
+  if (file.empty()) {
+    TFileDialogRequest request;
+    request.Title = "Save Diagram as JPEG";
+    request.Filter = "JPEG files (*.JPG)|*.JPG";
+    request.DefaultExtension = "JPG";
+    request.Save = true;
+    file = FileDialogs().Choose(request);
+    if (file.empty()) return false;
+  }
+  std::string problem;
+  const std::int32_t result = MakeJpg(DiagramModel(), ActiveDiagramLevel(area), file, 90, true, SolutionCurrent, &problem);
+  // A negative result: the file could not be written (MakeJpg showed the other failures itself).
+  if (result < 0) {
+    MessageParams[1] = "(" + problem + ")";
+    MessageParams[2] = file;
+    ShowMessageBox(MessageTextOf(msg::UnexpectedErrorOccurredWhile), MsgError, true);
+    ErrorNumber = 0;
+  }
+  return result == 0;
+}
+
 }  // namespace
 
 void RegisterDiagramCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
@@ -89,6 +170,17 @@ void RegisterDiagramCommands(commands::TCommandRegistry& registry, QMdiArea* are
     return n >= 1 && OpenHotArea(n, form.WindowLevel());
   };
   extensions.Calculate = [](TDiagramForm& form) { RunCalculateAction(form); };
+  InstallDiagramPrinting();
+  {
+    commands::TCommandRecord r;
+    r.Id = "File.SaveDiagramPicture";
+    r.Menu = "&File";
+    r.Text = "Save Diagram as &JPEG...";
+    r.Order = 75;
+    r.Enabled = [] { return DiagramHoldsSomething(); };
+    r.Trigger = [area] { SaveDiagramPicture(area, {}); };
+    registry.Register(std::move(r));
+  }
   extensions.BeforePaint = [](TDiagramForm& form) {
     // A distributable program fits a window when it first paints as the active, maximised window.
     QMdiSubWindow* frame = form.Frame();

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
+#include "plots/plot_painting.h"
 
 namespace qor::diagram {
 
@@ -158,6 +160,32 @@ void FrameSelected(plots::TPlotDrawTarget& t, TIntRect r) {
   t.Rectangle(r, 0);
 }
 
+// The display string in the markup of the formatted drawing: an array element's index as a subscript
+// (the "[" before the first "=" becomes "_", the first "]" goes) and "^" of the units raised.
+std::string FormattedString(const std::string& s) {
+  std::string out = s;
+  const std::size_t equals = out.find('=');
+  const std::size_t open = out.find('[');
+  if (open != std::string::npos && (equals == std::string::npos || open < equals)) {
+    out[open] = '_';
+    if (const std::size_t close = out.find(']', open); close != std::string::npos) out.erase(close, 1);
+  }
+  std::string raised;
+  for (const char c : out) raised += c == '^' ? std::string("\\u") : std::string(1, c);
+  return raised;
+}
+
+// S is drawn formatted when it holds the name notation's markup.
+bool NeedsFormatting(const std::string& s) {
+  if (s.find_first_of("_|^\\") != std::string::npos) return true;
+  if (s.size() >= 5) {
+    std::string head = s.substr(0, 5);
+    for (char& c : head) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (head == "DELTA") return true;
+  }
+  return false;
+}
+
 // Draws (or only measures) one item at its bounds; updates Bounds, NameWidth and UnitsWidth.
 void DrawItem(plots::TPlotDrawTarget& t, TDiagramItem& item, const TDiagramPaintOptions& o) {
   t.SetFont(ItemFont(item));
@@ -201,7 +229,23 @@ void DrawItem(plots::TPlotDrawTarget& t, TDiagramItem& item, const TDiagramPaint
     t.FillRect(TIntRect{r.Left - 2, r.Top - 2, r.Right + 2, r.Bottom + 2},
                o.Printing ? White : Rgb(item.FillColor));
   const TRgb color = stale ? Grey : Rgb(item.TextColor);
-  if (vertical) {
+  const bool stringVariable = v != nullptr && v->IsString != 0;
+  if (o.FormattedNames && !vertical && !(item.Kind == DiagramInput && (item.HasDropDown || stringVariable)) &&
+      NeedsFormatting(whole)) {
+    // The name notation, drawn by the markup of plot texts; grey stale values through its grey toggle.
+    TPlotTextItem formatted;
+    formatted.Text = FormattedString(whole);
+    if (stale) formatted.Text = "\\\x01" + formatted.Text;
+    formatted.Bounds = TPackedRect{static_cast<std::int16_t>(r.Left), static_cast<std::int16_t>(r.Top), 999, 999};
+    formatted.Size = ItemFont(item).Size;
+    formatted.Font = item.FontIndex;
+    formatted.Style = item.FontStyle;
+    formatted.Color = item.ColorIndex;
+    plots::TPlotDrawOptions po;
+    po.DisplaySubscripts = true;
+    po.ArgumentSeparator = ArgumentSeparator;
+    plots::LayoutText(t, formatted, true, po);
+  } else if (vertical) {
     TPlotFont f = ItemFont(item);
     f.Angle = 90;
     t.SetFont(f);

@@ -21,6 +21,9 @@ struct TDiagramPaintOptions {
   bool MeasureOnly = false;       // measure the items' extents and draw nothing
   bool Printing = false;          // no selection frames or handles
   TIntPoint Scroll{};             // scroll positions, subtracted from every coordinate
+  // Names drawn in the variable-name notation (the Display subscripts preference): subscripts after
+  // "_", array indexes as subscripts, superscripts in units after "^"; off, every text is drawn plain.
+  bool FormattedNames = false;
   // Draws the content of a picture or rich-text box, or a window's background picture, into its
   // rectangle (window coordinates). Unset: the rectangle is framed with a note that its content is not
   // drawn on this target.

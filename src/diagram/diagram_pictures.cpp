@@ -59,18 +59,21 @@ std::int32_t ReadPictureFile(const std::string& path, std::string& stream, std::
     MessageParams[1] = path;
     return msg::FileNotFound;
   }
-  const auto refuse = [&path](const char* why) {
-    MessageParams[1] = why;
+  const auto refuse = [&path]() {
+    MessageParams[1] = "(no picture of a readable kind: PNG, JPEG, BMP, GIF or SVG up to 64 MB and 40 million pixels)";
     MessageParams[2] = path;
     return msg::UnexpectedErrorOccurredWhile;
   };
-  if (file.size() > MaxPictureFileBytes) return refuse("(the picture file is larger than 64 MB)");
-  if (!file.open(QIODevice::ReadOnly)) return refuse("(the picture file cannot be opened)");
+  if (file.size() > MaxPictureFileBytes) return refuse();
+  if (!file.open(QIODevice::ReadOnly)) {
+    MessageParams[1] = path;
+    return msg::FileNotFound;
+  }
   const QByteArray bytes = file.readAll();
   std::string data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   if (IsSvg(bytes)) {
     QSvgRenderer svg(bytes);
-    if (!svg.isValid()) return refuse("(the file is no picture)");
+    if (!svg.isValid()) return refuse();
     width = svg.defaultSize().width();
     height = svg.defaultSize().height();
   } else {
@@ -79,10 +82,10 @@ std::int32_t ReadPictureFile(const std::string& path, std::string& stream, std::
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (!size.isValid()) return refuse("(the file is no picture)");
+    if (!size.isValid()) return refuse();
     if (static_cast<std::int64_t>(size.width()) * size.height() > MaxPicturePixels)
-      return refuse("(the picture has more than 40 million pixels)");
-    if (reader.read().isNull()) return refuse("(the file is no picture)");
+      return refuse();
+    if (reader.read().isNull()) return refuse();
     width = size.width();
     height = size.height();
   }

@@ -24,8 +24,8 @@ inline constexpr std::int64_t MaxPicturePixels = 40'000'000;
 QImage PictureImage(const std::string& stream);
 
 // Reads a picture file for a picture object: its bytes, and its size in pixels. Returns 0, or the id of
-// the message that refuses it (374 not found; 368 not an image or larger than the limits) with
-// MessageParams[1] the file name.
+// the message that refuses it (FileNotFound; UnexpectedErrorOccurredWhile, naming the file, for a file
+// that is no picture or is larger than the limits) with MessageParams filled; nothing is taken then.
 std::int32_t ReadPictureFile(const std::string& path, std::string& stream, std::int32_t& width, std::int32_t& height);
 
 // Draws a picture stream stretched into the rectangle; a stream that is no image is framed with a note

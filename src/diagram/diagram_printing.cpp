@@ -9,9 +9,12 @@
 #include <cmath>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/settings.h"
 #include "diagram/diagram_painting.h"
+#include "diagram/diagram_pictures.h"
 #include "platform/text_codec.h"
 #include "plots/plot_painter_target.h"
 
@@ -78,6 +81,8 @@ void PaintLevel(QPainter& painter, TDiagram& d, std::int32_t level, const TIntRe
   o.Distributable = true;  // no help lines on paper or in a picture
   o.SolutionCurrent = solutionCurrent;
   o.Scroll = TIntPoint{extent.Left, extent.Top};
+  o.FormattedNames = Preferences.Byte(TPreferences::OffDisplaySubscripts) != 0;
+  InstallContentPainters(o, painter, true);
   PaintDiagram(target, d, o);
   painter.save();
   painter.translate(-extent.Left, -extent.Top);

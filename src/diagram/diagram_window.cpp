@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/services.h"
+#include "core/settings.h"
 #include "diagram/diagram_painting.h"
 #include "diagram/diagram_pictures.h"
 #include "platform/services.h"
@@ -177,6 +178,7 @@ void TDiagramForm::paintEvent(QPaintEvent*) {
   o.Distributable = DistributableMode;
   o.Level = level_;
   o.EditMode = EditMode();
+  o.FormattedNames = Preferences.Byte(TPreferences::OffDisplaySubscripts) != 0;
   InstallContentPainters(o, painter, !o.EditMode);
   PaintDiagram(target, DiagramModel(), o);
 }

@@ -87,6 +87,7 @@ TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
   Lookup = box("Lookup Tables", 1, 1);
   Integral = box("Integral Tables", 2, 1);
   Plots = box("Plots", 4, 0);
+  Diagram = box("Diagram", 5, 0);
   PageBreaks = box("Page breaks", 3, 1);
   InColor = box("Print in color", 4, 1);
   auto* range = new QGroupBox(QStringLiteral("Page Range"), this);
@@ -154,6 +155,11 @@ TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
   ShowKindState(Lookup, TableState(TableLookup));
   ShowKindState(Plots, PlotState());
   connect(Plots, &QCheckBox::clicked, this, [this] { PlotsClick(); });
+  Diagram->setTristate(true);
+  Diagram->setEnabled(static_cast<bool>(DiagramPrinting().Print) && static_cast<bool>(DiagramPrinting().Marks) &&
+                      !DiagramPrinting().Marks().empty());
+  if (Diagram->isEnabled()) ShowKindState(Diagram, DiagramState());
+  connect(Diagram, &QCheckBox::clicked, this, [this] { DiagramClick(); });
   connect(Solution, &QCheckBox::clicked, this, [this] { SolutionClick(); });
   connect(Parametric, &QCheckBox::clicked, this, [this] { TableClick(TableParametric); });
   connect(Lookup, &QCheckBox::clicked, this, [this] { TableClick(TableLookup); });
@@ -233,6 +239,22 @@ void TPrintDlg::PlotsClick() {
   ShowKindState(Plots, PlotState());
 }
 
+TSelectionState TPrintDlg::DiagramState() {
+  return DiagramPrinting().Marks ? SelectionStateOf(DiagramPrinting().Marks()) : SelectionNone;
+}
+
+void TPrintDlg::DiagramClick() {
+  // The main window alone: its mark toggles; with child windows: the chooser of the windows to print.
+  std::vector<bool> marks = DiagramPrinting().Marks ? DiagramPrinting().Marks() : std::vector<bool>{};
+  if (marks.size() == 1) {
+    marks[0] = !marks[0];
+    if (DiagramPrinting().SetMarks) DiagramPrinting().SetMarks(marks);
+  } else if (marks.size() > 1) {
+    ChooseItems(this, TPrintSelectDlg::ModeDiagram, nullptr);
+  }
+  ShowKindState(Diagram, DiagramState());
+}
+
 TPrintChoices TPrintDlg::Choices() const {
   TPrintChoices c;
   // A grayed box counts as chosen: some of its items are.
@@ -247,6 +269,7 @@ TPrintChoices TPrintDlg::Choices() const {
   c.Parametric = chosen(Parametric);
   c.Lookup = chosen(Lookup);
   c.Integral = Integral->isEnabled() && Integral->isChecked();
+  c.Diagram = chosen(Diagram);
   // Every marked plot, in tab order.
   if (chosen(Plots))
     for (std::size_t i = 0; i < PlotList.size(); ++i)

@@ -62,6 +62,8 @@ class TPrintDlg : public QDialog {
   TPrintProgressDlg* Progress() const { return progress_; }
 
   QCheckBox *Equations, *Formatted, *Solution, *Arrays, *Parametric, *Lookup, *Integral, *Plots, *PageBreaks, *InColor;
+  // The diagram windows (main and child windows) whose print marks are set.
+  QCheckBox* Diagram;
   QRadioButton *AllPages, *Pages;
   QLineEdit* PageRange;
   QSpinBox* Copies;
@@ -75,6 +77,8 @@ class TPrintDlg : public QDialog {
   void SolutionClick();
   void TableClick(std::int32_t kind);
   void PlotsClick();
+  void DiagramClick();
+  static TSelectionState DiagramState();
   static void ShowKindState(QCheckBox* box, TSelectionState state);
   std::int32_t SolutionTabCount() const;
   TSelectionState SolutionState() const;

@@ -112,6 +112,10 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
       line += " PLOT" + std::to_string(n);
     }
   });
+  kind(choices.Diagram && static_cast<bool>(DiagramPrinting().Print), [&] {
+    DiagramPrinting().Print(job);
+    line += " DIAGRAM";
+  });
   Printing = wasPrinting;
   if (stopped || (aborted && aborted())) {
     job.AbortPrintJob();
@@ -120,6 +124,11 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
   job.EndPrintJob();
   if (macroLine != nullptr) *macroLine = line;
   return TPrintOutcome::Printed;
+}
+
+TDiagramPrinting& DiagramPrinting() {
+  static TDiagramPrinting printing;
+  return printing;
 }
 
 TPrintOutcome PrintTableSelection(results::TPrintJob& job, TTableForm& form, const std::string& fileName) {

@@ -36,6 +36,8 @@ struct TPrintSources {
 struct TPrintChoices {
   bool Equations = false, Formatted = false, Solution = false, Arrays = false, Parametric = false,
        Lookup = false, Integral = false;
+  // The diagram windows whose print marks are set (DiagramPrinting).
+  bool Diagram = false;
   // Solution tabs (0-based) to print; empty: the first tab.
   std::vector<std::int32_t> SolutionTabs;
   // Plots (1-based) to print, in order.
@@ -48,6 +50,17 @@ struct TPrintChoices {
 };
 
 enum class TPrintOutcome { Printed, BadRange, Refused, Aborted };
+
+// The diagram windows as the Print dialog offers them, filled by the Diagram window (empty before):
+// their captions and print marks (the main window first, then the child windows in hot-area order),
+// and the routine that prints the marked ones into a job (a new page before each after the first).
+struct TDiagramPrinting {
+  std::function<std::vector<std::string>()> Captions;
+  std::function<std::vector<bool>()> Marks;
+  std::function<void(const std::vector<bool>&)> SetMarks;
+  std::function<void(results::TPrintJob&)> Print;
+};
+TDiagramPrinting& DiagramPrinting();
 
 // The job title: the file name, "(Untitled)" without one; a name longer than 72 characters keeps only
 // its last part (without the folder); cut to 72 characters.

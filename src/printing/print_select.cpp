@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/plot_records.h"
+#include "printing/print_run.h"
 #include "results/solution_layout.h"
 #include "tables/print_marks.h"
 #include "tables/table_model.h"
@@ -93,6 +94,10 @@ void TPrintSelectDlg::Fill() {
           if (TTableRecord* rec = form->Record(i); rec != nullptr) lines.push_back(rec->Title);
       }
       break;
+    case ModeDiagram:
+      setWindowTitle(QStringLiteral("Select Diagram Windows to print"));
+      if (DiagramPrinting().Captions) lines = DiagramPrinting().Captions();
+      break;
     case ModePlots:
       setWindowTitle(QStringLiteral("Select Plots to print"));
       for (std::size_t i = 0; i < PlotList.size(); ++i)
@@ -131,6 +136,12 @@ std::vector<bool> TPrintSelectDlg::OwnerMarks() const {
       case ModePlots:
         if (i < PlotList.size()) marks[i] = PlotList[i].PrintMark != 0;
         break;
+      case ModeDiagram:
+        if (DiagramPrinting().Marks) {
+          const std::vector<bool> diagram = DiagramPrinting().Marks();
+          if (i < diagram.size()) marks[i] = diagram[i];
+        }
+        break;
       case ModeIntegral:
         if (i < IntegralPrintMarks.size()) marks[i] = IntegralPrintMarks[i];
         break;
@@ -154,12 +165,15 @@ void TPrintSelectDlg::WriteMarks(const std::vector<bool>& marks) {
       case ModePlots:
         if (i < PlotList.size()) PlotList[i].PrintMark = marks[i] ? 1 : 0;
         break;
+      case ModeDiagram:
+        break;
       case ModeIntegral:
         // Only the first 100 tabs carry a mark.
         if (i < IntegralPrintMarks.size()) IntegralPrintMarks[i] = marks[i];
         break;
     }
   }
+  if (Mode == ModeDiagram && DiagramPrinting().SetMarks) DiagramPrinting().SetMarks(marks);
 }
 
 std::vector<bool> TPrintSelectDlg::Checks() const {

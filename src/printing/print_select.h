@@ -27,7 +27,9 @@ TSelectionState SelectionStateOf(const std::vector<bool>& marks);
 
 class TPrintSelectDlg : public QDialog {
  public:
-  enum TMode : std::int32_t { ModeSolution = 2, ModeParametric = 4, ModeLookup = 6, ModePlots = 9, ModeIntegral = 10 };
+  enum TMode : std::int32_t {
+    ModeSolution = 2, ModeParametric = 4, ModeLookup = 6, ModeDiagram = 7, ModePlots = 9, ModeIntegral = 10
+  };
 
   // Fills the list for the mode. solution: the Solution window's layout (mode 2).
   TPrintSelectDlg(QWidget* parent, TMode mode, results::TSolutionLayout* solution = nullptr);

@@ -10,6 +10,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QCheckBox>
+#include <QImageReader>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,20 +20,27 @@
 #include <fstream>
 #include <sstream>
 
+#include "../printing/pdf_reading.h"
 #include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
 #include "core/diagram_records.h"
 #include "core/file_dialogs.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
 #include "diagram/diagram_buttons.h"
 #include "diagram/diagram_children.h"
 #include "diagram/diagram_painting.h"
+#include "diagram/diagram_pictures.h"
+#include "diagram/diagram_printing.h"
 #include "diagram/diagram_window.h"
 #include "plots/plot_recording_target.h"
+#include "printing/print_dialog.h"
+#include "printing/print_run.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "tables/table_model.h"
 
 namespace qor::diagram {
 namespace {
@@ -371,6 +381,144 @@ TEST_F(DiagramApplication, AddedButtonsActInRunModeOnly) {
   headless_->boxes.clear();
   QTest::mouseClick(ButtonOf(form_, "HelpButton"), Qt::LeftButton);
   EXPECT_EQ(LastBox(), "File missing-help.txt was not found.");
+}
+
+TEST_F(DiagramApplication, ThePrintDialogPrintsTheChosenWindowsAndTheFileMenuSavesAJpeg) {
+  MakeDiagram();
+  QTest::mouseClick(form_->CalculateButton(), Qt::LeftButton);
+  printing::TDiagramPrinting& diagrams = printing::DiagramPrinting();
+  ASSERT_TRUE(diagrams.Marks);
+  EXPECT_EQ(diagrams.Captions(), (std::vector<std::string>{"Diagram Window", "Motor", "Bearing"}));
+  EXPECT_EQ(diagrams.Marks(), (std::vector<bool>{false, false, false}));
+  // The main window and the first child window are chosen (as the chooser's OK writes them).
+  diagrams.SetMarks({true, true, false});
+  EXPECT_TRUE(DiagramModel().HotAreas[0].PrintSelected);
+  EXPECT_FALSE(DiagramModel().HotAreas[1].PrintSelected);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("diagram.pdf"));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  printing::TPrintDlg dialog(window_.get(), printing::ProgramPrintSources(), printer);
+  ASSERT_TRUE(dialog.Diagram->isEnabled());
+  EXPECT_EQ(dialog.Diagram->checkState(), Qt::PartiallyChecked);
+  dialog.Equations->setChecked(false);
+  dialog.Solution->setChecked(false);
+  ASSERT_TRUE(dialog.Choices().Diagram);
+  EXPECT_EQ(dialog.PrintTo(printer), printing::TPrintOutcome::Printed);
+  // One page per window, the main window first.
+  ASSERT_EQ(printing::pdf_reading::PageCount(pdf), 2);
+  EXPECT_NE(printing::pdf_reading::PdfText(pdf, 1).find("Pump"), std::string::npos);
+  EXPECT_NE(printing::pdf_reading::PdfText(pdf, 2).find("R="), std::string::npos);
+  EXPECT_EQ(printing::pdf_reading::PdfText(pdf, 2).find("Pump"), std::string::npos);
+
+  // File > Save Diagram as JPEG writes the window at three times screen resolution.
+  const std::string jpeg = dir.filePath(QStringLiteral("pump.jpg")).toStdString();
+  dialogs_->Answers.push_back(jpeg);
+  ASSERT_NE(window_->Registry().Find("File.SaveDiagramPicture"), nullptr);
+  EXPECT_TRUE(window_->Registry().Find("File.SaveDiagramPicture")->Enabled());
+  window_->Registry().Trigger("File.SaveDiagramPicture");
+  QImageReader reader(QString::fromStdString(jpeg));
+  EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+  EXPECT_EQ(reader.size(), DiagramImage(DiagramModel(), 0, SolutionCurrent).size());
+  EXPECT_EQ(reader.size().width() % 3, 0);
+}
+
+TEST_F(DiagramApplication, PictureFilesThatAreNoPicturesAreRefused) {
+  QTemporaryDir dir;
+  const auto write = [&dir](const char* name, const std::string& bytes) {
+    const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  // A bitmap header that claims 20000 x 20000 pixels (54 bytes, no pixels).
+  std::string huge(54, '\0');
+  huge[0] = 'B';
+  huge[1] = 'M';
+  const auto put32 = [&huge](std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) huge[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+  };
+  put32(2, 54);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 20000);
+  put32(22, 20000);
+  huge[26] = 1;
+  huge[28] = 24;
+  struct TCase {
+    std::string Path;
+    std::int32_t Id;
+  };
+  const TCase cases[] = {
+      {write("red.png", PngOf(Qt::red, 4)), 0},
+      {write("text.png", "just some text, no picture"), msg::UnexpectedErrorOccurredWhile},
+      {write("huge.bmp", huge), msg::UnexpectedErrorOccurredWhile},
+      {dir.filePath(QStringLiteral("missing.png")).toStdString(), msg::FileNotFound},
+  };
+  for (const TCase& c : cases) {
+    std::string stream = "kept";
+    std::int32_t width = -1, height = -1;
+    EXPECT_EQ(ReadPictureFile(c.Path, stream, width, height), c.Id) << c.Path;
+    if (c.Id == 0) {
+      EXPECT_EQ(width, 4);
+      EXPECT_FALSE(PictureImage(stream).isNull());
+    } else {
+      EXPECT_EQ(stream, "kept") << "nothing taken from " << c.Path;
+      EXPECT_EQ(c.Id == msg::FileNotFound ? MessageParams[1] : MessageParams[2], c.Path);
+    }
+  }
+}
+
+TEST_F(DiagramApplication, NamesAreDrawnInTheirNotationWhenSubscriptsAreShown) {
+  MakeDiagram();
+  QTest::mouseClick(form_->CalculateButton(), Qt::LeftButton);
+  ASSERT_TRUE(SolutionCurrent);
+  const auto texts = [](bool formatted) {
+    plots::TPlotRecordingTarget target;
+    TDiagramPaintOptions o;
+    o.SolutionCurrent = true;
+    o.FormattedNames = formatted;
+    PaintDiagram(target, DiagramModel(), o);
+    return target.Texts();
+  };
+  const std::vector<std::string> plain = texts(false), formatted = texts(true);
+  const auto has = [](const std::vector<std::string>& list, const std::string& text) {
+    return std::find(list.begin(), list.end(), text) != list.end();
+  };
+  EXPECT_TRUE(has(plain, "P_out=3"));
+  // Formatted: the subscript is a text of its own, the underscore is not drawn.
+  EXPECT_FALSE(has(formatted, "P_out=3"));
+  EXPECT_TRUE(has(formatted, "out")) << ::testing::PrintToString(formatted);
+  for (const std::string& t : formatted) EXPECT_EQ(t.find('_'), std::string::npos) << t;
+  EXPECT_TRUE(has(formatted, "Q=2.2")) << "a name without markup stays one text";
+}
+
+TEST_F(DiagramApplication, ACalculateButtonThatSkipsConfirmationsRunsTheTablesItself) {
+  window_->Equations()->Memo()->SetText("y = 2*a\r\n");
+  window_->Registry().Trigger("Calculate.Check");
+  ASSERT_GT(Number("a"), 0);
+  ParametricColumnVars[0] = Number("a");
+  ParametricColumnVars[1] = Number("y");
+  TTableForm* form = NewTable(TableParametric, 3, 2);
+  ASSERT_NE(form, nullptr);
+  for (int run = 1; run <= 3; ++run) form->SetmyCell(0, 0, run, run, 1, 1);
+  TDiagram& d = DiagramModel();
+  d.TextItems.push_back(Item(DiagramText, "", 10));
+  d.TextItems.back().Text = "Table";
+  d.Main.Calculate = {"Run table", {300, 10, 380, 35}, false, false};
+  d.Main.CalcCommand = CalcSolveTable;
+  d.Main.CalcSkipConfirm = true;
+  d.Main.CalcTableNumber = 0;
+  window_->Registry().Trigger("Windows.Diagram");
+  form_ = DiagramWindow();
+  ASSERT_NE(form_, nullptr);
+  headless_->boxes.clear();
+  // No dialog opens: the table's runs are solved at once.
+  QTest::mouseClick(form_->CalculateButton(), Qt::LeftButton);
+  EXPECT_EQ(LastBox(), "");
+  for (int run = 1; run <= 3; ++run)
+    EXPECT_NEAR(static_cast<double>(FindColumn(form->FirstColumn, 2)->Cell(run)), 2.0 * run, 1e-12) << run;
+  EXPECT_FALSE(DiagramCalcButton || MinMaxActive);
 }
 
 TEST_F(DiagramApplication, MacroTargetsSplitIntoFileAndParameters) {
