@@ -158,6 +158,9 @@ struct TPlotRecord {
   std::vector<TObjectItem> ObjectItems;
   std::string Caption;  // string[80]: the tab caption
   std::uint8_t PrintMark = 0;  // chosen for printing (kept for the run, not stored)
+  // The 3-D view's pointer position of its last turn step (x, y) while the plot is a 3-D surface; 0, 0
+  // for every other plot and for a new or duplicated one. Kept in memory only, never in the file.
+  std::array<std::int32_t, 2> View3DCamera{0, 0};
   friend bool operator==(const TPlotRecord&, const TPlotRecord&) = default;
 };
 

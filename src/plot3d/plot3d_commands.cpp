@@ -5,8 +5,10 @@
 
 namespace qor::plot3d {
 
-void RegisterPlot3DCommands(commands::TCommandRegistry&, QMdiArea* area) {
+void RegisterPlot3DCommands(commands::TCommandRegistry&, QMdiArea* area,
+                            std::function<void(const QString& page)> showHelp) {
   InstallPlot3DWindow(area);
+  TPlot3DForm::ShowHelp = std::move(showHelp);
   plots::TPlotForm::Show3DView = [](int n) {
     TPlot3DForm* form = Plot3DWindow();
     return form != nullptr && form->ShowPlot(n);

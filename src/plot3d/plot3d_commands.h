@@ -2,6 +2,10 @@
 // the X-Y-Z set-up or chosen in the Plot window's tabs opens in it.
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 class QMdiArea;
 
 namespace qor::commands {
@@ -11,7 +15,9 @@ class TCommandRegistry;
 namespace qor::plot3d {
 
 // Installs the 3-D view window in the area and hands the Plot window the way to open it. The view has
-// no menu command of its own: a surface plot opens it.
-void RegisterPlot3DCommands(commands::TCommandRegistry& registry, QMdiArea* area);
+// no menu command of its own: a surface plot opens it. `showHelp` opens a page of the program's help
+// (the view's help button).
+void RegisterPlot3DCommands(commands::TCommandRegistry& registry, QMdiArea* area,
+                            std::function<void(const QString& page)> showHelp);
 
 }  // namespace qor::plot3d

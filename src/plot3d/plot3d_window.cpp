@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QStyleHints>
 #include <QVBoxLayout>
 
@@ -26,7 +27,9 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "plot_dialogs/plot_item_dialogs.h"
+#include "plots/plot_editing.h"
 #include "plots/plot_painter_target.h"
+#include "plots/plot_text_dialog.h"
 #include "plots/plot_painting.h"
 #include "plots/plot_window.h"
 #include "results/modal_dialog.h"
@@ -64,6 +67,8 @@ Qt::CheckState CheckStateOf(std::int32_t state) {
   return state == 0 ? Qt::Unchecked : state == 2 ? Qt::PartiallyChecked : Qt::Checked;
 }
 std::int32_t StateOfCheck(Qt::CheckState s) { return s == Qt::Unchecked ? 0 : s == Qt::PartiallyChecked ? 2 : 1; }
+
+bool Inside(const TIntRect& r, QPoint p) { return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom; }
 
 QMdiArea* g_area = nullptr;
 TPlot3DForm* g_form = nullptr;
@@ -111,6 +116,15 @@ void TSurfaceViewer::paintEvent(QPaintEvent*) {
   // the plot's objects and text items over the picture
   plots::TPlotPainterTarget target(painter);
   plots::DrawObjectsAndTextItems(target, *plot, plots::TPlotDrawOptions{});
+  if (form_.adding_) {
+    // the new line, rectangle or ellipse while it is drawn
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    const QRect r = QRect(form_.addStart_, form_.addEnd_).normalized();
+    if (form_.addKind_ == 0) painter.drawLine(form_.addStart_, form_.addEnd_);
+    else if (form_.addKind_ == 1) painter.drawRect(r);
+    else painter.drawEllipse(r);
+  }
 }
 
 void TSurfaceViewer::mousePressEvent(QMouseEvent* event) {
@@ -118,10 +132,18 @@ void TSurfaceViewer::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+  if (form_.addKind_ >= 0) {
+    // drawing a new object: the first left press starts it, nothing else counts meanwhile
+    if (event->button() == Qt::LeftButton) {
+      form_.adding_ = true;
+      form_.addStart_ = form_.addEnd_ = p;
+    }
+    return;
+  }
   if (event->button() == Qt::RightButton || now - form_.lastViewerClick_ < QApplication::doubleClickInterval()) {
-    // the double-click actions of the plot (editing its text items and objects) do not reach the 3-D view
+    // a second press within the double-click time (wherever the pointer went) or a right press
     form_.lastViewerClick_ = 0;
-    plots::TPlotForm::ReportNotBuilt("Editing text items and objects on the 3-D view");
+    form_.DoubleClickAt(p);
     return;
   }
   form_.lastViewerClick_ = now;
@@ -135,17 +157,78 @@ void TSurfaceViewer::mousePressEvent(QMouseEvent* event) {
     }
     return;
   }
+  if (event->button() == Qt::LeftButton && form_.PressOnItems(p, (mods & Qt::ShiftModifier) != 0)) return;
   form_.rotateSkip_ = true;
   form_.rotateLast_ = p;
+  if (TPlotRecord* plot = form_.Current()) plot->View3DCamera = {p.x(), p.y()};
 }
 
 void TSurfaceViewer::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons() == Qt::RightButton || event->buttons() == Qt::NoButton) return;
-  if ((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0) return;
   const QPoint p = event->position().toPoint();
+  const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+  if (form_.adding_) {
+    std::int32_t x = p.x(), y = p.y();
+    if (shift) {
+      if (form_.addKind_ == 0) plots::ConstrainLineEnd(form_.addStart_.x(), form_.addStart_.y(), x, y);
+      else plots::ConstrainSquare(form_.addStart_.x(), form_.addStart_.y(), x, y);
+    }
+    form_.addEnd_ = QPoint(x, y);
+    update();
+    return;
+  }
+  if (form_.drag_ != TPlot3DForm::TDrag::None) {
+    TPlotRecord* plot = form_.Current();
+    if (plot == nullptr) return;
+    if (form_.drag_ == TPlot3DForm::TDrag::Items) {
+      plots::DragSelection(*plot, p.x() - form_.lastMouse_.x(), p.y() - form_.lastMouse_.y());
+    } else if (form_.handleObject_ >= 0 && form_.handleObject_ < static_cast<int>(plot->ObjectItems.size())) {
+      plots::DragObjectHandle(plot->ObjectItems[static_cast<std::size_t>(form_.handleObject_)], form_.handle_, p.x(),
+                              p.y(), shift);
+    }
+    form_.lastMouse_ = p;
+    update();
+    return;
+  }
+  if ((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0) return;
   if (!form_.rotateSkip_) form_.TurnCamera(form_.rotateLast_.x() - p.x(), form_.rotateLast_.y() - p.y());
   form_.rotateLast_ = p;
   form_.rotateSkip_ = false;
+  if (TPlotRecord* plot = form_.Current()) plot->View3DCamera = {p.x(), p.y()};
+}
+
+void TSurfaceViewer::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  TPlotRecord* plot = form_.Current();
+  if (form_.addKind_ >= 0) {
+    if (!form_.adding_ || plot == nullptr) return;
+    const QPoint p = event->position().toPoint();
+    std::int32_t x = p.x(), y = p.y();
+    if ((event->modifiers() & Qt::ShiftModifier) != 0) {
+      if (form_.addKind_ == 0) plots::ConstrainLineEnd(form_.addStart_.x(), form_.addStart_.y(), x, y);
+      else plots::ConstrainSquare(form_.addStart_.x(), form_.addStart_.y(), x, y);
+    }
+    TObjectItem object = plots::NewObjectLike(*plot, static_cast<std::uint8_t>(form_.addKind_));
+    object.Bounds = TPackedRect{static_cast<std::int16_t>(form_.addStart_.x()), static_cast<std::int16_t>(form_.addStart_.y()),
+                                static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+    plot->ObjectItems.push_back(object);
+    const int kind = form_.addKind_;
+    form_.EndAdding();
+    form_.CommitEdit(form_.addBefore_, kind == 0 ? QStringLiteral("New Line") : QStringLiteral("New Box"));
+    return;
+  }
+  if (form_.drag_ == TPlot3DForm::TDrag::None) return;
+  form_.drag_ = TPlot3DForm::TDrag::None;
+  setCursor(Qt::ArrowCursor);
+  if (plot == nullptr) return;
+  // the selection itself is not an edit: compare and store without it
+  TPlotRecord before = form_.before_;
+  for (std::size_t i = 0; i < before.TextItems.size() && i < plot->TextItems.size(); ++i)
+    before.TextItems[i].Selected = plot->TextItems[i].Selected;
+  for (std::size_t i = 0; i < before.ObjectItems.size() && i < plot->ObjectItems.size(); ++i)
+    before.ObjectItems[i].Selected = plot->ObjectItems[i].Selected;
+  form_.CommitEdit(before, QStringLiteral("Drag"));
+  update();
 }
 
 void TSurfaceViewer::resizeEvent(QResizeEvent* event) {
@@ -234,6 +317,34 @@ void TPlot3DForm::BuildPanel() {
   focalLength_ = NewSlider(scaleBox, QStringLiteral("FocalLengthTB"), Qt::Vertical, 10, 500, 100);
   scaleGrid->addWidget(focalLength_, 0, 3, 3, 1);
   row->addWidget(scaleBox);
+
+  // the tools: new text items, lines, rectangles and ellipses, alignment, and the help of the view
+  auto* tools = new QGroupBox(QStringLiteral("Tools"), panel_);
+  tools->setObjectName(QStringLiteral("Tools"));
+  auto* toolGrid = new QGridLayout(tools);
+  auto tool = [&](const char* name, const char* text, const char* tip, int r, int c) {
+    auto* b = new QToolButton(tools);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QString::fromLatin1(text));
+    b->setToolTip(QString::fromLatin1(tip));
+    b->setFocusPolicy(Qt::NoFocus);
+    toolGrid->addWidget(b, r, c);
+    return b;
+  };
+  auto* textButton = tool("SpeedButton2", "T", "Add text", 0, 0);
+  objectButtons_[0] = tool("Line3DBtn", "/", "Add line", 0, 1);
+  objectButtons_[1] = tool("Box3DBtn", "[]", "Add rectangle ", 0, 2);
+  objectButtons_[2] = tool("Circle3DBtn", "O", "Add ellipse", 1, 0);
+  alignButton_ = tool("Align3DBtn", "|=", "Align", 1, 1);
+  auto* helpButton = tool("HelpButton", "?", "Help", 1, 2);
+  for (QToolButton* b : objectButtons_) b->setCheckable(true);
+  alignButton_->setCheckable(true);
+  connect(textButton, &QToolButton::clicked, this, [this] { AddText(); });
+  for (int k = 0; k < 3; ++k)
+    connect(objectButtons_[static_cast<std::size_t>(k)], &QToolButton::clicked, this, [this, k] { AddObject(k); });
+  connect(alignButton_, &QToolButton::clicked, this, [this] { AlignButtonClick(); });
+  connect(helpButton, &QToolButton::clicked, this, [this] { HelpButtonClick(); });
+  row->addWidget(tools);
 
   // the right half: the grid planes
   auto* gridBox = new QGroupBox(QStringLiteral("Grid Position"), panel_);
@@ -341,9 +452,13 @@ bool TPlot3DForm::ShowPlot(int n) {
   if (n < 1 || n > static_cast<int>(PlotList.size()) || !plots::IsSurfacePlot(PlotList[static_cast<std::size_t>(n - 1)]))
     return false;
   EndReadout();
+  if (addKind_ >= 0) EndAdding();
+  drag_ = TDrag::None;
+  referenceItem_ = -1;
   plot_ = n;
   const TPlotRecord& plot = PlotList[static_cast<std::size_t>(n - 1)];
   state_ = plots::RestoreViewState(plot);
+  rotateLast_ = QPoint(plot.View3DCamera[0], plot.View3DCamera[1]);
   ShowState();
   savedCaption_ = Q("Plot " + std::to_string(n) + ": " + plot.Caption);
   frame_->setWindowTitle(savedCaption_);
@@ -386,6 +501,7 @@ void TPlot3DForm::Changed(bool edited) {
   if (edited) ProblemUnchanged = false;
   if (TPlotRecord* plot = Current()) {
     plots::StoreViewState(state_, *plot);
+    plot->View3DCamera = {rotateLast_.x(), rotateLast_.y()};
     // the frame of a surface plot is the viewer's place (printing takes its size)
     const QRect v = viewer_->geometry();
     plot->Settings.Frame = TPackedRect{static_cast<std::int16_t>(v.left()), static_cast<std::int16_t>(v.top()),
@@ -446,6 +562,193 @@ void TPlot3DForm::TurnCamera(int dx, int dy) {
 void TPlot3DForm::MovePlanesTo(double x, double y) {
   gridPosition_[0]->setValue(plots::GridPositionOfSurface(x));
   gridPosition_[1]->setValue(plots::GridPositionOfSurface(y));
+}
+
+const char* const TPlot3DForm::HelpPage = "plot_3d_view.html";
+std::function<void(const QString&)> TPlot3DForm::ShowHelp;
+
+void TPlot3DForm::CommitEdit(const TPlotRecord& before, const QString& text) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || *plot == before) return;
+  ProblemUnchanged = false;
+  plots::TPlotForm* plotWindow = plots::PlotWindow();
+  if (plotWindow != nullptr && plotWindow->PlotNumber() == plot_) plotWindow->CommitEdit(before, text);
+}
+
+bool TPlot3DForm::PressOnItems(QPoint p, bool shift) {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || Printing) return false;
+  drag_ = TDrag::None;
+  const TPlotRecord before = *plot;
+  const int hitText = plots::InTextRect(*plot, p.x(), p.y(), shift);
+  if (hitText >= 0) {
+    if (referenceItem_ < 0) referenceItem_ = hitText, referenceKind_ = 1;
+    if (plots::SelectedTextCount(*plot) > 0) drag_ = TDrag::Items;
+  } else {
+    const plots::TObjectHit hit = plots::OnObject(*plot, p.x(), p.y(), shift);
+    if (hit.Beep) RateLimitedBeep();
+    if (hit.Index < 0) {
+      // a press on the picture only: the selection goes and the camera turns
+      if (plots::SelectedTextCount(*plot) > 0 || plots::SelectedObjectCount(*plot) > 0) {
+        plots::UnselectAll(*plot);
+        viewer_->update();
+      }
+      referenceItem_ = -1;
+      return false;
+    }
+    if (referenceItem_ < 0) referenceItem_ = hit.Index, referenceKind_ = 2;
+    const TObjectItem& o = plot->ObjectItems[static_cast<std::size_t>(hit.Index)];
+    const bool handle = hit.Handle != plots::HitLineBody && hit.Handle != plots::HitRectangleBody &&
+                        hit.Handle != plots::HitEllipseBody && hit.Handle != plots::HitPictureBody;
+    handleObject_ = hit.Index;
+    handle_ = hit.Handle;
+    if (o.Selected && !(o.Locked && plots::SelectedObjectCount(*plot) == 1)) drag_ = handle ? TDrag::Handle : TDrag::Items;
+  }
+  before_ = before;
+  lastMouse_ = p;
+  viewer_->update();
+  return true;
+}
+
+void TPlot3DForm::DoubleClickAt(QPoint p) {
+  TPlotRecord* plot = Current();
+  drag_ = TDrag::None;
+  if (plot == nullptr || Printing) return;
+  if (plots::SelectedTextCount(*plot) > 0 && plots::SelectedObjectCount(*plot) > 0) return;
+  for (std::size_t i = 0; i < plot->TextItems.size(); ++i) {
+    if (!Inside(plots::TextItemArea(plot->TextItems[i]), p)) continue;
+    if (!plot->TextItems[i].Selected) {
+      plots::UnselectAll(*plot);
+      plot->TextItems[i].Selected = 1;
+    }
+    viewer_->update();
+    const TPlotRecord before = *plot;
+    plots::TPlotTextDlg dialog(*plot, static_cast<int>(i), this);
+    const int result = results::ShowModalDialog(dialog);
+    if (result == QDialog::Accepted || result == plots::TPlotTextDlg::Deleted)
+      CommitEdit(before, QStringLiteral("Format Text"));
+    if (TPlotRecord* still = Current()) plots::UnselectAll(*still);
+    referenceItem_ = -1;
+    viewer_->update();
+    return;
+  }
+  for (auto& o : plot->ObjectItems) {
+    TIntRect r = PackedRectToRect(o.Bounds);
+    if (r.Left > r.Right) std::swap(r.Left, r.Right);
+    if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
+    if (!(p.x() >= r.Left - 3 && p.x() <= r.Right + 3 && p.y() >= r.Top - 3 && p.y() <= r.Bottom + 3 && o.Kind <= 3))
+      continue;
+    const int kind = o.Kind;
+    // an object of another kind than the selected ones starts a new selection
+    for (const auto& other : plot->ObjectItems)
+      if (other.Selected != 0 && (other.Kind == 0) != (kind == 0)) {
+        plots::UnselectAll(*plot);
+        break;
+      }
+    o.Selected = 1;
+    viewer_->update();
+    const TPlotRecord before = *plot;
+    int result = QDialog::Rejected;
+    if (kind == 0) {
+      plot_dialogs::TPlotLineDlg dialog(*plot, this);
+      if (dialog.HasObject()) result = results::ShowModalDialog(dialog);
+    } else {
+      plot_dialogs::TPlotBoxDlg dialog(*plot, this);
+      if (dialog.HasObject()) result = results::ShowModalDialog(dialog);
+    }
+    if (result == QDialog::Accepted || result == plot_dialogs::TPlotLineDlg::Deleted)
+      CommitEdit(before, kind == 0 ? QStringLiteral("Line") : QStringLiteral("Object"));
+    if (TPlotRecord* still = Current()) plots::UnselectAll(*still);
+    referenceItem_ = -1;
+    viewer_->update();
+    return;
+  }
+  // the surface itself has no dialog: a double click on the picture only clears the selection
+  if (plots::SelectedTextCount(*plot) > 0 || plots::SelectedObjectCount(*plot) > 0) {
+    plots::UnselectAll(*plot);
+    viewer_->update();
+  }
+  referenceItem_ = -1;
+}
+
+void TPlot3DForm::AddText() {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || Printing) return;
+  if (addKind_ >= 0) EndAdding();
+  plots::UnselectAll(*plot);
+  referenceItem_ = -1;
+  const TPlotRecord before = *plot;
+  // a plot with three or more text items gives the new one the look of its last item; else size 10 in
+  // the plot font of the preferences
+  std::int16_t size = 10, color = 0, font = plots::PreferencesPlotFont(), style = 0;
+  if (plot->TextItems.size() >= 3) {
+    const TPlotTextItem& last = plot->TextItems.back();
+    size = last.Size, color = last.Color, font = last.Font, style = last.Style;
+  }
+  plots::NewText(*plot, "New Text", 0, 0, font, size, style, color, 0).Visibility = -1;
+  plots::TPlotTextDlg dialog(*plot, static_cast<int>(plot->TextItems.size()) - 1, this, true);
+  if (results::ShowModalDialog(dialog) == QDialog::Accepted) {
+    CommitEdit(before, QStringLiteral("New Text"));
+  } else if (TPlotRecord* still = Current()) {
+    // Cancel takes the new item back; nothing else of the plot changed
+    *still = before;
+  }
+  viewer_->update();
+}
+
+void TPlot3DForm::AddObject(int kind) {
+  TPlotRecord* plot = Current();
+  if (kind < 0 || kind > 2) return;
+  if (plot == nullptr || Printing) {
+    objectButtons_[static_cast<std::size_t>(kind)]->setChecked(false);
+    return;
+  }
+  plots::UnselectAll(*plot);
+  referenceItem_ = -1;
+  addBefore_ = *plot;
+  addKind_ = kind;
+  adding_ = false;
+  for (int k = 0; k < 3; ++k) objectButtons_[static_cast<std::size_t>(k)]->setChecked(k == kind);
+  viewer_->setCursor(Qt::CrossCursor);
+  viewer_->setFocus();
+  viewer_->update();
+}
+
+void TPlot3DForm::EndAdding() {
+  addKind_ = -1;
+  adding_ = false;
+  for (QToolButton* b : objectButtons_) b->setChecked(false);
+  viewer_->setCursor(Qt::ArrowCursor);
+  viewer_->update();
+}
+
+void TPlot3DForm::AlignButtonClick() {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || referenceItem_ < 0 || referenceKind_ == 0) {
+    alignButton_->setChecked(false);
+    return;
+  }
+  alignButton_->setChecked(true);
+  int horizontal = plots::AlignNoChange, vertical = plots::AlignNoChange;
+  if (plots::AskAlignment(this, plots::SelectedTextCount(*plot) + plots::SelectedObjectCount(*plot), horizontal,
+                          vertical)) {
+    if (TPlotRecord* still = Current()) {
+      TPlotRecord before = *still;
+      plots::DoAlign(*still, referenceKind_, referenceItem_, horizontal, vertical);
+      plots::UnselectAll(*still);
+      plots::UnselectAll(before);
+      CommitEdit(before, QStringLiteral("Align"));
+    }
+  }
+  alignButton_->setChecked(false);
+  if (TPlotRecord* still = Current()) plots::UnselectAll(*still);
+  referenceItem_ = -1;
+  viewer_->update();
+}
+
+void TPlot3DForm::HelpButtonClick() {
+  if (ShowHelp) ShowHelp(QString::fromLatin1(HelpPage));
+  else plots::TPlotForm::ReportNotBuilt("The help window for the 3-D view (help context 385)");
 }
 
 void TPlot3DForm::ScaleLimitsPopup(int axis) {

@@ -4,7 +4,10 @@
 // focal length, the preset views and the grid planes with their value boxes). The mouse turns the
 // camera, Up and Down zoom, Ctrl+Shift shows the coordinates where the x and y planes cross in the
 // caption (Ctrl+Shift+click on the surface moves both planes there first), and a right click on a
-// scale or grid-plane bar asks for its limits. The view is stored with the plot on every change.
+// scale or grid-plane bar asks for its limits. The plot's text items and objects are edited over the
+// picture as on a 2-D plot: a click selects and drags them, a double (or right) click opens their
+// dialogs, and the panel's "Tools" group adds text, lines, rectangles and ellipses and aligns the
+// selection. The view is stored with the plot on every change.
 #pragma once
 
 #include <QPoint>
@@ -12,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 #include "plots/plot3d_model.h"
@@ -23,6 +27,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
 class QSlider;
+class QToolButton;
 
 namespace qor::plot3d {
 
@@ -40,6 +45,7 @@ class TSurfaceViewer : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -80,6 +86,25 @@ class TPlot3DForm : public QWidget {
   // Turns the camera by a pointer step (pitch from the vertical step, turn from the horizontal one).
   void TurnCamera(int dx, int dy);
 
+  // Editing the plot's text items and objects over the picture (viewer points are plot coordinates).
+  // A double (or right) click: the text item under the point opens the Format Text Item dialog, else
+  // the object under it its line or box dialog; nothing else happens on a surface plot.
+  void DoubleClickAt(QPoint p);
+  // The panel's tools: a new text item through the Format Text Item dialog; a new line (0), rectangle
+  // (1) or ellipse (2) drawn with the next drag in the viewer; the Alignment dialog for the selection
+  // (nothing unless an item was clicked first); the help of the view.
+  void AddText();
+  void AddObject(int kind);
+  bool Adding() const { return addKind_ >= 0; }
+  void AlignButtonClick();
+  void HelpButtonClick();
+  // The help context of the view and the page of the program's help that shows it.
+  static constexpr int HelpContext = 385;
+  static const char* const HelpPage;
+  // Opens a page of the program's help (set where the window is installed); unset, the help button
+  // says that the help cannot be shown.
+  static std::function<void(const QString& page)> ShowHelp;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -94,6 +119,11 @@ class TPlot3DForm : public QWidget {
   void Changed(bool edited);
   void UpdateValueBox(int axis);
   void EndReadout();
+  void EndAdding();
+  // An edit of the plot's items is done: kept for the Plot window's Undo when it shows the same plot.
+  void CommitEdit(const TPlotRecord& before, const QString& text);
+  // The viewer's mouse on the items: true when the press was taken by a text item or an object.
+  bool PressOnItems(QPoint p, bool shift);
 
   QMdiSubWindow* frame_ = nullptr;
   TSurfaceViewer* viewer_ = nullptr;
@@ -107,6 +137,18 @@ class TPlot3DForm : public QWidget {
   qint64 lastViewerClick_ = 0;
   bool readout_ = false;
   QString savedCaption_;
+  // editing the items
+  enum class TDrag { None, Items, Handle };
+  TDrag drag_ = TDrag::None;
+  QPoint lastMouse_;
+  int handleObject_ = -1;
+  std::uint8_t handle_ = 0;
+  int referenceItem_ = -1, referenceKind_ = 0;
+  TPlotRecord before_;
+  int addKind_ = -1;  // the object being added (0 line, 1 rectangle, 2 ellipse), -1 none
+  bool adding_ = false;
+  QPoint addStart_, addEnd_;
+  TPlotRecord addBefore_;
   // controls
   QCheckBox* showAxes_ = nullptr;
   QCheckBox* perspective_ = nullptr;
@@ -122,6 +164,8 @@ class TPlot3DForm : public QWidget {
   std::array<QCheckBox*, 3> gridCB_{};
   std::array<QSlider*, 3> gridPosition_{};
   std::array<QLineEdit*, 3> value_{};
+  std::array<QToolButton*, 3> objectButtons_{};  // line, rectangle, ellipse
+  QToolButton* alignButton_ = nullptr;
   friend class TPlot3DFormTestAccess;
 };
 

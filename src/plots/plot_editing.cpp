@@ -332,6 +332,7 @@ bool DisposePlot(std::vector<TPlotRecord>& plots, int n) {
 TPlotRecord DuplicatePlot(const TPlotRecord& plot) {
   TPlotRecord copy = plot;
   copy.Caption = ("Copy of " + plot.Caption).substr(0, 80);
+  copy.View3DCamera = {0, 0};
   UnselectAll(copy);
   return copy;
 }

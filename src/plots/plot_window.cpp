@@ -155,7 +155,7 @@ std::function<void(TPlotForm&, int)> TPlotForm::ModifyAxisDialog;
 std::function<void(TPlotForm&)> TPlotForm::ModifyPlotDialog;
 std::function<void(TPlotForm&, int)> TPlotForm::ObjectDialog;
 
-static std::int16_t PreferencesPlotFont() {
+std::int16_t PreferencesPlotFont() {
   return static_cast<std::int16_t>(std::clamp(commands::PlotFontOf(Preferences).FontIndex, 0, 7));
 }
 
@@ -339,16 +339,8 @@ void TPlotForm::EndAdding() {
   update();
 }
 
-void TPlotForm::AlignButtonClick() {
-  auto* button = toolBar_->findChild<QToolButton*>(QStringLiteral("AlignButton"));
-  TPlotRecord* plot = Current();
-  if (plot == nullptr || referenceItem_ < 0 || referenceKind_ == 0) {
-    if (button != nullptr) button->setChecked(false);
-    return;
-  }
-  if (button != nullptr) button->setChecked(true);
-  const int selected = SelectedTextCount(*plot) + SelectedObjectCount(*plot);
-  QDialog dialog(this);
+bool AskAlignment(QWidget* parent, int selected, int& horizontal, int& vertical) {
+  QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("AllignDlg"));
   dialog.setWindowTitle(QStringLiteral("Alignment"));
   auto* layout = new QVBoxLayout(&dialog);
@@ -372,12 +364,28 @@ void TPlotForm::AlignButtonClick() {
     row->addWidget(box);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
-  if (results::ShowModalDialog(dialog) == QDialog::Accepted) {
+  if (results::ShowModalDialog(dialog) != QDialog::Accepted) return false;
+  horizontal = groups[0].checkedId();
+  vertical = groups[1].checkedId();
+  return true;
+}
+
+void TPlotForm::AlignButtonClick() {
+  auto* button = toolBar_->findChild<QToolButton*>(QStringLiteral("AlignButton"));
+  TPlotRecord* plot = Current();
+  if (plot == nullptr || referenceItem_ < 0 || referenceKind_ == 0) {
+    if (button != nullptr) button->setChecked(false);
+    return;
+  }
+  if (button != nullptr) button->setChecked(true);
+  const int selected = SelectedTextCount(*plot) + SelectedObjectCount(*plot);
+  int horizontal = AlignNoChange, vertical = AlignNoChange;
+  if (AskAlignment(this, selected, horizontal, vertical)) {
     const TPlotRecord before = *plot;
-    DoAlign(*plot, referenceKind_, referenceItem_, groups[0].checkedId(), groups[1].checkedId());
+    DoAlign(*plot, referenceKind_, referenceItem_, horizontal, vertical);
     TPlotRecord selectedBefore = before;
     UnselectAll(*plot);
     UnselectAll(selectedBefore);

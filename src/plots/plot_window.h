@@ -9,6 +9,7 @@
 #include <QUndoStack>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -163,6 +164,13 @@ class TPlotForm : public QWidget {
 // Prints plot n (1-based) of PlotList into the open print job on its page painter, at the printer's
 // resolution; a plot that cannot be printed yet (3-D) is reported as not built.
 void PrintPlotOnPage(results::TPrintJob& job, QPainter& painter, int n);
+
+// The font of a new text item: the plot font of the preferences (0 to 7).
+std::int16_t PreferencesPlotFont();
+
+// The "Alignment" dialog for `selected` selected items ("Space Equally" needs three or more); on OK the
+// chosen horizontal and vertical alignments (TAlignChoice) and true.
+bool AskAlignment(QWidget* parent, int selected, int& horizontal, int& vertical);
 
 // The program's Plot window (made on first use in the MDI area given to InstallPlotWindow).
 TPlotForm* PlotWindow();

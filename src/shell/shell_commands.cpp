@@ -38,6 +38,7 @@
 #include "shell/equation_form.h"
 #include "shell/insert_array_dialog.h"
 #include "shell/help_commands.h"
+#include "shell/help_window.h"
 #include "shell/library_commands.h"
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
@@ -555,7 +556,8 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   plot_dialogs::RegisterPlotEditCommands(registry);
   diagram::RegisterDiagramCommands(registry, window.Area());
   plot_dialogs::RegisterXyzPlotCommands(registry, window.Area());
-  plot3d::RegisterPlot3DCommands(registry, window.Area());
+  plot3d::RegisterPlot3DCommands(registry, window.Area(),
+                                 [w = &window](const QString& page) { HelpWindowOf(*w).ShowTopic(page); });
 
   // ---- The tool bar, left to right ----
   for (const char* id : {"File.Open", "File.Save", "File.Print"}) registry.AddToolButton(id);

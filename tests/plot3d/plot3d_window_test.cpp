@@ -2,18 +2,21 @@
 // z = sin(x) cos(y) gridded from 200 scattered points: opening from the Plot window's tabs, the stored
 // view and its controls, turning the camera with the mouse, zooming with Up and Down, the preset views,
 // the coordinates readout (also of a picked point), the grid planes' value boxes, the limit pop-ups,
-// the view kept in the problem file, objects and text items over the picture, and a screenshot of the
-// surface.
+// the view kept in the problem file, objects and text items over the picture and their editing (the
+// double-click dialogs, dragging, the panel's tools, alignment and help), and a screenshot of the surface.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
@@ -35,11 +38,21 @@
 #include "plot3d/plot3d_commands.h"
 #include "plot3d/plot3d_window.h"
 #include "plots/plot_commands.h"
+#include "plots/plot_editing.h"
+#include "plots/plot_text_dialog.h"
+#include "plot_dialogs/plot_item_dialogs.h"
 #include "plots/plot_window.h"
 #include "plots/plot_xyz.h"
 #include "results/modal_dialog.h"
 
 namespace qor::plot3d {
+
+class TPlot3DFormTestAccess {
+ public:
+  // Makes the next press in the viewer a single click, however soon it comes.
+  static void ForgetLastClick(TPlot3DForm& form) { form.lastViewerClick_ = 0; }
+};
+
 namespace {
 
 // A surface plot of z = sin(x) cos(y) over -3..3 from 200 scattered points.
@@ -92,7 +105,7 @@ class Plot3DWindowTest : public ::testing::Test {
     area_->resize(1000, 800);
     area_->show();
     plots::RegisterPlotCommands(registry_, area_);
-    RegisterPlot3DCommands(registry_, area_);
+    RegisterPlot3DCommands(registry_, area_, [this](const QString& page) { helpPages_.push_back(page.toStdString()); });
     savedNotBuilt_ = plots::TPlotForm::ReportNotBuilt;
     plots::TPlotForm::ReportNotBuilt = [this](const std::string& what) { notBuilt_.push_back(what); };
     TPlotRecord flat;
@@ -104,6 +117,7 @@ class Plot3DWindowTest : public ::testing::Test {
   void TearDown() override {
     plots::TPlotForm::ReportNotBuilt = savedNotBuilt_;
     plots::TPlotForm::Show3DView = nullptr;
+    TPlot3DForm::ShowHelp = nullptr;
     results::SetModalDialogRunner(nullptr);
     delete area_;
     PlotList.clear();
@@ -134,6 +148,7 @@ class Plot3DWindowTest : public ::testing::Test {
   QMdiArea* area_ = nullptr;
   commands::TCommandRegistry registry_;
   std::vector<std::string> notBuilt_;
+  std::vector<std::string> helpPages_;
   std::function<void(const std::string&)> savedNotBuilt_;
 };
 TPlotRecord* Plot3DWindowTest::surface_ = nullptr;
@@ -217,13 +232,42 @@ TEST_F(Plot3DWindowTest, TheMouseTurnsTheCameraAndKeysZoom) {
   QTest::mouseClick(Child<QCheckBox>(form, "PerspectiveCB"), Qt::LeftButton);
   EXPECT_EQ(form->State().FocalLength, 10);
 
-  // two presses within the double-click time reach the plot's double-click editing, not built here
+  // two presses within the double-click time on the bare picture open no dialog and turn nothing
+  std::vector<std::string> dialogs;
+  results::SetModalDialogRunner([&dialogs](QDialog& dialog) {
+    dialogs.push_back(dialog.metaObject()->className());
+    return static_cast<int>(QDialog::Rejected);
+  });
   notBuilt_.clear();
   QTest::mousePress(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
   QTest::mouseRelease(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
   QTest::mousePress(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(140, 120));
   QTest::mouseRelease(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(140, 120));
-  EXPECT_EQ(notBuilt_, std::vector<std::string>{"Editing text items and objects on the 3-D view"});
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(notBuilt_.empty());
+  EXPECT_EQ(form->State().Camera, plots::PresetCamera(plots::TPresetView::Front));
+}
+
+TEST_F(Plot3DWindowTest, ThePointerOfTheLastTurnIsKeptWithItsPlot) {
+  TPlot3DForm* form = Open(2);
+  QWidget* viewer = form->Viewer();
+  QTest::mousePress(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+  EXPECT_EQ(PlotList[1].View3DCamera, (std::array<std::int32_t, 2>{300, 200}));
+  Move(viewer, QPoint(320, 190), Qt::LeftButton);
+  Move(viewer, QPoint(333, 177), Qt::LeftButton);
+  QTest::mouseRelease(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(333, 177));
+  EXPECT_EQ(PlotList[1].View3DCamera, (std::array<std::int32_t, 2>{333, 177}));
+  // another surface plot has its own (none yet); coming back restores and stores it again
+  form = Open(3);
+  EXPECT_EQ(PlotList[2].View3DCamera, (std::array<std::int32_t, 2>{0, 0}));
+  QTest::mouseClick(Child<QPushButton>(form, "SideBtn"), Qt::LeftButton);
+  EXPECT_EQ(PlotList[2].View3DCamera, (std::array<std::int32_t, 2>{0, 0}));
+  form = Open(2);
+  QTest::mouseClick(Child<QPushButton>(form, "TopBtn"), Qt::LeftButton);
+  EXPECT_EQ(PlotList[1].View3DCamera, (std::array<std::int32_t, 2>{333, 177}));
+  // 2-D plots and copies carry none
+  EXPECT_EQ(PlotList[0].View3DCamera, (std::array<std::int32_t, 2>{0, 0}));
+  EXPECT_EQ(plots::DuplicatePlot(PlotList[1]).View3DCamera, (std::array<std::int32_t, 2>{0, 0}));
 }
 
 TEST_F(Plot3DWindowTest, CtrlShiftShowsTheCoordinatesOfThePlanesOrOfAPickedPoint) {
@@ -381,6 +425,182 @@ TEST_F(Plot3DWindowTest, ObjectsAndTextItemsAreDrawnOverTheSurface) {
       if (shot.pixelColor(x, y) != Qt::white) ++inked;  // the text on the white background
   EXPECT_GT(green, 80);
   EXPECT_GT(inked, 20);
+}
+
+// A text item, a rectangle and a line on plot 2, placed apart from each other.
+void AddItems(TPlotRecord& plot) {
+  TPlotTextItem note;
+  note.Text = "Peak";
+  note.Size = 14;
+  note.Bounds = TPackedRect{400, 40, 999, 999};
+  plot.TextItems.push_back(note);
+  TObjectItem box;
+  box.Kind = 1;
+  box.Bounds = TPackedRect{40, 250, 140, 330};
+  plot.ObjectItems.push_back(box);
+  TObjectItem line;
+  line.Kind = 0;
+  line.Bounds = TPackedRect{200, 340, 320, 340};
+  plot.ObjectItems.push_back(line);
+}
+
+QPoint CentreOf(const TIntRect& r) { return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
+
+TEST_F(Plot3DWindowTest, DoubleAndRightClicksOpenTheDialogsOfTextItemsAndObjects) {
+  AddItems(PlotList[1]);
+  TPlot3DForm* form = Open(2);
+  QWidget* viewer = form->Viewer();
+  const QPoint text = CentreOf(plots::TextItemArea(PlotList[1].TextItems[0]));
+  std::vector<std::string> dialogs;
+  results::SetModalDialogRunner([&dialogs](QDialog& dialog) {
+    dialogs.push_back(dialog.metaObject()->className());
+    return static_cast<int>(QDialog::Rejected);
+  });
+  const auto doubleClick = [&](QPoint at) {
+    TPlot3DFormTestAccess::ForgetLastClick(*form);
+    QTest::mouseClick(viewer, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(viewer, Qt::LeftButton, Qt::NoModifier, at);
+  };
+  doubleClick(text);
+  QTest::mouseClick(viewer, Qt::RightButton, Qt::NoModifier, QPoint(90, 290));  // the rectangle
+  QTest::mouseClick(viewer, Qt::RightButton, Qt::NoModifier, QPoint(260, 341));  // the line
+  doubleClick(QPoint(600, 300));  // nothing there: no dialog on a surface plot
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"qor::plots::TPlotTextDlg", "qor::plot_dialogs::TPlotBoxDlg",
+                                               "qor::plot_dialogs::TPlotLineDlg"}));
+  EXPECT_EQ(plots::SelectedTextCount(PlotList[1]) + plots::SelectedObjectCount(PlotList[1]), 0);
+  EXPECT_TRUE(ProblemUnchanged);
+  EXPECT_TRUE(notBuilt_.empty());
+
+  // what the dialogs do reaches the plot: Delete in the text dialog, then in the line dialog
+  results::SetModalDialogRunner([](QDialog& dialog) {
+    if (auto* t = qobject_cast<plots::TPlotTextDlg*>(&dialog)) t->DeleteBtnClick();
+    if (auto* l = qobject_cast<plot_dialogs::TPlotLineDlg*>(&dialog)) l->DeleteClick();
+    return dialog.result();
+  });
+  doubleClick(text);
+  EXPECT_TRUE(PlotList[1].TextItems.empty());
+  EXPECT_FALSE(ProblemUnchanged);
+  QTest::mouseClick(viewer, Qt::RightButton, Qt::NoModifier, QPoint(260, 340));
+  ASSERT_EQ(PlotList[1].ObjectItems.size(), 1u);
+  EXPECT_EQ(PlotList[1].ObjectItems[0].Kind, 1);
+}
+
+TEST_F(Plot3DWindowTest, ItemsAreDraggedAndThePictureTurnsElsewhere) {
+  AddItems(PlotList[1]);
+  TPlot3DForm* form = Open(2);
+  QWidget* viewer = form->Viewer();
+  const TIntRect area = plots::TextItemArea(PlotList[1].TextItems[0]);
+  const QPoint text = CentreOf(area);
+  const auto camera = form->State().Camera;
+  QTest::mousePress(viewer, Qt::LeftButton, Qt::NoModifier, text);
+  Move(viewer, text + QPoint(10, 5), Qt::LeftButton);
+  Move(viewer, text + QPoint(30, 20), Qt::LeftButton);
+  QTest::mouseRelease(viewer, Qt::LeftButton, Qt::NoModifier, text + QPoint(30, 20));
+  EXPECT_EQ(plots::TextItemArea(PlotList[1].TextItems[0]).Left, area.Left + 30);
+  EXPECT_EQ(plots::TextItemArea(PlotList[1].TextItems[0]).Top, area.Top + 20);
+  EXPECT_EQ(form->State().Camera, camera);
+  EXPECT_FALSE(ProblemUnchanged);
+
+  // the rectangle's bottom-right handle resizes it
+  TPlot3DFormTestAccess::ForgetLastClick(*form);
+  QTest::mouseClick(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(90, 290));  // selects it
+  TPlot3DFormTestAccess::ForgetLastClick(*form);
+  QTest::mousePress(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(140, 330));
+  Move(viewer, QPoint(160, 345), Qt::LeftButton);
+  QTest::mouseRelease(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(160, 345));
+  EXPECT_EQ(PlotList[1].ObjectItems[0].Bounds.Right, 160);
+  EXPECT_EQ(PlotList[1].ObjectItems[0].Bounds.Bottom, 345);
+  EXPECT_EQ(form->State().Camera, camera);
+
+  // a press on the bare picture clears the selection and turns the camera
+  TPlot3DFormTestAccess::ForgetLastClick(*form);
+  QTest::mousePress(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(600, 200));
+  EXPECT_EQ(plots::SelectedObjectCount(PlotList[1]), 0);
+  Move(viewer, QPoint(590, 190), Qt::LeftButton);
+  Move(viewer, QPoint(570, 170), Qt::LeftButton);
+  QTest::mouseRelease(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(570, 170));
+  EXPECT_NE(form->State().Camera, camera);
+}
+
+TEST_F(Plot3DWindowTest, ThePanelsToolsAddTextLinesAndBoxesAndAlign) {
+  TPlot3DForm* form = Open(2);
+  QWidget* viewer = form->Viewer();
+  // text: OK keeps the new item, Cancel leaves the plot as it was
+  results::SetModalDialogRunner([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
+  QTest::mouseClick(Child<QToolButton>(form, "SpeedButton2"), Qt::LeftButton);
+  EXPECT_TRUE(PlotList[1].TextItems.empty());
+  EXPECT_TRUE(ProblemUnchanged);
+  results::SetModalDialogRunner([](QDialog& dialog) {
+    static_cast<plots::TPlotTextDlg&>(dialog).OKBtnClick();
+    return dialog.result();
+  });
+  QTest::mouseClick(Child<QToolButton>(form, "SpeedButton2"), Qt::LeftButton);
+  ASSERT_EQ(PlotList[1].TextItems.size(), 1u);
+  EXPECT_EQ(PlotList[1].TextItems[0].Text, "New Text");
+  EXPECT_FALSE(ProblemUnchanged);
+
+  // a line, then a rectangle drawn square with Shift, then an ellipse; the buttons pop up afterwards
+  struct TCase {
+    const char* button;
+    std::uint8_t kind;
+    QPoint from, to;
+    Qt::KeyboardModifiers mods;
+    TPackedRect bounds;
+  };
+  const TCase cases[] = {
+      {"Line3DBtn", 0, {50, 60}, {150, 90}, Qt::NoModifier, TPackedRect{50, 60, 150, 90}},
+      {"Box3DBtn", 1, {200, 200}, {260, 230}, Qt::ShiftModifier, TPackedRect{200, 200, 230, 230}},
+      {"Circle3DBtn", 2, {300, 250}, {340, 300}, Qt::NoModifier, TPackedRect{300, 250, 340, 300}},
+  };
+  const auto camera = form->State().Camera;
+  for (const TCase& c : cases) {
+    QToolButton* button = Child<QToolButton>(form, c.button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(button->isChecked()) << c.button;
+    TPlot3DFormTestAccess::ForgetLastClick(*form);
+    QTest::mousePress(viewer, Qt::LeftButton, Qt::NoModifier, c.from);
+    Move(viewer, (c.from + c.to) / 2, Qt::LeftButton, c.mods);
+    QTest::mouseRelease(viewer, Qt::LeftButton, c.mods, c.to);
+    ASSERT_FALSE(PlotList[1].ObjectItems.empty()) << c.button;
+    EXPECT_EQ(PlotList[1].ObjectItems.back().Kind, c.kind) << c.button;
+    EXPECT_EQ(PlotList[1].ObjectItems.back().Bounds, c.bounds) << c.button;
+    EXPECT_FALSE(button->isChecked()) << c.button;
+    EXPECT_FALSE(form->Adding());
+  }
+  EXPECT_EQ(PlotList[1].ObjectItems.size(), 3u);
+  EXPECT_EQ(form->State().Camera, camera);
+
+  // Align: nothing without a clicked item; else the left sides go to the first item clicked
+  int asked = 0;
+  results::SetModalDialogRunner([&asked](QDialog& dialog) {
+    ++asked;
+    dialog.findChild<QRadioButton*>(QStringLiteral("AlignH1"))->setChecked(true);
+    return static_cast<int>(QDialog::Accepted);
+  });
+  QTest::mouseClick(Child<QToolButton>(form, "Align3DBtn"), Qt::LeftButton);
+  EXPECT_EQ(asked, 0);
+  TPlot3DFormTestAccess::ForgetLastClick(*form);
+  QTest::mouseClick(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(215, 215));  // the square
+  TPlot3DFormTestAccess::ForgetLastClick(*form);
+  QTest::mouseClick(viewer, Qt::LeftButton, Qt::ShiftModifier, QPoint(320, 275));  // the ellipse
+  QTest::mouseClick(Child<QToolButton>(form, "Align3DBtn"), Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(PlotList[1].ObjectItems[2].Bounds.Left, 200);
+  EXPECT_EQ(PlotList[1].ObjectItems[1].Bounds.Left, 200);
+  EXPECT_EQ(plots::SelectedObjectCount(PlotList[1]), 0);
+  EXPECT_FALSE(Child<QToolButton>(form, "Align3DBtn")->isChecked());
+}
+
+TEST_F(Plot3DWindowTest, TheHelpButtonOpensTheViewsHelpPage) {
+  TPlot3DForm* form = Open(2);
+  QTest::mouseClick(Child<QToolButton>(form, "HelpButton"), Qt::LeftButton);
+  EXPECT_EQ(helpPages_, std::vector<std::string>{TPlot3DForm::HelpPage});
+  EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/") + QString::fromLatin1(TPlot3DForm::HelpPage)));
+  EXPECT_EQ(TPlot3DForm::HelpContext, 385);
+  // without the program's help the button says so
+  TPlot3DForm::ShowHelp = nullptr;
+  QTest::mouseClick(Child<QToolButton>(form, "HelpButton"), Qt::LeftButton);
+  EXPECT_EQ(notBuilt_, std::vector<std::string>{"The help window for the 3-D view (help context 385)"});
 }
 
 TEST_F(Plot3DWindowTest, ScreenshotOfTheSurface) {
