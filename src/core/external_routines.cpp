@@ -430,6 +430,46 @@ void ReadExternals(const std::string& userLibraryFolder) {
   g_manager = nullptr;
 }
 
+namespace {
+
+bool SameLibraryFile(const std::string& recordPath, const std::string& path) {
+  return UpperCase1252(fs::path(NativePath(recordPath)).lexically_normal().string()) ==
+         UpperCase1252(fs::path(NativePath(path)).lexically_normal().string());
+}
+
+template <class T>
+bool HoldsFile(const std::vector<std::unique_ptr<T>>& list, const std::string& path) {
+  for (const auto& record : list)
+    if (record && !record->LibraryPath.empty() && SameLibraryFile(record->LibraryPath, path)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool ExternalRoutineFileLoaded(const std::string& path) {
+  return HoldsFile(ExternalFunctions, path) || HoldsFile(ExternalProcedures, path);
+}
+
+bool UnloadExternalRoutineFile(const std::string& path) {
+  bool removed = false;
+  const auto matches = [&path](const auto& record) {
+    return record && !record->LibraryPath.empty() && SameLibraryFile(record->LibraryPath, path);
+  };
+  const auto functions = std::remove_if(ExternalFunctions.begin(), ExternalFunctions.end(), matches);
+  removed |= functions != ExternalFunctions.end();
+  ExternalFunctions.erase(functions, ExternalFunctions.end());
+  // Built-in procedures (JANAF with its data file) stay: they are part of the program.
+  const auto procedures = std::remove_if(ExternalProcedures.begin(), ExternalProcedures.end(), [&](const auto& record) {
+    return matches(record) && !record->BuiltIn;
+  });
+  removed |= procedures != ExternalProcedures.end();
+  ExternalProcedures.erase(procedures, ExternalProcedures.end());
+  g_hosts.erase(std::remove_if(g_hosts.begin(), g_hosts.end(),
+                               [&path](const auto& host) { return SameLibraryFile(host.first, path); }),
+                g_hosts.end());
+  return removed;
+}
+
 void ReleaseExternalRoutines() {
   g_hosts.clear();
   ExternalFunctions.clear();

@@ -124,6 +124,11 @@ bool LoadLibraryFolder(const std::string& folder);
 // VEZUREZ6 procedure is registered first, then the JANAF procedure when its data file lies in
 // ProgramFolder; a user library's routine of either name is not registered.
 void ReadExternals(const std::string& userLibraryFolder = {});
+// The routines registered from the single-routine file at path (.dlf, .dlp or .fdl; letter case aside):
+// whether any is loaded, and unloading them (their records go, the library is released with the last
+// record that holds it, and the file's host process ends). True when a record was removed.
+bool ExternalRoutineFileLoaded(const std::string& path);
+bool UnloadExternalRoutineFile(const std::string& path);
 // Unloads every library, ends every host process and forgets every record.
 void ReleaseExternalRoutines();
 

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <string>
 
+#include "core/globals.h"
+#include "core/messages.h"
 #include "core/plot_records.h"
+#include "core/services.h"
 #include "printing/print_run.h"
 #include "results/solution_layout.h"
 #include "tables/print_marks.h"
@@ -107,6 +110,11 @@ void TPrintSelectDlg::Fill() {
       setWindowTitle(QStringLiteral("Select Integral Tables to print"));
       if (TTableForm* form = TableForm(TableIntegral); form != nullptr) lines = form->Tabs;
       break;
+    case ModeLibraries:
+      setWindowTitle(QStringLiteral("Indicate files in \\USERLIB that automatically load"));
+      Libraries = commands::ReadLibraryManager();
+      for (const commands::TLibraryManagerEntry& entry : Libraries.Entries) lines.push_back(entry.File);
+      break;
   }
   settingChecks_ = true;
   for (const std::string& line : lines) {
@@ -118,6 +126,26 @@ void TPrintSelectDlg::Fill() {
     ListBox->item(i)->setCheckState(saved_[static_cast<std::size_t>(i)] ? Qt::Checked : Qt::Unchecked);
   settingChecks_ = false;
   CheckedCount = static_cast<std::int32_t>(std::count(saved_.begin(), saved_.end(), true));
+  if (Mode == ModeLibraries) ReportLibraryListProblems();
+}
+
+void TPrintSelectDlg::ReportLibraryListProblems() {
+  const std::string path = commands::LibraryManagerPath();
+  if (Libraries.ReadError != 0) {
+    // A list that cannot be read is not replaced by an empty one.
+    ShowFileReadError(Libraries.ReadError, path);
+    OKBtn->setEnabled(false);
+    return;
+  }
+  if (Libraries.Problems.empty()) return;
+  std::string numbers;
+  for (std::size_t i = 0; i < Libraries.Problems.size(); ++i)
+    numbers += (i == 0 ? "" : i + 1 == Libraries.Problems.size() ? " and " : ", ") + Libraries.Problems[i];
+  const bool one = Libraries.Problems.size() == 1;
+  const std::string text = std::string(one ? "Line " : "Lines ") + numbers + " of LibraryManager.txt " +
+                           (one ? "is" : "are") + " not a file name, a blank and Y or N; kept as " +
+                           (one ? "it stands" : "they stand") + " in " + path;
+  ShowMessageBox(text, MsgWarning, false);
 }
 
 std::vector<bool> TPrintSelectDlg::OwnerMarks() const {
@@ -145,6 +173,9 @@ std::vector<bool> TPrintSelectDlg::OwnerMarks() const {
       case ModeIntegral:
         if (i < IntegralPrintMarks.size()) marks[i] = IntegralPrintMarks[i];
         break;
+      case ModeLibraries:
+        if (i < Libraries.Entries.size()) marks[i] = Libraries.Entries[i].Load;
+        break;
     }
   }
   return marks;
@@ -171,6 +202,9 @@ void TPrintSelectDlg::WriteMarks(const std::vector<bool>& marks) {
         // Only the first 100 tabs carry a mark.
         if (i < IntegralPrintMarks.size()) IntegralPrintMarks[i] = marks[i];
         break;
+      case ModeLibraries:
+        // Only OK writes the list (to its file).
+        break;
     }
   }
   if (Mode == ModeDiagram && DiagramPrinting().SetMarks) DiagramPrinting().SetMarks(marks);
@@ -184,6 +218,14 @@ std::vector<bool> TPrintSelectDlg::Checks() const {
 
 void TPrintSelectDlg::OKBtnClick() {
   const std::vector<bool> checks = Checks();
+  if (Mode == ModeLibraries) {
+    for (std::size_t i = 0; i < checks.size() && i < Libraries.Entries.size(); ++i) Libraries.Entries[i].Load = checks[i];
+    const int code = commands::SaveLibraryManager(Libraries);
+    LibrariesSaved = code == 0;
+    if (code != 0) ShowIOError(code);
+    ResultState = SelectionNone;
+    return;
+  }
   WriteMarks(checks);
   saved_ = OwnerMarks();
   if (Mode == ModeIntegral) CheckedCount = static_cast<std::int32_t>(std::count(saved_.begin(), saved_.end(), true));

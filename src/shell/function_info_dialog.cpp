@@ -24,9 +24,14 @@
 #include "core/services.h"
 #include "core/substance_table.h"
 #include "platform/text_codec.h"
+#include "commands/library_manager.h"
+#include "printing/print_select.h"
+#include "shell/equation_form.h"
 #include "shell/help_window.h"
 #include "shell/library_help_window.h"
+#include "shell/main_window.h"
 #include "shell/modal_runner.h"
+#include "shell/textbook_menus.h"
 
 namespace qor::shell {
 
@@ -166,7 +171,7 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent, std::function<void(const QString&)> 
   connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
   connect(FluidInfo, &QPushButton::clicked, this, [this] { FluidInfoClick(); });
   connect(View, &QPushButton::clicked, this, [this] { ViewClick(); });
-  connect(AutoLoadBtn, &QPushButton::clicked, this, [] { NotBuilt("The library manager"); });
+  connect(AutoLoadBtn, &QPushButton::clicked, this, [this] { AutoLoadBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
   Radio[5]->setEnabled(std::filesystem::is_directory(SolidLiquidFolder()));
@@ -363,6 +368,40 @@ void TFuncInfoDlg::ViewClick() {
   std::string find = platform::ToWindows1252(Example->text());
   if (find.find("CALL ") != std::string::npos) find.erase(0, std::min<std::size_t>(find.size(), 5));
   ShowListing(this, routineFile_, routineFile_, find);
+}
+
+void TFuncInfoDlg::AutoLoadBtnClick() {
+  printing::TPrintSelectDlg chooser(this, printing::TPrintSelectDlg::ModeLibraries);
+  chooser.setObjectName(QStringLiteral("PrintSelectDlg"));
+  if (RunModal(chooser) != QDialog::Accepted || !chooser.LibrariesSaved) return;
+  auto* frame = qobject_cast<TQOR_D*>(parentWidget());
+  TTextbookMenus* textbook = frame != nullptr ? TextbookMenusOf(*frame) : nullptr;
+  commands::TTextbookHooks hooks;
+  if (textbook != nullptr) {
+    hooks.Current = [textbook] { return textbook->TextBookFile(); };
+    hooks.Remove = [textbook] { textbook->Unload(); };
+    hooks.Load = [textbook](const std::string& file) { return textbook->Load(file); };
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const commands::TLibraryManagerOutcome outcome = commands::ApplyLibraryManager(hooks);
+  QApplication::restoreOverrideCursor();
+  for (const std::string& failure : outcome.Failed) ShowMessageBox(failure, MsgError, true);
+  if (!outcome.AtNextStart.empty()) {
+    std::string text = "Libraries of several routines are loaded or unloaded when the program starts again:";
+    for (const std::string& file : outcome.AtNextStart) text += "\n" + file;
+    ShowMessageBox(text, MsgInfo, false);
+  }
+  if (frame != nullptr) {
+    TEquationForm& equations = *frame->Equations();
+    equations.Show();
+    equations.Memo()->viewport()->update();
+  }
+  // the categories follow what is loaded now; the library category is shown anew (with Auto Load)
+  Radio[3]->setEnabled(commands::LibraryRoutinesAvailable());
+  Radio[4]->setEnabled(commands::ExternalRoutinesAvailable());
+  category_ = 0;
+  Radio[3]->setChecked(true);
+  ShowCategory(3);
 }
 
 void TFuncInfoDlg::ListSolidLiquidFiles() {

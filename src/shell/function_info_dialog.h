@@ -42,6 +42,9 @@ class TFuncInfoDlg : public QDialog {
   void FluidInfoClick();
   // View Code: the library file of the chosen routine, with its header found.
   void ViewClick();
+  // Auto Load: the check list of the libraries that load at start-up; after OK the list is applied to the
+  // libraries loaded now, and the library category is shown anew.
+  void AutoLoadBtnClick();
 
   std::array<QRadioButton*, 6> Radio{};  // 1..5
   QListWidget* ListBox1 = nullptr;

@@ -288,6 +288,11 @@ void TTextbookMenus::Remove() {
   RemoveHelpItem();
 }
 
+void TTextbookMenus::Unload() {
+  Remove();
+  textBookFile_.clear();
+}
+
 bool TTextbookMenus::Load(const std::string& path) {
   Remove();
   TTextbookOutline outline;

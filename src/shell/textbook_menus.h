@@ -109,6 +109,8 @@ class TTextbookMenus : public QObject {
   bool Load(const std::string& path);
   // Removes the textbook menu and the problem's help item.
   void Remove();
+  // Removes the menu and forgets its file (no textbook is loaded afterwards).
+  void Unload();
   // After the start-up library scan: the menus of the textbook files it found, in order (each replacing
   // the one before); with offerChoice and several files found without LibraryManager.txt, the user
   // picks one (Cancel leaves no textbook menu). The lists of found files are emptied.
