@@ -111,8 +111,14 @@ void MacroWord(const std::string& line, const TWordMacroLog& log) {
       log.LogError(MessageTextOf(msg::FileNotFound));
       return;
     }
-    log.LogError("WORD.FILEOPEN: continuing an existing document is not built yet; " + name +
-                 " was not opened (WORD.FILENEW starts a new document).");
+    // a file that cannot be opened leaves the document held (if any) as it was
+    auto opened = std::make_unique<TOdtDocument>();
+    std::string problem;
+    if (!TOdtDocument::Open(found, *opened, &problem)) {
+      log.LogError(problem);
+      return;
+    }
+    g_document = std::move(opened);
     return;
   }
   if (has(".PASTESPECIAL")) {

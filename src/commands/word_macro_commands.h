@@ -1,5 +1,6 @@
 // The macro language's WORD commands on the program's own word-processor document: WORD.FILENEW
-// starts a document, text and pictures that COPY put on the clipboard are pasted into it, text is
+// starts a document, WORD.FILEOPEN goes on with an .odt document of stored entries (as the program
+// writes them), text and pictures that COPY put on the clipboard are pasted into it, text is
 // typed, WORD.FILESAVEAS writes it as OpenDocument text (.odt), WORD.SHOW opens a copy with the
 // desktop's program for .odt files, WORD.QUIT drops it. Every run starts without a document.
 #pragma once

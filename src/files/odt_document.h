@@ -21,6 +21,13 @@ class TOdtDocument {
   bool InsertPicture(const std::string& png, int width, int height);
   // Writes the document; false with the reason when the file cannot be written.
   bool Save(const std::string& path, std::string* problem = nullptr) const;
+  // Reads an OpenDocument text file of stored entries (as Save writes them) into document; text goes
+  // on after its last paragraph. Paragraphs, headings, spans (their text; character styles are not
+  // kept), blanks, tabs, line breaks and PNG pictures are read. False with the reason, document left
+  // as it was, for a file that cannot be read, a damaged or compressed archive, another kind of
+  // document, or content the document would not keep (tables, lists, other pictures, characters
+  // outside Windows-1252).
+  static bool Open(const std::string& path, TOdtDocument& document, std::string* problem = nullptr);
   // The paragraphs' texts, in order (a picture paragraph is empty).
   std::vector<std::string> Paragraphs() const;
   int PictureCount() const { return static_cast<int>(pictures_.size()); }
@@ -46,6 +53,8 @@ struct TZipEntry {
   std::string Data;
 };
 bool ReadStoredZip(const std::string& bytes, std::vector<TZipEntry>& entries, std::string* problem = nullptr);
+// A zip archive of the entries, stored (not compressed), in their order.
+std::string StoredZip(const std::vector<TZipEntry>& entries);
 
 // The CRC-32 of the zip format.
 std::uint32_t ZipCrc32(const std::string& data);

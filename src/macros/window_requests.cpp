@@ -4,6 +4,7 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTabBar>
 
 #include <optional>
 #include <string>
@@ -92,7 +93,28 @@ bool Show(const TCommandRegistry& registry, const TCommandRequest& q) {
   return false;
 }
 
+// COPY PLOT n: plot n becomes current and its picture goes to the clipboard.
+bool CopyPlot(std::int32_t n) {
+  if (n < 1 || n > static_cast<std::int32_t>(PlotList.size())) {
+    SetError(msg::PlotWindowNotCurrently, std::to_string(n));
+    return false;
+  }
+  plots::TPlotForm* form = plots::PlotWindow();
+  if (form == nullptr) {
+    SetText("COPY PLOT: the Plot window cannot be made here.");
+    return false;
+  }
+  if (form->Tabs()->count() != static_cast<int>(PlotList.size())) form->SyncTabs();
+  form->SelectPlot(n);
+  if (form->PlotNumber() != n || !form->CopyWholePlot()) {
+    SetText("The picture of plot " + std::to_string(n) + " could not be put on the clipboard.");
+    return false;
+  }
+  return true;
+}
+
 bool Copy(QMdiArea* area, const TCommandRequest& q) {
+  if (q.Target.starts_with("PLOT")) return CopyPlot(q.Rows);
   if (!q.Target.starts_with("SOLUTION")) return commands::RunCopy(q);
   auto* form = area != nullptr ? area->findChild<results::TSolutionForm*>() : nullptr;
   if (form == nullptr || !results::ResultsShowable()) {

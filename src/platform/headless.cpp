@@ -71,6 +71,7 @@ HeadlessState& InstallHeadless() {
   s.setClipboardText = [](const std::string& t) {
     if (!g_headless.clipboardAvailable) return false;
     g_headless.clipboard = t;
+    g_headless.clipboardPng.clear();
     return true;
   };
   s.clipboardText = [] { return g_headless.clipboardAvailable ? g_headless.clipboard : std::string(); };
@@ -79,6 +80,15 @@ HeadlessState& InstallHeadless() {
     if (g_headless.clipboardAvailable)
       p = {g_headless.clipboardPng, g_headless.clipboardPictureWidth, g_headless.clipboardPictureHeight};
     return p;
+  };
+  s.setClipboardPicture = [](const Services::ClipboardPicture& p, const std::string& svg) {
+    if (!g_headless.clipboardAvailable) return false;
+    g_headless.clipboard.clear();
+    g_headless.clipboardPng = p.Png;
+    g_headless.clipboardPictureWidth = p.Width;
+    g_headless.clipboardPictureHeight = p.Height;
+    g_headless.clipboardSvg = svg;
+    return true;
   };
   s.openDocument = [](const std::string& path) {
     g_headless.openedDocuments.push_back(path);

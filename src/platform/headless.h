@@ -38,6 +38,8 @@ struct HeadlessState {
   // The picture on the clipboard (PNG bytes, empty: none) and its size.
   std::string clipboardPng;
   int clipboardPictureWidth = 0, clipboardPictureHeight = 0;
+  // The SVG form of the picture put there by setClipboardPicture (empty: none).
+  std::string clipboardSvg;
   // Documents opened and programs run; documentOpener answers openDocument.
   std::vector<std::string> openedDocuments;
   std::vector<std::vector<std::string>> programsRun;

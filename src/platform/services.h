@@ -80,6 +80,9 @@ struct Services {
     int Width = 0, Height = 0;
   };
   std::function<ClipboardPicture()> clipboardPicture;
+  // Puts a picture on the clipboard in place of what it held: PNG bytes with its size in pixels and,
+  // when not empty, the same picture as SVG; false when the clipboard cannot be written.
+  std::function<bool(const ClipboardPicture& picture, const std::string& svg)> setClipboardPicture;
   // Opens a document with the program registered for its type; true when that program was started.
   std::function<bool(const std::string& path)> openDocument;
   // Starts a program with an argument vector (never through a shell) and, when wait is set, waits for

@@ -46,6 +46,7 @@
 #include "plots/plot_printing.h"
 #include "plots/plot_save.h"
 #include "plots/plot_text_dialog.h"
+#include "platform/services.h"
 #include "results/modal_dialog.h"
 
 namespace qor::plots {
@@ -1101,7 +1102,10 @@ void TPlotForm::AddTextItem(const std::string& text) {
 void TPlotForm::Copy() {
   TPlotRecord* plot = Current();
   if (plot == nullptr) return;
-  if (SelectedTextCount(*plot) == 0 && SelectedObjectCount(*plot) == 0) return CopyWholePlot();
+  if (SelectedTextCount(*plot) == 0 && SelectedObjectCount(*plot) == 0) {
+    CopyWholePlot();
+    return;
+  }
   g_clip.Text.clear();
   g_clip.Objects.clear();
   QString plain;
@@ -1164,14 +1168,23 @@ void TPlotForm::DeleteSelection() {
   update();
 }
 
-void TPlotForm::CopyWholePlot() {
+bool TPlotForm::CopyWholePlot() {
   TPlotRecord* plot = Current();
-  if (plot == nullptr) return;
-  auto* data = new QMimeData;
-  data->setData(QStringLiteral("image/svg+xml"), PlotSvg(*plot));
-  data->setImageData(PlotImage(*plot));
-  QApplication::clipboard()->setMimeData(data);
+  if (plot == nullptr) return false;
+  const QImage image = PlotImage(*plot);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return false;
+  const QByteArray svg = PlotSvg(*plot);
+  platform::Services::ClipboardPicture picture{std::string(png.constData(), static_cast<std::size_t>(png.size())),
+                                              image.width(), image.height()};
+  platform::Services& services = platform::CurrentServices();
+  if (!services.setClipboardPicture ||
+      !services.setClipboardPicture(picture, std::string(svg.constData(), static_cast<std::size_t>(svg.size()))))
+    return false;
   if (RecordingMacro) RecordMacroLine("Copy PlotWindow " + std::to_string(PlotNumber()));
+  return true;
 }
 
 bool TPlotForm::SavePicture(const std::string& path, std::string* problem) {

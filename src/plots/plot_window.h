@@ -56,8 +56,9 @@ class TPlotForm : public QWidget {
   void Cut();
   void Paste();
   void DeleteSelection();
-  // The whole plot on the clipboard as SVG and PNG.
-  void CopyWholePlot();
+  // The whole plot on the clipboard as SVG and PNG (through the platform's clipboard); false when
+  // there is no plot or the clipboard cannot be written.
+  bool CopyWholePlot();
   // Writes the whole plot as a picture file chosen by the extension (.png, .svg, .jpg/.jpeg, .bmp);
   // false with the reason when the file cannot be written.
   bool SavePicture(const std::string& path, std::string* problem = nullptr);

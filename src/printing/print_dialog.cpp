@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "core/globals.h"
+#include "core/standalone_info.h"
 #include "formatted/formatted_form.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
@@ -124,8 +125,14 @@ TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
 
   // The kinds that exist are enabled; the Equations and Solution are chosen by default.
   Equations->setEnabled(static_cast<bool>(sources_.EquationsText));
-  Equations->setChecked(Equations->isEnabled());
   Formatted->setEnabled(static_cast<bool>(sources_.PrintFormatted));
+  // A distributable program does not offer a window its problem in use hides.
+  if (DistributableMode) {
+    if (!DistributableInfo.Option(OptionEquationsVisible, DistributableFileIndex)) Equations->setEnabled(false);
+    if (!DistributableInfo.Option(OptionFormattedVisible, DistributableFileIndex)) Formatted->setEnabled(false);
+  }
+  Equations->setChecked(Equations->isEnabled());
+  if (!Formatted->isEnabled()) Formatted->setChecked(false);
   Solution->setEnabled(sources_.Solution != nullptr && MainModule != nullptr && MainModule->VariableCount > 0);
   Solution->setChecked(Solution->isEnabled());
   Arrays->setEnabled(TableForm(TableArrays) != nullptr);

@@ -22,6 +22,7 @@
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "platform/widgets/gform.h"
+#include "plots/plot_window.h"
 #include "shell/command_actions.h"
 #include "shell/distributable_dialog.h"
 #include "shell/equation_form.h"
@@ -86,6 +87,18 @@ void UpdateHelpItem(TQOR_D& window) {
   item->setVisible(!DistributableInfo.EmbeddedHelp[Slot()].empty());
 }
 
+// The Tables menu is offered by option 6, or by option 8 for its Open Lookup Table; the Plots menu by
+// option 7.
+void EnableMenusByOptions(TQOR_D& window) {
+  for (QAction* top : window.menuBar()->actions()) {
+    const QString title = top->text().remove(QLatin1Char('&'));
+    if (title == QLatin1String("Tables"))
+      top->setEnabled(OptionOn(OptionTableMenu) || OptionOn(OptionLookupTable));
+    else if (title == QLatin1String("Plots"))
+      top->setEnabled(OptionOn(OptionPlotMenu));
+  }
+}
+
 // Reads the embedded problem in use and arranges the windows by its options.
 void ReadEmbeddedProblem(TQOR_D& window) {
   TEquationForm& equations = *window.Equations();
@@ -109,6 +122,7 @@ void ReadEmbeddedProblem(TQOR_D& window) {
   if (OptionOn(OptionMaximizeWindows))
     if (QMdiSubWindow* front = window.Area()->activeSubWindow(); front != nullptr && front->isVisible()) front->showMaximized();
   UpdateHelpItem(window);
+  EnableMenusByOptions(window);
   ProblemUnchanged = true;
   window.SetCaption(problem.FileName);
   equations.Memo()->document()->clearUndoRedoStacks();
@@ -171,7 +185,7 @@ bool SwitchEmbeddedProblem(TQOR_D& window, int m) {
   DistributableFileIndex = static_cast<std::int16_t>(m);
   ReadEmbeddedProblem(window);
   if (!OptionOn(OptionPlotMenu))
-    if (TGForm* plot = FindForm(window.Area(), TagPlot)) plot->Hide();
+    if (plots::TPlotForm* plot = plots::PlotWindow(); plot != nullptr && plot->Frame() != nullptr) plot->Frame()->hide();
   if (!ControlKeyHeld()) {
     window.ProblemFile().DiagramUpdate();
     const bool silent = SilentMode;

@@ -15,6 +15,7 @@
 #include "formatted/formatted_form.h"
 #include "debug/residual_form.h"
 #include "platform/text_codec.h"
+#include "plots/plot_window.h"
 #include "results/solution_export.h"
 #include "results/solution_form.h"
 #include "shell/calculator_window.h"
@@ -48,6 +49,10 @@ void CopyCommand(int activeTag, TEquationForm& equations, results::TSolutionForm
     case TagFormatted:
       if (QMdiArea* area = equations.Frame()->mdiArea())
         if (auto* form = area->findChild<formatted::TFormattedForm*>()) form->CopytoClip();
+      break;
+    case TagPlot:
+      // the selected text items or drawing objects, else the whole plot as a picture
+      if (plots::TPlotForm* form = plots::PlotWindow(); form != nullptr && form->Current() != nullptr) form->Copy();
       break;
     default:
       break;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/plot_records.h"
 #include "core/problem_model.h"
 #include "platform/widgets/gform.h"
 #include "results/solution_form.h"
@@ -312,6 +313,7 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
       case TagEquations: return selection() && !DistributableMode;
       case TagSolution:
       case TagResiduals: return true;
+      case TagPlot: return !PlotList.empty();
       default: return false;
     }
   });

@@ -21,6 +21,7 @@
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 #include "debug/debug_windows.h"
+#include "plots/plot_window.h"
 #include "results/solution_form.h"
 #include "tables/table_model.h"
 
@@ -165,6 +166,7 @@ int TQOR_D::ActiveChildTag() const {
   QMdiSubWindow* active = area_->currentSubWindow();
   if (active == nullptr || !active->isVisible()) return 0;
   if (auto* form = qobject_cast<TGForm*>(active->widget())) return form->Tag();
+  if (qobject_cast<plots::TPlotForm*>(active->widget()) != nullptr) return TagPlot;
   return 0;
 }
 
@@ -207,6 +209,9 @@ void TQOR_D::UpdateEditButtons() {
     case TagResiduals:
       cut->setEnabled(false);
       copy->setEnabled(true);
+      break;
+    case TagPlot:
+      copy->setEnabled(!PlotList.empty());
       break;
     default:
       break;

@@ -178,6 +178,124 @@ TEST_F(WordMacro, SubCommandsAndRefusedLines) {
   EXPECT_TRUE(headless_->openedDocuments[0].ends_with(".odt"));
 }
 
+TEST_F(WordMacro, FileOpenGoesOnWithADocumentTheProgramWrote) {
+  const fs::path first = folder_ / "first.odt", second = folder_ / "second.odt";
+  TMacroRun run;
+  run.Log = &log_;
+  ASSERT_TRUE(Run({"WORD.FILENEW", "WORD.INSERT('  Title  with\tblanks  ')"}).Completed) << log_.str();
+  PutPicture();
+  ASSERT_TRUE(DoMacroCommand("WORD.PASTE", run));
+  ASSERT_TRUE(DoMacroCommand("WORD.INSERT('after the picture')", run));
+  ASSERT_TRUE(DoMacroCommand("WORD.FILESAVEAS('" + first.string() + "')", run));
+  ASSERT_EQ(ErrorNumber, 0) << MessageText;
+  const std::vector<std::string> written = WordDocument()->Paragraphs();
+  const std::string firstBytes = ReadWhole(first);
+
+  // a new run opens it: the paragraphs come back as they were and the text goes on after them
+  ASSERT_TRUE(Run({"WORD.FILEOPEN('" + first.string() + "')"}, true).Completed) << log_.str();
+  ASSERT_NE(WordDocument(), nullptr);
+  EXPECT_EQ(WordDocument()->Paragraphs(), written);
+  EXPECT_EQ(WordDocument()->PictureCount(), 1);
+  ASSERT_TRUE(DoMacroCommand("WORD.INSERT('more')", run));
+  ASSERT_TRUE(DoMacroCommand("WORD.FILESAVEAS('" + second.string() + "')", run));
+  std::vector<std::string> more = written;
+  more.back() = "more";
+  more.push_back("");
+  EXPECT_EQ(WordDocument()->Paragraphs(), more);
+  std::vector<TZipEntry> entries;
+  ASSERT_TRUE(ReadStoredZip(ReadWhole(second), entries));
+  EXPECT_EQ(EntryOf(entries, "Pictures/picture1.png"), TinyPng);
+  // opened, not changed
+  EXPECT_EQ(ReadWhole(first), firstBytes);
+}
+
+// An .odt of stored entries with the given body of content.xml (and more entries).
+std::string OdtWith(const std::string& body, std::vector<TZipEntry> more = {},
+                    const std::string& mime = "application/vnd.oasis.opendocument.text") {
+  std::vector<TZipEntry> entries{
+      {"mimetype", mime},
+      {"content.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
+       "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+       "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+       "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+       "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+       "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+       "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><office:body><office:text>" +
+           body + "</office:text></office:body></office:document-content>"}};
+  for (TZipEntry& e : more) entries.push_back(std::move(e));
+  return StoredZip(entries);
+}
+
+TEST_F(WordMacro, FileOpenReadsOtherWritersTextAndRefusesWhatItWouldNotKeep) {
+  const std::string frame =
+      "<draw:frame svg:width=\"2.54cm\" svg:height=\"36pt\"><draw:image xlink:href=\"Pictures/a.png\"/></draw:frame>";
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::vector<std::string> Paragraphs;  // empty: refused
+    const char* Message;
+  };
+  std::string compressed = OdtWith("<text:p>x</text:p>");
+  compressed[8] = 8;  // the first entry's method: deflate
+  const std::string whole = OdtWith("<text:p>x</text:p>");
+  const TCase cases[] = {
+      {"spans, headings, blanks, tabs and line breaks",
+       OdtWith("<text:sequence-decls><text:sequence-decl text:name=\"Table\"/></text:sequence-decls>"
+               "<text:h text:outline-level=\"1\">Pump <text:span text:style-name=\"b\">report</text:span></text:h>\n"
+               "  <text:p>\n   a  b<text:s text:c=\"2\"/>c<text:tab/>d<text:line-break/>Caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D</text:p>"
+               "<text:p/>"),
+       // a last empty paragraph is the one the text goes on in, as in the program's own files
+       {"Pump report", "a b  c\td", "Caf\xE9 \x93q\x94", ""},
+       ""},
+      {"a picture between texts",
+       OdtWith("<text:p>before" + frame + "after</text:p>", {{"Pictures/a.png", TinyPng}}),
+       {"before", "after", ""},
+       ""},
+      {"a table", OdtWith("<table:table><table:table-row/></table:table>"), {}, "it holds table:table"},
+      {"a list", OdtWith("<text:list><text:list-item><text:p>x</text:p></text:list-item></text:list>"), {}, "text:list"},
+      {"Greek text", OdtWith("<text:p>\xCF\x80</text:p>"), {}, "Windows-1252"},
+      {"a picture that is no PNG", OdtWith("<text:p>" + frame + "</text:p>", {{"Pictures/a.png", "GIF89a"}}), {},
+       "not a PNG picture"},
+      {"a picture that is missing", OdtWith("<text:p>" + frame + "</text:p>"), {}, "Pictures/a.png is missing"},
+      {"a spreadsheet", OdtWith("", {}, "application/vnd.oasis.opendocument.spreadsheet"), {}, "no OpenDocument text"},
+      {"broken XML", OdtWith("<text:p>x</text:q>"), {}, "no well-formed XML"},
+      {"a compressed entry", compressed, {}, "compressed"},
+      {"a cut file", whole.substr(0, whole.size() / 2), {}, "runs past the end"},
+      {"no zip at all", "plain text\n", {}, "no zip archive"},
+  };
+  TMacroRun run;
+  run.Log = &log_;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path file = folder_ / "in.odt";
+    std::ofstream(file, std::ios::binary) << c.Bytes;
+    ASSERT_TRUE(Run({"WORD.FILENEW", "WORD.INSERT('kept')"}).Completed);
+    const TMacroOutcome out = Run({"WORD.FILENEW", "WORD.INSERT('kept')", "WORD.FILEOPEN('" + file.string() + "')"}, true);
+    if (c.Paragraphs.empty()) {
+      EXPECT_FALSE(out.Completed);
+      EXPECT_NE(out.Message.find("The document " + file.string() + " was not opened: "), std::string::npos) << out.Message;
+      EXPECT_NE(out.Message.find(c.Message), std::string::npos) << out.Message;
+      // the document held before is as it was, and the file is untouched
+      ASSERT_NE(WordDocument(), nullptr);
+      EXPECT_EQ(WordDocument()->Paragraphs(), (std::vector<std::string>{"kept", ""}));
+      EXPECT_EQ(ReadWhole(file), c.Bytes);
+    } else {
+      ASSERT_TRUE(out.Completed) << out.Message;
+      EXPECT_EQ(WordDocument()->Paragraphs(), c.Paragraphs);
+    }
+  }
+  // the picture read keeps its size (2.54 cm and 36 pt at 96 pixels per inch), and is written back so
+  ASSERT_TRUE(Run({"WORD.FILEOPEN('" + (folder_ / "in.odt").string() + "')"}).Completed);
+  std::ofstream(folder_ / "in.odt", std::ios::binary) << OdtWith("<text:p>" + frame + "</text:p>", {{"Pictures/a.png", TinyPng}});
+  ASSERT_TRUE(Run({"WORD.FILEOPEN('" + (folder_ / "in.odt").string() + "')",
+                   "WORD.FILESAVEAS('" + (folder_ / "out.odt").string() + "')"}, true).Completed) << log_.str();
+  EXPECT_EQ(WordDocument()->PictureCount(), 1);
+  std::vector<TZipEntry> entries;
+  ASSERT_TRUE(ReadStoredZip(ReadWhole(folder_ / "out.odt"), entries));
+  EXPECT_NE(EntryOf(entries, "content.xml").find("svg:width=\"1.000in\" svg:height=\"0.500in\""), std::string::npos);
+}
+
 TEST(StoredZip, RecordsAreBoundsChecked) {
   TOdtDocument doc;
   doc.InsertText("a");

@@ -20,6 +20,9 @@
 #include <QTextCursor>
 #include <QThread>
 #include <QTimer>
+#include <QImage>
+#include <QMdiArea>
+#include <QTest>
 #include <QEventLoop>
 
 #include <filesystem>
@@ -36,6 +39,8 @@
 #include "macros/command_server.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_window.h"
+#include "platform/widgets/gform.h"
+#include "plots/plot_window.h"
 #include "printing/print_dialog.h"
 #include "results/solution_form.h"
 #include "shell/equation_form.h"
@@ -200,6 +205,81 @@ TEST_F(MacroWindowTest, ShowAndCopyLinesWorkOnTheWindows) {
   EXPECT_FALSE(macro->Play());
   ASSERT_EQ(headless_->boxes.size(), 1u);
   EXPECT_EQ(headless_->boxes[0].text, "The macro command SHOW DIAGRAM is not built yet: the Diagram window does not exist.");
+}
+
+TEST_F(MacroWindowTest, AMacroCopiesTheSolutionAndAPlotIntoADocument) {
+  WriteWhole(Path("solved.txt"), "y = 3*x\r\nx = 2\r\n");
+  WriteWhole(Path("runs.txt"), "y = 3*x\r\n");
+  const std::string document = Path("plot report.odt");
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("document.qmf"));
+  macro->Memo()->setPlainText(QString::fromStdString(
+      "OPEN " + Path("solved.txt") +
+      "\nSOLVE\nShow Solution\nWORD.FILENEW\nWORD.INSERT('Pump results')\nCOPY SolutionWindow\nWORD.PASTE"
+      "\nOPEN " + Path("runs.txt") +
+      "\nNEWTABLE 'Runs' 4 x y\nALTERVAL 'Runs' x FIRST 1 INC 1\nSolveTable 'Runs'\nNEWPLOT TABLE PAR1 X x Y y"
+      "\nCOPY PlotWindow 1\nWORD.PASTE\nWORD.FILESAVEAS('" + document + "')"));
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  ASSERT_EQ(PlotList.size(), 1u);
+  // the plot's picture went through the platform's clipboard service in place of the Solution's text
+  EXPECT_TRUE(headless_->clipboard.empty());
+  ASSERT_FALSE(headless_->clipboardPng.empty());
+  EXPECT_NE(headless_->clipboardSvg.find("<svg"), std::string::npos);
+  ASSERT_TRUE(fs::exists(document));
+
+  // the document, unzipped: the title, the Solution's text, then the picture of the plot
+  if (std::system("unzip -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "unzip is not installed";
+  const std::string out = Path("unzipped");
+  ASSERT_EQ(std::system(("unzip -q -o \"" + document + "\" -d \"" + out + "\"").c_str()), 0);
+  const std::string content = ReadWhole(out + "/content.xml");
+  const std::size_t title = content.find("<text:p>Pump results</text:p>");
+  const std::size_t solution = content.find("y=6");
+  const std::size_t picture = content.find("xlink:href=\"Pictures/picture1.png\"");
+  ASSERT_NE(title, std::string::npos) << content;
+  ASSERT_NE(solution, std::string::npos) << content;
+  ASSERT_NE(picture, std::string::npos) << content;
+  EXPECT_LT(title, solution);
+  EXPECT_LT(solution, picture);
+  EXPECT_EQ(ReadWhole(out + "/Pictures/picture1.png"), headless_->clipboardPng);
+  const QImage image = QImage::fromData(QByteArray::fromStdString(headless_->clipboardPng), "PNG");
+  EXPECT_GE(image.width(), 400);
+
+  // a plot that does not exist stops the run with its message and leaves the clipboard as it was
+  headless_->boxes.clear();
+  macro->Memo()->setPlainText("COPY PlotWindow 2");
+  EXPECT_FALSE(macro->Play());
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, "Plot Window 2 does not currently exist.");
+  EXPECT_FALSE(headless_->clipboardPng.empty());
+}
+
+TEST_F(MacroWindowTest, EditCopyWithThePlotWindowInFrontCopiesThePicture) {
+  WriteWhole(Path("runs.txt"), "y = x^2\r\n");
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("plot.qmf"));
+  macro->Memo()->setPlainText(QString::fromStdString(
+      "OPEN " + Path("runs.txt") +
+      "\nNEWTABLE 'Runs' 3 x y\nALTERVAL 'Runs' x FIRST 1 INC 1\nSolveTable 'Runs'\nNEWPLOT TABLE PAR1 X x Y y"));
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  CloseMacroWindow();
+  plots::TPlotForm* plot = plots::PlotWindow();
+  ASSERT_NE(plot, nullptr);
+  window_->show();
+  plot->ShowWindow();
+  window_->Area()->setActiveSubWindow(plot->Frame());
+  ASSERT_EQ(window_->ActiveChildTag(), shell::TagPlot);
+  CopyTextToClipboard("before");
+  const commands::TCommandRecord* copy = window_->Registry().Find("Edit.Copy");
+  ASSERT_NE(copy, nullptr);
+  ASSERT_TRUE(copy->Enabled());
+  // Ctrl+C as the user presses it in the window
+  plot->setFocus();
+  QTest::keyClick(plot, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(headless_->clipboard.empty());
+  EXPECT_FALSE(headless_->clipboardPng.empty());
+  // the menu's command does the same
+  CopyTextToClipboard("again");
+  copy->Trigger();
+  EXPECT_TRUE(headless_->clipboard.empty());
+  EXPECT_FALSE(QImage::fromData(QByteArray::fromStdString(headless_->clipboardPng), "PNG").isNull());
 }
 
 TEST_F(MacroWindowTest, PrintSetupSetsTheProgramsPrinter) {

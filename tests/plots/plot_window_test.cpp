@@ -275,12 +275,14 @@ TEST_F(PlotWindowTest, WholePlotPictures) {
   QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(20, 380));  // nothing selected
   RecordingMacro = false;
   QTest::keyClick(form_, Qt::Key_C, Qt::ControlModifier);
-  const QMimeData* data = QApplication::clipboard()->mimeData();
-  ASSERT_NE(data, nullptr);
-  EXPECT_TRUE(data->data("image/svg+xml").contains("<svg"));
-  const QImage image = qvariant_cast<QImage>(data->imageData());
+  // the picture goes through the platform's clipboard service (the headless one here)
+  EXPECT_NE(headless_->clipboardSvg.find("<svg"), std::string::npos);
+  const QImage image = QImage::fromData(
+      QByteArray(headless_->clipboardPng.data(), static_cast<qsizetype>(headless_->clipboardPng.size())), "PNG");
   ASSERT_FALSE(image.isNull());
   EXPECT_GE(image.width(), 400);
+  EXPECT_EQ(headless_->clipboardPictureWidth, image.width());
+  EXPECT_EQ(headless_->clipboardPictureHeight, image.height());
 
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qor_plot_pictures_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);

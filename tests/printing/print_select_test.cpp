@@ -18,6 +18,7 @@
 
 #include "pdf_reading.h"
 #include "../results/results_test_support.h"
+#include "core/standalone_info.h"
 #include "printing/print_dialog.h"
 #include "printing/print_preview.h"
 #include "printing/print_run.h"
@@ -219,6 +220,43 @@ TEST_F(PrintSolutionTabs, TheChosenTabsPrintInOneJob) {
   const std::string only = PdfText(Pdf("tabs.pdf"));
   EXPECT_THAT(only, HasSubstr("Local variables in Function twice"));
   EXPECT_THAT(only, Not(ContainsRegex("z=4")));
+}
+
+TEST_F(PrintSolutionTabs, ADistributableProgramLeavesOutTheWindowsItsProblemHides) {
+  sources_.PrintFormatted = [](results::TPrintJob&) {};
+  struct TCase {
+    bool Distributable, EquationsVisible, FormattedVisible;
+  };
+  const TCase cases[] = {{false, false, false}, {true, true, true}, {true, false, true}, {true, true, false}, {true, false, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Distributable) + std::to_string(c.EquationsVisible) + std::to_string(c.FormattedVisible));
+    DistributableMode = c.Distributable;
+    DistributableInfo = TStandAloneInfo{};
+    DistributableFileIndex = 2;
+    // the options of the problem in use (2) count; those of problem 1 are the opposite
+    DistributableInfo.FileOptions[OptionEquationsVisible - 1][1] = c.EquationsVisible;
+    DistributableInfo.FileOptions[OptionFormattedVisible - 1][1] = c.FormattedVisible;
+    DistributableInfo.FileOptions[OptionEquationsVisible - 1][0] = !c.EquationsVisible;
+    DistributableInfo.FileOptions[OptionFormattedVisible - 1][0] = !c.FormattedVisible;
+    QPrinter printer(QPrinter::HighResolution);
+    ToPdf(printer, Pdf("hidden.pdf"));
+    TPrintDlg dialog(nullptr, sources_, printer);
+    const bool equations = !c.Distributable || c.EquationsVisible;
+    const bool formatted = !c.Distributable || c.FormattedVisible;
+    EXPECT_EQ(dialog.Equations->isEnabled(), equations);
+    EXPECT_EQ(dialog.Equations->isChecked(), equations);
+    EXPECT_EQ(dialog.Formatted->isEnabled(), formatted);
+    // a left-out box checked by other means still is not printed
+    dialog.Equations->setChecked(true);
+    dialog.Formatted->setChecked(true);
+    EXPECT_EQ(dialog.Choices().Equations, equations);
+    EXPECT_EQ(dialog.Choices().Formatted, formatted);
+    ASSERT_EQ(dialog.PrintTo(printer), TPrintOutcome::Printed);
+    EXPECT_EQ(PdfText(Pdf("hidden.pdf")).find("twice(3)") != std::string::npos, equations);
+  }
+  DistributableMode = false;
+  DistributableInfo = TStandAloneInfo{};
+  DistributableFileIndex = 1;
 }
 
 TEST_F(PrintSolutionTabs, ThePreviewStepsThroughThePagesAndPrintsThem) {

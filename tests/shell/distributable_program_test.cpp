@@ -31,6 +31,7 @@
 #include "platform/program_file.h"
 #include "shell/command_actions.h"
 #include "shell/distributable_dialog.h"
+#include "plots/plot_window.h"
 #include "shell/distributable_program.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
@@ -284,6 +285,58 @@ TEST_F(DistributableProgram, ItsDiagramComesInFrontFitsTheScreenAndSwitchesProbl
   EXPECT_EQ(DistributableFileIndex, 2);
   EXPECT_EQ(window->Equations()->Memo()->Text(), "b = 3");
   ClearDiagram();
+}
+
+TEST_F(DistributableProgram, TheTablesAndPlotsMenusFollowTheOptionsOfTheProblemInUse) {
+  TDistributableSetup s;
+  s.ExeName = (dir_ / "MENUS").string();
+  // 1: lookup tables only; 2: the Tables and Plots menus; 3: neither
+  s.Pages[0].Path = SaveProblem("lookup.qor", "a = 1");
+  s.Pages[0].MenuText = "Lookup";
+  s.Pages[0].Options[OptionLookupTable - 1] = true;
+  s.Pages[1].Path = SaveProblem("tables.qor", "b = 2");
+  s.Pages[1].MenuText = "Tables";
+  s.Pages[1].Options[OptionTableMenu - 1] = true;
+  s.Pages[1].Options[OptionPlotMenu - 1] = true;
+  s.Pages[2].Path = SaveProblem("none.qor", "c = 3");
+  s.Pages[2].MenuText = "None";
+  ASSERT_TRUE(BuildDistributableProgram(s, QOR_PROGRAM_FILE, platform::RunningProgramPath())) << ErrorNumber;
+  const std::unique_ptr<TQOR_D> window = Start((dir_ / "MENUS.EXE").string(), {"/1"});
+  ASSERT_TRUE(DistributableMode);
+  commands::TCommandRegistry& registry = window->Registry();
+  const auto menu = [&window](const char* title) -> QAction* {
+    for (QAction* top : window->menuBar()->actions())
+      if (top->text().remove(QLatin1Char('&')) == QLatin1String(title)) return top;
+    return nullptr;
+  };
+  ASSERT_NE(menu("Tables"), nullptr);
+  ASSERT_NE(menu("Plots"), nullptr);
+  struct TCase {
+    const char* Item;
+    bool Tables, Plots, OpenLookup, NewParametric, WindowsLookup;
+  };
+  const TCase cases[] = {{"File.Embedded1", true, false, true, false, false},
+                         {"File.Embedded2", true, true, false, false, false},
+                         {"File.Embedded3", false, false, false, false, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Item);
+    registry.Trigger(c.Item);
+    EXPECT_EQ(menu("Tables")->isEnabled(), c.Tables);
+    EXPECT_EQ(menu("Plots")->isEnabled(), c.Plots);
+    EXPECT_EQ(registry.Find("Tables.OpenLookup")->Enabled(), c.OpenLookup);
+    EXPECT_EQ(registry.Find("Tables.NewParametric")->Enabled(), c.NewParametric);
+    EXPECT_EQ(registry.Find("Windows.LookupTables")->Enabled(), c.WindowsLookup);  // no Lookup table yet
+  }
+  // a problem without the Plots menu closes the Plot window of the problem before
+  registry.Trigger("File.Embedded2");
+  PlotList.emplace_back();
+  plots::TPlotForm* plot = plots::PlotWindow();
+  ASSERT_NE(plot, nullptr);
+  plot->ShowWindow();
+  ASSERT_TRUE(plot->Frame()->isVisible());
+  registry.Trigger("File.Embedded3");
+  EXPECT_FALSE(plot->Frame()->isVisible());
+  PlotList.clear();
 }
 
 TEST_F(DistributableProgram, AnOrdinaryProgramFileStartsAsTheProgram) {

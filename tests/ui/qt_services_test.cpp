@@ -5,6 +5,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QMimeData>
 #include <functional>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -50,6 +54,32 @@ TEST_F(QtServicesTest, ClipboardTextGoesThroughTheCodec) {
 
   QGuiApplication::clipboard()->setText(QString::fromUtf16(u"\u03C0 = 3.14 \u00E9"));
   EXPECT_EQ(CurrentServices().clipboardText(), "? = 3.14 \xE9");
+}
+
+TEST_F(QtServicesTest, AClipboardPictureReplacesTheTextAndReadsBack) {
+  Services& s = CurrentServices();
+  ASSERT_TRUE(CopyTextToClipboard("before"));
+  QImage image(30, 20, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(image.save(&buffer, "PNG"));
+  const Services::ClipboardPicture put{std::string(png.constData(), static_cast<std::size_t>(png.size())), 30, 20};
+  ASSERT_TRUE(s.setClipboardPicture(put, "<svg/>"));
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_FALSE(data->hasText());
+  EXPECT_EQ(data->data("image/svg+xml"), QByteArray("<svg/>"));
+  const Services::ClipboardPicture got = s.clipboardPicture();
+  EXPECT_EQ(got.Width, 30);
+  EXPECT_EQ(got.Height, 20);
+  EXPECT_EQ(QImage::fromData(QByteArray(got.Png.data(), static_cast<qsizetype>(got.Png.size())), "PNG").pixelColor(5, 5),
+            QColor(Qt::red));
+  EXPECT_EQ(s.clipboardText(), "");
+  // bytes that are no PNG picture leave the clipboard as it was
+  EXPECT_FALSE(s.setClipboardPicture({"not a picture", 3, 3}, ""));
+  EXPECT_EQ(s.clipboardPicture().Width, 30);
 }
 
 TEST_F(QtServicesTest, TickCountMoves) {

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
 #include <QWidget>
@@ -282,6 +283,18 @@ void InstallQtServices() {
     p.Width = image.width();
     p.Height = image.height();
     return p;
+  };
+  s.setClipboardPicture = [](const Services::ClipboardPicture& p, const std::string& svg) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QImage image;
+    if (clipboard == nullptr || !image.loadFromData(reinterpret_cast<const uchar*>(p.Png.data()),
+                                                    static_cast<int>(p.Png.size()), "PNG"))
+      return false;
+    auto* data = new QMimeData;
+    if (!svg.empty()) data->setData(QStringLiteral("image/svg+xml"), QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
+    data->setImageData(image);
+    clipboard->setMimeData(data);
+    return true;
   };
   // File names are handed to the system byte for byte.
   s.openDocument = [](const std::string& path) {
