@@ -518,7 +518,8 @@ TEST_F(DiagramEditorTest, AlignmentHotAreaAndCalculateDialogs) {
   EXPECT_EQ(w.Calculate.Caption, "Calculate");
   EXPECT_EQ(w.CalcCommand, CalcSolve);
   EXPECT_TRUE(w.Calculate.Hidden);
-  // In edit mode a click on the Calculate button opens its dialog instead of calculating.
+  // In edit mode a left click on the Calculate button neither calculates nor opens anything; the right
+  // button opens its dialog.
   w.Calculate = {"Calculate", {300, 250, 380, 275}, false, false};
   form_->SyncControls();
   int opened = 0;
@@ -528,8 +529,11 @@ TEST_F(DiagramEditorTest, AlignmentHotAreaAndCalculateDialogs) {
   });
   SolutionCurrent = false;
   QTest::mouseClick(form_->CalculateButton(), Qt::LeftButton);
+  EXPECT_EQ(opened, 0);
+  QTest::mouseClick(form_->CalculateButton(), Qt::RightButton);
   EXPECT_EQ(opened, 1);
   EXPECT_FALSE(SolutionCurrent) << "nothing was solved";
+  EXPECT_EQ(w.Calculate.Bounds, (TPackedRect{300, 250, 380, 275})) << "Cancel keeps the button";
 }
 
 TEST_F(DiagramEditorTest, ButtonAndTabDialogsSetEveryFieldAndCancelKeepsThem) {
