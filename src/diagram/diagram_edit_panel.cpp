@@ -25,7 +25,7 @@ constexpr TPanelButton Buttons[] = {
     {"AlignButton", "\xE2\x95\x9F", "Align"}, {"GroupBtn", "G", "Group"},
     {"UnGroupBtn", "U", "Ungroup"},
     {"MakeCalcButton", "=", "Show/Hide Calculate Button"}, {"PlotButton", "\xE2\x86\x97", "Add plot access button"},
-    {"MakePrintButton", "\xE2\x8E\x99", "Show/Hide Print Button"}, {"MakeSaveButton", "S", "Show/Hide Save Inputs Button"},
+    {"MakePrintButton", "P", "Show/Hide Print Button"}, {"MakeSaveButton", "S", "Show/Hide Save Inputs Button"},
     {"MakeLoadButton", "L", "Show/Hide Load Inputs Button"}, {"QORLink", "\xE2\x86\xAA", "Add file link button"},
     {"AddHelpBtn", "?", "Add Help button"},
 };

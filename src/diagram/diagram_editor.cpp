@@ -33,6 +33,7 @@
 #include "diagram/diagram_edit_panel.h"
 #include "diagram/diagram_item_dialogs.h"
 #include "diagram/diagram_painting.h"
+#include "diagram/diagram_pictures.h"
 #include "diagram/diagram_rich_text.h"
 #include "diagram/diagram_window.h"
 #include "plot_dialogs/plot_item_dialogs.h"
@@ -324,6 +325,8 @@ void TDiagramEditor::Paint() {
   o.EditMode = true;
   o.SolutionCurrent = SolutionCurrent;
   o.Distributable = DistributableMode;
+  // Pictures and formatted-text boxes are drawn while editing too (a box shows its template).
+  InstallContentPainters(o, painter, false);
   PaintDiagram(target, DiagramModel(), o);
   QPen dotted(Qt::black, 1, Qt::DotLine);
   painter.setBrush(Qt::NoBrush);
