@@ -88,6 +88,8 @@ TDiagramForm* DiagramInFront() {
 
 TDiagramEditor::TDiagramEditor(TDiagramForm* form) : QObject(form), form_(form) {
   setObjectName(QStringLiteral("DiagramEditor"));
+  // The editor of a child window acts on the elements of its level.
+  state_.Level = form->WindowLevel();
   panel_ = new TDiagramEditPanel(form);
   const TPackedRect place = DiagramModel().Main.ToolBar;
   panel_->move(place.Left, place.Top);

@@ -21,6 +21,7 @@
 #include "diagram/diagram_button_dialogs.h"
 #include "diagram/diagram_button_editing.h"
 #include "diagram/diagram_buttons.h"
+#include "diagram/diagram_children.h"
 #include "diagram/diagram_edit_panel.h"
 #include "diagram/diagram_editor.h"
 #include "diagram/diagram_window.h"
@@ -318,6 +319,36 @@ TEST_F(DiagramButtonEditing, PlotAndLinkButtonsAreAddedChangedAndDeleted) {
   EXPECT_EQ(d.Buttons[0].Type, LinkButton);
   QApplication::processEvents();
   EXPECT_EQ(form_->findChildren<TPlotButton*>(Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+TEST_F(DiagramButtonEditing, TheEditorOfAChildWindowActsOnItsLevel) {
+  Open();
+  TDiagram& d = DiagramModel();
+  THotAreaInfo hot;
+  hot.Name = "Motor";
+  hot.Area = {100, 100, 200, 150};
+  d.HotAreas.push_back(hot);
+  TDiagramItem main, inner;
+  main.Text = "Main text";
+  main.Bounds = {20, 20, UnmeasuredEdge, UnmeasuredEdge};
+  inner = main;
+  inner.Text = "Child text";
+  inner.Level = 1;
+  d.TextItems = {main, inner};
+  ASSERT_TRUE(OpenHotArea(1, 0));
+  TDiagramForm* child = DiagramFormOfLevel(1);
+  ASSERT_NE(child, nullptr);
+  TDiagramEditor* editor = TDiagramEditor::Of(child);
+  EXPECT_EQ(editor->State().Level, 1);
+  editor->SetEditMode(true);
+  ASSERT_TRUE(editor->EditMode());
+  editor->doSelectAll();
+  EXPECT_EQ(d.TextItems[0].Selected, 0) << "the main window's item";
+  EXPECT_EQ(d.TextItems[1].Selected, 1);
+  // A button shown from the child's panel belongs to the child's level.
+  QTest::mouseClick(editor->Panel()->Button("MakePrintButton"), Qt::LeftButton);
+  ASSERT_EQ(d.Buttons.size(), 1U);
+  EXPECT_EQ(d.Buttons[0].Level, 1);
 }
 
 }  // namespace
