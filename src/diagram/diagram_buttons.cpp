@@ -190,7 +190,12 @@ void SyncButtons(TDiagramForm& form) {
     PlaceNavigation(form, FixedButton(form, "UpaLevelBtn", [f] { RunUpALevelAction(*f); }), win->UpLevel, 1,
                     form.ParentLevel != 0);
   }
-  for (TPlotButton* old : form.findChildren<TPlotButton*>(Qt::FindDirectChildrenOnly)) delete old;
+  // The old controls go once their events are done: a button's own right click may rebuild the list.
+  for (TPlotButton* old : form.findChildren<TPlotButton*>(Qt::FindDirectChildrenOnly)) {
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+  }
   for (std::size_t k = 0; k < d.Buttons.size(); ++k) {
     const TDiagramButtonRecord& b = d.Buttons[k];
     if (b.Level != level) continue;

@@ -24,6 +24,10 @@ constexpr TPanelButton Buttons[] = {
     {"BoxButton", "\xE2\x96\xA1", "Add rectangle "}, {"CircleButton", "\xE2\x97\x8B", "Add ellipse"},
     {"AlignButton", "\xE2\x95\x9F", "Align"}, {"GroupBtn", "G", "Group"},
     {"UnGroupBtn", "U", "Ungroup"},
+    {"MakeCalcButton", "=", "Show/Hide Calculate Button"}, {"PlotButton", "\xE2\x86\x97", "Add plot access button"},
+    {"MakePrintButton", "P", "Show/Hide Print Button"}, {"MakeSaveButton", "S", "Show/Hide Save Inputs Button"},
+    {"MakeLoadButton", "L", "Show/Hide Load Inputs Button"}, {"QORLink", "\xE2\x86\xAA", "Add file link button"},
+    {"AddHelpBtn", "?", "Add Help button"},
 };
 
 }  // namespace
@@ -36,7 +40,7 @@ TDiagramEditPanel::TDiagramEditPanel(QWidget* parent) : QFrame(parent) {
   setFixedSize(57, 186);
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(3, 3, 3, 3);
-  grid->setSpacing(2);
+  grid->setSpacing(1);
   auto* title = new QLabel(QStringLiteral("Tools"), this);
   title->setObjectName(QStringLiteral("ToolTitle"));
   title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -56,7 +60,7 @@ TDiagramEditPanel::TDiagramEditPanel(QWidget* parent) : QFrame(parent) {
     button->setObjectName(QString::fromLatin1(b.Name));
     button->setText(QString::fromUtf8(b.Label));
     button->setToolTip(QString::fromLatin1(b.Hint));
-    button->setFixedSize(23, 23);
+    button->setFixedSize(21, 21);
     const std::string name = b.Name;
     connect(button, &QToolButton::clicked, this, [this, name] {
       if (OnCommand) OnCommand(name);

@@ -1,5 +1,5 @@
 // The tool panel of a diagram window in edit mode: Add text, Add line, Add rectangle, Add ellipse,
-// Align, Group, Ungroup and the close box. The panel can be dragged inside its window; it never goes
+// Align, Group, Ungroup, the commands that show, hide and add buttons, and the close box. The panel can be dragged inside its window; it never goes
 // above or left of the window's corner.
 #pragma once
 
@@ -19,7 +19,8 @@ class TDiagramEditPanel : public QFrame {
  public:
   explicit TDiagramEditPanel(QWidget* parent);
   // Runs the command of a button by its name ("TextButton", "lineButton", "BoxButton", "CircleButton",
-  // "AlignButton", "GroupBtn", "UnGroupBtn", "CloseToolBar").
+  // "AlignButton", "GroupBtn", "UnGroupBtn", "MakeCalcButton", "PlotButton", "MakePrintButton",
+  // "MakeSaveButton", "MakeLoadButton", "QORLink", "AddHelpBtn", "CloseToolBar").
   std::function<void(const std::string&)> OnCommand;
   QToolButton* Button(const std::string& name) const;
   void SetStates(const TToolStates& states);

@@ -15,19 +15,26 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <algorithm>
 
 #include "commands/command_registry.h"
+#include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
+#include "diagram/diagram_button_editing.h"
+#include "diagram/diagram_buttons.h"
 #include "diagram/diagram_clipboard.h"
 #include "diagram/diagram_edit_panel.h"
 #include "diagram/diagram_item_dialogs.h"
 #include "diagram/diagram_painting.h"
+#include "diagram/diagram_pictures.h"
+#include "diagram/diagram_rich_text.h"
 #include "diagram/diagram_window.h"
 #include "plot_dialogs/plot_item_dialogs.h"
 #include "plots/plot_painter_target.h"
@@ -81,6 +88,8 @@ TDiagramForm* DiagramInFront() {
 
 TDiagramEditor::TDiagramEditor(TDiagramForm* form) : QObject(form), form_(form) {
   setObjectName(QStringLiteral("DiagramEditor"));
+  // The editor of a child window acts on the elements of its level.
+  state_.Level = form->WindowLevel();
   panel_ = new TDiagramEditPanel(form);
   const TPackedRect place = DiagramModel().Main.ToolBar;
   panel_->move(place.Left, place.Top);
@@ -94,9 +103,83 @@ TDiagramEditor::TDiagramEditor(TDiagramForm* form) : QObject(form), form_(form) 
     if (name == "AlignButton") AlignButtonClick();
     if (name == "GroupBtn") GroupBtnClick();
     if (name == "UnGroupBtn") UnGroupBtnClick();
+    ButtonCommand(name);
   };
   form->installEventFilter(this);
-  form->CalculateButton()->installEventFilter(this);
+  // The window's buttons (and those it makes later) are dragged and set up here in edit mode.
+  for (QPushButton* button : form->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) button->installEventFilter(this);
+}
+
+void TDiagramEditor::ButtonCommand(const std::string& name) {
+  if (DistributableMode) return;
+  bool dialog = false;
+  if (name == "MakeCalcButton") MakeCalcButtonClick(*form_);
+  if (name == "MakeSaveButton") MakeSaveButtonClick(*form_);
+  if (name == "MakeLoadButton") MakeLoadButtonClick(*form_);
+  if (name == "AddHelpBtn") AddHelpBtnClick(*form_);
+  if (name == "MakePrintButton") MakePrintButtonClick(*form_);
+  if (name == "PlotButton") dialog = PlotButtonClick(*form_);
+  if (name == "QORLink") dialog = QORLinkClick(*form_);
+  if (dialog) {
+    UnselectAll(DiagramModel(), state_);
+    UpdateToolbarButtons();
+    form_->update();
+  }
+}
+
+bool TDiagramEditor::ButtonEvent(QPushButton* button, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() == Qt::RightButton) {
+        if (DistributableMode) return true;
+        UnselectAll(DiagramModel(), state_);
+        UpdateToolbarButtons();
+        if (button == form_->CalculateButton())
+          CalcButtonProperties();
+        else
+          ButtonProperties(*form_, button);
+        return true;
+      }
+      // The left button (any button for Home and Up a Level) drags.
+      const TButtonRole role = RoleOfButton(*form_, button);
+      if (e->button() == Qt::LeftButton || role == TButtonRole::Home || role == TButtonRole::UpLevel) {
+        dragButton_ = button;
+        dragLast_ = e->globalPosition().toPoint();
+        dragMoved_ = false;
+      }
+      return true;
+    }
+    case QEvent::MouseMove: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (dragButton_ == button) {
+        const QPoint now = e->globalPosition().toPoint();
+        const QPoint step = now - dragLast_;
+        if (!step.isNull()) {
+          button->move(button->pos() + step);
+          dragLast_ = now;
+          dragMoved_ = true;
+          form_->update();
+        }
+      }
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (dragButton_ == button) {
+        dragButton_ = nullptr;
+        if (dragMoved_) StoreButtonPlace(*form_, button);
+        form_->update();
+      }
+      return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+      // Space or Enter on a focused button would run its action.
+      return true;
+    default:
+      return false;
+  }
 }
 
 TDiagramEditor* TDiagramEditor::Of(TDiagramForm* form) {
@@ -165,23 +248,39 @@ void TDiagramEditor::CalcButtonProperties() {
     for (const auto& t : *TableLists[TableParametric]) tables.push_back(t->Title);
   TDiagramWindowState* w = DiagramWindowOfLevel(DiagramModel(), state_.Level);
   if (w == nullptr) return;
+  const std::string caption = w->Calculate.Caption;
   TCalcButtonDlg dialog(*w, tables, form_);
-  results::ShowModalDialog(dialog);
+  if (results::ShowModalDialog(dialog) == QDialog::Accepted) {
+    // An empty caption shows the picture; the button grows for a longer caption and never shrinks.
+    if (w->Calculate.Caption.empty()) w->Calculate.NoPicture = false;
+    QPushButton* button = form_->CalculateButton();
+    const int wanted = SizeButtonCaption(w->Calculate.Caption, !w->Calculate.NoPicture);
+    if (w->Calculate.Caption != caption || wanted > button->width()) {
+      const QRect g = button->geometry();
+      w->Calculate.Bounds = RectToPackedRect(
+          TIntRect{g.left(), g.top(), g.left() + std::max(wanted, g.width()), g.top() + g.height()});
+    }
+  }
   form_->SyncControls();
   EnableDropDowns();
   form_->update();
 }
 
 bool TDiagramEditor::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == form_->CalculateButton()) {
-    // In edit mode the Calculate button does not calculate: a click opens its properties.
-    if (panel_->isHidden() || DistributableMode) return QObject::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) return true;
-    if (event->type() == QEvent::MouseButtonRelease) {
-      CalcButtonProperties();
-      return true;
-    }
+  if (watched == form_ && event->type() == QEvent::ChildAdded) {
+    // A button made while the window lives: the filter also sees widgets that are not buttons (yet),
+    // which it passes on.
+    auto* child = static_cast<QChildEvent*>(event)->child();
+    if (child != nullptr && child->isWidgetType() && child != panel_) child->installEventFilter(this);
     return QObject::eventFilter(watched, event);
+  }
+  if (watched != form_) {
+    // In edit mode the buttons do not act: the left button drags them, the right one opens their
+    // properties.
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button == nullptr || RoleOfButton(*form_, button) == TButtonRole::None || panel_->isHidden())
+      return QObject::eventFilter(watched, event);
+    return ButtonEvent(button, event) || QObject::eventFilter(watched, event);
   }
   if (watched != form_ || panel_->isHidden()) return QObject::eventFilter(watched, event);
   if (Printing) return QObject::eventFilter(watched, event);
@@ -228,6 +327,8 @@ void TDiagramEditor::Paint() {
   o.EditMode = true;
   o.SolutionCurrent = SolutionCurrent;
   o.Distributable = DistributableMode;
+  // Pictures and formatted-text boxes are drawn while editing too (a box shows its template).
+  InstallContentPainters(o, painter, false);
   PaintDiagram(target, DiagramModel(), o);
   QPen dotted(Qt::black, 1, Qt::DotLine);
   painter.setBrush(Qt::NoBrush);
@@ -607,6 +708,36 @@ void TDiagramEditor::OpenItemDialog(std::int32_t k) {
   form_->update();
 }
 
+void TDiagramEditor::PasteTextAsRichText(const QString& text) {
+  TDiagram& d = DiagramModel();
+  // A selected box of this level takes the text at its end; otherwise a new box is made for it.
+  TDiagramObject* target = nullptr;
+  for (TDiagramObject& o : d.ObjectItems)
+    if (o.Object.Kind == 5 && o.Object.Level == state_.Level && o.Object.Selected != 0) target = &o;
+  QTextDocument document;
+  if (target != nullptr) {
+    LoadRichDocument(document, target->RichText, false);
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    target->RichText = RichSourceOf(document);
+    Changed();
+    return;
+  }
+  document.setPlainText(text);
+  TDiagramObject box;
+  box.Object.Kind = 5;
+  box.Object.Level = static_cast<std::int16_t>(state_.Level);
+  box.Object.Scale = 1.0f;
+  box.Object.FillWindow = 1;
+  box.Object.Bounds = RectToPackedRect(
+      TIntRect{5, 20, std::max(25, form_->width() - 20), std::max(40, std::min(200, form_->height() - 40))});
+  box.RichText = RichSourceOf(document);
+  UnselectAll(d, state_);
+  d.ObjectItems.push_back(std::move(box));
+  Changed();
+}
+
 void TDiagramEditor::TextButtonClick() {
   panel_->SetPressed("TextButton", true);
   OpenItemDialog(-1);
@@ -904,8 +1035,7 @@ void TDiagramEditor::Paste() {
                               MsgInfoYesNoCancel, false);
     if (answer == MrCancel) return;
     if (answer == MrYes) {
-      MessageParams[1] = "Pasting text as a formatted-text box";
-      ShowMessageBox(MessageTextOf(msg::NotBuiltYet), MsgInfo, false);
+      PasteTextAsRichText(data->text());
       return;
     }
   }

@@ -8,6 +8,8 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
+#include <QPushButton>
 #include <QRect>
 
 #include <functional>
@@ -17,6 +19,7 @@
 #include "diagram/diagram_editing.h"
 
 class QImage;
+class QString;
 class QKeyEvent;
 class QMenu;
 class QMouseEvent;
@@ -64,6 +67,8 @@ class TDiagramEditor : public QObject {
   void UnGroupBtnClick();
   void Stack(TStackMove move);
   void TextButtonClick();
+  // Text from the clipboard as a formatted-text box (appended to the selected box of the level, if any).
+  void PasteTextAsRichText(const QString& text);
   // The double-click command at the last press (properties of the element there, or fit to screen).
   void Properties();
   // The Calculate button's properties (a click on it in edit mode).
@@ -94,6 +99,10 @@ class TDiagramEditor : public QObject {
   void KeyRelease(QKeyEvent* e);
   void Paint();
   void Changed();
+  // The tool panel's button commands ("MakeCalcButton", "PlotButton", "QORLink" ...).
+  void ButtonCommand(const std::string& name);
+  // An event of a button of the window in edit mode; true when it is taken.
+  bool ButtonEvent(QPushButton* button, QEvent* event);
   void EnableDropDowns();
   void UpdateToolbarButtons();
   void FinishHotArea();
@@ -111,6 +120,10 @@ class TDiagramEditor : public QObject {
   bool ignoreNextPress_ = false, rightPress_ = false, itemDrag_ = false, pictureDrag_ = false, objectDrag_ = false;
   bool hotAreaDraw_ = false, hotAreasShown_ = false, band_ = false;
   QPoint lastPoint_, pressPoint_;
+  // The button being dragged, the last global mouse point and whether it has moved.
+  QPointer<QPushButton> dragButton_;
+  QPoint dragLast_;
+  bool dragMoved_ = false;
   qint64 pressTime_ = 0;
   QRect rubber_;
   // Drawing a new object: the kind armed by the panel (-1 none), and whether the press has started it.

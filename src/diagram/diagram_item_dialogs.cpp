@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "diagram/diagram_editing.h"
+#include "diagram/diagram_rich_text.h"
 #include "platform/text_codec.h"
 #include "results/modal_dialog.h"
 
@@ -458,8 +460,20 @@ TDiagTextDlg::TDiagTextDlg(TDiagram& d, TEditState& s, std::int32_t itemIndex, Q
   listColumn->addWidget(ListBox1);
   listColumn->addWidget(HideArrayVarsCB);
   layout->addWidget(listBox);
+  // Formatted text.
+  aRichEdit = new QTextEdit(this);
+  aRichEdit->setObjectName(QStringLiteral("aRichEdit"));
+  aRichEdit->setAcceptRichText(true);
+  aRichEdit->setLineWrapMode(QTextEdit::WidgetWidth);
+  aRichEdit->setPlainText(QStringLiteral(
+      "Enter text here or paste it from another application.\n\nOnce the text is in the diagram, a right "
+      "click on it in edit mode offers formatting commands, such as font, size, color, style, and inserting QOR\n"
+      "variables."));
+  aRichEdit->hide();
+  layout->addWidget(aRichEdit);
   // Font group.
   auto* fontBox = new QGroupBox(this);
+  fontBox->setObjectName(QStringLiteral("FontGroup"));
   auto* grid = new QGridLayout(fontBox);
   SFontBox = new QComboBox(fontBox);
   SFontBox->setObjectName(QStringLiteral("SFontBox"));
@@ -598,11 +612,7 @@ TDiagTextDlg::TDiagTextDlg(TDiagram& d, TEditState& s, std::int32_t itemIndex, Q
   connect(TextRB, &QRadioButton::clicked, this, [this] { SetType(DiagramText); });
   connect(InputRB, &QRadioButton::clicked, this, [this] { SetType(DiagramInput); });
   connect(OutputRB, &QRadioButton::clicked, this, [this] { SetType(DiagramOutput); });
-  connect(formatted, &QRadioButton::clicked, this, [this] {
-    MessageParams[1] = "Formatted text boxes";
-    ShowMessageBox(MessageTextOf(msg::NotBuiltYet), MsgInfo, false);
-    SetType(Item().Kind);
-  });
+  connect(formatted, &QRadioButton::clicked, this, [this] { SetFormatted(); });
   connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int) {
     if (edited_ < 0) return;
     const std::int32_t v = ChosenVariable();
@@ -678,8 +688,45 @@ void TDiagTextDlg::LoadControls() {
   if (i.Kind == DiagramInput) tabAtOpening_ = TabPosition();
 }
 
+void TDiagTextDlg::SetFormatted() {
+  if (multi_ || !newItem_) return;
+  formatted_ = true;
+  findChild<QRadioButton*>(QStringLiteral("FormattedTextRB"))->setChecked(true);
+  for (const char* name : {"ListGroup", "textL", "TabLabel", "FontGroup"})
+    if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->hide();
+  TextEdit->hide();
+  TabEdit->hide();
+  ApplyBtn->hide();
+  EditButton->hide();
+  DrawSubsB->hide();
+  ShowVarNameB->show();
+  ShowUnitsB->setText(QStringLiteral("Include units"));
+  ShowUnitsB->show();
+  aRichEdit->show();
+  aRichEdit->setFocus();
+}
+
+TDiagramObject TDiagTextDlg::FormattedBox() const {
+  const QWidget* target = parentWidget();
+  const int width = target != nullptr ? target->width() : 400;
+  const int height = target != nullptr ? target->height() : 240;
+  TDiagramObject box;
+  box.Object.Kind = 5;
+  box.Object.Level = static_cast<std::int16_t>(s_.Level);
+  box.Object.Scale = 1.0f;
+  box.Object.FillWindow = 1;
+  box.Object.LineColor = 0;
+  box.Object.FillColor = 0xFFFFFF;
+  box.Object.Bounds = RectToPackedRect(TIntRect{10, 20, std::max(30, width - 20), std::max(40, std::min(200, height - 40))});
+  box.RichText = RichSourceOf(*aRichEdit->document());
+  return box;
+}
+
 void TDiagTextDlg::SetType(int kind) {
   if (multi_) return;
+  formatted_ = false;
+  aRichEdit->hide();
+  if (auto* w = findChild<QWidget*>(QStringLiteral("FontGroup"))) w->show();
   TDiagramItem& i = Item();
   auto* listGroup = findChild<QGroupBox*>(QStringLiteral("ListGroup"));
   auto* textLabel = findChild<QLabel*>(QStringLiteral("textL"));
@@ -967,6 +1014,16 @@ bool TDiagTextDlg::Commit() {
 }
 
 void TDiagTextDlg::OKBtnClick() {
+  if (formatted_ && edited_ >= 0) {
+    // The box takes the item's place: the item made for the dialog goes.
+    d_.ObjectItems.push_back(FormattedBox());
+    d_.TextItems.erase(d_.TextItems.begin() + edited_);
+    edited_ = -1;
+    ProblemUnchanged = false;
+    accepted_ = true;
+    accept();
+    return;
+  }
   if (!Commit()) return;
   accepted_ = true;
   accept();

@@ -21,6 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTextEdit;
 
 namespace qor::diagram {
 
@@ -118,6 +119,9 @@ class TDiagTextDlg : public QDialog {
   void CancelBtnClick();
   void DeleteBtnClick();
   void SetType(int kind);  // 0 text, 1 input, 2 output
+  // Formatted text (a new item only): the OK makes a rich-text box of the text area in place of the item.
+  void SetFormatted();
+  bool Formatted() const { return formatted_; }
   // Opens the allowable strings of the edited item (a string input with a list).
   bool EditStrings();
   void reject() override;
@@ -132,6 +136,7 @@ class TDiagTextDlg : public QDialog {
   void SetTabPosition();
   TDiagramItem& Item();
   std::int32_t ChosenVariable() const;
+  TDiagramObject FormattedBox() const;
 
   TDiagram& d_;
   TEditState& s_;
@@ -139,7 +144,7 @@ class TDiagTextDlg : public QDialog {
   TDiagramItem atOpening_;
   std::int32_t edited_ = -1;
   std::int32_t firstApplied_ = -1;
-  bool multi_ = false, newItem_ = false, applyBlank_ = false, accepted_ = false;
+  bool multi_ = false, newItem_ = false, applyBlank_ = false, accepted_ = false, formatted_ = false;
   std::int32_t tabAtOpening_ = -1;
   std::uint32_t textColor_ = 0, fillColor_ = 0xFFFFFF;
 
@@ -150,6 +155,7 @@ class TDiagTextDlg : public QDialog {
   QPushButton* EditButton = nullptr;
   QSpinBox* TabEdit = nullptr;
   QLineEdit* TextEdit = nullptr;
+  QTextEdit* aRichEdit = nullptr;
   QListWidget* ListBox1 = nullptr;
   QComboBox* SFontBox = nullptr;
   QLineEdit* SizeV = nullptr;

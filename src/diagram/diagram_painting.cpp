@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -160,10 +161,33 @@ void FrameSelected(plots::TPlotDrawTarget& t, TIntRect r) {
   t.Rectangle(r, 0);
 }
 
-// The display string in the markup of the formatted drawing: an array element's index as a subscript
-// (the "[" before the first "=" becomes "_", the first "]" goes) and "^" of the units raised.
+std::string UpperAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return s;
+}
+
+// The Greek letter a text begins with (its part before the first "=" or "_"), in the markup of the
+// Symbol font; empty when that part is no Greek letter. length: the characters it stands for.
+std::string GreekPrefix(const std::string& s, std::size_t& length) {
+  length = 0;
+  const std::size_t end = std::min(s.find_first_of("=_"), s.size());
+  if (end == 0) return {};
+  bool greek = false;
+  std::string shown = FormatVariableName(s.substr(0, end), 255, greek);
+  if (!greek) return {};
+  length = end;
+  if (const std::size_t at = shown.find("_@"); at != std::string::npos) shown.erase(at);
+  return "\\s" + shown + "\\n";
+}
+
+// The display string in the markup of the formatted drawing: a leading Greek letter in the Symbol
+// font, an array element's index as a subscript (the "[" before the first "=" becomes "_", the first
+// "]" goes), "^" of the units raised, and the suffix words as accents ("_DOT" a dot, "_BAR" a bar,
+// "_HAT" a hat over what stands before them; "|STAR" a star, "|PLUS" a raised plus), each once.
 std::string FormattedString(const std::string& s) {
-  std::string out = s;
+  std::size_t greekLength = 0;
+  const std::string greek = GreekPrefix(s, greekLength);
+  std::string out = s.substr(greekLength);
   const std::size_t equals = out.find('=');
   const std::size_t open = out.find('[');
   if (open != std::string::npos && (equals == std::string::npos || open < equals)) {
@@ -172,18 +196,21 @@ std::string FormattedString(const std::string& s) {
   }
   std::string raised;
   for (const char c : out) raised += c == '^' ? std::string("\\u") : std::string(1, c);
-  return raised;
+  static const std::pair<const char*, const char*> accents[] = {
+      {"_DOT", "\\."}, {"_BAR", "\\_"}, {"_HAT", "\\^"}, {"|STAR", "*"}, {"|PLUS", "|+"}};
+  for (const auto& [word, markup] : accents)
+    if (const std::size_t at = UpperAscii(raised).find(word); at != std::string::npos)
+      raised.replace(at, std::char_traits<char>::length(word), markup);
+  return greek + raised;
 }
 
-// S is drawn formatted when it holds the name notation's markup.
-bool NeedsFormatting(const std::string& s) {
+// S is drawn formatted when it holds the name notation's markup, or when the shown name of an input
+// is a Greek letter.
+bool NeedsFormatting(const std::string& s, bool inputName) {
   if (s.find_first_of("_|^\\") != std::string::npos) return true;
-  if (s.size() >= 5) {
-    std::string head = s.substr(0, 5);
-    for (char& c : head) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    if (head == "DELTA") return true;
-  }
-  return false;
+  if (s.size() >= 5 && UpperAscii(s.substr(0, 5)) == "DELTA") return true;
+  std::size_t greekLength = 0;
+  return inputName && !GreekPrefix(s, greekLength).empty();
 }
 
 // Draws (or only measures) one item at its bounds; updates Bounds, NameWidth and UnitsWidth.
@@ -231,7 +258,7 @@ void DrawItem(plots::TPlotDrawTarget& t, TDiagramItem& item, const TDiagramPaint
   const TRgb color = stale ? Grey : Rgb(item.TextColor);
   const bool stringVariable = v != nullptr && v->IsString != 0;
   if (o.FormattedNames && !vertical && !(item.Kind == DiagramInput && (item.HasDropDown || stringVariable)) &&
-      NeedsFormatting(whole)) {
+      NeedsFormatting(whole, item.Kind == DiagramInput && !name.empty())) {
     // The name notation, drawn by the markup of plot texts; grey stale values through its grey toggle.
     TPlotTextItem formatted;
     formatted.Text = FormattedString(whole);

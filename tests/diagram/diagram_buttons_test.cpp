@@ -493,6 +493,55 @@ TEST_F(DiagramApplication, NamesAreDrawnInTheirNotationWhenSubscriptsAreShown) {
   EXPECT_TRUE(has(formatted, "Q=2.2")) << "a name without markup stays one text";
 }
 
+TEST_F(DiagramApplication, GreekLettersAndAccentsOfFormattedNamesAreDrawn) {
+  struct TCase {
+    const char* Text;
+    const char* Call;        // the drawing call the accent makes ("" none)
+    const char* Symbol;      // the text drawn in the Symbol font ("" none)
+    const char* NeverShown;  // what must not appear in any drawn text
+  };
+  const TCase cases[] = {
+      {"alpha_1=2", "", "a", "alpha"},
+      {"v_dot=3", "ellipse", "", "dot"},
+      {"x_BAR=4", "line", "", "BAR"},
+      {"y_hat=5", "line", "", "hat"},
+      {"omega_dot=6", "ellipse", "w", "omega"},
+  };
+  // Names are shown in their notation (the preference the Formatted names option follows).
+  const std::uint8_t saved = Preferences.Byte(TPreferences::OffDisplaySubscripts);
+  Preferences.SetByte(TPreferences::OffDisplaySubscripts, 1);
+  for (const TCase& c : cases) {
+    ClearDiagram();
+    TDiagram& d = DiagramModel();
+    d.TextItems.push_back(Item(DiagramText, "", 10));
+    d.TextItems.back().Text = c.Text;
+    plots::TPlotRecordingTarget target;
+    TDiagramPaintOptions o;
+    o.FormattedNames = true;
+    PaintDiagram(target, d, o);
+    std::string all;
+    for (const auto& call : target.Calls)
+      if (call.Kind == "text") all += call.Text + "|";
+    EXPECT_EQ(all.find(c.NeverShown), std::string::npos) << c.Text << ": " << all;
+    if (*c.Call != 0) EXPECT_FALSE(target.Of(c.Call).empty()) << c.Text;
+    if (*c.Symbol != 0) {
+      bool found = false;
+      for (const auto& call : target.Calls)
+        if (call.Kind == "text" && call.Text == c.Symbol && call.Font.Face == plots::SymbolFace) found = true;
+      EXPECT_TRUE(found) << c.Text << ": " << all;
+    }
+  }
+  Preferences.SetByte(TPreferences::OffDisplaySubscripts, saved);
+  // Unformatted, the names stand as typed.
+  ClearDiagram();
+  DiagramModel().TextItems.push_back(Item(DiagramText, "", 10));
+  DiagramModel().TextItems.back().Text = "alpha_1=2";
+  plots::TPlotRecordingTarget plain;
+  TDiagramPaintOptions o;
+  PaintDiagram(plain, DiagramModel(), o);
+  EXPECT_EQ(plain.Texts(), std::vector<std::string>{"alpha_1=2"});
+}
+
 TEST_F(DiagramApplication, ACalculateButtonThatSkipsConfirmationsRunsTheTablesItself) {
   window_->Equations()->Memo()->SetText("y = 2*a\r\n");
   window_->Registry().Trigger("Calculate.Check");

@@ -518,7 +518,8 @@ TEST_F(DiagramEditorTest, AlignmentHotAreaAndCalculateDialogs) {
   EXPECT_EQ(w.Calculate.Caption, "Calculate");
   EXPECT_EQ(w.CalcCommand, CalcSolve);
   EXPECT_TRUE(w.Calculate.Hidden);
-  // In edit mode a click on the Calculate button opens its dialog instead of calculating.
+  // In edit mode a left click on the Calculate button neither calculates nor opens anything; the right
+  // button opens its dialog.
   w.Calculate = {"Calculate", {300, 250, 380, 275}, false, false};
   form_->SyncControls();
   int opened = 0;
@@ -528,8 +529,11 @@ TEST_F(DiagramEditorTest, AlignmentHotAreaAndCalculateDialogs) {
   });
   SolutionCurrent = false;
   QTest::mouseClick(form_->CalculateButton(), Qt::LeftButton);
+  EXPECT_EQ(opened, 0);
+  QTest::mouseClick(form_->CalculateButton(), Qt::RightButton);
   EXPECT_EQ(opened, 1);
   EXPECT_FALSE(SolutionCurrent) << "nothing was solved";
+  EXPECT_EQ(w.Calculate.Bounds, (TPackedRect{300, 250, 380, 275})) << "Cancel keeps the button";
 }
 
 TEST_F(DiagramEditorTest, ButtonAndTabDialogsSetEveryFieldAndCancelKeepsThem) {
@@ -674,6 +678,79 @@ TEST_F(DiagramEditorTest, CtrlShiftArrowsMoveTheHotAreaUnderTheMouse) {
   QTest::keyClick(form_, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
   QTest::keyClick(form_, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(d.HotAreas[0].Area, (TIntRect{301, 149, 401, 199}));
+}
+
+TEST_F(DiagramEditorTest, FormattedTextComesFromTheTextDialogAndFromPastedText) {
+  Open();
+  TDiagram& d = DiagramModel();
+  const std::size_t items = d.TextItems.size(), objects = d.ObjectItems.size();
+  QSize target;
+  const auto formattedRun = [this, &target](bool ok) {
+    return [this, ok, &target](QDialog& dialog) {
+      auto* text = dynamic_cast<TDiagTextDlg*>(&dialog);
+      if (text == nullptr) return static_cast<int>(QDialog::Rejected);
+      // The box is sized from the window as it is while the dialog is open.
+      target = form_->size();
+      text->findChild<QRadioButton*>(QStringLiteral("FormattedTextRB"))->click();
+      EXPECT_TRUE(text->Formatted());
+      EXPECT_TRUE(text->aRichEdit->isVisibleTo(text));
+      EXPECT_FALSE(text->TextEdit->isVisibleTo(text));
+      text->aRichEdit->setPlainText(QStringLiteral("Flow rate #2y here"));
+      if (!ok) {
+        text->CancelBtnClick();
+        return text->result();
+      }
+      text->OKBtnClick();
+      return text->result();
+    };
+  };
+  // Cancel adds nothing and leaves the items as they were.
+  results::SetModalDialogRunner(formattedRun(false));
+  editor_->TextButtonClick();
+  EXPECT_EQ(d.TextItems.size(), items);
+  EXPECT_EQ(d.ObjectItems.size(), objects);
+  // OK makes a box of the window's level in place of the new item.
+  results::SetModalDialogRunner(formattedRun(true));
+  editor_->TextButtonClick();
+  EXPECT_EQ(d.TextItems.size(), items);
+  ASSERT_EQ(d.ObjectItems.size(), objects + 1);
+  const TDiagramObject& box = d.ObjectItems.back();
+  EXPECT_EQ(box.Object.Kind, 5);
+  EXPECT_EQ(box.Object.Level, 0);
+  EXPECT_EQ(box.Object.Bounds.Left, 10);
+  EXPECT_EQ(box.Object.Bounds.Top, 20);
+  EXPECT_EQ(box.Object.Bounds.Right, target.width() - 20);
+  EXPECT_EQ(box.Object.Bounds.Bottom, std::min(200, target.height() - 40));
+  EXPECT_NE(box.RichText.find("Flow rate #2y here"), std::string::npos);
+  // Switching back to plain text before OK makes an ordinary item again.
+  results::SetModalDialogRunner([](QDialog& dialog) {
+    auto* text = dynamic_cast<TDiagTextDlg*>(&dialog);
+    if (text == nullptr) return static_cast<int>(QDialog::Rejected);
+    text->findChild<QRadioButton*>(QStringLiteral("FormattedTextRB"))->click();
+    text->TextRB->click();
+    EXPECT_FALSE(text->Formatted());
+    text->TextEdit->setText(QStringLiteral("Plain"));
+    text->OKBtnClick();
+    return text->result();
+  });
+  editor_->TextButtonClick();
+  EXPECT_EQ(d.TextItems.size(), items + 1);
+  EXPECT_EQ(d.TextItems.back().Text, "Plain");
+  EXPECT_EQ(d.ObjectItems.size(), objects + 1);
+  // Pasted text: a new box; with a box selected, the text joins that box.
+  results::SetModalDialogRunner({});
+  QApplication::clipboard()->setText(QStringLiteral("Pasted words"));
+  editor_->Paste();
+  ASSERT_EQ(d.ObjectItems.size(), objects + 2);
+  const TDiagramObject& pasted = d.ObjectItems.back();
+  EXPECT_EQ(pasted.Object.Kind, 5);
+  EXPECT_EQ(pasted.Object.Bounds.Left, 5);
+  EXPECT_NE(pasted.RichText.find("Pasted words"), std::string::npos);
+  d.ObjectItems.back().Object.Selected = 1;
+  QApplication::clipboard()->setText(QStringLiteral(" and more"));
+  editor_->Paste();
+  ASSERT_EQ(d.ObjectItems.size(), objects + 2);
+  EXPECT_NE(d.ObjectItems.back().RichText.find("Pasted words and more"), std::string::npos);
 }
 
 TEST(DiagramTextSuffixes, OnlyTheFirstOfEachIsConverted) {

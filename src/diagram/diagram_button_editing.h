@@ -1,0 +1,48 @@
+// The buttons of a diagram window in edit mode: where a dragged button ends up, the properties a right
+// click opens (the Calculate, Help, plot-access and file-link dialogs; a caption prompt for the Save,
+// Load, Home, Up a Level and print buttons), and the tool panel's commands that show, hide and add
+// buttons. Nothing here is offered in a distributable program.
+#pragma once
+
+#include <QPoint>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QPushButton;
+class QWidget;
+
+namespace qor::diagram {
+
+class TDiagramForm;
+
+// Which button of a window a control is.
+enum class TButtonRole { None, Calculate, Help, Save, Load, Home, UpLevel, Added };
+TButtonRole RoleOfButton(const TDiagramForm& form, const QPushButton* button);
+
+// Keeps the place a button was dragged to (its record takes the control's geometry).
+void StoreButtonPlace(TDiagramForm& form, QPushButton* button);
+
+// The properties of a button (the right button in edit mode).
+void ButtonProperties(TDiagramForm& form, QPushButton* button);
+// The Help Button Information dialog for the window; true when the dialog was answered with OK.
+bool HelpButtonSetup(TDiagramForm& form, bool keepWidth);
+
+// Tool panel commands. The last two answer whether a button was added.
+void MakeCalcButtonClick(TDiagramForm& form);
+void MakeSaveButtonClick(TDiagramForm& form);
+void MakeLoadButtonClick(TDiagramForm& form);
+void AddHelpBtnClick(TDiagramForm& form);
+void MakePrintButtonClick(TDiagramForm& form);
+bool PlotButtonClick(TDiagramForm& form);
+bool QORLinkClick(TDiagramForm& form);
+
+// Asks for a button caption: the title, the prompt and the current caption; nullopt when cancelled.
+// Tests replace it.
+extern std::function<std::optional<std::string>(QWidget* parent, const std::string& title, const std::string& prompt,
+                                                const std::string& caption)>
+    AskButtonCaption;
+
+}  // namespace qor::diagram
