@@ -38,29 +38,35 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
     result.Outcome = TCalculatorOutcome::CompileError;
     return result;
   }
-  // The variables in the order of the code: the first of an assignment is the one it defines.
+  // The variables in the order of the code: the first of an assignment is the one it defines. In
+  // complex mode a complex name stands as its real part followed by its imaginary part, and both parts
+  // of the left side are defined.
+  const bool complexMode = MainModule->ComplexMode != 0;
   std::int32_t defined = 0;
-  bool firstVariable = true;
+  std::int32_t definedImag = 0;
+  std::int32_t seen = 0;
   for (std::int32_t p = 1; p <= record->CodeCount; ++p) {
     const std::int32_t word = record->Code[p];
     if (!CodeTakesOperand(word)) continue;
     if (p + 1 > record->CodeCount) break;
     const std::int32_t operand = record->Code[++p];
-    if (word != CodeVariable) continue;
+    if (word != CodeVariable && word != CodeImagVariable) continue;
     TVariableInfo* v = MainModule->Variable(operand);
     if (v == nullptr) continue;
-    if (!question && firstVariable) {
-      firstVariable = false;
+    ++seen;
+    const TVariableInfo* target = defined > 0 ? MainModule->Variable(defined) : nullptr;
+    const bool leftSide = !question && (seen == 1 || (seen == 2 && complexMode && word == CodeImagVariable &&
+                                                      target != nullptr && target->PartnerIndex == operand));
+    if (leftSide) {
       if (v->UnknownNo != 0 && v->UnknownNo != CalculatorVariableMark) {
         result.Outcome = TCalculatorOutcome::ExistingVariable;
-        result.Name = v->Name;
+        result.Name = seen == 1 ? v->Name : target->Name;
         return result;
       }
-      defined = operand;
+      (seen == 1 ? defined : definedImag) = operand;
       continue;
     }
-    firstVariable = false;
-    if (v->UnknownNo == 0 && operand != defined) {
+    if (v->UnknownNo == 0 && operand != defined && operand != definedImag) {
       result.Outcome = TCalculatorOutcome::Undefined;
       result.Name = v->Name;
       return result;
@@ -75,12 +81,15 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
   TVariableInfo* target = defined > 0 ? MainModule->Variable(defined) : nullptr;
   TModuleRecord* savedModule = CurrentModule;
   CurrentModule = MainModule;
+  TVariableInfo* targetImag = definedImag > 0 ? MainModule->Variable(definedImag) : nullptr;
   const Extended saved = target != nullptr ? target->Value : 0;
+  const Extended savedImag = targetImag != nullptr ? targetImag->Value : 0;
   TSolveContext context;  // the line is evaluated on its own, inside no solve
   const Extended residual = EvaluateEquation(record.get(), 0, context);
   CurrentModule = savedModule;
   if (ErrorNumber != 0) {
     if (target != nullptr) target->Value = saved;
+    if (targetImag != nullptr) targetImag->Value = savedImag;
     result.Outcome = TCalculatorOutcome::CompileError;
     return result;
   }
@@ -93,6 +102,10 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
     result.Name = target->Name;
     target->Value = context.LastRightSide;
     target->UnknownNo = CalculatorVariableMark;
+    if (targetImag != nullptr) {
+      targetImag->Value = context.LastRightSideImag;
+      targetImag->UnknownNo = CalculatorVariableMark;
+    }
   }
   return result;
 }

@@ -539,6 +539,16 @@ void BlockEquationSet() {
   RecordDecomposition(m, std::move(inputs));
 }
 
+void RestoreReleasedOccurrenceLists() {
+  if (CurrentModule == nullptr) return;
+  TModuleRecord& m = *CurrentModule;
+  const std::int32_t n = m.UnknownCount;
+  if (n < 1 || m.RowHeads.size() <= static_cast<std::size_t>(n)) return;
+  for (std::int32_t row = 1; row <= n; ++row)
+    if (m.RowHeads[static_cast<std::size_t>(row)] != nullptr) return;
+  BlockEquationSet();
+}
+
 void BlockEquationSets() {
   if (CurrentModule != nullptr && CurrentModule->UnknownCount > MaxSolverUnknowns) {
     ErrorNumber = msg::MaximumPossibleNumberEquations;

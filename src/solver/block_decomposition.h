@@ -24,6 +24,11 @@ inline constexpr std::int32_t MaxSolverUnknowns = 10000;
 void BlockEquationSets();
 // The work of BlockEquationSets for CurrentModule.
 void BlockEquationSet();
+// A finished solve of the main program releases the lists of every unit. A unit solved again on its own
+// afterwards (a SUBPROGRAM called from an expression evaluated after the solve) first gets its lists
+// back: BlockEquationSet for CurrentModule when it has unknowns and none of its rows holds a node.
+// Nothing is done while the lists stand.
+void RestoreReleasedOccurrenceLists();
 
 // Value := Guess of variable n of CurrentModule (limits and guess first taken from their variables);
 // a guess outside the limits sets message 52 (help context 35) with the name and the three values.

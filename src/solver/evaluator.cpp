@@ -121,6 +121,7 @@ void RealOperator(TEvaluation& run, std::int32_t op) {
     case OpEquals:
       run.Equation->LhsValue = (u != 0 && w != 0) ? w : 1;
       run.Context.LastRightSide = w;
+      run.Context.LastRightSideImag = 0;
       result = u - w;
       break;
     default: break;
@@ -182,6 +183,8 @@ void ComplexOperator(TEvaluation& run, std::int32_t op) {
       const Extended lu = imagPart ? u.Im : u.Re;
       const Extended lw = imagPart ? w.Im : w.Re;
       run.Equation->LhsValue = (lu != 0 && lw != 0) ? lw : 1;
+      run.Context.LastRightSide = w.Re;
+      run.Context.LastRightSideImag = w.Im;
       r = {u.Re - w.Re, u.Im - w.Im};
       break;
     }

@@ -29,6 +29,9 @@ struct TSolveContext {
   // The right side of the last "=" evaluated: the value a routine statement or a calculator line
   // assigns, taken as it is instead of recovered from the residual, which would lose digits.
   Extended LastRightSide = 0;
+  // In complex mode LastRightSide is the real part of that right side and this its imaginary part
+  // (0 after a real "=").
+  Extended LastRightSideImag = 0;
 
   // The context of a unit solved from an equation of this solve.
   TSolveContext ForNestedUnit() const {

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
 #include "solver/function_tokens.h"
 #include "solver/newton_solver.h"
@@ -113,7 +114,8 @@ void UnitCallToken(TEvaluation& run, std::int32_t /*token*/) {
       } else {
         ++unit->CallCount;
         CurrentRoutine = 0;
-        SolveProgramUnit(nested);
+        RestoreReleasedOccurrenceLists();
+        if (NoError()) SolveProgramUnit(nested);
         if (NoError()) {
           for (std::int32_t k = 1; k <= unit->OutputCount && inputs + k <= MaxParameters; ++k)
             if (const TVariableInfo* out = unit->Variable(unit->ParameterVariables[static_cast<std::size_t>(MaxParameters + k)]))

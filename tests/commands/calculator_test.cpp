@@ -124,5 +124,87 @@ TEST_F(Calculator, ClosingRemovesOnlyTheVariablesDefinedSinceActivation) {
   EXPECT_EQ(CalculatorEnter("?a+x"), "7");
 }
 
+// A problem of its own for each fixture below: solved first, the calculator then activated on it.
+class CalculatorOn : public ::testing::Test {
+ protected:
+  void Open(const std::string& equations) {
+    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    headless_ = engine.Headless;
+    engine.Neighbours->Editor.SetText(equations);
+    TCommandRequest request;
+    request.Kind = TCommandKind::Solve;
+    request.Silent = true;
+    ASSERT_FALSE(RunSolve(request).Failed()) << MessageText;
+    SilentMode = false;
+    CalculatorActivated();
+    headless_->boxes.clear();
+  }
+  void TearDown() override {
+    Preferences.SetComplexMode(false);
+    ModuleList.clear();
+    MainModule = CurrentModule = nullptr;
+    CurrentEquation = nullptr;
+    ErrorNumber = 0;
+  }
+  std::string LastBox() const { return headless_->boxes.empty() ? std::string() : headless_->boxes.back().text; }
+  double ValueOf(const char* name) const {
+    const TVariableInfo* v = MainModule->Variable(LookupVariable(name));
+    return v != nullptr ? static_cast<double>(v->Value) : -1e300;
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+};
+
+TEST_F(CalculatorOn, AFunctionThatCallsASubprogramIsEvaluatedAfterTheSolve) {
+  // The solve has released the structure it solved with; a line whose inputs differ from the ones the
+  // solve used must solve the subprogram again.
+  Open("SUBPROGRAM Twice(a : b)\r\n  b = 2*c\r\n  c = a\r\nEND\r\n"
+       "FUNCTION viaSub(x)\r\n  CALL Twice(x : t)\r\n  viaSub := t + 1\r\nEND\r\n"
+       "y = viaSub(3)\r\n");
+  ASSERT_DOUBLE_EQ(ValueOf("y"), 7);
+  const struct {
+    const char* line;
+    const char* answer;
+  } cases[] = {{"?viaSub(5)", "11"}, {"?viaSub(3)", "7"}, {"?viaSub(y) - y", "8"}, {"?viaSub(-2)", "-3"}};
+  for (const auto& c : cases) {
+    const auto answer = CalculatorEnter(c.line);
+    ASSERT_TRUE(answer.has_value()) << c.line << ": " << LastBox();
+    EXPECT_EQ(*answer, c.answer) << c.line;
+  }
+  EXPECT_FALSE(CalculatorEnter("w = viaSub(10)").has_value());
+  EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
+  EXPECT_EQ(CalculatorEnter("?w"), "21");
+  // the problem's own values are untouched
+  EXPECT_DOUBLE_EQ(ValueOf("y"), 7);
+}
+
+TEST_F(CalculatorOn, ComplexModeAssignmentsDefineTheValueOfTheirRightSide) {
+  Open("$COMPLEX ON\r\nz = 3 + 4*i\r\n");
+  const struct {
+    const char* line;
+    double re, im;
+  } cases[] = {{"a = 2", 2, 0}, {"a = 2+3*i", 2, 3}, {"b = z*2", 6, 8}, {"b = -i", 0, -1}};
+  for (const auto& c : cases) {
+    headless_->boxes.clear();
+    EXPECT_FALSE(CalculatorEnter(c.line).has_value()) << c.line;
+    EXPECT_TRUE(headless_->boxes.empty()) << c.line << ": " << LastBox();
+    const std::string name(1, c.line[0]);
+    EXPECT_DOUBLE_EQ(ValueOf((name + "_r").c_str()), c.re) << c.line;
+    EXPECT_DOUBLE_EQ(ValueOf((name + "_i").c_str()), c.im) << c.line;
+  }
+  // a left side of the equations is refused and keeps both parts
+  headless_->boxes.clear();
+  EXPECT_FALSE(CalculatorEnter("z = 1").has_value());
+  EXPECT_EQ(LastBox(), "z_r is an existing QOR variable and its value cannot be redefined.");
+  EXPECT_DOUBLE_EQ(ValueOf("z_r"), 3);
+  EXPECT_DOUBLE_EQ(ValueOf("z_i"), 4);
+  // later lines read the parts that were defined
+  const struct {
+    const char* line;
+    const char* answer;
+  } questions[] = {{"?a_r*10", "20"}, {"?b_r + a_r", "2"}};
+  for (const auto& q : questions) EXPECT_EQ(CalculatorEnter(q.line), q.answer) << q.line << ": " << LastBox();
+}
+
 }  // namespace
 }  // namespace qor::commands

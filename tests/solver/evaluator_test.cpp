@@ -201,6 +201,17 @@ TEST(Evaluator, ComplexMode) {
   EXPECT_EQ(Eval(re), -5);
   EXPECT_EQ(Eval(im), 10);
   EXPECT_EQ(ErrorNumber, 0);
+  // "=" leaves both parts of its right side in the context, whichever part the equation is about.
+  TEquationRecord* rightRe = p.Eq("7 2 I 3 * - =");
+  TEquationRecord* rightIm = p.Eq("7 2 I 3 * - =");
+  rightIm->ComplexPart = 1;
+  for (TEquationRecord* part : {rightRe, rightIm}) {
+    TSolveContext context;
+    EvaluateEquation(part, 0, context);
+    EXPECT_EQ(ErrorNumber, 0);
+    EXPECT_EQ(context.LastRightSide, 2);
+    EXPECT_EQ(context.LastRightSideImag, -3);
+  }
   // Division by zero in complex mode.
   Eval(p.Eq("1 0 /"));
   EXPECT_EQ(ErrorNumber, msg::EvaluationResultedDivisionZero);
