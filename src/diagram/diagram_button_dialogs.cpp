@@ -18,11 +18,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "diagram/diagram_item_dialogs.h"
 #include "platform/text_codec.h"
 
 namespace qor::diagram {
@@ -68,14 +70,7 @@ TDiagPlotButtonDlg::TDiagPlotButtonDlg(TDiagramButtonRecord& button, QWidget* pa
   for (std::size_t n = 0; n < PlotList.size(); ++n)
     plots_->addItem(QStringLiteral("%1. %2").arg(n + 1).arg(Q(PlotList[n].Caption)));
   layout->addWidget(plots_);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = AddButton(buttons, QStringLiteral("OK"), "OKBtn", QDialogButtonBox::AcceptRole);
-  AddButton(buttons, QStringLiteral("Cancel"), "CancelBtn", QDialogButtonBox::RejectRole);
-  QPushButton* del = AddButton(buttons, QStringLiteral("Delete"), "DeleteBtn", QDialogButtonBox::DestructiveRole);
-  connect(ok, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-  connect(del, &QPushButton::clicked, this, [this] { done(Deleted); });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  auto [ok, del] = AddOkCancelDeleteRow(*this, *layout, [this] { OKBtnClick(); }, [this] { done(Deleted); });
   const bool existing = button.PlotNumber >= 1 && button.PlotNumber <= static_cast<std::int32_t>(PlotList.size());
   del->setVisible(existing);
   if (existing) {
@@ -125,14 +120,8 @@ THelpButtonInfoDlg::THelpButtonInfoDlg(TDiagramWindowState& window, QWidget* par
   bitmap_->setObjectName(QStringLiteral("CheckBox1"));
   bitmap_->setChecked(!window.Help.NoPicture);
   layout->addWidget(bitmap_);
-  auto* buttons = new QDialogButtonBox(this);
-  ok_ = AddButton(buttons, QStringLiteral("OK"), "OKBtn", QDialogButtonBox::AcceptRole);
-  AddButton(buttons, QStringLiteral("Cancel"), "CancelBtn", QDialogButtonBox::RejectRole);
-  QPushButton* del = AddButton(buttons, QStringLiteral("Delete"), "DeleteBtn", QDialogButtonBox::DestructiveRole);
-  connect(ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-  connect(del, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  QPushButton* del = nullptr;
+  std::tie(ok_, del) = AddOkCancelDeleteRow(*this, *layout, [this] { OKBtnClick(); }, [this] { DeleteBtnClick(); });
   connect(file_, &QLineEdit::textChanged, this, [this](const QString& text) { ok_->setEnabled(!text.isEmpty()); });
   connect(browse, &QPushButton::clicked, this, [this] {
     const QString path = Browse(this, QStringLiteral("Browse for help file"),
@@ -221,14 +210,7 @@ TDiagLinkButtonDlg::TDiagLinkButtonDlg(TDiagramButtonRecord& button, const std::
   grid->addWidget(macro_, 4, 1);
   grid->addWidget(browseMacro_, 4, 2);
   layout->addLayout(grid);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = AddButton(buttons, QStringLiteral("OK"), "OKBtn", QDialogButtonBox::AcceptRole);
-  AddButton(buttons, QStringLiteral("Cancel"), "CancelBtn", QDialogButtonBox::RejectRole);
-  QPushButton* del = AddButton(buttons, QStringLiteral("Delete"), "DeleteBtn", QDialogButtonBox::DestructiveRole);
-  connect(ok, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-  connect(del, &QPushButton::clicked, this, [this] { done(Deleted); });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  auto [ok, del] = AddOkCancelDeleteRow(*this, *layout, [this] { OKBtnClick(); }, [this] { done(Deleted); });
   connect(types_, &QButtonGroup::idClicked, this, [this](int id) { SetLinkType(id); });
   const auto browse = [this](QLineEdit* edit, const char* filter) {
     const QString path = Browse(this, QString(), QString::fromLatin1(filter));

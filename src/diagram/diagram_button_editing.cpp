@@ -266,8 +266,10 @@ void MakeCalcButtonClick(TDiagramForm& form) {
   form.update();
 }
 
-void MakeSaveButtonClick(TDiagramForm& form) {
-  TFixedButton& b = DiagramModel().Save;
+namespace {
+
+// Shows or hides one of the main window's Save and Load buttons.
+void ToggleMainWindowButton(TDiagramForm& form, TFixedButton& b) {
   b.Hidden = !b.Hidden;
   if (!b.Hidden) NotNegative(b);
   ProblemUnchanged = false;
@@ -275,14 +277,11 @@ void MakeSaveButtonClick(TDiagramForm& form) {
   form.update();
 }
 
-void MakeLoadButtonClick(TDiagramForm& form) {
-  TFixedButton& b = DiagramModel().Load;
-  b.Hidden = !b.Hidden;
-  if (!b.Hidden) NotNegative(b);
-  ProblemUnchanged = false;
-  if (TDiagramForm* main = DiagramWindow()) main->SyncControls();
-  form.update();
-}
+}  // namespace
+
+void MakeSaveButtonClick(TDiagramForm& form) { ToggleMainWindowButton(form, DiagramModel().Save); }
+
+void MakeLoadButtonClick(TDiagramForm& form) { ToggleMainWindowButton(form, DiagramModel().Load); }
 
 void AddHelpBtnClick(TDiagramForm& form) {
   TDiagramWindowState* w = WindowState(form);

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -69,6 +70,20 @@ bool ParseWhole(const QString& text, std::int32_t& value) {
 TVariableInfo* VariableNo(std::int32_t k) { return MainModule != nullptr ? MainModule->Variable(k) : nullptr; }
 
 }  // namespace
+
+std::pair<QPushButton*, QPushButton*> AddOkCancelDeleteRow(QDialog& dialog, QBoxLayout& layout,
+                                                           const std::function<void()>& ok,
+                                                           const std::function<void()>& del) {
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* okButton = AddButton(buttons, QStringLiteral("OK"), "OKBtn", QDialogButtonBox::AcceptRole);
+  AddButton(buttons, QStringLiteral("Cancel"), "CancelBtn", QDialogButtonBox::RejectRole);
+  QPushButton* deleteButton = AddButton(buttons, QStringLiteral("Delete"), "DeleteBtn", QDialogButtonBox::DestructiveRole);
+  QObject::connect(okButton, &QPushButton::clicked, &dialog, ok);
+  QObject::connect(deleteButton, &QPushButton::clicked, &dialog, del);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout.addWidget(buttons);
+  return {okButton, deleteButton};
+}
 
 // ---- Alignment ----
 
@@ -159,14 +174,7 @@ TModifyHotAreaDlg::TModifyHotAreaDlg(TDiagram& d, std::int32_t n, QWidget* paren
   width_ = field(QStringLiteral("Width"), "WidthBox", h.Area.Right - h.Area.Left);
   height_ = field(QStringLiteral("Height"), "HeightBox", h.Area.Bottom - h.Area.Top);
   layout->addWidget(position);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = AddButton(buttons, QStringLiteral("OK"), "OKBtn", QDialogButtonBox::AcceptRole);
-  AddButton(buttons, QStringLiteral("Cancel"), "CancelBtn", QDialogButtonBox::RejectRole);
-  QPushButton* del = AddButton(buttons, QStringLiteral("Delete"), "DeleteBtn", QDialogButtonBox::DestructiveRole);
-  connect(ok, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-  connect(del, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  AddOkCancelDeleteRow(*this, *layout, [this] { OKBtnClick(); }, [this] { DeleteBtnClick(); });
   enabled_->setFocus();
 }
 
@@ -234,14 +242,7 @@ TCalcButtonDlg::TCalcButtonDlg(TDiagramWindowState& window, const std::vector<st
   skip_->setObjectName(QStringLiteral("SkipConfirmsCB"));
   skip_->setChecked(window.CalcSkipConfirm);
   layout->addWidget(skip_);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = AddButton(buttons, QStringLiteral("OK"), "OKBtn", QDialogButtonBox::AcceptRole);
-  AddButton(buttons, QStringLiteral("Cancel"), "CancelBtn", QDialogButtonBox::RejectRole);
-  QPushButton* del = AddButton(buttons, QStringLiteral("Delete"), "DeleteBtn", QDialogButtonBox::DestructiveRole);
-  connect(ok, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-  connect(del, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  AddOkCancelDeleteRow(*this, *layout, [this] { OKBtnClick(); }, [this] { DeleteBtnClick(); });
   // The table list: all tables, then each table's caption; or no table at all.
   if (tables.empty()) {
     tables_->addItem(QStringLiteral("No Parametric Table"));

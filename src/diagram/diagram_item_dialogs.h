@@ -6,12 +6,16 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <utility>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/diagram_records.h"
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -24,6 +28,12 @@ class QSpinBox;
 class QTextEdit;
 
 namespace qor::diagram {
+
+// Adds the OK, Cancel and Delete row of the diagram's record dialogs ("OKBtn", "CancelBtn", "DeleteBtn") to the
+// dialog's layout: OK and Delete call the given actions, Cancel rejects. Returns {OK, Delete}.
+std::pair<QPushButton*, QPushButton*> AddOkCancelDeleteRow(QDialog& dialog, QBoxLayout& layout,
+                                                           const std::function<void()>& ok,
+                                                           const std::function<void()>& del);
 
 struct TEditState;
 
