@@ -10,6 +10,7 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
+#include "driver/minmax_services.h"
 #include "tables/table_model.h"
 
 namespace qor::commands {
@@ -91,7 +92,10 @@ TCompileOutcome RunMinMax(const TCommandRequest& request) {
   UncertaintyMode = false;
   UncertaintyTableMode = false;
   MinMaxActive = true;
-  TCompileOutcome outcome = CompileAndSolve(false);
+  // A MINIMIZE or MAXIMIZE line names its variables: its search runs without the dialog.
+  TCompileOutcome outcome = request.Objective.empty()
+                                ? CompileAndSolve(false)
+                                : CompileAndSearchNamed(request.Objective, request.Independents, request.Maximize);
   // A search that ended with a solution stays the current calculation while the Solution window shows
   // it (its min/max line); the next Solve, Solve Table or Uncertainty Propagation clears the mode.
   if (!SolutionCurrent) MinMaxActive = false;

@@ -439,20 +439,7 @@ void TDebugForm::FormMouseDown(int x, int y) {
 }
 
 void TDebugForm::FormKeyDown(int key) {
-  QScrollBar* v = view_->verticalScrollBar();
-  QScrollBar* h = view_->horizontalScrollBar();
-  const int client = view_->viewport()->height();
-  switch (key) {
-    case Qt::Key_PageUp: v->setValue(v->value() + layout_.LineHeight - client); break;
-    case Qt::Key_PageDown: v->setValue(client + v->value() - layout_.LineHeight); break;
-    case Qt::Key_End: v->setValue(v->maximum()); break;
-    case Qt::Key_Home: v->setValue(0); h->setValue(0); break;
-    case Qt::Key_Left: h->setValue(h->value() - h->singleStep()); break;
-    case Qt::Key_Right: h->setValue(h->value() + h->singleStep()); break;
-    case Qt::Key_Up: v->setValue(v->value() - v->singleStep()); break;
-    case Qt::Key_Down: v->setValue(v->value() + v->singleStep()); break;
-    default: break;
-  }
+  ScrollByKey(*view_, layout_.LineHeight, key);
 }
 
 void TDebugForm::FormMouseWheel(int delta) {

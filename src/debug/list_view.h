@@ -10,9 +10,29 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 namespace qor::debug {
+
+// Scrolls a list view by a navigation key: a page less one line for Page Up and Page Down, a scroll-bar step
+// for the arrows, both bars to their start for Home and the end for End. Other keys do nothing.
+inline void ScrollByKey(QAbstractScrollArea& view, int lineHeight, int key) {
+  QScrollBar* v = view.verticalScrollBar();
+  QScrollBar* h = view.horizontalScrollBar();
+  const int client = view.viewport()->height();
+  switch (key) {
+    case Qt::Key_PageUp: v->setValue(v->value() + lineHeight - client); break;
+    case Qt::Key_PageDown: v->setValue(client + v->value() - lineHeight); break;
+    case Qt::Key_End: v->setValue(v->maximum()); break;
+    case Qt::Key_Home: v->setValue(0); h->setValue(0); break;
+    case Qt::Key_Left: h->setValue(h->value() - h->singleStep()); break;
+    case Qt::Key_Right: h->setValue(h->value() + h->singleStep()); break;
+    case Qt::Key_Up: v->setValue(v->value() - v->singleStep()); break;
+    case Qt::Key_Down: v->setValue(v->value() + v->singleStep()); break;
+    default: break;
+  }
+}
 
 template <class Form>
 class TListView final : public QAbstractScrollArea {

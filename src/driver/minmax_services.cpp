@@ -1,5 +1,6 @@
 #include "driver/minmax_services.h"
 
+#include "driver/solve_dispatch.h"
 #include "solver/block_decomposition.h"
 #include "solver/minmax.h"
 
@@ -12,6 +13,33 @@ bool PrepareMinMaxSearch(bool tableMode) { return PrepareMinMax(tableMode); }
 bool CheckMinMaxBounds() { return CheckIndependentBounds(); }
 void SolveMinMaxSearch() { MinMaxSolve(); }
 bool RunMinMaxWithoutDialog() { return RunMinMaxSearch(); }
+namespace {
+struct TNamedSearch {
+  const std::string* Objective = nullptr;
+  const std::vector<std::string>* Independents = nullptr;
+  bool Maximize = false;
+};
+TNamedSearch* PendingNamedSearch = nullptr;
+
+bool RunPendingNamedSearch() {
+  return PendingNamedSearch != nullptr &&
+         RunMinMaxSearchNamed(*PendingNamedSearch->Objective, *PendingNamedSearch->Independents,
+                              PendingNamedSearch->Maximize);
+}
+}  // namespace
+
+TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::vector<std::string>& independents,
+                                      bool maximize) {
+  TNamedSearch search{&objective, &independents, maximize};
+  bool (*const saved)() = DispatchWindows().RunMinMax;
+  PendingNamedSearch = &search;
+  DispatchWindows().RunMinMax = &RunPendingNamedSearch;
+  TCompileOutcome outcome = CompileAndSolve(false);
+  DispatchWindows().RunMinMax = saved;
+  PendingNamedSearch = nullptr;
+  return outcome;
+}
+
 void SetValueFromItsGuess(std::int32_t variable) { SetValueFromGuess(variable); }
 void SetValuesFromTheirGuesses() { SetValuesFromGuesses(); }
 

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "driver/engine.h"
 #include "driver/window_services.h"
 
 namespace qor {
@@ -23,6 +26,10 @@ bool CheckMinMaxBounds();
 void SolveMinMaxSearch();
 // The prepared search without the dialog (a silent run, a distributable program, a Diagram button).
 bool RunMinMaxWithoutDialog();
+// Compiles the Equations text and (with MinMaxActive set by the caller) runs the search of a MINIMIZE or MAXIMIZE line over the variables it
+// names (the variables' bounds and guesses, the method and limits already set); no dialog.
+TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::vector<std::string>& independents,
+                                      bool maximize);
 // A variable's value, or every unknown's, from its guess (the search's starting point).
 void SetValueFromItsGuess(std::int32_t variable);
 void SetValuesFromTheirGuesses();

@@ -60,6 +60,32 @@ std::string StatisticsNumber(Extended value, int significant) {
 
 // ---- The equation picture -------------------------------------------------------------------------
 
+QCheckBox* LayOutStatistics(QDialog& dialog, QTableWidget* grid, const std::array<std::string, 4>& lines,
+                            const std::function<void()>& onOk) {
+  static constexpr const char* names[4] = {"NoPts", "rms", "bias", "R2"};
+  auto* labels = new QGridLayout;
+  for (int i = 0; i < 4; ++i) {
+    auto* l = new QLabel(Q(lines[static_cast<std::size_t>(i)]), &dialog);
+    l->setObjectName(QString::fromLatin1(names[i]));
+    labels->addWidget(l, i / 2, i % 2);
+  }
+  auto* clipBox = new QCheckBox(QStringLiteral("Copy to Clipboard"), &dialog);
+  clipBox->setObjectName(QStringLiteral("Clipbox"));
+  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+  ok->setObjectName(QStringLiteral("OKBtn"));
+  QObject::connect(ok, &QPushButton::clicked, &dialog, onOk);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(grid);
+  layout->addLayout(labels);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(clipBox);
+  bottom->addStretch();
+  bottom->addWidget(ok);
+  layout->addLayout(bottom);
+  dialog.resize(360, 420);
+  return clipBox;
+}
+
 TEquationPaint::TEquationPaint(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PaintEqn"));
   setMinimumSize(300, 60);
@@ -676,37 +702,17 @@ TCFStatsDlg::TCFStatsDlg(const TCurveFit& fit, QWidget* parent) : QDialog(parent
     grid_->item(row, 0)->setText(Q("  " + StatisticsNumber(fit.Coefficient(j), 7)));
     grid_->item(row, 1)->setText(Q("  " + StatisticsNumber(fit.StdError(j), 7)));
   }
-  auto label = [this](const char* name, const std::string& text) {
-    auto* l = new QLabel(Q(text), this);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-  };
   const std::string r2 =
       fit.RSquared() > 0
           ? "R^2 = " + FormatNumber(TNumberFormat{StyleFixed, 2}, fit.RSquared()) + "%"
           : "No. iterations = " + std::to_string(CurveFitIterations);
-  auto* labels = new QGridLayout;
-  labels->addWidget(label("NoPts", "No. points = " + std::to_string(fit.PointCount())), 0, 0);
-  labels->addWidget(label("rms", "rms = " + StatisticsNumber(fit.Rms(), 5)), 0, 1);
-  labels->addWidget(label("bias", "bias = " + StatisticsNumber(fit.Bias(), 5)), 1, 0);
-  labels->addWidget(label("R2", r2), 1, 1);
-  clipBox_ = new QCheckBox(QStringLiteral("Copy to Clipboard"), this);
-  clipBox_->setObjectName(QStringLiteral("Clipbox"));
+  clipBox_ = LayOutStatistics(*this, grid_,
+                              {"No. points = " + std::to_string(fit.PointCount()),
+                               "rms = " + StatisticsNumber(fit.Rms(), 5), "bias = " + StatisticsNumber(fit.Bias(), 5), r2},
+                              [this] { OKBtnClick(); });
   connect(grid_, &QTableWidget::itemSelectionChanged, this, [this] {
     if (grid_->selectedItems().size() > 1) clipBox_->setChecked(true);
   });
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setObjectName(QStringLiteral("OKBtn"));
-  connect(ok, &QPushButton::clicked, this, &TCFStatsDlg::OKBtnClick);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(grid_);
-  layout->addLayout(labels);
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(clipBox_);
-  bottom->addStretch();
-  bottom->addWidget(ok);
-  layout->addLayout(bottom);
-  resize(360, 420);
 }
 
 void TCFStatsDlg::OKBtnClick() {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -149,5 +150,10 @@ class TCFStatsDlg : public QDialog {
 // Numbers of the statistics dialogs: exponent form with the given significant digits and at least two
 // exponent digits (123.4568 with 7 digits reads 1.234568E+02).
 std::string StatisticsNumber(Extended value, int significant);
+
+// Lays out a statistics dialog under its coefficient grid: the four lines (points, rms, bias, R^2) as labels,
+// the "Copy to Clipboard" box and the OK button that calls `onOk`. Returns the box.
+QCheckBox* LayOutStatistics(QDialog& dialog, QTableWidget* grid, const std::array<std::string, 4>& lines,
+                            const std::function<void()>& onOk);
 
 }  // namespace qor::fit_dialogs

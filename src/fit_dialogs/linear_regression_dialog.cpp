@@ -580,31 +580,12 @@ TLinRegressStatsDlg::TLinRegressStatsDlg(const TLinearRegression& regression, QW
     grid_->setItem(r, 1, new QTableWidgetItem(
                              Q("  " + (excluded ? std::string("*****") : StatisticsNumber(regression.StdError(r), 7)))));
   }
-  auto label = [this](const char* name, const std::string& text) {
-    auto* l = new QLabel(Q(text), this);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-  };
-  auto* labels = new QGridLayout;
-  labels->addWidget(label("NoPts", "No. points = " + std::to_string(regression.RowCount())), 0, 0);
-  labels->addWidget(label("rms", "rms = " + StatisticsNumber(regression.Rms(), 5)), 0, 1);
-  labels->addWidget(label("bias", "bias = " + StatisticsNumber(regression.Bias(), 5)), 1, 0);
-  labels->addWidget(label("R2", "R^2 = " + FormatNumber(TNumberFormat{StyleFixed, 2}, regression.RSquared()) + "%"),
-                    1, 1);
-  clipBox_ = new QCheckBox(QStringLiteral("Copy to Clipboard"), this);
-  clipBox_->setObjectName(QStringLiteral("Clipbox"));
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setObjectName(QStringLiteral("OKBtn"));
-  connect(ok, &QPushButton::clicked, this, &TLinRegressStatsDlg::OKBtnClick);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(grid_);
-  layout->addLayout(labels);
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(clipBox_);
-  bottom->addStretch();
-  bottom->addWidget(ok);
-  layout->addLayout(bottom);
-  resize(360, 420);
+  clipBox_ = LayOutStatistics(
+      *this, grid_,
+      {"No. points = " + std::to_string(regression.RowCount()), "rms = " + StatisticsNumber(regression.Rms(), 5),
+       "bias = " + StatisticsNumber(regression.Bias(), 5),
+       "R^2 = " + FormatNumber(TNumberFormat{StyleFixed, 2}, regression.RSquared()) + "%"},
+      [this] { OKBtnClick(); });
 }
 
 void TLinRegressStatsDlg::OKBtnClick() {

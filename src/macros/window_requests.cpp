@@ -65,6 +65,23 @@ void SelectTable(std::int32_t kind, const std::string& caption) {
   form->TabControl1Change();
 }
 
+// SHOW PLOT 'caption': with more than one plot, the plot of that caption (compared upper-cased, as the line
+// is) becomes current; the Plot window is shown and brought to the front. Without plots the line only logs.
+bool ShowPlot(const TCommandRegistry& registry, const std::string& caption, const std::string& word) {
+  if (PlotList.empty()) return true;
+  if (PlotList.size() > 1 && !caption.empty()) {
+    for (std::size_t k = 0; k < PlotList.size(); ++k) {
+      if (UpperCase1252(PlotList[k].Caption) != UpperCase1252(caption)) continue;
+      if (plots::TPlotForm* form = plots::PlotWindow()) {
+        if (form->Tabs()->count() != static_cast<int>(PlotList.size())) form->SyncTabs();
+        form->SelectPlot(static_cast<int>(k) + 1);
+      }
+      break;
+    }
+  }
+  return RunWindowCommand(registry, "Windows.PlotWindows", word);
+}
+
 bool Show(const TCommandRegistry& registry, const TCommandRequest& q) {
   const std::string& w = q.Target;
   if (w.starts_with("EQUATION")) return RunWindowCommand(registry, "Windows.Equations", w);
@@ -81,14 +98,8 @@ bool Show(const TCommandRegistry& registry, const TCommandRequest& q) {
   if (w.starts_with("LOOK")) return table(TableLookup, "Windows.LookupTables");
   if (w.starts_with("ARRAY")) return table(TableArrays, "Windows.Arrays");
   if (w.starts_with("INTEG")) return table(TableIntegral, "Windows.IntegralTables");
-  if (w.starts_with("DIAG")) {
-    SetText("The macro command SHOW DIAGRAM is not built yet: the Diagram window does not exist.");
-    return false;
-  }
-  if (w.starts_with("PLOT")) {
-    SetText("The macro command SHOW PLOT is not built yet: plots cannot be shown by a macro.");
-    return false;
-  }
+  if (w.starts_with("DIAG")) return RunWindowCommand(registry, "Windows.Diagram", w);
+  if (w.starts_with("PLOT")) return ShowPlot(registry, q.Table, w);
   SetError(msg::UnrecognizedCommand, "SHOW " + w);
   return false;
 }
@@ -166,13 +177,6 @@ void PrintResiduals(results::TPrintJob& job) {
 // PRINT: the windows of the words, in their order, as one print job on the program's printer. A window
 // that cannot be printed stops the command with its message; the job is ended however the command ends.
 bool Print(QMdiArea* area, const TCommandRequest& q) {
-  // windows this program does not have yet are refused before anything is printed
-  for (const std::string& w : q.Words) {
-    if (w.starts_with("DIAG")) {
-      SetText("PRINT " + w + ": the Diagram window is not built yet, so it cannot be printed.");
-      return false;
-    }
-  }
   if (Printing) {
     SetText("PRINT: another print job is running.");
     return false;
@@ -195,7 +199,22 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
   bool ok = true;
   for (const std::string& w : q.Words) {
     if (job.Stopped()) break;
-    if (w.starts_with("EQU")) {
+    if (w.starts_with("DIAG")) {
+      // the main Diagram window, whatever the print marks of the Print dialog say
+      printing::TDiagramPrinting& diagram = printing::DiagramPrinting();
+      if (!diagram.Print || !diagram.Marks || !diagram.SetMarks) {
+        SetError(msg::ErrorEncounteredWhileAttempting, "Diagram Window");
+        ok = false;
+        break;
+      }
+      log(" DIAG");
+      const std::vector<bool> marks = diagram.Marks();
+      std::vector<bool> mainOnly(marks.size(), false);
+      if (!mainOnly.empty()) mainOnly.front() = true;
+      diagram.SetMarks(mainOnly);
+      diagram.Print(job);
+      diagram.SetMarks(marks);
+    } else if (w.starts_with("EQU")) {
       if (!sources.EquationsText) {
         SetError(msg::ErrorEncounteredWhileAttempting, "Equations Window");
         ok = false;

@@ -128,11 +128,6 @@ bool Check(TQOR_D& w, const TCommandRequest& request) {
 }
 
 bool MinMax(TQOR_D& w, const TCommandRequest& request) {
-  if (!request.Objective.empty()) {
-    // the search over named variables without the dialog
-    w.ReportNotBuilt("Min/Max with the variables named in the command");
-    return false;
-  }
   ErrorNumber = 0;
   if (w.Calculating) return false;
   CloseCalculator();

@@ -563,4 +563,45 @@ bool RunMinMaxSearchFor(const TMinMaxRequest& request, TMinMaxSearch* finalState
   return true;
 }
 
+bool RunMinMaxSearchNamed(const std::string& objective, const std::vector<std::string>& independents, bool maximize) {
+  if (MainModule == nullptr) return false;
+  if (independents.empty() || independents.size() > static_cast<std::size_t>(MaxIndependentVars)) {
+    SetError(msg::MinMaxCannotStart, "the number of independent variables must be 1 to 10.");
+    return false;
+  }
+  if (!PrepareMinMax(false)) return false;
+  CurrentModule = MainModule;
+  const auto find = [](const std::string& name) {
+    const std::int32_t k = LookupVariable(name);
+    if (k < 1) SetError(msg::VariableNotExist, name);
+    return k;
+  };
+  TMinMaxSettings& set = MinMaxSettings;
+  const std::int32_t target = find(objective);
+  if (target < 1) {
+    MinMaxActive = false;
+    return false;
+  }
+  std::array<std::int16_t, MaxIndependentVars + 1> vars{};
+  std::int16_t count = 0;
+  for (const std::string& name : independents) {
+    const std::int32_t k = find(name);
+    if (k < 1) {
+      MinMaxActive = false;
+      return false;
+    }
+    vars[static_cast<std::size_t>(++count)] = static_cast<std::int16_t>(k);
+  }
+  set.IndependentVars = vars;
+  set.IndependentCount = count;
+  set.ObjectiveVar = static_cast<std::int16_t>(target);
+  set.Maximize = maximize;
+  if (!CheckIndependentBounds()) {
+    MinMaxActive = false;
+    return false;
+  }
+  MinMaxSolve();
+  return true;
+}
+
 }  // namespace qor

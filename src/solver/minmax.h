@@ -101,6 +101,10 @@ bool RunMinMaxSearch();
 // The same for a search asked for by names: PrepareMinMax, ApplyMinMaxRequest, CheckIndependentBounds,
 // MinMaxSolve (the state it ended in goes to finalState when given).
 bool RunMinMaxSearchFor(const TMinMaxRequest& request, TMinMaxSearch* finalState = nullptr);
+// The search of a MINIMIZE or MAXIMIZE macro line: the objective and independent variables it names
+// (looked up in the main program; message 652 for one that does not exist), the variables' own bounds
+// and guesses, and the method, tolerance and evaluation limit already in MinMaxSettings.
+bool RunMinMaxSearchNamed(const std::string& objective, const std::vector<std::string>& independents, bool maximize);
 // Every independent variable needs finite bounds with Lower <= Upper (else message 240); a guess outside
 // them is moved to their middle, up to the first variable that fails.
 bool CheckIndependentBounds();

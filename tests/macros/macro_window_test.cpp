@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QImage>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QEventLoop>
 
@@ -35,6 +36,7 @@
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/messages.h"
+#include "diagram/diagram_window.h"
 #include "files/solution_file.h"
 #include "macros/command_server.h"
 #include "macros/macro_commands.h"
@@ -199,12 +201,40 @@ TEST_F(MacroWindowTest, ShowAndCopyLinesWorkOnTheWindows) {
   ASSERT_TRUE(macro->Play()) << MessageText;
   EXPECT_NE(headless_->clipboard.find('6'), std::string::npos) << headless_->clipboard;
 
-  // windows that are not built stop the run with a message that names them
+  // SHOW DIAGRAM shows the Diagram window
   headless_->boxes.clear();
   macro->Memo()->setPlainText("Show Diagram");
-  EXPECT_FALSE(macro->Play());
-  ASSERT_EQ(headless_->boxes.size(), 1u);
-  EXPECT_EQ(headless_->boxes[0].text, "The macro command SHOW DIAGRAM is not built yet: the Diagram window does not exist.");
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  EXPECT_TRUE(headless_->boxes.empty());
+  ASSERT_NE(diagram::DiagramWindow(), nullptr);
+  EXPECT_TRUE(diagram::DiagramWindow()->Shown());
+}
+
+TEST_F(MacroWindowTest, ShowPlotMakesThePlotOfItsCaptionCurrent) {
+  WriteWhole(Path("runs.txt"), "y = 3*x\r\nz = x^2\r\n");
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("plots.qmf"));
+  // without plots the line only logs
+  macro->Memo()->setPlainText("SHOW PlotWindow 'Plot 1'");
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  macro->Memo()->setPlainText(QString::fromStdString(
+      "OPEN " + Path("runs.txt") +
+      "\nNEWTABLE 'Runs' 4 x y z\nALTERVAL 'Runs' x FIRST 1 INC 1\nSolveTable 'Runs'"
+      "\nNEWPLOT TABLE PAR1 X x Y y\nNEWPLOT TABLE PAR1 X x Y z\nSHOW EquationWindow"));
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  ASSERT_EQ(PlotList.size(), 2u);
+  plots::TPlotForm* form = plots::PlotWindow();
+  ASSERT_NE(form, nullptr);
+  for (const char* line : {"SHOW PlotWindow 'plot 1'", "SHOW PlotWindow 'Plot 2'"}) {
+    macro->Memo()->setPlainText(line);
+    ASSERT_TRUE(macro->Play()) << line << ": " << MessageText;
+    ASSERT_NE(form->Frame(), nullptr);
+    EXPECT_FALSE(form->Frame()->isHidden()) << line;
+    EXPECT_EQ(form->PlotNumber(), line[22] - '0') << line;
+  }
+  // a caption that is no plot's leaves the current plot and still shows the window
+  macro->Memo()->setPlainText("SHOW PlotWindow 'Pump'");
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  EXPECT_EQ(form->PlotNumber(), 2);
 }
 
 TEST_F(MacroWindowTest, AMacroCopiesTheSolutionAndAPlotIntoADocument) {
@@ -339,12 +369,19 @@ TEST_F(MacroWindowTest, PrintPrintsTheNamedWindowsInTheirOrderInOneJob) {
   ASSERT_NE(again.find("3*beta"), std::string::npos) << again;
   EXPECT_LT(again.find("3*beta"), again.find("Parametric Table: ZETA")) << again;
 
+  // DIAGRAM prints the main Diagram window into the same job
+  macro->Memo()->setPlainText("PRINT DIAGRAM EQU");
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  EXPECT_NE(PdfText(pdf).find("3*beta"), std::string::npos);
+  EXPECT_NE(ReadWhole(Path("QORMacro.log")).find("Printing  DIAG EQU\n"), std::string::npos)
+      << ReadWhole(Path("QORMacro.log"));
+  EXPECT_FALSE(Printing);
+
   // what cannot be printed stops the run with its message
   struct Case {
     const char* line;
     const char* message;
   } cases[] = {
-      {"PRINT EQU DIAGRAM", "PRINT DIAGRAM: the Diagram window is not built yet, so it cannot be printed."},
       {"PRINT LOOK1", "Error encountered while attempting to print the Lookup Table Window.  Perhaps the Lookup "
                       "Table Window does not exist."},
       {"PRINT PAR", "PRINT PAR: there is no Parametric table of that number."},

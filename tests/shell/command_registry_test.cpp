@@ -204,11 +204,24 @@ TEST_F(CommandRegistryTest, MacroLinesRunTheCommandsOfTheMenusAndSolveRecordsIts
   EXPECT_TRUE(window_->Registry().Trigger("Windows.Solution"));
   EXPECT_EQ(recorder.Lines, (std::vector<std::string>{"Show EquationWindow", "Show Solution"}));
 
-  // a Min/Max over named variables is not built: the note says so and the line is not run
-  headless_->boxes.clear();
-  EXPECT_FALSE(window_->Registry().RunMacroLine("MINIMIZE y x", &problem));
-  ASSERT_FALSE(headless_->boxes.empty());
-  EXPECT_NE(headless_->boxes.back().text.find("not built yet"), std::string::npos);
+  // a MINIMIZE line searches over the variables it names, within their own bounds, without the dialog
+  SetModalRunner([](QDialog& dialog) -> int {
+    ADD_FAILURE() << "no dialog expected: " << dialog.objectName().toStdString();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  recorder.Lines.clear();
+  window_->Equations()->Memo()->SetText("y = (x - 2)^2 + 1\r\n");
+  ASSERT_TRUE(window_->Registry().RunMacroLine("VARINFO x GUESS=0 LOWER=-10 UPPER=10", &problem)) << problem;
+  ASSERT_TRUE(window_->Registry().RunMacroLine("MINIMIZE y x", &problem)) << problem;
+  EXPECT_LE(ErrorNumber, 0);
+  ASSERT_TRUE(SolutionCurrent);
+  const QString found = window_->Solution()->Listing();
+  EXPECT_TRUE(found.contains(QStringLiteral("y = 1"))) << found.toStdString();
+  EXPECT_TRUE(found.contains(QStringLiteral("x = 2"))) << found.toStdString();
+  // MAXIMIZE of a bowl ends at a bound
+  ASSERT_TRUE(window_->Registry().RunMacroLine("MAXIMIZE y x", &problem)) << problem;
+  EXPECT_TRUE(window_->Solution()->Listing().contains(QStringLiteral("y = 145"))) << window_->Solution()->Listing().toStdString();
+  SetModalRunner({});
   // a line of no registered command is refused with the reason
   EXPECT_FALSE(window_->Registry().RunMacroLine("NEWPLOT X", &problem));
   EXPECT_EQ(problem, "Not a command: NEWPLOT X");
