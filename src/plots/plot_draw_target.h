@@ -53,6 +53,9 @@ class TPlotDrawTarget {
   virtual void Text(std::int32_t x, std::int32_t y, const std::string& text, TRgb color) = 0;
   // Limits drawing to a rectangle; nullptr lifts the limit.
   virtual void SetClip(const TIntRect* rect) = 0;
+  // A picture object's stream (PNG, JPEG, BMP, GIF or SVG bytes) stretched into a rectangle. A stream the
+  // target cannot read is drawn as the rectangle crossed by its diagonals; false then.
+  virtual bool Picture(const TIntRect& rect, const std::string& stream) = 0;
 };
 
 }  // namespace qor::plots

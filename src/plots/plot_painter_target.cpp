@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <QSvgGenerator>
+#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -87,6 +88,29 @@ void TPlotPainterTarget::Rectangle(const TIntRect& r, std::int32_t radius) {
 
 void TPlotPainterTarget::Ellipse(const TIntRect& r) {
   painter_.drawEllipse(QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)));
+}
+
+bool TPlotPainterTarget::Picture(const TIntRect& r, const std::string& stream) {
+  const QRect box(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
+  const QByteArray bytes = QByteArray::fromRawData(stream.data(), static_cast<qsizetype>(stream.size()));
+  QSvgRenderer svg;
+  if (bytes.contains("<svg") && svg.load(bytes)) {
+    svg.render(&painter_, QRectF(box.normalized()));
+    return true;
+  }
+  QImage image;
+  if (!bytes.isEmpty() && image.loadFromData(bytes)) {
+    painter_.drawImage(box.normalized(), image);
+    return true;
+  }
+  painter_.save();
+  painter_.setBrush(Qt::NoBrush);
+  painter_.setPen(QPen(Qt::gray, 1));
+  painter_.drawRect(box.normalized());
+  painter_.drawLine(box.topLeft(), box.bottomRight());
+  painter_.drawLine(box.topRight(), box.bottomLeft());
+  painter_.restore();
+  return false;
 }
 
 void TPlotPainterTarget::FillRect(const TIntRect& r, TRgb color) {

@@ -27,6 +27,7 @@ class TPlotPainterTarget : public TPlotDrawTarget {
   std::int32_t TextHeight(const std::string& text) override;
   void Text(std::int32_t x, std::int32_t y, const std::string& text, TRgb color) override;
   void SetClip(const TIntRect* rect) override;
+  bool Picture(const TIntRect& rect, const std::string& stream) override;
 
  private:
   QString Shown(const std::string& text) const;

@@ -574,6 +574,9 @@ void TPlotPass::DrawObjects() {
         else t_.Ellipse(r);
         t_.SetBrush(TBrushStyle::Hollow, fill);
         break;
+      case 3:
+        t_.Picture(r, o.Picture);
+        break;
       default:
         continue;
     }

@@ -57,6 +57,14 @@ void TPlotRecordingTarget::Ellipse(const TIntRect& r) {
   Calls.push_back(std::move(c));
 }
 
+bool TPlotRecordingTarget::Picture(const TIntRect& r, const std::string& stream) {
+  TCall c = Shape("picture");
+  c.Points = {{r.Left, r.Top}, {r.Right, r.Bottom}};
+  c.Radius = static_cast<std::int32_t>(stream.size());
+  Calls.push_back(std::move(c));
+  return true;
+}
+
 void TPlotRecordingTarget::FillRect(const TIntRect& r, TRgb color) {
   TCall c = Shape("fill");
   c.Points = {{r.Left, r.Top}, {r.Right, r.Bottom}};

@@ -12,7 +12,7 @@ namespace qor::plots {
 class TPlotRecordingTarget : public TPlotDrawTarget {
  public:
   struct TCall {
-    std::string Kind;  // "line", "polyline", "polygon", "rect", "ellipse", "fill", "text"
+    std::string Kind;  // "line", "polyline", "polygon", "rect", "ellipse", "fill", "text", "picture"
     std::vector<TPoint> Points;  // line: both ends; rect, ellipse, fill: two corners; text: its anchor
     std::string Text;
     TPlotFont Font;
@@ -38,6 +38,8 @@ class TPlotRecordingTarget : public TPlotDrawTarget {
   std::int32_t TextHeight(const std::string& text) override;
   void Text(std::int32_t x, std::int32_t y, const std::string& text, TRgb color) override;
   void SetClip(const TIntRect* rect) override { clipped_ = rect != nullptr; }
+  // Records "picture" with the rectangle's corners and the stream's length in Radius; never reads it.
+  bool Picture(const TIntRect& rect, const std::string& stream) override;
 
   std::vector<TCall> Calls;
   // The calls of one kind.

@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QSvgRenderer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -1058,7 +1060,7 @@ void TPlotForm::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Redo)) return undo_.redo();
   if (event->matches(QKeySequence::Copy)) return Copy();
   if (event->matches(QKeySequence::Cut)) return Cut();
-  if (event->matches(QKeySequence::Paste)) return Paste();
+  if (event->matches(QKeySequence::Paste)) return Paste(event->modifiers());
   QWidget::keyPressEvent(event);
 }
 
@@ -1126,6 +1128,19 @@ void TPlotForm::Copy() {
   QApplication::clipboard()->setMimeData(data);
 }
 
+bool TPlotForm::HasSelectedItems() const {
+  const TPlotRecord* plot = const_cast<TPlotForm*>(this)->Current();
+  return plot != nullptr && (SelectedTextCount(*plot) > 0 || SelectedObjectCount(*plot) > 0);
+}
+
+bool TPlotForm::CanPaste() {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (data == nullptr) return false;
+  if (data->hasFormat(ItemsMime) && data->data(ItemsMime).toInt() == g_clip.Serial)
+    return !g_clip.Text.empty() || !g_clip.Objects.empty();
+  return data->hasImage() || data->hasFormat(QStringLiteral("image/svg+xml"));
+}
+
 void TPlotForm::Cut() {
   TPlotRecord* plot = Current();
   if (plot == nullptr || (SelectedTextCount(*plot) == 0 && SelectedObjectCount(*plot) == 0)) return;
@@ -1133,12 +1148,19 @@ void TPlotForm::Cut() {
   DeleteSelection();
 }
 
-void TPlotForm::Paste() {
+void TPlotForm::Paste() { Paste(QGuiApplication::queryKeyboardModifiers()); }
+
+void TPlotForm::Paste(Qt::KeyboardModifiers held) {
   TPlotRecord* plot = Current();
   if (plot == nullptr) return;
   const QMimeData* data = QApplication::clipboard()->mimeData();
-  if (data == nullptr || !data->hasFormat(ItemsMime) || data->data(ItemsMime).toInt() != g_clip.Serial) {
-    ReportNotBuilt("Pasting pictures and text from other programs into a plot");
+  const bool ownItems = data != nullptr && data->hasFormat(ItemsMime) && data->data(ItemsMime).toInt() == g_clip.Serial;
+  if (!ownItems) {
+    // a picture of another program becomes a picture object; anything else pastes nothing
+    UnselectAll(*plot);
+    if (data != nullptr && (data->hasImage() || data->hasFormat(QStringLiteral("image/svg+xml"))))
+      PastePicture(*plot, *data, (held & Qt::ControlModifier) != 0);
+    update();
     return;
   }
   const TPlotRecord before = *plot;
@@ -1155,6 +1177,53 @@ void TPlotForm::Paste() {
   }
   CommitEdit(before, QStringLiteral("Paste"));
   update();
+}
+
+void TPlotForm::PastePicture(TPlotRecord& plot, const QMimeData& data, bool fullSize) {
+  TObjectItem o;
+  o.Kind = 3;
+  o.Level = static_cast<std::int16_t>(PlotNumber());
+  o.Selected = 1;
+  o.Locked = 0;
+  o.Scale = 1.0f;
+  o.LineType = 0;
+  o.FillColor = 0;
+  o.SingleHead = 0;
+  o.ArrowSize = 0;
+  QSize size;
+  if (data.hasFormat(QStringLiteral("image/svg+xml"))) {
+    const QByteArray svg = data.data(QStringLiteral("image/svg+xml"));
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid()) return;
+    size = renderer.defaultSize();
+    o.Picture.assign(svg.constData(), static_cast<std::size_t>(svg.size()));
+  } else {
+    const QImage image = qvariant_cast<QImage>(data.imageData());
+    if (image.isNull()) return;
+    size = image.size();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return;
+    o.Picture.assign(png.constData(), static_cast<std::size_t>(png.size()));
+  }
+  if (size.width() < 1 || size.height() < 1) return;
+  // a picture larger than the window is fitted to it, keeping its proportions, unless Ctrl is held
+  const double r = std::max(static_cast<double>(size.width()) / std::max(width(), 1),
+                            static_cast<double>(size.height()) / std::max(height(), 1));
+  int w = size.width(), h = size.height();
+  if (r > 1 && !fullSize) {
+    w = static_cast<int>(std::lround(w / r));
+    h = static_cast<int>(std::lround(h / r));
+  }
+  w = std::min(w, 32000);
+  h = std::min(h, 32000);
+  o.Bounds = TPackedRect{20, 20, static_cast<std::int16_t>(w + 20), static_cast<std::int16_t>(h + 20)};
+  const TPlotRecord before = plot;
+  plot.ObjectItems.push_back(std::move(o));
+  CommitEdit(before, QStringLiteral("Paste"));
+  ProblemUnchanged = false;
+  QApplication::clipboard()->clear();
 }
 
 void TPlotForm::DeleteSelection() {

@@ -17,6 +17,7 @@
 #include "results/print_job.h"
 
 class QMdiArea;
+class QMimeData;
 class QPainter;
 class QMdiSubWindow;
 class QScrollBar;
@@ -54,7 +55,16 @@ class TPlotForm : public QWidget {
   // Edit commands: Copy with nothing selected copies the whole plot as a picture.
   void Copy();
   void Cut();
+  // Edit menu state: text items or objects of the current plot are selected (Cut is on); the clipboard
+  // holds items copied from a plot or a picture of another program (Paste is on).
+  bool HasSelectedItems() const;
+  static bool CanPaste();
+  // Pastes with the keys held now (Edit > Paste) or with those of the key press that asked (Ctrl+V).
   void Paste();
+  void Paste(Qt::KeyboardModifiers held);
+  // A picture from the clipboard (an image or SVG of another program) appended to the plot as a selected
+  // picture object at (20, 20); fitted into the window unless fullSize.
+  void PastePicture(TPlotRecord& plot, const QMimeData& data, bool fullSize);
   void DeleteSelection();
   // The whole plot on the clipboard as SVG and PNG (through the platform's clipboard); false when
   // there is no plot or the clipboard cannot be written.

@@ -31,6 +31,10 @@ void CutCommand(int activeTag, TEquationForm& equations) {
     calculator->setFocus();
     return;
   }
+  if (activeTag == TagPlot) {
+    if (plots::TPlotForm* form = plots::PlotWindow(); form != nullptr && form->Current() != nullptr) form->Cut();
+    return;
+  }
   if (activeTag == TagEquations) equations.Memo()->cut();
 }
 
@@ -64,6 +68,11 @@ void PasteCommand(int activeTag, TEquationForm& equations) {
   const bool text = clip != nullptr && clip->hasText();
   if (QPlainTextEdit* calculator = ShownCalculatorMemo()) {
     if (text) calculator->paste();
+    return;
+  }
+  if (activeTag == TagPlot) {
+    // text items and objects copied from a plot, or a picture of another program
+    if (plots::TPlotForm* form = plots::PlotWindow(); form != nullptr && form->Current() != nullptr) form->Paste();
     return;
   }
   if (activeTag != TagEquations) return;

@@ -18,6 +18,7 @@
 #include "core/plot_records.h"
 #include "core/problem_model.h"
 #include "platform/widgets/gform.h"
+#include "plots/plot_window.h"
 #include "results/solution_form.h"
 #include "shell/calculator_window.h"
 #include "shell/equation_form.h"
@@ -306,7 +307,15 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
       default: return false;
     }
   });
-  rule("Edit.Cut", [tag, selection, calculator] { return calculator() != nullptr || (tag() == TagEquations && selection()); });
+  const auto plotItemsSelected = [] {
+    const plots::TPlotForm* form = plots::PlotWindow();
+    return form != nullptr && form->HasSelectedItems();
+  };
+  rule("Edit.Cut", [tag, selection, calculator, plotItemsSelected] {
+    if (calculator() != nullptr) return true;
+    if (tag() == TagPlot) return plotItemsSelected();
+    return tag() == TagEquations && selection();
+  });
   rule("Edit.Copy", [tag, selection, calculator] {
     if (calculator() != nullptr) return true;
     switch (tag()) {
@@ -319,6 +328,7 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
   });
   rule("Edit.Paste", [tag, calculator] {
     if (calculator() != nullptr) return ClipboardHasText();
+    if (tag() == TagPlot) return !DistributableMode && plots::TPlotForm::CanPaste();
     return tag() == TagEquations && ClipboardHasText() && !DistributableMode;
   });
   rule("Edit.Delete", [tag, selection, calculator] { return calculator() != nullptr || (tag() == TagEquations && selection()); });

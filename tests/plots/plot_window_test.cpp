@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -35,6 +36,9 @@
 #include "core/neighbours.h"
 #include "plots/plot_commands.h"
 #include "plots/plot_editing.h"
+#include "plots/plot_painter_target.h"
+#include "plots/plot_painting.h"
+#include "plots/plot_recording_target.h"
 #include "plots/plot_text_dialog.h"
 #include "plots/plot_window.h"
 #include "results/modal_dialog.h"
@@ -262,13 +266,71 @@ TEST_F(PlotWindowTest, ItemClipboardBetweenPlots) {
   EXPECT_EQ(PlotList[2].ObjectItems[1].Bounds, (TPackedRect{330, 190, 390, 230}));
   EXPECT_EQ(PlotList[2].ObjectItems[1].Locked, 0);
 
-  // a clipboard that holds something else is not taken for plot items
+  // plain text of another program is not taken for plot items: nothing is pasted
   QApplication::clipboard()->setText("other");
-  const std::size_t before = PlotList[2].TextItems.size();
+  EXPECT_FALSE(TPlotForm::CanPaste());
+  const TPlotRecord unchanged = PlotList[2];
   QTest::keyClick(form_, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(PlotList[2].TextItems.size(), before);
-  ASSERT_FALSE(notBuilt_.empty());
-  EXPECT_NE(notBuilt_.back().find("Pasting"), std::string::npos);
+  EXPECT_EQ(PlotList[2].TextItems, unchanged.TextItems);
+  EXPECT_EQ(PlotList[2].ObjectItems.size(), unchanged.ObjectItems.size());
+  EXPECT_TRUE(notBuilt_.empty());
+}
+
+TEST_F(PlotWindowTest, APictureOfAnotherProgramPastesAsAPictureObject) {
+  // a small picture keeps its size, at (20, 20), selected, drawn from its stream
+  QImage small(40, 30, QImage::Format_RGB32);
+  small.fill(QColor(0, 200, 0));
+  QApplication::clipboard()->setImage(small);
+  EXPECT_TRUE(TPlotForm::CanPaste());
+  QTest::keyClick(form_, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(Plot().ObjectItems.size(), 2u);
+  const TObjectItem& picture = Plot().ObjectItems[1];
+  EXPECT_EQ(picture.Kind, 3);
+  EXPECT_EQ(picture.Selected, 1);
+  EXPECT_EQ(picture.Level, form_->PlotNumber());
+  EXPECT_EQ(picture.Bounds, (TPackedRect{20, 20, 60, 50}));
+  EXPECT_FLOAT_EQ(picture.Scale, 1.0f);
+  const QImage stored = QImage::fromData(QByteArray(picture.Picture.data(), static_cast<qsizetype>(picture.Picture.size())));
+  EXPECT_EQ(stored.size(), small.size());
+  // the clipboard is emptied and the paste can be undone
+  EXPECT_FALSE(TPlotForm::CanPaste());
+  QTest::keyClick(form_, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Plot().ObjectItems.size(), 1u);
+  QTest::keyClick(form_, Qt::Key_Y, Qt::ControlModifier);
+  ASSERT_EQ(Plot().ObjectItems.size(), 2u);
+  // the window draws it: green where the picture lies
+  ASSERT_EQ(form_->ScrollY(), 0);
+  QImage shown(form_->size(), QImage::Format_RGB32);
+  form_->render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground);  // without the tab row
+  EXPECT_EQ(shown.pixelColor(40, 35), QColor(0, 200, 0));
+
+  // a picture larger than the window is fitted into it, keeping its proportions (Edit > Paste); with
+  // Ctrl held (Ctrl+V) it keeps its own size
+  QImage large(form_->width() * 2, form_->width(), QImage::Format_RGB32);
+  large.fill(Qt::blue);
+  QApplication::clipboard()->setImage(large);
+  form_->Paste(Qt::NoModifier);  // as Edit > Paste with no key held
+  ASSERT_EQ(Plot().ObjectItems.size(), 3u);
+  const TPackedRect b = Plot().ObjectItems[2].Bounds;
+  EXPECT_LE(b.Right - b.Left, form_->width());
+  EXPECT_NEAR(static_cast<double>(b.Right - b.Left) / (b.Bottom - b.Top), 2.0, 0.02);
+  QApplication::clipboard()->setImage(large);
+  QTest::keyClick(form_, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(Plot().ObjectItems.size(), 4u);
+  EXPECT_EQ(Plot().ObjectItems[3].Bounds, (TPackedRect{20, 20, static_cast<std::int16_t>(large.width() + 20),
+                                                      static_cast<std::int16_t>(large.height() + 20)}));
+
+  // the recording target is handed the stream; one it cannot read is crossed out on a painter
+  TPlotRecordingTarget recording;
+  DrawObjectsAndTextItems(recording, Plot(), TPlotDrawOptions{});
+  ASSERT_EQ(recording.Of("picture").size(), 3u);
+  EXPECT_EQ(recording.Of("picture")[0].Radius, static_cast<std::int32_t>(picture.Picture.size()));
+  QImage canvas(100, 100, QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  QPainter painter(&canvas);
+  TPlotPainterTarget target(painter);
+  EXPECT_FALSE(target.Picture(TIntRect{10, 10, 90, 90}, "not a picture"));
+  EXPECT_TRUE(target.Picture(TIntRect{10, 10, 90, 90}, picture.Picture));
 }
 
 TEST_F(PlotWindowTest, WholePlotPictures) {
