@@ -171,7 +171,6 @@ inline bool FrenchLocale = false;
 inline bool UseDiagramInput = true;
 inline bool DiagramInputUpdate = false;
 inline bool UpdateGuessesAfterRun = true;
-inline bool BlockConverged = false;
 inline bool ProblemUnchanged = true;
 inline bool EditDialogOpen = false;
 inline bool SolutionCurrent = false;
@@ -231,10 +230,6 @@ inline bool ResultsAvailable = false;
 inline std::uint32_t CalculationStartTime = 0;
 inline std::uint32_t SolveStartTime = 0;
 inline std::uint32_t LastUpdateTime = 0;
-// The block the Newton solver works on; the block and the pivot magnitude of the last factorisation.
-inline std::int32_t CurrentBlockNumber = 0;
-inline std::int32_t LastFactorisedBlock = 0;
-inline Extended LastPivotMagnitude = 0;
 // Number format that callers fill before formatting a value into a message or a window.
 inline TNumberFormat ScratchNumberFormat{StyleAutomatic, 3};
 // Run modes set by the shell: no windows or boxes during the run (macros, the command server, hidden
