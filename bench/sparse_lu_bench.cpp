@@ -123,8 +123,9 @@ void ReferenceElimination(benchmark::State& state, std::int32_t side, int dims) 
     std::vector<Extended> v(static_cast<std::size_t>(m.n) + 1);
     const std::vector<Extended> b = Rhs(m.n);
     std::copy(b.begin(), b.end(), v.begin() + 1);
+    Extended lastPivot = 0;
     state.ResumeTiming();
-    SolveLinearBlock(v.data());
+    SolveLinearBlock(v.data(), 1, lastPivot);
     state.PauseTiming();
     if (ErrorNumber != 0) state.SkipWithError("elimination failed");
     fill = CountFillIn();

@@ -98,7 +98,7 @@ void BM_SolveTable(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     const TTableRunOutcome outcome = SolveTableCommand(1, 1, 1000);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    solver += TableRunSolverSeconds();
+    solver += outcome.Counters.SolverSeconds;
     if (outcome.Failed()) state.SkipWithError(outcome.Text.c_str());
   }
   state.counters["per_run_us"] = benchmark::Counter(total / state.iterations() / 1000 * 1e6);

@@ -275,7 +275,7 @@ void CompileEquations(TCompileState& state) {
   ResultsAvailable = false;
   CurrentRoutine = 0;
   CurrentModuleIndex = 0;
-  MainEquationsStarted = false;
+  state.MainEquationsStarted = false;
   state.Work->CompiledExpressionRecord.reset();
 
   // Units and routines.
@@ -354,7 +354,7 @@ void CompileEquations(TCompileState& state) {
   // The statements of the text, then the queued statements.
   if (ErrorNumber == 0 && !AbortRequested) CompileStatements(state, false);
   if (ErrorNumber == 0 && !AbortRequested) {
-    MainEquationsStarted = true;
+    state.MainEquationsStarted = true;
     CompileStatements(state, true);
   }
 

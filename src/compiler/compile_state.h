@@ -193,6 +193,12 @@ struct TCompileState {
   bool Handled = false;              // a parser consumed the statement
   bool SolveDue = false;             // the compile left a problem for the after-compile solve
   bool IncludingLibrary = false;     // statements of an included library (.LIB) compile (no $COMMON)
+  // An equation of the main program has been compiled (queued statements are read from then on).
+  bool MainEquationsStarted = false;
+  // Units written in a bracketed comment ("[m]") and the line of the statement that carried it (0 when
+  // none is waiting for its equation).
+  std::string UnitsComment;
+  std::int32_t UnitsCommentLine = 0;
   // Characters of the physical line last read (before comment removal); the driver advances TextPos by it.
   std::int32_t LineLength = 0;
   // Directive results of this compile for the steps after it.

@@ -406,7 +406,7 @@ bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState
     state.Work->CompiledExpressionRecord = std::move(record);
   }
   if (CurrentRoutine == 0 && CurrentModuleIndex == 0) {
-    MainEquationsStarted = true;
+    state.MainEquationsStarted = true;
   } else if (CurrentModuleIndex > 0 && unit != nullptr) {
     unit->IsModuleEquation = 1;
   }
@@ -459,12 +459,12 @@ void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*
     e->SolvedAtCompile = 0;
     return;
   }
-  CompileTimeAssignment();
+  CompileTimeAssignment(state);
 }
 
 // ---- Compile-time assignment ----------------------------------------------------------------------
 
-void CompileTimeAssignment() {
+void CompileTimeAssignment(TCompileState& state) {
   TEquationRecord* e = CurrentEquation;
   if (e == nullptr || CurrentModule == nullptr) return;
   TModuleRecord& m = *CurrentModule;
@@ -482,7 +482,7 @@ void CompileTimeAssignment() {
   const std::int32_t operandCode = inRoutine ? CodeLocal : CodeVariable;
 
   // Units from a bracketed comment of the statement's line.
-  bool commentUnits = e->Line == UnitsCommentLine && UnitsCommentLine != 0 && word(1) == operandCode && count >= 2;
+  bool commentUnits = e->Line == state.UnitsCommentLine && state.UnitsCommentLine != 0 && word(1) == operandCode && count >= 2;
   if (commentUnits) {
     std::string left = e->Text.substr(0, e->Text.find('='));
     if (!left.empty() && left.back() == ':') left.pop_back();
@@ -498,14 +498,14 @@ void CompileTimeAssignment() {
   if (commentUnits) {
     if (inRoutine) {
       if (TLocalVariable* l = localAtPosition(word(2))) {
-        l->Units = UnitsComment;
+        l->Units = state.UnitsComment;
         l->UnitsUnset = 0;
       }
     } else if (TVariableInfo* v = m.Variable(word(2))) {
-      v->Units = UnitsComment;
+      v->Units = state.UnitsComment;
       v->UnitsAutomatic = 0;
     }
-    UnitsCommentLine = 0;
+    state.UnitsCommentLine = 0;
   } else if (count == 5 && word(1) == operandCode && word(3) == CodeNamedConstant) {
     // A variable set to a named constant takes the constant's units of the current unit system.
     std::string units;

@@ -30,7 +30,8 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
 void ExtractStringLiterals(std::string& text, std::size_t maxLength, TCompileState& state);
 void RestoreStringLiterals(std::string& text, std::size_t maxLength, TCompileState& state);
 // The compile-time assignment of CurrentEquation (also for a reused record): units from a bracketed
-// comment of the line, and a variable set to a constant (messages 309, 310).
-void CompileTimeAssignment();
+// comment of the line (the compile state's units comment), and a variable set to a constant (messages
+// 309, 310).
+void CompileTimeAssignment(TCompileState& state);
 
 }  // namespace qor

@@ -462,7 +462,7 @@ void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& s
     ErrorNumber = msg::FunctionsProceduresModulesCannot;
     return;
   }
-  if (MainEquationsStarted) {
+  if (state.MainEquationsStarted) {
     ErrorNumber = msg::FunctionsProceduresDefinedAbove;
     return;
   }
@@ -482,7 +482,7 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
     ErrorNumber = msg::FunctionsProceduresModulesCannot;
     return;
   }
-  if (MainEquationsStarted) {
+  if (state.MainEquationsStarted) {
     ErrorNumber = msg::FunctionsProceduresDefinedAbove;
     return;
   }

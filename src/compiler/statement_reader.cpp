@@ -147,7 +147,7 @@ void StoreLineEntry(std::int32_t line, std::int32_t value) {
 void ReadStatement(bool& fromQueue, std::string& text, TCompileState& state) {
   fromQueue = false;
   state.LineLength = 0;
-  if (!StatementQueue.empty() && MainEquationsStarted && CurrentModuleIndex == 0) {
+  if (!StatementQueue.empty() && state.MainEquationsStarted && CurrentModuleIndex == 0) {
     ReadQueued(text);
     fromQueue = true;
     return;
@@ -286,8 +286,8 @@ void ReadUnitsComment(std::int32_t start, std::int32_t end, TCompileState& state
   const std::size_t close = state.Work->CompileBuffer.find(']', from + 1);
   if (close == std::string::npos || close >= to) return;
   const std::size_t length = std::min<std::size_t>(close - from - 1, 500);
-  UnitsComment = state.Work->CompileBuffer.substr(from + 1, std::min<std::size_t>(length, MaxNameLength));
-  UnitsCommentLine = CompileLineCount;
+  state.UnitsComment = state.Work->CompileBuffer.substr(from + 1, std::min<std::size_t>(length, MaxNameLength));
+  state.UnitsCommentLine = CompileLineCount;
 }
 
 std::int32_t CommentChecksum(std::int32_t start, std::int32_t end, TCompileState& state) {

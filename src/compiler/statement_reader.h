@@ -45,7 +45,8 @@ void StripComments(std::string& text, TCompileState& state);
 std::size_t StrippedLength(const std::string& text, const TCompileState& state);
 // Enters the comment from state.CommentStart to state.CommentEnd (the offsets of its delimiters).
 void AddComment(TCompileState& state);
-// Units in a comment that begins with "[": the text up to "]" (30 characters kept) becomes UnitsComment.
+// Units in a comment that begins with "[": the text up to "]" (30 characters kept) becomes the state's
+// UnitsComment.
 void ReadUnitsComment(std::int32_t start, std::int32_t end, TCompileState& state);
 // The sum of the character codes of CompileBuffer from start to end (unsigned 32-bit).
 std::int32_t CommentChecksum(std::int32_t start, std::int32_t end, TCompileState& state);

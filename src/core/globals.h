@@ -171,7 +171,6 @@ inline bool FrenchLocale = false;
 inline bool UseDiagramInput = true;
 inline bool DiagramInputUpdate = false;
 inline bool UpdateGuessesAfterRun = true;
-inline bool BlockConverged = false;
 inline bool ProblemUnchanged = true;
 inline bool EditDialogOpen = false;
 inline bool SolutionCurrent = false;
@@ -231,10 +230,6 @@ inline bool ResultsAvailable = false;
 inline std::uint32_t CalculationStartTime = 0;
 inline std::uint32_t SolveStartTime = 0;
 inline std::uint32_t LastUpdateTime = 0;
-// The block the Newton solver works on; the block and the pivot magnitude of the last factorisation.
-inline std::int32_t CurrentBlockNumber = 0;
-inline std::int32_t LastFactorisedBlock = 0;
-inline Extended LastPivotMagnitude = 0;
 // Number format that callers fill before formatting a value into a message or a window.
 inline TNumberFormat ScratchNumberFormat{StyleAutomatic, 3};
 // Run modes set by the shell: no windows or boxes during the run (macros, the command server, hidden
@@ -257,8 +252,6 @@ inline Extended MinMaxSign = 1;
 inline std::int32_t StatementPosition = 0;
 inline std::int32_t StatementEnd = 0;
 inline std::int32_t CompileLineCount = 0;
-// An equation of the main program has been compiled (queued statements are read from then on).
-inline bool MainEquationsStarted = false;
 // Statements generated from the Diagram window's inputs, compiled as if they were lines of the text.
 inline std::vector<std::string> StatementQueue;
 // The statement being compiled came from StatementQueue.
@@ -271,9 +264,6 @@ inline bool ImplicitCheck = false;
 inline bool DebugWindowOpened = false;
 // The MODULE or SUBPROGRAM being compiled (0 outside units).
 inline std::int32_t CurrentModuleIndex = 0;
-// Units written in a bracketed comment ("[m]") and the line of the statement that carried it.
-inline std::string UnitsComment;
-inline std::int32_t UnitsCommentLine = 0;
 // Range notation X[1..3] is let through the subscript scanner (CALL statements, built-in calls with
 // array arguments).
 inline bool CallStatementCompiling = false;

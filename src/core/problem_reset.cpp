@@ -252,7 +252,6 @@ void ResetProblem() {
   n.Tables->ResetSolveTableDialog();
   DiagramInputUpdate = false;
   UpdateGuessesAfterRun = true;
-  BlockConverged = false;
   ProblemUnchanged = true;
   ErrorNumber = 0;
   EditDialogOpen = false;

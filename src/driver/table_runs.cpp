@@ -32,18 +32,16 @@ namespace qor {
 
 namespace {
 
-std::int32_t g_blockAnalyses = 0;
-double g_solverSeconds = 0;
-
-// Times the solver's share of a table run.
+// Times the solver's share of a table run: adds the seconds of its scope to the given total.
 class TSolverClock {
  public:
-  TSolverClock() : start_(std::chrono::steady_clock::now()) {}
-  ~TSolverClock() { g_solverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+  explicit TSolverClock(double& total) : total_(total), start_(std::chrono::steady_clock::now()) {}
+  ~TSolverClock() { total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
   TSolverClock(const TSolverClock&) = delete;
   TSolverClock& operator=(const TSolverClock&) = delete;
 
  private:
+  double& total_;
   std::chrono::steady_clock::time_point start_;
 };
 
@@ -282,12 +280,8 @@ void AppendRun(std::string& list, std::int32_t run) {
 
 }  // namespace
 
-std::int32_t TableRunBlockAnalyses() { return g_blockAnalyses; }
-double TableRunSolverSeconds() { return g_solverSeconds; }
-
-TTableRunsEnd SolveTableRuns() {
-  g_blockAnalyses = 0;
-  g_solverSeconds = 0;
+TTableRunsEnd SolveTableRuns(TTableRunCounters& counters) {
+  counters = TTableRunCounters{};
   TTableForm* form = TableForm(TableParametric);
   if (form == nullptr || MainModule == nullptr) {
     SetError(msg::NoParametricTableSolve);
@@ -322,7 +316,7 @@ TTableRunsEnd SolveTableRuns() {
 
   const std::vector<std::vector<Extended>> guesses = SaveGuesses();
   SolveSingleEquations(true);
-  ++g_blockAnalyses;
+  ++counters.BlockAnalyses;
   TRunState state;
   state.Save(*MainModule);
   AbortRequested = false;
@@ -367,29 +361,29 @@ TTableRunsEnd SolveTableRuns() {
         MessageText = "Error in Run " + std::to_string(run) + ": " + summary;
         MainModule->ProblemEquation = nullptr;
       } else if (ErrorNumber <= 0 && CurrentModule == MainModule) {
-        const TSolverClock clock;
+        const TSolverClock clock(counters.SolverSeconds);
         SolveSingleEquations(false);
       }
     }
     if (ErrorNumber <= 0 && MainModule->UnknownCount > 0 && MinMaxActive) {
       SetValuesFromGuesses();
       if (ErrorNumber <= 0) {
-        const TSolverClock clock;
+        const TSolverClock clock(counters.SolverSeconds);
         MinMaxSolve();
       }
     } else if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) {
       SetValuesFromGuesses();
       if (reblock && ErrorNumber <= 0) {
-        const TSolverClock clock;
+        const TSolverClock clock(counters.SolverSeconds);
         BlockEquationSets();
-        ++g_blockAnalyses;
+        ++counters.BlockAnalyses;
         if (ErrorNumber > 0) {
           RestoreGuesses(guesses);
           return TTableRunsEnd::RunsTried;
         }
       }
       if (ErrorNumber <= 0) {
-        const TSolverClock clock;
+        const TSolverClock clock(counters.SolverSeconds);
         SolveProgramUnit();
         if (UncertaintyTableMode && ErrorNumber <= 0) RunUncertainty(*form, run);
       }
@@ -462,11 +456,11 @@ TTableRunOutcome RunSolveTable() {
   TReportedError& reported = OpenProblemRecords.LastReported;
   reported.Id = 0;
   reported.Text.clear();
-  const TTableRunsEnd ended = SolveTableRuns();
+  TTableRunOutcome outcome;
+  const TTableRunsEnd ended = SolveTableRuns(outcome.Counters);
   FreeOccurrenceLists();
   SolveStartTime = TickCount();
   SolutionCurrent = true;
-  TTableRunOutcome outcome;
   if (ended == TTableRunsEnd::CompileFailed) {
     outcome.MessageId = reported.Id > 0 ? reported.Id : ErrorNumber;
     outcome.Text = reported.Text;

@@ -10,13 +10,23 @@
 
 namespace qor {
 
+// Counters of one SolveTableRuns.
+struct TTableRunCounters {
+  // Block analyses made (one for the preparing pass, and one more for the first run only when the
+  // entered cells form the same pattern in every run).
+  std::int32_t BlockAnalyses = 0;
+  // Seconds spent in the solver (block analysis, one-unknown pass, blocks).
+  double SolverSeconds = 0;
+};
+
 // What a table run ended with: the message id of the error that stopped it (0 none; 100 with its text
-// in Text) and its text, as RunSolveTable reported it.
+// in Text) and its text, as RunSolveTable reported it, with the counters of its runs.
 struct TTableRunOutcome {
   std::int32_t MessageId = 0;
   std::string Text;
   // The line of the Equations text the failure was reported at (0 when it names no line).
   std::int32_t Line = 0;
+  TTableRunCounters Counters;
   bool Failed() const { return MessageId > 0; }
 };
 
@@ -24,20 +34,16 @@ struct TTableRunOutcome {
 // were tried (their outcome in ErrorNumber).
 enum class TTableRunsEnd : std::uint8_t { CompileFailed, RunsTried };
 
-// Solves runs FirstRun..LastRun of the current Parametric table. The outcome is also in ErrorNumber.
-TTableRunsEnd SolveTableRuns();
+// Solves runs FirstRun..LastRun of the current Parametric table. The outcome is also in ErrorNumber;
+// counters start from 0 and count the runs' work.
+TTableRunsEnd SolveTableRuns(TTableRunCounters& counters);
 // SolveTableRuns, then the report: an error stops with its message (ReportEqnError; in SilentMode only
 // recorded), "Error in Run n: " and the check summary with the Debug window offer, or nothing for 58.
 TTableRunOutcome RunSolveTable();
 // The Solve Table dialog's OK: table 0 solves every Parametric table over its own run range, stopping at
 // the first that fails; table k >= 1 makes tab k current and solves first..last (clamped to its runs).
-// Records "SolveTable 'caption' Rows=first..last" for each table while a macro is being recorded.
+// Records "SolveTable 'caption' Rows=first..last" for each table while a macro is being recorded. The
+// outcome (with its counters) is that of the last table solved.
 TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::int32_t last);
-
-// The number of block analyses the last SolveTableRuns made (one when the entered cells form the same
-// pattern in every run).
-std::int32_t TableRunBlockAnalyses();
-// The seconds the last SolveTableRuns spent in the solver (block analysis, one-unknown pass, blocks).
-double TableRunSolverSeconds();
 
 }  // namespace qor

@@ -135,7 +135,7 @@ void MakeDefaultsCurrent(std::uint8_t v) {
   if (v < 12) Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
 }
 
-// Settles the default file mode (step 11 of the read).
+// Settles the default file mode, once the rest of the file has been read.
 void SettleFileMode(const std::string& path) {
   if (ProgramFolderWritable) {
     DefaultFileReadOnly = false;

@@ -24,7 +24,7 @@ std::int16_t IntervalCountOf(Extended n) {
   return 5;
 }
 
-// Step 3 of the linear rule: the interval count, widening an empty range first.
+// The interval count of a linear scale, widening an empty range first.
 std::int16_t LinearCount(Extended& min, Extended& max, Extended step) {
   Extended n = (max - min) / step;
   if (n == 0) {

@@ -94,8 +94,7 @@ void TBlockSolve::SolveLinear(Extended* v) {
   if (!patternTried_) patternUsable_ = AnalysePattern();
   if (!patternUsable_) {
     ++Linear.Fallbacks;
-    SolveLinearBlock(v);
-    LastPivot = LastPivotMagnitude;
+    SolveLinearBlock(v, block_, LastPivot);
     return;
   }
   CheckAbort();
@@ -113,16 +112,14 @@ void TBlockSolve::SolveLinear(Extended* v) {
   }
   if (status != TFactorStatus::Factorised || lu_->InverseNormEstimate() > InverseNormLimit) {
     ++Linear.Fallbacks;
-    SolveLinearBlock(v);
-    LastPivot = LastPivotMagnitude;
+    SolveLinearBlock(v, block_, LastPivot);
     return;
   }
   ++Linear.Factorisations;
   for (std::int32_t i = first_; i <= last_; ++i) rhs_[static_cast<std::size_t>(i - first_)] = v[i];
   lu_->Solve(rhs_.data());
   for (std::int32_t i = first_; i <= last_; ++i) v[i] = rhs_[static_cast<std::size_t>(i - first_)];
-  LastPivot = LastPivotMagnitude = lu_->LastPivot();
-  LastFactorisedBlock = CurrentBlockNumber;
+  LastPivot = lu_->LastPivot();
   CheckAbort();
 }
 

@@ -1,10 +1,13 @@
 // The state of one block's Newton solve, in one object: the Newton work of the run it belongs to (the
 // step vector and the update's working values), the equation of each row and the variable of each
 // column (looked up once: fill-in nodes of the reference elimination gather at the heads of the lists),
-// the iteration counters, a copy of the stop criteria taken when the block starts, the last pivot, and
-// the sparse LU of the block's Jacobian with the occurrence node behind each entry.
+// the iteration counters, a copy of the stop criteria taken when the block starts, the last pivot,
+// whether the block converged, and the sparse LU of the block's Jacobian with the occurrence node behind
+// each entry.
 //
-// The Newton routines get the object of the block they work on as an argument.
+// The Newton routines get the object of the block they work on as an argument. The status of a block
+// (its number, the last pivot, convergence) lives here and nowhere program-wide, so that a unit solved
+// from one of the block's equations, with blocks of its own, leaves it as it is.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +44,7 @@ struct TNewtonWork {
   bool ClampedNow = false;      // a limit stopped the last update
   std::int32_t DampingPasses = 0;
   std::int32_t BlockSizeSum = 0;
+  bool LastBlockConverged = false;  // the last block the run solved converged
   TSolveContext Context;        // of the solve the run belongs to: its evaluations run with it
 };
 
@@ -75,6 +79,7 @@ class TBlockSolve {
   const TStopCriteria Stop;       // as they stood when the block started
   Extended StartResidual = 0;     // largest absolute residual at the start
   Extended LastPivot = 0;         // magnitude of the last pivot of the last factorisation
+  bool Converged = false;         // the iteration met the stop criteria
   bool RestartAvailable = true;
   TLinearCounters Linear;
   // A condition estimate of the inverse's 1-norm above this sends the solve to the reference elimination.

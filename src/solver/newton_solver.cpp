@@ -175,8 +175,8 @@ void SingularRestart(TBlockSolve& solve) {
     if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (NoError()) break;
   }
-  if (ErrorNumber == 0 && LastPivotMagnitude < NearlySingularPivot) {
-    MessageParams[1] = std::to_string(LastFactorisedBlock);
+  if (ErrorNumber == 0 && solve.LastPivot < NearlySingularPivot) {
+    MessageParams[1] = std::to_string(solve.Block());
     AddWarning(MessageTextOf(msg::EquationsBlockNearlySingular));
   }
 }
@@ -191,8 +191,7 @@ static bool RangeHasLists(const TModuleRecord& m) {
 static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   TModuleRecord& m = solve.Module();
   const std::int32_t block = solve.Block();
-  CurrentBlockNumber = block;
-  BlockConverged = false;
+  solve.Converged = false;
   m.IterationCount = 0;
   // The block is named before its first evaluation, so that a message raised there names it.
   m.SolvingBlock = block;
@@ -219,11 +218,11 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
       if (MoveBlockVariables(solve, 1) && NoError()) DampStep(solve);
     }
     if (NoError()) {
-      BlockConverged = std::fabs(m.LargestResidual) < stop.MaxResidual ||
-                       (m.LargestChange < stop.MaxChange && m.IterationCount > 3);
-      if (!BlockConverged) ClearWarningsAfter(warningLines);
+      solve.Converged = std::fabs(m.LargestResidual) < stop.MaxResidual ||
+                        (m.LargestChange < stop.MaxChange && m.IterationCount > 3);
+      if (!solve.Converged) ClearWarningsAfter(warningLines);
     }
-    if (AbortRequested || HasError() || m.IterationCount > stop.MaxIterations || BlockConverged ||
+    if (AbortRequested || HasError() || m.IterationCount > stop.MaxIterations || solve.Converged ||
         ElapsedSeconds() > stop.MaxElapsedTime)
       break;
   }
@@ -233,15 +232,15 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   // themselves did not shrink at all (x = y+1, y = x+1). Unless a variable sits on a limit (the
   // constrained-equation check reports that), the block is then inconsistent, not converged.
   // Convergence by the change test with residuals above the tolerance is left to that check as well.
-  const bool unmet = LastPivotMagnitude < NearlySingularPivot &&
+  const bool unmet = solve.LastPivot < NearlySingularPivot &&
                      !(LargestAbsoluteResidual(solve) <= stop.MaxResidual * std::max<Extended>(1, solve.StartResidual));
-  if (BlockConverged && unmet && !BlockVariableAtLimit(solve)) {
-    BlockConverged = false;
+  if (solve.Converged && unmet && !BlockVariableAtLimit(solve)) {
+    solve.Converged = false;
     // Reported now: the limits below still take precedence, as for any block that did not converge.
     ReportNewtonStatus(m.RangeFirst == m.RangeLast ? TNewtonStatus::InconsistentSingle : TNewtonStatus::InconsistentBlock,
                        solve);
   }
-  if (BlockConverged) return TNewtonStatus::Converged;
+  if (solve.Converged) return TNewtonStatus::Converged;
   if (m.IterationCount > stop.MaxIterations && m.SolvingBlock > 0) return TNewtonStatus::IterationLimit;
   if (ElapsedSeconds() > stop.MaxElapsedTime) return TNewtonStatus::TimeLimit;
   if (NoError() && !AbortRequested) return TNewtonStatus::Diverged;
@@ -249,6 +248,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
 }
 
 void SolveBlockNewton(TNewtonWork& work, std::int32_t block) {
+  work.LastBlockConverged = false;
   if (CurrentModule == nullptr) return;
   TStepVectorScope scope(work);
   if (!scope.Ready()) return;
@@ -260,6 +260,7 @@ void SolveBlockNewton(TNewtonWork& work, std::int32_t block) {
   }
   TBlockSolve solve(m, block, work);
   const TNewtonStatus status = IterateBlock(solve);
+  work.LastBlockConverged = solve.Converged;
   if (status == TNewtonStatus::Converged) {
     SolutionCurrent = true;
     return;

@@ -57,11 +57,13 @@ std::string BlockNameText(std::int32_t block) {
 // as the block and indexed from its first position.
 class TEliminator {
  public:
-  explicit TEliminator(TModuleRecord& m) : m_(m), first_(m.RangeFirst), last_(m.RangeLast) {}
+  // block is the number the nearly-singular warning names.
+  TEliminator(TModuleRecord& m, std::int32_t block) : m_(m), block_(block), first_(m.RangeFirst), last_(m.RangeLast) {}
 
   // Factorises the range; false when ErrorNumber was set. Afterwards the nodes hold the factors: the
-  // multipliers of L, the reciprocal pivots and U scaled by its row's pivot.
-  bool Run();
+  // multipliers of L, the reciprocal pivots and U scaled by its row's pivot. lastPivot gets the
+  // magnitude of the last pivot taken (0 when none was), unless the work arrays could not be had.
+  bool Run(Extended& lastPivot);
   // Replaces v (by position) by the solution of J x = v (by column position).
   void Solve(Extended* v);
 
@@ -108,6 +110,7 @@ class TEliminator {
   void Scale();
 
   TModuleRecord& m_;
+  std::int32_t block_;
   std::int32_t first_, last_;
   // Steps: of each row and column position, and the row and column of each step (0: none yet).
   TWorkArray<std::int32_t> rowStep_, stepRow_, columnStep_, stepColumn_;
@@ -313,7 +316,7 @@ bool TEliminator::EliminateStep(std::int32_t p, std::int32_t q, Extended a) {
   return true;
 }
 
-bool TEliminator::Run() {
+bool TEliminator::Run(Extended& lastPivot) {
   if (last_ < first_) return true;
   for (std::int32_t p = first_; p <= last_; ++p) m_.VisitMarks[static_cast<std::size_t>(p)] = 0;
   if (!Allocate()) {
@@ -374,7 +377,7 @@ bool TEliminator::Run() {
         Insert(r);
       }
       if (magnitude < TinyPivot) {
-        MessageParams[1] = std::to_string(CurrentBlockNumber);
+        MessageParams[1] = std::to_string(block_);
         AddWarning(MessageTextOf(msg::EquationsBlockNearlySingular));
       }
     }
@@ -383,8 +386,7 @@ bool TEliminator::Run() {
     ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryComplete), MsgError, true);
     if (!MinMaxActive) ReleaseProgressDlg();
   }
-  LastPivotMagnitude = lastMagnitude;
-  LastFactorisedBlock = CurrentBlockNumber;
+  lastPivot = lastMagnitude;
   if (NoError()) {
     Scale();
     return true;
@@ -552,13 +554,13 @@ void BuildJacobian(TSolveContext& context) {
 
 void Reciprocal(Extended& x) { x = 1 / x; }
 
-void SolveLinearBlock(Extended* v) {
+void SolveLinearBlock(Extended* v, std::int32_t block, Extended& lastPivot) {
   TModuleRecord* m = CurrentModule;
   if (m == nullptr || v == nullptr) return;
   if (m->RangeLast < m->RangeFirst) return;
   CheckAbort();
-  TEliminator eliminator(*m);
-  if (!eliminator.Run()) return;
+  TEliminator eliminator(*m, block);
+  if (!eliminator.Run(lastPivot)) return;
   eliminator.Solve(v);
 }
 

@@ -38,7 +38,9 @@ void BuildJacobian(TSolveContext& context);
 // Factorises the current range and replaces v (indexed by position, entries RangeFirst..RangeLast) by
 // the solution of J x = v, indexed by column position. The row and column order of the lists is the
 // same afterwards. Sets ErrorNumber 19 (or 55 for a single row) for a singular block, 75 without memory.
-void SolveLinearBlock(Extended* v);
+// block is the block's number, named by the nearly-singular warning; lastPivot gets the magnitude of the
+// last pivot of the factorisation (0 when none was taken) and stays as it was when nothing was factorised.
+void SolveLinearBlock(Extended* v, std::int32_t block, Extended& lastPivot);
 
 void Reciprocal(Extended& x);
 

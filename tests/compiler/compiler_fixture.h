@@ -72,8 +72,6 @@ class CompilerTest : public ::testing::Test {
     StatementQueue.clear();
     CommentList.clear();
     PreviousComments.clear();
-    UnitsComment.clear();
-    UnitsCommentLine = 0;
     CurrentRoutine = 0;
     CurrentModuleIndex = 0;
     CallStatementCompiling = false;

@@ -100,7 +100,8 @@ TEST_F(EquationRecords, AnIntegrationVariableCannotBeSet) {
   ErrorNumber = 0;
   Var("t")->UnknownNo = 0;
   CurrentEquation = Equation(0);
-  CompileTimeAssignment();
+  TCompileState state(OpenProblemRecords);
+  CompileTimeAssignment(state);
   EXPECT_EQ(ErrorNumber, msg::UsedIntegrationVariableCannot);
   EXPECT_EQ(MessageParams[1], "t");
 }

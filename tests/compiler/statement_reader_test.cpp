@@ -243,13 +243,12 @@ TEST_F(StatementReader, GeneratedStatementsCompileAfterTheFirstEquation) {
   TCompileState state(OpenProblemRecords);
   state.Work->CompileBuffer = neighbours_->Editor.Text();
   state.Work->CompileBufferLength = static_cast<std::int32_t>(state.Work->CompileBuffer.size()) + 1;
-  MainEquationsStarted = false;
   std::string statement;
   ASSERT_EQ(AssembleStatement(state, statement), TAssembly::Statement);
   EXPECT_FALSE(GeneratedStatement);
   ProcessStatement(statement, MaxTextLength, state);
   ASSERT_EQ(ErrorNumber, 0);
-  EXPECT_TRUE(MainEquationsStarted);
+  EXPECT_TRUE(state.MainEquationsStarted);
   ASSERT_EQ(AssembleStatement(state, statement), TAssembly::Statement);
   EXPECT_TRUE(GeneratedStatement);
   EXPECT_EQ(statement, "b = 2");

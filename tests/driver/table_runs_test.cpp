@@ -100,7 +100,7 @@ TEST_F(TableRuns, PumpCurveOverTwentyRunsEqualsTwentySeparateSolves) {
   ASSERT_EQ(TableRows[TableParametric], 20);
   const TTableRunOutcome outcome = SolveTableCommand(1, 1, 20);
   ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
-  EXPECT_EQ(TableRunBlockAnalyses(), 2);  // the preparing pass and the first run: same inputs in every run
+  EXPECT_EQ(outcome.Counters.BlockAnalyses, 2);  // the preparing pass and the first run: same inputs in every run
   std::vector<std::vector<Extended>> table_values;
   for (std::int32_t r = 1; r <= 20; ++r) table_values.push_back({Cell(r, 1), Cell(r, 2), Cell(r, 3), Cell(r, 4)});
 
@@ -180,11 +180,12 @@ TEST_F(TableRuns, EquationsThatNoLongerCompileReportTheCompileAndTheNextRunStand
 TEST_F(TableRuns, AChangingInputPatternRepeatsTheBlockAnalysis) {
   // Run 2 gives y instead of x: its equations are solved one by one, and run 3 analyses its blocks again.
   Prepare("y + w = x\r\ny - w = 1", "x\ty\r\n3\t\r\n\t5\r\n7\t\r\n");
-  ASSERT_FALSE(SolveTableCommand(1, 1, 3).Failed());
+  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3);
+  ASSERT_FALSE(outcome.Failed());
   EXPECT_NEAR(static_cast<double>(Cell(1, 2)), 2, 1e-9);
   EXPECT_NEAR(static_cast<double>(Cell(2, 1)), 9, 1e-9);
   EXPECT_NEAR(static_cast<double>(Cell(3, 2)), 4, 1e-9);
-  EXPECT_EQ(TableRunBlockAnalyses(), 3);  // the preparing pass, run 1 and run 3
+  EXPECT_EQ(outcome.Counters.BlockAnalyses, 3);  // the preparing pass, run 1 and run 3
 }
 
 // A plate of 15 x 15 nodes with conduction and radiation (one block of 225 unknowns, solved through the

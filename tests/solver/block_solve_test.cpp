@@ -93,8 +93,7 @@ TEST(BlockSolve, LargeBlockGoesThroughTheSparseLUAndMatchesTheDenseSolve) {
   for (std::int32_t r = 1; r <= g.n; ++r)
     for (TOccurrenceNode* node = p.M().RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
       ASSERT_EQ(node->Derivative, g.block.At(node->Row, node->Column));
-  EXPECT_GT(static_cast<double>(LastPivotMagnitude), 1E-10);
-  EXPECT_EQ(solve.LastPivot, LastPivotMagnitude);
+  EXPECT_GT(static_cast<double>(solve.LastPivot), 1E-10);
 }
 
 // What the reference elimination reports for a block, to compare the block-solve object's report with.
@@ -110,18 +109,19 @@ TReport SolveAndReport(std::int32_t copy, Extended factor, Extended offset, bool
   TProblem p;
   TGridBlock g(p, 15, copy, factor, offset);  // 225 unknowns
   std::vector<Extended> v = g.Rhs();
-  CurrentBlockNumber = 1;
   const std::int32_t lines = WarningLineCount();
+  Extended lastPivot = 0;
   if (throughObject) {
     TNewtonWork work;
     TBlockSolve solve(p.M(), 1, work);
     solve.SolveLinear(v.data());
+    lastPivot = solve.LastPivot;
     if (counters != nullptr) *counters = solve.Linear;
   } else {
-    SolveLinearBlock(v.data());
+    SolveLinearBlock(v.data(), 1, lastPivot);
   }
   TReport report{ErrorNumber, p.M().ProblemEquation != nullptr ? p.M().ProblemEquation->Text : "", MessageParams[1],
-                 WarningLineCount() - lines, LastPivotMagnitude < 1E-10L};
+                 WarningLineCount() - lines, lastPivot < 1E-10L};
   return report;
 }
 

@@ -37,7 +37,7 @@ TEST(Newton, LinearBlockConvergesInOneIterationWithoutDamping) {
   TNewtonWork work;
   SolveBlockRange(work, -1, 32766);
   EXPECT_EQ(ErrorNumber, 0);
-  EXPECT_TRUE(BlockConverged);
+  EXPECT_TRUE(work.LastBlockConverged);
   EXPECT_TRUE(SolutionCurrent);
   EXPECT_EQ(p.M().IterationCount, 1);
   EXPECT_EQ(work.DampingPasses, 1);

@@ -22,6 +22,12 @@ using testing_support::TProblem;
 using testing_support::DenseSolve;
 using testing_support::TMatrixBlock;
 
+// The reference elimination of the current range as block 1; these tests do not look at its last pivot.
+void Eliminate(Extended* v) {
+  Extended lastPivot = 0;
+  SolveLinearBlock(v, 1, lastPivot);
+}
+
 TEST(SparseSolve, MatchesDenseSolveAndRestoresOrder) {
   std::mt19937_64 random(20240611);
   for (std::int32_t n : {50, 137, 300, 500}) {
@@ -51,7 +57,7 @@ TEST(SparseSolve, MatchesDenseSolveAndRestoresOrder) {
     for (int iteration = 0; iteration < 2; ++iteration) {
       block.Reload();
       std::vector<Extended> v = rhs;
-      SolveLinearBlock(v.data());
+      Eliminate(v.data());
       ASSERT_EQ(ErrorNumber, 0) << "n = " << n;
       Extended largest = 0, error = 0;
       for (std::int32_t i = 1; i <= n; ++i) {
@@ -85,7 +91,7 @@ TEST(SparseSolve, FillInIsKeptAcrossFactorisations) {
       if (j < side - 1) block.Set(r, r + 1, -1);
     }
   std::vector<Extended> v(n + 1, 1);
-  SolveLinearBlock(v.data());
+  Eliminate(v.data());
   ASSERT_EQ(ErrorNumber, 0);
   const std::int64_t fill = CountFillIn();
   EXPECT_GT(fill, 0);
@@ -96,7 +102,7 @@ TEST(SparseSolve, FillInIsKeptAcrossFactorisations) {
         ASSERT_EQ(node->Derivative, 0);
       }
   std::vector<Extended> w(n + 1, 1);
-  SolveLinearBlock(w.data());
+  Eliminate(w.data());
   EXPECT_EQ(CountFillIn(), fill);  // no new nodes: the structure stopped growing
   for (std::int32_t i = 1; i <= n; ++i)
     EXPECT_NEAR(static_cast<double>(v[static_cast<std::size_t>(i)]), static_cast<double>(w[static_cast<std::size_t>(i)]), 1e-15);
@@ -114,7 +120,7 @@ TEST(SparseSolve, PivotIsTheShortestColumnAmongLargeEnoughCandidates) {
   block.Set(3, 2, 4);
   block.Set(3, 3, 2);
   std::vector<Extended> v{0, 6, 4, 6};
-  SolveLinearBlock(v.data());
+  Eliminate(v.data());
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(block.Node(3, 3)->Derivative, 0.5L);  // reciprocal of the pivot 2
   EXPECT_EQ(block.Node(3, 2)->Derivative, 2);     // 4 scaled by the reciprocal
@@ -129,7 +135,7 @@ TEST(SparseSolve, SingularBlocksAreReported) {
     block.Set(1, 1, 1);
     block.Node(1, 1)->Derivative = 0;
     std::vector<Extended> v{0, 1};
-    SolveLinearBlock(v.data());
+    Eliminate(v.data());
     EXPECT_EQ(ErrorNumber, msg::HighlightedEitherSingularNot);
     EXPECT_EQ(MessageHelpContext, 362);
     EXPECT_EQ(MessageParams[1], "1");
@@ -142,7 +148,7 @@ TEST(SparseSolve, SingularBlocksAreReported) {
     block.Set(2, 1, 1);
     block.Set(2, 2, 2);  // two identical rows
     std::vector<Extended> v{0, 1, 1};
-    SolveLinearBlock(v.data());
+    Eliminate(v.data());
     EXPECT_EQ(ErrorNumber, msg::InconsistencyEncounteredBlockProblem);
     for (std::int32_t r = 1; r <= 2; ++r)
       for (TOccurrenceNode* node = p.M().RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
