@@ -516,6 +516,11 @@ bool THelmholtzFluid::TwoLiquidRoots(Extended T, Extended target) {
 
 void THelmholtzFluid::SolveTV(Extended T, Extended v, THelmholtzWork& w) {
   const Extended tau = Tc / T;
+  if (const int side = T < Tc ? SinglePhaseSide(T, v) : 0; side != 0) {
+    EvaluateState(tau, vc / v, w);
+    w.x = side < 0 ? QualityLiquid : QualityVapour;
+    return;
+  }
   if (T <= Tc) {
     Extended vlBound, vvBound;
     SaturatedVolumes(T, v, vlBound, vvBound);
@@ -738,9 +743,14 @@ bool THelmholtzFluid::TPStateAt(Extended T, Extended rho, Extended P, THelmholtz
     // and refuses a pressure on the line
     const Extended Psat = SatPressure(T, 1);
     if (std::fabs(P - Psat) < 1e-7L) return false;
-    Extended vl, vv;
-    SaturatedVolumes(T, v, vl, vv);
-    if (P > Psat ? !(v < vl) : !(v > vv)) return false;
+    const int side = SinglePhaseSide(T, v);
+    if (side != 0) {
+      if (side != (P > Psat ? -1 : 1)) return false;
+    } else {
+      Extended vl, vv;
+      SaturatedVolumes(T, v, vl, vv);
+      if (P > Psat ? !(v < vl) : !(v > vv)) return false;
+    }
   }
   EvaluateState(Tc / T, vc * rho, w);
   w.P = P;
@@ -830,6 +840,7 @@ void THelmholtzFluid::SolvePV(Extended P, Extended v, const TSolveInputs& in, TH
 }
 
 Extended THelmholtzFluid::QualityFromVolume(Extended T, Extended v) {
+  if (const int side = SinglePhaseSide(T, v); side != 0) return side < 0 ? QualityLiquid : QualityVapour;
   Extended vlBound, vvBound;
   SaturatedVolumes(T, v, vlBound, vvBound);
   if (v < vlBound) return QualityLiquid;
