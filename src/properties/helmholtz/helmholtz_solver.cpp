@@ -585,6 +585,7 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
   if (P < Pc) {
     const Extended Tb = SatTemperature(P, 0);
     if (HasError()) return failed();
+    if (NewtonFlashes && (kind == H_ || kind == S_) && EarlyPCaloric(kind, P, target, Tb, w)) return;
     const Extended Td = PseudoPure ? SatTemperature(P, 1) : Tb;
     if (HasError()) return failed();
     THelmholtzWork liquid, vapour;
@@ -648,7 +649,7 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
 bool THelmholtzFluid::FastPCaloric(int kind, Extended P, Extended target, Extended quality, Extended TStart,
                                    Extended rhoStart, Extended startValue, THelmholtzWork& w) {
   THelmholtzSlopes slopes;
-  if (!SlopesAt(1, 1, slopes)) return false;  // no analytic second derivatives
+  if (!HasSlopes()) return false;  // no analytic second derivatives
   const std::int32_t saved = ErrorNumber;
   struct TStartPoint {
     Extended T, rho;
@@ -733,6 +734,41 @@ bool THelmholtzFluid::FastPCaloric(int kind, Extended P, Extended target, Extend
   }
   ErrorNumber = saved;
   return false;
+}
+
+bool THelmholtzFluid::HasSlopes() {
+  if (SlopesKnown < 0) {
+    THelmholtzSlopes slopes;
+    SlopesKnown = SlopesAt(1, 1, slopes) ? 1 : 0;
+  }
+  return SlopesKnown == 1;
+}
+
+bool THelmholtzFluid::EarlyPCaloric(int kind, Extended P, Extended target, Extended Tb, THelmholtzWork& w) {
+  if (PseudoPure || !HasSlopes() || !(Tb > 0 && Tb < Tc)) return false;
+  Extended rhoL, rhoV;
+  AncillaryDensities(Tb, rhoL, rhoV);
+  if (!(rhoV > 0 && rhoL > rhoV && Finite(rhoL))) return false;
+  const Extended tau = Tc / Tb;
+  THelmholtzWork liquid, vapour;
+  SinglePhaseAt(tau, vc * rhoL, liquid);
+  SinglePhaseAt(tau, vc * rhoV, vapour);
+  const Extended low = Property(liquid, kind), high = Property(vapour, kind);
+  if (!(Finite(low) && Finite(high) && low < high)) return false;
+  // P-s on the liquid side runs at the pressure the saturated ends leave: that route only
+  const bool vapourSide = target > high;
+  if (!vapourSide && !(target < low && kind == H_)) return false;
+  const long counted = NewtonFlashCount;
+  const Extended quality = vapourSide ? QualityVapour : QualityLiquid;
+  if (!FastPCaloric(kind, P, target, quality, Tb, vapourSide ? rhoV : rhoL, vapourSide ? high : low, w)) return false;
+  // A temperature within 1E-4 of Tb is left to the saturated ends (they decide states on the line).
+  constexpr Extended clear = 1E-4L;
+  const bool onSide = vapourSide ? w.T > Tb * (1 + clear) : w.T < Tb * (1 - clear);
+  if (!onSide || w.x != quality) {
+    NewtonFlashCount = counted;
+    return false;
+  }
+  return true;
 }
 
 bool THelmholtzFluid::TPStateAt(Extended T, Extended rho, Extended P, THelmholtzWork& w) {
