@@ -320,5 +320,42 @@ TEST_F(HelmholtzFlashFallBackTest, FluidsWithoutAnalyticSlopesUseTheSecant) {
   }
 }
 
+// P-h below the critical pressure: a state clearly away from the saturation line is solved from the
+// ancillary ends without refining a saturated density at the saturation temperature (a vapour refines
+// none at all, a liquid at most its own end at its own temperature), and states within 1E-4 of the
+// saturation temperature, mixtures and saturated ends take the saturated ends and agree with the secant.
+TEST_F(HelmholtzFlashFallBackTest, ClearSingleStatesSkipTheSaturatedEnds) {
+  TR134a reference;
+  reference.NewtonFlashes = false;
+  struct TCase {
+    const char* where;
+    Extended T, P;  // a T-P state, or with T 0 the saturated state of quality x at P
+    Extended x;
+    long refinements;  // at most, for the Newton object; -1: not counted
+  };
+  const Extended Tsat = reference.SatTemperature(500, 0);
+  const TCase cases[] = {{"superheated vapour", 330, 500, -1, 0},
+                         {"dilute vapour", 250, 20, -1, 0},
+                         {"subcooled liquid", 260, 2000, -1, 1},
+                         {"vapour 0.01 K above the line", Tsat + 0.01L, 500, -1, -1},
+                         {"liquid 0.01 K below the line", Tsat - 0.01L, 500, -1, -1},
+                         {"mixture", 0, 500, 0.4L, -1},
+                         {"saturated vapour", 0, 500, 1, -1}};
+  for (const TCase& c : cases) {
+    const TSolved at = c.x >= 0 ? Solve(reference, P, c.P, X, c.x) : Solve(reference, T, c.T, P, c.P);
+    ASSERT_EQ(at.error, 0) << c.where;
+    const TSolved expected = Solve(reference, P, c.P, H, at.state[H]);
+    ASSERT_EQ(expected.error, 0) << c.where;
+    TR134a fresh;
+    const long before = fresh.RefinementCount;
+    const TSolved got = Solve(fresh, P, c.P, H, at.state[H]);
+    ASSERT_EQ(got.error, 0) << c.where;
+    if (c.refinements >= 0) EXPECT_LE(fresh.RefinementCount - before, c.refinements) << c.where;
+    EXPECT_EQ(got.state[X], expected.state[X]) << c.where;
+    EXPECT_NEAR(got.state[T], expected.state[T], 1e-6L) << c.where;
+    EXPECT_LT(std::fabs(got.state[H] - at.state[H]), 1e-7L) << c.where;
+  }
+}
+
 }  // namespace
 }  // namespace qor

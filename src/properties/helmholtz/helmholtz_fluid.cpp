@@ -114,7 +114,7 @@ Extended THelmholtzFluid::DensityAtPressure(Extended T, Extended rho, Extended P
 void THelmholtzFluid::SaturatedVolumes(Extended T, Extended v, Extended& vl, Extended& vv) {
   // within 0.2 % of an ancillary boundary the equation decides: a compressed liquid a few kPa above the
   // saturation pressure lies inside the ancillary liquid volume near the critical point
-  constexpr Extended band = 2E-3L;
+  constexpr Extended band = SaturationBoundaryBand;
   vl = 1 / SaturatedDensity(0, T);
   vv = 1 / SaturatedDensity(1, T);
   if (!(vl < vv)) return;
@@ -128,7 +128,7 @@ void THelmholtzFluid::EvaluateState(Extended tau, Extended delta, THelmholtzWork
   w.T = T;
   w.v = v;
   w.P = w.u = w.h = w.s = NotAvailable;
-  if (T < Tc) {
+  if (T < Tc && SinglePhaseSide(T, v) == 0) {
     // A saturated end (quality 0 or 1): u and s of the state, P the saturation pressure.
     const auto saturatedEnd = [&](Extended quality) {
       THelmholtzWork end;
@@ -224,11 +224,49 @@ Extended THelmholtzFluid::SaturatedDensity(int end, Extended T) {
   return rho;
 }
 
+void THelmholtzFluid::AncillaryDensities(Extended T, Extended& rhoL, Extended& rhoV) {
+  if (!(Ancillary.valid && Ancillary.T == T)) {
+    AncillaryOnly = true;
+    const Extended liquid = SatLiquidDensity(T), vapour = SatVaporDensity(T);
+    AncillaryOnly = false;
+    Ancillary = TAncillaryDensities{true, T, liquid, vapour};
+  }
+  rhoL = Ancillary.liquid;
+  rhoV = Ancillary.vapour;
+}
+
+int THelmholtzFluid::SinglePhaseSide(Extended T, Extended v) {
+  if (!QuickPhaseTest || !(T < PhaseTestTcShare * Tc) || !(v > 0)) return 0;
+  Extended rhoL, rhoV;
+  AncillaryDensities(T, rhoL, rhoV);
+  // ancillaries that do not bound a dome here decide nothing
+  if (!(rhoV > 0 && rhoL > rhoV && Finite(rhoL))) return 0;
+  const Extended rho = 1 / v;
+  if (rho > (1 + PhaseTestMargin) * rhoL) return -1;
+  if (rho < (1 - PhaseTestMargin) * rhoV) return 1;
+  if (rho * rho >= rhoL * rhoV) {
+    // liquid side: the refined liquid end alone, with its boundary as SaturatedVolumes moves it
+    const Extended vl = 1 / SaturatedDensity(0, T);
+    if (std::fabs((v - vl) / vl) < 1e-9L) return 0;  // the saturated liquid
+    Extended bound = vl;
+    if (std::fabs(v / vl - 1) < SaturationBoundaryBand) bound = 1 / DensityAtPressure(T, 1 / vl, SatPressure(T, 0));
+    return v < bound ? -1 : 0;
+  }
+  const Extended vv = 1 / SaturatedDensity(1, T);
+  if (std::fabs(v - vv) < 1e-9L) return 0;  // the saturated vapour
+  Extended bound = vv;
+  if (std::fabs(v / vv - 1) < SaturationBoundaryBand)
+    bound = 1 / DensityAtPressure(T, 1 / vv, PseudoPure ? DewPressure(T) : SatPressure(T, 1));
+  return v > bound ? 1 : 0;
+}
+
 Extended THelmholtzFluid::RefineSaturationDensity(Extended T, Extended rho, Extended x) {
+  if (AncillaryOnly) return rho;
   static std::minstd_rand generator;
   // the same temperature and starting density as the last refinement of this end give its result
   TRefinedDensity* cached = x == 0 ? &RefinedDensity[0] : x == 1 ? &RefinedDensity[1] : nullptr;
   if (cached != nullptr && cached->valid && cached->T == T && cached->start == rho) return cached->rho;
+  ++RefinementCount;
   const Extended refined = RefineSaturationDensityAt(T, rho, x, generator);
   if (cached != nullptr) *cached = TRefinedDensity{true, T, rho, refined};
   return refined;

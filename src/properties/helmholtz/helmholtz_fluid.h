@@ -92,6 +92,9 @@ class THelmholtzFluid : public TPropertyObject {
   bool NewtonFlashes = true;
   // The number of P-h, P-u and P-s solves of this object the Newton steps answered.
   long NewtonFlashCount = 0;
+  // The number of saturated densities this object refined (a refinement repeated from its cache
+  // does not count).
+  long RefinementCount = 0;
 
   // ---- Operations of the root type (user's units) ----
   Extended IsIdealGas() override;  // 0
@@ -151,6 +154,29 @@ class THelmholtzFluid : public TPropertyObject {
   // The density near rho at which the equation of state gives SatPressure(T, x); the starting density
   // when the secant does not converge within 15 steps.
   Extended RefineSaturationDensity(Extended T, Extended rho, Extended x);
+  // The saturated densities at T (below Tc) as the fluid's ancillary equations give them, before
+  // RefineSaturationDensity moves them onto the equation of state: the liquid in rhoL, the vapour in
+  // rhoV. A fluid whose ancillary is not refined gives its SatLiquidDensity (SatVaporDensity) itself.
+  void AncillaryDensities(Extended T, Extended& rhoL, Extended& rhoV);
+  // The phase test below PhaseTestTcShare of Tc, from the ancillary densities: a density more than
+  // PhaseTestMargin above the ancillary liquid density, or below the ancillary vapour density, is a
+  // single phase without any saturated density refined; any other state refines only the end on its
+  // side of the geometric mean of the two ancillary densities. Both rest on what the refinement does
+  // to the ancillary densities of every fluid throughout that range (the tests check each fluid): the
+  // liquid rises by less than half the margin and the vapour falls by less than half of it, and each
+  // stays on its own side of the mean by more than a fifth. Nearer Tc every state refines both ends.
+  // The test decides every state as the refined ends do.
+  static constexpr Extended PhaseTestMargin = 0.25L;
+  static constexpr Extended PhaseTestTcShare = 0.98L;
+  // Clear to refine both saturated densities for every state below Tc (the same decisions, slower).
+  bool QuickPhaseTest = true;
+  // The side of the saturation line of a state at T below Tc and volume v, when the test above
+  // decides it without the other end: -1 liquid (v below the liquid boundary), 1 vapour (above the
+  // vapour boundary), 0 when it does not decide (a saturated end, a mixture, near Tc, test cleared).
+  int SinglePhaseSide(Extended T, Extended v);
+  // Relative band around a refined saturated volume within which the boundary is moved onto the
+  // equation of state (SaturatedVolumes).
+  static constexpr Extended SaturationBoundaryBand = 2E-3L;
   // T, P, v, u, h and s at (tau, delta), with the two-phase rule of the ancillary saturation line
   // below Tc. w.x is not set.
   void EvaluateState(Extended tau, Extended delta, THelmholtzWork& w);
@@ -243,6 +269,14 @@ class THelmholtzFluid : public TPropertyObject {
     Extended T = 0, rho = 0;
   };
   std::array<TSaturatedDensity, 2> SaturatedDensities{};
+  // The ancillary saturated densities of the last temperature asked for, and the switch under which
+  // RefineSaturationDensity returns its starting density (set only while they are computed).
+  struct TAncillaryDensities {
+    bool valid = false;
+    Extended T = 0, liquid = 0, vapour = 0;
+  };
+  TAncillaryDensities Ancillary{};
+  bool AncillaryOnly = false;
   Extended SaturatedDensity(int end, Extended T);
   // The secant of RefineSaturationDensity (random restarts drawn from generator).
   Extended RefineSaturationDensityAt(Extended T, Extended rho, Extended x, std::minstd_rand& generator);
@@ -289,6 +323,15 @@ class THelmholtzFluid : public TPropertyObject {
   // startValue: the target property at the start (NaN when not known).
   bool FastPCaloric(int kind, Extended P, Extended target, Extended quality, Extended TStart, Extended rhoStart,
                     Extended startValue, THelmholtzWork& w);
+  // A P-h (or vapour-side P-s) solve below Pc without the saturated ends at the saturation temperature
+  // Tb: the side is chosen by the target against the ends at the ancillary densities, the Newton route
+  // solves from there, and the state is taken only when its temperature lies clearly on that side of
+  // Tb (along the isobar h and s rise with T, so the saturated ends would have chosen the same side).
+  // False (nothing reported) when it does not decide: the caller then takes the saturated ends.
+  bool EarlyPCaloric(int kind, Extended P, Extended target, Extended Tb, THelmholtzWork& w);
+  // True when the fluid has analytic second derivatives (SlopesAt answers); asked once per object.
+  bool HasSlopes();
+  int SlopesKnown = -1;  // -1 not asked yet, 0 no, 1 yes
   // Newton steps in (T, rho) towards P(T, rho) = P and the caloric property kind = target; true with the
   // temperature in T when the steps converge.
   bool NewtonPCaloric(int kind, Extended P, Extended target, Extended& T, Extended& rho);

@@ -516,6 +516,11 @@ bool THelmholtzFluid::TwoLiquidRoots(Extended T, Extended target) {
 
 void THelmholtzFluid::SolveTV(Extended T, Extended v, THelmholtzWork& w) {
   const Extended tau = Tc / T;
+  if (const int side = T < Tc ? SinglePhaseSide(T, v) : 0; side != 0) {
+    EvaluateState(tau, vc / v, w);
+    w.x = side < 0 ? QualityLiquid : QualityVapour;
+    return;
+  }
   if (T <= Tc) {
     Extended vlBound, vvBound;
     SaturatedVolumes(T, v, vlBound, vvBound);
@@ -580,6 +585,7 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
   if (P < Pc) {
     const Extended Tb = SatTemperature(P, 0);
     if (HasError()) return failed();
+    if (NewtonFlashes && (kind == H_ || kind == S_) && EarlyPCaloric(kind, P, target, Tb, w)) return;
     const Extended Td = PseudoPure ? SatTemperature(P, 1) : Tb;
     if (HasError()) return failed();
     THelmholtzWork liquid, vapour;
@@ -643,7 +649,7 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
 bool THelmholtzFluid::FastPCaloric(int kind, Extended P, Extended target, Extended quality, Extended TStart,
                                    Extended rhoStart, Extended startValue, THelmholtzWork& w) {
   THelmholtzSlopes slopes;
-  if (!SlopesAt(1, 1, slopes)) return false;  // no analytic second derivatives
+  if (!HasSlopes()) return false;  // no analytic second derivatives
   const std::int32_t saved = ErrorNumber;
   struct TStartPoint {
     Extended T, rho;
@@ -730,6 +736,41 @@ bool THelmholtzFluid::FastPCaloric(int kind, Extended P, Extended target, Extend
   return false;
 }
 
+bool THelmholtzFluid::HasSlopes() {
+  if (SlopesKnown < 0) {
+    THelmholtzSlopes slopes;
+    SlopesKnown = SlopesAt(1, 1, slopes) ? 1 : 0;
+  }
+  return SlopesKnown == 1;
+}
+
+bool THelmholtzFluid::EarlyPCaloric(int kind, Extended P, Extended target, Extended Tb, THelmholtzWork& w) {
+  if (PseudoPure || !HasSlopes() || !(Tb > 0 && Tb < Tc)) return false;
+  Extended rhoL, rhoV;
+  AncillaryDensities(Tb, rhoL, rhoV);
+  if (!(rhoV > 0 && rhoL > rhoV && Finite(rhoL))) return false;
+  const Extended tau = Tc / Tb;
+  THelmholtzWork liquid, vapour;
+  SinglePhaseAt(tau, vc * rhoL, liquid);
+  SinglePhaseAt(tau, vc * rhoV, vapour);
+  const Extended low = Property(liquid, kind), high = Property(vapour, kind);
+  if (!(Finite(low) && Finite(high) && low < high)) return false;
+  // P-s on the liquid side runs at the pressure the saturated ends leave: that route only
+  const bool vapourSide = target > high;
+  if (!vapourSide && !(target < low && kind == H_)) return false;
+  const long counted = NewtonFlashCount;
+  const Extended quality = vapourSide ? QualityVapour : QualityLiquid;
+  if (!FastPCaloric(kind, P, target, quality, Tb, vapourSide ? rhoV : rhoL, vapourSide ? high : low, w)) return false;
+  // A temperature within 1E-4 of Tb is left to the saturated ends (they decide states on the line).
+  constexpr Extended clear = 1E-4L;
+  const bool onSide = vapourSide ? w.T > Tb * (1 + clear) : w.T < Tb * (1 - clear);
+  if (!onSide || w.x != quality) {
+    NewtonFlashCount = counted;
+    return false;
+  }
+  return true;
+}
+
 bool THelmholtzFluid::TPStateAt(Extended T, Extended rho, Extended P, THelmholtzWork& w) {
   if (!(T > 0 && rho > 0)) return false;
   const Extended v = 1 / rho;
@@ -738,9 +779,14 @@ bool THelmholtzFluid::TPStateAt(Extended T, Extended rho, Extended P, THelmholtz
     // and refuses a pressure on the line
     const Extended Psat = SatPressure(T, 1);
     if (std::fabs(P - Psat) < 1e-7L) return false;
-    Extended vl, vv;
-    SaturatedVolumes(T, v, vl, vv);
-    if (P > Psat ? !(v < vl) : !(v > vv)) return false;
+    const int side = SinglePhaseSide(T, v);
+    if (side != 0) {
+      if (side != (P > Psat ? -1 : 1)) return false;
+    } else {
+      Extended vl, vv;
+      SaturatedVolumes(T, v, vl, vv);
+      if (P > Psat ? !(v < vl) : !(v > vv)) return false;
+    }
   }
   EvaluateState(Tc / T, vc * rho, w);
   w.P = P;
@@ -830,6 +876,7 @@ void THelmholtzFluid::SolvePV(Extended P, Extended v, const TSolveInputs& in, TH
 }
 
 Extended THelmholtzFluid::QualityFromVolume(Extended T, Extended v) {
+  if (const int side = SinglePhaseSide(T, v); side != 0) return side < 0 ? QualityLiquid : QualityVapour;
   Extended vlBound, vvBound;
   SaturatedVolumes(T, v, vlBound, vvBound);
   if (v < vlBound) return QualityLiquid;
