@@ -73,6 +73,30 @@ void SparseLU(benchmark::State& state, std::int32_t side, int dims) {
   state.counters["ordering_colamd"] = lu.Ordering() == TSparseOrdering::Colamd ? 1 : 0;
 }
 
+// The linear work of one Newton iteration as the block solver does it, by stage: the factorisation
+// alone, the condition estimate that decides whether the factors are used, the refined solve, and the
+// three together.
+enum class TStage { Factorise, Estimate, Solve, Iteration };
+
+void SparseLUStage(benchmark::State& state, std::int32_t side, int dims, TStage stage) {
+  StartEngine(TEngineOptions::HeadlessOnly());
+  const TGridMatrix m = Grid(side, dims);
+  TSparseLU lu;
+  if (!lu.Analyse(m.n, m.start, m.columns, m.values.data())) state.SkipWithError("analysis refused");
+  if (lu.Factorise(m.values.data()) != TFactorStatus::Factorised) state.SkipWithError("pivot refused");
+  const std::vector<Extended> b = Rhs(m.n);
+  std::vector<Extended> x = b;
+  for (auto _ : state) {
+    if (stage == TStage::Factorise || stage == TStage::Iteration) benchmark::DoNotOptimize(lu.Factorise(m.values.data()));
+    if (stage == TStage::Estimate || stage == TStage::Iteration) benchmark::DoNotOptimize(lu.InverseNormEstimate());
+    if (stage == TStage::Solve || stage == TStage::Iteration) {
+      std::copy(b.begin(), b.end(), x.begin());
+      lu.Solve(x.data());
+      benchmark::DoNotOptimize(x.data());
+    }
+  }
+}
+
 void SparseLUAnalyse(benchmark::State& state, std::int32_t side, int dims) {
   StartEngine(TEngineOptions::HeadlessOnly());
   const TGridMatrix m = Grid(side, dims);
@@ -140,6 +164,10 @@ void ReferenceElimination(benchmark::State& state, std::int32_t side, int dims) 
 
 BENCHMARK_CAPTURE(SparseLU, grid2d_100, 100, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLU, grid3d_21, 21, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SparseLUStage, factorise_grid2d_100, 100, 2, TStage::Factorise)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SparseLUStage, estimate_grid2d_100, 100, 2, TStage::Estimate)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SparseLUStage, solve_grid2d_100, 100, 2, TStage::Solve)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SparseLUStage, iteration_grid2d_100, 100, 2, TStage::Iteration)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUAnalyse, grid2d_100, 100, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUAnalyse, grid3d_21, 21, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUAnalyseKept, grid2d_100, 100, 2)->Unit(benchmark::kMillisecond);

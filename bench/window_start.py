@@ -4,11 +4,15 @@
 Starts its own Xvfb display, launches the program on it (the xcb platform, as on a desktop) and polls
 the X server until a visible window of that process exists; the figure is the wall time from just
 before the launch to the first poll that sees the window. Several rounds are run and the minimum and
-median are printed with the machine's load average, as other work on the machine slows the start.
+median are printed with the machine's load average, as other work on the machine slows the start, and
+with them the processor time the program used until its window was seen (all its threads, from
+/proc; Linux only).
 
 Needs Xvfb and xdotool (Debian packages xvfb and xdotool); exits 77 with a note when either is missing.
 
-    bench/window_start.py build/release/qorvant [--rounds 7]
+    bench/window_start.py build/release/qorvant [--rounds 7] [--display N]
+
+--display N uses display :N (a free number) instead of the first free one from 90 up.
 """
 import argparse
 import os
@@ -33,17 +37,32 @@ def window_shown(env, pid):
     return found.returncode == 0 and found.stdout.strip() != ""
 
 
+def processor_seconds(pid):
+    """Processor time (user and system, every thread) the process has used so far, from /proc."""
+    total = 0
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return float("nan")
+    return total / 1e9
+
+
 def one_round(program, env, timeout):
     with tempfile.TemporaryDirectory() as home:
         run_env = dict(env, HOME=home, XDG_CONFIG_HOME=home)
         start = time.perf_counter()
-        process = subprocess.Popen([program], env=run_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        errors = open(os.path.join(home, "stderr.txt"), "w+")
+        process = subprocess.Popen([program], env=run_env, stdout=subprocess.DEVNULL, stderr=errors)
         try:
             while time.perf_counter() - start < timeout:
                 if process.poll() is not None:
-                    raise SystemExit(f"{program} ended with status {process.returncode} before showing a window")
+                    errors.seek(0)
+                    raise SystemExit(f"{program} ended with status {process.returncode} before showing a window:\n"
+                                     + errors.read()[-2000:])
                 if window_shown(run_env, process.pid):
-                    return time.perf_counter() - start
+                    return time.perf_counter() - start, processor_seconds(process.pid)
                 time.sleep(0.002)
             raise SystemExit(f"no window of {program} within {timeout} s")
         finally:
@@ -53,6 +72,7 @@ def one_round(program, env, timeout):
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+            errors.close()
 
 
 def main():
@@ -60,12 +80,13 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--timeout", type=float, default=30.0)
+    parser.add_argument("--display", type=int, help="the X display number to start Xvfb on")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool"):
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is not installed")
             return 77
-    display = free_display()
+    display = args.display if args.display is not None else free_display()
     server = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -76,14 +97,20 @@ def main():
             if time.time() > deadline:
                 raise SystemExit("Xvfb did not start")
             time.sleep(0.05)
-        times = [one_round(os.path.abspath(args.program), env, args.timeout) for _ in range(args.rounds)]
+        rounds = [one_round(os.path.abspath(args.program), env, args.timeout) for _ in range(args.rounds)]
     finally:
         server.terminate()
         server.wait()
     load = os.getloadavg()
+    times = [wall for wall, _ in rounds]
+    processor = [cpu for _, cpu in rounds]
     print(f"window shown after launch: min {min(times) * 1000:.0f} ms, median "
           f"{statistics.median(times) * 1000:.0f} ms over {len(times)} rounds "
           f"(load {load[0]:.1f} {load[1]:.1f} {load[2]:.1f})")
+    # On a busy machine the wall time mostly measures the wait for a processor; the program's own
+    # processor time up to the shown window is the steadier figure.
+    print(f"processor time of the program until then: min {min(processor) * 1000:.0f} ms, median "
+          f"{statistics.median(processor) * 1000:.0f} ms")
     return 0
 
 

@@ -99,14 +99,15 @@ void RefreshMenuState(QMenuBar& bar, const commands::TCommandRegistry& registry)
 }
 
 void BuildToolBar(QToolBar& bar, const commands::TCommandRegistry& registry,
-                  const std::function<QIcon(const QString& label, const QString& group)>& icon) {
+                  const std::function<QIcon(const QString& name, const QString& label, const QString& group)>& icon) {
   for (const commands::TCommandRegistry::TToolButton& button : registry.ToolButtons()) {
     const commands::TCommandRecord* record = registry.Find(button.Id);
     if (record == nullptr) continue;
     if (button.SeparatorBefore) bar.addSeparator();
     const QString hint = Text(record->Hint);
-    QAction* action = bar.addAction(icon(Text(record->ButtonLabel), Text(record->ButtonGroup)), hint);
-    action->setObjectName(Text(record->ButtonName));
+    const QString name = Text(record->ButtonName);
+    QAction* action = bar.addAction(icon(name, Text(record->ButtonLabel), Text(record->ButtonGroup)), hint);
+    action->setObjectName(name);
     action->setToolTip(hint);
     Connect(action, registry, record->Id);
   }

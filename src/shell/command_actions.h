@@ -25,9 +25,9 @@ void BuildMenuBar(QMenuBar& bar, const commands::TCommandRegistry& registry);
 // the state the rules read, and for tests).
 void RefreshMenuState(QMenuBar& bar, const commands::TCommandRegistry& registry);
 // The tool bar's buttons in the registry's order; object names are the records' button names. icon
-// gives the picture of a label in a group's colour.
+// gives the picture of a button by its name, label and group.
 void BuildToolBar(QToolBar& bar, const commands::TCommandRegistry& registry,
-                  const std::function<QIcon(const QString& label, const QString& group)>& icon);
+                  const std::function<QIcon(const QString& name, const QString& label, const QString& group)>& icon);
 // The top-level menu with the given title ("&File"); nullptr when there is none.
 QMenu* TopMenu(QMenuBar& bar, const QString& title);
 // The menu item of a command (in a menu or one of its submenus); nullptr when the menu bar has none.

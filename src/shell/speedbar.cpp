@@ -129,13 +129,13 @@ void TQOR_D::CreateSpeedbar() {
   speedbar_->setObjectName(QStringLiteral("Speedbar"));
   speedbar_->setMovable(false);
   speedbar_->setIconSize(QSize(24, 24));
-  // the buttons come from the command registry, each running its command
-  BuildToolBar(*speedbar_, registry_,
-               [](const QString& label, const QString& group) { return ButtonIcon(label, GroupTile(group)); });
-  // the drawn pictures in place of the label tiles (a button registered without a picture keeps its tile)
-  for (QAction* action : speedbar_->actions())
-    if (const auto found = ButtonPictures().find(action->objectName()); found != ButtonPictures().end())
-      action->setIcon(Picture(found->second));
+  // the buttons come from the command registry, each running its command, with its drawn picture; a
+  // button registered without a picture shows its label on a tile of its group's colour (drawn only
+  // for those: a tile is painted text, which the start of the program need not pay for every button)
+  BuildToolBar(*speedbar_, registry_, [](const QString& name, const QString& label, const QString& group) {
+    if (const auto found = ButtonPictures().find(name); found != ButtonPictures().end()) return Picture(found->second);
+    return ButtonIcon(label, GroupTile(group));
+  });
   // the buttons that follow windows not built yet start off; the idle pass keeps the others current
   for (const char* name : {"OverlayPlotButton1", "AddPlotTextButton1", "PlotWindowButton", "ArraysButton",
                            "IntegralButton", "LookupButton", "SolveTableButton1", "UpdateGuessesButton1"})

@@ -250,28 +250,272 @@ void PushLocal(TEvaluation& run, std::int32_t number) {
   if (!firstOperand && value == LocalUnset && NoError()) ReportUnsetLocal(run, name);
 }
 
+// ---- The loop ---------------------------------------------------------------------------------
+
+// One code word, with the whole state of the run in `run` (CodePosition names the word). Everything the
+// loop below does not take itself comes here: the rarer operands, complex mode, the function tokens and
+// every path that ends in a message.
+[[gnu::noinline]] void ExecuteWord(TEvaluation& run, TEquationRecord& eq, std::int32_t word) {
+  if (word <= 0) {
+    switch (word) {
+      case CodeConstant:
+        if (run.ConstantCursor >= eq.ConstantCount) {
+          ErrorNumber = msg::SyntaxErrorErrorOccur;
+          break;
+        }
+        if (!run.PushReal(eq.Constants[++run.ConstantCursor]) ||
+            (run.ComplexMode && !run.PushImag(0))) {
+          run.EndAtOnce = true;
+        }
+        break;
+      case CodeVariable: {
+        const TVariableInfo* v = OperandVariable(run, eq);
+        if (v == nullptr) break;
+        run.PushReal(v->Value, HelpStackLimit);  // an overflow stops the loop
+        break;
+      }
+      case CodeLocal: {
+        std::int32_t number = 0;
+        if (OperandWord(run, eq, number)) PushLocal(run, number);
+        break;
+      }
+      case CodeIntOperand:
+        if (run.IntOperandCursor >= eq.IntOperandCount) {
+          ErrorNumber = msg::SyntaxErrorErrorOccur;
+          break;
+        }
+        if (!run.PushReal(static_cast<Extended>(eq.IntOperands[++run.IntOperandCursor]), HelpStackLimit))
+          run.EndAtOnce = true;
+        break;
+      case CodeTableRun:
+        if (!run.PushReal(static_cast<Extended>(CurrentRun))) run.EndAtOnce = true;
+        break;
+      case CodeNamedConstant: {
+        std::int32_t index = 0;
+        if (!OperandWord(run, eq, index)) break;
+        Extended value = 0;
+        if (g_namedConstants == nullptr || !g_namedConstants(index, UnitSettings.UnitSystem, value)) {
+          ErrorNumber = msg::SyntaxErrorErrorOccur;
+          break;
+        }
+        run.PushReal(value);  // an overflow stops the loop
+        break;
+      }
+      case CodeTableName: {
+        Extended value = 0;
+        if (g_tableName != nullptr && !g_tableName(value)) value = 0;
+        if (!run.PushReal(value)) run.EndAtOnce = true;
+        break;
+      }
+      case CodeImaginaryUnit:
+        if (!run.PushReal(0) || !run.PushImag(1)) run.EndAtOnce = true;
+        break;
+      case CodeImagVariable: {
+        const TVariableInfo* v = OperandVariable(run, eq);
+        if (v == nullptr) break;
+        if (!run.PushImag(v->Value)) {
+          run.EndAtOnce = true;
+          break;
+        }
+        if (run.CodePosition == 2 && eq.ComplexPart == 1 && eq.LhsIsImagPart != 0) {
+          run.RealTop = run.ImagTop < run.RealLimit() ? run.ImagTop : run.RealLimit();
+          run.Real[static_cast<std::size_t>(run.RealTop)] = v->Value;
+        }
+        break;
+      }
+      case CodeToRadians:
+        if (UnitSettings.AngleFactor > 0.9L)
+          run.Real[static_cast<std::size_t>(run.RealTop)] = run.Real[static_cast<std::size_t>(run.RealTop)] * DegreePi / 180;
+        break;
+      case CodeToDegrees:
+        if (UnitSettings.AngleFactor < 0.2L)
+          run.Real[static_cast<std::size_t>(run.RealTop)] = run.Real[static_cast<std::size_t>(run.RealTop)] * 180 / DegreePi;
+        break;
+      case CodeEnd:
+        run.StopAfterWord = true;
+        break;
+      default:
+        if (CodeTakesOperand(word)) ++run.CodePosition;  // e.g. a label after CodeGoto
+        break;
+    }
+  } else {
+    run.W = run.Real[static_cast<std::size_t>(run.RealTop)];
+    run.U = run.RealTop >= 1 ? run.Real[static_cast<std::size_t>(run.RealTop - 1)] : 0;
+    if (word >= OpPlus && word <= OpPower) {
+      if (run.ComplexMode)
+        ComplexOperator(run, word);
+      else
+        RealOperator(run, word);
+    } else if (word <= LastFunctionToken && IsDispatchedToken(word)) {
+      TTokenHandler handler = GetTokenHandler(word);
+      if (handler == nullptr)
+        ErrorNumber = msg::SyntaxErrorErrorOccur;  // a function whose family is not available
+      else
+        handler(run, word);
+    }
+  }
+}
+
+// The words of the code in order while words remain, no error is set and no word asked to stop. The
+// common words of real mode (constants, variables, the arithmetic operators and "=") run here on the
+// stack top held in a local (`top` entries, the last of them in `last`, the entry at `top` in memory
+// out of date meanwhile), with the constant cursor and the code position in locals as well; each of
+// them does exactly what ExecuteWord does for it, and every case that could end in a message (a stack
+// limit, too few operands, a missing operand word, a division by 0, a base that is not positive) goes
+// to ExecuteWord with the state written back. False when a word ended the run at once.
+bool RunCode(TEvaluation& run, TEquationRecord& eq) {
+  const std::int32_t count = eq.CodeCount;
+  const bool complexMode = run.ComplexMode;
+  const std::int32_t limit = run.RealLimit();
+  Extended* const real = run.Real.data();
+  std::int32_t top = run.RealTop;
+  Extended last = real[top];
+  std::int32_t position = 1;
+  std::int32_t constantCursor = run.ConstantCursor;
+  // What a word outside this loop may change: the code and constant pools of the record and the unit
+  // whose variables CodeVariable reads. Taken again after each such word.
+  const std::int32_t* code = nullptr;
+  std::int32_t codeCount = 0;
+  const Extended* constants = nullptr;
+  std::int32_t constantCount = 0;
+  const std::unique_ptr<TVariableInfo>* variables = nullptr;
+  std::int32_t lastVariable = 0;
+  auto refresh = [&] {
+    codeCount = count < eq.Code.Slots() ? count : eq.Code.Slots();
+    code = codeCount > 0 ? &eq.Code[1] : nullptr;
+    constantCount = eq.ConstantCount < eq.Constants.Slots() ? eq.ConstantCount : eq.Constants.Slots();
+    constants = constantCount > 0 ? &eq.Constants[1] : nullptr;
+    const TModuleRecord* unit = CurrentModule;
+    variables = unit != nullptr ? unit->Variables.data() : nullptr;
+    lastVariable = unit == nullptr ? 0
+                   : unit->VariableCount < static_cast<std::int32_t>(unit->Variables.size())
+                       ? unit->VariableCount
+                       : static_cast<std::int32_t>(unit->Variables.size()) - 1;
+  };
+  // The variable named by the operand word after `position`; null when the word is missing or names
+  // no variable (ExecuteWord then reports it).
+  auto operandVariable = [&]() -> const TVariableInfo* {
+    if (position >= codeCount) return nullptr;
+    const std::int32_t index = code[position];
+    return index >= 1 && index <= lastVariable ? variables[index].get() : nullptr;
+  };
+  refresh();
+
+  while (position <= count && NoError() && !run.StopAfterWord) {
+    if (position > codeCount) {  // a code count beyond the record's code pool
+      ErrorNumber = msg::SyntaxErrorErrorOccur;
+      break;
+    }
+    const std::int32_t word = code[position - 1];
+    if (!complexMode) {
+      switch (word) {
+        case CodeConstant:
+          if (constantCursor < constantCount && top < limit) {
+            real[top++] = last;
+            last = constants[constantCursor++];
+            ++position;
+            continue;
+          }
+          break;
+        case CodeVariable:
+          if (top < limit) {
+            if (const TVariableInfo* v = operandVariable()) {
+              real[top++] = last;
+              last = v->Value;
+              position += 2;
+              continue;
+            }
+          }
+          break;
+        case OpPlus:
+          if (top >= 2) {
+            last = real[--top] + last;
+            ++position;
+            continue;
+          }
+          break;
+        case OpMinus:
+          if (top >= 2) {
+            last = real[--top] - last;
+            ++position;
+            continue;
+          }
+          break;
+        case OpTimes:
+          if (top >= 2) {
+            last = real[--top] * last;
+            ++position;
+            continue;
+          }
+          break;
+        case OpDivide:
+          if (top >= 2 && last != 0) {
+            last = real[--top] / last;
+            ++position;
+            continue;
+          }
+          break;
+        case OpNegate:
+          last = -last;
+          ++position;
+          continue;
+        case OpPower:
+          if (top >= 2 && real[top - 1] > 0) {
+            const Extended u = real[--top], w = last;
+            if (!WholePowerByProducts(u, w, last)) last = RealExp(w * std::log(u));
+            ++position;
+            continue;
+          }
+          break;
+        case OpEquals:
+          if (top >= 2) {
+            const Extended u = real[--top], w = last;
+            eq.LhsValue = (u != 0 && w != 0) ? w : 1;
+            run.Context.LastRightSide = w;
+            run.Context.LastRightSideImag = 0;
+            last = u - w;
+            ++position;
+            continue;
+          }
+          break;
+        default:
+          break;
+      }
+    } else if (word == CodeVariable && top < limit) {
+      // In complex mode a variable is pushed on the real stack alone, as in real mode.
+      if (const TVariableInfo* v = operandVariable()) {
+        real[top++] = last;
+        last = v->Value;
+        position += 2;
+        continue;
+      }
+    }
+    real[top] = last;
+    run.RealTop = top;
+    run.ConstantCursor = constantCursor;
+    run.CodePosition = position;
+    ExecuteWord(run, eq, word);
+    if (run.EndAtOnce) return false;
+    top = run.RealTop;
+    last = real[top];
+    constantCursor = run.ConstantCursor;
+    position = run.CodePosition + 1;
+    refresh();
+  }
+  real[top] = last;
+  run.RealTop = top;
+  run.ConstantCursor = constantCursor;
+  run.CodePosition = position;
+  return true;
+}
+
 }  // namespace
 
 // ---- TEvaluation ----------------------------------------------------------------------------------
 
-bool TEvaluation::PushReal(Extended value, std::int32_t helpContext) {
-  if (RealTop >= RealLimit()) {
-    MessageHelpContext = helpContext;
-    ErrorNumber = msg::OperationExceedsUpperLimit;
-    return false;
-  }
-  Real[static_cast<std::size_t>(++RealTop)] = value;
-  return true;
-}
-
-bool TEvaluation::PushImag(Extended value, std::int32_t helpContext) {
-  if (ImagTop >= ImagStackLimit) {
-    MessageHelpContext = helpContext;
-    ErrorNumber = msg::OperationExceedsUpperLimit;
-    return false;
-  }
-  Imag[static_cast<std::size_t>(++ImagTop)] = value;
-  return true;
+void TEvaluation::ReportStackLimit(std::int32_t helpContext) {
+  MessageHelpContext = helpContext;
+  ErrorNumber = msg::OperationExceedsUpperLimit;
 }
 
 bool TEvaluation::AlignComplexStacks() {
@@ -355,110 +599,7 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolv
 
   CheckAbort();
 
-  const std::int32_t count = eq.CodeCount;
-  for (run.CodePosition = 1; run.CodePosition <= count && NoError() && !run.StopAfterWord;
-       ++run.CodePosition) {
-    const std::int32_t word = eq.Code[run.CodePosition];
-    if (word <= 0) {
-      switch (word) {
-        case CodeConstant:
-          if (run.ConstantCursor >= eq.ConstantCount) {
-            ErrorNumber = msg::SyntaxErrorErrorOccur;
-            break;
-          }
-          if (!run.PushReal(eq.Constants[++run.ConstantCursor]) ||
-              (run.ComplexMode && !run.PushImag(0))) {
-            run.EndAtOnce = true;
-          }
-          break;
-        case CodeVariable: {
-          const TVariableInfo* v = OperandVariable(run, eq);
-          if (v == nullptr) break;
-          run.PushReal(v->Value, HelpStackLimit);  // an overflow stops the loop
-          break;
-        }
-        case CodeLocal: {
-          std::int32_t number = 0;
-          if (OperandWord(run, eq, number)) PushLocal(run, number);
-          break;
-        }
-        case CodeIntOperand:
-          if (run.IntOperandCursor >= eq.IntOperandCount) {
-            ErrorNumber = msg::SyntaxErrorErrorOccur;
-            break;
-          }
-          if (!run.PushReal(static_cast<Extended>(eq.IntOperands[++run.IntOperandCursor]), HelpStackLimit))
-            run.EndAtOnce = true;
-          break;
-        case CodeTableRun:
-          if (!run.PushReal(static_cast<Extended>(CurrentRun))) run.EndAtOnce = true;
-          break;
-        case CodeNamedConstant: {
-          std::int32_t index = 0;
-          if (!OperandWord(run, eq, index)) break;
-          Extended value = 0;
-          if (g_namedConstants == nullptr || !g_namedConstants(index, UnitSettings.UnitSystem, value)) {
-            ErrorNumber = msg::SyntaxErrorErrorOccur;
-            break;
-          }
-          run.PushReal(value);  // an overflow stops the loop
-          break;
-        }
-        case CodeTableName: {
-          Extended value = 0;
-          if (g_tableName != nullptr && !g_tableName(value)) value = 0;
-          if (!run.PushReal(value)) run.EndAtOnce = true;
-          break;
-        }
-        case CodeImaginaryUnit:
-          if (!run.PushReal(0) || !run.PushImag(1)) run.EndAtOnce = true;
-          break;
-        case CodeImagVariable: {
-          const TVariableInfo* v = OperandVariable(run, eq);
-          if (v == nullptr) break;
-          if (!run.PushImag(v->Value)) {
-            run.EndAtOnce = true;
-            break;
-          }
-          if (run.CodePosition == 2 && eq.ComplexPart == 1 && eq.LhsIsImagPart != 0) {
-            run.RealTop = run.ImagTop < run.RealLimit() ? run.ImagTop : run.RealLimit();
-            run.Real[static_cast<std::size_t>(run.RealTop)] = v->Value;
-          }
-          break;
-        }
-        case CodeToRadians:
-          if (UnitSettings.AngleFactor > 0.9L)
-            run.Real[static_cast<std::size_t>(run.RealTop)] = run.Real[static_cast<std::size_t>(run.RealTop)] * DegreePi / 180;
-          break;
-        case CodeToDegrees:
-          if (UnitSettings.AngleFactor < 0.2L)
-            run.Real[static_cast<std::size_t>(run.RealTop)] = run.Real[static_cast<std::size_t>(run.RealTop)] * 180 / DegreePi;
-          break;
-        case CodeEnd:
-          run.StopAfterWord = true;
-          break;
-        default:
-          if (CodeTakesOperand(word)) ++run.CodePosition;  // e.g. a label after CodeGoto
-          break;
-      }
-    } else {
-      run.W = run.Real[static_cast<std::size_t>(run.RealTop)];
-      run.U = run.RealTop >= 1 ? run.Real[static_cast<std::size_t>(run.RealTop - 1)] : 0;
-      if (word >= OpPlus && word <= OpPower) {
-        if (run.ComplexMode)
-          ComplexOperator(run, word);
-        else
-          RealOperator(run, word);
-      } else if (word <= LastFunctionToken && IsDispatchedToken(word)) {
-        TTokenHandler handler = GetTokenHandler(word);
-        if (handler == nullptr)
-          ErrorNumber = msg::SyntaxErrorErrorOccur;  // a function whose family is not available
-        else
-          handler(run, word);
-      }
-    }
-    if (run.EndAtOnce) return run.AtOnceValue;
-  }
+  if (!RunCode(run, eq)) return run.AtOnceValue;
 
   // End of the run.
   if (run.ComplexMode) {

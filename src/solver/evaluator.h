@@ -54,8 +54,24 @@ struct TEvaluation {
   // The highest real position this run may use (120 in complex mode).
   std::int32_t RealLimit() const { return ComplexMode ? ImagStackLimit : RealStackLimit; }
   // Pushes one value; on overflow sets message 267 (with the help context given) and returns false.
-  bool PushReal(Extended value, std::int32_t helpContext = 0);
-  bool PushImag(Extended value, std::int32_t helpContext = 0);
+  bool PushReal(Extended value, std::int32_t helpContext = 0) {
+    if (RealTop >= RealLimit()) [[unlikely]] {
+      ReportStackLimit(helpContext);
+      return false;
+    }
+    Real[static_cast<std::size_t>(++RealTop)] = value;
+    return true;
+  }
+  bool PushImag(Extended value, std::int32_t helpContext = 0) {
+    if (ImagTop >= ImagStackLimit) [[unlikely]] {
+      ReportStackLimit(helpContext);
+      return false;
+    }
+    Imag[static_cast<std::size_t>(++ImagTop)] = value;
+    return true;
+  }
+  // Message 267 with the help context given.
+  static void ReportStackLimit(std::int32_t helpContext);
   // Levels the two stacks with zeros (complex mode); false after message 267.
   bool AlignComplexStacks();
   // After a token with a real result in complex mode: the imaginary stack gets the real stack's height

@@ -34,6 +34,7 @@ void TSparseLU::Reset() {
   uValue_.clear();
   diagonal_.clear();
   work_.clear();
+  for (std::vector<Extended>& v : scratch_) v.clear();
   patternStart_.clear();
   patternColumns_.clear();
   rowOf_.clear();
@@ -457,7 +458,11 @@ void TSparseLU::SolveTransposed(Extended* b) const {
 void TSparseLU::Solve(Extended* b) const {
   if (!factorised_) return;
   const std::size_t size = static_cast<std::size_t>(n_);
-  std::vector<Extended> rhs(b, b + size), r(size);
+  // Working vectors kept from call to call: a solve per Newton iteration takes no storage.
+  std::vector<Extended>& rhs = scratch_[0];
+  std::vector<Extended>& r = scratch_[1];
+  rhs.assign(b, b + size);
+  r.resize(size);
   SolveFactors(b);
   for (int step = 0; step < RefinementSteps; ++step) {
     // r = rhs - A x, by rows of the permuted matrix.
@@ -487,7 +492,10 @@ Extended TSparseLU::InverseNormEstimate() const {
   if (!factorised_) return 0;
   // Hager's method as refined by Higham: a few solves with A and A^T, then an alternating test vector.
   const std::size_t size = static_cast<std::size_t>(n_);
-  std::vector<Extended> x(size, 1.0L / static_cast<Extended>(n_)), z(size);
+  std::vector<Extended>& x = scratch_[0];
+  std::vector<Extended>& z = scratch_[1];
+  x.assign(size, 1.0L / static_cast<Extended>(n_));
+  z.resize(size);
   Extended estimate = 0;
   std::int32_t previous = -1;
   for (int pass = 0; pass < 5; ++pass) {

@@ -107,6 +107,8 @@ class TSparseLU {
   // The factors are computed and stored in double; the solves refine against the long-double values.
   std::vector<double> lValue_, uValue_, diagonal_;
   mutable std::vector<double> work_;
+  // Long-double working vectors of Solve and InverseNormEstimate (neither calls the other).
+  mutable std::vector<Extended> scratch_[2];
   Extended lastPivot_ = 0;
   std::int64_t flops_ = 0;
 };

@@ -125,7 +125,10 @@ inline bool RoundWide(const TWide& w, std::uint64_t margin, Extended& result) {
 
 bool WholePowerByProducts(Extended u, Extended w, Extended& result) {
   if (!(u > 0) || !std::isfinite(u) || !(w >= -WholePowerLimit && w <= WholePowerLimit)) return false;
-  const int n = static_cast<int>(w);
+  // Through double: |w| <= 64, so a whole w converts exactly, and any other w fails the test below
+  // (the cut from long double to int would switch the x87 rounding mode, which costs more than the
+  // powering of a small exponent).
+  const int n = static_cast<int>(static_cast<double>(w));
   if (static_cast<Extended>(n) != w) return false;
   // One rounding: u^1, u^2 and u^-1 are correctly rounded as they stand (the double-word route gives
   // the same values).

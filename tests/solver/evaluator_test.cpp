@@ -217,6 +217,165 @@ TEST(Evaluator, ComplexMode) {
   EXPECT_EQ(ErrorNumber, msg::EvaluationResultedDivisionZero);
 }
 
+// ---- The common words and the rest of the machine ---------------------------------------------------
+// Constants, variables, the arithmetic operators and "=" run on a cached stack top; every other word
+// sees the machine state written back. These cases mix the two and check every bit of the result.
+
+// What a stand-in token saw of the machine, and what it does.
+struct TSeen {
+  std::int32_t Position = 0, Top = 0, ConstantCursor = 0;
+  Extended W = 0, U = 0;
+  enum class TAction { Nothing, SubtractTwiceTop, Warn, Stop } Action = TAction::Nothing;
+};
+TSeen g_seen;
+
+void RecordingToken(TEvaluation& run, std::int32_t) {
+  g_seen.Position = run.CodePosition;
+  g_seen.Top = run.RealTop;
+  g_seen.ConstantCursor = run.ConstantCursor;
+  g_seen.W = run.W;
+  g_seen.U = run.U;
+  switch (g_seen.Action) {
+    case TSeen::TAction::Nothing: break;
+    case TSeen::TAction::SubtractTwiceTop:  // pops one entry: U - 2 W
+      --run.RealTop;
+      run.Real[static_cast<std::size_t>(run.RealTop)] = run.U - 2 * run.W;
+      break;
+    case TSeen::TAction::Warn: ErrorNumber = -msg::WarningInMessageText; break;
+    case TSeen::TAction::Stop: run.StopAfterWord = true; break;
+  }
+}
+
+TEST(Evaluator, MixedWordsGiveTheBitsOfTheSameLongDoubleSteps) {
+  TProblem p;
+  const Extended x = 1.0L / 3, y = 0.7L, z = -2.25e-7L;
+  p.Known("x", x);
+  p.Known("y", y);
+  p.Known("z", z);
+  UnitSettings.AngleFactor = 1;
+  const TScopedTokenHandler recording(253, RecordingToken);
+  g_seen = {};
+  g_seen.Action = TSeen::TAction::SubtractTwiceTop;
+  struct Case {
+    const char* code;
+    Extended value;
+  };
+  const Case cases[] = {
+      {"x y -", x - y},
+      {"y x -", y - x},
+      {"x y / y x / -", x / y - y / x},
+      {"x neg y * x +", -x * y + x},
+      {"x y * z * x y z * * -", x * y * z - x * (y * z)},
+      {"1 x sqrt + 2 * 3 -", (1 + std::sqrt(x)) * 2 - 3},  // constants on both sides of a handler
+      {"x sin y cos / z exp *", std::sin(x) / std::cos(y) * std::exp(z)},
+      {"x y 0.1 #253 * 7 +", x * (y - 2 * 0.1L) + 7},     // a token that pops, between cached words
+      {"z abs x 2 ^ +", std::fabs(z) + x * x},
+      {"x 1 neg ^ y 0 ^ -", 1 / x - 1},
+  };
+  for (const Case& c : cases) {
+    const Extended r = Eval(p.Eq(c.code));
+    EXPECT_EQ(ErrorNumber, 0) << c.code;
+    EXPECT_EQ(r, c.value) << c.code << ": " << static_cast<double>(r - c.value);
+  }
+
+  // "=": the residual, the scale value and the right side left for the caller.
+  TEquationRecord* e = p.Eq("x y z + =");
+  TSolveContext context;
+  EXPECT_EQ(EvaluateEquation(e, 0, context), x - (y + z));
+  EXPECT_EQ(e->LhsValue, y + z);
+  EXPECT_EQ(e->RelResidual, (x - (y + z)) / (y + z));
+  EXPECT_EQ(context.LastRightSide, y + z);
+}
+
+TEST(Evaluator, ATokenSeesTheMachineStateOfTheWordsBeforeIt) {
+  TProblem p;
+  p.Known("x", 5);
+  const TScopedTokenHandler recording(253, RecordingToken);
+  g_seen = {};
+  // x (words 1-2), 1 (3), 2 (4), the token (5), then + and =.
+  TEquationRecord* e = p.Eq("x 1 2 #253 + =");
+  EXPECT_EQ(Eval(e), 2);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(g_seen.Position, 5);
+  EXPECT_EQ(g_seen.Top, 3);
+  EXPECT_EQ(g_seen.ConstantCursor, 2);
+  EXPECT_EQ(g_seen.W, 2);
+  EXPECT_EQ(g_seen.U, 1);
+
+  // Integer operands and constants take their own cursors across the words between them.
+  auto record = std::make_unique<TEquationRecord>();
+  CurrentEquation = record.get();
+  AddConstant(10);
+  AddIntOperand(3);
+  EmitCode(OpTimes);
+  AddConstant(4);
+  EmitCode(OpMinus);
+  AddIntOperand(2);
+  EmitCode(OpDivide);
+  CurrentEquation = nullptr;
+  EXPECT_EQ(Eval(record.get()), 13);
+  EXPECT_EQ(ErrorNumber, 0);
+
+  // A warning raised by a token does not stop the words after it; a token may stop them.
+  g_seen.Action = TSeen::TAction::Warn;
+  TEquationRecord* warned = p.Eq("x #253 1 +");
+  EXPECT_EQ(Eval(warned), 6);
+  EXPECT_EQ(ErrorNumber, -msg::WarningInMessageText);
+  EXPECT_EQ(ErrorEquation, warned);
+  ErrorNumber = 0;
+  ErrorEquation = nullptr;
+  g_seen.Action = TSeen::TAction::Stop;
+  EXPECT_EQ(Eval(p.Eq("x #253 1 +")), 5);  // "1 +" never ran
+  EXPECT_EQ(ErrorNumber, 0);
+}
+
+TEST(Evaluator, FaultsOfCommonWordsKeepTheirMessages) {
+  struct Case {
+    const char* code;
+    Extended value;
+    std::int32_t error;
+    std::int32_t help;
+  };
+  const Case cases[] = {
+      {"x #-2", 1, msg::SyntaxErrorErrorOccur, 0},         // a variable word without its index
+      {"x #-2 #9999 +", 1, msg::SyntaxErrorErrorOccur, 0},  // an index beyond the unit's variables
+      {"x #-2 #0 +", 1, msg::SyntaxErrorErrorOccur, 0},
+      {"x #-1 +", 1, msg::SyntaxErrorErrorOccur, 0},        // a constant beyond the pool
+      {"x *", 1, msg::SyntaxErrorErrorOccur, 0},
+      {"x =", 1, msg::SyntaxErrorErrorOccur, 0},
+      {"x 0 /", AtOnceResult, msg::EvaluationResultedDivisionZero, 388},
+      {"x neg 0.5 ^", AtOnceResult, msg::AttemptsRaiseNegativeNumber, 388},
+      {"x x - 1 neg ^", 1, msg::EvaluationResultedDivisionZero, 0},
+  };
+  for (const Case& c : cases) {
+    TProblem p;
+    p.Known("x", 2);
+    const Extended r = Eval(p.Eq(c.code));
+    EXPECT_EQ(ErrorNumber, c.error) << c.code;
+    EXPECT_EQ(MessageHelpContext, c.help) << c.code;
+    EXPECT_EQ(r, c.value) << c.code;
+  }
+  {
+    // 2011 variables: message 267 with help context 231; the loop stops (result 1), no word after runs.
+    TProblem p;
+    p.Known("x", 2);
+    std::string code;
+    for (int i = 0; i < 2011; ++i) code += "x ";
+    EXPECT_EQ(Eval(p.Eq(code)), 1);
+    EXPECT_EQ(ErrorNumber, msg::OperationExceedsUpperLimit);
+    EXPECT_EQ(MessageHelpContext, 231);
+  }
+  {
+    // A code count beyond the record's code words is refused, never read past.
+    TProblem p;
+    p.Known("x", 2);
+    TEquationRecord* e = p.Eq("x 1 +");
+    e->CodeCount = e->Code.Slots() + 1;
+    EXPECT_EQ(Eval(e), 1);
+    EXPECT_EQ(ErrorNumber, msg::SyntaxErrorErrorOccur);
+  }
+}
+
 // A token that divides 1 by 0 in hardware, for the status-flag mapping.
 void DivideByZeroToken(TEvaluation& run, std::int32_t) {
   volatile Extended zero = 0;
