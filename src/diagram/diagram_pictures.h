@@ -1,7 +1,7 @@
 // Pictures of the Diagram window: the picture objects and the background pictures of the windows, kept
 // as the bytes of their image files and drawn through QImage (PNG, JPEG, BMP, GIF and the other formats
-// of the image readers) or as SVG; and the drawing of picture and rich-text contents on a QPainter for
-// the window, the printer and the JPEG export.
+// of the image readers), as SVG, or played as the Windows metafiles of older files; and the drawing of
+// picture and rich-text contents on a QPainter for the window, the printer and the JPEG export.
 #pragma once
 
 #include <QImage>
@@ -12,6 +12,7 @@
 #include "diagram/diagram_painting.h"
 
 class QPainter;
+class QRectF;
 
 namespace qor::diagram {
 
@@ -19,9 +20,13 @@ namespace qor::diagram {
 inline constexpr std::int64_t MaxPictureFileBytes = 64LL * 1024 * 1024;
 inline constexpr std::int64_t MaxPicturePixels = 40'000'000;
 
-// The image a picture stream holds; null when the bytes are no image this program reads (a Windows
-// metafile of an older file among them) or the image is larger than MaxPicturePixels.
+// The image a picture stream holds; null when the bytes are no image of the image readers (a Windows
+// metafile, drawn by DrawMetafileStream, among them) or the image is larger than MaxPicturePixels.
 QImage PictureImage(const std::string& stream);
+
+// Plays a Windows metafile or enhanced metafile (core/metafile_reader) into the rectangle, clipped to
+// it. False when its records did not read to their end (what was read is drawn); problem then says why.
+bool DrawMetafileStream(QPainter& painter, const std::string& stream, const QRectF& rect, std::string* problem);
 
 // Reads a picture file for a picture object: its bytes, and its size in pixels. Returns 0, or the id of
 // the message that refuses it (FileNotFound; UnexpectedErrorOccurredWhile, naming the file, for a file

@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
+#include "core/rtf_reader.h"
 #include "core/variable_lookup.h"
 #include "platform/text_codec.h"
 
@@ -213,16 +214,17 @@ QString DocumentText(const std::string& text) {
   return s;
 }
 
-bool IsRtf(const std::string& source) { return source.rfind("{\\rtf", 0) == 0; }
-
 }  // namespace
 
-bool LoadRichDocument(QTextDocument& document, const std::string& source, bool runMode) {
-  if (IsRtf(source)) {
-    document.setPlainText(QStringLiteral("Text in the RTF form of older files is not read: "
+bool LoadRichDocument(QTextDocument& document, const std::string& stored, bool runMode) {
+  // Text of older files in the RTF form is read into HTML; a damaged one is not shown as text.
+  std::string converted;
+  if (IsRtfText(stored) && !RtfToHtml(stored, converted)) {
+    document.setPlainText(QStringLiteral("The formatted text of this box is damaged RTF and cannot be shown: "
                                          "type it again in this box."));
     return false;
   }
+  const std::string& source = converted.empty() ? stored : converted;
   if (!runMode) {
     document.setHtml(platform::FromWindows1252(source));
     return true;

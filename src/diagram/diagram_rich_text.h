@@ -58,8 +58,8 @@ TRichExpansion ExpandInsertedVariables(const std::string& source);
 std::string InsertedVariableMarkup(std::int32_t type, const std::string& name);
 
 // Loads a box's template into a document: in run mode expanded (runs lowered or raised, the delta
-// shown), in edit mode as it stands. A source in the older RTF form is not read: the document then says
-// so. False when the source could not be shown as text.
+// shown), in edit mode as it stands. A template in the RTF form of older files is read into HTML first;
+// when it is damaged the document says so instead. False when the source could not be shown as text.
 bool LoadRichDocument(QTextDocument& document, const std::string& source, bool runMode);
 
 // The document's content as the template a box keeps.

@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
+#include "core/rtf_reader.h"
 #include "core/services.h"
 #include "core/text_helpers.h"
 #include "files/plot_section.h"
@@ -450,7 +451,13 @@ class TDiagramReader {
       }
       o.Object.Reserved103 = 0;
       if (o.Object.Kind == 3 && !Stream(o.Object.Picture)) return false;
-      if (o.Object.Kind == 5 && !Stream(o.RichText)) return false;
+      if (o.Object.Kind == 5) {
+        if (!Stream(o.RichText)) return false;
+        // Older files keep the box's text as RTF; the box keeps HTML. A damaged RTF text is kept as it
+        // was read (the box says it cannot show it) so that saving the file loses nothing.
+        std::string html;
+        if (IsRtfText(o.RichText) && RtfToHtml(o.RichText, html)) o.RichText = std::move(html);
+      }
       objects.push_back(std::move(o));
     }
     return true;

@@ -148,10 +148,20 @@ TEST_F(RichTextBoxes, TheDocumentLowersRaisesAndShowsTheDelta) {
   QTextDocument edit;
   LoadRichDocument(edit, "<p>#1T1 </p>", false);
   EXPECT_EQ(edit.toPlainText(), QStringLiteral("#1T1 "));
-  // The older RTF form is refused with a note, not shown as source.
+  // The RTF form of older files is read, its markups expanded in run mode and kept in edit mode; a
+  // damaged one is refused with a note, not shown as source.
   QTextDocument rtf;
-  EXPECT_FALSE(LoadRichDocument(rtf, "{\\rtf1\\ansi #1T1 }", true));
-  EXPECT_TRUE(rtf.toPlainText().contains(QStringLiteral("RTF")));
+  EXPECT_TRUE(LoadRichDocument(rtf, "{\\rtf1\\ansi \\b Inlet\\b0 : #1T1 \\par}", true));
+  EXPECT_EQ(rtf.toPlainText(), QStringLiteral("Inlet: 300.0 "));
+  QTextCursor bold(&rtf);
+  bold.setPosition(2);
+  EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
+  QTextDocument rtfEdit;
+  EXPECT_TRUE(LoadRichDocument(rtfEdit, "{\\rtf1\\ansi \\b Inlet\\b0 : #1T1 \\par}", false));
+  EXPECT_EQ(rtfEdit.toPlainText(), QStringLiteral("Inlet: #1T1 "));
+  QTextDocument damaged;
+  EXPECT_FALSE(LoadRichDocument(damaged, "{\\rtf1\\ansi #1T1 ", true));
+  EXPECT_TRUE(damaged.toPlainText().contains(QStringLiteral("damaged RTF")));
 }
 
 TEST_F(RichTextBoxes, ABoxIsDrawnWithItsValues) {

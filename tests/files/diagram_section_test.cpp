@@ -131,7 +131,7 @@ TDiagram TwoLevelDiagram(const std::vector<std::int32_t>& vars) {
   rich.Object.Kind = 5;
   rich.Object.Level = 2;
   rich.Object.Bounds = {10, 10, 210, 110};
-  rich.RichText = "{\\rtf1 Head loss [x]}";
+  rich.RichText = "<p>Head loss [x] #1T_in </p>";
   d.ObjectItems.push_back(rich);
   TDiagramObject group;
   group.Object.Kind = 3;
@@ -206,6 +206,31 @@ TEST_F(DiagramSectionTest, ATwoLevelDiagramTreeSavesAndReopensWithEveryFieldEqua
   const std::string first = ReadAll(Path("tree.qor"));
   SaveAndReopen("tree.qor");
   EXPECT_TRUE(ReadAll(Path("tree.qor")) == first);
+}
+
+// Older files keep the text of formatted-text boxes as RTF: it is read into the HTML the boxes keep, and
+// a damaged one is kept as it was read, so that saving the file again loses nothing.
+TEST_F(DiagramSectionTest, RtfTextOfOlderBoxesIsReadIntoHtml) {
+  const std::string good = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Head \\b loss\\b0  #1T_in \\par\r\n}";
+  const std::string damaged = "{\\rtf1 Head {loss}";
+  TDiagram d;
+  for (const std::string& text : {good, damaged}) {
+    TDiagramObject rich;
+    rich.Object.Kind = 5;
+    rich.Object.Bounds = {10, 10, 210, 110};
+    rich.RichText = text;
+    d.ObjectItems.push_back(rich);
+  }
+  DiagramModel() = d;
+  SaveAndReopen("rtf.qor");
+  const TDiagram& read = DiagramModel();
+  ASSERT_EQ(read.ObjectItems.size(), 2u);
+  const std::string& html = read.ObjectItems[0].RichText;
+  EXPECT_EQ(html.rfind("<html>", 0), 0u) << html;
+  EXPECT_NE(html.find("font-family:'Arial'; font-size:10pt; font-weight:400\">Head </span>"), std::string::npos) << html;
+  EXPECT_NE(html.find("font-weight:700\">loss</span>"), std::string::npos) << html;
+  EXPECT_NE(html.find("#1T_in "), std::string::npos) << html;
+  EXPECT_EQ(read.ObjectItems[1].RichText, damaged);
 }
 
 TEST_F(DiagramSectionTest, AnInputOfANumberShowsItsVariablesValueWhenRead) {
