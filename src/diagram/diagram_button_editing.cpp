@@ -57,10 +57,12 @@ TFixedButton* FixedRecord(TDiagramForm& form, TButtonRole role) {
   }
 }
 
-// The place of a control with another width (the height kept).
+// The place of a control in diagram coordinates, with another width (the height kept).
 TPackedRect PlaceOf(const QPushButton* button, int width) {
   const QRect g = button->geometry();
-  return RectToPackedRect(TIntRect{g.left(), g.top(), g.left() + width, g.top() + g.height()});
+  const auto* form = qobject_cast<const TDiagramForm*>(button->parentWidget());
+  const TIntPoint at = form != nullptr ? form->DiagramPoint(g.topLeft()) : TIntPoint{g.left(), g.top()};
+  return RectToPackedRect(TIntRect{at.X, at.Y, at.X + width, at.Y + g.height()});
 }
 
 int Width(const TPackedRect& r) { return r.Right - r.Left; }

@@ -63,12 +63,12 @@ QPushButton* FixedButton(TDiagramForm& form, const char* name, const std::functi
   return button;
 }
 
-void Place(QPushButton* button, const TFixedButton& b, std::int32_t defaultWidth, std::int32_t height) {
+void Place(TDiagramForm& form, QPushButton* button, const TFixedButton& b, std::int32_t defaultWidth, std::int32_t height) {
   button->setText(platform::FromWindows1252(b.Caption));
   const TIntRect r = PackedRectToRect(b.Bounds);
   const int width = r.Right > r.Left ? r.Right - r.Left : std::max(defaultWidth, SizeButtonCaption(b.Caption, false));
   const int h = r.Bottom > r.Top ? r.Bottom - r.Top : height;
-  button->setGeometry(std::max(0, r.Left), std::max(0, r.Top), width, h);
+  button->setGeometry(QRect(form.ClientPoint(std::max(0, r.Left), std::max(0, r.Top)), QSize(width, h)));
   button->setVisible(!b.Hidden);
 }
 
@@ -79,7 +79,8 @@ void PlaceNavigation(TDiagramForm& form, QPushButton* button, const TFixedButton
   const TIntRect r = PackedRectToRect(b.Bounds);
   const int width = std::max(23, SizeButtonCaption(b.Caption, false));
   if (r.Left > 0) {
-    button->setGeometry(r.Left, r.Top, r.Right > r.Left ? r.Right - r.Left : width, r.Bottom > r.Top ? r.Bottom - r.Top : 22);
+    button->setGeometry(QRect(form.ClientPoint(r.Left, r.Top),
+                              QSize(r.Right > r.Left ? r.Right - r.Left : width, r.Bottom > r.Top ? r.Bottom - r.Top : 22)));
   } else {
     const int right = std::max(form.width(), 400) - 5 - slot * (width + 4);
     button->setGeometry(right - width, std::max(form.height(), 200) - 27, width, 22);
@@ -156,12 +157,13 @@ void InstallButtonServices(commands::TCommandRegistry& registry) {
     job.EndPrintJob();
     return true;
   };
-  s.ShowPlot = [](std::int32_t plot) {
+  s.ShowPlot = [](std::int32_t plot, QWidget* returnTo) {
     plots::TPlotForm* window = plots::PlotWindow();
     if (window == nullptr) return false;
     window->SyncTabs();
     window->SelectPlot(plot);
     window->ShowWindow();
+    window->SetReturnDiagram(returnTo);
     return true;
   };
   s.OpenDocument = [](const std::string& path) { return RunOrOpenFile(path); };
@@ -181,10 +183,10 @@ void SyncButtons(TDiagramForm& form) {
   TDiagramWindowState* win = DiagramWindowOfLevel(d, level);
   if (win == nullptr) return;
   TDiagramForm* f = &form;
-  Place(FixedButton(form, "HelpButton", [f] { RunHelpAction(*f); }), win->Help, 60, DiagramButtonHeight);
+  Place(form, FixedButton(form, "HelpButton", [f] { RunHelpAction(*f); }), win->Help, 60, DiagramButtonHeight);
   if (level == 0) {
-    Place(FixedButton(form, "SaveButton", [] { RunSaveInputsAction(); }), d.Save, 60, DiagramButtonHeight);
-    Place(FixedButton(form, "LoadButton", [] { RunLoadInputsAction(); }), d.Load, 60, DiagramButtonHeight);
+    Place(form, FixedButton(form, "SaveButton", [] { RunSaveInputsAction(); }), d.Save, 60, DiagramButtonHeight);
+    Place(form, FixedButton(form, "LoadButton", [] { RunLoadInputsAction(); }), d.Load, 60, DiagramButtonHeight);
   } else {
     PlaceNavigation(form, FixedButton(form, "GotoDBtn", [f] { RunHomeAction(*f); }), win->GotoMain, 0, true);
     PlaceNavigation(form, FixedButton(form, "UpaLevelBtn", [f] { RunUpALevelAction(*f); }), win->UpLevel, 1,
@@ -206,8 +208,9 @@ void SyncButtons(TDiagramForm& form) {
     const bool glyph = b.Picture > 0;
     const int width = r.Right > r.Left ? r.Right - r.Left : SizeButtonCaption(b.Caption, glyph);
     const int height = r.Bottom > r.Top ? r.Bottom - r.Top : DiagramButtonHeight;
-    button->setGeometry(r.Left < 0 ? 0 : (r.Left == 0 && r.Right == 0 ? 10 : r.Left),
-                        r.Top < 0 ? 0 : (r.Top == 0 && r.Bottom == 0 ? 10 : r.Top), width, height);
+    button->setGeometry(QRect(form.ClientPoint(r.Left < 0 ? 0 : (r.Left == 0 && r.Right == 0 ? 10 : r.Left),
+                                               r.Top < 0 ? 0 : (r.Top == 0 && r.Bottom == 0 ? 10 : r.Top)),
+                              QSize(width, height)));
     const auto record = static_cast<std::int32_t>(k);
     QObject::connect(button, &QPushButton::clicked, &form, [f, record] { RunAddedButton(*f, record); });
     button->setVisible(b.Visible);
@@ -440,7 +443,7 @@ void RunAddedButton(TDiagramForm& form, std::int32_t record) {
     }
     case PlotAccessButton:
       if (b.PlotNumber >= 1 && b.PlotNumber <= static_cast<std::int32_t>(PlotList.size()) && s.ShowPlot)
-        s.ShowPlot(b.PlotNumber);
+        s.ShowPlot(b.PlotNumber, &form);
       break;
     case LinkButton:
       switch (b.LinkKind) {

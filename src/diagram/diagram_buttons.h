@@ -50,8 +50,9 @@ struct TButtonServices {
   std::function<std::string()> ProblemFileName;
   // Prints the window of a level straight to the printer; false when no job could be opened.
   std::function<bool(std::int32_t level, const std::string& title)> PrintWindow;
-  // Shows plot n (1-based) in the Plot window; false when there is no such plot.
-  std::function<bool(std::int32_t plot)> ShowPlot;
+  // Shows plot n (1-based) in the Plot window with its button back to the diagram window returnTo;
+  // false when there is no such plot.
+  std::function<bool(std::int32_t plot, QWidget* returnTo)> ShowPlot;
   // Opens a document with its program, or starts a program.
   std::function<bool(const std::string& path)> OpenDocument;
   // Plays a macro file with the parameters for "%%1", "%%2" ...

@@ -24,6 +24,18 @@ TIntRect Normalised(TIntRect r) {
 TIntRect ObjectRect(const TDiagramObject& o) { return Normalised(PackedRectToRect(o.Object.Bounds)); }
 TIntRect ItemRect(const TDiagramItem& i) { return PackedRectToRect(i.Bounds); }
 
+// A bounding box that grows by rectangles; empty until the first one.
+struct TBoundingBox {
+  TIntRect Box{};
+  bool Any = false;
+  void Add(const TIntRect& r) {
+    Box = Any ? TIntRect{std::min(Box.Left, r.Left), std::min(Box.Top, r.Top), std::max(Box.Right, r.Right),
+                         std::max(Box.Bottom, r.Bottom)}
+              : r;
+    Any = true;
+  }
+};
+
 bool Inside(const TIntRect& inner, const TIntRect& outer) {
   return inner.Left >= outer.Left && inner.Right <= outer.Right && inner.Top >= outer.Top && inner.Bottom <= outer.Bottom;
 }
@@ -564,19 +576,13 @@ bool MoveInStack(TDiagram& d, TEditState& s, TStackMove move) {
 
 bool GroupSelection(TDiagram& d, TEditState& s) {
   TDiagramObject group;
-  bool any = false;
-  TIntRect box{};
-  const auto grow = [&](const TIntRect& r) {
-    box = any ? TIntRect{std::min(box.Left, r.Left), std::min(box.Top, r.Top), std::max(box.Right, r.Right),
-                         std::max(box.Bottom, r.Bottom)}
-              : r;
-    any = true;
-  };
+  TBoundingBox bounds;
   for (const TDiagramObject& o : d.ObjectItems)
-    if (ObjectOfLevel(o, s.Level) && o.Object.Selected != 0) grow(ObjectRect(o));
+    if (ObjectOfLevel(o, s.Level) && o.Object.Selected != 0) bounds.Add(ObjectRect(o));
   for (const TDiagramItem& i : d.TextItems)
-    if (ItemOfLevel(i, s.Level) && i.Selected != 0) grow(ItemRect(i));
-  if (!any) return false;
+    if (ItemOfLevel(i, s.Level) && i.Selected != 0) bounds.Add(ItemRect(i));
+  if (!bounds.Any) return false;
+  const TIntRect box = bounds.Box;
   for (auto it = d.ObjectItems.begin(); it != d.ObjectItems.end();) {
     if (ObjectOfLevel(*it, s.Level) && it->Object.Selected != 0) {
       it->Object.Selected = 0;
@@ -765,20 +771,13 @@ bool DeleteHotAreaTree(TDiagram& d, std::int32_t n) {
 }
 
 TIntRect ContentExtent(const TDiagram& d, std::int32_t level) {
-  bool any = false;
-  TIntRect box{};
-  const auto grow = [&](const TIntRect& r) {
-    box = any ? TIntRect{std::min(box.Left, r.Left), std::min(box.Top, r.Top), std::max(box.Right, r.Right),
-                         std::max(box.Bottom, r.Bottom)}
-              : r;
-    any = true;
-  };
+  TBoundingBox bounds;
   for (const TDiagramItem& i : d.TextItems)
     if (ItemOfLevel(i, level) && i.Hidden == 0 && i.Bounds.Right != UnmeasuredEdge && i.Bounds.Bottom != UnmeasuredEdge)
-      grow(ItemRect(i));
+      bounds.Add(ItemRect(i));
   for (const TDiagramObject& o : d.ObjectItems)
-    if (ObjectOfLevel(o, level)) grow(ObjectRect(o));
-  return box;
+    if (ObjectOfLevel(o, level)) bounds.Add(ObjectRect(o));
+  return bounds.Box;
 }
 
 bool FitToScreen(TDiagram& d, std::int32_t level, std::int32_t clientWidth, std::int32_t clientHeight, bool itemsToo) {

@@ -29,6 +29,7 @@
 #include "core/problem_model.h"
 #include "diagram/diagram_button_editing.h"
 #include "diagram/diagram_buttons.h"
+#include "diagram/diagram_children.h"
 #include "diagram/diagram_clipboard.h"
 #include "diagram/diagram_edit_panel.h"
 #include "diagram/diagram_item_dialogs.h"
@@ -66,6 +67,12 @@ constexpr qint64 DragDelay = 250;
 qint64 Now() { return static_cast<qint64>(platform::TickCountNow()); }
 
 TIntPoint PointOf(const QPoint& p) { return TIntPoint{p.x(), p.y()}; }
+
+// Where a mouse event happened, in diagram coordinates (the window's scroll position added).
+QPoint DiagramPointOf(const TDiagramForm& form, const QPoint& client) {
+  const TIntPoint p = form.DiagramPoint(client);
+  return QPoint(p.X, p.Y);
+}
 
 bool CtrlHeld(Qt::KeyboardModifiers m) { return (m & Qt::ControlModifier) != 0; }
 bool ShiftHeld(Qt::KeyboardModifiers m) { return (m & Qt::ShiftModifier) != 0; }
@@ -257,8 +264,8 @@ void TDiagramEditor::CalcButtonProperties() {
     const int wanted = SizeButtonCaption(w->Calculate.Caption, !w->Calculate.NoPicture);
     if (w->Calculate.Caption != caption || wanted > button->width()) {
       const QRect g = button->geometry();
-      w->Calculate.Bounds = RectToPackedRect(
-          TIntRect{g.left(), g.top(), g.left() + std::max(wanted, g.width()), g.top() + g.height()});
+      const TIntPoint at = form_->DiagramPoint(g.topLeft());
+      w->Calculate.Bounds = RectToPackedRect(TIntRect{at.X, at.Y, at.X + std::max(wanted, g.width()), at.Y + g.height()});
     }
   }
   form_->SyncControls();
@@ -321,6 +328,7 @@ void TDiagramEditor::Paint() {
   for (QComboBox* box : form_->DropDowns())
     if (box->isEnabled()) box->setEnabled(false);
   QPainter painter(form_);
+  painter.translate(0, -form_->ScrollY());
   plots::TPlotPainterTarget target(painter);
   TDiagramPaintOptions o;
   o.Level = state_.Level;
@@ -360,7 +368,7 @@ void TDiagramEditor::MousePress(QMouseEvent* e) {
   }
   form_->setFocus();
   TDiagram& d = DiagramModel();
-  const QPoint p = e->position().toPoint();
+  const QPoint p = DiagramPointOf(*form_, e->position().toPoint());
   const bool ctrl = CtrlHeld(e->modifiers()), shift = ShiftHeld(e->modifiers());
   pressPoint_ = lastPoint_ = p;
   pressTime_ = Now();
@@ -378,6 +386,9 @@ void TDiagramEditor::MousePress(QMouseEvent* e) {
   } else if (ctrl && shift) {
     hotAreaDraw_ = true;
     rubber_ = QRect(p, p);
+  } else if (const std::int32_t area = HotAreaAt(d, state_.Level, PointOf(p), false); area >= 1) {
+    // Over an enabled hot area its child window opens, while editing as in run mode.
+    OpenHotArea(area, state_.Level);
   } else {
     const TObjectHit hit = OnObject(d, state_, PointOf(p), shift);
     if (hit.Beep) RateLimitedBeep();
@@ -413,7 +424,7 @@ void TDiagramEditor::MousePress(QMouseEvent* e) {
 
 void TDiagramEditor::RightPress(QMouseEvent* e) {
   TDiagram& d = DiagramModel();
-  const QPoint p = e->position().toPoint();
+  const QPoint p = DiagramPointOf(*form_, e->position().toPoint());
   const bool ctrl = CtrlHeld(e->modifiers()), shift = ShiftHeld(e->modifiers());
   pressPoint_ = p;
   rightPress_ = true;
@@ -457,7 +468,7 @@ void TDiagramEditor::RightPress(QMouseEvent* e) {
 
 void TDiagramEditor::MouseMove(QMouseEvent* e) {
   TDiagram& d = DiagramModel();
-  const QPoint p = e->position().toPoint();
+  const QPoint p = DiagramPointOf(*form_, e->position().toPoint());
   const bool buttons = e->buttons() != Qt::NoButton;
   if (drawing_ && buttons) {
     drawEnd_ = p;
@@ -543,7 +554,7 @@ void TDiagramEditor::FinishHotArea() {
 
 void TDiagramEditor::MouseRelease(QMouseEvent* e) {
   TDiagram& d = DiagramModel();
-  const QPoint p = e->position().toPoint();
+  const QPoint p = DiagramPointOf(*form_, e->position().toPoint());
   form_->unsetCursor();
   if (drawing_) {
     FinishDrawing(p, ShiftHeld(e->modifiers()));
@@ -586,7 +597,7 @@ void TDiagramEditor::MouseRelease(QMouseEvent* e) {
 }
 
 void TDiagramEditor::DoubleClick(QMouseEvent* e) {
-  pressPoint_ = e->position().toPoint();
+  pressPoint_ = DiagramPointOf(*form_, e->position().toPoint());
   itemDrag_ = objectDrag_ = false;
   const bool ctrl = CtrlHeld(e->modifiers()), shift = ShiftHeld(e->modifiers());
   TDiagram& d = DiagramModel();
@@ -773,7 +784,7 @@ void TDiagramEditor::KeyPress(QKeyEvent* e) {
   if (ctrl && shift) {
     const qint64 now = Now();
     if (now - nudgeTime_ > 99 || nudgeHotArea_ < 1 || nudgeHotArea_ > static_cast<std::int32_t>(d.HotAreas.size()))
-      nudgeHotArea_ = HotAreaAt(d, state_.Level, PointOf(form_->mapFromGlobal(QCursor::pos())), true);
+      nudgeHotArea_ = HotAreaAt(d, state_.Level, PointOf(DiagramPointOf(*form_, form_->mapFromGlobal(QCursor::pos()))), true);
     nudgeTime_ = now;
     if (nudgeHotArea_ > 0) {
       TIntRect& a = d.HotAreas[static_cast<std::size_t>(nudgeHotArea_ - 1)].Area;
@@ -873,17 +884,7 @@ QImage TDiagramEditor::WindowPicture(bool withItems) const {
   for (TDiagramObject& o : copy.ObjectItems) o.Object.Selected = 0;
   if (!withItems) std::erase_if(copy.TextItems, [level](const TDiagramItem& i) { return i.Level == level; });
   for (TDiagramItem& i : copy.TextItems) i.Selected = 0;
-  QImage scratch(1, 1, QImage::Format_RGB32);
-  TIntRect extent;
-  {
-    QPainter painter(&scratch);
-    plots::TPlotPainterTarget target(painter);
-    TDiagramPaintOptions o;
-    o.Level = level;
-    o.MeasureOnly = true;
-    o.SolutionCurrent = SolutionCurrent;
-    extent = PaintDiagram(target, copy, o);
-  }
+  const TIntRect extent = MeasureWindowContent(copy, level);
   QImage image(std::max(1, extent.Right + 20), std::max(1, extent.Bottom + 20), QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
@@ -911,16 +912,7 @@ QMimeData* TDiagramEditor::SelectionData(const TDiagramClip& clip) const {
     o.Object.Selected = 0;
     o.Object.Level = 0;
   }
-  QImage scratch(1, 1, QImage::Format_RGB32);
-  TIntRect extent;
-  {
-    QPainter painter(&scratch);
-    plots::TPlotPainterTarget target(painter);
-    TDiagramPaintOptions o;
-    o.MeasureOnly = true;
-    o.SolutionCurrent = SolutionCurrent;
-    extent = PaintDiagram(target, picture, o);
-  }
+  const TIntRect extent = MeasureWindowContent(picture, 0);
   QImage image(std::max(1, extent.Right - extent.Left + 1), std::max(1, extent.Bottom - extent.Top + 1), QImage::Format_RGB32);
   image.fill(Qt::white);
   {

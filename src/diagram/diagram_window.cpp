@@ -8,7 +8,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -34,8 +36,6 @@ std::function<void(const std::string&)> g_run;
 
 // The refusal of an input is shown at most once a second.
 constexpr qint64 InputMessageInterval = 1000;
-
-TIntPoint PointOf(const QPoint& p) { return TIntPoint{p.x(), p.y()}; }
 
 }  // namespace
 
@@ -63,6 +63,11 @@ TDiagramForm::TDiagramForm(QMdiArea* area, std::function<void(const std::string&
     const int wanted = edit_->fontMetrics().horizontalAdvance(text + QStringLiteral("G")) + 10;
     if (wanted > edit_->width()) edit_->resize(wanted, edit_->height());
   });
+  vbar_ = new QScrollBar(Qt::Vertical, this);
+  vbar_->setObjectName(QStringLiteral("DiagramScrollBar"));
+  vbar_->setSingleStep(10);
+  vbar_->hide();
+  connect(vbar_, &QScrollBar::valueChanged, this, [this](int value) { SetScrollY(value); });
   calc_ = new QPushButton(QStringLiteral("Calculate"), this);
   calc_->setObjectName(QStringLiteral("CalcButton"));
   calc_->hide();
@@ -118,7 +123,7 @@ void TDiagramForm::SyncControls() {
     const TFixedButton& c = win->Calculate;
     calc_->setText(platform::FromWindows1252(c.Caption));
     const TIntRect r = PackedRectToRect(c.Bounds);
-    calc_->setGeometry(r.Left, r.Top, std::max(60, r.Right - r.Left), std::max(25, r.Bottom - r.Top));
+    calc_->setGeometry(QRect(ClientPoint(r.Left, r.Top), QSize(std::max(60, r.Right - r.Left), std::max(25, r.Bottom - r.Top))));
     calc_->setVisible(!c.Hidden);
   }
   editItem_ = -1;
@@ -129,29 +134,29 @@ void TDiagramForm::SyncControls() {
 
 void TDiagramForm::Refresh() {
   // Measure the items so that the controls sit at their value parts.
-  QImage scratch(1, 1, QImage::Format_RGB32);
-  QPainter painter(&scratch);
-  plots::TPlotPainterTarget target(painter);
-  TDiagramPaintOptions o;
-  o.MeasureOnly = true;
-  o.Level = level_;
-  o.SolutionCurrent = SolutionCurrent;
-  const TIntRect extent = PaintDiagram(target, DiagramModel(), o);
-  for (std::size_t k = 0; k < dropDowns_.size(); ++k) {
-    const TDiagramItem& i = DiagramModel().TextItems[static_cast<std::size_t>(dropDownItems_[k])];
-    target.SetFont(ItemFont(i));
-    const int nameWidth = MainModule != nullptr && MainModule->Variable(i.VarIndex) != nullptr && i.ShowName != 0
-                              ? target.TextWidth(MainModule->Variable(i.VarIndex)->Name + "= ")
-                              : 0;
-    dropDowns_[k]->adjustSize();
-    dropDowns_[k]->move(i.Bounds.Left + nameWidth, i.Bounds.Top - 3);
-  }
-  setMinimumSize(std::max(400, extent.Right + 20), std::max(200, extent.Bottom + 20));
-  // The frame grows to show the whole content (never shrinks what the user made larger).
+  const TIntRect extent = MeasureWindowContent(DiagramModel(), level_, [this](plots::TPlotPainterTarget& target) {
+    for (std::size_t k = 0; k < dropDowns_.size(); ++k) {
+      const TDiagramItem& i = DiagramModel().TextItems[static_cast<std::size_t>(dropDownItems_[k])];
+      target.SetFont(ItemFont(i));
+      const int nameWidth = MainModule != nullptr && MainModule->Variable(i.VarIndex) != nullptr && i.ShowName != 0
+                                ? target.TextWidth(MainModule->Variable(i.VarIndex)->Name + "= ")
+                                : 0;
+      dropDowns_[k]->adjustSize();
+      dropDowns_[k]->move(ClientPoint(i.Bounds.Left + nameWidth, i.Bounds.Top - 3));
+    }
+  });
+  extent_ = extent;
+  setMinimumSize(std::max(400, extent.Right + 20), 200);
+  // The frame grows to show the whole content (never shrinks what the user made larger), as far as the
+  // work area lets it; the rest is scrolled to.
   if (Frame() != nullptr) {
-    const QSize wanted = Frame()->sizeHint().expandedTo(minimumSize() + QSize(12, 32));
+    QSize wanted = Frame()->sizeHint().expandedTo(QSize(minimumWidth(), extent.Bottom + 20) + QSize(12, 32));
+    const QMdiArea* area = Frame()->mdiArea();
+    if (area != nullptr && area->viewport()->height() > 0)
+      wanted.setHeight(std::min(wanted.height(), std::max(area->viewport()->height() - std::max(Frame()->y(), 0), 232)));
     Frame()->resize(Frame()->size().expandedTo(wanted));
   }
+  UpdateScrollBar();
   update();
 }
 
@@ -172,6 +177,7 @@ void TDiagramForm::FormActivate() {
 void TDiagramForm::paintEvent(QPaintEvent*) {
   if (Extensions().BeforePaint) Extensions().BeforePaint(*this);
   QPainter painter(this);
+  painter.translate(0, -scrollY_);
   plots::TPlotPainterTarget target(painter);
   TDiagramPaintOptions o;
   o.SolutionCurrent = SolutionCurrent;
@@ -188,7 +194,63 @@ void TDiagramForm::PlaceEditor(const TDiagramItem& item) {
   QPainter painter(&scratch);
   plots::TPlotPainterTarget target(painter);
   const TIntRect r = InputValueRect(target, item);
-  edit_->setGeometry(r.Left - 3, r.Top - 3, std::max(40, r.Right - r.Left + 6), r.Bottom - r.Top + 6);
+  edit_->setGeometry(QRect(ClientPoint(r.Left - 3, r.Top - 3), QSize(std::max(40, r.Right - r.Left + 6), r.Bottom - r.Top + 6)));
+}
+
+int TDiagramForm::ScrollRange() const { return std::max(0, extent_.Bottom + 20 - height()); }
+
+void TDiagramForm::SetScrollY(int y) {
+  const int clamped = std::clamp(y, 0, ScrollRange());
+  const int step = clamped - scrollY_;
+  if (step != 0) {
+    scrollY_ = clamped;
+    // The controls on the diagram move with it; the tool panel and the scroll bar stay.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (child != vbar_ && child->objectName() != QStringLiteral("ToolBar")) child->move(child->pos() - QPoint(0, step));
+    update();
+  }
+  UpdateScrollBar();
+}
+
+void TDiagramForm::UpdateScrollBar() {
+  const int range = ScrollRange();
+  if (scrollY_ > range) {
+    SetScrollY(range);
+    return;
+  }
+  const QSignalBlocker block(vbar_);
+  vbar_->setRange(0, range);
+  vbar_->setPageStep(std::max(height(), 1));
+  vbar_->setValue(scrollY_);
+  const int w = vbar_->sizeHint().width();
+  vbar_->setGeometry(width() - w, 0, w, height());
+  vbar_->setVisible(range > 0);
+  if (range > 0) vbar_->raise();
+}
+
+void TDiagramForm::wheelEvent(QWheelEvent* event) {
+  // The scroll position moves by minus the wheel's delta (120 pixels a notch); the wheel counts as
+  // handled.
+  SetScrollY(scrollY_ - event->angleDelta().y());
+  event->accept();
+}
+
+void TDiagramForm::resizeEvent(QResizeEvent* event) {
+  TGForm::resizeEvent(event);
+  UpdateScrollBar();
+}
+
+TIntRect MeasureWindowContent(TDiagram& d, std::int32_t level, const std::function<void(plots::TPlotPainterTarget&)>& then) {
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  QPainter painter(&scratch);
+  plots::TPlotPainterTarget target(painter);
+  TDiagramPaintOptions o;
+  o.MeasureOnly = true;
+  o.Level = level;
+  o.SolutionCurrent = SolutionCurrent;
+  const TIntRect extent = PaintDiagram(target, d, o);
+  if (then) then(target);
+  return extent;
 }
 
 void TDiagramForm::LoadShow(std::int32_t k) {
@@ -272,7 +334,7 @@ bool TDiagramForm::focusNextPrevChild(bool next) {
 
 void TDiagramForm::mousePressEvent(QMouseEvent* event) {
   if (UnloadHide() != 0) return;
-  const TIntPoint p = PointOf(event->position().toPoint());
+  const TIntPoint p = DiagramPoint(event->position().toPoint());
   const std::int32_t k = InputItemAt(DiagramModel(), level_, p);
   if (k >= 0 && !EditMode())
     LoadShow(k);

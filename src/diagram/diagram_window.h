@@ -12,10 +12,15 @@
 #include "core/diagram_records.h"
 #include "platform/widgets/gform.h"
 
+namespace qor::plots {
+class TPlotPainterTarget;
+}
+
 class QComboBox;
 class QLineEdit;
 class QMdiArea;
 class QPushButton;
+class QScrollBar;
 
 namespace qor::diagram {
 
@@ -61,6 +66,19 @@ class TDiagramForm : public shell::TGForm {
   // The controls follow the model (after a file was read or the problem reset).
   void SyncControls();
 
+  // The vertical scroll position: diagram coordinates are client coordinates plus it. The range reaches
+  // from 0 to what the content drawn at the last refresh needs below the window's bottom (the window
+  // grows to show its content, but never beyond the frame's work area); the mouse wheel moves the
+  // position by minus the wheel's delta. The controls on the diagram scroll with it, the tool panel
+  // stays where it is.
+  int ScrollY() const { return scrollY_; }
+  int ScrollRange() const;
+  void SetScrollY(int y);
+  QScrollBar* VerticalScrollBar() const { return vbar_; }
+  // A client point in diagram coordinates, and a diagram point in client coordinates.
+  TIntPoint DiagramPoint(const QPoint& client) const { return TIntPoint{client.x(), client.y() + scrollY_}; }
+  QPoint ClientPoint(std::int32_t x, std::int32_t y) const { return QPoint(x, y - scrollY_); }
+
   QLineEdit* Editor() const { return edit_; }
   QPushButton* CalculateButton() const { return calc_; }
   std::int32_t EditItem() const { return editItem_; }
@@ -71,10 +89,13 @@ class TDiagramForm : public shell::TGForm {
   void mousePressEvent(QMouseEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void showEvent(QShowEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void PlaceEditor(const TDiagramItem& item);
   void Refresh();
+  void UpdateScrollBar();
 
   std::function<void(const std::string&)> run_;
   std::int32_t level_ = 0;
@@ -87,7 +108,16 @@ class TDiagramForm : public shell::TGForm {
   bool inputErrorPending_ = false;
   qint64 lastInputMessage_ = -1000000;
   bool lastSolutionCurrent_ = false;
+  QScrollBar* vbar_ = nullptr;
+  int scrollY_ = 0;
+  TIntRect extent_{};  // what the window drew at the last refresh
 };
+
+// The measuring pass of a window's drawing: the items of the level take their measured bounds and
+// nothing is drawn; returns the extent of what the window draws. `then`, when given, runs on the same
+// target afterwards (its fonts measure texts the way painting draws them).
+TIntRect MeasureWindowContent(TDiagram& diagram, std::int32_t level,
+                              const std::function<void(plots::TPlotPainterTarget&)>& then = {});
 
 // The main Diagram window, made when it is first asked for (nullptr before the main window installed it).
 TDiagramForm* DiagramWindow();

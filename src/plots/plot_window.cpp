@@ -49,6 +49,7 @@
 #include "plots/plot_save.h"
 #include "plots/plot_text_dialog.h"
 #include "platform/services.h"
+#include "platform/widgets/gform.h"
 #include "results/modal_dialog.h"
 
 namespace qor::plots {
@@ -185,6 +186,39 @@ TPlotForm::TPlotForm(QMdiArea* area) {
   scrollBar_->hide();
   connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) { SetScrollY(value); });
   BuildToolBar();
+  returnBtn_ = new QPushButton(QStringLiteral("Return to Diagram"), this);
+  returnBtn_->setObjectName(QStringLiteral("ReturntoDiagramBtn"));
+  returnBtn_->setFocusPolicy(Qt::NoFocus);
+  returnBtn_->hide();
+  connect(returnBtn_, &QPushButton::clicked, this, [this] { ReturntoDiagramBtnClick(); });
+}
+
+void TPlotForm::SetReturnDiagram(QWidget* diagram) {
+  returnDiagram_ = diagram;
+  returnBtn_->setVisible(diagram != nullptr);
+  PlaceReturnButton();
+}
+
+void TPlotForm::PlaceReturnButton() {
+  // The bottom-right corner of the client area, left of the scroll bar when it is shown.
+  returnBtn_->adjustSize();
+  const int right = width() - (scrollBar_->isHidden() ? 0 : scrollBar_->width());
+  returnBtn_->move(right - returnBtn_->width(), height() - returnBtn_->height());
+  if (returnBtn_->isVisible()) returnBtn_->raise();
+}
+
+void TPlotForm::ReturntoDiagramBtnClick() {
+  if (returnDiagram_.isNull()) return;
+  QWidget* diagram = returnDiagram_.data();
+  returnBtn_->hide();
+  frame_->close();
+  if (auto* form = qobject_cast<shell::TGForm*>(diagram)) {
+    form->Show();
+    form->BringToFront();
+  } else {
+    diagram->show();
+    diagram->raise();
+  }
 }
 
 void TPlotForm::BuildToolBar() {
@@ -444,6 +478,7 @@ void TPlotForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   tabs_->setGeometry(0, 0, width(), tabs_->sizeHint().height());
   UpdateScrollBar();
+  PlaceReturnButton();
 }
 
 int TPlotForm::ScrollRange() {
@@ -616,6 +651,7 @@ void TPlotForm::DisposePlot(int n) {
 }
 
 void TPlotForm::DisposeAll() {
+  SetReturnDiagram(nullptr);
   undo_.clear();
   PlotList.clear();
   syncing_ = true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QUndoStack>
 #include <QWidget>
@@ -20,6 +21,7 @@ class QMdiArea;
 class QMimeData;
 class QPainter;
 class QMdiSubWindow;
+class QPushButton;
 class QScrollBar;
 class QTabBar;
 
@@ -94,6 +96,14 @@ class TPlotForm : public QWidget {
   int ScrollRange();
   void SetScrollY(int y);
 
+  // The diagram window whose plot button showed the plot (nullptr: none). Setting one shows the return
+  // button in the bottom-right corner; the button hides the Plot window and brings that diagram window
+  // to the front. A problem reset (DisposeAll) forgets it.
+  void SetReturnDiagram(QWidget* diagram);
+  QWidget* ReturnDiagram() const { return returnDiagram_.data(); }
+  QPushButton* ReturnButton() const { return returnBtn_; }
+  void ReturntoDiagramBtnClick();
+
   QUndoStack& Undo() { return undo_; }
   // The caption shown while no readout runs.
   QString SavedCaption() const { return savedCaption_; }
@@ -142,7 +152,10 @@ class TPlotForm : public QWidget {
   // The tool bar follows a drag that began on it (not on its buttons).
   bool ToolBarMouse(QEvent* event);
   void UpdateScrollBar();
+  void PlaceReturnButton();
   QMdiSubWindow* frame_ = nullptr;
+  QPushButton* returnBtn_ = nullptr;
+  QPointer<QWidget> returnDiagram_;
   QScrollBar* scrollBar_ = nullptr;
   int scrollY_ = 0;
   bool draggingToolBar_ = false;

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QCheckBox>
 #include <QImageReader>
@@ -36,6 +37,7 @@
 #include "diagram/diagram_printing.h"
 #include "diagram/diagram_window.h"
 #include "plots/plot_recording_target.h"
+#include "plots/plot_window.h"
 #include "printing/print_dialog.h"
 #include "printing/print_run.h"
 #include "shell/equation_form.h"
@@ -314,7 +316,7 @@ TEST_F(DiagramApplication, AddedButtonsActInRunModeOnly) {
     printed.emplace_back(level, title);
     return true;
   };
-  s.ShowPlot = [&plots](std::int32_t n) {
+  s.ShowPlot = [&plots](std::int32_t n, QWidget*) {
     plots.push_back(n);
     return true;
   };
@@ -381,6 +383,56 @@ TEST_F(DiagramApplication, AddedButtonsActInRunModeOnly) {
   headless_->boxes.clear();
   QTest::mouseClick(ButtonOf(form_, "HelpButton"), Qt::LeftButton);
   EXPECT_EQ(LastBox(), "File missing-help.txt was not found.");
+}
+
+TEST_F(DiagramApplication, APlotButtonShowsItsPlotAndThePlotWindowLeadsBackToItsDiagram) {
+  MakeDiagram();
+  PlotList.resize(2);
+  for (std::size_t k = 0; k < PlotList.size(); ++k) {
+    PlotList[k].Caption = "Plot " + std::to_string(k + 1);
+    PlotList[k].Settings.Frame = TPackedRect{100, 60, 400, 260};
+    PlotList[k].Settings.WindowWidth = 560;
+    PlotList[k].Settings.WindowHeight = 400;
+  }
+  TDiagramButtonRecord b;
+  b.Type = PlotAccessButton;
+  b.Caption = "Show";
+  b.PlotNumber = 2;
+  b.Level = 1;
+  b.Bounds = {10, 150, 80, 175};
+  DiagramModel().Buttons.push_back(b);
+  ASSERT_TRUE(OpenHotArea(1, 0));
+  TDiagramForm* child = DiagramFormOfLevel(1);
+  ASSERT_NE(child, nullptr);
+  child->SyncControls();
+  auto* show = child->findChild<TPlotButton*>();
+  ASSERT_NE(show, nullptr);
+  plots::TPlotForm* plot = plots::PlotWindow();
+  ASSERT_NE(plot, nullptr);
+  EXPECT_TRUE(plot->ReturnButton()->isHidden()) << "no way back before a diagram button showed a plot";
+  QTest::mouseClick(show, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(plot->Frame()->isVisible());
+  EXPECT_EQ(plot->PlotNumber(), 2);
+  EXPECT_EQ(plot->ReturnDiagram(), child);
+  ASSERT_FALSE(plot->ReturnButton()->isHidden());
+  // The button stays in the bottom-right corner of the window.
+  plot->Frame()->resize(500, 380);
+  QApplication::processEvents();
+  EXPECT_EQ(plot->ReturnButton()->geometry().bottomRight(), QPoint(plot->width() - 1, plot->height() - 1));
+  // It closes the Plot window and brings the diagram window that showed the plot to the front.
+  QTest::mouseClick(plot->ReturnButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(plot->Frame()->isVisible());
+  EXPECT_TRUE(plot->ReturnButton()->isHidden());
+  EXPECT_TRUE(child->Shown());
+  EXPECT_EQ(child->Frame()->mdiArea()->activeSubWindow(), child->Frame());
+  // A problem reset forgets the diagram window.
+  QTest::mouseClick(show, Qt::LeftButton);
+  ASSERT_EQ(plot->ReturnDiagram(), child);
+  plot->DisposeAll();
+  EXPECT_EQ(plot->ReturnDiagram(), nullptr);
+  EXPECT_TRUE(plot->ReturnButton()->isHidden());
 }
 
 TEST_F(DiagramApplication, ThePrintDialogPrintsTheChosenWindowsAndTheFileMenuSavesAJpeg) {

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -18,6 +20,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <fstream>
 
@@ -29,6 +33,7 @@
 #include "core/services.h"
 #include "core/variable_lookup.h"
 #include "diagram/diagram_button_dialogs.h"
+#include "diagram/diagram_children.h"
 #include "diagram/diagram_clipboard.h"
 #include "diagram/diagram_edit_panel.h"
 #include "diagram/diagram_editor.h"
@@ -213,6 +218,115 @@ TEST_F(DiagramEditorTest, HotAreasAreDrawnWithCtrlShiftAndNamed) {
   });
   QTest::mouseDClick(form_, Qt::LeftButton, both, QPoint(320, 160));
   EXPECT_TRUE(DiagramModel().HotAreas.empty());
+}
+
+TEST_F(DiagramEditorTest, APressOnAHotAreaOpensItsChildWindowWhileEditing) {
+  Open();
+  TDiagram& d = DiagramModel();
+  ASSERT_EQ(AddHotArea(d, 0, "Motor", TIntRect{300, 150, 400, 200}), 1);
+  d.TextItems.push_back(Text("Label", 310, 160));
+  form_->SyncControls();
+  form_->repaint();
+  const auto inFront = [](TDiagramForm* f) {
+    return f != nullptr && f->Shown() && f->Frame()->mdiArea()->activeSubWindow() == f->Frame();
+  };
+  // An item lying on the hot area is hit first: it is selected and no window opens.
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(312, 163));
+  EXPECT_EQ(ItemNo(3).Selected, 1);
+  TDiagramForm* child = DiagramFormOfLevel(1);
+  ASSERT_NE(child, nullptr);
+  EXPECT_FALSE(child->Shown());
+  // Elsewhere on the area the child window opens and comes to the front; it was opened from level 0.
+  d.HotAreas[0].OwnerLevel = 0;
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(390, 195));
+  EXPECT_TRUE(inFront(child));
+  EXPECT_EQ(child->ParentLevel, 0);
+  EXPECT_EQ(d.HotAreas[0].OwnerLevel, 0);
+  EXPECT_TRUE(editor_->EditMode()) << "the main window stays in edit mode";
+  // A disabled hot area opens nothing; the press starts a rubber band there instead.
+  child->Hide();
+  form_->BringToFront();
+  d.HotAreas[0].Enabled = false;
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(390, 195));
+  EXPECT_FALSE(child->Shown());
+  // With Ctrl and Shift held a press draws a new hot area instead of opening one.
+  d.HotAreas[0].Enabled = true;
+  TDiagramEditor::AskHotAreaName = [](QWidget*) -> std::optional<std::string> { return std::nullopt; };
+  Drag(QPoint(390, 195), QPoint(450, 260), Qt::ControlModifier | Qt::ShiftModifier, 0);
+  EXPECT_FALSE(child->Shown());
+  EXPECT_EQ(d.HotAreas.size(), 1u);
+}
+
+TEST_F(DiagramEditorTest, UndoIsNeverOfferedForTheDiagram) {
+  Open();
+  const TDiagramItem pump = ItemNo(0);
+  Drag(QPoint(pump.Bounds.Left + 3, pump.Bounds.Top + 3), QPoint(pump.Bounds.Left + 43, pump.Bounds.Top + 3));
+  ASSERT_EQ(ItemNo(0).Bounds.Left, pump.Bounds.Left + 40);
+  const commands::TCommandRecord* undo = window_->Registry().Find("Edit.Undo");
+  ASSERT_NE(undo, nullptr);
+  ASSERT_TRUE(undo->Enabled);
+  EXPECT_FALSE(undo->Enabled());
+  // Ctrl+Z on the window and the command itself change nothing.
+  QTest::keyClick(form_, Qt::Key_Z, Qt::ControlModifier);
+  window_->Registry().Trigger("Edit.Undo");
+  EXPECT_EQ(ItemNo(0).Bounds.Left, pump.Bounds.Left + 40);
+  // In run mode as well.
+  ASSERT_TRUE(window_->Registry().Trigger("Options.DiagramToolBar"));
+  EXPECT_FALSE(undo->Enabled());
+}
+
+TEST_F(DiagramEditorTest, TheWheelScrollsTheDiagramAndPressesLandOnWhatIsShown) {
+  Open();
+  TDiagram& d = DiagramModel();
+  d.TextItems.push_back(Text("Far", 20, 1500));
+  form_->SyncControls();
+  // A window lower than the content (it never grows beyond the frame's work area).
+  form_->Frame()->resize(520, 360);
+  QApplication::processEvents();
+  form_->repaint();
+  const int range = form_->ScrollRange();
+  ASSERT_GT(range, 0) << "the content reaches below the window";
+  EXPECT_TRUE(form_->VerticalScrollBar()->isVisible());
+  const QPoint panel = editor_->Panel()->pos();
+  const auto wheel = [this](int delta) {
+    const QPointF at(100, 100);
+    QWheelEvent e(at, form_->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(form_, &e);
+    EXPECT_TRUE(e.isAccepted());
+  };
+  struct TStep {
+    int Delta, Expected;
+  };
+  // Wheel down (negative delta) scrolls down by the delta; the position stays within 0 and the range.
+  for (const TStep& step : {TStep{-120, 120}, TStep{-60, 180}, TStep{240, 0}, TStep{-100000, range}, TStep{100000, 0}}) {
+    wheel(step.Delta);
+    EXPECT_EQ(form_->ScrollY(), step.Expected) << step.Delta;
+    EXPECT_EQ(form_->VerticalScrollBar()->value(), step.Expected);
+  }
+  wheel(-100000);
+  // A press where the far text is shown selects it; the tool panel kept its place.
+  const int shownTop = 1500 - form_->ScrollY();
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(23, shownTop + 3));
+  EXPECT_EQ(ItemNo(3).Selected, 1);
+  EXPECT_EQ(editor_->Panel()->pos(), panel);
+  // Dragging it moves it in diagram coordinates.
+  Drag(QPoint(23, shownTop + 3), QPoint(53, shownTop + 13));
+  EXPECT_EQ(ItemNo(3).Bounds.Left, 50);
+  EXPECT_EQ(ItemNo(3).Bounds.Top, 1510);
+  // Run mode: scrolled by 60, the input at top 100 is shown at 40 and opens where it is shown.
+  ASSERT_TRUE(window_->Registry().Trigger("Options.DiagramToolBar"));
+  wheel(100000);
+  wheel(-60);
+  ASSERT_EQ(form_->ScrollY(), 60);
+  const TDiagramItem& in = ItemNo(2);
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(in.Bounds.Left + in.NameWidth + 4, in.Bounds.Top - 60 + 4));
+  ASSERT_TRUE(form_->Editor()->isVisible());
+  EXPECT_EQ(form_->EditItem(), 2);
+  EXPECT_EQ(form_->Editor()->y(), in.Bounds.Top - 3 - 60);
+  // Scrolling back moves the open editor with the diagram.
+  wheel(60);
+  EXPECT_EQ(form_->Editor()->y(), in.Bounds.Top - 3);
 }
 
 TEST_F(DiagramEditorTest, PopupMenusFollowTheSelection) {
