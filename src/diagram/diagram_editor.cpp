@@ -28,6 +28,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
+#include "core/settings.h"
 #include "diagram/diagram_button_editing.h"
 #include "diagram/diagram_buttons.h"
 #include "diagram/diagram_clipboard.h"
@@ -346,6 +347,8 @@ void TDiagramEditor::Paint() {
   o.EditMode = true;
   o.SolutionCurrent = SolutionCurrent;
   o.Distributable = DistributableMode;
+  // Names and text markup are drawn as in run mode.
+  o.FormattedNames = Preferences.Byte(TPreferences::OffDisplaySubscripts) != 0;
   // Pictures and formatted-text boxes are drawn while editing too (a box shows its template).
   InstallContentPainters(o, painter, false);
   PaintDiagram(target, DiagramModel(), o);

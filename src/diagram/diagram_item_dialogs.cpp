@@ -475,8 +475,8 @@ TDiagTextDlg::TDiagTextDlg(TDiagram& d, TEditState& s, std::int32_t itemIndex, Q
                           "Symbol3B", QStringLiteral("useful symbols"));
   formatRow->addStretch(1);
   layout->addWidget(TextFormatBox);
+  // The palette lies over the dialog below the buttons while it is shown (the dialog keeps its layout).
   Panel1 = new TSymbolPalette(this);
-  layout->addWidget(Panel1);
   Panel1->OnInsert = [this](const std::string& text) { InsertIntoText(text); };
   connect(SubscriptB, &QPushButton::clicked, this, [this] { SubscriptClick(); });
   connect(SuperscriptB, &QPushButton::clicked, this, [this] { SuperscriptClick(); });
@@ -1113,7 +1113,11 @@ void TDiagTextDlg::SuperscriptClick() {
   InsertIntoText("\\u" + S(TextEdit->selectedText()) + "\\");
 }
 
-void TDiagTextDlg::ShowPalette(int palette) { Panel1->ShowPalette(palette); }
+void TDiagTextDlg::ShowPalette(int palette) {
+  const QWidget* button = palette == 1 ? Symbol1B : (palette == 2 ? Symbol2B : Symbol3B);
+  Panel1->move(button->mapTo(this, QPoint(0, button->height() + 2)));
+  Panel1->ShowPalette(palette);
+}
 
 bool TDiagTextDlg::eventFilter(QObject* watched, QEvent* event) {
   const bool paletteButton = watched == Symbol1B || watched == Symbol2B || watched == Symbol3B;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "core/diagram_records.h"
 #include "core/globals.h"
 #include "core/problem_model.h"
+#include "core/settings.h"
 #include "core/variable_lookup.h"
 #include "diagram/diagram_button_dialogs.h"
 #include "diagram/diagram_edit_panel.h"
@@ -186,6 +188,28 @@ TEST_F(RichEditInPlace, TheSelectedBoxIsTypedIntoAndItsTemplateFollows) {
   ASSERT_TRUE(window_->Registry().Trigger("Options.DiagramToolBar"));
   EXPECT_FALSE(editor_->EditMode());
   EXPECT_TRUE(edit_->isHidden());
+}
+
+TEST_F(RichEditInPlace, TextMarkupIsDrawnAlikeInEditAndRunMode) {
+  // A text item with a Symbol run (a theta from the palette), drawn with names formatted.
+  TDiagramItem theta;
+  theta.Text = "Angle \\sq\\ = 5";
+  theta.Bounds = {30, 200, UnmeasuredEdge, UnmeasuredEdge};
+  theta.FontSize = 12;
+  DiagramModel().TextItems.push_back(theta);
+  const std::uint8_t saved = Preferences.Byte(TPreferences::OffDisplaySubscripts);
+  Preferences.SetByte(TPreferences::OffDisplaySubscripts, 1);
+  Open();
+  const QRect area(20, 190, 200, 40);
+  const QImage edit = form_->grab(area).toImage();
+  ASSERT_TRUE(window_->Registry().Trigger("Options.DiagramToolBar"));
+  ASSERT_FALSE(editor_->EditMode());
+  const QImage run = form_->grab(area).toImage();
+  Preferences.SetByte(TPreferences::OffDisplaySubscripts, saved);
+  EXPECT_EQ(edit, run);
+  // Without formatted names the markup itself is drawn, which is another picture.
+  const QImage plain = form_->grab(area).toImage();
+  EXPECT_NE(plain, run);
 }
 
 TEST_F(RichEditInPlace, TypingFollowsTheBoxWhenTheListMovesUnderIt) {
