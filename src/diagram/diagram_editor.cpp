@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
+#include "core/settings.h"
 #include "diagram/diagram_button_editing.h"
 #include "diagram/diagram_buttons.h"
 #include "diagram/diagram_children.h"
@@ -35,6 +37,7 @@
 #include "diagram/diagram_item_dialogs.h"
 #include "diagram/diagram_painting.h"
 #include "diagram/diagram_pictures.h"
+#include "diagram/diagram_rich_edit.h"
 #include "diagram/diagram_rich_text.h"
 #include "diagram/diagram_window.h"
 #include "plot_dialogs/plot_item_dialogs.h"
@@ -112,6 +115,16 @@ TDiagramEditor::TDiagramEditor(TDiagramForm* form) : QObject(form), form_(form) 
     if (name == "UnGroupBtn") UnGroupBtnClick();
     ButtonCommand(name);
   };
+  // The selected formatted-text box is edited in place in this control.
+  richEdit_ = new TmyRichEdit(form, state_.Level);
+  richEdit_->OnProperties = [this](QPoint at) {
+    pressPoint_ = at;
+    rightPress_ = true;
+    Properties();
+  };
+  richEdit_->OnCut = [this] { CuttoClip(); };
+  richEdit_->OnCopy = [this] { CopytoClip(); };
+  richEdit_->ShowMenu = [](QMenu& menu, QPoint global) { ShowPopup(menu, global); };
   form->installEventFilter(this);
   // The window's buttons (and those it makes later) are dragged and set up here in edit mode.
   for (QPushButton* button : form->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) button->installEventFilter(this);
@@ -212,6 +225,7 @@ void TDiagramEditor::HideorShowToolBar() {
     panel_->PullInside();
   } else {
     panel_->hide();
+    richEdit_->OpenOn(-1);
     d.Main.ToolBar.Left = static_cast<std::int16_t>(panel_->x());
     d.Main.ToolBar.Top = static_cast<std::int16_t>(panel_->y());
   }
@@ -298,6 +312,7 @@ bool TDiagramEditor::eventFilter(QObject* watched, QEvent* event) {
         RightPress(e);
       else
         MousePress(e);
+      richEdit_->Follow();
       return true;
     }
     case QEvent::MouseMove:
@@ -305,6 +320,7 @@ bool TDiagramEditor::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case QEvent::MouseButtonRelease:
       MouseRelease(static_cast<QMouseEvent*>(event));
+      richEdit_->Follow();
       return true;
     case QEvent::MouseButtonDblClick:
       DoubleClick(static_cast<QMouseEvent*>(event));
@@ -324,6 +340,10 @@ bool TDiagramEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDiagramEditor::Paint() {
+  // The control of the selected formatted-text box follows the model once this paint is done.
+  QTimer::singleShot(0, richEdit_, [this] {
+    if (!panel_->isHidden()) richEdit_->Follow();
+  });
   // Lists made again by the window since (it rebuilds them with the model) stay disabled while editing.
   for (QComboBox* box : form_->DropDowns())
     if (box->isEnabled()) box->setEnabled(false);
@@ -335,6 +355,8 @@ void TDiagramEditor::Paint() {
   o.EditMode = true;
   o.SolutionCurrent = SolutionCurrent;
   o.Distributable = DistributableMode;
+  // Names and text markup are drawn as in run mode.
+  o.FormattedNames = Preferences.Byte(TPreferences::OffDisplaySubscripts) != 0;
   // Pictures and formatted-text boxes are drawn while editing too (a box shows its template).
   InstallContentPainters(o, painter, false);
   PaintDiagram(target, DiagramModel(), o);
@@ -664,6 +686,10 @@ bool TDiagramEditor::OpenObjectDialog() {
     if (inside && (o.Object.Selected != 0 || hit.Index == static_cast<std::int32_t>(k))) found = static_cast<std::int32_t>(k);
   }
   if (found < 0) return false;
+  if (d.ObjectItems[static_cast<std::size_t>(found)].Object.Kind == 5) {
+    EditRichTextBox(found, pressPoint_);
+    return true;
+  }
   if (SelectedObjectCount(d, state_.Level) == 0) state_.HitObjectIndex = found;
   d.ObjectItems[static_cast<std::size_t>(found)].Object.Selected = 1;
   form_->update();
@@ -708,6 +734,39 @@ bool TDiagramEditor::OpenObjectDialog() {
   return true;
 }
 
+void TDiagramEditor::EditRichTextBox(std::int32_t index, QPoint at) {
+  TDiagram& d = DiagramModel();
+  UnselectAll(d, state_);
+  d.ObjectItems[static_cast<std::size_t>(index)].Object.Selected = 1;
+  state_.SelectedObject = index;
+  UpdateToolbarButtons();
+  richEdit_->Follow();
+  if (richEdit_->Box() != index || richEdit_->isHidden()) return;
+  richEdit_->setFocus(Qt::MouseFocusReason);
+  const QPoint inside = richEdit_->viewport()->mapFrom(form_, at);
+  if (richEdit_->viewport()->rect().contains(inside)) richEdit_->setTextCursor(richEdit_->cursorForPosition(inside));
+  form_->update();
+}
+
+void TDiagramEditor::RichTextToClip(std::int32_t index, bool cut) {
+  TDiagram& d = DiagramModel();
+  if (richEdit_->Box() == index && richEdit_->textCursor().hasSelection()) {
+    if (cut && !richEdit_->isReadOnly())
+      richEdit_->cut();
+    else
+      richEdit_->copy();
+    return;
+  }
+  QApplication::clipboard()->setMimeData(RichTextMimeData(d.ObjectItems[static_cast<std::size_t>(index)].RichText));
+  if (!cut) return;
+  if (richEdit_->Box() == index) richEdit_->OpenOn(-1);
+  d.ObjectItems.erase(d.ObjectItems.begin() + index);
+  UnselectAll(d, state_);
+  form_->SyncControls();
+  EnableDropDowns();
+  Changed();
+}
+
 void TDiagramEditor::OpenItemDialog(std::int32_t k) {
   TDiagram& d = DiagramModel();
   if (form_->UnloadHide() != 0) return;
@@ -719,8 +778,15 @@ void TDiagramEditor::OpenItemDialog(std::int32_t k) {
   form_->update();
 }
 
-void TDiagramEditor::PasteTextAsRichText(const QString& text) {
+void TDiagramEditor::PasteTextAsRichText(const QString& text, const QString& html) {
   TDiagram& d = DiagramModel();
+  // The box open in its control takes the clipboard at its caret, formats and all.
+  richEdit_->Follow();
+  if (richEdit_->Box() >= 0 && !richEdit_->isHidden() && !richEdit_->isReadOnly()) {
+    richEdit_->setFocus();
+    richEdit_->paste();
+    return;
+  }
   // A selected box of this level takes the text at its end; otherwise a new box is made for it.
   TDiagramObject* target = nullptr;
   for (TDiagramObject& o : d.ObjectItems)
@@ -730,12 +796,18 @@ void TDiagramEditor::PasteTextAsRichText(const QString& text) {
     LoadRichDocument(document, target->RichText, false);
     QTextCursor cursor(&document);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    if (html.isEmpty())
+      cursor.insertText(text);
+    else
+      cursor.insertHtml(html);
     target->RichText = RichSourceOf(document);
     Changed();
     return;
   }
-  document.setPlainText(text);
+  if (html.isEmpty())
+    document.setPlainText(text);
+  else
+    document.setHtml(html);
   TDiagramObject box;
   box.Object.Kind = 5;
   box.Object.Level = static_cast<std::int16_t>(state_.Level);
@@ -871,6 +943,13 @@ void TDiagramEditor::Stack(TStackMove move) {
 }
 
 void TDiagramEditor::doSelectAll() {
+  // A selected formatted-text box: all of its text instead.
+  richEdit_->Follow();
+  if (richEdit_->Box() >= 0 && !richEdit_->isHidden()) {
+    richEdit_->setFocus();
+    richEdit_->selectAll();
+    return;
+  }
   SelectAll(DiagramModel(), state_.Level);
   UpdateToolbarButtons();
   form_->update();
@@ -948,8 +1027,7 @@ void TDiagramEditor::CopytoClip() {
   }
   TDiagramClip clip = CopySelection(d, state_.Level);
   if (clip.RichTextMet) {
-    const TDiagramObject& box = d.ObjectItems[static_cast<std::size_t>(clip.RichTextIndex)];
-    QApplication::clipboard()->setText(platform::FromWindows1252(box.RichText));
+    RichTextToClip(clip.RichTextIndex, false);
     return;
   }
   QApplication::clipboard()->setMimeData(SelectionData(clip));
@@ -963,12 +1041,11 @@ void TDiagramEditor::CuttoClip() {
   if (!HasSelection()) return;
   const TDiagramClip clip = CopySelection(d, state_.Level);
   if (clip.RichTextMet) {
-    QApplication::clipboard()->setText(platform::FromWindows1252(d.ObjectItems[static_cast<std::size_t>(clip.RichTextIndex)].RichText));
-    d.ObjectItems.erase(d.ObjectItems.begin() + clip.RichTextIndex);
-  } else {
-    QApplication::clipboard()->setMimeData(SelectionData(clip));
-    DeleteSelection(d, state_);
+    RichTextToClip(clip.RichTextIndex, true);
+    return;
   }
+  QApplication::clipboard()->setMimeData(SelectionData(clip));
+  DeleteSelection(d, state_);
   form_->SyncControls();
   EnableDropDowns();
   Changed();
@@ -1019,6 +1096,15 @@ void TDiagramEditor::Paste() {
     return;
   }
   const bool text = data->hasText(), image = data->hasImage();
+  const QString html = data->hasHtml() ? data->html() : QString();
+  // Text goes into a selected formatted-text box of the window before anything else is asked.
+  const bool boxSelected = std::any_of(d.ObjectItems.begin(), d.ObjectItems.end(), [this](const TDiagramObject& o) {
+    return o.Object.Kind == 5 && o.Object.Level == state_.Level && o.Object.Selected != 0;
+  });
+  if (text && boxSelected) {
+    PasteTextAsRichText(data->text(), html);
+    return;
+  }
   if (!text && !image) return;
   if (text) {
     int answer = MrYes;
@@ -1027,7 +1113,7 @@ void TDiagramEditor::Paste() {
                               MsgInfoYesNoCancel, false);
     if (answer == MrCancel) return;
     if (answer == MrYes) {
-      PasteTextAsRichText(data->text());
+      PasteTextAsRichText(data->text(), html);
       return;
     }
   }

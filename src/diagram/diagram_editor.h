@@ -34,6 +34,7 @@ namespace qor::diagram {
 
 class TDiagramForm;
 class TDiagramEditPanel;
+class TmyRichEdit;
 
 // Clipboard MIME types of the private formats 768 (objects) and 769 (items).
 extern const char* const DiagramObjectsMime;
@@ -67,8 +68,10 @@ class TDiagramEditor : public QObject {
   void UnGroupBtnClick();
   void Stack(TStackMove move);
   void TextButtonClick();
-  // Text from the clipboard as a formatted-text box (appended to the selected box of the level, if any).
-  void PasteTextAsRichText(const QString& text);
+  // Text from the clipboard (with its HTML form when it has one) into the selected box of the level:
+  // at the caret of the box open in its control, else at the box's end; without a selected box as a
+  // new formatted-text box.
+  void PasteTextAsRichText(const QString& text, const QString& html = QString());
   // The double-click command at the last press (properties of the element there, or fit to screen).
   void Properties();
   // The Calculate button's properties (a click on it in edit mode).
@@ -76,6 +79,8 @@ class TDiagramEditor : public QObject {
 
   TEditState& State() { return state_; }
   TDiagramEditPanel* Panel() const { return panel_; }
+  // The control in which the selected formatted-text box is edited in place.
+  TmyRichEdit* RichEdit() const { return richEdit_; }
   TDiagramForm* Form() const { return form_; }
   // The popup menu shown last (nullptr before any).
   QMenu* LastPopup() const { return lastPopup_; }
@@ -111,9 +116,15 @@ class TDiagramEditor : public QObject {
   bool OpenObjectDialog();
   QMimeData* SelectionData(const struct TDiagramClip& clip) const;
   QImage WindowPicture(bool withItems) const;
+  // Cut or copy of a selected formatted-text box: the text selected in its control, or the whole box
+  // (which a cut then removes).
+  void RichTextToClip(std::int32_t index, bool cut);
+  // Opens the box for typing in place, the caret at the point (window coordinates).
+  void EditRichTextBox(std::int32_t index, QPoint at);
 
   TDiagramForm* form_;
   TDiagramEditPanel* panel_ = nullptr;
+  TmyRichEdit* richEdit_ = nullptr;
   TEditState state_;
   QMenu* lastPopup_ = nullptr;
   // Mouse state.

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,6 +37,7 @@
 #include "core/services.h"
 #include "diagram/diagram_editing.h"
 #include "diagram/diagram_rich_text.h"
+#include "diagram/diagram_symbol_palette.h"
 #include "platform/text_codec.h"
 #include "results/modal_dialog.h"
 
@@ -450,6 +452,41 @@ TDiagTextDlg::TDiagTextDlg(TDiagram& d, TEditState& s, std::int32_t itemIndex, Q
   textRow->addWidget(textLabel);
   textRow->addWidget(TextEdit);
   layout->addLayout(textRow);
+  // The text markup buttons and the symbol palettes. They take no focus, so that the text box keeps its
+  // selection and caret while they are used.
+  TextFormatBox = new QWidget(this);
+  TextFormatBox->setObjectName(QStringLiteral("TextFormatBox"));
+  auto* formatRow = new QHBoxLayout(TextFormatBox);
+  formatRow->setContentsMargins(0, 0, 0, 0);
+  const auto formatButton = [this, formatRow](const QString& caption, const char* name, const QString& hint) {
+    auto* b = new QPushButton(caption, TextFormatBox);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    formatRow->addWidget(b);
+    return b;
+  };
+  SubscriptB = formatButton(QStringLiteral("X\u2082"), "SubscriptB", QStringLiteral("subscript"));
+  SuperscriptB = formatButton(QStringLiteral("X\u00B2"), "SuperscriptB", QStringLiteral("superscript"));
+  Symbol1B = formatButton(QString::fromUtf8("\u03B1 \u03B2 \u03B3"), "Symbol1B", QStringLiteral("lowercase Greek letters"));
+  Symbol2B = formatButton(QString::fromUtf8("\u0391 \u0392 \u0393"), "Symbol2B", QStringLiteral("uppercase Greek letters"));
+  // The infinity sign, the partial sign and the left-right arrow (Symbol characters 165, 182 and 171).
+  Symbol3B = formatButton(PaletteCellText(3, 2) + QLatin1Char(' ') + PaletteCellText(3, 8) + QLatin1Char(' ') + PaletteCellText(3, 13),
+                          "Symbol3B", QStringLiteral("useful symbols"));
+  formatRow->addStretch(1);
+  layout->addWidget(TextFormatBox);
+  // The palette lies over the dialog below the buttons while it is shown (the dialog keeps its layout).
+  Panel1 = new TSymbolPalette(this);
+  Panel1->OnInsert = [this](const std::string& text) { InsertIntoText(text); };
+  connect(SubscriptB, &QPushButton::clicked, this, [this] { SubscriptClick(); });
+  connect(SuperscriptB, &QPushButton::clicked, this, [this] { SuperscriptClick(); });
+  int palette = 1;
+  for (QPushButton* b : {Symbol1B, Symbol2B, Symbol3B}) {
+    connect(b, &QPushButton::pressed, this, [this, palette] { ShowPalette(palette); });
+    // A release over the palette after pressing its button chooses the cell there.
+    b->installEventFilter(this);
+    ++palette;
+  }
   // Variables.
   auto* listBox = new QGroupBox(QStringLiteral("Select input variable"), this);
   listBox->setObjectName(QStringLiteral("ListGroup"));
@@ -570,7 +607,7 @@ TDiagTextDlg::TDiagTextDlg(TDiagram& d, TEditState& s, std::int32_t itemIndex, Q
     edited_ = s.SelectedItem;
     atOpening_ = Item();
     for (QWidget* w : std::initializer_list<QWidget*>{typeBox, positionBox, ApplyBtn, textLabel, TextEdit, tabLabel, TabEdit, listBox,
-                                                      ShowVarNameB, ShowUnitsB, DeleteBtn, EditButton, DrawSubsB})
+                                                      ShowVarNameB, ShowUnitsB, DeleteBtn, EditButton, DrawSubsB, TextFormatBox, Panel1})
       w->hide();
     HorizontalB->setEnabled(false);
     VerticalB->setEnabled(false);
@@ -696,6 +733,8 @@ void TDiagTextDlg::SetFormatted() {
   for (const char* name : {"ListGroup", "textL", "TabLabel", "FontGroup"})
     if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->hide();
   TextEdit->hide();
+  TextFormatBox->hide();
+  Panel1->hide();
   TabEdit->hide();
   ApplyBtn->hide();
   EditButton->hide();
@@ -737,6 +776,8 @@ void TDiagTextDlg::SetType(int kind) {
   listGroup->setVisible(!text);
   textLabel->setVisible(text);
   TextEdit->setVisible(text);
+  TextFormatBox->setVisible(text);
+  if (!text) Panel1->hide();
   ShowVarNameB->setVisible(!text);
   HorizontalB->setEnabled(text);
   VerticalB->setEnabled(text);
@@ -1043,6 +1084,60 @@ void TDiagTextDlg::ApplyClick() {
   if (kind == DiagramInput) tabAtOpening_ = TabPosition();
   TextEdit->setText(QStringLiteral("new text"));
   applyBlank_ = true;
+}
+
+void TDiagTextDlg::InsertIntoText(const std::string& text) {
+  const QString add = Q(text);
+  if (TextEdit->text().size() - TextEdit->selectedText().size() + add.size() > TextEdit->maxLength()) {
+    RateLimitedBeep();
+    return;
+  }
+  TextEdit->insert(add);
+  applyBlank_ = false;
+  TextEdit->setFocus();
+}
+
+void TDiagTextDlg::SubscriptClick() {
+  if (!TextEdit->hasSelectedText()) {
+    RateLimitedBeep();
+    return;
+  }
+  InsertIntoText("\\d" + S(TextEdit->selectedText()) + "\\");
+}
+
+void TDiagTextDlg::SuperscriptClick() {
+  if (!TextEdit->hasSelectedText()) {
+    RateLimitedBeep();
+    return;
+  }
+  InsertIntoText("\\u" + S(TextEdit->selectedText()) + "\\");
+}
+
+void TDiagTextDlg::ShowPalette(int palette) {
+  const QWidget* button = palette == 1 ? Symbol1B : (palette == 2 ? Symbol2B : Symbol3B);
+  Panel1->move(button->mapTo(this, QPoint(0, button->height() + 2)));
+  Panel1->ShowPalette(palette);
+}
+
+bool TDiagTextDlg::eventFilter(QObject* watched, QEvent* event) {
+  const bool paletteButton = watched == Symbol1B || watched == Symbol2B || watched == Symbol3B;
+  if (paletteButton && !Panel1->isHidden()) {
+    auto* button = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseMove) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      Panel1->Hover(Panel1->mapFrom(this, button->mapTo(this, e->position().toPoint())));
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      const QPoint at = Panel1->mapFrom(this, button->mapTo(this, e->position().toPoint()));
+      if (Panel1->rect().contains(at)) {
+        // The button is let go without a click of its own: the palette takes the release.
+        static_cast<QPushButton*>(button)->setDown(false);
+        Panel1->Release(at);
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TDiagTextDlg::CancelBtnClick() { reject(); }

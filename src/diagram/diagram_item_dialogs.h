@@ -29,6 +29,8 @@ class QTextEdit;
 
 namespace qor::diagram {
 
+class TSymbolPalette;
+
 // Adds the OK, Cancel and Delete row of the diagram's record dialogs ("OKBtn", "CancelBtn", "DeleteBtn") to the
 // dialog's layout: OK and Delete call the given actions, Cancel rejects. Returns {OK, Delete}.
 std::pair<QPushButton*, QPushButton*> AddOkCancelDeleteRow(QDialog& dialog, QBoxLayout& layout,
@@ -135,6 +137,18 @@ class TDiagTextDlg : public QDialog {
   // Opens the allowable strings of the edited item (a string input with a list).
   bool EditStrings();
   void reject() override;
+  // The text markup buttons: the selection of the text box wrapped as a subscript ("\\d" ... "\\") or a
+  // superscript ("\\u" ... "\\"); a palette button shows its palette (1 lower-case Greek, 2 upper-case
+  // Greek, 3 useful symbols), whose chosen cell is inserted at the caret.
+  void SubscriptClick();
+  void SuperscriptClick();
+  void ShowPalette(int palette);
+  // Inserts text at the caret of the text box (in place of its selection); a text that would grow
+  // beyond 255 characters is refused with a beep.
+  void InsertIntoText(const std::string& text);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool Commit();
@@ -165,6 +179,9 @@ class TDiagTextDlg : public QDialog {
   QPushButton* EditButton = nullptr;
   QSpinBox* TabEdit = nullptr;
   QLineEdit* TextEdit = nullptr;
+  QWidget* TextFormatBox = nullptr;
+  QPushButton *SubscriptB = nullptr, *SuperscriptB = nullptr, *Symbol1B = nullptr, *Symbol2B = nullptr, *Symbol3B = nullptr;
+  TSymbolPalette* Panel1 = nullptr;
   QTextEdit* aRichEdit = nullptr;
   QListWidget* ListBox1 = nullptr;
   QComboBox* SFontBox = nullptr;

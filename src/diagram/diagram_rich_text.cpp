@@ -3,11 +3,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QRect>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstring>
 
 #include "core/globals.h"
 #include "core/number_text.h"
@@ -214,7 +217,65 @@ QString DocumentText(const std::string& text) {
   return s;
 }
 
+constexpr const char* TabStopsMeta = "<meta name=\"qor-tab-stops\" content=\"";
+constexpr std::int32_t MaxTabStopPoints = 32767;
+
+// The kept tab stops given to the document's paragraphs (those beyond its last paragraph are left out).
+void ApplyTabStops(QTextDocument& document, const std::string& source) {
+  for (const auto& [block, stops] : TabStopsOfSource(source)) {
+    if (block >= document.blockCount()) continue;
+    QList<QTextOption::Tab> tabs;
+    for (const std::int32_t points : stops) tabs.append(QTextOption::Tab(points * DocumentUnitsPerPoint, QTextOption::LeftTab));
+    QTextCursor cursor(document.findBlockByNumber(block));
+    QTextBlockFormat format;
+    format.setTabPositions(tabs);
+    cursor.mergeBlockFormat(format);
+  }
+}
+
 }  // namespace
+
+std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> TabStopsOfSource(const std::string& source) {
+  std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> out;
+  const std::size_t at = source.find(TabStopsMeta);
+  if (at == std::string::npos) return out;
+  const std::size_t start = at + std::strlen(TabStopsMeta);
+  const std::size_t end = source.find('"', start);
+  if (end == std::string::npos) return out;
+  const std::string content = source.substr(start, end - start);
+  const auto number = [](const std::string& text, std::int32_t& value) {
+    if (text.empty() || text.size() > 6) return false;
+    value = 0;
+    for (const char c : text) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    }
+    return true;
+  };
+  std::size_t from = 0;
+  while (from < content.size()) {
+    std::size_t stop = content.find(';', from);
+    if (stop == std::string::npos) stop = content.size();
+    const std::string entry = content.substr(from, stop - from);
+    from = stop + 1;
+    const std::size_t colon = entry.find(':');
+    std::int32_t block = 0;
+    if (colon == std::string::npos || !number(entry.substr(0, colon), block)) continue;
+    std::vector<std::int32_t> stops;
+    bool ok = true;
+    std::size_t p = colon + 1;
+    while (ok && p <= entry.size()) {
+      std::size_t comma = entry.find(',', p);
+      if (comma == std::string::npos) comma = entry.size();
+      std::int32_t points = 0;
+      ok = number(entry.substr(p, comma - p), points) && points <= MaxTabStopPoints;
+      if (ok) stops.push_back(points);
+      p = comma + 1;
+    }
+    if (ok && !stops.empty()) out.emplace_back(block, std::move(stops));
+  }
+  return out;
+}
 
 bool LoadRichDocument(QTextDocument& document, const std::string& stored, bool runMode) {
   // Text of older files in the RTF form is read into HTML; a damaged one is not shown as text.
@@ -227,14 +288,17 @@ bool LoadRichDocument(QTextDocument& document, const std::string& stored, bool r
   const std::string& source = converted.empty() ? stored : converted;
   if (!runMode) {
     document.setHtml(platform::FromWindows1252(source));
+    ApplyTabStops(document, source);
     return true;
   }
   const TRichExpansion e = ExpandInsertedVariables(source);
   if (!e.AnyKnown) {
     document.setHtml(platform::FromWindows1252(source));
+    ApplyTabStops(document, source);
     return true;
   }
   document.setHtml(DocumentText(e.Text));
+  ApplyTabStops(document, source);
   for (const TMarkedRun& run : e.Runs) {
     QTextCursor found = document.find(DocumentText(run.Text), 0, QTextDocument::FindCaseSensitively);
     if (found.isNull()) continue;
@@ -255,7 +319,28 @@ bool LoadRichDocument(QTextDocument& document, const std::string& stored, bool r
   return true;
 }
 
-std::string RichSourceOf(const QTextDocument& document) { return platform::ToWindows1252(document.toHtml()); }
+std::string RichSourceOf(const QTextDocument& document) {
+  std::string html = platform::ToWindows1252(document.toHtml());
+  std::string stops;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const QList<QTextOption::Tab> tabs = block.blockFormat().tabPositions();
+    if (tabs.isEmpty()) continue;
+    stops += std::to_string(block.blockNumber()) + ":";
+    for (qsizetype k = 0; k < tabs.size(); ++k) {
+      const long points = std::lround(tabs[k].position / DocumentUnitsPerPoint);
+      stops += (k > 0 ? "," : "") + std::to_string(std::clamp<long>(points, 0, MaxTabStopPoints));
+    }
+    stops += ";";
+  }
+  if (stops.empty()) return html;
+  const std::string meta = std::string(TabStopsMeta) + stops + "\" />";
+  const std::size_t head = html.find("<head>");
+  if (head != std::string::npos)
+    html.insert(head + 6, meta);
+  else
+    html.insert(0, meta);
+  return html;
+}
 
 void DrawRichTextBox(QPainter& painter, const std::string& source, const QRect& bounds, bool runMode, double scale) {
   QTextDocument document;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -62,8 +63,16 @@ std::string InsertedVariableMarkup(std::int32_t type, const std::string& name);
 // when it is damaged the document says so instead. False when the source could not be shown as text.
 bool LoadRichDocument(QTextDocument& document, const std::string& source, bool runMode);
 
-// The document's content as the template a box keeps.
+// The document's content as the template a box keeps. The HTML form does not carry the paragraphs'
+// tab stops: they are kept in a meta element of the head ("qor-tab-stops", content "block:points,...;"
+// for each paragraph that has stops), which LoadRichDocument reads back.
 std::string RichSourceOf(const QTextDocument& document);
+
+// Tab stops of a paragraph, in points, and the document's positions (pixels at 96 per inch).
+inline constexpr double DocumentUnitsPerPoint = 96.0 / 72.0;
+// The tab stops kept in a template: for each paragraph (0-based block number) its stops in points.
+// Entries that do not parse, block numbers below 0 and stops outside 0 .. 32767 points are left out.
+std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> TabStopsOfSource(const std::string& source);
 
 // Draws a box's text into its rectangle inset by 5 pixels (times scale), clipped to it.
 void DrawRichTextBox(QPainter& painter, const std::string& source, const QRect& bounds, bool runMode, double scale);

@@ -12,6 +12,7 @@
 #include "core/display_helpers.h"
 #include "platform/text_codec.h"
 #include "plots/plot_painting.h"
+#include "plots/symbol_font.h"
 
 namespace qor::plots {
 
@@ -131,7 +132,9 @@ QString TPlotPainterTarget::Shown(const std::string& text) const {
   if (font_.Face != SymbolFace) return platform::FromWindows1252(text);
   QString out;
   for (const char c : text) {
-    const char32_t u = SymbolLetter(static_cast<unsigned char>(c));
+    const auto code = static_cast<unsigned char>(c);
+    const char32_t high = plots::SymbolHighCharToUnicode(code);
+    const char32_t u = high != 0 ? high : SymbolLetter(code);
     out += QString::fromUcs4(&u, 1);
   }
   return out;
