@@ -1,7 +1,10 @@
 #include "commands/command_requests.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+
+#include "core/message_ids.h"
 
 
 namespace qor::commands {
@@ -99,6 +102,14 @@ TParsedMacroLine ParseSolveTable(const std::vector<std::string>& tokens) {
 }
 
 // MERGE file [ /position]
+// A malformed line whose file name has an unpaired quote (message 343).
+TParsedMacroLine UnpairedQuote(std::string_view written) {
+  TParsedMacroLine result = Malformed("Unmatched quote marks in " + std::string(written));
+  result.MessageId = msg::UnmatchedQuoteMarks;
+  result.MessageParam = std::string(written);
+  return result;
+}
+
 TParsedMacroLine ParseMerge(std::string_view line) {
   TCommandRequest request = RequestOf(TCommandKind::Merge);
   std::string_view rest = Trim(line.substr(5));
@@ -111,11 +122,20 @@ TParsedMacroLine ParseMerge(std::string_view line) {
     rest = Trim(rest.substr(0, slash));
   }
   if (rest.empty()) return Malformed("MERGE needs a file name");
-  request.File = std::string(rest);
+  const std::optional<std::string> name = MacroFileName(rest);
+  if (!name) return UnpairedQuote(rest);
+  request.File = *name;
   return Parsed(std::move(request));
 }
 
 }  // namespace
+
+std::optional<std::string> MacroFileName(std::string_view written) {
+  const std::size_t quotes = static_cast<std::size_t>(std::count(written.begin(), written.end(), '\''));
+  if (quotes == 0) return std::string(written);
+  if (quotes != 2 || written.size() < 2 || written.front() != '\'' || written.back() != '\'') return std::nullopt;
+  return std::string(written.substr(1, written.size() - 2));
+}
 
 std::optional<std::int64_t> WholeNumber(std::string_view text) {
   std::int64_t value = 0;
@@ -169,8 +189,10 @@ TParsedMacroLine ParseMacroLine(std::string_view line) {
   if (upper.starts_with("OPEN ")) {
     const std::string_view name = Trim(line.substr(4));
     if (name.empty()) return Malformed("OPEN needs a file name");
+    const std::optional<std::string> file = MacroFileName(name);
+    if (!file) return UnpairedQuote(name);
     TCommandRequest request = RequestOf(TCommandKind::Open);
-    request.File = std::string(name);
+    request.File = *file;
     return Parsed(std::move(request));
   }
   if (first.starts_with("SOLVETABLE")) return ParseSolveTable(tokens);
@@ -185,8 +207,10 @@ TParsedMacroLine ParseMacroLine(std::string_view line) {
   if (first.find("LOADLIB") != std::string::npos) return ParseLoadLibraryLine(line);
   if (first == "SAVE") {
     if (tokens.size() < 2) return Malformed("SAVE needs a file name");
+    const std::optional<std::string> file = MacroFileName(tokens[1]);
+    if (!file) return UnpairedQuote(tokens[1]);
     TCommandRequest request = RequestOf(TCommandKind::Save);
-    request.File = tokens[1];
+    request.File = *file;
     return Parsed(std::move(request));
   }
   if (first == "MERGE") return ParseMerge(line);

@@ -146,6 +146,10 @@ struct TParsedMacroLine {
   bool Parsed() const { return Status == TStatus::Parsed; }
 };
 
+// A file name as a macro line writes it: enclosed in single quotes (which let it hold blanks) it loses
+// them; a name without quotes stays as it is. nullopt when a quote is left unpaired.
+std::optional<std::string> MacroFileName(std::string_view written);
+
 // The command word of a macro line (upper case; empty for a command that has none).
 std::string_view MacroWordOf(TCommandKind kind);
 

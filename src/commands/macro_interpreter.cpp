@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <QDateTime>
 #include <QLocale>
@@ -33,6 +34,8 @@ constexpr int MaxSubstitutions = 1000;
 bool g_running = false;
 // A QUIT line ended a file run.
 bool g_quitLine = false;
+// The messages a file run wrote to its log and went on after (its outcome carries them).
+std::vector<std::string> g_loggedErrors;
 
 std::string Upper(std::string text) { return UpperCase1252(std::move(text)); }
 
@@ -64,7 +67,14 @@ void MacroLogError(TMacroRun& run, const std::string& message) {
     MessageText = message;
   } else {
     LogLine(run, message);
+    g_loggedErrors.push_back(message);
   }
+}
+
+// A command's note that it did not do what the line asked, written to the log of a run that goes on.
+void LogFailure(TMacroRun& run, const std::string& text) {
+  LogLine(run, text);
+  g_loggedErrors.push_back(text);
 }
 
 void SetMessage(const std::string& text) {
@@ -133,7 +143,7 @@ void MacroVarInfo(TMacroRun& run, const std::string& line) {
     bool found = false;
     for (const auto& unit : ModuleList) found = found || (unit != nullptr && Upper(unit->Name) == wanted);
     if (!found) {
-      LogLine(run, "Program unit " + parsed.Request.Unit + " does not exist; nothing was set: " + line);
+      LogFailure(run, "Program unit " + parsed.Request.Unit + " does not exist; nothing was set: " + line);
       return;
     }
   }
@@ -188,7 +198,7 @@ void MacroAlterValues(TMacroRun& run, const std::string& line) {
     }
     if (!IsParametricTableColumn(q.Table, q.Variable)) {
       MessageParams[1] = "Variable " + q.Variable;
-      LogLine(run, MessageTextOf(msg::NotParametricTable) + " " + line);
+      LogFailure(run, MessageTextOf(msg::NotParametricTable) + " " + line);
       ErrorNumber = 0;
       return;
     }
@@ -280,7 +290,13 @@ void MacroStopCriteria(const std::string& upper) {
 void MacroSaveSolution(TMacroRun& run, const std::string& line) {
   std::string rest = line;
   NextToken(rest);
-  const std::string file = NextToken(rest);
+  const std::string written = NextToken(rest);
+  const std::optional<std::string> unquoted = MacroFileName(written);
+  if (!unquoted) {
+    SetError(msg::UnmatchedQuoteMarks, written);
+    return;
+  }
+  const std::string& file = *unquoted;
   if (file.size() <= 3) return;
   const bool append = Upper(rest).find("APPEND") != std::string::npos;
   LogLine(run, "Saving Solution Window to file " + file);
@@ -345,7 +361,13 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
   const auto firstBegins = [&](const char* word) { return first.starts_with(word); };
 
   if (starts("OPEN ")) {
-    const std::string file = LeftTrimmed(line.substr(4));
+    const std::string written = Trimmed(line.substr(4));
+    const std::optional<std::string> unquoted = MacroFileName(written);
+    if (!unquoted) {
+      SetError(msg::UnmatchedQuoteMarks, written);
+      return true;
+    }
+    const std::string& file = *unquoted;
     std::string found;
     if (!FindFileOnPath(file, &found)) {
       SetError(msg::FileNotFound, file);
@@ -417,10 +439,9 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
     return true;
   }
   if (first == "SAVE") {
-    std::string saveRest = line;
-    NextToken(saveRest);
-    LogLine(run, "Saving " + NextToken(saveRest));
-    RunRequest(run, line);
+    TParsedMacroLine parsed = ParseMacroLine(line);
+    if (parsed.Parsed()) LogLine(run, "Saving " + parsed.Request.File);
+    RunParsed(run, std::move(parsed), line);
     return true;
   }
   if (first == "MERGE") {
@@ -529,6 +550,7 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
     return outcome;
   }
   g_running = true;
+  g_loggedErrors.clear();
   ResetWordDocument();
   const bool windowRunning = MacroWindowRunning;
   MacroWindowRunning = run.WindowRun;
@@ -575,6 +597,8 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
   }
   LogLine(run, "Stopping at: " + now());
   if (run.Log != nullptr) run.Log->flush();
+  outcome.LoggedErrors = std::move(g_loggedErrors);
+  g_loggedErrors.clear();
   MacroWindowRunning = run.WindowRun ? true : windowRunning;
   g_running = false;
   return outcome;

@@ -48,6 +48,11 @@ struct TMacroOutcome {
   std::string Message;
   // A QUIT line ended the run (outside a window run).
   bool Quit = false;
+  // The messages of commands that a file run only wrote to its log before it went on (an undefined
+  // plot, a WORD command that failed ...); a run with any of them did not do all it was asked.
+  std::vector<std::string> LoggedErrors;
+  // Every line ran and no command reported a message on the way.
+  bool Clean() const { return Completed && LoggedErrors.empty(); }
 };
 
 // A line as the run reads it: blanked when it holds "//"; "%%n" replaced by the n-th parameter until a

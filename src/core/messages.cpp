@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/globals.h"
 #include "core/message_ids.h"
 #include "platform/services.h"
 
@@ -154,6 +155,17 @@ int ShowBox(const std::string& text, int kind, bool beep) {
 
 }  // namespace
 
+// An error box, except in a run without message boxes (SilentMode: a macro file named on the command
+// line, the command server, a diagram's macro link), where the text becomes the error the run reports.
+static void ShowErrorOrKeepIt(const std::string& text) {
+  if (SilentMode) {
+    ErrorNumber = msg::TextInMessageText;
+    MessageText = text.substr(0, MaxMessageLength);
+    return;
+  }
+  ShowMessageBox(text, MsgError, true);
+}
+
 int ShowMessageBox(const std::string& text, int kind, bool beep) {
   return ShowBox(text.substr(0, MaxMessageLength), kind, beep);
 }
@@ -170,13 +182,13 @@ void ShowIOError(int code) {
   } else {
     GetMessageText(0, msg::UnexpectedIOError, text);
   }
-  ShowMessageBox(text, MsgError, true);
+  ShowErrorOrKeepIt(text);
 }
 
 void ShowFileReadError(int code, const std::string& path) {
   MessageParams[1] = std::to_string(code).substr(0, MaxIOCodeLength);
   MessageParams[2] = path.substr(0, MessageParamLength);
-  ShowMessageBox(MessageTextOf(msg::IOErrorEncounteredWhile), MsgError, true);
+  ShowErrorOrKeepIt(MessageTextOf(msg::IOErrorEncounteredWhile));
 }
 
 void SetIOError(int code) {

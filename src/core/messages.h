@@ -72,7 +72,9 @@ int ShowMessageBox(const std::string& text, int kind, bool beep);
 // ShowMessageBox for a listing that the box shows whole (a message text is cut to its 255 characters).
 int ShowListingBox(const std::string& text, int kind, bool beep);
 // Shows the error box for a run-time I/O result code: 5 access denied (message 388), 0 and 101 disk
-// full, any other code message 389 with the code. MessageParams[1] holds the code afterwards.
+// full, any other code message 389 with the code. MessageParams[1] holds the code afterwards. With
+// SilentMode set no box is shown: ErrorNumber becomes 100 with the text in MessageText (so does
+// ShowFileReadError's).
 void ShowIOError(int code);
 // Sets the error for a failed write's I/O result code (nothing shown): 5 access denied (message 388),
 // any other code message 389 with the code.

@@ -126,11 +126,13 @@ int RunStartMacro(const TMacroHost& host, const std::string& file) {
   }
   const commands::TMacroOutcome outcome =
       commands::RunMacroFile(file, fs::absolute(file).parent_path().string(), run);
+  // Messages the run logged and went on after end it with a failure status too.
+  for (const std::string& message : outcome.LoggedErrors) std::fprintf(stderr, "%s: %s\n", file.c_str(), message.c_str());
   if (!outcome.Completed) {
     std::fprintf(stderr, "%s (line %d): %s\n", file.c_str(), outcome.ErrorLine + 1, outcome.Message.c_str());
     return 1;
   }
-  return 0;
+  return outcome.LoggedErrors.empty() ? 0 : 1;
 }
 
 }  // namespace qor::macros

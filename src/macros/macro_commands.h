@@ -43,7 +43,9 @@ TMacroWindow* OpenMacroWindow(const TMacroHost& host, std::string fileName);
 void CloseMacroWindow();
 
 // Runs a macro file as the program's start (no message boxes; its log beside it); the status the
-// program ends with: 0 when every line ran, 1 when a line failed or the file cannot be read.
+// program ends with: 0 when every line ran and no command logged a message, 1 when a line failed, a
+// command logged a message the run went on after (each is also written to standard error), or the file
+// cannot be read.
 int RunStartMacro(const TMacroHost& host, const std::string& file);
 
 }  // namespace qor::macros

@@ -126,6 +126,32 @@ bool WritePlotPicture(const TPlotRecord& plot, const std::string& path, bool inC
   return ok;
 }
 
+bool WritePlotJpeg(const TPlotRecord& plot, const std::string& path, int quality, bool inColor, int resolution,
+                   std::string* problem) {
+  const int dpi = ResolutionDpi[std::clamp(resolution, 0, 4)];
+  const double scale = dpi / 96.0;
+  const QSize size = PictureSize(plot);
+  QImage image(QSize(static_cast<int>(size.width() * scale), static_cast<int>(size.height() * scale)), QImage::Format_RGB32);
+  if (image.isNull()) {
+    if (problem != nullptr) *problem = "the picture of the plot cannot be made at " + std::to_string(dpi) + " dpi";
+    return false;
+  }
+  image.fill(Qt::white);
+  image.setDotsPerMeterX(static_cast<int>(dpi / 0.0254));
+  image.setDotsPerMeterY(image.dotsPerMeterX());
+  {
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    Draw(painter, plot, inColor);
+  }
+  if (!inColor) image = image.convertToFormat(QImage::Format_Grayscale8);
+  if (!image.save(QString::fromLocal8Bit(path.c_str()), "JPEG", std::clamp(quality, 0, 100))) {
+    if (problem != nullptr) *problem = "the file " + path + " cannot be written";
+    return false;
+  }
+  return true;
+}
+
 TPlotSaveDialog::TPlotSaveDialog(QWidget* parent) : QFileDialog(parent) {
   setObjectName(QStringLiteral("PlotSaveDialog"));
   setOption(QFileDialog::DontUseNativeDialog, true);

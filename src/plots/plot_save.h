@@ -36,6 +36,12 @@ TPictureKind PictureKindOfName(const std::string& name);
 bool WritePlotPicture(const TPlotRecord& plot, const std::string& path, bool inColor, int resolution,
                       std::string* problem = nullptr);
 
+// Writes the plot as a JPEG file of the given quality (0..100), at `resolution` as WritePlotPicture, in
+// grayscale (one channel) unless inColor. False with the reason when the picture cannot be made or the
+// file cannot be written.
+bool WritePlotJpeg(const TPlotRecord& plot, const std::string& path, int quality, bool inColor, int resolution,
+                   std::string* problem = nullptr);
+
 // The save dialog ("Save Plot as") with "Save Plot in Color" and "Resolution:" under the file list.
 class TPlotSaveDialog : public QFileDialog {
   Q_OBJECT

@@ -335,8 +335,14 @@ std::string LatexUncertaintyTable(const TReportOptions& o) {
   return out;
 }
 
-std::string LatexReportText(const TReportOptions& o, const std::string& equationsText) {
+std::string LatexReportText(const TReportOptions& o, const std::string& equationsText, const TFigureWriters* figures,
+                            std::vector<std::string>* figureFiles) {
+  const TFigureWriters none;
+  const TFigureWriters& writers = figures != nullptr ? *figures : none;
+  std::vector<std::string> written;
+  std::vector<std::string>& files = figureFiles != nullptr ? *figureFiles : written;
   std::string out = LatexPreamble(o);
+  if (o.IncludeDiagram) out += LatexDiagramFigure(o, writers, files);
   if (o.IncludeEquations) out += LatexEquationsSection(equationsText, o);
   if (o.SolutionCount > 0) {
     out += LatexSolutionSection(o);
@@ -347,14 +353,16 @@ std::string LatexReportText(const TReportOptions& o, const std::string& equation
   out += LatexTables(1, o);
   if (o.IncludeIntegral) out += LatexTables(4, o);
   out += LatexTables(2, o);
+  out += LatexPlotFigures(o, writers, files);
   out += "\\end{document}\n";
   return out;
 }
 
-bool WriteLatexReport(const TReportOptions& o, const std::string& equationsText) {
-  const std::string text = LatexReportText(o, equationsText);
+bool WriteLatexReport(const TReportOptions& o, const std::string& equationsText, const TFigureWriters* figures,
+                      std::vector<std::string>* figureFiles) {
+  // The file is created first, so that no figure is written for a report that cannot be.
   std::ofstream out(o.LatexFileName, std::ios::binary | std::ios::trunc);
-  if (out) out << text;
+  if (out) out << LatexReportText(o, equationsText, figures, figureFiles);
   if (!out || !out.flush()) {
     ShowMessageBox(MessageTextOf(msg::FileAccessDeniedEither), MsgError, true);
     return false;

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/number_text.h"
 #include "core/problem_model.h"
+#include "report/latex_figures.h"
 #include "report/report_options.h"
 
 namespace qor::report {
@@ -41,10 +43,14 @@ std::string LatexSolutionSection(const TReportOptions& options);
 // The Uncertainty Analysis table.
 std::string LatexUncertaintyTable(const TReportOptions& options);
 
-// The whole document for the options and the Equations text (CR LF or LF line ends).
-std::string LatexReportText(const TReportOptions& options, const std::string& equationsText);
+// The whole document for the options and the Equations text (CR LF or LF line ends). The Diagram figure
+// comes first and the plot figures last; their pictures are written through figures (nullptr: no
+// writer, so a figure asked for is reported as not written) and their paths appended to figureFiles.
+std::string LatexReportText(const TReportOptions& options, const std::string& equationsText,
+                            const TFigureWriters* figures = nullptr, std::vector<std::string>* figureFiles = nullptr);
 // Writes the document to options.LatexFileName. A file that cannot be created gives message 388 (shown,
 // and false).
-bool WriteLatexReport(const TReportOptions& options, const std::string& equationsText);
+bool WriteLatexReport(const TReportOptions& options, const std::string& equationsText,
+                      const TFigureWriters* figures = nullptr, std::vector<std::string>* figureFiles = nullptr);
 
 }  // namespace qor::report

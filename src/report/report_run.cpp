@@ -10,9 +10,10 @@
 
 namespace qor::report {
 
-TReportRunOutcome CreateLatexReport(const TReportOptions& options, const std::string& equationsText) {
+TReportRunOutcome CreateLatexReport(const TReportOptions& options, const std::string& equationsText,
+                                    const TFigureWriters* figures) {
   TReportRunOutcome outcome;
-  if (!WriteLatexReport(options, equationsText)) return outcome;
+  if (!WriteLatexReport(options, equationsText, figures, &outcome.FigureFiles)) return outcome;
   if (options.DoPdf) {
     const std::string program = FindPdfLatex(options.PDFLaTeXPath);
     if (program.empty()) {
@@ -27,7 +28,10 @@ TReportRunOutcome CreateLatexReport(const TReportOptions& options, const std::st
     }
     outcome.PdfFileName = run.PdfFileName;
     std::error_code ignored;
-    if (options.DeleteTex) std::filesystem::remove(options.LatexFileName, ignored);
+    if (options.DeleteTex) {
+      std::filesystem::remove(options.LatexFileName, ignored);
+      for (const std::string& figure : outcome.FigureFiles) std::filesystem::remove(figure, ignored);
+    }
   }
   if (ProgramFolderWritable) WriteSettingsFile(SettingsFilePath(), SettingsLines(options));
   outcome.Done = true;

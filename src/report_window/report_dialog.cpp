@@ -23,7 +23,9 @@
 #include "core/number_text.h"
 #include "driver/report_check.h"
 #include "platform/text_codec.h"
+#include "core/plot_records.h"
 #include "report/report_run.h"
+#include "report_window/report_figures.h"
 #include "printing/print_select.h"
 #include "results/solution_layout.h"
 #include "tables/print_marks.h"
@@ -45,7 +47,7 @@ QSpinBox* Spin(int low, int high, int value) {
 }  // namespace
 
 TMakeLatexDlg::TMakeLatexDlg(QWidget* parent, const report::TReportOptions& o, bool solutionEnabled,
-                             bool arraysEnabled, results::TSolutionLayout* solution)
+                             bool arraysEnabled, results::TSolutionLayout* solution, bool diagramEnabled)
     : QDialog(parent), base_(o), pdfLatexPath_(o.PDFLaTeXPath), solutionLayout_(solution) {
   setWindowTitle(QStringLiteral("Create LaTeX/PDF Report"));
   setObjectName(QStringLiteral("TMakeLatexDlg"));
@@ -70,6 +72,29 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent, const report::TReportOptions& o, b
   auto* titleRow = new QFormLayout;
   titleRow->addRow(QStringLiteral("Title"), title_);
   layout->addLayout(titleRow);
+
+  // A width with its unit panel: a click toggles "in" and "cm" without converting the number.
+  const auto widthRow = [](QFormLayout* form, const std::string& width, const std::string& unit, const char* name,
+                           QLineEdit*& edit, QPushButton*& button) {
+    edit = new QLineEdit(Q(width));
+    edit->setObjectName(QString::fromLatin1(name) + QStringLiteral("WidthE"));
+    button = new QPushButton(Q(unit));
+    button->setObjectName(QString::fromLatin1(name) + QStringLiteral("Unit"));
+    QPushButton* b = button;
+    connect(button, &QPushButton::clicked, button,
+            [b] { b->setText(b->text() == QStringLiteral("in") ? QStringLiteral("cm") : QStringLiteral("in")); });
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit);
+    row->addWidget(button);
+    form->addRow(QStringLiteral("Width"), row);
+  };
+  diagram_ = new QGroupBox(QStringLiteral("Diagram"));
+  diagram_->setObjectName(QStringLiteral("DiagramBox"));
+  diagram_->setCheckable(true);
+  diagram_->setChecked(diagramEnabled && o.IncludeDiagram);
+  diagram_->setEnabled(diagramEnabled);
+  widthRow(new QFormLayout(diagram_), o.DiagramWidth, o.DiagramUnit, "Diagram", diagramWidth_, diagramUnit_);
+  layout->addWidget(diagram_);
 
   equations_ = new QGroupBox(QStringLiteral("Equations"));
   equations_->setObjectName(QStringLiteral("EquationsBox"));
@@ -160,6 +185,21 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent, const report::TReportOptions& o, b
   tab->addRow(integral_);
   layout->addWidget(tables);
 
+  auto* plotsBox = new QGroupBox(QStringLiteral("Plots"));
+  auto* pl = new QFormLayout(plotsBox);
+  plots_ = new QPushButton;
+  plots_->setObjectName(QStringLiteral("PlotsBox"));
+  pl->addRow(plots_);
+  widthRow(pl, o.PlotWidth, o.PlotUnit, "Plot", plotWidth_, plotUnit_);
+  for (const TPlotRecord& plot : PlotList) savedPlotMarks_.push_back(plot.PrintMark);
+  connect(plots_, &QPushButton::clicked, this, [this] { PlotsBoxClick(); });
+  connect(this, &QDialog::rejected, this, [this] {
+    for (std::size_t i = 0; i < savedPlotMarks_.size() && i < PlotList.size(); ++i)
+      PlotList[i].PrintMark = savedPlotMarks_[i];
+  });
+  ShowPlotsCaption();
+  layout->addWidget(plotsBox);
+
   auto* page = new QGroupBox(QStringLiteral("Page"));
   auto* pg = new QFormLayout(page);
   fontSize_ = Spin(10, 12, o.FontSize);
@@ -224,6 +264,11 @@ report::TReportOptions TMakeLatexDlg::Options() const {
   o.LatexFileName = S(fileName_->text());
   o.Title = S(title_->text());
   o.PDFLaTeXPath = pdfLatexPath_;
+  o.IncludeDiagram = diagram_->isEnabled() && diagram_->isChecked();
+  o.DiagramWidth = S(diagramWidth_->text());
+  o.DiagramUnit = S(diagramUnit_->text());
+  o.PlotWidth = S(plotWidth_->text());
+  o.PlotUnit = S(plotUnit_->text());
   o.IncludeEquations = equations_->isChecked();
   o.LineNumbers = lineNumbers_->isChecked();
   o.OneEquationPerLine = oneEquation_->isChecked();
@@ -329,6 +374,27 @@ void TMakeLatexDlg::IntegralTabsClick() {
   ShowIntegralCaption();
 }
 
+void TMakeLatexDlg::ShowPlotsCaption() {
+  const std::int32_t items = static_cast<std::int32_t>(PlotList.size());
+  plots_->setEnabled(items > 0);
+  if (items == 0) {
+    plots_->setText(QStringLiteral("[ ] Plots"));
+    return;
+  }
+  std::int32_t n = 0;
+  for (const TPlotRecord& plot : PlotList) n += plot.PrintMark != 0 ? 1 : 0;
+  plots_->setText(CountCaption(n, items, "Plot"));
+}
+
+void TMakeLatexDlg::PlotsBoxClick() {
+  if (PlotList.empty()) return;
+  if (PlotList.size() < 2)
+    PlotList.front().PrintMark = PlotList.front().PrintMark != 0 ? 0 : 1;
+  else
+    printing::ChooseItems(this, printing::TPrintSelectDlg::ModePlots, nullptr);
+  ShowPlotsCaption();
+}
+
 void TMakeLatexDlg::IncmPClick() {
   const bool toCm = marginUnit_->text() == QStringLiteral("in");
   marginUnit_->setText(toCm ? QStringLiteral("cm") : QStringLiteral("in"));
@@ -345,7 +411,10 @@ void TMakeLatexDlg::CreateBClick() {
   std::string text;
   if (TEquationEditor* editor = CurrentNeighbours().Editor) text = editor->Text();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const report::TReportRunOutcome outcome = report::CreateLatexReport(o, text);
+  const report::TFigureWriters figures = ReportFigureWriters();
+  const report::TReportRunOutcome outcome = report::CreateLatexReport(o, text, &figures);
+  // the report's Diagram choice is the main diagram's print mark from now on
+  if (ReportDiagramAvailable()) SetReportDiagramMark(o.IncludeDiagram);
   QApplication::restoreOverrideCursor();
   if (!outcome.FailureLog.empty()) {
     QMessageBox box(QMessageBox::Warning, windowTitle(), QStringLiteral("The log of the PDF run:"), QMessageBox::Ok, this);
@@ -367,7 +436,9 @@ void RunCreateLatexReportCommand(QWidget* parent, const std::string& problemFile
   o.IncludeArrays = arraysEnabled;
   std::vector<std::string> lines;
   if (report::ReadSettingsFile(report::SettingsFilePath(), lines)) report::ApplySettingsLines(lines, arraysEnabled, o);
-  TMakeLatexDlg dialog(parent, o, SolutionCurrent, arraysEnabled, solution);
+  const bool diagramEnabled = ReportDiagramAvailable();
+  o.IncludeDiagram = ReportDiagramMarked();
+  TMakeLatexDlg dialog(parent, o, SolutionCurrent, arraysEnabled, solution, diagramEnabled);
   dialog.exec();
 }
 

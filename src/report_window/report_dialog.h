@@ -26,8 +26,9 @@ namespace qor {
 class TMakeLatexDlg : public QDialog {
  public:
   // solution: the Solution window's layout, whose tabs and print marks choose the Solution tables.
+  // diagramEnabled: the Diagram window holds something to report (options.IncludeDiagram starts its box).
   TMakeLatexDlg(QWidget* parent, const report::TReportOptions& options, bool solutionEnabled, bool arraysEnabled,
-                results::TSolutionLayout* solution = nullptr);
+                results::TSolutionLayout* solution = nullptr, bool diagramEnabled = false);
 
   // The options as the controls show them.
   report::TReportOptions Options() const;
@@ -40,6 +41,9 @@ class TMakeLatexDlg : public QDialog {
   void SolutionTabsClick();
   void TableBoxClick(std::int32_t kind);
   void IntegralTabsClick();
+  // The plots (their print marks): one plot toggles it, more open the print-selection chooser.
+  void PlotsBoxClick();
+  QPushButton* PlotsButton() const { return plots_; }
   QPushButton* SolutionTabsButton() const { return solutionTabs_; }
   QPushButton* TableButton(std::int32_t kind) const { return kind == 1 ? parametric_ : lookup_; }
   QPushButton* IntegralTabsButton() const { return integralTabs_; }
@@ -79,8 +83,16 @@ class TMakeLatexDlg : public QDialog {
   QPushButton* parametric_ = nullptr;
   QPushButton* lookup_ = nullptr;
   QPushButton* integralTabs_ = nullptr;
-  // The tables' print marks when the dialog opened; Cancel puts them back.
+  QGroupBox* diagram_ = nullptr;
+  QLineEdit* diagramWidth_ = nullptr;
+  QPushButton* diagramUnit_ = nullptr;
+  QPushButton* plots_ = nullptr;
+  QLineEdit* plotWidth_ = nullptr;
+  QPushButton* plotUnit_ = nullptr;
+  // The tables' and the plots' print marks when the dialog opened; Cancel puts them back.
   std::vector<std::uint8_t> savedMarks_[3];
+  std::vector<std::uint8_t> savedPlotMarks_;
+  void ShowPlotsCaption();
   bool SolutionByTabs() const;
   std::int32_t IntegralTabCount() const;
   void ShowSolutionCaption();
@@ -89,7 +101,8 @@ class TMakeLatexDlg : public QDialog {
 };
 
 // The Create LaTeX/PDF Report command: the equations are checked (a failed check opens no dialog), the
-// autosave copy of a named problem is written, the dialog opens with the settings file applied.
+// autosave copy of a named problem is written, the dialog opens with the settings file applied and the
+// Diagram box set from the main diagram's print mark.
 void RunCreateLatexReportCommand(QWidget* parent, const std::string& problemFileName,
                                  results::TSolutionLayout* solution = nullptr);
 

@@ -23,6 +23,7 @@
 #include "core/number_text.h"
 #include "driver/engine.h"
 #include "files/solution_file.h"
+#include "platform/headless.h"
 #include "tables/table_model.h"
 
 namespace qor::commands {
@@ -242,6 +243,61 @@ TEST_F(MacroInterpreter, AFailingLineStopsTheRunAndNothingAfterItIsSaved) {
   EXPECT_FALSE(fs::exists(folder_ / "out.qor"));
   EXPECT_NE(ReadWhole(folder_ / "QORMacro.log").find("*** Error *** File " + Path("missing.txt") + " was not found."),
             std::string::npos);
+}
+
+TEST_F(MacroInterpreter, FileNamesInQuotesLoseThemAndASaveThatFailsStopsTheRunWithoutABox) {
+  WriteWhole(folder_ / "in put.txt", "a = 2\r\nb = a + 1\r\n");
+  WriteWhole(folder_ / "more.txt", "c = b*2\r\n");
+  platform::HeadlessState& headless = platform::Headless();
+  headless.boxes.clear();
+  const TMacroOutcome done =
+      RunMacroLines({"OPEN '" + Path("in put.txt") + "'", "MERGE '" + Path("more.txt") + "'", "SOLVE",
+                     "SAVESOL '" + Path("sol ution.txt") + "'", "SAVE '" + Path("sa ved.qor") + "'",
+                     "Save '" + Path("plain.qor") + "'"},
+                    run_);
+  ASSERT_TRUE(done.Completed) << done.Message;
+  EXPECT_TRUE(done.Clean());
+  for (const char* name : {"sol ution.txt", "sa ved.qor", "plain.qor"}) EXPECT_TRUE(fs::exists(folder_ / name)) << name;
+  EXPECT_NE(ReadWhole(folder_ / "sol ution.txt").find("c=6"), std::string::npos);
+  EXPECT_NE(log_.str().find("\nSaving " + Path("sa ved.qor") + "\n"), std::string::npos) << log_.str();
+  EXPECT_NE(log_.str().find("\nOpening " + Path("in put.txt") + "\n"), std::string::npos) << log_.str();
+
+  // Lines whose file cannot be taken stop the run with their message, and a silent run shows no box.
+  struct Case {
+    std::string line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"SAVE '" + Path("half.qor"), "Unmatched quote marks. '" + Path("half.qor")},
+      {"SAVE " + Path("it's.qor"), "Unmatched quote marks. " + Path("it's.qor")},
+      {"OPEN '" + Path("in put.txt"), "Unmatched quote marks. '" + Path("in put.txt")},
+      {"SAVESOL " + Path("x.txt") + "'", "Unmatched quote marks. " + Path("x.txt") + "'"},
+      {"SAVE '" + Path("no folder/out.qor") + "'", "Unexpected I/O error: number 2"},
+  };
+  for (const Case& c : cases) {
+    const std::string message = RunLine(c.line);
+    EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.line;
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "half.qor"));
+  EXPECT_FALSE(fs::exists(folder_ / "no folder"));
+  EXPECT_TRUE(headless.boxes.empty()) << headless.boxes.front().text;
+}
+
+TEST_F(MacroInterpreter, MessagesAFileRunLoggedAndWentOnAfterAreInItsOutcome) {
+  const TMacroOutcome outcome = RunMacroLines(
+      {"WORD.INSERT 'Title'", "UNITS K", "VARINFO Nowhere/x Guess=2", "WORD.NOSUCHTHING", "STOPCRIT IT 77"}, run_);
+  EXPECT_TRUE(outcome.Completed);
+  EXPECT_FALSE(outcome.Clean());
+  ASSERT_EQ(outcome.LoggedErrors.size(), 3U) << log_.str();
+  EXPECT_EQ(outcome.LoggedErrors[0].rfind("WORD must be opened", 0), 0U) << outcome.LoggedErrors[0];
+  EXPECT_EQ(outcome.LoggedErrors[1].rfind("Program unit Nowhere does not exist", 0), 0U) << outcome.LoggedErrors[1];
+  EXPECT_EQ(outcome.LoggedErrors[2], "Unrecognized WORD command");
+  EXPECT_NE(log_.str().find("\nUnrecognized WORD command\n"), std::string::npos) << log_.str();
+  // the lines after them ran
+  EXPECT_EQ(StopCriteria.MaxIterations, 77);
+  EXPECT_EQ(UnitSettings.TemperatureUnit, 1);
+  // the next run starts without them
+  EXPECT_TRUE(RunMacroLines({"UNITS C"}, run_).Clean());
 }
 
 TEST_F(MacroInterpreter, ASecondRunIsRefusedWhileOneIsGoing) {

@@ -497,6 +497,36 @@ TEST_F(MacroWindowTest, AClientThatLeavesWhileAMessageIsShownDoesNotBringTheServ
 }
 
 // The program as shipped: qorvant without a screen, driven by qor-send.
+TEST_F(MacroWindowTest, AStartMacroSavesUnderAQuotedNameAndEndsWithAFailureStatusOnAnyError) {
+  WriteWhole(Path("p.txt"), "x = 3\r\ny = x^2\r\n");
+  struct Case {
+    std::string lines;
+    int status;
+    const char* logged;  // in the log ("" for nothing particular)
+  };
+  const Case cases[] = {
+      // the name in quotes, with a blank in it, as the window's file dialogs give them
+      {"OPEN " + Path("p.txt") + "\r\nSOLVE\r\nSAVE '" + Path("my problem.qor") + "'\r\n", 0, "Saving "},
+      // a folder that does not exist: the run stops with the message, and no box waits for an answer
+      {"OPEN " + Path("p.txt") + "\r\nSAVE '" + Path("none/out.qor") + "'\r\nSOLVE\r\n", 1,
+       "*** Error *** Unexpected I/O error: number 2"},
+      // a message a command only logs ends the run's program with a failure status all the same
+      {"OPEN " + Path("p.txt") + "\r\nWORD.INSERT 'x'\r\nSOLVE\r\nSAVESOL " + Path("after.txt") + "\r\n", 1,
+       "WORD must be opened"},
+  };
+  for (const Case& c : cases) {
+    WriteWhole(Path("start.qmf"), c.lines);
+    headless_->boxes.clear();
+    EXPECT_EQ(RunStartMacro(Host(), Path("start.qmf")), c.status) << c.lines;
+    EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
+    EXPECT_NE(ReadWhole(Path("QORMacro.log")).find(c.logged), std::string::npos) << ReadWhole(Path("QORMacro.log"));
+  }
+  EXPECT_TRUE(fs::exists(Path("my problem.qor")));
+  EXPECT_FALSE(fs::exists(Path("none")));
+  // the run went on after the logged message
+  EXPECT_NE(ReadWhole(Path("after.txt")).find("y=9"), std::string::npos);
+}
+
 TEST_F(MacroWindowTest, TheProgramAnswersQorSendAndQuitEndsIt) {
   const QString tools = QStringLiteral(QOR_TOOLS_DIR);
   if (!QFileInfo::exists(tools + "/qorvant")) GTEST_SKIP() << "qorvant is not built";

@@ -10,15 +10,22 @@
 #include <vector>
 
 #include <QApplication>
+#include <QImage>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include "core/diagram_records.h"
 #include "core/globals.h"
 #include "core/neighbours.h"
+#include "core/plot_records.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
+#include "report/pdf_run.h"
 #include "report/report_options.h"
 #include "printing/print_select.h"
 #include "report_window/report_dialog.h"
@@ -161,6 +168,139 @@ TEST_F(ReportDialog, SolutionTabsAndSingleTablesAreChosenInTheDialog) {
     EXPECT_EQ(dialog.Options().SolutionCount, 1);
   }
   DisposeAllTableWindows();
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// The output of a poppler tool on a PDF ("" when the tool is missing).
+std::string PdfTool(const char* tool, const std::vector<QString>& arguments) {
+  if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return {};
+  QProcess p;
+  p.start(QString::fromLatin1(tool), QStringList(arguments.begin(), arguments.end()));
+  p.waitForFinished(30000);
+  return p.readAllStandardOutput().toStdString();
+}
+
+// A plot with one curve of points and the caption given.
+void AddPlot(const std::string& caption, std::vector<Extended> y) {
+  TPlotRecord& plot = CreatePlotRecord();
+  plot.Caption = caption;
+  TPlotCurve c;
+  c.PointCount = static_cast<std::int16_t>(y.size());
+  for (std::size_t i = 0; i < y.size(); ++i) c.XValues.push_back(static_cast<Extended>(i));
+  c.YValues = std::move(y);
+  c.XMin = 0;
+  c.XMax = 5;
+  c.YMin = 0;
+  c.YMax = 10;
+  c.XIntervalCount = c.YIntervalCount = 5;
+  c.Color = 2;
+  plot.Curves.push_back(c);
+}
+
+TEST_F(ReportDialog, TwoPlotsAndTheDiagramBecomeFiguresOfTheReport) {
+  neighbours_->Editor.SetText("H = 2*Q^2 + 1\r\nQ = 1.5\r\n");
+  CompileAndSolve(false);
+  ASSERT_TRUE(SolutionCurrent);
+  PlotList.clear();
+  AddPlot("Pump curve", {1, 3, 6, 8, 9, 9.5});
+  AddPlot("Efficiency of the pump", {9, 7, 5, 4, 2, 1});
+  ClearDiagram();
+  TDiagramItem title;
+  title.Text = "Pump station";
+  DiagramModel().TextItems.push_back(title);
+
+  report::TReportOptions o = report::InitialReportOptions((folder_ / "pump station.QOR").string(), true);
+  o.IncludeDiagram = true;
+  o.ShowPdf = false;
+  o.DeleteTex = false;
+  o.JpgQuality = 80;
+  const bool pdf = !report::FindPdfLatex("pdflatex").empty();
+  o.DoPdf = pdf;
+  TMakeLatexDlg dialog(nullptr, o, true, false, nullptr, true);
+  // Two plots: the chooser picks them.
+  EXPECT_EQ(dialog.PlotsButton()->text(), QStringLiteral("[0] Plot"));
+  AnswerChooser(true);
+  dialog.PlotsButton()->click();
+  EXPECT_EQ(dialog.PlotsButton()->text(), QStringLiteral("[2] Plots"));
+  dialog.findChild<QPushButton*>(QStringLiteral("PlotUnit"))->click();
+  dialog.findChild<QLineEdit*>(QStringLiteral("PlotWidthE"))->setText(QStringLiteral("12"));
+  EXPECT_TRUE(dialog.Options().IncludeDiagram);
+  QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CreateB")), Qt::LeftButton);
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+  const std::filesystem::path tex = folder_ / "pump station.tex";
+  std::ifstream in(tex);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::string& line :
+       {std::string("\\subsection*{Pump curve}\n{\\centerline{\\includegraphics[width=12cm,keepaspectratio]{pumpstation_P1.jpg}}}\n"),
+        std::string("\\subsection*{Efficiency of the pump}\n"),
+        "\\subsection*{Diagram}\n{\\centerline{\\includegraphics[width=5.0in,keepaspectratio]{" +
+            (folder_ / "pumpstation_D.jpg").string() + "}}}\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " not in\n" << text;
+  // The figures lie beside the .tex file, grayscale without Color.
+  for (const char* name : {"pumpstation_P1.jpg", "pumpstation_P2.jpg", "pumpstation_D.jpg"}) {
+    const QImage image(QString::fromStdString((folder_ / name).string()));
+    ASSERT_FALSE(image.isNull()) << name;
+    EXPECT_TRUE(image.isGrayscale()) << name;
+    EXPECT_GT(image.width(), 400) << name;
+  }
+  if (!pdf) GTEST_SKIP() << "pdflatex is not installed: the PDF part is not checked";
+  const QString pdfName = QString::fromStdString((folder_ / "pump station.pdf").string());
+  ASSERT_TRUE(std::filesystem::exists(folder_ / "pump station.pdf"));
+  const std::string words = PdfTool("pdftotext", {pdfName, QStringLiteral("-")});
+  if (words.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+  for (const char* caption : {"Pump curve", "Efficiency of the pump", "Diagram", "Equations"})
+    EXPECT_NE(words.find(caption), std::string::npos) << caption << " not in\n" << words;
+  // The three pictures are in the PDF, on pages of their own after the equations.
+  const std::string info = PdfTool("pdfinfo", {pdfName});
+  const std::size_t pages = info.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info;
+  EXPECT_GE(std::stoi(info.substr(pages + 6)), 2) << info;
+  const std::string images = PdfTool("pdfimages", {QStringLiteral("-list"), pdfName});
+  std::size_t count = 0;
+  for (std::size_t at = images.find(" image "); at != std::string::npos; at = images.find(" image ", at + 1)) ++count;
+  EXPECT_EQ(count, 3U) << images;
+
+  // Create again with "Delete TEX and JPG files": this report's figures go, other pictures stay.
+  std::ofstream(folder_ / "other.jpg") << "x";
+  report::TReportOptions again = dialog.Options();
+  again.DeleteTex = true;
+  TMakeLatexDlg second(nullptr, again, true, false, nullptr, true);
+  QTest::mouseClick(second.findChild<QPushButton*>(QStringLiteral("CreateB")), Qt::LeftButton);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "pump station.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(tex));
+  for (const char* name : {"pumpstation_P1.jpg", "pumpstation_P2.jpg", "pumpstation_D.jpg"})
+    EXPECT_FALSE(std::filesystem::exists(folder_ / name)) << name;
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "other.jpg"));
+  PlotList.clear();
+  ClearDiagram();
+}
+
+TEST_F(ReportDialog, CancelPutsThePlotMarksBackAndOnePlotToggles) {
+  PlotList.clear();
+  AddPlot("Only", {1, 2});
+  report::TReportOptions o;
+  {
+    TMakeLatexDlg dialog(nullptr, o, false, false);
+    EXPECT_EQ(dialog.PlotsButton()->text(), QStringLiteral("[ ] Plot"));
+    dialog.PlotsButton()->click();
+    EXPECT_EQ(dialog.PlotsButton()->text(), QStringLiteral("[X] Plot"));
+    EXPECT_EQ(PlotList[0].PrintMark, 1);
+    // without anything in the diagram its box is off and cannot be chosen
+    EXPECT_FALSE(dialog.findChild<QGroupBox*>(QStringLiteral("DiagramBox"))->isEnabled());
+    EXPECT_FALSE(dialog.Options().IncludeDiagram);
+    dialog.reject();
+  }
+  EXPECT_EQ(PlotList[0].PrintMark, 0);
+  PlotList.clear();
+  TMakeLatexDlg none(nullptr, o, false, false);
+  EXPECT_FALSE(none.PlotsButton()->isEnabled());
+  EXPECT_EQ(none.PlotsButton()->text(), QStringLiteral("[ ] Plots"));
 }
 
 }  // namespace
