@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/diagram_records.h"
+#include "core/problem_model.h"
 #include "diagram/diagram_clipboard.h"
 
 namespace qor::diagram {
@@ -55,7 +56,11 @@ TDiagramObject Group() {
 
 TEST(DiagramClipboardFormat, ItemRecordLayout) {
   const TDiagramItem i = ListInput();
+  // without a main program the record carries no variable name (whatever earlier tests left compiled)
+  TModuleRecord* const main = MainModule;
+  MainModule = nullptr;
   const std::string r = EncodeItemRecord(i, 88);
+  MainModule = main;
   ASSERT_EQ(r.size(), DiagramItemBytes);
   const auto* p = reinterpret_cast<const std::uint8_t*>(r.data());
   const auto i16 = [p](std::size_t at) {
