@@ -1,5 +1,7 @@
 #include "commands/calculator.h"
 
+#include <cmath>
+
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -9,6 +11,27 @@
 #include "driver/error_display.h"
 
 namespace qor::commands {
+
+namespace {
+
+// The answers' number format: automatic with 4 digits.
+constexpr TNumberFormat AnswerFormat{StyleAutomatic, 4};
+
+// A complex answer in the rectangular form the Solution window shows a complex variable in: the real
+// part, then "+ " or "- " and the magnitude of the imaginary part followed by the imaginary unit; a part
+// below 1E-6 is left out (the real part only when the imaginary part is not tiny too).
+std::string ComplexAnswer(Extended re, Extended im) {
+  std::string text;
+  if (!(std::fabs(re) < 1e-6L && std::fabs(im) > 1e-6L)) text = FormatNumber(AnswerFormat, re);
+  if (!(std::fabs(im) < 1e-6L)) {
+    if (!text.empty()) text += im >= 0 ? " + " : " - ";
+    else if (im < 0) text = "- ";
+    text += FormatNumber(AnswerFormat, std::fabs(im)) + " " + ImaginaryUnit;
+  }
+  return text;
+}
+
+}  // namespace
 
 const char* CalculatorIntroText() {
   return "{This window evaluates simple one-line expressions.  The expressions can contain constants \n"
@@ -25,7 +48,8 @@ std::optional<std::string> CalculatorEnter(const std::string& line) {
   switch (result.Outcome) {
     case TCalculatorOutcome::Nothing:
     case TCalculatorOutcome::Defined: return std::nullopt;
-    case TCalculatorOutcome::Value: return FormatNumber(TNumberFormat{StyleAutomatic, 4}, result.Value);
+    case TCalculatorOutcome::Value:
+      return result.Complex ? ComplexAnswer(result.Value, result.ValueImag) : FormatNumber(AnswerFormat, result.Value);
     case TCalculatorOutcome::CompileError: {
       const std::int32_t id = ErrorNumber;
       const std::string text = (id == msg::TextInMessageText || id == msg::WarningInMessageText) ? MessageText : MessageTextOf(id);

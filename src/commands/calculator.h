@@ -12,7 +12,8 @@ namespace qor::commands {
 // The help text the calculator starts with the first time it opens in a run of the program.
 const char* CalculatorIntroText();
 
-// Evaluates one line: the value of a "?" line formatted for insertion after it; nothing for an empty
+// Evaluates one line: the value of a "?" line formatted for insertion after it (in complex mode a complex
+// value as "3 + 4 i", the way the Solution window shows one); nothing for an empty
 // line, a definition or a failure. A compile error is reported as an equation error without a place;
 // a name defined nowhere gives "<name> has not been defined.", an assignment to a variable of the
 // equations "<name> is an existing QOR variable and its value cannot be redefined." (warning boxes).

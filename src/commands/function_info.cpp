@@ -1,13 +1,19 @@
 #include "commands/function_info.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 
+#include "commands/library_manager.h"
 #include "core/external_routines.h"
 #include "core/function_table.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/number_text.h"
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/substance_table.h"
@@ -15,6 +21,13 @@
 #include "driver/equation_library.h"
 #include "driver/external_description.h"
 #include "files/lookup_file_reader.h"
+#include "properties/helmholtz/helmholtz_fluid.h"
+#include "properties/ideal_gas.h"
+#include "properties/martinhou/mh_fluid.h"
+#include "properties/moist_air.h"
+#include "properties/steam_object.h"
+#include "properties/substance_classes.h"
+#include "properties/substance_factory.h"
 
 namespace qor::commands {
 
@@ -96,10 +109,10 @@ std::string PropFuncUnits(int position) {
         default: return "";
       }
     case 4:
-    case 19:
       if (si) return molar ? "[kmol/m3]" : "[kg/m3]";
       return molar ? "[lbmol/ft3]" : "[lbm/ft3]";
     case 5:
+    case 19:  // v_crit is a specific volume, as its value is
       if (si) return molar ? "[m3/kmol]" : "[m3/kg]";
       return molar ? "[ft3/lbmol]" : "[ft3/lbm]";
     case 6:
@@ -155,6 +168,10 @@ bool LibraryRoutinesAvailable() {
   for (std::size_t m = 1; m < ModuleList.size(); ++m)
     if (IsLibraryUnit(ModuleList[m].get())) return true;
   return false;
+}
+
+bool LibraryCategoryAvailable() {
+  return LibraryRoutinesAvailable() || !LibraryFileList.empty() || !ReadLibraryManager().Entries.empty();
 }
 
 bool ExternalRoutinesAvailable() { return !ExternalFunctions.empty() || !ExternalProcedures.empty(); }
@@ -242,6 +259,97 @@ std::string PropertyExample(int position, int substanceRow) {
   if (arguments == NotApplicableText) return NotApplicableText;
   const std::string head = (function.Name + "(" + substance.Name).substr(0, 46);
   return WithArgumentSeparator(head + arguments);
+}
+
+namespace {
+
+// The family of equations behind a property object, most derived class first.
+std::string ModelOf(TPropertyObject& object, const TSubstanceInfo& substance) {
+  if (dynamic_cast<TNotBuiltSubstance*>(&object) != nullptr) return "Its property routines are not built yet.";
+  if (dynamic_cast<TAirH2O*>(&object) != nullptr)
+    return "Moist air: dry air and water vapour as ideal gases, with the saturation pressure of water over "
+           "liquid water and over ice.";
+  if (dynamic_cast<TIDGFileGas*>(&object) != nullptr) return "Ideal gas described by a user property file (.IDG).";
+  if (dynamic_cast<TAir*>(&object) != nullptr)
+    return "Ideal gas: enthalpy and internal energy depend on the temperature alone, entropy on the temperature "
+           "and the pressure.";
+  if (dynamic_cast<TSteamNBS*>(&object) != nullptr)
+    return substance.UpperName == "ICE" ? "Ice and water on the NBS/NRC steam tables formulation."
+                                        : "Water and steam on the NBS/NRC steam tables formulation.";
+  if (dynamic_cast<TMHEFileFluid*>(&object) != nullptr)
+    return "Real fluid on the Martin-Hou equation of state, described by a user property file (.MHE).";
+  if (dynamic_cast<TMartinHouBlend*>(&object) != nullptr)
+    return "Refrigerant blend on the Martin-Hou equation of state.";
+  if (dynamic_cast<TMartinHouFluid*>(&object) != nullptr) return "Real fluid on the Martin-Hou equation of state.";
+  if (dynamic_cast<THelmholtzFluid*>(&object) != nullptr)
+    return "Real fluid on a fundamental equation of state in the Helmholtz energy.";
+  return "Real fluid.";
+}
+
+// One constant of the substance, when it has it: the call leaves no error and no stand-in value. The
+// error state of the program is left as it was.
+void AddConstant(TFluidInfo& info, const char* name, const std::function<Extended()>& call, const std::string& units) {
+  const std::int32_t savedError = ErrorNumber;
+  const std::int32_t savedHelp = MessageHelpContext;
+  const auto savedParams = MessageParams;
+  const std::string savedText = MessageText;
+  ErrorNumber = 0;
+  const Extended value = call();
+  const bool has = ErrorNumber == 0 && value != NotAvailable && std::isfinite(static_cast<double>(value));
+  ErrorNumber = savedError;
+  MessageHelpContext = savedHelp;
+  MessageParams = savedParams;
+  MessageText = savedText;
+  if (!has) return;
+  // five significant digits, fixed between 0.001 and 1E7
+  const long double magnitude = std::fabs(static_cast<long double>(value));
+  std::string text;
+  if (magnitude == 0) {
+    text = "0";
+  } else if (magnitude >= 1E-3L && magnitude < 1E7L) {
+    const int decimals = std::max(0, 4 - static_cast<int>(std::floor(std::log10(magnitude))));
+    text = FormatNumber(TNumberFormat{StyleFixed, static_cast<std::int16_t>(decimals)}, value);
+  } else {
+    text = FormatNumber(TNumberFormat{StyleExponential, 4}, value);
+  }
+  text = TrimLeadingBlanks(text);
+  if (!units.empty()) text += " " + units;
+  info.Constants.push_back({name, text});
+}
+
+}  // namespace
+
+bool FluidInformation(int substanceRow, TFluidInfo& info) {
+  info = TFluidInfo{};
+  if (substanceRow < 1 || substanceRow > SubstanceCount || substanceRow >= SubstanceTableRows) return false;
+  const TSubstanceInfo& substance = SubstanceTable[static_cast<std::size_t>(substanceRow)];
+  info.Name = substance.Name;
+  switch (std::abs(substance.Kind)) {
+    case 1: info.Kind = "Ideal gas"; break;
+    case 3: info.Kind = "Moist air"; break;
+    default: info.Kind = "Real fluid"; break;
+  }
+  info.ReferenceStateChangeable = substance.Kind == -2;
+  info.PropertyFile = substance.FilePath;
+  const std::int32_t savedError = ErrorNumber;
+  std::unique_ptr<TPropertyObject> object = CreateSubstanceObject(substanceRow);
+  if (object == nullptr) {
+    info.Model = "Its property object cannot be made: " + MessageTextOf(ErrorNumber);
+    ErrorNumber = savedError;
+  } else {
+    info.Model = ModelOf(*object, substance);
+    TPropertyObject& o = *object;
+    AddConstant(info, "Molar mass", [&o] { return o.MolarMass(); }, PropFuncUnits(1));
+    AddConstant(info, "Critical temperature", [&o] { return o.T_crit(); }, PropFuncUnits(17));
+    AddConstant(info, "Critical pressure", [&o] { return o.P_crit(); }, PropFuncUnits(18));
+    AddConstant(info, "Critical specific volume", [&o] { return o.v_crit(); }, PropFuncUnits(19));
+    AddConstant(info, "Acentric factor", [&o] { return o.AcentricFactor(); }, PropFuncUnits(27));
+  }
+  for (const TInfoLine& line : PropertyFunctionLines()) {
+    const std::string call = PropertyExample(line.Number, substanceRow);
+    if (!call.empty() && call != NotApplicableText) info.Calls.push_back(call);
+  }
+  return true;
 }
 
 std::string LibraryExample(int number, std::string& routineFile) {

@@ -45,6 +45,11 @@ std::vector<TInfoLine> SubstanceLines();
 // Whether the categories of library and external routines have anything to show.
 bool LibraryRoutinesAvailable();
 bool ExternalRoutinesAvailable();
+// Whether the category of library routines can be chosen: it shows routines, or Auto Load (which lives
+// in it) has libraries to offer: an equation library loaded now or unloaded by Auto Load, or an entry of
+// the list of libraries that load at start-up. Without the second part a user who unloads every library
+// could never reach Auto Load again to load them.
+bool LibraryCategoryAvailable();
 
 // Category 3: the equation libraries loaded (their file names), the public routines under their library
 // (number: the routine's position in the routine table) and the public units (number: 300 + position
@@ -62,6 +67,25 @@ std::string PropertyExample(int position, int substanceRow);
 // of kind (1 ideal gas, 2 or -2 real fluid, 3 moist air): ")" or the remaining arguments and ")", as the
 // message table gives them (the "," not yet replaced); NotApplicableText when the function does not apply.
 std::string PropertyArguments(int position, int kind);
+// What the Fluid Info button shows for a substance row: its name and kind, the family of equations its
+// properties come from, its constants in the units in use (only those the substance has), and the
+// example call of every property function that applies to it.
+struct TFluidConstant {
+  std::string Name;   // "Critical temperature"
+  std::string Value;  // the formatted value and its units, "101.1 [C]"
+};
+struct TFluidInfo {
+  std::string Name;
+  std::string Kind;   // "Ideal gas", "Real fluid", "Moist air"
+  std::string Model;  // the family of its property equations
+  bool ReferenceStateChangeable = false;  // the $REFERENCE directive applies to it
+  std::string PropertyFile;               // the user property file it comes from, empty when built in
+  std::vector<TFluidConstant> Constants;
+  std::vector<std::string> Calls;  // in the order of the property functions' names
+};
+// False for a row outside the substance table.
+bool FluidInformation(int substanceRow, TFluidInfo& info);
+
 // The library routine or unit of that number; routineFile becomes its library file.
 std::string LibraryExample(int number, std::string& routineFile);
 // The external routine of that number (asks the routine for its own example; "no example available" when

@@ -85,7 +85,22 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
   const Extended saved = target != nullptr ? target->Value : 0;
   const Extended savedImag = targetImag != nullptr ? targetImag->Value : 0;
   TSolveContext context;  // the line is evaluated on its own, inside no solve
-  const Extended residual = EvaluateEquation(record.get(), 0, context);
+  Extended residual = 0;
+  Extended residualImag = 0;
+  bool complexValue = false;
+  if (question && complexMode && record->LhsIsImagPart != 0) {
+    // "?z_i...": the imaginary-part equation alone, whose left side is the part itself
+    record->ComplexPart = 1;
+    residual = EvaluateEquation(record.get(), 0, context);
+  } else {
+    residual = EvaluateEquation(record.get(), 0, context);
+    if (question && complexMode && ErrorNumber == 0) {
+      // the same code once more as the imaginary-part twin gives the imaginary part of the value
+      record->ComplexPart = 1;
+      residualImag = EvaluateEquation(record.get(), 0, context);
+      complexValue = true;
+    }
+  }
   CurrentModule = savedModule;
   if (ErrorNumber != 0) {
     if (target != nullptr) target->Value = saved;
@@ -96,6 +111,8 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
   if (question) {
     result.Outcome = TCalculatorOutcome::Value;
     result.Value = residual;
+    result.Complex = complexValue;
+    result.ValueImag = residualImag;
   } else {
     result.Outcome = TCalculatorOutcome::Defined;
     result.Value = context.LastRightSide;

@@ -54,13 +54,6 @@ void FillList(QListWidget* list, const std::vector<TInfoLine>& lines) {
   }
 }
 
-void NotBuilt(const std::string& what) {
-  const std::string saved = MessageParams[1];
-  MessageParams[1] = what;
-  ShowMessageBox(MessageTextOf(msg::NotBuiltYet), MsgInfo, false);
-  MessageParams[1] = saved;
-}
-
 using commands::SolidLiquidFolder;
 
 // A library file shown as a listing in the library help window, with `find` selected when given.
@@ -220,7 +213,7 @@ void TFuncInfoDlg::FillTree(const std::vector<TInfoNode>& nodes) {
 
 void TFuncInfoDlg::Activate() {
   lastIndex_[0] = static_cast<int>(ExternalFunctions.size());
-  Radio[3]->setEnabled(commands::LibraryRoutinesAvailable());
+  Radio[3]->setEnabled(commands::LibraryCategoryAvailable());
   Radio[4]->setEnabled(commands::ExternalRoutinesAvailable());
   int category = category_;
   if (category < 2 || category > 5 || !Radio[category]->isEnabled()) category = 1;
@@ -397,7 +390,7 @@ void TFuncInfoDlg::AutoLoadBtnClick() {
     equations.Memo()->viewport()->update();
   }
   // the categories follow what is loaded now; the library category is shown anew (with Auto Load)
-  Radio[3]->setEnabled(commands::LibraryRoutinesAvailable());
+  Radio[3]->setEnabled(commands::LibraryCategoryAvailable());
   Radio[4]->setEnabled(commands::ExternalRoutinesAvailable());
   category_ = 0;
   Radio[3]->setChecked(true);
@@ -427,7 +420,8 @@ void TFuncInfoDlg::FluidInfoClick() {
     if (entry >= 1 && entry <= FluidInfoFiles.size()) ShowListingBox(FluidInfoFiles[entry - 1], MsgInfo, false);
     return;
   }
-  NotBuilt("The help of the chosen fluid");
+  // the substance's own page, written from the program's substance data
+  HelpWindowOf(*this).ShowTopic(FluidPageName(row));
 }
 
 void ShowFunctionInfo(QWidget* frame, std::function<void(const QString&)> paste) {

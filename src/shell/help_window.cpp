@@ -98,6 +98,42 @@ QString PropertyFunctionsPage() {
   return html;
 }
 
+QString FluidPageName(int substanceRow) { return QStringLiteral("fluid_%1.html").arg(substanceRow); }
+
+QString FluidPage(int substanceRow) {
+  commands::TFluidInfo info;
+  if (!commands::FluidInformation(substanceRow, info))
+    return QStringLiteral("<html><head><title>Fluid information</title></head><body><h1>Fluid information</h1>"
+                          "<p>There is no substance in row %1 of the substance table.</p></body></html>")
+        .arg(substanceRow);
+  QString html = QStringLiteral(
+                     "<html><head><title>%1</title></head><body><h1>%1</h1>"
+                     "<p><a href=\"index.html\">Contents</a> | <a href=\"property_functions.html\">Property functions</a></p>"
+                     "<p><b>%2.</b> %3</p>")
+                     .arg(Html(info.Name), Html(info.Kind), Html(info.Model));
+  if (!info.PropertyFile.empty())
+    html += QStringLiteral("<p>Property file: <code>%1</code></p>").arg(Html(info.PropertyFile));
+  if (info.ReferenceStateChangeable)
+    html += QStringLiteral("<p>Its reference state for enthalpy and entropy can be chosen with the $REFERENCE "
+                           "directive.</p>");
+  html += QStringLiteral("<h2>Constants</h2>");
+  if (info.Constants.empty()) {
+    html += QStringLiteral("<p>This substance has no molar mass or critical constants of its own.</p>");
+  } else {
+    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">");
+    for (const commands::TFluidConstant& c : info.Constants)
+      html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(Html(c.Name), Html(c.Value));
+    html += QStringLiteral("</table><p>In the units of Options &gt; Unit System in use now.</p>");
+  }
+  html += QStringLiteral("<h2>Property functions</h2><p>The functions that apply to %1, each with the values "
+                         "that fix the state (T temperature, P pressure, h enthalpy, v specific volume, "
+                         "w humidity ratio, R relative humidity):</p><ul>")
+              .arg(Html(info.Name));
+  for (const std::string& call : info.Calls) html += QStringLiteral("<li><code>%1</code></li>").arg(Html(call));
+  html += QStringLiteral("</ul></body></html>");
+  return html;
+}
+
 THelpBrowser::THelpBrowser(QWidget* parent) : QTextBrowser(parent) {
   setObjectName(QStringLiteral("HelpBrowser"));
   setOpenLinks(true);
@@ -108,6 +144,13 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
   if (type == QTextDocument::HtmlResource && name.scheme() == QStringLiteral("qrc")) {
     if (name.fileName() == FunctionsPage) return BuiltInFunctionsPage();
     if (name.fileName() == PropertyPage) return PropertyFunctionsPage();
+    // fluid_<row>.html: the page of the substance in that row
+    const QString file = name.fileName();
+    if (file.startsWith(QStringLiteral("fluid_")) && file.endsWith(QStringLiteral(".html"))) {
+      bool ok = false;
+      const int row = file.mid(6, file.size() - 11).toInt(&ok);
+      if (ok) return FluidPage(row);
+    }
   }
   return QTextBrowser::loadResource(type, name);
 }

@@ -45,5 +45,10 @@ QString BuiltInFunctionsPage();
 // function with its units in the current unit system and an example call for each kind of substance, then
 // the substances by kind.
 QString PropertyFunctionsPage();
+// The page of one substance (Function Information's Fluid Info), written from the substance table and the
+// substance's own property object: what it is, its constants in the units in use, and a call of every
+// property function that applies to it. FluidPageName gives the page's name for a substance row.
+QString FluidPage(int substanceRow);
+QString FluidPageName(int substanceRow);
 
 }  // namespace qor::shell

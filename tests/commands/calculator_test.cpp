@@ -206,5 +206,49 @@ TEST_F(CalculatorOn, ComplexModeAssignmentsDefineTheValueOfTheirRightSide) {
   for (const auto& q : questions) EXPECT_EQ(CalculatorEnter(q.line), q.answer) << q.line << ": " << LastBox();
 }
 
+TEST_F(CalculatorOn, ComplexModeQuestionLinesShowTheComplexValue) {
+  Open("$COMPLEX ON\r\nz = 3 + 4*i\r\n");
+  ASSERT_FALSE(CalculatorEnter("a = 2+3*i").has_value());
+  ASSERT_FALSE(CalculatorEnter("b = -0.5*i").has_value());
+  const struct {
+    const char* line;
+    const char* answer;
+  } cases[] = {
+      // both parts, as the Solution window writes a complex value
+      {"?z", "3 + 4 i"},
+      {"?a", "2 + 3 i"},
+      {"?z*i", "-4 + 3 i"},
+      {"?conj(z)", "3 - 4 i"},
+      {"?z*conj(z)", "25"},   // an imaginary part of 0 is left out
+      {"?i", "1 i"},          // and so is a real part of 0
+      {"?b", "- 0.5 i"},
+      {"?magnitude(z)", "5"},
+      // a line that begins with a part name is that part, a real number
+      {"?a_i", "3"},
+      {"?a_i*2", "6"},
+      {"?z_r", "3"},
+      {"?z_i", "4"},
+      // elsewhere a part name stands for real() or imag() of the quantity, as in the equations
+      {"?1 + z_r", "4"},
+      {"?2*a_i", "6 i"},
+  };
+  for (const auto& c : cases) {
+    headless_->boxes.clear();
+    const auto answer = CalculatorEnter(c.line);
+    ASSERT_TRUE(answer.has_value()) << c.line << ": " << LastBox();
+    EXPECT_EQ(*answer, c.answer) << c.line;
+    EXPECT_TRUE(headless_->boxes.empty()) << c.line << ": " << LastBox();
+  }
+  // the j preference writes the imaginary unit as j
+  const std::string unit = ImaginaryUnit;
+  ImaginaryUnit = "j";
+  EXPECT_EQ(CalculatorEnter("?z"), "3 + 4 j");
+  ImaginaryUnit = unit;
+  // nothing of the problem changed
+  EXPECT_DOUBLE_EQ(ValueOf("z_r"), 3);
+  EXPECT_DOUBLE_EQ(ValueOf("z_i"), 4);
+  EXPECT_DOUBLE_EQ(ValueOf("a_i"), 3);
+}
+
 }  // namespace
 }  // namespace qor::commands

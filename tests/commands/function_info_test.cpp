@@ -20,6 +20,7 @@
 #include "core/problem_model.h"
 #include "core/settings.h"
 #include "core/substance_table.h"
+#include "core/services.h"
 #include "driver/engine.h"
 #include "driver/equation_library.h"
 #include "files/lookup_writer.h"
@@ -75,7 +76,7 @@ TEST_F(FunctionInfo, PropertyFunctionUnitsFollowTheUnitSystem) {
       {"Pressure", 0, 0, 0, 0, "[kPa]"},         {"P_crit", 0, 0, 0, 1, "[bar]"},
       {"Fugacity", 0, 0, 0, 2, "[Pa]"},          {"Pressure", 0, 0, 0, 3, "[MPa]"},
       {"Pressure", 1, 0, 0, 0, "[psia]"},        {"Pressure", 1, 0, 0, 1, "[atm]"},
-      {"Density", 0, 1, 0, 0, "[kmol/m3]"},      {"v_crit", 1, 0, 0, 0, "[lbm/ft3]"},
+      {"Density", 0, 1, 0, 0, "[kmol/m3]"},      {"v_crit", 1, 0, 0, 0, "[ft3/lbm]"},
       {"Volume", 0, 0, 0, 0, "[m3/kg]"},         {"Volume", 1, 1, 0, 0, "[ft3/lbmol]"},
       {"Enthalpy", 0, 0, 0, 0, "[kJ/kg]"},       {"IntEnergy", 1, 1, 0, 0, "[Btu/lbmol]"},
       {"Entropy", 0, 1, 0, 0, "[kJ/kmol-K]"},    {"Cv", 1, 0, 0, 0, "[Btu/lbm-R]"},
@@ -141,6 +142,84 @@ TEST_F(FunctionInfo, ExamplesOfMathAndPropertyFunctions) {
         c.function == nullptr ? MathExample(c.math) : PropertyExample(Position(c.function), c.substance);
     EXPECT_EQ(example, c.example) << (c.function != nullptr ? c.function : "math") << " " << c.substance;
   }
+}
+
+TEST_F(FunctionInfo, FluidInformationFromTheSubstanceTablesAndObjects) {
+  const auto constant = [](const TFluidInfo& info, const std::string& name) {
+    for (const TFluidConstant& c : info.Constants)
+      if (c.Name == name) return c.Value;
+    return std::string("(none)");
+  };
+  const auto has = [](const std::vector<std::string>& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+  };
+  const struct {
+    const char* name;
+    const char* kind;
+    const char* model;  // a part of the model's text
+    bool reference;
+    const char* molarMass;  // the beginning of the value
+    const char* tCrit;
+    const char* call;       // a call that applies
+    const char* notCall;    // one that does not
+  } cases[] = {
+      {"R134a", "Real fluid", "Helmholtz energy", true, "102.0", "101.0", "Enthalpy(R134a,T=T1,P=P1)", "HumRat(R134a,T=T1,P=P1,R=R1)"},
+      {"R22_mh", "Real fluid", "Martin-Hou", false, "86.4", "96.", "Enthalpy(R22_mh,T=T1,P=P1)", nullptr},
+      {"R410A", "Real fluid", "blend on the Martin-Hou", false, "72.", "72.1", nullptr, nullptr},
+      {"Steam", "Real fluid", "NBS/NRC steam tables", false, "18.01", "373.", "Enthalpy(Steam,T=T1,P=P1)", nullptr},
+      {"Air", "Ideal gas", "Ideal gas", false, "28.9", nullptr, "Enthalpy(Air,T=T1)", "Quality(Air,T=T1,P=P1)"},
+      {"AirH2O", "Moist air", "Moist air", false, nullptr, "(none)", "Density(AirH2O,T=T1,P=P1,R=R1)", nullptr},
+  };
+  for (const auto& c : cases) {
+    const int row = FindSubstanceRow(UpperCase1252(c.name));
+    ASSERT_GT(row, 0) << c.name;
+    TFluidInfo info;
+    ASSERT_TRUE(FluidInformation(row, info)) << c.name;
+    EXPECT_EQ(info.Name, c.name);
+    EXPECT_EQ(info.Kind, c.kind) << c.name;
+    EXPECT_NE(info.Model.find(c.model), std::string::npos) << c.name << ": " << info.Model;
+    EXPECT_EQ(info.ReferenceStateChangeable, c.reference) << c.name;
+    EXPECT_TRUE(info.PropertyFile.empty()) << c.name;
+    if (c.molarMass != nullptr) {
+      EXPECT_EQ(constant(info, "Molar mass").rfind(c.molarMass, 0), 0u) << c.name << ": " << constant(info, "Molar mass");
+    }
+    if (c.tCrit != nullptr) {
+      const std::string t = constant(info, "Critical temperature");
+      EXPECT_EQ(t.rfind(c.tCrit, 0), 0u) << c.name << ": " << t;
+      if (std::string(c.tCrit) != "(none)") {
+        EXPECT_EQ(t.substr(t.size() - 3), "[C]") << c.name;
+      }
+    }
+    if (c.call != nullptr) {
+      EXPECT_TRUE(has(info.Calls, c.call)) << c.name << ": " << c.call;
+    }
+    if (c.notCall != nullptr) {
+      EXPECT_FALSE(has(info.Calls, c.notCall)) << c.name << ": " << c.notCall;
+    }
+    EXPECT_EQ(ErrorNumber, 0) << c.name;
+  }
+  // the constants follow the unit system: R134a's critical point in F
+  UnitSettings.UnitSystem = 1;
+  TFluidInfo english;
+  ASSERT_TRUE(FluidInformation(FindSubstanceRow("R134A"), english));
+  const std::string t = constant(english, "Critical temperature");
+  EXPECT_EQ(t.rfind("213.", 0), 0u) << t;
+  EXPECT_EQ(t.substr(t.size() - 3), "[F]") << t;
+  UnitSettings = savedUnits_;
+  // every row of the table has its page; none leaves an error behind or shows a box
+  for (int row = 1; row <= SubstanceCount; ++row) {
+    TFluidInfo info;
+    ASSERT_TRUE(FluidInformation(row, info)) << row;
+    EXPECT_FALSE(info.Model.empty()) << info.Name;
+    EXPECT_EQ(info.Model.find("not built"), std::string::npos) << info.Name;
+    EXPECT_FALSE(info.Calls.empty()) << info.Name;
+    EXPECT_EQ(ErrorNumber, 0) << info.Name;
+  }
+  EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
+  // a row outside the table has none
+  TFluidInfo none;
+  EXPECT_FALSE(FluidInformation(0, none));
+  EXPECT_FALSE(FluidInformation(SubstanceCount + 1, none));
 }
 
 TEST_F(FunctionInfo, RoutinesOfAnEquationLibraryUnderTheirFileWithTheirCalls) {

@@ -94,6 +94,43 @@ TEST_F(FunctionInfoHelpTest, ABuiltInFunctionOpensTheFunctionsPageAtItsEntry) {
   EXPECT_TRUE(headless_->boxes.empty());
 }
 
+TEST_F(FunctionInfoHelpTest, FluidInfoOpensThePageOfTheChosenSubstance) {
+  const struct {
+    const char* substance;
+    std::vector<const char*> shown;
+  } cases[] = {
+      {"R134a", {"Real fluid.", "Helmholtz energy", "$REFERENCE", "Critical temperature", "[C]",
+                 "Enthalpy(R134a,T=T1,P=P1)"}},
+      {"Air", {"Ideal gas.", "Molar mass", "28.9", "Enthalpy(Air,T=T1)"}},
+      {"AirH2O", {"Moist air.", "no molar mass or critical constants", "Density(AirH2O,T=T1,P=P1,R=R1)"}},
+  };
+  for (const auto& c : cases) {
+    Open({[&c](QDialog& d) -> int {
+      auto& dialog = dynamic_cast<TFuncInfoDlg&>(d);
+      dialog.Radio[2]->click();
+      EXPECT_TRUE(dialog.FluidInfo->isVisibleTo(&dialog));
+      const QList<QListWidgetItem*> found =
+          dialog.ListBox2->findItems(QString::fromLatin1(c.substance), Qt::MatchExactly);
+      EXPECT_EQ(found.size(), 1) << c.substance;
+      if (!found.isEmpty()) dialog.ListBox2->setCurrentItem(found.front());
+      dialog.FluidInfo->click();
+      THelpWindow& help = HelpWindowOf(dialog);
+      EXPECT_TRUE(help.isVisible());
+      EXPECT_TRUE(help.Browser()->source().fileName().startsWith(QStringLiteral("fluid_")));
+      EXPECT_TRUE(help.windowTitle().endsWith(QString::fromLatin1(c.substance))) << help.windowTitle().toStdString();
+      const QString page = help.Browser()->toPlainText();
+      for (const char* text : c.shown)
+        EXPECT_TRUE(page.contains(QString::fromLatin1(text))) << c.substance << ": " << text << " in\n"
+                                                              << page.toStdString();
+      help.close();
+      dialog.CancelBtn->click();
+      return dialog.result();
+    }});
+  }
+  // no box: neither a "not built" notice nor a message of a property routine
+  EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
+}
+
 TEST_F(FunctionInfoHelpTest, APropertyFunctionOpensThePropertyPageAtItsEntry) {
   Open({[](QDialog& d) -> int {
     auto& dialog = dynamic_cast<TFuncInfoDlg&>(d);

@@ -5,6 +5,7 @@
 #include "commands/library_manager.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 
 #include <unistd.h>
 
+#include "commands/function_info.h"
 #include "commands/library_help.h"
 #include "core/external_routines.h"
 #include "core/globals.h"
@@ -95,6 +97,37 @@ class LibraryManagerTest : public ::testing::Test {
     fs::remove_all(program_, ec);
   }
   std::string Prefix() const { return (userlib_ / "").string(); }
+  // Options > Function Info; a click on the library category and on Auto Load; in the chooser a click on
+  // `which` ("All" or "None") and OK. listed gets the chooser's lines, shownBefore the example text the
+  // category showed before Auto Load.
+  void AutoLoad(const char* which, std::vector<std::string>* listed, std::string* shownBefore = nullptr) {
+    std::vector<TStep> steps;
+    steps.push_back([shownBefore](QDialog& d) {
+      auto& info = dynamic_cast<TFuncInfoDlg&>(d);
+      info.show();
+      EXPECT_TRUE(info.Radio[3]->isEnabled());
+      QTest::mouseClick(info.Radio[3], Qt::LeftButton);
+      EXPECT_EQ(info.Category(), 3);
+      if (shownBefore != nullptr) *shownBefore = info.Example->text().toStdString();
+      EXPECT_FALSE(info.AutoLoadBtn->isHidden());
+      QTest::mouseClick(info.AutoLoadBtn, Qt::LeftButton);
+      EXPECT_EQ(info.Category(), 3);
+      info.hide();
+      return static_cast<int>(QDialog::Rejected);
+    });
+    steps.push_back([which, listed](QDialog& d) {
+      auto& chooser = dynamic_cast<printing::TPrintSelectDlg&>(d);
+      chooser.show();
+      for (int i = 0; i < chooser.ListBox->count(); ++i) listed->push_back(chooser.ListBox->item(i)->text().toStdString());
+      QTest::mouseClick(std::string(which) == "None" ? chooser.NoneButton : chooser.AllButton, Qt::LeftButton);
+      QTest::mouseClick(chooser.OKBtn, Qt::LeftButton);
+      return chooser.result();
+    });
+    RunScriptedDialogs(steps);
+    window_->RunCommand("Options.FunctionInfo");
+    EXPECT_TRUE(steps.empty());
+    SetModalRunner({});
+  }
 
   platform::HeadlessState* headless_ = nullptr;
   std::string savedProgramFolder_;
@@ -184,33 +217,8 @@ TEST_F(LibraryManagerTest, AutoLoadUnloadsAndLoadsLibrariesAndTheTextbookMenu) {
   ASSERT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
 
   // Function Info > the library category > Auto Load: the chooser lists what the scan found; None, OK.
-  const auto autoLoad = [this](const char* which, std::vector<std::string>* listed) {
-    std::vector<TStep> steps;
-    steps.push_back([](QDialog& d) {
-      auto& info = dynamic_cast<TFuncInfoDlg&>(d);
-      info.show();
-      info.ShowCategory(3);
-      EXPECT_FALSE(info.AutoLoadBtn->isHidden());
-      QTest::mouseClick(info.AutoLoadBtn, Qt::LeftButton);
-      EXPECT_EQ(info.Category(), 3);
-      info.hide();
-      return static_cast<int>(QDialog::Rejected);
-    });
-    steps.push_back([which, listed](QDialog& d) {
-      auto& chooser = dynamic_cast<printing::TPrintSelectDlg&>(d);
-      chooser.show();
-      for (int i = 0; i < chooser.ListBox->count(); ++i) listed->push_back(chooser.ListBox->item(i)->text().toStdString());
-      QTest::mouseClick(std::string(which) == "None" ? chooser.NoneButton : chooser.AllButton, Qt::LeftButton);
-      QTest::mouseClick(chooser.OKBtn, Qt::LeftButton);
-      return chooser.result();
-    });
-    RunScriptedDialogs(steps);
-    window_->RunCommand("Options.FunctionInfo");
-    EXPECT_TRUE(steps.empty());
-    SetModalRunner({});
-  };
   std::vector<std::string> listed;
-  autoLoad("None", &listed);
+  AutoLoad("None", &listed);
   EXPECT_EQ(listed, (std::vector<std::string>{"BOOKS/BOOK.TXB", "EXTSQ.DLF", "TWICE.LIB"}));
   EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
   EXPECT_EQ(ReadText(userlib_ / "LibraryManager.txt"),
@@ -228,9 +236,12 @@ TEST_F(LibraryManagerTest, AutoLoadUnloadsAndLoadsLibrariesAndTheTextbookMenu) {
   EXPECT_FALSE(headless_->boxes.empty());
   headless_->boxes.clear();
 
-  // All, OK: everything is back, the library's entry without its mark
+  // All, OK: everything is back, the library's entry without its mark. The library category is still
+  // there to be chosen although none of its routines is loaded: Auto Load lives in it.
   listed.clear();
-  autoLoad("All", &listed);
+  std::string shown;
+  AutoLoad("All", &listed, &shown);
+  EXPECT_EQ(shown, "There are no QOR library files.");
   EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
   EXPECT_EQ(ExternalFunctions.size(), 1u);
   ASSERT_NE(textbook->Menu(), nullptr);
@@ -238,6 +249,29 @@ TEST_F(LibraryManagerTest, AutoLoadUnloadsAndLoadsLibrariesAndTheTextbookMenu) {
   ASSERT_EQ(LibraryFileList.size(), 1u);
   EXPECT_NE(LibraryFileList[0].back(), '~');
   EXPECT_TRUE(helpListed());
+  ASSERT_TRUE(window_->Registry().Trigger("Calculate.Solve"));
+  EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
+}
+
+TEST_F(LibraryManagerTest, LibrariesThatDoNotLoadAtStartCanBeLoadedThroughAutoLoad) {
+  WriteFile(userlib_ / "Twice.lib",
+            "FUNCTION TWICE(x)\r\n  TWICE := 2*x\r\nEND\r\nFUNCTION HALF(x)\r\n  HALF := x/2\r\nEND\r\n");
+  WriteFile(userlib_ / "LibraryManager.txt", Prefix() + "TWICE.LIB N\r\n");
+  headless_->advancePerRead = 60000;  // the progress window's wait after a solve ends at once
+  window_ = StartMainWindow(ParseCommandLine({}), program_.string());
+  QApplication::processEvents();
+  ASSERT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
+  ASSERT_TRUE(LibraryFileList.empty());
+  ASSERT_FALSE(commands::LibraryRoutinesAvailable());
+  std::vector<std::string> listed;
+  std::string shown;
+  AutoLoad("All", &listed, &shown);
+  EXPECT_EQ(listed, (std::vector<std::string>{"TWICE.LIB"}));
+  EXPECT_EQ(shown, "There are no QOR library files.");
+  EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
+  EXPECT_EQ(ReadText(userlib_ / "LibraryManager.txt"), Prefix() + "TWICE.LIB Y\r\n");
+  EXPECT_TRUE(commands::LibraryRoutinesAvailable());
+  window_->Equations()->Memo()->SetText("w = TWICE(21)\r\n");
   ASSERT_TRUE(window_->Registry().Trigger("Calculate.Solve"));
   EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
 }
