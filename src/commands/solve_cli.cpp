@@ -329,7 +329,10 @@ std::vector<std::string> TableColumnNames(const std::string& text, const std::st
 bool WriteRequestedFiles(const qor::TEngine& engine, const std::string& saveFile, const std::string& solutionFile,
                          bool solutionAppend) {
   if (!saveFile.empty() && !qor::SaveProblemFile(saveFile, false, false, false)) {
-    const std::string box = engine.Headless->boxes.empty() ? std::string() : engine.Headless->boxes.back().text;
+    // without message boxes (qor-solve runs silent) the reason is the error's text, else the last box
+    const std::string box = qor::ErrorNumber == qor::msg::TextInMessageText ? qor::MessageText
+                            : engine.Headless->boxes.empty()                ? std::string()
+                                                                            : engine.Headless->boxes.back().text;
     const int error = box == ErrorText(qor::msg::FileAccessDeniedEither) ? qor::msg::FileAccessDeniedEither
                                                                        : qor::msg::UnexpectedIOError;
     std::fprintf(stderr, "error %d: %s was not saved: %s\n", error, saveFile.c_str(), box.c_str());

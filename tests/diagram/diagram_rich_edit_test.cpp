@@ -230,8 +230,9 @@ TEST_F(RichEditInPlace, TypingFollowsTheBoxWhenTheListMovesUnderIt) {
   EXPECT_TRUE(edit_->isHidden());
 }
 
-TEST_F(RichEditInPlace, AnOlderRtfTemplateIsShownReadOnlyAndNeverOverwritten) {
-  const std::string rtf = "{\\rtf1\\ansi Old text #1T_1 }";
+TEST_F(RichEditInPlace, DamagedRtfOfAnOlderFileIsShownReadOnlyAndNeverOverwritten) {
+  // braces that do not balance: the text cannot be read, so it is kept as it was
+  const std::string rtf = "{\\rtf1\\ansi Old text #1T_1 ";
   Open({Box(rtf, 20, 20, 320, 140)});
   SelectBoxAt(QPoint(40, 40));
   ASSERT_EQ(edit_->Box(), 0);
@@ -242,6 +243,17 @@ TEST_F(RichEditInPlace, AnOlderRtfTemplateIsShownReadOnlyAndNeverOverwritten) {
   ASSERT_NE(menu, nullptr);
   EXPECT_FALSE(ActionOf(menu, QStringLiteral("Insert Variable"))->isEnabled());
   EXPECT_FALSE(ActionOf(menu, QStringLiteral("Paste"))->isEnabled());
+}
+
+TEST_F(RichEditInPlace, SoundRtfOfAnOlderFileIsReadAndTypingKeepsItsText) {
+  const std::string rtf = "{\\rtf1\\ansi Old text #1T_1 }";
+  Open({Box(rtf, 20, 20, 320, 140)});
+  SelectBoxAt(QPoint(40, 40));
+  ASSERT_EQ(edit_->Box(), 0);
+  EXPECT_FALSE(edit_->isReadOnly());
+  QTest::keyClicks(edit_, QStringLiteral("typed"));  // after the blank the RTF kept
+  EXPECT_NE(Template(), rtf);
+  EXPECT_EQ(PlainOf(Template()), QStringLiteral("Old text #1T_1 typed"));
 }
 
 TEST_F(RichEditInPlace, TheBoxMenuFormatsTheSelectedText) {
