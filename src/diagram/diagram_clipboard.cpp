@@ -19,37 +19,6 @@ constexpr int MaxGroupDepth = 32;
 // Offsets in the object record of the pointers that say what follows it.
 constexpr std::size_t RichTextPointer = 99, MembersPointer = 103, PicturePointer = 111;
 
-void PutI16(std::uint8_t* p, std::size_t at, std::int16_t v) { std::memcpy(p + at, &v, 2); }
-void PutI32(std::uint8_t* p, std::size_t at, std::int32_t v) { std::memcpy(p + at, &v, 4); }
-std::int16_t I16At(const std::uint8_t* p, std::size_t at) {
-  std::int16_t v;
-  std::memcpy(&v, p + at, 2);
-  return v;
-}
-std::int32_t I32At(const std::uint8_t* p, std::size_t at) {
-  std::int32_t v;
-  std::memcpy(&v, p + at, 4);
-  return v;
-}
-void PutRect(std::uint8_t* p, std::size_t at, const TPackedRect& r) {
-  PutI16(p, at, r.Left);
-  PutI16(p, at + 2, r.Top);
-  PutI16(p, at + 4, r.Right);
-  PutI16(p, at + 6, r.Bottom);
-}
-TPackedRect RectAt(const std::uint8_t* p, std::size_t at) {
-  return TPackedRect{I16At(p, at), I16At(p, at + 2), I16At(p, at + 4), I16At(p, at + 6)};
-}
-void PutShort(std::uint8_t* p, std::size_t at, const std::string& text, std::size_t capacity) {
-  const std::size_t n = std::min(text.size(), capacity);
-  p[at] = static_cast<std::uint8_t>(n);
-  std::memcpy(p + at + 1, text.data(), n);
-}
-std::string ShortAt(const std::uint8_t* p, std::size_t at, std::size_t capacity) {
-  const std::size_t n = std::min<std::size_t>(p[at], capacity);
-  return std::string(reinterpret_cast<const char*>(p + at + 1), n);
-}
-
 std::string UpperVariableName(const TDiagramItem& item) {
   if (item.Kind == DiagramText || MainModule == nullptr) return {};
   const TVariableInfo* v = MainModule->Variable(item.VarIndex);
@@ -78,35 +47,35 @@ bool ReadItem(TByteReader& in, TDiagramItem& item, std::int32_t& width) {
   item = TDiagramItem{};
   item.Kind = p[0];
   if (item.Kind > DiagramOutput) return false;
-  item.VarIndex = I16At(p, 1);
-  const std::int16_t chosen = I16At(p, 3);
-  item.HasDropDown = I32At(p, 5) != 0;
+  item.VarIndex = GetI16(p, 1);
+  const std::int16_t chosen = GetI16(p, 3);
+  item.HasDropDown = GetI32(p, 5) != 0;
   item.Value = ReadExtended10(p + 9);
-  item.Bounds = RectAt(p, 19);
-  item.SavedBounds = RectAt(p, 27);
-  item.ColorIndex = I16At(p, 39);
-  item.FontSize = I16At(p, 41);
-  item.FontIndex = I16At(p, 43);
-  item.FontStyle = I16At(p, 45);
-  item.FormatEntries = I16At(p, 47);
+  item.Bounds = GetRect(p, 19);
+  item.SavedBounds = GetRect(p, 27);
+  item.ColorIndex = GetI16(p, 39);
+  item.FontSize = GetI16(p, 41);
+  item.FontIndex = GetI16(p, 43);
+  item.FontStyle = GetI16(p, 45);
+  item.FormatEntries = GetI16(p, 47);
   item.Opaque = p[49];
   item.Framed = p[50];
   item.Movable = p[51];
   item.ShowUnits = p[52];
   item.ShowName = p[53];
   item.Orientation = p[54];
-  item.NameWidth = I16At(p, 55);
-  item.UnitsWidth = I16At(p, 57);
-  item.Angle = I16At(p, 59);
-  item.Level = I16At(p, 61);
-  item.Reserved63 = I16At(p, 63);
+  item.NameWidth = GetI16(p, 55);
+  item.UnitsWidth = GetI16(p, 57);
+  item.Angle = GetI16(p, 59);
+  item.Level = GetI16(p, 61);
+  item.Reserved63 = GetI16(p, 63);
   item.Hidden = p[67];
   item.Selected = p[68];
-  item.EntryFileIndex = I16At(p, 69);
-  item.Text = ShortAt(p, 75, 255);
-  item.TextColor = static_cast<std::uint32_t>(I32At(p, 366));
-  item.FillColor = static_cast<std::uint32_t>(I32At(p, 370));
-  width = I32At(p, 378);
+  item.EntryFileIndex = GetI16(p, 69);
+  item.Text = GetShortString(p, 75, 255);
+  item.TextColor = static_cast<std::uint32_t>(GetI32(p, 366));
+  item.FillColor = static_cast<std::uint32_t>(GetI32(p, 370));
+  width = GetI32(p, 378);
   if (!item.HasDropDown) return true;
   std::int32_t m = 0;
   if (!in.I32(m) || !in.I32(width)) return false;
@@ -162,9 +131,9 @@ bool ReadObject(TByteReader& in, TDiagramObject& o, int depth) {
   o = TDiagramObject{};
   GetObjectRecord(p, o.Object);
   if (o.Object.Kind > 5) return false;
-  const bool richText = I32At(p, RichTextPointer) != 0, members = I32At(p, MembersPointer) != 0,
-             picture = I32At(p, PicturePointer) != 0;
-  const std::int32_t pictureBytes = I32At(p, 107);
+  const bool richText = GetI32(p, RichTextPointer) != 0, members = GetI32(p, MembersPointer) != 0,
+             picture = GetI32(p, PicturePointer) != 0;
+  const std::int32_t pictureBytes = GetI32(p, 107);
   o.Object.Reserved103 = 0;
   if (members) {
     if (depth >= MaxGroupDepth) return false;
@@ -270,8 +239,8 @@ std::string EncodeItemRecord(const TDiagramItem& item, std::int32_t dropDownWidt
   p[68] = item.Selected;
   PutI16(p, 69, item.EntryFileIndex);
   PutI16(p, 73, static_cast<std::int16_t>(std::min<std::size_t>(item.Text.size(), 255)));
-  PutShort(p, 75, item.Text, 255);
-  PutShort(p, 331, UpperVariableName(item), 30);
+  PutShortString(p, 75, item.Text, 255);
+  PutShortString(p, 331, UpperVariableName(item), 30);
   PutI32(p, 366, static_cast<std::int32_t>(item.TextColor));
   PutI32(p, 370, static_cast<std::int32_t>(item.FillColor));
   PutI32(p, 378, item.HasDropDown ? dropDownWidth : 0);

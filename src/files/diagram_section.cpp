@@ -51,15 +51,6 @@ std::string FolderWithSeparator(const std::string& path) {
   return at == std::string::npos ? std::string() : path.substr(0, at + 1);
 }
 
-void PutRect(std::uint8_t* p, std::size_t at, const TPackedRect& r) {
-  PutI16(p, at, r.Left);
-  PutI16(p, at + 2, r.Top);
-  PutI16(p, at + 4, r.Right);
-  PutI16(p, at + 6, r.Bottom);
-}
-TPackedRect GetRect(const std::uint8_t* p, std::size_t at) {
-  return TPackedRect{GetI16(p, at), GetI16(p, at + 2), GetI16(p, at + 4), GetI16(p, at + 6)};
-}
 TPackedRect Packed(const TIntRect& r) { return RectToPackedRect(r); }
 
 std::string Joined(const std::string& a, const std::string& b) { return a + '\x01' + b; }

@@ -34,15 +34,6 @@ float GetFloat(const std::uint8_t* p, std::size_t at) {
   std::memcpy(&v, p + at, 4);
   return v;
 }
-void PutRect(std::uint8_t* p, std::size_t at, const TPackedRect& r) {
-  PutI16(p, at, r.Left);
-  PutI16(p, at + 2, r.Top);
-  PutI16(p, at + 4, r.Right);
-  PutI16(p, at + 6, r.Bottom);
-}
-TPackedRect GetRect(const std::uint8_t* p, std::size_t at) {
-  return TPackedRect{GetI16(p, at), GetI16(p, at + 2), GetI16(p, at + 4), GetI16(p, at + 6)};
-}
 template <std::size_t N>
 void PutBytes(std::uint8_t* p, std::size_t at, const std::array<std::uint8_t, N>& a) {
   std::memcpy(p + at, a.data(), N);
@@ -757,6 +748,16 @@ TPlotRead ReadPlot(TProblemFileReader& r, std::size_t oldSettingsBytes) {
 }
 
 }  // namespace
+
+void PutRect(std::uint8_t* p, std::size_t at, const TPackedRect& r) {
+  PutI16(p, at, r.Left);
+  PutI16(p, at + 2, r.Top);
+  PutI16(p, at + 4, r.Right);
+  PutI16(p, at + 6, r.Bottom);
+}
+TPackedRect GetRect(const std::uint8_t* p, std::size_t at) {
+  return TPackedRect{GetI16(p, at), GetI16(p, at + 2), GetI16(p, at + 4), GetI16(p, at + 6)};
+}
 
 void PutObjectRecord(const TObjectItem& o, std::uint8_t* record) { PutObject(o, record); }
 void GetObjectRecord(const std::uint8_t* record, TObjectItem& o) { GetObject(record, o); }

@@ -20,5 +20,8 @@ void ShareAxisScales(TPlotRecord& plot);
 // offset 107.
 void PutObjectRecord(const TObjectItem& o, std::uint8_t* record);
 void GetObjectRecord(const std::uint8_t* record, TObjectItem& o);
+// A packed rectangle's four 16-bit fields (left, top, right, bottom) at an offset of a record image.
+void PutRect(std::uint8_t* p, std::size_t at, const TPackedRect& r);
+TPackedRect GetRect(const std::uint8_t* p, std::size_t at);
 
 }  // namespace qor
