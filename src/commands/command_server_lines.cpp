@@ -98,7 +98,14 @@ std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandS
     const std::string logFolder =
         hooks.LogFolder.empty() ? std::filesystem::absolute(found).parent_path().string() : hooks.LogFolder;
     const TMacroOutcome outcome = RunMacroFile(found, logFolder, run);
-    if (!outcome.Completed && NoError()) ErrorNumber = msg::TextInMessageText;
+    // A message a command only logged before the run went on means the macro did not do all it was asked:
+    // the answer is "Error" as for a line that stopped the run.
+    if (!outcome.Clean() && NoError()) {
+      ErrorNumber = msg::TextInMessageText;
+      MessageText = !outcome.Message.empty()       ? outcome.Message
+                    : !outcome.LoggedErrors.empty() ? outcome.LoggedErrors.front()
+                                                    : "The macro " + argument + " did not run to its end.";
+    }
     return Answer();
   }
   if (command == "RUN") {

@@ -1,7 +1,8 @@
 // The command server's requests: another program sends a running copy one line at a time and gets an
 // acknowledgement with a result ("CalcsDone", or "Error" when the command left an error), never data.
 //   [macro line]  runs one macro line
-//   PLAY file     runs a macro file (answered when it ends; a PLAY during another one is ignored)
+//   PLAY file     runs a macro file (answered when it ends, "Error" also when a command only logged a
+//                 message and the run went on; a PLAY during another one is ignored)
 //   RUN file      opens a problem, solves it and saves the solution text beside it (NAME.QOR -> NAME.TXT)
 //   SOLVE         solves the open problem
 //   QUIT          ends the program at once (no question, no save; no answer)

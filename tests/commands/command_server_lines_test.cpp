@@ -106,5 +106,33 @@ TEST_F(CommandServerLines, PlayRunsAMacroFileAndQuitEndsTheProgram) {
   EXPECT_EQ(quits_, 1);
 }
 
+// A file run writes some command messages to its log and goes on with the next line; the run then did
+// not do all it was asked, and PLAY answers so, although every line ran.
+TEST_F(CommandServerLines, PlayAnswersErrorWhenTheRunLoggedAMessageAndWentOn) {
+  const TUnitSettings saved = UnitSettings;
+  struct Case {
+    const char* macro;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"UNITS C\r\nWORD.NOSUCHTHING\r\nUNITS K\r\n", "Error"},
+      {"VARINFO Nowhere/x Guess=2\r\nUNITS K\r\n", "Error"},
+      {"WORD.INSERT 'Title'\r\nUNITS K\r\n", "Error"},
+      {"UNITS C\r\n; a note for the log\r\nUNITS K\r\n", "CalcsDone"},
+  };
+  for (const Case& c : cases) {
+    UnitSettings.TemperatureUnit = 0;
+    Write("logged.qmf", c.macro);
+    EXPECT_EQ(CarryOutServerLine("PLAY " + Path("logged.qmf"), hooks_), c.answer) << c.macro;
+    // the line after the message ran
+    EXPECT_EQ(UnitSettings.TemperatureUnit, 1) << c.macro;
+    EXPECT_FALSE(SilentMode);
+  }
+  // the next request starts without the messages of the last run
+  neighbours_->Editor.SetText("x = 2\r\n");
+  EXPECT_EQ(CarryOutServerLine("SOLVE", hooks_), "CalcsDone");
+  UnitSettings = saved;
+}
+
 }  // namespace
 }  // namespace qor::commands
