@@ -105,52 +105,54 @@ bool Prompt(TDiagramForm& form, std::int32_t title, const std::string& caption, 
   return true;
 }
 
+// The deleting answer of a dialog that offers no Delete.
+constexpr int NoDeleteAnswer = -1;
+
+// Carries out what a button's properties dialog answered for its record: deletedResult removes the
+// button, OK stores the edited copy with the width its caption needs, anything else leaves the record.
+// False when the record was left as it was.
+bool StoreButtonDialogResult(std::int32_t record, const TDiagramButtonRecord& edited, int result, int deletedResult) {
+  TDiagram& d = DiagramModel();
+  // the button list may have changed while the dialog was open
+  if (record < 0 || record >= static_cast<std::int32_t>(d.Buttons.size())) return false;
+  if (result == deletedResult) {
+    d.Buttons.erase(d.Buttons.begin() + record);
+    return true;
+  }
+  if (result != QDialog::Accepted) return false;
+  TDiagramButtonRecord& b = d.Buttons[static_cast<std::size_t>(record)];
+  b = edited;
+  b.Bounds.Right = static_cast<std::int16_t>(b.Bounds.Left + SizeButtonCaption(b.Caption, b.Picture > 0));
+  return true;
+}
+
 void AddedButtonProperties(TDiagramForm& form, std::int32_t record) {
   TDiagram& d = DiagramModel();
   if (record < 0 || record >= static_cast<std::int32_t>(d.Buttons.size())) return;
   TDiagramButtonRecord copy = d.Buttons[static_cast<std::size_t>(record)];
-  const auto erase = [&] { d.Buttons.erase(d.Buttons.begin() + record); };
-  const auto width = [](TDiagramButtonRecord& b) {
-    b.Bounds.Right = static_cast<std::int16_t>(b.Bounds.Left + SizeButtonCaption(b.Caption, b.Picture > 0));
-  };
+  bool changed = false;
   switch (copy.Type) {
     case PlotAccessButton: {
       if (PlotList.empty()) return;
       TDiagPlotButtonDlg dialog(copy, &form);
-      const int result = results::ShowModalDialog(dialog);
-      if (result == TDiagPlotButtonDlg::Deleted) {
-        erase();
-      } else if (result == QDialog::Accepted) {
-        width(copy);
-        d.Buttons[static_cast<std::size_t>(record)] = copy;
-      } else {
-        return;
-      }
+      changed = StoreButtonDialogResult(record, copy, results::ShowModalDialog(dialog), TDiagPlotButtonDlg::Deleted);
       break;
     }
     case LinkButton: {
       TDiagLinkButtonDlg dialog(copy, HotAreaNames(), &form);
-      const int result = results::ShowModalDialog(dialog);
-      if (result == TDiagLinkButtonDlg::Deleted) {
-        erase();
-      } else if (result == QDialog::Accepted) {
-        width(copy);
-        d.Buttons[static_cast<std::size_t>(record)] = copy;
-      } else {
-        return;
-      }
+      changed = StoreButtonDialogResult(record, copy, results::ShowModalDialog(dialog), TDiagLinkButtonDlg::Deleted);
       break;
     }
     default: {
       std::string answer;
       if (!Prompt(form, msg::PrintButtonCaption, copy.Caption, answer)) return;
       copy.Caption = answer;
-      width(copy);
-      d.Buttons[static_cast<std::size_t>(record)] = copy;
+      // a caption prompt has no Delete
+      changed = StoreButtonDialogResult(record, copy, QDialog::Accepted, NoDeleteAnswer);
       break;
     }
   }
-  ProblemUnchanged = false;
+  if (changed) ProblemUnchanged = false;
 }
 
 }  // namespace

@@ -321,6 +321,80 @@ TEST_F(DiagramButtonEditing, PlotAndLinkButtonsAreAddedChangedAndDeleted) {
   EXPECT_EQ(form_->findChildren<TPlotButton*>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
+// The properties of an added plot or link button: Delete removes that record only, OK stores the
+// dialog's changes with the width of the new caption, Cancel leaves the record and the problem as they were.
+TEST_F(DiagramButtonEditing, ThePropertiesOfAnAddedButtonDeleteStoreOrLeaveItsRecord) {
+  Open();
+  TDiagram& d = DiagramModel();
+  PlotList.resize(1);
+  PlotList[0].Caption = "Plot 1";
+  enum class TAnswer { Delete, Ok, Cancel };
+  const char* const caption = "A much longer caption";
+  for (const TDiagramButtonType type : {PlotAccessButton, LinkButton}) {
+    for (const TAnswer answer : {TAnswer::Delete, TAnswer::Ok, TAnswer::Cancel}) {
+      const std::string name = std::to_string(type) + "/" + std::to_string(static_cast<int>(answer));
+      TDiagramButtonRecord print;
+      print.Type = PrintButton;
+      print.Caption = "Print";
+      print.Bounds = TPackedRect{100, 10, 150, 33};
+      TDiagramButtonRecord b;
+      b.Type = type;
+      b.Caption = "Go";
+      b.Bounds = TPackedRect{10, 10, 40, 33};
+      b.PlotNumber = 1;
+      b.LinkKind = 2;
+      b.Target = "other.qor";
+      d.Buttons = {print, b};
+      form_->SyncControls();
+      QApplication::processEvents();
+      ProblemUnchanged = true;
+      results::SetModalDialogRunner([answer, caption](QDialog& dialog) {
+        if (answer == TAnswer::Cancel) return static_cast<int>(QDialog::Rejected);
+        if (answer == TAnswer::Delete) {
+          // both dialogs answer Delete with their own constant
+          if (dynamic_cast<TDiagPlotButtonDlg*>(&dialog) != nullptr) return TDiagPlotButtonDlg::Deleted;
+          if (dynamic_cast<TDiagLinkButtonDlg*>(&dialog) != nullptr) return TDiagLinkButtonDlg::Deleted;
+          return static_cast<int>(QDialog::Rejected);
+        }
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        if (edit == nullptr) return static_cast<int>(QDialog::Rejected);
+        edit->setText(QString::fromLatin1(caption));
+        if (auto* plot = dynamic_cast<TDiagPlotButtonDlg*>(&dialog)) plot->OKBtnClick();
+        if (auto* link = dynamic_cast<TDiagLinkButtonDlg*>(&dialog)) link->OKBtnClick();
+        return dialog.result();
+      });
+      ASSERT_NE(Added(1), nullptr) << name;
+      RightClick(Added(1));
+      switch (answer) {
+        case TAnswer::Delete:
+          ASSERT_EQ(d.Buttons.size(), 1U) << name;
+          EXPECT_EQ(d.Buttons[0], print) << name;
+          EXPECT_FALSE(ProblemUnchanged) << name;
+          break;
+        case TAnswer::Ok: {
+          ASSERT_EQ(d.Buttons.size(), 2U) << name;
+          const TDiagramButtonRecord& stored = d.Buttons[1];
+          EXPECT_EQ(stored.Type, type) << name;
+          EXPECT_EQ(stored.Caption, caption) << name;
+          EXPECT_EQ(stored.Bounds.Left, 10) << name;
+          EXPECT_EQ(stored.Bounds.Right, 10 + SizeButtonCaption(caption, stored.Picture > 0)) << name;
+          if (type == LinkButton) {
+            EXPECT_EQ(stored.Target, "other.qor") << name;
+          }
+          EXPECT_EQ(d.Buttons[0], print) << name;
+          EXPECT_FALSE(ProblemUnchanged) << name;
+          break;
+        }
+        case TAnswer::Cancel:
+          ASSERT_EQ(d.Buttons.size(), 2U) << name;
+          EXPECT_EQ(d.Buttons[1], b) << name;
+          EXPECT_TRUE(ProblemUnchanged) << name;
+          break;
+      }
+    }
+  }
+}
+
 TEST_F(DiagramButtonEditing, TheEditorOfAChildWindowActsOnItsLevel) {
   Open();
   TDiagram& d = DiagramModel();
