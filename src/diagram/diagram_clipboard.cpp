@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/problem_model.h"
 #include "files/byte_io.h"
+#include "files/diagram_item_record.h"
 #include "files/plot_section.h"
 
 namespace qor::diagram {
@@ -45,32 +46,8 @@ bool ReadItem(TByteReader& in, TDiagramItem& item, std::int32_t& width) {
   const std::uint8_t* p = in.Take(DiagramItemBytes);
   if (p == nullptr) return false;
   item = TDiagramItem{};
-  item.Kind = p[0];
+  GetItemHeader(p, item, TItemHeaderSpan::SavedBounds);
   if (item.Kind > DiagramOutput) return false;
-  item.VarIndex = GetI16(p, 1);
-  const std::int16_t chosen = GetI16(p, 3);
-  item.HasDropDown = GetI32(p, 5) != 0;
-  item.Value = ReadExtended10(p + 9);
-  item.Bounds = GetRect(p, 19);
-  item.SavedBounds = GetRect(p, 27);
-  item.ColorIndex = GetI16(p, 39);
-  item.FontSize = GetI16(p, 41);
-  item.FontIndex = GetI16(p, 43);
-  item.FontStyle = GetI16(p, 45);
-  item.FormatEntries = GetI16(p, 47);
-  item.Opaque = p[49];
-  item.Framed = p[50];
-  item.Movable = p[51];
-  item.ShowUnits = p[52];
-  item.ShowName = p[53];
-  item.Orientation = p[54];
-  item.NameWidth = GetI16(p, 55);
-  item.UnitsWidth = GetI16(p, 57);
-  item.Angle = GetI16(p, 59);
-  item.Level = GetI16(p, 61);
-  item.Reserved63 = GetI16(p, 63);
-  item.Hidden = p[67];
-  item.Selected = p[68];
   item.EntryFileIndex = GetI16(p, 69);
   item.Text = GetShortString(p, 75, 255);
   item.TextColor = static_cast<std::uint32_t>(GetI32(p, 366));
@@ -88,7 +65,7 @@ bool ReadItem(TByteReader& in, TDiagramItem& item, std::int32_t& width) {
     if (s == nullptr || s[0] != k) return false;
     item.DropDown.Entries.emplace_back(reinterpret_cast<const char*>(s + 1), static_cast<std::size_t>(k));
   }
-  item.DropDown.Chosen = chosen >= 0 && chosen < m ? chosen : 0;
+  if (item.DropDown.Chosen < 0 || item.DropDown.Chosen >= m) item.DropDown.Chosen = 0;
   return true;
 }
 
@@ -212,32 +189,11 @@ TDiagramClip CopySelection(const TDiagram& d, std::int32_t level) {
 std::string EncodeItemRecord(const TDiagramItem& item, std::int32_t dropDownWidth) {
   std::string bytes(DiagramItemBytes, '\0');
   auto* p = reinterpret_cast<std::uint8_t*>(bytes.data());
-  p[0] = item.Kind;
-  PutI16(p, 1, item.VarIndex);
-  PutI16(p, 3, item.HasDropDown ? item.DropDown.Chosen : 0);
-  PutI32(p, 5, item.HasDropDown ? 1 : 0);
-  WriteExtended10(item.Value, p + 9);
-  PutRect(p, 19, item.Bounds);
-  PutRect(p, 27, item.SavedBounds);
-  PutI16(p, 39, item.ColorIndex);
-  PutI16(p, 41, item.FontSize);
-  PutI16(p, 43, item.FontIndex);
-  PutI16(p, 45, item.FontStyle);
-  PutI16(p, 47, item.FormatEntries);
-  p[49] = item.Opaque;
-  p[50] = item.Framed;
-  p[51] = item.Movable;
-  p[52] = item.ShowUnits;
-  p[53] = item.ShowName;
-  p[54] = item.Orientation;
-  PutI16(p, 55, item.NameWidth);
-  PutI16(p, 57, item.UnitsWidth);
-  PutI16(p, 59, item.Angle);
-  PutI16(p, 61, item.Level);
-  PutI16(p, 63, item.Reserved63);
-  p[67] = item.Hidden;
-  p[68] = item.Selected;
-  PutI16(p, 69, item.EntryFileIndex);
+  TItemHeaderFields fields;
+  fields.VarNumber = item.VarIndex;
+  fields.FileIndex = item.EntryFileIndex;
+  fields.Span = TItemHeaderSpan::SavedBounds;
+  PutItemHeader(p, item, fields);
   PutI16(p, 73, static_cast<std::int16_t>(std::min<std::size_t>(item.Text.size(), 255)));
   PutShortString(p, 75, item.Text, 255);
   PutShortString(p, 331, UpperVariableName(item), 30);

@@ -13,6 +13,7 @@
 #include "core/rtf_reader.h"
 #include "core/services.h"
 #include "core/text_helpers.h"
+#include "files/diagram_item_record.h"
 #include "files/plot_section.h"
 
 namespace qor {
@@ -82,37 +83,6 @@ std::int16_t StoredVariableNumber(const TProblemFileWriter& w, std::int16_t n) {
 }
 
 void WriteItem(TProblemFileWriter& w, const TDiagramItem& item) {
-  THeader h{};
-  std::uint8_t* p = h.data();
-  p[0] = item.Kind;
-  PutI16(p, 1, StoredVariableNumber(w, item.VarIndex));
-  PutI16(p, 3, item.HasDropDown ? item.DropDown.Chosen : 0);
-  PutI32(p, 5, item.HasDropDown ? 1 : 0);
-  PutExt(p, 9, item.Value);
-  PutRect(p, 19, item.Bounds);
-  if (item.Level >= 0) {
-    PutI32(p, 27, static_cast<std::int32_t>(item.FillColor));
-    PutI32(p, 31, static_cast<std::int32_t>(item.TextColor));
-  }
-  PutI16(p, 39, item.ColorIndex);
-  PutI16(p, 41, item.FontSize);
-  PutI16(p, 43, item.FontIndex);
-  PutI16(p, 45, item.FontStyle);
-  PutI16(p, 47, item.FormatEntries);
-  p[49] = item.Opaque;
-  p[50] = item.Framed;
-  p[51] = item.Movable;
-  p[52] = item.ShowUnits;
-  p[53] = item.ShowName;
-  p[54] = item.Orientation;
-  PutI16(p, 55, item.NameWidth);
-  PutI16(p, 57, item.UnitsWidth);
-  PutI16(p, 59, item.Angle);
-  PutI16(p, 61, item.Level);
-  PutI16(p, 63, item.Reserved63);
-  PutI16(p, 65, item.HasDropDown ? static_cast<std::int16_t>(item.DropDown.Entries.size()) : 0);
-  p[67] = item.Hidden;
-  p[68] = item.Selected;
   std::string text = item.HasDropDown ? std::string("1") : item.Text;
   std::int16_t fileIndex = item.EntryFileIndex;
   if (fileIndex > 0) {
@@ -122,7 +92,14 @@ void WriteItem(TProblemFileWriter& w, const TDiagramItem& item) {
     else
       fileIndex = 0;
   }
-  PutI16(p, 69, fileIndex);
+  TItemHeaderFields fields;
+  fields.VarNumber = StoredVariableNumber(w, item.VarIndex);
+  fields.DropDownCount = item.HasDropDown ? static_cast<std::int16_t>(item.DropDown.Entries.size()) : 0;
+  fields.FileIndex = fileIndex;
+  // an element of no window keeps no colours
+  fields.Span = item.Level >= 0 ? TItemHeaderSpan::Colours : TItemHeaderSpan::Unused;
+  THeader h{};
+  PutItemHeader(h.data(), item, fields);
   PutRecord(w.Out, h, text);
   if (!item.HasDropDown) return;
   for (std::string entry : item.DropDown.Entries) {
@@ -493,40 +470,15 @@ class TDiagramReader {
             std::vector<TDiagramItem>& items) {
     const std::uint8_t* p = h.data();
     TDiagramItem item;
-    item.Kind = p[0];
-    item.VarIndex = GetI16(p, 1);
-    item.HasDropDown = GetI32(p, 5) != 0;
-    item.Value = GetExt(p, 9);
-    item.Bounds = GetRect(p, 19);
-    item.ColorIndex = GetI16(p, 39);
-    item.FontSize = GetI16(p, 41);
-    item.FontIndex = GetI16(p, 43);
-    item.FontStyle = GetI16(p, 45);
-    item.FormatEntries = GetI16(p, 47);
-    item.Opaque = p[49];
-    item.Framed = p[50];
+    const bool colours = r_.From(ItemColorsFrom);
+    GetItemHeader(p, item, colours ? TItemHeaderSpan::Colours : TItemHeaderSpan::Unused);
     item.Movable = 1;
-    item.ShowUnits = p[52];
-    item.ShowName = p[53];
-    item.Orientation = p[54];
-    item.NameWidth = GetI16(p, 55);
-    item.UnitsWidth = GetI16(p, 57);
-    item.Angle = GetI16(p, 59);
-    item.Level = GetI16(p, 61);
-    item.Reserved63 = GetI16(p, 63);
-    item.Hidden = p[67];
-    item.Selected = p[68];
-    if (r_.Below(ItemColorsFrom)) {
+    if (!colours) {
       item.FillColor = 0xFFFFFF;
       item.TextColor = ColorValue(RGBColorOfIndex(item.ColorIndex));
-    } else {
-      const std::int32_t fill = GetI32(p, 27);
-      item.FillColor = fill < 0 ? 0xFFFFFFu : static_cast<std::uint32_t>(fill);
-      item.TextColor = static_cast<std::uint32_t>(GetI32(p, 31));
     }
     const std::int16_t fileIndex = GetI16(p, 69);
     if (fileIndex > 0) item.EntryFileIndex = FileExists(text) ? static_cast<std::int16_t>(StoreStringValue(text)) : 0;
-    item.DropDown.Chosen = GetI16(p, 3);
     if (item.HasDropDown && r_.From(DropDownEntriesFrom)) {
       const std::int16_t count = GetI16(p, 65);
       if (count < 0 || count > remaining) return false;
