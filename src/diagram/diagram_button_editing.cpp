@@ -281,6 +281,18 @@ void ToggleMainWindowButton(TDiagramForm& form, TFixedButton& b) {
   form.update();
 }
 
+// A new plot or link button whose dialog answered OK goes to the window's top left corner, as wide as
+// its caption needs; false when the dialog was left.
+bool AddDialogButton(TDiagramForm& form, TDiagramButtonRecord& b, int result) {
+  if (result != QDialog::Accepted) return false;
+  b.Bounds = RectToPackedRect(TIntRect{10, 10, 10 + SizeButtonCaption(b.Caption, b.Picture > 0), 10 + DiagramButtonHeight});
+  DiagramModel().Buttons.push_back(b);
+  ProblemUnchanged = false;
+  form.SyncControls();
+  form.update();
+  return true;
+}
+
 }  // namespace
 
 void MakeSaveButtonClick(TDiagramForm& form) { ToggleMainWindowButton(form, DiagramModel().Save); }
@@ -346,13 +358,7 @@ bool PlotButtonClick(TDiagramForm& form) {
   b.PlotNumber = 0;
   b.Picture = 1;
   TDiagPlotButtonDlg dialog(b, &form);
-  if (results::ShowModalDialog(dialog) != QDialog::Accepted) return false;
-  b.Bounds = RectToPackedRect(TIntRect{10, 10, 10 + SizeButtonCaption(b.Caption, b.Picture > 0), 10 + DiagramButtonHeight});
-  DiagramModel().Buttons.push_back(b);
-  ProblemUnchanged = false;
-  form.SyncControls();
-  form.update();
-  return true;
+  return AddDialogButton(form, b, results::ShowModalDialog(dialog));
 }
 
 bool QORLinkClick(TDiagramForm& form) {
@@ -361,13 +367,7 @@ bool QORLinkClick(TDiagramForm& form) {
   b.Level = static_cast<std::int16_t>(form.WindowLevel());
   b.LinkKind = -1;
   TDiagLinkButtonDlg dialog(b, HotAreaNames(), &form);
-  if (results::ShowModalDialog(dialog) != QDialog::Accepted) return false;
-  b.Bounds = RectToPackedRect(TIntRect{10, 10, 10 + SizeButtonCaption(b.Caption, b.Picture > 0), 10 + DiagramButtonHeight});
-  DiagramModel().Buttons.push_back(b);
-  ProblemUnchanged = false;
-  form.SyncControls();
-  form.update();
-  return true;
+  return AddDialogButton(form, b, results::ShowModalDialog(dialog));
 }
 
 }  // namespace qor::diagram
