@@ -389,10 +389,13 @@ const TPrintSources& ProgramPrintSources() { return ProgramSources(); }
 
 std::string PrintDateText() { return NowText(); }
 
-TPrintOutcome PrintTableSelectionCommand(QWidget* parent, std::int32_t kind,
-                                         const std::function<bool(QPrinter&)>& chooser) {
-  TTableForm* form = TableForm(kind);
-  if (form == nullptr || Printing) return TPrintOutcome::Refused;
+namespace {
+
+// Takes the printer (from chooser, or the print dialog), prints into a job on it and shows the printer
+// message when the job was refused.
+TPrintOutcome PrintSelectionOnPrinter(
+    QWidget* parent, const std::function<bool(QPrinter&)>& chooser,
+    const std::function<TPrintOutcome(results::TPrintJob&, const std::string& fileName)>& print) {
   QPrinter& printer = ProgramPrinter();
   if (chooser) {
     if (!chooser(printer)) return TPrintOutcome::Aborted;
@@ -405,31 +408,29 @@ TPrintOutcome PrintTableSelectionCommand(QWidget* parent, std::int32_t kind,
   job.DateText = NowText;
   job.ProgramVersion = ProgramVersion;
   const auto& fileName = ProblemFileNameSource();
-  const TPrintOutcome outcome = PrintTableSelection(job, *form, fileName ? fileName() : std::string());
+  const TPrintOutcome outcome = print(job, fileName ? fileName() : std::string());
   if (outcome == TPrintOutcome::Refused)
     ShowMessageBox(MessageTextOf(msg::PrinterExceptionEncounteredCheck), MsgError, true);
   return outcome;
 }
 
+}  // namespace
+
+TPrintOutcome PrintTableSelectionCommand(QWidget* parent, std::int32_t kind,
+                                         const std::function<bool(QPrinter&)>& chooser) {
+  TTableForm* form = TableForm(kind);
+  if (form == nullptr || Printing) return TPrintOutcome::Refused;
+  return PrintSelectionOnPrinter(parent, chooser, [form](results::TPrintJob& job, const std::string& fileName) {
+    return PrintTableSelection(job, *form, fileName);
+  });
+}
+
 TPrintOutcome PrintEquationsSelectionCommand(QWidget* parent, const std::string& selection,
                                              const std::function<bool(QPrinter&)>& chooser) {
   if (Printing) return TPrintOutcome::Refused;
-  QPrinter& printer = ProgramPrinter();
-  if (chooser) {
-    if (!chooser(printer)) return TPrintOutcome::Aborted;
-  } else {
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted) return TPrintOutcome::Aborted;
-  }
-  TPrinterDevice device(printer);
-  results::TPrintJob job(device);
-  job.DateText = NowText;
-  job.ProgramVersion = ProgramVersion;
-  const auto& fileName = ProblemFileNameSource();
-  const TPrintOutcome outcome = PrintEquationsSelectionJob(job, selection, fileName ? fileName() : std::string());
-  if (outcome == TPrintOutcome::Refused)
-    ShowMessageBox(MessageTextOf(msg::PrinterExceptionEncounteredCheck), MsgError, true);
-  return outcome;
+  return PrintSelectionOnPrinter(parent, chooser, [&selection](results::TPrintJob& job, const std::string& fileName) {
+    return PrintEquationsSelectionJob(job, selection, fileName);
+  });
 }
 
 void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent, TPrintSources sources) {
