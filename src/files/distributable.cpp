@@ -70,6 +70,19 @@ bool Fail(TMessageId id, const std::string& p1 = {}, const std::string& p2 = {})
   return false;
 }
 
+// The fields every version of the information record keeps at the same places: version, start-up
+// message, sizes and offsets, number of files.
+void ReadLeadingFields(const std::uint8_t* p, TStandAloneInfo& info) {
+  info.InfoVersion = I16At(p);
+  info.ShowStartupMsg = p[2] != 0;
+  const auto* text = reinterpret_cast<const char*>(p + OffStartupText);
+  info.StartupText.assign(text, strnlen(text, StartupTextSize));
+  info.ProgramSize = I32At(p + OffProgramSize);
+  info.UnitsOffset = I32At(p + OffUnitsOffset);
+  info.DefaultsOffset = I32At(p + OffDefaultsOffset);
+  info.FileCount = I16At(p + OffFileCount);
+}
+
 }  // namespace
 
 std::string StandAloneInfoBytes(const TStandAloneInfo& info) {
@@ -96,14 +109,7 @@ std::string StandAloneInfoBytes(const TStandAloneInfo& info) {
 
 bool ReadStandAloneInfo(const std::uint8_t* p, std::size_t size, TStandAloneInfo& info) {
   if (p == nullptr || size < StandAloneInfoSize) return false;
-  info.InfoVersion = I16At(p);
-  info.ShowStartupMsg = p[2] != 0;
-  const auto* text = reinterpret_cast<const char*>(p + OffStartupText);
-  info.StartupText.assign(text, strnlen(text, StartupTextSize));
-  info.ProgramSize = I32At(p + OffProgramSize);
-  info.UnitsOffset = I32At(p + OffUnitsOffset);
-  info.DefaultsOffset = I32At(p + OffDefaultsOffset);
-  info.FileCount = I16At(p + OffFileCount);
+  ReadLeadingFields(p, info);
   for (std::size_t n = 0; n < EmbeddedSlots; ++n) {
     info.EmbeddedName[n] = StringAt(p + OffEmbeddedName + n * StringSize);
     info.EmbeddedMenuText[n] = StringAt(p + OffMenuText + n * StringSize);
@@ -376,14 +382,7 @@ namespace {
 
 // The older record of versions 1 and 2 (strings of 80 and 128 characters).
 void ReadOldStandAloneInfo(const std::uint8_t* p, TStandAloneInfo& info) {
-  info.InfoVersion = I16At(p);
-  info.ShowStartupMsg = p[2] != 0;
-  const auto* text = reinterpret_cast<const char*>(p + OffStartupText);
-  info.StartupText.assign(text, strnlen(text, StartupTextSize));
-  info.ProgramSize = I32At(p + OffProgramSize);
-  info.UnitsOffset = I32At(p + OffUnitsOffset);
-  info.DefaultsOffset = I32At(p + OffDefaultsOffset);
-  info.FileCount = I16At(p + OffFileCount);
+  ReadLeadingFields(p, info);
   // A length byte beyond its field is cut to the field.
   const auto stringAt = [p](std::size_t at, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(p + at + 1), std::min<std::size_t>(p[at], size - 1));
