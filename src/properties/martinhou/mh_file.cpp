@@ -30,21 +30,26 @@ constexpr long MaxGlideCount = 1000;
 // Values beyond this magnitude are not coefficients of any fluid; they are refused like text.
 constexpr Extended MaxFieldMagnitude = 1.0E300L;
 
-// The number that starts a line (blanks before it allowed); false when there is none or it is not
-// finite.
-bool LeadingNumber(const std::string& line, Extended& value) {
-  std::size_t pos = line.find_first_not_of(" \t");
-  if (pos == std::string::npos) return false;
-  if (line[pos] == '+') ++pos;
+// The number at pos of a line (a "+" before it allowed); pos moves past it. False when there is none or
+// it is not finite.
+bool NumberAt(const std::string& line, std::size_t& pos, Extended& value) {
+  if (pos < line.size() && line[pos] == '+') ++pos;
   if (pos >= line.size()) return false;
   const char first = line[pos];
   if (!((first >= '0' && first <= '9') || first == '.' || first == '-')) return false;
   Extended parsed = 0;
   const auto [end, error] = std::from_chars(line.data() + pos, line.data() + line.size(), parsed);
   if (error != std::errc() || !std::isfinite(parsed) || std::fabs(parsed) > MaxFieldMagnitude) return false;
+  pos = static_cast<std::size_t>(end - line.data());
   value = parsed;
-  (void)end;
   return true;
+}
+
+// The number that starts a line (blanks before it allowed); false when there is none or it is not
+// finite.
+bool LeadingNumber(const std::string& line, Extended& value) {
+  std::size_t pos = line.find_first_not_of(" \t");
+  return pos != std::string::npos && NumberAt(line, pos, value);
 }
 
 // Two numbers at the start of a line, separated by blanks or a comma.
@@ -53,16 +58,7 @@ bool LeadingPair(const std::string& line, Extended& a, Extended& b) {
   if (pos == std::string::npos) return false;
   auto one = [&line, &pos](Extended& value) {
     while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == ',')) ++pos;
-    if (pos < line.size() && line[pos] == '+') ++pos;
-    if (pos >= line.size()) return false;
-    const char first = line[pos];
-    if (!((first >= '0' && first <= '9') || first == '.' || first == '-')) return false;
-    Extended parsed = 0;
-    const auto [end, error] = std::from_chars(line.data() + pos, line.data() + line.size(), parsed);
-    if (error != std::errc() || !std::isfinite(parsed) || std::fabs(parsed) > MaxFieldMagnitude) return false;
-    pos = static_cast<std::size_t>(end - line.data());
-    value = parsed;
-    return true;
+    return NumberAt(line, pos, value);
   };
   return one(a) && one(b);
 }
