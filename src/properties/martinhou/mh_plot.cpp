@@ -131,6 +131,17 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
     yPoints[n] = Cache(yKind);
     select();
   };
+  // the saturated liquid and vapour at pressure P (user units) into points 0 and 1; the vapour state is
+  // left for the caller to read
+  auto domeEnds = [&](Extended P) {
+    solve(P_, P, X_, 0, T_);
+    xPoints[0] = Cache(xKind);
+    yPoints[0] = Cache(yKind);
+    select();
+    solve(P_, P, X_, 1, T_);
+    xPoints[1] = Cache(xKind);
+    yPoints[1] = Cache(yKind);
+  };
   auto entropyAt = [&](int k1, Extended a, int k2, Extended b) {
     solve(k1, a, k2, b, S_);
     select();
@@ -348,13 +359,7 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
       const Extended P = lineValue;
       const Extended TLU = toUserT(TL);
       if (P <= PcU && kind == 13) {
-        solve(P_, P, X_, 0, T_);
-        xPoints[0] = Cache(xKind);
-        yPoints[0] = Cache(yKind);
-        select();
-        solve(P_, P, X_, 1, T_);
-        xPoints[1] = Cache(xKind);
-        yPoints[1] = Cache(yKind);
+        domeEnds(P);
         const Extended sg = Cache(S_);
         select();
         const Extended sMax = std::max(entropyAt(T_, toUserT(Tc + 0.3L * (Tc - TL)), P_, 0.9L * PcU),
@@ -380,13 +385,7 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
       const Extended P = lineValue;
       const Extended ThU = toUserT(Tc + 0.25L * (Tc - TL));
       if (P <= PcU) {
-        solve(P_, P, X_, 0, T_);
-        xPoints[0] = Cache(xKind);
-        yPoints[0] = Cache(yKind);
-        select();
-        solve(P_, P, X_, 1, T_);
-        xPoints[1] = Cache(xKind);
-        yPoints[1] = Cache(yKind);
+        domeEnds(P);
         const Extended Ts = Cache(T_);
         select();
         for (int k = 3; k <= 32; ++k) stored(static_cast<std::size_t>(k - 1), T_, Ts + (k - 2) / 30.0L * (ThU - Ts), P_, P);
