@@ -52,6 +52,50 @@ void CaretToTop(TOwnerDrawMemo& memo) {
   memo.setTextCursor(c);
 }
 
+// The Find and Replace dialogs share their option rows and the way they show and read them.
+
+// The two check boxes and the Start at group, from row on; returns the group.
+template <class TDialog>
+QGroupBox* AddSearchOptions(TDialog& d, QGridLayout& grid, int row) {
+  d.WholeWord = new QCheckBox(QStringLiteral("Match &whole word only"));
+  d.MatchCase = new QCheckBox(QStringLiteral("Match &case"));
+  grid.addWidget(d.WholeWord, row, 0, 1, 2);
+  grid.addWidget(d.MatchCase, row + 1, 0, 1, 2);
+  auto* startAt = new QGroupBox(QStringLiteral("Start at"));
+  auto* group = new QVBoxLayout(startAt);
+  d.CursorPosRB = new QRadioButton(QStringLiteral("Cursor position"));
+  d.TopRB = new QRadioButton(QStringLiteral("Top of file"));
+  group->addWidget(d.CursorPosRB);
+  group->addWidget(d.TopRB);
+  grid.addWidget(startAt, row + 2, 0, 1, 2);
+  return startAt;
+}
+
+// Activation: a new search from the remembered text, start and options.
+template <class TDialog>
+void ShowSearchState(TDialog& d) {
+  d.Cancel->setText(QStringLiteral("Cancel"));
+  d.FirstSearch = true;
+  d.FindWhat->setText(d.FindText);
+  d.FindWhat->setFocus();
+  d.CursorPosRB->setChecked(d.FromCursor);
+  d.TopRB->setChecked(!d.FromCursor);
+  d.WholeWord->setChecked((d.Options & FindWholeWord) != 0);
+  d.MatchCase->setChecked((d.Options & FindMatchCase) != 0);
+}
+
+template <class TDialog>
+std::uint8_t OptionsOf(const TDialog& d) {
+  return static_cast<std::uint8_t>((d.WholeWord->isChecked() ? FindWholeWord : 0) |
+                                   (d.MatchCase->isChecked() ? FindMatchCase : 0));
+}
+
+// Cancel (or Done) repaints the editor, whose selection the search moved, and closes the dialog.
+void CloseSearch(QDialog& dialog, TEquationForm& equations) {
+  equations.Memo()->viewport()->update();
+  dialog.reject();
+}
+
 }  // namespace
 
 bool FindInEquations(TEquationForm& form, const QString& text, std::uint8_t options) {
@@ -98,17 +142,7 @@ TFindDialog::TFindDialog(QWidget* parent, TEquationForm& equations) : QDialog(pa
   FindWhat = new QLineEdit;
   findLabel->setBuddy(FindWhat);
   grid->addWidget(FindWhat, 0, 1);
-  WholeWord = new QCheckBox(QStringLiteral("Match &whole word only"));
-  MatchCase = new QCheckBox(QStringLiteral("Match &case"));
-  grid->addWidget(WholeWord, 1, 0, 1, 2);
-  grid->addWidget(MatchCase, 2, 0, 1, 2);
-  StartAt = new QGroupBox(QStringLiteral("Start at"));
-  auto* group = new QVBoxLayout(StartAt);
-  CursorPosRB = new QRadioButton(QStringLiteral("Cursor position"));
-  TopRB = new QRadioButton(QStringLiteral("Top of file"));
-  group->addWidget(CursorPosRB);
-  group->addWidget(TopRB);
-  grid->addWidget(StartAt, 3, 0, 1, 2);
+  StartAt = AddSearchOptions(*this, *grid, 1);
   auto* findNext = new QPushButton(QStringLiteral("&Find Next"));
   findNext->setDefault(true);
   Cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -116,26 +150,16 @@ TFindDialog::TFindDialog(QWidget* parent, TEquationForm& equations) : QDialog(pa
   grid->addWidget(Cancel, 1, 2);
   connect(findNext, &QPushButton::clicked, this, &TFindDialog::FindNextClick);
   connect(TopRB, &QRadioButton::clicked, this, &TFindDialog::TopOfFileClick);
-  connect(Cancel, &QPushButton::clicked, this, [this] {
-    equations_.Memo()->viewport()->update();
-    reject();
-  });
+  connect(Cancel, &QPushButton::clicked, this, [this] { CloseSearch(*this, equations_); });
 }
 
 void TFindDialog::Activate() {
-  Cancel->setText(QStringLiteral("Cancel"));
-  FirstSearch = true;
-  FindWhat->setText(FindText);
-  FindWhat->setFocus();
-  CursorPosRB->setChecked(FromCursor);
-  TopRB->setChecked(!FromCursor);
-  WholeWord->setChecked((Options & FindWholeWord) != 0);
-  MatchCase->setChecked((Options & FindMatchCase) != 0);
+  ShowSearchState(*this);
   StartAt->setVisible(CallerTag != TagResiduals);
 }
 
 void TFindDialog::FindNextClick() {
-  Options = static_cast<std::uint8_t>((WholeWord->isChecked() ? FindWholeWord : 0) | (MatchCase->isChecked() ? FindMatchCase : 0));
+  Options = OptionsOf(*this);
   if (CallerTag == TagResiduals && debug::ResidualsWindow() != nullptr) {
     FindText = FindWhat->text().left(255);
     debug::ResidualsWindow()->Find(platform::ToWindows1252(FindText), !FirstSearch, (Options & FindMatchCase) != 0,
@@ -173,17 +197,7 @@ TReplaceDialog::TReplaceDialog(QWidget* parent, TEquationForm& equations) : QDia
   ReplaceWith = new QLineEdit;
   replaceLabel->setBuddy(ReplaceWith);
   grid->addWidget(ReplaceWith, 1, 1);
-  WholeWord = new QCheckBox(QStringLiteral("Match &whole word only"));
-  MatchCase = new QCheckBox(QStringLiteral("Match &case"));
-  grid->addWidget(WholeWord, 2, 0, 1, 2);
-  grid->addWidget(MatchCase, 3, 0, 1, 2);
-  auto* startAt = new QGroupBox(QStringLiteral("Start at"));
-  auto* group = new QVBoxLayout(startAt);
-  CursorPosRB = new QRadioButton(QStringLiteral("Cursor position"));
-  TopRB = new QRadioButton(QStringLiteral("Top of file"));
-  group->addWidget(CursorPosRB);
-  group->addWidget(TopRB);
-  grid->addWidget(startAt, 4, 0, 1, 2);
+  AddSearchOptions(*this, *grid, 2);
   auto* findNext = new QPushButton(QStringLiteral("Find Next"));
   auto* replace = new QPushButton(QStringLiteral("&Replace"));
   auto* replaceAll = new QPushButton(QStringLiteral("Replace &All"));
@@ -196,27 +210,17 @@ TReplaceDialog::TReplaceDialog(QWidget* parent, TEquationForm& equations) : QDia
   connect(replace, &QPushButton::clicked, this, &TReplaceDialog::ReplaceClick);
   connect(replaceAll, &QPushButton::clicked, this, &TReplaceDialog::ReplaceAllClick);
   connect(TopRB, &QRadioButton::clicked, this, &TReplaceDialog::TopOfFileClick);
-  connect(Cancel, &QPushButton::clicked, this, [this] {
-    equations_.Memo()->viewport()->update();
-    reject();
-  });
+  connect(Cancel, &QPushButton::clicked, this, [this] { CloseSearch(*this, equations_); });
 }
 
 void TReplaceDialog::Activate() {
-  Cancel->setText(QStringLiteral("Cancel"));
-  FirstSearch = true;
-  FindWhat->setText(FindText);
   ReplaceWith->setText(ReplaceText);
-  FindWhat->setFocus();
-  CursorPosRB->setChecked(FromCursor);
-  TopRB->setChecked(!FromCursor);
-  WholeWord->setChecked((Options & FindWholeWord) != 0);
-  MatchCase->setChecked((Options & FindMatchCase) != 0);
+  ShowSearchState(*this);
   if (Find != nullptr) Find->FindText = FindText;
 }
 
 void TReplaceDialog::ReadDialog() {
-  Options = static_cast<std::uint8_t>((WholeWord->isChecked() ? FindWholeWord : 0) | (MatchCase->isChecked() ? FindMatchCase : 0));
+  Options = OptionsOf(*this);
   FromCursor = FirstSearch ? CursorPosRB->isChecked() : true;
   if (!FromCursor) CaretToTop(*equations_.Memo());
   FindText = FindWhat->text().left(255);
