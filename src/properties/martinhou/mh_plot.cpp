@@ -131,16 +131,16 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
     yPoints[n] = Cache(yKind);
     select();
   };
-  // the saturated liquid and vapour at pressure P (user units) into points 0 and 1; the vapour state is
-  // left for the caller to read
-  auto domeEnds = [&](Extended P) {
-    solve(P_, P, X_, 0, T_);
-    xPoints[0] = Cache(xKind);
-    yPoints[0] = Cache(yKind);
+  // the saturated liquid and vapour at a pressure or temperature (user units) into points n and n + 1
+  // (output asked of the solver: out); the vapour state is left for the caller to read
+  auto domeEnds = [&](int kind, Extended value, int out, std::size_t n) {
+    solve(kind, value, X_, 0, out);
+    xPoints[n] = Cache(xKind);
+    yPoints[n] = Cache(yKind);
     select();
-    solve(P_, P, X_, 1, T_);
-    xPoints[1] = Cache(xKind);
-    yPoints[1] = Cache(yKind);
+    solve(kind, value, X_, 1, out);
+    xPoints[n + 1] = Cache(xKind);
+    yPoints[n + 1] = Cache(yKind);
   };
   auto entropyAt = [&](int k1, Extended a, int k2, Extended b) {
     solve(k1, a, k2, b, S_);
@@ -359,7 +359,7 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
       const Extended P = lineValue;
       const Extended TLU = toUserT(TL);
       if (P <= PcU && kind == 13) {
-        domeEnds(P);
+        domeEnds(P_, P, T_, 0);
         const Extended sg = Cache(S_);
         select();
         const Extended sMax = std::max(entropyAt(T_, toUserT(Tc + 0.3L * (Tc - TL)), P_, 0.9L * PcU),
@@ -385,7 +385,7 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
       const Extended P = lineValue;
       const Extended ThU = toUserT(Tc + 0.25L * (Tc - TL));
       if (P <= PcU) {
-        domeEnds(P);
+        domeEnds(P_, P, T_, 0);
         const Extended Ts = Cache(T_);
         select();
         for (int k = 3; k <= 32; ++k) stored(static_cast<std::size_t>(k - 1), T_, Ts + (k - 2) / 30.0L * (ThU - Ts), P_, P);
@@ -411,13 +411,7 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
         select();
         const Extended Ptop = PMax > 0 ? toUserP(PMax) : 2.5L * PcU;
         // points 17 and 18: the saturated liquid and vapour at T
-        solve(T_, TU, X_, 0, H_);
-        xPoints[16] = Cache(xKind);
-        yPoints[16] = Cache(yKind);
-        select();
-        solve(T_, TU, X_, 1, H_);
-        xPoints[17] = Cache(xKind);
-        yPoints[17] = Cache(yKind);
+        domeEnds(T_, TU, H_, 16);
         const Extended PsVapour = Cache(P_);
         select();
         for (int i = 1; i <= 16; ++i) stored(static_cast<std::size_t>(i - 1), T_, TU, P_, Ptop * std::pow(Ps / Ptop, (i - 1) / 16.0L));
