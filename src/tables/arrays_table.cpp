@@ -131,6 +131,7 @@ void BuildArraysTable(bool /*show*/) {
   std::int32_t highest = -32766;
   std::int32_t lowest = 32766;
   std::vector<TArrayEntry> entries;
+  std::unordered_map<std::string, std::size_t> entryOfName;  // the entry of each column name met so far
   for (std::int32_t i = 1; i <= unit->SortedCount && static_cast<std::size_t>(i) < unit->SortedVariables.size(); ++i) {
     TVariableInfo* v = unit->Variable(unit->SortedVariables[static_cast<std::size_t>(i)]);
     if (v == nullptr || v->Name.empty() || v->Name[0] == '@') continue;
@@ -149,8 +150,8 @@ void BuildArraysTable(bool /*show*/) {
     highest = std::max<std::int32_t>(highest, v->ArrayRow);
     lowest = std::min<std::int32_t>(lowest, v->ArrayRow);
     const std::string name = ArrayColumnName(v->Name).substr(0, TableHeaderLength);
-    auto found = std::find_if(entries.begin(), entries.end(), [&](const TArrayEntry& e) { return e.Name == name; });
-    if (found == entries.end()) {
+    const auto [known, added] = entryOfName.emplace(name, entries.size());
+    if (added) {
       TArrayEntry entry;
       entry.Name = name;
       entry.Units = v->Units.substr(0, TableHeaderLength);
@@ -158,9 +159,8 @@ void BuildArraysTable(bool /*show*/) {
       entry.Format = v->Format;
       FindOldArraysColumn(old, entry);
       entries.push_back(entry);
-      found = entries.end() - 1;
     }
-    v->ArrayColumn = static_cast<std::int16_t>(found->SortKey);
+    v->ArrayColumn = static_cast<std::int16_t>(entries[known->second].SortKey);
   }
 
   ReleaseTableForm(TableArrays);
