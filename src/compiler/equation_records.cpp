@@ -191,6 +191,9 @@ void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/) {
   std::erase_if(text, [](char c) { return c == '\x01' || c == '\r'; });
   const bool routineGoto = CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO");
   bool protectedAny = false;
+  // Only a blank between quote marks is kept; removing blanks adds no quote mark, so a text without one
+  // needs no search of its quotes per blank.
+  const bool quoted = text.find('\'') != std::string::npos;
   std::size_t n = text.find(' ');
   while (n != std::string::npos) {
     bool mayGo = false;
@@ -203,7 +206,7 @@ void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/) {
       break;
     }
     if (!mayGo && (n + 1 == text.size() || IsDelimiterChar(text[n + 1], complexMode))) mayGo = true;
-    if (ProtectQuotedBlank(text, n + 1)) {
+    if (quoted && ProtectQuotedBlank(text, n + 1)) {
       protectedAny = true;
       ++n;
     } else if (mayGo) {

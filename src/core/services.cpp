@@ -1,6 +1,7 @@
 #include "core/services.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -244,7 +245,14 @@ void FreeValueList(TValueNode*& head) {
 // ---- String values ------------------------------------------------------------------------------
 
 std::string UpperCase1252(std::string text) {
-  for (char& c : text) c = UpperChar1252(c);
+  // UpperChar1252 of every byte, so that a long text is upper-cased without a call per character (made
+  // at the first use, which may come from another unit's start-up).
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> upper{};
+    for (std::size_t i = 0; i < upper.size(); ++i) upper[i] = UpperChar1252(static_cast<char>(i));
+    return upper;
+  }();
+  for (char& c : text) c = table[static_cast<unsigned char>(c)];
   return text;
 }
 

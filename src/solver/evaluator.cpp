@@ -401,94 +401,112 @@ bool RunCode(TEvaluation& run, TEquationRecord& eq) {
   };
   refresh();
 
-  while (position <= count && NoError() && !run.StopAfterWord) {
-    if (position > codeCount) {  // a code count beyond the record's code pool
-      ErrorNumber = msg::SyntaxErrorErrorOccur;
-      break;
-    }
-    const std::int32_t word = code[position - 1];
+  // The common words can neither set an error nor ask to stop, so the error state and the stop request
+  // are tested before the first word and after each word that ExecuteWord runs; between those the loop
+  // runs on the words that the code pool holds (a code count beyond the pool is met at its end).
+  if (!NoError()) position = count + 1;
+  while (position <= count) {
+    const std::int32_t fastEnd = count < codeCount ? count : codeCount;
+    std::int32_t word = 0;
+    bool other = false;
     if (!complexMode) {
-      switch (word) {
-        case CodeConstant:
-          if (constantCursor < constantCount && top < limit) {
-            real[top++] = last;
-            last = constants[constantCursor++];
-            ++position;
-            continue;
-          }
-          break;
-        case CodeVariable:
-          if (top < limit) {
-            if (const TVariableInfo* v = operandVariable()) {
+      while (position <= fastEnd) {
+        word = code[position - 1];
+        switch (word) {
+          case CodeConstant:
+            if (constantCursor < constantCount && top < limit) {
               real[top++] = last;
-              last = v->Value;
-              position += 2;
+              last = constants[constantCursor++];
+              ++position;
               continue;
             }
-          }
-          break;
-        case OpPlus:
-          if (top >= 2) {
-            last = real[--top] + last;
+            break;
+          case CodeVariable:
+            if (top < limit) {
+              if (const TVariableInfo* v = operandVariable()) {
+                real[top++] = last;
+                last = v->Value;
+                position += 2;
+                continue;
+              }
+            }
+            break;
+          case OpPlus:
+            if (top >= 2) {
+              last = real[--top] + last;
+              ++position;
+              continue;
+            }
+            break;
+          case OpMinus:
+            if (top >= 2) {
+              last = real[--top] - last;
+              ++position;
+              continue;
+            }
+            break;
+          case OpTimes:
+            if (top >= 2) {
+              last = real[--top] * last;
+              ++position;
+              continue;
+            }
+            break;
+          case OpDivide:
+            if (top >= 2 && last != 0) {
+              last = real[--top] / last;
+              ++position;
+              continue;
+            }
+            break;
+          case OpNegate:
+            last = -last;
             ++position;
             continue;
-          }
-          break;
-        case OpMinus:
-          if (top >= 2) {
-            last = real[--top] - last;
-            ++position;
-            continue;
-          }
-          break;
-        case OpTimes:
-          if (top >= 2) {
-            last = real[--top] * last;
-            ++position;
-            continue;
-          }
-          break;
-        case OpDivide:
-          if (top >= 2 && last != 0) {
-            last = real[--top] / last;
-            ++position;
-            continue;
-          }
-          break;
-        case OpNegate:
-          last = -last;
-          ++position;
-          continue;
-        case OpPower:
-          if (top >= 2 && real[top - 1] > 0) {
-            const Extended u = real[--top], w = last;
-            if (!WholePowerByProducts(u, w, last)) last = RealExp(w * std::log(u));
-            ++position;
-            continue;
-          }
-          break;
-        case OpEquals:
-          if (top >= 2) {
-            const Extended u = real[--top], w = last;
-            eq.LhsValue = (u != 0 && w != 0) ? w : 1;
-            run.Context.LastRightSide = w;
-            run.Context.LastRightSideImag = 0;
-            last = u - w;
-            ++position;
-            continue;
-          }
-          break;
-        default:
-          break;
+          case OpPower:
+            if (top >= 2 && real[top - 1] > 0) {
+              const Extended u = real[--top], w = last;
+              if (!WholePowerByProducts(u, w, last)) last = RealExp(w * std::log(u));
+              ++position;
+              continue;
+            }
+            break;
+          case OpEquals:
+            if (top >= 2) {
+              const Extended u = real[--top], w = last;
+              eq.LhsValue = (u != 0 && w != 0) ? w : 1;
+              run.Context.LastRightSide = w;
+              run.Context.LastRightSideImag = 0;
+              last = u - w;
+              ++position;
+              continue;
+            }
+            break;
+          default:
+            break;
+        }
+        other = true;
+        break;
       }
-    } else if (word == CodeVariable && top < limit) {
-      // In complex mode a variable is pushed on the real stack alone, as in real mode.
-      if (const TVariableInfo* v = operandVariable()) {
-        real[top++] = last;
-        last = v->Value;
-        position += 2;
-        continue;
+    } else {
+      while (position <= fastEnd) {
+        word = code[position - 1];
+        // In complex mode a variable is pushed on the real stack alone, as in real mode.
+        if (word == CodeVariable && top < limit) {
+          if (const TVariableInfo* v = operandVariable()) {
+            real[top++] = last;
+            last = v->Value;
+            position += 2;
+            continue;
+          }
+        }
+        other = true;
+        break;
       }
+    }
+    if (!other) {
+      if (position <= count) ErrorNumber = msg::SyntaxErrorErrorOccur;  // a code count beyond the record's code pool
+      break;
     }
     real[top] = last;
     run.RealTop = top;
@@ -501,6 +519,7 @@ bool RunCode(TEvaluation& run, TEquationRecord& eq) {
     constantCursor = run.ConstantCursor;
     position = run.CodePosition + 1;
     refresh();
+    if (!NoError() || run.StopAfterWord) break;
   }
   real[top] = last;
   run.RealTop = top;

@@ -478,8 +478,10 @@ void ClampToLimits(std::int32_t n, Extended& x, bool& clamped) {
   TModuleRecord* m = CurrentModule;
   TVariableInfo* v = m != nullptr ? m->Variable(n) : nullptr;
   if (v == nullptr || v->IsString != 0) return;
-  if (const TVariableInfo* lower = m->Variable(v->LowerVar); v->LowerVar > 0 && lower != nullptr) v->Lower = lower->Value;
-  if (const TVariableInfo* upper = m->Variable(v->UpperVar); v->UpperVar > 0 && upper != nullptr) v->Upper = upper->Value;
+  if (v->LowerVar > 0)
+    if (const TVariableInfo* lower = m->Variable(v->LowerVar)) v->Lower = lower->Value;
+  if (v->UpperVar > 0)
+    if (const TVariableInfo* upper = m->Variable(v->UpperVar)) v->Upper = upper->Value;
   if (x < v->Lower) {
     x = v->Lower + 1E-100L;
     clamped = true;

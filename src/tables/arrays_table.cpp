@@ -1,6 +1,7 @@
 #include "tables/arrays_table.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/globals.h"
 #include "core/number_text.h"
@@ -67,14 +68,37 @@ bool CompareArrayEntries(const TArrayEntry& a, const TArrayEntry& b) {
   return a.SortKey < b.SortKey;
 }
 
+// The key an element is matched on: its name cut to a header's length, the first subscript's text
+// removed (X[3] -> X[], X[2,5] -> X[,5]), in upper case.
+std::string ElementColumnKey(const std::string& element) {
+  std::string name = element.substr(0, std::min<std::size_t>(element.size(), TableHeaderLength));
+  if (const std::size_t open = name.find('['); open != std::string::npos) {
+    const std::size_t end = SubscriptEnd(name, open + 1);
+    name.erase(open + 1, end == std::string::npos ? std::string::npos : end - open - 1);
+  }
+  return UpperCase1252(name);
+}
+
+// The same key of a column: its name with the one character after "[" (the "i") removed, in upper case.
+std::string ColumnKey(const TTableColumn& column) {
+  std::string header = column.Name();
+  if (const std::size_t open = header.find('['); open != std::string::npos && open + 1 < header.size()) header.erase(open + 1, 1);
+  return UpperCase1252(header);
+}
+
 void FillArraysCells(TModuleRecord& unit) {
   TTableForm* form = TableForm(TableArrays);
   if (form == nullptr) return;
+  // Each column's key once, the first column of a key winning as in ArraysColumnPosition: a table of
+  // many elements is filled in time linear in their number.
+  std::unordered_map<std::string, std::int32_t> columns;
+  for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) columns.emplace(ColumnKey(*c), c->Number);
   for (std::int32_t i = 1; i <= unit.SortedCount && static_cast<std::size_t>(i) < unit.SortedVariables.size(); ++i) {
     TVariableInfo* v = unit.Variable(unit.SortedVariables[static_cast<std::size_t>(i)]);
     if (v == nullptr || v->ArrayColumn < 1) continue;
     const std::int32_t row = v->ArrayRow - ArraysFirstIndex + 1;
-    v->ArrayColumn = static_cast<std::int16_t>(ArraysColumnPosition(v->Name));
+    const auto found = columns.find(ElementColumnKey(v->Name));
+    v->ArrayColumn = static_cast<std::int16_t>(found != columns.end() ? found->second : 1);
     form->SetmyCell(0, 3, v->Value, row, v->ArrayColumn, CellModeNumber);
   }
   form->Repaint();
@@ -92,17 +116,9 @@ std::string ArrayColumnName(const std::string& element) {
 std::int32_t ArraysColumnPosition(const std::string& element) {
   const TTableForm* form = TableForm(TableArrays);
   if (form == nullptr) return 1;
-  std::string name = element.substr(0, std::min<std::size_t>(element.size(), TableHeaderLength));
-  if (const std::size_t open = name.find('['); open != std::string::npos) {
-    const std::size_t end = SubscriptEnd(name, open + 1);
-    name.erase(open + 1, end == std::string::npos ? std::string::npos : end - open - 1);
-  }
-  name = UpperCase1252(name);
-  for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) {
-    std::string header = c->Name();
-    if (const std::size_t open = header.find('['); open != std::string::npos && open + 1 < header.size()) header.erase(open + 1, 1);
-    if (UpperCase1252(header) == name) return c->Number;
-  }
+  const std::string key = ElementColumnKey(element);
+  for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get())
+    if (ColumnKey(*c) == key) return c->Number;
   return 1;
 }
 
@@ -115,6 +131,7 @@ void BuildArraysTable(bool /*show*/) {
   std::int32_t highest = -32766;
   std::int32_t lowest = 32766;
   std::vector<TArrayEntry> entries;
+  std::unordered_map<std::string, std::size_t> entryOfName;  // the entry of each column name met so far
   for (std::int32_t i = 1; i <= unit->SortedCount && static_cast<std::size_t>(i) < unit->SortedVariables.size(); ++i) {
     TVariableInfo* v = unit->Variable(unit->SortedVariables[static_cast<std::size_t>(i)]);
     if (v == nullptr || v->Name.empty() || v->Name[0] == '@') continue;
@@ -133,8 +150,8 @@ void BuildArraysTable(bool /*show*/) {
     highest = std::max<std::int32_t>(highest, v->ArrayRow);
     lowest = std::min<std::int32_t>(lowest, v->ArrayRow);
     const std::string name = ArrayColumnName(v->Name).substr(0, TableHeaderLength);
-    auto found = std::find_if(entries.begin(), entries.end(), [&](const TArrayEntry& e) { return e.Name == name; });
-    if (found == entries.end()) {
+    const auto [known, added] = entryOfName.emplace(name, entries.size());
+    if (added) {
       TArrayEntry entry;
       entry.Name = name;
       entry.Units = v->Units.substr(0, TableHeaderLength);
@@ -142,9 +159,8 @@ void BuildArraysTable(bool /*show*/) {
       entry.Format = v->Format;
       FindOldArraysColumn(old, entry);
       entries.push_back(entry);
-      found = entries.end() - 1;
     }
-    v->ArrayColumn = static_cast<std::int16_t>(found->SortKey);
+    v->ArrayColumn = static_cast<std::int16_t>(entries[known->second].SortKey);
   }
 
   ReleaseTableForm(TableArrays);

@@ -327,6 +327,22 @@ TEST(Evaluator, ATokenSeesTheMachineStateOfTheWordsBeforeIt) {
   g_seen.Action = TSeen::TAction::Stop;
   EXPECT_EQ(Eval(p.Eq("x #253 1 +")), 5);  // "1 +" never ran
   EXPECT_EQ(ErrorNumber, 0);
+
+  // An error that a token sets stops the words after it; the run ends with 1 and the error stays. An
+  // error of another equation pending at the start lets no word run at all.
+  g_seen = {};
+  {
+    const TScopedTokenHandler none(252, nullptr);
+    EXPECT_EQ(Eval(p.Eq("x 1 + #252 x #253 + 3 =")), 1);
+  }
+  EXPECT_EQ(g_seen.Position, 0);  // the recording token after the failed one never ran
+  EXPECT_EQ(ErrorNumber, msg::SyntaxErrorErrorOccur);
+  ErrorNumber = msg::CalculationsCancelledUser;
+  ErrorEquation = nullptr;
+  EXPECT_EQ(Eval(p.Eq("x #253 1 =")), 1);
+  EXPECT_EQ(g_seen.Position, 0);  // the token never ran
+  EXPECT_EQ(ErrorNumber, msg::CalculationsCancelledUser);
+  ErrorNumber = 0;
 }
 
 TEST(Evaluator, FaultsOfCommonWordsKeepTheirMessages) {

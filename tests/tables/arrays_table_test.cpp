@@ -49,6 +49,31 @@ TEST_F(ArraysTable, TwoDimensionsGiveAColumnPerLaterSubscript) {
   EXPECT_EQ(Cell(TableForm(TableArrays), 2, 3), 23);
 }
 
+// Each element lands in the column of its later subscripts, also where one column name is a prefix of
+// another (Z[i,1] and Z[i,10]) and where a column carries units.
+TEST_F(ArraysTable, EveryElementFillsTheColumnThatNamesIt) {
+  const std::vector<int> later{1, 10, 2};
+  for (int i = 1; i <= 3; ++i)
+    for (int j : later) Element("Z[" + std::to_string(i) + "," + std::to_string(j) + "]", 100 * i + j);
+  MainModule->Variable(LookupVariable("Z[1,10]"))->Units = "K";
+  IndexVariables();
+  BuildArraysTable(false);
+  TTableForm* form = TableForm(TableArrays);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(Headers().size(), 3U);
+  for (int i = 1; i <= 3; ++i)
+    for (int j : later) {
+      const std::string name = "Z[" + std::to_string(i) + "," + std::to_string(j) + "]";
+      const std::int32_t column = ArraysColumnPosition(name);
+      const TTableColumn* c = FindColumn(form->FirstColumn, column);
+      ASSERT_NE(c, nullptr) << name;
+      EXPECT_EQ(c->Name(), "Z[i," + std::to_string(j) + "]") << name;
+      EXPECT_EQ(c->Header.find("\r[K]") != std::string::npos, j == 10) << name;
+      EXPECT_EQ(MainModule->Variable(LookupVariable(name))->ArrayColumn, column) << name;
+      EXPECT_EQ(Cell(form, i, column), 100 * i + j) << name;
+    }
+}
+
 TEST_F(ArraysTable, FormatAndOrderSurviveARebuildNewColumnsFollowByName) {
   Element("B[1]", 1);
   Element("A[1]", 2);
