@@ -92,6 +92,11 @@ class THelmholtzFluid : public TPropertyObject {
   bool NewtonFlashes = true;
   // The number of P-h, P-u and P-s solves of this object the Newton steps answered.
   long NewtonFlashCount = 0;
+  // The T-P solves first take Newton steps in the density at the given temperature and fall back to the
+  // density secant; clear to run the secant alone (the two give the same state to the secant's tolerance).
+  bool NewtonDensities = true;
+  // The number of T-P solves of this object the Newton steps in the density answered.
+  long NewtonDensityCount = 0;
   // The number of saturated densities this object refined (a refinement repeated from its cache
   // does not count).
   long RefinementCount = 0;
@@ -298,6 +303,11 @@ class THelmholtzFluid : public TPropertyObject {
   struct TSolveInputs;
   void SolveTP(Extended T, Extended P, THelmholtzWork& w);
   bool DensitySecant(Extended T, Extended P, Extended& v);
+  // The T-P state by Newton steps in the density on the analytic slope dP/drho, from a start that depends
+  // on T and P alone: the state as the density secant's first try would leave it (w.P is the input P, w.x
+  // not set), or false (nothing reported, w unspecified) when this route does not get there. Psat: the
+  // dew pressure at T below Tc (0 above).
+  bool NewtonDensity(Extended T, Extended P, Extended Psat, THelmholtzWork& w);
   void SolveTCaloric(int kind, Extended T, Extended target, const TSolveInputs& in, THelmholtzWork& w);
   void SolveTV(Extended T, Extended v, THelmholtzWork& w);
   void SolveTX(Extended T, Extended x, THelmholtzWork& w);

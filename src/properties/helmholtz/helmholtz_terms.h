@@ -80,7 +80,10 @@ class THelmholtzResidual {
     TExponent t, d;
   };
   static TExponent Prepare(Extended value, int& maxInteger, unsigned& roots);
-  template <bool Second>
+  // The sums an evaluation accumulates: the value with the first derivatives, everything, or the
+  // derivatives in delta alone (the first and the second: the pressure and its slope on an isotherm).
+  enum TTermSums { SumsFirst, SumsAll, SumsDelta };
+  template <TTermSums Sums>
   void EvaluateTerms(Extended tau, Extended delta, unsigned want, TPhiValues& out) const;
   // Power terms whose exponents d and t are table integers, and the others.
   struct TIntegerPowerTerm {
