@@ -215,7 +215,14 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
 bool THelmholtzFluid::StateInRange(const THelmholtzWork& w) {
   // the two-phase states lie on the saturation line, inside the limits up to the ancillaries' rounding
   if (w.x >= 0 && w.x <= 1) return true;
-  return InputsInRange(T_, w.T, P_, w.P);
+  // A state on a limit (the T-P state at TMax given back by its P and h, or at PMax by its T and h) is
+  // solved onto it only to the solve's tolerance: within 1E-7 of a limit the state counts as on it.
+  constexpr Extended band = 1e-7L;
+  Extended T = w.T, P = w.P;
+  if (T > TMax && T <= TMax * (1 + band)) T = TMax;
+  if (T < TMin && T >= TMin * (1 - band)) T = TMin;
+  if (P > PMax && P <= PMax * (1 + band)) P = PMax;
+  return InputsInRange(T_, T, P_, P);
 }
 
 bool THelmholtzFluid::InputsInRange(int k1, Extended v1, int k2, Extended v2) {
