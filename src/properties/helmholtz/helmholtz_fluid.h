@@ -333,12 +333,13 @@ class THelmholtzFluid : public TPropertyObject {
   // startValue: the target property at the start (NaN when not known).
   bool FastPCaloric(int kind, Extended P, Extended target, Extended quality, Extended TStart, Extended rhoStart,
                     Extended startValue, THelmholtzWork& w);
-  // A P-h (or vapour-side P-s) solve below Pc without the saturated ends at the saturation temperature
-  // Tb: the side is chosen by the target against the ends at the ancillary densities, the Newton route
-  // solves from there, and the state is taken only when its temperature lies clearly on that side of
-  // Tb (along the isobar h and s rise with T, so the saturated ends would have chosen the same side).
+  // A P-h (or vapour-side P-s) solve below Pc without the saturated ends at the bubble temperature Tb
+  // and the dew temperature Td (the same for a pure fluid): the side is chosen by the target against the
+  // ends at the ancillary densities (the liquid at Tb, the vapour at Td), the Newton route solves from
+  // there, and the state is taken only when its temperature lies clearly on that side (below Tb, above
+  // Td: along the isobar h and s rise with T, so the saturated ends would have chosen the same side).
   // False (nothing reported) when it does not decide: the caller then takes the saturated ends.
-  bool EarlyPCaloric(int kind, Extended P, Extended target, Extended Tb, THelmholtzWork& w);
+  bool EarlyPCaloric(int kind, Extended P, Extended target, Extended Tb, Extended Td, THelmholtzWork& w);
   // True when the fluid has analytic second derivatives (SlopesAt answers); asked once per object.
   bool HasSlopes();
   int SlopesKnown = -1;  // -1 not asked yet, 0 no, 1 yes

@@ -678,9 +678,9 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
   if (P < Pc) {
     const Extended Tb = SatTemperature(P, 0);
     if (HasError()) return failed();
-    if (NewtonFlashes && (kind == H_ || kind == S_) && EarlyPCaloric(kind, P, target, Tb, w)) return;
     const Extended Td = PseudoPure ? SatTemperature(P, 1) : Tb;
     if (HasError()) return failed();
+    if (NewtonFlashes && (kind == H_ || kind == S_) && EarlyPCaloric(kind, P, target, Tb, Td, w)) return;
     THelmholtzWork liquid, vapour;
     EvaluateState(Tc / Tb, vc * SaturatedDensity(0, Tb), liquid);
     EvaluateState(Tc / Td, vc * SaturatedDensity(1, Td), vapour);
@@ -837,15 +837,18 @@ bool THelmholtzFluid::HasSlopes() {
   return SlopesKnown == 1;
 }
 
-bool THelmholtzFluid::EarlyPCaloric(int kind, Extended P, Extended target, Extended Tb, THelmholtzWork& w) {
-  if (PseudoPure || !HasSlopes() || !(Tb > 0 && Tb < Tc)) return false;
-  Extended rhoL, rhoV;
-  AncillaryDensities(Tb, rhoL, rhoV);
+bool THelmholtzFluid::EarlyPCaloric(int kind, Extended P, Extended target, Extended Tb, Extended Td,
+                                    THelmholtzWork& w) {
+  if (!HasSlopes() || !(Tb > 0 && Tb < Tc) || !(Td >= Tb && Td < Tc)) return false;
+  // the liquid end at the bubble temperature, the vapour end at the dew temperature (the same for a pure
+  // fluid)
+  Extended rhoL, rhoV, unused;
+  AncillaryDensities(Tb, rhoL, unused);
+  AncillaryDensities(Td, unused, rhoV);
   if (!(rhoV > 0 && rhoL > rhoV && Finite(rhoL))) return false;
-  const Extended tau = Tc / Tb;
   THelmholtzWork liquid, vapour;
-  SinglePhaseAt(tau, vc * rhoL, liquid);
-  SinglePhaseAt(tau, vc * rhoV, vapour);
+  SinglePhaseAt(Tc / Tb, vc * rhoL, liquid);
+  SinglePhaseAt(Tc / Td, vc * rhoV, vapour);
   const Extended low = Property(liquid, kind), high = Property(vapour, kind);
   if (!(Finite(low) && Finite(high) && low < high)) return false;
   // P-s on the liquid side runs at the pressure the saturated ends leave: that route only
@@ -853,10 +856,13 @@ bool THelmholtzFluid::EarlyPCaloric(int kind, Extended P, Extended target, Exten
   if (!vapourSide && !(target < low && kind == H_)) return false;
   const long counted = NewtonFlashCount;
   const Extended quality = vapourSide ? QualityVapour : QualityLiquid;
-  if (!FastPCaloric(kind, P, target, quality, Tb, vapourSide ? rhoV : rhoL, vapourSide ? high : low, w)) return false;
-  // A temperature within 1E-4 of Tb is left to the saturated ends (they decide states on the line).
+  if (!FastPCaloric(kind, P, target, quality, vapourSide ? Td : Tb, vapourSide ? rhoV : rhoL, vapourSide ? high : low,
+                    w))
+    return false;
+  // A temperature within 1E-4 of Tb (Td on the vapour side) is left to the saturated ends (they decide
+  // states on the line).
   constexpr Extended clear = 1E-4L;
-  const bool onSide = vapourSide ? w.T > Tb * (1 + clear) : w.T < Tb * (1 - clear);
+  const bool onSide = vapourSide ? w.T > Td * (1 + clear) : w.T < Tb * (1 - clear);
   if (!onSide || w.x != quality) {
     NewtonFlashCount = counted;
     return false;
