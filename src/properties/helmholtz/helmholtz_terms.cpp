@@ -98,14 +98,18 @@ THelmholtzResidual::THelmholtzResidual(std::span<const TPowerTerm> power, std::s
 }
 
 void THelmholtzResidual::Evaluate(Extended tau, Extended delta, unsigned want, TPhiValues& out) const {
-  // the derivatives in delta alone (the pressure and its slope), the first derivatives (the state
+  // the derivatives in delta alone (the pressure, and its slope), the first derivatives (the state
   // relations) or everything; phi_delta is the same sum in each
-  if (!(want & (PhiValue | PhiTau | PhiTauTau | PhiDeltaTau)))
-    EvaluateTerms<SumsDelta>(tau, delta, want, out);
-  else if (want & (PhiDeltaDelta | PhiTauTau | PhiDeltaTau))
+  if (!(want & (PhiValue | PhiTau | PhiTauTau | PhiDeltaTau))) {
+    if (want & PhiDeltaDelta)
+      EvaluateTerms<SumsDeltaSecond>(tau, delta, want, out);
+    else
+      EvaluateTerms<SumsDelta>(tau, delta, want, out);
+  } else if (want & (PhiDeltaDelta | PhiTauTau | PhiDeltaTau)) {
     EvaluateTerms<SumsAll>(tau, delta, want, out);
-  else
+  } else {
     EvaluateTerms<SumsFirst>(tau, delta, want, out);
+  }
 }
 
 template <THelmholtzResidual::TTermSums Sums>
@@ -151,11 +155,11 @@ void THelmholtzResidual::EvaluateTerms(Extended tau, Extended delta, unsigned wa
     // base: the term; kd = delta d(ln term)/d(delta); kdd = delta^2 (d2 term/d delta2)/term;
     // kt and ktt likewise in tau
     sD += base * kd;
-    if constexpr (Sums != SumsDelta) {
+    if constexpr (Sums == SumsFirst || Sums == SumsAll) {
       phi += base;
       sT += base * kt;
     }
-    if constexpr (Sums != SumsFirst) sDD += base * kdd;
+    if constexpr (Sums == SumsAll || Sums == SumsDeltaSecond) sDD += base * kdd;
     if constexpr (Sums == SumsAll) {
       sTT += base * ktt;
       sDT += base * kd * kt;
