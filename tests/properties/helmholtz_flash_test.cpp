@@ -357,5 +357,51 @@ TEST_F(HelmholtzFlashFallBackTest, ClearSingleStatesSkipTheSaturatedEnds) {
   }
 }
 
+// The same for pseudo-pure air, whose liquid side is judged at the bubble temperature and whose vapour
+// side at the dew temperature: clear single-phase states refine no saturated density at either, and
+// states within 1E-4 of those temperatures, between them, or saturated take the saturated ends.
+TEST_F(HelmholtzFlashFallBackTest, PseudoPureAirClearSingleStatesSkipTheSaturatedEnds) {
+  SubstanceTable[74] = TSubstanceInfo{};
+  SubstanceTable[74].Name = "Air_ha";
+  TAir_ha reference;
+  reference.NewtonFlashes = false;
+  struct TCase {
+    const char* where;
+    Extended T, P;  // a T-P state, or with T 0 the state of quality x at P
+    Extended x;
+    long refinements;  // at most, for the Newton object; -1: not counted
+  };
+  const Extended Tb = reference.SatTemperature(500, 0), Td = reference.SatTemperature(500, 1);
+  ASSERT_LT(Tb + 1, Td);
+  const TCase cases[] = {{"superheated vapour", 200, 500, -1, 0},
+                         {"dilute vapour", 90, 20, -1, 0},
+                         {"subcooled liquid", 80, 2000, -1, 1},
+                         {"vapour 0.01 K above the dew line", Td + 0.01L, 500, -1, -1},
+                         {"liquid 0.01 K below the bubble line", Tb - 0.01L, 500, -1, -1},
+                         {"between the bubble and dew temperatures", 0, 500, 0.5L, -1},
+                         {"saturated vapour", 0, 500, 1, -1},
+                         {"saturated liquid", 0, 500, 0, -1}};
+  for (const TCase& c : cases) {
+    const TSolved at = c.x >= 0 ? Solve(reference, P, c.P, X, c.x) : Solve(reference, T, c.T, P, c.P);
+    ASSERT_EQ(at.error, 0) << c.where;
+    for (int kind : {H, S}) {
+      const TSolved expected = Solve(reference, P, c.P, kind, at.state[kind]);
+      ASSERT_EQ(expected.error, 0) << c.where;
+      TAir_ha fresh;
+      const long before = fresh.RefinementCount;
+      const TSolved got = Solve(fresh, P, c.P, kind, at.state[kind]);
+      ASSERT_EQ(got.error, 0) << c.where;
+      if (c.refinements >= 0 && !(kind == S && at.state[X] == QualityLiquid))
+        EXPECT_LE(fresh.RefinementCount - before, c.refinements) << c.where;
+      // The secant on T may stop on a liquid between the bubble and the dew temperature whose enthalpy
+      // meets the target too: a single-phase state is checked against the state the target came from.
+      const TSolved& truth = c.x >= 0 ? expected : at;
+      EXPECT_EQ(got.state[X], truth.state[X]) << c.where;
+      EXPECT_NEAR(got.state[T], truth.state[T], 1e-6L) << c.where;
+      EXPECT_LT(std::fabs(got.state[kind] - at.state[kind]), 1e-7L) << c.where;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -172,6 +172,25 @@ TEST_F(HelmholtzFluidsTest, NitrogenSaturationPressures) {
   EXPECT_NEAR(static_cast<double>(n2.SatPressure(63.148L, 0)), 12.52, 0.01);
 }
 
+// Air's ancillary saturated densities take their fractional powers from one logarithm and products; they
+// are the published forms with the general power to the last digits, from 60 K up to the maxcondentherm.
+TEST_F(HelmholtzFluidsTest, PseudoPureAirAncillaryDensitiesMatchTheGeneralPower) {
+  TAir_ha air;
+  constexpr Extended Tj = 132.6312L, rhoJ = 10.4477L * 28.9586L;
+  for (Extended Tk : {60.0L, 65.5L, 78.9L, 90.0L, 100.0L, 110.0L, 120.0L, 128.0L, 131.0L, 132.5L, 132.63L}) {
+    const Extended theta = 1 - Tk / Tj;
+    const Extended liquid = rhoJ * (1 + 44.3413L * std::pow(theta, 0.65L) - 240.073L * std::pow(theta, 0.85L) +
+                                    285.139L * std::pow(theta, 0.95L) - 88.3366L * std::pow(theta, 1.1L) -
+                                    0.892181L * std::log(Tk / Tj));
+    const Extended vapour = rhoJ * std::exp(-2.0466L * std::pow(theta, 0.41L) - 4.752L * theta -
+                                            13.259L * std::pow(theta, 2.8L) - 47.652L * std::pow(theta, 6.5L));
+    Extended rhoL = 0, rhoV = 0;
+    air.AncillaryDensities(Tk, rhoL, rhoV);
+    EXPECT_NEAR(static_cast<double>(rhoL / liquid - 1), 0, 1e-16) << static_cast<double>(Tk);
+    EXPECT_NEAR(static_cast<double>(rhoV / vapour - 1), 0, 1e-16) << static_cast<double>(Tk);
+  }
+}
+
 TEST_F(HelmholtzFluidsTest, PseudoPureAirBubbleAndDewLines) {
   TAir_ha air;
   EXPECT_TRUE(air.PseudoPure);

@@ -4,6 +4,7 @@
 // mixture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/messages.h"
 #include "core/substance_table.h"
 #include "helmholtz_test_support.h"
+#include "properties/helmholtz/helmholtz_fluid.h"
 #include "properties/substance_factory.h"
 
 namespace qor {
@@ -86,6 +88,61 @@ TEST_F(StateLimitsTest, SolvedStatesOutsideTheLimitsGiveTheRangeMessage) {
   EXPECT_EQ(MessageTextOf(msg::TemperatureOutRangeAllowable),
             "Temperature is out of range.  The allowable range is 169.9 < T [K] < 460. The temperature provided to "
             "this function is 545.9 K.");
+}
+
+// A state on the upper temperature or pressure limit given back by another pair was refused with the
+// range message whenever the solve landed a rounding error beyond the limit: propane's (P, h) at its
+// upper temperature, 600 K, failed at 5 to 14 of 25 pressures, depending on the last bits of h, and its
+// (T, s) at 100 MPa at 444 and 485 K.
+TEST_F(StateLimitsTest, StatesOnTheUpperLimitsSolveBackFromOtherPairs) {
+  // (T, s) at R134a's upper pressure wanders off to another pressure: that fluid is checked along its
+  // upper temperature only
+  const struct {
+    const char* name;
+    bool upperPressure;
+  } fluids[] = {{"PROPANE", true},  {"STEAM_IAPWS", true}, {"CARBONDIOXIDE", true},
+                {"R134A", false},   {"NITROGEN", true},    {"ISOBUTANE", true}};
+  for (const auto& [name, upperPressure] : fluids) {
+    std::unique_ptr<TPropertyObject> fluid = Make(name);
+    auto* f = dynamic_cast<THelmholtzFluid*>(fluid.get());
+    ASSERT_NE(f, nullptr) << name;
+    const Extended TMax = f->TMax, PMax = f->PMax;
+    struct TLimitState {
+      Extended T, P;
+      int given;  // P with h and s, or T with h and s
+    };
+    std::vector<TLimitState> states;
+    for (int i = 0; i <= 12; ++i) states.push_back({TMax, PMax * std::pow(10.0L, -0.4L * i), P});
+    if (upperPressure)
+      for (Extended Tk : {std::min(1.2L * f->Tc, TMax), (f->Tc + TMax) / 2, TMax}) states.push_back({Tk, PMax, T});
+    for (const TLimitState& g : states) {
+      const std::string where = std::string(name) + " at " + std::to_string(static_cast<double>(g.T)) + " K, " +
+                                std::to_string(static_cast<double>(g.P)) + " kPa";
+      const Extended h = Fresh(*fluid, &TPropertyObject::Enthalpy, T, g.T, P, g.P);
+      const Extended s = Fresh(*fluid, &TPropertyObject::Entropy, T, g.T, P, g.P);
+      ASSERT_EQ(ErrorNumber, 0) << where;
+      for (int kind : {H, S}) {
+        // (T, h) names two states at high pressures (h falls and rises again along the isotherm)
+        if (g.given == T && kind == H) continue;
+        const Extended value = kind == H ? h : s;
+        if (g.given == P) {
+          const Extended Tback = Fresh(*fluid, &TPropertyObject::Temperature, P, g.P, kind, value);
+          EXPECT_EQ(ErrorNumber, 0) << where << (kind == H ? ", P with h" : ", P with s");
+          EXPECT_LE(std::fabs(Tback - g.T), 1e-8L * g.T) << where;
+        } else {
+          const Extended Pback = Fresh(*fluid, &TPropertyObject::Pressure, T, g.T, kind, value);
+          EXPECT_EQ(ErrorNumber, 0) << where << (kind == H ? ", T with h" : ", T with s");
+          EXPECT_LE(std::fabs(Pback - g.P), 1e-6L * g.P) << where;
+        }
+      }
+    }
+    // a little beyond the limits stays refused
+    const Extended h = Fresh(*fluid, &TPropertyObject::Enthalpy, T, TMax, P, 1000);
+    const Extended cp = Fresh(*fluid, &TPropertyObject::SpecHeat, T, TMax, P, 1000);
+    ASSERT_EQ(ErrorNumber, 0) << name;
+    Fresh(*fluid, &TPropertyObject::Temperature, P, 1000, H, h + 1e-5L * TMax * cp);
+    EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable) << name;
+  }
 }
 
 // Water on the steam formulation followed h = 1E9 kJ/kg at 100 kPa up to 7066 K.

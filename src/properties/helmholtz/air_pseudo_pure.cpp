@@ -100,13 +100,17 @@ Extended TAir_ha::DewPressure(Extended T) {
   return kPj * std::exp(kTj / T * (-0.1567266L * r - 5.539635L * r2 + 0.7567212L * r5 - 3.514322L * r8));
 }
 
+// The fractional powers of the two density ancillaries without the general power: the same values to the
+// last digits at a fraction of its cost (the state solver evaluates them at every trial temperature).
 Extended TAir_ha::SatLiquidDensity(Extended T) {
   const Extended rhoJ = kRhoJMolar * Mw;
   const Extended theta = 1 - T / kTj;
   if (theta < 0) return rhoJ;
-  const Extended rho = rhoJ * (1 + 44.3413L * RealPower(theta, 0.65L) - 240.073L * RealPower(theta, 0.85L) +
-                               285.139L * RealPower(theta, 0.95L) - 88.3366L * RealPower(theta, 1.1L) -
-                               0.892181L * std::log(T / kTj));
+  // theta^0.65, ^0.85, ^0.95 and ^1.1 as the 13th, 17th, 19th and 22nd powers of theta^0.05
+  const Extended q = theta > 0 ? std::exp(std::log(theta) / 20) : 0;
+  const Extended q2 = q * q, q4 = q2 * q2, q8 = q4 * q4, q16 = q8 * q8;
+  const Extended rho = rhoJ * (1 + 44.3413L * (q8 * q4 * q) - 240.073L * (q16 * q) + 285.139L * (q16 * q2 * q) -
+                               88.3366L * (q16 * q4 * q2) - 0.892181L * std::log(T / kTj));
   return RefineSaturationDensity(T, rho, 0);
 }
 
@@ -114,8 +118,12 @@ Extended TAir_ha::SatVaporDensity(Extended T) {
   const Extended rhoJ = kRhoJMolar * Mw;
   const Extended theta = 1 - T / kTj;
   if (theta < 0) return rhoJ;
-  const Extended rho = rhoJ * std::exp(-2.0466L * RealPower(theta, 0.41L) - 4.752L * theta -
-                                       13.259L * RealPower(theta, 2.8L) - 47.652L * RealPower(theta, 6.5L));
+  // theta^0.41 and ^2.8 from one logarithm, theta^6.5 by products and a square root
+  const Extended lnTheta = theta > 0 ? std::log(theta) : 0;
+  const Extended theta2 = theta * theta, theta6 = theta2 * theta2 * theta2;
+  const Extended t041 = theta > 0 ? std::exp(0.41L * lnTheta) : 0, t28 = theta > 0 ? std::exp(2.8L * lnTheta) : 0;
+  const Extended rho =
+      rhoJ * std::exp(-2.0466L * t041 - 4.752L * theta - 13.259L * t28 - 47.652L * theta6 * std::sqrt(theta));
   return RefineSaturationDensity(T, rho, 1);
 }
 

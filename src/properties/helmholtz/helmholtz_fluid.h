@@ -92,6 +92,11 @@ class THelmholtzFluid : public TPropertyObject {
   bool NewtonFlashes = true;
   // The number of P-h, P-u and P-s solves of this object the Newton steps answered.
   long NewtonFlashCount = 0;
+  // The T-P solves first take Newton steps in the density at the given temperature and fall back to the
+  // density secant; clear to run the secant alone (the two give the same state to the secant's tolerance).
+  bool NewtonDensities = true;
+  // The number of T-P solves of this object the Newton steps in the density answered.
+  long NewtonDensityCount = 0;
   // The number of saturated densities this object refined (a refinement repeated from its cache
   // does not count).
   long RefinementCount = 0;
@@ -298,6 +303,11 @@ class THelmholtzFluid : public TPropertyObject {
   struct TSolveInputs;
   void SolveTP(Extended T, Extended P, THelmholtzWork& w);
   bool DensitySecant(Extended T, Extended P, Extended& v);
+  // The T-P state by Newton steps in the density on the analytic slope dP/drho, from a start that depends
+  // on T and P alone: the state as the density secant's first try would leave it (w.P is the input P, w.x
+  // not set), or false (nothing reported, w unspecified) when this route does not get there. Psat: the
+  // dew pressure at T below Tc (0 above).
+  bool NewtonDensity(Extended T, Extended P, Extended Psat, THelmholtzWork& w);
   void SolveTCaloric(int kind, Extended T, Extended target, const TSolveInputs& in, THelmholtzWork& w);
   void SolveTV(Extended T, Extended v, THelmholtzWork& w);
   void SolveTX(Extended T, Extended x, THelmholtzWork& w);
@@ -323,12 +333,13 @@ class THelmholtzFluid : public TPropertyObject {
   // startValue: the target property at the start (NaN when not known).
   bool FastPCaloric(int kind, Extended P, Extended target, Extended quality, Extended TStart, Extended rhoStart,
                     Extended startValue, THelmholtzWork& w);
-  // A P-h (or vapour-side P-s) solve below Pc without the saturated ends at the saturation temperature
-  // Tb: the side is chosen by the target against the ends at the ancillary densities, the Newton route
-  // solves from there, and the state is taken only when its temperature lies clearly on that side of
-  // Tb (along the isobar h and s rise with T, so the saturated ends would have chosen the same side).
+  // A P-h (or vapour-side P-s) solve below Pc without the saturated ends at the bubble temperature Tb
+  // and the dew temperature Td (the same for a pure fluid): the side is chosen by the target against the
+  // ends at the ancillary densities (the liquid at Tb, the vapour at Td), the Newton route solves from
+  // there, and the state is taken only when its temperature lies clearly on that side (below Tb, above
+  // Td: along the isobar h and s rise with T, so the saturated ends would have chosen the same side).
   // False (nothing reported) when it does not decide: the caller then takes the saturated ends.
-  bool EarlyPCaloric(int kind, Extended P, Extended target, Extended Tb, THelmholtzWork& w);
+  bool EarlyPCaloric(int kind, Extended P, Extended target, Extended Tb, Extended Td, THelmholtzWork& w);
   // True when the fluid has analytic second derivatives (SlopesAt answers); asked once per object.
   bool HasSlopes();
   int SlopesKnown = -1;  // -1 not asked yet, 0 no, 1 yes

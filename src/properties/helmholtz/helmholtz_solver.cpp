@@ -215,7 +215,14 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
 bool THelmholtzFluid::StateInRange(const THelmholtzWork& w) {
   // the two-phase states lie on the saturation line, inside the limits up to the ancillaries' rounding
   if (w.x >= 0 && w.x <= 1) return true;
-  return InputsInRange(T_, w.T, P_, w.P);
+  // A state on a limit (the T-P state at TMax given back by its P and h, or at PMax by its T and h) is
+  // solved onto it only to the solve's tolerance: within 1E-7 of a limit the state counts as on it.
+  constexpr Extended band = 1e-7L;
+  Extended T = w.T, P = w.P;
+  if (T > TMax && T <= TMax * (1 + band)) T = TMax;
+  if (T < TMin && T >= TMin * (1 - band)) T = TMin;
+  if (P > PMax && P <= PMax * (1 + band)) P = PMax;
+  return InputsInRange(T_, T, P_, P);
 }
 
 bool THelmholtzFluid::InputsInRange(int k1, Extended v1, int k2, Extended v2) {
@@ -382,15 +389,21 @@ void THelmholtzFluid::SolveTP(Extended T, Extended P, THelmholtzWork& w) {
   Extended g = 0.91L;
   if (P / Pc > 10) g = 1 + 0.1L * std::exp(-0.36L * T / Tc) * (P / Pc - 10);
   Extended Psat = 0;
-  Extended v = g * R * T / P;
   if (T < Tc) {
     Psat = SatPressure(T, 1);
     if (std::fabs(P - Psat) < 1e-7L) {
       SetError(msg::AppearsPSaturationPressure);
       return;
     }
-    if (P > Psat) v = 1 / SaturatedDensity(0, T);
   }
+  if (NewtonDensities && NewtonDensity(T, P, Psat, w)) {
+    ++NewtonDensityCount;
+    // as after the secant's first try
+    w.x = T < Tc && P < Pc && P > Psat ? QualityLiquid : QualityVapour;
+    return;
+  }
+  Extended v = g * R * T / P;
+  if (T < Tc && P > Psat) v = 1 / SaturatedDensity(0, T);
   bool ok = DensitySecant(T, P, v);
   bool retried = false;
   // retries from smaller multiples of the ideal-gas volume: 0.9, 0.8, ..., 0.4
@@ -416,6 +429,86 @@ void THelmholtzFluid::SolveTP(Extended T, Extended P, THelmholtzWork& w) {
   } else if (T < Tc && P < Pc && v < 1 / SaturatedDensity(1, T)) {
     w.x = QualityLiquid;
   }
+}
+
+bool THelmholtzFluid::NewtonDensity(Extended T, Extended P, Extended Psat, THelmholtzWork& w) {
+  const Extended tau = Tc / T;
+  // At Tc itself the secant solves at a nudged tau that the state evaluation does not use; an error set
+  // before the solve makes the secant's first try fail: both stay with the secant.
+  if (tau == 1 || HasError()) return false;
+  // The start depends on T and P alone, so that the same inputs give the same state bit for bit whatever
+  // the object solved before: the ancillary liquid density where the secant starts from the liquid
+  // (below Tc above the dew pressure), the ideal-gas density everywhere else.
+  Extended rho = P / (SpecificGasConstant() * T);
+  if (T < Tc && P > Psat) {
+    Extended rhoL, rhoV;
+    AncillaryDensities(T, rhoL, rhoV);
+    rho = rhoL > 0 && Finite(rhoL) ? rhoL : SaturatedDensity(0, T);
+  }
+  // Newton steps on the isotherm, in the form in which it is closest to a straight line: far from P
+  // where the pressure grows about in proportion to the density (d ln P / d ln rho below 4, a gas), a
+  // step in ln rho on ln P (one step for an ideal gas), at most a factor 4; far above P on a stiff
+  // isotherm, where a compressed liquid's pressure grows about exponentially, a step in rho on ln P;
+  // otherwise, and within 1 % of P, a plain step in rho. A step keeps the density between a quarter and
+  // four times the current one; a point without a positive slope, or a step outside the densities known
+  // to lie below and above the root, is replaced by a bisection of that bracket (or a fourfold density
+  // while no point lies above).
+  constexpr Extended maxLogStep = 1.3862943611198906188L;  // ln 4
+  Extended lo = 0, hi = std::numeric_limits<Extended>::infinity();
+  Extended previousStep = 0;  // the relative size of the last full Newton step (0: none)
+  bool converged = false;
+  for (int step = 0; step < 40 && !converged; ++step) {
+    Extended p = 0, slope = 0;
+    if (!(rho > 0 && Finite(rho)) || !PressureSlopeAt(tau, rho * vc, p, slope) || !Finite(p) || !Finite(slope))
+      return false;
+    if (p < P)
+      lo = std::max(lo, rho);
+    else
+      hi = std::min(hi, rho);
+    Extended next = std::numeric_limits<Extended>::quiet_NaN();
+    if (slope > 0) {
+      Extended relative;  // the step as a share of rho (of ln rho for the first form)
+      const bool far = std::fabs(p - P) > 0.01L * P;
+      const Extended elasticity = p > 0 ? rho * slope / p : 0;  // d ln P / d ln rho
+      const bool logarithmic = far && p > 0 && elasticity < 4;  // the step in ln rho
+      if (logarithmic || (far && p > P))
+        relative = -std::log(p / P) / elasticity;
+      else
+        relative = -(p - P) / (slope * rho);
+      const Extended bounded =
+          logarithmic ? std::clamp(relative, -maxLogStep, maxLogStep) : std::clamp(relative, -0.75L, 3.0L);
+      next = logarithmic ? rho * std::exp(bounded) : rho * (1 + bounded);
+      // The steps converge quadratically, each about K times the square of the one before: a step below
+      // 1E-10, or one whose square times that K (from the last two full steps) lies below 1E-15, leaves
+      // an error near the rounding.
+      const Extended size = std::fabs(relative);
+      converged = size <= 1e-10L ||
+                  (size <= 1e-4L && previousStep > 0 && size / (previousStep * previousStep) * size * size <= 1e-15L);
+      previousStep = bounded == relative ? size : 0;
+    }
+    if (!converged && !(next > lo && next < hi)) {
+      next = std::isfinite(hi) ? (lo > 0 ? std::sqrt(lo * hi) : hi / 2) : 4 * rho;
+      previousStep = 0;
+    }
+    rho = next;
+  }
+  if (!converged || !(rho > 0 && Finite(rho))) return false;
+  // Acceptance: the state's own pressure, from the evaluation that builds the state, must meet the input
+  // within the secant's stop criterion (1E-7 kPa). The secant stops at the first density that does; the
+  // Newton density is the root to the rounding, so the two differ by at most that tolerance over dP/drho
+  // (the secant usually lands far closer still). Below Tc the same test keeps the branch the secant starts
+  // from: a root on the other branch (a metastable state inside the dome) is evaluated as a mixture whose
+  // pressure is the saturation pressure, which lies more than the tolerance away from P (the solve refuses
+  // a P that close to it), and goes to the secant.
+  const std::int32_t saved = ErrorNumber;
+  EvaluateState(tau, vc * rho, w);
+  if (ErrorNumber != saved || !(std::fabs(w.P - P) < kSecantTolerance) || !Finite(w.h) || !Finite(w.u) ||
+      !Finite(w.s)) {
+    ErrorNumber = saved;
+    return false;
+  }
+  w.P = P;
+  return true;
 }
 
 // ---- T with h, u or s ----
@@ -585,9 +678,9 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
   if (P < Pc) {
     const Extended Tb = SatTemperature(P, 0);
     if (HasError()) return failed();
-    if (NewtonFlashes && (kind == H_ || kind == S_) && EarlyPCaloric(kind, P, target, Tb, w)) return;
     const Extended Td = PseudoPure ? SatTemperature(P, 1) : Tb;
     if (HasError()) return failed();
+    if (NewtonFlashes && (kind == H_ || kind == S_) && EarlyPCaloric(kind, P, target, Tb, Td, w)) return;
     THelmholtzWork liquid, vapour;
     EvaluateState(Tc / Tb, vc * SaturatedDensity(0, Tb), liquid);
     EvaluateState(Tc / Td, vc * SaturatedDensity(1, Td), vapour);
@@ -744,15 +837,18 @@ bool THelmholtzFluid::HasSlopes() {
   return SlopesKnown == 1;
 }
 
-bool THelmholtzFluid::EarlyPCaloric(int kind, Extended P, Extended target, Extended Tb, THelmholtzWork& w) {
-  if (PseudoPure || !HasSlopes() || !(Tb > 0 && Tb < Tc)) return false;
-  Extended rhoL, rhoV;
-  AncillaryDensities(Tb, rhoL, rhoV);
+bool THelmholtzFluid::EarlyPCaloric(int kind, Extended P, Extended target, Extended Tb, Extended Td,
+                                    THelmholtzWork& w) {
+  if (!HasSlopes() || !(Tb > 0 && Tb < Tc) || !(Td >= Tb && Td < Tc)) return false;
+  // the liquid end at the bubble temperature, the vapour end at the dew temperature (the same for a pure
+  // fluid)
+  Extended rhoL, rhoV, unused;
+  AncillaryDensities(Tb, rhoL, unused);
+  AncillaryDensities(Td, unused, rhoV);
   if (!(rhoV > 0 && rhoL > rhoV && Finite(rhoL))) return false;
-  const Extended tau = Tc / Tb;
   THelmholtzWork liquid, vapour;
-  SinglePhaseAt(tau, vc * rhoL, liquid);
-  SinglePhaseAt(tau, vc * rhoV, vapour);
+  SinglePhaseAt(Tc / Tb, vc * rhoL, liquid);
+  SinglePhaseAt(Tc / Td, vc * rhoV, vapour);
   const Extended low = Property(liquid, kind), high = Property(vapour, kind);
   if (!(Finite(low) && Finite(high) && low < high)) return false;
   // P-s on the liquid side runs at the pressure the saturated ends leave: that route only
@@ -760,10 +856,13 @@ bool THelmholtzFluid::EarlyPCaloric(int kind, Extended P, Extended target, Exten
   if (!vapourSide && !(target < low && kind == H_)) return false;
   const long counted = NewtonFlashCount;
   const Extended quality = vapourSide ? QualityVapour : QualityLiquid;
-  if (!FastPCaloric(kind, P, target, quality, Tb, vapourSide ? rhoV : rhoL, vapourSide ? high : low, w)) return false;
-  // A temperature within 1E-4 of Tb is left to the saturated ends (they decide states on the line).
+  if (!FastPCaloric(kind, P, target, quality, vapourSide ? Td : Tb, vapourSide ? rhoV : rhoL, vapourSide ? high : low,
+                    w))
+    return false;
+  // A temperature within 1E-4 of Tb (Td on the vapour side) is left to the saturated ends (they decide
+  // states on the line).
   constexpr Extended clear = 1E-4L;
-  const bool onSide = vapourSide ? w.T > Tb * (1 + clear) : w.T < Tb * (1 - clear);
+  const bool onSide = vapourSide ? w.T > Td * (1 + clear) : w.T < Tb * (1 - clear);
   if (!onSide || w.x != quality) {
     NewtonFlashCount = counted;
     return false;

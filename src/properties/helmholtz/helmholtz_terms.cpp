@@ -98,14 +98,21 @@ THelmholtzResidual::THelmholtzResidual(std::span<const TPowerTerm> power, std::s
 }
 
 void THelmholtzResidual::Evaluate(Extended tau, Extended delta, unsigned want, TPhiValues& out) const {
-  // the first derivatives alone (the state relations) or everything
-  if (want & (PhiDeltaDelta | PhiTauTau | PhiDeltaTau))
-    EvaluateTerms<true>(tau, delta, want, out);
-  else
-    EvaluateTerms<false>(tau, delta, want, out);
+  // the derivatives in delta alone (the pressure, and its slope), the first derivatives (the state
+  // relations) or everything; phi_delta is the same sum in each
+  if (!(want & (PhiValue | PhiTau | PhiTauTau | PhiDeltaTau))) {
+    if (want & PhiDeltaDelta)
+      EvaluateTerms<SumsDeltaSecond>(tau, delta, want, out);
+    else
+      EvaluateTerms<SumsDelta>(tau, delta, want, out);
+  } else if (want & (PhiDeltaDelta | PhiTauTau | PhiDeltaTau)) {
+    EvaluateTerms<SumsAll>(tau, delta, want, out);
+  } else {
+    EvaluateTerms<SumsFirst>(tau, delta, want, out);
+  }
 }
 
-template <bool Second>
+template <THelmholtzResidual::TTermSums Sums>
 void THelmholtzResidual::EvaluateTerms(Extended tau, Extended delta, unsigned want, TPhiValues& out) const {
   out = TPhiValues{};
 
@@ -147,11 +154,13 @@ void THelmholtzResidual::EvaluateTerms(Extended tau, Extended delta, unsigned wa
   auto add = [&](Extended base, Extended kd, Extended kdd, Extended kt, Extended ktt) {
     // base: the term; kd = delta d(ln term)/d(delta); kdd = delta^2 (d2 term/d delta2)/term;
     // kt and ktt likewise in tau
-    phi += base;
     sD += base * kd;
-    sT += base * kt;
-    if constexpr (Second) {
-      sDD += base * kdd;
+    if constexpr (Sums == SumsFirst || Sums == SumsAll) {
+      phi += base;
+      sT += base * kt;
+    }
+    if constexpr (Sums == SumsAll || Sums == SumsDeltaSecond) sDD += base * kdd;
+    if constexpr (Sums == SumsAll) {
       sTT += base * ktt;
       sDT += base * kd * kt;
     }

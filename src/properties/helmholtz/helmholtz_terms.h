@@ -80,7 +80,11 @@ class THelmholtzResidual {
     TExponent t, d;
   };
   static TExponent Prepare(Extended value, int& maxInteger, unsigned& roots);
-  template <bool Second>
+  // The sums an evaluation accumulates: the value with the first derivatives, everything, the first
+  // derivative in delta alone (the pressure), or the first and second derivatives in delta alone (the
+  // pressure and its slope on an isotherm).
+  enum TTermSums { SumsFirst, SumsAll, SumsDelta, SumsDeltaSecond };
+  template <TTermSums Sums>
   void EvaluateTerms(Extended tau, Extended delta, unsigned want, TPhiValues& out) const;
   // Power terms whose exponents d and t are table integers, and the others.
   struct TIntegerPowerTerm {
