@@ -36,6 +36,196 @@ std::vector<std::int32_t> EliminationTree(std::int32_t n, const std::vector<std:
   return parent;
 }
 
+// Multiply-subtracts of an elimination of the symmetric graph g (off-diagonal neighbours by vertex) in
+// the order perm (place -> vertex): the sum of the squared counts of the columns of L.
+std::int64_t EliminationWork(const std::vector<std::int32_t>& gStart, const std::vector<std::int32_t>& gAdjacent,
+                             const std::vector<std::int32_t>& perm) {
+  const std::int32_t n = static_cast<std::int32_t>(perm.size());
+  const std::size_t size = perm.size();
+  std::vector<std::int32_t> inverse(size), sStart(size + 1, 0), sColumns(gAdjacent.size());
+  for (std::int32_t i = 0; i < n; ++i) inverse[static_cast<std::size_t>(perm[static_cast<std::size_t>(i)])] = i;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::size_t v = static_cast<std::size_t>(perm[static_cast<std::size_t>(i)]);
+    std::int32_t at = sStart[static_cast<std::size_t>(i)];
+    for (std::int32_t p = gStart[v]; p < gStart[v + 1]; ++p)
+      sColumns[static_cast<std::size_t>(at++)] = inverse[static_cast<std::size_t>(gAdjacent[static_cast<std::size_t>(p)])];
+    sStart[static_cast<std::size_t>(i) + 1] = at;
+  }
+  const std::vector<std::int32_t> parent = EliminationTree(n, sStart, sColumns);
+  std::vector<std::int32_t> mark(size, -1);
+  std::vector<std::int64_t> count(size, 0);
+  for (std::int32_t k = 0; k < n; ++k) {
+    mark[static_cast<std::size_t>(k)] = k;
+    for (std::int32_t p = sStart[static_cast<std::size_t>(k)]; p < sStart[static_cast<std::size_t>(k) + 1]; ++p)
+      for (std::int32_t i = sColumns[static_cast<std::size_t>(p)]; i < k && i != -1 && mark[static_cast<std::size_t>(i)] != k;
+           i = parent[static_cast<std::size_t>(i)]) {
+        mark[static_cast<std::size_t>(i)] = k;
+        ++count[static_cast<std::size_t>(i)];
+      }
+  }
+  std::int64_t work = 0;
+  for (std::int64_t c : count) work += c * c;
+  return work;
+}
+
+// Nested dissection of the symmetric graph g: each part of more than DissectionLeaf vertices is cut by
+// a level of a breadth-first search from a vertex far from the rest (a pseudo-peripheral vertex): the
+// smallest level that leaves at least SideShare of the part on either side; the two sides come first, each dissected in turn, then the cut. Parts of at most
+// DissectionLeaf vertices are ordered by approximate minimum degree among themselves. The order as
+// place -> vertex; empty when an ordering of a part fails.
+constexpr std::int32_t DissectionLeaf = 64;
+// A cut leaves at least this share of its part's vertices on either side.
+constexpr double SideShare = 0.35;
+
+std::vector<std::int32_t> NestedDissection(const std::vector<std::int32_t>& gStart, const std::vector<std::int32_t>& gAdjacent) {
+  const std::int32_t n = static_cast<std::int32_t>(gStart.size()) - 1;
+  const std::size_t size = static_cast<std::size_t>(n);
+  std::vector<std::int32_t> order, part(size, 0), level(size, -1), local(size, -1);
+  order.reserve(size);
+  std::int32_t parts = 1;
+  // Parts waiting to be cut; a negative entry -1 - c stands for a cut c to be put in place after the parts
+  // before it on the stack.
+  std::vector<std::vector<std::int32_t>> cuts;
+  std::vector<std::vector<std::int32_t>> stackParts;
+  std::vector<std::int32_t> stack;  // >= 0: index into stackParts; < 0: -1 - index into cuts
+  std::vector<std::int32_t> all(size);
+  for (std::int32_t v = 0; v < n; ++v) all[static_cast<std::size_t>(v)] = v;
+  stackParts.push_back(std::move(all));
+  stack.push_back(0);
+  std::vector<std::int32_t> queue;
+  // Breadth-first search inside part id from root: levels of the vertices reached, in queue.
+  auto search = [&](std::int32_t root, std::int32_t id) {
+    queue.assign(1, root);
+    level[static_cast<std::size_t>(root)] = 0;
+    for (std::size_t at = 0; at < queue.size(); ++at) {
+      const std::int32_t v = queue[at];
+      for (std::int32_t p = gStart[static_cast<std::size_t>(v)]; p < gStart[static_cast<std::size_t>(v) + 1]; ++p) {
+        const std::int32_t w = gAdjacent[static_cast<std::size_t>(p)];
+        if (part[static_cast<std::size_t>(w)] == id && level[static_cast<std::size_t>(w)] < 0) {
+          level[static_cast<std::size_t>(w)] = level[static_cast<std::size_t>(v)] + 1;
+          queue.push_back(w);
+        }
+      }
+    }
+  };
+  while (!stack.empty()) {
+    const std::int32_t top = stack.back();
+    stack.pop_back();
+    if (top < 0) {
+      for (std::int32_t v : cuts[static_cast<std::size_t>(-1 - top)]) order.push_back(v);
+      continue;
+    }
+    std::vector<std::int32_t> vertices = std::move(stackParts[static_cast<std::size_t>(top)]);
+    const std::int32_t id = parts++;
+    for (std::int32_t v : vertices) part[static_cast<std::size_t>(v)] = id;
+    if (static_cast<std::int32_t>(vertices.size()) <= DissectionLeaf) {
+      // Minimum degree inside the part.
+      const std::int32_t m = static_cast<std::int32_t>(vertices.size());
+      for (std::int32_t i = 0; i < m; ++i) local[static_cast<std::size_t>(vertices[static_cast<std::size_t>(i)])] = i;
+      std::vector<std::int32_t> lStart(static_cast<std::size_t>(m) + 1, 0), lAdjacent, lPerm(static_cast<std::size_t>(m));
+      for (std::int32_t i = 0; i < m; ++i) {
+        const std::int32_t v = vertices[static_cast<std::size_t>(i)];
+        for (std::int32_t p = gStart[static_cast<std::size_t>(v)]; p < gStart[static_cast<std::size_t>(v) + 1]; ++p)
+          if (const std::int32_t w = gAdjacent[static_cast<std::size_t>(p)]; part[static_cast<std::size_t>(w)] == id)
+            lAdjacent.push_back(local[static_cast<std::size_t>(w)]);
+        lStart[static_cast<std::size_t>(i) + 1] = static_cast<std::int32_t>(lAdjacent.size());
+      }
+      if (lAdjacent.empty()) {
+        for (std::int32_t i = 0; i < m; ++i) lPerm[static_cast<std::size_t>(i)] = i;
+      } else {
+        double control[AMD_CONTROL], info[AMD_INFO];
+        amd_defaults(control);
+        const int status = amd_order(m, lStart.data(), lAdjacent.data(), lPerm.data(), control, info);
+        if (status != AMD_OK && status != AMD_OK_BUT_JUMBLED) return {};
+      }
+      for (std::int32_t i : lPerm) order.push_back(vertices[static_cast<std::size_t>(i)]);
+      continue;
+    }
+    // A pseudo-peripheral root: search again from the last vertex reached while the depth grows.
+    std::int32_t root = vertices.front(), depth = -1;
+    for (int pass = 0; pass < 4; ++pass) {
+      search(root, id);
+      const std::int32_t last = queue.back(), reached = level[static_cast<std::size_t>(last)];
+      for (std::int32_t v : queue) level[static_cast<std::size_t>(v)] = -1;
+      if (reached <= depth) break;
+      depth = reached;
+      root = last;
+    }
+    search(root, id);
+    // The cut: the level at which half the reached vertices lie at or below it; the vertices not
+    // reached (another component) go to the far side.
+    std::vector<std::int32_t> sideA, sideB, cut;
+    const std::int32_t deepest = level[static_cast<std::size_t>(queue.back())];
+    if (deepest < 2) {
+      // Too shallow to cut (a dense part): minimum degree orders it whole next time round.
+      for (std::int32_t v : queue) level[static_cast<std::size_t>(v)] = -1;
+      cuts.push_back(std::move(vertices));
+      stack.push_back(-static_cast<std::int32_t>(cuts.size()));
+      continue;
+    }
+    // The cut: the smallest level between those that leave SideShare of the reached vertices on
+    // either side, the one nearest the middle among equals.
+    std::int32_t middle = -1;
+    {
+      std::vector<std::int32_t> perLevel(static_cast<std::size_t>(deepest) + 1, 0);
+      for (std::int32_t v : queue) ++perLevel[static_cast<std::size_t>(level[static_cast<std::size_t>(v)])];
+      const double reached = static_cast<double>(queue.size());
+      double bestSize = 0, bestBalance = 0;
+      std::int32_t below = 0;
+      for (std::int32_t l = 1; l < deepest; ++l) {
+        below += perLevel[static_cast<std::size_t>(l) - 1];
+        const double share = below / reached, beyond = (reached - below - perLevel[static_cast<std::size_t>(l)]) / reached;
+        const double balance = std::fabs(share - beyond);
+        const double cutSize = perLevel[static_cast<std::size_t>(l)];
+        if (std::min(share, beyond) < SideShare) continue;
+        if (middle < 0 || cutSize < bestSize || (cutSize == bestSize && balance < bestBalance)) {
+          middle = l;
+          bestSize = cutSize;
+          bestBalance = balance;
+        }
+      }
+      if (middle < 0) {
+        // No level leaves enough on both sides: the one that cuts the reached vertices in half.
+        below = 0;
+        for (std::int32_t l = 0; l <= deepest && middle < 0; ++l) {
+          below += perLevel[static_cast<std::size_t>(l)];
+          if (2 * below >= static_cast<std::int32_t>(queue.size())) middle = std::clamp(l, 1, deepest - 1);
+        }
+      }
+    }
+    for (std::int32_t v : vertices) {
+      const std::int32_t l = level[static_cast<std::size_t>(v)];
+      if (l >= 0 && l < middle) sideA.push_back(v);
+      else if (l == middle) cut.push_back(v);
+      else sideB.push_back(v);
+    }
+    for (std::int32_t v : queue) level[static_cast<std::size_t>(v)] = -1;
+    // A vertex of the cut with no neighbour on the far side joins the near side.
+    {
+      const std::int32_t sideId = parts++;
+      for (std::int32_t v : sideB) part[static_cast<std::size_t>(v)] = sideId;
+      std::vector<std::int32_t> kept;
+      for (std::int32_t v : cut) {
+        bool touches = false;
+        for (std::int32_t p = gStart[static_cast<std::size_t>(v)]; p < gStart[static_cast<std::size_t>(v) + 1] && !touches; ++p)
+          touches = part[static_cast<std::size_t>(gAdjacent[static_cast<std::size_t>(p)])] == sideId;
+        if (touches) kept.push_back(v);
+        else sideA.push_back(v);
+      }
+      cut = std::move(kept);
+    }
+    cuts.push_back(std::move(cut));
+    stack.push_back(-static_cast<std::int32_t>(cuts.size()));
+    for (std::vector<std::int32_t>* side : {&sideB, &sideA})
+      if (!side->empty()) {
+        stackParts.push_back(std::move(*side));
+        stack.push_back(static_cast<std::int32_t>(stackParts.size()) - 1);
+      }
+  }
+  if (order.size() != size) return {};
+  return order;
+}
+
 // A postorder of a forest given by parents: post[i] is the node in place i; children in ascending
 // order, each subtree ending in its root.
 std::vector<std::int32_t> Postorder(const std::vector<std::int32_t>& parent) {
@@ -90,6 +280,7 @@ void TSparseLU::Reset() {
   rowOf_.clear();
   storedEntries_ = 0;
   largestFront_ = 0;
+  dissected_ = false;
   lastPivot_ = 0;
   flops_ = 0;
 }
@@ -278,6 +469,31 @@ bool TSparseLU::AnalyseMatched(std::int32_t n, const std::vector<std::int32_t>& 
     // AMD orders the pattern of A + A^T; rows of A serve as its columns.
     const int status = amd_order(n, rowStart.data(), columns.data(), perm_.data(), control, info);
     ordered = status == AMD_OK || status == AMD_OK_BUT_JUMBLED;
+    // Nested dissection where it needs fewer multiply-subtracts (large meshes).
+    if (ordered && n > DissectionLeaf) {
+      std::vector<std::int32_t> gStart(size + 1, 0), gAdjacent;
+      gAdjacent.reserve(2 * columns.size());
+      std::fill(mark.begin(), mark.end(), -1);
+      for (std::int32_t i = 0; i < n; ++i) {
+        mark[static_cast<std::size_t>(i)] = i;
+        for (std::int32_t k = rowStart[static_cast<std::size_t>(i)]; k < rowStart[static_cast<std::size_t>(i) + 1]; ++k)
+          if (const std::int32_t c = columns[static_cast<std::size_t>(k)]; mark[static_cast<std::size_t>(c)] != i) {
+            mark[static_cast<std::size_t>(c)] = i;
+            gAdjacent.push_back(c);
+          }
+        for (std::int32_t k = tStart[static_cast<std::size_t>(i)]; k < tStart[static_cast<std::size_t>(i) + 1]; ++k)
+          if (const std::int32_t r = tRow[static_cast<std::size_t>(k)]; mark[static_cast<std::size_t>(r)] != i) {
+            mark[static_cast<std::size_t>(r)] = i;
+            gAdjacent.push_back(r);
+          }
+        gStart[static_cast<std::size_t>(i) + 1] = static_cast<std::int32_t>(gAdjacent.size());
+      }
+      std::vector<std::int32_t> dissected = NestedDissection(gStart, gAdjacent);
+      if (!dissected.empty() && EliminationWork(gStart, gAdjacent, dissected) < EliminationWork(gStart, gAdjacent, perm_)) {
+        perm_ = std::move(dissected);
+        dissected_ = true;
+      }
+    }
   } else {
     const std::size_t length = colamd_recommended(static_cast<int>(columns.size()), n, n);
     if (length > 0) {

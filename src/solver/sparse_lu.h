@@ -74,7 +74,10 @@ class TSparseLU {
   Extended InverseNormEstimate() const;
 
   std::int32_t Size() const { return n_; }
+  // Amd: a symmetric ordering of A + A^T, by approximate minimum degree or, where that needs fewer
+  // multiply-subtracts, by nested dissection (Dissected); Colamd: column approximate minimum degree.
   TSparseOrdering Ordering() const { return ordering_; }
+  bool Dissected() const { return dissected_; }
   // Magnitude of the last pivot of the last factorisation.
   Extended LastPivot() const { return lastPivot_; }
   // Entries of L and U (the diagonal once) beyond those of A, and the multiply-subtracts of the last
@@ -149,7 +152,8 @@ class TSparseLU {
   // Long-double working vectors of Solve and InverseNormEstimate (neither calls the other).
   mutable std::vector<Extended> scratch_[2];
   std::int64_t storedEntries_ = 0;
-  std::int32_t largestFront_ = 0;  // of L and U, the diagonal once
+  std::int32_t largestFront_ = 0;
+  bool dissected_ = false;  // of L and U, the diagonal once
   Extended lastPivot_ = 0;
   std::int64_t flops_ = 0;
 };
