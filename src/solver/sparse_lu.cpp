@@ -824,10 +824,18 @@ void SubtractOne(double* __restrict out, const double* __restrict u, double l, s
   for (std::int64_t c = 0; c < length; ++c) out[c] -= l * u[c];
 }
 
+// A dot product in four partial sums (they go into vector registers), added in a fixed order.
 double Dot(const double* __restrict a, const double* __restrict b, std::int64_t length) {
-  double sum = 0;
-  for (std::int64_t c = 0; c < length; ++c) sum += a[c] * b[c];
-  return sum;
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  std::int64_t c = 0;
+  for (; c + 4 <= length; c += 4) {
+    s0 += a[c] * b[c];
+    s1 += a[c + 1] * b[c + 1];
+    s2 += a[c + 2] * b[c + 2];
+    s3 += a[c + 3] * b[c + 3];
+  }
+  for (; c < length; ++c) s0 += a[c] * b[c];
+  return (s0 + s1) + (s2 + s3);
 }
 
 // Pivots of a front are eliminated this many at a time; the rest of the front takes their updates
