@@ -1051,6 +1051,7 @@ void TSparseLU::Solve(Extended* b) const {
   rhs.assign(b, b + size);
   r.resize(size);
   SolveFactors(b);
+  Extended previousCorrection = 0;
   for (int step = 0; step < RefinementSteps; ++step) {
     // r = rhs - A x, by rows of the permuted matrix.
     bool nonzero = false;
@@ -1066,12 +1067,17 @@ void TSparseLU::Solve(Extended* b) const {
     if (!nonzero) break;
     SolveFactors(r.data());
     bool changed = false;
+    Extended correction = 0;
     for (std::size_t i = 0; i < size; ++i) {
       const Extended before = b[i];
       b[i] += r[i];
       changed = changed || b[i] != before;
+      correction = std::max(correction, std::fabs(r[i]));
     }
-    if (!changed) break;
+    // Corrections that no longer halve are the rounding of the residuals: the solution is as good as
+    // long double makes it.
+    if (!changed || (step > 0 && correction > 0.5L * previousCorrection)) break;
+    previousCorrection = correction;
   }
 }
 

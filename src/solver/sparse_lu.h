@@ -15,8 +15,8 @@
 //              of its row of U.
 //   Solve      forward and back substitution over the supernodes' dense blocks, then iterative
 //              refinement: residuals of the long-double matrix in long double, corrections from the
-//              factors, until the solution stops changing (at most RefinementSteps), so that it is that
-//              of a long-double solve.
+//              factors, until the solution stops changing or its corrections stop shrinking (at most
+//              RefinementSteps), so that it is that of a long-double solve.
 //
 // Everything is indexed from 0; the pattern needs a structurally present diagonal (the block
 // decomposition's matching puts each equation on the diagonal of its unknown).
