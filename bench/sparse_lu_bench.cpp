@@ -1,7 +1,8 @@
 // The linear solve of one Newton iteration on the Jacobian of a conduction grid (2-D five-point and
 // 3-D seven-point stencils with a radiation term on the diagonal): the sparse LU (analysis once, then
 // factorise + solve per iteration) against the reference elimination on the occurrence lists. Counters:
-// fill-in (entries of L and U beyond those of the matrix) and, for the sparse LU, multiply-subtracts.
+// fill-in (entries of L and U beyond those of the matrix, explicit zeros of joined supernodes included)
+// and, for the sparse LU, multiply-subtracts, the ordering, the supernodes and the largest front.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -71,6 +72,9 @@ void SparseLU(benchmark::State& state, std::int32_t side, int dims) {
   state.counters["fill_in"] = static_cast<double>(lu.FillIn());
   state.counters["multiply_subtracts"] = static_cast<double>(lu.MultiplySubtracts());
   state.counters["ordering_colamd"] = lu.Ordering() == TSparseOrdering::Colamd ? 1 : 0;
+  state.counters["dissected"] = lu.Dissected() ? 1 : 0;
+  state.counters["supernodes"] = lu.Supernodes();
+  state.counters["largest_front"] = lu.LargestFront();
 }
 
 // The linear work of one Newton iteration as the block solver does it, by stage: the factorisation

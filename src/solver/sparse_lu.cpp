@@ -14,6 +14,246 @@ namespace {
 // Below this share of off-diagonal entries with a mirror entry the pattern counts as strongly unsymmetric.
 constexpr double SymmetricShare = 0.5;
 
+// The elimination tree of a symmetric pattern given by its off-diagonal entries per row (any order):
+// the parent of each pivot, -1 for a root.
+std::vector<std::int32_t> EliminationTree(std::int32_t n, const std::vector<std::int32_t>& sStart,
+                                          const std::vector<std::int32_t>& sColumns) {
+  const std::size_t size = static_cast<std::size_t>(n);
+  std::vector<std::int32_t> parent(size, -1), ancestor(size, -1);
+  for (std::int32_t k = 0; k < n; ++k)
+    for (std::int32_t p = sStart[static_cast<std::size_t>(k)]; p < sStart[static_cast<std::size_t>(k) + 1]; ++p) {
+      std::int32_t i = sColumns[static_cast<std::size_t>(p)];
+      while (i != -1 && i < k) {
+        const std::int32_t next = ancestor[static_cast<std::size_t>(i)];
+        ancestor[static_cast<std::size_t>(i)] = k;
+        if (next == -1) {
+          parent[static_cast<std::size_t>(i)] = k;
+          break;
+        }
+        i = next;
+      }
+    }
+  return parent;
+}
+
+// Multiply-subtracts of an elimination of the symmetric graph g (off-diagonal neighbours by vertex) in
+// the order perm (place -> vertex): the sum of the squared counts of the columns of L.
+std::int64_t EliminationWork(const std::vector<std::int32_t>& gStart, const std::vector<std::int32_t>& gAdjacent,
+                             const std::vector<std::int32_t>& perm) {
+  const std::int32_t n = static_cast<std::int32_t>(perm.size());
+  const std::size_t size = perm.size();
+  std::vector<std::int32_t> inverse(size), sStart(size + 1, 0), sColumns(gAdjacent.size());
+  for (std::int32_t i = 0; i < n; ++i) inverse[static_cast<std::size_t>(perm[static_cast<std::size_t>(i)])] = i;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::size_t v = static_cast<std::size_t>(perm[static_cast<std::size_t>(i)]);
+    std::int32_t at = sStart[static_cast<std::size_t>(i)];
+    for (std::int32_t p = gStart[v]; p < gStart[v + 1]; ++p)
+      sColumns[static_cast<std::size_t>(at++)] = inverse[static_cast<std::size_t>(gAdjacent[static_cast<std::size_t>(p)])];
+    sStart[static_cast<std::size_t>(i) + 1] = at;
+  }
+  const std::vector<std::int32_t> parent = EliminationTree(n, sStart, sColumns);
+  std::vector<std::int32_t> mark(size, -1);
+  std::vector<std::int64_t> count(size, 0);
+  for (std::int32_t k = 0; k < n; ++k) {
+    mark[static_cast<std::size_t>(k)] = k;
+    for (std::int32_t p = sStart[static_cast<std::size_t>(k)]; p < sStart[static_cast<std::size_t>(k) + 1]; ++p)
+      for (std::int32_t i = sColumns[static_cast<std::size_t>(p)]; i < k && i != -1 && mark[static_cast<std::size_t>(i)] != k;
+           i = parent[static_cast<std::size_t>(i)]) {
+        mark[static_cast<std::size_t>(i)] = k;
+        ++count[static_cast<std::size_t>(i)];
+      }
+  }
+  std::int64_t work = 0;
+  for (std::int64_t c : count) work += c * c;
+  return work;
+}
+
+// Nested dissection of the symmetric graph g: each part of more than DissectionLeaf vertices is cut by
+// a level of a breadth-first search from a vertex far from the rest (a pseudo-peripheral vertex): the
+// smallest level that leaves at least SideShare of the part on either side; the two sides come first, each dissected in turn, then the cut. Parts of at most
+// DissectionLeaf vertices are ordered by approximate minimum degree among themselves. The order as
+// place -> vertex; empty when an ordering of a part fails.
+constexpr std::int32_t DissectionLeaf = 64;
+// A cut leaves at least this share of its part's vertices on either side.
+constexpr double SideShare = 0.35;
+
+std::vector<std::int32_t> NestedDissection(const std::vector<std::int32_t>& gStart, const std::vector<std::int32_t>& gAdjacent) {
+  const std::int32_t n = static_cast<std::int32_t>(gStart.size()) - 1;
+  const std::size_t size = static_cast<std::size_t>(n);
+  std::vector<std::int32_t> order, part(size, 0), level(size, -1), local(size, -1);
+  order.reserve(size);
+  std::int32_t parts = 1;
+  // Parts waiting to be cut; a negative entry -1 - c stands for a cut c to be put in place after the parts
+  // before it on the stack.
+  std::vector<std::vector<std::int32_t>> cuts;
+  std::vector<std::vector<std::int32_t>> stackParts;
+  std::vector<std::int32_t> stack;  // >= 0: index into stackParts; < 0: -1 - index into cuts
+  std::vector<std::int32_t> all(size);
+  for (std::int32_t v = 0; v < n; ++v) all[static_cast<std::size_t>(v)] = v;
+  stackParts.push_back(std::move(all));
+  stack.push_back(0);
+  std::vector<std::int32_t> queue;
+  // Breadth-first search inside part id from root: levels of the vertices reached, in queue.
+  auto search = [&](std::int32_t root, std::int32_t id) {
+    queue.assign(1, root);
+    level[static_cast<std::size_t>(root)] = 0;
+    for (std::size_t at = 0; at < queue.size(); ++at) {
+      const std::int32_t v = queue[at];
+      for (std::int32_t p = gStart[static_cast<std::size_t>(v)]; p < gStart[static_cast<std::size_t>(v) + 1]; ++p) {
+        const std::int32_t w = gAdjacent[static_cast<std::size_t>(p)];
+        if (part[static_cast<std::size_t>(w)] == id && level[static_cast<std::size_t>(w)] < 0) {
+          level[static_cast<std::size_t>(w)] = level[static_cast<std::size_t>(v)] + 1;
+          queue.push_back(w);
+        }
+      }
+    }
+  };
+  while (!stack.empty()) {
+    const std::int32_t top = stack.back();
+    stack.pop_back();
+    if (top < 0) {
+      for (std::int32_t v : cuts[static_cast<std::size_t>(-1 - top)]) order.push_back(v);
+      continue;
+    }
+    std::vector<std::int32_t> vertices = std::move(stackParts[static_cast<std::size_t>(top)]);
+    const std::int32_t id = parts++;
+    for (std::int32_t v : vertices) part[static_cast<std::size_t>(v)] = id;
+    if (static_cast<std::int32_t>(vertices.size()) <= DissectionLeaf) {
+      // Minimum degree inside the part.
+      const std::int32_t m = static_cast<std::int32_t>(vertices.size());
+      for (std::int32_t i = 0; i < m; ++i) local[static_cast<std::size_t>(vertices[static_cast<std::size_t>(i)])] = i;
+      std::vector<std::int32_t> lStart(static_cast<std::size_t>(m) + 1, 0), lAdjacent, lPerm(static_cast<std::size_t>(m));
+      for (std::int32_t i = 0; i < m; ++i) {
+        const std::int32_t v = vertices[static_cast<std::size_t>(i)];
+        for (std::int32_t p = gStart[static_cast<std::size_t>(v)]; p < gStart[static_cast<std::size_t>(v) + 1]; ++p)
+          if (const std::int32_t w = gAdjacent[static_cast<std::size_t>(p)]; part[static_cast<std::size_t>(w)] == id)
+            lAdjacent.push_back(local[static_cast<std::size_t>(w)]);
+        lStart[static_cast<std::size_t>(i) + 1] = static_cast<std::int32_t>(lAdjacent.size());
+      }
+      if (lAdjacent.empty()) {
+        for (std::int32_t i = 0; i < m; ++i) lPerm[static_cast<std::size_t>(i)] = i;
+      } else {
+        double control[AMD_CONTROL], info[AMD_INFO];
+        amd_defaults(control);
+        const int status = amd_order(m, lStart.data(), lAdjacent.data(), lPerm.data(), control, info);
+        if (status != AMD_OK && status != AMD_OK_BUT_JUMBLED) return {};
+      }
+      for (std::int32_t i : lPerm) order.push_back(vertices[static_cast<std::size_t>(i)]);
+      continue;
+    }
+    // A pseudo-peripheral root: search again from the last vertex reached while the depth grows.
+    std::int32_t root = vertices.front(), depth = -1;
+    for (int pass = 0; pass < 4; ++pass) {
+      search(root, id);
+      const std::int32_t last = queue.back(), reached = level[static_cast<std::size_t>(last)];
+      for (std::int32_t v : queue) level[static_cast<std::size_t>(v)] = -1;
+      if (reached <= depth) break;
+      depth = reached;
+      root = last;
+    }
+    search(root, id);
+    // The cut: the level at which half the reached vertices lie at or below it; the vertices not
+    // reached (another component) go to the far side.
+    std::vector<std::int32_t> sideA, sideB, cut;
+    const std::int32_t deepest = level[static_cast<std::size_t>(queue.back())];
+    if (deepest < 2) {
+      // Too shallow to cut (a dense part): minimum degree orders it whole next time round.
+      for (std::int32_t v : queue) level[static_cast<std::size_t>(v)] = -1;
+      cuts.push_back(std::move(vertices));
+      stack.push_back(-static_cast<std::int32_t>(cuts.size()));
+      continue;
+    }
+    // The cut: the smallest level between those that leave SideShare of the reached vertices on
+    // either side, the one nearest the middle among equals.
+    std::int32_t middle = -1;
+    {
+      std::vector<std::int32_t> perLevel(static_cast<std::size_t>(deepest) + 1, 0);
+      for (std::int32_t v : queue) ++perLevel[static_cast<std::size_t>(level[static_cast<std::size_t>(v)])];
+      const double reached = static_cast<double>(queue.size());
+      double bestSize = 0, bestBalance = 0;
+      std::int32_t below = 0;
+      for (std::int32_t l = 1; l < deepest; ++l) {
+        below += perLevel[static_cast<std::size_t>(l) - 1];
+        const double share = below / reached, beyond = (reached - below - perLevel[static_cast<std::size_t>(l)]) / reached;
+        const double balance = std::fabs(share - beyond);
+        const double cutSize = perLevel[static_cast<std::size_t>(l)];
+        if (std::min(share, beyond) < SideShare) continue;
+        if (middle < 0 || cutSize < bestSize || (cutSize == bestSize && balance < bestBalance)) {
+          middle = l;
+          bestSize = cutSize;
+          bestBalance = balance;
+        }
+      }
+      if (middle < 0) {
+        // No level leaves enough on both sides: the one that cuts the reached vertices in half.
+        below = 0;
+        for (std::int32_t l = 0; l <= deepest && middle < 0; ++l) {
+          below += perLevel[static_cast<std::size_t>(l)];
+          if (2 * below >= static_cast<std::int32_t>(queue.size())) middle = std::clamp(l, 1, deepest - 1);
+        }
+      }
+    }
+    for (std::int32_t v : vertices) {
+      const std::int32_t l = level[static_cast<std::size_t>(v)];
+      if (l >= 0 && l < middle) sideA.push_back(v);
+      else if (l == middle) cut.push_back(v);
+      else sideB.push_back(v);
+    }
+    for (std::int32_t v : queue) level[static_cast<std::size_t>(v)] = -1;
+    // A vertex of the cut with no neighbour on the far side joins the near side.
+    {
+      const std::int32_t sideId = parts++;
+      for (std::int32_t v : sideB) part[static_cast<std::size_t>(v)] = sideId;
+      std::vector<std::int32_t> kept;
+      for (std::int32_t v : cut) {
+        bool touches = false;
+        for (std::int32_t p = gStart[static_cast<std::size_t>(v)]; p < gStart[static_cast<std::size_t>(v) + 1] && !touches; ++p)
+          touches = part[static_cast<std::size_t>(gAdjacent[static_cast<std::size_t>(p)])] == sideId;
+        if (touches) kept.push_back(v);
+        else sideA.push_back(v);
+      }
+      cut = std::move(kept);
+    }
+    cuts.push_back(std::move(cut));
+    stack.push_back(-static_cast<std::int32_t>(cuts.size()));
+    for (std::vector<std::int32_t>* side : {&sideB, &sideA})
+      if (!side->empty()) {
+        stackParts.push_back(std::move(*side));
+        stack.push_back(static_cast<std::int32_t>(stackParts.size()) - 1);
+      }
+  }
+  if (order.size() != size) return {};
+  return order;
+}
+
+// A postorder of a forest given by parents: post[i] is the node in place i; children in ascending
+// order, each subtree ending in its root.
+std::vector<std::int32_t> Postorder(const std::vector<std::int32_t>& parent) {
+  const std::int32_t n = static_cast<std::int32_t>(parent.size());
+  std::vector<std::int32_t> head(parent.size(), -1), next(parent.size(), -1), post, stack;
+  post.reserve(parent.size());
+  for (std::int32_t j = n - 1; j >= 0; --j)
+    if (const std::int32_t p = parent[static_cast<std::size_t>(j)]; p >= 0) {
+      next[static_cast<std::size_t>(j)] = head[static_cast<std::size_t>(p)];
+      head[static_cast<std::size_t>(p)] = j;
+    }
+  for (std::int32_t root = 0; root < n; ++root) {
+    if (parent[static_cast<std::size_t>(root)] >= 0) continue;
+    stack.push_back(root);
+    while (!stack.empty()) {
+      const std::int32_t j = stack.back();
+      if (const std::int32_t child = head[static_cast<std::size_t>(j)]; child >= 0) {
+        head[static_cast<std::size_t>(j)] = next[static_cast<std::size_t>(child)];
+        stack.push_back(child);
+      } else {
+        stack.pop_back();
+        post.push_back(j);
+      }
+    }
+  }
+  return post;
+}
+
 }  // namespace
 
 void TSparseLU::Reset() {
@@ -26,18 +266,21 @@ void TSparseLU::Reset() {
   aColumn_.clear();
   aSource_.clear();
   aValue_.clear();
-  lStart_.clear();
-  lColumn_.clear();
-  uStart_.clear();
-  uColumn_.clear();
-  lValue_.clear();
-  uValue_.clear();
-  diagonal_.clear();
-  work_.clear();
+  aDouble_.clear();
+  for (std::vector<std::int32_t>* v : {&superStart_, &superRowStart_, &superRows_, &childStart_, &children_,
+                                       &parentPlace_, &assemblyStart_, &assemblyEntry_})
+    v->clear();
+  assemblyPlace_.clear();
+  upperOffset_.clear();
+  lowerOffset_.clear();
+  for (std::vector<double>* v : {&upper_, &lower_, &diagonal_, &front_, &stack_, &work_, &gathered_}) v->clear();
   for (std::vector<Extended>& v : scratch_) v.clear();
   patternStart_.clear();
   patternColumns_.clear();
   rowOf_.clear();
+  storedEntries_ = 0;
+  largestFront_ = 0;
+  dissected_ = false;
   lastPivot_ = 0;
   flops_ = 0;
 }
@@ -46,11 +289,8 @@ bool TSparseLU::KeepAnalysis(std::int32_t n, const std::vector<std::int32_t>& ro
                              const std::vector<std::int32_t>& columns, const std::vector<std::int32_t>& rowOf) {
   if (!analysed_ || n != n_ || rowStart != patternStart_ || columns != patternColumns_ || rowOf != rowOf_) return false;
   factorised_ = false;
+  for (std::vector<double>* v : {&aDouble_, &upper_, &lower_, &diagonal_, &work_}) std::fill(v->begin(), v->end(), 0);
   std::fill(aValue_.begin(), aValue_.end(), 0);
-  std::fill(lValue_.begin(), lValue_.end(), 0);
-  std::fill(uValue_.begin(), uValue_.end(), 0);
-  std::fill(diagonal_.begin(), diagonal_.end(), 0);
-  std::fill(work_.begin(), work_.end(), 0);
   lastPivot_ = 0;
   flops_ = 0;
   kept_ = true;
@@ -229,6 +469,31 @@ bool TSparseLU::AnalyseMatched(std::int32_t n, const std::vector<std::int32_t>& 
     // AMD orders the pattern of A + A^T; rows of A serve as its columns.
     const int status = amd_order(n, rowStart.data(), columns.data(), perm_.data(), control, info);
     ordered = status == AMD_OK || status == AMD_OK_BUT_JUMBLED;
+    // Nested dissection where it needs fewer multiply-subtracts (large meshes).
+    if (ordered && n > DissectionLeaf) {
+      std::vector<std::int32_t> gStart(size + 1, 0), gAdjacent;
+      gAdjacent.reserve(2 * columns.size());
+      std::fill(mark.begin(), mark.end(), -1);
+      for (std::int32_t i = 0; i < n; ++i) {
+        mark[static_cast<std::size_t>(i)] = i;
+        for (std::int32_t k = rowStart[static_cast<std::size_t>(i)]; k < rowStart[static_cast<std::size_t>(i) + 1]; ++k)
+          if (const std::int32_t c = columns[static_cast<std::size_t>(k)]; mark[static_cast<std::size_t>(c)] != i) {
+            mark[static_cast<std::size_t>(c)] = i;
+            gAdjacent.push_back(c);
+          }
+        for (std::int32_t k = tStart[static_cast<std::size_t>(i)]; k < tStart[static_cast<std::size_t>(i) + 1]; ++k)
+          if (const std::int32_t r = tRow[static_cast<std::size_t>(k)]; mark[static_cast<std::size_t>(r)] != i) {
+            mark[static_cast<std::size_t>(r)] = i;
+            gAdjacent.push_back(r);
+          }
+        gStart[static_cast<std::size_t>(i) + 1] = static_cast<std::int32_t>(gAdjacent.size());
+      }
+      std::vector<std::int32_t> dissected = NestedDissection(gStart, gAdjacent);
+      if (!dissected.empty() && EliminationWork(gStart, gAdjacent, dissected) < EliminationWork(gStart, gAdjacent, perm_)) {
+        perm_ = std::move(dissected);
+        dissected_ = true;
+      }
+    }
   } else {
     const std::size_t length = colamd_recommended(static_cast<int>(columns.size()), n, n);
     if (length > 0) {
@@ -247,7 +512,41 @@ bool TSparseLU::AnalyseMatched(std::int32_t n, const std::vector<std::int32_t>& 
     for (std::int32_t i = 0; i < n; ++i) perm_[static_cast<std::size_t>(i)] = i;
   inverse_.assign(size, 0);
   for (std::int32_t i = 0; i < n; ++i) inverse_[static_cast<std::size_t>(perm_[static_cast<std::size_t>(i)])] = i;
+  std::vector<std::int32_t> sStart, sColumns;
+  BuildPermuted(rowStart, columns, source, sStart, sColumns);
+  // The same elimination in postorder of its tree: the fill stays, each subtree's pivots become
+  // consecutive, and the update matrices of the fronts leave in the order their parents take them.
+  const std::vector<std::int32_t> post = Postorder(EliminationTree(n, sStart, sColumns));
+  bool identity = true;
+  for (std::int32_t i = 0; i < n && identity; ++i) identity = post[static_cast<std::size_t>(i)] == i;
+  if (!identity) {
+    std::vector<std::int32_t> reordered(size);
+    for (std::size_t i = 0; i < size; ++i) reordered[i] = perm_[static_cast<std::size_t>(post[i])];
+    perm_ = std::move(reordered);
+    for (std::int32_t i = 0; i < n; ++i) inverse_[static_cast<std::size_t>(perm_[static_cast<std::size_t>(i)])] = i;
+    BuildPermuted(rowStart, columns, source, sStart, sColumns);
+  }
+  n_ = n;
+  if (!BuildSupernodes(sStart, sColumns)) return false;
+  std::vector<std::int32_t> order, partition;
+  if (RelaxedOrder(order, partition)) {
+    std::vector<std::int32_t> reordered(size);
+    for (std::size_t i = 0; i < size; ++i) reordered[i] = perm_[static_cast<std::size_t>(order[i])];
+    perm_ = std::move(reordered);
+    for (std::int32_t i = 0; i < n; ++i) inverse_[static_cast<std::size_t>(perm_[static_cast<std::size_t>(i)])] = i;
+    BuildPermuted(rowStart, columns, source, sStart, sColumns);
+    if (!BuildSupernodes(sStart, sColumns, &partition)) return false;
+  }
+  work_.assign(size, 0);
+  analysed_ = true;
+  return true;
+}
 
+void TSparseLU::BuildPermuted(const std::vector<std::int32_t>& rowStart, const std::vector<std::int32_t>& columns,
+                              const std::vector<std::int32_t>& source, std::vector<std::int32_t>& sStart,
+                              std::vector<std::int32_t>& sColumns) {
+  const std::int32_t n = static_cast<std::int32_t>(perm_.size());
+  const std::size_t size = perm_.size();
   // A in permuted rows and columns, each row ascending.
   aStart_.assign(size + 1, 0);
   aColumn_.resize(columns.size());
@@ -268,10 +567,11 @@ bool TSparseLU::AnalyseMatched(std::int32_t n, const std::vector<std::int32_t>& 
     aStart_[static_cast<std::size_t>(i) + 1] = at;
   }
   aValue_.assign(columns.size(), 0);
+  aDouble_.assign(columns.size(), 0);
 
   // The pattern of A + A^T in the new order, off-diagonal entries only.
-  std::vector<std::int32_t> sStart(size + 1, 0);
-  std::fill(mark.begin(), mark.end(), -1);
+  sStart.assign(size + 1, 0);
+  std::vector<std::int32_t> mark(size, -1);
   std::vector<std::int32_t> tNewStart(size + 1, 0), tNew(aColumn_.size());
   for (std::int32_t c : aColumn_) ++tNewStart[static_cast<std::size_t>(c) + 1];
   for (std::size_t i = 0; i < size; ++i) tNewStart[i + 1] += tNewStart[i];
@@ -281,7 +581,7 @@ bool TSparseLU::AnalyseMatched(std::int32_t n, const std::vector<std::int32_t>& 
       for (std::int32_t k = aStart_[static_cast<std::size_t>(i)]; k < aStart_[static_cast<std::size_t>(i) + 1]; ++k)
         tNew[static_cast<std::size_t>(next[static_cast<std::size_t>(aColumn_[static_cast<std::size_t>(k)])]++)] = i;
   }
-  std::vector<std::int32_t> sColumns;
+  sColumns.clear();
   sColumns.reserve(2 * aColumn_.size());
   for (std::int32_t i = 0; i < n; ++i) {
     auto add = [&](std::int32_t c) {
@@ -296,136 +596,401 @@ bool TSparseLU::AnalyseMatched(std::int32_t n, const std::vector<std::int32_t>& 
       add(tNew[static_cast<std::size_t>(k)]);
     sStart[static_cast<std::size_t>(i) + 1] = static_cast<std::int32_t>(sColumns.size());
   }
-  n_ = n;
-  BuildSymbolic(sStart, sColumns);
-  work_.assign(size, 0);
-  analysed_ = true;
+}
+
+// From the elimination tree of the symmetric pattern S: the count of each column of L (the reach of
+// each row's lower entries in the tree gives its row of L), the fundamental supernodes (a pivot joins
+// the one before it when it is that pivot's only child and its column of L is the same less itself),
+// the rows below each supernode, its front and the maps that assemble A and the children's update
+// matrices into the fronts.
+bool TSparseLU::BuildSupernodes(const std::vector<std::int32_t>& sStart, const std::vector<std::int32_t>& sColumns,
+                                const std::vector<std::int32_t>* partition) {
+  const std::int32_t n = n_;
+  const std::size_t size = static_cast<std::size_t>(n);
+  const std::vector<std::int32_t> parent = EliminationTree(n, sStart, sColumns);
+  // Calls f(k, i) for every entry (k, i), i < k, of L, k ascending.
+  std::vector<std::int32_t> mark(size, -1);
+  auto forEachEntry = [&](auto&& f) {
+    std::fill(mark.begin(), mark.end(), -1);
+    for (std::int32_t k = 0; k < n; ++k) {
+      mark[static_cast<std::size_t>(k)] = k;
+      for (std::int32_t p = sStart[static_cast<std::size_t>(k)]; p < sStart[static_cast<std::size_t>(k) + 1]; ++p)
+        for (std::int32_t i = sColumns[static_cast<std::size_t>(p)];
+             i < k && i != -1 && mark[static_cast<std::size_t>(i)] != k; i = parent[static_cast<std::size_t>(i)]) {
+          mark[static_cast<std::size_t>(i)] = k;
+          f(k, i);
+        }
+    }
+  };
+  std::vector<std::int32_t> count(size, 0), children(size, 0);
+  forEachEntry([&](std::int32_t, std::int32_t i) { ++count[static_cast<std::size_t>(i)]; });
+  for (std::int32_t j = 0; j < n; ++j)
+    if (parent[static_cast<std::size_t>(j)] >= 0) ++children[static_cast<std::size_t>(parent[static_cast<std::size_t>(j)])];
+  std::vector<std::int32_t> superOf(size, 0);
+  if (partition != nullptr) {
+    superStart_ = *partition;
+    for (std::size_t s = 0; s + 1 < superStart_.size(); ++s)
+      for (std::int32_t j = superStart_[s]; j < superStart_[s + 1]; ++j) superOf[static_cast<std::size_t>(j)] = static_cast<std::int32_t>(s);
+  } else {
+    superStart_.assign(1, 0);
+    for (std::int32_t j = 1; j < n; ++j) {
+      const std::size_t u = static_cast<std::size_t>(j);
+      if (!(parent[u - 1] == j && children[u] == 1 && count[u - 1] == count[u] + 1)) superStart_.push_back(j);
+      superOf[u] = static_cast<std::int32_t>(superStart_.size()) - 1;
+    }
+    superStart_.push_back(n);
+  }
+  const std::int32_t supers = static_cast<std::int32_t>(superStart_.size()) - 1;
+  const std::size_t superSize = static_cast<std::size_t>(supers);
+  // The rows below each supernode: the column of L of its last pivot.
+  std::vector<std::int32_t> lastOf(size, -1);
+  superRowStart_.assign(superSize + 1, 0);
+  for (std::int32_t s = 0; s < supers; ++s) {
+    const std::int32_t last = superStart_[static_cast<std::size_t>(s) + 1] - 1;
+    lastOf[static_cast<std::size_t>(last)] = s;
+    superRowStart_[static_cast<std::size_t>(s) + 1] = superRowStart_[static_cast<std::size_t>(s)] + count[static_cast<std::size_t>(last)];
+  }
+  superRows_.assign(static_cast<std::size_t>(superRowStart_[superSize]), 0);
+  {
+    std::vector<std::int32_t> next(superRowStart_.begin(), superRowStart_.end() - 1);
+    forEachEntry([&](std::int32_t k, std::int32_t i) {
+      if (const std::int32_t s = lastOf[static_cast<std::size_t>(i)]; s >= 0)
+        superRows_[static_cast<std::size_t>(next[static_cast<std::size_t>(s)]++)] = k;
+    });
+  }
+  // The tree of supernodes: the parent holds the first row below a supernode.
+  std::vector<std::int32_t> superParent(superSize, -1);
+  childStart_.assign(superSize + 1, 0);
+  for (std::int32_t s = 0; s < supers; ++s)
+    if (superRowStart_[static_cast<std::size_t>(s)] < superRowStart_[static_cast<std::size_t>(s) + 1]) {
+      const std::int32_t p = superOf[static_cast<std::size_t>(superRows_[static_cast<std::size_t>(superRowStart_[static_cast<std::size_t>(s)])])];
+      if (p <= s) return false;
+      superParent[static_cast<std::size_t>(s)] = p;
+      ++childStart_[static_cast<std::size_t>(p) + 1];
+    }
+  for (std::size_t s = 0; s < superSize; ++s) childStart_[s + 1] += childStart_[s];
+  children_.assign(static_cast<std::size_t>(childStart_[superSize]), 0);
+  {
+    std::vector<std::int32_t> next(childStart_.begin(), childStart_.end() - 1);
+    for (std::int32_t s = 0; s < supers; ++s)
+      if (const std::int32_t p = superParent[static_cast<std::size_t>(s)]; p >= 0)
+        children_[static_cast<std::size_t>(next[static_cast<std::size_t>(p)]++)] = s;
+  }
+  // Storage of the factors, the largest front and the deepest stack of update matrices.
+  upperOffset_.assign(superSize + 1, 0);
+  lowerOffset_.assign(superSize + 1, 0);
+  std::int64_t largestFront = 0, stack = 0, deepest = 0;
+  for (std::int32_t s = 0; s < supers; ++s) {
+    const std::size_t u = static_cast<std::size_t>(s);
+    const std::int64_t k = superStart_[u + 1] - superStart_[u], m = superRowStart_[u + 1] - superRowStart_[u];
+    upperOffset_[u + 1] = upperOffset_[u] + k * (k + m);
+    lowerOffset_[u + 1] = lowerOffset_[u] + m * k;
+    largestFront = std::max(largestFront, k + m);
+    for (std::int32_t c = childStart_[u]; c < childStart_[u + 1]; ++c) {
+      const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(c)]);
+      const std::int64_t mc = superRowStart_[child + 1] - superRowStart_[child];
+      stack -= mc * mc;
+    }
+    stack += m * m;
+    deepest = std::max(deepest, stack);
+  }
+  storedEntries_ = upperOffset_[superSize] + lowerOffset_[superSize];
+  largestFront_ = static_cast<std::int32_t>(largestFront);
+  // Places in the fronts: of each supernode's rows in its parent's front, of each entry of A in the
+  // front of the supernode of its first pivot.
+  std::vector<std::int32_t> entrySuper(aColumn_.size()), entryRow(aColumn_.size());
+  assemblyStart_.assign(superSize + 1, 0);
+  for (std::int32_t i = 0; i < n; ++i)
+    for (std::int32_t e = aStart_[static_cast<std::size_t>(i)]; e < aStart_[static_cast<std::size_t>(i) + 1]; ++e) {
+      const std::size_t u = static_cast<std::size_t>(e);
+      entryRow[u] = i;
+      entrySuper[u] = superOf[static_cast<std::size_t>(std::min(i, aColumn_[u]))];
+      ++assemblyStart_[static_cast<std::size_t>(entrySuper[u]) + 1];
+    }
+  for (std::size_t s = 0; s < superSize; ++s) assemblyStart_[s + 1] += assemblyStart_[s];
+  assemblyEntry_.assign(aColumn_.size(), 0);
+  {
+    std::vector<std::int32_t> next(assemblyStart_.begin(), assemblyStart_.end() - 1);
+    for (std::size_t e = 0; e < aColumn_.size(); ++e)
+      assemblyEntry_[static_cast<std::size_t>(next[static_cast<std::size_t>(entrySuper[e])]++)] = static_cast<std::int32_t>(e);
+  }
+  assemblyPlace_.assign(aColumn_.size(), 0);
+  parentPlace_.assign(superRows_.size(), 0);
+  std::vector<std::int32_t> where(size, -1);
+  for (std::int32_t s = 0; s < supers; ++s) {
+    const std::size_t u = static_cast<std::size_t>(s);
+    const std::int32_t first = superStart_[u], k = superStart_[u + 1] - first;
+    const std::int64_t order = k + superRowStart_[u + 1] - superRowStart_[u];
+    for (std::int32_t p = 0; p < k; ++p) where[static_cast<std::size_t>(first + p)] = p;
+    for (std::int32_t r = superRowStart_[u]; r < superRowStart_[u + 1]; ++r)
+      where[static_cast<std::size_t>(superRows_[static_cast<std::size_t>(r)])] = k + r - superRowStart_[u];
+    for (std::int32_t c = childStart_[u]; c < childStart_[u + 1]; ++c) {
+      const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(c)]);
+      for (std::int32_t r = superRowStart_[child]; r < superRowStart_[child + 1]; ++r) {
+        const std::int32_t place = where[static_cast<std::size_t>(superRows_[static_cast<std::size_t>(r)])];
+        if (place < 0) return false;
+        parentPlace_[static_cast<std::size_t>(r)] = place;
+      }
+    }
+    for (std::int32_t a = assemblyStart_[u]; a < assemblyStart_[u + 1]; ++a) {
+      const std::size_t e = static_cast<std::size_t>(assemblyEntry_[static_cast<std::size_t>(a)]);
+      const std::int32_t row = where[static_cast<std::size_t>(entryRow[e])], column = where[static_cast<std::size_t>(aColumn_[e])];
+      if (row < 0 || column < 0) return false;
+      assemblyPlace_[static_cast<std::size_t>(a)] = row * order + column;
+    }
+    for (std::int32_t p = 0; p < k; ++p) where[static_cast<std::size_t>(first + p)] = -1;
+    for (std::int32_t r = superRowStart_[u]; r < superRowStart_[u + 1]; ++r)
+      where[static_cast<std::size_t>(superRows_[static_cast<std::size_t>(r)])] = -1;
+  }
+  upper_.assign(static_cast<std::size_t>(upperOffset_[superSize]), 0);
+  lower_.assign(static_cast<std::size_t>(lowerOffset_[superSize]), 0);
+  diagonal_.assign(size, 0);
+  front_.assign(static_cast<std::size_t>(largestFront * largestFront), 0);
+  stack_.assign(static_cast<std::size_t>(deepest), 0);
+  gathered_.assign(static_cast<std::size_t>(largestFront), 0);
   return true;
 }
 
-// The elimination tree of the symmetric pattern S, then the row patterns of L (the reach of each row's
-// lower entries in the tree) and of U (the transpose of L's pattern).
-void TSparseLU::BuildSymbolic(const std::vector<std::int32_t>& sStart, const std::vector<std::int32_t>& sColumns) {
-  const std::size_t size = static_cast<std::size_t>(n_);
-  std::vector<std::int32_t> parent(size, -1), ancestor(size, -1);
-  for (std::int32_t k = 0; k < n_; ++k)
-    for (std::int32_t p = sStart[static_cast<std::size_t>(k)]; p < sStart[static_cast<std::size_t>(k) + 1]; ++p) {
-      std::int32_t i = sColumns[static_cast<std::size_t>(p)];
-      while (i != -1 && i < k) {
-        const std::int32_t next = ancestor[static_cast<std::size_t>(i)];
-        ancestor[static_cast<std::size_t>(i)] = k;
-        if (next == -1) {
-          parent[static_cast<std::size_t>(i)] = k;
-          break;
-        }
-        i = next;
-      }
+// Each supernode in postorder takes in those of its children whose joining keeps the explicit zeros of
+// the joined lower trapezoid (pivot block and rows below) within these shares.
+bool TSparseLU::RelaxedOrder(std::vector<std::int32_t>& order, std::vector<std::int32_t>& partition) const {
+  const std::int32_t supers = static_cast<std::int32_t>(superStart_.size()) - 1;
+  const std::size_t superSize = static_cast<std::size_t>(supers);
+  // Per supernode (the top of a joined group): pivots, rows below, true entries; the group of each.
+  std::vector<std::int64_t> pivots(superSize), below(superSize), entries(superSize);
+  std::vector<std::int32_t> group(superSize);
+  bool joined = false;
+  for (std::int32_t s = 0; s < supers; ++s) {
+    const std::size_t u = static_cast<std::size_t>(s);
+    const std::int64_t k = superStart_[u + 1] - superStart_[u], m = superRowStart_[u + 1] - superRowStart_[u];
+    pivots[u] = k;
+    below[u] = m;
+    entries[u] = k * (k + 1) / 2 + k * m;
+    group[u] = s;
+    for (std::int32_t c = childStart_[u]; c < childStart_[u + 1]; ++c) {
+      const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(c)]);
+      const std::int64_t joinedPivots = pivots[u] + pivots[child];
+      const std::int64_t stored = joinedPivots * (joinedPivots + 1) / 2 + joinedPivots * below[u];
+      const double zeros = static_cast<double>(stored - entries[u] - entries[child]) / static_cast<double>(stored);
+      const bool join = joinedPivots <= 4 || (joinedPivots <= 16 && zeros < 0.8) || (joinedPivots <= 48 && zeros < 0.1) ||
+                        zeros < 0.05;
+      if (!join) continue;
+      pivots[u] = joinedPivots;
+      entries[u] += entries[child];
+      group[child] = s;
+      joined = true;
     }
-  lStart_.assign(size + 1, 0);
-  lColumn_.clear();
-  std::vector<std::int32_t> mark(size, -1);
-  for (std::int32_t k = 0; k < n_; ++k) {
-    mark[static_cast<std::size_t>(k)] = k;
-    const std::size_t begin = lColumn_.size();
-    for (std::int32_t p = sStart[static_cast<std::size_t>(k)]; p < sStart[static_cast<std::size_t>(k) + 1]; ++p) {
-      std::int32_t i = sColumns[static_cast<std::size_t>(p)];
-      if (i > k) continue;
-      for (; i != -1 && mark[static_cast<std::size_t>(i)] != k; i = parent[static_cast<std::size_t>(i)]) {
-        lColumn_.push_back(i);
-        mark[static_cast<std::size_t>(i)] = k;
-      }
-    }
-    std::sort(lColumn_.begin() + static_cast<std::ptrdiff_t>(begin), lColumn_.end());
-    lStart_[static_cast<std::size_t>(k) + 1] = static_cast<std::int32_t>(lColumn_.size());
   }
-  uStart_.assign(size + 1, 0);
-  for (std::int32_t c : lColumn_) ++uStart_[static_cast<std::size_t>(c) + 1];
-  for (std::size_t i = 0; i < size; ++i) uStart_[i + 1] += uStart_[i];
-  uColumn_.resize(lColumn_.size());
-  std::vector<std::int32_t> next(uStart_.begin(), uStart_.end() - 1);
-  for (std::int32_t i = 0; i < n_; ++i)
-    for (std::int32_t p = lStart_[static_cast<std::size_t>(i)]; p < lStart_[static_cast<std::size_t>(i) + 1]; ++p)
-      uColumn_[static_cast<std::size_t>(next[static_cast<std::size_t>(lColumn_[static_cast<std::size_t>(p)])]++)] = i;
-  lValue_.assign(lColumn_.size(), 0);
-  uValue_.assign(uColumn_.size(), 0);
-  diagonal_.assign(size, 0);
+  if (!joined) return false;
+  // The group of a supernode is that of the top it joined, which comes later in postorder.
+  for (std::int32_t s = supers - 1; s >= 0; --s)
+    group[static_cast<std::size_t>(s)] = group[static_cast<std::size_t>(group[static_cast<std::size_t>(s)])];
+  // Groups by ascending top are again a postorder (a top's subtree is a range ending in it); each group's
+  // pivots keep their order.
+  std::vector<std::int32_t> memberStart(superSize + 1, 0), members(superSize);
+  for (std::int32_t s = 0; s < supers; ++s) ++memberStart[static_cast<std::size_t>(group[static_cast<std::size_t>(s)]) + 1];
+  for (std::size_t s = 0; s < superSize; ++s) memberStart[s + 1] += memberStart[s];
+  {
+    std::vector<std::int32_t> next(memberStart.begin(), memberStart.end() - 1);
+    for (std::int32_t s = 0; s < supers; ++s)
+      members[static_cast<std::size_t>(next[static_cast<std::size_t>(group[static_cast<std::size_t>(s)])]++)] = s;
+  }
+  order.clear();
+  order.reserve(static_cast<std::size_t>(n_));
+  partition.assign(1, 0);
+  for (std::int32_t top = 0; top < supers; ++top) {
+    const std::size_t u = static_cast<std::size_t>(top);
+    if (group[u] != top) continue;
+    for (std::int32_t at = memberStart[u]; at < memberStart[u + 1]; ++at) {
+      const std::size_t member = static_cast<std::size_t>(members[static_cast<std::size_t>(at)]);
+      for (std::int32_t j = superStart_[member]; j < superStart_[member + 1]; ++j) order.push_back(j);
+    }
+    partition.push_back(static_cast<std::int32_t>(order.size()));
+  }
+  return true;
+}
+
+namespace {
+
+// out[c] -= l0 u0[c] + l1 u1[c] + l2 u2[c] + l3 u3[c] for c < length: four rows of U at once, so that
+// the row being updated is read and written once for them.
+void SubtractFour(double* __restrict out, const double* __restrict u0, const double* __restrict u1,
+                  const double* __restrict u2, const double* __restrict u3, double l0, double l1, double l2, double l3,
+                  std::int64_t length) {
+  for (std::int64_t c = 0; c < length; ++c) out[c] -= (l0 * u0[c] + l1 * u1[c]) + (l2 * u2[c] + l3 * u3[c]);
+}
+
+void SubtractOne(double* __restrict out, const double* __restrict u, double l, std::int64_t length) {
+  for (std::int64_t c = 0; c < length; ++c) out[c] -= l * u[c];
+}
+
+// A dot product in four partial sums (they go into vector registers), added in a fixed order.
+double Dot(const double* __restrict a, const double* __restrict b, std::int64_t length) {
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  std::int64_t c = 0;
+  for (; c + 4 <= length; c += 4) {
+    s0 += a[c] * b[c];
+    s1 += a[c + 1] * b[c + 1];
+    s2 += a[c + 2] * b[c + 2];
+    s3 += a[c + 3] * b[c + 3];
+  }
+  for (; c < length; ++c) s0 += a[c] * b[c];
+  return (s0 + s1) + (s2 + s3);
+}
+
+// Pivots of a front are eliminated this many at a time; the rest of the front takes their updates
+// as one product.
+constexpr std::int32_t PivotBlock = 4;
+
+}  // namespace
+
+TFactorStatus TSparseLU::FactorFront(double* front, std::int32_t k, std::int32_t f, std::int64_t& flops) const {
+  const std::int64_t order = f;
+  for (std::int32_t p0 = 0; p0 < k; p0 += PivotBlock) {
+    const std::int32_t p1 = std::min(k, p0 + PivotBlock);
+    // The pivot rows of the block, each against the pivots of the block before it: its multipliers,
+    // then its row of U, which is then complete and decides on the pivot.
+    for (std::int32_t p = p0; p < p1; ++p) {
+      double* const row = front + p * order;
+      double check = 0;
+      for (std::int32_t q = p0; q < p; ++q) {
+        const double l = row[q] / front[q * order + q];
+        row[q] = l;
+        check += l;
+        SubtractOne(row + q + 1, front + q * order + q + 1, l, order - q - 1);
+      }
+      const double pivot = row[p];
+      double largest = 0, sum = pivot + check;
+      for (std::int64_t c = p + 1; c < order; ++c) {
+        largest = std::max(largest, std::fabs(row[c]));
+        sum += row[c];
+      }
+      const Extended magnitude = std::fabs(static_cast<Extended>(pivot));
+      // An infinity or NaN in the row (overflow of double, or from values beyond it) shows in the sum.
+      if (!std::isfinite(sum)) return TFactorStatus::OutOfRange;
+      if (!(magnitude > PivotFloor)) return TFactorStatus::ZeroPivot;
+      if (magnitude < PivotThreshold * largest) return TFactorStatus::SmallPivot;
+      flops += (order - 1 - p) * (order - 1 - p);
+    }
+    // The multipliers of the block's pivots in the rows below it.
+    double check = 0;
+    for (std::int64_t r = p1; r < order; ++r) {
+      double* const row = front + r * order;
+      for (std::int32_t q = p0; q < p1; ++q) {
+        const double l = row[q] / front[q * order + q];
+        row[q] = l;
+        check += l;
+        SubtractOne(row + q + 1, front + q * order + q + 1, l, p1 - q - 1);
+      }
+    }
+    if (!std::isfinite(check)) return TFactorStatus::OutOfRange;
+    // The rest of the front: rows and columns from p1 on, less multipliers times rows of U.
+    const std::int64_t width = order - p1;
+    if (width == 0) continue;
+    for (std::int64_t r = p1; r < order; ++r) {
+      double* const row = front + r * order;
+      std::int32_t q = p0;
+      for (; q + 4 <= p1; q += 4) {
+        const double l0 = row[q], l1 = row[q + 1], l2 = row[q + 2], l3 = row[q + 3];
+        if (l0 == 0 && l1 == 0 && l2 == 0 && l3 == 0) continue;
+        const double* const u = front + q * order + p1;
+        SubtractFour(row + p1, u, u + order, u + 2 * order, u + 3 * order, l0, l1, l2, l3, width);
+      }
+      for (; q < p1; ++q)
+        if (row[q] != 0) SubtractOne(row + p1, front + q * order + p1, row[q], width);
+    }
+  }
+  return TFactorStatus::Factorised;
 }
 
 TFactorStatus TSparseLU::Factorise(const Extended* values) {
   factorised_ = false;
+  flops_ = 0;
   if (!analysed_) return TFactorStatus::NotAnalysed;
-  double* const w = work_.data();
-  const std::int32_t* const lColumn = lColumn_.data();
-  const std::int32_t* const uColumn = uColumn_.data();
-  double* const uValue = uValue_.data();
+  // A value beyond the range of double (or a non-zero one that vanishes in it) is refused at once.
+  bool outOfRange = false;
+  for (std::size_t e = 0; e < aColumn_.size(); ++e) {
+    const Extended a = values[aSource_[e]];
+    aValue_[e] = a;
+    const double d = static_cast<double>(a);
+    if (!std::isfinite(d) || (d == 0 && a != 0)) outOfRange = true;
+    aDouble_[e] = d;
+  }
+  if (outOfRange) return TFactorStatus::OutOfRange;
   std::int64_t flops = 0;
-  TFactorStatus status = TFactorStatus::Factorised;
-  std::int32_t i = 0;
-  for (; i < n_; ++i) {
-    const std::size_t row = static_cast<std::size_t>(i);
-    for (std::int32_t k = aStart_[row]; k < aStart_[row + 1]; ++k) {
-      const Extended a = values[aSource_[static_cast<std::size_t>(k)]];
-      aValue_[static_cast<std::size_t>(k)] = a;
-      const double d = static_cast<double>(a);
-      if (!std::isfinite(d) || (d == 0 && a != 0)) status = TFactorStatus::OutOfRange;
-      w[aColumn_[static_cast<std::size_t>(k)]] = d;
+  double* top = stack_.data();
+  double* const front = front_.data();
+  const std::int32_t supers = static_cast<std::int32_t>(superStart_.size()) - 1;
+  for (std::int32_t s = 0; s < supers; ++s) {
+    const std::size_t u = static_cast<std::size_t>(s);
+    const std::int32_t first = superStart_[u], k = superStart_[u + 1] - first;
+    const std::int32_t m = superRowStart_[u + 1] - superRowStart_[u];
+    const std::int64_t order = k + m;
+    std::fill(front, front + order * order, 0.0);
+    for (std::int32_t a = assemblyStart_[u]; a < assemblyStart_[u + 1]; ++a)
+      front[assemblyPlace_[static_cast<std::size_t>(a)]] += aDouble_[static_cast<std::size_t>(assemblyEntry_[static_cast<std::size_t>(a)])];
+    // The children's update matrices lie on top of the stack, the last child's on top.
+    for (std::int32_t c = childStart_[u + 1] - 1; c >= childStart_[u]; --c) {
+      const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(c)]);
+      const std::int32_t mc = superRowStart_[child + 1] - superRowStart_[child];
+      const std::int32_t* const place = parentPlace_.data() + superRowStart_[child];
+      top -= static_cast<std::int64_t>(mc) * mc;
+      const double* update = top;
+      for (std::int32_t a = 0; a < mc; ++a, update += mc) {
+        double* const row = front + place[a] * order;
+        for (std::int32_t b = 0; b < mc; ++b) row[place[b]] += update[b];
+      }
     }
-    for (std::int32_t p = lStart_[row]; p < lStart_[row + 1]; ++p) {
-      const std::int32_t k = lColumn[p];
-      const double l = w[k] / diagonal_[static_cast<std::size_t>(k)];
-      w[k] = 0;
-      lValue_[static_cast<std::size_t>(p)] = l;
-      const std::int32_t end = uStart_[static_cast<std::size_t>(k) + 1];
-      for (std::int32_t q = uStart_[static_cast<std::size_t>(k)]; q < end; ++q) w[uColumn[q]] -= l * uValue[q];
-      flops += end - uStart_[static_cast<std::size_t>(k)];
+    const TFactorStatus status = FactorFront(front, k, static_cast<std::int32_t>(order), flops);
+    if (status != TFactorStatus::Factorised) {
+      flops_ = flops;
+      return status;
     }
-    const double pivot = w[i];
-    w[i] = 0;
-    double largest = 0, sum = pivot;
-    for (std::int32_t q = uStart_[row]; q < uStart_[row + 1]; ++q) {
-      uValue[q] = w[uColumn[q]];
-      w[uColumn[q]] = 0;
-      largest = std::max(largest, std::fabs(uValue[q]));
-      sum += uValue[q];
-    }
-    diagonal_[row] = pivot;
-    const Extended magnitude = std::fabs(static_cast<Extended>(pivot));
-    // An infinity or NaN in the row (overflow of double, or from values beyond it) shows in the sum.
-    if (status == TFactorStatus::OutOfRange || !std::isfinite(sum)) {
-      status = TFactorStatus::OutOfRange;
-      break;
-    }
-    if (!(magnitude > PivotFloor)) {
-      status = TFactorStatus::ZeroPivot;
-      break;
-    }
-    if (magnitude < PivotThreshold * largest) {
-      status = TFactorStatus::SmallPivot;
-      break;
-    }
+    std::copy(front, front + k * order, upper_.data() + upperOffset_[u]);
+    double* lower = lower_.data() + lowerOffset_[u];
+    for (std::int64_t r = k; r < order; ++r, lower += k) std::copy(front + r * order, front + r * order + k, lower);
+    for (std::int32_t p = 0; p < k; ++p) diagonal_[static_cast<std::size_t>(first + p)] = front[p * order + p];
+    for (std::int64_t r = k; r < order; ++r, top += m) std::copy(front + r * order + k, front + (r + 1) * order, top);
   }
   flops_ = flops;
-  if (status != TFactorStatus::Factorised) return status;
   lastPivot_ = std::fabs(static_cast<Extended>(diagonal_[static_cast<std::size_t>(n_) - 1]));
   factorised_ = true;
-  return status;
+  return TFactorStatus::Factorised;
 }
 
 void TSparseLU::SolveFactors(Extended* b) const {
   if (!factorised_) return;
   double* const y = work_.data();
+  double* const x = gathered_.data();
   for (std::int32_t i = 0; i < n_; ++i) y[i] = static_cast<double>(b[rowSource_[static_cast<std::size_t>(i)]]);
-  for (std::int32_t i = 0; i < n_; ++i) {
-    double sum = y[i];
-    for (std::int32_t p = lStart_[static_cast<std::size_t>(i)]; p < lStart_[static_cast<std::size_t>(i) + 1]; ++p)
-      sum -= lValue_[static_cast<std::size_t>(p)] * y[lColumn_[static_cast<std::size_t>(p)]];
-    y[i] = sum;
+  const std::int32_t supers = static_cast<std::int32_t>(superStart_.size()) - 1;
+  // L y = b: within each supernode by its pivot block, then into the rows below it.
+  for (std::int32_t s = 0; s < supers; ++s) {
+    const std::size_t u = static_cast<std::size_t>(s);
+    const std::int32_t first = superStart_[u], k = superStart_[u + 1] - first;
+    const std::int32_t m = superRowStart_[u + 1] - superRowStart_[u];
+    const std::int64_t order = k + m;
+    const double* const upper = upper_.data() + upperOffset_[u];
+    double* const yk = y + first;
+    for (std::int32_t p = 1; p < k; ++p) yk[p] -= Dot(upper + p * order, yk, p);
+    const double* lower = lower_.data() + lowerOffset_[u];
+    const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
+    for (std::int32_t r = 0; r < m; ++r, lower += k) y[rows[r]] -= Dot(lower, yk, k);
   }
-  for (std::int32_t i = n_ - 1; i >= 0; --i) {
-    double sum = y[i];
-    for (std::int32_t q = uStart_[static_cast<std::size_t>(i)]; q < uStart_[static_cast<std::size_t>(i) + 1]; ++q)
-      sum -= uValue_[static_cast<std::size_t>(q)] * y[uColumn_[static_cast<std::size_t>(q)]];
-    y[i] = sum / diagonal_[static_cast<std::size_t>(i)];
+  // U x = y, supernodes from the last: the rows below are solved already.
+  for (std::int32_t s = supers - 1; s >= 0; --s) {
+    const std::size_t u = static_cast<std::size_t>(s);
+    const std::int32_t first = superStart_[u], k = superStart_[u + 1] - first;
+    const std::int32_t m = superRowStart_[u + 1] - superRowStart_[u];
+    const std::int64_t order = k + m;
+    const double* const upper = upper_.data() + upperOffset_[u];
+    const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
+    for (std::int32_t r = 0; r < m; ++r) x[r] = y[rows[r]];
+    double* const yk = y + first;
+    for (std::int32_t p = k - 1; p >= 0; --p) {
+      const double* const row = upper + p * order;
+      yk[p] = (yk[p] - Dot(row + k, x, m) - Dot(row + p + 1, yk + p + 1, k - p - 1)) / row[p];
+    }
   }
   for (std::int32_t i = 0; i < n_; ++i) {
     b[perm_[static_cast<std::size_t>(i)]] = y[i];
@@ -436,18 +1001,40 @@ void TSparseLU::SolveFactors(Extended* b) const {
 void TSparseLU::SolveTransposed(Extended* b) const {
   if (!factorised_) return;
   double* const y = work_.data();
+  double* const x = gathered_.data();
   for (std::int32_t i = 0; i < n_; ++i) y[i] = static_cast<double>(b[perm_[static_cast<std::size_t>(i)]]);
-  // U^T z = y, then L^T x = z.
-  for (std::int32_t i = 0; i < n_; ++i) {
-    const double z = y[i] / diagonal_[static_cast<std::size_t>(i)];
-    y[i] = z;
-    for (std::int32_t q = uStart_[static_cast<std::size_t>(i)]; q < uStart_[static_cast<std::size_t>(i) + 1]; ++q)
-      y[uColumn_[static_cast<std::size_t>(q)]] -= uValue_[static_cast<std::size_t>(q)] * z;
+  const std::int32_t supers = static_cast<std::int32_t>(superStart_.size()) - 1;
+  // U^T z = y: within each supernode column by column, then into the rows below it.
+  for (std::int32_t s = 0; s < supers; ++s) {
+    const std::size_t u = static_cast<std::size_t>(s);
+    const std::int32_t first = superStart_[u], k = superStart_[u + 1] - first;
+    const std::int32_t m = superRowStart_[u + 1] - superRowStart_[u];
+    const std::int64_t order = k + m;
+    const double* const upper = upper_.data() + upperOffset_[u];
+    double* const yk = y + first;
+    for (std::int32_t p = 0; p < k; ++p) {
+      double sum = yk[p];
+      for (std::int32_t q = 0; q < p; ++q) sum -= upper[q * order + p] * yk[q];
+      yk[p] = sum / upper[p * order + p];
+    }
+    for (std::int32_t r = 0; r < m; ++r) x[r] = 0;
+    for (std::int32_t p = 0; p < k; ++p) SubtractOne(x, upper + p * order + k, -yk[p], m);
+    const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
+    for (std::int32_t r = 0; r < m; ++r) y[rows[r]] -= x[r];
   }
-  for (std::int32_t i = n_ - 1; i >= 0; --i) {
-    const double z = y[i];
-    for (std::int32_t p = lStart_[static_cast<std::size_t>(i)]; p < lStart_[static_cast<std::size_t>(i) + 1]; ++p)
-      y[lColumn_[static_cast<std::size_t>(p)]] -= lValue_[static_cast<std::size_t>(p)] * z;
+  // L^T x = z, supernodes from the last.
+  for (std::int32_t s = supers - 1; s >= 0; --s) {
+    const std::size_t u = static_cast<std::size_t>(s);
+    const std::int32_t first = superStart_[u], k = superStart_[u + 1] - first;
+    const std::int32_t m = superRowStart_[u + 1] - superRowStart_[u];
+    const std::int64_t order = k + m;
+    const double* const upper = upper_.data() + upperOffset_[u];
+    const double* const lower = lower_.data() + lowerOffset_[u];
+    const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
+    double* const yk = y + first;
+    for (std::int32_t r = 0; r < m; ++r) SubtractOne(yk, lower + static_cast<std::int64_t>(r) * k, y[rows[r]], k);
+    for (std::int32_t p = k - 1; p >= 0; --p)
+      for (std::int32_t q = p + 1; q < k; ++q) yk[p] -= upper[q * order + p] * yk[q];
   }
   for (std::int32_t i = 0; i < n_; ++i) {
     b[rowSource_[static_cast<std::size_t>(i)]] = y[i];
@@ -464,6 +1051,7 @@ void TSparseLU::Solve(Extended* b) const {
   rhs.assign(b, b + size);
   r.resize(size);
   SolveFactors(b);
+  Extended previousCorrection = 0;
   for (int step = 0; step < RefinementSteps; ++step) {
     // r = rhs - A x, by rows of the permuted matrix.
     bool nonzero = false;
@@ -479,12 +1067,17 @@ void TSparseLU::Solve(Extended* b) const {
     if (!nonzero) break;
     SolveFactors(r.data());
     bool changed = false;
+    Extended correction = 0;
     for (std::size_t i = 0; i < size; ++i) {
       const Extended before = b[i];
       b[i] += r[i];
       changed = changed || b[i] != before;
+      correction = std::max(correction, std::fabs(r[i]));
     }
-    if (!changed) break;
+    // Corrections that no longer halve are the rounding of the residuals: the solution is as good as
+    // long double makes it.
+    if (!changed || (step > 0 && correction > 0.5L * previousCorrection)) break;
+    previousCorrection = correction;
   }
 }
 
@@ -524,7 +1117,7 @@ Extended TSparseLU::InverseNormEstimate() const {
 
 std::int64_t TSparseLU::FillIn() const {
   if (!analysed_) return 0;
-  return static_cast<std::int64_t>(lColumn_.size() + uColumn_.size()) + n_ - static_cast<std::int64_t>(aColumn_.size());
+  return storedEntries_ - static_cast<std::int64_t>(aColumn_.size());
 }
 
 }  // namespace qor

@@ -2,16 +2,21 @@
 //
 //   Analyse    once per block structure: a fill-reducing symmetric ordering of the pattern (approximate
 //              minimum degree on A + A^T, or column approximate minimum degree when the pattern is
-//              strongly unsymmetric), the elimination tree and the row patterns of L and U. Analysing
-//              again with the pattern of the last analysis, when the rows go on the same diagonals,
-//              keeps the ordering and the patterns (everything they are made from is the same).
-//   Factorise  every time the values change: a numeric-only, row-by-row elimination in double on the
-//              fixed pattern, with the diagonal as pivot. It refuses (and the caller takes another
-//              path) when a pivot is zero, tiny, or small against the rest of its row.
-//   Solve      forward and back substitution in flat arrays, then iterative refinement: residuals of
-//              the long-double matrix in long double, corrections from the factors, until the
-//              solution stops changing (at most RefinementSteps), so that it is that of a long-double
-//              solve.
+//              strongly unsymmetric), put in postorder of its elimination tree, and the supernodes of
+//              the factors: runs of consecutive pivots whose columns of L (and rows of U) share one
+//              pattern below them, with the fronts they are eliminated in. Analysing again with the
+//              pattern of the last analysis, when the rows go on the same diagonals, keeps all of it
+//              (everything it is made from is the same).
+//   Factorise  every time the values change: a numeric-only multifrontal elimination in double on the
+//              fixed pattern, with the diagonal as pivot. Each supernode's front is a dense matrix: the
+//              entries of A that belong to it and the update matrices of its children are added in,
+//              its pivots are eliminated in blocks, and what is left of it goes to its parent. It refuses
+//              (and the caller takes another path) when a pivot is zero, tiny, or small against the rest
+//              of its row of U.
+//   Solve      forward and back substitution over the supernodes' dense blocks, then iterative
+//              refinement: residuals of the long-double matrix in long double, corrections from the
+//              factors, until the solution stops changing or its corrections stop shrinking (at most
+//              RefinementSteps), so that it is that of a long-double solve.
 //
 // Everything is indexed from 0; the pattern needs a structurally present diagonal (the block
 // decomposition's matching puts each equation on the diagonal of its unknown).
@@ -69,13 +74,19 @@ class TSparseLU {
   Extended InverseNormEstimate() const;
 
   std::int32_t Size() const { return n_; }
+  // Amd: a symmetric ordering of A + A^T, by approximate minimum degree or, where that needs fewer
+  // multiply-subtracts, by nested dissection (Dissected); Colamd: column approximate minimum degree.
   TSparseOrdering Ordering() const { return ordering_; }
+  bool Dissected() const { return dissected_; }
   // Magnitude of the last pivot of the last factorisation.
   Extended LastPivot() const { return lastPivot_; }
   // Entries of L and U (the diagonal once) beyond those of A, and the multiply-subtracts of the last
   // factorisation.
   std::int64_t FillIn() const;
   std::int64_t MultiplySubtracts() const { return flops_; }
+  // Supernodes of the analysis (runs of pivots eliminated in one front) and the order of the largest front.
+  std::int32_t Supernodes() const { return superStart_.empty() ? 0 : static_cast<std::int32_t>(superStart_.size()) - 1; }
+  std::int32_t LargestFront() const { return largestFront_; }
 
  private:
   static bool MatchLargeEntries(std::int32_t n, const std::vector<std::int32_t>& rowStart,
@@ -83,7 +94,23 @@ class TSparseLU {
                                 std::vector<std::int32_t>& rowOf);
   bool AnalyseMatched(std::int32_t n, const std::vector<std::int32_t>& rowStart, const std::vector<std::int32_t>& columns,
                       const std::vector<std::int32_t>& source);
-  void BuildSymbolic(const std::vector<std::int32_t>& sRowStart, const std::vector<std::int32_t>& sColumns);
+  // A in the order perm_ (aStart_, aColumn_, aSource_ from the matched rows and their sources) and the
+  // off-diagonal pattern of A + A^T in that order.
+  void BuildPermuted(const std::vector<std::int32_t>& rowStart, const std::vector<std::int32_t>& columns,
+                     const std::vector<std::int32_t>& source, std::vector<std::int32_t>& sStart,
+                     std::vector<std::int32_t>& sColumns);
+  // The supernodes, their fronts and the maps that assemble A and the children's updates into them.
+  // With a partition (the first pivot of each supernode, then n) the supernodes are those; without
+  // one, the fundamental supernodes.
+  bool BuildSupernodes(const std::vector<std::int32_t>& sStart, const std::vector<std::int32_t>& sColumns,
+                       const std::vector<std::int32_t>* partition = nullptr);
+  // Joins small supernodes with their parents where few explicit zeros come in with it: the order of
+  // the pivots that makes each joined supernode consecutive (place -> pivot of the present order), and
+  // the new partition. False when nothing is joined.
+  bool RelaxedOrder(std::vector<std::int32_t>& order, std::vector<std::int32_t>& partition) const;
+  // Eliminates the first k pivots of a front of order f (row-major, leading dimension f) whose first
+  // pivot is pivot number first; counts the multiply-subtracts.
+  TFactorStatus FactorFront(double* front, std::int32_t k, std::int32_t f, std::int64_t& flops) const;
 
   // The same pattern as the last analysis and the same row on each diagonal: its ordering and patterns
   // stand; only the state of a factorisation is cleared.
@@ -101,14 +128,32 @@ class TSparseLU {
   // A in permuted rows: entry k of new row i has permuted column aColumn_[k] and takes values[aSource_[k]].
   std::vector<std::int32_t> aStart_, aColumn_, aSource_;
   std::vector<Extended> aValue_;  // the values of the last factorisation, in the order of aColumn_
-  // Strictly lower part of L by rows and strictly upper part of U by rows, both ascending; the diagonal
-  // of U separately.
-  std::vector<std::int32_t> lStart_, lColumn_, uStart_, uColumn_;
-  // The factors are computed and stored in double; the solves refine against the long-double values.
-  std::vector<double> lValue_, uValue_, diagonal_;
-  mutable std::vector<double> work_;
+  std::vector<double> aDouble_;   // the same in double
+
+  // Supernode s holds the pivots superStart_[s] .. superStart_[s+1]-1; the rows of L (and columns of U)
+  // below them are superRows_[superRowStart_[s] .. superRowStart_[s+1]-1], ascending. Its front has
+  // those pivots first, then those rows. Supernodes come in postorder: the children of s
+  // (children_[childStart_[s] .. childStart_[s+1]-1]) come before it.
+  std::vector<std::int32_t> superStart_, superRowStart_, superRows_, childStart_, children_;
+  // For each row of a supernode (by superRowStart_), its place in the front of the supernode's parent.
+  std::vector<std::int32_t> parentPlace_;
+  // The entries of A added into the front of supernode s: assemblyEntry_[assemblyStart_[s] ..
+  // assemblyStart_[s+1]-1] (indices in the order of aColumn_), at places assemblyPlace_ (row * order + column).
+  std::vector<std::int32_t> assemblyStart_, assemblyEntry_;
+  std::vector<std::int64_t> assemblyPlace_;
+  // The factors by supernode, in double: the first k rows of the front (L's multipliers below the
+  // diagonal of the pivot block, U from it on) at upperOffset_[s], k x order; the rows below, L's
+  // multipliers of the k pivots, at lowerOffset_[s], m x k. The pivots separately.
+  std::vector<std::int64_t> upperOffset_, lowerOffset_;
+  std::vector<double> upper_, lower_, diagonal_;
+  // The front being eliminated and the stack of update matrices waiting for their parents.
+  std::vector<double> front_, stack_;
+  mutable std::vector<double> work_, gathered_;
   // Long-double working vectors of Solve and InverseNormEstimate (neither calls the other).
   mutable std::vector<Extended> scratch_[2];
+  std::int64_t storedEntries_ = 0;
+  std::int32_t largestFront_ = 0;
+  bool dissected_ = false;  // of L and U, the diagonal once
   Extended lastPivot_ = 0;
   std::int64_t flops_ = 0;
 };

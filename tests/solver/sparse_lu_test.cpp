@@ -184,6 +184,129 @@ TEST_F(SparseLUTest, GridOrderingKeepsFillFarBelowTheBand) {
   EXPECT_LT(static_cast<double>(estimate), 1E4);
 }
 
+TSparseMatrix DenseMatrix(std::int32_t n, bool antiDiagonal) {
+  TSparseMatrix m;
+  m.n = n;
+  m.start.push_back(0);
+  for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t c = 0; c < n; ++c) {
+      m.columns.push_back(c);
+      const bool large = antiDiagonal ? c == n - 1 - i : c == i;
+      m.values.push_back(large ? 10 + i : 0.01L * static_cast<Extended>(1 + (i * 7 + c) % 5));
+    }
+    m.start.push_back(static_cast<std::int32_t>(m.columns.size()));
+  }
+  return m;
+}
+
+// A mesh of side^dims nodes with 2 dims + 1 point stencils, unsymmetric values (each row's diagonal
+// dominates its row).
+TSparseMatrix Mesh(std::int32_t side, int dims) {
+  TSparseMatrix m;
+  m.n = dims == 2 ? side * side : side * side * side;
+  m.start.push_back(0);
+  const std::int32_t stride[3] = {1, side, side * side};
+  for (std::int32_t r = 0; r < m.n; ++r) {
+    const std::int32_t at[3] = {r % side, (r / side) % side, r / (side * side)};
+    std::vector<std::int32_t> cols{r};
+    for (int d = 0; d < dims; ++d) {
+      if (at[d] > 0) cols.push_back(r - stride[d]);
+      if (at[d] < side - 1) cols.push_back(r + stride[d]);
+    }
+    std::sort(cols.begin(), cols.end());
+    for (std::int32_t c : cols) {
+      m.columns.push_back(c);
+      m.values.push_back(c == r ? 2 * dims + 0.5L + 0.001L * (r % 7) : -1 - 0.01L * static_cast<Extended>((c + 3 * r) % 5));
+    }
+    m.start.push_back(static_cast<std::int32_t>(m.columns.size()));
+  }
+  return m;
+}
+
+// The largest |b - A x| against |A| |x|, in long double.
+Extended RelativeResidual(const TSparseMatrix& m, const std::vector<Extended>& x, const std::vector<Extended>& b,
+                          bool transposed) {
+  std::vector<Extended> ax(static_cast<std::size_t>(m.n), 0), scale(static_cast<std::size_t>(m.n), 0);
+  for (std::int32_t i = 0; i < m.n; ++i)
+    for (std::int32_t k = m.start[static_cast<std::size_t>(i)]; k < m.start[static_cast<std::size_t>(i) + 1]; ++k) {
+      const std::size_t c = static_cast<std::size_t>(m.columns[static_cast<std::size_t>(k)]);
+      const Extended a = m.values[static_cast<std::size_t>(k)];
+      const std::size_t to = transposed ? c : static_cast<std::size_t>(i), from = transposed ? static_cast<std::size_t>(i) : c;
+      ax[to] += a * x[from];
+      scale[to] += std::fabs(a * x[from]);
+    }
+  Extended worst = 0;
+  for (std::size_t i = 0; i < ax.size(); ++i) worst = std::max(worst, std::fabs(b[i] - ax[i]) / std::max(scale[i], 1E-300L));
+  return worst;
+}
+
+TEST_F(SparseLUTest, FactorsAloneSolveToDoubleAccuracyAndRefinementToLongDouble) {
+  // Refinement would hide a wrong factor entry behind a few more steps: the factors are checked alone,
+  // both ways, on patterns that give single pivots, relaxed and dissected supernodes, and one dense front
+  // eliminated in several pivot blocks.
+  struct TCase {
+    const char* name;
+    TSparseMatrix m;
+    TSparseOrdering ordering;
+    bool dissected;
+  };
+  const std::vector<TCase> cases = {
+      {"plate 60 x 60", Mesh(60, 2), TSparseOrdering::Amd, true},
+      {"cube 14 x 14 x 14", Mesh(14, 3), TSparseOrdering::Amd, true},
+      {"random, mirrored pattern", RandomMatrix(900, 3, true, 11), TSparseOrdering::Amd, false},
+      {"random, unsymmetric pattern", RandomMatrix(700, 3, false, 13, 30), TSparseOrdering::Colamd, false},
+      {"dense 90 x 90", DenseMatrix(90, false), TSparseOrdering::Amd, false},
+  };
+  for (const TCase& c : cases) {
+    TSparseLU lu;
+    ASSERT_TRUE(lu.Analyse(c.m.n, c.m.start, c.m.columns)) << c.name;
+    EXPECT_EQ(lu.Ordering(), c.ordering) << c.name;
+    EXPECT_EQ(lu.Dissected(), c.dissected) << c.name;
+    EXPECT_LT(lu.Supernodes(), c.m.n) << c.name;
+    ASSERT_EQ(lu.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
+    std::vector<Extended> b(static_cast<std::size_t>(c.m.n));
+    for (std::int32_t i = 0; i < c.m.n; ++i) b[static_cast<std::size_t>(i)] = std::sin(0.7L * static_cast<Extended>(i) + 0.1L);
+    std::vector<Extended> x = b, y = b, z = b;
+    lu.SolveFactors(x.data());
+    lu.SolveTransposed(y.data());
+    lu.Solve(z.data());
+    EXPECT_LT(static_cast<double>(RelativeResidual(c.m, x, b, false)), 1E-14) << c.name;
+    EXPECT_LT(static_cast<double>(RelativeResidual(c.m, y, b, true)), 1E-14) << c.name;
+    EXPECT_LT(static_cast<double>(RelativeResidual(c.m, z, b, false)), 1E-17) << c.name;
+  }
+}
+
+TEST_F(SparseLUTest, RefusesAPivotInsideALargeFrontAtTheStepItFails) {
+  // A dense block is one front; each case spoils the pivot of one row in the middle of it (the rows keep
+  // their own diagonals: no values go to the analysis).
+  struct TCase {
+    const char* name;
+    Extended diagonal, offDiagonal;
+    TFactorStatus status;
+  };
+  const TCase cases[] = {
+      {"zero pivot", 0, 0.01L, TFactorStatus::ZeroPivot},
+      {"pivot below the floor", 1E-22L, 1E-30L, TFactorStatus::ZeroPivot},
+      {"pivot small against its row of U", 1E-3L, 0.5L, TFactorStatus::SmallPivot},
+      {"value beyond double", 1E+400L, 0.01L, TFactorStatus::OutOfRange},
+      {"sound pivot", 5, 0.01L, TFactorStatus::Factorised},
+  };
+  for (const TCase& c : cases) {
+    TSparseMatrix m = DenseMatrix(70, false);
+    // Row 45's entries: on the diagonal and to the right of it (left of it they would be eliminated).
+    for (std::int32_t k = m.start[45]; k < m.start[46]; ++k) {
+      const std::int32_t column = m.columns[static_cast<std::size_t>(k)];
+      if (column == 45) m.values[static_cast<std::size_t>(k)] = c.diagonal;
+      else m.values[static_cast<std::size_t>(k)] = column < 45 ? 0 : c.offDiagonal;
+    }
+    TSparseLU lu;
+    ASSERT_TRUE(lu.Analyse(m.n, m.start, m.columns)) << c.name;
+    ASSERT_EQ(lu.Supernodes(), 1) << c.name;
+    EXPECT_EQ(lu.Factorise(m.values.data()), c.status) << c.name;
+    EXPECT_EQ(lu.Factorised(), c.status == TFactorStatus::Factorised) << c.name;
+  }
+}
+
 TEST_F(SparseLUTest, RefusesPatternsAndPivotsItCannotTake) {
   TSparseLU lu;
   // No diagonal in row 1.
@@ -219,20 +342,6 @@ std::vector<Extended> SolveWith(TSparseLU& lu, const TSparseMatrix& m, TFactorSt
   return b;
 }
 
-TSparseMatrix DenseMatrix(std::int32_t n, bool antiDiagonal) {
-  TSparseMatrix m;
-  m.n = n;
-  m.start.push_back(0);
-  for (std::int32_t i = 0; i < n; ++i) {
-    for (std::int32_t c = 0; c < n; ++c) {
-      m.columns.push_back(c);
-      const bool large = antiDiagonal ? c == n - 1 - i : c == i;
-      m.values.push_back(large ? 10 + i : 0.01L * static_cast<Extended>(1 + (i * 7 + c) % 5));
-    }
-    m.start.push_back(static_cast<std::int32_t>(m.columns.size()));
-  }
-  return m;
-}
 
 TEST_F(SparseLUTest, AnAnalysisIsKeptOnlyForTheSamePatternAndDiagonalsAndSolvesAsAFreshOne) {
   const TSparseMatrix grid = RandomMatrix(400, 3, true, 7, 20);
