@@ -1,7 +1,7 @@
 // What a Min/Max search costs: the number of objective evaluations (each a whole solve of the model) per
 // test problem and method, and the time of a 10-variable search on a model of 200 equations. Each
 // benchmark compiles the problem and runs the search as the Min/Max command does; the counter
-// "evaluations" is MinMaxCalls of the last run (the golden section search spends one per step, the
+// "evaluations" is the evaluation count of the last run's search (the golden section search spends one per step, the
 // gradient of the variable metric method 2n).
 #include <benchmark/benchmark.h>
 
@@ -24,8 +24,9 @@ namespace {
 using namespace qor;
 
 TMinMaxRequest g_request;
+TMinMaxSearch g_final;  // the state the last search ended in
 
-bool RunRequest() { return RunMinMaxSearchFor(g_request); }
+bool RunRequest() { return RunMinMaxSearchFor(g_request, &g_final); }
 
 std::string OneVariable() { return "f = (x-2)^2 + 1\n"; }
 std::string TwoVariables() { return "f = (x-1)^2 + (y+2)^2\n"; }
@@ -75,7 +76,7 @@ void Search(benchmark::State& state, const std::string& text, const TMinMaxReque
       state.SkipWithError(("search failed with message " + std::to_string(ErrorNumber)).c_str());
       break;
     }
-    evaluations = MinMaxCalls;
+    evaluations = g_final.Tally.Calls;
     objective = static_cast<double>(MainModule->Variable(MinMaxSettings.ObjectiveVar)->Value);
   }
   state.counters["evaluations"] = static_cast<double>(evaluations);
