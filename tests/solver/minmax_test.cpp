@@ -149,6 +149,27 @@ TEST_F(MinMax, OneVariableMethodsFindTheMinimumAndTheMaximum) {
   }
 }
 
+// A search inside a table run finds the progress dialog of the run already open: while it runs the
+// dialog shows its tally, and when it ends the dialog keeps the final figures without holding on to the
+// search's own state.
+TEST_F(MinMax, TheProgressDialogOfARunKeepsTheLastSearchsFigures) {
+  DispatchWindows().RunMinMax = [] {
+    CurrentRun = 1;
+    CreateProgressDlg();
+    return RunRequest();
+  };
+  Ask("f", {{"x", 0, 5, 1}}, 1);
+  const std::int32_t error = Search("f = (x-2)^2 + 1\n");
+  CurrentRun = 0;
+  EXPECT_EQ(error, 0);
+  ASSERT_NE(ProgressDlg, nullptr);
+  EXPECT_EQ(ProgressDlg->RunningSearch, nullptr);
+  EXPECT_GT(g_final.Tally.Calls, 5);
+  EXPECT_EQ(ProgressDlg->LastSearch.Calls, g_final.Tally.Calls);
+  EXPECT_EQ(ProgressDlg->LastSearch.Best, g_final.Tally.Best);
+  EXPECT_EQ(ProgressDlg->LastSearch.Sign, 1);
+}
+
 TEST_F(MinMax, EqualBoundsStopTheGoldenSectionAfterItsFirstStep) {
   Ask("f", {{"x", 3, 3, 3}}, 1);
   EXPECT_EQ(Search("f = (x-2)^2 + 1\n"), 0);
