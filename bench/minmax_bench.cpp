@@ -24,9 +24,12 @@ namespace {
 using namespace qor;
 
 TMinMaxRequest g_request;
-TMinMaxSearch g_final;  // the state the last search ended in
+// The state a search ended in, kept by the last search of a run only (the copy is no part of a
+// search's cost).
+TMinMaxSearch g_final;
+bool g_keepFinal = false;
 
-bool RunRequest() { return RunMinMaxSearchFor(g_request, &g_final); }
+bool RunRequest() { return RunMinMaxSearchFor(g_request, g_keepFinal ? &g_final : nullptr); }
 
 std::string OneVariable() { return "f = (x-2)^2 + 1\n"; }
 std::string TwoVariables() { return "f = (x-1)^2 + (y+2)^2\n"; }
@@ -66,7 +69,9 @@ void Search(benchmark::State& state, const std::string& text, const TMinMaxReque
   g_request.MaxFunctionCalls = MaxFunctionCallLimit;
   std::int64_t evaluations = 0;
   double objective = 0;
+  std::int64_t done = 0;
   for (auto _ : state) {
+    g_keepFinal = ++done == static_cast<std::int64_t>(state.max_iterations);
     ErrorNumber = 0;
     AbortRequested = false;
     MinMaxActive = true;
@@ -76,9 +81,10 @@ void Search(benchmark::State& state, const std::string& text, const TMinMaxReque
       state.SkipWithError(("search failed with message " + std::to_string(ErrorNumber)).c_str());
       break;
     }
-    evaluations = g_final.Tally.Calls;
     objective = static_cast<double>(MainModule->Variable(MinMaxSettings.ObjectiveVar)->Value);
   }
+  evaluations = g_final.Tally.Calls;
+  g_keepFinal = false;
   state.counters["evaluations"] = static_cast<double>(evaluations);
   state.counters["objective"] = objective;
   DispatchWindows().RunMinMax = &RunMinMaxSearch;
