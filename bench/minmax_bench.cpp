@@ -1,7 +1,7 @@
 // What a Min/Max search costs: the number of objective evaluations (each a whole solve of the model) per
 // test problem and method, and the time of a 10-variable search on a model of 200 equations. Each
 // benchmark compiles the problem and runs the search as the Min/Max command does; the counter
-// "evaluations" is MinMaxCalls of the last run (the golden section search spends one per step, the
+// "evaluations" is the evaluation count of the last run's search (the golden section search spends one per step, the
 // gradient of the variable metric method 2n).
 #include <benchmark/benchmark.h>
 
@@ -24,8 +24,12 @@ namespace {
 using namespace qor;
 
 TMinMaxRequest g_request;
+// The state a search ended in, kept by the last search of a run only (the copy is no part of a
+// search's cost).
+TMinMaxSearch g_final;
+bool g_keepFinal = false;
 
-bool RunRequest() { return RunMinMaxSearchFor(g_request); }
+bool RunRequest() { return RunMinMaxSearchFor(g_request, g_keepFinal ? &g_final : nullptr); }
 
 std::string OneVariable() { return "f = (x-2)^2 + 1\n"; }
 std::string TwoVariables() { return "f = (x-1)^2 + (y+2)^2\n"; }
@@ -65,7 +69,9 @@ void Search(benchmark::State& state, const std::string& text, const TMinMaxReque
   g_request.MaxFunctionCalls = MaxFunctionCallLimit;
   std::int64_t evaluations = 0;
   double objective = 0;
+  std::int64_t done = 0;
   for (auto _ : state) {
+    g_keepFinal = ++done == static_cast<std::int64_t>(state.max_iterations);
     ErrorNumber = 0;
     AbortRequested = false;
     MinMaxActive = true;
@@ -75,9 +81,10 @@ void Search(benchmark::State& state, const std::string& text, const TMinMaxReque
       state.SkipWithError(("search failed with message " + std::to_string(ErrorNumber)).c_str());
       break;
     }
-    evaluations = MinMaxCalls;
     objective = static_cast<double>(MainModule->Variable(MinMaxSettings.ObjectiveVar)->Value);
   }
+  evaluations = g_final.Tally.Calls;
+  g_keepFinal = false;
   state.counters["evaluations"] = static_cast<double>(evaluations);
   state.counters["objective"] = objective;
   DispatchWindows().RunMinMax = &RunMinMaxSearch;

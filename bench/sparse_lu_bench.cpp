@@ -153,7 +153,7 @@ void ReferenceElimination(benchmark::State& state, std::int32_t side, int dims) 
     std::copy(b.begin(), b.end(), v.begin() + 1);
     Extended lastPivot = 0;
     state.ResumeTiming();
-    SolveLinearBlock(v.data(), 1, lastPivot);
+    SolveLinearBlock(module, v.data(), 1, lastPivot);
     state.PauseTiming();
     if (ErrorNumber != 0) state.SkipWithError("elimination failed");
     fill = CountFillIn();

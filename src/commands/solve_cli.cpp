@@ -102,8 +102,13 @@ void PrintError(std::int32_t id, std::int32_t line, const std::string& text) {
     std::fprintf(stderr, "error %d: %s\n", static_cast<int>(id), text.c_str());
 }
 
-// The search of the run, for the Min/Max hook of the solve (set while the run lasts).
-const qor::TMinMaxRequest* ActiveSearch = nullptr;
+// The search of the run and the state it ended in, for the Min/Max hook of the solve (set while the run
+// lasts).
+struct TCommandLineSearch {
+  const qor::TMinMaxRequest* Request = nullptr;
+  qor::TMinMaxSearch Final;
+};
+TCommandLineSearch* ActiveSearch = nullptr;
 
 bool ParseNumber(const std::string& text, qor::Extended& value) {
   const char* end = text.data() + text.size();
@@ -147,7 +152,9 @@ bool ParseMeasured(const std::string& text, qor::TUncertaintyRequest& uncertaint
   return true;
 }
 
-bool RunCommandLineSearch() { return ActiveSearch != nullptr && qor::RunMinMaxSearchFor(*ActiveSearch); }
+bool RunCommandLineSearch() {
+  return ActiveSearch != nullptr && qor::RunMinMaxSearchFor(*ActiveSearch->Request, &ActiveSearch->Final);
+}
 
 std::string ValueText(qor::Extended value) {
   std::array<char, 80> buffer{};
@@ -241,14 +248,14 @@ void PrintFailingBlock(std::int32_t id) {
       std::fprintf(stderr, "  block %d: %s\n", static_cast<int>(block), e->Text.c_str());
 }
 
-void PrintSearchOutcome() {
+void PrintSearchOutcome(const qor::TMinMaxSearch& search) {
   const qor::TVariableInfo* objective = qor::MainModule->Variable(qor::MinMaxSettings.ObjectiveVar);
   if (objective == nullptr) return;
   if (qor::AbortRequested)
     std::fprintf(stderr, "warning: the search ended at the limit of %d objective evaluations\n",
                  static_cast<int>(qor::MinMaxSettings.MaxFunctionCalls));
   std::printf("objective: %s = %s\n", objective->Name.c_str(), ValueText(objective->Value).c_str());
-  std::printf("evaluations: %d\n", static_cast<int>(qor::MinMaxCalls));
+  std::printf("evaluations: %d\n", static_cast<int>(search.Tally.Calls));
 }
 
 void PrintPropagation() {
@@ -569,13 +576,16 @@ int RunSolveCli(const TSolveCliRequest& request) {
     if (status != 0) return status;
     return WriteRequestedFiles(engine, request.SaveFile, request.SolutionFile, request.SolutionAppend) ? 0 : 1;
   }
+  TCommandLineSearch commandLineSearch;
   if (search) {
     qor::MinMaxActive = true;
-    ActiveSearch = &request.Search;
+    commandLineSearch.Request = &request.Search;
+    ActiveSearch = &commandLineSearch;
     qor::DispatchWindows().RunMinMax = &RunCommandLineSearch;
   }
   qor::UncertaintyMode = propagate;
   qor::TCompileOutcome outcome = qor::CompileAndSolve(check);
+  ActiveSearch = nullptr;  // the search's state is in commandLineSearch
   if (propagate && !outcome.Failed() && !qor::RunUncertaintyRequest(request.Uncertainty)) {
     const std::int32_t error = qor::HasError() ? qor::ErrorNumber : 58;
     std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), ErrorText(error).c_str());
@@ -599,7 +609,7 @@ int RunSolveCli(const TSolveCliRequest& request) {
   } else {
     PrintVariables(check);
   }
-  if (search) PrintSearchOutcome();
+  if (search) PrintSearchOutcome(commandLineSearch.Final);
   if (propagate) PrintPropagation();
   if (!check) PrintUnitProblems();
   return 0;

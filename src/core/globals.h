@@ -239,11 +239,6 @@ inline bool HiddenMode = false;
 inline bool DDEActive = false;
 inline bool MacroWindowRunning = false;
 inline bool DiagramCalcButton = false;
-// Min/Max progress shown by the progress dialog: objective evaluations, best value (NoValue: none yet)
-// and the sign (-1 when maximising).
-inline std::int32_t MinMaxCalls = 0;
-inline Extended MinMaxBest = NoValue;
-inline Extended MinMaxSign = 1;
 
 // ---- Equation compiler (compiler/compile_driver.h, compiler/statement_reader.h,
 // compiler/equation_records.h, compiler/variable_table.h) ------------------------------------------------

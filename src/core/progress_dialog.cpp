@@ -92,7 +92,7 @@ void TProgressDlg::FormActivate() {
     const TVariableInfo* objective = MainModule != nullptr ? MainModule->Variable(MinMaxSettings.ObjectiveVar) : nullptr;
     const std::string name = objective != nullptr ? objective->Name : std::string();
     MinMaxVarText = name + " = ";
-    MinMaxCaption = (MinMaxSign < 0 ? "Maximization of " : "Minimization of ") + name;
+    MinMaxCaption = (MinMaxShown().Sign < 0 ? "Maximization of " : "Minimization of ") + name;
     Caption = MinMaxCaption;
   } else {
     IterationVisible = true;
@@ -128,13 +128,14 @@ void TProgressDlg::Draw() {
   LastUpdateTime = LastDrawTime;
   const std::int64_t tenths = (static_cast<std::int64_t>(LastDrawTime) - static_cast<std::int64_t>(CalculationStartTime)) / 100;
   if (MinMaxActive) {
-    FuncCallsText = std::to_string(MinMaxCalls) + " ";
-    if (MinMaxBest == NoValue) {
+    const TMinMaxTally& tally = MinMaxShown();
+    FuncCallsText = std::to_string(tally.Calls) + " ";
+    if (tally.Best == NoValue) {
       MinMaxValText.clear();
     } else {
       const TVariableInfo* objective = MainModule != nullptr ? MainModule->Variable(MinMaxSettings.ObjectiveVar) : nullptr;
       const TNumberFormat format = objective != nullptr ? objective->Format : TNumberFormat{};
-      MinMaxValText = FormatNumber(format, MinMaxBest * MinMaxSign) + " ";
+      MinMaxValText = FormatNumber(format, tally.Best * tally.Sign) + " ";
     }
   } else {
     const TModuleRecord* m = ControlKeyDown() ? MainModule : CurrentModule;
@@ -163,7 +164,7 @@ void TProgressDlg::WaitEvent() {
   IterationVisible = false;
   SubProgramVisible = false;
   SummaryLabel = SummaryText();
-  if (MinMaxActive) SummaryLabel += " - " + std::to_string(MinMaxCalls) + " iterations";
+  if (MinMaxActive) SummaryLabel += " - " + std::to_string(MinMaxShown().Calls) + " iterations";
   SummaryVisible = true;
   const std::uint32_t start = Now();
   BringToFront();

@@ -13,7 +13,18 @@
 #include <memory>
 #include <string>
 
+#include "core/extended.h"
+
 namespace qor {
+
+// What a running Min/Max search counts, as its progress shows it: the objective's evaluations so far,
+// the best internal value (NoValue before the first solved point) and the sign that turns an internal
+// value back into the objective's (-1 when maximising). The search owns it and lends it to the dialog.
+struct TMinMaxTally {
+  std::int32_t Calls = 0;
+  Extended Best = NoValue;
+  Extended Sign = 1;
+};
 
 class TProgressDlg {
  public:
@@ -30,6 +41,11 @@ class TProgressDlg {
   bool ImmediateRedraw = false;
   bool Finished = false;
   bool IntegrationRunning = false;
+  // The tally of the Min/Max search running now (set by the search for its duration), and the one the
+  // last search ended with, shown while none runs (a table run keeps one dialog over all its runs).
+  const TMinMaxTally* RunningSearch = nullptr;
+  TMinMaxTally LastSearch;
+  const TMinMaxTally& MinMaxShown() const { return RunningSearch != nullptr ? *RunningSearch : LastSearch; }
 
   // ---- What the window shows ----
   std::string Caption = "Calculation Progress";

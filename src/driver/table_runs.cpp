@@ -328,9 +328,8 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters) {
   // $INTEGRALTABLE: the Integral table is built once; each run keeps a copy of its columns (not for
   // Min/Max and uncertainty tables).
   if (MinMaxActive) {
-    MinMaxCalls = 0;
-    MinMaxSign = MinMaxSettings.Maximize ? -1 : 1;
-    MinMaxBest = NoValue;
+    // The dialog shows no search's figures until the first run's search starts.
+    if (ProgressDlg != nullptr) ProgressDlg->LastSearch = TMinMaxTally{0, NoValue, MinMaxSettings.Maximize ? -1.0L : 1.0L};
   } else if (!UncertaintyTableMode) {
     SetupIntegralTable(compiled.Requests);
   }

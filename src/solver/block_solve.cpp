@@ -94,7 +94,7 @@ void TBlockSolve::SolveLinear(Extended* v) {
   if (!patternTried_) patternUsable_ = AnalysePattern();
   if (!patternUsable_) {
     ++Linear.Fallbacks;
-    SolveLinearBlock(v, block_, LastPivot);
+    SolveLinearBlock(module_, v, block_, LastPivot);
     return;
   }
   CheckAbort();
@@ -112,7 +112,7 @@ void TBlockSolve::SolveLinear(Extended* v) {
   }
   if (status != TFactorStatus::Factorised || lu_->InverseNormEstimate() > InverseNormLimit) {
     ++Linear.Fallbacks;
-    SolveLinearBlock(v, block_, LastPivot);
+    SolveLinearBlock(module_, v, block_, LastPivot);
     return;
   }
   ++Linear.Factorisations;

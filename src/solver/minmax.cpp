@@ -35,9 +35,9 @@ TVariableInfo* Objective() {
   return MainModule != nullptr ? MainModule->Variable(MinMaxSettings.ObjectiveVar) : nullptr;
 }
 
-Extended ObjectiveInternalValue() {
+Extended ObjectiveInternalValue(const TMinMaxSearch& s) {
   const TVariableInfo* objective = Objective();
-  return objective != nullptr ? objective->Value * MinMaxSign : NoValue;
+  return objective != nullptr ? objective->Value * s.Tally.Sign : NoValue;
 }
 
 // The largest relative residual of the main program's equations after a solve. The solver keeps only
@@ -57,9 +57,9 @@ Extended LargestProgramResidual() {
 // residuals above MaxResidual counts as the worst value.
 Extended ValueAfterSolve(TMinMaxSearch& s, const TSearchVector& point) {
   if (std::fabs(LargestProgramResidual()) > StopCriteria.MaxResidual) return NoValue;
-  const Extended value = ObjectiveInternalValue();
-  if (ErrorNumber <= 0 && value < MinMaxBest) {
-    MinMaxBest = value;
+  const Extended value = ObjectiveInternalValue(s);
+  if (ErrorNumber <= 0 && value < s.Tally.Best) {
+    s.Tally.Best = value;
     s.BestPoint = point;
   }
   return value;
@@ -120,7 +120,7 @@ void LeaveModelConsistent(TMinMaxSearch& s) {
       v->Value = std::clamp(point[static_cast<std::size_t>(i)], v->Lower, std::max(v->Lower, v->Upper));
     }
   };
-  if (s.Stop && ErrorNumber <= 0 && MinMaxBest != NoValue) {
+  if (s.Stop && ErrorNumber <= 0 && s.Tally.Best != NoValue) {
     put(s.BestPoint);
     MainModule->IterationCount = 1;
     if (MainModule->UnknownCount > 0) SolveProgramUnit();
@@ -196,8 +196,11 @@ bool PrepareMinMax(bool tableMode) {
   return result;
 }
 
-void SolveAtPoint() {
-  ++MinMaxCalls;
+namespace {
+
+// The solve of one evaluation; 57 and 19 become 58 after their warning box.
+void SolvePoint(TMinMaxSearch& s) {
+  ++s.Tally.Calls;
   SolveProgramUnit();
   if (ErrorNumber != msg::ProblemFailedConvergeAfter && ErrorNumber != msg::InconsistencyEncounteredBlockProblem) return;
   // Without boxes the solver's message is the report; it is not turned into a cancel.
@@ -214,8 +217,10 @@ void SolveAtPoint() {
   ErrorNumber = msg::CalculationsCancelledUser;
 }
 
+}  // namespace
+
 void SolveAtPoint(TMinMaxSearch& s) {
-  SolveAtPoint();
+  SolvePoint(s);
   if (ErrorNumber > 0) return;
   for (std::int32_t i = 1; i <= s.Count; ++i)
     s.LastSolved[static_cast<std::size_t>(i)] = MainModule->Variable(s.Vars[static_cast<std::size_t>(i)])->Value;
@@ -253,7 +258,7 @@ Extended EvaluateObjective(TMinMaxSearch& s, Extended t) {
       point[static_cast<std::size_t>(i)] = t * s.SearchDirection[static_cast<std::size_t>(i)] + s.SearchBase[static_cast<std::size_t>(i)];
     value = EvaluatePoint(s, point);
   }
-  if (MinMaxCalls > MinMaxSettings.MaxFunctionCalls && ErrorNumber <= 0) ErrorNumber = msg::ReservedOptimizationNotConverged;
+  if (s.Tally.Calls > MinMaxSettings.MaxFunctionCalls && ErrorNumber <= 0) ErrorNumber = msg::ReservedOptimizationNotConverged;
   if (ProgressDlg != nullptr) ProgressDlg->Draw();
   return value;
 }
@@ -365,7 +370,7 @@ Extended QuadraticSearch(TMinMaxSearch& s, TSearchRecord r, Extended& xOut) {
   return result;
 }
 
-void AskDoubleCallLimit(TMinMaxSearch& /*s*/, bool& stop) {
+void AskDoubleCallLimit(TMinMaxSearch& s, bool& stop) {
   SetCursor(platform::CursorShape::Normal);
   // A limit that cannot grow any more, or nobody to ask: the search ends as after No.
   const bool canDouble = MinMaxSettings.MaxFunctionCalls < MaxFunctionCallLimit;
@@ -380,23 +385,22 @@ void AskDoubleCallLimit(TMinMaxSearch& /*s*/, bool& stop) {
   } else {
     stop = true;
     ErrorNumber = 0;
-    --MinMaxCalls;
+    --s.Tally.Calls;
   }
 }
 
 void FinishMinMax(TMinMaxSearch& s) {
   FreeOccurrenceLists();
   RestoreUnknowns(s);
-  SolutionCurrent = ErrorNumber <= 0 && MinMaxCalls <= MinMaxSettings.MaxFunctionCalls;
+  SolutionCurrent = ErrorNumber <= 0 && s.Tally.Calls <= MinMaxSettings.MaxFunctionCalls;
   if (!SolutionCurrent) ResultsAvailable = true;
 }
 
 void MinMaxSolve(TMinMaxSearch* finalState) {
   if (MainModule == nullptr) return;
   CurrentModule = MainModule;
-  MinMaxCalls = 0;
-  MinMaxSign = MinMaxSettings.Maximize ? -1 : 1;
   TMinMaxSearch s;
+  s.Tally.Sign = MinMaxSettings.Maximize ? -1 : 1;
   if (!ValidIndependentSettings(s)) {
     SolutionCurrent = false;
     return;
@@ -404,11 +408,15 @@ void MinMaxSolve(TMinMaxSearch* finalState) {
   if (CurrentRun < 1) {
     CalculationStartTime = platform::TickCountNow();
     TProgressDlg* dialog = CreateProgressDlg();
+    dialog->RunningSearch = &s.Tally;
     if (!HiddenMode && !SilentMode) dialog->Show();
     dialog->ImmediateRedraw = false;
+  } else if (ProgressDlg != nullptr) {
+    ProgressDlg->RunningSearch = &s.Tally;
   }
+  // The dialog showing this search's tally keeps the last of it when the search ends.
+  TProgressDlg* const shownIn = ProgressDlg;
   s.Stop = false;
-  MinMaxBest = NoValue;
 
   for (std::int32_t i = 1; i <= s.Count; ++i)
     s.SavedUnknownNo[static_cast<std::size_t>(i)] = MainModule->Variable(s.Vars[static_cast<std::size_t>(i)])->UnknownNo;
@@ -462,8 +470,8 @@ void MinMaxSolve(TMinMaxSearch* finalState) {
         } else {
           DirectSearch(s);
         }
-        if (TVariableInfo* objective = Objective(); objective != nullptr && MinMaxBest != NoValue)
-          objective->Value = MinMaxBest * MinMaxSign;
+        if (TVariableInfo* objective = Objective(); objective != nullptr && s.Tally.Best != NoValue)
+          objective->Value = s.Tally.Best * s.Tally.Sign;
         if (ErrorNumber == msg::ReservedOptimizationNotConverged) AskDoubleCallLimit(s, s.Stop);
       } while (ErrorNumber == msg::ReservedOptimizationNotConverged && !s.Stop);
     }
@@ -477,6 +485,10 @@ void MinMaxSolve(TMinMaxSearch* finalState) {
     ProgressDlg->Finished = true;
     ProgressDlg->Draw();
     ProgressDlg->WaitEvent();
+  }
+  if (ProgressDlg != nullptr && ProgressDlg == shownIn && ProgressDlg->RunningSearch == &s.Tally) {
+    ProgressDlg->LastSearch = s.Tally;
+    ProgressDlg->RunningSearch = nullptr;
   }
   if (CurrentRun <= 0) ReleaseProgressDlg();
   FinishMinMax(s);

@@ -1,7 +1,7 @@
 // Find Minimum or Maximum: one variable of the main program (the objective) is minimised or maximised
 // over 1 to 10 independent variables, the problem's free unknowns. Every evaluation of the objective
 // sets the independent variables, solves the whole main program with SolveProgramUnit and reads the
-// objective. Maximising minimises the objective times -1 (MinMaxSign), so every value a search compares
+// objective. Maximising minimises the objective times -1 (the tally's Sign), so every value a search compares
 // is an internal value, to be minimised.
 //
 // This file holds the preparation (PrepareMinMax), the search driver (MinMaxSolve), the evaluations and
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/extended.h"
+#include "core/progress_dialog.h"
 
 namespace qor {
 
@@ -50,7 +51,10 @@ struct TMinMaxSearch {
   std::array<std::int16_t, MaxIndependentVars + 1> SavedUnknownNo{};
   TSearchVector SearchBase{};
   TSearchVector SearchDirection{};
-  // The independent values of the evaluation that gave MinMaxBest (before the limits were applied).
+  // The evaluations so far, the best internal value and the sign of the objective (the progress dialog
+  // shows them while the search runs).
+  TMinMaxTally Tally;
+  // The independent values of the evaluation that gave Tally.Best (before the limits were applied).
   TSearchVector BestPoint{};
   TSearchRecord Record;  // the one-variable record
   bool Stop = false;     // set by AskDoubleCallLimit
@@ -92,8 +96,8 @@ bool ApplyMinMaxRequest(const TMinMaxRequest& request);
 // more than 10 free unknowns with 385 or 386 and the Debug offer. Ends with BlockEquationSets.
 bool PrepareMinMax(bool tableMode);
 // Runs one search with MinMaxSettings. The outcome is in ErrorNumber, the variables, SolutionCurrent
-// and ResultsAvailable; MinMaxCalls holds the number of evaluations. finalState, when given, receives
-// the search state as it ended (for inspection).
+// and ResultsAvailable; finalState, when given, receives the search state as it ended (its tally holds
+// the number of evaluations and the best value).
 void MinMaxSolve(TMinMaxSearch* finalState = nullptr);
 // The Min/Max step of the after-compile solve: PrepareMinMax, then MinMaxSolve with the settings as
 // they stand (the dialog, when there is one, has set them). False when the preparation refused.
@@ -113,9 +117,8 @@ bool CheckIndependentBounds();
 Extended EvaluateObjective(TMinMaxSearch& s, Extended t);
 Extended EvaluateSingle(TMinMaxSearch& s, Extended x);
 Extended EvaluatePoint(TMinMaxSearch& s, const TSearchVector& point);
-// The solve of one evaluation; 57 and 19 become 58 after their warning box.
-void SolveAtPoint();
-// The same for a search: a solve that ran without error records the independent values it was made at.
+// The solve of one evaluation of the search, counted in its tally; 57 and 19 become 58 after their
+// warning box. A solve that ran without error records the independent values it was made at.
 void SolveAtPoint(TMinMaxSearch& s);
 
 // The one-variable methods; both take the record by value, return the abscissa in x and its internal

@@ -43,7 +43,7 @@ void BaseFromValues(TMinMaxSearch& s) {
 // The end of both methods: the model solved at the best point found (at the base point when no
 // evaluation qualified as best).
 void SolveAtBestPoint(TMinMaxSearch& s) {
-  if (MinMaxBest == NoValue) s.BestPoint = s.SearchBase;
+  if (s.Tally.Best == NoValue) s.BestPoint = s.SearchBase;
   for (std::int32_t i = 1; i <= s.Count; ++i) Independent(s, i).Value = s.BestPoint[At(i)];
   EvaluatePoint(s, s.BestPoint);
 }
@@ -123,7 +123,7 @@ void BracketMinimum(TMinMaxSearch& s, TSearchRecord& r) {
   if (a.X > c.X) std::swap(a, c);
   if (a.X < 0 && b.X > 0) {
     c.X = 0;
-    c.F = MinMaxBest;
+    c.F = s.Tally.Best;
   } else {
     c.X = (a.X + b.X) / 2;
   }
@@ -206,7 +206,7 @@ void ObjectiveGradient(TMinMaxSearch& s, TSearchVector& g) {
     v.Value = x;
     if (ErrorNumber <= 0 && m.UnknownCount > 0) SolveAtPoint(s);
     const TVariableInfo* objective = m.Variable(MinMaxSettings.ObjectiveVar);
-    return objective != nullptr ? objective->Value * MinMaxSign : NoValue;
+    return objective != nullptr ? objective->Value * s.Tally.Sign : NoValue;
   };
   for (std::int32_t i = 1; i <= s.Count; ++i) {
     TVariableInfo& v = Independent(s, i);

@@ -40,7 +40,7 @@ bool MoveBlockVariables(TBlockSolve& solve, Extended factor) {
     const std::int32_t v = solve.ColumnVariable(i);
     TVariableInfo* info = m.Variable(v);
     if (info == nullptr) {
-      ReportNoEquation();
+      ReportNoEquation(m);
       return false;
     }
     work.ValueBefore = info->Value;
@@ -98,11 +98,9 @@ std::int64_t ElapsedSeconds() {
   return static_cast<std::int64_t>(ms / 1000);
 }
 
-void ReportNoEquation() {
-  if (CurrentModule != nullptr) {
-    CurrentModule->ProblemEquation = nullptr;
-    MessageParams[1] = std::to_string(CurrentModule->SolvingBlock).substr(0, MessageParamLength);
-  }
+void ReportNoEquation(TModuleRecord& m) {
+  m.ProblemEquation = nullptr;
+  MessageParams[1] = std::to_string(m.SolvingBlock).substr(0, MessageParamLength);
   MessageHelpContext = HelpSingular;
   ErrorNumber = msg::InconsistencyEncounteredSetProblemIll;
 }
@@ -114,7 +112,7 @@ void EvaluateBlockResiduals(TBlockSolve& solve, bool store) {
   for (std::int32_t row = m.RangeFirst; row <= m.RangeLast; ++row) {
     TEquationRecord* eq = solve.RowEquation(row);
     if (eq == nullptr) {
-      ReportNoEquation();
+      ReportNoEquation(m);
     } else if (NoError()) {
       eq->Residual = EvaluateResidual(eq, 0, solve.Work.Context);
     }
@@ -131,7 +129,7 @@ void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, std::int32_t v) {
   TVariableInfo* info = m.Variable(v);
   if (info == nullptr) return;
   bool clamped = false;
-  ClampToLimits(v, info->Value, clamped);
+  ClampToLimits(m, v, info->Value, clamped);
   if (clamped) work.ClampedNow = true;
   work.StepVector[i] = info->Value - work.ValueBefore;
   if (std::fabs(work.StepVector[i]) > m.LargestChange) m.LargestChange = std::fabs(work.StepVector[i]);
@@ -171,7 +169,7 @@ void SingularRestart(TBlockSolve& solve) {
       ClampAndTrackChange(solve, i, v);
     }
     EvaluateBlockResiduals(solve, true);
-    if (NoError()) BuildJacobian(solve.Work.Context);
+    if (NoError()) BuildJacobian(solve.Module(), solve.Work.Context);
     if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (NoError()) break;
   }
@@ -206,7 +204,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
 
   while (true) {
     ++m.IterationCount;
-    BuildJacobian(solve.Work.Context);
+    BuildJacobian(solve.Module(), solve.Work.Context);
     if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (ErrorNumber == msg::InconsistencyEncounteredBlockProblem && solve.RestartAvailable) {
       solve.RestartAvailable = false;
@@ -255,7 +253,7 @@ void SolveBlockNewton(TNewtonWork& work, std::int32_t block) {
   TModuleRecord& m = *CurrentModule;
   m.SolvingBlock = block;
   if (!RangeHasLists(m)) {
-    ReportNoEquation();
+    ReportNoEquation(m);
     return;
   }
   TBlockSolve solve(m, block, work);

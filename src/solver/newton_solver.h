@@ -31,8 +31,8 @@ void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, std::int32_t v);
 void DampStep(TBlockSolve& solve);
 // Up to 8 random restarts after a singular Jacobian (message 19).
 void SingularRestart(TBlockSolve& solve);
-// Message 322 for a row without an equation or a column without a variable.
-void ReportNoEquation();
+// Message 322 for a row without an equation or a column without a variable of the unit.
+void ReportNoEquation(TModuleRecord& m);
 
 // Elapsed whole seconds since CalculationStartTime.
 std::int64_t ElapsedSeconds();

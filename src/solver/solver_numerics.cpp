@@ -40,9 +40,9 @@ Extended NextUniform(std::uint64_t& state) {
 }
 
 // The text naming the block being solved: its number, and the unit's name outside the main program.
-std::string BlockNameText(std::int32_t block) {
+std::string BlockNameText(const TModuleRecord& m, std::int32_t block) {
   std::string text = std::to_string(block);
-  if (CurrentModule != nullptr && !CurrentModule->IsMainProgram()) text += " in " + CurrentModule->Name;
+  if (!m.IsMainProgram()) text += " in " + m.Name;
   return text.substr(0, MessageParamLength);
 }
 
@@ -252,7 +252,7 @@ void TEliminator::ReportSingular(std::int32_t k, std::int32_t id) {
        node = node->NextInRow)
     equation = node->Equation;
   m_.ProblemEquation = equation;
-  MessageParams[1] = BlockNameText(m_.SolvingBlock);
+  MessageParams[1] = BlockNameText(m_, m_.SolvingBlock);
   MessageHelpContext = HelpSingular;
   ErrorNumber = id;
 }
@@ -440,8 +440,8 @@ void TEliminator::Solve(Extended* v) {
   for (std::int32_t c = first_; c <= last_; ++c) v[c] = y[At(columnStep_[At(c)])];
 }
 
-void SetVariableValue(std::int32_t n, Extended x) {
-  if (TVariableInfo* v = CurrentModule->Variable(n)) v->Value = x;
+void SetVariableValue(TModuleRecord& m, std::int32_t n, Extended x) {
+  if (TVariableInfo* v = m.Variable(n)) v->Value = x;
 }
 
 }  // namespace
@@ -475,13 +475,17 @@ Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine, TSolv
 
 void ClampToLimits(std::int32_t n, Extended& x, bool& clamped) {
   clamped = false;
-  TModuleRecord* m = CurrentModule;
-  TVariableInfo* v = m != nullptr ? m->Variable(n) : nullptr;
+  if (CurrentModule != nullptr) ClampToLimits(*CurrentModule, n, x, clamped);
+}
+
+void ClampToLimits(TModuleRecord& m, std::int32_t n, Extended& x, bool& clamped) {
+  clamped = false;
+  TVariableInfo* v = m.Variable(n);
   if (v == nullptr || v->IsString != 0) return;
   if (v->LowerVar > 0)
-    if (const TVariableInfo* lower = m->Variable(v->LowerVar)) v->Lower = lower->Value;
+    if (const TVariableInfo* lower = m.Variable(v->LowerVar)) v->Lower = lower->Value;
   if (v->UpperVar > 0)
-    if (const TVariableInfo* upper = m->Variable(v->UpperVar)) v->Upper = upper->Value;
+    if (const TVariableInfo* upper = m.Variable(v->UpperVar)) v->Upper = upper->Value;
   if (x < v->Lower) {
     x = v->Lower + 1E-100L;
     clamped = true;
@@ -496,18 +500,22 @@ bool AtLimit(const TVariableInfo& v) {
 }
 
 Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation, TSolveContext& context) {
-  TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(n) : nullptr;
+  return CurrentModule != nullptr ? NumericalDerivative(*CurrentModule, n, equation, context) : 1.0L;
+}
+
+Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* equation, TSolveContext& context) {
+  TVariableInfo* v = m.Variable(n);
   if (v == nullptr || equation == nullptr) return 1.0L;
   const Extended r0 = equation->Residual;
   const Extended x0 = v->Value;
   bool clamped = false;
   Extended x1 = std::fabs(x0) <= 1E-5L ? x0 + 1E-5L : x0 * 1.00001L;
   const Extended d = x1 - x0;
-  ClampToLimits(n, x1, clamped);
+  ClampToLimits(m, n, x1, clamped);
   Extended h = x1 - x0;
   if (h == 0) {
     x1 = x0 - d;
-    ClampToLimits(n, x1, clamped);
+    ClampToLimits(m, n, x1, clamped);
     h = x1 - x0;
     if (h == 0) {
       v->Value = x0;
@@ -517,51 +525,48 @@ Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation, TSolveCo
   v->Value = x1;
   Extended r = EvaluateResidual(equation, 0, context);
   if (HasError()) {
-    SetVariableValue(n, x0);
+    SetVariableValue(m, n, x0);
     return NotAvailable;
   }
   Extended s = (r - r0) / h;
   if (s == 0 && std::fabs(r0) > 1E-5L && !equation->IntegralTerms) {
     for (int i = 0; i < 6 && s == 0 && NoError(); ++i) {
       Extended trial = x0 + 10 * (x1 - x0);
-      ClampToLimits(n, trial, clamped);
+      ClampToLimits(m, n, trial, clamped);
       if (trial == x1) break;  // the limit allows no larger step
       x1 = trial;
       h = x1 - x0;
-      SetVariableValue(n, x1);
+      SetVariableValue(m, n, x1);
       r = EvaluateResidual(equation, 0, context);
       if (NoError()) s = (r - r0) / h;
     }
     if (s == 0 && NoError()) {
       MessageParams[1] = v->Name.substr(0, MessageParamLength);
       MessageParams[2] = equation->Text.substr(0, MessageParamLength);
-      if (Preferences.WarningsEnabled() && (CurrentModule == nullptr || CurrentModule->ComplexMode == 0))
+      if (Preferences.WarningsEnabled() && m.ComplexMode == 0)
         AddWarning(MessageTextOf(msg::UnableNumericallyEvaluatePartial));
     }
   }
-  SetVariableValue(n, x0);
+  SetVariableValue(m, n, x0);
   return s;
 }
 
-void BuildJacobian(TSolveContext& context) {
-  TModuleRecord* m = CurrentModule;
-  if (m == nullptr) return;
-  for (std::int32_t row = m->RangeFirst; row <= m->RangeLast && NoError(); ++row)
-    for (TOccurrenceNode* node = m->RowHeads[static_cast<std::size_t>(row)]; node != nullptr; node = node->NextInRow) {
+void BuildJacobian(TModuleRecord& m, TSolveContext& context) {
+  for (std::int32_t row = m.RangeFirst; row <= m.RangeLast && NoError(); ++row)
+    for (TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(row)]; node != nullptr; node = node->NextInRow) {
       if (HasError()) break;
-      node->Derivative = node->VarIndex >= 1 ? NumericalDerivative(node->VarIndex, node->Equation, context) : 0;
+      node->Derivative = node->VarIndex >= 1 ? NumericalDerivative(m, node->VarIndex, node->Equation, context) : 0;
       if (ProgressDlg != nullptr) ProgressDlg->Draw();
     }
 }
 
 void Reciprocal(Extended& x) { x = 1 / x; }
 
-void SolveLinearBlock(Extended* v, std::int32_t block, Extended& lastPivot) {
-  TModuleRecord* m = CurrentModule;
-  if (m == nullptr || v == nullptr) return;
-  if (m->RangeLast < m->RangeFirst) return;
+void SolveLinearBlock(TModuleRecord& m, Extended* v, std::int32_t block, Extended& lastPivot) {
+  if (v == nullptr) return;
+  if (m.RangeLast < m.RangeFirst) return;
   CheckAbort();
-  TEliminator eliminator(*m, block);
+  TEliminator eliminator(m, block);
   if (!eliminator.Run(lastPivot)) return;
   eliminator.Solve(v);
 }

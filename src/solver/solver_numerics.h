@@ -22,25 +22,29 @@ Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine, TSolv
 Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine);
 
 // Puts the trial value x of variable n inside its limits (1E-100 inside when it was outside; the limits
-// follow their limit variables first). clamped tells whether x was moved.
+// follow their limit variables first). clamped tells whether x was moved. Without a unit, the variable
+// is one of CurrentModule.
+void ClampToLimits(TModuleRecord& m, std::int32_t n, Extended& x, bool& clamped);
 void ClampToLimits(std::int32_t n, Extended& x, bool& clamped);
 // The variable's value sits on its lower or upper limit (where ClampToLimits puts a value beyond it).
 bool AtLimit(const TVariableInfo& v);
 
 // The partial derivative of the equation's residual with respect to variable n by a one-sided
 // difference from the equation's stored Residual. -999 after an evaluation error (which stays set).
+// Without a unit, the variable is one of CurrentModule.
+Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* equation, TSolveContext& context);
 Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation, TSolveContext& context);
 
-// Fills the Derivative of every node of the rows of the current range (fill-in nodes get 0); the
+// Fills the Derivative of every node of the rows of the unit's current range (fill-in nodes get 0); the
 // evaluations belong to the solve of the context.
-void BuildJacobian(TSolveContext& context);
+void BuildJacobian(TModuleRecord& m, TSolveContext& context);
 
-// Factorises the current range and replaces v (indexed by position, entries RangeFirst..RangeLast) by
+// Factorises the unit's current range and replaces v (indexed by position, entries RangeFirst..RangeLast) by
 // the solution of J x = v, indexed by column position. The row and column order of the lists is the
 // same afterwards. Sets ErrorNumber 19 (or 55 for a single row) for a singular block, 75 without memory.
 // block is the block's number, named by the nearly-singular warning; lastPivot gets the magnitude of the
 // last pivot of the factorisation (0 when none was taken) and stays as it was when nothing was factorised.
-void SolveLinearBlock(Extended* v, std::int32_t block, Extended& lastPivot);
+void SolveLinearBlock(TModuleRecord& m, Extended* v, std::int32_t block, Extended& lastPivot);
 
 void Reciprocal(Extended& x);
 

@@ -118,5 +118,20 @@ TEST_F(CalculationRuns, SolveTableRunsTheNamedTableOverTheRequestedRuns) {
   EXPECT_FALSE(SilentMode);
 }
 
+// Units in a bracketed comment go to the variable set on the comment's own line. A comment that no
+// equation took (on a line of its own, or beside an equation that is no plain assignment) is forgotten
+// with its compile: a later compile whose equation sits on that line number gets no units from it.
+TEST_F(CalculationRuns, AUnitsCommentNoEquationTookDoesNotCarryIntoTheNextCompile) {
+  const char* const firstTexts[] = {"x = 3\r\n{[m]}\r\n", "x = 3\r\ny = 2*x {[m]}\r\n"};
+  for (const char* first : firstTexts) {
+    neighbours_->Editor.SetText(first);
+    ASSERT_FALSE(RunCheck(Request(TCommandKind::Check)).Failed()) << first;
+    neighbours_->Editor.SetText("a = 1\r\nb = 5\r\nc = 4 {[kg]}\r\n");
+    ASSERT_FALSE(RunCheck(Request(TCommandKind::Check)).Failed()) << first;
+    EXPECT_EQ(MainModule->Variable(LookupVariable("b"))->Units, "") << first;
+    EXPECT_EQ(MainModule->Variable(LookupVariable("c"))->Units, "kg") << first;  // a comment of its own line still counts
+  }
+}
+
 }  // namespace
 }  // namespace qor::commands

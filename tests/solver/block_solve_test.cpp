@@ -118,7 +118,7 @@ TReport SolveAndReport(std::int32_t copy, Extended factor, Extended offset, bool
     lastPivot = solve.LastPivot;
     if (counters != nullptr) *counters = solve.Linear;
   } else {
-    SolveLinearBlock(v.data(), 1, lastPivot);
+    SolveLinearBlock(p.M(), v.data(), 1, lastPivot);
   }
   TReport report{ErrorNumber, p.M().ProblemEquation != nullptr ? p.M().ProblemEquation->Text : "", MessageParams[1],
                  WarningLineCount() - lines, lastPivot < 1E-10L};

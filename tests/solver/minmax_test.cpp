@@ -140,19 +140,40 @@ TEST_F(MinMax, OneVariableMethodsFindTheMinimumAndTheMaximum) {
     EXPECT_NEAR(static_cast<double>(Value("x")), 2.0, 1E-6);
     EXPECT_NEAR(static_cast<double>(Value("f")), static_cast<double>(c.value), 1E-10);
     // The golden section leaves the model at its last point, the quadratic search at the best one.
-    EXPECT_NEAR(static_cast<double>(MinMaxBest * MinMaxSign), static_cast<double>(Value("f")), 1E-12);
+    EXPECT_NEAR(static_cast<double>(g_final.Tally.Best * g_final.Tally.Sign), static_cast<double>(Value("f")), 1E-12);
     EXPECT_TRUE(SolutionCurrent);
-    EXPECT_GT(MinMaxCalls, 5);
+    EXPECT_GT(g_final.Tally.Calls, 5);
     EXPECT_TRUE(headless_->boxes.empty());
     ExpectUnknownsRestored({"x"});
     TearDown();
   }
 }
 
+// A search inside a table run finds the progress dialog of the run already open: while it runs the
+// dialog shows its tally, and when it ends the dialog keeps the final figures without holding on to the
+// search's own state.
+TEST_F(MinMax, TheProgressDialogOfARunKeepsTheLastSearchsFigures) {
+  DispatchWindows().RunMinMax = [] {
+    CurrentRun = 1;
+    CreateProgressDlg();
+    return RunRequest();
+  };
+  Ask("f", {{"x", 0, 5, 1}}, 1);
+  const std::int32_t error = Search("f = (x-2)^2 + 1\n");
+  CurrentRun = 0;
+  EXPECT_EQ(error, 0);
+  ASSERT_NE(ProgressDlg, nullptr);
+  EXPECT_EQ(ProgressDlg->RunningSearch, nullptr);
+  EXPECT_GT(g_final.Tally.Calls, 5);
+  EXPECT_EQ(ProgressDlg->LastSearch.Calls, g_final.Tally.Calls);
+  EXPECT_EQ(ProgressDlg->LastSearch.Best, g_final.Tally.Best);
+  EXPECT_EQ(ProgressDlg->LastSearch.Sign, 1);
+}
+
 TEST_F(MinMax, EqualBoundsStopTheGoldenSectionAfterItsFirstStep) {
   Ask("f", {{"x", 3, 3, 3}}, 1);
   EXPECT_EQ(Search("f = (x-2)^2 + 1\n"), 0);
-  EXPECT_EQ(MinMaxCalls, 3);  // the two interior points and one step
+  EXPECT_EQ(g_final.Tally.Calls, 3);  // the two interior points and one step
   EXPECT_EQ(Value("x"), 3);
   EXPECT_EQ(Value("f"), 2);
 }
@@ -167,9 +188,9 @@ TEST_F(MinMax, ZeroToleranceEndsOnlyAtTheCallLimitAndTheAnswersFollow) {
   EXPECT_EQ(headless_->boxes.front().icon, platform::MessageIcon::Information);
   // The model holds one solution: the search was solved once more at its best point.
   EXPECT_NEAR(static_cast<double>(Value("f")), static_cast<double>((Value("x") - 2) * (Value("x") - 2) + 1), 1E-15);
-  EXPECT_EQ(Value("f"), MinMaxBest);
+  EXPECT_EQ(Value("f"), g_final.Tally.Best);
   EXPECT_EQ(MinMaxSettings.MaxFunctionCalls, 40);  // Yes doubled the limit
-  EXPECT_EQ(MinMaxCalls, 40);                      // No took back the call past the limit
+  EXPECT_EQ(g_final.Tally.Calls, 40);                      // No took back the call past the limit
   EXPECT_TRUE(AbortRequested);
   EXPECT_TRUE(SolutionCurrent);
   ExpectUnknownsRestored({"x"});
@@ -182,7 +203,7 @@ TEST_F(MinMax, CallLimitThatCannotGrowEndsWithoutAsking) {
   headless_->scriptedAnswers = {MrYes, MrYes, MrYes};
   EXPECT_EQ(Search("f = (x-2)^2 + 1\n"), 0);
   EXPECT_EQ(BoxesOf(headless_->boxes, msg::ConvergenceNotAttainedWithin), 0);
-  EXPECT_EQ(MinMaxCalls, MaxFunctionCallLimit);
+  EXPECT_EQ(g_final.Tally.Calls, MaxFunctionCallLimit);
   EXPECT_TRUE(AbortRequested);
 }
 
@@ -194,9 +215,8 @@ TEST_F(MinMax, UnconvergedPointsNeverBecomeTheBestPoint) {
     SCOPED_TRACE(method);
     Ask("f", {{"x", 0, 5, 4}}, method);
     g_request.Tolerance = 1E-7L;
-    MinMaxBest = NoValue;
     EXPECT_EQ(Search("f = (x-2)^2 + 1\ng = x - 3\n"), 0);
-    EXPECT_GE(MinMaxBest, 2 - 1E-9L);
+    EXPECT_GE(g_final.Tally.Best, 2 - 1E-9L);
     EXPECT_NEAR(static_cast<double>(Value("x")), 3.0, 1E-5);
     EXPECT_NEAR(static_cast<double>(Value("f")), 2.0, 1E-5);
   }
@@ -214,7 +234,7 @@ TEST_F(MinMax, SeveralVariablesFindTheMinimumWithBothMethods) {
     // The model is left solved at the best point.
     const Extended x = Value("x"), y = Value("y");
     EXPECT_NEAR(static_cast<double>(Value("f")), static_cast<double>((x - 1) * (x - 1) + (y + 2) * (y + 2)), 1E-15);
-    EXPECT_EQ(Value("f"), MinMaxBest);
+    EXPECT_EQ(Value("f"), g_final.Tally.Best);
     EXPECT_GT(g_final.LineSearches, 0);
     if (method == 2) {
       EXPECT_EQ(g_final.InverseHessian[1], g_final.InverseHessian[MaxIndependentVars]);

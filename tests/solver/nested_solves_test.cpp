@@ -112,5 +112,19 @@ TEST_F(NestedSolves, AssignmentsTakeTheRightSideOfTheirOwnStatement) {
   EXPECT_EQ(Value("c"), 1009);
 }
 
+TEST_F(NestedSolves, AUnitSolvedInsideABlockLeavesThatBlocksPivotAlone) {
+  // x, y and b form one block whose rows add up to 0 = 2: its Jacobian is singular to rounding, and its
+  // steps throw the variables far out, where the relative residuals look converged. The subprogram
+  // called from the block solves a healthy block of its own at every evaluation; the enclosing block
+  // must still judge itself by its own last pivot and report the inconsistency, not a solution.
+  SilentMode = true;
+  const std::string text = Lines({"SUBPROGRAM Sub(a : b)", "  b + c = 2*a", "  b - c = 0", "END", "CALL Sub(x : b)",
+                                  "y = b + 1", "x = y + 1"});
+  EXPECT_EQ(Solve(text), msg::InconsistencyEncounteredBlockProblem) << OpenProblemRecords.LastReported.Text;
+  EXPECT_NE(OpenProblemRecords.LastReported.Text.find("Block 1."), std::string::npos)
+      << OpenProblemRecords.LastReported.Text;
+  EXPECT_FALSE(SolutionCurrent);
+}
+
 }  // namespace
 }  // namespace qor

@@ -112,11 +112,10 @@ TEST(ProgressDialog, MinMaxCaptionAndFigures) {
   const std::int32_t f = p.Var("f");
   MinMaxActive = true;
   MinMaxSettings.ObjectiveVar = static_cast<std::int16_t>(f);
-  MinMaxSign = -1;
-  MinMaxCalls = 12;
-  MinMaxBest = -2.5L;
+  const TMinMaxTally tally{12, -2.5L, -1};  // the running search's count, best value and sign
   CurrentRun = 4;
   TProgressDlg dialog;
+  dialog.RunningSearch = &tally;
   dialog.FormCreate();
   dialog.Show();
   EXPECT_EQ(dialog.Caption, "Maximization of f");
@@ -127,9 +126,6 @@ TEST(ProgressDialog, MinMaxCaptionAndFigures) {
   EXPECT_EQ(dialog.FuncCallsText, "12 ");
   EXPECT_EQ(dialog.MinMaxValText, FormatNumber(p.V("f").Format, 2.5L) + " ");
   MinMaxActive = false;
-  MinMaxSign = 1;
-  MinMaxBest = NoValue;
-  MinMaxCalls = 0;
   MinMaxSettings = TMinMaxSettings{};
 }
 

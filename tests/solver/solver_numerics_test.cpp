@@ -22,10 +22,11 @@ using testing_support::TProblem;
 using testing_support::DenseSolve;
 using testing_support::TMatrixBlock;
 
-// The reference elimination of the current range as block 1; these tests do not look at its last pivot.
+// The reference elimination of the current range of the problem's unit as block 1; these tests do not
+// look at its last pivot.
 void Eliminate(Extended* v) {
   Extended lastPivot = 0;
-  SolveLinearBlock(v, 1, lastPivot);
+  SolveLinearBlock(*CurrentModule, v, 1, lastPivot);
 }
 
 TEST(SparseSolve, MatchesDenseSolveAndRestoresOrder) {
