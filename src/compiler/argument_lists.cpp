@@ -23,17 +23,17 @@ void SubscriptError() {
 }
 
 // The value of the subscript expression text[from, to) (0-based); ErrorNumber on failure.
-std::int32_t BoundValue(const std::string& text, std::size_t from, std::size_t to) {
+std::int32_t BoundValue(const std::string& text, std::size_t from, std::size_t to, TCompileState& state) {
   if (from >= to) {
     SubscriptError();
     return 0;
   }
-  const std::int32_t value = EvaluateSubscriptExpression(text, from + 1, to);
+  const std::int32_t value = EvaluateSubscriptExpression(text, from + 1, to, state);
   if (ErrorNumber == msg::ValueSubscriptNotSet) SubscriptError();
   return value;
 }
 
-void ExpandInto(const std::string& name, std::size_t mark, TNameList& pending) {
+void ExpandInto(const std::string& name, std::size_t mark, TNameList& pending, TCompileState& state) {
   // The subscript starts after the "[" or the separator before the mark.
   std::size_t start = mark;
   while (start > 0 && name[start - 1] != '[' && name[start - 1] != ArgumentSeparator) --start;
@@ -47,9 +47,9 @@ void ExpandInto(const std::string& name, std::size_t mark, TNameList& pending) {
     SubscriptError();
     return;
   }
-  const std::int32_t low = BoundValue(name, start, mark);
+  const std::int32_t low = BoundValue(name, start, mark, state);
   if (ErrorNumber != 0) return;
-  const std::int32_t high = BoundValue(name, mark + 1, upperEnd);
+  const std::int32_t high = BoundValue(name, mark + 1, upperEnd, state);
   if (ErrorNumber != 0) return;
   const std::string head = name.substr(0, start);
   const std::string tail = name.substr(upperEnd);
@@ -57,7 +57,7 @@ void ExpandInto(const std::string& name, std::size_t mark, TNameList& pending) {
     const std::string element = head + std::to_string(k) + tail;
     const std::size_t next = element.find(RangeMarkChar);
     if (next != std::string::npos) {
-      ExpandInto(element, next, pending);
+      ExpandInto(element, next, pending, state);
     } else if (pending.size() >= MaxRangeElements) {
       SubscriptError();
     } else {
@@ -93,12 +93,12 @@ std::string RangeText(const std::string& name) {
   return text;
 }
 
-void ExpandRange(const std::string& name, std::size_t mark, TNameList& pending) {
+void ExpandRange(const std::string& name, std::size_t mark, TNameList& pending, TCompileState& state) {
   if (mark >= name.size()) {
     SubscriptError();
     return;
   }
-  ExpandInto(name, mark, pending);
+  ExpandInto(name, mark, pending, state);
 }
 
 void FreeNameList(TNameList& pending) { pending.clear(); }
@@ -124,7 +124,7 @@ std::string RestoreRanges(std::string text) {
 }
 
 void ExtractNextArgument(TNameList& pending, std::string& name, std::string& text, std::int32_t& groupMark,
-                         std::size_t /*maxLength*/) {
+                         std::size_t /*maxLength*/, TCompileState& state) {
   groupMark = 0;
   if (!pending.empty()) {
     name = pending.front();
@@ -169,7 +169,7 @@ void ExtractNextArgument(TNameList& pending, std::string& name, std::string& tex
   const std::size_t mark = name.find(RangeMarkChar);
   if (mark == std::string::npos) return;
   const std::string range = name;
-  ExpandRange(range, mark, pending);
+  ExpandRange(range, mark, pending, state);
   if (ErrorNumber != 0 || pending.empty()) {
     name.clear();
     return;
@@ -182,7 +182,7 @@ void ExtractNextArgument(TNameList& pending, std::string& name, std::string& tex
 void CountCallArguments(std::string& text, std::size_t /*maxLength*/, std::size_t start, TArgumentList* list,
                         std::size_t& scanPosition, std::int32_t& outputsWritten, std::int32_t& inputsWritten,
                         std::int32_t& outputs, std::int32_t& inputs, std::int32_t splitCount,
-                        std::int32_t& splitPosition) {
+                        std::int32_t& splitPosition, TCompileState& state) {
   MarkRanges(text);
   outputsWritten = inputsWritten = outputs = inputs = 0;
   splitPosition = 0;
@@ -248,9 +248,9 @@ void CountCallArguments(std::string& text, std::size_t /*maxLength*/, std::size_
           ErrorNumber = msg::SyntaxError;
           break;
         }
-        const std::int32_t low = BoundValue(text, boundStart, i);
+        const std::int32_t low = BoundValue(text, boundStart, i, state);
         if (ErrorNumber != 0) break;
-        const std::int32_t high = BoundValue(text, i + 1, upperEnd);
+        const std::int32_t high = BoundValue(text, i + 1, upperEnd, state);
         if (ErrorNumber != 0) break;
         if (high < low) {
           SubscriptError();
@@ -342,7 +342,7 @@ std::string JoinArguments(const TArgumentTexts& arguments) {
 
 // Appends the group marks of one argument to the list; returns how many values the argument stands for
 // (the elements of an array range, else 1), 0 after an error.
-std::int32_t AddArgumentMarks(const std::string& argument, TArgumentList& list) {
+std::int32_t AddArgumentMarks(const std::string& argument, TArgumentList& list, TCompileState& state) {
   const std::size_t open = argument.find('[');
   const std::size_t range = argument.find("..");
   if (open == std::string::npos || range == std::string::npos || range < open) {
@@ -368,7 +368,7 @@ std::int32_t AddArgumentMarks(const std::string& argument, TArgumentList& list) 
   std::string marked = argument.substr(nameStart, close - nameStart + 1);
   MarkRanges(marked);
   TNameList elements;
-  ExpandRange(marked, marked.find(RangeMarkChar), elements);
+  ExpandRange(marked, marked.find(RangeMarkChar), elements, state);
   if (HasError()) return 0;
   if (elements.empty()) {
     // A reversed range stands for no element.
@@ -463,7 +463,7 @@ bool RewriteArguments(std::string& text, TCallFrame& frame, const TArgumentTexts
 }
 
 void ArgumentScan(std::string& text, TCallFrame& frame, int mode, std::int32_t& n, TArgumentList* list,
-                  std::int32_t& textArgument) {
+                  std::int32_t& textArgument, TCompileState& state) {
   n = 0;
   textArgument = 0;
   TArgumentTexts arguments;
@@ -488,7 +488,7 @@ void ArgumentScan(std::string& text, TCallFrame& frame, int mode, std::int32_t& 
     return;
   }
   for (const std::string& argument : arguments) {
-    const std::int32_t values = AddArgumentMarks(argument, *list);
+    const std::int32_t values = AddArgumentMarks(argument, *list, state);
     if (HasError() || values == 0) {
       if (ErrorNumber == 0) ErrorNumber = msg::SubscriptsEnclosedWithinSquare;
       return;

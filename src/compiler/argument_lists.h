@@ -18,6 +18,8 @@
 
 namespace qor {
 
+struct TCompileState;
+
 // Element names of the range being handed out, taken from the front.
 using TNameList = std::deque<std::string>;
 
@@ -40,11 +42,11 @@ std::string RangeText(const std::string& name);
 // element is returned. A text without a terminator loses its last character from the name. A reversed
 // range gives no element (an empty name); failures set ErrorNumber (14).
 void ExtractNextArgument(TNameList& pending, std::string& name, std::string& text, std::int32_t& groupMark,
-                         std::size_t maxLength);
+                         std::size_t maxLength, TCompileState& state);
 // Appends the element names of the range in name (its range mark at 0-based position mark) to the list;
 // ranges in later subscripts are expanded in turn. Message 14 for a bound that cannot be read or more
 // than MaxRangeElements elements.
-void ExpandRange(const std::string& name, std::size_t mark, TNameList& pending);
+void ExpandRange(const std::string& name, std::size_t mark, TNameList& pending, TCompileState& state);
 // Empties the list.
 void FreeNameList(TNameList& pending);
 
@@ -59,7 +61,7 @@ void FreeNameList(TNameList& pending);
 void CountCallArguments(std::string& text, std::size_t maxLength, std::size_t start, TArgumentList* list,
                         std::size_t& scanPosition, std::int32_t& outputsWritten, std::int32_t& inputsWritten,
                         std::int32_t& outputs, std::int32_t& inputs, std::int32_t splitCount,
-                        std::int32_t& splitPosition);
+                        std::int32_t& splitPosition, TCompileState& state);
 
 // ---- Argument lists of built-in calls -------------------------------------------------------------
 // The argument scanning shared by the built-in call handlers and the table-function handlers. The
@@ -101,7 +103,7 @@ bool RewriteArguments(std::string& text, TCallFrame& frame, const TArgumentTexts
 // in "$"), else 0. Errors: 1, 3 (a subscript without an array name), 14 (a range that cannot be
 // expanded, more than 300 groups), 162, 42.
 void ArgumentScan(std::string& text, TCallFrame& frame, int mode, std::int32_t& n, TArgumentList* list,
-                  std::int32_t& textArgument);
+                  std::int32_t& textArgument, TCompileState& state);
 
 // An integer as it is written into the working text: a negative value with the unary minus character.
 std::string CompiledIntegerText(std::int64_t value);

@@ -80,15 +80,15 @@ void TranslateErrorCall(std::string& text, TCallFrame& frame, const TFunctionInf
 
 // ---- MIN, MAX, AVERAGE and the list form of SUM -------------------------------------------------------
 
-void TranslateListCall(std::string& text, TCallFrame& frame) {
+void TranslateListCall(std::string& text, TCallFrame& frame, TCompileState& state) {
   std::unique_ptr<TArgumentList> head;
   TArgumentList* list = NewArgumentList(ArgsExternalOrBuiltIn, frame.Written, head);
   if (list == nullptr) return;
   AppendArrayArgumentList(std::move(head));
   if (HasError()) return;
-  ArrayRangeArguments = true;
+  state.ArrayRangeArguments = true;
   std::int32_t n = 0, textArgument = 0;
-  ArgumentScan(text, frame, 0, n, list, textArgument);
+  ArgumentScan(text, frame, 0, n, list, textArgument, state);
   if (HasError()) return;
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
@@ -131,7 +131,7 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op, TCompile
   std::int32_t low = 1, high = 2;
   TEquationRecord* e = CurrentEquation;
   auto evaluate = [&](const std::string& limit, std::int32_t& value) -> bool {
-    if (CompilingExpression) return true;
+    if (state.CompilingExpression) return true;
     value = EvaluateBound(limit, frame.Upper);
     if (HasError()) return false;
     const std::string digits = std::to_string(value);
@@ -200,7 +200,7 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op, TCompile
 // The code of a unit (or temperature scale) argument: the raised StringValues index of a text known at
 // compile time (unit receives the text), or below RaiseUnitText when the text is only known at run time.
 std::int32_t UnitArgumentCode(const std::string& argument, bool temperatureScale, std::int32_t window,
-                              std::string& unit) {
+                              std::string& unit, TCompileState& state) {
   if (argument == "$") {
     unit = "$";
     return static_cast<std::int32_t>(StoreStringValue(unit)) + layout::RaiseUnitText;
@@ -214,7 +214,7 @@ std::int32_t UnitArgumentCode(const std::string& argument, bool temperatureScale
       if (!std::isfinite(value) || value == LocalUnset || std::fabs(value) >= layout::RaiseUnitText) return 1;
       return static_cast<std::int32_t>(RoundToInteger(value));
     }
-    const std::int32_t index = FindOrAddVariable(argument, window);
+    const std::int32_t index = FindOrAddVariable(argument, window, state);
     if (HasError()) return 0;
     const TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
     if (v != nullptr && v->UnknownNo == -1 && std::isfinite(v->Value)) {
@@ -244,7 +244,7 @@ bool IsTemperatureLetter(const std::string& unit) {
   return c == 'F' || c == 'C' || c == 'R' || c == 'K';
 }
 
-void TranslateConvert(std::string& text, TCallFrame& frame) {
+void TranslateConvert(std::string& text, TCallFrame& frame, TCompileState& state) {
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
   if (arguments.size() != 2) {
@@ -255,7 +255,7 @@ void TranslateConvert(std::string& text, TCallFrame& frame) {
   std::array<std::string, 2> units;
   std::array<std::int32_t, 2> codes{};
   for (std::size_t j = 0; j < 2; ++j) {
-    codes[j] = UnitArgumentCode(arguments[j], false, frame.Window, units[j]);
+    codes[j] = UnitArgumentCode(arguments[j], false, frame.Window, units[j], state);
     if (HasError()) return;
   }
   std::string factorText = std::to_string(layout::ConvertFactorAtRunTime);
@@ -280,7 +280,7 @@ void TranslateConvert(std::string& text, TCallFrame& frame) {
   }
 }
 
-void TranslateConvertTemp(std::string& text, TCallFrame& frame) {
+void TranslateConvertTemp(std::string& text, TCallFrame& frame, TCompileState& state) {
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
   if (arguments.size() != 3) {
@@ -291,7 +291,7 @@ void TranslateConvertTemp(std::string& text, TCallFrame& frame) {
   TArgumentTexts rewritten;
   for (std::size_t j = 0; j < 2; ++j) {
     std::string scale;
-    const std::int32_t code = UnitArgumentCode(TrimBlanks(arguments[j]), true, frame.Window, scale);
+    const std::int32_t code = UnitArgumentCode(TrimBlanks(arguments[j]), true, frame.Window, scale, state);
     if (HasError()) return;
     rewritten.push_back(code >= layout::RaiseUnitText ? std::to_string(code) : arguments[j]);
   }
@@ -338,13 +338,13 @@ void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n, TCo
   state.CurrentIntegralTerm = term;
 
   std::string name = arguments[1];
-  CheckVariableName(name);
+  CheckVariableName(name, state);
   if (ErrorNumber != 0 || name.empty()) {
     ErrorNumber = msg::SecondArgumentIntegralFunction;
     MessageHelpContext = 107;
     return;
   }
-  const std::int32_t x = FindOrAddVariable(name, frame.Window);
+  const std::int32_t x = FindOrAddVariable(name, frame.Window, state);
   if (HasError()) return;
   TVariableInfo* variable = unit->Variable(x);
   if (variable == nullptr) {
@@ -469,7 +469,7 @@ void TranslateTableValue(std::string& text, TCallFrame& frame) {
   RewriteArguments(text, frame, arguments);
 }
 
-void TranslateIntegralValue(std::string& text, TCallFrame& frame) {
+void TranslateIntegralValue(std::string& text, TCallFrame& frame, TCompileState& state) {
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
   if (arguments.size() != 2) {
@@ -479,7 +479,7 @@ void TranslateIntegralValue(std::string& text, TCallFrame& frame) {
   std::string name = arguments[1];
   RemoveQuoteMarks(name);
   if (HasError()) return;
-  const std::int32_t index = FindOrAddVariable(TrimBlanks(name), frame.Window);
+  const std::int32_t index = FindOrAddVariable(TrimBlanks(name), frame.Window, state);
   if (HasError() || index == 0) return;
   arguments[1] = std::to_string(index);
   RewriteArguments(text, frame, arguments);
@@ -488,7 +488,7 @@ void TranslateIntegralValue(std::string& text, TCallFrame& frame) {
   if (CurrentEquation != nullptr) CurrentEquation->OneUnknownEligible = 0;
 }
 
-void TranslateUncertaintyOf(std::string& text, TCallFrame& frame) {
+void TranslateUncertaintyOf(std::string& text, TCallFrame& frame, TCompileState& state) {
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
   std::string name = arguments.empty() ? std::string() : arguments[0];
@@ -505,7 +505,7 @@ void TranslateUncertaintyOf(std::string& text, TCallFrame& frame) {
     ErrorNumber = msg::SyntaxError;
     return;
   }
-  const std::int32_t index = FindOrAddVariable(name, frame.Window);
+  const std::int32_t index = FindOrAddVariable(name, frame.Window, state);
   if (HasError() || index == 0) return;
   RewriteArguments(text, frame, TArgumentTexts{name, std::to_string(index)});
 }
@@ -716,7 +716,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
   frame.Open = end;
   frame.Close = end;
   frame.MaxLength = maxLength;
-  frame.Window = StatementPosition + static_cast<std::int32_t>(start > 0 ? start - 1 : 0);
+  frame.Window = state.StatementPosition + static_cast<std::int32_t>(start > 0 ? start - 1 : 0);
   MatchNameCase(written, f.Name, frame.Window, NameKindFunction);
 
   if (upper == "PI") {
@@ -735,7 +735,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
   std::int32_t n = 0, textArgument = 0;
   if (f.ArgumentCount > 0) {
     if (c != TokenMinMaxAverage) {
-      ArgumentScan(text, frame, 0, n, nullptr, textArgument);
+      ArgumentScan(text, frame, 0, n, nullptr, textArgument, state);
       if (HasError()) {
         if (c == TokenUnitSystem && ErrorNumber == msg::MissingSingleQuoteMark) ErrorNumber = msg::QuoteCharacterMissing;
         return true;
@@ -753,7 +753,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
         TranslateErrorCall(text, frame, f);
         break;
       case TokenMinMaxAverage:
-        TranslateListCall(text, frame);
+        TranslateListCall(text, frame, state);
         break;
       case TokenArrayElement: {
         TArgumentTexts arguments;
@@ -801,7 +801,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
         ErrorNumber = 0;
         MessageParams = {};
         MessageHelpContext = 0;
-        TranslateListCall(text, frame);
+        TranslateListCall(text, frame, state);
         c = TokenMinMaxAverage;
         k = layout::SubCodeListSum;
       }
@@ -810,28 +810,28 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
       TranslateIndexedSum(text, frame, '*', state);
       break;
     case TokenConvert:
-      TranslateConvert(text, frame);
+      TranslateConvert(text, frame, state);
       break;
     case TokenInterpolate:
-      TranslateInterpolateCall(text, frame, k);
+      TranslateInterpolateCall(text, frame, k, state);
       break;
     case TokenInterpolate2D:
-      TranslateInterpolate2D(text, frame);
+      TranslateInterpolate2D(text, frame, state);
       break;
     case TokenLookup:
     case TokenLookupCol:
     case TokenLookupRow:
-      TranslateLookupCall(text, frame, c);
+      TranslateLookupCall(text, frame, c, state);
       break;
     case TokenUnitSystem:
       TranslateUnitSystem(text, frame);
       break;
     case TokenMixed249:
-      if (upper == "INTEGRALVALUE") TranslateIntegralValue(text, frame);
-      if (upper == "UNCERTAINTYOF") TranslateUncertaintyOf(text, frame);
+      if (upper == "INTEGRALVALUE") TranslateIntegralValue(text, frame, state);
+      if (upper == "UNCERTAINTYOF") TranslateUncertaintyOf(text, frame, state);
       break;
     case TokenMixed250:
-      if (upper == "CONVERTTEMP") TranslateConvertTemp(text, frame);
+      if (upper == "CONVERTTEMP") TranslateConvertTemp(text, frame, state);
       break;
     case TokenTableValue:
       TranslateTableValue(text, frame);

@@ -56,10 +56,10 @@ bool TranslateErrorOrWarning(const std::string& text, const std::string& upper, 
   }
   const std::size_t open = text.find('(');
   std::string generated = text.substr(0, open) + ":=" + text;
-  CallStatementCompiling = true;
+  state.CallStatementCompiling = true;
   TEquationRecord* before = CurrentEquation;
-  TranslateEquation(generated, maxLength, StatementPosition, false, CompileLineCount, state);
-  CallStatementCompiling = false;
+  TranslateEquation(generated, maxLength, state.StatementPosition, false, state.CompileLineCount, state);
+  state.CallStatementCompiling = false;
   if (ErrorNumber != 0) return true;
   if (CurrentEquation != nullptr && CurrentEquation != before) {
     CurrentEquation->ComplexPart = 2;
@@ -85,7 +85,7 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
   std::size_t scan = 0;
   std::int32_t outputsWritten = 0, inputsWritten = 0, outputs = 0, inputs = 0, split = 0;
   CountCallArguments(counted, maxLength, open + 1, nullptr, scan, outputsWritten, inputsWritten, outputs, inputs, 0,
-                     split);
+                     split, state);
   if (ErrorNumber != 0) return true;
   const bool colon = FindCallColon(text) != std::string::npos;
   if (!colon) outputs = outputsWritten = 0;
@@ -110,7 +110,7 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
   for (std::int32_t k = 1; k <= outputs && ErrorNumber == 0; ++k) {
     std::string name;
     std::int32_t mark = 0;
-    ExtractNextArgument(pending, name, outputList, mark, maxLength);
+    ExtractNextArgument(pending, name, outputList, mark, maxLength, state);
     if (ErrorNumber != 0 || name.empty()) {
       if (ErrorNumber == 0) CallError(msg::NumberInputOutputVariables);
       break;
@@ -118,10 +118,10 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
     outputMarks.push_back(mark);
     state.StringOutputArgument = name.back() == '$';
     std::string generated = RestoreRanges(name + assign + head + ArgumentSeparator + std::to_string(k) + ")");
-    CallStatementCompiling = true;
+    state.CallStatementCompiling = true;
     TEquationRecord* before = CurrentEquation;
-    TranslateEquation(generated, maxLength, StatementPosition, false, CompileLineCount, state);
-    CallStatementCompiling = false;
+    TranslateEquation(generated, maxLength, state.StatementPosition, false, state.CompileLineCount, state);
+    state.CallStatementCompiling = false;
     state.StringOutputArgument = false;
     if (ErrorNumber != 0) break;
     TEquationRecord* record = CurrentEquation;
@@ -138,7 +138,7 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
   }
   FreeNameList(pending);
   if (ErrorNumber != 0) return true;
-  MatchNameCase(text.substr(0, open), routine.Name, StatementPosition + 5, NameKindFunction);
+  MatchNameCase(text.substr(0, open), routine.Name, state.StatementPosition + 5, NameKindFunction);
   // Every record's call list learns the output groups and counts, for the array arguments at run time.
   for (TEquationRecord* record : records) {
     TArgumentList* list = CallList(record, upper);
@@ -172,7 +172,7 @@ void TranslateCall(std::string& statement, std::size_t maxLength, TCompileState&
     CallError(msg::MissingUserFunctionImproper);
     return;
   }
-  if (ErrorNumber == 0) MatchNameCase(keyword, "CALL", StatementPosition, NameKindKeyword);
+  if (ErrorNumber == 0) MatchNameCase(keyword, "CALL", state.StatementPosition, NameKindKeyword);
 }
 
 }  // namespace qor

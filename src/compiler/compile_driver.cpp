@@ -101,20 +101,20 @@ void ReleaseCompileBuffer(TCompileState& state) {
 
 // The main loop's statement: the pending rest of a line or the next assembled statement.
 void CompileStatements(TCompileState& state, bool queueOnly) {
-  while ((queueOnly ? (!StatementQueue.empty() || !state.PendingRest.empty())
+  while ((queueOnly ? (!state.StatementQueue.empty() || !state.PendingRest.empty())
                     : (state.TextPos < state.Work->CompileBufferLength || !state.PendingRest.empty())) &&
          ErrorNumber == 0) {
     if (AbortRequested) break;
     std::string statement;
     if (!state.PendingRest.empty()) {
       statement = state.PendingRest;
-      StatementPosition = state.PendingStart;
-      StatementEnd = state.PendingEnd;
+      state.StatementPosition = state.PendingStart;
+      state.StatementEnd = state.PendingEnd;
     } else {
       const TAssembly result = AssembleStatement(state, statement);
       if (result == TAssembly::Stop) break;
       if (result == TAssembly::Skip) {
-        if (queueOnly && StatementQueue.empty()) break;
+        if (queueOnly && state.StatementQueue.empty()) break;
         continue;
       }
     }
@@ -128,7 +128,7 @@ void CompileStatements(TCompileState& state, bool queueOnly) {
 }
 
 // A statement of a routine body with a GOTO: its target must be one labelled statement of the routine.
-void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement) {
+void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement, TCompileState& state) {
   if (statement.CodeCount < 2 || statement.Code.Slots() < 2 || statement.Code[1] != CodeGoto) return;
   const std::int32_t label = statement.Code[2];
   std::int32_t count = 0;
@@ -138,8 +138,8 @@ void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement) {
       ++count;
       target = s;
     }
-  StatementPosition = routine.HeaderPositions[0];
-  StatementEnd = routine.HeaderPositions[1];
+  state.StatementPosition = routine.HeaderPositions[0];
+  state.StatementEnd = routine.HeaderPositions[1];
   if (count == 1) {
     if (!statement.JumpTargets) statement.JumpTargets = std::make_unique<TJumpTargets>();
     statement.JumpTargets->IfTrue = target;
@@ -193,9 +193,19 @@ TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, bool 
 }
 
 TCompileOutcome CompileProgram(TProblemCompileRecords& records, bool showCheckResult, bool solveCommand) {
+  TCompileRequest request;
+  request.ShowCheckResult = showCheckResult;
+  request.SolveCommand = solveCommand;
+  return CompileProgram(records, request);
+}
+
+TCompileOutcome CompileProgram(TProblemCompileRecords& records, const TCompileRequest& request) {
+  const bool showCheckResult = request.ShowCheckResult;
+  const bool solveCommand = request.SolveCommand;
   TCompileState state(records);
   state.ShowCheckResult = showCheckResult;
   state.SolveCommand = solveCommand;
+  state.CreatingParametricTable = request.CreatingParametricTable;
   state.RecompileAfterReset = false;
   for (TReferenceDirective& directive : records.ReferenceDirectives) directive.Confirmed = false;
   CompileEquations(state);
@@ -211,11 +221,17 @@ TCompileOutcome CompileProgram(TProblemCompileRecords& records, bool showCheckRe
 }
 
 void CheckIfNeeded(TProblemCompileRecords& records, bool update) {
+  CheckIfNeeded(records, update, false);
+}
+
+void CheckIfNeeded(TProblemCompileRecords& records, bool update, bool creatingParametricTable) {
   ErrorNumber = 0;
   CheckOnly = true;
   if (!update) ImplicitCheck = true;
   if (!EquationsChecked) {
-    CompileProgram(records, false, false);
+    TCompileRequest request;
+    request.CreatingParametricTable = creatingParametricTable;
+    CompileProgram(records, request);
   } else {
     update = false;
   }
@@ -236,9 +252,14 @@ void CompileEquations(TCompileState& state) {
 
   // A fresh compile state for the same request, the warnings and the lists.
   state = state.Fresh();
+  // Errors reported after the compile (by the solve) are shown as those of the statement compiled last.
+  struct TKeepGeneratedMark {
+    TCompileState& State;
+    ~TKeepGeneratedMark() { State.Records->LastStatementGenerated = State.GeneratedStatement; }
+  } keepGeneratedMark{state};
   WarningsIssued = false;
   SetupForWarnings();
-  CompileStartTime = TickCount();
+  state.CompileStartTime = TickCount();
   if (MainModule == nullptr) CreateMainProgramRecord();
   CurrentModule = MainModule;
   DebugWindowOpened = false;
@@ -252,7 +273,7 @@ void CompileEquations(TCompileState& state) {
   }
   SetCursor(platform::CursorShape::Hourglass);
   ResetCommentList();
-  CompilingExpression = false;
+  state.CompilingExpression = false;
   ResetRoutineCompileState();
 
   // Reference states and the editor's line table.
@@ -274,7 +295,7 @@ void CompileEquations(TCompileState& state) {
   DropMarkedEquations(records);
   ResultsAvailable = false;
   CurrentRoutine = 0;
-  CurrentModuleIndex = 0;
+  state.CurrentModuleIndex = 0;
   state.MainEquationsStarted = false;
   state.Work->CompiledExpressionRecord.reset();
 
@@ -312,15 +333,15 @@ void CompileEquations(TCompileState& state) {
   CurrentEquation = nullptr;
   if (editor != nullptr) state.SavedView = editor->SaveView();
   ErrorNumber = 0;
-  StatementPosition = 0;
-  StatementEnd = 0;
-  CompileLineCount = 0;
+  state.StatementPosition = 0;
+  state.StatementEnd = 0;
+  state.CompileLineCount = 0;
   state.LineCount = editor != nullptr ? editor->LineCount() : 0;
   records.LastReported = TReportedError();
 
   // The Diagram window's inputs.
   if (!LoadingLibrary) {
-    QueueDiagramInputs();
+    QueueDiagramInputs(state);
     if (ErrorNumber != 0) {
       if (!CheckOnly || state.ShowCheckResult) {
         ShowMessageBox(MessageText, MsgInfo, false);
@@ -362,12 +383,12 @@ void CompileEquations(TCompileState& state) {
   if (ErrorNumber == 0 && !AbortRequested && !state.Work->DuplicateLoops.empty()) {
     MessageHelpContext = 102;
     ErrorNumber = msg::OneMoreDuplicateStatements;
-    StatementPosition = state.LastGoodStart;
+    state.StatementPosition = state.LastGoodStart;
     ReportCompileError(state);
   }
   state.Work->DuplicateLoops.clear();
   state.Work->CurrentDuplicate = -1;
-  if (CurrentModuleIndex > 0 && CurrentRoutine == 0) {
+  if (state.CurrentModuleIndex > 0 && CurrentRoutine == 0) {
     // A unit left open: the main program's records come back for disposal (the end-of-text check
     // still sees the open unit).
     records.ReusableEquations.Clear();
@@ -383,14 +404,15 @@ void CompileEquations(TCompileState& state) {
   }
 
   // The end of the text.
-  CompileEndTime = TickCount();
+  state.CompileEndTime = TickCount();
+  state.Requests.CompileMilliseconds = state.CompileEndTime - state.CompileStartTime;
   const std::int32_t bufferLength = state.Work->CompileBufferLength;
   ReleaseCompileBuffer(state);
   if (editor != nullptr) {
     std::vector<std::int32_t>& table = editor->LineStarts();
     const auto last = static_cast<std::size_t>(std::max(state.LineCount, 0));
     if (table.size() < last + 1) table.resize(last + 1, 0);
-    table[last] = StatementEnd + 1;
+    table[last] = state.StatementEnd + 1;
   }
   Compiling().Hide();
   freeze.Release();
@@ -411,7 +433,7 @@ void CompileEquations(TCompileState& state) {
     if (ErrorNumber != 0) {
       ReportCompileError(state);
     } else if (state.CommentDepth > 0) {
-      SetErrorAt(msg::UnmatchedCommentDelimeters, state.CommentStart, bufferLength - 1);
+      state.SetErrorAt(msg::UnmatchedCommentDelimeters, state.CommentStart, bufferLength - 1);
       ReportCompileError(state);
     } else {
       SolutionCurrent = true;
@@ -420,9 +442,9 @@ void CompileEquations(TCompileState& state) {
         // nothing would pass the text as correct.
         if (const TEquationRecord* e = FirstEquationWithoutVariable(*CurrentModule)) {
           ErrorNumber = msg::NotContainVariable;
-          StatementPosition = e->TextStart;
-          StatementEnd = e->TextEnd;
-          CompileLineCount = e->Line;
+          state.StatementPosition = e->TextStart;
+          state.StatementEnd = e->TextEnd;
+          state.CompileLineCount = e->Line;
           CurrentModule->ProblemEquation = const_cast<TEquationRecord*>(e);
           ReportCompileError(state);
           SolutionCurrent = false;
@@ -432,8 +454,8 @@ void CompileEquations(TCompileState& state) {
         if (state.SolveCommand) {
           SolverInterface().SetupIntegralTable(state);
           if (HasError()) {
-            StatementPosition = 0;
-            StatementEnd = 0;
+            state.StatementPosition = 0;
+            state.StatementEnd = 0;
             ReportCompileError(state);
             SolutionCurrent = false;
             LoadingLibrary = loadingLibrary;
@@ -446,7 +468,7 @@ void CompileEquations(TCompileState& state) {
         } else if (state.ShowCheckResult) {
           SolverInterface().AssignIntegrationSlots(*CurrentModule);
           std::string summary;
-          CheckSummaryText(*CurrentModule, 0, summary);
+          CheckSummaryText(*CurrentModule, 0, summary, state.CompileEndTime - state.CompileStartTime);
           if (SilentMode) {
             MessageText = summary;
             ErrorNumber = msg::TextInMessageText;
@@ -480,16 +502,21 @@ TErrorDisplay g_errorDisplay = nullptr;
 void SetErrorDisplay(TErrorDisplay display) { g_errorDisplay = display; }
 
 void ReportEqnError(TProblemCompileRecords& records, std::int32_t id, std::int32_t start, std::int32_t end,
-                    std::int32_t line) {
+                    std::int32_t line, bool generated) {
   std::string text;
   if (id == msg::TextInMessageText || id == msg::WarningInMessageText) {
     text = MessageText;
   } else if (id != msg::CalculationsCancelledUser) {
     GetMessageText(0, id, text);
-    if (GeneratedStatement && !MessageText.empty()) text = MessageText + ".  " + text;
+    if (generated && !MessageText.empty()) text = MessageText + ".  " + text;
   }
   records.LastReported = TReportedError{id, text, start, end, line};
-  if (g_errorDisplay != nullptr) g_errorDisplay(id, text, start, end, line);
+  if (g_errorDisplay != nullptr) g_errorDisplay(id, text, start, end, line, generated);
+}
+
+void ReportEqnError(TProblemCompileRecords& records, std::int32_t id, std::int32_t start, std::int32_t end,
+                    std::int32_t line) {
+  ReportEqnError(records, id, start, end, line, records.LastStatementGenerated);
 }
 
 void ReportCompileError(TCompileState& state) {
@@ -497,14 +524,14 @@ void ReportCompileError(TCompileState& state) {
   Compiling().Hide();
   if (ErrorNumber == msg::NumberEquationsModuleSubprogram) {
     if (TEquationEditor* editor = Editor())
-      editor->SetSelection(StatementPosition, std::max(0, StatementEnd - StatementPosition));
+      editor->SetSelection(state.StatementPosition, std::max(0, state.StatementEnd - state.StatementPosition));
     std::string summary;
     // The unit whose counts did not balance, else the program being compiled.
     if (TModuleRecord* unit = records.DebugModule != nullptr ? records.DebugModule : CurrentModule)
-      CheckSummaryText(*unit, 0, summary);
-    records.LastReported = TReportedError{251, summary, StatementPosition,
-                                          StatementPosition + std::max(0, StatementEnd - StatementPosition),
-                                          CompileLineCount};
+      CheckSummaryText(*unit, 0, summary, state.CompileEndTime - state.CompileStartTime);
+    records.LastReported = TReportedError{251, summary, state.StatementPosition,
+                                          state.StatementPosition + std::max(0, state.StatementEnd - state.StatementPosition),
+                                          state.CompileLineCount};
     if (ShowMessageBox(summary + MessageTextOf(msg::ShowDebugInformation), MsgErrorYesNo, true) == MrYes) {
       // The decomposition runs without the pending error (it would report it again as its own).
       const std::int32_t pending = ErrorNumber;
@@ -516,7 +543,8 @@ void ReportCompileError(TCompileState& state) {
       ClearCompiledEquations();
     }
   } else {
-    ReportEqnError(records, ErrorNumber, StatementPosition, StatementEnd + 1, CompileLineCount);
+    ReportEqnError(records, ErrorNumber, state.StatementPosition, state.StatementEnd + 1, state.CompileLineCount,
+                   state.GeneratedStatement);
   }
   if (CurrentEquation != nullptr) CurrentEquation->Text.clear();
 }
@@ -532,8 +560,8 @@ void ReportSolveError(TProblemCompileRecords& records) {
 
 // ---- Routines ------------------------------------------------------------------------------------
 
-void CheckRoutinesClosed(TCompileState& /*state*/) {
-  if (CurrentRoutine > 0 || CurrentModuleIndex > 0) {
+void CheckRoutinesClosed(TCompileState& state) {
+  if (CurrentRoutine > 0 || state.CurrentModuleIndex > 0) {
     ErrorNumber = msg::EndStatementClosingFunction;
     return;
   }
@@ -549,28 +577,28 @@ void CheckRoutinesClosed(TCompileState& /*state*/) {
       for (std::int32_t k = 1; k < i; ++k) {
         const TRoutineRecord* other = RoutineTable[static_cast<std::size_t>(k)].get();
         if (other == nullptr || local->UpperName != other->UpperName) continue;
-        SetErrorAt(msg::NotUsedParameterBecause, routine->HeaderPositions[0], routine->HeaderPositions[1],
+        state.SetErrorAt(msg::NotUsedParameterBecause, routine->HeaderPositions[0], routine->HeaderPositions[1],
                    other->Name);
         FreeRoutineEquationTexts(i);
         break;
       }
     }
-    if (ErrorNumber == 0) ResolveRoutineLabels(i);
+    if (ErrorNumber == 0) ResolveRoutineLabels(i, state);
   }
-  if (ErrorNumber == 0) CheckRoutineRecursion();
+  if (ErrorNumber == 0) CheckRoutineRecursion(state);
 }
 
-void ResolveRoutineLabels(std::int32_t i) {
+void ResolveRoutineLabels(std::int32_t i, TCompileState& state) {
   if (i < 1 || i > MaxRoutines) return;
   TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(i)].get();
   if (routine == nullptr) return;
   for (TEquationRecord* s = routine->FirstStatement.get(); s != nullptr && ErrorNumber == 0; s = s->Next.get()) {
-    ResolveGotoTarget(*routine, *s);
+    ResolveGotoTarget(*routine, *s, state);
     if (s->JumpTargets && ErrorNumber == 0) {
       // the branches of a one-line IF
-      if (TEquationRecord* t = s->JumpTargets->IfTrue; t != nullptr && t != s) ResolveGotoTarget(*routine, *t);
+      if (TEquationRecord* t = s->JumpTargets->IfTrue; t != nullptr && t != s) ResolveGotoTarget(*routine, *t, state);
       if (TEquationRecord* f = s->JumpTargets->IfFalse; f != nullptr && f != s && ErrorNumber == 0)
-        ResolveGotoTarget(*routine, *f);
+        ResolveGotoTarget(*routine, *f, state);
     }
   }
 }
@@ -582,8 +610,8 @@ void DropMarkedEquations(TProblemCompileRecords& records) { records.ReusableEqua
 void DisposeUnusedEquations(TProblemCompileRecords& records) { records.ReusableEquations.Clear(); }
 
 
-void QueueDiagramInputs() {
-  StatementQueue.clear();
+void QueueDiagramInputs(TCompileState& state) {
+  state.StatementQueue.clear();
   const TDiagramService* window = CurrentNeighbours().Diagram;
   if (window == nullptr || !window->IsShown() || !UseDiagramInput || CurrentModule == nullptr) return;
   for (TDiagramItem& item : DiagramModel().TextItems) {
@@ -608,7 +636,7 @@ void QueueDiagramInputs() {
         // No blank before "=?".
         for (std::size_t at = statements.find("=?"); at != std::string::npos; at = statements.find("=?", at + 2))
           while (at > 0 && statements[at - 1] == ' ') statements.erase(--at, 1);
-        CompileLineCount = -99;
+        state.CompileLineCount = -99;
         std::size_t start = 0;
         while (start <= statements.size()) {
           std::size_t end = statements.find(StatementSeparator, start);
@@ -618,15 +646,15 @@ void QueueDiagramInputs() {
             end = statements.find(StatementSeparator, end + 1);
           if (end == std::string::npos) end = statements.size();
           const std::string piece = TrimLeadingBlanks(statements.substr(start, end - start));
-          if (!piece.empty() && piece.find("=?") == std::string::npos) StatementQueue.push_back(piece);
+          if (!piece.empty() && piece.find("=?") == std::string::npos) state.StatementQueue.push_back(piece);
           start = end + 1;
         }
-        CompileLineCount = 0;
+        state.CompileLineCount = 0;
       }
     }
     v->Value = item.Value;
     v->OccurrenceMark = 1;
-    MarkVariableUsed(item.VarIndex, "");
+    MarkVariableUsed(item.VarIndex, "", state);
     RemoveUnknown(item.VarIndex);
     v->UnknownNo = -1;
   }

@@ -19,6 +19,8 @@ namespace qor {
 // the outcome says whether the problem is ready for the after-compile solve. The records of the problem
 // are those of the previous compile on entry and this compile's on return.
 TCompileOutcome CompileProgram(TProblemCompileRecords& records, bool showCheckResult, bool solveCommand);
+// The same with the whole request (the table command's mode among it).
+TCompileOutcome CompileProgram(TProblemCompileRecords& records, const TCompileRequest& request);
 // The outcome of a compile (or of the solve after it) from the error state it left: the same flags as
 // CompileProgram's; Requests and SolveDue are left empty.
 TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, bool showCheckResult,
@@ -29,10 +31,12 @@ void MarkEquationsChecked();
 // Compiles in check mode when the equations changed and, with update, solves the one-unknown equations
 // so that variable information is current.
 void CheckIfNeeded(TProblemCompileRecords& records, bool update);
+// The same for the New Parametric Table command (creatingParametricTable: message 78 is no error).
+void CheckIfNeeded(TProblemCompileRecords& records, bool update, bool creatingParametricTable);
 // The body of one compile.
 void CompileEquations(TCompileState& state);
 
-// Reports ErrorNumber at the current statement (StatementPosition .. StatementEnd, CompileLineCount) and
+// Reports ErrorNumber at the state's statement (StatementPosition .. StatementEnd, CompileLineCount) and
 // discards the current equation's text so that the record is compiled again next time.
 void ReportCompileError(TCompileState& state);
 // Reports ErrorNumber at the equation the evaluator worked on last.
@@ -41,21 +45,25 @@ void ReportSolveError(TProblemCompileRecords& records);
 // MessageText, ".  " and the message) and its range are recorded (the records' LastReported), then
 // handed to the error display, which shows them (driver/error_display.h; installed by StartEngine).
 void ReportEqnError(TProblemCompileRecords& records, std::int32_t id, std::int32_t start, std::int32_t end,
+                    std::int32_t line, bool generated);
+// ReportEqnError after a compile: generated is whether the statement compiled last was generated.
+void ReportEqnError(TProblemCompileRecords& records, std::int32_t id, std::int32_t start, std::int32_t end,
                     std::int32_t line);
-// The display half of ReportEqnError: id, its text, the range start .. end and the 1-based line.
+// The display half of ReportEqnError: id, its text, the range start .. end, the 1-based line, and
+// whether the statement was generated from the Diagram window's inputs (it is not selected then).
 using TErrorDisplay = void (*)(std::int32_t id, const std::string& text, std::int32_t start, std::int32_t end,
-                               std::int32_t line);
+                               std::int32_t line, bool generated);
 void SetErrorDisplay(TErrorDisplay display);
 
 // End-of-text checks of user routines: units and routines closed, parameter names that are routine
 // names (41), GOTO targets (90, 92, 218, 341).
 void CheckRoutinesClosed(TCompileState& state);
-void ResolveRoutineLabels(std::int32_t routine);
+void ResolveRoutineLabels(std::int32_t routine, TCompileState& state);
 
 // Equation-list housekeeping of a compile.
 void DropMarkedEquations(TProblemCompileRecords& records);
 void DisposeUnusedEquations(TProblemCompileRecords& records);
-// Fills StatementQueue from the Diagram window's input items.
-void QueueDiagramInputs();
+// Fills the state's StatementQueue from the Diagram window's input items.
+void QueueDiagramInputs(TCompileState& state);
 
 }  // namespace qor

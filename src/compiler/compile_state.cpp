@@ -7,6 +7,13 @@
 
 namespace qor {
 
+void TCompileState::SetErrorAt(TMessageId id, std::int32_t start, std::int32_t end, const std::string& p1,
+                               const std::string& p2, const std::string& p3, const std::string& p4) {
+  StatementPosition = start;
+  StatementEnd = end;
+  SetError(id, p1, p2, p3, p4);
+}
+
 std::int32_t OperatorClass(char c) {
   const auto code = static_cast<unsigned char>(c);
   switch (c) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/compile_outcome.h"
+#include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/text_helpers.h"
@@ -153,6 +154,9 @@ struct TProblemCompileRecords {
   TModuleRecord* DebugModule = nullptr;
   // The last error reported.
   TReportedError LastReported;
+  // The statement compiled last came from the Diagram window's inputs: an error reported at it carries
+  // MessageText in front and is not selected in the editor.
+  bool LastStatementGenerated = false;
 };
 
 // ---- The compile state ---------------------------------------------------------------------------
@@ -166,12 +170,14 @@ struct TCompileState {
   bool ShowCheckResult = false;      // show the check summary when the compile is a check
   bool SolveCommand = false;         // the compile is the first step of Solve or Min/Max
   bool RecompileAfterReset = false;  // a $REFERENCE directive changed a reference state
+  bool CreatingParametricTable = false;  // the New Parametric Table command compiles (78 is no error)
   // The same request with everything else at its start value (and a fresh set of working lists).
   TCompileState Fresh() const {
     TCompileState fresh(*Records);
     fresh.ShowCheckResult = ShowCheckResult;
     fresh.SolveCommand = SolveCommand;
     fresh.RecompileAfterReset = RecompileAfterReset;
+    fresh.CreatingParametricTable = CreatingParametricTable;
     return fresh;
   }
   // The working lists of this compile (a copy of the state shares them).
@@ -203,6 +209,9 @@ struct TCompileState {
   std::int32_t LineLength = 0;
   // Directive results of this compile for the steps after it.
   TResultsRequests Requests;
+  // Tick counts (milliseconds) at the start and at the end of reading the text.
+  std::uint32_t CompileStartTime = 0;
+  std::uint32_t CompileEndTime = 0;
 
   // The translator's modes and marks for the statement being compiled.
   std::uint8_t CommentState = 0;      // 0 outside comments, 1 inside a brace comment, 2 inside a quoted one
@@ -215,6 +224,30 @@ struct TCompileState {
   // by the equation).
   TPropertyObject* CurrentPropertyObject = nullptr;
   TIntegralTerm* CurrentIntegralTerm = nullptr;
+
+  // The statement being compiled: 0-based offsets of its first and last character in the CR LF text,
+  // and its 1-based line (the last physical line of a joined statement). Every new equation record
+  // stores them, and errors are marked with them.
+  std::int32_t StatementPosition = 0;
+  std::int32_t StatementEnd = 0;
+  std::int32_t CompileLineCount = 0;
+  // Statements generated from the Diagram window's inputs, compiled as if they were lines of the text,
+  // and whether the statement being compiled came from them.
+  std::vector<std::string> StatementQueue;
+  bool GeneratedStatement = Records->LastStatementGenerated;
+  // A single expression is compiled: no record is kept or reused, nothing is evaluated at compile time.
+  bool CompilingExpression = false;
+  // The MODULE or SUBPROGRAM being compiled (0 outside units).
+  std::int32_t CurrentModuleIndex = 0;
+  // Range notation X[1..3] is let through the subscript scanner: a CALL statement (or an equation made
+  // from one) compiles; the arguments of a built-in call that takes arrays are read.
+  bool CallStatementCompiling = false;
+  bool ArrayRangeArguments = false;
+
+  // Sets ErrorNumber to id (with its parameter texts) at the text range start .. end (0-based offsets,
+  // end inclusive), where the error is reported and selected.
+  void SetErrorAt(TMessageId id, std::int32_t start, std::int32_t end, const std::string& p1 = {},
+                  const std::string& p2 = {}, const std::string& p3 = {}, const std::string& p4 = {});
 };
 
 // ---- The text being compiled ---------------------------------------------------------------------

@@ -212,7 +212,7 @@ void SaveLookupDirective(const std::string& text, TCompileState& state) {
     const std::string word = rest.substr(0, end);
     rest = end == std::string::npos ? std::string() : TrimLeadingBlanks(rest.substr(end + 1));
     std::int32_t index = 0;
-    if (!word.empty() && word.back() == '$') index = FindOrAddVariable(word, StatementPosition);
+    if (!word.empty() && word.back() == '$') index = FindOrAddVariable(word, state.StatementPosition, state);
     if (index <= 0) {
       if (!HasError()) SetError(msg::ProvidedSavelookupDirectiveEither, "Lookup table name", word);
       return;
@@ -221,7 +221,7 @@ void SaveLookupDirective(const std::string& text, TCompileState& state) {
   }
   std::string file = TrimBlanks(rest);
   if (!file.empty() && file[0] == '?') {
-    file = "?" + std::to_string(CompileLineCount);
+    file = "?" + std::to_string(state.CompileLineCount);
   } else if (!file.empty() && file[0] == '\'') {
     const std::size_t close = file.find('\'', 1);
     file = file.substr(1, close == std::string::npos ? std::string::npos : close - 1);
@@ -257,10 +257,10 @@ void SaveLookupDirective(const std::string& text, TCompileState& state) {
 
 // Replaces the first " ?" of the statement's line (when the line has no "??") by the chosen name, so
 // that the next compile does not ask again.
-void WriteChosenNameIntoLine(const std::string& chosen) {
+void WriteChosenNameIntoLine(const std::string& chosen, const TCompileState& state) {
   TEquationEditor* editor = CurrentNeighbours().Editor;
-  if (editor == nullptr || GeneratedStatement || CompilingInclude || CompileLineCount < 1) return;
-  const std::int32_t line = editor->LineFromChar(StatementPosition);
+  if (editor == nullptr || state.GeneratedStatement || CompilingInclude || state.CompileLineCount < 1) return;
+  const std::int32_t line = editor->LineFromChar(state.StatementPosition);
   std::string source = editor->Line(line);
   const std::size_t mark = source.find(" ?");
   if (mark == std::string::npos || source.find("??") != std::string::npos) return;
@@ -269,7 +269,7 @@ void WriteChosenNameIntoLine(const std::string& chosen) {
   ProblemUnchanged = false;
 }
 
-void OpenLookupDirective(const std::string& text) {
+void OpenLookupDirective(const std::string& text, TCompileState& state) {
   if (InsideRoutine()) {
     SetError(msg::DirectivePlacedMainBody, "$OpenLookup");
     return;
@@ -298,7 +298,7 @@ void OpenLookupDirective(const std::string& text) {
     }
     const std::size_t slash = chosen.find_last_of("/\\");
     if (slash != std::string::npos) AddSearchDirectory(chosen.substr(0, slash));
-    WriteChosenNameIntoLine(chosen);
+    WriteChosenNameIntoLine(chosen, state);
     file = chosen;
   } else if (!file.empty() && file[0] == '\'') {
     const std::size_t close = file.find('\'', 1);
@@ -306,7 +306,7 @@ void OpenLookupDirective(const std::string& text) {
   } else if (IsStringVariableName(file)) {
     TModuleRecord* saved = CurrentModule;
     CurrentModule = MainModule;
-    const std::int32_t index = FindOrAddVariable(file, StatementPosition);
+    const std::int32_t index = FindOrAddVariable(file, state.StatementPosition, state);
     const TVariableInfo* v = index > 0 ? MainModule->Variable(index) : nullptr;
     file = v != nullptr && v->Value != NoValue ? GetStringValue(std::lround(static_cast<double>(v->Value))) : std::string();
     CurrentModule = saved;
@@ -340,9 +340,9 @@ void OpenLookupDirective(const std::string& text) {
         ErrorNumber = msg::CalculationsCancelledUser;
         return;
       }
-      if (TEquationEditor* editor = CurrentNeighbours().Editor; editor != nullptr && !GeneratedStatement) {
+      if (TEquationEditor* editor = CurrentNeighbours().Editor; editor != nullptr && !state.GeneratedStatement) {
         std::string body = editor->Text();
-        const std::size_t at = body.find(file, static_cast<std::size_t>(std::max(StatementPosition, 0)));
+        const std::size_t at = body.find(file, static_cast<std::size_t>(std::max(state.StatementPosition, 0)));
         if (at != std::string::npos) {
           const std::int32_t line = editor->LineFromChar(static_cast<std::int32_t>(at));
           std::string source = editor->Line(line);
@@ -388,7 +388,7 @@ void OpenLookupDirective(const std::string& text) {
   if (!target.empty() && NoError()) {
     TModuleRecord* saved = CurrentModule;
     CurrentModule = MainModule;
-    const std::int32_t index = FindOrAddVariable(target, StatementPosition);
+    const std::int32_t index = FindOrAddVariable(target, state.StatementPosition, state);
     if (TVariableInfo* v = index > 0 ? MainModule->Variable(index) : nullptr) {
       v->Value = static_cast<Extended>(StoreStringValue(tableName));
       v->UnknownNo = -1;
@@ -585,8 +585,8 @@ void ParseDirective(std::string& statement, bool& handled, TCompileState& state)
     handled = true;
     if (CurrentRoutine > 0 && CurrentRoutine <= MaxRoutines) {
       if (TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(CurrentRoutine)].get()) routine->IsPrivate = 1;
-    } else if (CurrentModuleIndex > 0 && static_cast<std::size_t>(CurrentModuleIndex) < ModuleList.size()) {
-      if (TModuleRecord* unit = ModuleList[static_cast<std::size_t>(CurrentModuleIndex)].get()) unit->IsPrivate = 1;
+    } else if (state.CurrentModuleIndex > 0 && static_cast<std::size_t>(state.CurrentModuleIndex) < ModuleList.size()) {
+      if (TModuleRecord* unit = ModuleList[static_cast<std::size_t>(state.CurrentModuleIndex)].get()) unit->IsPrivate = 1;
     }
   } else if (is("TABWIDTH")) {
     handled = true;
@@ -609,7 +609,7 @@ void ParseDirective(std::string& statement, bool& handled, TCompileState& state)
 
   if (is("OPENLOOK")) {
     handled = true;
-    OpenLookupDirective(text);
+    OpenLookupDirective(text, state);
   } else if (is("ARRAY")) {
     handled = true;
     if (const auto on = OnOff(text)) {

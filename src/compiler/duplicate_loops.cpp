@@ -30,7 +30,7 @@ bool EndsIndexName(const std::string& text, std::size_t after) {
 
 void CheckDuplicateIndexName(const std::string& name, TCompileState& state) {
   std::string checked = name;
-  CheckVariableName(checked);
+  CheckVariableName(checked, state);
   if (ErrorNumber != 0) return;
   const std::string upper = UpperText(name);
   for (const TOpenDuplicate& loop : state.Work->DuplicateLoops)
@@ -60,9 +60,9 @@ std::int32_t EvaluateDuplicateBound(std::size_t level, std::string text, bool& o
 void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statement, TCompileState& state) {
   std::string text = statement.Text;
   const bool firstPass = SubstituteDuplicateIndices(0, text, state);
-  StatementPosition = statement.Position;
-  StatementEnd = statement.End;
-  CompileLineCount = statement.Line;
+  state.StatementPosition = statement.Position;
+  state.StatementEnd = statement.End;
+  state.CompileLineCount = statement.Line;
   if (ErrorNumber != 0) return;
   (void)level;
   bool handled = false;
@@ -82,7 +82,7 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
   record->TextStart = statement.Position;
   record->TextEnd = statement.End;
   record->Line = statement.Line;
-  const bool mainProgram = CurrentRoutine == 0 && CurrentModuleIndex == 0;
+  const bool mainProgram = CurrentRoutine == 0 && state.CurrentModuleIndex == 0;
   if (mainProgram && record->SolvedAtCompile == 0 && record->OneUnknownEligible != 0) {
     bool solved = false;
     TEquationRecord* cursor = record;
@@ -128,9 +128,9 @@ void RunDuplicateLoop(std::size_t level, TCompileState& state) {
   std::int32_t high = 0;
   if (ok) high = EvaluateDuplicateBound(level, state.Work->DuplicateLoops[level].HighText, ok, state);
   if (!ok) {
-    StatementPosition = state.Work->DuplicateLoops[level].Position;
-    StatementEnd = state.Work->DuplicateLoops[level].End;
-    CompileLineCount = state.Work->DuplicateLoops[level].Line;
+    state.StatementPosition = state.Work->DuplicateLoops[level].Position;
+    state.StatementEnd = state.Work->DuplicateLoops[level].End;
+    state.CompileLineCount = state.Work->DuplicateLoops[level].Line;
     return;
   }
   state.Work->DuplicateLoops[level].Low = low;
@@ -148,9 +148,9 @@ void RunDuplicateLoop(std::size_t level, TCompileState& state) {
       }
       CompileBodyStatement(level, statement, state);
       if (ErrorNumber != 0 || AbortRequested) {
-        StatementPosition = statement.Position;
-        StatementEnd = statement.End;
-        CompileLineCount = statement.Line;
+        state.StatementPosition = statement.Position;
+        state.StatementEnd = statement.End;
+        state.CompileLineCount = statement.Line;
       }
     }
   }
@@ -191,7 +191,7 @@ bool ExpandDuplicate(std::string& statement, TCompileState& state) {
   if (upper.compare(0, 9, "DUPLICATE") == 0 && (upper.size() == 9 || upper[9] == ' ')) {
     if (CurrentRoutine > 0 && !LoadingLibrary && Preferences.WarningsEnabled() && !SilentMode)
       ShowMessageBox(MessageTextOf(msg::UseDuplicateLoopFunctions), MsgWarning, false);
-    MatchNameCase(text.substr(0, 9), "DUPLICATE", StatementPosition, NameKindKeyword);
+    MatchNameCase(text.substr(0, 9), "DUPLICATE", state.StatementPosition, NameKindKeyword);
     std::string rest = text.substr(9);
     std::erase(rest, ' ');
     const std::size_t equal = rest.find('=');
@@ -209,7 +209,7 @@ bool ExpandDuplicate(std::string& statement, TCompileState& state) {
         ErrorNumber = msg::MultipleNestingDuplicateStatements;
         return true;
       }
-      state.Work->DuplicateLoops.back().Body.push_back({"DUPLICATE", StatementPosition, StatementEnd, CompileLineCount});
+      state.Work->DuplicateLoops.back().Body.push_back({"DUPLICATE", state.StatementPosition, state.StatementEnd, state.CompileLineCount});
     } else {
       state.Work->DuplicateClosed = false;
     }
@@ -217,16 +217,16 @@ bool ExpandDuplicate(std::string& statement, TCompileState& state) {
     loop.IndexName = CutName(index);
     loop.LowText = rest.substr(equal + 1, separator - equal - 1);
     loop.HighText = rest.substr(separator + 1);
-    loop.Position = StatementPosition;
-    loop.End = StatementEnd;
-    loop.Line = CompileLineCount;
+    loop.Position = state.StatementPosition;
+    loop.End = state.StatementEnd;
+    loop.Line = state.CompileLineCount;
     state.Work->DuplicateLoops.push_back(std::move(loop));
     state.Work->CurrentDuplicate = static_cast<std::int32_t>(state.Work->DuplicateLoops.size()) - 1;
     return true;
   }
   if (state.Work->DuplicateLoops.empty() || state.Work->DuplicateRunning) return false;
   if (IsEndStatement(text)) {
-    MatchNameCase(text.substr(0, 3), "END", StatementPosition, NameKindKeyword);
+    MatchNameCase(text.substr(0, 3), "END", state.StatementPosition, NameKindKeyword);
     state.Work->DuplicateClosed = true;
     --state.Work->CurrentDuplicate;
     if (state.Work->CurrentDuplicate < 0) {
@@ -239,7 +239,7 @@ bool ExpandDuplicate(std::string& statement, TCompileState& state) {
   }
   if (state.Work->CurrentDuplicate >= 0 && static_cast<std::size_t>(state.Work->CurrentDuplicate) < state.Work->DuplicateLoops.size())
     state.Work->DuplicateLoops[static_cast<std::size_t>(state.Work->CurrentDuplicate)].Body.push_back(
-        {text, StatementPosition, StatementEnd, CompileLineCount});
+        {text, state.StatementPosition, state.StatementEnd, state.CompileLineCount});
   return true;
 }
 

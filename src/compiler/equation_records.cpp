@@ -38,7 +38,7 @@ void SyntaxError() {
 }
 
 // The record taken from the previous compile for an unchanged text, with its variables marked used.
-std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text, TReusableEquations& reusable) {
+std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text, TReusableEquations& reusable, TCompileState& state) {
   // An equation with a name that reaches the 30-character cut is translated afresh, so that its names
   // take part in the check for two names with the same cut.
   std::size_t run = 0;
@@ -53,23 +53,23 @@ std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text, TReusabl
     for (std::int32_t i = 1; i <= count; ++i) {
       const std::int32_t word = record->Code[i];
       if (word == CodeEnd) break;
-      if ((word == CodeVariable || word == CodeImagVariable) && i < count) MarkVariableUsed(record->Code[i + 1], "");
+      if ((word == CodeVariable || word == CodeImagVariable) && i < count) MarkVariableUsed(record->Code[i + 1], "", state);
       if (CodeTakesOperand(word)) ++i;
     }
   } else if (count >= 2 && record->Code[1] == CodeLocal && record->Code[2] == 0) {
     if (TRoutineRecord* r = CurrentRoutineRecord()) r->NeedsRecompile = 1;
   }
   for (const TIntegralTerm* term = record->IntegralTerms.get(); term != nullptr; term = term->Next.get())
-    MarkVariableUsed(term->VarIndex, "");
+    MarkVariableUsed(term->VarIndex, "", state);
   record->SolvedAtCompile = 0;
   return record;
 }
 
 // The statement forms of routine bodies. Returns false when the statement is complete (a GOTO) or failed.
-bool RoutineStatementForms(std::string& text, bool notAssignment, const TCompileState& state) {
+bool RoutineStatementForms(std::string& text, bool notAssignment, TCompileState& state) {
   TEquationRecord* e = CurrentEquation;
   if (StartsWithNoCase(text, "GOTO ")) {
-    MatchNameCase(text.substr(0, 4), "GOTO", StatementPosition, NameKindKeyword);
+    MatchNameCase(text.substr(0, 4), "GOTO", state.StatementPosition, NameKindKeyword);
     std::string rest = text.substr(5);
     RemoveBlanks(rest);
     std::int32_t label = 0;
@@ -113,7 +113,7 @@ bool RoutineStatementForms(std::string& text, bool notAssignment, const TCompile
   }
   if (!notAssignment && !text.empty()) {
     std::string left = text.substr(0, text.find('='));
-    CheckVariableName(left);
+    CheckVariableName(left, state);
     if (ErrorNumber == msg::ValueSubscriptNotSet) ErrorNumber = 0;
     if (ErrorNumber != 0) {
       if (StartsWithNoCase(text, "LOOKUP(") || StartsWithNoCase(text, "LOOKUP$")) {
@@ -186,7 +186,7 @@ void RewriteComplexSuffixes(std::string& text, char letter, const char* function
 
 // ---- Blanks ----------------------------------------------------------------------------------------
 
-void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/) {
+void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/, TCompileState& state) {
   const bool complexMode = CurrentModule != nullptr && CurrentModule->ComplexMode != 0;
   std::erase_if(text, [](char c) { return c == '\x01' || c == '\r'; });
   const bool routineGoto = CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO");
@@ -199,7 +199,7 @@ void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/) {
     bool mayGo = false;
     if (n == 0) {
       mayGo = true;
-      ++StatementPosition;
+      ++state.StatementPosition;
     } else if (IsDelimiterChar(text[n - 1], complexMode)) {
       mayGo = true;
     } else if (routineGoto) {
@@ -388,7 +388,7 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
 
 bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState& state) {
   std::unique_ptr<TEquationRecord> record;
-  if (!CompilingExpression) record = ReuseEquation(text, state.Records->ReusableEquations);
+  if (!state.CompilingExpression) record = ReuseEquation(text, state.Records->ReusableEquations, state);
   const bool reused = record != nullptr;
   if (!reused) {
     record = std::make_unique<TEquationRecord>();
@@ -396,7 +396,7 @@ bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState
   }
   TEquationRecord* e = record.get();
   TModuleRecord* unit = CurrentModule;
-  if (CompilingExpression) {
+  if (state.CompilingExpression) {
     state.Work->CompiledExpressionRecord = std::move(record);
   } else if (unit != nullptr && unit->ProblemEquation != nullptr) {
     record->Next = std::move(unit->ProblemEquation->Next);
@@ -408,17 +408,17 @@ bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState
   } else {
     state.Work->CompiledExpressionRecord = std::move(record);
   }
-  if (CurrentRoutine == 0 && CurrentModuleIndex == 0) {
+  if (CurrentRoutine == 0 && state.CurrentModuleIndex == 0) {
     state.MainEquationsStarted = true;
-  } else if (CurrentModuleIndex > 0 && unit != nullptr) {
+  } else if (state.CurrentModuleIndex > 0 && unit != nullptr) {
     unit->IsModuleEquation = 1;
   }
   state.CurrentPropertyObject = nullptr;
   e->Line = line;
-  e->TextStart = StatementPosition;
-  e->TextEnd = StatementEnd + 1;
+  e->TextStart = state.StatementPosition;
+  e->TextEnd = state.StatementEnd + 1;
   e->FromInclude = CompilingInclude ? 1 : 0;
-  if (!CompilingExpression && unit != nullptr) unit->ProblemEquation = e;
+  if (!state.CompilingExpression && unit != nullptr) unit->ProblemEquation = e;
   CurrentEquation = e;
   return reused;
 }
@@ -429,9 +429,9 @@ void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*
   if (CurrentModule != nullptr && (CurrentEquation == nullptr || CurrentEquation != state.Work->CompiledExpressionRecord.get()))
     CurrentModule->ProblemEquation = CurrentEquation;
   ErrorNumber = 0;
-  StripEquationBlanks(text, maxLength);
+  StripEquationBlanks(text, maxLength, state);
   if (ErrorNumber != 0 || text.empty()) return;
-  if (CurrentRoutine == 0 && !CompilingExpression && CurrentModule != nullptr) ++CurrentModule->EquationCount;
+  if (CurrentRoutine == 0 && !state.CompilingExpression && CurrentModule != nullptr) ++CurrentModule->EquationCount;
   const bool reused = NewEquationRecord(text, line, state);
   if (ErrorNumber != 0) return;
   TEquationRecord* e = CurrentEquation;
@@ -524,7 +524,7 @@ void CompileTimeAssignment(TCompileState& state) {
       }
     }
   }
-  if (CompilingExpression) return;
+  if (state.CompilingExpression) return;
 
   bool constant = false;
   Extended x = 0;

@@ -19,8 +19,9 @@ void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t po
 // Creates (or takes from the problem's reusable records) the record for the text and links it; true when reused.
 bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState& state);
 // Removes the blanks that may go (next to a delimiter, at the ends); a blank between two name characters
-// is message 9 (244 for an IF statement). Blanks inside quotes stay.
-void StripEquationBlanks(std::string& text, std::size_t maxLength);
+// is message 9 (244 for an IF statement). Blanks inside quotes stay; a leading blank moves the state's
+// StatementPosition on.
+void StripEquationBlanks(std::string& text, std::size_t maxLength, TCompileState& state);
 // Brings an equation into the translator's form: "(" left ")=(" right ")" and the end mark, unary signs
 // resolved, operator pairs simplified, the syntax and string tests made, and in complex mode the polar
 // notation and the _R and _I suffixes rewritten. Messages 1, 3, 12, 13, 76, 244, 245, 246, 343.

@@ -49,7 +49,7 @@ bool TranslateExternalProcedureCall(const std::string& text, std::size_t maxLeng
   const std::int32_t identifier = FindExternalProcedure(upper);
   if (identifier == 0) return false;
   const std::size_t open = text.find('(');
-  MatchNameCase(text.substr(0, open), text.substr(0, open), StatementPosition + 5, NameKindFunction);
+  MatchNameCase(text.substr(0, open), text.substr(0, open), state.StatementPosition + 5, NameKindFunction);
   std::unique_ptr<TArgumentList> head;
   TArgumentList* list = NewArgumentList(ArgsRoutineHeader, text.substr(0, open), head);
   if (list == nullptr) return true;
@@ -57,7 +57,7 @@ bool TranslateExternalProcedureCall(const std::string& text, std::size_t maxLeng
   std::size_t scan = 0;
   std::int32_t outputsWritten = 0, inputsWritten = 0, outputs = 0, inputs = 0, split = 0;
   CountCallArguments(counted, maxLength, open + 1, list, scan, outputsWritten, inputsWritten, outputs, inputs, 0,
-                     split);
+                     split, state);
   if (HasError()) return true;
   const std::size_t colon = LastColon(text);
   if (colon == std::string::npos || outputs < 1) {
@@ -86,7 +86,7 @@ bool TranslateExternalProcedureCall(const std::string& text, std::size_t maxLeng
   for (std::int32_t k = 1; k <= outputs && NoError(); ++k) {
     std::string name;
     std::int32_t mark = 0;
-    ExtractNextArgument(pending, name, outputList, mark, maxLength);
+    ExtractNextArgument(pending, name, outputList, mark, maxLength, state);
     if (HasError()) break;
     if (name.empty()) {
       MessageHelpContext = HelpCall;

@@ -108,7 +108,7 @@ class TImportSource {
   std::string name_;
 };
 
-void ImportValue(const std::string& rawName, TImportSource& source) {
+void ImportValue(const std::string& rawName, TImportSource& source, TCompileState& state) {
   const std::string name = TrimBlanks(rawName).substr(0, 30);
   if (name.empty()) return;
   std::string token;
@@ -117,7 +117,7 @@ void ImportValue(const std::string& rawName, TImportSource& source) {
   if (HasError()) return;
   if (index == 0) index = AddVariable(name);
   if (index <= 0 || HasError()) return;
-  MarkVariableUsed(index, name);
+  MarkVariableUsed(index, name, state);
   TVariableInfo* v = CurrentModule->Variable(index);
   if (v == nullptr) return;
   if (v->IsString != 0 || (name.back() == '$' || name.find("$[") != std::string::npos)) {
@@ -144,7 +144,7 @@ void ImportValue(const std::string& rawName, TImportSource& source) {
 
 }  // namespace
 
-void ImportVariables(const std::string& text, TCompileState& /*state*/) {
+void ImportVariables(const std::string& text, TCompileState& state) {
   const std::string argument = TrimLeadingBlanks(text);
   std::string list = argument;
   std::string file = TakeListItem(list);
@@ -178,9 +178,9 @@ void ImportVariables(const std::string& text, TCompileState& /*state*/) {
     if (item.empty()) continue;
     ErrorNumber = 0;
     if (item.find("..") != std::string::npos) {
-      ForEachArrayElement(item, [&source](const std::string& element) { ImportValue(element, source); }, false);
+      ForEachArrayElement(item, [&source, &state](const std::string& element) { ImportValue(element, source, state); }, false);
     } else {
-      ImportValue(item, source);
+      ImportValue(item, source, state);
     }
     if (HasError()) lastError = ErrorNumber;
   }

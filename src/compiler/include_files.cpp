@@ -151,8 +151,8 @@ bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioC
     if (ioCode != nullptr) *ioCode = IoCodeOfErrno(errno != 0 ? errno : ENOENT);
     return false;
   }
-  const std::int32_t position = StatementPosition;
-  const std::int32_t end = StatementEnd;
+  const std::int32_t position = state.StatementPosition;
+  const std::int32_t end = state.StatementEnd;
   const char savedFileSeparator = FileDecimalSeparator;
   FileDecimalSeparator = DecimalSeparator;
   std::string line;
@@ -174,8 +174,8 @@ bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioC
         if (read == TLineRead::Failed) SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(code), path);
         state.PendingRest.clear();
         FileDecimalSeparator = savedFileSeparator;
-        StatementPosition = position;
-        StatementEnd = end;
+        state.StatementPosition = position;
+        state.StatementEnd = end;
         return false;
       }
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -191,15 +191,15 @@ bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioC
     if (TrimBlanks(text).empty()) continue;
     // Included text is not in the Equations window: its statements (and their errors) are placed at the
     // $INCLUDE statement.
-    StatementPosition = position;
-    StatementEnd = end;
+    state.StatementPosition = position;
+    state.StatementEnd = end;
     CompilingInclude = true;
     ProcessStatement(text, MaxTextLength, state);
   }
   state.PendingRest.clear();
   FileDecimalSeparator = savedFileSeparator;
-  StatementPosition = position;
-  StatementEnd = end;
+  state.StatementPosition = position;
+  state.StatementEnd = end;
   return true;
 }
 
@@ -237,7 +237,7 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
     }
     // The chosen file replaces the old name in the text, so that the next compile finds it.
     if (TEquationEditor* editor = CurrentNeighbours().Editor; editor != nullptr && !name.empty()) {
-      const std::int32_t line = editor->LineFromChar(StatementPosition);
+      const std::int32_t line = editor->LineFromChar(state.StatementPosition);
       std::string source = editor->Line(line);
       if (const std::size_t at = source.find(name); at != std::string::npos) {
         source.replace(at, name.size(), path);
@@ -252,7 +252,7 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
     ProblemUnchanged = false;
   }
   AddSearchDirectory(FolderOf(path));
-  state.Records->IncludeFileList.emplace_back("$Include " + name, CompileLineCount);
+  state.Records->IncludeFileList.emplace_back("$Include " + name, state.CompileLineCount);
 
   const std::string extension = UpperNameExtension(path, 4);
   if (extension == ".QOR") {
@@ -308,7 +308,7 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
 
 void IncludeFileStatement(const std::string& statement, TCompileState& state) {
   // The statement is a line of the text that the statement reader did not count.
-  if (state.PendingRest.empty()) ++CompileLineCount;
+  if (state.PendingRest.empty()) ++state.CompileLineCount;
   IncludeFile(statement, state);
 }
 
@@ -326,8 +326,8 @@ void ParseCommonStatement(std::string& statement, bool& handled, TCompileState& 
   RemoveBlanks(list);
   if (CurrentRoutine > 0) {
     AddRoutineCommonList(list);
-  } else if (CurrentModuleIndex > 0) {
-    AddModuleCommonList(list);
+  } else if (state.CurrentModuleIndex > 0) {
+    AddModuleCommonList(list, state);
   }
 }
 
@@ -352,9 +352,9 @@ void AddRoutineCommonList(const std::string& list) {
   }
 }
 
-void AddModuleCommonList(const std::string& list) {
-  if (CurrentModuleIndex < 1 || static_cast<std::size_t>(CurrentModuleIndex) >= ModuleList.size()) return;
-  TModuleRecord* unit = ModuleList[static_cast<std::size_t>(CurrentModuleIndex)].get();
+void AddModuleCommonList(const std::string& list, TCompileState& state) {
+  if (state.CurrentModuleIndex < 1 || static_cast<std::size_t>(state.CurrentModuleIndex) >= ModuleList.size()) return;
+  TModuleRecord* unit = ModuleList[static_cast<std::size_t>(state.CurrentModuleIndex)].get();
   if (unit == nullptr) return;
   if (unit->FirstEquation != nullptr || unit->EquationCount > 0) {
     SetError(msg::COMMONStatementsPrecedeAll, (unit->IsSubprogram != 0 ? "Subprogram " : "Module ") + unit->Name);

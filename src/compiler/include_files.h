@@ -33,9 +33,9 @@ bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioC
 
 // $COMMON at the top of a routine or unit body; handled when the statement is one.
 void ParseCommonStatement(std::string& statement, bool& handled, TCompileState& state);
-// The module side, for a MODULE or SUBPROGRAM unit being compiled (CurrentModuleIndex > 0): the blank-free
-// list of names and ranges. Message 252 when the unit already has an equation.
-void AddModuleCommonList(const std::string& list);
+// The module side, for a MODULE or SUBPROGRAM unit being compiled (the state's CurrentModuleIndex > 0):
+// the blank-free list of names and ranges. Message 252 when the unit already has an equation.
+void AddModuleCommonList(const std::string& list, TCompileState& state);
 // The routine side for the routine being compiled (CurrentRoutine > 0).
 void AddRoutineCommonList(const std::string& list);
 

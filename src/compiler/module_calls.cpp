@@ -50,14 +50,14 @@ void ModuleError(const TModuleRecord& unit, std::int32_t id) {
 // group marks go to the list when one is given. False after an error.
 bool CountModuleArguments(const TModuleRecord& unit, const std::string& text, std::size_t maxLength,
                           TArgumentList* list, std::int32_t& inputs, std::int32_t& outputs,
-                          std::int32_t& splitPosition) {
+                          std::int32_t& splitPosition, TCompileState& state) {
   std::string counted = text;
   const std::size_t open = counted.find('(');
   std::size_t scan = 0;
   std::int32_t outputsWritten = 0, inputsWritten = 0;
   inputs = outputs = splitPosition = 0;
   CountCallArguments(counted, maxLength, open + 1, list, scan, outputsWritten, inputsWritten, outputs, inputs,
-                     unit.InputCount, splitPosition);
+                     unit.InputCount, splitPosition, state);
   if (HasError()) return false;
   const bool colon = FindCallColon(text) != std::string::npos;
   if (unit.HasColon == 0) {
@@ -84,10 +84,10 @@ bool CountModuleArguments(const TModuleRecord& unit, const std::string& text, st
 
 TEquationRecord* CompileGenerated(std::string text, std::size_t maxLength, bool stringOutput, TCompileState& state) {
   TEquationRecord* before = CurrentEquation;
-  CallStatementCompiling = true;
+  state.CallStatementCompiling = true;
   state.StringOutputArgument = stringOutput;
-  TranslateEquation(text, maxLength, StatementPosition, false, CompileLineCount, state);
-  CallStatementCompiling = false;
+  TranslateEquation(text, maxLength, state.StatementPosition, false, state.CompileLineCount, state);
+  state.CallStatementCompiling = false;
   state.StringOutputArgument = false;
   if (HasError()) return nullptr;
   if (CurrentEquation == nullptr || CurrentEquation == before) {
@@ -210,7 +210,7 @@ void InstantiateModuleVariables(TInlineCall& call, const std::string& callText, 
     std::int32_t index = 0;
     {
       TInstanceNames names(state);
-      index = FindOrAddVariable(name, StatementPosition);
+      index = FindOrAddVariable(name, state.StatementPosition, state);
     }
     if (HasError()) return;
     if (index <= 0) continue;
@@ -326,7 +326,7 @@ void BindArguments(TInlineCall& call, const std::string& text, std::size_t maxLe
   for (std::int32_t k = 1; k <= inputs + outputs && NoError(); ++k) {
     std::string actual;
     std::int32_t mark = 0;
-    ExtractNextArgument(pending, actual, arguments, mark, maxLength);
+    ExtractNextArgument(pending, actual, arguments, mark, maxLength, state);
     if (HasError()) break;
     if (actual.empty()) {
       ModuleError(unit, msg::NumberArgumentsCallStatement);
@@ -415,7 +415,7 @@ void InstantiateModuleEquations(TInlineCall& call, std::int32_t line, TCompileSt
         ++i;
       }
     }
-    if (!CompilingExpression && MainModule != nullptr) ++MainModule->EquationCount;
+    if (!state.CompilingExpression && MainModule != nullptr) ++MainModule->EquationCount;
   }
 }
 
@@ -424,10 +424,10 @@ bool Instantiate(TModuleRecord& unit, const std::string& text, std::size_t maxLe
   unit.CalledByCall = 1;
   if (unit.CallingModule <= 0 && CurrentModule != nullptr) unit.CallingModule = CurrentModule->ModuleIndex;
   std::int32_t inputs = 0, outputs = 0, split = 0;
-  if (!CountModuleArguments(unit, text, maxLength, nullptr, inputs, outputs, split)) return true;
+  if (!CountModuleArguments(unit, text, maxLength, nullptr, inputs, outputs, split, state)) return true;
   TInlineCall call;
   call.Unit = &unit;
-  const std::int32_t line = CompileLineCount;
+  const std::int32_t line = state.CompileLineCount;
   InstantiateModuleVariables(call, text, maxLength, state);
   if (NoError()) BindArguments(call, text, maxLength, inputs, outputs, state);
   if (NoError()) InstantiateModuleEquations(call, line, state);
@@ -486,7 +486,7 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
     TArgumentList* list = NewArgumentList(ArgsModuleCall, unit->Name, head);
     if (list == nullptr) return true;
     std::int32_t inputs = 0, outputs = 0, split = 0;
-    if (!CountModuleArguments(*unit, text, maxLength, list, inputs, outputs, split)) return true;
+    if (!CountModuleArguments(*unit, text, maxLength, list, inputs, outputs, split, state)) return true;
     std::size_t colon = FindCallColon(text);
     if (unit->HasColon == 0) {
       // The split lies after the unit's inputs: the argument separator that ends the last input.
@@ -514,7 +514,7 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
     for (std::int32_t k = 1; k <= outputs && NoError(); ++k) {
       std::string name;
       std::int32_t mark = 0;
-      ExtractNextArgument(pending, name, outputList, mark, maxLength);
+      ExtractNextArgument(pending, name, outputList, mark, maxLength, state);
       if (HasError()) break;
       if (name.empty()) {
         ModuleError(*unit, msg::NumberArgumentsCallStatement);

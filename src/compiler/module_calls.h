@@ -17,7 +17,7 @@ struct TCompileState;
 struct TModuleRecord;
 struct TEquationRecord;
 
-// Compiles one equation generated from a CALL statement (CallStatementCompiling set, and
+// Compiles one equation generated from a CALL statement (the state's CallStatementCompiling set, and
 // the compile state's StringOutputArgument for a text output); the new record, nil after an error.
 TEquationRecord* CompileGenerated(std::string text, std::size_t maxLength, bool stringOutput, TCompileState& state);
 

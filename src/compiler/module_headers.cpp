@@ -39,14 +39,14 @@ void LimitReached() {
 }
 
 // The index of the parameter's variable in CurrentModule; 0 after an error (the unit is left).
-std::int32_t ParameterVariable(const std::string& written) {
+std::int32_t ParameterVariable(const std::string& written, TCompileState& state) {
   std::string name = written;
-  CheckVariableName(name);
+  CheckVariableName(name, state);
   if (HasError()) {
     FailHeader(0);
     return 0;
   }
-  const std::int32_t index = FindOrAddVariable(name, StatementPosition);
+  const std::int32_t index = FindOrAddVariable(name, state.StatementPosition, state);
   if (index <= 0 || HasError()) {
     FailHeader(HasError() ? 0 : msg::SyntaxErrorEncounteredFunction);
     return 0;
@@ -77,14 +77,14 @@ char TakeParameterName(std::string& text, const std::string& terminators, std::s
 }
 
 // Adds one name of a parameter list: a single name, or every element of an array range.
-void AddParameterName(const std::string& name, bool input) {
+void AddParameterName(const std::string& name, bool input, TCompileState& state) {
   const bool range = name.find('[') != std::string::npos && name.find("..") != std::string::npos;
   if (!range) {
     if (input) {
-      AddModuleInput(name);
+      AddModuleInput(name, state);
       if (NoError()) AppendGroupMark(0);
     } else {
-      AddModuleOutput(name);
+      AddModuleOutput(name, state);
     }
     return;
   }
@@ -96,7 +96,7 @@ void AddParameterName(const std::string& name, bool input) {
   while (NoError() && (first || !pending.empty())) {
     std::string element;
     std::int32_t mark = 0;
-    ExtractNextArgument(pending, element, copy, mark, MaxTextLength);
+    ExtractNextArgument(pending, element, copy, mark, MaxTextLength, state);
     first = false;
     if (HasError()) {
       FailHeader(0);
@@ -108,9 +108,9 @@ void AddParameterName(const std::string& name, bool input) {
     }
     if (input) {
       AppendGroupMark(mark);
-      if (NoError()) AddModuleInput(element);
+      if (NoError()) AddModuleInput(element, state);
     } else {
-      AddModuleOutput(element);
+      AddModuleOutput(element, state);
     }
   }
   FreeNameList(pending);
@@ -148,13 +148,13 @@ void ReadHeader(std::string statement, bool subprogram, TCompileState& state) {
   reusable = TReusableEquations();
   reusable.Assign(std::move(unit->FirstEquation));
 
-  unit->HeaderPosition = StatementPosition;
+  unit->HeaderPosition = state.StatementPosition;
   if (LoadingLibrary) unit->Title.clear();
   unit->SortedCount = 0;
   unit->UnknownCount = 0;
   unit->HeaderRead = 1;
   unit->HeaderText = statement.substr(0, MaxTextLength);
-  unit->HeaderCompileLine = CompileLineCount;
+  unit->HeaderCompileLine = state.CompileLineCount;
   unit->IsSubprogram = subprogram ? 1 : 0;
   unit->IsModuleEquation = 0;
   unit->Name = CutName(name);
@@ -183,17 +183,17 @@ void ReadHeader(std::string statement, bool subprogram, TCompileState& state) {
   }
   CurrentEquation = nullptr;
   CurrentModule = unit;
-  CurrentModuleIndex = unit->ModuleIndex;
+  state.CurrentModuleIndex = unit->ModuleIndex;
   if (state.Records->DebugModule == unit) state.Records->DebugModule = nullptr;
 
   std::string rest = text.substr(open + 1);
-  ParseModuleInputs(rest);
-  if (NoError() && unit->HasColon == 1) ParseModuleOutputs(rest);
+  ParseModuleInputs(rest, state);
+  if (NoError() && unit->HasColon == 1) ParseModuleOutputs(rest, state);
 }
 
 void CloseUnit(TCompileState& state) {
   TModuleRecord* unit = CurrentModule;
-  CurrentModuleIndex = 0;
+  state.CurrentModuleIndex = 0;
   state.Records->ReusableEquations.Clear();
   state.Records->ReusableEquations = std::move(state.Work->SavedReusableEquations);
   state.Work->SavedReusableEquations = TReusableEquations();
@@ -207,7 +207,7 @@ void CloseUnit(TCompileState& state) {
   const std::int32_t slots = std::clamp(unit->IntegrationCount, 0, MaxIntegrationSlots);
   for (std::int32_t s = 1; s <= slots; ++s)
     if (const std::int32_t v = unit->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(v);
-  unit->EndPosition = StatementPosition;
+  unit->EndPosition = state.StatementPosition;
   unit->EquationCount = static_cast<std::int16_t>(CountEquations(*unit));
 
   const std::int32_t equations = unit->EquationCount;
@@ -241,7 +241,7 @@ void CloseUnit(TCompileState& state) {
   unit->Closed = 1;
   CurrentModule = MainModule;
   if (MainModule != nullptr) {
-    MainModule->HeaderPosition = StatementEnd + 1;
+    MainModule->HeaderPosition = state.StatementEnd + 1;
     MainModule->EndPosition = 32766;
   }
   CurrentEquation = MainProgramTail();
@@ -249,7 +249,7 @@ void CloseUnit(TCompileState& state) {
 
 }  // namespace
 
-void ParseModuleInputs(std::string& text) {
+void ParseModuleInputs(std::string& text, TCompileState& state) {
   while (NoError()) {
     std::string name;
     const char end = TakeParameterName(text, std::string(1, ArgumentSeparator) + ":)", name);
@@ -257,7 +257,7 @@ void ParseModuleInputs(std::string& text) {
       FailHeader(msg::ColonSeparatingInputsOutputs);
       return;
     }
-    if (!name.empty() || end != ')') AddParameterName(name, true);
+    if (!name.empty() || end != ')') AddParameterName(name, true, state);
     if (HasError()) return;
     if (end == ':' || end == ')') {
       if (CurrentModule != nullptr) CurrentModule->HasColon = end == ':' ? 1 : 0;
@@ -266,7 +266,7 @@ void ParseModuleInputs(std::string& text) {
   }
 }
 
-void ParseModuleOutputs(std::string& text) {
+void ParseModuleOutputs(std::string& text, TCompileState& state) {
   while (NoError()) {
     std::string name;
     const char end = TakeParameterName(text, std::string(1, ArgumentSeparator) + ")", name);
@@ -274,14 +274,14 @@ void ParseModuleOutputs(std::string& text) {
       FailHeader(msg::SyntaxErrorEncounteredFunction);
       return;
     }
-    AddParameterName(name, false);
+    AddParameterName(name, false, state);
     if (HasError() || end == ')') return;
   }
 }
 
-void AddModuleInput(const std::string& name) {
+void AddModuleInput(const std::string& name, TCompileState& state) {
   TModuleRecord* unit = CurrentModule;
-  const std::int32_t index = ParameterVariable(name);
+  const std::int32_t index = ParameterVariable(name, state);
   if (index == 0 || unit == nullptr) return;
   if (unit->InputCount >= MaxModuleParameters) {
     LimitReached();
@@ -292,9 +292,9 @@ void AddModuleInput(const std::string& name) {
   unit->ParameterValues[static_cast<std::size_t>(unit->InputCount)] = NoValue;
 }
 
-void AddModuleOutput(const std::string& name) {
+void AddModuleOutput(const std::string& name, TCompileState& state) {
   TModuleRecord* unit = CurrentModule;
-  const std::int32_t index = ParameterVariable(name);
+  const std::int32_t index = ParameterVariable(name, state);
   if (index == 0 || unit == nullptr) return;
   AppendGroupMark(0);
   if (HasError()) return;
@@ -314,11 +314,11 @@ void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& sta
   std::string upper = UpperText(text);
   if (IsEndStatement(text) && state.Work->DuplicateLoops.empty() && upper.compare(0, 3, "END") == 0) {
     handled = true;
-    if (CurrentModuleIndex == 0) {
+    if (state.CurrentModuleIndex == 0) {
       ErrorNumber = msg::ENDStatementClosesDuplicate;
       return;
     }
-    MatchNameCase(text.substr(0, 3), "END", StatementPosition, NameKindKeyword);
+    MatchNameCase(text.substr(0, 3), "END", state.StatementPosition, NameKindKeyword);
     CloseUnit(state);
     return;
   }
@@ -330,13 +330,13 @@ void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& sta
   }
   if (!StartsWithWord(upper, "MODULE")) return;
   handled = true;
-  if (CurrentModuleIndex > 0 || CurrentRoutine > 0) {
+  if (state.CurrentModuleIndex > 0 || CurrentRoutine > 0) {
     ErrorNumber = msg::FunctionsProceduresModulesCannot;
     return;
   }
   state.RepeatCount = 0;
   MatchNameCase(TrimBlanks(statement).substr(0, subprogram ? 10 : KeywordLength), subprogram ? "SUBPROGRAM" : "MODULE",
-                StatementPosition, NameKindKeyword);
+                state.StatementPosition, NameKindKeyword);
   ReadHeader(text, subprogram, state);
 }
 

@@ -30,8 +30,8 @@ TExternalFunctionFinder g_externalFinder = nullptr;
 
 // The window offset of a character of the text being translated (close to it; the prepared text lost
 // blanks and gained parentheses).
-std::int32_t WindowPosition(std::size_t index) {
-  return StatementPosition + static_cast<std::int32_t>(index > 0 ? index - 1 : 0);
+std::int32_t WindowPosition(std::size_t index, TCompileState& state) {
+  return state.StatementPosition + static_cast<std::int32_t>(index > 0 ? index - 1 : 0);
 }
 
 TRoutineRecord* RoutineBeingCompiled() {
@@ -65,9 +65,9 @@ bool SameTextNoCase(const std::string& a, std::size_t at, const std::string& upp
 // Narrows StatementPosition .. StatementEnd to the call of `written` in the Equations text: its
 // (skip + 1)-th occurrence followed by "(" (the last one when there are fewer), up to its ")".
 void SelectCallText(const std::string& written, std::int32_t skip, TCompileState& state) {
-  if (written.empty() || StatementPosition < 0 || StatementEnd < StatementPosition) return;
-  const auto first = static_cast<std::size_t>(StatementPosition);
-  const std::size_t last = std::min(static_cast<std::size_t>(StatementEnd) + 1, state.Work->CompileBuffer.size());
+  if (written.empty() || state.StatementPosition < 0 || state.StatementEnd < state.StatementPosition) return;
+  const auto first = static_cast<std::size_t>(state.StatementPosition);
+  const std::size_t last = std::min(static_cast<std::size_t>(state.StatementEnd) + 1, state.Work->CompileBuffer.size());
   if (first >= last) return;
   const std::string upper = UpperText(written);
   std::size_t chosen = std::string::npos, chosenClose = std::string::npos;
@@ -100,8 +100,8 @@ void SelectCallText(const std::string& written, std::int32_t skip, TCompileState
     if (seen++ == skip) break;
   }
   if (chosen == std::string::npos) return;
-  StatementPosition = static_cast<std::int32_t>(chosen);
-  StatementEnd = static_cast<std::int32_t>(chosenClose);
+  state.StatementPosition = static_cast<std::int32_t>(chosen);
+  state.StatementEnd = static_cast<std::int32_t>(chosenClose);
 }
 
 // The token a call of that name gets (0 when the name is no built-in or property function).
@@ -118,7 +118,7 @@ std::int32_t TokenOfName(const std::string& upper) {
 bool TranslateExternalCall(std::string& text, std::size_t& position, TCallFrame& frame, TCompileState& state) {
   const std::int32_t identifier = g_externalFinder != nullptr ? g_externalFinder(frame.Upper) : 0;
   if (identifier == 0) return false;
-  ArrayRangeArguments = true;
+  state.ArrayRangeArguments = true;
   MatchNameCase(frame.Written, frame.Written, frame.Window, NameKindOther);
   std::unique_ptr<TArgumentList> head;
   TArgumentList* list = NewArgumentList(ArgsExternalOrBuiltIn, frame.Written, head);
@@ -126,7 +126,7 @@ bool TranslateExternalCall(std::string& text, std::size_t& position, TCallFrame&
   AppendCallList(std::move(head));
   if (HasError()) return true;
   std::int32_t n = 0, textArgument = 0;
-  ArgumentScan(text, frame, 1, n, list, textArgument);
+  ArgumentScan(text, frame, 1, n, list, textArgument, state);
   if (HasError()) return true;
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return true;
@@ -349,10 +349,10 @@ bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame&
   TArgumentList* list = NewArgumentList(k, frame.Written, state.Work->PendingCallLists);
   if (list == nullptr) return true;
   std::int32_t n = 0, textArgument = 0;
-  const bool ranges = ArrayRangeArguments;
-  ArrayRangeArguments = true;
-  ArgumentScan(text, frame, 0, n, list, textArgument);
-  ArrayRangeArguments = ranges;
+  const bool ranges = state.ArrayRangeArguments;
+  state.ArrayRangeArguments = true;
+  ArgumentScan(text, frame, 0, n, list, textArgument, state);
+  state.ArrayRangeArguments = ranges;
   if (ErrorNumber == msg::UnmatchedParentheses) ErrorNumber = msg::NumberArgumentsFunctionReference;
   if (HasError()) return true;
   if (routine.OutputCount == 0 && routine.ParameterCount != list->Count) {
@@ -376,7 +376,7 @@ bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame&
   text.erase(frame.Start, nameLength);
   state.TextShift += static_cast<std::int32_t>(nameLength);
   position = frame.Start;
-  ArrayRangeArguments = true;
+  state.ArrayRangeArguments = true;
   MatchNameCase(frame.Written, routine.Name, frame.Window, NameKindVariable);
   if (CurrentEquation != nullptr) CurrentEquation->OneUnknownEligible = 0;
   return true;
@@ -420,8 +420,8 @@ bool EndsWithNoCase(const std::string& upper, const char* suffix) {
 
 // One variable of a complex-mode unit: a name ending "_I" is an imaginary part; the parts of a pair
 // point at each other.
-void CompileComplexPart(const std::string& name, std::int32_t window, bool countsForLeftSide) {
-  const std::int32_t index = FindOrAddVariable(name, window);
+void CompileComplexPart(const std::string& name, std::int32_t window, bool countsForLeftSide, TCompileState& state) {
+  const std::int32_t index = FindOrAddVariable(name, window, state);
   if (HasError() || index == 0) return;
   const std::string upper = UpperText(CutName(name));
   const bool imaginary = EndsWithNoCase(upper, "_I");
@@ -453,7 +453,7 @@ void CompileComplexPart(const std::string& name, std::int32_t window, bool count
   }
 }
 
-void CompileComplexVariable(const std::string& name, std::int32_t window) {
+void CompileComplexVariable(const std::string& name, std::int32_t window, TCompileState& state) {
   const std::string upper = UpperText(name);
   if (upper == UpperText(ImaginaryUnit)) {
     EmitCode(CodeImaginaryUnit);
@@ -466,25 +466,25 @@ void CompileComplexVariable(const std::string& name, std::int32_t window) {
                                               (i != std::string::npos && i == upper.size() - 2));
   if (!stringName && !partName) {
     // A complex quantity: its real and imaginary parts.
-    CompileComplexPart(name + "_r", window, false);
-    if (!CallStatementCompiling && !HasError()) CompileComplexPart(name + "_i", window, false);
+    CompileComplexPart(name + "_r", window, false, state);
+    if (!state.CallStatementCompiling && !HasError()) CompileComplexPart(name + "_i", window, false, state);
     return;
   }
-  CompileComplexPart(name, window, true);
+  CompileComplexPart(name, window, true, state);
 }
 
 // Where ranges are allowed (a CALL statement, array range arguments), a name holding ".." stands for the
 // names it spans: true with them in elements.
-bool RangeElements(const std::string& name, TNameList& elements) {
-  if (!(CallStatementCompiling || ArrayRangeArguments) || name.find("..") == std::string::npos) return false;
+bool RangeElements(const std::string& name, TNameList& elements, TCompileState& state) {
+  if (!(state.CallStatementCompiling || state.ArrayRangeArguments) || name.find("..") == std::string::npos) return false;
   std::string marked = name;
   MarkRanges(marked);
-  ExpandRange(marked, marked.find(RangeMarkChar), elements);
+  ExpandRange(marked, marked.find(RangeMarkChar), elements, state);
   return true;
 }
 
-void CompileOneVariable(const std::string& name, std::int32_t window) {
-  const std::int32_t index = FindOrAddVariable(name, window);
+void CompileOneVariable(const std::string& name, std::int32_t window, TCompileState& state) {
+  const std::int32_t index = FindOrAddVariable(name, window, state);
   if (HasError() || index == 0) return;
   EmitCode(CodeVariable);
   EmitCode(index);
@@ -492,7 +492,7 @@ void CompileOneVariable(const std::string& name, std::int32_t window) {
 
 void CompileVariable(std::string name, std::int32_t window, TCompileState& state) {
   if (CurrentModule != nullptr && CurrentModule->ComplexMode != 0) {
-    CompileComplexVariable(name, window);
+    CompileComplexVariable(name, window, state);
     return;
   }
   if (name.size() >= MaxNameLength) {
@@ -516,20 +516,20 @@ void CompileVariable(std::string name, std::int32_t window, TCompileState& state
     MessageParams = params;
     name = CutName(name);
   }
-  if (TNameList elements; RangeElements(name, elements)) {
+  if (TNameList elements; RangeElements(name, elements, state)) {
     for (const std::string& element : elements) {
       if (HasError()) break;
-      CompileOneVariable(element, window);
+      CompileOneVariable(element, window, state);
     }
     return;
   }
-  CompileOneVariable(name, window);
+  CompileOneVariable(name, window, state);
 }
 
 // A local of the routine being compiled. An element whose subscripts are known only at run time is
 // rewritten as a call of ARRAYELMT, which the translator reads next.
 void CompileLocal(std::string& text, std::size_t& position, std::size_t start, std::size_t end,
-                  bool nonConstantSubscript, std::size_t maxLength, std::int32_t window) {
+                  bool nonConstantSubscript, std::size_t maxLength, std::int32_t window, TCompileState& state) {
   const std::string name = text.substr(start, end - start);
   if (nonConstantSubscript) {
     const std::size_t open = name.find('[');
@@ -550,7 +550,7 @@ void CompileLocal(std::string& text, std::size_t& position, std::size_t start, s
     return;
   }
   position = end;
-  if (TNameList elements; RangeElements(name, elements)) {
+  if (TNameList elements; RangeElements(name, elements, state)) {
     for (const std::string& element : elements) {
       if (HasError()) break;
       const std::int32_t link = FindOrAddLocal(element, window);
@@ -594,11 +594,11 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
     const char c = text[i];
     if (c == '[') {
       bool hasNames = false;
-      const std::int32_t result = EvaluateSubscripts(text, maxLength, i + 1, hasNames);
-      if (result == 481 && hasNames && !CompilingExpression) {
+      const std::int32_t result = EvaluateSubscripts(text, maxLength, i + 1, hasNames, state);
+      if (result == 481 && hasNames && !state.CompilingExpression) {
         nonConstant = true;
         ErrorNumber = 0;
-      } else if (CurrentRoutine > 0 && result == 14 && hasNames && !CompilingExpression) {
+      } else if (CurrentRoutine > 0 && result == 14 && hasNames && !state.CompilingExpression) {
         nonConstant = true;
         ErrorNumber = 0;
         MessageHelpContext = 0;
@@ -626,7 +626,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
   const std::string name = text.substr(start, i - start);
   const std::string upper = UpperText(name);
   const bool call = i < text.size() && text[i] == '(';
-  const std::int32_t window = WindowPosition(start);
+  const std::int32_t window = WindowPosition(start, state);
 
   // Built-in functions, then the other kinds of call.
   std::size_t tokensBefore = 0;
@@ -683,7 +683,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
     return;
   }
   if (CurrentRoutine > 0) {
-    CompileLocal(text, position, start, i, nonConstant, maxLength, window);
+    CompileLocal(text, position, start, i, nonConstant, maxLength, window, state);
   } else {
     CompileVariable(name, window, state);
     position = i;

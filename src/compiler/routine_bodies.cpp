@@ -28,7 +28,7 @@ bool StartsWith(const std::string& upper, const char* prefix) {
 
 // Compiles one generated statement through the statement entry.
 void CompileGenerated(std::string text, TCompileState& state) {
-  TranslateStatement(text, MaxTextLength, StatementPosition, CompileLineCount, StatementEnd, state);
+  TranslateStatement(text, MaxTextLength, state.StatementPosition, state.CompileLineCount, state.StatementEnd, state);
 }
 
 std::string LabelStatement(std::int32_t label) { return std::to_string(label) + ":"; }
@@ -41,7 +41,7 @@ void ClearJumpLinks() {
 
 void CompileRoutineEquation(std::string& text, std::size_t maxLength, std::int32_t position, bool condition, TCompileState& state) {
   TEquationRecord* before = CurrentEquation;
-  TranslateEquation(text, maxLength, position, condition, CompileLineCount, state);
+  TranslateEquation(text, maxLength, position, condition, state.CompileLineCount, state);
   if (CurrentEquation != before) ClearJumpLinks();
 }
 
@@ -97,7 +97,7 @@ void InsertConditionCall(std::string& text, std::size_t b, const std::string& co
 void TranslateRepeat(std::string& statement, TCompileState& state) {
   const std::string upper = UpperText(statement);
   if (StartsWith(upper, "REPEAT") && (upper.size() == 6 || upper[6] == ' ' || upper[6] == '{')) {
-    MatchNameCase(statement.substr(0, 6), "REPEAT", StatementPosition, NameKindKeyword);
+    MatchNameCase(statement.substr(0, 6), "REPEAT", state.StatementPosition, NameKindKeyword);
     const std::int32_t k = ++state.RepeatCount;
     state.Work->RepeatStack.push_back(k);
     statement = LabelStatement(32000 + k);
@@ -110,7 +110,7 @@ void TranslateRepeat(std::string& statement, TCompileState& state) {
       ErrorNumber = msg::UnbalancedREPEATUNTILStatements;
       return;
     }
-    MatchNameCase(statement.substr(0, 5), "UNTIL", StatementPosition, NameKindKeyword);
+    MatchNameCase(statement.substr(0, 5), "UNTIL", state.StatementPosition, NameKindKeyword);
     const std::int32_t k = state.Work->RepeatStack.back();
     state.Work->RepeatStack.pop_back();
     statement = "IFNOT " + statement.substr(5) + " THEN GOTO " + std::to_string(32000 + k);
@@ -159,8 +159,8 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
     ErrorNumber = msg::KeywordMissingStatementKeyword;
     return;
   }
-  MatchNameCase(statement.substr(0, negated ? 5 : 2), negated ? "IFNOT" : "IF", StatementPosition, NameKindKeyword);
-  MatchNameCase(statement.substr(then, 4), "THEN", StatementPosition, NameKindKeyword);
+  MatchNameCase(statement.substr(0, negated ? 5 : 2), negated ? "IFNOT" : "IF", state.StatementPosition, NameKindKeyword);
+  MatchNameCase(statement.substr(then, 4), "THEN", state.StatementPosition, NameKindKeyword);
   std::string condition = statement.substr(conditionStart, then - conditionStart);
   WrapCondition(condition);
   TranslateCondition(condition, negated);
@@ -170,7 +170,7 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
   jump->Condition = 1;
   TEquationRecord* before = CurrentEquation;
   state.Work->PendingJump = nullptr;
-  TranslateEquation(condition, maxLength, position, true, CompileLineCount, state);
+  TranslateEquation(condition, maxLength, position, true, state.CompileLineCount, state);
   if (ErrorNumber != 0) return;
   TEquationRecord* conditionRecord = CurrentEquation;
   if (conditionRecord == nullptr || conditionRecord == before) {
@@ -278,8 +278,8 @@ void LinkPendingJump(TCompileState& state) {
 
 void TranslateStatement(std::string& statement, std::size_t maxLength, std::int32_t position, std::int32_t line,
                         std::int32_t /*end*/, TCompileState& state) {
-  CallStatementCompiling = false;
-  ArrayRangeArguments = false;
+  state.CallStatementCompiling = false;
+  state.ArrayRangeArguments = false;
   statement = TrimBlanks(statement);
   if (UpperText(statement.substr(0, 5)) == "CALL ") {
     TranslateCall(statement, maxLength, state);
@@ -346,7 +346,7 @@ void ParseIfStatement(std::string& statement, bool& handled, TCompileState& stat
     if (elseAt != std::string::npos) {
       block.HasElse = true;
       const std::int32_t n = block.Number;
-      MatchNameCase(rest.substr(elseAt, 4), "ELSE", StatementPosition, NameKindKeyword);
+      MatchNameCase(rest.substr(elseAt, 4), "ELSE", state.StatementPosition, NameKindKeyword);
       const std::string beforeElse = TrimBlanks(rest.substr(0, elseAt));
       const std::string afterElse = elseAt + 4 < rest.size() ? TrimBlanks(rest.substr(elseAt + 5)) : std::string();
       if (!beforeElse.empty()) CompileGenerated(beforeElse, state);
@@ -366,7 +366,7 @@ void ParseIfStatement(std::string& statement, bool& handled, TCompileState& stat
       rest.clear();
       upper.clear();
     } else if (endIf) {
-      MatchNameCase(rest.substr(0, 5), "ENDIF", StatementPosition, NameKindKeyword);
+      MatchNameCase(rest.substr(0, 5), "ENDIF", state.StatementPosition, NameKindKeyword);
       const std::int32_t n = block.Number;
       CompileGenerated(LabelStatement(block.HasElse ? 30002 + 2 * n : 30001 + 2 * n), state);
       state.Work->IfBlockStack.pop_back();

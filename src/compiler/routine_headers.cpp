@@ -77,7 +77,7 @@ void SizeVariableRanges(std::string& list) {
 
 // The parameters of the header (text after "(", its ")" already the argument separator) become the
 // locals 1, 2, ... of the routine, array ranges expanded; their group marks go to the argument list.
-void ReadParameters(TRoutineRecord& routine, std::int32_t slot, std::string list) {
+void ReadParameters(TRoutineRecord& routine, std::int32_t slot, std::string list, TCompileState& state) {
   MarkRanges(list);
   SizeVariableRanges(list);
   if (ErrorNumber != 0) return;
@@ -87,14 +87,14 @@ void ReadParameters(TRoutineRecord& routine, std::int32_t slot, std::string list
   while ((!list.empty() || !pending.empty()) && ErrorNumber == 0) {
     std::string name;
     std::int32_t mark = 0;
-    ExtractNextArgument(pending, name, list, mark, MaxTextLength);
+    ExtractNextArgument(pending, name, list, mark, MaxTextLength, state);
     if (ErrorNumber != 0) {
       ErrorNumber = msg::SyntaxErrorEncounteredArgument;
       break;
     }
     if (name.empty()) continue;
     std::string checked = name;
-    CheckVariableName(checked);
+    CheckVariableName(checked, state);
     if (ErrorNumber == msg::ValueSubscriptNotSet) {
       if (checked.find(ArgumentSeparator) != std::string::npos) {
         ErrorNumber = msg::ArrayRangeNotationVariables;
@@ -132,7 +132,7 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
   }
   const std::string name = text.substr(0, open);
   std::string checked = name;
-  CheckVariableName(checked);
+  CheckVariableName(checked, state);
   if (ErrorNumber != 0 || name.find('[') != std::string::npos) {
     ErrorNumber = msg::SyntaxErrorEncounteredFunction;
     return nullptr;
@@ -158,7 +158,7 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
     TRoutineRecord& routine = *entry;
     reusable.Assign(std::move(routine.FirstStatement));
     routine.NeedsRecompile = 0;
-    routine.HeaderPositions[2] = StatementPosition;
+    routine.HeaderPositions[2] = state.StatementPosition;
     routine.CompiledMark = 1;
     MatchNameCase(name, routine.Name, nameOffset, NameKindFunction);
     return &routine;
@@ -168,7 +168,7 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
   routine.Name = CutName(name);
   routine.UpperName = UpperName30(name);
   routine.HeaderText = text;
-  routine.HeaderPositions = {StatementPosition, StatementEnd, StatementPosition, 0};
+  routine.HeaderPositions = {state.StatementPosition, state.StatementEnd, state.StatementPosition, 0};
   routine.FromLibrary = LoadingLibrary ? 1 : 0;
   routine.ArgumentList = std::make_unique<TArgumentList>();
   routine.ArgumentList->Name = routine.Name;
@@ -177,7 +177,7 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
   InitLocalVariable(*routine.FirstLocal, slot, 0, name);
   routine.FirstLocal->IsString = 0;
   MatchNameCase(name, routine.Name, nameOffset, NameKindFunction);
-  ReadParameters(routine, slot, text.substr(open + 1));
+  ReadParameters(routine, slot, text.substr(open + 1), state);
   if (ErrorNumber != 0) {
     // Half read: the next compile must read the header again rather than keep this record.
     routine.HeaderText.clear();
@@ -192,11 +192,11 @@ void CloseRoutine(const std::string& statement, TCompileState& state) {
   TRoutineRecord* routine = RoutineAt(CurrentRoutine);
   std::string label;
   SplitLeadingLabel(TrimBlanks(statement), label);
-  MatchNameCase("END", "END", StatementPosition + static_cast<std::int32_t>(label.size()), NameKindKeyword);
+  MatchNameCase("END", "END", state.StatementPosition + static_cast<std::int32_t>(label.size()), NameKindKeyword);
   std::string final = label.empty() ? std::string("99999:") : label;
   const bool translating = state.TranslatingIf;
   state.TranslatingIf = true;
-  TranslateStatement(final, MaxTextLength, StatementPosition, CompileLineCount, StatementEnd, state);
+  TranslateStatement(final, MaxTextLength, state.StatementPosition, state.CompileLineCount, state.StatementEnd, state);
   state.TranslatingIf = translating;
   if (ErrorNumber != 0) return;
   state.Records->ReusableEquations.Clear();
@@ -212,9 +212,9 @@ void CloseRoutine(const std::string& statement, TCompileState& state) {
   }
   BuildLocalIndex(*routine);
   if (ErrorNumber != 0) return;
-  routine->HeaderPositions[3] = StatementPosition;
+  routine->HeaderPositions[3] = state.StatementPosition;
   if (MainModule != nullptr) {
-    MainModule->HeaderPosition = StatementPosition + 1;
+    MainModule->HeaderPosition = state.StatementPosition + 1;
     MainModule->EndPosition = 32766;
   }
   CurrentRoutine = 0;
@@ -402,7 +402,7 @@ void DisposeRoutinesNotMet() {
   RoutineCount = count;
 }
 
-void CheckRoutineRecursion() {
+void CheckRoutineRecursion(TCompileState& state) {
   const std::int32_t count = std::min(RoutineCount, MaxRoutines);
   std::vector<std::vector<std::int32_t>> calls(static_cast<std::size_t>(count) + 1);
   for (std::int32_t n = 1; n <= count; ++n)
@@ -411,31 +411,31 @@ void CheckRoutineRecursion() {
         for (const TArgumentList* list = s->Calls.get(); list != nullptr; list = list->Next.get())
           if (list->Kind >= 1 && list->Kind <= count) calls[static_cast<std::size_t>(n)].push_back(list->Kind);
   // Depth-first search without recursion: 0 unvisited, 1 on the path, 2 done.
-  std::vector<std::uint8_t> state(static_cast<std::size_t>(count) + 1, 0);
+  std::vector<std::uint8_t> visit(static_cast<std::size_t>(count) + 1, 0);
   for (std::int32_t start = 1; start <= count; ++start) {
-    if (state[static_cast<std::size_t>(start)] != 0) continue;
+    if (visit[static_cast<std::size_t>(start)] != 0) continue;
     std::vector<std::pair<std::int32_t, std::size_t>> path{{start, 0}};
-    state[static_cast<std::size_t>(start)] = 1;
+    visit[static_cast<std::size_t>(start)] = 1;
     while (!path.empty()) {
       auto& [node, edge] = path.back();
       const std::vector<std::int32_t>& out = calls[static_cast<std::size_t>(node)];
       if (edge >= out.size()) {
-        state[static_cast<std::size_t>(node)] = 2;
+        visit[static_cast<std::size_t>(node)] = 2;
         path.pop_back();
         continue;
       }
       const std::int32_t next = out[edge++];
-      if (state[static_cast<std::size_t>(next)] == 1) {
+      if (visit[static_cast<std::size_t>(next)] == 1) {
         const TRoutineRecord* r = RoutineAt(next);
         if (r != nullptr) {
-          StatementPosition = r->HeaderPositions[0];
-          StatementEnd = r->HeaderPositions[1];
+          state.StatementPosition = r->HeaderPositions[0];
+          state.StatementEnd = r->HeaderPositions[1];
         }
         ErrorNumber = msg::RecursionNotSupportedFunctions;
         return;
       }
-      if (state[static_cast<std::size_t>(next)] == 0) {
-        state[static_cast<std::size_t>(next)] = 1;
+      if (visit[static_cast<std::size_t>(next)] == 0) {
+        visit[static_cast<std::size_t>(next)] = 1;
         path.emplace_back(next, 0);
       }
     }
@@ -450,7 +450,7 @@ void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& s
     if (CurrentRoutine != 0) {
       handled = true;
       CloseRoutine(trimmed, state);
-    } else if (CurrentModuleIndex < 1) {
+    } else if (state.CurrentModuleIndex < 1) {
       handled = true;
       ErrorNumber = msg::ENDStatementClosesDuplicate;
     }
@@ -468,8 +468,8 @@ void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& s
   }
   state.RepeatCount = 0;
   state.Work->RepeatStack.clear();
-  MatchNameCase(trimmed.substr(0, 8), "FUNCTION", StatementPosition, NameKindKeyword);
-  if (CompileHeader(trimmed.substr(8), StatementPosition + 9, state) == nullptr) return;
+  MatchNameCase(trimmed.substr(0, 8), "FUNCTION", state.StatementPosition, NameKindKeyword);
+  if (CompileHeader(trimmed.substr(8), state.StatementPosition + 9, state) == nullptr) return;
   state.Work->IfBlockStack.clear();
   state.Work->IfBlockCount = 0;
 }
@@ -478,7 +478,7 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
   const std::string trimmed = TrimBlanks(statement);
   if (!BeginsWithWord(UpperText(trimmed), "PROCEDURE")) return;
   handled = true;
-  if (CurrentRoutine > 0 || CurrentModuleIndex > 0) {
+  if (CurrentRoutine > 0 || state.CurrentModuleIndex > 0) {
     ErrorNumber = msg::FunctionsProceduresModulesCannot;
     return;
   }
@@ -486,7 +486,7 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
     ErrorNumber = msg::FunctionsProceduresDefinedAbove;
     return;
   }
-  MatchNameCase(trimmed.substr(0, 9), "PROCEDURE", StatementPosition, NameKindKeyword);
+  MatchNameCase(trimmed.substr(0, 9), "PROCEDURE", state.StatementPosition, NameKindKeyword);
   std::string text = trimmed.substr(9);
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos) {
@@ -533,7 +533,7 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
   text[colon] = ArgumentSeparator;
   state.RepeatCount = 0;
   state.Work->RepeatStack.clear();
-  TRoutineRecord* routine = CompileHeader(text, StatementPosition + 10, state);
+  TRoutineRecord* routine = CompileHeader(text, state.StatementPosition + 10, state);
   if (routine == nullptr) return;
   if (routine->OutputCount == 0) {
     routine->OutputCount = expanded;

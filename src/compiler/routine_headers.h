@@ -9,6 +9,8 @@
 
 namespace qor {
 
+struct TCompileState;
+
 struct TRoutineRecord;
 
 // Message 387 when the name is taken by a built-in or property function, a library unit or (with
@@ -27,7 +29,7 @@ void BuildLocalIndex(TRoutineRecord& routine);
 // True when the statement is an END (after an optional label): END alone or followed by a blank or "{".
 bool IsEndStatement(const std::string& statement);
 // Message 38 when a routine calls itself through other routines (the header of one of them is marked).
-void CheckRoutineRecursion();
+void CheckRoutineRecursion(TCompileState& state);
 // Frees the routines (not from a library) that the compile did not meet and packs the table.
 void DisposeRoutinesNotMet();
 

@@ -54,7 +54,7 @@ void StripCommentsImpl(std::string& text, TCompileState& state, bool record) {
     if (state.CommentDepth <= 0) {
       if (kind == 1) {
         ++state.CommentDepth;
-        if (state.CommentDepth == 1) state.CommentStart = StatementPosition + p - 1 + state.CommentOffset;
+        if (state.CommentDepth == 1) state.CommentStart = state.StatementPosition + p - 1 + state.CommentOffset;
         state.CommentOffset += p;
         out.append(text, pos, q - pos);
         pos = q + 1;
@@ -72,8 +72,8 @@ void StripCommentsImpl(std::string& text, TCompileState& state, bool record) {
     }
     --state.CommentDepth;
     if (state.CommentDepth == 0) {
-      state.CommentEnd = StatementPosition + state.CommentOffset - 1;
-      if (StatementPosition >= 0 && record) AddComment(state);
+      state.CommentEnd = state.StatementPosition + state.CommentOffset - 1;
+      if (state.StatementPosition >= 0 && record) AddComment(state);
       state.CommentState = 0;
       if (text.find_first_of("{\"", pos) == std::string::npos) state.CommentOffset = 0;
     }
@@ -85,7 +85,7 @@ TEquationEditor* Editor() { return CurrentNeighbours().Editor; }
 
 void ReportLineError(TCompileState& state) {
   ErrorNumber = msg::EachLineLessCharacters;
-  ReportEqnError(*state.Records, msg::EachLineLessCharacters, StatementPosition, StatementEnd, CompileLineCount);
+  ReportEqnError(*state.Records, msg::EachLineLessCharacters, state.StatementPosition, state.StatementEnd, state.CompileLineCount);
 }
 
 // The characters a line counts for when lines are joined: a long line counts without its comments.
@@ -109,24 +109,24 @@ void ReadPhysicalLine(std::string& text, TCompileState& state) {
   if (n <= MaxStatementLength) return;
   // A long line is accepted when its comments bring it down to the limit; they are removed when the
   // statement is dispatched, with the offsets of the text.
-  const std::int32_t saved = StatementPosition;
-  StatementPosition = state.TextPos;
+  const std::int32_t saved = state.StatementPosition;
+  state.StatementPosition = state.TextPos;
   const std::size_t stripped = StrippedLength(text, state);
-  StatementPosition = saved;
+  state.StatementPosition = saved;
   if (stripped > MaxStatementLength) {
     ErrorNumber = msg::EachLineLessCharacters;
-    StatementPosition = state.TextPos;
-    StatementEnd = StatementPosition + static_cast<std::int32_t>(MaxStatementLength);
-    if (TEquationEditor* editor = Editor()) CompileLineCount = editor->LineFromChar(state.TextPos) + 1;
+    state.StatementPosition = state.TextPos;
+    state.StatementEnd = state.StatementPosition + static_cast<std::int32_t>(MaxStatementLength);
+    if (TEquationEditor* editor = Editor()) state.CompileLineCount = editor->LineFromChar(state.TextPos) + 1;
     text.clear();
   }
 }
 
-void ReadQueued(std::string& text) {
+void ReadQueued(std::string& text, TCompileState& state) {
   text.clear();
-  if (StatementQueue.empty()) return;
-  text = StatementQueue.front();
-  StatementQueue.erase(StatementQueue.begin());
+  if (state.StatementQueue.empty()) return;
+  text = state.StatementQueue.front();
+  state.StatementQueue.erase(state.StatementQueue.begin());
 }
 
 // Sets line n's entry of the editor's line table and fills the negative entries before it.
@@ -147,8 +147,8 @@ void StoreLineEntry(std::int32_t line, std::int32_t value) {
 void ReadStatement(bool& fromQueue, std::string& text, TCompileState& state) {
   fromQueue = false;
   state.LineLength = 0;
-  if (!StatementQueue.empty() && state.MainEquationsStarted && CurrentModuleIndex == 0) {
-    ReadQueued(text);
+  if (!state.StatementQueue.empty() && state.MainEquationsStarted && state.CurrentModuleIndex == 0) {
+    ReadQueued(text, state);
     fromQueue = true;
     return;
   }
@@ -158,7 +158,7 @@ void ReadStatement(bool& fromQueue, std::string& text, TCompileState& state) {
 TAssembly AssembleStatement(TCompileState& state, std::string& statement) {
   bool fromQueue = false;
   ReadStatement(fromQueue, statement, state);
-  GeneratedStatement = fromQueue;
+  state.GeneratedStatement = fromQueue;
   if (HasError()) {
     ReportLineError(state);
     return TAssembly::Stop;
@@ -169,19 +169,19 @@ TAssembly AssembleStatement(TCompileState& state, std::string& statement) {
   }
   TEquationEditor* editor = Editor();
   if (!fromQueue) {
-    StatementPosition = state.TextPos;
-    CompileLineCount = editor != nullptr ? editor->LineFromChar(state.TextPos) : 0;
+    state.StatementPosition = state.TextPos;
+    state.CompileLineCount = editor != nullptr ? editor->LineFromChar(state.TextPos) : 0;
     state.TextPos += state.LineLength + 2;
-    StoreLineEntry(CompileLineCount, state.TextPos);
-    if (DiagramUpdateActive && StatementQueue.empty()) DiagramUpdateActive = false;
+    StoreLineEntry(state.CompileLineCount, state.TextPos);
+    if (DiagramUpdateActive && state.StatementQueue.empty()) DiagramUpdateActive = false;
   }
   std::size_t length = JoinLength(statement, state);
   while (!statement.empty() && statement.back() == '&') {
     statement.pop_back();
-    ++CompileLineCount;
+    ++state.CompileLineCount;
     std::string next;
     if (fromQueue) {
-      ReadQueued(next);
+      ReadQueued(next, state);
     } else {
       ReadPhysicalLine(next, state);
       if (HasError()) {
@@ -191,18 +191,18 @@ TAssembly AssembleStatement(TCompileState& state, std::string& statement) {
     }
     const std::size_t nextLength = JoinLength(next, state);
     if (length + nextLength > MaxStatementLength) {
-      if (!fromQueue) StatementEnd = state.TextPos + state.LineLength;
+      if (!fromQueue) state.StatementEnd = state.TextPos + state.LineLength;
       ReportLineError(state);
       return TAssembly::Stop;
     }
     if (!fromQueue) {
       state.TextPos += state.LineLength + 2;
-      StoreLineEntry(CompileLineCount, state.TextPos);
+      StoreLineEntry(state.CompileLineCount, state.TextPos);
     }
     statement += next;
     length = length - 1 + nextLength;
   }
-  StatementEnd = StatementPosition + static_cast<std::int32_t>(statement.size());
+  state.StatementEnd = state.StatementPosition + static_cast<std::int32_t>(statement.size());
   return TAssembly::Statement;
 }
 
@@ -267,7 +267,7 @@ void AddComment(TCompileState& state) {
   item.EndOffset = end;
   const auto first = static_cast<std::size_t>(item.StartOffset);
   item.BangMark = first < state.Work->CompileBuffer.size() && state.Work->CompileBuffer[first] == '!' ? 1 : 0;
-  if (!GeneratedStatement)
+  if (!state.GeneratedStatement)
     if (TEquationEditor* editor = Editor()) editor->StyleComment(item.StartOffset, item.EndOffset, item.BangMark);
   ReadUnitsComment(item.StartOffset, item.EndOffset, state);
   if (state.CommentState == 2) {
@@ -287,7 +287,7 @@ void ReadUnitsComment(std::int32_t start, std::int32_t end, TCompileState& state
   if (close == std::string::npos || close >= to) return;
   const std::size_t length = std::min<std::size_t>(close - from - 1, 500);
   state.UnitsComment = state.Work->CompileBuffer.substr(from + 1, std::min<std::size_t>(length, MaxNameLength));
-  state.UnitsCommentLine = CompileLineCount;
+  state.UnitsCommentLine = state.CompileLineCount;
 }
 
 std::int32_t CommentChecksum(std::int32_t start, std::int32_t end, TCompileState& state) {
@@ -312,13 +312,13 @@ bool MatchPreviousComment(std::int32_t start, std::int32_t end, std::int32_t che
 
 void DispatchStatement(std::string& text, TCompileState& state) {
   const std::size_t p = FindStatementSeparator(text);
-  if (state.PendingRest.empty() && !CompilingInclude) ++CompileLineCount;
+  if (state.PendingRest.empty() && !CompilingInclude) ++state.CompileLineCount;
   if (p > 0) {
     state.PendingRest = text.substr(p);
     text.resize(p - 1);
-    state.PendingStart = StatementPosition + static_cast<std::int32_t>(p);
-    state.PendingEnd = StatementEnd;
-    StatementEnd = StatementPosition + static_cast<std::int32_t>(p) - 1;
+    state.PendingStart = state.StatementPosition + static_cast<std::int32_t>(p);
+    state.PendingEnd = state.StatementEnd;
+    state.StatementEnd = state.StatementPosition + static_cast<std::int32_t>(p) - 1;
   } else {
     state.PendingRest.clear();
   }
@@ -330,20 +330,20 @@ void DispatchStatement(std::string& text, TCompileState& state) {
   if (p > 0 && text.size() < original.size()) {
     const std::string trimmed = TrimBlanks(original);
     if (!trimmed.empty() && trimmed[0] == '"')
-      StatementPosition += static_cast<std::int32_t>(original.size() - text.size());
+      state.StatementPosition += static_cast<std::int32_t>(original.size() - text.size());
   }
   text = TrimBlanks(text);
   if (ErrorNumber == 0 && text.size() > MaxStatementLength) ErrorNumber = msg::EachLineLessCharacters;
 
   if (ErrorNumber == 0 && !text.empty()) {
     try {
-      if (Compiling().Shown()) Compiling().Update(CompileLineCount);
+      if (Compiling().Shown()) Compiling().Update(state.CompileLineCount);
       state.Handled = false;
       if (ErrorNumber == 0) ParseDirective(text, state.Handled, state);
       if (ErrorNumber == 0 && !state.Handled) ParseProcedureHeader(text, state.Handled, state);
       if (ErrorNumber == 0 && !state.Handled) ParseFunctionHeader(text, state.Handled, state);
       if (ErrorNumber == 0 && !state.Handled && CurrentRoutine == 0) ParseModuleHeader(text, state.Handled, state);
-      if (CurrentRoutine + CurrentModuleIndex > 0 && ErrorNumber == 0 && !state.Handled) {
+      if (CurrentRoutine + state.CurrentModuleIndex > 0 && ErrorNumber == 0 && !state.Handled) {
         ParseCommonStatement(text, state.Handled, state);
         if (!state.Handled) ParseIfStatement(text, state.Handled, state);
       }
@@ -351,13 +351,13 @@ void DispatchStatement(std::string& text, TCompileState& state) {
       std::string copy;
       if (!state.Handled && ErrorNumber == 0 && !ExpandDuplicate(text, state)) {
         copy = text;
-        TranslateStatement(text, MaxTextLength, StatementPosition, CompileLineCount, StatementEnd, state);
+        TranslateStatement(text, MaxTextLength, state.StatementPosition, state.CompileLineCount, state.StatementEnd, state);
         translated = true;
       }
-      if (GeneratedStatement && CurrentEquation != nullptr && ErrorNumber == 0) CurrentEquation->FromInclude = 1;
+      if (state.GeneratedStatement && CurrentEquation != nullptr && ErrorNumber == 0) CurrentEquation->FromInclude = 1;
       platform::Services& services = platform::CurrentServices();
       const bool controlDown = services.keyDown && services.keyDown(platform::Key::Control);
-      if (ErrorNumber == 0 && CurrentRoutine == 0 && CurrentModuleIndex == 0 && CurrentEquation != nullptr &&
+      if (ErrorNumber == 0 && CurrentRoutine == 0 && state.CurrentModuleIndex == 0 && CurrentEquation != nullptr &&
           CurrentEquation->SolvedAtCompile == 0 && CurrentEquation->OneUnknownEligible != 0 && !controlDown) {
         bool solved = false;
         // The solver gets its own cursor: CurrentEquation stays the record new ones are linked behind.
@@ -375,7 +375,7 @@ void DispatchStatement(std::string& text, TCompileState& state) {
         } else if (CurrentEquation->LhsIsImagPart != 0) {
           CurrentEquation->ComplexPart = 1;
         } else {
-          TranslateStatement(copy, MaxTextLength, StatementPosition, CurrentEquation->Line, StatementEnd, state);
+          TranslateStatement(copy, MaxTextLength, state.StatementPosition, CurrentEquation->Line, state.StatementEnd, state);
           if (ErrorNumber == 0 && CurrentEquation != nullptr) CurrentEquation->ComplexPart = 1;
         }
       }
@@ -384,35 +384,35 @@ void DispatchStatement(std::string& text, TCompileState& state) {
       if (ErrorNumber == 0) ErrorNumber = msg::NotEnoughMemoryComplete;
     }
   }
-  if (CreatingParametricTable && ErrorNumber == msg::LastArgumentTablevalueFunction) {
+  if (state.CreatingParametricTable && ErrorNumber == msg::LastArgumentTablevalueFunction) {
     ErrorNumber = 0;
     if (CurrentEquation != nullptr) CurrentEquation->Text.clear();
   }
   if (ErrorNumber == 0) {
-    state.LastGoodStart = StatementPosition;
+    state.LastGoodStart = state.StatementPosition;
   } else if (ErrorNumber == msg::MissingUserFunctionImproper && LoadingLibrary) {
     ErrorNumber = 0;
   } else if (ErrorNumber < 0) {
     ErrorNumber = 0;
     MessageHelpContext = 0;
   } else {
-    if (GeneratedStatement) {
+    if (state.GeneratedStatement) {
       MessageText = ("Diagram input error: " + text).substr(0, MaxTextLength);
-      StatementPosition = 0;
-      StatementEnd = 0;
+      state.StatementPosition = 0;
+      state.StatementEnd = 0;
     }
     ReportCompileError(state);
-    state.LastGoodStart = StatementPosition;
+    state.LastGoodStart = state.StatementPosition;
   }
 }
 
 void ProcessStatement(std::string& text, std::size_t /*maxLength*/, TCompileState& state) {
-  if (!GeneratedStatement) {
+  if (!state.GeneratedStatement) {
     DispatchStatement(text, state);
     return;
   }
-  StatementPosition = -1;
-  StatementEnd = -1;
+  state.StatementPosition = -1;
+  state.StatementEnd = -1;
   if (UpperText(text).find("$INCLUDE ") == std::string::npos) {
     DispatchStatement(text, state);
     return;

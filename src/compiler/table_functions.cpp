@@ -29,7 +29,7 @@ bool IsQuoted(const std::string& text) {
 std::string PlainName(const std::string& text) { return UpperText(StripQuotes(TrimBlanks(text))); }
 
 // The identifier of a table named at run time by the string variable `name`.
-std::int32_t StringVariableTable(const std::string& name, TTableFamily family, std::int32_t window) {
+std::int32_t StringVariableTable(const std::string& name, TTableFamily family, std::int32_t window, TCompileState& state) {
   TEquationRecord* e = CurrentEquation;
   std::int32_t identifier = 0;
   if (CurrentRoutine > 0) {
@@ -43,7 +43,7 @@ std::int32_t StringVariableTable(const std::string& name, TTableFamily family, s
       useMain = family != TTableFamily::Interpolate || (unit->IsSubprogram == 0 && unit->CalledByCall != 0);
     }
     if (useMain) CurrentModule = MainModule;
-    const std::int32_t index = FindOrAddVariable(name, window);
+    const std::int32_t index = FindOrAddVariable(name, window, state);
     CurrentModule = unit;
     if (HasError() || index == 0) return 0;
     identifier = layout::TableIdByVariable + index;
@@ -57,7 +57,7 @@ std::int32_t StringVariableTable(const std::string& name, TTableFamily family, s
 // the table kind of the column search (1 Parametric, 2 Lookup).
 bool TableArgument(std::string& text, const TCallFrame& frame, TArgumentTexts& arguments, bool present,
                    TTableFamily family, std::int32_t opcode, std::int32_t& t, std::int32_t& kind,
-                   TLookupFile*& file) {
+                   TLookupFile*& file, TCompileState& state) {
   file = nullptr;
   kind = TableLookup;
   if (!present) {
@@ -91,7 +91,7 @@ bool TableArgument(std::string& text, const TCallFrame& frame, TArgumentTexts& a
     name = StripQuotes(first);
   }
   if (byVariable) {
-    t = StringVariableTable(first, family, frame.Window);
+    t = StringVariableTable(first, family, frame.Window, state);
     if (HasError()) return false;
   } else {
     t = FindLookupTable(name, file);
@@ -181,7 +181,7 @@ std::string TranslateColumnArgument(const std::string& s, std::int32_t t, std::i
 
 // ---- Lookup, LookupCol, LookupRow -------------------------------------------------------------------------
 
-void TranslateLookupCall(std::string& text, TCallFrame& frame, std::int32_t opcode) {
+void TranslateLookupCall(std::string& text, TCallFrame& frame, std::int32_t opcode, TCompileState& state) {
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
   const std::size_t n = arguments.size();
@@ -191,7 +191,7 @@ void TranslateLookupCall(std::string& text, TCallFrame& frame, std::int32_t opco
   }
   std::int32_t t = 0, kind = TableLookup;
   TLookupFile* file = nullptr;
-  if (!TableArgument(text, frame, arguments, n == 3, TTableFamily::Lookup, opcode, t, kind, file)) return;
+  if (!TableArgument(text, frame, arguments, n == 3, TTableFamily::Lookup, opcode, t, kind, file, state)) return;
   if (opcode != TokenLookupCol) {
     const std::size_t at = opcode == TokenLookup ? arguments.size() - 1 : 1;
     const std::string column = TrimBlanks(arguments[at]);
@@ -207,7 +207,7 @@ void TranslateLookupCall(std::string& text, TCallFrame& frame, std::int32_t opco
 
 // ---- Interpolate and Differentiate -------------------------------------------------------------------------
 
-void TranslateInterpolateCall(std::string& text, TCallFrame& frame, std::int32_t subCode) {
+void TranslateInterpolateCall(std::string& text, TCallFrame& frame, std::int32_t subCode, TCompileState& state) {
   const bool differentiate = subCode >= 4 && subCode <= 6;
   TArgumentTexts arguments;
   if (!SplitArguments(text, frame.Open, frame.Close, arguments)) return;
@@ -219,7 +219,7 @@ void TranslateInterpolateCall(std::string& text, TCallFrame& frame, std::int32_t
   std::int32_t t = 0, kind = TableLookup;
   TLookupFile* file = nullptr;
   if (!TableArgument(text, frame, arguments, arguments.size() == 4, TTableFamily::Interpolate, TokenInterpolate, t,
-                     kind, file))
+                     kind, file, state))
     return;
   std::array<std::string, 2> compiled, names;
   for (std::size_t j = 0; j < 2; ++j) {
@@ -258,7 +258,7 @@ void TranslateInterpolateCall(std::string& text, TCallFrame& frame, std::int32_t
 
 // ---- Interpolate2D ----------------------------------------------------------------------------------------
 
-void TranslateInterpolate2D(std::string& text, TCallFrame& frame) {
+void TranslateInterpolate2D(std::string& text, TCallFrame& frame, TCompileState& state) {
   static const std::string Name = "Interpolate2D";
   auto formatError = [] {
     SetError(msg::IncorrectFormatFunction, Name);
@@ -279,7 +279,7 @@ void TranslateInterpolate2D(std::string& text, TCallFrame& frame) {
   if (n == 6) arguments.push_back(std::to_string(layout::Interpolate2DDefaultPoints));
   std::int32_t t = 0, kind = TableLookup;
   TLookupFile* file = nullptr;
-  if (!TableArgument(text, frame, arguments, true, TTableFamily::Interpolate2D, TokenInterpolate2D, t, kind, file))
+  if (!TableArgument(text, frame, arguments, true, TTableFamily::Interpolate2D, TokenInterpolate2D, t, kind, file, state))
     return;
   std::array<std::string, 3> compiled, names;
   for (std::size_t j = 0; j < 3; ++j) {

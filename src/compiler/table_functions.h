@@ -16,11 +16,11 @@ namespace qor {
 struct TLookupFile;
 
 // Rewrites a Lookup-family call (opcode 244, 245 or 246; 2 or 3 arguments).
-void TranslateLookupCall(std::string& text, TCallFrame& frame, std::int32_t opcode);
+void TranslateLookupCall(std::string& text, TCallFrame& frame, std::int32_t opcode, TCompileState& state);
 // Rewrites an Interpolate or Differentiate call (sub-code 1 to 6).
-void TranslateInterpolateCall(std::string& text, TCallFrame& frame, std::int32_t subCode);
+void TranslateInterpolateCall(std::string& text, TCallFrame& frame, std::int32_t subCode, TCompileState& state);
 // Rewrites an Interpolate2D call.
-void TranslateInterpolate2D(std::string& text, TCallFrame& frame);
+void TranslateInterpolate2D(std::string& text, TCallFrame& frame, TCompileState& state);
 
 // The compiled form of a column argument s for table identifier t of the given table kind (1 Parametric,
 // 2 Lookup); interpolation is 1 for the interpolation functions (a column must be named) and 0 for the

@@ -164,7 +164,7 @@ TRoutineRecord* CurrentRoutineRecord() {
 }
 
 // One operand of a subscript expression: a number or a name. Sets ErrorNumber on failure.
-Extended SubscriptOperand(const std::string& text, std::size_t& pos, std::size_t end) {
+Extended SubscriptOperand(const std::string& text, std::size_t& pos, std::size_t end, TCompileState& state) {
   if (pos >= end) {
     SubscriptError();
     return 0;
@@ -228,7 +228,7 @@ Extended SubscriptOperand(const std::string& text, std::size_t& pos, std::size_t
     }
     return 0;
   }
-  MatchNameCase(name, v->Name, StatementPosition, NameKindVariable);
+  MatchNameCase(name, v->Name, state.StatementPosition, NameKindVariable);
   std::int32_t rounded = 0;
   if (!RoundHalfEven(v->Value, rounded)) {
     SubscriptError();
@@ -296,12 +296,12 @@ std::int32_t AddVariable(const std::string& name) {
   return index;
 }
 
-void MarkVariableUsed(std::int32_t index, const std::string& name) {
+void MarkVariableUsed(std::int32_t index, const std::string& name, TCompileState& state) {
   if (CurrentModule == nullptr) return;
   TModuleRecord& m = *CurrentModule;
   TVariableInfo* v = m.Variable(index);
   if (v == nullptr) return;
-  if (CompilingExpression) {
+  if (state.CompilingExpression) {
     if (!name.empty()) v->Name = CutName(name);
     return;
   }
@@ -316,16 +316,16 @@ void MarkVariableUsed(std::int32_t index, const std::string& name) {
   m.SortedVariables[static_cast<std::size_t>(m.SortedCount)] = static_cast<std::int16_t>(index);
 }
 
-std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position) {
+std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position, TCompileState& state) {
   const std::string typed = CutName(name);
   std::int32_t index = LookupIndexedVariable(typed);
   if (HasError()) return 0;
   if (index == 0) {
     index = AddVariable(typed);
-    if (index > 0 && NoError()) MarkVariableUsed(index, typed);
+    if (index > 0 && NoError()) MarkVariableUsed(index, typed, state);
     return HasError() ? 0 : index;
   }
-  MarkVariableUsed(index, typed);
+  MarkVariableUsed(index, typed, state);
   if (Preferences.Byte(PrefUniformVariableCase) != 0)
     if (const TVariableInfo* v = CurrentModule->Variable(index)) MatchNameCase(typed, v->Name, position, NameKindVariable);
   return index;
@@ -363,7 +363,7 @@ std::int32_t FindOrAddLocal(const std::string& name, std::int32_t position) {
 
 // ---- Names and subscripts --------------------------------------------------------------------------
 
-void CheckVariableName(std::string& name) {
+void CheckVariableName(std::string& name, TCompileState& state) {
   if (name.empty()) return;
   const char first = UpperText(name.substr(0, 1))[0];
   if (first < 'A' || first > 'Z') {
@@ -376,7 +376,7 @@ void CheckVariableName(std::string& name) {
     const char c = name[i];
     if (c == '[') {
       bool hasNames = false;
-      EvaluateSubscripts(name, MaxTextLength, i + 1, hasNames);
+      EvaluateSubscripts(name, MaxTextLength, i + 1, hasNames, state);
       // Continue after the subscripts (the name may have been rewritten).
       std::int32_t depth = 0;
       while (i < name.size()) {
@@ -399,11 +399,18 @@ void CheckVariableName(std::string& name) {
   }
 }
 
-std::int32_t EvaluateSubscripts(std::string& text, std::size_t maxLength, std::size_t position, bool& hasNames) {
+void CheckVariableName(std::string& name) {
+  TProblemCompileRecords records;
+  TCompileState outside(records);
+  outside.StatementPosition = -1;  // names of subscripts are not respelled in the window
+  CheckVariableName(name, outside);
+}
+
+std::int32_t EvaluateSubscripts(std::string& text, std::size_t maxLength, std::size_t position, bool& hasNames, TCompileState& state) {
   hasNames = false;
   if (position < 1 || position > text.size()) return ErrorNumber;
   std::size_t i = position;  // 0-based index of the character after "["
-  if (CompilingExpression) {
+  if (state.CompilingExpression) {
     std::int32_t depth = 1;
     while (i < text.size()) {
       if (text[i] == '[') ++depth;
@@ -412,13 +419,13 @@ std::int32_t EvaluateSubscripts(std::string& text, std::size_t maxLength, std::s
     }
     return ErrorNumber;
   }
-  const bool ranges = CallStatementCompiling || ArrayRangeArguments;
+  const bool ranges = state.CallStatementCompiling || state.ArrayRangeArguments;
   std::int32_t depth = 1;
   std::size_t start = i;
   bool rewrite = false;
   // Evaluates text[start, end) and writes its value when it needs rewriting.
   auto finish = [&](std::size_t end) -> bool {
-    const std::int32_t value = EvaluateSubscriptExpression(text, start + 1, end);
+    const std::int32_t value = EvaluateSubscriptExpression(text, start + 1, end, state);
     if (ErrorNumber != 0) return false;
     if (rewrite) {
       if (!WriteSubscriptValue(text, maxLength, start, end, value)) return false;
@@ -476,7 +483,7 @@ std::int32_t EvaluateSubscripts(std::string& text, std::size_t maxLength, std::s
   return ErrorNumber;
 }
 
-std::int32_t EvaluateSubscriptExpression(const std::string& text, std::size_t first, std::size_t last) {
+std::int32_t EvaluateSubscriptExpression(const std::string& text, std::size_t first, std::size_t last, TCompileState& state) {
   if (first < 1 || first > last || last > text.size()) {
     SubscriptError();
     return 0;
@@ -494,12 +501,12 @@ std::int32_t EvaluateSubscriptExpression(const std::string& text, std::size_t fi
       sign = -1;
       ++pos;
     }
-    Extended value = sign * SubscriptOperand(text, pos, end);
+    Extended value = sign * SubscriptOperand(text, pos, end, state);
     if (ErrorNumber != 0) {
       if (!firstOperand) return 0;
       switch (ErrorNumber) {
         case msg::SubscriptsEnclosedWithinSquare:
-          if (CompilingExpression) {
+          if (state.CompilingExpression) {
             ErrorNumber = 0;
             MessageHelpContext = 0;
             value = 1;

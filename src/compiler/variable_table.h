@@ -10,6 +10,8 @@
 
 namespace qor {
 
+struct TCompileState;
+
 // Kinds of MatchNameCase.
 inline constexpr int NameKindFunction = 1;
 inline constexpr int NameKindVariable = 2;
@@ -24,10 +26,10 @@ inline constexpr int NameKindKeyword = 4;
 std::int32_t AddVariable(const std::string& name);
 // The index of the variable of that name (cut to 30 characters) in CurrentModule, created when absent
 // and marked used in either case; 0 on failure. position is the name's offset in the window text.
-std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position);
+std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position, TCompileState& state);
 // Enters the variable in the unknowns and sorted lists the first time it is used in this compile; a
-// non-empty name becomes its spelling. While CompilingExpression is set only the spelling changes.
-void MarkVariableUsed(std::int32_t index, const std::string& name);
+// non-empty name becomes its spelling. While the state compiles an expression only the spelling changes.
+void MarkVariableUsed(std::int32_t index, const std::string& name, TCompileState& state);
 // The Link of the local of that name in CurrentRoutine, created when absent; 0 on failure (message 253
 // for a local named like its PROCEDURE).
 std::int32_t FindOrAddLocal(const std::string& name, std::int32_t position);
@@ -35,15 +37,19 @@ std::int32_t FindOrAddLocal(const std::string& name, std::int32_t position);
 // Checks a variable name: message 16 for a name that does not begin with a letter or holds an operator,
 // a brace or a double quote, 18 for a name longer than 30 characters. Subscripts are evaluated and
 // rewritten in the name.
+void CheckVariableName(std::string& name, TCompileState& state);
+// The same check outside a compile (a command naming a variable): no range notation, and no name is
+// respelled in the Equations window.
 void CheckVariableName(std::string& name);
 // Evaluates the subscripts of the name whose "[" is at position (1-based) of text and writes their
 // values into the text (cut to maxLength); hasNames tells whether a subscript held a name. Returns
-// ErrorNumber. While CompilingExpression is set the subscripts are skipped and nothing is evaluated.
-std::int32_t EvaluateSubscripts(std::string& text, std::size_t maxLength, std::size_t position, bool& hasNames);
+// ErrorNumber. While the state compiles an expression the subscripts are skipped and nothing is evaluated;
+// range notation passes while the state lets it (a CALL statement, array arguments of a built-in call).
+std::int32_t EvaluateSubscripts(std::string& text, std::size_t maxLength, std::size_t position, bool& hasNames, TCompileState& state);
 // The value of the integer subscript expression text[first..last] (1-based, inclusive): numbers, names
 // of variables known at compile time and + - * / with the usual precedence, rounded to the nearest
 // integer (halves to even). Failures set ErrorNumber (14, 4, 245, 378, 481, 661).
-std::int32_t EvaluateSubscriptExpression(const std::string& text, std::size_t first, std::size_t last);
+std::int32_t EvaluateSubscriptExpression(const std::string& text, std::size_t first, std::size_t last, TCompileState& state);
 // Rewrites the typed name in the Equations window in the spelling the preferences ask for (kinds above);
 // position is the name's offset in the window text. Nothing while a library is loading.
 void MatchNameCase(const std::string& typed, const std::string& wanted, std::int32_t position, int kind);

@@ -20,6 +20,17 @@ struct TResultsRequests {
   bool SaveLookupPending = false;
   // $EXPORT: the text after the keyword of each directive, in text order.
   std::vector<std::string> ExportDirectives;
+  // Milliseconds the compile took to read the text (the summary of a balanced problem shows them).
+  std::uint32_t CompileMilliseconds = 0;
+};
+
+// What a command asks of a compile.
+struct TCompileRequest {
+  bool ShowCheckResult = false;  // show the check summary when the compile is a check
+  bool SolveCommand = false;     // the compile is the first step of Solve or Min/Max
+  // The New Parametric Table command compiles: a TableValue call whose table does not exist yet (message
+  // 78) is not an error.
+  bool CreatingParametricTable = false;
 };
 
 // What a compile (and the solve after it) ended with.

@@ -159,8 +159,6 @@ inline bool WarningsIssued = false;
 // Compile state read by the check summary and the reset.
 inline bool CheckOnly = false;
 inline bool LoadingLibrary = false;
-inline std::uint32_t CompileStartTime = 0;
-inline std::uint32_t CompileEndTime = 0;
 // Unknowns minus equations of the unit the check summary was made for (less its integration variables).
 inline std::int32_t DegreesOfFreedom = 0;
 // The final reset at exit releases library routines and modules too.
@@ -242,29 +240,11 @@ inline bool DiagramCalcButton = false;
 
 // ---- Equation compiler (compiler/compile_driver.h, compiler/statement_reader.h,
 // compiler/equation_records.h, compiler/variable_table.h) ------------------------------------------------
-// The statement being compiled: 0-based offsets of its first and last character in the CR LF text, and
-// its 1-based line (the last physical line of a joined statement).
-inline std::int32_t StatementPosition = 0;
-inline std::int32_t StatementEnd = 0;
-inline std::int32_t CompileLineCount = 0;
-// Statements generated from the Diagram window's inputs, compiled as if they were lines of the text.
-inline std::vector<std::string> StatementQueue;
-// The statement being compiled came from StatementQueue.
-inline bool GeneratedStatement = false;
-// Compile modes: an $INCLUDE file is read; a single expression is compiled (no record kept or reused);
-// a check compile that only brings variable information up to date.
+// Compile modes: an $INCLUDE file is read; a check compile that only brings variable information up to
+// date.
 inline bool CompilingInclude = false;
-inline bool CompilingExpression = false;
 inline bool ImplicitCheck = false;
 inline bool DebugWindowOpened = false;
-// The MODULE or SUBPROGRAM being compiled (0 outside units).
-inline std::int32_t CurrentModuleIndex = 0;
-// Range notation X[1..3] is let through the subscript scanner (CALL statements, built-in calls with
-// array arguments).
-inline bool CallStatementCompiling = false;
-inline bool ArrayRangeArguments = false;
-// The New Parametric Table command compiles (error 78 is not reported).
-inline bool CreatingParametricTable = false;
 // Separator of complex numbers in polar form (magnitude<angle).
 inline char PolarSeparator = '<';
 // The Diagram window recompiles after an input changed (the compiling window stays hidden).

@@ -119,13 +119,6 @@ void SetError(TMessageId id, const std::string& p1, const std::string& p2, const
   ErrorNumber = id;
 }
 
-void SetErrorAt(TMessageId id, std::int32_t start, std::int32_t end, const std::string& p1,
-                const std::string& p2, const std::string& p3, const std::string& p4) {
-  StatementPosition = start;
-  StatementEnd = end;
-  SetError(id, p1, p2, p3, p4);
-}
-
 namespace {
 
 int ShowBox(const std::string& text, int kind, bool beep) {

@@ -59,10 +59,6 @@ void FillMessagePlaceholders(std::string& text);
 // SetError(id) alone leaves MessageParams as the caller filled them.
 void SetError(TMessageId id, const std::string& p1 = {}, const std::string& p2 = {},
               const std::string& p3 = {}, const std::string& p4 = {});
-// SetError at a text range: StatementPosition := start and StatementEnd := end (0-based offsets of the
-// Equations text, end inclusive), where the error is reported and selected.
-void SetErrorAt(TMessageId id, std::int32_t start, std::int32_t end, const std::string& p1 = {},
-                const std::string& p2 = {}, const std::string& p3 = {}, const std::string& p4 = {});
 
 // Shows the text in a modal box of the given kind; returns the button pressed (MrOK ...). With the
 // beep flag it calls RateLimitedBeep first. A Help button is added when MessageHelpContext > 0, and

@@ -228,7 +228,9 @@ void ResetGuesses(std::int32_t k) {
   }
 }
 
-void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text) {
+namespace {
+
+void SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text, const std::uint32_t* compileMilliseconds) {
   const bool french = FrenchLocale;
   const bool isMain = module.IsMainProgram();
   const std::int32_t e = CountEquations(module);
@@ -284,11 +286,25 @@ void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& 
     MessageParams[1] = UnitTitle(module).substr(0, MessageParamLength);
     text += MessageTextOf(msg::MissingOneMoreEquations);
   } else {
-    std::string tenths = std::to_string((CompileEndTime - CompileStartTime) / 100);
-    tenths.insert(tenths.size() - 1, 1, DecimalSeparator);
-    text += MessageTextOf(msg::NoSyntaxErrorsDetected) + (french ? "  Temps de compilation: " : "  Compilation time: ") + tenths + " sec";
+    text += MessageTextOf(msg::NoSyntaxErrorsDetected);
+    if (compileMilliseconds != nullptr) {
+      std::string tenths = std::to_string(*compileMilliseconds / 100);
+      tenths.insert(tenths.size() - 1, 1, DecimalSeparator);
+      text += (french ? "  Temps de compilation: " : "  Compilation time: ") + tenths + " sec";
+    }
   }
   if (text.size() > MaxTextLength) text.resize(MaxTextLength);
+}
+
+}  // namespace
+
+void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
+                      std::uint32_t compileMilliseconds) {
+  SummaryText(module, p, text, &compileMilliseconds);
+}
+
+void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text) {
+  SummaryText(module, p, text, nullptr);
 }
 
 void DetectFrenchLocale() {

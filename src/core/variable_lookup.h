@@ -43,7 +43,11 @@ void UpdateGuesses(std::int32_t m);
 // information of the initial letter, in every unit in use that does not come from a library.
 void ResetGuesses(std::int32_t k);
 // The summary line of the Check command for the unit, p variables being set in the Parametric table;
-// sets DegreesOfFreedom. French wording while FrenchLocale is set.
+// sets DegreesOfFreedom. French wording while FrenchLocale is set. A balanced problem's line ends with
+// the compile time (compileMilliseconds, shown in tenths of a second).
+void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
+                      std::uint32_t compileMilliseconds);
+// The same line without the compile time, for callers that read only the counts (DegreesOfFreedom).
 void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text);
 // Sets FrenchLocale from the language of the user's locale.
 void DetectFrenchLocale();

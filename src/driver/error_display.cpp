@@ -7,15 +7,21 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
+#include "driver/problem_records.h"
 
 namespace qor {
 
 void DisplayEqnError(std::int32_t id, const std::string& text, std::int32_t start, std::int32_t end,
                      std::int32_t line) {
+  DisplayEqnError(id, text, start, end, line, OpenProblemRecords.LastStatementGenerated);
+}
+
+void DisplayEqnError(std::int32_t id, const std::string& text, std::int32_t start, std::int32_t end,
+                     std::int32_t line, bool generated) {
   // A warning whose text is in MessageText shows nothing at all while warnings are switched off.
   if (std::abs(id) == msg::WarningInMessageText && !Preferences.WarningsEnabled()) return;
   TEquationEditor* editor = CurrentNeighbours().Editor;
-  if (id != msg::NotEnoughMemoryComplete && line > 0 && !LoadingLibrary && !DistributableMode && !GeneratedStatement &&
+  if (id != msg::NotEnoughMemoryComplete && line > 0 && !LoadingLibrary && !DistributableMode && !generated &&
       editor != nullptr) {
     if (TShellService* shell = CurrentNeighbours().Shell) shell->ActivateEquationsWindow();
     editor->SetEditorVisible(true);

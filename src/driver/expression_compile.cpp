@@ -15,10 +15,8 @@ class TExpressionScope {
   TExpressionScope() : module_(CurrentModule), routine_(CurrentRoutine) {
     CurrentModule = MainModule;
     CurrentRoutine = 0;
-    CompilingExpression = true;
   }
   ~TExpressionScope() {
-    CompilingExpression = false;
     CurrentModule = module_;
     CurrentRoutine = routine_;
   }
@@ -35,6 +33,7 @@ class TExpressionScope {
 std::unique_ptr<TEquationRecord> CompileMainProgramStatement(std::string statement, std::size_t length) {
   TExpressionScope scope;
   TCompileState state(OpenProblemRecords);
+  state.CompilingExpression = true;
   TranslateStatement(statement, length, 0, 0, 0, state);
   return std::move(state.Work->CompiledExpressionRecord);
 }

@@ -57,13 +57,13 @@ void SaveLookupTables(const TResultsRequests& requests) {
       const std::string folder = std::filesystem::path(NativePath(chosen)).parent_path().string();
       if (!folder.empty()) AddSearchDirectory(folder);
       if (file.size() > 1) {
-        CompileLineCount = std::atoi(file.c_str() + 1);
-        if (TEquationEditor* editor = CurrentNeighbours().Editor; editor != nullptr && CompileLineCount >= 1) {
-          std::string line = editor->Line(CompileLineCount - 1);
+        const std::int32_t lineNumber = std::atoi(file.c_str() + 1);
+        if (TEquationEditor* editor = CurrentNeighbours().Editor; editor != nullptr && lineNumber >= 1) {
+          std::string line = editor->Line(lineNumber - 1);
           const std::size_t mark = line.find(" ?");
           if (mark != std::string::npos && line.find("??") == std::string::npos) {
             line.replace(mark + 1, 1, "'" + chosen + "'");
-            editor->ReplaceLine(CompileLineCount - 1, line);
+            editor->ReplaceLine(lineNumber - 1, line);
             ProblemUnchanged = false;
           }
         }

@@ -32,7 +32,7 @@ void BusyCursor() {
 
 // The problem is not square: solve what can be solved alone, then report the counts. False when
 // SolveCompiled ends at once (no results steps).
-bool ReportUnbalanced() {
+bool ReportUnbalanced(std::uint32_t compileMilliseconds) {
   CurrentModule = MainModule;
   CurrentRun = 0;
   SolveSingleEquations(true);
@@ -41,7 +41,7 @@ bool ReportUnbalanced() {
     return true;
   }
   std::string text;
-  CheckSummaryText(*MainModule, 0, text);
+  CheckSummaryText(*MainModule, 0, text, compileMilliseconds);
   if (SilentMode) {
     ErrorNumber = msg::TextInMessageText;
     MessageText = text;
@@ -139,7 +139,7 @@ void SolveCompiled(const TResultsRequests& requests) {
     if (NoError()) CheckConstrainedEquations(SilentMode);
     if (ErrorNumber != 0) ReportSolveError(OpenProblemRecords);
   } else {
-    if (!ReportUnbalanced()) return;
+    if (!ReportUnbalanced(requests.CompileMilliseconds)) return;
   }
 
   // Results.

@@ -355,7 +355,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters) {
         if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(v);
       if (!MinMaxActive && MainModule->EquationCount != MainModule->UnknownCount) {
         std::string summary;
-        CheckSummaryText(*MainModule, inputs, summary);
+        CheckSummaryText(*MainModule, inputs, summary, compiled.Requests.CompileMilliseconds);
         ErrorNumber = msg::TextInMessageText;
         MessageText = "Error in Run " + std::to_string(run) + ": " + summary;
         MainModule->ProblemEquation = nullptr;

@@ -13,6 +13,8 @@ static_assert(EquationUnitsNotChecked == UnitCheckNotDone);
 
 void CheckEquationsIfChanged(bool update) { CheckIfNeeded(OpenProblemRecords, update); }
 
+void CheckEquationsForParametricTable() { CheckIfNeeded(OpenProblemRecords, false, true); }
+
 void ReportEquationError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line) {
   ReportEqnError(OpenProblemRecords, id, start, end, line);
 }

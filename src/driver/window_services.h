@@ -19,6 +19,8 @@ inline constexpr std::int16_t EquationUnitsNotChecked = -9;
 // Compiles the Equations text without a solve when it changed since the last compile (update: the
 // Formatted Equations and diagram inputs are brought up to date as well).
 void CheckEquationsIfChanged(bool update);
+// The same for the New Parametric Table command: a TableValue call of a table not made yet is no error.
+void CheckEquationsForParametricTable();
 // Reports message id at the range start .. end of the Equations text, line 1-based.
 void ReportEquationError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line);
 // The unit check of one compiled equation (ErrorNumber and MessageText tell the result; the caller

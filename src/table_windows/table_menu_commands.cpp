@@ -79,9 +79,7 @@ void ShowWindow(std::int32_t kind) {
 }
 
 void NewParametricTable() {
-  CreatingParametricTable = true;
-  CheckEquationsIfChanged(false);
-  CreatingParametricTable = false;
+  CheckEquationsForParametricTable();
   if (ErrorNumber > 0 || !EquationsChecked || MainModule == nullptr || MainModule->VariableCount == 0) {
     ErrorNumber = 0;
     return;
@@ -190,9 +188,7 @@ bool SaveLookup(const std::string& chosen) {
 
 // The equations must be compiled for the variable lists of the Parametric dialogs.
 bool CheckForVariables() {
-  CreatingParametricTable = true;
-  CheckEquationsIfChanged(false);
-  CreatingParametricTable = false;
+  CheckEquationsForParametricTable();
   if (ErrorNumber > 0 || !EquationsChecked || MainModule == nullptr || MainModule->VariableCount == 0) {
     ErrorNumber = 0;
     return false;

@@ -344,11 +344,11 @@ TEST_F(BuiltinCalls, IntegralInsideRoutinesAndModules) {
   unit->UpperName = "M";
   unit->ModuleIndex = 1;
   CurrentModule = unit;
-  CurrentModuleIndex = 1;
+  compile_.CurrentModuleIndex = 1;
   EXPECT_EQ(Translate("y=Integral(f,x)"), 254);
   EXPECT_EQ(MessageHelpContext, 107);
   EXPECT_EQ(Translate("y=Integral(f,x,0,1)"), 0);
-  CurrentModuleIndex = 0;
+  compile_.CurrentModuleIndex = 0;
 
   EnterFunction("f");
   EXPECT_EQ(Translate("f:=Integral(t,t,0,1)"), 255);

@@ -64,8 +64,8 @@ class CallTest : public CompilerTest {
     std::string text = statement;
     compile_.Work->PendingCallLists.reset();
     compile_.Work->SumExpansionList.reset();
-    CallStatementCompiling = false;
-    ArrayRangeArguments = false;
+    compile_.CallStatementCompiling = false;
+    compile_.ArrayRangeArguments = false;
     TranslateEquation(text, 255, 0, false, 1, compile_);
     return ErrorNumber;
   }
@@ -129,7 +129,7 @@ class CallTest : public CompilerTest {
     CurrentModule = MainModule;
     ErrorNumber = 0;
     for (std::size_t c = 0; c < variables.size(); ++c)
-      ParametricColumnVars[c] = static_cast<std::int16_t>(FindOrAddVariable(variables[c], 0));
+      ParametricColumnVars[c] = static_cast<std::int16_t>(FindOrAddVariable(variables[c], 0, compile_));
     TTableForm* form = NewTable(TableParametric, 3, static_cast<std::int32_t>(variables.size()));
     form->TableTitle = title;
     form->MultipleTableRefresh();

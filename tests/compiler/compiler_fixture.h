@@ -59,8 +59,6 @@ class CompilerTest : public ::testing::Test {
     ImplicitCheck = false;
     LoadingLibrary = false;
     CompilingInclude = false;
-    CompilingExpression = false;
-    GeneratedStatement = false;
     AbortRequested = false;
     SilentMode = false;
     HiddenMode = false;
@@ -69,13 +67,9 @@ class CompilerTest : public ::testing::Test {
     DecimalSeparator = '.';
     ArgumentSeparator = ',';
     StatementSeparator = ';';
-    StatementQueue.clear();
     CommentList.clear();
     PreviousComments.clear();
     CurrentRoutine = 0;
-    CurrentModuleIndex = 0;
-    CallStatementCompiling = false;
-    ArrayRangeArguments = false;
     UncertaintyMode = false;
     OpenProblemRecords.ReferenceDirectives.clear();
     EquationsChecked = false;

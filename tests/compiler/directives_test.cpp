@@ -193,7 +193,7 @@ TEST_F(Directives, SaveLookupIsQueuedWithTheTableAndTheFile) {
 
   Directive("$SaveLookup '' 'plain'");  // one table: the empty name is it; no extension gets .LKT
   EXPECT_EQ(state_.Requests.SaveLookupDirectives.back().first, "plain.LKT");
-  CompileLineCount = 7;
+  state_.CompileLineCount = 7;
   Directive("$SaveLookup 'Props' ?");
   EXPECT_EQ(state_.Requests.SaveLookupDirectives.back().first, "?7");
   Directive("$SaveLookup T$ F$");
@@ -560,10 +560,10 @@ TEST_F(Directives, CommonInAModuleMustComeFirst) {
   unit->Unknowns.assign(100, 0);
   TModuleRecord* pump = unit.get();
   ModuleList.push_back(std::move(unit));
-  CurrentModuleIndex = 1;
+  compile_.CurrentModuleIndex = 1;
   CurrentModule = pump;
   ErrorNumber = 0;
-  AddModuleCommonList("T0,p[1..2]");
+  AddModuleCommonList("T0,p[1..2]", compile_);
   EXPECT_EQ(ErrorNumber, 0);
   ASSERT_EQ(pump->CommonVariables.size(), 3u);
   const TVariableInfo* p2 = pump->Variable(pump->CommonVariables[2]);
@@ -573,10 +573,10 @@ TEST_F(Directives, CommonInAModuleMustComeFirst) {
   EXPECT_EQ(MainModule->Variable(p2->CommonLink)->Name, "p[2]");
 
   pump->EquationCount = 1;
-  AddModuleCommonList("z");
+  AddModuleCommonList("z", compile_);
   EXPECT_EQ(ErrorNumber, msg::COMMONStatementsPrecedeAll);
   EXPECT_EQ(MessageParams[1], "Module Pump");
-  CurrentModuleIndex = 0;
+  compile_.CurrentModuleIndex = 0;
   CurrentModule = MainModule;
   ErrorNumber = 0;
 }

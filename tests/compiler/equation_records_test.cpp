@@ -181,19 +181,19 @@ TEST_F(EquationRecords, BlanksGoNextToDelimitersAndStayInQuotes) {
                {"x = a b", "x=a", 9}};
   for (const auto& c : cases) {
     ErrorNumber = 0;
-    StatementPosition = 10;
+    compile_.StatementPosition = 10;
     std::string text = c.text;
-    StripEquationBlanks(text, 255);
+    StripEquationBlanks(text, 255, compile_);
     EXPECT_EQ(ErrorNumber, c.error) << c.text;
     if (c.error == 0) {
       EXPECT_EQ(text, c.stripped) << c.text;
     }
   }
   std::string leading = "  x = 1";
-  StatementPosition = 10;
+  compile_.StatementPosition = 10;
   ErrorNumber = 0;
-  StripEquationBlanks(leading, 255);
-  EXPECT_EQ(StatementPosition, 12);
+  StripEquationBlanks(leading, 255, compile_);
+  EXPECT_EQ(compile_.StatementPosition, 12);
 }
 
 }  // namespace

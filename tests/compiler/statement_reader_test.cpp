@@ -235,27 +235,26 @@ TEST_F(StatementReader, StatementsNotYetCompilableFailSoft) {
 }
 
 TEST_F(StatementReader, GeneratedStatementsCompileAfterTheFirstEquation) {
-  StatementQueue = {"b = 2"};
   // The queue is emptied by the Diagram window's feed at the start of a compile; put it back as a feed
   // would, by compiling through the reader directly.
   neighbours_->Editor.SetText("a = 1\r\nc = a + b");
   CheckOnly = true;
   TCompileState state(OpenProblemRecords);
+  state.StatementQueue = {"b = 2"};
   state.Work->CompileBuffer = neighbours_->Editor.Text();
   state.Work->CompileBufferLength = static_cast<std::int32_t>(state.Work->CompileBuffer.size()) + 1;
   std::string statement;
   ASSERT_EQ(AssembleStatement(state, statement), TAssembly::Statement);
-  EXPECT_FALSE(GeneratedStatement);
+  EXPECT_FALSE(state.GeneratedStatement);
   ProcessStatement(statement, MaxTextLength, state);
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_TRUE(state.MainEquationsStarted);
   ASSERT_EQ(AssembleStatement(state, statement), TAssembly::Statement);
-  EXPECT_TRUE(GeneratedStatement);
+  EXPECT_TRUE(state.GeneratedStatement);
   EXPECT_EQ(statement, "b = 2");
   ProcessStatement(statement, MaxTextLength, state);
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(CurrentEquation->FromInclude, 1);
-  GeneratedStatement = false;
   state.Work->CompileBuffer.clear();
 }
 

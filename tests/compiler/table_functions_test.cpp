@@ -100,7 +100,7 @@ TEST_F(TableFunctions, ATableNamedByAStringVariableIsResolvedAtRunTime) {
   unit->Name = unit->UpperName = "M";
   unit->ModuleIndex = 1;
   CurrentModule = MainModule;
-  const std::int32_t main = FindOrAddVariable("Tab$", 0);
+  const std::int32_t main = FindOrAddVariable("Tab$", 0, compile_);
   CurrentModule = unit;
   ASSERT_EQ(Translate("y=Lookup(Tab$,1,2)"), 0);
   EXPECT_EQ(Described()[2], std::to_string(10000 + main));

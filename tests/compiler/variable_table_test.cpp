@@ -73,8 +73,8 @@ TEST_F(VariableTable, AVariableFirstMetInAUnitCopiesTheMainProgramsInformation) 
 
 TEST_F(VariableTable, FindOrAddFindsAnyCaseAndMarksUseOnce) {
   CurrentModule = MainModule;
-  const std::int32_t x = FindOrAddVariable("X", 0);
-  EXPECT_EQ(FindOrAddVariable("x", 0), x);
+  const std::int32_t x = FindOrAddVariable("X", 0, compile_);
+  EXPECT_EQ(FindOrAddVariable("x", 0, compile_), x);
   EXPECT_EQ(MainModule->UnknownCount, 1);
   EXPECT_EQ(MainModule->SortedCount, 1);
   EXPECT_EQ(MainModule->Variable(x)->UnknownNo, 1);
@@ -84,24 +84,24 @@ TEST_F(VariableTable, FindOrAddFindsAnyCaseAndMarksUseOnce) {
 TEST_F(VariableTable, NameLookupsFollowTheTableAcrossUnitsAndResets) {
   CurrentModule = MainModule;
   std::vector<std::int32_t> found;
-  for (int k = 1; k <= 3000; ++k) found.push_back(FindOrAddVariable("T[" + std::to_string(k) + ",1]", 0));
-  for (int k = 3000; k >= 1; --k) ASSERT_EQ(FindOrAddVariable("t[" + std::to_string(k) + ",1]", 0), found[static_cast<std::size_t>(k - 1)]);
+  for (int k = 1; k <= 3000; ++k) found.push_back(FindOrAddVariable("T[" + std::to_string(k) + ",1]", 0, compile_));
+  for (int k = 3000; k >= 1; --k) ASSERT_EQ(FindOrAddVariable("t[" + std::to_string(k) + ",1]", 0, compile_), found[static_cast<std::size_t>(k - 1)]);
   EXPECT_EQ(MainModule->VariableCount, 3000);
   // Another unit keeps names of its own; the main program's are found again afterwards.
   CurrentModule = FindModule("Pump");
-  const std::int32_t local = FindOrAddVariable("T[2,1]", 0);
+  const std::int32_t local = FindOrAddVariable("T[2,1]", 0, compile_);
   ASSERT_GT(local, 0);
   EXPECT_EQ(CurrentModule->Variable(local)->UpperName, "T[2,1]");
-  EXPECT_EQ(FindOrAddVariable("t[2,1]", 0), local);
+  EXPECT_EQ(FindOrAddVariable("t[2,1]", 0, compile_), local);
   CurrentModule = MainModule;
-  EXPECT_EQ(FindOrAddVariable("T[2,1]", 0), found[1]);
+  EXPECT_EQ(FindOrAddVariable("T[2,1]", 0, compile_), found[1]);
   // A new problem: nothing of the old table is found.
   ReleaseProblemModel();
   CreateMainProgramRecord();
   CurrentModule = MainModule;
-  EXPECT_EQ(FindOrAddVariable("B", 0), 1);
-  EXPECT_EQ(FindOrAddVariable("T[1,1]", 0), 2);
-  EXPECT_EQ(FindOrAddVariable("B", 0), 1);
+  EXPECT_EQ(FindOrAddVariable("B", 0, compile_), 1);
+  EXPECT_EQ(FindOrAddVariable("T[1,1]", 0, compile_), 2);
+  EXPECT_EQ(FindOrAddVariable("B", 0, compile_), 1);
   EXPECT_EQ(MainModule->VariableCount, 2);
 }
 
@@ -226,7 +226,7 @@ TEST_F(VariableTable, SubscriptsHalvesRoundToEven) {
   for (const auto& c : cases) {
     ErrorNumber = 0;
     const std::string text = c.text;
-    EXPECT_EQ(EvaluateSubscriptExpression(text, 1, text.size()), c.value) << c.text;
+    EXPECT_EQ(EvaluateSubscriptExpression(text, 1, text.size(), compile_), c.value) << c.text;
     EXPECT_EQ(ErrorNumber, 0) << c.text;
   }
 }
@@ -240,7 +240,7 @@ TEST_F(VariableTable, VariableNamesAreChecked) {
   for (const auto& c : cases) {
     ErrorNumber = 0;
     std::string name = c.name;
-    CheckVariableName(name);
+    CheckVariableName(name, compile_);
     EXPECT_EQ(ErrorNumber, c.error) << c.name;
   }
 }
@@ -261,7 +261,7 @@ TEST_F(VariableTable, ExtractNextArgumentExpandsRanges) {
   std::vector<std::string> names;
   std::vector<std::int32_t> marks;
   while (!text.empty() || !pending.empty()) {
-    ExtractNextArgument(pending, name, text, mark, 255);
+    ExtractNextArgument(pending, name, text, mark, 255, compile_);
     ASSERT_EQ(ErrorNumber, 0);
     names.push_back(name);
     marks.push_back(mark);
@@ -277,13 +277,13 @@ TEST_F(VariableTable, ExtractNextArgumentExpandsRanges) {
   text = "Y[1..2,1..3])";
   names.clear();
   while (!text.empty() || !pending.empty()) {
-    ExtractNextArgument(pending, name, text, mark, 255);
+    ExtractNextArgument(pending, name, text, mark, 255, compile_);
     names.push_back(name);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Y[1,1]", "Y[1,2]", "Y[1,3]", "Y[2,1]", "Y[2,2]", "Y[2,3]"}));
 
   text = "X[3..1])";
-  ExtractNextArgument(pending, name, text, mark, 255);
+  ExtractNextArgument(pending, name, text, mark, 255, compile_);
   EXPECT_EQ(name, "");
   EXPECT_TRUE(pending.empty());
   EXPECT_EQ(ErrorNumber, 0);
@@ -291,7 +291,7 @@ TEST_F(VariableTable, ExtractNextArgumentExpandsRanges) {
   CurrentModule = MainModule;
   AddVariable("n");
   text = "X[1..n])";
-  ExtractNextArgument(pending, name, text, mark, 255);
+  ExtractNextArgument(pending, name, text, mark, 255, compile_);
   EXPECT_EQ(ErrorNumber, msg::SubscriptsEnclosedWithinSquare);
 }
 
@@ -300,11 +300,11 @@ TEST_F(VariableTable, ExtractNextArgumentStopsAtTheTerminators) {
   std::string name;
   std::int32_t mark = 0;
   std::string text = "f(a,b),c:d)";
-  ExtractNextArgument(pending, name, text, mark, 255);
+  ExtractNextArgument(pending, name, text, mark, 255, compile_);
   EXPECT_EQ(name, "f(a,b)");
-  ExtractNextArgument(pending, name, text, mark, 255);
+  ExtractNextArgument(pending, name, text, mark, 255, compile_);
   EXPECT_EQ(name, "c");
-  ExtractNextArgument(pending, name, text, mark, 255);
+  ExtractNextArgument(pending, name, text, mark, 255, compile_);
   EXPECT_EQ(name, "d");
   EXPECT_TRUE(text.empty());
 }
@@ -315,7 +315,7 @@ TEST_F(VariableTable, CountCallArgumentsExpandsRangesAndRecordsGroups) {
   std::string text = "p(a, b[1..3] : c)";
   std::size_t scan = 0;
   std::int32_t outWritten = 0, inWritten = 0, outputs = 0, inputs = 0, split = 0;
-  CountCallArguments(text, 255, 2, list, scan, outWritten, inWritten, outputs, inputs, 2, split);
+  CountCallArguments(text, 255, 2, list, scan, outWritten, inWritten, outputs, inputs, 2, split, compile_);
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(inputs, 4);
   EXPECT_EQ(inWritten, 2);
@@ -331,26 +331,26 @@ TEST_F(VariableTable, CountCallArgumentsExpandsRangesAndRecordsGroups) {
 
   // Quoted separators and colons do not split; a reversed range is an error; an open quote is 162.
   text = "p('a,b:c', d : e, f)";
-  CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split);
+  CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split, compile_);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(inputs, 2);
   EXPECT_EQ(outputs, 2);
   text = "p(x[3..1] : e)";
-  CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split);
+  CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split, compile_);
   EXPECT_EQ(ErrorNumber, msg::SubscriptsEnclosedWithinSquare);
   ErrorNumber = 0;
   text = "p('a : e)";
-  CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split);
+  CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split, compile_);
   EXPECT_EQ(ErrorNumber, msg::MissingSingleQuoteMark);
   ErrorNumber = 0;
   text = "p(a, b : e";
-  CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split);
+  CountCallArguments(text, 255, 2, nullptr, scan, outWritten, inWritten, outputs, inputs, 0, split, compile_);
   EXPECT_EQ(ErrorNumber, msg::UnmatchedParentheses);
 }
 
 TEST_F(VariableTable, SortOrderComparesSubscriptsAsNumbers) {
   CurrentModule = MainModule;
-  for (const char* name : {"X[10]", "X[2]", "XA", "X", "Y[2,1]", "Y[1,12]"}) MarkVariableUsed(AddVariable(name), "");
+  for (const char* name : {"X[10]", "X[2]", "XA", "X", "Y[2,1]", "Y[1,12]"}) MarkVariableUsed(AddVariable(name), "", compile_);
   SortVariableNames(1, MainModule->SortedCount);
   std::vector<std::string> order;
   for (std::int32_t i = 1; i <= MainModule->SortedCount; ++i)

@@ -360,10 +360,8 @@ TEST_F(VariableLookup, CheckSummaryOfTheMainProgram) {
     ReleaseProblemModel();
     CreateMainProgramRecord();
     Populate(*MainModule, c.variables, c.equations);
-    CompileStartTime = 1000;
-    CompileEndTime = 1000 + c.milliseconds;
     std::string text;
-    CheckSummaryText(*MainModule, c.parametric, text);
+    CheckSummaryText(*MainModule, c.parametric, text, c.milliseconds);
     EXPECT_EQ(text, c.expected) << c.label;
     EXPECT_EQ(DegreesOfFreedom, c.variables - c.parametric - c.equations) << c.label;
   }
@@ -371,12 +369,11 @@ TEST_F(VariableLookup, CheckSummaryOfTheMainProgram) {
 
 TEST_F(VariableLookup, CheckSummaryOptions) {
   Populate(*MainModule, 6, 2);
-  CompileStartTime = 0;
-  CompileEndTime = 1200;
+  const std::uint32_t compileMilliseconds = 1200;
   std::string text;
 
   MainModule->IntegrationCount = 1;
-  CheckSummaryText(*MainModule, 3, text);
+  CheckSummaryText(*MainModule, 3, text, compileMilliseconds);
   EXPECT_EQ(text, "There are 2 equations and 6 variables with 1 variable used for integration and 3 set in the "
                   "Parametric table.  No syntax errors were detected.  Compilation time: 1.2 sec");
   EXPECT_EQ(DegreesOfFreedom, 0);
@@ -384,7 +381,7 @@ TEST_F(VariableLookup, CheckSummaryOptions) {
   MainModule->IntegrationCount = 2;
   neighbours_->Diagram.Shown = true;
   neighbours_->Diagram.InputItems = 2;
-  CheckSummaryText(*MainModule, 0, text);
+  CheckSummaryText(*MainModule, 0, text, compileMilliseconds);
   EXPECT_EQ(text, "There are 2 equations and 6 variables with 2 variables used for integration and 2 set in the "
                   "Diagram.  No syntax errors were detected.  Compilation time: 1.2 sec");
   UseDiagramInput = false;
@@ -392,53 +389,51 @@ TEST_F(VariableLookup, CheckSummaryOptions) {
   Preferences.SetComplexMode(true);
   DecimalSeparator = ',';
   CheckOnly = true;  // a Check does not call an underspecified problem unsolvable
-  CheckSummaryText(*MainModule, 0, text);
+  CheckSummaryText(*MainModule, 0, text, compileMilliseconds);
   EXPECT_EQ(text, "There are 2 equations and 6 variables in complex number mode.  No syntax errors were detected.  "
                   "Compilation time: 1,2 sec");
   EXPECT_EQ(DegreesOfFreedom, 4);
 
   CheckOnly = false;
   MinMaxActive = true;
-  CheckSummaryText(*MainModule, 0, text);
+  CheckSummaryText(*MainModule, 0, text, compileMilliseconds);
   EXPECT_EQ(text, "There are 2 equations and 6 variables in complex number mode.  ");
   Populate(*MainModule, 11, 0);  // 17 variables, 2 equations: 15 degrees of freedom
-  CheckSummaryText(*MainModule, 0, text);
+  CheckSummaryText(*MainModule, 0, text, compileMilliseconds);
   EXPECT_EQ(text, MessageTextOf(msg::MinimizationMaximizationPossibleOnly));
   MinMaxActive = false;
 }
 
 TEST_F(VariableLookup, CheckSummaryOfUnits) {
-  CompileEndTime = CompileStartTime = 0;
   TModuleRecord* m = FindModule("Pump");
   m->InputCount = 2;
   Populate(*m, 5, 3);
   std::string text;
-  CheckSummaryText(*m, 0, text);
+  CheckSummaryText(*m, 0, text, 0);
   EXPECT_EQ(text, "There are 3 equations and 3 variables.  Module Pump is missing one or more equations since it "
                   "currently does not have any outputs.");
   m->IsSubprogram = 1;
-  CheckSummaryText(*m, 0, text);
+  CheckSummaryText(*m, 0, text, 0);
   EXPECT_EQ(text, "There are 3 equations and 3 variables.  Subprogram Pump is missing one or more equations since "
                   "it currently does not have any outputs.");
   Populate(*m, 1, 0);
-  CheckSummaryText(*m, 0, text);
+  CheckSummaryText(*m, 0, text, 0);
   EXPECT_EQ(text, "There are 3 equations and 4 variables.  Module Pump is underspecified and cannot be solved.");
 }
 
 TEST_F(VariableLookup, CheckSummaryInFrench) {
   FrenchLocale = true;
-  CompileStartTime = 0;
-  CompileEndTime = 1200;
+  const std::uint32_t compileMilliseconds = 1200;
   Populate(*MainModule, 5, 3);
   std::string text;
-  CheckSummaryText(*MainModule, 2, text);
+  CheckSummaryText(*MainModule, 2, text, compileMilliseconds);
   EXPECT_EQ(text, "Il y a 3 \xE9quations et 5 variables avec 2 fix\xE9" "e(s) dans la table param\xE9trique.  "
                   "No syntax errors were detected.  Temps de compilation: 1.2 sec");
   Populate(*MainModule, 1, 0);
   MainModule->IntegrationCount = 1;
   neighbours_->Diagram.Shown = true;
   neighbours_->Diagram.InputItems = 1;
-  CheckSummaryText(*MainModule, 0, text);
+  CheckSummaryText(*MainModule, 0, text, compileMilliseconds);
   EXPECT_EQ(text, "Il y a 3 \xE9quations et 6 variables avec 1 variable utilis\xE9" "e pour cette integration et 1 "
                   "fix\xE9" "e(s) dans le diagramme.  Le probl\xE8me  is underspecified and cannot be solved.");
   neighbours_->Diagram.Shown = false;
@@ -446,11 +441,11 @@ TEST_F(VariableLookup, CheckSummaryInFrench) {
 
   TModuleRecord* m = FindModule("Pump");
   Populate(*m, 1, 1);
-  CheckSummaryText(*m, 0, text);
+  CheckSummaryText(*m, 0, text, compileMilliseconds);
   EXPECT_EQ(text, "There is one equation and une variable.  No syntax errors were detected.  Temps de compilation: "
                   "1.2 sec");
   Populate(*m, 0, 1);
-  CheckSummaryText(*m, 0, text);
+  CheckSummaryText(*m, 0, text, compileMilliseconds);
   EXPECT_EQ(text, "Il y a 2 \xE9quations et une variable.  Le module Pump is overspecified and cannot be solved.");
 }
 
