@@ -640,7 +640,7 @@ bool TSparseLU::BuildSupernodes(const std::vector<std::int32_t>& sStart, const s
     }
     superStart_.push_back(n);
   }
-  const std::int32_t supers = static_cast<std::int32_t>(superStart_.size()) - 1;
+  const std::int32_t supers = Supernodes();
   const std::size_t superSize = static_cast<std::size_t>(supers);
   // The rows below each supernode: the column of L of its last pivot.
   std::vector<std::int32_t> lastOf(size, -1);
@@ -682,13 +682,13 @@ bool TSparseLU::BuildSupernodes(const std::vector<std::int32_t>& sStart, const s
   std::int64_t largestFront = 0, stack = 0, deepest = 0;
   for (std::int32_t s = 0; s < supers; ++s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int64_t k = superStart_[u + 1] - superStart_[u], m = superRowStart_[u + 1] - superRowStart_[u];
+    const std::int64_t k = SuperPivots(u), m = SuperBelow(u);
     upperOffset_[u + 1] = upperOffset_[u] + k * (k + m);
     lowerOffset_[u + 1] = lowerOffset_[u] + m * k;
     largestFront = std::max(largestFront, k + m);
     for (std::int32_t c = childStart_[u]; c < childStart_[u + 1]; ++c) {
       const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(c)]);
-      const std::int64_t mc = superRowStart_[child + 1] - superRowStart_[child];
+      const std::int64_t mc = SuperBelow(child);
       stack -= mc * mc;
     }
     stack += m * m;
@@ -719,8 +719,8 @@ bool TSparseLU::BuildSupernodes(const std::vector<std::int32_t>& sStart, const s
   std::vector<std::int32_t> where(size, -1);
   for (std::int32_t s = 0; s < supers; ++s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int32_t first = superStart_[u], k = superStart_[u + 1] - first;
-    const std::int64_t order = k + superRowStart_[u + 1] - superRowStart_[u];
+    const std::int32_t first = superStart_[u], k = SuperPivots(u);
+    const std::int64_t order = k + SuperBelow(u);
     for (std::int32_t p = 0; p < k; ++p) where[static_cast<std::size_t>(first + p)] = p;
     for (std::int32_t r = superRowStart_[u]; r < superRowStart_[u + 1]; ++r)
       where[static_cast<std::size_t>(superRows_[static_cast<std::size_t>(r)])] = k + r - superRowStart_[u];
@@ -754,7 +754,7 @@ bool TSparseLU::BuildSupernodes(const std::vector<std::int32_t>& sStart, const s
 // Each supernode in postorder takes in those of its children whose joining keeps the explicit zeros of
 // the joined lower trapezoid (pivot block and rows below) within these shares.
 bool TSparseLU::RelaxedOrder(std::vector<std::int32_t>& order, std::vector<std::int32_t>& partition) const {
-  const std::int32_t supers = static_cast<std::int32_t>(superStart_.size()) - 1;
+  const std::int32_t supers = Supernodes();
   const std::size_t superSize = static_cast<std::size_t>(supers);
   // Per supernode (the top of a joined group): pivots, rows below, true entries; the group of each.
   std::vector<std::int64_t> pivots(superSize), below(superSize), entries(superSize);
@@ -762,7 +762,7 @@ bool TSparseLU::RelaxedOrder(std::vector<std::int32_t>& order, std::vector<std::
   bool joined = false;
   for (std::int32_t s = 0; s < supers; ++s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int64_t k = superStart_[u + 1] - superStart_[u], m = superRowStart_[u + 1] - superRowStart_[u];
+    const std::int64_t k = SuperPivots(u), m = SuperBelow(u);
     pivots[u] = k;
     below[u] = m;
     entries[u] = k * (k + 1) / 2 + k * m;
@@ -920,11 +920,10 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
   std::int64_t flops = 0;
   double* top = stack_.data();
   double* const front = front_.data();
-  const std::int32_t supers = static_cast<std::int32_t>(superStart_.size()) - 1;
+  const std::int32_t supers = Supernodes();
   for (std::int32_t s = 0; s < supers; ++s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int32_t first = superStart_[u], k = superStart_[u + 1] - first;
-    const std::int32_t m = superRowStart_[u + 1] - superRowStart_[u];
+    const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
     const std::int64_t order = k + m;
     std::fill(front, front + order * order, 0.0);
     for (std::int32_t a = assemblyStart_[u]; a < assemblyStart_[u + 1]; ++a)
@@ -932,7 +931,7 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
     // The children's update matrices lie on top of the stack, the last child's on top.
     for (std::int32_t c = childStart_[u + 1] - 1; c >= childStart_[u]; --c) {
       const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(c)]);
-      const std::int32_t mc = superRowStart_[child + 1] - superRowStart_[child];
+      const std::int32_t mc = SuperBelow(child);
       const std::int32_t* const place = parentPlace_.data() + superRowStart_[child];
       top -= static_cast<std::int64_t>(mc) * mc;
       const double* update = top;
@@ -963,12 +962,11 @@ void TSparseLU::SolveFactors(Extended* b) const {
   double* const y = work_.data();
   double* const x = gathered_.data();
   for (std::int32_t i = 0; i < n_; ++i) y[i] = static_cast<double>(b[rowSource_[static_cast<std::size_t>(i)]]);
-  const std::int32_t supers = static_cast<std::int32_t>(superStart_.size()) - 1;
+  const std::int32_t supers = Supernodes();
   // L y = b: within each supernode by its pivot block, then into the rows below it.
   for (std::int32_t s = 0; s < supers; ++s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int32_t first = superStart_[u], k = superStart_[u + 1] - first;
-    const std::int32_t m = superRowStart_[u + 1] - superRowStart_[u];
+    const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
     const std::int64_t order = k + m;
     const double* const upper = upper_.data() + upperOffset_[u];
     double* const yk = y + first;
@@ -980,8 +978,7 @@ void TSparseLU::SolveFactors(Extended* b) const {
   // U x = y, supernodes from the last: the rows below are solved already.
   for (std::int32_t s = supers - 1; s >= 0; --s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int32_t first = superStart_[u], k = superStart_[u + 1] - first;
-    const std::int32_t m = superRowStart_[u + 1] - superRowStart_[u];
+    const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
     const std::int64_t order = k + m;
     const double* const upper = upper_.data() + upperOffset_[u];
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
@@ -1003,12 +1000,11 @@ void TSparseLU::SolveTransposed(Extended* b) const {
   double* const y = work_.data();
   double* const x = gathered_.data();
   for (std::int32_t i = 0; i < n_; ++i) y[i] = static_cast<double>(b[perm_[static_cast<std::size_t>(i)]]);
-  const std::int32_t supers = static_cast<std::int32_t>(superStart_.size()) - 1;
+  const std::int32_t supers = Supernodes();
   // U^T z = y: within each supernode column by column, then into the rows below it.
   for (std::int32_t s = 0; s < supers; ++s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int32_t first = superStart_[u], k = superStart_[u + 1] - first;
-    const std::int32_t m = superRowStart_[u + 1] - superRowStart_[u];
+    const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
     const std::int64_t order = k + m;
     const double* const upper = upper_.data() + upperOffset_[u];
     double* const yk = y + first;
@@ -1025,8 +1021,7 @@ void TSparseLU::SolveTransposed(Extended* b) const {
   // L^T x = z, supernodes from the last.
   for (std::int32_t s = supers - 1; s >= 0; --s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int32_t first = superStart_[u], k = superStart_[u + 1] - first;
-    const std::int32_t m = superRowStart_[u + 1] - superRowStart_[u];
+    const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
     const std::int64_t order = k + m;
     const double* const upper = upper_.data() + upperOffset_[u];
     const double* const lower = lower_.data() + lowerOffset_[u];

@@ -135,6 +135,9 @@ class TSparseLU {
   // those pivots first, then those rows. Supernodes come in postorder: the children of s
   // (children_[childStart_[s] .. childStart_[s+1]-1]) come before it.
   std::vector<std::int32_t> superStart_, superRowStart_, superRows_, childStart_, children_;
+  // The number of pivots of supernode s and the number of rows below them.
+  std::int32_t SuperPivots(std::size_t s) const { return superStart_[s + 1] - superStart_[s]; }
+  std::int32_t SuperBelow(std::size_t s) const { return superRowStart_[s + 1] - superRowStart_[s]; }
   // For each row of a supernode (by superRowStart_), its place in the front of the supernode's parent.
   std::vector<std::int32_t> parentPlace_;
   // The entries of A added into the front of supernode s: assemblyEntry_[assemblyStart_[s] ..
