@@ -250,6 +250,9 @@ void RunCalculateAction(TDiagramForm& form) {
       DiagramCalcButton = skip;
       RunCommandId("Calculate.Solve");
       DiagramCalcButton = false;
+      // Solve has shown its error itself, as from the menu (a cancel shows nothing): a second box
+      // would repeat it and leave its bare text in MessageText for later reports.
+      ErrorNumber = 0;
       break;
   }
   if (ErrorNumber > 0) ShowPendingError();

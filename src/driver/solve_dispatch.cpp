@@ -25,6 +25,18 @@ std::uint32_t Now() {
   return services.tickCount ? services.tickCount() : 0;
 }
 
+// The solve's error at the equation the evaluator worked on last: selected in the Equations text under
+// its own message, or shown with its Diagram input statement in front (ReportsAsDiagramInput).
+void ReportSolveErrorAtEquation() {
+  const TEquationRecord* e = CurrentModule != nullptr ? CurrentModule->ProblemEquation : nullptr;
+  const bool diagramInput = ReportsAsDiagramInput(ErrorNumber, e);
+  if (e == nullptr) {
+    ReportEqnError(OpenProblemRecords, ErrorNumber, 0, 0, 0, false);
+  } else {
+    ReportEqnError(OpenProblemRecords, ErrorNumber, e->TextStart, e->TextEnd + 1, e->Line, diagramInput);
+  }
+}
+
 void BusyCursor() {
   platform::Services& services = platform::CurrentServices();
   if (services.setCursor) services.setCursor(platform::CursorShape::Hourglass);
@@ -37,7 +49,7 @@ bool ReportUnbalanced(std::uint32_t compileMilliseconds) {
   CurrentRun = 0;
   SolveSingleEquations(true);
   if (HasError()) {
-    ReportSolveError(OpenProblemRecords);
+    ReportSolveErrorAtEquation();
     return true;
   }
   std::string text;
@@ -137,7 +149,7 @@ void SolveCompiled(const TResultsRequests& requests) {
     }
     // Without boxes a constrained result stays an error: nobody is there to be told about it.
     if (NoError()) CheckConstrainedEquations(SilentMode);
-    if (ErrorNumber != 0) ReportSolveError(OpenProblemRecords);
+    if (ErrorNumber != 0) ReportSolveErrorAtEquation();
   } else {
     if (!ReportUnbalanced(requests.CompileMilliseconds)) return;
   }

@@ -445,7 +445,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters) {
     SetError(msg::CalculationWarningsOccurredRuns, warned.substr(0, 120));
   } else if (ErrorNumber <= 0 && !constrained.empty()) {
     MessageParams[1] = constrained;
-    ReportEqnError(OpenProblemRecords, msg::OneMoreEquationsRun, 0, 0, -4);
+    ReportEqnError(OpenProblemRecords, msg::OneMoreEquationsRun, 0, 0, -4, false);
     ErrorNumber = 0;
   }
   return TTableRunsEnd::RunsTried;
@@ -472,7 +472,8 @@ TTableRunOutcome RunSolveTable() {
     return outcome;
   }
   std::int32_t start = 0, end = 0, line = -4;
-  if (const TEquationRecord* e = MainModule != nullptr ? MainModule->ProblemEquation : nullptr) {
+  const TEquationRecord* e = MainModule != nullptr ? MainModule->ProblemEquation : nullptr;
+  if (e != nullptr) {
     start = e->TextStart;
     end = e->TextEnd;
     line = e->Line;
@@ -498,7 +499,7 @@ TTableRunOutcome RunSolveTable() {
   outcome.MessageId = ErrorNumber;
   const bool namesRun = ErrorNumber == msg::SetValueWorksheetRun || ErrorNumber == msg::IllegalTableEntryRun ||
                         ErrorNumber == msg::TextInMessageText || ErrorNumber == msg::CalculationWarningsOccurredRuns;
-  ReportEqnError(OpenProblemRecords, ErrorNumber, start, end, line);
+  ReportEqnError(OpenProblemRecords, ErrorNumber, start, end, line, ReportsAsDiagramInput(ErrorNumber, e));
   outcome.Line = std::max(line, 0);
   // The report names the run that failed.
   outcome.Text = namesRun || CurrentRun <= 0 ? reported.Text : "Run " + std::to_string(CurrentRun) + ": " + reported.Text;
