@@ -121,6 +121,8 @@ void RunTablesWithoutDialog(std::int32_t tableNumber, bool minMax) {
   // Later calculations from the menus are not the button's.
   DiagramCalcButton = false;
   MinMaxActive = false;
+  // The error that stopped the runs was shown by the table run (or the compile) itself.
+  ErrorNumber = 0;
 }
 
 bool ParametricTableExists() { return TableForm(TableParametric) != nullptr && TableCount(TableParametric) > 0; }

@@ -24,6 +24,7 @@
 #include "platform/text_codec.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "tables/table_model.h"
 
 namespace qor::diagram {
 namespace {
@@ -146,6 +147,51 @@ TEST_F(DiagramCalculateErrors, EachErrorShowsItsOwnMessageAtItsOwnPlace) {
       EXPECT_EQ(Selected(), "") << equations << fromDiagram;
     }
   }
+}
+
+// A Calculate button that runs the Parametric table without its dialog: a run that fails at an equation
+// of the text shows that error's message with the equation selected, and one that fails at an equation
+// of the chosen entry shows the entry's statement in front.
+TEST_F(DiagramCalculateErrors, ATableRunErrorShowsItsOwnMessageAtItsOwnPlace) {
+  MakeDiagram({"Air//rho=1.2; mu=0", "Oil//rho=0.9; mu=2*(", "Gas//rho=0.5; mu=ln(rho - 5)"});
+  SetEquations("n$ = F$;y = 2*rho + mu + a");
+  window_->Registry().Trigger("Calculate.Check");
+  ASSERT_GT(LookupVariable("a"), 0);
+  ParametricColumnVars[0] = LookupVariable("a");
+  ParametricColumnVars[1] = LookupVariable("y");
+  TTableForm* table = NewTable(TableParametric, 2, 2);
+  ASSERT_NE(table, nullptr);
+  for (int run = 1; run <= 2; ++run) table->SetmyCell(0, 0, run, run, 1, 1);
+  TDiagramWindowState& main = DiagramModel().Main;
+  main.CalcCommand = CalcSolveTable;
+  main.CalcSkipConfirm = true;
+  main.CalcTableNumber = 0;
+
+  // What an earlier report left: the entry's statement that did not compile.
+  Choose(1);
+  ClickCalculate();
+  ASSERT_EQ(Boxes().size(), 1u);
+  ASSERT_EQ(Boxes()[0].rfind("Diagram input error: mu=2*(.  ", 0), 0u) << Boxes()[0];
+
+  struct TCase {
+    int Entry;
+    const char* Equations;
+    std::string Box;
+    const char* Selected;
+  };
+  const TCase cases[] = {
+      {0, "n$ = F$;y = ln(a*rho - 5)", LogMessage, "y = ln(a*rho - 5)"},
+      {2, "n$ = F$;y = 2*rho + mu + a", "Diagram input error: mu=ln(rho-5).  " + LogMessage, ""},
+  };
+  for (const TCase& c : cases) {
+    Choose(c.Entry);
+    SetEquations(c.Equations);
+    Unselect();
+    ClickCalculate();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{c.Box}) << c.Equations;
+    EXPECT_EQ(Selected(), c.Selected) << c.Equations;
+  }
+  DisposeAllTableWindows();
 }
 
 }  // namespace
