@@ -38,12 +38,14 @@ class DiagramCalculateErrors : public ::testing::Test {
   static void SetUpTestSuite() { shell::EnsureApplication(); }
   void SetUp() override {
     headless_ = shell::StartEngineWithData();
+    DisposeAllTableWindows();
     ClearDiagram();
     window_ = std::make_unique<shell::TQOR_D>();
     window_->show();
   }
   void TearDown() override {
     window_.reset();
+    DisposeAllTableWindows();
     ClearDiagram();
   }
   // A list input of F$ whose entries carry statements, and a Calculate button that solves. The
@@ -191,7 +193,6 @@ TEST_F(DiagramCalculateErrors, ATableRunErrorShowsItsOwnMessageAtItsOwnPlace) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{c.Box}) << c.Equations;
     EXPECT_EQ(Selected(), c.Selected) << c.Equations;
   }
-  DisposeAllTableWindows();
 }
 
 }  // namespace
