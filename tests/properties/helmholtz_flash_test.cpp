@@ -393,14 +393,50 @@ TEST_F(HelmholtzFlashFallBackTest, PseudoPureAirClearSingleStatesSkipTheSaturate
       ASSERT_EQ(got.error, 0) << c.where;
       if (c.refinements >= 0 && !(kind == S && at.state[X] == QualityLiquid))
         EXPECT_LE(fresh.RefinementCount - before, c.refinements) << c.where;
-      // The secant on T may stop on a liquid between the bubble and the dew temperature whose enthalpy
-      // meets the target too: a single-phase state is checked against the state the target came from.
+      // A single-phase state is checked against the state the target came from (the secant on T keeps
+      // to the state's side of the saturation line too: PseudoPureAirSecantOnTStaysOnTheSideOfTheState).
       const TSolved& truth = c.x >= 0 ? expected : at;
       EXPECT_EQ(got.state[X], truth.state[X]) << c.where;
       EXPECT_NEAR(got.state[T], truth.state[T], 1e-6L) << c.where;
       EXPECT_LT(std::fabs(got.state[kind] - at.state[kind]), 1e-7L) << c.where;
     }
   }
+}
+
+// Pseudo-pure air a little off its saturation lines, solved back from (P, h), (P, u) and (P, s) by the
+// secant on T alone. Between the bubble and the dew temperature the T-P solve gives a liquid evaluated
+// as a mixture whose enthalpy also meets a target just below the bubble point: at 500 kPa the liquid at
+// 96.111 K came back at 96.161 K. The secant keeps its trial temperatures below the bubble temperature
+// for a liquid and above the dew temperature for a vapour.
+TEST_F(HelmholtzFlashFallBackTest, PseudoPureAirSecantOnTStaysOnTheSideOfTheState) {
+  SubstanceTable[74] = TSubstanceInfo{};
+  SubstanceTable[74].Name = "Air_ha";
+  TAir_ha air;
+  air.NewtonFlashes = false;
+  struct TCase {
+    Extended P;
+    Extended offset;  // from the bubble temperature (below 0) or the dew temperature (above 0), K
+  };
+  const TCase cases[] = {{500, -0.010080L}, {500, -0.05L}, {500, -0.5L}, {500, 0.01L}, {500, 0.3L},
+                         {101.325L, -0.02L}, {101.325L, 0.02L}, {2000, -0.02L}, {2000, 0.02L}};
+  for (const TCase& c : cases) {
+    const Extended Tb = air.SatTemperature(c.P, 0), Td = air.SatTemperature(c.P, 1);
+    const Extended Tk = c.offset < 0 ? Tb + c.offset : Td + c.offset;
+    const std::string where = std::to_string(static_cast<double>(c.P)) + " kPa, " +
+                              std::to_string(static_cast<double>(Tk)) + " K";
+    const TSolved at = Solve(air, T, Tk, P, c.P);
+    ASSERT_EQ(at.error, 0) << where;
+    ASSERT_EQ(at.state[X], c.offset < 0 ? QualityLiquid : QualityVapour) << where;
+    for (int kind : {H, U, S}) {
+      const TSolved got = Solve(air, P, c.P, kind, at.state[kind]);
+      ASSERT_EQ(got.error, 0) << where << ", kind " << kind;
+      EXPECT_EQ(got.state[X], at.state[X]) << where << ", kind " << kind;
+      // the secant stops once the property meets its target to 1E-7, some 1E-5 K for a vapour's s
+      EXPECT_LT(std::fabs(got.state[kind] - at.state[kind]), 1e-7L) << where << ", kind " << kind;
+      EXPECT_NEAR(got.state[T], Tk, 1e-4L) << where << ", kind " << kind;
+    }
+  }
+  EXPECT_EQ(air.NewtonFlashCount, 0);
 }
 
 }  // namespace

@@ -95,13 +95,13 @@ TEST_F(StateLimitsTest, SolvedStatesOutsideTheLimitsGiveTheRangeMessage) {
 // upper temperature, 600 K, failed at 5 to 14 of 25 pressures, depending on the last bits of h, and its
 // (T, s) at 100 MPa at 444 and 485 K.
 TEST_F(StateLimitsTest, StatesOnTheUpperLimitsSolveBackFromOtherPairs) {
-  // (T, s) at R134a's upper pressure wanders off to another pressure: that fluid is checked along its
-  // upper temperature only
+  // (T, s) at R134a's upper pressure was refused with message 140: the secant on the density met s
+  // to 1E-7 with the pressure some 1E-7 to 1E-6 of it above PMax
   const struct {
     const char* name;
     bool upperPressure;
   } fluids[] = {{"PROPANE", true},  {"STEAM_IAPWS", true}, {"CARBONDIOXIDE", true},
-                {"R134A", false},   {"NITROGEN", true},    {"ISOBUTANE", true}};
+                {"R134A", true},    {"NITROGEN", true},    {"ISOBUTANE", true}};
   for (const auto& [name, upperPressure] : fluids) {
     std::unique_ptr<TPropertyObject> fluid = Make(name);
     auto* f = dynamic_cast<THelmholtzFluid*>(fluid.get());
@@ -122,7 +122,8 @@ TEST_F(StateLimitsTest, StatesOnTheUpperLimitsSolveBackFromOtherPairs) {
       const Extended s = Fresh(*fluid, &TPropertyObject::Entropy, T, g.T, P, g.P);
       ASSERT_EQ(ErrorNumber, 0) << where;
       for (int kind : {H, S}) {
-        // (T, h) names two states at high pressures (h falls and rises again along the isotherm)
+        // (T, h) names two states at high pressures (h falls and rises again along the isotherm); see
+        // TemperatureAndEnthalpyAtTheUpperPressure
         if (g.given == T && kind == H) continue;
         const Extended value = kind == H ? h : s;
         if (g.given == P) {
@@ -142,6 +143,91 @@ TEST_F(StateLimitsTest, StatesOnTheUpperLimitsSolveBackFromOtherPairs) {
     ASSERT_EQ(ErrorNumber, 0) << name;
     Fresh(*fluid, &TPropertyObject::Temperature, P, 1000, H, h + 1e-5L * TMax * cp);
     EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable) << name;
+  }
+}
+
+// (T, s) a little below the upper pressure, where the secant's tolerance leaves the state just inside:
+// it stays solved, and a state beyond the limit by more than that tolerance stays refused.
+TEST_F(StateLimitsTest, TemperatureAndEntropyNearTheUpperPressure) {
+  std::unique_ptr<TPropertyObject> r134a = Make("R134A");
+  auto* f = dynamic_cast<THelmholtzFluid*>(r134a.get());
+  ASSERT_NE(f, nullptr);
+  for (Extended Tk : {300.0L, 417.09L, 449.0L}) {
+    SCOPED_TRACE(static_cast<double>(Tk));
+    for (Extended share : {1.0L, 0.999L}) {
+      const Extended s = Fresh(*r134a, &TPropertyObject::Entropy, T, Tk, P, share * f->PMax);
+      ASSERT_EQ(ErrorNumber, 0);
+      const Extended Pback = Fresh(*r134a, &TPropertyObject::Pressure, T, Tk, S, s);
+      EXPECT_EQ(ErrorNumber, 0) << share;
+      // the secant stops once s meets its target to 1E-7, some 1E-6 of the pressure in the liquid
+      EXPECT_LE(std::fabs(Pback - share * f->PMax), 2e-6L * f->PMax) << share;
+    }
+    // 0.1 % beyond the upper pressure: refused
+    ClearHelmholtzState();
+    ErrorNumber = 0;
+    f->SkipRangeCheck = true;
+    f->SolveState(2, S, T, P, Tk, 1.001L * f->PMax);
+    f->SkipRangeCheck = false;
+    const Extended beyond = HelmholtzState[S];
+    ASSERT_EQ(ErrorNumber, 0);
+    Fresh(*r134a, &TPropertyObject::Pressure, T, Tk, S, beyond);
+    EXPECT_EQ(ErrorNumber, msg::PressureOutRangeAllowable);
+  }
+}
+
+// (T, h) at the upper pressure. Below Tc the compressed liquid there has the enthalpy of a mixture (or of
+// a liquid at a lower pressure) at the same T: the pair names two states and is refused, as it is a
+// little below PMax. The liquid exactly at PMax was missed by the rounding of the density solve there,
+// and the mixture (or the other liquid) came back in silence.
+// Above Tc the enthalpy along the isotherm falls from its ideal-gas value to a minimum and rises again.
+// The solve starts on the gas side at Pc and keeps the state on that branch where there is one (a state
+// at a lower pressure than PMax). Where the target lies above every enthalpy of that branch, the dense
+// state is the only one: the solve failed to find it (message 217) and now returns it.
+TEST_F(StateLimitsTest, TemperatureAndEnthalpyAtTheUpperPressure) {
+  struct TRefused {
+    const char* fluid;
+    Extended T;
+  };
+  const TRefused refused[] = {{"R134A", 256.895L},      {"R134A", 314.925L},  {"R134A", 372.955L},
+                              {"STEAM_IAPWS", 275.88L}, {"STEAM_IAPWS", 509.49L}, {"R23", 119.2L},
+                              {"METHANOL", 195.33L}};
+  for (const TRefused& c : refused) {
+    SCOPED_TRACE(std::string(c.fluid) + " at " + std::to_string(static_cast<double>(c.T)) + " K");
+    std::unique_ptr<TPropertyObject> fluid = Make(c.fluid);
+    const Extended PMax = dynamic_cast<THelmholtzFluid&>(*fluid).PMax;
+    for (Extended share : {1.0L, 0.9L}) {
+      const Extended h = Fresh(*fluid, &TPropertyObject::Enthalpy, T, c.T, P, share * PMax);
+      ASSERT_EQ(ErrorNumber, 0);
+      Fresh(*fluid, &TPropertyObject::Pressure, T, c.T, H, h);
+      EXPECT_EQ(ErrorNumber, msg::StateNotDeterminedCompressed) << share;
+    }
+  }
+  struct TAnswered {
+    const char* fluid;
+    Extended T, P;
+    bool dense;  // the state is the one at P (else one on the gas-side branch at a lower pressure)
+  };
+  const TAnswered answered[] = {
+      {"CARBONDIOXIDE", 349.1L, 800000, true}, {"CARBONDIOXIDE", 700, 720000, true},
+      {"STEAM_IAPWS", 1691.2L, 1e6L, true},    {"STEAM_IAPWS", 2400, 1e6L, true},
+      {"R134A", 460, 70000, false},            {"PROPANE", 500, 100000, false},
+  };
+  for (const TAnswered& c : answered) {
+    SCOPED_TRACE(std::string(c.fluid) + " at " + std::to_string(static_cast<double>(c.T)) + " K");
+    std::unique_ptr<TPropertyObject> fluid = Make(c.fluid);
+    const Extended h = Fresh(*fluid, &TPropertyObject::Enthalpy, T, c.T, P, c.P);
+    ASSERT_EQ(ErrorNumber, 0);
+    const Extended Pback = Fresh(*fluid, &TPropertyObject::Pressure, T, c.T, H, h);
+    ASSERT_EQ(ErrorNumber, 0);
+    EXPECT_EQ(HelmholtzState[X], 100);
+    if (c.dense) {
+      EXPECT_LE(std::fabs(Pback - c.P), 1e-6L * c.P);
+    } else {
+      EXPECT_LT(Pback, 0.5L * c.P);
+      // the state given back is a state of that T and h: the T-P solve there has the enthalpy
+      EXPECT_NEAR(static_cast<double>(Fresh(*fluid, &TPropertyObject::Enthalpy, T, c.T, P, Pback)),
+                  static_cast<double>(h), 1e-6);
+    }
   }
 }
 

@@ -291,11 +291,22 @@ class THelmholtzFluid : public TPropertyObject {
                        std::int32_t remembered);
   // The range checks of the inputs (internal units): messages 137, 140 and 211.
   bool InputsInRange(int k1, Extended v1, int k2, Extended v2);
-  // The same checks of a single-phase state solved from other inputs than T and P.
-  bool StateInRange(const THelmholtzWork& w);
+  // The same checks of a single-phase state solved from other inputs than T and P (k1 < k2 and v1, v2
+  // the inputs in internal units).
+  bool StateInRange(const THelmholtzWork& w, int k1, Extended v1, int k2, Extended v2);
+  // True when the T-P state at (T, P) meets the target value of the caloric property kind within the
+  // secants' tolerance (the error number is left as it was).
+  bool OnLimit(Extended T, Extended P, int kind, Extended target);
   // True when the liquid's enthalpy at T, which has fallen below target from h', is back at or above
   // target at PMax: (T, h) then names two liquid states.
   bool TwoLiquidRoots(Extended T, Extended target);
+  // Above Tc the enthalpy (internal energy) along the isotherm falls from its ideal-gas value to a
+  // minimum and rises again at high density; a target above the ideal-gas value lies on the rising
+  // branch alone, which the secant from the gas start does not reach. This runs the secant down that
+  // branch from the state at PMax: true with the state in w and the error number cleared when it
+  // converges; false, with the error number as it was, when the target lies above the property at PMax
+  // or the secant fails.
+  bool DenseBranch(int kind, Extended T, Extended target, THelmholtzWork& w);
   // Slots 6 to 12: solve the call's state and return entry kind of HelmholtzState.
   Extended StateOperation(int kind, const TPropertyInputs& inputs);
 

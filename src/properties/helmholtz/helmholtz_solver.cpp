@@ -200,7 +200,7 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
     }
     // A state solved from other properties than T and P must lie inside the equation's limits as well:
     // the secants run the equation far beyond them without complaint.
-    if (NoError() && !SkipRangeCheck && !pairTP) StateInRange(w);
+    if (NoError() && !SkipRangeCheck && !pairTP) StateInRange(w, k1, v1, k2, v2);
     if (HasError()) return;
     // only a clean solve is kept: a call that raised anything solves again and raises it again
     if (ErrorNumber == 0) LastSolve = TLastSolve{true, k1, k2, v1, v2, FluidRow, reference, SkipRangeCheck, w};
@@ -212,7 +212,7 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
   HelmholtzState[11] = ReferenceOption();
 }
 
-bool THelmholtzFluid::StateInRange(const THelmholtzWork& w) {
+bool THelmholtzFluid::StateInRange(const THelmholtzWork& w, int k1, Extended v1, int k2, Extended v2) {
   // the two-phase states lie on the saturation line, inside the limits up to the ancillaries' rounding
   if (w.x >= 0 && w.x <= 1) return true;
   // A state on a limit (the T-P state at TMax given back by its P and h, or at PMax by its T and h) is
@@ -222,7 +222,24 @@ bool THelmholtzFluid::StateInRange(const THelmholtzWork& w) {
   if (T > TMax && T <= TMax * (1 + band)) T = TMax;
   if (T < TMin && T >= TMin * (1 - band)) T = TMin;
   if (P > PMax && P <= PMax * (1 + band)) P = PMax;
+  // The secants of T with h, u or s (P with h, u or s) stop once the property meets its target to
+  // 1E-7; in a stiff liquid that leaves the pressure (the temperature) up to some 1E-6 of it beyond the
+  // limit the state came from. Such a state counts as on the limit when the T-P state there meets the
+  // target to the same tolerance: the secant could as well have stopped on it.
+  const bool caloric = k2 == H_ || k2 == U_ || k2 == S_;
+  if (caloric && k1 == T_ && P > PMax && OnLimit(v1, PMax, k2, v2)) P = PMax;
+  if (caloric && k1 == P_ && T > TMax && OnLimit(TMax, v1, k2, v2)) T = TMax;
+  if (caloric && k1 == P_ && T < TMin && OnLimit(TMin, v1, k2, v2)) T = TMin;
   return InputsInRange(T_, T, P_, P);
+}
+
+bool THelmholtzFluid::OnLimit(Extended T, Extended P, int kind, Extended target) {
+  const std::int32_t saved = ErrorNumber;
+  THelmholtzWork limit;
+  SolveTP(T, P, limit);
+  const bool on = NoError() && std::fabs(Property(limit, kind) - target) < kSecantTolerance;
+  ErrorNumber = saved;
+  return on;
 }
 
 bool THelmholtzFluid::InputsInRange(int k1, Extended v1, int k2, Extended v2) {
@@ -545,7 +562,7 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
         if (DensitySecant(T, PMax, vTop)) {
           THelmholtzWork top;
           SinglePhaseAt(tau, vc / vTop, top);
-          if (Finite(top.h) && top.h >= target) {
+          if (Finite(top.h) && top.h > target - kSecantTolerance) {
             SetError(msg::StateNotDeterminedCompressed, KindLetter(T_), ValueWithUnits(T_, in.UserValue(T_)), KindLetter(H_),
                      ValueWithUnits(H_, in.UserValue(H_)));
             return;
@@ -578,6 +595,10 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
   };
   const int counter = CommonSecant(rhoStart, 1.01L * rhoStart, residual, bound);
   if (counter > 50 || HasError()) {
+    if (T > Tc && kind != S_ && ErrorNumber != msg::CalculationsCancelledUser && DenseBranch(kind, T, target, w)) {
+      w.x = QualityVapour;
+      return;
+    }
     SetNoConvergence(T_, in.UserValue(T_), kind, in.UserValue(kind));
     return;
   }
@@ -591,6 +612,33 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
   w.x = quality;
 }
 
+bool THelmholtzFluid::DenseBranch(int kind, Extended T, Extended target, THelmholtzWork& w) {
+  const std::int32_t saved = ErrorNumber;
+  ErrorNumber = 0;
+  THelmholtzWork top;
+  SolveTP(T, PMax, top);
+  if (HasError() || !Finite(Property(top, kind)) || !(Property(top, kind) > target - kSecantTolerance)) {
+    ErrorNumber = saved;
+    return false;
+  }
+  const Extended tau = Tc / T;
+  auto residual = [&](Extended rho, Extended& r) {
+    if (!(rho > 0)) return false;
+    EvaluateState(tau, rho * vc, w);
+    r = target - Property(w, kind);
+    return true;
+  };
+  auto bound = [](Extended& rho, Extended previous, int) {
+    if (rho < 0) rho = previous / 2;
+  };
+  const Extended rhoTop = 1 / top.v;
+  const int counter = CommonSecant(rhoTop, 0.99L * rhoTop, residual, bound);
+  const bool found = counter <= 50 && NoError() && w.v > 0 && Finite(w.v) &&
+                     std::fabs(target - Property(w, kind)) < kSecantTolerance;
+  if (!found) ErrorNumber = saved;
+  return found;
+}
+
 bool THelmholtzFluid::TwoLiquidRoots(Extended T, Extended target) {
   if (!(T < Tc)) return false;
   const std::int32_t saved = ErrorNumber;
@@ -599,7 +647,8 @@ bool THelmholtzFluid::TwoLiquidRoots(Extended T, Extended target) {
   if (DensitySecant(T, PMax, vTop)) {
     THelmholtzWork top;
     SinglePhaseAt(Tc / T, vc / vTop, top);
-    two = Finite(top.h) && top.h >= target;
+    // the liquid at the upper pressure itself counts: it meets the target to the secants' tolerance
+    two = Finite(top.h) && top.h > target - kSecantTolerance;
   }
   ErrorNumber = saved;
   return two;
@@ -667,6 +716,9 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
   Extended quality = QualityVapour;
   Extended TStart = Tc;
   Extended Pused = P;  // the pressure of the T-P solves
+  // Along an isobar h, u and s rise with T: a liquid state lies below the bubble temperature, a vapour
+  // above the dew temperature. The secant on T keeps its trial temperatures on the state's side.
+  Extended TBelow = std::numeric_limits<Extended>::infinity(), TAbove = 0;
   // start of the Newton route: the saturated end on the side of the state (its density and the target
   // property there), or Tc with the density of the T-P solve (rho 0)
   Extended TNewton = Tc, rhoNewton = 0, valueNewton = std::numeric_limits<Extended>::quiet_NaN();
@@ -710,12 +762,14 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
     if (kind != H_) Pused = Pleft;
     if (target < lowBound) {
       quality = QualityLiquid;
+      TBelow = Tb;
       TStart = 0.95L * Tb;
       TNewton = Tb;
       rhoNewton = 1 / liquid.v;
       valueNewton = low;
     } else {
       quality = QualityVapour;
+      TAbove = Td;
       TStart = 1.1L * (kind == S_ ? Td : Tb);
       if (kind == S_) Pused = P;  // the vapour-side secant of P-s runs at the input pressure
       TNewton = Td;
@@ -733,7 +787,13 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
     r = target - Property(w, kind);
     return true;
   };
-  auto bound = [](Extended&, Extended, int) {};
+  // A trial temperature on the other side of the line is moved half-way from the previous estimate
+  // towards it: there the T-P solve gives the other phase, or for a pseudo-pure fluid between its bubble
+  // and dew temperatures a liquid evaluated as a mixture, whose property can meet the target as well.
+  auto bound = [&](Extended& T, Extended previous, int) {
+    if (T >= TBelow && previous < TBelow) T = previous + (TBelow - previous) / 2;
+    if (T <= TAbove && previous > TAbove) T = previous + (TAbove - previous) / 2;
+  };
   const int counter = CommonSecant(TStart, 1.01L * TStart, residual, bound);
   if (HasError() || counter >= 50) return failed();
   w.x = quality;
