@@ -139,6 +139,10 @@ struct TMatchWork {
   TWorkArray<std::uint8_t> Settled;
   TWorkArray<TPathFrame> Frames;
   TWorkArray<std::int32_t> Visited;
+  // Per column: the node from which the search for a row at an unsettled position goes on. A row
+  // that reaches a settled position stays at settled positions (swaps only exchange it with the
+  // position being settled), so the nodes before it are never free again.
+  TWorkArray<TOccurrenceNode*> FreeFrom;
 };
 
 // Finds a row for position i; true when position i was settled (rows swapped along the path).
@@ -148,9 +152,10 @@ bool AugmentingPath(TModuleRecord& m, TMatchWork& w, std::int32_t i, std::int32_
     w.Visited[visitedCount++] = p;
   };
   auto freeRow = [&](std::int32_t column) -> std::int32_t {
-    for (TOccurrenceNode* node = m.ColumnHeads[static_cast<std::size_t>(column)]; node != nullptr; node = node->NextInColumn)
-      if (w.Settled[node->Row] == 0) return node->Row;
-    return 0;
+    TOccurrenceNode* node = w.FreeFrom[column];
+    while (node != nullptr && w.Settled[node->Row] != 0) node = node->NextInColumn;
+    w.FreeFrom[column] = node;
+    return node != nullptr ? node->Row : 0;
   };
   std::int32_t depth = 0;
   visit(i);
@@ -180,6 +185,8 @@ bool AugmentingPath(TModuleRecord& m, TMatchWork& w, std::int32_t i, std::int32_
 }
 
 void MatchEquations(TModuleRecord& m, TMatchWork& w) {
+  // The column lists do not change while rows are matched.
+  for (std::size_t c = 0; c < w.FreeFrom.Size(); ++c) w.FreeFrom[static_cast<std::ptrdiff_t>(c)] = m.ColumnHeads[c];
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
     std::int32_t visitedCount = 0;
     if (AugmentingPath(m, w, i, visitedCount)) w.Settled[i] = 1;
@@ -509,7 +516,7 @@ void BlockEquationSet() {
   const std::size_t rows = static_cast<std::size_t>(ArrayRoom(m)) + 1;
   if (!blocks.Order.Allocate(size) || !blocks.Components.Allocate(size) || !blocks.Labels.Allocate(size) ||
       !blocks.Path.Allocate(size) || !blocks.Iterators.Allocate(size) || !match.Settled.Allocate(rows) ||
-      !match.Frames.Allocate(rows) || !match.Visited.Allocate(rows))
+      !match.Frames.Allocate(rows) || !match.Visited.Allocate(rows) || !match.FreeFrom.Allocate(rows))
     return;
   m.RangeFirst = 1;
   m.RangeLast = static_cast<std::int16_t>(n);
