@@ -362,8 +362,12 @@ void BuildLocalIndex(TRoutineRecord& routine) {
 }
 
 bool IsEndStatement(const std::string& statement) {
+  // Only a statement with a colon can carry a label; the first four characters after it decide.
+  const std::string_view trimmed = TrimBlanksView(statement);
   std::string label;
-  const std::string rest = UpperText(SplitLeadingLabel(TrimBlanks(statement), label));
+  std::string rest = trimmed.find(':') == std::string_view::npos ? std::string(trimmed.substr(0, 4))
+                                                                  : SplitLeadingLabel(std::string(trimmed), label);
+  rest = UpperText(rest.substr(0, 4));
   if (rest.compare(0, 3, "END") != 0) return false;
   return rest.size() == 3 || rest[3] == ' ' || rest[3] == '{';
 }
@@ -456,7 +460,7 @@ void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& s
     }
     return;
   }
-  if (!BeginsWithWord(UpperText(trimmed), "FUNCTION")) return;
+  if (!BeginsWithWord(UpperText(trimmed.substr(0, 9)), "FUNCTION")) return;
   handled = true;
   if (CurrentRoutine >= 1) {
     ErrorNumber = msg::FunctionsProceduresModulesCannot;
@@ -476,7 +480,7 @@ void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& s
 
 void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& state) {
   const std::string trimmed = TrimBlanks(statement);
-  if (!BeginsWithWord(UpperText(trimmed), "PROCEDURE")) return;
+  if (!BeginsWithWord(UpperText(trimmed.substr(0, 10)), "PROCEDURE")) return;
   handled = true;
   if (CurrentRoutine > 0 || state.CurrentModuleIndex > 0) {
     ErrorNumber = msg::FunctionsProceduresModulesCannot;
