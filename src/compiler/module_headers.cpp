@@ -313,7 +313,7 @@ void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& sta
   std::string text = TrimBlanks(statement);
   // Only the keywords at the start are compared (SUBPROGRAM and the character after it).
   std::string upper = UpperText(text.substr(0, 11));
-  if (IsEndStatement(text) && state.Work->DuplicateLoops.empty() && upper.compare(0, 3, "END") == 0) {
+  if (upper.compare(0, 3, "END") == 0 && state.Work->DuplicateLoops.empty() && IsEndStatement(text)) {
     handled = true;
     if (state.CurrentModuleIndex == 0) {
       ErrorNumber = msg::ENDStatementClosesDuplicate;

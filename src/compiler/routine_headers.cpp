@@ -363,12 +363,14 @@ void BuildLocalIndex(TRoutineRecord& routine) {
 
 bool IsEndStatement(const std::string& statement) {
   // Only a statement with a colon can carry a label; the first four characters after it decide.
-  const std::string_view trimmed = TrimBlanksView(statement);
-  std::string label;
-  std::string rest = trimmed.find(':') == std::string_view::npos ? std::string(trimmed.substr(0, 4))
-                                                                  : SplitLeadingLabel(std::string(trimmed), label);
-  rest = UpperText(rest.substr(0, 4));
-  if (rest.compare(0, 3, "END") != 0) return false;
+  std::string_view rest = TrimBlanksView(statement);
+  std::string label, unlabelled;
+  if (rest.find(':') != std::string_view::npos) {
+    unlabelled = SplitLeadingLabel(std::string(rest), label);
+    rest = unlabelled;
+  }
+  if (rest.size() < 3 || UpperChar1252(rest[0]) != 'E' || UpperChar1252(rest[1]) != 'N' || UpperChar1252(rest[2]) != 'D')
+    return false;
   return rest.size() == 3 || rest[3] == ' ' || rest[3] == '{';
 }
 
