@@ -699,6 +699,7 @@ std::int32_t EvaluateBound(const std::string& text, const std::string& functionN
 bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t start, std::size_t end,
                           std::size_t maxLength, TCompileState& state) {
   const bool call = end < text.size() && text[end] == '(';
+  if (!call && end - start != 2) return false;  // only PI is taken without parentheses
   const std::string written = text.substr(start, end - start);
   const std::string upper = UpperText(written);
   if (!call && upper != "PI") return false;

@@ -187,7 +187,8 @@ void FreeDuplicateLoops(TCompileState& state) {
 
 bool ExpandDuplicate(std::string& statement, TCompileState& state) {
   const std::string text = TrimBlanks(statement);
-  const std::string upper = UpperText(text);
+  // The keyword and the character after it decide; the rest of the statement needs no upper case.
+  const std::string upper = UpperText(text.substr(0, 10));
   if (upper.compare(0, 9, "DUPLICATE") == 0 && (upper.size() == 9 || upper[9] == ' ')) {
     if (CurrentRoutine > 0 && !LoadingLibrary && Preferences.WarningsEnabled() && !SilentMode)
       ShowMessageBox(MessageTextOf(msg::UseDuplicateLoopFunctions), MsgWarning, false);

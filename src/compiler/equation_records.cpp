@@ -270,24 +270,44 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
   if (!text.empty() && text[0] == '-') text[0] = NegateChar;
   while (!text.empty() && text.back() == ' ') text.pop_back();
 
-  // Syntax tests.
-  const std::string sep(1, ArgumentSeparator);
+  // Syntax tests: a text may not end in an operator, and none of the pairs "=*", "^+", "=/", "()",
+  // ")(", "^)", "*)", "/)", "+)", "-)" and the argument separator followed by ")", itself or ":" may
+  // occur in it (all looked for in one pass).
+  const char sep = ArgumentSeparator;
   if (!text.empty() && std::strchr("=+-(^*/", text.back()) != nullptr) SyntaxError();
-  for (const char* pair : {"=*", "^+", "=/"})
-    if (Contains(text, pair)) SyntaxError();
-  if (ErrorNumber == 0 && Contains(text, "()")) SyntaxError();
-  for (const std::string& pair : {sep + ")", std::string("^)"), sep + sep, sep + ":", std::string("*)"),
-                                  std::string("/)"), std::string("+)"), std::string("-)"), std::string(")(")})
-    if (text.find(pair) != std::string::npos) SyntaxError();
+  for (std::size_t i = 1; i < text.size() && ErrorNumber == 0; ++i) {
+    const char a = text[i - 1], b = text[i];
+    bool bad = false;
+    if (b == ')') {
+      bad = a == sep || a == '^' || a == '*' || a == '/' || a == '+' || a == '-' || a == '(';
+    } else if (b == '*' || b == '/') {
+      bad = a == '=';
+    } else if (b == '+') {
+      bad = a == '^';
+    } else if (b == '(') {
+      bad = a == ')';
+    } else if (b == sep || b == ':') {
+      bad = a == sep;
+    }
+    if (bad) SyntaxError();
+  }
   if (ErrorNumber != 0) return;
 
-  ReplaceAll("**", "^", text, maxLength);
-  ReplaceAll("--", "+", text, maxLength);
-  ReplaceAll("+-", "-", text, maxLength);
-  ReplaceAll("-+", "-", text, maxLength);
-  ReplaceAll("++", "+", text, maxLength);
-  ReplaceAll("=-", std::string("=") + NegateChar, text, maxLength);
-  ReplaceAll("(-", std::string("(") + NegateChar, text, maxLength);
+  // Each pair below is a sign or operator followed by "*", "+" or "-"; a text without such a pair has
+  // none of them, and no replacement can make one.
+  bool signPair = false;
+  for (std::size_t i = 1; i < text.size() && !signPair; ++i)
+    signPair = (text[i] == '*' || text[i] == '+' || text[i] == '-') && std::strchr("*-+=(", text[i - 1]) != nullptr &&
+               text[i - 1] != '\0';
+  if (signPair) {
+    ReplaceAll("**", "^", text, maxLength);
+    ReplaceAll("--", "+", text, maxLength);
+    ReplaceAll("+-", "-", text, maxLength);
+    ReplaceAll("-+", "-", text, maxLength);
+    ReplaceAll("++", "+", text, maxLength);
+    ReplaceAll("=-", std::string("=") + NegateChar, text, maxLength);
+    ReplaceAll("(-", std::string("(") + NegateChar, text, maxLength);
+  }
 
   // Parentheses, brackets and the equal sign.
   std::int32_t parens = 0, brackets = 0;

@@ -311,8 +311,9 @@ void AddModuleOutput(const std::string& name, TCompileState& state) {
 
 void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& state) {
   std::string text = TrimBlanks(statement);
-  std::string upper = UpperText(text);
-  if (IsEndStatement(text) && state.Work->DuplicateLoops.empty() && upper.compare(0, 3, "END") == 0) {
+  // Only the keywords at the start are compared (SUBPROGRAM and the character after it).
+  std::string upper = UpperText(text.substr(0, 11));
+  if (upper.compare(0, 3, "END") == 0 && state.Work->DuplicateLoops.empty() && IsEndStatement(text)) {
     handled = true;
     if (state.CurrentModuleIndex == 0) {
       ErrorNumber = msg::ENDStatementClosesDuplicate;

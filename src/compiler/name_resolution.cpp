@@ -516,12 +516,15 @@ void CompileVariable(std::string name, std::int32_t window, TCompileState& state
     MessageParams = params;
     name = CutName(name);
   }
-  if (TNameList elements; RangeElements(name, elements, state)) {
-    for (const std::string& element : elements) {
-      if (HasError()) break;
-      CompileOneVariable(element, window, state);
+  // Only a name holding ".." can stand for a range (no list is made for the others).
+  if (name.find("..") != std::string::npos) {
+    if (TNameList elements; RangeElements(name, elements, state)) {
+      for (const std::string& element : elements) {
+        if (HasError()) break;
+        CompileOneVariable(element, window, state);
+      }
+      return;
     }
-    return;
   }
   CompileOneVariable(name, window, state);
 }

@@ -362,9 +362,15 @@ void BuildLocalIndex(TRoutineRecord& routine) {
 }
 
 bool IsEndStatement(const std::string& statement) {
-  std::string label;
-  const std::string rest = UpperText(SplitLeadingLabel(TrimBlanks(statement), label));
-  if (rest.compare(0, 3, "END") != 0) return false;
+  // Only a statement with a colon can carry a label; the first four characters after it decide.
+  std::string_view rest = TrimBlanksView(statement);
+  std::string label, unlabelled;
+  if (rest.find(':') != std::string_view::npos) {
+    unlabelled = SplitLeadingLabel(std::string(rest), label);
+    rest = unlabelled;
+  }
+  if (rest.size() < 3 || UpperChar1252(rest[0]) != 'E' || UpperChar1252(rest[1]) != 'N' || UpperChar1252(rest[2]) != 'D')
+    return false;
   return rest.size() == 3 || rest[3] == ' ' || rest[3] == '{';
 }
 
@@ -456,7 +462,7 @@ void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& s
     }
     return;
   }
-  if (!BeginsWithWord(UpperText(trimmed), "FUNCTION")) return;
+  if (!BeginsWithWord(UpperText(trimmed.substr(0, 9)), "FUNCTION")) return;
   handled = true;
   if (CurrentRoutine >= 1) {
     ErrorNumber = msg::FunctionsProceduresModulesCannot;
@@ -476,7 +482,7 @@ void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& s
 
 void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& state) {
   const std::string trimmed = TrimBlanks(statement);
-  if (!BeginsWithWord(UpperText(trimmed), "PROCEDURE")) return;
+  if (!BeginsWithWord(UpperText(trimmed.substr(0, 10)), "PROCEDURE")) return;
   handled = true;
   if (CurrentRoutine > 0 || state.CurrentModuleIndex > 0) {
     ErrorNumber = msg::FunctionsProceduresModulesCannot;

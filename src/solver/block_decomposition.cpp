@@ -83,35 +83,64 @@ std::int32_t ScanOccurrences(TModuleRecord& m, TAdd&& add) {
   return row;
 }
 
-void BuildOccurrenceLists(TModuleRecord& m) {
+// Writes what a decomposition is made from (the record's Inputs) as the occurrences are scanned.
+class TInputRecorder {
+ public:
+  // room: the size of the last record of the unit, which a decomposition of the same set fills again.
+  TInputRecorder(std::vector<std::uintptr_t>& inputs, std::size_t room) : inputs_(inputs) {
+    inputs_.clear();
+    inputs_.reserve(room);
+  }
+  void Node(std::int32_t row, TEquationRecord* eq, std::int32_t column, std::int32_t v) {
+    if (row != lastRow_ || eq != last_) {
+      inputs_.push_back(0);
+      inputs_.push_back(reinterpret_cast<std::uintptr_t>(eq));
+      inputs_.push_back(static_cast<std::uintptr_t>(row));
+      last_ = eq;
+      lastRow_ = row;
+    }
+    inputs_.push_back(static_cast<std::uintptr_t>(column));
+    inputs_.push_back(static_cast<std::uintptr_t>(v));
+  }
+  void Finish(std::int32_t rows) {
+    inputs_.push_back(0);
+    inputs_.push_back(static_cast<std::uintptr_t>(rows));
+  }
+
+ private:
+  std::vector<std::uintptr_t>& inputs_;
+  TEquationRecord* last_ = nullptr;
+  std::int32_t lastRow_ = 0;
+};
+
+std::size_t RecordedInputsSize(const TModuleRecord& m) {
+  const TStructureCache* cache = FindStructureCache(m);
+  return cache != nullptr ? cache->Decomposition.Inputs.size() : 0;
+}
+
+// The lists, and in inputs what they were made from (the record's Inputs).
+void BuildOccurrenceLists(TModuleRecord& m, std::vector<std::uintptr_t>& inputs) {
   for (std::int32_t p = m.RangeFirst; p <= m.RangeLast; ++p) {
     m.RowHeads[static_cast<std::size_t>(p)] = nullptr;
     m.ColumnHeads[static_cast<std::size_t>(p)] = nullptr;
   }
-  ScanOccurrences(m, [&m](std::int32_t row, TEquationRecord* eq, std::int32_t column, std::int32_t v) {
+  TInputRecorder recorder(inputs, RecordedInputsSize(m));
+  const std::int32_t rows = ScanOccurrences(m, [&](std::int32_t row, TEquationRecord* eq, std::int32_t column, std::int32_t v) {
+    recorder.Node(row, eq, column, v);
     return AddOccurrence(m, row, column, v, eq) != nullptr;
   });
+  recorder.Finish(rows);
 }
 
 // What a decomposition of the unit would be made from now (the record's Inputs).
 std::vector<std::uintptr_t> DecompositionInputs(TModuleRecord& m) {
   std::vector<std::uintptr_t> inputs;
-  TEquationRecord* last = nullptr;
-  std::int32_t lastRow = 0;
+  TInputRecorder recorder(inputs, RecordedInputsSize(m));
   const std::int32_t rows = ScanOccurrences(m, [&](std::int32_t row, TEquationRecord* eq, std::int32_t column, std::int32_t v) {
-    if (row != lastRow || eq != last) {
-      inputs.push_back(0);
-      inputs.push_back(reinterpret_cast<std::uintptr_t>(eq));
-      inputs.push_back(static_cast<std::uintptr_t>(row));
-      last = eq;
-      lastRow = row;
-    }
-    inputs.push_back(static_cast<std::uintptr_t>(column));
-    inputs.push_back(static_cast<std::uintptr_t>(v));
+    recorder.Node(row, eq, column, v);
     return true;
   });
-  inputs.push_back(0);
-  inputs.push_back(static_cast<std::uintptr_t>(rows));
+  recorder.Finish(rows);
   return inputs;
 }
 
@@ -139,27 +168,41 @@ struct TMatchWork {
   TWorkArray<std::uint8_t> Settled;
   TWorkArray<TPathFrame> Frames;
   TWorkArray<std::int32_t> Visited;
+  // Per column: the node from which the search for a row at an unsettled position goes on. A row
+  // that reaches a settled position stays at settled positions (swaps only exchange it with the
+  // position being settled), so the nodes before it are never free again.
+  TWorkArray<TOccurrenceNode*> FreeFrom;
 };
 
-// Finds a row for position i; true when position i was settled (rows swapped along the path).
+// Finds a row for position i; true when position i was settled (rows swapped along the path). The
+// arrays are reached through local pointers: the byte marks written on the way could otherwise stand
+// for any of them.
 bool AugmentingPath(TModuleRecord& m, TMatchWork& w, std::int32_t i, std::int32_t& visitedCount) {
+  std::uint8_t* const marks = m.VisitMarks.data();
+  TOccurrenceNode* const* const columnHeads = m.ColumnHeads.data();
+  const std::uint8_t* const settled = w.Settled.Data();
+  TPathFrame* const frames = w.Frames.Data();
+  std::int32_t* const visited = w.Visited.Data();
+  TOccurrenceNode** const freeFrom = w.FreeFrom.Data();
+  std::int32_t count = visitedCount;
   auto visit = [&](std::int32_t p) {
-    m.VisitMarks[static_cast<std::size_t>(p)] = 1;
-    w.Visited[visitedCount++] = p;
+    marks[p] = 1;
+    visited[count++] = p;
   };
   auto freeRow = [&](std::int32_t column) -> std::int32_t {
-    for (TOccurrenceNode* node = m.ColumnHeads[static_cast<std::size_t>(column)]; node != nullptr; node = node->NextInColumn)
-      if (w.Settled[node->Row] == 0) return node->Row;
-    return 0;
+    TOccurrenceNode* node = freeFrom[column];
+    while (node != nullptr && settled[node->Row] != 0) node = node->NextInColumn;
+    freeFrom[column] = node;
+    return node != nullptr ? node->Row : 0;
   };
   std::int32_t depth = 0;
   visit(i);
   std::int32_t found = freeRow(i);
-  if (found == 0) w.Frames[0] = TPathFrame{i, m.ColumnHeads[static_cast<std::size_t>(i)], 0};
+  if (found == 0) frames[0] = TPathFrame{i, columnHeads[i], 0};
   while (found == 0 && depth >= 0) {
-    TPathFrame& f = w.Frames[depth];
+    TPathFrame& f = frames[depth];
     TOccurrenceNode* node = f.Next;
-    while (node != nullptr && m.VisitMarks[static_cast<std::size_t>(node->Row)] != 0) node = node->NextInColumn;
+    while (node != nullptr && marks[node->Row] != 0) node = node->NextInColumn;
     if (node == nullptr) {
       --depth;  // this column has no other row: back to the column below
       continue;
@@ -169,17 +212,20 @@ bool AugmentingPath(TModuleRecord& m, TMatchWork& w, std::int32_t i, std::int32_
     f.Chosen = r;
     visit(r);
     found = freeRow(r);
-    if (found == 0) w.Frames[++depth] = TPathFrame{r, m.ColumnHeads[static_cast<std::size_t>(r)], 0};
+    if (found == 0) frames[++depth] = TPathFrame{r, columnHeads[r], 0};
     else ++depth;  // the frame of column r succeeded at once
   }
+  visitedCount = count;
   if (found == 0) return false;
   // Unwind as the recursive search would: the innermost swap first, then each column's own.
   SwapRows(m, found, i);
-  for (std::int32_t k = depth - 1; k >= 0; --k) SwapRows(m, w.Frames[k].Chosen, i);
+  for (std::int32_t k = depth - 1; k >= 0; --k) SwapRows(m, frames[k].Chosen, i);
   return true;
 }
 
 void MatchEquations(TModuleRecord& m, TMatchWork& w) {
+  // The column lists do not change while rows are matched.
+  for (std::size_t c = 0; c < w.FreeFrom.Size(); ++c) w.FreeFrom[static_cast<std::ptrdiff_t>(c)] = m.ColumnHeads[c];
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
     std::int32_t visitedCount = 0;
     if (AugmentingPath(m, w, i, visitedCount)) w.Settled[i] = 1;
@@ -499,8 +545,6 @@ void BlockEquationSet() {
   TStructureCache& cache = StructureCacheOf(m);
   cache.Decomposition.Valid = false;
   ++cache.DecompositionsMade;
-  // What this decomposition is made from, kept with its result (the scan reads nothing it changes).
-  std::vector<std::uintptr_t> inputs = DecompositionInputs(m);
   m.RangeSize = n;
   TMatchWork match;
   TBlockWork blocks;
@@ -509,12 +553,14 @@ void BlockEquationSet() {
   const std::size_t rows = static_cast<std::size_t>(ArrayRoom(m)) + 1;
   if (!blocks.Order.Allocate(size) || !blocks.Components.Allocate(size) || !blocks.Labels.Allocate(size) ||
       !blocks.Path.Allocate(size) || !blocks.Iterators.Allocate(size) || !match.Settled.Allocate(rows) ||
-      !match.Frames.Allocate(rows) || !match.Visited.Allocate(rows))
+      !match.Frames.Allocate(rows) || !match.Visited.Allocate(rows) || !match.FreeFrom.Allocate(rows))
     return;
   m.RangeFirst = 1;
   m.RangeLast = static_cast<std::int16_t>(n);
 
-  BuildOccurrenceLists(m);
+  // What this decomposition is made from is kept with its result.
+  std::vector<std::uintptr_t> inputs;
+  BuildOccurrenceLists(m, inputs);
   MatchEquations(m, match);
   FindBlocks(m, blocks);
   if (HasError()) {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -386,19 +387,23 @@ void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter, TSo
   std::vector<TEquationRecord*> order;
   for (TEquationRecord* e = m.FirstEquation.get(); e != nullptr; e = e->Next.get()) order.push_back(e);
   const std::size_t count = order.size();
-  // The equations in which each variable occurs (positions in order).
-  std::vector<std::vector<std::int32_t>> users(static_cast<std::size_t>(std::max<std::int32_t>(m.VariableCount, 0)) + 1);
+  // The variables of each equation (each once, in the order of the code: variables[variableStart[q] ..
+  // variableStart[q+1]-1]) and the equations in which each variable occurs (positions in increasing
+  // order: users[userStart[v] .. userStart[v+1]-1]), in two flat lists.
+  const std::size_t variableSlots = static_cast<std::size_t>(std::max<std::int32_t>(m.VariableCount, 0)) + 1;
+  std::vector<std::int32_t> lastUser(variableSlots, -1);
   std::vector<std::int32_t> variables;
   std::vector<std::int32_t> variableStart(count + 1, 0);
+  std::vector<std::int32_t> userStart(variableSlots + 1, 0);
   for (std::size_t q = 0; q < count; ++q) {
     const TEquationRecord& e = *order[q];
     for (std::int32_t i = 1; i < e.CodeCount; ++i) {
       const std::int32_t word = e.Code[i];
       if (word == CodeVariable || word == CodeImagVariable) {
         const std::int32_t v = e.Code[++i];
-        if (v >= 1 && static_cast<std::size_t>(v) < users.size() &&
-            (users[static_cast<std::size_t>(v)].empty() || users[static_cast<std::size_t>(v)].back() != static_cast<std::int32_t>(q))) {
-          users[static_cast<std::size_t>(v)].push_back(static_cast<std::int32_t>(q));
+        if (v >= 1 && static_cast<std::size_t>(v) < variableSlots && lastUser[static_cast<std::size_t>(v)] != static_cast<std::int32_t>(q)) {
+          lastUser[static_cast<std::size_t>(v)] = static_cast<std::int32_t>(q);
+          ++userStart[static_cast<std::size_t>(v) + 1];
           variables.push_back(v);
         }
       } else if (CodeTakesOperand(word)) {
@@ -407,9 +412,33 @@ void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter, TSo
     }
     variableStart[q + 1] = static_cast<std::int32_t>(variables.size());
   }
-  // Positions to visit in this pass and in the next one.
-  std::set<std::int32_t> current, next;
-  for (std::size_t q = 0; q < count; ++q) current.insert(static_cast<std::int32_t>(q));
+  for (std::size_t v = 1; v <= variableSlots; ++v) userStart[v] += userStart[v - 1];
+  std::vector<std::int32_t> users(variables.size());
+  {
+    std::vector<std::int32_t> fill(userStart.begin(), userStart.end() - 1);
+    for (std::size_t q = 0; q < count; ++q)
+      for (std::int32_t k = variableStart[q]; k < variableStart[q + 1]; ++k)
+        users[static_cast<std::size_t>(fill[static_cast<std::size_t>(variables[static_cast<std::size_t>(k)])]++)] =
+            static_cast<std::int32_t>(q);
+  }
+  // Positions to visit in this pass (taken smallest first; only later positions join while it runs)
+  // and in the next one, each held once.
+  std::vector<std::int32_t> current, next;
+  std::vector<std::uint8_t> inCurrent(count, 1), inNext(count, 0);
+  current.reserve(count);
+  for (std::size_t q = 0; q < count; ++q) current.push_back(static_cast<std::int32_t>(q));  // ascending: a heap
+  const auto later = std::greater<std::int32_t>();
+  auto addCurrent = [&](std::int32_t r) {
+    if (inCurrent[static_cast<std::size_t>(r)] != 0) return;
+    inCurrent[static_cast<std::size_t>(r)] = 1;
+    current.push_back(r);
+    std::push_heap(current.begin(), current.end(), later);
+  };
+  auto addNext = [&](std::int32_t r) {
+    if (inNext[static_cast<std::size_t>(r)] != 0) return;
+    inNext[static_cast<std::size_t>(r)] = 1;
+    next.push_back(r);
+  };
   // The full passes leave ProblemEquation at the last equation a pass reached: the highest position
   // still open (and without integral terms) when that pass started. Positions only close, so the
   // highest one moves down through the list once.
@@ -423,8 +452,10 @@ void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter, TSo
     if (highest >= 0) lastReached = order[static_cast<std::size_t>(highest)];
     solvedAny = false;
     while (!current.empty() && NoError() && !AbortRequested) {
-      const std::int32_t q = *current.begin();
-      current.erase(current.begin());
+      std::pop_heap(current.begin(), current.end(), later);
+      const std::int32_t q = current.back();
+      current.pop_back();
+      inCurrent[static_cast<std::size_t>(q)] = 0;
       TEquationRecord* e = order[static_cast<std::size_t>(q)];
       if (SkippedBySinglePass(*e)) continue;
       CurrentEquation = e;
@@ -432,16 +463,27 @@ void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter, TSo
       AttemptSingleEquation(m, e, counter, solved, context);
       if (solved) {
         solvedAny = true;
-        for (std::int32_t k = variableStart[static_cast<std::size_t>(q)]; k < variableStart[static_cast<std::size_t>(q) + 1]; ++k)
-          for (std::int32_t r : users[static_cast<std::size_t>(variables[static_cast<std::size_t>(k)])])
-            if (r != q) (r > q ? current : next).insert(r);
+        for (std::int32_t k = variableStart[static_cast<std::size_t>(q)]; k < variableStart[static_cast<std::size_t>(q) + 1]; ++k) {
+          const auto v = static_cast<std::size_t>(variables[static_cast<std::size_t>(k)]);
+          for (std::int32_t u = userStart[v]; u < userStart[v + 1]; ++u) {
+            const std::int32_t r = users[static_cast<std::size_t>(u)];
+            if (r > q) addCurrent(r);
+            else if (r < q) addNext(r);
+          }
+        }
       } else if (NoError() && !OneUnknownAttemptIsIdle(m, *e)) {
-        next.insert(q);
+        addNext(q);
       }
     }
     CurrentEquation = nullptr;
+    for (std::int32_t r : current) inCurrent[static_cast<std::size_t>(r)] = 0;
     current.swap(next);
     next.clear();
+    std::make_heap(current.begin(), current.end(), later);
+    for (std::int32_t r : current) {
+      inCurrent[static_cast<std::size_t>(r)] = 1;
+      inNext[static_cast<std::size_t>(r)] = 0;
+    }
   } while (NoError() && solvedAny && !AbortRequested);
   if (NoError() && !AbortRequested && lastReached != nullptr) m.ProblemEquation = lastReached;
 }

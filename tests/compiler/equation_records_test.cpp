@@ -114,7 +114,11 @@ TEST_F(EquationRecords, SyntaxErrorsOfEquations) {
                {"x + y", 12},       {"x=", 3},          {"x=*y", 3},       {"x=()", 3},        {"x=f(a,)", 3},
                {"x=a)+(b", 3},      {"x+=y", 3},        {"IF x > 1 THEN y = 2", 244},          {"x = 'abc", 343},
                {"x = 'abc'", 245},  {"s$ = 3", 246},    {"s$ = t$ + 'a'", 245},                {"x=a:b", 85},
-               {"2 = x + y + 'a'", 245}};
+               {"2 = x + y + 'a'", 245},
+               // Each forbidden pair of characters, and their harmless neighbours.
+               {"x=y^+2", 3},       {"x=/y", 3},        {"x=(a)(b)", 3},   {"x=f(a^)", 3},     {"x=f(a*)", 3},
+               {"x=f(a/)", 3},      {"x=f(a+)", 3},     {"x=f(a-)", 3},    {"x=max(a,,b)", 3}, {"x=max(a,:b)", 3},
+               {"x=y*", 3},         {"x=(a)*(b)-y^(-2)+max(a,(b))/2", 0}};
   for (const auto& c : cases) EXPECT_EQ(Compile(c.text), c.error) << c.text;
 }
 

@@ -94,5 +94,18 @@ TEST_F(RoutineCompile, OnlyEndAsAWordClosesADuplicateLoop) {
   EXPECT_NE(Var("ENDING[2]"), nullptr);
 }
 
+// Names that begin with a keyword are variables; the keywords themselves, in any case and after a
+// label, still open and close their blocks.
+TEST_F(RoutineCompile, KeywordsAreWordsAtTheStartOfAStatement) {
+  ASSERT_EQ(Compile("functions = 1\r\nProcedures = 2\r\nmodules1 = 3\r\nSubprogramX = 4\r\n"
+                    "duplicated = 5\r\nEndPoint = 6\r\nend_x = 7\r\n"),
+            0);
+  for (const char* name : {"functions", "Procedures", "modules1", "SubprogramX", "duplicated", "EndPoint", "end_x"})
+    EXPECT_NE(Var(name), nullptr) << name;
+  ASSERT_EQ(Compile("function f(x)\r\nf := 2 * x\r\n12: end\r\nduplicate i = 1, 2\r\nz[i] = f(i)\r\nEnd {loop}\r\n"), 0);
+  EXPECT_EQ(RoutineCount, 1);
+  EXPECT_NE(Var("z[2]"), nullptr);
+}
+
 }  // namespace
 }  // namespace qor

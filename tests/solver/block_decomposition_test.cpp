@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/messages.h"
@@ -14,6 +16,16 @@ namespace qor {
 namespace {
 
 using testing_support::TProblem;
+
+// The grid order below: equation (row) and variable (column) numbers in the order of creation.
+const std::string kGridRows =
+    "10 77 46 48 9 17 7 15 5 13 3 11 1 19 20 22 30 28 50 40 38 37 73 75 68 67 57 "
+    "47 55 65 66 70 60 58 56 64 74 76 78 24 72 62 52 42 26 35 53 63 54 44 33 43 45 36 "
+    "34 32 31 41 51 61 71 81 80 79 69 59 49 39 29 21 23 25 27 18 8 16 6 14 4 12 2 ";
+const std::string kGridColumns =
+    "1 78 55 47 18 8 16 6 14 4 12 2 10 28 19 21 29 37 49 39 38 46 74 76 68 58 48 "
+    "56 64 66 67 69 59 57 65 73 75 77 79 23 71 61 51 41 25 36 54 63 53 43 34 44 45 35 "
+    "33 31 32 42 52 62 72 81 80 70 60 50 40 30 20 22 24 26 27 9 17 7 15 5 13 3 11 ";
 
 // The variables of the unknown at each column position, and the equation of each row position.
 std::int32_t ColumnVariable(const TModuleRecord& m, std::int32_t column) {
@@ -161,6 +173,44 @@ TEST(BlockDecomposition, LongChainsNeedNoRecursion) {
     for (int i = 1; i <= n; ++i) ASSERT_EQ(p.V("x" + std::to_string(i)).BlockNo, i);
     ExpectConsistentLists(m, 1, n);
   }
+}
+
+// The row and column order of a 9 x 9 grid of five-point equations (one block). The greedy pass gives
+// most columns the row of a neighbour, so the last columns are settled by long augmenting paths that
+// pass over rows settled long before; the order is the one these searches have always given.
+TEST(BlockDecomposition, GridOrderStaysThatOfTheSearches) {
+  constexpr int n = 9;
+  TProblem p;
+  auto name = [](int i, int j) { return "t" + std::to_string(i) + "_" + std::to_string(j); };
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) p.Var(name(i, j));
+  std::vector<TEquationRecord*> equations;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      std::string code = name(i, j) + " 4 *";
+      const int di[] = {-1, 1, 0, 0}, dj[] = {0, 0, -1, 1};
+      for (int k = 0; k < 4; ++k) {
+        const int a = i + di[k], b = j + dj[k];
+        if (a >= 1 && a <= n && b >= 1 && b <= n) code += " " + name(a, b) + " -";
+      }
+      equations.push_back(p.Eq(code + " 1 ="));
+    }
+  p.Finish();
+  BlockEquationSets();
+  ASSERT_EQ(ErrorNumber, 0);
+  const TModuleRecord& m = p.M();
+  ASSERT_EQ(m.BlockCount, 1);
+  std::string rows, columns;
+  for (std::int32_t r = 1; r <= n * n; ++r) {
+    const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(r)];
+    ASSERT_NE(node, nullptr);
+    const auto at = std::find(equations.begin(), equations.end(), node->Equation);
+    rows += std::to_string(at - equations.begin() + 1) + " ";
+    columns += std::to_string(ColumnVariable(m, r) - p.Var(name(1, 1)) + 1) + " ";
+  }
+  EXPECT_EQ(rows, kGridRows);
+  EXPECT_EQ(columns, kGridColumns);
+  ExpectConsistentLists(m, 1, n * n);
 }
 
 TEST(ValuesFromGuesses, GuessOutsideLimitsGives52WithFormattedValues) {
