@@ -532,11 +532,12 @@ bool RunCode(TEvaluation& run, TEquationRecord& eq) {
 
 constexpr int LaneStackLimit = 64;
 
-}  // namespace
-
-bool EvaluateLanes(TEquationRecord& eq, TLaneRuns& lanes) {
+// The runs of EvaluateLanes; FixedLanes > 0 is the lane count known when compiling (one lane: a
+// single run), 0 takes lanes.Count.
+template <int FixedLanes>
+bool RunLanes(TEquationRecord& eq, TLaneRuns& lanes) {
   const TModuleRecord* unit = CurrentModule;
-  const int k = lanes.Count;
+  const int k = FixedLanes > 0 ? FixedLanes : lanes.Count;
   if (unit == nullptr || unit->ComplexMode != 0 || k < 1 || k > TLaneRuns::MaxLanes || ErrorNumber != 0) return false;
   const std::int32_t count = eq.CodeCount;
   if (count < 1 || count > eq.Code.Slots()) return false;
@@ -547,34 +548,15 @@ bool EvaluateLanes(TEquationRecord& eq, TLaneRuns& lanes) {
   const std::int32_t lastVariable = unit->VariableCount < static_cast<std::int32_t>(unit->Variables.size())
                                         ? unit->VariableCount
                                         : static_cast<std::int32_t>(unit->Variables.size()) - 1;
-  // Every word is checked before any lane runs it, so that a refusal comes before the abort poll.
-  {
-    std::int32_t depth = 0, constantsTaken = 0;
-    for (std::int32_t p = 0; p < count; ++p) {
-      const std::int32_t word = code[p];
-      if (word == CodeEnd) break;
-      if (word == CodeConstant) {
-        if (constantsTaken++ >= constantCount || ++depth > LaneStackLimit) return false;
-      } else if (word == CodeVariable) {
-        if (p + 1 >= count || ++depth > LaneStackLimit) return false;
-        const std::int32_t index = code[++p];
-        if (index < 1 || index > lastVariable || variables[index] == nullptr) return false;
-      } else if (word == OpNegate) {
-        if (depth < 1) return false;
-      } else if (word >= OpPlus && word <= OpPower) {
-        if (depth-- < 2) return false;
-      } else {
-        return false;
-      }
-    }
-    if (depth != 1) return false;
-  }
+  // The abort poll of the runs comes first; a refusal on the way leaves nothing changed (a second
+  // poll by the runs one by one is within the poll interval and does nothing).
   CheckAbort();
   if (ErrorNumber != 0) return false;
 
   // stack[i][l]: entry i (1..top) of lane l
-  Extended stack[LaneStackLimit + 1][TLaneRuns::MaxLanes];
-  Extended lhs[TLaneRuns::MaxLanes];
+  constexpr int Width = FixedLanes > 0 ? FixedLanes : TLaneRuns::MaxLanes;
+  Extended stack[LaneStackLimit + 1][Width];
+  Extended lhs[Width];
   for (int l = 0; l < k; ++l) lhs[l] = eq.LhsValue;
   bool rightSide = false;
   int top = 0, constantCursor = 0;
@@ -582,40 +564,49 @@ bool EvaluateLanes(TEquationRecord& eq, TLaneRuns& lanes) {
     const std::int32_t word = code[p];
     switch (word) {
       case CodeConstant: {
+        if (constantCursor >= constantCount || top >= LaneStackLimit) return false;
         const Extended value = constants[constantCursor++];
         ++top;
         for (int l = 0; l < k; ++l) stack[top][l] = value;
         continue;
       }
       case CodeVariable: {
+        if (p + 1 >= count || top >= LaneStackLimit) return false;
         const std::int32_t index = code[++p];
+        if (index < 1 || index > lastVariable || variables[index] == nullptr) return false;
         const Extended value = variables[index]->Value;
         ++top;
         for (int l = 0; l < k; ++l) stack[top][l] = lanes.Variables[static_cast<std::size_t>(l)] == index ? lanes.Values[static_cast<std::size_t>(l)] : value;
         continue;
       }
       case OpNegate:
+        if (top < 1) return false;
         for (int l = 0; l < k; ++l) stack[top][l] = -stack[top][l];
         continue;
       case OpPlus:
+        if (top < 2) return false;
         --top;
         for (int l = 0; l < k; ++l) stack[top][l] = stack[top][l] + stack[top + 1][l];
         continue;
       case OpMinus:
+        if (top < 2) return false;
         --top;
         for (int l = 0; l < k; ++l) stack[top][l] = stack[top][l] - stack[top + 1][l];
         continue;
       case OpTimes:
+        if (top < 2) return false;
         --top;
         for (int l = 0; l < k; ++l) stack[top][l] = stack[top][l] * stack[top + 1][l];
         continue;
       case OpDivide:
+        if (top < 2) return false;
         for (int l = 0; l < k; ++l)
           if (stack[top][l] == 0) return false;
         --top;
         for (int l = 0; l < k; ++l) stack[top][l] = stack[top][l] / stack[top + 1][l];
         continue;
       case OpPower:
+        if (top < 2) return false;
         for (int l = 0; l < k; ++l)
           if (!(stack[top - 1][l] > 0)) return false;
         --top;
@@ -625,6 +616,7 @@ bool EvaluateLanes(TEquationRecord& eq, TLaneRuns& lanes) {
         }
         continue;
       case OpEquals:
+        if (top < 2) return false;
         --top;
         for (int l = 0; l < k; ++l) {
           const Extended u = stack[top][l], w = stack[top + 1][l];
@@ -634,11 +626,14 @@ bool EvaluateLanes(TEquationRecord& eq, TLaneRuns& lanes) {
         }
         rightSide = true;
         continue;
-      default:  // the end word: the words after it are not run
+      case CodeEnd:  // the words after it are not run
         p = count;
         continue;
+      default:
+        return false;
     }
   }
+  if (top != 1) return false;
   for (int l = 0; l < k; ++l) {
     const std::size_t i = static_cast<std::size_t>(l);
     const Extended result = stack[1][l], scale = lhs[l];
@@ -648,6 +643,12 @@ bool EvaluateLanes(TEquationRecord& eq, TLaneRuns& lanes) {
   }
   lanes.RightSideSet = rightSide;
   return true;
+}
+
+}  // namespace
+
+bool EvaluateLanes(TEquationRecord& eq, TLaneRuns& lanes) {
+  return lanes.Count == 1 ? RunLanes<1>(eq, lanes) : RunLanes<0>(eq, lanes);
 }
 
 void ApplyLaneRun(TEquationRecord& eq, const TLaneRuns& lanes, int lane, TSolveContext& context) {

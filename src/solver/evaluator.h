@@ -111,11 +111,12 @@ void SetParametricColumnTest(TParametricColumnTest test);
 struct TLaneRuns {
   static constexpr int MaxLanes = 8;
   int Count = 0;
-  std::array<std::int32_t, MaxLanes> Variables{};
-  std::array<Extended, MaxLanes> Values{};
+  // Entries 0..Count-1 are used; the others are left as they are.
+  std::array<std::int32_t, MaxLanes> Variables;
+  std::array<Extended, MaxLanes> Values;
   // What the run of each lane gives: its result, the scale value and the relative residual it leaves
   // in the equation, and the right side of its "=" (RightSideSet: the code has one).
-  std::array<Extended, MaxLanes> Results{}, LhsValues{}, RelResiduals{}, RightSides{};
+  std::array<Extended, MaxLanes> Results, LhsValues, RelResiduals, RightSides;
   bool RightSideSet = false;
 };
 
@@ -124,8 +125,9 @@ struct TLaneRuns {
 // only, the stack stays within 64 entries and has the operands of every operator, and no lane divides
 // by 0 or raises a base that is not positive. Each lane's result is then the one EvaluateEquation would
 // return for it, bit for bit; nothing else is changed (ApplyLaneRun gives the effects of one lane's
-// run). False otherwise, with nothing changed: the runs are for EvaluateEquation to make one by one.
-// The abort poll of a run (CheckAbort) is made once for all the lanes.
+// run). False otherwise: the runs are for EvaluateEquation to make one by one. The abort poll of a run
+// (CheckAbort) is made once for all the lanes, first; it is the only effect of a refusal (a poll
+// within the poll interval does nothing, so the runs one by one poll as they would have).
 bool EvaluateLanes(TEquationRecord& equation, TLaneRuns& lanes);
 // What EvaluateEquation's run of lane l leaves behind besides its result: CurrentRoutine, the error
 // equation, the unit's problem equation, the equation's run-time target, scale value and relative

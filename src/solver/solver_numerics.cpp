@@ -445,6 +445,18 @@ void SetVariableValue(TModuleRecord& m, std::int32_t n, Extended x) {
   if (TVariableInfo* v = m.Variable(n)) v->Value = x;
 }
 
+// Runs of an equation made together (EvaluateLanes), with the lanes' floating-point faults examined.
+// False when the lanes were not run or one raised a fault: the runs are then made one by one through
+// EvaluateResidual, which reports the fault at its own run.
+bool EvaluateResidualLanes(TEquationRecord& equation, TLaneRuns& lanes) {
+  constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+  if (std::fetestexcept(Faults) != 0) std::feclearexcept(Faults);
+  const bool made = EvaluateLanes(equation, lanes);
+  if (std::fetestexcept(Faults) == 0) return made;
+  std::feclearexcept(Faults);
+  return false;
+}
+
 }  // namespace
 
 // ---- Residuals ------------------------------------------------------------------------------------
@@ -455,6 +467,17 @@ Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine) {
 }
 
 Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine, TSolveContext& context) {
+  // An equation of plain arithmetic runs as a single lane (EvaluateLanes) when that run meets nothing
+  // that would give a message; else, and for everything else, through EvaluateEquation.
+  if (routine == 0 && equation != nullptr) {
+    TLaneRuns single;
+    single.Count = 1;
+    single.Variables[0] = 0;  // names no variable
+    if (EvaluateResidualLanes(*equation, single)) {
+      ApplyLaneRun(*equation, single, 0, context);
+      return single.Results[0];
+    }
+  }
   // Only these three flags are read: they are tested once for the whole equation, and cleared only when
   // one is raised (clearing rewrites the x87 environment, which costs more than a short equation).
   constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
@@ -518,18 +541,6 @@ bool DerivativeTrial(TModuleRecord& m, std::int32_t n, Extended x0, Extended& x1
   x1 = x0 - d;
   ClampToLimits(m, n, x1, clamped);
   return x1 - x0 != 0;
-}
-
-// The equations' runs of a row's derivatives made together (EvaluateLanes): the run with the lanes'
-// floating-point faults examined. False when the lanes were not run or one raised a fault: the runs
-// are then made one by one, which reports the fault at its own derivative.
-bool EvaluateResidualLanes(TEquationRecord& equation, TLaneRuns& lanes) {
-  constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-  if (std::fetestexcept(Faults) != 0) std::feclearexcept(Faults);
-  const bool made = EvaluateLanes(equation, lanes);
-  if (std::fetestexcept(Faults) == 0) return made;
-  std::feclearexcept(Faults);
-  return false;
 }
 
 }  // namespace

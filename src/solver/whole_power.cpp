@@ -173,7 +173,42 @@ inline bool ExactSmallPower(Extended u, int n, Extended& result) {
 
 }  // namespace
 
+namespace {
+
+// Every other case of WholePowerByProducts.
+[[gnu::noinline]] bool WholePowerGeneral(Extended u, Extended w, Extended& result);
+
+// The exponent when w is exactly 3, 4, 5 or 6 and u a normal positive value within 2^-240 .. 2^241
+// (the common whole powers, for which the exact route applies as it stands), read from the bits of
+// both; 0 otherwise.
+inline int SmallExponentCase(Extended u, Extended w) {
+  std::uint64_t uSignificand = 0, wSignificand = 0;
+  std::uint16_t uExponent = 0, wExponent = 0;
+  std::memcpy(&uSignificand, &u, 8);
+  std::memcpy(&uExponent, reinterpret_cast<const unsigned char*>(&u) + 8, 2);
+  std::memcpy(&wSignificand, &w, 8);
+  std::memcpy(&wExponent, reinterpret_cast<const unsigned char*>(&w) + 8, 2);
+  // w: positive, 2 <= w < 8 (biased exponents of 2^1 and 2^2), no bits below its units.
+  if (wExponent != ExponentBias + 1 && wExponent != ExponentBias + 2) return 0;
+  const int shift = 63 - (wExponent - ExponentBias);
+  if ((wSignificand << (64 - shift)) != 0) return 0;
+  const int n = static_cast<int>(wSignificand >> shift);
+  if (n < 3 || n > ExactPowerLimit) return 0;
+  // u: positive (sign bit clear), normal (leading significand bit set), exponent within 2^-240 .. 2^240.
+  if ((uSignificand >> 63) == 0 || uExponent < ExponentBias - 240 || uExponent > ExponentBias + 240) return 0;
+  return n;
+}
+
+}  // namespace
+
 bool WholePowerByProducts(Extended u, Extended w, Extended& result) {
+  if (const int n = SmallExponentCase(u, w); n != 0 && ExactSmallPower(u, n, result)) return true;
+  return WholePowerGeneral(u, w, result);
+}
+
+namespace {
+
+bool WholePowerGeneral(Extended u, Extended w, Extended& result) {
   if (!(u > 0) || !std::isfinite(u) || !(w >= -WholePowerLimit && w <= WholePowerLimit)) return false;
   // Through double: |w| <= 64, so a whole w converts exactly, and any other w fails the test below
   // (the cut from long double to int would switch the x87 rounding mode, which costs more than the
@@ -236,5 +271,7 @@ bool WholePowerByProducts(Extended u, Extended w, Extended& result) {
   result = q + q * remainder;
   return true;
 }
+
+}  // namespace
 
 }  // namespace qor

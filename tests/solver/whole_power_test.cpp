@@ -139,6 +139,9 @@ TEST(WholePower, TheRuleLeavesEverythingElseToTheExponentialRoute) {
       {2, 2.5L, false, 0},     {2, 65, false, 0},       {2, -65, false, 0},     {inf, 2, false, 0},
       {nan, 2, false, 0},      {2, nan, false, 0},      {2, inf, false, 0},     {1E300L, 64, false, 0},
       {1E-300L, -64, false, 0},
+      {2, 3.5L, false, 0},     {2, 6.25L, false, 0},    {2, 7, true, 128},      {1.5L, 6, true, 11.390625L},
+      {0x1p240L, 6, true, 0x1p1440L}, {0x1p-241L, 5, true, 0x1p-1205L}, {0x1p-16000L, 4, false, 0},
+      {-0.5L, 4, false, 0},    {0x1p-16445L, 3, false, 0},
   };
   for (const TCase& c : cases) {
     Extended result = -7;
