@@ -538,7 +538,11 @@ template <int FixedLanes>
 bool RunLanes(TEquationRecord& eq, TLaneRuns& lanes) {
   const TModuleRecord* unit = CurrentModule;
   const int k = FixedLanes > 0 ? FixedLanes : lanes.Count;
-  if (unit == nullptr || unit->ComplexMode != 0 || k < 1 || k > TLaneRuns::MaxLanes || ErrorNumber != 0) return false;
+  // An equation that raised the last warning has that message dropped at the start of its run: the
+  // evaluator does that.
+  if (unit == nullptr || unit->ComplexMode != 0 || k < 1 || k > TLaneRuns::MaxLanes || ErrorNumber != 0 ||
+      ErrorEquation == &eq)
+    return false;
   const std::int32_t count = eq.CodeCount;
   if (count < 1 || count > eq.Code.Slots()) return false;
   const std::int32_t* const code = &eq.Code[1];

@@ -598,10 +598,11 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context) {
   std::array<int, TLaneRuns::MaxLanes> laneOf{};  // -1: no run, the derivative is 1.0
   for (std::int32_t row = m.RangeFirst; row <= m.RangeLast && NoError(); ++row) {
     TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(row)];
+    const TEquationRecord* refused = nullptr;
     while (node != nullptr) {
       if (HasError()) break;
       TEquationRecord* eq = node->Equation;
-      if (lanesAllowed && node->VarIndex >= 1 && eq != nullptr) {
+      if (lanesAllowed && node->VarIndex >= 1 && eq != nullptr && eq != refused) {
         int taken = 0;
         lanes.Count = 0;
         for (TOccurrenceNode* n = node; n != nullptr && taken < TLaneRuns::MaxLanes && n->VarIndex >= 1 && n->Equation == eq;
@@ -642,6 +643,7 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context) {
           }
           continue;
         }
+        refused = eq;  // the rest of the row's nodes of this equation one by one
       }
       node->Derivative = node->VarIndex >= 1 ? NumericalDerivative(m, node->VarIndex, eq, context) : 0;
       if (ProgressDlg != nullptr) ProgressDlg->Draw();

@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/warnings.h"
 #include "solver/block_decomposition.h"
+#include "solver/evaluator.h"
 #include "solver_test_support.h"
 
 namespace qor {
@@ -191,6 +192,77 @@ TEST(NumericalDerivativeTest, StepRules) {
   ASSERT_EQ(WarningLineCount(), 2);  // the warning and its separator line
   EXPECT_EQ(MessageParams[1], "x");
   EXPECT_EQ(MessageParams[2], "flat=1");
+}
+
+// A residual of plain arithmetic runs as a single lane; every result, message and effect on the
+// equation, the unit and the context is that of the evaluator's own run, for the runs that the lane
+// takes and for those it leaves to the evaluator (a message on the way, a function token, an end word).
+TEST(EvaluateResidualTest, SingleLaneRunsLeaveWhatTheEvaluatorsRunLeaves) {
+  const std::vector<const char*> cases = {
+      "x 2 =",
+      "x 0 =",
+      "x y * z / 1.5 - y 3 ^ + 2 =",
+      "x neg 2 ^ y 4 ^ - z 0.5 ^ * 7 =",
+      "x y +",
+      "1 x 3 - / 2 =",
+      "y 0.5 ^ 1 =",
+      "0 x ^ 1 =",
+      "0 x neg ^ 1 =",
+      "x y",
+      "+ x 1 =",
+      "x sin 0.5 =",
+      "x 2 = #-21 y",
+      "0 x 3 - =",
+  };
+  struct TOutcome {
+    Extended result = 0, lhs = 0, relative = 0, rightSide = 0;
+    std::int32_t error = 0, help = 0;
+    const TEquationRecord* problem = nullptr;
+    const TEquationRecord* errorEquation = nullptr;
+  };
+  // Each case with no warning pending, and after a warning of the equation itself (which its run drops).
+  for (const char* postfix : cases)
+    for (const bool ownWarning : {false, true}) {
+      SCOPED_TRACE(postfix);
+      SCOPED_TRACE(ownWarning);
+      TProblem p;
+      TEquationRecord* e = p.Eq(postfix);
+      p.Finish();
+      p.V("x").Value = 3;
+      p.V("y").Value = -2;
+      p.V("z").Value = 0.25L;
+      auto run = [&](bool throughResidual) {
+        ErrorNumber = 0;
+        MessageHelpContext = 77;
+        ErrorEquation = ownWarning ? e : nullptr;
+        e->LhsValue = 4;
+        e->RelResidual = -5;
+        p.M().ProblemEquation = nullptr;
+        TSolveContext context;
+        context.LastRightSide = -6;
+        TOutcome o;
+        o.result = throughResidual ? EvaluateResidual(e, 0, context) : EvaluateEquation(e, 0, context);
+        o.lhs = e->LhsValue;
+        o.relative = e->RelResidual;
+        o.rightSide = context.LastRightSide;
+        o.error = ErrorNumber;
+        o.help = MessageHelpContext;
+        o.problem = p.M().ProblemEquation;
+        o.errorEquation = ErrorEquation;
+        return o;
+      };
+      const TOutcome evaluator = run(false);
+      const TOutcome residual = run(true);
+      EXPECT_EQ(residual.result, evaluator.result);
+      EXPECT_EQ(residual.lhs, evaluator.lhs);
+      EXPECT_EQ(residual.relative, evaluator.relative);
+      EXPECT_EQ(residual.rightSide, evaluator.rightSide);
+      EXPECT_EQ(residual.error, evaluator.error);
+      EXPECT_EQ(residual.help, evaluator.help);
+      EXPECT_EQ(residual.problem, evaluator.problem);
+      EXPECT_EQ(residual.errorEquation, evaluator.errorEquation);
+    }
+  ErrorNumber = 0;
 }
 
 // The Jacobian takes the runs of a row's derivatives together where it can; every derivative, warning
