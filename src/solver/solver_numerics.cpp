@@ -467,17 +467,6 @@ Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine) {
 }
 
 Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine, TSolveContext& context) {
-  // An equation of plain arithmetic runs as a single lane (EvaluateLanes) when that run meets nothing
-  // that would give a message; else, and for everything else, through EvaluateEquation.
-  if (routine == 0 && equation != nullptr) {
-    TLaneRuns single;
-    single.Count = 1;
-    single.Variables[0] = 0;  // names no variable
-    if (EvaluateResidualLanes(*equation, single)) {
-      ApplyLaneRun(*equation, single, 0, context);
-      return single.Results[0];
-    }
-  }
   // Only these three flags are read: they are tested once for the whole equation, and cleared only when
   // one is raised (clearing rewrites the x87 environment, which costs more than a short equation).
   constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
@@ -622,7 +611,8 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context) {
           }
           ++taken;
         }
-        if (lanes.Count > 0 && EvaluateResidualLanes(*eq, lanes)) {
+        // A single run gains nothing by a lane: the evaluator's own loop keeps its stack top in a register.
+        if (lanes.Count > 1 && EvaluateResidualLanes(*eq, lanes)) {
           const Extended r0 = eq->Residual;
           for (int i = 0; i < taken; ++i) {
             if (HasError()) break;

@@ -194,10 +194,11 @@ TEST(NumericalDerivativeTest, StepRules) {
   EXPECT_EQ(MessageParams[2], "flat=1");
 }
 
-// A residual of plain arithmetic runs as a single lane; every result, message and effect on the
-// equation, the unit and the context is that of the evaluator's own run, for the runs that the lane
-// takes and for those it leaves to the evaluator (a message on the way, a function token, an end word).
-TEST(EvaluateResidualTest, SingleLaneRunsLeaveWhatTheEvaluatorsRunLeaves) {
+// A single lane, with its effects applied, leaves every result, message and effect on the equation,
+// the unit and the context that the evaluator's own run leaves, for the runs the lane takes; a run it
+// refuses (a message on the way, a function token, an end word, a warning of the equation's own)
+// changes nothing and is the evaluator's to make.
+TEST(EvaluateLanesTest, ASingleLaneLeavesWhatTheEvaluatorsRunLeaves) {
   const std::vector<const char*> cases = {
       "x 2 =",
       "x 0 =",
@@ -220,6 +221,7 @@ TEST(EvaluateResidualTest, SingleLaneRunsLeaveWhatTheEvaluatorsRunLeaves) {
     const TEquationRecord* problem = nullptr;
     const TEquationRecord* errorEquation = nullptr;
   };
+  int laneRuns = 0;
   // Each case with no warning pending, and after a warning of the equation itself (which its run drops).
   for (const char* postfix : cases)
     for (const bool ownWarning : {false, true}) {
@@ -231,7 +233,7 @@ TEST(EvaluateResidualTest, SingleLaneRunsLeaveWhatTheEvaluatorsRunLeaves) {
       p.V("x").Value = 3;
       p.V("y").Value = -2;
       p.V("z").Value = 0.25L;
-      auto run = [&](bool throughResidual) {
+      auto run = [&](bool throughLane) {
         ErrorNumber = 0;
         MessageHelpContext = 77;
         ErrorEquation = ownWarning ? e : nullptr;
@@ -241,7 +243,21 @@ TEST(EvaluateResidualTest, SingleLaneRunsLeaveWhatTheEvaluatorsRunLeaves) {
         TSolveContext context;
         context.LastRightSide = -6;
         TOutcome o;
-        o.result = throughResidual ? EvaluateResidual(e, 0, context) : EvaluateEquation(e, 0, context);
+        TLaneRuns single;
+      single.Count = 1;
+      single.Variables[0] = 0;  // names no variable
+      if (!throughLane) {
+        o.result = EvaluateEquation(e, 0, context);
+      } else if (EvaluateLanes(*e, single)) {
+        ++laneRuns;
+        ApplyLaneRun(*e, single, 0, context);
+        o.result = single.Results[0];
+      } else {
+        EXPECT_EQ(ErrorNumber, 0);
+        EXPECT_EQ(e->RelResidual, -5);
+        EXPECT_EQ(context.LastRightSide, -6);
+        o.result = EvaluateEquation(e, 0, context);
+      }
         o.lhs = e->LhsValue;
         o.relative = e->RelResidual;
         o.rightSide = context.LastRightSide;
@@ -252,7 +268,7 @@ TEST(EvaluateResidualTest, SingleLaneRunsLeaveWhatTheEvaluatorsRunLeaves) {
         return o;
       };
       const TOutcome evaluator = run(false);
-      const TOutcome residual = run(true);
+      const TOutcome residual = run(true);  // through a lane where it takes the run
       EXPECT_EQ(residual.result, evaluator.result);
       EXPECT_EQ(residual.lhs, evaluator.lhs);
       EXPECT_EQ(residual.relative, evaluator.relative);
@@ -263,6 +279,7 @@ TEST(EvaluateResidualTest, SingleLaneRunsLeaveWhatTheEvaluatorsRunLeaves) {
       EXPECT_EQ(residual.errorEquation, evaluator.errorEquation);
     }
   ErrorNumber = 0;
+  EXPECT_EQ(laneRuns, 5);  // the cases of plain arithmetic with positive bases and no pending warning
 }
 
 // The Jacobian takes the runs of a row's derivatives together where it can; every derivative, warning
