@@ -119,6 +119,11 @@ class TUnitCheck {
   ~TUnitCheck() = default;
   TUnitCheck(const TUnitCheck&) = delete;
   TUnitCheck& operator=(const TUnitCheck&) = delete;
+  // The walk without the texts of the sub-expressions, which only messages show: the constants and
+  // the arithmetic operators build none, and a comparison of operand units that fails reports its
+  // problem (ErrorNumber 100) without the message. Whether the equation has a problem comes out the
+  // same; a caller that needs the message walks the equation again with the texts.
+  void WithoutTexts() { texts_ = false; }
   void Run();
 
  private:
@@ -228,6 +233,7 @@ class TUnitCheck {
   std::int32_t constantCursor_ = 0;
   std::int32_t intCursor_ = 0;
   bool ended_ = false;  // a token ended the check early (no balance test)
+  bool texts_ = true;   // the sub-expressions' texts are built (WithoutTexts)
   TPropertyObject* propertyCursor_ = nullptr;
   std::string aUnits30_, bUnits30_;
 };
@@ -315,7 +321,7 @@ void TUnitCheck::Operand(std::int32_t word) {
       if (e == nullptr) return;
       SetPlain(*e, true);
       e->Value = eq_.Constants[++constantCursor_];
-      e->Text = NumberText(cache_, e->Value);
+      if (texts_) e->Text = NumberText(cache_, e->Value);
       return;
     }
     case CodeVariable: {
@@ -406,6 +412,10 @@ void TUnitCheck::CompareOperandUnits(Entry& a, Entry& b) {
     if (d == DimAngle && (std::fabs(ratio - 1) <= InputFactorTolerance ||
                           (a.Exponents[d] != 0 && b.Exponents[d] != 0)))
       continue;
+    if (!texts_) {  // the walk with the texts decides, with the exception below
+      ErrorNumber = msg::TextInMessageText;
+      return;
+    }
     params();
     MessageHelpContext = help_;
     ErrorNumber = msg::TextInMessageText;
@@ -419,6 +429,10 @@ void TUnitCheck::CompareOperandUnits(Entry& a, Entry& b) {
     return;
   }
   if (std::fabs(ratio - 1) > FactorTolerance) {
+    if (!texts_) {
+      ErrorNumber = msg::TextInMessageText;
+      return;
+    }
     params();
     MessageParams[3] = NumberText(cache_, ratio);
     if (insert_) InsertConvertCorrection(a, b);
@@ -453,7 +467,7 @@ void TUnitCheck::Operator(std::int32_t op) {
       a.Value = op == OpPlus ? a.Value + b.Value : a.Value - b.Value;
       const bool known = a.Known && b.Known;
       if (!b.Known) CompareOperandUnits(a, b);
-      if (ErrorNumber == 0) {
+      if (ErrorNumber == 0 && texts_) {
         a.Text += sign;
         a.Text += b.Text;
         if (a.Text.size() > MaxTextLength) a.Text.resize(MaxTextLength);
@@ -481,7 +495,7 @@ void TUnitCheck::Operator(std::int32_t op) {
         for (int d = 0; d < DimensionCount; ++d) a.Exponents[d] -= b.Exponents[d];
       }
       a.Known = a.Known && b.Known;
-      AppendProduct(a.Text, b.Text, times ? '*' : '/');
+      if (texts_) AppendProduct(a.Text, b.Text, times ? '*' : '/');
       break;
     }
     case OpPower: {
@@ -506,7 +520,7 @@ void TUnitCheck::Operator(std::int32_t op) {
       a.Value = RealPower(a.Value, p);
       a.Factor = RealPower(a.Factor, p);
       for (int d = 0; d < DimensionCount; ++d) a.Exponents[d] *= p;
-      a.Text = Cut(Parenthesize(a.Text) + "^" + pText, MaxTextLength);
+      if (texts_) a.Text = Cut(Parenthesize(a.Text) + "^" + pText, MaxTextLength);
       break;
     }
     default: break;
@@ -1474,8 +1488,21 @@ std::int32_t CheckModuleUnits(TModuleRecord& module, TUnitProblemSink report, vo
     ErrorNumber = 0;
     MessageText.clear();
     MessageParams = {};
-    TUnitCheck check(*e, 0, 0, false, &cache);
-    check.Run();
+    const std::int32_t help = MessageHelpContext;
+    {
+      TUnitCheck check(*e, 0, 0, false, &cache);
+      check.WithoutTexts();
+      check.Run();
+    }
+    if (ErrorNumber > 0) {
+      // A problem: the walk again, with the texts its message shows.
+      ErrorNumber = 0;
+      MessageText.clear();
+      MessageParams = {};
+      MessageHelpContext = help;
+      TUnitCheck check(*e, 0, 0, false, &cache);
+      check.Run();
+    }
     e->UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
     if (ErrorNumber > 0) {
       ++problems;

@@ -528,7 +528,150 @@ bool RunCode(TEvaluation& run, TEquationRecord& eq) {
   return true;
 }
 
+// ---- Lanes ----------------------------------------------------------------------------------------
+
+constexpr int LaneStackLimit = 64;
+
+// The runs of EvaluateLanes; FixedLanes > 0 is the lane count known when compiling (one lane: a
+// single run), 0 takes lanes.Count.
+template <int FixedLanes>
+bool RunLanes(TEquationRecord& eq, TLaneRuns& lanes) {
+  const TModuleRecord* unit = CurrentModule;
+  const int k = FixedLanes > 0 ? FixedLanes : lanes.Count;
+  // An equation that raised the last warning has that message dropped at the start of its run: the
+  // evaluator does that.
+  if (unit == nullptr || unit->ComplexMode != 0 || k < 1 || k > TLaneRuns::MaxLanes || ErrorNumber != 0 ||
+      ErrorEquation == &eq)
+    return false;
+  const std::int32_t count = eq.CodeCount;
+  if (count < 1 || count > eq.Code.Slots()) return false;
+  const std::int32_t* const code = &eq.Code[1];
+  const std::int32_t constantCount = eq.ConstantCount < eq.Constants.Slots() ? eq.ConstantCount : eq.Constants.Slots();
+  const Extended* const constants = constantCount > 0 ? &eq.Constants[1] : nullptr;
+  const std::unique_ptr<TVariableInfo>* const variables = unit->Variables.data();
+  const std::int32_t lastVariable = unit->VariableCount < static_cast<std::int32_t>(unit->Variables.size())
+                                        ? unit->VariableCount
+                                        : static_cast<std::int32_t>(unit->Variables.size()) - 1;
+  // The abort poll of the runs comes first; a refusal on the way leaves nothing changed (a second
+  // poll by the runs one by one is within the poll interval and does nothing).
+  CheckAbort();
+  if (ErrorNumber != 0) return false;
+
+  // stack[i][l]: entry i (1..top) of lane l
+  constexpr int Width = FixedLanes > 0 ? FixedLanes : TLaneRuns::MaxLanes;
+  Extended stack[LaneStackLimit + 1][Width];
+  Extended lhs[Width];
+  for (int l = 0; l < k; ++l) lhs[l] = eq.LhsValue;
+  bool rightSide = false;
+  int top = 0, constantCursor = 0;
+  for (std::int32_t p = 0; p < count; ++p) {
+    const std::int32_t word = code[p];
+    switch (word) {
+      case CodeConstant: {
+        if (constantCursor >= constantCount || top >= LaneStackLimit) return false;
+        const Extended value = constants[constantCursor++];
+        ++top;
+        for (int l = 0; l < k; ++l) stack[top][l] = value;
+        continue;
+      }
+      case CodeVariable: {
+        if (p + 1 >= count || top >= LaneStackLimit) return false;
+        const std::int32_t index = code[++p];
+        if (index < 1 || index > lastVariable || variables[index] == nullptr) return false;
+        const Extended value = variables[index]->Value;
+        ++top;
+        for (int l = 0; l < k; ++l) stack[top][l] = lanes.Variables[static_cast<std::size_t>(l)] == index ? lanes.Values[static_cast<std::size_t>(l)] : value;
+        continue;
+      }
+      case OpNegate:
+        if (top < 1) return false;
+        for (int l = 0; l < k; ++l) stack[top][l] = -stack[top][l];
+        continue;
+      case OpPlus:
+        if (top < 2) return false;
+        --top;
+        for (int l = 0; l < k; ++l) stack[top][l] = stack[top][l] + stack[top + 1][l];
+        continue;
+      case OpMinus:
+        if (top < 2) return false;
+        --top;
+        for (int l = 0; l < k; ++l) stack[top][l] = stack[top][l] - stack[top + 1][l];
+        continue;
+      case OpTimes:
+        if (top < 2) return false;
+        --top;
+        for (int l = 0; l < k; ++l) stack[top][l] = stack[top][l] * stack[top + 1][l];
+        continue;
+      case OpDivide:
+        if (top < 2) return false;
+        for (int l = 0; l < k; ++l)
+          if (stack[top][l] == 0) return false;
+        --top;
+        for (int l = 0; l < k; ++l) stack[top][l] = stack[top][l] / stack[top + 1][l];
+        continue;
+      case OpPower:
+        if (top < 2) return false;
+        for (int l = 0; l < k; ++l)
+          if (!(stack[top - 1][l] > 0)) return false;
+        --top;
+        for (int l = 0; l < k; ++l) {
+          const Extended u = stack[top][l], w = stack[top + 1][l];
+          if (!WholePowerByProducts(u, w, stack[top][l])) stack[top][l] = RealExp(w * std::log(u));
+        }
+        continue;
+      case OpEquals:
+        if (top < 2) return false;
+        --top;
+        for (int l = 0; l < k; ++l) {
+          const Extended u = stack[top][l], w = stack[top + 1][l];
+          lhs[l] = (u != 0 && w != 0) ? w : 1;
+          lanes.RightSides[static_cast<std::size_t>(l)] = w;
+          stack[top][l] = u - w;
+        }
+        rightSide = true;
+        continue;
+      case CodeEnd:  // the words after it are not run
+        p = count;
+        continue;
+      default:
+        return false;
+    }
+  }
+  if (top != 1) return false;
+  for (int l = 0; l < k; ++l) {
+    const std::size_t i = static_cast<std::size_t>(l);
+    const Extended result = stack[1][l], scale = lhs[l];
+    lanes.Results[i] = result;
+    lanes.LhsValues[i] = scale;
+    lanes.RelResiduals[i] = std::fabs(scale) > 1E-30L ? result / scale : result;
+  }
+  lanes.RightSideSet = rightSide;
+  return true;
+}
+
 }  // namespace
+
+bool EvaluateLanes(TEquationRecord& eq, TLaneRuns& lanes) {
+  return lanes.Count == 1 ? RunLanes<1>(eq, lanes) : RunLanes<0>(eq, lanes);
+}
+
+void ApplyLaneRun(TEquationRecord& eq, const TLaneRuns& lanes, int lane, TSolveContext& context) {
+  const std::size_t l = static_cast<std::size_t>(lane);
+  CurrentRoutine = 0;
+  if (ErrorEquation == &eq) {
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+  }
+  if (ErrorNumber == 0) ErrorEquation = nullptr;
+  eq.EvalScratch = 0;
+  if (CurrentModule != nullptr) CurrentModule->ProblemEquation = &eq;
+  eq.LhsValue = lanes.LhsValues[l];
+  if (lanes.RightSideSet) {
+    context.LastRightSide = lanes.RightSides[l];
+    context.LastRightSideImag = 0;
+  }
+  eq.RelResidual = lanes.RelResiduals[l];
+}
 
 // ---- TEvaluation ----------------------------------------------------------------------------------
 

@@ -104,6 +104,36 @@ void SetNamedConstantSource(TNamedConstantSource source);
 void SetTableNameSource(TTableNameSource source);
 void SetParametricColumnTest(TParametricColumnTest test);
 
+// Several runs of one equation of CurrentModule (routine 0, real mode) made at once, each lane with
+// one variable at a value of its own: lane l runs with variable Variables[l] at Values[l] and every
+// other variable at its value (a lane whose variable the code does not read runs at the values as
+// they are). The numerical derivatives of a row take one lane per unknown of the row.
+struct TLaneRuns {
+  static constexpr int MaxLanes = 8;
+  int Count = 0;
+  // Entries 0..Count-1 are used; the others are left as they are.
+  std::array<std::int32_t, MaxLanes> Variables;
+  std::array<Extended, MaxLanes> Values;
+  // What the run of each lane gives: its result, the scale value and the relative residual it leaves
+  // in the equation, and the right side of its "=" (RightSideSet: the code has one).
+  std::array<Extended, MaxLanes> Results, LhsValues, RelResiduals, RightSides;
+  bool RightSideSet = false;
+};
+
+// Makes the runs of the lanes when every one of them would go through EvaluateEquation without a
+// message: no error is set, the code holds constants, variables, + - * / unary minus ^ "=" and its end
+// only, the stack stays within 64 entries and has the operands of every operator, and no lane divides
+// by 0 or raises a base that is not positive. Each lane's result is then the one EvaluateEquation would
+// return for it, bit for bit; nothing else is changed (ApplyLaneRun gives the effects of one lane's
+// run). False otherwise: the runs are for EvaluateEquation to make one by one. The abort poll of a run
+// (CheckAbort) is made once for all the lanes, first; it is the only effect of a refusal (a poll
+// within the poll interval does nothing, so the runs one by one poll as they would have).
+bool EvaluateLanes(TEquationRecord& equation, TLaneRuns& lanes);
+// What EvaluateEquation's run of lane l leaves behind besides its result: CurrentRoutine, the error
+// equation, the unit's problem equation, the equation's run-time target, scale value and relative
+// residual, and the context's right side.
+void ApplyLaneRun(TEquationRecord& equation, const TLaneRuns& lanes, int lane, TSolveContext& context);
+
 // Runs the code of the equation; routine 0 for the equations of CurrentModule, n > 0 for a statement of
 // RoutineTable[n]. Returns the residual (or the value left on the stack), 1 after an error that stopped
 // the loop, -999 after an error that ended the run at once. The run belongs to the solve of the context:

@@ -1,6 +1,7 @@
 #include "solver/solver_numerics.h"
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <chrono>
 #include <cmath>
@@ -444,6 +445,18 @@ void SetVariableValue(TModuleRecord& m, std::int32_t n, Extended x) {
   if (TVariableInfo* v = m.Variable(n)) v->Value = x;
 }
 
+// Runs of an equation made together (EvaluateLanes), with the lanes' floating-point faults examined.
+// False when the lanes were not run or one raised a fault: the runs are then made one by one through
+// EvaluateResidual, which reports the fault at its own run.
+bool EvaluateResidualLanes(TEquationRecord& equation, TLaneRuns& lanes) {
+  constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+  if (std::fetestexcept(Faults) != 0) std::feclearexcept(Faults);
+  const bool made = EvaluateLanes(equation, lanes);
+  if (std::fetestexcept(Faults) == 0) return made;
+  std::feclearexcept(Faults);
+  return false;
+}
+
 }  // namespace
 
 // ---- Residuals ------------------------------------------------------------------------------------
@@ -503,25 +516,36 @@ Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation, TSolveCo
   return CurrentModule != nullptr ? NumericalDerivative(*CurrentModule, n, equation, context) : 1.0L;
 }
 
+namespace {
+
+// The trial value x1 of the difference for variable n at x0: a step of 1E-5, relative above 1E-5,
+// upwards, or downwards when a limit blocks it. False when the limits leave no step at all (the
+// derivative is then 1.0).
+bool DerivativeTrial(TModuleRecord& m, std::int32_t n, Extended x0, Extended& x1) {
+  bool clamped = false;
+  x1 = std::fabs(x0) <= 1E-5L ? x0 + 1E-5L : x0 * 1.00001L;
+  const Extended d = x1 - x0;
+  ClampToLimits(m, n, x1, clamped);
+  if (x1 - x0 != 0) return true;
+  x1 = x0 - d;
+  ClampToLimits(m, n, x1, clamped);
+  return x1 - x0 != 0;
+}
+
+}  // namespace
+
 Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* equation, TSolveContext& context) {
   TVariableInfo* v = m.Variable(n);
   if (v == nullptr || equation == nullptr) return 1.0L;
   const Extended r0 = equation->Residual;
   const Extended x0 = v->Value;
   bool clamped = false;
-  Extended x1 = std::fabs(x0) <= 1E-5L ? x0 + 1E-5L : x0 * 1.00001L;
-  const Extended d = x1 - x0;
-  ClampToLimits(m, n, x1, clamped);
-  Extended h = x1 - x0;
-  if (h == 0) {
-    x1 = x0 - d;
-    ClampToLimits(m, n, x1, clamped);
-    h = x1 - x0;
-    if (h == 0) {
-      v->Value = x0;
-      return 1.0L;
-    }
+  Extended x1 = x0;
+  if (!DerivativeTrial(m, n, x0, x1)) {
+    v->Value = x0;
+    return 1.0L;
   }
+  Extended h = x1 - x0;
   v->Value = x1;
   Extended r = EvaluateResidual(equation, 0, context);
   if (HasError()) {
@@ -552,12 +576,70 @@ Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* 
 }
 
 void BuildJacobian(TModuleRecord& m, TSolveContext& context) {
-  for (std::int32_t row = m.RangeFirst; row <= m.RangeLast && NoError(); ++row)
-    for (TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(row)]; node != nullptr; node = node->NextInRow) {
+  // The derivatives of consecutive nodes of one equation take their runs together (EvaluateLanes),
+  // each lane with the trial value of its node's variable; the nodes are then done in list order as
+  // one by one: the same differences, the error test before each node, the effects of the last run
+  // made, and a zero difference takes NumericalDerivative's larger steps from the start.
+  const bool lanesAllowed = &m == CurrentModule && m.ComplexMode == 0;
+  TLaneRuns lanes;
+  std::array<TOccurrenceNode*, TLaneRuns::MaxLanes> laneNodes{};
+  std::array<Extended, TLaneRuns::MaxLanes> steps{};
+  std::array<int, TLaneRuns::MaxLanes> laneOf{};  // -1: no run, the derivative is 1.0
+  for (std::int32_t row = m.RangeFirst; row <= m.RangeLast && NoError(); ++row) {
+    TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(row)];
+    const TEquationRecord* refused = nullptr;
+    while (node != nullptr) {
       if (HasError()) break;
-      node->Derivative = node->VarIndex >= 1 ? NumericalDerivative(m, node->VarIndex, node->Equation, context) : 0;
+      TEquationRecord* eq = node->Equation;
+      if (lanesAllowed && node->VarIndex >= 1 && eq != nullptr && eq != refused) {
+        int taken = 0;
+        lanes.Count = 0;
+        for (TOccurrenceNode* n = node; n != nullptr && taken < TLaneRuns::MaxLanes && n->VarIndex >= 1 && n->Equation == eq;
+             n = n->NextInRow) {
+          laneNodes[static_cast<std::size_t>(taken)] = n;
+          laneOf[static_cast<std::size_t>(taken)] = -1;
+          if (TVariableInfo* v = m.Variable(n->VarIndex)) {
+            const Extended x0 = v->Value;
+            Extended x1 = x0;
+            if (DerivativeTrial(m, n->VarIndex, x0, x1)) {
+              const std::size_t l = static_cast<std::size_t>(lanes.Count++);
+              lanes.Variables[l] = n->VarIndex;
+              lanes.Values[l] = x1;
+              steps[l] = x1 - x0;
+              laneOf[static_cast<std::size_t>(taken)] = static_cast<int>(l);
+            }
+          }
+          ++taken;
+        }
+        // A single run gains nothing by a lane: the evaluator's own loop keeps its stack top in a register.
+        if (lanes.Count > 1 && EvaluateResidualLanes(*eq, lanes)) {
+          const Extended r0 = eq->Residual;
+          for (int i = 0; i < taken; ++i) {
+            if (HasError()) break;
+            TOccurrenceNode* n = laneNodes[static_cast<std::size_t>(i)];
+            const int l = laneOf[static_cast<std::size_t>(i)];
+            Extended s = 1.0L;
+            if (l >= 0) {
+              const std::size_t li = static_cast<std::size_t>(l);
+              s = (lanes.Results[li] - r0) / steps[li];
+              if (s == 0 && std::fabs(r0) > 1E-5L && !eq->IntegralTerms)
+                s = NumericalDerivative(m, n->VarIndex, eq, context);
+              else
+                ApplyLaneRun(*eq, lanes, l, context);
+            }
+            n->Derivative = s;
+            if (ProgressDlg != nullptr) ProgressDlg->Draw();
+            node = n->NextInRow;
+          }
+          continue;
+        }
+        refused = eq;  // the rest of the row's nodes of this equation one by one
+      }
+      node->Derivative = node->VarIndex >= 1 ? NumericalDerivative(m, node->VarIndex, eq, context) : 0;
       if (ProgressDlg != nullptr) ProgressDlg->Draw();
+      node = node->NextInRow;
     }
+  }
 }
 
 void Reciprocal(Extended& x) { x = 1 / x; }

@@ -121,9 +121,94 @@ inline bool RoundWide(const TWide& w, std::uint64_t margin, Extended& result) {
   return true;
 }
 
+// u^n for 3 <= n <= ExactPowerLimit from the exact integer power of u's significand, rounded once to
+// nearest (ties to even), so correctly rounded without any doubt; false for a subnormal u or a result
+// outside the normal range (the routes below then decide).
+constexpr int ExactPowerLimit = 6;
+
+inline bool ExactSmallPower(Extended u, int n, Extended& result) {
+  std::uint64_t significand = 0;
+  std::uint16_t exponent = 0;
+  std::memcpy(&significand, &u, 8);
+  std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(&u) + 8, 2);
+  if ((significand >> 63) == 0) return false;
+  // m^n in limbs of 64 bits, lowest first: n - 1 multiplications of the whole number by m.
+  std::uint64_t limbs[ExactPowerLimit] = {significand};
+  int used = 1;
+  for (int k = 1; k < n; ++k) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < used; ++i) {
+      const TUint128 product = static_cast<TUint128>(limbs[i]) * significand + carry;
+      limbs[i] = static_cast<std::uint64_t>(product);
+      carry = static_cast<std::uint64_t>(product >> 64);
+    }
+    limbs[used++] = carry;
+  }
+  // m >= 2^63, so m^n >= 2^(63 n) and the top limb is not 0.
+  const int top = used - 1;
+  const std::uint64_t hi = limbs[top], lo = limbs[top - 1];
+  const int zeros = std::countl_zero(hi);
+  std::uint64_t leading = hi, rest = lo;
+  if (zeros > 0) {
+    leading = (hi << zeros) | (lo >> (64 - zeros));
+    rest = lo << zeros;
+  }
+  bool sticky = (rest << 1) != 0;
+  for (int i = 0; i < top - 1 && !sticky; ++i) sticky = limbs[i] != 0;
+  const bool roundBit = (rest >> 63) != 0;
+  // u = m x 2^(e - 63), so u^n = m^n x 2^(n (e - 63)); m^n has 64 x used - zeros bits.
+  long unbiased = static_cast<long>(n) * ((exponent & 0x7FFF) - ExponentBias - 63) + 64L * used - zeros - 1;
+  if (roundBit && (sticky || (leading & 1U) != 0) && ++leading == 0) {
+    leading = std::uint64_t{1} << 63;
+    ++unbiased;
+  }
+  const long biased = unbiased + ExponentBias;
+  if (biased <= 0 || biased >= 0x7FFF) return false;
+  const std::uint16_t resultExponent = static_cast<std::uint16_t>(biased);
+  result = 0;
+  std::memcpy(&result, &leading, 8);
+  std::memcpy(reinterpret_cast<unsigned char*>(&result) + 8, &resultExponent, 2);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Every other case of WholePowerByProducts.
+[[gnu::noinline]] bool WholePowerGeneral(Extended u, Extended w, Extended& result);
+
+// The exponent when w is exactly 3, 4, 5 or 6 and u a normal positive value within 2^-240 .. 2^241
+// (the common whole powers, for which the exact route applies as it stands), read from the bits of
+// both; 0 otherwise.
+inline int SmallExponentCase(Extended u, Extended w) {
+  std::uint64_t uSignificand = 0, wSignificand = 0;
+  std::uint16_t uExponent = 0, wExponent = 0;
+  std::memcpy(&uSignificand, &u, 8);
+  std::memcpy(&uExponent, reinterpret_cast<const unsigned char*>(&u) + 8, 2);
+  std::memcpy(&wSignificand, &w, 8);
+  std::memcpy(&wExponent, reinterpret_cast<const unsigned char*>(&w) + 8, 2);
+  // w: positive, 2 <= w < 8 (biased exponents of 2^1 and 2^2), no bits below its units.
+  if (wExponent != ExponentBias + 1 && wExponent != ExponentBias + 2) return 0;
+  const int shift = 63 - (wExponent - ExponentBias);
+  if ((wSignificand << (64 - shift)) != 0) return 0;
+  const int n = static_cast<int>(wSignificand >> shift);
+  if (n < 3 || n > ExactPowerLimit) return 0;
+  // u: positive (sign bit clear), normal (leading significand bit set), exponent within 2^-240 .. 2^240.
+  if ((uSignificand >> 63) == 0 || uExponent < ExponentBias - 240 || uExponent > ExponentBias + 240) return 0;
+  return n;
+}
+
 }  // namespace
 
 bool WholePowerByProducts(Extended u, Extended w, Extended& result) {
+  if (const int n = SmallExponentCase(u, w); n != 0 && ExactSmallPower(u, n, result)) return true;
+  return WholePowerGeneral(u, w, result);
+}
+
+namespace {
+
+bool WholePowerGeneral(Extended u, Extended w, Extended& result) {
   if (!(u > 0) || !std::isfinite(u) || !(w >= -WholePowerLimit && w <= WholePowerLimit)) return false;
   // Through double: |w| <= 64, so a whole w converts exactly, and any other w fails the test below
   // (the cut from long double to int would switch the x87 rounding mode, which costs more than the
@@ -146,7 +231,9 @@ bool WholePowerByProducts(Extended u, Extended w, Extended& result) {
     const long size = static_cast<long>(n < 0 ? -n : n) * (std::labs(static_cast<long>(std::ilogb(u))) + 1);
     if (size >= WholePowerExponentLimit) return false;
   }
-  // Positive exponents: binary powering on 128-bit significands, rounded once.
+  // Small positive exponents: exactly, rounded once.
+  if (n >= 3 && n <= ExactPowerLimit && ExactSmallPower(u, n, result)) return true;
+  // Larger positive exponents: binary powering on 128-bit significands, rounded once.
   TWide wideBase;
   if (n > 0 && WideOf(u, wideBase)) {
     TWide wide = wideBase;
@@ -184,5 +271,7 @@ bool WholePowerByProducts(Extended u, Extended w, Extended& result) {
   result = q + q * remainder;
   return true;
 }
+
+}  // namespace
 
 }  // namespace qor

@@ -4,7 +4,10 @@
 // are raised by binary powering, at most 12 multiplications, carried with about 128 significant bits
 // and rounded to long double once at the end:
 //   - w = 1, 2 and -1 need one operation (u, u x u, 1 / u), correctly rounded as they stand;
-//   - w > 2: the 64-bit significand of u as a 128-bit integer, each product of two 128-bit significands
+//   - 3 <= w <= 6: the exact power of the 64-bit significand (at most 384 bits, from w - 1 products
+//     of a multi-word integer by the significand), rounded to nearest with ties to even: correctly
+//     rounded without exception;
+//   - w > 6: the 64-bit significand of u as a 128-bit integer, each product of two 128-bit significands
 //     from four exact 64 x 64-bit products cut to its leading 128 bits; the rounding is correct unless
 //     the cut bits could decide it (the value within n x (steps + 1) units of 2^-127 of a halfway
 //     point), and then the double-word route below decides;

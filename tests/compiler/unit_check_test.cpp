@@ -187,6 +187,66 @@ TEST_F(UnitCheckTest, CheckFlagAndModuleCount) {
   EXPECT_EQ(UnitProblemSummary(0), "No unit consistency or conversion problems were detected.");
 }
 
+// The module check walks an equation without the sub-expression texts first and again with them only
+// when it has a problem: every equation gets the result and the text that checking it alone gives,
+// the "0 = ..." exception (decided on those texts) included.
+TEST_F(UnitCheckTest, ModuleCheckGivesEachEquationItsOwnResultAndText) {
+  struct TModuleCase {
+    const char* equation;
+    std::vector<std::pair<std::string, std::string>> units;
+  };
+  const std::vector<TModuleCase> cases = {
+      {"a1 = b1*c1 + 2.5", {{"a1", "m"}, {"b1", "m"}, {"c1", "s"}}},
+      {"0 = x2 - y2", {{"x2", "m"}, {"y2", "m"}}},
+      {"0 = x3 - y3", {{"x3", "m"}}},
+      {"z4 = x4^2", {{"z4", "m^2"}, {"x4", "m"}}},
+      {"z5 = x5^n5", {{"z5", "m"}, {"x5", "m"}, {"n5", "m"}}},
+      {"y6 = 3 + x6", {{"y6", "m"}, {"x6", "m"}}},
+      {"a7 = b7/2.5 + c7^3*d7", {{"a7", "m"}, {"b7", "ft"}, {"c7", "m"}, {"d7", "1/m^2"}}},
+      {"4*t8 - u8 + 2E-09*(t8^4 - 8.1E9) = 5*v8", {{"t8", "K"}, {"u8", "K"}, {"v8", "kg"}}},
+      {"p9 = -q9*(r9 - s9)/w9", {{"p9", "m"}, {"q9", "m"}, {"r9", "s"}, {"s9", "s"}, {"w9", "s"}}},
+  };
+  std::string text;
+  for (const TModuleCase& c : cases) text += std::string(c.equation) + "\n";
+  ASSERT_EQ(Compile(text), 0) << MessageTextOf(ErrorNumber);
+  for (const TModuleCase& c : cases)
+    for (const auto& [name, u] : c.units) Var(name)->Units = u;
+  CurrentModule = MainModule;
+  std::vector<std::pair<std::int32_t, std::string>> alone;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    ErrorNumber = 0;
+    MessageText.clear();
+    MessageParams = {};
+    CheckEquationUnits(Equation(static_cast<int>(i)), 0, 0, false);
+    alone.emplace_back(ErrorNumber, ErrorNumber > 0 ? MessageText : "");
+  }
+  std::vector<std::pair<const TEquationRecord*, std::string>> seen;
+  ErrorNumber = 0;
+  const std::int32_t n = CheckModuleUnits(
+      *MainModule, [](const TEquationRecord& e, const std::string& t, void* ctx) {
+        static_cast<std::vector<std::pair<const TEquationRecord*, std::string>>*>(ctx)->emplace_back(&e, t);
+      }, &seen);
+  std::int32_t expected = 0;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].equation);
+    const TEquationRecord* e = Equation(static_cast<int>(i));
+    EXPECT_EQ(e->UnitCheckResult, alone[i].first);
+    if (alone[i].first <= 0) continue;
+    ++expected;
+    ASSERT_LT(next, seen.size());
+    EXPECT_EQ(seen[next].first, e);
+    EXPECT_EQ(seen[next].second, alone[i].second);
+    ++next;
+  }
+  EXPECT_EQ(n, expected);
+  EXPECT_EQ(seen.size(), next);
+  // The texts are those of the whole sub-expressions, constants written as the messages write them.
+  EXPECT_EQ(alone[0].second, "The dimensions of a1 [m] and b1*c1+2.5 [m*s] are inconsistent.");
+  EXPECT_EQ(alone[1].first, 0);
+  EXPECT_EQ(alone[3].first, 0);
+}
+
 TEST_F(UnitCheckTest, FixUnitsRewritesTheLine) {
   EXPECT_EQ(Check("a = b", {{"a", "m"}, {"b", "ft"}}, true), 100);
   EXPECT_EQ(neighbours_->Editor.Line(0), "a = (b)*convert(ft,m)");

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/warnings.h"
 #include "solver/block_decomposition.h"
+#include "solver/evaluator.h"
 #include "solver_test_support.h"
 
 namespace qor {
@@ -190,6 +192,214 @@ TEST(NumericalDerivativeTest, StepRules) {
   ASSERT_EQ(WarningLineCount(), 2);  // the warning and its separator line
   EXPECT_EQ(MessageParams[1], "x");
   EXPECT_EQ(MessageParams[2], "flat=1");
+}
+
+// A single lane, with its effects applied, leaves every result, message and effect on the equation,
+// the unit and the context that the evaluator's own run leaves, for the runs the lane takes; a run it
+// refuses (a message on the way, a function token, an end word, a warning of the equation's own)
+// changes nothing and is the evaluator's to make.
+TEST(EvaluateLanesTest, ASingleLaneLeavesWhatTheEvaluatorsRunLeaves) {
+  const std::vector<const char*> cases = {
+      "x 2 =",
+      "x 0 =",
+      "x y * z / 1.5 - y 3 ^ + 2 =",
+      "x neg 2 ^ y 4 ^ - z 0.5 ^ * 7 =",
+      "x y +",
+      "1 x 3 - / 2 =",
+      "y 0.5 ^ 1 =",
+      "0 x ^ 1 =",
+      "0 x neg ^ 1 =",
+      "x y",
+      "+ x 1 =",
+      "x sin 0.5 =",
+      "x 2 = #-21 y",
+      "0 x 3 - =",
+  };
+  struct TOutcome {
+    Extended result = 0, lhs = 0, relative = 0, rightSide = 0;
+    std::int32_t error = 0, help = 0;
+    const TEquationRecord* problem = nullptr;
+    const TEquationRecord* errorEquation = nullptr;
+  };
+  int laneRuns = 0;
+  // Each case with no warning pending, and after a warning of the equation itself (which its run drops).
+  for (const char* postfix : cases)
+    for (const bool ownWarning : {false, true}) {
+      SCOPED_TRACE(postfix);
+      SCOPED_TRACE(ownWarning);
+      TProblem p;
+      TEquationRecord* e = p.Eq(postfix);
+      p.Finish();
+      p.V("x").Value = 3;
+      p.V("y").Value = -2;
+      p.V("z").Value = 0.25L;
+      auto run = [&](bool throughLane) {
+        ErrorNumber = 0;
+        MessageHelpContext = 77;
+        ErrorEquation = ownWarning ? e : nullptr;
+        e->LhsValue = 4;
+        e->RelResidual = -5;
+        p.M().ProblemEquation = nullptr;
+        TSolveContext context;
+        context.LastRightSide = -6;
+        TOutcome o;
+        TLaneRuns single;
+      single.Count = 1;
+      single.Variables[0] = 0;  // names no variable
+      if (!throughLane) {
+        o.result = EvaluateEquation(e, 0, context);
+      } else if (EvaluateLanes(*e, single)) {
+        ++laneRuns;
+        ApplyLaneRun(*e, single, 0, context);
+        o.result = single.Results[0];
+      } else {
+        EXPECT_EQ(ErrorNumber, 0);
+        EXPECT_EQ(e->RelResidual, -5);
+        EXPECT_EQ(context.LastRightSide, -6);
+        o.result = EvaluateEquation(e, 0, context);
+      }
+        o.lhs = e->LhsValue;
+        o.relative = e->RelResidual;
+        o.rightSide = context.LastRightSide;
+        o.error = ErrorNumber;
+        o.help = MessageHelpContext;
+        o.problem = p.M().ProblemEquation;
+        o.errorEquation = ErrorEquation;
+        return o;
+      };
+      const TOutcome evaluator = run(false);
+      const TOutcome residual = run(true);  // through a lane where it takes the run
+      EXPECT_EQ(residual.result, evaluator.result);
+      EXPECT_EQ(residual.lhs, evaluator.lhs);
+      EXPECT_EQ(residual.relative, evaluator.relative);
+      EXPECT_EQ(residual.rightSide, evaluator.rightSide);
+      EXPECT_EQ(residual.error, evaluator.error);
+      EXPECT_EQ(residual.help, evaluator.help);
+      EXPECT_EQ(residual.problem, evaluator.problem);
+      EXPECT_EQ(residual.errorEquation, evaluator.errorEquation);
+    }
+  ErrorNumber = 0;
+  EXPECT_EQ(laneRuns, 5);  // the cases of plain arithmetic with positive bases and no pending warning
+}
+
+// The Jacobian takes the runs of a row's derivatives together where it can; every derivative, warning
+// and effect of the last run on the equation and the context is what the derivatives taken one by one
+// give. The rows cover the cases that leave the runs one by one: function tokens, a base that is not
+// positive in one lane, a zero difference (larger steps, warning 178), variables whose limits block the
+// step, fill-in nodes amid a row and rows of more nodes than one run takes.
+TEST(NumericalDerivativeTest, JacobianRowsGiveTheDerivativesTakenOneByOne) {
+  struct TRow {
+    const char* postfix;
+    std::vector<const char*> variables;  // the row's nodes in list order ("" a fill-in node)
+  };
+  const std::vector<TRow> rows = {
+      {"4 a * b - c - 2e-9 a 4 ^ 8.1e9 - * + 5 =", {"a", "b", "c"}},
+      {"a b / c neg + 1 =", {"a", "b", "", "c"}},
+      {"a 1e-30 * b + 1 =", {"a", "b"}},
+      {"c 3 - 2 ^ a + 1 =", {"c", "a"}},
+      {"a sin b * 0.5 =", {"a", "b"}},
+      {"d e * a + 7 =", {"d", "e", "a"}},
+      {"a b + c + d + e + f + g + h + k + l + 1 =", {"a", "b", "c", "d", "e", "f", "g", "h", "k", "l"}},
+      {"a b c 4 - / + 2 =", {"a", "b", "c"}},
+      {"a b * c d / - a =", {"a", "b", "c", "d"}},
+  };
+  auto setUp = [&](TProblem& p, std::vector<TEquationRecord*>& equations) {
+    for (const TRow& r : rows) equations.push_back(p.Eq(r.postfix));
+    p.Finish();
+    const std::map<std::string, Extended> values = {{"a", 1.5L}, {"b", -2.25L}, {"c", 3}, {"d", 4},
+                                                    {"e", 0.75L}, {"f", 0}, {"g", 1E-7L}, {"h", -8},
+                                                    {"k", 1E6L}, {"l", 2}};
+    for (const auto& [name, value] : values) p.V(name).Value = value;
+    p.V("d").Lower = p.V("d").Upper = 4;  // no step at all: 1.0
+    p.V("e").Upper = 0.75L;               // a step downwards
+    TModuleRecord& m = p.M();
+    m.RangeFirst = 1;
+    m.RangeLast = static_cast<std::int16_t>(rows.size());
+    for (std::size_t r = rows.size(); r-- > 0;)
+      for (std::size_t i = rows[r].variables.size(); i-- > 0;) {
+        const std::string name = rows[r].variables[i];
+        const std::int32_t v = name.empty() ? 0 : p.Var(name);
+        AddOccurrence(m, static_cast<std::int32_t>(r) + 1, name.empty() ? 11 : v, v, name.empty() ? nullptr : equations[r]);
+      }
+    TSolveContext context;
+    for (TEquationRecord* e : equations) e->Residual = EvaluateResidual(e, 0, context);
+    ASSERT_EQ(ErrorNumber, 0);
+  };
+  struct TState {
+    std::vector<Extended> derivatives, lhs, relative;
+    Extended rightSide = 0;
+    std::int32_t warnings = 0;
+  };
+  auto stateOf = [&](TProblem& p, const std::vector<TEquationRecord*>& equations, const TSolveContext& context) {
+    TState s;
+    for (std::int32_t r = 1; r <= static_cast<std::int32_t>(rows.size()); ++r)
+      for (TOccurrenceNode* n = p.M().RowHeads[static_cast<std::size_t>(r)]; n != nullptr; n = n->NextInRow)
+        s.derivatives.push_back(n->Derivative);
+    for (const TEquationRecord* e : equations) {
+      s.lhs.push_back(e->LhsValue);
+      s.relative.push_back(e->RelResidual);
+    }
+    s.rightSide = context.LastRightSide;
+    s.warnings = WarningLineCount();
+    return s;
+  };
+
+  TState oneByOne;
+  {
+    TProblem p;
+    std::vector<TEquationRecord*> equations;
+    setUp(p, equations);
+    TSolveContext context;
+    for (std::int32_t r = 1; r <= static_cast<std::int32_t>(rows.size()); ++r)
+      for (TOccurrenceNode* n = p.M().RowHeads[static_cast<std::size_t>(r)]; n != nullptr; n = n->NextInRow)
+        n->Derivative = n->VarIndex >= 1 ? NumericalDerivative(p.M(), n->VarIndex, n->Equation, context) : 0;
+    ASSERT_EQ(ErrorNumber, 0);
+    oneByOne = stateOf(p, equations, context);
+  }
+  TProblem p;
+  std::vector<TEquationRecord*> equations;
+  setUp(p, equations);
+  TSolveContext context;
+  BuildJacobian(p.M(), context);
+  ASSERT_EQ(ErrorNumber, 0);
+  const TState together = stateOf(p, equations, context);
+  ASSERT_EQ(together.derivatives.size(), oneByOne.derivatives.size());
+  for (std::size_t i = 0; i < together.derivatives.size(); ++i)
+    EXPECT_EQ(together.derivatives[i], oneByOne.derivatives[i]) << "node " << i;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(together.lhs[i], oneByOne.lhs[i]) << rows[i].postfix;
+    EXPECT_EQ(together.relative[i], oneByOne.relative[i]) << rows[i].postfix;
+  }
+  EXPECT_EQ(together.rightSide, oneByOne.rightSide);
+  EXPECT_EQ(together.warnings, oneByOne.warnings);
+  EXPECT_GT(together.warnings, 0);  // the zero difference of the third row
+  EXPECT_EQ(together.derivatives[13], 1);  // d, whose limits leave no step
+}
+
+// A division by 0 in one lane gives its message at that lane's derivative, as one by one: the
+// derivatives before it are taken, it gets -999 and the nodes after it are not reached.
+TEST(NumericalDerivativeTest, JacobianReportsALaneFaultAtItsOwnNode) {
+  TProblem p;
+  TEquationRecord* e = p.Eq("x y 1e-5 - / z + 1 =");
+  p.Finish();
+  p.V("x").Value = 2;
+  p.V("y").Value = 0;  // its trial value is 1E-5: the y lane divides by 0
+  p.V("z").Value = 3;
+  TModuleRecord& m = p.M();
+  m.RangeFirst = m.RangeLast = 1;
+  for (const char* name : {"z", "y", "x"}) AddOccurrence(m, 1, p.Var(name), p.Var(name), e)->Derivative = -7;
+  TSolveContext context;
+  e->Residual = EvaluateResidual(e, 0, context);
+  ASSERT_EQ(ErrorNumber, 0);
+  BuildJacobian(m, context);
+  EXPECT_EQ(ErrorNumber, msg::EvaluationResultedDivisionZero);
+  const TOccurrenceNode* x = m.RowHeads[1];
+  const TOccurrenceNode* y = x->NextInRow;
+  const TOccurrenceNode* z = y->NextInRow;
+  EXPECT_NEAR(static_cast<double>(x->Derivative), -1E5, 1E-3);
+  EXPECT_EQ(y->Derivative, NotAvailable);
+  EXPECT_EQ(z->Derivative, -7);  // not reached
+  EXPECT_EQ(p.V("y").Value, 0);
 }
 
 TEST(ClampToLimitsTest, TrialValuesStayJustInside) {

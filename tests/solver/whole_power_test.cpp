@@ -89,6 +89,43 @@ TEST(WholePower, AtLeastAsCloseToTheExactPowerAsTheExponentialRouteAndCorrectlyR
   EXPECT_GT(closer, applied / 4);
 }
 
+// m^n for a small whole m, rounded to 64 bits with ties to even, in 128-bit integer arithmetic.
+Extended RoundedIntegerPower(std::uint64_t m, int n, int scale) {
+  unsigned __int128 p = 1;
+  for (int k = 0; k < n; ++k) p *= m;
+  int shift = 0;
+  while ((p >> shift) >= (static_cast<unsigned __int128>(1) << 64)) ++shift;
+  unsigned __int128 kept = p >> shift;
+  if (shift > 0) {
+    const unsigned __int128 rest = p - (kept << shift), half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (kept & 1U) != 0)) ++kept;
+  }
+  return std::ldexp(static_cast<Extended>(kept), shift + n * scale);
+}
+
+// Bases whose small powers need a few bits more than a long double holds: exact halfway cases (an odd
+// power just above 64 bits), values just beside them, and the same bases scaled by powers of two.
+TEST(WholePower, SmallPowersAreRoundedToNearestWithTiesToEven) {
+  struct TCase {
+    std::uint64_t m;
+    int n;
+  };
+  const std::vector<TCase> cases = {
+      {2642245, 3}, {2642247, 3}, {2642246, 3}, {3329021, 3}, {3329023, 3}, {4194303, 3},
+      {65537, 4},   {65539, 4},   {65538, 4},   {77935, 4},   {92681, 4},   {131071, 4},
+      {7131, 5},    {7133, 5},    {8191, 5},    {1625, 6},    {1627, 6},    {2047, 6},
+      {2097151, 3}, {46341, 4},   {4229, 5},    {1449, 6},    {3, 3},       {12345, 4},
+  };
+  for (const TCase& c : cases)
+    for (const int scale : {0, -40, 37, -1000, 900}) {
+      const Extended base = std::ldexp(static_cast<Extended>(c.m), scale);
+      const Extended expected = RoundedIntegerPower(c.m, c.n, scale);
+      Extended result = -1;
+      ASSERT_TRUE(WholePowerByProducts(base, c.n, result)) << c.m << "^" << c.n;
+      EXPECT_EQ(result, expected) << c.m << " x 2^" << scale << " ^ " << c.n;
+    }
+}
+
 TEST(WholePower, TheRuleLeavesEverythingElseToTheExponentialRoute) {
   const Extended inf = std::numeric_limits<Extended>::infinity(), nan = std::numeric_limits<Extended>::quiet_NaN();
   struct TCase {
@@ -102,6 +139,9 @@ TEST(WholePower, TheRuleLeavesEverythingElseToTheExponentialRoute) {
       {2, 2.5L, false, 0},     {2, 65, false, 0},       {2, -65, false, 0},     {inf, 2, false, 0},
       {nan, 2, false, 0},      {2, nan, false, 0},      {2, inf, false, 0},     {1E300L, 64, false, 0},
       {1E-300L, -64, false, 0},
+      {2, 3.5L, false, 0},     {2, 6.25L, false, 0},    {2, 7, true, 128},      {1.5L, 6, true, 11.390625L},
+      {0x1p240L, 6, true, 0x1p1440L}, {0x1p-241L, 5, true, 0x1p-1205L}, {0x1p-16000L, 4, false, 0},
+      {-0.5L, 4, false, 0},    {0x1p-16445L, 3, false, 0},
   };
   for (const TCase& c : cases) {
     Extended result = -7;
