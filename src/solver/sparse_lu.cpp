@@ -7,6 +7,8 @@
 #include <amd.h>
 #include <colamd.h>
 
+#include "solver/sparse_lu_kernel.h"
+
 namespace qor {
 
 namespace {
@@ -268,12 +270,12 @@ void TSparseLU::Reset() {
   aValue_.clear();
   aDouble_.clear();
   for (std::vector<std::int32_t>* v : {&superStart_, &superRowStart_, &superRows_, &childStart_, &children_,
-                                       &parentPlace_, &assemblyStart_, &assemblyEntry_})
+                                       &parentPlace_, &assemblyStart_, &assemblyEntry_, &activeRows_})
     v->clear();
   assemblyPlace_.clear();
   upperOffset_.clear();
   lowerOffset_.clear();
-  for (std::vector<double>* v : {&upper_, &lower_, &diagonal_, &front_, &stack_, &work_, &gathered_}) v->clear();
+  for (std::vector<double>* v : {&upper_, &lower_, &diagonal_, &front_, &stack_, &work_, &gathered_, &panel_}) v->clear();
   for (std::vector<Extended>& v : scratch_) v.clear();
   patternStart_.clear();
   patternColumns_.clear();
@@ -748,6 +750,8 @@ bool TSparseLU::BuildSupernodes(const std::vector<std::int32_t>& sStart, const s
   front_.assign(static_cast<std::size_t>(largestFront * largestFront), 0);
   stack_.assign(static_cast<std::size_t>(deepest), 0);
   gathered_.assign(static_cast<std::size_t>(largestFront), 0);
+  activeRows_.assign(static_cast<std::size_t>(largestFront), 0);
+  panel_.assign(static_cast<std::size_t>(FrontPivotBlock * largestFront), 0);
   return true;
 }
 
@@ -812,16 +816,15 @@ bool TSparseLU::RelaxedOrder(std::vector<std::int32_t>& order, std::vector<std::
 
 namespace {
 
-// out[c] -= l0 u0[c] + l1 u1[c] + l2 u2[c] + l3 u3[c] for c < length: four rows of U at once, so that
-// the row being updated is read and written once for them.
-void SubtractFour(double* __restrict out, const double* __restrict u0, const double* __restrict u1,
-                  const double* __restrict u2, const double* __restrict u3, double l0, double l1, double l2, double l3,
-                  std::int64_t length) {
-  for (std::int64_t c = 0; c < length; ++c) out[c] -= (l0 * u0[c] + l1 * u1[c]) + (l2 * u2[c] + l3 * u3[c]);
-}
-
 void SubtractOne(double* __restrict out, const double* __restrict u, double l, std::int64_t length) {
   for (std::int64_t c = 0; c < length; ++c) out[c] -= l * u[c];
+}
+
+// out[c] += y0 a0[c] + y1 a1[c] + y2 a2[c] + y3 a3[c] for c < length.
+void AddFour(double* __restrict out, const double* __restrict a0, const double* __restrict a1,
+             const double* __restrict a2, const double* __restrict a3, double y0, double y1, double y2, double y3,
+             std::int64_t length) {
+  for (std::int64_t c = 0; c < length; ++c) out[c] += (y0 * a0[c] + y1 * a1[c]) + (y2 * a2[c] + y3 * a3[c]);
 }
 
 // A dot product in four partial sums (they go into vector registers), added in a fixed order.
@@ -838,69 +841,21 @@ double Dot(const double* __restrict a, const double* __restrict b, std::int64_t 
   return (s0 + s1) + (s2 + s3);
 }
 
-// Pivots of a front are eliminated this many at a time; the rest of the front takes their updates
-// as one product.
-constexpr std::int32_t PivotBlock = 4;
-
 }  // namespace
 
 TFactorStatus TSparseLU::FactorFront(double* front, std::int32_t k, std::int32_t f, std::int64_t& flops) const {
   const std::int64_t order = f;
-  for (std::int32_t p0 = 0; p0 < k; p0 += PivotBlock) {
-    const std::int32_t p1 = std::min(k, p0 + PivotBlock);
-    // The pivot rows of the block, each against the pivots of the block before it: its multipliers,
-    // then its row of U, which is then complete and decides on the pivot.
-    for (std::int32_t p = p0; p < p1; ++p) {
-      double* const row = front + p * order;
-      double check = 0;
-      for (std::int32_t q = p0; q < p; ++q) {
-        const double l = row[q] / front[q * order + q];
-        row[q] = l;
-        check += l;
-        SubtractOne(row + q + 1, front + q * order + q + 1, l, order - q - 1);
-      }
-      const double pivot = row[p];
-      double largest = 0, sum = pivot + check;
-      for (std::int64_t c = p + 1; c < order; ++c) {
-        largest = std::max(largest, std::fabs(row[c]));
-        sum += row[c];
-      }
-      const Extended magnitude = std::fabs(static_cast<Extended>(pivot));
-      // An infinity or NaN in the row (overflow of double, or from values beyond it) shows in the sum.
-      if (!std::isfinite(sum)) return TFactorStatus::OutOfRange;
-      if (!(magnitude > PivotFloor)) return TFactorStatus::ZeroPivot;
-      if (magnitude < PivotThreshold * largest) return TFactorStatus::SmallPivot;
-      flops += (order - 1 - p) * (order - 1 - p);
-    }
-    // The multipliers of the block's pivots in the rows below it.
-    double check = 0;
-    for (std::int64_t r = p1; r < order; ++r) {
-      double* const row = front + r * order;
-      for (std::int32_t q = p0; q < p1; ++q) {
-        const double l = row[q] / front[q * order + q];
-        row[q] = l;
-        check += l;
-        SubtractOne(row + q + 1, front + q * order + q + 1, l, p1 - q - 1);
-      }
-    }
-    if (!std::isfinite(check)) return TFactorStatus::OutOfRange;
-    // The rest of the front: rows and columns from p1 on, less multipliers times rows of U.
-    const std::int64_t width = order - p1;
-    if (width == 0) continue;
-    for (std::int64_t r = p1; r < order; ++r) {
-      double* const row = front + r * order;
-      std::int32_t q = p0;
-      for (; q + 4 <= p1; q += 4) {
-        const double l0 = row[q], l1 = row[q + 1], l2 = row[q + 2], l3 = row[q + 3];
-        if (l0 == 0 && l1 == 0 && l2 == 0 && l3 == 0) continue;
-        const double* const u = front + q * order + p1;
-        SubtractFour(row + p1, u, u + order, u + 2 * order, u + 3 * order, l0, l1, l2, l3, width);
-      }
-      for (; q < p1; ++q)
-        if (row[q] != 0) SubtractOne(row + p1, front + q * order + p1, row[q], width);
-    }
+  TFrontWork work{panel_.data(), activeRows_.data()};
+  std::int32_t accepted = 0;
+  const TFrontStatus status = EliminateFront(front, k, order, TPivotRule{PivotFloor, PivotThreshold}, work, accepted);
+  for (std::int64_t p = 0; p < accepted; ++p) flops += (order - 1 - p) * (order - 1 - p);
+  switch (status) {
+    case TFrontStatus::Eliminated: return TFactorStatus::Factorised;
+    case TFrontStatus::ZeroPivot: return TFactorStatus::ZeroPivot;
+    case TFrontStatus::SmallPivot: return TFactorStatus::SmallPivot;
+    case TFrontStatus::OutOfRange: return TFactorStatus::OutOfRange;
   }
-  return TFactorStatus::Factorised;
+  return TFactorStatus::OutOfRange;
 }
 
 TFactorStatus TSparseLU::Factorise(const Extended* values) {
@@ -946,8 +901,12 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
       return status;
     }
     std::copy(front, front + k * order, upper_.data() + upperOffset_[u]);
-    double* lower = lower_.data() + lowerOffset_[u];
-    for (std::int64_t r = k; r < order; ++r, lower += k) std::copy(front + r * order, front + r * order + k, lower);
+    // L's multipliers below the pivot block by pivot: the solves run along them.
+    double* const lower = lower_.data() + lowerOffset_[u];
+    for (std::int64_t r = 0; r < m; ++r) {
+      const double* const row = front + (k + r) * order;
+      for (std::int32_t p = 0; p < k; ++p) lower[p * static_cast<std::int64_t>(m) + r] = row[p];
+    }
     for (std::int32_t p = 0; p < k; ++p) diagonal_[static_cast<std::size_t>(first + p)] = front[p * order + p];
     for (std::int64_t r = k; r < order; ++r, top += m) std::copy(front + r * order + k, front + (r + 1) * order, top);
   }
@@ -971,9 +930,18 @@ void TSparseLU::SolveFactors(Extended* b) const {
     const double* const upper = upper_.data() + upperOffset_[u];
     double* const yk = y + first;
     for (std::int32_t p = 1; p < k; ++p) yk[p] -= Dot(upper + p * order, yk, p);
-    const double* lower = lower_.data() + lowerOffset_[u];
+    if (m == 0) continue;
+    // The rows below: their sums along the pivots' multipliers, four pivots at a time.
+    const double* const lower = lower_.data() + lowerOffset_[u];
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < m; ++r, lower += k) y[rows[r]] -= Dot(lower, yk, k);
+    const std::int64_t below = m;
+    std::fill(x, x + m, 0.0);
+    std::int32_t p = 0;
+    for (; p + 4 <= k; p += 4)
+      AddFour(x, lower + p * below, lower + (p + 1) * below, lower + (p + 2) * below, lower + (p + 3) * below, yk[p],
+              yk[p + 1], yk[p + 2], yk[p + 3], below);
+    for (; p < k; ++p) SubtractOne(x, lower + p * below, -yk[p], below);
+    for (std::int32_t r = 0; r < m; ++r) y[rows[r]] -= x[r];
   }
   // U x = y, supernodes from the last: the rows below are solved already.
   for (std::int32_t s = supers - 1; s >= 0; --s) {
@@ -1027,7 +995,10 @@ void TSparseLU::SolveTransposed(Extended* b) const {
     const double* const lower = lower_.data() + lowerOffset_[u];
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
     double* const yk = y + first;
-    for (std::int32_t r = 0; r < m; ++r) SubtractOne(yk, lower + static_cast<std::int64_t>(r) * k, y[rows[r]], k);
+    if (m > 0) {
+      for (std::int32_t r = 0; r < m; ++r) x[r] = y[rows[r]];
+      for (std::int32_t p = 0; p < k; ++p) yk[p] -= Dot(lower + p * static_cast<std::int64_t>(m), x, m);
+    }
     for (std::int32_t p = k - 1; p >= 0; --p)
       for (std::int32_t q = p + 1; q < k; ++q) yk[p] -= upper[q * order + p] * yk[q];
   }

@@ -108,8 +108,8 @@ class TSparseLU {
   // the pivots that makes each joined supernode consecutive (place -> pivot of the present order), and
   // the new partition. False when nothing is joined.
   bool RelaxedOrder(std::vector<std::int32_t>& order, std::vector<std::int32_t>& partition) const;
-  // Eliminates the first k pivots of a front of order f (row-major, leading dimension f) whose first
-  // pivot is pivot number first; counts the multiply-subtracts.
+  // Eliminates the first k pivots of a front of order f (row-major, leading dimension f); counts the
+  // multiply-subtracts of the pivots it took.
   TFactorStatus FactorFront(double* front, std::int32_t k, std::int32_t f, std::int64_t& flops) const;
 
   // The same pattern as the last analysis and the same row on each diagonal: its ordering and patterns
@@ -145,13 +145,18 @@ class TSparseLU {
   std::vector<std::int32_t> assemblyStart_, assemblyEntry_;
   std::vector<std::int64_t> assemblyPlace_;
   // The factors by supernode, in double: the first k rows of the front (L's multipliers below the
-  // diagonal of the pivot block, U from it on) at upperOffset_[s], k x order; the rows below, L's
-  // multipliers of the k pivots, at lowerOffset_[s], m x k. The pivots separately.
+  // diagonal of the pivot block, U from it on) at upperOffset_[s], k x order; L's multipliers in the m
+  // rows below, by pivot, at lowerOffset_[s], k x m (pivot p's multipliers of the rows below in a row).
+  // The pivots separately.
   std::vector<std::int64_t> upperOffset_, lowerOffset_;
   std::vector<double> upper_, lower_, diagonal_;
   // The front being eliminated and the stack of update matrices waiting for their parents.
   std::vector<double> front_, stack_;
   mutable std::vector<double> work_, gathered_;
+  // Working storage of the front elimination: the rows that take a block's update, the panel of its
+  // multipliers.
+  mutable std::vector<std::int32_t> activeRows_;
+  mutable std::vector<double> panel_;
   // Long-double working vectors of Solve and InverseNormEstimate (neither calls the other).
   mutable std::vector<Extended> scratch_[2];
   std::int64_t storedEntries_ = 0;

@@ -1,0 +1,187 @@
+#include "solver/sparse_lu_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qor {
+
+namespace {
+
+// Four doubles, loaded and stored at any alignment. Without AVX the compiler splits each operation in
+// two SSE2 operations on the same lanes, which rounds the same.
+typedef double TLanes __attribute__((vector_size(32), aligned(8), may_alias));
+
+// Lanes at p, read and written through a pointer (a vector passed by value would change the calling
+// convention between the two paths).
+__attribute__((always_inline)) inline const TLanes& At(const double* p) { return *reinterpret_cast<const TLanes*>(p); }
+__attribute__((always_inline)) inline TLanes& At(double* p) { return *reinterpret_cast<TLanes*>(p); }
+
+// Rows rows of the update (row pointers r[0 .. Rows-1]), columns from `from` to to-1: tiles of 8, then
+// 4 columns kept in registers through all pivots, then single columns.
+template <int Rows>
+__attribute__((always_inline)) inline void UpdateRows(double* const* r, const double* front, std::int64_t order,
+                                                      std::int64_t q0, std::int64_t q1, std::int64_t from,
+                                                      std::int64_t to) {
+  std::int64_t c = from;
+  for (; c + 8 <= to; c += 8) {
+    TLanes a[Rows][2];
+    const double* u = front + q0 * order + c;
+    {
+      const TLanes u0 = At(u), u1 = At(u + 4);
+      for (int i = 0; i < Rows; ++i) {
+        const double l = r[i][q0];
+        a[i][0] = l * u0;
+        a[i][1] = l * u1;
+      }
+    }
+    for (std::int64_t q = q0 + 1; q < q1; ++q) {
+      u = front + q * order + c;
+      const TLanes u0 = At(u), u1 = At(u + 4);
+      for (int i = 0; i < Rows; ++i) {
+        const double l = r[i][q];
+        a[i][0] += l * u0;
+        a[i][1] += l * u1;
+      }
+    }
+    for (int i = 0; i < Rows; ++i) {
+      At(r[i] + c) -= a[i][0];
+      At(r[i] + c + 4) -= a[i][1];
+    }
+  }
+  for (; c + 4 <= to; c += 4) {
+    TLanes a[Rows];
+    for (int i = 0; i < Rows; ++i) a[i] = r[i][q0] * At(front + q0 * order + c);
+    for (std::int64_t q = q0 + 1; q < q1; ++q) {
+      const TLanes u0 = At(front + q * order + c);
+      for (int i = 0; i < Rows; ++i) a[i] += r[i][q] * u0;
+    }
+    for (int i = 0; i < Rows; ++i) At(r[i] + c) -= a[i];
+  }
+  for (; c < to; ++c)
+    for (int i = 0; i < Rows; ++i) {
+      double a = r[i][q0] * front[q0 * order + c];
+      for (std::int64_t q = q0 + 1; q < q1; ++q) a += r[i][q] * front[q * order + c];
+      r[i][c] -= a;
+    }
+}
+
+__attribute__((always_inline)) inline void Update(double* front, std::int64_t order, std::int64_t q0, std::int64_t q1,
+                                                  std::int64_t from, std::int64_t to, const std::int32_t* rows, std::int64_t count) {
+  if (q1 <= q0 || from >= to) return;
+  std::int64_t at = 0;
+  for (; at + 4 <= count; at += 4) {
+    double* const r[4] = {front + rows[at] * order, front + rows[at + 1] * order, front + rows[at + 2] * order,
+                          front + rows[at + 3] * order};
+    UpdateRows<4>(r, front, order, q0, q1, from, to);
+  }
+  for (; at < count; ++at) {
+    double* const r[1] = {front + rows[at] * order};
+    UpdateRows<1>(r, front, order, q0, q1, from, to);
+  }
+}
+
+// The elimination of the first k pivots of a front in blocks of PivotBlock (see the header).
+__attribute__((always_inline)) inline TFrontStatus Eliminate(double* front, std::int32_t k, std::int64_t order,
+                                                            const TPivotRule& rule, TFrontWork& work,
+                                                            std::int32_t& accepted) {
+  accepted = 0;
+  for (std::int32_t p0 = 0; p0 < k; p0 += FrontPivotBlock) {
+    const std::int32_t p1 = std::min(k, p0 + FrontPivotBlock);
+    // The pivot rows of the block, each against the pivots of the block before it: its multipliers,
+    // then its row of U, which is then complete and decides on the pivot.
+    for (std::int32_t p = p0; p < p1; ++p) {
+      double* const row = front + p * order;
+      double check = 0;
+      for (std::int32_t q = p0; q < p; ++q) {
+        const double l = row[q] / front[q * order + q];
+        row[q] = l;
+        check += l;
+        const double* const u = front + q * order;
+        for (std::int64_t c = q + 1; c < order; ++c) row[c] -= l * u[c];
+      }
+      const double pivot = row[p];
+      double largest = 0, sum = pivot + check;
+      for (std::int64_t c = p + 1; c < order; ++c) {
+        largest = std::max(largest, std::fabs(row[c]));
+        sum += row[c];
+      }
+      const long double magnitude = std::fabs(static_cast<long double>(pivot));
+      // An infinity or NaN in the row (overflow of double, or from values beyond it) shows in the sum.
+      if (!std::isfinite(sum)) return TFrontStatus::OutOfRange;
+      if (!(magnitude > rule.Floor)) return TFrontStatus::ZeroPivot;
+      if (magnitude < rule.Threshold * largest) return TFrontStatus::SmallPivot;
+      ++accepted;
+    }
+    if (p1 == order) continue;
+    // The multipliers of the block's pivots in the rows below it, gathered by pivot into a panel so
+    // that each step runs along the rows: a column of multipliers, then its products with the pivot's
+    // row of U taken from the later columns of the block.
+    const std::int64_t below = order - p1, width = p1 - p0;
+    double* const panel = work.Panel;
+    for (std::int64_t i = 0; i < below; ++i) {
+      const double* const row = front + (p1 + i) * order + p0;
+      for (std::int64_t q = 0; q < width; ++q) panel[q * below + i] = row[q];
+    }
+    double check = 0;
+    for (std::int64_t q = 0; q < width; ++q) {
+      double* const column = panel + q * below;
+      const double* const u = front + (p0 + q) * order + p0;
+      const double pivot = u[q];
+      for (std::int64_t i = 0; i < below; ++i) column[i] /= pivot;
+      for (std::int64_t i = 0; i < below; ++i) check += column[i];
+      for (std::int64_t t = q + 1; t < width; ++t) {
+        double* const later = panel + t * below;
+        const double ut = u[t];
+        for (std::int64_t i = 0; i < below; ++i) later[i] -= column[i] * ut;
+      }
+    }
+    if (!std::isfinite(check)) return TFrontStatus::OutOfRange;
+    // Back into the front; the rows whose multipliers are all zero keep the rest of their values.
+    std::int64_t count = 0;
+    for (std::int64_t i = 0; i < below; ++i) {
+      double* const row = front + (p1 + i) * order + p0;
+      bool any = false;
+      for (std::int64_t q = 0; q < width; ++q) {
+        row[q] = panel[q * below + i];
+        any = any || row[q] != 0;
+      }
+      if (any) work.Rows[count++] = static_cast<std::int32_t>(p1 + i);
+    }
+    // The rest of the front: rows and columns from p1 on, less multipliers times rows of U.
+    Update(front, order, p0, p1, p1, order, work.Rows, count);
+  }
+  return TFrontStatus::Eliminated;
+}
+
+__attribute__((target("avx2"))) TFrontStatus EliminateAvx2(double* front, std::int32_t k, std::int64_t order,
+                                                          const TPivotRule& rule, TFrontWork& work,
+                                                          std::int32_t& accepted) {
+  return Eliminate(front, k, order, rule, work, accepted);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+}  // namespace
+
+TFrontStatus EliminateFrontPortable(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule,
+                                    TFrontWork& work, std::int32_t& accepted) {
+  return Eliminate(front, k, order, rule, work, accepted);
+}
+
+bool EliminateFrontAvx2(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule, TFrontWork& work,
+                        std::int32_t& accepted, TFrontStatus& status) {
+  if (!HasAvx2()) return false;
+  status = EliminateAvx2(front, k, order, rule, work, accepted);
+  return true;
+}
+
+TFrontStatus EliminateFront(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule, TFrontWork& work,
+                            std::int32_t& accepted) {
+  if (HasAvx2()) return EliminateAvx2(front, k, order, rule, work, accepted);
+  return Eliminate(front, k, order, rule, work, accepted);
+}
+
+}  // namespace qor
