@@ -7,7 +7,6 @@
 #include <amd.h>
 #include <colamd.h>
 
-#include "solver/sparse_lu_kernel.h"
 
 namespace qor {
 
@@ -814,40 +813,14 @@ bool TSparseLU::RelaxedOrder(std::vector<std::int32_t>& order, std::vector<std::
   return true;
 }
 
-namespace {
-
-void SubtractOne(double* __restrict out, const double* __restrict u, double l, std::int64_t length) {
-  for (std::int64_t c = 0; c < length; ++c) out[c] -= l * u[c];
-}
-
-// out[c] += y0 a0[c] + y1 a1[c] + y2 a2[c] + y3 a3[c] for c < length.
-void AddFour(double* __restrict out, const double* __restrict a0, const double* __restrict a1,
-             const double* __restrict a2, const double* __restrict a3, double y0, double y1, double y2, double y3,
-             std::int64_t length) {
-  for (std::int64_t c = 0; c < length; ++c) out[c] += (y0 * a0[c] + y1 * a1[c]) + (y2 * a2[c] + y3 * a3[c]);
-}
-
-// A dot product in four partial sums (they go into vector registers), added in a fixed order.
-double Dot(const double* __restrict a, const double* __restrict b, std::int64_t length) {
-  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-  std::int64_t c = 0;
-  for (; c + 4 <= length; c += 4) {
-    s0 += a[c] * b[c];
-    s1 += a[c + 1] * b[c + 1];
-    s2 += a[c + 2] * b[c + 2];
-    s3 += a[c + 3] * b[c + 3];
-  }
-  for (; c < length; ++c) s0 += a[c] * b[c];
-  return (s0 + s1) + (s2 + s3);
-}
-
-}  // namespace
 
 TFactorStatus TSparseLU::FactorFront(double* front, std::int32_t k, std::int32_t f, std::int64_t& flops) const {
   const std::int64_t order = f;
   TFrontWork work{panel_.data(), activeRows_.data()};
   std::int32_t accepted = 0;
-  const TFrontStatus status = EliminateFront(front, k, order, TPivotRule{PivotFloor, PivotThreshold}, work, accepted);
+  const TPivotRule rule{PivotFloor, PivotThreshold};
+  const TFrontStatus status = path_ == TKernelPath::Portable ? EliminateFrontPortable(front, k, order, rule, work, accepted)
+                                                              : EliminateFront(front, k, order, rule, work, accepted);
   for (std::int64_t p = 0; p < accepted; ++p) flops += (order - 1 - p) * (order - 1 - p);
   switch (status) {
     case TFrontStatus::Eliminated: return TFactorStatus::Factorised;
@@ -916,46 +889,33 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
   return TFactorStatus::Factorised;
 }
 
+TSupernodeFactors TSparseLU::FactorsOf(std::size_t s) const {
+  const std::int32_t k = SuperPivots(s), m = SuperBelow(s);
+  return TSupernodeFactors{upper_.data() + upperOffset_[s], lower_.data() + lowerOffset_[s], k + m, k, m};
+}
+
 void TSparseLU::SolveFactors(Extended* b) const {
   if (!factorised_) return;
   double* const y = work_.data();
   double* const x = gathered_.data();
+  const TSupernodeSolves& solves = SupernodeSolves(path_);
   for (std::int32_t i = 0; i < n_; ++i) y[i] = static_cast<double>(b[rowSource_[static_cast<std::size_t>(i)]]);
   const std::int32_t supers = Supernodes();
   // L y = b: within each supernode by its pivot block, then into the rows below it.
   for (std::int32_t s = 0; s < supers; ++s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
-    const std::int64_t order = k + m;
-    const double* const upper = upper_.data() + upperOffset_[u];
-    double* const yk = y + first;
-    for (std::int32_t p = 1; p < k; ++p) yk[p] -= Dot(upper + p * order, yk, p);
-    if (m == 0) continue;
-    // The rows below: their sums along the pivots' multipliers, four pivots at a time.
-    const double* const lower = lower_.data() + lowerOffset_[u];
+    const TSupernodeFactors f = FactorsOf(u);
+    solves.Forward(f, y + superStart_[u], x);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    const std::int64_t below = m;
-    std::fill(x, x + m, 0.0);
-    std::int32_t p = 0;
-    for (; p + 4 <= k; p += 4)
-      AddFour(x, lower + p * below, lower + (p + 1) * below, lower + (p + 2) * below, lower + (p + 3) * below, yk[p],
-              yk[p + 1], yk[p + 2], yk[p + 3], below);
-    for (; p < k; ++p) SubtractOne(x, lower + p * below, -yk[p], below);
-    for (std::int32_t r = 0; r < m; ++r) y[rows[r]] -= x[r];
+    for (std::int32_t r = 0; r < f.M; ++r) y[rows[r]] -= x[r];
   }
   // U x = y, supernodes from the last: the rows below are solved already.
   for (std::int32_t s = supers - 1; s >= 0; --s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
-    const std::int64_t order = k + m;
-    const double* const upper = upper_.data() + upperOffset_[u];
+    const TSupernodeFactors f = FactorsOf(u);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < m; ++r) x[r] = y[rows[r]];
-    double* const yk = y + first;
-    for (std::int32_t p = k - 1; p >= 0; --p) {
-      const double* const row = upper + p * order;
-      yk[p] = (yk[p] - Dot(row + k, x, m) - Dot(row + p + 1, yk + p + 1, k - p - 1)) / row[p];
-    }
+    for (std::int32_t r = 0; r < f.M; ++r) x[r] = y[rows[r]];
+    solves.Back(f, x, y + superStart_[u]);
   }
   for (std::int32_t i = 0; i < n_; ++i) {
     b[perm_[static_cast<std::size_t>(i)]] = y[i];
@@ -967,40 +927,24 @@ void TSparseLU::SolveTransposed(Extended* b) const {
   if (!factorised_) return;
   double* const y = work_.data();
   double* const x = gathered_.data();
+  const TSupernodeSolves& solves = SupernodeSolves(path_);
   for (std::int32_t i = 0; i < n_; ++i) y[i] = static_cast<double>(b[perm_[static_cast<std::size_t>(i)]]);
   const std::int32_t supers = Supernodes();
   // U^T z = y: within each supernode column by column, then into the rows below it.
   for (std::int32_t s = 0; s < supers; ++s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
-    const std::int64_t order = k + m;
-    const double* const upper = upper_.data() + upperOffset_[u];
-    double* const yk = y + first;
-    for (std::int32_t p = 0; p < k; ++p) {
-      double sum = yk[p];
-      for (std::int32_t q = 0; q < p; ++q) sum -= upper[q * order + p] * yk[q];
-      yk[p] = sum / upper[p * order + p];
-    }
-    for (std::int32_t r = 0; r < m; ++r) x[r] = 0;
-    for (std::int32_t p = 0; p < k; ++p) SubtractOne(x, upper + p * order + k, -yk[p], m);
+    const TSupernodeFactors f = FactorsOf(u);
+    solves.ForwardTransposed(f, y + superStart_[u], x);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < m; ++r) y[rows[r]] -= x[r];
+    for (std::int32_t r = 0; r < f.M; ++r) y[rows[r]] -= x[r];
   }
   // L^T x = z, supernodes from the last.
   for (std::int32_t s = supers - 1; s >= 0; --s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
-    const std::int64_t order = k + m;
-    const double* const upper = upper_.data() + upperOffset_[u];
-    const double* const lower = lower_.data() + lowerOffset_[u];
+    const TSupernodeFactors f = FactorsOf(u);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    double* const yk = y + first;
-    if (m > 0) {
-      for (std::int32_t r = 0; r < m; ++r) x[r] = y[rows[r]];
-      for (std::int32_t p = 0; p < k; ++p) yk[p] -= Dot(lower + p * static_cast<std::int64_t>(m), x, m);
-    }
-    for (std::int32_t p = k - 1; p >= 0; --p)
-      for (std::int32_t q = p + 1; q < k; ++q) yk[p] -= upper[q * order + p] * yk[q];
+    for (std::int32_t r = 0; r < f.M; ++r) x[r] = y[rows[r]];
+    solves.BackTransposed(f, x, y + superStart_[u]);
   }
   for (std::int32_t i = 0; i < n_; ++i) {
     b[rowSource_[static_cast<std::size_t>(i)]] = y[i];

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/extended.h"
+#include "solver/sparse_lu_kernel.h"
 
 namespace qor {
 
@@ -87,6 +88,9 @@ class TSparseLU {
   // Supernodes of the analysis (runs of pivots eliminated in one front) and the order of the largest front.
   std::int32_t Supernodes() const { return superStart_.empty() ? 0 : static_cast<std::int32_t>(superStart_.size()) - 1; }
   std::int32_t LargestFront() const { return largestFront_; }
+  // The dense kernels the factorisation and the solves take (the best the processor has unless told
+  // otherwise); every path gives the same bits.
+  void SetKernelPath(TKernelPath path) { path_ = path; }
 
  private:
   static bool MatchLargeEntries(std::int32_t n, const std::vector<std::int32_t>& rowStart,
@@ -114,6 +118,7 @@ class TSparseLU {
 
   // The same pattern as the last analysis and the same row on each diagonal: its ordering and patterns
   // stand; only the state of a factorisation is cleared.
+  TSupernodeFactors FactorsOf(std::size_t s) const;
   bool KeepAnalysis(std::int32_t n, const std::vector<std::int32_t>& rowStart, const std::vector<std::int32_t>& columns,
                     const std::vector<std::int32_t>& rowOf);
 
@@ -164,6 +169,7 @@ class TSparseLU {
   bool dissected_ = false;  // of L and U, the diagonal once
   Extended lastPivot_ = 0;
   std::int64_t flops_ = 0;
+  TKernelPath path_ = TKernelPath::Best;
 };
 
 }  // namespace qor

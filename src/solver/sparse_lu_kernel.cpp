@@ -159,6 +159,81 @@ __attribute__((target("avx2"))) TFrontStatus EliminateAvx2(double* front, std::i
   return Eliminate(front, k, order, rule, work, accepted);
 }
 
+// A dot product in four lanes, added in a fixed order, the tail into the sum.
+__attribute__((always_inline)) inline double DotLanes(const double* a, const double* b, std::int64_t length) {
+  TLanes s = {0, 0, 0, 0};
+  std::int64_t c = 0;
+  for (; c + 4 <= length; c += 4) s += At(a + c) * At(b + c);
+  double t = (s[0] + s[1]) + (s[2] + s[3]);
+  for (; c < length; ++c) t += a[c] * b[c];
+  return t;
+}
+
+// out[i] += y[0] a[i] + y[1] a[stride + i] + ... for i < length, four rows of a at a time.
+__attribute__((always_inline)) inline void AddRows(double* __restrict out, const double* __restrict a,
+                                                  std::int64_t stride, const double* y, std::int32_t rows,
+                                                  std::int64_t length) {
+  std::int32_t p = 0;
+  for (; p + 4 <= rows; p += 4) {
+    const double* const a0 = a + p * stride;
+    const double* const a1 = a0 + stride;
+    const double* const a2 = a1 + stride;
+    const double* const a3 = a2 + stride;
+    const double y0 = y[p], y1 = y[p + 1], y2 = y[p + 2], y3 = y[p + 3];
+    for (std::int64_t i = 0; i < length; ++i) out[i] += (y0 * a0[i] + y1 * a1[i]) + (y2 * a2[i] + y3 * a3[i]);
+  }
+  for (; p < rows; ++p) {
+    const double* const a0 = a + p * stride;
+    const double y0 = y[p];
+    for (std::int64_t i = 0; i < length; ++i) out[i] += y0 * a0[i];
+  }
+}
+
+__attribute__((always_inline)) inline void Forward(const TSupernodeFactors& f, double* yk, double* x) {
+  for (std::int32_t p = 1; p < f.K; ++p) yk[p] -= DotLanes(f.Upper + p * f.Order, yk, p);
+  if (f.M == 0) return;
+  for (std::int32_t i = 0; i < f.M; ++i) x[i] = 0;
+  AddRows(x, f.Lower, f.M, yk, f.K, f.M);
+}
+
+__attribute__((always_inline)) inline void Back(const TSupernodeFactors& f, const double* x, double* yk) {
+  for (std::int32_t p = f.K - 1; p >= 0; --p) {
+    const double* const row = f.Upper + p * f.Order;
+    yk[p] = (yk[p] - DotLanes(row + f.K, x, f.M) - DotLanes(row + p + 1, yk + p + 1, f.K - p - 1)) / row[p];
+  }
+}
+
+__attribute__((always_inline)) inline void ForwardTransposed(const TSupernodeFactors& f, double* yk, double* x) {
+  for (std::int32_t p = 0; p < f.K; ++p) {
+    double sum = yk[p];
+    for (std::int32_t q = 0; q < p; ++q) sum -= f.Upper[q * f.Order + p] * yk[q];
+    yk[p] = sum / f.Upper[p * f.Order + p];
+  }
+  if (f.M == 0) return;
+  for (std::int32_t i = 0; i < f.M; ++i) x[i] = 0;
+  AddRows(x, f.Upper + f.K, f.Order, yk, f.K, f.M);
+}
+
+__attribute__((always_inline)) inline void BackTransposed(const TSupernodeFactors& f, const double* x, double* yk) {
+  if (f.M > 0)
+    for (std::int32_t p = 0; p < f.K; ++p) yk[p] -= DotLanes(f.Lower + p * static_cast<std::int64_t>(f.M), x, f.M);
+  for (std::int32_t p = f.K - 1; p >= 0; --p)
+    for (std::int32_t q = p + 1; q < f.K; ++q) yk[p] -= f.Upper[q * f.Order + p] * yk[q];
+}
+
+__attribute__((target("avx2"))) void ForwardAvx2(const TSupernodeFactors& f, double* yk, double* x) { Forward(f, yk, x); }
+__attribute__((target("avx2"))) void BackAvx2(const TSupernodeFactors& f, const double* x, double* yk) { Back(f, x, yk); }
+__attribute__((target("avx2"))) void ForwardTransposedAvx2(const TSupernodeFactors& f, double* yk, double* x) {
+  ForwardTransposed(f, yk, x);
+}
+__attribute__((target("avx2"))) void BackTransposedAvx2(const TSupernodeFactors& f, const double* x, double* yk) {
+  BackTransposed(f, x, yk);
+}
+void ForwardPortable(const TSupernodeFactors& f, double* yk, double* x) { Forward(f, yk, x); }
+void BackPortable(const TSupernodeFactors& f, const double* x, double* yk) { Back(f, x, yk); }
+void ForwardTransposedPortable(const TSupernodeFactors& f, double* yk, double* x) { ForwardTransposed(f, yk, x); }
+void BackTransposedPortable(const TSupernodeFactors& f, const double* x, double* yk) { BackTransposed(f, x, yk); }
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
@@ -183,5 +258,19 @@ TFrontStatus EliminateFront(double* front, std::int32_t k, std::int64_t order, c
   if (HasAvx2()) return EliminateAvx2(front, k, order, rule, work, accepted);
   return Eliminate(front, k, order, rule, work, accepted);
 }
+
+const TSupernodeSolves& SupernodeSolves(TKernelPath path) {
+  static const TSupernodeSolves portable{ForwardPortable, BackPortable, ForwardTransposedPortable,
+                                         BackTransposedPortable};
+  static const TSupernodeSolves avx2{ForwardAvx2, BackAvx2, ForwardTransposedAvx2, BackTransposedAvx2};
+  switch (path) {
+    case TKernelPath::Portable: return portable;
+    case TKernelPath::Avx2: return HasAvx2() ? avx2 : portable;
+    case TKernelPath::Best: break;
+  }
+  return HasAvx2() ? avx2 : portable;
+}
+
+bool HasAvx2Path() { return HasAvx2(); }
 
 }  // namespace qor

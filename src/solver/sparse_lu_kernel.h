@@ -16,7 +16,7 @@
 namespace qor {
 
 // Pivots of a front are eliminated this many at a time.
-constexpr std::int32_t FrontPivotBlock = 16;
+constexpr std::int32_t FrontPivotBlock = 8;
 
 enum class TFrontStatus : std::uint8_t { Eliminated, ZeroPivot, SmallPivot, OutOfRange };
 
@@ -46,4 +46,33 @@ TFrontStatus EliminateFrontPortable(double* front, std::int32_t k, std::int64_t 
 bool EliminateFrontAvx2(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule, TFrontWork& work,
                         std::int32_t& accepted, TFrontStatus& status);
 
+// The factors of one supernode as the triangular solves read them: k pivots, m rows below them, the
+// k x order rows of the front from the pivot block on (L's multipliers below the diagonal, U from it
+// on), L's multipliers of the rows below by pivot (k x m).
+struct TSupernodeFactors {
+  const double* Upper = nullptr;
+  const double* Lower = nullptr;
+  std::int64_t Order = 0;
+  std::int32_t K = 0, M = 0;
+};
+
+// The solves with one supernode's factors, on its pivots' entries yk and a vector x of its rows below
+// (m entries), with the same rounding on every path:
+//   Forward             yk := L11^-1 yk, then x := L21 yk (the caller subtracts x from the rows below)
+//   Back                yk := U11^-1 (yk - U12 x), x the solved rows below
+//   ForwardTransposed   yk := U11^-T yk, then x := U12^T yk (subtracted by the caller)
+//   BackTransposed      yk := L11^-T (yk - L21^T x), x the solved rows below
+struct TSupernodeSolves {
+  void (*Forward)(const TSupernodeFactors& f, double* yk, double* x);
+  void (*Back)(const TSupernodeFactors& f, const double* x, double* yk);
+  void (*ForwardTransposed)(const TSupernodeFactors& f, double* yk, double* x);
+  void (*BackTransposed)(const TSupernodeFactors& f, const double* x, double* yk);
+};
+
+enum class TKernelPath : std::uint8_t { Best, Portable, Avx2 };
+// The solves of a path: Best and Avx2 take AVX2 when the processor has it, else the portable ones.
+const TSupernodeSolves& SupernodeSolves(TKernelPath path = TKernelPath::Best);
+bool HasAvx2Path();
+
 }  // namespace qor
+

@@ -467,6 +467,46 @@ TEST(FrontKernelTest, PortableAndVectorPathsGiveBitIdenticalFronts) {
   if (!vectorRan) GTEST_SKIP() << "the processor has no AVX2: only the portable path was checked";
 }
 
+TEST_F(SparseLUTest, FactorsSolvesAndEstimateAreBitIdenticalOnEveryKernelPath) {
+  // The same matrices through the portable kernels and through the best the processor has: every
+  // factor, every solve (both ways, refined or not) and the condition estimate agree to the bit.
+  struct TCase {
+    const char* name;
+    TSparseMatrix m;
+  };
+  const std::vector<TCase> cases = {
+      {"plate 45 x 45", Mesh(45, 2)},
+      {"cube 11 x 11 x 11", Mesh(11, 3)},
+      {"random, unsymmetric pattern", RandomMatrix(500, 3, false, 17, 25)},
+      {"dense 60 x 60", DenseMatrix(60, false)},
+  };
+  for (const TCase& c : cases) {
+    TSparseLU portable, best;
+    portable.SetKernelPath(TKernelPath::Portable);
+    ASSERT_TRUE(portable.Analyse(c.m.n, c.m.start, c.m.columns, c.m.values.data())) << c.name;
+    ASSERT_TRUE(best.Analyse(c.m.n, c.m.start, c.m.columns, c.m.values.data())) << c.name;
+    ASSERT_EQ(portable.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
+    ASSERT_EQ(best.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
+    EXPECT_EQ(portable.LastPivot(), best.LastPivot()) << c.name;
+    EXPECT_EQ(portable.InverseNormEstimate(), best.InverseNormEstimate()) << c.name;
+    std::vector<Extended> b(static_cast<std::size_t>(c.m.n));
+    for (std::int32_t i = 0; i < c.m.n; ++i) b[static_cast<std::size_t>(i)] = std::cos(1.3L * static_cast<Extended>(i));
+    std::vector<Extended> x1 = b, x2 = b, y1 = b, y2 = b, z1 = b, z2 = b;
+    portable.SolveFactors(x1.data());
+    best.SolveFactors(x2.data());
+    portable.SolveTransposed(y1.data());
+    best.SolveTransposed(y2.data());
+    portable.Solve(z1.data());
+    best.Solve(z2.data());
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      ASSERT_EQ(x1[i], x2[i]) << c.name << " factors, entry " << i;
+      ASSERT_EQ(y1[i], y2[i]) << c.name << " transposed, entry " << i;
+      ASSERT_EQ(z1[i], z2[i]) << c.name << " refined, entry " << i;
+    }
+  }
+  if (!HasAvx2Path()) GTEST_SKIP() << "the processor has no AVX2: both objects took the portable kernels";
+}
+
 TEST(FrontKernelTest, BothPathsRefuseTheSamePivotAtTheSameStep) {
   // One pivot in the second block spoiled three ways; the pivots before it are taken on both paths.
   struct TCase {
