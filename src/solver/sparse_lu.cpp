@@ -269,7 +269,8 @@ void TSparseLU::Reset() {
   aValue_.clear();
   aDouble_.clear();
   for (std::vector<std::int32_t>* v : {&superStart_, &superRowStart_, &superRows_, &childStart_, &children_,
-                                       &parentPlace_, &assemblyStart_, &assemblyEntry_, &activeRows_})
+                                       &parentPlace_, &assemblyStart_, &assemblyEntry_, &activeRows_, &zeroStart_,
+                                       &zeroColumns_})
     v->clear();
   assemblyPlace_.clear();
   upperOffset_.clear();
@@ -743,6 +744,29 @@ bool TSparseLU::BuildSupernodes(const std::vector<std::int32_t>& sStart, const s
     for (std::int32_t r = superRowStart_[u]; r < superRowStart_[u + 1]; ++r)
       where[static_cast<std::size_t>(superRows_[static_cast<std::size_t>(r)])] = -1;
   }
+  // The columns of each front that its last child's update matrix leaves out.
+  zeroStart_.assign(superSize + 1, 0);
+  zeroColumns_.clear();
+  {
+    std::vector<char> covered;
+    for (std::int32_t s = 0; s < supers; ++s) {
+      const std::size_t u = static_cast<std::size_t>(s);
+      if (childStart_[u + 1] > childStart_[u]) {
+        const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(childStart_[u + 1] - 1)]);
+        const std::int32_t order = SuperPivots(u) + SuperBelow(u);
+        covered.assign(static_cast<std::size_t>(order), 0);
+        // Its rows come in ascending places (the assembly walks the front's rows along them).
+        for (std::int32_t r = superRowStart_[child]; r < superRowStart_[child + 1]; ++r) {
+          if (r > superRowStart_[child] && parentPlace_[static_cast<std::size_t>(r)] <= parentPlace_[static_cast<std::size_t>(r) - 1])
+            return false;
+          covered[static_cast<std::size_t>(parentPlace_[static_cast<std::size_t>(r)])] = 1;
+        }
+        for (std::int32_t c = 0; c < order; ++c)
+          if (!covered[static_cast<std::size_t>(c)]) zeroColumns_.push_back(c);
+      }
+      zeroStart_[u + 1] = static_cast<std::int32_t>(zeroColumns_.size());
+    }
+  }
   upper_.assign(static_cast<std::size_t>(upperOffset_[superSize]), 0);
   lower_.assign(static_cast<std::size_t>(lowerOffset_[superSize]), 0);
   diagonal_.assign(size, 0);
@@ -853,11 +877,37 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
     const std::size_t u = static_cast<std::size_t>(s);
     const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
     const std::int64_t order = k + m;
-    std::fill(front, front + order * order, 0.0);
+    // The children's update matrices lie on top of the stack, the last child's on top. That one is
+    // written into the front with zeros around it (each entry is then what adding it to a zero front
+    // gives), the entries of A and the other children's updates are added.
+    std::int32_t lastAdded = childStart_[u + 1] - 1;
+    if (lastAdded >= childStart_[u]) {
+      const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(lastAdded)]);
+      const std::int32_t mc = SuperBelow(child);
+      const std::int32_t* const place = parentPlace_.data() + superRowStart_[child];
+      const std::int32_t* const zeros = zeroColumns_.data() + zeroStart_[u];
+      const std::int32_t zeroCount = zeroStart_[u + 1] - zeroStart_[u];
+      top -= static_cast<std::int64_t>(mc) * mc;
+      const double* update = top;
+      std::int32_t a = 0;
+      for (std::int64_t r = 0; r < order; ++r) {
+        double* const row = front + r * order;
+        if (a < mc && place[a] == r) {
+          for (std::int32_t b = 0; b < mc; ++b) row[place[b]] = update[b];
+          for (std::int32_t z = 0; z < zeroCount; ++z) row[zeros[z]] = 0;
+          update += mc;
+          ++a;
+        } else {
+          std::fill(row, row + order, 0.0);
+        }
+      }
+      --lastAdded;
+    } else {
+      std::fill(front, front + order * order, 0.0);
+    }
     for (std::int32_t a = assemblyStart_[u]; a < assemblyStart_[u + 1]; ++a)
       front[assemblyPlace_[static_cast<std::size_t>(a)]] += aDouble_[static_cast<std::size_t>(assemblyEntry_[static_cast<std::size_t>(a)])];
-    // The children's update matrices lie on top of the stack, the last child's on top.
-    for (std::int32_t c = childStart_[u + 1] - 1; c >= childStart_[u]; --c) {
+    for (std::int32_t c = lastAdded; c >= childStart_[u]; --c) {
       const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(c)]);
       const std::int32_t mc = SuperBelow(child);
       const std::int32_t* const place = parentPlace_.data() + superRowStart_[child];

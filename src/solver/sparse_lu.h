@@ -145,6 +145,9 @@ class TSparseLU {
   std::int32_t SuperBelow(std::size_t s) const { return superRowStart_[s + 1] - superRowStart_[s]; }
   // For each row of a supernode (by superRowStart_), its place in the front of the supernode's parent.
   std::vector<std::int32_t> parentPlace_;
+  // The columns of the front of supernode s outside its last child's update matrix:
+  // zeroColumns_[zeroStart_[s] .. zeroStart_[s+1]-1], ascending (none without children).
+  std::vector<std::int32_t> zeroStart_, zeroColumns_;
   // The entries of A added into the front of supernode s: assemblyEntry_[assemblyStart_[s] ..
   // assemblyStart_[s+1]-1] (indices in the order of aColumn_), at places assemblyPlace_ (row * order + column).
   std::vector<std::int32_t> assemblyStart_, assemblyEntry_;

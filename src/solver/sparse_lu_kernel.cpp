@@ -169,6 +169,41 @@ __attribute__((always_inline)) inline double DotLanes(const double* a, const dou
   return t;
 }
 
+// out[p] -= DotLanes(a + p stride, x, length) for p < rows, four rows at a time sharing the loads of x
+// (each row's sum rounds as DotLanes does).
+__attribute__((always_inline)) inline void SubtractRowDots(double* out, const double* a, std::int64_t stride,
+                                                          std::int32_t rows, const double* x, std::int64_t length) {
+  std::int32_t p = 0;
+  for (; p + 4 <= rows; p += 4) {
+    const double* const a0 = a + p * stride;
+    const double* const a1 = a0 + stride;
+    const double* const a2 = a1 + stride;
+    const double* const a3 = a2 + stride;
+    TLanes s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+    std::int64_t c = 0;
+    for (; c + 4 <= length; c += 4) {
+      const TLanes xv = At(x + c);
+      s0 += At(a0 + c) * xv;
+      s1 += At(a1 + c) * xv;
+      s2 += At(a2 + c) * xv;
+      s3 += At(a3 + c) * xv;
+    }
+    double t0 = (s0[0] + s0[1]) + (s0[2] + s0[3]), t1 = (s1[0] + s1[1]) + (s1[2] + s1[3]);
+    double t2 = (s2[0] + s2[1]) + (s2[2] + s2[3]), t3 = (s3[0] + s3[1]) + (s3[2] + s3[3]);
+    for (; c < length; ++c) {
+      t0 += a0[c] * x[c];
+      t1 += a1[c] * x[c];
+      t2 += a2[c] * x[c];
+      t3 += a3[c] * x[c];
+    }
+    out[p] -= t0;
+    out[p + 1] -= t1;
+    out[p + 2] -= t2;
+    out[p + 3] -= t3;
+  }
+  for (; p < rows; ++p) out[p] -= DotLanes(a + p * stride, x, length);
+}
+
 // out[i] += y[0] a[i] + y[1] a[stride + i] + ... for i < length, four rows of a at a time.
 __attribute__((always_inline)) inline void AddRows(double* __restrict out, const double* __restrict a,
                                                   std::int64_t stride, const double* y, std::int32_t rows,
@@ -197,9 +232,10 @@ __attribute__((always_inline)) inline void Forward(const TSupernodeFactors& f, d
 }
 
 __attribute__((always_inline)) inline void Back(const TSupernodeFactors& f, const double* x, double* yk) {
+  if (f.M > 0) SubtractRowDots(yk, f.Upper + f.K, f.Order, f.K, x, f.M);
   for (std::int32_t p = f.K - 1; p >= 0; --p) {
     const double* const row = f.Upper + p * f.Order;
-    yk[p] = (yk[p] - DotLanes(row + f.K, x, f.M) - DotLanes(row + p + 1, yk + p + 1, f.K - p - 1)) / row[p];
+    yk[p] = (yk[p] - DotLanes(row + p + 1, yk + p + 1, f.K - p - 1)) / row[p];
   }
 }
 
@@ -215,8 +251,7 @@ __attribute__((always_inline)) inline void ForwardTransposed(const TSupernodeFac
 }
 
 __attribute__((always_inline)) inline void BackTransposed(const TSupernodeFactors& f, const double* x, double* yk) {
-  if (f.M > 0)
-    for (std::int32_t p = 0; p < f.K; ++p) yk[p] -= DotLanes(f.Lower + p * static_cast<std::int64_t>(f.M), x, f.M);
+  if (f.M > 0) SubtractRowDots(yk, f.Lower, f.M, f.K, x, f.M);
   for (std::int32_t p = f.K - 1; p >= 0; --p)
     for (std::int32_t q = p + 1; q < f.K; ++q) yk[p] -= f.Upper[q * f.Order + p] * yk[q];
 }
