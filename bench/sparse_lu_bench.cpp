@@ -80,12 +80,16 @@ void SparseLU(benchmark::State& state, std::int32_t side, int dims) {
 // The linear work of one Newton iteration as the block solver does it, by stage: the factorisation
 // alone, the condition estimate that decides whether the factors are used, the refined solve, and the
 // three together.
+// The same with the portable kernels (the processor's vector extensions left unused), for the gain of
+// the AVX2 path.
 enum class TStage { Factorise, Estimate, Solve, Iteration };
 
-void SparseLUStage(benchmark::State& state, std::int32_t side, int dims, TStage stage) {
+void SparseLUStage(benchmark::State& state, std::int32_t side, int dims, TStage stage,
+                   TKernelPath path = TKernelPath::Best) {
   StartEngine(TEngineOptions::HeadlessOnly());
   const TGridMatrix m = Grid(side, dims);
   TSparseLU lu;
+  lu.SetKernelPath(path);
   if (!lu.Analyse(m.n, m.start, m.columns, m.values.data())) state.SkipWithError("analysis refused");
   if (lu.Factorise(m.values.data()) != TFactorStatus::Factorised) state.SkipWithError("pivot refused");
   const std::vector<Extended> b = Rhs(m.n);
@@ -172,6 +176,11 @@ BENCHMARK_CAPTURE(SparseLUStage, factorise_grid2d_100, 100, 2, TStage::Factorise
 BENCHMARK_CAPTURE(SparseLUStage, estimate_grid2d_100, 100, 2, TStage::Estimate)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUStage, solve_grid2d_100, 100, 2, TStage::Solve)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUStage, iteration_grid2d_100, 100, 2, TStage::Iteration)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SparseLUStage, factorise_grid2d_100_portable, 100, 2, TStage::Factorise, TKernelPath::Portable)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SparseLUStage, iteration_grid2d_100_portable, 100, 2, TStage::Iteration, TKernelPath::Portable)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SparseLUStage, factorise_grid3d_21, 21, 3, TStage::Factorise)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUAnalyse, grid2d_100, 100, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUAnalyse, grid3d_21, 21, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUAnalyseKept, grid2d_100, 100, 2)->Unit(benchmark::kMillisecond);

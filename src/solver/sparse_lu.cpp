@@ -7,6 +7,7 @@
 #include <amd.h>
 #include <colamd.h>
 
+
 namespace qor {
 
 namespace {
@@ -268,12 +269,13 @@ void TSparseLU::Reset() {
   aValue_.clear();
   aDouble_.clear();
   for (std::vector<std::int32_t>* v : {&superStart_, &superRowStart_, &superRows_, &childStart_, &children_,
-                                       &parentPlace_, &assemblyStart_, &assemblyEntry_})
+                                       &parentPlace_, &assemblyStart_, &assemblyEntry_, &activeRows_, &zeroStart_,
+                                       &zeroColumns_})
     v->clear();
   assemblyPlace_.clear();
   upperOffset_.clear();
   lowerOffset_.clear();
-  for (std::vector<double>* v : {&upper_, &lower_, &diagonal_, &front_, &stack_, &work_, &gathered_}) v->clear();
+  for (std::vector<double>* v : {&upper_, &lower_, &diagonal_, &front_, &stack_, &work_, &gathered_, &panel_}) v->clear();
   for (std::vector<Extended>& v : scratch_) v.clear();
   patternStart_.clear();
   patternColumns_.clear();
@@ -742,12 +744,37 @@ bool TSparseLU::BuildSupernodes(const std::vector<std::int32_t>& sStart, const s
     for (std::int32_t r = superRowStart_[u]; r < superRowStart_[u + 1]; ++r)
       where[static_cast<std::size_t>(superRows_[static_cast<std::size_t>(r)])] = -1;
   }
+  // The columns of each front that its last child's update matrix leaves out.
+  zeroStart_.assign(superSize + 1, 0);
+  zeroColumns_.clear();
+  {
+    std::vector<char> covered;
+    for (std::int32_t s = 0; s < supers; ++s) {
+      const std::size_t u = static_cast<std::size_t>(s);
+      if (childStart_[u + 1] > childStart_[u]) {
+        const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(childStart_[u + 1] - 1)]);
+        const std::int32_t order = SuperPivots(u) + SuperBelow(u);
+        covered.assign(static_cast<std::size_t>(order), 0);
+        // Its rows come in ascending places (the assembly walks the front's rows along them).
+        for (std::int32_t r = superRowStart_[child]; r < superRowStart_[child + 1]; ++r) {
+          if (r > superRowStart_[child] && parentPlace_[static_cast<std::size_t>(r)] <= parentPlace_[static_cast<std::size_t>(r) - 1])
+            return false;
+          covered[static_cast<std::size_t>(parentPlace_[static_cast<std::size_t>(r)])] = 1;
+        }
+        for (std::int32_t c = 0; c < order; ++c)
+          if (!covered[static_cast<std::size_t>(c)]) zeroColumns_.push_back(c);
+      }
+      zeroStart_[u + 1] = static_cast<std::int32_t>(zeroColumns_.size());
+    }
+  }
   upper_.assign(static_cast<std::size_t>(upperOffset_[superSize]), 0);
   lower_.assign(static_cast<std::size_t>(lowerOffset_[superSize]), 0);
   diagonal_.assign(size, 0);
   front_.assign(static_cast<std::size_t>(largestFront * largestFront), 0);
   stack_.assign(static_cast<std::size_t>(deepest), 0);
   gathered_.assign(static_cast<std::size_t>(largestFront), 0);
+  activeRows_.assign(static_cast<std::size_t>(largestFront), 0);
+  panel_.assign(static_cast<std::size_t>(FrontPivotBlock * largestFront), 0);
   return true;
 }
 
@@ -810,97 +837,22 @@ bool TSparseLU::RelaxedOrder(std::vector<std::int32_t>& order, std::vector<std::
   return true;
 }
 
-namespace {
-
-// out[c] -= l0 u0[c] + l1 u1[c] + l2 u2[c] + l3 u3[c] for c < length: four rows of U at once, so that
-// the row being updated is read and written once for them.
-void SubtractFour(double* __restrict out, const double* __restrict u0, const double* __restrict u1,
-                  const double* __restrict u2, const double* __restrict u3, double l0, double l1, double l2, double l3,
-                  std::int64_t length) {
-  for (std::int64_t c = 0; c < length; ++c) out[c] -= (l0 * u0[c] + l1 * u1[c]) + (l2 * u2[c] + l3 * u3[c]);
-}
-
-void SubtractOne(double* __restrict out, const double* __restrict u, double l, std::int64_t length) {
-  for (std::int64_t c = 0; c < length; ++c) out[c] -= l * u[c];
-}
-
-// A dot product in four partial sums (they go into vector registers), added in a fixed order.
-double Dot(const double* __restrict a, const double* __restrict b, std::int64_t length) {
-  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-  std::int64_t c = 0;
-  for (; c + 4 <= length; c += 4) {
-    s0 += a[c] * b[c];
-    s1 += a[c + 1] * b[c + 1];
-    s2 += a[c + 2] * b[c + 2];
-    s3 += a[c + 3] * b[c + 3];
-  }
-  for (; c < length; ++c) s0 += a[c] * b[c];
-  return (s0 + s1) + (s2 + s3);
-}
-
-// Pivots of a front are eliminated this many at a time; the rest of the front takes their updates
-// as one product.
-constexpr std::int32_t PivotBlock = 4;
-
-}  // namespace
 
 TFactorStatus TSparseLU::FactorFront(double* front, std::int32_t k, std::int32_t f, std::int64_t& flops) const {
   const std::int64_t order = f;
-  for (std::int32_t p0 = 0; p0 < k; p0 += PivotBlock) {
-    const std::int32_t p1 = std::min(k, p0 + PivotBlock);
-    // The pivot rows of the block, each against the pivots of the block before it: its multipliers,
-    // then its row of U, which is then complete and decides on the pivot.
-    for (std::int32_t p = p0; p < p1; ++p) {
-      double* const row = front + p * order;
-      double check = 0;
-      for (std::int32_t q = p0; q < p; ++q) {
-        const double l = row[q] / front[q * order + q];
-        row[q] = l;
-        check += l;
-        SubtractOne(row + q + 1, front + q * order + q + 1, l, order - q - 1);
-      }
-      const double pivot = row[p];
-      double largest = 0, sum = pivot + check;
-      for (std::int64_t c = p + 1; c < order; ++c) {
-        largest = std::max(largest, std::fabs(row[c]));
-        sum += row[c];
-      }
-      const Extended magnitude = std::fabs(static_cast<Extended>(pivot));
-      // An infinity or NaN in the row (overflow of double, or from values beyond it) shows in the sum.
-      if (!std::isfinite(sum)) return TFactorStatus::OutOfRange;
-      if (!(magnitude > PivotFloor)) return TFactorStatus::ZeroPivot;
-      if (magnitude < PivotThreshold * largest) return TFactorStatus::SmallPivot;
-      flops += (order - 1 - p) * (order - 1 - p);
-    }
-    // The multipliers of the block's pivots in the rows below it.
-    double check = 0;
-    for (std::int64_t r = p1; r < order; ++r) {
-      double* const row = front + r * order;
-      for (std::int32_t q = p0; q < p1; ++q) {
-        const double l = row[q] / front[q * order + q];
-        row[q] = l;
-        check += l;
-        SubtractOne(row + q + 1, front + q * order + q + 1, l, p1 - q - 1);
-      }
-    }
-    if (!std::isfinite(check)) return TFactorStatus::OutOfRange;
-    // The rest of the front: rows and columns from p1 on, less multipliers times rows of U.
-    const std::int64_t width = order - p1;
-    if (width == 0) continue;
-    for (std::int64_t r = p1; r < order; ++r) {
-      double* const row = front + r * order;
-      std::int32_t q = p0;
-      for (; q + 4 <= p1; q += 4) {
-        const double l0 = row[q], l1 = row[q + 1], l2 = row[q + 2], l3 = row[q + 3];
-        if (l0 == 0 && l1 == 0 && l2 == 0 && l3 == 0) continue;
-        const double* const u = front + q * order + p1;
-        SubtractFour(row + p1, u, u + order, u + 2 * order, u + 3 * order, l0, l1, l2, l3, width);
-      }
-      for (; q < p1; ++q)
-        if (row[q] != 0) SubtractOne(row + p1, front + q * order + p1, row[q], width);
-    }
+  TFrontWork work{panel_.data(), activeRows_.data()};
+  std::int32_t accepted = 0;
+  const TPivotRule rule{PivotFloor, PivotThreshold};
+  const TFrontStatus status = path_ == TKernelPath::Portable ? EliminateFrontPortable(front, k, order, rule, work, accepted)
+                                                              : EliminateFront(front, k, order, rule, work, accepted);
+  for (std::int64_t p = 0; p < accepted; ++p) flops += (order - 1 - p) * (order - 1 - p);
+  switch (status) {
+    case TFrontStatus::Eliminated: return TFactorStatus::Factorised;
+    case TFrontStatus::ZeroPivot: return TFactorStatus::ZeroPivot;
+    case TFrontStatus::SmallPivot: return TFactorStatus::SmallPivot;
+    case TFrontStatus::OutOfRange: return TFactorStatus::OutOfRange;
   }
-  return TFactorStatus::Factorised;
+  return TFactorStatus::OutOfRange;
 }
 
 TFactorStatus TSparseLU::Factorise(const Extended* values) {
@@ -925,11 +877,37 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
     const std::size_t u = static_cast<std::size_t>(s);
     const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
     const std::int64_t order = k + m;
-    std::fill(front, front + order * order, 0.0);
+    // The children's update matrices lie on top of the stack, the last child's on top. That one is
+    // written into the front with zeros around it (each entry is then what adding it to a zero front
+    // gives), the entries of A and the other children's updates are added.
+    std::int32_t lastAdded = childStart_[u + 1] - 1;
+    if (lastAdded >= childStart_[u]) {
+      const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(lastAdded)]);
+      const std::int32_t mc = SuperBelow(child);
+      const std::int32_t* const place = parentPlace_.data() + superRowStart_[child];
+      const std::int32_t* const zeros = zeroColumns_.data() + zeroStart_[u];
+      const std::int32_t zeroCount = zeroStart_[u + 1] - zeroStart_[u];
+      top -= static_cast<std::int64_t>(mc) * mc;
+      const double* update = top;
+      std::int32_t a = 0;
+      for (std::int64_t r = 0; r < order; ++r) {
+        double* const row = front + r * order;
+        if (a < mc && place[a] == r) {
+          for (std::int32_t b = 0; b < mc; ++b) row[place[b]] = update[b];
+          for (std::int32_t z = 0; z < zeroCount; ++z) row[zeros[z]] = 0;
+          update += mc;
+          ++a;
+        } else {
+          std::fill(row, row + order, 0.0);
+        }
+      }
+      --lastAdded;
+    } else {
+      std::fill(front, front + order * order, 0.0);
+    }
     for (std::int32_t a = assemblyStart_[u]; a < assemblyStart_[u + 1]; ++a)
       front[assemblyPlace_[static_cast<std::size_t>(a)]] += aDouble_[static_cast<std::size_t>(assemblyEntry_[static_cast<std::size_t>(a)])];
-    // The children's update matrices lie on top of the stack, the last child's on top.
-    for (std::int32_t c = childStart_[u + 1] - 1; c >= childStart_[u]; --c) {
+    for (std::int32_t c = lastAdded; c >= childStart_[u]; --c) {
       const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(c)]);
       const std::int32_t mc = SuperBelow(child);
       const std::int32_t* const place = parentPlace_.data() + superRowStart_[child];
@@ -946,8 +924,12 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
       return status;
     }
     std::copy(front, front + k * order, upper_.data() + upperOffset_[u]);
-    double* lower = lower_.data() + lowerOffset_[u];
-    for (std::int64_t r = k; r < order; ++r, lower += k) std::copy(front + r * order, front + r * order + k, lower);
+    // L's multipliers below the pivot block by pivot: the solves run along them.
+    double* const lower = lower_.data() + lowerOffset_[u];
+    for (std::int64_t r = 0; r < m; ++r) {
+      const double* const row = front + (k + r) * order;
+      for (std::int32_t p = 0; p < k; ++p) lower[p * static_cast<std::int64_t>(m) + r] = row[p];
+    }
     for (std::int32_t p = 0; p < k; ++p) diagonal_[static_cast<std::size_t>(first + p)] = front[p * order + p];
     for (std::int64_t r = k; r < order; ++r, top += m) std::copy(front + r * order + k, front + (r + 1) * order, top);
   }
@@ -957,37 +939,33 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
   return TFactorStatus::Factorised;
 }
 
+TSupernodeFactors TSparseLU::FactorsOf(std::size_t s) const {
+  const std::int32_t k = SuperPivots(s), m = SuperBelow(s);
+  return TSupernodeFactors{upper_.data() + upperOffset_[s], lower_.data() + lowerOffset_[s], k + m, k, m};
+}
+
 void TSparseLU::SolveFactors(Extended* b) const {
   if (!factorised_) return;
   double* const y = work_.data();
   double* const x = gathered_.data();
+  const TSupernodeSolves& solves = SupernodeSolves(path_);
   for (std::int32_t i = 0; i < n_; ++i) y[i] = static_cast<double>(b[rowSource_[static_cast<std::size_t>(i)]]);
   const std::int32_t supers = Supernodes();
   // L y = b: within each supernode by its pivot block, then into the rows below it.
   for (std::int32_t s = 0; s < supers; ++s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
-    const std::int64_t order = k + m;
-    const double* const upper = upper_.data() + upperOffset_[u];
-    double* const yk = y + first;
-    for (std::int32_t p = 1; p < k; ++p) yk[p] -= Dot(upper + p * order, yk, p);
-    const double* lower = lower_.data() + lowerOffset_[u];
+    const TSupernodeFactors f = FactorsOf(u);
+    solves.Forward(f, y + superStart_[u], x);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < m; ++r, lower += k) y[rows[r]] -= Dot(lower, yk, k);
+    for (std::int32_t r = 0; r < f.M; ++r) y[rows[r]] -= x[r];
   }
   // U x = y, supernodes from the last: the rows below are solved already.
   for (std::int32_t s = supers - 1; s >= 0; --s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
-    const std::int64_t order = k + m;
-    const double* const upper = upper_.data() + upperOffset_[u];
+    const TSupernodeFactors f = FactorsOf(u);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < m; ++r) x[r] = y[rows[r]];
-    double* const yk = y + first;
-    for (std::int32_t p = k - 1; p >= 0; --p) {
-      const double* const row = upper + p * order;
-      yk[p] = (yk[p] - Dot(row + k, x, m) - Dot(row + p + 1, yk + p + 1, k - p - 1)) / row[p];
-    }
+    for (std::int32_t r = 0; r < f.M; ++r) x[r] = y[rows[r]];
+    solves.Back(f, x, y + superStart_[u]);
   }
   for (std::int32_t i = 0; i < n_; ++i) {
     b[perm_[static_cast<std::size_t>(i)]] = y[i];
@@ -999,37 +977,24 @@ void TSparseLU::SolveTransposed(Extended* b) const {
   if (!factorised_) return;
   double* const y = work_.data();
   double* const x = gathered_.data();
+  const TSupernodeSolves& solves = SupernodeSolves(path_);
   for (std::int32_t i = 0; i < n_; ++i) y[i] = static_cast<double>(b[perm_[static_cast<std::size_t>(i)]]);
   const std::int32_t supers = Supernodes();
   // U^T z = y: within each supernode column by column, then into the rows below it.
   for (std::int32_t s = 0; s < supers; ++s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
-    const std::int64_t order = k + m;
-    const double* const upper = upper_.data() + upperOffset_[u];
-    double* const yk = y + first;
-    for (std::int32_t p = 0; p < k; ++p) {
-      double sum = yk[p];
-      for (std::int32_t q = 0; q < p; ++q) sum -= upper[q * order + p] * yk[q];
-      yk[p] = sum / upper[p * order + p];
-    }
-    for (std::int32_t r = 0; r < m; ++r) x[r] = 0;
-    for (std::int32_t p = 0; p < k; ++p) SubtractOne(x, upper + p * order + k, -yk[p], m);
+    const TSupernodeFactors f = FactorsOf(u);
+    solves.ForwardTransposed(f, y + superStart_[u], x);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < m; ++r) y[rows[r]] -= x[r];
+    for (std::int32_t r = 0; r < f.M; ++r) y[rows[r]] -= x[r];
   }
   // L^T x = z, supernodes from the last.
   for (std::int32_t s = supers - 1; s >= 0; --s) {
     const std::size_t u = static_cast<std::size_t>(s);
-    const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
-    const std::int64_t order = k + m;
-    const double* const upper = upper_.data() + upperOffset_[u];
-    const double* const lower = lower_.data() + lowerOffset_[u];
+    const TSupernodeFactors f = FactorsOf(u);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    double* const yk = y + first;
-    for (std::int32_t r = 0; r < m; ++r) SubtractOne(yk, lower + static_cast<std::int64_t>(r) * k, y[rows[r]], k);
-    for (std::int32_t p = k - 1; p >= 0; --p)
-      for (std::int32_t q = p + 1; q < k; ++q) yk[p] -= upper[q * order + p] * yk[q];
+    for (std::int32_t r = 0; r < f.M; ++r) x[r] = y[rows[r]];
+    solves.BackTransposed(f, x, y + superStart_[u]);
   }
   for (std::int32_t i = 0; i < n_; ++i) {
     b[rowSource_[static_cast<std::size_t>(i)]] = y[i];

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/extended.h"
+#include "solver/sparse_lu_kernel.h"
 
 namespace qor {
 
@@ -87,6 +88,9 @@ class TSparseLU {
   // Supernodes of the analysis (runs of pivots eliminated in one front) and the order of the largest front.
   std::int32_t Supernodes() const { return superStart_.empty() ? 0 : static_cast<std::int32_t>(superStart_.size()) - 1; }
   std::int32_t LargestFront() const { return largestFront_; }
+  // The dense kernels the factorisation and the solves take (the best the processor has unless told
+  // otherwise); every path gives the same bits.
+  void SetKernelPath(TKernelPath path) { path_ = path; }
 
  private:
   static bool MatchLargeEntries(std::int32_t n, const std::vector<std::int32_t>& rowStart,
@@ -108,12 +112,13 @@ class TSparseLU {
   // the pivots that makes each joined supernode consecutive (place -> pivot of the present order), and
   // the new partition. False when nothing is joined.
   bool RelaxedOrder(std::vector<std::int32_t>& order, std::vector<std::int32_t>& partition) const;
-  // Eliminates the first k pivots of a front of order f (row-major, leading dimension f) whose first
-  // pivot is pivot number first; counts the multiply-subtracts.
+  // Eliminates the first k pivots of a front of order f (row-major, leading dimension f); counts the
+  // multiply-subtracts of the pivots it took.
   TFactorStatus FactorFront(double* front, std::int32_t k, std::int32_t f, std::int64_t& flops) const;
 
   // The same pattern as the last analysis and the same row on each diagonal: its ordering and patterns
   // stand; only the state of a factorisation is cleared.
+  TSupernodeFactors FactorsOf(std::size_t s) const;
   bool KeepAnalysis(std::int32_t n, const std::vector<std::int32_t>& rowStart, const std::vector<std::int32_t>& columns,
                     const std::vector<std::int32_t>& rowOf);
 
@@ -140,18 +145,26 @@ class TSparseLU {
   std::int32_t SuperBelow(std::size_t s) const { return superRowStart_[s + 1] - superRowStart_[s]; }
   // For each row of a supernode (by superRowStart_), its place in the front of the supernode's parent.
   std::vector<std::int32_t> parentPlace_;
+  // The columns of the front of supernode s outside its last child's update matrix:
+  // zeroColumns_[zeroStart_[s] .. zeroStart_[s+1]-1], ascending (none without children).
+  std::vector<std::int32_t> zeroStart_, zeroColumns_;
   // The entries of A added into the front of supernode s: assemblyEntry_[assemblyStart_[s] ..
   // assemblyStart_[s+1]-1] (indices in the order of aColumn_), at places assemblyPlace_ (row * order + column).
   std::vector<std::int32_t> assemblyStart_, assemblyEntry_;
   std::vector<std::int64_t> assemblyPlace_;
   // The factors by supernode, in double: the first k rows of the front (L's multipliers below the
-  // diagonal of the pivot block, U from it on) at upperOffset_[s], k x order; the rows below, L's
-  // multipliers of the k pivots, at lowerOffset_[s], m x k. The pivots separately.
+  // diagonal of the pivot block, U from it on) at upperOffset_[s], k x order; L's multipliers in the m
+  // rows below, by pivot, at lowerOffset_[s], k x m (pivot p's multipliers of the rows below in a row).
+  // The pivots separately.
   std::vector<std::int64_t> upperOffset_, lowerOffset_;
   std::vector<double> upper_, lower_, diagonal_;
   // The front being eliminated and the stack of update matrices waiting for their parents.
   std::vector<double> front_, stack_;
   mutable std::vector<double> work_, gathered_;
+  // Working storage of the front elimination: the rows that take a block's update, the panel of its
+  // multipliers.
+  mutable std::vector<std::int32_t> activeRows_;
+  mutable std::vector<double> panel_;
   // Long-double working vectors of Solve and InverseNormEstimate (neither calls the other).
   mutable std::vector<Extended> scratch_[2];
   std::int64_t storedEntries_ = 0;
@@ -159,6 +172,7 @@ class TSparseLU {
   bool dissected_ = false;  // of L and U, the diagonal once
   Extended lastPivot_ = 0;
   std::int64_t flops_ = 0;
+  TKernelPath path_ = TKernelPath::Best;
 };
 
 }  // namespace qor

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "driver/engine.h"
+#include "solver/sparse_lu_kernel.h"
 #include "solver_test_support.h"
 
 namespace qor {
@@ -394,6 +397,149 @@ TEST_F(SparseLUTest, AnAnalysisIsKeptOnlyForTheSamePatternAndDiagonalsAndSolvesA
   EXPECT_FALSE(lu.Analyse(2, {0, 1, 3}, {1, 0, 1}));
   EXPECT_FALSE(lu.Analysed());
   EXPECT_FALSE(lu.KeptAnalysis());
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// A front of the given order with pivots that pass (each row's diagonal dominates it), some rows below
+// the pivots with no multiplier at all (they skip the update), and values spread over many binades so
+// that any change in the order of the operations shows in the last bits.
+std::vector<double> RandomFront(std::int64_t order, std::int32_t k, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> value(-1.0, 1.0), exponent(-6.0, 6.0);
+  std::vector<double> front(static_cast<std::size_t>(order * order));
+  for (std::int64_t r = 0; r < order; ++r)
+    for (std::int64_t c = 0; c < order; ++c) {
+      const bool empty = r >= k && c < k && r % 5 == 3;
+      front[static_cast<std::size_t>(r * order + c)] = empty ? 0 : value(random) * std::exp2(exponent(random));
+    }
+  for (std::int64_t p = 0; p < k; ++p) front[static_cast<std::size_t>(p * order + p)] = 1E4 * (p % 2 == 0 ? 1 : -1);
+  return front;
+}
+
+TEST(FrontKernelTest, PortableAndVectorPathsGiveBitIdenticalFronts) {
+  // Orders and pivot counts that take every tile width (8, 4, single columns), every row tile (4 and
+  // single rows), one and several pivot blocks, and a block that ends the front.
+  struct TCase {
+    std::int64_t order;
+    std::int32_t k;
+  };
+  const TCase cases[] = {{1, 1}, {7, 3}, {13, 13}, {40, 16}, {45, 17}, {70, 37}, {150, 64}, {31, 1}};
+  const TPivotRule rule{1E-20L, 0.1L};
+  bool vectorRan = false;
+  for (const TCase& c : cases) {
+    const std::vector<double> start = RandomFront(c.order, c.k, static_cast<std::uint64_t>(c.order * 131 + c.k));
+    std::vector<double> panel(static_cast<std::size_t>(FrontPivotBlock * c.order));
+    std::vector<std::int32_t> rows(static_cast<std::size_t>(c.order));
+    TFrontWork work{panel.data(), rows.data()};
+    std::vector<double> portable = start, vector = start, dispatched = start;
+    std::int32_t acceptedPortable = -1, acceptedVector = -1, acceptedDispatched = -1;
+    EXPECT_EQ(EliminateFrontPortable(portable.data(), c.k, c.order, rule, work, acceptedPortable), TFrontStatus::Eliminated)
+        << c.order;
+    EXPECT_EQ(acceptedPortable, c.k);
+    EXPECT_EQ(EliminateFront(dispatched.data(), c.k, c.order, rule, work, acceptedDispatched), TFrontStatus::Eliminated);
+    EXPECT_EQ(acceptedDispatched, c.k);
+    ASSERT_EQ(std::memcmp(portable.data(), dispatched.data(), portable.size() * sizeof(double)), 0) << c.order;
+    TFrontStatus status = TFrontStatus::OutOfRange;
+    if (EliminateFrontAvx2(vector.data(), c.k, c.order, rule, work, acceptedVector, status)) {
+      vectorRan = true;
+      EXPECT_EQ(status, TFrontStatus::Eliminated);
+      EXPECT_EQ(acceptedVector, c.k);
+      ASSERT_EQ(std::memcmp(portable.data(), vector.data(), portable.size() * sizeof(double)), 0) << c.order;
+    }
+    // The factors are those of the front: L U reproduces the pivot rows and columns, and the rest of
+    // the front is the Schur complement (checked against a long-double elimination).
+    std::vector<long double> exact(start.begin(), start.end());
+    for (std::int64_t p = 0; p < c.k; ++p)
+      for (std::int64_t r = p + 1; r < c.order; ++r) {
+        const long double l = exact[static_cast<std::size_t>(r * c.order + p)] / exact[static_cast<std::size_t>(p * c.order + p)];
+        exact[static_cast<std::size_t>(r * c.order + p)] = l;
+        for (std::int64_t col = p + 1; col < c.order; ++col)
+          exact[static_cast<std::size_t>(r * c.order + col)] -= l * exact[static_cast<std::size_t>(p * c.order + col)];
+      }
+    for (std::size_t e = 0; e < exact.size(); ++e)
+      ASSERT_NEAR(static_cast<double>(exact[e]), portable[e], 1E-12 * (1 + std::fabs(static_cast<double>(exact[e])))) << c.order << " entry " << e;
+  }
+  if (!vectorRan) GTEST_SKIP() << "the processor has no AVX2: only the portable path was checked";
+}
+
+TEST_F(SparseLUTest, FactorsSolvesAndEstimateAreBitIdenticalOnEveryKernelPath) {
+  // The same matrices through the portable kernels and through the best the processor has: every
+  // factor, every solve (both ways, refined or not) and the condition estimate agree to the bit.
+  struct TCase {
+    const char* name;
+    TSparseMatrix m;
+  };
+  const std::vector<TCase> cases = {
+      {"plate 45 x 45", Mesh(45, 2)},
+      {"cube 11 x 11 x 11", Mesh(11, 3)},
+      {"random, unsymmetric pattern", RandomMatrix(500, 3, false, 17, 25)},
+      {"dense 60 x 60", DenseMatrix(60, false)},
+  };
+  for (const TCase& c : cases) {
+    TSparseLU portable, best;
+    portable.SetKernelPath(TKernelPath::Portable);
+    ASSERT_TRUE(portable.Analyse(c.m.n, c.m.start, c.m.columns, c.m.values.data())) << c.name;
+    ASSERT_TRUE(best.Analyse(c.m.n, c.m.start, c.m.columns, c.m.values.data())) << c.name;
+    ASSERT_EQ(portable.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
+    ASSERT_EQ(best.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
+    EXPECT_EQ(portable.LastPivot(), best.LastPivot()) << c.name;
+    EXPECT_EQ(portable.InverseNormEstimate(), best.InverseNormEstimate()) << c.name;
+    std::vector<Extended> b(static_cast<std::size_t>(c.m.n));
+    for (std::int32_t i = 0; i < c.m.n; ++i) b[static_cast<std::size_t>(i)] = std::cos(1.3L * static_cast<Extended>(i));
+    std::vector<Extended> x1 = b, x2 = b, y1 = b, y2 = b, z1 = b, z2 = b;
+    portable.SolveFactors(x1.data());
+    best.SolveFactors(x2.data());
+    portable.SolveTransposed(y1.data());
+    best.SolveTransposed(y2.data());
+    portable.Solve(z1.data());
+    best.Solve(z2.data());
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      ASSERT_EQ(x1[i], x2[i]) << c.name << " factors, entry " << i;
+      ASSERT_EQ(y1[i], y2[i]) << c.name << " transposed, entry " << i;
+      ASSERT_EQ(z1[i], z2[i]) << c.name << " refined, entry " << i;
+    }
+  }
+  if (!HasAvx2Path()) GTEST_SKIP() << "the processor has no AVX2: both objects took the portable kernels";
+}
+
+TEST(FrontKernelTest, BothPathsRefuseTheSamePivotAtTheSameStep) {
+  // One pivot in the second block spoiled three ways; the pivots before it are taken on both paths.
+  struct TCase {
+    const char* name;
+    double diagonal;
+    TFrontStatus status;
+  };
+  const TCase cases[] = {
+      {"zero pivot", 0, TFrontStatus::ZeroPivot},
+      {"small against its row", 1E-9, TFrontStatus::SmallPivot},
+      {"infinity", std::numeric_limits<double>::infinity(), TFrontStatus::OutOfRange},
+  };
+  const TPivotRule rule{1E-20L, 0.1L};
+  constexpr std::int64_t order = 50;
+  constexpr std::int32_t k = 30, spoiled = 21;
+  for (const TCase& c : cases) {
+    std::vector<double> start = RandomFront(order, k, 7);
+    // The spoiled row has no multipliers of the pivots before it, so its pivot stays as written.
+    for (std::int64_t q = 0; q < spoiled; ++q) start[static_cast<std::size_t>(spoiled * order + q)] = 0;
+    start[static_cast<std::size_t>(spoiled * order + spoiled)] = c.diagonal;
+    std::vector<double> panel(static_cast<std::size_t>(FrontPivotBlock * order));
+    std::vector<std::int32_t> rows(static_cast<std::size_t>(order));
+    TFrontWork work{panel.data(), rows.data()};
+    std::vector<double> portable = start, vector = start;
+    std::int32_t acceptedPortable = -1, acceptedVector = -1;
+    EXPECT_EQ(EliminateFrontPortable(portable.data(), k, order, rule, work, acceptedPortable), c.status) << c.name;
+    EXPECT_EQ(acceptedPortable, spoiled) << c.name;
+    TFrontStatus status = TFrontStatus::Eliminated;
+    if (EliminateFrontAvx2(vector.data(), k, order, rule, work, acceptedVector, status)) {
+      EXPECT_EQ(status, c.status) << c.name;
+      EXPECT_EQ(acceptedVector, spoiled) << c.name;
+    }
+  }
 }
 
 }  // namespace

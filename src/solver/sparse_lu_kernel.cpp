@@ -1,0 +1,96 @@
+#include "solver/sparse_lu_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qor {
+
+namespace {
+
+// Two doubles, loaded and stored at any alignment.
+typedef double TPair __attribute__((vector_size(16), aligned(8), may_alias));
+
+// Four lanes as two SSE2 pairs: the portable path. Every operation acts lane by lane, so it rounds as
+// the AVX2 vector does.
+struct __attribute__((may_alias, aligned(8))) TQuad {
+  TPair lo, hi;
+  double operator[](int i) const { return i < 2 ? lo[i] : hi[i - 2]; }
+  TQuad& operator+=(const TQuad& b) {
+    lo += b.lo;
+    hi += b.hi;
+    return *this;
+  }
+  TQuad& operator-=(const TQuad& b) {
+    lo -= b.lo;
+    hi -= b.hi;
+    return *this;
+  }
+};
+inline TQuad operator*(const TQuad& a, const TQuad& b) { return TQuad{a.lo * b.lo, a.hi * b.hi}; }
+inline TQuad operator*(double l, const TQuad& b) { return TQuad{l * b.lo, l * b.hi}; }
+
+// Four doubles in one AVX register.
+typedef double TVector4 __attribute__((vector_size(32), aligned(8), may_alias));
+
+}  // namespace
+
+namespace portable_kernels {
+namespace {
+using TLanes = TQuad;
+inline const TLanes& At(const double* p) { return *reinterpret_cast<const TLanes*>(p); }
+inline TLanes& At(double* p) { return *reinterpret_cast<TLanes*>(p); }
+#include "solver/sparse_lu_kernel_body.inc"
+}  // namespace
+}  // namespace portable_kernels
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2_kernels {
+namespace {
+using TLanes = TVector4;
+inline const TLanes& At(const double* p) { return *reinterpret_cast<const TLanes*>(p); }
+inline TLanes& At(double* p) { return *reinterpret_cast<TLanes*>(p); }
+#include "solver/sparse_lu_kernel_body.inc"
+}  // namespace
+}  // namespace avx2_kernels
+#pragma GCC pop_options
+
+namespace {
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+}  // namespace
+
+TFrontStatus EliminateFrontPortable(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule,
+                                    TFrontWork& work, std::int32_t& accepted) {
+  return portable_kernels::Eliminate(front, k, order, rule, work, accepted);
+}
+
+bool EliminateFrontAvx2(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule, TFrontWork& work,
+                        std::int32_t& accepted, TFrontStatus& status) {
+  if (!HasAvx2()) return false;
+  status = avx2_kernels::Eliminate(front, k, order, rule, work, accepted);
+  return true;
+}
+
+TFrontStatus EliminateFront(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule, TFrontWork& work,
+                            std::int32_t& accepted) {
+  if (HasAvx2()) return avx2_kernels::Eliminate(front, k, order, rule, work, accepted);
+  return portable_kernels::Eliminate(front, k, order, rule, work, accepted);
+}
+
+const TSupernodeSolves& SupernodeSolves(TKernelPath path) {
+  static const TSupernodeSolves portable{portable_kernels::Forward, portable_kernels::Back,
+                                         portable_kernels::ForwardTransposed, portable_kernels::BackTransposed};
+  static const TSupernodeSolves avx2{avx2_kernels::Forward, avx2_kernels::Back, avx2_kernels::ForwardTransposed,
+                                     avx2_kernels::BackTransposed};
+  if (path == TKernelPath::Portable || !HasAvx2()) return portable;
+  return avx2;
+}
+
+bool HasAvx2Path() { return HasAvx2(); }
+
+}  // namespace qor

@@ -1,0 +1,78 @@
+// The dense kernel of the sparse LU: the elimination of the pivots of one front (a dense row-major
+// matrix whose first k rows and columns are the pivots of a supernode). Pivots go in blocks: the pivot
+// rows of a block are made against each other, its multipliers in the rows below are made along a
+// panel, and the rest of the front is then updated by the whole block as one product, register-blocked
+// so that a tile of the front stays in vector registers while it runs through the block's pivots.
+//
+// Every entry is computed the same way on every path: a multiply and an add (never fused: the code is
+// built without contraction) in a fixed order. In the update of the rest of the front, the products of
+// an entry's multipliers and the rows of U are added one by one in ascending pivot order, starting from
+// the first product, and the sum is subtracted from the entry at the end. The portable path and the
+// AVX2 path therefore give bit-identical fronts.
+#pragma once
+
+#include <cstdint>
+
+namespace qor {
+
+// Pivots of a front are eliminated this many at a time.
+constexpr std::int32_t FrontPivotBlock = 8;
+
+enum class TFrontStatus : std::uint8_t { Eliminated, ZeroPivot, SmallPivot, OutOfRange };
+
+// A pivot must exceed Floor in magnitude and reach Threshold times the largest magnitude of the rest
+// of its row of U.
+struct TPivotRule {
+  long double Floor = 0, Threshold = 0;
+};
+
+// Working storage of an elimination: Panel holds FrontPivotBlock x order doubles, Rows order entries.
+struct TFrontWork {
+  double* Panel = nullptr;
+  std::int32_t* Rows = nullptr;
+};
+
+// Eliminates the first k pivots of a front of the given order (leading dimension order): multipliers
+// of L below the diagonal, U from it on, the update of the rest. Stops at the first pivot the rule
+// refuses, or at an infinity or NaN; accepted is the number of pivots taken before that. Takes the AVX2
+// path when the processor has it.
+TFrontStatus EliminateFront(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule, TFrontWork& work,
+                            std::int32_t& accepted);
+
+// The two paths by name: the portable one always, the AVX2 one when the processor has it (false, and
+// the front untouched, when it has not).
+TFrontStatus EliminateFrontPortable(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule,
+                                    TFrontWork& work, std::int32_t& accepted);
+bool EliminateFrontAvx2(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule, TFrontWork& work,
+                        std::int32_t& accepted, TFrontStatus& status);
+
+// The factors of one supernode as the triangular solves read them: k pivots, m rows below them, the
+// k x order rows of the front from the pivot block on (L's multipliers below the diagonal, U from it
+// on), L's multipliers of the rows below by pivot (k x m).
+struct TSupernodeFactors {
+  const double* Upper = nullptr;
+  const double* Lower = nullptr;
+  std::int64_t Order = 0;
+  std::int32_t K = 0, M = 0;
+};
+
+// The solves with one supernode's factors, on its pivots' entries yk and a vector x of its rows below
+// (m entries), with the same rounding on every path:
+//   Forward             yk := L11^-1 yk, then x := L21 yk (the caller subtracts x from the rows below)
+//   Back                yk := U11^-1 (yk - U12 x), x the solved rows below
+//   ForwardTransposed   yk := U11^-T yk, then x := U12^T yk (subtracted by the caller)
+//   BackTransposed      yk := L11^-T (yk - L21^T x), x the solved rows below
+struct TSupernodeSolves {
+  void (*Forward)(const TSupernodeFactors& f, double* yk, double* x);
+  void (*Back)(const TSupernodeFactors& f, const double* x, double* yk);
+  void (*ForwardTransposed)(const TSupernodeFactors& f, double* yk, double* x);
+  void (*BackTransposed)(const TSupernodeFactors& f, const double* x, double* yk);
+};
+
+enum class TKernelPath : std::uint8_t { Best, Portable, Avx2 };
+// The solves of a path: Best and Avx2 take AVX2 when the processor has it, else the portable ones.
+const TSupernodeSolves& SupernodeSolves(TKernelPath path = TKernelPath::Best);
+bool HasAvx2Path();
+
+}  // namespace qor
+
