@@ -65,7 +65,6 @@ TCompileOutcome RunSolve(const TCommandRequest& request) {
   UseDiagramInput = true;
   MinMaxActive = false;
   CheckOnly = false;
-  ImplicitCheck = false;
   if (const auto line = MacroLineOf(request)) RecordMacroLine(*line);
   return CompileAndSolve(false);
 }
@@ -88,7 +87,6 @@ TCompileOutcome RunMinMax(const TCommandRequest& request) {
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   CurrentRun = 0;
   CheckOnly = false;
-  ImplicitCheck = false;
   UncertaintyMode = false;
   UncertaintyTableMode = false;
   MinMaxActive = true;
@@ -112,7 +110,6 @@ TCompileOutcome CompileForUncertainty(const TCommandRequest& request) {
     for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
       if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyScratch = 0;
   CheckOnly = false;
-  ImplicitCheck = false;
   return CompileAndSolve(false, false);
 }
 

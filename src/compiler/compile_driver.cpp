@@ -206,6 +206,7 @@ TCompileOutcome CompileProgram(TProblemCompileRecords& records, const TCompileRe
   state.ShowCheckResult = showCheckResult;
   state.SolveCommand = solveCommand;
   state.CreatingParametricTable = request.CreatingParametricTable;
+  state.ImplicitCheck = request.ImplicitCheck;
   state.RecompileAfterReset = false;
   for (TReferenceDirective& directive : records.ReferenceDirectives) directive.Confirmed = false;
   CompileEquations(state);
@@ -220,18 +221,14 @@ TCompileOutcome CompileProgram(TProblemCompileRecords& records, const TCompileRe
   return outcome;
 }
 
-void CheckIfNeeded(TProblemCompileRecords& records, bool update) {
-  CheckIfNeeded(records, update, false);
-}
-
-void CheckIfNeeded(TProblemCompileRecords& records, bool update, bool creatingParametricTable) {
+void CheckIfNeeded(TProblemCompileRecords& records, bool update, const TCompileRequest& request) {
   ErrorNumber = 0;
   CheckOnly = true;
-  if (!update) ImplicitCheck = true;
   if (!EquationsChecked) {
-    TCompileRequest request;
-    request.CreatingParametricTable = creatingParametricTable;
-    CompileProgram(records, request);
+    TCompileRequest check;
+    check.CreatingParametricTable = request.CreatingParametricTable;
+    check.ImplicitCheck = request.ImplicitCheck || !update;
+    CompileProgram(records, check);
   } else {
     update = false;
   }

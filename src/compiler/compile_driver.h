@@ -29,10 +29,10 @@ TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, bool 
 // set; an error clears the checked and solved marks.
 void MarkEquationsChecked();
 // Compiles in check mode when the equations changed and, with update, solves the one-unknown equations
-// so that variable information is current.
-void CheckIfNeeded(TProblemCompileRecords& records, bool update);
-// The same for the New Parametric Table command (creatingParametricTable: message 78 is no error).
-void CheckIfNeeded(TProblemCompileRecords& records, bool update, bool creatingParametricTable);
+// so that variable information is current. The check compiles (never shows a summary, never solves)
+// with the request's ImplicitCheck and CreatingParametricTable; a quick check (update false) is always an
+// implicit one.
+void CheckIfNeeded(TProblemCompileRecords& records, bool update, const TCompileRequest& request = {});
 // The body of one compile.
 void CompileEquations(TCompileState& state);
 

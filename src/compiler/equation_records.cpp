@@ -456,7 +456,7 @@ void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*
   if (ErrorNumber != 0) return;
   TEquationRecord* e = CurrentEquation;
   if (!reused) {
-    if (ImplicitCheck && CurrentRoutine > 0)
+    if (state.ImplicitCheck && CurrentRoutine > 0)
       if (TRoutineRecord* r = CurrentRoutineRecord()) r->NeedsRecompile = 1;
     e->Text = text;
     state.CurrentPropertyObject = nullptr;
@@ -586,7 +586,7 @@ void CompileTimeAssignment(TCompileState& state) {
     return;
   }
   variable->Value = x;
-  if (!ImplicitCheck) {
+  if (!state.ImplicitCheck) {
     if (const TVariableInfo* low = m.Variable(variable->LowerVar)) variable->Lower = low->Value;
     if (const TVariableInfo* high = m.Variable(variable->UpperVar)) variable->Upper = high->Value;
   }

@@ -226,7 +226,7 @@ void CloseUnit(TCompileState& state) {
             unit->ParameterVariables[static_cast<std::size_t>(inputs + k)];
   }
   if (unit->InputCount <= 0 || unit->OutputCount <= 0 ||
-      (!ImplicitCheck && equations + unit->InputCount + integrals != used)) {
+      (!state.ImplicitCheck && equations + unit->InputCount + integrals != used)) {
     ErrorNumber = msg::NumberEquationsModuleSubprogram;
     state.Records->DebugModule = unit;
     unit->CountsMismatch = 1;

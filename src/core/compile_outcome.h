@@ -31,6 +31,11 @@ struct TCompileRequest {
   // The New Parametric Table command compiles: a TableValue call whose table does not exist yet (message
   // 78) is not an error.
   bool CreatingParametricTable = false;
+  // A check compile that only brings the variable information up to date (a quick check, the check
+  // before a settings dialog, after a file is read or before the units check): an unbalanced MODULE or
+  // SUBPROGRAM is no error, a routine statement translated afresh marks its routine for recompiling, and
+  // an equation solved while compiling leaves the limits of its variable as they are.
+  bool ImplicitCheck = false;
 };
 
 // What a compile (and the solve after it) ended with.

@@ -240,10 +240,8 @@ inline bool DiagramCalcButton = false;
 
 // ---- Equation compiler (compiler/compile_driver.h, compiler/statement_reader.h,
 // compiler/equation_records.h, compiler/variable_table.h) ------------------------------------------------
-// Compile modes: an $INCLUDE file is read; a check compile that only brings variable information up to
-// date.
+// Compile mode: an $INCLUDE file is read.
 inline bool CompilingInclude = false;
-inline bool ImplicitCheck = false;
 inline bool DebugWindowOpened = false;
 // Separator of complex numbers in polar form (magnitude<angle).
 inline char PolarSeparator = '<';

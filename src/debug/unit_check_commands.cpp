@@ -26,11 +26,9 @@ bool CheckUnits(const TUnitCheckFrame& frame) {
   const auto work = [&frame] {
     ErrorNumber = 0;
     const bool solution = SolutionCurrent;
-    ImplicitCheck = true;
     EquationsChecked = false;
-    CheckEquationsIfChanged(true);
+    CheckEquationsIfChanged(true, true);
     if (frame.AfterCheck) frame.AfterCheck();
-    ImplicitCheck = false;
     SolutionCurrent = solution;
     if (ErrorNumber != 0) return;
     g_lastUnitProblems.clear();

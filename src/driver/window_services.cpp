@@ -11,9 +11,17 @@ namespace qor {
 
 static_assert(EquationUnitsNotChecked == UnitCheckNotDone);
 
-void CheckEquationsIfChanged(bool update) { CheckIfNeeded(OpenProblemRecords, update); }
+void CheckEquationsIfChanged(bool update, bool implicitCheck) {
+  TCompileRequest request;
+  request.ImplicitCheck = implicitCheck;
+  CheckIfNeeded(OpenProblemRecords, update, request);
+}
 
-void CheckEquationsForParametricTable() { CheckIfNeeded(OpenProblemRecords, false, true); }
+void CheckEquationsForParametricTable() {
+  TCompileRequest request;
+  request.CreatingParametricTable = true;
+  CheckIfNeeded(OpenProblemRecords, false, request);
+}
 
 void ReportEquationError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line) {
   ReportEqnError(OpenProblemRecords, id, start, end, line);

@@ -17,8 +17,10 @@ struct TModuleRecord;
 inline constexpr std::int16_t EquationUnitsNotChecked = -9;
 
 // Compiles the Equations text without a solve when it changed since the last compile (update: the
-// Formatted Equations and diagram inputs are brought up to date as well).
-void CheckEquationsIfChanged(bool update);
+// Formatted Equations and diagram inputs are brought up to date as well). A quick check (update false),
+// and a full one with implicitCheck, only brings variable information up to date: an unbalanced MODULE or
+// SUBPROGRAM is no error then (TCompileRequest::ImplicitCheck).
+void CheckEquationsIfChanged(bool update, bool implicitCheck = false);
 // The same for the New Parametric Table command: a TableValue call of a table not made yet is no error.
 void CheckEquationsForParametricTable();
 // Reports message id at the range start .. end of the Equations text, line 1-based.

@@ -85,10 +85,8 @@ void RegisterVariableInfoCommand(commands::TCommandRegistry& registry, QWidget& 
   r.Trigger = [w, run, problemFileName, afterCheck] {
     ErrorNumber = 0;
     const bool solution = SolutionCurrent;
-    ImplicitCheck = true;
     EquationsChecked = false;
-    CheckEquationsIfChanged(true);
-    ImplicitCheck = false;
+    CheckEquationsIfChanged(true, true);
     if ((ErrorNumber == 0 && MainModule != nullptr && MainModule->SortedCount > 0) || ModuleList.size() > 1) {
       SolutionCurrent = solution;
       TVarInfoDlg dialog(w);

@@ -322,9 +322,10 @@ void TInsertArrayDlg::OKBtnClick() {
 void InsertModifyArray(TQOR_D& window) {
   ErrorNumber = 0;
   TOwnerDrawMemo* memo = window.Equations()->Memo();
-  if (ImplicitCheck) CheckEquationsIfChanged(true);
+  // The dialog offers the arrays of the compiled equations: equations changed since the last compile are
+  // checked first.
+  if (!EquationsChecked) CheckEquationsIfChanged(true, true);
   memo->document()->clearUndoRedoStacks();
-  ImplicitCheck = false;
   if (ErrorNumber != 0) return;
   TInsertArrayDlg dialog(&window, memo->Text());
   if (RunModal(dialog) != QDialog::Accepted) return;

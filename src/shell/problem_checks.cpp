@@ -15,7 +15,6 @@ namespace qor::shell {
 
 void TProblemFileCommands::DiagramUpdate() {
   ErrorNumber = 0;
-  ImplicitCheck = true;
   DiagramUpdateActive = true;
   EquationsChecked = false;
   UseDiagramInput = true;
@@ -33,7 +32,7 @@ void TProblemFileCommands::DiagramUpdate() {
       SilentMode = silent;
     }
   } finally{*frame_.Equations, silent};
-  CheckEquationsIfChanged(true);
+  CheckEquationsIfChanged(true, true);
   if (ErrorNumber <= 0) SolverInterface().SolveSingleEquations(false);
 }
 
@@ -81,13 +80,11 @@ void TProblemFileCommands::FixNoUnitCheckInfo() {
 
 void TProblemFileCommands::InitialCheck() {
   ErrorNumber = 0;
-  ImplicitCheck = true;
   const bool silent = SilentMode;
   SilentMode = true;
-  CheckEquationsIfChanged(true);
+  CheckEquationsIfChanged(true, true);
   SilentMode = silent;
   FixNoUnitCheckInfo();
   ErrorNumber = 0;
-  ImplicitCheck = false;
 }
 }  // namespace qor::shell

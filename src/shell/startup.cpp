@@ -238,7 +238,6 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
   }
   if (!ControlKeyHeld()) {
     ErrorNumber = 0;
-    ImplicitCheck = true;
     window->ProblemFile().DiagramUpdate();
     if (!EquationsChecked) {
       const bool silent = SilentMode;
@@ -248,7 +247,6 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
       ErrorNumber = 0;
     }
     window->ProblemFile().FixNoUnitCheckInfo();
-    ImplicitCheck = false;
   }
   if (window->ActiveChildTag() == TagEquations) equations.Memo()->setFocus();
   equations.Memo()->document()->clearUndoRedoStacks();

@@ -56,7 +56,6 @@ class CompilerTest : public ::testing::Test {
     MessageHelpContext = 0;
     MaxVariables = 10000;
     CheckOnly = true;
-    ImplicitCheck = false;
     LoadingLibrary = false;
     CompilingInclude = false;
     AbortRequested = false;

@@ -91,6 +91,51 @@ TEST_F(EquationRecords, LimitsFollowTheirVariablesWhenAssigned) {
   EXPECT_EQ(x->Lower, 2);
 }
 
+// An implicit check is asked for by the command that compiles; it holds for that compile only.
+TEST_F(EquationRecords, AnImplicitCheckIsPartOfTheRequestAndEndsWithItsCompile) {
+  struct TCase {
+    const char* what;
+    bool implicitCheck;
+    bool quickCheck;  // through CheckIfNeeded(update false) instead of CompileProgram
+  } cases[] = {{"a check", false, false},
+               {"an implicit check", true, false},
+               {"a quick check is always implicit", false, true}};
+  const std::string text = "PROCEDURE p(a : b)\r\n  b := 2*a\r\nEND\r\nlo = 2\r\nx = 5\r\nCALL p(x : y)";
+  for (const TCase& c : cases) {
+    ReleaseProblemModel();
+    OpenProblemRecords.ReusableEquations.Clear();
+    CreateMainProgramRecord();
+    ASSERT_EQ(Compile(text), 0) << c.what;
+    TVariableInfo* x = Var("x");
+    x->LowerVar = static_cast<std::int16_t>(LookupVariable("lo"));
+    x->Lower = -Infinity;
+    ClearCompiledEquations();  // every statement is translated afresh
+    neighbours_->Editor.SetText(text);
+    TCompileRequest request;
+    request.ImplicitCheck = c.implicitCheck;
+    if (c.quickCheck) {
+      EquationsChecked = false;
+      CheckIfNeeded(OpenProblemRecords, false, request);
+    } else {
+      CheckOnly = true;
+      CompileProgram(OpenProblemRecords, request);
+    }
+    ASSERT_EQ(ErrorNumber, 0) << c.what;
+    const bool implicit = c.implicitCheck || c.quickCheck;
+    // the limit of a variable assigned at compile time is left as it is
+    EXPECT_EQ(Var("x")->Lower, implicit ? -Infinity : 2) << c.what;
+    // a routine statement translated afresh marks its routine for recompiling
+    ASSERT_NE(RoutineTable[1], nullptr) << c.what;
+    EXPECT_EQ(RoutineTable[1]->NeedsRecompile, implicit ? 1 : 0) << c.what;
+
+    // The next compile asks for itself: the check mode of this one does not carry over.
+    ClearCompiledEquations();
+    ASSERT_EQ(Compile(text), 0) << c.what;
+    EXPECT_EQ(Var("x")->Lower, 2) << c.what;
+    EXPECT_EQ(RoutineTable[1]->NeedsRecompile, 0) << c.what;
+  }
+}
+
 TEST_F(EquationRecords, AnIntegrationVariableCannotBeSet) {
   ASSERT_EQ(Compile("t = 1"), 0);
   MainModule->IntegrationSlots[1].VarIndex = LookupVariable("t");

@@ -78,7 +78,6 @@ class InsertArrayTest : public ::testing::Test {
 TEST_F(InsertArrayTest, AnExistingBlockIsShownAndReplacedByAThreeByFourBlock) {
   TOwnerDrawMemo* memo = window_->Equations()->Memo();
   memo->SetText("{Array A}\r\nA[1]=1;  A[2]=2;  A[3]=3\r\n{Array A end}\r\nx = A[1] + A[3]\r\n");
-  ImplicitCheck = true;
   EquationsChecked = false;
   std::vector<TStep> steps = {[](QDialog& d) {
     auto& dialog = dynamic_cast<TInsertArrayDlg&>(d);
@@ -113,7 +112,6 @@ TEST_F(InsertArrayTest, AnExistingBlockIsShownAndReplacedByAThreeByFourBlock) {
 TEST_F(InsertArrayTest, NamesThatAreNoArrayNamesAreRefusedAndTheDialogStaysOpen) {
   TOwnerDrawMemo* memo = window_->Equations()->Memo();
   memo->SetText("y = 1\r\n");
-  ImplicitCheck = false;
   struct TCase {
     const char* name;
     const char* message;
@@ -172,7 +170,6 @@ TEST(ArrayBlock, PastedTextFillsTheCellsFromTheStartCell) {
 TEST_F(InsertArrayTest, CopyAndPasteGoThroughTheClipboard) {
   TOwnerDrawMemo* memo = window_->Equations()->Memo();
   memo->SetText("y = 1\r\n");
-  ImplicitCheck = false;
   QApplication::clipboard()->setText(QStringLiteral("1\t2\t3\r\n4\t5\t6\r\n"));
   std::vector<TStep> steps = {[this](QDialog& d) -> int {
     auto& dialog = dynamic_cast<TInsertArrayDlg&>(d);

@@ -130,13 +130,13 @@ TEST_F(Modules, UnbalancedUnitGives251WithTheDebugOffer) {
   ASSERT_FALSE(headless_->boxes.empty());
   EXPECT_NE(headless_->boxes.back().buttons & platform::ButtonYes, 0u);
   EXPECT_NE(headless_->boxes.back().text.find(MessageTextOf(msg::ShowDebugInformation)), std::string::npos);
-  // The implicit check of the counts is left out while ImplicitCheck is set.
+  // The implicit check of the counts is left out in a check that asks for it.
   SetUp();
-  ImplicitCheck = true;
   neighbours_->Editor.SetText(Lines({"MODULE M(a : b)", "  b = a + c", "END"}));
   CheckOnly = true;
-  CompileProgram(OpenProblemRecords, false, false);
-  ImplicitCheck = false;
+  TCompileRequest implicitCheck;
+  implicitCheck.ImplicitCheck = true;
+  CompileProgram(OpenProblemRecords, implicitCheck);
   CheckOnly = false;
   EXPECT_NE(OpenProblemRecords.LastReported.Id, msg::NumberEquationsModuleSubprogram);
 }
