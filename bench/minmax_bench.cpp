@@ -29,7 +29,9 @@ TMinMaxRequest g_request;
 TMinMaxSearch g_final;
 bool g_keepFinal = false;
 
-bool RunRequest() { return RunMinMaxSearchFor(g_request, g_keepFinal ? &g_final : nullptr); }
+bool RunRequest(TCalculationClock& clock) {
+  return RunMinMaxSearchFor(g_request, clock, g_keepFinal ? &g_final : nullptr);
+}
 
 std::string OneVariable() { return "f = (x-2)^2 + 1\n"; }
 std::string TwoVariables() { return "f = (x-1)^2 + (y+2)^2\n"; }

@@ -152,8 +152,8 @@ bool ParseMeasured(const std::string& text, qor::TUncertaintyRequest& uncertaint
   return true;
 }
 
-bool RunCommandLineSearch() {
-  return ActiveSearch != nullptr && qor::RunMinMaxSearchFor(*ActiveSearch->Request, &ActiveSearch->Final);
+bool RunCommandLineSearch(qor::TCalculationClock& clock) {
+  return ActiveSearch != nullptr && qor::RunMinMaxSearchFor(*ActiveSearch->Request, clock, &ActiveSearch->Final);
 }
 
 std::string ValueText(qor::Extended value) {

@@ -223,9 +223,9 @@ inline std::int32_t CurrentRoutine = 0;
 inline TEquationRecord* ErrorEquation = nullptr;
 // The variables hold values worth showing (a solution, or the last iterate of a failed solve).
 inline bool ResultsAvailable = false;
-// Tick counts: start of the calculation (solver time limit, elapsed time shown), the moment the final
-// wait of the progress dialog began, and the last redraw of the progress or compiling window.
-inline std::uint32_t CalculationStartTime = 0;
+// Tick counts: the moment the final wait of the progress dialog began (the end of a calculation's solve;
+// the start of a calculation is its own clock, core/calculation_clock.h), and the last redraw of the
+// progress or compiling window.
 inline std::uint32_t SolveStartTime = 0;
 inline std::uint32_t LastUpdateTime = 0;
 // Number format that callers fill before formatting a value into a message or a window.

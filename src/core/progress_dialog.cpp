@@ -76,7 +76,7 @@ void TProgressDlg::FormActivate() {
   SetBusyCursor(true);
   ImmediateRedraw = false;
   Finished = false;
-  CalculationStartTime = Now();
+  clock_->Start = Now();
   if (CurrentModule != nullptr) {
     CurrentModule->IterationCount = 1;
     CurrentModule->SolvingBlock = 0;
@@ -106,7 +106,7 @@ void TProgressDlg::Draw() {
   if (SilentMode || DDEActive || HiddenMode) return;
   LastDrawTime = Now();
   if (!(TickDistance(LastDrawTime, LastUpdateTime) > RedrawInterval || ImmediateRedraw ||
-        CalculationStartTime == LastUpdateTime))
+        clock_->Start == LastUpdateTime))
     return;
   ++RedrawCount;
   if (!BroughtToFront) {
@@ -126,7 +126,7 @@ void TProgressDlg::Draw() {
     SubProgramText = CurrentModule->Name;
   if (Finished) LastDrawTime = SolveStartTime;
   LastUpdateTime = LastDrawTime;
-  const std::int64_t tenths = (static_cast<std::int64_t>(LastDrawTime) - static_cast<std::int64_t>(CalculationStartTime)) / 100;
+  const std::int64_t tenths = (static_cast<std::int64_t>(LastDrawTime) - static_cast<std::int64_t>(clock_->Start)) / 100;
   if (MinMaxActive) {
     const TMinMaxTally& tally = MinMaxShown();
     FuncCallsText = std::to_string(tally.Calls) + " ";

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "core/calculation_clock.h"
 #include "core/extended.h"
 
 namespace qor {
@@ -46,6 +47,11 @@ class TProgressDlg {
   const TMinMaxTally* RunningSearch = nullptr;
   TMinMaxTally LastSearch;
   const TMinMaxTally& MinMaxShown() const { return RunningSearch != nullptr ? *RunningSearch : LastSearch; }
+  // The clock of the calculation the dialog shows (lent by the run that made the dialog, before it shows
+  // it; a clock of the dialog's own until then): the elapsed time is read from it, and every activation
+  // starts it again.
+  void UseClock(TCalculationClock& clock) { clock_ = &clock; }
+  const TCalculationClock& Clock() const { return *clock_; }
 
   // ---- What the window shows ----
   std::string Caption = "Calculation Progress";
@@ -99,6 +105,10 @@ class TProgressDlg {
   virtual void ProcessMessages();
   virtual void RepaintLabels() {}
   virtual void SetBusyCursor(bool /*busy*/) {}
+
+ private:
+  TCalculationClock ownClock_;
+  TCalculationClock* clock_ = &ownClock_;
 };
 
 // The completion summary: "n equations in b blocks" (at most 255 characters).

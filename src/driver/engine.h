@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "core/calculation_clock.h"
 #include "core/compile_outcome.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
@@ -50,7 +51,7 @@ struct TWindowServices {
   // Min/Max dialog that runs a Min/Max search.
   void (*ShowDebugWindow)(TModuleRecord* unit, int mode) = nullptr;
   void (*ShowWarningsWindow)() = nullptr;
-  bool (*RunMinMax)() = nullptr;
+  bool (*RunMinMax)(TCalculationClock& clock) = nullptr;
   // The file dialogs the engine opens while it compiles or saves ($OPENLOOKUP, $SAVELOOKUP, a missing
   // $INCLUDE file); without a form the headless one answers Cancel.
   TFileDialogService* FileDialogs = nullptr;

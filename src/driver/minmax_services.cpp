@@ -11,8 +11,8 @@ static_assert(MinMaxCallLimit == MaxFunctionCallLimit);
 
 bool PrepareMinMaxSearch(bool tableMode) { return PrepareMinMax(tableMode); }
 bool CheckMinMaxBounds() { return CheckIndependentBounds(); }
-void SolveMinMaxSearch() { MinMaxSolve(); }
-bool RunMinMaxWithoutDialog() { return RunMinMaxSearch(); }
+void SolveMinMaxSearch(TCalculationClock& clock) { MinMaxSolve(clock); }
+bool RunMinMaxWithoutDialog(TCalculationClock& clock) { return RunMinMaxSearch(clock); }
 namespace {
 struct TNamedSearch {
   const std::string* Objective = nullptr;
@@ -21,17 +21,17 @@ struct TNamedSearch {
 };
 TNamedSearch* PendingNamedSearch = nullptr;
 
-bool RunPendingNamedSearch() {
+bool RunPendingNamedSearch(TCalculationClock& clock) {
   return PendingNamedSearch != nullptr &&
          RunMinMaxSearchNamed(*PendingNamedSearch->Objective, *PendingNamedSearch->Independents,
-                              PendingNamedSearch->Maximize);
+                              PendingNamedSearch->Maximize, clock);
 }
 }  // namespace
 
 TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::vector<std::string>& independents,
                                       bool maximize) {
   TNamedSearch search{&objective, &independents, maximize};
-  bool (*const saved)() = DispatchWindows().RunMinMax;
+  bool (*const saved)(TCalculationClock&) = DispatchWindows().RunMinMax;
   PendingNamedSearch = &search;
   DispatchWindows().RunMinMax = &RunPendingNamedSearch;
   TCompileOutcome outcome = CompileAndSolve(false);

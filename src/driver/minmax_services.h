@@ -22,10 +22,10 @@ bool PrepareMinMaxSearch(bool tableMode);
 // Every independent variable needs finite bounds with Lower <= Upper (else message 240); a guess outside
 // them is moved to their middle.
 bool CheckMinMaxBounds();
-// One search with the settings as they stand, after the dialog's OK.
-void SolveMinMaxSearch();
+// One search with the settings as they stand, after the dialog's OK, on the clock of the calculation.
+void SolveMinMaxSearch(TCalculationClock& clock);
 // The prepared search without the dialog (a silent run, a distributable program, a Diagram button).
-bool RunMinMaxWithoutDialog();
+bool RunMinMaxWithoutDialog(TCalculationClock& clock);
 // Compiles the Equations text and (with MinMaxActive set by the caller) runs the search of a MINIMIZE or MAXIMIZE line over the variables it
 // names (the variables' bounds and guesses, the method and limits already set); no dialog.
 TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::vector<std::string>& independents,

@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/problem_reset.h"
 #include "core/variable_lookup.h"
+#include "driver/calculation_time.h"
 #include "driver/export_values.h"
 #include "driver/lookup_saving.h"
 #include "platform/services.h"
@@ -44,10 +45,10 @@ void BusyCursor() {
 
 // The problem is not square: solve what can be solved alone, then report the counts. False when
 // SolveCompiled ends at once (no results steps).
-bool ReportUnbalanced(std::uint32_t compileMilliseconds) {
+bool ReportUnbalanced(std::uint32_t compileMilliseconds, TCalculationClock& clock) {
   CurrentModule = MainModule;
   CurrentRun = 0;
-  SolveSingleEquations(true);
+  SolveSingleEquations(true, TSolveContext::Within(clock));
   if (HasError()) {
     ReportSolveErrorAtEquation();
     return true;
@@ -73,7 +74,7 @@ bool ReportUnbalanced(std::uint32_t compileMilliseconds) {
 }
 
 // The plain solve; false when SolveCompiled ends at once (no results steps).
-bool PlainSolve() {
+bool PlainSolve(TCalculationClock& clock) {
   SolveStartTime = Now();
   if (MainModule->UnknownCount <= 0) {
     SolutionCurrent = true;
@@ -84,7 +85,7 @@ bool PlainSolve() {
   BlockEquationSets();
   if (HasError()) return false;
   CurrentRun = 0;
-  SolveProgramUnit();
+  SolveProgramUnit(TSolveContext::Within(clock));
   // The question about the failing block needs someone to answer it. Without boxes the message
   // itself is the report; it is never turned into a cancel.
   if ((ErrorNumber == msg::ProblemFailedConvergeAfter || ErrorNumber == msg::InconsistencyEncounteredBlockProblem) && !SilentMode) {
@@ -118,7 +119,10 @@ void SolveCompiled(const TResultsRequests& requests) {
   if (MainModule == nullptr) return;
   MessageHelpContext = 0;
   BusyCursor();
-  CalculationStartTime = LastUpdateTime = LastAbortCheck = Now();
+  // The calculation's clock; the Solution window shows its time when the calculation ends.
+  TCalculationClock clock;
+  clock.Start = LastUpdateTime = LastAbortCheck = Now();
+  const TCalculationTimeNote note(clock);
   BusyCursorPhase = false;
 
   CurrentModule = MainModule;
@@ -134,7 +138,7 @@ void SolveCompiled(const TResultsRequests& requests) {
     if (ErrorNumber == 0) {
       CurrentRun = 0;
       if (UncertaintyMode || UncertaintyTableMode) return;
-      SolveSingleEquations(true);
+      SolveSingleEquations(true, TSolveContext::Within(clock));
       ResultsAvailable = true;
     }
     if (NoError() && !AbortRequested) {
@@ -142,8 +146,8 @@ void SolveCompiled(const TResultsRequests& requests) {
         SolutionCurrent = true;
         ResultsAvailable = true;
         CurrentRun = 0;
-        if (!DispatchWindows().RunMinMax()) return;
-      } else if (!PlainSolve()) {
+        if (!DispatchWindows().RunMinMax(clock)) return;
+      } else if (!PlainSolve(clock)) {
         return;
       }
     }
@@ -151,7 +155,7 @@ void SolveCompiled(const TResultsRequests& requests) {
     if (NoError()) CheckConstrainedEquations(SilentMode);
     if (ErrorNumber != 0) ReportSolveErrorAtEquation();
   } else {
-    if (!ReportUnbalanced(requests.CompileMilliseconds)) return;
+    if (!ReportUnbalanced(requests.CompileMilliseconds, clock)) return;
   }
 
   // Results.

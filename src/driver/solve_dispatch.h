@@ -7,6 +7,7 @@
 
 namespace qor {
 
+struct TCalculationClock;
 struct TResultsRequests;
 
 // What the dispatcher asks of the windows after a compile. Every entry may stay nil: the step is then
@@ -14,8 +15,9 @@ struct TResultsRequests;
 struct TDispatchWindows {
   // The Variable Information dialog for the failing block (Yes to message 57 or 19).
   void (*ShowBlockVarInfo)() = nullptr;
-  // Min/Max after the compile: prepares, asks and runs; false when the results steps are to be left out.
-  bool (*RunMinMax)() = nullptr;
+  // Min/Max after the compile: prepares, asks and runs the search on the clock of the calculation (which
+  // the search starts again); false when the results steps are to be left out.
+  bool (*RunMinMax)(TCalculationClock& clock) = nullptr;
   // The Warnings window (modal), the Arrays table, closing the Formatted Equations window and bringing
   // the Debug window to the front.
   void (*ShowWarningsWindow)() = nullptr;

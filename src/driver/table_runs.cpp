@@ -15,6 +15,7 @@
 #include "core/problem_model.h"
 #include "core/solver_interface.h"
 #include "core/variable_lookup.h"
+#include "driver/calculation_time.h"
 #include "driver/export_values.h"
 #include "driver/integral_table_setup.h"
 #include "driver/lookup_saving.h"
@@ -154,7 +155,7 @@ std::int32_t LoadRunInputs(TTableForm& form, std::int32_t run) {
 // place, and the calculated variable's uncertainty is the root of the sum of (derivative x uncertainty)
 // squared. A move that leaves a measured variable's limits stops with 579; an uncertainty named by a
 // variable whose cell of this run is not entered stops with 599.
-void RunUncertainty(TTableForm& form, std::int32_t run) {
+void RunUncertainty(TTableForm& form, std::int32_t run, TCalculationClock& clock) {
   TModuleRecord& m = *MainModule;
   TVariableInfo* result = m.Variable(UncertaintySettings.CalculatedVar);
   if (result == nullptr) {
@@ -179,7 +180,7 @@ void RunUncertainty(TTableForm& form, std::int32_t run) {
       }
       v->Value = x;
       if (ProgressDlg != nullptr) ProgressDlg->Caption = "Calculating Partial Derivatives";
-      SolveProgramUnit();
+      SolveProgramUnit(TSolveContext::Within(clock));
       y = result->Value;
       return ErrorNumber <= 0;
     };
@@ -280,7 +281,7 @@ void AppendRun(std::string& list, std::int32_t run) {
 
 }  // namespace
 
-TTableRunsEnd SolveTableRuns(TTableRunCounters& counters) {
+TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& calculation) {
   counters = TTableRunCounters{};
   TTableForm* form = TableForm(TableParametric);
   if (form == nullptr || MainModule == nullptr) {
@@ -315,13 +316,13 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters) {
   }
 
   const std::vector<std::vector<Extended>> guesses = SaveGuesses();
-  SolveSingleEquations(true);
+  SolveSingleEquations(true, TSolveContext::Within(calculation));
   ++counters.BlockAnalyses;
   TRunState state;
   state.Save(*MainModule);
   AbortRequested = false;
   for (std::int32_t r = FirstRun; r <= LastRun; ++r) form->ClearTableRun(r);
-  CalculationStartTime = TickCount();
+  calculation.Restart();
   std::string warned, constrained;
   bool reblock = true;
   ProblemUnchanged = false;
@@ -361,14 +362,14 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters) {
         MainModule->ProblemEquation = nullptr;
       } else if (ErrorNumber <= 0 && CurrentModule == MainModule) {
         const TSolverClock clock(counters.SolverSeconds);
-        SolveSingleEquations(false);
+        SolveSingleEquations(false, TSolveContext::Within(calculation));
       }
     }
     if (ErrorNumber <= 0 && MainModule->UnknownCount > 0 && MinMaxActive) {
       SetValuesFromGuesses();
       if (ErrorNumber <= 0) {
         const TSolverClock clock(counters.SolverSeconds);
-        MinMaxSolve();
+        MinMaxSolve(calculation);
       }
     } else if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) {
       SetValuesFromGuesses();
@@ -383,8 +384,8 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters) {
       }
       if (ErrorNumber <= 0) {
         const TSolverClock clock(counters.SolverSeconds);
-        SolveProgramUnit();
-        if (UncertaintyTableMode && ErrorNumber <= 0) RunUncertainty(*form, run);
+        SolveProgramUnit(TSolveContext::Within(calculation));
+        if (UncertaintyTableMode && ErrorNumber <= 0) RunUncertainty(*form, run, calculation);
       }
       if (ErrorNumber == msg::ProblemFailedConvergeAfter || ErrorNumber == msg::InconsistencyEncounteredBlockProblem) {
         std::string text;
@@ -456,9 +457,11 @@ TTableRunOutcome RunSolveTable() {
   reported.Id = 0;
   reported.Text.clear();
   TTableRunOutcome outcome;
-  const TTableRunsEnd ended = SolveTableRuns(outcome.Counters);
+  TCalculationClock clock = TCalculationClock::StartingNow();
+  const TTableRunsEnd ended = SolveTableRuns(outcome.Counters, clock);
   FreeOccurrenceLists();
   SolveStartTime = TickCount();
+  NoteCalculationTime(clock);
   SolutionCurrent = true;
   if (ended == TTableRunsEnd::CompileFailed) {
     outcome.MessageId = reported.Id > 0 ? reported.Id : ErrorNumber;

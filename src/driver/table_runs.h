@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/calculation_clock.h"
+
 namespace qor {
 
 // Counters of one SolveTableRuns.
@@ -34,10 +36,11 @@ struct TTableRunOutcome {
 // were tried (their outcome in ErrorNumber).
 enum class TTableRunsEnd : std::uint8_t { CompileFailed, RunsTried };
 
-// Solves runs FirstRun..LastRun of the current Parametric table. The outcome is also in ErrorNumber;
-// counters start from 0 and count the runs' work.
-TTableRunsEnd SolveTableRuns(TTableRunCounters& counters);
-// SolveTableRuns, then the report: an error stops with its message (ReportEqnError; in SilentMode only
+// Solves runs FirstRun..LastRun of the current Parametric table, as one calculation on the clock given
+// (started again when the runs begin). The outcome is also in ErrorNumber; counters start from 0 and
+// count the runs' work.
+TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& calculation);
+// SolveTableRuns on a clock of its own (the Solution window shows its time), then the report: an error stops with its message (ReportEqnError; in SilentMode only
 // recorded), "Error in Run n: " and the check summary with the Debug window offer, or nothing for 58.
 TTableRunOutcome RunSolveTable();
 // The Solve Table dialog's OK: table 0 solves every Parametric table over its own run range, stopping at

@@ -1,5 +1,6 @@
 #include "driver/uncertainty_services.h"
 
+#include "driver/calculation_time.h"
 #include "solver/uncertainty.h"
 
 namespace qor {
@@ -12,7 +13,11 @@ bool ChooseUncertaintyChoice(std::int32_t calculated, const std::vector<std::int
                              int* answer) {
   return ChooseUncertaintyVariables(calculated, measured, redChosen, answer);
 }
-bool PropagateChosenUncertainty(bool redChosen) { return PropagateUncertainty(redChosen); }
+bool PropagateChosenUncertainty(bool redChosen) {
+  TCalculationClock clock = TCalculationClock::StartingNow();
+  const TCalculationTimeNote note(clock);
+  return PropagateUncertainty(redChosen, clock);
+}
 bool CheckMeasuredUncertaintyEntry(const std::string& text, std::int32_t row) { return CheckUncertaintyEntry(text, row); }
 bool StoreMeasuredUncertaintyEntry(std::int32_t row, const std::string& text) {
   return StoreMeasuredUncertaintyText(row, text);

@@ -22,7 +22,8 @@ void ClearMeasuredChoice();
 // variable the equations could have determined was chosen as measured.
 bool ChooseUncertaintyChoice(std::int32_t calculated, const std::vector<std::int32_t>& measured, bool& redChosen,
                              int* answer = nullptr);
-// The propagation for the choice; false with ErrorNumber set when it failed.
+// The propagation for the choice, a calculation of its own whose time the Solution window shows; false
+// with ErrorNumber set when it failed.
 bool PropagateChosenUncertainty(bool redChosen);
 // An uncertainty entry of row r: its check (the refusal shown and left in ErrorNumber), its storing as it
 // is typed, and the switch between the absolute and the relative cell.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "driver/calculation_time.h"
 #include "driver/window_services.h"
 #include "core/display_helpers.h"
 #include "core/globals.h"
@@ -208,7 +209,7 @@ void TSolutionLayout::DisplaySolution(std::int32_t widthChars) {
     if (checks && !CopyingPicture) MainUnitCheck();
     if (!checks) ButtonVisible = false;
     if (!Printing && !CopyingPicture) {
-      const std::uint32_t tenths = SolveStartTime >= CalculationStartTime ? (SolveStartTime - CalculationStartTime) / 100 : 0;
+      const std::uint32_t tenths = CalculationMilliseconds() / 100;
       AdvancePrintLines(checks ? 1 : 2);
       if (OktoPrint()) WriteStr(leftCol_, PrintLine, "Calculation time = " + CalculationTimeText(tenths), KindGreen);
     }

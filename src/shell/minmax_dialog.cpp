@@ -488,8 +488,8 @@ std::optional<commands::TCommandRequest>& LastMinMaxChoice() {
   return choice;
 }
 
-bool RunMinMaxDialog() {
-  if (SilentMode || DistributableMode || DiagramCalcButton) return RunMinMaxWithoutDialog();
+bool RunMinMaxDialog(TCalculationClock& clock) {
+  if (SilentMode || DistributableMode || DiagramCalcButton) return RunMinMaxWithoutDialog(clock);
   if (!PrepareMinMaxSearch(false)) return false;
   TMinMaxDlg dialog(nullptr, false);
   if (RunModal(dialog) != QDialog::Accepted) {
@@ -500,7 +500,7 @@ bool RunMinMaxDialog() {
   }
   SetValuesFromTheirGuesses();
   if (ErrorNumber > 0) return true;
-  SolveMinMaxSearch();
+  SolveMinMaxSearch(clock);
   return true;
 }
 

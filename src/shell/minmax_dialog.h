@@ -12,6 +12,7 @@
 #include <QDialog>
 
 #include "commands/command_requests.h"
+#include "core/calculation_clock.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -97,8 +98,9 @@ TVarInfoDialogHook SetMinMaxVarInfoDialog(TVarInfoDialogHook hook);
 
 // The Min/Max step of the after-compile solve with the dialog: PrepareMinMax, the dialog, then
 // SetValuesFromGuesses and MinMaxSolve on OK. A silent run, a distributable program and a Calculate
-// button of the Diagram window search at once with the settings as they stand.
-bool RunMinMaxDialog();
+// button of the Diagram window search at once with the settings as they stand. The search runs on the
+// clock of the calculation.
+bool RunMinMaxDialog(TCalculationClock& clock);
 
 // The objective and the independent variables of the dialog's last OK (as the MINIMIZE or MAXIMIZE
 // request); the Min/Max command clears it before the run and records its macro line after.

@@ -103,18 +103,21 @@ enum class TOutsideCall {
 // has run out before the call.
 constexpr std::int64_t MinimumCallWaitMs = 1000;
 
-// What is left of the calculation's time limit.
-std::int64_t CallWaitMs() {
+// What is left of the time limit of the calculation of that clock (all of it outside a calculation).
+std::int64_t CallWaitMs(const TCalculationClock* clock) {
   const std::int64_t limit = static_cast<std::int64_t>(StopCriteria.MaxElapsedTime) * 1000;
   const std::uint32_t now = platform::TickCountNow();
-  const std::int64_t used = now >= CalculationStartTime ? static_cast<std::int64_t>(now - CalculationStartTime) : 0;
+  const std::uint32_t start = clock != nullptr ? clock->Start : now;
+  const std::int64_t used = now >= start ? static_cast<std::int64_t>(now - start) : 0;
   return std::max(limit - used, MinimumCallWaitMs);
 }
 
 // Runs a routine of the library in its host process: the request carries the name, the text buffer and
-// the inputs; outputs (sized by the request's output count) receive the routine's outputs.
-TOutsideCall CallOutside(const std::string& folder, const std::string& libraryPath, const std::string& name,
-                         platform::TRoutineRequest request, char* text, const std::vector<double>& inputs,
+// the inputs; outputs (sized by the request's output count) receive the routine's outputs. The wait is
+// what is left of the time limit of the calculation of the clock.
+TOutsideCall CallOutside(const TCalculationClock* clock, const std::string& folder, const std::string& libraryPath,
+                         const std::string& name, platform::TRoutineRequest request, char* text,
+                         const std::vector<double>& inputs,
                          std::vector<double>& outputs, platform::TRoutineReply& reply) {
   using namespace platform;
   TRoutineHost& host = RoutineHostFor(libraryPath, folder);
@@ -133,7 +136,7 @@ TOutsideCall CallOutside(const std::string& folder, const std::string& libraryPa
   at += QOR_TEXT_SIZE;
   if (!inputs.empty()) std::memcpy(at, inputs.data(), inputs.size() * sizeof(double));
   const std::size_t answerSize = sizeof reply + QOR_TEXT_SIZE + outputs.size() * sizeof(double);
-  switch (host.Exchange(message, answer, answerSize, CallWaitMs())) {
+  switch (host.Exchange(message, answer, answerSize, CallWaitMs(clock))) {
     case THostOutcome::Answered:
       break;
     case THostOutcome::Died:
@@ -217,7 +220,8 @@ void ExternalFunctionToken(TEvaluation& run, std::int32_t /*token*/) {
     platform::TRoutineReply reply{};
     std::vector<double> noOutputs;
     const TOutsideCall outcome =
-        CallOutside(record->Folder, record->LibraryPath, record->Name, request, buffer.Data(), arguments, noOutputs, reply);
+        CallOutside(run.Context.Clock, record->Folder, record->LibraryPath, record->Name, request, buffer.Data(),
+                    arguments, noOutputs, reply);
     if (outcome != TOutsideCall::Returned) {
       if (outcome == TOutsideCall::Raised) ReportException(record->Name);
       Entry(run, 0) = NotAvailable;
@@ -231,8 +235,8 @@ void ExternalFunctionToken(TEvaluation& run, std::int32_t /*token*/) {
 }
 
 // The list convention: outputs of the last executed call, or of a new call.
-bool CallListProcedure(TExternalProcedure& record, const std::vector<double>& inputs, std::int32_t outputs,
-                       std::int64_t textIndex, const std::string& given) {
+bool CallListProcedure(const TCalculationClock* clock, TExternalProcedure& record, const std::vector<double>& inputs,
+                       std::int32_t outputs, std::int64_t textIndex, const std::string& given) {
   const bool same = record.CacheValid && record.CachedStringIndex == textIndex && record.CachedInputs == inputs &&
                     static_cast<std::int32_t>(record.CachedOutputs.size()) == outputs;
   if (same) return true;
@@ -267,7 +271,7 @@ bool CallListProcedure(TExternalProcedure& record, const std::vector<double>& in
     platform::TRoutineReply reply{};
     std::vector<double> values(static_cast<std::size_t>(outputs), -999.0);
     const TOutsideCall outcome =
-        CallOutside(record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), inputs, values, reply);
+        CallOutside(clock, record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), inputs, values, reply);
     if (outcome == TOutsideCall::Raised) ReportException(record.Name);
     if (outcome != TOutsideCall::Returned) return false;
     for (std::size_t i = 0; i < out.size(); ++i) out[i].value = values[i];
@@ -282,8 +286,8 @@ bool CallListProcedure(TExternalProcedure& record, const std::vector<double>& in
 }
 
 // The array convention; an error code without a text gives message 324, and the next call runs again.
-bool CallArrayProcedure(TExternalProcedure& record, const std::vector<double>& inputs, std::int32_t outputs,
-                        std::int64_t textIndex, const std::string& given) {
+bool CallArrayProcedure(const TCalculationClock* clock, TExternalProcedure& record, const std::vector<double>& inputs,
+                        std::int32_t outputs, std::int64_t textIndex, const std::string& given) {
   bool same = record.CachedStringIndex == textIndex && record.CacheValid;
   for (std::size_t i = 0; i < inputs.size() && same; ++i) same = record.CachedInputs[i] == inputs[i];
   if (same) return true;
@@ -322,7 +326,7 @@ bool CallArrayProcedure(TExternalProcedure& record, const std::vector<double>& i
     platform::TRoutineReply reply{};
     std::vector<double> values(static_cast<std::size_t>(outputs), -999.0);
     const TOutsideCall outcome =
-        CallOutside(record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), inputs, values, reply);
+        CallOutside(clock, record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), inputs, values, reply);
     if (outcome == TOutsideCall::Unavailable) {
       record.CacheValid = false;
       return false;
@@ -387,9 +391,9 @@ void ExternalProcedureToken(TEvaluation& run, std::int32_t /*token*/) {
       Entry(run, 0) = NotAvailable;
       return;
     }
-    ok = CallArrayProcedure(*record, inputs, static_cast<std::int32_t>(m), textIndex, given);
+    ok = CallArrayProcedure(run.Context.Clock, *record, inputs, static_cast<std::int32_t>(m), textIndex, given);
   } else {
-    ok = CallListProcedure(*record, inputs, static_cast<std::int32_t>(m), textIndex, given);
+    ok = CallListProcedure(run.Context.Clock, *record, inputs, static_cast<std::int32_t>(m), textIndex, given);
   }
   if (!ok) {
     Entry(run, 0) = HasError() && ErrorNumber == msg::TextInMessageText ? 1 : NotAvailable;
@@ -424,7 +428,7 @@ bool DescribeExternalRoutine(bool function, std::size_t index, std::string& exam
       platform::TRoutineReply reply{};
       std::vector<double> none;
       const TOutsideCall outcome =
-          CallOutside(record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), {}, none, reply);
+          CallOutside(nullptr, record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), {}, none, reply);
       if (outcome == TOutsideCall::Unavailable) return false;
       raised = outcome == TOutsideCall::Raised;
     }
@@ -463,7 +467,7 @@ bool DescribeExternalRoutine(bool function, std::size_t index, std::string& exam
       platform::TRoutineReply reply{};
       std::vector<double> none;
       const TOutsideCall outcome =
-          CallOutside(record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), {}, none, reply);
+          CallOutside(nullptr, record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), {}, none, reply);
       if (outcome == TOutsideCall::Unavailable) return false;
       raised = outcome == TOutsideCall::Raised;
     }

@@ -101,7 +101,7 @@ void IntegrationLoop(TNewtonWork& work, TModuleRecord& m, std::int32_t k, std::i
   SolveBlockRange(work, rangeStart, S.LastBlock);
   do {
     SetCancelError();
-    if (NoError() && ElapsedSeconds() > StopCriteria.MaxElapsedTime) ErrorNumber = msg::MaximumTimeSpecifiedStop;
+    if (NoError() && work.Context.ElapsedSeconds() > StopCriteria.MaxElapsedTime) ErrorNumber = msg::MaximumTimeSpecifiedStop;
     if (ErrorNumber > 0) break;
     if (variable != nullptr) variable->Value = S.Current;
     if (k < m.IntegrationCount && Slot(m, k + 1).FirstBlock <= S.LastBlock) IntegrationLoop(work, m, k + 1, rangeStart);

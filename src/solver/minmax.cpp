@@ -123,7 +123,7 @@ void LeaveModelConsistent(TMinMaxSearch& s) {
   if (s.Stop && ErrorNumber <= 0 && s.Tally.Best != NoValue) {
     put(s.BestPoint);
     MainModule->IterationCount = 1;
-    if (MainModule->UnknownCount > 0) SolveProgramUnit();
+    if (MainModule->UnknownCount > 0) SolveProgramUnit(TSolveContext::Within(*s.Clock));
   } else if ((s.Stop || ErrorNumber > 0 || AbortRequested) && s.HaveSolved) {
     put(s.LastSolved);
   }
@@ -201,7 +201,7 @@ namespace {
 // The solve of one evaluation; 57 and 19 become 58 after their warning box.
 void SolvePoint(TMinMaxSearch& s) {
   ++s.Tally.Calls;
-  SolveProgramUnit();
+  SolveProgramUnit(TSolveContext::Within(*s.Clock));
   if (ErrorNumber != msg::ProblemFailedConvergeAfter && ErrorNumber != msg::InconsistencyEncounteredBlockProblem) return;
   // Without boxes the solver's message is the report; it is not turned into a cancel.
   if (SilentMode) return;
@@ -396,18 +396,20 @@ void FinishMinMax(TMinMaxSearch& s) {
   if (!SolutionCurrent) ResultsAvailable = true;
 }
 
-void MinMaxSolve(TMinMaxSearch* finalState) {
+void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState) {
   if (MainModule == nullptr) return;
   CurrentModule = MainModule;
   TMinMaxSearch s;
+  s.Clock = &clock;
   s.Tally.Sign = MinMaxSettings.Maximize ? -1 : 1;
   if (!ValidIndependentSettings(s)) {
     SolutionCurrent = false;
     return;
   }
   if (CurrentRun < 1) {
-    CalculationStartTime = platform::TickCountNow();
+    clock.Restart();
     TProgressDlg* dialog = CreateProgressDlg();
+    dialog->UseClock(clock);
     dialog->RunningSearch = &s.Tally;
     if (!HiddenMode && !SilentMode) dialog->Show();
     dialog->ImmediateRedraw = false;
@@ -420,7 +422,7 @@ void MinMaxSolve(TMinMaxSearch* finalState) {
 
   for (std::int32_t i = 1; i <= s.Count; ++i)
     s.SavedUnknownNo[static_cast<std::size_t>(i)] = MainModule->Variable(s.Vars[static_cast<std::size_t>(i)])->UnknownNo;
-  SolveSingleEquations(true);
+  SolveSingleEquations(true, TSolveContext::Within(clock));
   SnapshotUnknowns(s);
   for (std::int32_t i = 1; i <= s.Count; ++i) {
     const std::int32_t k = s.Vars[static_cast<std::size_t>(i)];
@@ -555,27 +557,28 @@ bool CheckIndependentBounds() {
   return ok;
 }
 
-bool RunMinMaxSearch() {
+bool RunMinMaxSearch(TCalculationClock& clock) {
   if (!PrepareMinMax(false)) return false;
   if (!CheckIndependentBounds()) {
     MinMaxActive = false;
     return false;
   }
-  MinMaxSolve();
+  MinMaxSolve(clock);
   return true;
 }
 
-bool RunMinMaxSearchFor(const TMinMaxRequest& request, TMinMaxSearch* finalState) {
+bool RunMinMaxSearchFor(const TMinMaxRequest& request, TCalculationClock& clock, TMinMaxSearch* finalState) {
   if (!PrepareMinMax(false)) return false;
   if (!ApplyMinMaxRequest(request) || !CheckIndependentBounds()) {
     MinMaxActive = false;
     return false;
   }
-  MinMaxSolve(finalState);
+  MinMaxSolve(clock, finalState);
   return true;
 }
 
-bool RunMinMaxSearchNamed(const std::string& objective, const std::vector<std::string>& independents, bool maximize) {
+bool RunMinMaxSearchNamed(const std::string& objective, const std::vector<std::string>& independents, bool maximize,
+                          TCalculationClock& clock) {
   if (MainModule == nullptr) return false;
   if (independents.empty() || independents.size() > static_cast<std::size_t>(MaxIndependentVars)) {
     SetError(msg::MinMaxCannotStart, "the number of independent variables must be 1 to 10.");
@@ -612,7 +615,7 @@ bool RunMinMaxSearchNamed(const std::string& objective, const std::vector<std::s
     MinMaxActive = false;
     return false;
   }
-  MinMaxSolve();
+  MinMaxSolve(clock);
   return true;
 }
 

@@ -69,6 +69,8 @@ struct TMinMaxSearch {
   std::vector<std::int16_t> SavedUnknowns;
   std::int16_t SavedUnknownCount = 0;
   std::vector<std::int16_t> SavedUnknownNos;  // UnknownNo of every variable, index 1..VariableCount
+  // The clock of the calculation the search belongs to (MinMaxSolve's); its solves run on it.
+  TCalculationClock* Clock = nullptr;
 };
 
 // A search asked for by names, as a command line or a macro gives it: the objective, the independent
@@ -95,20 +97,23 @@ bool ApplyMinMaxRequest(const TMinMaxRequest& request);
 // DegreesOfFreedom (minus the Parametric inputs of FirstRun in table mode) and refuses fewer than 1 or
 // more than 10 free unknowns with 385 or 386 and the Debug offer. Ends with BlockEquationSets.
 bool PrepareMinMax(bool tableMode);
-// Runs one search with MinMaxSettings. The outcome is in ErrorNumber, the variables, SolutionCurrent
-// and ResultsAvailable; finalState, when given, receives the search state as it ended (its tally holds
-// the number of evaluations and the best value).
-void MinMaxSolve(TMinMaxSearch* finalState = nullptr);
+// Runs one search with MinMaxSettings, as part of the calculation of the clock: outside table runs the
+// search starts the clock again and shows it in its progress dialog; in a table run it runs on the table
+// run's clock. The outcome is in ErrorNumber, the variables, SolutionCurrent and ResultsAvailable;
+// finalState, when given, receives the search state as it ended (its tally holds the number of
+// evaluations and the best value).
+void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState = nullptr);
 // The Min/Max step of the after-compile solve: PrepareMinMax, then MinMaxSolve with the settings as
 // they stand (the dialog, when there is one, has set them). False when the preparation refused.
-bool RunMinMaxSearch();
+bool RunMinMaxSearch(TCalculationClock& clock);
 // The same for a search asked for by names: PrepareMinMax, ApplyMinMaxRequest, CheckIndependentBounds,
 // MinMaxSolve (the state it ended in goes to finalState when given).
-bool RunMinMaxSearchFor(const TMinMaxRequest& request, TMinMaxSearch* finalState = nullptr);
+bool RunMinMaxSearchFor(const TMinMaxRequest& request, TCalculationClock& clock, TMinMaxSearch* finalState = nullptr);
 // The search of a MINIMIZE or MAXIMIZE macro line: the objective and independent variables it names
 // (looked up in the main program; message 652 for one that does not exist), the variables' own bounds
 // and guesses, and the method, tolerance and evaluation limit already in MinMaxSettings.
-bool RunMinMaxSearchNamed(const std::string& objective, const std::vector<std::string>& independents, bool maximize);
+bool RunMinMaxSearchNamed(const std::string& objective, const std::vector<std::string>& independents, bool maximize,
+                          TCalculationClock& clock);
 // Every independent variable needs finite bounds with Lower <= Upper (else message 240); a guess outside
 // them is moved to their middle, up to the first variable that fails.
 bool CheckIndependentBounds();

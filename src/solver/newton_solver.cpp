@@ -26,11 +26,6 @@ constexpr int SingularRestarts = 8;
 // A last pivot below this after the restarts is reported as nearly singular (message 53).
 constexpr Extended NearlySingularPivot = 1E-10L;
 
-std::uint32_t Now() {
-  platform::Services& services = platform::CurrentServices();
-  return services.tickCount ? services.tickCount() : 0;
-}
-
 // Moves every variable of the block by factor x its entry of the step vector; false after message 322.
 bool MoveBlockVariables(TBlockSolve& solve, Extended factor) {
   TModuleRecord& m = solve.Module();
@@ -91,12 +86,6 @@ class TStepVectorScope {
 };
 
 }  // namespace
-
-std::int64_t ElapsedSeconds() {
-  const std::uint32_t now = Now();
-  const std::uint32_t ms = now >= CalculationStartTime ? now - CalculationStartTime : CalculationStartTime - now;
-  return static_cast<std::int64_t>(ms / 1000);
-}
 
 void ReportNoEquation(TModuleRecord& m) {
   m.ProblemEquation = nullptr;
@@ -221,7 +210,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
       if (!solve.Converged) ClearWarningsAfter(warningLines);
     }
     if (AbortRequested || HasError() || m.IterationCount > stop.MaxIterations || solve.Converged ||
-        ElapsedSeconds() > stop.MaxElapsedTime)
+        solve.Work.Context.ElapsedSeconds() > stop.MaxElapsedTime)
       break;
   }
 
@@ -240,7 +229,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   }
   if (solve.Converged) return TNewtonStatus::Converged;
   if (m.IterationCount > stop.MaxIterations && m.SolvingBlock > 0) return TNewtonStatus::IterationLimit;
-  if (ElapsedSeconds() > stop.MaxElapsedTime) return TNewtonStatus::TimeLimit;
+  if (solve.Work.Context.ElapsedSeconds() > stop.MaxElapsedTime) return TNewtonStatus::TimeLimit;
   if (NoError() && !AbortRequested) return TNewtonStatus::Diverged;
   return TNewtonStatus::Failed;
 }
@@ -269,7 +258,9 @@ void SolveBlockNewton(TNewtonWork& work, std::int32_t block) {
 }
 
 void SolveBlockNewton(std::int32_t block) {
+  TCalculationClock clock = TCalculationClock::StartingNow();
   TNewtonWork work;
+  work.Context.Clock = &clock;
   SolveBlockNewton(work, block);
 }
 
@@ -309,7 +300,9 @@ void SolveBlockRange(TNewtonWork& work, std::int32_t first, std::int32_t last) {
 }
 
 void SolveBlockRange(std::int32_t first, std::int32_t last) {
+  TCalculationClock clock = TCalculationClock::StartingNow();
   TNewtonWork work;
+  work.Context.Clock = &clock;
   SolveBlockRange(work, first, last);
 }
 

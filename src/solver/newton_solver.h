@@ -15,7 +15,7 @@ namespace qor {
 // at the first error or cancel. The work is that of the run (SolveProgramUnit's) and carries the solve
 // context its evaluations run with; when its step vector is nil, the call takes a step vector of its
 // own for its run. Without work (the overloads below), the call is a run that no solve encloses, with
-// work and context of its own.
+// work, context and calculation clock of its own. The time limit is measured on the context's clock.
 void SolveBlockRange(TNewtonWork& work, std::int32_t first, std::int32_t last);
 void SolveBlockRange(std::int32_t first, std::int32_t last);
 // Solves one block; RangeFirst, RangeLast and RangeSize already describe it. Errors: 57, 50, 51, 322 and
@@ -33,8 +33,5 @@ void DampStep(TBlockSolve& solve);
 void SingularRestart(TBlockSolve& solve);
 // Message 322 for a row without an equation or a column without a variable of the unit.
 void ReportNoEquation(TModuleRecord& m);
-
-// Elapsed whole seconds since CalculationStartTime.
-std::int64_t ElapsedSeconds();
 
 }  // namespace qor

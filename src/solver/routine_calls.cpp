@@ -289,7 +289,7 @@ void RunRoutineBody(std::int32_t number, TSolveContext& context) {
         if (NoError()) ErrorNumber = msg::CalculationsCancelledUser;
         break;
       }
-      if (ElapsedSeconds() > StopCriteria.MaxElapsedTime) {
+      if (context.ElapsedSeconds() > StopCriteria.MaxElapsedTime) {
         ErrorNumber = msg::MaximumTimeSpecifiedStop;
         break;
       }

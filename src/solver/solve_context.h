@@ -1,6 +1,7 @@
 // The state that one running solve shares between the evaluator, the token handlers and the Newton
 // routines: how deeply routine bodies and unit solves are nested on the machine stack, whether an
-// integration is being stepped, and the right side of the last "=" evaluated.
+// integration is being stepped, the right side of the last "=" evaluated, and the clock of the calculation
+// the solve belongs to.
 //
 // Whoever starts a solve owns its context (SolveProgramUnit's Newton work, the one-unknown pass, the
 // calculator line) and hands it down; nothing of it is program-wide. A unit solved from an equation of
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 
+#include "core/calculation_clock.h"
 #include "core/extended.h"
 
 namespace qor {
@@ -32,10 +34,29 @@ struct TSolveContext {
   // In complex mode LastRightSide is the real part of that right side and this its imaginary part
   // (0 after a real "=").
   Extended LastRightSideImag = 0;
+  // The clock of the calculation this solve is part of (its time limit and the wait for an outside
+  // routine are measured on it); nil for a solve outside any calculation (the compiler's solves, a
+  // calculator line), which has no time limit.
+  TCalculationClock* Clock = nullptr;
+
+  // The context of a solve that nothing encloses, run as part of the calculation of that clock.
+  static TSolveContext Within(TCalculationClock& clock) {
+    TSolveContext context;
+    context.Clock = &clock;
+    return context;
+  }
+
+  // Whole seconds elapsed on the calculation's clock (0 outside a calculation).
+  std::int64_t ElapsedSeconds() const {
+    if (Clock == nullptr) return 0;
+    const std::uint32_t now = platform::TickCountNow(), start = Clock->Start;
+    return static_cast<std::int64_t>((now >= start ? now - start : start - now) / 1000);
+  }
 
   // The context of a unit solved from an equation of this solve.
   TSolveContext ForNestedUnit() const {
     TSolveContext nested;
+    nested.Clock = Clock;
     nested.CallDepth = CallDepth;
     nested.UnitDepth = UnitDepth + 1;
     nested.InIntegration = InIntegration;

@@ -135,7 +135,8 @@ bool OneUnknownAttemptIsIdle(const TModuleRecord& m, const TEquationRecord& e) {
 }
 
 void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter, bool restart) {
-  TSolveContext context;
+  TCalculationClock clock = TCalculationClock::StartingNow();
+  TSolveContext context = TSolveContext::Within(clock);
   SolveOneUnknownEquation(equation, solved, blockCounter, restart, context);
 }
 
@@ -491,6 +492,11 @@ void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter, TSo
 }  // namespace
 
 void SolveSingleEquations(bool prepare) {
+  TCalculationClock clock = TCalculationClock::StartingNow();  // the pass is a calculation of its own
+  SolveSingleEquations(prepare, TSolveContext::Within(clock));
+}
+
+void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
   if (prepare) {
     SetValuesFromGuesses();
     BlockEquationSets();
@@ -503,7 +509,8 @@ void SolveSingleEquations(bool prepare) {
   for (const TEquationRecord* e = m.FirstEquation.get(); e != nullptr; e = e->Next.get())
     if (e->SolvedAtCompile != 0 && e->BlockNo != SolvedAtCompileBlock && e->BlockNo < counter) counter = e->BlockNo;
 
-  TSolveContext context;  // the pass is a solve of its own
+  TSolveContext context;  // the pass is a solve of its own, in the calculation it is part of
+  context.Clock = calculation.Clock;
   if (UncertaintyMode) {
     SolveSingleEquationsByPasses(m, counter, context);
   } else {
@@ -544,11 +551,18 @@ void SolveProgramUnit(const TSolveContext& context) {
   TNewtonWork work;
   work.StepVector = stepVector.Data();
   work.Context = context;
+  // A solve that no calculation encloses is a calculation of its own.
+  TCalculationClock ownClock;
+  if (work.Context.Clock == nullptr) {
+    ownClock.Restart();
+    work.Context.Clock = &ownClock;
+  }
   ScratchNumberFormat = TNumberFormat{StyleExponential, 5};
 
   const bool mainSolve = MainSolveConditions();
   if (mainSolve && ProgressDlg == nullptr) {
     TProgressDlg* dialog = CreateProgressDlg();
+    dialog->UseClock(*work.Context.Clock);
     if (!SilentMode && !HiddenMode) dialog->Show();
   }
   if (m.IntegrationCount > 0 && SolveHooks().IntegrationStepper != nullptr) {

@@ -14,17 +14,20 @@ namespace qor {
 struct TNewtonWork;
 
 // Solves every block of CurrentModule. Result in ErrorNumber. The solve runs with a copy of the context
-// given (that of a unit solved from inside another solve); without one it is a solve that nothing
-// encloses.
+// given (that of a unit solved from inside another solve, or one Within the clock of the calculation it
+// is part of); without one, or with one without a clock, it is a calculation of its own, with a clock
+// started when it starts. The progress dialog it makes shows the clock of its calculation.
 void SolveProgramUnit(const TSolveContext& context);
 void SolveProgramUnit();
 // Solves, pass after pass, every equation of CurrentModule that holds a single unknown; prepare runs
-// SetValuesFromGuesses and BlockEquationSets first (their errors are dropped).
+// SetValuesFromGuesses and BlockEquationSets first (their errors are dropped). The pass belongs to the
+// calculation of the context's clock; without a context it is a calculation of its own.
+void SolveSingleEquations(bool prepare, const TSolveContext& calculation);
 void SolveSingleEquations(bool prepare);
 // Solves equation e for its single unknown when it has one. solved is set when it was solved (the
 // equation leaves the set, the variable the unknowns); blockCounter gives the equation the next negative
 // block number; restart starts from a random multiple of the guess. The evaluations belong to the solve
-// of the context; without one (the compiler's calls) the attempt is a solve of its own.
+// of the context; without one (the compiler's calls) the attempt is a solve and a calculation of its own.
 void SolveOneUnknownEquation(TEquationRecord*& e, bool& solved, std::int32_t& blockCounter, bool restart,
                              TSolveContext& context);
 void SolveOneUnknownEquation(TEquationRecord*& e, bool& solved, std::int32_t& blockCounter, bool restart);

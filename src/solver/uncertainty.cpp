@@ -112,14 +112,19 @@ bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::
   return true;
 }
 
-void SolveForUncertainty() {
+void SolveForUncertainty(TCalculationClock& clock) {
   if (ErrorNumber > 0) return;
   CurrentRun = 0;
-  SolveProgramUnit();
+  SolveProgramUnit(TSolveContext::Within(clock));
   if (ErrorNumber <= 0) SolutionCurrent = true;
 }
 
 bool PropagateUncertainty(bool redChosen) {
+  TCalculationClock clock = TCalculationClock::StartingNow();
+  return PropagateUncertainty(redChosen, clock);
+}
+
+bool PropagateUncertainty(bool redChosen, TCalculationClock& clock) {
   if (MainModule == nullptr) return false;
   CurrentModule = MainModule;
   TModuleRecord& m = *MainModule;
@@ -129,16 +134,17 @@ bool PropagateUncertainty(bool redChosen) {
   for (std::int32_t i = 1; i <= count; ++i)
     if (MeasuredVariable(i) == nullptr) return CannotStart("a measured variable is not a variable of the problem.");
 
-  if (redChosen) SolveSingleEquations(true);
+  if (redChosen) SolveSingleEquations(true, TSolveContext::Within(clock));
   SetValuesFromGuesses();
   if (ErrorNumber <= 0) BlockEquationSets();
   if (ErrorNumber > 0) return false;
 
   TProgressDlg* dialog = CreateProgressDlg();
+  dialog->UseClock(clock);
   if (!HiddenMode && !SilentMode) dialog->Show();
   dialog->ImmediateRedraw = true;
 
-  SolveForUncertainty();
+  SolveForUncertainty(clock);
   const Extended y0 = result->Value;
   result->Guess = result->Value;
   for (std::int32_t i = 1; i <= count; ++i) MeasuredVariable(i)->Guess = MeasuredVariable(i)->Value;
@@ -151,11 +157,11 @@ bool PropagateUncertainty(bool redChosen) {
     v.Value = MovedValue(k, x0, +1);
     const Extended xUp = v.Value;
     if (ProgressDlg != nullptr) ProgressDlg->Caption = "Calculating Partial Derivatives";
-    SolveForUncertainty();
+    SolveForUncertainty(clock);
     const Extended yUp = result->Value;
     v.Value = MovedValue(k, x0, -1);
     const Extended xDown = v.Value;
-    SolveForUncertainty();
+    SolveForUncertainty(clock);
     const Extended yDown = result->Value;
     const Extended derivative = xUp != xDown ? (yUp - yDown) / (xUp - xDown) : 0;
     UncertaintySettings.UncertaintyValues[At(i)] = derivative;

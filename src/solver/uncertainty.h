@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calculation_clock.h"
 #include "core/extended.h"
 
 namespace qor {
@@ -35,10 +36,13 @@ bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::
 // The propagation for the choice in UncertaintySettings (single mode). Afterwards the calculated
 // variable's Uncertainty holds the result and UncertaintyValues[1..MeasuredCount] the derivatives.
 // False with ErrorNumber set when a solve failed or an uncertainty names a variable that is not set (597,
-// which stops the propagation).
+// which stops the propagation). The propagation is a calculation on the clock given (its progress dialog
+// starts it again when it shows), or on a clock of its own.
+bool PropagateUncertainty(bool redChosen, TCalculationClock& clock);
 bool PropagateUncertainty(bool redChosen);
-// One solve of the main program for the propagation; nothing while an error stands.
-void SolveForUncertainty();
+// One solve of the main program for the propagation, on the clock of its calculation; nothing while an
+// error stands.
+void SolveForUncertainty(TCalculationClock& clock);
 
 // ---- The uncertainty entries of the measured variables (row r: MeasuredVars[r]) ---------------------
 // Checks an entry: empty passes; a text beginning with a digit or "." must be a number; any other text

@@ -22,6 +22,7 @@
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
 #include "core/write_targets.h"
+#include "driver/calculation_time.h"
 #include "driver/engine.h"
 #include "driver/export_values.h"
 #include "files/problem_file.h"
@@ -93,6 +94,20 @@ class ResultsSteps : public ::testing::Test {
   THeadlessFileDialogs* dialogs_ = nullptr;
   std::filesystem::path folder_;
 };
+
+// The Solution window shows the time of the calculation that gave the results, from the start of the
+// calculation to the end of its solve, not what an earlier calculation left.
+TEST_F(ResultsSteps, TheTimeShownIsThatOfTheLastCalculation) {
+  SilentMode = true;
+  SolveStartTime = 10'000'000;
+  NoteCalculationTime(TCalculationClock{0});
+  headless_->clock = 50'000;
+  headless_->advancePerRead = 3;
+  ASSERT_EQ(Solve("x + y = 3\r\nx - y = 1"), 0);
+  headless_->advancePerRead = 0;
+  EXPECT_GT(CalculationMilliseconds(), 0u);
+  EXPECT_LE(CalculationMilliseconds(), SolveStartTime - 50'000);
+}
 
 TEST_F(ResultsSteps, TheCompileLeavesTheSolveAndItsResultsStepsToTheDriver) {
   // A block of two unknowns is not solved while compiling; $EXPORT writes only after a solve.

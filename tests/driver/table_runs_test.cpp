@@ -24,6 +24,7 @@
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
 #include "core/write_targets.h"
+#include "driver/calculation_time.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "core/progress_dialog.h"
@@ -89,6 +90,21 @@ class TableRuns : public ::testing::Test {
   THeadlessNeighbours* neighbours_ = nullptr;
   THeadlessMacroRecorder recorder_;
 };
+
+// The Solution window shows the time of the table run that gave the results: from the start of the
+// runs to the end of the last, not what an earlier calculation left.
+TEST_F(TableRuns, TheTimeShownIsThatOfTheTableRun) {
+  Prepare("y = 2*x", "x\ty\r\n1\t\r\n5\t\r\n");
+  SolveStartTime = 10'000'000;
+  NoteCalculationTime(TCalculationClock{0});
+  headless_->clock = 50'000;
+  headless_->advancePerRead = 3;
+  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 2);
+  headless_->advancePerRead = 0;
+  ASSERT_FALSE(outcome.Failed()) << outcome.Text;
+  EXPECT_GT(CalculationMilliseconds(), 0u);
+  EXPECT_LE(CalculationMilliseconds(), SolveStartTime - 50'000);
+}
 
 TEST_F(TableRuns, PumpCurveOverTwentyRunsEqualsTwentySeparateSolves) {
   const std::string equations = ReadFile(std::string(QOR_SOURCE_DIR) + "/examples/pump_curve.eqn");

@@ -14,6 +14,7 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
+#include "driver/calculation_time.h"
 #include "driver/engine.h"
 #include "results/recording_target.h"
 #include "results/solution_layout.h"
@@ -50,8 +51,8 @@ class ResultsTest : public ::testing::Test {
     MinMaxActive = false;
     CurrentRun = 0;
     SilentMode = true;
-    CalculationStartTime = 1000;
     SolveStartTime = 1000 + 12345;
+    NoteCalculationTime(TCalculationClock{1000});
     UnitSettings = TUnitSettings{};
   }
   void TearDown() override {

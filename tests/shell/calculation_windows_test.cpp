@@ -70,7 +70,7 @@ TEST_F(CalculationWindowsTest, ProgressDialogShowsTheFiguresAndWaitsForContinue)
   TProgressForm form(nullptr);
   form.FormCreate();
   form.Show();
-  headless_->clock = CalculationStartTime + 520;  // half a second later: ".5 sec"
+  headless_->clock = form.Clock().Start + 520;  // half a second later: ".5 sec"
   form.ImmediateRedraw = true;
   form.Draw();
   EXPECT_EQ(form.Seconds->text(), QStringLiteral(".5 sec"));

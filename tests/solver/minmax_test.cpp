@@ -34,9 +34,9 @@ TMinMaxSearch g_final;
 // Bounds of dependent variables set before the search (name, lower).
 std::vector<std::pair<std::string, Extended>> g_lowerLimits;
 
-bool RunRequest() {
+bool RunRequest(TCalculationClock& clock) {
   for (const auto& [name, lower] : g_lowerLimits) MainModule->Variable(LookupVariable(name))->Lower = lower;
-  return RunMinMaxSearchFor(g_request, &g_final);
+  return RunMinMaxSearchFor(g_request, clock, &g_final);
 }
 
 class MinMax : public TTextProblemTest {
@@ -153,10 +153,10 @@ TEST_F(MinMax, OneVariableMethodsFindTheMinimumAndTheMaximum) {
 // dialog shows its tally, and when it ends the dialog keeps the final figures without holding on to the
 // search's own state.
 TEST_F(MinMax, TheProgressDialogOfARunKeepsTheLastSearchsFigures) {
-  DispatchWindows().RunMinMax = [] {
+  DispatchWindows().RunMinMax = [](TCalculationClock& clock) {
     CurrentRun = 1;
     CreateProgressDlg();
-    return RunRequest();
+    return RunRequest(clock);
   };
   Ask("f", {{"x", 0, 5, 1}}, 1);
   const std::int32_t error = Search("f = (x-2)^2 + 1\n");

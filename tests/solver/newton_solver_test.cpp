@@ -107,6 +107,39 @@ TEST(Newton, TimeLimitGives50AndBlockZeroGives51) {
   }
 }
 
+// The time limit counts from the start of the calculation the solve belongs to, as its context's clock
+// tells: a clock started long ago stops the block, also in a unit solved from inside the solve; a solve
+// outside any calculation has no limit.
+TEST(Newton, TimeLimitCountsOnTheClockOfTheCalculation) {
+  struct TCase {
+    const char* name;
+    std::uint32_t startedAgo;  // ms before now; ignored without a clock
+    bool withClock;
+    bool nested;
+    std::int32_t error;
+  };
+  const TCase cases[] = {
+      {"clock started 5 s ago", 5000, true, false, msg::MaximumTimeSpecifiedStop},
+      {"clock started just now", 0, true, false, msg::ProblemFailedConvergeAfter},
+      {"nested unit on a clock started 5 s ago", 5000, true, true, msg::MaximumTimeSpecifiedStop},
+      {"no calculation", 5000, false, false, msg::ProblemFailedConvergeAfter},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProblem p;
+    p.Eq("x x * 1 neg =");  // no real root: only the limits end the iteration
+    Decompose(p);
+    StopCriteria.MaxIterations = 10;
+    StopCriteria.MaxElapsedTime = 2;
+    platform::Headless().clock = 100000;
+    TCalculationClock clock{100000 - c.startedAgo};
+    TNewtonWork work;
+    if (c.withClock) work.Context = c.nested ? TSolveContext::Within(clock).ForNestedUnit() : TSolveContext::Within(clock);
+    SolveBlockRange(work, -1, 32766);
+    EXPECT_EQ(ErrorNumber, c.error);
+  }
+}
+
 TEST(Newton, AlreadySolvedBlockRunsOneIteration) {
   TProblem p;
   p.Eq("x 1 =");

@@ -19,7 +19,7 @@ TEST(ProgressDialog, DrawIsRateLimitedUnlessAskedForARedraw) {
   h.clock = 1000;
   dialog.Show();  // the clock starts: the first Draw always redraws
   LastUpdateTime = 0;
-  EXPECT_EQ(CalculationStartTime, 1000u);
+  EXPECT_EQ(dialog.Clock().Start, 1000u);
   p.M().SolvingBlock = 3;
   p.M().IterationCount = 7;
   p.M().LargestResidual = 1.5E-3L;
@@ -43,6 +43,30 @@ TEST(ProgressDialog, DrawIsRateLimitedUnlessAskedForARedraw) {
   h.clock = 20000;
   dialog.Draw();
   EXPECT_EQ(dialog.RedrawCount, 3);
+}
+
+// The dialog shows the clock of the calculation that lent it and starts it again at every activation,
+// so that the calculation's time limit and the dialog's elapsed time agree.
+TEST(ProgressDialog, ShowsAndRestartsTheClockOfItsCalculation) {
+  TProblem p;
+  platform::HeadlessState& h = platform::Headless();
+  TCalculationClock clock{200};
+  TProgressDlg dialog;
+  dialog.FormCreate();
+  dialog.UseClock(clock);
+  h.clock = 1000;
+  dialog.Show();
+  EXPECT_EQ(clock.Start, 1000u);
+  h.clock = 3500;
+  dialog.ImmediateRedraw = true;
+  dialog.Draw();
+  EXPECT_EQ(dialog.SecondsText, "2.5 sec");
+  clock.Start = 3000;  // the calculation starts its clock again (a Min/Max search does)
+  dialog.Draw();
+  EXPECT_EQ(dialog.SecondsText, ".5 sec");
+  h.clock = 4000;
+  dialog.FormActivate();  // a re-activation
+  EXPECT_EQ(clock.Start, 4000u);
 }
 
 TEST(ProgressDialog, CompletionNoticeWaitsForContinueOrTenSeconds) {

@@ -71,7 +71,6 @@ class TProblem {
     StopCriteria = TStopCriteria{};
     ErrorEquation = nullptr;
     CurrentRoutine = 0;
-    CalculationStartTime = 0;
     LastUpdateTime = 0;
     SolutionCurrent = false;
     ResultsAvailable = false;
