@@ -24,12 +24,14 @@ inline int PageCount(const QString& pdf) {
   return -1;
 }
 
-// The text of one page (page > 0) or of the whole document (page 0), laid out as printed.
+// The text of one page (page > 0) or of the whole document (page 0), laid out as printed. Ligatures the
+// font set (fi, fl) come back as their letters. Where the reader puts a blank between the pieces of one
+// printed item depends on the font's widths, so the tests match such joins with an optional blank.
 inline std::string PdfText(const QString& pdf, int page = 0) {
   QStringList args{QStringLiteral("-layout")};
   if (page > 0) args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
   args << pdf << QStringLiteral("-");
-  return ToolOutput(QStringLiteral("pdftotext"), args).toStdString();
+  return ToolOutput(QStringLiteral("pdftotext"), args).normalized(QString::NormalizationForm_KC).toStdString();
 }
 
 }  // namespace qor::printing::pdf_reading

@@ -96,7 +96,7 @@ TEST_F(PrintPdf, EquationsAndSolutionInOneJobWithThePageHeader) {
   EXPECT_THAT(page, HasSubstr("y = 2*x + 3"));
   EXPECT_THAT(page, HasSubstr("SOLUTION"));
   // The text reader joins the pieces of a variable's item: name, " = value " and units.
-  EXPECT_THAT(page, ContainsRegex("x=1 +y=5"));
+  EXPECT_THAT(page, ContainsRegex("x ?=1 +y ?=5"));
   EXPECT_THAT(page, Not(HasSubstr("Calculation time")));
   EXPECT_FALSE(QFile::exists(pdf_ + QStringLiteral(".part")));
 

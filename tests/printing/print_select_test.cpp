@@ -210,16 +210,16 @@ TEST_F(PrintSolutionTabs, TheChosenTabsPrintInOneJob) {
   EXPECT_THAT(dialog.Choices().SolutionTabs, ElementsAre(0, 1));
   ASSERT_EQ(dialog.PrintTo(printer), TPrintOutcome::Printed);
   const std::string text = PdfText(Pdf("tabs.pdf"));
-  EXPECT_THAT(text, ContainsRegex("x=6"));
+  EXPECT_THAT(text, ContainsRegex("x ?=6"));
   EXPECT_THAT(text, HasSubstr("Local variables in Function twice"));
-  EXPECT_THAT(text, ContainsRegex("b =6"));
+  EXPECT_THAT(text, ContainsRegex("b ?=6"));
 
   // Only the function's tab.
   layout_.PrintMarks[0] = false;
   ASSERT_EQ(dialog.PrintTo(printer), TPrintOutcome::Printed);
   const std::string only = PdfText(Pdf("tabs.pdf"));
   EXPECT_THAT(only, HasSubstr("Local variables in Function twice"));
-  EXPECT_THAT(only, Not(ContainsRegex("z=4")));
+  EXPECT_THAT(only, Not(ContainsRegex("z ?=4")));
 }
 
 TEST_F(PrintSolutionTabs, ADistributableProgramLeavesOutTheWindowsItsProblemHides) {
