@@ -76,9 +76,8 @@ void Search(benchmark::State& state, const std::string& text, const TMinMaxReque
     g_keepFinal = ++done == static_cast<std::int64_t>(state.max_iterations);
     ErrorNumber = 0;
     AbortRequested = false;
-    MinMaxActive = true;
     engine.Neighbours->Editor.SetText(text);
-    CompileAndSolve(false);
+    CompileAndSearch();
     if (ErrorNumber > 0) {
       state.SkipWithError(("search failed with message " + std::to_string(ErrorNumber)).c_str());
       break;
@@ -91,7 +90,6 @@ void Search(benchmark::State& state, const std::string& text, const TMinMaxReque
   state.counters["objective"] = objective;
   DispatchWindows().RunMinMax = &RunMinMaxSearch;
   SilentMode = false;
-  MinMaxActive = false;
 }
 
 TMinMaxRequest Request(const std::string& objective, std::vector<TMinMaxRequest::TIndependent> vars, int method,

@@ -10,6 +10,7 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
+#include "core/solution_records.h"
 #include "driver/minmax_services.h"
 #include "tables/table_model.h"
 
@@ -63,7 +64,6 @@ TCompileOutcome RunSolve(const TCommandRequest& request) {
   UncertaintyMode = false;
   UncertaintyTableMode = false;
   UseDiagramInput = true;
-  MinMaxActive = false;
   CheckOnly = false;
   if (const auto line = MacroLineOf(request)) RecordMacroLine(*line);
   return CompileAndSolve(false);
@@ -89,21 +89,17 @@ TCompileOutcome RunMinMax(const TCommandRequest& request) {
   CheckOnly = false;
   UncertaintyMode = false;
   UncertaintyTableMode = false;
-  MinMaxActive = true;
-  // A MINIMIZE or MAXIMIZE line names its variables: its search runs without the dialog.
-  TCompileOutcome outcome = request.Objective.empty()
-                                ? CompileAndSolve(false)
-                                : CompileAndSearchNamed(request.Objective, request.Independents, request.Maximize);
-  // A search that ended with a solution stays the current calculation while the Solution window shows
-  // it (its min/max line); the next Solve, Solve Table or Uncertainty Propagation clears the mode.
-  if (!SolutionCurrent) MinMaxActive = false;
-  return outcome;
+  // A MINIMIZE or MAXIMIZE line names its variables: its search runs without the dialog. A search that
+  // ended with a solution leaves results the Solution window shows as the search's (its min/max line)
+  // until the next Solve, Solve Table or Uncertainty Propagation.
+  return request.Objective.empty() ? CompileAndSearch()
+                                   : CompileAndSearchNamed(request.Objective, request.Independents, request.Maximize);
 }
 
 TCompileOutcome CompileForUncertainty(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
-  MinMaxActive = false;
+  OpenProblemSolution.MinMaxResult = false;
   UncertaintyTableMode = false;
   UncertaintyMode = true;
   if (MainModule != nullptr)
@@ -115,7 +111,7 @@ TCompileOutcome CompileForUncertainty(const TCommandRequest& request) {
 
 TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
-  MinMaxActive = false;
+  OpenProblemSolution.MinMaxResult = false;
   TTableRunOutcome outcome;
   if (DiagramInputRefused(outcome.MessageId, outcome.Text)) return outcome;
   TTableForm* form = TableForm(TableParametric);

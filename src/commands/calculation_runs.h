@@ -14,7 +14,8 @@ TCompileOutcome RunSolve(const TCommandRequest& request);
 // Check/Format: the compiled equations dropped and the text compiled again without a solve.
 TCompileOutcome RunCheck(const TCommandRequest& request);
 // Min/Max: the compile, then the search of the after-compile solve (its dialog when the windows
-// installed it). MinMaxActive stays set only while a search that found a solution is shown.
+// installed it). Only a search that found a solution leaves results shown as a search's
+// (OpenProblemSolution.MinMaxResult).
 TCompileOutcome RunMinMax(const TCommandRequest& request);
 // Uncertainty Propagation's compile: the modes set, every variable's scratch value cleared and the
 // equations compiled without a solve (the dialog that follows is the window's).

@@ -578,13 +578,12 @@ int RunSolveCli(const TSolveCliRequest& request) {
   }
   TCommandLineSearch commandLineSearch;
   if (search) {
-    qor::MinMaxActive = true;
     commandLineSearch.Request = &request.Search;
     ActiveSearch = &commandLineSearch;
     qor::DispatchWindows().RunMinMax = &RunCommandLineSearch;
   }
   qor::UncertaintyMode = propagate;
-  qor::TCompileOutcome outcome = qor::CompileAndSolve(check);
+  qor::TCompileOutcome outcome = search ? qor::CompileAndSearch() : qor::CompileAndSolve(check);
   ActiveSearch = nullptr;  // the search's state is in commandLineSearch
   if (propagate && !outcome.Failed() && !qor::RunUncertaintyRequest(request.Uncertainty)) {
     const std::int32_t error = qor::HasError() ? qor::ErrorNumber : 58;

@@ -207,6 +207,7 @@ TCompileOutcome CompileProgram(TProblemCompileRecords& records, const TCompileRe
   state.SolveCommand = solveCommand;
   state.CreatingParametricTable = request.CreatingParametricTable;
   state.ImplicitCheck = request.ImplicitCheck;
+  state.MinMaxSearch = request.MinMaxSearch;
   state.RecompileAfterReset = false;
   for (TReferenceDirective& directive : records.ReferenceDirectives) directive.Confirmed = false;
   CompileEquations(state);
@@ -525,7 +526,7 @@ void ReportCompileError(TCompileState& state) {
     std::string summary;
     // The unit whose counts did not balance, else the program being compiled.
     if (TModuleRecord* unit = records.DebugModule != nullptr ? records.DebugModule : CurrentModule)
-      CheckSummaryText(*unit, 0, summary, state.CompileEndTime - state.CompileStartTime);
+      CheckSummaryText(*unit, 0, summary, state.CompileEndTime - state.CompileStartTime, state.MinMaxSearch);
     records.LastReported = TReportedError{251, summary, state.StatementPosition,
                                           state.StatementPosition + std::max(0, state.StatementEnd - state.StatementPosition),
                                           state.CompileLineCount};

@@ -162,7 +162,7 @@ struct TProblemCompileRecords {
 // ---- The compile state ---------------------------------------------------------------------------
 // One run of CompileProgram. Offsets are 0-based offsets of the CR LF text in CompileBuffer. Each pass
 // over the text starts from a fresh state that keeps only the request (the records of the problem and
-// the fields up to ImplicitCheck).
+// the fields up to MinMaxSearch).
 struct TCompileState {
   explicit TCompileState(TProblemCompileRecords& records) : Records(&records) {}
   // The records of the problem being compiled (not owned).
@@ -172,6 +172,7 @@ struct TCompileState {
   bool RecompileAfterReset = false;  // a $REFERENCE directive changed a reference state
   bool CreatingParametricTable = false;  // the New Parametric Table command compiles (78 is no error)
   bool ImplicitCheck = false;  // a check that only brings variable information up to date (TCompileRequest)
+  bool MinMaxSearch = false;   // the compile is the first step of a Min/Max search (TCompileRequest)
   // The same request with everything else at its start value (and a fresh set of working lists).
   TCompileState Fresh() const {
     TCompileState fresh(*Records);
@@ -180,6 +181,7 @@ struct TCompileState {
     fresh.RecompileAfterReset = RecompileAfterReset;
     fresh.CreatingParametricTable = CreatingParametricTable;
     fresh.ImplicitCheck = ImplicitCheck;
+    fresh.MinMaxSearch = MinMaxSearch;
     return fresh;
   }
   // The working lists of this compile (a copy of the state shares them).

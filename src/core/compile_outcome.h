@@ -36,6 +36,10 @@ struct TCompileRequest {
   // SUBPROGRAM is no error, a routine statement translated afresh marks its routine for recompiling, and
   // an equation solved while compiling leaves the limits of its variable as they are.
   bool ImplicitCheck = false;
+  // The compile is the first step of a Min/Max search: the after-compile solve runs the search instead of
+  // a plain solve, and free unknowns are the search's independent variables (an underspecified unit is not
+  // called unsolvable; more than ten of them give message 59).
+  bool MinMaxSearch = false;
 };
 
 // What a compile (and the solve after it) ended with.

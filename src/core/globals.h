@@ -196,7 +196,8 @@ struct TMinMaxSettings {
   std::array<std::uint8_t, 4> Reserved{};          // copied as they are
 };
 inline TMinMaxSettings MinMaxSettings;
-inline bool MinMaxActive = false;
+// Whether a search runs is asked of each run (TCompileRequest::MinMaxSearch, the table runs' argument)
+// and passed down; whether the results shown are a search's is in core/solution_records.h.
 inline std::uint8_t MinMaxShowArrays1 = 1;
 inline std::uint8_t MinMaxShowArrays2 = 1;
 

@@ -8,6 +8,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
+#include "core/solution_records.h"
 
 namespace qor {
 
@@ -257,7 +258,7 @@ void ResetProblem() {
   EditDialogOpen = false;
   SolutionCurrent = false;
   EquationsChecked = false;
-  MinMaxActive = false;
+  OpenProblemSolution.MinMaxResult = false;
   MinMaxShowArrays1 = 1;
   MinMaxShowArrays2 = 1;
   MainModule->IntegrationCount = 0;

@@ -54,7 +54,7 @@ void TProgressDlg::ProcessMessages() {
 
 void TProgressDlg::FormCreate() {
   const std::int32_t integrations = MainModule != nullptr ? MainModule->IntegrationCount : 0;
-  if (MinMaxActive) {
+  if (ShowsSearch) {
     GridKind = 2;
     GridRows = MinMaxSettings.IndependentCount;
   } else if (integrations > 0) {
@@ -85,7 +85,7 @@ void TProgressDlg::FormActivate() {
   }
   SummaryVisible = false;
   MinMaxCaption.clear();
-  if (MinMaxActive) {
+  if (ShowsSearch) {
     IterationVisible = false;
     MinMaxVisible = true;
     FuncCallsVisible = true;
@@ -116,7 +116,7 @@ void TProgressDlg::Draw() {
   }
   ProcessMessages();
   if (CurrentRun > 0)
-    Caption = MinMaxActive ? MinMaxCaption + " in Run " + std::to_string(CurrentRun)
+    Caption = ShowsSearch ? MinMaxCaption + " in Run " + std::to_string(CurrentRun)
                            : "Calculation progress in Run " + std::to_string(CurrentRun);
   if (ModuleList.size() <= 1)
     SubProgramText.clear();
@@ -127,7 +127,7 @@ void TProgressDlg::Draw() {
   if (Finished) LastDrawTime = SolveStartTime;
   LastUpdateTime = LastDrawTime;
   const std::int64_t tenths = (static_cast<std::int64_t>(LastDrawTime) - static_cast<std::int64_t>(clock_->Start)) / 100;
-  if (MinMaxActive) {
+  if (ShowsSearch) {
     const TMinMaxTally& tally = MinMaxShown();
     FuncCallsText = std::to_string(tally.Calls) + " ";
     if (tally.Best == NoValue) {
@@ -164,7 +164,7 @@ void TProgressDlg::WaitEvent() {
   IterationVisible = false;
   SubProgramVisible = false;
   SummaryLabel = SummaryText();
-  if (MinMaxActive) SummaryLabel += " - " + std::to_string(MinMaxShown().Calls) + " iterations";
+  if (ShowsSearch) SummaryLabel += " - " + std::to_string(MinMaxShown().Calls) + " iterations";
   SummaryVisible = true;
   const std::uint32_t start = Now();
   BringToFront();
@@ -186,7 +186,7 @@ void TProgressDlg::AbortClick() { AbortRequested = true; }
 
 std::string TProgressDlg::GridCellText(std::int32_t column, std::int32_t row) const {
   if (MainModule == nullptr || row < 0) return {};
-  if (MinMaxActive) {
+  if (ShowsSearch) {
     if (row + 1 > 10) return {};
     const TVariableInfo* v = MainModule->Variable(MinMaxSettings.IndependentVars[static_cast<std::size_t>(row + 1)]);
     if (v == nullptr) return {};
@@ -221,9 +221,10 @@ std::string SummaryText() {
 
 void SetProgressDlgFactory(TProgressDlgFactory factory) { g_factory = factory; }
 
-TProgressDlg* CreateProgressDlg() {
+TProgressDlg* CreateProgressDlg(bool showsSearch) {
   g_owned = g_factory != nullptr ? g_factory() : std::make_unique<TProgressDlg>();
   if (!g_owned) g_owned = std::make_unique<TProgressDlg>();
+  g_owned->ShowsSearch = showsSearch;
   g_owned->FormCreate();
   ProgressDlg = g_owned.get();
   return ProgressDlg;
@@ -232,6 +233,10 @@ TProgressDlg* CreateProgressDlg() {
 void ReleaseProgressDlg() {
   ProgressDlg = nullptr;
   g_owned.reset();
+}
+
+void ReleaseProgressDlgUnlessSearch() {
+  if (ProgressDlg == nullptr || !ProgressDlg->ShowsSearch) ReleaseProgressDlg();
 }
 
 }  // namespace qor

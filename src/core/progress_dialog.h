@@ -42,6 +42,10 @@ class TProgressDlg {
   bool ImmediateRedraw = false;
   bool Finished = false;
   bool IntegrationRunning = false;
+  // The dialog shows a Min/Max search (its objective, its evaluations and the independent variables in
+  // the grid) instead of the blocks of a solve. The run that makes the dialog says so (CreateProgressDlg);
+  // a run that lends the dialog to searches sets it and chooses the grid again (FormCreate).
+  bool ShowsSearch = false;
   // The tally of the Min/Max search running now (set by the search for its duration), and the one the
   // last search ended with, shown while none runs (a table run keeps one dialog over all its runs).
   const TMinMaxTally* RunningSearch = nullptr;
@@ -117,12 +121,14 @@ std::string SummaryText();
 // The dialog in use, or nil.
 inline TProgressDlg* ProgressDlg = nullptr;
 
-// Makes the dialog (FormCreate has run) with the installed factory, or a headless one; it becomes
-// ProgressDlg. The caller shows it.
+// Makes the dialog with the installed factory, or a headless one, for a Min/Max search (showsSearch) or
+// a solve (FormCreate has run for it); it becomes ProgressDlg. The caller shows it.
 using TProgressDlgFactory = std::unique_ptr<TProgressDlg> (*)();
 void SetProgressDlgFactory(TProgressDlgFactory factory);
-TProgressDlg* CreateProgressDlg();
+TProgressDlg* CreateProgressDlg(bool showsSearch = false);
 // Releases ProgressDlg and sets it to nil.
 void ReleaseProgressDlg();
+// The same unless ProgressDlg shows a Min/Max search: the search releases its dialog when it ends.
+void ReleaseProgressDlgUnlessSearch();
 
 }  // namespace qor

@@ -230,7 +230,8 @@ void ResetGuesses(std::int32_t k) {
 
 namespace {
 
-void SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text, const std::uint32_t* compileMilliseconds) {
+void SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text, const std::uint32_t* compileMilliseconds,
+                 bool minMaxSearch) {
   const bool french = FrenchLocale;
   const bool isMain = module.IsMainProgram();
   const std::int32_t e = CountEquations(module);
@@ -275,7 +276,7 @@ void SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
   const std::string subject =
       isMain ? (french ? "Le probl\xE8me " : "The problem") : (french ? "Le module " : "Module ") + module.Name;
   if (DegreesOfFreedom > 0 && !CheckOnly) {
-    if (MinMaxActive) {
+    if (minMaxSearch) {
       if (a > 10) text = MessageTextOf(msg::MinimizationMaximizationPossibleOnly);
     } else {
       text += subject + MessageTextOf(msg::UnderspecifiedCannotSolved);
@@ -299,12 +300,12 @@ void SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
 }  // namespace
 
 void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
-                      std::uint32_t compileMilliseconds) {
-  SummaryText(module, p, text, &compileMilliseconds);
+                      std::uint32_t compileMilliseconds, bool minMaxSearch) {
+  SummaryText(module, p, text, &compileMilliseconds, minMaxSearch);
 }
 
 void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text) {
-  SummaryText(module, p, text, nullptr);
+  SummaryText(module, p, text, nullptr, false);
 }
 
 void DetectFrenchLocale() {

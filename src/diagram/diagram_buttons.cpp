@@ -20,6 +20,7 @@
 #include "core/problem_model.h"
 #include "core/replace_file.h"
 #include "core/services.h"
+#include "core/solution_records.h"
 #include "core/text_helpers.h"
 #include "core/variable_lookup.h"
 #include "diagram/diagram_children.h"
@@ -112,15 +113,14 @@ void RunTablesWithoutDialog(std::int32_t tableNumber, bool minMax) {
     AbortRequested = false;
     const bool savedUse = UseDiagramInput;
     if (!minMax) UseDiagramInput = true;
-    MinMaxActive = minMax;
-    const TTableRunOutcome outcome = SolveTableCommand(n, 1, 32767);
+    const TTableRunOutcome outcome = SolveTableCommand(n, 1, 32767, minMax);
     if (!minMax) UseDiagramInput = savedUse;
     if (outcome.Failed() && ErrorNumber <= 0) ErrorNumber = outcome.MessageId;
     table_windows::SyncTableWindows();
   }
-  // Later calculations from the menus are not the button's.
+  // Later calculations from the menus are not the button's, and the results shown are no search's.
   DiagramCalcButton = false;
-  MinMaxActive = false;
+  OpenProblemSolution.MinMaxResult = false;
   // The error that stopped the runs was shown by the table run (or the compile) itself.
   ErrorNumber = 0;
 }

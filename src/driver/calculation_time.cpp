@@ -1,17 +1,14 @@
 #include "driver/calculation_time.h"
 
 #include "core/globals.h"
+#include "core/solution_records.h"
 
 namespace qor {
 
-namespace {
-std::uint32_t ShownCalculationMilliseconds = 0;
-}  // namespace
-
 void NoteCalculationTime(const TCalculationClock& clock) {
-  ShownCalculationMilliseconds = SolveStartTime >= clock.Start ? SolveStartTime - clock.Start : 0;
+  OpenProblemSolution.CalculationMilliseconds = SolveStartTime >= clock.Start ? SolveStartTime - clock.Start : 0;
 }
 
-std::uint32_t CalculationMilliseconds() { return ShownCalculationMilliseconds; }
+std::uint32_t CalculationMilliseconds() { return OpenProblemSolution.CalculationMilliseconds; }
 
 }  // namespace qor

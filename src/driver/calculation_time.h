@@ -1,7 +1,8 @@
 // The calculation time of the results shown: from the start of the calculation that gave them to the
 // moment its solve ended (SolveStartTime). Each run that owns a calculation's clock (the after-compile
-// solve, a table run, the uncertainty propagation) notes it here when it ends; the Solution window reads
-// it. It describes the results until the next calculation ends.
+// solve, a table run, the uncertainty propagation) notes it here when it ends, in the problem's solution
+// records (core/solution_records.h); the Solution window reads it. It describes the results until the
+// next calculation ends.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/program_start.h"
+#include "core/solution_records.h"
 #include "core/solver_interface.h"
 #include "core/standalone_info.h"
 #include "core/substance_table.h"
@@ -233,22 +234,41 @@ std::string FindDataFolder() {
   return "data";
 }
 
+TCompileOutcome CompileAndSolve(const TCompileRequest& request) {
+  TCompileOutcome outcome = CompileProgram(OpenProblemRecords, request);
+  if (outcome.SolveDue) {
+    SolveCompiled(outcome.Requests, request.MinMaxSearch);
+    MarkEquationsChecked();
+    platform::Services& services = platform::CurrentServices();
+    if (services.setCursor) services.setCursor(platform::CursorShape::Normal);
+    TCompileOutcome solved = OutcomeOfErrorState(OpenProblemRecords, request.ShowCheckResult, request.SolveCommand);
+    solved.Requests = std::move(outcome.Requests);
+    outcome = std::move(solved);
+  }
+  // The results a solve command leaves are a search's only when its search ended with a solution.
+  if (request.SolveCommand) OpenProblemSolution.MinMaxResult = request.MinMaxSearch && SolutionCurrent;
+  return outcome;
+}
+
 TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand) {
-  TCompileOutcome outcome = CompileProgram(OpenProblemRecords, showCheckResult, solveCommand);
-  if (!outcome.SolveDue) return outcome;
-  SolveCompiled(outcome.Requests);
-  MarkEquationsChecked();
-  platform::Services& services = platform::CurrentServices();
-  if (services.setCursor) services.setCursor(platform::CursorShape::Normal);
-  TCompileOutcome solved = OutcomeOfErrorState(OpenProblemRecords, showCheckResult, solveCommand);
-  solved.Requests = std::move(outcome.Requests);
-  return solved;
+  TCompileRequest request;
+  request.ShowCheckResult = showCheckResult;
+  request.SolveCommand = solveCommand;
+  return CompileAndSolve(request);
 }
 
 TCompileOutcome CompileAndSolve(bool check) {
   CheckOnly = check;
   // A check is the Check command: it ends with the check summary.
   return check ? CompileAndSolve(true, false) : CompileAndSolve(false, true);
+}
+
+TCompileOutcome CompileAndSearch() {
+  CheckOnly = false;
+  TCompileRequest request;
+  request.SolveCommand = true;
+  request.MinMaxSearch = true;
+  return CompileAndSolve(request);
 }
 
 }  // namespace qor

@@ -200,10 +200,18 @@ void InstallSolver();
 // after-compile solve (SolveCompiled); the outcome is that of the whole run. The compiler itself never
 // solves: every command that solves comes through here.
 TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand);
+// The same with everything the request asks of the compile; with MinMaxSearch the after-compile solve
+// runs the Min/Max search (DispatchWindows().RunMinMax). A solve command notes in the problem's solution
+// records (core/solution_records.h) whether the results it leaves are those of a search: only a search
+// that ended with a solution (SolutionCurrent) leaves them so.
+TCompileOutcome CompileAndSolve(const TCompileRequest& request);
 // Compiles the text of the Equations window and, unless check is set, solves the problem. A check
 // compiles only and ends with the check summary (a box, or in SilentMode the outcome's Summary; an
 // unbalanced problem fails with 61 or 62). A failure is reported (message box and selection, or nothing
 // in SilentMode) and comes back in the outcome.
 TCompileOutcome CompileAndSolve(bool check);
+// The Min/Max command's run: the Equations text compiled (CheckOnly cleared) and the search of the
+// after-compile solve.
+TCompileOutcome CompileAndSearch();
 
 }  // namespace qor

@@ -34,7 +34,7 @@ TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::v
   bool (*const saved)(TCalculationClock&) = DispatchWindows().RunMinMax;
   PendingNamedSearch = &search;
   DispatchWindows().RunMinMax = &RunPendingNamedSearch;
-  TCompileOutcome outcome = CompileAndSolve(false);
+  TCompileOutcome outcome = CompileAndSearch();
   DispatchWindows().RunMinMax = saved;
   PendingNamedSearch = nullptr;
   return outcome;

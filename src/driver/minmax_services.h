@@ -26,7 +26,7 @@ bool CheckMinMaxBounds();
 void SolveMinMaxSearch(TCalculationClock& clock);
 // The prepared search without the dialog (a silent run, a distributable program, a Diagram button).
 bool RunMinMaxWithoutDialog(TCalculationClock& clock);
-// Compiles the Equations text and (with MinMaxActive set by the caller) runs the search of a MINIMIZE or MAXIMIZE line over the variables it
+// Compiles the Equations text and runs the search of a MINIMIZE or MAXIMIZE line over the variables it
 // names (the variables' bounds and guesses, the method and limits already set); no dialog.
 TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::vector<std::string>& independents,
                                       bool maximize);

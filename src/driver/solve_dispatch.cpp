@@ -45,16 +45,16 @@ void BusyCursor() {
 
 // The problem is not square: solve what can be solved alone, then report the counts. False when
 // SolveCompiled ends at once (no results steps).
-bool ReportUnbalanced(std::uint32_t compileMilliseconds, TCalculationClock& clock) {
+bool ReportUnbalanced(std::uint32_t compileMilliseconds, const TSolveContext& run) {
   CurrentModule = MainModule;
   CurrentRun = 0;
-  SolveSingleEquations(true, TSolveContext::Within(clock));
+  SolveSingleEquations(true, run);
   if (HasError()) {
     ReportSolveErrorAtEquation();
     return true;
   }
   std::string text;
-  CheckSummaryText(*MainModule, 0, text, compileMilliseconds);
+  CheckSummaryText(*MainModule, 0, text, compileMilliseconds, run.MinMaxSearch);
   if (SilentMode) {
     ErrorNumber = msg::TextInMessageText;
     MessageText = text;
@@ -73,8 +73,9 @@ bool ReportUnbalanced(std::uint32_t compileMilliseconds, TCalculationClock& cloc
   return true;
 }
 
-// The plain solve; false when SolveCompiled ends at once (no results steps).
-bool PlainSolve(TCalculationClock& clock) {
+// The plain solve; false when SolveCompiled ends at once (no results steps). A search asked for without
+// the service that runs it solves plainly as part of the search's run (no progress dialog of its own).
+bool PlainSolve(const TSolveContext& run) {
   SolveStartTime = Now();
   if (MainModule->UnknownCount <= 0) {
     SolutionCurrent = true;
@@ -85,7 +86,7 @@ bool PlainSolve(TCalculationClock& clock) {
   BlockEquationSets();
   if (HasError()) return false;
   CurrentRun = 0;
-  SolveProgramUnit(TSolveContext::Within(clock));
+  SolveProgramUnit(run);
   // The question about the failing block needs someone to answer it. Without boxes the message
   // itself is the report; it is never turned into a cancel.
   if ((ErrorNumber == msg::ProblemFailedConvergeAfter || ErrorNumber == msg::InconsistencyEncounteredBlockProblem) && !SilentMode) {
@@ -115,7 +116,7 @@ TDispatchWindows& DispatchWindows() {
   return windows;
 }
 
-void SolveCompiled(const TResultsRequests& requests) {
+void SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) {
   if (MainModule == nullptr) return;
   MessageHelpContext = 0;
   BusyCursor();
@@ -123,6 +124,9 @@ void SolveCompiled(const TResultsRequests& requests) {
   TCalculationClock clock;
   clock.Start = LastUpdateTime = LastAbortCheck = Now();
   const TCalculationTimeNote note(clock);
+  // The solves of the calculation, as part of the search when it is one.
+  TSolveContext run = TSolveContext::Within(clock);
+  run.MinMaxSearch = minMaxSearch;
   BusyCursorPhase = false;
 
   CurrentModule = MainModule;
@@ -132,22 +136,22 @@ void SolveCompiled(const TResultsRequests& requests) {
   DegreesOfFreedom = MainModule->UnknownCount - MainModule->EquationCount;
   SolutionCurrent = false;
 
-  if ((MinMaxActive && !UncertaintyMode) || DegreesOfFreedom == 0) {
+  if ((minMaxSearch && !UncertaintyMode) || DegreesOfFreedom == 0) {
     AbortRequested = false;
     MainModule->BlockCount = 0;
     if (ErrorNumber == 0) {
       CurrentRun = 0;
       if (UncertaintyMode || UncertaintyTableMode) return;
-      SolveSingleEquations(true, TSolveContext::Within(clock));
+      SolveSingleEquations(true, run);
       ResultsAvailable = true;
     }
     if (NoError() && !AbortRequested) {
-      if (MinMaxActive && DispatchWindows().RunMinMax != nullptr) {
+      if (minMaxSearch && DispatchWindows().RunMinMax != nullptr) {
         SolutionCurrent = true;
         ResultsAvailable = true;
         CurrentRun = 0;
         if (!DispatchWindows().RunMinMax(clock)) return;
-      } else if (!PlainSolve(clock)) {
+      } else if (!PlainSolve(run)) {
         return;
       }
     }
@@ -155,7 +159,7 @@ void SolveCompiled(const TResultsRequests& requests) {
     if (NoError()) CheckConstrainedEquations(SilentMode);
     if (ErrorNumber != 0) ReportSolveErrorAtEquation();
   } else {
-    if (!ReportUnbalanced(requests.CompileMilliseconds, clock)) return;
+    if (!ReportUnbalanced(requests.CompileMilliseconds, run)) return;
   }
 
   // Results.
@@ -172,7 +176,7 @@ void SolveCompiled(const TResultsRequests& requests) {
     ReportResultsStepError(savedErrorNumber, resultsError);
   }
   const bool focus = ErrorNumber == 0;
-  if (((DegreesOfFreedom == 0 && !MinMaxActive) || (DegreesOfFreedom > 0 && MinMaxActive)) &&
+  if (((DegreesOfFreedom == 0 && !minMaxSearch) || (DegreesOfFreedom > 0 && minMaxSearch)) &&
       DispatchWindows().BuildArraysTable != nullptr)
     DispatchWindows().BuildArraysTable(focus);
   if (DispatchWindows().BringDebugWindowToFront != nullptr) DispatchWindows().BringDebugWindowToFront();

@@ -28,7 +28,8 @@ struct TDispatchWindows {
 TDispatchWindows& DispatchWindows();
 
 // The after-compile solve of the problem the last compile left; requests are what its directives asked
-// for after the solve ($SaveLookup, $Export). Result in ErrorNumber.
-void SolveCompiled(const TResultsRequests& requests);
+// for after the solve ($SaveLookup, $Export). With minMaxSearch the solve is the Min/Max search of the
+// problem's free unknowns (RunMinMax). Result in ErrorNumber.
+void SolveCompiled(const TResultsRequests& requests, bool minMaxSearch = false);
 
 }  // namespace qor

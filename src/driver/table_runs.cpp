@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/problem_model.h"
+#include "core/solution_records.h"
 #include "core/solver_interface.h"
 #include "core/variable_lookup.h"
 #include "driver/calculation_time.h"
@@ -281,7 +282,7 @@ void AppendRun(std::string& list, std::int32_t run) {
 
 }  // namespace
 
-TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& calculation) {
+TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& calculation, bool minMaxSearch) {
   counters = TTableRunCounters{};
   TTableForm* form = TableForm(TableParametric);
   if (form == nullptr || MainModule == nullptr) {
@@ -310,13 +311,16 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     return TTableRunsEnd::RunsTried;
   }
   if (!PrepareTableIntegrals(*form)) return TTableRunsEnd::RunsTried;
-  if (UncertaintyTableMode && !MinMaxActive) {
+  if (UncertaintyTableMode && !minMaxSearch) {
     // one uncertainty per run (and the Sum slot), empty until its run is solved
     form->TableUncertainties.assign(static_cast<std::size_t>(rows) + 2, NoValue);
   }
 
   const std::vector<std::vector<Extended>> guesses = SaveGuesses();
-  SolveSingleEquations(true, TSolveContext::Within(calculation));
+  // The solves of the runs belong to the table's calculation, and to its searches in a Min/Max table.
+  TSolveContext runs = TSolveContext::Within(calculation);
+  runs.MinMaxSearch = minMaxSearch;
+  SolveSingleEquations(true, runs);
   ++counters.BlockAnalyses;
   TRunState state;
   state.Save(*MainModule);
@@ -328,9 +332,14 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   ProblemUnchanged = false;
   // $INTEGRALTABLE: the Integral table is built once; each run keeps a copy of its columns (not for
   // Min/Max and uncertainty tables).
-  if (MinMaxActive) {
-    // The dialog shows no search's figures until the first run's search starts.
-    if (ProgressDlg != nullptr) ProgressDlg->LastSearch = TMinMaxTally{0, NoValue, MinMaxSettings.Maximize ? -1.0L : 1.0L};
+  if (minMaxSearch) {
+    // The dialog shows the searches of the runs, and no search's figures until the first run's search
+    // starts.
+    if (ProgressDlg != nullptr) {
+      ProgressDlg->ShowsSearch = true;
+      ProgressDlg->FormCreate();
+      ProgressDlg->LastSearch = TMinMaxTally{0, NoValue, MinMaxSettings.Maximize ? -1.0L : 1.0L};
+    }
   } else if (!UncertaintyTableMode) {
     SetupIntegralTable(compiled.Requests);
   }
@@ -354,7 +363,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
       SolverInterface().AssignIntegrationSlots(*MainModule);
       for (std::int32_t s = 1; s <= std::min<std::int32_t>(MainModule->IntegrationCount, MaxIntegrationSlots); ++s)
         if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(v);
-      if (!MinMaxActive && MainModule->EquationCount != MainModule->UnknownCount) {
+      if (!minMaxSearch && MainModule->EquationCount != MainModule->UnknownCount) {
         std::string summary;
         CheckSummaryText(*MainModule, inputs, summary, compiled.Requests.CompileMilliseconds);
         ErrorNumber = msg::TextInMessageText;
@@ -362,10 +371,10 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         MainModule->ProblemEquation = nullptr;
       } else if (ErrorNumber <= 0 && CurrentModule == MainModule) {
         const TSolverClock clock(counters.SolverSeconds);
-        SolveSingleEquations(false, TSolveContext::Within(calculation));
+        SolveSingleEquations(false, runs);
       }
     }
-    if (ErrorNumber <= 0 && MainModule->UnknownCount > 0 && MinMaxActive) {
+    if (ErrorNumber <= 0 && MainModule->UnknownCount > 0 && minMaxSearch) {
       SetValuesFromGuesses();
       if (ErrorNumber <= 0) {
         const TSolverClock clock(counters.SolverSeconds);
@@ -452,17 +461,19 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   return TTableRunsEnd::RunsTried;
 }
 
-TTableRunOutcome RunSolveTable() {
+TTableRunOutcome RunSolveTable(bool minMaxSearch) {
   TReportedError& reported = OpenProblemRecords.LastReported;
   reported.Id = 0;
   reported.Text.clear();
   TTableRunOutcome outcome;
   TCalculationClock clock = TCalculationClock::StartingNow();
-  const TTableRunsEnd ended = SolveTableRuns(outcome.Counters, clock);
+  const TTableRunsEnd ended = SolveTableRuns(outcome.Counters, clock, minMaxSearch);
   FreeOccurrenceLists();
   SolveStartTime = TickCount();
   NoteCalculationTime(clock);
   SolutionCurrent = true;
+  // The variables hold the last run's values: no search result for the Solution window.
+  OpenProblemSolution.MinMaxResult = false;
   if (ended == TTableRunsEnd::CompileFailed) {
     outcome.MessageId = reported.Id > 0 ? reported.Id : ErrorNumber;
     outcome.Text = reported.Text;
@@ -510,7 +521,7 @@ TTableRunOutcome RunSolveTable() {
   return outcome;
 }
 
-TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::int32_t last) {
+TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::int32_t last, bool minMaxSearch) {
   TTableForm* form = TableForm(TableParametric);
   TTableRunOutcome outcome;
   if (form == nullptr) {
@@ -527,7 +538,7 @@ TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::
     RecordMacroLine("SolveTable '" + caption() + "' Rows=" + std::to_string(first) + ".." + std::to_string(last));
     FirstRun = first <= 0 || first > rows ? 1 : first;
     LastRun = last < FirstRun ? FirstRun : std::min(last, rows);
-    outcome = RunSolveTable();
+    outcome = RunSolveTable(minMaxSearch);
     if (TTableForm* f = TableForm(TableParametric)) f->MultipleTableRefresh();
   } else {
     ErrorNumber = 0;
@@ -535,7 +546,7 @@ TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::
       form->TabIndex = t - 1;
       form->TabControl1Change();
       RecordMacroLine("SolveTable '" + caption() + "' Rows=" + std::to_string(FirstRun) + ".." + std::to_string(LastRun));
-      outcome = RunSolveTable();
+      outcome = RunSolveTable(minMaxSearch);
       form->MultipleTableRefresh();
     }
   }

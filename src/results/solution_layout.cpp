@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/services.h"
+#include "core/solution_records.h"
 #include "core/display_attributes.h"
 
 namespace qor::results {
@@ -156,7 +157,7 @@ void TSolutionLayout::DisplaySolution(std::int32_t widthChars) {
     ResetFont();
     widest = TextWidthP(lastMeasured_);
   }
-  if (MinMaxActive) {
+  if (OpenProblemSolution.MinMaxResult) {
     AdvancePrintLines(1);
     lastMeasured_ = MinMaxLine();
     if (OktoPrint()) WriteStr(leftCol_, PrintLine, lastMeasured_, KindGreen);

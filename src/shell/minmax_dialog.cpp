@@ -360,7 +360,6 @@ void TMinMaxDlg::BoundsBClick() {
   m.SortedCount = static_cast<std::int16_t>(count);
   if (m.SortedVariables.size() < At(count) + 1) m.SortedVariables.resize(At(count) + 1, 0);
   for (std::int32_t i = 1; i <= count; ++i) m.SortedVariables[At(i)] = MinMaxSettings.IndependentVars[At(i)];
-  MinMaxActive = true;
   for (;;) {
     ErrorNumber = 0;
     const int result = VarInfoDialogHook() ? VarInfoDialogHook()(this) : [this] {
@@ -400,7 +399,6 @@ void TMinMaxDlg::RejectEdit(QLineEdit* edit) {
 void TMinMaxDlg::OKBtnClick() {
   // The modal result stays none unless the settings are accepted.
   setResult(QDialog::Rejected);
-  MinMaxActive = false;
   if (TableMode) {
     UpdateGuessesAfterRun = Update->isChecked();
     const std::int32_t rows = TableRows[TableParametric];
@@ -433,8 +431,6 @@ void TMinMaxDlg::OKBtnClick() {
     MinMaxSettings.IndependentCount = static_cast<std::int16_t>(std::min<std::int32_t>(MinMaxSettings.IndependentCount, MinMaxIndependentLimit));
     accepted = CheckBounds();
   }
-  // The Bounds button leaves MinMaxActive set; only an accepted OK keeps it.
-  MinMaxActive = accepted;
   ProblemUnchanged = false;
   MinMaxShowArrays1 = ShowArrays1CB->isChecked() ? 1 : 0;
   MinMaxShowArrays2 = ShowArrays2CB->isChecked() ? 1 : 0;
@@ -454,7 +450,6 @@ void TMinMaxDlg::OKBtnClick() {
 }
 
 void TMinMaxDlg::CancelBtnClick() {
-  MinMaxActive = false;
   Candidates.assign(1, 0);
   CandidateCount = 0;
   reject();
@@ -493,7 +488,6 @@ bool RunMinMaxDialog(TCalculationClock& clock) {
   if (!PrepareMinMaxSearch(false)) return false;
   TMinMaxDlg dialog(nullptr, false);
   if (RunModal(dialog) != QDialog::Accepted) {
-    MinMaxActive = false;
     SolutionCurrent = false;
     ResultsAvailable = false;
     return false;

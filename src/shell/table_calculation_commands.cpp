@@ -5,6 +5,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
+#include "core/solution_records.h"
 #include "driver/minmax_services.h"
 #include "driver/table_runs.h"
 #include "driver/window_services.h"
@@ -32,11 +33,12 @@ bool HaveParametricTable() {
   return false;
 }
 
-// The runs FirstRun..LastRun of the current table in the mode the dialog set; the windows follow.
-void RunTable() {
+// The runs FirstRun..LastRun of the current table as the dialog set them (minMaxSearch: each run a
+// search); the windows follow.
+void RunTable(bool minMaxSearch) {
   if (TTableForm* form = TableForm(TableParametric)) form->MultipleTableRefresh();
   ErrorNumber = 0;
-  RunSolveTable();
+  RunSolveTable(minMaxSearch);
   if (TTableForm* form = TableForm(TableParametric)) form->MultipleTableRefresh();
   ErrorNumber = 0;
   ProblemUnchanged = false;
@@ -51,20 +53,17 @@ void MinMaxTable(TQOR_D& w) {
   if (w.Calculating || !HaveParametricTable()) return;
   w.Calculating = true;
   ErrorNumber = 0;
-  MinMaxActive = true;
   CheckEquationsIfChanged(false);
   const bool prepared = ErrorNumber <= 0 && EquationsChecked && PrepareMinMaxSearch(true);
   ErrorNumber = 0;
   bool accepted = false;
   if (prepared) {
     TMinMaxDlg dialog(&w, true);
-    accepted = RunModal(dialog) == QDialog::Accepted && MinMaxActive;
+    accepted = RunModal(dialog) == QDialog::Accepted;
   }
-  if (accepted) {
-    MinMaxActive = true;
-    RunTable();
-  }
-  MinMaxActive = false;
+  if (accepted) RunTable(true);
+  // Whatever the dialog ended with, the results shown are no single search's.
+  OpenProblemSolution.MinMaxResult = false;
   w.Calculating = false;
 }
 
@@ -83,7 +82,7 @@ void UncertaintyTable(TQOR_D& w) {
   }
   ErrorNumber = 0;
   // the table keeps showing the uncertainties of its runs until the next calculation clears the mode
-  if (accepted) RunTable();
+  if (accepted) RunTable(false);
   else UncertaintyTableMode = false;
   w.Calculating = false;
 }

@@ -65,6 +65,13 @@ Extended ValueAfterSolve(TMinMaxSearch& s, const TSearchVector& point) {
   return value;
 }
 
+// The context of a solve of the search: on the search's clock, as part of the search.
+TSolveContext SearchContext(TCalculationClock& clock) {
+  TSolveContext context = TSolveContext::Within(clock);
+  context.MinMaxSearch = true;
+  return context;
+}
+
 void SnapshotUnknowns(TMinMaxSearch& s) {
   TModuleRecord& m = *MainModule;
   s.SavedUnknowns = m.Unknowns;
@@ -123,7 +130,7 @@ void LeaveModelConsistent(TMinMaxSearch& s) {
   if (s.Stop && ErrorNumber <= 0 && s.Tally.Best != NoValue) {
     put(s.BestPoint);
     MainModule->IterationCount = 1;
-    if (MainModule->UnknownCount > 0) SolveProgramUnit(TSolveContext::Within(*s.Clock));
+    if (MainModule->UnknownCount > 0) SolveProgramUnit(SearchContext(*s.Clock));
   } else if ((s.Stop || ErrorNumber > 0 || AbortRequested) && s.HaveSolved) {
     put(s.LastSolved);
   }
@@ -146,7 +153,6 @@ std::int32_t CountTableInputUnknowns(std::int32_t run) {
 }
 
 void ShowMinMaxError() {
-  MinMaxActive = false;
   // Without boxes the error itself is the report.
   if (SilentMode) return;
   std::string text;
@@ -201,7 +207,7 @@ namespace {
 // The solve of one evaluation; 57 and 19 become 58 after their warning box.
 void SolvePoint(TMinMaxSearch& s) {
   ++s.Tally.Calls;
-  SolveProgramUnit(TSolveContext::Within(*s.Clock));
+  SolveProgramUnit(SearchContext(*s.Clock));
   if (ErrorNumber != msg::ProblemFailedConvergeAfter && ErrorNumber != msg::InconsistencyEncounteredBlockProblem) return;
   // Without boxes the solver's message is the report; it is not turned into a cancel.
   if (SilentMode) return;
@@ -408,7 +414,7 @@ void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState) {
   }
   if (CurrentRun < 1) {
     clock.Restart();
-    TProgressDlg* dialog = CreateProgressDlg();
+    TProgressDlg* dialog = CreateProgressDlg(true);
     dialog->UseClock(clock);
     dialog->RunningSearch = &s.Tally;
     if (!HiddenMode && !SilentMode) dialog->Show();
@@ -422,7 +428,7 @@ void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState) {
 
   for (std::int32_t i = 1; i <= s.Count; ++i)
     s.SavedUnknownNo[static_cast<std::size_t>(i)] = MainModule->Variable(s.Vars[static_cast<std::size_t>(i)])->UnknownNo;
-  SolveSingleEquations(true, TSolveContext::Within(clock));
+  SolveSingleEquations(true, SearchContext(clock));
   SnapshotUnknowns(s);
   for (std::int32_t i = 1; i <= s.Count; ++i) {
     const std::int32_t k = s.Vars[static_cast<std::size_t>(i)];
@@ -559,20 +565,14 @@ bool CheckIndependentBounds() {
 
 bool RunMinMaxSearch(TCalculationClock& clock) {
   if (!PrepareMinMax(false)) return false;
-  if (!CheckIndependentBounds()) {
-    MinMaxActive = false;
-    return false;
-  }
+  if (!CheckIndependentBounds()) return false;
   MinMaxSolve(clock);
   return true;
 }
 
 bool RunMinMaxSearchFor(const TMinMaxRequest& request, TCalculationClock& clock, TMinMaxSearch* finalState) {
   if (!PrepareMinMax(false)) return false;
-  if (!ApplyMinMaxRequest(request) || !CheckIndependentBounds()) {
-    MinMaxActive = false;
-    return false;
-  }
+  if (!ApplyMinMaxRequest(request) || !CheckIndependentBounds()) return false;
   MinMaxSolve(clock, finalState);
   return true;
 }
@@ -593,28 +593,19 @@ bool RunMinMaxSearchNamed(const std::string& objective, const std::vector<std::s
   };
   TMinMaxSettings& set = MinMaxSettings;
   const std::int32_t target = find(objective);
-  if (target < 1) {
-    MinMaxActive = false;
-    return false;
-  }
+  if (target < 1) return false;
   std::array<std::int16_t, MaxIndependentVars + 1> vars{};
   std::int16_t count = 0;
   for (const std::string& name : independents) {
     const std::int32_t k = find(name);
-    if (k < 1) {
-      MinMaxActive = false;
-      return false;
-    }
+    if (k < 1) return false;
     vars[static_cast<std::size_t>(++count)] = static_cast<std::int16_t>(k);
   }
   set.IndependentVars = vars;
   set.IndependentCount = count;
   set.ObjectiveVar = static_cast<std::int16_t>(target);
   set.Maximize = maximize;
-  if (!CheckIndependentBounds()) {
-    MinMaxActive = false;
-    return false;
-  }
+  if (!CheckIndependentBounds()) return false;
   MinMaxSolve(clock);
   return true;
 }

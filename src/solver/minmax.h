@@ -138,7 +138,7 @@ Extended TransferSign(Extended a, Extended b);
 // Message 239: Yes doubles MaxFunctionCalls (stop false), No ends the search (stop true, ErrorNumber 0).
 void AskDoubleCallLimit(TMinMaxSearch& s, bool& stop);
 void FinishMinMax(TMinMaxSearch& s);
-// The text of ErrorNumber followed by message 47; Yes opens the Debug window. MinMaxActive := false.
+// The text of ErrorNumber followed by message 47; Yes opens the Debug window.
 void ShowMinMaxError();
 // Columns of the Parametric table with an entered value in the run whose variable is used.
 std::int32_t CountTableInputUnknowns(std::int32_t run);

@@ -269,7 +269,7 @@ void SolveBlockRange(TNewtonWork& work, std::int32_t first, std::int32_t last) {
   TStepVectorScope scope(work);
   if (!scope.Ready()) return;
   TModuleRecord& m = *CurrentModule;
-  if (ProgressDlg != nullptr && !ProgressDlg->IntegrationRunning && !MinMaxActive && m.IsMainProgram()) {
+  if (ProgressDlg != nullptr && !ProgressDlg->IntegrationRunning && !work.Context.MinMaxSearch && m.IsMainProgram()) {
     ProgressDlg->ImmediateRedraw = true;
     ProgressDlg->Draw();
   }

@@ -1,7 +1,7 @@
 // The state that one running solve shares between the evaluator, the token handlers and the Newton
 // routines: how deeply routine bodies and unit solves are nested on the machine stack, whether an
-// integration is being stepped, the right side of the last "=" evaluated, and the clock of the calculation
-// the solve belongs to.
+// integration is being stepped, the right side of the last "=" evaluated, the clock of the calculation
+// the solve belongs to, and whether it is part of a Min/Max search.
 //
 // Whoever starts a solve owns its context (SolveProgramUnit's Newton work, the one-unknown pass, the
 // calculator line) and hands it down; nothing of it is program-wide. A unit solved from an equation of
@@ -38,6 +38,10 @@ struct TSolveContext {
   // routine are measured on it); nil for a solve outside any calculation (the compiler's solves, a
   // calculator line), which has no time limit.
   TCalculationClock* Clock = nullptr;
+  // The solve is part of a Min/Max search (one evaluation of its objective, or the passes around them):
+  // the search's progress dialog shows the search, so the solve neither makes a dialog of its own nor
+  // draws its blocks in that one.
+  bool MinMaxSearch = false;
 
   // The context of a solve that nothing encloses, run as part of the calculation of that clock.
   static TSolveContext Within(TCalculationClock& clock) {
@@ -60,6 +64,7 @@ struct TSolveContext {
     nested.CallDepth = CallDepth;
     nested.UnitDepth = UnitDepth + 1;
     nested.InIntegration = InIntegration;
+    nested.MinMaxSearch = MinMaxSearch;
     return nested;
   }
 };

@@ -55,8 +55,8 @@ void SetName(const TVariableInfo& v) { MessageParams[1] = v.Name.substr(0, Messa
 
 // The dialog conditions of SolveProgramUnit: a solve of the main program outside table runs, Min/Max
 // and uncertainty propagation.
-bool MainSolveConditions() {
-  return CurrentModule != nullptr && CurrentModule->IsMainProgram() && CurrentRun <= 0 && !MinMaxActive &&
+bool MainSolveConditions(const TSolveContext& context) {
+  return CurrentModule != nullptr && CurrentModule->IsMainProgram() && CurrentRun <= 0 && !context.MinMaxSearch &&
          !UncertaintyMode;
 }
 
@@ -511,6 +511,7 @@ void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
 
   TSolveContext context;  // the pass is a solve of its own, in the calculation it is part of
   context.Clock = calculation.Clock;
+  context.MinMaxSearch = calculation.MinMaxSearch;
   if (UncertaintyMode) {
     SolveSingleEquationsByPasses(m, counter, context);
   } else {
@@ -559,7 +560,7 @@ void SolveProgramUnit(const TSolveContext& context) {
   }
   ScratchNumberFormat = TNumberFormat{StyleExponential, 5};
 
-  const bool mainSolve = MainSolveConditions();
+  const bool mainSolve = MainSolveConditions(work.Context);
   if (mainSolve && ProgressDlg == nullptr) {
     TProgressDlg* dialog = CreateProgressDlg();
     dialog->UseClock(*work.Context.Clock);

@@ -310,7 +310,7 @@ bool TEliminator::EliminateStep(std::int32_t p, std::int32_t q, Extended a) {
     if (failed) {
       ErrorNumber = msg::NotEnoughMemoryComplete;
       ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryComplete), MsgError, true);
-      if (!MinMaxActive) ReleaseProgressDlg();
+      ReleaseProgressDlgUnlessSearch();
       return false;
     }
   }
@@ -321,7 +321,7 @@ bool TEliminator::Run(Extended& lastPivot) {
   if (last_ < first_) return true;
   for (std::int32_t p = first_; p <= last_; ++p) m_.VisitMarks[static_cast<std::size_t>(p)] = 0;
   if (!Allocate()) {
-    if (!MinMaxActive) ReleaseProgressDlg();
+    ReleaseProgressDlgUnlessSearch();
     ErrorNumber = msg::NotEnoughMemoryComplete;
     return false;
   }
@@ -385,7 +385,7 @@ bool TEliminator::Run(Extended& lastPivot) {
   } catch (const std::bad_alloc&) {
     ErrorNumber = msg::NotEnoughMemoryComplete;
     ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryComplete), MsgError, true);
-    if (!MinMaxActive) ReleaseProgressDlg();
+    ReleaseProgressDlgUnlessSearch();
   }
   lastPivot = lastMagnitude;
   if (NoError()) {

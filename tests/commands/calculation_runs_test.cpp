@@ -12,6 +12,7 @@
 #include "core/message_ids.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
+#include "core/solution_records.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
@@ -40,7 +41,8 @@ class CalculationRuns : public ::testing::Test {
     CurrentEquation = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
-    MinMaxActive = UncertaintyMode = UncertaintyTableMode = false;
+    UncertaintyMode = UncertaintyTableMode = false;
+    OpenProblemSolution.MinMaxResult = false;
     RecordingMacro = false;
     SetMacroRecorder(nullptr);
   }
@@ -60,14 +62,14 @@ class CalculationRuns : public ::testing::Test {
 
 TEST_F(CalculationRuns, SolveClearsTheOtherModesRecordsItsLineAndPutsSilentModeBack) {
   neighbours_->Editor.SetText("x = 2\r\ny = x^2 + 1\r\n");
-  MinMaxActive = true;
+  OpenProblemSolution.MinMaxResult = true;
   UncertaintyMode = true;
   CheckOnly = true;
   const TCompileOutcome outcome = RunSolve(Request(TCommandKind::Solve));
   ASSERT_FALSE(outcome.Failed()) << outcome.Text;
   EXPECT_TRUE(SolutionCurrent);
   EXPECT_DOUBLE_EQ(Value("y"), 5);
-  EXPECT_FALSE(MinMaxActive);
+  EXPECT_FALSE(OpenProblemSolution.MinMaxResult);
   EXPECT_FALSE(UncertaintyMode);
   EXPECT_FALSE(CheckOnly);
   EXPECT_FALSE(SilentMode);

@@ -8,6 +8,7 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
+#include "core/solution_records.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "core/property_object.h"
@@ -124,7 +125,7 @@ TEST_F(ProblemReset, ResetEmptiesTheProblemAndKeepsLibraries) {
   MinMaxSettings.Tolerance = 0.5L;
   MinMaxSettings.Method = 1;
   MinMaxSettings.IndependentVars[3] = 4;
-  MinMaxActive = true;
+  OpenProblemSolution.MinMaxResult = true;
   ProblemUnchanged = false;
   UseDiagramInput = false;
   ErrorNumber = msg::NotEqualSign;
@@ -158,7 +159,7 @@ TEST_F(ProblemReset, ResetEmptiesTheProblemAndKeepsLibraries) {
   EXPECT_EQ(MinMaxSettings.Tolerance, 1.0E-4L);
   EXPECT_EQ(MinMaxSettings.Method, 2);
   EXPECT_EQ(MinMaxSettings.IndependentVars[3], 0);
-  EXPECT_FALSE(MinMaxActive);
+  EXPECT_FALSE(OpenProblemSolution.MinMaxResult);
   EXPECT_TRUE(ProblemUnchanged);
   EXPECT_TRUE(UseDiagramInput);
   EXPECT_EQ(ErrorNumber, 0);

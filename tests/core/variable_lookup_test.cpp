@@ -27,7 +27,6 @@ class VariableLookup : public ::testing::Test {
     ErrorNumber = 0;
     MessageParams = {};
     CheckOnly = false;
-    MinMaxActive = false;
     UseDiagramInput = true;
     FrenchLocale = false;
     DecimalSeparator = '.';
@@ -395,13 +394,12 @@ TEST_F(VariableLookup, CheckSummaryOptions) {
   EXPECT_EQ(DegreesOfFreedom, 4);
 
   CheckOnly = false;
-  MinMaxActive = true;
-  CheckSummaryText(*MainModule, 0, text, compileMilliseconds);
+  // the run of a Min/Max search: the free unknowns are its independent variables
+  CheckSummaryText(*MainModule, 0, text, compileMilliseconds, true);
   EXPECT_EQ(text, "There are 2 equations and 6 variables in complex number mode.  ");
   Populate(*MainModule, 11, 0);  // 17 variables, 2 equations: 15 degrees of freedom
-  CheckSummaryText(*MainModule, 0, text, compileMilliseconds);
+  CheckSummaryText(*MainModule, 0, text, compileMilliseconds, true);
   EXPECT_EQ(text, MessageTextOf(msg::MinimizationMaximizationPossibleOnly));
-  MinMaxActive = false;
 }
 
 TEST_F(VariableLookup, CheckSummaryOfUnits) {

@@ -29,6 +29,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/problem_model.h"
+#include "core/solution_records.h"
 #include "core/variable_lookup.h"
 #include "diagram/diagram_buttons.h"
 #include "diagram/diagram_children.h"
@@ -619,7 +620,7 @@ TEST_F(DiagramApplication, ACalculateButtonThatSkipsConfirmationsRunsTheTablesIt
   EXPECT_EQ(LastBox(), "");
   for (int run = 1; run <= 3; ++run)
     EXPECT_NEAR(static_cast<double>(FindColumn(form->FirstColumn, 2)->Cell(run)), 2.0 * run, 1e-12) << run;
-  EXPECT_FALSE(DiagramCalcButton || MinMaxActive);
+  EXPECT_FALSE(DiagramCalcButton || OpenProblemSolution.MinMaxResult);
 }
 
 TEST_F(DiagramApplication, MacroTargetsSplitIntoFileAndParameters) {

@@ -13,6 +13,7 @@
 #include "core/globals.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
+#include "core/solution_records.h"
 #include "core/variable_lookup.h"
 #include "driver/calculation_time.h"
 #include "driver/engine.h"
@@ -48,7 +49,7 @@ class ResultsTest : public ::testing::Test {
     Preferences.SetAutoCheckUnits(true);
     Preferences.SetComplexMode(false);
     UncertaintyMode = false;
-    MinMaxActive = false;
+    OpenProblemSolution.MinMaxResult = false;
     CurrentRun = 0;
     SilentMode = true;
     SolveStartTime = 1000 + 12345;

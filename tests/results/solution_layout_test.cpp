@@ -84,9 +84,9 @@ TEST_F(Layout, TextsOfTheFixedLines) {
   MinMaxSettings.IndependentVars[2] = static_cast<std::int16_t>(Index("y"));
   MinMaxSettings.Maximize = false;
   EXPECT_EQ(TSolutionLayout::MinMaxLine(), "Minimization of z(x,y)");
-  MinMaxActive = true;
+  OpenProblemSolution.MinMaxResult = true;
   const auto* line = Draw().FindText("Minimization of z(x,y)");
-  MinMaxActive = false;
+  OpenProblemSolution.MinMaxResult = false;
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->Y, LineY(1));
   EXPECT_EQ(line->Color, (TRgb{0, 128, 0}));

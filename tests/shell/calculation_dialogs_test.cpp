@@ -26,6 +26,7 @@
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
+#include "core/solution_records.h"
 #include "core/variable_lookup.h"
 #include "shell/calculation_commands.h"
 #include "shell/equation_form.h"
@@ -219,7 +220,7 @@ TEST_F(CalculationDialogsTest, TooFewIndependentVariablesKeepTheDialogOpen) {
     Click2(d, "x");
     d.OKBtnClick();
     EXPECT_EQ(d.result(), QDialog::Rejected);
-    EXPECT_FALSE(MinMaxActive);
+    EXPECT_FALSE(OpenProblemSolution.MinMaxResult);
     EXPECT_EQ(Boxes().back(), "Select 2 independent variables");
     d.CancelBtnClick();
     return d.result();
@@ -268,9 +269,9 @@ TEST_F(CalculationDialogsTest, UnboundedVariablesAskForBoundsAndTheBoundsDialogS
   EXPECT_NEAR(static_cast<double>(Info("y").Value), 1.0, 1e-6);
   EXPECT_EQ(Info("x").Lower, 0);
   EXPECT_EQ(Info("x").Upper, 5);
-  EXPECT_TRUE(MinMaxActive);  // the Solution window shows the search
+  EXPECT_TRUE(OpenProblemSolution.MinMaxResult);  // the Solution window shows the search
   window_->RunCommand("Calculate.Solve");
-  EXPECT_FALSE(MinMaxActive);  // the next Solve is a plain solve
+  EXPECT_FALSE(OpenProblemSolution.MinMaxResult);  // the next Solve is a plain solve
 }
 
 // Min/Max Table through its dialog: the table form of the Min/Max dialog, then one search per run of
@@ -300,7 +301,7 @@ TEST_F(CalculationDialogsTest, MinMaxTableSearchesEachRunOfTheRange) {
   });
   window_->RunCommand("Calculate.MinMaxTable");
   EXPECT_EQ(shown_, 1);
-  EXPECT_FALSE(MinMaxActive);
+  EXPECT_FALSE(OpenProblemSolution.MinMaxResult);
   for (int run = 1; run <= 10; ++run) {
     const Extended xr = FindColumn(form->FirstColumn, 2)->Cell(run);
     const Extended yr = FindColumn(form->FirstColumn, 3)->Cell(run);
@@ -311,6 +312,35 @@ TEST_F(CalculationDialogsTest, MinMaxTableSearchesEachRunOfTheRange) {
     EXPECT_NEAR(static_cast<double>(xr), run, 1E-3) << run;
     EXPECT_NEAR(static_cast<double>(yr), 3, 1E-6) << run;
   }
+}
+
+// The min/max line of the Solution window belongs to results a search gave. A Min/Max Table asked for
+// while the window shows a plain solve's results leaves them without it, while its dialog is open and
+// after it.
+TEST_F(CalculationDialogsTest, AMinMaxTableLeavesShownResultsOfASolveWithoutTheMinMaxLine) {
+  Equations("y = (x - a)^2 + 3\nx = 4\na = 1");
+  window_->RunCommand("Calculate.Solve");
+  ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
+  results::TSolutionForm& solution = *window_->Solution();
+  const QString line = QStringLiteral("Minimization of");
+  EXPECT_FALSE(solution.Listing().contains(line)) << solution.Listing().toStdString();
+  // the same objective with a taken from the Parametric table and x left to the search
+  Equations("y = (x - a)^2 + 3");
+  window_->RunCommand("Calculate.Check");
+  const std::int32_t columns[] = {Var("a"), Var("x"), Var("y")};
+  for (std::size_t c = 0; c < 3; ++c) ParametricColumnVars[c] = static_cast<std::int16_t>(columns[c]);
+  TTableForm* form = NewTable(TableParametric, 2, 3);
+  ASSERT_NE(form, nullptr);
+  for (int run = 1; run <= 2; ++run) form->SetmyCell(0, 0, run, run, 1, 1);
+  steps_.push_back([&solution, &line](QDialog& dialog) {
+    auto& d = dynamic_cast<TMinMaxDlg&>(dialog);
+    EXPECT_FALSE(solution.Listing().contains(line)) << solution.Listing().toStdString();
+    d.CancelBtnClick();
+    return d.result();
+  });
+  window_->RunCommand("Calculate.MinMaxTable");
+  EXPECT_EQ(shown_, 1);
+  EXPECT_FALSE(solution.Listing().contains(line)) << solution.Listing().toStdString();
 }
 
 TEST_F(CalculationDialogsTest, OKStoresTheSettingsAndRecordsTheMacroLine) {
@@ -375,7 +405,7 @@ TEST_F(CalculationDialogsTest, CancelRunsNothingAndASilentRunShowsNoDialog) {
     d.CancelBtnClick();
     return d.result();
   });
-  EXPECT_FALSE(MinMaxActive);
+  EXPECT_FALSE(OpenProblemSolution.MinMaxResult);
   EXPECT_FALSE(SolutionCurrent);
   EXPECT_FALSE(window_->Solution()->Shown());
 

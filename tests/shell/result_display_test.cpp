@@ -27,6 +27,7 @@
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
+#include "core/solution_records.h"
 #include "core/variable_lookup.h"
 #include "platform/headless.h"
 #include "results/solution_form.h"
@@ -59,7 +60,7 @@ class ResultDisplayTest : public ::testing::Test {
   void TearDown() override {
     SetModalRunner({});
     window_.reset();
-    MinMaxActive = false;
+    OpenProblemSolution.MinMaxResult = false;
     EXPECT_TRUE(steps_.empty()) << steps_.size() << " scripted dialogs were not shown";
   }
   TOwnerDrawMemo& Memo() { return *window_->Equations()->Memo(); }
@@ -180,7 +181,7 @@ TEST_F(ResultDisplayTest, TheMinMaxLineShowsAfterASearch) {
   PaintSolution();
   EXPECT_TRUE(Solution().Listing().contains(QStringLiteral("Minimization of y(x)"))) << Solution().Listing().toStdString();
   window_->RunCommand("Calculate.Solve");  // underspecified: refused, and a plain solve again
-  EXPECT_FALSE(MinMaxActive);
+  EXPECT_FALSE(OpenProblemSolution.MinMaxResult);
 }
 
 // Min/Max with nothing to vary reports once; a Debug answer notes the missing window and leaves the
@@ -203,7 +204,7 @@ TEST_F(ResultDisplayTest, MinMaxWithoutDegreesOfFreedomReportsOnce) {
     EXPECT_EQ(boxes.size(), 1u) << boxes.back();
     EXPECT_EQ(debug::DebugWindow() != nullptr, answer == MrYes);
     debug::ReleaseDebugWindow();
-    EXPECT_FALSE(MinMaxActive);
+    EXPECT_FALSE(OpenProblemSolution.MinMaxResult);
     EXPECT_FALSE(window_->Calculating);
   }
 }

@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
+#include "core/solution_records.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
 #include "driver/solve_dispatch.h"
@@ -56,9 +57,8 @@ class MinMax : public TTextProblemTest {
 
   // Compiles the text and runs the search of g_request; returns ErrorNumber afterwards.
   std::int32_t Search(const std::string& text) {
-    MinMaxActive = true;
     neighbours_->Editor.SetText(text);
-    CompileAndSolve(false);
+    CompileAndSearch();
     return ErrorNumber;
   }
   static void Ask(const std::string& objective, std::vector<TMinMaxRequest::TIndependent> independents, int method,
@@ -117,7 +117,7 @@ TEST_F(MinMax, DegreesOfFreedomOutsideOneToTenAreRefusedWithTheDebugQuestion) {
     EXPECT_NE(box.text.find(std::string("degrees of freedom is ") + c.count), std::string::npos) << box.text;
     EXPECT_NE(box.text.find(MessageTextOf(msg::ShowDebugInformation)), std::string::npos);
     EXPECT_EQ(debugWindows, 1);
-    EXPECT_FALSE(MinMaxActive);
+    EXPECT_FALSE(OpenProblemSolution.MinMaxResult);
     SolveHooks().ShowDebugWindow = nullptr;
     TearDown();
   }
@@ -155,7 +155,7 @@ TEST_F(MinMax, OneVariableMethodsFindTheMinimumAndTheMaximum) {
 TEST_F(MinMax, TheProgressDialogOfARunKeepsTheLastSearchsFigures) {
   DispatchWindows().RunMinMax = [](TCalculationClock& clock) {
     CurrentRun = 1;
-    CreateProgressDlg();
+    CreateProgressDlg(true);
     return RunRequest(clock);
   };
   Ask("f", {{"x", 0, 5, 1}}, 1);
@@ -338,12 +338,11 @@ TEST_F(MinMax, TableRunsGiveWhatSingleSearchesGive) {
     for (int run = 1; run <= 10; ++run) form->SetmyCell(0, 0, run, run, 1, 1);
     Ask("y", {{"x", -20, 20}}, method);
     ASSERT_TRUE(ApplyMinMaxRequest(g_request));
-    MinMaxActive = true;
     UpdateGuessesAfterRun = false;
     FirstRun = 1;
     LastRun = 10;
     SilentMode = true;
-    const TTableRunOutcome outcome = RunSolveTable();
+    const TTableRunOutcome outcome = RunSolveTable(true);
     SilentMode = false;
     ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text << " " << MessageText;
     for (int run = 1; run <= 10; ++run) {
@@ -355,7 +354,6 @@ TEST_F(MinMax, TableRunsGiveWhatSingleSearchesGive) {
           << "run " << run;
       EXPECT_EQ(FindColumn(form->FirstColumn, 1)->Cell(run), run);  // the inputs stay
     }
-    MinMaxActive = false;
     DisposeAllTableWindows();
   }
 }

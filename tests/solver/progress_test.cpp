@@ -134,12 +134,12 @@ TEST(ProgressDialog, Summary) {
 TEST(ProgressDialog, MinMaxCaptionAndFigures) {
   TProblem p;
   const std::int32_t f = p.Var("f");
-  MinMaxActive = true;
   MinMaxSettings.ObjectiveVar = static_cast<std::int16_t>(f);
   const TMinMaxTally tally{12, -2.5L, -1};  // the running search's count, best value and sign
   CurrentRun = 4;
   TProgressDlg dialog;
   dialog.RunningSearch = &tally;
+  dialog.ShowsSearch = true;
   dialog.FormCreate();
   dialog.Show();
   EXPECT_EQ(dialog.Caption, "Maximization of f");
@@ -149,7 +149,6 @@ TEST(ProgressDialog, MinMaxCaptionAndFigures) {
   EXPECT_EQ(dialog.Caption, "Maximization of f in Run 4");
   EXPECT_EQ(dialog.FuncCallsText, "12 ");
   EXPECT_EQ(dialog.MinMaxValText, FormatNumber(p.V("f").Format, 2.5L) + " ");
-  MinMaxActive = false;
   MinMaxSettings = TMinMaxSettings{};
 }
 

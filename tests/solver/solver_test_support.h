@@ -17,6 +17,7 @@
 #include "core/globals.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
+#include "core/solution_records.h"
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
 #include "driver/engine.h"
@@ -75,7 +76,7 @@ class TProblem {
     SolutionCurrent = false;
     ResultsAvailable = false;
     UncertaintyMode = false;
-    MinMaxActive = false;
+    OpenProblemSolution.MinMaxResult = false;
     CurrentRun = 0;
     SilentMode = HiddenMode = DDEActive = MacroWindowRunning = DiagramCalcButton = false;
     UnitSettings = TUnitSettings{};

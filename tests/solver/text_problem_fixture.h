@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
+#include "core/solution_records.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "core/progress_dialog.h"
@@ -34,7 +35,7 @@ class TTextProblemTest : public ::testing::Test {
     CurrentEquation = nullptr;
     ErrorNumber = 0;
     AbortRequested = false;
-    MinMaxActive = false;
+    OpenProblemSolution.MinMaxResult = false;
     UncertaintyMode = false;
     SilentMode = false;
   }

@@ -1,0 +1,7 @@
+#include "core/solution_records.h"
+
+namespace qor {
+
+TProblemSolutionRecords OpenProblemSolution;
+
+}  // namespace qor

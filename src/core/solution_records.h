@@ -1,0 +1,23 @@
+// The solution records of the open problem: what the results shown came from, left by the run that gave
+// them when it ends and read by the windows that show the results later (the Solution window's min/max
+// line and calculation time). They describe the results until the next run ends; the problem reset
+// clears what they say of a search.
+#pragma once
+
+#include <cstdint>
+
+namespace qor {
+
+struct TProblemSolutionRecords {
+  // The results are the solution a Min/Max search ended with: the Solution window shows the search's
+  // min/max line. A solve command sets it when it ends (only a search that ended with a solution leaves
+  // it set); Solve Table, Min/Max Table, Uncertainty Propagation and the problem reset clear it.
+  bool MinMaxResult = false;
+  // The calculation time of the results, in milliseconds (driver/calculation_time.h notes it).
+  std::uint32_t CalculationMilliseconds = 0;
+};
+
+// The records of the problem open now.
+extern TProblemSolutionRecords OpenProblemSolution;
+
+}  // namespace qor
