@@ -284,7 +284,8 @@ TEST_F(PlotWindowTest, APictureOfAnotherProgramPastesAsAPictureObject) {
   EXPECT_TRUE(TPlotForm::CanPaste());
   QTest::keyClick(form_, Qt::Key_V, Qt::ControlModifier);
   ASSERT_EQ(Plot().ObjectItems.size(), 2u);
-  const TObjectItem& picture = Plot().ObjectItems[1];
+  // a copy: the pastes below grow the item list and move its elements
+  const TObjectItem picture = Plot().ObjectItems[1];
   EXPECT_EQ(picture.Kind, 3);
   EXPECT_EQ(picture.Selected, 1);
   EXPECT_EQ(picture.Level, form_->PlotNumber());
