@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include <amd.h>
@@ -1072,7 +1073,57 @@ Extended TSparseLU::InverseNormEstimate() const {
   SolveFactors(x.data());
   Extended alternative = 0;
   for (Extended v : x) alternative += std::fabs(v);
-  return std::max(estimate, 2 * alternative / (3 * static_cast<Extended>(n_)));
+  const Extended result = std::max(estimate, 2 * alternative / (3 * static_cast<Extended>(n_)));
+  // An inverse beyond the range of double makes infinities of the solves, and their differences NaN:
+  // no estimate at all, so not a small one.
+  return std::isnan(result) ? std::numeric_limits<Extended>::infinity() : result;
+}
+
+Extended TSparseLU::InverseNormBound() const {
+  if (!factorised_) return 0;
+  // M(U)^T w = e, then M(L)^T v = w (M(L) has a unit diagonal); the bound is the largest entry of v.
+  // Every term is a product of magnitudes added to a sum of them.
+  double* const y = work_.data();
+  double* const x = gathered_.data();
+  std::fill(y, y + n_, 1.0);
+  const std::int32_t supers = Supernodes();
+  for (std::int32_t s = 0; s < supers; ++s) {
+    const std::size_t u = static_cast<std::size_t>(s);
+    const TSupernodeFactors f = FactorsOf(u);
+    double* const yk = y + superStart_[u];
+    for (std::int32_t i = 0; i < f.M; ++i) x[i] = 0;
+    for (std::int32_t p = 0; p < f.K; ++p) {
+      const double* const row = f.Upper + p * f.Order;
+      const double w = yk[p] / std::fabs(row[p]);
+      yk[p] = w;
+      for (std::int32_t q = p + 1; q < f.K; ++q) yk[q] += std::fabs(row[q]) * w;
+      const double* const right = row + f.K;
+      for (std::int32_t i = 0; i < f.M; ++i) x[i] += std::fabs(right[i]) * w;
+    }
+    const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
+    for (std::int32_t i = 0; i < f.M; ++i) y[rows[i]] += x[i];
+  }
+  double largest = 0;
+  bool finite = true;
+  for (std::int32_t s = supers - 1; s >= 0; --s) {
+    const std::size_t u = static_cast<std::size_t>(s);
+    const TSupernodeFactors f = FactorsOf(u);
+    double* const yk = y + superStart_[u];
+    const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
+    for (std::int32_t i = 0; i < f.M; ++i) x[i] = y[rows[i]];
+    for (std::int32_t p = f.K - 1; p >= 0; --p) {
+      const double* const below = f.Lower + p * static_cast<std::int64_t>(f.M);
+      double sum = yk[p];
+      for (std::int32_t i = 0; i < f.M; ++i) sum += std::fabs(below[i]) * x[i];
+      for (std::int32_t q = p + 1; q < f.K; ++q) sum += std::fabs(f.Upper[q * f.Order + p]) * yk[q];
+      yk[p] = sum;
+      largest = std::max(largest, sum);
+      finite = finite && std::isfinite(sum);
+    }
+  }
+  std::fill(y, y + n_, 0.0);
+  // An overflow (or an infinity times an explicit zero) bounds nothing.
+  return finite ? static_cast<Extended>(largest) : std::numeric_limits<Extended>::infinity();
 }
 
 std::int64_t TSparseLU::FillIn() const {

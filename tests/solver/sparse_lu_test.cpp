@@ -279,6 +279,104 @@ TEST_F(SparseLUTest, FactorsAloneSolveToDoubleAccuracyAndRefinementToLongDouble)
   }
 }
 
+// An upper triangle of ones: its inverse is I minus the first upper diagonal (norm 2), while the
+// comparison matrix's inverse grows as powers of 2 along the rows.
+TSparseMatrix OnesUpperTriangle(std::int32_t n) {
+  TSparseMatrix m;
+  m.n = n;
+  m.start.push_back(0);
+  for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t c = i; c < n; ++c) {
+      m.columns.push_back(c);
+      m.values.push_back(1);
+    }
+    m.start.push_back(static_cast<std::int32_t>(m.columns.size()));
+  }
+  return m;
+}
+
+// The lower bidiagonal matrix with 1 on the diagonal and -1E10 below it: L's multipliers alone make
+// its inverse overflow double.
+TSparseMatrix SteepBidiagonal(std::int32_t n) {
+  TSparseMatrix m;
+  m.n = n;
+  m.start.push_back(0);
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (i > 0) {
+      m.columns.push_back(i - 1);
+      m.values.push_back(-1E10L);
+    }
+    m.columns.push_back(i);
+    m.values.push_back(1);
+    m.start.push_back(static_cast<std::int32_t>(m.columns.size()));
+  }
+  return m;
+}
+
+TEST_F(SparseLUTest, InverseNormBoundIsNeverBelowTheNormAndMeetsItWithoutCancellation) {
+  // The norm itself: the largest column sum of the inverse, by refined solves of the unit vectors.
+  auto inverseNorm = [](const TSparseLU& lu, std::int32_t n) {
+    Extended largest = 0;
+    std::vector<Extended> e(static_cast<std::size_t>(n));
+    for (std::int32_t j = 0; j < n; ++j) {
+      std::fill(e.begin(), e.end(), 0);
+      e[static_cast<std::size_t>(j)] = 1;
+      lu.Solve(e.data());
+      Extended sum = 0;
+      for (Extended v : e) sum += std::fabs(v);
+      largest = std::max(largest, sum);
+    }
+    return largest;
+  };
+  struct TCase {
+    const char* name;
+    TSparseMatrix m;
+    bool exact;  // no entry of L or U off the diagonal has the sign of its pivot
+  };
+  TSparseMatrix negated = Mesh(12, 2);
+  for (Extended& v : negated.values) v = -v;
+  const std::vector<TCase> cases = {
+      {"plate 20 x 20 (M-matrix)", Mesh(20, 2), true},
+      {"cube 7 x 7 x 7 (M-matrix)", Mesh(7, 3), true},
+      {"plate 12 x 12 negated", negated, true},
+      {"random, mirrored pattern", RandomMatrix(300, 3, true, 17), false},
+      {"random, unsymmetric pattern", RandomMatrix(250, 3, false, 19, 20), false},
+      {"dense 40 x 40", DenseMatrix(40, false), false},
+      {"upper triangle of ones", OnesUpperTriangle(60), false},
+  };
+  for (const TCase& c : cases) {
+    TSparseLU lu;
+    EXPECT_EQ(lu.InverseNormBound(), 0) << c.name;
+    ASSERT_TRUE(lu.Analyse(c.m.n, c.m.start, c.m.columns, c.m.values.data())) << c.name;
+    ASSERT_EQ(lu.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
+    const Extended bound = lu.InverseNormBound(), norm = inverseNorm(lu, c.m.n), estimate = lu.InverseNormEstimate();
+    EXPECT_GE(static_cast<double>(bound), static_cast<double>(norm) * (1 - 1E-12)) << c.name;
+    EXPECT_GE(static_cast<double>(bound), static_cast<double>(estimate) * (1 - 1E-12)) << c.name;
+    if (c.exact) {
+      EXPECT_NEAR(static_cast<double>(bound / norm), 1, 1E-12) << c.name;
+    }
+  }
+  // With mixed signs the bound can be far above the norm: the upper triangle of ones.
+  {
+    const TSparseMatrix m = OnesUpperTriangle(60);
+    TSparseLU lu;
+    ASSERT_TRUE(lu.Analyse(m.n, m.start, m.columns, m.values.data()));
+    ASSERT_EQ(lu.Factorise(m.values.data()), TFactorStatus::Factorised);
+    EXPECT_NEAR(static_cast<double>(inverseNorm(lu, m.n)), 2, 1E-15);
+    EXPECT_GT(static_cast<double>(lu.InverseNormBound()), 1E17);
+  }
+  // A bound beyond double (an infinity meets explicit zeros on the way) is an infinity, not a number of
+  // the sums that stayed finite.
+  {
+    const TSparseMatrix m = SteepBidiagonal(60);
+    TSparseLU lu;
+    ASSERT_TRUE(lu.Analyse(m.n, m.start, m.columns));
+    ASSERT_EQ(lu.Factorise(m.values.data()), TFactorStatus::Factorised);
+    EXPECT_TRUE(std::isinf(lu.InverseNormBound()));
+    EXPECT_GT(static_cast<double>(lu.InverseNormEstimate()), 1E100);
+  }
+}
+
 TEST_F(SparseLUTest, RefusesAPivotInsideALargeFrontAtTheStepItFails) {
   // A dense block is one front; each case spoils the pivot of one row in the middle of it (the rows keep
   // their own diagonals: no values go to the analysis).
