@@ -1113,8 +1113,13 @@ Extended TSparseLU::InverseNormBound() const {
     for (std::int32_t i = 0; i < f.M; ++i) x[i] = y[rows[i]];
     for (std::int32_t p = f.K - 1; p >= 0; --p) {
       const double* const below = f.Lower + p * static_cast<std::int64_t>(f.M);
-      double sum = yk[p];
-      for (std::int32_t i = 0; i < f.M; ++i) sum += std::fabs(below[i]) * x[i];
+      // Four partial sums (the order of the additions does not matter to a bound).
+      double part[4] = {0, 0, 0, 0};
+      std::int32_t i = 0;
+      for (; i + 4 <= f.M; i += 4)
+        for (int lane = 0; lane < 4; ++lane) part[lane] += std::fabs(below[i + lane]) * x[i + lane];
+      for (; i < f.M; ++i) part[0] += std::fabs(below[i]) * x[i];
+      double sum = yk[p] + ((part[0] + part[1]) + (part[2] + part[3]));
       for (std::int32_t q = p + 1; q < f.K; ++q) sum += std::fabs(f.Upper[q * f.Order + p]) * yk[q];
       yk[p] = sum;
       largest = std::max(largest, sum);

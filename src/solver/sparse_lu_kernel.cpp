@@ -39,6 +39,9 @@ namespace {
 using TLanes = TQuad;
 inline const TLanes& At(const double* p) { return *reinterpret_cast<const TLanes*>(p); }
 inline TLanes& At(double* p) { return *reinterpret_cast<TLanes*>(p); }
+// Lane by lane, v where it is above (below) m, else m: a NaN in v leaves m.
+inline TLanes LaneMax(const TLanes& v, const TLanes& m) { return TLanes{v.lo > m.lo ? v.lo : m.lo, v.hi > m.hi ? v.hi : m.hi}; }
+inline TLanes LaneMin(const TLanes& v, const TLanes& m) { return TLanes{v.lo < m.lo ? v.lo : m.lo, v.hi < m.hi ? v.hi : m.hi}; }
 #include "solver/sparse_lu_kernel_body.inc"
 }  // namespace
 }  // namespace portable_kernels
@@ -50,6 +53,8 @@ namespace {
 using TLanes = TVector4;
 inline const TLanes& At(const double* p) { return *reinterpret_cast<const TLanes*>(p); }
 inline TLanes& At(double* p) { return *reinterpret_cast<TLanes*>(p); }
+inline TLanes LaneMax(const TLanes& v, const TLanes& m) { return v > m ? v : m; }
+inline TLanes LaneMin(const TLanes& v, const TLanes& m) { return v < m ? v : m; }
 #include "solver/sparse_lu_kernel_body.inc"
 }  // namespace
 }  // namespace avx2_kernels

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "driver/engine.h"
@@ -603,6 +604,57 @@ TEST_F(SparseLUTest, FactorsSolvesAndEstimateAreBitIdenticalOnEveryKernelPath) {
     }
   }
   if (!HasAvx2Path()) GTEST_SKIP() << "the processor has no AVX2: both objects took the portable kernels";
+}
+
+TEST(FrontKernelTest, InfinitiesNaNsAndSumsBeyondDoubleAreRefusedAtTheStepTheyAppear) {
+  // Pivot 21 lies in the third block of pivots (16 .. 23); its row has no multipliers, so it stays as
+  // written. A fault in its row of U refuses it; a fault among the multipliers of the block in the rows
+  // below refuses the front after the block's pivots were taken. Entries beyond 1E300 whose sum stays
+  // finite are taken.
+  constexpr std::int64_t order = 50;
+  constexpr std::int32_t k = 30, spoiled = 21;
+  const double nan = std::numeric_limits<double>::quiet_NaN(), infinity = std::numeric_limits<double>::infinity();
+  struct TCase {
+    const char* name;
+    double diagonal;
+    std::vector<std::pair<std::int64_t, double>> rowOfU;   // (column, value) in the spoiled row
+    std::vector<std::pair<std::int64_t, double>> below;    // (row, value) in the spoiled column
+    bool emptyRow;                                          // the rest of the spoiled row's U is 0
+    TFrontStatus status;
+    std::int32_t accepted;
+  };
+  const TCase cases[] = {
+      {"NaN in a row of U", 1E4, {{40, nan}}, {}, false, TFrontStatus::OutOfRange, spoiled},
+      {"finite row of U whose sum overflows", 1E308, {{30, 1E308}, {31, 1E308}}, {}, false, TFrontStatus::OutOfRange, spoiled},
+      {"entries beyond 1E300 that cancel", 1E305, {{30, 2E300}, {31, -2E300}}, {}, false, TFrontStatus::Eliminated, k},
+      {"infinite multiplier", 1, {}, {{45, infinity}}, true, TFrontStatus::OutOfRange, 24},
+      {"finite multipliers whose sum overflows", 1, {}, {{45, 1E308}, {46, 1E308}}, true, TFrontStatus::OutOfRange, 24},
+  };
+  const TPivotRule rule{1E-20L, 0.1L};
+  for (const TCase& c : cases) {
+    std::vector<double> start = RandomFront(order, k, 7);
+    for (std::int64_t q = 0; q < spoiled; ++q) start[static_cast<std::size_t>(spoiled * order + q)] = 0;
+    if (c.emptyRow)
+      for (std::int64_t q = spoiled + 1; q < order; ++q) start[static_cast<std::size_t>(spoiled * order + q)] = 0;
+    start[static_cast<std::size_t>(spoiled * order + spoiled)] = c.diagonal;
+    for (const auto& [column, value] : c.rowOfU) start[static_cast<std::size_t>(spoiled * order + column)] = value;
+    for (const auto& [row, value] : c.below) start[static_cast<std::size_t>(row * order + spoiled)] = value;
+    std::vector<double> panel(static_cast<std::size_t>(FrontPivotBlock * order));
+    std::vector<std::int32_t> rows(static_cast<std::size_t>(order));
+    TFrontWork work{panel.data(), rows.data()};
+    std::vector<double> portable = start, vector = start;
+    std::int32_t acceptedPortable = -1, acceptedVector = -1;
+    EXPECT_EQ(EliminateFrontPortable(portable.data(), k, order, rule, work, acceptedPortable), c.status) << c.name;
+    EXPECT_EQ(acceptedPortable, c.accepted) << c.name;
+    TFrontStatus status = TFrontStatus::Eliminated;
+    if (EliminateFrontAvx2(vector.data(), k, order, rule, work, acceptedVector, status)) {
+      EXPECT_EQ(status, c.status) << c.name;
+      EXPECT_EQ(acceptedVector, c.accepted) << c.name;
+      if (c.status == TFrontStatus::Eliminated) {
+        EXPECT_EQ(std::memcmp(portable.data(), vector.data(), portable.size() * sizeof(double)), 0) << c.name;
+      }
+    }
+  }
 }
 
 TEST(FrontKernelTest, BothPathsRefuseTheSamePivotAtTheSameStep) {
