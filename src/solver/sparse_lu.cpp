@@ -861,15 +861,16 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
   flops_ = 0;
   if (!analysed_) return TFactorStatus::NotAnalysed;
   // A value beyond the range of double (or a non-zero one that vanishes in it) is refused at once.
-  bool outOfRange = false;
-  for (std::size_t e = 0; e < aColumn_.size(); ++e) {
+  const std::size_t entries = aColumn_.size();
+  for (std::size_t e = 0; e < entries; ++e) {
     const Extended a = values[aSource_[e]];
     aValue_[e] = a;
-    const double d = static_cast<double>(a);
-    if (!std::isfinite(d) || (d == 0 && a != 0)) outOfRange = true;
-    aDouble_[e] = d;
+    aDouble_[e] = static_cast<double>(a);
   }
-  if (outOfRange) return TFactorStatus::OutOfRange;
+  // Only a zero or an entry beyond the finite doubles needs a closer look.
+  for (std::size_t e = 0; e < entries; ++e)
+    if (const double d = std::fabs(aDouble_[e]); !(d > 0 && d <= std::numeric_limits<double>::max()))
+      if (!std::isfinite(d) || aValue_[e] != 0) return TFactorStatus::OutOfRange;
   std::int64_t flops = 0;
   double* top = stack_.data();
   double* const front = front_.data();
