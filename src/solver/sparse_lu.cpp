@@ -1083,51 +1083,32 @@ Extended TSparseLU::InverseNormEstimate() const {
 Extended TSparseLU::InverseNormBound() const {
   if (!factorised_) return 0;
   // M(U)^T w = e, then M(L)^T v = w (M(L) has a unit diagonal); the bound is the largest entry of v.
-  // Every term is a product of magnitudes added to a sum of them.
   double* const y = work_.data();
   double* const x = gathered_.data();
+  const TSupernodeSolves& solves = SupernodeSolves(path_);
   std::fill(y, y + n_, 1.0);
   const std::int32_t supers = Supernodes();
   for (std::int32_t s = 0; s < supers; ++s) {
     const std::size_t u = static_cast<std::size_t>(s);
     const TSupernodeFactors f = FactorsOf(u);
-    double* const yk = y + superStart_[u];
-    for (std::int32_t i = 0; i < f.M; ++i) x[i] = 0;
-    for (std::int32_t p = 0; p < f.K; ++p) {
-      const double* const row = f.Upper + p * f.Order;
-      const double w = yk[p] / std::fabs(row[p]);
-      yk[p] = w;
-      for (std::int32_t q = p + 1; q < f.K; ++q) yk[q] += std::fabs(row[q]) * w;
-      const double* const right = row + f.K;
-      for (std::int32_t i = 0; i < f.M; ++i) x[i] += std::fabs(right[i]) * w;
-    }
+    solves.MagnitudeForward(f, y + superStart_[u], x);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t i = 0; i < f.M; ++i) y[rows[i]] += x[i];
+    for (std::int32_t r = 0; r < f.M; ++r) y[rows[r]] += x[r];
   }
-  double largest = 0;
-  bool finite = true;
   for (std::int32_t s = supers - 1; s >= 0; --s) {
     const std::size_t u = static_cast<std::size_t>(s);
     const TSupernodeFactors f = FactorsOf(u);
-    double* const yk = y + superStart_[u];
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t i = 0; i < f.M; ++i) x[i] = y[rows[i]];
-    for (std::int32_t p = f.K - 1; p >= 0; --p) {
-      const double* const below = f.Lower + p * static_cast<std::int64_t>(f.M);
-      // Four partial sums (the order of the additions does not matter to a bound).
-      double part[4] = {0, 0, 0, 0};
-      std::int32_t i = 0;
-      for (; i + 4 <= f.M; i += 4)
-        for (int lane = 0; lane < 4; ++lane) part[lane] += std::fabs(below[i + lane]) * x[i + lane];
-      for (; i < f.M; ++i) part[0] += std::fabs(below[i]) * x[i];
-      double sum = yk[p] + ((part[0] + part[1]) + (part[2] + part[3]));
-      for (std::int32_t q = p + 1; q < f.K; ++q) sum += std::fabs(f.Upper[q * f.Order + p]) * yk[q];
-      yk[p] = sum;
-      largest = std::max(largest, sum);
-      finite = finite && std::isfinite(sum);
-    }
+    for (std::int32_t r = 0; r < f.M; ++r) x[r] = y[rows[r]];
+    solves.MagnitudeBack(f, x, y + superStart_[u]);
   }
-  std::fill(y, y + n_, 0.0);
+  double largest = 0;
+  bool finite = true;
+  for (std::int32_t i = 0; i < n_; ++i) {
+    largest = std::max(largest, y[i]);
+    finite = finite && std::isfinite(y[i]);
+    y[i] = 0;
+  }
   // An overflow (or an infinity times an explicit zero) bounds nothing.
   return finite ? static_cast<Extended>(largest) : std::numeric_limits<Extended>::infinity();
 }

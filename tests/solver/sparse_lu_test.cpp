@@ -568,7 +568,8 @@ TEST(FrontKernelTest, PortableAndVectorPathsGiveBitIdenticalFronts) {
 
 TEST_F(SparseLUTest, FactorsSolvesAndEstimateAreBitIdenticalOnEveryKernelPath) {
   // The same matrices through the portable kernels and through the best the processor has: every
-  // factor, every solve (both ways, refined or not) and the condition estimate agree to the bit.
+  // factor, every solve (both ways, refined or not), the condition estimate and the bound of the
+  // inverse's norm agree to the bit.
   struct TCase {
     const char* name;
     TSparseMatrix m;
@@ -588,6 +589,7 @@ TEST_F(SparseLUTest, FactorsSolvesAndEstimateAreBitIdenticalOnEveryKernelPath) {
     ASSERT_EQ(best.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
     EXPECT_EQ(portable.LastPivot(), best.LastPivot()) << c.name;
     EXPECT_EQ(portable.InverseNormEstimate(), best.InverseNormEstimate()) << c.name;
+    EXPECT_EQ(portable.InverseNormBound(), best.InverseNormBound()) << c.name;
     std::vector<Extended> b(static_cast<std::size_t>(c.m.n));
     for (std::int32_t i = 0; i < c.m.n; ++i) b[static_cast<std::size_t>(i)] = std::cos(1.3L * static_cast<Extended>(i));
     std::vector<Extended> x1 = b, x2 = b, y1 = b, y2 = b, z1 = b, z2 = b;
