@@ -895,7 +895,9 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
       for (std::int64_t r = 0; r < order; ++r) {
         double* const row = front + r * order;
         if (a < mc && place[a] == r) {
+#pragma GCC unroll 4
           for (std::int32_t b = 0; b < mc; ++b) row[place[b]] = update[b];
+#pragma GCC unroll 4
           for (std::int32_t z = 0; z < zeroCount; ++z) row[zeros[z]] = 0;
           update += mc;
           ++a;
@@ -917,6 +919,7 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
       const double* update = top;
       for (std::int32_t a = 0; a < mc; ++a, update += mc) {
         double* const row = front + place[a] * order;
+#pragma GCC unroll 4
         for (std::int32_t b = 0; b < mc; ++b) row[place[b]] += update[b];
       }
     }
@@ -928,9 +931,22 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
     std::copy(front, front + k * order, upper_.data() + upperOffset_[u]);
     // L's multipliers below the pivot block by pivot: the solves run along them.
     double* const lower = lower_.data() + lowerOffset_[u];
-    for (std::int64_t r = 0; r < m; ++r) {
-      const double* const row = front + (k + r) * order;
-      for (std::int32_t p = 0; p < k; ++p) lower[p * static_cast<std::int64_t>(m) + r] = row[p];
+    {
+      std::int64_t r = 0;
+      for (; r + 4 <= m; r += 4) {
+        const double* const row = front + (k + r) * order;
+        for (std::int32_t p = 0; p < k; ++p) {
+          double* const to = lower + p * static_cast<std::int64_t>(m) + r;
+          to[0] = row[p];
+          to[1] = row[order + p];
+          to[2] = row[2 * order + p];
+          to[3] = row[3 * order + p];
+        }
+      }
+      for (; r < m; ++r) {
+        const double* const row = front + (k + r) * order;
+        for (std::int32_t p = 0; p < k; ++p) lower[p * static_cast<std::int64_t>(m) + r] = row[p];
+      }
     }
     for (std::int32_t p = 0; p < k; ++p) diagonal_[static_cast<std::size_t>(first + p)] = front[p * order + p];
     for (std::int64_t r = k; r < order; ++r, top += m) std::copy(front + r * order + k, front + (r + 1) * order, top);
