@@ -13,6 +13,7 @@
 #include "core/problem_model.h"
 #include "driver/engine.h"
 #include "solver/block_decomposition.h"
+#include "solver/block_solve.h"
 #include "solver/solver_numerics.h"
 #include "solver/sparse_lu.h"
 
@@ -78,11 +79,11 @@ void SparseLU(benchmark::State& state, std::int32_t side, int dims) {
 }
 
 // The linear work of one Newton iteration as the block solver does it, by stage: the factorisation
-// alone, the condition estimate that decides whether the factors are used, the refined solve, and the
-// three together.
+// alone, the condition estimate and the bound of the inverse's norm that decide whether the factors are
+// used, the refined solve, and the whole iteration (the estimate only when the bound leaves it open).
 // The same with the portable kernels (the processor's vector extensions left unused), for the gain of
 // the AVX2 path.
-enum class TStage { Factorise, Estimate, Solve, Iteration };
+enum class TStage { Factorise, Estimate, Bound, Solve, Iteration };
 
 void SparseLUStage(benchmark::State& state, std::int32_t side, int dims, TStage stage,
                    TKernelPath path = TKernelPath::Best) {
@@ -96,7 +97,11 @@ void SparseLUStage(benchmark::State& state, std::int32_t side, int dims, TStage 
   std::vector<Extended> x = b;
   for (auto _ : state) {
     if (stage == TStage::Factorise || stage == TStage::Iteration) benchmark::DoNotOptimize(lu.Factorise(m.values.data()));
-    if (stage == TStage::Estimate || stage == TStage::Iteration) benchmark::DoNotOptimize(lu.InverseNormEstimate());
+    if (stage == TStage::Estimate) benchmark::DoNotOptimize(lu.InverseNormEstimate());
+    if (stage == TStage::Bound) benchmark::DoNotOptimize(lu.InverseNormBound());
+    if (stage == TStage::Iteration &&
+        lu.InverseNormBound() > TBlockSolve::InverseNormLimit / TBlockSolve::InverseNormBoundMargin)
+      benchmark::DoNotOptimize(lu.InverseNormEstimate());
     if (stage == TStage::Solve || stage == TStage::Iteration) {
       std::copy(b.begin(), b.end(), x.begin());
       lu.Solve(x.data());
@@ -174,6 +179,7 @@ BENCHMARK_CAPTURE(SparseLU, grid2d_100, 100, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLU, grid3d_21, 21, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUStage, factorise_grid2d_100, 100, 2, TStage::Factorise)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUStage, estimate_grid2d_100, 100, 2, TStage::Estimate)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SparseLUStage, bound_grid2d_100, 100, 2, TStage::Bound)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUStage, solve_grid2d_100, 100, 2, TStage::Solve)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUStage, iteration_grid2d_100, 100, 2, TStage::Iteration)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUStage, factorise_grid2d_100_portable, 100, 2, TStage::Factorise, TKernelPath::Portable)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/globals.h"
@@ -149,13 +150,6 @@ void RenumberRow(TModuleRecord& m, std::int32_t row) {
     node->Row = row;
 }
 
-void SwapRows(TModuleRecord& m, std::int32_t x, std::int32_t y) {
-  if (x == y) return;
-  std::swap(m.RowHeads[static_cast<std::size_t>(x)], m.RowHeads[static_cast<std::size_t>(y)]);
-  RenumberRow(m, x);
-  RenumberRow(m, y);
-}
-
 // ---- Matching: maximum transversal by depth-first augmenting paths, without recursion -----------
 
 struct TPathFrame {
@@ -172,7 +166,17 @@ struct TMatchWork {
   // that reaches a settled position stays at settled positions (swaps only exchange it with the
   // position being settled), so the nodes before it are never free again.
   TWorkArray<TOccurrenceNode*> FreeFrom;
+  // The rows change places in these two arrays while the matching runs (a node's Row is its row's place
+  // before the matching): the place of each row, and the row at each place. The lists follow at the end.
+  TWorkArray<std::int32_t> PlaceOf, RowAt;
 };
+
+// Exchanges the rows at places x and y.
+inline void SwapPlaces(std::int32_t* placeOf, std::int32_t* rowAt, std::int32_t x, std::int32_t y) {
+  std::swap(rowAt[x], rowAt[y]);
+  placeOf[rowAt[x]] = x;
+  placeOf[rowAt[y]] = y;
+}
 
 // Finds a row for position i; true when position i was settled (rows swapped along the path). The
 // arrays are reached through local pointers: the byte marks written on the way could otherwise stand
@@ -184,6 +188,8 @@ bool AugmentingPath(TModuleRecord& m, TMatchWork& w, std::int32_t i, std::int32_
   TPathFrame* const frames = w.Frames.Data();
   std::int32_t* const visited = w.Visited.Data();
   TOccurrenceNode** const freeFrom = w.FreeFrom.Data();
+  std::int32_t* const placeOf = w.PlaceOf.Data();
+  std::int32_t* const rowAt = w.RowAt.Data();
   std::int32_t count = visitedCount;
   auto visit = [&](std::int32_t p) {
     marks[p] = 1;
@@ -191,9 +197,9 @@ bool AugmentingPath(TModuleRecord& m, TMatchWork& w, std::int32_t i, std::int32_
   };
   auto freeRow = [&](std::int32_t column) -> std::int32_t {
     TOccurrenceNode* node = freeFrom[column];
-    while (node != nullptr && settled[node->Row] != 0) node = node->NextInColumn;
+    while (node != nullptr && settled[placeOf[node->Row]] != 0) node = node->NextInColumn;
     freeFrom[column] = node;
-    return node != nullptr ? node->Row : 0;
+    return node != nullptr ? placeOf[node->Row] : 0;
   };
   std::int32_t depth = 0;
   visit(i);
@@ -202,13 +208,13 @@ bool AugmentingPath(TModuleRecord& m, TMatchWork& w, std::int32_t i, std::int32_
   while (found == 0 && depth >= 0) {
     TPathFrame& f = frames[depth];
     TOccurrenceNode* node = f.Next;
-    while (node != nullptr && marks[node->Row] != 0) node = node->NextInColumn;
+    while (node != nullptr && marks[placeOf[node->Row]] != 0) node = node->NextInColumn;
     if (node == nullptr) {
       --depth;  // this column has no other row: back to the column below
       continue;
     }
     f.Next = node->NextInColumn;
-    const std::int32_t r = node->Row;
+    const std::int32_t r = placeOf[node->Row];
     f.Chosen = r;
     visit(r);
     found = freeRow(r);
@@ -218,19 +224,31 @@ bool AugmentingPath(TModuleRecord& m, TMatchWork& w, std::int32_t i, std::int32_
   visitedCount = count;
   if (found == 0) return false;
   // Unwind as the recursive search would: the innermost swap first, then each column's own.
-  SwapRows(m, found, i);
-  for (std::int32_t k = depth - 1; k >= 0; --k) SwapRows(m, frames[k].Chosen, i);
+  SwapPlaces(placeOf, rowAt, found, i);
+  for (std::int32_t k = depth - 1; k >= 0; --k) SwapPlaces(placeOf, rowAt, frames[k].Chosen, i);
   return true;
 }
 
 void MatchEquations(TModuleRecord& m, TMatchWork& w) {
   // The column lists do not change while rows are matched.
-  for (std::size_t c = 0; c < w.FreeFrom.Size(); ++c) w.FreeFrom[static_cast<std::ptrdiff_t>(c)] = m.ColumnHeads[c];
+  const std::size_t rows = w.FreeFrom.Size();
+  for (std::size_t c = 0; c < rows; ++c) {
+    const std::ptrdiff_t p = static_cast<std::ptrdiff_t>(c);
+    w.FreeFrom[p] = m.ColumnHeads[c];
+    w.PlaceOf[p] = w.RowAt[p] = static_cast<std::int32_t>(c);
+  }
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
     std::int32_t visitedCount = 0;
     if (AugmentingPath(m, w, i, visitedCount)) w.Settled[i] = 1;
     for (std::int32_t k = 0; k < visitedCount; ++k) m.VisitMarks[static_cast<std::size_t>(w.Visited[k])] = 0;
   }
+  // The rows to their places, each renumbered once.
+  std::vector<TOccurrenceNode*> heads(m.RowHeads.begin(), m.RowHeads.begin() + static_cast<std::ptrdiff_t>(rows));
+  for (std::size_t c = 0; c < rows; ++c)
+    if (const std::int32_t row = w.RowAt[static_cast<std::ptrdiff_t>(c)]; row != static_cast<std::int32_t>(c)) {
+      m.RowHeads[c] = heads[static_cast<std::size_t>(row)];
+      RenumberRow(m, static_cast<std::int32_t>(c));
+    }
 }
 
 // ---- Blocks: strongly connected components, in solving order, without recursion ----------------
@@ -553,7 +571,8 @@ void BlockEquationSet() {
   const std::size_t rows = static_cast<std::size_t>(ArrayRoom(m)) + 1;
   if (!blocks.Order.Allocate(size) || !blocks.Components.Allocate(size) || !blocks.Labels.Allocate(size) ||
       !blocks.Path.Allocate(size) || !blocks.Iterators.Allocate(size) || !match.Settled.Allocate(rows) ||
-      !match.Frames.Allocate(rows) || !match.Visited.Allocate(rows) || !match.FreeFrom.Allocate(rows))
+      !match.Frames.Allocate(rows) || !match.Visited.Allocate(rows) || !match.FreeFrom.Allocate(rows) ||
+      !match.PlaceOf.Allocate(rows) || !match.RowAt.Allocate(rows))
     return;
   m.RangeFirst = 1;
   m.RangeLast = static_cast<std::int16_t>(n);

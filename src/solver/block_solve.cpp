@@ -110,7 +110,11 @@ void TBlockSolve::SolveLinear(Extended* v) {
     if (lu_->Analyse(last_ - first_ + 1, start_, columns_, values_.data())) status = lu_->Factorise(values_.data());
     if (!lu_->Analysed()) patternUsable_ = false;
   }
-  if (status != TFactorStatus::Factorised || lu_->InverseNormEstimate() > InverseNormLimit) {
+  // The bound costs one pass over the factors with no cancellation, the estimate several solves; the
+  // estimate is left out only when the bound shows it below the limit.
+  if (status != TFactorStatus::Factorised ||
+      (lu_->InverseNormBound() > InverseNormLimit / InverseNormBoundMargin &&
+       lu_->InverseNormEstimate() > InverseNormLimit)) {
     ++Linear.Fallbacks;
     SolveLinearBlock(module_, v, block_, LastPivot);
     return;

@@ -84,6 +84,10 @@ class TBlockSolve {
   TLinearCounters Linear;
   // A condition estimate of the inverse's 1-norm above this sends the solve to the reference elimination.
   static constexpr Extended InverseNormLimit = 1E8L;
+  // The estimate is not needed when an upper bound of the norm stays this far below the limit: the
+  // estimate, a lower bound of the same norm, stays below it too; the margin covers the rounding of
+  // the estimate's solves.
+  static constexpr Extended InverseNormBoundMargin = 16;
   // Smaller blocks keep the reference elimination: it is cheap there, and a linear block's values carry
   // the rounding of its elimination order into the last printed digits.
   static constexpr std::int32_t SparseLUMinimumSize = 200;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include <amd.h>
@@ -860,15 +861,16 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
   flops_ = 0;
   if (!analysed_) return TFactorStatus::NotAnalysed;
   // A value beyond the range of double (or a non-zero one that vanishes in it) is refused at once.
-  bool outOfRange = false;
-  for (std::size_t e = 0; e < aColumn_.size(); ++e) {
+  const std::size_t entries = aColumn_.size();
+  for (std::size_t e = 0; e < entries; ++e) {
     const Extended a = values[aSource_[e]];
     aValue_[e] = a;
-    const double d = static_cast<double>(a);
-    if (!std::isfinite(d) || (d == 0 && a != 0)) outOfRange = true;
-    aDouble_[e] = d;
+    aDouble_[e] = static_cast<double>(a);
   }
-  if (outOfRange) return TFactorStatus::OutOfRange;
+  // Only a zero or an entry beyond the finite doubles needs a closer look.
+  for (std::size_t e = 0; e < entries; ++e)
+    if (const double d = std::fabs(aDouble_[e]); !(d > 0 && d <= std::numeric_limits<double>::max()))
+      if (!std::isfinite(d) || aValue_[e] != 0) return TFactorStatus::OutOfRange;
   std::int64_t flops = 0;
   double* top = stack_.data();
   double* const front = front_.data();
@@ -893,7 +895,9 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
       for (std::int64_t r = 0; r < order; ++r) {
         double* const row = front + r * order;
         if (a < mc && place[a] == r) {
+#pragma GCC unroll 4
           for (std::int32_t b = 0; b < mc; ++b) row[place[b]] = update[b];
+#pragma GCC unroll 4
           for (std::int32_t z = 0; z < zeroCount; ++z) row[zeros[z]] = 0;
           update += mc;
           ++a;
@@ -915,6 +919,7 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
       const double* update = top;
       for (std::int32_t a = 0; a < mc; ++a, update += mc) {
         double* const row = front + place[a] * order;
+#pragma GCC unroll 4
         for (std::int32_t b = 0; b < mc; ++b) row[place[b]] += update[b];
       }
     }
@@ -926,9 +931,22 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
     std::copy(front, front + k * order, upper_.data() + upperOffset_[u]);
     // L's multipliers below the pivot block by pivot: the solves run along them.
     double* const lower = lower_.data() + lowerOffset_[u];
-    for (std::int64_t r = 0; r < m; ++r) {
-      const double* const row = front + (k + r) * order;
-      for (std::int32_t p = 0; p < k; ++p) lower[p * static_cast<std::int64_t>(m) + r] = row[p];
+    {
+      std::int64_t r = 0;
+      for (; r + 4 <= m; r += 4) {
+        const double* const row = front + (k + r) * order;
+        for (std::int32_t p = 0; p < k; ++p) {
+          double* const to = lower + p * static_cast<std::int64_t>(m) + r;
+          to[0] = row[p];
+          to[1] = row[order + p];
+          to[2] = row[2 * order + p];
+          to[3] = row[3 * order + p];
+        }
+      }
+      for (; r < m; ++r) {
+        const double* const row = front + (k + r) * order;
+        for (std::int32_t p = 0; p < k; ++p) lower[p * static_cast<std::int64_t>(m) + r] = row[p];
+      }
     }
     for (std::int32_t p = 0; p < k; ++p) diagonal_[static_cast<std::size_t>(first + p)] = front[p * order + p];
     for (std::int64_t r = k; r < order; ++r, top += m) std::copy(front + r * order + k, front + (r + 1) * order, top);
@@ -1072,7 +1090,43 @@ Extended TSparseLU::InverseNormEstimate() const {
   SolveFactors(x.data());
   Extended alternative = 0;
   for (Extended v : x) alternative += std::fabs(v);
-  return std::max(estimate, 2 * alternative / (3 * static_cast<Extended>(n_)));
+  const Extended result = std::max(estimate, 2 * alternative / (3 * static_cast<Extended>(n_)));
+  // An inverse beyond the range of double makes infinities of the solves, and their differences NaN:
+  // no estimate at all, so not a small one.
+  return std::isnan(result) ? std::numeric_limits<Extended>::infinity() : result;
+}
+
+Extended TSparseLU::InverseNormBound() const {
+  if (!factorised_) return 0;
+  // M(U)^T w = e, then M(L)^T v = w (M(L) has a unit diagonal); the bound is the largest entry of v.
+  double* const y = work_.data();
+  double* const x = gathered_.data();
+  const TSupernodeSolves& solves = SupernodeSolves(path_);
+  std::fill(y, y + n_, 1.0);
+  const std::int32_t supers = Supernodes();
+  for (std::int32_t s = 0; s < supers; ++s) {
+    const std::size_t u = static_cast<std::size_t>(s);
+    const TSupernodeFactors f = FactorsOf(u);
+    solves.MagnitudeForward(f, y + superStart_[u], x);
+    const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
+    for (std::int32_t r = 0; r < f.M; ++r) y[rows[r]] += x[r];
+  }
+  for (std::int32_t s = supers - 1; s >= 0; --s) {
+    const std::size_t u = static_cast<std::size_t>(s);
+    const TSupernodeFactors f = FactorsOf(u);
+    const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
+    for (std::int32_t r = 0; r < f.M; ++r) x[r] = y[rows[r]];
+    solves.MagnitudeBack(f, x, y + superStart_[u]);
+  }
+  double largest = 0;
+  bool finite = true;
+  for (std::int32_t i = 0; i < n_; ++i) {
+    largest = std::max(largest, y[i]);
+    finite = finite && std::isfinite(y[i]);
+    y[i] = 0;
+  }
+  // An overflow (or an infinity times an explicit zero) bounds nothing.
+  return finite ? static_cast<Extended>(largest) : std::numeric_limits<Extended>::infinity();
 }
 
 std::int64_t TSparseLU::FillIn() const {

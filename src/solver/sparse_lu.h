@@ -73,6 +73,13 @@ class TSparseLU {
   void SolveTransposed(Extended* b) const;
   // An estimate (a lower bound, usually within a factor of 3) of the 1-norm of the inverse.
   Extended InverseNormEstimate() const;
+  // An upper bound of the 1-norm of the inverse of the factors' product, from their comparison
+  // matrices (the magnitudes of the pivots, minus those of the other entries): || U^-1 L^-1 ||_1 <=
+  // || M(U)^-1 M(L)^-1 ||_1, found by one transposed solve with the magnitudes, in which nothing
+  // cancels. It equals the norm itself when no entry of L or U below or right of a pivot has the
+  // pivot's sign (an M-matrix), and is never below the estimate above (but for the rounding of the
+  // solves); with mixed signs it can be far above the norm. 0 before a factorisation.
+  Extended InverseNormBound() const;
 
   std::int32_t Size() const { return n_; }
   // Amd: a symmetric ordering of A + A^T, by approximate minimum degree or, where that needs fewer

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace qor {
 
@@ -32,6 +33,11 @@ inline TQuad operator*(double l, const TQuad& b) { return TQuad{l * b.lo, l * b.
 // Four doubles in one AVX register.
 typedef double TVector4 __attribute__((vector_size(32), aligned(8), may_alias));
 
+// The bits of two and of four doubles, for their magnitudes.
+typedef std::int64_t TPairBits __attribute__((vector_size(16)));
+typedef std::int64_t TVector4Bits __attribute__((vector_size(32)));
+constexpr std::int64_t MagnitudeBits = 0x7FFFFFFFFFFFFFFFLL;
+
 }  // namespace
 
 namespace portable_kernels {
@@ -39,6 +45,12 @@ namespace {
 using TLanes = TQuad;
 inline const TLanes& At(const double* p) { return *reinterpret_cast<const TLanes*>(p); }
 inline TLanes& At(double* p) { return *reinterpret_cast<TLanes*>(p); }
+// Lane by lane, v where it is above (below) m, else m: a NaN in v leaves m.
+inline TLanes LaneMax(const TLanes& v, const TLanes& m) { return TLanes{v.lo > m.lo ? v.lo : m.lo, v.hi > m.hi ? v.hi : m.hi}; }
+inline TLanes LaneMin(const TLanes& v, const TLanes& m) { return TLanes{v.lo < m.lo ? v.lo : m.lo, v.hi < m.hi ? v.hi : m.hi}; }
+inline TLanes LaneAbs(const TLanes& v) {
+  return TLanes{(TPair)((TPairBits)v.lo & MagnitudeBits), (TPair)((TPairBits)v.hi & MagnitudeBits)};
+}
 #include "solver/sparse_lu_kernel_body.inc"
 }  // namespace
 }  // namespace portable_kernels
@@ -50,6 +62,9 @@ namespace {
 using TLanes = TVector4;
 inline const TLanes& At(const double* p) { return *reinterpret_cast<const TLanes*>(p); }
 inline TLanes& At(double* p) { return *reinterpret_cast<TLanes*>(p); }
+inline TLanes LaneMax(const TLanes& v, const TLanes& m) { return v > m ? v : m; }
+inline TLanes LaneMin(const TLanes& v, const TLanes& m) { return v < m ? v : m; }
+inline TLanes LaneAbs(const TLanes& v) { return (TLanes)((TVector4Bits)v & MagnitudeBits); }
 #include "solver/sparse_lu_kernel_body.inc"
 }  // namespace
 }  // namespace avx2_kernels
@@ -83,10 +98,12 @@ TFrontStatus EliminateFront(double* front, std::int32_t k, std::int64_t order, c
 }
 
 const TSupernodeSolves& SupernodeSolves(TKernelPath path) {
-  static const TSupernodeSolves portable{portable_kernels::Forward, portable_kernels::Back,
-                                         portable_kernels::ForwardTransposed, portable_kernels::BackTransposed};
-  static const TSupernodeSolves avx2{avx2_kernels::Forward, avx2_kernels::Back, avx2_kernels::ForwardTransposed,
-                                     avx2_kernels::BackTransposed};
+  static const TSupernodeSolves portable{portable_kernels::Forward,          portable_kernels::Back,
+                                         portable_kernels::ForwardTransposed, portable_kernels::BackTransposed,
+                                         portable_kernels::MagnitudeForward,  portable_kernels::MagnitudeBack};
+  static const TSupernodeSolves avx2{avx2_kernels::Forward,          avx2_kernels::Back,
+                                     avx2_kernels::ForwardTransposed, avx2_kernels::BackTransposed,
+                                     avx2_kernels::MagnitudeForward,  avx2_kernels::MagnitudeBack};
   if (path == TKernelPath::Portable || !HasAvx2()) return portable;
   return avx2;
 }

@@ -62,11 +62,18 @@ struct TSupernodeFactors {
 //   Back                yk := U11^-1 (yk - U12 x), x the solved rows below
 //   ForwardTransposed   yk := U11^-T yk, then x := U12^T yk (subtracted by the caller)
 //   BackTransposed      yk := L11^-T (yk - L21^T x), x the solved rows below
+// and the same two transposed solves with the comparison matrices of the factors (the magnitudes of
+// the pivots, minus those of the other entries), in which nothing cancels (they bound the inverse's
+// norm; the lanes add in an order of their own, the same on every path):
+//   MagnitudeForward    yk := M(U11)^-T yk, then x := |U12|^T yk (added by the caller)
+//   MagnitudeBack       yk := M(L11)^-T (yk + |L21|^T x), x the solved rows below
 struct TSupernodeSolves {
   void (*Forward)(const TSupernodeFactors& f, double* yk, double* x);
   void (*Back)(const TSupernodeFactors& f, const double* x, double* yk);
   void (*ForwardTransposed)(const TSupernodeFactors& f, double* yk, double* x);
   void (*BackTransposed)(const TSupernodeFactors& f, const double* x, double* yk);
+  void (*MagnitudeForward)(const TSupernodeFactors& f, double* yk, double* x);
+  void (*MagnitudeBack)(const TSupernodeFactors& f, const double* x, double* yk);
 };
 
 enum class TKernelPath : std::uint8_t { Best, Portable, Avx2 };

@@ -96,6 +96,66 @@ TEST(BlockSolve, LargeBlockGoesThroughTheSparseLUAndMatchesTheDenseSolve) {
   EXPECT_GT(static_cast<double>(solve.LastPivot), 1E-10);
 }
 
+TEST(BlockSolve, ABoundFarAboveTheNormLeavesTheDecisionToTheEstimate) {
+  // An upper triangle of ones is well conditioned (its inverse has norm 2), but the bound from the
+  // magnitudes of its factors is about 2^n: the estimate decides, and the sparse LU takes the block.
+  constexpr std::int32_t n = 220;
+  TProblem p;
+  TMatrixBlock block(p, n);
+  for (std::int32_t r = 1; r <= n; ++r)
+    for (std::int32_t c = r; c <= n; ++c) block.Set(r, c, 1);
+  std::vector<Extended> v(static_cast<std::size_t>(n) + 1);
+  for (std::int32_t i = 1; i <= n; ++i) v[static_cast<std::size_t>(i)] = std::sin(static_cast<Extended>(i));
+  const std::vector<Extended> reference = DenseSolve(block.dense, std::vector<Extended>(v.begin() + 1, v.end()), n);
+  TNewtonWork work;
+  TBlockSolve solve(p.M(), 1, work);
+  solve.SolveLinear(v.data());
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(solve.Linear.Factorisations, 1);
+  EXPECT_EQ(solve.Linear.Fallbacks, 0);
+  for (std::int32_t i = 1; i <= n; ++i)
+    EXPECT_NEAR(static_cast<double>(v[static_cast<std::size_t>(i)]), static_cast<double>(reference[static_cast<std::size_t>(i - 1)]), 1E-15);
+}
+
+TEST(BlockSolve, ABlockWhoseInverseOverflowsDoubleGoesToTheReferenceElimination) {
+  // 1 on the diagonal, -1E10 below it: the factors are sound, but the inverse's entries reach 1E10^219.
+  // The solves in double overflow, and the condition estimate must not come out as a small number.
+  constexpr std::int32_t n = 220;
+  struct TOutcome {
+    std::int32_t error = 0;
+    std::vector<Extended> values;
+    TLinearCounters counters;
+  };
+  auto run = [](bool throughObject) {
+    TProblem p;
+    TMatrixBlock block(p, n);
+    for (std::int32_t r = 1; r <= n; ++r) {
+      if (r > 1) block.Set(r, r - 1, -1E10L);
+      block.Set(r, r, 1);
+    }
+    TOutcome outcome;
+    outcome.values.assign(static_cast<std::size_t>(n) + 1, 0);
+    outcome.values[1] = 1E-300L;
+    if (throughObject) {
+      TNewtonWork work;
+      TBlockSolve solve(p.M(), 1, work);
+      solve.SolveLinear(outcome.values.data());
+      outcome.counters = solve.Linear;
+    } else {
+      Extended lastPivot = 0;
+      SolveLinearBlock(p.M(), outcome.values.data(), 1, lastPivot);
+    }
+    outcome.error = ErrorNumber;
+    return outcome;
+  };
+  const TOutcome fast = run(true), reference = run(false);
+  EXPECT_EQ(fast.counters.Factorisations, 0);
+  EXPECT_EQ(fast.counters.Fallbacks, 1);
+  EXPECT_EQ(fast.error, reference.error);
+  for (std::size_t i = 1; i < fast.values.size(); ++i)
+    ASSERT_TRUE(fast.values[i] == reference.values[i] || (std::isnan(fast.values[i]) && std::isnan(reference.values[i]))) << i;
+}
+
 // What the reference elimination reports for a block, to compare the block-solve object's report with.
 struct TReport {
   std::int32_t error;

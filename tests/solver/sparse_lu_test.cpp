@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "driver/engine.h"
@@ -279,6 +280,104 @@ TEST_F(SparseLUTest, FactorsAloneSolveToDoubleAccuracyAndRefinementToLongDouble)
   }
 }
 
+// An upper triangle of ones: its inverse is I minus the first upper diagonal (norm 2), while the
+// comparison matrix's inverse grows as powers of 2 along the rows.
+TSparseMatrix OnesUpperTriangle(std::int32_t n) {
+  TSparseMatrix m;
+  m.n = n;
+  m.start.push_back(0);
+  for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t c = i; c < n; ++c) {
+      m.columns.push_back(c);
+      m.values.push_back(1);
+    }
+    m.start.push_back(static_cast<std::int32_t>(m.columns.size()));
+  }
+  return m;
+}
+
+// The lower bidiagonal matrix with 1 on the diagonal and -1E10 below it: L's multipliers alone make
+// its inverse overflow double.
+TSparseMatrix SteepBidiagonal(std::int32_t n) {
+  TSparseMatrix m;
+  m.n = n;
+  m.start.push_back(0);
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (i > 0) {
+      m.columns.push_back(i - 1);
+      m.values.push_back(-1E10L);
+    }
+    m.columns.push_back(i);
+    m.values.push_back(1);
+    m.start.push_back(static_cast<std::int32_t>(m.columns.size()));
+  }
+  return m;
+}
+
+TEST_F(SparseLUTest, InverseNormBoundIsNeverBelowTheNormAndMeetsItWithoutCancellation) {
+  // The norm itself: the largest column sum of the inverse, by refined solves of the unit vectors.
+  auto inverseNorm = [](const TSparseLU& lu, std::int32_t n) {
+    Extended largest = 0;
+    std::vector<Extended> e(static_cast<std::size_t>(n));
+    for (std::int32_t j = 0; j < n; ++j) {
+      std::fill(e.begin(), e.end(), 0);
+      e[static_cast<std::size_t>(j)] = 1;
+      lu.Solve(e.data());
+      Extended sum = 0;
+      for (Extended v : e) sum += std::fabs(v);
+      largest = std::max(largest, sum);
+    }
+    return largest;
+  };
+  struct TCase {
+    const char* name;
+    TSparseMatrix m;
+    bool exact;  // no entry of L or U off the diagonal has the sign of its pivot
+  };
+  TSparseMatrix negated = Mesh(12, 2);
+  for (Extended& v : negated.values) v = -v;
+  const std::vector<TCase> cases = {
+      {"plate 20 x 20 (M-matrix)", Mesh(20, 2), true},
+      {"cube 7 x 7 x 7 (M-matrix)", Mesh(7, 3), true},
+      {"plate 12 x 12 negated", negated, true},
+      {"random, mirrored pattern", RandomMatrix(300, 3, true, 17), false},
+      {"random, unsymmetric pattern", RandomMatrix(250, 3, false, 19, 20), false},
+      {"dense 40 x 40", DenseMatrix(40, false), false},
+      {"upper triangle of ones", OnesUpperTriangle(60), false},
+  };
+  for (const TCase& c : cases) {
+    TSparseLU lu;
+    EXPECT_EQ(lu.InverseNormBound(), 0) << c.name;
+    ASSERT_TRUE(lu.Analyse(c.m.n, c.m.start, c.m.columns, c.m.values.data())) << c.name;
+    ASSERT_EQ(lu.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
+    const Extended bound = lu.InverseNormBound(), norm = inverseNorm(lu, c.m.n), estimate = lu.InverseNormEstimate();
+    EXPECT_GE(static_cast<double>(bound), static_cast<double>(norm) * (1 - 1E-12)) << c.name;
+    EXPECT_GE(static_cast<double>(bound), static_cast<double>(estimate) * (1 - 1E-12)) << c.name;
+    if (c.exact) {
+      EXPECT_NEAR(static_cast<double>(bound / norm), 1, 1E-12) << c.name;
+    }
+  }
+  // With mixed signs the bound can be far above the norm: the upper triangle of ones.
+  {
+    const TSparseMatrix m = OnesUpperTriangle(60);
+    TSparseLU lu;
+    ASSERT_TRUE(lu.Analyse(m.n, m.start, m.columns, m.values.data()));
+    ASSERT_EQ(lu.Factorise(m.values.data()), TFactorStatus::Factorised);
+    EXPECT_NEAR(static_cast<double>(inverseNorm(lu, m.n)), 2, 1E-15);
+    EXPECT_GT(static_cast<double>(lu.InverseNormBound()), 1E17);
+  }
+  // A bound beyond double (an infinity meets explicit zeros on the way) is an infinity, not a number of
+  // the sums that stayed finite.
+  {
+    const TSparseMatrix m = SteepBidiagonal(60);
+    TSparseLU lu;
+    ASSERT_TRUE(lu.Analyse(m.n, m.start, m.columns));
+    ASSERT_EQ(lu.Factorise(m.values.data()), TFactorStatus::Factorised);
+    EXPECT_TRUE(std::isinf(lu.InverseNormBound()));
+    EXPECT_GT(static_cast<double>(lu.InverseNormEstimate()), 1E100);
+  }
+}
+
 TEST_F(SparseLUTest, RefusesAPivotInsideALargeFrontAtTheStepItFails) {
   // A dense block is one front; each case spoils the pivot of one row in the middle of it (the rows keep
   // their own diagonals: no values go to the analysis).
@@ -469,7 +568,8 @@ TEST(FrontKernelTest, PortableAndVectorPathsGiveBitIdenticalFronts) {
 
 TEST_F(SparseLUTest, FactorsSolvesAndEstimateAreBitIdenticalOnEveryKernelPath) {
   // The same matrices through the portable kernels and through the best the processor has: every
-  // factor, every solve (both ways, refined or not) and the condition estimate agree to the bit.
+  // factor, every solve (both ways, refined or not), the condition estimate and the bound of the
+  // inverse's norm agree to the bit.
   struct TCase {
     const char* name;
     TSparseMatrix m;
@@ -489,6 +589,7 @@ TEST_F(SparseLUTest, FactorsSolvesAndEstimateAreBitIdenticalOnEveryKernelPath) {
     ASSERT_EQ(best.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
     EXPECT_EQ(portable.LastPivot(), best.LastPivot()) << c.name;
     EXPECT_EQ(portable.InverseNormEstimate(), best.InverseNormEstimate()) << c.name;
+    EXPECT_EQ(portable.InverseNormBound(), best.InverseNormBound()) << c.name;
     std::vector<Extended> b(static_cast<std::size_t>(c.m.n));
     for (std::int32_t i = 0; i < c.m.n; ++i) b[static_cast<std::size_t>(i)] = std::cos(1.3L * static_cast<Extended>(i));
     std::vector<Extended> x1 = b, x2 = b, y1 = b, y2 = b, z1 = b, z2 = b;
@@ -505,6 +606,57 @@ TEST_F(SparseLUTest, FactorsSolvesAndEstimateAreBitIdenticalOnEveryKernelPath) {
     }
   }
   if (!HasAvx2Path()) GTEST_SKIP() << "the processor has no AVX2: both objects took the portable kernels";
+}
+
+TEST(FrontKernelTest, InfinitiesNaNsAndSumsBeyondDoubleAreRefusedAtTheStepTheyAppear) {
+  // Pivot 21 lies in the third block of pivots (16 .. 23); its row has no multipliers, so it stays as
+  // written. A fault in its row of U refuses it; a fault among the multipliers of the block in the rows
+  // below refuses the front after the block's pivots were taken. Entries beyond 1E300 whose sum stays
+  // finite are taken.
+  constexpr std::int64_t order = 50;
+  constexpr std::int32_t k = 30, spoiled = 21;
+  const double nan = std::numeric_limits<double>::quiet_NaN(), infinity = std::numeric_limits<double>::infinity();
+  struct TCase {
+    const char* name;
+    double diagonal;
+    std::vector<std::pair<std::int64_t, double>> rowOfU;   // (column, value) in the spoiled row
+    std::vector<std::pair<std::int64_t, double>> below;    // (row, value) in the spoiled column
+    bool emptyRow;                                          // the rest of the spoiled row's U is 0
+    TFrontStatus status;
+    std::int32_t accepted;
+  };
+  const TCase cases[] = {
+      {"NaN in a row of U", 1E4, {{40, nan}}, {}, false, TFrontStatus::OutOfRange, spoiled},
+      {"finite row of U whose sum overflows", 1E308, {{30, 1E308}, {31, 1E308}}, {}, false, TFrontStatus::OutOfRange, spoiled},
+      {"entries beyond 1E300 that cancel", 1E305, {{30, 2E300}, {31, -2E300}}, {}, false, TFrontStatus::Eliminated, k},
+      {"infinite multiplier", 1, {}, {{45, infinity}}, true, TFrontStatus::OutOfRange, 24},
+      {"finite multipliers whose sum overflows", 1, {}, {{45, 1E308}, {46, 1E308}}, true, TFrontStatus::OutOfRange, 24},
+  };
+  const TPivotRule rule{1E-20L, 0.1L};
+  for (const TCase& c : cases) {
+    std::vector<double> start = RandomFront(order, k, 7);
+    for (std::int64_t q = 0; q < spoiled; ++q) start[static_cast<std::size_t>(spoiled * order + q)] = 0;
+    if (c.emptyRow)
+      for (std::int64_t q = spoiled + 1; q < order; ++q) start[static_cast<std::size_t>(spoiled * order + q)] = 0;
+    start[static_cast<std::size_t>(spoiled * order + spoiled)] = c.diagonal;
+    for (const auto& [column, value] : c.rowOfU) start[static_cast<std::size_t>(spoiled * order + column)] = value;
+    for (const auto& [row, value] : c.below) start[static_cast<std::size_t>(row * order + spoiled)] = value;
+    std::vector<double> panel(static_cast<std::size_t>(FrontPivotBlock * order));
+    std::vector<std::int32_t> rows(static_cast<std::size_t>(order));
+    TFrontWork work{panel.data(), rows.data()};
+    std::vector<double> portable = start, vector = start;
+    std::int32_t acceptedPortable = -1, acceptedVector = -1;
+    EXPECT_EQ(EliminateFrontPortable(portable.data(), k, order, rule, work, acceptedPortable), c.status) << c.name;
+    EXPECT_EQ(acceptedPortable, c.accepted) << c.name;
+    TFrontStatus status = TFrontStatus::Eliminated;
+    if (EliminateFrontAvx2(vector.data(), k, order, rule, work, acceptedVector, status)) {
+      EXPECT_EQ(status, c.status) << c.name;
+      EXPECT_EQ(acceptedVector, c.accepted) << c.name;
+      if (c.status == TFrontStatus::Eliminated) {
+        EXPECT_EQ(std::memcmp(portable.data(), vector.data(), portable.size() * sizeof(double)), 0) << c.name;
+      }
+    }
+  }
 }
 
 TEST(FrontKernelTest, BothPathsRefuseTheSamePivotAtTheSameStep) {
