@@ -132,7 +132,7 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op, TCompile
   TEquationRecord* e = CurrentEquation;
   auto evaluate = [&](const std::string& limit, std::int32_t& value) -> bool {
     if (state.CompilingExpression) return true;
-    value = EvaluateBound(limit, frame.Upper);
+    value = EvaluateBound(limit, frame.Upper, state);
     if (HasError()) return false;
     const std::string digits = std::to_string(value);
     std::string asWritten = limit;
@@ -206,10 +206,10 @@ std::int32_t UnitArgumentCode(const std::string& argument, bool temperatureScale
     return static_cast<std::int32_t>(StoreStringValue(unit)) + layout::RaiseUnitText;
   }
   if (EndsWithDollar(argument)) {
-    if (CurrentRoutine > 0) {
+    if (state.CurrentRoutine > 0) {
       std::int32_t link = 0;
       Extended value = 0;
-      LookupLocalVariable(UpperName30(argument), CurrentRoutine, link, value);
+      LookupLocalVariable(UpperName30(argument), state.CurrentRoutine, link, value);
       if (ErrorNumber == msg::ValueSubscriptNotSet) ErrorNumber = 0;
       if (!std::isfinite(value) || value == LocalUnset || std::fabs(value) >= layout::RaiseUnitText) return 1;
       return static_cast<std::int32_t>(RoundToInteger(value));
@@ -302,7 +302,7 @@ void TranslateConvertTemp(std::string& text, TCallFrame& frame, TCompileState& s
 // ---- Integral ------------------------------------------------------------------------------------------
 
 void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n, TCompileState& state) {
-  if (CurrentRoutine > 0) {
+  if (state.CurrentRoutine > 0) {
     ErrorNumber = msg::IntegralNotUsedWithin;
     MessageHelpContext = 107;
     return;
@@ -514,7 +514,7 @@ void TranslateUncertaintyOf(std::string& text, TCallFrame& frame, TCompileState&
 
 class TBoundParser {
  public:
-  explicit TBoundParser(const std::string& text) : text_(text) {}
+  TBoundParser(const std::string& text, std::int32_t routine) : text_(text), routine_(routine) {}
 
   std::int64_t Parse() {
     const std::int64_t value = Sum();
@@ -625,10 +625,10 @@ class TBoundParser {
       return 0;
     }
     const std::string upper = UpperName30(name);
-    if (CurrentRoutine > 0) {
+    if (routine_ > 0) {
       std::int32_t link = 0;
       Extended value = 0;
-      const std::int32_t found = LookupLocalVariable(upper, CurrentRoutine, link, value);
+      const std::int32_t found = LookupLocalVariable(upper, routine_, link, value);
       if (ErrorNumber == msg::ValueSubscriptNotSet) ErrorNumber = 0;
       if (found == 0 || !std::isfinite(value) || value == LocalUnset) {
         Fail(msg::LowerUpperLimitCommand);
@@ -647,6 +647,7 @@ class TBoundParser {
   }
 
   const std::string& text_;
+  std::int32_t routine_;  // the routine whose locals the names are (0: the variables of CurrentModule)
   std::size_t at_ = 0;
   std::int32_t depth_ = 0;
 };
@@ -679,9 +680,9 @@ std::int32_t ReplaceWholeWords(std::string& text, const std::string& word, const
 
 // ---- EvaluateBound -------------------------------------------------------------------------------------
 
-std::int32_t EvaluateBound(const std::string& text, const std::string& functionName) {
+std::int32_t EvaluateBound(const std::string& text, const std::string& functionName, const TCompileState& state) {
   ErrorNumber = 0;
-  TBoundParser parser(text);
+  TBoundParser parser(text, state.CurrentRoutine);
   const std::int64_t value = text.empty() ? 0 : parser.Parse();
   if (text.empty() && ErrorNumber == 0) ErrorNumber = msg::LowerUpperLimitCommand;
   if (ErrorNumber == msg::ValueSubscriptNotSet) ErrorNumber = 0;
@@ -747,7 +748,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
       case TokenErrorWarning:
         // ERROR and WARNING act on the routine that runs them; an equation outside FUNCTION and
         // PROCEDURE bodies would take the token's bookkeeping entry for its value.
-        if (CurrentRoutine <= 0) {
+        if (state.CurrentRoutine <= 0) {
           ErrorNumber = msg::CallERRORCallWARNING;
           return true;
         }

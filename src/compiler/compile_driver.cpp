@@ -291,7 +291,7 @@ void CompileEquations(TCompileState& state) {
   records.ReusableEquations.Assign(std::move(MainModule->FirstEquation));
   DropMarkedEquations(records);
   ResultsAvailable = false;
-  CurrentRoutine = 0;
+  state.CurrentRoutine = 0;
   state.CurrentModuleIndex = 0;
   state.MainEquationsStarted = false;
   state.Work->CompiledExpressionRecord.reset();
@@ -385,7 +385,7 @@ void CompileEquations(TCompileState& state) {
   }
   state.Work->DuplicateLoops.clear();
   state.Work->CurrentDuplicate = -1;
-  if (state.CurrentModuleIndex > 0 && CurrentRoutine == 0) {
+  if (state.CurrentModuleIndex > 0 && state.CurrentRoutine == 0) {
     // A unit left open: the main program's records come back for disposal (the end-of-text check
     // still sees the open unit).
     records.ReusableEquations.Clear();
@@ -393,7 +393,7 @@ void CompileEquations(TCompileState& state) {
     state.Work->SavedReusableEquations = TReusableEquations();
     CurrentModule = MainModule;
   }
-  if (CurrentRoutine > 0) {
+  if (state.CurrentRoutine > 0) {
     // A routine left open: the main program's records come back for disposal.
     records.ReusableEquations.Clear();
     records.ReusableEquations = std::move(state.Work->SavedReusableEquations);
@@ -558,7 +558,7 @@ void ReportSolveError(TProblemCompileRecords& records) {
 // ---- Routines ------------------------------------------------------------------------------------
 
 void CheckRoutinesClosed(TCompileState& state) {
-  if (CurrentRoutine > 0 || state.CurrentModuleIndex > 0) {
+  if (state.CurrentRoutine > 0 || state.CurrentModuleIndex > 0) {
     ErrorNumber = msg::EndStatementClosingFunction;
     return;
   }

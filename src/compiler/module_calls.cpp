@@ -508,7 +508,7 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
     std::string outputList = text.substr(colon + 1);
     const std::string callHead = text.substr(0, colon);
     MarkRanges(outputList);
-    const char* assign = CurrentRoutine > 0 ? ":=" : "=";
+    const char* assign = state.CurrentRoutine > 0 ? ":=" : "=";
     TNameList pending;
     TEquationRecord* last = nullptr;
     for (std::int32_t k = 1; k <= outputs && NoError(); ++k) {
@@ -540,7 +540,7 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
 }
 
 bool TranslateUnitCall(const std::string& text, std::size_t maxLength, const std::string& upper, TCompileState& state) {
-  const bool mainProgram = CurrentRoutine == 0 && (CurrentModule == nullptr || CurrentModule->ModuleIndex == 0);
+  const bool mainProgram = state.CurrentRoutine == 0 && (CurrentModule == nullptr || CurrentModule->ModuleIndex == 0);
   return mainProgram ? TranslateInlineModuleCall(text, maxLength, upper, state)
                      : TranslateSubprogramCall(text, maxLength, upper, state);
 }

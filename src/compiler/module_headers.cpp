@@ -331,7 +331,7 @@ void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& sta
   }
   if (!StartsWithWord(upper, "MODULE")) return;
   handled = true;
-  if (state.CurrentModuleIndex > 0 || CurrentRoutine > 0) {
+  if (state.CurrentModuleIndex > 0 || state.CurrentRoutine > 0) {
     ErrorNumber = msg::FunctionsProceduresModulesCannot;
     return;
   }

@@ -34,9 +34,9 @@ std::int32_t WindowPosition(std::size_t index, TCompileState& state) {
   return state.StatementPosition + static_cast<std::int32_t>(index > 0 ? index - 1 : 0);
 }
 
-TRoutineRecord* RoutineBeingCompiled() {
-  if (CurrentRoutine < 1 || CurrentRoutine > MaxRoutines) return nullptr;
-  return RoutineTable[static_cast<std::size_t>(CurrentRoutine)].get();
+TRoutineRecord* RoutineBeingCompiled(const TCompileState& state) {
+  if (state.CurrentRoutine < 1 || state.CurrentRoutine > MaxRoutines) return nullptr;
+  return RoutineTable[static_cast<std::size_t>(state.CurrentRoutine)].get();
 }
 
 void MarkCurrentEquation() {
@@ -325,7 +325,7 @@ bool TranslateModuleCall(std::string& text, std::size_t& position, TCallFrame& f
 // ---- User FUNCTION and PROCEDURE calls ------------------------------------------------------------------
 
 bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame& frame, bool call, TCompileState& state) {
-  if (TRoutineRecord* own = RoutineBeingCompiled(); own != nullptr && own->UpperName == frame.Upper)
+  if (TRoutineRecord* own = RoutineBeingCompiled(state); own != nullptr && own->UpperName == frame.Upper)
     own->NeedsRecompile = 1;
   if (!call) return false;
   std::int32_t k = 0;
@@ -338,7 +338,7 @@ bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame&
   }
   if (k == 0) return false;
   TRoutineRecord& routine = *RoutineTable[static_cast<std::size_t>(k)];
-  if (k == CurrentRoutine) {
+  if (k == state.CurrentRoutine) {
     ErrorNumber = msg::RecursionNotSupportedFunctions;
     return true;
   }
@@ -393,10 +393,10 @@ bool TranslateNamedConstant(const std::string& upper) {
   return true;
 }
 
-bool TranslateSpecialName(const std::string& upper) {
+bool TranslateSpecialName(const std::string& upper, const TCompileState& state) {
   if (upper == "TABLERUN#") {
     EmitCode(CodeTableRun);
-    if (TRoutineRecord* routine = RoutineBeingCompiled()) routine->UsesTableRun = 1;
+    if (TRoutineRecord* routine = RoutineBeingCompiled(state)) routine->UsesTableRun = 1;
     return true;
   }
   if (upper == "TABLENAME$") {
@@ -556,14 +556,14 @@ void CompileLocal(std::string& text, std::size_t& position, std::size_t start, s
   if (TNameList elements; RangeElements(name, elements, state)) {
     for (const std::string& element : elements) {
       if (HasError()) break;
-      const std::int32_t link = FindOrAddLocal(element, window);
+      const std::int32_t link = FindOrAddLocal(element, window, state);
       if (HasError()) return;
       EmitCode(CodeLocal);
       EmitCode(link);
     }
     return;
   }
-  const std::int32_t link = FindOrAddLocal(name, window);
+  const std::int32_t link = FindOrAddLocal(name, window, state);
   if (HasError()) return;
   EmitCode(CodeLocal);
   EmitCode(link);
@@ -601,7 +601,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
       if (result == 481 && hasNames && !state.CompilingExpression) {
         nonConstant = true;
         ErrorNumber = 0;
-      } else if (CurrentRoutine > 0 && result == 14 && hasNames && !state.CompilingExpression) {
+      } else if (state.CurrentRoutine > 0 && result == 14 && hasNames && !state.CompilingExpression) {
         nonConstant = true;
         ErrorNumber = 0;
         MessageHelpContext = 0;
@@ -669,7 +669,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
     frame.Upper = upper;
     TranslateFunctionCall(text, position, frame, false, state);
   }
-  if (TranslateNamedConstant(upper) || TranslateSpecialName(upper)) {
+  if (TranslateNamedConstant(upper) || TranslateSpecialName(upper, state)) {
     position = i;
     return;
   }
@@ -685,7 +685,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
     SetError(msg::NotDefined378, name);
     return;
   }
-  if (CurrentRoutine > 0) {
+  if (state.CurrentRoutine > 0) {
     CompileLocal(text, position, start, i, nonConstant, maxLength, window, state);
   } else {
     CompileVariable(name, window, state);

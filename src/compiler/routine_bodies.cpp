@@ -285,7 +285,7 @@ void TranslateStatement(std::string& statement, std::size_t maxLength, std::int3
     TranslateCall(statement, maxLength, state);
     return;
   }
-  if (CurrentRoutine <= 0) {
+  if (state.CurrentRoutine <= 0) {
     TranslateEquation(statement, maxLength, position, false, line, state);
     return;
   }
@@ -298,7 +298,7 @@ void TranslateStatement(std::string& statement, std::size_t maxLength, std::int3
 
 void ParseIfStatement(std::string& statement, bool& handled, TCompileState& state) {
   handled = false;
-  if ((!state.Work->DuplicateLoops.empty() && !state.Work->DuplicateRunning) || CurrentRoutine <= 0) return;
+  if ((!state.Work->DuplicateLoops.empty() && !state.Work->DuplicateRunning) || state.CurrentRoutine <= 0) return;
   std::string rest = TrimBlanks(statement);
   std::string upper = UpperText(rest);
   const bool translating = state.TranslatingIf;

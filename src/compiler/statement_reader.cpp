@@ -342,8 +342,8 @@ void DispatchStatement(std::string& text, TCompileState& state) {
       if (ErrorNumber == 0) ParseDirective(text, state.Handled, state);
       if (ErrorNumber == 0 && !state.Handled) ParseProcedureHeader(text, state.Handled, state);
       if (ErrorNumber == 0 && !state.Handled) ParseFunctionHeader(text, state.Handled, state);
-      if (ErrorNumber == 0 && !state.Handled && CurrentRoutine == 0) ParseModuleHeader(text, state.Handled, state);
-      if (CurrentRoutine + state.CurrentModuleIndex > 0 && ErrorNumber == 0 && !state.Handled) {
+      if (ErrorNumber == 0 && !state.Handled && state.CurrentRoutine == 0) ParseModuleHeader(text, state.Handled, state);
+      if (state.CurrentRoutine + state.CurrentModuleIndex > 0 && ErrorNumber == 0 && !state.Handled) {
         ParseCommonStatement(text, state.Handled, state);
         if (!state.Handled) ParseIfStatement(text, state.Handled, state);
       }
@@ -357,7 +357,7 @@ void DispatchStatement(std::string& text, TCompileState& state) {
       if (state.GeneratedStatement && CurrentEquation != nullptr && ErrorNumber == 0) CurrentEquation->FromInclude = 1;
       platform::Services& services = platform::CurrentServices();
       const bool controlDown = services.keyDown && services.keyDown(platform::Key::Control);
-      if (ErrorNumber == 0 && CurrentRoutine == 0 && state.CurrentModuleIndex == 0 && CurrentEquation != nullptr &&
+      if (ErrorNumber == 0 && state.CurrentRoutine == 0 && state.CurrentModuleIndex == 0 && CurrentEquation != nullptr &&
           CurrentEquation->SolvedAtCompile == 0 && CurrentEquation->OneUnknownEligible != 0 && !controlDown) {
         bool solved = false;
         // The solver gets its own cursor: CurrentEquation stays the record new ones are linked behind.
@@ -369,7 +369,7 @@ void DispatchStatement(std::string& text, TCompileState& state) {
         }
       }
       if (translated && CurrentModule != nullptr && CurrentModule->ComplexMode != 0 && ErrorNumber == 0 &&
-          CurrentRoutine == 0 && CurrentEquation != nullptr && CurrentEquation->ComplexPart == 0) {
+          state.CurrentRoutine == 0 && CurrentEquation != nullptr && CurrentEquation->ComplexPart == 0) {
         if (CurrentEquation->LhsIsRealPart != 0) {
           // the real part stands alone
         } else if (CurrentEquation->LhsIsImagPart != 0) {

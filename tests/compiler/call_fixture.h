@@ -95,7 +95,7 @@ class CallTest : public CompilerTest {
     routine->FirstLocal->UpperName = UpperText(name);
     RoutineTable[static_cast<std::size_t>(k)] = std::move(routine);
     if (RoutineCount < k) RoutineCount = k;
-    CurrentRoutine = k;
+    compile_.CurrentRoutine = k;
     CurrentModule = MainModule;
     return *RoutineTable[static_cast<std::size_t>(k)];
   }

@@ -182,7 +182,6 @@ TEST(Evaluator, UnsetLocalOfAFunctionGivesMessage37) {
   EXPECT_EQ(MessageParams[1], "z");  // the target y may be unset
   EXPECT_EQ(MessageHelpContext, 147);
   EXPECT_TRUE(s->Text.empty());  // compiled again next time
-  EXPECT_EQ(CurrentRoutine, 1);
 
   RoutineTable[1].reset();
   RoutineCount = 0;

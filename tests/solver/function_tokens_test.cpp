@@ -386,7 +386,7 @@ TEST_F(HandBuiltTokens, LookupRowCountNamesTheTableAndAsksItsSource) {
   EXPECT_EQ(MessageParams[1], "PIPES");
   EXPECT_EQ(Run("14 99999 #247"), AtOnce);
   EXPECT_EQ(ErrorNumber, msg::ErrorEncounteredInterpretingNTABLEROWS);
-  SetLookupRowCountSource([](const std::string& name, Extended& rows) {
+  SetLookupRowCountSource([](const std::string& name, std::int32_t, Extended& rows) {
     rows = name == "PIPES" ? 12 : 0;
     return true;
   });
