@@ -32,8 +32,8 @@ inline constexpr Extended PiValue = 3.14159265358979323846264338327950288L;
 inline constexpr std::size_t SumTextLength = 255;
 inline constexpr std::size_t SumLimitLength = 30;
 
-void MarkCurrentEquation() {
-  if (CurrentEquation != nullptr) MarkEquationForRecompile(*CurrentEquation);
+void MarkCurrentEquation(const TCompileState& state) {
+  if (state.CurrentEquation != nullptr) MarkEquationForRecompile(*state.CurrentEquation);
 }
 
 // ---- Messages --------------------------------------------------------------------------------------
@@ -84,7 +84,7 @@ void TranslateListCall(std::string& text, TCallFrame& frame, TCompileState& stat
   std::unique_ptr<TArgumentList> head;
   TArgumentList* list = NewArgumentList(ArgsExternalOrBuiltIn, frame.Written, head);
   if (list == nullptr) return;
-  AppendArrayArgumentList(std::move(head));
+  AppendArrayArgumentList(state.CurrentEquation, std::move(head));
   if (HasError()) return;
   state.ArrayRangeArguments = true;
   std::int32_t n = 0, textArgument = 0;
@@ -129,7 +129,7 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op, TCompile
   record->LowText = lowText.substr(0, SumLimitLength);
   record->HighText = highText.substr(0, SumLimitLength);
   std::int32_t low = 1, high = 2;
-  TEquationRecord* e = CurrentEquation;
+  TEquationRecord* e = state.CurrentEquation;
   auto evaluate = [&](const std::string& limit, std::int32_t& value) -> bool {
     if (state.CompilingExpression) return true;
     value = EvaluateBound(limit, frame.Upper, state);
@@ -223,7 +223,7 @@ std::int32_t UnitArgumentCode(const std::string& argument, bool temperatureScale
         const auto id = static_cast<std::int32_t>(rounded);
         unit = GetStringValue(id);
         // The folded value follows the variable's text: compile again when the equations change.
-        MarkCurrentEquation();
+        MarkCurrentEquation(state);
         return id + layout::RaiseUnitText;
       }
     }
@@ -307,7 +307,7 @@ void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n, TCo
     MessageHelpContext = 107;
     return;
   }
-  TEquationRecord* e = CurrentEquation;
+  TEquationRecord* e = state.CurrentEquation;
   TModuleRecord* unit = CurrentModule;
   if (e == nullptr || unit == nullptr) {
     ErrorNumber = msg::StackErrorReportProblem;
@@ -485,7 +485,7 @@ void TranslateIntegralValue(std::string& text, TCallFrame& frame, TCompileState&
   RewriteArguments(text, frame, arguments);
   // The Integral table fills while the integration runs: such an equation is solved with the stepping,
   // never alone before it.
-  if (CurrentEquation != nullptr) CurrentEquation->OneUnknownEligible = 0;
+  if (state.CurrentEquation != nullptr) state.CurrentEquation->OneUnknownEligible = 0;
 }
 
 void TranslateUncertaintyOf(std::string& text, TCallFrame& frame, TCompileState& state) {
@@ -727,7 +727,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
       ErrorNumber = msg::SyntaxError;
       return true;
     }
-    AddConstant(PiValue);
+    AddConstant(state.CurrentEquation, PiValue);
     position = end;
     return true;
   }

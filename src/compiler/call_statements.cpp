@@ -57,13 +57,13 @@ bool TranslateErrorOrWarning(const std::string& text, const std::string& upper, 
   const std::size_t open = text.find('(');
   std::string generated = text.substr(0, open) + ":=" + text;
   state.CallStatementCompiling = true;
-  TEquationRecord* before = CurrentEquation;
+  TEquationRecord* before = state.CurrentEquation;
   TranslateEquation(generated, maxLength, state.StatementPosition, false, state.CompileLineCount, state);
   state.CallStatementCompiling = false;
   if (ErrorNumber != 0) return true;
-  if (CurrentEquation != nullptr && CurrentEquation != before) {
-    CurrentEquation->ComplexPart = 2;
-    CurrentEquation->JumpTargets.reset();
+  if (state.CurrentEquation != nullptr && state.CurrentEquation != before) {
+    state.CurrentEquation->ComplexPart = 2;
+    state.CurrentEquation->JumpTargets.reset();
   }
   LinkPendingJump(state);
   return true;
@@ -119,12 +119,12 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
     state.StringOutputArgument = name.back() == '$';
     std::string generated = RestoreRanges(name + assign + head + ArgumentSeparator + std::to_string(k) + ")");
     state.CallStatementCompiling = true;
-    TEquationRecord* before = CurrentEquation;
+    TEquationRecord* before = state.CurrentEquation;
     TranslateEquation(generated, maxLength, state.StatementPosition, false, state.CompileLineCount, state);
     state.CallStatementCompiling = false;
     state.StringOutputArgument = false;
     if (ErrorNumber != 0) break;
-    TEquationRecord* record = CurrentEquation;
+    TEquationRecord* record = state.CurrentEquation;
     if (record == nullptr || record == before) {
       CallError(msg::NumberInputOutputVariables);
       break;

@@ -327,7 +327,7 @@ void CompileEquations(TCompileState& state) {
     }
 
   // The view and the position.
-  CurrentEquation = nullptr;
+  state.CurrentEquation = nullptr;
   if (editor != nullptr) state.SavedView = editor->SaveView();
   ErrorNumber = 0;
   state.StatementPosition = 0;
@@ -538,12 +538,13 @@ void ReportCompileError(TCompileState& state) {
       DebugWindowOpened = true;
     } else {
       ClearCompiledEquations();
+      state.CurrentEquation = nullptr;  // freed with the rest
     }
   } else {
     ReportEqnError(records, ErrorNumber, state.StatementPosition, state.StatementEnd + 1, state.CompileLineCount,
                    state.GeneratedStatement);
   }
-  if (CurrentEquation != nullptr) CurrentEquation->Text.clear();
+  if (state.CurrentEquation != nullptr) state.CurrentEquation->Text.clear();
 }
 
 void ReportSolveError(TProblemCompileRecords& records) {

@@ -70,14 +70,14 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
     ParseIfStatement(text, handled, state);
     if (ErrorNumber != 0) return;
     if (handled) {
-      if (!firstPass && CurrentEquation != nullptr) CurrentEquation->DuplicateFlag = 1;
+      if (!firstPass && state.CurrentEquation != nullptr) state.CurrentEquation->DuplicateFlag = 1;
       return;
     }
   }
-  TEquationRecord* before = CurrentEquation;
+  TEquationRecord* before = state.CurrentEquation;
   const std::string substituted = text;
   TranslateStatement(text, MaxTextLength, statement.Position, statement.Line, statement.End, state);
-  TEquationRecord* record = CurrentEquation != before ? CurrentEquation : nullptr;
+  TEquationRecord* record = state.CurrentEquation != before ? state.CurrentEquation : nullptr;
   if (ErrorNumber != 0 || AbortRequested || record == nullptr) return;
   record->TextStart = statement.Position;
   record->TextEnd = statement.End;
@@ -100,7 +100,7 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
       std::string again = substituted;
       TranslateStatement(again, MaxTextLength, statement.Position, statement.Line, statement.End, state);
       if (ErrorNumber != 0) return;
-      record = CurrentEquation;
+      record = state.CurrentEquation;
       if (record != nullptr) record->ComplexPart = 1;
     }
   }

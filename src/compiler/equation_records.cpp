@@ -67,7 +67,7 @@ std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text, TReusabl
 
 // The statement forms of routine bodies. Returns false when the statement is complete (a GOTO) or failed.
 bool RoutineStatementForms(std::string& text, bool notAssignment, TCompileState& state) {
-  TEquationRecord* e = CurrentEquation;
+  TEquationRecord* e = state.CurrentEquation;
   if (StartsWithNoCase(text, "GOTO ")) {
     MatchNameCase(text.substr(0, 4), "GOTO", state.StatementPosition, NameKindKeyword);
     std::string rest = text.substr(5);
@@ -81,8 +81,8 @@ bool RoutineStatementForms(std::string& text, bool notAssignment, TCompileState&
       MessageHelpContext = 324;
       return false;
     }
-    EmitCode(CodeGoto);
-    EmitCode(label);
+    EmitCode(state.CurrentEquation, CodeGoto);
+    EmitCode(state.CurrentEquation, label);
     return false;
   }
   if (!notAssignment) {
@@ -439,22 +439,23 @@ bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState
   e->TextEnd = state.StatementEnd + 1;
   e->FromInclude = CompilingInclude ? 1 : 0;
   if (!state.CompilingExpression && unit != nullptr) unit->ProblemEquation = e;
-  CurrentEquation = e;
+  state.CurrentEquation = e;
   return reused;
 }
 
 void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*position*/, bool notAssignment,
                        std::int32_t line, TCompileState& state) {
   state.Work->PendingCallLists.reset();
-  if (CurrentModule != nullptr && (CurrentEquation == nullptr || CurrentEquation != state.Work->CompiledExpressionRecord.get()))
-    CurrentModule->ProblemEquation = CurrentEquation;
+  TEquationRecord* const previous = state.CurrentEquation;
+  if (CurrentModule != nullptr && (previous == nullptr || previous != state.Work->CompiledExpressionRecord.get()))
+    CurrentModule->ProblemEquation = previous;
   ErrorNumber = 0;
   StripEquationBlanks(text, maxLength, state);
   if (ErrorNumber != 0 || text.empty()) return;
   if (state.CurrentRoutine == 0 && !state.CompilingExpression && CurrentModule != nullptr) ++CurrentModule->EquationCount;
   const bool reused = NewEquationRecord(text, line, state);
   if (ErrorNumber != 0) return;
-  TEquationRecord* e = CurrentEquation;
+  TEquationRecord* e = state.CurrentEquation;
   if (!reused) {
     if (state.ImplicitCheck && state.CurrentRoutine > 0)
       if (TRoutineRecord* r = RoutineBeingCompiled(state)) r->NeedsRecompile = 1;
@@ -488,7 +489,7 @@ void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*
 // ---- Compile-time assignment ----------------------------------------------------------------------
 
 void CompileTimeAssignment(TCompileState& state) {
-  TEquationRecord* e = CurrentEquation;
+  TEquationRecord* e = state.CurrentEquation;
   if (e == nullptr || CurrentModule == nullptr) return;
   TModuleRecord& m = *CurrentModule;
   const std::int32_t count = e->CodeCount < e->Code.Slots() ? e->CodeCount : e->Code.Slots();

@@ -104,7 +104,7 @@ bool TranslateExternalProcedureCall(const std::string& text, std::size_t maxLeng
   }
   FreeNameList(pending);
   if (HasError() || last == nullptr) return true;
-  AppendCallList(std::move(head));
+  AppendCallList(state.CurrentEquation, std::move(head));
   return true;
 }
 

@@ -152,7 +152,7 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
   state.Work->SavedReusableEquations = std::move(reusable);
   reusable = TReusableEquations();
   state.CurrentRoutine = slot;
-  CurrentEquation = nullptr;
+  state.CurrentEquation = nullptr;
   std::unique_ptr<TRoutineRecord>& entry = RoutineTable[static_cast<std::size_t>(slot)];
   if (!isNew) {
     TRoutineRecord& routine = *entry;
@@ -218,7 +218,7 @@ void CloseRoutine(const std::string& statement, TCompileState& state) {
     MainModule->EndPosition = 32766;
   }
   state.CurrentRoutine = 0;
-  CurrentEquation = nullptr;
+  state.CurrentEquation = nullptr;
   if (CurrentModule != nullptr) CurrentModule->ProblemEquation = nullptr;
   state.Work->PendingJump = nullptr;
   if (!state.Work->IfBlockStack.empty()) {

@@ -593,7 +593,7 @@ Extended SearchColumn(const TTableRef& table, std::int32_t col, Extended W) {
 bool LookupRowCount(const std::string& upperName, std::int32_t routine, Extended& rows) {
   rows = 0;
   TLookupFile* file = nullptr;
-  const std::int32_t id = FindLookupTable(upperName, routine, file);
+  const std::int32_t id = FindLookupTable(upperName, routine, nullptr, file);
   if (HasError() || id == 0) {
     if (NoError()) SetError(msg::LookupTableFileName, upperName);
     return false;

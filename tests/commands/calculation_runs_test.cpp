@@ -37,7 +37,6 @@ class CalculationRuns : public ::testing::Test {
     DisposeAllTableWindows();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
     MinMaxActive = UncertaintyMode = UncertaintyTableMode = false;

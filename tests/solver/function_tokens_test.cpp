@@ -80,7 +80,6 @@ class CompiledTokens : public ::testing::Test {
   void TearDown() override {
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ClearErrorState();
     UnitSettings = TUnitSettings{};
   }

@@ -31,7 +31,6 @@ class TTextProblemTest : public ::testing::Test {
     ReleaseProgressDlg();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
     AbortRequested = false;
     MinMaxActive = false;
