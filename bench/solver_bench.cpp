@@ -58,19 +58,21 @@ class TBuilder {
     TEquationRecord* e = record.get();
     *tail_ = std::move(record);
     tail_ = &e->Next;
-    CurrentEquation = e;
+    current_ = e;
     ++MainModule->EquationCount;
     return e;
   }
-  static void Var(std::int32_t k) {
-    EmitCode(CodeVariable);
-    EmitCode(k);
+  // Code words of the equation Begin made last.
+  void Var(std::int32_t k) {
+    EmitCode(current_, CodeVariable);
+    EmitCode(current_, k);
   }
-  static void Op(std::int32_t op) { EmitCode(op); }
-  static void Const(Extended c) { AddConstant(c); }
+  void Op(std::int32_t op) { EmitCode(current_, op); }
+  void Const(Extended c) { AddConstant(current_, c); }
 
  private:
   std::unique_ptr<TEquationRecord>* tail_ = nullptr;
+  TEquationRecord* current_ = nullptr;
 };
 
 // n x n interior nodes of a plate held at 300 K on three edges and 400 K on the fourth:
@@ -85,32 +87,31 @@ void BuildGrid(TBuilder& b, int n) {
     for (int j = 0; j < n; ++j) {
       b.Begin();
       const std::int32_t self = t[static_cast<std::size_t>(i * n + j)];
-      TBuilder::Const(4);
-      TBuilder::Var(self);
-      TBuilder::Op(OpTimes);
+      b.Const(4);
+      b.Var(self);
+      b.Op(OpTimes);
       auto neighbour = [&](int a, int d, Extended boundary) {
         if (a < 0 || a >= n || d < 0 || d >= n)
-          TBuilder::Const(boundary);
+          b.Const(boundary);
         else
-          TBuilder::Var(t[static_cast<std::size_t>(a * n + d)]);
-        TBuilder::Op(OpMinus);
+          b.Var(t[static_cast<std::size_t>(a * n + d)]);
+        b.Op(OpMinus);
       };
       neighbour(i - 1, j, 400);
       neighbour(i + 1, j, 300);
       neighbour(i, j - 1, 300);
       neighbour(i, j + 1, 300);
-      TBuilder::Const(c);
-      TBuilder::Var(self);
-      TBuilder::Const(4);
-      TBuilder::Op(OpPower);
-      TBuilder::Const(8.1E9L);
-      TBuilder::Op(OpMinus);
-      TBuilder::Op(OpTimes);
-      TBuilder::Op(OpPlus);
-      TBuilder::Const(q);
-      TBuilder::Op(OpEquals);
+      b.Const(c);
+      b.Var(self);
+      b.Const(4);
+      b.Op(OpPower);
+      b.Const(8.1E9L);
+      b.Op(OpMinus);
+      b.Op(OpTimes);
+      b.Op(OpPlus);
+      b.Const(q);
+      b.Op(OpEquals);
     }
-  CurrentEquation = nullptr;
 }
 
 void BM_NonlinearGrid(benchmark::State& state) {
@@ -152,20 +153,19 @@ void BuildChain(TBuilder& b, int n) {
   for (int k = 1; k <= n; ++k) {
     const std::int32_t x = b.NewVariable("x" + std::to_string(k), 1);
     b.Begin();
-    TBuilder::Var(x);
+    b.Var(x);
     if (previous == 0) {
-      TBuilder::Const(1);
+      b.Const(1);
     } else {
-      TBuilder::Const(0.5L);
-      TBuilder::Var(previous);
-      TBuilder::Op(OpTimes);
-      TBuilder::Const(1);
-      TBuilder::Op(OpPlus);
+      b.Const(0.5L);
+      b.Var(previous);
+      b.Op(OpTimes);
+      b.Const(1);
+      b.Op(OpPlus);
     }
-    TBuilder::Op(OpEquals);
+    b.Op(OpEquals);
     previous = x;
   }
-  CurrentEquation = nullptr;
 }
 
 void BM_ChainDecomposition(benchmark::State& state) {
@@ -231,22 +231,21 @@ void BM_EvaluateEquation(benchmark::State& state) {
   const std::int32_t x = b.NewVariable("x", 1.25L), h = b.NewVariable("h", 1);
   TEquationRecord* e = b.Begin();
   const Extended a = 1.5L, bb = 2.5L, c = 0.75L, d = 3;
-  TBuilder::Var(h);                                                     // 2
-  TBuilder::Const(a);                                                   // 3
-  TBuilder::Var(x); TBuilder::Const(2); TBuilder::Op(OpPower);          // 7
-  TBuilder::Op(OpTimes);                                                // 8
-  TBuilder::Const(bb); TBuilder::Var(x); TBuilder::Op(OpTimes);         // 12
-  TBuilder::Op(OpPlus);                                                 // 13
-  TBuilder::Const(c); TBuilder::Op(OpPlus);                             // 15
-  TBuilder::Var(x); EmitCode(TokenAbs); EmitCode(TokenSin);             // 19
-  TBuilder::Var(x); TBuilder::Op(OpNegate); TBuilder::Const(d); TBuilder::Op(OpDivide); EmitCode(TokenExp);  // 25
-  TBuilder::Op(OpTimes); TBuilder::Op(OpMinus);                         // 27
-  TBuilder::Var(x); TBuilder::Const(a); TBuilder::Op(OpPlus);           // 31
-  TBuilder::Var(x); TBuilder::Const(bb); TBuilder::Op(OpPlus);          // 35
-  TBuilder::Op(OpDivide); TBuilder::Const(c); TBuilder::Op(OpTimes);    // 38
-  TBuilder::Op(OpPlus);                                                 // 39
-  TBuilder::Op(OpEquals);                                               // 40
-  CurrentEquation = nullptr;
+  b.Var(h);                                                     // 2
+  b.Const(a);                                                   // 3
+  b.Var(x); b.Const(2); b.Op(OpPower);          // 7
+  b.Op(OpTimes);                                                // 8
+  b.Const(bb); b.Var(x); b.Op(OpTimes);         // 12
+  b.Op(OpPlus);                                                 // 13
+  b.Const(c); b.Op(OpPlus);                             // 15
+  b.Var(x); EmitCode(e, TokenAbs); EmitCode(e, TokenSin);             // 19
+  b.Var(x); b.Op(OpNegate); b.Const(d); b.Op(OpDivide); EmitCode(e, TokenExp);  // 25
+  b.Op(OpTimes); b.Op(OpMinus);                         // 27
+  b.Var(x); b.Const(a); b.Op(OpPlus);           // 31
+  b.Var(x); b.Const(bb); b.Op(OpPlus);          // 35
+  b.Op(OpDivide); b.Const(c); b.Op(OpTimes);    // 38
+  b.Op(OpPlus);                                                 // 39
+  b.Op(OpEquals);                                               // 40
   if (e->CodeCount != 40) state.SkipWithError("the equation is not 40 words long");
   UnitSettings.AngleFactor = 1;
   EvaluateEquation(e, 0);
@@ -286,8 +285,7 @@ void BM_EvaluateResidual(benchmark::State& state) {
   TBuilder b;
   const std::int32_t x = b.NewVariable("x", 2);
   TEquationRecord* e = b.Begin();
-  TBuilder::Var(x); TBuilder::Var(x); TBuilder::Op(OpTimes); TBuilder::Const(4); TBuilder::Op(OpEquals);
-  CurrentEquation = nullptr;
+  b.Var(x); b.Var(x); b.Op(OpTimes); b.Const(4); b.Op(OpEquals);
   for (auto _ : state) benchmark::DoNotOptimize(EvaluateResidual(e, 0));
 }
 BENCHMARK(BM_EvaluateResidual);

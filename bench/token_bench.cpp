@@ -48,7 +48,6 @@ class TProgram {
   ~TProgram() {
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
   }
   TProgram(const TProgram&) = delete;
   TProgram& operator=(const TProgram&) = delete;
@@ -65,35 +64,34 @@ class TProgram {
     const std::int32_t x = Variable("x", 25), h = Variable("h", 1);
     record_ = std::make_unique<TEquationRecord>();
     TEquationRecord* e = record_.get();
-    CurrentEquation = e;
     const Extended a = 1.5L, b = 100, c = 0.75L, d = 3;
-    auto var = [](std::int32_t k) {
-      EmitCode(CodeVariable);
-      EmitCode(k);
+    auto var = [e](std::int32_t k) {
+      EmitCode(e, CodeVariable);
+      EmitCode(e, k);
     };
     var(h);
-    AddConstant(a);
+    AddConstant(e, a);
     var(x);
-    AddConstant(2);
-    EmitCode(OpPower);
-    EmitCode(OpTimes);
-    AddConstant(b);
+    AddConstant(e, 2);
+    EmitCode(e, OpPower);
+    EmitCode(e, OpTimes);
+    AddConstant(e, b);
     var(x);
-    EmitCode(OpTimes);
-    EmitCode(OpPlus);
-    AddConstant(c);
-    EmitCode(OpPlus);
+    EmitCode(e, OpTimes);
+    EmitCode(e, OpPlus);
+    AddConstant(e, c);
+    EmitCode(e, OpPlus);
     var(x);
-    EmitCode(TokenSin);
+    EmitCode(e, TokenSin);
     var(x);
-    EmitCode(OpNegate);
-    AddConstant(d);
-    EmitCode(OpDivide);
-    EmitCode(TokenExp);
-    EmitCode(OpTimes);
-    EmitCode(OpMinus);
+    EmitCode(e, OpNegate);
+    AddConstant(e, d);
+    EmitCode(e, OpDivide);
+    EmitCode(e, TokenExp);
+    EmitCode(e, OpTimes);
+    EmitCode(e, OpMinus);
     var(x);
-    AddConstant(b);
+    AddConstant(e, b);
     if (object != nullptr) {
       object->Token = 214;
       object->InputCount = 2;
@@ -101,20 +99,19 @@ class TProgram {
       object->NameIndex = substance;
       object->CheckOnly = 0;
       e->PropertyObjects = object.release();
-      AddConstant(static_cast<Extended>(substance));
-      EmitCode(214);
+      AddConstant(e, static_cast<Extended>(substance));
+      EmitCode(e, 214);
     } else {
-      EmitCode(OpTimes);
+      EmitCode(e, OpTimes);
     }
-    AddConstant(c);
-    EmitCode(OpTimes);
-    EmitCode(OpPlus);
+    AddConstant(e, c);
+    EmitCode(e, OpTimes);
+    EmitCode(e, OpPlus);
     var(x);
-    AddConstant(a);
-    EmitCode(OpPlus);
-    EmitCode(OpDivide);
-    EmitCode(OpEquals);
-    CurrentEquation = nullptr;
+    AddConstant(e, a);
+    EmitCode(e, OpPlus);
+    EmitCode(e, OpDivide);
+    EmitCode(e, OpEquals);
     return e;
   }
 

@@ -32,8 +32,8 @@ inline constexpr Extended PiValue = 3.14159265358979323846264338327950288L;
 inline constexpr std::size_t SumTextLength = 255;
 inline constexpr std::size_t SumLimitLength = 30;
 
-void MarkCurrentEquation() {
-  if (CurrentEquation != nullptr) MarkEquationForRecompile(*CurrentEquation);
+void MarkCurrentEquation(const TCompileState& state) {
+  if (state.CurrentEquation != nullptr) MarkEquationForRecompile(*state.CurrentEquation);
 }
 
 // ---- Messages --------------------------------------------------------------------------------------
@@ -84,7 +84,7 @@ void TranslateListCall(std::string& text, TCallFrame& frame, TCompileState& stat
   std::unique_ptr<TArgumentList> head;
   TArgumentList* list = NewArgumentList(ArgsExternalOrBuiltIn, frame.Written, head);
   if (list == nullptr) return;
-  AppendArrayArgumentList(std::move(head));
+  AppendArrayArgumentList(state.CurrentEquation, std::move(head));
   if (HasError()) return;
   state.ArrayRangeArguments = true;
   std::int32_t n = 0, textArgument = 0;
@@ -129,10 +129,10 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op, TCompile
   record->LowText = lowText.substr(0, SumLimitLength);
   record->HighText = highText.substr(0, SumLimitLength);
   std::int32_t low = 1, high = 2;
-  TEquationRecord* e = CurrentEquation;
+  TEquationRecord* e = state.CurrentEquation;
   auto evaluate = [&](const std::string& limit, std::int32_t& value) -> bool {
     if (state.CompilingExpression) return true;
-    value = EvaluateBound(limit, frame.Upper);
+    value = EvaluateBound(limit, frame.Upper, state);
     if (HasError()) return false;
     const std::string digits = std::to_string(value);
     std::string asWritten = limit;
@@ -206,10 +206,10 @@ std::int32_t UnitArgumentCode(const std::string& argument, bool temperatureScale
     return static_cast<std::int32_t>(StoreStringValue(unit)) + layout::RaiseUnitText;
   }
   if (EndsWithDollar(argument)) {
-    if (CurrentRoutine > 0) {
+    if (state.CurrentRoutine > 0) {
       std::int32_t link = 0;
       Extended value = 0;
-      LookupLocalVariable(UpperName30(argument), CurrentRoutine, link, value);
+      LookupLocalVariable(UpperName30(argument), state.CurrentRoutine, link, value);
       if (ErrorNumber == msg::ValueSubscriptNotSet) ErrorNumber = 0;
       if (!std::isfinite(value) || value == LocalUnset || std::fabs(value) >= layout::RaiseUnitText) return 1;
       return static_cast<std::int32_t>(RoundToInteger(value));
@@ -223,7 +223,7 @@ std::int32_t UnitArgumentCode(const std::string& argument, bool temperatureScale
         const auto id = static_cast<std::int32_t>(rounded);
         unit = GetStringValue(id);
         // The folded value follows the variable's text: compile again when the equations change.
-        MarkCurrentEquation();
+        MarkCurrentEquation(state);
         return id + layout::RaiseUnitText;
       }
     }
@@ -302,12 +302,12 @@ void TranslateConvertTemp(std::string& text, TCallFrame& frame, TCompileState& s
 // ---- Integral ------------------------------------------------------------------------------------------
 
 void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n, TCompileState& state) {
-  if (CurrentRoutine > 0) {
+  if (state.CurrentRoutine > 0) {
     ErrorNumber = msg::IntegralNotUsedWithin;
     MessageHelpContext = 107;
     return;
   }
-  TEquationRecord* e = CurrentEquation;
+  TEquationRecord* e = state.CurrentEquation;
   TModuleRecord* unit = CurrentModule;
   if (e == nullptr || unit == nullptr) {
     ErrorNumber = msg::StackErrorReportProblem;
@@ -485,7 +485,7 @@ void TranslateIntegralValue(std::string& text, TCallFrame& frame, TCompileState&
   RewriteArguments(text, frame, arguments);
   // The Integral table fills while the integration runs: such an equation is solved with the stepping,
   // never alone before it.
-  if (CurrentEquation != nullptr) CurrentEquation->OneUnknownEligible = 0;
+  if (state.CurrentEquation != nullptr) state.CurrentEquation->OneUnknownEligible = 0;
 }
 
 void TranslateUncertaintyOf(std::string& text, TCallFrame& frame, TCompileState& state) {
@@ -514,7 +514,7 @@ void TranslateUncertaintyOf(std::string& text, TCallFrame& frame, TCompileState&
 
 class TBoundParser {
  public:
-  explicit TBoundParser(const std::string& text) : text_(text) {}
+  TBoundParser(const std::string& text, std::int32_t routine) : text_(text), routine_(routine) {}
 
   std::int64_t Parse() {
     const std::int64_t value = Sum();
@@ -625,10 +625,10 @@ class TBoundParser {
       return 0;
     }
     const std::string upper = UpperName30(name);
-    if (CurrentRoutine > 0) {
+    if (routine_ > 0) {
       std::int32_t link = 0;
       Extended value = 0;
-      const std::int32_t found = LookupLocalVariable(upper, CurrentRoutine, link, value);
+      const std::int32_t found = LookupLocalVariable(upper, routine_, link, value);
       if (ErrorNumber == msg::ValueSubscriptNotSet) ErrorNumber = 0;
       if (found == 0 || !std::isfinite(value) || value == LocalUnset) {
         Fail(msg::LowerUpperLimitCommand);
@@ -647,6 +647,7 @@ class TBoundParser {
   }
 
   const std::string& text_;
+  std::int32_t routine_;  // the routine whose locals the names are (0: the variables of CurrentModule)
   std::size_t at_ = 0;
   std::int32_t depth_ = 0;
 };
@@ -679,9 +680,9 @@ std::int32_t ReplaceWholeWords(std::string& text, const std::string& word, const
 
 // ---- EvaluateBound -------------------------------------------------------------------------------------
 
-std::int32_t EvaluateBound(const std::string& text, const std::string& functionName) {
+std::int32_t EvaluateBound(const std::string& text, const std::string& functionName, const TCompileState& state) {
   ErrorNumber = 0;
-  TBoundParser parser(text);
+  TBoundParser parser(text, state.CurrentRoutine);
   const std::int64_t value = text.empty() ? 0 : parser.Parse();
   if (text.empty() && ErrorNumber == 0) ErrorNumber = msg::LowerUpperLimitCommand;
   if (ErrorNumber == msg::ValueSubscriptNotSet) ErrorNumber = 0;
@@ -726,7 +727,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
       ErrorNumber = msg::SyntaxError;
       return true;
     }
-    AddConstant(PiValue);
+    AddConstant(state.CurrentEquation, PiValue);
     position = end;
     return true;
   }
@@ -747,7 +748,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
       case TokenErrorWarning:
         // ERROR and WARNING act on the routine that runs them; an equation outside FUNCTION and
         // PROCEDURE bodies would take the token's bookkeeping entry for its value.
-        if (CurrentRoutine <= 0) {
+        if (state.CurrentRoutine <= 0) {
           ErrorNumber = msg::CallERRORCallWARNING;
           return true;
         }

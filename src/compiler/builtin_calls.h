@@ -35,9 +35,9 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
 
 // The integer value of a SUM or PRODUCT limit: integer arithmetic with parentheses, "*" and "/" before
 // "+" and "-" (left to right, "/" truncating), a leading minus; operands are integers, variables known at
-// compile time (locals inside a routine). Errors: 227 (%%1 = functionName, help context 102; result -1),
-// 245 (a string), 4 (division by zero).
-std::int32_t EvaluateBound(const std::string& text, const std::string& functionName);
+// compile time (locals inside the routine the state compiles). Errors: 227 (%%1 = functionName, help
+// context 102; result -1), 245 (a string), 4 (division by zero).
+std::int32_t EvaluateBound(const std::string& text, const std::string& functionName, const TCompileState& state);
 
 // Whole-word, case-insensitive replacement of word by replacement in text (words bounded by the
 // delimiter characters or the text's ends). Returns the number of replacements.

@@ -50,20 +50,20 @@ TArgumentList* CallList(TEquationRecord* record, const std::string& upperName) {
 
 bool TranslateErrorOrWarning(const std::string& text, const std::string& upper, std::size_t maxLength, TCompileState& state) {
   if (upper != "ERROR" && upper != "WARNING") return false;
-  if (CurrentRoutine <= 0) {
+  if (state.CurrentRoutine <= 0) {
     CallError(msg::CallERRORCallWARNING);
     return true;
   }
   const std::size_t open = text.find('(');
   std::string generated = text.substr(0, open) + ":=" + text;
   state.CallStatementCompiling = true;
-  TEquationRecord* before = CurrentEquation;
+  TEquationRecord* before = state.CurrentEquation;
   TranslateEquation(generated, maxLength, state.StatementPosition, false, state.CompileLineCount, state);
   state.CallStatementCompiling = false;
   if (ErrorNumber != 0) return true;
-  if (CurrentEquation != nullptr && CurrentEquation != before) {
-    CurrentEquation->ComplexPart = 2;
-    CurrentEquation->JumpTargets.reset();
+  if (state.CurrentEquation != nullptr && state.CurrentEquation != before) {
+    state.CurrentEquation->ComplexPart = 2;
+    state.CurrentEquation->JumpTargets.reset();
   }
   LinkPendingJump(state);
   return true;
@@ -75,7 +75,7 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
     if (const TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(n)].get(); r != nullptr && r->UpperName == upper)
       slot = n;
   if (slot == 0) return TranslateErrorOrWarning(text, upper, maxLength, state);
-  if (slot == CurrentRoutine) {
+  if (slot == state.CurrentRoutine) {
     ErrorNumber = msg::RecursionNotSupportedFunctions;
     return true;
   }
@@ -103,7 +103,7 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
   std::string outputList = text.substr(at + 1);
   const std::string head = text.substr(0, at);
   MarkRanges(outputList);
-  const char* assign = CurrentRoutine > 0 ? ":=" : "=";
+  const char* assign = state.CurrentRoutine > 0 ? ":=" : "=";
   TNameList pending;
   std::vector<std::int32_t> outputMarks;
   std::vector<TEquationRecord*> records;
@@ -119,12 +119,12 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
     state.StringOutputArgument = name.back() == '$';
     std::string generated = RestoreRanges(name + assign + head + ArgumentSeparator + std::to_string(k) + ")");
     state.CallStatementCompiling = true;
-    TEquationRecord* before = CurrentEquation;
+    TEquationRecord* before = state.CurrentEquation;
     TranslateEquation(generated, maxLength, state.StatementPosition, false, state.CompileLineCount, state);
     state.CallStatementCompiling = false;
     state.StringOutputArgument = false;
     if (ErrorNumber != 0) break;
-    TEquationRecord* record = CurrentEquation;
+    TEquationRecord* record = state.CurrentEquation;
     if (record == nullptr || record == before) {
       CallError(msg::NumberInputOutputVariables);
       break;

@@ -292,7 +292,7 @@ void CompileEquations(TCompileState& state) {
   records.ReusableEquations.Assign(std::move(MainModule->FirstEquation));
   DropMarkedEquations(records);
   ResultsAvailable = false;
-  CurrentRoutine = 0;
+  state.CurrentRoutine = 0;
   state.CurrentModuleIndex = 0;
   state.MainEquationsStarted = false;
   state.Work->CompiledExpressionRecord.reset();
@@ -328,7 +328,7 @@ void CompileEquations(TCompileState& state) {
     }
 
   // The view and the position.
-  CurrentEquation = nullptr;
+  state.CurrentEquation = nullptr;
   if (editor != nullptr) state.SavedView = editor->SaveView();
   ErrorNumber = 0;
   state.StatementPosition = 0;
@@ -386,7 +386,7 @@ void CompileEquations(TCompileState& state) {
   }
   state.Work->DuplicateLoops.clear();
   state.Work->CurrentDuplicate = -1;
-  if (state.CurrentModuleIndex > 0 && CurrentRoutine == 0) {
+  if (state.CurrentModuleIndex > 0 && state.CurrentRoutine == 0) {
     // A unit left open: the main program's records come back for disposal (the end-of-text check
     // still sees the open unit).
     records.ReusableEquations.Clear();
@@ -394,7 +394,7 @@ void CompileEquations(TCompileState& state) {
     state.Work->SavedReusableEquations = TReusableEquations();
     CurrentModule = MainModule;
   }
-  if (CurrentRoutine > 0) {
+  if (state.CurrentRoutine > 0) {
     // A routine left open: the main program's records come back for disposal.
     records.ReusableEquations.Clear();
     records.ReusableEquations = std::move(state.Work->SavedReusableEquations);
@@ -539,12 +539,13 @@ void ReportCompileError(TCompileState& state) {
       DebugWindowOpened = true;
     } else {
       ClearCompiledEquations();
+      state.CurrentEquation = nullptr;  // freed with the rest
     }
   } else {
     ReportEqnError(records, ErrorNumber, state.StatementPosition, state.StatementEnd + 1, state.CompileLineCount,
                    state.GeneratedStatement);
   }
-  if (CurrentEquation != nullptr) CurrentEquation->Text.clear();
+  if (state.CurrentEquation != nullptr) state.CurrentEquation->Text.clear();
 }
 
 void ReportSolveError(TProblemCompileRecords& records) {
@@ -559,7 +560,7 @@ void ReportSolveError(TProblemCompileRecords& records) {
 // ---- Routines ------------------------------------------------------------------------------------
 
 void CheckRoutinesClosed(TCompileState& state) {
-  if (CurrentRoutine > 0 || state.CurrentModuleIndex > 0) {
+  if (state.CurrentRoutine > 0 || state.CurrentModuleIndex > 0) {
     ErrorNumber = msg::EndStatementClosingFunction;
     return;
   }

@@ -243,6 +243,11 @@ struct TCompileState {
   bool CompilingExpression = false;
   // The MODULE or SUBPROGRAM being compiled (0 outside units).
   std::int32_t CurrentModuleIndex = 0;
+  // The FUNCTION or PROCEDURE being compiled: its slot in RoutineTable (0 outside routines).
+  std::int32_t CurrentRoutine = 0;
+  // The equation record the statement being compiled fills with code (nil before the first statement and
+  // after a routine or unit header; owned by its unit or routine, or by the working lists).
+  TEquationRecord* CurrentEquation = nullptr;
   // Range notation X[1..3] is let through the subscript scanner: a CALL statement (or an equation made
   // from one) compiles; the arguments of a built-in call that takes arrays are read.
   bool CallStatementCompiling = false;

@@ -46,7 +46,7 @@ bool IsStringVariableName(const std::string& name) {
   return !name.empty() && (name.back() == '$' || name.find("$[") != std::string::npos);
 }
 
-bool InsideRoutine() { return CurrentRoutine > 0; }
+bool InsideRoutine(const TCompileState& state) { return state.CurrentRoutine > 0; }
 
 // ---- UNITS ------------------------------------------------------------------------------------------
 
@@ -178,7 +178,7 @@ void TabWidthDirective(const std::string& text) {
 // ---- SAVELOOKUP -------------------------------------------------------------------------------------
 
 void SaveLookupDirective(const std::string& text, TCompileState& state) {
-  if (InsideRoutine()) {
+  if (InsideRoutine(state)) {
     SetError(msg::DirectivePlacedMainBody, "$SaveLookup");
     return;
   }
@@ -270,7 +270,7 @@ void WriteChosenNameIntoLine(const std::string& chosen, const TCompileState& sta
 }
 
 void OpenLookupDirective(const std::string& text, TCompileState& state) {
-  if (InsideRoutine()) {
+  if (InsideRoutine(state)) {
     SetError(msg::DirectivePlacedMainBody, "$OpenLookup");
     return;
   }
@@ -583,8 +583,8 @@ void ParseDirective(std::string& statement, bool& handled, TCompileState& state)
     UnitsDirective(upper);
   } else if (is("PRIVATE")) {
     handled = true;
-    if (CurrentRoutine > 0 && CurrentRoutine <= MaxRoutines) {
-      if (TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(CurrentRoutine)].get()) routine->IsPrivate = 1;
+    if (state.CurrentRoutine > 0 && state.CurrentRoutine <= MaxRoutines) {
+      if (TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(state.CurrentRoutine)].get()) routine->IsPrivate = 1;
     } else if (state.CurrentModuleIndex > 0 && static_cast<std::size_t>(state.CurrentModuleIndex) < ModuleList.size()) {
       if (TModuleRecord* unit = ModuleList[static_cast<std::size_t>(state.CurrentModuleIndex)].get()) unit->IsPrivate = 1;
     }

@@ -51,7 +51,7 @@ std::int32_t EvaluateDuplicateBound(std::size_t level, std::string text, bool& o
     for (TOpenDuplicate& loop : inner) state.Work->DuplicateLoops.push_back(std::move(loop));
     if (ErrorNumber != 0) return 0;
   }
-  const std::int32_t value = EvaluateBound(text, "DUPLICATE");
+  const std::int32_t value = EvaluateBound(text, "DUPLICATE", state);
   if (ErrorNumber != 0) return 0;
   ok = true;
   return value;
@@ -66,23 +66,23 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
   if (ErrorNumber != 0) return;
   (void)level;
   bool handled = false;
-  if (CurrentRoutine > 0) {
+  if (state.CurrentRoutine > 0) {
     ParseIfStatement(text, handled, state);
     if (ErrorNumber != 0) return;
     if (handled) {
-      if (!firstPass && CurrentEquation != nullptr) CurrentEquation->DuplicateFlag = 1;
+      if (!firstPass && state.CurrentEquation != nullptr) state.CurrentEquation->DuplicateFlag = 1;
       return;
     }
   }
-  TEquationRecord* before = CurrentEquation;
+  TEquationRecord* before = state.CurrentEquation;
   const std::string substituted = text;
   TranslateStatement(text, MaxTextLength, statement.Position, statement.Line, statement.End, state);
-  TEquationRecord* record = CurrentEquation != before ? CurrentEquation : nullptr;
+  TEquationRecord* record = state.CurrentEquation != before ? state.CurrentEquation : nullptr;
   if (ErrorNumber != 0 || AbortRequested || record == nullptr) return;
   record->TextStart = statement.Position;
   record->TextEnd = statement.End;
   record->Line = statement.Line;
-  const bool mainProgram = CurrentRoutine == 0 && state.CurrentModuleIndex == 0;
+  const bool mainProgram = state.CurrentRoutine == 0 && state.CurrentModuleIndex == 0;
   if (mainProgram && record->SolvedAtCompile == 0 && record->OneUnknownEligible != 0) {
     bool solved = false;
     TEquationRecord* cursor = record;
@@ -100,7 +100,7 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
       std::string again = substituted;
       TranslateStatement(again, MaxTextLength, statement.Position, statement.Line, statement.End, state);
       if (ErrorNumber != 0) return;
-      record = CurrentEquation;
+      record = state.CurrentEquation;
       if (record != nullptr) record->ComplexPart = 1;
     }
   }
@@ -190,7 +190,7 @@ bool ExpandDuplicate(std::string& statement, TCompileState& state) {
   // The keyword and the character after it decide; the rest of the statement needs no upper case.
   const std::string upper = UpperText(text.substr(0, 10));
   if (upper.compare(0, 9, "DUPLICATE") == 0 && (upper.size() == 9 || upper[9] == ' ')) {
-    if (CurrentRoutine > 0 && !LoadingLibrary && Preferences.WarningsEnabled() && !SilentMode)
+    if (state.CurrentRoutine > 0 && !LoadingLibrary && Preferences.WarningsEnabled() && !SilentMode)
       ShowMessageBox(MessageTextOf(msg::UseDuplicateLoopFunctions), MsgWarning, false);
     MatchNameCase(text.substr(0, 9), "DUPLICATE", state.StatementPosition, NameKindKeyword);
     std::string rest = text.substr(9);

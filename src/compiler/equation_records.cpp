@@ -19,9 +19,9 @@ namespace qor {
 
 namespace {
 
-TRoutineRecord* CurrentRoutineRecord() {
-  if (CurrentRoutine < 1 || CurrentRoutine > MaxRoutines) return nullptr;
-  return RoutineTable[static_cast<std::size_t>(CurrentRoutine)].get();
+TRoutineRecord* RoutineBeingCompiled(const TCompileState& state) {
+  if (state.CurrentRoutine < 1 || state.CurrentRoutine > MaxRoutines) return nullptr;
+  return RoutineTable[static_cast<std::size_t>(state.CurrentRoutine)].get();
 }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
@@ -49,7 +49,7 @@ std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text, TReusabl
   std::unique_ptr<TEquationRecord> record = reusable.Take(text);
   if (!record) return nullptr;
   const std::int32_t count = record->CodeCount < record->Code.Slots() ? record->CodeCount : record->Code.Slots();
-  if (CurrentRoutine == 0) {
+  if (state.CurrentRoutine == 0) {
     for (std::int32_t i = 1; i <= count; ++i) {
       const std::int32_t word = record->Code[i];
       if (word == CodeEnd) break;
@@ -57,7 +57,7 @@ std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text, TReusabl
       if (CodeTakesOperand(word)) ++i;
     }
   } else if (count >= 2 && record->Code[1] == CodeLocal && record->Code[2] == 0) {
-    if (TRoutineRecord* r = CurrentRoutineRecord()) r->NeedsRecompile = 1;
+    if (TRoutineRecord* r = RoutineBeingCompiled(state)) r->NeedsRecompile = 1;
   }
   for (const TIntegralTerm* term = record->IntegralTerms.get(); term != nullptr; term = term->Next.get())
     MarkVariableUsed(term->VarIndex, "", state);
@@ -67,7 +67,7 @@ std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text, TReusabl
 
 // The statement forms of routine bodies. Returns false when the statement is complete (a GOTO) or failed.
 bool RoutineStatementForms(std::string& text, bool notAssignment, TCompileState& state) {
-  TEquationRecord* e = CurrentEquation;
+  TEquationRecord* e = state.CurrentEquation;
   if (StartsWithNoCase(text, "GOTO ")) {
     MatchNameCase(text.substr(0, 4), "GOTO", state.StatementPosition, NameKindKeyword);
     std::string rest = text.substr(5);
@@ -81,8 +81,8 @@ bool RoutineStatementForms(std::string& text, bool notAssignment, TCompileState&
       MessageHelpContext = 324;
       return false;
     }
-    EmitCode(CodeGoto);
-    EmitCode(label);
+    EmitCode(state.CurrentEquation, CodeGoto);
+    EmitCode(state.CurrentEquation, label);
     return false;
   }
   if (!notAssignment) {
@@ -189,7 +189,7 @@ void RewriteComplexSuffixes(std::string& text, char letter, const char* function
 void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/, TCompileState& state) {
   const bool complexMode = CurrentModule != nullptr && CurrentModule->ComplexMode != 0;
   std::erase_if(text, [](char c) { return c == '\x01' || c == '\r'; });
-  const bool routineGoto = CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO");
+  const bool routineGoto = state.CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO");
   bool protectedAny = false;
   // Only a blank between quote marks is kept; removing blanks adds no quote mark, so a text without one
   // needs no search of its quotes per blank.
@@ -338,7 +338,7 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
   if (parens != 0) {
     ErrorNumber = msg::UnmatchedParentheses;
   } else if (equal == std::string::npos) {
-    if (CurrentRoutine == 0 && StartsWithNoCase(text, "IF")) {
+    if (state.CurrentRoutine == 0 && StartsWithNoCase(text, "IF")) {
       ErrorNumber = msg::ELSEStatementsOnlyUsed;
       MessageHelpContext = 150;
     } else {
@@ -421,14 +421,14 @@ bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState
   } else if (unit != nullptr && unit->ProblemEquation != nullptr) {
     record->Next = std::move(unit->ProblemEquation->Next);
     unit->ProblemEquation->Next = std::move(record);
-  } else if (CurrentRoutine > 0 && CurrentRoutineRecord() != nullptr) {
-    CurrentRoutineRecord()->FirstStatement = std::move(record);
+  } else if (state.CurrentRoutine > 0 && RoutineBeingCompiled(state) != nullptr) {
+    RoutineBeingCompiled(state)->FirstStatement = std::move(record);
   } else if (unit != nullptr) {
     unit->FirstEquation = std::move(record);
   } else {
     state.Work->CompiledExpressionRecord = std::move(record);
   }
-  if (CurrentRoutine == 0 && state.CurrentModuleIndex == 0) {
+  if (state.CurrentRoutine == 0 && state.CurrentModuleIndex == 0) {
     state.MainEquationsStarted = true;
   } else if (state.CurrentModuleIndex > 0 && unit != nullptr) {
     unit->IsModuleEquation = 1;
@@ -439,29 +439,30 @@ bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState
   e->TextEnd = state.StatementEnd + 1;
   e->FromInclude = CompilingInclude ? 1 : 0;
   if (!state.CompilingExpression && unit != nullptr) unit->ProblemEquation = e;
-  CurrentEquation = e;
+  state.CurrentEquation = e;
   return reused;
 }
 
 void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*position*/, bool notAssignment,
                        std::int32_t line, TCompileState& state) {
   state.Work->PendingCallLists.reset();
-  if (CurrentModule != nullptr && (CurrentEquation == nullptr || CurrentEquation != state.Work->CompiledExpressionRecord.get()))
-    CurrentModule->ProblemEquation = CurrentEquation;
+  TEquationRecord* const previous = state.CurrentEquation;
+  if (CurrentModule != nullptr && (previous == nullptr || previous != state.Work->CompiledExpressionRecord.get()))
+    CurrentModule->ProblemEquation = previous;
   ErrorNumber = 0;
   StripEquationBlanks(text, maxLength, state);
   if (ErrorNumber != 0 || text.empty()) return;
-  if (CurrentRoutine == 0 && !state.CompilingExpression && CurrentModule != nullptr) ++CurrentModule->EquationCount;
+  if (state.CurrentRoutine == 0 && !state.CompilingExpression && CurrentModule != nullptr) ++CurrentModule->EquationCount;
   const bool reused = NewEquationRecord(text, line, state);
   if (ErrorNumber != 0) return;
-  TEquationRecord* e = CurrentEquation;
+  TEquationRecord* e = state.CurrentEquation;
   if (!reused) {
-    if (state.ImplicitCheck && CurrentRoutine > 0)
-      if (TRoutineRecord* r = CurrentRoutineRecord()) r->NeedsRecompile = 1;
+    if (state.ImplicitCheck && state.CurrentRoutine > 0)
+      if (TRoutineRecord* r = RoutineBeingCompiled(state)) r->NeedsRecompile = 1;
     e->Text = text;
     state.CurrentPropertyObject = nullptr;
     bool goOn = true;
-    if (CurrentRoutine > 0) goOn = RoutineStatementForms(text, notAssignment, state);
+    if (state.CurrentRoutine > 0) goOn = RoutineStatementForms(text, notAssignment, state);
     if (goOn && ErrorNumber == 0) {
       PrepareEquationText(text, maxLength, state);
       if (ErrorNumber == 0) ToPostfix(text, maxLength, state);
@@ -488,13 +489,13 @@ void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*
 // ---- Compile-time assignment ----------------------------------------------------------------------
 
 void CompileTimeAssignment(TCompileState& state) {
-  TEquationRecord* e = CurrentEquation;
+  TEquationRecord* e = state.CurrentEquation;
   if (e == nullptr || CurrentModule == nullptr) return;
   TModuleRecord& m = *CurrentModule;
   const std::int32_t count = e->CodeCount < e->Code.Slots() ? e->CodeCount : e->Code.Slots();
   auto word = [&](std::int32_t i) { return i >= 1 && i <= count ? e->Code[i] : 0; };
-  const bool inRoutine = CurrentRoutine > 0;
-  TRoutineRecord* routine = inRoutine ? CurrentRoutineRecord() : nullptr;
+  const bool inRoutine = state.CurrentRoutine > 0;
+  TRoutineRecord* routine = inRoutine ? RoutineBeingCompiled(state) : nullptr;
   auto localAtPosition = [&](std::int32_t position) -> TLocalVariable* {
     if (routine == nullptr) return nullptr;
     std::int32_t k = 0;

@@ -12,8 +12,8 @@ namespace qor {
 
 struct TCompileState;
 
-// Compiles the statement into a new or reused CurrentEquation. notAssignment is set for IF conditions
-// (no ":=" handling, no left-side check). line is the statement's CompileLineCount.
+// Compiles the statement into a new or reused record, the state's CurrentEquation. notAssignment is set
+// for IF conditions (no ":=" handling, no left-side check). line is the statement's CompileLineCount.
 void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t position, bool notAssignment,
                        std::int32_t line, TCompileState& state);
 // Creates (or takes from the problem's reusable records) the record for the text and links it; true when reused.
@@ -30,9 +30,9 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
 // characters, the quotes kept) and puts them back. A quote without its partner is message 343.
 void ExtractStringLiterals(std::string& text, std::size_t maxLength, TCompileState& state);
 void RestoreStringLiterals(std::string& text, std::size_t maxLength, TCompileState& state);
-// The compile-time assignment of CurrentEquation (also for a reused record): units from a bracketed
-// comment of the line (the compile state's units comment), and a variable set to a constant (messages
-// 309, 310).
+// The compile-time assignment of the state's CurrentEquation (also for a reused record): units from a
+// bracketed comment of the line (the compile state's units comment), and a variable set to a constant
+// (messages 309, 310).
 void CompileTimeAssignment(TCompileState& state);
 
 }  // namespace qor

@@ -78,7 +78,7 @@ bool TranslateExternalProcedureCall(const std::string& text, std::size_t maxLeng
   const std::string callHead = std::string(1, static_cast<char>(TokenExternalProcedure)) + "(" + arguments + sep +
                                std::to_string(inputs) + sep + std::to_string(outputs) + sep +
                                std::to_string(identifier);
-  const char* assign = CurrentRoutine > 0 ? ":=" : "=";
+  const char* assign = state.CurrentRoutine > 0 ? ":=" : "=";
   std::string outputList = text.substr(colon + 1);
   MarkRanges(outputList);
   TNameList pending;
@@ -104,7 +104,7 @@ bool TranslateExternalProcedureCall(const std::string& text, std::size_t maxLeng
   }
   FreeNameList(pending);
   if (HasError() || last == nullptr) return true;
-  AppendCallList(std::move(head));
+  AppendCallList(state.CurrentEquation, std::move(head));
   return true;
 }
 

@@ -92,7 +92,7 @@ std::string NextCommonName(const std::string& list, std::size_t& position) {
   return name;
 }
 
-void AddRoutineCommonName(TRoutineRecord& routine, const std::string& name) {
+void AddRoutineCommonName(TRoutineRecord& routine, std::int32_t slot, const std::string& name) {
   TModuleRecord* saved = CurrentModule;
   CurrentModule = MainModule;
   std::int32_t i = LookupVariable(name);
@@ -107,7 +107,7 @@ void AddRoutineCommonName(TRoutineRecord& routine, const std::string& name) {
   }
   routine.UsesCommon = 1;
   auto local = std::make_unique<TLocalVariable>();
-  InitLocalVariable(*local, CurrentRoutine, -i, name);
+  InitLocalVariable(*local, slot, -i, name);
   local->Units = main->Units.substr(0, 30);
   local->Format = main->Format;
   local->DisplayFormatCode = main->DisplayFormatCode;
@@ -324,16 +324,17 @@ void ParseCommonStatement(std::string& statement, bool& handled, TCompileState& 
   handled = true;
   std::string list = text.substr(7);
   RemoveBlanks(list);
-  if (CurrentRoutine > 0) {
-    AddRoutineCommonList(list);
+  if (state.CurrentRoutine > 0) {
+    AddRoutineCommonList(list, state);
   } else if (state.CurrentModuleIndex > 0) {
     AddModuleCommonList(list, state);
   }
 }
 
-void AddRoutineCommonList(const std::string& list) {
-  if (CurrentRoutine < 1 || CurrentRoutine > MaxRoutines) return;
-  TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(CurrentRoutine)].get();
+void AddRoutineCommonList(const std::string& list, const TCompileState& state) {
+  const std::int32_t slot = state.CurrentRoutine;
+  if (slot < 1 || slot > MaxRoutines) return;
+  TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(slot)].get();
   if (routine == nullptr) return;
   bool hasCommon = false;
   for (const TLocalVariable* l = routine->FirstLocal.get(); l != nullptr; l = l->Next.get())
@@ -345,9 +346,9 @@ void AddRoutineCommonList(const std::string& list) {
     const std::string name = NextCommonName(list, position);
     if (name.empty()) continue;
     if (name.find("..") != std::string::npos) {
-      ForEachArrayElement(name, [routine](const std::string& element) { AddRoutineCommonName(*routine, element); }, true);
+      ForEachArrayElement(name, [routine, slot](const std::string& element) { AddRoutineCommonName(*routine, slot, element); }, true);
     } else {
-      AddRoutineCommonName(*routine, name);
+      AddRoutineCommonName(*routine, slot, name);
     }
   }
 }

@@ -36,7 +36,7 @@ void ParseCommonStatement(std::string& statement, bool& handled, TCompileState& 
 // The module side, for a MODULE or SUBPROGRAM unit being compiled (the state's CurrentModuleIndex > 0):
 // the blank-free list of names and ranges. Message 252 when the unit already has an equation.
 void AddModuleCommonList(const std::string& list, TCompileState& state);
-// The routine side for the routine being compiled (CurrentRoutine > 0).
-void AddRoutineCommonList(const std::string& list);
+// The routine side, for the routine being compiled (the state's CurrentRoutine > 0).
+void AddRoutineCommonList(const std::string& list, const TCompileState& state);
 
 }  // namespace qor

@@ -83,18 +83,18 @@ bool CountModuleArguments(const TModuleRecord& unit, const std::string& text, st
 }  // namespace
 
 TEquationRecord* CompileGenerated(std::string text, std::size_t maxLength, bool stringOutput, TCompileState& state) {
-  TEquationRecord* before = CurrentEquation;
+  TEquationRecord* before = state.CurrentEquation;
   state.CallStatementCompiling = true;
   state.StringOutputArgument = stringOutput;
   TranslateEquation(text, maxLength, state.StatementPosition, false, state.CompileLineCount, state);
   state.CallStatementCompiling = false;
   state.StringOutputArgument = false;
   if (HasError()) return nullptr;
-  if (CurrentEquation == nullptr || CurrentEquation == before) {
+  if (state.CurrentEquation == nullptr || state.CurrentEquation == before) {
     ErrorNumber = msg::SyntaxError;
     return nullptr;
   }
-  return CurrentEquation;
+  return state.CurrentEquation;
 }
 
 namespace {
@@ -283,9 +283,8 @@ void CollectArgumentWords(const TEquationRecord& record, TCollectedWords& words)
   }
 }
 
-// Appends to the pools of CurrentEquation without emitting code words.
-bool AddConstantWord(Extended value) {
-  TEquationRecord* e = CurrentEquation;
+// Appends to the pools of the equation without emitting code words.
+bool AddConstantWord(TEquationRecord* e, Extended value) {
   if (e == nullptr) return false;
   if (e->ConstantCount + 1 > e->Constants.Slots() &&
       !e->Constants.Reallocate(e->Constants.Slots() + ConstantStep / ExtendedEntrySize, e->ConstantCount)) {
@@ -297,8 +296,7 @@ bool AddConstantWord(Extended value) {
   return true;
 }
 
-bool AddOperandWord(std::int32_t value) {
-  TEquationRecord* e = CurrentEquation;
+bool AddOperandWord(TEquationRecord* e, std::int32_t value) {
   if (e == nullptr) return false;
   if (e->IntOperandCount + 1 > e->IntOperands.Slots() &&
       !e->IntOperands.Reallocate(e->IntOperands.Slots() + IntOperandStep / Int32EntrySize, e->IntOperandCount)) {
@@ -350,16 +348,16 @@ void BindArguments(TInlineCall& call, const std::string& text, std::size_t maxLe
   if (HasError() || last == nullptr) return;
   // The last binding equation stands for the CALL statement.
   last->FromInclude = 0;
-  AppendCallList(std::move(head));
+  AppendCallList(state.CurrentEquation, std::move(head));
   if (last->CalledModule >= 0) {
     last->CalledModule = -unit.ModuleIndex;
-    EmitCode(CodeEnd);
-    for (std::int32_t word : words.Code) EmitCode(word);
-    EmitCode(CodeArgsEnd);
+    EmitCode(state.CurrentEquation, CodeEnd);
+    for (std::int32_t word : words.Code) EmitCode(state.CurrentEquation, word);
+    EmitCode(state.CurrentEquation, CodeArgsEnd);
     for (Extended value : words.Constants)
-      if (!AddConstantWord(value)) return;
+      if (!AddConstantWord(state.CurrentEquation, value)) return;
     for (std::int32_t value : words.Operands)
-      if (!AddOperandWord(value)) return;
+      if (!AddOperandWord(state.CurrentEquation, value)) return;
   }
 }
 
@@ -372,7 +370,7 @@ void InstantiateModuleEquations(TInlineCall& call, std::int32_t line, TCompileSt
     // A record of the same text from the previous compile is not reused: every part is copied anew.
     state.Records->ReusableEquations.Take(text);
     NewEquationRecord(text, line, state);
-    TEquationRecord* e = CurrentEquation;
+    TEquationRecord* e = state.CurrentEquation;
     if (HasError() || e == nullptr) return;
     e->Text = text;
     e->ConstantCount = source->ConstantCount;
@@ -508,7 +506,7 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
     std::string outputList = text.substr(colon + 1);
     const std::string callHead = text.substr(0, colon);
     MarkRanges(outputList);
-    const char* assign = CurrentRoutine > 0 ? ":=" : "=";
+    const char* assign = state.CurrentRoutine > 0 ? ":=" : "=";
     TNameList pending;
     TEquationRecord* last = nullptr;
     for (std::int32_t k = 1; k <= outputs && NoError(); ++k) {
@@ -533,14 +531,14 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
     FreeNameList(pending);
     if (HasError() || last == nullptr) return true;
     list->Count = inputs + outputs;
-    AppendCallList(std::move(head));
+    AppendCallList(state.CurrentEquation, std::move(head));
     return true;
   }
   return false;
 }
 
 bool TranslateUnitCall(const std::string& text, std::size_t maxLength, const std::string& upper, TCompileState& state) {
-  const bool mainProgram = CurrentRoutine == 0 && (CurrentModule == nullptr || CurrentModule->ModuleIndex == 0);
+  const bool mainProgram = state.CurrentRoutine == 0 && (CurrentModule == nullptr || CurrentModule->ModuleIndex == 0);
   return mainProgram ? TranslateInlineModuleCall(text, maxLength, upper, state)
                      : TranslateSubprogramCall(text, maxLength, upper, state);
 }

@@ -181,7 +181,7 @@ void ReadHeader(std::string statement, bool subprogram, TCompileState& state) {
     ErrorNumber = msg::NotEnoughMemoryComplete;
     return;
   }
-  CurrentEquation = nullptr;
+  state.CurrentEquation = nullptr;
   CurrentModule = unit;
   state.CurrentModuleIndex = unit->ModuleIndex;
   if (state.Records->DebugModule == unit) state.Records->DebugModule = nullptr;
@@ -199,7 +199,7 @@ void CloseUnit(TCompileState& state) {
   state.Work->SavedReusableEquations = TReusableEquations();
   if (unit == nullptr || unit->IsMainProgram()) {
     CurrentModule = MainModule;
-    CurrentEquation = MainProgramTail();
+    state.CurrentEquation = MainProgramTail();
     return;
   }
 
@@ -244,7 +244,7 @@ void CloseUnit(TCompileState& state) {
     MainModule->HeaderPosition = state.StatementEnd + 1;
     MainModule->EndPosition = 32766;
   }
-  CurrentEquation = MainProgramTail();
+  state.CurrentEquation = MainProgramTail();
 }
 
 }  // namespace
@@ -331,7 +331,7 @@ void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& sta
   }
   if (!StartsWithWord(upper, "MODULE")) return;
   handled = true;
-  if (state.CurrentModuleIndex > 0 || CurrentRoutine > 0) {
+  if (state.CurrentModuleIndex > 0 || state.CurrentRoutine > 0) {
     ErrorNumber = msg::FunctionsProceduresModulesCannot;
     return;
   }

@@ -34,13 +34,13 @@ std::int32_t WindowPosition(std::size_t index, TCompileState& state) {
   return state.StatementPosition + static_cast<std::int32_t>(index > 0 ? index - 1 : 0);
 }
 
-TRoutineRecord* RoutineBeingCompiled() {
-  if (CurrentRoutine < 1 || CurrentRoutine > MaxRoutines) return nullptr;
-  return RoutineTable[static_cast<std::size_t>(CurrentRoutine)].get();
+TRoutineRecord* RoutineBeingCompiled(const TCompileState& state) {
+  if (state.CurrentRoutine < 1 || state.CurrentRoutine > MaxRoutines) return nullptr;
+  return RoutineTable[static_cast<std::size_t>(state.CurrentRoutine)].get();
 }
 
-void MarkCurrentEquation() {
-  if (CurrentEquation != nullptr) MarkEquationForRecompile(*CurrentEquation);
+void MarkCurrentEquation(const TCompileState& state) {
+  if (state.CurrentEquation != nullptr) MarkEquationForRecompile(*state.CurrentEquation);
 }
 
 // Replaces the name text[start, end) by the token; false after message 42.
@@ -123,7 +123,7 @@ bool TranslateExternalCall(std::string& text, std::size_t& position, TCallFrame&
   std::unique_ptr<TArgumentList> head;
   TArgumentList* list = NewArgumentList(ArgsExternalOrBuiltIn, frame.Written, head);
   if (list == nullptr) return true;
-  AppendCallList(std::move(head));
+  AppendCallList(state.CurrentEquation, std::move(head));
   if (HasError()) return true;
   std::int32_t n = 0, textArgument = 0;
   ArgumentScan(text, frame, 1, n, list, textArgument, state);
@@ -244,7 +244,7 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
   }
   object->NameIndex = nameIndex;
   object->Token = f.Opcode;
-  TEquationRecord* e = CurrentEquation;
+  TEquationRecord* e = state.CurrentEquation;
   if (e == nullptr) {
     delete object;
     ErrorNumber = msg::StackErrorReportProblem;
@@ -310,11 +310,11 @@ bool TranslateModuleCall(std::string& text, std::size_t& position, TCallFrame& f
     const TModuleRecord* unit = ModuleList[m].get();
     if (unit == nullptr || unit->Defined == 0 || unit->UpperName != frame.Upper) continue;
     if (!PlaceToken(text, frame.Start, frame.Open, TokenModuleCall, frame.MaxLength, state)) return true;
-    if (CurrentEquation != nullptr) {
-      CurrentEquation->CalledModule = static_cast<std::int32_t>(m);
+    if (state.CurrentEquation != nullptr) {
+      state.CurrentEquation->CalledModule = static_cast<std::int32_t>(m);
       // The unit is solved with the problem, once its own equations are prepared: an equation that
       // calls it is never solved while the text is compiled.
-      CurrentEquation->OneUnknownEligible = 0;
+      state.CurrentEquation->OneUnknownEligible = 0;
     }
     position = frame.Start;
     return true;
@@ -325,7 +325,7 @@ bool TranslateModuleCall(std::string& text, std::size_t& position, TCallFrame& f
 // ---- User FUNCTION and PROCEDURE calls ------------------------------------------------------------------
 
 bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame& frame, bool call, TCompileState& state) {
-  if (TRoutineRecord* own = RoutineBeingCompiled(); own != nullptr && own->UpperName == frame.Upper)
+  if (TRoutineRecord* own = RoutineBeingCompiled(state); own != nullptr && own->UpperName == frame.Upper)
     own->NeedsRecompile = 1;
   if (!call) return false;
   std::int32_t k = 0;
@@ -338,13 +338,13 @@ bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame&
   }
   if (k == 0) return false;
   TRoutineRecord& routine = *RoutineTable[static_cast<std::size_t>(k)];
-  if (k == CurrentRoutine) {
+  if (k == state.CurrentRoutine) {
     ErrorNumber = msg::RecursionNotSupportedFunctions;
     return true;
   }
   if (routine.Called == 0) {
     routine.Called = 1;
-    MarkCurrentEquation();
+    MarkCurrentEquation(state);
   }
   TArgumentList* list = NewArgumentList(k, frame.Written, state.Work->PendingCallLists);
   if (list == nullptr) return true;
@@ -378,35 +378,35 @@ bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame&
   position = frame.Start;
   state.ArrayRangeArguments = true;
   MatchNameCase(frame.Written, routine.Name, frame.Window, NameKindVariable);
-  if (CurrentEquation != nullptr) CurrentEquation->OneUnknownEligible = 0;
+  if (state.CurrentEquation != nullptr) state.CurrentEquation->OneUnknownEligible = 0;
   return true;
 }
 
 // ---- Named constants and special names -------------------------------------------------------------
 
-bool TranslateNamedConstant(const std::string& upper) {
+bool TranslateNamedConstant(const std::string& upper, const TCompileState& state) {
   if (upper.empty() || upper.back() != '#') return false;
   const std::int32_t constant = FindNamedConstant(upper);
   if (constant < 0) return false;
-  EmitCode(CodeNamedConstant);
-  EmitCode(constant);
+  EmitCode(state.CurrentEquation, CodeNamedConstant);
+  EmitCode(state.CurrentEquation, constant);
   return true;
 }
 
-bool TranslateSpecialName(const std::string& upper) {
+bool TranslateSpecialName(const std::string& upper, const TCompileState& state) {
   if (upper == "TABLERUN#") {
-    EmitCode(CodeTableRun);
-    if (TRoutineRecord* routine = RoutineBeingCompiled()) routine->UsesTableRun = 1;
+    EmitCode(state.CurrentEquation, CodeTableRun);
+    if (TRoutineRecord* routine = RoutineBeingCompiled(state)) routine->UsesTableRun = 1;
     return true;
   }
   if (upper == "TABLENAME$") {
-    EmitCode(CodeTableName);
+    EmitCode(state.CurrentEquation, CodeTableName);
     return true;
   }
   if (upper == "DATE$" || upper == "TIME$") {
     const std::string value = upper == "DATE$" ? CurrentDateText() : CurrentTimeText();
-    AddIntOperand(static_cast<std::int32_t>(StoreStringValue(value)));
-    MarkCurrentEquation();
+    AddIntOperand(state.CurrentEquation, static_cast<std::int32_t>(StoreStringValue(value)));
+    MarkCurrentEquation(state);
     return true;
   }
   return false;
@@ -426,17 +426,17 @@ void CompileComplexPart(const std::string& name, std::int32_t window, bool count
   const std::string upper = UpperText(CutName(name));
   const bool imaginary = EndsWithNoCase(upper, "_I");
   const bool partName = imaginary || EndsWithNoCase(upper, "_R");
-  EmitCode(imaginary ? CodeImagVariable : CodeVariable);
-  EmitCode(index);
+  EmitCode(state.CurrentEquation, imaginary ? CodeImagVariable : CodeVariable);
+  EmitCode(state.CurrentEquation, index);
   TModuleRecord* unit = CurrentModule;
   TVariableInfo* v = unit != nullptr ? unit->Variable(index) : nullptr;
   if (v == nullptr) return;
   v->IsString = !name.empty() && name.back() == '$' ? 1 : 0;
-  if (countsForLeftSide && CurrentEquation != nullptr && CurrentEquation->CodeCount == 2) {
+  if (countsForLeftSide && state.CurrentEquation != nullptr && state.CurrentEquation->CodeCount == 2) {
     if (imaginary) {
-      CurrentEquation->LhsIsImagPart = 1;
+      state.CurrentEquation->LhsIsImagPart = 1;
     } else {
-      CurrentEquation->LhsIsRealPart = 1;
+      state.CurrentEquation->LhsIsRealPart = 1;
     }
   }
   if (!partName) return;
@@ -456,7 +456,7 @@ void CompileComplexPart(const std::string& name, std::int32_t window, bool count
 void CompileComplexVariable(const std::string& name, std::int32_t window, TCompileState& state) {
   const std::string upper = UpperText(name);
   if (upper == UpperText(ImaginaryUnit)) {
-    EmitCode(CodeImaginaryUnit);
+    EmitCode(state.CurrentEquation, CodeImaginaryUnit);
     return;
   }
   const bool stringName = !name.empty() && name.back() == '$';
@@ -486,8 +486,8 @@ bool RangeElements(const std::string& name, TNameList& elements, TCompileState& 
 void CompileOneVariable(const std::string& name, std::int32_t window, TCompileState& state) {
   const std::int32_t index = FindOrAddVariable(name, window, state);
   if (HasError() || index == 0) return;
-  EmitCode(CodeVariable);
-  EmitCode(index);
+  EmitCode(state.CurrentEquation, CodeVariable);
+  EmitCode(state.CurrentEquation, index);
 }
 
 void CompileVariable(std::string name, std::int32_t window, TCompileState& state) {
@@ -556,17 +556,17 @@ void CompileLocal(std::string& text, std::size_t& position, std::size_t start, s
   if (TNameList elements; RangeElements(name, elements, state)) {
     for (const std::string& element : elements) {
       if (HasError()) break;
-      const std::int32_t link = FindOrAddLocal(element, window);
+      const std::int32_t link = FindOrAddLocal(element, window, state);
       if (HasError()) return;
-      EmitCode(CodeLocal);
-      EmitCode(link);
+      EmitCode(state.CurrentEquation, CodeLocal);
+      EmitCode(state.CurrentEquation, link);
     }
     return;
   }
-  const std::int32_t link = FindOrAddLocal(name, window);
+  const std::int32_t link = FindOrAddLocal(name, window, state);
   if (HasError()) return;
-  EmitCode(CodeLocal);
-  EmitCode(link);
+  EmitCode(state.CurrentEquation, CodeLocal);
+  EmitCode(state.CurrentEquation, link);
 }
 
 }  // namespace
@@ -601,13 +601,13 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
       if (result == 481 && hasNames && !state.CompilingExpression) {
         nonConstant = true;
         ErrorNumber = 0;
-      } else if (CurrentRoutine > 0 && result == 14 && hasNames && !state.CompilingExpression) {
+      } else if (state.CurrentRoutine > 0 && result == 14 && hasNames && !state.CompilingExpression) {
         nonConstant = true;
         ErrorNumber = 0;
         MessageHelpContext = 0;
       }
       if (ErrorNumber != 0) return;
-      if (hasNames) MarkCurrentEquation();
+      if (hasNames) MarkCurrentEquation(state);
       // Past the subscripts: the name must end right after them.
       std::int32_t depth = 0;
       while (i < text.size()) {
@@ -669,7 +669,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
     frame.Upper = upper;
     TranslateFunctionCall(text, position, frame, false, state);
   }
-  if (TranslateNamedConstant(upper) || TranslateSpecialName(upper)) {
+  if (TranslateNamedConstant(upper, state) || TranslateSpecialName(upper, state)) {
     position = i;
     return;
   }
@@ -685,7 +685,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
     SetError(msg::NotDefined378, name);
     return;
   }
-  if (CurrentRoutine > 0) {
+  if (state.CurrentRoutine > 0) {
     CompileLocal(text, position, start, i, nonConstant, maxLength, window, state);
   } else {
     CompileVariable(name, window, state);

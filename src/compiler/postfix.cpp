@@ -43,11 +43,11 @@ void TakePendingCall(TCompileState& state) {
     ErrorNumber = msg::StackErrorReportProblem;
     return;
   }
-  AppendCallList(std::move(list));
-  EmitCode(TokenUserFunction);
+  AppendCallList(state.CurrentEquation, std::move(list));
+  EmitCode(state.CurrentEquation, TokenUserFunction);
 }
 
-void ScanNumber(std::string& text, std::size_t& position) {
+void ScanNumber(std::string& text, std::size_t& position, const TCompileState& state) {
   const std::size_t start = position - 1;  // 0-based
   std::size_t end = start + 1;
   while (end < text.size()) {
@@ -89,11 +89,11 @@ void ScanNumber(std::string& text, std::size_t& position) {
     SetError(msg::ErrorEncounteredInterpretingCheck, token);
     return;
   }
-  AddConstant(value);
-  if (suffix != 0) EmitCode(suffix);
+  AddConstant(state.CurrentEquation, value);
+  if (suffix != 0) EmitCode(state.CurrentEquation, suffix);
 }
 
-void ScanStringLiteral(std::string& text, std::size_t& position) {
+void ScanStringLiteral(std::string& text, std::size_t& position, const TCompileState& state) {
   const std::size_t open = position - 1;  // 0-based index of the quote
   auto stringError = [] {
     ErrorNumber = msg::IllegalOperationStringVariable;
@@ -119,7 +119,7 @@ void ScanStringLiteral(std::string& text, std::size_t& position) {
     }
   }
   const long id = StoreStringValue(text.substr(open + 1, close - open - 1));
-  AddIntOperand(static_cast<std::int32_t>(id));
+  AddIntOperand(state.CurrentEquation, static_cast<std::int32_t>(id));
   position = close + 1;
 }
 
@@ -130,7 +130,7 @@ void ToPostfix(std::string& text, std::size_t maxLength, TCompileState& state) {
   stack[0] = ' ';
   auto emitPopped = [&](char c) {
     const auto code = static_cast<unsigned char>(c);
-    EmitCode(code >= 196 ? code : OperatorClass(c));
+    EmitCode(state.CurrentEquation, code >= 196 ? code : OperatorClass(c));
   };
   std::size_t p = 0;
   while (p < text.size() && stack[top] != EndMarkChar && ErrorNumber == 0) {
@@ -140,11 +140,11 @@ void ToPostfix(std::string& text, std::size_t maxLength, TCompileState& state) {
     if (c == 0) {
       const auto code = static_cast<unsigned char>(ch);
       if (IsDigitChar(ch)) {
-        ScanNumber(text, p);
+        ScanNumber(text, p, state);
       } else if (IsAsciiLetter(ch) || (ch == '@' && state.InstanceNamesAllowed)) {
         ResolveName(text, p, maxLength, state);
       } else if (ch == '\'') {
-        ScanStringLiteral(text, p);
+        ScanStringLiteral(text, p, state);
       } else {
         (void)code;
         ErrorNumber = msg::IllegalVariableNameVariable;
@@ -182,7 +182,7 @@ void ToPostfix(std::string& text, std::size_t maxLength, TCompileState& state) {
       continue;
     }
     if (c >= 195 && c <= 197) {
-      EmitCode(c);
+      EmitCode(state.CurrentEquation, c);
       continue;
     }
     if (c == 208) {

@@ -1,7 +1,8 @@
 // Postfix translation: a one-pass operator-precedence translator that turns a prepared equation text
 // ("(" left side ")=(" right side ")" and the end mark, unary minus as its own character) into the code
-// words of CurrentEquation. Numbers and quoted strings are scanned here; names go to ResolveName, which
-// may rewrite the text (a function name becomes a one-character token that the translator meets next).
+// words of the compile state's CurrentEquation. Numbers and quoted strings are scanned here; names go to
+// ResolveName, which may rewrite the text (a function name becomes a one-character token that the
+// translator meets next).
 #pragma once
 
 #include <cstdint>
@@ -14,15 +15,15 @@ namespace qor {
 
 struct TCompileState;
 
-// Translates the whole text into CurrentEquation; clears ErrorNumber first and stops at the first
+// Translates the whole text into the state's CurrentEquation; clears ErrorNumber first and stops at the first
 // failure (the code emitted so far stays; the caller discards the equation).
 void ToPostfix(std::string& text, std::size_t maxLength, TCompileState& state);
-// Scans the number that starts at position (1-based) and emits it (with CodeToRadians or CodeToDegrees
-// after a DEG or RAD suffix); position is left on its last character.
-void ScanNumber(std::string& text, std::size_t& position);
+// Scans the number that starts at position (1-based) and emits it into the state's CurrentEquation (with
+// CodeToRadians or CodeToDegrees after a DEG or RAD suffix); position is left on its last character.
+void ScanNumber(std::string& text, std::size_t& position, const TCompileState& state);
 // Scans the quoted string that starts at position, stores its text and emits CodeIntOperand.
-void ScanStringLiteral(std::string& text, std::size_t& position);
-// Moves the first pending call list to the end of CurrentEquation's calls and emits 208 (message 229
+void ScanStringLiteral(std::string& text, std::size_t& position, const TCompileState& state);
+// Moves the first pending call list to the end of the state's CurrentEquation's calls and emits 208 (message 229
 // when there is none).
 void TakePendingCall(TCompileState& state);
 

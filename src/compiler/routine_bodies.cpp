@@ -35,14 +35,14 @@ std::string LabelStatement(std::int32_t label) { return std::to_string(label) + 
 
 // A record compiled in a routine body starts without jump links; a GOTO gets its target at the end of
 // the text, a condition and a THEN statement get theirs from the IF.
-void ClearJumpLinks() {
-  if (CurrentEquation != nullptr) CurrentEquation->JumpTargets.reset();
+void ClearJumpLinks(const TCompileState& state) {
+  if (state.CurrentEquation != nullptr) state.CurrentEquation->JumpTargets.reset();
 }
 
 void CompileRoutineEquation(std::string& text, std::size_t maxLength, std::int32_t position, bool condition, TCompileState& state) {
-  TEquationRecord* before = CurrentEquation;
+  TEquationRecord* before = state.CurrentEquation;
   TranslateEquation(text, maxLength, position, condition, state.CompileLineCount, state);
-  if (CurrentEquation != before) ClearJumpLinks();
+  if (state.CurrentEquation != before) ClearJumpLinks(state);
 }
 
 // ")" after the first ")" that closes a "(" opened after position b; appended when there is none.
@@ -168,11 +168,11 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
   TJumpTargets* aside = state.Work->PendingJump;
   auto jump = std::make_unique<TJumpTargets>();
   jump->Condition = 1;
-  TEquationRecord* before = CurrentEquation;
+  TEquationRecord* before = state.CurrentEquation;
   state.Work->PendingJump = nullptr;
   TranslateEquation(condition, maxLength, position, true, state.CompileLineCount, state);
   if (ErrorNumber != 0) return;
-  TEquationRecord* conditionRecord = CurrentEquation;
+  TEquationRecord* conditionRecord = state.CurrentEquation;
   if (conditionRecord == nullptr || conditionRecord == before) {
     ErrorNumber = msg::SyntaxErrorELSEStatement;
     return;
@@ -201,11 +201,11 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
   }
   CompileRoutineEquation(thenPart, maxLength, position, false, state);
   if (ErrorNumber != 0) return;
-  targets->IfTrue = CurrentEquation;
+  targets->IfTrue = state.CurrentEquation;
   if (state.Work->ElsePresent) {
     CompileRoutineEquation(elsePart, maxLength, position, false, state);
     if (ErrorNumber != 0) return;
-    targets->IfFalse = CurrentEquation;
+    targets->IfFalse = state.CurrentEquation;
   }
   state.Work->PendingJump = targets;
 }
@@ -264,11 +264,11 @@ void TranslateCondition(std::string& condition, bool negated) {
 }
 
 void LinkPendingJump(TCompileState& state) {
-  if (state.Work->PendingJump != nullptr && ErrorNumber == 0 && CurrentEquation != nullptr) {
-    if (!state.Work->ElsePresent) state.Work->PendingJump->IfFalse = CurrentEquation;
-    if (TEquationRecord* holds = state.Work->PendingJump->IfTrue; holds != nullptr && holds != CurrentEquation) {
+  if (state.Work->PendingJump != nullptr && ErrorNumber == 0 && state.CurrentEquation != nullptr) {
+    if (!state.Work->ElsePresent) state.Work->PendingJump->IfFalse = state.CurrentEquation;
+    if (TEquationRecord* holds = state.Work->PendingJump->IfTrue; holds != nullptr && holds != state.CurrentEquation) {
       if (!holds->JumpTargets) holds->JumpTargets = std::make_unique<TJumpTargets>();
-      holds->JumpTargets->Successor = CurrentEquation;
+      holds->JumpTargets->Successor = state.CurrentEquation;
     }
   }
   state.Work->PendingJump = nullptr;
@@ -285,7 +285,7 @@ void TranslateStatement(std::string& statement, std::size_t maxLength, std::int3
     TranslateCall(statement, maxLength, state);
     return;
   }
-  if (CurrentRoutine <= 0) {
+  if (state.CurrentRoutine <= 0) {
     TranslateEquation(statement, maxLength, position, false, line, state);
     return;
   }
@@ -298,7 +298,7 @@ void TranslateStatement(std::string& statement, std::size_t maxLength, std::int3
 
 void ParseIfStatement(std::string& statement, bool& handled, TCompileState& state) {
   handled = false;
-  if ((!state.Work->DuplicateLoops.empty() && !state.Work->DuplicateRunning) || CurrentRoutine <= 0) return;
+  if ((!state.Work->DuplicateLoops.empty() && !state.Work->DuplicateRunning) || state.CurrentRoutine <= 0) return;
   std::string rest = TrimBlanks(statement);
   std::string upper = UpperText(rest);
   const bool translating = state.TranslatingIf;

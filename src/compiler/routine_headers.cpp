@@ -151,8 +151,8 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
   TReusableEquations& reusable = state.Records->ReusableEquations;
   state.Work->SavedReusableEquations = std::move(reusable);
   reusable = TReusableEquations();
-  CurrentRoutine = slot;
-  CurrentEquation = nullptr;
+  state.CurrentRoutine = slot;
+  state.CurrentEquation = nullptr;
   std::unique_ptr<TRoutineRecord>& entry = RoutineTable[static_cast<std::size_t>(slot)];
   if (!isNew) {
     TRoutineRecord& routine = *entry;
@@ -189,7 +189,7 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
 }
 
 void CloseRoutine(const std::string& statement, TCompileState& state) {
-  TRoutineRecord* routine = RoutineAt(CurrentRoutine);
+  TRoutineRecord* routine = RoutineAt(state.CurrentRoutine);
   std::string label;
   SplitLeadingLabel(TrimBlanks(statement), label);
   MatchNameCase("END", "END", state.StatementPosition + static_cast<std::int32_t>(label.size()), NameKindKeyword);
@@ -203,7 +203,7 @@ void CloseRoutine(const std::string& statement, TCompileState& state) {
   state.Records->ReusableEquations = std::move(state.Work->SavedReusableEquations);
   state.Work->SavedReusableEquations = TReusableEquations();
   if (routine == nullptr) {
-    CurrentRoutine = 0;
+    state.CurrentRoutine = 0;
     return;
   }
   if (routine->OutputCount == 0 && routine->NeedsRecompile == 0) {
@@ -217,8 +217,8 @@ void CloseRoutine(const std::string& statement, TCompileState& state) {
     MainModule->HeaderPosition = state.StatementPosition + 1;
     MainModule->EndPosition = 32766;
   }
-  CurrentRoutine = 0;
-  CurrentEquation = nullptr;
+  state.CurrentRoutine = 0;
+  state.CurrentEquation = nullptr;
   if (CurrentModule != nullptr) CurrentModule->ProblemEquation = nullptr;
   state.Work->PendingJump = nullptr;
   if (!state.Work->IfBlockStack.empty()) {
@@ -453,7 +453,7 @@ void CheckRoutineRecursion(TCompileState& state) {
 void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& state) {
   const std::string trimmed = TrimBlanks(statement);
   if (state.Work->DuplicateLoops.empty() && IsEndStatement(trimmed)) {
-    if (CurrentRoutine != 0) {
+    if (state.CurrentRoutine != 0) {
       handled = true;
       CloseRoutine(trimmed, state);
     } else if (state.CurrentModuleIndex < 1) {
@@ -464,7 +464,7 @@ void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& s
   }
   if (!BeginsWithWord(UpperText(trimmed.substr(0, 9)), "FUNCTION")) return;
   handled = true;
-  if (CurrentRoutine >= 1) {
+  if (state.CurrentRoutine >= 1) {
     ErrorNumber = msg::FunctionsProceduresModulesCannot;
     return;
   }
@@ -484,7 +484,7 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
   const std::string trimmed = TrimBlanks(statement);
   if (!BeginsWithWord(UpperText(trimmed.substr(0, 10)), "PROCEDURE")) return;
   handled = true;
-  if (CurrentRoutine > 0 || state.CurrentModuleIndex > 0) {
+  if (state.CurrentRoutine > 0 || state.CurrentModuleIndex > 0) {
     ErrorNumber = msg::FunctionsProceduresModulesCannot;
     return;
   }

@@ -342,8 +342,8 @@ void DispatchStatement(std::string& text, TCompileState& state) {
       if (ErrorNumber == 0) ParseDirective(text, state.Handled, state);
       if (ErrorNumber == 0 && !state.Handled) ParseProcedureHeader(text, state.Handled, state);
       if (ErrorNumber == 0 && !state.Handled) ParseFunctionHeader(text, state.Handled, state);
-      if (ErrorNumber == 0 && !state.Handled && CurrentRoutine == 0) ParseModuleHeader(text, state.Handled, state);
-      if (CurrentRoutine + state.CurrentModuleIndex > 0 && ErrorNumber == 0 && !state.Handled) {
+      if (ErrorNumber == 0 && !state.Handled && state.CurrentRoutine == 0) ParseModuleHeader(text, state.Handled, state);
+      if (state.CurrentRoutine + state.CurrentModuleIndex > 0 && ErrorNumber == 0 && !state.Handled) {
         ParseCommonStatement(text, state.Handled, state);
         if (!state.Handled) ParseIfStatement(text, state.Handled, state);
       }
@@ -354,14 +354,15 @@ void DispatchStatement(std::string& text, TCompileState& state) {
         TranslateStatement(text, MaxTextLength, state.StatementPosition, state.CompileLineCount, state.StatementEnd, state);
         translated = true;
       }
-      if (state.GeneratedStatement && CurrentEquation != nullptr && ErrorNumber == 0) CurrentEquation->FromInclude = 1;
+      TEquationRecord* const compiled = state.CurrentEquation;
+      if (state.GeneratedStatement && compiled != nullptr && ErrorNumber == 0) compiled->FromInclude = 1;
       platform::Services& services = platform::CurrentServices();
       const bool controlDown = services.keyDown && services.keyDown(platform::Key::Control);
-      if (ErrorNumber == 0 && CurrentRoutine == 0 && state.CurrentModuleIndex == 0 && CurrentEquation != nullptr &&
-          CurrentEquation->SolvedAtCompile == 0 && CurrentEquation->OneUnknownEligible != 0 && !controlDown) {
+      if (ErrorNumber == 0 && state.CurrentRoutine == 0 && state.CurrentModuleIndex == 0 && compiled != nullptr &&
+          compiled->SolvedAtCompile == 0 && compiled->OneUnknownEligible != 0 && !controlDown) {
         bool solved = false;
-        // The solver gets its own cursor: CurrentEquation stays the record new ones are linked behind.
-        TEquationRecord* cursor = CurrentEquation;
+        // The solver gets its own cursor: the state's CurrentEquation stays the record just compiled.
+        TEquationRecord* cursor = compiled;
         SolverInterface().SolveOneUnknownEquation(cursor, solved, state.SolveCounter, false);
         if (ErrorNumber != 0) {
           ErrorNumber = 0;
@@ -369,14 +370,15 @@ void DispatchStatement(std::string& text, TCompileState& state) {
         }
       }
       if (translated && CurrentModule != nullptr && CurrentModule->ComplexMode != 0 && ErrorNumber == 0 &&
-          CurrentRoutine == 0 && CurrentEquation != nullptr && CurrentEquation->ComplexPart == 0) {
-        if (CurrentEquation->LhsIsRealPart != 0) {
+          state.CurrentRoutine == 0 && state.CurrentEquation != nullptr && state.CurrentEquation->ComplexPart == 0) {
+        if (state.CurrentEquation->LhsIsRealPart != 0) {
           // the real part stands alone
-        } else if (CurrentEquation->LhsIsImagPart != 0) {
-          CurrentEquation->ComplexPart = 1;
+        } else if (state.CurrentEquation->LhsIsImagPart != 0) {
+          state.CurrentEquation->ComplexPart = 1;
         } else {
-          TranslateStatement(copy, MaxTextLength, state.StatementPosition, CurrentEquation->Line, state.StatementEnd, state);
-          if (ErrorNumber == 0 && CurrentEquation != nullptr) CurrentEquation->ComplexPart = 1;
+          TranslateStatement(copy, MaxTextLength, state.StatementPosition, state.CurrentEquation->Line,
+                             state.StatementEnd, state);
+          if (ErrorNumber == 0 && state.CurrentEquation != nullptr) state.CurrentEquation->ComplexPart = 1;
         }
       }
     } catch (...) {
@@ -386,7 +388,7 @@ void DispatchStatement(std::string& text, TCompileState& state) {
   }
   if (state.CreatingParametricTable && ErrorNumber == msg::LastArgumentTablevalueFunction) {
     ErrorNumber = 0;
-    if (CurrentEquation != nullptr) CurrentEquation->Text.clear();
+    if (state.CurrentEquation != nullptr) state.CurrentEquation->Text.clear();
   }
   if (ErrorNumber == 0) {
     state.LastGoodStart = state.StatementPosition;

@@ -30,10 +30,10 @@ std::string PlainName(const std::string& text) { return UpperText(StripQuotes(Tr
 
 // The identifier of a table named at run time by the string variable `name`.
 std::int32_t StringVariableTable(const std::string& name, TTableFamily family, std::int32_t window, TCompileState& state) {
-  TEquationRecord* e = CurrentEquation;
+  TEquationRecord* e = state.CurrentEquation;
   std::int32_t identifier = 0;
-  if (CurrentRoutine > 0) {
-    const std::int32_t link = FindOrAddLocal(name, window);
+  if (state.CurrentRoutine > 0) {
+    const std::int32_t link = FindOrAddLocal(name, window, state);
     if (HasError()) return 0;
     identifier = link >= 0 ? layout::TableIdByVariable + link : link - layout::TableIdByVariable;
   } else {
@@ -94,7 +94,7 @@ bool TableArgument(std::string& text, const TCallFrame& frame, TArgumentTexts& a
     t = StringVariableTable(first, family, frame.Window, state);
     if (HasError()) return false;
   } else {
-    t = FindLookupTable(name, file);
+    t = FindLookupTable(name, state.CurrentRoutine, state.CurrentEquation, file);
     if (HasError()) return false;
     if (t == 0) {
       SetError(msg::LookupTableFileName, name);

@@ -1081,8 +1081,7 @@ bool ResolveCheckTable(const TUnitCheckEntry& arg, std::int32_t routine, std::in
   Extended id = arg.Value;
   if (id > layout::TableIdByVariable) {
     std::string name = GetStringValue(std::lround(static_cast<double>(id - layout::TableIdByVariable)));
-    (void)routine;
-    table = FindLookupTable(name, file);
+    table = FindLookupTable(name, routine, nullptr, file);
     return NoError();
   }
   table = static_cast<std::int32_t>(std::lround(static_cast<double>(id)));

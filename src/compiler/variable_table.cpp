@@ -158,9 +158,9 @@ bool RoundHalfEven(Extended value, std::int32_t& result) {
   return true;
 }
 
-TRoutineRecord* CurrentRoutineRecord() {
-  if (CurrentRoutine < 1 || CurrentRoutine > MaxRoutines) return nullptr;
-  return RoutineTable[static_cast<std::size_t>(CurrentRoutine)].get();
+TRoutineRecord* RoutineBeingCompiled(const TCompileState& state) {
+  if (state.CurrentRoutine < 1 || state.CurrentRoutine > MaxRoutines) return nullptr;
+  return RoutineTable[static_cast<std::size_t>(state.CurrentRoutine)].get();
 }
 
 // One operand of a subscript expression: a number or a name. Sets ErrorNumber on failure.
@@ -203,10 +203,10 @@ Extended SubscriptOperand(const std::string& text, std::size_t& pos, std::size_t
     MessageHelpContext = 190;
     return -999;
   }
-  if (CurrentRoutine > 0) {
+  if (state.CurrentRoutine > 0) {
     std::int32_t link = 0;
     Extended value = 0;
-    if (LookupLocalVariable(name, CurrentRoutine, link, value) > 0) {
+    if (LookupLocalVariable(name, state.CurrentRoutine, link, value) > 0) {
       ErrorNumber = msg::ValueSubscriptNotSet;  // its value is not known while compiling
     } else {
       SetError(msg::NotDefined378, name);
@@ -331,8 +331,8 @@ std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position, T
   return index;
 }
 
-std::int32_t FindOrAddLocal(const std::string& name, std::int32_t position) {
-  TRoutineRecord* r = CurrentRoutineRecord();
+std::int32_t FindOrAddLocal(const std::string& name, std::int32_t position, const TCompileState& state) {
+  TRoutineRecord* r = RoutineBeingCompiled(state);
   if (r == nullptr) return 0;
   const std::string upper = UpperName30(name);
   std::int32_t count = 0;
@@ -351,7 +351,7 @@ std::int32_t FindOrAddLocal(const std::string& name, std::int32_t position) {
     ++count;
   }
   auto fresh = std::make_unique<TLocalVariable>();
-  InitLocalVariable(*fresh, CurrentRoutine, count, name);
+  InitLocalVariable(*fresh, state.CurrentRoutine, count, name);
   const std::int32_t link = fresh->Link;
   if (last == nullptr) {
     r->FirstLocal = std::move(fresh);

@@ -30,9 +30,9 @@ std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position, T
 // Enters the variable in the unknowns and sorted lists the first time it is used in this compile; a
 // non-empty name becomes its spelling. While the state compiles an expression only the spelling changes.
 void MarkVariableUsed(std::int32_t index, const std::string& name, TCompileState& state);
-// The Link of the local of that name in CurrentRoutine, created when absent; 0 on failure (message 253
-// for a local named like its PROCEDURE).
-std::int32_t FindOrAddLocal(const std::string& name, std::int32_t position);
+// The Link of the local of that name in the routine the state compiles, created when absent; 0 on failure
+// (message 253 for a local named like its PROCEDURE).
+std::int32_t FindOrAddLocal(const std::string& name, std::int32_t position, const TCompileState& state);
 
 // Checks a variable name: message 16 for a name that does not begin with a letter or holds an operator,
 // a brace or a double quote, 18 for a name longer than 30 characters. Subscripts are evaluated and

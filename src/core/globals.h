@@ -218,8 +218,6 @@ inline TUncertaintySettings UncertaintySettings;
 // ---- Evaluator and solver (solver/evaluator.h, solver/solver_numerics.h, solver/newton_solver.h,
 // solver/solve_drivers.h, core/progress_dialog.h) ------------------------------------------------------------
 struct TEquationRecord;
-// The routine whose statement the evaluator runs (0: equations of a program unit).
-inline std::int32_t CurrentRoutine = 0;
 // The equation an error or a pending warning of the evaluator belongs to; nil when none.
 inline TEquationRecord* ErrorEquation = nullptr;
 // The variables hold values worth showing (a solution, or the last iterate of a failed solve).

@@ -256,54 +256,51 @@ std::int32_t AppendVariable(TModuleRecord& module, const std::string& name, std:
 
 // ---- Growth operations -------------------------------------------------------------------------
 
-void EmitCode(std::int32_t word) {
-  TEquationRecord* e = CurrentEquation;
+void EmitCode(TEquationRecord* e, std::int32_t word) {
   if (e == nullptr) return;
   if (!GrowPool(e->Code, e->CodeCount, e->CodeCapacity, Int32EntrySize, CodeStep)) return;
   ++e->CodeCount;
   e->Code[e->CodeCount] = word;
 }
 
-void AddConstant(Extended value) {
-  TEquationRecord* e = CurrentEquation;
+void AddConstant(TEquationRecord* e, Extended value) {
   if (e == nullptr) return;
   if (!GrowPool(e->Constants, e->ConstantCount, e->ConstantCapacity, ExtendedEntrySize, ConstantStep)) return;
   ++e->ConstantCount;
   e->Constants[e->ConstantCount] = value;
-  EmitCode(CodeConstant);
+  EmitCode(e, CodeConstant);
 }
 
-void AddIntOperand(std::int32_t value) {
-  TEquationRecord* e = CurrentEquation;
+void AddIntOperand(TEquationRecord* e, std::int32_t value) {
   if (e == nullptr) return;
   if (!GrowPool(e->IntOperands, e->IntOperandCount, e->IntOperandCapacity, Int32EntrySize, IntOperandStep))
     return;
   ++e->IntOperandCount;
   e->IntOperands[e->IntOperandCount] = value;
-  EmitCode(CodeIntOperand);
+  EmitCode(e, CodeIntOperand);
 }
 
 namespace {
 
-// Appends the list to one of the current equation's chains; a missing list is message 229.
-void AppendToEquationChain(std::unique_ptr<TArgumentList> TEquationRecord::*chain,
+// Appends the list to one of the equation's chains; a missing list is message 229.
+void AppendToEquationChain(TEquationRecord* equation, std::unique_ptr<TArgumentList> TEquationRecord::*chain,
                            std::unique_ptr<TArgumentList> list) {
   if (!list) {
     ErrorNumber = msg::StackErrorReportProblem;
     return;
   }
-  if (CurrentEquation == nullptr) return;
-  AppendToChain(CurrentEquation->*chain, std::move(list));
+  if (equation == nullptr) return;
+  AppendToChain(equation->*chain, std::move(list));
 }
 
 }  // namespace
 
-void AppendCallList(std::unique_ptr<TArgumentList> list) {
-  AppendToEquationChain(&TEquationRecord::Calls, std::move(list));
+void AppendCallList(TEquationRecord* equation, std::unique_ptr<TArgumentList> list) {
+  AppendToEquationChain(equation, &TEquationRecord::Calls, std::move(list));
 }
 
-void AppendArrayArgumentList(std::unique_ptr<TArgumentList> list) {
-  AppendToEquationChain(&TEquationRecord::ArrayArguments, std::move(list));
+void AppendArrayArgumentList(TEquationRecord* equation, std::unique_ptr<TArgumentList> list) {
+  AppendToEquationChain(equation, &TEquationRecord::ArrayArguments, std::move(list));
 }
 
 // ---- Argument lists ----------------------------------------------------------------------------
@@ -423,7 +420,6 @@ TModuleRecord* CreateMainProgramRecord() {
   ModuleList.push_back(std::move(main));
   MainModule = ModuleList.front().get();
   CurrentModule = MainModule;
-  CurrentEquation = nullptr;
   return MainModule;
 }
 

@@ -589,8 +589,6 @@ inline std::vector<std::unique_ptr<TModuleRecord>> ModuleList;
 inline TModuleRecord* MainModule = nullptr;
 // The unit whose variables receive new names (and that lookups search); MainModule outside units.
 inline TModuleRecord* CurrentModule = nullptr;
-// The equation the growth operations append to.
-inline TEquationRecord* CurrentEquation = nullptr;
 // User routines: entries 1..RoutineCount used (entry 0 unused).
 inline std::array<std::unique_ptr<TRoutineRecord>, MaxRoutines + 1> RoutineTable;
 inline std::int32_t RoutineCount = 0;
@@ -627,16 +625,16 @@ std::unique_ptr<TVariableInfo> NewVariableRecord(const std::string& name);
 // MaxVariables variables.
 std::int32_t AppendVariable(TModuleRecord& module, const std::string& name);
 
-// ---- Growth operations on CurrentEquation --------------------------------------------------------
-// Each returns at once when CurrentEquation is nil or an allocation fails (ErrorNumber 75), leaving the
+// ---- Growth operations on an equation's code -----------------------------------------------------
+// Each returns at once when the equation is nil or an allocation fails (ErrorNumber 75), leaving the
 // record unchanged.
-void EmitCode(std::int32_t word);
-void AddConstant(Extended value);      // appends to Constants, then emits CodeConstant
-void AddIntOperand(std::int32_t value);  // appends to IntOperands, then emits CodeIntOperand
+void EmitCode(TEquationRecord* equation, std::int32_t word);
+void AddConstant(TEquationRecord* equation, Extended value);        // appends to Constants, then emits CodeConstant
+void AddIntOperand(TEquationRecord* equation, std::int32_t value);  // appends to IntOperands, then emits CodeIntOperand
 // Appends the list at the end of Calls (ArrayArguments) and clears its Next (a chain still behind it is
 // freed). A nil list sets ErrorNumber 229.
-void AppendCallList(std::unique_ptr<TArgumentList> list);
-void AppendArrayArgumentList(std::unique_ptr<TArgumentList> list);
+void AppendCallList(TEquationRecord* equation, std::unique_ptr<TArgumentList> list);
+void AppendArrayArgumentList(TEquationRecord* equation, std::unique_ptr<TArgumentList> list);
 
 // ---- Argument lists ----------------------------------------------------------------------------
 // A new list (name cut to 30, the given kind, counts 0, an entry block of 200 bytes) pushed in front of

@@ -19,7 +19,6 @@ bool Disposable(std::uint8_t fromLibrary) { return !fromLibrary || ResetIncludes
 void DisposeEquationList(TModuleRecord& unit) {
   FreeChain(unit.FirstEquation);
   unit.ProblemEquation = nullptr;
-  CurrentEquation = nullptr;
 }
 
 // Renumbers the routine calls (argument lists of kind > 0 name a RoutineTable index) of a statement list.
@@ -40,7 +39,6 @@ void RenumberLocals(TLocalVariable* first, std::int32_t routine) {
 void DisposeEquation(std::unique_ptr<TEquationRecord>& handle) {
   if (!handle) return;
   std::unique_ptr<TEquationRecord> next = std::move(handle->Next);
-  if (CurrentEquation == handle.get()) CurrentEquation = nullptr;
   handle = std::move(next);
 }
 
@@ -61,7 +59,6 @@ void DisposeRoutine(std::int32_t n) {
   std::unique_ptr<TRoutineRecord>& routine = RoutineTable[static_cast<std::size_t>(n)];
   if (!routine) return;
   FreeChain(routine->FirstStatement);
-  CurrentEquation = nullptr;
   SaveLocalFormats(routine->FirstLocal.get(), routine->UpperName);
   routine->LocalArray.clear();
   routine->LocalHash.clear();
@@ -114,7 +111,6 @@ void FreeModuleRecord(std::unique_ptr<TModuleRecord>& module) {
   if (!module) return;
   if (CurrentModule == module.get()) CurrentModule = MainModule == module.get() ? nullptr : MainModule;
   if (MainModule == module.get()) MainModule = nullptr;
-  CurrentEquation = nullptr;
   ClearVariableTable(*module);
   module.reset();
 }
@@ -330,7 +326,6 @@ void ClearCompiledEquations() {
 }
 
 void ReleaseProblemModel() {
-  CurrentEquation = nullptr;
   CurrentModule = nullptr;
   MainModule = nullptr;
   for (auto& routine : RoutineTable) routine.reset();

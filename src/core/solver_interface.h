@@ -23,8 +23,8 @@ inline void AssignIntegrationSlots(TModuleRecord& /*unit*/) {}
 }  // namespace solver_defaults
 
 struct TSolverInterface {
-  // The one-unknown solve of one equation of CurrentModule: the equation (by reference, normally
-  // CurrentEquation), the solved flag (set when the equation was solved), the block counter (the
+  // The one-unknown solve of one equation of CurrentModule: the equation (by reference, normally the
+  // one just compiled), the solved flag (set when the equation was solved), the block counter (the
   // equation gets the next negative block number) and the restart flag. The compiler calls it for each
   // new equation of the main program that may be solved by itself, and clears any error it leaves.
   void (*SolveOneUnknownEquation)(TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter,

@@ -77,8 +77,8 @@ void InitLocalVariable(TLocalVariable& local, std::int32_t routine, std::int32_t
   }
 }
 
-void LookupStringVariable(const std::string& name, std::int32_t routine, std::int32_t& index,
-                          std::string& text) {
+void LookupStringVariable(const std::string& name, std::int32_t routine, TEquationRecord* compiling,
+                          std::int32_t& index, std::string& text) {
   text = name;
   index = 0;
   const bool stringForm = !name.empty() && name.back() == ']' ? name.find("$[") != std::string::npos
@@ -98,7 +98,7 @@ void LookupStringVariable(const std::string& name, std::int32_t routine, std::in
     if (index < 0 || static_cast<std::size_t>(index) > StringValues.size()) index = 0;
     GetStringValue(index, text);
   }
-  if (CurrentEquation != nullptr) MarkEquationForRecompile(*CurrentEquation);
+  if (compiling != nullptr) MarkEquationForRecompile(*compiling);
 }
 
 }  // namespace qor

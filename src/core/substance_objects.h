@@ -21,12 +21,12 @@ void MarkEquationForRecompile(TEquationRecord& equation);
 void InitLocalVariable(TLocalVariable& local, std::int32_t routine, std::int32_t parameter,
                        const std::string& name);
 
-// The StringValues index and text of the string variable `name`: a local of routine `routine` (the
-// routine being compiled, 0 outside functions and procedures), else a variable of CurrentModule. A name
-// that is not of string form (ending in "$", or in "]" with "$[") gives index 0 and the name as text.
-// The equation being compiled (CurrentEquation) is marked for recompilation when the text came from a
+// The StringValues index and text of the string variable `name`: a local of routine `routine` (0
+// outside functions and procedures), else a variable of CurrentModule. A name that is not of string
+// form (ending in "$", or in "]" with "$[") gives index 0 and the name as text. The equation being
+// compiled (`compiling`, nil outside a compile) is marked for recompilation when the text came from a
 // variable: for every string-form name inside a routine, elsewhere when such a string variable exists.
-void LookupStringVariable(const std::string& name, std::int32_t routine, std::int32_t& index,
-                          std::string& text);
+void LookupStringVariable(const std::string& name, std::int32_t routine, TEquationRecord* compiling,
+                          std::int32_t& index, std::string& text);
 
 }  // namespace qor

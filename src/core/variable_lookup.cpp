@@ -138,9 +138,7 @@ void ExpandModulePrefix(const std::string& name, std::string& text) {
 
 std::int32_t CountEquations(const TModuleRecord& module) {
   std::int32_t count = 0;
-  for (CurrentEquation = module.FirstEquation.get(); CurrentEquation != nullptr;
-       CurrentEquation = CurrentEquation->Next.get())
-    ++count;
+  for (const TEquationRecord* e = module.FirstEquation.get(); e != nullptr; e = e->Next.get()) ++count;
   return count;
 }
 

@@ -31,7 +31,7 @@ void StringVariableText(const std::string& name, std::int32_t routine, std::stri
 // The display form of an internal module-variable name: "@n\rest" becomes the name of ModuleList entry n,
 // "\" and the rest with its first "." shown as ": " (cut to 30 characters).
 void ExpandModulePrefix(const std::string& name, std::string& text);
-// The number of equations of the unit (CurrentEquation is the cursor and is nil afterwards).
+// The number of equations of the unit.
 std::int32_t CountEquations(const TModuleRecord& module);
 // Takes variable k out of CurrentModule's unknowns list.
 void RemoveUnknown(std::int32_t k);

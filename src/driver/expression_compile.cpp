@@ -9,23 +9,17 @@ namespace qor {
 
 namespace {
 
-// The program-wide compile settings the statement's compile changes, put back on every way out.
+// The current unit, which the statement's compile changes, put back on every way out (the statement
+// is compiled outside any routine: its compile state starts there).
 class TExpressionScope {
  public:
-  TExpressionScope() : module_(CurrentModule), routine_(CurrentRoutine) {
-    CurrentModule = MainModule;
-    CurrentRoutine = 0;
-  }
-  ~TExpressionScope() {
-    CurrentModule = module_;
-    CurrentRoutine = routine_;
-  }
+  TExpressionScope() : module_(CurrentModule) { CurrentModule = MainModule; }
+  ~TExpressionScope() { CurrentModule = module_; }
   TExpressionScope(const TExpressionScope&) = delete;
   TExpressionScope& operator=(const TExpressionScope&) = delete;
 
  private:
   TModuleRecord* module_;
-  std::int32_t routine_;
 };
 
 }  // namespace

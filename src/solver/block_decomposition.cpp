@@ -52,9 +52,9 @@ std::int32_t ScanOccurrences(TModuleRecord& m, TAdd&& add) {
     info->OccurrenceMark = 1;
     marked.push_back(info);
   };
-  for (CurrentEquation = m.FirstEquation.get(); CurrentEquation != nullptr; CurrentEquation = CurrentEquation->Next.get()) {
+  for (TEquationRecord* cursor = m.FirstEquation.get(); cursor != nullptr; cursor = cursor->Next.get()) {
     CheckAbort();
-    TEquationRecord& eq = *CurrentEquation;
+    TEquationRecord& eq = *cursor;
     if (eq.SolvedAtCompile != 0) continue;
     ++row;
     if (row > room) continue;  // no room for more rows (a set with far more equations than unknowns)
@@ -80,7 +80,6 @@ std::int32_t ScanOccurrences(TModuleRecord& m, TAdd&& add) {
     for (TVariableInfo* info : marked) info->OccurrenceMark = 0;
     marked.clear();
   }
-  CurrentEquation = nullptr;
   return row;
 }
 

@@ -657,7 +657,6 @@ bool EvaluateLanes(TEquationRecord& eq, TLaneRuns& lanes) {
 
 void ApplyLaneRun(TEquationRecord& eq, const TLaneRuns& lanes, int lane, TSolveContext& context) {
   const std::size_t l = static_cast<std::size_t>(lane);
-  CurrentRoutine = 0;
   if (ErrorEquation == &eq) {
     ErrorNumber = 0;
     MessageHelpContext = 0;
@@ -733,7 +732,6 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
 }
 
 Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolveContext& context) {
-  CurrentRoutine = routine;
   if (equation == nullptr) {
     ErrorNumber = msg::SyntaxErrorErrorOccur;
     return 1;

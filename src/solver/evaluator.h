@@ -129,8 +129,8 @@ struct TLaneRuns {
 // (CheckAbort) is made once for all the lanes, first; it is the only effect of a refusal (a poll
 // within the poll interval does nothing, so the runs one by one poll as they would have).
 bool EvaluateLanes(TEquationRecord& equation, TLaneRuns& lanes);
-// What EvaluateEquation's run of lane l leaves behind besides its result: CurrentRoutine, the error
-// equation, the unit's problem equation, the equation's run-time target, scale value and relative
+// What EvaluateEquation's run of lane l leaves behind besides its result: the error equation, the
+// unit's problem equation, the equation's run-time target, scale value and relative
 // residual, and the context's right side.
 void ApplyLaneRun(TEquationRecord& equation, const TLaneRuns& lanes, int lane, TSolveContext& context);
 

@@ -376,7 +376,7 @@ void OneArgumentToken(TEvaluation& run, std::int32_t) {
       Extended rows = 0;
       if (g_lookupRows == nullptr) {
         SetError(msg::LookupTableFileName, name);
-      } else if (g_lookupRows(name, rows)) {
+      } else if (g_lookupRows(name, run.Routine, rows)) {
         result = rows;
       }
       break;

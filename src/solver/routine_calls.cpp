@@ -178,7 +178,6 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
     if (value == LocalUnset && NoError()) ReportUnsetResult(routine, output);
   }
   if (!cached) SaveCallSnapshot(routine);
-  CurrentRoutine = caller;
   if (NoError() && CurrentModule != nullptr) CurrentModule->ProblemEquation = problem;
   if (run.EndAtOnce) return;
   if (!run.PushReal(value)) {
@@ -309,7 +308,6 @@ void RunRoutineBody(std::int32_t number, TSolveContext& context) {
       continue;
     }
     const Extended v = EvaluateEquation(s, number, context);
-    CurrentRoutine = number;
     if (HasError()) break;
     if (s->JumpTargets && s->JumpTargets->Condition != 0) {
       s = v > 0.9L ? s->JumpTargets->IfTrue : s->JumpTargets->IfFalse;

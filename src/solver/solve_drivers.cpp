@@ -367,15 +367,12 @@ void SolveSingleEquationsByPasses(TModuleRecord& m, std::int32_t& counter, TSolv
   bool solvedAny = false;
   do {
     solvedAny = false;
-    for (CurrentEquation = m.FirstEquation.get(); CurrentEquation != nullptr && NoError() && !AbortRequested;
-         CurrentEquation = CurrentEquation->Next.get()) {
-      TEquationRecord* e = CurrentEquation;
+    for (TEquationRecord* e = m.FirstEquation.get(); e != nullptr && NoError() && !AbortRequested; e = e->Next.get()) {
       if (SkippedBySinglePass(*e)) continue;
       bool solved = false;
       AttemptSingleEquation(m, e, counter, solved, context);
       if (solved) solvedAny = true;
     }
-    CurrentEquation = nullptr;
   } while (NoError() && solvedAny && !AbortRequested);
 }
 
@@ -459,7 +456,6 @@ void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter, TSo
       inCurrent[static_cast<std::size_t>(q)] = 0;
       TEquationRecord* e = order[static_cast<std::size_t>(q)];
       if (SkippedBySinglePass(*e)) continue;
-      CurrentEquation = e;
       bool solved = false;
       AttemptSingleEquation(m, e, counter, solved, context);
       if (solved) {
@@ -476,7 +472,6 @@ void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter, TSo
         addNext(q);
       }
     }
-    CurrentEquation = nullptr;
     for (std::int32_t r : current) inCurrent[static_cast<std::size_t>(r)] = 0;
     current.swap(next);
     next.clear();

@@ -119,7 +119,7 @@ bool ResolveTableArgument(Extended value, std::int32_t routine, TTableRef& table
       return false;
     }
     TLookupFile* file = nullptr;
-    v = FindLookupTable(name, file);
+    v = FindLookupTable(name, routine, nullptr, file);
     if (HasError() || v == 0) {
       if (NoError()) SetError(msg::LookupTableFileName, name);
       return false;

@@ -590,10 +590,10 @@ Extended SearchColumn(const TTableRef& table, std::int32_t col, Extended W) {
   return BisectPosition(table.Rows, W, [&](std::int32_t i) { return ReadCell(table, i, col, ReadNumber); });
 }
 
-bool LookupRowCount(const std::string& upperName, Extended& rows) {
+bool LookupRowCount(const std::string& upperName, std::int32_t routine, Extended& rows) {
   rows = 0;
   TLookupFile* file = nullptr;
-  const std::int32_t id = FindLookupTable(upperName, file);
+  const std::int32_t id = FindLookupTable(upperName, routine, nullptr, file);
   if (HasError() || id == 0) {
     if (NoError()) SetError(msg::LookupTableFileName, upperName);
     return false;

@@ -16,8 +16,9 @@ namespace qor {
 // Installs the handlers (and the NLOOKUPROWS source) in the evaluator.
 void InstallTableTokens();
 
-// The row count of the lookup table or file of that name (NLOOKUPROWS); false with 354 when none.
-bool LookupRowCount(const std::string& upperName, Extended& rows);
+// The row count of the lookup table or file of that name (NLOOKUPROWS) in a statement of routine (0:
+// an equation of a program unit); false with 354 when none.
+bool LookupRowCount(const std::string& upperName, std::int32_t routine, Extended& rows);
 
 // Assigns the right side of routine statement s (its code starts with a Lookup call) to the cell it
 // names. Messages 153, 167, 168, 169, 356, 378.

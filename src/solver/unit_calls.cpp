@@ -23,17 +23,13 @@ constexpr std::int32_t HelpModules = 361;
 // each level holds a solve on the machine stack, so a chain of units is cut off before it overflows.
 constexpr std::int32_t MaxUnitDepth = 20;
 
-// Makes the unit current and restores the current unit, routine and error equation on every way out of
-// the nested solve (its Newton work and solve context are its own).
+// Makes the unit current and restores the current unit and error equation on every way out of the
+// nested solve (its Newton work and solve context are its own).
 class TUnitScope {
  public:
-  explicit TUnitScope(TModuleRecord* unit)
-      : module_(CurrentModule), routine_(CurrentRoutine), error_(ErrorEquation) {
-    CurrentModule = unit;
-  }
+  explicit TUnitScope(TModuleRecord* unit) : module_(CurrentModule), error_(ErrorEquation) { CurrentModule = unit; }
   ~TUnitScope() {
     CurrentModule = module_;
-    CurrentRoutine = routine_;
     ErrorEquation = error_;
   }
   TUnitScope(const TUnitScope&) = delete;
@@ -41,7 +37,6 @@ class TUnitScope {
 
  private:
   TModuleRecord* module_;
-  std::int32_t routine_;
   TEquationRecord* error_;
 };
 
@@ -92,7 +87,7 @@ void UnitCallToken(TEvaluation& run, std::int32_t /*token*/) {
     if (value != unit->ParameterValues[static_cast<std::size_t>(i)]) changed = true;
   }
   KeepDeepest(run, words);
-  const bool fromRoutine = CurrentRoutine != 0 || run.Routine != 0;
+  const bool fromRoutine = run.Routine != 0;
   Extended result = NoValue;
   {
     const TUnitScope scope(unit);
@@ -113,7 +108,6 @@ void UnitCallToken(TEvaluation& run, std::int32_t /*token*/) {
         result = unit->ParameterValues[static_cast<std::size_t>(outputSlot)];
       } else {
         ++unit->CallCount;
-        CurrentRoutine = 0;
         RestoreReleasedOccurrenceLists();
         if (NoError()) SolveProgramUnit(nested);
         if (NoError()) {

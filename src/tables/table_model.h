@@ -26,6 +26,8 @@
 
 namespace qor {
 
+struct TEquationRecord;
+
 // ---- Kinds, limits and codes -------------------------------------------------------------------
 
 enum TTableKind : std::int32_t { TableParametric = 1, TableLookup = 2, TableArrays = 3, TableIntegral = 4 };
@@ -391,9 +393,12 @@ void SetLookupFileLoader(TLookupFileLoader loader);
 // case ignored), -1001 for PARAMETRIC, a string variable's text tried as a tab caption, else the place
 // (from 1) of the lookup file in LookupFileList (".LKT" added to a name without extension; brought up
 // to date, or found on the search path, in the program folder or the first two folders of FolderList and
-// loaded). file := the lookup-file record (nullptr for a table). Not found: ErrorNumber 354, result 0;
-// any error leaves 0.
-std::int32_t FindLookupTable(const std::string& name, TLookupFile*& file);
+// loaded). A string variable's name is looked up among the locals of routine (0: in CurrentModule); the
+// equation being compiled (`compiling`, nil outside a compile) is then marked for recompilation.
+// file := the lookup-file record (nullptr for a table). Not found: ErrorNumber 354, result 0; any error
+// leaves 0.
+std::int32_t FindLookupTable(const std::string& name, std::int32_t routine, TEquationRecord* compiling,
+                             TLookupFile*& file);
 // The n-th file of LookupFileList (from 1), or nullptr.
 TLookupFile* LookupFileAt(std::int32_t id);
 // The number of the column of that name (letter case ignored): a loaded file's columns, else those of the

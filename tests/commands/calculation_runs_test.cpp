@@ -38,7 +38,6 @@ class CalculationRuns : public ::testing::Test {
     DisposeAllTableWindows();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
     UncertaintyMode = UncertaintyTableMode = false;

@@ -36,7 +36,6 @@ class Calculator : public ::testing::Test {
   void TearDown() override {
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
   }
   std::string LastBox() const { return headless_->boxes.empty() ? std::string() : headless_->boxes.back().text; }
@@ -143,7 +142,6 @@ class CalculatorOn : public ::testing::Test {
     Preferences.SetComplexMode(false);
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
   }
   std::string LastBox() const { return headless_->boxes.empty() ? std::string() : headless_->boxes.back().text; }

@@ -38,7 +38,6 @@ class CommandServerLines : public ::testing::Test {
     DisposeAllTableWindows();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
     fs::remove_all(folder_);

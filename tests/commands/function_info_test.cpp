@@ -52,7 +52,6 @@ class FunctionInfo : public ::testing::Test {
     ReleaseExternalRoutines();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
   }
   static int Position(const std::string& name) {

@@ -63,7 +63,6 @@ class MacroInterpreter : public ::testing::Test {
     DisposeAllTableWindows();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
     MacroWindowRunning = false;

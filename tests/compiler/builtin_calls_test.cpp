@@ -78,7 +78,7 @@ TEST_F(BuiltinCalls, ErrorAndWarningCompileInsideRoutinesOnly) {
     EXPECT_EQ(MessageParams[1], "error") << text;
     EXPECT_EQ(MessageParams[2], "1 or 2") << text;
   }
-  CurrentRoutine = 0;
+  compile_.CurrentRoutine = 0;
 }
 
 TEST_F(BuiltinCalls, BadCallsGiveTheirMessages) {
@@ -385,7 +385,7 @@ TEST_F(BuiltinCalls, EvaluateBoundReportsItsFailures) {
                {"2.5", -1, 227},  {"(1", -1, 227},   {"sin(1)", -1, 227}, {"99999999999", -1, 227}};
   for (const auto& c : cases) {
     ErrorNumber = 0;
-    const std::int32_t value = EvaluateBound(c.text, "SUM");
+    const std::int32_t value = EvaluateBound(c.text, "SUM", compile_);
     EXPECT_EQ(ErrorNumber, c.error) << c.text;
     if (c.error == 0) {
       EXPECT_EQ(value, c.value) << c.text;

@@ -70,18 +70,18 @@ class CallTest : public CompilerTest {
     return ErrorNumber;
   }
   Items Described() const {
-    return CurrentEquation != nullptr ? DescribeCode(*CurrentEquation, CurrentModule) : Items{};
+    return compile_.CurrentEquation != nullptr ? DescribeCode(*compile_.CurrentEquation, CurrentModule) : Items{};
   }
 
   // Runs the translator on a prepared text "(left)=(right)" plus the end mark in a scratch equation.
   std::int32_t TranslatePrepared(const std::string& prepared) {
     scratch_ = std::make_unique<TEquationRecord>();
-    CurrentEquation = scratch_.get();
+    compile_.CurrentEquation = scratch_.get();
     CurrentModule = MainModule;
     std::string text = prepared + EndMarkChar;
     ToPostfix(text, 255, compile_);
     const std::int32_t error = ErrorNumber;
-    CurrentEquation = nullptr;
+    compile_.CurrentEquation = nullptr;
     return error;
   }
 
@@ -95,7 +95,7 @@ class CallTest : public CompilerTest {
     routine->FirstLocal->UpperName = UpperText(name);
     RoutineTable[static_cast<std::size_t>(k)] = std::move(routine);
     if (RoutineCount < k) RoutineCount = k;
-    CurrentRoutine = k;
+    compile_.CurrentRoutine = k;
     CurrentModule = MainModule;
     return *RoutineTable[static_cast<std::size_t>(k)];
   }

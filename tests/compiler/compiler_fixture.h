@@ -68,7 +68,6 @@ class CompilerTest : public ::testing::Test {
     StatementSeparator = ';';
     CommentList.clear();
     PreviousComments.clear();
-    CurrentRoutine = 0;
     UncertaintyMode = false;
     OpenProblemRecords.ReferenceDirectives.clear();
     EquationsChecked = false;

@@ -144,8 +144,8 @@ TEST_F(EquationRecords, AnIntegrationVariableCannotBeSet) {
   MainModule->IntegrationCount = 1;
   ErrorNumber = 0;
   Var("t")->UnknownNo = 0;
-  CurrentEquation = Equation(0);
   TCompileState state(OpenProblemRecords);
+  state.CurrentEquation = Equation(0);
   CompileTimeAssignment(state);
   EXPECT_EQ(ErrorNumber, msg::UsedIntegrationVariableCannot);
   EXPECT_EQ(MessageParams[1], "t");
@@ -170,8 +170,8 @@ TEST_F(EquationRecords, SyntaxErrorsOfEquations) {
 TEST_F(EquationRecords, AnErrorDiscardsTheStatementsText) {
   EXPECT_EQ(Compile("y = 1\r\nx = (a+b"), 1);
   // The failed record keeps no text, so the next compile translates it again.
-  ASSERT_NE(CurrentEquation, nullptr);
-  EXPECT_TRUE(CurrentEquation->Text.empty());
+  ASSERT_NE(Equation(1), nullptr);
+  EXPECT_TRUE(Equation(1)->Text.empty());
   EXPECT_EQ(Equation(0)->Text, "y=1");
 }
 

@@ -64,7 +64,7 @@ TEST_F(NameResolution, UserFunctionCallsTakeTheirArgumentList) {
   DeclareFunction("f");
   ASSERT_EQ(Translate("y=f(x)+f"), 0);
   EXPECT_EQ(Described(), (Items{"y", "x", "1", ",", "#208", "f", "+", "="}));
-  const TEquationRecord* e = CurrentEquation;
+  const TEquationRecord* e = compile_.CurrentEquation;
   ASSERT_NE(e->Calls, nullptr);
   EXPECT_EQ(e->Calls->Kind, 1);
   EXPECT_EQ(e->Calls->Count, 1);
@@ -184,9 +184,9 @@ TEST_F(NameResolution, ComplexModeCompilesPairsOfParts) {
 
   ASSERT_EQ(Translate("z_r=3"), 0);
   EXPECT_EQ(Described(), (Items{"z_r", "3", "="}));
-  EXPECT_EQ(CurrentEquation->LhsIsRealPart, 1);
+  EXPECT_EQ(compile_.CurrentEquation->LhsIsRealPart, 1);
   ASSERT_EQ(Translate("z_i=4"), 0);
-  EXPECT_EQ(CurrentEquation->LhsIsImagPart, 1);
+  EXPECT_EQ(compile_.CurrentEquation->LhsIsImagPart, 1);
   // A string is not complex.
   ASSERT_EQ(Translate("s$='a'"), 0);
   EXPECT_EQ(Described(), (Items{"s$", "'a'", "="}));
@@ -201,7 +201,7 @@ TEST_F(NameResolution, ModuleAndExternalCalls) {
   CurrentModule = MainModule;
   ASSERT_EQ(Translate("y=Pump(a,b)"), 0);
   EXPECT_EQ(Described(), (Items{"y", "a", "b", ",", "#253", "="}));
-  EXPECT_EQ(CurrentEquation->CalledModule, static_cast<std::int32_t>(ModuleList.size()) - 1);
+  EXPECT_EQ(compile_.CurrentEquation->CalledModule, static_cast<std::int32_t>(ModuleList.size()) - 1);
 
   SetExternalFunctionFinder([](const std::string& upper) -> std::int32_t { return upper == "EXTF" ? 7 : 0; });
   const std::string text = Id("abc");

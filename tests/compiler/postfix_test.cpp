@@ -56,36 +56,36 @@ TEST_F(PostfixTranslation, ComplexModeReadsDegreeConstants) {
   CurrentModule = MainModule;
   MainModule->ComplexMode = 1;
   auto equation = std::make_unique<TEquationRecord>();
-  CurrentEquation = equation.get();
+  compile_.CurrentEquation = equation.get();
   std::string text = std::string("(2)=(30DEG)") + EndMarkChar;
   ToPostfix(text, 255, compile_);
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(DescribeCode(*equation, MainModule), (Items{"2", "30", "toRad", "="}));
-  CurrentEquation = nullptr;
+  compile_.CurrentEquation = nullptr;
 }
 
 TEST_F(PostfixTranslation, AThreeArgumentCallGetsTwoSeparatorWords) {
   CurrentModule = MainModule;
   auto equation = std::make_unique<TEquationRecord>();
-  CurrentEquation = equation.get();
+  compile_.CurrentEquation = equation.get();
   std::string text = std::string("(x)=(") + static_cast<char>(TokenMinMaxAverage) + "(a,b,c)+1)" + EndMarkChar;
   ToPostfix(text, 255, compile_);
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(DescribeCode(*equation, MainModule), (Items{"x", "a", "b", ",", "c", ",", "#233", "1", "+", "="}));
   // A function token may follow an operator; a binary operator may not.
   equation = std::make_unique<TEquationRecord>();
-  CurrentEquation = equation.get();
+  compile_.CurrentEquation = equation.get();
   text = std::string("(x)=(2*") + static_cast<char>(TokenSin) + "(y))" + EndMarkChar;
   ToPostfix(text, 255, compile_);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(DescribeCode(*equation, MainModule), (Items{"x", "2", "y", "#228", "*", "="}));
-  CurrentEquation = nullptr;
+  compile_.CurrentEquation = nullptr;
 }
 
 TEST_F(PostfixTranslation, SumSpliceContinuesWithTheNextTerm) {
   CurrentModule = MainModule;
   auto equation = std::make_unique<TEquationRecord>();
-  CurrentEquation = equation.get();
+  compile_.CurrentEquation = equation.get();
   // The text of an expanded SUM continues in the terms that the built-in compilation queued.
   auto second = std::make_unique<TSumTerm>();
   second->Text = std::string("+c)") + static_cast<char>(TokenSumEnd) + ")" + EndMarkChar;
@@ -97,13 +97,13 @@ TEST_F(PostfixTranslation, SumSpliceContinuesWithTheNextTerm) {
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(DescribeCode(*equation, MainModule), (Items{"x", "#195", "a", "b", "+", "c", "+", "#197", "="}));
   EXPECT_EQ(compile_.Work->SumExpansionList, nullptr);
-  CurrentEquation = nullptr;
+  compile_.CurrentEquation = nullptr;
 }
 
 TEST_F(PostfixTranslation, APendingCallIsTakenAtItsToken) {
   CurrentModule = MainModule;
   auto equation = std::make_unique<TEquationRecord>();
-  CurrentEquation = equation.get();
+  compile_.CurrentEquation = equation.get();
   ASSERT_NE(NewArgumentList(5, "f", compile_.Work->PendingCallLists), nullptr);
   std::string text = std::string("(x)=((a,5)") + static_cast<char>(TokenUserFunction) + ")" + EndMarkChar;
   ToPostfix(text, 255, compile_);
@@ -114,7 +114,7 @@ TEST_F(PostfixTranslation, APendingCallIsTakenAtItsToken) {
   // With no list pending the token is a stack error.
   ToPostfix(text, 255, compile_);
   EXPECT_EQ(ErrorNumber, msg::StackErrorReportProblem);
-  CurrentEquation = nullptr;
+  compile_.CurrentEquation = nullptr;
 }
 
 }  // namespace

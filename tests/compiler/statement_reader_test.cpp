@@ -254,7 +254,7 @@ TEST_F(StatementReader, GeneratedStatementsCompileAfterTheFirstEquation) {
   EXPECT_EQ(statement, "b = 2");
   ProcessStatement(statement, MaxTextLength, state);
   ASSERT_EQ(ErrorNumber, 0);
-  EXPECT_EQ(CurrentEquation->FromInclude, 1);
+  EXPECT_EQ(state.CurrentEquation->FromInclude, 1);
   state.Work->CompileBuffer.clear();
 }
 

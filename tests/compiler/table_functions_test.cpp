@@ -93,7 +93,7 @@ TEST_F(TableFunctions, ATableNamedByAStringVariableIsResolvedAtRunTime) {
   AddLocal(f, "T$", -7);
   ASSERT_EQ(Translate("f:=Lookup(T$,1,2)"), 0);
   EXPECT_EQ(Described(), (Items{"local 0", "1", "10007", "neg", ",", "1", ",", "'#2'", ",", "1", ",", "#244", "="}));
-  CurrentRoutine = 0;
+  compile_.CurrentRoutine = 0;
 
   // Inside a MODULE the main program's variable names the table.
   TModuleRecord* unit = NewModuleRecord();

@@ -245,6 +245,23 @@ TEST_F(VariableTable, VariableNamesAreChecked) {
   }
 }
 
+// A name checked outside any compile (a command that makes a variable) reads its subscripts from the
+// main program, also after a compile that stopped inside a FUNCTION: the routine being compiled is the
+// compile's own.
+TEST_F(VariableTable, ANameCheckedAfterACompileStoppedInAFunctionTakesMainProgramSubscripts) {
+  ASSERT_NE(Compile("FUNCTION f(a)\n  f:=a\n"), 0);  // no END
+  CurrentModule = MainModule;
+  TVariableInfo* n = MainModule->Variable(AddVariable("N"));
+  ASSERT_NE(n, nullptr);
+  n->UnknownNo = -1;  // known while compiling
+  n->Value = 2;
+  ErrorNumber = 0;
+  std::string name = "X[N]";
+  CheckVariableName(name);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(name, "X[2]");
+}
+
 TEST_F(VariableTable, ALongNameInAnEquationIsCutWithAWarning) {
   const std::string name = "abcdefghijklmnopqrstuvwxyz123456789";
   ASSERT_EQ(Compile(name + " = y + 1"), 0);

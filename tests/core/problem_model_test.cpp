@@ -163,52 +163,48 @@ TEST_F(ProblemModel, NewVariablesTakeTheDefaultsOfTheirInitialLetter) {
 
 TEST_F(ProblemModel, PoolsGrowInByteStepsWhenFull) {
   TEquationRecord e;
-  CurrentEquation = &e;
   EXPECT_EQ(e.ConstantCapacity, 50);
   EXPECT_EQ(e.IntOperandCapacity, 20);
   EXPECT_EQ(e.CodeCapacity, 200);
-  for (int i = 1; i <= 5; ++i) AddConstant(i);
+  for (int i = 1; i <= 5; ++i) AddConstant(&e, i);
   EXPECT_EQ(e.ConstantCapacity, 50);
-  AddConstant(6);
+  AddConstant(&e, 6);
   EXPECT_EQ(e.ConstantCapacity, 100);
   EXPECT_EQ(e.ConstantCount, 6);
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(e.Constants[i], i);
 
-  for (int i = 1; i <= 5; ++i) AddIntOperand(100 + i);
+  for (int i = 1; i <= 5; ++i) AddIntOperand(&e, 100 + i);
   EXPECT_EQ(e.IntOperandCapacity, 20);
-  AddIntOperand(106);
+  AddIntOperand(&e, 106);
   EXPECT_EQ(e.IntOperandCapacity, 40);
   EXPECT_EQ(e.IntOperands[6], 106);
 
   // 6 constants and 6 operands emitted 12 words; the 51st word grows the code to 400 bytes.
-  for (int i = 13; i <= 50; ++i) EmitCode(OpPlus);
+  for (int i = 13; i <= 50; ++i) EmitCode(&e, OpPlus);
   EXPECT_EQ(e.CodeCapacity, 200);
-  EmitCode(OpTimes);
+  EmitCode(&e, OpTimes);
   EXPECT_EQ(e.CodeCapacity, 400);
   EXPECT_EQ(e.CodeCount, 51);
   EXPECT_EQ(e.Code[1], CodeConstant);
   EXPECT_EQ(e.Code[7], CodeIntOperand);
   EXPECT_EQ(e.Code[51], OpTimes);
   EXPECT_EQ(ErrorNumber, 0);
-  CurrentEquation = nullptr;
 }
 
 TEST_F(ProblemModel, FailedGrowthLeavesThePoolAsItWas) {
   TEquationRecord e;
-  CurrentEquation = &e;
-  for (int i = 1; i <= 5; ++i) AddConstant(i);
+  for (int i = 1; i <= 5; ++i) AddConstant(&e, i);
   SimulateAllocationFailures(1);
-  AddConstant(6);
+  AddConstant(&e, 6);
   EXPECT_EQ(ErrorNumber, msg::NotEnoughMemoryComplete);
   EXPECT_EQ(e.ConstantCount, 5);
   EXPECT_EQ(e.ConstantCapacity, 50);
   EXPECT_EQ(e.CodeCount, 5);
   EXPECT_EQ(e.Constants[5], 5);
   ErrorNumber = 0;
-  AddConstant(6);
+  AddConstant(&e, 6);
   EXPECT_EQ(e.ConstantCount, 6);
   EXPECT_EQ(e.Constants[6], 6);
-  CurrentEquation = nullptr;
 }
 
 TEST_F(ProblemModel, ArgumentGroupsFollowTheEntries) {
@@ -259,21 +255,19 @@ TEST_F(ProblemModel, ArgumentListsChainInFrontAndAppendAtTheEnd) {
   EXPECT_EQ(pending->Next->Name, "F");
 
   TEquationRecord e;
-  CurrentEquation = &e;
-  AppendCallList(TakeFirstArgumentList(pending));
-  AppendCallList(TakeFirstArgumentList(pending));
+  AppendCallList(&e, TakeFirstArgumentList(pending));
+  AppendCallList(&e, TakeFirstArgumentList(pending));
   EXPECT_EQ(pending, nullptr);
   ASSERT_NE(e.Calls, nullptr);
   EXPECT_EQ(e.Calls->Name, "G");
   EXPECT_EQ(e.Calls->Next->Name, "F");
   EXPECT_EQ(e.Calls->Next->Next, nullptr);
 
-  AppendCallList(nullptr);
+  AppendCallList(&e, nullptr);
   EXPECT_EQ(ErrorNumber, msg::StackErrorReportProblem);
   ErrorNumber = 0;
-  AppendArrayArgumentList(nullptr);
+  AppendArrayArgumentList(&e, nullptr);
   EXPECT_EQ(ErrorNumber, msg::StackErrorReportProblem);
-  CurrentEquation = nullptr;
 }
 
 TEST_F(ProblemModel, NewArgumentListFailureIsMessage229) {
@@ -367,14 +361,12 @@ TEST_F(ProblemModel, FindModuleAgainForgetsTheUnknownsOfItsVariables) {
 
 TEST_F(ProblemModel, CodeScanSkipsOperandWords) {
   TEquationRecord e;
-  CurrentEquation = &e;
-  for (std::int32_t w : {CodeVariable, TokenLookupCol, CodeLocal, TokenLookup, OpEquals}) EmitCode(w);
+  for (std::int32_t w : {CodeVariable, TokenLookupCol, CodeLocal, TokenLookup, OpEquals}) EmitCode(&e, w);
   EXPECT_FALSE(CodeHoldsToken(e, TokenLookup, TokenLookupRow));
-  for (std::int32_t w : {CodeEnd, TokenLookup, 245, CodeArgsEnd}) EmitCode(w);
+  for (std::int32_t w : {CodeEnd, TokenLookup, 245, CodeArgsEnd}) EmitCode(&e, w);
   EXPECT_FALSE(CodeHoldsToken(e, TokenLookup, TokenLookupRow));
-  EmitCode(TokenLookupRow);
+  EmitCode(&e, TokenLookupRow);
   EXPECT_TRUE(CodeHoldsToken(e, TokenLookup, TokenLookupRow));
-  CurrentEquation = nullptr;
 }
 
 TEST_F(ProblemModel, OccurrenceListsAreFreedAndBothHeadsCleared) {

@@ -44,17 +44,16 @@ class ProblemReset : public ::testing::Test {
   static std::unique_ptr<TEquationRecord> FullEquation(const std::string& text) {
     auto e = std::make_unique<TEquationRecord>();
     e->Text = text;
-    CurrentEquation = e.get();
-    AddConstant(2);
-    AddIntOperand(5);
-    EmitCode(OpEquals);
+    AddConstant(e.get(), 2);
+    AddIntOperand(e.get(), 5);
+    EmitCode(e.get(), OpEquals);
     auto first = new TPropertyObject;
     first->Next = new TPropertyObject;
     e->PropertyObjects = first;
     std::unique_ptr<TArgumentList> pending;
     NewArgumentList(ArgsExternalOrBuiltIn, "Lookup", pending);
     AddArgument(*pending, 0);
-    AppendArrayArgumentList(TakeFirstArgumentList(pending));
+    AppendArrayArgumentList(e.get(), TakeFirstArgumentList(pending));
     e->IntegralTerms = std::make_unique<TIntegralTerm>();
     e->IntegralTerms->Next = std::make_unique<TIntegralTerm>();
     e->SumRecords = std::make_unique<TSumRecord>();
@@ -62,7 +61,6 @@ class ProblemReset : public ::testing::Test {
     e->DuplicateInfo = std::make_unique<TDuplicateInfo>();
     e->DuplicateInfo->Template = std::make_unique<TEquationRecord>();
     e->DuplicateInfo->Loops.push_back({"i", "1", "N", 1});
-    CurrentEquation = nullptr;
     return e;
   }
 
@@ -228,10 +226,8 @@ TEST_F(ProblemReset, ClearCompiledEquationsKeepsValues) {
 TEST_F(ProblemReset, DisposeEquationWalksTheList) {
   AddEquations(*MainModule, 3);
   TEquationRecord* second = MainModule->FirstEquation->Next.get();
-  CurrentEquation = MainModule->FirstEquation.get();
   DisposeEquation(MainModule->FirstEquation);
   EXPECT_EQ(MainModule->FirstEquation.get(), second);
-  EXPECT_EQ(CurrentEquation, nullptr);
   int freed = 0;
   while (MainModule->FirstEquation) {
     DisposeEquation(MainModule->FirstEquation);
@@ -301,9 +297,7 @@ TEST_F(ProblemReset, PlacedCommentsSurviveACompile) {
 TEST_F(ProblemReset, LookupEquationsAreCompiledAgain) {
   AddEquations(*MainModule, 2);
   TEquationRecord& lookup = *MainModule->FirstEquation;
-  CurrentEquation = &lookup;
-  EmitCode(TokenLookupRow);
-  CurrentEquation = nullptr;
+  EmitCode(&lookup, TokenLookupRow);
   DisposeLookupFiles(false);
   EXPECT_FALSE(lookup.Text.empty());
   DisposeLookupFiles(true);

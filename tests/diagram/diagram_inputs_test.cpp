@@ -36,7 +36,6 @@ class DiagramInputs : public ::testing::Test {
     DisposeAllTableWindows();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
   }
   static commands::TCommandRequest Request(commands::TCommandKind kind) {

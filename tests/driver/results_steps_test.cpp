@@ -63,7 +63,6 @@ class ResultsSteps : public ::testing::Test {
     ReleaseProgressDlg();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
     SetProblemFolderOf("");

@@ -58,7 +58,6 @@ class TableRuns : public ::testing::Test {
     DisposeAllTableWindows();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
     SetProblemFolderOf("");

@@ -40,7 +40,6 @@ class Guesses : public ::testing::Test {
     SetMacroRecorder(nullptr);
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
   }
   void Solve(const std::string& text) {

@@ -44,7 +44,6 @@ class EndToEnd : public ::testing::Test {
     ReleaseProgressDlg();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
   }

@@ -163,15 +163,13 @@ TEST(Evaluator, UnsetLocalOfAFunctionGivesMessage37) {
   routine->FirstLocal->Next->Next = makeLocal("y", 2);
   auto statement = std::make_unique<TEquationRecord>();
   statement->Text = "y=z+1";
-  CurrentEquation = statement.get();
-  EmitCode(CodeLocal);
-  EmitCode(2);
-  EmitCode(CodeLocal);
-  EmitCode(1);
-  AddConstant(1);
-  EmitCode(OpPlus);
-  EmitCode(OpEquals);
-  CurrentEquation = nullptr;
+  EmitCode(statement.get(), CodeLocal);
+  EmitCode(statement.get(), 2);
+  EmitCode(statement.get(), CodeLocal);
+  EmitCode(statement.get(), 1);
+  AddConstant(statement.get(), 1);
+  EmitCode(statement.get(), OpPlus);
+  EmitCode(statement.get(), OpEquals);
   TEquationRecord* s = statement.get();
   routine->FirstStatement = std::move(statement);
   RoutineTable[1] = std::move(routine);
@@ -182,7 +180,6 @@ TEST(Evaluator, UnsetLocalOfAFunctionGivesMessage37) {
   EXPECT_EQ(MessageParams[1], "z");  // the target y may be unset
   EXPECT_EQ(MessageHelpContext, 147);
   EXPECT_TRUE(s->Text.empty());  // compiled again next time
-  EXPECT_EQ(CurrentRoutine, 1);
 
   RoutineTable[1].reset();
   RoutineCount = 0;
@@ -304,15 +301,13 @@ TEST(Evaluator, ATokenSeesTheMachineStateOfTheWordsBeforeIt) {
 
   // Integer operands and constants take their own cursors across the words between them.
   auto record = std::make_unique<TEquationRecord>();
-  CurrentEquation = record.get();
-  AddConstant(10);
-  AddIntOperand(3);
-  EmitCode(OpTimes);
-  AddConstant(4);
-  EmitCode(OpMinus);
-  AddIntOperand(2);
-  EmitCode(OpDivide);
-  CurrentEquation = nullptr;
+  AddConstant(record.get(), 10);
+  AddIntOperand(record.get(), 3);
+  EmitCode(record.get(), OpTimes);
+  AddConstant(record.get(), 4);
+  EmitCode(record.get(), OpMinus);
+  AddIntOperand(record.get(), 2);
+  EmitCode(record.get(), OpDivide);
   EXPECT_EQ(Eval(record.get()), 13);
   EXPECT_EQ(ErrorNumber, 0);
 

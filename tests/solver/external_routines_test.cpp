@@ -265,12 +265,10 @@ TEST_F(ExternalRoutines, ArrayConventionRefusesMoreThan200Values) {
   Load("SUMDIFF.fdl");
   CreateMainProgramRecord();
   auto e = std::make_unique<TEquationRecord>();
-  CurrentEquation = e.get();
-  AddConstant(0);  // text argument
-  for (int i = 0; i < 201; ++i) AddConstant(i);
-  for (Extended word : {202.0L, 2.0L, 1.0L, 1.0L}) AddConstant(word);
-  EmitCode(TokenExternalProcedure);
-  CurrentEquation = nullptr;
+  AddConstant(e.get(), 0);  // text argument
+  for (int i = 0; i < 201; ++i) AddConstant(e.get(), i);
+  for (Extended word : {202.0L, 2.0L, 1.0L, 1.0L}) AddConstant(e.get(), word);
+  EmitCode(e.get(), TokenExternalProcedure);
   ErrorNumber = 0;
   EvaluateEquation(e.get(), 0);
   EXPECT_EQ(ErrorNumber, msg::ProcedurePassesMostInputs);

@@ -80,7 +80,6 @@ class CompiledTokens : public ::testing::Test {
   void TearDown() override {
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ClearErrorState();
     UnitSettings = TUnitSettings{};
   }
@@ -386,7 +385,7 @@ TEST_F(HandBuiltTokens, LookupRowCountNamesTheTableAndAsksItsSource) {
   EXPECT_EQ(MessageParams[1], "PIPES");
   EXPECT_EQ(Run("14 99999 #247"), AtOnce);
   EXPECT_EQ(ErrorNumber, msg::ErrorEncounteredInterpretingNTABLEROWS);
-  SetLookupRowCountSource([](const std::string& name, Extended& rows) {
+  SetLookupRowCountSource([](const std::string& name, std::int32_t, Extended& rows) {
     rows = name == "PIPES" ? 12 : 0;
     return true;
   });

@@ -49,7 +49,7 @@ TEST_F(LookupFiles, TheThreeFormsReadTheSameTable) {
     EXPECT_EQ(Value("z"), 35) << name;
   }
   TLookupFile* file = nullptr;
-  ASSERT_LT(FindLookupTable("steam.txt", file), 1000);
+  ASSERT_LT(FindLookupTable("steam.txt", 0, nullptr, file), 1000);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->FirstColumn->Name, "T");
   EXPECT_EQ(file->FirstColumn->Units, "[C]");

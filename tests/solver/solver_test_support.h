@@ -56,7 +56,6 @@ class TProblem {
     ReleaseProgressDlg();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ResetGlobals();
   }
   TProblem(const TProblem&) = delete;
@@ -71,7 +70,6 @@ class TProblem {
     LastAbortCheck = 0;
     StopCriteria = TStopCriteria{};
     ErrorEquation = nullptr;
-    CurrentRoutine = 0;
     LastUpdateTime = 0;
     SolutionCurrent = false;
     ResultsAvailable = false;
@@ -99,33 +97,31 @@ class TProblem {
     e->Text = text.empty() ? postfix : text;
     *tail_ = std::move(record);
     tail_ = &e->Next;
-    CurrentEquation = e;
     std::istringstream in(postfix);
     std::string w;
     while (in >> w) {
-      if (w == "+") EmitCode(OpPlus);
-      else if (w == "-") EmitCode(OpMinus);
-      else if (w == "*") EmitCode(OpTimes);
-      else if (w == "/") EmitCode(OpDivide);
-      else if (w == "^") EmitCode(OpPower);
-      else if (w == "=") EmitCode(OpEquals);
-      else if (w == "neg") EmitCode(OpNegate);
-      else if (w == "I") EmitCode(CodeImaginaryUnit);
-      else if (w[0] == '#') EmitCode(std::atoi(w.c_str() + 1));
-      else if (TokenOfName(w) != 0) EmitCode(TokenOfName(w));
+      if (w == "+") EmitCode(e, OpPlus);
+      else if (w == "-") EmitCode(e, OpMinus);
+      else if (w == "*") EmitCode(e, OpTimes);
+      else if (w == "/") EmitCode(e, OpDivide);
+      else if (w == "^") EmitCode(e, OpPower);
+      else if (w == "=") EmitCode(e, OpEquals);
+      else if (w == "neg") EmitCode(e, OpNegate);
+      else if (w == "I") EmitCode(e, CodeImaginaryUnit);
+      else if (w[0] == '#') EmitCode(e, std::atoi(w.c_str() + 1));
+      else if (TokenOfName(w) != 0) EmitCode(e, TokenOfName(w));
       else if (w.rfind("i:", 0) == 0) {
-        EmitCode(CodeImagVariable);
-        EmitCode(Var(w.substr(2)));
+        EmitCode(e, CodeImagVariable);
+        EmitCode(e, Var(w.substr(2)));
       } else if ((w[0] >= '0' && w[0] <= '9') || w[0] == '.') {
         long double value = 0;
         std::from_chars(w.data(), w.data() + w.size(), value);
-        AddConstant(value);
+        AddConstant(e, value);
       } else {
-        EmitCode(CodeVariable);
-        EmitCode(Var(w));
+        EmitCode(e, CodeVariable);
+        EmitCode(e, Var(w));
       }
     }
-    CurrentEquation = nullptr;
     used_.push_back(e);
     return e;
   }

@@ -56,7 +56,6 @@ class TableProblem : public ::testing::Test {
     DisposeLookupFileList();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
     FolderList.clear();

@@ -48,7 +48,6 @@ class TTextProblemTest : public ::testing::Test {
     OpenProblemRecords.ReusableEquations.Clear();
     ReleaseProblemModel();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
   }
 

@@ -32,7 +32,6 @@ class TTextProblemTest : public ::testing::Test {
     ReleaseProgressDlg();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;
-    CurrentEquation = nullptr;
     ErrorNumber = 0;
     AbortRequested = false;
     OpenProblemSolution.MinMaxResult = false;
