@@ -222,10 +222,11 @@ TEST_F(MainWindowTest, TheEnginesFileDialogsAreQtDialogs) {
   QStringList filters;
   QTimer answer;
   answer.setInterval(20);
+  // The answer is given again on every tick while the dialog stays open: a file chosen while the dialog
+  // is still settling on its folder can be taken back by it, and the accept then leaves the dialog open.
   QObject::connect(&answer, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return;
-    answer.stop();
     caption = dialog->windowTitle();
     filters = dialog->nameFilters();
     dialog->selectFile(QString::fromStdString(path));
