@@ -1,5 +1,7 @@
 #include "solver/evaluator.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "core/numeric.h"
 #include "core/variable_lookup.h"
 #include "solver/function_tokens.h"
+#include "solver/evaluator_slots.h"
 #include "solver/math_builtins.h"
 #include "solver/math_tokens.h"
 #include "solver/routine_calls.h"
@@ -732,34 +735,21 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
   return EvaluateEquation(equation, routine, context);
 }
 
-Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolveContext& context) {
-  CurrentRoutine = routine;
-  if (equation == nullptr) {
-    ErrorNumber = msg::SyntaxErrorErrorOccur;
-    return 1;
-  }
+namespace {
+
+// The run after its start (the error state taken, the equation named, the abort poll made): the words
+// of the code and the end steps.
+[[gnu::noinline]] Extended RunAfterStart(TEquationRecord* equation, std::int32_t routine, TSolveContext& context,
+                                         bool reportHere) {
   TEquationRecord& eq = *equation;
-
-  if (ErrorEquation == equation) {
-    ErrorNumber = 0;
-    MessageHelpContext = 0;
-  }
-  if (ErrorNumber == 0) ErrorEquation = nullptr;
-
   TEvaluation run(context);
   run.Equation = equation;
   run.Routine = routine;
   run.ComplexMode = routine == 0 && CurrentModule != nullptr && CurrentModule->ComplexMode != 0;
   run.PropertyCursor = eq.PropertyObjects;
   run.CallCursor = eq.Calls.get();
-  eq.EvalScratch = 0;
-  TRoutineRecord* routineRecord = RoutineOf(routine);
-  const bool reportHere = routine == 0 || (routineRecord != nullptr && routineRecord->FromLibrary == 0);
-  if (reportHere && CurrentModule != nullptr) CurrentModule->ProblemEquation = equation;
   run.Real[0] = 0;
   run.Imag[0] = 0;
-
-  CheckAbort();
 
   if (!RunCode(run, eq)) return run.AtOnceValue;
 
@@ -788,6 +778,275 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolv
     eq.RelResidual = std::fabs(scale) > 1E-30L ? top / scale : top;
   }
   return top;
+}
+
+// ---- Slot codes -----------------------------------------------------------------------------------
+
+// The largest variable index of the unit that a run may read.
+std::int32_t LastVariableOf(const TModuleRecord& unit) {
+  return unit.VariableCount < static_cast<std::int32_t>(unit.Variables.size()) ? unit.VariableCount
+                                                                              : static_cast<std::int32_t>(unit.Variables.size()) - 1;
+}
+
+// The code was made for this equation of this unit, in real mode, and its variables are still there.
+bool SlotCodeApplies(const TSlotCode& code, const TEquationRecord* equation, const TModuleRecord* unit) {
+  return equation != nullptr && code.Equation == equation && unit != nullptr && code.Unit == unit && unit->ComplexMode == 0 &&
+         code.LargestVariable <= LastVariableOf(*unit) &&
+         code.ConstantCount <= (equation->ConstantCount < equation->Constants.Slots() ? equation->ConstantCount
+                                                                                        : equation->Constants.Slots());
+}
+
+// The variable and constant slots from the unit and the equation; false when a variable is missing.
+bool LoadSlots(const TSlotCode& code, const TEquationRecord& eq, const TModuleRecord& unit, Extended* slots) {
+  const std::unique_ptr<TVariableInfo>* const variables = unit.Variables.data();
+  for (std::int32_t j = 0; j < code.VariableCount; ++j) {
+    const TVariableInfo* v = variables[code.Variables[j]].get();
+    if (v == nullptr) return false;
+    slots[j] = v->Value;
+  }
+  if (code.ConstantCount > 0) {
+    const Extended* constants = &eq.Constants[1];
+    Extended* out = slots + code.VariableCount;
+    for (std::int32_t k = 0; k < code.ConstantCount; ++k) out[k] = constants[k];
+  }
+  return true;
+}
+
+// Steps from..StepCount-1 on the slots; with Changed, only those whose Reads meet the mask. False at a
+// step that the word-by-word run does not take in its loop (a divisor of 0, a base that is not
+// positive): the runs are then that run's to make.
+template <bool Changed>
+inline bool RunSlotSteps(const TSlotCode& code, Extended* slots, std::int32_t from, std::uint64_t mask) {
+  const TSlotStep* const steps = code.Steps;
+  Extended* const out = slots + code.FirstStepSlot();
+  for (std::int32_t s = from; s < code.StepCount; ++s) {
+    const TSlotStep& step = steps[s];
+    if (Changed && (step.Reads & mask) == 0) continue;
+    const Extended u = slots[step.A];
+    Extended r;
+    switch (step.Op) {
+      case OpPlus: r = u + slots[step.B]; break;
+      case OpMinus:
+      case OpEquals: r = u - slots[step.B]; break;
+      case OpTimes: r = u * slots[step.B]; break;
+      case OpDivide: {
+        const Extended w = slots[step.B];
+        if (w == 0) return false;
+        r = u / w;
+        break;
+      }
+      case OpPower: {
+        if (!(u > 0)) return false;
+        const Extended w = slots[step.B];
+        if (!WholePowerByProducts(u, w, r)) r = RealExp(w * std::log(u));
+        break;
+      }
+      case OpNegate: r = -u; break;
+      default: return false;
+    }
+    out[s] = r;
+  }
+  return true;
+}
+
+// The scale value and the right side that the last "=" of the code leaves (its operands' slots).
+inline void EqualsEffects(const TSlotCode& code, const Extended* slots, Extended& lhs, Extended& rightSide) {
+  const TSlotStep& step = code.Steps[code.LastEquals];
+  const Extended u = slots[step.A], w = slots[step.B];
+  lhs = (u != 0 && w != 0) ? w : 1;
+  rightSide = w;
+}
+
+}  // namespace
+
+Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolveContext& context) {
+  CurrentRoutine = routine;
+  if (equation == nullptr) {
+    ErrorNumber = msg::SyntaxErrorErrorOccur;
+    return 1;
+  }
+  TEquationRecord& eq = *equation;
+
+  if (ErrorEquation == equation) {
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+  }
+  if (ErrorNumber == 0) ErrorEquation = nullptr;
+
+  eq.EvalScratch = 0;
+  TRoutineRecord* routineRecord = RoutineOf(routine);
+  const bool reportHere = routine == 0 || (routineRecord != nullptr && routineRecord->FromLibrary == 0);
+  if (reportHere && CurrentModule != nullptr) CurrentModule->ProblemEquation = equation;
+
+  CheckAbort();
+  return RunAfterStart(equation, routine, context, reportHere);
+}
+
+Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSolveContext& context) {
+  TModuleRecord* const unit = CurrentModule;
+  if (!SlotCodeApplies(code, equation, unit)) return EvaluateEquation(equation, 0, context);
+  // The start of EvaluateEquation's run of routine 0.
+  CurrentRoutine = 0;
+  TEquationRecord& eq = *equation;
+  if (ErrorEquation == equation) {
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+  }
+  if (ErrorNumber == 0) ErrorEquation = nullptr;
+  eq.EvalScratch = 0;
+  unit->ProblemEquation = equation;
+  CheckAbort();
+
+  std::array<Extended, TSlotCode::MaxSlots> slots;
+  if (!NoError() || !LoadSlots(code, eq, *unit, slots.data()) || !RunSlotSteps<false>(code, slots.data(), 0, 0))
+    return RunAfterStart(equation, 0, context, true);
+  // What the loop's "=" and the end of the run leave.
+  if (code.LastEquals >= 0) {
+    Extended rightSide = 0;
+    EqualsEffects(code, slots.data(), eq.LhsValue, rightSide);
+    context.LastRightSide = rightSide;
+    context.LastRightSideImag = 0;
+  }
+  if (ErrorNumber < 0 && ErrorEquation == nullptr) ErrorEquation = equation;
+  const Extended scale = eq.LhsValue;
+  const Extended top = slots[static_cast<std::size_t>(code.ResultSlot)];
+  eq.RelResidual = std::fabs(scale) > 1E-30L ? top / scale : top;
+  return top;
+}
+
+namespace {
+
+// The lanes' values of the slots that depend on a lane's variable: entry [slot][l] for lane l, where
+// the slot reads the lane's variable; every other value is the base run's.
+using TLaneSlots = std::array<std::array<Extended, TLaneRuns::MaxLanes>, TSlotCode::MaxSlots>;
+
+// The value of slot a in the lane of variable slot j (bit j of the slot's reads: its own, else the base
+// run's).
+inline Extended LaneOperand(const TSlotCode& code, const Extended* base, const TLaneSlots& lanes, std::int32_t a,
+                            int j, int l) {
+  return ((code.SlotReads[a] >> j) & 1U) != 0 ? lanes[static_cast<std::size_t>(a)][static_cast<std::size_t>(l)] : base[a];
+}
+
+// One step in every lane whose variable it reads (bits of `read`, the lane of variable slot j in
+// column[j]); false where the word-by-word run would leave its loop.
+template <bool Unary = false, typename TOperation>
+inline bool LaneStep(const TSlotCode& code, const TSlotStep& step, std::int32_t slot, std::uint64_t read,
+                     const std::array<std::int8_t, TSlotCode::MaxVariables>& column, const Extended* base,
+                     TLaneSlots& values, TOperation operation) {
+  while (read != 0) {
+    const int j = std::countr_zero(read);
+    read &= read - 1;
+    const int l = column[static_cast<std::size_t>(j)];
+    const Extended u = LaneOperand(code, base, values, step.A, j, l);
+    const Extended w = Unary ? Extended{0} : LaneOperand(code, base, values, step.B, j, l);
+    if (!operation(u, w, values[static_cast<std::size_t>(slot)][static_cast<std::size_t>(l)])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool EvaluateLanes(TEquationRecord& eq, const TSlotCode& code, TLaneRuns& lanes) {
+  TModuleRecord* const unit = CurrentModule;
+  const int k = lanes.Count;
+  if (!SlotCodeApplies(code, &eq, unit) || k < 1 || k > TLaneRuns::MaxLanes || ErrorNumber != 0 || ErrorEquation == &eq)
+    return false;
+  // The lane of each variable slot; a variable in two lanes leaves the runs to be made one by one.
+  std::array<std::int8_t, TSlotCode::MaxVariables> column;
+  std::array<std::int32_t, TLaneRuns::MaxLanes> laneSlot;
+  std::uint64_t active = 0;
+  std::int32_t from = code.StepCount;
+  for (int l = 0; l < k; ++l) {
+    const std::int32_t j = code.SlotOfVariable(lanes.Variables[static_cast<std::size_t>(l)]);
+    laneSlot[static_cast<std::size_t>(l)] = j;
+    if (j < 0) continue;
+    if (((active >> j) & 1U) != 0) return false;
+    active |= std::uint64_t{1} << j;
+    column[static_cast<std::size_t>(j)] = static_cast<std::int8_t>(l);
+    if (code.FirstReader[j] < from) from = code.FirstReader[j];
+  }
+  // The abort poll of the runs comes first, as for the lanes of the word code.
+  CheckAbort();
+  if (ErrorNumber != 0) return false;
+
+  // The run at the values as they are, then each step again in the lanes whose variable it reads.
+  std::array<Extended, TSlotCode::MaxSlots> base;
+  TLaneSlots values;
+  if (!LoadSlots(code, eq, *unit, base.data()) || !RunSlotSteps<false>(code, base.data(), 0, 0)) return false;
+  for (int l = 0; l < k; ++l)
+    if (const std::int32_t j = laneSlot[static_cast<std::size_t>(l)]; j >= 0)
+      values[static_cast<std::size_t>(j)][static_cast<std::size_t>(l)] = lanes.Values[static_cast<std::size_t>(l)];
+  const std::int32_t firstStep = code.FirstStepSlot();
+  for (std::int32_t s = from; s < code.StepCount; ++s) {
+    const TSlotStep& step = code.Steps[s];
+    const std::uint64_t read = step.Reads & active;
+    if (read == 0) continue;
+    const std::int32_t slot = firstStep + s;
+    bool taken = true;
+    switch (step.Op) {
+      case OpPlus:
+        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+          r = u + w;
+          return true;
+        });
+        break;
+      case OpMinus:
+      case OpEquals:
+        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+          r = u - w;
+          return true;
+        });
+        break;
+      case OpTimes:
+        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+          r = u * w;
+          return true;
+        });
+        break;
+      case OpDivide:
+        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+          if (w == 0) return false;
+          r = u / w;
+          return true;
+        });
+        break;
+      case OpPower:
+        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+          if (!(u > 0)) return false;
+          if (!WholePowerByProducts(u, w, r)) r = RealExp(w * std::log(u));
+          return true;
+        });
+        break;
+      case OpNegate:
+        taken = LaneStep<true>(code, step, slot, read, column, base.data(), values, [](Extended u, Extended, Extended& r) {
+          r = -u;
+          return true;
+        });
+        break;
+      default: taken = false; break;
+    }
+    if (!taken) return false;
+  }
+
+  const bool equals = code.LastEquals >= 0;
+  const TSlotStep* const last = equals ? &code.Steps[code.LastEquals] : nullptr;
+  for (int l = 0; l < k; ++l) {
+    const std::size_t li = static_cast<std::size_t>(l);
+    const std::int32_t j = laneSlot[li];
+    auto valueOf = [&](std::int32_t a) { return j >= 0 ? LaneOperand(code, base.data(), values, a, j, l) : base[static_cast<std::size_t>(a)]; };
+    const Extended result = valueOf(code.ResultSlot);
+    Extended lhs = eq.LhsValue;
+    if (equals) {
+      const Extended u = valueOf(last->A), w = valueOf(last->B);
+      lhs = (u != 0 && w != 0) ? w : 1;
+      lanes.RightSides[li] = w;
+    }
+    lanes.Results[li] = result;
+    lanes.LhsValues[li] = lhs;
+    lanes.RelResiduals[li] = std::fabs(lhs) > 1E-30L ? result / lhs : result;
+  }
+  lanes.RightSideSet = equals;
+  return true;
 }
 
 }  // namespace qor

@@ -18,6 +18,7 @@
 namespace qor {
 
 class TPropertyObject;
+struct TSlotCode;
 
 inline constexpr std::int32_t RealStackLimit = 2010;     // positions 1..2010
 inline constexpr std::int32_t ImagStackLimit = 120;      // positions 1..120
@@ -129,6 +130,11 @@ struct TLaneRuns {
 // (CheckAbort) is made once for all the lanes, first; it is the only effect of a refusal (a poll
 // within the poll interval does nothing, so the runs one by one poll as they would have).
 bool EvaluateLanes(TEquationRecord& equation, TLaneRuns& lanes);
+// EvaluateLanes for an equation with a slot code (evaluator_slots.h) made from its code for CurrentModule:
+// the same refusals for the same reasons, the same abort poll, bit for bit the same results; each lane
+// redoes only the steps that read its variable. Made on the word code when the slot code does not
+// apply (another unit, another equation).
+bool EvaluateLanes(TEquationRecord& equation, const TSlotCode& code, TLaneRuns& lanes);
 // What EvaluateEquation's run of lane l leaves behind besides its result: CurrentRoutine, the error
 // equation, the unit's problem equation, the equation's run-time target, scale value and relative
 // residual, and the context's right side.
@@ -139,6 +145,10 @@ void ApplyLaneRun(TEquationRecord& equation, const TLaneRuns& lanes, int lane, T
 // the loop, -999 after an error that ended the run at once. The run belongs to the solve of the context:
 // routine calls and unit solves nest inside it, and an "=" leaves its right side in LastRightSide.
 Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolveContext& context);
+// EvaluateEquation(equation, 0, context) for an equation with a slot code made from its code for
+// CurrentModule: the same result, messages and effects, bit for bit, made on the slots where the
+// word-by-word run would take its loop's own path for every word, and by that run otherwise.
+Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSolveContext& context);
 // A run that no solve encloses (an expression of a window's own, a test): with a context of its own.
 Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine);
 

@@ -103,7 +103,7 @@ void EvaluateBlockResiduals(TBlockSolve& solve, bool store) {
     if (eq == nullptr) {
       ReportNoEquation(m);
     } else if (NoError()) {
-      eq->Residual = EvaluateResidual(eq, 0, solve.Work.Context);
+      eq->Residual = EvaluateResidual(eq, solve.RowSlotCode(row), solve.Work.Context);
     }
     if (HasError()) return;
     if (std::fabs(eq->RelResidual) > std::fabs(m.LargestResidual)) m.LargestResidual = eq->RelResidual;
@@ -158,7 +158,7 @@ void SingularRestart(TBlockSolve& solve) {
       ClampAndTrackChange(solve, i, v);
     }
     EvaluateBlockResiduals(solve, true);
-    if (NoError()) BuildJacobian(solve.Module(), solve.Work.Context);
+    if (NoError()) BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes());
     if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (NoError()) break;
   }
@@ -193,7 +193,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
 
   while (true) {
     ++m.IterationCount;
-    BuildJacobian(solve.Module(), solve.Work.Context);
+    BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes());
     if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (ErrorNumber == msg::InconsistencyEncounteredBlockProblem && solve.RestartAvailable) {
       solve.RestartAvailable = false;
