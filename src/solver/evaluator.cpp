@@ -563,8 +563,6 @@ bool RunLanes(TEquationRecord& eq, TLaneRuns& lanes) {
   // stack[i][l]: entry i (1..top) of lane l
   constexpr int Width = FixedLanes > 0 ? FixedLanes : TLaneRuns::MaxLanes;
   Extended stack[LaneStackLimit + 1][Width];
-  Extended lhs[Width];
-  for (int l = 0; l < k; ++l) lhs[l] = eq.LhsValue;
   bool rightSide = false;
   int top = 0, constantCursor = 0;
   for (std::int32_t p = 0; p < count; ++p) {
@@ -627,7 +625,7 @@ bool RunLanes(TEquationRecord& eq, TLaneRuns& lanes) {
         --top;
         for (int l = 0; l < k; ++l) {
           const Extended u = stack[top][l], w = stack[top + 1][l];
-          lhs[l] = (u != 0 && w != 0) ? w : 1;
+          lanes.LeftSides[static_cast<std::size_t>(l)] = u;
           lanes.RightSides[static_cast<std::size_t>(l)] = w;
           stack[top][l] = u - w;
         }
@@ -641,13 +639,7 @@ bool RunLanes(TEquationRecord& eq, TLaneRuns& lanes) {
     }
   }
   if (top != 1) return false;
-  for (int l = 0; l < k; ++l) {
-    const std::size_t i = static_cast<std::size_t>(l);
-    const Extended result = stack[1][l], scale = lhs[l];
-    lanes.Results[i] = result;
-    lanes.LhsValues[i] = scale;
-    lanes.RelResiduals[i] = std::fabs(scale) > 1E-30L ? result / scale : result;
-  }
+  for (int l = 0; l < k; ++l) lanes.Results[static_cast<std::size_t>(l)] = stack[1][l];
   lanes.RightSideSet = rightSide;
   return true;
 }
@@ -668,12 +660,14 @@ void ApplyLaneRun(TEquationRecord& eq, const TLaneRuns& lanes, int lane, TSolveC
   if (ErrorNumber == 0) ErrorEquation = nullptr;
   eq.EvalScratch = 0;
   if (CurrentModule != nullptr) CurrentModule->ProblemEquation = &eq;
-  eq.LhsValue = lanes.LhsValues[l];
   if (lanes.RightSideSet) {
-    context.LastRightSide = lanes.RightSides[l];
+    const Extended u = lanes.LeftSides[l], w = lanes.RightSides[l];
+    eq.LhsValue = (u != 0 && w != 0) ? w : 1;
+    context.LastRightSide = w;
     context.LastRightSideImag = 0;
   }
-  eq.RelResidual = lanes.RelResiduals[l];
+  const Extended result = lanes.Results[l], scale = eq.LhsValue;
+  eq.RelResidual = std::fabs(scale) > 1E-30L ? result / scale : result;
 }
 
 // ---- TEvaluation ----------------------------------------------------------------------------------
@@ -849,6 +843,11 @@ inline bool RunSlotSteps(const TSlotCode& code, Extended* slots, std::int32_t fr
   return true;
 }
 
+// Every step of the code on the slots, as RunSlotSteps.
+[[gnu::noinline]] bool RunAllSlotSteps(const TSlotCode& code, Extended* slots) {
+  return RunSlotSteps<false>(code, slots, 0, 0);
+}
+
 // The scale value and the right side that the last "=" of the code leaves (its operands' slots).
 inline void EqualsEffects(const TSlotCode& code, const Extended* slots, Extended& lhs, Extended& rightSide) {
   const TSlotStep& step = code.Steps[code.LastEquals];
@@ -972,7 +971,7 @@ bool EvaluateLanes(TEquationRecord& eq, const TSlotCode& code, TLaneRuns& lanes)
   // The run at the values as they are, then each step again in the lanes whose variable it reads.
   std::array<Extended, TSlotCode::MaxSlots> base;
   TLaneSlots values;
-  if (!LoadSlots(code, eq, *unit, base.data()) || !RunSlotSteps<false>(code, base.data(), 0, 0)) return false;
+  if (!LoadSlots(code, eq, *unit, base.data()) || !RunAllSlotSteps(code, base.data())) return false;
   for (int l = 0; l < k; ++l)
     if (const std::int32_t j = laneSlot[static_cast<std::size_t>(l)]; j >= 0)
       values[static_cast<std::size_t>(j)][static_cast<std::size_t>(l)] = lanes.Values[static_cast<std::size_t>(l)];
@@ -1030,20 +1029,24 @@ bool EvaluateLanes(TEquationRecord& eq, const TSlotCode& code, TLaneRuns& lanes)
 
   const bool equals = code.LastEquals >= 0;
   const TSlotStep* const last = equals ? &code.Steps[code.LastEquals] : nullptr;
+  const std::uint64_t* const slotReads = code.SlotReads;
+  const std::size_t resultSlot = static_cast<std::size_t>(code.ResultSlot);
   for (int l = 0; l < k; ++l) {
     const std::size_t li = static_cast<std::size_t>(l);
     const std::int32_t j = laneSlot[li];
-    auto valueOf = [&](std::int32_t a) { return j >= 0 ? LaneOperand(code, base.data(), values, a, j, l) : base[static_cast<std::size_t>(a)]; };
-    const Extended result = valueOf(code.ResultSlot);
-    Extended lhs = eq.LhsValue;
-    if (equals) {
-      const Extended u = valueOf(last->A), w = valueOf(last->B);
-      lhs = (u != 0 && w != 0) ? w : 1;
-      lanes.RightSides[li] = w;
+    if (j < 0) {
+      lanes.Results[li] = base[resultSlot];
+      if (equals) {
+        lanes.LeftSides[li] = base[last->A];
+        lanes.RightSides[li] = base[last->B];
+      }
+      continue;
     }
-    lanes.Results[li] = result;
-    lanes.LhsValues[li] = lhs;
-    lanes.RelResiduals[li] = std::fabs(lhs) > 1E-30L ? result / lhs : result;
+    lanes.Results[li] = ((slotReads[resultSlot] >> j) & 1U) != 0 ? values[resultSlot][li] : base[resultSlot];
+    if (equals) {
+      lanes.LeftSides[li] = ((slotReads[last->A] >> j) & 1U) != 0 ? values[last->A][li] : base[last->A];
+      lanes.RightSides[li] = ((slotReads[last->B] >> j) & 1U) != 0 ? values[last->B][li] : base[last->B];
+    }
   }
   lanes.RightSideSet = equals;
   return true;

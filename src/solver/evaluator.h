@@ -115,9 +115,9 @@ struct TLaneRuns {
   // Entries 0..Count-1 are used; the others are left as they are.
   std::array<std::int32_t, MaxLanes> Variables;
   std::array<Extended, MaxLanes> Values;
-  // What the run of each lane gives: its result, the scale value and the relative residual it leaves
-  // in the equation, and the right side of its "=" (RightSideSet: the code has one).
-  std::array<Extended, MaxLanes> Results, LhsValues, RelResiduals, RightSides;
+  // What the run of each lane gives: its result, and the two sides of its last "=" (RightSideSet: the
+  // code has one), from which ApplyLaneRun takes the scale value and the right side the run leaves.
+  std::array<Extended, MaxLanes> Results, LeftSides, RightSides;
   bool RightSideSet = false;
 };
 
@@ -137,7 +137,8 @@ bool EvaluateLanes(TEquationRecord& equation, TLaneRuns& lanes);
 bool EvaluateLanes(TEquationRecord& equation, const TSlotCode& code, TLaneRuns& lanes);
 // What EvaluateEquation's run of lane l leaves behind besides its result: CurrentRoutine, the error
 // equation, the unit's problem equation, the equation's run-time target, scale value and relative
-// residual, and the context's right side.
+// residual, and the context's right side. Applied before any other run of the equation (a code without
+// "=" keeps the scale value the runs found).
 void ApplyLaneRun(TEquationRecord& equation, const TLaneRuns& lanes, int lane, TSolveContext& context);
 
 // Runs the code of the equation; routine 0 for the equations of CurrentModule, n > 0 for a statement of

@@ -203,11 +203,15 @@ TEST(SlotCodeTest, LanesGiveTheEvaluatorsRunOfEachLane) {
       }
       if (!made) continue;
       EXPECT_EQ(lanes.Results[l], result);
-      EXPECT_EQ(lanes.LhsValues[l], e->LhsValue);
-      EXPECT_EQ(lanes.RelResiduals[l], e->RelResidual);
-      if (lanes.RightSideSet) {
-        EXPECT_EQ(lanes.RightSides[l], context.LastRightSide);
-      }
+      const Extended lhs = e->LhsValue, relative = e->RelResidual;
+      e->LhsValue = 4;
+      e->RelResidual = -5;
+      TSolveContext laneContext;
+      laneContext.LastRightSide = -6;
+      ApplyLaneRun(*e, lanes, static_cast<int>(l), laneContext);
+      EXPECT_EQ(e->LhsValue, lhs);
+      EXPECT_EQ(e->RelResidual, relative);
+      EXPECT_EQ(laneContext.LastRightSide, context.LastRightSide);
       EXPECT_EQ(lanes.RightSideSet, std::string(postfix).find('=') != std::string::npos);
     }
     ErrorNumber = 0;
@@ -269,9 +273,13 @@ TEST(SlotCodeTest, LanesOfManyValuesMatchTheEvaluator) {
         v.Value = before;
         ASSERT_EQ(ErrorNumber, 0);
         EXPECT_EQ(lanes.Results[static_cast<std::size_t>(l)], result) << names[l];
-        EXPECT_EQ(lanes.LhsValues[static_cast<std::size_t>(l)], e->LhsValue) << names[l];
-        EXPECT_EQ(lanes.RelResiduals[static_cast<std::size_t>(l)], e->RelResidual) << names[l];
-        EXPECT_EQ(lanes.RightSides[static_cast<std::size_t>(l)], context.LastRightSide) << names[l];
+        const Extended lhs = e->LhsValue, relative = e->RelResidual;
+        e->LhsValue = 4;
+        TSolveContext laneContext;
+        ApplyLaneRun(*e, lanes, l, laneContext);
+        EXPECT_EQ(e->LhsValue, lhs) << names[l];
+        EXPECT_EQ(e->RelResidual, relative) << names[l];
+        EXPECT_EQ(laneContext.LastRightSide, context.LastRightSide) << names[l];
       }
     }
   }
