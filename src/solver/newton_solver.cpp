@@ -40,7 +40,7 @@ bool MoveBlockVariables(TBlockSolve& solve, Extended factor) {
     }
     work.ValueBefore = info->Value;
     info->Value = info->Value - factor * work.StepVector[i];
-    ClampAndTrackChange(solve, i, v);
+    ClampAndTrackChange(solve, i, *info);
   }
   return true;
 }
@@ -112,16 +112,18 @@ void EvaluateBlockResiduals(TBlockSolve& solve, bool store) {
   }
 }
 
-void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, std::int32_t v) {
+void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, TVariableInfo& info) {
   TModuleRecord& m = solve.Module();
   TNewtonWork& work = solve.Work;
-  TVariableInfo* info = m.Variable(v);
-  if (info == nullptr) return;
   bool clamped = false;
-  ClampToLimits(m, v, info->Value, clamped);
+  ClampToLimits(m, info, info.Value, clamped);
   if (clamped) work.ClampedNow = true;
-  work.StepVector[i] = info->Value - work.ValueBefore;
+  work.StepVector[i] = info.Value - work.ValueBefore;
   if (std::fabs(work.StepVector[i]) > m.LargestChange) m.LargestChange = std::fabs(work.StepVector[i]);
+}
+
+void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, std::int32_t v) {
+  if (TVariableInfo* info = solve.Module().Variable(v)) ClampAndTrackChange(solve, i, *info);
 }
 
 void DampStep(TBlockSolve& solve) {

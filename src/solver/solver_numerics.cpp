@@ -529,6 +529,8 @@ void ClampToLimits(TModuleRecord& m, std::int32_t n, Extended& x, bool& clamped)
   if (TVariableInfo* v = m.Variable(n)) ClampVariable(m, *v, x, clamped);
 }
 
+void ClampToLimits(TModuleRecord& m, TVariableInfo& v, Extended& x, bool& clamped) { ClampVariable(m, v, x, clamped); }
+
 bool AtLimit(const TVariableInfo& v) {
   return v.Value <= v.Lower + 1E-100L || v.Value >= v.Upper - 1E-100L;
 }

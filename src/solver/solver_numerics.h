@@ -31,6 +31,8 @@ Extended EvaluateResidual(TEquationRecord* equation, const TSlotCode* code, TSol
 // follow their limit variables first). clamped tells whether x was moved. Without a unit, the variable
 // is one of CurrentModule.
 void ClampToLimits(TModuleRecord& m, std::int32_t n, Extended& x, bool& clamped);
+// The same for the unit's variable record v.
+void ClampToLimits(TModuleRecord& m, TVariableInfo& v, Extended& x, bool& clamped);
 void ClampToLimits(std::int32_t n, Extended& x, bool& clamped);
 // The variable's value sits on its lower or upper limit (where ClampToLimits puts a value beyond it).
 bool AtLimit(const TVariableInfo& v);
