@@ -1,6 +1,7 @@
 #include "solver/evaluator_slots.h"
 
 #include <array>
+#include <new>
 
 #include "core/postfix_code.h"
 
@@ -143,17 +144,25 @@ void SetPointers(TSlotCode& code, const std::vector<std::int32_t>& integers, con
 }  // namespace
 
 void TSlotCodes::Build(const TModuleRecord& unit, TEquationRecord* const* equations, std::size_t count) {
-  codes_.assign(count, TSlotCode{});
-  made_.assign(count, false);
+  codes_.clear();
+  made_.clear();
   integers_.clear();
   steps_.clear();
   reads_.clear();
-  std::vector<TOffsets> offsets(count);
-  for (std::size_t i = 0; i < count; ++i)
-    if (equations[i] != nullptr)
-      made_[i] = AppendSlotCode(*equations[i], unit, codes_[i], integers_, steps_, reads_, offsets[i]);
-  for (std::size_t i = 0; i < count; ++i)
-    if (made_[i]) SetPointers(codes_[i], integers_, steps_, reads_, offsets[i]);
+  try {
+    codes_.assign(count, TSlotCode{});
+    made_.assign(count, false);
+    std::vector<TOffsets> offsets(count);
+    for (std::size_t i = 0; i < count; ++i)
+      if (equations[i] != nullptr)
+        made_[i] = AppendSlotCode(*equations[i], unit, codes_[i], integers_, steps_, reads_, offsets[i]);
+    for (std::size_t i = 0; i < count; ++i)
+      if (made_[i]) SetPointers(codes_[i], integers_, steps_, reads_, offsets[i]);
+  } catch (const std::bad_alloc&) {
+    // Without the memory the equations are evaluated on their code words, as they would be anyway.
+    codes_.clear();
+    made_.clear();
+  }
 }
 
 bool MakeSlotCode(const TEquationRecord& equation, const TModuleRecord& unit, TSlotCode& code,

@@ -61,7 +61,7 @@ struct TSlotCode {
 class TSlotCodes {
  public:
   // Makes the slot code of each equation that has one, for unit's variables (real mode only; a unit in
-  // complex mode gets none). Replaces what was made before.
+  // complex mode gets none). Replaces what was made before; without memory, none is made.
   void Build(const TModuleRecord& unit, TEquationRecord* const* equations, std::size_t count);
   // The slot code of entry i; nil when there is none.
   const TSlotCode* Of(std::size_t i) const {
