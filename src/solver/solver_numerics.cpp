@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -609,7 +610,18 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
   std::array<TOccurrenceNode*, TLaneRuns::MaxLanes> laneNodes{};
   std::array<Extended, TLaneRuns::MaxLanes> steps{};
   std::array<int, TLaneRuns::MaxLanes> laneOf{};  // -1: no run, the derivative is 1.0
+  // The rows' lists lie scattered over the heap, each row's nodes together (made one after the other,
+  // each below the one made after it): the memory around the head of a row a few rows ahead is asked
+  // for while this row is worked on (a hint to the processor, nothing is read).
+  constexpr std::int32_t RowsAhead = 3;
+  const std::int32_t lastHead = static_cast<std::int32_t>(m.RowHeads.size()) - 1;
   for (std::int32_t row = m.RangeFirst; row <= m.RangeLast && NoError(); ++row) {
+    if (row + RowsAhead <= m.RangeLast && row + RowsAhead <= lastHead)
+      if (const TOccurrenceNode* head = m.RowHeads[static_cast<std::size_t>(row + RowsAhead)]) {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(head);
+        for (std::uintptr_t line = 0; line <= 6 * 64; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(at - line));
+        __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
+      }
     TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(row)];
     const TEquationRecord* refused = nullptr;
     const TSlotCode* rowCode = codes != nullptr ? codes->Of(static_cast<std::size_t>(row - m.RangeFirst)) : nullptr;
