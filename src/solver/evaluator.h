@@ -130,10 +130,12 @@ struct TLaneRuns {
 // (CheckAbort) is made once for all the lanes, first; it is the only effect of a refusal (a poll
 // within the poll interval does nothing, so the runs one by one poll as they would have).
 bool EvaluateLanes(TEquationRecord& equation, TLaneRuns& lanes);
-// EvaluateLanes for an equation with a slot code (evaluator_slots.h) made from its code for CurrentModule:
-// the same refusals for the same reasons, the same abort poll, bit for bit the same results; each lane
-// redoes only the steps that read its variable. Made on the word code when the slot code does not
-// apply (another unit, another equation).
+// EvaluateLanes for an equation with a slot code (evaluator_slots.h) made from its code for CurrentModule,
+// on the same terms: each lane's result bit for bit the one EvaluateEquation gives it, nothing else
+// changed, the abort poll first, a refusal where a lane would leave the evaluator's loop (an error set,
+// a division by 0, a base that is not positive). Each lane redoes only the steps that read its variable.
+// Refused as well when a variable is given to two lanes and when the code does not apply (made for
+// another unit or another equation).
 bool EvaluateLanes(TEquationRecord& equation, const TSlotCode& code, TLaneRuns& lanes);
 // What EvaluateEquation's run of lane l leaves behind besides its result: CurrentRoutine, the error
 // equation, the unit's problem equation, the equation's run-time target, scale value and relative

@@ -2,7 +2,8 @@
 // solver makes of one block's equations again and again (the residuals, the rows of the Jacobian).
 //
 // A code qualifies when it holds constants, variables of its unit, + - * / unary minus ^ "=" and an end
-// word only, gives one value, and uses at most MaxSlots slots. The slots are the code's distinct
+// word only, gives one value, reads at most MaxVariables variables and uses at most MaxSlots slots
+// (every operator has its operands, as the word-by-word run needs them without a message). The slots are the code's distinct
 // variables, then its constants in the order they are taken, then one slot per operator, which reads
 // earlier slots only. Each step records the variables its value depends on, so that a run with one
 // variable changed redoes the steps that read it and takes every other value from a run at the values
