@@ -17,6 +17,7 @@
 #include "platform/headless.h"
 #include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
+#include "solver/evaluator_slots.h"
 #include "solver/newton_solver.h"
 #include "core/progress_dialog.h"
 #include "solver/solve_drivers.h"
@@ -279,6 +280,58 @@ void BM_EvaluateGridEquation(benchmark::State& state) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EvaluateGridEquation);
+
+// The middle node of the grid through its slot code, as the Newton solve evaluates a residual.
+void BM_EvaluateGridEquationSlots(benchmark::State& state) {
+  TBuilder b;
+  BuildGrid(b, 3);
+  SetValuesFromGuesses();
+  TEquationRecord* e = MainModule->FirstEquation.get();
+  for (int k = 0; k < 4 && e != nullptr; ++k) e = e->Next.get();
+  TSlotCode code;
+  std::vector<std::int32_t> integers;
+  std::vector<TSlotStep> steps;
+  std::vector<std::uint64_t> reads;
+  if (e == nullptr || !MakeSlotCode(*e, *MainModule, code, integers, steps, reads)) {
+    state.SkipWithError("no slot code for the middle node");
+    return;
+  }
+  TSolveContext context;
+  EvaluateEquation(e, code, context);
+  if (ErrorNumber != 0) state.SkipWithError("evaluation failed");
+  for (auto _ : state) benchmark::DoNotOptimize(EvaluateEquation(e, code, context));
+}
+BENCHMARK(BM_EvaluateGridEquationSlots);
+
+// The five runs of the middle node's derivatives made together: on the code words (0) and on the slot
+// code (1), each lane with one of the node's variables one step up.
+void BM_GridRowLanes(benchmark::State& state) {
+  TBuilder b;
+  BuildGrid(b, 3);
+  SetValuesFromGuesses();
+  TEquationRecord* e = MainModule->FirstEquation.get();
+  for (int k = 0; k < 4 && e != nullptr; ++k) e = e->Next.get();
+  TSlotCode code;
+  std::vector<std::int32_t> integers;
+  std::vector<TSlotStep> steps;
+  std::vector<std::uint64_t> reads;
+  if (e == nullptr || !MakeSlotCode(*e, *MainModule, code, integers, steps, reads)) {
+    state.SkipWithError("no slot code for the middle node");
+    return;
+  }
+  TLaneRuns lanes;
+  lanes.Count = code.VariableCount;
+  for (int l = 0; l < lanes.Count; ++l) {
+    const std::size_t li = static_cast<std::size_t>(l);
+    lanes.Variables[li] = code.Variables[l];
+    lanes.Values[li] = MainModule->Variable(code.Variables[l])->Value * 1.00001L;
+  }
+  const bool slots = state.range(0) == 1;
+  if (!(slots ? EvaluateLanes(*e, code, lanes) : EvaluateLanes(*e, lanes))) state.SkipWithError("the lanes were refused");
+  for (auto _ : state) benchmark::DoNotOptimize(slots ? EvaluateLanes(*e, code, lanes) : EvaluateLanes(*e, lanes));
+  state.counters["lanes"] = lanes.Count;
+}
+BENCHMARK(BM_GridRowLanes)->Arg(0)->Arg(1);
 
 // The residual with the floating-point status test around it, as the solver calls it.
 void BM_EvaluateResidual(benchmark::State& state) {

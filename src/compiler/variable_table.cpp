@@ -150,6 +150,16 @@ void SubscriptError() {
 // Nearest integer, halves to the even neighbour; false when it does not fit an int32.
 bool RoundHalfEven(Extended value, std::int32_t& result) {
   if (!std::isfinite(value)) return false;
+  // A whole value in range is its own nearest integer (the usual subscript), taken without the
+  // rounding call, which saves and restores the floating-point environment.
+  constexpr Extended low = std::numeric_limits<std::int32_t>::min(), high = std::numeric_limits<std::int32_t>::max();
+  if (value >= low && value <= high) {
+    const auto whole = static_cast<std::int32_t>(value);
+    if (static_cast<Extended>(whole) == value) {
+      result = whole;
+      return true;
+    }
+  }
   const Extended r = std::nearbyint(value);  // the default rounding mode rounds halves to even
   if (r > static_cast<Extended>(std::numeric_limits<std::int32_t>::max()) ||
       r < static_cast<Extended>(std::numeric_limits<std::int32_t>::min()))

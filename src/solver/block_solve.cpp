@@ -47,6 +47,7 @@ TBlockSolve::TBlockSolve(TModuleRecord& m, std::int32_t block, TNewtonWork& work
       variables_[static_cast<std::size_t>(i - first_)] = FindColumnVariable(m, i);
     }
     indexed_ = true;
+    slotCodes_.Build(m, equations_.Data(), n);
   }
 }
 

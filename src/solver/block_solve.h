@@ -3,7 +3,8 @@
 // column (looked up once: fill-in nodes of the reference elimination gather at the heads of the lists),
 // the iteration counters, a copy of the stop criteria taken when the block starts, the last pivot,
 // whether the block converged, and the sparse LU of the block's Jacobian with the occurrence node behind
-// each entry.
+// each entry, and the slot codes of the rows' equations (evaluator_slots.h), made when the block starts,
+// through which the residuals and the Jacobian's rows are evaluated.
 //
 // The Newton routines get the object of the block they work on as an argument. The status of a block
 // (its number, the last pivot, convergence) lives here and nowhere program-wide, so that a unit solved
@@ -17,6 +18,7 @@
 #include "core/extended.h"
 #include "core/problem_model.h"
 #include "core/settings.h"
+#include "solver/evaluator_slots.h"
 #include "solver/solve_context.h"
 #include "solver/sparse_lu.h"
 #include "solver/work_array.h"
@@ -69,6 +71,12 @@ class TBlockSolve {
   // block's range, else from the occurrence lists (the first node with one; nil and 0 when none).
   TEquationRecord* RowEquation(std::int32_t row) const;
   std::int32_t ColumnVariable(std::int32_t column) const;
+  // The slot code of a row's equation (as RowEquation gives it); nil when it has none.
+  const TSlotCode* RowSlotCode(std::int32_t row) const {
+    return row >= first_ ? slotCodes_.Of(static_cast<std::size_t>(row - first_)) : nullptr;
+  }
+  // The slot codes of the rows RangeFirst..RangeLast, entry i for row RangeFirst + i.
+  const TSlotCodes& SlotCodes() const { return slotCodes_; }
 
   // Replaces v (by position, RangeFirst..RangeLast) by the solution of J x = v with the Derivative values
   // of the rows' nodes. The sparse LU takes it when it can; otherwise (and for every message: 19, 55, the
@@ -100,6 +108,7 @@ class TBlockSolve {
   bool indexed_ = false;
   TWorkArray<TEquationRecord*> equations_;
   TWorkArray<std::int32_t> variables_;
+  TSlotCodes slotCodes_;
   // The sparse LU: tried once per block; the node behind each entry of the pattern. The LU is the one
   // the unit keeps for this block (structure_cache.h), so that a later solve of the same pattern keeps
   // its analysis; it goes back when the block's solve ends.

@@ -1,5 +1,7 @@
 #include "solver/evaluator.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "core/numeric.h"
 #include "core/variable_lookup.h"
 #include "solver/function_tokens.h"
+#include "solver/evaluator_slots.h"
 #include "solver/math_builtins.h"
 #include "solver/math_tokens.h"
 #include "solver/routine_calls.h"
@@ -560,8 +563,6 @@ bool RunLanes(TEquationRecord& eq, TLaneRuns& lanes) {
   // stack[i][l]: entry i (1..top) of lane l
   constexpr int Width = FixedLanes > 0 ? FixedLanes : TLaneRuns::MaxLanes;
   Extended stack[LaneStackLimit + 1][Width];
-  Extended lhs[Width];
-  for (int l = 0; l < k; ++l) lhs[l] = eq.LhsValue;
   bool rightSide = false;
   int top = 0, constantCursor = 0;
   for (std::int32_t p = 0; p < count; ++p) {
@@ -624,7 +625,7 @@ bool RunLanes(TEquationRecord& eq, TLaneRuns& lanes) {
         --top;
         for (int l = 0; l < k; ++l) {
           const Extended u = stack[top][l], w = stack[top + 1][l];
-          lhs[l] = (u != 0 && w != 0) ? w : 1;
+          lanes.LeftSides[static_cast<std::size_t>(l)] = u;
           lanes.RightSides[static_cast<std::size_t>(l)] = w;
           stack[top][l] = u - w;
         }
@@ -638,13 +639,7 @@ bool RunLanes(TEquationRecord& eq, TLaneRuns& lanes) {
     }
   }
   if (top != 1) return false;
-  for (int l = 0; l < k; ++l) {
-    const std::size_t i = static_cast<std::size_t>(l);
-    const Extended result = stack[1][l], scale = lhs[l];
-    lanes.Results[i] = result;
-    lanes.LhsValues[i] = scale;
-    lanes.RelResiduals[i] = std::fabs(scale) > 1E-30L ? result / scale : result;
-  }
+  for (int l = 0; l < k; ++l) lanes.Results[static_cast<std::size_t>(l)] = stack[1][l];
   lanes.RightSideSet = rightSide;
   return true;
 }
@@ -664,12 +659,14 @@ void ApplyLaneRun(TEquationRecord& eq, const TLaneRuns& lanes, int lane, TSolveC
   if (ErrorNumber == 0) ErrorEquation = nullptr;
   eq.EvalScratch = 0;
   if (CurrentModule != nullptr) CurrentModule->ProblemEquation = &eq;
-  eq.LhsValue = lanes.LhsValues[l];
   if (lanes.RightSideSet) {
-    context.LastRightSide = lanes.RightSides[l];
+    const Extended u = lanes.LeftSides[l], w = lanes.RightSides[l];
+    eq.LhsValue = (u != 0 && w != 0) ? w : 1;
+    context.LastRightSide = w;
     context.LastRightSideImag = 0;
   }
-  eq.RelResidual = lanes.RelResiduals[l];
+  const Extended result = lanes.Results[l], scale = eq.LhsValue;
+  eq.RelResidual = std::fabs(scale) > 1E-30L ? result / scale : result;
 }
 
 // ---- TEvaluation ----------------------------------------------------------------------------------
@@ -731,33 +728,21 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
   return EvaluateEquation(equation, routine, context);
 }
 
-Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolveContext& context) {
-  if (equation == nullptr) {
-    ErrorNumber = msg::SyntaxErrorErrorOccur;
-    return 1;
-  }
+namespace {
+
+// The run after its start (the error state taken, the equation named, the abort poll made): the words
+// of the code and the end steps.
+[[gnu::noinline]] Extended RunAfterStart(TEquationRecord* equation, std::int32_t routine, TSolveContext& context,
+                                         bool reportHere) {
   TEquationRecord& eq = *equation;
-
-  if (ErrorEquation == equation) {
-    ErrorNumber = 0;
-    MessageHelpContext = 0;
-  }
-  if (ErrorNumber == 0) ErrorEquation = nullptr;
-
   TEvaluation run(context);
   run.Equation = equation;
   run.Routine = routine;
   run.ComplexMode = routine == 0 && CurrentModule != nullptr && CurrentModule->ComplexMode != 0;
   run.PropertyCursor = eq.PropertyObjects;
   run.CallCursor = eq.Calls.get();
-  eq.EvalScratch = 0;
-  TRoutineRecord* routineRecord = RoutineOf(routine);
-  const bool reportHere = routine == 0 || (routineRecord != nullptr && routineRecord->FromLibrary == 0);
-  if (reportHere && CurrentModule != nullptr) CurrentModule->ProblemEquation = equation;
   run.Real[0] = 0;
   run.Imag[0] = 0;
-
-  CheckAbort();
 
   if (!RunCode(run, eq)) return run.AtOnceValue;
 
@@ -786,6 +771,282 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolv
     eq.RelResidual = std::fabs(scale) > 1E-30L ? top / scale : top;
   }
   return top;
+}
+
+// ---- Slot codes -----------------------------------------------------------------------------------
+
+// The largest variable index of the unit that a run may read.
+std::int32_t LastVariableOf(const TModuleRecord& unit) {
+  return unit.VariableCount < static_cast<std::int32_t>(unit.Variables.size()) ? unit.VariableCount
+                                                                              : static_cast<std::int32_t>(unit.Variables.size()) - 1;
+}
+
+// The code was made for this equation of this unit, in real mode, and its variables are still there.
+bool SlotCodeApplies(const TSlotCode& code, const TEquationRecord* equation, const TModuleRecord* unit) {
+  return equation != nullptr && code.Equation == equation && unit != nullptr && code.Unit == unit && unit->ComplexMode == 0 &&
+         code.LargestVariable <= LastVariableOf(*unit) &&
+         code.ConstantCount <= (equation->ConstantCount < equation->Constants.Slots() ? equation->ConstantCount
+                                                                                        : equation->Constants.Slots());
+}
+
+// The variable and constant slots from the unit and the equation; false when a variable is missing.
+bool LoadSlots(const TSlotCode& code, const TEquationRecord& eq, const TModuleRecord& unit, Extended* slots) {
+  const std::unique_ptr<TVariableInfo>* const variables = unit.Variables.data();
+  for (std::int32_t j = 0; j < code.VariableCount; ++j) {
+    const TVariableInfo* v = variables[code.Variables[j]].get();
+    if (v == nullptr) return false;
+    slots[j] = v->Value;
+  }
+  if (code.ConstantCount > 0) {
+    const Extended* constants = &eq.Constants[1];
+    Extended* out = slots + code.VariableCount;
+    for (std::int32_t k = 0; k < code.ConstantCount; ++k) out[k] = constants[k];
+  }
+  return true;
+}
+
+// Steps from..StepCount-1 on the slots; with Changed, only those whose Reads meet the mask. False at a
+// step that the word-by-word run does not take in its loop (a divisor of 0, a base that is not
+// positive): the runs are then that run's to make.
+template <bool Changed>
+inline bool RunSlotSteps(const TSlotCode& code, Extended* slots, std::int32_t from, std::uint64_t mask) {
+  const TSlotStep* const steps = code.Steps;
+  Extended* const out = slots + code.FirstStepSlot();
+  for (std::int32_t s = from; s < code.StepCount; ++s) {
+    const TSlotStep& step = steps[s];
+    if (Changed && (step.Reads & mask) == 0) continue;
+    const Extended u = slots[step.A];
+    Extended r;
+    switch (step.Op) {
+      case OpPlus: r = u + slots[step.B]; break;
+      case OpMinus:
+      case OpEquals: r = u - slots[step.B]; break;
+      case OpTimes: r = u * slots[step.B]; break;
+      case OpDivide: {
+        const Extended w = slots[step.B];
+        if (w == 0) return false;
+        r = u / w;
+        break;
+      }
+      case OpPower: {
+        if (!(u > 0)) return false;
+        const Extended w = slots[step.B];
+        if (!WholePowerByProducts(u, w, r)) r = RealExp(w * std::log(u));
+        break;
+      }
+      case OpNegate: r = -u; break;
+      default: return false;
+    }
+    out[s] = r;
+  }
+  return true;
+}
+
+// Every step of the code on the slots, as RunSlotSteps.
+[[gnu::noinline]] bool RunAllSlotSteps(const TSlotCode& code, Extended* slots) {
+  return RunSlotSteps<false>(code, slots, 0, 0);
+}
+
+// The scale value and the right side that the last "=" of the code leaves (its operands' slots).
+inline void EqualsEffects(const TSlotCode& code, const Extended* slots, Extended& lhs, Extended& rightSide) {
+  const TSlotStep& step = code.Steps[code.LastEquals];
+  const Extended u = slots[step.A], w = slots[step.B];
+  lhs = (u != 0 && w != 0) ? w : 1;
+  rightSide = w;
+}
+
+}  // namespace
+
+Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolveContext& context) {
+  if (equation == nullptr) {
+    ErrorNumber = msg::SyntaxErrorErrorOccur;
+    return 1;
+  }
+  TEquationRecord& eq = *equation;
+
+  if (ErrorEquation == equation) {
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+  }
+  if (ErrorNumber == 0) ErrorEquation = nullptr;
+
+  eq.EvalScratch = 0;
+  TRoutineRecord* routineRecord = RoutineOf(routine);
+  const bool reportHere = routine == 0 || (routineRecord != nullptr && routineRecord->FromLibrary == 0);
+  if (reportHere && CurrentModule != nullptr) CurrentModule->ProblemEquation = equation;
+
+  CheckAbort();
+  return RunAfterStart(equation, routine, context, reportHere);
+}
+
+Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSolveContext& context) {
+  TModuleRecord* const unit = CurrentModule;
+  if (!SlotCodeApplies(code, equation, unit)) return EvaluateEquation(equation, 0, context);
+  // The start of EvaluateEquation's run of routine 0.
+  TEquationRecord& eq = *equation;
+  if (ErrorEquation == equation) {
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+  }
+  if (ErrorNumber == 0) ErrorEquation = nullptr;
+  eq.EvalScratch = 0;
+  unit->ProblemEquation = equation;
+  CheckAbort();
+
+  std::array<Extended, TSlotCode::MaxSlots> slots;
+  if (!NoError() || !LoadSlots(code, eq, *unit, slots.data()) || !RunSlotSteps<false>(code, slots.data(), 0, 0))
+    return RunAfterStart(equation, 0, context, true);
+  // What the loop's "=" and the end of the run leave.
+  if (code.LastEquals >= 0) {
+    Extended rightSide = 0;
+    EqualsEffects(code, slots.data(), eq.LhsValue, rightSide);
+    context.LastRightSide = rightSide;
+    context.LastRightSideImag = 0;
+  }
+  if (ErrorNumber < 0 && ErrorEquation == nullptr) ErrorEquation = equation;
+  const Extended scale = eq.LhsValue;
+  const Extended top = slots[static_cast<std::size_t>(code.ResultSlot)];
+  eq.RelResidual = std::fabs(scale) > 1E-30L ? top / scale : top;
+  return top;
+}
+
+namespace {
+
+// The lanes' values of the slots that depend on a lane's variable: entry [slot][l] for lane l, where
+// the slot reads the lane's variable; every other value is the base run's.
+using TLaneSlots = std::array<std::array<Extended, TLaneRuns::MaxLanes>, TSlotCode::MaxSlots>;
+
+// The value of slot a in the lane of variable slot j (bit j of the slot's reads: its own, else the base
+// run's).
+inline Extended LaneOperand(const TSlotCode& code, const Extended* base, const TLaneSlots& lanes, std::int32_t a,
+                            int j, int l) {
+  return ((code.SlotReads[a] >> j) & 1U) != 0 ? lanes[static_cast<std::size_t>(a)][static_cast<std::size_t>(l)] : base[a];
+}
+
+// One step in every lane whose variable it reads (bits of `read`, the lane of variable slot j in
+// column[j]); false where the word-by-word run would leave its loop.
+template <bool Unary = false, typename TOperation>
+inline bool LaneStep(const TSlotCode& code, const TSlotStep& step, std::int32_t slot, std::uint64_t read,
+                     const std::array<std::int8_t, TSlotCode::MaxVariables>& column, const Extended* base,
+                     TLaneSlots& values, TOperation operation) {
+  while (read != 0) {
+    const int j = std::countr_zero(read);
+    read &= read - 1;
+    const int l = column[static_cast<std::size_t>(j)];
+    const Extended u = LaneOperand(code, base, values, step.A, j, l);
+    const Extended w = Unary ? Extended{0} : LaneOperand(code, base, values, step.B, j, l);
+    if (!operation(u, w, values[static_cast<std::size_t>(slot)][static_cast<std::size_t>(l)])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool EvaluateLanes(TEquationRecord& eq, const TSlotCode& code, TLaneRuns& lanes) {
+  TModuleRecord* const unit = CurrentModule;
+  const int k = lanes.Count;
+  if (!SlotCodeApplies(code, &eq, unit) || k < 1 || k > TLaneRuns::MaxLanes || ErrorNumber != 0 || ErrorEquation == &eq)
+    return false;
+  // The lane of each variable slot; a variable in two lanes leaves the runs to be made one by one.
+  std::array<std::int8_t, TSlotCode::MaxVariables> column;
+  std::array<std::int32_t, TLaneRuns::MaxLanes> laneSlot;
+  std::uint64_t active = 0;
+  std::int32_t from = code.StepCount;
+  for (int l = 0; l < k; ++l) {
+    const std::int32_t j = code.SlotOfVariable(lanes.Variables[static_cast<std::size_t>(l)]);
+    laneSlot[static_cast<std::size_t>(l)] = j;
+    if (j < 0) continue;
+    if (((active >> j) & 1U) != 0) return false;
+    active |= std::uint64_t{1} << j;
+    column[static_cast<std::size_t>(j)] = static_cast<std::int8_t>(l);
+    if (code.FirstReader[j] < from) from = code.FirstReader[j];
+  }
+  // The abort poll of the runs comes first, as for the lanes of the word code.
+  CheckAbort();
+  if (ErrorNumber != 0) return false;
+
+  // The run at the values as they are, then each step again in the lanes whose variable it reads.
+  std::array<Extended, TSlotCode::MaxSlots> base;
+  TLaneSlots values;
+  if (!LoadSlots(code, eq, *unit, base.data()) || !RunAllSlotSteps(code, base.data())) return false;
+  for (int l = 0; l < k; ++l)
+    if (const std::int32_t j = laneSlot[static_cast<std::size_t>(l)]; j >= 0)
+      values[static_cast<std::size_t>(j)][static_cast<std::size_t>(l)] = lanes.Values[static_cast<std::size_t>(l)];
+  const std::int32_t firstStep = code.FirstStepSlot();
+  for (std::int32_t s = from; s < code.StepCount; ++s) {
+    const TSlotStep& step = code.Steps[s];
+    const std::uint64_t read = step.Reads & active;
+    if (read == 0) continue;
+    const std::int32_t slot = firstStep + s;
+    bool taken = true;
+    switch (step.Op) {
+      case OpPlus:
+        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+          r = u + w;
+          return true;
+        });
+        break;
+      case OpMinus:
+      case OpEquals:
+        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+          r = u - w;
+          return true;
+        });
+        break;
+      case OpTimes:
+        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+          r = u * w;
+          return true;
+        });
+        break;
+      case OpDivide:
+        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+          if (w == 0) return false;
+          r = u / w;
+          return true;
+        });
+        break;
+      case OpPower:
+        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+          if (!(u > 0)) return false;
+          if (!WholePowerByProducts(u, w, r)) r = RealExp(w * std::log(u));
+          return true;
+        });
+        break;
+      case OpNegate:
+        taken = LaneStep<true>(code, step, slot, read, column, base.data(), values, [](Extended u, Extended, Extended& r) {
+          r = -u;
+          return true;
+        });
+        break;
+      default: taken = false; break;
+    }
+    if (!taken) return false;
+  }
+
+  const bool equals = code.LastEquals >= 0;
+  const TSlotStep* const last = equals ? &code.Steps[code.LastEquals] : nullptr;
+  const std::uint64_t* const slotReads = code.SlotReads;
+  const std::size_t resultSlot = static_cast<std::size_t>(code.ResultSlot);
+  for (int l = 0; l < k; ++l) {
+    const std::size_t li = static_cast<std::size_t>(l);
+    const std::int32_t j = laneSlot[li];
+    if (j < 0) {
+      lanes.Results[li] = base[resultSlot];
+      if (equals) {
+        lanes.LeftSides[li] = base[last->A];
+        lanes.RightSides[li] = base[last->B];
+      }
+      continue;
+    }
+    lanes.Results[li] = ((slotReads[resultSlot] >> j) & 1U) != 0 ? values[resultSlot][li] : base[resultSlot];
+    if (equals) {
+      lanes.LeftSides[li] = ((slotReads[last->A] >> j) & 1U) != 0 ? values[last->A][li] : base[last->A];
+      lanes.RightSides[li] = ((slotReads[last->B] >> j) & 1U) != 0 ? values[last->B][li] : base[last->B];
+    }
+  }
+  lanes.RightSideSet = equals;
+  return true;
 }
 
 }  // namespace qor

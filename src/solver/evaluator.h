@@ -18,6 +18,7 @@
 namespace qor {
 
 class TPropertyObject;
+struct TSlotCode;
 
 inline constexpr std::int32_t RealStackLimit = 2010;     // positions 1..2010
 inline constexpr std::int32_t ImagStackLimit = 120;      // positions 1..120
@@ -114,9 +115,9 @@ struct TLaneRuns {
   // Entries 0..Count-1 are used; the others are left as they are.
   std::array<std::int32_t, MaxLanes> Variables;
   std::array<Extended, MaxLanes> Values;
-  // What the run of each lane gives: its result, the scale value and the relative residual it leaves
-  // in the equation, and the right side of its "=" (RightSideSet: the code has one).
-  std::array<Extended, MaxLanes> Results, LhsValues, RelResiduals, RightSides;
+  // What the run of each lane gives: its result, and the two sides of its last "=" (RightSideSet: the
+  // code has one), from which ApplyLaneRun takes the scale value and the right side the run leaves.
+  std::array<Extended, MaxLanes> Results, LeftSides, RightSides;
   bool RightSideSet = false;
 };
 
@@ -129,9 +130,17 @@ struct TLaneRuns {
 // (CheckAbort) is made once for all the lanes, first; it is the only effect of a refusal (a poll
 // within the poll interval does nothing, so the runs one by one poll as they would have).
 bool EvaluateLanes(TEquationRecord& equation, TLaneRuns& lanes);
+// EvaluateLanes for an equation with a slot code (evaluator_slots.h) made from its code for CurrentModule,
+// on the same terms: each lane's result bit for bit the one EvaluateEquation gives it, nothing else
+// changed, the abort poll first, a refusal where a lane would leave the evaluator's loop (an error set,
+// a division by 0, a base that is not positive). Each lane redoes only the steps that read its variable.
+// Refused as well when a variable is given to two lanes and when the code does not apply (made for
+// another unit or another equation).
+bool EvaluateLanes(TEquationRecord& equation, const TSlotCode& code, TLaneRuns& lanes);
 // What EvaluateEquation's run of lane l leaves behind besides its result: the error equation, the
 // unit's problem equation, the equation's run-time target, scale value and relative
-// residual, and the context's right side.
+// residual, and the context's right side. Applied before any other run of the equation (a code without
+// "=" keeps the scale value the runs found).
 void ApplyLaneRun(TEquationRecord& equation, const TLaneRuns& lanes, int lane, TSolveContext& context);
 
 // Runs the code of the equation; routine 0 for the equations of CurrentModule, n > 0 for a statement of
@@ -139,6 +148,10 @@ void ApplyLaneRun(TEquationRecord& equation, const TLaneRuns& lanes, int lane, T
 // the loop, -999 after an error that ended the run at once. The run belongs to the solve of the context:
 // routine calls and unit solves nest inside it, and an "=" leaves its right side in LastRightSide.
 Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolveContext& context);
+// EvaluateEquation(equation, 0, context) for an equation with a slot code made from its code for
+// CurrentModule: the same result, messages and effects, bit for bit, made on the slots where the
+// word-by-word run would take its loop's own path for every word, and by that run otherwise.
+Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSolveContext& context);
 // A run that no solve encloses (an expression of a window's own, a test): with a context of its own.
 Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine);
 

@@ -40,7 +40,7 @@ bool MoveBlockVariables(TBlockSolve& solve, Extended factor) {
     }
     work.ValueBefore = info->Value;
     info->Value = info->Value - factor * work.StepVector[i];
-    ClampAndTrackChange(solve, i, v);
+    ClampAndTrackChange(solve, i, *info);
   }
   return true;
 }
@@ -103,7 +103,7 @@ void EvaluateBlockResiduals(TBlockSolve& solve, bool store) {
     if (eq == nullptr) {
       ReportNoEquation(m);
     } else if (NoError()) {
-      eq->Residual = EvaluateResidual(eq, 0, solve.Work.Context);
+      eq->Residual = EvaluateResidual(eq, solve.RowSlotCode(row), solve.Work.Context);
     }
     if (HasError()) return;
     if (std::fabs(eq->RelResidual) > std::fabs(m.LargestResidual)) m.LargestResidual = eq->RelResidual;
@@ -112,16 +112,18 @@ void EvaluateBlockResiduals(TBlockSolve& solve, bool store) {
   }
 }
 
-void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, std::int32_t v) {
+void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, TVariableInfo& info) {
   TModuleRecord& m = solve.Module();
   TNewtonWork& work = solve.Work;
-  TVariableInfo* info = m.Variable(v);
-  if (info == nullptr) return;
   bool clamped = false;
-  ClampToLimits(m, v, info->Value, clamped);
+  ClampToLimits(m, info, info.Value, clamped);
   if (clamped) work.ClampedNow = true;
-  work.StepVector[i] = info->Value - work.ValueBefore;
+  work.StepVector[i] = info.Value - work.ValueBefore;
   if (std::fabs(work.StepVector[i]) > m.LargestChange) m.LargestChange = std::fabs(work.StepVector[i]);
+}
+
+void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, std::int32_t v) {
+  if (TVariableInfo* info = solve.Module().Variable(v)) ClampAndTrackChange(solve, i, *info);
 }
 
 void DampStep(TBlockSolve& solve) {
@@ -158,7 +160,7 @@ void SingularRestart(TBlockSolve& solve) {
       ClampAndTrackChange(solve, i, v);
     }
     EvaluateBlockResiduals(solve, true);
-    if (NoError()) BuildJacobian(solve.Module(), solve.Work.Context);
+    if (NoError()) BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes());
     if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (NoError()) break;
   }
@@ -193,7 +195,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
 
   while (true) {
     ++m.IterationCount;
-    BuildJacobian(solve.Module(), solve.Work.Context);
+    BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes());
     if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (ErrorNumber == msg::InconsistencyEncounteredBlockProblem && solve.RestartAvailable) {
       solve.RestartAvailable = false;

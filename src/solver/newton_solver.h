@@ -27,6 +27,7 @@ void SolveBlockNewton(std::int32_t block);
 void EvaluateBlockResiduals(TBlockSolve& solve, bool store);
 // Applies the limits to variable v's new value and records the change applied at position i.
 void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, std::int32_t v);
+void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, TVariableInfo& v);
 // After an update: evaluates, and pulls the variables back while the largest residual grew.
 void DampStep(TBlockSolve& solve);
 // Up to 8 random restarts after a singular Jacobian (message 19).

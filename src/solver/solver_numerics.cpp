@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/warnings.h"
 #include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
+#include "solver/evaluator_slots.h"
 #include "core/progress_dialog.h"
 #include "solver/work_array.h"
 
@@ -448,30 +450,23 @@ void SetVariableValue(TModuleRecord& m, std::int32_t n, Extended x) {
 // Runs of an equation made together (EvaluateLanes), with the lanes' floating-point faults examined.
 // False when the lanes were not run or one raised a fault: the runs are then made one by one through
 // EvaluateResidual, which reports the fault at its own run.
-bool EvaluateResidualLanes(TEquationRecord& equation, TLaneRuns& lanes) {
+bool EvaluateResidualLanes(TEquationRecord& equation, const TSlotCode* code, TLaneRuns& lanes) {
   constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
   if (std::fetestexcept(Faults) != 0) std::feclearexcept(Faults);
-  const bool made = EvaluateLanes(equation, lanes);
+  const bool made = code != nullptr ? EvaluateLanes(equation, *code, lanes) : EvaluateLanes(equation, lanes);
   if (std::fetestexcept(Faults) == 0) return made;
   std::feclearexcept(Faults);
   return false;
 }
 
-}  // namespace
-
-// ---- Residuals ------------------------------------------------------------------------------------
-
-Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine) {
-  TSolveContext context;
-  return EvaluateResidual(equation, routine, context);
-}
-
-Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine, TSolveContext& context) {
+// EvaluateResidual's run: evaluate() is the evaluator's run, then the flags are examined.
+template <typename TRun>
+Extended ResidualOf(TRun evaluate) {
   // Only these three flags are read: they are tested once for the whole equation, and cleared only when
   // one is raised (clearing rewrites the x87 environment, which costs more than a short equation).
   constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
   if (std::fetestexcept(Faults) != 0) std::feclearexcept(Faults);
-  Extended result = EvaluateEquation(equation, routine, context);
+  Extended result = evaluate();
   const int flags = std::fetestexcept(Faults);
   if (flags != 0) std::feclearexcept(Faults);
   if (flags != 0 && NoError()) {
@@ -486,27 +481,56 @@ Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine, TSolv
   return result;
 }
 
+}  // namespace
+
+// ---- Residuals ------------------------------------------------------------------------------------
+
+Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine) {
+  TSolveContext context;
+  return EvaluateResidual(equation, routine, context);
+}
+
+Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine, TSolveContext& context) {
+  return ResidualOf([&] { return EvaluateEquation(equation, routine, context); });
+}
+
+Extended EvaluateResidual(TEquationRecord* equation, const TSlotCode* code, TSolveContext& context) {
+  if (code == nullptr) return EvaluateResidual(equation, 0, context);
+  return ResidualOf([&] { return EvaluateEquation(equation, *code, context); });
+}
+
 void ClampToLimits(std::int32_t n, Extended& x, bool& clamped) {
   clamped = false;
   if (CurrentModule != nullptr) ClampToLimits(*CurrentModule, n, x, clamped);
 }
 
-void ClampToLimits(TModuleRecord& m, std::int32_t n, Extended& x, bool& clamped) {
+namespace {
+
+// ClampToLimits for the unit's variable record v.
+inline void ClampVariable(TModuleRecord& m, TVariableInfo& v, Extended& x, bool& clamped) {
   clamped = false;
-  TVariableInfo* v = m.Variable(n);
-  if (v == nullptr || v->IsString != 0) return;
-  if (v->LowerVar > 0)
-    if (const TVariableInfo* lower = m.Variable(v->LowerVar)) v->Lower = lower->Value;
-  if (v->UpperVar > 0)
-    if (const TVariableInfo* upper = m.Variable(v->UpperVar)) v->Upper = upper->Value;
-  if (x < v->Lower) {
-    x = v->Lower + 1E-100L;
+  if (v.IsString != 0) return;
+  if (v.LowerVar > 0)
+    if (const TVariableInfo* lower = m.Variable(v.LowerVar)) v.Lower = lower->Value;
+  if (v.UpperVar > 0)
+    if (const TVariableInfo* upper = m.Variable(v.UpperVar)) v.Upper = upper->Value;
+  if (x < v.Lower) {
+    x = v.Lower + 1E-100L;
     clamped = true;
-  } else if (x > v->Upper) {
-    x = v->Upper - 1E-100L;
+  } else if (x > v.Upper) {
+    x = v.Upper - 1E-100L;
     clamped = true;
   }
 }
+
+}  // namespace
+
+void ClampToLimits(TModuleRecord& m, std::int32_t n, Extended& x, bool& clamped) {
+  clamped = false;
+  if (TVariableInfo* v = m.Variable(n)) ClampVariable(m, *v, x, clamped);
+}
+
+void ClampToLimits(TModuleRecord& m, TVariableInfo& v, Extended& x, bool& clamped) { ClampVariable(m, v, x, clamped); }
 
 bool AtLimit(const TVariableInfo& v) {
   return v.Value <= v.Lower + 1E-100L || v.Value >= v.Upper - 1E-100L;
@@ -521,33 +545,34 @@ namespace {
 // The trial value x1 of the difference for variable n at x0: a step of 1E-5, relative above 1E-5,
 // upwards, or downwards when a limit blocks it. False when the limits leave no step at all (the
 // derivative is then 1.0).
-bool DerivativeTrial(TModuleRecord& m, std::int32_t n, Extended x0, Extended& x1) {
+bool DerivativeTrial(TModuleRecord& m, TVariableInfo& v, Extended x0, Extended& x1) {
   bool clamped = false;
   x1 = std::fabs(x0) <= 1E-5L ? x0 + 1E-5L : x0 * 1.00001L;
   const Extended d = x1 - x0;
-  ClampToLimits(m, n, x1, clamped);
+  ClampVariable(m, v, x1, clamped);
   if (x1 - x0 != 0) return true;
   x1 = x0 - d;
-  ClampToLimits(m, n, x1, clamped);
+  ClampVariable(m, v, x1, clamped);
   return x1 - x0 != 0;
 }
 
 }  // namespace
 
-Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* equation, TSolveContext& context) {
+Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* equation, TSolveContext& context,
+                             const TSlotCode* code) {
   TVariableInfo* v = m.Variable(n);
   if (v == nullptr || equation == nullptr) return 1.0L;
   const Extended r0 = equation->Residual;
   const Extended x0 = v->Value;
   bool clamped = false;
   Extended x1 = x0;
-  if (!DerivativeTrial(m, n, x0, x1)) {
+  if (!DerivativeTrial(m, *v, x0, x1)) {
     v->Value = x0;
     return 1.0L;
   }
   Extended h = x1 - x0;
   v->Value = x1;
-  Extended r = EvaluateResidual(equation, 0, context);
+  Extended r = EvaluateResidual(equation, code, context);
   if (HasError()) {
     SetVariableValue(m, n, x0);
     return NotAvailable;
@@ -561,7 +586,7 @@ Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* 
       x1 = trial;
       h = x1 - x0;
       SetVariableValue(m, n, x1);
-      r = EvaluateResidual(equation, 0, context);
+      r = EvaluateResidual(equation, code, context);
       if (NoError()) s = (r - r0) / h;
     }
     if (s == 0 && NoError()) {
@@ -575,7 +600,7 @@ Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* 
   return s;
 }
 
-void BuildJacobian(TModuleRecord& m, TSolveContext& context) {
+void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* codes) {
   // The derivatives of consecutive nodes of one equation take their runs together (EvaluateLanes),
   // each lane with the trial value of its node's variable; the nodes are then done in list order as
   // one by one: the same differences, the error test before each node, the effects of the last run
@@ -585,12 +610,25 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context) {
   std::array<TOccurrenceNode*, TLaneRuns::MaxLanes> laneNodes{};
   std::array<Extended, TLaneRuns::MaxLanes> steps{};
   std::array<int, TLaneRuns::MaxLanes> laneOf{};  // -1: no run, the derivative is 1.0
+  // The rows' lists lie scattered over the heap, each row's nodes together (made one after the other,
+  // each below the one made after it): the memory around the head of a row a few rows ahead is asked
+  // for while this row is worked on (a hint to the processor, nothing is read).
+  constexpr std::int32_t RowsAhead = 3;
+  const std::int32_t lastHead = static_cast<std::int32_t>(m.RowHeads.size()) - 1;
   for (std::int32_t row = m.RangeFirst; row <= m.RangeLast && NoError(); ++row) {
+    if (row + RowsAhead <= m.RangeLast && row + RowsAhead <= lastHead)
+      if (const TOccurrenceNode* head = m.RowHeads[static_cast<std::size_t>(row + RowsAhead)]) {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(head);
+        for (std::uintptr_t line = 0; line <= 6 * 64; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(at - line));
+        __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
+      }
     TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(row)];
     const TEquationRecord* refused = nullptr;
+    const TSlotCode* rowCode = codes != nullptr ? codes->Of(static_cast<std::size_t>(row - m.RangeFirst)) : nullptr;
     while (node != nullptr) {
       if (HasError()) break;
       TEquationRecord* eq = node->Equation;
+      const TSlotCode* code = rowCode != nullptr && rowCode->Equation == eq ? rowCode : nullptr;
       if (lanesAllowed && node->VarIndex >= 1 && eq != nullptr && eq != refused) {
         int taken = 0;
         lanes.Count = 0;
@@ -601,7 +639,7 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context) {
           if (TVariableInfo* v = m.Variable(n->VarIndex)) {
             const Extended x0 = v->Value;
             Extended x1 = x0;
-            if (DerivativeTrial(m, n->VarIndex, x0, x1)) {
+            if (DerivativeTrial(m, *v, x0, x1)) {
               const std::size_t l = static_cast<std::size_t>(lanes.Count++);
               lanes.Variables[l] = n->VarIndex;
               lanes.Values[l] = x1;
@@ -612,8 +650,11 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context) {
           ++taken;
         }
         // A single run gains nothing by a lane: the evaluator's own loop keeps its stack top in a register.
-        if (lanes.Count > 1 && EvaluateResidualLanes(*eq, lanes)) {
+        if (lanes.Count > 1 && EvaluateResidualLanes(*eq, code, lanes)) {
           const Extended r0 = eq->Residual;
+          // The effects of a lane's run are left by the next run made or by the last lane: only the
+          // last lane before a run one by one, and the last of the row, are applied.
+          int pending = -1;
           for (int i = 0; i < taken; ++i) {
             if (HasError()) break;
             TOccurrenceNode* n = laneNodes[static_cast<std::size_t>(i)];
@@ -622,20 +663,24 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context) {
             if (l >= 0) {
               const std::size_t li = static_cast<std::size_t>(l);
               s = (lanes.Results[li] - r0) / steps[li];
-              if (s == 0 && std::fabs(r0) > 1E-5L && !eq->IntegralTerms)
-                s = NumericalDerivative(m, n->VarIndex, eq, context);
-              else
-                ApplyLaneRun(*eq, lanes, l, context);
+              if (s == 0 && std::fabs(r0) > 1E-5L && !eq->IntegralTerms) {
+                if (pending >= 0) ApplyLaneRun(*eq, lanes, pending, context);
+                pending = -1;
+                s = NumericalDerivative(m, n->VarIndex, eq, context, code);
+              } else {
+                pending = l;
+              }
             }
             n->Derivative = s;
             if (ProgressDlg != nullptr) ProgressDlg->Draw();
             node = n->NextInRow;
           }
+          if (pending >= 0) ApplyLaneRun(*eq, lanes, pending, context);
           continue;
         }
         refused = eq;  // the rest of the row's nodes of this equation one by one
       }
-      node->Derivative = node->VarIndex >= 1 ? NumericalDerivative(m, node->VarIndex, eq, context) : 0;
+      node->Derivative = node->VarIndex >= 1 ? NumericalDerivative(m, node->VarIndex, eq, context, code) : 0;
       if (ProgressDlg != nullptr) ProgressDlg->Draw();
       node = node->NextInRow;
     }

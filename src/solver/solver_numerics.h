@@ -14,17 +14,25 @@
 
 namespace qor {
 
+struct TSlotCode;
+class TSlotCodes;
+
 // EvaluateEquation with the floating-point status flags examined afterwards: an invalid operation gives
 // message 317, a division by zero 318, an overflow 319, and the result 1.0. Errors the evaluator reports
 // itself pass through unchanged. The evaluation belongs to the solve of the context.
 Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine, TSolveContext& context);
 // The same for an evaluation that no solve encloses, with a context of its own.
 Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine);
+// The same for routine 0 with the equation's slot code (evaluator_slots.h; nil: none), the evaluation
+// made through it where it applies.
+Extended EvaluateResidual(TEquationRecord* equation, const TSlotCode* code, TSolveContext& context);
 
 // Puts the trial value x of variable n inside its limits (1E-100 inside when it was outside; the limits
 // follow their limit variables first). clamped tells whether x was moved. Without a unit, the variable
 // is one of CurrentModule.
 void ClampToLimits(TModuleRecord& m, std::int32_t n, Extended& x, bool& clamped);
+// The same for the unit's variable record v.
+void ClampToLimits(TModuleRecord& m, TVariableInfo& v, Extended& x, bool& clamped);
 void ClampToLimits(std::int32_t n, Extended& x, bool& clamped);
 // The variable's value sits on its lower or upper limit (where ClampToLimits puts a value beyond it).
 bool AtLimit(const TVariableInfo& v);
@@ -32,12 +40,15 @@ bool AtLimit(const TVariableInfo& v);
 // The partial derivative of the equation's residual with respect to variable n by a one-sided
 // difference from the equation's stored Residual. -999 after an evaluation error (which stays set).
 // Without a unit, the variable is one of CurrentModule.
-Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* equation, TSolveContext& context);
+// With code, the equation's slot code, the evaluations are made through it.
+Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* equation, TSolveContext& context,
+                             const TSlotCode* code = nullptr);
 Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation, TSolveContext& context);
 
 // Fills the Derivative of every node of the rows of the unit's current range (fill-in nodes get 0); the
-// evaluations belong to the solve of the context.
-void BuildJacobian(TModuleRecord& m, TSolveContext& context);
+// evaluations belong to the solve of the context. With codes, the slot codes of the rows (entry i for row
+// RangeFirst + i), a row's runs are made through its code where the code was made from the row's equation.
+void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* codes = nullptr);
 
 // Factorises the unit's current range and replaces v (indexed by position, entries RangeFirst..RangeLast) by
 // the solution of J x = v, indexed by column position. The row and column order of the lists is the

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -124,6 +125,43 @@ TEST(WholePower, SmallPowersAreRoundedToNearestWithTiesToEven) {
       ASSERT_TRUE(WholePowerByProducts(base, c.n, result)) << c.m << "^" << c.n;
       EXPECT_EQ(result, expected) << c.m << " x 2^" << scale << " ^ " << c.n;
     }
+}
+
+// Fourth powers of bases with full 64-bit significands (every limb of the exact power in use), against
+// the exact power by schoolbook multiplication rounded to 64 bits with ties to even.
+TEST(WholePower, FourthPowersAreTheExactPowerRoundedOnce) {
+  std::uint64_t state = 0x2545F4914F6CDD1Dull;
+  for (int i = 0; i < 20000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const std::uint64_t m = i % 5 == 0 ? ~std::uint64_t{0} - (state & 0xFFFF) : state | (std::uint64_t{1} << 63);
+    const int scale = static_cast<int>(state % 97) - 48 - 63;
+    std::uint64_t limbs[4] = {m, 0, 0, 0};
+    for (int used = 1; used < 4; ++used) {
+      std::uint64_t carry = 0;
+      for (int k = 0; k < used; ++k) {
+        const unsigned __int128 product = static_cast<unsigned __int128>(limbs[k]) * m + carry;
+        limbs[k] = static_cast<std::uint64_t>(product);
+        carry = static_cast<std::uint64_t>(product >> 64);
+      }
+      limbs[used] = carry;
+    }
+    const int zeros = std::countl_zero(limbs[3]);
+    std::uint64_t kept = zeros == 0 ? limbs[3] : (limbs[3] << zeros) | (limbs[2] >> (64 - zeros));
+    const std::uint64_t rest = limbs[2] << zeros;
+    const bool roundBit = (rest >> 63) != 0, sticky = (rest << 1) != 0 || limbs[1] != 0 || limbs[0] != 0;
+    int exponent = 4 * scale + 192 - zeros;
+    if (roundBit && (sticky || (kept & 1U) != 0) && ++kept == 0) {
+      kept = std::uint64_t{1} << 63;
+      ++exponent;
+    }
+    const Extended base = std::ldexp(static_cast<Extended>(m), scale);
+    const Extended expected = std::ldexp(static_cast<Extended>(kept), exponent);
+    Extended result = -1;
+    ASSERT_TRUE(WholePowerByProducts(base, 4, result)) << m;
+    ASSERT_EQ(result, expected) << m << " x 2^" << scale;
+  }
 }
 
 TEST(WholePower, TheRuleLeavesEverythingElseToTheExponentialRoute) {

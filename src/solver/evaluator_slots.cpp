@@ -1,0 +1,180 @@
+#include "solver/evaluator_slots.h"
+
+#include <array>
+#include <new>
+
+#include "core/postfix_code.h"
+
+namespace qor {
+
+namespace {
+
+struct TOffsets {
+  std::size_t Integers = 0, Steps = 0, Reads = 0;
+};
+
+// Appends the slot form of the equation's code to the pools; false (pools as they were) when it has
+// none. The pointers of the code are left nil: the pools may still move.
+bool AppendSlotCode(const TEquationRecord& eq, const TModuleRecord& unit, TSlotCode& code,
+                    std::vector<std::int32_t>& integers, std::vector<TSlotStep>& steps,
+                    std::vector<std::uint64_t>& slotReads, TOffsets& at) {
+  if (unit.ComplexMode != 0) return false;
+  const std::int32_t count = eq.CodeCount;
+  if (count < 1 || count > eq.Code.Slots()) return false;
+  const std::int32_t constantCount = eq.ConstantCount < eq.Constants.Slots() ? eq.ConstantCount : eq.Constants.Slots();
+  const std::int32_t lastVariable = unit.VariableCount < static_cast<std::int32_t>(unit.Variables.size())
+                                        ? unit.VariableCount
+                                        : static_cast<std::int32_t>(unit.Variables.size()) - 1;
+  // First pass: the words, the variables and the number of constants; the operand counts.
+  std::array<std::int32_t, TSlotCode::MaxVariables> variables{};
+  std::int32_t variableCount = 0, constants = 0, operators = 0, depth = 0, largest = 0;
+  std::int32_t end = count;  // the words before it are run
+  for (std::int32_t p = 1; p <= count; ++p) {
+    const std::int32_t word = eq.Code[p];
+    switch (word) {
+      case CodeConstant:
+        if (constants >= constantCount) return false;
+        ++constants;
+        ++depth;
+        break;
+      case CodeVariable: {
+        if (p + 1 > count) return false;
+        const std::int32_t index = eq.Code[++p];
+        if (index < 1 || index > lastVariable || unit.Variables[static_cast<std::size_t>(index)] == nullptr) return false;
+        std::int32_t j = 0;
+        while (j < variableCount && variables[static_cast<std::size_t>(j)] != index) ++j;
+        if (j == variableCount) {
+          if (variableCount >= TSlotCode::MaxVariables) return false;
+          variables[static_cast<std::size_t>(variableCount++)] = index;
+        }
+        if (index > largest) largest = index;
+        ++depth;
+        break;
+      }
+      case OpNegate:
+        if (depth < 1) return false;
+        ++operators;
+        break;
+      case OpPlus:
+      case OpMinus:
+      case OpTimes:
+      case OpDivide:
+      case OpPower:
+      case OpEquals:
+        if (depth < 2) return false;
+        --depth;
+        ++operators;
+        break;
+      case CodeEnd:
+        end = p - 1;
+        p = count;
+        break;
+      default:
+        return false;
+    }
+  }
+  if (depth != 1 || variableCount + constants + operators > TSlotCode::MaxSlots) return false;
+
+  // Second pass: the steps, on a stack of slots.
+  code = TSlotCode{};
+  code.Equation = &eq;
+  code.Unit = &unit;
+  code.VariableCount = variableCount;
+  code.ConstantCount = constants;
+  code.StepCount = operators;
+  code.LargestVariable = largest;
+  at.Integers = integers.size();
+  at.Steps = steps.size();
+  at.Reads = slotReads.size();
+  for (std::int32_t j = 0; j < variableCount; ++j) integers.push_back(variables[static_cast<std::size_t>(j)]);
+  for (std::int32_t j = 0; j < variableCount; ++j) integers.push_back(operators);  // first readers, set below
+  std::int32_t* const firstReader = &integers[at.Integers + static_cast<std::size_t>(variableCount)];
+  std::array<std::uint16_t, TSlotCode::MaxSlots> stack{};
+  std::array<std::uint64_t, TSlotCode::MaxSlots> reads{};  // by slot
+  for (std::int32_t j = 0; j < variableCount; ++j) reads[static_cast<std::size_t>(j)] = std::uint64_t{1} << j;
+  int top = 0;
+  std::int32_t constant = 0, step = 0;
+  const std::int32_t firstStep = variableCount + constants;
+  for (std::int32_t p = 1; p <= end; ++p) {
+    const std::int32_t word = eq.Code[p];
+    if (word == CodeConstant) {
+      stack[static_cast<std::size_t>(top++)] = static_cast<std::uint16_t>(variableCount + constant++);
+      continue;
+    }
+    if (word == CodeVariable) {
+      const std::int32_t index = eq.Code[++p];
+      std::int32_t j = 0;
+      while (variables[static_cast<std::size_t>(j)] != index) ++j;
+      stack[static_cast<std::size_t>(top++)] = static_cast<std::uint16_t>(j);
+      continue;
+    }
+    TSlotStep s;
+    s.Op = word;
+    if (word == OpNegate) {
+      s.A = stack[static_cast<std::size_t>(top - 1)];
+      s.Reads = reads[s.A];
+    } else {
+      s.A = stack[static_cast<std::size_t>(top - 2)];
+      s.B = stack[static_cast<std::size_t>(top - 1)];
+      s.Reads = reads[s.A] | reads[s.B];
+      --top;
+    }
+    if (word == OpEquals) code.LastEquals = step;
+    const std::uint16_t slot = static_cast<std::uint16_t>(firstStep + step);
+    reads[slot] = s.Reads;
+    stack[static_cast<std::size_t>(top - 1)] = slot;
+    for (std::int32_t j = 0; j < variableCount; ++j)
+      if (((s.Reads >> j) & 1U) != 0 && firstReader[j] > step) firstReader[j] = step;
+    steps.push_back(s);
+    ++step;
+  }
+  code.ResultSlot = stack[0];
+  slotReads.insert(slotReads.end(), reads.begin(), reads.begin() + (firstStep + operators));
+  return true;
+}
+
+void SetPointers(TSlotCode& code, const std::vector<std::int32_t>& integers, const std::vector<TSlotStep>& steps,
+                 const std::vector<std::uint64_t>& slotReads, const TOffsets& at) {
+  code.Variables = integers.data() + at.Integers;
+  code.FirstReader = code.Variables + code.VariableCount;
+  code.Steps = steps.data() + at.Steps;
+  code.SlotReads = slotReads.data() + at.Reads;
+}
+
+}  // namespace
+
+void TSlotCodes::Build(const TModuleRecord& unit, TEquationRecord* const* equations, std::size_t count) {
+  codes_.clear();
+  made_.clear();
+  integers_.clear();
+  steps_.clear();
+  reads_.clear();
+  try {
+    codes_.assign(count, TSlotCode{});
+    made_.assign(count, false);
+    std::vector<TOffsets> offsets(count);
+    for (std::size_t i = 0; i < count; ++i)
+      if (equations[i] != nullptr)
+        made_[i] = AppendSlotCode(*equations[i], unit, codes_[i], integers_, steps_, reads_, offsets[i]);
+    for (std::size_t i = 0; i < count; ++i)
+      if (made_[i]) SetPointers(codes_[i], integers_, steps_, reads_, offsets[i]);
+  } catch (const std::bad_alloc&) {
+    // Without the memory the equations are evaluated on their code words, as they would be anyway.
+    codes_.clear();
+    made_.clear();
+  }
+}
+
+bool MakeSlotCode(const TEquationRecord& equation, const TModuleRecord& unit, TSlotCode& code,
+                  std::vector<std::int32_t>& integers, std::vector<TSlotStep>& steps,
+                  std::vector<std::uint64_t>& reads) {
+  integers.clear();
+  steps.clear();
+  reads.clear();
+  TOffsets at;
+  if (!AppendSlotCode(equation, unit, code, integers, steps, reads, at)) return false;
+  SetPointers(code, integers, steps, reads, at);
+  return true;
+}
+
+}  // namespace qor

@@ -1,0 +1,87 @@
+// The code of an equation of plain arithmetic as steps on value slots, for the runs that the Newton
+// solver makes of one block's equations again and again (the residuals, the rows of the Jacobian).
+//
+// A code qualifies when it holds constants, variables of its unit, + - * / unary minus ^ "=" and an end
+// word only, gives one value, reads at most MaxVariables variables and uses at most MaxSlots slots
+// (every operator has its operands, as the word-by-word run needs them without a message). The slots are the code's distinct
+// variables, then its constants in the order they are taken, then one slot per operator, which reads
+// earlier slots only. Each step records the variables its value depends on, so that a run with one
+// variable changed redoes the steps that read it and takes every other value from a run at the values
+// as they are: the same operations on the same operands in the same order, so bit for bit the values
+// the word-by-word run gives.
+//
+// The slot codes of a block are made from the equations' code when the block's solve starts; the code
+// of an equation does not change during a solve. The runs (evaluator.h) read the variables and the
+// constants at run time, from CurrentModule and the equation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/problem_model.h"
+
+namespace qor {
+
+// One operator: the value of slot FirstStepSlot + its index from slots A and B (B unused for unary
+// minus). Reads holds bit j for each variable slot j the value depends on.
+struct TSlotStep {
+  std::int32_t Op = 0;  // OpPlus, OpMinus, OpTimes, OpDivide, OpPower, OpNegate, OpEquals
+  std::uint16_t A = 0, B = 0;
+  std::uint64_t Reads = 0;
+};
+
+// The slot form of one equation's code. Pointers into the pool of the TSlotCodes that made it.
+struct TSlotCode {
+  static constexpr int MaxSlots = 256;
+  static constexpr int MaxVariables = 64;
+
+  const TEquationRecord* Equation = nullptr;  // the equation it was made from
+  const TModuleRecord* Unit = nullptr;        // whose variables it reads
+  std::int32_t VariableCount = 0;             // slots 0 .. VariableCount-1
+  std::int32_t ConstantCount = 0;             // the next ones: Constants[1 .. ConstantCount] of the equation
+  std::int32_t StepCount = 0;
+  std::int32_t ResultSlot = 0;                // the value the code leaves
+  std::int32_t LastEquals = -1;               // the step of the last "=" (-1: none)
+  std::int32_t LargestVariable = 0;           // the largest variable index read
+  const std::int32_t* Variables = nullptr;    // the unit's variable index of each variable slot
+  const std::int32_t* FirstReader = nullptr;  // of each variable slot: the first step that reads it
+  const TSlotStep* Steps = nullptr;
+  const std::uint64_t* SlotReads = nullptr;   // of each slot: the variable slots its value depends on
+
+  std::int32_t FirstStepSlot() const { return VariableCount + ConstantCount; }
+  // The variable slot of the unit's variable index; -1 when the code does not read it.
+  std::int32_t SlotOfVariable(std::int32_t index) const {
+    for (std::int32_t j = 0; j < VariableCount; ++j)
+      if (Variables[j] == index) return j;
+    return -1;
+  }
+};
+
+// The slot codes of a list of equations (a block's rows), made at once into one pool.
+class TSlotCodes {
+ public:
+  // Makes the slot code of each equation that has one, for unit's variables (real mode only; a unit in
+  // complex mode gets none). Replaces what was made before; without memory, none is made.
+  void Build(const TModuleRecord& unit, TEquationRecord* const* equations, std::size_t count);
+  // The slot code of entry i; nil when there is none.
+  const TSlotCode* Of(std::size_t i) const {
+    return i < made_.size() && made_[i] ? &codes_[i] : nullptr;
+  }
+  std::size_t Size() const { return codes_.size(); }
+
+ private:
+  std::vector<TSlotCode> codes_;
+  std::vector<bool> made_;
+  std::vector<std::int32_t> integers_;
+  std::vector<TSlotStep> steps_;
+  std::vector<std::uint64_t> reads_;
+};
+
+// The slot form of one equation's code for unit (as TSlotCodes::Build makes it), for a single use; nil
+// what the code points to is kept in the vectors given. False when the code has no slot form.
+bool MakeSlotCode(const TEquationRecord& equation, const TModuleRecord& unit, TSlotCode& code,
+                  std::vector<std::int32_t>& integers, std::vector<TSlotStep>& steps,
+                  std::vector<std::uint64_t>& reads);
+
+}  // namespace qor

@@ -1,0 +1,390 @@
+#include "solver/evaluator_slots.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/warnings.h"
+#include "solver/block_decomposition.h"
+#include "solver/evaluator.h"
+#include "solver/solver_numerics.h"
+#include "solver_test_support.h"
+
+namespace qor {
+namespace {
+
+using testing_support::TProblem;
+
+// Codes of plain arithmetic, with the cases where the word-by-word run leaves its loop: a divisor of 0,
+// bases that are not positive (whole and broken exponents), a variable read twice, unary minus, no "=",
+// two "=", an end word with words after it.
+const std::vector<const char*> SlotCases = {
+    "x 2 =",
+    "x 0 =",
+    "x y * z / 1.5 - y 3 ^ + 2 =",
+    "x neg 2 ^ y 4 ^ - z 0.5 ^ * 7 =",
+    "4 x * y - z - 2e-9 x 4 ^ 8.1e9 - * + 5 =",
+    "x y +",
+    "x",
+    "1 x 3 - / 2 =",
+    "y 0.5 ^ 1 =",
+    "y 2 ^ x + 1 =",
+    "0 x ^ 1 =",
+    "0 x neg ^ 1 =",
+    "x x * x x * * 3 x * - 1 =",
+    "x 1 = y 2 = -",
+    "x 2 = #-21 y",
+    "0 x 3 - =",
+    "x 1e4000 * 1e4000 * 1 =",
+};
+
+// Codes that have no slot form: function tokens, too few operands, two values left, a complex unit.
+const std::vector<const char*> WordOnlyCases = {"x sin 0.5 =", "+ x 1 =", "x y", "x I * 1 ="};
+
+struct TOutcome {
+  Extended result = 0, lhs = 0, relative = 0, rightSide = 0;
+  std::int32_t error = 0, help = 0;
+  const TEquationRecord* problem = nullptr;
+  const TEquationRecord* errorEquation = nullptr;
+};
+
+void ExpectSameOutcome(const TOutcome& slots, const TOutcome& words) {
+  EXPECT_EQ(slots.result, words.result);
+  EXPECT_EQ(slots.lhs, words.lhs);
+  EXPECT_EQ(slots.relative, words.relative);
+  EXPECT_EQ(slots.rightSide, words.rightSide);
+  EXPECT_EQ(slots.error, words.error);
+  EXPECT_EQ(slots.help, words.help);
+  EXPECT_EQ(slots.problem, words.problem);
+  EXPECT_EQ(slots.errorEquation, words.errorEquation);
+}
+
+TEST(SlotCodeTest, CodesOfPlainArithmeticOnlyHaveASlotForm) {
+  for (const char* postfix : SlotCases) {
+    SCOPED_TRACE(postfix);
+    TProblem p;
+    TEquationRecord* e = p.Eq(postfix);
+    p.Finish();
+    TSlotCode code;
+    std::vector<std::int32_t> integers;
+    std::vector<TSlotStep> steps;
+    std::vector<std::uint64_t> reads;
+    EXPECT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+  }
+  for (const char* postfix : WordOnlyCases) {
+    SCOPED_TRACE(postfix);
+    TProblem p;
+    TEquationRecord* e = p.Eq(postfix);
+    p.Finish();
+    TSlotCode code;
+    std::vector<std::int32_t> integers;
+    std::vector<TSlotStep> steps;
+    std::vector<std::uint64_t> reads;
+    EXPECT_FALSE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+    p.M().ComplexMode = 1;
+    EXPECT_FALSE(MakeSlotCode(*p.Eq("x 2 ="), p.M(), code, integers, steps, reads));
+  }
+}
+
+// The run through the slot code leaves every result, message and effect that the evaluator's own run
+// leaves, with no warning pending, with a warning of the equation itself (which the run drops) and with
+// a warning of another equation (which stays and keeps its equation).
+TEST(SlotCodeTest, ARunLeavesWhatTheEvaluatorsRunLeaves) {
+  enum TPending { None, OwnWarning, OtherWarning };
+  for (const char* postfix : SlotCases)
+    for (const TPending pending : {None, OwnWarning, OtherWarning}) {
+      SCOPED_TRACE(postfix);
+      SCOPED_TRACE(static_cast<int>(pending));
+      TProblem p;
+      TEquationRecord* e = p.Eq(postfix);
+      TEquationRecord* other = p.Eq("x 1 =");
+      p.Finish();
+      p.V("x").Value = 3;
+      p.V("y").Value = -2;
+      p.V("z").Value = 0.25L;
+      TSlotCode code;
+      std::vector<std::int32_t> integers;
+      std::vector<TSlotStep> steps;
+      std::vector<std::uint64_t> reads;
+      ASSERT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+      auto run = [&](bool throughSlots) {
+        ErrorNumber = pending == None ? 0 : -3;
+        MessageHelpContext = 77;
+        ErrorEquation = pending == OwnWarning ? e : pending == OtherWarning ? other : nullptr;
+        e->LhsValue = 4;
+        e->RelResidual = -5;
+        p.M().ProblemEquation = nullptr;
+        TSolveContext context;
+        context.LastRightSide = -6;
+        TOutcome o;
+        o.result = throughSlots ? EvaluateResidual(e, &code, context) : EvaluateResidual(e, 0, context);
+        o.lhs = e->LhsValue;
+        o.relative = e->RelResidual;
+        o.rightSide = context.LastRightSide;
+        o.error = ErrorNumber;
+        o.help = MessageHelpContext;
+        o.problem = p.M().ProblemEquation;
+        o.errorEquation = ErrorEquation;
+        return o;
+      };
+      const TOutcome words = run(false);
+      const TOutcome slots = run(true);
+      ExpectSameOutcome(slots, words);
+      // A slot code made for another equation is not taken.
+      TSlotCode otherCode;
+      std::vector<std::int32_t> otherIntegers;
+      std::vector<TSlotStep> otherSteps;
+      std::vector<std::uint64_t> otherReads;
+      ASSERT_TRUE(MakeSlotCode(*other, p.M(), otherCode, otherIntegers, otherSteps, otherReads));
+      ErrorNumber = 0;
+      ErrorEquation = nullptr;
+      TSolveContext context;
+      const Extended wrongCode = EvaluateResidual(e, &otherCode, context);
+      ErrorNumber = 0;
+      ErrorEquation = nullptr;
+      EXPECT_EQ(wrongCode, EvaluateResidual(e, 0, context));
+      ErrorNumber = 0;
+    }
+}
+
+// Lanes through the slot code give, lane by lane, what the evaluator gives with that lane's variable at
+// its value: every variable of the code changed in turn, and one the code does not read; a lane that
+// would leave the evaluator's loop refuses the runs and changes nothing, and so does a variable given
+// to two lanes.
+TEST(SlotCodeTest, LanesGiveTheEvaluatorsRunOfEachLane) {
+  for (const char* postfix : SlotCases) {
+    SCOPED_TRACE(postfix);
+    TProblem p;
+    TEquationRecord* e = p.Eq(postfix);
+    p.Var("w");  // read by no code
+    p.Finish();
+    const std::map<std::string, Extended> values = {{"x", 3}, {"y", -2}, {"z", 0.25L}, {"w", 5}};
+    for (const auto& [name, value] : values) p.V(name).Value = value;
+    TSlotCode code;
+    std::vector<std::int32_t> integers;
+    std::vector<TSlotStep> steps;
+    std::vector<std::uint64_t> reads;
+    ASSERT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+    const std::vector<std::pair<std::string, Extended>> trials = {
+        {"x", 3.00003L}, {"y", -1.99998L}, {"w", 6}, {"z", 0.2500025L}};
+    TLaneRuns lanes;
+    lanes.Count = static_cast<int>(trials.size());
+    for (std::size_t l = 0; l < trials.size(); ++l) {
+      lanes.Variables[l] = p.Var(trials[l].first);
+      lanes.Values[l] = trials[l].second;
+    }
+    ErrorNumber = 0;
+    ErrorEquation = nullptr;
+    e->LhsValue = 4;
+    e->RelResidual = -5;
+    const bool made = EvaluateLanes(*e, code, lanes);
+    EXPECT_EQ(ErrorNumber, 0);
+    EXPECT_EQ(e->LhsValue, 4);
+    EXPECT_EQ(e->RelResidual, -5);
+    bool everyLaneInLoop = true;
+    for (std::size_t l = 0; l < trials.size(); ++l) {
+      SCOPED_TRACE(l);
+      TVariableInfo& v = p.V(trials[l].first);
+      v.Value = trials[l].second;
+      ErrorNumber = 0;
+      ErrorEquation = nullptr;
+      e->LhsValue = 4;
+      TSolveContext context;
+      context.LastRightSide = -6;
+      const Extended result = EvaluateResidual(e, 0, context);
+      v.Value = values.at(trials[l].first);
+      if (ErrorNumber != 0) {
+        everyLaneInLoop = false;
+        continue;
+      }
+      if (!made) continue;
+      EXPECT_EQ(lanes.Results[l], result);
+      const Extended lhs = e->LhsValue, relative = e->RelResidual;
+      e->LhsValue = 4;
+      e->RelResidual = -5;
+      TSolveContext laneContext;
+      laneContext.LastRightSide = -6;
+      ApplyLaneRun(*e, lanes, static_cast<int>(l), laneContext);
+      EXPECT_EQ(e->LhsValue, lhs);
+      EXPECT_EQ(e->RelResidual, relative);
+      EXPECT_EQ(laneContext.LastRightSide, context.LastRightSide);
+      EXPECT_EQ(lanes.RightSideSet, std::string(postfix).find('=') != std::string::npos);
+    }
+    ErrorNumber = 0;
+    if (everyLaneInLoop && std::string(postfix).find(" / ") == std::string::npos &&
+        std::string(postfix).find("^") == std::string::npos) {
+      EXPECT_TRUE(made);
+    }
+    // The same variable in two lanes.
+    TLaneRuns twice;
+    twice.Count = 2;
+    twice.Variables[0] = twice.Variables[1] = p.Var("x");
+    twice.Values[0] = 1;
+    twice.Values[1] = 2;
+    e->RelResidual = -5;
+    EXPECT_FALSE(EvaluateLanes(*e, code, twice));
+    EXPECT_EQ(e->RelResidual, -5);
+  }
+}
+
+// Lanes of other values in turn (zero, negative, tiny, large) on codes with several operators between
+// the lanes' variables, each against the evaluator's run of that lane.
+TEST(SlotCodeTest, LanesOfManyValuesMatchTheEvaluator) {
+  const std::vector<const char*> codes = {"4 x * y - z - 2e-9 x 4 ^ 8.1e9 - * + 5 =", "x y * z / 1.5 - y 3 ^ + 2 =",
+                                          "x neg y + x * z 2 ^ / 3 ="};
+  const std::vector<Extended> trials = {0, -1.5L, 1E-300L, 7E11L, 0.1L, -3E-7L};
+  bool anyMade = false;
+  for (const char* postfix : codes) {
+    SCOPED_TRACE(postfix);
+    TProblem p;
+    TEquationRecord* e = p.Eq(postfix);
+    p.Finish();
+    TSlotCode code;
+    std::vector<std::int32_t> integers;
+    std::vector<TSlotStep> steps;
+    std::vector<std::uint64_t> reads;
+    ASSERT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+    for (const Extended trial : trials) {
+      SCOPED_TRACE(static_cast<double>(trial));
+      p.V("x").Value = 2.5L;
+      p.V("y").Value = 1.25L;
+      p.V("z").Value = 0.75L;
+      TLaneRuns lanes;
+      lanes.Count = 3;
+      const char* names[] = {"z", "x", "y"};
+      for (int l = 0; l < 3; ++l) {
+        lanes.Variables[static_cast<std::size_t>(l)] = p.Var(names[l]);
+        lanes.Values[static_cast<std::size_t>(l)] = trial * (l + 1);
+      }
+      ErrorNumber = 0;
+      ErrorEquation = nullptr;
+      if (!EvaluateLanes(*e, code, lanes)) continue;  // a lane divides by 0 or raises a base that is not positive
+      anyMade = true;
+      for (int l = 0; l < 3; ++l) {
+        TVariableInfo& v = p.V(names[l]);
+        const Extended before = v.Value;
+        v.Value = trial * (l + 1);
+        TSolveContext context;
+        const Extended result = EvaluateEquation(e, 0, context);
+        v.Value = before;
+        ASSERT_EQ(ErrorNumber, 0);
+        EXPECT_EQ(lanes.Results[static_cast<std::size_t>(l)], result) << names[l];
+        const Extended lhs = e->LhsValue, relative = e->RelResidual;
+        e->LhsValue = 4;
+        TSolveContext laneContext;
+        ApplyLaneRun(*e, lanes, l, laneContext);
+        EXPECT_EQ(e->LhsValue, lhs) << names[l];
+        EXPECT_EQ(e->RelResidual, relative) << names[l];
+        EXPECT_EQ(laneContext.LastRightSide, context.LastRightSide) << names[l];
+      }
+    }
+  }
+  EXPECT_TRUE(anyMade);
+}
+
+// The Jacobian with the rows' slot codes gives every derivative, warning and effect that the
+// derivatives taken one by one give, over rows that take the lanes, rows that leave them (a base that
+// is not positive in one lane, a zero difference, limits that block a step, fill-in nodes amid a row, a
+// function token) and a row whose code belongs to another equation.
+TEST(SlotCodeTest, JacobianRowsThroughSlotCodesGiveTheDerivativesTakenOneByOne) {
+  struct TRow {
+    const char* postfix;
+    std::vector<const char*> variables;  // the row's nodes in list order ("" a fill-in node)
+  };
+  const std::vector<TRow> rows = {
+      {"4 a * b - c - 2e-9 a 4 ^ 8.1e9 - * + 5 =", {"a", "b", "c"}},
+      {"a b / c neg + 1 =", {"a", "b", "", "c"}},
+      {"a 1e-30 * b + 1 =", {"a", "b"}},
+      {"c 3 - 2 ^ a + 1 =", {"c", "a"}},
+      {"a sin b * 0.5 =", {"a", "b"}},
+      {"d e * a + 7 =", {"d", "e", "a"}},
+      {"a b + c + d + e + f + g + h + k + l + 1 =", {"a", "b", "c", "d", "e", "f", "g", "h", "k", "l"}},
+      {"a b c 4 - / + 2 =", {"a", "b", "c"}},
+      {"a b * c d / - a =", {"a", "b", "c", "d"}},
+      {"a b *", {"a", "b"}},
+  };
+  auto setUp = [&](TProblem& p, std::vector<TEquationRecord*>& equations) {
+    for (const TRow& r : rows) equations.push_back(p.Eq(r.postfix));
+    p.Finish();
+    const std::map<std::string, Extended> values = {{"a", 1.5L}, {"b", -2.25L}, {"c", 3}, {"d", 4},
+                                                    {"e", 0.75L}, {"f", 0}, {"g", 1E-7L}, {"h", -8},
+                                                    {"k", 1E6L}, {"l", 2}};
+    for (const auto& [name, value] : values) p.V(name).Value = value;
+    p.V("d").Lower = p.V("d").Upper = 4;  // no step at all: 1.0
+    p.V("e").Upper = 0.75L;               // a step downwards
+    TModuleRecord& m = p.M();
+    m.RangeFirst = 1;
+    m.RangeLast = static_cast<std::int16_t>(rows.size());
+    for (std::size_t r = rows.size(); r-- > 0;)
+      for (std::size_t i = rows[r].variables.size(); i-- > 0;) {
+        const std::string name = rows[r].variables[i];
+        const std::int32_t v = name.empty() ? 0 : p.Var(name);
+        AddOccurrence(m, static_cast<std::int32_t>(r) + 1, name.empty() ? 11 : v, v, name.empty() ? nullptr : equations[r]);
+      }
+    TSolveContext context;
+    for (TEquationRecord* e : equations) e->Residual = EvaluateResidual(e, 0, context);
+    ASSERT_EQ(ErrorNumber, 0);
+  };
+  struct TState {
+    std::vector<Extended> derivatives, lhs, relative;
+    Extended rightSide = 0;
+    std::int32_t warnings = 0;
+  };
+  auto stateOf = [&](TProblem& p, const std::vector<TEquationRecord*>& equations, const TSolveContext& context) {
+    TState s;
+    for (std::int32_t r = 1; r <= static_cast<std::int32_t>(rows.size()); ++r)
+      for (TOccurrenceNode* n = p.M().RowHeads[static_cast<std::size_t>(r)]; n != nullptr; n = n->NextInRow)
+        s.derivatives.push_back(n->Derivative);
+    for (const TEquationRecord* e : equations) {
+      s.lhs.push_back(e->LhsValue);
+      s.relative.push_back(e->RelResidual);
+    }
+    s.rightSide = context.LastRightSide;
+    s.warnings = WarningLineCount();
+    return s;
+  };
+
+  TState oneByOne;
+  {
+    TProblem p;
+    std::vector<TEquationRecord*> equations;
+    setUp(p, equations);
+    TSolveContext context;
+    for (std::int32_t r = 1; r <= static_cast<std::int32_t>(rows.size()); ++r)
+      for (TOccurrenceNode* n = p.M().RowHeads[static_cast<std::size_t>(r)]; n != nullptr; n = n->NextInRow)
+        n->Derivative = n->VarIndex >= 1 ? NumericalDerivative(p.M(), n->VarIndex, n->Equation, context) : 0;
+    ASSERT_EQ(ErrorNumber, 0);
+    oneByOne = stateOf(p, equations, context);
+  }
+  TProblem p;
+  std::vector<TEquationRecord*> equations;
+  setUp(p, equations);
+  // The last row gets the code of the first row's equation: it is not taken there.
+  std::vector<TEquationRecord*> coded = equations;
+  coded.back() = equations.front();
+  TSlotCodes codes;
+  codes.Build(p.M(), coded.data(), coded.size());
+  EXPECT_EQ(codes.Of(4), nullptr);  // the function token
+  EXPECT_NE(codes.Of(0), nullptr);
+  TSolveContext context;
+  BuildJacobian(p.M(), context, &codes);
+  ASSERT_EQ(ErrorNumber, 0);
+  const TState together = stateOf(p, equations, context);
+  ASSERT_EQ(together.derivatives.size(), oneByOne.derivatives.size());
+  for (std::size_t i = 0; i < together.derivatives.size(); ++i)
+    EXPECT_EQ(together.derivatives[i], oneByOne.derivatives[i]) << "node " << i;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(together.lhs[i], oneByOne.lhs[i]) << rows[i].postfix;
+    EXPECT_EQ(together.relative[i], oneByOne.relative[i]) << rows[i].postfix;
+  }
+  EXPECT_EQ(together.rightSide, oneByOne.rightSide);
+  EXPECT_EQ(together.warnings, oneByOne.warnings);
+  EXPECT_GT(together.warnings, 0);  // the zero difference of the third row
+}
+
+}  // namespace
+}  // namespace qor
