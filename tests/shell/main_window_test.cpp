@@ -222,13 +222,15 @@ TEST_F(MainWindowTest, TheEnginesFileDialogsAreQtDialogs) {
   QStringList filters;
   QTimer answer;
   answer.setInterval(20);
-  // The answer is given again on every tick while the dialog stays open: a file chosen while the dialog
-  // is still settling on its folder can be taken back by it, and the accept then leaves the dialog open.
+  // A shown file dialog leaves the typed name alone while its name field has the focus (as it has once
+  // the dialog is active), so the focus is taken off it before the file is chosen.
   QObject::connect(&answer, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return;
+    answer.stop();
     caption = dialog->windowTitle();
     filters = dialog->nameFilters();
+    if (QWidget* focus = dialog->focusWidget()) focus->clearFocus();
     dialog->selectFile(QString::fromStdString(path));
     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
   });
