@@ -71,7 +71,6 @@ std::optional<std::string> CalculatorEnter(const std::string& line) {
 }
 
 std::int32_t CalculatorActivated() {
-  CurrentModule = MainModule;
   return MainModule != nullptr ? MainModule->VariableCount : 0;
 }
 

@@ -310,7 +310,8 @@ void MacroOptimize(TMacroRun& run, const std::string& line) {
     std::vector<std::string> names{parsed.Request.Objective};
     names.insert(names.end(), parsed.Request.Independents.begin(), parsed.Request.Independents.end());
     for (const std::string& name : names) {
-      if (CurrentModule == nullptr || LookupVariable(name) == 0) {
+      // the search's variables are the main program's
+      if (MainModule == nullptr || LookupVariable(*MainModule, name) == 0) {
         SetError(msg::VariableNotExist, name);
         return;
       }

@@ -100,14 +100,15 @@ void StopWithText(const TPlotMacroLog& log, const std::string& text) {
 std::int32_t MacroPlotColumn(std::int32_t kind, const std::string& name, std::string& columnName,
                              const TPlotMacroLog& log) {
   if (kind == TableParametric || kind == TableIntegral) {
-    const std::int32_t n = CurrentModule != nullptr ? LookupVariable(name) : 0;
+    // the tables' columns are variables of the main program
+    const std::int32_t n = MainModule != nullptr ? LookupVariable(*MainModule, name) : 0;
     if (n == 0) {
       if (ErrorNumber == 0) SetError(msg::NotParametricTable, name);
       if (log.LogError) log.LogError(MessageTextOf(msg::NotParametricTable));
       ErrorNumber = 0;
       return 0;
     }
-    const TVariableInfo* v = CurrentModule->Variable(n);
+    const TVariableInfo* v = MainModule->Variable(n);
     columnName = v != nullptr ? v->Name : name;
     return n;
   }

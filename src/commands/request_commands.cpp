@@ -13,6 +13,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/variable_lookup.h"
+#include "driver/unit_variables.h"
 #include "files/lookup_open.h"
 #include "platform/services.h"
 #include "tables/table_model.h"
@@ -53,31 +54,17 @@ class TSilentScope {
   bool saved_;
 };
 
-// Keeps the current program unit across a request that works in another one.
-class TUnitScope {
- public:
-  explicit TUnitScope(TModuleRecord* unit) : saved_(CurrentModule) { CurrentModule = unit; }
-  ~TUnitScope() { CurrentModule = saved_; }
-  TUnitScope(const TUnitScope&) = delete;
-  TUnitScope& operator=(const TUnitScope&) = delete;
-
- private:
-  TModuleRecord* saved_;
-};
-
-// The index of the variable in CurrentModule, made when the unit has none of that name; 0 with the
-// error set when the name cannot be a variable's.
-std::int32_t FindOrMakeVariable(const std::string& name) {
-  if (CurrentModule == nullptr) {
+// The index of the variable in the unit, made when the unit has none of that name; 0 with the error set
+// when the name cannot be a variable's.
+std::int32_t FindOrMakeVariable(TModuleRecord* unit, const std::string& name) {
+  if (unit == nullptr) {
     SetText("There is no problem to hold the variable " + name + ".");
     return 0;
   }
-  std::int32_t k = LookupVariable(name);
+  std::int32_t k = LookupVariable(*unit, name);
   if (k != 0 || HasError()) return k;
   std::string checked = name;
-  CheckVariableName(checked);
-  if (HasError()) return 0;
-  k = AddVariable(checked);
+  k = AddNamedVariable(*unit, checked);
   if (k == 0 && NoError()) SetText("The variable " + name + " cannot be added.");
   return k;
 }
@@ -138,8 +125,7 @@ bool RunVarInfo(const TCommandRequest& request) {
       return false;
     }
   }
-  TUnitScope scope(unit);
-  const std::int32_t k = FindOrMakeVariable(request.Variable);
+  const std::int32_t k = FindOrMakeVariable(unit, request.Variable);
   TVariableInfo* v = unit->Variable(k);
   if (v == nullptr) return false;
   ApplyItems(request, *v, [v](std::uint8_t style) { v->Format.Style = style; },
@@ -190,13 +176,10 @@ bool RunNewTable(const TCommandRequest& request) {
     return false;
   }
   const std::int32_t n = static_cast<std::int32_t>(std::min<std::size_t>(request.Variables.size(), MaxParametricColumns));
-  {
-    TUnitScope scope(MainModule);
-    for (std::int32_t i = 0; i < n; ++i) {
-      const std::int32_t k = FindOrMakeVariable(request.Variables[static_cast<std::size_t>(i)]);
-      if (k == 0) return false;
-      ParametricColumnVars[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(k);
-    }
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t k = FindOrMakeVariable(MainModule, request.Variables[static_cast<std::size_t>(i)]);
+    if (k == 0) return false;
+    ParametricColumnVars[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(k);
   }
   // a table of that name is made anew: the old one goes once the new one stands
   std::int32_t old = 0;
@@ -222,8 +205,7 @@ bool RunNewTable(const TCommandRequest& request) {
 bool IsParametricTableColumn(const std::string& table, const std::string& variable) {
   TTableForm* form = TableForm(TableParametric);
   if (form == nullptr || MainModule == nullptr || !MakeTableCurrent(*form, table)) return false;
-  TUnitScope scope(MainModule);
-  const std::int32_t k = LookupVariable(variable);
+  const std::int32_t k = LookupVariable(*MainModule, variable);
   ErrorNumber = 0;
   return k != 0 && ParametricColumnOf(*form, k) != 0;
 }
@@ -243,8 +225,7 @@ bool RunAlterValues(const TCommandRequest& request) {
   }
   std::int32_t column = 0;
   {
-    TUnitScope scope(MainModule);
-    const std::int32_t k = FindOrMakeVariable(request.Variable);
+    const std::int32_t k = FindOrMakeVariable(MainModule, request.Variable);
     if (k == 0) return false;
     column = ParametricColumnOf(*form, k);
   }

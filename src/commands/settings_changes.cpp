@@ -420,11 +420,8 @@ bool ReadVarInfoIntoUnit(const std::string& name, TModuleRecord& unit) {
   std::vector<TVariableInfo> before;
   for (std::int32_t k = 1; k <= unit.VariableCount; ++k)
     before.push_back(unit.Variable(k) != nullptr ? *unit.Variable(k) : TVariableInfo{});
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = &unit;
   ErrorNumber = 0;
-  ReadVarInfoFile(name, false, false);
-  CurrentModule = saved;
+  ReadVarInfoFile(&unit, name, false, false);
   if (ErrorNumber == 0) return true;
   // Nothing of a damaged file is taken.
   for (std::size_t i = 0; i < before.size(); ++i)

@@ -30,6 +30,7 @@
 #include "driver/engine.h"
 #include "driver/solve_dispatch.h"
 #include "driver/table_runs.h"
+#include "driver/unit_variables.h"
 #include "files/solution_file.h"
 #include "files/problem_file.h"
 #include "core/external_routines.h"
@@ -370,15 +371,11 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
     std::fprintf(stderr, "error 389: the main program was not made\n");
     return 1;
   }
-  qor::TModuleRecord* saved = qor::CurrentModule;
-  qor::CurrentModule = qor::MainModule;
   std::vector<std::string> names = TableColumnNames(text, tableFile);
   for (std::string& name : names) {
-    if (name.empty() || qor::LookupVariable(name) > 0) continue;
-    qor::CheckVariableName(name);
-    if (qor::HasError() || qor::AddVariable(name) <= 0) break;
+    if (name.empty() || qor::LookupVariable(*qor::MainModule, name) > 0) continue;
+    if (qor::AddNamedVariable(*qor::MainModule, name) <= 0 || qor::HasError()) break;
   }
-  qor::CurrentModule = saved;
   if (qor::HasError() || !qor::ReadParametricResultsText(text, tableFile)) {
     const std::int32_t error = qor::HasError() ? qor::ErrorNumber : 389;
     std::fprintf(stderr, "error %d: %s: %s\n", static_cast<int>(error), tableFile.c_str(), ErrorText(error).c_str());
@@ -402,9 +399,8 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
     return 1;
   }
   // Every column must be a variable of the equations.
-  qor::CurrentModule = qor::MainModule;
   for (const std::string& name : names) {
-    const std::int32_t k = name.empty() ? 0 : qor::LookupVariable(name);
+    const std::int32_t k = name.empty() || qor::MainModule == nullptr ? 0 : qor::LookupVariable(*qor::MainModule, name);
     const qor::TVariableInfo* v = k > 0 ? qor::MainModule->Variable(k) : nullptr;
     if (v == nullptr || v->UnknownNo == 0) {
       qor::MessageParams[1] = name;

@@ -85,9 +85,11 @@ std::int32_t LookupLocalVariable(const std::string& name, std::int32_t routine, 
 }
 
 std::int32_t LookupVariable(const std::string& name) {
-  if (CurrentModule == nullptr) return 0;
+  return CurrentModule != nullptr ? LookupVariable(*CurrentModule, name) : 0;
+}
+
+std::int32_t LookupVariable(const TModuleRecord& m, const std::string& name) {
   const std::string key = UpperName30(name);
-  const TModuleRecord& m = *CurrentModule;
   if (!m.IsMainProgram() && key == m.UpperName) {
     MessageParams[1] = UnitTitle(m).substr(0, MessageParamLength);
     MessageParams[2] = m.Name.substr(0, MessageParamLength);

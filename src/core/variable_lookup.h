@@ -26,6 +26,8 @@ TLocalVariable* LocalByLink(TRoutineRecord& routine, std::int32_t link);
 // The index of the variable in CurrentModule, 0 when absent. In a MODULE or SUBPROGRAM its own name
 // sets ErrorNumber 253.
 std::int32_t LookupVariable(const std::string& name);
+// The same in the given unit.
+std::int32_t LookupVariable(const TModuleRecord& unit, const std::string& name);
 // The text of a string variable (name ending in "$") of routine n (0: CurrentModule), else the name.
 void StringVariableText(const std::string& name, std::int32_t routine, std::string& text);
 // The display form of an internal module-variable name: "@n\rest" becomes the name of ModuleList entry n,

@@ -82,16 +82,13 @@ bool HasUnitErrors() {
   for (const auto& unit : ModuleList) {
     if (found) break;
     if (!unit || unit->FromLibrary != 0) continue;
-    TModuleRecord* saved = CurrentModule;
-    CurrentModule = unit.get();
     for (TEquationRecord* e = unit->FirstEquation.get(); e != nullptr && !found; e = e->Next.get()) {
       if (e->CheckUnits == 0) continue;
       ErrorNumber = 0;
-      CheckUnitsOfEquation(e, 0, 0, false);
+      CheckUnitsOfEquation(*unit, e, 0, false);
       e->UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
       found = ErrorNumber > 0;
     }
-    CurrentModule = saved;
   }
   return found;
 }

@@ -351,11 +351,8 @@ bool RunLoadInputsAction() {
   if (chosen.empty() || !FindFileOnPath(chosen, &found)) return false;
   AddSearchDirectory(std::filesystem::path(found).parent_path().string());
   if (TDiagramForm* main = DiagramWindow()) main->UnloadHide();
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = MainModule;
   ErrorNumber = 0;
-  ReadVarInfoFile(found, true, true, ProblemFile());
-  CurrentModule = saved;
+  ReadVarInfoFile(MainModule, found, true, true, ProblemFile());
   const bool ok = ErrorNumber <= 0;
   if (!ok) ShowPendingError();
   ErrorNumber = 0;
@@ -393,8 +390,6 @@ std::int32_t ParseMacroCall(const std::string& target, TMacroCall& call) {
   };
   trim(rest);
   if (!rest.empty() && rest.front() == ':') rest.erase(0, 1);
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = MainModule;
   while (true) {
     trim(rest);
     if (rest.empty()) break;
@@ -404,7 +399,6 @@ std::int32_t ParseMacroCall(const std::string& target, TMacroCall& call) {
     for (; k < rest.size(); ++k) {
       const char c = rest[k];
       if (c == '(' || c == ')') {
-        CurrentModule = saved;
         MessageParams[1] = rest;
         ErrorNumber = msg::IllegalVariableNameVariable;
         call.Parameters.clear();
@@ -420,7 +414,7 @@ std::int32_t ParseMacroCall(const std::string& target, TMacroCall& call) {
     trim(parameter);
     if (parameter.empty()) continue;
     const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(parameter[0])));
-    const std::int32_t variable = first >= 'A' && first <= 'Z' && MainModule != nullptr ? LookupVariable(parameter) : 0;
+    const std::int32_t variable = first >= 'A' && first <= 'Z' && MainModule != nullptr ? LookupVariable(*MainModule, parameter) : 0;
     if (variable > 0) {
       const TVariableInfo* v = MainModule->Variable(variable);
       call.Parameters.push_back(TrimBlanks(FormatNumber(v->Format, v->Value)));
@@ -428,7 +422,6 @@ std::int32_t ParseMacroCall(const std::string& target, TMacroCall& call) {
       call.Parameters.push_back(parameter);
     }
   }
-  CurrentModule = saved;
   return 0;
 }
 

@@ -136,8 +136,8 @@ TRichExpansion ExpandInsertedVariables(const std::string& source) {
       work.replace(at, 4, 1, to);
   }
   std::string& out = e.Text;
-  TModuleRecord* const savedModule = CurrentModule;
-  CurrentModule = MainModule;
+  // The inserted names are variables of the main program.
+  const auto lookup = [](const std::string& name) { return MainModule != nullptr ? LookupVariable(*MainModule, name) : 0; };
   std::size_t k = 0;
   while (k < work.size()) {
     const char c = work[k];
@@ -181,10 +181,10 @@ TRichExpansion ExpandInsertedVariables(const std::string& source) {
     std::string name = work.substr(d + 1, nameEnd - (d + 1));
     const std::string asWritten = name;
     name.erase(0, name.find_first_not_of(' ') == std::string::npos ? name.size() : name.find_first_not_of(' '));
-    std::int32_t found = name.empty() ? 0 : LookupVariable(name);
+    std::int32_t found = name.empty() ? 0 : lookup(name);
     std::string after;
     if (found <= 0 && name.size() > 1 && name.back() == '.') {
-      found = LookupVariable(name.substr(0, name.size() - 1));
+      found = lookup(name.substr(0, name.size() - 1));
       if (found > 0) after = ".";
     }
     if (found <= 0) {
@@ -197,7 +197,6 @@ TRichExpansion ExpandInsertedVariables(const std::string& source) {
     // Scanning goes on at the character that ended the name.
     k = nameEnd;
   }
-  CurrentModule = savedModule;
   for (const auto& [from, to] : {std::pair{FontSwitch1, "\\f1 "}, {FontSwitch2, "\\f2 "}}) {
     for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + 4)) out.replace(at, 1, to);
   }

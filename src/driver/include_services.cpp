@@ -37,7 +37,8 @@ bool InUserLibrary(const fs::path& file) {
   return folder == userlib || folder.parent_path() == userlib;
 }
 
-void IncludeVarInfoFile(const std::string& path) { ReadVarInfoFile(path, true, false); }
+// An $INCLUDE of a .VAR file fills the variables of the unit being compiled.
+void IncludeVarInfoFile(const std::string& path) { ReadVarInfoFile(CurrentModule, path, true, false); }
 
 }  // namespace
 

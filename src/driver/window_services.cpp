@@ -32,6 +32,17 @@ void CheckUnitsOfEquation(TEquationRecord* equation, std::int32_t helpContext, s
   CheckEquationUnits(equation, helpContext, routine, insertCorrection);
 }
 
+void CheckUnitsOfEquation(TModuleRecord& unit, TEquationRecord* equation, std::int32_t helpContext,
+                          bool insertCorrection) {
+  // The check reads the variables of the engine's unit.
+  TModuleRecord* const saved = CurrentModule;
+  CurrentModule = &unit;
+  CheckEquationUnits(equation, helpContext, 0, insertCorrection);
+  CurrentModule = saved;
+}
+
+TModuleRecord* UnitOfLastCalculation() { return CurrentModule; }
+
 std::int32_t CheckUnitsOfModule(TModuleRecord& module, TUnitProblemReport report, void* context) {
   return CheckModuleUnits(module, report, context);
 }
@@ -39,6 +50,11 @@ std::int32_t CheckUnitsOfModule(TModuleRecord& module, TUnitProblemReport report
 std::string UnitProblemsSummaryText(std::int32_t count) { return UnitProblemSummary(count); }
 
 void SolveOneUnknownPass(bool prepare) { SolveSingleEquations(prepare); }
+
+void SolveOneUnknownPass(TModuleRecord& unit, bool prepare) {
+  CurrentModule = &unit;
+  SolveSingleEquations(prepare);
+}
 
 void ForEachProblemUnit(const std::function<void(TModuleRecord&)>& visit) {
   for (const auto& unit : ModuleList) {

@@ -29,14 +29,23 @@ void ReportEquationError(std::int32_t id, std::int32_t start, std::int32_t end, 
 // clears ErrorNumber first). routine: the RoutineTable index of its FUNCTION or PROCEDURE, 0 for none.
 void CheckUnitsOfEquation(TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,
                           bool insertCorrection);
+// The same for an equation of the given unit (the unit whose variables its code names), whatever unit
+// the engine is at.
+void CheckUnitsOfEquation(TModuleRecord& unit, TEquationRecord* equation, std::int32_t helpContext,
+                          bool insertCorrection);
 // Checks every marked equation of a unit and returns the number of potential unit problems; each
 // problem text goes to report (when given) with the equation and context.
 using TUnitProblemReport = void (*)(const TEquationRecord& equation, const std::string& text, void* context);
 std::int32_t CheckUnitsOfModule(TModuleRecord& module, TUnitProblemReport report, void* context);
 // The line that sums up count potential unit problems.
 std::string UnitProblemsSummaryText(std::int32_t count);
+// The unit the last calculation (or compile) was at when it ended: the one whose ProblemEquation names
+// the equation it stopped at. Nil before any problem exists.
+TModuleRecord* UnitOfLastCalculation();
 // The one-unknown pass over the compiled equations (prepare: the variables are set up first).
 void SolveOneUnknownPass(bool prepare);
+// The same over the equations of the given unit; the engine is left at that unit, as after any pass.
+void SolveOneUnknownPass(TModuleRecord& unit, bool prepare);
 // Visits the units whose equations a compile checks: the main program and every SUBPROGRAM that is
 // not a library unit.
 void ForEachProblemUnit(const std::function<void(TModuleRecord&)>& visit);

@@ -77,7 +77,7 @@ void PutRecord(TByteWriter& out, THeader& h, std::string text) {
 }
 
 std::int16_t StoredVariableNumber(const TProblemFileWriter& w, std::int16_t n) {
-  if (!w.PurgeVars || CurrentModule != MainModule || MainModule == nullptr || n <= 0) return n;
+  if (!w.PurgeVars || MainModule == nullptr || n <= 0) return n;
   const TVariableInfo* v = MainModule->Variable(n);
   return v != nullptr ? v->SaveScratch[0] : 0;
 }

@@ -321,7 +321,7 @@ bool OpenEmbeddedProblem() {
   if (const std::size_t at = upper.find(".QOR"); at != std::string::npos) {
     std::string found;
     if (FindFileOnPath(name.substr(0, at) + ".VAR", &found)) {
-      ReadVarInfoFile(found, true, false);
+      ReadVarInfoFile(MainModule, found, true, false);
       AddSearchDirectory(fs::path(found).parent_path().string());
       ErrorNumber = 0;
     }

@@ -151,8 +151,9 @@ void ReadMinMaxBlock(TByteReader& r);
 std::int32_t CountUnusedVariables();
 
 // ---- Section routines (their own files) --------------------------------------------------------
-void WriteVariableInfo(TProblemFileWriter& w);
-bool ReadVariableInfo(TProblemFileReader& r);
+// The variable records of one unit (a nil unit: an empty list written; a read that fails).
+void WriteVariableInfo(TProblemFileWriter& w, TModuleRecord* unit);
+bool ReadVariableInfo(TProblemFileReader& r, TModuleRecord* unit);
 void WriteModuleRecords(TProblemFileWriter& w);
 bool ReadModuleRecords(TProblemFileReader& r);
 void WriteLocalVariableInfo(TProblemFileWriter& w);

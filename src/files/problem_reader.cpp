@@ -60,8 +60,7 @@ bool ReadBinarySections(TProblemFileReader& r) {
   ReadStopCriteria(r.In);
   ReadDefaultVarInfoSection(r);
   if (r.In.Short()) return r.Truncated();
-  CurrentModule = MainModule;
-  if (!ReadVariableInfo(r)) return false;
+  if (!ReadVariableInfo(r, MainModule)) return false;
   if (r.From(5.5)) {
     for (std::int32_t kind = TableParametric; kind <= TableIntegral; ++kind)
       if (!ReadTableSection(r, kind)) return false;

@@ -102,8 +102,7 @@ void WriteFullForm(TProblemFileWriter& w) {
   WriteStopCriteria(out);
   WriteDefaultVarInfoBlock(out);
   if (!w.Flush()) return;
-  CurrentModule = MainModule;
-  WriteVariableInfo(w);
+  WriteVariableInfo(w, MainModule);
   if (!w.Flush()) return;
   if (w.OldForm) {
     WriteTableBlock(out, TableKindToTag(TableParametric), w.PurgeVars);
@@ -237,7 +236,6 @@ bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars
       WriteFullForm(w);
       break;
   }
-  CurrentModule = MainModule;
   if (SaveAborted || !Commit(w)) {
     DiscardTemporary(w);
     return false;

@@ -39,8 +39,6 @@ bool Listed(const TVariableInfo& v, bool withArrays) {
 std::string SolutionFileText(bool withArrays) {
   std::string out;
   if (MainModule == nullptr) return "\r\n";
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = MainModule;
   const TModuleRecord& unit = *MainModule;
   for (std::int32_t s = 1; s <= unit.SortedCount && static_cast<std::size_t>(s) < unit.SortedVariables.size(); ++s) {
     const TVariableInfo* v = unit.Variable(unit.SortedVariables[static_cast<std::size_t>(s)]);
@@ -53,7 +51,6 @@ std::string SolutionFileText(bool withArrays) {
     line += FormatNumber(format, v->Value) + " " + FileUnitsText(v->Units);
     out += line.substr(0, MaxLineLength) + "\r\n";
   }
-  CurrentModule = saved;
   return out + "\r\n";
 }
 

@@ -41,7 +41,8 @@ std::string NamePart(const std::string& path) {
 
 class TVarInfoReader {
  public:
-  TVarInfoReader(const std::string& path, bool allVariables) : path_(path), allVariables_(allVariables) {}
+  TVarInfoReader(TModuleRecord* unit, const std::string& path, bool allVariables)
+      : unit_(unit), path_(path), allVariables_(allVariables) {}
 
   // One variable line; false ends the reading (ErrorNumber set for a faulty line).
   bool Line(const std::string& text, std::size_t number) {
@@ -64,9 +65,9 @@ class TVarInfoReader {
       unit = UpperCase1252(key.substr(0, slash));
       key.erase(0, slash + 1);
     }
-    if (CurrentModule == nullptr || unit != UpperCase1252(CurrentModule->Name)) return true;
-    const std::int32_t index = LookupVariable(key);
-    TVariableInfo* v = index > 0 ? CurrentModule->Variable(index) : nullptr;
+    if (unit_ == nullptr || unit != UpperCase1252(unit_->Name)) return true;
+    const std::int32_t index = LookupVariable(*unit_, key);
+    TVariableInfo* v = index > 0 ? unit_->Variable(index) : nullptr;
     if (v == nullptr || (v->UnknownNo == 0 && !allVariables_)) return true;
 
     const bool control = ControlKeyDown();
@@ -155,6 +156,7 @@ class TVarInfoReader {
     return false;
   }
 
+  TModuleRecord* unit_;
   std::string path_;
   bool allVariables_;
   char fileSeparator_ = DecimalSeparator;
@@ -162,7 +164,8 @@ class TVarInfoReader {
 
 }  // namespace
 
-void ReadVarInfoFile(const std::string& name, bool allVariables, bool checkProblem, const std::string& problemFile) {
+void ReadVarInfoFile(TModuleRecord* unit, const std::string& name, bool allVariables, bool checkProblem,
+                     const std::string& problemFile) {
   std::string path;
   if (!FindFileOnPath(name, &path)) {
     SetError(msg::FileNotFound, name);
@@ -174,7 +177,7 @@ void ReadVarInfoFile(const std::string& name, bool allVariables, bool checkProbl
     SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(code != 0 ? code : TooLargeCode), path);
     return;
   }
-  TVarInfoReader reader(path, allVariables);
+  TVarInfoReader reader(unit, path, allVariables);
   const std::vector<std::string_view> lines = SplitTextLines(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string line(lines[i]);

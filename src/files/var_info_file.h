@@ -1,7 +1,7 @@
 // Variable-information files (.VAR): text lines, "//" lines (the first names the problem the file was
 // saved with) and one line per variable of seven TAB-separated fields: [UNIT "/"] NAME, guess (a string
 // variable's text), lower and upper limit ("infinity", "-infinity"), format (style letter and digit),
-// display code and units. The reader fills the variables of CurrentModule that the lines name.
+// display code and units. The reader fills the variables of one unit that the lines name.
 #pragma once
 
 #include <string>
@@ -11,14 +11,14 @@ namespace qor {
 struct TModuleRecord;
 struct TVariableInfo;
 
-// Reads the lines of the file that belong to CurrentModule (no unit part: the main program, "Main") into
-// its variables: guess, limits, format, display code and units. allVariables: also variables that no
+// Reads the lines of the file that belong to the unit (no unit part: the main program, "Main"; a nil unit
+// takes no line) into its variables: guess, limits, format, display code and units. allVariables: also variables that no
 // equation uses (UnknownNo 0). checkProblem: a "//" line naming another problem than problemFile asks
 // message 567; No ends the reading. A line of an unknown unit or variable is skipped.
 // Errors: 374 the file is not found; 368 a file too large or a line without its fields (naming the file
 // and line); 370 a guess or limit that is no number (naming the position, the field and the file). The
 // reading ends at a faulty line; the lines before it stay read.
-void ReadVarInfoFile(const std::string& name, bool allVariables, bool checkProblem,
+void ReadVarInfoFile(TModuleRecord* unit, const std::string& name, bool allVariables, bool checkProblem,
                      const std::string& problemFile = {});
 
 // The line of one variable of a unit: key ([UNIT "/"] NAME in upper case), guess (a string variable's

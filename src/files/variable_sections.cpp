@@ -83,8 +83,7 @@ std::int32_t CountUnusedVariables() {
   return unused;
 }
 
-void WriteVariableInfo(TProblemFileWriter& wr) {
-  TModuleRecord* unit = CurrentModule;
+void WriteVariableInfo(TProblemFileWriter& wr, TModuleRecord* unit) {
   TByteWriter& w = wr.Out;
   if (unit == nullptr) {
     w.I16(0);
@@ -128,8 +127,7 @@ void WriteVariableInfo(TProblemFileWriter& wr) {
   }
 }
 
-bool ReadVariableInfo(TProblemFileReader& r) {
-  TModuleRecord* unit = CurrentModule;
+bool ReadVariableInfo(TProblemFileReader& r, TModuleRecord* unit) {
   if (unit == nullptr) return r.Truncated();
   std::int16_t n = 0;
   if (!r.In.I16(n)) return r.Truncated();
@@ -221,7 +219,6 @@ void WriteModuleRecords(TProblemFileWriter& wr) {
   w.I16(static_cast<std::int16_t>(units.size()));
   for (TModuleRecord* m : units) {
     if (SaveAborted) break;
-    CurrentModule = m;
     w.ShortString(m->Name, 30);
     w.U8(m->FromLibrary);
     w.U8(m->Defined);
@@ -244,9 +241,8 @@ void WriteModuleRecords(TProblemFileWriter& wr) {
     std::uint8_t last[10];
     WriteExtended10(m->SlotValues[MaxIntegrationSlots], last);
     w.Raw(last, 8);
-    WriteVariableInfo(wr);
+    WriteVariableInfo(wr, m);
   }
-  CurrentModule = MainModule;
 }
 
 bool ReadModuleRecords(TProblemFileReader& r) {
@@ -265,7 +261,6 @@ bool ReadModuleRecords(TProblemFileReader& r) {
     const std::string name = GetShortString(p, 0, 30);
     TModuleRecord* unit = FindModule(name);
     if (unit == nullptr) return r.Truncated();
-    CurrentModule = unit;
     unit->Name = name;
     unit->Defined = 0;
     unit->HasColon = p[33];
@@ -276,10 +271,9 @@ bool ReadModuleRecords(TProblemFileReader& r) {
     }
     for (int s = 1; s < MaxIntegrationSlots; ++s)
       unit->SlotValues[static_cast<std::size_t>(s)] = GetExt(p, 75 + 10 * static_cast<std::size_t>(s - 1));
-    ok = ReadVariableInfo(r);
+    ok = ReadVariableInfo(r, unit);
     unit->UpperName = UpperName30(unit->Name);
   }
-  CurrentModule = MainModule;
   return ok;
 }
 

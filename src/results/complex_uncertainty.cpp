@@ -38,22 +38,23 @@ Extended AbsoluteUncertainty(std::int32_t index) {
 
 }  // namespace
 
-bool TSolutionLayout::PartnerInUse(std::int16_t& partner) {
+bool TSolutionLayout::PartnerInUse(const TModuleRecord* unit, std::int16_t& partner) {
   if (partner <= 0) return false;
-  const TVariableInfo* p = VariableOf(CurrentModule, partner);
+  const TVariableInfo* p = VariableOf(unit, partner);
   if (p != nullptr && p->UnknownNo != 0) return true;
   partner = 0;
   return false;
 }
 
-std::string TSolutionLayout::ComplexValueText(std::int32_t index, std::int32_t partner, std::int32_t style) {
-  const TVariableInfo* v = VariableOf(CurrentModule, index);
+std::string TSolutionLayout::ComplexValueText(const TModuleRecord* unit, std::int32_t index, std::int32_t partner,
+                                              std::int32_t style) {
+  const TVariableInfo* v = VariableOf(unit, index);
   if (index > 0 && v != nullptr && v->IsImaginaryPart != 0) {
     std::swap(index, partner);
     style = -1;
   }
-  const TVariableInfo* real = index > 0 ? VariableOf(CurrentModule, index) : nullptr;
-  const TVariableInfo* imag = partner > 0 ? VariableOf(CurrentModule, partner) : nullptr;
+  const TVariableInfo* real = index > 0 ? VariableOf(unit, index) : nullptr;
+  const TVariableInfo* imag = partner > 0 ? VariableOf(unit, partner) : nullptr;
   const Extended re = real != nullptr ? real->Value : 0;
   const Extended im = imag != nullptr ? imag->Value : 0;
   const TNumberFormat realFormat = real != nullptr ? real->Format : (imag != nullptr ? imag->Format : TNumberFormat{});
@@ -77,10 +78,10 @@ std::string TSolutionLayout::ComplexValueText(std::int32_t index, std::int32_t p
   return text;
 }
 
-bool TSolutionLayout::UncertaintyRowOf(std::int32_t index, std::int32_t& row) {
+bool TSolutionLayout::UncertaintyRowOf(const TModuleRecord* unit, std::int32_t index, std::int32_t& row) {
   row = -1;
   if (!UncertaintyMode) return true;
-  if (CurrentModule != MainModule || MainModule == nullptr) return false;
+  if (unit != MainModule || MainModule == nullptr) return false;
   if (index == UncertaintySettings.CalculatedVar) {
     row = 0;
     return true;
@@ -91,8 +92,8 @@ bool TSolutionLayout::UncertaintyRowOf(std::int32_t index, std::int32_t& row) {
   return false;
 }
 
-std::string TSolutionLayout::UncertaintyText(std::int32_t index) {
-  if (!UncertaintyMode || MainModule == nullptr || CurrentModule != MainModule) return {};
+std::string TSolutionLayout::UncertaintyText(const TModuleRecord* unit, std::int32_t index) {
+  if (!UncertaintyMode || MainModule == nullptr || unit != MainModule) return {};
   const TVariableInfo* v = VariableOf(MainModule, index);
   if (v == nullptr || v->IsString != 0) return {};
   return std::string(1, PlusMinus) + FormatNumber(v->Format, AbsoluteUncertainty(index));

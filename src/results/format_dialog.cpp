@@ -173,7 +173,7 @@ void TFormatSolnDlg::FormActivate() {
     BColorBox->setCurrentIndex(BackColour);
     Update();
   } else {
-    unit_ = CurrentModule;
+    unit_ = Unit != nullptr ? Unit : MainModule;
     TVariableInfo* v = unit_ != nullptr ? unit_->Variable(VarIndex) : nullptr;
     if (v == nullptr) return;
     Style = v->Format.Style;
@@ -380,9 +380,10 @@ void TFormatSolnDlg::ApplyToVariables() {
   }
 }
 
-int OpenFormatDialog(QWidget* parent, TFormatUndoList& undo, std::int32_t varIndex, std::int32_t routineNo,
-                     TLocalVariable* local) {
+int OpenFormatDialog(QWidget* parent, TFormatUndoList& undo, TModuleRecord* unit, std::int32_t varIndex,
+                     std::int32_t routineNo, TLocalVariable* local) {
   TFormatSolnDlg dialog(parent, undo);
+  dialog.Unit = unit;
   dialog.VarIndex = varIndex;
   dialog.RoutineNo = routineNo;
   dialog.LocalVar = local;

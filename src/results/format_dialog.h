@@ -28,7 +28,8 @@ class TFormatSolnDlg : public QDialog {
   TFormatSolnDlg(QWidget* parent, TFormatUndoList& undo);
 
   // Set by the caller before the dialog is shown.
-  std::int32_t VarIndex = 0;           // variable mode: index in CurrentModule
+  std::int32_t VarIndex = 0;           // variable mode: index in Unit
+  TModuleRecord* Unit = nullptr;       // variable mode: the unit of the variable; nil: the main program
   std::int32_t RoutineNo = 0;          // local mode: k of RoutineTable; 0 in variable mode
   TLocalVariable* LocalVar = nullptr;  // local mode: the local clicked
 
@@ -84,9 +85,9 @@ class TFormatSolnDlg : public QDialog {
   TModuleRecord* unit_ = nullptr;
 };
 
-// Creates the dialog for variable varIndex of CurrentModule (routineNo 0) or for a local of routine
-// routineNo, shows it modally and releases it; the modal result. The caller unselects afterwards.
-int OpenFormatDialog(QWidget* parent, TFormatUndoList& undo, std::int32_t varIndex, std::int32_t routineNo,
-                     TLocalVariable* local);
+// Creates the dialog for variable varIndex of unit (routineNo 0; nil: the main program) or for a local of
+// routine routineNo, shows it modally and releases it; the modal result. The caller unselects afterwards.
+int OpenFormatDialog(QWidget* parent, TFormatUndoList& undo, TModuleRecord* unit, std::int32_t varIndex,
+                     std::int32_t routineNo, TLocalVariable* local);
 
 }  // namespace qor::results

@@ -37,9 +37,10 @@ std::string ProblemCountText(std::int32_t id, std::int32_t count, const char* wh
   return text;
 }
 
-}  // namespace
-
-bool TSolutionLayout::CheckStatement(TEquationRecord& statement, std::int32_t routine) {
+// The unit check of a statement when its check is pending, the program's message state kept; true when
+// it has a potential unit problem.
+template <class TCheck>
+bool CheckPendingStatement(TEquationRecord& statement, TCheck check) {
   if (statement.CheckUnits == 0) return false;
   if (statement.UnitCheckResult == EquationUnitsNotChecked) {
     const std::int32_t savedError = ErrorNumber;
@@ -47,7 +48,7 @@ bool TSolutionLayout::CheckStatement(TEquationRecord& statement, std::int32_t ro
     const std::string savedText = MessageText;
     const std::int32_t savedHelp = MessageHelpContext;
     ErrorNumber = 0;
-    CheckUnitsOfEquation(&statement, 0, routine, false);
+    check();
     statement.UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
     ErrorNumber = savedError;
     MessageParams = savedParams;
@@ -55,6 +56,16 @@ bool TSolutionLayout::CheckStatement(TEquationRecord& statement, std::int32_t ro
     MessageHelpContext = savedHelp;
   }
   return statement.UnitCheckResult > 0;
+}
+
+}  // namespace
+
+bool TSolutionLayout::CheckStatement(TEquationRecord& statement, std::int32_t routine) {
+  return CheckPendingStatement(statement, [&] { CheckUnitsOfEquation(&statement, 0, routine, false); });
+}
+
+bool TSolutionLayout::CheckStatement(TModuleRecord& unit, TEquationRecord& statement) {
+  return CheckPendingStatement(statement, [&] { CheckUnitsOfEquation(unit, &statement, 0, false); });
 }
 
 void TSolutionLayout::ClearUnitsCheck() {
@@ -77,7 +88,6 @@ void TSolutionLayout::PlaceButton(std::int32_t textWidth, std::int32_t gap) {
 void TSolutionLayout::MainUnitCheck() {
   const bool routines = ShowRoutineValuesOn();
   std::int32_t problems = 0;
-  TModuleRecord* saved = CurrentModule;
   if (routines) {
     for (std::int32_t k = 1; k <= RoutineCount; ++k) {
       TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(k)].get();
@@ -86,9 +96,8 @@ void TSolutionLayout::MainUnitCheck() {
         problems += CheckStatement(*e, k) ? 1 : 0;
     }
   }
-  CurrentModule = MainModule;
   for (TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get()) {
-    if (!CheckStatement(*e, 0)) continue;
+    if (!CheckStatement(*MainModule, *e)) continue;
     if (!routines && e->Text.find('@') != std::string::npos) {
       e->UnitCheckResult = 0;  // an equation of an expanded MODULE call shows on the module's tab only
       continue;
@@ -99,12 +108,10 @@ void TSolutionLayout::MainUnitCheck() {
     for (std::size_t i = 1; i < ModuleList.size(); ++i) {
       TModuleRecord& unit = *ModuleList[i];
       if (unit.IsSubprogram == 0 || unit.FromLibrary != 0 || !UnitCalled(unit)) continue;
-      CurrentModule = &unit;
       for (TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
-        problems += CheckStatement(*e, 0) ? 1 : 0;
+        problems += CheckStatement(unit, *e) ? 1 : 0;
     }
   }
-  CurrentModule = saved;
   AdvancePrintLines(2);
   if (problems == 0) {
     if (OktoPrint()) WriteStr(leftCol_, PrintLine, MessageTextOf(msg::NoUnitConsistencyConversion), KindGreen);

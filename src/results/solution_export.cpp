@@ -57,10 +57,9 @@ bool HasCallInstance(std::int32_t unit, std::int32_t call) {
   return false;
 }
 
-// The variables of CurrentModule for unit (0 the main program) and call (> 0 one instance of an
-// expanded MODULE).
-void CopyVariableList(std::string& out, std::int32_t unit, std::int32_t call) {
-  const TModuleRecord* m = CurrentModule;
+// The variables of m for unit (0 the main program) and call (> 0 one instance of an expanded MODULE,
+// whose variables m, the main program, holds).
+void CopyVariableList(std::string& out, const TModuleRecord* m, std::int32_t unit, std::int32_t call) {
   if (m == nullptr) return;
   const bool uncertainty = UncertaintyMode && m == MainModule;
   std::vector<std::int32_t> listed;
@@ -79,7 +78,7 @@ void CopyVariableList(std::string& out, std::int32_t unit, std::int32_t call) {
       continue;
     }
     std::int32_t row = -1;
-    if (uncertainty && !TSolutionLayout::UncertaintyRowOf(k, row)) continue;
+    if (uncertainty && !TSolutionLayout::UncertaintyRowOf(m, k, row)) continue;
     listed.push_back(k);
   }
   if (!anySelected) {
@@ -105,7 +104,7 @@ void CopyVariableList(std::string& out, std::int32_t unit, std::int32_t call) {
       line += FormatNumber(v.Format, v.Value) + " ";
       if (!v.Units.empty()) line += ("[" + v.Units + "]").substr(0, MaxNameLength);
     }
-    if (uncertainty) line += TSolutionLayout::UncertaintyText(k);
+    if (uncertainty) line += TSolutionLayout::UncertaintyText(m, k);
     AddLine(out, line);
   }
 }
@@ -150,29 +149,25 @@ std::string SolutionClipboardText(const TSolutionLayout& layout) {
     caption = MainModule != nullptr ? MainModule->Name : "Main";
     if (tab->Object != UncertaintyTabObject) UncertaintyMode = false;
   }
-  TModuleRecord* saved = CurrentModule;
   std::string out;
   for (std::size_t i = 0; i < ModuleList.size(); ++i) {
     TModuleRecord* unit = ModuleList[i].get();
     if (unit == nullptr || unit->Name != caption) continue;
     const auto index = static_cast<std::int32_t>(i);
     if (i == 0 || unit->IsSubprogram != 0) {
-      CurrentModule = unit;
-      CopyVariableList(out, i == 0 ? 0 : index, 0);
+      CopyVariableList(out, unit, i == 0 ? 0 : index, 0);
     } else {
-      CurrentModule = MainModule;
       // One empty line between two instances' blocks (a block may be empty when only variables of
       // other instances are selected).
       for (std::int32_t n = 1; HasCallInstance(index, n); ++n) {
         std::string block;
-        CopyVariableList(block, index, n);
+        CopyVariableList(block, MainModule, index, n);
         if (block.empty()) continue;
         if (n > 1 && !out.empty()) out += "\r\n";
         out += block;
       }
     }
   }
-  CurrentModule = saved;
   UncertaintyMode = savedUncertainty;
   if (tab != nullptr && layout.TabIndex > 0 && ShowRoutineValuesOn())
     if (const std::int32_t k = RoutineOfCaption(caption); k > 0) CopyRoutineLocals(out, k);

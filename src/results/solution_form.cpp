@@ -338,7 +338,6 @@ void TSolutionForm::FormMouseDown(Qt::MouseButton button, int x, int y) {
   } else if (TModuleRecord* unit = ShownUnit(); unit != nullptr) {
     hit = HitTestVariables(*unit);
   }
-  CurrentModule = MainModule;
   if (!hit) Unselect();
 }
 
@@ -352,8 +351,9 @@ TModuleRecord* TSolutionForm::ShownUnit() const {
   return MainModule;
 }
 
-void TSolutionForm::OpenFormatDialog(std::int32_t varIndex, std::int32_t routineNo, TLocalVariable* local) {
-  results::OpenFormatDialog(this, UndoList, varIndex, routineNo, local);
+void TSolutionForm::OpenFormatDialog(TModuleRecord* unit, std::int32_t varIndex, std::int32_t routineNo,
+                                     TLocalVariable* local) {
+  results::OpenFormatDialog(this, UndoList, unit, varIndex, routineNo, local);
 }
 
 void TSolutionForm::FormDblClick() {
@@ -369,17 +369,16 @@ void TSolutionForm::FormDblClick() {
     if (SelectedLocal == nullptr) return;
     SetLocalSelected(*SelectedLocal, true);
     Invalidate();
-    OpenFormatDialog(0, -object, SelectedLocal);
+    OpenFormatDialog(nullptr, 0, -object, SelectedLocal);
   } else {
     auto tryUnit = [&](TModuleRecord& unit) {
-      CurrentModule = &unit;
       for (std::int32_t s = 1; s <= unit.SortedCount; ++s) {
         const std::int32_t k = unit.SortedVariables[static_cast<std::size_t>(s)];
         TVariableInfo* v = unit.Variable(k);
         if (v == nullptr || v->DisplayFormatCode == 0 || !Contains(v->DrawnRect, ClickX, ClickY)) continue;
         v->DisplayFormatCode = static_cast<std::int16_t>(-std::abs(v->DisplayFormatCode));
         view_->viewport()->repaint();
-        OpenFormatDialog(k, 0, nullptr);
+        OpenFormatDialog(&unit, k, 0, nullptr);
         return true;
       }
       return false;
@@ -387,12 +386,10 @@ void TSolutionForm::FormDblClick() {
     // the variable under the mouse in the unit the tab shows (never one hidden on another tab)
     TModuleRecord* shown = ShownUnit();
     const bool hit = shown != nullptr && tryUnit(*shown);
-    CurrentModule = MainModule;
     if (!hit && layout_.SelectedVar > 0 && layout_.SelectedModule >= 0 &&
         layout_.SelectedModule < static_cast<std::int32_t>(ModuleList.size())) {
-      CurrentModule = ModuleList[static_cast<std::size_t>(layout_.SelectedModule)].get();
-      OpenFormatDialog(layout_.SelectedVar, 0, nullptr);
-      CurrentModule = MainModule;
+      TModuleRecord* selected = ModuleList[static_cast<std::size_t>(layout_.SelectedModule)].get();
+      if (selected != nullptr) OpenFormatDialog(selected, layout_.SelectedVar, 0, nullptr);
     }
   }
   Unselect();
@@ -418,9 +415,7 @@ void TSolutionForm::FormKeyDown(int key) {
         if (const TVariableInfo* x = unit->Variable(k); x != nullptr && x->DisplayFormatCode < 0) chosen = k;
       }
       if (chosen == 0) return;
-      CurrentModule = unit;
-      OpenFormatDialog(chosen, 0, nullptr);
-      CurrentModule = MainModule;
+      OpenFormatDialog(unit, chosen, 0, nullptr);
       Unselect();
       return;
     }

@@ -100,7 +100,7 @@ class TSolutionForm : public shell::TGForm {
   static void ClearDrawnRects();
   bool HitTestVariables(TModuleRecord& unit);
   bool HitTestLocals(std::int32_t routine);
-  void OpenFormatDialog(std::int32_t varIndex, std::int32_t routineNo, TLocalVariable* local);
+  void OpenFormatDialog(TModuleRecord* unit, std::int32_t varIndex, std::int32_t routineNo, TLocalVariable* local);
 
   TSolutionLayout layout_;
   TSolutionView* view_;

@@ -180,14 +180,14 @@ void TSolutionLayout::DisplaySolution(std::int32_t widthChars) {
         TModuleRecord& unit = *ModuleList[i];
         if (!UnitShown(unit) || UpperCase1252(unit.Name) != UpperCase1252(CurrentTab)) continue;
         if (unit.IsSubprogram == 0) {
-          CurrentModule = MainModule;
-          for (std::int32_t n = 1; DrawVariableList(static_cast<std::int32_t>(i), n); ++n) AdvancePrintLines(1);
+          // a MODULE's instances are variables of the main program
+          if (MainModule != nullptr)
+            for (std::int32_t n = 1; DrawVariableList(*MainModule, static_cast<std::int32_t>(i), n); ++n) AdvancePrintLines(1);
         } else {
-          CurrentModule = &unit;
-          DrawVariableList(static_cast<std::int32_t>(i), 0);
+          DrawVariableList(unit, static_cast<std::int32_t>(i), 0);
           std::int32_t problems = 0;
           for (TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
-            problems += CheckStatement(*e, 0) ? 1 : 0;
+            problems += CheckStatement(unit, *e) ? 1 : 0;
           TabUnitCheck(problems, "Subprogram");
           if (!Printing) TabDrawn = true;
         }
@@ -196,15 +196,14 @@ void TSolutionLayout::DisplaySolution(std::int32_t widthChars) {
   }
 
   // The main program.
-  CurrentModule = MainModule;
   const bool mainShown = MainModule != nullptr && (!TabsVisible || CurrentTab == "Main" || UncertaintyMode);
   if (mainShown) {
     if (UncertaintyMode && TabIndex > 0) {
       UncertaintyMode = false;
-      DrawVariableList(0, 0);
+      DrawVariableList(*MainModule, 0, 0);
       UncertaintyMode = true;
     } else {
-      DrawVariableList(0, 0);
+      DrawVariableList(*MainModule, 0, 0);
     }
     const bool checks = Preferences.AutoCheckUnits() && !MainInComplexMode();
     if (checks && !CopyingPicture) MainUnitCheck();
@@ -259,16 +258,16 @@ bool TSolutionLayout::Qualifies(const TVariableInfo& v, std::int32_t unit, std::
   return nameOk;
 }
 
-std::string TSolutionLayout::ItemText(const TVariableInfo& v, std::int32_t index) const {
+std::string TSolutionLayout::ItemText(const TModuleRecord& m, const TVariableInfo& v, std::int32_t index) const {
   if (v.IsString != 0) return ShownName(v.Name) + " = " + StringValueText(v);
   std::string name = ShownName(v.Name);
   std::string value;
-  if (CurrentModule != nullptr && CurrentModule->ComplexMode != 0) {
+  if (m.ComplexMode != 0) {
     std::int16_t partner = v.PartnerIndex;
-    if (PartnerInUse(partner) && name.size() >= 2) name.resize(name.size() - 2);
-    value = ComplexValueText(index, partner, UnpackDisplayFormatCode(v.DisplayFormatCode).ComplexStyle);
+    if (PartnerInUse(&m, partner) && name.size() >= 2) name.resize(name.size() - 2);
+    value = ComplexValueText(&m, index, partner, UnpackDisplayFormatCode(v.DisplayFormatCode).ComplexStyle);
   } else {
-    value = FormatNumber(v.Format, v.Value) + UncertaintyText(index);
+    value = FormatNumber(v.Format, v.Value) + UncertaintyText(&m, index);
   }
   return name + " = " + value + " " + BracketedUnits(v.Units);
 }
@@ -289,9 +288,8 @@ void TSolutionLayout::ComputeGrid(std::int32_t widest, std::int32_t count) {
   if (UncertaintyMode) columns_ = 1;
 }
 
-bool TSolutionLayout::DrawVariableList(std::int32_t unit, std::int32_t call) {
-  TModuleRecord* m = CurrentModule;
-  if (m == nullptr) return false;
+bool TSolutionLayout::DrawVariableList(TModuleRecord& unitRecord, std::int32_t unit, std::int32_t call) {
+  TModuleRecord* const m = &unitRecord;
   const bool complex = m->ComplexMode != 0;
   bool shown = false;
   std::int32_t widest = 0;
@@ -304,15 +302,15 @@ bool TSolutionLayout::DrawVariableList(std::int32_t unit, std::int32_t call) {
     if (!Qualifies(*v, unit, call, nameOk)) continue;
     shown = true;
     std::int32_t row = -1;
-    if (!UncertaintyRowOf(k, row)) continue;
+    if (!UncertaintyRowOf(m, k, row)) continue;
     if (v->DisplayFormatCode == 0 || UnpackDisplayFormatCode(v->DisplayFormatCode).Highlight <= 0) continue;
     if (ArrayLeftOut(*v, unit)) continue;
     if (complex && v->IsString == 0 && v->IsImaginaryPart != 0) {
       std::int16_t partner = v->PartnerIndex;
-      if (PartnerInUse(partner)) continue;
+      if (PartnerInUse(m, partner)) continue;
     }
-    lastMeasured_ = ItemText(*v, k);
-    widest = std::max(widest, ItemWidth(*v, k));
+    lastMeasured_ = ItemText(*m, *v, k);
+    widest = std::max(widest, ItemWidth(*m, *v, k));
   }
   if (!shown) return false;
   AdvancePrintLines(1);
@@ -365,7 +363,7 @@ bool TSolutionLayout::DrawVariableList(std::int32_t unit, std::int32_t call) {
     bool nameOk = false;
     if (!Qualifies(*v, unit, call, nameOk)) continue;
     std::int32_t row = -1;
-    if (!UncertaintyRowOf(k, row)) continue;
+    if (!UncertaintyRowOf(m, k, row)) continue;
     UncertaintyRow = row;
     if (v->DisplayFormatCode == 0) continue;
     if (ArrayLeftOut(*v, unit)) {
@@ -377,7 +375,7 @@ bool TSolutionLayout::DrawVariableList(std::int32_t unit, std::int32_t call) {
     if (parts.Highlight == 0) continue;
     if (complex && v->IsString == 0 && v->IsImaginaryPart != 0) {
       std::int16_t partner = v->PartnerIndex;
-      const bool inUse = PartnerInUse(partner);
+      const bool inUse = PartnerInUse(m, partner);
       v->PartnerIndex = partner;
       if (inUse) continue;
     }
@@ -397,8 +395,8 @@ bool TSolutionLayout::DrawVariableList(std::int32_t unit, std::int32_t call) {
         const std::int32_t kind = parts.Highlight == 3 ? KindBold : KindNormal;
         const std::int32_t start = colCounter_ * step_ + leftCol_;
         std::int32_t lastCol = start;
-        if (complex && v->IsString == 0) DrawComplexItem(*v, k, start, kind, parts, lastCol);
-        else DrawItem(*v, k, start, kind, parts, lastCol);
+        if (complex && v->IsString == 0) DrawComplexItem(*m, *v, k, start, kind, parts, lastCol);
+        else DrawItem(*m, *v, k, start, kind, parts, lastCol);
         TRect& r = v->DrawnRect;
         r.Left = start * CharWidth - 3 + LeftMargin;
         r.Right = r.Left + LastTextWidth + (lastCol - start) * CharWidth + 6;
@@ -425,9 +423,9 @@ bool TSolutionLayout::DrawVariableList(std::int32_t unit, std::int32_t call) {
   return true;
 }
 
-std::int32_t TSolutionLayout::ItemWidth(TVariableInfo& v, std::int32_t index) {
+std::int32_t TSolutionLayout::ItemWidth(const TModuleRecord& m, TVariableInfo& v, std::int32_t index) {
   // Without a target there are no fonts: the width counted in characters.
-  if (Target == nullptr) return NameDisplayWidth(ItemText(v, index));
+  if (Target == nullptr) return NameDisplayWidth(ItemText(m, v, index));
   // The item is laid out as it is drawn, on a target that only measures: the name with its subscripts
   // and symbols, the value and the units each in their own font, at the columns they will take.
   TDrawTarget* const real = Target;
@@ -439,8 +437,8 @@ std::int32_t TSolutionLayout::ItemWidth(TVariableInfo& v, std::int32_t index) {
   const std::int32_t kind = parts.Highlight == 3 ? KindBold : KindNormal;
   std::int32_t lastCol = 0;
   const std::int16_t partner = v.PartnerIndex;
-  if (CurrentModule != nullptr && CurrentModule->ComplexMode != 0 && v.IsString == 0) DrawComplexItem(v, index, 0, kind, parts, lastCol);
-  else DrawItem(v, index, 0, kind, parts, lastCol);
+  if (m.ComplexMode != 0 && v.IsString == 0) DrawComplexItem(m, v, index, 0, kind, parts, lastCol);
+  else DrawItem(m, v, index, 0, kind, parts, lastCol);
   v.PartnerIndex = partner;
   const std::int32_t width = lastCol * CharWidth + LastTextWidth;
   Target = real;
@@ -451,11 +449,11 @@ std::int32_t TSolutionLayout::ItemWidth(TVariableInfo& v, std::int32_t index) {
   return width;
 }
 
-void TSolutionLayout::DrawItem(TVariableInfo& v, std::int32_t index, std::int32_t col, std::int32_t kind,
+void TSolutionLayout::DrawItem(const TModuleRecord& m, TVariableInfo& v, std::int32_t index, std::int32_t col, std::int32_t kind,
                                const TDisplayAttributes& parts, std::int32_t& lastCol) {
   DrawVariableName(col, PrintLine, ShownName(v.Name), kind, parts.TextColour, parts.BackColour);
   const std::string value = v.IsString != 0 ? StringValueText(v) : FormatNumber(v.Format, v.Value);
-  WriteStr(col, PrintLine, " = " + value + UncertaintyText(index) + " ", kind, parts.TextColour, parts.BackColour);
+  WriteStr(col, PrintLine, " = " + value + UncertaintyText(&m, index) + " ", kind, parts.TextColour, parts.BackColour);
   lastCol = col;
   col += ColumnsOf(LastTextWidth);
   if (v.IsString != 0) return;
@@ -474,15 +472,15 @@ void TSolutionLayout::DrawItem(TVariableInfo& v, std::int32_t index, std::int32_
   if (UncertaintyMode && UncertaintyRow > 0) DrawUncertaintyColumns(v, UncertaintyRow, kind, lastCol);
 }
 
-void TSolutionLayout::DrawComplexItem(TVariableInfo& v, std::int32_t index, std::int32_t col, std::int32_t kind,
+void TSolutionLayout::DrawComplexItem(const TModuleRecord& m, TVariableInfo& v, std::int32_t index, std::int32_t col, std::int32_t kind,
                                       const TDisplayAttributes& parts, std::int32_t& lastCol) {
   std::int16_t partner = v.PartnerIndex;
-  const bool inUse = PartnerInUse(partner);
+  const bool inUse = PartnerInUse(&m, partner);
   v.PartnerIndex = partner;
   std::string name = ShownName(v.Name);
   if (inUse && name.size() >= 2) name.resize(name.size() - 2);
   DrawVariableName(col, PrintLine, name, kind, parts.TextColour, parts.BackColour);
-  const std::string value = ComplexValueText(index, partner, parts.ComplexStyle);
+  const std::string value = ComplexValueText(&m, index, partner, parts.ComplexStyle);
   const std::size_t sep = value.find(PolarSeparator);
   if (parts.ComplexStyle == 0 || sep == std::string::npos) {
     WriteStr(col, PrintLine, " = " + value + " ", kind, parts.TextColour, parts.BackColour);
@@ -514,7 +512,7 @@ bool TSolutionLayout::VarinSolution() {
       if (r != nullptr && r->FromLibrary == 0 && r->FirstLocal) return true;
     }
   }
-  const TModuleRecord* m = CurrentModule != nullptr ? CurrentModule : MainModule;
+  const TModuleRecord* m = MainModule;
   if (m == nullptr) return false;
   for (std::int32_t k = 1; k <= m->VariableCount; ++k) {
     const TVariableInfo* v = m->Variable(k);

@@ -77,18 +77,24 @@ class TSolutionLayout : public TResultText {
   static std::string CalculationTimeText(std::uint32_t tenths);
 
   // ---- Complex values and the uncertainty table ----
-  static std::string ComplexValueText(std::int32_t index, std::int32_t partner, std::int32_t style);
-  static bool PartnerInUse(std::int16_t& partner);
-  static bool UncertaintyRowOf(std::int32_t index, std::int32_t& row);
-  static std::string UncertaintyText(std::int32_t index);
+  // Each takes the unit whose variables index and partner number (the uncertainty table is of the main
+  // program only).
+  static std::string ComplexValueText(const TModuleRecord* unit, std::int32_t index, std::int32_t partner,
+                                      std::int32_t style);
+  static bool PartnerInUse(const TModuleRecord* unit, std::int16_t& partner);
+  static bool UncertaintyRowOf(const TModuleRecord* unit, std::int32_t index, std::int32_t& row);
+  static std::string UncertaintyText(const TModuleRecord* unit, std::int32_t index);
   // The share of the result's uncertainty of measured variable j, as "12.34 %".
   static std::string UncertaintyShareText(std::int32_t j);
 
   // ---- Unit checks ----
   // Marks every statement's check pending (see the window's ClearUnitsCheck).
   static void ClearUnitsCheck();
-  // Checks a statement when its check is pending; true when it has a potential unit problem.
+  // Checks a statement of routine (a RoutineTable index) when its check is pending; true when it has a
+  // potential unit problem.
   static bool CheckStatement(TEquationRecord& statement, std::int32_t routine);
+  // The same for an equation of a program unit.
+  static bool CheckStatement(TModuleRecord& unit, TEquationRecord& statement);
 
   // True when the main program has something worth showing (Solve decides whether to show the window).
   static bool VarinSolution();
@@ -104,11 +110,13 @@ class TSolutionLayout : public TResultText {
   bool filled_ = false;
   std::string lastMeasured_;
 
-  bool DrawVariableList(std::int32_t unit, std::int32_t call);
+  // The variables of m: those of program unit `unit` (0 the main program) and call (> 0 one instance
+  // of an expanded MODULE, whose variables m, the main program, holds).
+  bool DrawVariableList(TModuleRecord& m, std::int32_t unit, std::int32_t call);
   void ComputeGrid(std::int32_t widest, std::int32_t count);
-  void DrawItem(TVariableInfo& v, std::int32_t index, std::int32_t col, std::int32_t kind,
+  void DrawItem(const TModuleRecord& m, TVariableInfo& v, std::int32_t index, std::int32_t col, std::int32_t kind,
                 const TDisplayAttributes& parts, std::int32_t& lastCol);
-  void DrawComplexItem(TVariableInfo& v, std::int32_t index, std::int32_t col, std::int32_t kind,
+  void DrawComplexItem(const TModuleRecord& m, TVariableInfo& v, std::int32_t index, std::int32_t col, std::int32_t kind,
                        const TDisplayAttributes& parts, std::int32_t& lastCol);
   void DrawUncertaintyColumns(TVariableInfo& v, std::int32_t row, std::int32_t kind, std::int32_t& lastCol);
   void DrawUncertaintyHeadings();
@@ -116,9 +124,9 @@ class TSolutionLayout : public TResultText {
   void MainUnitCheck();
   void TabUnitCheck(std::int32_t count, const char* what);
   void PlaceButton(std::int32_t textWidth, std::int32_t gap);
-  std::string ItemText(const TVariableInfo& v, std::int32_t index) const;
+  std::string ItemText(const TModuleRecord& m, const TVariableInfo& v, std::int32_t index) const;
   // The width in pixels an item takes when drawn from its column: its rectangle less the margins.
-  std::int32_t ItemWidth(TVariableInfo& v, std::int32_t index);
+  std::int32_t ItemWidth(const TModuleRecord& m, TVariableInfo& v, std::int32_t index);
   bool Qualifies(const TVariableInfo& v, std::int32_t unit, std::int32_t call, bool& nameOk);
   bool ArrayLeftOut(const TVariableInfo& v, std::int32_t unit) const;
 };

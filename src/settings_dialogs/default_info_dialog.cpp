@@ -12,6 +12,7 @@
 #include "commands/default_var_info.h"
 #include "commands/settings_changes.h"
 #include "core/file_dialogs.h"
+#include "driver/window_services.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
@@ -200,7 +201,8 @@ bool TDVarInfoDlg::Apply() {
     Grid->setCurrentCell(pendingRow_, pendingColumn_);
     return false;
   }
-  if (CurrentModule != nullptr) commands::ApplyDefaultVarInfoChanges(snapshot_, DefaultVarInfo, *CurrentModule);
+  if (TModuleRecord* unit = UnitOfLastCalculation(); unit != nullptr)
+    commands::ApplyDefaultVarInfoChanges(snapshot_, DefaultVarInfo, *unit);
   if (RecordingMacro)
     for (const std::string& line : commands::DefVarInfoMacroLines(snapshot_, DefaultVarInfo)) RecordMacroLine(line);
   return true;

@@ -61,7 +61,6 @@ std::string LimitCellText(const TVariableInfo& v, const TModuleRecord& unit, boo
 TVarInfoDlg::TVarInfoDlg(QWidget* parent, bool skipArraysRebuild) : QDialog(parent), skipArraysRebuild_(skipArraysRebuild) {
   setWindowTitle(QStringLiteral("Variable Information"));
   setObjectName(QStringLiteral("VarInfoDlg"));
-  savedModule_ = CurrentModule;
   snapshots_ = commands::TakeVariableSnapshots();
 
   auto* layout = new QVBoxLayout(this);
@@ -182,7 +181,6 @@ int TVarInfoDlg::RowOf(const std::string& name) const {
 }
 
 void TVarInfoDlg::BlocksBoxChange() {
-  if (TModuleRecord* unit = Unit()) CurrentModule = unit;
   TModuleRecord* unit = Unit();
   UpdateBtn->setEnabled(SolutionCurrent && unit != nullptr && unit->VariableCount > 0);
   BuildRows();
@@ -394,7 +392,6 @@ void TVarInfoDlg::accept() {
   if (!CommitRenames()) return;
   if (RecordingMacro)
     for (const std::string& line : commands::VarInfoMacroLines(snapshots_)) RecordMacroLine(line);
-  CurrentModule = savedModule_;
   // What the result windows show no longer holds: the Solution and Residuals windows close, and the
   // Arrays table is built again with the new names, units and formats.
   if (!BlockMode)
@@ -419,7 +416,6 @@ bool TVarInfoDlg::CommitRenames() {
   bool refused = false;
   for (const commands::TVariableSnapshot& s : snapshots_) {
     TModuleRecord& unit = *s.Unit;
-    CurrentModule = &unit;
     bool yesToAll = false;
     for (std::int32_t i = 1; i <= unit.SortedCount && static_cast<std::size_t>(i) < unit.SortedVariables.size() && !refused;
          ++i) {
@@ -480,7 +476,6 @@ bool TVarInfoDlg::CommitRenames() {
     }
     if (refused) break;
   }
-  CurrentModule = savedModule_;
   if (editor != nullptr && text != textBefore) editor->SetText(text);
   if (renamed) {
     commands::RenameParametricHeaders();
@@ -492,7 +487,6 @@ bool TVarInfoDlg::CommitRenames() {
 
 void TVarInfoDlg::reject() {
   commands::RestoreVariableSnapshots(snapshots_);
-  CurrentModule = savedModule_;
   QDialog::reject();
 }
 

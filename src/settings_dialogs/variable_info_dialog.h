@@ -83,7 +83,6 @@ class TVarInfoDlg : public QDialog {
 
   std::vector<commands::TVariableSnapshot> snapshots_;
   std::vector<std::int32_t> rows_;
-  TModuleRecord* savedModule_ = nullptr;
   int pendingRow_ = -1, pendingColumn_ = -1;
   bool filling_ = false;
   // Names typed into the Variable column, by unit and variable number, until OK renames them.

@@ -456,11 +456,8 @@ std::string HintText(const std::string& name, const TNumberFormat& format, Exten
 
 // The hint of a variable of a program unit (empty when the unit has no such variable with a value).
 std::string UnitVariableHint(TModuleRecord& unit, const std::string& name) {
-  TModuleRecord* saved = CurrentModule;
   const std::int32_t savedError = ErrorNumber;
-  CurrentModule = &unit;
-  const std::int32_t k = LookupVariable(name);
-  CurrentModule = saved;
+  const std::int32_t k = LookupVariable(unit, name);
   ErrorNumber = savedError;
   const TVariableInfo* v = k > 0 ? unit.Variable(k) : nullptr;
   if (v == nullptr || v->Value == NoValue || v->IsString != 0) return {};

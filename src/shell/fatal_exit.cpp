@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "driver/window_services.h"
 #include "core/globals.h"
 #include "core/problem_model.h"
 #include "files/problem_file.h"
@@ -43,7 +44,8 @@ std::string SaveAfterFatalError(int code) {
   if (DistributableMode) return note;
   SilentMode = true;  // no box may open now
   const bool saved = SaveProblemFile("QORERROR.QOR", false, false, false);
-  const TEquationRecord* last = CurrentModule != nullptr ? CurrentModule->ProblemEquation : nullptr;
+  const TModuleRecord* stopped = UnitOfLastCalculation();
+  const TEquationRecord* last = stopped != nullptr ? stopped->ProblemEquation : nullptr;
   if (last != nullptr && !last->Text.empty()) {
     note += "Error while processing the following equation:\n" + last->Text + "\n\n";
   } else {

@@ -44,12 +44,12 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// The array names of the current program unit: the part before "[" of each subscripted variable.
-std::set<std::string> ArrayNames() {
+// The array names of the unit: the part before "[" of each subscripted variable.
+std::set<std::string> ArrayNames(const TModuleRecord* unit) {
   std::set<std::string> names;
-  if (CurrentModule == nullptr) return names;
-  for (std::int32_t k = 1; k <= CurrentModule->VariableCount; ++k) {
-    const TVariableInfo* v = CurrentModule->Variable(k);
+  if (unit == nullptr) return names;
+  for (std::int32_t k = 1; k <= unit->VariableCount; ++k) {
+    const TVariableInfo* v = unit->Variable(k);
     if (v == nullptr || v->Name.empty() || v->Name[0] == '@') continue;
     const std::size_t bracket = v->Name.find('[');
     if (bracket != std::string::npos && bracket > 0) names.insert(v->Name.substr(0, bracket));
@@ -122,7 +122,7 @@ TInsertArrayDlg::TInsertArrayDlg(QWidget* parent, std::string equationsText)
   });
 
   // The names, the last one chosen first when it is there.
-  const std::set<std::string> names = ArrayNames();
+  const std::set<std::string> names = ArrayNames(UnitOfLastCalculation());
   names_->blockSignals(true);
   names_->addItem(EnterName);
   int chosen = names.empty() ? 0 : 1;
@@ -249,7 +249,8 @@ void TInsertArrayDlg::WriteHeaders() {
 }
 
 void TInsertArrayDlg::LoadArray(const std::string& name) {
-  if (CurrentModule == nullptr) return;
+  const TModuleRecord* unit = UnitOfLastCalculation();
+  if (unit == nullptr) return;
   const std::string upper = Upper(name.substr(0, 30));
   struct TCell {
     int Row, Column;
@@ -257,8 +258,8 @@ void TInsertArrayDlg::LoadArray(const std::string& name) {
   };
   std::vector<TCell> cells;
   int maxRow = 0, maxColumn = 0;
-  for (std::int32_t k = 1; k <= CurrentModule->VariableCount; ++k) {
-    const TVariableInfo* v = CurrentModule->Variable(k);
+  for (std::int32_t k = 1; k <= unit->VariableCount; ++k) {
+    const TVariableInfo* v = unit->Variable(k);
     if (v == nullptr || v->Name.empty() || v->Name[0] == '@') continue;
     const std::size_t open = v->Name.find('[');
     const std::size_t close = v->Name.find(']');

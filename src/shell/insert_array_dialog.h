@@ -27,7 +27,7 @@ class TInsertArrayDlg : public QDialog {
   QSpinBox* RowEdit() const { return rows_; }
   QSpinBox* ColEdit() const { return columns_; }
   QTableWidget* Grid() const { return grid_; }
-  // Loads the values of the array of that name from the current program unit's variables.
+  // Loads the values of the array of that name from the variables of the unit the last calculation was at.
   void LoadArray(const std::string& name);
   // OK: validates the name and writes the block; the dialog stays open after a refused name.
   void OKBtnClick();

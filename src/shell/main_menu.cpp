@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/window_services.h"
 #include "core/globals.h"
 #include "core/plot_records.h"
 #include "core/problem_model.h"
@@ -162,7 +163,10 @@ bool ClipboardHasText() {
   return data != nullptr && data->hasText();
 }
 
-bool HasVariables() { return CurrentModule != nullptr && CurrentModule->VariableCount > 0; }
+bool HasVariables() {
+  const TModuleRecord* unit = UnitOfLastCalculation();
+  return unit != nullptr && unit->VariableCount > 0;
+}
 
 bool HasTable(std::int32_t kind) { return TableForm(kind) != nullptr; }
 

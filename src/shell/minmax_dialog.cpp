@@ -245,7 +245,6 @@ TMinMaxDlg::TMinMaxDlg(QWidget* parent, bool tableMode) : QDialog(parent), Table
 TMinMaxDlg::~TMinMaxDlg() = default;
 
 void TMinMaxDlg::FormActivate() {
-  CurrentModule = MainModule;
   if (TableMode) {
     HelpContext = 47;
     TableGroupBox->setVisible(true);

@@ -13,6 +13,7 @@
 
 #include <map>
 
+#include "driver/window_services.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/problem_model.h"
@@ -238,7 +239,8 @@ void TQOR_D::UpdateUnitSystemButton() {
 
 void TQOR_D::UpdateSolveButtons() {
   ToolButton(QStringLiteral("SolveTableButton1"))->setEnabled(TableForm(TableParametric) != nullptr);
-  const bool variables = CurrentModule != nullptr && CurrentModule->VariableCount > 0;
+  const TModuleRecord* unit = UnitOfLastCalculation();
+  const bool variables = unit != nullptr && unit->VariableCount > 0;
   ToolButton(QStringLiteral("UpdateGuessesButton1"))->setEnabled(variables && SolutionCurrent);
 }
 

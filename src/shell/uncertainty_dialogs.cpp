@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "driver/uncertainty_services.h"
+#include "driver/window_services.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -369,7 +370,6 @@ std::int32_t TUncert::ItemVariable(const QListWidgetItem* item) { return item !=
 void TUncert::FormActivate() {
   SetUncertB->setEnabled(false);
   OK->setEnabled(false);
-  CurrentModule = MainModule;
   const bool table = TableMode;
   TableIDBox->setVisible(table);
   for (QWidget* w : std::initializer_list<QWidget*>{FirstL, LastL, SpinFirst, SpinLast}) w->setVisible(table);
@@ -412,7 +412,7 @@ void TUncert::FillCalculatedList() {
     for (const TTableColumn* c = form != nullptr ? form->FirstColumn : nullptr; c != nullptr; c = c->Next.get())
       if (!(At(FirstRun) < c->Status.size() && c->Status[At(FirstRun)] != 0)) add(c->VarNo);
   } else {
-    SolveOneUnknownPass(true);
+    SolveOneUnknownPass(*MainModule, true);
     const TModuleRecord& m = *MainModule;
     for (std::int32_t i = 1; i <= m.SortedCount && At(i) < m.SortedVariables.size(); ++i) {
       const TVariableInfo* v = m.Variable(m.SortedVariables[At(i)]);
@@ -607,7 +607,8 @@ void TUncert::OKClick() {
     return;
   }
   if (!PropagateChosenUncertainty(redChosen) && ErrorNumber > 0 && ErrorNumber != msg::SetValueUsedUncertainty) {
-    const TEquationRecord* e = CurrentModule != nullptr ? CurrentModule->ProblemEquation : nullptr;
+    const TModuleRecord* stopped = UnitOfLastCalculation();
+    const TEquationRecord* e = stopped != nullptr ? stopped->ProblemEquation : nullptr;
     if (e != nullptr) {
       ReportEquationError(ErrorNumber, e->TextStart, e->TextEnd, e->Line);
     } else {
@@ -621,8 +622,7 @@ bool RunUncertaintyDialog(QWidget* parent) {
   if (SilentMode) {
     // Nobody is there to choose: the choice stored with the problem is propagated as it stands.
     if (MainModule == nullptr) return false;
-    CurrentModule = MainModule;
-    SolveOneUnknownPass(true);
+    SolveOneUnknownPass(*MainModule, true);
     std::vector<std::int32_t> measured;
     for (std::int32_t i = 1; i <= MeasuredCount(); ++i) measured.push_back(UncertaintySettings.MeasuredVars[At(i)]);
     bool redChosen = false;

@@ -97,6 +97,27 @@ TEST_F(VariableLookup, LookupVariableFindsNamesInAnyCase) {
   EXPECT_EQ(ErrorNumber, 0);
 }
 
+// A lookup in a named unit searches that unit, wherever the cursor is, and leaves the cursor alone.
+TEST_F(VariableLookup, LookupInAGivenUnitIgnoresTheCursor) {
+  TModuleRecord* sub = FindModule("Pump");
+  sub->IsSubprogram = 1;
+  AppendVariable(*MainModule, "Tin");
+  const std::int32_t own = AppendVariable(*sub, "Flow");
+  for (TModuleRecord* cursor : {MainModule, sub, static_cast<TModuleRecord*>(nullptr)}) {
+    CurrentModule = cursor;
+    EXPECT_EQ(LookupVariable(*sub, "flow"), own);
+    EXPECT_EQ(LookupVariable(*sub, "Tin"), 0);
+    EXPECT_EQ(LookupVariable(*MainModule, "TIN"), 1);
+    EXPECT_EQ(LookupVariable(*MainModule, "Flow"), 0);
+    EXPECT_EQ(CurrentModule, cursor);
+  }
+  EXPECT_EQ(ErrorNumber, 0);
+  CurrentModule = MainModule;
+  EXPECT_EQ(LookupVariable(*sub, "pump"), 0);  // the unit's own name, as through the cursor
+  EXPECT_EQ(ErrorNumber, msg::NotVariableNamed);
+  ErrorNumber = 0;
+}
+
 TEST_F(VariableLookup, AUnitsOwnNameIsMessage253) {
   struct Case {
     bool subprogram;

@@ -44,24 +44,24 @@ TEST_F(ComplexValues, ComplexValueTextCases) {
                          TCase{3, 1e-9L, automatic, 0, "3 "}, TCase{0, 1, fixed, 1, "1.00<90.00\xB0"},
                          TCase{0, 1, fixed, 2, "1.00<1.57"}, TCase{-1, 0, fixed, 1, "1.00<180.00\xB0"}}) {
     MakeParts(c.Re, c.Im, c.Format);
-    EXPECT_EQ(TSolutionLayout::ComplexValueText(re_, im_, c.Style), c.Text) << c.Text;
+    EXPECT_EQ(TSolutionLayout::ComplexValueText(MainModule, re_, im_, c.Style), c.Text) << c.Text;
   }
   // Given the imaginary part, the parts swap and the imaginary part is always shown.
   MakeParts(3, 1e-9L, automatic);
-  EXPECT_EQ(TSolutionLayout::ComplexValueText(im_, re_, 0), "3 + 1.000E-09 i");
+  EXPECT_EQ(TSolutionLayout::ComplexValueText(MainModule, im_, re_, 0), "3 + 1.000E-09 i");
   // No partner: the real value alone.
-  EXPECT_EQ(TSolutionLayout::ComplexValueText(re_, 0, 0), "3 ");
+  EXPECT_EQ(TSolutionLayout::ComplexValueText(MainModule, re_, 0, 0), "3 ");
 }
 
 TEST_F(ComplexValues, APartnerThatIsNotUsedIsDropped) {
   MakeParts(3, 4, TNumberFormat{StyleFixed, 1});
   std::int16_t partner = static_cast<std::int16_t>(im_);
-  EXPECT_TRUE(TSolutionLayout::PartnerInUse(partner));
+  EXPECT_TRUE(TSolutionLayout::PartnerInUse(MainModule, partner));
   MainModule->Variable(im_)->UnknownNo = 0;
-  EXPECT_FALSE(TSolutionLayout::PartnerInUse(partner));
+  EXPECT_FALSE(TSolutionLayout::PartnerInUse(MainModule, partner));
   EXPECT_EQ(partner, 0);
   std::int16_t none = 0;
-  EXPECT_FALSE(TSolutionLayout::PartnerInUse(none));
+  EXPECT_FALSE(TSolutionLayout::PartnerInUse(MainModule, none));
 }
 
 TEST_F(ComplexValues, AComplexVariableShowsOnceUnderItsNameInPolarForm) {
@@ -109,7 +109,7 @@ class Uncertainty : public ResultsTest {
 
 TEST_F(Uncertainty, TableWithShares) {
   SetUpPropagation(std::sqrt(2.0L));  // (2 x 0.5)^2 + (1 x 1)^2 = 2
-  EXPECT_EQ(TSolutionLayout::UncertaintyText(Index("b")), "\xB1" "1.00");
+  EXPECT_EQ(TSolutionLayout::UncertaintyText(MainModule, Index("b")), "\xB1" "1.00");
   TRecordingTarget& r = Draw(80);
   const std::vector<std::string> lines = r.Lines(TestLineHeight);
   ASSERT_GE(lines.size(), 5u);

@@ -113,7 +113,7 @@ TEST_F(FormatDialogTest, CancelChangesNothing) {
     dialog.reject();
     return dialog.result();
   });
-  EXPECT_EQ(OpenFormatDialog(nullptr, undo_, Index("a"), 0, nullptr), QDialog::Rejected);
+  EXPECT_EQ(OpenFormatDialog(nullptr, undo_, MainModule, Index("a"), 0, nullptr), QDialog::Rejected);
   EXPECT_EQ(Var("a")->Units, "kPa");
   EXPECT_EQ(Var("a")->DisplayFormatCode, 1);
   EXPECT_EQ(Var("b")->DisplayFormatCode, -1);

@@ -201,7 +201,7 @@ TEST_F(SolutionFormTest, ClicksActOnTheVariablesOfTheTabOnScreen) {
   SetModalDialogRunner([&](QDialog& dialog) {
     auto& d = dynamic_cast<TFormatSolnDlg&>(dialog);
     opened_.push_back(d.VarIndex);
-    edited.push_back(CurrentModule);
+    edited.push_back(d.Unit);
     d.FormActivate();
     d.Unitstr->setText(QStringLiteral("kPa"));
     d.Apply();

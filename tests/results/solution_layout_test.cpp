@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "results/solution_export.h"
 #include "results_test_support.h"
 #include "tables/arrays_table.h"
 
 namespace qor::results {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -151,6 +153,31 @@ TEST_F(Layout, ModuleInstancesAndRoutineTabs) {
   EXPECT_THAT(Draw(60).Lines(TestLineHeight),
               ElementsAre(HasSubstr("Unit Settings"), "q = 3 r = 6 y = 6 y1 = 4 y2 = 9 z = 8 ", HasSubstr("No unit"),
                           HasSubstr("Calculation time")));
+}
+
+// The window may paint while the engine works in a unit (the progress window lets events through during a
+// solve): drawing any tab, and the text copied from it, take the unit to show without moving the engine's.
+TEST_F(Layout, DrawingLeavesTheUnitTheEngineIsAt) {
+  Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
+  ASSERT_EQ(Solve("SUBPROGRAM Sub(a : u)\n u = a*2\nEND\nb = 5\nCALL Sub(b : d)"), 0);
+  TModuleRecord* sub = nullptr;
+  for (std::size_t i = 1; i < ModuleList.size(); ++i)
+    if (ModuleList[i] && ModuleList[i]->Name == "Sub") sub = ModuleList[i].get();
+  ASSERT_NE(sub, nullptr);
+  layout_.Tabs = {{"Main", 0}, {"Sub", sub->ModuleIndex}};
+  layout_.TabsVisible = true;
+  for (TModuleRecord* engineAt : {sub, MainModule}) {
+    CurrentModule = engineAt;
+    layout_.TabIndex = 1;
+    EXPECT_THAT(Draw(60).Lines(TestLineHeight), ElementsAre("Local variables in Subprogram Sub (1 calls)", "a = 5 u = 10 "));
+    EXPECT_EQ(CurrentModule, engineAt);
+    EXPECT_THAT(SolutionClipboardText(layout_), HasSubstr("u=10"));
+    EXPECT_EQ(CurrentModule, engineAt);
+    layout_.TabIndex = 0;
+    EXPECT_THAT(Draw(60).Lines(TestLineHeight), Contains("b = 5 d = 10 "));
+    EXPECT_EQ(CurrentModule, engineAt);
+  }
+  CurrentModule = MainModule;
 }
 
 TEST_F(Layout, UnitCheckLinesAndTheButton) {
