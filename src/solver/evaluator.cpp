@@ -916,25 +916,25 @@ namespace {
 // the slot reads the lane's variable; every other value is the base run's.
 using TLaneSlots = std::array<std::array<Extended, TLaneRuns::MaxLanes>, TSlotCode::MaxSlots>;
 
-// The value of slot a in the lane of variable slot j (bit j of the slot's reads: its own, else the base
-// run's).
-inline Extended LaneOperand(const TSlotCode& code, const Extended* base, const TLaneSlots& lanes, std::int32_t a,
-                            int j, int l) {
-  return ((code.SlotReads[a] >> j) & 1U) != 0 ? lanes[static_cast<std::size_t>(a)][static_cast<std::size_t>(l)] : base[a];
+// The value of slot a in the lane of variable slot j: the lane's own when bit j of reads (the slot's
+// reads) is set, else the base run's.
+inline Extended LaneOperand(std::uint64_t reads, const Extended* base, const TLaneSlots& lanes, std::int32_t a, int j,
+                            int l) {
+  return ((reads >> j) & 1U) != 0 ? lanes[static_cast<std::size_t>(a)][static_cast<std::size_t>(l)] : base[a];
 }
 
 // One step in every lane whose variable it reads (bits of `read`, the lane of variable slot j in
 // column[j]); false where the word-by-word run would leave its loop.
 template <bool Unary = false, typename TOperation>
-inline bool LaneStep(const TSlotCode& code, const TSlotStep& step, std::int32_t slot, std::uint64_t read,
+inline bool LaneStep(const TSlotStep& step, std::int32_t slot, std::uint64_t read,
                      const std::array<std::int8_t, TSlotCode::MaxVariables>& column, const Extended* base,
                      TLaneSlots& values, TOperation operation) {
   while (read != 0) {
     const int j = std::countr_zero(read);
     read &= read - 1;
     const int l = column[static_cast<std::size_t>(j)];
-    const Extended u = LaneOperand(code, base, values, step.A, j, l);
-    const Extended w = Unary ? Extended{0} : LaneOperand(code, base, values, step.B, j, l);
+    const Extended u = LaneOperand(step.ReadsA, base, values, step.A, j, l);
+    const Extended w = Unary ? Extended{0} : LaneOperand(step.ReadsB, base, values, step.B, j, l);
     if (!operation(u, w, values[static_cast<std::size_t>(slot)][static_cast<std::size_t>(l)])) return false;
   }
   return true;
@@ -981,40 +981,40 @@ bool EvaluateLanes(TEquationRecord& eq, const TSlotCode& code, TLaneRuns& lanes)
     bool taken = true;
     switch (step.Op) {
       case OpPlus:
-        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+        taken = LaneStep(step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
           r = u + w;
           return true;
         });
         break;
       case OpMinus:
       case OpEquals:
-        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+        taken = LaneStep(step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
           r = u - w;
           return true;
         });
         break;
       case OpTimes:
-        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+        taken = LaneStep(step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
           r = u * w;
           return true;
         });
         break;
       case OpDivide:
-        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+        taken = LaneStep(step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
           if (w == 0) return false;
           r = u / w;
           return true;
         });
         break;
       case OpPower:
-        taken = LaneStep(code, step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+        taken = LaneStep(step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
           if (!(u > 0)) return false;
           if (!WholePowerByProducts(u, w, r)) r = RealExp(w * std::log(u));
           return true;
         });
         break;
       case OpNegate:
-        taken = LaneStep<true>(code, step, slot, read, column, base.data(), values, [](Extended u, Extended, Extended& r) {
+        taken = LaneStep<true>(step, slot, read, column, base.data(), values, [](Extended u, Extended, Extended& r) {
           r = -u;
           return true;
         });
@@ -1041,8 +1041,8 @@ bool EvaluateLanes(TEquationRecord& eq, const TSlotCode& code, TLaneRuns& lanes)
     }
     lanes.Results[li] = ((slotReads[resultSlot] >> j) & 1U) != 0 ? values[resultSlot][li] : base[resultSlot];
     if (equals) {
-      lanes.LeftSides[li] = ((slotReads[last->A] >> j) & 1U) != 0 ? values[last->A][li] : base[last->A];
-      lanes.RightSides[li] = ((slotReads[last->B] >> j) & 1U) != 0 ? values[last->B][li] : base[last->B];
+      lanes.LeftSides[li] = ((last->ReadsA >> j) & 1U) != 0 ? values[last->A][li] : base[last->A];
+      lanes.RightSides[li] = ((last->ReadsB >> j) & 1U) != 0 ? values[last->B][li] : base[last->B];
     }
   }
   lanes.RightSideSet = equals;

@@ -112,13 +112,15 @@ bool AppendSlotCode(const TEquationRecord& eq, const TModuleRecord& unit, TSlotC
     s.Op = word;
     if (word == OpNegate) {
       s.A = stack[static_cast<std::size_t>(top - 1)];
-      s.Reads = reads[s.A];
+      s.ReadsA = reads[s.A];
     } else {
       s.A = stack[static_cast<std::size_t>(top - 2)];
       s.B = stack[static_cast<std::size_t>(top - 1)];
-      s.Reads = reads[s.A] | reads[s.B];
+      s.ReadsA = reads[s.A];
+      s.ReadsB = reads[s.B];
       --top;
     }
+    s.Reads = s.ReadsA | s.ReadsB;
     if (word == OpEquals) code.LastEquals = step;
     const std::uint16_t slot = static_cast<std::uint16_t>(firstStep + step);
     reads[slot] = s.Reads;

@@ -24,11 +24,14 @@
 namespace qor {
 
 // One operator: the value of slot FirstStepSlot + its index from slots A and B (B unused for unary
-// minus). Reads holds bit j for each variable slot j the value depends on.
+// minus). Reads holds bit j for each variable slot j the value depends on; ReadsA and ReadsB the same
+// of its operands (the slot reads of A and B; ReadsB 0 for unary minus), so that a run with one
+// variable changed sees at the step itself which operand changes with it.
 struct TSlotStep {
   std::int32_t Op = 0;  // OpPlus, OpMinus, OpTimes, OpDivide, OpPower, OpNegate, OpEquals
   std::uint16_t A = 0, B = 0;
   std::uint64_t Reads = 0;
+  std::uint64_t ReadsA = 0, ReadsB = 0;
 };
 
 // The slot form of one equation's code. Pointers into the pool of the TSlotCodes that made it.

@@ -143,17 +143,22 @@ std::vector<std::int32_t> NestedDissection(const std::vector<std::int32_t>& gSta
       for (std::int32_t i : lPerm) order.push_back(vertices[static_cast<std::size_t>(i)]);
       continue;
     }
-    // A pseudo-peripheral root: search again from the last vertex reached while the depth grows.
+    // A pseudo-peripheral root: search again from the last vertex reached while the depth grows. A
+    // search that goes no deeper leaves the levels of its root, which is the one taken.
     std::int32_t root = vertices.front(), depth = -1;
+    bool searched = false;
     for (int pass = 0; pass < 4; ++pass) {
       search(root, id);
       const std::int32_t last = queue.back(), reached = level[static_cast<std::size_t>(last)];
+      if (reached <= depth) {
+        searched = true;
+        break;
+      }
       for (std::int32_t v : queue) level[static_cast<std::size_t>(v)] = -1;
-      if (reached <= depth) break;
       depth = reached;
       root = last;
     }
-    search(root, id);
+    if (!searched) search(root, id);
     // The cut: the level at which half the reached vertices lie at or below it; the vertices not
     // reached (another component) go to the far side.
     std::vector<std::int32_t> sideA, sideB, cut;
@@ -460,6 +465,25 @@ bool TSparseLU::AnalyseMatched(std::int32_t n, const std::vector<std::int32_t>& 
       if (mark[static_cast<std::size_t>(c)] == i) ++mirrored;  // a(c,i) exists
     }
   }
+  // The off-diagonal pattern of A + A^T (neighbours by vertex), from which the orderings and the
+  // elimination trees of every order tried are taken.
+  std::vector<std::int32_t> gStart(size + 1, 0), gAdjacent;
+  gAdjacent.reserve(2 * columns.size());
+  std::fill(mark.begin(), mark.end(), -1);
+  for (std::int32_t i = 0; i < n; ++i) {
+    mark[static_cast<std::size_t>(i)] = i;
+    for (std::int32_t k = rowStart[static_cast<std::size_t>(i)]; k < rowStart[static_cast<std::size_t>(i) + 1]; ++k)
+      if (const std::int32_t c = columns[static_cast<std::size_t>(k)]; mark[static_cast<std::size_t>(c)] != i) {
+        mark[static_cast<std::size_t>(c)] = i;
+        gAdjacent.push_back(c);
+      }
+    for (std::int32_t k = tStart[static_cast<std::size_t>(i)]; k < tStart[static_cast<std::size_t>(i) + 1]; ++k)
+      if (const std::int32_t r = tRow[static_cast<std::size_t>(k)]; mark[static_cast<std::size_t>(r)] != i) {
+        mark[static_cast<std::size_t>(r)] = i;
+        gAdjacent.push_back(r);
+      }
+    gStart[static_cast<std::size_t>(i) + 1] = static_cast<std::int32_t>(gAdjacent.size());
+  }
   ordering_ = offDiagonal > 0 && static_cast<double>(mirrored) < SymmetricShare * static_cast<double>(offDiagonal)
                   ? TSparseOrdering::Colamd
                   : TSparseOrdering::Amd;
@@ -474,23 +498,6 @@ bool TSparseLU::AnalyseMatched(std::int32_t n, const std::vector<std::int32_t>& 
     ordered = status == AMD_OK || status == AMD_OK_BUT_JUMBLED;
     // Nested dissection where it needs fewer multiply-subtracts (large meshes).
     if (ordered && n > DissectionLeaf) {
-      std::vector<std::int32_t> gStart(size + 1, 0), gAdjacent;
-      gAdjacent.reserve(2 * columns.size());
-      std::fill(mark.begin(), mark.end(), -1);
-      for (std::int32_t i = 0; i < n; ++i) {
-        mark[static_cast<std::size_t>(i)] = i;
-        for (std::int32_t k = rowStart[static_cast<std::size_t>(i)]; k < rowStart[static_cast<std::size_t>(i) + 1]; ++k)
-          if (const std::int32_t c = columns[static_cast<std::size_t>(k)]; mark[static_cast<std::size_t>(c)] != i) {
-            mark[static_cast<std::size_t>(c)] = i;
-            gAdjacent.push_back(c);
-          }
-        for (std::int32_t k = tStart[static_cast<std::size_t>(i)]; k < tStart[static_cast<std::size_t>(i) + 1]; ++k)
-          if (const std::int32_t r = tRow[static_cast<std::size_t>(k)]; mark[static_cast<std::size_t>(r)] != i) {
-            mark[static_cast<std::size_t>(r)] = i;
-            gAdjacent.push_back(r);
-          }
-        gStart[static_cast<std::size_t>(i) + 1] = static_cast<std::int32_t>(gAdjacent.size());
-      }
       std::vector<std::int32_t> dissected = NestedDissection(gStart, gAdjacent);
       if (!dissected.empty() && EliminationWork(gStart, gAdjacent, dissected) < EliminationWork(gStart, gAdjacent, perm_)) {
         perm_ = std::move(dissected);
@@ -516,7 +523,7 @@ bool TSparseLU::AnalyseMatched(std::int32_t n, const std::vector<std::int32_t>& 
   inverse_.assign(size, 0);
   for (std::int32_t i = 0; i < n; ++i) inverse_[static_cast<std::size_t>(perm_[static_cast<std::size_t>(i)])] = i;
   std::vector<std::int32_t> sStart, sColumns;
-  BuildPermuted(rowStart, columns, source, sStart, sColumns);
+  PermutedGraph(gStart, gAdjacent, sStart, sColumns);
   // The same elimination in postorder of its tree: the fill stays, each subtree's pivots become
   // consecutive, and the update matrices of the fronts leave in the order their parents take them.
   const std::vector<std::int32_t> post = Postorder(EliminationTree(n, sStart, sColumns));
@@ -527,27 +534,30 @@ bool TSparseLU::AnalyseMatched(std::int32_t n, const std::vector<std::int32_t>& 
     for (std::size_t i = 0; i < size; ++i) reordered[i] = perm_[static_cast<std::size_t>(post[i])];
     perm_ = std::move(reordered);
     for (std::int32_t i = 0; i < n; ++i) inverse_[static_cast<std::size_t>(perm_[static_cast<std::size_t>(i)])] = i;
-    BuildPermuted(rowStart, columns, source, sStart, sColumns);
+    PermutedGraph(gStart, gAdjacent, sStart, sColumns);
   }
   n_ = n;
-  if (!BuildSupernodes(sStart, sColumns)) return false;
+  TSuperTree tree;
+  if (!BuildSuperTree(sStart, sColumns, nullptr, tree)) return false;
   std::vector<std::int32_t> order, partition;
   if (RelaxedOrder(order, partition)) {
     std::vector<std::int32_t> reordered(size);
     for (std::size_t i = 0; i < size; ++i) reordered[i] = perm_[static_cast<std::size_t>(order[i])];
     perm_ = std::move(reordered);
     for (std::int32_t i = 0; i < n; ++i) inverse_[static_cast<std::size_t>(perm_[static_cast<std::size_t>(i)])] = i;
-    BuildPermuted(rowStart, columns, source, sStart, sColumns);
-    if (!BuildSupernodes(sStart, sColumns, &partition)) return false;
+    PermutedGraph(gStart, gAdjacent, sStart, sColumns);
+    if (!BuildSuperTree(sStart, sColumns, &partition, tree)) return false;
   }
+  // A itself is put in the order once it is final.
+  BuildPermuted(rowStart, columns, source);
+  if (!FinishSupernodes(sStart, sColumns, tree)) return false;
   work_.assign(size, 0);
   analysed_ = true;
   return true;
 }
 
 void TSparseLU::BuildPermuted(const std::vector<std::int32_t>& rowStart, const std::vector<std::int32_t>& columns,
-                              const std::vector<std::int32_t>& source, std::vector<std::int32_t>& sStart,
-                              std::vector<std::int32_t>& sColumns) {
+                              const std::vector<std::int32_t>& source) {
   const std::int32_t n = static_cast<std::int32_t>(perm_.size());
   const std::size_t size = perm_.size();
   // A in permuted rows and columns, each row ascending.
@@ -571,65 +581,57 @@ void TSparseLU::BuildPermuted(const std::vector<std::int32_t>& rowStart, const s
   }
   aValue_.assign(columns.size(), 0);
   aDouble_.assign(columns.size(), 0);
+}
 
-  // The pattern of A + A^T in the new order, off-diagonal entries only.
+void TSparseLU::PermutedGraph(const std::vector<std::int32_t>& gStart, const std::vector<std::int32_t>& gAdjacent,
+                              std::vector<std::int32_t>& sStart, std::vector<std::int32_t>& sColumns) const {
+  const std::size_t size = perm_.size();
   sStart.assign(size + 1, 0);
-  std::vector<std::int32_t> mark(size, -1);
-  std::vector<std::int32_t> tNewStart(size + 1, 0), tNew(aColumn_.size());
-  for (std::int32_t c : aColumn_) ++tNewStart[static_cast<std::size_t>(c) + 1];
-  for (std::size_t i = 0; i < size; ++i) tNewStart[i + 1] += tNewStart[i];
-  {
-    std::vector<std::int32_t> next(tNewStart.begin(), tNewStart.end() - 1);
-    for (std::int32_t i = 0; i < n; ++i)
-      for (std::int32_t k = aStart_[static_cast<std::size_t>(i)]; k < aStart_[static_cast<std::size_t>(i) + 1]; ++k)
-        tNew[static_cast<std::size_t>(next[static_cast<std::size_t>(aColumn_[static_cast<std::size_t>(k)])]++)] = i;
-  }
-  sColumns.clear();
-  sColumns.reserve(2 * aColumn_.size());
-  for (std::int32_t i = 0; i < n; ++i) {
-    auto add = [&](std::int32_t c) {
-      if (c != i && mark[static_cast<std::size_t>(c)] != i) {
-        mark[static_cast<std::size_t>(c)] = i;
-        sColumns.push_back(c);
-      }
-    };
-    for (std::int32_t k = aStart_[static_cast<std::size_t>(i)]; k < aStart_[static_cast<std::size_t>(i) + 1]; ++k)
-      add(aColumn_[static_cast<std::size_t>(k)]);
-    for (std::int32_t k = tNewStart[static_cast<std::size_t>(i)]; k < tNewStart[static_cast<std::size_t>(i) + 1]; ++k)
-      add(tNew[static_cast<std::size_t>(k)]);
-    sStart[static_cast<std::size_t>(i) + 1] = static_cast<std::int32_t>(sColumns.size());
+  sColumns.resize(gAdjacent.size());
+  std::int32_t at = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::size_t old = static_cast<std::size_t>(perm_[i]);
+    for (std::int32_t k = gStart[old]; k < gStart[old + 1]; ++k)
+      sColumns[static_cast<std::size_t>(at++)] = inverse_[static_cast<std::size_t>(gAdjacent[static_cast<std::size_t>(k)])];
+    sStart[i + 1] = at;
   }
 }
 
-// From the elimination tree of the symmetric pattern S: the count of each column of L (the reach of
-// each row's lower entries in the tree gives its row of L), the fundamental supernodes (a pivot joins
-// the one before it when it is that pivot's only child and its column of L is the same less itself),
-// the rows below each supernode, its front and the maps that assemble A and the children's update
-// matrices into the fronts.
-bool TSparseLU::BuildSupernodes(const std::vector<std::int32_t>& sStart, const std::vector<std::int32_t>& sColumns,
-                                const std::vector<std::int32_t>* partition) {
+// Calls f(k, i) for every entry (k, i), i < k, of L (k ascending), from the elimination tree (parent) of
+// the symmetric pattern S: the reach of each row's lower entries in the tree gives its row of L. mark
+// has n entries.
+template <typename TEntry>
+void ForEachEntryOfL(std::int32_t n, const std::vector<std::int32_t>& sStart, const std::vector<std::int32_t>& sColumns,
+                     const std::vector<std::int32_t>& parent, std::vector<std::int32_t>& mark, TEntry&& f) {
+  std::fill(mark.begin(), mark.end(), -1);
+  for (std::int32_t k = 0; k < n; ++k) {
+    mark[static_cast<std::size_t>(k)] = k;
+    for (std::int32_t p = sStart[static_cast<std::size_t>(k)]; p < sStart[static_cast<std::size_t>(k) + 1]; ++p)
+      for (std::int32_t i = sColumns[static_cast<std::size_t>(p)];
+           i < k && i != -1 && mark[static_cast<std::size_t>(i)] != k; i = parent[static_cast<std::size_t>(i)]) {
+        mark[static_cast<std::size_t>(i)] = k;
+        f(k, i);
+      }
+  }
+}
+
+// From the elimination tree of the symmetric pattern S: the count of each column of L, the fundamental
+// supernodes (a pivot joins the one before it when it is that pivot's only child and its column of L is
+// the same less itself), the number of rows below each supernode and the tree of supernodes (the
+// parent of a supernode holds the parent of its last pivot, the first row below it).
+bool TSparseLU::BuildSuperTree(const std::vector<std::int32_t>& sStart, const std::vector<std::int32_t>& sColumns,
+                               const std::vector<std::int32_t>* partition, TSuperTree& tree) {
   const std::int32_t n = n_;
   const std::size_t size = static_cast<std::size_t>(n);
-  const std::vector<std::int32_t> parent = EliminationTree(n, sStart, sColumns);
-  // Calls f(k, i) for every entry (k, i), i < k, of L, k ascending.
+  tree.Parent = EliminationTree(n, sStart, sColumns);
+  const std::vector<std::int32_t>& parent = tree.Parent;
   std::vector<std::int32_t> mark(size, -1);
-  auto forEachEntry = [&](auto&& f) {
-    std::fill(mark.begin(), mark.end(), -1);
-    for (std::int32_t k = 0; k < n; ++k) {
-      mark[static_cast<std::size_t>(k)] = k;
-      for (std::int32_t p = sStart[static_cast<std::size_t>(k)]; p < sStart[static_cast<std::size_t>(k) + 1]; ++p)
-        for (std::int32_t i = sColumns[static_cast<std::size_t>(p)];
-             i < k && i != -1 && mark[static_cast<std::size_t>(i)] != k; i = parent[static_cast<std::size_t>(i)]) {
-          mark[static_cast<std::size_t>(i)] = k;
-          f(k, i);
-        }
-    }
-  };
   std::vector<std::int32_t> count(size, 0), children(size, 0);
-  forEachEntry([&](std::int32_t, std::int32_t i) { ++count[static_cast<std::size_t>(i)]; });
+  ForEachEntryOfL(n, sStart, sColumns, parent, mark, [&](std::int32_t, std::int32_t i) { ++count[static_cast<std::size_t>(i)]; });
   for (std::int32_t j = 0; j < n; ++j)
     if (parent[static_cast<std::size_t>(j)] >= 0) ++children[static_cast<std::size_t>(parent[static_cast<std::size_t>(j)])];
-  std::vector<std::int32_t> superOf(size, 0);
+  std::vector<std::int32_t>& superOf = tree.SuperOf;
+  superOf.assign(size, 0);
   if (partition != nullptr) {
     superStart_ = *partition;
     for (std::size_t s = 0; s + 1 < superStart_.size(); ++s)
@@ -646,27 +648,20 @@ bool TSparseLU::BuildSupernodes(const std::vector<std::int32_t>& sStart, const s
   const std::int32_t supers = Supernodes();
   const std::size_t superSize = static_cast<std::size_t>(supers);
   // The rows below each supernode: the column of L of its last pivot.
-  std::vector<std::int32_t> lastOf(size, -1);
   superRowStart_.assign(superSize + 1, 0);
   for (std::int32_t s = 0; s < supers; ++s) {
     const std::int32_t last = superStart_[static_cast<std::size_t>(s) + 1] - 1;
-    lastOf[static_cast<std::size_t>(last)] = s;
     superRowStart_[static_cast<std::size_t>(s) + 1] = superRowStart_[static_cast<std::size_t>(s)] + count[static_cast<std::size_t>(last)];
   }
-  superRows_.assign(static_cast<std::size_t>(superRowStart_[superSize]), 0);
-  {
-    std::vector<std::int32_t> next(superRowStart_.begin(), superRowStart_.end() - 1);
-    forEachEntry([&](std::int32_t k, std::int32_t i) {
-      if (const std::int32_t s = lastOf[static_cast<std::size_t>(i)]; s >= 0)
-        superRows_[static_cast<std::size_t>(next[static_cast<std::size_t>(s)]++)] = k;
-    });
-  }
-  // The tree of supernodes: the parent holds the first row below a supernode.
-  std::vector<std::int32_t> superParent(superSize, -1);
+  // The tree of supernodes.
+  std::vector<std::int32_t>& superParent = tree.SuperParent;
+  superParent.assign(superSize, -1);
   childStart_.assign(superSize + 1, 0);
   for (std::int32_t s = 0; s < supers; ++s)
     if (superRowStart_[static_cast<std::size_t>(s)] < superRowStart_[static_cast<std::size_t>(s) + 1]) {
-      const std::int32_t p = superOf[static_cast<std::size_t>(superRows_[static_cast<std::size_t>(superRowStart_[static_cast<std::size_t>(s)])])];
+      const std::int32_t below = parent[static_cast<std::size_t>(superStart_[static_cast<std::size_t>(s) + 1] - 1)];
+      if (below < 0) return false;
+      const std::int32_t p = superOf[static_cast<std::size_t>(below)];
       if (p <= s) return false;
       superParent[static_cast<std::size_t>(s)] = p;
       ++childStart_[static_cast<std::size_t>(p) + 1];
@@ -679,6 +674,35 @@ bool TSparseLU::BuildSupernodes(const std::vector<std::int32_t>& sStart, const s
       if (const std::int32_t p = superParent[static_cast<std::size_t>(s)]; p >= 0)
         children_[static_cast<std::size_t>(next[static_cast<std::size_t>(p)]++)] = s;
   }
+  return true;
+}
+
+// The rows below each supernode, its front and the maps that assemble A (in its final order) and the
+// children's update matrices into the fronts.
+bool TSparseLU::FinishSupernodes(const std::vector<std::int32_t>& sStart, const std::vector<std::int32_t>& sColumns,
+                                 const TSuperTree& tree) {
+  const std::int32_t n = n_;
+  const std::size_t size = static_cast<std::size_t>(n);
+  const std::vector<std::int32_t>& superOf = tree.SuperOf;
+  const std::int32_t supers = Supernodes();
+  const std::size_t superSize = static_cast<std::size_t>(supers);
+  std::vector<std::int32_t> lastOf(size, -1);
+  for (std::int32_t s = 0; s < supers; ++s) lastOf[static_cast<std::size_t>(superStart_[static_cast<std::size_t>(s) + 1] - 1)] = s;
+  superRows_.assign(static_cast<std::size_t>(superRowStart_[superSize]), 0);
+  {
+    std::vector<std::int32_t> mark(size, -1);
+    std::vector<std::int32_t> next(superRowStart_.begin(), superRowStart_.end() - 1);
+    ForEachEntryOfL(n, sStart, sColumns, tree.Parent, mark, [&](std::int32_t k, std::int32_t i) {
+      if (const std::int32_t s = lastOf[static_cast<std::size_t>(i)]; s >= 0)
+        superRows_[static_cast<std::size_t>(next[static_cast<std::size_t>(s)]++)] = k;
+    });
+  }
+  // The first row below a supernode lies in its parent.
+  for (std::int32_t s = 0; s < supers; ++s)
+    if (superRowStart_[static_cast<std::size_t>(s)] < superRowStart_[static_cast<std::size_t>(s) + 1] &&
+        superOf[static_cast<std::size_t>(superRows_[static_cast<std::size_t>(superRowStart_[static_cast<std::size_t>(s)])])] !=
+            tree.SuperParent[static_cast<std::size_t>(s)])
+      return false;
   // Storage of the factors, the largest front and the deepest stack of update matrices.
   upperOffset_.assign(superSize + 1, 0);
   lowerOffset_.assign(superSize + 1, 0);

@@ -105,16 +105,27 @@ class TSparseLU {
                                 std::vector<std::int32_t>& rowOf);
   bool AnalyseMatched(std::int32_t n, const std::vector<std::int32_t>& rowStart, const std::vector<std::int32_t>& columns,
                       const std::vector<std::int32_t>& source);
-  // A in the order perm_ (aStart_, aColumn_, aSource_ from the matched rows and their sources) and the
-  // off-diagonal pattern of A + A^T in that order.
+  // A in the order perm_: aStart_, aColumn_, aSource_ from the matched rows and their sources.
   void BuildPermuted(const std::vector<std::int32_t>& rowStart, const std::vector<std::int32_t>& columns,
-                     const std::vector<std::int32_t>& source, std::vector<std::int32_t>& sStart,
-                     std::vector<std::int32_t>& sColumns);
-  // The supernodes, their fronts and the maps that assemble A and the children's updates into them.
-  // With a partition (the first pivot of each supernode, then n) the supernodes are those; without
-  // one, the fundamental supernodes.
-  bool BuildSupernodes(const std::vector<std::int32_t>& sStart, const std::vector<std::int32_t>& sColumns,
-                       const std::vector<std::int32_t>* partition = nullptr);
+                     const std::vector<std::int32_t>& source);
+  // The off-diagonal pattern of A + A^T in the order perm_ (a row's entries in no particular order) from
+  // the same pattern g in the matched order.
+  void PermutedGraph(const std::vector<std::int32_t>& gStart, const std::vector<std::int32_t>& gAdjacent,
+                     std::vector<std::int32_t>& sStart, std::vector<std::int32_t>& sColumns) const;
+  // What the supernodes' fronts and maps are built from: the elimination tree of the pivots, the
+  // supernode of each pivot and the parent of each supernode (-1 for a root).
+  struct TSuperTree {
+    std::vector<std::int32_t> Parent, SuperOf, SuperParent;
+  };
+  // The supernodes and their tree (superStart_, superRowStart_, childStart_, children_) from the
+  // pattern S of A + A^T in the order perm_. With a partition (the first pivot of each supernode, then n)
+  // the supernodes are those; without one, the fundamental supernodes.
+  bool BuildSuperTree(const std::vector<std::int32_t>& sStart, const std::vector<std::int32_t>& sColumns,
+                      const std::vector<std::int32_t>* partition, TSuperTree& tree);
+  // The rows below the supernodes, their fronts and the maps that assemble A (BuildPermuted in the same
+  // order) and the children's updates into them.
+  bool FinishSupernodes(const std::vector<std::int32_t>& sStart, const std::vector<std::int32_t>& sColumns,
+                        const TSuperTree& tree);
   // Joins small supernodes with their parents where few explicit zeros come in with it: the order of
   // the pivots that makes each joined supernode consecutive (place -> pivot of the present order), and
   // the new partition. False when nothing is joined.

@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "core/message_ids.h"
+#include "core/postfix_code.h"
 #include "core/warnings.h"
 #include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
@@ -73,7 +74,15 @@ TEST(SlotCodeTest, CodesOfPlainArithmeticOnlyHaveASlotForm) {
     std::vector<std::int32_t> integers;
     std::vector<TSlotStep> steps;
     std::vector<std::uint64_t> reads;
-    EXPECT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+    ASSERT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+    // The lanes take an operand's dependence from its step: it must be that of the operand's slot.
+    for (std::int32_t s = 0; s < code.StepCount; ++s) {
+      const TSlotStep& step = code.Steps[s];
+      EXPECT_EQ(step.ReadsA, code.SlotReads[step.A]) << "step " << s;
+      EXPECT_EQ(step.ReadsB, step.Op == OpNegate ? 0 : code.SlotReads[step.B]) << "step " << s;
+      EXPECT_EQ(step.Reads, step.ReadsA | step.ReadsB) << "step " << s;
+      EXPECT_EQ(code.SlotReads[code.FirstStepSlot() + s], step.Reads) << "step " << s;
+    }
   }
   for (const char* postfix : WordOnlyCases) {
     SCOPED_TRACE(postfix);
