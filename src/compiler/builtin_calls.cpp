@@ -216,7 +216,7 @@ std::int32_t UnitArgumentCode(const std::string& argument, bool temperatureScale
     }
     const std::int32_t index = FindOrAddVariable(argument, window, state);
     if (HasError()) return 0;
-    const TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
+    const TVariableInfo* v = state.Unit != nullptr ? state.Unit->Variable(index) : nullptr;
     if (v != nullptr && v->UnknownNo == -1 && std::isfinite(v->Value)) {
       const Extended rounded = RoundToInteger(v->Value);
       if (rounded >= 1 && rounded <= static_cast<Extended>(StringValues.size())) {
@@ -308,7 +308,7 @@ void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n, TCo
     return;
   }
   TEquationRecord* e = state.CurrentEquation;
-  TModuleRecord* unit = CurrentModule;
+  TModuleRecord* unit = state.Unit;
   if (e == nullptr || unit == nullptr) {
     ErrorNumber = msg::StackErrorReportProblem;
     return;
@@ -398,7 +398,7 @@ void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n, TCo
       }
       break;
     }
-    RemoveUnknown(x);
+    RemoveUnknown(*unit, x);
     variable->UnknownNo = -3;
   }
 
@@ -514,7 +514,8 @@ void TranslateUncertaintyOf(std::string& text, TCallFrame& frame, TCompileState&
 
 class TBoundParser {
  public:
-  TBoundParser(const std::string& text, std::int32_t routine) : text_(text), routine_(routine) {}
+  TBoundParser(const std::string& text, std::int32_t routine, const TModuleRecord* unit)
+      : text_(text), routine_(routine), unit_(unit) {}
 
   std::int64_t Parse() {
     const std::int64_t value = Sum();
@@ -636,9 +637,9 @@ class TBoundParser {
       }
       return Clamp(static_cast<std::int64_t>(std::fmax(std::fmin(RoundToInteger(value), 4e18L), -4e18L)));
     }
-    const std::int32_t index = LookupVariable(upper);
+    const std::int32_t index = unit_ != nullptr ? LookupVariable(*unit_, upper) : 0;
     if (ErrorNumber == msg::NotVariableNamed) ErrorNumber = 0;
-    const TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
+    const TVariableInfo* v = unit_ != nullptr ? unit_->Variable(index) : nullptr;
     if (v == nullptr || v->UnknownNo >= 0 || !std::isfinite(v->Value) || v->Value == NoValue) {
       Fail(msg::LowerUpperLimitCommand);
       return 0;
@@ -647,7 +648,8 @@ class TBoundParser {
   }
 
   const std::string& text_;
-  std::int32_t routine_;  // the routine whose locals the names are (0: the variables of CurrentModule)
+  std::int32_t routine_;  // the routine whose locals the names are (0: the variables of unit_)
+  const TModuleRecord* unit_;  // the unit being compiled
   std::size_t at_ = 0;
   std::int32_t depth_ = 0;
 };
@@ -682,7 +684,7 @@ std::int32_t ReplaceWholeWords(std::string& text, const std::string& word, const
 
 std::int32_t EvaluateBound(const std::string& text, const std::string& functionName, const TCompileState& state) {
   ErrorNumber = 0;
-  TBoundParser parser(text, state.CurrentRoutine);
+  TBoundParser parser(text, state.CurrentRoutine, state.Unit);
   const std::int64_t value = text.empty() ? 0 : parser.Parse();
   if (text.empty() && ErrorNumber == 0) ErrorNumber = msg::LowerUpperLimitCommand;
   if (ErrorNumber == msg::ValueSubscriptNotSet) ErrorNumber = 0;

@@ -234,6 +234,7 @@ void CheckIfNeeded(TProblemCompileRecords& records, bool update, const TCompileR
     update = false;
   }
   SolutionCurrent = false;
+  // The solve of single equations below and the windows after it work on the main program.
   CurrentModule = MainModule;
   if (NoError() && update) {
     SetCursor(platform::CursorShape::Hourglass);
@@ -259,7 +260,7 @@ void CompileEquations(TCompileState& state) {
   SetupForWarnings();
   state.CompileStartTime = TickCount();
   if (MainModule == nullptr) CreateMainProgramRecord();
-  CurrentModule = MainModule;
+  EnterUnit(state, MainModule);
   DebugWindowOpened = false;
   TProblemCompileRecords& records = *state.Records;
   records.DebugModule = nullptr;
@@ -300,7 +301,6 @@ void CompileEquations(TCompileState& state) {
   // Units and routines.
   for (auto& unit : ModuleList) {
     if (!unit) continue;
-    CurrentModule = unit.get();
     if (unit->CallResults) unit->CallResults->clear();
     unit->CommonVariables.clear();  // $COMMON links of a unit are made again by its statements
     if (!LoadingLibrary && unit->FromLibrary == 0) {
@@ -318,7 +318,6 @@ void CompileEquations(TCompileState& state) {
   }
   state.SolveCounter = 0;
   ForgetFreeSlots();
-  CurrentModule = MainModule;
   MainModule->CallState = {1, 1};
   for (std::int32_t r = 1; r <= RoutineCount && r <= MaxRoutines; ++r)
     if (TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(r)].get()) {
@@ -392,7 +391,7 @@ void CompileEquations(TCompileState& state) {
     records.ReusableEquations.Clear();
     records.ReusableEquations = std::move(state.Work->SavedReusableEquations);
     state.Work->SavedReusableEquations = TReusableEquations();
-    CurrentModule = MainModule;
+    EnterUnit(state, MainModule);
   }
   if (state.CurrentRoutine > 0) {
     // A routine left open: the main program's records come back for disposal.
@@ -421,8 +420,8 @@ void CompileEquations(TCompileState& state) {
   // Records not reused are freed also after an error: their code refers to variables by number, and a
   // reset before the next compile may renumber the variables.
   DisposeUnusedEquations(records);
-  if (!CheckOnly && CurrentModule != nullptr)
-    for (TEquationRecord* e = CurrentModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
+  if (!CheckOnly && state.Unit != nullptr)
+    for (TEquationRecord* e = state.Unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
       if (e->SolvedAtCompile == 0) e->Residual = NoValue;
 
   // End-of-text checks, then the summary, or the mark that the problem is ready to solve.
@@ -435,20 +434,20 @@ void CompileEquations(TCompileState& state) {
       ReportCompileError(state);
     } else {
       SolutionCurrent = true;
-      if (CurrentModule != nullptr && CurrentModule->SortedCount == 0) {
+      if (state.Unit != nullptr && state.Unit->SortedCount == 0) {
         // Equations but no variable at all ("1 = 2"): nothing can be solved or checked, and saying
         // nothing would pass the text as correct.
-        if (const TEquationRecord* e = FirstEquationWithoutVariable(*CurrentModule)) {
+        if (const TEquationRecord* e = FirstEquationWithoutVariable(*state.Unit)) {
           ErrorNumber = msg::NotContainVariable;
           state.StatementPosition = e->TextStart;
           state.StatementEnd = e->TextEnd;
           state.CompileLineCount = e->Line;
-          CurrentModule->ProblemEquation = const_cast<TEquationRecord*>(e);
+          state.Unit->ProblemEquation = const_cast<TEquationRecord*>(e);
           ReportCompileError(state);
           SolutionCurrent = false;
         }
-      } else if (CurrentModule != nullptr && CurrentModule->SortedCount > 0) {
-        SortVariableNames(1, CurrentModule->SortedCount);
+      } else if (state.Unit != nullptr && state.Unit->SortedCount > 0) {
+        SortVariableNames(*state.Unit, 1, state.Unit->SortedCount);
         if (state.SolveCommand) {
           SolverInterface().SetupIntegralTable(state);
           if (HasError()) {
@@ -464,9 +463,9 @@ void CompileEquations(TCompileState& state) {
           // The compiled problem is left for the after-compile solve of the caller (the driver).
           if (!LoadingLibrary && NoError()) state.SolveDue = true;
         } else if (state.ShowCheckResult) {
-          SolverInterface().AssignIntegrationSlots(*CurrentModule);
+          SolverInterface().AssignIntegrationSlots(*state.Unit);
           std::string summary;
-          CheckSummaryText(*CurrentModule, 0, summary, state.CompileEndTime - state.CompileStartTime);
+          CheckSummaryText(*state.Unit, 0, summary, state.CompileEndTime - state.CompileStartTime);
           if (SilentMode) {
             MessageText = summary;
             ErrorNumber = msg::TextInMessageText;
@@ -525,7 +524,7 @@ void ReportCompileError(TCompileState& state) {
       editor->SetSelection(state.StatementPosition, std::max(0, state.StatementEnd - state.StatementPosition));
     std::string summary;
     // The unit whose counts did not balance, else the program being compiled.
-    if (TModuleRecord* unit = records.DebugModule != nullptr ? records.DebugModule : CurrentModule)
+    if (TModuleRecord* unit = records.DebugModule != nullptr ? records.DebugModule : state.Unit)
       CheckSummaryText(*unit, 0, summary, state.CompileEndTime - state.CompileStartTime, state.MinMaxSearch);
     records.LastReported = TReportedError{251, summary, state.StatementPosition,
                                           state.StatementPosition + std::max(0, state.StatementEnd - state.StatementPosition),
@@ -612,10 +611,10 @@ void DisposeUnusedEquations(TProblemCompileRecords& records) { records.ReusableE
 void QueueDiagramInputs(TCompileState& state) {
   state.StatementQueue.clear();
   const TDiagramService* window = CurrentNeighbours().Diagram;
-  if (window == nullptr || !window->IsShown() || !UseDiagramInput || CurrentModule == nullptr) return;
+  if (window == nullptr || !window->IsShown() || !UseDiagramInput || state.Unit == nullptr) return;
   for (TDiagramItem& item : DiagramModel().TextItems) {
     if (item.Kind != DiagramInput) continue;
-    TVariableInfo* v = CurrentModule->Variable(item.VarIndex);
+    TVariableInfo* v = state.Unit->Variable(item.VarIndex);
     if (v == nullptr) continue;  // removed at the window's next activation
     if (v->UnknownNo < 0) {
       // Set already by an earlier input of this pass.
@@ -654,7 +653,7 @@ void QueueDiagramInputs(TCompileState& state) {
     v->Value = item.Value;
     v->OccurrenceMark = 1;
     MarkVariableUsed(item.VarIndex, "", state);
-    RemoveUnknown(item.VarIndex);
+    RemoveUnknown(*state.Unit, item.VarIndex);
     v->UnknownNo = -1;
   }
 }

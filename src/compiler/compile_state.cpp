@@ -14,6 +14,11 @@ void TCompileState::SetErrorAt(TMessageId id, std::int32_t start, std::int32_t e
   SetError(id, p1, p2, p3, p4);
 }
 
+void EnterUnit(TCompileState& state, TModuleRecord* unit) {
+  state.Unit = unit;
+  CurrentModule = unit;
+}
+
 std::int32_t OperatorClass(char c) {
   const auto code = static_cast<unsigned char>(c);
   switch (c) {

@@ -243,6 +243,10 @@ struct TCompileState {
   bool CompilingExpression = false;
   // The MODULE or SUBPROGRAM being compiled (0 outside units).
   std::int32_t CurrentModuleIndex = 0;
+  // The unit whose variables and equations the statements being compiled use: MainModule for the main
+  // program, the MODULE or SUBPROGRAM from its header to its END (EnterUnit changes it). A state made
+  // outside a compile (a single statement compiled for a window) starts at the unit CurrentModule shows.
+  TModuleRecord* Unit = CurrentModule;
   // The FUNCTION or PROCEDURE being compiled: its slot in RoutineTable (0 outside routines).
   std::int32_t CurrentRoutine = 0;
   // The equation record the statement being compiled fills with code (nil before the first statement and
@@ -258,6 +262,12 @@ struct TCompileState {
   void SetErrorAt(TMessageId id, std::int32_t start, std::int32_t end, const std::string& p1 = {},
                   const std::string& p2 = {}, const std::string& p3 = {}, const std::string& p4 = {});
 };
+
+// Makes the unit the one the state compiles. Code outside the compiler that runs while the unit compiles
+// (the evaluation of compile-time values, the solver's services) reads the unit from the program-wide
+// cursor, so CurrentModule is set with it. A compile ends in the main program, and MainModule stays
+// there for the solve and the windows.
+void EnterUnit(TCompileState& state, TModuleRecord* unit);
 
 // ---- The text being compiled ---------------------------------------------------------------------
 // The longest Equations text: its length plus one must fit CompileBufferLength (and the int32 length

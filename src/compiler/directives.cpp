@@ -304,12 +304,13 @@ void OpenLookupDirective(const std::string& text, TCompileState& state) {
     const std::size_t close = file.find('\'', 1);
     file = file.substr(1, close == std::string::npos ? std::string::npos : close - 1);
   } else if (IsStringVariableName(file)) {
-    TModuleRecord* saved = CurrentModule;
-    CurrentModule = MainModule;
+    // The variable is one of the main program's, also in a unit.
+    TModuleRecord* saved = state.Unit;
+    state.Unit = MainModule;
     const std::int32_t index = FindOrAddVariable(file, state.StatementPosition, state);
     const TVariableInfo* v = index > 0 ? MainModule->Variable(index) : nullptr;
     file = v != nullptr && v->Value != NoValue ? GetStringValue(std::lround(static_cast<double>(v->Value))) : std::string();
-    CurrentModule = saved;
+    state.Unit = saved;
     if (HasError()) return;
   }
   if (file.empty()) return;
@@ -386,16 +387,17 @@ void OpenLookupDirective(const std::string& text, TCompileState& state) {
     }
   }
   if (!target.empty() && NoError()) {
-    TModuleRecord* saved = CurrentModule;
-    CurrentModule = MainModule;
+    // The variable is one of the main program's, also in a unit.
+    TModuleRecord* saved = state.Unit;
+    state.Unit = MainModule;
     const std::int32_t index = FindOrAddVariable(target, state.StatementPosition, state);
     if (TVariableInfo* v = index > 0 ? MainModule->Variable(index) : nullptr) {
       v->Value = static_cast<Extended>(StoreStringValue(tableName));
       v->UnknownNo = -1;
       v->IsString = 1;
-      RemoveUnknown(index);
+      RemoveUnknown(*MainModule, index);
     }
-    CurrentModule = saved;
+    state.Unit = saved;
   }
 }
 
@@ -441,19 +443,23 @@ std::string TakeListItem(std::string& list) {
   return item;
 }
 
-bool DirectiveFileName(std::string& file, const std::string& directive) {
+bool DirectiveFileName(const TModuleRecord* unit, std::string& file, const std::string& directive) {
   if (file.empty() || file[0] == '\'' || file.back() != '$') {
     file = StripQuotes(file);
     return true;
   }
-  const std::int32_t index = LookupVariable(file);
-  const TVariableInfo* v = index > 0 && CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
+  const std::int32_t index = unit != nullptr ? LookupVariable(*unit, file) : 0;
+  const TVariableInfo* v = index > 0 ? unit->Variable(index) : nullptr;
   if (v == nullptr) {
     SetError(msg::NotValidFilenameDirective, file, directive);
     return false;
   }
   file = v->Value == NoValue ? std::string() : GetStringValue(std::lround(static_cast<double>(v->Value)));
   return true;
+}
+
+bool DirectiveFileName(std::string& file, const std::string& directive) {
+  return DirectiveFileName(CurrentModule, file, directive);
 }
 
 std::size_t FindListSeparator(const std::string& text) {
@@ -466,7 +472,7 @@ std::size_t FindListSeparator(const std::string& text) {
   return text.size() + 1;
 }
 
-std::int32_t ArrayIndexValue(const std::string& text) {
+std::int32_t ArrayIndexValue(const TModuleRecord* unit, const std::string& text) {
   const std::string item = TrimBlanks(text);
   if (item.empty()) {
     ErrorNumber = msg::ErrorEncounteredInterpretingArray;
@@ -479,9 +485,9 @@ std::int32_t ArrayIndexValue(const std::string& text) {
     if (!ok) ErrorNumber = msg::ErrorEncounteredInterpretingArray;
     return ok ? value : 0;
   }
-  const std::int32_t index = LookupVariable(item);
-  if (index <= 0 || CurrentModule == nullptr) return 0;
-  const TVariableInfo* v = CurrentModule->Variable(index);
+  const std::int32_t index = unit != nullptr ? LookupVariable(*unit, item) : 0;
+  if (index <= 0) return 0;
+  const TVariableInfo* v = unit->Variable(index);
   if (v == nullptr || v->UnknownNo != -1 || v->Value == NoValue) {
     ErrorNumber = msg::ErrorEncounteredInterpretingArray;
     return 0;
@@ -489,7 +495,7 @@ std::int32_t ArrayIndexValue(const std::string& text) {
   return static_cast<std::int32_t>(std::lround(static_cast<double>(v->Value)));
 }
 
-void ParseArrayRange(const std::string& text, std::int32_t& dimensions, std::array<std::int32_t, 3>& low,
+void ParseArrayRange(const TModuleRecord* unit, const std::string& text, std::int32_t& dimensions, std::array<std::int32_t, 3>& low,
                      std::array<std::int32_t, 3>& high) {
   dimensions = 0;
   low.fill(0);
@@ -508,10 +514,10 @@ void ParseArrayRange(const std::string& text, std::int32_t& dimensions, std::arr
     const std::size_t dots = range.find("..");
     std::int32_t first = 0, last = 0;
     if (dots == std::string::npos) {
-      first = last = ArrayIndexValue(range);
+      first = last = ArrayIndexValue(unit, range);
     } else {
-      first = ArrayIndexValue(range.substr(0, dots));
-      if (!HasError()) last = ArrayIndexValue(range.substr(dots + 2));
+      first = ArrayIndexValue(unit, range.substr(0, dots));
+      if (!HasError()) last = ArrayIndexValue(unit, range.substr(dots + 2));
     }
     if (dimensions < 3) {
       low[static_cast<std::size_t>(dimensions)] = first;
@@ -522,8 +528,8 @@ void ParseArrayRange(const std::string& text, std::int32_t& dimensions, std::arr
   }
 }
 
-void ForEachArrayElement(const std::string& text, const std::function<void(const std::string&)>& element,
-                         bool stopOnError) {
+void ForEachArrayElement(const TModuleRecord* unit, const std::string& text,
+                         const std::function<void(const std::string&)>& element, bool stopOnError) {
   const std::size_t open = text.find('[');
   if (open == std::string::npos) {
     ErrorNumber = msg::SyntaxError;
@@ -532,7 +538,7 @@ void ForEachArrayElement(const std::string& text, const std::function<void(const
   const std::string name = text.substr(0, open).substr(0, 30);
   std::int32_t dimensions = 0;
   std::array<std::int32_t, 3> low{}, high{};
-  ParseArrayRange(text.substr(open + 1), dimensions, low, high);
+  ParseArrayRange(unit, text.substr(open + 1), dimensions, low, high);
   if (HasError()) return;
   if (dimensions < 1 || dimensions > 3) {
     ErrorNumber = msg::ImplementationLimitThreeDimensional;
@@ -554,6 +560,11 @@ void ForEachArrayElement(const std::string& text, const std::function<void(const
         element(name + "[" + std::to_string(i) + sep + std::to_string(j) + sep + std::to_string(k) + "]");
     }
   }
+}
+
+void ForEachArrayElement(const std::string& text, const std::function<void(const std::string&)>& element,
+                         bool stopOnError) {
+  ForEachArrayElement(CurrentModule, text, element, stopOnError);
 }
 
 // ---- The directive parser --------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 namespace qor {
 
 struct TCompileState;
+struct TModuleRecord;
 
 // Screen resolution used by $TABWIDTH (the windows library sets the real one).
 inline std::int32_t ScreenPixelsPerInch = 96;
@@ -31,21 +32,27 @@ std::size_t FindListSeparator(const std::string& text);
 // on the left.
 std::string TakeListItem(std::string& list);
 // The file of an $EXPORT or $IMPORT directive: an unquoted name ending in "$" is a string variable of
-// CurrentModule whose text is the file (a variable that does not exist: ErrorNumber 566 naming the
-// directive, false); a quoted name loses its quotes.
+// the unit whose text is the file (a variable that does not exist, or no unit: ErrorNumber 566 naming
+// the directive, false); a quoted name loses its quotes.
+bool DirectiveFileName(const TModuleRecord* unit, std::string& file, const std::string& directive);
+// DirectiveFileName with the variables of CurrentModule (outside a compile).
 bool DirectiveFileName(std::string& file, const std::string& directive);
-// One array index written in a directive: a number, or a variable known at compile time (its value
-// rounded). Empty, unreadable or not yet known: ErrorNumber 265; a name that is no variable gives 0.
-std::int32_t ArrayIndexValue(const std::string& text);
+// One array index written in a directive: a number, or a variable of the unit known at compile time (its
+// value rounded). Empty, unreadable or not yet known: ErrorNumber 265; a name that is no variable (or no
+// unit) gives 0.
+std::int32_t ArrayIndexValue(const TModuleRecord* unit, const std::string& text);
 // The ranges of "low..high" dimensions separated by ArgumentSeparator (the text after "[", up to "]").
 // dimensions counts the ranges read (entries beyond three are counted but not stored). No ".." at all:
 // ErrorNumber 3.
-void ParseArrayRange(const std::string& text, std::int32_t& dimensions, std::array<std::int32_t, 3>& low,
-                     std::array<std::int32_t, 3>& high);
+void ParseArrayRange(const TModuleRecord* unit, const std::string& text, std::int32_t& dimensions,
+                     std::array<std::int32_t, 3>& low, std::array<std::int32_t, 3>& high);
 // Every element name of an array range such as "a[1..3]" or "b[1..2,0..1]" (the array name, "[", the
 // indices joined by ArgumentSeparator, "]"; the first index outermost), handed to the callback in order.
 // No "[": ErrorNumber 3; more than three dimensions: 266. With stopOnError the walk ends at the first
-// error the callback leaves (ErrorNumber > 0).
+// error the callback leaves (ErrorNumber > 0). Indices named by variables are those of the unit.
+void ForEachArrayElement(const TModuleRecord* unit, const std::string& text,
+                         const std::function<void(const std::string&)>& element, bool stopOnError);
+// ForEachArrayElement with the variables of CurrentModule (outside a compile).
 void ForEachArrayElement(const std::string& text, const std::function<void(const std::string&)>& element,
                          bool stopOnError);
 

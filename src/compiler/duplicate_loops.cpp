@@ -92,7 +92,7 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
       MessageHelpContext = 0;
     }
   }
-  if (mainProgram && CurrentModule != nullptr && CurrentModule->ComplexMode != 0 && record->ComplexPart == 0) {
+  if (mainProgram && state.Unit != nullptr && state.Unit->ComplexMode != 0 && record->ComplexPart == 0) {
     record->DuplicateFlag = 1;
     if (record->LhsIsImagPart != 0) {
       record->ComplexPart = 1;

@@ -187,7 +187,7 @@ void RewriteComplexSuffixes(std::string& text, char letter, const char* function
 // ---- Blanks ----------------------------------------------------------------------------------------
 
 void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/, TCompileState& state) {
-  const bool complexMode = CurrentModule != nullptr && CurrentModule->ComplexMode != 0;
+  const bool complexMode = state.Unit != nullptr && state.Unit->ComplexMode != 0;
   std::erase_if(text, [](char c) { return c == '\x01' || c == '\r'; });
   const bool routineGoto = state.CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO");
   bool protectedAny = false;
@@ -394,7 +394,7 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
     }
   }
 
-  if (ErrorNumber == 0 && CurrentModule != nullptr && CurrentModule->ComplexMode != 0) {
+  if (ErrorNumber == 0 && state.Unit != nullptr && state.Unit->ComplexMode != 0) {
     RewritePolarNotation(text);
     if (ErrorNumber == 0) {
       RewriteComplexSuffixes(text, 'R', "Real");
@@ -415,7 +415,7 @@ bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState
     SolutionCurrent = false;
   }
   TEquationRecord* e = record.get();
-  TModuleRecord* unit = CurrentModule;
+  TModuleRecord* unit = state.Unit;
   if (state.CompilingExpression) {
     state.Work->CompiledExpressionRecord = std::move(record);
   } else if (unit != nullptr && unit->ProblemEquation != nullptr) {
@@ -447,12 +447,12 @@ void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*
                        std::int32_t line, TCompileState& state) {
   state.Work->PendingCallLists.reset();
   TEquationRecord* const previous = state.CurrentEquation;
-  if (CurrentModule != nullptr && (previous == nullptr || previous != state.Work->CompiledExpressionRecord.get()))
-    CurrentModule->ProblemEquation = previous;
+  if (state.Unit != nullptr && (previous == nullptr || previous != state.Work->CompiledExpressionRecord.get()))
+    state.Unit->ProblemEquation = previous;
   ErrorNumber = 0;
   StripEquationBlanks(text, maxLength, state);
   if (ErrorNumber != 0 || text.empty()) return;
-  if (state.CurrentRoutine == 0 && !state.CompilingExpression && CurrentModule != nullptr) ++CurrentModule->EquationCount;
+  if (state.CurrentRoutine == 0 && !state.CompilingExpression && state.Unit != nullptr) ++state.Unit->EquationCount;
   const bool reused = NewEquationRecord(text, line, state);
   if (ErrorNumber != 0) return;
   TEquationRecord* e = state.CurrentEquation;
@@ -490,8 +490,8 @@ void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*
 
 void CompileTimeAssignment(TCompileState& state) {
   TEquationRecord* e = state.CurrentEquation;
-  if (e == nullptr || CurrentModule == nullptr) return;
-  TModuleRecord& m = *CurrentModule;
+  if (e == nullptr || state.Unit == nullptr) return;
+  TModuleRecord& m = *state.Unit;
   const std::int32_t count = e->CodeCount < e->Code.Slots() ? e->CodeCount : e->Code.Slots();
   auto word = [&](std::int32_t i) { return i >= 1 && i <= count ? e->Code[i] : 0; };
   const bool inRoutine = state.CurrentRoutine > 0;
@@ -597,7 +597,7 @@ void CompileTimeAssignment(TCompileState& state) {
   e->LhsValue = 0;
   e->RelResidual = 0;
   e->BlockNo = SolvedAtCompileBlock;
-  RemoveUnknown(v);
+  RemoveUnknown(m, v);
   --m.EquationCount;
 }
 

@@ -112,13 +112,14 @@ void ImportValue(const std::string& rawName, TImportSource& source, TCompileStat
   const std::string name = TrimBlanks(rawName).substr(0, 30);
   if (name.empty()) return;
   std::string token;
-  if (!source.NextToken(token)) return;
-  std::int32_t index = LookupVariable(name);
+  if (!source.NextToken(token) || state.Unit == nullptr) return;
+  TModuleRecord& unit = *state.Unit;
+  std::int32_t index = LookupVariable(unit, name);
   if (HasError()) return;
-  if (index == 0) index = AddVariable(name);
+  if (index == 0) index = AddVariable(unit, name);
   if (index <= 0 || HasError()) return;
   MarkVariableUsed(index, name, state);
-  TVariableInfo* v = CurrentModule->Variable(index);
+  TVariableInfo* v = unit.Variable(index);
   if (v == nullptr) return;
   if (v->IsString != 0 || (name.back() == '$' || name.find("$[") != std::string::npos)) {
     std::string text = token;
@@ -139,7 +140,7 @@ void ImportValue(const std::string& rawName, TImportSource& source, TCompileStat
     v->Value = value;
   }
   v->UnknownNo = -1;
-  RemoveUnknown(index);
+  RemoveUnknown(unit, index);
 }
 
 }  // namespace
@@ -148,7 +149,7 @@ void ImportVariables(const std::string& text, TCompileState& state) {
   const std::string argument = TrimLeadingBlanks(text);
   std::string list = argument;
   std::string file = TakeListItem(list);
-  if (!DirectiveFileName(file, "$Import")) return;
+  if (!DirectiveFileName(state.Unit, file, "$Import")) return;
 
   TImportSource source;
   if (UpperText(file) == "CLIPBOARD") {
@@ -178,7 +179,7 @@ void ImportVariables(const std::string& text, TCompileState& state) {
     if (item.empty()) continue;
     ErrorNumber = 0;
     if (item.find("..") != std::string::npos) {
-      ForEachArrayElement(item, [&source, &state](const std::string& element) { ImportValue(element, source, state); }, false);
+      ForEachArrayElement(state.Unit, item, [&source, &state](const std::string& element) { ImportValue(element, source, state); }, false);
     } else {
       ImportValue(item, source, state);
     }

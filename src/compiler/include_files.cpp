@@ -93,12 +93,10 @@ std::string NextCommonName(const std::string& list, std::size_t& position) {
 }
 
 void AddRoutineCommonName(TRoutineRecord& routine, std::int32_t slot, const std::string& name) {
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = MainModule;
-  std::int32_t i = LookupVariable(name);
-  if (i == 0 && NoError()) i = AddVariable(name);
+  if (MainModule == nullptr) return;
+  std::int32_t i = LookupVariable(*MainModule, name);
+  if (i == 0 && NoError()) i = AddVariable(*MainModule, name);
   const TVariableInfo* main = i > 0 ? MainModule->Variable(i) : nullptr;
-  CurrentModule = saved;
   if (main == nullptr || HasError()) return;
   TLocalVariable* last = nullptr;
   for (TLocalVariable* local = routine.FirstLocal.get(); local != nullptr; local = local->Next.get()) {
@@ -120,21 +118,18 @@ void AddRoutineCommonName(TRoutineRecord& routine, std::int32_t slot, const std:
 }
 
 void AddModuleCommonName(TModuleRecord& unit, const std::string& name) {
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = MainModule;
-  std::int32_t m = LookupVariable(name);
-  if (m == 0 && NoError()) m = AddVariable(name);
-  CurrentModule = &unit;
-  std::int32_t v = m > 0 && NoError() ? LookupVariable(name) : 0;
-  if (v == 0 && m > 0 && NoError()) v = AddVariable(name);
+  if (MainModule == nullptr) return;
+  std::int32_t m = LookupVariable(*MainModule, name);
+  if (m == 0 && NoError()) m = AddVariable(*MainModule, name);
+  std::int32_t v = m > 0 && NoError() ? LookupVariable(unit, name) : 0;
+  if (v == 0 && m > 0 && NoError()) v = AddVariable(unit, name);
   TVariableInfo* variable = v > 0 && NoError() ? unit.Variable(v) : nullptr;
   if (variable != nullptr) {
     unit.CommonVariables.push_back(static_cast<std::int16_t>(v));
     variable->CommonLink = static_cast<std::int16_t>(m);
     variable->UnknownNo = -1;
-    RemoveUnknown(v);
+    RemoveUnknown(unit, v);
   }
-  CurrentModule = saved;
 }
 
 }  // namespace
@@ -346,7 +341,7 @@ void AddRoutineCommonList(const std::string& list, const TCompileState& state) {
     const std::string name = NextCommonName(list, position);
     if (name.empty()) continue;
     if (name.find("..") != std::string::npos) {
-      ForEachArrayElement(name, [routine, slot](const std::string& element) { AddRoutineCommonName(*routine, slot, element); }, true);
+      ForEachArrayElement(state.Unit, name, [routine, slot](const std::string& element) { AddRoutineCommonName(*routine, slot, element); }, true);
     } else {
       AddRoutineCommonName(*routine, slot, name);
     }
@@ -366,7 +361,7 @@ void AddModuleCommonList(const std::string& list, TCompileState& state) {
     const std::string name = NextCommonName(list, position);
     if (name.empty()) continue;
     if (name.find("..") != std::string::npos) {
-      ForEachArrayElement(name, [unit](const std::string& element) { AddModuleCommonName(*unit, element); }, false);
+      ForEachArrayElement(state.Unit, name, [unit](const std::string& element) { AddModuleCommonName(*unit, element); }, false);
     } else {
       AddModuleCommonName(*unit, name);
     }

@@ -420,7 +420,7 @@ void InstantiateModuleEquations(TInlineCall& call, std::int32_t line, TCompileSt
 bool Instantiate(TModuleRecord& unit, const std::string& text, std::size_t maxLength, TCompileState& state) {
   unit.Defined = 1;
   unit.CalledByCall = 1;
-  if (unit.CallingModule <= 0 && CurrentModule != nullptr) unit.CallingModule = CurrentModule->ModuleIndex;
+  if (unit.CallingModule <= 0 && state.Unit != nullptr) unit.CallingModule = state.Unit->ModuleIndex;
   std::int32_t inputs = 0, outputs = 0, split = 0;
   if (!CountModuleArguments(unit, text, maxLength, nullptr, inputs, outputs, split, state)) return true;
   TInlineCall call;
@@ -445,7 +445,7 @@ bool TranslateInlineModuleCall(const std::string& text, std::size_t maxLength, c
   for (std::size_t m = 0; m < ModuleList.size(); ++m) {
     TModuleRecord* unit = ModuleList[m].get();
     if (unit == nullptr || unit->UpperName != upper) continue;
-    if (CurrentModule != nullptr && unit->ModuleIndex == CurrentModule->ModuleIndex) {
+    if (state.Unit != nullptr && unit->ModuleIndex == state.Unit->ModuleIndex) {
       ErrorNumber = msg::RecursionNotSupportedFunctions;
       return false;
     }
@@ -466,7 +466,7 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
   for (std::size_t m = 0; m < ModuleList.size(); ++m) {
     TModuleRecord* unit = ModuleList[m].get();
     if (unit == nullptr || unit->UpperName != upper) continue;
-    if (CurrentModule != nullptr && unit->ModuleIndex == CurrentModule->ModuleIndex) {
+    if (state.Unit != nullptr && unit->ModuleIndex == state.Unit->ModuleIndex) {
       ErrorNumber = msg::RecursionNotSupportedFunctions;
       return true;
     }
@@ -479,7 +479,7 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
     }
     unit->Defined = 1;
     unit->CalledByCall = 0;
-    if (CurrentModule != nullptr) unit->CallingModule = CurrentModule->ModuleIndex;
+    if (state.Unit != nullptr) unit->CallingModule = state.Unit->ModuleIndex;
     std::unique_ptr<TArgumentList> head;
     TArgumentList* list = NewArgumentList(ArgsModuleCall, unit->Name, head);
     if (list == nullptr) return true;
@@ -538,7 +538,7 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
 }
 
 bool TranslateUnitCall(const std::string& text, std::size_t maxLength, const std::string& upper, TCompileState& state) {
-  const bool mainProgram = state.CurrentRoutine == 0 && (CurrentModule == nullptr || CurrentModule->ModuleIndex == 0);
+  const bool mainProgram = state.CurrentRoutine == 0 && (state.Unit == nullptr || state.Unit->ModuleIndex == 0);
   return mainProgram ? TranslateInlineModuleCall(text, maxLength, upper, state)
                      : TranslateSubprogramCall(text, maxLength, upper, state);
 }

@@ -28,35 +28,35 @@ bool StartsWithWord(const std::string& upper, const char* keyword) {
   return upper.size() == n || upper[n] == ' ' || upper[n] == '(';
 }
 
-void FailHeader(std::int32_t id) {
-  CurrentModule = MainModule;
+void FailHeader(TCompileState& state, std::int32_t id) {
+  EnterUnit(state, MainModule);
   if (id != 0) ErrorNumber = id;
 }
 
-void LimitReached() {
+void LimitReached(TCompileState& state) {
   MessageParams[1] = std::to_string(MaxModuleParameters);
-  FailHeader(msg::OperationExceedsLimitInputs);
+  FailHeader(state, msg::OperationExceedsLimitInputs);
 }
 
-// The index of the parameter's variable in CurrentModule; 0 after an error (the unit is left).
+// The index of the parameter's variable in the unit the state compiles; 0 after an error (the unit is left).
 std::int32_t ParameterVariable(const std::string& written, TCompileState& state) {
   std::string name = written;
   CheckVariableName(name, state);
   if (HasError()) {
-    FailHeader(0);
+    FailHeader(state, 0);
     return 0;
   }
   const std::int32_t index = FindOrAddVariable(name, state.StatementPosition, state);
   if (index <= 0 || HasError()) {
-    FailHeader(HasError() ? 0 : msg::SyntaxErrorEncounteredFunction);
+    FailHeader(state, HasError() ? 0 : msg::SyntaxErrorEncounteredFunction);
     return 0;
   }
   return index;
 }
 
-void AppendGroupMark(std::int32_t mark) {
-  if (CurrentModule == nullptr || !CurrentModule->ArgumentList) return;
-  if (!AddArgument(*CurrentModule->ArgumentList, mark)) FailHeader(0);
+void AppendGroupMark(TCompileState& state, std::int32_t mark) {
+  if (state.Unit == nullptr || !state.Unit->ArgumentList) return;
+  if (!AddArgument(*state.Unit->ArgumentList, mark)) FailHeader(state, 0);
 }
 
 // The next name of a parameter list at bracket depth 0, ended by one of the terminators; the name and
@@ -82,7 +82,7 @@ void AddParameterName(const std::string& name, bool input, TCompileState& state)
   if (!range) {
     if (input) {
       AddModuleInput(name, state);
-      if (NoError()) AppendGroupMark(0);
+      if (NoError()) AppendGroupMark(state, 0);
     } else {
       AddModuleOutput(name, state);
     }
@@ -99,15 +99,15 @@ void AddParameterName(const std::string& name, bool input, TCompileState& state)
     ExtractNextArgument(pending, element, copy, mark, MaxTextLength, state);
     first = false;
     if (HasError()) {
-      FailHeader(0);
+      FailHeader(state, 0);
       break;
     }
     if (element.empty()) {
-      FailHeader(msg::SyntaxErrorEncounteredFunction);
+      FailHeader(state, msg::SyntaxErrorEncounteredFunction);
       break;
     }
     if (input) {
-      AppendGroupMark(mark);
+      AppendGroupMark(state, mark);
       if (NoError()) AddModuleInput(element, state);
     } else {
       AddModuleOutput(element, state);
@@ -182,7 +182,7 @@ void ReadHeader(std::string statement, bool subprogram, TCompileState& state) {
     return;
   }
   state.CurrentEquation = nullptr;
-  CurrentModule = unit;
+  EnterUnit(state, unit);
   state.CurrentModuleIndex = unit->ModuleIndex;
   if (state.Records->DebugModule == unit) state.Records->DebugModule = nullptr;
 
@@ -192,13 +192,13 @@ void ReadHeader(std::string statement, bool subprogram, TCompileState& state) {
 }
 
 void CloseUnit(TCompileState& state) {
-  TModuleRecord* unit = CurrentModule;
+  TModuleRecord* unit = state.Unit;
   state.CurrentModuleIndex = 0;
   state.Records->ReusableEquations.Clear();
   state.Records->ReusableEquations = std::move(state.Work->SavedReusableEquations);
   state.Work->SavedReusableEquations = TReusableEquations();
   if (unit == nullptr || unit->IsMainProgram()) {
-    CurrentModule = MainModule;
+    EnterUnit(state, MainModule);
     state.CurrentEquation = MainProgramTail();
     return;
   }
@@ -206,7 +206,7 @@ void CloseUnit(TCompileState& state) {
   SolverInterface().AssignIntegrationSlots(*unit);
   const std::int32_t slots = std::clamp(unit->IntegrationCount, 0, MaxIntegrationSlots);
   for (std::int32_t s = 1; s <= slots; ++s)
-    if (const std::int32_t v = unit->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(v);
+    if (const std::int32_t v = unit->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(*unit, v);
   unit->EndPosition = state.StatementPosition;
   unit->EquationCount = static_cast<std::int16_t>(CountEquations(*unit));
 
@@ -233,13 +233,13 @@ void CloseUnit(TCompileState& state) {
   } else {
     for (std::int32_t k = 1; k <= unit->InputCount; ++k) {
       const std::int32_t v = unit->ParameterVariables[static_cast<std::size_t>(k)];
-      RemoveUnknown(v);
+      RemoveUnknown(*unit, v);
       if (TVariableInfo* info = unit->Variable(v)) info->UnknownNo = -1;
     }
-    if (unit->SortedCount > 0) SortVariableNames(1, unit->SortedCount);
+    if (unit->SortedCount > 0) SortVariableNames(*unit, 1, unit->SortedCount);
   }
   unit->Closed = 1;
-  CurrentModule = MainModule;
+  EnterUnit(state, MainModule);
   if (MainModule != nullptr) {
     MainModule->HeaderPosition = state.StatementEnd + 1;
     MainModule->EndPosition = 32766;
@@ -254,13 +254,13 @@ void ParseModuleInputs(std::string& text, TCompileState& state) {
     std::string name;
     const char end = TakeParameterName(text, std::string(1, ArgumentSeparator) + ":)", name);
     if (end == 0) {
-      FailHeader(msg::ColonSeparatingInputsOutputs);
+      FailHeader(state, msg::ColonSeparatingInputsOutputs);
       return;
     }
     if (!name.empty() || end != ')') AddParameterName(name, true, state);
     if (HasError()) return;
     if (end == ':' || end == ')') {
-      if (CurrentModule != nullptr) CurrentModule->HasColon = end == ':' ? 1 : 0;
+      if (state.Unit != nullptr) state.Unit->HasColon = end == ':' ? 1 : 0;
       return;
     }
   }
@@ -271,7 +271,7 @@ void ParseModuleOutputs(std::string& text, TCompileState& state) {
     std::string name;
     const char end = TakeParameterName(text, std::string(1, ArgumentSeparator) + ")", name);
     if (end == 0) {
-      FailHeader(msg::SyntaxErrorEncounteredFunction);
+      FailHeader(state, msg::SyntaxErrorEncounteredFunction);
       return;
     }
     AddParameterName(name, false, state);
@@ -280,11 +280,11 @@ void ParseModuleOutputs(std::string& text, TCompileState& state) {
 }
 
 void AddModuleInput(const std::string& name, TCompileState& state) {
-  TModuleRecord* unit = CurrentModule;
+  TModuleRecord* unit = state.Unit;
   const std::int32_t index = ParameterVariable(name, state);
   if (index == 0 || unit == nullptr) return;
   if (unit->InputCount >= MaxModuleParameters) {
-    LimitReached();
+    LimitReached(state);
     return;
   }
   ++unit->InputCount;
@@ -293,13 +293,13 @@ void AddModuleInput(const std::string& name, TCompileState& state) {
 }
 
 void AddModuleOutput(const std::string& name, TCompileState& state) {
-  TModuleRecord* unit = CurrentModule;
+  TModuleRecord* unit = state.Unit;
   const std::int32_t index = ParameterVariable(name, state);
   if (index == 0 || unit == nullptr) return;
-  AppendGroupMark(0);
+  AppendGroupMark(state, 0);
   if (HasError()) return;
   if (unit->InputCount + unit->OutputCount >= MaxModuleParameters) {
-    LimitReached();
+    LimitReached(state);
     return;
   }
   ++unit->OutputCount;

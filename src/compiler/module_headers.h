@@ -17,10 +17,10 @@ struct TCompileState;
 // Largest number of inputs and outputs of one unit together.
 inline constexpr std::int32_t MaxModuleParameters = MaxParameters;
 
-// The parameter lists of CurrentModule: the text after "(" and the text after the colon.
+// The parameter lists of the unit the state compiles: the text after "(" and the text after the colon.
 void ParseModuleInputs(std::string& text, TCompileState& state);
 void ParseModuleOutputs(std::string& text, TCompileState& state);
-// One parameter of CurrentModule (the name as written).
+// One parameter of the unit the state compiles (the name as written).
 void AddModuleInput(const std::string& name, TCompileState& state);
 void AddModuleOutput(const std::string& name, TCompileState& state);
 

@@ -428,7 +428,7 @@ void CompileComplexPart(const std::string& name, std::int32_t window, bool count
   const bool partName = imaginary || EndsWithNoCase(upper, "_R");
   EmitCode(state.CurrentEquation, imaginary ? CodeImagVariable : CodeVariable);
   EmitCode(state.CurrentEquation, index);
-  TModuleRecord* unit = CurrentModule;
+  TModuleRecord* unit = state.Unit;
   TVariableInfo* v = unit != nullptr ? unit->Variable(index) : nullptr;
   if (v == nullptr) return;
   v->IsString = !name.empty() && name.back() == '$' ? 1 : 0;
@@ -443,7 +443,7 @@ void CompileComplexPart(const std::string& name, std::int32_t window, bool count
   v->IsImaginaryPart = imaginary ? 1 : 0;
   if (v->PartnerIndex != 0) return;
   const std::string partner = upper.substr(0, upper.size() - 2) + (imaginary ? "_R" : "_I");
-  const std::int32_t slot = FindVariable(partner);
+  const std::int32_t slot = FindVariableIn(*unit, partner);
   const std::int32_t other = slot > 0 && slot < static_cast<std::int32_t>(unit->NameHash.size())
                                  ? unit->NameHash[static_cast<std::size_t>(slot)]
                                  : 0;
@@ -491,7 +491,7 @@ void CompileOneVariable(const std::string& name, std::int32_t window, TCompileSt
 }
 
 void CompileVariable(std::string name, std::int32_t window, TCompileState& state) {
-  if (CurrentModule != nullptr && CurrentModule->ComplexMode != 0) {
+  if (state.Unit != nullptr && state.Unit->ComplexMode != 0) {
     CompileComplexVariable(name, window, state);
     return;
   }
@@ -590,7 +590,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
     return;
   }
   const std::size_t start = position - 1;
-  const bool complexMode = CurrentModule != nullptr && CurrentModule->ComplexMode != 0;
+  const bool complexMode = state.Unit != nullptr && state.Unit->ComplexMode != 0;
   bool nonConstant = false;
   std::size_t i = start;
   while (i < text.size()) {

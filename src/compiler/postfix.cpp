@@ -64,7 +64,7 @@ void ScanNumber(std::string& text, std::size_t& position, const TCompileState& s
   position = end;  // the last character consumed, 1-based
   std::string token = UpperText(text.substr(start, end - start));
   std::int32_t suffix = 0;
-  if (CurrentModule != nullptr && CurrentModule->ComplexMode != 0 && token.size() > 3 &&
+  if (state.Unit != nullptr && state.Unit->ComplexMode != 0 && token.size() > 3 &&
       token.compare(token.size() - 3, 3, "DEG") == 0) {
     token.resize(token.size() - 3);
     suffix = CodeToRadians;

@@ -219,7 +219,7 @@ void CloseRoutine(const std::string& statement, TCompileState& state) {
   }
   state.CurrentRoutine = 0;
   state.CurrentEquation = nullptr;
-  if (CurrentModule != nullptr) CurrentModule->ProblemEquation = nullptr;
+  if (state.Unit != nullptr) state.Unit->ProblemEquation = nullptr;
   state.Work->PendingJump = nullptr;
   if (!state.Work->IfBlockStack.empty()) {
     state.Work->IfBlockStack.clear();

@@ -369,7 +369,7 @@ void DispatchStatement(std::string& text, TCompileState& state) {
           MessageHelpContext = 0;
         }
       }
-      if (translated && CurrentModule != nullptr && CurrentModule->ComplexMode != 0 && ErrorNumber == 0 &&
+      if (translated && state.Unit != nullptr && state.Unit->ComplexMode != 0 && ErrorNumber == 0 &&
           state.CurrentRoutine == 0 && state.CurrentEquation != nullptr && state.CurrentEquation->ComplexPart == 0) {
         if (state.CurrentEquation->LhsIsRealPart != 0) {
           // the real part stands alone

@@ -37,14 +37,15 @@ std::int32_t StringVariableTable(const std::string& name, TTableFamily family, s
     if (HasError()) return 0;
     identifier = link >= 0 ? layout::TableIdByVariable + link : link - layout::TableIdByVariable;
   } else {
-    TModuleRecord* unit = CurrentModule;
+    TModuleRecord* unit = state.Unit;
     bool useMain = false;
     if (unit != nullptr && unit->ModuleIndex != 0) {
       useMain = family != TTableFamily::Interpolate || (unit->IsSubprogram == 0 && unit->CalledByCall != 0);
     }
-    if (useMain) CurrentModule = MainModule;
+    // The variable is then one of the main program's.
+    if (useMain) state.Unit = MainModule;
     const std::int32_t index = FindOrAddVariable(name, window, state);
-    CurrentModule = unit;
+    state.Unit = unit;
     if (HasError() || index == 0) return 0;
     identifier = layout::TableIdByVariable + index;
   }

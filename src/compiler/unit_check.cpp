@@ -108,9 +108,11 @@ std::string QuantityKindName(std::int32_t kind) {
 // The walk of one equation.
 class TUnitCheck {
  public:
-  // The cache, when given, is that of the unit whose equations are being checked (not owned).
-  TUnitCheck(TEquationRecord& eq, std::int32_t help, std::int32_t routine, bool insert, TCheckCache* cache = nullptr)
-      : eq_(eq), help_(help), routine_(routine), insert_(insert), cache_(cache), stack_(Stack()) {
+  // The equation is one of the unit (its variables are the unit's; nil: none is known). The cache, when
+  // given, is that of the unit whose equations are being checked (not owned).
+  TUnitCheck(const TModuleRecord* unit, TEquationRecord& eq, std::int32_t help, std::int32_t routine, bool insert,
+             TCheckCache* cache = nullptr)
+      : unit_(unit), eq_(eq), help_(help), routine_(routine), insert_(insert), cache_(cache), stack_(Stack()) {
     // Every entry starts with value 1, factor 1, no units and no dimension; only the slots the last
     // check used need setting back.
     for (std::int32_t i = 1; i <= UsedSlots(); ++i) stack_[static_cast<std::size_t>(i)] = Entry{};
@@ -212,6 +214,7 @@ class TUnitCheck {
   void Condition();
   void TableFunction(std::int32_t token);
 
+  const TModuleRecord* unit_;
   TEquationRecord& eq_;
   std::int32_t help_;
   std::int32_t routine_;
@@ -261,7 +264,7 @@ void TUnitCheck::PushVariable(const TVariableInfo& v, std::int32_t routineForTex
   }
   if (!v.Units.empty() && v.Units.back() == '$') {
     std::string units;
-    StringVariableText(v.Units, routineForText, units);
+    StringVariableText(unit_, v.Units, routineForText, units);
     e->Units = TrimBlanks(units);
   } else {
     e->Units = TrimBlanks(v.Units);
@@ -296,7 +299,7 @@ void TUnitCheck::PushLocal(std::int32_t number) {
   e->Units.clear();
   if (local->IsString == 0) {
     std::string units;
-    StringVariableText(local->Units, routine_, units);
+    StringVariableText(unit_, local->Units, routine_, units);
     e->Units = TrimBlanks(units);
   }
   if (!ParseUnits(*e)) {
@@ -330,7 +333,7 @@ void TUnitCheck::Operand(std::int32_t word) {
         return;
       }
       const std::int32_t index = eq_.Code[++pos_];
-      const TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
+      const TVariableInfo* v = unit_ != nullptr ? unit_->Variable(index) : nullptr;
       if (v == nullptr) {
         ErrorNumber = msg::SyntaxErrorErrorOccur;
         return;
@@ -657,8 +660,8 @@ void TUnitCheck::ArrayElement() {
   Pop(n + 2);  // count, indices and the name
   Entry& r = Top();
   if (routine_ == 0) {
-    const std::int32_t index = LookupVariable(name);
-    const TVariableInfo* v = index > 0 && CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
+    const std::int32_t index = unit_ != nullptr ? LookupVariable(*unit_, name) : 0;
+    const TVariableInfo* v = index > 0 ? unit_->Variable(index) : nullptr;
     if (v == nullptr) {
       if (NoError()) {
         MessageParams[1] = Cut(name, MessageParamLength);
@@ -667,7 +670,7 @@ void TUnitCheck::ArrayElement() {
       return;
     }
     std::string units;
-    StringVariableText(v->Units, 0, units);
+    StringVariableText(unit_, v->Units, 0, units);
     r.Value = v->UnknownNo == -1 ? v->Value : v->Guess;
     r.Units = TrimBlanks(units);
     r.Text = v->Name;
@@ -690,7 +693,7 @@ void TUnitCheck::ArrayElement() {
     r.Text = v->Name;
   } else {
     std::string units;
-    StringVariableText(local->Units, routine_, units);
+    StringVariableText(unit_, local->Units, routine_, units);
     r.Value = local->Value;
     r.Units = TrimBlanks(units);
     r.Text = local->Name;
@@ -721,7 +724,7 @@ void TUnitCheck::UserFunction() {
   const TLocalVariable* result = routine->FirstLocal.get();
   if (result == nullptr) return;
   std::string units;
-  StringVariableText(result->Units, index, units);
+  StringVariableText(unit_, result->Units, index, units);
   units = TrimBlanks(units);
   if (!units.empty() && units.back() == '$' && !SolutionCurrent) {
     EndWithoutProblem();
@@ -1005,14 +1008,14 @@ void TUnitCheck::Integral() {
   const std::int32_t keyDepth = term->TableBased != 0 ? 0 : 3;
   const std::int32_t varIndex = static_cast<std::int32_t>(std::lround(static_cast<double>(At(keyDepth + 1).Value)));
   const Entry integrand = At(keyDepth + 2);
-  const TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(varIndex) : nullptr;
+  const TVariableInfo* v = unit_ != nullptr ? unit_->Variable(varIndex) : nullptr;
   if (v == nullptr) {
     EndWithoutProblem();
     return;
   }
   Entry var;
   std::string units;
-  StringVariableText(v->Units, 0, units);
+  StringVariableText(unit_, v->Units, 0, units);
   var.Units = TrimBlanks(units);
   if (!ParseUnits(var)) {
     ReportVariableUnits(v->Name);
@@ -1469,7 +1472,7 @@ bool ConvertCorrectionLine(std::string& line, const std::string& aText, const st
 void CheckEquationUnits(TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,
                         bool insertCorrection) {
   if (equation == nullptr) return;
-  TUnitCheck check(*equation, helpContext, routine, insertCorrection);
+  TUnitCheck check(CurrentModule, *equation, helpContext, routine, insertCorrection);
   check.Run();
 }
 
@@ -1478,6 +1481,8 @@ std::int32_t CheckModuleUnits(TModuleRecord& module, TUnitProblemSink report, vo
   const std::array<std::string, 5> savedParams = MessageParams;
   const std::string savedText = MessageText;
   const std::int32_t savedHelp = MessageHelpContext;
+  // A lookup table named by a string variable is found through the program-wide cursor: it shows the
+  // unit while its equations are checked.
   TModuleRecord* savedModule = CurrentModule;
   CurrentModule = &module;
   TCheckCache cache;
@@ -1489,7 +1494,7 @@ std::int32_t CheckModuleUnits(TModuleRecord& module, TUnitProblemSink report, vo
     MessageParams = {};
     const std::int32_t help = MessageHelpContext;
     {
-      TUnitCheck check(*e, 0, 0, false, &cache);
+      TUnitCheck check(&module, *e, 0, 0, false, &cache);
       check.WithoutTexts();
       check.Run();
     }
@@ -1499,7 +1504,7 @@ std::int32_t CheckModuleUnits(TModuleRecord& module, TUnitProblemSink report, vo
       MessageText.clear();
       MessageParams = {};
       MessageHelpContext = help;
-      TUnitCheck check(*e, 0, 0, false, &cache);
+      TUnitCheck check(&module, *e, 0, 0, false, &cache);
       check.Run();
     }
     e->UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));

@@ -129,15 +129,14 @@ void ForgetFreeSlots() { NameIndex().ForgetFreeSlots(); }
 
 namespace {
 
-// LookupVariable through the side index.
-std::int32_t LookupIndexedVariable(const std::string& name) {
-  const TModuleRecord* m = CurrentModule;
+// LookupVariable in the unit through the side index.
+std::int32_t LookupIndexedVariable(const TModuleRecord* m, const std::string& name) {
   if (m == nullptr) return 0;
   const std::string key = UpperName30(name);
   // A unit's own name gives its message through LookupVariable.
-  if (!m->IsMainProgram() && key == m->UpperName) return LookupVariable(name);
+  if (!m->IsMainProgram() && key == m->UpperName) return LookupVariable(*m, name);
   const std::int32_t found = NameIndex().Find(*m, key);
-  return found >= 0 ? found : LookupVariable(name);
+  return found >= 0 ? found : LookupVariable(*m, name);
 }
 
 bool IsSubscriptOperator(char c) { return c == '*' || c == '+' || c == '-' || c == '/'; }
@@ -223,13 +222,13 @@ Extended SubscriptOperand(const std::string& text, std::size_t& pos, std::size_t
     }
     return 0;
   }
-  const std::int32_t index = LookupVariable(name);
+  const std::int32_t index = state.Unit != nullptr ? LookupVariable(*state.Unit, name) : 0;
   if (HasError()) return 0;
   if (index == 0) {
     SetError(msg::NotDefined378, name);
     return 0;
   }
-  const TVariableInfo* v = CurrentModule->Variable(index);
+  const TVariableInfo* v = state.Unit->Variable(index);
   if (v == nullptr || v->UnknownNo >= 0) {
     if (UncertaintyMode) {
       SetError(msg::SetVariableNumericalConstant, name);
@@ -266,8 +265,10 @@ bool WriteSubscriptValue(std::string& text, std::size_t maxLength, std::size_t f
 // ---- Variables -----------------------------------------------------------------------------------
 
 std::int32_t AddVariable(const std::string& name) {
-  if (CurrentModule == nullptr) return 0;
-  TModuleRecord& m = *CurrentModule;
+  return CurrentModule != nullptr ? AddVariable(*CurrentModule, name) : 0;
+}
+
+std::int32_t AddVariable(TModuleRecord& m, const std::string& name) {
   // A name the side index knows to be absent goes to its free hash slot without a probe run.
   const std::string key = UpperName30(name);
   const std::int32_t slot = NameIndex().Find(m, key) == 0 ? NameIndex().FreeSlot(m, key) : 0;
@@ -307,8 +308,8 @@ std::int32_t AddVariable(const std::string& name) {
 }
 
 void MarkVariableUsed(std::int32_t index, const std::string& name, TCompileState& state) {
-  if (CurrentModule == nullptr) return;
-  TModuleRecord& m = *CurrentModule;
+  if (state.Unit == nullptr) return;
+  TModuleRecord& m = *state.Unit;
   TVariableInfo* v = m.Variable(index);
   if (v == nullptr) return;
   if (state.CompilingExpression) {
@@ -328,16 +329,16 @@ void MarkVariableUsed(std::int32_t index, const std::string& name, TCompileState
 
 std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position, TCompileState& state) {
   const std::string typed = CutName(name);
-  std::int32_t index = LookupIndexedVariable(typed);
+  std::int32_t index = LookupIndexedVariable(state.Unit, typed);
   if (HasError()) return 0;
   if (index == 0) {
-    index = AddVariable(typed);
+    index = state.Unit != nullptr ? AddVariable(*state.Unit, typed) : 0;
     if (index > 0 && NoError()) MarkVariableUsed(index, typed, state);
     return HasError() ? 0 : index;
   }
   MarkVariableUsed(index, typed, state);
   if (Preferences.Byte(PrefUniformVariableCase) != 0)
-    if (const TVariableInfo* v = CurrentModule->Variable(index)) MatchNameCase(typed, v->Name, position, NameKindVariable);
+    if (const TVariableInfo* v = state.Unit->Variable(index)) MatchNameCase(typed, v->Name, position, NameKindVariable);
   return index;
 }
 
@@ -693,9 +694,7 @@ std::int64_t PackSubscripts(const std::string& text) { return PackSubscriptsView
 
 bool VariableNameLess(const std::string& a, const std::string& b) { return KeyLess(SortKeyOf(a), SortKeyOf(b)); }
 
-void SortVariableNames(std::int32_t lo, std::int32_t hi) {
-  if (CurrentModule == nullptr) return;
-  TModuleRecord& m = *CurrentModule;
+void SortVariableNames(TModuleRecord& m, std::int32_t lo, std::int32_t hi) {
   std::vector<std::int16_t>& list = m.SortedVariables;
   const auto last = static_cast<std::int32_t>(list.size()) - 1;
   if (lo < 1) lo = 1;

@@ -11,6 +11,7 @@
 namespace qor {
 
 struct TCompileState;
+struct TModuleRecord;
 
 // Kinds of MatchNameCase.
 inline constexpr int NameKindFunction = 1;
@@ -18,14 +19,16 @@ inline constexpr int NameKindVariable = 2;
 inline constexpr int NameKindOther = 3;
 inline constexpr int NameKindKeyword = 4;
 
-// Appends a new variable to CurrentModule (the name is expected not to be present) and returns its
+// Appends a new variable to the unit (the name is expected not to be present) and returns its
 // index; 0 after message 70 (the table holds MaxVariables). Besides the defaults of its initial letter:
 // while an $INCLUDE file is read its display is automatic; a new array element X[k] takes the units of
 // the first element of the same array; a variable first met in a MODULE or SUBPROGRAM takes guess,
 // limits and units from the main program's variable of the same name.
+std::int32_t AddVariable(TModuleRecord& unit, const std::string& name);
+// AddVariable in CurrentModule (0 when there is none), for a command outside a compile.
 std::int32_t AddVariable(const std::string& name);
-// The index of the variable of that name (cut to 30 characters) in CurrentModule, created when absent
-// and marked used in either case; 0 on failure. position is the name's offset in the window text.
+// The index of the variable of that name (cut to 30 characters) in the unit the state compiles, created
+// when absent and marked used in either case; 0 on failure. position is the name's offset in the window text.
 std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position, TCompileState& state);
 // Enters the variable in the unknowns and sorted lists the first time it is used in this compile; a
 // non-empty name becomes its spelling. While the state compiles an expression only the spelling changes.
@@ -57,8 +60,8 @@ void MatchNameCase(const std::string& typed, const std::string& wanted, std::int
 // ".." before it, or by the text's ends).
 bool IsWholeWordAt(const std::string& word, const std::string& text, std::size_t position);
 
-// Sorts positions lo..hi of CurrentModule's sorted index by VariableNameLess.
-void SortVariableNames(std::int32_t lo, std::int32_t hi);
+// Sorts positions lo..hi of the unit's sorted index by VariableNameLess.
+void SortVariableNames(TModuleRecord& unit, std::int32_t lo, std::int32_t hi);
 // True when name a sorts before name b: array elements of the same array by their subscripts as
 // numbers, everything else byte by byte.
 bool VariableNameLess(const std::string& a, const std::string& b);

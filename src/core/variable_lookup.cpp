@@ -84,10 +84,6 @@ std::int32_t LookupLocalVariable(const std::string& name, std::int32_t routine, 
   return 0;
 }
 
-std::int32_t LookupVariable(const std::string& name) {
-  return CurrentModule != nullptr ? LookupVariable(*CurrentModule, name) : 0;
-}
-
 std::int32_t LookupVariable(const TModuleRecord& m, const std::string& name) {
   const std::string key = UpperName30(name);
   if (!m.IsMainProgram() && key == m.UpperName) {
@@ -101,7 +97,11 @@ std::int32_t LookupVariable(const TModuleRecord& m, const std::string& name) {
   return index > 0 ? index : 0;
 }
 
-void StringVariableText(const std::string& name, std::int32_t routine, std::string& text) {
+std::int32_t LookupVariable(const std::string& name) {
+  return CurrentModule != nullptr ? LookupVariable(*CurrentModule, name) : 0;
+}
+
+void StringVariableText(const TModuleRecord* unit, const std::string& name, std::int32_t routine, std::string& text) {
   text = name;
   if (name.size() < 2 || name.back() != '$') return;
   Extended value = 0;
@@ -109,8 +109,8 @@ void StringVariableText(const std::string& name, std::int32_t routine, std::stri
     std::int32_t link = 0;
     if (LookupLocalVariable(name, routine, link, value) == 0) return;
   } else {
-    const std::int32_t index = LookupVariable(name);
-    const TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
+    if (unit == nullptr) return;
+    const TVariableInfo* v = unit->Variable(LookupVariable(*unit, name));
     if (v == nullptr) return;
     value = v->Value;
   }
@@ -118,6 +118,10 @@ void StringVariableText(const std::string& name, std::int32_t routine, std::stri
   const long long k = std::llround(static_cast<double>(value)) - 1;
   if (k > 0 && k < static_cast<long long>(StringValues.size()))
     text = StringValues[static_cast<std::size_t>(k)].substr(0, MaxNameLength);
+}
+
+void StringVariableText(const std::string& name, std::int32_t routine, std::string& text) {
+  StringVariableText(CurrentModule, name, routine, text);
 }
 
 void ExpandModulePrefix(const std::string& name, std::string& text) {
@@ -144,9 +148,7 @@ std::int32_t CountEquations(const TModuleRecord& module) {
   return count;
 }
 
-void RemoveUnknown(std::int32_t k) {
-  if (CurrentModule == nullptr) return;
-  TModuleRecord& m = *CurrentModule;
+void RemoveUnknown(TModuleRecord& m, std::int32_t k) {
   std::int32_t count = m.UnknownCount;
   const std::int32_t room = static_cast<std::int32_t>(m.Unknowns.size()) - 1;
   if (count > room) count = room;
@@ -164,6 +166,10 @@ void RemoveUnknown(std::int32_t k) {
   }
   m.Unknowns[static_cast<std::size_t>(count)] = 0;
   m.UnknownCount = static_cast<std::int16_t>(count - 1);
+}
+
+void RemoveUnknown(std::int32_t k) {
+  if (CurrentModule != nullptr) RemoveUnknown(*CurrentModule, k);
 }
 
 void FreeRoutineEquationTexts(std::int32_t routine) {

@@ -343,7 +343,7 @@ TEST_F(BuiltinCalls, IntegralInsideRoutinesAndModules) {
   unit->Name = "M";
   unit->UpperName = "M";
   unit->ModuleIndex = 1;
-  CurrentModule = unit;
+  EnterUnit(compile_, unit);
   compile_.CurrentModuleIndex = 1;
   EXPECT_EQ(Translate("y=Integral(f,x)"), 254);
   EXPECT_EQ(MessageHelpContext, 107);
@@ -375,7 +375,7 @@ TEST_F(BuiltinCalls, RewritesThatWouldOverflowTheWorkingTextAreRefused) {
 }
 
 TEST_F(BuiltinCalls, EvaluateBoundReportsItsFailures) {
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   const struct {
     const char* text;
     std::int32_t value;

@@ -77,7 +77,7 @@ class CallTest : public CompilerTest {
   std::int32_t TranslatePrepared(const std::string& prepared) {
     scratch_ = std::make_unique<TEquationRecord>();
     compile_.CurrentEquation = scratch_.get();
-    CurrentModule = MainModule;
+    EnterUnit(compile_, MainModule);
     std::string text = prepared + EndMarkChar;
     ToPostfix(text, 255, compile_);
     const std::int32_t error = ErrorNumber;
@@ -96,7 +96,7 @@ class CallTest : public CompilerTest {
     RoutineTable[static_cast<std::size_t>(k)] = std::move(routine);
     if (RoutineCount < k) RoutineCount = k;
     compile_.CurrentRoutine = k;
-    CurrentModule = MainModule;
+    EnterUnit(compile_, MainModule);
     return *RoutineTable[static_cast<std::size_t>(k)];
   }
   // Appends a local to the routine with the given link and value.
@@ -126,7 +126,7 @@ class CallTest : public CompilerTest {
   }
   // A Parametric table of the main program's variables (created when absent).
   TTableForm* ParametricTable(const std::string& title, const std::vector<std::string>& variables) {
-    CurrentModule = MainModule;
+    EnterUnit(compile_, MainModule);
     ErrorNumber = 0;
     for (std::size_t c = 0; c < variables.size(); ++c)
       ParametricColumnVars[c] = static_cast<std::int16_t>(FindOrAddVariable(variables[c], 0, compile_));

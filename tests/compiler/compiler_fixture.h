@@ -36,6 +36,7 @@ class CompilerTest : public ::testing::Test {
     ResetGlobals();
     if (FunctionTable[1].UpperName.empty()) BuildFunctionTable();
     CreateMainProgramRecord();
+    compile_.Unit = MainModule;
   }
   void TearDown() override {
     OpenProblemRecords.ReusableEquations.Clear();

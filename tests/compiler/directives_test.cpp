@@ -31,6 +31,7 @@ class Directives : public CompilerTest {
  protected:
   void SetUp() override {
     CompilerTest::SetUp();
+    state_.Unit = MainModule;
     if (SubstanceCount == 0) BuildSubstanceTable();
     UnitSettings = TUnitSettings{};
     dialogs_ = &InstallHeadlessFileDialogs();
@@ -561,7 +562,7 @@ TEST_F(Directives, CommonInAModuleMustComeFirst) {
   TModuleRecord* pump = unit.get();
   ModuleList.push_back(std::move(unit));
   compile_.CurrentModuleIndex = 1;
-  CurrentModule = pump;
+  EnterUnit(compile_, pump);
   ErrorNumber = 0;
   AddModuleCommonList("T0,p[1..2]", compile_);
   EXPECT_EQ(ErrorNumber, 0);
@@ -577,7 +578,7 @@ TEST_F(Directives, CommonInAModuleMustComeFirst) {
   EXPECT_EQ(ErrorNumber, msg::COMMONStatementsPrecedeAll);
   EXPECT_EQ(MessageParams[1], "Module Pump");
   compile_.CurrentModuleIndex = 0;
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   ErrorNumber = 0;
 }
 

@@ -140,7 +140,7 @@ TEST_F(EquationRecords, AnIntegrationVariableCannotBeSet) {
   ASSERT_EQ(Compile("t = 1"), 0);
   MainModule->IntegrationSlots[1].VarIndex = LookupVariable("t");
   // The driver resets the slot count at each compile; set it where the translator reads it.
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   MainModule->IntegrationCount = 1;
   ErrorNumber = 0;
   Var("t")->UnknownNo = 0;
@@ -176,7 +176,7 @@ TEST_F(EquationRecords, AnErrorDiscardsTheStatementsText) {
 }
 
 TEST_F(EquationRecords, TextPreparation) {
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   const std::string end(1, EndMarkChar);
   const std::string neg(1, NegateChar);
   const struct {
@@ -199,7 +199,7 @@ TEST_F(EquationRecords, TextPreparation) {
 }
 
 TEST_F(EquationRecords, ComplexModeRewritesPolarFormsAndPartSuffixes) {
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   MainModule->ComplexMode = 1;
   const std::string end(1, EndMarkChar);
   const struct {

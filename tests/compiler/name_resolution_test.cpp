@@ -60,7 +60,7 @@ TEST_F(NameResolution, NamedConstantsReferToTheirEntry) {
 }
 
 TEST_F(NameResolution, UserFunctionCallsTakeTheirArgumentList) {
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   DeclareFunction("f");
   ASSERT_EQ(Translate("y=f(x)+f"), 0);
   EXPECT_EQ(Described(), (Items{"y", "x", "1", ",", "#208", "f", "+", "="}));
@@ -169,7 +169,7 @@ TEST_F(NameResolution, BadPropertyCallsGiveTheirMessages) {
 }
 
 TEST_F(NameResolution, ComplexModeCompilesPairsOfParts) {
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   MainModule->ComplexMode = 1;
   ASSERT_EQ(Translate("z=x+i"), 0);
   EXPECT_EQ(Described(), (Items{"z_r", "imag z_i", "x_r", "imag x_i", "i", "+", "="}));
@@ -198,7 +198,7 @@ TEST_F(NameResolution, ModuleAndExternalCalls) {
   unit->Name = "Pump";
   unit->UpperName = "PUMP";
   unit->Defined = 1;
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   ASSERT_EQ(Translate("y=Pump(a,b)"), 0);
   EXPECT_EQ(Described(), (Items{"y", "a", "b", ",", "#253", "="}));
   EXPECT_EQ(compile_.CurrentEquation->CalledModule, static_cast<std::int32_t>(ModuleList.size()) - 1);

@@ -53,7 +53,7 @@ TEST_F(PostfixTranslation, OperandErrors) {
 }
 
 TEST_F(PostfixTranslation, ComplexModeReadsDegreeConstants) {
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   MainModule->ComplexMode = 1;
   auto equation = std::make_unique<TEquationRecord>();
   compile_.CurrentEquation = equation.get();
@@ -65,7 +65,7 @@ TEST_F(PostfixTranslation, ComplexModeReadsDegreeConstants) {
 }
 
 TEST_F(PostfixTranslation, AThreeArgumentCallGetsTwoSeparatorWords) {
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   auto equation = std::make_unique<TEquationRecord>();
   compile_.CurrentEquation = equation.get();
   std::string text = std::string("(x)=(") + static_cast<char>(TokenMinMaxAverage) + "(a,b,c)+1)" + EndMarkChar;
@@ -83,7 +83,7 @@ TEST_F(PostfixTranslation, AThreeArgumentCallGetsTwoSeparatorWords) {
 }
 
 TEST_F(PostfixTranslation, SumSpliceContinuesWithTheNextTerm) {
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   auto equation = std::make_unique<TEquationRecord>();
   compile_.CurrentEquation = equation.get();
   // The text of an expanded SUM continues in the terms that the built-in compilation queued.
@@ -101,7 +101,7 @@ TEST_F(PostfixTranslation, SumSpliceContinuesWithTheNextTerm) {
 }
 
 TEST_F(PostfixTranslation, APendingCallIsTakenAtItsToken) {
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   auto equation = std::make_unique<TEquationRecord>();
   compile_.CurrentEquation = equation.get();
   ASSERT_NE(NewArgumentList(5, "f", compile_.Work->PendingCallLists), nullptr);

@@ -99,12 +99,12 @@ TEST_F(TableFunctions, ATableNamedByAStringVariableIsResolvedAtRunTime) {
   TModuleRecord* unit = NewModuleRecord();
   unit->Name = unit->UpperName = "M";
   unit->ModuleIndex = 1;
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   const std::int32_t main = FindOrAddVariable("Tab$", 0, compile_);
-  CurrentModule = unit;
+  EnterUnit(compile_, unit);
   ASSERT_EQ(Translate("y=Lookup(Tab$,1,2)"), 0);
   EXPECT_EQ(Described()[2], std::to_string(10000 + main));
-  CurrentModule = unit;
+  EnterUnit(compile_, unit);
   EXPECT_EQ(LookupVariable("TAB$"), 0);
 }
 

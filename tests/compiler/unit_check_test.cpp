@@ -48,7 +48,7 @@ class UnitCheckTest : public CompilerTest {
     }
     ErrorNumber = 0;
     MessageText.clear();
-    CurrentModule = MainModule;
+    EnterUnit(compile_, MainModule);
     CheckEquationUnits(Equation(0), 0, 0, insert);
     text_ = MessageText;
     return ErrorNumber;
@@ -157,7 +157,7 @@ TEST_F(UnitCheckTest, UserFunctionResultTakesTheUnitsOfItsName) {
   Var("x")->Units = "s";
   Var("y")->Units = "m";
   ErrorNumber = 0;
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   CheckEquationUnits(Equation(0), 0, 0, false);
   EXPECT_EQ(ErrorNumber, 100);
   EXPECT_EQ(MessageText, "The dimensions of x [s] and f [m] are inconsistent.");
@@ -211,7 +211,7 @@ TEST_F(UnitCheckTest, ModuleCheckGivesEachEquationItsOwnResultAndText) {
   ASSERT_EQ(Compile(text), 0) << MessageTextOf(ErrorNumber);
   for (const TModuleCase& c : cases)
     for (const auto& [name, u] : c.units) Var(name)->Units = u;
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   std::vector<std::pair<std::int32_t, std::string>> alone;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     ErrorNumber = 0;

@@ -63,16 +63,16 @@ TEST_F(VariableTable, AVariableFirstMetInAUnitCopiesTheMainProgramsInformation) 
   q->Guess = 5;
   q->Lower = 0;
   q->Units = "W";
-  CurrentModule = FindModule("Pump");
+  EnterUnit(compile_, FindModule("Pump"));
   const TVariableInfo* local = CurrentModule->Variable(AddVariable("q"));
   EXPECT_EQ(local->Guess, 5);
   EXPECT_EQ(local->Lower, 0);
   EXPECT_EQ(local->Units, "W");
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
 }
 
 TEST_F(VariableTable, FindOrAddFindsAnyCaseAndMarksUseOnce) {
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   const std::int32_t x = FindOrAddVariable("X", 0, compile_);
   EXPECT_EQ(FindOrAddVariable("x", 0, compile_), x);
   EXPECT_EQ(MainModule->UnknownCount, 1);
@@ -82,23 +82,23 @@ TEST_F(VariableTable, FindOrAddFindsAnyCaseAndMarksUseOnce) {
 }
 
 TEST_F(VariableTable, NameLookupsFollowTheTableAcrossUnitsAndResets) {
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   std::vector<std::int32_t> found;
   for (int k = 1; k <= 3000; ++k) found.push_back(FindOrAddVariable("T[" + std::to_string(k) + ",1]", 0, compile_));
   for (int k = 3000; k >= 1; --k) ASSERT_EQ(FindOrAddVariable("t[" + std::to_string(k) + ",1]", 0, compile_), found[static_cast<std::size_t>(k - 1)]);
   EXPECT_EQ(MainModule->VariableCount, 3000);
   // Another unit keeps names of its own; the main program's are found again afterwards.
-  CurrentModule = FindModule("Pump");
+  EnterUnit(compile_, FindModule("Pump"));
   const std::int32_t local = FindOrAddVariable("T[2,1]", 0, compile_);
   ASSERT_GT(local, 0);
   EXPECT_EQ(CurrentModule->Variable(local)->UpperName, "T[2,1]");
   EXPECT_EQ(FindOrAddVariable("t[2,1]", 0, compile_), local);
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   EXPECT_EQ(FindOrAddVariable("T[2,1]", 0, compile_), found[1]);
   // A new problem: nothing of the old table is found.
   ReleaseProblemModel();
   CreateMainProgramRecord();
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   EXPECT_EQ(FindOrAddVariable("B", 0, compile_), 1);
   EXPECT_EQ(FindOrAddVariable("T[1,1]", 0, compile_), 2);
   EXPECT_EQ(FindOrAddVariable("B", 0, compile_), 1);
@@ -131,7 +131,7 @@ TEST_F(VariableTable, NewNamesTakeTheSlotsOfAProbeThroughTheHash) {
   auto build = [&](bool throughCompiler) {
     ReleaseProblemModel();
     CreateMainProgramRecord();
-    CurrentModule = MainModule;
+    EnterUnit(compile_, MainModule);
     TModuleRecord& m = *MainModule;
     auto add = [&](const std::string& name) {
       const std::int32_t index = throughCompiler ? AddVariable(name) : AppendVariable(m, name);
@@ -218,7 +218,7 @@ TEST_F(VariableTable, SubscriptsAreEvaluatedAtCompileTime) {
 }
 
 TEST_F(VariableTable, SubscriptsHalvesRoundToEven) {
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   const struct {
     const char* text;
     std::int32_t value;
@@ -250,7 +250,7 @@ TEST_F(VariableTable, VariableNamesAreChecked) {
 // compile's own.
 TEST_F(VariableTable, ANameCheckedAfterACompileStoppedInAFunctionTakesMainProgramSubscripts) {
   ASSERT_NE(Compile("FUNCTION f(a)\n  f:=a\n"), 0);  // no END
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   TVariableInfo* n = MainModule->Variable(AddVariable("N"));
   ASSERT_NE(n, nullptr);
   n->UnknownNo = -1;  // known while compiling
@@ -305,7 +305,7 @@ TEST_F(VariableTable, ExtractNextArgumentExpandsRanges) {
   EXPECT_TRUE(pending.empty());
   EXPECT_EQ(ErrorNumber, 0);
 
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   AddVariable("n");
   text = "X[1..n])";
   ExtractNextArgument(pending, name, text, mark, 255, compile_);
@@ -366,9 +366,9 @@ TEST_F(VariableTable, CountCallArgumentsExpandsRangesAndRecordsGroups) {
 }
 
 TEST_F(VariableTable, SortOrderComparesSubscriptsAsNumbers) {
-  CurrentModule = MainModule;
+  EnterUnit(compile_, MainModule);
   for (const char* name : {"X[10]", "X[2]", "XA", "X", "Y[2,1]", "Y[1,12]"}) MarkVariableUsed(AddVariable(name), "", compile_);
-  SortVariableNames(1, MainModule->SortedCount);
+  SortVariableNames(*MainModule, 1, MainModule->SortedCount);
   std::vector<std::string> order;
   for (std::int32_t i = 1; i <= MainModule->SortedCount; ++i)
     order.push_back(MainModule->Variable(MainModule->SortedVariables[static_cast<std::size_t>(i)])->Name);
