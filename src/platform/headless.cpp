@@ -6,6 +6,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 
 extern char** environ;
 
@@ -14,7 +15,15 @@ namespace qor::platform {
 namespace {
 HeadlessState g_headless;
 
+// Milliseconds of the system's monotonic clock. The coarse clock (the time of the last timer tick, a few
+// ms at most behind) is read for it: the calculations look at the clock at every equation run, and the
+// coarse clock costs a fraction of the precise one, whose resolution nothing here needs (polls 250 ms
+// apart, time limits in seconds). The precise clock stands in where the coarse one is not offered.
 std::uint32_t SystemTickCount() {
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0)
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000U +
+                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000U);
   const auto since = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }

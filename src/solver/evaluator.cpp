@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/globals.h"
@@ -842,6 +843,26 @@ inline bool RunSlotSteps(const TSlotCode& code, Extended* slots, std::int32_t fr
   return true;
 }
 
+// The code's last run kept, when the variables it read hold the same bits now: a run at the values as
+// they are would give the same slots again (the constants are the equation's code, which does not change
+// while the code is in use). Nil otherwise.
+inline const Extended* KeptRun(const TSlotCode& code, const TModuleRecord& unit) {
+  if (!code.LastRunKept || code.LastRun == nullptr) return nullptr;
+  const std::unique_ptr<TVariableInfo>* const variables = unit.Variables.data();
+  for (std::int32_t j = 0; j < code.VariableCount; ++j) {
+    const TVariableInfo* v = variables[code.Variables[j]].get();
+    if (v == nullptr) return nullptr;
+    std::uint64_t nowLow = 0, keptLow = 0;
+    std::uint16_t nowHigh = 0, keptHigh = 0;
+    std::memcpy(&nowLow, &v->Value, 8);
+    std::memcpy(&keptLow, &code.LastRun[j], 8);
+    std::memcpy(&nowHigh, reinterpret_cast<const unsigned char*>(&v->Value) + 8, 2);
+    std::memcpy(&keptHigh, reinterpret_cast<const unsigned char*>(&code.LastRun[j]) + 8, 2);
+    if (nowLow != keptLow || nowHigh != keptHigh) return nullptr;
+  }
+  return code.LastRun;
+}
+
 // Every step of the code on the slots, as RunSlotSteps.
 [[gnu::noinline]] bool RunAllSlotSteps(const TSlotCode& code, Extended* slots) {
   return RunSlotSteps<false>(code, slots, 0, 0);
@@ -894,8 +915,13 @@ Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSol
   CheckAbort();
 
   std::array<Extended, TSlotCode::MaxSlots> slots;
+  code.LastRunKept = false;
   if (!NoError() || !LoadSlots(code, eq, *unit, slots.data()) || !RunSlotSteps<false>(code, slots.data(), 0, 0))
     return RunAfterStart(equation, 0, context, true);
+  if (code.LastRun != nullptr) {
+    std::memcpy(code.LastRun, slots.data(), sizeof(Extended) * static_cast<std::size_t>(code.FirstStepSlot() + code.StepCount));
+    code.LastRunKept = true;
+  }
   // What the loop's "=" and the end of the run leave.
   if (code.LastEquals >= 0) {
     Extended rightSide = 0;
@@ -966,9 +992,13 @@ bool EvaluateLanes(TEquationRecord& eq, const TSlotCode& code, TLaneRuns& lanes)
   if (ErrorNumber != 0) return false;
 
   // The run at the values as they are, then each step again in the lanes whose variable it reads.
-  std::array<Extended, TSlotCode::MaxSlots> base;
+  std::array<Extended, TSlotCode::MaxSlots> baseRun;
   TLaneSlots values;
-  if (!LoadSlots(code, eq, *unit, base.data()) || !RunAllSlotSteps(code, base.data())) return false;
+  const Extended* base = KeptRun(code, *unit);
+  if (base == nullptr) {
+    if (!LoadSlots(code, eq, *unit, baseRun.data()) || !RunAllSlotSteps(code, baseRun.data())) return false;
+    base = baseRun.data();
+  }
   for (int l = 0; l < k; ++l)
     if (const std::int32_t j = laneSlot[static_cast<std::size_t>(l)]; j >= 0)
       values[static_cast<std::size_t>(j)][static_cast<std::size_t>(l)] = lanes.Values[static_cast<std::size_t>(l)];
@@ -981,40 +1011,40 @@ bool EvaluateLanes(TEquationRecord& eq, const TSlotCode& code, TLaneRuns& lanes)
     bool taken = true;
     switch (step.Op) {
       case OpPlus:
-        taken = LaneStep(step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+        taken = LaneStep(step, slot, read, column, base, values, [](Extended u, Extended w, Extended& r) {
           r = u + w;
           return true;
         });
         break;
       case OpMinus:
       case OpEquals:
-        taken = LaneStep(step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+        taken = LaneStep(step, slot, read, column, base, values, [](Extended u, Extended w, Extended& r) {
           r = u - w;
           return true;
         });
         break;
       case OpTimes:
-        taken = LaneStep(step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+        taken = LaneStep(step, slot, read, column, base, values, [](Extended u, Extended w, Extended& r) {
           r = u * w;
           return true;
         });
         break;
       case OpDivide:
-        taken = LaneStep(step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+        taken = LaneStep(step, slot, read, column, base, values, [](Extended u, Extended w, Extended& r) {
           if (w == 0) return false;
           r = u / w;
           return true;
         });
         break;
       case OpPower:
-        taken = LaneStep(step, slot, read, column, base.data(), values, [](Extended u, Extended w, Extended& r) {
+        taken = LaneStep(step, slot, read, column, base, values, [](Extended u, Extended w, Extended& r) {
           if (!(u > 0)) return false;
           if (!WholePowerByProducts(u, w, r)) r = RealExp(w * std::log(u));
           return true;
         });
         break;
       case OpNegate:
-        taken = LaneStep<true>(step, slot, read, column, base.data(), values, [](Extended u, Extended, Extended& r) {
+        taken = LaneStep<true>(step, slot, read, column, base, values, [](Extended u, Extended, Extended& r) {
           r = -u;
           return true;
         });

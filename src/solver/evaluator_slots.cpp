@@ -151,6 +151,7 @@ void TSlotCodes::Build(const TModuleRecord& unit, TEquationRecord* const* equati
   integers_.clear();
   steps_.clear();
   reads_.clear();
+  runs_.clear();
   try {
     codes_.assign(count, TSlotCode{});
     made_.assign(count, false);
@@ -164,6 +165,23 @@ void TSlotCodes::Build(const TModuleRecord& unit, TEquationRecord* const* equati
     // Without the memory the equations are evaluated on their code words, as they would be anyway.
     codes_.clear();
     made_.clear();
+    return;
+  }
+  runs_.clear();
+  try {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      if (made_[i]) total += static_cast<std::size_t>(codes_[i].FirstStepSlot() + codes_[i].StepCount);
+    runs_.assign(total, Extended{0});
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      if (made_[i]) {
+        codes_[i].LastRun = runs_.data() + at;
+        at += static_cast<std::size_t>(codes_[i].FirstStepSlot() + codes_[i].StepCount);
+      }
+  } catch (const std::bad_alloc&) {
+    // Without the memory no run is kept: the lanes make their own.
+    runs_.clear();
   }
 }
 

@@ -51,6 +51,12 @@ struct TSlotCode {
   const std::int32_t* FirstReader = nullptr;  // of each variable slot: the first step that reads it
   const TSlotStep* Steps = nullptr;
   const std::uint64_t* SlotReads = nullptr;   // of each slot: the variable slots its value depends on
+  // Every slot of the last complete run of the code (nil: not kept), with LastRunKept set while it
+  // holds one whose residual came without an error. The residual run keeps it; the runs of the lanes
+  // take it for their run at the values as they are when the variables and constants it was made from
+  // are the same, bit for bit.
+  Extended* LastRun = nullptr;
+  mutable bool LastRunKept = false;
 
   std::int32_t FirstStepSlot() const { return VariableCount + ConstantCount; }
   // The variable slot of the unit's variable index; -1 when the code does not read it.
@@ -79,6 +85,7 @@ class TSlotCodes {
   std::vector<std::int32_t> integers_;
   std::vector<TSlotStep> steps_;
   std::vector<std::uint64_t> reads_;
+  std::vector<Extended> runs_;  // the codes' LastRun, one after the other
 };
 
 // The slot form of one equation's code for unit (as TSlotCodes::Build makes it), for a single use; nil

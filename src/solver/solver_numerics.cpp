@@ -496,7 +496,10 @@ Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine, TSolv
 
 Extended EvaluateResidual(TEquationRecord* equation, const TSlotCode* code, TSolveContext& context) {
   if (code == nullptr) return EvaluateResidual(equation, 0, context);
-  return ResidualOf([&] { return EvaluateEquation(equation, *code, context); });
+  const Extended r = ResidualOf([&] { return EvaluateEquation(equation, *code, context); });
+  // A run that ended with an error (a floating-point fault among them) is not one to take again.
+  if (!NoError()) code->LastRunKept = false;
+  return r;
 }
 
 void ClampToLimits(std::int32_t n, Extended& x, bool& clamped) {

@@ -126,26 +126,47 @@ inline bool RoundWide(const TWide& w, std::uint64_t margin, Extended& result) {
 // outside the normal range (the routes below then decide).
 constexpr int ExactPowerLimit = 6;
 
-inline bool ExactSmallPower(Extended u, int n, Extended& result) {
+// The significand m of u: m^n in limbs of 64 bits, lowest first (n limbs, the top one not 0 as
+// m >= 2^63). The fourth power squares m^2; the others multiply the whole number by m n - 1 times.
+template <int N>
+[[gnu::always_inline]] inline void SignificandPower(std::uint64_t m, std::uint64_t (&limbs)[N]) {
+  if constexpr (N == 4) {
+    const TUint128 square = static_cast<TUint128>(m) * m;
+    const std::uint64_t a0 = static_cast<std::uint64_t>(square), a1 = static_cast<std::uint64_t>(square >> 64);
+    const TUint128 p00 = static_cast<TUint128>(a0) * a0, p01 = static_cast<TUint128>(a0) * a1;
+    const TUint128 p11 = static_cast<TUint128>(a1) * a1;
+    const std::uint64_t crossLow = static_cast<std::uint64_t>(p01), crossHigh = static_cast<std::uint64_t>(p01 >> 64);
+    limbs[0] = static_cast<std::uint64_t>(p00);
+    const TUint128 t1 = static_cast<TUint128>(static_cast<std::uint64_t>(p00 >> 64)) + crossLow + crossLow;
+    limbs[1] = static_cast<std::uint64_t>(t1);
+    const TUint128 t2 = (t1 >> 64) + crossHigh + crossHigh + static_cast<std::uint64_t>(p11);
+    limbs[2] = static_cast<std::uint64_t>(t2);
+    limbs[3] = static_cast<std::uint64_t>((t2 >> 64) + static_cast<std::uint64_t>(p11 >> 64));
+  } else {
+    limbs[0] = m;
+    for (int k = 1; k < N; ++k) {
+      std::uint64_t carry = 0;
+      for (int i = 0; i < k; ++i) {
+        const TUint128 product = static_cast<TUint128>(limbs[i]) * m + carry;
+        limbs[i] = static_cast<std::uint64_t>(product);
+        carry = static_cast<std::uint64_t>(product >> 64);
+      }
+      limbs[k] = carry;
+    }
+  }
+}
+
+template <int N>
+[[gnu::always_inline]] inline bool ExactSmallPowerOf(Extended u, Extended& result) {
   std::uint64_t significand = 0;
   std::uint16_t exponent = 0;
   std::memcpy(&significand, &u, 8);
   std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(&u) + 8, 2);
   if ((significand >> 63) == 0) return false;
-  // m^n in limbs of 64 bits, lowest first: n - 1 multiplications of the whole number by m.
-  std::uint64_t limbs[ExactPowerLimit] = {significand};
-  int used = 1;
-  for (int k = 1; k < n; ++k) {
-    std::uint64_t carry = 0;
-    for (int i = 0; i < used; ++i) {
-      const TUint128 product = static_cast<TUint128>(limbs[i]) * significand + carry;
-      limbs[i] = static_cast<std::uint64_t>(product);
-      carry = static_cast<std::uint64_t>(product >> 64);
-    }
-    limbs[used++] = carry;
-  }
-  // m >= 2^63, so m^n >= 2^(63 n) and the top limb is not 0.
-  const int top = used - 1;
+  std::uint64_t limbs[N];
+  SignificandPower<N>(significand, limbs);
+  constexpr int used = N;
+  constexpr int top = used - 1;
   const std::uint64_t hi = limbs[top], lo = limbs[top - 1];
   const int zeros = std::countl_zero(hi);
   std::uint64_t leading = hi, rest = lo;
@@ -154,10 +175,10 @@ inline bool ExactSmallPower(Extended u, int n, Extended& result) {
     rest = lo << zeros;
   }
   bool sticky = (rest << 1) != 0;
-  for (int i = 0; i < top - 1 && !sticky; ++i) sticky = limbs[i] != 0;
+  for (int i = 0; i < top - 1; ++i) sticky |= limbs[i] != 0;
   const bool roundBit = (rest >> 63) != 0;
   // u = m x 2^(e - 63), so u^n = m^n x 2^(n (e - 63)); m^n has 64 x used - zeros bits.
-  long unbiased = static_cast<long>(n) * ((exponent & 0x7FFF) - ExponentBias - 63) + 64L * used - zeros - 1;
+  long unbiased = static_cast<long>(N) * ((exponent & 0x7FFF) - ExponentBias - 63) + 64L * used - zeros - 1;
   if (roundBit && (sticky || (leading & 1U) != 0) && ++leading == 0) {
     leading = std::uint64_t{1} << 63;
     ++unbiased;
@@ -169,6 +190,17 @@ inline bool ExactSmallPower(Extended u, int n, Extended& result) {
   std::memcpy(&result, &leading, 8);
   std::memcpy(reinterpret_cast<unsigned char*>(&result) + 8, &resultExponent, 2);
   return true;
+}
+
+inline bool ExactSmallPower(Extended u, int n, Extended& result) {
+  static_assert(ExactPowerLimit == 6);
+  switch (n) {
+    case 3: return ExactSmallPowerOf<3>(u, result);
+    case 4: return ExactSmallPowerOf<4>(u, result);
+    case 5: return ExactSmallPowerOf<5>(u, result);
+    case 6: return ExactSmallPowerOf<6>(u, result);
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -202,7 +234,9 @@ inline int SmallExponentCase(Extended u, Extended w) {
 }  // namespace
 
 bool WholePowerByProducts(Extended u, Extended w, Extended& result) {
-  if (const int n = SmallExponentCase(u, w); n != 0 && ExactSmallPower(u, n, result)) return true;
+  // The fourth power, the commonest, in line; the other small powers through their dispatch.
+  if (const int n = SmallExponentCase(u, w); n == 4 ? ExactSmallPowerOf<4>(u, result) : n != 0 && ExactSmallPower(u, n, result))
+    return true;
   return WholePowerGeneral(u, w, result);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -237,6 +238,77 @@ TEST(SlotCodeTest, LanesGiveTheEvaluatorsRunOfEachLane) {
     e->RelResidual = -5;
     EXPECT_FALSE(EvaluateLanes(*e, code, twice));
     EXPECT_EQ(e->RelResidual, -5);
+  }
+}
+
+// The lanes of a block's code take the run its residual kept only while the variables hold the bits that
+// run read: after the residual run, after a variable moved by one unit in the last place, after one
+// moved and came back, and after a residual run that ended with an error, each lane gives what the lanes
+// of a code that keeps nothing give.
+TEST(SlotCodeTest, LanesTakeTheResidualsRunOnlyAtTheValuesItRead) {
+  for (const char* postfix : SlotCases) {
+    SCOPED_TRACE(postfix);
+    TProblem p;
+    TEquationRecord* e = p.Eq(postfix);
+    p.Finish();
+    const std::map<std::string, Extended> values = {{"x", 3}, {"y", -2}, {"z", 0.25L}};
+    for (const auto& [name, value] : values) p.V(name).Value = value;
+    TSlotCodes codes;
+    codes.Build(p.M(), &e, 1);
+    const TSlotCode* kept = codes.Of(0);
+    ASSERT_NE(kept, nullptr);
+    TSlotCode fresh;
+    std::vector<std::int32_t> integers;
+    std::vector<TSlotStep> steps;
+    std::vector<std::uint64_t> reads;
+    ASSERT_TRUE(MakeSlotCode(*e, p.M(), fresh, integers, steps, reads));
+    ASSERT_EQ(fresh.LastRun, nullptr);
+    const std::vector<std::pair<std::string, Extended>> trials = {{"x", 3.00003L}, {"y", -1.99998L}, {"z", 0.2500025L}};
+    auto lanesOf = [&](const TSlotCode& code, TLaneRuns& lanes) {
+      lanes.Count = static_cast<int>(trials.size());
+      for (std::size_t l = 0; l < trials.size(); ++l) {
+        lanes.Variables[l] = p.Var(trials[l].first);
+        lanes.Values[l] = trials[l].second;
+      }
+      ErrorNumber = 0;
+      ErrorEquation = nullptr;
+      return EvaluateLanes(*e, code, lanes);
+    };
+    auto expectSameLanes = [&](const char* when) {
+      SCOPED_TRACE(when);
+      TLaneRuns a, b;
+      const bool madeKept = lanesOf(*kept, a);
+      const bool madeFresh = lanesOf(fresh, b);
+      ErrorNumber = 0;
+      ASSERT_EQ(madeKept, madeFresh);
+      if (!madeKept) return;
+      ASSERT_EQ(a.RightSideSet, b.RightSideSet);
+      for (int l = 0; l < a.Count; ++l) {
+        EXPECT_EQ(a.Results[static_cast<std::size_t>(l)], b.Results[static_cast<std::size_t>(l)]) << l;
+        if (!a.RightSideSet) continue;
+        EXPECT_EQ(a.LeftSides[static_cast<std::size_t>(l)], b.LeftSides[static_cast<std::size_t>(l)]) << l;
+        EXPECT_EQ(a.RightSides[static_cast<std::size_t>(l)], b.RightSides[static_cast<std::size_t>(l)]) << l;
+      }
+    };
+    auto residual = [&] {
+      ErrorNumber = 0;
+      ErrorEquation = nullptr;
+      TSolveContext context;
+      EvaluateResidual(e, kept, context);
+      ErrorNumber = 0;
+    };
+    residual();
+    expectSameLanes("at the residual's values");
+    TVariableInfo& x = p.V("x");
+    x.Value = std::nextafter(x.Value, Extended{4});
+    expectSameLanes("x a unit above");
+    residual();
+    x.Value = 3;
+    expectSameLanes("x back after a run at the unit above");
+    x.Value = 1e4000L;
+    residual();
+    x.Value = 3;
+    expectSameLanes("after a run at a huge x");
   }
 }
 

@@ -164,6 +164,48 @@ TEST(WholePower, FourthPowersAreTheExactPowerRoundedOnce) {
   }
 }
 
+// Third, fifth and sixth powers of bases with full 64-bit significands (carries through every limb,
+// significands of all ones among them), against the exact power by schoolbook multiplication rounded to
+// 64 bits with ties to even.
+TEST(WholePower, ThirdFifthAndSixthPowersAreTheExactPowerRoundedOnce) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (const int n : {3, 5, 6})
+    for (int i = 0; i < 5000; ++i) {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      const std::uint64_t m = i % 5 == 0 ? ~std::uint64_t{0} - (state & 0xFFFF) : state | (std::uint64_t{1} << 63);
+      const int scale = static_cast<int>(state % 41) - 20 - 63;
+      std::uint64_t limbs[6] = {m, 0, 0, 0, 0, 0};
+      for (int used = 1; used < n; ++used) {
+        std::uint64_t carry = 0;
+        for (int k = 0; k < used; ++k) {
+          const unsigned __int128 product = static_cast<unsigned __int128>(limbs[k]) * m + carry;
+          limbs[k] = static_cast<std::uint64_t>(product);
+          carry = static_cast<std::uint64_t>(product >> 64);
+        }
+        limbs[used] = carry;
+      }
+      const int top = n - 1;
+      const int zeros = std::countl_zero(limbs[top]);
+      std::uint64_t kept = zeros == 0 ? limbs[top] : (limbs[top] << zeros) | (limbs[top - 1] >> (64 - zeros));
+      const std::uint64_t rest = limbs[top - 1] << zeros;
+      bool sticky = (rest << 1) != 0;
+      for (int k = 0; k < top - 1; ++k) sticky = sticky || limbs[k] != 0;
+      const bool roundBit = (rest >> 63) != 0;
+      int exponent = n * scale + 64 * top - zeros;
+      if (roundBit && (sticky || (kept & 1U) != 0) && ++kept == 0) {
+        kept = std::uint64_t{1} << 63;
+        ++exponent;
+      }
+      const Extended base = std::ldexp(static_cast<Extended>(m), scale);
+      const Extended expected = std::ldexp(static_cast<Extended>(kept), exponent);
+      Extended result = -1;
+      ASSERT_TRUE(WholePowerByProducts(base, n, result)) << m << "^" << n;
+      ASSERT_EQ(result, expected) << m << " x 2^" << scale << " ^ " << n;
+    }
+}
+
 TEST(WholePower, TheRuleLeavesEverythingElseToTheExponentialRoute) {
   const Extended inf = std::numeric_limits<Extended>::infinity(), nan = std::numeric_limits<Extended>::quiet_NaN();
   struct TCase {
