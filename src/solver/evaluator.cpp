@@ -651,13 +651,23 @@ bool EvaluateLanes(TEquationRecord& eq, TLaneRuns& lanes) {
   return lanes.Count == 1 ? RunLanes<1>(eq, lanes) : RunLanes<0>(eq, lanes);
 }
 
-void ApplyLaneRun(TEquationRecord& eq, const TLaneRuns& lanes, int lane, TSolveContext& context) {
-  const std::size_t l = static_cast<std::size_t>(lane);
-  if (ErrorEquation == &eq) {
+namespace {
+
+// The start of a run of the equation: an error the equation raised before is cleared, and with no error
+// pending no equation is named as the one that raised it.
+inline void TakeErrorStateFor(const TEquationRecord* equation) {
+  if (ErrorEquation == equation) {
     ErrorNumber = 0;
     MessageHelpContext = 0;
   }
   if (ErrorNumber == 0) ErrorEquation = nullptr;
+}
+
+}  // namespace
+
+void ApplyLaneRun(TEquationRecord& eq, const TLaneRuns& lanes, int lane, TSolveContext& context) {
+  const std::size_t l = static_cast<std::size_t>(lane);
+  TakeErrorStateFor(&eq);
   eq.EvalScratch = 0;
   if (CurrentModule != nullptr) CurrentModule->ProblemEquation = &eq;
   if (lanes.RightSideSet) {
@@ -885,11 +895,7 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolv
   }
   TEquationRecord& eq = *equation;
 
-  if (ErrorEquation == equation) {
-    ErrorNumber = 0;
-    MessageHelpContext = 0;
-  }
-  if (ErrorNumber == 0) ErrorEquation = nullptr;
+  TakeErrorStateFor(equation);
 
   eq.EvalScratch = 0;
   TRoutineRecord* routineRecord = RoutineOf(routine);
@@ -905,11 +911,7 @@ Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSol
   if (!SlotCodeApplies(code, equation, unit)) return EvaluateEquation(equation, 0, context);
   // The start of EvaluateEquation's run of routine 0.
   TEquationRecord& eq = *equation;
-  if (ErrorEquation == equation) {
-    ErrorNumber = 0;
-    MessageHelpContext = 0;
-  }
-  if (ErrorNumber == 0) ErrorEquation = nullptr;
+  TakeErrorStateFor(equation);
   eq.EvalScratch = 0;
   unit->ProblemEquation = equation;
   CheckAbort();
