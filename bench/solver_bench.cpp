@@ -260,14 +260,31 @@ void BM_EvaluateEquation(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateEquation)->Iterations(1000000);
 
+// The middle node of a 3 x 3 grid (four variable neighbours) with its values at the guesses, and its slot
+// code with the storage the code points into (Made: the code could be made).
+struct TGridMiddleNode {
+  TBuilder Builder;
+  TEquationRecord* Equation = nullptr;
+  TSlotCode Code;
+  std::vector<std::int32_t> Integers;
+  std::vector<TSlotStep> Steps;
+  std::vector<std::uint64_t> Reads;
+  bool Made = false;
+
+  TGridMiddleNode() {
+    BuildGrid(Builder, 3);
+    SetValuesFromGuesses();
+    Equation = MainModule->FirstEquation.get();
+    for (int k = 0; k < 4 && Equation != nullptr; ++k) Equation = Equation->Next.get();
+    Made = Equation != nullptr && MakeSlotCode(*Equation, *MainModule, Code, Integers, Steps, Reads);
+  }
+};
+
 // One interior node of the grid: 4 T - (four neighbours) + c (T^4 - 300^4) = q, as the solver evaluates it
 // for a residual or a partial derivative; the time per code word is what a large grid pays per word.
 void BM_EvaluateGridEquation(benchmark::State& state) {
-  TBuilder b;
-  BuildGrid(b, 3);
-  SetValuesFromGuesses();
-  TEquationRecord* e = MainModule->FirstEquation.get();
-  for (int k = 0; k < 4 && e != nullptr; ++k) e = e->Next.get();  // the middle node: four variable neighbours
+  TGridMiddleNode node;
+  TEquationRecord* e = node.Equation;
   if (e == nullptr) {
     state.SkipWithError("no middle node");
     return;
@@ -283,19 +300,13 @@ BENCHMARK(BM_EvaluateGridEquation);
 
 // The middle node of the grid through its slot code, as the Newton solve evaluates a residual.
 void BM_EvaluateGridEquationSlots(benchmark::State& state) {
-  TBuilder b;
-  BuildGrid(b, 3);
-  SetValuesFromGuesses();
-  TEquationRecord* e = MainModule->FirstEquation.get();
-  for (int k = 0; k < 4 && e != nullptr; ++k) e = e->Next.get();
-  TSlotCode code;
-  std::vector<std::int32_t> integers;
-  std::vector<TSlotStep> steps;
-  std::vector<std::uint64_t> reads;
-  if (e == nullptr || !MakeSlotCode(*e, *MainModule, code, integers, steps, reads)) {
+  TGridMiddleNode node;
+  if (!node.Made) {
     state.SkipWithError("no slot code for the middle node");
     return;
   }
+  TEquationRecord* e = node.Equation;
+  const TSlotCode& code = node.Code;
   TSolveContext context;
   EvaluateEquation(e, code, context);
   if (ErrorNumber != 0) state.SkipWithError("evaluation failed");
@@ -306,19 +317,13 @@ BENCHMARK(BM_EvaluateGridEquationSlots);
 // The five runs of the middle node's derivatives made together: on the code words (0) and on the slot
 // code (1), each lane with one of the node's variables one step up.
 void BM_GridRowLanes(benchmark::State& state) {
-  TBuilder b;
-  BuildGrid(b, 3);
-  SetValuesFromGuesses();
-  TEquationRecord* e = MainModule->FirstEquation.get();
-  for (int k = 0; k < 4 && e != nullptr; ++k) e = e->Next.get();
-  TSlotCode code;
-  std::vector<std::int32_t> integers;
-  std::vector<TSlotStep> steps;
-  std::vector<std::uint64_t> reads;
-  if (e == nullptr || !MakeSlotCode(*e, *MainModule, code, integers, steps, reads)) {
+  TGridMiddleNode node;
+  if (!node.Made) {
     state.SkipWithError("no slot code for the middle node");
     return;
   }
+  TEquationRecord* e = node.Equation;
+  const TSlotCode& code = node.Code;
   TLaneRuns lanes;
   lanes.Count = code.VariableCount;
   for (int l = 0; l < lanes.Count; ++l) {
