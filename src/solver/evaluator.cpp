@@ -67,11 +67,18 @@ bool PopForBinary(TEvaluation& run) {
   return true;
 }
 
+// u^w for a base u above 0: whole powers by multiplication where that is at least as accurate
+// (whole_power.h states the rule), else through the exponential. Every route of "^" takes it.
+static inline Extended PositiveBasePower(Extended u, Extended w) {
+  Extended result;
+  if (!WholePowerByProducts(u, w, result)) result = RealExp(w * std::log(u));
+  return result;
+}
+
 // "^" in real mode with base u and exponent w. Returns false when the run ends at once.
 bool RealPowerOperator(TEvaluation& run, Extended u, Extended w, Extended& result) {
   if (u > 0) {
-    // Whole powers by multiplication where that is at least as accurate (whole_power.h states the rule).
-    if (!WholePowerByProducts(u, w, result)) result = RealExp(w * std::log(u));
+    result = PositiveBasePower(u, w);
     return true;
   }
   if (u == 0) {
@@ -469,8 +476,8 @@ bool RunCode(TEvaluation& run, TEquationRecord& eq) {
             continue;
           case OpPower:
             if (top >= 2 && real[top - 1] > 0) {
-              const Extended u = real[--top], w = last;
-              if (!WholePowerByProducts(u, w, last)) last = RealExp(w * std::log(u));
+              const Extended u = real[--top];
+              last = PositiveBasePower(u, last);
               ++position;
               continue;
             }
@@ -617,8 +624,7 @@ bool RunLanes(TEquationRecord& eq, TLaneRuns& lanes) {
           if (!(stack[top - 1][l] > 0)) return false;
         --top;
         for (int l = 0; l < k; ++l) {
-          const Extended u = stack[top][l], w = stack[top + 1][l];
-          if (!WholePowerByProducts(u, w, stack[top][l])) stack[top][l] = RealExp(w * std::log(u));
+          stack[top][l] = PositiveBasePower(stack[top][l], stack[top + 1][l]);
         }
         continue;
       case OpEquals:
@@ -653,23 +659,24 @@ bool EvaluateLanes(TEquationRecord& eq, TLaneRuns& lanes) {
 
 namespace {
 
-// The start of a run of the equation: an error the equation raised before is cleared, and with no error
-// pending no equation is named as the one that raised it.
-inline void TakeErrorStateFor(const TEquationRecord* equation) {
-  if (ErrorEquation == equation) {
+// The start of a run of the equation, before its abort poll: an error the equation raised before is
+// cleared, and with no error pending no equation is named as the one that raised it; the scratch word is
+// reset; a run that reports its problems here names the equation as the unit's problem equation.
+inline void StartRun(TEquationRecord& eq, bool reportHere) {
+  if (ErrorEquation == &eq) {
     ErrorNumber = 0;
     MessageHelpContext = 0;
   }
   if (ErrorNumber == 0) ErrorEquation = nullptr;
+  eq.EvalScratch = 0;
+  if (reportHere && CurrentModule != nullptr) CurrentModule->ProblemEquation = &eq;
 }
 
 }  // namespace
 
 void ApplyLaneRun(TEquationRecord& eq, const TLaneRuns& lanes, int lane, TSolveContext& context) {
   const std::size_t l = static_cast<std::size_t>(lane);
-  TakeErrorStateFor(&eq);
-  eq.EvalScratch = 0;
-  if (CurrentModule != nullptr) CurrentModule->ProblemEquation = &eq;
+  StartRun(eq, true);
   if (lanes.RightSideSet) {
     const Extended u = lanes.LeftSides[l], w = lanes.RightSides[l];
     eq.LhsValue = (u != 0 && w != 0) ? w : 1;
@@ -841,8 +848,7 @@ inline bool RunSlotSteps(const TSlotCode& code, Extended* slots, std::int32_t fr
       }
       case OpPower: {
         if (!(u > 0)) return false;
-        const Extended w = slots[step.B];
-        if (!WholePowerByProducts(u, w, r)) r = RealExp(w * std::log(u));
+        r = PositiveBasePower(u, slots[step.B]);
         break;
       }
       case OpNegate: r = -u; break;
@@ -893,15 +899,9 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolv
     ErrorNumber = msg::SyntaxErrorErrorOccur;
     return 1;
   }
-  TEquationRecord& eq = *equation;
-
-  TakeErrorStateFor(equation);
-
-  eq.EvalScratch = 0;
   TRoutineRecord* routineRecord = RoutineOf(routine);
   const bool reportHere = routine == 0 || (routineRecord != nullptr && routineRecord->FromLibrary == 0);
-  if (reportHere && CurrentModule != nullptr) CurrentModule->ProblemEquation = equation;
-
+  StartRun(*equation, reportHere);
   CheckAbort();
   return RunAfterStart(equation, routine, context, reportHere);
 }
@@ -911,9 +911,7 @@ Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSol
   if (!SlotCodeApplies(code, equation, unit)) return EvaluateEquation(equation, 0, context);
   // The start of EvaluateEquation's run of routine 0.
   TEquationRecord& eq = *equation;
-  TakeErrorStateFor(equation);
-  eq.EvalScratch = 0;
-  unit->ProblemEquation = equation;
+  StartRun(eq, true);
   CheckAbort();
 
   std::array<Extended, TSlotCode::MaxSlots> slots;
@@ -1041,7 +1039,7 @@ bool EvaluateLanes(TEquationRecord& eq, const TSlotCode& code, TLaneRuns& lanes)
       case OpPower:
         taken = LaneStep(step, slot, read, column, base, values, [](Extended u, Extended w, Extended& r) {
           if (!(u > 0)) return false;
-          if (!WholePowerByProducts(u, w, r)) r = RealExp(w * std::log(u));
+          r = PositiveBasePower(u, w);
           return true;
         });
         break;
