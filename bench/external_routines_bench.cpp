@@ -74,7 +74,7 @@ void CallCost(benchmark::State& state) {
   for (auto _ : state) {
     value += 1e-9L;
     vx->Value = value;
-    benchmark::DoNotOptimize(qor::EvaluateEquation(e, 0));
+    benchmark::DoNotOptimize(qor::EvaluateEquation(e, 0, qor::MainModule));
   }
   if (qor::ErrorNumber != 0) state.SkipWithError("the evaluation failed");
   qor::ReleaseExternalRoutines();

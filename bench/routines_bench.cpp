@@ -108,7 +108,7 @@ void Call(benchmark::State& state, bool alternate) {
   long long k = 0;
   for (auto _ : state) {
     if (alternate) v->Value = (++k & 1) != 0 ? 2 : 3;
-    benchmark::DoNotOptimize(qor::EvaluateEquation(e, 0));
+    benchmark::DoNotOptimize(qor::EvaluateEquation(e, 0, qor::MainModule));
   }
   const qor::TRoutineRecord* f = qor::RoutineTable[1].get();
   state.counters["BodyRuns"] = f != nullptr ? f->CallCount : 0;
@@ -126,7 +126,7 @@ void InlineBaseline(benchmark::State& state) {
     state.SkipWithError("no equation");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(qor::EvaluateEquation(e, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(qor::EvaluateEquation(e, 0, qor::MainModule));
   state.SetItemsProcessed(state.iterations());
 }
 void FreshCall(benchmark::State& state) { Call(state, true); }

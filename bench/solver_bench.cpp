@@ -128,14 +128,14 @@ void BM_NonlinearGrid(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     SetValuesFromGuesses();
     BlockEquationSets();
-    SolveBlockRange(-1, 32766);
+    SolveBlockRange(*MainModule, -1, 32766);
     solveSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (ErrorNumber != 0) state.SkipWithError(("error " + std::to_string(ErrorNumber)).c_str());
     iterations = MainModule->IterationCount;
     blocks = MainModule->BlockCount;
     MainModule->RangeFirst = 1;
     MainModule->RangeLast = MainModule->UnknownCount;
-    fill = CountFillIn();
+    fill = CountFillIn(*MainModule);
     state.PauseTiming();
     FreeOccurrenceLists();
     state.ResumeTiming();
@@ -216,7 +216,7 @@ void BM_ChainSolve(benchmark::State& state) {
     SetValuesFromGuesses();
     BlockEquationSets();
     state.ResumeTiming();
-    SolveBlockRange(-1, 32766);
+    SolveBlockRange(*MainModule, -1, 32766);
     state.PauseTiming();
     if (ErrorNumber != 0) state.SkipWithError(("error " + std::to_string(ErrorNumber)).c_str());
     FreeOccurrenceLists();
@@ -249,11 +249,11 @@ void BM_EvaluateEquation(benchmark::State& state) {
   b.Op(OpEquals);                                               // 40
   if (e->CodeCount != 40) state.SkipWithError("the equation is not 40 words long");
   UnitSettings.AngleFactor = 1;
-  EvaluateEquation(e, 0);
+  EvaluateEquation(e, 0, MainModule);
   if (ErrorNumber != 0) state.SkipWithError("evaluation failed");
   const long before = g_allocations.load();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(EvaluateEquation(e, 0));
+    benchmark::DoNotOptimize(EvaluateEquation(e, 0, MainModule));
   }
   state.counters["heap_allocations"] = static_cast<double>(g_allocations.load() - before);
   state.counters["code_words"] = e->CodeCount;
@@ -289,9 +289,9 @@ void BM_EvaluateGridEquation(benchmark::State& state) {
     state.SkipWithError("no middle node");
     return;
   }
-  EvaluateEquation(e, 0);
+  EvaluateEquation(e, 0, MainModule);
   if (ErrorNumber != 0) state.SkipWithError("evaluation failed");
-  for (auto _ : state) benchmark::DoNotOptimize(EvaluateEquation(e, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(EvaluateEquation(e, 0, MainModule));
   state.counters["code_words"] = e->CodeCount;
   state.counters["ns_per_word"] = benchmark::Counter(static_cast<double>(state.iterations()) * e->CodeCount,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -308,6 +308,7 @@ void BM_EvaluateGridEquationSlots(benchmark::State& state) {
   TEquationRecord* e = node.Equation;
   const TSlotCode& code = node.Code;
   TSolveContext context;
+  context.Unit = MainModule;
   EvaluateEquation(e, code, context);
   if (ErrorNumber != 0) state.SkipWithError("evaluation failed");
   for (auto _ : state) benchmark::DoNotOptimize(EvaluateEquation(e, code, context));
@@ -332,8 +333,8 @@ void BM_GridRowLanes(benchmark::State& state) {
     lanes.Values[li] = MainModule->Variable(code.Variables[l])->Value * 1.00001L;
   }
   const bool slots = state.range(0) == 1;
-  if (!(slots ? EvaluateLanes(*e, code, lanes) : EvaluateLanes(*e, lanes))) state.SkipWithError("the lanes were refused");
-  for (auto _ : state) benchmark::DoNotOptimize(slots ? EvaluateLanes(*e, code, lanes) : EvaluateLanes(*e, lanes));
+  if (!(slots ? EvaluateLanes(*e, MainModule, code, lanes) : EvaluateLanes(*e, MainModule, lanes))) state.SkipWithError("the lanes were refused");
+  for (auto _ : state) benchmark::DoNotOptimize(slots ? EvaluateLanes(*e, MainModule, code, lanes) : EvaluateLanes(*e, MainModule, lanes));
   state.counters["lanes"] = lanes.Count;
 }
 BENCHMARK(BM_GridRowLanes)->Arg(0)->Arg(1);
@@ -344,7 +345,7 @@ void BM_EvaluateResidual(benchmark::State& state) {
   const std::int32_t x = b.NewVariable("x", 2);
   TEquationRecord* e = b.Begin();
   b.Var(x); b.Var(x); b.Op(OpTimes); b.Const(4); b.Op(OpEquals);
-  for (auto _ : state) benchmark::DoNotOptimize(EvaluateResidual(e, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(EvaluateResidual(e, 0, MainModule));
 }
 BENCHMARK(BM_EvaluateResidual);
 

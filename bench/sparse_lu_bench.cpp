@@ -165,7 +165,7 @@ void ReferenceElimination(benchmark::State& state, std::int32_t side, int dims) 
     SolveLinearBlock(module, v.data(), 1, lastPivot);
     state.PauseTiming();
     if (ErrorNumber != 0) state.SkipWithError("elimination failed");
-    fill = CountFillIn();
+    fill = CountFillIn(*MainModule);
     FreeOccurrenceLists();
     ModuleList.clear();
     MainModule = CurrentModule = nullptr;

@@ -125,16 +125,16 @@ double BaselineNanoseconds() {
   TEquationRecord* e = program.Build(nullptr, 0);
   constexpr int runs = 200000;
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; ++i) benchmark::DoNotOptimize(EvaluateEquation(e, 0));
+  for (int i = 0; i < runs; ++i) benchmark::DoNotOptimize(EvaluateEquation(e, 0, MainModule));
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / runs;
 }
 
 void Measure(benchmark::State& state, TEquationRecord* e, bool withProperty) {
-  EvaluateEquation(e, 0);
+  EvaluateEquation(e, 0, MainModule);
   if (ErrorNumber != 0) state.SkipWithError(("evaluation failed: " + std::to_string(ErrorNumber)).c_str());
   const long before = g_allocations.load();
   const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) benchmark::DoNotOptimize(EvaluateEquation(e, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(EvaluateEquation(e, 0, MainModule));
   const double ns =
       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
       static_cast<double>(state.iterations());

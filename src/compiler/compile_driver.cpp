@@ -238,7 +238,7 @@ void CheckIfNeeded(TProblemCompileRecords& records, bool update, const TCompileR
   CurrentModule = MainModule;
   if (NoError() && update) {
     SetCursor(platform::CursorShape::Hourglass);
-    if (!EquationsChecked) SolverInterface().SolveSingleEquations(true);
+    if (!EquationsChecked && MainModule != nullptr) SolverInterface().SolveSingleEquations(*MainModule, true);
     EquationsChecked = NoError();
     ErrorNumber = 0;
   }

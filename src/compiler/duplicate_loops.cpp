@@ -83,10 +83,10 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
   record->TextEnd = statement.End;
   record->Line = statement.Line;
   const bool mainProgram = state.CurrentRoutine == 0 && state.CurrentModuleIndex == 0;
-  if (mainProgram && record->SolvedAtCompile == 0 && record->OneUnknownEligible != 0) {
+  if (mainProgram && state.Unit != nullptr && record->SolvedAtCompile == 0 && record->OneUnknownEligible != 0) {
     bool solved = false;
     TEquationRecord* cursor = record;
-    SolverInterface().SolveOneUnknownEquation(cursor, solved, state.SolveCounter, false);
+    SolverInterface().SolveOneUnknownEquation(*state.Unit, cursor, solved, state.SolveCounter, false);
     if (ErrorNumber != 0) {
       ErrorNumber = 0;
       MessageHelpContext = 0;

@@ -359,11 +359,12 @@ void DispatchStatement(std::string& text, TCompileState& state) {
       platform::Services& services = platform::CurrentServices();
       const bool controlDown = services.keyDown && services.keyDown(platform::Key::Control);
       if (ErrorNumber == 0 && state.CurrentRoutine == 0 && state.CurrentModuleIndex == 0 && compiled != nullptr &&
+          state.Unit != nullptr &&
           compiled->SolvedAtCompile == 0 && compiled->OneUnknownEligible != 0 && !controlDown) {
         bool solved = false;
         // The solver gets its own cursor: the state's CurrentEquation stays the record just compiled.
         TEquationRecord* cursor = compiled;
-        SolverInterface().SolveOneUnknownEquation(cursor, solved, state.SolveCounter, false);
+        SolverInterface().SolveOneUnknownEquation(*state.Unit, cursor, solved, state.SolveCounter, false);
         if (ErrorNumber != 0) {
           ErrorNumber = 0;
           MessageHelpContext = 0;

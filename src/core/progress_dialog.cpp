@@ -77,11 +77,11 @@ void TProgressDlg::FormActivate() {
   ImmediateRedraw = false;
   Finished = false;
   clock_->Start = Now();
-  if (CurrentModule != nullptr) {
-    CurrentModule->IterationCount = 1;
-    CurrentModule->SolvingBlock = 0;
-    CurrentModule->LargestResidual = 0;
-    CurrentModule->LargestChange = 0;
+  if (TModuleRecord* m = Unit != nullptr ? Unit : MainModule) {
+    m->IterationCount = 1;
+    m->SolvingBlock = 0;
+    m->LargestResidual = 0;
+    m->LargestChange = 0;
   }
   SummaryVisible = false;
   MinMaxCaption.clear();
@@ -120,10 +120,10 @@ void TProgressDlg::Draw() {
                            : "Calculation progress in Run " + std::to_string(CurrentRun);
   if (ModuleList.size() <= 1)
     SubProgramText.clear();
-  else if (CurrentModule == nullptr || CurrentModule->ModuleIndex <= 0 || ControlKeyDown())
+  else if (Unit == nullptr || Unit->ModuleIndex <= 0 || ControlKeyDown())
     SubProgramText = "Main program";
   else
-    SubProgramText = CurrentModule->Name;
+    SubProgramText = Unit->Name;
   if (Finished) LastDrawTime = SolveStartTime;
   LastUpdateTime = LastDrawTime;
   const std::int64_t tenths = (static_cast<std::int64_t>(LastDrawTime) - static_cast<std::int64_t>(clock_->Start)) / 100;
@@ -138,7 +138,7 @@ void TProgressDlg::Draw() {
       MinMaxValText = FormatNumber(format, tally.Best * tally.Sign) + " ";
     }
   } else {
-    const TModuleRecord* m = ControlKeyDown() ? MainModule : CurrentModule;
+    const TModuleRecord* m = ControlKeyDown() || Unit == nullptr ? MainModule : Unit;
     if (m != nullptr) {
       BlockText = std::to_string(m->SolvingBlock) + "   ";
       IterationText = std::to_string(m->IterationCount);
@@ -163,7 +163,7 @@ void TProgressDlg::WaitEvent() {
   FuncCallsVisible = false;
   IterationVisible = false;
   SubProgramVisible = false;
-  SummaryLabel = SummaryText();
+  if (const TModuleRecord* m = Unit != nullptr ? Unit : MainModule) SummaryLabel = SummaryText(*m);
   if (ShowsSearch) SummaryLabel += " - " + std::to_string(MinMaxShown().Calls) + " iterations";
   SummaryVisible = true;
   const std::uint32_t start = Now();
@@ -201,17 +201,14 @@ std::string TProgressDlg::GridCellText(std::int32_t column, std::int32_t row) co
   return {};
 }
 
-std::string SummaryText() {
+std::string SummaryText(const TModuleRecord& unit) {
   std::int32_t n = 0;
   bool extra = false;
-  std::int32_t blocks = 0;
-  if (CurrentModule != nullptr) {
-    for (const TEquationRecord* e = CurrentModule->FirstEquation.get(); e != nullptr; e = e->Next.get()) {
-      ++n;
-      if (e->BlockNo < 1) extra = true;
-    }
-    blocks = CurrentModule->BlockCount;
+  for (const TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get()) {
+    ++n;
+    if (e->BlockNo < 1) extra = true;
   }
+  const std::int32_t blocks = unit.BlockCount;
   const std::int32_t b = blocks + (extra ? 1 : 0);
   std::string text = std::to_string(n) + " equations in " + std::to_string(b) + " block" + (b > 1 ? "s" : " ");
   if (n == 1 && text.size() >= 11) text.erase(10, 1);

@@ -18,6 +18,8 @@
 
 namespace qor {
 
+struct TModuleRecord;
+
 // What a running Min/Max search counts, as its progress shows it: the objective's evaluations so far,
 // the best internal value (NoValue before the first solved point) and the sign that turns an internal
 // value back into the objective's (-1 when maximising). The search owns it and lends it to the dialog.
@@ -56,6 +58,10 @@ class TProgressDlg {
   // starts it again.
   void UseClock(TCalculationClock& clock) { clock_ = &clock; }
   const TCalculationClock& Clock() const { return *clock_; }
+  // The unit the calculation shown is solving: told by the run that shows the dialog, before it shows
+  // it, and by each solve that draws it (a unit solved from an equation of another is shown while it is
+  // solved). Nil: the main program.
+  TModuleRecord* Unit = nullptr;
 
   // ---- What the window shows ----
   std::string Caption = "Calculation Progress";
@@ -89,8 +95,13 @@ class TProgressDlg {
   virtual void Show();
   void FormActivate();
   void FormDeactivate() { BroughtToFront = false; }
-  // Updates the figures; redraws at most every 500 ms unless ImmediateRedraw is set.
+  // Updates the figures of Unit; redraws at most every 500 ms unless ImmediateRedraw is set.
   void Draw();
+  // Draw for the unit being solved, which becomes the dialog's Unit.
+  void Draw(TModuleRecord* unit) {
+    Unit = unit;
+    Draw();
+  }
   // Turns the dialog into the completion notice and waits for Continue, Abort or 10 seconds.
   void WaitEvent();
   void AbortClick();
@@ -115,8 +126,8 @@ class TProgressDlg {
   TCalculationClock* clock_ = &ownClock_;
 };
 
-// The completion summary: "n equations in b blocks" (at most 255 characters).
-std::string SummaryText();
+// The completion summary of the unit: "n equations in b blocks" (at most 255 characters).
+std::string SummaryText(const TModuleRecord& unit);
 
 // The dialog in use, or nil.
 inline TProgressDlg* ProgressDlg = nullptr;

@@ -12,26 +12,26 @@ namespace qor {
 struct TCompileState;
 
 namespace solver_defaults {
-inline void SolveOneUnknownEquation(TEquationRecord*& /*equation*/, bool& solved, std::int32_t& /*blockCounter*/,
-                                    bool /*restart*/) {
+inline void SolveOneUnknownEquation(TModuleRecord& /*unit*/, TEquationRecord*& /*equation*/, bool& solved,
+                                    std::int32_t& /*blockCounter*/, bool /*restart*/) {
   solved = false;
 }
-inline void SolveSingleEquations(bool /*prepare*/) {}
+inline void SolveSingleEquations(TModuleRecord& /*unit*/, bool /*prepare*/) {}
 inline void BlockEquationSets() {}
 inline void SetupIntegralTable(TCompileState& /*state*/) {}
 inline void AssignIntegrationSlots(TModuleRecord& /*unit*/) {}
 }  // namespace solver_defaults
 
 struct TSolverInterface {
-  // The one-unknown solve of one equation of CurrentModule: the equation (by reference, normally the
+  // The one-unknown solve of one equation of the unit: the equation (by reference, normally the
   // one just compiled), the solved flag (set when the equation was solved), the block counter (the
   // equation gets the next negative block number) and the restart flag. The compiler calls it for each
   // new equation of the main program that may be solved by itself, and clears any error it leaves.
-  void (*SolveOneUnknownEquation)(TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter,
-                                  bool restart) = &solver_defaults::SolveOneUnknownEquation;
-  // The one-unknown pass over CurrentModule (CheckIfNeeded); prepare runs the preparation first.
-  void (*SolveSingleEquations)(bool prepare) = &solver_defaults::SolveSingleEquations;
-  // The block decomposition of CurrentModule (for the Debug window of an unbalanced module).
+  void (*SolveOneUnknownEquation)(TModuleRecord& unit, TEquationRecord*& equation, bool& solved,
+                                  std::int32_t& blockCounter, bool restart) = &solver_defaults::SolveOneUnknownEquation;
+  // The one-unknown pass over the unit (CheckIfNeeded); prepare runs the preparation first.
+  void (*SolveSingleEquations)(TModuleRecord& unit, bool prepare) = &solver_defaults::SolveSingleEquations;
+  // The block decomposition of every unit (for the Debug window of an unbalanced module).
   void (*BlockEquationSets)() = &solver_defaults::BlockEquationSets;
   // Builds the Integral table's columns from $INTEGRALTABLE before a Solve (sets ErrorNumber on failure).
   void (*SetupIntegralTable)(TCompileState& state) = &solver_defaults::SetupIntegralTable;

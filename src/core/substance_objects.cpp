@@ -79,6 +79,11 @@ void InitLocalVariable(TLocalVariable& local, std::int32_t routine, std::int32_t
 
 void LookupStringVariable(const std::string& name, std::int32_t routine, TEquationRecord* compiling,
                           std::int32_t& index, std::string& text) {
+  LookupStringVariable(CurrentModule, name, routine, compiling, index, text);
+}
+
+void LookupStringVariable(const TModuleRecord* unit, const std::string& name, std::int32_t routine,
+                          TEquationRecord* compiling, std::int32_t& index, std::string& text) {
   text = name;
   index = 0;
   const bool stringForm = !name.empty() && name.back() == ']' ? name.find("$[") != std::string::npos
@@ -91,8 +96,8 @@ void LookupStringVariable(const std::string& name, std::int32_t routine, TEquati
     index = NearestIndex(value);
     GetStringValue(index, text);
   } else {
-    const std::int32_t k = LookupVariable(name);
-    const TVariableInfo* variable = CurrentModule != nullptr && k > 0 ? CurrentModule->Variable(k) : nullptr;
+    const std::int32_t k = unit != nullptr ? LookupVariable(*unit, name) : 0;
+    const TVariableInfo* variable = k > 0 ? unit->Variable(k) : nullptr;
     if (variable == nullptr || variable->IsString == 0) return;
     index = NearestIndex(variable->Value);
     if (index < 0 || static_cast<std::size_t>(index) > StringValues.size()) index = 0;

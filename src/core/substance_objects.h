@@ -8,6 +8,7 @@
 namespace qor {
 
 struct TEquationRecord;
+struct TModuleRecord;
 struct TLocalVariable;
 
 // Puts "~" in front of the equation's text (once), so that the next compile does not reuse the record.
@@ -28,5 +29,8 @@ void InitLocalVariable(TLocalVariable& local, std::int32_t routine, std::int32_t
 // variable: for every string-form name inside a routine, elsewhere when such a string variable exists.
 void LookupStringVariable(const std::string& name, std::int32_t routine, TEquationRecord* compiling,
                           std::int32_t& index, std::string& text);
+// The same with a variable of the unit given (none when nil) in place of one of CurrentModule.
+void LookupStringVariable(const TModuleRecord* unit, const std::string& name, std::int32_t routine,
+                          TEquationRecord* compiling, std::int32_t& index, std::string& text);
 
 }  // namespace qor

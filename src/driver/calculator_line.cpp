@@ -85,6 +85,7 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
   const Extended saved = target != nullptr ? target->Value : 0;
   const Extended savedImag = targetImag != nullptr ? targetImag->Value : 0;
   TSolveContext context;  // the line is evaluated on its own, inside no solve
+  context.Unit = MainModule;
   Extended residual = 0;
   Extended residualImag = 0;
   bool complexValue = false;

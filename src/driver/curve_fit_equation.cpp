@@ -117,7 +117,7 @@ TUserEquation CurveFitEvaluator(const TCurveFitEquation& equation) {
     TModuleRecord* savedModule = CurrentModule;
     CurrentModule = MainModule;
     ErrorNumber = 0;
-    const Extended residual = EvaluateEquation(equation.Record.get(), 0);
+    const Extended residual = EvaluateEquation(equation.Record.get(), 0, MainModule);
     CurrentModule = savedModule;
     if (ErrorNumber > 0) {
       error = ErrorNumber;

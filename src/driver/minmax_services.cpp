@@ -40,7 +40,9 @@ TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::v
   return outcome;
 }
 
-void SetValueFromItsGuess(std::int32_t variable) { SetValueFromGuess(variable); }
+void SetValueFromItsGuess(std::int32_t variable) {
+  if (MainModule != nullptr) SetValueFromGuess(*MainModule, variable);
+}
 void SetValuesFromTheirGuesses() { SetValuesFromGuesses(); }
 
 }  // namespace qor

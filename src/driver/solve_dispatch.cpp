@@ -125,7 +125,7 @@ void SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) {
   clock.Start = LastUpdateTime = LastAbortCheck = Now();
   const TCalculationTimeNote note(clock);
   // The solves of the calculation, as part of the search when it is one.
-  TSolveContext run = TSolveContext::Within(clock);
+  TSolveContext run = TSolveContext::Within(clock, MainModule);
   run.MinMaxSearch = minMaxSearch;
   BusyCursorPhase = false;
 

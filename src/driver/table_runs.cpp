@@ -174,14 +174,14 @@ void RunUncertainty(TTableForm& form, std::int32_t run, TCalculationClock& clock
     const auto move = [&](int direction, Extended& x, Extended& y) {
       x = std::fabs(x0) > 1E-5L ? x0 * (1 + direction * 1E-5L) : x0 + direction * 1E-5L;
       bool clamped = false;
-      ClampToLimits(k, x, clamped);
+      ClampToLimits(m, k, x, clamped);
       if (clamped) {
         SetError(msg::UncertaintyBandCrossesBounds, v->Name);
         return false;
       }
       v->Value = x;
       if (ProgressDlg != nullptr) ProgressDlg->Caption = "Calculating Partial Derivatives";
-      SolveProgramUnit(TSolveContext::Within(clock));
+      SolveProgramUnit(TSolveContext::Within(clock, &m));
       y = result->Value;
       return ErrorNumber <= 0;
     };
@@ -272,7 +272,7 @@ bool PrepareTableIntegrals(TTableForm& form) {
 void StepTableIntegrals() {
   for (TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
     for (TIntegralTerm* t = e->IntegralTerms.get(); t != nullptr; t = t->Next.get())
-      if (t->TableBased != 0) IntegrationStep(*t);
+      if (t->TableBased != 0) IntegrationStep(MainModule, *t);
 }
 
 void AppendRun(std::string& list, std::int32_t run) {
@@ -318,7 +318,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
 
   const std::vector<std::vector<Extended>> guesses = SaveGuesses();
   // The solves of the runs belong to the table's calculation, and to its searches in a Min/Max table.
-  TSolveContext runs = TSolveContext::Within(calculation);
+  TSolveContext runs = TSolveContext::Within(calculation, MainModule);
   runs.MinMaxSearch = minMaxSearch;
   SolveSingleEquations(true, runs);
   ++counters.BlockAnalyses;
@@ -358,7 +358,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     if (ErrorNumber <= 0) state.Restore(*MainModule);
     const std::int32_t inputs = LoadRunInputs(*form, run);
     for (std::int32_t i = 1; i <= MainModule->UnknownCount; ++i)
-      SetValueFromGuess(MainModule->Unknowns[static_cast<std::size_t>(i)]);
+      SetValueFromGuess(*MainModule, MainModule->Unknowns[static_cast<std::size_t>(i)]);
     if (ErrorNumber <= 0) {
       SolverInterface().AssignIntegrationSlots(*MainModule);
       for (std::int32_t s = 1; s <= std::min<std::int32_t>(MainModule->IntegrationCount, MaxIntegrationSlots); ++s)
@@ -393,7 +393,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
       }
       if (ErrorNumber <= 0) {
         const TSolverClock clock(counters.SolverSeconds);
-        SolveProgramUnit(TSolveContext::Within(calculation));
+        SolveProgramUnit(TSolveContext::Within(calculation, MainModule));
         if (UncertaintyTableMode && ErrorNumber <= 0) RunUncertainty(*form, run, calculation);
       }
       if (ErrorNumber == msg::ProblemFailedConvergeAfter || ErrorNumber == msg::InconsistencyEncounteredBlockProblem) {

@@ -49,11 +49,13 @@ std::int32_t CheckUnitsOfModule(TModuleRecord& module, TUnitProblemReport report
 
 std::string UnitProblemsSummaryText(std::int32_t count) { return UnitProblemSummary(count); }
 
-void SolveOneUnknownPass(bool prepare) { SolveSingleEquations(prepare); }
+void SolveOneUnknownPass(bool prepare) {
+  if (CurrentModule != nullptr) SolveSingleEquations(*CurrentModule, prepare);
+}
 
 void SolveOneUnknownPass(TModuleRecord& unit, bool prepare) {
   CurrentModule = &unit;
-  SolveSingleEquations(prepare);
+  SolveSingleEquations(unit, prepare);
 }
 
 void ForEachProblemUnit(const std::function<void(TModuleRecord&)>& visit) {

@@ -33,7 +33,7 @@ void TProblemFileCommands::DiagramUpdate() {
     }
   } finally{*frame_.Equations, silent};
   CheckEquationsIfChanged(true, true);
-  if (ErrorNumber <= 0) SolverInterface().SolveSingleEquations(false);
+  if (ErrorNumber <= 0 && MainModule != nullptr) SolverInterface().SolveSingleEquations(*MainModule, false);
 }
 
 void TProblemFileCommands::FixNoUnitCheckInfo() {

@@ -12,9 +12,7 @@ namespace qor {
 
 namespace {
 
-TVariableInfo* VariableOf(std::int32_t index) {
-  return CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
-}
+TVariableInfo* VariableOf(TModuleRecord& m, std::int32_t index) { return m.Variable(index); }
 
 void SetAutomatic(TVariableInfo& v, const std::string& units) {
   v.Units = units.substr(0, MaxNameLength);
@@ -33,15 +31,15 @@ int FirstMatch(const std::string& upperText, std::initializer_list<const char*> 
 
 }  // namespace
 
-void AssignAutomaticUnits(std::int32_t v, const TEquationRecord& e) {
-  TVariableInfo* info = VariableOf(v);
+void AssignAutomaticUnits(TModuleRecord& m, std::int32_t v, const TEquationRecord& e) {
+  TVariableInfo* info = VariableOf(m, v);
   if (info == nullptr) return;
   if (!info->Units.empty() && info->UnitsAutomatic == 0) return;
   info->Units.clear();
   info->UnitsAutomatic = 0;
-  if (UnitsFromAssignment(e)) return;
-  if (AssignPropertyUnits(v, e)) return;
-  UnitsFromConvert(v, e);
+  if (UnitsFromAssignment(m, e)) return;
+  if (AssignPropertyUnits(m, v, e)) return;
+  UnitsFromConvert(m, v, e);
 }
 
 bool IsSimpleOffsetAssignment(const TEquationRecord& e) {
@@ -54,20 +52,20 @@ bool IsSimpleOffsetAssignment(const TEquationRecord& e) {
   return true;
 }
 
-bool UnitsFromAssignment(const TEquationRecord& e) {
+bool UnitsFromAssignment(TModuleRecord& m, const TEquationRecord& e) {
   if (!IsSimpleOffsetAssignment(e)) return false;
-  TVariableInfo* target = VariableOf(e.Code[2]);
-  const TVariableInfo* source = VariableOf(e.Code[4]);
+  TVariableInfo* target = VariableOf(m, e.Code[2]);
+  const TVariableInfo* source = VariableOf(m, e.Code[4]);
   if (target == nullptr || source == nullptr) return false;
   if (!target->Units.empty() && target->UnitsAutomatic == 0) return false;
   SetAutomatic(*target, source->Units);
   return true;
 }
 
-bool AssignPropertyUnits(std::int32_t v, const TEquationRecord& e) {
+bool AssignPropertyUnits(TModuleRecord& m, std::int32_t v, const TEquationRecord& e) {
   const std::int32_t n = e.CodeCount;
   if (n < 3 || e.Code[1] != CodeVariable || e.Code[2] != v) return false;
-  TVariableInfo* info = VariableOf(v);
+  TVariableInfo* info = VariableOf(m, v);
   if (info == nullptr) return false;
   const std::int32_t token = e.Code[n - 1];
   int kind = KindNone;
@@ -112,11 +110,11 @@ bool AssignPropertyUnits(std::int32_t v, const TEquationRecord& e) {
   return true;
 }
 
-bool UnitsFromConvert(std::int32_t v, const TEquationRecord& e) {
+bool UnitsFromConvert(TModuleRecord& m, std::int32_t v, const TEquationRecord& e) {
   if (e.CodeCount != 11 || e.Code[7] != CodeConstant || e.Code[9] != TokenConvert || e.Code[10] != OpTimes ||
       e.ConstantCount != 4)
     return false;
-  TVariableInfo* info = VariableOf(v);
+  TVariableInfo* info = VariableOf(m, v);
   if (info == nullptr) return false;
   Extended raw = RoundToInteger(e.Constants[4]);
   if (raw > 20000) raw -= 20000;

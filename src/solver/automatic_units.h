@@ -10,13 +10,13 @@
 
 namespace qor {
 
-// Called once after each successful one-unknown solve of variable v (of CurrentModule) by equation e.
-void AssignAutomaticUnits(std::int32_t v, const TEquationRecord& e);
+// Called once after each successful one-unknown solve of variable v of unit m by equation e (one of m's).
+void AssignAutomaticUnits(TModuleRecord& m, std::int32_t v, const TEquationRecord& e);
 
 // The three rules; each reports whether it applied.
 bool IsSimpleOffsetAssignment(const TEquationRecord& e);
-bool UnitsFromAssignment(const TEquationRecord& e);
-bool AssignPropertyUnits(std::int32_t v, const TEquationRecord& e);
-bool UnitsFromConvert(std::int32_t v, const TEquationRecord& e);
+bool UnitsFromAssignment(TModuleRecord& m, const TEquationRecord& e);
+bool AssignPropertyUnits(TModuleRecord& m, std::int32_t v, const TEquationRecord& e);
+bool UnitsFromConvert(TModuleRecord& m, std::int32_t v, const TEquationRecord& e);
 
 }  // namespace qor

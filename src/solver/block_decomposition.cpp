@@ -549,9 +549,7 @@ std::int32_t RowLength(const TModuleRecord& m, std::int32_t row) {
   return n;
 }
 
-void BlockEquationSet() {
-  if (CurrentModule == nullptr) return;
-  TModuleRecord& m = *CurrentModule;
+void BlockEquationSet(TModuleRecord& m) {
   const std::int32_t n = m.UnknownCount;
   if (n > ArrayRoom(m) || n < 0) {
     ErrorNumber = msg::MaximumPossibleNumberEquations;
@@ -603,18 +601,16 @@ void BlockEquationSet() {
   RecordDecomposition(m, std::move(inputs));
 }
 
-void RestoreReleasedOccurrenceLists() {
-  if (CurrentModule == nullptr) return;
-  TModuleRecord& m = *CurrentModule;
+void RestoreReleasedOccurrenceLists(TModuleRecord& m) {
   const std::int32_t n = m.UnknownCount;
   if (n < 1 || m.RowHeads.size() <= static_cast<std::size_t>(n)) return;
   for (std::int32_t row = 1; row <= n; ++row)
     if (m.RowHeads[static_cast<std::size_t>(row)] != nullptr) return;
-  BlockEquationSet();
+  BlockEquationSet(m);
 }
 
 void BlockEquationSets() {
-  if (CurrentModule != nullptr && CurrentModule->UnknownCount > MaxSolverUnknowns) {
+  if (MainModule != nullptr && MainModule->UnknownCount > MaxSolverUnknowns) {
     ErrorNumber = msg::MaximumPossibleNumberEquations;
     ShowErrorBox();
     return;
@@ -628,40 +624,37 @@ void BlockEquationSets() {
   for (auto& unit : ModuleList)
     if (unit && !unit->RowHeads.empty() && std::find(standing.begin(), standing.end(), unit.get()) == standing.end())
       FreeOccurrenceNodes(*unit);
-  CurrentModule = MainModule;
   for (auto& unit : ModuleList) {
     if (!unit || unit->RowHeads.empty()) continue;
-    CurrentModule = unit.get();
     if (std::find(standing.begin(), standing.end(), unit.get()) != standing.end()) RestoreDecomposition(*unit);
-    else BlockEquationSet();
+    else BlockEquationSet(*unit);
     if (HasError()) break;
   }
-  CurrentModule = MainModule;
 }
 
 // ---- Values from guesses and limits -----------------------------------------------------------------
 
-void ClampVariableValue(std::int32_t n) {
-  TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(n) : nullptr;
+void ClampVariableValue(TModuleRecord& m, std::int32_t n) {
+  TVariableInfo* v = m.Variable(n);
   if (v == nullptr) return;
   if (v->Value < v->Lower) v->Value = v->Lower;
   if (v->Value > v->Upper) v->Value = v->Upper;
 }
 
-void SetValueFromGuess(std::int32_t n) {
-  TModuleRecord* m = CurrentModule;
-  TVariableInfo* v = m != nullptr ? m->Variable(n) : nullptr;
+void SetValueFromGuess(TModuleRecord& unit, std::int32_t n) {
+  TModuleRecord* m = &unit;
+  TVariableInfo* v = m->Variable(n);
   if (v == nullptr || v->IsString != 0) return;
   if (TVariableInfo* lower = m->Variable(v->LowerVar); v->LowerVar > 0 && lower != nullptr) {
-    ClampVariableValue(v->LowerVar);
+    ClampVariableValue(unit, v->LowerVar);
     v->Lower = lower->Value;
   }
   if (TVariableInfo* upper = m->Variable(v->UpperVar); v->UpperVar > 0 && upper != nullptr) {
-    ClampVariableValue(v->UpperVar);
+    ClampVariableValue(unit, v->UpperVar);
     v->Upper = upper->Value;
   }
   if (TVariableInfo* guess = m->Variable(v->GuessVar); v->GuessVar > 0 && guess != nullptr) {
-    ClampVariableValue(v->GuessVar);
+    ClampVariableValue(unit, v->GuessVar);
     v->Guess = guess->Value;
   }
   v->Value = v->Guess;
@@ -677,18 +670,15 @@ void SetValueFromGuess(std::int32_t n) {
 }
 
 void SetValuesFromGuesses() {
-  TModuleRecord* saved = CurrentModule;
   for (auto& unit : ModuleList) {
     if (!unit) continue;
-    CurrentModule = unit.get();
     const std::int32_t count = unit->UnknownCount;
     for (std::int32_t k = 1; k <= count && static_cast<std::size_t>(k) < unit->Unknowns.size(); ++k) {
-      SetValueFromGuess(unit->Unknowns[static_cast<std::size_t>(k)]);
+      SetValueFromGuess(*unit, unit->Unknowns[static_cast<std::size_t>(k)]);
       if (HasError()) break;
     }
     if (HasError()) break;
   }
-  CurrentModule = saved;
 }
 
 std::string ModuleLocalName(const std::string& name) {

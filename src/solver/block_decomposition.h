@@ -1,7 +1,7 @@
 // Block decomposition: the occurrence structure of a program unit (one TOccurrenceNode per equation row
 // and unknown column), the matching of equations to unknowns, the split into blocks in solving order,
 // and the small services every solve uses first (values from guesses, clamping to limits, the display
-// name of a module variable). The structure lives in CurrentModule's RowHeads/ColumnHeads; the nodes
+// name of a module variable). The structure lives in each unit's RowHeads/ColumnHeads; the nodes
 // are released with FreeOccurrenceLists (core/problem_model.h).
 //
 // Neither the matching nor the block search recurses: both keep their own explicit stacks, so a chain
@@ -20,23 +20,23 @@ inline constexpr std::int32_t MaxSolverUnknowns = 10000;
 
 // Structural analysis of every program unit that has the block arrays (the main program): occurrence
 // lists, matching, blocks, block numbers of the equations and variables, permuted and pruned lists.
-// Errors are shown (message box) and left in ErrorNumber. CurrentModule is MainModule afterwards.
+// Errors are shown (message box) and left in ErrorNumber.
 void BlockEquationSets();
-// The work of BlockEquationSets for CurrentModule.
-void BlockEquationSet();
+// The work of BlockEquationSets for one unit.
+void BlockEquationSet(TModuleRecord& m);
 // A finished solve of the main program releases the lists of every unit. A unit solved again on its own
 // afterwards (a SUBPROGRAM called from an expression evaluated after the solve) first gets its lists
-// back: BlockEquationSet for CurrentModule when it has unknowns and none of its rows holds a node.
+// back: BlockEquationSet for the unit when it has unknowns and none of its rows holds a node.
 // Nothing is done while the lists stand.
-void RestoreReleasedOccurrenceLists();
+void RestoreReleasedOccurrenceLists(TModuleRecord& m);
 
-// Value := Guess of variable n of CurrentModule (limits and guess first taken from their variables);
+// Value := Guess of variable n of the unit (limits and guess first taken from their variables);
 // a guess outside the limits sets message 52 (help context 35) with the name and the three values.
-void SetValueFromGuess(std::int32_t n);
+void SetValueFromGuess(TModuleRecord& unit, std::int32_t n);
 // SetValueFromGuess for the unknowns of every program unit; stops at the first error.
 void SetValuesFromGuesses();
-// Value of variable n of CurrentModule put exactly on its limits when outside them.
-void ClampVariableValue(std::int32_t n);
+// Value of variable n of the unit put exactly on its limits when outside them.
+void ClampVariableValue(TModuleRecord& m, std::int32_t n);
 // The display text of a variable name: "@m\call.name" becomes "name in module Title"; other names are
 // returned unchanged.
 std::string ModuleLocalName(const std::string& name);

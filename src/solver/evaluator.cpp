@@ -222,7 +222,8 @@ bool OperandWord(TEvaluation& run, const TEquationRecord& eq, std::int32_t& valu
 const TVariableInfo* OperandVariable(TEvaluation& run, const TEquationRecord& eq) {
   std::int32_t index = 0;
   if (!OperandWord(run, eq, index)) return nullptr;
-  const TVariableInfo* v = CurrentModule != nullptr ? CurrentModule->Variable(index) : nullptr;
+  const TModuleRecord* unit = run.Context.Unit;
+  const TVariableInfo* v = unit != nullptr ? unit->Variable(index) : nullptr;
   if (v == nullptr) ErrorNumber = msg::SyntaxErrorErrorOccur;
   return v;
 }
@@ -396,7 +397,7 @@ bool RunCode(TEvaluation& run, TEquationRecord& eq) {
     code = codeCount > 0 ? &eq.Code[1] : nullptr;
     constantCount = eq.ConstantCount < eq.Constants.Slots() ? eq.ConstantCount : eq.Constants.Slots();
     constants = constantCount > 0 ? &eq.Constants[1] : nullptr;
-    const TModuleRecord* unit = CurrentModule;
+    const TModuleRecord* unit = run.Context.Unit;
     variables = unit != nullptr ? unit->Variables.data() : nullptr;
     lastVariable = unit == nullptr ? 0
                    : unit->VariableCount < static_cast<std::int32_t>(unit->Variables.size())
@@ -546,8 +547,7 @@ constexpr int LaneStackLimit = 64;
 // The runs of EvaluateLanes; FixedLanes > 0 is the lane count known when compiling (one lane: a
 // single run), 0 takes lanes.Count.
 template <int FixedLanes>
-bool RunLanes(TEquationRecord& eq, TLaneRuns& lanes) {
-  const TModuleRecord* unit = CurrentModule;
+bool RunLanes(TEquationRecord& eq, const TModuleRecord* unit, TLaneRuns& lanes) {
   const int k = FixedLanes > 0 ? FixedLanes : lanes.Count;
   // An equation that raised the last warning has that message dropped at the start of its run: the
   // evaluator does that.
@@ -653,8 +653,8 @@ bool RunLanes(TEquationRecord& eq, TLaneRuns& lanes) {
 
 }  // namespace
 
-bool EvaluateLanes(TEquationRecord& eq, TLaneRuns& lanes) {
-  return lanes.Count == 1 ? RunLanes<1>(eq, lanes) : RunLanes<0>(eq, lanes);
+bool EvaluateLanes(TEquationRecord& eq, const TModuleRecord* unit, TLaneRuns& lanes) {
+  return lanes.Count == 1 ? RunLanes<1>(eq, unit, lanes) : RunLanes<0>(eq, unit, lanes);
 }
 
 namespace {
@@ -662,21 +662,21 @@ namespace {
 // The start of a run of the equation, before its abort poll: an error the equation raised before is
 // cleared, and with no error pending no equation is named as the one that raised it; the scratch word is
 // reset; a run that reports its problems here names the equation as the unit's problem equation.
-inline void StartRun(TEquationRecord& eq, bool reportHere) {
+inline void StartRun(TEquationRecord& eq, TModuleRecord* unit, bool reportHere) {
   if (ErrorEquation == &eq) {
     ErrorNumber = 0;
     MessageHelpContext = 0;
   }
   if (ErrorNumber == 0) ErrorEquation = nullptr;
   eq.EvalScratch = 0;
-  if (reportHere && CurrentModule != nullptr) CurrentModule->ProblemEquation = &eq;
+  if (reportHere && unit != nullptr) unit->ProblemEquation = &eq;
 }
 
 }  // namespace
 
 void ApplyLaneRun(TEquationRecord& eq, const TLaneRuns& lanes, int lane, TSolveContext& context) {
   const std::size_t l = static_cast<std::size_t>(lane);
-  StartRun(eq, true);
+  StartRun(eq, context.Unit, true);
   if (lanes.RightSideSet) {
     const Extended u = lanes.LeftSides[l], w = lanes.RightSides[l];
     eq.LhsValue = (u != 0 && w != 0) ? w : 1;
@@ -741,8 +741,9 @@ void SetParametricColumnTest(TParametricColumnTest test) { g_parametricColumn = 
 
 // ---- The run --------------------------------------------------------------------------------------
 
-Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine) {
+Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TModuleRecord* unit) {
   TSolveContext context;
+  context.Unit = unit;
   return EvaluateEquation(equation, routine, context);
 }
 
@@ -756,7 +757,8 @@ namespace {
   TEvaluation run(context);
   run.Equation = equation;
   run.Routine = routine;
-  run.ComplexMode = routine == 0 && CurrentModule != nullptr && CurrentModule->ComplexMode != 0;
+  TModuleRecord* const unit = context.Unit;
+  run.ComplexMode = routine == 0 && unit != nullptr && unit->ComplexMode != 0;
   run.PropertyCursor = eq.PropertyObjects;
   run.CallCursor = eq.Calls.get();
   run.Real[0] = 0;
@@ -773,7 +775,7 @@ namespace {
   }
   if (run.RealTop != 1 && NoError()) ErrorNumber = msg::SyntaxErrorErrorOccur;
   if (HasError()) {
-    if (reportHere && CurrentModule != nullptr) CurrentModule->ProblemEquation = equation;
+    if (reportHere && unit != nullptr) unit->ProblemEquation = equation;
     return 1;
   }
   if (ErrorNumber < 0 && ErrorEquation == nullptr) ErrorEquation = equation;
@@ -901,17 +903,17 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolv
   }
   TRoutineRecord* routineRecord = RoutineOf(routine);
   const bool reportHere = routine == 0 || (routineRecord != nullptr && routineRecord->FromLibrary == 0);
-  StartRun(*equation, reportHere);
+  StartRun(*equation, context.Unit, reportHere);
   CheckAbort();
   return RunAfterStart(equation, routine, context, reportHere);
 }
 
 Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSolveContext& context) {
-  TModuleRecord* const unit = CurrentModule;
+  TModuleRecord* const unit = context.Unit;
   if (!SlotCodeApplies(code, equation, unit)) return EvaluateEquation(equation, 0, context);
   // The start of EvaluateEquation's run of routine 0.
   TEquationRecord& eq = *equation;
-  StartRun(eq, true);
+  StartRun(eq, unit, true);
   CheckAbort();
 
   std::array<Extended, TSlotCode::MaxSlots> slots;
@@ -968,8 +970,7 @@ inline bool LaneStep(const TSlotStep& step, std::int32_t slot, std::uint64_t rea
 
 }  // namespace
 
-bool EvaluateLanes(TEquationRecord& eq, const TSlotCode& code, TLaneRuns& lanes) {
-  TModuleRecord* const unit = CurrentModule;
+bool EvaluateLanes(TEquationRecord& eq, const TModuleRecord* unit, const TSlotCode& code, TLaneRuns& lanes) {
   const int k = lanes.Count;
   if (!SlotCodeApplies(code, &eq, unit) || k < 1 || k > TLaneRuns::MaxLanes || ErrorNumber != 0 || ErrorEquation == &eq)
     return false;

@@ -105,7 +105,7 @@ void SetNamedConstantSource(TNamedConstantSource source);
 void SetTableNameSource(TTableNameSource source);
 void SetParametricColumnTest(TParametricColumnTest test);
 
-// Several runs of one equation of CurrentModule (routine 0, real mode) made at once, each lane with
+// Several runs of one equation of a unit (routine 0, real mode) made at once, each lane with
 // one variable at a value of its own: lane l runs with variable Variables[l] at Values[l] and every
 // other variable at its value (a lane whose variable the code does not read runs at the values as
 // they are). The numerical derivatives of a row take one lane per unknown of the row.
@@ -129,30 +129,32 @@ struct TLaneRuns {
 // run). False otherwise: the runs are for EvaluateEquation to make one by one. The abort poll of a run
 // (CheckAbort) is made once for all the lanes, first; it is the only effect of a refusal (a poll
 // within the poll interval does nothing, so the runs one by one poll as they would have).
-bool EvaluateLanes(TEquationRecord& equation, TLaneRuns& lanes);
-// EvaluateLanes for an equation with a slot code (evaluator_slots.h) made from its code for CurrentModule,
+// The equation's variables are those of unit.
+bool EvaluateLanes(TEquationRecord& equation, const TModuleRecord* unit, TLaneRuns& lanes);
+// EvaluateLanes for an equation with a slot code (evaluator_slots.h) made from its code for unit,
 // on the same terms: each lane's result bit for bit the one EvaluateEquation gives it, nothing else
 // changed, the abort poll first, a refusal where a lane would leave the evaluator's loop (an error set,
 // a division by 0, a base that is not positive). Each lane redoes only the steps that read its variable.
 // Refused as well when a variable is given to two lanes and when the code does not apply (made for
 // another unit or another equation).
-bool EvaluateLanes(TEquationRecord& equation, const TSlotCode& code, TLaneRuns& lanes);
+bool EvaluateLanes(TEquationRecord& equation, const TModuleRecord* unit, const TSlotCode& code, TLaneRuns& lanes);
 // What EvaluateEquation's run of lane l leaves behind besides its result: the error equation, the
 // unit's problem equation, the equation's run-time target, scale value and relative
-// residual, and the context's right side. Applied before any other run of the equation (a code without
+// residual, and the context's right side; the problem equation named is that of the context's unit. Applied before any other run of the equation (a code without
 // "=" keeps the scale value the runs found).
 void ApplyLaneRun(TEquationRecord& equation, const TLaneRuns& lanes, int lane, TSolveContext& context);
 
-// Runs the code of the equation; routine 0 for the equations of CurrentModule, n > 0 for a statement of
+// Runs the code of the equation; routine 0 for the equations of the context's unit, n > 0 for a statement of
 // RoutineTable[n]. Returns the residual (or the value left on the stack), 1 after an error that stopped
 // the loop, -999 after an error that ended the run at once. The run belongs to the solve of the context:
 // routine calls and unit solves nest inside it, and an "=" leaves its right side in LastRightSide.
 Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolveContext& context);
-// EvaluateEquation(equation, 0, context) for an equation with a slot code made from its code for
-// CurrentModule: the same result, messages and effects, bit for bit, made on the slots where the
+// EvaluateEquation(equation, 0, context) for an equation with a slot code made from its code for the
+// context's unit: the same result, messages and effects, bit for bit, made on the slots where the
 // word-by-word run would take its loop's own path for every word, and by that run otherwise.
 Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSolveContext& context);
-// A run that no solve encloses (an expression of a window's own, a test): with a context of its own.
-Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine);
+// A run that no solve encloses (an expression of a window's own, a test): with a context of its own,
+// for the equations of unit.
+Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TModuleRecord* unit);
 
 }  // namespace qor

@@ -12,7 +12,7 @@
 //
 // The slot codes of a block are made from the equations' code when the block's solve starts; the code
 // of an equation does not change during a solve. The runs (evaluator.h) read the variables and the
-// constants at run time, from CurrentModule and the equation.
+// constants at run time, from the unit it was made for and the equation.
 #pragma once
 
 #include <cstddef>

@@ -39,7 +39,7 @@ TIntegralTerm* TermOfKey(TEquationRecord* e, std::int64_t key) {
 
 bool IsKey(Extended v) { return v >= layout::IntegralFirstKey && v <= layout::IntegralLastKey; }
 
-TVariableInfo* UnitVariable(std::int32_t v) { return CurrentModule != nullptr ? CurrentModule->Variable(v) : nullptr; }
+TVariableInfo* UnitVariable(TModuleRecord* unit, std::int32_t v) { return unit != nullptr ? unit->Variable(v) : nullptr; }
 
 // Sizes the Integral table for the integration of a slot when the table shows that slot: one row per
 // output increment (101 rows for an automatic step without one), all empty but the first.
@@ -70,7 +70,7 @@ void PrepareIntegralTable(TIntegrationSlot& slot) {
 }
 
 // The first evaluation of an equation-based term in an integration: limits and step into the slot.
-void StartTerm(TIntegralTerm& term, TIntegrationSlot& slot, Extended lower, Extended upper, Extended step) {
+void StartTerm(TModuleRecord& unit, TIntegralTerm& term, TIntegrationSlot& slot, Extended lower, Extended upper, Extended step) {
   if (slot.LastStart == NoValue) {
     if (step == layout::IntegralAutomaticStep || step == 0) {
       term.AutomaticStep = 1;
@@ -85,7 +85,7 @@ void StartTerm(TIntegralTerm& term, TIntegrationSlot& slot, Extended lower, Exte
     slot.Start = slot.LastStart = lower;
     slot.Stop = slot.LastStop = upper;
     slot.Current = lower;
-    if (TVariableInfo* v = UnitVariable(slot.VarIndex)) v->Value = lower;
+    if (TVariableInfo* v = UnitVariable(&unit, slot.VarIndex)) v->Value = lower;
     PrepareIntegralTable(slot);
     return;
   }
@@ -114,21 +114,21 @@ void IntegralToken(TEvaluation& run, std::int32_t) {
   Extended result = NotAvailable;
   if (term->TableBased != 0) {
     term->CurrentIntegrand = integrand;
-    result = IntegralValue(*term);
+    result = IntegralValue(run.Context.Unit, *term);
   } else {
-    TModuleRecord* unit = CurrentModule;
+    TModuleRecord* unit = run.Context.Unit;
     const std::int32_t s = unit != nullptr ? FindIntegrationSlot(*unit, term->VarIndex) : 0;
     if (s == 0) {
       SetError(msg::IntegralsImproperlyNestedCheck);
     } else {
       TIntegrationSlot& slot = unit->IntegrationSlots[static_cast<std::size_t>(s)];
       term->Slot = s;
-      StartTerm(*term, slot, Entry(run, layout::DepthFromTop(words, L::Lower)),
+      StartTerm(*unit, *term, slot, Entry(run, layout::DepthFromTop(words, L::Lower)),
                 Entry(run, layout::DepthFromTop(words, L::Upper)), Entry(run, layout::DepthFromTop(words, L::Step)));
       if (NoError()) {
         if (variable == term->VarIndex) {
           term->CurrentIntegrand = integrand;
-          result = IntegralValue(*term);
+          result = IntegralValue(unit, *term);
         } else {
           term->CurrentIntegrand = NotAvailable;
           result = term->RunningIntegral;
@@ -200,7 +200,7 @@ void ResetIntegralTerm(TIntegralTerm& term) {
   term.SavedIntegral = term.OneStepIncrement = term.TwoStepIncrement = term.ErrorEstimate = 0;
 }
 
-Extended IntegralValue(TIntegralTerm& term) {
+Extended IntegralValue(TModuleRecord* unit, TIntegralTerm& term) {
   ++term.EvaluationCount;
   if (term.TableBased == 0) {
     if (term.StepCount == 0) {
@@ -208,7 +208,7 @@ Extended IntegralValue(TIntegralTerm& term) {
       term.StepStart = 0;
       return term.RunningIntegral;
     }
-    const TVariableInfo* v = UnitVariable(term.VarIndex);
+    const TVariableInfo* v = UnitVariable(unit, term.VarIndex);
     term.Step = (v != nullptr ? v->Value : 0) - term.StepStart;
     return term.RunningIntegral + (term.PreviousIntegrand + term.CurrentIntegrand) * term.Step / 2;
   }
@@ -232,9 +232,8 @@ Extended IntegralValue(TIntegralTerm& term) {
   return term.RunningIntegral + (term.PreviousIntegrand + term.CurrentIntegrand) * term.Step / 2;
 }
 
-void IntegrationStep(TIntegralTerm& term) {
-  TModuleRecord* unit = CurrentModule;
-  const TVariableInfo* v = UnitVariable(term.VarIndex);
+void IntegrationStep(TModuleRecord* unit, TIntegralTerm& term) {
+  const TVariableInfo* v = UnitVariable(unit, term.VarIndex);
   ++term.StepCount;
   term.StepStart = v != nullptr ? v->Value : 0;
   const Extended t = (term.PreviousIntegrand + term.CurrentIntegrand) * term.Step / 2;
@@ -334,10 +333,10 @@ void BackToIntervalStart(std::vector<TSlotTerm>& terms, Extended start, std::int
   }
 }
 
-void ReportShortAccuracy(TIntegrationSlot& slot, const TSlotTerm& worst, Extended at) {
+void ReportShortAccuracy(TModuleRecord& unit, TIntegrationSlot& slot, const TSlotTerm& worst, Extended at) {
   if (slot.AccuracyShort != 0) return;
   slot.AccuracyShort = 1;
-  const TVariableInfo* x = UnitVariable(slot.VarIndex);
+  const TVariableInfo* x = UnitVariable(&unit, slot.VarIndex);
   const std::string name = x != nullptr ? x->Name : std::string();
   std::string text = worst.Equation != nullptr ? worst.Equation->Text : std::string();
   if (!text.empty() && text[0] == '~') text.erase(0, 1);
@@ -355,7 +354,7 @@ void AdvanceSlotTerms(TModuleRecord& unit, std::int32_t k) {
     for (TIntegralTerm* t = e->IntegralTerms.get(); t != nullptr; t = t->Next.get())
       if (t->TableBased == 0 && t->VarIndex == slot.VarIndex) terms.push_back({t, e, 0});
   if (terms.empty()) return;
-  const TVariableInfo* v = UnitVariable(slot.VarIndex);
+  const TVariableInfo* v = UnitVariable(&unit, slot.VarIndex);
   const Extended x = v != nullptr ? v->Value : 0;
   const TIntegrationSettings& s = IntegrationSettings;
 
@@ -438,7 +437,7 @@ void AdvanceSlotTerms(TModuleRecord& unit, std::int32_t k) {
             // The smallest step cannot give the accuracy: the step stands, and the user is told.
             --lead.StepsSinceCheck;
             slot.StepFraction = s.MinStepFraction;
-            ReportShortAccuracy(slot, *worst, x);
+            ReportShortAccuracy(unit, slot, *worst, x);
           } else {
             // Both halves are taken back: the first half becomes the one-step estimate of a new check.
             --lead.StepsSinceCheck;
@@ -493,7 +492,7 @@ bool IntegralTableValue(const TSolveContext& context, Extended a, std::int32_t v
     SetError(msg::VariableNotIntegralTable, info != nullptr ? info->Name : std::to_string(variable));
     return false;
   }
-  TModuleRecord* unit = CurrentModule != nullptr ? CurrentModule : MainModule;
+  TModuleRecord* unit = context.Unit != nullptr ? context.Unit : MainModule;
   const std::int32_t s = unit != nullptr ? FindIntegrationSlot(*unit, first->VarNo) : 0;
   if (s == 0) {
     SetError(msg::IntegralvalueFunctionOnlyUsed);

@@ -19,10 +19,10 @@ void InstallIntegralToken();
 std::int32_t AssignIntegrationSlots(TModuleRecord& unit);
 // The slot (1..IntegrationCount) of variable v in the unit, 0 when none.
 std::int32_t FindIntegrationSlot(const TModuleRecord& unit, std::int32_t v);
-// The value an Integral call has at the current point.
-Extended IntegralValue(TIntegralTerm& term);
-// Completes one step of a term (after each solved step of its slot).
-void IntegrationStep(TIntegralTerm& term);
+// The value an Integral call of an equation of the unit has at the current point.
+Extended IntegralValue(TModuleRecord* unit, TIntegralTerm& term);
+// Completes one step of a term of an equation of the unit (after each solved step of its slot).
+void IntegrationStep(TModuleRecord* unit, TIntegralTerm& term);
 // Completes one step of every equation-based term of slot k of the unit (after each solved step of the
 // slot): the trapezoid of the step, and the step-size check that the slot's terms share. A check covers
 // the interval again in two half steps; when the halves and the whole disagree by more than the step

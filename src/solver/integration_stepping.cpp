@@ -138,8 +138,8 @@ void AssignSlotsOfUnit(TModuleRecord& unit) { AssignIntegrationSlots(unit); }
 }  // namespace
 
 void SolveWithIntegration(TNewtonWork& work) {
-  if (CurrentModule == nullptr) return;
-  TModuleRecord& m = *CurrentModule;
+  if (work.Context.Unit == nullptr) return;
+  TModuleRecord& m = *work.Context.Unit;
   for (std::int32_t k = 1; k <= m.IntegrationCount; ++k) {
     TIntegrationSlot& s = Slot(m, k);
     s.FirstBlock = NoBlockYet;

@@ -14,7 +14,8 @@ struct TNewtonWork;
 // compiler's solver interface.
 void InstallIntegration();
 
-// The integration branch of SolveProgramUnit for CurrentModule; the blocks are solved with its work.
+// The integration branch of SolveProgramUnit for the unit of the work's context; the blocks are solved
+// with its work.
 void SolveWithIntegration(TNewtonWork& work);
 
 }  // namespace qor

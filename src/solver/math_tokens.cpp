@@ -258,8 +258,9 @@ void ArrayElementToken(TEvaluation& run, std::int32_t) {
   run.RealTop -= L::SubCodeDepth(c);
 
   if (run.Routine == 0) {
-    const std::int32_t k = LookupVariable(name);
-    const TVariableInfo* v = k > 0 && CurrentModule != nullptr ? CurrentModule->Variable(k) : nullptr;
+    TModuleRecord* const unit = run.Context.Unit;
+    const std::int32_t k = unit != nullptr ? LookupVariable(*unit, name) : 0;
+    const TVariableInfo* v = k > 0 ? unit->Variable(k) : nullptr;
     if (v == nullptr) {
       if (NoError()) SetError(msg::NotDefined, name);
       return;
@@ -376,7 +377,7 @@ void OneArgumentToken(TEvaluation& run, std::int32_t) {
       Extended rows = 0;
       if (g_lookupRows == nullptr) {
         SetError(msg::LookupTableFileName, name);
-      } else if (g_lookupRows(name, run.Routine, rows)) {
+      } else if (g_lookupRows(name, run.Routine, run.Context.Unit, rows)) {
         result = rows;
       }
       break;

@@ -21,9 +21,10 @@ namespace qor {
 void InstallMathTokens();
 
 // NLOOKUPROWS: the row count of the lookup table or file of that (trimmed, upper-case) name, asked by a
-// statement of routine (0: an equation of a program unit). Returns false with ErrorNumber set (354 when
+// statement of routine (0: an equation of the program unit given). Returns false with ErrorNumber set (354 when
 // no table or file has the name) when it cannot answer. Unset: every name gives message 354.
-using TLookupRowCountSource = bool (*)(const std::string& upperName, std::int32_t routine, Extended& rows);
+using TLookupRowCountSource = bool (*)(const std::string& upperName, std::int32_t routine, const TModuleRecord* unit,
+                                       Extended& rows);
 void SetLookupRowCountSource(TLookupRowCountSource source);
 
 // INTEGRALVALUE(t, 'x'): the value of main-program variable `variable` at the integration-variable value

@@ -67,7 +67,7 @@ Extended ValueAfterSolve(TMinMaxSearch& s, const TSearchVector& point) {
 
 // The context of a solve of the search: on the search's clock, as part of the search.
 TSolveContext SearchContext(TCalculationClock& clock) {
-  TSolveContext context = TSolveContext::Within(clock);
+  TSolveContext context = TSolveContext::Within(clock, MainModule);
   context.MinMaxSearch = true;
   return context;
 }
@@ -171,14 +171,13 @@ void ShowMinMaxError() {
 bool PrepareMinMax(bool tableMode) {
   if (MainModule == nullptr) return false;
   bool result = true;
-  CurrentModule = MainModule;
   TModuleRecord& m = *MainModule;
   SolverInterface().AssignIntegrationSlots(m);
   const std::int32_t slots = std::min(m.IntegrationCount, MaxIntegrationSlots);
   for (std::int32_t slot = 1; slot <= slots; ++slot) {
     const std::int32_t v = m.IntegrationSlots[static_cast<std::size_t>(slot)].VarIndex;
     if (TVariableInfo* info = m.Variable(v)) {
-      RemoveUnknown(v);
+      RemoveUnknown(m, v);
       info->UnknownNo = -3;
     }
   }
@@ -265,7 +264,7 @@ Extended EvaluateObjective(TMinMaxSearch& s, Extended t) {
     value = EvaluatePoint(s, point);
   }
   if (s.Tally.Calls > MinMaxSettings.MaxFunctionCalls && ErrorNumber <= 0) ErrorNumber = msg::ReservedOptimizationNotConverged;
-  if (ProgressDlg != nullptr) ProgressDlg->Draw();
+  if (ProgressDlg != nullptr) ProgressDlg->Draw(MainModule);
   return value;
 }
 
@@ -404,7 +403,6 @@ void FinishMinMax(TMinMaxSearch& s) {
 
 void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState) {
   if (MainModule == nullptr) return;
-  CurrentModule = MainModule;
   TMinMaxSearch s;
   s.Clock = &clock;
   s.Tally.Sign = MinMaxSettings.Maximize ? -1 : 1;
@@ -417,6 +415,7 @@ void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState) {
     TProgressDlg* dialog = CreateProgressDlg(true);
     dialog->UseClock(clock);
     dialog->RunningSearch = &s.Tally;
+    dialog->Unit = MainModule;
     if (!HiddenMode && !SilentMode) dialog->Show();
     dialog->ImmediateRedraw = false;
   } else if (ProgressDlg != nullptr) {
@@ -432,7 +431,7 @@ void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState) {
   SnapshotUnknowns(s);
   for (std::int32_t i = 1; i <= s.Count; ++i) {
     const std::int32_t k = s.Vars[static_cast<std::size_t>(i)];
-    RemoveUnknown(k);
+    RemoveUnknown(*MainModule, k);
     MainModule->Variable(k)->UnknownNo = -1;
   }
   BlockEquationSets();
@@ -491,7 +490,7 @@ void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState) {
     if (std::fabs(MainModule->LargestResidual) > StopCriteria.MaxResidual) RateLimitedBeep();
     ProgressDlg->ImmediateRedraw = true;
     ProgressDlg->Finished = true;
-    ProgressDlg->Draw();
+    ProgressDlg->Draw(MainModule);
     ProgressDlg->WaitEvent();
   }
   if (ProgressDlg != nullptr && ProgressDlg == shownIn && ProgressDlg->RunningSearch == &s.Tally) {
@@ -505,9 +504,8 @@ void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState) {
 
 bool ApplyMinMaxRequest(const TMinMaxRequest& request) {
   if (MainModule == nullptr) return false;
-  CurrentModule = MainModule;
   const auto find = [](const std::string& name) {
-    const std::int32_t k = LookupVariable(name);
+    const std::int32_t k = LookupVariable(*MainModule, name);
     if (k < 1) SetError(msg::MinMaxCannotStart, name + " is not a variable of the problem.");
     return k;
   };
@@ -532,7 +530,7 @@ bool ApplyMinMaxRequest(const TMinMaxRequest& request) {
       v->GuessVar = 0;
       // A guess given outside valid bounds is refused with message 52, as the bounds dialog does.
       if (item.Lower <= item.Upper) {
-        SetValueFromGuess(k);
+        SetValueFromGuess(*MainModule, k);
         if (ErrorNumber > 0) return false;
       }
     }
@@ -585,9 +583,8 @@ bool RunMinMaxSearchNamed(const std::string& objective, const std::vector<std::s
     return false;
   }
   if (!PrepareMinMax(false)) return false;
-  CurrentModule = MainModule;
   const auto find = [](const std::string& name) {
-    const std::int32_t k = LookupVariable(name);
+    const std::int32_t k = LookupVariable(*MainModule, name);
     if (k < 1) SetError(msg::VariableNotExist, name);
     return k;
   };

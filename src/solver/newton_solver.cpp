@@ -67,8 +67,9 @@ bool BlockVariableAtLimit(const TBlockSolve& solve) {
 class TStepVectorScope {
  public:
   explicit TStepVectorScope(TNewtonWork& work) : work_(work) {
-    if (work_.StepVector != nullptr || CurrentModule == nullptr) return;
-    if (!own_.Allocate(static_cast<std::size_t>(CurrentModule->UnknownCount) + 1)) return;
+    TModuleRecord* const unit = work_.Context.Unit;
+    if (work_.StepVector != nullptr || unit == nullptr) return;
+    if (!own_.Allocate(static_cast<std::size_t>(unit->UnknownCount) + 1)) return;
     work_.StepVector = own_.Data();
     active_ = true;
   }
@@ -238,10 +239,10 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
 
 void SolveBlockNewton(TNewtonWork& work, std::int32_t block) {
   work.LastBlockConverged = false;
-  if (CurrentModule == nullptr) return;
+  if (work.Context.Unit == nullptr) return;
   TStepVectorScope scope(work);
   if (!scope.Ready()) return;
-  TModuleRecord& m = *CurrentModule;
+  TModuleRecord& m = *work.Context.Unit;
   m.SolvingBlock = block;
   if (!RangeHasLists(m)) {
     ReportNoEquation(m);
@@ -259,21 +260,21 @@ void SolveBlockNewton(TNewtonWork& work, std::int32_t block) {
   ReportNewtonStatus(status, solve);
 }
 
-void SolveBlockNewton(std::int32_t block) {
+void SolveBlockNewton(TModuleRecord& unit, std::int32_t block) {
   TCalculationClock clock = TCalculationClock::StartingNow();
   TNewtonWork work;
-  work.Context.Clock = &clock;
+  work.Context = TSolveContext::Within(clock, &unit);
   SolveBlockNewton(work, block);
 }
 
 void SolveBlockRange(TNewtonWork& work, std::int32_t first, std::int32_t last) {
-  if (CurrentModule == nullptr) return;
+  if (work.Context.Unit == nullptr) return;
   TStepVectorScope scope(work);
   if (!scope.Ready()) return;
-  TModuleRecord& m = *CurrentModule;
+  TModuleRecord& m = *work.Context.Unit;
   if (ProgressDlg != nullptr && !ProgressDlg->IntegrationRunning && !work.Context.MinMaxSearch && m.IsMainProgram()) {
     ProgressDlg->ImmediateRedraw = true;
-    ProgressDlg->Draw();
+    ProgressDlg->Draw(&m);
   }
   std::int32_t sum = 0;
   work.BlockSizeSum = 0;
@@ -296,15 +297,15 @@ void SolveBlockRange(TNewtonWork& work, std::int32_t first, std::int32_t last) {
     m.LargestChange = 0;
     if (!work.Context.InIntegration && ProgressDlg != nullptr) {
       ProgressDlg->ImmediateRedraw = false;
-      ProgressDlg->Draw();
+      ProgressDlg->Draw(&m);
     }
   }
 }
 
-void SolveBlockRange(std::int32_t first, std::int32_t last) {
+void SolveBlockRange(TModuleRecord& unit, std::int32_t first, std::int32_t last) {
   TCalculationClock clock = TCalculationClock::StartingNow();
   TNewtonWork work;
-  work.Context.Clock = &clock;
+  work.Context = TSolveContext::Within(clock, &unit);
   SolveBlockRange(work, first, last);
 }
 

@@ -139,7 +139,8 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
   }
   run.RealTop = base;
 
-  TEquationRecord* problem = CurrentModule != nullptr ? CurrentModule->ProblemEquation : nullptr;
+  TModuleRecord* const unit = run.Context.Unit;
+  TEquationRecord* problem = unit != nullptr ? unit->ProblemEquation : nullptr;
   const bool cached = InputsUnchanged(routine);
   if (!cached) {
     for (TLocalVariable* local = routine.FirstLocal.get(); local != nullptr; local = local->Next.get()) {
@@ -178,7 +179,7 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
     if (value == LocalUnset && NoError()) ReportUnsetResult(routine, output);
   }
   if (!cached) SaveCallSnapshot(routine);
-  if (NoError() && CurrentModule != nullptr) CurrentModule->ProblemEquation = problem;
+  if (NoError() && unit != nullptr) unit->ProblemEquation = problem;
   if (run.EndAtOnce) return;
   if (!run.PushReal(value)) {
     run.EndAtOnce = true;
@@ -319,7 +320,7 @@ void RunRoutineBody(std::int32_t number, TSolveContext& context) {
     } else if (RunTimeTarget(*s, target)) {
       if (TLocalVariable* local = LocalByLink(*routine, target)) local->Value = context.LastRightSide;
     } else {
-      AssignLookupCell(*s, number, context.LastRightSide);
+      AssignLookupCell(*s, number, context.Unit, context.LastRightSide);
       if (HasError()) break;
     }
     s = s->JumpTargets && s->JumpTargets->Successor != nullptr ? s->JumpTargets->Successor : s->Next.get();

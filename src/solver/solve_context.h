@@ -1,11 +1,12 @@
 // The state that one running solve shares between the evaluator, the token handlers and the Newton
-// routines: how deeply routine bodies and unit solves are nested on the machine stack, whether an
+// routines: the program unit whose equations it solves, how deeply routine bodies and unit solves are
+// nested on the machine stack, whether an
 // integration is being stepped, the right side of the last "=" evaluated, the clock of the calculation
 // the solve belongs to, and whether it is part of a Min/Max search.
 //
 // Whoever starts a solve owns its context (SolveProgramUnit's Newton work, the one-unknown pass, the
 // calculator line) and hands it down; nothing of it is program-wide. A unit solved from an equation of
-// the solve gets a context of its own from ForNestedUnit: the nesting is carried on, while the flags and
+// the solve gets a context of its own from ForNestedUnit, naming that unit: the nesting is carried on, while the flags and
 // values of the enclosing solve stay as they are whatever the nested solve does.
 #pragma once
 
@@ -16,7 +17,13 @@
 
 namespace qor {
 
+struct TModuleRecord;
+
 struct TSolveContext {
+  // The program unit (main program or MODULE/SUBPROGRAM instance) whose equations the solve runs: the
+  // variables of its equations' code are this unit's, and its blocks and problem equation are the ones
+  // the solve works on. Nil for a context that runs no unit's equations.
+  TModuleRecord* Unit = nullptr;
   // Bodies of user routines running at the same time, counted on through nested unit solves (each level
   // holds an evaluation's stacks on the machine stack).
   std::int32_t CallDepth = 0;
@@ -43,9 +50,10 @@ struct TSolveContext {
   // draws its blocks in that one.
   bool MinMaxSearch = false;
 
-  // The context of a solve that nothing encloses, run as part of the calculation of that clock.
-  static TSolveContext Within(TCalculationClock& clock) {
+  // The context of a solve of the unit that nothing encloses, run as part of the calculation of that clock.
+  static TSolveContext Within(TCalculationClock& clock, TModuleRecord* unit) {
     TSolveContext context;
+    context.Unit = unit;
     context.Clock = &clock;
     return context;
   }
@@ -58,8 +66,9 @@ struct TSolveContext {
   }
 
   // The context of a unit solved from an equation of this solve.
-  TSolveContext ForNestedUnit() const {
+  TSolveContext ForNestedUnit(TModuleRecord* unit) const {
     TSolveContext nested;
+    nested.Unit = unit;
     nested.Clock = Clock;
     nested.CallDepth = CallDepth;
     nested.UnitDepth = UnitDepth + 1;

@@ -56,7 +56,7 @@ void SetName(const TVariableInfo& v) { MessageParams[1] = v.Name.substr(0, Messa
 // The dialog conditions of SolveProgramUnit: a solve of the main program outside table runs, Min/Max
 // and uncertainty propagation.
 bool MainSolveConditions(const TSolveContext& context) {
-  return CurrentModule != nullptr && CurrentModule->IsMainProgram() && CurrentRun <= 0 && !context.MinMaxSearch &&
+  return context.Unit != nullptr && context.Unit->IsMainProgram() && CurrentRun <= 0 && !context.MinMaxSearch &&
          !UncertaintyMode;
 }
 
@@ -77,13 +77,13 @@ bool CallsCommonRoutine(const TEquationRecord& e) {
   return false;
 }
 
-void MarkSolvedOneUnknown(TEquationRecord& e, std::int32_t v, Extended residual, bool& solved) {
+void MarkSolvedOneUnknown(TModuleRecord& m, TEquationRecord& e, std::int32_t v, Extended residual, bool& solved) {
   solved = true;
   e.Residual = residual;
-  if (CurrentModule != nullptr) --CurrentModule->EquationCount;
-  RemoveUnknown(v);
+  --m.EquationCount;
+  RemoveUnknown(m, v);
   e.SolvedAtCompile = 1;
-  AssignAutomaticUnits(v, e);
+  AssignAutomaticUnits(m, v, e);
 }
 
 // The unknowns of an equation as the one-unknown pass sees them: the count counts changes of variable
@@ -134,9 +134,10 @@ bool OneUnknownAttemptIsIdle(const TModuleRecord& m, const TEquationRecord& e) {
   return false;
 }
 
-void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter, bool restart) {
+void SolveOneUnknownEquation(TModuleRecord& unit, TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter,
+                             bool restart) {
   TCalculationClock clock = TCalculationClock::StartingNow();
-  TSolveContext context = TSolveContext::Within(clock);
+  TSolveContext context = TSolveContext::Within(clock, &unit);
   SolveOneUnknownEquation(equation, solved, blockCounter, restart, context);
 }
 
@@ -144,8 +145,8 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
                              TSolveContext& context) {
   solved = false;
   TEquationRecord* e = equation;
-  if (e == nullptr || CurrentModule == nullptr) return;
-  TModuleRecord& m = *CurrentModule;
+  if (e == nullptr || context.Unit == nullptr) return;
+  TModuleRecord& m = *context.Unit;
   if (e->IntegralTerms) return;
   m.ProblemEquation = e;
   if (CallsCommonRoutine(*e) || e->OneUnknownEligible == 0) return;
@@ -193,10 +194,10 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
   if (v->GuessVar > 0 && !restart && v->IsString == 0) return;
 
   bool clamped = false;
-  SetValueFromGuess(last);
+  SetValueFromGuess(m, last);
   Extended x0 = v->Guess;
   if (restart) x0 = (UniformRandom() - 0.5L) * 10 * v->Guess;
-  ClampToLimits(last, x0, clamped);
+  ClampToLimits(m, last, x0, clamped);
   v->Value = x0;
   if (HasError()) return;
 
@@ -213,17 +214,17 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
 
   // A second point beside the guess.
   Extended x1 = std::fabs(x0) <= 1E-16L ? 1E-12L : x0 * 1.001L;
-  ClampToLimits(last, x1, clamped);
+  ClampToLimits(m, last, x1, clamped);
   if (clamped && x1 == x0) {
     x1 = x0 == 0 ? -1E-12L : x0 * 0.999L;
-    ClampToLimits(last, x1, clamped);
+    ClampToLimits(m, last, x1, clamped);
   }
   v->Value = x1;
   Extended r1 = EvaluateResidual(e, 0, context);
   Extended s = x1 != x0 ? std::fabs(r1 - r0) / std::fabs(x1 - x0) : 0;
   if (s == 0) {
     x1 = -r1 / 2;
-    ClampToLimits(last, x1, clamped);
+    ClampToLimits(m, last, x1, clamped);
     if (!clamped && x1 != x0) {
       v->Value = x1;
       r1 = EvaluateResidual(e, 0, context);
@@ -234,7 +235,7 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     Extended probe = x1 != x0 && !clamped ? x1 : (x0 != 0 ? x0 : 1);
     for (int t = 0; t < 50 && s == 0 && !clamped && NoError(); ++t) {
       probe *= 1000;
-      ClampToLimits(last, probe, clamped);
+      ClampToLimits(m, last, probe, clamped);
       if (probe == x0) break;
       v->Value = probe;
       const Extended r = EvaluateResidual(e, 0, context);
@@ -267,14 +268,14 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
   const Extended before = v->Value;
   for (int t = 0; t < 50 && CompareReals(r1, r0) == 2; ++t) {
     x1 *= 1000;
-    ClampToLimits(last, x1, clamped);
+    ClampToLimits(m, last, x1, clamped);
     v->Value = x1;
     r1 = EvaluateResidual(e, 0, context);
   }
   v->Value = before;
   for (int t = 0; t < 50 && CompareReals(r1, r0) == 2; ++t) {
     x1 /= 1000;
-    ClampToLimits(last, x1, clamped);
+    ClampToLimits(m, last, x1, clamped);
     v->Value = x1;
     r1 = EvaluateResidual(e, 0, context);
   }
@@ -299,7 +300,7 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     SecantStep(n, x1, r1, state);
     x0 = state.XPrev;
     r0 = state.FPrev;
-    ClampToLimits(last, x1, clamped);
+    ClampToLimits(m, last, x1, clamped);
     v->Value = x1;
     r1 = EvaluateResidual(e, 0, context);
     if (HasError()) return;
@@ -329,7 +330,7 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
   if (converged) {
     v->Value = x1;
     v->UnknownNo = -1;
-    MarkSolvedOneUnknown(*e, last, r1, solved);
+    MarkSolvedOneUnknown(m, *e, last, r1, solved);
   } else if (NoError()) {
     SetName(*v);
     MessageHelpContext = HelpNoConvergence;
@@ -486,9 +487,9 @@ void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter, TSo
 
 }  // namespace
 
-void SolveSingleEquations(bool prepare) {
+void SolveSingleEquations(TModuleRecord& unit, bool prepare) {
   TCalculationClock clock = TCalculationClock::StartingNow();  // the pass is a calculation of its own
-  SolveSingleEquations(prepare, TSolveContext::Within(clock));
+  SolveSingleEquations(prepare, TSolveContext::Within(clock, &unit));
 }
 
 void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
@@ -496,8 +497,8 @@ void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
     SetValuesFromGuesses();
     BlockEquationSets();
   }
-  if (CurrentModule == nullptr) return;
-  TModuleRecord& m = *CurrentModule;
+  if (calculation.Unit == nullptr) return;
+  TModuleRecord& m = *calculation.Unit;
   m.LargestResidual = 0;
   if (HasError()) ErrorNumber = 0;
   std::int32_t counter = 0;
@@ -505,6 +506,7 @@ void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
     if (e->SolvedAtCompile != 0 && e->BlockNo != SolvedAtCompileBlock && e->BlockNo < counter) counter = e->BlockNo;
 
   TSolveContext context;  // the pass is a solve of its own, in the calculation it is part of
+  context.Unit = &m;
   context.Clock = calculation.Clock;
   context.MinMaxSearch = calculation.MinMaxSearch;
   if (UncertaintyMode) {
@@ -518,23 +520,23 @@ void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
   }
 }
 
-void UpdateFinalResidual() {
-  if (CurrentModule == nullptr) return;
+void UpdateFinalResidual(TModuleRecord& m) {
   Extended largest = 0;
-  for (const TEquationRecord* e = CurrentModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
+  for (const TEquationRecord* e = m.FirstEquation.get(); e != nullptr; e = e->Next.get())
     if (e->Residual != NoValue && std::fabs(e->Residual) > std::fabs(largest)) largest = e->Residual;
-  CurrentModule->LargestResidual = largest;
+  m.LargestResidual = largest;
 }
 
-void SolveProgramUnit() {
-  const TSolveContext context;
+void SolveProgramUnit(TModuleRecord& unit) {
+  TSolveContext context;
+  context.Unit = &unit;
   SolveProgramUnit(context);
 }
 
 void SolveProgramUnit(const TSolveContext& context) {
   ErrorEquation = nullptr;
-  if (CurrentModule == nullptr) return;
-  TModuleRecord& m = *CurrentModule;
+  if (context.Unit == nullptr) return;
+  TModuleRecord& m = *context.Unit;
   if (m.UnknownCount > MaxSolverUnknowns) {
     ErrorNumber = msg::MaximumPossibleNumberEquations;
     return;
@@ -559,6 +561,7 @@ void SolveProgramUnit(const TSolveContext& context) {
   if (mainSolve && ProgressDlg == nullptr) {
     TProgressDlg* dialog = CreateProgressDlg();
     dialog->UseClock(*work.Context.Clock);
+    dialog->Unit = &m;
     if (!SilentMode && !HiddenMode) dialog->Show();
   }
   if (m.IntegrationCount > 0 && SolveHooks().IntegrationStepper != nullptr) {
@@ -571,8 +574,8 @@ void SolveProgramUnit(const TSolveContext& context) {
   if (!AbortRequested && NoError() && mainSolve && ProgressDlg != nullptr) {
     ProgressDlg->ImmediateRedraw = true;
     ProgressDlg->Finished = true;
-    UpdateFinalResidual();
-    ProgressDlg->Draw();
+    UpdateFinalResidual(m);
+    ProgressDlg->Draw(&m);
     ProgressDlg->WaitEvent();
   }
   if (mainSolve) {
@@ -582,7 +585,6 @@ void SolveProgramUnit(const TSolveContext& context) {
 }
 
 void CheckConstrainedEquations(bool silent) {
-  TModuleRecord* saved = CurrentModule;
   for (auto& unit : ModuleList) {
     if (!unit) continue;
     TModuleRecord& m = *unit;
@@ -605,7 +607,6 @@ void CheckConstrainedEquations(bool silent) {
     MessageHelpContext = 0;
     break;
   }
-  CurrentModule = saved;
 }
 
 }  // namespace qor

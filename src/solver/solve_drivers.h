@@ -13,33 +13,35 @@ namespace qor {
 
 struct TNewtonWork;
 
-// Solves every block of CurrentModule. Result in ErrorNumber. The solve runs with a copy of the context
-// given (that of a unit solved from inside another solve, or one Within the clock of the calculation it
-// is part of); without one, or with one without a clock, it is a calculation of its own, with a clock
-// started when it starts. The progress dialog it makes shows the clock of its calculation.
+// Solves every block of the context's unit. Result in ErrorNumber. The solve runs with a copy of the
+// context given (that of a unit solved from inside another solve, or one Within the clock of the
+// calculation it is part of); without one, or with one without a clock, it is a calculation of its own,
+// with a clock started when it starts. The progress dialog it makes shows the clock of its calculation.
 void SolveProgramUnit(const TSolveContext& context);
-void SolveProgramUnit();
-// Solves, pass after pass, every equation of CurrentModule that holds a single unknown; prepare runs
-// SetValuesFromGuesses and BlockEquationSets first (their errors are dropped). The pass belongs to the
-// calculation of the context's clock; without a context it is a calculation of its own.
+void SolveProgramUnit(TModuleRecord& unit);
+// Solves, pass after pass, every equation of the context's unit that holds a single unknown; prepare
+// runs SetValuesFromGuesses and BlockEquationSets first (their errors are dropped). The pass belongs to
+// the calculation of the context's clock; without a context it is a calculation of its own.
 void SolveSingleEquations(bool prepare, const TSolveContext& calculation);
-void SolveSingleEquations(bool prepare);
+void SolveSingleEquations(TModuleRecord& unit, bool prepare);
 // Solves equation e for its single unknown when it has one. solved is set when it was solved (the
 // equation leaves the set, the variable the unknowns); blockCounter gives the equation the next negative
 // block number; restart starts from a random multiple of the guess. The evaluations belong to the solve
-// of the context; without one (the compiler's calls) the attempt is a solve and a calculation of its own.
+// of the context, whose unit holds e; without one (the compiler's calls) the attempt is a solve of the
+// unit given and a calculation of its own.
 void SolveOneUnknownEquation(TEquationRecord*& e, bool& solved, std::int32_t& blockCounter, bool restart,
                              TSolveContext& context);
-void SolveOneUnknownEquation(TEquationRecord*& e, bool& solved, std::int32_t& blockCounter, bool restart);
+void SolveOneUnknownEquation(TModuleRecord& unit, TEquationRecord*& e, bool& solved, std::int32_t& blockCounter,
+                             bool restart);
 // One of the equation's user-routine calls reads $COMMON variables.
 bool CallsCommonRoutine(const TEquationRecord& e);
-// The bookkeeping after a successful one-unknown solve of variable v by e with the residual r.
-void MarkSolvedOneUnknown(TEquationRecord& e, std::int32_t v, Extended residual, bool& solved);
+// The bookkeeping after a successful one-unknown solve of variable v of unit m by e with the residual r.
+void MarkSolvedOneUnknown(TModuleRecord& m, TEquationRecord& e, std::int32_t v, Extended residual, bool& solved);
 // Message 54 when an equation of the main program or of a public SUBPROGRAM stays above the residual
 // tolerance. Silent: only ErrorNumber 54. Else the question is asked and ErrorNumber is 0 afterwards.
 void CheckConstrainedEquations(bool silent);
-// LargestResidual of CurrentModule := the residual of largest magnitude of its equations.
-void UpdateFinalResidual();
+// LargestResidual of the unit := the residual of largest magnitude of its equations.
+void UpdateFinalResidual(TModuleRecord& m);
 
 // What the solve drivers ask of the windows and of the subsystems built later. Every entry may stay nil:
 // the step is then left out. (The windows the after-compile dispatcher opens are driver/solve_dispatch.h.)

@@ -336,7 +336,7 @@ bool TEliminator::Run(Extended& lastPivot) {
       Insert(r);
     }
     for (std::int32_t k = first_; k <= last_ && NoError(); ++k) {
-      if (ProgressDlg != nullptr) ProgressDlg->Draw();
+      if (ProgressDlg != nullptr) ProgressDlg->Draw(&m_);
       std::int32_t row = 0, column = 0;
       TPivot pivot;
       for (std::int32_t tries = 0; tries < last_ + 1; ++tries) {
@@ -450,10 +450,10 @@ void SetVariableValue(TModuleRecord& m, std::int32_t n, Extended x) {
 // Runs of an equation made together (EvaluateLanes), with the lanes' floating-point faults examined.
 // False when the lanes were not run or one raised a fault: the runs are then made one by one through
 // EvaluateResidual, which reports the fault at its own run.
-bool EvaluateResidualLanes(TEquationRecord& equation, const TSlotCode* code, TLaneRuns& lanes) {
+bool EvaluateResidualLanes(TEquationRecord& equation, const TModuleRecord& m, const TSlotCode* code, TLaneRuns& lanes) {
   constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
   if (std::fetestexcept(Faults) != 0) std::feclearexcept(Faults);
-  const bool made = code != nullptr ? EvaluateLanes(equation, *code, lanes) : EvaluateLanes(equation, lanes);
+  const bool made = code != nullptr ? EvaluateLanes(equation, &m, *code, lanes) : EvaluateLanes(equation, &m, lanes);
   if (std::fetestexcept(Faults) == 0) return made;
   std::feclearexcept(Faults);
   return false;
@@ -485,8 +485,9 @@ Extended ResidualOf(TRun evaluate) {
 
 // ---- Residuals ------------------------------------------------------------------------------------
 
-Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine) {
+Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine, TModuleRecord* unit) {
   TSolveContext context;
+  context.Unit = unit;
   return EvaluateResidual(equation, routine, context);
 }
 
@@ -500,11 +501,6 @@ Extended EvaluateResidual(TEquationRecord* equation, const TSlotCode* code, TSol
   // A run that ended with an error (a floating-point fault among them) is not one to take again.
   if (!NoError()) code->LastRunKept = false;
   return r;
-}
-
-void ClampToLimits(std::int32_t n, Extended& x, bool& clamped) {
-  clamped = false;
-  if (CurrentModule != nullptr) ClampToLimits(*CurrentModule, n, x, clamped);
 }
 
 namespace {
@@ -540,7 +536,7 @@ bool AtLimit(const TVariableInfo& v) {
 }
 
 Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation, TSolveContext& context) {
-  return CurrentModule != nullptr ? NumericalDerivative(*CurrentModule, n, equation, context) : 1.0L;
+  return context.Unit != nullptr ? NumericalDerivative(*context.Unit, n, equation, context) : 1.0L;
 }
 
 namespace {
@@ -608,7 +604,7 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
   // each lane with the trial value of its node's variable; the nodes are then done in list order as
   // one by one: the same differences, the error test before each node, the effects of the last run
   // made, and a zero difference takes NumericalDerivative's larger steps from the start.
-  const bool lanesAllowed = &m == CurrentModule && m.ComplexMode == 0;
+  const bool lanesAllowed = &m == context.Unit && m.ComplexMode == 0;
   TLaneRuns lanes;
   std::array<TOccurrenceNode*, TLaneRuns::MaxLanes> laneNodes{};
   std::array<Extended, TLaneRuns::MaxLanes> steps{};
@@ -653,7 +649,7 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
           ++taken;
         }
         // A single run gains nothing by a lane: the evaluator's own loop keeps its stack top in a register.
-        if (lanes.Count > 1 && EvaluateResidualLanes(*eq, code, lanes)) {
+        if (lanes.Count > 1 && EvaluateResidualLanes(*eq, m, code, lanes)) {
           const Extended r0 = eq->Residual;
           // The effects of a lane's run are left by the next run made or by the last lane: only the
           // last lane before a run one by one, and the last of the row, are applied.
@@ -675,7 +671,7 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
               }
             }
             n->Derivative = s;
-            if (ProgressDlg != nullptr) ProgressDlg->Draw();
+            if (ProgressDlg != nullptr) ProgressDlg->Draw(&m);
             node = n->NextInRow;
           }
           if (pending >= 0) ApplyLaneRun(*eq, lanes, pending, context);
@@ -684,7 +680,7 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
         refused = eq;  // the rest of the row's nodes of this equation one by one
       }
       node->Derivative = node->VarIndex >= 1 ? NumericalDerivative(m, node->VarIndex, eq, context, code) : 0;
-      if (ProgressDlg != nullptr) ProgressDlg->Draw();
+      if (ProgressDlg != nullptr) ProgressDlg->Draw(&m);
       node = node->NextInRow;
     }
   }
@@ -721,12 +717,10 @@ void SeedFunctionRandomFromClock() {
   SeedFunctionRandom(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
-std::int64_t CountFillIn() {
+std::int64_t CountFillIn(const TModuleRecord& m) {
   std::int64_t n = 0;
-  const TModuleRecord* m = CurrentModule;
-  if (m == nullptr) return 0;
-  for (std::int32_t row = m->RangeFirst; row <= m->RangeLast; ++row)
-    for (const TOccurrenceNode* node = m->RowHeads[static_cast<std::size_t>(row)]; node != nullptr; node = node->NextInRow)
+  for (std::int32_t row = m.RangeFirst; row <= m.RangeLast; ++row)
+    for (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(row)]; node != nullptr; node = node->NextInRow)
       if (node->VarIndex == 0) ++n;
   return n;
 }

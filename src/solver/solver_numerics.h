@@ -1,7 +1,7 @@
 // Numerical tools of the Newton block solver: the residual of one equation with floating-point faults
 // turned into messages, clamping to limits, numerical partial derivatives, the sparse Jacobian of the
 // current block and its sparse LU factorisation (threshold pivoting, rows chosen by their counts) with
-// the triangular solves. Everything works on the occurrence lists of CurrentModule's current range
+// the triangular solves. Everything works on the occurrence lists of a unit's current range
 // (RangeFirst..RangeLast); fill-in nodes made by the factorisation stay in the lists for the next
 // iterations.
 #pragma once
@@ -21,25 +21,23 @@ class TSlotCodes;
 // message 317, a division by zero 318, an overflow 319, and the result 1.0. Errors the evaluator reports
 // itself pass through unchanged. The evaluation belongs to the solve of the context.
 Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine, TSolveContext& context);
-// The same for an evaluation that no solve encloses, with a context of its own.
-Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine);
+// The same for an evaluation that no solve encloses, with a context of its own, for the equations of unit.
+Extended EvaluateResidual(TEquationRecord* equation, std::int32_t routine, TModuleRecord* unit);
 // The same for routine 0 with the equation's slot code (evaluator_slots.h; nil: none), the evaluation
 // made through it where it applies.
 Extended EvaluateResidual(TEquationRecord* equation, const TSlotCode* code, TSolveContext& context);
 
 // Puts the trial value x of variable n inside its limits (1E-100 inside when it was outside; the limits
-// follow their limit variables first). clamped tells whether x was moved. Without a unit, the variable
-// is one of CurrentModule.
+// follow their limit variables first). clamped tells whether x was moved.
 void ClampToLimits(TModuleRecord& m, std::int32_t n, Extended& x, bool& clamped);
 // The same for the unit's variable record v.
 void ClampToLimits(TModuleRecord& m, TVariableInfo& v, Extended& x, bool& clamped);
-void ClampToLimits(std::int32_t n, Extended& x, bool& clamped);
 // The variable's value sits on its lower or upper limit (where ClampToLimits puts a value beyond it).
 bool AtLimit(const TVariableInfo& v);
 
 // The partial derivative of the equation's residual with respect to variable n by a one-sided
 // difference from the equation's stored Residual. -999 after an evaluation error (which stays set).
-// Without a unit, the variable is one of CurrentModule.
+// Without a unit, the variable is one of the context's unit.
 // With code, the equation's slot code, the evaluations are made through it.
 Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* equation, TSolveContext& context,
                              const TSlotCode* code = nullptr);
@@ -69,7 +67,7 @@ Extended FunctionRandom();
 void SeedFunctionRandom(std::uint64_t seed);
 void SeedFunctionRandomFromClock();
 
-// Number of fill-in nodes (VarIndex 0) in the rows of the current range.
-std::int64_t CountFillIn();
+// Number of fill-in nodes (VarIndex 0) in the rows of the unit's current range.
+std::int64_t CountFillIn(const TModuleRecord& m);
 
 }  // namespace qor

@@ -37,7 +37,7 @@ const TLookupColumn* FileColumn(const TLookupFile& file, std::int32_t col) {
 }
 
 // The text of the string variable that names a table at run time.
-bool StringVariableText(std::int64_t v, std::int32_t routine, std::string& text) {
+bool StringVariableText(std::int64_t v, std::int32_t routine, TModuleRecord* unitOfEquation, std::string& text) {
   Extended value = 0;
   if (routine > 0 && v > 0) {
     const TRoutineRecord* r = routine <= MaxRoutines ? RoutineTable[static_cast<std::size_t>(routine)].get() : nullptr;
@@ -47,7 +47,7 @@ bool StringVariableText(std::int64_t v, std::int32_t routine, std::string& text)
     if (found == nullptr) return false;
     value = found->Value;
   } else {
-    TModuleRecord* unit = (routine > 0 || v < 0) ? MainModule : CurrentModule;
+    TModuleRecord* unit = (routine > 0 || v < 0) ? MainModule : unitOfEquation;
     const TVariableInfo* variable = unit != nullptr ? unit->Variable(static_cast<std::int32_t>(std::llabs(v) - ByVariable)) : nullptr;
     if (variable == nullptr) return false;
     value = variable->Value;
@@ -109,17 +109,17 @@ Extended TTableRef::Raw(std::int32_t row, std::int32_t col) const {
   return c != nullptr && row <= Rows ? c->Cell(row) : NoValue;
 }
 
-bool ResolveTableArgument(Extended value, std::int32_t routine, TTableRef& table) {
+bool ResolveTableArgument(Extended value, std::int32_t routine, TModuleRecord* unit, TTableRef& table) {
   table = TTableRef{};
   std::int64_t v = Rounded(value);
   if (std::llabs(v) > ByVariable) {
     std::string name;
-    if (!StringVariableText(v, routine, name)) {
+    if (!StringVariableText(v, routine, unit, name)) {
       SetError(msg::LookupTableFileName, "?");
       return false;
     }
     TLookupFile* file = nullptr;
-    v = FindLookupTable(name, routine, nullptr, file);
+    v = FindLookupTable(unit, name, routine, nullptr, file);
     if (HasError() || v == 0) {
       if (NoError()) SetError(msg::LookupTableFileName, name);
       return false;

@@ -11,6 +11,8 @@
 
 namespace qor {
 
+struct TModuleRecord;
+
 // Read modes of a cell (the sub-codes of the Lookup family).
 inline constexpr std::int32_t ReadNumber = 1, ReadString = 2, ReadEmptyTest = 3;
 
@@ -38,8 +40,9 @@ struct TTableRef {
 
 // Resolves a table argument value (rounded): a string variable named by an identifier beyond 10000, the
 // current or numbered Lookup table, the Parametric table, or a lookup file (reloaded when its date
-// changed). Messages 66 (help context 8), 354. False on failure.
-bool ResolveTableArgument(Extended value, std::int32_t routine, TTableRef& table);
+// changed). Messages 66 (help context 8), 354. False on failure. A string variable outside routines is
+// one of unit, the unit whose equation is running.
+bool ResolveTableArgument(Extended value, std::int32_t routine, TModuleRecord* unit, TTableRef& table);
 
 // A cell's value in a read mode (row and column from 1) with the messages of the Lookup family: 66, 67,
 // 153, 247 (help context 190). In the empty-test mode: 1 for a value, 0 for an empty cell, -1 when the

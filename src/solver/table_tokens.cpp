@@ -75,7 +75,7 @@ void LookupToken(TEvaluation& run, std::int32_t) {
   const Extended R = Word(run, L::Words, L::Row);
   const std::int32_t mode = static_cast<std::int32_t>(RoundedWord(Word(run, L::Words, L::Mode)));
   TTableRef table;
-  if (!ResolveTableArgument(Word(run, L::Words, L::Table), run.Routine, table)) return Fail(run, L::Words);
+  if (!ResolveTableArgument(Word(run, L::Words, L::Table), run.Routine, run.Context.Unit, table)) return Fail(run, L::Words);
 
   std::int32_t row = ClampInt(Truncated(R));
   if (row < 1 || row > table.Rows) {
@@ -171,7 +171,7 @@ void LookupColRowToken(TEvaluation& run, std::int32_t token) {
   const Extended W = Entry(run, 0);
   const std::int32_t mode = static_cast<std::int32_t>(RoundedWord(Word(run, words, 0)));
   TTableRef table;
-  if (!ResolveTableArgument(Word(run, words, 1), run.Routine, table)) return Fail(run, words);
+  if (!ResolveTableArgument(Word(run, words, 1), run.Routine, run.Context.Unit, table)) return Fail(run, words);
   Extended where = Word(run, words, 2);
   if (isRow && Word(run, words, layout::LookupRow::ByName) > 0) {
     where = ColumnOfArgument(where, table);
@@ -328,7 +328,7 @@ void InterpolateToken(TEvaluation& run, std::int32_t) {
   const Extended X = Word(run, L::Words, L::Value);
   const std::int32_t swap = static_cast<std::int32_t>(RoundedWord(Word(run, L::Words, L::Swap)));
   TTableRef table;
-  if (!ResolveTableArgument(Word(run, L::Words, L::Table), run.Routine, table)) return Fail(run, L::Words);
+  if (!ResolveTableArgument(Word(run, L::Words, L::Table), run.Routine, run.Context.Unit, table)) return Fail(run, L::Words);
   const Extended xc = ColumnOfArgument(Word(run, L::Words, L::IndependentColumn), table);
   const Extended yc = HasError() ? 0 : ColumnOfArgument(Word(run, L::Words, L::DependentColumn), table);
   if (HasError()) return Fail(run, L::Words);
@@ -372,7 +372,7 @@ void Interpolate2DToken(TEvaluation& run, std::int32_t) {
   const std::int64_t p1 = RoundedWord(Word(run, L::Words, L::FirstPosition));
   const std::int64_t p2 = RoundedWord(Word(run, L::Words, L::SecondPosition));
   TTableRef table;
-  if (!ResolveTableArgument(Word(run, L::Words, L::Table), run.Routine, table)) return Fail(run, L::Words);
+  if (!ResolveTableArgument(Word(run, L::Words, L::Table), run.Routine, run.Context.Unit, table)) return Fail(run, L::Words);
   std::array<std::int32_t, 4> cols{};
   for (std::int32_t j = 1; j <= 3; ++j) {
     cols[static_cast<std::size_t>(j)] = ClampInt(ColumnOfArgument(Word(run, L::Words, L::ColumnX + j - 1), table));
@@ -463,6 +463,7 @@ void TableValueToken(TEvaluation& run, std::int32_t) {
 
 struct TCodeCursor {
   const TEquationRecord& S;
+  TModuleRecord* Unit;  // whose variables the code reads
   std::int32_t Position = 1;
   std::int32_t Constant = 0;
   std::int32_t IntOperand = 0;
@@ -511,7 +512,7 @@ TArgKind TakeArgument(TCodeCursor& c, std::int32_t routine, Extended& value, std
         }
       return TArgKind::Bad;
     }
-    TModuleRecord* unit = w == CodeLocal ? MainModule : CurrentModule;
+    TModuleRecord* unit = w == CodeLocal ? MainModule : c.Unit;
     const TVariableInfo* v = unit != nullptr ? unit->Variable(w == CodeLocal ? -operand : operand) : nullptr;
     if (v == nullptr) return TArgKind::Bad;
     value = v->Value;
@@ -590,10 +591,10 @@ Extended SearchColumn(const TTableRef& table, std::int32_t col, Extended W) {
   return BisectPosition(table.Rows, W, [&](std::int32_t i) { return ReadCell(table, i, col, ReadNumber); });
 }
 
-bool LookupRowCount(const std::string& upperName, std::int32_t routine, Extended& rows) {
+bool LookupRowCount(const std::string& upperName, std::int32_t routine, const TModuleRecord* unit, Extended& rows) {
   rows = 0;
   TLookupFile* file = nullptr;
-  const std::int32_t id = FindLookupTable(upperName, routine, nullptr, file);
+  const std::int32_t id = FindLookupTable(unit, upperName, routine, nullptr, file);
   if (HasError() || id == 0) {
     if (NoError()) SetError(msg::LookupTableFileName, upperName);
     return false;
@@ -612,8 +613,8 @@ bool LookupRowCount(const std::string& upperName, std::int32_t routine, Extended
   return true;
 }
 
-void AssignLookupCell(const TEquationRecord& s, std::int32_t routine, Extended value) {
-  TCodeCursor c{s};
+void AssignLookupCell(const TEquationRecord& s, std::int32_t routine, TModuleRecord* unit, Extended value) {
+  TCodeCursor c{s, unit};
   Extended number = 0;
   std::string name;
   bool isString = false;
@@ -624,7 +625,7 @@ void AssignLookupCell(const TEquationRecord& s, std::int32_t routine, Extended v
   }
   const std::int64_t magnitude = std::llabs(RoundedWord(number));
   TTableRef table;
-  if (!ResolveTableArgument(magnitude < 10000 ? -static_cast<Extended>(magnitude) : number, routine, table)) return;
+  if (!ResolveTableArgument(magnitude < 10000 ? -static_cast<Extended>(magnitude) : number, routine, unit, table)) return;
   if (table.IsFile() || table.Id == 0 || table.Form == nullptr || table.Id == ParametricTableId) {
     SetError(msg::ErrorEncounteredReadingLookup);
     return;

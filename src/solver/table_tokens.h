@@ -17,12 +17,12 @@ namespace qor {
 void InstallTableTokens();
 
 // The row count of the lookup table or file of that name (NLOOKUPROWS) in a statement of routine (0:
-// an equation of a program unit); false with 354 when none.
-bool LookupRowCount(const std::string& upperName, std::int32_t routine, Extended& rows);
+// an equation of program unit `unit`); false with 354 when none.
+bool LookupRowCount(const std::string& upperName, std::int32_t routine, const TModuleRecord* unit, Extended& rows);
 
 // Assigns the right side of routine statement s (its code starts with a Lookup call) to the cell it
-// names. Messages 153, 167, 168, 169, 356, 378.
-void AssignLookupCell(const TEquationRecord& s, std::int32_t routine, Extended value);
+// names. Messages 153, 167, 168, 169, 356, 378. A variable its arguments name is one of unit.
+void AssignLookupCell(const TEquationRecord& s, std::int32_t routine, TModuleRecord* unit, Extended value);
 
 // The bracketing row of X in column `col` (the row search of Interpolate), with `rows` lowered to the
 // last data row; t is the method sub-code. Warning 338 when X lies outside the column.

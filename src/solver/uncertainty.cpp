@@ -52,7 +52,7 @@ bool EnteredInParametricTable(std::int32_t variable) {
 Extended MovedValue(std::int32_t variable, Extended x0, int direction) {
   Extended x = std::fabs(x0) > SmallMeasuredValue ? x0 * (1 + direction * RelativeMove) : x0 + direction * SmallMeasuredValue;
   bool clamped = false;
-  ClampToLimits(variable, x, clamped);
+  ClampToLimits(*MainModule, variable, x, clamped);
   return x;
 }
 
@@ -115,7 +115,7 @@ bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::
 void SolveForUncertainty(TCalculationClock& clock) {
   if (ErrorNumber > 0) return;
   CurrentRun = 0;
-  SolveProgramUnit(TSolveContext::Within(clock));
+  SolveProgramUnit(TSolveContext::Within(clock, MainModule));
   if (ErrorNumber <= 0) SolutionCurrent = true;
 }
 
@@ -126,7 +126,6 @@ bool PropagateUncertainty(bool redChosen) {
 
 bool PropagateUncertainty(bool redChosen, TCalculationClock& clock) {
   if (MainModule == nullptr) return false;
-  CurrentModule = MainModule;
   TModuleRecord& m = *MainModule;
   TVariableInfo* result = m.Variable(UncertaintySettings.CalculatedVar);
   if (result == nullptr) return CannotStart("no calculated variable is chosen.");
@@ -134,13 +133,14 @@ bool PropagateUncertainty(bool redChosen, TCalculationClock& clock) {
   for (std::int32_t i = 1; i <= count; ++i)
     if (MeasuredVariable(i) == nullptr) return CannotStart("a measured variable is not a variable of the problem.");
 
-  if (redChosen) SolveSingleEquations(true, TSolveContext::Within(clock));
+  if (redChosen) SolveSingleEquations(true, TSolveContext::Within(clock, MainModule));
   SetValuesFromGuesses();
   if (ErrorNumber <= 0) BlockEquationSets();
   if (ErrorNumber > 0) return false;
 
   TProgressDlg* dialog = CreateProgressDlg();
   dialog->UseClock(clock);
+  dialog->Unit = MainModule;
   if (!HiddenMode && !SilentMode) dialog->Show();
   dialog->ImmediateRedraw = true;
 
@@ -208,8 +208,7 @@ bool CheckUncertaintyEntry(const std::string& entry, std::int32_t row) {
     if (StrToRealOK(number, value)) return true;
     return Refuse(msg::NotNumberEnterNumerical, text);
   }
-  CurrentModule = MainModule;
-  const std::int32_t n = LookupVariable(text);
+  const std::int32_t n = LookupVariable(*MainModule, text);
   if (n == 0) return Refuse(msg::UnrecognizedVariable, text);
   const TVariableInfo* measured = MeasuredVariable(row);
   if (UncertaintyTableMode) {
@@ -230,8 +229,7 @@ bool StoreMeasuredUncertaintyText(std::int32_t row, const std::string& entry) {
   if (text.empty()) return false;
   UncertaintySettings.UncertaintyVars[At(row)] = 0;
   if (!isNumber && !StrToRealOK(text, number)) {
-    CurrentModule = MainModule;
-    const std::int32_t n = LookupVariable(text);
+    const std::int32_t n = LookupVariable(*MainModule, text);
     const TVariableInfo* source = MainModule->Variable(n);
     number = source != nullptr && source->UnknownNo == -1 ? source->Value : 0;
     UncertaintySettings.UncertaintyVars[At(row)] = static_cast<std::int16_t>(n);
@@ -264,17 +262,16 @@ void SetUncertaintyRelative(std::int32_t row, bool relative) {
 
 bool RunUncertaintyRequest(const TUncertaintyRequest& request) {
   if (MainModule == nullptr) return false;
-  CurrentModule = MainModule;
   // The lists of the dialog: the one-unknown pass marks the variables that could be measured instead.
-  SolveSingleEquations(true);
+  SolveSingleEquations(*MainModule, true);
   if (ErrorNumber > 0) return false;
-  const std::int32_t calculated = LookupVariable(request.Calculated);
+  const std::int32_t calculated = LookupVariable(*MainModule, request.Calculated);
   if (calculated < 1) return CannotStart(request.Calculated + " is not a variable of the problem.");
   if (MainModule->Variable(calculated)->UnknownNo == -1)
     return CannotStart(request.Calculated + " is set to a value; choose a variable the equations calculate.");
   std::vector<std::int32_t> measured;
   for (const TUncertaintyRequest::TMeasured& item : request.Measured) {
-    const std::int32_t k = LookupVariable(item.Name);
+    const std::int32_t k = LookupVariable(*MainModule, item.Name);
     if (k < 1) return CannotStart(item.Name + " is not a variable of the problem.");
     if (k == calculated) return CannotStart(item.Name + " cannot be both the calculated and a measured variable.");
     const TVariableInfo* v = MainModule->Variable(k);

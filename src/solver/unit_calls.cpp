@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/progress_dialog.h"
 #include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
 #include "solver/function_tokens.h"
@@ -23,21 +24,22 @@ constexpr std::int32_t HelpModules = 361;
 // each level holds a solve on the machine stack, so a chain of units is cut off before it overflows.
 constexpr std::int32_t MaxUnitDepth = 20;
 
-// Makes the unit current and restores the current unit and error equation on every way out of the
-// nested solve (its Newton work and solve context are its own).
+// Restores the error equation on every way out of the nested solve (its Newton work and its solve
+// context, which names the unit, are its own), and the unit the progress dialog shows, which the nested
+// solve's drawing changes.
 class TUnitScope {
  public:
-  explicit TUnitScope(TModuleRecord* unit) : module_(CurrentModule), error_(ErrorEquation) { CurrentModule = unit; }
+  TUnitScope() : error_(ErrorEquation), shown_(ProgressDlg != nullptr ? ProgressDlg->Unit : nullptr) {}
   ~TUnitScope() {
-    CurrentModule = module_;
     ErrorEquation = error_;
+    if (ProgressDlg != nullptr) ProgressDlg->Unit = shown_;
   }
   TUnitScope(const TUnitScope&) = delete;
   TUnitScope& operator=(const TUnitScope&) = delete;
 
  private:
-  TModuleRecord* module_;
   TEquationRecord* error_;
+  TModuleRecord* shown_;
 };
 
 // $COMMON variables of the unit take the values of the main-program variables they stand for; 333 when
@@ -90,10 +92,10 @@ void UnitCallToken(TEvaluation& run, std::int32_t /*token*/) {
   const bool fromRoutine = run.Routine != 0;
   Extended result = NoValue;
   {
-    const TUnitScope scope(unit);
-    const TSolveContext nested = run.Context.ForNestedUnit();
+    const TUnitScope scope;
+    const TSolveContext nested = run.Context.ForNestedUnit(unit);
     if (CopyCommonValues(*unit)) changed = true;
-    if (NoError()) ApplyLinkedGuessesAndLimits();
+    if (NoError()) ApplyLinkedGuessesAndLimits(*unit);
     if (HasError()) {
       // reported below
     } else if (fromRoutine && unit->IsSubprogram == 0) {
@@ -108,7 +110,7 @@ void UnitCallToken(TEvaluation& run, std::int32_t /*token*/) {
         result = unit->ParameterValues[static_cast<std::size_t>(outputSlot)];
       } else {
         ++unit->CallCount;
-        RestoreReleasedOccurrenceLists();
+        RestoreReleasedOccurrenceLists(*unit);
         if (NoError()) SolveProgramUnit(nested);
         if (NoError()) {
           for (std::int32_t k = 1; k <= unit->OutputCount && inputs + k <= MaxParameters; ++k)
@@ -129,9 +131,8 @@ void UnitCallToken(TEvaluation& run, std::int32_t /*token*/) {
 
 }  // namespace
 
-void ApplyLinkedGuessesAndLimits() {
-  TModuleRecord* m = CurrentModule;
-  if (m == nullptr) return;
+void ApplyLinkedGuessesAndLimits(TModuleRecord& unit) {
+  TModuleRecord* m = &unit;
   for (std::int32_t k = 1; k <= m->UnknownCount && NoError() && static_cast<std::size_t>(k) < m->Unknowns.size(); ++k) {
     TVariableInfo* v = m->Variable(m->Unknowns[static_cast<std::size_t>(k)]);
     if (v == nullptr || v->IsString != 0) continue;

@@ -12,7 +12,7 @@ namespace qor {
 // Installs the handler of token 253.
 void InstallUnitCallToken();
 
-// For each unknown of CurrentModule: limits and guess taken from the variables they name.
-void ApplyLinkedGuessesAndLimits();
+// For each unknown of the unit: limits and guess taken from the variables they name.
+void ApplyLinkedGuessesAndLimits(TModuleRecord& unit);
 
 }  // namespace qor

@@ -812,6 +812,11 @@ std::int32_t FindWindowTable(const std::string& upperName) {
 
 std::int32_t FindLookupTable(const std::string& name, std::int32_t routine, TEquationRecord* compiling,
                              TLookupFile*& file) {
+  return FindLookupTable(CurrentModule, name, routine, compiling, file);
+}
+
+std::int32_t FindLookupTable(const TModuleRecord* unit, const std::string& name, std::int32_t routine,
+                             TEquationRecord* compiling, TLookupFile*& file) {
   file = nullptr;
   std::string wanted = name;  // the name, or the text of the string variable that holds it
   std::string upper = UpperCase1252(wanted);
@@ -819,7 +824,7 @@ std::int32_t FindLookupTable(const std::string& name, std::int32_t routine, TEqu
   if (result == 0 && upper == "PARAMETRIC") result = ParametricTableId;
   if (result == 0 && !upper.empty() && (upper.back() == '$' || upper.find("$[") != std::string::npos)) {
     std::int32_t index = 0;
-    LookupStringVariable(name, routine, compiling, index, wanted);
+    LookupStringVariable(unit, name, routine, compiling, index, wanted);
     upper = UpperCase1252(wanted);
     result = FindWindowTable(upper);
   }

@@ -27,6 +27,7 @@
 namespace qor {
 
 struct TEquationRecord;
+struct TModuleRecord;
 
 // ---- Kinds, limits and codes -------------------------------------------------------------------
 
@@ -399,6 +400,9 @@ void SetLookupFileLoader(TLookupFileLoader loader);
 // leaves 0.
 std::int32_t FindLookupTable(const std::string& name, std::int32_t routine, TEquationRecord* compiling,
                              TLookupFile*& file);
+// The same with a string variable of the unit given (outside routines) in place of one of CurrentModule.
+std::int32_t FindLookupTable(const TModuleRecord* unit, const std::string& name, std::int32_t routine,
+                             TEquationRecord* compiling, TLookupFile*& file);
 // The n-th file of LookupFileList (from 1), or nullptr.
 TLookupFile* LookupFileAt(std::int32_t id);
 // The number of the column of that name (letter case ignored): a loaded file's columns, else those of the

@@ -33,7 +33,7 @@ TEST(AutomaticUnits, AssignmentFromAnotherVariable) {
     p.V("y").Units = "K";
     p.Eq(c.code);
     p.Finish();
-    SolveSingleEquations(false);
+    SolveSingleEquations(*MainModule, false);
     ASSERT_EQ(ErrorNumber, 0) << c.code;
     EXPECT_EQ(p.V("x").Units, c.units ? c.units : "") << c.code;
     EXPECT_EQ(p.V("x").UnitsAutomatic, c.units ? 1 : 0) << c.code;
@@ -48,10 +48,10 @@ TEST(AutomaticUnits, UnitsTheUserGaveStayAndAutomaticOnesAreReplaced) {
   p.Finish();
   TVariableInfo& x = p.V("x");
   x.Units = "ft";
-  AssignAutomaticUnits(p.Var("x"), *e);
+  AssignAutomaticUnits(p.M(), p.Var("x"), *e);
   EXPECT_EQ(x.Units, "ft");
   x.UnitsAutomatic = 1;
-  AssignAutomaticUnits(p.Var("x"), *e);
+  AssignAutomaticUnits(p.M(), p.Var("x"), *e);
   EXPECT_EQ(x.Units, "m");
 }
 
@@ -79,7 +79,7 @@ TEST(AutomaticUnits, PropertyFunctionResults) {
     TEquationRecord* e = p.Eq(c.code, c.text);
     p.Finish();
     const std::int32_t v = e->Code[2];
-    const bool applied = AssignPropertyUnits(v, *e);
+    const bool applied = AssignPropertyUnits(p.M(), v, *e);
     const TVariableInfo& info = *p.M().Variable(v);
     if (c.kind < 0 && c.literal == nullptr) {
       EXPECT_FALSE(applied) << c.text;
@@ -94,7 +94,7 @@ TEST(AutomaticUnits, PropertyFunctionResults) {
   TEquationRecord* e = p.Eq("b 1 2 #216 =", "b=VolExpCoef(Air,T=T1)");
   p.Finish();
   UnitSettings.UnitSystem = 1;
-  AssignPropertyUnits(e->Code[2], *e);
+  AssignPropertyUnits(p.M(), e->Code[2], *e);
   EXPECT_EQ(p.V("b").Units, "1/R");
 }
 
@@ -106,7 +106,7 @@ TEST(AutomaticUnits, TargetUnitsOfAConvertFactor) {
   TEquationRecord* e = p.Eq("x y 1 2 3 " + std::to_string(index + 20000) + " #201 * =");
   p.Finish();
   ASSERT_EQ(e->CodeCount, 11);
-  EXPECT_TRUE(UnitsFromConvert(p.Var("x"), *e));
+  EXPECT_TRUE(UnitsFromConvert(p.M(), p.Var("x"), *e));
   EXPECT_EQ(p.V("x").Units, "m");
   EXPECT_EQ(p.V("x").UnitsAutomatic, 1);
 }

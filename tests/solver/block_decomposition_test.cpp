@@ -241,7 +241,7 @@ TEST(ValuesFromGuesses, LimitAndGuessVariablesAreFollowed) {
   TVariableInfo& x = p.V("x");
   x.LowerVar = static_cast<std::int16_t>(p.Var("lo"));
   x.GuessVar = static_cast<std::int16_t>(p.Var("g"));
-  SetValueFromGuess(p.Var("x"));
+  SetValueFromGuess(p.M(), p.Var("x"));
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(x.Lower, -3);
   EXPECT_EQ(x.Guess, 4);

@@ -89,7 +89,7 @@ TEST(BlockSolve, LargeBlockGoesThroughTheSparseLUAndMatchesTheDenseSolve) {
   }
   EXPECT_LT(static_cast<double>(error / largest), 1E-15);
   // The nodes keep the Jacobian (no factors written into them, no fill-in nodes made).
-  EXPECT_EQ(CountFillIn(), 0);
+  EXPECT_EQ(CountFillIn(p.M()), 0);
   for (std::int32_t r = 1; r <= g.n; ++r)
     for (TOccurrenceNode* node = p.M().RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
       ASSERT_EQ(node->Derivative, g.block.At(node->Row, node->Column));
@@ -224,7 +224,7 @@ TEST(BlockSolve, SmallBlocksKeepTheReferenceElimination) {
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(solve.Linear.Factorisations, 0);
   EXPECT_EQ(solve.Linear.Fallbacks, 1);
-  EXPECT_GT(CountFillIn(), 0);
+  EXPECT_GT(CountFillIn(p.M()), 0);
 }
 
 }  // namespace

@@ -129,6 +129,7 @@ TEST(SlotCodeTest, ARunLeavesWhatTheEvaluatorsRunLeaves) {
         e->RelResidual = -5;
         p.M().ProblemEquation = nullptr;
         TSolveContext context;
+        context.Unit = MainModule;
         context.LastRightSide = -6;
         TOutcome o;
         o.result = throughSlots ? EvaluateResidual(e, &code, context) : EvaluateResidual(e, 0, context);
@@ -153,6 +154,7 @@ TEST(SlotCodeTest, ARunLeavesWhatTheEvaluatorsRunLeaves) {
       ErrorNumber = 0;
       ErrorEquation = nullptr;
       TSolveContext context;
+      context.Unit = MainModule;
       const Extended wrongCode = EvaluateResidual(e, &otherCode, context);
       ErrorNumber = 0;
       ErrorEquation = nullptr;
@@ -191,7 +193,7 @@ TEST(SlotCodeTest, LanesGiveTheEvaluatorsRunOfEachLane) {
     ErrorEquation = nullptr;
     e->LhsValue = 4;
     e->RelResidual = -5;
-    const bool made = EvaluateLanes(*e, code, lanes);
+    const bool made = EvaluateLanes(*e, MainModule, code, lanes);
     EXPECT_EQ(ErrorNumber, 0);
     EXPECT_EQ(e->LhsValue, 4);
     EXPECT_EQ(e->RelResidual, -5);
@@ -204,6 +206,7 @@ TEST(SlotCodeTest, LanesGiveTheEvaluatorsRunOfEachLane) {
       ErrorEquation = nullptr;
       e->LhsValue = 4;
       TSolveContext context;
+      context.Unit = MainModule;
       context.LastRightSide = -6;
       const Extended result = EvaluateResidual(e, 0, context);
       v.Value = values.at(trials[l].first);
@@ -217,6 +220,7 @@ TEST(SlotCodeTest, LanesGiveTheEvaluatorsRunOfEachLane) {
       e->LhsValue = 4;
       e->RelResidual = -5;
       TSolveContext laneContext;
+      laneContext.Unit = MainModule;
       laneContext.LastRightSide = -6;
       ApplyLaneRun(*e, lanes, static_cast<int>(l), laneContext);
       EXPECT_EQ(e->LhsValue, lhs);
@@ -236,7 +240,7 @@ TEST(SlotCodeTest, LanesGiveTheEvaluatorsRunOfEachLane) {
     twice.Values[0] = 1;
     twice.Values[1] = 2;
     e->RelResidual = -5;
-    EXPECT_FALSE(EvaluateLanes(*e, code, twice));
+    EXPECT_FALSE(EvaluateLanes(*e, MainModule, code, twice));
     EXPECT_EQ(e->RelResidual, -5);
   }
 }
@@ -272,7 +276,7 @@ TEST(SlotCodeTest, LanesTakeTheResidualsRunOnlyAtTheValuesItRead) {
       }
       ErrorNumber = 0;
       ErrorEquation = nullptr;
-      return EvaluateLanes(*e, code, lanes);
+      return EvaluateLanes(*e, MainModule, code, lanes);
     };
     auto expectSameLanes = [&](const char* when) {
       SCOPED_TRACE(when);
@@ -294,6 +298,7 @@ TEST(SlotCodeTest, LanesTakeTheResidualsRunOnlyAtTheValuesItRead) {
       ErrorNumber = 0;
       ErrorEquation = nullptr;
       TSolveContext context;
+      context.Unit = MainModule;
       EvaluateResidual(e, kept, context);
       ErrorNumber = 0;
     };
@@ -343,13 +348,14 @@ TEST(SlotCodeTest, LanesOfManyValuesMatchTheEvaluator) {
       }
       ErrorNumber = 0;
       ErrorEquation = nullptr;
-      if (!EvaluateLanes(*e, code, lanes)) continue;  // a lane divides by 0 or raises a base that is not positive
+      if (!EvaluateLanes(*e, MainModule, code, lanes)) continue;  // a lane divides by 0 or raises a base that is not positive
       anyMade = true;
       for (int l = 0; l < 3; ++l) {
         TVariableInfo& v = p.V(names[l]);
         const Extended before = v.Value;
         v.Value = trial * (l + 1);
         TSolveContext context;
+        context.Unit = MainModule;
         const Extended result = EvaluateEquation(e, 0, context);
         v.Value = before;
         ASSERT_EQ(ErrorNumber, 0);
@@ -357,6 +363,7 @@ TEST(SlotCodeTest, LanesOfManyValuesMatchTheEvaluator) {
         const Extended lhs = e->LhsValue, relative = e->RelResidual;
         e->LhsValue = 4;
         TSolveContext laneContext;
+        laneContext.Unit = MainModule;
         ApplyLaneRun(*e, lanes, l, laneContext);
         EXPECT_EQ(e->LhsValue, lhs) << names[l];
         EXPECT_EQ(e->RelResidual, relative) << names[l];
@@ -407,6 +414,7 @@ TEST(SlotCodeTest, JacobianRowsThroughSlotCodesGiveTheDerivativesTakenOneByOne) 
         AddOccurrence(m, static_cast<std::int32_t>(r) + 1, name.empty() ? 11 : v, v, name.empty() ? nullptr : equations[r]);
       }
     TSolveContext context;
+    context.Unit = MainModule;
     for (TEquationRecord* e : equations) e->Residual = EvaluateResidual(e, 0, context);
     ASSERT_EQ(ErrorNumber, 0);
   };
@@ -435,6 +443,7 @@ TEST(SlotCodeTest, JacobianRowsThroughSlotCodesGiveTheDerivativesTakenOneByOne) 
     std::vector<TEquationRecord*> equations;
     setUp(p, equations);
     TSolveContext context;
+    context.Unit = MainModule;
     for (std::int32_t r = 1; r <= static_cast<std::int32_t>(rows.size()); ++r)
       for (TOccurrenceNode* n = p.M().RowHeads[static_cast<std::size_t>(r)]; n != nullptr; n = n->NextInRow)
         n->Derivative = n->VarIndex >= 1 ? NumericalDerivative(p.M(), n->VarIndex, n->Equation, context) : 0;
@@ -452,6 +461,7 @@ TEST(SlotCodeTest, JacobianRowsThroughSlotCodesGiveTheDerivativesTakenOneByOne) 
   EXPECT_EQ(codes.Of(4), nullptr);  // the function token
   EXPECT_NE(codes.Of(0), nullptr);
   TSolveContext context;
+  context.Unit = MainModule;
   BuildJacobian(p.M(), context, &codes);
   ASSERT_EQ(ErrorNumber, 0);
   const TState together = stateOf(p, equations, context);

@@ -18,7 +18,7 @@ namespace {
 
 using testing_support::TProblem;
 
-Extended Eval(TEquationRecord* e) { return EvaluateEquation(e, 0); }
+Extended Eval(TEquationRecord* e) { return EvaluateEquation(e, 0, MainModule); }
 
 TEST(Evaluator, ResidualAndRelativeResidual) {
   TProblem p;
@@ -175,7 +175,7 @@ TEST(Evaluator, UnsetLocalOfAFunctionGivesMessage37) {
   RoutineTable[1] = std::move(routine);
   RoutineCount = 1;
 
-  EvaluateEquation(s, 1);
+  EvaluateEquation(s, 1, MainModule);
   EXPECT_EQ(ErrorNumber, msg::RightHandSideEquations);
   EXPECT_EQ(MessageParams[1], "z");  // the target y may be unset
   EXPECT_EQ(MessageHelpContext, 147);
@@ -204,6 +204,7 @@ TEST(Evaluator, ComplexMode) {
   rightIm->ComplexPart = 1;
   for (TEquationRecord* part : {rightRe, rightIm}) {
     TSolveContext context;
+    context.Unit = MainModule;
     EvaluateEquation(part, 0, context);
     EXPECT_EQ(ErrorNumber, 0);
     EXPECT_EQ(context.LastRightSide, 2);
@@ -278,6 +279,7 @@ TEST(Evaluator, MixedWordsGiveTheBitsOfTheSameLongDoubleSteps) {
   // "=": the residual, the scale value and the right side left for the caller.
   TEquationRecord* e = p.Eq("x y z + =");
   TSolveContext context;
+  context.Unit = MainModule;
   EXPECT_EQ(EvaluateEquation(e, 0, context), x - (y + z));
   EXPECT_EQ(e->LhsValue, y + z);
   EXPECT_EQ(e->RelResidual, (x - (y + z)) / (y + z));
@@ -408,7 +410,7 @@ TEST(EvaluateResidual, FloatingPointFlagsBecomeMessages) {
   };
   for (const Case& c : cases) {
     ErrorNumber = 0;
-    const Extended r = EvaluateResidual(p.Eq(c.code), 0);
+    const Extended r = EvaluateResidual(p.Eq(c.code), 0, MainModule);
     EXPECT_EQ(ErrorNumber, c.error) << c.code;
     if (c.error != 0) {
       EXPECT_EQ(r, 1.0L) << c.code;
@@ -418,7 +420,7 @@ TEST(EvaluateResidual, FloatingPointFlagsBecomeMessages) {
   dividing.reset();
   // An error of the evaluator itself passes through unchanged.
   ErrorNumber = 0;
-  EvaluateResidual(p.Eq("1 0 / 1 ="), 0);
+  EvaluateResidual(p.Eq("1 0 / 1 ="), 0, MainModule);
   EXPECT_EQ(ErrorNumber, msg::EvaluationResultedDivisionZero);
 }
 

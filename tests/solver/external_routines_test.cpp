@@ -256,7 +256,7 @@ TEST_F(ExternalRoutines, UnknownIdentifierGives382) {
   ASSERT_NE(e, nullptr);
   ReleaseExternalRoutines();
   ErrorNumber = 0;
-  EvaluateEquation(e, 0);
+  EvaluateEquation(e, 0, MainModule);
   EXPECT_EQ(ErrorNumber, msg::ExternalProcedureNotFound);
   ErrorNumber = 0;
 }
@@ -270,7 +270,7 @@ TEST_F(ExternalRoutines, ArrayConventionRefusesMoreThan200Values) {
   for (Extended word : {202.0L, 2.0L, 1.0L, 1.0L}) AddConstant(e.get(), word);
   EmitCode(e.get(), TokenExternalProcedure);
   ErrorNumber = 0;
-  EvaluateEquation(e.get(), 0);
+  EvaluateEquation(e.get(), 0, MainModule);
   EXPECT_EQ(ErrorNumber, msg::ProcedurePassesMostInputs);
   EXPECT_EQ(LibraryCalls(ExternalProcedures.front().get()), 0);
   ErrorNumber = 0;

@@ -101,7 +101,7 @@ class CompiledTokens : public ::testing::Test {
     if (e == nullptr) return NoValue;
     ClearErrorState();
     if (TVariableInfo* zz = Variable("zz")) zz->Value = 0;
-    return EvaluateEquation(e, 0);
+    return EvaluateEquation(e, 0, MainModule);
   }
   Extended Value(const std::string& expression) { return Evaluate(Compile(expression)); }
 
@@ -260,8 +260,8 @@ TEST_F(CompiledTokens, StringResultsReuseTheirTexts) {
   const std::size_t after = StringValues.size();
   EXPECT_GT(after, before);
   TEquationRecord* e = MainModule->FirstEquation.get();
-  EvaluateEquation(e, 0);
-  EvaluateEquation(e, 0);
+  EvaluateEquation(e, 0, MainModule);
+  EvaluateEquation(e, 0, MainModule);
   EXPECT_EQ(StringValues.size(), after);  // repeated runs do not grow the list
 
   EXPECT_EQ(GetStringValue(static_cast<long>(Value("CONCAT$('ab','cd')"))), "abcd");
@@ -294,15 +294,15 @@ class HandBuiltTokens : public ::testing::Test {
   TProblem& P() { return *problem_; }
   Extended Run(const std::string& code, std::int32_t routine = 0) {
     ClearErrorState();
-    return EvaluateEquation(P().Eq(code), routine);
+    return EvaluateEquation(P().Eq(code), routine, MainModule);
   }
   // Both parts of a complex-mode result: the real-part and the imaginary-part run of the same code.
   std::pair<Extended, Extended> RunComplex(const std::string& code) {
     ClearErrorState();
-    const Extended re = EvaluateEquation(P().Eq(code), 0);
+    const Extended re = EvaluateEquation(P().Eq(code), 0, MainModule);
     TEquationRecord* imag = P().Eq(code);
     imag->ComplexPart = 1;
-    const Extended im = EvaluateEquation(imag, 0);
+    const Extended im = EvaluateEquation(imag, 0, MainModule);
     return {re, im};
   }
   // A FUNCTION (or, with outputs, a PROCEDURE) in RoutineTable entry 1.
@@ -385,7 +385,7 @@ TEST_F(HandBuiltTokens, LookupRowCountNamesTheTableAndAsksItsSource) {
   EXPECT_EQ(MessageParams[1], "PIPES");
   EXPECT_EQ(Run("14 99999 #247"), AtOnce);
   EXPECT_EQ(ErrorNumber, msg::ErrorEncounteredInterpretingNTABLEROWS);
-  SetLookupRowCountSource([](const std::string& name, std::int32_t, Extended& rows) {
+  SetLookupRowCountSource([](const std::string& name, std::int32_t, const TModuleRecord*, Extended& rows) {
     rows = name == "PIPES" ? 12 : 0;
     return true;
   });
@@ -558,7 +558,7 @@ TEST_F(HandBuiltTokens, ArrayElementsInsideARoutineAreCreatedAsLocals) {
   // F = X[i] + 1 with i = 3 (the target F stands first): X[3] was never assigned.
   TEquationRecord* e = P().Eq("0 1 " + Str("X") + " 3 2 #234 1 + =");
   ClearErrorState();
-  EvaluateEquation(e, 1);
+  EvaluateEquation(e, 1, MainModule);
   EXPECT_EQ(ErrorNumber, msg::RightHandSideEquations);
   EXPECT_EQ(MessageParams[1], "X[3]");
   TLocalVariable* created = routine.FirstLocal->Next.get();
@@ -572,7 +572,7 @@ TEST_F(HandBuiltTokens, ArrayElementsInsideARoutineAreCreatedAsLocals) {
   // Once assigned, the same element reads its value and no second local is made.
   created->Value = 2.5L;
   ClearErrorState();
-  EXPECT_EQ(EvaluateEquation(e, 1), -3.5L);
+  EXPECT_EQ(EvaluateEquation(e, 1, MainModule), -3.5L);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(created->Next, nullptr);
 }
@@ -597,7 +597,7 @@ TEST_F(HandBuiltTokens, StackUnderflowOfAnyTokenGivesMessage9) {
       e->PropertyObjects = object.release();
     }
     ClearErrorState();
-    EvaluateEquation(e, 0);
+    EvaluateEquation(e, 0, MainModule);
     EXPECT_EQ(ErrorNumber, expected) << "token " << token;
   }
   // A call one word short.
@@ -736,7 +736,7 @@ class PropertyTokens : public HandBuiltTokens {
   }
   Extended Eval(TEquationRecord* e) {
     ClearErrorState();
-    return EvaluateEquation(e, 0);
+    return EvaluateEquation(e, 0, MainModule);
   }
 };
 

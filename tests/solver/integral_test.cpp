@@ -228,7 +228,7 @@ TEST_F(IntegralFunction, Failures) {
   ASSERT_NE(e->IntegralTerms, nullptr);
   e->IntegralTerms->Key = layout::IntegralLastKey;
   CurrentModule = MainModule;
-  EXPECT_EQ(EvaluateEquation(e, 0), NotAvailable);
+  EXPECT_EQ(EvaluateEquation(e, 0, MainModule), NotAvailable);
   EXPECT_EQ(ErrorNumber, msg::IntegralsImproperlyNestedCheck);
   ErrorNumber = 0;
 
@@ -246,7 +246,7 @@ TEST_F(IntegralFunction, Failures) {
   ErrorNumber = 0;
   CurrentRun = 0;
   CurrentModule = MainModule;
-  EXPECT_EQ(EvaluateEquation(tableBased, 0), NotAvailable);
+  EXPECT_EQ(EvaluateEquation(tableBased, 0, MainModule), NotAvailable);
   EXPECT_EQ(ErrorNumber, msg::TableBasedIntegralFunction);
   ErrorNumber = 0;
 }

@@ -35,6 +35,7 @@ TEST(Newton, LinearBlockConvergesInOneIterationWithoutDamping) {
   Decompose(p);
   ASSERT_EQ(p.M().BlockCount, 1);
   TNewtonWork work;
+  work.Context.Unit = MainModule;
   SolveBlockRange(work, -1, 32766);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_TRUE(work.LastBlockConverged);
@@ -51,7 +52,7 @@ TEST(Newton, ChangeBasedConvergenceNeedsFourIterations) {
   p.Eq("x y - 1 =");
   Decompose(p);
   StopCriteria.MaxResidual = 0;  // only the change test can end the iteration
-  SolveBlockRange(-1, 32766);
+  SolveBlockRange(*MainModule, -1, 32766);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(p.M().IterationCount, 4);
 }
@@ -61,7 +62,7 @@ TEST(Newton, NonlinearPairFromGuessesOfOne) {
   p.Eq("x 2 ^ y 2 ^ + 25 =");
   p.Eq("x y - 1 =");
   Decompose(p);
-  SolveBlockRange(-1, 32766);
+  SolveBlockRange(*MainModule, -1, 32766);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_NEAR(static_cast<double>(p.V("x").Value), 4, 1e-7);  // residuals below 1E-6 relative
   EXPECT_NEAR(static_cast<double>(p.V("y").Value), 3, 1e-7);
@@ -74,7 +75,7 @@ TEST(Newton, IterationLimitGives57AfterElevenIterations) {
   p.Eq("z x + y = ");
   Decompose(p);
   StopCriteria.MaxIterations = 10;
-  SolveBlockRange(-1, 32766);
+  SolveBlockRange(*MainModule, -1, 32766);
   ASSERT_EQ(ErrorNumber, msg::ProblemFailedConvergeAfter);
   EXPECT_EQ(p.M().IterationCount, 11);
   EXPECT_EQ(MessageHelpContext, 418);
@@ -92,7 +93,7 @@ TEST(Newton, TimeLimitGives50AndBlockZeroGives51) {
     Decompose(p);
     platform::Headless().advancePerRead = 700;
     StopCriteria.MaxElapsedTime = 0;
-    SolveBlockRange(-1, 32766);
+    SolveBlockRange(*MainModule, -1, 32766);
     EXPECT_EQ(ErrorNumber, msg::MaximumTimeSpecifiedStop);
   }
   {
@@ -102,7 +103,7 @@ TEST(Newton, TimeLimitGives50AndBlockZeroGives51) {
     StopCriteria.MaxIterations = 5;
     p.M().RangeFirst = p.M().RangeLast = 1;
     p.M().RangeSize = 1;
-    SolveBlockNewton(0);  // a block without a number: no 57, the iteration diverged
+    SolveBlockNewton(*MainModule, 0);  // a block without a number: no 57, the iteration diverged
     EXPECT_EQ(ErrorNumber, msg::SolutionSetDivergedProblem);
   }
 }
@@ -134,7 +135,10 @@ TEST(Newton, TimeLimitCountsOnTheClockOfTheCalculation) {
     platform::Headless().clock = 100000;
     TCalculationClock clock{100000 - c.startedAgo};
     TNewtonWork work;
-    if (c.withClock) work.Context = c.nested ? TSolveContext::Within(clock).ForNestedUnit() : TSolveContext::Within(clock);
+    if (c.withClock)
+      work.Context = c.nested ? TSolveContext::Within(clock, MainModule).ForNestedUnit(MainModule)
+                              : TSolveContext::Within(clock, MainModule);
+    work.Context.Unit = MainModule;
     SolveBlockRange(work, -1, 32766);
     EXPECT_EQ(ErrorNumber, c.error);
   }
@@ -144,7 +148,7 @@ TEST(Newton, AlreadySolvedBlockRunsOneIteration) {
   TProblem p;
   p.Eq("x 1 =");
   Decompose(p);
-  SolveBlockRange(-1, 32766);
+  SolveBlockRange(*MainModule, -1, 32766);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(p.M().IterationCount, 1);
 }
@@ -154,7 +158,7 @@ TEST(Newton, SingularBlockIsRestartedThenReported) {
   p.Eq("x y + 2 =");
   p.Eq("x y + 2 =");
   Decompose(p);
-  SolveBlockRange(-1, 32766);
+  SolveBlockRange(*MainModule, -1, 32766);
   EXPECT_EQ(ErrorNumber, msg::InconsistencyEncounteredBlockProblem);
   EXPECT_EQ(MessageHelpContext, 362);
   EXPECT_EQ(MessageParams[1], "1");
@@ -167,7 +171,7 @@ TEST(Newton, AStepBeyondALimitStopsJustInside) {
   p.Eq("y x + 6 =");
   Decompose(p);
   p.V("x").Upper = 3;
-  SolveBlockRange(-1, 32766);
+  SolveBlockRange(*MainModule, -1, 32766);
   EXPECT_EQ(ErrorNumber, 0);  // the change test ends it
   EXPECT_EQ(p.V("x").Value, 3);
   EXPECT_NEAR(static_cast<double>(p.V("y").Value), 3, 1e-15);
@@ -187,7 +191,7 @@ TEST(Newton, WarningsOfIterationsThatDidNotConvergeAreRemoved) {
     p.V("x").Guess = 10;
     SetValuesFromGuesses();
     BlockEquationSets();
-    SolveBlockRange(-1, 32766);
+    SolveBlockRange(*MainModule, -1, 32766);
   }
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_NEAR(static_cast<double>(p.V("x").Value), 1, 1e-9);
@@ -208,7 +212,7 @@ TEST(Newton, ARowWithoutAnEquationGives322) {
   m.BlockCount = 1;
   m.BlockEnds[1] = 1;
   AddOccurrence(m, 1, 1, x, nullptr);
-  SolveBlockRange(-1, 32766);
+  SolveBlockRange(*MainModule, -1, 32766);
   EXPECT_EQ(ErrorNumber, msg::InconsistencyEncounteredSetProblemIll);
   EXPECT_EQ(MessageHelpContext, 362);
   EXPECT_EQ(MessageParams[1], "1");
@@ -217,7 +221,7 @@ TEST(Newton, ARowWithoutAnEquationGives322) {
 TEST(Newton, NoBlocksReportsOneIteration) {
   TProblem p;
   p.Finish();
-  SolveBlockRange(-1, 32766);
+  SolveBlockRange(*MainModule, -1, 32766);
   EXPECT_EQ(p.M().IterationCount, 1);
   EXPECT_EQ(p.M().LargestResidual, 0);
 }

@@ -113,13 +113,13 @@ TEST(ProgressDialog, Summary) {
     TProblem p;
     p.Eq("x 1 =")->BlockNo = 1;
     p.M().BlockCount = 1;
-    EXPECT_EQ(SummaryText(), "1 equation in 1 block ");
+    EXPECT_EQ(SummaryText(p.M()), "1 equation in 1 block ");
   }
   {
     TProblem p;
     p.Eq("x 1 =")->BlockNo = -1;
     p.Eq("y 1 =")->BlockNo = -2;
-    EXPECT_EQ(SummaryText(), "2 equations in 1 block ");
+    EXPECT_EQ(SummaryText(p.M()), "2 equations in 1 block ");
   }
   {
     TProblem p;
@@ -127,7 +127,7 @@ TEST(ProgressDialog, Summary) {
     p.Eq("y 1 =")->BlockNo = 2;
     p.Eq("z 1 =")->BlockNo = -1;
     p.M().BlockCount = 2;
-    EXPECT_EQ(SummaryText(), "3 equations in 3 blocks");
+    EXPECT_EQ(SummaryText(p.M()), "3 equations in 3 blocks");
   }
 }
 

@@ -21,13 +21,13 @@ using testing_support::TProblem;
 // What a Solve does after the compile, for a balanced main program.
 void SolveAll() {
   CurrentModule = MainModule;
-  SolveSingleEquations(true);
+  SolveSingleEquations(*MainModule, true);
   if (HasError()) return;
   SetValuesFromGuesses();
   if (HasError()) return;
   BlockEquationSets();
   if (HasError()) return;
-  SolveProgramUnit();
+  SolveProgramUnit(*MainModule);
 }
 
 TEST(OneUnknownPass, ExplicitChainIsSolvedEquationByEquation) {
@@ -44,7 +44,7 @@ TEST(OneUnknownPass, ExplicitChainIsSolvedEquationByEquation) {
       ez = p.Eq("z y 1 + =");
     }
     p.Finish();
-    SolveSingleEquations(false);
+    SolveSingleEquations(*MainModule, false);
     ASSERT_EQ(ErrorNumber, 0);
     EXPECT_NEAR(static_cast<double>(p.V("y").Value), 5, 1e-12);
     EXPECT_NEAR(static_cast<double>(p.V("z").Value), 6, 1e-12);
@@ -65,7 +65,7 @@ TEST(OneUnknownPass, ImplicitEquation) {
     StopCriteria.MaxResidual = tolerance;
     TEquationRecord* e = p.Eq("x x neg exp =");
     p.Finish();
-    SolveSingleEquations(false);
+    SolveSingleEquations(*MainModule, false);
     ASSERT_EQ(ErrorNumber, 0);
     EXPECT_LT(std::fabs(e->RelResidual), tolerance);
     EXPECT_NEAR(static_cast<double>(p.V("x").Value), 0.56714329040978, tolerance == 1E-6L ? 1e-8 : 1e-14);
@@ -85,7 +85,7 @@ TEST(OneUnknownPass, ReversedChainsAreSolvedInThePassOrder) {
   for (int k = 1; k <= 3; ++k)
     forward[k] = k == 1 ? p.Eq("y1 2 =") : p.Eq("y" + std::to_string(k) + " y" + std::to_string(k - 1) + " 1 + =");
   p.Finish();
-  SolveSingleEquations(false);
+  SolveSingleEquations(*MainModule, false);
   ASSERT_EQ(ErrorNumber, 0);
   // Pass 1 solves x1 (near the end of the list), then y1, y2, y3 after it; every later pass one x.
   EXPECT_EQ(chain[1]->BlockNo, -1);
@@ -105,7 +105,7 @@ TEST(OneUnknownPass, FailuresAndTheirMessages) {
     TProblem p;  // no real root: 23 also after the 8 restarts
     p.Eq("x 2 ^ 1 neg =");
     p.Finish();
-    SolveSingleEquations(false);
+    SolveSingleEquations(*MainModule, false);
     EXPECT_EQ(ErrorNumber, msg::ConvergenceNotObtainedAttempting);
     EXPECT_EQ(MessageHelpContext, 389);
     EXPECT_EQ(MessageParams[1], "x");
@@ -117,21 +117,21 @@ TEST(OneUnknownPass, FailuresAndTheirMessages) {
     p.Known("b", 2);
     p.Eq("a b =");
     p.Finish();
-    SolveSingleEquations(false);
+    SolveSingleEquations(*MainModule, false);
     EXPECT_EQ(ErrorNumber, msg::ResetsValuePreviouslyDefined);
   }
   {
     TProblem p;  // no variable
     p.Eq("2 3 =");
     p.Finish();
-    SolveSingleEquations(false);
+    SolveSingleEquations(*MainModule, false);
     EXPECT_EQ(ErrorNumber, msg::NotContainVariable);
   }
   {
     TProblem p;  // a residual that does not depend on the unknown
     p.Eq("x 0 * 1 =");
     p.Finish();
-    SolveSingleEquations(false);
+    SolveSingleEquations(*MainModule, false);
     EXPECT_EQ(ErrorNumber, msg::HighlightedEitherSingularNot);
     EXPECT_EQ(MessageHelpContext, 362);
     EXPECT_EQ(MessageParams[1], "x");
@@ -145,7 +145,7 @@ TEST(OneUnknownPass, EquationsLeftForTheBlockSolve) {
   TEquationRecord* pair = p.Eq("u v + 1 =");
   p.Finish();
   p.V("x").GuessVar = static_cast<std::int16_t>(p.Var("u"));
-  SolveSingleEquations(false);
+  SolveSingleEquations(*MainModule, false);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_FALSE(guessed->SolvedAtCompile);
   EXPECT_FALSE(tableRun->SolvedAtCompile);
@@ -158,7 +158,7 @@ TEST(OneUnknownPass, GuessZeroAtALowerLimitOfZero) {
   p.Finish();
   p.V("x").Guess = 0;
   p.V("x").Lower = 0;
-  SolveSingleEquations(false);
+  SolveSingleEquations(*MainModule, false);
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_NEAR(static_cast<double>(p.V("x").Value), 2, 1e-9);  // the positive root
 }
@@ -210,7 +210,7 @@ TEST(SolveDriver, AVariableHeldAtALimitGives54) {
 TEST(SolveDriver, TooManyUnknownsGive26) {
   TProblem p;
   p.M().UnknownCount = 10001;
-  SolveProgramUnit();
+  SolveProgramUnit(*MainModule);
   EXPECT_EQ(ErrorNumber, msg::MaximumPossibleNumberEquations);
   p.M().UnknownCount = 0;
 }
@@ -221,7 +221,7 @@ TEST(SolveDriver, CancelDuringTheOneUnknownPassGives58) {
   p.Finish();
   platform::Headless().advancePerRead = 300;
   platform::Headless().keyQueue.push_back({platform::Key::Escape, true, true});
-  SolveSingleEquations(false);
+  SolveSingleEquations(*MainModule, false);
   EXPECT_EQ(ErrorNumber, msg::CalculationsCancelledUser);
   EXPECT_EQ(p.M().ProblemEquation, nullptr);
 }

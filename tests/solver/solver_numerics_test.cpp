@@ -96,7 +96,7 @@ TEST(SparseSolve, FillInIsKeptAcrossFactorisations) {
   std::vector<Extended> v(n + 1, 1);
   Eliminate(v.data());
   ASSERT_EQ(ErrorNumber, 0);
-  const std::int64_t fill = CountFillIn();
+  const std::int64_t fill = CountFillIn(p.M());
   EXPECT_GT(fill, 0);
   block.Reload();
   for (std::int32_t r = 1; r <= n; ++r)
@@ -106,7 +106,7 @@ TEST(SparseSolve, FillInIsKeptAcrossFactorisations) {
       }
   std::vector<Extended> w(n + 1, 1);
   Eliminate(w.data());
-  EXPECT_EQ(CountFillIn(), fill);  // no new nodes: the structure stopped growing
+  EXPECT_EQ(CountFillIn(p.M()), fill);  // no new nodes: the structure stopped growing
   for (std::int32_t i = 1; i <= n; ++i)
     EXPECT_NEAR(static_cast<double>(v[static_cast<std::size_t>(i)]), static_cast<double>(w[static_cast<std::size_t>(i)]), 1e-15);
 }
@@ -168,6 +168,7 @@ TEST(NumericalDerivativeTest, StepRules) {
   const std::int32_t xi = p.Var("x");
   auto derivative = [&](TEquationRecord* e) {
     TSolveContext context;
+    context.Unit = MainModule;
     e->Residual = EvaluateResidual(e, 0, context);
     return NumericalDerivative(xi, e, context);
   };
@@ -241,6 +242,7 @@ TEST(EvaluateLanesTest, ASingleLaneLeavesWhatTheEvaluatorsRunLeaves) {
         e->RelResidual = -5;
         p.M().ProblemEquation = nullptr;
         TSolveContext context;
+        context.Unit = MainModule;
         context.LastRightSide = -6;
         TOutcome o;
         TLaneRuns single;
@@ -248,7 +250,7 @@ TEST(EvaluateLanesTest, ASingleLaneLeavesWhatTheEvaluatorsRunLeaves) {
       single.Variables[0] = 0;  // names no variable
       if (!throughLane) {
         o.result = EvaluateEquation(e, 0, context);
-      } else if (EvaluateLanes(*e, single)) {
+      } else if (EvaluateLanes(*e, MainModule, single)) {
         ++laneRuns;
         ApplyLaneRun(*e, single, 0, context);
         o.result = single.Results[0];
@@ -322,6 +324,7 @@ TEST(NumericalDerivativeTest, JacobianRowsGiveTheDerivativesTakenOneByOne) {
         AddOccurrence(m, static_cast<std::int32_t>(r) + 1, name.empty() ? 11 : v, v, name.empty() ? nullptr : equations[r]);
       }
     TSolveContext context;
+    context.Unit = MainModule;
     for (TEquationRecord* e : equations) e->Residual = EvaluateResidual(e, 0, context);
     ASSERT_EQ(ErrorNumber, 0);
   };
@@ -350,6 +353,7 @@ TEST(NumericalDerivativeTest, JacobianRowsGiveTheDerivativesTakenOneByOne) {
     std::vector<TEquationRecord*> equations;
     setUp(p, equations);
     TSolveContext context;
+    context.Unit = MainModule;
     for (std::int32_t r = 1; r <= static_cast<std::int32_t>(rows.size()); ++r)
       for (TOccurrenceNode* n = p.M().RowHeads[static_cast<std::size_t>(r)]; n != nullptr; n = n->NextInRow)
         n->Derivative = n->VarIndex >= 1 ? NumericalDerivative(p.M(), n->VarIndex, n->Equation, context) : 0;
@@ -360,6 +364,7 @@ TEST(NumericalDerivativeTest, JacobianRowsGiveTheDerivativesTakenOneByOne) {
   std::vector<TEquationRecord*> equations;
   setUp(p, equations);
   TSolveContext context;
+  context.Unit = MainModule;
   BuildJacobian(p.M(), context);
   ASSERT_EQ(ErrorNumber, 0);
   const TState together = stateOf(p, equations, context);
@@ -389,6 +394,7 @@ TEST(NumericalDerivativeTest, JacobianReportsALaneFaultAtItsOwnNode) {
   m.RangeFirst = m.RangeLast = 1;
   for (const char* name : {"z", "y", "x"}) AddOccurrence(m, 1, p.Var(name), p.Var(name), e)->Derivative = -7;
   TSolveContext context;
+  context.Unit = MainModule;
   e->Residual = EvaluateResidual(e, 0, context);
   ASSERT_EQ(ErrorNumber, 0);
   BuildJacobian(m, context);
@@ -411,15 +417,15 @@ TEST(ClampToLimitsTest, TrialValuesStayJustInside) {
   x.Upper = 3;
   bool clamped = false;
   Extended t = 5;
-  ClampToLimits(p.Var("x"), t, clamped);
+  ClampToLimits(p.M(), p.Var("x"), t, clamped);
   EXPECT_TRUE(clamped);
   EXPECT_EQ(t, 3);  // 1E-100 is lost at this magnitude
   x.Lower = 0;
   t = -1;
-  ClampToLimits(p.Var("x"), t, clamped);
+  ClampToLimits(p.M(), p.Var("x"), t, clamped);
   EXPECT_EQ(t, 1E-100L);
   t = 2;
-  ClampToLimits(p.Var("x"), t, clamped);
+  ClampToLimits(p.M(), p.Var("x"), t, clamped);
   EXPECT_FALSE(clamped);
 }
 
