@@ -79,8 +79,6 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
     return result;
   }
   TVariableInfo* target = defined > 0 ? MainModule->Variable(defined) : nullptr;
-  TModuleRecord* savedModule = CurrentModule;
-  CurrentModule = MainModule;
   TVariableInfo* targetImag = definedImag > 0 ? MainModule->Variable(definedImag) : nullptr;
   const Extended saved = target != nullptr ? target->Value : 0;
   const Extended savedImag = targetImag != nullptr ? targetImag->Value : 0;
@@ -102,7 +100,6 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
       complexValue = true;
     }
   }
-  CurrentModule = savedModule;
   if (ErrorNumber != 0) {
     if (target != nullptr) target->Value = saved;
     if (targetImag != nullptr) targetImag->Value = savedImag;

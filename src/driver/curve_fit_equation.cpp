@@ -114,11 +114,8 @@ TUserEquation CurveFitEvaluator(const TCurveFitEquation& equation) {
     for (std::size_t i = 0; i < equation.Numbers.size(); ++i) {
       if (TVariableInfo* c = MainVariable(equation.CoefVariable[equation.Numbers[i]])) c->Value = coefficients[i];
     }
-    TModuleRecord* savedModule = CurrentModule;
-    CurrentModule = MainModule;
     ErrorNumber = 0;
     const Extended residual = EvaluateEquation(equation.Record.get(), 0, MainModule);
-    CurrentModule = savedModule;
     if (ErrorNumber > 0) {
       error = ErrorNumber;
       ErrorNumber = 0;

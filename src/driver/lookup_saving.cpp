@@ -21,11 +21,8 @@ namespace qor {
 namespace {
 
 std::string StringVariableValue(const std::string& name) {
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = MainModule;
-  const std::int32_t index = LookupVariable(name);
+  const std::int32_t index = MainModule != nullptr ? LookupVariable(*MainModule, name) : 0;
   const TVariableInfo* v = index > 0 ? MainModule->Variable(index) : nullptr;
-  CurrentModule = saved;
   if (v == nullptr || v->Value == NoValue) return {};
   return GetStringValue(std::lround(static_cast<double>(v->Value)));
 }

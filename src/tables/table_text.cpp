@@ -323,19 +323,15 @@ bool ReadParametricResultsText(const std::string& text, const std::string& fileN
     SetError(msg::UpperLimitColumns, std::to_string(MaxParametricColumns));
     return false;
   }
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = MainModule;
   std::vector<std::int32_t> vars;
   for (const std::string& name : names) {
-    const std::int32_t k = name.empty() ? 0 : LookupVariable(name);
+    const std::int32_t k = name.empty() ? 0 : LookupVariable(*MainModule, name);
     if (k <= 0) {
-      CurrentModule = saved;
       SetError(msg::ParametricTableColumnNot, name);
       return false;
     }
     vars.push_back(k);
   }
-  CurrentModule = saved;
   const std::int32_t rows = static_cast<std::int32_t>(lines.size()) - 1;
   std::vector<std::vector<Extended>> cells(lines.size());
   for (std::int32_t r = 1; r <= rows; ++r) {
