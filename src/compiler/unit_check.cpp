@@ -1078,13 +1078,14 @@ void TUnitCheck::Condition() {
 
 // Tables: the argument at depth `depth` names a table; resolves it as the run-time table functions do.
 // Returns the table identifier and sets file (a lookup file) or leaves it nil; false with ErrorNumber
-// set when there is no such table.
-bool ResolveCheckTable(const TUnitCheckEntry& arg, std::int32_t routine, std::int32_t& table, TLookupFile*& file) {
+// set when there is no such table. A string variable outside routines is one of unit.
+bool ResolveCheckTable(const TUnitCheckEntry& arg, std::int32_t routine, const TModuleRecord* unit, std::int32_t& table,
+                       TLookupFile*& file) {
   file = nullptr;
   Extended id = arg.Value;
   if (id > layout::TableIdByVariable) {
     std::string name = GetStringValue(std::lround(static_cast<double>(id - layout::TableIdByVariable)));
-    table = FindLookupTable(name, routine, nullptr, file);
+    table = FindLookupTable(unit, name, routine, nullptr, file);
     return NoError();
   }
   table = static_cast<std::int32_t>(std::lround(static_cast<double>(id)));
@@ -1116,8 +1117,8 @@ bool ResolveCheckTable(const TUnitCheckEntry& arg, std::int32_t routine, std::in
 
 // The units of a column of a table: a lookup file's column record (empty for a string column), the
 // Parametric column's variable, the header of a Lookup-window column after its line break. A text in
-// "[" ... "]" loses its brackets.
-std::string TableColumnUnits(std::int32_t column, std::int32_t table, const TLookupFile* file) {
+// "[" ... "]" loses its brackets. A units text held by a string variable is one of unit's.
+std::string TableColumnUnits(std::int32_t column, std::int32_t table, const TLookupFile* file, const TModuleRecord* unit) {
   std::string units;
   if (file != nullptr) {
     for (const TLookupColumn* c = file->FirstColumn.get(); c != nullptr; c = c->Next.get())
@@ -1128,7 +1129,7 @@ std::string TableColumnUnits(std::int32_t column, std::int32_t table, const TLoo
   } else if (table == layout::TableIdParametric) {
     if (column >= 1 && column <= static_cast<std::int32_t>(ParametricColumnVars.size()) && MainModule != nullptr) {
       const TVariableInfo* v = MainModule->Variable(ParametricColumnVars[static_cast<std::size_t>(column - 1)]);
-      if (v != nullptr) StringVariableText(v->Units, 0, units);
+      if (v != nullptr) StringVariableText(unit, v->Units, 0, units);
     }
   } else if (TTableForm* form = TableForm(2); form != nullptr) {
     std::string header;
@@ -1166,7 +1167,7 @@ void TUnitCheck::TableFunction(std::int32_t token) {
     const Entry swap = At(layout::DepthFromTop(L::Words, L::Swap));
     const Entry indep = At(layout::DepthFromTop(L::Words, L::IndependentColumn));
     const Entry dep = At(layout::DepthFromTop(L::Words, L::DependentColumn));
-    if (!ResolveCheckTable(At(layout::DepthFromTop(L::Words, L::Table)), routine_, table, file)) return;
+    if (!ResolveCheckTable(At(layout::DepthFromTop(L::Words, L::Table)), routine_, unit_, table, file)) return;
     std::int32_t depColumn = columnOf(dep, file, table);
     if (HasError()) return;
     std::int32_t indepColumn = columnOf(indep, file, table);
@@ -1175,14 +1176,14 @@ void TUnitCheck::TableFunction(std::int32_t token) {
     Entry& r = Top();
     const std::int32_t code = static_cast<std::int32_t>(r.Value);
     if (swap.Value < 0 && code >= 4) std::swap(depColumn, indepColumn);
-    const std::string du = TableColumnUnits(depColumn, table, file);
+    const std::string du = TableColumnUnits(depColumn, table, file, unit_);
     r.Value = 1;
     r.Known = false;
     if (code < 4) {
       r.Units = du;
       r.Text = "Interpolate()";
     } else {
-      const std::string iu = TableColumnUnits(indepColumn, table, file);
+      const std::string iu = TableColumnUnits(indepColumn, table, file, unit_);
       r.Units = "(" + du + ")/(" + iu + ")";
       r.Text = Cut("Differentiate(" + du + ", " + iu + ")", MaxTextLength);
     }
@@ -1194,7 +1195,7 @@ void TUnitCheck::TableFunction(std::int32_t token) {
     if (!Need(L::Words)) return;
     const Entry byName = At(layout::DepthFromTop(L::Words, L::ByName));
     const Entry columnArg = At(layout::DepthFromTop(L::Words, L::Column));
-    if (!ResolveCheckTable(At(layout::DepthFromTop(L::Words, L::Table)), routine_, table, file)) return;
+    if (!ResolveCheckTable(At(layout::DepthFromTop(L::Words, L::Table)), routine_, unit_, table, file)) return;
     Extended column = columnArg.Value;
     if (byName.Value > 0) {
       column = static_cast<Extended>(columnOf(columnArg, file, table));
@@ -1208,7 +1209,7 @@ void TUnitCheck::TableFunction(std::int32_t token) {
     const Extended whole = std::round(column);
     if (std::fabs(column - whole) <= 1E-6L) {
       const std::int32_t c = static_cast<std::int32_t>(whole);
-      r.Units = TableColumnUnits(c, table, file);
+      r.Units = TableColumnUnits(c, table, file, unit_);
       if (!ParseUnits(r)) reportColumnUnits(c);
     } else {
       r.Units.clear();
@@ -1222,7 +1223,7 @@ void TUnitCheck::TableFunction(std::int32_t token) {
     const std::int32_t words = token == TokenLookupCol ? layout::LookupCol::Words : layout::LookupRow::Words;
     const std::int32_t tableIndex = token == TokenLookupCol ? layout::LookupCol::Table : layout::LookupRow::Table;
     if (!Need(words)) return;
-    if (!ResolveCheckTable(At(layout::DepthFromTop(words, tableIndex)), routine_, table, file)) return;
+    if (!ResolveCheckTable(At(layout::DepthFromTop(words, tableIndex)), routine_, unit_, table, file)) return;
     Pop(words - 1);
     Entry& r = Top();
     SetPlain(r, false);
@@ -1267,7 +1268,7 @@ void TUnitCheck::TableFunction(std::int32_t token) {
                                          column, cellText, MaxTextLength, status, 0);
   if (HasError()) ErrorNumber = 0;
   r.Value = value == NoValue ? 1 : value;
-  r.Units = TableColumnUnits(column, layout::TableIdParametric, nullptr);
+  r.Units = TableColumnUnits(column, layout::TableIdParametric, nullptr, unit_);
   r.Text = "TableValue( )";
   r.Known = false;
   if (!ParseUnits(r)) reportColumnUnits(column);
@@ -1471,8 +1472,13 @@ bool ConvertCorrectionLine(std::string& line, const std::string& aText, const st
 
 void CheckEquationUnits(TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,
                         bool insertCorrection) {
+  CheckEquationUnits(CurrentModule, equation, helpContext, routine, insertCorrection);
+}
+
+void CheckEquationUnits(TModuleRecord* unit, TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,
+                        bool insertCorrection) {
   if (equation == nullptr) return;
-  TUnitCheck check(CurrentModule, *equation, helpContext, routine, insertCorrection);
+  TUnitCheck check(unit, *equation, helpContext, routine, insertCorrection);
   check.Run();
 }
 
@@ -1481,10 +1487,6 @@ std::int32_t CheckModuleUnits(TModuleRecord& module, TUnitProblemSink report, vo
   const std::array<std::string, 5> savedParams = MessageParams;
   const std::string savedText = MessageText;
   const std::int32_t savedHelp = MessageHelpContext;
-  // A lookup table named by a string variable is found through the program-wide cursor: it shows the
-  // unit while its equations are checked.
-  TModuleRecord* savedModule = CurrentModule;
-  CurrentModule = &module;
   TCheckCache cache;
   std::int32_t problems = 0;
   for (TEquationRecord* e = module.FirstEquation.get(); e != nullptr; e = e->Next.get()) {
@@ -1517,7 +1519,6 @@ std::int32_t CheckModuleUnits(TModuleRecord& module, TUnitProblemSink report, vo
       }
     }
   }
-  CurrentModule = savedModule;
   ErrorNumber = savedError;
   MessageParams = savedParams;
   MessageText = savedText;

@@ -43,6 +43,10 @@ inline constexpr std::int16_t UnitCheckNotDone = -9;
 // or another error id.
 void CheckEquationUnits(TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,
                         bool insertCorrection);
+// The same for an equation of the unit given (its variables, and the string variables that name tables
+// or hold units, are that unit's) instead of one of CurrentModule.
+void CheckEquationUnits(TModuleRecord* unit, TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,
+                        bool insertCorrection);
 
 // Checks every equation of a program unit whose CheckUnits byte is set, keeping each result in its
 // UnitCheckResult, and returns the number of equations with a potential unit problem. ErrorNumber,

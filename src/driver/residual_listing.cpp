@@ -171,16 +171,13 @@ void MarkUnitChecksPending() {
 }
 
 std::int32_t CheckUnitsOf(TEquationRecord& equation) {
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = MainModule;
   ErrorNumber = 0;
   MessageText.clear();
-  CheckEquationUnits(&equation, 0, 0, false);
+  CheckEquationUnits(MainModule, &equation, 0, 0, false);
   const std::int32_t result = ErrorNumber;
   if (result != 0 && result != msg::TextInMessageText && MessageText.empty()) MessageText = MessageTextOf(result);
   equation.UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(result, -32768, 32767));
   ErrorNumber = 0;
-  CurrentModule = saved;
   return result;
 }
 

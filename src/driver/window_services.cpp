@@ -34,11 +34,7 @@ void CheckUnitsOfEquation(TEquationRecord* equation, std::int32_t helpContext, s
 
 void CheckUnitsOfEquation(TModuleRecord& unit, TEquationRecord* equation, std::int32_t helpContext,
                           bool insertCorrection) {
-  // The check reads the variables of the engine's unit.
-  TModuleRecord* const saved = CurrentModule;
-  CurrentModule = &unit;
-  CheckEquationUnits(equation, helpContext, 0, insertCorrection);
-  CurrentModule = saved;
+  CheckEquationUnits(&unit, equation, helpContext, 0, insertCorrection);
 }
 
 TModuleRecord* UnitOfLastCalculation() { return CurrentModule; }
