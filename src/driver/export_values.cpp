@@ -28,7 +28,7 @@ void ForEachListName(std::string list, const std::function<void(const std::strin
     const std::string item = TakeListItem(list);
     if (item.empty()) continue;
     if (item.find("..") != std::string::npos) {
-      ForEachArrayElement(item, name, false);
+      ForEachArrayElement(MainModule, item, name, false);
     } else {
       name(item);
     }
@@ -42,7 +42,7 @@ std::string FormatCode(const TNumberFormat& format) {
 
 // The variable of an exported name, or nil (564) when it does not exist.
 const TVariableInfo* ExportedVariable(const std::string& name) {
-  const std::int32_t index = name.empty() ? 0 : LookupVariable(name);
+  const std::int32_t index = name.empty() ? 0 : LookupVariable(*MainModule, name);
   const TVariableInfo* v = index > 0 ? MainModule->Variable(index) : nullptr;
   if (v == nullptr && !name.empty()) SetError(msg::VariableExportDirectiveNot, name);
   return v;
@@ -84,7 +84,7 @@ void ExportOne(const std::string& directive, std::int32_t run) {
   }
   std::string list = entry;
   std::string file = TakeListItem(list);
-  if (!DirectiveFileName(file, "$Export")) return;
+  if (!DirectiveFileName(MainModule, file, "$Export")) return;
   const bool clipboard = UpperText(file) == "CLIPBOARD";
   std::string extension;
   if (const std::size_t dot = file.rfind('.'); dot != std::string::npos) extension = UpperText(file.substr(dot));
@@ -141,8 +141,6 @@ void ExportOne(const std::string& directive, std::int32_t run) {
 
 void ExportVariables(const std::vector<std::string>& directives, std::int32_t run) {
   if (MainModule == nullptr) return;
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = MainModule;
   std::int32_t kept = 0;  // an unknown variable (564) does not stop the export
   for (const std::string& directive : directives) {
     ExportOne(directive, run);
@@ -153,7 +151,6 @@ void ExportVariables(const std::vector<std::string>& directives, std::int32_t ru
     if (HasError()) break;
   }
   if (NoError() && kept != 0) ErrorNumber = kept;
-  CurrentModule = saved;
 }
 
 }  // namespace qor

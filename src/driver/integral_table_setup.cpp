@@ -34,7 +34,7 @@ void AddColumn(TIntegrationSlot& slot, const std::string& rawName) {
     return;
   }
   if (name.find('[') != std::string::npos) RemoveBlanks(name);
-  const std::int32_t index = LookupVariable(name);
+  const std::int32_t index = LookupVariable(*MainModule, name);
   if (index > 0) {
     if (slot.TableVarCount >= MaxIntegralTableColumns) {
       MessageText = "The Integral table has room for " + std::to_string(MaxIntegralTableColumns) +
@@ -59,8 +59,6 @@ void SetupIntegralTable(TCompileState& state) { SetupIntegralTable(state.Request
 
 void SetupIntegralTable(TResultsRequests& requests) {
   if (requests.IntegralTableArgument.empty() || MainModule == nullptr) return;
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = MainModule;
   const std::string argument = requests.IntegralTableArgument;
   Extended step = 0;
   std::string name;
@@ -75,7 +73,7 @@ void SetupIntegralTable(TResultsRequests& requests) {
     MessageParams[1] = stepText.empty() ? "?" : stepText;
     bool ok = !stepText.empty();
     if (ok && IsAsciiLetter(stepText[0])) {
-      const std::int32_t index = LookupVariable(stepText);
+      const std::int32_t index = LookupVariable(*MainModule, stepText);
       const TVariableInfo* v = index > 0 ? MainModule->Variable(index) : nullptr;
       ok = v != nullptr && v->UnknownNo == -1;
       if (ok) step = v->Value;
@@ -84,7 +82,6 @@ void SetupIntegralTable(TResultsRequests& requests) {
     }
     if (!ok) {
       StepWarning(requests);
-      CurrentModule = saved;
       return;
     }
   } else {
@@ -94,7 +91,7 @@ void SetupIntegralTable(TResultsRequests& requests) {
   }
 
   SolverInterface().AssignIntegrationSlots(*MainModule);
-  const std::int32_t variable = LookupVariable(name);
+  const std::int32_t variable = LookupVariable(*MainModule, name);
   TIntegrationSlot* slot = nullptr;
   std::int32_t slotNumber = 0;
   for (std::int32_t s = 1; s <= MainModule->IntegrationCount && s <= MaxIntegrationSlots && slot == nullptr; ++s)
@@ -106,7 +103,6 @@ void SetupIntegralTable(TResultsRequests& requests) {
     MessageParams[1] = name;
     ShowMessageBox(MessageTextOf(msg::IntegrationVariableBasedIntegral), MsgWarning, true);
     requests.IntegralTableArgument.clear();
-    CurrentModule = saved;
     return;
   }
   slot->TableVarCount = 0;
@@ -123,7 +119,7 @@ void SetupIntegralTable(TResultsRequests& requests) {
       continue;
     }
     if (item.find("..") != std::string::npos) {
-      ForEachArrayElement(item, [slot](const std::string& element) { AddColumn(*slot, element); }, true);
+      ForEachArrayElement(MainModule, item, [slot](const std::string& element) { AddColumn(*slot, element); }, true);
     } else {
       AddColumn(*slot, item);
     }
@@ -144,7 +140,6 @@ void SetupIntegralTable(TResultsRequests& requests) {
     }
     IntegralTableSlot = slotNumber;
   }
-  CurrentModule = saved;
 }
 
 }  // namespace qor
