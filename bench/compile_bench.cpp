@@ -47,9 +47,9 @@ void CompileArraysGrowth(benchmark::State& state) {
 
 void RecompileUnchanged(benchmark::State& state) {
   qor::bench::StartForCompile(Text(true));
-  if (qor::CompileProgram(qor::OpenProblemRecords, false, false).Result != 0) state.SkipWithError("compile failed");
+  if (qor::bench::CheckCompile().Result != 0) state.SkipWithError("compile failed");
   for (auto _ : state) {
-    const std::int32_t error = qor::CompileProgram(qor::OpenProblemRecords, false, false).Result;
+    const std::int32_t error = qor::bench::CheckCompile().Result;
     if (error != 0) state.SkipWithError("compile failed");
   }
   state.SetItemsProcessed(state.iterations() * 10000);

@@ -18,15 +18,13 @@
 
 namespace qor::bench {
 
-// The engine with the shipped data (no constants file), an empty problem and the given Equations text;
-// `check` makes a later CompileAndSolve a check only.
-inline THeadlessNeighbours& StartWithData(const std::string& text, bool check) {
+// The engine with the shipped data (no constants file), an empty problem and the given Equations text.
+inline THeadlessNeighbours& StartWithData(const std::string& text) {
   ReleaseProblemModel();
   OpenProblemRecords.ReusableEquations.Clear();
   const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
   THeadlessNeighbours& n = *StartEngine(options).Neighbours;
   SilentMode = true;
-  CheckOnly = check;
   n.Editor.SetText(text);
   return n;
 }
@@ -38,9 +36,15 @@ inline THeadlessNeighbours& StartForCompile(const std::string& text) {
   THeadlessNeighbours& n = *StartEngine(options).Neighbours;
   ReleaseProblemModel();
   CreateMainProgramRecord();
-  CheckOnly = true;
   n.Editor.SetText(text);
   return n;
+}
+
+// Compiles the Equations text as a Check does (nothing is solved).
+inline TCompileOutcome CheckCompile() {
+  TCompileRequest check;
+  check.CheckOnly = true;
+  return CompileProgram(OpenProblemRecords, check);
 }
 
 // Times compiles of the Equations text into an empty problem (the clearing is not timed); `items`
@@ -52,7 +56,7 @@ inline void TimeFreshCompiles(benchmark::State& state, std::int64_t items) {
     OpenProblemRecords.ReusableEquations.Clear();
     CreateMainProgramRecord();
     state.ResumeTiming();
-    if (CompileProgram(OpenProblemRecords, false, false).Result != 0) state.SkipWithError("compile failed");
+    if (CheckCompile().Result != 0) state.SkipWithError("compile failed");
   }
   state.SetItemsProcessed(state.iterations() * items);
 }

@@ -24,7 +24,7 @@ void Prepare() {
     // one typo: bb2500 for b2500
     text += "a" + n + " - " + (i == 2500 ? "bb" : "b") + n + " = 1\r\n";
   }
-  qor::bench::StartWithData(text, false);
+  qor::bench::StartWithData(text);
   // the offer of the Debug information is answered Yes: the blocks are decomposed
   qor::SilentMode = false;
   qor::CompileAndSolve(false);

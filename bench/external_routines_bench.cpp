@@ -59,7 +59,7 @@ void CallCost(benchmark::State& state) {
   qor::ExternalRoutinesInProcess = kind == InProcess;
   const std::string call = IsExternal(kind) ? "EXTSQ(x)" : kind == Function ? "sq(x)" : "x*x";
   // The engine's start forgets loaded libraries: the test library is loaded after it.
-  qor::bench::StartWithData(std::string(kind == Function ? FunctionText : "") + "y = " + call + " + 0*y\r\n", true);
+  qor::bench::StartWithData(std::string(kind == Function ? FunctionText : "") + "y = " + call + " + 0*y\r\n");
   if (IsExternal(kind) && !LoadTestLibrary(state)) return;
   qor::CompileAndSolve(true);
   qor::ErrorNumber = 0;
@@ -89,7 +89,7 @@ std::string BlockText(const std::string& call) {
 void BlockSolve(benchmark::State& state) {
   const auto kind = static_cast<Kind>(state.range(0));
   qor::ExternalRoutinesInProcess = kind == InProcess;
-  qor::bench::StartWithData(IsExternal(kind) ? BlockText("EXTSQ") : FunctionText + BlockText("sq"), false);
+  qor::bench::StartWithData(IsExternal(kind) ? BlockText("EXTSQ") : FunctionText + BlockText("sq"));
   if (IsExternal(kind) && !LoadTestLibrary(state)) return;
   long calls = 0;
   for (auto _ : state) {

@@ -68,7 +68,7 @@ void DuplicateCompile(benchmark::State& state) {
   const auto n = state.range(0);
   const std::string text =
       "DUPLICATE i = 1, " + std::to_string(n) + "\r\n  X[i] = 2*i\r\n  X[i] + 1 = 2*i + 1\r\nEND\r\n";
-  qor::bench::StartWithData(text, true);
+  qor::bench::StartWithData(text);
   long long peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -78,7 +78,7 @@ void DuplicateCompile(benchmark::State& state) {
     const long long before = g_liveBytes.load();
     g_peakBytes.store(before);
     state.ResumeTiming();
-    if (qor::CompileProgram(qor::OpenProblemRecords, false, false).Result != 0) state.SkipWithError("compile failed");
+    if (qor::bench::CheckCompile().Result != 0) state.SkipWithError("compile failed");
     state.PauseTiming();
     peak = g_peakBytes.load() - before;
     state.ResumeTiming();
@@ -95,8 +95,8 @@ qor::TEquationRecord* EquationOf(const std::string& text) {
 }
 
 void Call(benchmark::State& state, bool alternate) {
-  qor::bench::StartWithData("FUNCTION f(a)\r\nf := a*a + 1\r\nEND\r\ny = f(x)\r\n", true);
-  if (qor::CompileProgram(qor::OpenProblemRecords, false, false).Result != 0) state.SkipWithError("compile failed");
+  qor::bench::StartWithData("FUNCTION f(a)\r\nf := a*a + 1\r\nEND\r\ny = f(x)\r\n");
+  if (qor::bench::CheckCompile().Result != 0) state.SkipWithError("compile failed");
   qor::TEquationRecord* e = EquationOf("f(x)");
   const std::int32_t x = qor::LookupVariable("x");
   if (e == nullptr || x <= 0) {
@@ -119,8 +119,8 @@ void CachedCall(benchmark::State& state) { Call(state, false); }
 
 // The same equation with the function's body written in place: what the evaluation costs without a call.
 void InlineBaseline(benchmark::State& state) {
-  qor::bench::StartWithData("y = x*x + 1\r\n", true);
-  if (qor::CompileProgram(qor::OpenProblemRecords, false, false).Result != 0) state.SkipWithError("compile failed");
+  qor::bench::StartWithData("y = x*x + 1\r\n");
+  if (qor::bench::CheckCompile().Result != 0) state.SkipWithError("compile failed");
   qor::TEquationRecord* e = EquationOf("x*x");
   if (e == nullptr) {
     state.SkipWithError("no equation");
@@ -149,7 +149,7 @@ void BlockOf200(benchmark::State& state) {
   const std::string text =
       "FUNCTION g(a)\r\ng := a/(1 + a^2)\r\nEND\r\n"
       "DUPLICATE i = 1, 199\r\nx[i] = 1 + 0.5*g(x[i+1])\r\nEND\r\nx[200] = 1 + 0.5*g(x[1])\r\n";
-  qor::bench::StartWithData(text, false);
+  qor::bench::StartWithData(text);
   g_callHandler = qor::GetTokenHandler(qor::TokenUserFunction);
   const qor::TScopedTokenHandler counting(qor::TokenUserFunction, CountingCall);
   long long runs = 0;

@@ -49,7 +49,7 @@ std::string MixedProblem(int count) {
 
 void BM_Layout1000MixedEquations(benchmark::State& state) {
   App();
-  qor::bench::StartWithData(MixedProblem(1000), true);
+  qor::bench::StartWithData(MixedProblem(1000));
   qor::CompileAndSolve(true);
   qor::formatted::TFormatRecording recording;
   qor::formatted::TFormattedPage page;
@@ -77,7 +77,7 @@ BENCHMARK(BM_Layout1000MixedEquations)->Unit(benchmark::kMillisecond);
 struct TBigPage {
   TBigPage() {
     App();
-    qor::bench::StartWithData(MixedProblem(9000), true);
+    qor::bench::StartWithData(MixedProblem(9000));
     qor::CompileAndSolve(true);
     area = std::make_unique<QMdiArea>();
     area->resize(900, 700);

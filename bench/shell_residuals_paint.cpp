@@ -38,7 +38,7 @@ struct TBigResiduals {
       const std::string n = std::to_string(i);
       text += "a" + n + " + b" + n + " = " + n + "\r\n" + "a" + n + " - b" + n + " = 1\r\n";
     }
-    qor::bench::StartWithData(text, false);
+    qor::bench::StartWithData(text);
     qor::Preferences.SetAutoCheckUnits(true);
     qor::CompileAndSolve(false);
     area = std::make_unique<QMdiArea>();

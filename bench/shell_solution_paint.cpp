@@ -36,7 +36,7 @@ struct TBigSolution {
     App();
     std::string text;
     for (int i = 1; i <= 10'000; ++i) text += "v" + std::to_string(100'000 + i) + " = " + std::to_string(i) + "*1.5\r\n";
-    qor::bench::StartWithData(text, false);
+    qor::bench::StartWithData(text);
     qor::Preferences.SetAutoCheckUnits(true);
     qor::CompileAndSolve(false);
     for (std::int32_t k = 1; k <= qor::MainModule->VariableCount; ++k) qor::MainModule->Variable(k)->Units = "kJ/kg-K";

@@ -54,7 +54,7 @@ struct TBigTable {
     App();
     std::string text;
     for (int i = 1; i <= 100; ++i) text += "v" + std::to_string(i) + " = " + std::to_string(i) + "*1.5\r\n";
-    qor::bench::StartWithData(text, true);
+    qor::bench::StartWithData(text);
     qor::CompileAndSolve(false);
     qor::TTableForm* form = MakeTable(100, 10'000);
     int c = 0;
@@ -112,10 +112,9 @@ struct TChainTable {
   explicit TChainTable(bool windowed) {
     App();
     qor::DisposeAllTableWindows();
-    qor::bench::StartWithData(ChainText(), true);
+    qor::bench::StartWithData(ChainText());
     qor::CompileAndSolve(false);
     qor::SilentMode = true;
-    qor::CheckOnly = false;
     qor::TTableForm* form = MakeTable(6, 1'000);
     // v1 entered; the others: v2, v11, v21, v31, v51
     const int vars[] = {1, 2, 11, 21, 31, 51};

@@ -124,7 +124,6 @@ void IntegrationSteps(benchmark::State& state) {
     const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
     THeadlessNeighbours& n = *StartEngine(options).Neighbours;
     SilentMode = true;
-    CheckOnly = false;
     IntegrationSettings = TIntegrationSettings{};
     IntegrationSettings.MinStepFraction = IntegrationSettings.MaxStepFraction = 1E-4L;
     n.Editor.SetText(text);

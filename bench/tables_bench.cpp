@@ -87,9 +87,9 @@ void BM_SolveTable(benchmark::State& state) {
   }
   neighbours.Editor.SetText(equations);
   SilentMode = true;
-  CheckOnly = true;
-  CompileProgram(OpenProblemRecords, false, false);
-  CheckOnly = false;
+  TCompileRequest check;
+  check.CheckOnly = true;
+  CompileProgram(OpenProblemRecords, check);
   std::string table = "p\ta1\tb1\ta25\tb25\r\n";
   for (int r = 1; r <= 1000; ++r) table += std::to_string(1 + r * 0.001) + "\t\t\t\t\r\n";
   ReadParametricResultsText(table, "runs.txt");

@@ -64,7 +64,6 @@ TCompileOutcome RunSolve(const TCommandRequest& request) {
   UncertaintyMode = false;
   UncertaintyTableMode = false;
   UseDiagramInput = true;
-  CheckOnly = false;
   if (const auto line = MacroLineOf(request)) RecordMacroLine(*line);
   return CompileAndSolve(false);
 }
@@ -76,17 +75,13 @@ TCompileOutcome RunCheck(const TCommandRequest& request) {
   UseDiagramInput = true;
   ResetCommentList();
   ClearCompiledEquations();
-  CheckOnly = true;
-  TCompileOutcome outcome = CompileAndSolve(true);
-  CheckOnly = false;
-  return outcome;
+  return CompileAndSolve(true);
 }
 
 TCompileOutcome RunMinMax(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   CurrentRun = 0;
-  CheckOnly = false;
   UncertaintyMode = false;
   UncertaintyTableMode = false;
   // A MINIMIZE or MAXIMIZE line names its variables: its search runs without the dialog. A search that
@@ -105,7 +100,6 @@ TCompileOutcome CompileForUncertainty(const TCommandRequest& request) {
   if (MainModule != nullptr)
     for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
       if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyScratch = 0;
-  CheckOnly = false;
   return CompileAndSolve(false, false);
 }
 

@@ -236,7 +236,6 @@ TLibraryManagerOutcome ApplyLibraryManager(const TTextbookHooks& textbook) {
   if (unitsUnmarked) DisposeModules();
   EquationsChecked = false;
   SolutionCurrent = false;
-  LoadingLibrary = false;
   ErrorNumber = savedError;
   return outcome;
 }

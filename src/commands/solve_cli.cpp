@@ -391,9 +391,9 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
     form->Tabs[static_cast<std::size_t>(table - 1)] = title;
   form->MultipleTableRefresh();
 
-  qor::CheckOnly = true;
-  const qor::TCompileOutcome checked = qor::CompileAndSolve(false, false);
-  qor::CheckOnly = false;
+  qor::TCompileRequest check;
+  check.CheckOnly = true;
+  const qor::TCompileOutcome checked = qor::CompileAndSolve(check);
   if (checked.Failed()) {
     PrintError(checked.MessageId, checked.Line, checked.Text);
     return 1;

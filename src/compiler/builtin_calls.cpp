@@ -373,7 +373,7 @@ void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n, TCo
           term->ColumnRecord = c;
           break;
         }
-    } else if (!CheckOnly && NoError()) {
+    } else if (!state.CheckOnly && NoError()) {
       SetError(msg::SecondArgumentIntegralFunctionVariable, frame.Written);
       MessageHelpContext = 107;
       return;
@@ -721,7 +721,7 @@ bool TranslateBuiltinCall(std::string& text, std::size_t& position, std::size_t 
   frame.Close = end;
   frame.MaxLength = maxLength;
   frame.Window = state.StatementPosition + static_cast<std::int32_t>(start > 0 ? start - 1 : 0);
-  MatchNameCase(written, f.Name, frame.Window, NameKindFunction);
+  MatchNameCase(state, written, f.Name, frame.Window, NameKindFunction);
 
   if (upper == "PI") {
     // A constant, never a call.

@@ -138,7 +138,7 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
   }
   FreeNameList(pending);
   if (ErrorNumber != 0) return true;
-  MatchNameCase(text.substr(0, open), routine.Name, state.StatementPosition + 5, NameKindFunction);
+  MatchNameCase(state, text.substr(0, open), routine.Name, state.StatementPosition + 5, NameKindFunction);
   // Every record's call list learns the output groups and counts, for the array arguments at run time.
   for (TEquationRecord* record : records) {
     TArgumentList* list = CallList(record, upper);
@@ -172,7 +172,7 @@ void TranslateCall(std::string& statement, std::size_t maxLength, TCompileState&
     CallError(msg::MissingUserFunctionImproper);
     return;
   }
-  if (ErrorNumber == 0) MatchNameCase(keyword, "CALL", state.StatementPosition, NameKindKeyword);
+  if (ErrorNumber == 0) MatchNameCase(state, keyword, "CALL", state.StatementPosition, NameKindKeyword);
 }
 
 }  // namespace qor

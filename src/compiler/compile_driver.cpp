@@ -160,14 +160,15 @@ void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement, TCom
 
 // ---- Entries -------------------------------------------------------------------------------------
 
-TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, bool showCheckResult,
-                                    bool solveCommand) {
+TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, const TCompileRequest& request) {
+  const bool showCheckResult = request.ShowCheckResult;
+  const bool solveCommand = request.SolveCommand;
   const TReportedError& reported = records.LastReported;
   TCompileOutcome outcome;
   outcome.Result = ErrorNumber;
   std::int32_t error = HasError() ? ErrorNumber : reported.Id;
   if (error <= 0) return outcome;
-  if (error == msg::TextInMessageText && ErrorNumber == msg::TextInMessageText && CheckOnly && showCheckResult) {
+  if (error == msg::TextInMessageText && ErrorNumber == msg::TextInMessageText && request.CheckOnly && showCheckResult) {
     // The summary of a Check: a failure only when equations and variables do not balance.
     outcome.Summary = MessageText;
     if (DegreesOfFreedom == 0) return outcome;
@@ -208,6 +209,9 @@ TCompileOutcome CompileProgram(TProblemCompileRecords& records, const TCompileRe
   state.CreatingParametricTable = request.CreatingParametricTable;
   state.ImplicitCheck = request.ImplicitCheck;
   state.MinMaxSearch = request.MinMaxSearch;
+  state.CheckOnly = request.CheckOnly;
+  state.LoadingLibrary = request.LoadingLibrary;
+  state.DiagramUpdateActive = request.DiagramUpdateActive;
   state.RecompileAfterReset = false;
   for (TReferenceDirective& directive : records.ReferenceDirectives) directive.Confirmed = false;
   CompileEquations(state);
@@ -216,7 +220,7 @@ TCompileOutcome CompileProgram(TProblemCompileRecords& records, const TCompileRe
     CompileEquations(state);
   }
   std::erase_if(records.ReferenceDirectives, [](const TReferenceDirective& d) { return !d.Confirmed; });
-  TCompileOutcome outcome = OutcomeOfErrorState(records, showCheckResult, solveCommand);
+  TCompileOutcome outcome = OutcomeOfErrorState(records, request);
   outcome.Requests = std::move(state.Requests);
   outcome.SolveDue = state.SolveDue && NoError();
   return outcome;
@@ -224,9 +228,10 @@ TCompileOutcome CompileProgram(TProblemCompileRecords& records, const TCompileRe
 
 void CheckIfNeeded(TProblemCompileRecords& records, bool update, const TCompileRequest& request) {
   ErrorNumber = 0;
-  CheckOnly = true;
   if (!EquationsChecked) {
     TCompileRequest check;
+    check.CheckOnly = true;
+    check.DiagramUpdateActive = request.DiagramUpdateActive;
     check.CreatingParametricTable = request.CreatingParametricTable;
     check.ImplicitCheck = request.ImplicitCheck || !update;
     CompileProgram(records, check);
@@ -246,7 +251,6 @@ void CheckIfNeeded(TProblemCompileRecords& records, bool update, const TCompileR
 }
 
 void CompileEquations(TCompileState& state) {
-  const bool loadingLibrary = LoadingLibrary;
   TEquationEditor* editor = Editor();
 
   // A fresh compile state for the same request, the warnings and the lists.
@@ -266,10 +270,7 @@ void CompileEquations(TCompileState& state) {
   records.DebugModule = nullptr;
   MainModule->IntegrationCount = 0;
   MainModule->ProblemEquation = nullptr;
-  if (!LoadingLibrary) {
-    CompilingInclude = false;
-    records.IncludeFileList.clear();
-  }
+  if (!state.LoadingLibrary) records.IncludeFileList.clear();
   SetCursor(platform::CursorShape::Hourglass);
   ResetCommentList();
   state.CompilingExpression = false;
@@ -281,7 +282,7 @@ void CompileEquations(TCompileState& state) {
   if (editor != nullptr) editor->LineStarts().assign(static_cast<std::size_t>(editor->LineCount()) + 1, 0);
 
   // The compiling window.
-  if (!LoadingLibrary && !SilentMode && !DDEActive && !DiagramUpdateActive) {
+  if (!state.LoadingLibrary && !SilentMode && !DDEActive && !state.DiagramUpdateActive) {
     Compiling().Show();
   } else {
     Compiling().Hide();
@@ -303,7 +304,7 @@ void CompileEquations(TCompileState& state) {
     if (!unit) continue;
     if (unit->CallResults) unit->CallResults->clear();
     unit->CommonVariables.clear();  // $COMMON links of a unit are made again by its statements
-    if (!LoadingLibrary && unit->FromLibrary == 0) {
+    if (!state.LoadingLibrary && unit->FromLibrary == 0) {
       unit->CallState = {0, 0};
       unit->UnknownCount = 0;
       unit->SortedCount = 0;
@@ -337,10 +338,10 @@ void CompileEquations(TCompileState& state) {
   records.LastReported = TReportedError();
 
   // The Diagram window's inputs.
-  if (!LoadingLibrary) {
+  if (!state.LoadingLibrary) {
     QueueDiagramInputs(state);
     if (ErrorNumber != 0) {
-      if (!CheckOnly || state.ShowCheckResult) {
+      if (!state.CheckOnly || state.ShowCheckResult) {
         ShowMessageBox(MessageText, MsgInfo, false);
       } else {
         ErrorNumber = 0;
@@ -352,7 +353,7 @@ void CompileEquations(TCompileState& state) {
 
   // The copy of the text to compile.
   TEditorFreeze freeze;
-  freeze.Freeze(!LoadingLibrary);
+  freeze.Freeze(!state.LoadingLibrary);
   try {
     state.Work->CompileBuffer = editor != nullptr ? editor->Text() : std::string();
     // A text whose length does not fit the buffer length is refused like a copy that cannot be made.
@@ -363,7 +364,6 @@ void CompileEquations(TCompileState& state) {
     Compiling().Hide();
     ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryCompleteOperation), MsgError, true);
     ErrorNumber = msg::NotEnoughMemoryComplete;
-    LoadingLibrary = loadingLibrary;
     return;
   }
   state.Work->CompileBufferLength = static_cast<std::int32_t>(state.Work->CompileBuffer.size()) + 1;
@@ -413,14 +413,14 @@ void CompileEquations(TCompileState& state) {
   }
   Compiling().Hide();
   freeze.Release();
-  if (!LoadingLibrary && CurrentRun == 0) SetCursor(platform::CursorShape::Hourglass);
+  if (!state.LoadingLibrary && CurrentRun == 0) SetCursor(platform::CursorShape::Hourglass);
 
   // The editor's view comes back as it was before the compile.
-  if (ErrorNumber == 0 && !LoadingLibrary && editor != nullptr) editor->RestoreView(state.SavedView);
+  if (ErrorNumber == 0 && !state.LoadingLibrary && editor != nullptr) editor->RestoreView(state.SavedView);
   // Records not reused are freed also after an error: their code refers to variables by number, and a
   // reset before the next compile may renumber the variables.
   DisposeUnusedEquations(records);
-  if (!CheckOnly && state.Unit != nullptr)
+  if (!state.CheckOnly && state.Unit != nullptr)
     for (TEquationRecord* e = state.Unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
       if (e->SolvedAtCompile == 0) e->Residual = NoValue;
 
@@ -455,17 +455,16 @@ void CompileEquations(TCompileState& state) {
             state.StatementEnd = 0;
             ReportCompileError(state);
             SolutionCurrent = false;
-            LoadingLibrary = loadingLibrary;
             return;
           }
         }
-        if (!CheckOnly) {
+        if (!state.CheckOnly) {
           // The compiled problem is left for the after-compile solve of the caller (the driver).
-          if (!LoadingLibrary && NoError()) state.SolveDue = true;
+          if (!state.LoadingLibrary && NoError()) state.SolveDue = true;
         } else if (state.ShowCheckResult) {
           SolverInterface().AssignIntegrationSlots(*state.Unit);
           std::string summary;
-          CheckSummaryText(*state.Unit, 0, summary, state.CompileEndTime - state.CompileStartTime);
+          CheckSummaryText(*state.Unit, 0, summary, state.CompileEndTime - state.CompileStartTime, false, true);
           if (SilentMode) {
             MessageText = summary;
             ErrorNumber = msg::TextInMessageText;
@@ -525,7 +524,8 @@ void ReportCompileError(TCompileState& state) {
     std::string summary;
     // The unit whose counts did not balance, else the program being compiled.
     if (TModuleRecord* unit = records.DebugModule != nullptr ? records.DebugModule : state.Unit)
-      CheckSummaryText(*unit, 0, summary, state.CompileEndTime - state.CompileStartTime, state.MinMaxSearch);
+      CheckSummaryText(*unit, 0, summary, state.CompileEndTime - state.CompileStartTime, state.MinMaxSearch,
+                       state.CheckOnly);
     records.LastReported = TReportedError{251, summary, state.StatementPosition,
                                           state.StatementPosition + std::max(0, state.StatementEnd - state.StatementPosition),
                                           state.CompileLineCount};

@@ -14,24 +14,23 @@
 namespace qor {
 
 // The entry of every command that needs compiled equations. The outcome's Result is ErrorNumber (0 or
-// below: success). Solve and Min/Max: (false, true); Check: (true, false) with CheckOnly set;
-// CheckIfNeeded and the table and uncertainty commands: (false, false). It compiles only; SolveDue in
+// below: success). Solve and Min/Max: (false, true); Check: (true, false) with CheckOnly asked for in the
+// request; CheckIfNeeded and the table and uncertainty commands: (false, false). It compiles only; SolveDue in
 // the outcome says whether the problem is ready for the after-compile solve. The records of the problem
 // are those of the previous compile on entry and this compile's on return.
 TCompileOutcome CompileProgram(TProblemCompileRecords& records, bool showCheckResult, bool solveCommand);
-// The same with the whole request (the table command's mode among it).
+// The same with the whole request (the check, library and table modes among it).
 TCompileOutcome CompileProgram(TProblemCompileRecords& records, const TCompileRequest& request);
 // The outcome of a compile (or of the solve after it) from the error state it left: the same flags as
-// CompileProgram's; Requests and SolveDue are left empty.
-TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, bool showCheckResult,
-                                    bool solveCommand);
+// CompileProgram's request; Requests and SolveDue are left empty.
+TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, const TCompileRequest& request);
 // The marks a compile (and the solve after it) ends with: the equations are checked when no error is
 // set; an error clears the checked and solved marks.
 void MarkEquationsChecked();
 // Compiles in check mode when the equations changed and, with update, solves the one-unknown equations
 // so that variable information is current. The check compiles (never shows a summary, never solves)
-// with the request's ImplicitCheck and CreatingParametricTable; a quick check (update false) is always an
-// implicit one.
+// with the request's ImplicitCheck, CreatingParametricTable and DiagramUpdateActive; a quick check
+// (update false) is always an implicit one.
 void CheckIfNeeded(TProblemCompileRecords& records, bool update, const TCompileRequest& request = {});
 // The body of one compile.
 void CompileEquations(TCompileState& state);

@@ -157,12 +157,15 @@ struct TProblemCompileRecords {
   // The statement compiled last came from the Diagram window's inputs: an error reported at it carries
   // MessageText in front and is not selected in the editor.
   bool LastStatementGenerated = false;
+  // An equation library is being loaded into the problem: set by the load for its whole length (the file
+  // read and the compile). Its errors are not marked in the editor and its text changes are no edits.
+  bool LoadingLibrary = false;
 };
 
 // ---- The compile state ---------------------------------------------------------------------------
 // One run of CompileProgram. Offsets are 0-based offsets of the CR LF text in CompileBuffer. Each pass
 // over the text starts from a fresh state that keeps only the request (the records of the problem and
-// the fields up to MinMaxSearch).
+// the fields up to DiagramUpdateActive).
 struct TCompileState {
   explicit TCompileState(TProblemCompileRecords& records) : Records(&records) {}
   // The records of the problem being compiled (not owned).
@@ -173,6 +176,11 @@ struct TCompileState {
   bool CreatingParametricTable = false;  // the New Parametric Table command compiles (78 is no error)
   bool ImplicitCheck = false;  // a check that only brings variable information up to date (TCompileRequest)
   bool MinMaxSearch = false;   // the compile is the first step of a Min/Max search (TCompileRequest)
+  bool CheckOnly = false;      // a check compile that leaves nothing to solve (TCompileRequest)
+  bool LoadingLibrary = false;  // an equation library is being loaded (TCompileRequest)
+  // The compile updates the Diagram window's inputs (TCompileRequest): no compiling window. The statement
+  // reader clears it when it reads a line of the text with no diagram statement left in the queue.
+  bool DiagramUpdateActive = false;
   // The same request with everything else at its start value (and a fresh set of working lists).
   TCompileState Fresh() const {
     TCompileState fresh(*Records);
@@ -182,6 +190,9 @@ struct TCompileState {
     fresh.CreatingParametricTable = CreatingParametricTable;
     fresh.ImplicitCheck = ImplicitCheck;
     fresh.MinMaxSearch = MinMaxSearch;
+    fresh.CheckOnly = CheckOnly;
+    fresh.LoadingLibrary = LoadingLibrary;
+    fresh.DiagramUpdateActive = DiagramUpdateActive;
     return fresh;
   }
   // The working lists of this compile (a copy of the state shares them).
@@ -203,6 +214,9 @@ struct TCompileState {
   bool Handled = false;              // a parser consumed the statement
   bool SolveDue = false;             // the compile left a problem for the after-compile solve
   bool IncludingLibrary = false;     // statements of an included library (.LIB) compile (no $COMMON)
+  // Statements of an $INCLUDE file are being compiled: their equations are marked as included, their
+  // lines are not counted and their new variables are hidden.
+  bool CompilingInclude = false;
   // An equation of the main program has been compiled (queued statements are read from then on).
   bool MainEquationsStarted = false;
   // Units written in a bracketed comment ("[m]") and the line of the statement that carried it (0 when

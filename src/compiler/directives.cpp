@@ -259,7 +259,7 @@ void SaveLookupDirective(const std::string& text, TCompileState& state) {
 // that the next compile does not ask again.
 void WriteChosenNameIntoLine(const std::string& chosen, const TCompileState& state) {
   TEquationEditor* editor = CurrentNeighbours().Editor;
-  if (editor == nullptr || state.GeneratedStatement || CompilingInclude || state.CompileLineCount < 1) return;
+  if (editor == nullptr || state.GeneratedStatement || state.CompilingInclude || state.CompileLineCount < 1) return;
   const std::int32_t line = editor->LineFromChar(state.StatementPosition);
   std::string source = editor->Line(line);
   const std::size_t mark = source.find(" ?");

@@ -190,9 +190,9 @@ bool ExpandDuplicate(std::string& statement, TCompileState& state) {
   // The keyword and the character after it decide; the rest of the statement needs no upper case.
   const std::string upper = UpperText(text.substr(0, 10));
   if (upper.compare(0, 9, "DUPLICATE") == 0 && (upper.size() == 9 || upper[9] == ' ')) {
-    if (state.CurrentRoutine > 0 && !LoadingLibrary && Preferences.WarningsEnabled() && !SilentMode)
+    if (state.CurrentRoutine > 0 && !state.LoadingLibrary && Preferences.WarningsEnabled() && !SilentMode)
       ShowMessageBox(MessageTextOf(msg::UseDuplicateLoopFunctions), MsgWarning, false);
-    MatchNameCase(text.substr(0, 9), "DUPLICATE", state.StatementPosition, NameKindKeyword);
+    MatchNameCase(state, text.substr(0, 9), "DUPLICATE", state.StatementPosition, NameKindKeyword);
     std::string rest = text.substr(9);
     std::erase(rest, ' ');
     const std::size_t equal = rest.find('=');
@@ -227,7 +227,7 @@ bool ExpandDuplicate(std::string& statement, TCompileState& state) {
   }
   if (state.Work->DuplicateLoops.empty() || state.Work->DuplicateRunning) return false;
   if (IsEndStatement(text)) {
-    MatchNameCase(text.substr(0, 3), "END", state.StatementPosition, NameKindKeyword);
+    MatchNameCase(state, text.substr(0, 3), "END", state.StatementPosition, NameKindKeyword);
     state.Work->DuplicateClosed = true;
     --state.Work->CurrentDuplicate;
     if (state.Work->CurrentDuplicate < 0) {

@@ -69,7 +69,7 @@ std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text, TReusabl
 bool RoutineStatementForms(std::string& text, bool notAssignment, TCompileState& state) {
   TEquationRecord* e = state.CurrentEquation;
   if (StartsWithNoCase(text, "GOTO ")) {
-    MatchNameCase(text.substr(0, 4), "GOTO", state.StatementPosition, NameKindKeyword);
+    MatchNameCase(state, text.substr(0, 4), "GOTO", state.StatementPosition, NameKindKeyword);
     std::string rest = text.substr(5);
     RemoveBlanks(rest);
     std::int32_t label = 0;
@@ -90,7 +90,7 @@ bool RoutineStatementForms(std::string& text, bool notAssignment, TCompileState&
     if (assign != std::string::npos) {
       text.erase(assign, 1);
     } else if (text.find('=') != std::string::npos && Preferences.Byte(PrefAllowEqualInRoutines) == 0 &&
-               !LoadingLibrary) {
+               !state.LoadingLibrary) {
       ErrorNumber = msg::FunctionsProceduresUseRather;
       MessageHelpContext = 210;
       return false;
@@ -437,7 +437,7 @@ bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState
   e->Line = line;
   e->TextStart = state.StatementPosition;
   e->TextEnd = state.StatementEnd + 1;
-  e->FromInclude = CompilingInclude ? 1 : 0;
+  e->FromInclude = state.CompilingInclude ? 1 : 0;
   if (!state.CompilingExpression && unit != nullptr) unit->ProblemEquation = e;
   state.CurrentEquation = e;
   return reused;

@@ -49,7 +49,7 @@ bool TranslateExternalProcedureCall(const std::string& text, std::size_t maxLeng
   const std::int32_t identifier = FindExternalProcedure(upper);
   if (identifier == 0) return false;
   const std::size_t open = text.find('(');
-  MatchNameCase(text.substr(0, open), text.substr(0, open), state.StatementPosition + 5, NameKindFunction);
+  MatchNameCase(state, text.substr(0, open), text.substr(0, open), state.StatementPosition + 5, NameKindFunction);
   std::unique_ptr<TArgumentList> head;
   TArgumentList* list = NewArgumentList(ArgsRoutineHeader, text.substr(0, open), head);
   if (list == nullptr) return true;

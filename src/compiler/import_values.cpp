@@ -29,9 +29,11 @@ class TImportSource {
     if (!file_) return false;
     return NextFileLine(true);
   }
-  bool OpenClipboard(const std::string& text) {
+  // checkOnly: the data running out in a check compile cancels the compile instead of being an error.
+  bool OpenClipboard(const std::string& text, bool checkOnly) {
     name_ = "Clipboard";
     clipboard_ = true;
+    checkOnly_ = checkOnly;
     std::size_t start = 0;
     while (start <= text.size()) {
       std::size_t end = text.find('\n', start);
@@ -70,7 +72,7 @@ class TImportSource {
   bool NextLine() {
     if (clipboard_) {
       if (next_ >= lines_.size()) {
-        if (CheckOnly) {
+        if (checkOnly_) {
           ErrorNumber = msg::CalculationsCancelledUser;
         } else {
           SetError(msg::EndDataEncounteredWhile, "Clipboard");
@@ -102,6 +104,7 @@ class TImportSource {
 
   std::ifstream file_;
   bool clipboard_ = false;
+  bool checkOnly_ = false;
   std::vector<std::string> lines_;
   std::size_t next_ = 0;
   std::string current_;
@@ -116,7 +119,7 @@ void ImportValue(const std::string& rawName, TImportSource& source, TCompileStat
   TModuleRecord& unit = *state.Unit;
   std::int32_t index = LookupVariable(unit, name);
   if (HasError()) return;
-  if (index == 0) index = AddVariable(unit, name);
+  if (index == 0) index = AddVariable(unit, name, state.CompilingInclude);
   if (index <= 0 || HasError()) return;
   MarkVariableUsed(index, name, state);
   TVariableInfo* v = unit.Variable(index);
@@ -159,7 +162,7 @@ void ImportVariables(const std::string& text, TCompileState& state) {
       ErrorNumber = msg::NoTextInformationClipboard;
       return;
     }
-    source.OpenClipboard(clipboard);
+    source.OpenClipboard(clipboard, state.CheckOnly);
   } else {
     std::string path;
     if (file.empty() || !FindFileOnPath(file, &path)) {

@@ -92,10 +92,10 @@ std::string NextCommonName(const std::string& list, std::size_t& position) {
   return name;
 }
 
-void AddRoutineCommonName(TRoutineRecord& routine, std::int32_t slot, const std::string& name) {
+void AddRoutineCommonName(TRoutineRecord& routine, std::int32_t slot, const std::string& name, bool fromInclude) {
   if (MainModule == nullptr) return;
   std::int32_t i = LookupVariable(*MainModule, name);
-  if (i == 0 && NoError()) i = AddVariable(*MainModule, name);
+  if (i == 0 && NoError()) i = AddVariable(*MainModule, name, fromInclude);
   const TVariableInfo* main = i > 0 ? MainModule->Variable(i) : nullptr;
   if (main == nullptr || HasError()) return;
   TLocalVariable* last = nullptr;
@@ -117,12 +117,12 @@ void AddRoutineCommonName(TRoutineRecord& routine, std::int32_t slot, const std:
   }
 }
 
-void AddModuleCommonName(TModuleRecord& unit, const std::string& name) {
+void AddModuleCommonName(TModuleRecord& unit, const std::string& name, bool fromInclude) {
   if (MainModule == nullptr) return;
   std::int32_t m = LookupVariable(*MainModule, name);
-  if (m == 0 && NoError()) m = AddVariable(*MainModule, name);
+  if (m == 0 && NoError()) m = AddVariable(*MainModule, name, fromInclude);
   std::int32_t v = m > 0 && NoError() ? LookupVariable(unit, name) : 0;
-  if (v == 0 && m > 0 && NoError()) v = AddVariable(unit, name);
+  if (v == 0 && m > 0 && NoError()) v = AddVariable(unit, name, fromInclude);
   TVariableInfo* variable = v > 0 && NoError() ? unit.Variable(v) : nullptr;
   if (variable != nullptr) {
     unit.CommonVariables.push_back(static_cast<std::int16_t>(v));
@@ -188,7 +188,7 @@ bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioC
     // $INCLUDE statement.
     state.StatementPosition = position;
     state.StatementEnd = end;
-    CompilingInclude = true;
+    state.CompilingInclude = true;
     ProcessStatement(text, MaxTextLength, state);
   }
   state.PendingRest.clear();
@@ -271,9 +271,7 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
       ReportCompileError(state);
       return;
     }
-    const bool checkOnly = CheckOnly;
     IncludeServices().LoadExternalRoutine(path);
-    CheckOnly = checkOnly;
     if (HasError()) ReportCompileError(state);
     return;
   }
@@ -286,7 +284,7 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
   } else {
     opened = CompileIncludedText(path, state, &code);
   }
-  CompilingInclude = false;
+  state.CompilingInclude = false;
   if (!opened) {
     // The file was found: what kept it from being read is its own error (388 for access denied).
     if (!HasError()) {
@@ -312,7 +310,7 @@ void IncludeFileStatement(const std::string& statement, TCompileState& state) {
 void ParseCommonStatement(std::string& statement, bool& handled, TCompileState& state) {
   const std::string text = TrimBlanks(statement);
   if (UpperText(text.substr(0, 7)) != "$COMMON") return;
-  if (LoadingLibrary || state.IncludingLibrary) {
+  if (state.LoadingLibrary || state.IncludingLibrary) {
     ErrorNumber = msg::COMMONNotSupportedLibrary;
     return;
   }
@@ -341,9 +339,9 @@ void AddRoutineCommonList(const std::string& list, const TCompileState& state) {
     const std::string name = NextCommonName(list, position);
     if (name.empty()) continue;
     if (name.find("..") != std::string::npos) {
-      ForEachArrayElement(state.Unit, name, [routine, slot](const std::string& element) { AddRoutineCommonName(*routine, slot, element); }, true);
+      ForEachArrayElement(state.Unit, name, [routine, slot, &state](const std::string& element) { AddRoutineCommonName(*routine, slot, element, state.CompilingInclude); }, true);
     } else {
-      AddRoutineCommonName(*routine, slot, name);
+      AddRoutineCommonName(*routine, slot, name, state.CompilingInclude);
     }
   }
 }
@@ -361,9 +359,9 @@ void AddModuleCommonList(const std::string& list, TCompileState& state) {
     const std::string name = NextCommonName(list, position);
     if (name.empty()) continue;
     if (name.find("..") != std::string::npos) {
-      ForEachArrayElement(state.Unit, name, [unit](const std::string& element) { AddModuleCommonName(*unit, element); }, false);
+      ForEachArrayElement(state.Unit, name, [unit, &state](const std::string& element) { AddModuleCommonName(*unit, element, state.CompilingInclude); }, false);
     } else {
-      AddModuleCommonName(*unit, name);
+      AddModuleCommonName(*unit, name, state.CompilingInclude);
     }
   }
 }

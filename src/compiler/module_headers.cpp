@@ -133,11 +133,11 @@ void ReadHeader(std::string statement, bool subprogram, TCompileState& state) {
     return;
   }
   const std::string name = text.substr(0, open);
-  if (!LoadingLibrary) {
-    CheckRoutineNameClash(name, true);
+  if (!state.LoadingLibrary) {
+    CheckRoutineNameClash(name, true, state);
     if (HasError()) return;
   }
-  TModuleRecord* unit = FindModule(name);
+  TModuleRecord* unit = FindModule(name, state.LoadingLibrary);
   if (unit == nullptr) {
     ErrorNumber = msg::NotEnoughMemoryComplete;
     return;
@@ -149,7 +149,7 @@ void ReadHeader(std::string statement, bool subprogram, TCompileState& state) {
   reusable.Assign(std::move(unit->FirstEquation));
 
   unit->HeaderPosition = state.StatementPosition;
-  if (LoadingLibrary) unit->Title.clear();
+  if (state.LoadingLibrary) unit->Title.clear();
   unit->SortedCount = 0;
   unit->UnknownCount = 0;
   unit->HeaderRead = 1;
@@ -168,7 +168,7 @@ void ReadHeader(std::string statement, bool subprogram, TCompileState& state) {
   unit->Closed = 0;
   unit->CountsMismatch = 0;
   unit->ComplexMode = 0;
-  unit->FromLibrary = LoadingLibrary ? 1 : 0;
+  unit->FromLibrary = state.LoadingLibrary ? 1 : 0;
   unit->HasColon = 1;
   unit->ParameterVariables.fill(0);
   unit->ParameterValues.fill(NoValue);
@@ -319,7 +319,7 @@ void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& sta
       ErrorNumber = msg::ENDStatementClosesDuplicate;
       return;
     }
-    MatchNameCase(text.substr(0, 3), "END", state.StatementPosition, NameKindKeyword);
+    MatchNameCase(state, text.substr(0, 3), "END", state.StatementPosition, NameKindKeyword);
     CloseUnit(state);
     return;
   }
@@ -336,7 +336,7 @@ void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& sta
     return;
   }
   state.RepeatCount = 0;
-  MatchNameCase(TrimBlanks(statement).substr(0, subprogram ? 10 : KeywordLength), subprogram ? "SUBPROGRAM" : "MODULE",
+  MatchNameCase(state, TrimBlanks(statement).substr(0, subprogram ? 10 : KeywordLength), subprogram ? "SUBPROGRAM" : "MODULE",
                 state.StatementPosition, NameKindKeyword);
   ReadHeader(text, subprogram, state);
 }

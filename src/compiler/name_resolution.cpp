@@ -119,7 +119,7 @@ bool TranslateExternalCall(std::string& text, std::size_t& position, TCallFrame&
   const std::int32_t identifier = g_externalFinder != nullptr ? g_externalFinder(frame.Upper) : 0;
   if (identifier == 0) return false;
   state.ArrayRangeArguments = true;
-  MatchNameCase(frame.Written, frame.Written, frame.Window, NameKindOther);
+  MatchNameCase(state, frame.Written, frame.Written, frame.Window, NameKindOther);
   std::unique_ptr<TArgumentList> head;
   TArgumentList* list = NewArgumentList(ArgsExternalOrBuiltIn, frame.Written, head);
   if (list == nullptr) return true;
@@ -195,7 +195,7 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
     }
   if (row == 0) return false;
   const TFunctionInfo& f = PropertyFunctionTable[static_cast<std::size_t>(row)];
-  MatchNameCase(frame.Written, f.Name, frame.Window, NameKindFunction);
+  MatchNameCase(state, frame.Written, f.Name, frame.Window, NameKindFunction);
   const bool noInputs = f.Usage == "-1";
 
   TArgumentTexts arguments;
@@ -226,7 +226,7 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
       return true;
     }
     const TSubstanceInfo& substance = SubstanceTable[static_cast<std::size_t>(substanceRow)];
-    MatchNameCase(written, substance.Name, frame.Window, NameKindKeyword);
+    MatchNameCase(state, written, substance.Name, frame.Window, NameKindKeyword);
     substanceText = "'" + substance.Name + "'";
     nameIndex = static_cast<std::int32_t>(StoreStringValue(substance.Name));
   }
@@ -377,7 +377,7 @@ bool TranslateFunctionCall(std::string& text, std::size_t& position, TCallFrame&
   state.TextShift += static_cast<std::int32_t>(nameLength);
   position = frame.Start;
   state.ArrayRangeArguments = true;
-  MatchNameCase(frame.Written, routine.Name, frame.Window, NameKindVariable);
+  MatchNameCase(state, frame.Written, routine.Name, frame.Window, NameKindVariable);
   if (state.CurrentEquation != nullptr) state.CurrentEquation->OneUnknownEligible = 0;
   return true;
 }

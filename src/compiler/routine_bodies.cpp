@@ -97,7 +97,7 @@ void InsertConditionCall(std::string& text, std::size_t b, const std::string& co
 void TranslateRepeat(std::string& statement, TCompileState& state) {
   const std::string upper = UpperText(statement);
   if (StartsWith(upper, "REPEAT") && (upper.size() == 6 || upper[6] == ' ' || upper[6] == '{')) {
-    MatchNameCase(statement.substr(0, 6), "REPEAT", state.StatementPosition, NameKindKeyword);
+    MatchNameCase(state, statement.substr(0, 6), "REPEAT", state.StatementPosition, NameKindKeyword);
     const std::int32_t k = ++state.RepeatCount;
     state.Work->RepeatStack.push_back(k);
     statement = LabelStatement(32000 + k);
@@ -110,7 +110,7 @@ void TranslateRepeat(std::string& statement, TCompileState& state) {
       ErrorNumber = msg::UnbalancedREPEATUNTILStatements;
       return;
     }
-    MatchNameCase(statement.substr(0, 5), "UNTIL", state.StatementPosition, NameKindKeyword);
+    MatchNameCase(state, statement.substr(0, 5), "UNTIL", state.StatementPosition, NameKindKeyword);
     const std::int32_t k = state.Work->RepeatStack.back();
     state.Work->RepeatStack.pop_back();
     statement = "IFNOT " + statement.substr(5) + " THEN GOTO " + std::to_string(32000 + k);
@@ -159,8 +159,8 @@ void TranslateIf(std::string& statement, std::size_t maxLength, std::int32_t pos
     ErrorNumber = msg::KeywordMissingStatementKeyword;
     return;
   }
-  MatchNameCase(statement.substr(0, negated ? 5 : 2), negated ? "IFNOT" : "IF", state.StatementPosition, NameKindKeyword);
-  MatchNameCase(statement.substr(then, 4), "THEN", state.StatementPosition, NameKindKeyword);
+  MatchNameCase(state, statement.substr(0, negated ? 5 : 2), negated ? "IFNOT" : "IF", state.StatementPosition, NameKindKeyword);
+  MatchNameCase(state, statement.substr(then, 4), "THEN", state.StatementPosition, NameKindKeyword);
   std::string condition = statement.substr(conditionStart, then - conditionStart);
   WrapCondition(condition);
   TranslateCondition(condition, negated);
@@ -346,7 +346,7 @@ void ParseIfStatement(std::string& statement, bool& handled, TCompileState& stat
     if (elseAt != std::string::npos) {
       block.HasElse = true;
       const std::int32_t n = block.Number;
-      MatchNameCase(rest.substr(elseAt, 4), "ELSE", state.StatementPosition, NameKindKeyword);
+      MatchNameCase(state, rest.substr(elseAt, 4), "ELSE", state.StatementPosition, NameKindKeyword);
       const std::string beforeElse = TrimBlanks(rest.substr(0, elseAt));
       const std::string afterElse = elseAt + 4 < rest.size() ? TrimBlanks(rest.substr(elseAt + 5)) : std::string();
       if (!beforeElse.empty()) CompileGenerated(beforeElse, state);
@@ -366,7 +366,7 @@ void ParseIfStatement(std::string& statement, bool& handled, TCompileState& stat
       rest.clear();
       upper.clear();
     } else if (endIf) {
-      MatchNameCase(rest.substr(0, 5), "ENDIF", state.StatementPosition, NameKindKeyword);
+      MatchNameCase(state, rest.substr(0, 5), "ENDIF", state.StatementPosition, NameKindKeyword);
       const std::int32_t n = block.Number;
       CompileGenerated(LabelStatement(block.HasElse ? 30002 + 2 * n : 30001 + 2 * n), state);
       state.Work->IfBlockStack.pop_back();

@@ -142,7 +142,7 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
     return nullptr;
   }
   text.back() = ArgumentSeparator;
-  CheckRoutineNameClash(name, false);
+  CheckRoutineNameClash(name, false, state);
   if (ErrorNumber != 0) return nullptr;
   bool isNew = false;
   const std::int32_t slot = FindRoutineSlot(name, text, isNew);
@@ -160,7 +160,7 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
     routine.NeedsRecompile = 0;
     routine.HeaderPositions[2] = state.StatementPosition;
     routine.CompiledMark = 1;
-    MatchNameCase(name, routine.Name, nameOffset, NameKindFunction);
+    MatchNameCase(state, name, routine.Name, nameOffset, NameKindFunction);
     return &routine;
   }
   entry = std::make_unique<TRoutineRecord>();
@@ -169,14 +169,14 @@ TRoutineRecord* CompileHeader(const std::string& afterKeyword, std::int32_t name
   routine.UpperName = UpperName30(name);
   routine.HeaderText = text;
   routine.HeaderPositions = {state.StatementPosition, state.StatementEnd, state.StatementPosition, 0};
-  routine.FromLibrary = LoadingLibrary ? 1 : 0;
+  routine.FromLibrary = state.LoadingLibrary ? 1 : 0;
   routine.ArgumentList = std::make_unique<TArgumentList>();
   routine.ArgumentList->Name = routine.Name;
   routine.ArgumentList->Kind = ArgsRoutineHeader;
   routine.FirstLocal = std::make_unique<TLocalVariable>();
   InitLocalVariable(*routine.FirstLocal, slot, 0, name);
   routine.FirstLocal->IsString = 0;
-  MatchNameCase(name, routine.Name, nameOffset, NameKindFunction);
+  MatchNameCase(state, name, routine.Name, nameOffset, NameKindFunction);
   ReadParameters(routine, slot, text.substr(open + 1), state);
   if (ErrorNumber != 0) {
     // Half read: the next compile must read the header again rather than keep this record.
@@ -192,7 +192,7 @@ void CloseRoutine(const std::string& statement, TCompileState& state) {
   TRoutineRecord* routine = RoutineAt(state.CurrentRoutine);
   std::string label;
   SplitLeadingLabel(TrimBlanks(statement), label);
-  MatchNameCase("END", "END", state.StatementPosition + static_cast<std::int32_t>(label.size()), NameKindKeyword);
+  MatchNameCase(state, "END", "END", state.StatementPosition + static_cast<std::int32_t>(label.size()), NameKindKeyword);
   std::string final = label.empty() ? std::string("99999:") : label;
   const bool translating = state.TranslatingIf;
   state.TranslatingIf = true;
@@ -232,7 +232,7 @@ void CloseRoutine(const std::string& statement, TCompileState& state) {
 
 // ---- Names -------------------------------------------------------------------------------------------
 
-void CheckRoutineNameClash(const std::string& name, bool routines) {
+void CheckRoutineNameClash(const std::string& name, bool routines, const TCompileState& state) {
   const std::string upper = UpperName30(name);
   std::string kind;
   if (FindFunctionEntry(upper) > 0) kind = "built-in mathematical function";
@@ -251,7 +251,7 @@ void CheckRoutineNameClash(const std::string& name, bool routines) {
   }
   for (int row = 1; row <= PropertyFunctionCount && kind.empty(); ++row)
     if (PropertyFunctionTable[static_cast<std::size_t>(row)].UpperName == upper) kind = "property function";
-  if (kind.empty() && !LoadingLibrary) {
+  if (kind.empty() && !state.LoadingLibrary) {
     for (std::size_t m = 1; m < ModuleList.size() && kind.empty(); ++m) {
       const TModuleRecord* unit = ModuleList[m].get();
       if (unit == nullptr || unit->FromLibrary == 0 || unit->UpperName != upper) continue;
@@ -474,7 +474,7 @@ void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& s
   }
   state.RepeatCount = 0;
   state.Work->RepeatStack.clear();
-  MatchNameCase(trimmed.substr(0, 8), "FUNCTION", state.StatementPosition, NameKindKeyword);
+  MatchNameCase(state, trimmed.substr(0, 8), "FUNCTION", state.StatementPosition, NameKindKeyword);
   if (CompileHeader(trimmed.substr(8), state.StatementPosition + 9, state) == nullptr) return;
   state.Work->IfBlockStack.clear();
   state.Work->IfBlockCount = 0;
@@ -492,7 +492,7 @@ void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& 
     ErrorNumber = msg::FunctionsProceduresDefinedAbove;
     return;
   }
-  MatchNameCase(trimmed.substr(0, 9), "PROCEDURE", state.StatementPosition, NameKindKeyword);
+  MatchNameCase(state, trimmed.substr(0, 9), "PROCEDURE", state.StatementPosition, NameKindKeyword);
   std::string text = trimmed.substr(9);
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos) {

@@ -14,8 +14,9 @@ struct TCompileState;
 struct TRoutineRecord;
 
 // Message 387 when the name is taken by a built-in or property function, a library unit or (with
-// routines set) a routine of this compile; MessageParams[1] the name, [2] the kind of name.
-void CheckRoutineNameClash(const std::string& name, bool routines);
+// routines set) a routine of this compile; MessageParams[1] the name, [2] the kind of name. A library unit
+// is no clash while the state's compile loads a library.
+void CheckRoutineNameClash(const std::string& name, bool routines, const TCompileState& state);
 // The slot of the routine whose header text is `headerText`: an unchanged routine keeps its slot
 // (isNew false), a changed one is rebuilt in its slot, a new name takes the next free one. 0 after
 // message 40 (the table is full).

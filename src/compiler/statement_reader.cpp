@@ -173,7 +173,7 @@ TAssembly AssembleStatement(TCompileState& state, std::string& statement) {
     state.CompileLineCount = editor != nullptr ? editor->LineFromChar(state.TextPos) : 0;
     state.TextPos += state.LineLength + 2;
     StoreLineEntry(state.CompileLineCount, state.TextPos);
-    if (DiagramUpdateActive && state.StatementQueue.empty()) DiagramUpdateActive = false;
+    if (state.DiagramUpdateActive && state.StatementQueue.empty()) state.DiagramUpdateActive = false;
   }
   std::size_t length = JoinLength(statement, state);
   while (!statement.empty() && statement.back() == '&') {
@@ -258,7 +258,7 @@ void AddComment(TCompileState& state) {
   const std::int32_t start = state.CommentStart;
   const std::int32_t end = state.CommentEnd;
   if (start + 1 >= end) return;
-  if (LoadingLibrary || CompilingInclude) {
+  if (state.LoadingLibrary || state.CompilingInclude) {
     ReadUnitsComment(start + 1, end, state);
     return;
   }
@@ -312,7 +312,7 @@ bool MatchPreviousComment(std::int32_t start, std::int32_t end, std::int32_t che
 
 void DispatchStatement(std::string& text, TCompileState& state) {
   const std::size_t p = FindStatementSeparator(text);
-  if (state.PendingRest.empty() && !CompilingInclude) ++state.CompileLineCount;
+  if (state.PendingRest.empty() && !state.CompilingInclude) ++state.CompileLineCount;
   if (p > 0) {
     state.PendingRest = text.substr(p);
     text.resize(p - 1);
@@ -393,7 +393,7 @@ void DispatchStatement(std::string& text, TCompileState& state) {
   }
   if (ErrorNumber == 0) {
     state.LastGoodStart = state.StatementPosition;
-  } else if (ErrorNumber == msg::MissingUserFunctionImproper && LoadingLibrary) {
+  } else if (ErrorNumber == msg::MissingUserFunctionImproper && state.LoadingLibrary) {
     ErrorNumber = 0;
   } else if (ErrorNumber < 0) {
     ErrorNumber = 0;

@@ -95,7 +95,7 @@ bool TableArgument(std::string& text, const TCallFrame& frame, TArgumentTexts& a
     t = StringVariableTable(first, family, frame.Window, state);
     if (HasError()) return false;
   } else {
-    t = FindLookupTable(state.Unit, name, state.CurrentRoutine, state.CurrentEquation, file);
+    t = FindLookupTable(state.Unit, name, state.CurrentRoutine, state.CurrentEquation, file, state.LoadingLibrary);
     if (HasError()) return false;
     if (t == 0) {
       SetError(msg::LookupTableFileName, name);

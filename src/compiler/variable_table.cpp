@@ -237,7 +237,7 @@ Extended SubscriptOperand(const std::string& text, std::size_t& pos, std::size_t
     }
     return 0;
   }
-  MatchNameCase(name, v->Name, state.StatementPosition, NameKindVariable);
+  MatchNameCase(state, name, v->Name, state.StatementPosition, NameKindVariable);
   std::int32_t rounded = 0;
   if (!RoundHalfEven(v->Value, rounded)) {
     SubscriptError();
@@ -268,14 +268,14 @@ std::int32_t AddVariable(const std::string& name) {
   return CurrentModule != nullptr ? AddVariable(*CurrentModule, name) : 0;
 }
 
-std::int32_t AddVariable(TModuleRecord& m, const std::string& name) {
+std::int32_t AddVariable(TModuleRecord& m, const std::string& name, bool fromInclude) {
   // A name the side index knows to be absent goes to its free hash slot without a probe run.
   const std::string key = UpperName30(name);
   const std::int32_t slot = NameIndex().Find(m, key) == 0 ? NameIndex().FreeSlot(m, key) : 0;
   const std::int32_t index = AppendVariable(m, name, slot);
   if (index == 0) return 0;
   TVariableInfo* v = m.Variable(index);
-  if (CompilingInclude) {
+  if (fromInclude) {
     v->DisplayFormatCode = 0;
     v->Format.Style = StyleAutomatic;
   }
@@ -332,13 +332,13 @@ std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position, T
   std::int32_t index = LookupIndexedVariable(state.Unit, typed);
   if (HasError()) return 0;
   if (index == 0) {
-    index = state.Unit != nullptr ? AddVariable(*state.Unit, typed) : 0;
+    index = state.Unit != nullptr ? AddVariable(*state.Unit, typed, state.CompilingInclude) : 0;
     if (index > 0 && NoError()) MarkVariableUsed(index, typed, state);
     return HasError() ? 0 : index;
   }
   MarkVariableUsed(index, typed, state);
   if (Preferences.Byte(PrefUniformVariableCase) != 0)
-    if (const TVariableInfo* v = state.Unit->Variable(index)) MatchNameCase(typed, v->Name, position, NameKindVariable);
+    if (const TVariableInfo* v = state.Unit->Variable(index)) MatchNameCase(state, typed, v->Name, position, NameKindVariable);
   return index;
 }
 
@@ -355,7 +355,7 @@ std::int32_t FindOrAddLocal(const std::string& name, std::int32_t position, cons
         MessageHelpContext = 148;
         return 0;
       }
-      MatchNameCase(CutName(name), local->Name, position, count == 0 ? NameKindFunction : NameKindVariable);
+      MatchNameCase(state, CutName(name), local->Name, position, count == 0 ? NameKindFunction : NameKindVariable);
       return local->Link;
     }
     last = local;
@@ -580,8 +580,9 @@ bool IsWholeWordAt(const std::string& word, const std::string& text, std::size_t
   return before && (after >= text.size() || IsDelimiterChar(text[after]));
 }
 
-void MatchNameCase(const std::string& typed, const std::string& wanted, std::int32_t position, int kind) {
-  if (LoadingLibrary || typed.empty()) return;
+void MatchNameCase(const TCompileState& state, const std::string& typed, const std::string& wanted, std::int32_t position,
+                   int kind) {
+  if (state.LoadingLibrary || typed.empty()) return;
   std::string spelling;
   auto byCase = [&](std::uint8_t setting) -> bool {
     if (setting == 1) {

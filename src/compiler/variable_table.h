@@ -21,10 +21,10 @@ inline constexpr int NameKindKeyword = 4;
 
 // Appends a new variable to the unit (the name is expected not to be present) and returns its
 // index; 0 after message 70 (the table holds MaxVariables). Besides the defaults of its initial letter:
-// while an $INCLUDE file is read its display is automatic; a new array element X[k] takes the units of
+// a variable met first in an $INCLUDE file (fromInclude) gets the automatic display; a new array element X[k] takes the units of
 // the first element of the same array; a variable first met in a MODULE or SUBPROGRAM takes guess,
 // limits and units from the main program's variable of the same name.
-std::int32_t AddVariable(TModuleRecord& unit, const std::string& name);
+std::int32_t AddVariable(TModuleRecord& unit, const std::string& name, bool fromInclude = false);
 // AddVariable in CurrentModule (0 when there is none), for a command outside a compile.
 std::int32_t AddVariable(const std::string& name);
 // The index of the variable of that name (cut to 30 characters) in the unit the state compiles, created
@@ -54,8 +54,9 @@ std::int32_t EvaluateSubscripts(std::string& text, std::size_t maxLength, std::s
 // integer (halves to even). Failures set ErrorNumber (14, 4, 245, 378, 481, 661).
 std::int32_t EvaluateSubscriptExpression(const std::string& text, std::size_t first, std::size_t last, TCompileState& state);
 // Rewrites the typed name in the Equations window in the spelling the preferences ask for (kinds above);
-// position is the name's offset in the window text. Nothing while a library is loading.
-void MatchNameCase(const std::string& typed, const std::string& wanted, std::int32_t position, int kind);
+// position is the name's offset in the window text. Nothing while the state's compile loads a library.
+void MatchNameCase(const TCompileState& state, const std::string& typed, const std::string& wanted, std::int32_t position,
+                   int kind);
 // True when the word occurs at position (1-based) of text bounded on both sides by a delimiter (or by
 // ".." before it, or by the text's ends).
 bool IsWholeWordAt(const std::string& word, const std::string& text, std::size_t position);

@@ -40,6 +40,15 @@ struct TCompileRequest {
   // a plain solve, and free unknowns are the search's independent variables (an underspecified unit is not
   // called unsolvable; more than ten of them give message 59).
   bool MinMaxSearch = false;
+  // A check compile: it compiles and checks the text but leaves nothing to solve (Check, the check before
+  // a table run, CheckIfNeeded). The check summary goes with ShowCheckResult.
+  bool CheckOnly = false;
+  // The text being compiled is an equation library being loaded: its routines and units are marked as the
+  // library's, nothing is solved, and the editor is neither redrawn nor respelled.
+  bool LoadingLibrary = false;
+  // The compile brings the Diagram window's inputs up to date after a change in the Diagram window: no
+  // compiling window is shown.
+  bool DiagramUpdateActive = false;
 };
 
 // What a compile (and the solve after it) ended with.

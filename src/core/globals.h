@@ -156,9 +156,6 @@ inline std::int32_t FirstRun = 1;
 inline std::int32_t LastRun = 1;
 // A warning was added since the list was last emptied.
 inline bool WarningsIssued = false;
-// Compile state read by the check summary and the reset.
-inline bool CheckOnly = false;
-inline bool LoadingLibrary = false;
 // Unknowns minus equations of the unit the check summary was made for (less its integration variables).
 inline std::int32_t DegreesOfFreedom = 0;
 // The final reset at exit releases library routines and modules too.
@@ -239,13 +236,9 @@ inline bool DiagramCalcButton = false;
 
 // ---- Equation compiler (compiler/compile_driver.h, compiler/statement_reader.h,
 // compiler/equation_records.h, compiler/variable_table.h) ------------------------------------------------
-// Compile mode: an $INCLUDE file is read.
-inline bool CompilingInclude = false;
 inline bool DebugWindowOpened = false;
 // Separator of complex numbers in polar form (magnitude<angle).
 inline char PolarSeparator = '<';
-// The Diagram window recompiles after an input changed (the compiling window stays hidden).
-inline bool DiagramUpdateActive = false;
 
 // ---- Tables (tables/table_model.h) -------------------------------------------------------------
 // Indexed by TTableKind (1 Parametric, 2 Lookup, 3 Arrays, 4 Integral; element 0 unused): the row (run)

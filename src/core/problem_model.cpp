@@ -433,7 +433,7 @@ TModuleRecord* NewModuleRecord() {
   return ModuleList.back().get();
 }
 
-TModuleRecord* FindModule(const std::string& name) {
+TModuleRecord* FindModule(const std::string& name, bool loadingLibrary) {
   const std::string upper = UpperName30(name);
   TModuleRecord* found = nullptr;
   for (std::size_t i = 1; i < ModuleList.size(); ++i) {
@@ -444,7 +444,7 @@ TModuleRecord* FindModule(const std::string& name) {
     }
   }
   if (found != nullptr) {
-    if (!found->FromLibrary || LoadingLibrary) {
+    if (!found->FromLibrary || loadingLibrary) {
       for (std::int32_t k = 1; k <= found->VariableCount; ++k)
         if (TVariableInfo* v = found->Variable(k)) v->UnknownNo = 0;
       if (found->ArgumentList) found->ArgumentList->Count = 0;
@@ -464,7 +464,7 @@ TModuleRecord* FindModule(const std::string& name) {
     found->CalledByCall = 0;
     found->IsSubprogram = 0;
     found->IntegrationCount = 0;
-    found->FromLibrary = LoadingLibrary ? 1 : 0;
+    found->FromLibrary = loadingLibrary ? 1 : 0;
     found->UnknownCount = 0;
     found->ArgumentList.reset();
     if (NewArgumentList(ArgsModuleCall, name, found->ArgumentList) == nullptr) return found;

@@ -659,8 +659,10 @@ TModuleRecord* CreateMainProgramRecord();
 // Appends a new unit record to ModuleList with the values of a new unit (block-structure arrays only
 // at position 0).
 TModuleRecord* NewModuleRecord();
-// The unit of that name (letter case ignored) after the main program, made when absent.
-TModuleRecord* FindModule(const std::string& name);
+// The unit of that name (letter case ignored) after the main program, made when absent. A unit found is
+// made ready for its header again unless it is a library's and no library is being loaded
+// (loadingLibrary); a unit made while a library is loaded is marked as the library's.
+TModuleRecord* FindModule(const std::string& name, bool loadingLibrary = false);
 // Frees the nodes of one unit's occurrence lists and empties its row and column heads.
 void FreeOccurrenceNodes(TModuleRecord& module);
 // Frees the nodes of every unit's occurrence lists; CurrentModule := MainModule.

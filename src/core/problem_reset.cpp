@@ -216,7 +216,7 @@ void ResetCommentList() {
 
 // ---- Reset and clear ---------------------------------------------------------------------------
 
-void ResetProblem() {
+void ResetProblem(bool loadingLibrary) {
   if (MainModule == nullptr) CreateMainProgramRecord();
   TNeighbours& n = CurrentNeighbours();
 
@@ -229,9 +229,9 @@ void ResetProblem() {
   n.Editor->SetSelection(0, 0);
   n.Shell->SetSaveItemCaption(MessageTextOf(msg::Save));
   n.Shell->SetCaption("");
-  if (!LoadingLibrary) DisposeTables();
+  if (!loadingLibrary) DisposeTables();
   ClearVariableTable(*MainModule);
-  if (!LoadingLibrary) ResetPlots();
+  if (!loadingLibrary) ResetPlots();
   DisposeLookupFiles(false);
   for (auto& unit : ModuleList)
     if (unit && Disposable(unit->FromLibrary)) DisposeEquationList(*unit);

@@ -12,8 +12,9 @@ namespace qor {
 
 // Empties the problem: the main program loses its variables and equations, routines and units go
 // (library ones stay unless ResetIncludesLibraries), tables, plots, lookup files and the diagram are
-// disposed of, windows are reset and unit settings and preferences go back to the stored defaults.
-void ResetProblem();
+// disposed of, windows are reset and unit settings and preferences go back to the stored defaults. The
+// reset of a library load (loadingLibrary) keeps the tables and the plots.
+void ResetProblem(bool loadingLibrary = false);
 // Discards the compiled form (routines and equation lists of units not from a library, the property
 // caches) so that the next Check or Solve compiles everything; variables keep their values and settings.
 void ClearCompiledEquations();

@@ -237,7 +237,7 @@ void ResetGuesses(std::int32_t k) {
 namespace {
 
 void SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text, const std::uint32_t* compileMilliseconds,
-                 bool minMaxSearch) {
+                 bool minMaxSearch, bool checkOnly) {
   const bool french = FrenchLocale;
   const bool isMain = module.IsMainProgram();
   const std::int32_t e = CountEquations(module);
@@ -281,7 +281,7 @@ void SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
 
   const std::string subject =
       isMain ? (french ? "Le probl\xE8me " : "The problem") : (french ? "Le module " : "Module ") + module.Name;
-  if (DegreesOfFreedom > 0 && !CheckOnly) {
+  if (DegreesOfFreedom > 0 && !checkOnly) {
     if (minMaxSearch) {
       if (a > 10) text = MessageTextOf(msg::MinimizationMaximizationPossibleOnly);
     } else {
@@ -306,12 +306,12 @@ void SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
 }  // namespace
 
 void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
-                      std::uint32_t compileMilliseconds, bool minMaxSearch) {
-  SummaryText(module, p, text, &compileMilliseconds, minMaxSearch);
+                      std::uint32_t compileMilliseconds, bool minMaxSearch, bool checkOnly) {
+  SummaryText(module, p, text, &compileMilliseconds, minMaxSearch, checkOnly);
 }
 
 void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text) {
-  SummaryText(module, p, text, nullptr, false);
+  SummaryText(module, p, text, nullptr, false, false);
 }
 
 void DetectFrenchLocale() {

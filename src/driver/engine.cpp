@@ -241,7 +241,7 @@ TCompileOutcome CompileAndSolve(const TCompileRequest& request) {
     MarkEquationsChecked();
     platform::Services& services = platform::CurrentServices();
     if (services.setCursor) services.setCursor(platform::CursorShape::Normal);
-    TCompileOutcome solved = OutcomeOfErrorState(OpenProblemRecords, request.ShowCheckResult, request.SolveCommand);
+    TCompileOutcome solved = OutcomeOfErrorState(OpenProblemRecords, request);
     solved.Requests = std::move(outcome.Requests);
     outcome = std::move(solved);
   }
@@ -258,13 +258,15 @@ TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand) {
 }
 
 TCompileOutcome CompileAndSolve(bool check) {
-  CheckOnly = check;
   // A check is the Check command: it ends with the check summary.
-  return check ? CompileAndSolve(true, false) : CompileAndSolve(false, true);
+  TCompileRequest request;
+  request.CheckOnly = check;
+  request.ShowCheckResult = check;
+  request.SolveCommand = !check;
+  return CompileAndSolve(request);
 }
 
 TCompileOutcome CompileAndSearch() {
-  CheckOnly = false;
   TCompileRequest request;
   request.SolveCommand = true;
   request.MinMaxSearch = true;

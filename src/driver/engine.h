@@ -196,7 +196,7 @@ std::string FindDataFolder();
 void InstallSolver();
 
 // Compiles the Equations text (CompileProgram with the same flags) and, when the compile leaves a problem
-// to solve (CheckOnly clear, no library loading, no error, a main program with variables), runs the
+// to solve (not a check, no library loading, no error, a main program with variables), runs the
 // after-compile solve (SolveCompiled); the outcome is that of the whole run. The compiler itself never
 // solves: every command that solves comes through here.
 TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand);
@@ -210,7 +210,7 @@ TCompileOutcome CompileAndSolve(const TCompileRequest& request);
 // unbalanced problem fails with 61 or 62). A failure is reported (message box and selection, or nothing
 // in SilentMode) and comes back in the outcome.
 TCompileOutcome CompileAndSolve(bool check);
-// The Min/Max command's run: the Equations text compiled (CheckOnly cleared) and the search of the
+// The Min/Max command's run: the Equations text compiled (not as a check) and the search of the
 // after-compile solve.
 TCompileOutcome CompileAndSearch();
 

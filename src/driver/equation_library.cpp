@@ -33,7 +33,7 @@ std::string LibraryPathOf(const std::string& path) {
 // Everything a load changes around the library's own records, put back when it ends however it ends.
 class TLoadScope {
  public:
-  explicit TLoadScope(const fs::path& folder) : loading_(LoadingLibrary), unchanged_(ProblemUnchanged) {
+  explicit TLoadScope(const fs::path& folder) : loading_(OpenProblemRecords.LoadingLibrary), unchanged_(ProblemUnchanged) {
     editor_ = CurrentNeighbours().Editor;
     if (editor_ != nullptr) {
       text_ = editor_->Text();
@@ -42,7 +42,7 @@ class TLoadScope {
     std::error_code ec;
     folder_ = fs::current_path(ec);
     if (!folder.empty()) fs::current_path(folder, ec);
-    LoadingLibrary = true;
+    OpenProblemRecords.LoadingLibrary = true;
   }
   ~TLoadScope() {
     if (editor_ != nullptr) {
@@ -52,7 +52,7 @@ class TLoadScope {
     std::error_code ec;
     if (!folder_.empty()) fs::current_path(folder_, ec);
     ProblemUnchanged = unchanged_;
-    LoadingLibrary = loading_;
+    OpenProblemRecords.LoadingLibrary = loading_;
   }
   TLoadScope(const TLoadScope&) = delete;
   TLoadScope& operator=(const TLoadScope&) = delete;
@@ -85,6 +85,8 @@ bool EquationLibraryLoaded(const std::string& path) {
   }
   return false;
 }
+
+bool EquationLibraryLoading() { return OpenProblemRecords.LoadingLibrary; }
 
 std::string LibraryHelpFileOf(const std::string& path) {
   const fs::path file(LibraryPathOf(path));
@@ -128,13 +130,15 @@ void LoadEquationLibrary(const std::string& path, bool noReloadPrompt) {
   {
     TLoadScope scope(file.parent_path());
     ErrorNumber = 0;
-    if (!OpenProblemFile(false, library)) {
+    if (!OpenProblemFile(false, library, true)) {
       if (ErrorNumber <= 0) SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(IoReadError), library);
       return;
     }
     ErrorNumber = 0;
-    CheckOnly = false;
-    CompileProgram(OpenProblemRecords, true, false);
+    TCompileRequest load;
+    load.ShowCheckResult = true;
+    load.LoadingLibrary = true;
+    CompileProgram(OpenProblemRecords, load);
     // The user's equations compile again against the library at the next check.
     const std::int32_t error = ErrorNumber;
     ClearCompiledEquations();

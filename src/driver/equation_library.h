@@ -26,6 +26,9 @@ inline std::map<std::string, TLibraryOrigin> LibraryUnitOrigins;
 void LoadEquationLibrary(const std::string& path, bool noReloadPrompt);
 // True when a routine or unit of the library at path is loaded.
 bool EquationLibraryLoaded(const std::string& path);
+// True while an equation library is being loaded (its file read into the Equations window and its
+// compile): the window's text changes then are not the user's edits.
+bool EquationLibraryLoading();
 // The help file of a library: its path with the extension .HLP, else .HTM, when such a file exists;
 // empty when none.
 std::string LibraryHelpFileOf(const std::string& path);

@@ -21,7 +21,7 @@ void DisplayEqnError(std::int32_t id, const std::string& text, std::int32_t star
   // A warning whose text is in MessageText shows nothing at all while warnings are switched off.
   if (std::abs(id) == msg::WarningInMessageText && !Preferences.WarningsEnabled()) return;
   TEquationEditor* editor = CurrentNeighbours().Editor;
-  if (id != msg::NotEnoughMemoryComplete && line > 0 && !LoadingLibrary && !DistributableMode && !generated &&
+  if (id != msg::NotEnoughMemoryComplete && line > 0 && !OpenProblemRecords.LoadingLibrary && !DistributableMode && !generated &&
       editor != nullptr) {
     if (TShellService* shell = CurrentNeighbours().Shell) shell->ActivateEquationsWindow();
     editor->SetEditorVisible(true);

@@ -296,9 +296,9 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   ErrorEquation = nullptr;
   std::int32_t run = FirstRun - 1;
   CurrentRun = FirstRun;
-  CheckOnly = true;
-  TCompileOutcome compiled = CompileProgram(OpenProblemRecords, false, false);
-  CheckOnly = false;
+  TCompileRequest check;
+  check.CheckOnly = true;
+  TCompileOutcome compiled = CompileProgram(OpenProblemRecords, check);
   if (compiled.Failed() || ErrorNumber > 0) {
     MainModule->ProblemEquation = nullptr;
     if (ErrorNumber <= 0) ErrorNumber = compiled.MessageId;

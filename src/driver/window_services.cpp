@@ -23,6 +23,13 @@ void CheckEquationsForParametricTable() {
   CheckIfNeeded(OpenProblemRecords, false, request);
 }
 
+void CheckEquationsForDiagramUpdate() {
+  TCompileRequest request;
+  request.ImplicitCheck = true;
+  request.DiagramUpdateActive = true;
+  CheckIfNeeded(OpenProblemRecords, true, request);
+}
+
 void ReportEquationError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line) {
   ReportEqnError(OpenProblemRecords, id, start, end, line);
 }

@@ -23,6 +23,9 @@ inline constexpr std::int16_t EquationUnitsNotChecked = -9;
 void CheckEquationsIfChanged(bool update, bool implicitCheck = false);
 // The same for the New Parametric Table command: a TableValue call of a table not made yet is no error.
 void CheckEquationsForParametricTable();
+// The full implicit check of the Diagram window's update of its inputs: the compile shows no compiling
+// window.
+void CheckEquationsForDiagramUpdate();
 // Reports message id at the range start .. end of the Equations text, line 1-based.
 void ReportEquationError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line);
 // The unit check of one compiled equation (ErrorNumber and MessageText tell the result; the caller

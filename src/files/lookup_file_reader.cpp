@@ -322,7 +322,7 @@ bool LoadLookupFileAt(TLookupFile& file, const std::string& path, std::int32_t p
   file.Path = ec ? path : full.lexically_normal().string();
   file.Position = position;
   file.Loaded = 1;
-  file.FromLibrary = LoadingLibrary ? 1 : 0;
+  file.FromLibrary = 0;  // FindLookupTable marks a file it loads for an equation library
   file.FileDate = FileDateTime(path);
   return true;
 }

@@ -89,6 +89,7 @@ struct TProblemFileReader {
   bool FullForm = false;
   bool LibraryForm = false;
   bool Merge = false;
+  bool LoadingLibrary = false;  // the file is read for an equation library's load
   bool Maximize = false;
   std::int32_t ActiveWindow = 1;
   std::array<std::int32_t, 12> Stacking{};  // by window tag 1..11
@@ -103,10 +104,13 @@ struct TProblemFileReader {
 
 // Reads a problem file (Merge: only its Equations text, inserted at the caret). True when the file was
 // read to its end; false for .XPT files (imported), the library extensions .DLF/.DLP/.FDL, and after a
-// failure, which leaves ErrorNumber set and its message shown.
-bool OpenProblemFile(bool merge, const std::string& fileName);
+// failure, which leaves ErrorNumber set and its message shown. The read of an equation library's load
+// (loadingLibrary) neither resets the problem nor renames the window, takes a newer file's version
+// without asking, and marks the units it makes as the library's.
+bool OpenProblemFile(bool merge, const std::string& fileName, bool loadingLibrary = false);
 // The same for a file already in memory (the fuzz target and the distributable program use it).
-bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std::size_t size, bool merge);
+bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std::size_t size, bool merge,
+                      bool loadingLibrary = false);
 
 // ---- Plot and diagram sections ----------------------------------------------------------------
 // The built-in form writes and reads the plot section of PlotList (files/plot_section.h) and the diagram

@@ -193,7 +193,7 @@ void ConvertFileSeparators(std::string& text) {
   }
 }
 
-bool OpenProblemFile(bool merge, const std::string& fileName) {
+bool OpenProblemFile(bool merge, const std::string& fileName, bool loadingLibrary) {
   const std::string ext = UpperExtension(fileName, 4);
   if (!DistributableMode && (ext == ".DLF" || ext == ".DLP" || ext == ".FDL")) return false;
   if (!DistributableMode && ext == ".XPT") {
@@ -218,15 +218,17 @@ bool OpenProblemFile(bool merge, const std::string& fileName) {
     ShowMessageBox(MessageTextOf(MsgReadError), MsgError, false);
     return false;
   }
-  return OpenProblemBytes(fileName, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), merge);
+  return OpenProblemBytes(fileName, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), merge,
+                          loadingLibrary);
 }
 
-bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std::size_t size, bool merge) {
+bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std::size_t size, bool merge,
+                      bool loadingLibrary) {
   FileDecimalSeparator = '.';
   ErrorNumber = 0;
   NoUnitCheckLines.clear();
-  if (!merge && !LoadingLibrary) ResetProblem();
-  if (!merge && !LoadingLibrary && !DistributableMode) {
+  if (!merge && !loadingLibrary) ResetProblem();
+  if (!merge && !loadingLibrary && !DistributableMode) {
     CurrentNeighbours().Shell->SetCaption(fileName);
     CurrentNeighbours().Shell->SetSaveItemCaption(MessageTextOf(MsgSaveCaption) + fileName);
   }
@@ -236,6 +238,7 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
   r.In = TByteReader(data, size);
   r.FileName = fileName;
   r.Merge = merge;
+  r.LoadingLibrary = loadingLibrary;
   r.FullForm = UpperExtension(fileName, 4) == ".QOR" || DistributableMode;
   r.Stacking[1] = 1;
   std::int32_t textLength = 0;
@@ -257,7 +260,7 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
       }
     }
     r.FileVersion = VersionOf(header);
-    if (r.FileVersion > VersionOf(ProgramVersion) && !LoadingLibrary) {
+    if (r.FileVersion > VersionOf(ProgramVersion) && !r.LoadingLibrary) {
       SetError(MsgNewerVersion, header, ProgramVersion);
       const int answer = ShowMessageBox(MessageTextOf(MsgNewerVersion), MsgWarnOKCancel, false);
       if (answer != MrOK) return false;

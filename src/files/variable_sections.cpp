@@ -259,7 +259,7 @@ bool ReadModuleRecords(TProblemFileReader& r) {
     const std::uint8_t* p = r.In.Take(ModuleRecordBytes);
     if (p == nullptr) return r.Truncated();
     const std::string name = GetShortString(p, 0, 30);
-    TModuleRecord* unit = FindModule(name);
+    TModuleRecord* unit = FindModule(name, r.LoadingLibrary);
     if (unit == nullptr) return r.Truncated();
     unit->Name = name;
     unit->Defined = 0;

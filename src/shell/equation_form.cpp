@@ -28,6 +28,7 @@
 #include "core/variable_lookup.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "driver/equation_library.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "printing/print_dialog.h"
@@ -532,7 +533,7 @@ void TOwnerDrawMemo::MemoChange() {
     changedInKeystroke_ = true;
     return;
   }
-  if (Suppress || LoadingLibrary) return;
+  if (Suppress || EquationLibraryLoading()) return;
   EquationsChecked = false;
   const int length = static_cast<int>(document()->characterCount()) - 1;
   if (length != lastTextLength_ && OnEquationsChanged) OnEquationsChanged();
@@ -554,7 +555,7 @@ TEquationForm::TEquationForm(QMdiArea* area) : TGForm(area, TagEquations, QStrin
 }
 
 void TEquationForm::EquationsChanged() {
-  if (ChangeHandled || LoadingLibrary) return;
+  if (ChangeHandled || EquationLibraryLoading()) return;
   ChangeHandled = true;
   if (TResultWindows* results = CurrentNeighbours().Results; results != nullptr && results->DebugWindowExists())
     results->ReleaseDebugWindow();

@@ -68,7 +68,6 @@ bool LoadLibraries(TQOR_D& w, const std::vector<std::string>& files) {
   DisposeRoutines();
   EquationsChecked = false;
   ErrorNumber = error;
-  LoadingLibrary = false;
   TEquationForm& equations = *w.Equations();
   equations.Show();
   equations.Memo()->viewport()->update();

@@ -15,7 +15,6 @@ namespace qor::shell {
 
 void TProblemFileCommands::DiagramUpdate() {
   ErrorNumber = 0;
-  DiagramUpdateActive = true;
   EquationsChecked = false;
   UseDiagramInput = true;
   // This update never reports errors: the user sees them at the next Check or Solve.
@@ -26,13 +25,12 @@ void TProblemFileCommands::DiagramUpdate() {
     bool silent;
     ~TFinally() {
       equations.Memo()->document()->clearUndoRedoStacks();
-      DiagramUpdateActive = false;
       if (ErrorNumber > 0) EquationsChecked = false;
       ErrorNumber = 0;
       SilentMode = silent;
     }
   } finally{*frame_.Equations, silent};
-  CheckEquationsIfChanged(true, true);
+  CheckEquationsForDiagramUpdate();
   if (ErrorNumber <= 0 && MainModule != nullptr) SolverInterface().SolveSingleEquations(*MainModule, false);
 }
 

@@ -19,6 +19,7 @@
 #include "core/services.h"
 #include "core/write_targets.h"
 #include "driver/engine.h"
+#include "driver/equation_library.h"
 #include "files/problem_file.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
@@ -68,7 +69,7 @@ void TProblemFileCommands::UpdateCaption() {
 int TProblemFileCommands::RecentFileCount() { return Preferences.Word(OffRecentFileCount); }
 
 bool TProblemFileCommands::CanClear() {
-  if (LoadingLibrary) return true;
+  if (EquationLibraryLoading()) return true;
   const std::string ext = ProblemExtension(FileName);
   if (ProblemUnchanged && ext == ".QOR") return true;
   std::string newName = FileName;

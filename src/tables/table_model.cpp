@@ -784,12 +784,13 @@ TLookupFile* LookupFileAt(std::int32_t id) {
 
 namespace {
 
-bool LoadInto(TLookupFile& file, const std::string& path, std::int32_t position) {
+bool LoadInto(TLookupFile& file, const std::string& path, std::int32_t position, bool loadingLibrary) {
   if (g_lookupLoader == nullptr) {
     SetError(msg::LookupTableFileName, path);
     return false;
   }
   const bool ok = g_lookupLoader(file, path, position) && NoError();
+  if (ok) file.FromLibrary = loadingLibrary ? 1 : 0;
   if (!ok && NoError()) SetError(msg::LookupTableFileName, path);
   return ok;
 }
@@ -811,12 +812,12 @@ std::int32_t FindWindowTable(const std::string& upperName) {
 }  // namespace
 
 std::int32_t FindLookupTable(const std::string& name, std::int32_t routine, TEquationRecord* compiling,
-                             TLookupFile*& file) {
-  return FindLookupTable(CurrentModule, name, routine, compiling, file);
+                             TLookupFile*& file, bool loadingLibrary) {
+  return FindLookupTable(CurrentModule, name, routine, compiling, file, loadingLibrary);
 }
 
 std::int32_t FindLookupTable(const TModuleRecord* unit, const std::string& name, std::int32_t routine,
-                             TEquationRecord* compiling, TLookupFile*& file) {
+                             TEquationRecord* compiling, TLookupFile*& file, bool loadingLibrary) {
   file = nullptr;
   std::string wanted = name;  // the name, or the text of the string variable that holds it
   std::string upper = UpperCase1252(wanted);
@@ -834,8 +835,8 @@ std::int32_t FindLookupTable(const TModuleRecord* unit, const std::string& name,
     std::int32_t place = 1;
     for (TLookupFile* f = LookupFileList.get(); f != nullptr; f = f->Next.get(), ++place) {
       if (UpperCase1252(FileNamePart(f->Path)) != upper && UpperCase1252(f->Path) != upper) continue;
-      ReloadChangedLookupFile(*f);
-      if (f->Loaded == 0 && NoError()) LoadInto(*f, f->Path, place);
+      ReloadChangedLookupFile(*f, loadingLibrary);
+      if (f->Loaded == 0 && NoError()) LoadInto(*f, f->Path, place, loadingLibrary);
       file = f;
       result = place;
       break;
@@ -866,7 +867,7 @@ std::int32_t FindLookupTable(const TModuleRecord* unit, const std::string& name,
       ++place;
     }
     *tail = std::make_unique<TLookupFile>();
-    if (!LoadInto(**tail, found, place)) {
+    if (!LoadInto(**tail, found, place, loadingLibrary)) {
       tail->reset();
       return 0;
     }
@@ -880,11 +881,11 @@ std::int32_t FindLookupTable(const TModuleRecord* unit, const std::string& name,
   return result;
 }
 
-void ReloadChangedLookupFile(TLookupFile& file) {
+void ReloadChangedLookupFile(TLookupFile& file, bool loadingLibrary) {
   const double date = FileDateTime(file.Path);
   if (date == 0 || date == file.FileDate) return;
   file.FreeColumns();
-  LoadInto(file, file.Path, file.Position);
+  LoadInto(file, file.Path, file.Position, loadingLibrary);
 }
 
 std::int32_t FindLookupColumn(const std::string& name, const TLookupFile* file, std::int32_t table) {

@@ -397,12 +397,13 @@ void SetLookupFileLoader(TLookupFileLoader loader);
 // loaded). A string variable's name is looked up among the locals of routine (0: in CurrentModule); the
 // equation being compiled (`compiling`, nil outside a compile) is then marked for recompilation.
 // file := the lookup-file record (nullptr for a table). Not found: ErrorNumber 354, result 0; any error
-// leaves 0.
+// leaves 0. A file loaded here while an equation library is loaded (loadingLibrary) is marked as the
+// library's, which a problem reset keeps; every other load marks it as the problem's.
 std::int32_t FindLookupTable(const std::string& name, std::int32_t routine, TEquationRecord* compiling,
-                             TLookupFile*& file);
+                             TLookupFile*& file, bool loadingLibrary = false);
 // The same with a string variable of the unit given (outside routines) in place of one of CurrentModule.
 std::int32_t FindLookupTable(const TModuleRecord* unit, const std::string& name, std::int32_t routine,
-                             TEquationRecord* compiling, TLookupFile*& file);
+                             TEquationRecord* compiling, TLookupFile*& file, bool loadingLibrary = false);
 // The n-th file of LookupFileList (from 1), or nullptr.
 TLookupFile* LookupFileAt(std::int32_t id);
 // The number of the column of that name (letter case ignored): a loaded file's columns, else those of the
@@ -412,8 +413,9 @@ std::int32_t FindLookupColumn(const std::string& name, const TLookupFile* file, 
 // The column of a column argument held in StringValues: "#" and a number gives that number ("#" and no
 // number: error 326 and NoValue); any other text is a column name (FindLookupColumn).
 Extended ResolveColumnArg(std::int32_t stringIndex, const TLookupFile* file, std::int32_t table);
-// Reads the file again when its date on disk is known and differs from the date at loading.
-void ReloadChangedLookupFile(TLookupFile& file);
+// Reads the file again when its date on disk is known and differs from the date at loading (marked as a
+// library's while one is loaded, as FindLookupTable does).
+void ReloadChangedLookupFile(TLookupFile& file, bool loadingLibrary = false);
 // Frees every lookup file.
 void DisposeLookupFileList();
 // Frees the lookup files not loaded for a library; the others keep their order.

@@ -63,15 +63,15 @@ TEST_F(CalculationRuns, SolveClearsTheOtherModesRecordsItsLineAndPutsSilentModeB
   neighbours_->Editor.SetText("x = 2\r\ny = x^2 + 1\r\n");
   OpenProblemSolution.MinMaxResult = true;
   UncertaintyMode = true;
-  CheckOnly = true;
   const TCompileOutcome outcome = RunSolve(Request(TCommandKind::Solve));
   ASSERT_FALSE(outcome.Failed()) << outcome.Text;
   EXPECT_TRUE(SolutionCurrent);
   EXPECT_DOUBLE_EQ(Value("y"), 5);
   EXPECT_FALSE(OpenProblemSolution.MinMaxResult);
   EXPECT_FALSE(UncertaintyMode);
-  EXPECT_FALSE(CheckOnly);
   EXPECT_FALSE(SilentMode);
+  // no check mode is left behind: the next compile that asks for none leaves its problem to solve
+  EXPECT_TRUE(CompileProgram(OpenProblemRecords, false, false).SolveDue);
   EXPECT_EQ(recorder_.Lines, std::vector<std::string>{"Solve"});
 }
 
@@ -79,8 +79,9 @@ TEST_F(CalculationRuns, CheckCompilesWithoutSolvingAndAnErrorIsItsOutcome) {
   neighbours_->Editor.SetText("x = 2\r\ny = x^2 + 1\r\n");
   ASSERT_FALSE(RunCheck(Request(TCommandKind::Check)).Failed());
   EXPECT_FALSE(SolutionCurrent);
-  EXPECT_FALSE(CheckOnly);
   EXPECT_TRUE(recorder_.Lines.empty());
+  // the check mode ends with the Check: the next compile that asks for none leaves its problem to solve
+  EXPECT_TRUE(CompileProgram(OpenProblemRecords, false, false).SolveDue);
 
   neighbours_->Editor.SetText("x = 2\r\ny = (x + 1\r\n");
   const TCompileOutcome failed = RunCheck(Request(TCommandKind::Check));
@@ -96,9 +97,9 @@ TEST_F(CalculationRuns, SolveTableRunsTheNamedTableOverTheRequestedRuns) {
   EXPECT_TRUE(recorder_.Lines.empty());
 
   neighbours_->Editor.SetText("y = 2*x\r\n");
-  CheckOnly = true;
-  ASSERT_FALSE(CompileProgram(OpenProblemRecords, false, false).Failed());
-  CheckOnly = false;
+  TCompileRequest check;
+  check.CheckOnly = true;
+  ASSERT_FALSE(CompileProgram(OpenProblemRecords, check).Failed());
   ASSERT_TRUE(ReadParametricResultsText("x\ty\r\n1\t\r\n5\t\r\n7\t\r\n", "runs.txt")) << ErrorNumber;
   const std::string title = TableForm(TableParametric)->TableTitle;
 

@@ -14,6 +14,7 @@
 #include "core/variable_lookup.h"
 #include "driver/calculator_line.h"
 #include "driver/engine.h"
+#include "driver/window_services.h"
 #include "platform/headless.h"
 
 namespace qor::commands {
@@ -106,6 +107,32 @@ TEST_F(Calculator, RefusalsShowTheirBoxAndChangeNothing) {
   EXPECT_FALSE(CalculatorEnter("?(x+").has_value());
   EXPECT_EQ(headless_->boxes.size(), 1u);
   EXPECT_EQ(ErrorNumber, 0);
+}
+
+// A line compiles the same whatever compile ran before it: the check mode of an earlier check does not
+// reach the calculator's compile. Integral(y, t) over the Parametric table needs that table.
+TEST_F(Calculator, ALineIsRefusedTheSameWayAfterASolveAndAfterAnImplicitCheck) {
+  const struct {
+    const char* before;
+    void (*run)();
+  } cases[] = {
+      {"a Solve", [] {}},
+      {"a quick check", [] { CheckEquationsIfChanged(false); }},
+      {"a full implicit check", [] {
+         EquationsChecked = false;
+         CheckEquationsIfChanged(true, true);
+       }},
+  };
+  for (const auto& c : cases) {
+    c.run();
+    ASSERT_EQ(ErrorNumber, 0) << c.before;
+    headless_->boxes.clear();
+    EXPECT_FALSE(CalculatorEnter("?Integral(y, t)").has_value()) << c.before;
+    ASSERT_EQ(headless_->boxes.size(), 1u) << c.before;
+    EXPECT_NE(headless_->boxes[0].text.find("pre-defined values in the Parametric Table"), std::string::npos)
+        << c.before << ": " << headless_->boxes[0].text;
+    EXPECT_EQ(ErrorNumber, 0) << c.before;
+  }
 }
 
 TEST_F(Calculator, ClosingRemovesOnlyTheVariablesDefinedSinceActivation) {

@@ -37,6 +37,7 @@ class CompilerTest : public ::testing::Test {
     if (FunctionTable[1].UpperName.empty()) BuildFunctionTable();
     CreateMainProgramRecord();
     compile_.Unit = MainModule;
+    compile_.CheckOnly = true;  // the translator called directly works as in a Check
   }
   void TearDown() override {
     OpenProblemRecords.ReusableEquations.Clear();
@@ -56,14 +57,10 @@ class CompilerTest : public ::testing::Test {
     MessageText.clear();
     MessageHelpContext = 0;
     MaxVariables = 10000;
-    CheckOnly = true;
-    LoadingLibrary = false;
-    CompilingInclude = false;
     AbortRequested = false;
     SilentMode = false;
     HiddenMode = false;
     DDEActive = false;
-    DiagramUpdateActive = false;
     DecimalSeparator = '.';
     ArgumentSeparator = ',';
     StatementSeparator = ';';
@@ -78,8 +75,10 @@ class CompilerTest : public ::testing::Test {
   // Sets the editor's text and compiles it as Check (or as Solve).
   std::int32_t Compile(const std::string& text, bool check = true) {
     neighbours_->Editor.SetText(text);
-    CheckOnly = check;
-    return CompileProgram(OpenProblemRecords, false, !check).Result;
+    TCompileRequest request;
+    request.CheckOnly = check;
+    request.SolveCommand = !check;
+    return CompileProgram(OpenProblemRecords, request).Result;
   }
 
   static TVariableInfo* Var(const std::string& name) {

@@ -338,8 +338,9 @@ TEST_F(Directives, WarningsOffSilencesTheComplexModeWarningAtTheTop) {
 TEST_F(Directives, StoredRequestsAndPrivateMarks) {
   // The requests come back with the compile's outcome.
   neighbours_->Editor.SetText("$INTEGRALTABLE t:0.5 x,y\r\n$EXPORT 'a.csv' x y\r\n$Export /A CLIPBOARD x\r\nx = 1\r\ny = 2");
-  CheckOnly = true;
-  TCompileOutcome outcome = CompileProgram(OpenProblemRecords, false, false);
+  TCompileRequest check;
+  check.CheckOnly = true;
+  TCompileOutcome outcome = CompileProgram(OpenProblemRecords, check);
   EXPECT_EQ(outcome.Result, 0);
   const std::vector<std::string>& exports = outcome.Requests.ExportDirectives;
   ASSERT_EQ(exports.size(), 2u);
@@ -348,7 +349,7 @@ TEST_F(Directives, StoredRequestsAndPrivateMarks) {
   EXPECT_EQ(outcome.Requests.IntegralTableArgument, "t:0.5 x,y");
   // The requests are cleared by the next compile.
   neighbours_->Editor.SetText("x = 1");
-  outcome = CompileProgram(OpenProblemRecords, false, false);
+  outcome = CompileProgram(OpenProblemRecords, check);
   EXPECT_EQ(outcome.Result, 0);
   EXPECT_TRUE(outcome.Requests.ExportDirectives.empty());
   EXPECT_TRUE(outcome.Requests.IntegralTableArgument.empty());

@@ -117,7 +117,7 @@ TEST_F(EquationRecords, AnImplicitCheckIsPartOfTheRequestAndEndsWithItsCompile) 
       EquationsChecked = false;
       CheckIfNeeded(OpenProblemRecords, false, request);
     } else {
-      CheckOnly = true;
+      request.CheckOnly = true;
       CompileProgram(OpenProblemRecords, request);
     }
     ASSERT_EQ(ErrorNumber, 0) << c.what;

@@ -158,8 +158,9 @@ TEST_F(StatementReader, ErrorsSelectTheStatementInTheEditorsOwnOffsets) {
 TEST_F(StatementReader, SuccessfulCompileRestoresTheView) {
   neighbours_->Editor.SetText("x = 1\r\ny = 2");
   neighbours_->Editor.SetSelection(8, 3);
-  CheckOnly = true;
-  ASSERT_EQ(CompileProgram(OpenProblemRecords, false, false).Result, 0);
+  TCompileRequest check;
+  check.CheckOnly = true;
+  ASSERT_EQ(CompileProgram(OpenProblemRecords, check).Result, 0);
   EXPECT_EQ(neighbours_->Editor.SelStart(), 8);
   EXPECT_EQ(neighbours_->Editor.SelLength(), 3);
   EXPECT_FALSE(neighbours_->Editor.Frozen);
@@ -238,8 +239,8 @@ TEST_F(StatementReader, GeneratedStatementsCompileAfterTheFirstEquation) {
   // The queue is emptied by the Diagram window's feed at the start of a compile; put it back as a feed
   // would, by compiling through the reader directly.
   neighbours_->Editor.SetText("a = 1\r\nc = a + b");
-  CheckOnly = true;
   TCompileState state(OpenProblemRecords);
+  state.CheckOnly = true;
   state.StatementQueue = {"b = 2"};
   state.Work->CompileBuffer = neighbours_->Editor.Text();
   state.Work->CompileBufferLength = static_cast<std::int32_t>(state.Work->CompileBuffer.size()) + 1;

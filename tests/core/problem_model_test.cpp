@@ -23,7 +23,6 @@ class ProblemModel : public ::testing::Test {
     ReleaseProblemModel();
     DefaultVarInfo = InitialDefaultVarInfo();
     MaxVariables = 10000;
-    LoadingLibrary = false;
     ErrorNumber = 0;
     MessageHelpContext = 0;
     CreateMainProgramRecord();
@@ -299,9 +298,7 @@ TEST_F(ProblemModel, MainProgramRecordHasTheSolverArrays) {
 }
 
 TEST_F(ProblemModel, FindModuleMakesAUnitOnceWhateverTheCase) {
-  LoadingLibrary = true;
-  TModuleRecord* m = FindModule("m");
-  LoadingLibrary = false;
+  TModuleRecord* m = FindModule("m", true);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(FindModule("M"), m);
   EXPECT_EQ(ModuleList.size(), 2u);
@@ -354,8 +351,7 @@ TEST_F(ProblemModel, FindModuleAgainForgetsTheUnknownsOfItsVariables) {
   EXPECT_EQ(user->ArgumentList->Count, 0);
   EXPECT_EQ(library->Variable(1)->UnknownNo, 4);
   EXPECT_EQ(library->ArgumentList->Count, 1);
-  LoadingLibrary = true;
-  FindModule("L");
+  FindModule("L", true);
   EXPECT_EQ(library->Variable(1)->UnknownNo, 0);
 }
 

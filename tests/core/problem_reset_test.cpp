@@ -22,14 +22,12 @@ class ProblemReset : public ::testing::Test {
     const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true));
     n_ = engine.Neighbours;
     ReleaseProblemModel();
-    LoadingLibrary = false;
     ResetIncludesLibraries = false;
     ErrorNumber = 0;
     CreateMainProgramRecord();
   }
   void TearDown() override {
     ReleaseProblemModel();
-    LoadingLibrary = false;
     ResetIncludesLibraries = false;
     UnitSettings = DefaultUnitSettings = TUnitSettings{};
     Preferences = DefaultPreferences = InitialPreferences();
@@ -179,13 +177,11 @@ TEST_F(ProblemReset, ResetEmptiesTheProblemAndKeepsLibraries) {
 TEST_F(ProblemReset, ExitResetReleasesLibrariesAndLoadingKeepsTables) {
   AddRoutine(1, "LibFunc", true);
   FindModule("LibMod")->FromLibrary = 1;
-  LoadingLibrary = true;
-  ResetProblem();
+  ResetProblem(true);  // the reset of a library load
   EXPECT_FALSE(Logged("Tables.DisposeTables"));
   EXPECT_FALSE(Logged("Plots.DisposeAll"));
   EXPECT_EQ(RoutineCount, 1);
   EXPECT_EQ(ModuleList.size(), 2u);
-  LoadingLibrary = false;
   ResetIncludesLibraries = true;
   ResetProblem();
   EXPECT_EQ(RoutineCount, 0);

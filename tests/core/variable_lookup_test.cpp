@@ -26,11 +26,9 @@ class VariableLookup : public ::testing::Test {
     StringValues = {"??"};
     ErrorNumber = 0;
     MessageParams = {};
-    CheckOnly = false;
     UseDiagramInput = true;
     FrenchLocale = false;
     DecimalSeparator = '.';
-    LoadingLibrary = false;
     CreateMainProgramRecord();
   }
   void TearDown() override {
@@ -406,13 +404,12 @@ TEST_F(VariableLookup, CheckSummaryOptions) {
   MainModule->IntegrationCount = 0;
   Preferences.SetComplexMode(true);
   DecimalSeparator = ',';
-  CheckOnly = true;  // a Check does not call an underspecified problem unsolvable
-  CheckSummaryText(*MainModule, 0, text, compileMilliseconds);
+  // a Check does not call an underspecified problem unsolvable
+  CheckSummaryText(*MainModule, 0, text, compileMilliseconds, false, true);
   EXPECT_EQ(text, "There are 2 equations and 6 variables in complex number mode.  No syntax errors were detected.  "
                   "Compilation time: 1,2 sec");
   EXPECT_EQ(DegreesOfFreedom, 4);
 
-  CheckOnly = false;
   // the run of a Min/Max search: the free unknowns are its independent variables
   CheckSummaryText(*MainModule, 0, text, compileMilliseconds, true);
   EXPECT_EQ(text, "There are 2 equations and 6 variables in complex number mode.  ");

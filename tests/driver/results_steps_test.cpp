@@ -128,9 +128,10 @@ TEST_F(ResultsSteps, TheCompileLeavesTheSolveAndItsResultsStepsToTheDriver) {
     SCOPED_TRACE(c.Name);
     std::filesystem::remove(file);
     neighbours_->Editor.SetText(c.Text);
-    CheckOnly = c.CheckOnly;
-    const TCompileOutcome compiled = CompileProgram(OpenProblemRecords, false, !c.CheckOnly);
-    CheckOnly = false;
+    TCompileRequest request;
+    request.CheckOnly = c.CheckOnly;
+    request.SolveCommand = !c.CheckOnly;
+    const TCompileOutcome compiled = CompileProgram(OpenProblemRecords, request);
     EXPECT_EQ(compiled.SolveDue, c.SolveDue);
     EXPECT_EQ(compiled.Failed(), !c.CheckOnly && !c.SolveDue);
     EXPECT_FALSE(std::filesystem::exists(file));

@@ -69,9 +69,9 @@ class TableRuns : public ::testing::Test {
   // Compiles the equations (check) and makes the Parametric table from results-form text.
   void Prepare(const std::string& equations, const std::string& table) {
     neighbours_->Editor.SetText(equations);
-    CheckOnly = true;
-    ASSERT_FALSE(CompileProgram(OpenProblemRecords, false, false).Failed());
-    CheckOnly = false;
+    TCompileRequest check;
+    check.CheckOnly = true;
+    ASSERT_FALSE(CompileProgram(OpenProblemRecords, check).Failed());
     ASSERT_TRUE(ReadParametricResultsText(table, "runs.txt")) << ErrorNumber;
   }
   static Extended Cell(std::int32_t row, std::int32_t col) {

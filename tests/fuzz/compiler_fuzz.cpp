@@ -39,9 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qor::CreateMainProgramRecord();
 
   neighbours->Editor.SetText(std::string(reinterpret_cast<const char*>(data), size));
-  qor::CheckOnly = true;
   qor::SilentMode = true;
-  qor::CompileProgram(qor::OpenProblemRecords, false, false);
+  qor::TCompileRequest check;
+  check.CheckOnly = true;
+  qor::CompileProgram(qor::OpenProblemRecords, check);
 
   qor::ReleaseProblemModel();
   qor::ErrorNumber = 0;

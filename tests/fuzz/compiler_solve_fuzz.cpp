@@ -67,6 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   qor::ReleaseProblemModel();
   qor::ErrorNumber = 0;
-  qor::CheckOnly = false;
   return 0;
 }

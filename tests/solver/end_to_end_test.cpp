@@ -57,7 +57,6 @@ class EndToEnd : public ::testing::Test {
   void Check(const std::string& text) {
     neighbours_->Editor.SetText(text);
     CompileAndSolve(true);
-    CheckOnly = false;
   }
   Extended Value(const std::string& name) {
     const std::int32_t k = LookupVariable(name);

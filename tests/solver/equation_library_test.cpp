@@ -76,7 +76,7 @@ TEST_F(EquationLibrary, RoutinesComeFromTheLibraryAndTheEditorIsLeftAsItWas) {
   EXPECT_EQ(neighbours_->Editor.SelStart(), 2);
   EXPECT_EQ(neighbours_->Editor.SelLength(), 3);
   EXPECT_FALSE(ProblemUnchanged);
-  EXPECT_FALSE(LoadingLibrary);
+  EXPECT_FALSE(EquationLibraryLoading());
   for (const char* name : {"TWICE", "SPLIT"}) {
     const TRoutineRecord* routine = Routine(name);
     ASSERT_NE(routine, nullptr) << name;
@@ -150,7 +150,7 @@ TEST_F(EquationLibrary, FailuresLeaveTheEditorAndReportTheError) {
     LoadLibraryFile(library, false);
     EXPECT_GT(ErrorNumber, 0) << c.file;
     EXPECT_EQ(neighbours_->Editor.Text(), userText) << c.file;
-    EXPECT_FALSE(LoadingLibrary);
+    EXPECT_FALSE(EquationLibraryLoading());
     ErrorNumber = 0;
   }
 }

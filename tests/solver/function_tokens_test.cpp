@@ -87,9 +87,10 @@ class CompiledTokens : public ::testing::Test {
   // Compiles "expression = zz"; the equation, or null after a compile error (which fails the test).
   TEquationRecord* Compile(const std::string& expression) {
     neighbours_->Editor.SetText(expression + " = zz");
-    CheckOnly = true;
     ClearErrorState();
-    CompileProgram(OpenProblemRecords, false, false);
+    TCompileRequest check;
+    check.CheckOnly = true;
+    CompileProgram(OpenProblemRecords, check);
     EXPECT_LE(ErrorNumber, 0) << expression << ": " << MessageText;
     ClearErrorState();
     CurrentModule = MainModule;

@@ -325,9 +325,9 @@ TEST_F(MinMax, TableRunsGiveWhatSingleSearchesGive) {
     SCOPED_TRACE(method);
     SetUp();
     neighbours_->Editor.SetText(model);
-    CheckOnly = true;
-    CompileProgram(OpenProblemRecords, false, false);
-    CheckOnly = false;
+    TCompileRequest check;
+    check.CheckOnly = true;
+    CompileProgram(OpenProblemRecords, check);
     ASSERT_EQ(ErrorNumber, 0);
     const std::int32_t a = LookupVariable("a"), x = LookupVariable("x"), y = LookupVariable("y");
     ParametricColumnVars[0] = static_cast<std::int16_t>(a);

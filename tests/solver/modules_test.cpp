@@ -133,11 +133,10 @@ TEST_F(Modules, UnbalancedUnitGives251WithTheDebugOffer) {
   // The implicit check of the counts is left out in a check that asks for it.
   SetUp();
   neighbours_->Editor.SetText(Lines({"MODULE M(a : b)", "  b = a + c", "END"}));
-  CheckOnly = true;
   TCompileRequest implicitCheck;
+  implicitCheck.CheckOnly = true;
   implicitCheck.ImplicitCheck = true;
   CompileProgram(OpenProblemRecords, implicitCheck);
-  CheckOnly = false;
   EXPECT_NE(OpenProblemRecords.LastReported.Id, msg::NumberEquationsModuleSubprogram);
 }
 
@@ -200,9 +199,9 @@ TEST_F(Modules, VariablesUnusedInThisCompileGetNoInstance) {
 TEST_F(Modules, GuessAndLimitsAreInherited) {
   // The instance of an input takes the actual's guess and the narrower of the two ranges.
   neighbours_->Editor.SetText(Lines({"MODULE M(a : b)", "  b = a^2", "END", "CALL M(x : 4)"}));
-  CheckOnly = true;
-  CompileProgram(OpenProblemRecords, false, false);
-  CheckOnly = false;
+  TCompileRequest check;
+  check.CheckOnly = true;
+  CompileProgram(OpenProblemRecords, check);
   TModuleRecord* m = Unit("M");
   ASSERT_NE(m, nullptr);
   const std::int32_t x = MainIndex("x");

@@ -177,9 +177,9 @@ TEST_F(Uncertainty, TableRunsGiveWhatSinglePropagationsGive) {
   UncertaintyMode = true;
   UncertaintyTableMode = true;
   neighbours_->Editor.SetText(model);
-  CheckOnly = true;
-  CompileProgram(OpenProblemRecords, false, false);
-  CheckOnly = false;
+  TCompileRequest check;
+  check.CheckOnly = true;
+  CompileProgram(OpenProblemRecords, check);
   ASSERT_EQ(ErrorNumber, 0);
   const std::int32_t ub_ = AppendVariable(*MainModule, "ub");
   const std::int32_t a = LookupVariable("a"), b = LookupVariable("b"), y = LookupVariable("y");
