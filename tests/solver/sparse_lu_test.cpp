@@ -532,9 +532,8 @@ TEST(FrontKernelTest, PortableAndVectorPathsGiveBitIdenticalFronts) {
   bool vectorRan = false;
   for (const TCase& c : cases) {
     const std::vector<double> start = RandomFront(c.order, c.k, static_cast<std::uint64_t>(c.order * 131 + c.k));
-    std::vector<double> panel(static_cast<std::size_t>(FrontPivotBlock * c.order));
     std::vector<std::int32_t> rows(static_cast<std::size_t>(c.order));
-    TFrontWork work{panel.data(), rows.data()};
+    TFrontWork work{rows.data()};
     std::vector<double> portable = start, vector = start, dispatched = start;
     std::int32_t acceptedPortable = -1, acceptedVector = -1, acceptedDispatched = -1;
     EXPECT_EQ(EliminateFrontPortable(portable.data(), c.k, c.order, rule, work, acceptedPortable), TFrontStatus::Eliminated)
@@ -612,9 +611,8 @@ TEST(FrontKernelTest, EveryPathRoundsEachEntryAsTheStepByStepElimination) {
     std::vector<double> expected = RandomFront(c.order, c.k, static_cast<std::uint64_t>(c.order * 977 + c.k));
     std::vector<double> portable = expected, best = expected;
     StepByStepElimination(expected, c.order, c.k);
-    std::vector<double> panel(static_cast<std::size_t>(FrontPivotBlock * c.order));
     std::vector<std::int32_t> rows(static_cast<std::size_t>(c.order));
-    TFrontWork work{panel.data(), rows.data()};
+    TFrontWork work{rows.data()};
     std::int32_t accepted = -1;
     ASSERT_EQ(EliminateFrontPortable(portable.data(), c.k, c.order, rule, work, accepted), TFrontStatus::Eliminated) << c.order;
     ASSERT_EQ(EliminateFront(best.data(), c.k, c.order, rule, work, accepted), TFrontStatus::Eliminated) << c.order;
@@ -702,9 +700,8 @@ TEST(FrontKernelTest, InfinitiesNaNsAndSumsBeyondDoubleAreRefusedAtTheStepTheyAp
     start[static_cast<std::size_t>(spoiled * order + spoiled)] = c.diagonal;
     for (const auto& [column, value] : c.rowOfU) start[static_cast<std::size_t>(spoiled * order + column)] = value;
     for (const auto& [row, value] : c.below) start[static_cast<std::size_t>(row * order + spoiled)] = value;
-    std::vector<double> panel(static_cast<std::size_t>(FrontPivotBlock * order));
     std::vector<std::int32_t> rows(static_cast<std::size_t>(order));
-    TFrontWork work{panel.data(), rows.data()};
+    TFrontWork work{rows.data()};
     std::vector<double> portable = start, vector = start;
     std::int32_t acceptedPortable = -1, acceptedVector = -1;
     EXPECT_EQ(EliminateFrontPortable(portable.data(), k, order, rule, work, acceptedPortable), c.status) << c.name;
@@ -740,9 +737,8 @@ TEST(FrontKernelTest, BothPathsRefuseTheSamePivotAtTheSameStep) {
     // The spoiled row has no multipliers of the pivots before it, so its pivot stays as written.
     for (std::int64_t q = 0; q < spoiled; ++q) start[static_cast<std::size_t>(spoiled * order + q)] = 0;
     start[static_cast<std::size_t>(spoiled * order + spoiled)] = c.diagonal;
-    std::vector<double> panel(static_cast<std::size_t>(FrontPivotBlock * order));
     std::vector<std::int32_t> rows(static_cast<std::size_t>(order));
-    TFrontWork work{panel.data(), rows.data()};
+    TFrontWork work{rows.data()};
     std::vector<double> portable = start, vector = start;
     std::int32_t acceptedPortable = -1, acceptedVector = -1;
     EXPECT_EQ(EliminateFrontPortable(portable.data(), k, order, rule, work, acceptedPortable), c.status) << c.name;
