@@ -281,7 +281,7 @@ void TSparseLU::Reset() {
   assemblyPlace_.clear();
   upperOffset_.clear();
   lowerOffset_.clear();
-  for (std::vector<double>* v : {&upper_, &lower_, &diagonal_, &front_, &stack_, &work_, &gathered_, &panel_}) v->clear();
+  for (std::vector<double>* v : {&upper_, &lower_, &diagonal_, &front_, &stack_, &work_, &gathered_}) v->clear();
   for (std::vector<Extended>& v : scratch_) v.clear();
   patternStart_.clear();
   patternColumns_.clear();
@@ -799,7 +799,6 @@ bool TSparseLU::FinishSupernodes(const std::vector<std::int32_t>& sStart, const 
   stack_.assign(static_cast<std::size_t>(deepest), 0);
   gathered_.assign(static_cast<std::size_t>(largestFront), 0);
   activeRows_.assign(static_cast<std::size_t>(largestFront), 0);
-  panel_.assign(static_cast<std::size_t>(FrontPivotBlock * largestFront), 0);
   return true;
 }
 
@@ -865,7 +864,7 @@ bool TSparseLU::RelaxedOrder(std::vector<std::int32_t>& order, std::vector<std::
 
 TFactorStatus TSparseLU::FactorFront(double* front, std::int32_t k, std::int32_t f, std::int64_t& flops) const {
   const std::int64_t order = f;
-  TFrontWork work{panel_.data(), activeRows_.data()};
+  TFrontWork work{activeRows_.data()};
   std::int32_t accepted = 0;
   const TPivotRule rule{PivotFloor, PivotThreshold};
   const TFrontStatus status = path_ == TKernelPath::Portable ? EliminateFrontPortable(front, k, order, rule, work, accepted)

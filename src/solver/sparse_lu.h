@@ -179,10 +179,8 @@ class TSparseLU {
   // The front being eliminated and the stack of update matrices waiting for their parents.
   std::vector<double> front_, stack_;
   mutable std::vector<double> work_, gathered_;
-  // Working storage of the front elimination: the rows that take a block's update, the panel of its
-  // multipliers.
+  // Working storage of the front elimination: the rows that take a block's update.
   mutable std::vector<std::int32_t> activeRows_;
-  mutable std::vector<double> panel_;
   // Long-double working vectors of Solve and InverseNormEstimate (neither calls the other).
   mutable std::vector<Extended> scratch_[2];
   std::int64_t storedEntries_ = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <immintrin.h>
+
 namespace qor {
 
 namespace {
@@ -29,6 +31,7 @@ struct __attribute__((may_alias, aligned(8))) TQuad {
 };
 inline TQuad operator*(const TQuad& a, const TQuad& b) { return TQuad{a.lo * b.lo, a.hi * b.hi}; }
 inline TQuad operator*(double l, const TQuad& b) { return TQuad{l * b.lo, l * b.hi}; }
+inline TQuad operator/(const TQuad& a, double d) { return TQuad{a.lo / d, a.hi / d}; }
 
 // Four doubles in one AVX register.
 typedef double TVector4 __attribute__((vector_size(32), aligned(8), may_alias));
@@ -51,6 +54,16 @@ inline TLanes LaneMin(const TLanes& v, const TLanes& m) { return TLanes{v.lo < m
 inline TLanes LaneAbs(const TLanes& v) {
   return TLanes{(TPair)((TPairBits)v.lo & MagnitudeBits), (TPair)((TPairBits)v.hi & MagnitudeBits)};
 }
+inline TLanes Lanes(double a, double b, double c, double d) { return TLanes{TPair{a, b}, TPair{c, d}}; }
+// The first count (1 to 3) entries at p in the first lanes, zeros in the others, and back. Without
+// masked loads these go entry by entry, and the update takes the last columns of a row one by one.
+constexpr bool HasPartialLanes = false;
+inline TLanes LoadFirst(const double* p, int count) {
+  return Lanes(p[0], count > 1 ? p[1] : 0.0, count > 2 ? p[2] : 0.0, 0.0);
+}
+inline void StoreFirst(double* p, const TLanes& v, int count) {
+  for (int i = 0; i < count; ++i) p[i] = v[i];
+}
 #include "solver/sparse_lu_kernel_body.inc"
 }  // namespace
 }  // namespace portable_kernels
@@ -65,6 +78,14 @@ inline TLanes& At(double* p) { return *reinterpret_cast<TLanes*>(p); }
 inline TLanes LaneMax(const TLanes& v, const TLanes& m) { return v > m ? v : m; }
 inline TLanes LaneMin(const TLanes& v, const TLanes& m) { return v < m ? v : m; }
 inline TLanes LaneAbs(const TLanes& v) { return (TLanes)((TVector4Bits)v & MagnitudeBits); }
+inline TLanes Lanes(double a, double b, double c, double d) { return TLanes{a, b, c, d}; }
+// The first count (1 to 3) entries at p in the first lanes, zeros in the others, and back: masked
+// loads and stores, which touch nothing beyond the entries.
+constexpr bool HasPartialLanes = true;
+alignas(32) constexpr std::int64_t LaneMasks[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
+inline __m256i MaskOfFirst(int count) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(LaneMasks + 4 - count)); }
+inline TLanes LoadFirst(const double* p, int count) { return (TLanes)_mm256_maskload_pd(p, MaskOfFirst(count)); }
+inline void StoreFirst(double* p, const TLanes& v, int count) { _mm256_maskstore_pd(p, MaskOfFirst(count), (__m256d)v); }
 #include "solver/sparse_lu_kernel_body.inc"
 }  // namespace
 }  // namespace avx2_kernels

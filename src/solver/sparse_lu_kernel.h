@@ -1,8 +1,10 @@
 // The dense kernel of the sparse LU: the elimination of the pivots of one front (a dense row-major
 // matrix whose first k rows and columns are the pivots of a supernode). Pivots go in blocks: the pivot
-// rows of a block are made against each other, its multipliers in the rows below are made along a
-// panel, and the rest of the front is then updated by the whole block as one product, register-blocked
-// so that a tile of the front stays in vector registers while it runs through the block's pivots.
+// rows of a block are made against each other (a row's multipliers first, then the rest of it in one
+// pass), its multipliers in the rows below are made four rows at a time in the lanes of vector
+// registers, and the rest of the front is then updated by the whole block as one product,
+// register-blocked so that a tile of the front stays in vector registers while it runs through the
+// block's pivots.
 //
 // Every entry is computed the same way on every path: a multiply and an add (never fused: the code is
 // built without contraction) in a fixed order. In the update of the rest of the front, the products of
@@ -26,9 +28,8 @@ struct TPivotRule {
   long double Floor = 0, Threshold = 0;
 };
 
-// Working storage of an elimination: Panel holds FrontPivotBlock x order doubles, Rows order entries.
+// Working storage of an elimination: Rows holds order entries (the rows that take a block's update).
 struct TFrontWork {
-  double* Panel = nullptr;
   std::int32_t* Rows = nullptr;
 };
 

@@ -532,9 +532,8 @@ TEST(FrontKernelTest, PortableAndVectorPathsGiveBitIdenticalFronts) {
   bool vectorRan = false;
   for (const TCase& c : cases) {
     const std::vector<double> start = RandomFront(c.order, c.k, static_cast<std::uint64_t>(c.order * 131 + c.k));
-    std::vector<double> panel(static_cast<std::size_t>(FrontPivotBlock * c.order));
     std::vector<std::int32_t> rows(static_cast<std::size_t>(c.order));
-    TFrontWork work{panel.data(), rows.data()};
+    TFrontWork work{rows.data()};
     std::vector<double> portable = start, vector = start, dispatched = start;
     std::int32_t acceptedPortable = -1, acceptedVector = -1, acceptedDispatched = -1;
     EXPECT_EQ(EliminateFrontPortable(portable.data(), c.k, c.order, rule, work, acceptedPortable), TFrontStatus::Eliminated)
@@ -564,6 +563,66 @@ TEST(FrontKernelTest, PortableAndVectorPathsGiveBitIdenticalFronts) {
       ASSERT_NEAR(static_cast<double>(exact[e]), portable[e], 1E-12 * (1 + std::fabs(static_cast<double>(exact[e])))) << c.order << " entry " << e;
   }
   if (!vectorRan) GTEST_SKIP() << "the processor has no AVX2: only the portable path was checked";
+}
+
+// The elimination of a front step by step in the order that fixes its rounding, entry by entry: in each
+// block of pivots, a pivot row less its multipliers times the rows of U before it one after the other;
+// in a row below, a multiplier divided by its pivot, then taken into the entries of the later pivots of
+// the block one after the other; the rest of such a row (when it has a multiplier other than zero) less
+// the sum of its multipliers times the rows of U, the sum made in ascending pivot order.
+void StepByStepElimination(std::vector<double>& front, std::int64_t order, std::int32_t k) {
+  auto at = [&](std::int64_t r, std::int64_t c) -> double& { return front[static_cast<std::size_t>(r * order + c)]; };
+  for (std::int64_t p0 = 0; p0 < k; p0 += FrontPivotBlock) {
+    const std::int64_t p1 = std::min<std::int64_t>(k, p0 + FrontPivotBlock);
+    for (std::int64_t p = p0; p < p1; ++p)
+      for (std::int64_t q = p0; q < p; ++q) {
+        const double l = at(p, q) / at(q, q);
+        at(p, q) = l;
+        for (std::int64_t c = q + 1; c < order; ++c) at(p, c) -= l * at(q, c);
+      }
+    for (std::int64_t r = p1; r < order; ++r) {
+      bool any = false;
+      for (std::int64_t q = p0; q < p1; ++q) {
+        const double l = at(r, q) / at(q, q);
+        at(r, q) = l;
+        any = any || l != 0;
+        for (std::int64_t t = q + 1; t < p1; ++t) at(r, t) -= l * at(q, t);
+      }
+      if (!any) continue;
+      for (std::int64_t c = p1; c < order; ++c) {
+        double sum = at(r, p0) * at(p0, c);
+        for (std::int64_t q = p0 + 1; q < p1; ++q) sum += at(r, q) * at(q, c);
+        at(r, c) -= sum;
+      }
+    }
+  }
+}
+
+TEST(FrontKernelTest, EveryPathRoundsEachEntryAsTheStepByStepElimination) {
+  // Blocks of every width from one to eight pivots, rows below in fours and with one to three left
+  // over, rows with no multiplier, and row ends that fall in every place of a tile.
+  struct TCase {
+    std::int64_t order;
+    std::int32_t k;
+  };
+  const TCase cases[] = {{1, 1}, {2, 1}, {9, 2}, {12, 3}, {23, 6}, {30, 7}, {45, 17}, {66, 66}, {71, 44}, {150, 64}};
+  const TPivotRule rule{1E-20L, 0.1L};
+  for (const TCase& c : cases) {
+    std::vector<double> expected = RandomFront(c.order, c.k, static_cast<std::uint64_t>(c.order * 977 + c.k));
+    std::vector<double> portable = expected, best = expected;
+    StepByStepElimination(expected, c.order, c.k);
+    std::vector<std::int32_t> rows(static_cast<std::size_t>(c.order));
+    TFrontWork work{rows.data()};
+    std::int32_t accepted = -1;
+    ASSERT_EQ(EliminateFrontPortable(portable.data(), c.k, c.order, rule, work, accepted), TFrontStatus::Eliminated) << c.order;
+    ASSERT_EQ(EliminateFront(best.data(), c.k, c.order, rule, work, accepted), TFrontStatus::Eliminated) << c.order;
+    for (std::size_t e = 0; e < expected.size(); ++e) {
+      ASSERT_EQ(std::memcmp(&expected[e], &portable[e], sizeof(double)), 0)
+          << "portable, order " << c.order << " entry " << e << ": " << expected[e] << " against " << portable[e];
+      ASSERT_EQ(std::memcmp(&expected[e], &best[e], sizeof(double)), 0)
+          << "best path, order " << c.order << " entry " << e << ": " << expected[e] << " against " << best[e];
+    }
+  }
 }
 
 TEST_F(SparseLUTest, FactorsSolvesAndEstimateAreBitIdenticalOnEveryKernelPath) {
@@ -641,9 +700,8 @@ TEST(FrontKernelTest, InfinitiesNaNsAndSumsBeyondDoubleAreRefusedAtTheStepTheyAp
     start[static_cast<std::size_t>(spoiled * order + spoiled)] = c.diagonal;
     for (const auto& [column, value] : c.rowOfU) start[static_cast<std::size_t>(spoiled * order + column)] = value;
     for (const auto& [row, value] : c.below) start[static_cast<std::size_t>(row * order + spoiled)] = value;
-    std::vector<double> panel(static_cast<std::size_t>(FrontPivotBlock * order));
     std::vector<std::int32_t> rows(static_cast<std::size_t>(order));
-    TFrontWork work{panel.data(), rows.data()};
+    TFrontWork work{rows.data()};
     std::vector<double> portable = start, vector = start;
     std::int32_t acceptedPortable = -1, acceptedVector = -1;
     EXPECT_EQ(EliminateFrontPortable(portable.data(), k, order, rule, work, acceptedPortable), c.status) << c.name;
@@ -679,9 +737,8 @@ TEST(FrontKernelTest, BothPathsRefuseTheSamePivotAtTheSameStep) {
     // The spoiled row has no multipliers of the pivots before it, so its pivot stays as written.
     for (std::int64_t q = 0; q < spoiled; ++q) start[static_cast<std::size_t>(spoiled * order + q)] = 0;
     start[static_cast<std::size_t>(spoiled * order + spoiled)] = c.diagonal;
-    std::vector<double> panel(static_cast<std::size_t>(FrontPivotBlock * order));
     std::vector<std::int32_t> rows(static_cast<std::size_t>(order));
-    TFrontWork work{panel.data(), rows.data()};
+    TFrontWork work{rows.data()};
     std::vector<double> portable = start, vector = start;
     std::int32_t acceptedPortable = -1, acceptedVector = -1;
     EXPECT_EQ(EliminateFrontPortable(portable.data(), k, order, rule, work, acceptedPortable), c.status) << c.name;
