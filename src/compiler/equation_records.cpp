@@ -1,5 +1,6 @@
 #include "compiler/equation_records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -194,6 +195,35 @@ void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/, TCompileS
   // Only a blank between quote marks is kept; removing blanks adds no quote mark, so a text without one
   // needs no search of its quotes per blank.
   const bool quoted = text.find('\'') != std::string::npos;
+  if (!quoted && !routineGoto) {
+    // Without quotes every blank goes or is an error: the text is closed up in one pass. A blank at
+    // in sees the text kept so far before it and the text still unread after it.
+    std::size_t out = 0;
+    for (std::size_t in = 0; in < text.size(); ++in) {
+      const char c = text[in];
+      if (c != ' ') {
+        text[out++] = c;
+        continue;
+      }
+      if (out == 0) {
+        ++state.StatementPosition;
+        continue;
+      }
+      if (IsDelimiterChar(text[out - 1], complexMode) || in + 1 == text.size() ||
+          IsDelimiterChar(text[in + 1], complexMode))
+        continue;
+      text.erase(out, in - out);
+      if (StartsWithNoCase(text, "IF")) {
+        ErrorNumber = msg::ELSEStatementsOnlyUsed;
+        MessageHelpContext = 150;
+      } else {
+        ErrorNumber = msg::SyntaxErrorErrorOccur;
+      }
+      return;
+    }
+    text.resize(out);
+    return;
+  }
   std::size_t n = text.find(' ');
   while (n != std::string::npos) {
     bool mayGo = false;
@@ -274,9 +304,16 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
   // ")(", "^)", "*)", "/)", "+)", "-)" and the argument separator followed by ")", itself or ":" may
   // occur in it (all looked for in one pass).
   const char sep = ArgumentSeparator;
+  // Letters and digits (other than a separator) take part in no test.
+  auto plain = [sep](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    const unsigned folded = u | 0x20U;
+    return ((u >= '0' && u <= '9') || (folded >= 'a' && folded <= 'z')) && c != sep;
+  };
   if (!text.empty() && std::strchr("=+-(^*/", text.back()) != nullptr) SyntaxError();
   for (std::size_t i = 1; i < text.size() && ErrorNumber == 0; ++i) {
     const char a = text[i - 1], b = text[i];
+    if (plain(b)) continue;
     bool bad = false;
     if (b == ')') {
       bad = a == sep || a == '^' || a == '*' || a == '/' || a == '+' || a == '-' || a == '(';
@@ -314,6 +351,7 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
   std::size_t equal = std::string::npos;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (plain(c)) continue;
     if (c == '(') ++parens;
     if (c == ')') --parens;
     if (c == '[') ++brackets;
@@ -349,7 +387,17 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
   }
   if (ErrorNumber != 0) return;
 
-  text = "(" + text.substr(0, equal) + ")=(" + text.substr(equal + 1) + ")" + EndMarkChar;
+  {
+    std::string framed;
+    framed.reserve(text.size() + 5);
+    framed += '(';
+    framed.append(text, 0, equal);
+    framed += ")=(";
+    framed.append(text, equal + 1);
+    framed += ')';
+    framed += EndMarkChar;
+    text = std::move(framed);
+  }
 
   // Unary signs.
   char previous = '+';
@@ -369,8 +417,9 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
     ++i;
   }
 
-  // Strings.
-  const std::size_t stringLeft = text.find("$)=(");
+  // Strings (every test below looks for a "$" or a quote mark).
+  const bool stringSigns = std::any_of(text.begin(), text.end(), [](char c) { return c == '$' || c == '\''; });
+  const std::size_t stringLeft = stringSigns ? text.find("$)=(") : std::string::npos;
   if (stringLeft != std::string::npos) {
     const std::size_t right = stringLeft + 4;
     std::size_t end = right;
@@ -381,11 +430,11 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
       ErrorNumber = msg::IllegalAssignmentStringVariable;
       MessageHelpContext = 190;
     }
-  } else if (Contains(text, ")=('") && !Contains(text, "$[") && !ContainsNoCase(text, "LOOKUP(")) {
+  } else if (stringSigns && Contains(text, ")=('") && !Contains(text, "$[") && !ContainsNoCase(text, "LOOKUP(")) {
     ErrorNumber = msg::IllegalOperationStringVariable;
     MessageHelpContext = 190;
   }
-  if (ErrorNumber == 0) {
+  if (ErrorNumber == 0 && stringSigns) {
     const bool anyDollar = text.find('$') != std::string::npos;
     if ((Contains(text, "')=") && !anyDollar) || Contains(text, "$+") || Contains(text, "$^") ||
         ((Contains(text, "$*") || Contains(text, "$/") || Contains(text, "$-")) && !ContainsNoCase(text, "CONVERT"))) {

@@ -227,7 +227,11 @@ TEST_F(EquationRecords, BlanksGoNextToDelimitersAndStayInQuotes) {
   } cases[] = {{"x = a + b", "x=a+b", 0},
                {"  x = 1", "x=1", 0},
                {"s$ = 'a  b'", "s$='a  b'", 0},
-               {"x = a b", "x=a", 9}};
+               {"x = a b", "x=a", 9},
+               {"x = f( a , b ) ", "x=f(a,b)", 0},
+               {"x = a  +  b", "x=a+b", 0},
+               {"x = a  b", "", 9},
+               {"IF a b = 1", "", 244}};
   for (const auto& c : cases) {
     ErrorNumber = 0;
     compile_.StatementPosition = 10;
