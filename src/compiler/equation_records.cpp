@@ -1,6 +1,7 @@
 #include "compiler/equation_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -42,9 +43,16 @@ void SyntaxError() {
 std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text, TReusableEquations& reusable, TCompileState& state) {
   // An equation with a name that reaches the 30-character cut is translated afresh, so that its names
   // take part in the check for two names with the same cut.
+  static constexpr std::array<bool, 256> nameChar = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+      table[static_cast<std::size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                           c == '_' || c == '$' || c == '#';
+    return table;
+  }();
   std::size_t run = 0;
   for (const char c : text) {
-    run = IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#' ? run + 1 : 0;
+    run = nameChar[static_cast<unsigned char>(c)] ? run + 1 : 0;
     if (run >= MaxNameLength) return nullptr;
   }
   std::unique_ptr<TEquationRecord> record = reusable.Take(text);

@@ -94,8 +94,10 @@ void ScanNumber(std::string& text, std::size_t& position, const TCompileState& s
       return;
     }
   }
-  bool ok = false;
-  const Extended value = ParseReal(token, ok);
+  // Only number characters are left (no blank, no word such as INF): the text is read as ParseReal
+  // reads it, a final decimal separator standing for one followed by 0.
+  Extended value = 0;
+  const bool ok = token.back() == DecimalSeparator ? StrToRealOK(token + '0', value) : StrToRealOK(token, value);
   if (!ok) {
     SetError(msg::ErrorEncounteredInterpretingCheck, token);
     return;
