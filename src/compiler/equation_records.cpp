@@ -319,32 +319,61 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
     return ((u >= '0' && u <= '9') || (folded >= 'a' && folded <= 'z')) && c != sep;
   };
   if (!text.empty() && std::strchr("=+-(^*/", text.back()) != nullptr) SyntaxError();
-  for (std::size_t i = 1; i < text.size() && ErrorNumber == 0; ++i) {
-    const char a = text[i - 1], b = text[i];
-    if (plain(b)) continue;
-    bool bad = false;
-    if (b == ')') {
-      bad = a == sep || a == '^' || a == '*' || a == '/' || a == '+' || a == '-' || a == '(';
-    } else if (b == '*' || b == '/') {
-      bad = a == '=';
-    } else if (b == '+') {
-      bad = a == '^';
-    } else if (b == '(') {
-      bad = a == ')';
-    } else if (b == sep || b == ':') {
-      bad = a == sep;
-    }
-    if (bad) SyntaxError();
-  }
   if (ErrorNumber != 0) return;
 
-  // Each pair below is a sign or operator followed by "*", "+" or "-"; a text without such a pair has
-  // none of them, and no replacement can make one.
-  bool signPair = false;
-  for (std::size_t i = 1; i < text.size() && !signPair; ++i)
-    signPair = (text[i] == '*' || text[i] == '+' || text[i] == '-') && std::strchr("*-+=(", text[i - 1]) != nullptr &&
-               text[i - 1] != '\0';
-  if (signPair) {
+  // One pass finds the forbidden pairs, the sign pairs (a sign or operator followed by "*", "+" or
+  // "-") and the parentheses, brackets and equal sign, up to the first misplaced one of these.
+  struct TScan {
+    bool Forbidden = false, SignPair = false;
+    TMessageId Misplaced = 0;  // 3 or 13 at the first misplaced parenthesis, bracket, separator or "="
+    std::int32_t Parens = 0, Brackets = 0;
+    std::size_t Equal = std::string::npos;
+  };
+  auto scan = [&text, sep, &plain]() {
+    TScan r;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char b = text[i];
+      if (plain(b)) continue;
+      const char a = i > 0 ? text[i - 1] : '\0';
+      if (i > 0) {
+        if (b == ')') {
+          r.Forbidden |= a == sep || a == '^' || a == '*' || a == '/' || a == '+' || a == '-' || a == '(';
+        } else if (b == '*' || b == '/') {
+          r.Forbidden |= a == '=';
+        } else if (b == '+') {
+          r.Forbidden |= a == '^';
+        } else if (b == '(') {
+          r.Forbidden |= a == ')';
+        } else if (b == sep || b == ':') {
+          r.Forbidden |= a == sep;
+        }
+        if ((b == '*' || b == '+' || b == '-') && a != '\0' && std::strchr("*-+=(", a) != nullptr) r.SignPair = true;
+      }
+      if (r.Misplaced != 0) continue;
+      if (b == '(') ++r.Parens;
+      if (b == ')') --r.Parens;
+      if (b == '[') ++r.Brackets;
+      if (b == ']') --r.Brackets;
+      // An argument separator belongs in a call's parentheses or in subscripts.
+      if (r.Parens < 0 || r.Brackets < 0 || (b == sep && r.Parens == 0 && r.Brackets == 0)) {
+        r.Misplaced = msg::SyntaxError;
+      } else if (b == '=' && r.Parens == 0) {
+        if (r.Equal != std::string::npos) {
+          r.Misplaced = msg::MoreOneEqualSign;
+        } else {
+          r.Equal = i;
+          if (i > 0 && std::strchr("+-*/^", a) != nullptr) r.Misplaced = msg::SyntaxError;
+        }
+      }
+    }
+    return r;
+  };
+  TScan found = scan();
+  if (found.Forbidden) {
+    SyntaxError();
+    return;
+  }
+  if (found.SignPair) {
     ReplaceAll("**", "^", text, maxLength);
     ReplaceAll("--", "+", text, maxLength);
     ReplaceAll("+-", "-", text, maxLength);
@@ -352,35 +381,14 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
     ReplaceAll("++", "+", text, maxLength);
     ReplaceAll("=-", std::string("=") + NegateChar, text, maxLength);
     ReplaceAll("(-", std::string("(") + NegateChar, text, maxLength);
+    found = scan();  // the parentheses and the equal sign of the text as replaced
   }
-
-  // Parentheses, brackets and the equal sign.
-  std::int32_t parens = 0, brackets = 0;
-  std::size_t equal = std::string::npos;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (plain(c)) continue;
-    if (c == '(') ++parens;
-    if (c == ')') --parens;
-    if (c == '[') ++brackets;
-    if (c == ']') --brackets;
-    // An argument separator belongs in a call's parentheses or in subscripts.
-    if (parens < 0 || brackets < 0 || (c == ArgumentSeparator && parens == 0 && brackets == 0)) {
-      SyntaxError();
-      return;
-    }
-    if (c == '=' && parens == 0) {
-      if (equal != std::string::npos) {
-        ErrorNumber = msg::MoreOneEqualSign;
-        return;
-      }
-      equal = i;
-      if (i > 0 && std::strchr("+-*/^", text[i - 1]) != nullptr) {
-        SyntaxError();
-        return;
-      }
-    }
+  if (found.Misplaced != 0) {
+    ErrorNumber = found.Misplaced;
+    return;
   }
+  const std::int32_t parens = found.Parens, brackets = found.Brackets;
+  const std::size_t equal = found.Equal;
   if (parens != 0) {
     ErrorNumber = msg::UnmatchedParentheses;
   } else if (equal == std::string::npos) {
