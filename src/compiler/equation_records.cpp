@@ -206,19 +206,20 @@ void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/, TCompileS
   if (!quoted && !routineGoto) {
     // Without quotes every blank goes or is an error: the text is closed up in one pass. A blank at
     // in sees the text kept so far before it and the text still unread after it.
+    char* const chars = text.data();
+    const std::size_t size = text.size();
     std::size_t out = 0;
-    for (std::size_t in = 0; in < text.size(); ++in) {
-      const char c = text[in];
+    for (std::size_t in = 0; in < size; ++in) {
+      const char c = chars[in];
       if (c != ' ') {
-        text[out++] = c;
+        chars[out++] = c;
         continue;
       }
       if (out == 0) {
         ++state.StatementPosition;
         continue;
       }
-      if (IsDelimiterChar(text[out - 1], complexMode) || in + 1 == text.size() ||
-          IsDelimiterChar(text[in + 1], complexMode))
+      if (IsDelimiterChar(chars[out - 1], complexMode) || in + 1 == size || IsDelimiterChar(chars[in + 1], complexMode))
         continue;
       text.erase(out, in - out);
       if (StartsWithNoCase(text, "IF")) {
