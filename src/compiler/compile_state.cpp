@@ -4,6 +4,7 @@
 
 #include "core/globals.h"
 #include "core/services.h"
+#include "core/text_helpers.h"
 
 namespace qor {
 
@@ -19,45 +20,18 @@ void EnterUnit(TCompileState& state, TModuleRecord* unit) {
   CurrentModule = unit;
 }
 
-std::int32_t OperatorClass(char c) {
-  const auto code = static_cast<unsigned char>(c);
-  switch (c) {
-    case EndMarkChar: return 1;
-    case ')': return 2;
-    case '(': return 3;
-    case '+': return 5;
-    case '-': return 6;
-    case '=': return 7;
-    case '*': return 8;
-    case '/': return 9;
-    case NegateChar: return 10;
-    case '^': return 11;
-    case ':': return 12;
-    default: break;
+std::string UpperText(const std::string& text) {
+  std::string result(text);
+  for (char& c : result) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 'a' && u <= 'z') {
+      c = static_cast<char>(u - 32);
+    } else if (u >= 0x80) {
+      c = UpperChar1252(c);
+    }
   }
-  if (c == ArgumentSeparator) return 4;
-  if (code >= 194) return code;
-  return 0;
+  return result;
 }
-
-bool IsDelimiterChar(char c, bool complexMode) {
-  switch (c) {
-    case ' ': case '=': case '+': case '-': case '*': case '/': case '^': case '(': case ')':
-    case '{': case '}': case ',': case ':': case ';': case '[': case ']': case NegateChar:
-    case '\r': case '"':
-      return true;
-    default:
-      break;
-  }
-  if (c == ArgumentSeparator || c == StatementSeparator) return true;
-  return complexMode && c == PolarSeparator;
-}
-
-bool IsDigitChar(char c) { return (c >= '0' && c <= '9') || c == DecimalSeparator; }
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-std::string UpperText(const std::string& text) { return UpperCase1252(text); }
 
 std::string LowerText(const std::string& text) {
   std::string result = text;

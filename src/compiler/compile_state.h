@@ -305,15 +305,44 @@ inline constexpr std::size_t PrefKeywordCase = 6;         // 0 as typed, 1 lower
 
 // The position (1..12) of the character in the operator characters: end mark, ")", "(", the argument
 // separator, "+", "-", "=", "*", "/", unary minus, "^", ":"; the code itself from 194 up; else 0.
-std::int32_t OperatorClass(char c);
+inline std::int32_t OperatorClass(char c) {
+  switch (c) {
+    case EndMarkChar: return 1;
+    case ')': return 2;
+    case '(': return 3;
+    case '+': return 5;
+    case '-': return 6;
+    case '=': return 7;
+    case '*': return 8;
+    case '/': return 9;
+    case NegateChar: return 10;
+    case '^': return 11;
+    case ':': return 12;
+    default: break;
+  }
+  if (c == ArgumentSeparator) return 4;
+  const auto code = static_cast<unsigned char>(c);
+  return code >= 194 ? code : 0;
+}
 // True for the characters that end a name: blank, = + - * / ^ ( ) { } , : ; [ ], unary minus, carriage
 // return, the double quote and the locale's separators; in complex mode also the polar separator (when
 // complexMode is set).
-bool IsDelimiterChar(char c, bool complexMode = false);
+inline bool IsDelimiterChar(char c, bool complexMode = false) {
+  switch (c) {
+    case ' ': case '=': case '+': case '-': case '*': case '/': case '^': case '(': case ')':
+    case '{': case '}': case ',': case ':': case ';': case '[': case ']': case NegateChar:
+    case '\r': case '"':
+      return true;
+    default:
+      break;
+  }
+  if (c == ArgumentSeparator || c == StatementSeparator) return true;
+  return complexMode && c == PolarSeparator;
+}
 // True for the digits and the decimal separator.
-bool IsDigitChar(char c);
+inline bool IsDigitChar(char c) { return (c >= '0' && c <= '9') || c == DecimalSeparator; }
 // True for A..Z and a..z.
-bool IsAsciiLetter(char c);
+inline bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 // Upper and lower case of a Windows-1252 text.
 std::string UpperText(const std::string& text);
 std::string LowerText(const std::string& text);

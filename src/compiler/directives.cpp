@@ -571,8 +571,8 @@ void ForEachArrayElement(const std::string& text, const std::function<void(const
 
 void ParseDirective(std::string& statement, bool& handled, TCompileState& state) {
   handled = false;
+  if (const std::string_view head = TrimBlanksView(statement); head.empty() || head[0] != '$') return;
   const std::string text = TrimBlanks(statement);
-  if (text.empty() || text[0] != '$') return;
   const std::string upper = UpperText(text.substr(1));
   const auto is = [&upper](const char* keyword) { return upper.rfind(keyword, 0) == 0; };
   const auto afterKeyword = [&text](std::size_t keywordLength) { return TrimLeadingBlanks(text.substr(1 + keywordLength)); };

@@ -186,6 +186,11 @@ void FreeDuplicateLoops(TCompileState& state) {
 }
 
 bool ExpandDuplicate(std::string& statement, TCompileState& state) {
+  // Outside a loop only a DUPLICATE statement is taken.
+  if (state.Work->DuplicateLoops.empty()) {
+    const std::string_view head = TrimBlanksView(statement);
+    if (head.empty() || UpperChar1252(head[0]) != 'D') return false;
+  }
   const std::string text = TrimBlanks(statement);
   // The keyword and the character after it decide; the rest of the statement needs no upper case.
   const std::string upper = UpperText(text.substr(0, 10));

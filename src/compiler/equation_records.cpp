@@ -1,5 +1,7 @@
 #include "compiler/equation_records.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -41,9 +43,16 @@ void SyntaxError() {
 std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text, TReusableEquations& reusable, TCompileState& state) {
   // An equation with a name that reaches the 30-character cut is translated afresh, so that its names
   // take part in the check for two names with the same cut.
+  static constexpr std::array<bool, 256> nameChar = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+      table[static_cast<std::size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                           c == '_' || c == '$' || c == '#';
+    return table;
+  }();
   std::size_t run = 0;
   for (const char c : text) {
-    run = IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#' ? run + 1 : 0;
+    run = nameChar[static_cast<unsigned char>(c)] ? run + 1 : 0;
     if (run >= MaxNameLength) return nullptr;
   }
   std::unique_ptr<TEquationRecord> record = reusable.Take(text);
@@ -194,6 +203,36 @@ void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/, TCompileS
   // Only a blank between quote marks is kept; removing blanks adds no quote mark, so a text without one
   // needs no search of its quotes per blank.
   const bool quoted = text.find('\'') != std::string::npos;
+  if (!quoted && !routineGoto) {
+    // Without quotes every blank goes or is an error: the text is closed up in one pass. A blank at
+    // in sees the text kept so far before it and the text still unread after it.
+    char* const chars = text.data();
+    const std::size_t size = text.size();
+    std::size_t out = 0;
+    for (std::size_t in = 0; in < size; ++in) {
+      const char c = chars[in];
+      if (c != ' ') {
+        chars[out++] = c;
+        continue;
+      }
+      if (out == 0) {
+        ++state.StatementPosition;
+        continue;
+      }
+      if (IsDelimiterChar(chars[out - 1], complexMode) || in + 1 == size || IsDelimiterChar(chars[in + 1], complexMode))
+        continue;
+      text.erase(out, in - out);
+      if (StartsWithNoCase(text, "IF")) {
+        ErrorNumber = msg::ELSEStatementsOnlyUsed;
+        MessageHelpContext = 150;
+      } else {
+        ErrorNumber = msg::SyntaxErrorErrorOccur;
+      }
+      return;
+    }
+    text.resize(out);
+    return;
+  }
   std::size_t n = text.find(' ');
   while (n != std::string::npos) {
     bool mayGo = false;
@@ -274,32 +313,68 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
   // ")(", "^)", "*)", "/)", "+)", "-)" and the argument separator followed by ")", itself or ":" may
   // occur in it (all looked for in one pass).
   const char sep = ArgumentSeparator;
+  // Letters and digits (other than a separator) take part in no test.
+  auto plain = [sep](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    const unsigned folded = u | 0x20U;
+    return ((u >= '0' && u <= '9') || (folded >= 'a' && folded <= 'z')) && c != sep;
+  };
   if (!text.empty() && std::strchr("=+-(^*/", text.back()) != nullptr) SyntaxError();
-  for (std::size_t i = 1; i < text.size() && ErrorNumber == 0; ++i) {
-    const char a = text[i - 1], b = text[i];
-    bool bad = false;
-    if (b == ')') {
-      bad = a == sep || a == '^' || a == '*' || a == '/' || a == '+' || a == '-' || a == '(';
-    } else if (b == '*' || b == '/') {
-      bad = a == '=';
-    } else if (b == '+') {
-      bad = a == '^';
-    } else if (b == '(') {
-      bad = a == ')';
-    } else if (b == sep || b == ':') {
-      bad = a == sep;
-    }
-    if (bad) SyntaxError();
-  }
   if (ErrorNumber != 0) return;
 
-  // Each pair below is a sign or operator followed by "*", "+" or "-"; a text without such a pair has
-  // none of them, and no replacement can make one.
-  bool signPair = false;
-  for (std::size_t i = 1; i < text.size() && !signPair; ++i)
-    signPair = (text[i] == '*' || text[i] == '+' || text[i] == '-') && std::strchr("*-+=(", text[i - 1]) != nullptr &&
-               text[i - 1] != '\0';
-  if (signPair) {
+  // One pass finds the forbidden pairs, the sign pairs (a sign or operator followed by "*", "+" or
+  // "-") and the parentheses, brackets and equal sign, up to the first misplaced one of these.
+  struct TScan {
+    bool Forbidden = false, SignPair = false;
+    TMessageId Misplaced = 0;  // 3 or 13 at the first misplaced parenthesis, bracket, separator or "="
+    std::int32_t Parens = 0, Brackets = 0;
+    std::size_t Equal = std::string::npos;
+  };
+  auto scan = [&text, sep, &plain]() {
+    TScan r;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char b = text[i];
+      if (plain(b)) continue;
+      const char a = i > 0 ? text[i - 1] : '\0';
+      if (i > 0) {
+        if (b == ')') {
+          r.Forbidden |= a == sep || a == '^' || a == '*' || a == '/' || a == '+' || a == '-' || a == '(';
+        } else if (b == '*' || b == '/') {
+          r.Forbidden |= a == '=';
+        } else if (b == '+') {
+          r.Forbidden |= a == '^';
+        } else if (b == '(') {
+          r.Forbidden |= a == ')';
+        } else if (b == sep || b == ':') {
+          r.Forbidden |= a == sep;
+        }
+        if ((b == '*' || b == '+' || b == '-') && a != '\0' && std::strchr("*-+=(", a) != nullptr) r.SignPair = true;
+      }
+      if (r.Misplaced != 0) continue;
+      if (b == '(') ++r.Parens;
+      if (b == ')') --r.Parens;
+      if (b == '[') ++r.Brackets;
+      if (b == ']') --r.Brackets;
+      // An argument separator belongs in a call's parentheses or in subscripts.
+      if (r.Parens < 0 || r.Brackets < 0 || (b == sep && r.Parens == 0 && r.Brackets == 0)) {
+        r.Misplaced = msg::SyntaxError;
+      } else if (b == '=' && r.Parens == 0) {
+        if (r.Equal != std::string::npos) {
+          r.Misplaced = msg::MoreOneEqualSign;
+        } else {
+          r.Equal = i;
+          if (i > 0 && std::strchr("+-*/^", a) != nullptr) r.Misplaced = msg::SyntaxError;
+        }
+      }
+    }
+    return r;
+  };
+  TScan found = scan();
+  if (found.Forbidden) {
+    SyntaxError();
+    return;
+  }
+  if (found.SignPair) {
     ReplaceAll("**", "^", text, maxLength);
     ReplaceAll("--", "+", text, maxLength);
     ReplaceAll("+-", "-", text, maxLength);
@@ -307,34 +382,14 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
     ReplaceAll("++", "+", text, maxLength);
     ReplaceAll("=-", std::string("=") + NegateChar, text, maxLength);
     ReplaceAll("(-", std::string("(") + NegateChar, text, maxLength);
+    found = scan();  // the parentheses and the equal sign of the text as replaced
   }
-
-  // Parentheses, brackets and the equal sign.
-  std::int32_t parens = 0, brackets = 0;
-  std::size_t equal = std::string::npos;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '(') ++parens;
-    if (c == ')') --parens;
-    if (c == '[') ++brackets;
-    if (c == ']') --brackets;
-    // An argument separator belongs in a call's parentheses or in subscripts.
-    if (parens < 0 || brackets < 0 || (c == ArgumentSeparator && parens == 0 && brackets == 0)) {
-      SyntaxError();
-      return;
-    }
-    if (c == '=' && parens == 0) {
-      if (equal != std::string::npos) {
-        ErrorNumber = msg::MoreOneEqualSign;
-        return;
-      }
-      equal = i;
-      if (i > 0 && std::strchr("+-*/^", text[i - 1]) != nullptr) {
-        SyntaxError();
-        return;
-      }
-    }
+  if (found.Misplaced != 0) {
+    ErrorNumber = found.Misplaced;
+    return;
   }
+  const std::int32_t parens = found.Parens, brackets = found.Brackets;
+  const std::size_t equal = found.Equal;
   if (parens != 0) {
     ErrorNumber = msg::UnmatchedParentheses;
   } else if (equal == std::string::npos) {
@@ -349,7 +404,17 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
   }
   if (ErrorNumber != 0) return;
 
-  text = "(" + text.substr(0, equal) + ")=(" + text.substr(equal + 1) + ")" + EndMarkChar;
+  {
+    std::string framed;
+    framed.reserve(text.size() + 5);
+    framed += '(';
+    framed.append(text, 0, equal);
+    framed += ")=(";
+    framed.append(text, equal + 1);
+    framed += ')';
+    framed += EndMarkChar;
+    text = std::move(framed);
+  }
 
   // Unary signs.
   char previous = '+';
@@ -369,8 +434,9 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
     ++i;
   }
 
-  // Strings.
-  const std::size_t stringLeft = text.find("$)=(");
+  // Strings (every test below looks for a "$" or a quote mark).
+  const bool stringSigns = std::any_of(text.begin(), text.end(), [](char c) { return c == '$' || c == '\''; });
+  const std::size_t stringLeft = stringSigns ? text.find("$)=(") : std::string::npos;
   if (stringLeft != std::string::npos) {
     const std::size_t right = stringLeft + 4;
     std::size_t end = right;
@@ -381,11 +447,11 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
       ErrorNumber = msg::IllegalAssignmentStringVariable;
       MessageHelpContext = 190;
     }
-  } else if (Contains(text, ")=('") && !Contains(text, "$[") && !ContainsNoCase(text, "LOOKUP(")) {
+  } else if (stringSigns && Contains(text, ")=('") && !Contains(text, "$[") && !ContainsNoCase(text, "LOOKUP(")) {
     ErrorNumber = msg::IllegalOperationStringVariable;
     MessageHelpContext = 190;
   }
-  if (ErrorNumber == 0) {
+  if (ErrorNumber == 0 && stringSigns) {
     const bool anyDollar = text.find('$') != std::string::npos;
     if ((Contains(text, "')=") && !anyDollar) || Contains(text, "$+") || Contains(text, "$^") ||
         ((Contains(text, "$*") || Contains(text, "$/") || Contains(text, "$-")) && !ContainsNoCase(text, "CONVERT"))) {

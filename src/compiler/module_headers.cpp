@@ -310,6 +310,10 @@ void AddModuleOutput(const std::string& name, TCompileState& state) {
 }
 
 void ParseModuleHeader(std::string& statement, bool& handled, TCompileState& state) {
+  // Only END, SUBPROGRAM and MODULE statements are taken here.
+  const std::string_view head = TrimBlanksView(statement);
+  if (head.empty()) return;
+  if (const char first = UpperChar1252(head[0]); first != 'E' && first != 'S' && first != 'M') return;
   std::string text = TrimBlanks(statement);
   // Only the keywords at the start are compared (SUBPROGRAM and the character after it).
   std::string upper = UpperText(text.substr(0, 11));

@@ -483,22 +483,30 @@ bool RangeElements(const std::string& name, TNameList& elements, TCompileState& 
   return true;
 }
 
-void CompileOneVariable(const std::string& name, std::int32_t window, TCompileState& state) {
-  const std::int32_t index = FindOrAddVariable(name, window, state);
+void EmitVariable(std::int32_t index, TCompileState& state) {
   if (HasError() || index == 0) return;
   EmitCode(state.CurrentEquation, CodeVariable);
   EmitCode(state.CurrentEquation, index);
 }
 
-void CompileVariable(std::string name, std::int32_t window, TCompileState& state) {
+void CompileOneVariable(const std::string& name, std::int32_t window, TCompileState& state) {
+  EmitVariable(FindOrAddVariable(name, window, state), state);
+}
+
+// upper is the name upper-cased.
+void CompileVariable(std::string name, const std::string& upper, std::int32_t window, TCompileState& state) {
   if (state.Unit != nullptr && state.Unit->ComplexMode != 0) {
     CompileComplexVariable(name, window, state);
+    return;
+  }
+  if (name.size() < MaxNameLength && name.find("..") == std::string::npos) {
+    // The usual name: neither cut nor a range.
+    EmitVariable(FindOrAddVariable(name, upper, window, state), state);
     return;
   }
   if (name.size() >= MaxNameLength) {
     // Two different names that are the same after the cut would become one variable: an error naming
     // both.
-    const std::string upper = UpperText(name);
     const auto [entry, added] = state.Work->CutNameSources.emplace(upper.substr(0, MaxNameLength), name);
     if (!added && UpperText(entry->second) != upper) {
       MessageParams = {};
@@ -664,12 +672,13 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
       failedCall();
       return;
     }
-  } else {
-    TCallFrame frame;
-    frame.Upper = upper;
-    TranslateFunctionCall(text, position, frame, false, state);
+  } else if (TRoutineRecord* own = RoutineBeingCompiled(state); own != nullptr && own->UpperName == upper) {
+    // The routine's own name (its result): the routine is compiled again.
+    own->NeedsRecompile = 1;
   }
-  if (TranslateNamedConstant(upper, state) || TranslateSpecialName(upper, state)) {
+  // Named constants and the special names end in "#" or "$".
+  const char last = upper.empty() ? '\0' : upper.back();
+  if ((last == '#' || last == '$') && (TranslateNamedConstant(upper, state) || TranslateSpecialName(upper, state))) {
     position = i;
     return;
   }
@@ -688,7 +697,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
   if (state.CurrentRoutine > 0) {
     CompileLocal(text, position, start, i, nonConstant, maxLength, window, state);
   } else {
-    CompileVariable(name, window, state);
+    CompileVariable(name, upper, window, state);
     position = i;
   }
 }

@@ -62,6 +62,17 @@ void ScanNumber(std::string& text, std::size_t& position, const TCompileState& s
     ++end;
   }
   position = end;  // the last character consumed, 1-based
+  // A whole number of up to 18 digits is exact in an Extended: its value is the digits' own, the value
+  // the general reader gives it, without the reader's copies.
+  if (end - start <= 18) {
+    std::uint64_t whole = 0;
+    std::size_t k = start;
+    while (k < end && text[k] >= '0' && text[k] <= '9') whole = whole * 10 + static_cast<std::uint64_t>(text[k++] - '0');
+    if (k == end) {
+      AddConstant(state.CurrentEquation, static_cast<Extended>(whole));
+      return;
+    }
+  }
   std::string token = UpperText(text.substr(start, end - start));
   std::int32_t suffix = 0;
   if (state.Unit != nullptr && state.Unit->ComplexMode != 0 && token.size() > 3 &&
@@ -83,8 +94,10 @@ void ScanNumber(std::string& text, std::size_t& position, const TCompileState& s
       return;
     }
   }
-  bool ok = false;
-  const Extended value = ParseReal(token, ok);
+  // Only number characters are left (no blank, no word such as INF): the text is read as ParseReal
+  // reads it, a final decimal separator standing for one followed by 0.
+  Extended value = 0;
+  const bool ok = token.back() == DecimalSeparator ? StrToRealOK(token + '0', value) : StrToRealOK(token, value);
   if (!ok) {
     SetError(msg::ErrorEncounteredInterpretingCheck, token);
     return;

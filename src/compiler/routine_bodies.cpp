@@ -280,8 +280,9 @@ void TranslateStatement(std::string& statement, std::size_t maxLength, std::int3
                         std::int32_t /*end*/, TCompileState& state) {
   state.CallStatementCompiling = false;
   state.ArrayRangeArguments = false;
-  statement = TrimBlanks(statement);
-  if (UpperText(statement.substr(0, 5)) == "CALL ") {
+  if (const std::string_view trimmed = TrimBlanksView(statement); trimmed.size() != statement.size())
+    statement = std::string(trimmed);
+  if (!statement.empty() && UpperChar1252(statement[0]) == 'C' && UpperText(statement.substr(0, 5)) == "CALL ") {
     TranslateCall(statement, maxLength, state);
     return;
   }

@@ -451,6 +451,11 @@ void CheckRoutineRecursion(TCompileState& state) {
 // ---- The dispatcher's entries ------------------------------------------------------------------------
 
 void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& state) {
+  // Only END (perhaps after a label) and FUNCTION statements are taken here.
+  if (const std::string_view head = TrimBlanksView(statement);
+      head.empty() || (UpperChar1252(head[0]) != 'E' && UpperChar1252(head[0]) != 'F' &&
+                       head.find(':') == std::string_view::npos))
+    return;
   const std::string trimmed = TrimBlanks(statement);
   if (state.Work->DuplicateLoops.empty() && IsEndStatement(trimmed)) {
     if (state.CurrentRoutine != 0) {
@@ -481,6 +486,7 @@ void ParseFunctionHeader(std::string& statement, bool& handled, TCompileState& s
 }
 
 void ParseProcedureHeader(std::string& statement, bool& handled, TCompileState& state) {
+  if (const std::string_view head = TrimBlanksView(statement); head.empty() || UpperChar1252(head[0]) != 'P') return;
   const std::string trimmed = TrimBlanks(statement);
   if (!BeginsWithWord(UpperText(trimmed.substr(0, 10)), "PROCEDURE")) return;
   handled = true;

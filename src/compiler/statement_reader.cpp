@@ -1,5 +1,6 @@
 #include "compiler/statement_reader.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "compiler/compile_driver.h"
@@ -21,6 +22,10 @@ namespace qor {
 namespace {
 
 void StripCommentsImpl(std::string& text, TCompileState& state, bool record) {
+  // A text outside comments without a comment mark stays as it is.
+  if (state.CommentDepth <= 0 &&
+      std::none_of(text.begin(), text.end(), [](char c) { return c == '{' || c == '}' || c == '"'; }))
+    return;
   std::string out;
   out.reserve(text.size());
   const std::size_t n = text.size();
@@ -237,12 +242,20 @@ std::size_t FindStatementSeparator(std::string& text) {
 }
 
 void BlankControlChars(std::string& text) {
-  const std::size_t lineFeed = text.find('\n');
-  if (lineFeed != std::string::npos) text[lineFeed] = ' ';
-  const std::size_t ctrlZ = text.find('\x1A');
-  if (ctrlZ != std::string::npos) text[ctrlZ] = ' ';
-  for (char& c : text)
-    if (c == '\t' || c == '\0') c = ' ';
+  // Every tab and NUL, the first line feed and the first Ctrl-Z become blanks.
+  bool lineFeed = false, ctrlZ = false;
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) > 0x1A) continue;
+    if (c == '\t' || c == '\0') {
+      c = ' ';
+    } else if (c == '\n' && !lineFeed) {
+      c = ' ';
+      lineFeed = true;
+    } else if (c == '\x1A' && !ctrlZ) {
+      c = ' ';
+      ctrlZ = true;
+    }
+  }
 }
 
 void StripComments(std::string& text, TCompileState& state) { StripCommentsImpl(text, state, true); }

@@ -100,9 +100,9 @@ class TNameIndex {
     for (std::int32_t k = indexed_ + 1; k <= m.VariableCount; ++k) {
       const TVariableInfo* v = m.Variable(k);
       if (v == nullptr) continue;
-      names_.emplace(v->UpperName, k);
+      names_.try_emplace(v->UpperName, k);
       if (const std::size_t bracket = v->UpperName.find('['); bracket != std::string::npos)
-        arrays_.emplace(v->UpperName.substr(0, bracket + 1), k);
+        arrays_.try_emplace(v->UpperName.substr(0, bracket + 1), k);
       indexed_ = k;
       lastName_ = v->UpperName;
     }
@@ -129,10 +129,9 @@ void ForgetFreeSlots() { NameIndex().ForgetFreeSlots(); }
 
 namespace {
 
-// LookupVariable in the unit through the side index.
-std::int32_t LookupIndexedVariable(const TModuleRecord* m, const std::string& name) {
+// LookupVariable in the unit through the side index; key is UpperName30 of the name.
+std::int32_t LookupIndexedVariable(const TModuleRecord* m, const std::string& name, const std::string& key) {
   if (m == nullptr) return 0;
-  const std::string key = UpperName30(name);
   // A unit's own name gives its message through LookupVariable.
   if (!m->IsMainProgram() && key == m->UpperName) return LookupVariable(*m, name);
   const std::int32_t found = NameIndex().Find(*m, key);
@@ -329,7 +328,12 @@ void MarkVariableUsed(std::int32_t index, const std::string& name, TCompileState
 
 std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position, TCompileState& state) {
   const std::string typed = CutName(name);
-  std::int32_t index = LookupIndexedVariable(state.Unit, typed);
+  return FindOrAddVariable(typed, UpperName30(typed), position, state);
+}
+
+std::int32_t FindOrAddVariable(const std::string& typed, const std::string& upperName, std::int32_t position,
+                               TCompileState& state) {
+  std::int32_t index = LookupIndexedVariable(state.Unit, typed, upperName);
   if (HasError()) return 0;
   if (index == 0) {
     index = state.Unit != nullptr ? AddVariable(*state.Unit, typed, state.CompilingInclude) : 0;
@@ -429,6 +433,23 @@ std::int32_t EvaluateSubscripts(std::string& text, std::size_t maxLength, std::s
       ++i;
     }
     return ErrorNumber;
+  }
+  // The usual subscripts, whole numbers of at most nine digits each ("[3]", "[12,7]"), need no
+  // evaluation: nothing is rewritten and no name is read. Anything else takes the full scan.
+  {
+    std::size_t k = i, digits = 0;
+    while (k < text.size()) {
+      const char c = text[k];
+      if (c >= '0' && c <= '9') {
+        if (++digits > 9) break;
+      } else if ((c == ArgumentSeparator || c == ']') && digits > 0) {
+        if (c == ']') return ErrorNumber;
+        digits = 0;
+      } else {
+        break;
+      }
+      ++k;
+    }
   }
   const bool ranges = state.CallStatementCompiling || state.ArrayRangeArguments;
   std::int32_t depth = 1;

@@ -30,6 +30,9 @@ std::int32_t AddVariable(const std::string& name);
 // The index of the variable of that name (cut to 30 characters) in the unit the state compiles, created
 // when absent and marked used in either case; 0 on failure. position is the name's offset in the window text.
 std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position, TCompileState& state);
+// The same for a name of at most 30 characters whose upper case (UpperText) the caller has made already.
+std::int32_t FindOrAddVariable(const std::string& name, const std::string& upperName, std::int32_t position,
+                               TCompileState& state);
 // Enters the variable in the unknowns and sorted lists the first time it is used in this compile; a
 // non-empty name becomes its spelling. While the state compiles an expression only the spelling changes.
 void MarkVariableUsed(std::int32_t index, const std::string& name, TCompileState& state);

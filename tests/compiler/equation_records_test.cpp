@@ -163,7 +163,10 @@ TEST_F(EquationRecords, SyntaxErrorsOfEquations) {
                // Each forbidden pair of characters, and their harmless neighbours.
                {"x=y^+2", 3},       {"x=/y", 3},        {"x=(a)(b)", 3},   {"x=f(a^)", 3},     {"x=f(a*)", 3},
                {"x=f(a/)", 3},      {"x=f(a+)", 3},     {"x=f(a-)", 3},    {"x=max(a,,b)", 3}, {"x=max(a,:b)", 3},
-               {"x=y*", 3},         {"x=(a)*(b)-y^(-2)+max(a,(b))/2", 0}};
+               {"x=y*", 3},         {"x=(a)*(b)-y^(-2)+max(a,(b))/2", 0},
+               // A forbidden pair is reported before a second equal sign; the parentheses and equal
+               // signs are counted in the text with its sign pairs replaced.
+               {"x=1=(a^)", 3},     {"x=(--a", 1},      {"x=a--b=c", 13},  {"x=a,b", 3},       {"x[1]=a]", 3}};
   for (const auto& c : cases) EXPECT_EQ(Compile(c.text), c.error) << c.text;
 }
 
@@ -227,7 +230,11 @@ TEST_F(EquationRecords, BlanksGoNextToDelimitersAndStayInQuotes) {
   } cases[] = {{"x = a + b", "x=a+b", 0},
                {"  x = 1", "x=1", 0},
                {"s$ = 'a  b'", "s$='a  b'", 0},
-               {"x = a b", "x=a", 9}};
+               {"x = a b", "x=a", 9},
+               {"x = f( a , b ) ", "x=f(a,b)", 0},
+               {"x = a  +  b", "x=a+b", 0},
+               {"x = a  b", "", 9},
+               {"IF a b = 1", "", 244}};
   for (const auto& c : cases) {
     ErrorNumber = 0;
     compile_.StatementPosition = 10;

@@ -7,6 +7,7 @@
 #include "compiler/postfix.h"
 #include "compiler_fixture.h"
 #include "core/message_ids.h"
+#include "core/number_text.h"
 
 namespace qor {
 namespace {
@@ -38,6 +39,19 @@ TEST_F(PostfixTranslation, OperatorsAndPrecedence) {
   EXPECT_EQ(Equation(0)->Constants[1], 2.5E-3L);
   ASSERT_EQ(Compile("x=2*PI"), 0);
   EXPECT_EQ(Equation(0)->Constants[2], 3.14159265358979323846264338327950288L);
+}
+
+// A constant holds the value the number reader gives its text, whole numbers of any length included.
+TEST_F(PostfixTranslation, ConstantsHoldTheValueOfTheirText) {
+  for (const char* number : {"0", "7", "007", "400", "4294967296", "123456789012345678", "1234567890123456789",
+                             "98765432109876543210", "8.1E9", "2e-09", "400.", "1.5E+3"}) {
+    ASSERT_EQ(Compile(std::string("x=y+") + number), 0) << number;
+    bool ok = false;
+    const Extended expected = ParseReal(number, ok);
+    ASSERT_TRUE(ok) << number;
+    ASSERT_EQ(Equation(0)->ConstantCount, 1) << number;
+    EXPECT_EQ(Equation(0)->Constants[1], expected) << number;
+  }
 }
 
 TEST_F(PostfixTranslation, OperandErrors) {

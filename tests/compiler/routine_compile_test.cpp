@@ -105,6 +105,14 @@ TEST_F(RoutineCompile, KeywordsAreWordsAtTheStartOfAStatement) {
   ASSERT_EQ(Compile("function f(x)\r\nf := 2 * x\r\n12: end\r\nduplicate i = 1, 2\r\nz[i] = f(i)\r\nEnd {loop}\r\n"), 0);
   EXPECT_EQ(RoutineCount, 1);
   EXPECT_NE(Var("z[2]"), nullptr);
+  // Lower-case and indented headers of procedures and units.
+  ASSERT_EQ(Compile("  procedure split(s : p, q)\r\np := s/4\r\nq := s - p\r\n end\r\n"
+                    "subprogram tank(h : v)\r\nv = 3*h\r\nend\r\n module pipe(d : area)\r\narea = d^2\r\nEnd\r\n"
+                    "call split(8 : a, b)\r\ncall tank(2 : w)\r\ncall pipe(3 : y)\r\n"),
+            0);
+  EXPECT_EQ(RoutineCount, 1);
+  EXPECT_EQ(ModuleList.size(), 3U);
+  for (const char* name : {"a", "b", "w", "y"}) EXPECT_NE(Var(name), nullptr) << name;
 }
 
 }  // namespace

@@ -21,6 +21,23 @@ TEST_F(StatementReader, EmptyTextAndCommentsCompileWithoutError) {
   }
 }
 
+TEST_F(StatementReader, ControlCharactersBecomeBlanks) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    std::string blanked;
+  } cases[] = {{"a\tb\0c"s, "a b c"},
+               {"x\ny\nz", "x y\nz"},
+               {"p\x1Aq\x1Ar", "p q\x1Ar"},
+               {"\t\n\x1A\r", "   \r"},
+               {"x = 1", "x = 1"}};
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    BlankControlChars(text);
+    EXPECT_EQ(text, c.blanked) << c.text;
+  }
+}
+
 TEST_F(StatementReader, SeparatorGivesTwoStatementsOnOneLine) {
   ASSERT_EQ(Compile("x = 1; y = 2\r\nz = x"), 0);
   ASSERT_EQ(EquationCount(), 3);

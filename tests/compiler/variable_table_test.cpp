@@ -217,6 +217,43 @@ TEST_F(VariableTable, SubscriptsAreEvaluatedAtCompileTime) {
   }
 }
 
+// Whole-number subscripts name the element as they are written (blanks go); a computed subscript reaches
+// the same element; a missing or oversized subscript is message 14.
+TEST_F(VariableTable, WholeSubscriptsNameTheElementAsWritten) {
+  const struct {
+    const char* name;
+    const char* element;
+  } cases[] = {{"X[3]", "X[3]"},
+               {"Y[12,7]", "Y[12,7]"},
+               {"Y[ 12 , 7 ]", "Y[12,7]"},
+               {"Y[6*2,i+5]", "Y[12,7]"},
+               {"X[007]", "X[007]"},
+               {"X[123456789]", "X[123456789]"},
+               {"X[1234567890]", "X[1234567890]"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(Compile(std::string("i = 2\r\nz = ") + c.name), 0) << c.name;
+    EXPECT_NE(Var(c.element), nullptr) << c.name;
+  }
+  for (const char* name : {"X[,1]", "X[1,]", "X[]", "X[99999999999]"})
+    EXPECT_EQ(Compile(std::string("z = ") + name), 14) << name;
+}
+
+// The compiler's upper case is the Windows-1252 upper case of every character, so that a name with
+// letters above 127 is one variable in any case; the spelling first written is the one shown.
+TEST_F(VariableTable, UpperCaseFollowsWindows1252) {
+  for (int c = 0; c < 256; ++c) {
+    const std::string one(1, static_cast<char>(c));
+    EXPECT_EQ(UpperText(one), UpperCase1252(one)) << c;
+  }
+  EXPECT_EQ(UpperText("ab\x9a\x9c\x9e[1,2]"), "AB\x8a\x8c\x8e[1,2]");
+  ASSERT_EQ(Compile("a\x9a = 2\r\nA\x8a + b = 5"), 0);
+  const TVariableInfo* v = Var("A\x8a");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Name, "a\x9a");
+  EXPECT_EQ(Var("a\x9a"), v);
+  EXPECT_EQ(MainModule->VariableCount, 2);
+}
+
 TEST_F(VariableTable, SubscriptsHalvesRoundToEven) {
   EnterUnit(compile_, MainModule);
   const struct {
