@@ -237,11 +237,12 @@ std::string FindDataFolder() {
 TCompileOutcome CompileAndSolve(const TCompileRequest& request) {
   TCompileOutcome outcome = CompileProgram(OpenProblemRecords, request);
   if (outcome.SolveDue) {
-    SolveCompiled(outcome.Requests, request.MinMaxSearch);
+    const std::int32_t freedom = SolveCompiled(outcome.Requests, request.MinMaxSearch);
     MarkEquationsChecked();
     platform::Services& services = platform::CurrentServices();
     if (services.setCursor) services.setCursor(platform::CursorShape::Normal);
-    TCompileOutcome solved = OutcomeOfErrorState(OpenProblemRecords, request.ShowCheckResult, request.SolveCommand);
+    TCompileOutcome solved =
+        OutcomeOfErrorState(OpenProblemRecords, request.ShowCheckResult, request.SolveCommand, freedom);
     solved.Requests = std::move(outcome.Requests);
     outcome = std::move(solved);
   }

@@ -42,6 +42,9 @@ struct TSolveContext {
   // the search's progress dialog shows the search, so the solve neither makes a dialog of its own nor
   // draws its blocks in that one.
   bool MinMaxSearch = false;
+  // The solve is part of an Uncertainty Propagation Table run: the one-unknown pass leaves an equation
+  // of several unknowns alone instead of looking there for a variable that could be measured instead.
+  bool UncertaintyTable = false;
 
   // The context of a solve that nothing encloses, run as part of the calculation of that clock.
   static TSolveContext Within(TCalculationClock& clock) {
@@ -65,6 +68,7 @@ struct TSolveContext {
     nested.UnitDepth = UnitDepth + 1;
     nested.InIntegration = InIntegration;
     nested.MinMaxSearch = MinMaxSearch;
+    nested.UncertaintyTable = UncertaintyTable;
     return nested;
   }
 };
