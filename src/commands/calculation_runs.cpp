@@ -62,7 +62,7 @@ TCompileOutcome RunSolve(const TCommandRequest& request) {
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   CurrentRun = 0;
   UncertaintyMode = false;
-  UncertaintyTableMode = false;
+  OpenProblemSolution.UncertaintyTableResult = false;
   UseDiagramInput = true;
   if (const auto line = MacroLineOf(request)) RecordMacroLine(*line);
   return CompileAndSolve(false);
@@ -71,7 +71,7 @@ TCompileOutcome RunSolve(const TCommandRequest& request) {
 TCompileOutcome RunCheck(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
   UncertaintyMode = false;
-  UncertaintyTableMode = false;
+  OpenProblemSolution.UncertaintyTableResult = false;
   UseDiagramInput = true;
   ResetCommentList();
   ClearCompiledEquations();
@@ -83,7 +83,7 @@ TCompileOutcome RunMinMax(const TCommandRequest& request) {
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   CurrentRun = 0;
   UncertaintyMode = false;
-  UncertaintyTableMode = false;
+  OpenProblemSolution.UncertaintyTableResult = false;
   // A MINIMIZE or MAXIMIZE line names its variables: its search runs without the dialog. A search that
   // ended with a solution leaves results the Solution window shows as the search's (its min/max line)
   // until the next Solve, Solve Table or Uncertainty Propagation.
@@ -95,12 +95,27 @@ TCompileOutcome CompileForUncertainty(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   OpenProblemSolution.MinMaxResult = false;
-  UncertaintyTableMode = false;
+  OpenProblemSolution.UncertaintyTableResult = false;
   UncertaintyMode = true;
   if (MainModule != nullptr)
     for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
       if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyScratch = 0;
   return CompileAndSolve(false, false);
+}
+
+TCompileOutcome CompileForUncertaintyTable(const TCommandRequest& request) {
+  TSilentScope silent(request.Silent);
+  if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
+  OpenProblemSolution.MinMaxResult = false;
+  UncertaintyMode = true;
+  // The runs' inputs are not known yet: the equations are checked as the first run would see them.
+  CurrentRun = 1;
+  CheckOnly = true;
+  TCompileOutcome outcome = CompileAndSolve(false, false);
+  CheckOnly = false;
+  CurrentRun = 0;
+  if (ErrorNumber > 0 || outcome.Failed()) UncertaintyMode = false;
+  return outcome;
 }
 
 TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request) {

@@ -160,19 +160,21 @@ void ResolveGotoTarget(TRoutineRecord& routine, TEquationRecord& statement, TCom
 
 // ---- Entries -------------------------------------------------------------------------------------
 
-TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, const TCompileRequest& request) {
+TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, const TCompileRequest& request,
+                                    std::int32_t degreesOfFreedom) {
   const bool showCheckResult = request.ShowCheckResult;
   const bool solveCommand = request.SolveCommand;
   const TReportedError& reported = records.LastReported;
   TCompileOutcome outcome;
   outcome.Result = ErrorNumber;
+  outcome.DegreesOfFreedom = degreesOfFreedom;
   std::int32_t error = HasError() ? ErrorNumber : reported.Id;
   if (error <= 0) return outcome;
   if (error == msg::TextInMessageText && ErrorNumber == msg::TextInMessageText && request.CheckOnly && showCheckResult) {
     // The summary of a Check: a failure only when equations and variables do not balance.
     outcome.Summary = MessageText;
-    if (DegreesOfFreedom == 0) return outcome;
-    outcome.MessageId = DegreesOfFreedom > 0 ? 61 : 62;
+    if (degreesOfFreedom == 0) return outcome;
+    outcome.MessageId = degreesOfFreedom > 0 ? 61 : 62;
     outcome.Text = "The problem" + MessageTextOf(outcome.MessageId);
     return outcome;
   }
@@ -180,7 +182,8 @@ TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, const
     outcome.Text = reported.Text;
   } else if (error == msg::TextInMessageText || error == msg::WarningInMessageText) {
     outcome.Text = MessageText;
-    if (error == msg::TextInMessageText && solveCommand && DegreesOfFreedom != 0) error = DegreesOfFreedom > 0 ? msg::UnderspecifiedCannotSolved : msg::OverspecifiedCannotSolved;
+    if (error == msg::TextInMessageText && solveCommand && degreesOfFreedom != 0)
+      error = degreesOfFreedom > 0 ? msg::UnderspecifiedCannotSolved : msg::OverspecifiedCannotSolved;
   } else {
     GetMessageText(0, error, outcome.Text);
   }
@@ -220,7 +223,7 @@ TCompileOutcome CompileProgram(TProblemCompileRecords& records, const TCompileRe
     CompileEquations(state);
   }
   std::erase_if(records.ReferenceDirectives, [](const TReferenceDirective& d) { return !d.Confirmed; });
-  TCompileOutcome outcome = OutcomeOfErrorState(records, request);
+  TCompileOutcome outcome = OutcomeOfErrorState(records, request, state.DegreesOfFreedom);
   outcome.Requests = std::move(state.Requests);
   outcome.SolveDue = state.SolveDue && NoError();
   return outcome;
@@ -464,7 +467,8 @@ void CompileEquations(TCompileState& state) {
         } else if (state.ShowCheckResult) {
           SolverInterface().AssignIntegrationSlots(*state.Unit);
           std::string summary;
-          CheckSummaryText(*state.Unit, 0, summary, state.CompileEndTime - state.CompileStartTime, false, true);
+          state.DegreesOfFreedom = CheckSummaryText(*state.Unit, 0, summary,
+                                                    state.CompileEndTime - state.CompileStartTime, false, true);
           if (SilentMode) {
             MessageText = summary;
             ErrorNumber = msg::TextInMessageText;
@@ -524,8 +528,8 @@ void ReportCompileError(TCompileState& state) {
     std::string summary;
     // The unit whose counts did not balance, else the program being compiled.
     if (TModuleRecord* unit = records.DebugModule != nullptr ? records.DebugModule : state.Unit)
-      CheckSummaryText(*unit, 0, summary, state.CompileEndTime - state.CompileStartTime, state.MinMaxSearch,
-                       state.CheckOnly);
+      state.DegreesOfFreedom = CheckSummaryText(*unit, 0, summary, state.CompileEndTime - state.CompileStartTime,
+                                                state.MinMaxSearch, state.CheckOnly);
     records.LastReported = TReportedError{251, summary, state.StatementPosition,
                                           state.StatementPosition + std::max(0, state.StatementEnd - state.StatementPosition),
                                           state.CompileLineCount};

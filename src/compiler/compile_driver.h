@@ -22,8 +22,10 @@ TCompileOutcome CompileProgram(TProblemCompileRecords& records, bool showCheckRe
 // The same with the whole request (the check, library and table modes among it).
 TCompileOutcome CompileProgram(TProblemCompileRecords& records, const TCompileRequest& request);
 // The outcome of a compile (or of the solve after it) from the error state it left: the same flags as
-// CompileProgram's request; Requests and SolveDue are left empty.
-TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, const TCompileRequest& request);
+// CompileProgram's request, and the degrees of freedom the compile's summary (or the solve) found; Requests
+// and SolveDue are left empty.
+TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, const TCompileRequest& request,
+                                    std::int32_t degreesOfFreedom);
 // The marks a compile (and the solve after it) ends with: the equations are checked when no error is
 // set; an error clears the checked and solved marks.
 void MarkEquationsChecked();

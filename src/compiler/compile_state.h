@@ -230,6 +230,8 @@ struct TCompileState {
   // Tick counts (milliseconds) at the start and at the end of reading the text.
   std::uint32_t CompileStartTime = 0;
   std::uint32_t CompileEndTime = 0;
+  // The degrees of freedom of the unit this compile's check summary was made for (0 while none was made).
+  std::int32_t DegreesOfFreedom = 0;
 
   // The translator's modes and marks for the statement being compiled.
   std::uint8_t CommentState = 0;      // 0 outside comments, 1 inside a brace comment, 2 inside a quoted one

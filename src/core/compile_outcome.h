@@ -66,6 +66,9 @@ struct TCompileOutcome {
   // The check summary of a Check (counts of equations and variables). A Check of an unbalanced problem
   // fails with 61 or 62; a balanced one succeeds with the summary here.
   std::string Summary;
+  // Unknowns less equations of the unit the check summary or the after-compile solve counted (less the
+  // Parametric, Diagram and integration variables); 0 when neither counted.
+  std::int32_t DegreesOfFreedom = 0;
   // What the directives asked to be done after the compile ($INTEGRALTABLE, $SaveLookup): a command that
   // solves after the compile has ended (a table run) carries them out from here.
   TResultsRequests Requests;

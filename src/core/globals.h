@@ -156,8 +156,6 @@ inline std::int32_t FirstRun = 1;
 inline std::int32_t LastRun = 1;
 // A warning was added since the list was last emptied.
 inline bool WarningsIssued = false;
-// Unknowns minus equations of the unit the check summary was made for (less its integration variables).
-inline std::int32_t DegreesOfFreedom = 0;
 // The final reset at exit releases library routines and modules too.
 inline bool ResetIncludesLibraries = false;
 // The check summary is written in French (the user locale's language is French).
@@ -173,7 +171,8 @@ inline bool EquationsChecked = false;
 inline bool ConvertTempNoted = false;
 inline bool Printing = false;
 inline bool UncertaintyMode = false;
-inline bool UncertaintyTableMode = false;
+// Whether a table run propagates uncertainties is asked of each run (the table runs' argument) and passed
+// down; whether the Parametric table shows them is in core/solution_records.h.
 // Folders of QOR.DIR (line 2, index 1, is the user-library folder).
 inline std::vector<std::string> FolderList;
 // Last-state caches of the property routines, made unusable by the reset and by discarding compiled
@@ -219,11 +218,8 @@ struct TEquationRecord;
 inline TEquationRecord* ErrorEquation = nullptr;
 // The variables hold values worth showing (a solution, or the last iterate of a failed solve).
 inline bool ResultsAvailable = false;
-// Tick counts: the moment the final wait of the progress dialog began (the end of a calculation's solve;
-// the start of a calculation is its own clock, core/calculation_clock.h), and the last redraw of the
-// progress or compiling window.
-inline std::uint32_t SolveStartTime = 0;
-inline std::uint32_t LastUpdateTime = 0;
+// The start and the end of a calculation and the last redraw of its progress dialog are its own clock
+// (core/calculation_clock.h).
 // Number format that callers fill before formatting a value into a message or a window.
 inline TNumberFormat ScratchNumberFormat{StyleAutomatic, 3};
 // Run modes set by the shell: no windows or boxes during the run (macros, the command server, hidden

@@ -284,7 +284,7 @@ void ResetProblem(bool loadingLibrary) {
   Preferences = DefaultPreferences;
 
   UncertaintyMode = false;
-  UncertaintyTableMode = false;
+  OpenProblemSolution.UncertaintyTableResult = false;
   UncertaintySettings.Flags.fill(0);
   UncertaintySettings.CalculatedVar = 0;
   UncertaintySettings.MeasuredCount = 0;

@@ -105,8 +105,8 @@ void TProgressDlg::FormActivate() {
 void TProgressDlg::Draw() {
   if (SilentMode || DDEActive || HiddenMode) return;
   LastDrawTime = Now();
-  if (!(TickDistance(LastDrawTime, LastUpdateTime) > RedrawInterval || ImmediateRedraw ||
-        clock_->Start == LastUpdateTime))
+  if (!(TickDistance(LastDrawTime, clock_->LastRedraw) > RedrawInterval || ImmediateRedraw ||
+        clock_->Start == clock_->LastRedraw))
     return;
   ++RedrawCount;
   if (!BroughtToFront) {
@@ -124,8 +124,8 @@ void TProgressDlg::Draw() {
     SubProgramText = "Main program";
   else
     SubProgramText = Unit->Name;
-  if (Finished) LastDrawTime = SolveStartTime;
-  LastUpdateTime = LastDrawTime;
+  if (Finished) LastDrawTime = clock_->End;
+  clock_->LastRedraw = LastDrawTime;
   const std::int64_t tenths = (static_cast<std::int64_t>(LastDrawTime) - static_cast<std::int64_t>(clock_->Start)) / 100;
   if (ShowsSearch) {
     const TMinMaxTally& tally = MinMaxShown();
@@ -152,7 +152,7 @@ void TProgressDlg::Draw() {
 }
 
 void TProgressDlg::WaitEvent() {
-  SolveStartTime = Now();
+  clock_->End = Now();
   if (SilentMode || DDEActive || MacroWindowRunning || DiagramCalcButton || HiddenMode) return;
   ImmediateRedraw = true;
   Draw();

@@ -54,8 +54,8 @@ class TProgressDlg {
   TMinMaxTally LastSearch;
   const TMinMaxTally& MinMaxShown() const { return RunningSearch != nullptr ? *RunningSearch : LastSearch; }
   // The clock of the calculation the dialog shows (lent by the run that made the dialog, before it shows
-  // it; a clock of the dialog's own until then): the elapsed time is read from it, and every activation
-  // starts it again.
+  // it; a clock of the dialog's own until then): the elapsed time is read from it, every activation
+  // starts it again, the redraws note their time in it and the completion notice its end.
   void UseClock(TCalculationClock& clock) { clock_ = &clock; }
   const TCalculationClock& Clock() const { return *clock_; }
   // The unit the calculation shown is solving: told by the run that shows the dialog, before it shows
@@ -95,14 +95,15 @@ class TProgressDlg {
   virtual void Show();
   void FormActivate();
   void FormDeactivate() { BroughtToFront = false; }
-  // Updates the figures of Unit; redraws at most every 500 ms unless ImmediateRedraw is set.
+  // Updates the figures of Unit; redraws at most every 500 ms after the clock's last redraw unless
+  // ImmediateRedraw is set. Once Finished, the time shown runs to the clock's end.
   void Draw();
   // Draw for the unit being solved, which becomes the dialog's Unit.
   void Draw(TModuleRecord* unit) {
     Unit = unit;
     Draw();
   }
-  // Turns the dialog into the completion notice and waits for Continue, Abort or 10 seconds.
+  // Ends the clock, turns the dialog into the completion notice and waits for Continue, Abort or 10 seconds.
   void WaitEvent();
   void AbortClick();
   void ContinueClick() { ContinuePressed = true; }

@@ -13,6 +13,10 @@ struct TProblemSolutionRecords {
   // min/max line. A solve command sets it when it ends (only a search that ended with a solution leaves
   // it set); Solve Table, Min/Max Table, Uncertainty Propagation and the problem reset clear it.
   bool MinMaxResult = false;
+  // The Parametric table shows the uncertainties its runs propagated (the cells' plus-minus texts and the
+  // Sum row's): set when an Uncertainty Propagation Table run starts, cleared when any other table run
+  // starts, by Solve, Check, Min/Max, Uncertainty Propagation and the problem reset.
+  bool UncertaintyTableResult = false;
   // The calculation time of the results, in milliseconds (driver/calculation_time.h notes it).
   std::uint32_t CalculationMilliseconds = 0;
 };

@@ -236,8 +236,8 @@ void ResetGuesses(std::int32_t k) {
 
 namespace {
 
-void SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text, const std::uint32_t* compileMilliseconds,
-                 bool minMaxSearch, bool checkOnly) {
+std::int32_t SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
+                         const std::uint32_t* compileMilliseconds, bool minMaxSearch, bool checkOnly) {
   const bool french = FrenchLocale;
   const bool isMain = module.IsMainProgram();
   const std::int32_t e = CountEquations(module);
@@ -249,7 +249,7 @@ void SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
     i = module.InputCount;
   }
   const std::int32_t a = module.SortedCount - p - e - d - i;
-  DegreesOfFreedom = a - module.IntegrationCount;
+  const std::int32_t freedom = a - module.IntegrationCount;
 
   if (e == 1)
     text = MessageTextOf(msg::One);
@@ -281,13 +281,13 @@ void SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
 
   const std::string subject =
       isMain ? (french ? "Le probl\xE8me " : "The problem") : (french ? "Le module " : "Module ") + module.Name;
-  if (DegreesOfFreedom > 0 && !checkOnly) {
+  if (freedom > 0 && !checkOnly) {
     if (minMaxSearch) {
       if (a > 10) text = MessageTextOf(msg::MinimizationMaximizationPossibleOnly);
     } else {
       text += subject + MessageTextOf(msg::UnderspecifiedCannotSolved);
     }
-  } else if (DegreesOfFreedom < 0) {
+  } else if (freedom < 0) {
     text += subject + MessageTextOf(msg::OverspecifiedCannotSolved);
   } else if (!isMain && !french) {
     MessageParams[1] = UnitTitle(module).substr(0, MessageParamLength);
@@ -301,17 +301,18 @@ void SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
     }
   }
   if (text.size() > MaxTextLength) text.resize(MaxTextLength);
+  return freedom;
 }
 
 }  // namespace
 
-void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
-                      std::uint32_t compileMilliseconds, bool minMaxSearch, bool checkOnly) {
-  SummaryText(module, p, text, &compileMilliseconds, minMaxSearch, checkOnly);
+std::int32_t CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
+                              std::uint32_t compileMilliseconds, bool minMaxSearch, bool checkOnly) {
+  return SummaryText(module, p, text, &compileMilliseconds, minMaxSearch, checkOnly);
 }
 
-void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text) {
-  SummaryText(module, p, text, nullptr, false, false);
+std::int32_t CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text) {
+  return SummaryText(module, p, text, nullptr, false, false);
 }
 
 void DetectFrenchLocale() {

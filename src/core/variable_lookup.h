@@ -50,15 +50,16 @@ void UpdateGuesses(std::int32_t m);
 // information of the initial letter, in every unit in use that does not come from a library.
 void ResetGuesses(std::int32_t k);
 // The summary line of the Check command for the unit, p variables being set in the Parametric table;
-// sets DegreesOfFreedom. French wording while FrenchLocale is set. A balanced problem's line ends with
+// returns the unit's degrees of freedom (unknowns less equations, Parametric, Diagram and integration
+// variables). French wording while FrenchLocale is set. A balanced problem's line ends with
 // the compile time (compileMilliseconds, shown in tenths of a second). For the run of a Min/Max search
 // (minMaxSearch) free unknowns are the search's independent variables: an underspecified unit is not
 // called unsolvable, and more than ten of them give message 59 in place of the line. The line of a check
 // compile (checkOnly) does not call an underspecified unit unsolvable either.
-void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
-                      std::uint32_t compileMilliseconds, bool minMaxSearch = false, bool checkOnly = false);
-// The same line without the compile time, for callers that read only the counts (DegreesOfFreedom).
-void CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text);
+std::int32_t CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
+                              std::uint32_t compileMilliseconds, bool minMaxSearch = false, bool checkOnly = false);
+// The same line without the compile time, for callers that read only the counts (the degrees of freedom).
+std::int32_t CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text);
 // Sets FrenchLocale from the language of the user's locale.
 void DetectFrenchLocale();
 

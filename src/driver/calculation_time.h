@@ -1,5 +1,5 @@
 // The calculation time of the results shown: from the start of the calculation that gave them to the
-// moment its solve ended (SolveStartTime). Each run that owns a calculation's clock (the after-compile
+// moment its solve ended (its clock's End). Each run that owns a calculation's clock (the after-compile
 // solve, a table run, the uncertainty propagation) notes it here when it ends, in the problem's solution
 // records (core/solution_records.h); the Solution window reads it. It describes the results until the
 // next calculation ends.
@@ -11,7 +11,7 @@
 
 namespace qor {
 
-// Takes the time from the clock's start to SolveStartTime (0 when the solve's end is not after the start).
+// Takes the time from the clock's start to its end (0 when the solve's end is not after the start).
 void NoteCalculationTime(const TCalculationClock& clock);
 // The calculation time of the results shown, in milliseconds.
 std::uint32_t CalculationMilliseconds();

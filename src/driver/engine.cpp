@@ -237,11 +237,11 @@ std::string FindDataFolder() {
 TCompileOutcome CompileAndSolve(const TCompileRequest& request) {
   TCompileOutcome outcome = CompileProgram(OpenProblemRecords, request);
   if (outcome.SolveDue) {
-    SolveCompiled(outcome.Requests, request.MinMaxSearch);
+    const std::int32_t freedom = SolveCompiled(outcome.Requests, request.MinMaxSearch);
     MarkEquationsChecked();
     platform::Services& services = platform::CurrentServices();
     if (services.setCursor) services.setCursor(platform::CursorShape::Normal);
-    TCompileOutcome solved = OutcomeOfErrorState(OpenProblemRecords, request);
+    TCompileOutcome solved = OutcomeOfErrorState(OpenProblemRecords, request, freedom);
     solved.Requests = std::move(outcome.Requests);
     outcome = std::move(solved);
   }

@@ -9,7 +9,7 @@ namespace qor {
 static_assert(MinMaxIndependentLimit == MaxIndependentVars);
 static_assert(MinMaxCallLimit == MaxFunctionCallLimit);
 
-bool PrepareMinMaxSearch(bool tableMode) { return PrepareMinMax(tableMode); }
+bool PrepareMinMaxSearch(bool tableMode, std::int32_t& freedom) { return PrepareMinMax(tableMode, freedom); }
 bool CheckMinMaxBounds() { return CheckIndependentBounds(); }
 void SolveMinMaxSearch(TCalculationClock& clock) { MinMaxSolve(clock); }
 bool RunMinMaxWithoutDialog(TCalculationClock& clock) { return RunMinMaxSearch(clock); }

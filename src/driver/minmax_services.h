@@ -16,9 +16,10 @@ namespace qor {
 inline constexpr std::int32_t MinMaxIndependentLimit = 10;
 inline constexpr std::int32_t MinMaxCallLimit = 32767;
 
-// Before the dialog: takes the integration variables out of the unknowns, sets DegreesOfFreedom and
-// refuses fewer than 1 or more than 10 free unknowns (with the message and the Debug offer).
-bool PrepareMinMaxSearch(bool tableMode);
+// Before the dialog: takes the integration variables out of the unknowns, counts the degrees of freedom
+// (the number of independent variables the dialog asks for) into freedom and refuses fewer than 1 or
+// more than 10 free unknowns (with the message and the Debug offer).
+bool PrepareMinMaxSearch(bool tableMode, std::int32_t& freedom);
 // Every independent variable needs finite bounds with Lower <= Upper (else message 240); a guess outside
 // them is moved to their middle.
 bool CheckMinMaxBounds();

@@ -43,9 +43,9 @@ void BusyCursor() {
   if (services.setCursor) services.setCursor(platform::CursorShape::Hourglass);
 }
 
-// The problem is not square: solve what can be solved alone, then report the counts. False when
-// SolveCompiled ends at once (no results steps).
-bool ReportUnbalanced(std::uint32_t compileMilliseconds, const TSolveContext& run) {
+// The problem is not square: solve what can be solved alone, then report the counts (freedom takes the
+// degrees of freedom they show). False when SolveCompiled ends at once (no results steps).
+bool ReportUnbalanced(std::uint32_t compileMilliseconds, const TSolveContext& run, std::int32_t& freedom) {
   CurrentModule = MainModule;
   CurrentRun = 0;
   SolveSingleEquations(true, run);
@@ -54,7 +54,7 @@ bool ReportUnbalanced(std::uint32_t compileMilliseconds, const TSolveContext& ru
     return true;
   }
   std::string text;
-  CheckSummaryText(*MainModule, 0, text, compileMilliseconds, run.MinMaxSearch);
+  freedom = CheckSummaryText(*MainModule, 0, text, compileMilliseconds, run.MinMaxSearch);
   if (SilentMode) {
     ErrorNumber = msg::TextInMessageText;
     MessageText = text;
@@ -76,7 +76,7 @@ bool ReportUnbalanced(std::uint32_t compileMilliseconds, const TSolveContext& ru
 // The plain solve; false when SolveCompiled ends at once (no results steps). A search asked for without
 // the service that runs it solves plainly as part of the search's run (no progress dialog of its own).
 bool PlainSolve(const TSolveContext& run) {
-  SolveStartTime = Now();
+  run.Clock->End = Now();
   if (MainModule->UnknownCount <= 0) {
     SolutionCurrent = true;
     return true;
@@ -116,13 +116,13 @@ TDispatchWindows& DispatchWindows() {
   return windows;
 }
 
-void SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) {
-  if (MainModule == nullptr) return;
+std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) {
+  if (MainModule == nullptr) return 0;
   MessageHelpContext = 0;
   BusyCursor();
   // The calculation's clock; the Solution window shows its time when the calculation ends.
   TCalculationClock clock;
-  clock.Start = LastUpdateTime = LastAbortCheck = Now();
+  clock.Start = clock.LastRedraw = LastAbortCheck = Now();
   const TCalculationTimeNote note(clock);
   // The solves of the calculation, as part of the search when it is one.
   TSolveContext run = TSolveContext::Within(clock, MainModule);
@@ -133,15 +133,16 @@ void SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) {
   const std::int32_t slots = MainModule->IntegrationCount < MaxIntegrationSlots ? MainModule->IntegrationCount : MaxIntegrationSlots;
   for (std::int32_t s = 1; s <= slots; ++s)
     if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(v);
-  DegreesOfFreedom = MainModule->UnknownCount - MainModule->EquationCount;
+  std::int32_t freedom = MainModule->UnknownCount - MainModule->EquationCount;
   SolutionCurrent = false;
 
-  if ((minMaxSearch && !UncertaintyMode) || DegreesOfFreedom == 0) {
+  if ((minMaxSearch && !UncertaintyMode) || freedom == 0) {
     AbortRequested = false;
     MainModule->BlockCount = 0;
     if (ErrorNumber == 0) {
       CurrentRun = 0;
-      if (UncertaintyMode || UncertaintyTableMode) return;
+      // The uncertainty commands solve by themselves (plain or over a table).
+      if (UncertaintyMode) return freedom;
       SolveSingleEquations(true, run);
       ResultsAvailable = true;
     }
@@ -150,16 +151,16 @@ void SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) {
         SolutionCurrent = true;
         ResultsAvailable = true;
         CurrentRun = 0;
-        if (!DispatchWindows().RunMinMax(clock)) return;
+        if (!DispatchWindows().RunMinMax(clock)) return freedom;
       } else if (!PlainSolve(run)) {
-        return;
+        return freedom;
       }
     }
     // Without boxes a constrained result stays an error: nobody is there to be told about it.
     if (NoError()) CheckConstrainedEquations(SilentMode);
     if (ErrorNumber != 0) ReportSolveErrorAtEquation();
   } else {
-    if (!ReportUnbalanced(requests.CompileMilliseconds, run)) return;
+    if (!ReportUnbalanced(requests.CompileMilliseconds, run, freedom)) return freedom;
   }
 
   // Results.
@@ -176,12 +177,13 @@ void SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) {
     ReportResultsStepError(savedErrorNumber, resultsError);
   }
   const bool focus = ErrorNumber == 0;
-  if (((DegreesOfFreedom == 0 && !minMaxSearch) || (DegreesOfFreedom > 0 && minMaxSearch)) &&
+  if (((freedom == 0 && !minMaxSearch) || (freedom > 0 && minMaxSearch)) &&
       DispatchWindows().BuildArraysTable != nullptr)
     DispatchWindows().BuildArraysTable(focus);
   if (DispatchWindows().BringDebugWindowToFront != nullptr) DispatchWindows().BringDebugWindowToFront();
   // A file that was asked for and not written is the result of the command, not a detail to drop.
   ErrorNumber = savedErrorNumber > 0 || resultsError == 0 ? savedErrorNumber : resultsError;
+  return freedom;
 }
 
 }  // namespace qor

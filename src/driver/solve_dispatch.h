@@ -5,6 +5,8 @@
 // compiles and, when the outcome says a solve is due, runs it.
 #pragma once
 
+#include <cstdint>
+
 namespace qor {
 
 struct TCalculationClock;
@@ -29,7 +31,8 @@ TDispatchWindows& DispatchWindows();
 
 // The after-compile solve of the problem the last compile left; requests are what its directives asked
 // for after the solve ($SaveLookup, $Export). With minMaxSearch the solve is the Min/Max search of the
-// problem's free unknowns (RunMinMax). Result in ErrorNumber.
-void SolveCompiled(const TResultsRequests& requests, bool minMaxSearch = false);
+// problem's free unknowns (RunMinMax). Result in ErrorNumber; returns the problem's degrees of freedom
+// (unknowns less equations and integration variables; for an unbalanced problem those its report shows).
+std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch = false);
 
 }  // namespace qor

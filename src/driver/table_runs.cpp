@@ -156,7 +156,7 @@ std::int32_t LoadRunInputs(TTableForm& form, std::int32_t run) {
 // place, and the calculated variable's uncertainty is the root of the sum of (derivative x uncertainty)
 // squared. A move that leaves a measured variable's limits stops with 579; an uncertainty named by a
 // variable whose cell of this run is not entered stops with 599.
-void RunUncertainty(TTableForm& form, std::int32_t run, TCalculationClock& clock) {
+void RunUncertainty(TTableForm& form, std::int32_t run, const TSolveContext& solves) {
   TModuleRecord& m = *MainModule;
   TVariableInfo* result = m.Variable(UncertaintySettings.CalculatedVar);
   if (result == nullptr) {
@@ -181,7 +181,7 @@ void RunUncertainty(TTableForm& form, std::int32_t run, TCalculationClock& clock
       }
       v->Value = x;
       if (ProgressDlg != nullptr) ProgressDlg->Caption = "Calculating Partial Derivatives";
-      SolveProgramUnit(TSolveContext::Within(clock, &m));
+      SolveProgramUnit(solves);
       y = result->Value;
       return ErrorNumber <= 0;
     };
@@ -282,7 +282,9 @@ void AppendRun(std::string& list, std::int32_t run) {
 
 }  // namespace
 
-TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& calculation, bool minMaxSearch) {
+TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& calculation, bool minMaxSearch,
+                             bool uncertainty) {
+  if (minMaxSearch) uncertainty = false;
   counters = TTableRunCounters{};
   TTableForm* form = TableForm(TableParametric);
   if (form == nullptr || MainModule == nullptr) {
@@ -311,7 +313,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     return TTableRunsEnd::RunsTried;
   }
   if (!PrepareTableIntegrals(*form)) return TTableRunsEnd::RunsTried;
-  if (UncertaintyTableMode && !minMaxSearch) {
+  if (uncertainty) {
     // one uncertainty per run (and the Sum slot), empty until its run is solved
     form->TableUncertainties.assign(static_cast<std::size_t>(rows) + 2, NoValue);
   }
@@ -320,6 +322,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   // The solves of the runs belong to the table's calculation, and to its searches in a Min/Max table.
   TSolveContext runs = TSolveContext::Within(calculation, MainModule);
   runs.MinMaxSearch = minMaxSearch;
+  runs.UncertaintyTable = uncertainty;
   SolveSingleEquations(true, runs);
   ++counters.BlockAnalyses;
   TRunState state;
@@ -340,7 +343,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
       ProgressDlg->FormCreate();
       ProgressDlg->LastSearch = TMinMaxTally{0, NoValue, MinMaxSettings.Maximize ? -1.0L : 1.0L};
     }
-  } else if (!UncertaintyTableMode) {
+  } else if (!uncertainty) {
     SetupIntegralTable(compiled.Requests);
   }
   if (HasError()) {
@@ -393,8 +396,10 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
       }
       if (ErrorNumber <= 0) {
         const TSolverClock clock(counters.SolverSeconds);
-        SolveProgramUnit(TSolveContext::Within(calculation, MainModule));
-        if (UncertaintyTableMode && ErrorNumber <= 0) RunUncertainty(*form, run, calculation);
+        TSolveContext solve = TSolveContext::Within(calculation, MainModule);
+        solve.UncertaintyTable = uncertainty;
+        SolveProgramUnit(solve);
+        if (uncertainty && ErrorNumber <= 0) RunUncertainty(*form, run, solve);
       }
       if (ErrorNumber == msg::ProblemFailedConvergeAfter || ErrorNumber == msg::InconsistencyEncounteredBlockProblem) {
         std::string text;
@@ -461,15 +466,16 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   return TTableRunsEnd::RunsTried;
 }
 
-TTableRunOutcome RunSolveTable(bool minMaxSearch) {
+TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty) {
   TReportedError& reported = OpenProblemRecords.LastReported;
   reported.Id = 0;
   reported.Text.clear();
   TTableRunOutcome outcome;
   TCalculationClock clock = TCalculationClock::StartingNow();
-  const TTableRunsEnd ended = SolveTableRuns(outcome.Counters, clock, minMaxSearch);
+  OpenProblemSolution.UncertaintyTableResult = uncertainty && !minMaxSearch;
+  const TTableRunsEnd ended = SolveTableRuns(outcome.Counters, clock, minMaxSearch, uncertainty);
   FreeOccurrenceLists();
-  SolveStartTime = TickCount();
+  clock.End = TickCount();
   NoteCalculationTime(clock);
   SolutionCurrent = true;
   // The variables hold the last run's values: no search result for the Solution window.

@@ -38,13 +38,17 @@ enum class TTableRunsEnd : std::uint8_t { CompileFailed, RunsTried };
 
 // Solves runs FirstRun..LastRun of the current Parametric table, as one calculation on the clock given
 // (started again when the runs begin). With minMaxSearch (a Min/Max table) each run is a Min/Max search
-// with MinMaxSettings over the unknowns its inputs leave free. The outcome is also in ErrorNumber;
-// counters start from 0 and count the runs' work.
-TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& calculation, bool minMaxSearch = false);
+// with MinMaxSettings over the unknowns its inputs leave free; with uncertainty (an Uncertainty
+// Propagation Table) each solved run is followed by the propagation of UncertaintySettings, whose result
+// goes to the table's TableUncertainties. The outcome is also in ErrorNumber; counters start from 0 and
+// count the runs' work.
+TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& calculation, bool minMaxSearch = false,
+                             bool uncertainty = false);
 // SolveTableRuns on a clock of its own (the Solution window shows its time; the results it leaves are no
-// search's), then the report: an error stops with its message (ReportEqnError; in SilentMode only
+// search's, and the Parametric table shows propagated uncertainties after an uncertainty table only),
+// then the report: an error stops with its message (ReportEqnError; in SilentMode only
 // recorded), "Error in Run n: " and the check summary with the Debug window offer, or nothing for 58.
-TTableRunOutcome RunSolveTable(bool minMaxSearch = false);
+TTableRunOutcome RunSolveTable(bool minMaxSearch = false, bool uncertainty = false);
 // The Solve Table dialog's OK: table 0 solves every Parametric table over its own run range, stopping at
 // the first that fails; table k >= 1 makes tab k current and solves first..last (clamped to its runs).
 // Records "SolveTable 'caption' Rows=first..last" for each table while a macro is being recorded. The

@@ -18,7 +18,9 @@ bool PropagateChosenUncertainty(bool redChosen) {
   const TCalculationTimeNote note(clock);
   return PropagateUncertainty(redChosen, clock);
 }
-bool CheckMeasuredUncertaintyEntry(const std::string& text, std::int32_t row) { return CheckUncertaintyEntry(text, row); }
+bool CheckMeasuredUncertaintyEntry(const std::string& text, std::int32_t row, bool tableMode) {
+  return CheckUncertaintyEntry(text, row, tableMode);
+}
 bool StoreMeasuredUncertaintyEntry(std::int32_t row, const std::string& text) {
   return StoreMeasuredUncertaintyText(row, text);
 }

@@ -26,8 +26,9 @@ bool ChooseUncertaintyChoice(std::int32_t calculated, const std::vector<std::int
 // with ErrorNumber set when it failed.
 bool PropagateChosenUncertainty(bool redChosen);
 // An uncertainty entry of row r: its check (the refusal shown and left in ErrorNumber), its storing as it
-// is typed, and the switch between the absolute and the relative cell.
-bool CheckMeasuredUncertaintyEntry(const std::string& text, std::int32_t row);
+// is typed, and the switch between the absolute and the relative cell. The check of a table run's choice
+// (tableMode) takes only variables entered in the Parametric table as uncertainties.
+bool CheckMeasuredUncertaintyEntry(const std::string& text, std::int32_t row, bool tableMode);
 bool StoreMeasuredUncertaintyEntry(std::int32_t row, const std::string& text);
 void SetMeasuredUncertaintyRelative(std::int32_t row, bool relative);
 

@@ -146,7 +146,8 @@ std::string ModulePrefixedName(const std::string& name) {
 
 // ---- The dialog ------------------------------------------------------------------------------------
 
-TMinMaxDlg::TMinMaxDlg(QWidget* parent, bool tableMode) : QDialog(parent), TableMode(tableMode) {
+TMinMaxDlg::TMinMaxDlg(QWidget* parent, bool tableMode, std::int32_t freedom)
+    : QDialog(parent), TableMode(tableMode), DegreesOfFreedom(freedom) {
   setWindowTitle(QStringLiteral("Find Minimum or Maximum"));
   QFont bold = font();
   bold.setBold(true);
@@ -484,8 +485,9 @@ std::optional<commands::TCommandRequest>& LastMinMaxChoice() {
 
 bool RunMinMaxDialog(TCalculationClock& clock) {
   if (SilentMode || DistributableMode || DiagramCalcButton) return RunMinMaxWithoutDialog(clock);
-  if (!PrepareMinMaxSearch(false)) return false;
-  TMinMaxDlg dialog(nullptr, false);
+  std::int32_t freedom = 0;
+  if (!PrepareMinMaxSearch(false, freedom)) return false;
+  TMinMaxDlg dialog(nullptr, false, freedom);
   if (RunModal(dialog) != QDialog::Accepted) {
     SolutionCurrent = false;
     ResultsAvailable = false;

@@ -1,5 +1,5 @@
 // Find Minimum or Maximum: the modal dialog that sets up a Min/Max search (direction, objective,
-// exactly DegreesOfFreedom independent variables with finite bounds, method, call limit, tolerance and,
+// exactly as many independent variables as the problem has degrees of freedom with finite bounds, method, call limit, tolerance and,
 // for a table run, the run range), and the Min/Max step of the after-compile solve that shows it.
 #pragma once
 
@@ -38,7 +38,8 @@ std::string ModulePrefixedName(const std::string& name);
 class TMinMaxDlg : public QDialog {
   Q_OBJECT
  public:
-  TMinMaxDlg(QWidget* parent, bool tableMode);
+  // freedom: the degrees of freedom the preparation counted (PrepareMinMaxSearch).
+  TMinMaxDlg(QWidget* parent, bool tableMode, std::int32_t freedom);
   ~TMinMaxDlg() override;
 
   QRadioButton* MinimizeB;
@@ -64,6 +65,8 @@ class TMinMaxDlg : public QDialog {
   QPushButton* CancelBtn;
 
   const bool TableMode;
+  // The number of independent variables to select.
+  const std::int32_t DegreesOfFreedom;
   std::vector<std::int16_t> Candidates;  // entries 1..CandidateCount
   std::int32_t CandidateCount = 0;
   std::int32_t HelpContext = 0;

@@ -148,8 +148,8 @@ bool Uncertainty(TQOR_D& w, const TCommandRequest& request) {
   CloseCalculator();
   w.Calculating = true;
   w.Solution()->Hide();
-  commands::CompileForUncertainty(request);
-  if (ErrorNumber <= 0 && DegreesOfFreedom == 0 && RunUncertaintyDialog(&w)) {
+  const TCompileOutcome compiled = commands::CompileForUncertainty(request);
+  if (ErrorNumber <= 0 && compiled.DegreesOfFreedom == 0 && RunUncertaintyDialog(&w)) {
     const TVariableInfo* result = MainModule->Variable(UncertaintySettings.CalculatedVar);
     const std::string name = result != nullptr ? result->Name : std::string();
     // Shown first: its activation sets the plain caption, which this one replaces.

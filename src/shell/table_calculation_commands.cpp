@@ -34,11 +34,11 @@ bool HaveParametricTable() {
 }
 
 // The runs FirstRun..LastRun of the current table as the dialog set them (minMaxSearch: each run a
-// search); the windows follow.
-void RunTable(bool minMaxSearch) {
+// search; uncertainty: each run followed by the propagation chosen); the windows follow.
+void RunTable(bool minMaxSearch, bool uncertainty = false) {
   if (TTableForm* form = TableForm(TableParametric)) form->MultipleTableRefresh();
   ErrorNumber = 0;
-  RunSolveTable(minMaxSearch);
+  RunSolveTable(minMaxSearch, uncertainty);
   if (TTableForm* form = TableForm(TableParametric)) form->MultipleTableRefresh();
   ErrorNumber = 0;
   ProblemUnchanged = false;
@@ -54,11 +54,12 @@ void MinMaxTable(TQOR_D& w) {
   w.Calculating = true;
   ErrorNumber = 0;
   CheckEquationsIfChanged(false);
-  const bool prepared = ErrorNumber <= 0 && EquationsChecked && PrepareMinMaxSearch(true);
+  std::int32_t freedom = 0;
+  const bool prepared = ErrorNumber <= 0 && EquationsChecked && PrepareMinMaxSearch(true, freedom);
   ErrorNumber = 0;
   bool accepted = false;
   if (prepared) {
-    TMinMaxDlg dialog(&w, true);
+    TMinMaxDlg dialog(&w, true, freedom);
     accepted = RunModal(dialog) == QDialog::Accepted;
   }
   if (accepted) RunTable(true);
@@ -71,19 +72,18 @@ void UncertaintyTable(TQOR_D& w) {
   if (w.Calculating || !HaveParametricTable() || MainModule == nullptr) return;
   w.Calculating = true;
   ErrorNumber = 0;
-  UncertaintyTableMode = true;
   TCommandRequest request;
   request.Kind = commands::TCommandKind::Uncertainty;
-  commands::CompileForUncertainty(request);
+  commands::CompileForUncertaintyTable(request);
   bool accepted = false;
   if (ErrorNumber <= 0) {
-    TUncert dialog(&w);
+    TUncert dialog(&w, true);
     accepted = RunModal(dialog) == QDialog::Accepted && ErrorNumber <= 0;
   }
   ErrorNumber = 0;
-  // the table keeps showing the uncertainties of its runs until the next calculation clears the mode
-  if (accepted) RunTable(false);
-  else UncertaintyTableMode = false;
+  // the table keeps showing the uncertainties of its runs until the next calculation clears them
+  if (accepted) RunTable(false, true);
+  else UncertaintyMode = false;
   w.Calculating = false;
 }
 

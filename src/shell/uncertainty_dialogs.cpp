@@ -82,7 +82,8 @@ class TUncertaintyCellDelegate final : public QStyledItemDelegate {
 
 // ---- Uncertainties of Measured Variables ----------------------------------------------------------
 
-TMeasuredUncertainties::TMeasuredUncertainties(QWidget* parent) : QDialog(parent) {
+TMeasuredUncertainties::TMeasuredUncertainties(QWidget* parent, bool tableMode)
+    : QDialog(parent), TableMode(tableMode) {
   setWindowTitle(QStringLiteral("Uncertainties of Measured Variables"));
   auto* layout = new QVBoxLayout(this);
   Label1 = new QLabel(QStringLiteral("Enter a numerical value or variable name"));
@@ -118,7 +119,7 @@ TMeasuredUncertainties::TMeasuredUncertainties(QWidget* parent) : QDialog(parent
 }
 
 void TMeasuredUncertainties::FormActivate() {
-  HelpContext = UncertaintyTableMode ? 204 : 203;
+  HelpContext = TableMode ? 204 : 203;
   Grid->horizontalHeader()->setMinimumHeight(20 + 14);
   EntryPending = false;
   const std::int32_t count = MeasuredCount();
@@ -219,7 +220,7 @@ void TMeasuredUncertainties::CheckEntry() {
   PendingText = text;
   if (text.empty()) return;
   // The engine's check shows the refusal (594, 597, 598, or a text that is no number) and keeps the error.
-  if (!CheckMeasuredUncertaintyEntry(text, PendingRow)) {
+  if (!CheckMeasuredUncertaintyEntry(text, PendingRow, TableMode)) {
     EntryPending = true;
     SelectCell(PendingCol, PendingRow);
   }
@@ -295,7 +296,7 @@ void TMeasuredUncertainties::Repaint() {
 
 // ---- Determine Propagation of Uncertainty -----------------------------------------------------------
 
-TUncert::TUncert(QWidget* parent) : QDialog(parent), TableMode(UncertaintyTableMode) {
+TUncert::TUncert(QWidget* parent, bool tableMode) : QDialog(parent), TableMode(tableMode) {
   setWindowTitle(QStringLiteral("Determine Propagation of Uncertainty"));
   auto* layout = new QGridLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Calculated variable")), 0, 0);
@@ -566,7 +567,7 @@ void TUncert::SetUncertBClick() {
     UncertaintySettings.MeasuredCount = selected;
     if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyVar = static_cast<std::int16_t>(selected);
   }
-  TMeasuredUncertainties grid(this);
+  TMeasuredUncertainties grid(this, TableMode);
   RunModal(grid);
   // A refused entry was shown in the grid; it does not stand against the propagation.
   if (ErrorNumber > 0) ErrorNumber = 0;
@@ -633,7 +634,7 @@ bool RunUncertaintyDialog(QWidget* parent) {
       if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyScratch = 0;
     return done && SolutionCurrent;
   }
-  TUncert dialog(parent);
+  TUncert dialog(parent, false);
   return RunModal(dialog) == QDialog::Accepted && ErrorNumber <= 0 && SolutionCurrent;
 }
 

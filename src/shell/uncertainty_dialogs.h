@@ -25,7 +25,9 @@ namespace qor::shell {
 class TMeasuredUncertainties : public QDialog {
   Q_OBJECT
  public:
-  explicit TMeasuredUncertainties(QWidget* parent);
+  // tableMode: the uncertainties of an Uncertainty Propagation Table's choice.
+  TMeasuredUncertainties(QWidget* parent, bool tableMode);
+  const bool TableMode;
   QTableWidget* Grid;
   QLabel* Label1;
   QPushButton* OK;
@@ -67,7 +69,8 @@ class TMeasuredUncertainties : public QDialog {
 class TUncert : public QDialog {
   Q_OBJECT
  public:
-  explicit TUncert(QWidget* parent);
+  // tableMode: the choice of an Uncertainty Propagation Table, which the table run then propagates.
+  TUncert(QWidget* parent, bool tableMode);
   ~TUncert() override;
   QListWidget* ListBox1;  // the calculated variable
   QListWidget* ListBox2;  // the measured variables

@@ -169,6 +169,12 @@ void ShowMinMaxError() {
 }
 
 bool PrepareMinMax(bool tableMode) {
+  std::int32_t freedom = 0;
+  return PrepareMinMax(tableMode, freedom);
+}
+
+bool PrepareMinMax(bool tableMode, std::int32_t& freedom) {
+  freedom = 0;
   if (MainModule == nullptr) return false;
   bool result = true;
   TModuleRecord& m = *MainModule;
@@ -183,13 +189,13 @@ bool PrepareMinMax(bool tableMode) {
   }
   const std::int32_t inputs = tableMode ? CountTableInputUnknowns(FirstRun) : 0;
   std::string summary;
-  CheckSummaryText(m, inputs, summary);
-  if (DegreesOfFreedom < 1) {
-    SetError(msg::NumberDegreesFreedomOptimization, std::to_string(DegreesOfFreedom));
+  freedom = CheckSummaryText(m, inputs, summary);
+  if (freedom < 1) {
+    SetError(msg::NumberDegreesFreedomOptimization, std::to_string(freedom));
     result = false;
     ShowMinMaxError();
-  } else if (DegreesOfFreedom > MaxIndependentVars) {
-    SetError(msg::NumberDegreesFreedomMaximum, std::to_string(DegreesOfFreedom), std::to_string(MaxIndependentVars));
+  } else if (freedom > MaxIndependentVars) {
+    SetError(msg::NumberDegreesFreedomMaximum, std::to_string(freedom), std::to_string(MaxIndependentVars));
     result = false;
     ShowMinMaxError();
   }

@@ -93,9 +93,11 @@ struct TMinMaxRequest {
 // guess outside its bounds: message 52.
 bool ApplyMinMaxRequest(const TMinMaxRequest& request);
 
-// Run before the settings are chosen: takes the integration variables out of the unknowns, sets
-// DegreesOfFreedom (minus the Parametric inputs of FirstRun in table mode) and refuses fewer than 1 or
-// more than 10 free unknowns with 385 or 386 and the Debug offer. Ends with BlockEquationSets.
+// Run before the settings are chosen: takes the integration variables out of the unknowns, counts the
+// degrees of freedom into freedom (minus the Parametric inputs of FirstRun in table mode; the number of
+// independent variables the settings must name) and refuses fewer than 1 or more than 10 free unknowns
+// with 385 or 386 and the Debug offer. Ends with BlockEquationSets.
+bool PrepareMinMax(bool tableMode, std::int32_t& freedom);
 bool PrepareMinMax(bool tableMode);
 // Runs one search with MinMaxSettings, as part of the calculation of the clock: outside table runs the
 // search starts the clock again and shows it in its progress dialog; in a table run it runs on the table

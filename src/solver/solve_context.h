@@ -49,6 +49,9 @@ struct TSolveContext {
   // the search's progress dialog shows the search, so the solve neither makes a dialog of its own nor
   // draws its blocks in that one.
   bool MinMaxSearch = false;
+  // The solve is part of an Uncertainty Propagation Table run: the one-unknown pass leaves an equation
+  // of several unknowns alone instead of looking there for a variable that could be measured instead.
+  bool UncertaintyTable = false;
 
   // The context of a solve of the unit that nothing encloses, run as part of the calculation of that clock.
   static TSolveContext Within(TCalculationClock& clock, TModuleRecord* unit) {
@@ -74,6 +77,7 @@ struct TSolveContext {
     nested.UnitDepth = UnitDepth + 1;
     nested.InIntegration = InIntegration;
     nested.MinMaxSearch = MinMaxSearch;
+    nested.UncertaintyTable = UncertaintyTable;
     return nested;
   }
 };

@@ -161,7 +161,7 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     return;
   }
   if (count > 1) {
-    if (!(UncertaintyMode && &m == MainModule && !UncertaintyTableMode)) return;
+    if (!(UncertaintyMode && &m == MainModule && !context.UncertaintyTable)) return;
     std::int32_t unknown = 0;
     bool several = false;
     for (std::int32_t v : listed) {

@@ -190,14 +190,14 @@ bool PropagateUncertainty(bool redChosen, TCalculationClock& clock) {
     result->Uncertainty = std::sqrt(sum);
     result->RelativeUncertainty = 0;
   }
-  SolveStartTime = platform::TickCountNow();
+  clock.Stop();
   ReleaseProgressDlg();
   FreeOccurrenceLists();
   ProblemUnchanged = false;
   return propagated;
 }
 
-bool CheckUncertaintyEntry(const std::string& entry, std::int32_t row) {
+bool CheckUncertaintyEntry(const std::string& entry, std::int32_t row, bool tableMode) {
   std::string text = entry;
   TrimShortStr(text, 255);
   if (text.empty()) return true;
@@ -211,7 +211,7 @@ bool CheckUncertaintyEntry(const std::string& entry, std::int32_t row) {
   const std::int32_t n = LookupVariable(*MainModule, text);
   if (n == 0) return Refuse(msg::UnrecognizedVariable, text);
   const TVariableInfo* measured = MeasuredVariable(row);
-  if (UncertaintyTableMode) {
+  if (tableMode) {
     if (!EnteredInParametricTable(n)) return Refuse(msg::AppearParametricTableValues, text, measured != nullptr ? measured->Name : std::string());
   } else if (MainModule->Variable(n) == nullptr || MainModule->Variable(n)->UnknownNo != -1) {
     return Refuse(msg::SetValueUsedUncertainty, text);
@@ -238,10 +238,10 @@ bool StoreMeasuredUncertaintyText(std::int32_t row, const std::string& entry) {
   return true;
 }
 
-bool EnterMeasuredUncertainty(std::int32_t row, const std::string& entry, bool relative) {
+bool EnterMeasuredUncertainty(std::int32_t row, const std::string& entry, bool relative, bool tableMode) {
   TVariableInfo* v = MeasuredVariable(row);
   if (v == nullptr) return false;
-  if (!CheckUncertaintyEntry(entry, row)) return false;
+  if (!CheckUncertaintyEntry(entry, row, tableMode)) return false;
   if (!StoreMeasuredUncertaintyText(row, entry)) return true;
   v->RelativeUncertainty = relative ? 1 : 0;
   ProblemUnchanged = false;
@@ -284,7 +284,8 @@ bool RunUncertaintyRequest(const TUncertaintyRequest& request) {
   UncertaintySettings.MeasuredCount = std::min<std::int32_t>(static_cast<std::int32_t>(measured.size()), MaxMeasuredVariables);
   for (std::int32_t i = 1; i <= UncertaintySettings.MeasuredCount; ++i) UncertaintySettings.MeasuredVars[At(i)] = measured[At(i - 1)];
   for (std::int32_t i = 1; i <= UncertaintySettings.MeasuredCount; ++i)
-    if (!EnterMeasuredUncertainty(i, request.Measured[At(i - 1)].Uncertainty, request.Measured[At(i - 1)].Relative)) return false;
+    if (!EnterMeasuredUncertainty(i, request.Measured[At(i - 1)].Uncertainty, request.Measured[At(i - 1)].Relative, false))
+      return false;
   bool redChosen = false;
   if (!ChooseUncertaintyVariables(calculated, measured, redChosen)) return false;
   return PropagateUncertainty(redChosen);

@@ -46,14 +46,14 @@ void SolveForUncertainty(TCalculationClock& clock);
 
 // ---- The uncertainty entries of the measured variables (row r: MeasuredVars[r]) ---------------------
 // Checks an entry: empty passes; a text beginning with a digit or "." must be a number; any other text
-// must name a variable (594), which in single mode must be set to a value (597) and in table mode must
-// have entered values in the Parametric table's first run (598). The refusal is shown and left in
-// ErrorNumber.
-bool CheckUncertaintyEntry(const std::string& text, std::int32_t row);
+// must name a variable (594), which in single mode must be set to a value (597) and in table mode (the
+// choice of an Uncertainty Propagation Table) must have entered values in the Parametric table's first
+// run (598). The refusal is shown and left in ErrorNumber.
+bool CheckUncertaintyEntry(const std::string& text, std::int32_t row, bool tableMode);
 // Takes an entry of the absolute or relative uncertainty cell of row r after CheckUncertaintyEntry
 // passed: blanks are removed, a number is the uncertainty, a name links the variable
 // (UncertaintyVars[r]) and its value is the uncertainty. The cell chosen sets RelativeUncertainty.
-bool EnterMeasuredUncertainty(std::int32_t row, const std::string& text, bool relative);
+bool EnterMeasuredUncertainty(std::int32_t row, const std::string& text, bool relative, bool tableMode);
 // The storing half of EnterMeasuredUncertainty, as the grid does it while the entry is typed: no check,
 // RelativeUncertainty unchanged (a name that is no variable, or one not set, gives 0). False when the
 // text without blanks is empty (nothing stored).

@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/services.h"
+#include "core/solution_records.h"
 #include "core/substance_objects.h"
 #include "core/text_helpers.h"
 
@@ -239,7 +240,8 @@ Extended TTableForm::CellValue(const TTableColumn* first, const TTableRecord* re
     text = Cut(text, maxLen);
   }
 
-  if (withUncertainty && Kind == TableParametric && !TableUncertainties.empty() && UncertaintyTableMode &&
+  if (withUncertainty && Kind == TableParametric && !TableUncertainties.empty() &&
+      OpenProblemSolution.UncertaintyTableResult &&
       !text.empty()) {
     Extended u = 0;
     if (CellUncertainty(*column, row, value, u)) {
@@ -361,7 +363,7 @@ void TTableForm::FillSumAvg(std::int32_t col) {
 
   Extended sum = NoValue, squares = 0;
   if (!parametric->IsStringColumn(*column)) {
-    const bool uncertain = !TableUncertainties.empty() && UncertaintyTableMode;
+    const bool uncertain = !TableUncertainties.empty() && OpenProblemSolution.UncertaintyTableResult;
     Extended total = 0, u = 0;
     std::int32_t counted = 0;
     for (std::int32_t r = 1; r <= rows && column->HasSlot(r); ++r) {

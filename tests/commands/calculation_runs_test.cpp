@@ -40,7 +40,8 @@ class CalculationRuns : public ::testing::Test {
     MainModule = CurrentModule = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
-    UncertaintyMode = UncertaintyTableMode = false;
+    UncertaintyMode = false;
+    OpenProblemSolution.UncertaintyTableResult = false;
     OpenProblemSolution.MinMaxResult = false;
     RecordingMacro = false;
     SetMacroRecorder(nullptr);

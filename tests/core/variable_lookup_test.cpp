@@ -377,9 +377,9 @@ TEST_F(VariableLookup, CheckSummaryOfTheMainProgram) {
     CreateMainProgramRecord();
     Populate(*MainModule, c.variables, c.equations);
     std::string text;
-    CheckSummaryText(*MainModule, c.parametric, text, c.milliseconds);
+    const std::int32_t freedom = CheckSummaryText(*MainModule, c.parametric, text, c.milliseconds);
     EXPECT_EQ(text, c.expected) << c.label;
-    EXPECT_EQ(DegreesOfFreedom, c.variables - c.parametric - c.equations) << c.label;
+    EXPECT_EQ(freedom, c.variables - c.parametric - c.equations) << c.label;
   }
 }
 
@@ -389,10 +389,9 @@ TEST_F(VariableLookup, CheckSummaryOptions) {
   std::string text;
 
   MainModule->IntegrationCount = 1;
-  CheckSummaryText(*MainModule, 3, text, compileMilliseconds);
+  EXPECT_EQ(CheckSummaryText(*MainModule, 3, text, compileMilliseconds), 0);
   EXPECT_EQ(text, "There are 2 equations and 6 variables with 1 variable used for integration and 3 set in the "
                   "Parametric table.  No syntax errors were detected.  Compilation time: 1.2 sec");
-  EXPECT_EQ(DegreesOfFreedom, 0);
 
   MainModule->IntegrationCount = 2;
   neighbours_->Diagram.Shown = true;
@@ -405,10 +404,9 @@ TEST_F(VariableLookup, CheckSummaryOptions) {
   Preferences.SetComplexMode(true);
   DecimalSeparator = ',';
   // a Check does not call an underspecified problem unsolvable
-  CheckSummaryText(*MainModule, 0, text, compileMilliseconds, false, true);
+  EXPECT_EQ(CheckSummaryText(*MainModule, 0, text, compileMilliseconds, false, true), 4);
   EXPECT_EQ(text, "There are 2 equations and 6 variables in complex number mode.  No syntax errors were detected.  "
                   "Compilation time: 1,2 sec");
-  EXPECT_EQ(DegreesOfFreedom, 4);
 
   // the run of a Min/Max search: the free unknowns are its independent variables
   CheckSummaryText(*MainModule, 0, text, compileMilliseconds, true);

@@ -98,14 +98,14 @@ class ResultsSteps : public ::testing::Test {
 // calculation to the end of its solve, not what an earlier calculation left.
 TEST_F(ResultsSteps, TheTimeShownIsThatOfTheLastCalculation) {
   SilentMode = true;
-  SolveStartTime = 10'000'000;
-  NoteCalculationTime(TCalculationClock{0});
+  constexpr std::uint32_t earlierEnd = 10'000'000;
+  NoteCalculationTime(TCalculationClock{0, earlierEnd});
   headless_->clock = 50'000;
   headless_->advancePerRead = 3;
   ASSERT_EQ(Solve("x + y = 3\r\nx - y = 1"), 0);
   headless_->advancePerRead = 0;
   EXPECT_GT(CalculationMilliseconds(), 0u);
-  EXPECT_LE(CalculationMilliseconds(), SolveStartTime - 50'000);
+  EXPECT_LE(CalculationMilliseconds(), earlierEnd - 50'000);
 }
 
 TEST_F(ResultsSteps, TheCompileLeavesTheSolveAndItsResultsStepsToTheDriver) {

@@ -94,15 +94,15 @@ class TableRuns : public ::testing::Test {
 // runs to the end of the last, not what an earlier calculation left.
 TEST_F(TableRuns, TheTimeShownIsThatOfTheTableRun) {
   Prepare("y = 2*x", "x\ty\r\n1\t\r\n5\t\r\n");
-  SolveStartTime = 10'000'000;
-  NoteCalculationTime(TCalculationClock{0});
+  constexpr std::uint32_t earlierEnd = 10'000'000;
+  NoteCalculationTime(TCalculationClock{0, earlierEnd});
   headless_->clock = 50'000;
   headless_->advancePerRead = 3;
   const TTableRunOutcome outcome = SolveTableCommand(1, 1, 2);
   headless_->advancePerRead = 0;
   ASSERT_FALSE(outcome.Failed()) << outcome.Text;
   EXPECT_GT(CalculationMilliseconds(), 0u);
-  EXPECT_LE(CalculationMilliseconds(), SolveStartTime - 50'000);
+  EXPECT_LE(CalculationMilliseconds(), earlierEnd - 50'000);
 }
 
 TEST_F(TableRuns, PumpCurveOverTwentyRunsEqualsTwentySeparateSolves) {

@@ -52,8 +52,7 @@ class ResultsTest : public ::testing::Test {
     OpenProblemSolution.MinMaxResult = false;
     CurrentRun = 0;
     SilentMode = true;
-    SolveStartTime = 1000 + 12345;
-    NoteCalculationTime(TCalculationClock{1000});
+    NoteCalculationTime(TCalculationClock{1000, 1000 + 12345});
     UnitSettings = TUnitSettings{};
   }
   void TearDown() override {

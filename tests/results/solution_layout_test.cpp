@@ -18,8 +18,7 @@ class Layout : public ResultsTest {};
 
 TEST_F(Layout, FixedLinesAndColumnGridAtExactPlaces) {
   ASSERT_EQ(Solve("a = 1.5\nb = 2.5\nc = 3.5"), 0);
-  SolveStartTime = 1000 + 12345;
-  NoteCalculationTime(TCalculationClock{1000});
+  NoteCalculationTime(TCalculationClock{1000, 1000 + 12345});
   TRecordingTarget& r = Draw(40);
   EXPECT_THAT(r.Lines(TestLineHeight),
               ElementsAre("Unit Settings: [kJ]/[C]/[kPa]/[kg]/[degrees]", "a = 1.5 b = 2.5 c = 3.5 ",

@@ -66,7 +66,8 @@ class CalculationDialogsTest : public ::testing::Test {
     SetModalRunner({});
     dialogs_.reset();
     SilentMode = false;
-    UncertaintyMode = UncertaintyTableMode = false;
+    UncertaintyMode = false;
+    OpenProblemSolution.UncertaintyTableResult = false;
     RecordingMacro = false;
     SetMacroRecorder(nullptr);
     window_.reset();
@@ -455,8 +456,9 @@ TEST_F(CalculationDialogsTest, TableModeOffersTheColumnsWithoutEntriesAndClampsT
   ASSERT_GE(form->TabIndex, 0);
   FirstRun = 1;
   LastRun = 2;
-  ASSERT_TRUE(PrepareMinMax(true)) << ErrorNumber;
-  TMinMaxDlg d(nullptr, true);
+  std::int32_t freedom = 0;
+  ASSERT_TRUE(PrepareMinMax(true, freedom)) << ErrorNumber;
+  TMinMaxDlg d(nullptr, true, freedom);
   EXPECT_EQ(d.HelpContext, 47);
   EXPECT_TRUE(d.TableGroupBox->isVisibleTo(&d));
   const QString tab = QString::fromStdString(form->Tabs[static_cast<std::size_t>(form->TabIndex)]);
@@ -684,8 +686,7 @@ TEST_F(UncertaintyDialogsTest, TableModeListsTheColumnsAndNamedUncertaintiesNeed
   FirstRun = 1;
   LastRun = 2;
   UncertaintyMode = true;
-  UncertaintyTableMode = true;
-  TUncert d(nullptr);
+  TUncert d(nullptr, true);
   EXPECT_EQ(d.HelpContext, 204);
   EXPECT_EQ(Items(d.ListBox1), (QStringList{"y"}));
   EXPECT_EQ(Items(d.ListBox2), (QStringList{"a", "x"}));
@@ -720,7 +721,49 @@ TEST_F(UncertaintyDialogsTest, TableModeListsTheColumnsAndNamedUncertaintiesNeed
   EXPECT_EQ(FirstRun, 2);
   EXPECT_EQ(LastRun, 2);
   UncertaintyMode = false;
-  UncertaintyTableMode = false;
+}
+
+// The table command checks the equations as the runs see them (y = a*x alone is underspecified), asks
+// for the choice in table mode, and each run then propagates it: u(y) = x * u(a).
+TEST_F(UncertaintyDialogsTest, TheTableCommandChoosesInTableModeAndEachRunPropagates) {
+  Equations("y = a*x");
+  window_->RunCommand("Calculate.Check");
+  ASSERT_TRUE(ReadParametricResultsText("a\tx\ty\r\n1\t3\t\r\n2\t4\t\r\n", "runs.txt")) << ErrorNumber;
+  FirstRun = 1;
+  LastRun = 2;
+  steps_.push_back([this](QDialog& dialog) {
+    auto& d = dynamic_cast<TUncert&>(dialog);
+    EXPECT_TRUE(d.TableMode);
+    EXPECT_EQ(d.HelpContext, 204);
+    EXPECT_EQ(Items(d.ListBox1), (QStringList{"y"}));
+    Measure(d, {"a"});
+    steps_.push_back([](QDialog& grid) {
+      auto& g = dynamic_cast<TMeasuredUncertainties&>(grid);
+      EXPECT_EQ(g.HelpContext, 204);
+      g.GridSetEditText(3, "0.1", 1, false);
+      g.OKClick();
+      return g.result();
+    });
+    d.SetUncertBClick();
+    d.SpinFirst->setValue(1);
+    d.SpinLast->setValue(2);
+    d.OKClick();
+    return d.result();
+  });
+  window_->RunCommand("Calculate.UncertaintyTable");
+  const TTableForm* form = TableForm(TableParametric);
+  ASSERT_NE(form, nullptr);
+  ASSERT_GE(form->TableUncertainties.size(), 3u);
+  const Extended expected[] = {0, 0.3L, 0.4L};
+  for (std::int32_t run = 1; run <= 2; ++run) {
+    const auto r = static_cast<std::size_t>(run);
+    EXPECT_NEAR(static_cast<double>(FindColumn(form->FirstColumn, 3)->Cell(run)), run == 1 ? 3.0 : 8.0, 1E-9) << run;
+    EXPECT_NEAR(static_cast<double>(form->TableUncertainties[r]), static_cast<double>(expected[r]), 1E-6) << run;
+  }
+  EXPECT_TRUE(OpenProblemSolution.UncertaintyTableResult);
+  // The next check clears what the table shows.
+  window_->RunCommand("Calculate.Check");
+  EXPECT_FALSE(OpenProblemSolution.UncertaintyTableResult);
 }
 
 TEST_F(UncertaintyDialogsTest, ThirtyMeasuredVariablesAtMost) {

@@ -18,7 +18,6 @@ TEST(ProgressDialog, DrawIsRateLimitedUnlessAskedForARedraw) {
   dialog.FormCreate();
   h.clock = 1000;
   dialog.Show();  // the clock starts: the first Draw always redraws
-  LastUpdateTime = 0;
   EXPECT_EQ(dialog.Clock().Start, 1000u);
   p.M().SolvingBlock = 3;
   p.M().IterationCount = 7;
@@ -77,7 +76,7 @@ TEST(ProgressDialog, CompletionNoticeWaitsForContinueOrTenSeconds) {
   h.clock = 5000;
   dialog.Finished = true;
   dialog.WaitEvent();
-  EXPECT_EQ(SolveStartTime, 5000u);
+  EXPECT_EQ(dialog.Clock().End, 5000u);
   EXPECT_EQ(dialog.Caption, "Calculations Completed");
   EXPECT_TRUE(dialog.ContinueVisible);
   EXPECT_FALSE(dialog.AbortVisible);
@@ -99,7 +98,7 @@ TEST(ProgressDialog, CompletionNoticeWaitsForContinueOrTenSeconds) {
   h.clock = 9000;
   SilentMode = true;
   silent.WaitEvent();
-  EXPECT_EQ(SolveStartTime, 9000u);
+  EXPECT_EQ(silent.Clock().End, 9000u);
   EXPECT_EQ(silent.MessagePumps, 0);
   SilentMode = false;
   UncertaintyMode = true;

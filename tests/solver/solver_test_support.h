@@ -70,7 +70,6 @@ class TProblem {
     LastAbortCheck = 0;
     StopCriteria = TStopCriteria{};
     ErrorEquation = nullptr;
-    LastUpdateTime = 0;
     SolutionCurrent = false;
     ResultsAvailable = false;
     UncertaintyMode = false;

@@ -175,7 +175,6 @@ TEST_F(Uncertainty, TableRunsGiveWhatSinglePropagationsGive) {
 
   SetUp();
   UncertaintyMode = true;
-  UncertaintyTableMode = true;
   neighbours_->Editor.SetText(model);
   TCompileRequest check;
   check.CheckOnly = true;
@@ -203,7 +202,7 @@ TEST_F(Uncertainty, TableRunsGiveWhatSinglePropagationsGive) {
   FirstRun = 1;
   LastRun = 6;
   SilentMode = true;
-  TTableRunOutcome outcome = RunSolveTable();
+  TTableRunOutcome outcome = RunSolveTable(false, true);
   ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << MessageText;
   for (int run = 1; run <= 6; ++run) {
     const auto& [value, uncertainty] = singles[static_cast<std::size_t>(run - 1)];
@@ -217,7 +216,7 @@ TEST_F(Uncertainty, TableRunsGiveWhatSinglePropagationsGive) {
   // run 7 has no uncertainty for b: message 599 names ub and the run; runs 8 to 10 are not calculated
   FirstRun = 1;
   LastRun = 10;
-  outcome = RunSolveTable();
+  outcome = RunSolveTable(false, true);
   SilentMode = false;
   EXPECT_EQ(outcome.MessageId, msg::ValueProvidedRunParametric);
   EXPECT_EQ(MessageParams[1], "ub");
@@ -225,7 +224,6 @@ TEST_F(Uncertainty, TableRunsGiveWhatSinglePropagationsGive) {
   EXPECT_NEAR(static_cast<double>(form->TableUncertainties[6]), static_cast<double>(singles[5].second),
               1E-6 * static_cast<double>(singles[5].second));
   EXPECT_EQ(FindColumn(form->FirstColumn, 4)->Cell(8), NoValue);
-  UncertaintyTableMode = false;
   DisposeAllTableWindows();
 }
 

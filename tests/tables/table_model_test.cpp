@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/globals.h"
+#include "core/solution_records.h"
 #include "core/macro_recording.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
@@ -76,7 +77,7 @@ class TableModel : public ::testing::Test {
     ProblemUnchanged = true;
     RecordingMacro = false;
     ArgumentSeparator = ',';
-    UncertaintyTableMode = false;
+    OpenProblemSolution.UncertaintyTableResult = false;
     UncertaintySettings = TUncertaintySettings{};
     g_macroLines.clear();
     SetMacroRecorder(&g_recorder);
@@ -92,7 +93,7 @@ class TableModel : public ::testing::Test {
     SetMacroRecorder(nullptr);
     SetLookupFileLoader(nullptr);
     RecordingMacro = false;
-    UncertaintyTableMode = false;
+    OpenProblemSolution.UncertaintyTableResult = false;
     Preferences = InitialPreferences();
     ArgumentSeparator = ',';
     ProgramFolder = savedFolder_;
@@ -418,7 +419,7 @@ TEST_F(TableModel, UncertaintyTextAndSumUncertainty) {
   p->TableUncertainties.assign(4, NoValue);
   p->TableUncertainties[1] = 0.3L;
   p->TableUncertainties[2] = 0.4L;
-  UncertaintyTableMode = true;
+  OpenProblemSolution.UncertaintyTableResult = true;
 
   p->SetmyCell(1, 1, 10, 1, 1, CellModeString);
   p->SetmyCell(1, 1, 20, 2, 1, CellModeString);
@@ -436,7 +437,7 @@ TEST_F(TableModel, UncertaintyTextAndSumUncertainty) {
   EXPECT_EQ(text, "30.00\xB1" "0.50");  // sqrt(0.3^2 + 0.4^2)
   EXPECT_NEAR(static_cast<double>(p->FirstColumn->SumUncertainty), 0.5, 1E-12);
 
-  UncertaintyTableMode = false;
+  OpenProblemSolution.UncertaintyTableResult = false;
   Read(p, 0, 1, 1, &text);
   EXPECT_EQ(text, "10.00");
 }
