@@ -110,9 +110,9 @@ TCompileOutcome CompileForUncertaintyTable(const TCommandRequest& request) {
   UncertaintyMode = true;
   // The runs' inputs are not known yet: the equations are checked as the first run would see them.
   CurrentRun = 1;
-  CheckOnly = true;
-  TCompileOutcome outcome = CompileAndSolve(false, false);
-  CheckOnly = false;
+  TCompileRequest check;
+  check.CheckOnly = true;
+  TCompileOutcome outcome = CompileAndSolve(check);
   CurrentRun = 0;
   if (ErrorNumber > 0 || outcome.Failed()) UncertaintyMode = false;
   return outcome;
