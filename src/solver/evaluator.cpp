@@ -914,24 +914,23 @@ Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSol
   StartRun(eq, true);
   CheckAbort();
 
-  std::array<Extended, TSlotCode::MaxSlots> slots;
+  // The run is made in the code's kept run when it has one (it is marked kept only once complete).
+  std::array<Extended, TSlotCode::MaxSlots> ownSlots;
+  Extended* const slots = code.LastRun != nullptr ? code.LastRun : ownSlots.data();
   code.LastRunKept = false;
-  if (!NoError() || !LoadSlots(code, eq, *unit, slots.data()) || !RunSlotSteps<false>(code, slots.data(), 0, 0))
+  if (!NoError() || !LoadSlots(code, eq, *unit, slots) || !RunSlotSteps<false>(code, slots, 0, 0))
     return RunAfterStart(equation, 0, context, true);
-  if (code.LastRun != nullptr) {
-    std::memcpy(code.LastRun, slots.data(), sizeof(Extended) * static_cast<std::size_t>(code.FirstStepSlot() + code.StepCount));
-    code.LastRunKept = true;
-  }
+  if (code.LastRun != nullptr) code.LastRunKept = true;
   // What the loop's "=" and the end of the run leave.
   if (code.LastEquals >= 0) {
     Extended rightSide = 0;
-    EqualsEffects(code, slots.data(), eq.LhsValue, rightSide);
+    EqualsEffects(code, slots, eq.LhsValue, rightSide);
     context.LastRightSide = rightSide;
     context.LastRightSideImag = 0;
   }
   if (ErrorNumber < 0 && ErrorEquation == nullptr) ErrorEquation = equation;
   const Extended scale = eq.LhsValue;
-  const Extended top = slots[static_cast<std::size_t>(code.ResultSlot)];
+  const Extended top = slots[code.ResultSlot];
   eq.RelResidual = std::fabs(scale) > 1E-30L ? top / scale : top;
   return top;
 }
