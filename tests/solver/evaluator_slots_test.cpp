@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <map>
 #include <string>
@@ -465,6 +466,46 @@ TEST(SlotCodeTest, JacobianRowsThroughSlotCodesGiveTheDerivativesTakenOneByOne) 
   EXPECT_EQ(together.rightSide, oneByOne.rightSide);
   EXPECT_EQ(together.warnings, oneByOne.warnings);
   EXPECT_GT(together.warnings, 0);  // the zero difference of the third row
+}
+
+// A floating-point fault in a run on a slot code becomes the statement's message with the result 1, as
+// in the word-by-word run; the flags are cleared, and the run is not kept for the lanes. A run without a
+// fault after it is kept again.
+TEST(SlotCodeTest, FaultsOfARunBecomeMessagesAndAreNotKept) {
+  struct Case {
+    const char* code;
+    Extended x;
+    std::int32_t error;
+  };
+  const Case cases[] = {
+      {"x x * 1 =", 1E3000L, msg::StatementProducedNumericalOverflow},
+      {"x x * x x * - 1 =", 1E3000L, msg::StatementGeneratedInvalidMathematical},
+      {"x x * 1 =", 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    TProblem p;
+    TEquationRecord* e = p.Eq(c.code);
+    p.Finish();
+    TSlotCodes codes;
+    codes.Build(p.M(), &e, 1);
+    const TSlotCode* code = codes.Of(0);
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(code->LastRun, nullptr);
+    for (const Extended x : {Extended{2}, c.x}) {
+      p.V("x").Value = x;
+      ErrorNumber = 0;
+      ErrorEquation = nullptr;
+      TSolveContext context;
+      const Extended r = EvaluateResidual(e, code, context);
+      const bool faulted = x == c.x && c.error != 0;
+      EXPECT_EQ(ErrorNumber, faulted ? c.error : 0) << static_cast<double>(x);
+      if (faulted) EXPECT_EQ(r, 1.0L);
+      EXPECT_EQ(code->LastRunKept, !faulted) << static_cast<double>(x);
+      EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), 0);
+    }
+    ErrorNumber = 0;
+  }
 }
 
 }  // namespace
