@@ -87,8 +87,8 @@ void MarkSolvedOneUnknown(TEquationRecord& e, std::int32_t v, Extended residual,
 }
 
 // The unknowns of an equation as the one-unknown pass sees them: the count counts changes of variable
-// along the code. False when the equation is not for this pass (an integration variable, a variable
-// marked -3, a table-run word).
+// along the code (outside uncertainty mode up to 2, where the scan stops). False when the equation is
+// not for this pass (an integration variable, a variable marked -3, a table-run word).
 struct TUnknownScan {
   bool FoundVariable = false;
   std::int32_t Count = 0, Last = 0;
@@ -109,6 +109,8 @@ bool ScanUnknowns(const TModuleRecord& m, const TEquationRecord& e, TUnknownScan
       if (v != scan.Last && (info->UnknownNo > 0 || UncertaintyMode)) {
         ++scan.Count;
         scan.Last = v;
+        // Outside uncertainty mode a second unknown ends the attempt whatever follows.
+        if (scan.Count > 1 && !UncertaintyMode) return true;
       }
     } else if (word == CodeTableRun) {
       return false;

@@ -500,7 +500,9 @@ TEST(SlotCodeTest, FaultsOfARunBecomeMessagesAndAreNotKept) {
       const Extended r = EvaluateResidual(e, code, context);
       const bool faulted = x == c.x && c.error != 0;
       EXPECT_EQ(ErrorNumber, faulted ? c.error : 0) << static_cast<double>(x);
-      if (faulted) EXPECT_EQ(r, 1.0L);
+      if (faulted) {
+        EXPECT_EQ(r, 1.0L);
+      }
       EXPECT_EQ(code->LastRunKept, !faulted) << static_cast<double>(x);
       EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), 0);
     }
