@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/globals.h"
@@ -505,6 +506,50 @@ TEST(SlotCodeTest, FaultsOfARunBecomeMessagesAndAreNotKept) {
       }
       EXPECT_EQ(code->LastRunKept, !faulted) << static_cast<double>(x);
       EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), 0);
+    }
+    ErrorNumber = 0;
+  }
+}
+
+// Runs one after the other in a code's kept run, at values where the run stays in the loop and where it
+// leaves it (a divisor or a base of 0), give each time what the word-by-word run gives: the constants
+// kept there from an earlier run are the equation's.
+TEST(SlotCodeTest, RunsInTheKeptRunGiveTheEvaluatorsRunEachTime) {
+  for (const char* postfix : SlotCases) {
+    SCOPED_TRACE(postfix);
+    TProblem p;
+    TEquationRecord* e = p.Eq(postfix);
+    p.Finish();
+    p.V("y").Value = -2;
+    p.V("z").Value = 0.25L;
+    TSlotCodes codes;
+    codes.Build(p.M(), &e, 1);
+    const TSlotCode* code = codes.Of(0);
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(code->LastRun, nullptr);
+    for (const Extended x : {Extended{3}, Extended{0}, Extended{-2}, Extended{3}, Extended{1.5L}}) {
+      SCOPED_TRACE(static_cast<double>(x));
+      p.V("x").Value = x;
+      auto run = [&](const TSlotCode* through) {
+        ErrorNumber = 0;
+        ErrorEquation = nullptr;
+        e->LhsValue = 4;
+        TSolveContext context;
+        const Extended r = through != nullptr ? EvaluateResidual(e, through, context) : EvaluateResidual(e, 0, context);
+        return std::make_pair(r, ErrorNumber);
+      };
+      const auto slots = run(code);
+      const Extended relative = e->RelResidual;
+      const auto words = run(nullptr);
+      if (std::isnan(words.first)) {
+        EXPECT_TRUE(std::isnan(slots.first));
+      } else {
+        EXPECT_EQ(slots.first, words.first);
+      }
+      EXPECT_EQ(slots.second, words.second);
+      if (!std::isnan(e->RelResidual)) {
+        EXPECT_EQ(relative, e->RelResidual);
+      }
     }
     ErrorNumber = 0;
   }
