@@ -225,18 +225,18 @@ std::string ErrorText(std::int32_t error) {
   return message;
 }
 
-// Lines for stdout, written in pieces of whole lines: one write for many lines, and a line (and so a
+// Lines for stdout, written in batches of whole lines: one write for many lines, and a line (and so a
 // character of several bytes) never cut between two writes of the stream.
 class TLineBatch {
  public:
-  TLineBatch() { text_.reserve(Piece + 256); }
+  TLineBatch() { text_.reserve(BatchSize + 256); }
   ~TLineBatch() { Flush(); }
   TLineBatch(const TLineBatch&) = delete;
   TLineBatch& operator=(const TLineBatch&) = delete;
   std::string& Text() { return text_; }
   // After each complete line.
   void LineDone() {
-    if (text_.size() >= Piece) Flush();
+    if (text_.size() >= BatchSize) Flush();
   }
   void Flush() {
     if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), stdout);
@@ -244,7 +244,7 @@ class TLineBatch {
   }
 
  private:
-  static constexpr std::size_t Piece = 16384;
+  static constexpr std::size_t BatchSize = 16384;
   std::string text_;
 };
 
