@@ -21,6 +21,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/number_text.h"
 #include "core/problem_model.h"
 #include "core/replace_file.h"
 #include "core/services.h"
@@ -159,8 +160,8 @@ bool RunCommandLineSearch(qor::TCalculationClock& clock) {
 
 std::string ValueText(qor::Extended value) {
   std::array<char, 80> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 17);
-  std::string text(buffer.data(), result.ptr);
+  char* const end = qor::GeneralText17(buffer.data(), buffer.data() + buffer.size(), value);
+  std::string text(buffer.data(), end != nullptr ? end : buffer.data());
   if (qor::DecimalSeparator != '.') std::replace(text.begin(), text.end(), '.', qor::DecimalSeparator);
   return text;
 }
@@ -224,14 +225,44 @@ std::string ErrorText(std::int32_t error) {
   return message;
 }
 
+// Lines for stdout, written in batches of whole lines: one write for many lines, and a line (and so a
+// character of several bytes) never cut between two writes of the stream.
+class TLineBatch {
+ public:
+  TLineBatch() { text_.reserve(BatchSize + 256); }
+  ~TLineBatch() { Flush(); }
+  TLineBatch(const TLineBatch&) = delete;
+  TLineBatch& operator=(const TLineBatch&) = delete;
+  std::string& Text() { return text_; }
+  // After each complete line.
+  void LineDone() {
+    if (text_.size() >= BatchSize) Flush();
+  }
+  void Flush() {
+    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), stdout);
+    text_.clear();
+  }
+
+ private:
+  static constexpr std::size_t BatchSize = 16384;
+  std::string text_;
+};
+
 // The variables in the Solution window's order; knownOnly keeps those set without solving.
 void PrintVariables(bool knownOnly) {
   const qor::TModuleRecord* unit = qor::MainModule;
+  TLineBatch lines;
   for (std::int32_t i = 1; i <= unit->SortedCount; ++i) {
     const qor::TVariableInfo* v = unit->Variable(unit->SortedVariables[static_cast<std::size_t>(i)]);
     if (v == nullptr) continue;
     if (knownOnly && (v->UnknownNo >= 0 || v->Value == qor::NoValue)) continue;
-    std::printf("%s = %s\n", v->Name.c_str(), VariableValueText(*v).c_str());
+    // As printf("%s = %s\n") would: the name up to its first zero byte.
+    std::string& text = lines.Text();
+    text.append(v->Name.c_str());
+    text.append(" = ");
+    text.append(VariableValueText(*v).c_str());
+    text.push_back('\n');
+    lines.LineDone();
   }
 }
 

@@ -111,7 +111,11 @@ TCrLfText::TCrLfText(std::string text) : original_(std::move(text)) {
       addedChars_.push_back(static_cast<std::int32_t>(crlf_.size()));
       crlf_ += "\r\n";
     } else {
-      crlf_ += c;
+      // The run of characters up to the next line end, at once.
+      std::size_t end = i + 1;
+      while (end < n && original_[end] != '\r' && original_[end] != '\n') ++end;
+      crlf_.append(original_, i, end - i);
+      i = end - 1;
     }
   }
 }
@@ -159,8 +163,8 @@ void THeadlessEditor::Rebuild(std::string text) {
   copy_ = TCrLfText(std::move(text));
   const std::string& t = copy_.CrLf();
   lineIndex_.assign(1, 0);
-  for (std::size_t i = 0; i < t.size(); ++i)
-    if (t[i] == '\n') lineIndex_.push_back(static_cast<std::int32_t>(i + 1));
+  for (std::size_t i = t.find('\n'); i != std::string::npos; i = t.find('\n', i + 1))
+    lineIndex_.push_back(static_cast<std::int32_t>(i + 1));
 }
 
 void THeadlessEditor::SetText(const std::string& text) {

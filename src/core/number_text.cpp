@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -496,6 +497,127 @@ void ConvertSeparators(std::string& text) {
     ReplaceChar(text, ',', ';');
     ConvertInNumbers(text, '.', ',');
   }
+}
+
+namespace {
+
+constexpr int GeneralDigits = 17;
+
+// The decimal digits of n, most significant first, at out; their count.
+int DecimalDigits(unsigned __int128 n, std::uint8_t* out) {
+  std::uint8_t reversed[40];
+  int count = 0;
+  while (n > std::numeric_limits<std::uint64_t>::max()) {
+    reversed[count++] = static_cast<std::uint8_t>(n % 10);
+    n /= 10;
+  }
+  for (auto low = static_cast<std::uint64_t>(n); low != 0; low /= 10) reversed[count++] = static_cast<std::uint8_t>(low % 10);
+  for (int i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+  return count;
+}
+
+// The 17 significant digits of a normal value's magnitude, rounded to nearest with a tie to the even digit,
+// and the decimal exponent of the first one; false outside the range the exact arithmetic covers.
+bool SignificantDigits17(Extended value, std::uint8_t* digits, int& exponent) {
+  static_assert(std::numeric_limits<Extended>::digits == 64, "the significand is read as 64 bits");
+  unsigned char bytes[sizeof(Extended)];
+  std::memcpy(bytes, &value, sizeof bytes);
+  std::uint64_t significand = 0;
+  std::uint16_t top = 0;
+  std::memcpy(&significand, bytes, 8);
+  std::memcpy(&top, bytes + 8, 2);
+  const int biased = top & 0x7FFF;
+  if (biased == 0 || biased == 0x7FFF || (significand >> 63) == 0) return false;
+  // value = significand * 2^power
+  const int power = biased - 16383 - 63;
+  unsigned __int128 whole = 0, fraction = 0, mask = 0;
+  int shift = 0;  // the fraction's denominator is 2^shift
+  if (power >= 0) {
+    if (power > 64) return false;
+    whole = static_cast<unsigned __int128>(significand) << power;
+  } else {
+    shift = -power;
+    if (shift > 120) return false;  // ten times the fraction must fit in 128 bits
+    mask = (static_cast<unsigned __int128>(1) << shift) - 1;
+    whole = shift >= 64 ? 0 : significand >> shift;
+    fraction = static_cast<unsigned __int128>(significand) & mask;
+  }
+  // Every digit up to one past the 17th, and whether anything beyond them is not zero.
+  std::uint8_t all[48];
+  int count = 0;
+  if (whole != 0) {
+    count = DecimalDigits(whole, all);
+    exponent = count - 1;
+  } else {
+    exponent = -1;
+  }
+  while (count < GeneralDigits + 1) {
+    fraction *= 10;
+    const auto digit = static_cast<std::uint8_t>(fraction >> shift);
+    fraction &= mask;
+    if (count == 0 && digit == 0) {
+      --exponent;
+      continue;
+    }
+    all[count++] = digit;
+  }
+  bool beyond = fraction != 0;
+  for (int i = GeneralDigits + 1; i < count; ++i) beyond = beyond || all[i] != 0;
+  const std::uint8_t next = all[GeneralDigits];
+  const bool up = next > 5 || (next == 5 && (beyond || (all[GeneralDigits - 1] & 1) != 0));
+  std::memcpy(digits, all, GeneralDigits);
+  if (up) {
+    int i = GeneralDigits - 1;
+    while (i >= 0 && digits[i] == 9) digits[i--] = 0;
+    if (i >= 0) {
+      ++digits[i];
+    } else {
+      digits[0] = 1;
+      ++exponent;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+char* GeneralText17(char* first, char* last, Extended value) {
+  constexpr std::ptrdiff_t Room = 48;  // sign, 17 digits, point, up to 21 zeros of a fixed form, exponent
+  std::uint8_t digits[GeneralDigits];
+  int exponent = 0;
+  if (last - first < Room || !SignificantDigits17(value, digits, exponent)) {
+    const auto result = std::to_chars(first, last, value, std::chars_format::general, GeneralDigits);
+    return result.ec == std::errc() ? result.ptr : nullptr;
+  }
+  char* out = first;
+  if (std::signbit(value)) *out++ = '-';
+  int used = GeneralDigits;  // the digits up to the last that is not zero
+  while (used > 1 && digits[used - 1] == 0) --used;
+  if (exponent < -4 || exponent >= GeneralDigits) {
+    *out++ = static_cast<char>('0' + digits[0]);
+    if (used > 1) {
+      *out++ = '.';
+      for (int i = 1; i < used; ++i) *out++ = static_cast<char>('0' + digits[i]);
+    }
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude >= 100) *out++ = static_cast<char>('0' + magnitude / 100);
+    *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *out++ = static_cast<char>('0' + magnitude % 10);
+  } else if (exponent >= 0) {
+    for (int i = 0; i <= exponent; ++i) *out++ = static_cast<char>('0' + digits[i]);
+    if (used > exponent + 1) {
+      *out++ = '.';
+      for (int i = exponent + 1; i < used; ++i) *out++ = static_cast<char>('0' + digits[i]);
+    }
+  } else {
+    *out++ = '0';
+    *out++ = '.';
+    for (int i = 0; i < -exponent - 1; ++i) *out++ = '0';
+    for (int i = 0; i < used; ++i) *out++ = static_cast<char>('0' + digits[i]);
+  }
+  return out;
 }
 
 }  // namespace qor

@@ -31,6 +31,11 @@ std::string FormatNumber(TNumberFormat format, Extended value);
 // entry (value rounded); an index outside the table gives "??" and ErrorNumber 302.
 void RealToStr(std::string& text, TNumberFormat format, Extended value);
 void ChooseAutoFormat(TNumberFormat& format, int digits, Extended value);
+// The characters std::to_chars writes for value in the general form with 17 significant digits (those
+// of printf's "%.17Lg"), made from the value's bits where that is exact (normal values from about 1E-17
+// to 3E+38), else by std::to_chars itself. The text is written from first; the end is returned, or
+// nullptr when the room up to last is too small.
+char* GeneralText17(char* first, char* last, Extended value);
 void ChooseScaleFormat(TNumberFormat& format, int digits, Extended value);
 // Reads the whole text as a number (leading blanks allowed, optional sign, digits, fraction, exponent),
 // with the program's decimal separator. errorPosition: 0 on success, else the 1-based position of the

@@ -66,6 +66,10 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 ssize_t WriteConverted(void* cookie, const char* data, std::size_t size) {
   const int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(cookie));
+  // Plain ASCII is its own UTF-8.
+  bool ascii = true;
+  for (std::size_t i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(data[i]) < 0x80;
+  if (ascii) return WriteAll(fd, data, size) ? static_cast<ssize_t>(size) : -1;
   const std::string out = ConsoleText(std::string(data, size));
   return WriteAll(fd, out.data(), out.size()) ? static_cast<ssize_t>(size) : -1;
 }
@@ -87,7 +91,10 @@ std::string ConsoleText(const std::string& text) {
   std::size_t i = 0;
   while (i < text.size()) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
-      out += text[i++];
+      std::size_t end = i + 1;
+      while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+      out.append(text, i, end - i);
+      i = end;
       continue;
     }
     std::size_t end = i;

@@ -55,15 +55,9 @@ TBlockSolve::~TBlockSolve() {
   if (lu_) ReturnBlockFactors(module_, block_, std::move(lu_));
 }
 
-TEquationRecord* TBlockSolve::RowEquation(std::int32_t row) const {
-  if (indexed_ && row >= first_ && row <= last_) return equations_[static_cast<std::size_t>(row - first_)];
-  return FindRowEquation(module_, row);
-}
+TEquationRecord* TBlockSolve::ListedRowEquation(std::int32_t row) const { return FindRowEquation(module_, row); }
 
-std::int32_t TBlockSolve::ColumnVariable(std::int32_t column) const {
-  if (indexed_ && column >= first_ && column <= last_) return variables_[static_cast<std::size_t>(column - first_)];
-  return FindColumnVariable(module_, column);
-}
+std::int32_t TBlockSolve::ListedColumnVariable(std::int32_t column) const { return FindColumnVariable(module_, column); }
 
 // The pattern of the block's equation nodes (fill-in nodes of the reference elimination are left out:
 // their derivatives are 0), analysed once for the block.

@@ -69,8 +69,14 @@ class TBlockSolve {
   bool Indexed() const { return indexed_; }
   // The equation of a row and the variable of a column of the block's unit: from the index inside the
   // block's range, else from the occurrence lists (the first node with one; nil and 0 when none).
-  TEquationRecord* RowEquation(std::int32_t row) const;
-  std::int32_t ColumnVariable(std::int32_t column) const;
+  TEquationRecord* RowEquation(std::int32_t row) const {
+    if (indexed_ && row >= first_ && row <= last_) return equations_[row - first_];
+    return ListedRowEquation(row);
+  }
+  std::int32_t ColumnVariable(std::int32_t column) const {
+    if (indexed_ && column >= first_ && column <= last_) return variables_[column - first_];
+    return ListedColumnVariable(column);
+  }
   // The slot code of a row's equation (as RowEquation gives it); nil when it has none.
   const TSlotCode* RowSlotCode(std::int32_t row) const {
     return row >= first_ ? slotCodes_.Of(static_cast<std::size_t>(row - first_)) : nullptr;
@@ -102,6 +108,9 @@ class TBlockSolve {
 
  private:
   bool AnalysePattern();
+  // RowEquation and ColumnVariable from the occurrence lists.
+  TEquationRecord* ListedRowEquation(std::int32_t row) const;
+  std::int32_t ListedColumnVariable(std::int32_t column) const;
 
   TModuleRecord& module_;
   std::int32_t block_, first_, last_;

@@ -809,15 +809,17 @@ bool SlotCodeApplies(const TSlotCode& code, const TEquationRecord* equation, con
                                                                                         : equation->Constants.Slots());
 }
 
-// The variable and constant slots from the unit and the equation; false when a variable is missing.
-bool LoadSlots(const TSlotCode& code, const TEquationRecord& eq, const TModuleRecord& unit, Extended* slots) {
+// The variable and constant slots from the unit and the equation (the constants unless withConstants
+// is false); false when a variable is missing.
+bool LoadSlots(const TSlotCode& code, const TEquationRecord& eq, const TModuleRecord& unit, Extended* slots,
+               bool withConstants = true) {
   const std::unique_ptr<TVariableInfo>* const variables = unit.Variables.data();
   for (std::int32_t j = 0; j < code.VariableCount; ++j) {
     const TVariableInfo* v = variables[code.Variables[j]].get();
     if (v == nullptr) return false;
     slots[j] = v->Value;
   }
-  if (code.ConstantCount > 0) {
+  if (withConstants && code.ConstantCount > 0) {
     const Extended* constants = &eq.Constants[1];
     Extended* out = slots + code.VariableCount;
     for (std::int32_t k = 0; k < code.ConstantCount; ++k) out[k] = constants[k];
@@ -916,24 +918,28 @@ Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSol
   StartRun(eq, unit, true);
   CheckAbort();
 
-  std::array<Extended, TSlotCode::MaxSlots> slots;
+  // The run is made in the code's kept run when it has one (it is marked kept only once complete); the
+  // constants stay there from one run to the next, as the equation's code does not change while its
+  // slot code is in use.
+  std::array<Extended, TSlotCode::MaxSlots> ownSlots;
+  const bool inKept = code.LastRun != nullptr;
+  Extended* const slots = inKept ? code.LastRun : ownSlots.data();
   code.LastRunKept = false;
-  if (!NoError() || !LoadSlots(code, eq, *unit, slots.data()) || !RunSlotSteps<false>(code, slots.data(), 0, 0))
+  if (!NoError() || !LoadSlots(code, eq, *unit, slots, !(inKept && code.LastRunConstants)))
     return RunAfterStart(equation, 0, context, true);
-  if (code.LastRun != nullptr) {
-    std::memcpy(code.LastRun, slots.data(), sizeof(Extended) * static_cast<std::size_t>(code.FirstStepSlot() + code.StepCount));
-    code.LastRunKept = true;
-  }
+  if (inKept) code.LastRunConstants = true;
+  if (!RunSlotSteps<false>(code, slots, 0, 0)) return RunAfterStart(equation, 0, context, true);
+  if (code.LastRun != nullptr) code.LastRunKept = true;
   // What the loop's "=" and the end of the run leave.
   if (code.LastEquals >= 0) {
     Extended rightSide = 0;
-    EqualsEffects(code, slots.data(), eq.LhsValue, rightSide);
+    EqualsEffects(code, slots, eq.LhsValue, rightSide);
     context.LastRightSide = rightSide;
     context.LastRightSideImag = 0;
   }
   if (ErrorNumber < 0 && ErrorEquation == nullptr) ErrorEquation = equation;
   const Extended scale = eq.LhsValue;
-  const Extended top = slots[static_cast<std::size_t>(code.ResultSlot)];
+  const Extended top = slots[code.ResultSlot];
   eq.RelResidual = std::fabs(scale) > 1E-30L ? top / scale : top;
   return top;
 }

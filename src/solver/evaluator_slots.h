@@ -57,6 +57,8 @@ struct TSlotCode {
   // are the same, bit for bit.
   Extended* LastRun = nullptr;
   mutable bool LastRunKept = false;
+  // The constant slots of LastRun hold the equation's constants (a run loaded them there).
+  mutable bool LastRunConstants = false;
 
   std::int32_t FirstStepSlot() const { return VariableCount + ConstantCount; }
   // The variable slot of the unit's variable index; -1 when the code does not read it.

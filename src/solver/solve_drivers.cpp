@@ -87,8 +87,8 @@ void MarkSolvedOneUnknown(TModuleRecord& m, TEquationRecord& e, std::int32_t v, 
 }
 
 // The unknowns of an equation as the one-unknown pass sees them: the count counts changes of variable
-// along the code. False when the equation is not for this pass (an integration variable, a variable
-// marked -3, a table-run word).
+// along the code (outside uncertainty mode up to 2, where the scan stops). False when the equation is
+// not for this pass (an integration variable, a variable marked -3, a table-run word).
 struct TUnknownScan {
   bool FoundVariable = false;
   std::int32_t Count = 0, Last = 0;
@@ -109,6 +109,8 @@ bool ScanUnknowns(const TModuleRecord& m, const TEquationRecord& e, TUnknownScan
       if (v != scan.Last && (info->UnknownNo > 0 || UncertaintyMode)) {
         ++scan.Count;
         scan.Last = v;
+        // Outside uncertainty mode a second unknown ends the attempt whatever follows.
+        if (scan.Count > 1 && !UncertaintyMode) return true;
       }
     } else if (word == CodeTableRun) {
       return false;
@@ -119,21 +121,6 @@ bool ScanUnknowns(const TModuleRecord& m, const TEquationRecord& e, TUnknownScan
   return true;
 }
 
-// An attempt of SolveOneUnknownEquation on e (outside uncertainty mode, without restart) returns at
-// once, changing nothing but ProblemEquation. It stays so until one of e's variables is solved.
-bool OneUnknownAttemptIsIdle(const TModuleRecord& m, const TEquationRecord& e) {
-  if (e.IntegralTerms || CallsCommonRoutine(e) || e.OneUnknownEligible == 0) return true;
-  TUnknownScan scan;
-  if (!ScanUnknowns(m, e, scan)) return true;
-  if (!scan.FoundVariable) return false;
-  if (scan.Count > 1) return true;
-  if (scan.Count == 1) {
-    const TVariableInfo* v = m.Variable(scan.Last);
-    return v == nullptr || (v->UnknownNo >= 0 && v->GuessVar > 0 && v->IsString == 0);
-  }
-  return false;
-}
-
 void SolveOneUnknownEquation(TModuleRecord& unit, TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter,
                              bool restart) {
   TCalculationClock clock = TCalculationClock::StartingNow();
@@ -141,18 +128,33 @@ void SolveOneUnknownEquation(TModuleRecord& unit, TEquationRecord*& equation, bo
   SolveOneUnknownEquation(equation, solved, blockCounter, restart, context);
 }
 
-void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter, bool restart,
-                             TSolveContext& context) {
+namespace {
+
+// SolveOneUnknownEquation; idle is set when the attempt (outside uncertainty mode, without restart)
+// returned at once, changing nothing but ProblemEquation. It stays so until one of the equation's
+// variables is solved.
+void AttemptOneUnknown(TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter, bool restart,
+                       TSolveContext& context, bool& idle) {
   solved = false;
+  idle = false;
   TEquationRecord* e = equation;
   if (e == nullptr || context.Unit == nullptr) return;
   TModuleRecord& m = *context.Unit;
-  if (e->IntegralTerms) return;
+  if (e->IntegralTerms) {
+    idle = true;
+    return;
+  }
   m.ProblemEquation = e;
-  if (CallsCommonRoutine(*e) || e->OneUnknownEligible == 0) return;
+  if (CallsCommonRoutine(*e) || e->OneUnknownEligible == 0) {
+    idle = true;
+    return;
+  }
 
   TUnknownScan scan;
-  if (!ScanUnknowns(m, *e, scan)) return;
+  if (!ScanUnknowns(m, *e, scan)) {
+    idle = true;
+    return;
+  }
   const bool foundVariable = scan.FoundVariable;
   std::int32_t count = scan.Count, last = scan.Last;
   const std::vector<std::int32_t>& listed = scan.Listed;
@@ -161,7 +163,10 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     return;
   }
   if (count > 1) {
-    if (!(UncertaintyMode && &m == MainModule && !context.UncertaintyTable)) return;
+    if (!(UncertaintyMode && &m == MainModule && !context.UncertaintyTable)) {
+      idle = true;
+      return;
+    }
     std::int32_t unknown = 0;
     bool several = false;
     for (std::int32_t v : listed) {
@@ -185,13 +190,19 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
     return;
   }
   TVariableInfo* v = m.Variable(last);
-  if (v == nullptr) return;
+  if (v == nullptr) {
+    idle = true;
+    return;
+  }
   if (v->UnknownNo < 0) {
     SetName(*v);
     ErrorNumber = msg::ValueVariablePreviouslySet;
     return;
   }
-  if (v->GuessVar > 0 && !restart && v->IsString == 0) return;
+  if (v->GuessVar > 0 && !restart && v->IsString == 0) {
+    idle = true;
+    return;
+  }
 
   bool clamped = false;
   SetValueFromGuess(m, last);
@@ -340,14 +351,23 @@ void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int3
   }
 }
 
+}  // namespace
+
+void SolveOneUnknownEquation(TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter, bool restart,
+                             TSolveContext& context) {
+  bool idle = false;
+  AttemptOneUnknown(equation, solved, blockCounter, restart, context, idle);
+}
+
 namespace {
 
-// One attempt at equation e of the pass, with the random restarts after a failed convergence.
+// One attempt at equation e of the pass, with the random restarts after a failed convergence; idle as
+// AttemptOneUnknown sets it for the first attempt (an idle attempt has no restarts).
 void AttemptSingleEquation(TModuleRecord& m, TEquationRecord* e, std::int32_t& counter, bool& solved,
-                           TSolveContext& context) {
+                           TSolveContext& context, bool& idle) {
   e->Residual = NoValue;
   solved = false;
-  SolveOneUnknownEquation(e, solved, counter, false, context);
+  AttemptOneUnknown(e, solved, counter, false, context, idle);
   if (ErrorNumber == msg::SolutionSetDivergedProblem || ErrorNumber == msg::ConvergenceNotObtainedAttempting) {
     for (int t = 0; t < OneUnknownRestarts; ++t) {
       ErrorNumber = 0;
@@ -370,8 +390,8 @@ void SolveSingleEquationsByPasses(TModuleRecord& m, std::int32_t& counter, TSolv
     solvedAny = false;
     for (TEquationRecord* e = m.FirstEquation.get(); e != nullptr && NoError() && !AbortRequested; e = e->Next.get()) {
       if (SkippedBySinglePass(*e)) continue;
-      bool solved = false;
-      AttemptSingleEquation(m, e, counter, solved, context);
+      bool solved = false, idle = false;
+      AttemptSingleEquation(m, e, counter, solved, context, idle);
       if (solved) solvedAny = true;
     }
   } while (NoError() && solvedAny && !AbortRequested);
@@ -388,38 +408,44 @@ void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter, TSo
   const std::size_t count = order.size();
   // The variables of each equation (each once, in the order of the code: variables[variableStart[q] ..
   // variableStart[q+1]-1]) and the equations in which each variable occurs (positions in increasing
-  // order: users[userStart[v] .. userStart[v+1]-1]), in two flat lists.
-  const std::size_t variableSlots = static_cast<std::size_t>(std::max<std::int32_t>(m.VariableCount, 0)) + 1;
-  std::vector<std::int32_t> lastUser(variableSlots, -1);
-  std::vector<std::int32_t> variables;
-  std::vector<std::int32_t> variableStart(count + 1, 0);
-  std::vector<std::int32_t> userStart(variableSlots + 1, 0);
-  for (std::size_t q = 0; q < count; ++q) {
-    const TEquationRecord& e = *order[q];
-    for (std::int32_t i = 1; i < e.CodeCount; ++i) {
-      const std::int32_t word = e.Code[i];
-      if (word == CodeVariable || word == CodeImagVariable) {
-        const std::int32_t v = e.Code[++i];
-        if (v >= 1 && static_cast<std::size_t>(v) < variableSlots && lastUser[static_cast<std::size_t>(v)] != static_cast<std::int32_t>(q)) {
-          lastUser[static_cast<std::size_t>(v)] = static_cast<std::int32_t>(q);
-          ++userStart[static_cast<std::size_t>(v) + 1];
-          variables.push_back(v);
+  // order: users[userStart[v] .. userStart[v+1]-1]), in two flat lists. They are made at the first solve:
+  // a pass that solves nothing needs neither, and the codes and the variable count do not change while
+  // the passes run.
+  std::vector<std::int32_t> variables, variableStart, userStart, users;
+  bool listsMade = false;
+  auto makeLists = [&] {
+    listsMade = true;
+    const std::size_t variableSlots = static_cast<std::size_t>(std::max<std::int32_t>(m.VariableCount, 0)) + 1;
+    std::vector<std::int32_t> lastUser(variableSlots, -1);
+    variableStart.assign(count + 1, 0);
+    userStart.assign(variableSlots + 1, 0);
+    for (std::size_t q = 0; q < count; ++q) {
+      const TEquationRecord& e = *order[q];
+      for (std::int32_t i = 1; i < e.CodeCount; ++i) {
+        const std::int32_t word = e.Code[i];
+        if (word == CodeVariable || word == CodeImagVariable) {
+          const std::int32_t v = e.Code[++i];
+          if (v >= 1 && static_cast<std::size_t>(v) < variableSlots && lastUser[static_cast<std::size_t>(v)] != static_cast<std::int32_t>(q)) {
+            lastUser[static_cast<std::size_t>(v)] = static_cast<std::int32_t>(q);
+            ++userStart[static_cast<std::size_t>(v) + 1];
+            variables.push_back(v);
+          }
+        } else if (CodeTakesOperand(word)) {
+          ++i;
         }
-      } else if (CodeTakesOperand(word)) {
-        ++i;
       }
+      variableStart[q + 1] = static_cast<std::int32_t>(variables.size());
     }
-    variableStart[q + 1] = static_cast<std::int32_t>(variables.size());
-  }
-  for (std::size_t v = 1; v <= variableSlots; ++v) userStart[v] += userStart[v - 1];
-  std::vector<std::int32_t> users(variables.size());
-  {
-    std::vector<std::int32_t> fill(userStart.begin(), userStart.end() - 1);
-    for (std::size_t q = 0; q < count; ++q)
-      for (std::int32_t k = variableStart[q]; k < variableStart[q + 1]; ++k)
-        users[static_cast<std::size_t>(fill[static_cast<std::size_t>(variables[static_cast<std::size_t>(k)])]++)] =
-            static_cast<std::int32_t>(q);
-  }
+    for (std::size_t v = 1; v <= variableSlots; ++v) userStart[v] += userStart[v - 1];
+    users.assign(variables.size(), 0);
+    {
+      std::vector<std::int32_t> fill(userStart.begin(), userStart.end() - 1);
+      for (std::size_t q = 0; q < count; ++q)
+        for (std::int32_t k = variableStart[q]; k < variableStart[q + 1]; ++k)
+          users[static_cast<std::size_t>(fill[static_cast<std::size_t>(variables[static_cast<std::size_t>(k)])]++)] =
+              static_cast<std::int32_t>(q);
+    }
+  };
   // Positions to visit in this pass (taken smallest first; only later positions join while it runs)
   // and in the next one, each held once.
   std::vector<std::int32_t> current, next;
@@ -457,10 +483,11 @@ void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter, TSo
       inCurrent[static_cast<std::size_t>(q)] = 0;
       TEquationRecord* e = order[static_cast<std::size_t>(q)];
       if (SkippedBySinglePass(*e)) continue;
-      bool solved = false;
-      AttemptSingleEquation(m, e, counter, solved, context);
+      bool solved = false, idle = false;
+      AttemptSingleEquation(m, e, counter, solved, context, idle);
       if (solved) {
         solvedAny = true;
+        if (!listsMade) makeLists();
         for (std::int32_t k = variableStart[static_cast<std::size_t>(q)]; k < variableStart[static_cast<std::size_t>(q) + 1]; ++k) {
           const auto v = static_cast<std::size_t>(variables[static_cast<std::size_t>(k)]);
           for (std::int32_t u = userStart[v]; u < userStart[v + 1]; ++u) {
@@ -469,7 +496,7 @@ void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter, TSo
             else if (r < q) addNext(r);
           }
         }
-      } else if (NoError() && !OneUnknownAttemptIsIdle(m, *e)) {
+      } else if (NoError() && !idle) {
         addNext(q);
       }
     }

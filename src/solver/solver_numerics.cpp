@@ -447,14 +447,30 @@ void SetVariableValue(TModuleRecord& m, std::int32_t n, Extended x) {
   if (TVariableInfo* v = m.Variable(n)) v->Value = x;
 }
 
+constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+// std::fetestexcept(Faults) without the call: the x87 status word and the SSE control word hold the
+// flags at the same bits as the FE_ constants. The clobber keeps the reads after the stores before them.
+inline int RaisedFaults() {
+#if defined(__GNUC__) && defined(__x86_64__)
+  static_assert(FE_INVALID == 0x01 && FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08, "x86 flag bits");
+  std::uint16_t status = 0;
+  std::uint32_t control = 0;
+  __asm__ volatile("fnstsw %0" : "=m"(status) : : "memory");
+  __asm__ volatile("stmxcsr %0" : "=m"(control) : : "memory");
+  return static_cast<int>((status | control) & static_cast<std::uint32_t>(Faults));
+#else
+  return std::fetestexcept(Faults);
+#endif
+}
+
 // Runs of an equation made together (EvaluateLanes), with the lanes' floating-point faults examined.
 // False when the lanes were not run or one raised a fault: the runs are then made one by one through
 // EvaluateResidual, which reports the fault at its own run.
 bool EvaluateResidualLanes(TEquationRecord& equation, const TModuleRecord& m, const TSlotCode* code, TLaneRuns& lanes) {
-  constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-  if (std::fetestexcept(Faults) != 0) std::feclearexcept(Faults);
+  if (RaisedFaults() != 0) std::feclearexcept(Faults);
   const bool made = code != nullptr ? EvaluateLanes(equation, &m, *code, lanes) : EvaluateLanes(equation, &m, lanes);
-  if (std::fetestexcept(Faults) == 0) return made;
+  if (RaisedFaults() == 0) return made;
   std::feclearexcept(Faults);
   return false;
 }
@@ -464,10 +480,9 @@ template <typename TRun>
 Extended ResidualOf(TRun evaluate) {
   // Only these three flags are read: they are tested once for the whole equation, and cleared only when
   // one is raised (clearing rewrites the x87 environment, which costs more than a short equation).
-  constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-  if (std::fetestexcept(Faults) != 0) std::feclearexcept(Faults);
+  if (RaisedFaults() != 0) std::feclearexcept(Faults);
   Extended result = evaluate();
-  const int flags = std::fetestexcept(Faults);
+  const int flags = RaisedFaults();
   if (flags != 0) std::feclearexcept(Faults);
   if (flags != 0 && NoError()) {
     if (flags & FE_INVALID)

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -458,4 +460,53 @@ TEST_F(NumberText, ShortTextHelpers) {
 }
 
 }  // namespace
+// The general text with 17 digits gives std::to_chars's characters: the ties of the 18th digit (to the
+// even digit), carries that add a digit, both switch points of the exponential form, the ends of the range
+// made from the bits and the values beyond them, then values of every size from random bits.
+TEST(GeneralText17, SameCharactersAsToChars) {
+  auto expected = [](Extended v) {
+    char buf[80];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
+    return std::string(buf, r.ptr);
+  };
+  auto made = [](Extended v) {
+    char buf[80];
+    char* const end = GeneralText17(buf, buf + sizeof buf, v);
+    return end != nullptr ? std::string(buf, end) : std::string("(no room)");
+  };
+  const std::vector<Extended> cases = {
+      1, -1, 0.5L, 0.1L, -0.1L, 343.65821381783524L, 1E17L, 1E17L + 5, 1E17L + 15, 1E17L + 25, 1E17L - 5,
+      99999999999999999.5L, 9999999999999999.95L, 999999999999999999.0L, 0.99999999999999999L,
+      123456789012345678.0L, 1E16L, 1E16L - 1, 1.5E16L, 0.0001L, 0.00012345678901234567L, 0.000099999999999999999L,
+      0.00001L, 1E-5L, 1E-17L, 6E-18L, 1E-18L, 1E-30L, 18446744073709551615.0L, 18446744073709551616.0L,
+      3.4E38L, 3.5E38L, 1E39L, 1E300L, -1E300L, 1E4000L, 1E-4000L, 0.0L, -0.0L,
+      std::numeric_limits<Extended>::min(), std::numeric_limits<Extended>::denorm_min(),
+      std::numeric_limits<Extended>::max(), std::numeric_limits<Extended>::lowest(),
+      std::numeric_limits<Extended>::infinity(), -std::numeric_limits<Extended>::infinity(),
+      std::numeric_limits<Extended>::quiet_NaN(), 2.5L, 0.125L, 1.0L / 3, 2.0L / 3, 7E22L, 1E23L};
+  for (const Extended v : cases) EXPECT_EQ(made(v), expected(v)) << static_cast<double>(v);
+  // Powers of ten and their neighbours one unit in the last place away.
+  for (int p = -20; p <= 40; ++p) {
+    const Extended v = std::pow(10.0L, p);
+    for (const Extended w : {std::nextafter(v, Extended{0}), v, std::nextafter(v, Extended{1E50L})})
+      EXPECT_EQ(made(w), expected(w)) << p;
+  }
+  std::mt19937_64 random(20261216);
+  for (int k = 0; k < 200000; ++k) {
+    const std::uint64_t significand = random() | (std::uint64_t{1} << 63);
+    const auto biased = static_cast<std::uint16_t>(16383 - 70 + static_cast<int>(random() % 210));
+    const std::uint16_t top = static_cast<std::uint16_t>(biased | ((random() & 1) << 15));
+    unsigned char bytes[sizeof(Extended)] = {};
+    std::memcpy(bytes, &significand, 8);
+    std::memcpy(bytes + 8, &top, 2);
+    Extended v = 0;
+    std::memcpy(&v, bytes, sizeof v);
+    ASSERT_EQ(made(v), expected(v)) << k;
+  }
+  // Too little room is reported, never a cut text.
+  char small[8];
+  EXPECT_EQ(GeneralText17(small, small + sizeof small, 343.65821381783524L), nullptr);
+  EXPECT_EQ(std::string(small, GeneralText17(small, small + sizeof small, 2.5L)), "2.5");
+}
+
 }  // namespace qor

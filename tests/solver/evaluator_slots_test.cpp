@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/globals.h"
@@ -475,6 +477,92 @@ TEST(SlotCodeTest, JacobianRowsThroughSlotCodesGiveTheDerivativesTakenOneByOne) 
   EXPECT_EQ(together.rightSide, oneByOne.rightSide);
   EXPECT_EQ(together.warnings, oneByOne.warnings);
   EXPECT_GT(together.warnings, 0);  // the zero difference of the third row
+}
+
+// A floating-point fault in a run on a slot code becomes the statement's message with the result 1, as
+// in the word-by-word run; the flags are cleared, and the run is not kept for the lanes. A run without a
+// fault after it is kept again.
+TEST(SlotCodeTest, FaultsOfARunBecomeMessagesAndAreNotKept) {
+  struct Case {
+    const char* code;
+    Extended x;
+    std::int32_t error;
+  };
+  const Case cases[] = {
+      {"x x * 1 =", 1E3000L, msg::StatementProducedNumericalOverflow},
+      {"x x * x x * - 1 =", 1E3000L, msg::StatementGeneratedInvalidMathematical},
+      {"x x * 1 =", 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    TProblem p;
+    TEquationRecord* e = p.Eq(c.code);
+    p.Finish();
+    TSlotCodes codes;
+    codes.Build(p.M(), &e, 1);
+    const TSlotCode* code = codes.Of(0);
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(code->LastRun, nullptr);
+    for (const Extended x : {Extended{2}, c.x}) {
+      p.V("x").Value = x;
+      ErrorNumber = 0;
+      ErrorEquation = nullptr;
+      TSolveContext context;
+      const Extended r = EvaluateResidual(e, code, context);
+      const bool faulted = x == c.x && c.error != 0;
+      EXPECT_EQ(ErrorNumber, faulted ? c.error : 0) << static_cast<double>(x);
+      if (faulted) {
+        EXPECT_EQ(r, 1.0L);
+      }
+      EXPECT_EQ(code->LastRunKept, !faulted) << static_cast<double>(x);
+      EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), 0);
+    }
+    ErrorNumber = 0;
+  }
+}
+
+// Runs one after the other in a code's kept run, at values where the run stays in the loop and where it
+// leaves it (a divisor or a base of 0), give each time what the word-by-word run gives: the constants
+// kept there from an earlier run are the equation's.
+TEST(SlotCodeTest, RunsInTheKeptRunGiveTheEvaluatorsRunEachTime) {
+  for (const char* postfix : SlotCases) {
+    SCOPED_TRACE(postfix);
+    TProblem p;
+    TEquationRecord* e = p.Eq(postfix);
+    p.Finish();
+    p.V("y").Value = -2;
+    p.V("z").Value = 0.25L;
+    TSlotCodes codes;
+    codes.Build(p.M(), &e, 1);
+    const TSlotCode* code = codes.Of(0);
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(code->LastRun, nullptr);
+    for (const Extended x : {Extended{3}, Extended{0}, Extended{-2}, Extended{3}, Extended{1.5L}}) {
+      SCOPED_TRACE(static_cast<double>(x));
+      p.V("x").Value = x;
+      auto run = [&](const TSlotCode* through) {
+        ErrorNumber = 0;
+        ErrorEquation = nullptr;
+        e->LhsValue = 4;
+        TSolveContext context;
+        const Extended r = through != nullptr ? EvaluateResidual(e, through, context) : EvaluateResidual(e, 0, context);
+        return std::make_pair(r, ErrorNumber);
+      };
+      const auto slots = run(code);
+      const Extended relative = e->RelResidual;
+      const auto words = run(nullptr);
+      if (std::isnan(words.first)) {
+        EXPECT_TRUE(std::isnan(slots.first));
+      } else {
+        EXPECT_EQ(slots.first, words.first);
+      }
+      EXPECT_EQ(slots.second, words.second);
+      if (!std::isnan(e->RelResidual)) {
+        EXPECT_EQ(relative, e->RelResidual);
+      }
+    }
+    ErrorNumber = 0;
+  }
 }
 
 }  // namespace
