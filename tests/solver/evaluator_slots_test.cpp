@@ -508,6 +508,7 @@ TEST(SlotCodeTest, FaultsOfARunBecomeMessagesAndAreNotKept) {
       ErrorNumber = 0;
       ErrorEquation = nullptr;
       TSolveContext context;
+      context.Unit = MainModule;
       const Extended r = EvaluateResidual(e, code, context);
       const bool faulted = x == c.x && c.error != 0;
       EXPECT_EQ(ErrorNumber, faulted ? c.error : 0) << static_cast<double>(x);
@@ -545,6 +546,7 @@ TEST(SlotCodeTest, RunsInTheKeptRunGiveTheEvaluatorsRunEachTime) {
         ErrorEquation = nullptr;
         e->LhsValue = 4;
         TSolveContext context;
+        context.Unit = MainModule;
         const Extended r = through != nullptr ? EvaluateResidual(e, through, context) : EvaluateResidual(e, 0, context);
         return std::make_pair(r, ErrorNumber);
       };
