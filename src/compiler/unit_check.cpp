@@ -129,6 +129,10 @@ class TUnitCheck {
   void Run();
 
  private:
+  // The walk of an equation whose operands all lack units, carrying values only; true when it finds
+  // nothing (see the definition).
+  bool PlainWalkFindsNothing() const;
+
   using Entry = TUnitCheckEntry;
 
   Entry& At(std::int32_t depth) { return stack_[static_cast<std::size_t>(top_ - depth)]; }
@@ -1396,9 +1400,101 @@ std::int32_t CountVariableOperands(const TEquationRecord& eq, bool routine, bool
   return count;
 }
 
+// The walk below follows Operand, Function and Operator word by word for equations built from
+// numbers, integer operands and variables without units joined by + - * / ^ = and negation. There every
+// entry has factor exactly 1 (products and quotients of 1, and 1 to any power is 1) and no dimension, so
+// no comparison at + - = can fail and whether an operand is known (which decides only whether to
+// compare) does not matter; an entry's units text is empty or "dimensionless" (what ^ gives a base
+// without units). Values serve only as exponents: a value that depends on a power is not computed but
+// marked, and such an entry used as an exponent gives up. The walk gives up (false) on any other word,
+// on a variable with units or a string variable, on units texts beyond the two (a "dimensionless" base
+// raised to a power, a product or quotient of two "dimensionless" entries, 1 over one), on an exponent
+// that is not finite (it would make the dimensions NaN) and wherever the full walk would report a
+// problem or end early; then the full walk decides. True means the full walk ends with the same
+// result: no problem, nothing reported.
+bool TUnitCheck::PlainWalkFindsNothing() const {
+  struct TPlain {
+    Extended Value;
+    bool FromPower;      // the value depends on a power (not computed)
+    bool Dimensionless;  // units text "dimensionless" (else empty)
+  };
+  std::array<TPlain, UnitCheckStackSize + 1> s;
+  std::int32_t top = 0;
+  std::int32_t constants = 0;
+  std::int32_t ints = 0;
+  for (std::int32_t pos = 1; pos <= eq_.CodeCount; ++pos) {
+    const std::int32_t word = eq_.Code[pos];
+    if (word == CodeEnd) break;
+    if (word <= 0) {
+      if (top >= UnitCheckStackSize) return false;
+      Extended value = 1;
+      if (word == CodeConstant) {
+        if (constants >= eq_.ConstantCount) return false;
+        value = eq_.Constants[++constants];
+      } else if (word == CodeIntOperand) {
+        if (ints >= eq_.IntOperandCount) return false;
+        value = static_cast<Extended>(eq_.IntOperands[++ints]);
+      } else if (word == CodeVariable) {
+        if (pos + 1 > eq_.CodeCount || unit_ == nullptr) return false;
+        const TVariableInfo* v = unit_->Variable(eq_.Code[++pos]);
+        if (v == nullptr || v->IsString != 0 || v->Units.find_first_not_of(' ') != std::string::npos) return false;
+        value = v->UnknownNo == -1 ? v->Value : v->Guess;
+      } else {
+        return false;
+      }
+      s[static_cast<std::size_t>(++top)] = TPlain{value, false, false};
+      continue;
+    }
+    if (word == OpNegate) {
+      if (top >= 1) s[static_cast<std::size_t>(top)].Value = -s[static_cast<std::size_t>(top)].Value;
+      continue;
+    }
+    if (word < OpPlus || word > OpPower || top < 2) return false;
+    TPlain& a = s[static_cast<std::size_t>(top - 1)];
+    const TPlain& b = s[static_cast<std::size_t>(top)];
+    switch (word) {
+      case OpPlus:
+        a.Value += b.Value;
+        a.FromPower = a.FromPower || b.FromPower;
+        break;
+      case OpMinus:
+      case OpEquals:
+        a.Value -= b.Value;
+        a.FromPower = a.FromPower || b.FromPower;
+        break;
+      case OpTimes:
+      case OpDivide:
+        if (b.Dimensionless && (a.Dimensionless || word == OpDivide)) return false;
+        a.Dimensionless = a.Dimensionless || b.Dimensionless;
+        if (word == OpTimes)
+          a.Value *= b.Value;
+        else if (b.Value != 0)
+          a.Value /= b.Value;
+        a.FromPower = a.FromPower || b.FromPower;
+        break;
+      case OpPower: {
+        if (b.FromPower) return false;
+        const Extended p = b.Value;
+        if (p == 0) {
+          a = TPlain{1, false, false};
+          break;
+        }
+        if (!std::isfinite(p) || a.Dimensionless) return false;
+        a.Dimensionless = true;
+        a.FromPower = true;
+        break;
+      }
+      default: return false;
+    }
+    --top;
+  }
+  return top == 1;
+}
+
 void TUnitCheck::Run() {
   bool unitSensitive = false;
   if (eq_.CheckUnits == 0) return;
+  if (ErrorNumber == 0 && PlainWalkFindsNothing()) return;
   if (CountVariableOperands(eq_, routine_ != 0, unitSensitive) < 2 && !unitSensitive) return;
   propertyCursor_ = eq_.PropertyObjects;
   for (pos_ = 1; pos_ <= eq_.CodeCount && !HasError() && !ended_; ++pos_) {
@@ -1493,7 +1589,7 @@ std::int32_t CheckModuleUnits(TModuleRecord& module, TUnitProblemSink report, vo
     if (e->CheckUnits == 0) continue;
     ErrorNumber = 0;
     MessageText.clear();
-    MessageParams = {};
+    for (std::string& p : MessageParams) p.clear();
     const std::int32_t help = MessageHelpContext;
     {
       TUnitCheck check(&module, *e, 0, 0, false, &cache);
@@ -1504,7 +1600,7 @@ std::int32_t CheckModuleUnits(TModuleRecord& module, TUnitProblemSink report, vo
       // A problem: the walk again, with the texts its message shows.
       ErrorNumber = 0;
       MessageText.clear();
-      MessageParams = {};
+      for (std::string& p : MessageParams) p.clear();
       MessageHelpContext = help;
       TUnitCheck check(&module, *e, 0, 0, false, &cache);
       check.Run();

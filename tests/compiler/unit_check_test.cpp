@@ -2,12 +2,14 @@
 // unit rules of built-in and property functions, the Fix Units rewrite and bounded walks.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "compiler/unit_check.h"
 #include "compiler_fixture.h"
+#include "core/constants_list.h"
 #include "core/substance_table.h"
 #include "core/units.h"
 
@@ -299,6 +301,82 @@ TEST_F(UnitCheckTest, LongProblemTextsAreNotCut) {
       << text_;
   EXPECT_GT(text_.size(), 255u) << text_;
   EXPECT_NE(text_.find(name('f') + " [m*(s/K)] are inconsistent."), std::string::npos) << text_;
+}
+
+// Equations whose operands have no units: the texts that ^, * and / give such operands ("dimensionless",
+// which an exponent may have, and what it may not), exponents that are zero or not finite, and the
+// operands and functions that bring units in: a variable with units, a constant with units, a function
+// or a conversion of string arguments, a property call. Checked alone and in the module check, which
+// must agree.
+TEST_F(UnitCheckTest, EquationsWithoutUnitsAndWhatBringsUnitsIn) {
+  struct TPlainCase {
+    const char* equation;
+    std::vector<std::pair<std::string, std::string>> units;
+    std::vector<std::pair<std::string, Extended>> guesses;
+    std::int32_t error;
+    const char* text;
+  };
+  const Extended inf = std::numeric_limits<Extended>::infinity();
+  const std::vector<TPlainCase> cases = {
+      {"4*t - 400 - u - v - w + 2e-09*(t^4 - 8.1E9) = 5", {}, {}, 0, ""},
+      {"x = -y/z + 2*(y - z)^2 - 3/z", {}, {}, 0, ""},
+      {"x = y/z + w", {}, {{"z", 0}}, 0, ""},
+      {"0 = x - y", {}, {}, 0, ""},
+      {"x = y + z", {{"y", "  "}}, {}, 0, ""},
+      {"x = y^0 + z", {}, {}, 0, ""},
+      {"x = y^z + w", {}, {{"z", 0}}, 0, ""},
+      {"x = (y^2)^3 + z", {}, {}, 0, ""},
+      {"x = y^(z^2/w)", {}, {}, 0, ""},
+      {"x = y^(z^2*w^2)", {}, {}, 100,
+       "The exponent has units of dimensionless*dimensionless but it should be [dimensionless]."},
+      {"x = y^(z/w^2)", {}, {}, 100, "The exponent has units of 1/dimensionless but it should be [dimensionless]."},
+      {"x = y^((z^2)^2)*w", {}, {}, 100,
+       "The exponent has units of dimensionless^2 but it should be [dimensionless]."},
+      // an exponent computed from a power: zero makes the base's units empty again
+      {"x = v^(y^(z^2 - 1)*w^2)", {}, {{"z", 1}}, 0, ""},
+      {"x = v^(y^(z^2 - 1)*w^2)", {}, {{"z", 2}}, 100,
+       "The exponent has units of dimensionless*dimensionless but it should be [dimensionless]."},
+      {"x = y^z + w", {}, {{"z", inf}}, 100,
+       "The dimensions of (y)^inf [dimensionless] and w [dimensionless] are inconsistent."},
+      {"x = y^2 + z", {{"y", "m"}}, {}, 100, "The dimensions of (y)^2 [m^2] and z [dimensionless] are inconsistent."},
+      {"x = y*g# + z", {}, {}, 100, "The dimensions of y*g# [(m/s^2)] and z [dimensionless] are inconsistent."},
+      {"x = arcsin(y) + z", {}, {}, 100, "The dimensions of arcsin(y) [deg] and z [dimensionless] are inconsistent."},
+      {"x = y*convert(ft, m) + z", {}, {}, 100,
+       "The units of y*0.3048 [(m/ft)] and z [dimensionless] differ by a factor of 3.281."},
+      {"x = Enthalpy(Steam, T=y, P=z)", {}, {}, 100,
+       "Enthalpy expects a pressure input with units of [KPA] but the units are [dimensionless]."},
+  };
+  const std::vector<TConstantRecord> savedConstants = ConstantsList;
+  for (const TPlainCase& c : cases) {
+    SCOPED_TRACE(c.equation);
+    ConstantsList.clear();
+    ASSERT_TRUE(ReadConstantsText("g#\tGravity\t9.80665\tm/s^2\t32.174\tft/s^2\r\n", ConstantsList));
+    ASSERT_EQ(Compile(c.equation), 0) << MessageTextOf(ErrorNumber);
+    for (const auto& [name, u] : c.units) Var(name)->Units = u;
+    for (const auto& [name, g] : c.guesses) Var(name)->Guess = g;
+    EnterUnit(compile_, MainModule);
+    ErrorNumber = 0;
+    MessageText.clear();
+    CheckEquationUnits(Equation(0), 0, 0, false);
+    EXPECT_EQ(ErrorNumber, c.error) << MessageText;
+    if (c.error > 0) {
+      EXPECT_EQ(MessageText, c.text);
+    }
+    std::vector<std::string> seen;
+    ErrorNumber = 0;
+    const std::int32_t n = CheckModuleUnits(
+        *MainModule, [](const TEquationRecord&, const std::string& t, void* ctx) {
+          static_cast<std::vector<std::string>*>(ctx)->push_back(t);
+        }, &seen);
+    EXPECT_EQ(Equation(0)->UnitCheckResult, c.error);
+    EXPECT_EQ(n, c.error > 0 ? 1 : 0);
+    if (c.error > 0 && !seen.empty()) {
+      EXPECT_EQ(seen[0], c.text);
+    }
+    TearDown();
+    SetUp();
+  }
+  ConstantsList = savedConstants;
 }
 
 TEST(UnitCheckText, Parenthesizing) {
