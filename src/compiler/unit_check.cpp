@@ -74,6 +74,9 @@ void AppendProduct(std::string& text, const std::string& right, char op) {
   if (text.size() > MaxTextLength) text.resize(MaxTextLength);
 }
 
+// A units text that says "dimensionless" (letter case and surrounding blanks ignored).
+bool IsDimensionlessText(const std::string& units) { return UpperCase1252(TrimBlanks(units)) == "DIMENSIONLESS"; }
+
 bool IsZeroVector(const TDimensionVector& v) {
   for (const Extended e : v)
     if (e != 0) return false;
@@ -486,9 +489,11 @@ void TUnitCheck::Operator(std::int32_t op) {
     case OpTimes:
     case OpDivide: {
       const bool times = op == OpTimes;
-      if (bUnits30_.empty())
+      // A "dimensionless" operand (what ^ makes of a base without units) adds nothing to the product's
+      // units, as an empty one does: (x^2)*(y^2) is dimensionless, not dimensionless*dimensionless.
+      if (bUnits30_.empty() || IsDimensionlessText(bUnits30_))
         a.Units = ParenthesizeUnits(aUnits30_);
-      else if (aUnits30_.empty())
+      else if (aUnits30_.empty() || IsDimensionlessText(aUnits30_))
         a.Units = times ? ParenthesizeUnits(bUnits30_) : "1/" + ParenthesizeUnits(bUnits30_);
       else
         a.Units = ParenthesizeUnits(aUnits30_) + (times ? "*" : "/") + ParenthesizeUnits(bUnits30_);
@@ -523,7 +528,8 @@ void TUnitCheck::Operator(std::int32_t op) {
         break;
       }
       const std::string pText = ParenthesizeUnits(NumberText(cache_, p));
-      a.Units = a.Units.empty() ? "dimensionless" : Cut(ParenthesizeUnits(a.Units) + "^" + pText, MaxTextLength);
+      a.Units = a.Units.empty() || IsDimensionlessText(a.Units) ? "dimensionless"
+                                                                 : Cut(ParenthesizeUnits(a.Units) + "^" + pText, MaxTextLength);
       a.Value = RealPower(a.Value, p);
       a.Factor = RealPower(a.Factor, p);
       for (int d = 0; d < DimensionCount; ++d) a.Exponents[d] *= p;
