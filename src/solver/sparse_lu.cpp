@@ -281,7 +281,7 @@ void TSparseLU::Reset() {
   assemblyPlace_.clear();
   upperOffset_.clear();
   lowerOffset_.clear();
-  for (std::vector<double>* v : {&upper_, &lower_, &diagonal_, &front_, &stack_, &work_, &gathered_}) v->clear();
+  for (std::vector<double>* v : {&upper_, &lower_, &diagonal_, &stack_, &work_, &gathered_}) v->clear();
   for (std::vector<Extended>& v : scratch_) v.clear();
   patternStart_.clear();
   patternColumns_.clear();
@@ -792,10 +792,11 @@ bool TSparseLU::FinishSupernodes(const std::vector<std::int32_t>& sStart, const 
       zeroStart_[u + 1] = static_cast<std::int32_t>(zeroColumns_.size());
     }
   }
-  upper_.assign(static_cast<std::size_t>(upperOffset_[superSize]), 0);
+  // Room past the last supernode's rows of U for a whole front: each front is eliminated where its
+  // first rows are kept (see Factorise).
+  upper_.assign(static_cast<std::size_t>(upperOffset_[superSize] + largestFront * largestFront), 0);
   lower_.assign(static_cast<std::size_t>(lowerOffset_[superSize]), 0);
   diagonal_.assign(size, 0);
-  front_.assign(static_cast<std::size_t>(largestFront * largestFront), 0);
   stack_.assign(static_cast<std::size_t>(deepest), 0);
   gathered_.assign(static_cast<std::size_t>(largestFront), 0);
   activeRows_.assign(static_cast<std::size_t>(largestFront), 0);
@@ -896,12 +897,15 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
       if (!std::isfinite(d) || aValue_[e] != 0) return TFactorStatus::OutOfRange;
   std::int64_t flops = 0;
   double* top = stack_.data();
-  double* const front = front_.data();
   const std::int32_t supers = Supernodes();
   for (std::int32_t s = 0; s < supers; ++s) {
     const std::size_t u = static_cast<std::size_t>(s);
     const std::int32_t first = superStart_[u], k = SuperPivots(u), m = SuperBelow(u);
     const std::int64_t order = k + m;
+    // The front lies where its first k rows stay as the rows of U; the m rows below run into the room of
+    // the supernodes after it, which are written later (and the room past the last), and leave it
+    // for L and the stack before the next front is assembled.
+    double* const front = upper_.data() + upperOffset_[u];
     // The children's update matrices lie on top of the stack, the last child's on top. That one is
     // written into the front with zeros around it (each entry is then what adding it to a zero front
     // gives), the entries of A and the other children's updates are added.
@@ -951,7 +955,6 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
       flops_ = flops;
       return status;
     }
-    std::copy(front, front + k * order, upper_.data() + upperOffset_[u]);
     // L's multipliers below the pivot block by pivot: the solves run along them.
     double* const lower = lower_.data() + lowerOffset_[u];
     {

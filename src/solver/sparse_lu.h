@@ -173,11 +173,11 @@ class TSparseLU {
   // The factors by supernode, in double: the first k rows of the front (L's multipliers below the
   // diagonal of the pivot block, U from it on) at upperOffset_[s], k x order; L's multipliers in the m
   // rows below, by pivot, at lowerOffset_[s], k x m (pivot p's multipliers of the rows below in a row).
-  // The pivots separately.
+  // The pivots separately. upper_ ends with room for the largest front past the last supernode's rows.
   std::vector<std::int64_t> upperOffset_, lowerOffset_;
   std::vector<double> upper_, lower_, diagonal_;
-  // The front being eliminated and the stack of update matrices waiting for their parents.
-  std::vector<double> front_, stack_;
+  // The stack of update matrices waiting for their parents.
+  std::vector<double> stack_;
   mutable std::vector<double> work_, gathered_;
   // Working storage of the front elimination: the rows that take a block's update.
   mutable std::vector<std::int32_t> activeRows_;

@@ -498,6 +498,35 @@ TEST_F(SparseLUTest, AnAnalysisIsKeptOnlyForTheSamePatternAndDiagonalsAndSolvesA
   EXPECT_FALSE(lu.KeptAnalysis());
 }
 
+TEST_F(SparseLUTest, AFactorisationRefusedPartWayLeavesNothingForTheNextOne) {
+  // The fronts share storage with the factors of the supernodes after them: a factorisation refused at
+  // one row's pivot (the row is zero, so its pivot is exactly 0) stops with fronts of earlier
+  // supernodes written over where later ones keep their factors. The next factorisation of the same
+  // object must still give the bits of a fresh object.
+  const TSparseMatrix grid = RandomMatrix(400, 3, true, 11, 20);
+  for (const std::int32_t zeroRow : {0, 100, 200, 399}) {
+    TSparseMatrix spoiled = grid;
+    for (std::int32_t k = spoiled.start[static_cast<std::size_t>(zeroRow)]; k < spoiled.start[static_cast<std::size_t>(zeroRow) + 1]; ++k)
+      spoiled.values[static_cast<std::size_t>(k)] = 0;
+    TSparseLU reused, fresh;
+    ASSERT_TRUE(reused.Analyse(grid.n, grid.start, grid.columns)) << zeroRow;
+    ASSERT_TRUE(fresh.Analyse(grid.n, grid.start, grid.columns)) << zeroRow;
+    ASSERT_GT(reused.Supernodes(), 10) << zeroRow;
+    TFactorStatus spoiledStatus = TFactorStatus::NotAnalysed;
+    SolveWith(reused, spoiled, spoiledStatus);
+    EXPECT_EQ(spoiledStatus, TFactorStatus::ZeroPivot) << zeroRow;
+    EXPECT_FALSE(reused.Factorised()) << zeroRow;
+    TFactorStatus reusedStatus = TFactorStatus::NotAnalysed, freshStatus = TFactorStatus::NotAnalysed;
+    const std::vector<Extended> x = SolveWith(reused, grid, reusedStatus);
+    const std::vector<Extended> y = SolveWith(fresh, grid, freshStatus);
+    ASSERT_EQ(reusedStatus, TFactorStatus::Factorised) << zeroRow;
+    ASSERT_EQ(freshStatus, TFactorStatus::Factorised) << zeroRow;
+    EXPECT_EQ(reused.LastPivot(), fresh.LastPivot()) << zeroRow;
+    EXPECT_EQ(reused.InverseNormBound(), fresh.InverseNormBound()) << zeroRow;
+    for (std::size_t i = 0; i < x.size(); ++i) ASSERT_EQ(x[i], y[i]) << "zero row " << zeroRow << ", entry " << i;
+  }
+}
+
 }  // namespace
 }  // namespace qor
 
