@@ -191,6 +191,17 @@ void RewriteComplexSuffixes(std::string& text, char letter, const char* function
   }
 }
 
+// The error of a blank that may not be removed (between two parts of a name or a number): a statement
+// that begins with IF gets the message on IF-ELSE statements, any other a syntax error.
+void SetMisplacedBlankError(const std::string& text) {
+  if (StartsWithNoCase(text, "IF")) {
+    ErrorNumber = msg::ELSEStatementsOnlyUsed;
+    MessageHelpContext = 150;
+  } else {
+    ErrorNumber = msg::SyntaxErrorErrorOccur;
+  }
+}
+
 }  // namespace
 
 // ---- Blanks ----------------------------------------------------------------------------------------
@@ -222,12 +233,7 @@ void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/, TCompileS
       if (IsDelimiterChar(chars[out - 1], complexMode) || in + 1 == size || IsDelimiterChar(chars[in + 1], complexMode))
         continue;
       text.erase(out, in - out);
-      if (StartsWithNoCase(text, "IF")) {
-        ErrorNumber = msg::ELSEStatementsOnlyUsed;
-        MessageHelpContext = 150;
-      } else {
-        ErrorNumber = msg::SyntaxErrorErrorOccur;
-      }
+      SetMisplacedBlankError(text);
       return;
     }
     text.resize(out);
@@ -251,12 +257,7 @@ void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/, TCompileS
     } else if (mayGo) {
       text.erase(n, 1);
     } else {
-      if (StartsWithNoCase(text, "IF")) {
-        ErrorNumber = msg::ELSEStatementsOnlyUsed;
-        MessageHelpContext = 150;
-      } else {
-        ErrorNumber = msg::SyntaxErrorErrorOccur;
-      }
+      SetMisplacedBlankError(text);
       break;
     }
     n = text.find(' ', n);
