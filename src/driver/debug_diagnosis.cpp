@@ -247,10 +247,10 @@ std::vector<TUnitProblem> ListUnitProblems() {
   const std::int32_t savedError = ErrorNumber;
   const std::string savedText = MessageText;
   const bool routines = Preferences.Byte(TPreferences::OffShowRoutineValues) != 0;
-  const auto check = [](TEquationRecord* e, std::int32_t routine) {
+  const auto check = [](TModuleRecord* unit, TEquationRecord* e, std::int32_t routine) {
     ErrorNumber = 0;
     MessageText.clear();
-    CheckEquationUnits(e, 259, routine, false);
+    CheckEquationUnits(unit, e, 259, routine, false);
     const std::int32_t result = ErrorNumber;
     e->UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(result, -32768, 32767));
     return result;
@@ -267,7 +267,7 @@ std::vector<TUnitProblem> ListUnitProblems() {
       CurrentModule = MainModule;
       for (TEquationRecord* e = routine->FirstStatement.get(); e != nullptr; e = e->Next.get()) {
         if (e->CheckUnits == 0) continue;
-        const std::int32_t result = check(e, r);
+        const std::int32_t result = check(MainModule, e, r);
         if (result == 0 || result == msg::LookupTableFileName) continue;
         if (!headed) {
           out.push_back({true, (routine->OutputCount > 0 ? "Procedure " : "Function ") + routine->Name, {}, MainModule, r, nullptr});
@@ -289,7 +289,7 @@ std::vector<TUnitProblem> ListUnitProblems() {
     bool headed = false;
     for (TEquationRecord* e = m->FirstEquation.get(); e != nullptr; e = e->Next.get()) {
       if (e->CheckUnits == 0) continue;
-      const std::int32_t result = check(e, 0);
+      const std::int32_t result = check(m, e, 0);
       if (result == 0 || result == msg::LookupTableFileName) continue;
       if (!routines && e->Text.find('@') != std::string::npos) continue;
       if (!headed) {

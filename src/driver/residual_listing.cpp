@@ -111,7 +111,7 @@ void AddSection(TModuleRecord& m, std::vector<TResidualSection>& out) {
         const std::int32_t savedError = ErrorNumber;
         const std::string savedText = MessageText;
         ErrorNumber = 0;
-        CheckEquationUnits(e, 0, 0, false);
+        CheckEquationUnits(&m, e, 0, 0, false);
         e->UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
         ErrorNumber = savedError;
         MessageText = savedText;

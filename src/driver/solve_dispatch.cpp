@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/problem_records.h"
+#include "driver/window_services.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "core/globals.h"
@@ -29,7 +30,8 @@ std::uint32_t Now() {
 // The solve's error at the equation the evaluator worked on last: selected in the Equations text under
 // its own message, or shown with its Diagram input statement in front (ReportsAsDiagramInput).
 void ReportSolveErrorAtEquation() {
-  const TEquationRecord* e = CurrentModule != nullptr ? CurrentModule->ProblemEquation : nullptr;
+  const TModuleRecord* stopped = UnitOfLastCalculation();
+  const TEquationRecord* e = stopped != nullptr ? stopped->ProblemEquation : nullptr;
   const bool diagramInput = ReportsAsDiagramInput(ErrorNumber, e);
   if (e == nullptr) {
     ReportEqnError(OpenProblemRecords, ErrorNumber, 0, 0, 0, false);
@@ -47,6 +49,7 @@ void BusyCursor() {
 // degrees of freedom they show). False when SolveCompiled ends at once (no results steps).
 bool ReportUnbalanced(std::uint32_t compileMilliseconds, const TSolveContext& run, std::int32_t& freedom) {
   CurrentModule = MainModule;
+  OpenProblemRecords.LastCalculationUnit = MainModule;
   CurrentRun = 0;
   SolveSingleEquations(true, run);
   if (HasError()) {
@@ -130,6 +133,7 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) 
   BusyCursorPhase = false;
 
   CurrentModule = MainModule;
+  OpenProblemRecords.LastCalculationUnit = MainModule;
   const std::int32_t slots = MainModule->IntegrationCount < MaxIntegrationSlots ? MainModule->IntegrationCount : MaxIntegrationSlots;
   for (std::int32_t s = 1; s <= slots; ++s)
     if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(v);

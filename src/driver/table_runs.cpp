@@ -307,6 +307,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     return TTableRunsEnd::CompileFailed;
   }
   CurrentModule = MainModule;
+  OpenProblemRecords.LastCalculationUnit = MainModule;
   form = TableForm(TableParametric);
   if (form == nullptr || rows == 0) {
     SetError(msg::NoParametricTableSolve);
@@ -372,7 +373,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         ErrorNumber = msg::TextInMessageText;
         MessageText = "Error in Run " + std::to_string(run) + ": " + summary;
         MainModule->ProblemEquation = nullptr;
-      } else if (ErrorNumber <= 0 && CurrentModule == MainModule) {
+      } else if (ErrorNumber <= 0) {
         const TSolverClock clock(counters.SolverSeconds);
         SolveSingleEquations(false, runs);
       }
