@@ -183,7 +183,7 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) 
   const bool focus = ErrorNumber == 0;
   if (((freedom == 0 && !minMaxSearch) || (freedom > 0 && minMaxSearch)) &&
       DispatchWindows().BuildArraysTable != nullptr)
-    DispatchWindows().BuildArraysTable(focus);
+    DispatchWindows().BuildArraysTable(UnitOfLastCalculation(), focus);
   if (DispatchWindows().BringDebugWindowToFront != nullptr) DispatchWindows().BringDebugWindowToFront();
   // A file that was asked for and not written is the result of the command, not a detail to drop.
   ErrorNumber = savedErrorNumber > 0 || resultsError == 0 ? savedErrorNumber : resultsError;

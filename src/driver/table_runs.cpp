@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/problem_records.h"
+#include "driver/window_services.h"
 #include "compiler/compile_driver.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
@@ -454,7 +455,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   for (TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) form->FillSumAvg(c->Number);
   if (ErrorNumber <= 0) {
     const std::int32_t saved = ErrorNumber;
-    BuildArraysTable(false);
+    BuildArraysTable(UnitOfLastCalculation(), false);
     ErrorNumber = saved;
   }
   if (!warned.empty() && Preferences.WarningsEnabled()) {

@@ -128,7 +128,7 @@ TEST_F(TableCommands, MovingAColumnRenumbersWhatRefersToIt) {
   MainModule->Variable(a)->Value = 1;
   MainModule->Variable(b)->Value = 2;
   IndexVariables();
-  BuildArraysTable(false);
+  BuildArraysTable(MainModule, false);
   TTableForm* arrays = TableForm(TableArrays);
   ASSERT_NE(arrays, nullptr);
   ASSERT_EQ(MainModule->Variable(a)->ArrayColumn, 1);
