@@ -84,7 +84,7 @@ TEST_F(ArraysTable, FormatAndOrderSurviveARebuildNewColumnsFollowByName) {
   b->Style = StyleFixed;
   b->Digits = 2;
   b->Color = 4;
-  MoveColumn(*TableForm(TableArrays), 2, 1);
+  MoveColumn(*TableForm(TableArrays), 2, 1, MainModule);
   Element("D[1]", 3);
   Element("C[1]", 4);
   IndexVariables();
