@@ -136,7 +136,7 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) 
   OpenProblemRecords.LastCalculationUnit = MainModule;
   const std::int32_t slots = MainModule->IntegrationCount < MaxIntegrationSlots ? MainModule->IntegrationCount : MaxIntegrationSlots;
   for (std::int32_t s = 1; s <= slots; ++s)
-    if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(v);
+    if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(*MainModule, v);
   std::int32_t freedom = MainModule->UnknownCount - MainModule->EquationCount;
   SolutionCurrent = false;
 

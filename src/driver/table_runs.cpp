@@ -140,7 +140,7 @@ std::int32_t LoadRunInputs(TTableForm& form, std::int32_t run) {
     } else {
       v->Value = value;
       if (v->UnknownNo != 0) {
-        RemoveUnknown(c->VarNo);
+        RemoveUnknown(unit, c->VarNo);
         v->UnknownNo = -2;
         ++inputs;
       }
@@ -367,7 +367,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     if (ErrorNumber <= 0) {
       SolverInterface().AssignIntegrationSlots(*MainModule);
       for (std::int32_t s = 1; s <= std::min<std::int32_t>(MainModule->IntegrationCount, MaxIntegrationSlots); ++s)
-        if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(v);
+        if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(*MainModule, v);
       if (!minMaxSearch && MainModule->EquationCount != MainModule->UnknownCount) {
         std::string summary;
         CheckSummaryText(*MainModule, inputs, summary, compiled.Requests.CompileMilliseconds);
