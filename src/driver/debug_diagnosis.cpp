@@ -243,7 +243,6 @@ std::vector<TConstrainedEquation> ConstrainedEquations() {
 
 std::vector<TUnitProblem> ListUnitProblems() {
   std::vector<TUnitProblem> out;
-  TModuleRecord* savedModule = CurrentModule;
   const std::int32_t savedError = ErrorNumber;
   const std::string savedText = MessageText;
   const bool routines = Preferences.Byte(TPreferences::OffShowRoutineValues) != 0;
@@ -264,7 +263,6 @@ std::vector<TUnitProblem> ListUnitProblems() {
       TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(r)].get();
       if (routine == nullptr || routine->FromLibrary != 0 || routine->CallCount < 1 || !routine->FirstStatement) continue;
       bool headed = false;
-      CurrentModule = MainModule;
       for (TEquationRecord* e = routine->FirstStatement.get(); e != nullptr; e = e->Next.get()) {
         if (e->CheckUnits == 0) continue;
         const std::int32_t result = check(MainModule, e, r);
@@ -285,7 +283,6 @@ std::vector<TUnitProblem> ListUnitProblems() {
   units.push_back(MainModule);
   for (TModuleRecord* m : units) {
     if (m == nullptr) continue;
-    CurrentModule = m;
     bool headed = false;
     for (TEquationRecord* e = m->FirstEquation.get(); e != nullptr; e = e->Next.get()) {
       if (e->CheckUnits == 0) continue;
@@ -300,7 +297,6 @@ std::vector<TUnitProblem> ListUnitProblems() {
       out.push_back({false, StatementDisplayText(e->Text), problemText(result), m, 0, e});
     }
   }
-  CurrentModule = savedModule;
   ErrorNumber = savedError;
   MessageText = savedText;
   return out;
