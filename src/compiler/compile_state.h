@@ -282,10 +282,9 @@ struct TCompileState {
                   const std::string& p2 = {}, const std::string& p3 = {}, const std::string& p4 = {});
 };
 
-// Makes the unit the one the state compiles. Code outside the compiler that runs while the unit compiles
-// (the evaluation of compile-time values, the solver's services) reads the unit from the program-wide
-// cursor, so CurrentModule is set with it. A compile ends in the main program, and MainModule stays
-// there for the solve and the windows.
+// Makes the unit the one the state compiles. The cancel of a calculation clears the last-equation link
+// of the unit the program-wide cursor shows, so CurrentModule is set with it. A compile ends in the main
+// program.
 void EnterUnit(TCompileState& state, TModuleRecord* unit);
 
 // ---- The text being compiled ---------------------------------------------------------------------
