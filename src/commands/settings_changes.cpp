@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/services.h"
 #include "core/text_helpers.h"
+#include "driver/window_services.h"
 #include "files/defaults_file.h"
 #include "files/var_info_file.h"
 #include "tables/arrays_table.h"
@@ -276,7 +277,7 @@ void ApplyTablePreferences(const TPreferences& before) {
     ReleaseTableForm(TableArrays);
   // Turned on over a current solution: the arrays, which the Solution window now leaves out, go into
   // the Arrays table at once rather than at the next solve.
-  if (!before.UseArraysWindow() && Preferences.UseArraysWindow() && SolutionCurrent) BuildArraysTable(false);
+  if (!before.UseArraysWindow() && Preferences.UseArraysWindow() && SolutionCurrent) BuildArraysTable(UnitOfLastCalculation(), false);
 }
 
 // ---- Variable information -------------------------------------------------------------------------

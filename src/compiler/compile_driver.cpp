@@ -244,6 +244,7 @@ void CheckIfNeeded(TProblemCompileRecords& records, bool update, const TCompileR
   SolutionCurrent = false;
   // The solve of single equations below and the windows after it work on the main program.
   CurrentModule = MainModule;
+  records.LastCalculationUnit = MainModule;
   if (NoError() && update) {
     SetCursor(platform::CursorShape::Hourglass);
     if (!EquationsChecked && MainModule != nullptr) SolverInterface().SolveSingleEquations(*MainModule, true);
@@ -549,15 +550,6 @@ void ReportCompileError(TCompileState& state) {
                    state.GeneratedStatement);
   }
   if (state.CurrentEquation != nullptr) state.CurrentEquation->Text.clear();
-}
-
-void ReportSolveError(TProblemCompileRecords& records) {
-  const TEquationRecord* e = CurrentModule != nullptr ? CurrentModule->ProblemEquation : nullptr;
-  if (e == nullptr) {
-    ReportEqnError(records, ErrorNumber, 0, 0, 0);
-  } else {
-    ReportEqnError(records, ErrorNumber, e->TextStart, e->TextEnd + 1, e->Line);
-  }
 }
 
 // ---- Routines ------------------------------------------------------------------------------------

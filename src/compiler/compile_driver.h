@@ -40,8 +40,6 @@ void CompileEquations(TCompileState& state);
 // Reports ErrorNumber at the state's statement (StatementPosition .. StatementEnd, CompileLineCount) and
 // discards the current equation's text so that the record is compiled again next time.
 void ReportCompileError(TCompileState& state);
-// Reports ErrorNumber at the equation the evaluator worked on last.
-void ReportSolveError(TProblemCompileRecords& records);
 // The error report: the text of id (none for 58; MessageText for 100 and 900; for a generated statement
 // MessageText, ".  " and the message) and its range are recorded (the records' LastReported), then
 // handed to the error display, which shows them (driver/error_display.h; installed by StartEngine).

@@ -160,6 +160,9 @@ struct TProblemCompileRecords {
   // An equation library is being loaded into the problem: set by the load for its whole length (the file
   // read and the compile). Its errors are not marked in the editor and its text changes are no edits.
   bool LoadingLibrary = false;
+  // The unit the last calculation stopped in (its ProblemEquation names the equation it stopped at),
+  // set by the solve when it ends; nil while none has ended, which reads as the main program.
+  TModuleRecord* LastCalculationUnit = nullptr;
 };
 
 // ---- The compile state ---------------------------------------------------------------------------
@@ -261,8 +264,8 @@ struct TCompileState {
   std::int32_t CurrentModuleIndex = 0;
   // The unit whose variables and equations the statements being compiled use: MainModule for the main
   // program, the MODULE or SUBPROGRAM from its header to its END (EnterUnit changes it). A state made
-  // outside a compile (a single statement compiled for a window) starts at the unit CurrentModule shows.
-  TModuleRecord* Unit = CurrentModule;
+  // outside a compile (a single statement compiled for a window) starts in the main program.
+  TModuleRecord* Unit = MainModule;
   // The FUNCTION or PROCEDURE being compiled: its slot in RoutineTable (0 outside routines).
   std::int32_t CurrentRoutine = 0;
   // The equation record the statement being compiled fills with code (nil before the first statement and
@@ -279,10 +282,9 @@ struct TCompileState {
                   const std::string& p2 = {}, const std::string& p3 = {}, const std::string& p4 = {});
 };
 
-// Makes the unit the one the state compiles. Code outside the compiler that runs while the unit compiles
-// (the evaluation of compile-time values, the solver's services) reads the unit from the program-wide
-// cursor, so CurrentModule is set with it. A compile ends in the main program, and MainModule stays
-// there for the solve and the windows.
+// Makes the unit the one the state compiles. The cancel of a calculation clears the last-equation link
+// of the unit the program-wide cursor shows, so CurrentModule is set with it. A compile ends in the main
+// program.
 void EnterUnit(TCompileState& state, TModuleRecord* unit);
 
 // ---- The text being compiled ---------------------------------------------------------------------

@@ -458,10 +458,6 @@ bool DirectiveFileName(const TModuleRecord* unit, std::string& file, const std::
   return true;
 }
 
-bool DirectiveFileName(std::string& file, const std::string& directive) {
-  return DirectiveFileName(CurrentModule, file, directive);
-}
-
 std::size_t FindListSeparator(const std::string& text) {
   int depth = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -560,11 +556,6 @@ void ForEachArrayElement(const TModuleRecord* unit, const std::string& text,
         element(name + "[" + std::to_string(i) + sep + std::to_string(j) + sep + std::to_string(k) + "]");
     }
   }
-}
-
-void ForEachArrayElement(const std::string& text, const std::function<void(const std::string&)>& element,
-                         bool stopOnError) {
-  ForEachArrayElement(CurrentModule, text, element, stopOnError);
 }
 
 // ---- The directive parser --------------------------------------------------------------------------

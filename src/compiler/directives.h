@@ -35,8 +35,6 @@ std::string TakeListItem(std::string& list);
 // the unit whose text is the file (a variable that does not exist, or no unit: ErrorNumber 566 naming
 // the directive, false); a quoted name loses its quotes.
 bool DirectiveFileName(const TModuleRecord* unit, std::string& file, const std::string& directive);
-// DirectiveFileName with the variables of CurrentModule (outside a compile).
-bool DirectiveFileName(std::string& file, const std::string& directive);
 // One array index written in a directive: a number, or a variable of the unit known at compile time (its
 // value rounded). Empty, unreadable or not yet known: ErrorNumber 265; a name that is no variable (or no
 // unit) gives 0.
@@ -52,8 +50,5 @@ void ParseArrayRange(const TModuleRecord* unit, const std::string& text, std::in
 // error the callback leaves (ErrorNumber > 0). Indices named by variables are those of the unit.
 void ForEachArrayElement(const TModuleRecord* unit, const std::string& text,
                          const std::function<void(const std::string&)>& element, bool stopOnError);
-// ForEachArrayElement with the variables of CurrentModule (outside a compile).
-void ForEachArrayElement(const std::string& text, const std::function<void(const std::string&)>& element,
-                         bool stopOnError);
 
 }  // namespace qor

@@ -261,7 +261,7 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
       ReportCompileError(state);
       return;
     }
-    IncludeServices().ReadVarInfoFile(path);
+    IncludeServices().ReadVarInfoFile(state.Unit, path);
     if (HasError()) ReportCompileError(state);
     return;
   }

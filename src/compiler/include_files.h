@@ -9,14 +9,15 @@
 namespace qor {
 
 struct TCompileState;
+struct TModuleRecord;
 
 // What $INCLUDE needs of subsystems outside the compiler. A nil entry refuses the file kind with a
 // message naming what is missing.
 struct TIncludeServices {
   // Loads one external routine (.DLF, .DLP or .FDL); sets ErrorNumber on failure.
   void (*LoadExternalRoutine)(const std::string& path) = nullptr;
-  // Reads a variable-information file (.VAR) into CurrentModule (all variables, no problem check).
-  void (*ReadVarInfoFile)(const std::string& path) = nullptr;
+  // Reads a variable-information file (.VAR) into the unit given (all variables, no problem check).
+  void (*ReadVarInfoFile)(TModuleRecord* unit, const std::string& path) = nullptr;
 };
 TIncludeServices& IncludeServices();
 

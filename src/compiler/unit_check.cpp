@@ -1572,11 +1572,6 @@ bool ConvertCorrectionLine(std::string& line, const std::string& aText, const st
   return rewrite(bText, bUnits, aUnits) || rewrite(aText, aUnits, bUnits);
 }
 
-void CheckEquationUnits(TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,
-                        bool insertCorrection) {
-  CheckEquationUnits(CurrentModule, equation, helpContext, routine, insertCorrection);
-}
-
 void CheckEquationUnits(TModuleRecord* unit, TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,
                         bool insertCorrection) {
   if (equation == nullptr) return;

@@ -35,16 +35,13 @@ inline constexpr std::int32_t UnitCheckStackSize = 50;
 // UnitCheckResult of an equation before its first check.
 inline constexpr std::int16_t UnitCheckNotDone = -9;
 
-// Checks one equation (nil does nothing). helpContext goes into MessageHelpContext with messages 468,
+// Checks one equation of the unit given (nil does nothing; its variables, and the string variables that
+// name tables or hold units, are that unit's). helpContext goes into MessageHelpContext with messages 468,
 // 469 and 474; routine is 0 for equations of the main program, a MODULE or a SUBPROGRAM, else the
 // RoutineTable index of the statement's FUNCTION or PROCEDURE; insertCorrection asks for the convert()
 // correction of a factor mismatch. The caller clears ErrorNumber first. Afterwards ErrorNumber is 0 (no
 // problem), 100 (the problem's text in MessageText), a unit-lookup error with its text in MessageText,
 // or another error id.
-void CheckEquationUnits(TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,
-                        bool insertCorrection);
-// The same for an equation of the unit given (its variables, and the string variables that name tables
-// or hold units, are that unit's) instead of one of CurrentModule.
 void CheckEquationUnits(TModuleRecord* unit, TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,
                         bool insertCorrection);
 

@@ -263,10 +263,6 @@ bool WriteSubscriptValue(std::string& text, std::size_t maxLength, std::size_t f
 
 // ---- Variables -----------------------------------------------------------------------------------
 
-std::int32_t AddVariable(const std::string& name) {
-  return CurrentModule != nullptr ? AddVariable(*CurrentModule, name) : 0;
-}
-
 std::int32_t AddVariable(TModuleRecord& m, const std::string& name, bool fromInclude) {
   // A name the side index knows to be absent goes to its free hash slot without a probe run.
   const std::string key = UpperName30(name);
@@ -414,9 +410,10 @@ void CheckVariableName(std::string& name, TCompileState& state) {
   }
 }
 
-void CheckVariableName(std::string& name) {
+void CheckVariableName(std::string& name, TModuleRecord* unit) {
   TProblemCompileRecords records;
   TCompileState outside(records);
+  outside.Unit = unit;
   outside.StatementPosition = -1;  // names of subscripts are not respelled in the window
   CheckVariableName(name, outside);
 }

@@ -25,8 +25,6 @@ inline constexpr int NameKindKeyword = 4;
 // the first element of the same array; a variable first met in a MODULE or SUBPROGRAM takes guess,
 // limits and units from the main program's variable of the same name.
 std::int32_t AddVariable(TModuleRecord& unit, const std::string& name, bool fromInclude = false);
-// AddVariable in CurrentModule (0 when there is none), for a command outside a compile.
-std::int32_t AddVariable(const std::string& name);
 // The index of the variable of that name (cut to 30 characters) in the unit the state compiles, created
 // when absent and marked used in either case; 0 on failure. position is the name's offset in the window text.
 std::int32_t FindOrAddVariable(const std::string& name, std::int32_t position, TCompileState& state);
@@ -44,9 +42,9 @@ std::int32_t FindOrAddLocal(const std::string& name, std::int32_t position, cons
 // a brace or a double quote, 18 for a name longer than 30 characters. Subscripts are evaluated and
 // rewritten in the name.
 void CheckVariableName(std::string& name, TCompileState& state);
-// The same check outside a compile (a command naming a variable): no range notation, and no name is
-// respelled in the Equations window.
-void CheckVariableName(std::string& name);
+// The same check outside a compile (a command naming a variable of the unit given): no range notation,
+// and no name is respelled in the Equations window.
+void CheckVariableName(std::string& name, TModuleRecord* unit);
 // Evaluates the subscripts of the name whose "[" is at position (1-based) of text and writes their
 // values into the text (cut to maxLength); hasNames tells whether a subscript held a name. Returns
 // ErrorNumber. While the state compiles an expression the subscripts are skipped and nothing is evaluated;

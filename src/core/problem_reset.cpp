@@ -195,10 +195,10 @@ void ResetDiagramWindow() {
   diagram.ResetView();
 }
 
-void DisposeLookupFiles(bool discardLookupEquations) {
+void DisposeLookupFiles(TModuleRecord* discardLookupEquationsOf) {
   CurrentNeighbours().Tables->DisposeUnkeptLookupFiles();
-  if (!discardLookupEquations || CurrentModule == nullptr) return;
-  for (TEquationRecord* e = CurrentModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
+  if (discardLookupEquationsOf == nullptr) return;
+  for (TEquationRecord* e = discardLookupEquationsOf->FirstEquation.get(); e != nullptr; e = e->Next.get())
     if (CodeHoldsToken(*e, TokenLookup, TokenLookupRow)) {
       e->Text.clear();
       e->Text.shrink_to_fit();
@@ -232,7 +232,7 @@ void ResetProblem(bool loadingLibrary) {
   if (!loadingLibrary) DisposeTables();
   ClearVariableTable(*MainModule);
   if (!loadingLibrary) ResetPlots();
-  DisposeLookupFiles(false);
+  DisposeLookupFiles(nullptr);
   for (auto& unit : ModuleList)
     if (unit && Disposable(unit->FromLibrary)) DisposeEquationList(*unit);
   DisposeRoutines();

@@ -48,9 +48,9 @@ void DisposeModules();
 void DisposeTables();
 void ResetPlots();
 void ResetDiagramWindow();
-// Frees the lookup files without a keep mark; with the argument set, also discards the statement text
-// of every equation of CurrentModule whose code holds a Lookup-family token (244 to 246).
-void DisposeLookupFiles(bool discardLookupEquations);
+// Frees the lookup files without a keep mark; given a unit (not nil), also discards the statement text
+// of every equation of that unit whose code holds a Lookup-family token (244 to 246).
+void DisposeLookupFiles(TModuleRecord* discardLookupEquationsOf);
 
 // Frees the whole problem model (units, routines, comment lists, kept local information), as at exit.
 void ReleaseProblemModel();

@@ -243,14 +243,13 @@ std::vector<TConstrainedEquation> ConstrainedEquations() {
 
 std::vector<TUnitProblem> ListUnitProblems() {
   std::vector<TUnitProblem> out;
-  TModuleRecord* savedModule = CurrentModule;
   const std::int32_t savedError = ErrorNumber;
   const std::string savedText = MessageText;
   const bool routines = Preferences.Byte(TPreferences::OffShowRoutineValues) != 0;
-  const auto check = [](TEquationRecord* e, std::int32_t routine) {
+  const auto check = [](TModuleRecord* unit, TEquationRecord* e, std::int32_t routine) {
     ErrorNumber = 0;
     MessageText.clear();
-    CheckEquationUnits(e, 259, routine, false);
+    CheckEquationUnits(unit, e, 259, routine, false);
     const std::int32_t result = ErrorNumber;
     e->UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(result, -32768, 32767));
     return result;
@@ -264,10 +263,9 @@ std::vector<TUnitProblem> ListUnitProblems() {
       TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(r)].get();
       if (routine == nullptr || routine->FromLibrary != 0 || routine->CallCount < 1 || !routine->FirstStatement) continue;
       bool headed = false;
-      CurrentModule = MainModule;
       for (TEquationRecord* e = routine->FirstStatement.get(); e != nullptr; e = e->Next.get()) {
         if (e->CheckUnits == 0) continue;
-        const std::int32_t result = check(e, r);
+        const std::int32_t result = check(MainModule, e, r);
         if (result == 0 || result == msg::LookupTableFileName) continue;
         if (!headed) {
           out.push_back({true, (routine->OutputCount > 0 ? "Procedure " : "Function ") + routine->Name, {}, MainModule, r, nullptr});
@@ -285,11 +283,10 @@ std::vector<TUnitProblem> ListUnitProblems() {
   units.push_back(MainModule);
   for (TModuleRecord* m : units) {
     if (m == nullptr) continue;
-    CurrentModule = m;
     bool headed = false;
     for (TEquationRecord* e = m->FirstEquation.get(); e != nullptr; e = e->Next.get()) {
       if (e->CheckUnits == 0) continue;
-      const std::int32_t result = check(e, 0);
+      const std::int32_t result = check(m, e, 0);
       if (result == 0 || result == msg::LookupTableFileName) continue;
       if (!routines && e->Text.find('@') != std::string::npos) continue;
       if (!headed) {
@@ -300,7 +297,6 @@ std::vector<TUnitProblem> ListUnitProblems() {
       out.push_back({false, StatementDisplayText(e->Text), problemText(result), m, 0, e});
     }
   }
-  CurrentModule = savedModule;
   ErrorNumber = savedError;
   MessageText = savedText;
   return out;

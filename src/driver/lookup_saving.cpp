@@ -13,6 +13,7 @@
 #include "core/text_helpers.h"
 #include "core/variable_lookup.h"
 #include "core/write_targets.h"
+#include "driver/window_services.h"
 #include "files/lookup_writer.h"
 #include "tables/table_model.h"
 
@@ -89,7 +90,7 @@ void SaveLookupTables(const TResultsRequests& requests) {
       target = ProblemWriteTarget(target);
       if (target.empty()) return;
     }
-    if (SaveLookupFile(target) != 0) return;
+    if (SaveLookupFile(target, UnitOfLastCalculation()) != 0) return;
   }
 }
 

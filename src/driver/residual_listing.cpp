@@ -66,7 +66,6 @@ std::string Summary(const TModuleRecord& m, std::int32_t n, bool anyOutside) {
 void AddSection(TModuleRecord& m, std::vector<TResidualSection>& out) {
   TResidualSection section;
   section.Unit = &m;
-  CurrentModule = &m;
   std::vector<std::int32_t> claims(static_cast<std::size_t>(m.VariableCount) + 1, Unclaimed);
   std::vector<TEquationRecord*> fixed, outside;
   std::unordered_map<std::int32_t, TEquationRecord*> single;
@@ -111,7 +110,7 @@ void AddSection(TModuleRecord& m, std::vector<TResidualSection>& out) {
         const std::int32_t savedError = ErrorNumber;
         const std::string savedText = MessageText;
         ErrorNumber = 0;
-        CheckEquationUnits(e, 0, 0, false);
+        CheckEquationUnits(&m, e, 0, 0, false);
         e->UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
         ErrorNumber = savedError;
         MessageText = savedText;
@@ -184,14 +183,12 @@ std::int32_t CheckUnitsOf(TEquationRecord& equation) {
 std::vector<TResidualSection> BuildResidualListing() {
   std::vector<TResidualSection> out;
   if (MainModule == nullptr) return out;
-  TModuleRecord* saved = CurrentModule;
   for (std::size_t i = 1; i < ModuleList.size(); ++i) {
     TModuleRecord* m = ModuleList[i].get();
     if (m == nullptr || m->FromLibrary != 0 || m->IsSubprogram == 0 || m->CalledByCall == 0 || m->HeaderRead == 0) continue;
     AddSection(*m, out);
   }
   AddSection(*MainModule, out);
-  CurrentModule = saved;
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/problem_records.h"
+#include "driver/window_services.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "core/globals.h"
@@ -29,7 +30,8 @@ std::uint32_t Now() {
 // The solve's error at the equation the evaluator worked on last: selected in the Equations text under
 // its own message, or shown with its Diagram input statement in front (ReportsAsDiagramInput).
 void ReportSolveErrorAtEquation() {
-  const TEquationRecord* e = CurrentModule != nullptr ? CurrentModule->ProblemEquation : nullptr;
+  const TModuleRecord* stopped = UnitOfLastCalculation();
+  const TEquationRecord* e = stopped != nullptr ? stopped->ProblemEquation : nullptr;
   const bool diagramInput = ReportsAsDiagramInput(ErrorNumber, e);
   if (e == nullptr) {
     ReportEqnError(OpenProblemRecords, ErrorNumber, 0, 0, 0, false);
@@ -47,6 +49,7 @@ void BusyCursor() {
 // degrees of freedom they show). False when SolveCompiled ends at once (no results steps).
 bool ReportUnbalanced(std::uint32_t compileMilliseconds, const TSolveContext& run, std::int32_t& freedom) {
   CurrentModule = MainModule;
+  OpenProblemRecords.LastCalculationUnit = MainModule;
   CurrentRun = 0;
   SolveSingleEquations(true, run);
   if (HasError()) {
@@ -130,9 +133,10 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) 
   BusyCursorPhase = false;
 
   CurrentModule = MainModule;
+  OpenProblemRecords.LastCalculationUnit = MainModule;
   const std::int32_t slots = MainModule->IntegrationCount < MaxIntegrationSlots ? MainModule->IntegrationCount : MaxIntegrationSlots;
   for (std::int32_t s = 1; s <= slots; ++s)
-    if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(v);
+    if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(*MainModule, v);
   std::int32_t freedom = MainModule->UnknownCount - MainModule->EquationCount;
   SolutionCurrent = false;
 
@@ -179,7 +183,7 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) 
   const bool focus = ErrorNumber == 0;
   if (((freedom == 0 && !minMaxSearch) || (freedom > 0 && minMaxSearch)) &&
       DispatchWindows().BuildArraysTable != nullptr)
-    DispatchWindows().BuildArraysTable(focus);
+    DispatchWindows().BuildArraysTable(UnitOfLastCalculation(), focus);
   if (DispatchWindows().BringDebugWindowToFront != nullptr) DispatchWindows().BringDebugWindowToFront();
   // A file that was asked for and not written is the result of the command, not a detail to drop.
   ErrorNumber = savedErrorNumber > 0 || resultsError == 0 ? savedErrorNumber : resultsError;

@@ -10,6 +10,7 @@
 namespace qor {
 
 struct TCalculationClock;
+struct TModuleRecord;
 struct TResultsRequests;
 
 // What the dispatcher asks of the windows after a compile. Every entry may stay nil: the step is then
@@ -23,7 +24,7 @@ struct TDispatchWindows {
   // The Warnings window (modal), the Arrays table, closing the Formatted Equations window and bringing
   // the Debug window to the front.
   void (*ShowWarningsWindow)() = nullptr;
-  void (*BuildArraysTable)(bool focus) = nullptr;
+  void (*BuildArraysTable)(TModuleRecord* unit, bool focus) = nullptr;
   void (*CloseFormattedWindow)() = nullptr;
   void (*BringDebugWindowToFront)() = nullptr;
 };

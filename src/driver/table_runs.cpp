@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/problem_records.h"
+#include "driver/window_services.h"
 #include "compiler/compile_driver.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
@@ -139,7 +140,7 @@ std::int32_t LoadRunInputs(TTableForm& form, std::int32_t run) {
     } else {
       v->Value = value;
       if (v->UnknownNo != 0) {
-        RemoveUnknown(c->VarNo);
+        RemoveUnknown(unit, c->VarNo);
         v->UnknownNo = -2;
         ++inputs;
       }
@@ -307,6 +308,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     return TTableRunsEnd::CompileFailed;
   }
   CurrentModule = MainModule;
+  OpenProblemRecords.LastCalculationUnit = MainModule;
   form = TableForm(TableParametric);
   if (form == nullptr || rows == 0) {
     SetError(msg::NoParametricTableSolve);
@@ -365,14 +367,14 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     if (ErrorNumber <= 0) {
       SolverInterface().AssignIntegrationSlots(*MainModule);
       for (std::int32_t s = 1; s <= std::min<std::int32_t>(MainModule->IntegrationCount, MaxIntegrationSlots); ++s)
-        if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(v);
+        if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(*MainModule, v);
       if (!minMaxSearch && MainModule->EquationCount != MainModule->UnknownCount) {
         std::string summary;
         CheckSummaryText(*MainModule, inputs, summary, compiled.Requests.CompileMilliseconds);
         ErrorNumber = msg::TextInMessageText;
         MessageText = "Error in Run " + std::to_string(run) + ": " + summary;
         MainModule->ProblemEquation = nullptr;
-      } else if (ErrorNumber <= 0 && CurrentModule == MainModule) {
+      } else if (ErrorNumber <= 0) {
         const TSolverClock clock(counters.SolverSeconds);
         SolveSingleEquations(false, runs);
       }
@@ -453,7 +455,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   for (TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) form->FillSumAvg(c->Number);
   if (ErrorNumber <= 0) {
     const std::int32_t saved = ErrorNumber;
-    BuildArraysTable(false);
+    BuildArraysTable(UnitOfLastCalculation(), false);
     ErrorNumber = saved;
   }
   if (!warned.empty() && Preferences.WarningsEnabled()) {

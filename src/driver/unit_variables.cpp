@@ -7,13 +7,8 @@
 namespace qor {
 
 std::int32_t AddNamedVariable(TModuleRecord& unit, std::string& name) {
-  // The name check and the table of variables work in the engine's unit.
-  TModuleRecord* const saved = CurrentModule;
-  CurrentModule = &unit;
-  CheckVariableName(name);
-  const std::int32_t k = HasError() ? 0 : AddVariable(name);
-  CurrentModule = saved;
-  return k;
+  CheckVariableName(name, &unit);
+  return HasError() ? 0 : AddVariable(unit, name);
 }
 
 }  // namespace qor

@@ -36,7 +36,7 @@ void ReportEquationError(std::int32_t id, std::int32_t start, std::int32_t end, 
 
 void CheckUnitsOfEquation(TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,
                           bool insertCorrection) {
-  CheckEquationUnits(equation, helpContext, routine, insertCorrection);
+  CheckEquationUnits(UnitOfLastCalculation(), equation, helpContext, routine, insertCorrection);
 }
 
 void CheckUnitsOfEquation(TModuleRecord& unit, TEquationRecord* equation, std::int32_t helpContext,
@@ -44,7 +44,13 @@ void CheckUnitsOfEquation(TModuleRecord& unit, TEquationRecord* equation, std::i
   CheckEquationUnits(&unit, equation, helpContext, 0, insertCorrection);
 }
 
-TModuleRecord* UnitOfLastCalculation() { return CurrentModule; }
+TModuleRecord* UnitOfLastCalculation() {
+  // A unit freed since (a reset of the problem) is no longer one: the main program stands for it.
+  if (TModuleRecord* stopped = OpenProblemRecords.LastCalculationUnit)
+    for (const auto& unit : ModuleList)
+      if (unit.get() == stopped) return stopped;
+  return MainModule;
+}
 
 std::int32_t CheckUnitsOfModule(TModuleRecord& module, TUnitProblemReport report, void* context) {
   return CheckModuleUnits(module, report, context);
@@ -52,12 +58,9 @@ std::int32_t CheckUnitsOfModule(TModuleRecord& module, TUnitProblemReport report
 
 std::string UnitProblemsSummaryText(std::int32_t count) { return UnitProblemSummary(count); }
 
-void SolveOneUnknownPass(bool prepare) {
-  if (CurrentModule != nullptr) SolveSingleEquations(*CurrentModule, prepare);
-}
-
 void SolveOneUnknownPass(TModuleRecord& unit, bool prepare) {
   CurrentModule = &unit;
+  OpenProblemRecords.LastCalculationUnit = &unit;
   SolveSingleEquations(unit, prepare);
 }
 

@@ -30,6 +30,7 @@ void CheckEquationsForDiagramUpdate();
 void ReportEquationError(std::int32_t id, std::int32_t start, std::int32_t end, std::int32_t line);
 // The unit check of one compiled equation (ErrorNumber and MessageText tell the result; the caller
 // clears ErrorNumber first). routine: the RoutineTable index of its FUNCTION or PROCEDURE, 0 for none.
+// Its variables are those of the unit of the last calculation.
 void CheckUnitsOfEquation(TEquationRecord* equation, std::int32_t helpContext, std::int32_t routine,
                           bool insertCorrection);
 // The same for an equation of the given unit (the unit whose variables its code names), whatever unit
@@ -42,12 +43,12 @@ using TUnitProblemReport = void (*)(const TEquationRecord& equation, const std::
 std::int32_t CheckUnitsOfModule(TModuleRecord& module, TUnitProblemReport report, void* context);
 // The line that sums up count potential unit problems.
 std::string UnitProblemsSummaryText(std::int32_t count);
-// The unit the last calculation (or compile) was at when it ended: the one whose ProblemEquation names
-// the equation it stopped at. Nil before any problem exists.
+// The unit the last calculation was at when it ended: the one whose ProblemEquation names the equation
+// it stopped at (the main program when none has ended, or when that unit is gone). Nil before any
+// problem exists.
 TModuleRecord* UnitOfLastCalculation();
-// The one-unknown pass over the compiled equations (prepare: the variables are set up first).
-void SolveOneUnknownPass(bool prepare);
-// The same over the equations of the given unit; the engine is left at that unit, as after any pass.
+// The one-unknown pass over the compiled equations of the given unit (prepare: the variables are set up
+// first); the calculation is left at that unit, as after any pass.
 void SolveOneUnknownPass(TModuleRecord& unit, bool prepare);
 // Visits the units whose equations a compile checks: the main program and every SUBPROGRAM that is
 // not a library unit.

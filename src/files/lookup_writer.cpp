@@ -72,7 +72,7 @@ std::string LookupTableText(bool withHeader, bool asCsv) {
   return text;
 }
 
-std::int32_t SaveLookupFile(const std::string& name) {
+std::int32_t SaveLookupFile(const std::string& name, TModuleRecord* unit) {
   TTableForm* form = TableForm(TableLookup);
   if (form == nullptr || form->Record(form->CurrentTable) == nullptr) {
     ErrorNumber = msg::ErrorEncounteredWhileTryingImplement;
@@ -105,8 +105,8 @@ std::int32_t SaveLookupFile(const std::string& name) {
     SetIOError(code);
     return code;
   }
-  if (CurrentModule != nullptr)
-    for (TEquationRecord* e = CurrentModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
+  if (unit != nullptr)
+    for (TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
       if (UsesLookupFunction(*e)) MarkEquationForRecompile(*e);
   return 0;
 }

@@ -19,11 +19,11 @@ namespace {
 constexpr std::size_t MaxLineLength = 255;
 constexpr std::size_t MaxNameAndEqual = 31;
 
-// "[" + units + "]", a units text that names a string variable shown as that variable's text; empty for
-// no units.
-std::string FileUnitsText(const std::string& units) {
+// "[" + units + "]", a units text that names a string variable of the unit shown as that variable's text;
+// empty for no units.
+std::string FileUnitsText(const TModuleRecord& unit, const std::string& units) {
   std::string text;
-  StringVariableText(units.substr(0, MaxNameLength), 0, text);
+  StringVariableText(&unit, units.substr(0, MaxNameLength), 0, text);
   if (text.empty()) return text;
   return ("[" + text + "]").substr(0, MaxNameLength);
 }
@@ -48,7 +48,7 @@ std::string SolutionFileText(bool withArrays) {
     std::string line = (name + "=").substr(0, MaxNameAndEqual);
     TNumberFormat format = v->Format;
     if (v->IsString) format.Style = StyleString;
-    line += FormatNumber(format, v->Value) + " " + FileUnitsText(v->Units);
+    line += FormatNumber(format, v->Value) + " " + FileUnitsText(unit, v->Units);
     out += line.substr(0, MaxLineLength) + "\r\n";
   }
   return out + "\r\n";

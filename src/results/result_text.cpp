@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/variable_lookup.h"
 #include "core/display_attributes.h"
+#include "driver/window_services.h"
 
 namespace qor::results {
 
@@ -41,7 +42,7 @@ std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v));
 
 std::string BracketedUnits(const std::string& units) {
   std::string text;
-  StringVariableText(units.substr(0, MaxNameLength), 0, text);
+  StringVariableText(UnitOfLastCalculation(), units.substr(0, MaxNameLength), 0, text);
   if (text.empty()) return text;
   return ("[" + text + "]").substr(0, MaxNameLength);
 }

@@ -73,8 +73,8 @@ class TResultText {
   std::int32_t ColumnsOf(std::int32_t width) const;
 };
 
-// "[" + units + "]" with a units text that names a string variable shown as that variable's text; empty
-// for empty units; cut to 30 characters.
+// "[" + units + "]" with a units text that names a string variable (of the unit of the last calculation)
+// shown as that variable's text; empty for empty units; cut to 30 characters.
 std::string BracketedUnits(const std::string& units);
 
 }  // namespace qor::results

@@ -161,7 +161,7 @@ bool TSolutionLayout::DrawRoutineTab() {
     std::int32_t widest = 0;
     std::vector<std::string> units(locals.size());
     for (std::size_t i = 0; i < locals.size(); ++i) {
-      StringVariableText(locals[i]->Units, k, units[i]);
+      StringVariableText(UnitOfLastCalculation(), locals[i]->Units, k, units[i]);
       const std::string text = locals[i]->Name + " = " + LocalValueText(*locals[i]) + (units[i].empty() ? "" : " [" + units[i] + "]");
       widest = std::max(widest, NameDisplayWidth(text));
     }

@@ -22,6 +22,7 @@
 #include "core/services.h"
 #include "core/text_helpers.h"
 #include "core/variable_lookup.h"
+#include "driver/window_services.h"
 #include "platform/text_codec.h"
 #include "platform/widgets/gform.h"
 #include "table_windows/table_menu_commands.h"
@@ -400,7 +401,7 @@ void TVarInfoDlg::accept() {
           form != nullptr && (form->Tag() == shell::TagSolution || form->Tag() == shell::TagResiduals) && form->Shown())
         form->Hide();
   if (!skipArraysRebuild_ && TableForm(TableArrays) != nullptr) {
-    BuildArraysTable(false);
+    BuildArraysTable(UnitOfLastCalculation(), false);
     table_windows::SyncTableWindows();
   }
   ProblemUnchanged = false;

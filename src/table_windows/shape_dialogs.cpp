@@ -16,6 +16,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_reset.h"
+#include "driver/window_services.h"
 #include "platform/text_codec.h"
 #include "tables/table_commands.h"
 #include "tables/table_model.h"
@@ -238,7 +239,7 @@ void TInsertColsDlg::accept() {
     AskDeleteTable(TableLookup);
     return QDialog::accept();
   }
-  if (n == 0 || InsertLookupColumns(*form, d, n) == 1) return QDialog::accept();
+  if (n == 0 || InsertLookupColumns(*form, d, n, UnitOfLastCalculation()) == 1) return QDialog::accept();
   // refused (message shown): the dialog stays open
 }
 

@@ -28,6 +28,7 @@
 #include "core/problem_reset.h"
 #include "core/settings.h"
 #include "core/text_helpers.h"
+#include "driver/window_services.h"
 #include "platform/text_codec.h"
 #include "tables/table_commands.h"
 #include "tables/table_model.h"
@@ -209,7 +210,7 @@ void TNewTableDlg::accept() {
     TTableForm* form = TableForm(TableParametric);
     std::vector<std::int32_t> vars;
     for (int i = 0; i < tableList_->count(); ++i) vars.push_back(tableList_->item(i)->data(VariableRole).toInt());
-    if (form == nullptr || !SetParametricColumns(*form, vars)) {
+    if (form == nullptr || !SetParametricColumns(*form, vars, UnitOfLastCalculation())) {
       RateLimitedBeep();
       return;
     }

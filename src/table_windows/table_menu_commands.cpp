@@ -176,7 +176,7 @@ bool SaveLookup(const std::string& chosen) {
     if (path.empty()) return false;
   }
   ErrorNumber = 0;
-  if (SaveLookupFile(path) != 0) {
+  if (SaveLookupFile(path, UnitOfLastCalculation()) != 0) {
     ShowMessageBox(MessageTextOf(ErrorNumber), MsgError, true);
     ErrorNumber = 0;
     return false;

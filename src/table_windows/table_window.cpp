@@ -22,6 +22,7 @@
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/services.h"
+#include "driver/window_services.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "printing/print_dialog.h"
@@ -265,7 +266,7 @@ void TTableWindow::DeleteRows() {
   if (form == nullptr || !Editable(kind_) || !CommitEdit() || !StoreSelection()) return;
   form->Selection[0] = 1;
   form->Selection[2] = CountColumns(form->FirstColumn);
-  DeleteSelectedRows(*form);
+  DeleteSelectedRows(*form, UnitOfLastCalculation());
   Repaint();
 }
 
@@ -274,7 +275,7 @@ void TTableWindow::DeleteColumns() {
   if (form == nullptr || !Editable(kind_) || !CommitEdit() || !StoreSelection()) return;
   form->Selection[1] = 1;
   form->Selection[3] = TableRows[kind_] + form->SumRowShown;
-  Clear(*form);
+  Clear(*form, UnitOfLastCalculation());
   Repaint();
 }
 
@@ -284,7 +285,7 @@ void TTableWindow::InsertLookupColumn(bool left) {
   if (!StoreSelection()) return;
   MakeUndo(*form);
   const std::int32_t position = left ? form->Selection[0] - 1 : form->Selection[2];
-  if (InsertLookupColumns(*form, position, 1) != 1) Undo(*form);
+  if (InsertLookupColumns(*form, position, 1, UnitOfLastCalculation()) != 1) Undo(*form);
   Sync();
   Repaint();
 }
@@ -395,8 +396,8 @@ void TTableWindow::TabInformation(int index) {
       record->PrintDescription = dialog.PrintDescription()->isChecked() ? 1 : 0;
       const std::int32_t to = dialog.Position()->value();
       if (to != index + 1 && to >= 1 && to <= count) {
-        MoveTable(*form, index + 1, to);
-        RecompileTableEquations(false);
+        MoveTable(*form, index + 1, to, UnitOfLastCalculation());
+        RecompileTableEquations(UnitOfLastCalculation(), false);
       }
       form->MultipleTableRefresh();
       break;
@@ -489,7 +490,7 @@ void TTableWindow::FormatColumn(std::int32_t col) {
     if (ShowMessageBox(MessageTextOf(msg::CombinedLengthColumnName), MsgWarnYesNo, false) != MrYes) break;
   }
   if (result == TFormatTableDlg::ResultDelete) {
-    qor::DeleteColumn(*form, col);
+    qor::DeleteColumn(*form, col, UnitOfLastCalculation());
   } else if (result == QDialog::Accepted) {
     const std::uint8_t style = TFormatTableDlg::StyleOfEntry(dialog.Style()->currentIndex());
     const auto digits = static_cast<std::int16_t>(dialog.Digits()->value());
@@ -529,10 +530,10 @@ void TTableWindow::FormatColumn(std::int32_t col) {
         if (!newUnits.empty()) header += "\r[" + newUnits + "]";
         else if (kind_ == TableArrays) header += "\r";
         column->Header = header.substr(0, TableHeaderLength);
-        if (kind_ == TableLookup) RecompileTableEquations(false);
+        if (kind_ == TableLookup) RecompileTableEquations(UnitOfLastCalculation(), false);
       }
       const std::int32_t position = dialog.Position()->value();
-      if (position != col && position >= 1 && position <= columns) MoveColumn(*form, col, position);
+      if (position != col && position >= 1 && position <= columns) MoveColumn(*form, col, position, UnitOfLastCalculation());
     }
   }
   ProblemUnchanged = false;

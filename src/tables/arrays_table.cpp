@@ -122,8 +122,7 @@ std::int32_t ArraysColumnPosition(const std::string& element) {
   return 1;
 }
 
-void BuildArraysTable(bool /*show*/) {
-  TModuleRecord* unit = CurrentModule != nullptr ? CurrentModule : MainModule;
+void BuildArraysTable(TModuleRecord* unit, bool /*show*/) {
   if (unit == nullptr) return;
   if (TableForm(TableArrays) != nullptr) ProblemUnchanged = false;
   const std::vector<TOldColumn> old = OldColumns();

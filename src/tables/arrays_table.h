@@ -12,10 +12,11 @@
 
 namespace qor {
 
-// Rebuilds the Arrays table from scratch: the old table is released; the columns keep the format, colour
-// and order the user gave them (new columns follow in name order); no array leaves no Arrays table.
-// show is the caller's wish to bring the table to the front (the windows act on it).
-void BuildArraysTable(bool show);
+// Rebuilds the Arrays table from scratch with the arrays of the unit given (nil: nothing is done): the
+// old table is released; the columns keep the format, colour and order the user gave them (new columns
+// follow in name order); no array leaves no Arrays table. show is the caller's wish to bring the table
+// to the front (the windows act on it).
+void BuildArraysTable(TModuleRecord* unit, bool show);
 // The column name of an array element: its first subscript replaced by "i" (X[3] -> X[i], X[2,5] ->
 // X[i,5]); empty for a name without "[".
 std::string ArrayColumnName(const std::string& element);

@@ -110,8 +110,7 @@ bool RebuildRuns(TTableForm& form, std::int32_t newRows, Source source, std::uin
 
 }  // namespace
 
-void RecompileTableEquations(bool tableValue) {
-  TModuleRecord* unit = CurrentModule != nullptr ? CurrentModule : MainModule;
+void RecompileTableEquations(TModuleRecord* unit, bool tableValue) {
   if (unit == nullptr) return;
   for (TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get()) {
     const std::string text = UpperCase1252(e->Text);
@@ -219,7 +218,7 @@ bool DeleteRuns(TTableForm& form, std::int32_t top, std::int32_t bottom) {
   return true;
 }
 
-void DeleteColumn(TTableForm& form, std::int32_t col) {
+void DeleteColumn(TTableForm& form, std::int32_t col, TModuleRecord* unit) {
   std::unique_ptr<TTableColumn>* link = &form.ColumnOwner();
   while (*link && (*link)->Number != col) link = &(*link)->Next;
   if (!*link) return;
@@ -230,7 +229,7 @@ void DeleteColumn(TTableForm& form, std::int32_t col) {
   Cols(form) = std::max(Cols(form) - 1, 0);
   form.GridColCount = std::max(form.GridColCount - 1, 1);
   RenumberColumns(form);
-  RecompileTableEquations(false);
+  RecompileTableEquations(unit, false);
   ProblemUnchanged = false;
   if (form.FirstColumn == nullptr) {
     const std::int32_t kind = form.Kind;
@@ -244,7 +243,7 @@ void DeleteColumn(TTableForm& form, std::int32_t col) {
   form.Repaint();
 }
 
-void Clear(TTableForm& form) {
+void Clear(TTableForm& form, TModuleRecord* unit) {
   if (!HasUndo(form)) {
     RateLimitedBeep();
     return;
@@ -258,7 +257,7 @@ void Clear(TTableForm& form) {
   if (allColumns && !allRows) {
     DeleteRuns(form, top, bottom);
   } else if (allRows && !allColumns) {
-    for (std::int32_t c = std::min(right, lastColumn); c >= std::max(left, 1); --c) DeleteColumn(form, c);
+    for (std::int32_t c = std::min(right, lastColumn); c >= std::max(left, 1); --c) DeleteColumn(form, c, unit);
   } else if (allRows && allColumns) {
     const std::string question =
         form.Kind == TableParametric ? "Delete existing Parametric table?" : "Delete existing Lookup table?";
@@ -267,7 +266,7 @@ void Clear(TTableForm& form) {
   }
 }
 
-void DeleteSelectedRows(TTableForm& form) {
+void DeleteSelectedRows(TTableForm& form, TModuleRecord* unit) {
   const std::int32_t lastGridRow = std::max(Rows(form), 0) + form.SumRowShown;
   if (form.Selection[1] <= 1 && form.Selection[3] >= lastGridRow) {
     if (ShowMessageBox(MessageTextOf(msg::ActionDeleteTableContinue), MsgWarnYesNo, false) == MrYes)
@@ -276,7 +275,7 @@ void DeleteSelectedRows(TTableForm& form) {
   }
   form.Selection[0] = 1;
   form.Selection[2] = Cols(form);
-  Clear(form);
+  Clear(form, unit);
 }
 
 std::string CutCells(TTableForm& form) {
@@ -299,7 +298,7 @@ std::string CutCells(TTableForm& form) {
   return text;
 }
 
-void MoveColumn(TTableForm& form, std::int32_t from, std::int32_t to) {
+void MoveColumn(TTableForm& form, std::int32_t from, std::int32_t to, TModuleRecord* unit) {
   const std::int32_t count = Cols(form);
   std::unique_ptr<TTableColumn>* link = &form.ColumnOwner();
   while (*link && (*link)->Number != from) link = &(*link)->Next;
@@ -326,15 +325,15 @@ void MoveColumn(TTableForm& form, std::int32_t from, std::int32_t to) {
   if (form.Kind == TableLookup || form.Kind == TableArrays)
     for (std::int32_t old = 1; old <= count; ++old)
       if (TTableColumn* c = FindColumn(form.FirstColumn, newNumber[static_cast<std::size_t>(old)])) c->OldVarNo = old;
-  if (form.Kind == TableArrays && CurrentModule != nullptr) {
-    for (std::int32_t k = 1; k <= CurrentModule->VariableCount; ++k) {
-      TVariableInfo* v = CurrentModule->Variable(k);
+  if (form.Kind == TableArrays && unit != nullptr) {
+    for (std::int32_t k = 1; k <= unit->VariableCount; ++k) {
+      TVariableInfo* v = unit->Variable(k);
       if (v != nullptr && v->ArrayColumn >= 1 && v->ArrayColumn <= count)
         v->ArrayColumn = static_cast<std::int16_t>(newNumber[static_cast<std::size_t>(v->ArrayColumn)]);
     }
   }
   ProblemUnchanged = false;
-  RecompileTableEquations(form.Kind == TableParametric);
+  RecompileTableEquations(unit, form.Kind == TableParametric);
   form.MultipleTableRefresh();
   form.Repaint();
 }
@@ -384,7 +383,7 @@ void DuplicateTable(TTableForm& form) {
   form.Repaint();
 }
 
-void MoveTable(TTableForm& form, std::int32_t from, std::int32_t to) {
+void MoveTable(TTableForm& form, std::int32_t from, std::int32_t to, TModuleRecord* unit) {
   TTableList* list = TableLists[static_cast<std::size_t>(form.Kind)].get();
   if (list == nullptr) return;
   const std::int32_t count = static_cast<std::int32_t>(list->size());
@@ -401,7 +400,7 @@ void MoveTable(TTableForm& form, std::int32_t from, std::int32_t to) {
   for (const auto& r : *list) form.Tabs.push_back(r->Title);
   form.TabIndex = form.CurrentTable - 1;
   ProblemUnchanged = false;
-  RecompileTableEquations(false);
+  RecompileTableEquations(unit, false);
   form.Repaint();
 }
 
@@ -486,7 +485,7 @@ bool SortTableRows(TTableForm& form, std::int32_t col, std::int32_t top, std::in
   return true;
 }
 
-std::int32_t InsertLookupColumns(TTableForm& form, std::int32_t position, std::int32_t count) {
+std::int32_t InsertLookupColumns(TTableForm& form, std::int32_t position, std::int32_t count, TModuleRecord* unit) {
   if (form.Kind != TableLookup || count == 0) return 0;
   const std::int32_t columns = CountColumns(form.FirstColumn);
   if (columns + count > MaxLookupTableColumns) {
@@ -530,12 +529,12 @@ std::int32_t InsertLookupColumns(TTableForm& form, std::int32_t position, std::i
   form.GridColCount = Cols(form) + 1;
   ProblemUnchanged = false;
   form.MultipleTableRefresh();
-  RecompileTableEquations(false);
+  RecompileTableEquations(unit, false);
   form.Repaint();
   return 1;
 }
 
-bool SetParametricColumns(TTableForm& form, const std::vector<std::int32_t>& vars) {
+bool SetParametricColumns(TTableForm& form, const std::vector<std::int32_t>& vars, TModuleRecord* unit) {
   if (form.Kind != TableParametric || vars.empty() || static_cast<std::int32_t>(vars.size()) > MaxParametricColumns)
     return false;
   for (const std::int32_t k : vars)
@@ -582,7 +581,7 @@ bool SetParametricColumns(TTableForm& form, const std::vector<std::int32_t>& var
   RecomputeSums(form);
   ProblemUnchanged = false;
   form.MultipleTableRefresh();
-  RecompileTableEquations(true);
+  RecompileTableEquations(unit, true);
   form.Repaint();
   return true;
 }

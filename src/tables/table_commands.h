@@ -30,26 +30,29 @@ bool InsertRowsBelow(TTableForm& form, std::int32_t bottom, std::int32_t count);
 // shown, nothing changed) when memory runs out.
 bool DeleteRuns(TTableForm& form, std::int32_t top, std::int32_t bottom);
 // Unlinks and frees column col; the rest are renumbered (Parametric: ParametricColumnVars follows).
-// When no column remains the shown table is deleted (Parametric, Lookup) or the form released.
-void DeleteColumn(TTableForm& form, std::int32_t col);
+// When no column remains the shown table is deleted (Parametric, Lookup) or the form released. unit (in
+// this and the commands below that change columns or tables) is the unit whose equations that read the
+// tables compile again (nil: none).
+void DeleteColumn(TTableForm& form, std::int32_t col, TModuleRecord* unit);
 // The Delete command on the form's Selection (Parametric and Lookup; a beep elsewhere): whole rows of
 // some runs delete those runs; whole columns delete those columns; everything asks "Delete existing
 // Parametric table?" (or Lookup) and on OK deletes the shown table. Makes the undo copy first.
-void Clear(TTableForm& form);
+void Clear(TTableForm& form, TModuleRecord* unit);
 // Delete Row(s): a selection of every row asks message 416 and on Yes deletes the shown table; any other
 // selection of whole rows is Clear.
-void DeleteSelectedRows(TTableForm& form);
+void DeleteSelectedRows(TTableForm& form, TModuleRecord* unit);
 // Cut: the undo copy, the selection's clipboard text, then every selected cell empty with status 0.
 std::string CutCells(TTableForm& form);
 // Moves column from to position to; the list is renumbered, Parametric ParametricColumnVars follows,
-// Lookup and Arrays keep the previous number in OldVarNo; the equations reading tables compile again.
-void MoveColumn(TTableForm& form, std::int32_t from, std::int32_t to);
+// Lookup and Arrays keep the previous number in OldVarNo (and the unit's arrays their Arrays column);
+// the equations reading tables compile again.
+void MoveColumn(TTableForm& form, std::int32_t from, std::int32_t to, TModuleRecord* unit);
 
 // Duplicates the current table (Parametric and Lookup) as a new last tab titled with " (copy)".
 void DuplicateTable(TTableForm& form);
 // Moves table from to tab position to (both from 1); the tables are renumbered and the moved table
 // stays current.
-void MoveTable(TTableForm& form, std::int32_t from, std::int32_t to);
+void MoveTable(TTableForm& form, std::int32_t from, std::int32_t to, TModuleRecord* unit);
 
 // Commits the text typed into the form's edit cell (EditText at EditRow, EditCol): a string column
 // stores the text (leading blanks removed; empty: no value); a numeric column stores the number (blanks
@@ -75,12 +78,12 @@ inline constexpr std::int32_t MaxLookupTableColumns = 1000;
 // position. The columns are renumbered and the equations that read Lookup tables compile again. Returns
 // 1 on success, 0 when it cannot (message 417 in a box when the table would have more than 1000 columns,
 // or when there are not |count| columns to delete).
-std::int32_t InsertLookupColumns(TTableForm& form, std::int32_t position, std::int32_t count);
+std::int32_t InsertLookupColumns(TTableForm& form, std::int32_t position, std::int32_t count, TModuleRecord* unit);
 // Insert/Delete Variables: the current Parametric table gets one column per variable of vars, in that
 // order. A variable that had a column keeps that column whole (values, status, format, width, colour);
 // a new one gets an empty column formatted like its variable; columns of variables not in vars go.
 // False (nothing changed) for an empty list or an unknown variable.
-bool SetParametricColumns(TTableForm& form, const std::vector<std::int32_t>& vars);
+bool SetParametricColumns(TTableForm& form, const std::vector<std::int32_t>& vars, TModuleRecord* unit);
 
 // ---- Altering values of a column ----
 // The series of Alter Values: each row's value comes from the previous one by adding the step (Last
@@ -109,8 +112,8 @@ bool SetColumnSeries(TTableForm& form, std::int32_t col, std::int32_t first, std
 // unknown column or an empty range.
 bool ClearColumnRows(TTableForm& form, std::int32_t col, std::int32_t first, std::int32_t last, bool everyRun);
 
-// Marks for compiling again every equation of the current program unit whose text reads a table through
-// a lookup-table function (and, with tableValue, through TABLEVALUE).
-void RecompileTableEquations(bool tableValue);
+// Marks for compiling again every equation of the program unit given (nil: none) whose text reads a
+// table through a lookup-table function (and, with tableValue, through TABLEVALUE).
+void RecompileTableEquations(TModuleRecord* unit, bool tableValue);
 
 }  // namespace qor

@@ -813,11 +813,6 @@ std::int32_t FindWindowTable(const std::string& upperName) {
 
 }  // namespace
 
-std::int32_t FindLookupTable(const std::string& name, std::int32_t routine, TEquationRecord* compiling,
-                             TLookupFile*& file, bool loadingLibrary) {
-  return FindLookupTable(CurrentModule, name, routine, compiling, file, loadingLibrary);
-}
-
 std::int32_t FindLookupTable(const TModuleRecord* unit, const std::string& name, std::int32_t routine,
                              TEquationRecord* compiling, TLookupFile*& file, bool loadingLibrary) {
   file = nullptr;

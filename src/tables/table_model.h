@@ -394,14 +394,12 @@ void SetLookupFileLoader(TLookupFileLoader loader);
 // case ignored), -1001 for PARAMETRIC, a string variable's text tried as a tab caption, else the place
 // (from 1) of the lookup file in LookupFileList (".LKT" added to a name without extension; brought up
 // to date, or found on the search path, in the program folder or the first two folders of FolderList and
-// loaded). A string variable's name is looked up among the locals of routine (0: in CurrentModule); the
+// loaded). A string variable's name is looked up among the locals of routine (0: among the variables
+// of the unit given, outside routines); the
 // equation being compiled (`compiling`, nil outside a compile) is then marked for recompilation.
 // file := the lookup-file record (nullptr for a table). Not found: ErrorNumber 354, result 0; any error
 // leaves 0. A file loaded here while an equation library is loaded (loadingLibrary) is marked as the
 // library's, which a problem reset keeps; every other load marks it as the problem's.
-std::int32_t FindLookupTable(const std::string& name, std::int32_t routine, TEquationRecord* compiling,
-                             TLookupFile*& file, bool loadingLibrary = false);
-// The same with a string variable of the unit given (outside routines) in place of one of CurrentModule.
 std::int32_t FindLookupTable(const TModuleRecord* unit, const std::string& name, std::int32_t routine,
                              TEquationRecord* compiling, TLookupFile*& file, bool loadingLibrary = false);
 // The n-th file of LookupFileList (from 1), or nullptr.

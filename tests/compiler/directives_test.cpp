@@ -366,10 +366,10 @@ TEST_F(Directives, ArrayRangesAndListSeparators) {
 
   std::vector<std::string> names;
   const auto collect = [&names](const std::string& n) { names.push_back(n); };
-  ForEachArrayElement("a[1..2,0..1]", collect, false);
+  ForEachArrayElement(MainModule, "a[1..2,0..1]", collect, false);
   EXPECT_EQ(names, (std::vector<std::string>{"a[1,0]", "a[1,1]", "a[2,0]", "a[2,1]"}));
   names.clear();
-  ForEachArrayElement("b[1..2,1..1,3..4]", collect, false);
+  ForEachArrayElement(MainModule, "b[1..2,1..1,3..4]", collect, false);
   EXPECT_EQ(names.size(), 4u);
   EXPECT_EQ(names.back(), "b[2,1,4]");
   const struct {
@@ -385,7 +385,7 @@ TEST_F(Directives, ArrayRangesAndListSeparators) {
     Compile("n = 3");  // n is not known at compile time in a check without the solver
     Var("n")->UnknownNo = 1;
     ErrorNumber = 0;
-    ForEachArrayElement(e.text, collect, false);
+    ForEachArrayElement(MainModule, e.text, collect, false);
     EXPECT_EQ(ErrorNumber, e.error) << e.text;
   }
 }

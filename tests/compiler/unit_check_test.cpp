@@ -51,7 +51,7 @@ class UnitCheckTest : public CompilerTest {
     ErrorNumber = 0;
     MessageText.clear();
     EnterUnit(compile_, MainModule);
-    CheckEquationUnits(Equation(0), 0, 0, insert);
+    CheckEquationUnits(MainModule, Equation(0), 0, 0, insert);
     text_ = MessageText;
     return ErrorNumber;
   }
@@ -160,7 +160,7 @@ TEST_F(UnitCheckTest, UserFunctionResultTakesTheUnitsOfItsName) {
   Var("y")->Units = "m";
   ErrorNumber = 0;
   EnterUnit(compile_, MainModule);
-  CheckEquationUnits(Equation(0), 0, 0, false);
+  CheckEquationUnits(MainModule, Equation(0), 0, 0, false);
   EXPECT_EQ(ErrorNumber, 100);
   EXPECT_EQ(MessageText, "The dimensions of x [s] and f [m] are inconsistent.");
 }
@@ -219,7 +219,7 @@ TEST_F(UnitCheckTest, ModuleCheckGivesEachEquationItsOwnResultAndText) {
     ErrorNumber = 0;
     MessageText.clear();
     MessageParams = {};
-    CheckEquationUnits(Equation(static_cast<int>(i)), 0, 0, false);
+    CheckEquationUnits(MainModule, Equation(static_cast<int>(i)), 0, 0, false);
     alone.emplace_back(ErrorNumber, ErrorNumber > 0 ? MessageText : "");
   }
   std::vector<std::pair<const TEquationRecord*, std::string>> seen;

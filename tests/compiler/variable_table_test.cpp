@@ -19,8 +19,8 @@ namespace {
 using VariableTable = CompilerTest;
 
 TEST_F(VariableTable, TheVariableAfterTheLimitGives70) {
-  for (int k = 1; k <= 10000; ++k) ASSERT_EQ(AddVariable("v" + std::to_string(k)), k);
-  EXPECT_EQ(AddVariable("v10001"), 0);
+  for (int k = 1; k <= 10000; ++k) ASSERT_EQ(AddVariable(*compile_.Unit, "v" + std::to_string(k)), k);
+  EXPECT_EQ(AddVariable(*compile_.Unit, "v10001"), 0);
   EXPECT_EQ(ErrorNumber, msg::QORProvidesMemorySpace);
   EXPECT_EQ(MessageParams[1], "10000");
   EXPECT_EQ(MessageHelpContext, 17);
@@ -34,7 +34,7 @@ TEST_F(VariableTable, NewVariablesTakeTheDefaultsOfTheirInitialLetter) {
   t.Upper = 1000;
   t.Units = "K";
   t.Digits = 5;
-  const TVariableInfo* tin = MainModule->Variable(AddVariable("Tin"));
+  const TVariableInfo* tin = MainModule->Variable(AddVariable(*compile_.Unit, "Tin"));
   ASSERT_NE(tin, nullptr);
   EXPECT_EQ(tin->Guess, 300);
   EXPECT_EQ(tin->Lower, 200);
@@ -42,29 +42,29 @@ TEST_F(VariableTable, NewVariablesTakeTheDefaultsOfTheirInitialLetter) {
   EXPECT_EQ(tin->Units, "K");
   EXPECT_EQ(tin->Format.Digits, 5);
   EXPECT_EQ(tin->Value, NoValue);
-  const TVariableInfo* name = MainModule->Variable(AddVariable("name$"));
+  const TVariableInfo* name = MainModule->Variable(AddVariable(*compile_.Unit, "name$"));
   EXPECT_EQ(name->Format.Style, StyleString);
   EXPECT_EQ(name->Value, 1);
   EXPECT_EQ(name->IsString, 1);
 }
 
 TEST_F(VariableTable, ArrayElementsTakeTheUnitsOfTheFirstElement) {
-  MainModule->Variable(AddVariable("X[1]"))->Units = "kg";
-  AddVariable("Y");
-  AddVariable("XY[1]");
-  const TVariableInfo* x7 = MainModule->Variable(AddVariable("x[7]"));
+  MainModule->Variable(AddVariable(*compile_.Unit, "X[1]"))->Units = "kg";
+  AddVariable(*compile_.Unit, "Y");
+  AddVariable(*compile_.Unit, "XY[1]");
+  const TVariableInfo* x7 = MainModule->Variable(AddVariable(*compile_.Unit, "x[7]"));
   EXPECT_EQ(x7->Units, "kg");
   EXPECT_EQ(x7->UnitsAutomatic, 0);
-  EXPECT_EQ(MainModule->Variable(AddVariable("XY[2]"))->Units, "");
+  EXPECT_EQ(MainModule->Variable(AddVariable(*compile_.Unit, "XY[2]"))->Units, "");
 }
 
 TEST_F(VariableTable, AVariableFirstMetInAUnitCopiesTheMainProgramsInformation) {
-  TVariableInfo* q = MainModule->Variable(AddVariable("Q"));
+  TVariableInfo* q = MainModule->Variable(AddVariable(*compile_.Unit, "Q"));
   q->Guess = 5;
   q->Lower = 0;
   q->Units = "W";
   EnterUnit(compile_, FindModule("Pump"));
-  const TVariableInfo* local = CurrentModule->Variable(AddVariable("q"));
+  const TVariableInfo* local = compile_.Unit->Variable(AddVariable(*compile_.Unit, "q"));
   EXPECT_EQ(local->Guess, 5);
   EXPECT_EQ(local->Lower, 0);
   EXPECT_EQ(local->Units, "W");
@@ -91,7 +91,7 @@ TEST_F(VariableTable, NameLookupsFollowTheTableAcrossUnitsAndResets) {
   EnterUnit(compile_, FindModule("Pump"));
   const std::int32_t local = FindOrAddVariable("T[2,1]", 0, compile_);
   ASSERT_GT(local, 0);
-  EXPECT_EQ(CurrentModule->Variable(local)->UpperName, "T[2,1]");
+  EXPECT_EQ(compile_.Unit->Variable(local)->UpperName, "T[2,1]");
   EXPECT_EQ(FindOrAddVariable("t[2,1]", 0, compile_), local);
   EnterUnit(compile_, MainModule);
   EXPECT_EQ(FindOrAddVariable("T[2,1]", 0, compile_), found[1]);
@@ -134,7 +134,7 @@ TEST_F(VariableTable, NewNamesTakeTheSlotsOfAProbeThroughTheHash) {
     EnterUnit(compile_, MainModule);
     TModuleRecord& m = *MainModule;
     auto add = [&](const std::string& name) {
-      const std::int32_t index = throughCompiler ? AddVariable(name) : AppendVariable(m, name);
+      const std::int32_t index = throughCompiler ? AddVariable(*compile_.Unit, name) : AppendVariable(m, name);
       EXPECT_EQ(index, m.VariableCount) << name;
     };
     for (const std::string& name : first) add(name);
@@ -288,13 +288,13 @@ TEST_F(VariableTable, VariableNamesAreChecked) {
 TEST_F(VariableTable, ANameCheckedAfterACompileStoppedInAFunctionTakesMainProgramSubscripts) {
   ASSERT_NE(Compile("FUNCTION f(a)\n  f:=a\n"), 0);  // no END
   EnterUnit(compile_, MainModule);
-  TVariableInfo* n = MainModule->Variable(AddVariable("N"));
+  TVariableInfo* n = MainModule->Variable(AddVariable(*compile_.Unit, "N"));
   ASSERT_NE(n, nullptr);
   n->UnknownNo = -1;  // known while compiling
   n->Value = 2;
   ErrorNumber = 0;
   std::string name = "X[N]";
-  CheckVariableName(name);
+  CheckVariableName(name, MainModule);
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_EQ(name, "X[2]");
 }
@@ -343,7 +343,7 @@ TEST_F(VariableTable, ExtractNextArgumentExpandsRanges) {
   EXPECT_EQ(ErrorNumber, 0);
 
   EnterUnit(compile_, MainModule);
-  AddVariable("n");
+  AddVariable(*compile_.Unit, "n");
   text = "X[1..n])";
   ExtractNextArgument(pending, name, text, mark, 255, compile_);
   EXPECT_EQ(ErrorNumber, msg::SubscriptsEnclosedWithinSquare);
@@ -404,7 +404,7 @@ TEST_F(VariableTable, CountCallArgumentsExpandsRangesAndRecordsGroups) {
 
 TEST_F(VariableTable, SortOrderComparesSubscriptsAsNumbers) {
   EnterUnit(compile_, MainModule);
-  for (const char* name : {"X[10]", "X[2]", "XA", "X", "Y[2,1]", "Y[1,12]"}) MarkVariableUsed(AddVariable(name), "", compile_);
+  for (const char* name : {"X[10]", "X[2]", "XA", "X", "Y[2,1]", "Y[1,12]"}) MarkVariableUsed(AddVariable(*compile_.Unit, name), "", compile_);
   SortVariableNames(*MainModule, 1, MainModule->SortedCount);
   std::vector<std::string> order;
   for (std::int32_t i = 1; i <= MainModule->SortedCount; ++i)

@@ -294,9 +294,9 @@ TEST_F(ProblemReset, LookupEquationsAreCompiledAgain) {
   AddEquations(*MainModule, 2);
   TEquationRecord& lookup = *MainModule->FirstEquation;
   EmitCode(&lookup, TokenLookupRow);
-  DisposeLookupFiles(false);
+  DisposeLookupFiles(nullptr);
   EXPECT_FALSE(lookup.Text.empty());
-  DisposeLookupFiles(true);
+  DisposeLookupFiles(MainModule);
   EXPECT_TRUE(lookup.Text.empty());
   EXPECT_FALSE(MainModule->FirstEquation->Next->Text.empty());
   EXPECT_TRUE(Logged("Tables.DisposeUnkeptLookupFiles"));

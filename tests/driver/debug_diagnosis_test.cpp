@@ -178,7 +178,7 @@ TEST_F(DebugDiagnosis, UnitProblemsKeepTheirWholeText) {
   EXPECT_FALSE(problems[0].Heading);
   ErrorNumber = 0;
   CurrentModule = MainModule;
-  CheckEquationUnits(problems[0].Equation, 259, 0, false);
+  CheckEquationUnits(MainModule, problems[0].Equation, 259, 0, false);
   EXPECT_EQ(problems[0].Message, MessageText);
   EXPECT_GT(problems[0].Message.size(), 120u);
   ErrorNumber = 0;

@@ -109,7 +109,7 @@ TEST_F(Layout, HiddenVariablesAreLeftOut) {
 TEST_F(Layout, ArrayVariablesGoToTheArraysWindowWithANote) {
   Preferences.SetByte(TPreferences::OffUseArraysWindow, 1);
   ASSERT_EQ(Solve("x[1] = 1\nx[2] = 2\ny = 3"), 0);
-  BuildArraysTable(false);
+  BuildArraysTable(MainModule, false);
   ASSERT_NE(Var("x[1]")->ArrayRow, NoArrayRow);
   TRecordingTarget& r = Draw();
   EXPECT_THAT(r.Lines(TestLineHeight), ElementsAre(HasSubstr("Unit Settings"), "y = 3 ", HasSubstr("No unit"),

@@ -49,7 +49,7 @@ TEST_F(LookupFiles, TheThreeFormsReadTheSameTable) {
     EXPECT_EQ(Value("z"), 35) << name;
   }
   TLookupFile* file = nullptr;
-  ASSERT_LT(FindLookupTable("steam.txt", 0, nullptr, file), 1000);
+  ASSERT_LT(FindLookupTable(MainModule, "steam.txt", 0, nullptr, file), 1000);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->FirstColumn->Name, "T");
   EXPECT_EQ(file->FirstColumn->Units, "[C]");
@@ -140,7 +140,7 @@ TEST_F(LookupFiles, TextColumnsAreReadAsStrings) {
 TEST_F(LookupFiles, EmptyCellsOfACsvFileStayEmpty) {
   LookupTable("Gaps", {"a", "b", "c"}, {{1, NoValue, 3}, {NoValue, 5, NoValue}, {7, 8, 9}, {NoValue, NoValue, NoValue}});
   const std::string saved = folder_ + "/gaps.csv";
-  ASSERT_EQ(SaveLookupFile(saved), 0);
+  ASSERT_EQ(SaveLookupFile(saved, MainModule), 0);
   std::ifstream in(saved, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes.find("3998"), std::string::npos) << bytes;
@@ -167,7 +167,7 @@ TEST_F(LookupFiles, TheWindowRectangleOfABinaryFile) {
   form->WindowWidth = 420;
   form->WindowHeight = 310;
   const std::string saved = folder_ + "/sized.lkt";
-  ASSERT_EQ(SaveLookupFile(saved), 0);
+  ASSERT_EQ(SaveLookupFile(saved, MainModule), 0);
   std::ifstream in(saved, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 8u);

@@ -27,7 +27,7 @@ TEST_F(ArraysTable, RowsSpanEveryFirstSubscript) {
   for (int i = 0; i <= 2; ++i) Element("Y[" + std::to_string(i) + "]", i);
   MainModule->Variable(LookupVariable("X[1]"))->Units = "m";
   IndexVariables();
-  BuildArraysTable(true);
+  BuildArraysTable(MainModule, true);
   TTableForm* form = TableForm(TableArrays);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(TableRows[TableArrays], 4);
@@ -43,7 +43,7 @@ TEST_F(ArraysTable, TwoDimensionsGiveAColumnPerLaterSubscript) {
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 3; ++j) Element("Z[" + std::to_string(i) + "," + std::to_string(j) + "]", 10 * i + j);
   IndexVariables();
-  BuildArraysTable(false);
+  BuildArraysTable(MainModule, false);
   EXPECT_EQ(Headers(), (std::vector<std::string>{"Z[i,1]", "Z[i,2]", "Z[i,3]"}));
   EXPECT_EQ(TableRows[TableArrays], 2);
   EXPECT_EQ(Cell(TableForm(TableArrays), 2, 3), 23);
@@ -57,7 +57,7 @@ TEST_F(ArraysTable, EveryElementFillsTheColumnThatNamesIt) {
     for (int j : later) Element("Z[" + std::to_string(i) + "," + std::to_string(j) + "]", 100 * i + j);
   MainModule->Variable(LookupVariable("Z[1,10]"))->Units = "K";
   IndexVariables();
-  BuildArraysTable(false);
+  BuildArraysTable(MainModule, false);
   TTableForm* form = TableForm(TableArrays);
   ASSERT_NE(form, nullptr);
   ASSERT_EQ(Headers().size(), 3U);
@@ -78,17 +78,17 @@ TEST_F(ArraysTable, FormatAndOrderSurviveARebuildNewColumnsFollowByName) {
   Element("B[1]", 1);
   Element("A[1]", 2);
   IndexVariables();
-  BuildArraysTable(false);
+  BuildArraysTable(MainModule, false);
   EXPECT_EQ(Headers(), (std::vector<std::string>{"A[i]", "B[i]"}));
   TTableColumn* b = FindColumn(TableForm(TableArrays)->FirstColumn, 2);
   b->Style = StyleFixed;
   b->Digits = 2;
   b->Color = 4;
-  MoveColumn(*TableForm(TableArrays), 2, 1);
+  MoveColumn(*TableForm(TableArrays), 2, 1, MainModule);
   Element("D[1]", 3);
   Element("C[1]", 4);
   IndexVariables();
-  BuildArraysTable(false);
+  BuildArraysTable(MainModule, false);
   EXPECT_EQ(Headers(), (std::vector<std::string>{"B[i]", "A[i]", "C[i]", "D[i]"}));
   const TTableColumn* kept = FindColumn(TableForm(TableArrays)->FirstColumn, 1);
   EXPECT_EQ(kept->Style, StyleFixed);
@@ -98,7 +98,7 @@ TEST_F(ArraysTable, FormatAndOrderSurviveARebuildNewColumnsFollowByName) {
 
   // Hidden arrays do not appear; with none left there is no Arrays table.
   for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) MainModule->Variable(k)->DisplayFormatCode = 0;
-  BuildArraysTable(false);
+  BuildArraysTable(MainModule, false);
   EXPECT_EQ(TableForm(TableArrays), nullptr);
 }
 

@@ -51,7 +51,7 @@ TEST_F(TableCommands, UndoBringsADeletedColumnBackAndRedoDeletesItAgain) {
   Put(form, 1, 2, 5);
   Put(form, 2, 2, 6);
   form->Selection = {2, 1, 2, 2};  // all rows of column 2
-  Clear(*form);
+  Clear(*form, MainModule);
   ASSERT_EQ(TableColumns[TableParametric], 2);
   EXPECT_EQ(FindColumn(form->FirstColumn, 2)->VarNo, z_);
   EXPECT_EQ(ParametricColumnVars[1], z_);
@@ -73,7 +73,7 @@ TEST_F(TableCommands, DeletingRunsKeepsEveryColumnOnTheSameRowCount) {
   TTableForm* form = Parametric(4, {x_, y_}, "T");
   for (std::int32_t r = 1; r <= 4; ++r) Put(form, r, 1, r);
   form->Selection = {1, 2, 2, 3};
-  Clear(*form);
+  Clear(*form, MainModule);
   EXPECT_EQ(TableRows[TableParametric], 2);
   EXPECT_EQ(LastRun, 2);
   EXPECT_EQ(Cell(form, 2, 1), 4);
@@ -89,17 +89,17 @@ TEST_F(TableCommands, DeletingEveryRowAsksAndKeepsTheOtherTable) {
   TTableForm* form = Lookup(2, 1, "Second");
   form->Selection = {1, 1, 1, 2};
   headless_->scriptedAnswers.push_back(MrNo);
-  DeleteSelectedRows(*form);
+  DeleteSelectedRows(*form, MainModule);
   EXPECT_EQ(TableCount(TableLookup), 2);
   ASSERT_FALSE(headless_->boxes.empty());
   EXPECT_EQ(headless_->boxes.back().text, MessageTextOf(msg::ActionDeleteTableContinue));
-  DeleteSelectedRows(*form);  // Yes
+  DeleteSelectedRows(*form, MainModule);  // Yes
   EXPECT_EQ(TableCount(TableLookup), 1);
   EXPECT_EQ(form->TableTitle, "First");
 
   // Everything selected: the table question; OK deletes the last table and releases the form.
   form->Selection = {1, 1, 1, 2};
-  Clear(*form);
+  Clear(*form, MainModule);
   EXPECT_EQ(headless_->boxes.back().text, "Delete existing Lookup table?");
   EXPECT_EQ(TableForm(TableLookup), nullptr);
   EXPECT_EQ(TableRows[TableLookup], ReleasedTableRows);
@@ -108,14 +108,14 @@ TEST_F(TableCommands, DeletingEveryRowAsksAndKeepsTheOtherTable) {
 TEST_F(TableCommands, MovingAColumnRenumbersWhatRefersToIt) {
   TTableForm* form = Parametric(1, {x_, y_, z_}, "T");
   Put(form, 1, 1, 10);
-  MoveColumn(*form, 1, 3);
+  MoveColumn(*form, 1, 3, MainModule);
   EXPECT_EQ(FindColumn(form->FirstColumn, 3)->VarNo, x_);
   EXPECT_EQ(Cell(form, 1, 3), 10);
   EXPECT_EQ((std::vector<std::int32_t>{ParametricColumnVars[0], ParametricColumnVars[1], ParametricColumnVars[2]}),
             (std::vector<std::int32_t>{y_, z_, x_}));
 
   TTableForm* lookup = Lookup(1, 3, "L");
-  MoveColumn(*lookup, 3, 1);
+  MoveColumn(*lookup, 3, 1, MainModule);
   const TTableColumn* first = FindColumn(lookup->FirstColumn, 1);
   EXPECT_EQ(first->Header, "Column3");
   EXPECT_EQ(first->VarNo, 1);
@@ -128,11 +128,11 @@ TEST_F(TableCommands, MovingAColumnRenumbersWhatRefersToIt) {
   MainModule->Variable(a)->Value = 1;
   MainModule->Variable(b)->Value = 2;
   IndexVariables();
-  BuildArraysTable(false);
+  BuildArraysTable(MainModule, false);
   TTableForm* arrays = TableForm(TableArrays);
   ASSERT_NE(arrays, nullptr);
   ASSERT_EQ(MainModule->Variable(a)->ArrayColumn, 1);
-  MoveColumn(*arrays, 1, 2);
+  MoveColumn(*arrays, 1, 2, MainModule);
   EXPECT_EQ(MainModule->Variable(a)->ArrayColumn, 2);
   EXPECT_EQ(MainModule->Variable(b)->ArrayColumn, 1);
 }
@@ -155,7 +155,7 @@ TEST_F(TableCommands, DuplicateAndMoveTables) {
   EXPECT_EQ(LastRun, 3);
   EXPECT_EQ(form->Record(1)->FirstRun, 2);  // the source keeps its range
 
-  MoveTable(*form, 2, 1);
+  MoveTable(*form, 2, 1, MainModule);
   EXPECT_EQ(form->CurrentTable, 1);
   EXPECT_EQ(form->Tabs, (std::vector<std::string>{"Study (copy)", "Study"}));
   EXPECT_EQ(form->Record(2)->Number, 2);
@@ -197,11 +197,11 @@ TEST_F(TableCommands, CellReadsFollowMovedDeletedAndUndoneColumns) {
     return form->GetMyCell(0, 1, col, text, 0, status, CellModeNumber);
   };
   EXPECT_EQ(read(2), 2);
-  MoveColumn(*form, 1, 3);
+  MoveColumn(*form, 1, 3, MainModule);
   EXPECT_EQ(read(1), 2);
   EXPECT_EQ(read(3), 1);
   form->Selection = {1, 1, 1, 1};
-  Clear(*form);
+  Clear(*form, MainModule);
   EXPECT_EQ(read(1), 3);
   EXPECT_EQ(read(3), NoValue);
   Undo(*form);
@@ -403,7 +403,7 @@ using TableShape = TablesFixture;
 TEST_F(TableShape, LookupColumnsInsertedAndDeletedAroundAPosition) {
   TTableForm* form = Lookup(2, 4, "L");
   for (std::int32_t c = 1; c <= 4; ++c) Put(form, 1, c, 10 * c);
-  ASSERT_EQ(InsertLookupColumns(*form, 2, 3), 1);
+  ASSERT_EQ(InsertLookupColumns(*form, 2, 3, MainModule), 1);
   ASSERT_EQ(CountColumns(form->FirstColumn), 7);
   EXPECT_EQ(TableColumns[TableLookup], 7);
   const char* headers[] = {"Column1", "Column2", "New 3", "New 4", "New 5", "Column3", "Column4"};
@@ -418,19 +418,19 @@ TEST_F(TableShape, LookupColumnsInsertedAndDeletedAroundAPosition) {
   }
   EXPECT_TRUE(SameSlots(form));
   // deleting two after column 1 drops the old columns 2 and "New 3"
-  ASSERT_EQ(InsertLookupColumns(*form, 1, -2), 1);
+  ASSERT_EQ(InsertLookupColumns(*form, 1, -2, MainModule), 1);
   EXPECT_EQ(FindColumn(form->FirstColumn, 2)->Header, "New 4");
   // more columns to delete than there are: nothing changes
-  EXPECT_EQ(InsertLookupColumns(*form, 4, -2), 0);
+  EXPECT_EQ(InsertLookupColumns(*form, 4, -2, MainModule), 0);
   EXPECT_EQ(CountColumns(form->FirstColumn), 5);
 
   // the limit of 1000 columns: 999 take one more and refuse two with message 417
   TTableForm* wide = Lookup(1, 999, "W");
   headless_->boxes.clear();
-  EXPECT_EQ(InsertLookupColumns(*wide, 999, 2), 0);
+  EXPECT_EQ(InsertLookupColumns(*wide, 999, 2, MainModule), 0);
   ASSERT_EQ(headless_->boxes.size(), 1U);
   EXPECT_NE(headless_->boxes.back().text.find("1000"), std::string::npos);
-  EXPECT_EQ(InsertLookupColumns(*wide, 999, 1), 1);
+  EXPECT_EQ(InsertLookupColumns(*wide, 999, 1, MainModule), 1);
   EXPECT_EQ(CountColumns(wide->FirstColumn), 1000);
 }
 
@@ -443,7 +443,7 @@ TEST_F(TableShape, ParametricVariablesReorderedAddedAndRemovedKeepTheirValues) {
   }
   FindColumn(form->FirstColumn, 3)->Color = 4;
   // z before y, x removed, a new column for x again at the end
-  ASSERT_TRUE(SetParametricColumns(*form, {z_, y_}));
+  ASSERT_TRUE(SetParametricColumns(*form, {z_, y_}, MainModule));
   ASSERT_EQ(TableColumns[TableParametric], 2);
   EXPECT_EQ(FindColumn(form->FirstColumn, 1)->VarNo, z_);
   EXPECT_EQ(FindColumn(form->FirstColumn, 1)->Color, 4);
@@ -454,13 +454,13 @@ TEST_F(TableShape, ParametricVariablesReorderedAddedAndRemovedKeepTheirValues) {
     EXPECT_EQ(Cell(form, r, 2), 10 * r);
     EXPECT_EQ(Status(form, r, 2), 0);
   }
-  ASSERT_TRUE(SetParametricColumns(*form, {z_, y_, x_}));
+  ASSERT_TRUE(SetParametricColumns(*form, {z_, y_, x_}, MainModule));
   EXPECT_EQ(Cell(form, 1, 3), NoValue);  // the removed variable's values are gone
   EXPECT_EQ(FindColumn(form->FirstColumn, 3)->Header, MainModule->Variable(x_)->Name);
   EXPECT_TRUE(SameSlots(form));
   // nothing or an unknown variable changes nothing
-  EXPECT_FALSE(SetParametricColumns(*form, {}));
-  EXPECT_FALSE(SetParametricColumns(*form, {z_, 9999}));
+  EXPECT_FALSE(SetParametricColumns(*form, {}, MainModule));
+  EXPECT_FALSE(SetParametricColumns(*form, {z_, 9999}, MainModule));
   EXPECT_EQ(TableColumns[TableParametric], 3);
 }
 

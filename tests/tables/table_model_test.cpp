@@ -608,18 +608,18 @@ TEST_F(TableModel, NamesFindWindowTablesParametricAndStringVariables) {
   Lookup(2, 2, "Steam");
   TLookupFile* file = reinterpret_cast<TLookupFile*>(1);
 
-  EXPECT_EQ(FindLookupTable("steam", 0, nullptr, file), -2);
+  EXPECT_EQ(FindLookupTable(MainModule, "steam", 0, nullptr, file), -2);
   EXPECT_EQ(file, nullptr);
-  EXPECT_EQ(FindLookupTable("Parametric", 0, nullptr, file), ParametricTableId);
+  EXPECT_EQ(FindLookupTable(MainModule, "Parametric", 0, nullptr, file), ParametricTableId);
   EXPECT_EQ(g_loads, 0);
 
   TVariableInfo* t = MainModule->Variable(AppendVariable(*MainModule, "T$"));
   t->IsString = 1;
   t->Value = static_cast<Extended>(StoreStringValue("other"));
-  EXPECT_EQ(FindLookupTable("T$", 0, nullptr, file), -1);
+  EXPECT_EQ(FindLookupTable(MainModule, "T$", 0, nullptr, file), -1);
 
   ErrorNumber = 0;
-  EXPECT_EQ(FindLookupTable("Nowhere", 0, nullptr, file), 0);
+  EXPECT_EQ(FindLookupTable(MainModule, "Nowhere", 0, nullptr, file), 0);
   EXPECT_EQ(ErrorNumber, msg::LookupTableFileName);
   EXPECT_EQ(MessageTextOf(msg::LookupTableFileName), "A Lookup table or file with name Nowhere was not found.");
 }
@@ -630,15 +630,15 @@ TEST_F(TableModel, LookupFilesLoadOnceAndReloadWhenTheirDateChanges) {
   std::ofstream(path) << "x";
   TLookupFile* file = nullptr;
 
-  EXPECT_EQ(FindLookupTable("DATA", 0, nullptr, file), 1);
+  EXPECT_EQ(FindLookupTable(MainModule, "DATA", 0, nullptr, file), 1);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->Position, 1);
   EXPECT_EQ(g_loads, 1);
-  EXPECT_EQ(FindLookupTable("data.lkt", 0, nullptr, file), 1);
+  EXPECT_EQ(FindLookupTable(MainModule, "data.lkt", 0, nullptr, file), 1);
   EXPECT_EQ(g_loads, 1);  // unchanged: not read again
 
   fs::last_write_time(path, fs::last_write_time(path) + std::chrono::hours(1));
-  EXPECT_EQ(FindLookupTable("data", 0, nullptr, file), 1);
+  EXPECT_EQ(FindLookupTable(MainModule, "data", 0, nullptr, file), 1);
   EXPECT_EQ(g_loads, 2);
   EXPECT_EQ(ErrorNumber, 0);
 
@@ -652,7 +652,7 @@ TEST_F(TableModel, LookupFilesLoadOnceAndReloadWhenTheirDateChanges) {
   std::ofstream(TempDir() + "/BAD.LKT") << "x";
   g_loaderFails = true;
   ErrorNumber = 0;
-  EXPECT_EQ(FindLookupTable("bad", 0, nullptr, file), 0);
+  EXPECT_EQ(FindLookupTable(MainModule, "bad", 0, nullptr, file), 0);
   EXPECT_EQ(file, nullptr);
   EXPECT_EQ(ErrorNumber, msg::UnexpectedErrorOccurredWhile);
   EXPECT_EQ(LookupFileAt(2), nullptr);
