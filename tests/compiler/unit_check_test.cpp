@@ -359,7 +359,7 @@ TEST_F(UnitCheckTest, EquationsWithoutUnitsAndWhatBringsUnitsIn) {
     EnterUnit(compile_, MainModule);
     ErrorNumber = 0;
     MessageText.clear();
-    CheckEquationUnits(Equation(0), 0, 0, false);
+    CheckEquationUnits(MainModule, Equation(0), 0, 0, false);
     EXPECT_EQ(ErrorNumber, c.error) << MessageText;
     if (c.error > 0) {
       EXPECT_EQ(MessageText, c.text);
