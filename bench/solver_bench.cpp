@@ -278,6 +278,12 @@ struct TGridMiddleNode {
     for (int k = 0; k < 4 && Equation != nullptr; ++k) Equation = Equation->Next.get();
     Made = Equation != nullptr && MakeSlotCode(*Equation, *MainModule, Code, Integers, Steps, Reads);
   }
+
+  // The slot-code benchmarks run only on a made code; without one the benchmark is skipped with a reason.
+  bool SlotCodeReady(benchmark::State& state) const {
+    if (!Made) state.SkipWithError("no slot code for the middle node");
+    return Made;
+  }
 };
 
 // One interior node of the grid: 4 T - (four neighbours) + c (T^4 - 300^4) = q, as the solver evaluates it
@@ -301,10 +307,7 @@ BENCHMARK(BM_EvaluateGridEquation);
 // The middle node of the grid through its slot code, as the Newton solve evaluates a residual.
 void BM_EvaluateGridEquationSlots(benchmark::State& state) {
   TGridMiddleNode node;
-  if (!node.Made) {
-    state.SkipWithError("no slot code for the middle node");
-    return;
-  }
+  if (!node.SlotCodeReady(state)) return;
   TEquationRecord* e = node.Equation;
   const TSlotCode& code = node.Code;
   TSolveContext context;
@@ -319,10 +322,7 @@ BENCHMARK(BM_EvaluateGridEquationSlots);
 // code (1), each lane with one of the node's variables one step up.
 void BM_GridRowLanes(benchmark::State& state) {
   TGridMiddleNode node;
-  if (!node.Made) {
-    state.SkipWithError("no slot code for the middle node");
-    return;
-  }
+  if (!node.SlotCodeReady(state)) return;
   TEquationRecord* e = node.Equation;
   const TSlotCode& code = node.Code;
   TLaneRuns lanes;
