@@ -1411,18 +1411,16 @@ std::int32_t CountVariableOperands(const TEquationRecord& eq, bool routine, bool
 // entry has factor exactly 1 (products and quotients of 1, and 1 to any power is 1) and no dimension, so
 // no comparison at + - = can fail and whether an operand is known (which decides only whether to
 // compare) does not matter; an entry's units text is empty or "dimensionless" (what ^ gives a base
-// without units). Values serve only as exponents: a value that depends on a power is not computed but
-// marked, and such an entry used as an exponent gives up. The walk gives up (false) on any other word,
-// on a variable with units or a string variable, on units texts beyond the two (a "dimensionless" base
-// raised to a power, a product or quotient of two "dimensionless" entries, 1 over one), on an exponent
-// that is not finite (it would make the dimensions NaN) and wherever the full walk would report a
-// problem or end early; then the full walk decides. True means the full walk ends with the same
+// without units), and either is accepted as an exponent's. Values serve only as exponents: a value that
+// depends on a power is not computed but marked, and such an entry used as an exponent gives up. The walk
+// gives up (false) on any other word, on a variable with units or a string variable, on an exponent that
+// is not finite (it would make the dimensions NaN) and wherever the full walk would report a problem or
+// end early; then the full walk decides. True means the full walk ends with the same
 // result: no problem, nothing reported.
 bool TUnitCheck::PlainWalkFindsNothing() const {
   struct TPlain {
     Extended Value;
-    bool FromPower;      // the value depends on a power (not computed)
-    bool Dimensionless;  // units text "dimensionless" (else empty)
+    bool FromPower;  // the value depends on a power (not computed)
   };
   std::array<TPlain, UnitCheckStackSize + 1> s;
   std::int32_t top = 0;
@@ -1448,7 +1446,7 @@ bool TUnitCheck::PlainWalkFindsNothing() const {
       } else {
         return false;
       }
-      s[static_cast<std::size_t>(++top)] = TPlain{value, false, false};
+      s[static_cast<std::size_t>(++top)] = TPlain{value, false};
       continue;
     }
     if (word == OpNegate) {
@@ -1470,8 +1468,6 @@ bool TUnitCheck::PlainWalkFindsNothing() const {
         break;
       case OpTimes:
       case OpDivide:
-        if (b.Dimensionless && (a.Dimensionless || word == OpDivide)) return false;
-        a.Dimensionless = a.Dimensionless || b.Dimensionless;
         if (word == OpTimes)
           a.Value *= b.Value;
         else if (b.Value != 0)
@@ -1482,11 +1478,10 @@ bool TUnitCheck::PlainWalkFindsNothing() const {
         if (b.FromPower) return false;
         const Extended p = b.Value;
         if (p == 0) {
-          a = TPlain{1, false, false};
+          a = TPlain{1, false};
           break;
         }
-        if (!std::isfinite(p) || a.Dimensionless) return false;
-        a.Dimensionless = true;
+        if (!std::isfinite(p)) return false;
         a.FromPower = true;
         break;
       }
