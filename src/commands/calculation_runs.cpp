@@ -61,7 +61,7 @@ TCompileOutcome RunSolve(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   CurrentRun = 0;
-  UncertaintyMode = false;
+  OpenProblemSolution.UncertaintyResult = false;
   OpenProblemSolution.UncertaintyTableResult = false;
   UseDiagramInput = true;
   if (const auto line = MacroLineOf(request)) RecordMacroLine(*line);
@@ -70,7 +70,7 @@ TCompileOutcome RunSolve(const TCommandRequest& request) {
 
 TCompileOutcome RunCheck(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
-  UncertaintyMode = false;
+  OpenProblemSolution.UncertaintyResult = false;
   OpenProblemSolution.UncertaintyTableResult = false;
   UseDiagramInput = true;
   ResetCommentList();
@@ -82,7 +82,7 @@ TCompileOutcome RunMinMax(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   CurrentRun = 0;
-  UncertaintyMode = false;
+  OpenProblemSolution.UncertaintyResult = false;
   OpenProblemSolution.UncertaintyTableResult = false;
   // A MINIMIZE or MAXIMIZE line names its variables: its search runs without the dialog. A search that
   // ended with a solution leaves results the Solution window shows as the search's (its min/max line)
@@ -96,25 +96,28 @@ TCompileOutcome CompileForUncertainty(const TCommandRequest& request) {
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   OpenProblemSolution.MinMaxResult = false;
   OpenProblemSolution.UncertaintyTableResult = false;
-  UncertaintyMode = true;
+  OpenProblemSolution.UncertaintyResult = true;
   if (MainModule != nullptr)
     for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
       if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyScratch = 0;
-  return CompileAndSolve(false, false);
+  TCompileRequest compile;
+  compile.Uncertainty = true;
+  return CompileAndSolve(compile);
 }
 
 TCompileOutcome CompileForUncertaintyTable(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   OpenProblemSolution.MinMaxResult = false;
-  UncertaintyMode = true;
+  OpenProblemSolution.UncertaintyResult = true;
   // The runs' inputs are not known yet: the equations are checked as the first run would see them.
   CurrentRun = 1;
   TCompileRequest check;
   check.CheckOnly = true;
+  check.Uncertainty = true;
   TCompileOutcome outcome = CompileAndSolve(check);
   CurrentRun = 0;
-  if (ErrorNumber > 0 || outcome.Failed()) UncertaintyMode = false;
+  if (ErrorNumber > 0 || outcome.Failed()) OpenProblemSolution.UncertaintyResult = false;
   return outcome;
 }
 

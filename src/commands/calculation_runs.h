@@ -17,12 +17,13 @@ TCompileOutcome RunCheck(const TCommandRequest& request);
 // installed it). Only a search that found a solution leaves results shown as a search's
 // (OpenProblemSolution.MinMaxResult).
 TCompileOutcome RunMinMax(const TCommandRequest& request);
-// Uncertainty Propagation's compile: the modes set, every variable's scratch value cleared and the
-// equations compiled without a solve (the dialog that follows is the window's).
+// Uncertainty Propagation's compile: the results noted as a propagation's, every variable's scratch value
+// cleared and the equations compiled for the propagation without a solve (the dialog that follows is the
+// window's).
 TCompileOutcome CompileForUncertainty(const TCommandRequest& request);
-// Uncertainty Propagation Table's compile: the uncertainty mode set and the equations checked as a table
-// run checks them (the choice that follows is the window's, the runs are RunSolveTable's with
-// uncertainty); a failed compile clears the mode.
+// Uncertainty Propagation Table's compile: the results noted as a propagation's and the equations checked
+// as a table run with uncertainty checks them (the choice that follows is the window's, the runs are
+// RunSolveTable's with uncertainty); a failed compile clears the note.
 TCompileOutcome CompileForUncertaintyTable(const TCommandRequest& request);
 // Solve Table: the Parametric table's runs (every run of the current table when the request names none).
 TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request);

@@ -24,6 +24,7 @@
 #include "core/number_text.h"
 #include "core/problem_model.h"
 #include "core/replace_file.h"
+#include "core/solution_records.h"
 #include "core/services.h"
 #include "core/units.h"
 #include "core/warnings.h"
@@ -609,8 +610,18 @@ int RunSolveCli(const TSolveCliRequest& request) {
     ActiveSearch = &commandLineSearch;
     qor::DispatchWindows().RunMinMax = &RunCommandLineSearch;
   }
-  qor::UncertaintyMode = propagate;
-  qor::TCompileOutcome outcome = search ? qor::CompileAndSearch() : qor::CompileAndSolve(check);
+  // The results written afterwards are a propagation's when one is asked for.
+  qor::OpenProblemSolution.UncertaintyResult = propagate;
+  qor::TCompileOutcome outcome;
+  if (search) {
+    outcome = qor::CompileAndSearch();
+  } else {
+    qor::TCompileRequest compile;
+    compile.CheckOnly = compile.ShowCheckResult = check;
+    compile.SolveCommand = !check;
+    compile.Uncertainty = propagate;
+    outcome = qor::CompileAndSolve(compile);
+  }
   ActiveSearch = nullptr;  // the search's state is in commandLineSearch
   if (propagate && !outcome.Failed() && !qor::RunUncertaintyRequest(request.Uncertainty)) {
     const std::int32_t error = qor::HasError() ? qor::ErrorNumber : 58;

@@ -215,6 +215,7 @@ TCompileOutcome CompileProgram(TProblemCompileRecords& records, const TCompileRe
   state.CheckOnly = request.CheckOnly;
   state.LoadingLibrary = request.LoadingLibrary;
   state.DiagramUpdateActive = request.DiagramUpdateActive;
+  state.Uncertainty = request.Uncertainty;
   state.RecompileAfterReset = false;
   for (TReferenceDirective& directive : records.ReferenceDirectives) directive.Confirmed = false;
   CompileEquations(state);

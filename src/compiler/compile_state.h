@@ -168,7 +168,7 @@ struct TProblemCompileRecords {
 // ---- The compile state ---------------------------------------------------------------------------
 // One run of CompileProgram. Offsets are 0-based offsets of the CR LF text in CompileBuffer. Each pass
 // over the text starts from a fresh state that keeps only the request (the records of the problem and
-// the fields up to DiagramUpdateActive).
+// the fields up to Uncertainty).
 struct TCompileState {
   explicit TCompileState(TProblemCompileRecords& records) : Records(&records) {}
   // The records of the problem being compiled (not owned).
@@ -184,6 +184,7 @@ struct TCompileState {
   // The compile updates the Diagram window's inputs (TCompileRequest): no compiling window. The statement
   // reader clears it when it reads a line of the text with no diagram statement left in the queue.
   bool DiagramUpdateActive = false;
+  bool Uncertainty = false;  // the compile is for an uncertainty propagation (TCompileRequest)
   // The same request with everything else at its start value (and a fresh set of working lists).
   TCompileState Fresh() const {
     TCompileState fresh(*Records);
@@ -196,6 +197,7 @@ struct TCompileState {
     fresh.CheckOnly = CheckOnly;
     fresh.LoadingLibrary = LoadingLibrary;
     fresh.DiagramUpdateActive = DiagramUpdateActive;
+    fresh.Uncertainty = Uncertainty;
     return fresh;
   }
   // The working lists of this compile (a copy of the state shares them).

@@ -229,7 +229,7 @@ Extended SubscriptOperand(const std::string& text, std::size_t& pos, std::size_t
   }
   const TVariableInfo* v = state.Unit->Variable(index);
   if (v == nullptr || v->UnknownNo >= 0) {
-    if (UncertaintyMode) {
+    if (state.Uncertainty) {
       SetError(msg::SetVariableNumericalConstant, name);
     } else {
       SubscriptError();

@@ -49,6 +49,11 @@ struct TCompileRequest {
   // The compile brings the Diagram window's inputs up to date after a change in the Diagram window: no
   // compiling window is shown.
   bool DiagramUpdateActive = false;
+  // The compile is the first step of an Uncertainty Propagation, or the check before an Uncertainty
+  // Propagation Table's runs: a subscript naming a variable that is not set asks for it to be set to a
+  // constant, the equations solved while compiling are solved as the propagation solves them, and the
+  // after-compile solve leaves the solving to the propagation.
+  bool Uncertainty = false;
 };
 
 // What a compile (and the solve after it) ended with.

@@ -170,9 +170,9 @@ inline bool SolutionCurrent = false;
 inline bool EquationsChecked = false;
 inline bool ConvertTempNoted = false;
 inline bool Printing = false;
-inline bool UncertaintyMode = false;
-// Whether a table run propagates uncertainties is asked of each run (the table runs' argument) and passed
-// down; whether the Parametric table shows them is in core/solution_records.h.
+// Whether a calculation propagates uncertainties is asked of its compile (TCompileRequest) and of its
+// solves (TSolveContext); whether the results shown are a propagation's, and whether the Parametric
+// table shows propagated uncertainties, is in core/solution_records.h.
 // Folders of QOR.DIR (line 2, index 1, is the user-library folder).
 inline std::vector<std::string> FolderList;
 // Last-state caches of the property routines, made unusable by the reset and by discarding compiled

@@ -283,7 +283,7 @@ void ResetProblem(bool loadingLibrary) {
   UnitSettings = DefaultUnitSettings;
   Preferences = DefaultPreferences;
 
-  UncertaintyMode = false;
+  OpenProblemSolution.UncertaintyResult = false;
   OpenProblemSolution.UncertaintyTableResult = false;
   UncertaintySettings.Flags.fill(0);
   UncertaintySettings.CalculatedVar = 0;

@@ -172,7 +172,7 @@ void TProgressDlg::WaitEvent() {
   SetBusyCursor(false);
   RepaintLabels();
   ProcessMessages();
-  if (!UncertaintyMode) {
+  if (!ShowsUncertainty) {
     platform::Services& services = platform::CurrentServices();
     do {
       ProcessMessages();

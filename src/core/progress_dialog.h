@@ -48,6 +48,9 @@ class TProgressDlg {
   // the grid) instead of the blocks of a solve. The run that makes the dialog says so (CreateProgressDlg);
   // a run that lends the dialog to searches sets it and chooses the grid again (FormCreate).
   bool ShowsSearch = false;
+  // The dialog shows an uncertainty propagation (set by the propagation that made it): its completion
+  // notice does not wait for Continue.
+  bool ShowsUncertainty = false;
   // The tally of the Min/Max search running now (set by the search for its duration), and the one the
   // last search ended with, shown while none runs (a table run keeps one dialog over all its runs).
   const TMinMaxTally* RunningSearch = nullptr;

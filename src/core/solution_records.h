@@ -13,6 +13,12 @@ struct TProblemSolutionRecords {
   // min/max line. A solve command sets it when it ends (only a search that ended with a solution leaves
   // it set); Solve Table, Min/Max Table, Uncertainty Propagation and the problem reset clear it.
   bool MinMaxResult = false;
+  // The results are an uncertainty propagation's: the Solution window shows the uncertainty table beside
+  // the Solution tab, its copy and the report take the table, array variables are listed with the others,
+  // and the calculator line's UNCERTAINTYOF gives the uncertainties. Set when Uncertainty Propagation or
+  // Uncertainty Propagation Table compiles (and by qor-solve's propagation); cleared by Solve, Check,
+  // Min/Max, a failed or cancelled Uncertainty Propagation Table and the problem reset.
+  bool UncertaintyResult = false;
   // The Parametric table shows the uncertainties its runs propagated (the cells' plus-minus texts and the
   // Sum row's): set when an Uncertainty Propagation Table run starts, cleared when any other table run
   // starts, by Solve, Check, Min/Max, Uncertainty Propagation and the problem reset.

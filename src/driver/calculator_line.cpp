@@ -6,6 +6,7 @@
 #include "core/message_ids.h"
 #include "core/postfix_code.h"
 #include "core/problem_model.h"
+#include "core/solution_records.h"
 #include "core/variable_lookup.h"
 #include "driver/expression_compile.h"
 #include "solver/evaluator.h"
@@ -32,7 +33,11 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
   const std::size_t first = text.find_first_not_of(" \t");
   const bool question = text[first] == '?';
   std::string statement = question ? text.substr(first + 1) + "=0" : text;
-  std::unique_ptr<TEquationRecord> record = CompileMainProgramStatement(statement, CalculatorLineLength + 2);
+  // The line reads the results shown: after a propagation it is compiled and evaluated as the
+  // propagation's equations are, and UNCERTAINTYOF gives the uncertainties of those results.
+  const bool propagation = OpenProblemSolution.UncertaintyResult;
+  std::unique_ptr<TEquationRecord> record =
+      CompileMainProgramStatement(statement, CalculatorLineLength + 2, propagation);
   if (ErrorNumber != 0 || record == nullptr || record->CodeCount <= 0) {
     if (ErrorNumber == 0) ErrorNumber = msg::SyntaxErrorErrorOccur;
     result.Outcome = TCalculatorOutcome::CompileError;
@@ -84,6 +89,7 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
   const Extended savedImag = targetImag != nullptr ? targetImag->Value : 0;
   TSolveContext context;  // the line is evaluated on its own, inside no solve
   context.Unit = MainModule;
+  context.Uncertainty = propagation;
   Extended residual = 0;
   Extended residualImag = 0;
   bool complexValue = false;

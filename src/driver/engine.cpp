@@ -237,7 +237,7 @@ std::string FindDataFolder() {
 TCompileOutcome CompileAndSolve(const TCompileRequest& request) {
   TCompileOutcome outcome = CompileProgram(OpenProblemRecords, request);
   if (outcome.SolveDue) {
-    const std::int32_t freedom = SolveCompiled(outcome.Requests, request.MinMaxSearch);
+    const std::int32_t freedom = SolveCompiled(outcome.Requests, request.MinMaxSearch, request.Uncertainty);
     MarkEquationsChecked();
     platform::Services& services = platform::CurrentServices();
     if (services.setCursor) services.setCursor(platform::CursorShape::Normal);

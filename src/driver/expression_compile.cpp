@@ -24,10 +24,12 @@ class TExpressionScope {
 
 }  // namespace
 
-std::unique_ptr<TEquationRecord> CompileMainProgramStatement(std::string statement, std::size_t length) {
+std::unique_ptr<TEquationRecord> CompileMainProgramStatement(std::string statement, std::size_t length,
+                                                             bool uncertainty) {
   TExpressionScope scope;
   TCompileState state(OpenProblemRecords);
   state.CompilingExpression = true;
+  state.Uncertainty = uncertainty;
   TranslateStatement(statement, length, 0, 0, 0, state);
   return std::move(state.Work->CompiledExpressionRecord);
 }

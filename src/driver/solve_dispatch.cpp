@@ -119,7 +119,7 @@ TDispatchWindows& DispatchWindows() {
   return windows;
 }
 
-std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) {
+std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch, bool uncertainty) {
   if (MainModule == nullptr) return 0;
   MessageHelpContext = 0;
   BusyCursor();
@@ -130,6 +130,7 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) 
   // The solves of the calculation, as part of the search when it is one.
   TSolveContext run = TSolveContext::Within(clock, MainModule);
   run.MinMaxSearch = minMaxSearch;
+  run.Uncertainty = uncertainty;
   BusyCursorPhase = false;
 
   CurrentModule = MainModule;
@@ -140,13 +141,13 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch) 
   std::int32_t freedom = MainModule->UnknownCount - MainModule->EquationCount;
   SolutionCurrent = false;
 
-  if ((minMaxSearch && !UncertaintyMode) || freedom == 0) {
+  if ((minMaxSearch && !uncertainty) || freedom == 0) {
     AbortRequested = false;
     MainModule->BlockCount = 0;
     if (ErrorNumber == 0) {
       CurrentRun = 0;
       // The uncertainty commands solve by themselves (plain or over a table).
-      if (UncertaintyMode) return freedom;
+      if (uncertainty) return freedom;
       SolveSingleEquations(true, run);
       ResultsAvailable = true;
     }

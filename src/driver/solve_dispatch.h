@@ -32,8 +32,10 @@ TDispatchWindows& DispatchWindows();
 
 // The after-compile solve of the problem the last compile left; requests are what its directives asked
 // for after the solve ($SaveLookup, $Export). With minMaxSearch the solve is the Min/Max search of the
-// problem's free unknowns (RunMinMax). Result in ErrorNumber; returns the problem's degrees of freedom
-// (unknowns less equations and integration variables; for an unbalanced problem those its report shows).
-std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch = false);
+// problem's free unknowns (RunMinMax). With uncertainty (the compile of an Uncertainty Propagation) a
+// balanced problem is left to the propagation, and an unbalanced one's one-unknown pass is the
+// propagation's. Result in ErrorNumber; returns the problem's degrees of freedom (unknowns less equations
+// and integration variables; for an unbalanced problem those its report shows).
+std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch = false, bool uncertainty = false);
 
 }  // namespace qor

@@ -301,6 +301,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   CurrentRun = FirstRun;
   TCompileRequest check;
   check.CheckOnly = true;
+  check.Uncertainty = uncertainty;
   TCompileOutcome compiled = CompileProgram(OpenProblemRecords, check);
   if (compiled.Failed() || ErrorNumber > 0) {
     MainModule->ProblemEquation = nullptr;
@@ -324,6 +325,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   // The solves of the runs belong to the table's calculation, and to its searches in a Min/Max table.
   TSolveContext runs = TSolveContext::Within(calculation, MainModule);
   runs.MinMaxSearch = minMaxSearch;
+  runs.Uncertainty = uncertainty;
   runs.UncertaintyTable = uncertainty;
   SolveSingleEquations(true, runs);
   ++counters.BlockAnalyses;
@@ -399,6 +401,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
       if (ErrorNumber <= 0) {
         const TSolverClock clock(counters.SolverSeconds);
         TSolveContext solve = TSolveContext::Within(calculation, MainModule);
+        solve.Uncertainty = uncertainty;
         solve.UncertaintyTable = uncertainty;
         SolveProgramUnit(solve);
         if (uncertainty && ErrorNumber <= 0) RunUncertainty(*form, run, solve);

@@ -48,8 +48,9 @@ std::string UnitProblemsSummaryText(std::int32_t count);
 // problem exists.
 TModuleRecord* UnitOfLastCalculation();
 // The one-unknown pass over the compiled equations of the given unit (prepare: the variables are set up
-// first); the calculation is left at that unit, as after any pass.
-void SolveOneUnknownPass(TModuleRecord& unit, bool prepare);
+// first; uncertainty: the pass of an uncertainty propagation, which marks the variables that could be
+// measured instead); the calculation is left at that unit, as after any pass.
+void SolveOneUnknownPass(TModuleRecord& unit, bool prepare, bool uncertainty);
 // Visits the units whose equations a compile checks: the main program and every SUBPROGRAM that is
 // not a library unit.
 void ForEachProblemUnit(const std::function<void(TModuleRecord&)>& visit);

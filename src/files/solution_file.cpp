@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
+#include "core/solution_records.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/variable_lookup.h"
@@ -29,7 +30,9 @@ std::string FileUnitsText(const TModuleRecord& unit, const std::string& units) {
 }
 
 bool Listed(const TVariableInfo& v, bool withArrays) {
-  if (!withArrays && v.ArrayRow != NoArrayRow && Preferences.UseArraysWindow() && !UncertaintyMode) return false;
+  if (!withArrays && v.ArrayRow != NoArrayRow && Preferences.UseArraysWindow() &&
+      !OpenProblemSolution.UncertaintyResult)
+    return false;
   if (HighlightOfCode(v.DisplayFormatCode) == HighlightHidden && !SilentMode && !MacroWindowRunning) return false;
   return true;
 }

@@ -12,6 +12,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
+#include "core/solution_records.h"
 #include "core/text_helpers.h"
 #include "report/latex_equations.h"
 #include "report/latex_tables.h"
@@ -130,7 +131,8 @@ std::string LatexPreamble(const TReportOptions& o) {
 
 namespace {
 std::string UncertaintyText(std::int32_t i) {
-  if (!UncertaintyMode || MainModule == nullptr || i < 1 || i > MainModule->VariableCount) return {};
+  if (!OpenProblemSolution.UncertaintyResult || MainModule == nullptr || i < 1 || i > MainModule->VariableCount)
+    return {};
   const TVariableInfo* v = MainModule->Variable(i);
   if (v == nullptr || v->IsString != 0 || v->Uncertainty == NoValue) return {};
   Extended u = v->Uncertainty;
@@ -309,7 +311,7 @@ std::string LatexUncertaintyTable(const TReportOptions& o) {
                              calculated, o.UseColor) +
            " \\\\\n";
   }
-  if (UncertaintyMode && c != nullptr) {
+  if (OpenProblemSolution.UncertaintyResult && c != nullptr) {
     for (std::int32_t s = 1; s <= m->SortedCount && static_cast<std::size_t>(s) < m->SortedVariables.size(); ++s) {
       const std::int32_t index = m->SortedVariables[static_cast<std::size_t>(s)];
       for (std::int32_t k = 1; k <= UncertaintySettings.MeasuredCount && k <= 30; ++k) {
@@ -347,7 +349,8 @@ std::string LatexReportText(const TReportOptions& o, const std::string& equation
   if (o.SolutionCount > 0) {
     out += LatexSolutionSection(o);
     // Chosen tabs bring the uncertainty table with them when it is one of them.
-    if (!SolutionByTabs(o) && UncertaintyMode && UncertaintySettings.CalculatedVar > 0) out += LatexUncertaintyTable(o);
+    if (!SolutionByTabs(o) && OpenProblemSolution.UncertaintyResult && UncertaintySettings.CalculatedVar > 0)
+      out += LatexUncertaintyTable(o);
   }
   if (o.IncludeArrays) out += LatexTables(3, o);
   out += LatexTables(1, o);

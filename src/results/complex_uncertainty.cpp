@@ -78,9 +78,9 @@ std::string TSolutionLayout::ComplexValueText(const TModuleRecord* unit, std::in
   return text;
 }
 
-bool TSolutionLayout::UncertaintyRowOf(const TModuleRecord* unit, std::int32_t index, std::int32_t& row) {
+bool TSolutionLayout::UncertaintyRowOf(const TModuleRecord* unit, std::int32_t index, bool table, std::int32_t& row) {
   row = -1;
-  if (!UncertaintyMode) return true;
+  if (!table) return true;
   if (unit != MainModule || MainModule == nullptr) return false;
   if (index == UncertaintySettings.CalculatedVar) {
     row = 0;
@@ -92,8 +92,8 @@ bool TSolutionLayout::UncertaintyRowOf(const TModuleRecord* unit, std::int32_t i
   return false;
 }
 
-std::string TSolutionLayout::UncertaintyText(const TModuleRecord* unit, std::int32_t index) {
-  if (!UncertaintyMode || MainModule == nullptr || unit != MainModule) return {};
+std::string TSolutionLayout::UncertaintyText(const TModuleRecord* unit, std::int32_t index, bool table) {
+  if (!table || MainModule == nullptr || unit != MainModule) return {};
   const TVariableInfo* v = VariableOf(MainModule, index);
   if (v == nullptr || v->IsString != 0) return {};
   return std::string(1, PlusMinus) + FormatNumber(v->Format, AbsoluteUncertainty(index));

@@ -19,6 +19,7 @@
 #include "core/number_text.h"
 #include "core/problem_model.h"
 #include "core/services.h"
+#include "core/solution_records.h"
 #include "core/variable_lookup.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
@@ -58,10 +59,11 @@ bool HasCallInstance(std::int32_t unit, std::int32_t call) {
 }
 
 // The variables of m for unit (0 the main program) and call (> 0 one instance of an expanded MODULE,
-// whose variables m, the main program, holds).
-void CopyVariableList(std::string& out, const TModuleRecord* m, std::int32_t unit, std::int32_t call) {
+// whose variables m, the main program, holds); table: the tab copied is the uncertainty table, whose
+// rows and uncertainties those of the main program take.
+void CopyVariableList(std::string& out, const TModuleRecord* m, std::int32_t unit, std::int32_t call, bool table) {
   if (m == nullptr) return;
-  const bool uncertainty = UncertaintyMode && m == MainModule;
+  const bool uncertainty = table && m == MainModule;
   std::vector<std::int32_t> listed;
   bool anySelected = false;
   for (std::int32_t s = 1; s <= m->SortedCount && static_cast<std::size_t>(s) < m->SortedVariables.size(); ++s) {
@@ -78,7 +80,7 @@ void CopyVariableList(std::string& out, const TModuleRecord* m, std::int32_t uni
       continue;
     }
     std::int32_t row = -1;
-    if (uncertainty && !TSolutionLayout::UncertaintyRowOf(m, k, row)) continue;
+    if (uncertainty && !TSolutionLayout::UncertaintyRowOf(m, k, true, row)) continue;
     listed.push_back(k);
   }
   if (!anySelected) {
@@ -104,7 +106,7 @@ void CopyVariableList(std::string& out, const TModuleRecord* m, std::int32_t uni
       line += FormatNumber(v.Format, v.Value) + " ";
       if (!v.Units.empty()) line += ("[" + v.Units + "]").substr(0, MaxNameLength);
     }
-    if (uncertainty) line += TSolutionLayout::UncertaintyText(m, k);
+    if (uncertainty) line += TSolutionLayout::UncertaintyText(m, k, true);
     AddLine(out, line);
   }
 }
@@ -144,10 +146,10 @@ std::string SolutionClipboardText(const TSolutionLayout& layout) {
   std::string caption = tab != nullptr ? tab->Caption : "Main";
   // After an uncertainty propagation both tabs show the main program; the "Solution" tab without the
   // uncertainty columns.
-  const bool savedUncertainty = UncertaintyMode;
-  if (UncertaintyMode && tab != nullptr) {
+  bool table = OpenProblemSolution.UncertaintyResult;
+  if (table && tab != nullptr) {
     caption = MainModule != nullptr ? MainModule->Name : "Main";
-    if (tab->Object != UncertaintyTabObject) UncertaintyMode = false;
+    table = tab->Object == UncertaintyTabObject;
   }
   std::string out;
   for (std::size_t i = 0; i < ModuleList.size(); ++i) {
@@ -155,20 +157,19 @@ std::string SolutionClipboardText(const TSolutionLayout& layout) {
     if (unit == nullptr || unit->Name != caption) continue;
     const auto index = static_cast<std::int32_t>(i);
     if (i == 0 || unit->IsSubprogram != 0) {
-      CopyVariableList(out, unit, i == 0 ? 0 : index, 0);
+      CopyVariableList(out, unit, i == 0 ? 0 : index, 0, table);
     } else {
       // One empty line between two instances' blocks (a block may be empty when only variables of
       // other instances are selected).
       for (std::int32_t n = 1; HasCallInstance(index, n); ++n) {
         std::string block;
-        CopyVariableList(block, MainModule, index, n);
+        CopyVariableList(block, MainModule, index, n, table);
         if (block.empty()) continue;
         if (n > 1 && !out.empty()) out += "\r\n";
         out += block;
       }
     }
   }
-  UncertaintyMode = savedUncertainty;
   if (tab != nullptr && layout.TabIndex > 0 && ShowRoutineValuesOn())
     if (const std::int32_t k = RoutineOfCaption(caption); k > 0) CopyRoutineLocals(out, k);
   return out;

@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/solution_records.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "results/format_dialog.h"
@@ -155,7 +156,7 @@ void TSolutionForm::FormActivate() {
     for (std::int32_t k = 1; k <= unit->VariableCount; ++k)
       if (TVariableInfo* v = unit->Variable(k)) v->DrawnRect = TRect{};
   int saved = -1;
-  if (UncertaintyMode) {
+  if (OpenProblemSolution.UncertaintyResult) {
     layout_.Tabs = {{"Uncertainty Results", UncertaintyTabObject}, {"Solution", 0}};
     layout_.TabsVisible = true;
     saved = 0;
@@ -215,7 +216,7 @@ void TSolutionForm::FormPaint(QPainter& painter) {
   layout_.Target = &target;
   layout_.PreviewCommand = 0;
   layout_.PrintLine = -1;
-  const bool panelShown = ShowRoutineValuesOn() || UncertaintyMode;
+  const bool panelShown = ShowRoutineValuesOn() || OpenProblemSolution.UncertaintyResult;
   layout_.TabsVisible = panelShown && !layout_.Tabs.empty();
   panel_->setVisible(layout_.TabsVisible);
   layout_.TopOffset = layout_.TabsVisible ? PanelHeight + 5 : 5;
@@ -286,7 +287,7 @@ void TSolutionForm::SelectAll() {
 }
 
 bool TSolutionForm::HitTestVariables(TModuleRecord& unit) {
-  const bool arrays = UseArraysWindowOn() && !UncertaintyMode;
+  const bool arrays = UseArraysWindowOn() && !OpenProblemSolution.UncertaintyResult;
   for (std::int32_t s = 1; s <= unit.SortedCount; ++s) {
     const std::int32_t k = unit.SortedVariables[static_cast<std::size_t>(s)];
     TVariableInfo* v = unit.Variable(k);

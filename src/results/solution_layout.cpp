@@ -119,6 +119,8 @@ std::string TSolutionLayout::CalculationTimeText(std::uint32_t tenths) {
 // ---- The layout ------------------------------------------------------------------------------------
 
 void TSolutionLayout::DisplaySolution(std::int32_t widthChars) {
+  const bool propagation = OpenProblemSolution.UncertaintyResult;
+  uncertainty_ = propagation;
   widthChars_ = widthChars;
   RepaintRequested = false;
   arraysLeftOut_ = false;
@@ -196,15 +198,12 @@ void TSolutionLayout::DisplaySolution(std::int32_t widthChars) {
   }
 
   // The main program.
-  const bool mainShown = MainModule != nullptr && (!TabsVisible || CurrentTab == "Main" || UncertaintyMode);
+  const bool mainShown = MainModule != nullptr && (!TabsVisible || CurrentTab == "Main" || propagation);
   if (mainShown) {
-    if (UncertaintyMode && TabIndex > 0) {
-      UncertaintyMode = false;
-      DrawVariableList(*MainModule, 0, 0);
-      UncertaintyMode = true;
-    } else {
-      DrawVariableList(*MainModule, 0, 0);
-    }
+    // After a propagation the tabs after the first list the main program without the uncertainty table.
+    uncertainty_ = propagation && TabIndex <= 0;
+    DrawVariableList(*MainModule, 0, 0);
+    uncertainty_ = propagation;
     const bool checks = Preferences.AutoCheckUnits() && !MainInComplexMode();
     if (checks && !CopyingPicture) MainUnitCheck();
     if (!checks) ButtonVisible = false;
@@ -243,7 +242,7 @@ std::int32_t TSolutionLayout::DrawWhole(TDrawTarget& target, std::int32_t widthC
 }
 
 bool TSolutionLayout::ArrayLeftOut(const TVariableInfo& v, std::int32_t unit) const {
-  return unit == 0 && !UncertaintyMode && UseArraysWindowOn() && v.ArrayRow != NoArrayRow;
+  return unit == 0 && !uncertainty_ && UseArraysWindowOn() && v.ArrayRow != NoArrayRow;
 }
 
 bool TSolutionLayout::Qualifies(const TVariableInfo& v, std::int32_t unit, std::int32_t call, bool& nameOk) {
@@ -267,7 +266,7 @@ std::string TSolutionLayout::ItemText(const TModuleRecord& m, const TVariableInf
     if (PartnerInUse(&m, partner) && name.size() >= 2) name.resize(name.size() - 2);
     value = ComplexValueText(&m, index, partner, UnpackDisplayFormatCode(v.DisplayFormatCode).ComplexStyle);
   } else {
-    value = FormatNumber(v.Format, v.Value) + UncertaintyText(&m, index);
+    value = FormatNumber(v.Format, v.Value) + UncertaintyText(&m, index, uncertainty_);
   }
   return name + " = " + value + " " + BracketedUnits(v.Units);
 }
@@ -285,7 +284,7 @@ void TSolutionLayout::ComputeGrid(std::int32_t widest, std::int32_t count) {
     columns_ = 1;
     step_ = 1;
   }
-  if (UncertaintyMode) columns_ = 1;
+  if (uncertainty_) columns_ = 1;
 }
 
 bool TSolutionLayout::DrawVariableList(TModuleRecord& unitRecord, std::int32_t unit, std::int32_t call) {
@@ -302,7 +301,7 @@ bool TSolutionLayout::DrawVariableList(TModuleRecord& unitRecord, std::int32_t u
     if (!Qualifies(*v, unit, call, nameOk)) continue;
     shown = true;
     std::int32_t row = -1;
-    if (!UncertaintyRowOf(m, k, row)) continue;
+    if (!UncertaintyRowOf(m, k, uncertainty_, row)) continue;
     if (v->DisplayFormatCode == 0 || UnpackDisplayFormatCode(v->DisplayFormatCode).Highlight <= 0) continue;
     if (ArrayLeftOut(*v, unit)) continue;
     if (complex && v->IsString == 0 && v->IsImaginaryPart != 0) {
@@ -334,9 +333,9 @@ bool TSolutionLayout::DrawVariableList(TModuleRecord& unitRecord, std::int32_t u
     if (OktoPrint()) WriteStr(leftCol_, PrintLine, heading, KindBold);
     AdvancePrintLines(1);
     headed = true;
-  } else if (unit == 0 && ShowRoutineValuesOn() && (ModuleList.size() > 1 || UncertaintyMode)) {
+  } else if (unit == 0 && ShowRoutineValuesOn() && (ModuleList.size() > 1 || uncertainty_)) {
     headed = true;
-    if (UncertaintyMode) {
+    if (uncertainty_) {
       heading = std::string("Variable") + '\xB1' + "Uncertainty";
       DrawUncertaintyHeadings();
       AdvancePrintLines(1);
@@ -347,7 +346,7 @@ bool TSolutionLayout::DrawVariableList(TModuleRecord& unitRecord, std::int32_t u
     }
   }
   if (columns_ != ColumnCount && call == 0) RepaintRequested = true;
-  if (UncertaintyMode) columns_ = 1;
+  if (uncertainty_) columns_ = 1;
   ColumnCount = columns_;
   const std::string& measured = headed ? heading : lastMeasured_;
   widestHeading_ = measured.empty() ? 0 : TextWidthP(measured) * 5 / 4;
@@ -363,7 +362,7 @@ bool TSolutionLayout::DrawVariableList(TModuleRecord& unitRecord, std::int32_t u
     bool nameOk = false;
     if (!Qualifies(*v, unit, call, nameOk)) continue;
     std::int32_t row = -1;
-    if (!UncertaintyRowOf(m, k, row)) continue;
+    if (!UncertaintyRowOf(m, k, uncertainty_, row)) continue;
     UncertaintyRow = row;
     if (v->DisplayFormatCode == 0) continue;
     if (ArrayLeftOut(*v, unit)) {
@@ -453,7 +452,7 @@ void TSolutionLayout::DrawItem(const TModuleRecord& m, TVariableInfo& v, std::in
                                const TDisplayAttributes& parts, std::int32_t& lastCol) {
   DrawVariableName(col, PrintLine, ShownName(v.Name), kind, parts.TextColour, parts.BackColour);
   const std::string value = v.IsString != 0 ? StringValueText(v) : FormatNumber(v.Format, v.Value);
-  WriteStr(col, PrintLine, " = " + value + UncertaintyText(&m, index) + " ", kind, parts.TextColour, parts.BackColour);
+  WriteStr(col, PrintLine, " = " + value + UncertaintyText(&m, index, uncertainty_) + " ", kind, parts.TextColour, parts.BackColour);
   lastCol = col;
   col += ColumnsOf(LastTextWidth);
   if (v.IsString != 0) return;
@@ -469,7 +468,7 @@ void TSolutionLayout::DrawItem(const TModuleRecord& m, TVariableInfo& v, std::in
       }
     }
   }
-  if (UncertaintyMode && UncertaintyRow > 0) DrawUncertaintyColumns(v, UncertaintyRow, kind, lastCol);
+  if (uncertainty_ && UncertaintyRow > 0) DrawUncertaintyColumns(v, UncertaintyRow, kind, lastCol);
 }
 
 void TSolutionLayout::DrawComplexItem(const TModuleRecord& m, TVariableInfo& v, std::int32_t index, std::int32_t col, std::int32_t kind,
@@ -517,7 +516,7 @@ bool TSolutionLayout::VarinSolution() {
   for (std::int32_t k = 1; k <= m->VariableCount; ++k) {
     const TVariableInfo* v = m->Variable(k);
     if (v == nullptr || UnpackDisplayFormatCode(v->DisplayFormatCode).Highlight <= 0) continue;
-    if (v->ArrayRow != NoArrayRow && UseArraysWindowOn() && !UncertaintyMode) continue;
+    if (v->ArrayRow != NoArrayRow && UseArraysWindowOn() && !OpenProblemSolution.UncertaintyResult) continue;
     return true;
   }
   return false;

@@ -78,12 +78,14 @@ class TSolutionLayout : public TResultText {
 
   // ---- Complex values and the uncertainty table ----
   // Each takes the unit whose variables index and partner number (the uncertainty table is of the main
-  // program only).
+  // program only). The uncertainty routines take whether the list is the uncertainty table (the results
+  // are a propagation's, and the tab shows its table): otherwise every variable has a row (-1) and no
+  // uncertainty text.
   static std::string ComplexValueText(const TModuleRecord* unit, std::int32_t index, std::int32_t partner,
                                       std::int32_t style);
   static bool PartnerInUse(const TModuleRecord* unit, std::int16_t& partner);
-  static bool UncertaintyRowOf(const TModuleRecord* unit, std::int32_t index, std::int32_t& row);
-  static std::string UncertaintyText(const TModuleRecord* unit, std::int32_t index);
+  static bool UncertaintyRowOf(const TModuleRecord* unit, std::int32_t index, bool table, std::int32_t& row);
+  static std::string UncertaintyText(const TModuleRecord* unit, std::int32_t index, bool table);
   // The share of the result's uncertainty of measured variable j, as "12.34 %".
   static std::string UncertaintyShareText(std::int32_t j);
 
@@ -108,6 +110,10 @@ class TSolutionLayout : public TResultText {
   std::int32_t widthChars_ = 0;
   bool arraysLeftOut_ = false;
   bool filled_ = false;
+  // The variable list being drawn is the uncertainty table: the results are a propagation's
+  // (OpenProblemSolution.UncertaintyResult when the layout starts), and the main program's list is that
+  // of the first tab.
+  bool uncertainty_ = false;
   std::string lastMeasured_;
 
   // The variables of m: those of program unit `unit` (0 the main program) and call (> 0 one instance

@@ -156,7 +156,7 @@ bool Uncertainty(TQOR_D& w, const TCommandRequest& request) {
     if (w.Solution()->VarinSolution()) w.Solution()->BringToFront();
     w.Solution()->SetCaption(platform::FromWindows1252(MessageTextOf(msg::ResultsUncertaintyAnalysis) + name));
   }
-  // The window shows the uncertainty table until the next Solve clears the mode.
+  // The window shows the uncertainty table until the next Solve clears the note of a propagation's results.
   w.Calculating = false;
   return true;
 }

@@ -83,7 +83,7 @@ void UncertaintyTable(TQOR_D& w) {
   ErrorNumber = 0;
   // the table keeps showing the uncertainties of its runs until the next calculation clears them
   if (accepted) RunTable(false, true);
-  else UncertaintyMode = false;
+  else OpenProblemSolution.UncertaintyResult = false;
   w.Calculating = false;
 }
 

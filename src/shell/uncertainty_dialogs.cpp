@@ -413,7 +413,7 @@ void TUncert::FillCalculatedList() {
     for (const TTableColumn* c = form != nullptr ? form->FirstColumn : nullptr; c != nullptr; c = c->Next.get())
       if (!(At(FirstRun) < c->Status.size() && c->Status[At(FirstRun)] != 0)) add(c->VarNo);
   } else {
-    SolveOneUnknownPass(*MainModule, true);
+    SolveOneUnknownPass(*MainModule, true, true);
     const TModuleRecord& m = *MainModule;
     for (std::int32_t i = 1; i <= m.SortedCount && At(i) < m.SortedVariables.size(); ++i) {
       const TVariableInfo* v = m.Variable(m.SortedVariables[At(i)]);
@@ -623,7 +623,7 @@ bool RunUncertaintyDialog(QWidget* parent) {
   if (SilentMode) {
     // Nobody is there to choose: the choice stored with the problem is propagated as it stands.
     if (MainModule == nullptr) return false;
-    SolveOneUnknownPass(*MainModule, true);
+    SolveOneUnknownPass(*MainModule, true, true);
     std::vector<std::int32_t> measured;
     for (std::int32_t i = 1; i <= MeasuredCount(); ++i) measured.push_back(UncertaintySettings.MeasuredVars[At(i)]);
     bool redChosen = false;

@@ -474,7 +474,7 @@ void TwoArgumentToken(TEvaluation& run, std::int32_t) {
     case 6: {
       result = 0;
       const std::int64_t k = RoundedWord(b);
-      if (!UncertaintyMode || MainModule == nullptr || k < 1 || k > MainModule->VariableCount) break;
+      if (!run.Context.Uncertainty || MainModule == nullptr || k < 1 || k > MainModule->VariableCount) break;
       const TVariableInfo* v = MainModule->Variable(static_cast<std::int32_t>(k));
       if (v == nullptr || v->Uncertainty == NoValue) break;
       result = v->RelativeUncertainty != 0 ? v->Uncertainty * v->Value : v->Uncertainty;

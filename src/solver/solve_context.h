@@ -49,6 +49,10 @@ struct TSolveContext {
   // the search's progress dialog shows the search, so the solve neither makes a dialog of its own nor
   // draws its blocks in that one.
   bool MinMaxSearch = false;
+  // The solve is part of an uncertainty propagation (an Uncertainty Propagation or a run of its table):
+  // UNCERTAINTYOF gives the uncertainties entered, the one-unknown pass reads every variable of an
+  // equation, and the solve of the main program makes no progress dialog of its own.
+  bool Uncertainty = false;
   // The solve is part of an Uncertainty Propagation Table run: the one-unknown pass leaves an equation
   // of several unknowns alone instead of looking there for a variable that could be measured instead.
   bool UncertaintyTable = false;
@@ -77,6 +81,7 @@ struct TSolveContext {
     nested.UnitDepth = UnitDepth + 1;
     nested.InIntegration = InIntegration;
     nested.MinMaxSearch = MinMaxSearch;
+    nested.Uncertainty = Uncertainty;
     nested.UncertaintyTable = UncertaintyTable;
     return nested;
   }

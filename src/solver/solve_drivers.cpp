@@ -57,7 +57,7 @@ void SetName(const TVariableInfo& v) { MessageParams[1] = v.Name.substr(0, Messa
 // and uncertainty propagation.
 bool MainSolveConditions(const TSolveContext& context) {
   return context.Unit != nullptr && context.Unit->IsMainProgram() && CurrentRun <= 0 && !context.MinMaxSearch &&
-         !UncertaintyMode;
+         !context.Uncertainty;
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ struct TUnknownScan {
   std::vector<std::int32_t> Listed;  // uncertainty mode only
 };
 
-bool ScanUnknowns(const TModuleRecord& m, const TEquationRecord& e, TUnknownScan& scan) {
+bool ScanUnknowns(const TModuleRecord& m, const TEquationRecord& e, bool uncertainty, TUnknownScan& scan) {
   for (std::int32_t i = 1; i <= e.CodeCount; ++i) {
     const std::int32_t word = e.Code[i];
     if (word == CodeVariable || word == CodeImagVariable) {
@@ -104,13 +104,13 @@ bool ScanUnknowns(const TModuleRecord& m, const TEquationRecord& e, TUnknownScan
       scan.FoundVariable = true;
       const TVariableInfo* info = m.Variable(v);
       if (info == nullptr) continue;
-      if (UncertaintyMode) scan.Listed.push_back(v);
+      if (uncertainty) scan.Listed.push_back(v);
       if (info->UnknownNo == -3 || IsIntegrationVariable(m, v)) return false;
-      if (v != scan.Last && (info->UnknownNo > 0 || UncertaintyMode)) {
+      if (v != scan.Last && (info->UnknownNo > 0 || uncertainty)) {
         ++scan.Count;
         scan.Last = v;
         // Outside uncertainty mode a second unknown ends the attempt whatever follows.
-        if (scan.Count > 1 && !UncertaintyMode) return true;
+        if (scan.Count > 1 && !uncertainty) return true;
       }
     } else if (word == CodeTableRun) {
       return false;
@@ -122,9 +122,10 @@ bool ScanUnknowns(const TModuleRecord& m, const TEquationRecord& e, TUnknownScan
 }
 
 void SolveOneUnknownEquation(TModuleRecord& unit, TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter,
-                             bool restart) {
+                             bool restart, bool uncertainty) {
   TCalculationClock clock = TCalculationClock::StartingNow();
   TSolveContext context = TSolveContext::Within(clock, &unit);
+  context.Uncertainty = uncertainty;
   SolveOneUnknownEquation(equation, solved, blockCounter, restart, context);
 }
 
@@ -151,7 +152,7 @@ void AttemptOneUnknown(TEquationRecord*& equation, bool& solved, std::int32_t& b
   }
 
   TUnknownScan scan;
-  if (!ScanUnknowns(m, *e, scan)) {
+  if (!ScanUnknowns(m, *e, context.Uncertainty, scan)) {
     idle = true;
     return;
   }
@@ -163,7 +164,7 @@ void AttemptOneUnknown(TEquationRecord*& equation, bool& solved, std::int32_t& b
     return;
   }
   if (count > 1) {
-    if (!(UncertaintyMode && &m == MainModule && !context.UncertaintyTable)) {
+    if (!(context.Uncertainty && &m == MainModule && !context.UncertaintyTable)) {
       idle = true;
       return;
     }
@@ -514,9 +515,13 @@ void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter, TSo
 
 }  // namespace
 
-void SolveSingleEquations(TModuleRecord& unit, bool prepare) {
+void SolveSingleEquations(TModuleRecord& unit, bool prepare) { SolveSingleEquations(unit, prepare, false); }
+
+void SolveSingleEquations(TModuleRecord& unit, bool prepare, bool uncertainty) {
   TCalculationClock clock = TCalculationClock::StartingNow();  // the pass is a calculation of its own
-  SolveSingleEquations(prepare, TSolveContext::Within(clock, &unit));
+  TSolveContext calculation = TSolveContext::Within(clock, &unit);
+  calculation.Uncertainty = uncertainty;
+  SolveSingleEquations(prepare, calculation);
 }
 
 void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
@@ -536,7 +541,8 @@ void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
   context.Unit = &m;
   context.Clock = calculation.Clock;
   context.MinMaxSearch = calculation.MinMaxSearch;
-  if (UncertaintyMode) {
+  context.Uncertainty = calculation.Uncertainty;
+  if (context.Uncertainty) {
     SolveSingleEquationsByPasses(m, counter, context);
   } else {
     SolveSingleEquationsByWorklist(m, counter, context);
@@ -607,7 +613,7 @@ void SolveProgramUnit(const TSolveContext& context) {
   }
   if (mainSolve) {
     ReleaseProgressDlg();
-    if (!UncertaintyMode) FreeOccurrenceLists();
+    if (!work.Context.Uncertainty) FreeOccurrenceLists();
   }
 }
 

@@ -24,15 +24,17 @@ void SolveProgramUnit(TModuleRecord& unit);
 // the calculation of the context's clock; without a context it is a calculation of its own.
 void SolveSingleEquations(bool prepare, const TSolveContext& calculation);
 void SolveSingleEquations(TModuleRecord& unit, bool prepare);
+// The same pass as a calculation of its own, for an uncertainty propagation when uncertainty is set.
+void SolveSingleEquations(TModuleRecord& unit, bool prepare, bool uncertainty);
 // Solves equation e for its single unknown when it has one. solved is set when it was solved (the
 // equation leaves the set, the variable the unknowns); blockCounter gives the equation the next negative
 // block number; restart starts from a random multiple of the guess. The evaluations belong to the solve
 // of the context, whose unit holds e; without one (the compiler's calls) the attempt is a solve of the
-// unit given and a calculation of its own.
+// unit given and a calculation of its own, part of an uncertainty propagation when uncertainty is set.
 void SolveOneUnknownEquation(TEquationRecord*& e, bool& solved, std::int32_t& blockCounter, bool restart,
                              TSolveContext& context);
 void SolveOneUnknownEquation(TModuleRecord& unit, TEquationRecord*& e, bool& solved, std::int32_t& blockCounter,
-                             bool restart);
+                             bool restart, bool uncertainty);
 // One of the equation's user-routine calls reads $COMMON variables.
 bool CallsCommonRoutine(const TEquationRecord& e);
 // The bookkeeping after a successful one-unknown solve of variable v of unit m by e with the residual r.

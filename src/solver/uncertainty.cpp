@@ -56,6 +56,13 @@ Extended MovedValue(std::int32_t variable, Extended x0, int direction) {
   return x;
 }
 
+// A solve of the main program as part of the propagation, on the clock of its calculation.
+TSolveContext PropagationSolve(TCalculationClock& clock) {
+  TSolveContext context = TSolveContext::Within(clock, MainModule);
+  context.Uncertainty = true;
+  return context;
+}
+
 bool CannotStart(const std::string& why) {
   SetError(msg::UncertaintyPropagationCannotStart, why);
   return false;
@@ -115,7 +122,7 @@ bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::
 void SolveForUncertainty(TCalculationClock& clock) {
   if (ErrorNumber > 0) return;
   CurrentRun = 0;
-  SolveProgramUnit(TSolveContext::Within(clock, MainModule));
+  SolveProgramUnit(PropagationSolve(clock));
   if (ErrorNumber <= 0) SolutionCurrent = true;
 }
 
@@ -133,7 +140,7 @@ bool PropagateUncertainty(bool redChosen, TCalculationClock& clock) {
   for (std::int32_t i = 1; i <= count; ++i)
     if (MeasuredVariable(i) == nullptr) return CannotStart("a measured variable is not a variable of the problem.");
 
-  if (redChosen) SolveSingleEquations(true, TSolveContext::Within(clock, MainModule));
+  if (redChosen) SolveSingleEquations(true, PropagationSolve(clock));
   SetValuesFromGuesses();
   if (ErrorNumber <= 0) BlockEquationSets();
   if (ErrorNumber > 0) return false;
@@ -141,6 +148,7 @@ bool PropagateUncertainty(bool redChosen, TCalculationClock& clock) {
   TProgressDlg* dialog = CreateProgressDlg();
   dialog->UseClock(clock);
   dialog->Unit = MainModule;
+  dialog->ShowsUncertainty = true;
   if (!HiddenMode && !SilentMode) dialog->Show();
   dialog->ImmediateRedraw = true;
 
@@ -263,7 +271,7 @@ void SetUncertaintyRelative(std::int32_t row, bool relative) {
 bool RunUncertaintyRequest(const TUncertaintyRequest& request) {
   if (MainModule == nullptr) return false;
   // The lists of the dialog: the one-unknown pass marks the variables that could be measured instead.
-  SolveSingleEquations(*MainModule, true);
+  SolveSingleEquations(*MainModule, true, true);
   if (ErrorNumber > 0) return false;
   const std::int32_t calculated = LookupVariable(*MainModule, request.Calculated);
   if (calculated < 1) return CannotStart(request.Calculated + " is not a variable of the problem.");

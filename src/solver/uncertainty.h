@@ -6,8 +6,8 @@
 //
 // The choice of variables and the uncertainty entries live in UncertaintySettings and in the variables
 // (Uncertainty, RelativeUncertainty, UncertaintyVar); the dialogs fill them through the routines here,
-// and so do the command-line tool and the tests. The problem must have been compiled with
-// UncertaintyMode set.
+// and so do the command-line tool and the tests. The problem must have been compiled for an uncertainty
+// propagation (TCompileRequest::Uncertainty); the solves here are the propagation's.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +72,7 @@ struct TUncertaintyRequest {
   std::string Calculated;
   std::vector<TMeasured> Measured;
 };
-// After a compile with UncertaintyMode set: the one-unknown pass, the entries, the choice and the
+// After a compile for an uncertainty propagation: the one-unknown pass, the entries, the choice and the
 // propagation. False with ErrorNumber set on any refusal (2082 for a name that is no variable, or a
 // measured variable whose value is calculated).
 bool RunUncertaintyRequest(const TUncertaintyRequest& request);

@@ -16,6 +16,7 @@
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
+#include "solver/uncertainty.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
 
@@ -40,7 +41,7 @@ class CalculationRuns : public ::testing::Test {
     MainModule = CurrentModule = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
-    UncertaintyMode = false;
+    OpenProblemSolution.UncertaintyResult = false;
     OpenProblemSolution.UncertaintyTableResult = false;
     OpenProblemSolution.MinMaxResult = false;
     RecordingMacro = false;
@@ -63,13 +64,13 @@ class CalculationRuns : public ::testing::Test {
 TEST_F(CalculationRuns, SolveClearsTheOtherModesRecordsItsLineAndPutsSilentModeBack) {
   neighbours_->Editor.SetText("x = 2\r\ny = x^2 + 1\r\n");
   OpenProblemSolution.MinMaxResult = true;
-  UncertaintyMode = true;
+  OpenProblemSolution.UncertaintyResult = true;
   const TCompileOutcome outcome = RunSolve(Request(TCommandKind::Solve));
   ASSERT_FALSE(outcome.Failed()) << outcome.Text;
   EXPECT_TRUE(SolutionCurrent);
   EXPECT_DOUBLE_EQ(Value("y"), 5);
   EXPECT_FALSE(OpenProblemSolution.MinMaxResult);
-  EXPECT_FALSE(UncertaintyMode);
+  EXPECT_FALSE(OpenProblemSolution.UncertaintyResult);
   EXPECT_FALSE(SilentMode);
   // no check mode is left behind: the next compile that asks for none leaves its problem to solve
   EXPECT_TRUE(CompileProgram(OpenProblemRecords, false, false).SolveDue);
@@ -119,6 +120,35 @@ TEST_F(CalculationRuns, SolveTableRunsTheNamedTableOverTheRequestedRuns) {
   EXPECT_DOUBLE_EQ(static_cast<double>(y->Cell(2)), 10);
   EXPECT_DOUBLE_EQ(static_cast<double>(y->Cell(3)), 14);
   EXPECT_FALSE(SilentMode);
+}
+
+// A Solve Table after an Uncertainty Propagation is no propagation: its compile and the solves of its runs
+// take UNCERTAINTYOF as any calculation outside a propagation does (0), while the propagation's own
+// solves gave the uncertainty entered. The results stay noted as the propagation's until a command clears
+// the note.
+TEST_F(CalculationRuns, ASolveTableAfterAnUncertaintyPropagationIsNoPropagation) {
+  neighbours_->Editor.SetText("x = 3\r\ny = 2*x\r\nz = UncertaintyOf(x)\r\n");
+  ASSERT_FALSE(CompileForUncertainty(Request(TCommandKind::Uncertainty)).Failed());
+  SilentMode = true;
+  ASSERT_TRUE(RunUncertaintyRequest({"y", {{"x", "0.5", false}}})) << ErrorNumber;
+  EXPECT_DOUBLE_EQ(static_cast<double>(MainModule->Variable(LookupVariable("y"))->Uncertainty), 1);
+  EXPECT_DOUBLE_EQ(Value("z"), 0.5);
+  EXPECT_TRUE(OpenProblemSolution.UncertaintyResult);
+
+  // Two runs of z; w, entered by the runs, is no variable of the equations.
+  const std::int32_t w = AppendVariable(*MainModule, "w");
+  ASSERT_GT(w, 0);
+  ParametricColumnVars[0] = static_cast<std::int16_t>(w);
+  ParametricColumnVars[1] = static_cast<std::int16_t>(LookupVariable("z"));
+  TTableForm* form = NewTable(TableParametric, 2, 2);
+  ASSERT_NE(form, nullptr);
+  for (int run = 1; run <= 2; ++run) form->SetmyCell(0, 0, run, run, 1, 1);
+  const TTableRunOutcome outcome = RunSolveTableRequest(Request(TCommandKind::SolveTable));
+  ASSERT_FALSE(outcome.Failed()) << outcome.Text;
+  const TTableColumn* z = FindColumn(TableForm(TableParametric)->FirstColumn, 2);
+  ASSERT_NE(z, nullptr);
+  for (int run = 1; run <= 2; ++run) EXPECT_EQ(z->Cell(run), 0) << run;
+  EXPECT_TRUE(OpenProblemSolution.UncertaintyResult);
 }
 
 // Units in a bracketed comment go to the variable set on the comment's own line. A comment that no

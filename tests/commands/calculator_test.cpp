@@ -70,6 +70,22 @@ TEST_F(Calculator, QuestionLinesAnswerWithTheValueOfTheirExpression) {
   UnitSettings = saved;
 }
 
+// The lines read the results shown: UNCERTAINTYOF gives the uncertainty entered only while the results
+// are a propagation's, until the next Solve.
+TEST_F(Calculator, UncertaintyOfGivesTheUncertaintiesOfAPropagationsResults) {
+  MainModule->Variable(LookupVariable("x"))->Uncertainty = 0.25L;
+  EXPECT_EQ(CalculatorEnter("?UncertaintyOf(x)"), "0");
+  TCommandRequest request;
+  request.Kind = TCommandKind::Uncertainty;
+  request.Silent = true;
+  ASSERT_FALSE(CompileForUncertainty(request).Failed());
+  EXPECT_EQ(CalculatorEnter("?UncertaintyOf(x)"), "0.25");
+  request.Kind = TCommandKind::Solve;
+  ASSERT_FALSE(RunSolve(request).Failed());
+  EXPECT_EQ(CalculatorEnter("?UncertaintyOf(x)"), "0");
+  EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
+}
+
 TEST_F(Calculator, ADefinitionIsKeptForLaterLinesAndCanBeRedefined) {
   EXPECT_FALSE(CalculatorEnter("a = 2").has_value());
   EXPECT_TRUE(headless_->boxes.empty()) << LastBox();

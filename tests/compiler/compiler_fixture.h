@@ -66,7 +66,6 @@ class CompilerTest : public ::testing::Test {
     StatementSeparator = ';';
     CommentList.clear();
     PreviousComments.clear();
-    UncertaintyMode = false;
     OpenProblemRecords.ReferenceDirectives.clear();
     EquationsChecked = false;
     SolutionCurrent = false;

@@ -17,6 +17,7 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/settings.h"
+#include "core/solution_records.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
 
@@ -31,13 +32,13 @@ class SolutionFileTest : public ::testing::Test {
     const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
     neighbours_ = StartEngine(options).Neighbours;
     ErrorNumber = 0;
-    SilentMode = MacroWindowRunning = UncertaintyMode = false;
+    SilentMode = MacroWindowRunning = OpenProblemSolution.UncertaintyResult = false;
     dir_ = fs::temp_directory_path() / ("qor_solution_file_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
   void TearDown() override {
-    SilentMode = MacroWindowRunning = UncertaintyMode = false;
+    SilentMode = MacroWindowRunning = OpenProblemSolution.UncertaintyResult = false;
     Preferences = InitialPreferences();
     ErrorNumber = 0;
     fs::remove_all(dir_);
@@ -97,7 +98,7 @@ TEST_F(SolutionFileTest, HiddenAndArrayVariables) {
     SilentMode = c.silent;
     MacroWindowRunning = c.macroWindow;
     Preferences.SetByte(TPreferences::OffUseArraysWindow, c.arraysWindow ? 1 : 0);
-    UncertaintyMode = c.uncertainty;
+    OpenProblemSolution.UncertaintyResult = c.uncertainty;
     EXPECT_EQ(SolutionFileText(), c.text) << c.silent << c.macroWindow << c.arraysWindow << c.uncertainty;
   }
 }

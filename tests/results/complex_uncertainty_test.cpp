@@ -99,7 +99,7 @@ class Uncertainty : public ResultsTest {
     Var("b")->Uncertainty = 0.25;  // relative: 0.25 x 4 = 1
     Var("b")->RelativeUncertainty = 1;
     Var("y")->Uncertainty = resultU;
-    UncertaintyMode = true;
+    OpenProblemSolution.UncertaintyResult = true;
     Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
     layout_.Tabs = {{"Uncertainty Results", UncertaintyTabObject}, {"Solution", 0}};
     layout_.TabsVisible = true;
@@ -109,7 +109,7 @@ class Uncertainty : public ResultsTest {
 
 TEST_F(Uncertainty, TableWithShares) {
   SetUpPropagation(std::sqrt(2.0L));  // (2 x 0.5)^2 + (1 x 1)^2 = 2
-  EXPECT_EQ(TSolutionLayout::UncertaintyText(MainModule, Index("b")), "\xB1" "1.00");
+  EXPECT_EQ(TSolutionLayout::UncertaintyText(MainModule, Index("b"), true), "\xB1" "1.00");
   TRecordingTarget& r = Draw(80);
   const std::vector<std::string> lines = r.Lines(TestLineHeight);
   ASSERT_GE(lines.size(), 5u);
@@ -141,7 +141,7 @@ TEST_F(Uncertainty, TheSolutionTabListsEverythingWithoutUncertainties) {
   SetUpPropagation(1);
   layout_.TabIndex = 1;
   TRecordingTarget& r = Draw(80);
-  EXPECT_TRUE(UncertaintyMode);
+  EXPECT_TRUE(OpenProblemSolution.UncertaintyResult);
   EXPECT_THAT(r.Lines(TestLineHeight),
               ElementsAre("a = 3.00 b = 4.00 c = 1 y = 10.00 ", HasSubstr("No unit"), HasSubstr("Calculation time")));
 }

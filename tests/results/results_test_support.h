@@ -48,7 +48,7 @@ class ResultsTest : public ::testing::Test {
     Preferences.SetByte(TPreferences::OffUseArraysWindow, 0);  // array variables stay in the Solution window
     Preferences.SetAutoCheckUnits(true);
     Preferences.SetComplexMode(false);
-    UncertaintyMode = false;
+    OpenProblemSolution.UncertaintyResult = false;
     OpenProblemSolution.MinMaxResult = false;
     CurrentRun = 0;
     SilentMode = true;
@@ -57,7 +57,7 @@ class ResultsTest : public ::testing::Test {
   }
   void TearDown() override {
     SilentMode = false;
-    UncertaintyMode = false;
+    OpenProblemSolution.UncertaintyResult = false;
     Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
     Preferences.SetByte(TPreferences::OffUseArraysWindow, 0);
   }

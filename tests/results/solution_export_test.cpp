@@ -91,10 +91,10 @@ TEST_F(SolutionExportTest, RoutineTabListsItsLocals) {
 
 TEST_F(SolutionExportTest, UncertaintyTabsCopyTheMainProgram) {
   ASSERT_EQ(Solve("a = 1\r\nb = 2"), 0);
-  UncertaintyMode = true;
+  OpenProblemSolution.UncertaintyResult = true;
   Tabs({{"Uncertainty Results", UncertaintyTabObject}, {"Solution", 0}}, 1);
   EXPECT_EQ(SolutionClipboardText(layout_), "Variables in Main\r\na=1 \r\nb=2 \r\n");
-  EXPECT_TRUE(UncertaintyMode);
+  EXPECT_TRUE(OpenProblemSolution.UncertaintyResult);
 }
 
 TEST_F(SolutionExportTest, CopyPutsTextAndPictureAndCtrlOnlyText) {

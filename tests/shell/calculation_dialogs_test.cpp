@@ -66,7 +66,7 @@ class CalculationDialogsTest : public ::testing::Test {
     SetModalRunner({});
     dialogs_.reset();
     SilentMode = false;
-    UncertaintyMode = false;
+    OpenProblemSolution.UncertaintyResult = false;
     OpenProblemSolution.UncertaintyTableResult = false;
     RecordingMacro = false;
     SetMacroRecorder(nullptr);
@@ -532,10 +532,10 @@ TEST_F(UncertaintyDialogsTest, ThePropagationGivesTheRootSumOfSquaresAndTheSolut
   EXPECT_NEAR(static_cast<double>(UncertaintySettings.UncertaintyValues[2]), 200.0, 1e-4);
   EXPECT_EQ(window_->Solution()->Frame()->windowTitle().toStdString(), MessageTextOf(msg::ResultsUncertaintyAnalysis) + "z");
   // The Solution window shows the uncertainty table until the next Solve clears the mode.
-  EXPECT_TRUE(UncertaintyMode);
+  EXPECT_TRUE(OpenProblemSolution.UncertaintyResult);
   for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) EXPECT_EQ(MainModule->Variable(k)->UncertaintyScratch, 0);
   window_->RunCommand("Calculate.Solve");
-  EXPECT_FALSE(UncertaintyMode);
+  EXPECT_FALSE(OpenProblemSolution.UncertaintyResult);
 }
 
 TEST_F(UncertaintyDialogsTest, ARedVariableMovesToTheMeasuredList) {
@@ -685,7 +685,7 @@ TEST_F(UncertaintyDialogsTest, TableModeListsTheColumnsAndNamedUncertaintiesNeed
   ASSERT_TRUE(ReadParametricResultsText("a\tx\ty\r\n1\t3\t\r\n2\t4\t\r\n", "runs.txt")) << ErrorNumber;
   FirstRun = 1;
   LastRun = 2;
-  UncertaintyMode = true;
+  OpenProblemSolution.UncertaintyResult = true;
   TUncert d(nullptr, true);
   EXPECT_EQ(d.HelpContext, 204);
   EXPECT_EQ(Items(d.ListBox1), (QStringList{"y"}));
@@ -720,7 +720,7 @@ TEST_F(UncertaintyDialogsTest, TableModeListsTheColumnsAndNamedUncertaintiesNeed
   EXPECT_EQ(UncertaintySettings.MeasuredCount, 1);
   EXPECT_EQ(FirstRun, 2);
   EXPECT_EQ(LastRun, 2);
-  UncertaintyMode = false;
+  OpenProblemSolution.UncertaintyResult = false;
 }
 
 // The table command checks the equations as the runs see them (y = a*x alone is underspecified), asks

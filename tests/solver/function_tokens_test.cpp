@@ -97,12 +97,15 @@ class CompiledTokens : public ::testing::Test {
     return HasError() ? nullptr : MainModule->FirstEquation.get();
   }
   // Evaluates a compiled "expression = zz" with zz = 0, so that the result is the expression's value
-  // (or the value a failed run returns).
-  static Extended Evaluate(TEquationRecord* e) {
+  // (or the value a failed run returns); uncertainty: as a solve of an uncertainty propagation.
+  static Extended Evaluate(TEquationRecord* e, bool uncertainty = false) {
     if (e == nullptr) return NoValue;
     ClearErrorState();
     if (TVariableInfo* zz = Variable("zz")) zz->Value = 0;
-    return EvaluateEquation(e, 0, MainModule);
+    TSolveContext context;
+    context.Unit = MainModule;
+    context.Uncertainty = uncertainty;
+    return EvaluateEquation(e, 0, context);
   }
   Extended Value(const std::string& expression) { return Evaluate(Compile(expression)); }
 
@@ -293,9 +296,13 @@ class HandBuiltTokens : public ::testing::Test {
   }
 
   TProblem& P() { return *problem_; }
-  Extended Run(const std::string& code, std::int32_t routine = 0) {
+  // uncertainty: as a solve of an uncertainty propagation.
+  Extended Run(const std::string& code, std::int32_t routine = 0, bool uncertainty = false) {
     ClearErrorState();
-    return EvaluateEquation(P().Eq(code), routine, MainModule);
+    TSolveContext context;
+    context.Unit = MainModule;
+    context.Uncertainty = uncertainty;
+    return EvaluateEquation(P().Eq(code), routine, context);
   }
   // Both parts of a complex-mode result: the real-part and the imaginary-part run of the same code.
   std::pair<Extended, Extended> RunComplex(const std::string& code) {
@@ -399,15 +406,12 @@ TEST_F(CompiledTokens, UncertaintyOf) {
   ASSERT_NE(x, nullptr);
   x->Value = 50;
   x->Uncertainty = 0.1L;
-  UncertaintyMode = false;
   EXPECT_EQ(Evaluate(e), 0);
-  UncertaintyMode = true;
-  EXPECT_EQ(Evaluate(e), 0.1L);
+  EXPECT_EQ(Evaluate(e, true), 0.1L);
   x->RelativeUncertainty = 1;
-  EXPECT_NEAR(static_cast<double>(Evaluate(e)), 5, 1e-15);
+  EXPECT_NEAR(static_cast<double>(Evaluate(e, true)), 5, 1e-15);
   x->Uncertainty = NoValue;
-  EXPECT_EQ(Evaluate(e), 0);
-  UncertaintyMode = false;
+  EXPECT_EQ(Evaluate(e, true), 0);
 }
 
 TEST_F(CompiledTokens, PropertyCallsReachTheSubstanceObjects) {
@@ -430,9 +434,7 @@ TEST_F(CompiledTokens, PropertyCallsReachTheSubstanceObjects) {
 }
 
 TEST_F(HandBuiltTokens, UncertaintyOfAVariableNumberOutsideTheProgram) {
-  UncertaintyMode = true;
-  EXPECT_EQ(Run("6 1 999 #249"), 0);
-  UncertaintyMode = false;
+  EXPECT_EQ(Run("6 1 999 #249", 0, true), 0);
 }
 
 TEST_F(HandBuiltTokens, ConditionsOfIfStatements) {

@@ -101,7 +101,7 @@ TEST(ProgressDialog, CompletionNoticeWaitsForContinueOrTenSeconds) {
   EXPECT_EQ(silent.Clock().End, 9000u);
   EXPECT_EQ(silent.MessagePumps, 0);
   SilentMode = false;
-  UncertaintyMode = true;
+  silent.ShowsUncertainty = true;
   silent.WaitEvent();
   EXPECT_TRUE(silent.SummaryVisible);
   EXPECT_EQ(silent.MessagePumps, 2);  // the redraw and the one pass before the wait

@@ -72,7 +72,7 @@ class TProblem {
     ErrorEquation = nullptr;
     SolutionCurrent = false;
     ResultsAvailable = false;
-    UncertaintyMode = false;
+    OpenProblemSolution.UncertaintyResult = false;
     OpenProblemSolution.MinMaxResult = false;
     CurrentRun = 0;
     SilentMode = HiddenMode = DDEActive = MacroWindowRunning = DiagramCalcButton = false;

@@ -35,7 +35,7 @@ class TTextProblemTest : public ::testing::Test {
     ErrorNumber = 0;
     AbortRequested = false;
     OpenProblemSolution.MinMaxResult = false;
-    UncertaintyMode = false;
+    OpenProblemSolution.UncertaintyResult = false;
     SilentMode = false;
   }
 

@@ -32,9 +32,11 @@ class Uncertainty : public TTextProblemTest {
     UncertaintySettings = TUncertaintySettings{};
   }
   void Compile(const std::string& text) {
-    UncertaintyMode = true;
     neighbours_->Editor.SetText(text);
-    CompileAndSolve(false);
+    TCompileRequest compile;
+    compile.SolveCommand = true;
+    compile.Uncertainty = true;
+    CompileAndSolve(compile);
     ASSERT_EQ(ErrorNumber, 0);
   }
   static TVariableInfo& V(const std::string& name) { return *MainModule->Variable(LookupVariable(name)); }
@@ -174,10 +176,10 @@ TEST_F(Uncertainty, TableRunsGiveWhatSinglePropagationsGive) {
   }
 
   SetUp();
-  UncertaintyMode = true;
   neighbours_->Editor.SetText(model);
   TCompileRequest check;
   check.CheckOnly = true;
+  check.Uncertainty = true;
   CompileProgram(OpenProblemRecords, check);
   ASSERT_EQ(ErrorNumber, 0);
   const std::int32_t ub_ = AppendVariable(*MainModule, "ub");
