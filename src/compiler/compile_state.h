@@ -168,7 +168,7 @@ struct TProblemCompileRecords {
 // ---- The compile state ---------------------------------------------------------------------------
 // One run of CompileProgram. Offsets are 0-based offsets of the CR LF text in CompileBuffer. Each pass
 // over the text starts from a fresh state that keeps only the request (the records of the problem and
-// the fields up to DiagramUpdateActive).
+// the fields up to Run).
 struct TCompileState {
   explicit TCompileState(TProblemCompileRecords& records) : Records(&records) {}
   // The records of the problem being compiled (not owned).
@@ -184,6 +184,7 @@ struct TCompileState {
   // The compile updates the Diagram window's inputs (TCompileRequest): no compiling window. The statement
   // reader clears it when it reads a line of the text with no diagram statement left in the queue.
   bool DiagramUpdateActive = false;
+  std::int32_t Run = 0;  // the Parametric table run the compile checks the equations for (TCompileRequest)
   // The same request with everything else at its start value (and a fresh set of working lists).
   TCompileState Fresh() const {
     TCompileState fresh(*Records);
@@ -196,6 +197,7 @@ struct TCompileState {
     fresh.CheckOnly = CheckOnly;
     fresh.LoadingLibrary = LoadingLibrary;
     fresh.DiagramUpdateActive = DiagramUpdateActive;
+    fresh.Run = Run;
     return fresh;
   }
   // The working lists of this compile (a copy of the state shares them).

@@ -49,6 +49,11 @@ struct TCompileRequest {
   // The compile brings the Diagram window's inputs up to date after a change in the Diagram window: no
   // compiling window is shown.
   bool DiagramUpdateActive = false;
+  // The Parametric table run the compile checks the equations for (0 for none): a table run checks its
+  // text as its first run would see it. The equations solved while compiling belong to that run, no
+  // busy cursor is put up at the end, and an Integral call rewritten does not mark its equation for
+  // recompiling.
+  std::int32_t Run = 0;
 };
 
 // What a compile (and the solve after it) ended with.

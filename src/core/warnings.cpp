@@ -16,6 +16,12 @@ TWarningsView*& InstalledView() {
   return view;
 }
 
+// The run the live TWarningsRun names (0 when none does).
+std::int32_t& NamedRun() {
+  static std::int32_t run = 0;
+  return run;
+}
+
 }  // namespace
 
 std::string THeadlessWarningsView::Line(std::int32_t n) const {
@@ -46,7 +52,8 @@ void AddWarning(const std::string& text) {
   if (!Preferences.WarningsEnabled()) return;
   WarningsIssued = true;
   std::string line = text.substr(0, 255);
-  if (CurrentRun > 0) line = ("Run " + std::to_string(CurrentRun) + ": " + line).substr(0, 255);
+  if (const std::int32_t run = NamedRun(); run > 0)
+    line = ("Run " + std::to_string(run) + ": " + line).substr(0, 255);
   TWarningsView& view = WarningsView();
   view.SetWordWrap(false);
   const std::int32_t count = view.LineCount();
@@ -59,6 +66,10 @@ void AddWarning(const std::string& text) {
     view.AppendLine(WarningsFullNotice);
   }
 }
+
+TWarningsRun::~TWarningsRun() { NamedRun() = 0; }
+
+void TWarningsRun::Name(std::int32_t run) { NamedRun() = run; }
 
 void SetupForWarnings() {
   TWarningsView& view = WarningsView();

@@ -56,7 +56,7 @@ void SetName(const TVariableInfo& v) { MessageParams[1] = v.Name.substr(0, Messa
 // The dialog conditions of SolveProgramUnit: a solve of the main program outside table runs, Min/Max
 // and uncertainty propagation.
 bool MainSolveConditions(const TSolveContext& context) {
-  return context.Unit != nullptr && context.Unit->IsMainProgram() && CurrentRun <= 0 && !context.MinMaxSearch &&
+  return context.Unit != nullptr && context.Unit->IsMainProgram() && context.Run <= 0 && !context.MinMaxSearch &&
          !UncertaintyMode;
 }
 
@@ -122,9 +122,10 @@ bool ScanUnknowns(const TModuleRecord& m, const TEquationRecord& e, TUnknownScan
 }
 
 void SolveOneUnknownEquation(TModuleRecord& unit, TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter,
-                             bool restart) {
+                             bool restart, std::int32_t run) {
   TCalculationClock clock = TCalculationClock::StartingNow();
   TSolveContext context = TSolveContext::Within(clock, &unit);
+  context.Run = run;
   SolveOneUnknownEquation(equation, solved, blockCounter, restart, context);
 }
 
@@ -536,6 +537,7 @@ void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
   context.Unit = &m;
   context.Clock = calculation.Clock;
   context.MinMaxSearch = calculation.MinMaxSearch;
+  context.Run = calculation.Run;
   if (UncertaintyMode) {
     SolveSingleEquationsByPasses(m, counter, context);
   } else {
