@@ -11,6 +11,7 @@
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "core/solution_records.h"
+#include "core/warnings.h"
 #include "driver/minmax_services.h"
 #include "tables/table_model.h"
 
@@ -60,7 +61,7 @@ TCompileOutcome RefusedOutcome() {
 TCompileOutcome RunSolve(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
-  CurrentRun = 0;
+  OpenProblemSolution.TableRun = 0;
   OpenProblemSolution.UncertaintyResult = false;
   OpenProblemSolution.UncertaintyTableResult = false;
   UseDiagramInput = true;
@@ -81,7 +82,7 @@ TCompileOutcome RunCheck(const TCommandRequest& request) {
 TCompileOutcome RunMinMax(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
-  CurrentRun = 0;
+  OpenProblemSolution.TableRun = 0;
   OpenProblemSolution.UncertaintyResult = false;
   OpenProblemSolution.UncertaintyTableResult = false;
   // A MINIMIZE or MAXIMIZE line names its variables: its search runs without the dialog. A search that
@@ -111,12 +112,16 @@ TCompileOutcome CompileForUncertaintyTable(const TCommandRequest& request) {
   OpenProblemSolution.MinMaxResult = false;
   OpenProblemSolution.UncertaintyResult = true;
   // The runs' inputs are not known yet: the equations are checked as the first run would see them.
-  CurrentRun = 1;
   TCompileRequest check;
   check.CheckOnly = true;
   check.Uncertainty = true;
-  TCompileOutcome outcome = CompileAndSolve(check);
-  CurrentRun = 0;
+  check.Run = 1;
+  TCompileOutcome outcome;
+  {
+    const TWarningsRun warned(1);
+    outcome = CompileAndSolve(check);
+  }
+  OpenProblemSolution.TableRun = 0;
   if (ErrorNumber > 0 || outcome.Failed()) OpenProblemSolution.UncertaintyResult = false;
   return outcome;
 }

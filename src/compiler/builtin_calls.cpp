@@ -406,7 +406,7 @@ void TranslateIntegral(std::string& text, TCallFrame& frame, std::int32_t n, TCo
   for (std::size_t i = 2; i < arguments.size(); ++i) rewritten.push_back(arguments[i]);
   if (n == 4) rewritten.push_back(std::to_string(layout::IntegralAutomaticStep));
   if (!RewriteArguments(text, frame, rewritten)) return;
-  if (CurrentRun < 1) MarkEquationForRecompile(*e);
+  if (state.Run < 1) MarkEquationForRecompile(*e);
 }
 
 // ---- UnitSystem, TableValue, IntegralValue, UncertaintyOf -------------------------------------------------

@@ -216,6 +216,7 @@ TCompileOutcome CompileProgram(TProblemCompileRecords& records, const TCompileRe
   state.LoadingLibrary = request.LoadingLibrary;
   state.DiagramUpdateActive = request.DiagramUpdateActive;
   state.Uncertainty = request.Uncertainty;
+  state.Run = request.Run;
   state.RecompileAfterReset = false;
   for (TReferenceDirective& directive : records.ReferenceDirectives) directive.Confirmed = false;
   CompileEquations(state);
@@ -418,7 +419,7 @@ void CompileEquations(TCompileState& state) {
   }
   Compiling().Hide();
   freeze.Release();
-  if (!state.LoadingLibrary && CurrentRun == 0) SetCursor(platform::CursorShape::Hourglass);
+  if (!state.LoadingLibrary && state.Run == 0) SetCursor(platform::CursorShape::Hourglass);
 
   // The editor's view comes back as it was before the compile.
   if (ErrorNumber == 0 && !state.LoadingLibrary && editor != nullptr) editor->RestoreView(state.SavedView);

@@ -168,7 +168,7 @@ struct TProblemCompileRecords {
 // ---- The compile state ---------------------------------------------------------------------------
 // One run of CompileProgram. Offsets are 0-based offsets of the CR LF text in CompileBuffer. Each pass
 // over the text starts from a fresh state that keeps only the request (the records of the problem and
-// the fields up to Uncertainty).
+// the fields up to Run).
 struct TCompileState {
   explicit TCompileState(TProblemCompileRecords& records) : Records(&records) {}
   // The records of the problem being compiled (not owned).
@@ -185,6 +185,7 @@ struct TCompileState {
   // reader clears it when it reads a line of the text with no diagram statement left in the queue.
   bool DiagramUpdateActive = false;
   bool Uncertainty = false;  // the compile is for an uncertainty propagation (TCompileRequest)
+  std::int32_t Run = 0;  // the Parametric table run the compile checks the equations for (TCompileRequest)
   // The same request with everything else at its start value (and a fresh set of working lists).
   TCompileState Fresh() const {
     TCompileState fresh(*Records);
@@ -198,6 +199,7 @@ struct TCompileState {
     fresh.LoadingLibrary = LoadingLibrary;
     fresh.DiagramUpdateActive = DiagramUpdateActive;
     fresh.Uncertainty = Uncertainty;
+    fresh.Run = Run;
     return fresh;
   }
   // The working lists of this compile (a copy of the state shares them).

@@ -86,7 +86,8 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
   if (mainProgram && state.Unit != nullptr && record->SolvedAtCompile == 0 && record->OneUnknownEligible != 0) {
     bool solved = false;
     TEquationRecord* cursor = record;
-    SolverInterface().SolveOneUnknownEquation(*state.Unit, cursor, solved, state.SolveCounter, false, state.Uncertainty);
+    SolverInterface().SolveOneUnknownEquation(*state.Unit, cursor, solved, state.SolveCounter, false, state.Uncertainty,
+                                              state.Run);
     if (ErrorNumber != 0) {
       ErrorNumber = 0;
       MessageHelpContext = 0;

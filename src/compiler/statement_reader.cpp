@@ -378,7 +378,7 @@ void DispatchStatement(std::string& text, TCompileState& state) {
         // The solver gets its own cursor: the state's CurrentEquation stays the record just compiled.
         TEquationRecord* cursor = compiled;
         SolverInterface().SolveOneUnknownEquation(*state.Unit, cursor, solved, state.SolveCounter, false,
-                                                  state.Uncertainty);
+                                                  state.Uncertainty, state.Run);
         if (ErrorNumber != 0) {
           ErrorNumber = 0;
           MessageHelpContext = 0;

@@ -54,6 +54,11 @@ struct TCompileRequest {
   // constant, the equations solved while compiling are solved as the propagation solves them, and the
   // after-compile solve leaves the solving to the propagation.
   bool Uncertainty = false;
+  // The Parametric table run the compile checks the equations for (0 for none): a table run checks its
+  // text as its first run would see it. The equations solved while compiling belong to that run, no
+  // busy cursor is put up at the end, and an Integral call rewritten does not mark its equation for
+  // recompiling.
+  std::int32_t Run = 0;
 };
 
 // What a compile (and the solve after it) ended with.

@@ -149,8 +149,6 @@ inline std::int64_t UnitsBlockOffset = 0;
 // core/warnings.h, core/variable_lookup.h) -----------------------------------------------------------
 // Variables per program unit; the arrays of a unit are sized for 10000 whatever this holds.
 inline std::int32_t MaxVariables = 10000;
-// The table run being calculated (from 1); 0 outside table runs. Warnings get the "Run n: " prefix.
-inline std::int32_t CurrentRun = 0;
 // The run range of the next table run.
 inline std::int32_t FirstRun = 1;
 inline std::int32_t LastRun = 1;

@@ -115,9 +115,9 @@ void TProgressDlg::Draw() {
     SetBusyCursor(true);
   }
   ProcessMessages();
-  if (CurrentRun > 0)
-    Caption = ShowsSearch ? MinMaxCaption + " in Run " + std::to_string(CurrentRun)
-                           : "Calculation progress in Run " + std::to_string(CurrentRun);
+  if (Run > 0)
+    Caption = ShowsSearch ? MinMaxCaption + " in Run " + std::to_string(Run)
+                           : "Calculation progress in Run " + std::to_string(Run);
   if (ModuleList.size() <= 1)
     SubProgramText.clear();
   else if (Unit == nullptr || Unit->ModuleIndex <= 0 || ControlKeyDown())

@@ -65,6 +65,9 @@ class TProgressDlg {
   // it, and by each solve that draws it (a unit solved from an equation of another is shown while it is
   // solved). Nil: the main program.
   TModuleRecord* Unit = nullptr;
+  // The Parametric table run the calculation shown is in (0 outside table runs): told by the table run
+  // as each of its runs starts; the caption names it.
+  std::int32_t Run = 0;
 
   // ---- What the window shows ----
   std::string Caption = "Calculation Progress";

@@ -23,6 +23,10 @@ struct TProblemSolutionRecords {
   // Sum row's): set when an Uncertainty Propagation Table run starts, cleared when any other table run
   // starts, by Solve, Check, Min/Max, Uncertainty Propagation and the problem reset.
   bool UncertaintyTableResult = false;
+  // The Parametric table run whose values the variables hold (the Solution window's heading names it);
+  // 0 when they come from no table run. A table run sets it to the last run it tried when it ends; Solve,
+  // Min/Max and the uncertainty commands clear it when they start solving.
+  std::int32_t TableRun = 0;
   // The calculation time of the results, in milliseconds (driver/calculation_time.h notes it).
   std::uint32_t CalculationMilliseconds = 0;
 };

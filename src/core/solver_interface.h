@@ -13,7 +13,8 @@ struct TCompileState;
 
 namespace solver_defaults {
 inline void SolveOneUnknownEquation(TModuleRecord& /*unit*/, TEquationRecord*& /*equation*/, bool& solved,
-                                    std::int32_t& /*blockCounter*/, bool /*restart*/, bool /*uncertainty*/) {
+                                    std::int32_t& /*blockCounter*/, bool /*restart*/, bool /*uncertainty*/,
+                                    std::int32_t /*run*/) {
   solved = false;
 }
 inline void SolveSingleEquations(TModuleRecord& /*unit*/, bool /*prepare*/) {}
@@ -25,12 +26,13 @@ inline void AssignIntegrationSlots(TModuleRecord& /*unit*/) {}
 struct TSolverInterface {
   // The one-unknown solve of one equation of the unit: the equation (by reference, normally the
   // one just compiled), the solved flag (set when the equation was solved), the block counter (the
-  // equation gets the next negative block number), the restart flag and whether the compile is for an
-  // uncertainty propagation. The compiler calls it for each new equation of the main program that may be
-  // solved by itself, and clears any error it leaves.
+  // equation gets the next negative block number), the restart flag, whether the compile is for an
+  // uncertainty propagation and the Parametric table run the compile checks the equations for (0 for none).
+  // The compiler calls it for each new equation of the main program that may be solved by itself, and
+  // clears any error it leaves.
   void (*SolveOneUnknownEquation)(TModuleRecord& unit, TEquationRecord*& equation, bool& solved,
-                                  std::int32_t& blockCounter, bool restart,
-                                  bool uncertainty) = &solver_defaults::SolveOneUnknownEquation;
+                                  std::int32_t& blockCounter, bool restart, bool uncertainty,
+                                  std::int32_t run) = &solver_defaults::SolveOneUnknownEquation;
   // The one-unknown pass over the unit (CheckIfNeeded); prepare runs the preparation first.
   void (*SolveSingleEquations)(TModuleRecord& unit, bool prepare) = &solver_defaults::SolveSingleEquations;
   // The block decomposition of every unit (for the Debug window of an unbalanced module).

@@ -16,6 +16,10 @@ TWarningsView*& InstalledView() {
   return view;
 }
 
+// The run the live TWarningsRun names (0 when none does): the warnings list is one for the program, and
+// the routines that add to it deep inside a solve have no context to carry the run.
+std::int32_t g_namedRun = 0;
+
 }  // namespace
 
 std::string THeadlessWarningsView::Line(std::int32_t n) const {
@@ -46,7 +50,8 @@ void AddWarning(const std::string& text) {
   if (!Preferences.WarningsEnabled()) return;
   WarningsIssued = true;
   std::string line = text.substr(0, 255);
-  if (CurrentRun > 0) line = ("Run " + std::to_string(CurrentRun) + ": " + line).substr(0, 255);
+  if (const std::int32_t run = g_namedRun; run > 0)
+    line = ("Run " + std::to_string(run) + ": " + line).substr(0, 255);
   TWarningsView& view = WarningsView();
   view.SetWordWrap(false);
   const std::int32_t count = view.LineCount();
@@ -59,6 +64,10 @@ void AddWarning(const std::string& text) {
     view.AppendLine(WarningsFullNotice);
   }
 }
+
+TWarningsRun::~TWarningsRun() { g_namedRun = 0; }
+
+void TWarningsRun::Name(std::int32_t run) { g_namedRun = run; }
 
 void SetupForWarnings() {
   TWarningsView& view = WarningsView();

@@ -53,10 +53,25 @@ void SetWarningsView(TWarningsView* view);
 THeadlessWarningsView& InstallHeadlessWarnings();
 
 // Appends one warning (at most 255 characters). Nothing while the preference WarningsEnabled is clear.
-// Sets WarningsIssued; prefixes "Run n: " during a table run; drops a warning equal to a line already
-// listed; each warning is followed by an empty separator line; from 125 lines on warnings are dropped
-// and the list ends with one line WarningsFullNotice.
+// Sets WarningsIssued; prefixes "Run n: " while a TWarningsRun names run n; drops a warning equal to a
+// line already listed; each warning is followed by an empty separator line; from 125 lines on warnings
+// are dropped and the list ends with one line WarningsFullNotice.
 void AddWarning(const std::string& text);
+
+// The Parametric table run whose warnings are being added, named by the table run that owns this object
+// as each of its runs starts (and before the compile that checks its equations): the warnings added
+// meanwhile, by whatever routine adds them, are prefixed "Run n: ". Warnings added outside its life
+// have no prefix; one table run holds one at a time.
+class TWarningsRun {
+ public:
+  TWarningsRun() = default;
+  explicit TWarningsRun(std::int32_t run) { Name(run); }
+  ~TWarningsRun();
+  TWarningsRun(const TWarningsRun&) = delete;
+  TWarningsRun& operator=(const TWarningsRun&) = delete;
+  void Name(std::int32_t run);
+};
+
 // Prepares the view for a new list: caption "Warnings", empty, word wrap on.
 void SetupForWarnings();
 // Removes the lines from line n (from 0) to the end: n = 0 empties the list and clears WarningsIssued,

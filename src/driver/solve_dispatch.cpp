@@ -10,6 +10,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_reset.h"
+#include "core/solution_records.h"
 #include "core/variable_lookup.h"
 #include "driver/calculation_time.h"
 #include "driver/export_values.h"
@@ -50,7 +51,7 @@ void BusyCursor() {
 bool ReportUnbalanced(std::uint32_t compileMilliseconds, const TSolveContext& run, std::int32_t& freedom) {
   CurrentModule = MainModule;
   OpenProblemRecords.LastCalculationUnit = MainModule;
-  CurrentRun = 0;
+  OpenProblemSolution.TableRun = 0;
   SolveSingleEquations(true, run);
   if (HasError()) {
     ReportSolveErrorAtEquation();
@@ -88,7 +89,7 @@ bool PlainSolve(const TSolveContext& run) {
   if (HasError()) return true;
   BlockEquationSets();
   if (HasError()) return false;
-  CurrentRun = 0;
+  OpenProblemSolution.TableRun = 0;
   SolveProgramUnit(run);
   // The question about the failing block needs someone to answer it. Without boxes the message
   // itself is the report; it is never turned into a cancel.
@@ -145,7 +146,7 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch, 
     AbortRequested = false;
     MainModule->BlockCount = 0;
     if (ErrorNumber == 0) {
-      CurrentRun = 0;
+      OpenProblemSolution.TableRun = 0;
       // The uncertainty commands solve by themselves (plain or over a table).
       if (uncertainty) return freedom;
       SolveSingleEquations(true, run);
@@ -155,7 +156,7 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch, 
       if (minMaxSearch && DispatchWindows().RunMinMax != nullptr) {
         SolutionCurrent = true;
         ResultsAvailable = true;
-        CurrentRun = 0;
+        OpenProblemSolution.TableRun = 0;
         if (!DispatchWindows().RunMinMax(clock)) return freedom;
       } else if (!PlainSolve(run)) {
         return freedom;

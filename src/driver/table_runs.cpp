@@ -17,6 +17,7 @@
 #include "core/solution_records.h"
 #include "core/solver_interface.h"
 #include "core/variable_lookup.h"
+#include "core/warnings.h"
 #include "driver/calculation_time.h"
 #include "driver/export_values.h"
 #include "driver/integral_table_setup.h"
@@ -281,6 +282,27 @@ void AppendRun(std::string& list, std::int32_t run) {
   if (list.size() + entry.size() <= 255) list += entry;
 }
 
+// Names the run being tried to the warnings list and to the progress dialog (whose caption shows it),
+// and counts it as the last run tried; both forget it when the table run ends.
+class TRunNamer {
+ public:
+  explicit TRunNamer(TTableRunCounters& counters) : counters_(counters) {}
+  ~TRunNamer() {
+    if (ProgressDlg != nullptr) ProgressDlg->Run = 0;
+  }
+  TRunNamer(const TRunNamer&) = delete;
+  TRunNamer& operator=(const TRunNamer&) = delete;
+  void Name(std::int32_t run) {
+    counters_.Run = run;
+    warnings_.Name(run);
+    if (ProgressDlg != nullptr) ProgressDlg->Run = run;
+  }
+
+ private:
+  TTableRunCounters& counters_;
+  TWarningsRun warnings_;
+};
+
 }  // namespace
 
 TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& calculation, bool minMaxSearch,
@@ -298,10 +320,13 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
 
   ErrorEquation = nullptr;
   std::int32_t run = FirstRun - 1;
-  CurrentRun = FirstRun;
+  // The equations are checked as the first run sees them.
+  TRunNamer named(counters);
+  named.Name(FirstRun);
   TCompileRequest check;
   check.CheckOnly = true;
   check.Uncertainty = uncertainty;
+  check.Run = FirstRun;
   TCompileOutcome compiled = CompileProgram(OpenProblemRecords, check);
   if (compiled.Failed() || ErrorNumber > 0) {
     MainModule->ProblemEquation = nullptr;
@@ -327,6 +352,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   runs.MinMaxSearch = minMaxSearch;
   runs.Uncertainty = uncertainty;
   runs.UncertaintyTable = uncertainty;
+  runs.Run = FirstRun;
   SolveSingleEquations(true, runs);
   ++counters.BlockAnalyses;
   TRunState state;
@@ -360,7 +386,8 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
 
   do {
     ++run;
-    CurrentRun = run;
+    runs.Run = run;
+    named.Name(run);
     CheckAbort();
     if (ErrorNumber <= 0) state.Restore(*MainModule);
     const std::int32_t inputs = LoadRunInputs(*form, run);
@@ -385,7 +412,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
       SetValuesFromGuesses();
       if (ErrorNumber <= 0) {
         const TSolverClock clock(counters.SolverSeconds);
-        MinMaxSolve(calculation);
+        MinMaxSolve(calculation, nullptr, run);
       }
     } else if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) {
       SetValuesFromGuesses();
@@ -403,6 +430,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         TSolveContext solve = TSolveContext::Within(calculation, MainModule);
         solve.Uncertainty = uncertainty;
         solve.UncertaintyTable = uncertainty;
+        solve.Run = run;
         SolveProgramUnit(solve);
         if (uncertainty && ErrorNumber <= 0) RunUncertainty(*form, run, solve);
       }
@@ -479,6 +507,9 @@ TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty) {
   TCalculationClock clock = TCalculationClock::StartingNow();
   OpenProblemSolution.UncertaintyTableResult = uncertainty && !minMaxSearch;
   const TTableRunsEnd ended = SolveTableRuns(outcome.Counters, clock, minMaxSearch, uncertainty);
+  // The variables hold the values of the last run tried.
+  const std::int32_t lastRun = outcome.Counters.Run;
+  if (lastRun > 0) OpenProblemSolution.TableRun = lastRun;
   FreeOccurrenceLists();
   clock.End = TickCount();
   NoteCalculationTime(clock);
@@ -527,7 +558,7 @@ TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty) {
   ReportEqnError(OpenProblemRecords, ErrorNumber, start, end, line, ReportsAsDiagramInput(ErrorNumber, e));
   outcome.Line = std::max(line, 0);
   // The report names the run that failed.
-  outcome.Text = namesRun || CurrentRun <= 0 ? reported.Text : "Run " + std::to_string(CurrentRun) + ": " + reported.Text;
+  outcome.Text = namesRun || lastRun <= 0 ? reported.Text : "Run " + std::to_string(lastRun) + ": " + reported.Text;
   ResultsAvailable = true;
   return outcome;
 }

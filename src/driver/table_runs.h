@@ -19,6 +19,8 @@ struct TTableRunCounters {
   std::int32_t BlockAnalyses = 0;
   // Seconds spent in the solver (block analysis, one-unknown pass, blocks).
   double SolverSeconds = 0;
+  // The last run tried (the first run while its equations are checked); 0 when the runs did not start.
+  std::int32_t Run = 0;
 };
 
 // What a table run ended with: the message id of the error that stopped it (0 none; 100 with its text

@@ -339,8 +339,8 @@ bool TSolutionLayout::DrawVariableList(TModuleRecord& unitRecord, std::int32_t u
       heading = std::string("Variable") + '\xB1' + "Uncertainty";
       DrawUncertaintyHeadings();
       AdvancePrintLines(1);
-    } else if (CurrentRun > 0) {
-      heading = "(Parametric Table Run " + std::to_string(CurrentRun) + ")";
+    } else if (OpenProblemSolution.TableRun > 0) {
+      heading = "(Parametric Table Run " + std::to_string(OpenProblemSolution.TableRun) + ")";
       if (OktoPrint()) WriteStr(leftCol_, PrintLine, heading, KindBold);
       AdvancePrintLines(1);
     }

@@ -300,7 +300,7 @@ void PushLocal(TEvaluation& run, std::int32_t number) {
           run.EndAtOnce = true;
         break;
       case CodeTableRun:
-        if (!run.PushReal(static_cast<Extended>(CurrentRun))) run.EndAtOnce = true;
+        if (!run.PushReal(static_cast<Extended>(run.Context.Run))) run.EndAtOnce = true;
         break;
       case CodeNamedConstant: {
         std::int32_t index = 0;

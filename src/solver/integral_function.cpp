@@ -114,7 +114,7 @@ void IntegralToken(TEvaluation& run, std::int32_t) {
   Extended result = NotAvailable;
   if (term->TableBased != 0) {
     term->CurrentIntegrand = integrand;
-    result = IntegralValue(run.Context.Unit, *term);
+    result = IntegralValue(run.Context.Unit, *term, run.Context.Run);
   } else {
     TModuleRecord* unit = run.Context.Unit;
     const std::int32_t s = unit != nullptr ? FindIntegrationSlot(*unit, term->VarIndex) : 0;
@@ -128,7 +128,7 @@ void IntegralToken(TEvaluation& run, std::int32_t) {
       if (NoError()) {
         if (variable == term->VarIndex) {
           term->CurrentIntegrand = integrand;
-          result = IntegralValue(unit, *term);
+          result = IntegralValue(unit, *term, run.Context.Run);
         } else {
           term->CurrentIntegrand = NotAvailable;
           result = term->RunningIntegral;
@@ -200,7 +200,7 @@ void ResetIntegralTerm(TIntegralTerm& term) {
   term.SavedIntegral = term.OneStepIncrement = term.TwoStepIncrement = term.ErrorEstimate = 0;
 }
 
-Extended IntegralValue(TModuleRecord* unit, TIntegralTerm& term) {
+Extended IntegralValue(TModuleRecord* unit, TIntegralTerm& term, std::int32_t run) {
   ++term.EvaluationCount;
   if (term.TableBased == 0) {
     if (term.StepCount == 0) {
@@ -212,20 +212,20 @@ Extended IntegralValue(TModuleRecord* unit, TIntegralTerm& term) {
     term.Step = (v != nullptr ? v->Value : 0) - term.StepStart;
     return term.RunningIntegral + (term.PreviousIntegrand + term.CurrentIntegrand) * term.Step / 2;
   }
-  if (CurrentRun <= 0) {
+  if (run <= 0) {
     SetError(msg::TableBasedIntegralFunction);
     return NotAvailable;
   }
   const TTableColumn* column = static_cast<const TTableColumn*>(term.ColumnRecord);
   // The first run of the range starts the integral; its step is 0.
-  if (CurrentRun <= FirstRun) {
+  if (run <= FirstRun) {
     term.Step = 0;
     return term.RunningIntegral;
   }
-  const Extended now = column != nullptr ? column->Cell(CurrentRun) : NoValue;
-  const Extended before = column != nullptr ? column->Cell(CurrentRun - 1) : NoValue;
+  const Extended now = column != nullptr ? column->Cell(run) : NoValue;
+  const Extended before = column != nullptr ? column->Cell(run - 1) : NoValue;
   if (now == NoValue || before == NoValue) {
-    SetError(msg::SecondArgumentIntegralFunctionVariable, "Run " + std::to_string(CurrentRun));
+    SetError(msg::SecondArgumentIntegralFunctionVariable, "Run " + std::to_string(run));
     return NotAvailable;
   }
   term.Step = now - before;

@@ -19,8 +19,10 @@ void InstallIntegralToken();
 std::int32_t AssignIntegrationSlots(TModuleRecord& unit);
 // The slot (1..IntegrationCount) of variable v in the unit, 0 when none.
 std::int32_t FindIntegrationSlot(const TModuleRecord& unit, std::int32_t v);
-// The value an Integral call of an equation of the unit has at the current point.
-Extended IntegralValue(TModuleRecord* unit, TIntegralTerm& term);
+// The value an Integral call of an equation of the unit has at the current point; a table-based one
+// steps over the Parametric table up to the row of run, the table run being solved (an error outside
+// table runs, run 0).
+Extended IntegralValue(TModuleRecord* unit, TIntegralTerm& term, std::int32_t run);
 // Completes one step of a term of an equation of the unit (after each solved step of its slot).
 void IntegrationStep(TModuleRecord* unit, TIntegralTerm& term);
 // Completes one step of every equation-based term of slot k of the unit (after each solved step of the

@@ -65,10 +65,11 @@ Extended ValueAfterSolve(TMinMaxSearch& s, const TSearchVector& point) {
   return value;
 }
 
-// The context of a solve of the search: on the search's clock, as part of the search.
-TSolveContext SearchContext(TCalculationClock& clock) {
+// The context of a solve of the search: on the search's clock, as part of the search (and of its table run).
+TSolveContext SearchContext(TCalculationClock& clock, std::int32_t run) {
   TSolveContext context = TSolveContext::Within(clock, MainModule);
   context.MinMaxSearch = true;
+  context.Run = run;
   return context;
 }
 
@@ -130,7 +131,7 @@ void LeaveModelConsistent(TMinMaxSearch& s) {
   if (s.Stop && ErrorNumber <= 0 && s.Tally.Best != NoValue) {
     put(s.BestPoint);
     MainModule->IterationCount = 1;
-    if (MainModule->UnknownCount > 0) SolveProgramUnit(SearchContext(*s.Clock));
+    if (MainModule->UnknownCount > 0) SolveProgramUnit(SearchContext(*s.Clock, s.Run));
   } else if ((s.Stop || ErrorNumber > 0 || AbortRequested) && s.HaveSolved) {
     put(s.LastSolved);
   }
@@ -212,14 +213,14 @@ namespace {
 // The solve of one evaluation; 57 and 19 become 58 after their warning box.
 void SolvePoint(TMinMaxSearch& s) {
   ++s.Tally.Calls;
-  SolveProgramUnit(SearchContext(*s.Clock));
+  SolveProgramUnit(SearchContext(*s.Clock, s.Run));
   if (ErrorNumber != msg::ProblemFailedConvergeAfter && ErrorNumber != msg::InconsistencyEncounteredBlockProblem) return;
   // Without boxes the solver's message is the report; it is not turned into a cancel.
   if (SilentMode) return;
   std::string text;
   GetMessageText(0, ErrorNumber, text);
-  if (CurrentRun > 0) {
-    const std::string run = std::to_string(CurrentRun).substr(0, 5);
+  if (s.Run > 0) {
+    const std::string run = std::to_string(s.Run).substr(0, 5);
     text = "Run " + run + (text.size() > 11 ? text.substr(11) : std::string());
   }
   const int answer = ShowMessageBox(text, MsgWarnOKCancel, true);
@@ -407,16 +408,17 @@ void FinishMinMax(TMinMaxSearch& s) {
   if (!SolutionCurrent) ResultsAvailable = true;
 }
 
-void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState) {
+void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState, std::int32_t run) {
   if (MainModule == nullptr) return;
   TMinMaxSearch s;
   s.Clock = &clock;
+  s.Run = run;
   s.Tally.Sign = MinMaxSettings.Maximize ? -1 : 1;
   if (!ValidIndependentSettings(s)) {
     SolutionCurrent = false;
     return;
   }
-  if (CurrentRun < 1) {
+  if (run < 1) {
     clock.Restart();
     TProgressDlg* dialog = CreateProgressDlg(true);
     dialog->UseClock(clock);
@@ -433,7 +435,7 @@ void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState) {
 
   for (std::int32_t i = 1; i <= s.Count; ++i)
     s.SavedUnknownNo[static_cast<std::size_t>(i)] = MainModule->Variable(s.Vars[static_cast<std::size_t>(i)])->UnknownNo;
-  SolveSingleEquations(true, SearchContext(clock));
+  SolveSingleEquations(true, SearchContext(clock, run));
   SnapshotUnknowns(s);
   for (std::int32_t i = 1; i <= s.Count; ++i) {
     const std::int32_t k = s.Vars[static_cast<std::size_t>(i)];
@@ -492,7 +494,7 @@ void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState) {
 
   LeaveModelConsistent(s);
   if (s.Stop) AbortRequested = true;
-  if (!AbortRequested && ErrorNumber <= 0 && CurrentRun <= 0 && ProgressDlg != nullptr) {
+  if (!AbortRequested && ErrorNumber <= 0 && run <= 0 && ProgressDlg != nullptr) {
     if (std::fabs(MainModule->LargestResidual) > StopCriteria.MaxResidual) RateLimitedBeep();
     ProgressDlg->ImmediateRedraw = true;
     ProgressDlg->Finished = true;
@@ -503,7 +505,7 @@ void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState) {
     ProgressDlg->LastSearch = s.Tally;
     ProgressDlg->RunningSearch = nullptr;
   }
-  if (CurrentRun <= 0) ReleaseProgressDlg();
+  if (run <= 0) ReleaseProgressDlg();
   FinishMinMax(s);
   if (finalState != nullptr) *finalState = s;
 }

@@ -71,6 +71,8 @@ struct TMinMaxSearch {
   std::vector<std::int16_t> SavedUnknownNos;  // UnknownNo of every variable, index 1..VariableCount
   // The clock of the calculation the search belongs to (MinMaxSolve's); its solves run on it.
   TCalculationClock* Clock = nullptr;
+  // The Parametric table run the search belongs to (0 outside table runs).
+  std::int32_t Run = 0;
 };
 
 // A search asked for by names, as a command line or a macro gives it: the objective, the independent
@@ -99,12 +101,12 @@ bool ApplyMinMaxRequest(const TMinMaxRequest& request);
 // with 385 or 386 and the Debug offer. Ends with BlockEquationSets.
 bool PrepareMinMax(bool tableMode, std::int32_t& freedom);
 bool PrepareMinMax(bool tableMode);
-// Runs one search with MinMaxSettings, as part of the calculation of the clock: outside table runs the
-// search starts the clock again and shows it in its progress dialog; in a table run it runs on the table
-// run's clock. The outcome is in ErrorNumber, the variables, SolutionCurrent and ResultsAvailable;
-// finalState, when given, receives the search state as it ended (its tally holds the number of
-// evaluations and the best value).
-void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState = nullptr);
+// Runs one search with MinMaxSettings, as part of the calculation of the clock: outside table runs (run
+// 0) the search starts the clock again and shows it in its progress dialog; in table run number run it
+// runs on the table run's clock and in its dialog. The outcome is in ErrorNumber, the variables,
+// SolutionCurrent and ResultsAvailable; finalState, when given, receives the search state as it ended
+// (its tally holds the number of evaluations and the best value).
+void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState = nullptr, std::int32_t run = 0);
 // The Min/Max step of the after-compile solve: PrepareMinMax, then MinMaxSolve with the settings as
 // they stand (the dialog, when there is one, has set them). False when the preparation refused.
 bool RunMinMaxSearch(TCalculationClock& clock);

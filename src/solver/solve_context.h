@@ -2,7 +2,7 @@
 // routines: the program unit whose equations it solves, how deeply routine bodies and unit solves are
 // nested on the machine stack, whether an
 // integration is being stepped, the right side of the last "=" evaluated, the clock of the calculation
-// the solve belongs to, and whether it is part of a Min/Max search.
+// the solve belongs to, whether it is part of a Min/Max search, and the table run it belongs to.
 //
 // Whoever starts a solve owns its context (SolveProgramUnit's Newton work, the one-unknown pass, the
 // calculator line) and hands it down; nothing of it is program-wide. A unit solved from an equation of
@@ -56,6 +56,10 @@ struct TSolveContext {
   // The solve is part of an Uncertainty Propagation Table run: the one-unknown pass leaves an equation
   // of several unknowns alone instead of looking there for a variable that could be measured instead.
   bool UncertaintyTable = false;
+  // The number of the Parametric table run the solve belongs to (0 outside table runs): the table's
+  // run-number token reads it, the table-based integrals step over the table's rows up to it, and a
+  // solve of a run leaves the progress dialog to the table run.
+  std::int32_t Run = 0;
 
   // The context of a solve of the unit that nothing encloses, run as part of the calculation of that clock.
   static TSolveContext Within(TCalculationClock& clock, TModuleRecord* unit) {
@@ -83,6 +87,7 @@ struct TSolveContext {
     nested.MinMaxSearch = MinMaxSearch;
     nested.Uncertainty = Uncertainty;
     nested.UncertaintyTable = UncertaintyTable;
+    nested.Run = Run;
     return nested;
   }
 };

@@ -56,7 +56,7 @@ void SetName(const TVariableInfo& v) { MessageParams[1] = v.Name.substr(0, Messa
 // The dialog conditions of SolveProgramUnit: a solve of the main program outside table runs, Min/Max
 // and uncertainty propagation.
 bool MainSolveConditions(const TSolveContext& context) {
-  return context.Unit != nullptr && context.Unit->IsMainProgram() && CurrentRun <= 0 && !context.MinMaxSearch &&
+  return context.Unit != nullptr && context.Unit->IsMainProgram() && context.Run <= 0 && !context.MinMaxSearch &&
          !context.Uncertainty;
 }
 
@@ -122,10 +122,11 @@ bool ScanUnknowns(const TModuleRecord& m, const TEquationRecord& e, bool uncerta
 }
 
 void SolveOneUnknownEquation(TModuleRecord& unit, TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter,
-                             bool restart, bool uncertainty) {
+                             bool restart, bool uncertainty, std::int32_t run) {
   TCalculationClock clock = TCalculationClock::StartingNow();
   TSolveContext context = TSolveContext::Within(clock, &unit);
   context.Uncertainty = uncertainty;
+  context.Run = run;
   SolveOneUnknownEquation(equation, solved, blockCounter, restart, context);
 }
 
@@ -542,6 +543,7 @@ void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
   context.Clock = calculation.Clock;
   context.MinMaxSearch = calculation.MinMaxSearch;
   context.Uncertainty = calculation.Uncertainty;
+  context.Run = calculation.Run;
   if (context.Uncertainty) {
     SolveSingleEquationsByPasses(m, counter, context);
   } else {

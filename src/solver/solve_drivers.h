@@ -30,11 +30,12 @@ void SolveSingleEquations(TModuleRecord& unit, bool prepare, bool uncertainty);
 // equation leaves the set, the variable the unknowns); blockCounter gives the equation the next negative
 // block number; restart starts from a random multiple of the guess. The evaluations belong to the solve
 // of the context, whose unit holds e; without one (the compiler's calls) the attempt is a solve of the
-// unit given and a calculation of its own, part of an uncertainty propagation when uncertainty is set.
+// unit given and a calculation of its own, part of an uncertainty propagation when uncertainty is set and
+// of table run number run (0 for none).
 void SolveOneUnknownEquation(TEquationRecord*& e, bool& solved, std::int32_t& blockCounter, bool restart,
                              TSolveContext& context);
 void SolveOneUnknownEquation(TModuleRecord& unit, TEquationRecord*& e, bool& solved, std::int32_t& blockCounter,
-                             bool restart, bool uncertainty);
+                             bool restart, bool uncertainty, std::int32_t run);
 // One of the equation's user-routine calls reads $COMMON variables.
 bool CallsCommonRoutine(const TEquationRecord& e);
 // The bookkeeping after a successful one-unknown solve of variable v of unit m by e with the residual r.

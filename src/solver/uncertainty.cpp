@@ -12,6 +12,7 @@
 #include "platform/services.h"
 #include "solver/block_decomposition.h"
 #include "core/progress_dialog.h"
+#include "core/solution_records.h"
 #include "solver/solve_drivers.h"
 #include "solver/solver_numerics.h"
 #include "tables/table_model.h"
@@ -121,7 +122,7 @@ bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::
 
 void SolveForUncertainty(TCalculationClock& clock) {
   if (ErrorNumber > 0) return;
-  CurrentRun = 0;
+  OpenProblemSolution.TableRun = 0;
   SolveProgramUnit(PropagationSolve(clock));
   if (ErrorNumber <= 0) SolutionCurrent = true;
 }

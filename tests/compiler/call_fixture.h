@@ -45,7 +45,6 @@ class CallTest : public CompilerTest {
     ConvertTempNoted = false;
     IntegrationSettings = TIntegrationSettings{};
     UnitSettings = TUnitSettings{};
-    CurrentRun = 0;
     RoutineCount = 0;
     for (auto& routine : RoutineTable) routine.reset();
     headless_->boxes.clear();

@@ -223,7 +223,7 @@ TEST_F(StatementReader, HiddenModeNeverPolls) {
 int OneUnknownCalls = 0;
 int LastSolveCounter = 0;  // the compile's block counter as the last one-unknown solve left it
 void FailingOneUnknownSolve(TModuleRecord&, TEquationRecord*& equation, bool& solved, std::int32_t& counter, bool,
-                            bool) {
+                            bool, std::int32_t) {
   ++OneUnknownCalls;
   solved = false;
   equation = nullptr;  // a solver moving its cursor does not disturb the compile

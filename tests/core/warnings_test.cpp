@@ -15,13 +15,11 @@ class Warnings : public ::testing::Test {
     Preferences = InitialPreferences();
     Preferences.SetWarningsEnabled(true);
     WarningsIssued = false;
-    CurrentRun = 0;
     SetupForWarnings();
   }
   void TearDown() override {
     Preferences = InitialPreferences();
     WarningsIssued = false;
-    CurrentRun = 0;
   }
   THeadlessWarningsView* view_ = nullptr;
 };
@@ -49,16 +47,21 @@ TEST_F(Warnings, EachWarningIsOneLineFollowedByASeparator) {
 }
 
 TEST_F(Warnings, TableRunsPrefixTheirNumber) {
-  CurrentRun = 3;
+  {
+    TWarningsRun runs(3);
+    AddWarning("Extrapolated");
+    AddWarning("Extrapolated");
+    runs.Name(4);
+    AddWarning("Extrapolated");
+    EXPECT_EQ(view_->Lines,
+              (std::vector<std::string>{"Run 3: Extrapolated", "", "Run 4: Extrapolated", ""}));
+    runs.Name(12);
+    AddWarning(std::string(300, 'w'));
+    EXPECT_EQ(view_->Lines[4], "Run 12: " + std::string(247, 'w'));
+  }
+  // Once the table run is over its number is no longer given to warnings.
   AddWarning("Extrapolated");
-  AddWarning("Extrapolated");
-  CurrentRun = 4;
-  AddWarning("Extrapolated");
-  EXPECT_EQ(view_->Lines,
-            (std::vector<std::string>{"Run 3: Extrapolated", "", "Run 4: Extrapolated", ""}));
-  CurrentRun = 12;
-  AddWarning(std::string(300, 'w'));
-  EXPECT_EQ(view_->Lines[4], "Run 12: " + std::string(247, 'w'));
+  EXPECT_EQ(view_->Lines[6], "Extrapolated");
 }
 
 TEST_F(Warnings, AFullListEndsWithOneNotice) {

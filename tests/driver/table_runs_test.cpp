@@ -22,9 +22,12 @@
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
+#include "core/solution_records.h"
 #include "core/variable_lookup.h"
+#include "core/warnings.h"
 #include "core/write_targets.h"
 #include "driver/calculation_time.h"
+#include "driver/calculator_line.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "core/progress_dialog.h"
@@ -148,6 +151,35 @@ TEST_F(TableRuns, TableRunNumberAndTheArraysTableAfterTheRuns) {
   const TTableForm* arrays = TableForm(TableArrays);
   ASSERT_NE(arrays, nullptr);
   EXPECT_EQ(FindColumn(arrays->FirstColumn, 1)->Cell(2), 39);
+}
+
+// The runs leave the number of the last one for the Solution window, whose values the variables hold;
+// what comes afterwards is part of no run: the warnings of a check carry no run number, the Integral call
+// it rewrites marks its equation for recompiling, and TableRun# is 0 on a calculator line.
+TEST_F(TableRuns, ACheckAfterTheRunsBelongsToNoRun) {
+  Prepare("y = 2*TableRun# + x", "x\ty\r\n1\t\r\n5\t\r\n7\t\r\n");
+  ASSERT_FALSE(SolveTableCommand(1, 1, 3).Failed());
+  EXPECT_EQ(OpenProblemSolution.TableRun, 3);
+
+  const TPreferences saved = Preferences;
+  Preferences.SetWarningsEnabled(true);
+  THeadlessWarningsView& warnings = InstallHeadlessWarnings();
+  neighbours_->Editor.SetText("y = 2*x\r\n" + std::string(35, 'w') + " = 2\r\nz = Integral(2*t, t, 0, 1)");
+  TCompileRequest check;
+  check.CheckOnly = true;
+  const bool failed = CompileProgram(OpenProblemRecords, check).Failed();
+  Preferences = saved;
+  ASSERT_FALSE(failed) << ErrorNumber;
+  ASSERT_FALSE(warnings.Lines.empty());
+  EXPECT_EQ(warnings.Lines[0].rfind("Run ", 0), std::string::npos) << warnings.Lines[0];
+  const TEquationRecord* integral = MainModule->FirstEquation.get();
+  while (integral != nullptr && integral->Text.find("Integral") == std::string::npos) integral = integral->Next.get();
+  ASSERT_NE(integral, nullptr);
+  EXPECT_EQ(integral->Text.rfind('~', 0), 0U) << integral->Text;
+  const TCalculatorResult run = EvaluateCalculatorLine("?TableRun#");
+  ASSERT_EQ(run.Outcome, TCalculatorOutcome::Value) << ErrorNumber;
+  EXPECT_EQ(run.Value, 0);
+  EXPECT_EQ(OpenProblemSolution.TableRun, 3);
 }
 
 TEST_F(TableRuns, ARunThatFailsToConvergeIsReportedWithItsNumberAndStopsTheRuns) {

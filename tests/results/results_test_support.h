@@ -50,7 +50,7 @@ class ResultsTest : public ::testing::Test {
     Preferences.SetComplexMode(false);
     OpenProblemSolution.UncertaintyResult = false;
     OpenProblemSolution.MinMaxResult = false;
-    CurrentRun = 0;
+    OpenProblemSolution.TableRun = 0;
     SilentMode = true;
     NoteCalculationTime(TCalculationClock{1000, 1000 + 12345});
     UnitSettings = TUnitSettings{};

@@ -13,6 +13,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class Layout : public ResultsTest {};
 
@@ -152,6 +153,20 @@ TEST_F(Layout, ModuleInstancesAndRoutineTabs) {
   EXPECT_THAT(Draw(60).Lines(TestLineHeight),
               ElementsAre(HasSubstr("Unit Settings"), "q = 3 r = 6 y = 6 y1 = 4 y2 = 9 z = 8 ", HasSubstr("No unit"),
                           HasSubstr("Calculation time")));
+}
+
+// With units listed on tabs of their own, the main tab names the table run whose values the variables
+// hold.
+TEST_F(Layout, TheMainTabNamesTheTableRunOfItsValues) {
+  Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
+  ASSERT_EQ(Solve(RoutineProblem), 0);
+  layout_.Tabs = {{"Main", 0}, {"Sq", 1}};
+  layout_.TabsVisible = true;
+  layout_.TabIndex = 0;
+  OpenProblemSolution.TableRun = 4;
+  EXPECT_THAT(Draw(60).Lines(TestLineHeight), Contains("(Parametric Table Run 4)"));
+  OpenProblemSolution.TableRun = 0;
+  EXPECT_THAT(Draw(60).Lines(TestLineHeight), Not(Contains(HasSubstr("Parametric Table Run"))));
 }
 
 // The window may paint while the engine works in a unit (the progress window lets events through during a

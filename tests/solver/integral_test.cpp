@@ -244,7 +244,6 @@ TEST_F(IntegralFunction, Failures) {
   ASSERT_NE(tableBased, nullptr);
   ASSERT_NE(tableBased->IntegralTerms, nullptr);
   ErrorNumber = 0;
-  CurrentRun = 0;
   CurrentModule = MainModule;
   EXPECT_EQ(EvaluateEquation(tableBased, 0, MainModule), NotAvailable);
   EXPECT_EQ(ErrorNumber, msg::TableBasedIntegralFunction);

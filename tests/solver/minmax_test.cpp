@@ -154,13 +154,15 @@ TEST_F(MinMax, OneVariableMethodsFindTheMinimumAndTheMaximum) {
 // search's own state.
 TEST_F(MinMax, TheProgressDialogOfARunKeepsTheLastSearchsFigures) {
   DispatchWindows().RunMinMax = [](TCalculationClock& clock) {
-    CurrentRun = 1;
     CreateProgressDlg(true);
-    return RunRequest(clock);
+    // The search of table run 1.
+    for (const auto& [name, lower] : g_lowerLimits) MainModule->Variable(LookupVariable(name))->Lower = lower;
+    if (!PrepareMinMax(false) || !ApplyMinMaxRequest(g_request) || !CheckIndependentBounds()) return false;
+    MinMaxSolve(clock, &g_final, 1);
+    return true;
   };
   Ask("f", {{"x", 0, 5, 1}}, 1);
   const std::int32_t error = Search("f = (x-2)^2 + 1\n");
-  CurrentRun = 0;
   EXPECT_EQ(error, 0);
   ASSERT_NE(ProgressDlg, nullptr);
   EXPECT_EQ(ProgressDlg->RunningSearch, nullptr);

@@ -135,8 +135,8 @@ TEST(ProgressDialog, MinMaxCaptionAndFigures) {
   const std::int32_t f = p.Var("f");
   MinMaxSettings.ObjectiveVar = static_cast<std::int16_t>(f);
   const TMinMaxTally tally{12, -2.5L, -1};  // the running search's count, best value and sign
-  CurrentRun = 4;
   TProgressDlg dialog;
+  dialog.Run = 4;  // the table run the search belongs to
   dialog.RunningSearch = &tally;
   dialog.ShowsSearch = true;
   dialog.FormCreate();

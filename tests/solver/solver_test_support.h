@@ -74,7 +74,7 @@ class TProblem {
     ResultsAvailable = false;
     OpenProblemSolution.UncertaintyResult = false;
     OpenProblemSolution.MinMaxResult = false;
-    CurrentRun = 0;
+    OpenProblemSolution.TableRun = 0;
     SilentMode = HiddenMode = DDEActive = MacroWindowRunning = DiagramCalcButton = false;
     UnitSettings = TUnitSettings{};
   }
