@@ -272,11 +272,11 @@ void TSparseLU::Reset() {
   aStart_.clear();
   aColumn_.clear();
   aSource_.clear();
+  aOriginal_.clear();
   aValue_.clear();
   aDouble_.clear();
   for (std::vector<std::int32_t>* v : {&superStart_, &superRowStart_, &superRows_, &childStart_, &children_,
-                                       &parentPlace_, &assemblyStart_, &assemblyEntry_, &activeRows_, &zeroStart_,
-                                       &zeroColumns_})
+                                       &parentPlace_, &assemblyStart_, &assemblyEntry_, &activeRows_})
     v->clear();
   assemblyPlace_.clear();
   upperOffset_.clear();
@@ -564,6 +564,7 @@ void TSparseLU::BuildPermuted(const std::vector<std::int32_t>& rowStart, const s
   aStart_.assign(size + 1, 0);
   aColumn_.resize(columns.size());
   aSource_.resize(columns.size());
+  aOriginal_.resize(columns.size());
   std::vector<std::pair<std::int32_t, std::int32_t>> row;
   for (std::int32_t i = 0; i < n; ++i) {
     const std::int32_t old = perm_[static_cast<std::size_t>(i)];
@@ -575,6 +576,7 @@ void TSparseLU::BuildPermuted(const std::vector<std::int32_t>& rowStart, const s
     for (const auto& [c, k] : row) {
       aColumn_[static_cast<std::size_t>(at)] = c;
       aSource_[static_cast<std::size_t>(at)] = source[static_cast<std::size_t>(k)];
+      aOriginal_[static_cast<std::size_t>(at)] = columns[static_cast<std::size_t>(k)];
       ++at;
     }
     aStart_[static_cast<std::size_t>(i) + 1] = at;
@@ -769,29 +771,6 @@ bool TSparseLU::FinishSupernodes(const std::vector<std::int32_t>& sStart, const 
     for (std::int32_t r = superRowStart_[u]; r < superRowStart_[u + 1]; ++r)
       where[static_cast<std::size_t>(superRows_[static_cast<std::size_t>(r)])] = -1;
   }
-  // The columns of each front that its last child's update matrix leaves out.
-  zeroStart_.assign(superSize + 1, 0);
-  zeroColumns_.clear();
-  {
-    std::vector<char> covered;
-    for (std::int32_t s = 0; s < supers; ++s) {
-      const std::size_t u = static_cast<std::size_t>(s);
-      if (childStart_[u + 1] > childStart_[u]) {
-        const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(childStart_[u + 1] - 1)]);
-        const std::int32_t order = SuperPivots(u) + SuperBelow(u);
-        covered.assign(static_cast<std::size_t>(order), 0);
-        // Its rows come in ascending places (the assembly walks the front's rows along them).
-        for (std::int32_t r = superRowStart_[child]; r < superRowStart_[child + 1]; ++r) {
-          if (r > superRowStart_[child] && parentPlace_[static_cast<std::size_t>(r)] <= parentPlace_[static_cast<std::size_t>(r) - 1])
-            return false;
-          covered[static_cast<std::size_t>(parentPlace_[static_cast<std::size_t>(r)])] = 1;
-        }
-        for (std::int32_t c = 0; c < order; ++c)
-          if (!covered[static_cast<std::size_t>(c)]) zeroColumns_.push_back(c);
-      }
-      zeroStart_[u + 1] = static_cast<std::int32_t>(zeroColumns_.size());
-    }
-  }
   // Room past the last supernode's rows of U for a whole front: each front is eliminated where its
   // first rows are kept (see Factorise).
   upper_.assign(static_cast<std::size_t>(upperOffset_[superSize] + largestFront * largestFront), 0);
@@ -884,17 +863,19 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
   factorised_ = false;
   flops_ = 0;
   if (!analysed_) return TFactorStatus::NotAnalysed;
-  // A value beyond the range of double (or a non-zero one that vanishes in it) is refused at once.
+  // A value beyond the range of double (or a non-zero one that vanishes in it) is refused at once; only
+  // a zero or an entry beyond the finite doubles needs a closer look.
   const std::size_t entries = aColumn_.size();
+  bool outOfRange = false;
   for (std::size_t e = 0; e < entries; ++e) {
     const Extended a = values[aSource_[e]];
+    const double d = static_cast<double>(a);
     aValue_[e] = a;
-    aDouble_[e] = static_cast<double>(a);
+    aDouble_[e] = d;
+    if (const double magnitude = std::fabs(d); !(magnitude > 0 && magnitude <= std::numeric_limits<double>::max()))
+      outOfRange = outOfRange || !std::isfinite(magnitude) || a != 0;
   }
-  // Only a zero or an entry beyond the finite doubles needs a closer look.
-  for (std::size_t e = 0; e < entries; ++e)
-    if (const double d = std::fabs(aDouble_[e]); !(d > 0 && d <= std::numeric_limits<double>::max()))
-      if (!std::isfinite(d) || aValue_[e] != 0) return TFactorStatus::OutOfRange;
+  if (outOfRange) return TFactorStatus::OutOfRange;
   std::int64_t flops = 0;
   double* top = stack_.data();
   const std::int32_t supers = Supernodes();
@@ -906,35 +887,23 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
     // the supernodes after it, which are written later (and the room past the last), and leave it
     // for L and the stack before the next front is assembled.
     double* const front = upper_.data() + upperOffset_[u];
-    // The children's update matrices lie on top of the stack, the last child's on top. That one is
-    // written into the front with zeros around it (each entry is then what adding it to a zero front
-    // gives), the entries of A and the other children's updates are added.
+    // The children's update matrices lie on top of the stack, the last child's on top. The front is
+    // zeroed, that one written into it (each entry is then what adding it to a zero front gives), the
+    // entries of A and the other children's updates are added.
+    ZeroEntries(front, order * order);
     std::int32_t lastAdded = childStart_[u + 1] - 1;
     if (lastAdded >= childStart_[u]) {
       const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(lastAdded)]);
       const std::int32_t mc = SuperBelow(child);
       const std::int32_t* const place = parentPlace_.data() + superRowStart_[child];
-      const std::int32_t* const zeros = zeroColumns_.data() + zeroStart_[u];
-      const std::int32_t zeroCount = zeroStart_[u + 1] - zeroStart_[u];
       top -= static_cast<std::int64_t>(mc) * mc;
       const double* update = top;
-      std::int32_t a = 0;
-      for (std::int64_t r = 0; r < order; ++r) {
-        double* const row = front + r * order;
-        if (a < mc && place[a] == r) {
+      for (std::int32_t a = 0; a < mc; ++a, update += mc) {
+        double* const row = front + place[a] * order;
 #pragma GCC unroll 4
-          for (std::int32_t b = 0; b < mc; ++b) row[place[b]] = update[b];
-#pragma GCC unroll 4
-          for (std::int32_t z = 0; z < zeroCount; ++z) row[zeros[z]] = 0;
-          update += mc;
-          ++a;
-        } else {
-          std::fill(row, row + order, 0.0);
-        }
+        for (std::int32_t b = 0; b < mc; ++b) row[place[b]] = update[b];
       }
       --lastAdded;
-    } else {
-      std::fill(front, front + order * order, 0.0);
     }
     for (std::int32_t a = assemblyStart_[u]; a < assemblyStart_[u + 1]; ++a)
       front[assemblyPlace_[static_cast<std::size_t>(a)]] += aDouble_[static_cast<std::size_t>(assemblyEntry_[static_cast<std::size_t>(a)])];
@@ -1059,12 +1028,13 @@ void TSparseLU::Solve(Extended* b) const {
   for (int step = 0; step < RefinementSteps; ++step) {
     // r = rhs - A x, by rows of the permuted matrix.
     bool nonzero = false;
+    const std::int32_t* const start = aStart_.data();
+    const std::int32_t* const column = aOriginal_.data();
+    const Extended* const value = aValue_.data();
     for (std::int32_t i = 0; i < n_; ++i) {
       const std::size_t old = static_cast<std::size_t>(rowSource_[static_cast<std::size_t>(i)]);
       Extended sum = rhs[old];
-      for (std::int32_t k = aStart_[static_cast<std::size_t>(i)]; k < aStart_[static_cast<std::size_t>(i) + 1]; ++k)
-        sum -= aValue_[static_cast<std::size_t>(k)] *
-               b[perm_[static_cast<std::size_t>(aColumn_[static_cast<std::size_t>(k)])]];
+      for (std::int32_t k = start[i], end = start[i + 1]; k < end; ++k) sum -= value[k] * b[column[k]];
       r[old] = sum;
       nonzero = nonzero || sum != 0;
     }

@@ -118,6 +118,11 @@ TFrontStatus EliminateFront(double* front, std::int32_t k, std::int64_t order, c
   return portable_kernels::Eliminate(front, k, order, rule, work, accepted);
 }
 
+void ZeroEntries(double* to, std::int64_t count) {
+  if (HasAvx2()) avx2_kernels::ZeroLanes(to, count);
+  else portable_kernels::ZeroLanes(to, count);
+}
+
 const TSupernodeSolves& SupernodeSolves(TKernelPath path) {
   static const TSupernodeSolves portable{portable_kernels::Forward,          portable_kernels::Back,
                                          portable_kernels::ForwardTransposed, portable_kernels::BackTransposed,

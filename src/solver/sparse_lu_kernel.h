@@ -77,6 +77,9 @@ struct TSupernodeSolves {
   void (*MagnitudeBack)(const TSupernodeFactors& f, const double* x, double* yk);
 };
 
+// Zeros count entries at to (the rows of the fronts), by the AVX2 path when the processor has it.
+void ZeroEntries(double* to, std::int64_t count);
+
 enum class TKernelPath : std::uint8_t { Best, Portable, Avx2 };
 // The solves of a path: Best and Avx2 take AVX2 when the processor has it, else the portable ones.
 const TSupernodeSolves& SupernodeSolves(TKernelPath path = TKernelPath::Best);
