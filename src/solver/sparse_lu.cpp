@@ -925,24 +925,7 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
       return status;
     }
     // L's multipliers below the pivot block by pivot: the solves run along them.
-    double* const lower = lower_.data() + lowerOffset_[u];
-    {
-      std::int64_t r = 0;
-      for (; r + 4 <= m; r += 4) {
-        const double* const row = front + (k + r) * order;
-        for (std::int32_t p = 0; p < k; ++p) {
-          double* const to = lower + p * static_cast<std::int64_t>(m) + r;
-          to[0] = row[p];
-          to[1] = row[order + p];
-          to[2] = row[2 * order + p];
-          to[3] = row[3 * order + p];
-        }
-      }
-      for (; r < m; ++r) {
-        const double* const row = front + (k + r) * order;
-        for (std::int32_t p = 0; p < k; ++p) lower[p * static_cast<std::int64_t>(m) + r] = row[p];
-      }
-    }
+    LowerByPivot(front + k * order, order, k, m, lower_.data() + lowerOffset_[u]);
     for (std::int32_t p = 0; p < k; ++p) diagonal_[static_cast<std::size_t>(first + p)] = front[p * order + p];
     for (std::int64_t r = k; r < order; ++r, top += m) std::copy(front + r * order + k, front + (r + 1) * order, top);
   }
@@ -970,14 +953,14 @@ void TSparseLU::SolveFactors(Extended* b) const {
     const TSupernodeFactors f = FactorsOf(u);
     solves.Forward(f, y + superStart_[u], x);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < f.M; ++r) y[rows[r]] -= x[r];
+    solves.SubtractFromRows(y, rows, x, f.M);
   }
   // U x = y, supernodes from the last: the rows below are solved already.
   for (std::int32_t s = supers - 1; s >= 0; --s) {
     const std::size_t u = static_cast<std::size_t>(s);
     const TSupernodeFactors f = FactorsOf(u);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < f.M; ++r) x[r] = y[rows[r]];
+    solves.GatherRows(x, y, rows, f.M);
     solves.Back(f, x, y + superStart_[u]);
   }
   for (std::int32_t i = 0; i < n_; ++i) {
@@ -999,14 +982,14 @@ void TSparseLU::SolveTransposed(Extended* b) const {
     const TSupernodeFactors f = FactorsOf(u);
     solves.ForwardTransposed(f, y + superStart_[u], x);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < f.M; ++r) y[rows[r]] -= x[r];
+    solves.SubtractFromRows(y, rows, x, f.M);
   }
   // L^T x = z, supernodes from the last.
   for (std::int32_t s = supers - 1; s >= 0; --s) {
     const std::size_t u = static_cast<std::size_t>(s);
     const TSupernodeFactors f = FactorsOf(u);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < f.M; ++r) x[r] = y[rows[r]];
+    solves.GatherRows(x, y, rows, f.M);
     solves.BackTransposed(f, x, y + superStart_[u]);
   }
   for (std::int32_t i = 0; i < n_; ++i) {
@@ -1034,6 +1017,7 @@ void TSparseLU::Solve(Extended* b) const {
     for (std::int32_t i = 0; i < n_; ++i) {
       const std::size_t old = static_cast<std::size_t>(rowSource_[static_cast<std::size_t>(i)]);
       Extended sum = rhs[old];
+#pragma GCC unroll 4
       for (std::int32_t k = start[i], end = start[i + 1]; k < end; ++k) sum -= value[k] * b[column[k]];
       r[old] = sum;
       nonzero = nonzero || sum != 0;
@@ -1105,13 +1089,13 @@ Extended TSparseLU::InverseNormBound() const {
     const TSupernodeFactors f = FactorsOf(u);
     solves.MagnitudeForward(f, y + superStart_[u], x);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < f.M; ++r) y[rows[r]] += x[r];
+    solves.AddToRows(y, rows, x, f.M);
   }
   for (std::int32_t s = supers - 1; s >= 0; --s) {
     const std::size_t u = static_cast<std::size_t>(s);
     const TSupernodeFactors f = FactorsOf(u);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < f.M; ++r) x[r] = y[rows[r]];
+    solves.GatherRows(x, y, rows, f.M);
     solves.MagnitudeBack(f, x, y + superStart_[u]);
   }
   double largest = 0;

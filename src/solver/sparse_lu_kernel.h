@@ -75,10 +75,18 @@ struct TSupernodeSolves {
   void (*BackTransposed)(const TSupernodeFactors& f, const double* x, double* yk);
   void (*MagnitudeForward)(const TSupernodeFactors& f, double* yk, double* x);
   void (*MagnitudeBack)(const TSupernodeFactors& f, const double* x, double* yk);
+  // The m rows below a supernode in the whole vector y (each row once): x[r] := y[rows[r]], and
+  // y[rows[r]] -= x[r] or += x[r].
+  void (*GatherRows)(double* x, const double* y, const std::int32_t* rows, std::int32_t m);
+  void (*SubtractFromRows)(double* y, const std::int32_t* rows, const double* x, std::int32_t m);
+  void (*AddToRows)(double* y, const std::int32_t* rows, const double* x, std::int32_t m);
 };
 
 // Zeros count entries at to (the rows of the fronts), by the AVX2 path when the processor has it.
 void ZeroEntries(double* to, std::int64_t count);
+// L's multipliers in the m rows below the k pivots of a front (the first at rows, leading dimension
+// order) by pivot, as the solves read them: to[p m + r] is the entry of pivot p in row r.
+void LowerByPivot(const double* rows, std::int64_t order, std::int32_t k, std::int64_t m, double* to);
 
 enum class TKernelPath : std::uint8_t { Best, Portable, Avx2 };
 // The solves of a path: Best and Avx2 take AVX2 when the processor has it, else the portable ones.
