@@ -935,7 +935,7 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
   return TFactorStatus::Factorised;
 }
 
-TSupernodeFactors TSparseLU::FactorsOf(std::size_t s) const {
+inline TSupernodeFactors TSparseLU::FactorsOf(std::size_t s) const {
   const std::int32_t k = SuperPivots(s), m = SuperBelow(s);
   return TSupernodeFactors{upper_.data() + upperOffset_[s], lower_.data() + lowerOffset_[s], k + m, k, m};
 }
