@@ -927,7 +927,8 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
     // L's multipliers below the pivot block by pivot: the solves run along them.
     LowerByPivot(front + k * order, order, k, m, lower_.data() + lowerOffset_[u]);
     for (std::int32_t p = 0; p < k; ++p) diagonal_[static_cast<std::size_t>(first + p)] = front[p * order + p];
-    for (std::int64_t r = k; r < order; ++r, top += m) std::copy(front + r * order + k, front + (r + 1) * order, top);
+    CopyBlock(top, m, front + k * order + k, order, m, m);
+    top += static_cast<std::int64_t>(m) * m;
   }
   flops_ = flops;
   lastPivot_ = std::fabs(static_cast<Extended>(diagonal_[static_cast<std::size_t>(n_) - 1]));

@@ -156,6 +156,12 @@ void ZeroEntries(double* to, std::int64_t count) {
   else portable_kernels::ZeroLanes(to, count);
 }
 
+void CopyBlock(double* to, std::int64_t toStride, const double* from, std::int64_t fromStride, std::int64_t rows,
+               std::int64_t columns) {
+  if (HasAvx2()) avx2_kernels::CopyBlockLanes(to, toStride, from, fromStride, rows, columns);
+  else portable_kernels::CopyBlockLanes(to, toStride, from, fromStride, rows, columns);
+}
+
 void LowerByPivot(const double* rows, std::int64_t order, std::int32_t k, std::int64_t m, double* to) {
   if (HasAvx2()) avx2_kernels::LowerByPivot(rows, order, k, m, to);
   else portable_kernels::LowerByPivot(rows, order, k, m, to);

@@ -84,6 +84,10 @@ struct TSupernodeSolves {
 
 // Zeros count entries at to (the rows of the fronts), by the AVX2 path when the processor has it.
 void ZeroEntries(double* to, std::int64_t count);
+// Copies a block of rows x columns entries between matrices that do not overlap, from `from` (leading
+// dimension fromStride) to to (leading dimension toStride): the update matrices onto the stack.
+void CopyBlock(double* to, std::int64_t toStride, const double* from, std::int64_t fromStride, std::int64_t rows,
+               std::int64_t columns);
 // L's multipliers in the m rows below the k pivots of a front (the first at rows, leading dimension
 // order) by pivot, as the solves read them: to[p m + r] is the entry of pivot p in row r.
 void LowerByPivot(const double* rows, std::int64_t order, std::int32_t k, std::int64_t m, double* to);

@@ -798,6 +798,18 @@ TEST(FrontKernelTest, DataMoversOfTheFrontsAndSolvesTouchExactlyTheirEntries) {
             << "k " << k << ", m " << m << ", pivot " << p << ", row " << r;
     EXPECT_EQ(lower.back(), guard) << "k " << k << ", m " << m;
 
+    // The update matrix of the front (rows and columns from k on) onto a stack one entry wider.
+    const std::int64_t width = m + 1;
+    std::vector<double> stack(static_cast<std::size_t>(m * width) + 1, guard);
+    CopyBlock(stack.data(), width, front.data() + k, order, m, m);
+    for (std::int32_t r = 0; r < m; ++r) {
+      for (std::int32_t c = 0; c < m; ++c)
+        ASSERT_EQ(stack[static_cast<std::size_t>(r * width + c)], front[static_cast<std::size_t>(r * order + k + c)])
+            << "k " << k << ", m " << m << ", row " << r << ", column " << c;
+      EXPECT_EQ(stack[static_cast<std::size_t>(r * width + m)], guard) << "m " << m << ", row " << r;
+    }
+    EXPECT_EQ(stack.back(), guard) << "m " << m;
+
     std::vector<double> zeros(static_cast<std::size_t>(m) + 2, guard);
     ZeroEntries(zeros.data() + 1, m);
     for (std::int32_t i = 0; i < m; ++i) ASSERT_EQ(zeros[static_cast<std::size_t>(i) + 1], 0.0) << "m " << m;
