@@ -276,8 +276,10 @@ void TSparseLU::Reset() {
   aValue_.clear();
   aDouble_.clear();
   for (std::vector<std::int32_t>* v : {&superStart_, &superRowStart_, &superRows_, &childStart_, &children_,
-                                       &parentPlace_, &assemblyStart_, &assemblyEntry_, &activeRows_})
+                                       &parentPlace_, &assemblyStart_, &assemblyEntry_, &activeRows_,
+                                       &placeRunStart_})
     v->clear();
+  placeRuns_.clear();
   assemblyPlace_.clear();
   upperOffset_.clear();
   lowerOffset_.clear();
@@ -771,6 +773,24 @@ bool TSparseLU::FinishSupernodes(const std::vector<std::int32_t>& sStart, const 
     for (std::int32_t r = superRowStart_[u]; r < superRowStart_[u + 1]; ++r)
       where[static_cast<std::size_t>(superRows_[static_cast<std::size_t>(r)])] = -1;
   }
+  // The runs of places of each supernode's rows in its parent's front, kept where they are long enough
+  // to be moved in pieces (on average RunLength entries or more).
+  constexpr std::int32_t RunLength = 6;
+  placeRunStart_.assign(superSize + 1, 0);
+  placeRuns_.clear();
+  for (std::int32_t s = 0; s < supers; ++s) {
+    const std::size_t u = static_cast<std::size_t>(s);
+    const std::size_t first = placeRuns_.size();
+    for (std::int32_t r = superRowStart_[u]; r < superRowStart_[u + 1]; ++r) {
+      const std::int32_t place = parentPlace_[static_cast<std::size_t>(r)];
+      if (r > superRowStart_[u] && place == parentPlace_[static_cast<std::size_t>(r) - 1] + 1)
+        ++placeRuns_.back().Length;
+      else
+        placeRuns_.push_back(TFrontRun{r - superRowStart_[u], place, 1});
+    }
+    if (static_cast<std::int64_t>(placeRuns_.size() - first) * RunLength > SuperBelow(u)) placeRuns_.resize(first);
+    placeRunStart_[u + 1] = static_cast<std::int32_t>(placeRuns_.size());
+  }
   // Room past the last supernode's rows of U for a whole front: each front is eliminated where its
   // first rows are kept (see Factorise).
   upper_.assign(static_cast<std::size_t>(upperOffset_[superSize] + largestFront * largestFront), 0);
@@ -896,12 +916,17 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
       const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(lastAdded)]);
       const std::int32_t mc = SuperBelow(child);
       const std::int32_t* const place = parentPlace_.data() + superRowStart_[child];
+      const std::int32_t runCount = placeRunStart_[child + 1] - placeRunStart_[child];
       top -= static_cast<std::int64_t>(mc) * mc;
       const double* update = top;
-      for (std::int32_t a = 0; a < mc; ++a, update += mc) {
-        double* const row = front + place[a] * order;
+      if (runCount > 0) {
+        ScatterUpdate(front, order, place, update, mc, placeRuns_.data() + placeRunStart_[child], runCount, true);
+      } else {
+        for (std::int32_t a = 0; a < mc; ++a, update += mc) {
+          double* const row = front + place[a] * order;
 #pragma GCC unroll 4
-        for (std::int32_t b = 0; b < mc; ++b) row[place[b]] = update[b];
+          for (std::int32_t b = 0; b < mc; ++b) row[place[b]] = update[b];
+        }
       }
       --lastAdded;
     }
@@ -911,8 +936,13 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
       const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(c)]);
       const std::int32_t mc = SuperBelow(child);
       const std::int32_t* const place = parentPlace_.data() + superRowStart_[child];
+      const std::int32_t runCount = placeRunStart_[child + 1] - placeRunStart_[child];
       top -= static_cast<std::int64_t>(mc) * mc;
       const double* update = top;
+      if (runCount > 0) {
+        ScatterUpdate(front, order, place, update, mc, placeRuns_.data() + placeRunStart_[child], runCount, false);
+        continue;
+      }
       for (std::int32_t a = 0; a < mc; ++a, update += mc) {
         double* const row = front + place[a] * order;
 #pragma GCC unroll 4

@@ -164,6 +164,11 @@ class TSparseLU {
   std::int32_t SuperBelow(std::size_t s) const { return superRowStart_[s + 1] - superRowStart_[s]; }
   // For each row of a supernode (by superRowStart_), its place in the front of the supernode's parent.
   std::vector<std::int32_t> parentPlace_;
+  // Of a supernode whose rows land on the places of its parent's front in long runs, those runs:
+  // placeRuns_[placeRunStart_[s] .. placeRunStart_[s+1]-1] (none where the runs are short: its update
+  // is then scattered entry by entry).
+  std::vector<std::int32_t> placeRunStart_;
+  std::vector<TFrontRun> placeRuns_;
   // The entries of A added into the front of supernode s: assemblyEntry_[assemblyStart_[s] ..
   // assemblyStart_[s+1]-1] (indices in the order of aColumn_), at places assemblyPlace_ (row * order + column).
   std::vector<std::int32_t> assemblyStart_, assemblyEntry_;

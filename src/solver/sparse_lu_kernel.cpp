@@ -162,6 +162,17 @@ void CopyBlock(double* to, std::int64_t toStride, const double* from, std::int64
   else portable_kernels::CopyBlockLanes(to, toStride, from, fromStride, rows, columns);
 }
 
+void ScatterUpdate(double* front, std::int64_t order, const std::int32_t* place, const double* update, std::int32_t mc,
+                   const TFrontRun* runs, std::int32_t runCount, bool assign) {
+  if (HasAvx2()) {
+    if (assign) avx2_kernels::ScatterUpdateLanes<true>(front, order, place, update, mc, runs, runCount);
+    else avx2_kernels::ScatterUpdateLanes<false>(front, order, place, update, mc, runs, runCount);
+  } else {
+    if (assign) portable_kernels::ScatterUpdateLanes<true>(front, order, place, update, mc, runs, runCount);
+    else portable_kernels::ScatterUpdateLanes<false>(front, order, place, update, mc, runs, runCount);
+  }
+}
+
 void LowerByPivot(const double* rows, std::int64_t order, std::int32_t k, std::int64_t m, double* to) {
   if (HasAvx2()) avx2_kernels::LowerByPivot(rows, order, k, m, to);
   else portable_kernels::LowerByPivot(rows, order, k, m, to);

@@ -88,6 +88,15 @@ void ZeroEntries(double* to, std::int64_t count);
 // dimension fromStride) to to (leading dimension toStride): the update matrices onto the stack.
 void CopyBlock(double* to, std::int64_t toStride, const double* from, std::int64_t fromStride, std::int64_t rows,
                std::int64_t columns);
+// A run of consecutive rows of a child's update matrix that land on consecutive places of its parent's
+// front: Length rows (and columns) from From go to the places from To on.
+struct TFrontRun {
+  std::int32_t From = 0, To = 0, Length = 0;
+};
+// Writes (assign) or adds the mc x mc update matrix of a child into its parent's front (leading
+// dimension order): row a goes to row place[a], each run of columns to its places in one piece.
+void ScatterUpdate(double* front, std::int64_t order, const std::int32_t* place, const double* update, std::int32_t mc,
+                   const TFrontRun* runs, std::int32_t runCount, bool assign);
 // L's multipliers in the m rows below the k pivots of a front (the first at rows, leading dimension
 // order) by pivot, as the solves read them: to[p m + r] is the entry of pivot p in row r.
 void LowerByPivot(const double* rows, std::int64_t order, std::int32_t k, std::int64_t m, double* to);

@@ -810,6 +810,38 @@ TEST(FrontKernelTest, DataMoversOfTheFrontsAndSolvesTouchExactlyTheirEntries) {
     }
     EXPECT_EQ(stack.back(), guard) << "m " << m;
 
+    // An update matrix of m rows into a front of order m + 3 on places in runs (every row but the
+    // second and the fifth from the end of the front's rows): written, then added a second time.
+    {
+      const std::int64_t parentOrder = m + 3;
+      std::vector<std::int32_t> place;
+      for (std::int32_t r = 0; r < parentOrder && static_cast<std::int32_t>(place.size()) < m; ++r)
+        if (r != 1 && r != 4) place.push_back(r);
+      std::vector<TFrontRun> runs;
+      for (std::int32_t b = 0; b < m; ++b)
+        if (b > 0 && place[static_cast<std::size_t>(b)] == place[static_cast<std::size_t>(b) - 1] + 1)
+          ++runs.back().Length;
+        else
+          runs.push_back(TFrontRun{b, place[static_cast<std::size_t>(b)], 1});
+      std::vector<double> update(static_cast<std::size_t>(m * m));
+      for (std::size_t i = 0; i < update.size(); ++i) update[i] = 0.5 + static_cast<double>(i);
+      std::vector<double> parent(static_cast<std::size_t>(parentOrder * parentOrder), guard), expect = parent;
+      for (std::int32_t a = 0; a < m; ++a)
+        for (std::int32_t b = 0; b < m; ++b)
+          expect[static_cast<std::size_t>(place[static_cast<std::size_t>(a)] * parentOrder + place[static_cast<std::size_t>(b)])] =
+              update[static_cast<std::size_t>(a * m + b)];
+      ScatterUpdate(parent.data(), parentOrder, place.data(), update.data(), m, runs.data(),
+                    static_cast<std::int32_t>(runs.size()), true);
+      EXPECT_EQ(parent, expect) << "written, m " << m;
+      for (std::int32_t a = 0; a < m; ++a)
+        for (std::int32_t b = 0; b < m; ++b)
+          expect[static_cast<std::size_t>(place[static_cast<std::size_t>(a)] * parentOrder + place[static_cast<std::size_t>(b)])] +=
+              update[static_cast<std::size_t>(a * m + b)];
+      ScatterUpdate(parent.data(), parentOrder, place.data(), update.data(), m, runs.data(),
+                    static_cast<std::int32_t>(runs.size()), false);
+      EXPECT_EQ(parent, expect) << "added, m " << m;
+    }
+
     std::vector<double> zeros(static_cast<std::size_t>(m) + 2, guard);
     ZeroEntries(zeros.data() + 1, m);
     for (std::int32_t i = 0; i < m; ++i) ASSERT_EQ(zeros[static_cast<std::size_t>(i) + 1], 0.0) << "m " << m;
