@@ -774,7 +774,7 @@ bool TSparseLU::FinishSupernodes(const std::vector<std::int32_t>& sStart, const 
       where[static_cast<std::size_t>(superRows_[static_cast<std::size_t>(r)])] = -1;
   }
   // The runs of places of each supernode's rows in its parent's front, kept where they are long enough
-  // to be moved in pieces (on average RunLength entries or more).
+  // to be moved a run at a time (on average RunLength entries or more).
   constexpr std::int32_t RunLength = 6;
   placeRunStart_.assign(superSize + 1, 0);
   placeRuns_.clear();

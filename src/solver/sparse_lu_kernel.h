@@ -94,7 +94,7 @@ struct TFrontRun {
   std::int32_t From = 0, To = 0, Length = 0;
 };
 // Writes (assign) or adds the mc x mc update matrix of a child into its parent's front (leading
-// dimension order): row a goes to row place[a], each run of columns to its places in one piece.
+// dimension order): row a goes to row place[a], each run of columns to its places at once.
 void ScatterUpdate(double* front, std::int64_t order, const std::int32_t* place, const double* update, std::int32_t mc,
                    const TFrontRun* runs, std::int32_t runCount, bool assign);
 // L's multipliers in the m rows below the k pivots of a front (the first at rows, leading dimension
