@@ -272,12 +272,14 @@ void TSparseLU::Reset() {
   aStart_.clear();
   aColumn_.clear();
   aSource_.clear();
+  aOriginal_.clear();
   aValue_.clear();
   aDouble_.clear();
   for (std::vector<std::int32_t>* v : {&superStart_, &superRowStart_, &superRows_, &childStart_, &children_,
-                                       &parentPlace_, &assemblyStart_, &assemblyEntry_, &activeRows_, &zeroStart_,
-                                       &zeroColumns_})
+                                       &parentPlace_, &assemblyStart_, &assemblyEntry_, &activeRows_,
+                                       &placeRunStart_})
     v->clear();
+  placeRuns_.clear();
   assemblyPlace_.clear();
   upperOffset_.clear();
   lowerOffset_.clear();
@@ -564,6 +566,7 @@ void TSparseLU::BuildPermuted(const std::vector<std::int32_t>& rowStart, const s
   aStart_.assign(size + 1, 0);
   aColumn_.resize(columns.size());
   aSource_.resize(columns.size());
+  aOriginal_.resize(columns.size());
   std::vector<std::pair<std::int32_t, std::int32_t>> row;
   for (std::int32_t i = 0; i < n; ++i) {
     const std::int32_t old = perm_[static_cast<std::size_t>(i)];
@@ -575,6 +578,7 @@ void TSparseLU::BuildPermuted(const std::vector<std::int32_t>& rowStart, const s
     for (const auto& [c, k] : row) {
       aColumn_[static_cast<std::size_t>(at)] = c;
       aSource_[static_cast<std::size_t>(at)] = source[static_cast<std::size_t>(k)];
+      aOriginal_[static_cast<std::size_t>(at)] = columns[static_cast<std::size_t>(k)];
       ++at;
     }
     aStart_[static_cast<std::size_t>(i) + 1] = at;
@@ -769,28 +773,23 @@ bool TSparseLU::FinishSupernodes(const std::vector<std::int32_t>& sStart, const 
     for (std::int32_t r = superRowStart_[u]; r < superRowStart_[u + 1]; ++r)
       where[static_cast<std::size_t>(superRows_[static_cast<std::size_t>(r)])] = -1;
   }
-  // The columns of each front that its last child's update matrix leaves out.
-  zeroStart_.assign(superSize + 1, 0);
-  zeroColumns_.clear();
-  {
-    std::vector<char> covered;
-    for (std::int32_t s = 0; s < supers; ++s) {
-      const std::size_t u = static_cast<std::size_t>(s);
-      if (childStart_[u + 1] > childStart_[u]) {
-        const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(childStart_[u + 1] - 1)]);
-        const std::int32_t order = SuperPivots(u) + SuperBelow(u);
-        covered.assign(static_cast<std::size_t>(order), 0);
-        // Its rows come in ascending places (the assembly walks the front's rows along them).
-        for (std::int32_t r = superRowStart_[child]; r < superRowStart_[child + 1]; ++r) {
-          if (r > superRowStart_[child] && parentPlace_[static_cast<std::size_t>(r)] <= parentPlace_[static_cast<std::size_t>(r) - 1])
-            return false;
-          covered[static_cast<std::size_t>(parentPlace_[static_cast<std::size_t>(r)])] = 1;
-        }
-        for (std::int32_t c = 0; c < order; ++c)
-          if (!covered[static_cast<std::size_t>(c)]) zeroColumns_.push_back(c);
-      }
-      zeroStart_[u + 1] = static_cast<std::int32_t>(zeroColumns_.size());
+  // The runs of places of each supernode's rows in its parent's front, kept where they are long enough
+  // to be moved a run at a time (on average RunLength entries or more).
+  constexpr std::int32_t RunLength = 6;
+  placeRunStart_.assign(superSize + 1, 0);
+  placeRuns_.clear();
+  for (std::int32_t s = 0; s < supers; ++s) {
+    const std::size_t u = static_cast<std::size_t>(s);
+    const std::size_t first = placeRuns_.size();
+    for (std::int32_t r = superRowStart_[u]; r < superRowStart_[u + 1]; ++r) {
+      const std::int32_t place = parentPlace_[static_cast<std::size_t>(r)];
+      if (r > superRowStart_[u] && place == parentPlace_[static_cast<std::size_t>(r) - 1] + 1)
+        ++placeRuns_.back().Length;
+      else
+        placeRuns_.push_back(TFrontRun{r - superRowStart_[u], place, 1});
     }
+    if (static_cast<std::int64_t>(placeRuns_.size() - first) * RunLength > SuperBelow(u)) placeRuns_.resize(first);
+    placeRunStart_[u + 1] = static_cast<std::int32_t>(placeRuns_.size());
   }
   // Room past the last supernode's rows of U for a whole front: each front is eliminated where its
   // first rows are kept (see Factorise).
@@ -884,17 +883,19 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
   factorised_ = false;
   flops_ = 0;
   if (!analysed_) return TFactorStatus::NotAnalysed;
-  // A value beyond the range of double (or a non-zero one that vanishes in it) is refused at once.
+  // A value beyond the range of double (or a non-zero one that vanishes in it) is refused at once; only
+  // a zero or an entry beyond the finite doubles needs a closer look.
   const std::size_t entries = aColumn_.size();
+  bool outOfRange = false;
   for (std::size_t e = 0; e < entries; ++e) {
     const Extended a = values[aSource_[e]];
+    const double d = static_cast<double>(a);
     aValue_[e] = a;
-    aDouble_[e] = static_cast<double>(a);
+    aDouble_[e] = d;
+    if (const double magnitude = std::fabs(d); !(magnitude > 0 && magnitude <= std::numeric_limits<double>::max()))
+      outOfRange = outOfRange || !std::isfinite(magnitude) || a != 0;
   }
-  // Only a zero or an entry beyond the finite doubles needs a closer look.
-  for (std::size_t e = 0; e < entries; ++e)
-    if (const double d = std::fabs(aDouble_[e]); !(d > 0 && d <= std::numeric_limits<double>::max()))
-      if (!std::isfinite(d) || aValue_[e] != 0) return TFactorStatus::OutOfRange;
+  if (outOfRange) return TFactorStatus::OutOfRange;
   std::int64_t flops = 0;
   double* top = stack_.data();
   const std::int32_t supers = Supernodes();
@@ -906,35 +907,28 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
     // the supernodes after it, which are written later (and the room past the last), and leave it
     // for L and the stack before the next front is assembled.
     double* const front = upper_.data() + upperOffset_[u];
-    // The children's update matrices lie on top of the stack, the last child's on top. That one is
-    // written into the front with zeros around it (each entry is then what adding it to a zero front
-    // gives), the entries of A and the other children's updates are added.
+    // The children's update matrices lie on top of the stack, the last child's on top. The front is
+    // zeroed, that one written into it (each entry is then what adding it to a zero front gives), the
+    // entries of A and the other children's updates are added.
+    ZeroEntries(front, order * order);
     std::int32_t lastAdded = childStart_[u + 1] - 1;
     if (lastAdded >= childStart_[u]) {
       const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(lastAdded)]);
       const std::int32_t mc = SuperBelow(child);
       const std::int32_t* const place = parentPlace_.data() + superRowStart_[child];
-      const std::int32_t* const zeros = zeroColumns_.data() + zeroStart_[u];
-      const std::int32_t zeroCount = zeroStart_[u + 1] - zeroStart_[u];
+      const std::int32_t runCount = placeRunStart_[child + 1] - placeRunStart_[child];
       top -= static_cast<std::int64_t>(mc) * mc;
       const double* update = top;
-      std::int32_t a = 0;
-      for (std::int64_t r = 0; r < order; ++r) {
-        double* const row = front + r * order;
-        if (a < mc && place[a] == r) {
+      if (runCount > 0) {
+        ScatterUpdate(front, order, place, update, mc, placeRuns_.data() + placeRunStart_[child], runCount, true);
+      } else {
+        for (std::int32_t a = 0; a < mc; ++a, update += mc) {
+          double* const row = front + place[a] * order;
 #pragma GCC unroll 4
           for (std::int32_t b = 0; b < mc; ++b) row[place[b]] = update[b];
-#pragma GCC unroll 4
-          for (std::int32_t z = 0; z < zeroCount; ++z) row[zeros[z]] = 0;
-          update += mc;
-          ++a;
-        } else {
-          std::fill(row, row + order, 0.0);
         }
       }
       --lastAdded;
-    } else {
-      std::fill(front, front + order * order, 0.0);
     }
     for (std::int32_t a = assemblyStart_[u]; a < assemblyStart_[u + 1]; ++a)
       front[assemblyPlace_[static_cast<std::size_t>(a)]] += aDouble_[static_cast<std::size_t>(assemblyEntry_[static_cast<std::size_t>(a)])];
@@ -942,8 +936,13 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
       const std::size_t child = static_cast<std::size_t>(children_[static_cast<std::size_t>(c)]);
       const std::int32_t mc = SuperBelow(child);
       const std::int32_t* const place = parentPlace_.data() + superRowStart_[child];
+      const std::int32_t runCount = placeRunStart_[child + 1] - placeRunStart_[child];
       top -= static_cast<std::int64_t>(mc) * mc;
       const double* update = top;
+      if (runCount > 0) {
+        ScatterUpdate(front, order, place, update, mc, placeRuns_.data() + placeRunStart_[child], runCount, false);
+        continue;
+      }
       for (std::int32_t a = 0; a < mc; ++a, update += mc) {
         double* const row = front + place[a] * order;
 #pragma GCC unroll 4
@@ -956,26 +955,10 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
       return status;
     }
     // L's multipliers below the pivot block by pivot: the solves run along them.
-    double* const lower = lower_.data() + lowerOffset_[u];
-    {
-      std::int64_t r = 0;
-      for (; r + 4 <= m; r += 4) {
-        const double* const row = front + (k + r) * order;
-        for (std::int32_t p = 0; p < k; ++p) {
-          double* const to = lower + p * static_cast<std::int64_t>(m) + r;
-          to[0] = row[p];
-          to[1] = row[order + p];
-          to[2] = row[2 * order + p];
-          to[3] = row[3 * order + p];
-        }
-      }
-      for (; r < m; ++r) {
-        const double* const row = front + (k + r) * order;
-        for (std::int32_t p = 0; p < k; ++p) lower[p * static_cast<std::int64_t>(m) + r] = row[p];
-      }
-    }
+    LowerByPivot(front + k * order, order, k, m, lower_.data() + lowerOffset_[u]);
     for (std::int32_t p = 0; p < k; ++p) diagonal_[static_cast<std::size_t>(first + p)] = front[p * order + p];
-    for (std::int64_t r = k; r < order; ++r, top += m) std::copy(front + r * order + k, front + (r + 1) * order, top);
+    CopyBlock(top, m, front + k * order + k, order, m, m);
+    top += static_cast<std::int64_t>(m) * m;
   }
   flops_ = flops;
   lastPivot_ = std::fabs(static_cast<Extended>(diagonal_[static_cast<std::size_t>(n_) - 1]));
@@ -983,7 +966,7 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
   return TFactorStatus::Factorised;
 }
 
-TSupernodeFactors TSparseLU::FactorsOf(std::size_t s) const {
+inline TSupernodeFactors TSparseLU::FactorsOf(std::size_t s) const {
   const std::int32_t k = SuperPivots(s), m = SuperBelow(s);
   return TSupernodeFactors{upper_.data() + upperOffset_[s], lower_.data() + lowerOffset_[s], k + m, k, m};
 }
@@ -1001,14 +984,14 @@ void TSparseLU::SolveFactors(Extended* b) const {
     const TSupernodeFactors f = FactorsOf(u);
     solves.Forward(f, y + superStart_[u], x);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < f.M; ++r) y[rows[r]] -= x[r];
+    solves.SubtractFromRows(y, rows, x, f.M);
   }
   // U x = y, supernodes from the last: the rows below are solved already.
   for (std::int32_t s = supers - 1; s >= 0; --s) {
     const std::size_t u = static_cast<std::size_t>(s);
     const TSupernodeFactors f = FactorsOf(u);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < f.M; ++r) x[r] = y[rows[r]];
+    solves.GatherRows(x, y, rows, f.M);
     solves.Back(f, x, y + superStart_[u]);
   }
   for (std::int32_t i = 0; i < n_; ++i) {
@@ -1030,14 +1013,14 @@ void TSparseLU::SolveTransposed(Extended* b) const {
     const TSupernodeFactors f = FactorsOf(u);
     solves.ForwardTransposed(f, y + superStart_[u], x);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < f.M; ++r) y[rows[r]] -= x[r];
+    solves.SubtractFromRows(y, rows, x, f.M);
   }
   // L^T x = z, supernodes from the last.
   for (std::int32_t s = supers - 1; s >= 0; --s) {
     const std::size_t u = static_cast<std::size_t>(s);
     const TSupernodeFactors f = FactorsOf(u);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < f.M; ++r) x[r] = y[rows[r]];
+    solves.GatherRows(x, y, rows, f.M);
     solves.BackTransposed(f, x, y + superStart_[u]);
   }
   for (std::int32_t i = 0; i < n_; ++i) {
@@ -1059,12 +1042,14 @@ void TSparseLU::Solve(Extended* b) const {
   for (int step = 0; step < RefinementSteps; ++step) {
     // r = rhs - A x, by rows of the permuted matrix.
     bool nonzero = false;
+    const std::int32_t* const start = aStart_.data();
+    const std::int32_t* const column = aOriginal_.data();
+    const Extended* const value = aValue_.data();
     for (std::int32_t i = 0; i < n_; ++i) {
       const std::size_t old = static_cast<std::size_t>(rowSource_[static_cast<std::size_t>(i)]);
       Extended sum = rhs[old];
-      for (std::int32_t k = aStart_[static_cast<std::size_t>(i)]; k < aStart_[static_cast<std::size_t>(i) + 1]; ++k)
-        sum -= aValue_[static_cast<std::size_t>(k)] *
-               b[perm_[static_cast<std::size_t>(aColumn_[static_cast<std::size_t>(k)])]];
+#pragma GCC unroll 4
+      for (std::int32_t k = start[i], end = start[i + 1]; k < end; ++k) sum -= value[k] * b[column[k]];
       r[old] = sum;
       nonzero = nonzero || sum != 0;
     }
@@ -1135,13 +1120,13 @@ Extended TSparseLU::InverseNormBound() const {
     const TSupernodeFactors f = FactorsOf(u);
     solves.MagnitudeForward(f, y + superStart_[u], x);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < f.M; ++r) y[rows[r]] += x[r];
+    solves.AddToRows(y, rows, x, f.M);
   }
   for (std::int32_t s = supers - 1; s >= 0; --s) {
     const std::size_t u = static_cast<std::size_t>(s);
     const TSupernodeFactors f = FactorsOf(u);
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
-    for (std::int32_t r = 0; r < f.M; ++r) x[r] = y[rows[r]];
+    solves.GatherRows(x, y, rows, f.M);
     solves.MagnitudeBack(f, x, y + superStart_[u]);
   }
   double largest = 0;

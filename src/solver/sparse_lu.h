@@ -148,8 +148,9 @@ class TSparseLU {
   TSparseOrdering ordering_ = TSparseOrdering::Amd;
   std::vector<std::int32_t> perm_, inverse_;  // new position -> old column, old column -> new position
   std::vector<std::int32_t> rowSource_;       // new position -> the row of A eliminated there
-  // A in permuted rows: entry k of new row i has permuted column aColumn_[k] and takes values[aSource_[k]].
-  std::vector<std::int32_t> aStart_, aColumn_, aSource_;
+  // A in permuted rows: entry k of new row i has permuted column aColumn_[k] and takes values[aSource_[k]];
+  // aOriginal_[k] is that column's place in the caller's vectors (perm_[aColumn_[k]]).
+  std::vector<std::int32_t> aStart_, aColumn_, aSource_, aOriginal_;
   std::vector<Extended> aValue_;  // the values of the last factorisation, in the order of aColumn_
   std::vector<double> aDouble_;   // the same in double
 
@@ -163,9 +164,11 @@ class TSparseLU {
   std::int32_t SuperBelow(std::size_t s) const { return superRowStart_[s + 1] - superRowStart_[s]; }
   // For each row of a supernode (by superRowStart_), its place in the front of the supernode's parent.
   std::vector<std::int32_t> parentPlace_;
-  // The columns of the front of supernode s outside its last child's update matrix:
-  // zeroColumns_[zeroStart_[s] .. zeroStart_[s+1]-1], ascending (none without children).
-  std::vector<std::int32_t> zeroStart_, zeroColumns_;
+  // Of a supernode whose rows land on the places of its parent's front in long runs, those runs:
+  // placeRuns_[placeRunStart_[s] .. placeRunStart_[s+1]-1] (none where the runs are short: its update
+  // is then scattered entry by entry).
+  std::vector<std::int32_t> placeRunStart_;
+  std::vector<TFrontRun> placeRuns_;
   // The entries of A added into the front of supernode s: assemblyEntry_[assemblyStart_[s] ..
   // assemblyStart_[s+1]-1] (indices in the order of aColumn_), at places assemblyPlace_ (row * order + column).
   std::vector<std::int32_t> assemblyStart_, assemblyEntry_;

@@ -64,6 +64,19 @@ inline TLanes LoadFirst(const double* p, int count) {
 inline void StoreFirst(double* p, const TLanes& v, int count) {
   for (int i = 0; i < count; ++i) p[i] = v[i];
 }
+// The entries of y at rows[0 .. 3] in the lanes, and back.
+inline TLanes GatherLanes(const double* y, const std::int32_t* rows) { return Lanes(y[rows[0]], y[rows[1]], y[rows[2]], y[rows[3]]); }
+inline void ScatterLanes(double* y, const std::int32_t* rows, const TLanes& v) {
+  y[rows[0]] = v.lo[0];
+  y[rows[1]] = v.lo[1];
+  y[rows[2]] = v.hi[0];
+  y[rows[3]] = v.hi[1];
+}
+// The 4 x 4 block at from (leading dimension stride) turned over into to (leading dimension toStride).
+inline void Transpose4(const double* from, std::int64_t stride, double* to, std::int64_t toStride) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) to[j * toStride + i] = from[i * stride + j];
+}
 #include "solver/sparse_lu_kernel_body.inc"
 }  // namespace
 }  // namespace portable_kernels
@@ -86,6 +99,26 @@ alignas(32) constexpr std::int64_t LaneMasks[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
 inline __m256i MaskOfFirst(int count) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(LaneMasks + 4 - count)); }
 inline TLanes LoadFirst(const double* p, int count) { return (TLanes)_mm256_maskload_pd(p, MaskOfFirst(count)); }
 inline void StoreFirst(double* p, const TLanes& v, int count) { _mm256_maskstore_pd(p, MaskOfFirst(count), (__m256d)v); }
+inline TLanes GatherLanes(const double* y, const std::int32_t* rows) {
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  return (TLanes)_mm256_mask_i32gather_pd(_mm256_setzero_pd(), y, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows)), all, 8);
+}
+inline void ScatterLanes(double* y, const std::int32_t* rows, const TLanes& v) {
+  const __m128d low = _mm256_castpd256_pd128((__m256d)v), high = _mm256_extractf128_pd((__m256d)v, 1);
+  _mm_storel_pd(y + rows[0], low);
+  _mm_storeh_pd(y + rows[1], low);
+  _mm_storel_pd(y + rows[2], high);
+  _mm_storeh_pd(y + rows[3], high);
+}
+inline void Transpose4(const double* from, std::int64_t stride, double* to, std::int64_t toStride) {
+  const TLanes r0 = At(from), r1 = At(from + stride), r2 = At(from + 2 * stride), r3 = At(from + 3 * stride);
+  const TLanes t0 = __builtin_shuffle(r0, r1, TVector4Bits{0, 4, 2, 6}), t1 = __builtin_shuffle(r0, r1, TVector4Bits{1, 5, 3, 7});
+  const TLanes t2 = __builtin_shuffle(r2, r3, TVector4Bits{0, 4, 2, 6}), t3 = __builtin_shuffle(r2, r3, TVector4Bits{1, 5, 3, 7});
+  At(to) = __builtin_shuffle(t0, t2, TVector4Bits{0, 1, 4, 5});
+  At(to + toStride) = __builtin_shuffle(t1, t3, TVector4Bits{0, 1, 4, 5});
+  At(to + 2 * toStride) = __builtin_shuffle(t0, t2, TVector4Bits{2, 3, 6, 7});
+  At(to + 3 * toStride) = __builtin_shuffle(t1, t3, TVector4Bits{2, 3, 6, 7});
+}
 #include "solver/sparse_lu_kernel_body.inc"
 }  // namespace
 }  // namespace avx2_kernels
@@ -118,13 +151,44 @@ TFrontStatus EliminateFront(double* front, std::int32_t k, std::int64_t order, c
   return portable_kernels::Eliminate(front, k, order, rule, work, accepted);
 }
 
+void ZeroEntries(double* to, std::int64_t count) {
+  if (HasAvx2()) avx2_kernels::ZeroLanes(to, count);
+  else portable_kernels::ZeroLanes(to, count);
+}
+
+void CopyBlock(double* to, std::int64_t toStride, const double* from, std::int64_t fromStride, std::int64_t rows,
+               std::int64_t columns) {
+  if (HasAvx2()) avx2_kernels::CopyBlockLanes(to, toStride, from, fromStride, rows, columns);
+  else portable_kernels::CopyBlockLanes(to, toStride, from, fromStride, rows, columns);
+}
+
+void ScatterUpdate(double* front, std::int64_t order, const std::int32_t* place, const double* update, std::int32_t mc,
+                   const TFrontRun* runs, std::int32_t runCount, bool assign) {
+  if (HasAvx2()) {
+    if (assign) avx2_kernels::ScatterUpdateLanes<true>(front, order, place, update, mc, runs, runCount);
+    else avx2_kernels::ScatterUpdateLanes<false>(front, order, place, update, mc, runs, runCount);
+  } else {
+    if (assign) portable_kernels::ScatterUpdateLanes<true>(front, order, place, update, mc, runs, runCount);
+    else portable_kernels::ScatterUpdateLanes<false>(front, order, place, update, mc, runs, runCount);
+  }
+}
+
+void LowerByPivot(const double* rows, std::int64_t order, std::int32_t k, std::int64_t m, double* to) {
+  if (HasAvx2()) avx2_kernels::LowerByPivot(rows, order, k, m, to);
+  else portable_kernels::LowerByPivot(rows, order, k, m, to);
+}
+
 const TSupernodeSolves& SupernodeSolves(TKernelPath path) {
   static const TSupernodeSolves portable{portable_kernels::Forward,          portable_kernels::Back,
                                          portable_kernels::ForwardTransposed, portable_kernels::BackTransposed,
-                                         portable_kernels::MagnitudeForward,  portable_kernels::MagnitudeBack};
+                                         portable_kernels::MagnitudeForward,  portable_kernels::MagnitudeBack,
+                                         portable_kernels::GatherRows,        portable_kernels::SubtractFromRows,
+                                         portable_kernels::AddToRows};
   static const TSupernodeSolves avx2{avx2_kernels::Forward,          avx2_kernels::Back,
                                      avx2_kernels::ForwardTransposed, avx2_kernels::BackTransposed,
-                                     avx2_kernels::MagnitudeForward,  avx2_kernels::MagnitudeBack};
+                                     avx2_kernels::MagnitudeForward,  avx2_kernels::MagnitudeBack,
+                                     avx2_kernels::GatherRows,        avx2_kernels::SubtractFromRows,
+                                     avx2_kernels::AddToRows};
   if (path == TKernelPath::Portable || !HasAvx2()) return portable;
   return avx2;
 }

@@ -75,7 +75,31 @@ struct TSupernodeSolves {
   void (*BackTransposed)(const TSupernodeFactors& f, const double* x, double* yk);
   void (*MagnitudeForward)(const TSupernodeFactors& f, double* yk, double* x);
   void (*MagnitudeBack)(const TSupernodeFactors& f, const double* x, double* yk);
+  // The m rows below a supernode in the whole vector y (each row once): x[r] := y[rows[r]], and
+  // y[rows[r]] -= x[r] or += x[r].
+  void (*GatherRows)(double* x, const double* y, const std::int32_t* rows, std::int32_t m);
+  void (*SubtractFromRows)(double* y, const std::int32_t* rows, const double* x, std::int32_t m);
+  void (*AddToRows)(double* y, const std::int32_t* rows, const double* x, std::int32_t m);
 };
+
+// Zeros count entries at to (the rows of the fronts), by the AVX2 path when the processor has it.
+void ZeroEntries(double* to, std::int64_t count);
+// Copies a block of rows x columns entries between matrices that do not overlap, from `from` (leading
+// dimension fromStride) to to (leading dimension toStride): the update matrices onto the stack.
+void CopyBlock(double* to, std::int64_t toStride, const double* from, std::int64_t fromStride, std::int64_t rows,
+               std::int64_t columns);
+// A run of consecutive rows of a child's update matrix that land on consecutive places of its parent's
+// front: Length rows (and columns) from From go to the places from To on.
+struct TFrontRun {
+  std::int32_t From = 0, To = 0, Length = 0;
+};
+// Writes (assign) or adds the mc x mc update matrix of a child into its parent's front (leading
+// dimension order): row a goes to row place[a], each run of columns to its places at once.
+void ScatterUpdate(double* front, std::int64_t order, const std::int32_t* place, const double* update, std::int32_t mc,
+                   const TFrontRun* runs, std::int32_t runCount, bool assign);
+// L's multipliers in the m rows below the k pivots of a front (the first at rows, leading dimension
+// order) by pivot, as the solves read them: to[p m + r] is the entry of pivot p in row r.
+void LowerByPivot(const double* rows, std::int64_t order, std::int32_t k, std::int64_t m, double* to);
 
 enum class TKernelPath : std::uint8_t { Best, Portable, Avx2 };
 // The solves of a path: Best and Avx2 take AVX2 when the processor has it, else the portable ones.

@@ -780,5 +780,100 @@ TEST(FrontKernelTest, BothPathsRefuseTheSamePivotAtTheSameStep) {
   }
 }
 
+TEST(FrontKernelTest, DataMoversOfTheFrontsAndSolvesTouchExactlyTheirEntries) {
+  // Shapes around the blocks of four (none, a tail of one to three, whole blocks and a tail): every
+  // entry in place, nothing beside it written.
+  const std::vector<std::pair<std::int32_t, std::int32_t>> shapes = {{0, 3}, {3, 0}, {1, 1}, {3, 5}, {4, 4},
+                                                                     {5, 7}, {8, 9}, {9, 13}, {12, 16}};
+  for (const auto& [k, m] : shapes) {
+    const std::int64_t order = k + m + 2;  // the front is wider than the pivots and rows read
+    std::vector<double> front(static_cast<std::size_t>((m + 1) * order));
+    for (std::size_t i = 0; i < front.size(); ++i) front[i] = 1.0 + static_cast<double>(i);
+    const double guard = -7.5;
+    std::vector<double> lower(static_cast<std::size_t>(k * m) + 1, guard);
+    LowerByPivot(front.data(), order, k, m, lower.data());
+    for (std::int32_t p = 0; p < k; ++p)
+      for (std::int32_t r = 0; r < m; ++r)
+        ASSERT_EQ(lower[static_cast<std::size_t>(p * m + r)], front[static_cast<std::size_t>(r * order + p)])
+            << "k " << k << ", m " << m << ", pivot " << p << ", row " << r;
+    EXPECT_EQ(lower.back(), guard) << "k " << k << ", m " << m;
+
+    // The update matrix of the front (rows and columns from k on) onto a stack one entry wider.
+    const std::int64_t width = m + 1;
+    std::vector<double> stack(static_cast<std::size_t>(m * width) + 1, guard);
+    CopyBlock(stack.data(), width, front.data() + k, order, m, m);
+    for (std::int32_t r = 0; r < m; ++r) {
+      for (std::int32_t c = 0; c < m; ++c)
+        ASSERT_EQ(stack[static_cast<std::size_t>(r * width + c)], front[static_cast<std::size_t>(r * order + k + c)])
+            << "k " << k << ", m " << m << ", row " << r << ", column " << c;
+      EXPECT_EQ(stack[static_cast<std::size_t>(r * width + m)], guard) << "m " << m << ", row " << r;
+    }
+    EXPECT_EQ(stack.back(), guard) << "m " << m;
+
+    // An update matrix of m rows into a front of order m + 3 on places in runs (every row but the
+    // second and the fifth from the end of the front's rows): written, then added a second time.
+    {
+      const std::int64_t parentOrder = m + 3;
+      std::vector<std::int32_t> place;
+      for (std::int32_t r = 0; r < parentOrder && static_cast<std::int32_t>(place.size()) < m; ++r)
+        if (r != 1 && r != 4) place.push_back(r);
+      std::vector<TFrontRun> runs;
+      for (std::int32_t b = 0; b < m; ++b)
+        if (b > 0 && place[static_cast<std::size_t>(b)] == place[static_cast<std::size_t>(b) - 1] + 1)
+          ++runs.back().Length;
+        else
+          runs.push_back(TFrontRun{b, place[static_cast<std::size_t>(b)], 1});
+      std::vector<double> update(static_cast<std::size_t>(m * m));
+      for (std::size_t i = 0; i < update.size(); ++i) update[i] = 0.5 + static_cast<double>(i);
+      std::vector<double> parent(static_cast<std::size_t>(parentOrder * parentOrder), guard), expect = parent;
+      for (std::int32_t a = 0; a < m; ++a)
+        for (std::int32_t b = 0; b < m; ++b)
+          expect[static_cast<std::size_t>(place[static_cast<std::size_t>(a)] * parentOrder + place[static_cast<std::size_t>(b)])] =
+              update[static_cast<std::size_t>(a * m + b)];
+      ScatterUpdate(parent.data(), parentOrder, place.data(), update.data(), m, runs.data(),
+                    static_cast<std::int32_t>(runs.size()), true);
+      EXPECT_EQ(parent, expect) << "written, m " << m;
+      for (std::int32_t a = 0; a < m; ++a)
+        for (std::int32_t b = 0; b < m; ++b)
+          expect[static_cast<std::size_t>(place[static_cast<std::size_t>(a)] * parentOrder + place[static_cast<std::size_t>(b)])] +=
+              update[static_cast<std::size_t>(a * m + b)];
+      ScatterUpdate(parent.data(), parentOrder, place.data(), update.data(), m, runs.data(),
+                    static_cast<std::int32_t>(runs.size()), false);
+      EXPECT_EQ(parent, expect) << "added, m " << m;
+    }
+
+    std::vector<double> zeros(static_cast<std::size_t>(m) + 2, guard);
+    ZeroEntries(zeros.data() + 1, m);
+    for (std::int32_t i = 0; i < m; ++i) ASSERT_EQ(zeros[static_cast<std::size_t>(i) + 1], 0.0) << "m " << m;
+    EXPECT_EQ(zeros.front(), guard);
+    EXPECT_EQ(zeros.back(), guard);
+
+    // Rows below a supernode: every third entry of the whole vector, from the last one down.
+    const std::int32_t n = 3 * m + 2;
+    std::vector<std::int32_t> rows(static_cast<std::size_t>(m));
+    for (std::int32_t r = 0; r < m; ++r) rows[static_cast<std::size_t>(r)] = n - 1 - 3 * r;
+    std::vector<double> y(static_cast<std::size_t>(n)), x(static_cast<std::size_t>(m));
+    for (std::int32_t i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = 0.25 * i - 3;
+    for (std::int32_t r = 0; r < m; ++r) x[static_cast<std::size_t>(r)] = 1.0 / (r + 3);
+    for (const TKernelPath path : {TKernelPath::Portable, TKernelPath::Best}) {
+      const TSupernodeSolves& solves = SupernodeSolves(path);
+      std::vector<double> gathered(static_cast<std::size_t>(m) + 1, guard), less = y, more = y;
+      solves.GatherRows(gathered.data(), y.data(), rows.data(), m);
+      solves.SubtractFromRows(less.data(), rows.data(), x.data(), m);
+      solves.AddToRows(more.data(), rows.data(), x.data(), m);
+      std::vector<double> expectLess = y, expectMore = y;
+      for (std::int32_t r = 0; r < m; ++r) {
+        const std::size_t at = static_cast<std::size_t>(rows[static_cast<std::size_t>(r)]);
+        ASSERT_EQ(gathered[static_cast<std::size_t>(r)], y[at]) << "m " << m << ", row " << r;
+        expectLess[at] -= x[static_cast<std::size_t>(r)];
+        expectMore[at] += x[static_cast<std::size_t>(r)];
+      }
+      EXPECT_EQ(gathered.back(), guard) << "m " << m;
+      EXPECT_EQ(less, expectLess) << "m " << m;
+      EXPECT_EQ(more, expectMore) << "m " << m;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor
