@@ -916,7 +916,7 @@ Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSol
   // The start of EvaluateEquation's run of routine 0.
   TEquationRecord& eq = *equation;
   StartRun(eq, unit, true);
-  CheckAbort();
+  if (SlotRunPollsAbort()) CheckAbort();
 
   // The run is made in the code's kept run when it has one (it is marked kept only once complete); the
   // constants stay there from one run to the next, as the equation's code does not change while its
@@ -994,8 +994,8 @@ bool EvaluateLanes(TEquationRecord& eq, const TModuleRecord* unit, const TSlotCo
     column[static_cast<std::size_t>(j)] = static_cast<std::int8_t>(l);
     if (code.FirstReader[j] < from) from = code.FirstReader[j];
   }
-  // The abort poll of the runs comes first, as for the lanes of the word code.
-  CheckAbort();
+  // The abort poll of the runs comes first, as for the lanes of the word code (on the slot runs' turn).
+  if (SlotRunPollsAbort()) CheckAbort();
   if (ErrorNumber != 0) return false;
 
   // The run at the values as they are, then each step again in the lanes whose variable it reads.

@@ -90,6 +90,13 @@ class TSlotCodes {
   std::vector<Extended> runs_;  // the codes' LastRun, one after the other
 };
 
+// The abort poll of the slot-code runs (evaluator.h): they come by the thousand and take well under a
+// microsecond each, so they poll (CheckAbort) on the first run after a TSlotCodes::Build and on every
+// RunsPerAbortPoll-th run after it, which keeps the response to a cancel far inside the poll interval.
+// True when the run now starting is to poll.
+inline constexpr int RunsPerAbortPoll = 32;
+bool SlotRunPollsAbort();
+
 // The slot form of one equation's code for unit (as TSlotCodes::Build makes it), for a single use; nil
 // what the code points to is kept in the vectors given. False when the code has no slot form.
 bool MakeSlotCode(const TEquationRecord& equation, const TModuleRecord& unit, TSlotCode& code,

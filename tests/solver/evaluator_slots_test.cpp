@@ -13,6 +13,7 @@
 #include "core/message_ids.h"
 #include "core/postfix_code.h"
 #include "core/warnings.h"
+#include "platform/headless.h"
 #include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
 #include "solver/solver_numerics.h"
@@ -564,6 +565,62 @@ TEST(SlotCodeTest, RunsInTheKeptRunGiveTheEvaluatorsRunEachTime) {
       }
     }
     ErrorNumber = 0;
+  }
+}
+
+// The slot runs poll for a cancel on their turn: the first run after the codes are made sees an Esc at
+// once, and a later one is seen within one round of RunsPerAbortPoll runs, by the residual runs and by
+// the lanes alike, each ending with message 58.
+TEST(SlotCodeTest, SlotRunsSeeACancelWithinOneRoundOfPolls) {
+  for (const bool lanes : {false, true}) {
+    SCOPED_TRACE(lanes ? "lanes" : "residuals");
+    TProblem p;
+    TEquationRecord* e = p.Eq("x 2 ^ y + 4 =");
+    p.Finish();
+    p.V("x").Value = 3;
+    p.V("y").Value = 1;
+    platform::HeadlessState& h = platform::Headless();
+    h.clock = 1000;
+    h.advancePerRead = 1000;  // every poll is past the poll interval
+    const platform::KeyMessage esc{platform::Key::Escape, true, true};
+    TSlotCodes codes;
+    // One run; true when it ended with an error.
+    auto run = [&] {
+      TSolveContext context;
+      context.Unit = MainModule;
+      if (lanes) {
+        TLaneRuns runs;
+        runs.Count = 1;
+        runs.Variables[0] = p.Var("x");
+        runs.Values[0] = 2;
+        EvaluateLanes(*e, MainModule, *codes.Of(0), runs);
+      } else {
+        EvaluateResidual(e, codes.Of(0), context);
+      }
+      return ErrorNumber != 0;
+    };
+    auto reset = [&] {
+      ErrorNumber = 0;
+      ErrorEquation = nullptr;
+      AbortRequested = false;
+      h.keyQueue.clear();
+    };
+
+    codes.Build(p.M(), &e, 1);
+    ASSERT_NE(codes.Of(0), nullptr);
+    h.keyQueue.push_back(esc);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(ErrorNumber, msg::CalculationsCancelledUser);
+    reset();
+
+    codes.Build(p.M(), &e, 1);
+    EXPECT_FALSE(run());
+    h.keyQueue.push_back(esc);
+    int later = 1;
+    while (!run() && later <= RunsPerAbortPoll) ++later;
+    EXPECT_EQ(ErrorNumber, msg::CalculationsCancelledUser);
+    EXPECT_LE(later, RunsPerAbortPoll);
+    reset();
   }
 }
 
