@@ -26,7 +26,7 @@ using testing_support::TProblem;
 
 // Codes of plain arithmetic, with the cases where the word-by-word run leaves its loop: a divisor of 0,
 // bases that are not positive (whole and broken exponents), a variable read twice, unary minus, no "=",
-// two "=", an end word with words after it.
+// two "=", an end word with words after it, steps that read no variable and powers that read one.
 const std::vector<const char*> SlotCases = {
     "x 2 =",
     "x 0 =",
@@ -45,6 +45,8 @@ const std::vector<const char*> SlotCases = {
     "x 2 = #-21 y",
     "0 x 3 - =",
     "x 1e4000 * 1e4000 * 1 =",
+    "x 2 3 * + y 4 ^ 0.5 * - 1 =",
+    "2 3 ^ x * z 3 ^ / 1 =",
 };
 
 // Codes that have no slot form: function tokens, too few operands, two values left, a complex unit.
