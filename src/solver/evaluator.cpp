@@ -950,6 +950,85 @@ namespace {
 // variable holds the base run's value there.
 using TLaneSlots = std::array<std::array<Extended, TLaneRuns::MaxLanes>, TSlotCode::MaxSlots>;
 
+// The runs of K lanes (K the lane count, known when compiling, so that each loop over the lanes is
+// laid out in full) from the base run: each step that reads a lane's variable is made in every lane
+// at once. A lane whose variable the step does not read has the base run's operands there, so the same
+// operation on them gives the base run's value bit for bit (and cannot fail, as the base run did not);
+// only the powers, which cost more, are made in the lanes that read them alone. False where a lane
+// would leave the evaluator's loop.
+template <int K>
+bool RunSlotLanes(const TSlotCode& code, const Extended* base, const std::array<std::int32_t, TLaneRuns::MaxLanes>& laneSlot,
+              std::uint64_t active, TLaneRuns& lanes) {
+  TLaneSlots values;
+  const std::int32_t firstStep = code.FirstStepSlot();
+  for (std::int32_t slot = 0; slot < firstStep; ++slot) {
+    const Extended value = base[slot];
+    for (int l = 0; l < K; ++l) values[static_cast<std::size_t>(slot)][static_cast<std::size_t>(l)] = value;
+  }
+  for (int l = 0; l < K; ++l)
+    if (const std::int32_t j = laneSlot[static_cast<std::size_t>(l)]; j >= 0)
+      values[static_cast<std::size_t>(j)][static_cast<std::size_t>(l)] = lanes.Values[static_cast<std::size_t>(l)];
+  for (std::int32_t s = 0; s < code.StepCount; ++s) {
+    const TSlotStep& step = code.Steps[s];
+    const std::size_t slot = static_cast<std::size_t>(firstStep + s);
+    Extended* const out = values[slot].data();
+    const std::uint64_t read = step.Reads & active;
+    if (read == 0) {
+      const Extended value = base[slot];
+      for (int l = 0; l < K; ++l) out[l] = value;
+      continue;
+    }
+    const Extended* const a = values[step.A].data();
+    const Extended* const b = values[step.B].data();
+    switch (step.Op) {
+      case OpPlus:
+        for (int l = 0; l < K; ++l) out[l] = a[l] + b[l];
+        break;
+      case OpMinus:
+      case OpEquals:
+        for (int l = 0; l < K; ++l) out[l] = a[l] - b[l];
+        break;
+      case OpTimes:
+        for (int l = 0; l < K; ++l) out[l] = a[l] * b[l];
+        break;
+      case OpDivide:
+        for (int l = 0; l < K; ++l)
+          if (b[l] == 0) return false;
+        for (int l = 0; l < K; ++l) out[l] = a[l] / b[l];
+        break;
+      case OpPower:
+        for (int l = 0; l < K; ++l) {
+          const std::int32_t j = laneSlot[static_cast<std::size_t>(l)];
+          if (j < 0 || ((read >> j) & 1U) == 0) {
+            out[l] = base[slot];
+            continue;
+          }
+          if (!(a[l] > 0)) return false;
+          out[l] = PositiveBasePower(a[l], b[l]);
+        }
+        break;
+      case OpNegate:
+        for (int l = 0; l < K; ++l) out[l] = -a[l];
+        break;
+      default: return false;
+    }
+  }
+
+  const bool equals = code.LastEquals >= 0;
+  const TSlotStep* const last = equals ? &code.Steps[code.LastEquals] : nullptr;
+  const std::size_t resultSlot = static_cast<std::size_t>(code.ResultSlot);
+  for (int l = 0; l < K; ++l) {
+    const std::size_t li = static_cast<std::size_t>(l);
+    lanes.Results[li] = values[resultSlot][li];
+    if (equals) {
+      lanes.LeftSides[li] = values[last->A][li];
+      lanes.RightSides[li] = values[last->B][li];
+    }
+  }
+  lanes.RightSideSet = equals;
+  return true;
+}
+
 }  // namespace
 
 bool EvaluateLanes(TEquationRecord& eq, const TModuleRecord* unit, const TSlotCode& code, TLaneRuns& lanes) {
@@ -970,84 +1049,24 @@ bool EvaluateLanes(TEquationRecord& eq, const TModuleRecord* unit, const TSlotCo
   if (SlotRunPollsAbort()) CheckAbort();
   if (ErrorNumber != 0) return false;
 
-  // The run at the values as they are, then each step that reads a lane's variable in every lane at
-  // once. A lane whose variable the step does not read has the base run's operands there, so the same
-  // operation on them gives the base run's value bit for bit (and cannot fail, as the base run did
-  // not); only the powers, which cost more, are made in the lanes that read them alone.
+  // The run at the values as they are, then the lanes from it.
   std::array<Extended, TSlotCode::MaxSlots> baseRun;
-  TLaneSlots values;
   const Extended* base = KeptRun(code, *unit);
   if (base == nullptr) {
     if (!LoadSlots(code, eq, *unit, baseRun.data()) || !RunAllSlotSteps(code, baseRun.data())) return false;
     base = baseRun.data();
   }
-  const std::int32_t firstStep = code.FirstStepSlot();
-  for (std::int32_t slot = 0; slot < firstStep; ++slot) {
-    const Extended value = base[slot];
-    for (int l = 0; l < k; ++l) values[static_cast<std::size_t>(slot)][static_cast<std::size_t>(l)] = value;
+  static_assert(TLaneRuns::MaxLanes == 8);
+  switch (k) {
+    case 1: return RunSlotLanes<1>(code, base, laneSlot, active, lanes);
+    case 2: return RunSlotLanes<2>(code, base, laneSlot, active, lanes);
+    case 3: return RunSlotLanes<3>(code, base, laneSlot, active, lanes);
+    case 4: return RunSlotLanes<4>(code, base, laneSlot, active, lanes);
+    case 5: return RunSlotLanes<5>(code, base, laneSlot, active, lanes);
+    case 6: return RunSlotLanes<6>(code, base, laneSlot, active, lanes);
+    case 7: return RunSlotLanes<7>(code, base, laneSlot, active, lanes);
+    default: return RunSlotLanes<8>(code, base, laneSlot, active, lanes);
   }
-  for (int l = 0; l < k; ++l)
-    if (const std::int32_t j = laneSlot[static_cast<std::size_t>(l)]; j >= 0)
-      values[static_cast<std::size_t>(j)][static_cast<std::size_t>(l)] = lanes.Values[static_cast<std::size_t>(l)];
-  for (std::int32_t s = 0; s < code.StepCount; ++s) {
-    const TSlotStep& step = code.Steps[s];
-    const std::size_t slot = static_cast<std::size_t>(firstStep + s);
-    Extended* const out = values[slot].data();
-    const std::uint64_t read = step.Reads & active;
-    if (read == 0) {
-      const Extended value = base[slot];
-      for (int l = 0; l < k; ++l) out[l] = value;
-      continue;
-    }
-    const Extended* const a = values[step.A].data();
-    const Extended* const b = values[step.B].data();
-    switch (step.Op) {
-      case OpPlus:
-        for (int l = 0; l < k; ++l) out[l] = a[l] + b[l];
-        break;
-      case OpMinus:
-      case OpEquals:
-        for (int l = 0; l < k; ++l) out[l] = a[l] - b[l];
-        break;
-      case OpTimes:
-        for (int l = 0; l < k; ++l) out[l] = a[l] * b[l];
-        break;
-      case OpDivide:
-        for (int l = 0; l < k; ++l)
-          if (b[l] == 0) return false;
-        for (int l = 0; l < k; ++l) out[l] = a[l] / b[l];
-        break;
-      case OpPower:
-        for (int l = 0; l < k; ++l) {
-          const std::int32_t j = laneSlot[static_cast<std::size_t>(l)];
-          if (j < 0 || ((read >> j) & 1U) == 0) {
-            out[l] = base[slot];
-            continue;
-          }
-          if (!(a[l] > 0)) return false;
-          out[l] = PositiveBasePower(a[l], b[l]);
-        }
-        break;
-      case OpNegate:
-        for (int l = 0; l < k; ++l) out[l] = -a[l];
-        break;
-      default: return false;
-    }
-  }
-
-  const bool equals = code.LastEquals >= 0;
-  const TSlotStep* const last = equals ? &code.Steps[code.LastEquals] : nullptr;
-  const std::size_t resultSlot = static_cast<std::size_t>(code.ResultSlot);
-  for (int l = 0; l < k; ++l) {
-    const std::size_t li = static_cast<std::size_t>(l);
-    lanes.Results[li] = values[resultSlot][li];
-    if (equals) {
-      lanes.LeftSides[li] = values[last->A][li];
-      lanes.RightSides[li] = values[last->B][li];
-    }
-  }
-  lanes.RightSideSet = equals;
-  return true;
 }
 
 }  // namespace qor

@@ -379,6 +379,59 @@ TEST(SlotCodeTest, LanesOfManyValuesMatchTheEvaluator) {
   EXPECT_TRUE(anyMade);
 }
 
+// Every number of lanes, one to the most, each lane's result and effects those of the evaluator's run
+// of that lane, over a code that reads eight variables (with a power that two of them read) and one that
+// reads three of them (the other lanes' variables read by no step).
+TEST(SlotCodeTest, LanesOfEveryCountMatchTheEvaluator) {
+  const std::vector<const char*> codes = {"p1 p2 + p3 * p4 - p5 / p6 + p7 2.5 ^ * p8 3 ^ - 1 =",
+                                          "4 p3 * p8 - 2e-9 p3 4 ^ 8.1e9 - * + p5 - 5 ="};
+  const char* names[TLaneRuns::MaxLanes] = {"p8", "p3", "p1", "p7", "p5", "p2", "p6", "p4"};
+  for (const char* postfix : codes) {
+    SCOPED_TRACE(postfix);
+    TProblem p;
+    TEquationRecord* e = p.Eq(postfix);
+    for (const char* name : names) p.Var(name);
+    p.Finish();
+    TSlotCode code;
+    std::vector<std::int32_t> integers;
+    std::vector<TSlotStep> steps;
+    std::vector<std::uint64_t> reads;
+    ASSERT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+    for (int l = 0; l < TLaneRuns::MaxLanes; ++l) p.V(names[l]).Value = 1.5L + 0.25L * l;
+    for (int k = 1; k <= TLaneRuns::MaxLanes; ++k) {
+      SCOPED_TRACE(k);
+      TLaneRuns lanes;
+      lanes.Count = k;
+      for (int l = 0; l < k; ++l) {
+        lanes.Variables[static_cast<std::size_t>(l)] = p.Var(names[l]);
+        lanes.Values[static_cast<std::size_t>(l)] = p.V(names[l]).Value * 1.00001L;
+      }
+      ErrorNumber = 0;
+      ErrorEquation = nullptr;
+      ASSERT_TRUE(EvaluateLanes(*e, MainModule, code, lanes));
+      for (int l = 0; l < k; ++l) {
+        TVariableInfo& v = p.V(names[l]);
+        const Extended before = v.Value;
+        v.Value = lanes.Values[static_cast<std::size_t>(l)];
+        TSolveContext context;
+        context.Unit = MainModule;
+        const Extended result = EvaluateEquation(e, 0, context);
+        v.Value = before;
+        ASSERT_EQ(ErrorNumber, 0);
+        EXPECT_EQ(lanes.Results[static_cast<std::size_t>(l)], result) << names[l];
+        const Extended lhs = e->LhsValue, relative = e->RelResidual;
+        e->LhsValue = 4;
+        TSolveContext laneContext;
+        laneContext.Unit = MainModule;
+        ApplyLaneRun(*e, lanes, l, laneContext);
+        EXPECT_EQ(e->LhsValue, lhs) << names[l];
+        EXPECT_EQ(e->RelResidual, relative) << names[l];
+        EXPECT_EQ(laneContext.LastRightSide, context.LastRightSide) << names[l];
+      }
+    }
+  }
+}
+
 // The Jacobian with the rows' slot codes gives every derivative, warning and effect that the
 // derivatives taken one by one give, over rows that take the lanes, rows that leave them (a base that
 // is not positive in one lane, a zero difference, limits that block a step, fill-in nodes amid a row, a
