@@ -147,24 +147,10 @@ void SetPointers(TSlotCode& code, const std::vector<std::int32_t>& integers, con
 
 }  // namespace
 
-namespace {
-
-// The slot-code runs still to come before the next one that polls.
-int g_runsBeforeAbortPoll = 0;
-
-}  // namespace
-
-bool SlotRunPollsAbort() {
-  if (g_runsBeforeAbortPoll > 0) {
-    --g_runsBeforeAbortPoll;
-    return false;
-  }
-  g_runsBeforeAbortPoll = RunsPerAbortPoll - 1;
-  return true;
-}
+int slot_runs::RunsBeforeAbortPoll = 0;
 
 void TSlotCodes::Build(const TModuleRecord& unit, TEquationRecord* const* equations, std::size_t count) {
-  g_runsBeforeAbortPoll = 0;
+  slot_runs::RunsBeforeAbortPoll = 0;
   codes_.clear();
   made_.clear();
   integers_.clear();

@@ -95,7 +95,17 @@ class TSlotCodes {
 // RunsPerAbortPoll-th run after it, which keeps the response to a cancel far inside the poll interval.
 // True when the run now starting is to poll.
 inline constexpr int RunsPerAbortPoll = 32;
-bool SlotRunPollsAbort();
+namespace slot_runs {
+extern int RunsBeforeAbortPoll;  // the runs still to come before the next one that polls
+}  // namespace slot_runs
+inline bool SlotRunPollsAbort() {
+  if (slot_runs::RunsBeforeAbortPoll > 0) {
+    --slot_runs::RunsBeforeAbortPoll;
+    return false;
+  }
+  slot_runs::RunsBeforeAbortPoll = RunsPerAbortPoll - 1;
+  return true;
+}
 
 // The slot form of one equation's code for unit (as TSlotCodes::Build makes it), for a single use; nil
 // what the code points to is kept in the vectors given. False when the code has no slot form.
