@@ -916,7 +916,7 @@ Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSol
   // The start of EvaluateEquation's run of routine 0.
   TEquationRecord& eq = *equation;
   StartRun(eq, unit, true);
-  CheckAbort();
+  if (SlotRunPollsAbort()) CheckAbort();
 
   // The run is made in the code's kept run when it has one (it is marked kept only once complete); the
   // constants stay there from one run to the next, as the equation's code does not change while its
@@ -946,31 +946,86 @@ Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSol
 
 namespace {
 
-// The lanes' values of the slots that depend on a lane's variable: entry [slot][l] for lane l, where
-// the slot reads the lane's variable; every other value is the base run's.
+// The lanes' values of every slot: entry [slot][l] for lane l. A slot that does not read the lane's
+// variable holds the base run's value there.
 using TLaneSlots = std::array<std::array<Extended, TLaneRuns::MaxLanes>, TSlotCode::MaxSlots>;
 
-// The value of slot a in the lane of variable slot j: the lane's own when bit j of reads (the slot's
-// reads) is set, else the base run's.
-inline Extended LaneOperand(std::uint64_t reads, const Extended* base, const TLaneSlots& lanes, std::int32_t a, int j,
-                            int l) {
-  return ((reads >> j) & 1U) != 0 ? lanes[static_cast<std::size_t>(a)][static_cast<std::size_t>(l)] : base[a];
-}
-
-// One step in every lane whose variable it reads (bits of `read`, the lane of variable slot j in
-// column[j]); false where the word-by-word run would leave its loop.
-template <bool Unary = false, typename TOperation>
-inline bool LaneStep(const TSlotStep& step, std::int32_t slot, std::uint64_t read,
-                     const std::array<std::int8_t, TSlotCode::MaxVariables>& column, const Extended* base,
-                     TLaneSlots& values, TOperation operation) {
-  while (read != 0) {
-    const int j = std::countr_zero(read);
-    read &= read - 1;
-    const int l = column[static_cast<std::size_t>(j)];
-    const Extended u = LaneOperand(step.ReadsA, base, values, step.A, j, l);
-    const Extended w = Unary ? Extended{0} : LaneOperand(step.ReadsB, base, values, step.B, j, l);
-    if (!operation(u, w, values[static_cast<std::size_t>(slot)][static_cast<std::size_t>(l)])) return false;
+// The runs of K lanes (K the lane count, known when compiling, so that each loop over the lanes is
+// laid out in full) from the base run: each step that reads a lane's variable is made in every lane
+// at once. A lane whose variable the step does not read has the base run's operands there, so the same
+// operation on them gives the base run's value bit for bit (and cannot fail, as the base run did not);
+// only the powers, which cost more, are made in the lanes that read them alone. False where a lane
+// would leave the evaluator's loop.
+template <int K>
+bool RunSlotLanes(const TSlotCode& code, const Extended* base, const std::array<std::int32_t, TLaneRuns::MaxLanes>& laneSlot,
+              std::uint64_t active, TLaneRuns& lanes) {
+  TLaneSlots values;
+  const std::int32_t firstStep = code.FirstStepSlot();
+  for (std::int32_t slot = 0; slot < firstStep; ++slot) {
+    const Extended value = base[slot];
+    for (int l = 0; l < K; ++l) values[static_cast<std::size_t>(slot)][static_cast<std::size_t>(l)] = value;
   }
+  for (int l = 0; l < K; ++l)
+    if (const std::int32_t j = laneSlot[static_cast<std::size_t>(l)]; j >= 0)
+      values[static_cast<std::size_t>(j)][static_cast<std::size_t>(l)] = lanes.Values[static_cast<std::size_t>(l)];
+  for (std::int32_t s = 0; s < code.StepCount; ++s) {
+    const TSlotStep& step = code.Steps[s];
+    const std::size_t slot = static_cast<std::size_t>(firstStep + s);
+    Extended* const out = values[slot].data();
+    const std::uint64_t read = step.Reads & active;
+    if (read == 0) {
+      const Extended value = base[slot];
+      for (int l = 0; l < K; ++l) out[l] = value;
+      continue;
+    }
+    const Extended* const a = values[step.A].data();
+    const Extended* const b = values[step.B].data();
+    switch (step.Op) {
+      case OpPlus:
+        for (int l = 0; l < K; ++l) out[l] = a[l] + b[l];
+        break;
+      case OpMinus:
+      case OpEquals:
+        for (int l = 0; l < K; ++l) out[l] = a[l] - b[l];
+        break;
+      case OpTimes:
+        for (int l = 0; l < K; ++l) out[l] = a[l] * b[l];
+        break;
+      case OpDivide:
+        for (int l = 0; l < K; ++l)
+          if (b[l] == 0) return false;
+        for (int l = 0; l < K; ++l) out[l] = a[l] / b[l];
+        break;
+      case OpPower:
+        for (int l = 0; l < K; ++l) {
+          const std::int32_t j = laneSlot[static_cast<std::size_t>(l)];
+          if (j < 0 || ((read >> j) & 1U) == 0) {
+            out[l] = base[slot];
+            continue;
+          }
+          if (!(a[l] > 0)) return false;
+          out[l] = PositiveBasePower(a[l], b[l]);
+        }
+        break;
+      case OpNegate:
+        for (int l = 0; l < K; ++l) out[l] = -a[l];
+        break;
+      default: return false;
+    }
+  }
+
+  const bool equals = code.LastEquals >= 0;
+  const TSlotStep* const last = equals ? &code.Steps[code.LastEquals] : nullptr;
+  const std::size_t resultSlot = static_cast<std::size_t>(code.ResultSlot);
+  for (int l = 0; l < K; ++l) {
+    const std::size_t li = static_cast<std::size_t>(l);
+    lanes.Results[li] = values[resultSlot][li];
+    if (equals) {
+      lanes.LeftSides[li] = values[last->A][li];
+      lanes.RightSides[li] = values[last->B][li];
+    }
+  }
+  lanes.RightSideSet = equals;
   return true;
 }
 
@@ -980,110 +1035,38 @@ bool EvaluateLanes(TEquationRecord& eq, const TModuleRecord* unit, const TSlotCo
   const int k = lanes.Count;
   if (!SlotCodeApplies(code, &eq, unit) || k < 1 || k > TLaneRuns::MaxLanes || ErrorNumber != 0 || ErrorEquation == &eq)
     return false;
-  // The lane of each variable slot; a variable in two lanes leaves the runs to be made one by one.
-  std::array<std::int8_t, TSlotCode::MaxVariables> column;
+  // The variable slot of each lane; a variable in two lanes leaves the runs to be made one by one.
   std::array<std::int32_t, TLaneRuns::MaxLanes> laneSlot;
   std::uint64_t active = 0;
-  std::int32_t from = code.StepCount;
   for (int l = 0; l < k; ++l) {
     const std::int32_t j = code.SlotOfVariable(lanes.Variables[static_cast<std::size_t>(l)]);
     laneSlot[static_cast<std::size_t>(l)] = j;
     if (j < 0) continue;
     if (((active >> j) & 1U) != 0) return false;
     active |= std::uint64_t{1} << j;
-    column[static_cast<std::size_t>(j)] = static_cast<std::int8_t>(l);
-    if (code.FirstReader[j] < from) from = code.FirstReader[j];
   }
-  // The abort poll of the runs comes first, as for the lanes of the word code.
-  CheckAbort();
+  // The abort poll of the runs comes first, as for the lanes of the word code (on the slot runs' turn).
+  if (SlotRunPollsAbort()) CheckAbort();
   if (ErrorNumber != 0) return false;
 
-  // The run at the values as they are, then each step again in the lanes whose variable it reads.
+  // The run at the values as they are, then the lanes from it.
   std::array<Extended, TSlotCode::MaxSlots> baseRun;
-  TLaneSlots values;
   const Extended* base = KeptRun(code, *unit);
   if (base == nullptr) {
     if (!LoadSlots(code, eq, *unit, baseRun.data()) || !RunAllSlotSteps(code, baseRun.data())) return false;
     base = baseRun.data();
   }
-  for (int l = 0; l < k; ++l)
-    if (const std::int32_t j = laneSlot[static_cast<std::size_t>(l)]; j >= 0)
-      values[static_cast<std::size_t>(j)][static_cast<std::size_t>(l)] = lanes.Values[static_cast<std::size_t>(l)];
-  const std::int32_t firstStep = code.FirstStepSlot();
-  for (std::int32_t s = from; s < code.StepCount; ++s) {
-    const TSlotStep& step = code.Steps[s];
-    const std::uint64_t read = step.Reads & active;
-    if (read == 0) continue;
-    const std::int32_t slot = firstStep + s;
-    bool taken = true;
-    switch (step.Op) {
-      case OpPlus:
-        taken = LaneStep(step, slot, read, column, base, values, [](Extended u, Extended w, Extended& r) {
-          r = u + w;
-          return true;
-        });
-        break;
-      case OpMinus:
-      case OpEquals:
-        taken = LaneStep(step, slot, read, column, base, values, [](Extended u, Extended w, Extended& r) {
-          r = u - w;
-          return true;
-        });
-        break;
-      case OpTimes:
-        taken = LaneStep(step, slot, read, column, base, values, [](Extended u, Extended w, Extended& r) {
-          r = u * w;
-          return true;
-        });
-        break;
-      case OpDivide:
-        taken = LaneStep(step, slot, read, column, base, values, [](Extended u, Extended w, Extended& r) {
-          if (w == 0) return false;
-          r = u / w;
-          return true;
-        });
-        break;
-      case OpPower:
-        taken = LaneStep(step, slot, read, column, base, values, [](Extended u, Extended w, Extended& r) {
-          if (!(u > 0)) return false;
-          r = PositiveBasePower(u, w);
-          return true;
-        });
-        break;
-      case OpNegate:
-        taken = LaneStep<true>(step, slot, read, column, base, values, [](Extended u, Extended, Extended& r) {
-          r = -u;
-          return true;
-        });
-        break;
-      default: taken = false; break;
-    }
-    if (!taken) return false;
+  static_assert(TLaneRuns::MaxLanes == 8);
+  switch (k) {
+    case 1: return RunSlotLanes<1>(code, base, laneSlot, active, lanes);
+    case 2: return RunSlotLanes<2>(code, base, laneSlot, active, lanes);
+    case 3: return RunSlotLanes<3>(code, base, laneSlot, active, lanes);
+    case 4: return RunSlotLanes<4>(code, base, laneSlot, active, lanes);
+    case 5: return RunSlotLanes<5>(code, base, laneSlot, active, lanes);
+    case 6: return RunSlotLanes<6>(code, base, laneSlot, active, lanes);
+    case 7: return RunSlotLanes<7>(code, base, laneSlot, active, lanes);
+    default: return RunSlotLanes<8>(code, base, laneSlot, active, lanes);
   }
-
-  const bool equals = code.LastEquals >= 0;
-  const TSlotStep* const last = equals ? &code.Steps[code.LastEquals] : nullptr;
-  const std::uint64_t* const slotReads = code.SlotReads;
-  const std::size_t resultSlot = static_cast<std::size_t>(code.ResultSlot);
-  for (int l = 0; l < k; ++l) {
-    const std::size_t li = static_cast<std::size_t>(l);
-    const std::int32_t j = laneSlot[li];
-    if (j < 0) {
-      lanes.Results[li] = base[resultSlot];
-      if (equals) {
-        lanes.LeftSides[li] = base[last->A];
-        lanes.RightSides[li] = base[last->B];
-      }
-      continue;
-    }
-    lanes.Results[li] = ((slotReads[resultSlot] >> j) & 1U) != 0 ? values[resultSlot][li] : base[resultSlot];
-    if (equals) {
-      lanes.LeftSides[li] = ((last->ReadsA >> j) & 1U) != 0 ? values[last->A][li] : base[last->A];
-      lanes.RightSides[li] = ((last->ReadsB >> j) & 1U) != 0 ? values[last->B][li] : base[last->B];
-    }
-  }
-  lanes.RightSideSet = equals;
-  return true;
 }
 
 }  // namespace qor

@@ -133,8 +133,9 @@ struct TLaneRuns {
 bool EvaluateLanes(TEquationRecord& equation, const TModuleRecord* unit, TLaneRuns& lanes);
 // EvaluateLanes for an equation with a slot code (evaluator_slots.h) made from its code for unit,
 // on the same terms: each lane's result bit for bit the one EvaluateEquation gives it, nothing else
-// changed, the abort poll first, a refusal where a lane would leave the evaluator's loop (an error set,
-// a division by 0, a base that is not positive). Each lane redoes only the steps that read its variable.
+// changed, the abort poll first (on the slot runs' turn, evaluator_slots.h), a refusal where a lane would
+// leave the evaluator's loop (an error set, a division by 0, a base that is not positive). Each lane
+// redoes only the steps that read its variable.
 // Refused as well when a variable is given to two lanes and when the code does not apply (made for
 // another unit or another equation).
 bool EvaluateLanes(TEquationRecord& equation, const TModuleRecord* unit, const TSlotCode& code, TLaneRuns& lanes);
@@ -151,7 +152,8 @@ void ApplyLaneRun(TEquationRecord& equation, const TLaneRuns& lanes, int lane, T
 Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TSolveContext& context);
 // EvaluateEquation(equation, 0, context) for an equation with a slot code made from its code for the
 // context's unit: the same result, messages and effects, bit for bit, made on the slots where the
-// word-by-word run would take its loop's own path for every word, and by that run otherwise.
+// word-by-word run would take its loop's own path for every word, and by that run otherwise. Its abort
+// poll is made on the slot runs' turn (evaluator_slots.h).
 Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSolveContext& context);
 // A run that no solve encloses (an expression of a window's own, a test): with a context of its own,
 // for the equations of unit.

@@ -26,7 +26,8 @@ bool AppendSlotCode(const TEquationRecord& eq, const TModuleRecord& unit, TSlotC
                                         ? unit.VariableCount
                                         : static_cast<std::int32_t>(unit.Variables.size()) - 1;
   // First pass: the words, the variables and the number of constants; the operand counts.
-  std::array<std::int32_t, TSlotCode::MaxVariables> variables{};
+  // Entries below variableCount only are read, each written first (as for the two arrays below).
+  std::array<std::int32_t, TSlotCode::MaxVariables> variables;
   std::int32_t variableCount = 0, constants = 0, operators = 0, depth = 0, largest = 0;
   std::int32_t end = count;  // the words before it are run
   for (std::int32_t p = 1; p <= count; ++p) {
@@ -89,12 +90,13 @@ bool AppendSlotCode(const TEquationRecord& eq, const TModuleRecord& unit, TSlotC
   for (std::int32_t j = 0; j < variableCount; ++j) integers.push_back(variables[static_cast<std::size_t>(j)]);
   for (std::int32_t j = 0; j < variableCount; ++j) integers.push_back(operators);  // first readers, set below
   std::int32_t* const firstReader = &integers[at.Integers + static_cast<std::size_t>(variableCount)];
-  std::array<std::uint16_t, TSlotCode::MaxSlots> stack{};
-  std::array<std::uint64_t, TSlotCode::MaxSlots> reads{};  // by slot
-  for (std::int32_t j = 0; j < variableCount; ++j) reads[static_cast<std::size_t>(j)] = std::uint64_t{1} << j;
+  std::array<std::uint16_t, TSlotCode::MaxSlots> stack;
+  std::array<std::uint64_t, TSlotCode::MaxSlots> reads;  // by slot; a step's own is set when it is made
   int top = 0;
   std::int32_t constant = 0, step = 0;
   const std::int32_t firstStep = variableCount + constants;
+  for (std::int32_t j = 0; j < variableCount; ++j) reads[static_cast<std::size_t>(j)] = std::uint64_t{1} << j;
+  for (std::int32_t j = variableCount; j < firstStep; ++j) reads[static_cast<std::size_t>(j)] = 0;
   for (std::int32_t p = 1; p <= end; ++p) {
     const std::int32_t word = eq.Code[p];
     if (word == CodeConstant) {
@@ -145,7 +147,10 @@ void SetPointers(TSlotCode& code, const std::vector<std::int32_t>& integers, con
 
 }  // namespace
 
+int slot_runs::RunsBeforeAbortPoll = 0;
+
 void TSlotCodes::Build(const TModuleRecord& unit, TEquationRecord* const* equations, std::size_t count) {
+  slot_runs::RunsBeforeAbortPoll = 0;
   codes_.clear();
   made_.clear();
   integers_.clear();

@@ -90,6 +90,23 @@ class TSlotCodes {
   std::vector<Extended> runs_;  // the codes' LastRun, one after the other
 };
 
+// The abort poll of the slot-code runs (evaluator.h): they come by the thousand and take well under a
+// microsecond each, so they poll (CheckAbort) on the first run after a TSlotCodes::Build and on every
+// RunsPerAbortPoll-th run after it, which keeps the response to a cancel far inside the poll interval.
+// True when the run now starting is to poll.
+inline constexpr int RunsPerAbortPoll = 32;
+namespace slot_runs {
+extern int RunsBeforeAbortPoll;  // the runs still to come before the next one that polls
+}  // namespace slot_runs
+inline bool SlotRunPollsAbort() {
+  if (slot_runs::RunsBeforeAbortPoll > 0) {
+    --slot_runs::RunsBeforeAbortPoll;
+    return false;
+  }
+  slot_runs::RunsBeforeAbortPoll = RunsPerAbortPoll - 1;
+  return true;
+}
+
 // The slot form of one equation's code for unit (as TSlotCodes::Build makes it), for a single use; nil
 // what the code points to is kept in the vectors given. False when the code has no slot form.
 bool MakeSlotCode(const TEquationRecord& equation, const TModuleRecord& unit, TSlotCode& code,

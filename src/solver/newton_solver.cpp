@@ -20,6 +20,17 @@ namespace qor {
 
 namespace {
 
+// ClampAndTrackChange, in line for the moves of every variable of a block.
+inline void ClampAndTrack(TBlockSolve& solve, std::int32_t i, TVariableInfo& info) {
+  TModuleRecord& m = solve.Module();
+  TNewtonWork& work = solve.Work;
+  bool clamped = false;
+  ClampToLimits(m, info, info.Value, clamped);
+  if (clamped) work.ClampedNow = true;
+  work.StepVector[i] = info.Value - work.ValueBefore;
+  if (std::fabs(work.StepVector[i]) > m.LargestChange) m.LargestChange = std::fabs(work.StepVector[i]);
+}
+
 constexpr std::int32_t HelpSingular = 362;
 constexpr int MaxDampingPasses = 16;
 constexpr int SingularRestarts = 8;
@@ -40,7 +51,7 @@ bool MoveBlockVariables(TBlockSolve& solve, Extended factor) {
     }
     work.ValueBefore = info->Value;
     info->Value = info->Value - factor * work.StepVector[i];
-    ClampAndTrackChange(solve, i, *info);
+    ClampAndTrack(solve, i, *info);
   }
   return true;
 }
@@ -113,15 +124,7 @@ void EvaluateBlockResiduals(TBlockSolve& solve, bool store) {
   }
 }
 
-void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, TVariableInfo& info) {
-  TModuleRecord& m = solve.Module();
-  TNewtonWork& work = solve.Work;
-  bool clamped = false;
-  ClampToLimits(m, info, info.Value, clamped);
-  if (clamped) work.ClampedNow = true;
-  work.StepVector[i] = info.Value - work.ValueBefore;
-  if (std::fabs(work.StepVector[i]) > m.LargestChange) m.LargestChange = std::fabs(work.StepVector[i]);
-}
+void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, TVariableInfo& info) { ClampAndTrack(solve, i, info); }
 
 void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, std::int32_t v) {
   if (TVariableInfo* info = solve.Module().Variable(v)) ClampAndTrackChange(solve, i, *info);

@@ -518,33 +518,10 @@ Extended EvaluateResidual(TEquationRecord* equation, const TSlotCode* code, TSol
   return r;
 }
 
-namespace {
-
-// ClampToLimits for the unit's variable record v.
-inline void ClampVariable(TModuleRecord& m, TVariableInfo& v, Extended& x, bool& clamped) {
-  clamped = false;
-  if (v.IsString != 0) return;
-  if (v.LowerVar > 0)
-    if (const TVariableInfo* lower = m.Variable(v.LowerVar)) v.Lower = lower->Value;
-  if (v.UpperVar > 0)
-    if (const TVariableInfo* upper = m.Variable(v.UpperVar)) v.Upper = upper->Value;
-  if (x < v.Lower) {
-    x = v.Lower + 1E-100L;
-    clamped = true;
-  } else if (x > v.Upper) {
-    x = v.Upper - 1E-100L;
-    clamped = true;
-  }
-}
-
-}  // namespace
-
 void ClampToLimits(TModuleRecord& m, std::int32_t n, Extended& x, bool& clamped) {
   clamped = false;
-  if (TVariableInfo* v = m.Variable(n)) ClampVariable(m, *v, x, clamped);
+  if (TVariableInfo* v = m.Variable(n)) ClampToLimits(m, *v, x, clamped);
 }
-
-void ClampToLimits(TModuleRecord& m, TVariableInfo& v, Extended& x, bool& clamped) { ClampVariable(m, v, x, clamped); }
 
 bool AtLimit(const TVariableInfo& v) {
   return v.Value <= v.Lower + 1E-100L || v.Value >= v.Upper - 1E-100L;
@@ -563,10 +540,10 @@ bool DerivativeTrial(TModuleRecord& m, TVariableInfo& v, Extended x0, Extended& 
   bool clamped = false;
   x1 = std::fabs(x0) <= 1E-5L ? x0 + 1E-5L : x0 * 1.00001L;
   const Extended d = x1 - x0;
-  ClampVariable(m, v, x1, clamped);
+  ClampToLimits(m, v, x1, clamped);
   if (x1 - x0 != 0) return true;
   x1 = x0 - d;
-  ClampVariable(m, v, x1, clamped);
+  ClampToLimits(m, v, x1, clamped);
   return x1 - x0 != 0;
 }
 

@@ -30,8 +30,22 @@ Extended EvaluateResidual(TEquationRecord* equation, const TSlotCode* code, TSol
 // Puts the trial value x of variable n inside its limits (1E-100 inside when it was outside; the limits
 // follow their limit variables first). clamped tells whether x was moved.
 void ClampToLimits(TModuleRecord& m, std::int32_t n, Extended& x, bool& clamped);
-// The same for the unit's variable record v.
-void ClampToLimits(TModuleRecord& m, TVariableInfo& v, Extended& x, bool& clamped);
+// The same for the unit's variable record v; in line, as every Newton step takes it for every variable.
+inline void ClampToLimits(TModuleRecord& m, TVariableInfo& v, Extended& x, bool& clamped) {
+  clamped = false;
+  if (v.IsString != 0) return;
+  if (v.LowerVar > 0)
+    if (const TVariableInfo* lower = m.Variable(v.LowerVar)) v.Lower = lower->Value;
+  if (v.UpperVar > 0)
+    if (const TVariableInfo* upper = m.Variable(v.UpperVar)) v.Upper = upper->Value;
+  if (x < v.Lower) {
+    x = v.Lower + 1E-100L;
+    clamped = true;
+  } else if (x > v.Upper) {
+    x = v.Upper - 1E-100L;
+    clamped = true;
+  }
+}
 // The variable's value sits on its lower or upper limit (where ClampToLimits puts a value beyond it).
 bool AtLimit(const TVariableInfo& v);
 

@@ -13,6 +13,7 @@
 #include "core/message_ids.h"
 #include "core/postfix_code.h"
 #include "core/warnings.h"
+#include "platform/headless.h"
 #include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
 #include "solver/solver_numerics.h"
@@ -25,7 +26,7 @@ using testing_support::TProblem;
 
 // Codes of plain arithmetic, with the cases where the word-by-word run leaves its loop: a divisor of 0,
 // bases that are not positive (whole and broken exponents), a variable read twice, unary minus, no "=",
-// two "=", an end word with words after it.
+// two "=", an end word with words after it, steps that read no variable and powers that read one.
 const std::vector<const char*> SlotCases = {
     "x 2 =",
     "x 0 =",
@@ -44,6 +45,8 @@ const std::vector<const char*> SlotCases = {
     "x 2 = #-21 y",
     "0 x 3 - =",
     "x 1e4000 * 1e4000 * 1 =",
+    "x 2 3 * + y 4 ^ 0.5 * - 1 =",
+    "2 3 ^ x * z 3 ^ / 1 =",
 };
 
 // Codes that have no slot form: function tokens, too few operands, two values left, a complex unit.
@@ -376,6 +379,59 @@ TEST(SlotCodeTest, LanesOfManyValuesMatchTheEvaluator) {
   EXPECT_TRUE(anyMade);
 }
 
+// Every number of lanes, one to the most, each lane's result and effects those of the evaluator's run
+// of that lane, over a code that reads eight variables (with a power that two of them read) and one that
+// reads three of them (the other lanes' variables read by no step).
+TEST(SlotCodeTest, LanesOfEveryCountMatchTheEvaluator) {
+  const std::vector<const char*> codes = {"p1 p2 + p3 * p4 - p5 / p6 + p7 2.5 ^ * p8 3 ^ - 1 =",
+                                          "4 p3 * p8 - 2e-9 p3 4 ^ 8.1e9 - * + p5 - 5 ="};
+  const char* names[TLaneRuns::MaxLanes] = {"p8", "p3", "p1", "p7", "p5", "p2", "p6", "p4"};
+  for (const char* postfix : codes) {
+    SCOPED_TRACE(postfix);
+    TProblem p;
+    TEquationRecord* e = p.Eq(postfix);
+    for (const char* name : names) p.Var(name);
+    p.Finish();
+    TSlotCode code;
+    std::vector<std::int32_t> integers;
+    std::vector<TSlotStep> steps;
+    std::vector<std::uint64_t> reads;
+    ASSERT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+    for (int l = 0; l < TLaneRuns::MaxLanes; ++l) p.V(names[l]).Value = 1.5L + 0.25L * l;
+    for (int k = 1; k <= TLaneRuns::MaxLanes; ++k) {
+      SCOPED_TRACE(k);
+      TLaneRuns lanes;
+      lanes.Count = k;
+      for (int l = 0; l < k; ++l) {
+        lanes.Variables[static_cast<std::size_t>(l)] = p.Var(names[l]);
+        lanes.Values[static_cast<std::size_t>(l)] = p.V(names[l]).Value * 1.00001L;
+      }
+      ErrorNumber = 0;
+      ErrorEquation = nullptr;
+      ASSERT_TRUE(EvaluateLanes(*e, MainModule, code, lanes));
+      for (int l = 0; l < k; ++l) {
+        TVariableInfo& v = p.V(names[l]);
+        const Extended before = v.Value;
+        v.Value = lanes.Values[static_cast<std::size_t>(l)];
+        TSolveContext context;
+        context.Unit = MainModule;
+        const Extended result = EvaluateEquation(e, 0, context);
+        v.Value = before;
+        ASSERT_EQ(ErrorNumber, 0);
+        EXPECT_EQ(lanes.Results[static_cast<std::size_t>(l)], result) << names[l];
+        const Extended lhs = e->LhsValue, relative = e->RelResidual;
+        e->LhsValue = 4;
+        TSolveContext laneContext;
+        laneContext.Unit = MainModule;
+        ApplyLaneRun(*e, lanes, l, laneContext);
+        EXPECT_EQ(e->LhsValue, lhs) << names[l];
+        EXPECT_EQ(e->RelResidual, relative) << names[l];
+        EXPECT_EQ(laneContext.LastRightSide, context.LastRightSide) << names[l];
+      }
+    }
+  }
+}
+
 // The Jacobian with the rows' slot codes gives every derivative, warning and effect that the
 // derivatives taken one by one give, over rows that take the lanes, rows that leave them (a base that
 // is not positive in one lane, a zero difference, limits that block a step, fill-in nodes amid a row, a
@@ -564,6 +620,62 @@ TEST(SlotCodeTest, RunsInTheKeptRunGiveTheEvaluatorsRunEachTime) {
       }
     }
     ErrorNumber = 0;
+  }
+}
+
+// The slot runs poll for a cancel on their turn: the first run after the codes are made sees an Esc at
+// once, and a later one is seen within one round of RunsPerAbortPoll runs, by the residual runs and by
+// the lanes alike, each ending with message 58.
+TEST(SlotCodeTest, SlotRunsSeeACancelWithinOneRoundOfPolls) {
+  for (const bool lanes : {false, true}) {
+    SCOPED_TRACE(lanes ? "lanes" : "residuals");
+    TProblem p;
+    TEquationRecord* e = p.Eq("x 2 ^ y + 4 =");
+    p.Finish();
+    p.V("x").Value = 3;
+    p.V("y").Value = 1;
+    platform::HeadlessState& h = platform::Headless();
+    h.clock = 1000;
+    h.advancePerRead = 1000;  // every poll is past the poll interval
+    const platform::KeyMessage esc{platform::Key::Escape, true, true};
+    TSlotCodes codes;
+    // One run; true when it ended with an error.
+    auto run = [&] {
+      TSolveContext context;
+      context.Unit = MainModule;
+      if (lanes) {
+        TLaneRuns runs;
+        runs.Count = 1;
+        runs.Variables[0] = p.Var("x");
+        runs.Values[0] = 2;
+        EvaluateLanes(*e, MainModule, *codes.Of(0), runs);
+      } else {
+        EvaluateResidual(e, codes.Of(0), context);
+      }
+      return ErrorNumber != 0;
+    };
+    auto reset = [&] {
+      ErrorNumber = 0;
+      ErrorEquation = nullptr;
+      AbortRequested = false;
+      h.keyQueue.clear();
+    };
+
+    codes.Build(p.M(), &e, 1);
+    ASSERT_NE(codes.Of(0), nullptr);
+    h.keyQueue.push_back(esc);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(ErrorNumber, msg::CalculationsCancelledUser);
+    reset();
+
+    codes.Build(p.M(), &e, 1);
+    EXPECT_FALSE(run());
+    h.keyQueue.push_back(esc);
+    int later = 1;
+    while (!run() && later <= RunsPerAbortPoll) ++later;
+    EXPECT_EQ(ErrorNumber, msg::CalculationsCancelledUser);
+    EXPECT_LE(later, RunsPerAbortPoll);
+    reset();
   }
 }
 
