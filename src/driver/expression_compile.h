@@ -10,7 +10,7 @@
 
 namespace qor {
 
-// Compiles the statement at the main program's level (the current unit and routine are put back after);
+// Compiles the statement in the main program, outside any routine, with a compile state of its own;
 // the record of the statement, or null. ErrorNumber says why when the compile failed.
 std::unique_ptr<TEquationRecord> CompileMainProgramStatement(std::string statement, std::size_t length);
 
