@@ -64,7 +64,7 @@ void CallCost(benchmark::State& state) {
   qor::CompileAndSolve(true);
   qor::ErrorNumber = 0;
   qor::TEquationRecord* e = qor::MainModule->FirstEquation.get();
-  const std::int32_t x = qor::LookupVariable("x");
+  const std::int32_t x = qor::LookupVariable(*qor::MainModule, "x");
   if (e == nullptr || x <= 0) {
     state.SkipWithError("the equation was not compiled");
     return;

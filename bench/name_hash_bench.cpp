@@ -34,7 +34,7 @@ void RunLookups(benchmark::State& state, const std::vector<std::string>& names) 
     Fill(names);
     std::int64_t found = 0;
     for (int pass = 0; pass < 100; ++pass)
-      for (const std::string& name : names) found += qor::FindVariable(name) > 0;
+      for (const std::string& name : names) found += qor::FindVariableIn(*qor::MainModule, name) > 0;
     benchmark::DoNotOptimize(found);
     probes += found;
   }

@@ -98,7 +98,7 @@ void Call(benchmark::State& state, bool alternate) {
   qor::bench::StartWithData("FUNCTION f(a)\r\nf := a*a + 1\r\nEND\r\ny = f(x)\r\n");
   if (qor::bench::CheckCompile().Result != 0) state.SkipWithError("compile failed");
   qor::TEquationRecord* e = EquationOf("f(x)");
-  const std::int32_t x = qor::LookupVariable("x");
+  const std::int32_t x = qor::LookupVariable(*qor::MainModule, "x");
   if (e == nullptr || x <= 0) {
     state.SkipWithError("no equation");
     return;

@@ -41,10 +41,9 @@ QApplication& App() {
 // A Parametric table of the given columns (variables v1..vN of the equations) and runs; column 1 holds
 // entered values, the others calculated ones.
 qor::TTableForm* MakeTable(int columns, int runs) {
-  qor::CurrentModule = qor::MainModule;
   for (int c = 0; c < columns; ++c)
     qor::ParametricColumnVars[static_cast<std::size_t>(c)] =
-        static_cast<std::int16_t>(qor::LookupVariable("v" + std::to_string(c + 1)));
+        static_cast<std::int16_t>(qor::LookupVariable(*qor::MainModule, "v" + std::to_string(c + 1)));
   qor::TTableForm* form = qor::NewTable(qor::TableParametric, runs, columns);
   return form;
 }
@@ -118,10 +117,9 @@ struct TChainTable {
     qor::TTableForm* form = MakeTable(6, 1'000);
     // v1 entered; the others: v2, v11, v21, v31, v51
     const int vars[] = {1, 2, 11, 21, 31, 51};
-    qor::CurrentModule = qor::MainModule;
     for (int c = 0; c < 6; ++c)
       qor::ParametricColumnVars[static_cast<std::size_t>(c)] =
-          static_cast<std::int16_t>(qor::LookupVariable("v" + std::to_string(vars[c])));
+          static_cast<std::int16_t>(qor::LookupVariable(*qor::MainModule, "v" + std::to_string(vars[c])));
     qor::DisposeAllTableWindows();
     form = qor::NewTable(qor::TableParametric, 1'000, 6);
     for (int r = 1; r <= 1'000; ++r) form->SetmyCell(0, 0, r * 0.01L, r, 1, 1);

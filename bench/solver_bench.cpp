@@ -44,7 +44,7 @@ class TBuilder {
   }
   ~TBuilder() {
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
   }
   std::int32_t NewVariable(const std::string& name, Extended guess) {
     const std::int32_t k = AppendVariable(*MainModule, name);

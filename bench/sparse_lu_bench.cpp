@@ -168,7 +168,7 @@ void ReferenceElimination(benchmark::State& state, std::int32_t side, int dims) 
     fill = CountFillIn(*MainModule);
     FreeOccurrenceLists();
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     state.ResumeTiming();
   }
   state.counters["unknowns"] = m.n;

@@ -47,7 +47,7 @@ class TProgram {
   }
   ~TProgram() {
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
   }
   TProgram(const TProgram&) = delete;
   TProgram& operator=(const TProgram&) = delete;

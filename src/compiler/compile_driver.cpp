@@ -245,7 +245,6 @@ void CheckIfNeeded(TProblemCompileRecords& records, bool update, const TCompileR
   }
   SolutionCurrent = false;
   // The solve of single equations below and the windows after it work on the main program.
-  CurrentModule = MainModule;
   records.LastCalculationUnit = MainModule;
   if (NoError() && update) {
     SetCursor(platform::CursorShape::Hourglass);

@@ -17,7 +17,6 @@ void TCompileState::SetErrorAt(TMessageId id, std::int32_t start, std::int32_t e
 
 void EnterUnit(TCompileState& state, TModuleRecord* unit) {
   state.Unit = unit;
-  CurrentModule = unit;
 }
 
 std::string UpperText(const std::string& text) {

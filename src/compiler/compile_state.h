@@ -286,9 +286,7 @@ struct TCompileState {
                   const std::string& p2 = {}, const std::string& p3 = {}, const std::string& p4 = {});
 };
 
-// Makes the unit the one the state compiles. The cancel of a calculation clears the last-equation link
-// of the unit the program-wide cursor shows, so CurrentModule is set with it. A compile ends in the main
-// program.
+// Makes the unit the one the state compiles. A compile ends in the main program.
 void EnterUnit(TCompileState& state, TModuleRecord* unit);
 
 // ---- The text being compiled ---------------------------------------------------------------------

@@ -64,7 +64,7 @@ void TCompiling::Update(std::int32_t n) {
   }
   if (AbortRequested) {
     ErrorNumber = msg::CalculationsCancelledUser;
-    ClearLastEquationLink();
+    ClearLastEquationLinks();
   }
 }
 

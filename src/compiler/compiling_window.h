@@ -25,7 +25,7 @@ class TCompiling {
   // Shows line n and polls for an abort: nothing with HiddenMode; one clock read; when the poll interval
   // has passed, one key message is taken out of the queue and pending messages run; while ErrorNumber is
   // 0 a key press other than Shift (or a click on Abort) sets AbortRequested. AbortRequested (also from
-  // Esc elsewhere) gives ErrorNumber 58 and clears the current unit's last-equation link.
+  // Esc elsewhere) gives ErrorNumber 58 and clears the last-equation link of every unit.
   void Update(std::int32_t n);
   bool Shown() const { return shown_; }
   // Installs the window's display (not owned); nullptr goes back to the headless display.

@@ -158,7 +158,7 @@ void PolarToComplex(Extended& re, Extended& im, Extended magnitude, Extended ang
 void SetCancelError() {
   if (!AbortRequested) return;
   ErrorNumber = msg::CalculationsCancelledUser;
-  ClearLastEquationLink();
+  ClearLastEquationLinks();
 }
 
 void CheckAbort() {

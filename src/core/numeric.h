@@ -51,7 +51,7 @@ class TFloatFaultGuard {
 // Polls the keyboard at most every 250 ms (one clock read otherwise); Esc sets AbortRequested and
 // ErrorNumber 58.
 void CheckAbort();
-// Turns a pending cancel into error 58 and clears the current unit's last-equation link.
+// Turns a pending cancel into error 58 and clears the last-equation link of every unit.
 void SetCancelError();
 
 // State of one secant iteration; belongs to the caller (one per iteration, never shared).

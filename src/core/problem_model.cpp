@@ -198,10 +198,6 @@ std::int32_t FindVariableIn(const TModuleRecord& module, const std::string& uppe
   return 0;
 }
 
-std::int32_t FindVariable(const std::string& upperName) {
-  return CurrentModule != nullptr ? FindVariableIn(*CurrentModule, upperName) : 0;
-}
-
 // ---- Variables ---------------------------------------------------------------------------------
 
 std::unique_ptr<TVariableInfo> NewVariableRecord(const std::string& name) {
@@ -403,7 +399,6 @@ void InitialiseUnit(TModuleRecord& m, std::int16_t position) {
 }  // namespace
 
 TModuleRecord* CreateMainProgramRecord() {
-  CurrentModule = nullptr;
   MainModule = nullptr;
   ModuleList.clear();
   auto main = std::make_unique<TModuleRecord>();
@@ -419,7 +414,6 @@ TModuleRecord* CreateMainProgramRecord() {
   main->ComplexMode = Preferences.ComplexMode() ? 1 : 0;
   ModuleList.push_back(std::move(main));
   MainModule = ModuleList.front().get();
-  CurrentModule = MainModule;
   return MainModule;
 }
 
@@ -478,11 +472,11 @@ TModuleRecord* FindModule(const std::string& name, bool loadingLibrary) {
 void FreeOccurrenceLists() {
   for (auto& unit : ModuleList)
     if (unit && !unit->RowHeads.empty()) FreeOccurrenceNodes(*unit);
-  CurrentModule = MainModule;
 }
 
-void ClearLastEquationLink() {
-  if (CurrentModule != nullptr) CurrentModule->ProblemEquation = nullptr;
+void ClearLastEquationLinks() {
+  for (auto& unit : ModuleList)
+    if (unit) unit->ProblemEquation = nullptr;
 }
 
 }  // namespace qor

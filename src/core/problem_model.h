@@ -587,8 +587,6 @@ const TDefaultVarInfo& DefaultVarInfoFor(const std::string& name);
 // Every program unit; entry 0 is the main program.
 inline std::vector<std::unique_ptr<TModuleRecord>> ModuleList;
 inline TModuleRecord* MainModule = nullptr;
-// The unit whose variables receive new names (and that lookups search); MainModule outside units.
-inline TModuleRecord* CurrentModule = nullptr;
 // User routines: entries 1..RoutineCount used (entry 0 unused).
 inline std::array<std::unique_ptr<TRoutineRecord>, MaxRoutines + 1> RoutineTable;
 inline std::int32_t RoutineCount = 0;
@@ -611,8 +609,6 @@ std::int32_t VariableNameHash(const std::string& name);
 // The slot of NameHash of the unit that holds the name, or the empty slot where it belongs (1..14000);
 // 0 only when every slot is taken, which the variable limit prevents.
 std::int32_t FindVariableIn(const TModuleRecord& module, const std::string& upperName);
-// FindVariableIn for CurrentModule.
-std::int32_t FindVariable(const std::string& upperName);
 
 // ---- Variables ---------------------------------------------------------------------------------
 // A new variable record with the values a variable is created with: Value NoValue; guess, limits,
@@ -654,7 +650,7 @@ bool CodeHoldsToken(const TEquationRecord& equation, std::int32_t first, std::in
 // ---- Program units -----------------------------------------------------------------------------
 // Makes the main program's record as ModuleList entry 0 (units already in ModuleList are freed): "Main", index 0,
 // Defined and HeaderRead 1, no CallResults or CallVariables lists, EndPosition 999999, complex mode from
-// the preferences. MainModule and CurrentModule point to it.
+// the preferences. MainModule points to it.
 TModuleRecord* CreateMainProgramRecord();
 // Appends a new unit record to ModuleList with the values of a new unit (block-structure arrays only
 // at position 0).
@@ -665,9 +661,10 @@ TModuleRecord* NewModuleRecord();
 TModuleRecord* FindModule(const std::string& name, bool loadingLibrary = false);
 // Frees the nodes of one unit's occurrence lists and empties its row and column heads.
 void FreeOccurrenceNodes(TModuleRecord& module);
-// Frees the nodes of every unit's occurrence lists; CurrentModule := MainModule.
+// Frees the nodes of every unit's occurrence lists.
 void FreeOccurrenceLists();
-// Clears CurrentModule's last-equation link (the cancel of a calculation calls it).
-void ClearLastEquationLink();
+// Clears the last-equation link of every unit: a cancelled calculation or compile stopped at no equation,
+// whichever unit it was working in and whichever unit a window reads the link of afterwards.
+void ClearLastEquationLinks();
 
 }  // namespace qor

@@ -109,7 +109,6 @@ void ClearVariableTable(TModuleRecord& module) {
 
 void FreeModuleRecord(std::unique_ptr<TModuleRecord>& module) {
   if (!module) return;
-  if (CurrentModule == module.get()) CurrentModule = MainModule == module.get() ? nullptr : MainModule;
   if (MainModule == module.get()) MainModule = nullptr;
   ClearVariableTable(*module);
   module.reset();
@@ -140,7 +139,6 @@ void DisposeModules() {
       if (e->CalledModule > 0 && static_cast<std::size_t>(e->CalledModule) < newIndex.size())
         e->CalledModule = newIndex[static_cast<std::size_t>(e->CalledModule)];
   if (MainModule != nullptr) MainModule->InstanceCount = 0;
-  CurrentModule = MainModule;
 }
 
 // ---- Neighbouring subsystems -------------------------------------------------------------------
@@ -295,7 +293,6 @@ void ResetProblem(bool loadingLibrary) {
   UncertaintySettings.ReservedWords.fill(0);
   UncertaintySettings.ReservedBytes.fill(0);
 
-  CurrentModule = MainModule;
   n.Tables->ClearTableLists();
   n.Shell->ActivateEquationsWindow();
   FreeOccurrenceLists();
@@ -326,7 +323,6 @@ void ClearCompiledEquations() {
 }
 
 void ReleaseProblemModel() {
-  CurrentModule = nullptr;
   MainModule = nullptr;
   for (auto& routine : RoutineTable) routine.reset();
   RoutineCount = 0;

@@ -77,11 +77,6 @@ void InitLocalVariable(TLocalVariable& local, std::int32_t routine, std::int32_t
   }
 }
 
-void LookupStringVariable(const std::string& name, std::int32_t routine, TEquationRecord* compiling,
-                          std::int32_t& index, std::string& text) {
-  LookupStringVariable(CurrentModule, name, routine, compiling, index, text);
-}
-
 void LookupStringVariable(const TModuleRecord* unit, const std::string& name, std::int32_t routine,
                           TEquationRecord* compiling, std::int32_t& index, std::string& text) {
   text = name;

@@ -23,13 +23,11 @@ void InitLocalVariable(TLocalVariable& local, std::int32_t routine, std::int32_t
                        const std::string& name);
 
 // The StringValues index and text of the string variable `name`: a local of routine `routine` (0
-// outside functions and procedures), else a variable of CurrentModule. A name that is not of string
-// form (ending in "$", or in "]" with "$[") gives index 0 and the name as text. The equation being
-// compiled (`compiling`, nil outside a compile) is marked for recompilation when the text came from a
-// variable: for every string-form name inside a routine, elsewhere when such a string variable exists.
-void LookupStringVariable(const std::string& name, std::int32_t routine, TEquationRecord* compiling,
-                          std::int32_t& index, std::string& text);
-// The same with a variable of the unit given (none when nil) in place of one of CurrentModule.
+// outside functions and procedures), else a variable of the unit given (none when nil). A name that is
+// not of string form (ending in "$", or in "]" with "$[") gives index 0 and the name as text. The
+// equation being compiled (`compiling`, nil outside a compile) is marked for recompilation when the text
+// came from a variable: for every string-form name inside a routine, elsewhere when such a string
+// variable exists.
 void LookupStringVariable(const TModuleRecord* unit, const std::string& name, std::int32_t routine,
                           TEquationRecord* compiling, std::int32_t& index, std::string& text);
 

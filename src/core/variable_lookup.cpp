@@ -97,10 +97,6 @@ std::int32_t LookupVariable(const TModuleRecord& m, const std::string& name) {
   return index > 0 ? index : 0;
 }
 
-std::int32_t LookupVariable(const std::string& name) {
-  return CurrentModule != nullptr ? LookupVariable(*CurrentModule, name) : 0;
-}
-
 void StringVariableText(const TModuleRecord* unit, const std::string& name, std::int32_t routine, std::string& text) {
   text = name;
   if (name.size() < 2 || name.back() != '$') return;
@@ -118,10 +114,6 @@ void StringVariableText(const TModuleRecord* unit, const std::string& name, std:
   const long long k = std::llround(static_cast<double>(value)) - 1;
   if (k > 0 && k < static_cast<long long>(StringValues.size()))
     text = StringValues[static_cast<std::size_t>(k)].substr(0, MaxNameLength);
-}
-
-void StringVariableText(const std::string& name, std::int32_t routine, std::string& text) {
-  StringVariableText(CurrentModule, name, routine, text);
 }
 
 void ExpandModulePrefix(const std::string& name, std::string& text) {
@@ -166,10 +158,6 @@ void RemoveUnknown(TModuleRecord& m, std::int32_t k) {
   }
   m.Unknowns[static_cast<std::size_t>(count)] = 0;
   m.UnknownCount = static_cast<std::int16_t>(count - 1);
-}
-
-void RemoveUnknown(std::int32_t k) {
-  if (CurrentModule != nullptr) RemoveUnknown(*CurrentModule, k);
 }
 
 void FreeRoutineEquationTexts(std::int32_t routine) {

@@ -26,13 +26,9 @@ TLocalVariable* LocalByLink(TRoutineRecord& routine, std::int32_t link);
 // The index of the variable in the unit, 0 when absent. In a MODULE or SUBPROGRAM its own name sets
 // ErrorNumber 253.
 std::int32_t LookupVariable(const TModuleRecord& unit, const std::string& name);
-// LookupVariable in CurrentModule (0 when there is none).
-std::int32_t LookupVariable(const std::string& name);
 // The text of a string variable (name ending in "$") of routine n (0: a variable of the unit; none when
 // the unit is nil), else the name.
 void StringVariableText(const TModuleRecord* unit, const std::string& name, std::int32_t routine, std::string& text);
-// StringVariableText with the variables of CurrentModule.
-void StringVariableText(const std::string& name, std::int32_t routine, std::string& text);
 // The display form of an internal module-variable name: "@n\rest" becomes the name of ModuleList entry n,
 // "\" and the rest with its first "." shown as ": " (cut to 30 characters).
 void ExpandModulePrefix(const std::string& name, std::string& text);
@@ -40,8 +36,6 @@ void ExpandModulePrefix(const std::string& name, std::string& text);
 std::int32_t CountEquations(const TModuleRecord& module);
 // Takes variable k out of the unit's unknowns list.
 void RemoveUnknown(TModuleRecord& unit, std::int32_t k);
-// RemoveUnknown in CurrentModule (nothing when there is none).
-void RemoveUnknown(std::int32_t k);
 // Frees the statement texts of routine n.
 void FreeRoutineEquationTexts(std::int32_t routine);
 // Guess := value for every variable of unit m (ModuleList index + 1), or of every unit for -1.

@@ -7,26 +7,9 @@
 
 namespace qor {
 
-namespace {
-
-// The current unit, which the statement's compile changes, put back on every way out (the statement
-// is compiled outside any routine: its compile state starts there).
-class TExpressionScope {
- public:
-  TExpressionScope() : module_(CurrentModule) { CurrentModule = MainModule; }
-  ~TExpressionScope() { CurrentModule = module_; }
-  TExpressionScope(const TExpressionScope&) = delete;
-  TExpressionScope& operator=(const TExpressionScope&) = delete;
-
- private:
-  TModuleRecord* module_;
-};
-
-}  // namespace
-
+// The statement is compiled in the main program, outside any routine: its compile state starts there.
 std::unique_ptr<TEquationRecord> CompileMainProgramStatement(std::string statement, std::size_t length,
                                                              bool uncertainty) {
-  TExpressionScope scope;
   TCompileState state(OpenProblemRecords);
   state.CompilingExpression = true;
   state.Uncertainty = uncertainty;

@@ -10,8 +10,8 @@
 
 namespace qor {
 
-// Compiles the statement at the main program's level (the current unit and routine are put back after),
-// as the compile of an uncertainty propagation compiles it when uncertainty is set; the record of the
+// Compiles the statement in the main program, outside any routine, with a compile state of its own, as
+// the compile of an uncertainty propagation compiles it when uncertainty is set; the record of the
 // statement, or null. ErrorNumber says why when the compile failed.
 std::unique_ptr<TEquationRecord> CompileMainProgramStatement(std::string statement, std::size_t length,
                                                              bool uncertainty = false);

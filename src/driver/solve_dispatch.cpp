@@ -49,7 +49,6 @@ void BusyCursor() {
 // The problem is not square: solve what can be solved alone, then report the counts (freedom takes the
 // degrees of freedom they show). False when SolveCompiled ends at once (no results steps).
 bool ReportUnbalanced(std::uint32_t compileMilliseconds, const TSolveContext& run, std::int32_t& freedom) {
-  CurrentModule = MainModule;
   OpenProblemRecords.LastCalculationUnit = MainModule;
   OpenProblemSolution.TableRun = 0;
   SolveSingleEquations(true, run);
@@ -134,7 +133,6 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch, 
   run.Uncertainty = uncertainty;
   BusyCursorPhase = false;
 
-  CurrentModule = MainModule;
   OpenProblemRecords.LastCalculationUnit = MainModule;
   const std::int32_t slots = MainModule->IntegrationCount < MaxIntegrationSlots ? MainModule->IntegrationCount : MaxIntegrationSlots;
   for (std::int32_t s = 1; s <= slots; ++s)

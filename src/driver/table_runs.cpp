@@ -333,7 +333,6 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     if (ErrorNumber <= 0) ErrorNumber = compiled.MessageId;
     return TTableRunsEnd::CompileFailed;
   }
-  CurrentModule = MainModule;
   OpenProblemRecords.LastCalculationUnit = MainModule;
   form = TableForm(TableParametric);
   if (form == nullptr || rows == 0) {

@@ -59,7 +59,6 @@ std::int32_t CheckUnitsOfModule(TModuleRecord& module, TUnitProblemReport report
 std::string UnitProblemsSummaryText(std::int32_t count) { return UnitProblemSummary(count); }
 
 void SolveOneUnknownPass(TModuleRecord& unit, bool prepare, bool uncertainty) {
-  CurrentModule = &unit;
   OpenProblemRecords.LastCalculationUnit = &unit;
   SolveSingleEquations(unit, prepare, uncertainty);
 }

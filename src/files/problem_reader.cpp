@@ -318,7 +318,6 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
   } else if (r.LibraryForm && r.From(4.6)) {
     ok = ReadModuleRecords(r) && CheckLibraryLocalSection(r);
   }
-  CurrentModule = MainModule;
   if (!ok) {
     ProblemUnchanged = false;
     if (ErrorNumber == 0) SetError(MsgReadError, std::to_string(IoReadPastEnd), fileName);

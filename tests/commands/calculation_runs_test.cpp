@@ -38,7 +38,7 @@ class CalculationRuns : public ::testing::Test {
   void TearDown() override {
     DisposeAllTableWindows();
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
     OpenProblemSolution.UncertaintyResult = false;
@@ -54,7 +54,7 @@ class CalculationRuns : public ::testing::Test {
     return request;
   }
   static double Value(const std::string& name) {
-    return static_cast<double>(MainModule->Variable(LookupVariable(name))->Value);
+    return static_cast<double>(MainModule->Variable(LookupVariable(*MainModule, name))->Value);
   }
 
   THeadlessNeighbours* neighbours_ = nullptr;
@@ -161,8 +161,8 @@ TEST_F(CalculationRuns, AUnitsCommentNoEquationTookDoesNotCarryIntoTheNextCompil
     ASSERT_FALSE(RunCheck(Request(TCommandKind::Check)).Failed()) << first;
     neighbours_->Editor.SetText("a = 1\r\nb = 5\r\nc = 4 {[kg]}\r\n");
     ASSERT_FALSE(RunCheck(Request(TCommandKind::Check)).Failed()) << first;
-    EXPECT_EQ(MainModule->Variable(LookupVariable("b"))->Units, "") << first;
-    EXPECT_EQ(MainModule->Variable(LookupVariable("c"))->Units, "kg") << first;  // a comment of its own line still counts
+    EXPECT_EQ(MainModule->Variable(LookupVariable(*MainModule, "b"))->Units, "") << first;
+    EXPECT_EQ(MainModule->Variable(LookupVariable(*MainModule, "c"))->Units, "kg") << first;  // a comment of its own line still counts
   }
 }
 

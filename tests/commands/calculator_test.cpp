@@ -36,7 +36,7 @@ class Calculator : public ::testing::Test {
   }
   void TearDown() override {
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
   }
   std::string LastBox() const { return headless_->boxes.empty() ? std::string() : headless_->boxes.back().text; }
@@ -96,13 +96,13 @@ TEST_F(Calculator, ADefinitionIsKeptForLaterLinesAndCanBeRedefined) {
   // a second calculator variable built on the first
   EXPECT_FALSE(CalculatorEnter("b=a/4").has_value());
   EXPECT_EQ(CalculatorEnter("?b"), "5.5");
-  const TVariableInfo* a = MainModule->Variable(LookupVariable("a"));
+  const TVariableInfo* a = MainModule->Variable(LookupVariable(*MainModule, "a"));
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->UnknownNo, CalculatorVariableMark);
 }
 
 TEST_F(Calculator, RefusalsShowTheirBoxAndChangeNothing) {
-  const double y = static_cast<double>(MainModule->Variable(LookupVariable("y"))->Value);
+  const double y = static_cast<double>(MainModule->Variable(LookupVariable(*MainModule, "y"))->Value);
   const struct {
     const char* line;
     const char* box;
@@ -117,7 +117,7 @@ TEST_F(Calculator, RefusalsShowTheirBoxAndChangeNothing) {
     ASSERT_EQ(headless_->boxes.size(), 1u) << c.line;
     EXPECT_EQ(headless_->boxes[0].text, c.box);
   }
-  EXPECT_DOUBLE_EQ(static_cast<double>(MainModule->Variable(LookupVariable("y"))->Value), y);
+  EXPECT_DOUBLE_EQ(static_cast<double>(MainModule->Variable(LookupVariable(*MainModule, "y"))->Value), y);
   // a syntax error is reported as an equation error; no line is added
   headless_->boxes.clear();
   EXPECT_FALSE(CalculatorEnter("?(x+").has_value());
@@ -158,8 +158,8 @@ TEST_F(Calculator, ClosingRemovesOnlyTheVariablesDefinedSinceActivation) {
   ASSERT_GT(MainModule->VariableCount, problemCount);
   CalculatorClosed(firstOwn_);
   EXPECT_EQ(MainModule->VariableCount, problemCount);
-  EXPECT_EQ(LookupVariable("a"), 0);
-  EXPECT_NE(LookupVariable("x"), 0);
+  EXPECT_EQ(LookupVariable(*MainModule, "a"), 0);
+  EXPECT_NE(LookupVariable(*MainModule, "x"), 0);
   // after closing, the name is new again and can be defined once more
   firstOwn_ = CalculatorActivated();
   ASSERT_FALSE(CalculatorEnter("a = 5").has_value());
@@ -184,12 +184,12 @@ class CalculatorOn : public ::testing::Test {
   void TearDown() override {
     Preferences.SetComplexMode(false);
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
   }
   std::string LastBox() const { return headless_->boxes.empty() ? std::string() : headless_->boxes.back().text; }
   double ValueOf(const char* name) const {
-    const TVariableInfo* v = MainModule->Variable(LookupVariable(name));
+    const TVariableInfo* v = MainModule->Variable(LookupVariable(*MainModule, name));
     return v != nullptr ? static_cast<double>(v->Value) : -1e300;
   }
 

@@ -37,7 +37,7 @@ class CommandServerLines : public ::testing::Test {
   void TearDown() override {
     DisposeAllTableWindows();
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
     fs::remove_all(folder_);

@@ -51,7 +51,7 @@ class FunctionInfo : public ::testing::Test {
     LibraryUnitOrigins.clear();
     ReleaseExternalRoutines();
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
   }
   static int Position(const std::string& name) {

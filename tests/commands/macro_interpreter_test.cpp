@@ -62,7 +62,7 @@ class MacroInterpreter : public ::testing::Test {
   void TearDown() override {
     DisposeAllTableWindows();
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
     MacroWindowRunning = false;
@@ -316,10 +316,7 @@ TEST_F(MacroInterpreter, ASecondRunIsRefusedWhileOneIsGoing) {
 // The value of a variable of the main program (NoValue when there is none).
 TVariableInfo* MainVariable(const std::string& name) {
   if (MainModule == nullptr) return nullptr;
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = MainModule;
-  const std::int32_t k = LookupVariable(name);
-  CurrentModule = saved;
+  const std::int32_t k = LookupVariable(*MainModule, name);
   return MainModule->Variable(k);
 }
 

@@ -262,7 +262,7 @@ TEST_F(BuiltinCalls, ConvertBetweenTemperatureLettersGivesTheNoteOncePerRun) {
 TEST_F(BuiltinCalls, IntegralWithLimitsTakesItsVariableOutOfTheUnknowns) {
   ASSERT_EQ(Compile("y=Integral(2*x,x,0,1)"), 0);
   const TEquationRecord* e = Equation(0);
-  const std::int32_t x = LookupVariable("X");
+  const std::int32_t x = LookupVariable(*MainModule, "X");
   EXPECT_EQ(Postfix(0), (Items{"y", "1", "2", "x", "*", ",", std::to_string(x), ",", "88881", ",", "0", ",", "1",
                                ",", "999", ",", "#251", "="}));
   ASSERT_NE(e->IntegralTerms, nullptr);
@@ -334,7 +334,7 @@ TEST_F(BuiltinCalls, IntegralOverTheParametricTable) {
   const TIntegralTerm* term = Equation(0)->IntegralTerms.get();
   EXPECT_EQ(term->TableColumn, 2);
   EXPECT_NE(term->ColumnRecord, nullptr);
-  EXPECT_EQ(Postfix(0), (Items{"y", "1", "2", "x", "*", ",", std::to_string(LookupVariable("X")), ",", "88881",
+  EXPECT_EQ(Postfix(0), (Items{"y", "1", "2", "x", "*", ",", std::to_string(LookupVariable(*MainModule, "X")), ",", "88881",
                                ",", "#251", "="}));
 }
 

@@ -69,7 +69,7 @@ class CallTest : public CompilerTest {
     return ErrorNumber;
   }
   Items Described() const {
-    return compile_.CurrentEquation != nullptr ? DescribeCode(*compile_.CurrentEquation, CurrentModule) : Items{};
+    return compile_.CurrentEquation != nullptr ? DescribeCode(*compile_.CurrentEquation, compile_.Unit) : Items{};
   }
 
   // Runs the translator on a prepared text "(left)=(right)" plus the end mark in a scratch equation.

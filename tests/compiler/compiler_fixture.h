@@ -81,8 +81,7 @@ class CompilerTest : public ::testing::Test {
   }
 
   static TVariableInfo* Var(const std::string& name) {
-    CurrentModule = MainModule;
-    const std::int32_t index = LookupVariable(name);
+    const std::int32_t index = LookupVariable(*MainModule, name);
     return index > 0 ? MainModule->Variable(index) : nullptr;
   }
 

@@ -268,7 +268,7 @@ TEST_F(Directives, OpenLookupReadsTheFileIntoANewLookupTable) {
   EXPECT_EQ(t->Next->Name(), "p");
   EXPECT_EQ(t->Next->Cell(1), 1.5L);
   EXPECT_EQ(form->Record(1)->SourcePath, path);
-  const std::int32_t name = LookupVariable("Name$");
+  const std::int32_t name = LookupVariable(*MainModule, "Name$");
   ASSERT_GT(name, 0);
   EXPECT_EQ(GetStringValue(std::lround(static_cast<double>(MainModule->Variable(name)->Value))), "steam");
 

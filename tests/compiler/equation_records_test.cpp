@@ -86,7 +86,7 @@ TEST_F(EquationRecords, AVariableSetToANamedConstantTakesItsUnits) {
 TEST_F(EquationRecords, LimitsFollowTheirVariablesWhenAssigned) {
   ASSERT_EQ(Compile("lo = 2\r\nx = 5"), 0);
   TVariableInfo* x = Var("x");
-  x->LowerVar = static_cast<std::int16_t>(LookupVariable("lo"));
+  x->LowerVar = static_cast<std::int16_t>(LookupVariable(*MainModule, "lo"));
   ASSERT_EQ(Compile("lo = 2\r\nx = 5"), 0);
   EXPECT_EQ(x->Lower, 2);
 }
@@ -107,7 +107,7 @@ TEST_F(EquationRecords, AnImplicitCheckIsPartOfTheRequestAndEndsWithItsCompile) 
     CreateMainProgramRecord();
     ASSERT_EQ(Compile(text), 0) << c.what;
     TVariableInfo* x = Var("x");
-    x->LowerVar = static_cast<std::int16_t>(LookupVariable("lo"));
+    x->LowerVar = static_cast<std::int16_t>(LookupVariable(*MainModule, "lo"));
     x->Lower = -Infinity;
     ClearCompiledEquations();  // every statement is translated afresh
     neighbours_->Editor.SetText(text);
@@ -138,7 +138,7 @@ TEST_F(EquationRecords, AnImplicitCheckIsPartOfTheRequestAndEndsWithItsCompile) 
 
 TEST_F(EquationRecords, AnIntegrationVariableCannotBeSet) {
   ASSERT_EQ(Compile("t = 1"), 0);
-  MainModule->IntegrationSlots[1].VarIndex = LookupVariable("t");
+  MainModule->IntegrationSlots[1].VarIndex = LookupVariable(*MainModule, "t");
   // The driver resets the slot count at each compile; set it where the translator reads it.
   EnterUnit(compile_, MainModule);
   MainModule->IntegrationCount = 1;

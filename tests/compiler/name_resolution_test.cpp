@@ -173,14 +173,14 @@ TEST_F(NameResolution, ComplexModeCompilesPairsOfParts) {
   MainModule->ComplexMode = 1;
   ASSERT_EQ(Translate("z=x+i"), 0);
   EXPECT_EQ(Described(), (Items{"z_r", "imag z_i", "x_r", "imag x_i", "i", "+", "="}));
-  const TVariableInfo* real = MainModule->Variable(LookupVariable("Z_R"));
-  const TVariableInfo* imag = MainModule->Variable(LookupVariable("Z_I"));
+  const TVariableInfo* real = MainModule->Variable(LookupVariable(*MainModule, "Z_R"));
+  const TVariableInfo* imag = MainModule->Variable(LookupVariable(*MainModule, "Z_I"));
   ASSERT_NE(real, nullptr);
   ASSERT_NE(imag, nullptr);
   EXPECT_EQ(imag->IsImaginaryPart, 1);
   EXPECT_EQ(real->IsImaginaryPart, 0);
-  EXPECT_EQ(real->PartnerIndex, LookupVariable("Z_I"));
-  EXPECT_EQ(imag->PartnerIndex, LookupVariable("Z_R"));
+  EXPECT_EQ(real->PartnerIndex, LookupVariable(*MainModule, "Z_I"));
+  EXPECT_EQ(imag->PartnerIndex, LookupVariable(*MainModule, "Z_R"));
 
   ASSERT_EQ(Translate("z_r=3"), 0);
   EXPECT_EQ(Described(), (Items{"z_r", "3", "="}));

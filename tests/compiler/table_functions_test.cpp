@@ -104,8 +104,7 @@ TEST_F(TableFunctions, ATableNamedByAStringVariableIsResolvedAtRunTime) {
   EnterUnit(compile_, unit);
   ASSERT_EQ(Translate("y=Lookup(Tab$,1,2)"), 0);
   EXPECT_EQ(Described()[2], std::to_string(10000 + main));
-  EnterUnit(compile_, unit);
-  EXPECT_EQ(LookupVariable("TAB$"), 0);
+  EXPECT_EQ(LookupVariable(*unit, "TAB$"), 0);
 }
 
 TEST_F(TableFunctions, LookupFilesAreKnownAtCompileTime) {

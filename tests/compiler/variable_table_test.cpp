@@ -158,7 +158,7 @@ TEST_F(VariableTable, NewNamesTakeTheSlotsOfAProbeThroughTheHash) {
         const std::string name = std::string{static_cast<char>('A' + k % 26), static_cast<char>('A' + k / 26 % 26)} +
                                  "_" + std::to_string(k / 676);
         const std::int32_t slot = std::abs(VariableNameHash(name) % NameHashSlots) + 1;
-        if (slot >= tomb - 50 && slot <= tomb && LookupVariable(name) == 0) {
+        if (slot >= tomb - 50 && slot <= tomb && LookupVariable(*MainModule, name) == 0) {
           add(name);
           ++added;
           ++near;
@@ -183,7 +183,7 @@ TEST_F(VariableTable, NewNamesTakeTheSlotsOfAProbeThroughTheHash) {
   for (std::size_t slot = 0; slot < probed.size(); ++slot) ASSERT_EQ(compiled[slot], probed[slot]) << "slot " << slot;
   // Every variable is found through the hash.
   for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) {
-    const std::int32_t slot = FindVariable(MainModule->Variable(k)->UpperName);
+    const std::int32_t slot = FindVariableIn(*MainModule, MainModule->Variable(k)->UpperName);
     EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(slot)], k) << MainModule->Variable(k)->Name;
   }
 }

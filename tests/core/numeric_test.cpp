@@ -14,6 +14,8 @@
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "driver/engine.h"
+#include "driver/problem_records.h"
+#include "driver/window_services.h"
 #include "platform/headless.h"
 
 namespace qor {
@@ -349,6 +351,30 @@ TEST_F(NumericTest, SetCancelErrorTurnsAPendingCancelInto58) {
   EXPECT_EQ(ErrorNumber, msg::CalculationsCancelledUser);
   EXPECT_TRUE(AbortRequested);  // stays set until the next command clears it
   EXPECT_EQ(main->ProblemEquation, nullptr);  // the unit's last-equation link is cleared
+  ReleaseProblemModel();
+}
+
+// A cancel stops at no equation in any unit: the unit whose link a window reads afterwards (the unit of the
+// last calculation) may be another than the main program, and keeps no equation of its own either.
+TEST_F(NumericTest, SetCancelErrorLeavesNoUnitALastEquation) {
+  TModuleRecord* main = CreateMainProgramRecord();
+  TModuleRecord* sub = FindModule("Pump");
+  TEquationRecord inMain, inSub;
+  for (TModuleRecord* last : {main, sub}) {
+    SCOPED_TRACE(last->Name);
+    main->ProblemEquation = &inMain;
+    sub->ProblemEquation = &inSub;
+    OpenProblemRecords.LastCalculationUnit = last;
+    AbortRequested = true;
+    SetCancelError();
+    EXPECT_EQ(ErrorNumber, msg::CalculationsCancelledUser);
+    EXPECT_EQ(UnitOfLastCalculation(), last);
+    EXPECT_EQ(UnitOfLastCalculation()->ProblemEquation, nullptr);
+    EXPECT_EQ(main->ProblemEquation, nullptr);
+    EXPECT_EQ(sub->ProblemEquation, nullptr);
+    ErrorNumber = 0;
+  }
+  OpenProblemRecords.LastCalculationUnit = nullptr;
   ReleaseProblemModel();
 }
 

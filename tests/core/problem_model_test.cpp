@@ -45,7 +45,7 @@ TEST_F(ProblemModel, HashSlotsFollowTheNameArithmetic) {
   // A[10]: 33 + 49*1024 - 28*32 + 59*16 + 3*49 - 20 = 50384. AB: 33 + 66*1024 - 31*32 + 34*16 = 67169.
   const Case cases[] = {{"X", 8361}, {"Y", 9386}, {"A[10]", 8385}, {"A[19]", 8385}, {"AB", 11170}};
   for (const Case& c : cases) {
-    EXPECT_EQ(FindVariable(c.name), c.slot) << c.name;
+    EXPECT_EQ(FindVariableIn(*MainModule, c.name), c.slot) << c.name;
     EXPECT_EQ(Slot(c.name), c.slot) << c.name;
   }
 }
@@ -56,25 +56,25 @@ TEST_F(ProblemModel, ArrayElementsThatShareASlotAreToldApartByInsertionOrder) {
   for (int i = 19; i >= 10; --i) ASSERT_GT(AppendVariable(*MainModule, "A[" + std::to_string(i) + "]"), 0);
   for (int i = 19; i >= 10; --i) {
     const std::string name = "A[" + std::to_string(i) + "]";
-    const std::int32_t slot = FindVariable(name);
+    const std::int32_t slot = FindVariableIn(*MainModule, name);
     EXPECT_EQ(slot, start + (19 - i)) << name;
     const TVariableInfo* v = MainModule->Variable(MainModule->NameHash[static_cast<std::size_t>(slot)]);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->UpperName, name);
   }
-  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(FindVariable("A[20]"))], 0);
+  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(FindVariableIn(*MainModule, "A[20]"))], 0);
 }
 
 TEST_F(ProblemModel, ProbeWrapsFromTheLastSlotToTheFirst) {
   const std::int32_t start = Slot("WRAPPED");
   const std::int32_t blocker = AppendVariable(*MainModule, "Q");
-  const std::int32_t blockerSlot = FindVariable("Q");
+  const std::int32_t blockerSlot = FindVariableIn(*MainModule, "Q");
   MainModule->NameHash[static_cast<std::size_t>(blockerSlot)] = 0;
   for (std::int32_t s = start; s <= 14000; ++s) MainModule->NameHash[static_cast<std::size_t>(s)] = static_cast<std::int16_t>(blocker);
-  EXPECT_EQ(FindVariable("WRAPPED"), 1);
+  EXPECT_EQ(FindVariableIn(*MainModule, "WRAPPED"), 1);
   const std::int32_t index = AppendVariable(*MainModule, "Wrapped");
   EXPECT_EQ(MainModule->NameHash[1], index);
-  EXPECT_EQ(FindVariable("WRAPPED"), 1);
+  EXPECT_EQ(FindVariableIn(*MainModule, "WRAPPED"), 1);
 }
 
 TEST_F(ProblemModel, DeletedEntryIsPassedOverAndNotReused) {
@@ -82,7 +82,7 @@ TEST_F(ProblemModel, DeletedEntryIsPassedOverAndNotReused) {
   AppendVariable(*MainModule, "A[10]");
   const std::int32_t a11 = AppendVariable(*MainModule, "A[11]");
   MainModule->NameHash[static_cast<std::size_t>(start)] = -1;  // A[10] deleted
-  EXPECT_EQ(FindVariable("A[11]"), start + 1);
+  EXPECT_EQ(FindVariableIn(*MainModule, "A[11]"), start + 1);
   EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(start + 1)], a11);
   const std::int32_t a12 = AppendVariable(*MainModule, "A[12]");
   EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(start)], -1);
@@ -94,7 +94,7 @@ TEST_F(ProblemModel, ShortAndOddNamesHashWithinTheirCharacters) {
   for (const char* name : {"]", "A]", "", "[]"}) {
     const std::int32_t index = AppendVariable(*MainModule, name);
     ASSERT_GT(index, 0) << name;
-    const std::int32_t slot = FindVariable(name);
+    const std::int32_t slot = FindVariableIn(*MainModule, name);
     ASSERT_GE(slot, 1);
     ASSERT_LE(slot, 14000);
     EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(slot)], index) << name;
@@ -107,8 +107,8 @@ TEST_F(ProblemModel, NamesAreCutTo30CharactersAndFoundInAnyCase) {
   const TVariableInfo* v = MainModule->Variable(index);
   EXPECT_EQ(v->Name, longName.substr(0, 30));
   EXPECT_EQ(v->UpperName, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
-  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(FindVariable(UpperName30(longName)))], index);
-  EXPECT_EQ(FindVariable("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"), FindVariable(UpperName30("abcdefghijklmnopqrstuvwxyz0123ZZZ")));
+  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(FindVariableIn(*MainModule, UpperName30(longName)))], index);
+  EXPECT_EQ(FindVariableIn(*MainModule, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"), FindVariableIn(*MainModule, UpperName30("abcdefghijklmnopqrstuvwxyz0123ZZZ")));
 }
 
 TEST_F(ProblemModel, The10001stVariableIsRefusedWithMessage70) {
@@ -121,8 +121,8 @@ TEST_F(ProblemModel, The10001stVariableIsRefusedWithMessage70) {
   std::string text;
   GetMessageText(0, msg::QORProvidesMemorySpace, text);
   EXPECT_EQ(text.rfind("QOR provides memory space for up to 10000 variables.", 0), 0u);
-  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(FindVariable("V10001"))], 0);
-  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(FindVariable("V9999"))], 9999);
+  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(FindVariableIn(*MainModule, "V10001"))], 0);
+  EXPECT_EQ(MainModule->NameHash[static_cast<std::size_t>(FindVariableIn(*MainModule, "V9999"))], 9999);
 }
 
 TEST_F(ProblemModel, NewVariablesTakeTheDefaultsOfTheirInitialLetter) {
@@ -294,7 +294,6 @@ TEST_F(ProblemModel, MainProgramRecordHasTheSolverArrays) {
   EXPECT_EQ(m.ColumnHeads.size(), 10001u);
   EXPECT_EQ(m.VisitMarks.size(), 10001u);
   EXPECT_EQ(m.BlockEnds.size(), 10001u);
-  EXPECT_EQ(CurrentModule, MainModule);
 }
 
 TEST_F(ProblemModel, FindModuleMakesAUnitOnceWhateverTheCase) {
@@ -371,18 +370,16 @@ TEST_F(ProblemModel, OccurrenceListsAreFreedAndBothHeadsCleared) {
   MainModule->RowHeads[1] = b;
   MainModule->ColumnHeads[1] = a;
   MainModule->ColumnHeads[2] = b;
-  CurrentModule = nullptr;
   FreeOccurrenceLists();
   EXPECT_EQ(MainModule->RowHeads[1], nullptr);
   EXPECT_EQ(MainModule->ColumnHeads[1], nullptr);
   EXPECT_EQ(MainModule->ColumnHeads[2], nullptr);
-  EXPECT_EQ(CurrentModule, MainModule);
 }
 
 TEST_F(ProblemModel, CancelClearsTheLastEquationLink) {
   MainModule->FirstEquation = std::make_unique<TEquationRecord>();
   MainModule->ProblemEquation = MainModule->FirstEquation.get();
-  ClearLastEquationLink();
+  ClearLastEquationLinks();
   EXPECT_EQ(MainModule->ProblemEquation, nullptr);
 }
 

@@ -145,7 +145,6 @@ TEST_F(ProblemReset, ResetEmptiesTheProblemAndKeepsLibraries) {
   EXPECT_EQ(library->ModuleIndex, 1);
   EXPECT_EQ(library->Defined, 0);
   EXPECT_NE(library->FirstEquation, nullptr);
-  EXPECT_EQ(CurrentModule, MainModule);
   EXPECT_TRUE(CommentList.empty());
 
   EXPECT_EQ(UnitSettings, DefaultUnitSettings);

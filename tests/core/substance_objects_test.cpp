@@ -138,16 +138,16 @@ TEST_F(LocalVariableTest, StringVariableTextAndRecompileMark) {
 
   std::int32_t index = -1;
   std::string text;
-  LookupStringVariable("X", 0, &equation, index, text);
+  LookupStringVariable(MainModule, "X", 0, &equation, index, text);
   EXPECT_EQ(index, 0);
   EXPECT_EQ(text, "X");
-  LookupStringVariable("Absent$", 0, &equation, index, text);
+  LookupStringVariable(MainModule, "Absent$", 0, &equation, index, text);
   EXPECT_EQ(text, "Absent$");
-  LookupStringVariable("Plain$", 0, &equation, index, text);
+  LookupStringVariable(MainModule, "Plain$", 0, &equation, index, text);
   EXPECT_EQ(index, 0);
   EXPECT_EQ(text, "Plain$");
   EXPECT_EQ(equation.Text, "H=ENTHALPY(FLUID$,T=300)");
-  LookupStringVariable("fluid$", 0, &equation, index, text);
+  LookupStringVariable(MainModule, "fluid$", 0, &equation, index, text);
   EXPECT_EQ(index, textIndex);
   EXPECT_EQ(text, "Nitrogen");
   EXPECT_EQ(equation.Text, "~H=ENTHALPY(FLUID$,T=300)");
@@ -158,19 +158,19 @@ TEST_F(LocalVariableTest, StringVariableTextAndRecompileMark) {
   local->Value = textIndex;
   RoutineTable[3]->FirstLocal = std::move(local);
   equation.Text = "Y=1";
-  LookupStringVariable("GAS$", 3, &equation, index, text);
+  LookupStringVariable(MainModule, "GAS$", 3, &equation, index, text);
   EXPECT_EQ(index, textIndex);
   EXPECT_EQ(text, "Nitrogen");
   EXPECT_EQ(equation.Text, "~Y=1");
   // A local that holds no string yet reports it.
   RoutineTable[3]->FirstLocal->Value = LocalUnset;
   ErrorNumber = 0;
-  LookupStringVariable("Gas$", 3, &equation, index, text);
+  LookupStringVariable(MainModule, "Gas$", 3, &equation, index, text);
   EXPECT_EQ(index, 0);
   EXPECT_EQ(ErrorNumber, msg::StringIndexRangeError);
   ErrorNumber = 0;
   ModuleList.clear();
-  MainModule = CurrentModule = nullptr;
+  MainModule = nullptr;
 }
 
 }  // namespace

@@ -89,29 +89,24 @@ class VariableLookup : public ::testing::Test {
 TEST_F(VariableLookup, LookupVariableFindsNamesInAnyCase) {
   AppendVariable(*MainModule, "Tin");
   const std::int32_t k = AppendVariable(*MainModule, "X[3]");
-  EXPECT_EQ(LookupVariable("tin"), 1);
-  EXPECT_EQ(LookupVariable("x[3]"), k);
-  EXPECT_EQ(LookupVariable("Tout"), 0);
+  EXPECT_EQ(LookupVariable(*MainModule, "tin"), 1);
+  EXPECT_EQ(LookupVariable(*MainModule, "x[3]"), k);
+  EXPECT_EQ(LookupVariable(*MainModule, "Tout"), 0);
   EXPECT_EQ(ErrorNumber, 0);
 }
 
-// A lookup in a named unit searches that unit, wherever the cursor is, and leaves the cursor alone.
-TEST_F(VariableLookup, LookupInAGivenUnitIgnoresTheCursor) {
+// A lookup in a named unit searches that unit only.
+TEST_F(VariableLookup, LookupInAGivenUnitSearchesThatUnit) {
   TModuleRecord* sub = FindModule("Pump");
   sub->IsSubprogram = 1;
   AppendVariable(*MainModule, "Tin");
   const std::int32_t own = AppendVariable(*sub, "Flow");
-  for (TModuleRecord* cursor : {MainModule, sub, static_cast<TModuleRecord*>(nullptr)}) {
-    CurrentModule = cursor;
-    EXPECT_EQ(LookupVariable(*sub, "flow"), own);
-    EXPECT_EQ(LookupVariable(*sub, "Tin"), 0);
-    EXPECT_EQ(LookupVariable(*MainModule, "TIN"), 1);
-    EXPECT_EQ(LookupVariable(*MainModule, "Flow"), 0);
-    EXPECT_EQ(CurrentModule, cursor);
-  }
+  EXPECT_EQ(LookupVariable(*sub, "flow"), own);
+  EXPECT_EQ(LookupVariable(*sub, "Tin"), 0);
+  EXPECT_EQ(LookupVariable(*MainModule, "TIN"), 1);
+  EXPECT_EQ(LookupVariable(*MainModule, "Flow"), 0);
   EXPECT_EQ(ErrorNumber, 0);
-  CurrentModule = MainModule;
-  EXPECT_EQ(LookupVariable(*sub, "pump"), 0);  // the unit's own name, as through the cursor
+  EXPECT_EQ(LookupVariable(*sub, "pump"), 0);  // the unit's own name
   EXPECT_EQ(ErrorNumber, msg::NotVariableNamed);
   ErrorNumber = 0;
 }
@@ -125,15 +120,13 @@ TEST_F(VariableLookup, AUnitsOwnNameIsMessage253) {
     ErrorNumber = 0;
     TModuleRecord* m = FindModule("Pump");
     m->IsSubprogram = c.subprogram ? 1 : 0;
-    CurrentModule = m;
-    EXPECT_EQ(LookupVariable("PUMP"), 0);
+    EXPECT_EQ(LookupVariable(*m, "PUMP"), 0);
     EXPECT_EQ(ErrorNumber, msg::NotVariableNamed);
     EXPECT_EQ(MessageTextOf(msg::NotVariableNamed), std::string(c.first) + " can not have a variable named Pump.");
-    CurrentModule = MainModule;
   }
   ErrorNumber = 0;
   AppendVariable(*MainModule, "Main");
-  EXPECT_EQ(LookupVariable("MAIN"), 1);  // the main program may use its own name
+  EXPECT_EQ(LookupVariable(*MainModule, "MAIN"), 1);  // the main program may use its own name
   EXPECT_EQ(ErrorNumber, 0);
 }
 
@@ -212,7 +205,7 @@ TEST_F(VariableLookup, StringVariableTextReadsTheStringTable) {
                         {"Nope$", 0, "Nope$"},     {"s$", 1, "third"}, {"$", 0, "$"}};
   for (const Case& c : cases) {
     std::string text;
-    StringVariableText(c.name, c.routine, text);
+    StringVariableText(MainModule, c.name, c.routine, text);
     EXPECT_EQ(text, c.text) << c.name;
   }
 }
@@ -246,14 +239,14 @@ TEST_F(VariableLookup, RemoveUnknownClosesTheGap) {
     MainModule->Unknowns[static_cast<std::size_t>(++MainModule->UnknownCount)] = k;
     MainModule->Variable(k)->UnknownNo = MainModule->UnknownCount;
   }
-  RemoveUnknown(2);
+  RemoveUnknown(*MainModule, 2);
   ASSERT_EQ(MainModule->UnknownCount, 3);
   EXPECT_EQ(MainModule->Unknowns[1], 4);
   EXPECT_EQ(MainModule->Unknowns[2], 7);
   EXPECT_EQ(MainModule->Unknowns[3], 5);
   EXPECT_EQ(MainModule->Variable(7)->UnknownNo, 2);
   EXPECT_EQ(MainModule->Variable(5)->UnknownNo, 3);
-  RemoveUnknown(6);
+  RemoveUnknown(*MainModule, 6);
   EXPECT_EQ(MainModule->UnknownCount, 3);
 }
 

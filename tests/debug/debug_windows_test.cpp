@@ -183,8 +183,7 @@ TEST_F(DebugWindowsTest, ClicksInTheCountDiagnosisShowTheVariableAndTheResiduals
 
 TEST_F(DebugWindowsTest, ConstrainedModeListsLimitsAndOffersTheEquationCommands) {
   Solve("x^2 = 16\ny = 2\n");
-  CurrentModule = MainModule;
-  MainModule->Variable(LookupVariable("x"))->Upper = 1;
+  MainModule->Variable(LookupVariable(*MainModule, "x"))->Upper = 1;
   headless_->scriptedAnswers = {platform::ResultNo};
   Solve("x^2 = 16\ny = 2\n");
   TDebugForm* form = OpenDebugWindow(1, MainModule);
@@ -404,8 +403,7 @@ TEST_F(DebugWindowsTest, PicturesOfTheWindowsForTheExampleProblems) {
   ReleaseDebugWindow();
   QApplication::processEvents();
   Solve("x^2 = 16\n");
-  CurrentModule = MainModule;
-  MainModule->Variable(LookupVariable("x"))->Upper = 1;
+  MainModule->Variable(LookupVariable(*MainModule, "x"))->Upper = 1;
   headless_->scriptedAnswers = {platform::ResultNo};
   Solve("x^2 = 16\n");
   picture(OpenDebugWindow(1, MainModule), "constrained.png");

@@ -75,7 +75,7 @@ class DiagramApplication : public ::testing::Test {
     window_.reset();
     ClearDiagram();
   }
-  static std::int16_t Number(const std::string& name) { return static_cast<std::int16_t>(LookupVariable(name)); }
+  static std::int16_t Number(const std::string& name) { return static_cast<std::int16_t>(LookupVariable(*MainModule, name)); }
   static TDiagramItem Item(std::uint8_t kind, const std::string& var, std::int16_t top, std::int16_t level = 0) {
     TDiagramItem i;
     i.Kind = kind;
@@ -90,7 +90,7 @@ class DiagramApplication : public ::testing::Test {
     return i;
   }
   static double Value(const std::string& name) {
-    return static_cast<double>(MainModule->Variable(LookupVariable(name))->Value);
+    return static_cast<double>(MainModule->Variable(LookupVariable(*MainModule, name))->Value);
   }
   // The diagram of a small application: main window with a picture, a title, three inputs, a list of
   // choices, two outputs, a rich-text box with an inserted value, a Calculate button and a hot area;

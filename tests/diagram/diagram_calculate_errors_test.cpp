@@ -56,7 +56,7 @@ class DiagramCalculateErrors : public ::testing::Test {
     window_->Registry().Trigger("Calculate.Check");
     TDiagramItem list;
     list.Kind = DiagramInput;
-    list.VarIndex = static_cast<std::int16_t>(LookupVariable("F$"));
+    list.VarIndex = static_cast<std::int16_t>(LookupVariable(*MainModule, "F$"));
     ASSERT_GT(list.VarIndex, 0);
     list.Bounds = {20, 40, UnmeasuredEdge, UnmeasuredEdge};
     list.FontSize = 10;
@@ -105,7 +105,7 @@ TEST_F(DiagramCalculateErrors, EachErrorShowsItsOwnMessageAtItsOwnPlace) {
   ClickCalculate();
   EXPECT_TRUE(Boxes().empty());
   ASSERT_TRUE(SolutionCurrent);
-  EXPECT_DOUBLE_EQ(static_cast<double>(MainModule->Variable(LookupVariable("y"))->Value), 2.4);
+  EXPECT_DOUBLE_EQ(static_cast<double>(MainModule->Variable(LookupVariable(*MainModule, "y"))->Value), 2.4);
 
   // A statement of the entry that does not compile: the statement stands in front of the message, in
   // one box, and nothing is selected (it has no place in the text).
@@ -158,9 +158,9 @@ TEST_F(DiagramCalculateErrors, ATableRunErrorShowsItsOwnMessageAtItsOwnPlace) {
   MakeDiagram({"Air//rho=1.2; mu=0", "Oil//rho=0.9; mu=2*(", "Gas//rho=0.5; mu=ln(rho - 5)"});
   SetEquations("n$ = F$;y = 2*rho + mu + a");
   window_->Registry().Trigger("Calculate.Check");
-  ASSERT_GT(LookupVariable("a"), 0);
-  ParametricColumnVars[0] = LookupVariable("a");
-  ParametricColumnVars[1] = LookupVariable("y");
+  ASSERT_GT(LookupVariable(*MainModule, "a"), 0);
+  ParametricColumnVars[0] = LookupVariable(*MainModule, "a");
+  ParametricColumnVars[1] = LookupVariable(*MainModule, "y");
   TTableForm* table = NewTable(TableParametric, 2, 2);
   ASSERT_NE(table, nullptr);
   for (int run = 1; run <= 2; ++run) table->SetmyCell(0, 0, run, run, 1, 1);

@@ -88,7 +88,7 @@ class DiagramEditorTest : public ::testing::Test {
     d.TextItems.push_back(Text("Valve", 20, 60));
     TDiagramItem in = Text("1", 20, 100);
     in.Kind = DiagramInput;
-    in.VarIndex = static_cast<std::int16_t>(LookupVariable("x"));
+    in.VarIndex = static_cast<std::int16_t>(LookupVariable(*MainModule, "x"));
     d.TextItems.push_back(in);
     d.ObjectItems.push_back(Rect(200, 40, 280, 100));
     window_->Registry().Trigger("Windows.Diagram");
@@ -435,7 +435,7 @@ TEST_F(DiagramEditorTest, TheTextItemDialogAddsChangesAndCancelRestores) {
   form_->repaint();
   QTest::mouseDClick(form_, Qt::LeftButton, {}, QPoint(d.TextItems[2].Bounds.Left + 3, d.TextItems[2].Bounds.Top + 3));
   EXPECT_EQ(d.TextItems[2].ShowName, 0);
-  EXPECT_EQ(d.TextItems[2].VarIndex, LookupVariable("x"));
+  EXPECT_EQ(d.TextItems[2].VarIndex, LookupVariable(*MainModule, "x"));
 }
 
 TEST_F(DiagramEditorTest, TextItemDialogSizesApplyAndSeveralItems) {
@@ -503,7 +503,7 @@ TEST_F(DiagramEditorTest, AStringInputTakesItsAllowableStrings) {
   Open();
   TDiagram& d = DiagramModel();
   TEditState& s = editor_->State();
-  const std::int32_t f = LookupVariable("F$");
+  const std::int32_t f = LookupVariable(*MainModule, "F$");
   ASSERT_GT(f, 0);
   int dialogs = 0;
   results::SetModalDialogRunner([&dialogs](QDialog& dialog) {

@@ -35,7 +35,7 @@ class DiagramInputs : public ::testing::Test {
     neighbours_->Diagram.Shown = false;
     DisposeAllTableWindows();
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
   }
   static commands::TCommandRequest Request(commands::TCommandKind kind) {
@@ -53,7 +53,7 @@ class DiagramInputs : public ::testing::Test {
     ASSERT_NE(MainModule, nullptr);
   }
   static std::int16_t Number(const std::string& name) {
-    const std::int32_t k = LookupVariable(name);
+    const std::int32_t k = LookupVariable(*MainModule, name);
     EXPECT_GT(k, 0) << name;
     return static_cast<std::int16_t>(k);
   }
@@ -66,7 +66,7 @@ class DiagramInputs : public ::testing::Test {
     return DiagramModel().TextItems.back();
   }
   static double Value(const std::string& name) {
-    return static_cast<double>(MainModule->Variable(LookupVariable(name))->Value);
+    return static_cast<double>(MainModule->Variable(LookupVariable(*MainModule, name))->Value);
   }
   static TCompileOutcome Solve() { return commands::RunSolve(Request(commands::TCommandKind::Solve)); }
 
@@ -80,7 +80,7 @@ TEST_F(DiagramInputs, InputValuesAreKnownValuesOfTheirVariables) {
   const TCompileOutcome outcome = Solve();
   ASSERT_FALSE(outcome.Failed()) << outcome.Text;
   EXPECT_DOUBLE_EQ(Value("y"), 11);
-  EXPECT_EQ(MainModule->Variable(LookupVariable("x"))->UnknownNo, -1);
+  EXPECT_EQ(MainModule->Variable(LookupVariable(*MainModule, "x"))->UnknownNo, -1);
 
   // New values go in at the next solve.
   DiagramModel().TextItems[0].Value = 10;
@@ -138,7 +138,7 @@ TEST_F(DiagramInputs, AChosenEntryCarriesItsStatementsIntoTheProblem) {
     const TDiagramItem& item = DiagramModel().TextItems[0];
     EXPECT_EQ(item.Text, c.text);
     EXPECT_EQ(GetStringValue(static_cast<long>(item.Value)), c.text);
-    EXPECT_EQ(LookupVariable("k"), 0) << "a switch after =? is not a statement";
+    EXPECT_EQ(LookupVariable(*MainModule, "k"), 0) << "a switch after =? is not a statement";
   }
 }
 
@@ -154,7 +154,7 @@ TEST_F(DiagramInputs, ARefusedInputStopsEveryCalculation) {
   Input("x", 5);
   neighbours_->Diagram.UnloadResult = msg::IllegalInput;
   MessageParams[1] = "x";
-  MainModule->Variable(LookupVariable("y"))->Value = 123;
+  MainModule->Variable(LookupVariable(*MainModule, "y"))->Value = 123;
   const TCompileOutcome solve = Solve();
   EXPECT_TRUE(solve.Failed());
   EXPECT_EQ(solve.Text, "Illegal input for x.");
@@ -171,7 +171,7 @@ TEST_F(DiagramInputs, ARefusedInputStopsEveryCalculation) {
 // refusals with their messages.
 TEST_F(DiagramInputs, TypedTextIsReadBackIntoTheVariable) {
   Equations("y = 2*x\r\nn$ = F$\r\n");
-  TVariableInfo& x = *MainModule->Variable(LookupVariable("x"));
+  TVariableInfo& x = *MainModule->Variable(LookupVariable(*MainModule, "x"));
   x.Lower = 0;
   x.Upper = 10;
   struct Case {

@@ -73,12 +73,11 @@ class RichEditInPlace : public ::testing::Test {
     window_->Equations()->Memo()->SetText("T_1 = 300\r\nP = 101.3\r\nX[1] = 1\r\nX[2] = 2\r\n");
     window_->Registry().Trigger("Calculate.Check");
     ASSERT_NE(MainModule, nullptr);
-    CurrentModule = MainModule;
-    TVariableInfo& p = *MainModule->Variable(LookupVariable("P"));
+    TVariableInfo& p = *MainModule->Variable(LookupVariable(*MainModule, "P"));
     p.Units = "kPa";
     p.Value = 101.3L;
     p.Format = TNumberFormat{StyleFixed, 1};
-    TVariableInfo& t = *MainModule->Variable(LookupVariable("T_1"));
+    TVariableInfo& t = *MainModule->Variable(LookupVariable(*MainModule, "T_1"));
     t.Value = 300;
     t.Format = TNumberFormat{StyleFixed, 0};
     TDiagram& d = DiagramModel();

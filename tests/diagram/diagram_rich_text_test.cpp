@@ -37,9 +37,8 @@ class RichTextBoxes : public ::testing::Test {
     check.Silent = true;
     commands::RunCheck(check);
     ASSERT_NE(MainModule, nullptr);
-    CurrentModule = MainModule;
     for (const char* name : {"T1", "P", "v", "T_1", "DELTAP", "Q", "Bxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "Cyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"})
-      ASSERT_GT(LookupVariable(name), 0) << name;
+      ASSERT_GT(LookupVariable(*MainModule, name), 0) << name;
     Var("T1").Value = 300;
     Var("T1").Format = TNumberFormat{StyleFixed, 1};
     Var("P").Value = 101.3L;
@@ -57,7 +56,7 @@ class RichTextBoxes : public ::testing::Test {
     Var("Bxxxxxxxxxxxxxxxxxxxxxxxxxxxx").Value = 1;
     Var("Bxxxxxxxxxxxxxxxxxxxxxxxxxxxx").Format = TNumberFormat{StyleFixed, 0};
   }
-  static TVariableInfo& Var(const std::string& name) { return *MainModule->Variable(LookupVariable(name)); }
+  static TVariableInfo& Var(const std::string& name) { return *MainModule->Variable(LookupVariable(*MainModule, name)); }
   static std::string M(const std::string& s) { return std::string(1, RunMarker) + s; }
 };
 

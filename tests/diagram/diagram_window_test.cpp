@@ -38,7 +38,7 @@ class DiagramWindowTest : public ::testing::Test {
     window_.reset();
     ClearDiagram();
   }
-  static std::int16_t Number(const std::string& name) { return static_cast<std::int16_t>(LookupVariable(name)); }
+  static std::int16_t Number(const std::string& name) { return static_cast<std::int16_t>(LookupVariable(*MainModule, name)); }
   static TDiagramItem Item(std::uint8_t kind, const std::string& var, std::int16_t top) {
     TDiagramItem i;
     i.Kind = kind;
@@ -48,7 +48,7 @@ class DiagramWindowTest : public ::testing::Test {
     return i;
   }
   static double Value(const std::string& name) {
-    return static_cast<double>(MainModule->Variable(LookupVariable(name))->Value);
+    return static_cast<double>(MainModule->Variable(LookupVariable(*MainModule, name))->Value);
   }
   // The equations compiled once (their variables exist), then the diagram of the example: a
   // picture, three inputs, two outputs, a list of choices, a Calculate button that solves, and a hot area.

@@ -147,10 +147,9 @@ TEST_F(DebugDiagnosis, ConstrainedListsNameLimitsAndUnsolvedEquations) {
   // x cannot reach the root 4 because of its upper limit 1: x sits at the limit, the equation stays above
   // tolerance. y sits exactly at its lower limit; z at 1E-90 above a lower limit 0 is not listed.
   Solve("x^2 = 16\ny = 2\nz = 1E-90\n");
-  CurrentModule = MainModule;
-  MainModule->Variable(LookupVariable("x"))->Upper = 1;
-  MainModule->Variable(LookupVariable("y"))->Lower = 2;
-  MainModule->Variable(LookupVariable("z"))->Lower = 0;
+  MainModule->Variable(LookupVariable(*MainModule, "x"))->Upper = 1;
+  MainModule->Variable(LookupVariable(*MainModule, "y"))->Lower = 2;
+  MainModule->Variable(LookupVariable(*MainModule, "z"))->Lower = 0;
   Solve("x^2 = 16\ny = 2\nz = 1E-90\n");
   std::vector<std::string> names;
   for (const TConstrainedVariable& v : ConstrainedVariables()) names.push_back(v.Name + (v.AtLower ? " lower" : " upper"));
@@ -168,16 +167,14 @@ TEST_F(DebugDiagnosis, UnitProblemsKeepTheirWholeText) {
   text += "Q = " + rhs + " + T1\n";
   Solve(text);
   ASSERT_EQ(ErrorNumber, 0) << MessageText;
-  CurrentModule = MainModule;
-  ASSERT_GT(LookupVariable("Q"), 0);
-  MainModule->Variable(LookupVariable("L1"))->Units = "m";
-  MainModule->Variable(LookupVariable("T1"))->Units = "s";
-  MainModule->Variable(LookupVariable("Q"))->Units = "m";
+  ASSERT_GT(LookupVariable(*MainModule, "Q"), 0);
+  MainModule->Variable(LookupVariable(*MainModule, "L1"))->Units = "m";
+  MainModule->Variable(LookupVariable(*MainModule, "T1"))->Units = "s";
+  MainModule->Variable(LookupVariable(*MainModule, "Q"))->Units = "m";
   const std::vector<TUnitProblem> problems = ListUnitProblems();
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_FALSE(problems[0].Heading);
   ErrorNumber = 0;
-  CurrentModule = MainModule;
   CheckEquationUnits(MainModule, problems[0].Equation, 259, 0, false);
   EXPECT_EQ(problems[0].Message, MessageText);
   EXPECT_GT(problems[0].Message.size(), 120u);

@@ -62,7 +62,7 @@ class ResultsSteps : public ::testing::Test {
     for (auto& list : TableLists) list.reset();
     ReleaseProgressDlg();
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
     SetProblemFolderOf("");
@@ -76,8 +76,7 @@ class ResultsSteps : public ::testing::Test {
     return outcome.MessageId > 0 ? outcome.MessageId : (HasError() ? ErrorNumber : 0);
   }
   static Extended Value(const std::string& name) {
-    CurrentModule = MainModule;
-    const std::int32_t k = LookupVariable(name);
+    const std::int32_t k = LookupVariable(*MainModule, name);
     return k > 0 ? MainModule->Variable(k)->Value : NoValue;
   }
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
@@ -135,7 +134,7 @@ TEST_F(ResultsSteps, TheCompileLeavesTheSolveAndItsResultsStepsToTheDriver) {
     EXPECT_EQ(compiled.SolveDue, c.SolveDue);
     EXPECT_EQ(compiled.Failed(), !c.CheckOnly && !c.SolveDue);
     EXPECT_FALSE(std::filesystem::exists(file));
-    if (const std::int32_t x = (CurrentModule = MainModule, LookupVariable("x")); x > 0)
+    if (const std::int32_t x = LookupVariable(*MainModule, "x"); x > 0)
       EXPECT_NE(MainModule->Variable(x)->Value, 2);
   }
   // The same text through the driver: solved, the file written, no solve left due.
@@ -236,7 +235,6 @@ TEST_F(ResultsSteps, AnExportedTextFileOpensAsALookupFile) {
   const TTableForm* form = TableForm(TableLookup);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->FirstColumn->Header, "a\r[m]");
-  CurrentModule = MainModule;
   EXPECT_EQ(GetStringValue(std::lround(static_cast<double>(Value("t$")))), "two words");
   // The equations read the same file directly.
   ASSERT_EQ(Solve("d = Lookup('" + file + "', 2, 'a') + Lookup('" + file + "', 1, 'b')"), 0) << MessageText;

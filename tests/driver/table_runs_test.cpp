@@ -60,7 +60,7 @@ class TableRuns : public ::testing::Test {
     ReleaseProgressDlg();
     DisposeAllTableWindows();
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
     SetProblemFolderOf("");
@@ -129,7 +129,7 @@ TEST_F(TableRuns, PumpCurveOverTwentyRunsEqualsTwentySeparateSolves) {
     neighbours_->Editor.SetText(equations + "\r\nN = " + std::to_string(static_cast<int>(speed)));
     ASSERT_FALSE(CompileAndSolve(false).Failed()) << r;
     for (const auto& [name, col] : std::vector<std::pair<std::string, int>>{{"Q", 1}, {"H", 2}, {"P", 3}}) {
-      const Extended single = MainModule->Variable(LookupVariable(name))->Value;
+      const Extended single = MainModule->Variable(LookupVariable(*MainModule, name))->Value;
       const Extended run = table_values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(col)];
       EXPECT_NEAR(static_cast<double>(run), static_cast<double>(single), 1e-9 * std::fabs(static_cast<double>(single)))
           << name << " run " << r;
@@ -140,14 +140,14 @@ TEST_F(TableRuns, PumpCurveOverTwentyRunsEqualsTwentySeparateSolves) {
 TEST_F(TableRuns, TableRunNumberAndTheArraysTableAfterTheRuns) {
   Prepare("y = 2*TableRun# + x\r\nA[1] = y\r\nA[2] = 3*y", "x\ty\r\n1\t\r\n5\t\r\n7\t\r\n");
   RecordingMacro = true;
-  const Extended guess = MainModule->Variable(LookupVariable("y"))->Guess;
+  const Extended guess = MainModule->Variable(LookupVariable(*MainModule, "y"))->Guess;
   ASSERT_FALSE(SolveTableCommand(1, 1, 3).Failed());
   EXPECT_EQ(Cell(1, 2), 3);
   EXPECT_EQ(Cell(2, 2), 9);
   EXPECT_EQ(Cell(3, 2), 13);
   EXPECT_EQ(recorder_.Lines, std::vector<std::string>{"SolveTable '' Rows=1..3"});
   // The guesses are those from before the runs; the Arrays table shows the last run.
-  EXPECT_EQ(MainModule->Variable(LookupVariable("y"))->Guess, guess);
+  EXPECT_EQ(MainModule->Variable(LookupVariable(*MainModule, "y"))->Guess, guess);
   const TTableForm* arrays = TableForm(TableArrays);
   ASSERT_NE(arrays, nullptr);
   EXPECT_EQ(FindColumn(arrays->FirstColumn, 1)->Cell(2), 39);

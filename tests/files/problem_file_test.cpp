@@ -626,7 +626,7 @@ TEST_F(FilesTest, DecimalCommaFileConvertsArrayNames) {
   ASSERT_TRUE(OpenProblemFile(false, Path("comma.qor")));
   EXPECT_EQ(Text(), "A[1,2] = f(1.5,2)");
   EXPECT_EQ(Var(1).Name, "A[1,2]");
-  EXPECT_GT(FindVariable("A[1,2]"), 0);
+  EXPECT_GT(FindVariableIn(*MainModule, "A[1,2]"), 0);
 }
 
 }  // namespace

@@ -46,11 +46,9 @@ class SolutionFileTest : public ::testing::Test {
   void Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
     ASSERT_FALSE(CompileAndSolve(false).Failed()) << ErrorNumber;
-    CurrentModule = MainModule;
   }
   static TVariableInfo& Var(const std::string& name) {
-    CurrentModule = MainModule;
-    return *MainModule->Variable(LookupVariable(name));
+    return *MainModule->Variable(LookupVariable(*MainModule, name));
   }
   static std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

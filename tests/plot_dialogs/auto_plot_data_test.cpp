@@ -154,7 +154,7 @@ class AutoPlotAfterSolveTest : public ::testing::Test {
     PlotList.clear();
     DisposeAllTableWindows();
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
     QApplication::processEvents();
   }

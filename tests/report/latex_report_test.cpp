@@ -186,7 +186,6 @@ TEST_F(LatexReport, ThePreambleSetsGeometryAndTitle) {
 
 TEST_F(LatexReport, TheSolutionSectionListsTheShownVariables) {
   ASSERT_TRUE(Solve("x = 1.5\r\ny = x^2/3 + sqrt(x)\r\nname$ = 'a_b'\r\nh=2\r\n"));
-  CurrentModule = MainModule;
   for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) {
     TVariableInfo* v = MainModule->Variable(k);
     if (v->Name == "x") v->Units = "m";

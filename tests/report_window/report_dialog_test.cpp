@@ -124,7 +124,7 @@ TEST_F(ReportDialog, SolutionTabsAndSingleTablesAreChosenInTheDialog) {
   layout.Tabs = {{"Main", 0}, {"F", -1}, {"G", -2}};
   layout.TabsVisible = true;
   // Two Parametric tables (the first marked) and one Lookup table (unmarked).
-  ParametricColumnVars[0] = static_cast<std::int16_t>(LookupVariable("x"));
+  ParametricColumnVars[0] = static_cast<std::int16_t>(LookupVariable(*MainModule, "x"));
   for (int t = 0; t < 2; ++t) ASSERT_NE(NewTable(TableParametric, 3, 1), nullptr);
   TableForm(TableParametric)->MultipleTableRefresh();
   TableForm(TableParametric)->Record(1)->PrintMark = 1;

@@ -69,13 +69,11 @@ class ResultsTest : public ::testing::Test {
     return ErrorNumber > 0 ? ErrorNumber : 0;
   }
   static TVariableInfo* Var(const std::string& name) {
-    CurrentModule = MainModule;
-    const std::int32_t k = LookupVariable(name);
+    const std::int32_t k = LookupVariable(*MainModule, name);
     return k > 0 ? MainModule->Variable(k) : nullptr;
   }
   static std::int32_t Index(const std::string& name) {
-    CurrentModule = MainModule;
-    return LookupVariable(name);
+    return LookupVariable(*MainModule, name);
   }
   // Lays out the main program (or the given tab) for widthChars characters on a fresh recording.
   TRecordingTarget& Draw(std::int32_t widthChars = 80, std::int32_t clientHeight = 100000) {

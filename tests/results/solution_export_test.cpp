@@ -69,7 +69,6 @@ TEST_F(SolutionExportTest, ModuleCalledTwiceGivesTwoBlocks) {
             "twice\\2: x=4 \r\n"
             "twice\\2: y=8 \r\n");
   // A selected instance variable: that line alone, and no headings.
-  CurrentModule = MainModule;
   for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
     if (MainModule->Variable(k)->Name.rfind("@", 0) == 0 && MainModule->Variable(k)->Name.back() == 'y' &&
         MainModule->Variable(k)->Name.find("\\2.") != std::string::npos)

@@ -177,9 +177,7 @@ TEST_F(SolutionFormTest, ClicksActOnTheVariablesOfTheTabOnScreen) {
   for (std::size_t i = 1; i < ModuleList.size(); ++i)
     if (ModuleList[i] && ModuleList[i]->Name == "Sub") sub = ModuleList[i].get();
   ASSERT_NE(sub, nullptr);
-  CurrentModule = sub;
-  const std::int32_t u = LookupVariable("u");
-  CurrentModule = MainModule;
+  const std::int32_t u = LookupVariable(*sub, "u");
   ASSERT_GT(u, 0);
   TVariableInfo* mainTwin = MainModule->Variable(u);  // the main program's variable of the same number
   ASSERT_NE(mainTwin, nullptr);

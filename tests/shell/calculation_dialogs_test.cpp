@@ -85,8 +85,7 @@ class CalculationDialogsTest : public ::testing::Test {
     return texts;
   }
   static std::int32_t Var(const std::string& name) {
-    CurrentModule = MainModule;
-    return LookupVariable(name);
+    return LookupVariable(*MainModule, name);
   }
   static TVariableInfo& Info(const std::string& name) { return *MainModule->Variable(Var(name)); }
   static QListWidgetItem* Item(QListWidget* list, const QString& text) {

@@ -80,14 +80,12 @@ TEST_F(CalculatorWindowTest, EnterEvaluatesTheLineAndKeepsDefinitionsUntilTheWin
   EXPECT_TRUE(memo->toPlainText().startsWith(QStringLiteral("? sin(pi/6)\n0.5\n0.5\na = 2")));
 
   // closing takes the window's variable out of the problem and empties it
-  CurrentModule = MainModule;
-  EXPECT_NE(LookupVariable("a"), 0);
+  EXPECT_NE(LookupVariable(*MainModule, "a"), 0);
   CloseCalculator();
   QCoreApplication::processEvents();
   EXPECT_EQ(CalculatorWindow(), nullptr);
-  CurrentModule = MainModule;
-  EXPECT_EQ(LookupVariable("a"), 0);
-  EXPECT_NE(LookupVariable("y"), 0);
+  EXPECT_EQ(LookupVariable(*MainModule, "a"), 0);
+  EXPECT_NE(LookupVariable(*MainModule, "y"), 0);
   // opened again: an empty window
   window_->RunCommand("Windows.Calculator");
   ASSERT_NE(CalculatorWindow(), nullptr);
@@ -102,8 +100,7 @@ TEST_F(CalculatorWindowTest, ASolveClosesTheCalculatorFirst) {
   QCoreApplication::processEvents();
   EXPECT_EQ(CalculatorWindow(), nullptr);
   EXPECT_TRUE(SolutionCurrent);
-  CurrentModule = MainModule;
-  EXPECT_EQ(LookupVariable("b"), 0);
+  EXPECT_EQ(LookupVariable(*MainModule, "b"), 0);
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
 }
 
 long double ValueOf(const std::string& name) {
-  const std::int32_t k = LookupVariable(name);
-  return k > 0 ? CurrentModule->Variable(k)->Value : -1;
+  const std::int32_t k = LookupVariable(*MainModule, name);
+  return k > 0 ? MainModule->Variable(k)->Value : -1;
 }
 
 class DistributableProgram : public ::testing::Test {

@@ -184,10 +184,7 @@ TEST_F(EditorTest, HoveringASelectedVariableAfterASolveShowsItsValueAndUnits) {
   for (const auto& box : headless_->boxes) ADD_FAILURE() << box.text;
   ASSERT_TRUE(SolutionCurrent);
   // the units of the variable information, as Variable Info sets them
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = MainModule;
-  const std::int32_t k = LookupVariable("AREA");
-  CurrentModule = saved;
+  const std::int32_t k = LookupVariable(*MainModule, "AREA");
   ASSERT_GT(k, 0);
   MainModule->Variable(k)->Units = "m^2";
   window_->Equations()->BringToFront();

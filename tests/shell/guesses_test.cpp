@@ -39,7 +39,7 @@ class Guesses : public ::testing::Test {
     RecordingMacro = false;
     SetMacroRecorder(nullptr);
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
   }
   void Solve(const std::string& text) {
@@ -50,7 +50,7 @@ class Guesses : public ::testing::Test {
     ASSERT_FALSE(commands::RunSolve(request).Failed());
     recorder_.Lines.clear();
   }
-  static TVariableInfo& X() { return *MainModule->Variable(LookupVariable("x")); }
+  static TVariableInfo& X() { return *MainModule->Variable(LookupVariable(*MainModule, "x")); }
 
   platform::HeadlessState* headless_ = nullptr;
   THeadlessNeighbours* neighbours_ = nullptr;

@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 double MainValue(const std::string& name) {
-  const std::int32_t k = LookupVariable(name);
+  const std::int32_t k = LookupVariable(*MainModule, name);
   EXPECT_GT(k, 0) << name;
   return k > 0 ? static_cast<double>(MainModule->Variable(k)->Value) : std::nan("");
 }

@@ -685,8 +685,7 @@ TEST_F(MainWindowTest, OpeningATextProblemStartsFromTheDefaults) {
   Memo().SetText("P = 100\r\nT = P/2\r\n");
   window_->RunCommand("Calculate.Solve");
   ASSERT_TRUE(SolutionCurrent);
-  CurrentModule = MainModule;
-  TVariableInfo* t = MainModule->Variable(LookupVariable("T"));
+  TVariableInfo* t = MainModule->Variable(LookupVariable(*MainModule, "T"));
   ASSERT_NE(t, nullptr);
   t->Units = "kPa";
   t->Guess = 77;
@@ -694,8 +693,7 @@ TEST_F(MainWindowTest, OpeningATextProblemStartsFromTheDefaults) {
   t->Upper = 90;
   ProblemUnchanged = true;
   window_->ProblemFile().OpenChosenFile(Write("next.txt", "T = 5\r\n"));
-  CurrentModule = MainModule;
-  const std::int32_t k = LookupVariable("T");
+  const std::int32_t k = LookupVariable(*MainModule, "T");
   ASSERT_GT(k, 0);
   const TVariableInfo* fresh = MainModule->Variable(k);
   const TDefaultVarInfo& defaults = DefaultVarInfo[static_cast<std::size_t>(DefaultVarInfoRow("T"))];
@@ -1031,7 +1029,7 @@ TEST_F(MainWindowTest, OpeningATextProblemDropsThePreviousProblemsVariableInform
   Memo().SetText("x^2 = 4\r\ny = x + 1\r\n");
   window_->RunCommand("Calculate.Solve");
   ASSERT_NE(MainModule, nullptr);
-  const std::int32_t k = LookupVariable("X");
+  const std::int32_t k = LookupVariable(*MainModule, "X");
   ASSERT_GT(k, 0);
   TVariableInfo* x = MainModule->Variable(k);
   x->Units = "m";
@@ -1042,14 +1040,14 @@ TEST_F(MainWindowTest, OpeningATextProblemDropsThePreviousProblemsVariableInform
   window_->ProblemFile().OpenFileName(Write("second.txt", "x^2 = 4\r\n"));
   window_->RunCommand("Calculate.Solve");
   ASSERT_EQ(ErrorNumber, 0);
-  const std::int32_t again = LookupVariable("X");
+  const std::int32_t again = LookupVariable(*MainModule, "X");
   ASSERT_GT(again, 0);
   EXPECT_EQ(MainModule->Variable(again)->Units, "");
   EXPECT_EQ(MainModule->Variable(again)->Upper, Infinity);
   EXPECT_NEAR(static_cast<double>(MainModule->Variable(again)->Value), 2.0, 1e-9);
   // the problem file itself keeps them
   window_->ProblemFile().OpenFileName(saved);
-  const std::int32_t stored = LookupVariable("X");
+  const std::int32_t stored = LookupVariable(*MainModule, "X");
   ASSERT_GT(stored, 0);
   EXPECT_EQ(MainModule->Variable(stored)->Units, "m");
 }

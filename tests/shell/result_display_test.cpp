@@ -71,8 +71,7 @@ class ResultDisplayTest : public ::testing::Test {
     return texts;
   }
   static TVariableInfo* Var(const std::string& name) {
-    CurrentModule = MainModule;
-    const std::int32_t k = LookupVariable(name);
+    const std::int32_t k = LookupVariable(*MainModule, name);
     return k > 0 ? MainModule->Variable(k) : nullptr;
   }
   // Paints the Solution window as the screen would (twice: a new column count asks for a second paint).

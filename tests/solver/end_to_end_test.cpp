@@ -43,7 +43,7 @@ class EndToEnd : public ::testing::Test {
   void TearDown() override {
     ReleaseProgressDlg();
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
   }
@@ -59,7 +59,7 @@ class EndToEnd : public ::testing::Test {
     CompileAndSolve(true);
   }
   Extended Value(const std::string& name) {
-    const std::int32_t k = LookupVariable(name);
+    const std::int32_t k = LookupVariable(*MainModule, name);
     EXPECT_GT(k, 0) << name;
     return k > 0 ? MainModule->Variable(k)->Value : NoValue;
   }
@@ -107,7 +107,7 @@ TEST_F(EndToEnd, EquationsThatCannotBeSolved) {
 TEST_F(EndToEnd, AVariableHeldAtALimitGives54) {
   const std::string text = "x+y=10\r\nx-y=2\r\n";
   Check(text);
-  const std::int32_t k = LookupVariable("x");
+  const std::int32_t k = LookupVariable(*MainModule, "x");
   ASSERT_GT(k, 0);
   MainModule->Variable(k)->Upper = 5;
   EXPECT_EQ(Solve(text), 0);  // the question is answered; nothing is left as an error

@@ -79,7 +79,7 @@ class CompiledTokens : public ::testing::Test {
   }
   void TearDown() override {
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ClearErrorState();
     UnitSettings = TUnitSettings{};
   }
@@ -93,7 +93,6 @@ class CompiledTokens : public ::testing::Test {
     CompileProgram(OpenProblemRecords, check);
     EXPECT_LE(ErrorNumber, 0) << expression << ": " << MessageText;
     ClearErrorState();
-    CurrentModule = MainModule;
     return HasError() ? nullptr : MainModule->FirstEquation.get();
   }
   // Evaluates a compiled "expression = zz" with zz = 0, so that the result is the expression's value
@@ -110,8 +109,7 @@ class CompiledTokens : public ::testing::Test {
   Extended Value(const std::string& expression) { return Evaluate(Compile(expression)); }
 
   static TVariableInfo* Variable(const std::string& name) {
-    CurrentModule = MainModule;
-    const std::int32_t k = LookupVariable(name);
+    const std::int32_t k = LookupVariable(*MainModule, name);
     return k > 0 ? MainModule->Variable(k) : nullptr;
   }
 

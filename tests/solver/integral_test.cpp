@@ -26,8 +26,8 @@ class IntegralFunction : public TableProblem {
 void IntegralTableOfTAndY(TCompileState& /*state*/) {
   TTableForm* form = NewTable(TableIntegral, 2, 2);
   TTableColumn* t = form->FirstColumn;
-  t->VarNo = LookupVariable("t");
-  t->Next->VarNo = LookupVariable("y");
+  t->VarNo = LookupVariable(*MainModule, "t");
+  t->Next->VarNo = LookupVariable(*MainModule, "y");
   TIntegrationSlot& slot = MainModule->IntegrationSlots[1];
   slot.TableVarCount = 1;
   slot.TableVars[1] = static_cast<std::int16_t>(t->Next->VarNo);
@@ -95,7 +95,7 @@ TEST_F(IntegralFunction, TheIntegralTableAndIntegralValue) {
   EXPECT_EQ(ErrorNumber, msg::ValueVariableNotDetermined);
   EXPECT_EQ(MessageParams[2], "t");
   ErrorNumber = 0;
-  EXPECT_FALSE(IntegralTableValue(afterSolve, 0.5L, LookupVariable("t") + 100, value));
+  EXPECT_FALSE(IntegralTableValue(afterSolve, 0.5L, LookupVariable(*MainModule, "t") + 100, value));
   EXPECT_EQ(ErrorNumber, msg::VariableNotIntegralTable);
   ErrorNumber = 0;
 }
@@ -227,14 +227,13 @@ TEST_F(IntegralFunction, Failures) {
   TEquationRecord* e = MainModule->FirstEquation.get();
   ASSERT_NE(e->IntegralTerms, nullptr);
   e->IntegralTerms->Key = layout::IntegralLastKey;
-  CurrentModule = MainModule;
   EXPECT_EQ(EvaluateEquation(e, 0, MainModule), NotAvailable);
   EXPECT_EQ(ErrorNumber, msg::IntegralsImproperlyNestedCheck);
   ErrorNumber = 0;
 
   // The table-based form outside a table run.
   ASSERT_EQ(Solve("x = 1"), 0);
-  ParametricColumnVars[0] = static_cast<std::int16_t>(LookupVariable("x"));
+  ParametricColumnVars[0] = static_cast<std::int16_t>(LookupVariable(*MainModule, "x"));
   TTableForm* form = NewTable(TableParametric, 3, 1);
   form->Tabs.back() = "Table 1";
   // Outside a table run the problem is underspecified (x comes from the table); evaluated, the call says
@@ -244,7 +243,6 @@ TEST_F(IntegralFunction, Failures) {
   ASSERT_NE(tableBased, nullptr);
   ASSERT_NE(tableBased->IntegralTerms, nullptr);
   ErrorNumber = 0;
-  CurrentModule = MainModule;
   EXPECT_EQ(EvaluateEquation(tableBased, 0, MainModule), NotAvailable);
   EXPECT_EQ(ErrorNumber, msg::TableBasedIntegralFunction);
   ErrorNumber = 0;

@@ -36,7 +36,7 @@ TMinMaxSearch g_final;
 std::vector<std::pair<std::string, Extended>> g_lowerLimits;
 
 bool RunRequest(TCalculationClock& clock) {
-  for (const auto& [name, lower] : g_lowerLimits) MainModule->Variable(LookupVariable(name))->Lower = lower;
+  for (const auto& [name, lower] : g_lowerLimits) MainModule->Variable(LookupVariable(*MainModule, name))->Lower = lower;
   return RunMinMaxSearchFor(g_request, clock, &g_final);
 }
 
@@ -68,7 +68,7 @@ class MinMax : public TTextProblemTest {
     g_request.Method = static_cast<std::int16_t>(method);
     g_request.Maximize = maximize;
   }
-  static Extended Value(const std::string& name) { return MainModule->Variable(LookupVariable(name))->Value; }
+  static Extended Value(const std::string& name) { return MainModule->Variable(LookupVariable(*MainModule, name))->Value; }
   static std::int32_t BoxesOf(const std::vector<platform::MessageBoxRequest>& boxes, std::int32_t id) {
     std::int32_t n = 0;
     for (const auto& box : boxes)
@@ -88,7 +88,7 @@ class MinMax : public TTextProblemTest {
       EXPECT_EQ(m.Unknowns[static_cast<std::size_t>(v->UnknownNo)], k) << v->Name;
     }
     EXPECT_EQ(listed, m.UnknownCount);
-    for (const std::string& name : independents) EXPECT_GT(MainModule->Variable(LookupVariable(name))->UnknownNo, 0) << name;
+    for (const std::string& name : independents) EXPECT_GT(MainModule->Variable(LookupVariable(*MainModule, name))->UnknownNo, 0) << name;
   }
 
 };
@@ -331,7 +331,7 @@ TEST_F(MinMax, TableRunsGiveWhatSingleSearchesGive) {
     check.CheckOnly = true;
     CompileProgram(OpenProblemRecords, check);
     ASSERT_EQ(ErrorNumber, 0);
-    const std::int32_t a = LookupVariable("a"), x = LookupVariable("x"), y = LookupVariable("y");
+    const std::int32_t a = LookupVariable(*MainModule, "a"), x = LookupVariable(*MainModule, "x"), y = LookupVariable(*MainModule, "y");
     ParametricColumnVars[0] = static_cast<std::int16_t>(a);
     ParametricColumnVars[1] = static_cast<std::int16_t>(x);
     ParametricColumnVars[2] = static_cast<std::int16_t>(y);

@@ -44,10 +44,7 @@ TModuleRecord* Unit(const std::string& name) {
 }
 
 std::int32_t MainIndex(const std::string& name) {
-  TModuleRecord* saved = CurrentModule;
-  CurrentModule = MainModule;
-  const std::int32_t k = LookupVariable(name);
-  CurrentModule = saved;
+  const std::int32_t k = LookupVariable(*MainModule, name);
   return k;
 }
 
@@ -105,7 +102,6 @@ TEST_F(Modules, HeaderErrors) {
     SetUp();
     Solve(c.text);
     EXPECT_EQ(OpenProblemRecords.LastReported.Id, c.error) << c.text.substr(0, 80);
-    EXPECT_EQ(CurrentModule, MainModule);
   }
   // A unit named like a unit of a loaded library.
   SetUp();

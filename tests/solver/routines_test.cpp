@@ -257,9 +257,9 @@ TEST_F(Routines, StringFunction) {
             0)
       << OpenProblemRecords.LastReported.Text;
   std::string text;
-  StringVariableText("g$", 0, text);
+  StringVariableText(MainModule, "g$", 0, text);
   EXPECT_EQ(text, "pass");
-  StringVariableText("h$", 0, text);
+  StringVariableText(MainModule, "h$", 0, text);
   EXPECT_EQ(text, "fail");
 }
 
@@ -298,7 +298,7 @@ TEST_F(Routines, DuplicateLoops) {
   EXPECT_EQ(zCount, 6);
   // An empty range compiles the body zero times.
   ASSERT_EQ(Solve(Lines({"q = 1", "DUPLICATE i = 3, 1", "W[i] = 1", "END"})), 0);
-  EXPECT_EQ(LookupVariable("W[3]"), 0);
+  EXPECT_EQ(LookupVariable(*MainModule, "W[3]"), 0);
 }
 
 TEST_F(Routines, DuplicateErrors) {

@@ -20,7 +20,6 @@ using testing_support::TProblem;
 
 // What a Solve does after the compile, for a balanced main program.
 void SolveAll() {
-  CurrentModule = MainModule;
   SolveSingleEquations(*MainModule, true);
   if (HasError()) return;
   SetValuesFromGuesses();

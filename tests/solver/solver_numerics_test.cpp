@@ -28,7 +28,7 @@ using testing_support::TMatrixBlock;
 // look at its last pivot.
 void Eliminate(Extended* v) {
   Extended lastPivot = 0;
-  SolveLinearBlock(*CurrentModule, v, 1, lastPivot);
+  SolveLinearBlock(*MainModule, v, 1, lastPivot);
 }
 
 TEST(SparseSolve, MatchesDenseSolveAndRestoresOrder) {

@@ -55,7 +55,7 @@ class TProblem {
   ~TProblem() {
     ReleaseProgressDlg();
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ResetGlobals();
   }
   TProblem(const TProblem&) = delete;
@@ -83,7 +83,7 @@ class TProblem {
 
   // The variable of that name, created when absent.
   std::int32_t Var(const std::string& name) {
-    std::int32_t k = LookupVariable(name);
+    std::int32_t k = LookupVariable(*MainModule, name);
     if (k == 0) k = AppendVariable(*MainModule, name);
     return k;
   }

@@ -55,7 +55,7 @@ class TableProblem : public ::testing::Test {
     for (auto& list : TableLists) list.reset();
     DisposeLookupFileList();
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
     SilentMode = false;
     FolderList.clear();
@@ -73,7 +73,7 @@ class TableProblem : public ::testing::Test {
     return HasError() ? ErrorNumber : OpenProblemRecords.LastReported.Id;
   }
   Extended Value(const std::string& name) {
-    const std::int32_t k = LookupVariable(name);
+    const std::int32_t k = LookupVariable(*MainModule, name);
     EXPECT_GT(k, 0) << name;
     return k > 0 ? MainModule->Variable(k)->Value : NoValue;
   }

@@ -109,12 +109,11 @@ TEST_F(LookupFunctions, TableValueAndRowCounts) {
   EXPECT_EQ(Solve("y = TableValue('Table 1', 1, 1)"), msg::TableExistUseCommand);
   ParametricColumnVars[0] = 0;
   // A Parametric table of x and y with x set in rows 1 and 2.
-  CurrentModule = MainModule;
   TTableForm* form = nullptr;
   {
     ASSERT_EQ(Solve("x = 1\r\nw = 2"), 0);
-    ParametricColumnVars[0] = static_cast<std::int16_t>(LookupVariable("x"));
-    ParametricColumnVars[1] = static_cast<std::int16_t>(LookupVariable("w"));
+    ParametricColumnVars[0] = static_cast<std::int16_t>(LookupVariable(*MainModule, "x"));
+    ParametricColumnVars[1] = static_cast<std::int16_t>(LookupVariable(*MainModule, "w"));
     form = NewTable(TableParametric, 3, 2);
     form->TableTitle = "Table 1";
     form->MultipleTableRefresh();

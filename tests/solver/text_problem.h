@@ -47,7 +47,7 @@ class TTextProblemTest : public ::testing::Test {
     ReleaseProgressDlg();
     OpenProblemRecords.ReusableEquations.Clear();
     ReleaseProblemModel();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
   }
 
@@ -59,7 +59,7 @@ class TTextProblemTest : public ::testing::Test {
     return HasError() ? ErrorNumber : OpenProblemRecords.LastReported.Id;
   }
   Extended Value(const std::string& name) {
-    const std::int32_t k = LookupVariable(name);
+    const std::int32_t k = LookupVariable(*MainModule, name);
     EXPECT_GT(k, 0) << name;
     return k > 0 ? MainModule->Variable(k)->Value : NoValue;
   }

@@ -31,7 +31,7 @@ class TTextProblemTest : public ::testing::Test {
   void TearDown() override {
     ReleaseProgressDlg();
     ModuleList.clear();
-    MainModule = CurrentModule = nullptr;
+    MainModule = nullptr;
     ErrorNumber = 0;
     AbortRequested = false;
     OpenProblemSolution.MinMaxResult = false;

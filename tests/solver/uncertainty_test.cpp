@@ -39,7 +39,7 @@ class Uncertainty : public TTextProblemTest {
     CompileAndSolve(compile);
     ASSERT_EQ(ErrorNumber, 0);
   }
-  static TVariableInfo& V(const std::string& name) { return *MainModule->Variable(LookupVariable(name)); }
+  static TVariableInfo& V(const std::string& name) { return *MainModule->Variable(LookupVariable(*MainModule, name)); }
   static Extended Derivative(std::int32_t i) { return UncertaintySettings.UncertaintyValues[static_cast<std::size_t>(i)]; }
 };
 
@@ -97,7 +97,7 @@ TEST_F(Uncertainty, AnUncertaintyNamedByAVariableThatIsNotSetStopsThePropagation
   headless_->boxes.clear();
   ASSERT_TRUE(RunUncertaintyRequest({"y", {{"a", "0.1", false}, {"b", "0.2", false}}}));
   V("y").Uncertainty = NoValue;
-  UncertaintySettings.UncertaintyVars[2] = static_cast<std::int16_t>(LookupVariable("h"));
+  UncertaintySettings.UncertaintyVars[2] = static_cast<std::int16_t>(LookupVariable(*MainModule, "h"));
   EXPECT_FALSE(PropagateUncertainty(false));
   EXPECT_EQ(ErrorNumber, msg::SetValueUsedUncertainty);
   EXPECT_EQ(V("y").Uncertainty, NoValue);
@@ -183,7 +183,7 @@ TEST_F(Uncertainty, TableRunsGiveWhatSinglePropagationsGive) {
   CompileProgram(OpenProblemRecords, check);
   ASSERT_EQ(ErrorNumber, 0);
   const std::int32_t ub_ = AppendVariable(*MainModule, "ub");
-  const std::int32_t a = LookupVariable("a"), b = LookupVariable("b"), y = LookupVariable("y");
+  const std::int32_t a = LookupVariable(*MainModule, "a"), b = LookupVariable(*MainModule, "b"), y = LookupVariable(*MainModule, "y");
   ASSERT_GT(ub_, 0);
   const std::int32_t columns[] = {a, b, ub_, y};
   for (std::size_t c = 0; c < 4; ++c) ParametricColumnVars[c] = static_cast<std::int16_t>(columns[c]);

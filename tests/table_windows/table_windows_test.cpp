@@ -377,7 +377,6 @@ TEST_F(ParametricWindow, SortAndFormatTableColumnFromTheColumnHeader) {
   EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "y\n[kPa]");
   EXPECT_EQ(Shown(TableParametric, 0, 0), "11.00");
   EXPECT_EQ(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
-  CurrentModule = MainModule;
   const TVariableInfo* y = nullptr;
   for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
     if (MainModule->Variable(k)->Name == "y") y = MainModule->Variable(k);

@@ -25,7 +25,7 @@ class ArraysTable : public TablesFixture {
 TEST_F(ArraysTable, RowsSpanEveryFirstSubscript) {
   for (int i = 1; i <= 3; ++i) Element("X[" + std::to_string(i) + "]", 10 * i);
   for (int i = 0; i <= 2; ++i) Element("Y[" + std::to_string(i) + "]", i);
-  MainModule->Variable(LookupVariable("X[1]"))->Units = "m";
+  MainModule->Variable(LookupVariable(*MainModule, "X[1]"))->Units = "m";
   IndexVariables();
   BuildArraysTable(MainModule, true);
   TTableForm* form = TableForm(TableArrays);
@@ -55,7 +55,7 @@ TEST_F(ArraysTable, EveryElementFillsTheColumnThatNamesIt) {
   const std::vector<int> later{1, 10, 2};
   for (int i = 1; i <= 3; ++i)
     for (int j : later) Element("Z[" + std::to_string(i) + "," + std::to_string(j) + "]", 100 * i + j);
-  MainModule->Variable(LookupVariable("Z[1,10]"))->Units = "K";
+  MainModule->Variable(LookupVariable(*MainModule, "Z[1,10]"))->Units = "K";
   IndexVariables();
   BuildArraysTable(MainModule, false);
   TTableForm* form = TableForm(TableArrays);
@@ -69,7 +69,7 @@ TEST_F(ArraysTable, EveryElementFillsTheColumnThatNamesIt) {
       ASSERT_NE(c, nullptr) << name;
       EXPECT_EQ(c->Name(), "Z[i," + std::to_string(j) + "]") << name;
       EXPECT_EQ(c->Header.find("\r[K]") != std::string::npos, j == 10) << name;
-      EXPECT_EQ(MainModule->Variable(LookupVariable(name))->ArrayColumn, column) << name;
+      EXPECT_EQ(MainModule->Variable(LookupVariable(*MainModule, name))->ArrayColumn, column) << name;
       EXPECT_EQ(Cell(form, i, column), 100 * i + j) << name;
     }
 }

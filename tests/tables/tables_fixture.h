@@ -26,7 +26,6 @@ class TablesFixture : public ::testing::Test {
     DisposeAllTableWindows();
     ReleaseProblemModel();
     CreateMainProgramRecord();
-    CurrentModule = MainModule;
     x_ = AppendVariable(*MainModule, "x");
     y_ = AppendVariable(*MainModule, "y");
     z_ = AppendVariable(*MainModule, "z");
