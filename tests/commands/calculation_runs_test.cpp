@@ -131,7 +131,7 @@ TEST_F(CalculationRuns, ASolveTableAfterAnUncertaintyPropagationIsNoPropagation)
   ASSERT_FALSE(CompileForUncertainty(Request(TCommandKind::Uncertainty)).Failed());
   SilentMode = true;
   ASSERT_TRUE(RunUncertaintyRequest({"y", {{"x", "0.5", false}}})) << ErrorNumber;
-  EXPECT_DOUBLE_EQ(static_cast<double>(MainModule->Variable(LookupVariable("y"))->Uncertainty), 1);
+  EXPECT_DOUBLE_EQ(static_cast<double>(MainModule->Variable(LookupVariable(*MainModule, "y"))->Uncertainty), 1);
   EXPECT_DOUBLE_EQ(Value("z"), 0.5);
   EXPECT_TRUE(OpenProblemSolution.UncertaintyResult);
 
@@ -139,7 +139,7 @@ TEST_F(CalculationRuns, ASolveTableAfterAnUncertaintyPropagationIsNoPropagation)
   const std::int32_t w = AppendVariable(*MainModule, "w");
   ASSERT_GT(w, 0);
   ParametricColumnVars[0] = static_cast<std::int16_t>(w);
-  ParametricColumnVars[1] = static_cast<std::int16_t>(LookupVariable("z"));
+  ParametricColumnVars[1] = static_cast<std::int16_t>(LookupVariable(*MainModule, "z"));
   TTableForm* form = NewTable(TableParametric, 2, 2);
   ASSERT_NE(form, nullptr);
   for (int run = 1; run <= 2; ++run) form->SetmyCell(0, 0, run, run, 1, 1);

@@ -73,7 +73,7 @@ TEST_F(Calculator, QuestionLinesAnswerWithTheValueOfTheirExpression) {
 // The lines read the results shown: UNCERTAINTYOF gives the uncertainty entered only while the results
 // are a propagation's, until the next Solve.
 TEST_F(Calculator, UncertaintyOfGivesTheUncertaintiesOfAPropagationsResults) {
-  MainModule->Variable(LookupVariable("x"))->Uncertainty = 0.25L;
+  MainModule->Variable(LookupVariable(*MainModule, "x"))->Uncertainty = 0.25L;
   EXPECT_EQ(CalculatorEnter("?UncertaintyOf(x)"), "0");
   TCommandRequest request;
   request.Kind = TCommandKind::Uncertainty;

@@ -156,7 +156,7 @@ TEST_F(MinMax, TheProgressDialogOfARunKeepsTheLastSearchsFigures) {
   DispatchWindows().RunMinMax = [](TCalculationClock& clock) {
     CreateProgressDlg(true);
     // The search of table run 1.
-    for (const auto& [name, lower] : g_lowerLimits) MainModule->Variable(LookupVariable(name))->Lower = lower;
+    for (const auto& [name, lower] : g_lowerLimits) MainModule->Variable(LookupVariable(*MainModule, name))->Lower = lower;
     if (!PrepareMinMax(false) || !ApplyMinMaxRequest(g_request) || !CheckIndependentBounds()) return false;
     MinMaxSolve(clock, &g_final, 1);
     return true;
