@@ -152,21 +152,26 @@ void RenumberRow(TModuleRecord& m, std::int32_t row) {
 // ---- Matching: maximum transversal by depth-first augmenting paths, without recursion -----------
 
 struct TPathFrame {
-  std::int32_t Column;          // the column whose row is sought (a settled position)
-  TOccurrenceNode* Next;        // next node of the column list to look at
-  std::int32_t Chosen;          // row position handed to the frame above
+  std::int32_t Column;  // the column whose row is sought (a settled position)
+  std::int32_t Next;    // next entry of the column's rows (TMatchWork::ColumnRows) to look at
+  std::int32_t Chosen;  // row position handed to the frame above
 };
 
 struct TMatchWork {
   TWorkArray<std::uint8_t> Settled;
   TWorkArray<TPathFrame> Frames;
   TWorkArray<std::int32_t> Visited;
-  // Per column: the node from which the search for a row at an unsettled position goes on. A row
+  // The column lists as one array, in list order (the rows of column c's nodes are the entries
+  // ColumnStart[c] .. ColumnStart[c + 1] - 1; a node's Row is its row's place before the matching): the
+  // search walks them again and again, and the nodes lie scattered over the heap. The lists do not
+  // change while rows are matched.
+  std::vector<std::int32_t> ColumnStart, ColumnRows;
+  // Per column: the entry from which the search for a row at an unsettled position goes on. A row
   // that reaches a settled position stays at settled positions (swaps only exchange it with the
-  // position being settled), so the nodes before it are never free again.
-  TWorkArray<TOccurrenceNode*> FreeFrom;
-  // The rows change places in these two arrays while the matching runs (a node's Row is its row's place
-  // before the matching): the place of each row, and the row at each place. The lists follow at the end.
+  // position being settled), so the entries before it are never free again.
+  TWorkArray<std::int32_t> FreeFrom;
+  // The rows change places in these two arrays while the matching runs: the place of each row, and the
+  // row at each place. The lists follow at the end.
   TWorkArray<std::int32_t> PlaceOf, RowAt;
 };
 
@@ -182,11 +187,12 @@ inline void SwapPlaces(std::int32_t* placeOf, std::int32_t* rowAt, std::int32_t 
 // for any of them.
 bool AugmentingPath(TModuleRecord& m, TMatchWork& w, std::int32_t i, std::int32_t& visitedCount) {
   std::uint8_t* const marks = m.VisitMarks.data();
-  TOccurrenceNode* const* const columnHeads = m.ColumnHeads.data();
+  const std::int32_t* const columnStart = w.ColumnStart.data();
+  const std::int32_t* const columnRows = w.ColumnRows.data();
   const std::uint8_t* const settled = w.Settled.Data();
   TPathFrame* const frames = w.Frames.Data();
   std::int32_t* const visited = w.Visited.Data();
-  TOccurrenceNode** const freeFrom = w.FreeFrom.Data();
+  std::int32_t* const freeFrom = w.FreeFrom.Data();
   std::int32_t* const placeOf = w.PlaceOf.Data();
   std::int32_t* const rowAt = w.RowAt.Data();
   std::int32_t count = visitedCount;
@@ -195,29 +201,31 @@ bool AugmentingPath(TModuleRecord& m, TMatchWork& w, std::int32_t i, std::int32_
     visited[count++] = p;
   };
   auto freeRow = [&](std::int32_t column) -> std::int32_t {
-    TOccurrenceNode* node = freeFrom[column];
-    while (node != nullptr && settled[placeOf[node->Row]] != 0) node = node->NextInColumn;
-    freeFrom[column] = node;
-    return node != nullptr ? placeOf[node->Row] : 0;
+    std::int32_t k = freeFrom[column];
+    const std::int32_t end = columnStart[column + 1];
+    while (k < end && settled[placeOf[columnRows[k]]] != 0) ++k;
+    freeFrom[column] = k;
+    return k < end ? placeOf[columnRows[k]] : 0;
   };
   std::int32_t depth = 0;
   visit(i);
   std::int32_t found = freeRow(i);
-  if (found == 0) frames[0] = TPathFrame{i, columnHeads[i], 0};
+  if (found == 0) frames[0] = TPathFrame{i, columnStart[i], 0};
   while (found == 0 && depth >= 0) {
     TPathFrame& f = frames[depth];
-    TOccurrenceNode* node = f.Next;
-    while (node != nullptr && marks[placeOf[node->Row]] != 0) node = node->NextInColumn;
-    if (node == nullptr) {
+    std::int32_t k = f.Next;
+    const std::int32_t end = columnStart[f.Column + 1];
+    while (k < end && marks[placeOf[columnRows[k]]] != 0) ++k;
+    if (k == end) {
       --depth;  // this column has no other row: back to the column below
       continue;
     }
-    f.Next = node->NextInColumn;
-    const std::int32_t r = placeOf[node->Row];
+    f.Next = k + 1;
+    const std::int32_t r = placeOf[columnRows[k]];
     f.Chosen = r;
     visit(r);
     found = freeRow(r);
-    if (found == 0) frames[++depth] = TPathFrame{r, columnHeads[r], 0};
+    if (found == 0) frames[++depth] = TPathFrame{r, columnStart[r], 0};
     else ++depth;  // the frame of column r succeeded at once
   }
   visitedCount = count;
@@ -229,13 +237,19 @@ bool AugmentingPath(TModuleRecord& m, TMatchWork& w, std::int32_t i, std::int32_
 }
 
 void MatchEquations(TModuleRecord& m, TMatchWork& w) {
-  // The column lists do not change while rows are matched.
   const std::size_t rows = w.FreeFrom.Size();
+  w.ColumnStart.assign(rows + 1, 0);
+  w.ColumnRows.clear();
   for (std::size_t c = 0; c < rows; ++c) {
     const std::ptrdiff_t p = static_cast<std::ptrdiff_t>(c);
-    w.FreeFrom[p] = m.ColumnHeads[c];
+    w.ColumnStart[c] = static_cast<std::int32_t>(w.ColumnRows.size());
+    if (c < m.ColumnHeads.size())
+      for (const TOccurrenceNode* node = m.ColumnHeads[c]; node != nullptr; node = node->NextInColumn)
+        w.ColumnRows.push_back(node->Row);
+    w.FreeFrom[p] = w.ColumnStart[c];
     w.PlaceOf[p] = w.RowAt[p] = static_cast<std::int32_t>(c);
   }
+  w.ColumnStart[rows] = static_cast<std::int32_t>(w.ColumnRows.size());
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
     std::int32_t visitedCount = 0;
     if (AugmentingPath(m, w, i, visitedCount)) w.Settled[i] = 1;
