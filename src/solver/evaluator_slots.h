@@ -107,6 +107,39 @@ inline bool SlotRunPollsAbort() {
   return true;
 }
 
+// Asks the memory system for a variable's value, and with limits for the fields a step's clamp to its
+// limits reads. A hint to the processor only.
+[[gnu::always_inline]] inline void PrefetchVariable(const TVariableInfo& v, bool limits) {
+  __builtin_prefetch(&v.Value);
+  if (limits) {
+    __builtin_prefetch(&v.IsString);
+    __builtin_prefetch(&v.LowerVar);
+    __builtin_prefetch(&v.UpperVar);
+    __builtin_prefetch(&v.Lower);
+    __builtin_prefetch(&v.Upper);
+  }
+}
+
+// Asks the memory system for what a run of code will touch: its equation's fields and the values of the
+// variables it reads in unit (with limits, what their clamps read too): the records lie scattered over
+// the heap. A hint to the processor only: nothing a run depends on is read here, so a run gives the same
+// with or without it. Always inlined, as is PrefetchVariable: a call of a function made of hints alone
+// counts as one without effect, and the compiler drops it.
+[[gnu::always_inline]] inline void PrefetchSlotRun(const TSlotCode& code, const TModuleRecord& unit, bool limits = false) {
+  if (const TEquationRecord* eq = code.Equation) {
+    __builtin_prefetch(&eq->ConstantCount);
+    __builtin_prefetch(&eq->EvalScratch);
+    __builtin_prefetch(&eq->RelResidual);
+    __builtin_prefetch(&eq->LhsValue);
+  }
+  const std::size_t count = unit.Variables.size();
+  for (std::int32_t j = 0; j < code.VariableCount; ++j) {
+    const std::size_t k = static_cast<std::size_t>(code.Variables[j]);
+    if (k < count)
+      if (const TVariableInfo* v = unit.Variables[k].get()) PrefetchVariable(*v, limits);
+  }
+}
+
 // The slot form of one equation's code for unit (as TSlotCodes::Build makes it), for a single use; nil
 // what the code points to is kept in the vectors given. False when the code has no slot form.
 bool MakeSlotCode(const TEquationRecord& equation, const TModuleRecord& unit, TSlotCode& code,

@@ -12,6 +12,7 @@
 #include "core/warnings.h"
 #include "platform/services.h"
 #include "solver/block_solve.h"
+#include "solver/evaluator_slots.h"
 #include "core/progress_dialog.h"
 #include "solver/solver_numerics.h"
 #include "solver/work_array.h"
@@ -42,7 +43,11 @@ bool MoveBlockVariables(TBlockSolve& solve, Extended factor) {
   TModuleRecord& m = solve.Module();
   TNewtonWork& work = solve.Work;
   m.LargestChange = 0;
+  // The variables a few columns ahead are asked for while this one moves.
+  constexpr std::int32_t ColumnsAhead = 8;
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
+    if (i + ColumnsAhead <= m.RangeLast)
+      if (const TVariableInfo* ahead = m.Variable(solve.ColumnVariable(i + ColumnsAhead))) PrefetchVariable(*ahead, true);
     const std::int32_t v = solve.ColumnVariable(i);
     TVariableInfo* info = m.Variable(v);
     if (info == nullptr) {
@@ -110,7 +115,11 @@ void EvaluateBlockResiduals(TBlockSolve& solve, bool store) {
   TModuleRecord& m = solve.Module();
   m.LargestResidual = 0;
   std::int32_t j = m.RangeFirst;
+  // The equations and variables of a row a few rows ahead are asked for while this one runs.
+  constexpr std::int32_t RowsAhead = 4;
   for (std::int32_t row = m.RangeFirst; row <= m.RangeLast; ++row) {
+    if (row + RowsAhead <= m.RangeLast)
+      if (const TSlotCode* ahead = solve.RowSlotCode(row + RowsAhead)) PrefetchSlotRun(*ahead, m);
     TEquationRecord* eq = solve.RowEquation(row);
     if (eq == nullptr) {
       ReportNoEquation(m);

@@ -613,6 +613,9 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
         for (std::uintptr_t line = 0; line <= 6 * 64; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(at - line));
         __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
       }
+    if (codes != nullptr && row + RowsAhead <= m.RangeLast)
+      if (const TSlotCode* ahead = codes->Of(static_cast<std::size_t>(row + RowsAhead - m.RangeFirst)))
+        PrefetchSlotRun(*ahead, m, true);
     TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(row)];
     const TEquationRecord* refused = nullptr;
     const TSlotCode* rowCode = codes != nullptr ? codes->Of(static_cast<std::size_t>(row - m.RangeFirst)) : nullptr;
