@@ -4,8 +4,11 @@
 
 #include "commands/solve_cli.h"
 #include "platform/console_text.h"
+#include "platform/heap_pages.h"
 
 int main(int argc, char** argv) {
+  // large problems read records scattered over tens of megabytes
+  qor::platform::PrepareLargePageHeap();
   // the engine's text is Windows-1252; the terminal reads UTF-8
   qor::platform::ConvertStandardStreamsToUtf8();
   qor::commands::TSolveCliRequest request;
