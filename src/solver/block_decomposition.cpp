@@ -563,6 +563,57 @@ std::int32_t RowLength(const TModuleRecord& m, std::int32_t row) {
   return n;
 }
 
+namespace {
+
+// Moves the nodes of rows and columns 1..n to fresh storage taken in row order, keeping every list's
+// order: the nodes were made in equation order, and once the rows are permuted a row's nodes lie far
+// from the next row's, while the Jacobian build and the copy into the factors walk the rows one after
+// the other. Only for lists where every node of a column list is in a row list (a pruned set). Without
+// memory for the copies the old nodes stay, as good as before.
+void RelocateNodesInRowOrder(TModuleRecord& m, std::int32_t n) {
+  if (n < 1 || static_cast<std::size_t>(n) >= m.RowHeads.size() || static_cast<std::size_t>(n) >= m.ColumnHeads.size())
+    return;
+  std::vector<TOccurrenceNode*> old;
+  for (std::int32_t r = 1; r <= n; ++r)
+    for (TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
+      old.push_back(node);
+  std::vector<TOccurrenceNode*> fresh(old.size(), nullptr);
+  for (std::size_t k = 0; k < old.size(); ++k) {
+    fresh[k] = new (std::nothrow) TOccurrenceNode(*old[k]);
+    if (fresh[k] == nullptr) {
+      for (std::size_t j = 0; j < k; ++j) delete fresh[j];
+      return;
+    }
+  }
+  // Each old node's row link is now the way to its copy; the row lists of the copies follow the old ones.
+  std::size_t k = 0;
+  for (std::int32_t r = 1; r <= n; ++r) {
+    TOccurrenceNode* previous = nullptr;
+    for (TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(r)]; node != nullptr;) {
+      TOccurrenceNode* const next = node->NextInRow;
+      TOccurrenceNode* const copy = fresh[k++];
+      copy->NextInRow = nullptr;
+      copy->NextInColumn = nullptr;
+      if (previous == nullptr) m.RowHeads[static_cast<std::size_t>(r)] = copy;
+      else previous->NextInRow = copy;
+      previous = copy;
+      node->NextInRow = copy;
+      node = next;
+    }
+  }
+  for (std::int32_t c = 1; c <= n; ++c) {
+    TOccurrenceNode** link = &m.ColumnHeads[static_cast<std::size_t>(c)];
+    for (TOccurrenceNode* node = *link; node != nullptr; node = node->NextInColumn) {
+      *link = node->NextInRow;
+      link = &node->NextInRow->NextInColumn;
+    }
+    *link = nullptr;
+  }
+  for (TOccurrenceNode* node : old) delete node;
+}
+
+}  // namespace
+
 void BlockEquationSet(TModuleRecord& m) {
   const std::int32_t n = m.UnknownCount;
   if (n > ArrayRoom(m) || n < 0) {
@@ -610,8 +661,10 @@ void BlockEquationSet(TModuleRecord& m) {
       }
 
   if (!PermuteRows(m, blocks.Order.Data()) || !PermuteColumns(m, blocks.Order.Data())) return;
-  if (m.EquationCount == m.UnknownCount) PruneToBlocks(m);
+  const bool pruned = m.EquationCount == m.UnknownCount;
+  if (pruned) PruneToBlocks(m);
   SortOccurrenceLists(m);
+  if (pruned) RelocateNodesInRowOrder(m, n);
   RecordDecomposition(m, std::move(inputs));
 }
 
