@@ -322,6 +322,30 @@ TEST(SlotCodeTest, LanesTakeTheResidualsRunOnlyAtTheValuesItRead) {
   }
 }
 
+// Lane l of lanes made on e, whose variable is name, gives what the evaluator's run gives with that
+// variable at the lane's value: the same result, and applied it leaves the left side, the relative
+// residual and the right side that run leaves.
+void ExpectLaneIsTheEvaluatorsRun(TProblem& p, TEquationRecord* e, const TLaneRuns& lanes, int l, const char* name) {
+  SCOPED_TRACE(name);
+  TVariableInfo& v = p.V(name);
+  const Extended before = v.Value;
+  v.Value = lanes.Values[static_cast<std::size_t>(l)];
+  TSolveContext context;
+  context.Unit = MainModule;
+  const Extended result = EvaluateEquation(e, 0, context);
+  v.Value = before;
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(lanes.Results[static_cast<std::size_t>(l)], result);
+  const Extended lhs = e->LhsValue, relative = e->RelResidual;
+  e->LhsValue = 4;
+  TSolveContext laneContext;
+  laneContext.Unit = MainModule;
+  ApplyLaneRun(*e, lanes, l, laneContext);
+  EXPECT_EQ(e->LhsValue, lhs);
+  EXPECT_EQ(e->RelResidual, relative);
+  EXPECT_EQ(laneContext.LastRightSide, context.LastRightSide);
+}
+
 // Lanes of other values in turn (zero, negative, tiny, large) on codes with several operators between
 // the lanes' variables, each against the evaluator's run of that lane.
 TEST(SlotCodeTest, LanesOfManyValuesMatchTheEvaluator) {
@@ -355,25 +379,7 @@ TEST(SlotCodeTest, LanesOfManyValuesMatchTheEvaluator) {
       ErrorEquation = nullptr;
       if (!EvaluateLanes(*e, MainModule, code, lanes)) continue;  // a lane divides by 0 or raises a base that is not positive
       anyMade = true;
-      for (int l = 0; l < 3; ++l) {
-        TVariableInfo& v = p.V(names[l]);
-        const Extended before = v.Value;
-        v.Value = trial * (l + 1);
-        TSolveContext context;
-        context.Unit = MainModule;
-        const Extended result = EvaluateEquation(e, 0, context);
-        v.Value = before;
-        ASSERT_EQ(ErrorNumber, 0);
-        EXPECT_EQ(lanes.Results[static_cast<std::size_t>(l)], result) << names[l];
-        const Extended lhs = e->LhsValue, relative = e->RelResidual;
-        e->LhsValue = 4;
-        TSolveContext laneContext;
-        laneContext.Unit = MainModule;
-        ApplyLaneRun(*e, lanes, l, laneContext);
-        EXPECT_EQ(e->LhsValue, lhs) << names[l];
-        EXPECT_EQ(e->RelResidual, relative) << names[l];
-        EXPECT_EQ(laneContext.LastRightSide, context.LastRightSide) << names[l];
-      }
+      for (int l = 0; l < 3; ++l) ExpectLaneIsTheEvaluatorsRun(p, e, lanes, l, names[l]);
     }
   }
   EXPECT_TRUE(anyMade);
@@ -409,25 +415,7 @@ TEST(SlotCodeTest, LanesOfEveryCountMatchTheEvaluator) {
       ErrorNumber = 0;
       ErrorEquation = nullptr;
       ASSERT_TRUE(EvaluateLanes(*e, MainModule, code, lanes));
-      for (int l = 0; l < k; ++l) {
-        TVariableInfo& v = p.V(names[l]);
-        const Extended before = v.Value;
-        v.Value = lanes.Values[static_cast<std::size_t>(l)];
-        TSolveContext context;
-        context.Unit = MainModule;
-        const Extended result = EvaluateEquation(e, 0, context);
-        v.Value = before;
-        ASSERT_EQ(ErrorNumber, 0);
-        EXPECT_EQ(lanes.Results[static_cast<std::size_t>(l)], result) << names[l];
-        const Extended lhs = e->LhsValue, relative = e->RelResidual;
-        e->LhsValue = 4;
-        TSolveContext laneContext;
-        laneContext.Unit = MainModule;
-        ApplyLaneRun(*e, lanes, l, laneContext);
-        EXPECT_EQ(e->LhsValue, lhs) << names[l];
-        EXPECT_EQ(e->RelResidual, relative) << names[l];
-        EXPECT_EQ(laneContext.LastRightSide, context.LastRightSide) << names[l];
-      }
+      for (int l = 0; l < k; ++l) ExpectLaneIsTheEvaluatorsRun(p, e, lanes, l, names[l]);
     }
   }
 }
