@@ -601,9 +601,11 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
   std::array<TOccurrenceNode*, TLaneRuns::MaxLanes> laneNodes{};
   std::array<Extended, TLaneRuns::MaxLanes> steps{};
   std::array<int, TLaneRuns::MaxLanes> laneOf{};  // -1: no run, the derivative is 1.0
-  // The rows' lists lie scattered over the heap, each row's nodes together (made one after the other,
-  // each below the one made after it): the memory around the head of a row a few rows ahead is asked
-  // for while this row is worked on (a hint to the processor, nothing is read).
+  // The rows' lists lie scattered over the heap, each row's nodes together: as AddOccurrence makes them,
+  // below the row's head (each below the one made after it); once a pruned decomposition has moved them,
+  // one row after the other from the head up, where the processor's own prefetch follows them. The
+  // memory around the head of a row a few rows ahead is asked for while this row is worked on (a hint to
+  // the processor, nothing is read).
   constexpr std::int32_t RowsAhead = 3;
   const std::int32_t lastHead = static_cast<std::int32_t>(m.RowHeads.size()) - 1;
   for (std::int32_t row = m.RangeFirst; row <= m.RangeLast && NoError(); ++row) {
