@@ -116,14 +116,6 @@ void TranslateIndexedSum(std::string& text, TCallFrame& frame, char op, TCompile
     SumSyntaxError(msg::SyntaxErrorDetectedCannot, frame, product);
     return;
   }
-  const std::string upperIndex = UpperName30(indexName);
-  for (const std::string& loopIndex : DuplicateIndexNames) {
-    if (loopIndex == upperIndex) {
-      SetError(msg::VariableCurrentlyUsedIndex, upperIndex, upperIndex, frame.Upper + " function");
-      MessageHelpContext = 102;
-      return;
-    }
-  }
 
   auto record = std::make_unique<TSumRecord>();
   record->LowText = lowText.substr(0, SumLimitLength);

@@ -1,6 +1,8 @@
 #include "compiler/duplicate_loops.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "compiler/builtin_calls.h"
 #include "compiler/compile_state.h"
@@ -15,6 +17,7 @@
 #include "core/numeric.h"
 #include "core/problem_model.h"
 #include "core/settings.h"
+#include "core/text_helpers.h"
 
 namespace qor {
 
@@ -40,6 +43,48 @@ void CheckDuplicateIndexName(const std::string& name, TCompileState& state) {
     }
 }
 
+// The index of a SUM or PRODUCT in a body statement may not be the index of a loop of the chain: the
+// loop's value would replace it in the statement before the SUM is read. Checked on the statement as
+// written; message 224 names the index (upper case) and the function.
+void CheckSumIndexNames(const std::string& text, TCompileState& state) {
+  const std::string upper = UpperText(text);
+  for (const char* function : {"SUM", "PRODUCT"}) {
+    const std::size_t length = std::char_traits<char>::length(function);
+    for (std::size_t at = upper.find(function); at != std::string::npos; at = upper.find(function, at + 1)) {
+      if (at > 0 && !IsDelimiterChar(text[at - 1])) continue;
+      std::size_t open = at + length;
+      while (open < text.size() && text[open] == ' ') ++open;
+      if (open >= text.size() || text[open] != '(') continue;
+      // The second argument at the call's own depth, up to its "=".
+      int depth = 0;
+      bool quoted = false;
+      std::size_t second = std::string::npos;
+      for (std::size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '(' || c == '[') ++depth;
+        if (c == ')' || c == ']') {
+          if (--depth == 0) break;
+        }
+        if (depth == 1 && c == ArgumentSeparator) {
+          if (second != std::string::npos) break;
+          second = i + 1;
+        } else if (depth == 1 && c == '=' && second != std::string::npos) {
+          const std::string index = UpperName30(TrimBlanks(std::string_view(text).substr(second, i - second)));
+          for (const TOpenDuplicate& loop : state.Work->DuplicateLoops)
+            if (!index.empty() && UpperName30(loop.IndexName) == index) {
+              SetError(msg::VariableCurrentlyUsedIndex, index, index, std::string(function) + " function");
+              MessageHelpContext = HelpDuplicate;
+              return;
+            }
+          break;
+        }
+      }
+    }
+  }
+}
+
 // The bound text with the enclosing loops' indices replaced, evaluated as an integer expression.
 std::int32_t EvaluateDuplicateBound(std::size_t level, std::string text, bool& ok, TCompileState& state) {
   ok = false;
@@ -59,6 +104,8 @@ std::int32_t EvaluateDuplicateBound(std::size_t level, std::string text, bool& o
 
 void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statement, TCompileState& state) {
   std::string text = statement.Text;
+  CheckSumIndexNames(text, state);
+  if (ErrorNumber != 0) return;
   const bool firstPass = SubstituteDuplicateIndices(0, text, state);
   state.StatementPosition = statement.Position;
   state.StatementEnd = statement.End;

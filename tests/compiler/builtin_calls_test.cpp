@@ -193,13 +193,20 @@ TEST_F(BuiltinCalls, AKnownSumLimitIsWrittenIntoTheStoredTextAndMarksTheEquation
 }
 
 TEST_F(BuiltinCalls, ASumIndexThatADuplicateLoopUsesIsRefused) {
-  DuplicateIndexNames = {"I"};
-  EXPECT_EQ(Compile("y=SUM(x[i],i=1,3)"), 224);
-  EXPECT_EQ(MessageParams[1], "I");
-  EXPECT_EQ(MessageParams[2], "I");
-  EXPECT_EQ(MessageParams[3], "SUM function");
-  EXPECT_EQ(LastHelp(), 102);
-  EXPECT_EQ(Compile("y=SUM(x[k],k=1,3)"), 0);
+  // The loop's index, in any letter case, and inside a nested loop.
+  for (const char* text : {"DUPLICATE i=1,3\r\ny[i]=SUM(x[i],i=1,3)\r\nEND",
+                           "DUPLICATE i=1,3\r\ny[i]=PRODUCT(x[I],I=1,3)\r\nEND",
+                           "DUPLICATE i=1,2\r\nDUPLICATE j=1,2\r\nz[i,j]=SUM(x[i],i=1,3)\r\nEND\r\nEND"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Compile(text), 224);
+    EXPECT_EQ(MessageParams[1], "I");
+    EXPECT_EQ(MessageParams[2], "I");
+    EXPECT_EQ(MessageParams[3], std::string(text).find("PRODUCT") != std::string::npos ? "PRODUCT function" : "SUM function");
+    EXPECT_EQ(LastHelp(), 102);
+  }
+  // Another index inside the loop, and the same index once the loop has ended.
+  EXPECT_EQ(Compile("DUPLICATE i=1,3\r\ny[i]=SUM(x[k],k=1,3)\r\nEND"), 0);
+  EXPECT_EQ(Compile("DUPLICATE i=1,3\r\nx[i]=i\r\nEND\r\ny=SUM(x[i],i=1,3)"), 0);
 }
 
 TEST_F(BuiltinCalls, SumExpansionStaysWithinItsLimits) {

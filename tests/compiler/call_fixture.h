@@ -41,7 +41,6 @@ class CallTest : public CompilerTest {
     DisposeLookupFileList();
     SetLookupFileLoader(nullptr);
     SetExternalFunctionFinder(nullptr);
-    DuplicateIndexNames.clear();
     ConvertTempNoted = false;
     IntegrationSettings = TIntegrationSettings{};
     UnitSettings = TUnitSettings{};
