@@ -59,7 +59,7 @@ int CountTermDivisions(const std::string& term) {
 }
 
 // One term: adds its dimension to vector and returns its factor.
-Extended ParseUnitTerm(std::string term, TDimensionVector& vector) {
+Extended ParseUnitTerm(std::string term, TDimensionVector& vector, bool lastDefinition) {
   bool denominator = false;
   if (!term.empty() && term[0] == '/') {
     denominator = true;
@@ -87,7 +87,7 @@ Extended ParseUnitTerm(std::string term, TDimensionVector& vector) {
   };
   auto applyName = [&](std::size_t nameEnd) {
     TDimensionVector e;
-    const Extended f = FindUnit(UpperCaseName(std::string_view(term).substr(0, nameEnd)), e);
+    const Extended f = FindUnit(UpperCaseName(std::string_view(term).substr(0, nameEnd)), e, lastDefinition);
     apply(f, e, denominator);
   };
 
@@ -131,7 +131,7 @@ Extended ParseUnitTerm(std::string term, TDimensionVector& vector) {
         return 1.0L;
       }
       TDimensionVector e;
-      Extended f = FindUnit(UpperCaseName(std::string_view(term).substr(0, i)), e);
+      Extended f = FindUnit(UpperCaseName(std::string_view(term).substr(0, i)), e, lastDefinition);
       Extended power = 0;
       int errorPosition = 0;
       StrToReal(term.substr(i, runEnd - i), power, errorPosition);
@@ -244,7 +244,7 @@ bool CheckDimensions(const TDimensionVector& from, const TDimensionVector& to, c
 
 }  // namespace
 
-Extended ParseUnitExpression(const std::string& input, TDimensionVector& vector) {
+Extended ParseUnitExpression(const std::string& input, TDimensionVector& vector, bool lastDefinition) {
   Extended factor = 1.0L;
   vector.fill(0.0L);
   std::string text = input;
@@ -265,7 +265,7 @@ Extended ParseUnitExpression(const std::string& input, TDimensionVector& vector)
         if (!head.empty() && head[0] == '/') prefix.push_back('/');
         const bool headIsDivisor = !head.empty() && head.back() == '/';
         if (!head.empty() && (head[0] == '-' || head[0] == '*')) head.erase(0, 1);
-        factor *= ParseUnitTerm(head, vector);
+        factor *= ParseUnitTerm(head, vector, lastDefinition);
         text.erase(0, pos);
         if (headIsDivisor) text.insert(text.begin() + 1, '/');  // the group is a denominator
         pos = 0;
@@ -282,7 +282,7 @@ Extended ParseUnitExpression(const std::string& input, TDimensionVector& vector)
       std::string group = prefix + text.substr(open + 1, pos - open - 1);
       if (group.compare(0, 2, "//") == 0) group.erase(0, 1);
       group = TrimBlanks(group);
-      factor *= ParseUnitTerm(group, vector);
+      factor *= ParseUnitTerm(group, vector, lastDefinition);
       std::string rest = text.substr(pos + 1);
       DeleteLeadingBlanks(rest);
       if (!rest.empty() && rest[0] == '^') {
@@ -296,7 +296,7 @@ Extended ParseUnitExpression(const std::string& input, TDimensionVector& vector)
       ++pos;
     }
   }
-  if (!text.empty()) factor *= ParseUnitTerm(text, vector);
+  if (!text.empty()) factor *= ParseUnitTerm(text, vector, lastDefinition);
   return factor;
 }
 
@@ -306,7 +306,6 @@ void ConvertUnits(const std::string& fromText, const std::string& toText, Extend
   std::string from = fromText, to = toText;
   StripUnitBrackets(from);
   StripUnitBrackets(to);
-  SearchUnitsBackward = false;
 
   RemoveQuoteMarks(from);
   StarsToHyphens(from);
@@ -320,15 +319,13 @@ void ConvertUnits(const std::string& fromText, const std::string& toText, Extend
 
   if (!CheckDimensions(fromVector, toVector, from, to)) {
     // Names defined twice (oz, ton): try their last definitions, first in From, then in To as well.
-    SearchUnitsBackward = true;
     ErrorNumber = 0;
-    fromFactor = ParseUnitExpression(from, fromVector);
+    fromFactor = ParseUnitExpression(from, fromVector, true);
     if (ErrorNumber == 0 && !CheckDimensions(fromVector, toVector, from, to)) {
       ErrorNumber = 0;
-      toFactor = ParseUnitExpression(to, toVector);
+      toFactor = ParseUnitExpression(to, toVector, true);
       if (ErrorNumber == 0) CheckDimensions(fromVector, toVector, from, to);
     }
-    SearchUnitsBackward = false;
   }
 
   if (ErrorNumber != 0) {

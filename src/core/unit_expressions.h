@@ -16,8 +16,9 @@ inline constexpr char UnaryMinusChar = static_cast<char>(192);
 inline constexpr char MiddleDotChar = static_cast<char>(183);
 
 // The factor to SI of a unit text; its dimension goes to exponents. Sets ErrorNumber on failure (1, 3,
-// 345, 346, 347, 348, 349, 350, 376); the factor is then not meaningful.
-Extended ParseUnitExpression(const std::string& text, TDimensionVector& exponents);
+// 345, 346, 347, 348, 349, 350, 376); the factor is then not meaningful. Each unit name is found at its
+// first definition, or at its last with lastDefinition (names defined twice: oz, ton).
+Extended ParseUnitExpression(const std::string& text, TDimensionVector& exponents, bool lastDefinition = false);
 
 // The factor such that a value in From times the factor is the value in To, and its text. Does nothing
 // while ErrorNumber is not 0 on entry (callers clear it first); after a parse error the outputs are left

@@ -214,10 +214,10 @@ void DisposeUnitList() { UnitList.Clear(); }
 
 // ---- Lookup ---------------------------------------------------------------------------------------
 
-Extended FindUnit(std::string_view upperName, TDimensionVector& exponents) {
+Extended FindUnit(std::string_view upperName, TDimensionVector& exponents, bool lastDefinition) {
   upperName = TrimBlanksView(upperName);
   exponents.fill(0.0L);
-  if (const TUnitDefinition* unit = UnitList.Find(upperName, SearchUnitsBackward)) {
+  if (const TUnitDefinition* unit = UnitList.Find(upperName, lastDefinition)) {
     exponents = unit->Exponents;
     return unit->Factor;
   }

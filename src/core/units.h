@@ -1,7 +1,6 @@
 // Unit definitions: the list of units read from UNITS.TXT (or from the units block of a distributable
 // program), the lookup of a unit by name in either search direction, and the text form of a dimension.
-// The list itself (UnitList) and the search direction (SearchUnitsBackward) are program-wide state in
-// core/globals.h.
+// The list itself (UnitList) is program-wide state in core/globals.h.
 //
 // This header holds types and declarations only and includes nothing of the program-wide state, so that
 // core/globals.h can include it.
@@ -102,11 +101,11 @@ std::string FindUnitsFile(const std::string& folder);
 // Frees every definition.
 void DisposeUnitList();
 
-// Looks a unit up in UnitList in the direction SearchUnitsBackward gives. The name is upper case (leading
+// Looks a unit up in UnitList: its first definition, or its last with lastDefinition. The name is upper case (leading
 // and trailing blanks are ignored). Returns the unit's factor and sets its exponents; on failure returns 1
 // with all exponents 0 and sets ErrorNumber 346 (347 when the name holds "*") with help context 182.
 // The name DIMENSIONLESS is always found: factor 1, no dimension.
-Extended FindUnit(std::string_view upperName, TDimensionVector& exponents);
+Extended FindUnit(std::string_view upperName, TDimensionVector& exponents, bool lastDefinition = false);
 
 // Text of a dimension vector, for example "(L-M/T^2)"; "()" for no dimension.
 std::string DimensionText(const TDimensionVector& exponents);

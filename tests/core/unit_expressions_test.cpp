@@ -39,7 +39,6 @@ class UnitExpressionsTest : public ::testing::Test {
     ErrorNumber = 0;
     MessageHelpContext = 0;
     for (auto& p : MessageParams) p.clear();
-    SearchUnitsBackward = false;
   }
 };
 
@@ -152,7 +151,6 @@ TEST_F(UnitExpressionsTest, ConvertUnitsExamples) {
     EXPECT_EQ(ErrorNumber, 0) << c.from << " -> " << c.to;
     ExpectFactor(f, c.factor, std::string(c.from) + " -> " + c.to);
     EXPECT_EQ(text, c.text) << c.from << " -> " << c.to;
-    EXPECT_FALSE(SearchUnitsBackward);
   }
 }
 
@@ -168,7 +166,6 @@ TEST_F(UnitExpressionsTest, DimensionMismatchGivesOneAndTheMessage) {
   EXPECT_EQ(MessageParams[3], "kg");
   EXPECT_EQ(MessageParams[4], "(M)");
   EXPECT_EQ(MessageHelpContext, 181);
-  EXPECT_FALSE(SearchUnitsBackward);
 
   // The unary-minus mark is shown as "-" in the message.
   Clear();

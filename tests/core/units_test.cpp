@@ -43,7 +43,6 @@ class UnitsTest : public ::testing::Test {
     ErrorNumber = 0;
     MessageHelpContext = 0;
     for (auto& p : MessageParams) p.clear();
-    SearchUnitsBackward = false;
     DistributableMode = false;
     folder_ = fs::temp_directory_path() /
               ("qor_units_test_" + std::to_string(::getpid()) + "_" +
@@ -55,7 +54,6 @@ class UnitsTest : public ::testing::Test {
     fs::remove_all(folder_);
     UnitList.Clear();
     DistributableMode = false;
-    SearchUnitsBackward = false;
     ErrorNumber = 0;
     ProgramFolder = savedProgramFolder_;
     UnitsBlockFile.clear();
@@ -435,10 +433,9 @@ TEST_F(UnitsTest, FindUnitDirectionsAndFailures) {
   for (const Case& c : cases) {
     ErrorNumber = 0;
     MessageHelpContext = 0;
-    SearchUnitsBackward = c.backward;
     TDimensionVector e;
     e.fill(7);
-    EXPECT_EQ(FindUnit(c.name, e), c.factor) << c.name;
+    EXPECT_EQ(FindUnit(c.name, e, c.backward), c.factor) << c.name;
     EXPECT_EQ(e, c.dims) << c.name;
     EXPECT_EQ(ErrorNumber, c.error) << c.name;
     if (c.error != 0) {
