@@ -53,8 +53,8 @@ std::string CompanionFileName(const std::string& fileName);
 
 // ---- Writer ------------------------------------------------------------------------------------
 // The state a save shares with its section routines. Sections append to Out; the writer flushes it to
-// the temporary file after every section (and whenever it holds more than a megabyte); a failed flush
-// sets SaveAborted, and the sections after it are skipped.
+// the temporary file after every section (and whenever it holds more than a megabyte); a failed write
+// sets Aborted, and the sections after it are skipped.
 struct TProblemFileWriter {
   TByteWriter Out;
   bool OldForm = false;    // the 5.182 form
@@ -62,7 +62,9 @@ struct TProblemFileWriter {
   int Fd = -1;
   std::string TempName;
   std::string FileName;
-  // Writes what Out holds; false (SaveAborted set, the error shown once) when the write fails.
+  // A write failed: the error was shown once and nothing more is written.
+  bool Aborted = false;
+  // Writes what Out holds; false (Aborted set, the error shown once) when the write fails.
   bool Flush();
   // Flushes when Out has grown large; the sections call it inside long loops.
   bool FlushIfLarge();

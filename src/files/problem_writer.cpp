@@ -37,9 +37,9 @@ std::string EditorText() {
   return editor != nullptr ? editor->Text() : std::string();
 }
 
-void Fail(int code) {
-  if (SaveAborted) return;
-  SaveAborted = true;
+void Fail(TProblemFileWriter& w, int code) {
+  if (w.Aborted) return;
+  w.Aborted = true;
   ShowIOError(code);
 }
 
@@ -47,7 +47,7 @@ void Fail(int code) {
 bool OpenTemporary(TProblemFileWriter& w) {
   const int fd = CreateTemporaryBeside(w.FileName, w.TempName);
   if (fd < 0) {
-    Fail(IoCodeOfErrno(errno));
+    Fail(w, IoCodeOfErrno(errno));
     return false;
   }
   w.Fd = fd;
@@ -70,7 +70,7 @@ bool Commit(TProblemFileWriter& w) {
   const int code = CommitTemporary(w.Fd, w.TempName, w.FileName);
   w.Fd = -1;
   if (code != 0) {
-    Fail(code);
+    Fail(w, code);
     w.TempName.clear();
     return false;
   }
@@ -113,7 +113,7 @@ void WriteFullForm(TProblemFileWriter& w) {
     WriteTableBlock(out, TableKindToTag(TableLookup), false);
     WriteTableBlock(out, TableKindToTag(TableArrays), false);
   } else {
-    for (std::int32_t kind = TableParametric; kind <= TableArrays && !SaveAborted; ++kind) {
+    for (std::int32_t kind = TableParametric; kind <= TableArrays && !w.Aborted; ++kind) {
       WriteTableSection(w, kind);
       if (!w.Flush()) return;
     }
@@ -155,7 +155,7 @@ void WriteLibraryForm(TProblemFileWriter& w) {
 void SetFileWriteHook(TFileWriteHook hook) { g_writeHook = hook; }
 
 bool TProblemFileWriter::Flush() {
-  if (SaveAborted) return false;
+  if (Aborted) return false;
   const std::string& bytes = Out.Bytes();
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -163,7 +163,7 @@ bool TProblemFileWriter::Flush() {
     const ssize_t n = WriteBytes(Fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      Fail(n < 0 && errno != 0 ? IoCodeOfErrno(errno) : MsgIoError);
+      Fail(*this, n < 0 && errno != 0 ? IoCodeOfErrno(errno) : MsgIoError);
       return false;
     }
     done += static_cast<std::size_t>(n);
@@ -205,7 +205,6 @@ std::string NoUnitCheckDirective() {
 }
 
 bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars, bool autosave) {
-  SaveAborted = false;
   for (std::int32_t kind : {TableParametric, TableLookup})
     if (TTableForm* form = TableForm(kind); form != nullptr && TableCount(kind) > 0) form->MultipleTableRefresh();
 
@@ -236,7 +235,7 @@ bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars
       WriteFullForm(w);
       break;
   }
-  if (SaveAborted || !Commit(w)) {
+  if (w.Aborted || !Commit(w)) {
     DiscardTemporary(w);
     return false;
   }

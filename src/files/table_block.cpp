@@ -437,7 +437,7 @@ void WriteTableSection(TProblemFileWriter& wr, std::int32_t kind) {
   w.I32(count);
   w.U8(records ? 1 : 0);
   w.I32(records ? form->CurrentTable : 1);
-  for (std::int32_t i = 1; i <= count && !SaveAborted; ++i) {
+  for (std::int32_t i = 1; i <= count && !wr.Aborted; ++i) {
     TBlockSource src{form->FirstColumn, TableRows[k], TableColumns[k], &form->RowInfo};
     if (records) {
       TTableRecord& t = *(*list)[static_cast<std::size_t>(i - 1)];

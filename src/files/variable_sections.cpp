@@ -218,7 +218,7 @@ void WriteModuleRecords(TProblemFileWriter& wr) {
     if (ModuleList[i] && ModuleList[i]->Defined != 0 && ModuleList[i]->FromLibrary == 0) units.push_back(ModuleList[i].get());
   w.I16(static_cast<std::int16_t>(units.size()));
   for (TModuleRecord* m : units) {
-    if (SaveAborted) break;
+    if (wr.Aborted) break;
     w.ShortString(m->Name, 30);
     w.U8(m->FromLibrary);
     w.U8(m->Defined);
