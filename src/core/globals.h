@@ -137,9 +137,6 @@ inline void ClearHelmholtzState() { HelmholtzState.fill(999); }
 // ---- Unit definitions (core/units.h) -----------------------------------------------------------
 // The unit definitions in file order, read at start-up by ReadUnitsFile and freed by DisposeUnitList.
 inline TUnitList UnitList;
-// Lookup direction of FindUnit: false finds the first definition of a name, true the last. Only
-// ConvertUnits sets it, for its retry with names defined twice (oz, ton).
-inline bool SearchUnitsBackward = false;
 // A distributable program's own file and the offset of its units block there; the start-up code sets
 // them before ReadUnitsFile when DistributableMode is set.
 inline std::string UnitsBlockFile;
@@ -251,8 +248,6 @@ inline bool RecordingMacro = false;
 // ---- Problem files (files/problem_file.h) -------------------------------------------------------
 // The version this program writes into problem files.
 inline const std::string ProgramVersion = "6.546";
-// A save's write failed; the writer stops before every further section. Lives for one save.
-inline bool SaveAborted = false;
 // Stop a table run at the first warning (on from start-up; a problem file sets it).
 inline bool StopOnWarning = true;
 // The custom colours of the colour dialog that the table, plot and diagram dialogs share.
@@ -292,9 +287,6 @@ inline bool PrinterLandscape = false;
 inline bool ConstantsCommandEnabled = true;
 
 // ---- Built-in and table-function calls (compiler/builtin_calls.h) -------------------------------
-// Upper-case index names of the DUPLICATE loops being expanded (innermost last); a SUM or PRODUCT may
-// not use one of them as its index (message 224).
-inline std::vector<std::string> DuplicateIndexNames;
 // The letter of the imaginary unit in complex mode: "i", or "j" with the imaginary-j preference.
 inline std::string ImaginaryUnit = "i";
 

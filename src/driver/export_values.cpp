@@ -74,7 +74,7 @@ bool ValueText(const std::string& rawName, std::string& text) {
   return true;
 }
 
-void ExportOne(const std::string& directive, std::int32_t run) {
+void ExportOne(const std::string& directive, std::int32_t run, std::int32_t firstRun) {
   std::string entry = TrimLeadingBlanks(directive);
   bool append = false;
   if (UpperText(entry.substr(0, 2)) == "/A") {
@@ -100,7 +100,7 @@ void ExportOne(const std::string& directive, std::int32_t run) {
     if (path.empty()) return;
   }
   std::error_code ec;
-  const bool extend = (FirstRun < run || append) && (clipboard || std::filesystem::is_regular_file(path, ec));
+  const bool extend = (firstRun < run || append) && (clipboard || std::filesystem::is_regular_file(path, ec));
 
   std::string out;
   if (!clipboard && !extend && extension == ".TXT") {
@@ -139,11 +139,11 @@ void ExportOne(const std::string& directive, std::int32_t run) {
 
 }  // namespace
 
-void ExportVariables(const std::vector<std::string>& directives, std::int32_t run) {
+void ExportVariables(const std::vector<std::string>& directives, std::int32_t run, std::int32_t firstRun) {
   if (MainModule == nullptr) return;
   std::int32_t kept = 0;  // an unknown variable (564) does not stop the export
   for (const std::string& directive : directives) {
-    ExportOne(directive, run);
+    ExportOne(directive, run, firstRun);
     if (ErrorNumber == msg::VariableExportDirectiveNot) {
       kept = ErrorNumber;
       ErrorNumber = 0;

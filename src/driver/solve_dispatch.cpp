@@ -177,7 +177,7 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch, 
       DispatchWindows().ShowWarningsWindow();
   }
   if (!requests.ExportDirectives.empty() && ErrorNumber <= 0) {
-    ExportVariables(requests.ExportDirectives, 0);
+    ExportVariables(requests.ExportDirectives, 0, 0);
     ReportResultsStepError(savedErrorNumber, resultsError);
   }
   const bool focus = ErrorNumber == 0;

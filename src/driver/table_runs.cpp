@@ -227,11 +227,11 @@ void StoreRunResults(TTableForm& form, std::int32_t run) {
 
 // Whether the block analysis is repeated for every run: a column that is an input in one run of the
 // range and an output in another.
-bool DecideReblocking(const TTableForm& form) {
+bool DecideReblocking(const TTableForm& form, std::int32_t firstRun, std::int32_t lastRun) {
   for (const TTableColumn* c = form.FirstColumn; c != nullptr; c = c->Next.get()) {
-    if (!c->HasSlot(FirstRun)) continue;
-    const std::uint8_t first = c->Status[static_cast<std::size_t>(FirstRun)];
-    for (std::int32_t r = FirstRun + 1; r <= LastRun && c->HasSlot(r); ++r)
+    if (!c->HasSlot(firstRun)) continue;
+    const std::uint8_t first = c->Status[static_cast<std::size_t>(firstRun)];
+    for (std::int32_t r = firstRun + 1; r <= lastRun && c->HasSlot(r); ++r)
       if (c->Status[static_cast<std::size_t>(r)] != first) return true;
   }
   return ControlKeyDown();
@@ -315,18 +315,20 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     return TTableRunsEnd::RunsTried;
   }
   const std::int32_t rows = std::max(TableRows[TableParametric], 0);
+  // The range asked for, brought inside the table; the dialogs show it as it was run.
   if (FirstRun < 1 || FirstRun > rows) FirstRun = 1;
   LastRun = std::clamp(LastRun, FirstRun, std::max(rows, 1));
+  const std::int32_t firstRun = FirstRun, lastRun = LastRun;
 
   ErrorEquation = nullptr;
-  std::int32_t run = FirstRun - 1;
+  std::int32_t run = firstRun - 1;
   // The equations are checked as the first run sees them.
   TRunNamer named(counters);
-  named.Name(FirstRun);
+  named.Name(firstRun);
   TCompileRequest check;
   check.CheckOnly = true;
   check.Uncertainty = uncertainty;
-  check.Run = FirstRun;
+  check.Run = firstRun;
   TCompileOutcome compiled = CompileProgram(OpenProblemRecords, check);
   if (compiled.Failed() || ErrorNumber > 0) {
     MainModule->ProblemEquation = nullptr;
@@ -351,13 +353,14 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   runs.MinMaxSearch = minMaxSearch;
   runs.Uncertainty = uncertainty;
   runs.UncertaintyTable = uncertainty;
-  runs.Run = FirstRun;
+  runs.Run = firstRun;
+  runs.FirstRun = firstRun;
   SolveSingleEquations(true, runs);
   ++counters.BlockAnalyses;
   TRunState state;
   state.Save(*MainModule);
   AbortRequested = false;
-  for (std::int32_t r = FirstRun; r <= LastRun; ++r) form->ClearTableRun(r);
+  for (std::int32_t r = firstRun; r <= lastRun; ++r) form->ClearTableRun(r);
   calculation.Restart();
   std::string warned, constrained;
   bool reblock = true;
@@ -411,7 +414,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
       SetValuesFromGuesses();
       if (ErrorNumber <= 0) {
         const TSolverClock clock(counters.SolverSeconds);
-        MinMaxSolve(calculation, nullptr, run);
+        MinMaxSolve(calculation, nullptr, run, firstRun);
       }
     } else if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) {
       SetValuesFromGuesses();
@@ -430,6 +433,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         solve.Uncertainty = uncertainty;
         solve.UncertaintyTable = uncertainty;
         solve.Run = run;
+        solve.FirstRun = firstRun;
         SolveProgramUnit(solve);
         if (uncertainty && ErrorNumber <= 0) RunUncertainty(*form, run, solve);
       }
@@ -469,16 +473,16 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
       if (UpdateGuessesAfterRun) UpdateGuesses(-1);
     }
     if (ErrorNumber > 0) AbortRequested = true;
-    if (run == FirstRun) reblock = DecideReblocking(*form);
-    ExportVariables(compiled.Requests.ExportDirectives, run);
-  } while (run < LastRun && !AbortRequested && ErrorNumber <= 0);
+    if (run == firstRun) reblock = DecideReblocking(*form, firstRun, lastRun);
+    ExportVariables(compiled.Requests.ExportDirectives, run, firstRun);
+  } while (run < lastRun && !AbortRequested && ErrorNumber <= 0);
 
   // $SaveLookup: once, after all runs.
   SaveLookupTables(compiled.Requests);
 
   if (TTableForm* integral = TableForm(TableIntegral)) {
     integral->Tabs.clear();
-    for (std::int32_t n = FirstRun; n <= run; ++n) integral->Tabs.push_back("Run " + std::to_string(n));
+    for (std::int32_t n = firstRun; n <= run; ++n) integral->Tabs.push_back("Run " + std::to_string(n));
     integral->TabIndex = static_cast<std::int32_t>(integral->Tabs.size()) - 1;
   }
   RestoreGuesses(guesses);

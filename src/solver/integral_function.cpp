@@ -114,7 +114,7 @@ void IntegralToken(TEvaluation& run, std::int32_t) {
   Extended result = NotAvailable;
   if (term->TableBased != 0) {
     term->CurrentIntegrand = integrand;
-    result = IntegralValue(run.Context.Unit, *term, run.Context.Run);
+    result = IntegralValue(run.Context.Unit, *term, run.Context.Run, run.Context.FirstRun);
   } else {
     TModuleRecord* unit = run.Context.Unit;
     const std::int32_t s = unit != nullptr ? FindIntegrationSlot(*unit, term->VarIndex) : 0;
@@ -128,7 +128,7 @@ void IntegralToken(TEvaluation& run, std::int32_t) {
       if (NoError()) {
         if (variable == term->VarIndex) {
           term->CurrentIntegrand = integrand;
-          result = IntegralValue(unit, *term, run.Context.Run);
+          result = IntegralValue(unit, *term, run.Context.Run, run.Context.FirstRun);
         } else {
           term->CurrentIntegrand = NotAvailable;
           result = term->RunningIntegral;
@@ -200,7 +200,7 @@ void ResetIntegralTerm(TIntegralTerm& term) {
   term.SavedIntegral = term.OneStepIncrement = term.TwoStepIncrement = term.ErrorEstimate = 0;
 }
 
-Extended IntegralValue(TModuleRecord* unit, TIntegralTerm& term, std::int32_t run) {
+Extended IntegralValue(TModuleRecord* unit, TIntegralTerm& term, std::int32_t run, std::int32_t firstRun) {
   ++term.EvaluationCount;
   if (term.TableBased == 0) {
     if (term.StepCount == 0) {
@@ -218,7 +218,7 @@ Extended IntegralValue(TModuleRecord* unit, TIntegralTerm& term, std::int32_t ru
   }
   const TTableColumn* column = static_cast<const TTableColumn*>(term.ColumnRecord);
   // The first run of the range starts the integral; its step is 0.
-  if (run <= FirstRun) {
+  if (run <= firstRun) {
     term.Step = 0;
     return term.RunningIntegral;
   }

@@ -20,9 +20,9 @@ std::int32_t AssignIntegrationSlots(TModuleRecord& unit);
 // The slot (1..IntegrationCount) of variable v in the unit, 0 when none.
 std::int32_t FindIntegrationSlot(const TModuleRecord& unit, std::int32_t v);
 // The value an Integral call of an equation of the unit has at the current point; a table-based one
-// steps over the Parametric table up to the row of run, the table run being solved (an error outside
-// table runs, run 0).
-Extended IntegralValue(TModuleRecord* unit, TIntegralTerm& term, std::int32_t run);
+// steps over the Parametric table from the row of firstRun, where the table run's range starts, up to the
+// row of run, the table run being solved (an error outside table runs, run 0).
+Extended IntegralValue(TModuleRecord* unit, TIntegralTerm& term, std::int32_t run, std::int32_t firstRun);
 // Completes one step of a term of an equation of the unit (after each solved step of its slot).
 void IntegrationStep(TModuleRecord* unit, TIntegralTerm& term);
 // Completes one step of every equation-based term of slot k of the unit (after each solved step of the

@@ -66,10 +66,11 @@ Extended ValueAfterSolve(TMinMaxSearch& s, const TSearchVector& point) {
 }
 
 // The context of a solve of the search: on the search's clock, as part of the search (and of its table run).
-TSolveContext SearchContext(TCalculationClock& clock, std::int32_t run) {
-  TSolveContext context = TSolveContext::Within(clock, MainModule);
+TSolveContext SearchContext(const TMinMaxSearch& s) {
+  TSolveContext context = TSolveContext::Within(*s.Clock, MainModule);
   context.MinMaxSearch = true;
-  context.Run = run;
+  context.Run = s.Run;
+  context.FirstRun = s.FirstRun;
   return context;
 }
 
@@ -131,7 +132,7 @@ void LeaveModelConsistent(TMinMaxSearch& s) {
   if (s.Stop && ErrorNumber <= 0 && s.Tally.Best != NoValue) {
     put(s.BestPoint);
     MainModule->IterationCount = 1;
-    if (MainModule->UnknownCount > 0) SolveProgramUnit(SearchContext(*s.Clock, s.Run));
+    if (MainModule->UnknownCount > 0) SolveProgramUnit(SearchContext(s));
   } else if ((s.Stop || ErrorNumber > 0 || AbortRequested) && s.HaveSolved) {
     put(s.LastSolved);
   }
@@ -213,7 +214,7 @@ namespace {
 // The solve of one evaluation; 57 and 19 become 58 after their warning box.
 void SolvePoint(TMinMaxSearch& s) {
   ++s.Tally.Calls;
-  SolveProgramUnit(SearchContext(*s.Clock, s.Run));
+  SolveProgramUnit(SearchContext(s));
   if (ErrorNumber != msg::ProblemFailedConvergeAfter && ErrorNumber != msg::InconsistencyEncounteredBlockProblem) return;
   // Without boxes the solver's message is the report; it is not turned into a cancel.
   if (SilentMode) return;
@@ -408,11 +409,12 @@ void FinishMinMax(TMinMaxSearch& s) {
   if (!SolutionCurrent) ResultsAvailable = true;
 }
 
-void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState, std::int32_t run) {
+void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState, std::int32_t run, std::int32_t firstRun) {
   if (MainModule == nullptr) return;
   TMinMaxSearch s;
   s.Clock = &clock;
   s.Run = run;
+  s.FirstRun = firstRun;
   s.Tally.Sign = MinMaxSettings.Maximize ? -1 : 1;
   if (!ValidIndependentSettings(s)) {
     SolutionCurrent = false;
@@ -435,7 +437,7 @@ void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState, std::int32
 
   for (std::int32_t i = 1; i <= s.Count; ++i)
     s.SavedUnknownNo[static_cast<std::size_t>(i)] = MainModule->Variable(s.Vars[static_cast<std::size_t>(i)])->UnknownNo;
-  SolveSingleEquations(true, SearchContext(clock, run));
+  SolveSingleEquations(true, SearchContext(s));
   SnapshotUnknowns(s);
   for (std::int32_t i = 1; i <= s.Count; ++i) {
     const std::int32_t k = s.Vars[static_cast<std::size_t>(i)];

@@ -71,8 +71,10 @@ struct TMinMaxSearch {
   std::vector<std::int16_t> SavedUnknownNos;  // UnknownNo of every variable, index 1..VariableCount
   // The clock of the calculation the search belongs to (MinMaxSolve's); its solves run on it.
   TCalculationClock* Clock = nullptr;
-  // The Parametric table run the search belongs to (0 outside table runs).
+  // The Parametric table run the search belongs to and the first run of that table run's range (0 and 0
+  // outside table runs).
   std::int32_t Run = 0;
+  std::int32_t FirstRun = 0;
 };
 
 // A search asked for by names, as a command line or a macro gives it: the objective, the independent
@@ -103,10 +105,11 @@ bool PrepareMinMax(bool tableMode, std::int32_t& freedom);
 bool PrepareMinMax(bool tableMode);
 // Runs one search with MinMaxSettings, as part of the calculation of the clock: outside table runs (run
 // 0) the search starts the clock again and shows it in its progress dialog; in table run number run it
-// runs on the table run's clock and in its dialog. The outcome is in ErrorNumber, the variables,
+// runs on the table run's clock and in its dialog (the table run's range starts at firstRun). The outcome is in ErrorNumber, the variables,
 // SolutionCurrent and ResultsAvailable; finalState, when given, receives the search state as it ended
 // (its tally holds the number of evaluations and the best value).
-void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState = nullptr, std::int32_t run = 0);
+void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState = nullptr, std::int32_t run = 0,
+                 std::int32_t firstRun = 0);
 // The Min/Max step of the after-compile solve: PrepareMinMax, then MinMaxSolve with the settings as
 // they stand (the dialog, when there is one, has set them). False when the preparation refused.
 bool RunMinMaxSearch(TCalculationClock& clock);

@@ -60,6 +60,8 @@ struct TSolveContext {
   // run-number token reads it, the table-based integrals step over the table's rows up to it, and a
   // solve of a run leaves the progress dialog to the table run.
   std::int32_t Run = 0;
+  // The first run of that table run's range (0 outside table runs): a table-based integral starts there.
+  std::int32_t FirstRun = 0;
 
   // The context of a solve of the unit that nothing encloses, run as part of the calculation of that clock.
   static TSolveContext Within(TCalculationClock& clock, TModuleRecord* unit) {
@@ -88,6 +90,7 @@ struct TSolveContext {
     nested.Uncertainty = Uncertainty;
     nested.UncertaintyTable = UncertaintyTable;
     nested.Run = Run;
+    nested.FirstRun = FirstRun;
     return nested;
   }
 };

@@ -127,6 +127,7 @@ void SolveOneUnknownEquation(TModuleRecord& unit, TEquationRecord*& equation, bo
   TSolveContext context = TSolveContext::Within(clock, &unit);
   context.Uncertainty = uncertainty;
   context.Run = run;
+  context.FirstRun = run;  // a compile checks the equations for the first run of a table run
   SolveOneUnknownEquation(equation, solved, blockCounter, restart, context);
 }
 
@@ -544,6 +545,7 @@ void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
   context.MinMaxSearch = calculation.MinMaxSearch;
   context.Uncertainty = calculation.Uncertainty;
   context.Run = calculation.Run;
+  context.FirstRun = calculation.FirstRun;
   if (context.Uncertainty) {
     SolveSingleEquationsByPasses(m, counter, context);
   } else {

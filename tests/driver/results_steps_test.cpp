@@ -217,8 +217,7 @@ TEST_F(ResultsSteps, ExportToATextFileWritesAHeaderOnceAndLinesAfterIt) {
 
   // Table runs after the first extend the file: one line per run.
   const std::vector<std::string> directives = {"'" + file + "' a"};
-  FirstRun = 1;
-  for (std::int32_t run = 1; run <= 3; ++run) ExportVariables(directives, run);
+  for (std::int32_t run = 1; run <= 3; ++run) ExportVariables(directives, run, 1);
   const std::string runs = Read(file);
   EXPECT_EQ(runs, "-1 -1\r\nA3 a \r\n1.50000000E+00\r\n1.50000000E+00\r\n1.50000000E+00\r\n");
 }

@@ -340,6 +340,12 @@ TEST_F(TableRuns, TheTableBasedIntegralIsTheTrapezoidOverTheRuns) {
       EXPECT_NEAR(static_cast<double>(Cell(r, 3)), static_cast<double>(w[r - 1]), 1e-12) << "run " << r << " pass " << pass;
     }
   }
+  // A range that starts at run 2 starts the integrals there.
+  ASSERT_FALSE(SolveTableCommand(1, 2, 5).Failed());
+  for (std::int32_t r = 2; r <= 5; ++r) {
+    EXPECT_NEAR(static_cast<double>(Cell(r, 2)), static_cast<double>(y[r - 1] - y[1]), 1e-12) << "run " << r;
+    EXPECT_NEAR(static_cast<double>(Cell(r, 3)), static_cast<double>(w[r - 1] - w[1]), 1e-12) << "run " << r;
+  }
   // The variable of the integral must be a column of the table.
   DisposeAllTableWindows();
   Prepare("y = Integral(2*x, z)", "x\ty\r\n1\t\r\n2\t\r\n");
