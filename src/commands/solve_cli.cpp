@@ -105,14 +105,6 @@ void PrintError(std::int32_t id, std::int32_t line, const std::string& text) {
     std::fprintf(stderr, "error %d: %s\n", static_cast<int>(id), text.c_str());
 }
 
-// The search of the run and the state it ended in, for the Min/Max hook of the solve (set while the run
-// lasts).
-struct TCommandLineSearch {
-  const qor::TMinMaxRequest* Request = nullptr;
-  qor::TMinMaxSearch Final;
-};
-TCommandLineSearch* ActiveSearch = nullptr;
-
 bool ParseNumber(const std::string& text, qor::Extended& value) {
   const char* end = text.data() + text.size();
   const auto result = std::from_chars(text.data(), end, value);
@@ -153,10 +145,6 @@ bool ParseMeasured(const std::string& text, qor::TUncertaintyRequest& uncertaint
   if (parts.size() == 3 && parts[2] != "rel") return false;
   uncertainty.Measured.push_back({parts[0], parts[1], parts.size() == 3});
   return true;
-}
-
-bool RunCommandLineSearch(qor::TCalculationClock& clock) {
-  return ActiveSearch != nullptr && qor::RunMinMaxSearchFor(*ActiveSearch->Request, clock, &ActiveSearch->Final);
 }
 
 std::string ValueText(qor::Extended value) {
@@ -604,17 +592,15 @@ int RunSolveCli(const TSolveCliRequest& request) {
     if (status != 0) return status;
     return WriteRequestedFiles(engine, request.SaveFile, request.SolutionFile, request.SolutionAppend) ? 0 : 1;
   }
-  TCommandLineSearch commandLineSearch;
-  if (search) {
-    commandLineSearch.Request = &request.Search;
-    ActiveSearch = &commandLineSearch;
-    qor::DispatchWindows().RunMinMax = &RunCommandLineSearch;
-  }
+  // The state the search ends in, for its report.
+  qor::TMinMaxSearch searchEnd;
   // The results written afterwards are a propagation's when one is asked for.
   qor::OpenProblemSolution.UncertaintyResult = propagate;
   qor::TCompileOutcome outcome;
   if (search) {
-    outcome = qor::CompileAndSearch();
+    outcome = qor::CompileAndSearch([&](qor::TCalculationClock& clock) {
+      return qor::RunMinMaxSearchFor(request.Search, clock, &searchEnd);
+    });
   } else {
     qor::TCompileRequest compile;
     compile.CheckOnly = compile.ShowCheckResult = check;
@@ -622,7 +608,6 @@ int RunSolveCli(const TSolveCliRequest& request) {
     compile.Uncertainty = propagate;
     outcome = qor::CompileAndSolve(compile);
   }
-  ActiveSearch = nullptr;  // the search's state is in commandLineSearch
   if (propagate && !outcome.Failed() && !qor::RunUncertaintyRequest(request.Uncertainty)) {
     const std::int32_t error = qor::HasError() ? qor::ErrorNumber : 58;
     std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), ErrorText(error).c_str());
@@ -646,7 +631,7 @@ int RunSolveCli(const TSolveCliRequest& request) {
   } else {
     PrintVariables(check);
   }
-  if (search) PrintSearchOutcome(commandLineSearch.Final);
+  if (search) PrintSearchOutcome(searchEnd);
   if (propagate) PrintPropagation();
   if (!check) PrintUnitProblems();
   return 0;

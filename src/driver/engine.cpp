@@ -234,10 +234,10 @@ std::string FindDataFolder() {
   return "data";
 }
 
-TCompileOutcome CompileAndSolve(const TCompileRequest& request) {
+TCompileOutcome CompileAndSolve(const TCompileRequest& request, const TSearchRunner& search) {
   TCompileOutcome outcome = CompileProgram(OpenProblemRecords, request);
   if (outcome.SolveDue) {
-    const std::int32_t freedom = SolveCompiled(outcome.Requests, request.MinMaxSearch, request.Uncertainty);
+    const std::int32_t freedom = SolveCompiled(outcome.Requests, request.MinMaxSearch, request.Uncertainty, search);
     MarkEquationsChecked();
     platform::Services& services = platform::CurrentServices();
     if (services.setCursor) services.setCursor(platform::CursorShape::Normal);
@@ -266,11 +266,11 @@ TCompileOutcome CompileAndSolve(bool check) {
   return CompileAndSolve(request);
 }
 
-TCompileOutcome CompileAndSearch() {
+TCompileOutcome CompileAndSearch(const TSearchRunner& search) {
   TCompileRequest request;
   request.SolveCommand = true;
   request.MinMaxSearch = true;
-  return CompileAndSolve(request);
+  return CompileAndSolve(request, search);
 }
 
 }  // namespace qor

@@ -19,6 +19,7 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/text_helpers.h"
+#include "driver/solve_dispatch.h"
 
 namespace qor {
 
@@ -201,17 +202,17 @@ void InstallSolver();
 // solves: every command that solves comes through here.
 TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand);
 // The same with everything the request asks of the compile; with MinMaxSearch the after-compile solve
-// runs the Min/Max search (DispatchWindows().RunMinMax). A solve command notes in the problem's solution
+// runs the Min/Max search (search, or DispatchWindows().RunMinMax when it is empty). A solve command notes in the problem's solution
 // records (core/solution_records.h) whether the results it leaves are those of a search: only a search
 // that ended with a solution (SolutionCurrent) leaves them so.
-TCompileOutcome CompileAndSolve(const TCompileRequest& request);
+TCompileOutcome CompileAndSolve(const TCompileRequest& request, const TSearchRunner& search = {});
 // Compiles the text of the Equations window and, unless check is set, solves the problem. A check
 // compiles only and ends with the check summary (a box, or in SilentMode the outcome's Summary; an
 // unbalanced problem fails with 61 or 62). A failure is reported (message box and selection, or nothing
 // in SilentMode) and comes back in the outcome.
 TCompileOutcome CompileAndSolve(bool check);
 // The Min/Max command's run: the Equations text compiled (not as a check) and the search of the
-// after-compile solve.
-TCompileOutcome CompileAndSearch();
+// after-compile solve (search, or the window's when it is empty).
+TCompileOutcome CompileAndSearch(const TSearchRunner& search = {});
 
 }  // namespace qor

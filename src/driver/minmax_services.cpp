@@ -13,31 +13,11 @@ bool PrepareMinMaxSearch(bool tableMode, std::int32_t& freedom) { return Prepare
 bool CheckMinMaxBounds() { return CheckIndependentBounds(); }
 void SolveMinMaxSearch(TCalculationClock& clock) { MinMaxSolve(clock); }
 bool RunMinMaxWithoutDialog(TCalculationClock& clock) { return RunMinMaxSearch(clock); }
-namespace {
-struct TNamedSearch {
-  const std::string* Objective = nullptr;
-  const std::vector<std::string>* Independents = nullptr;
-  bool Maximize = false;
-};
-TNamedSearch* PendingNamedSearch = nullptr;
-
-bool RunPendingNamedSearch(TCalculationClock& clock) {
-  return PendingNamedSearch != nullptr &&
-         RunMinMaxSearchNamed(*PendingNamedSearch->Objective, *PendingNamedSearch->Independents,
-                              PendingNamedSearch->Maximize, clock);
-}
-}  // namespace
-
 TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::vector<std::string>& independents,
                                       bool maximize) {
-  TNamedSearch search{&objective, &independents, maximize};
-  bool (*const saved)(TCalculationClock&) = DispatchWindows().RunMinMax;
-  PendingNamedSearch = &search;
-  DispatchWindows().RunMinMax = &RunPendingNamedSearch;
-  TCompileOutcome outcome = CompileAndSearch();
-  DispatchWindows().RunMinMax = saved;
-  PendingNamedSearch = nullptr;
-  return outcome;
+  return CompileAndSearch([&](TCalculationClock& clock) {
+    return RunMinMaxSearchNamed(objective, independents, maximize, clock);
+  });
 }
 
 void SetValueFromItsGuess(std::int32_t variable) {

@@ -119,7 +119,8 @@ TDispatchWindows& DispatchWindows() {
   return windows;
 }
 
-std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch, bool uncertainty) {
+std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch, bool uncertainty,
+                           const TSearchRunner& search) {
   if (MainModule == nullptr) return 0;
   MessageHelpContext = 0;
   BusyCursor();
@@ -151,11 +152,11 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch, 
       ResultsAvailable = true;
     }
     if (NoError() && !AbortRequested) {
-      if (minMaxSearch && DispatchWindows().RunMinMax != nullptr) {
+      if (minMaxSearch && (search || DispatchWindows().RunMinMax != nullptr)) {
         SolutionCurrent = true;
         ResultsAvailable = true;
         OpenProblemSolution.TableRun = 0;
-        if (!DispatchWindows().RunMinMax(clock)) return freedom;
+        if (!(search ? search(clock) : DispatchWindows().RunMinMax(clock))) return freedom;
       } else if (!PlainSolve(run)) {
         return freedom;
       }

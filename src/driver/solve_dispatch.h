@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace qor {
 
@@ -30,12 +31,17 @@ struct TDispatchWindows {
 };
 TDispatchWindows& DispatchWindows();
 
+// A Min/Max search that a caller runs in place of the window's (RunMinMax): the search of a MINIMIZE
+// line, or of qor-solve's arguments. It runs on the calculation's clock; false leaves out the results steps.
+using TSearchRunner = std::function<bool(TCalculationClock& clock)>;
+
 // The after-compile solve of the problem the last compile left; requests are what its directives asked
 // for after the solve ($SaveLookup, $Export). With minMaxSearch the solve is the Min/Max search of the
-// problem's free unknowns (RunMinMax). With uncertainty (the compile of an Uncertainty Propagation) a
+// problem's free unknowns (search, or the window's RunMinMax when search is empty). With uncertainty (the compile of an Uncertainty Propagation) a
 // balanced problem is left to the propagation, and an unbalanced one's one-unknown pass is the
 // propagation's. Result in ErrorNumber; returns the problem's degrees of freedom (unknowns less equations
 // and integration variables; for an unbalanced problem those its report shows).
-std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch = false, bool uncertainty = false);
+std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch = false, bool uncertainty = false,
+                           const TSearchRunner& search = {});
 
 }  // namespace qor
