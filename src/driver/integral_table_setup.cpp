@@ -93,12 +93,9 @@ void SetupIntegralTable(TResultsRequests& requests) {
   SolverInterface().AssignIntegrationSlots(*MainModule);
   const std::int32_t variable = LookupVariable(*MainModule, name);
   TIntegrationSlot* slot = nullptr;
-  std::int32_t slotNumber = 0;
   for (std::int32_t s = 1; s <= MainModule->IntegrationCount && s <= MaxIntegrationSlots && slot == nullptr; ++s)
-    if (variable > 0 && MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex == variable) {
+    if (variable > 0 && MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex == variable)
       slot = &MainModule->IntegrationSlots[static_cast<std::size_t>(s)];
-      slotNumber = s;
-    }
   if (slot == nullptr) {
     MessageParams[1] = name;
     ShowMessageBox(MessageTextOf(msg::IntegrationVariableBasedIntegral), MsgWarning, true);
@@ -138,7 +135,6 @@ void SetupIntegralTable(TResultsRequests& requests) {
       c->Style = v->Format.Style;
       c->Digits = v->Format.Digits;
     }
-    IntegralTableSlot = slotNumber;
   }
 }
 

@@ -11,8 +11,6 @@ struct TResultsRequests;
 
 // The Integral table has room for this many listed variables (besides the integration variable).
 inline constexpr std::int32_t MaxIntegralTableColumns = 500;
-// The integration slot whose table the Integral table shows (0 before one was built).
-inline std::int32_t IntegralTableSlot = 0;
 
 // Nothing when the compile stored no argument. Warnings 604 (a step that is no number or no known
 // variable), 605 (no integration variable of that name), 606 (a variable that does not exist; Cancel
