@@ -29,6 +29,9 @@ struct TSolveContext {
   std::int32_t CallDepth = 0;
   // Unit solves this one is nested in (0 for a solve that no unit call encloses).
   std::int32_t UnitDepth = 0;
+  // The first run of the range of the table run the solve belongs to (Run, below; 0 outside table runs): a
+  // table-based integral starts there. It stands here, where the record has room.
+  std::int32_t FirstRun = 0;
   // An integration is being stepped, by this solve or by one that encloses it: the blocks then leave
   // the progress dialog to the stepping.
   bool InIntegration = false;
@@ -60,8 +63,6 @@ struct TSolveContext {
   // run-number token reads it, the table-based integrals step over the table's rows up to it, and a
   // solve of a run leaves the progress dialog to the table run.
   std::int32_t Run = 0;
-  // The first run of that table run's range (0 outside table runs): a table-based integral starts there.
-  std::int32_t FirstRun = 0;
 
   // The context of a solve of the unit that nothing encloses, run as part of the calculation of that clock.
   static TSolveContext Within(TCalculationClock& clock, TModuleRecord* unit) {
