@@ -6,7 +6,8 @@
 #include <limits>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
+#include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,90 @@ namespace qor {
 
 namespace {
 
+// Names to variables in one open-addressed array. An entry holds the name's hash and its variable; the
+// names themselves are read from the unit's records (keyOf), so the array holds no strings and a lookup
+// touches the array and the record it finds.
+class TNameSlots {
+ public:
+  void Clear() {
+    entries_.clear();
+    count_ = 0;
+  }
+  // The variable whose key is key, 0 when none. stale is set when an entry of that hash names a variable
+  // whose key no longer has it (the records changed under the index).
+  template <class KeyOf>
+  std::int32_t Find(std::string_view key, std::uint32_t hash, const KeyOf& keyOf, bool& stale) const {
+    stale = false;
+    if (entries_.empty()) return 0;
+    const std::size_t mask = entries_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const TEntry& e = entries_[i];
+      if (e.Value == 0) return 0;
+      if (e.Hash != hash) continue;
+      const std::string_view found = keyOf(e.Value);
+      if (found == key) return e.Value;
+      if (HashOf(found) != e.Hash) {
+        stale = true;
+        return 0;
+      }
+    }
+  }
+  // Enters value under key unless the key has a variable already (the first one stays).
+  template <class KeyOf>
+  void Insert(std::string_view key, std::uint32_t hash, std::int32_t value, const KeyOf& keyOf) {
+    if (2 * (count_ + 1) > entries_.size()) Grow();
+    const std::size_t mask = entries_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      TEntry& e = entries_[i];
+      if (e.Value == 0) {
+        e = TEntry{hash, value};
+        ++count_;
+        return;
+      }
+      if (e.Hash == hash && keyOf(e.Value) == key) return;
+    }
+  }
+  static std::uint32_t HashOf(std::string_view key) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+  }
+
+ private:
+  struct TEntry {
+    std::uint32_t Hash = 0;
+    std::int32_t Value = 0;  // 0: empty
+  };
+  void Grow() {
+    std::vector<TEntry> old = std::move(entries_);
+    entries_.assign(old.empty() ? 1024 : 2 * old.size(), TEntry{});
+    const std::size_t mask = entries_.size() - 1;
+    for (const TEntry& e : old) {
+      if (e.Value == 0) continue;
+      std::size_t i = e.Hash & mask;
+      while (entries_[i].Value != 0) i = (i + 1) & mask;
+      entries_[i] = e;
+    }
+  }
+  std::vector<TEntry> entries_;
+  std::size_t count_ = 0;
+};
+
+// The key of variable k of a unit: its upper-case name, or that name up to and with "[".
+auto NameOf(const TModuleRecord& m) {
+  return [&m](std::int32_t k) -> std::string_view {
+    const TVariableInfo* v = m.Variable(k);
+    return v != nullptr ? std::string_view(v->UpperName) : std::string_view();
+  };
+}
+auto PrefixOf(const TModuleRecord& m) {
+  return [&m](std::int32_t k) -> std::string_view {
+    const TVariableInfo* v = m.Variable(k);
+    if (v == nullptr) return {};
+    const std::string_view name = v->UpperName;
+    const std::size_t bracket = name.find('[');
+    return bracket == std::string_view::npos ? std::string_view() : name.substr(0, bracket + 1);
+  };
+}
+
 // A side index of the variable names of one unit, beside its name hash (which stays the stored
 // structure): each upper-case name to its variable, and each array (the name up to and with "[") to
 // its first element. It follows the unit's table as variables are appended and starts again when the
@@ -35,10 +120,9 @@ class TNameIndex {
   // The variable of that (upper-case, cut) name: > 0 found, 0 absent, -1 not known here.
   std::int32_t Find(const TModuleRecord& m, const std::string& upper) {
     Sync(m);
-    const auto it = names_.find(upper);
-    if (it == names_.end()) return 0;
-    const TVariableInfo* v = m.Variable(it->second);
-    if (v != nullptr && v->UpperName == upper) return it->second;
+    bool stale = false;
+    const std::int32_t found = names_.Find(upper, TNameSlots::HashOf(upper), NameOf(m), stale);
+    if (!stale) return found;
     Reset(nullptr);
     return -1;
   }
@@ -78,8 +162,11 @@ class TNameIndex {
   // The first variable whose name begins with prefix (which ends in "["), 0 when none.
   std::int32_t FirstWithPrefix(const TModuleRecord& m, const std::string& prefix) {
     Sync(m);
-    const auto it = arrays_.find(prefix);
-    return it == arrays_.end() ? 0 : it->second;
+    bool stale = false;
+    const std::int32_t found = arrays_.Find(prefix, TNameSlots::HashOf(prefix), PrefixOf(m), stale);
+    if (!stale) return found;
+    Reset(nullptr);
+    return 0;
   }
 
  private:
@@ -88,8 +175,8 @@ class TNameIndex {
     first_ = nullptr;
     indexed_ = 0;
     lastName_.clear();
-    names_.clear();
-    arrays_.clear();
+    names_.Clear();
+    arrays_.Clear();
     skips_.clear();
   }
   void Sync(const TModuleRecord& m) {
@@ -97,12 +184,18 @@ class TNameIndex {
         (indexed_ > 0 && (m.Variable(1) != first_ || m.Variable(indexed_) == nullptr ||
                           m.Variable(indexed_)->UpperName != lastName_)))
       Reset(&m);
+    if (indexed_ >= m.VariableCount) return;
+    const auto nameOf = NameOf(m);
+    const auto prefixOf = PrefixOf(m);
     for (std::int32_t k = indexed_ + 1; k <= m.VariableCount; ++k) {
       const TVariableInfo* v = m.Variable(k);
       if (v == nullptr) continue;
-      names_.try_emplace(v->UpperName, k);
-      if (const std::size_t bracket = v->UpperName.find('['); bracket != std::string::npos)
-        arrays_.try_emplace(v->UpperName.substr(0, bracket + 1), k);
+      const std::string_view name = v->UpperName;
+      names_.Insert(name, TNameSlots::HashOf(name), k, nameOf);
+      if (const std::size_t bracket = name.find('['); bracket != std::string_view::npos) {
+        const std::string_view prefix = name.substr(0, bracket + 1);
+        arrays_.Insert(prefix, TNameSlots::HashOf(prefix), k, prefixOf);
+      }
       indexed_ = k;
       lastName_ = v->UpperName;
     }
@@ -113,7 +206,7 @@ class TNameIndex {
   const TVariableInfo* first_ = nullptr;
   std::int32_t indexed_ = 0;
   std::string lastName_;
-  std::unordered_map<std::string, std::int32_t> names_, arrays_;
+  TNameSlots names_, arrays_;
   const std::int16_t* hash_ = nullptr;
   std::vector<std::int32_t> skips_;  // per hash slot: itself when not known taken, else a later slot
 };
