@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "compiler/name_slots.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -70,6 +71,8 @@ void RenameVariableRecord(TModuleRecord& unit, std::int32_t k, const std::string
     const std::int32_t slot = FindVariableIn(unit, v->UpperName);
     if (slot > 0) unit.NameHash[static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(k);
   }
+  // The compiler's side index of the names does not see a record renamed in place.
+  ForgetNameIndex();
 }
 
 std::int32_t RenameArrayRecords(TModuleRecord& unit, const std::string& oldBase, const std::string& newBase) {

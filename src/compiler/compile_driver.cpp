@@ -323,7 +323,7 @@ void CompileEquations(TCompileState& state) {
     }
   }
   state.SolveCounter = 0;
-  ForgetFreeSlots();
+  ForgetNameIndex();
   MainModule->CallState = {1, 1};
   for (std::int32_t r = 1; r <= RoutineCount && r <= MaxRoutines; ++r)
     if (TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(r)].get()) {

@@ -158,7 +158,7 @@ class TNameIndex {
     }
     return 0;
   }
-  void ForgetFreeSlots() { skips_.clear(); }
+  void Forget() { Reset(nullptr); }
   // The first variable whose name begins with prefix (which ends in "["), 0 when none.
   std::int32_t FirstWithPrefix(const TModuleRecord& m, const std::string& prefix) {
     Sync(m);
@@ -218,7 +218,7 @@ TNameIndex& NameIndex() {
 
 }  // namespace
 
-void ForgetFreeSlots() { NameIndex().ForgetFreeSlots(); }
+void ForgetNameIndex() { NameIndex().Forget(); }
 
 namespace {
 

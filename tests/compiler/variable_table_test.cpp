@@ -8,6 +8,7 @@
 #include "compiler/argument_lists.h"
 #include "compiler/name_slots.h"
 #include "compiler/variable_table.h"
+#include "commands/variable_rename.h"
 #include "compiler_fixture.h"
 #include "core/message_ids.h"
 #include "core/problem_reset.h"
@@ -172,7 +173,7 @@ TEST_F(VariableTable, NewNamesTakeTheSlotsOfAProbeThroughTheHash) {
       if (const std::int32_t slot = FindVariableIn(m, m.Variable(k)->UpperName);
           m.NameHash[static_cast<std::size_t>(slot)] == 0)
         m.NameHash[static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(k);
-    if (throughCompiler) ForgetFreeSlots();
+    if (throughCompiler) ForgetNameIndex();
     addNear(20);
     EXPECT_EQ(near, 40);
     return m.NameHash;
@@ -410,6 +411,41 @@ TEST_F(VariableTable, SortOrderComparesSubscriptsAsNumbers) {
   for (std::int32_t i = 1; i <= MainModule->SortedCount; ++i)
     order.push_back(MainModule->Variable(MainModule->SortedVariables[static_cast<std::size_t>(i)])->Name);
   EXPECT_EQ(order, (std::vector<std::string>{"X", "XA", "X[2]", "X[10]", "Y[1,12]", "Y[2,1]"}));
+}
+
+// The side index of the names follows a table that grows; a record renamed in place is seen through the
+// rename's own notice, and any other change made between compiles through the compile's fresh start.
+TEST_F(VariableTable, ARenamedVariableStaysOneVariable) {
+  const std::string before = "a = 1\r\nb = a + 1\r\nc = b + 1\r\nd = c + 1";
+  auto countNamed = [](const std::string& upper) {
+    int count = 0;
+    for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
+      if (const TVariableInfo* v = MainModule->Variable(k); v != nullptr && v->UpperName == upper) ++count;
+    return count;
+  };
+  ASSERT_EQ(Compile(before, false), 0);
+  const std::int32_t b = LookupVariable(*MainModule, "b");
+  ASSERT_GT(b, 0);
+  // Renamed as the Variable Information dialog does: the next lookup finds the record under its new name.
+  commands::RenameVariableRecord(*MainModule, b, "w");
+  EnterUnit(compile_, MainModule);
+  EXPECT_EQ(FindOrAddVariable("W", 0, compile_), b);
+  ASSERT_EQ(Compile("a = 1\r\nw = a + 1\r\nc = w + 1\r\nd = c + 1", false), 0);
+  EXPECT_EQ(countNamed("W"), 1);
+  EXPECT_EQ(MainModule->VariableCount, 4);
+  // Renamed in place by other means (name and hash slot rewritten directly; not the last variable, whose
+  // change the index notices by itself), then compiled.
+  ASSERT_EQ(Compile("p = 1\r\nq = p + 1\r\nr = q + 1\r\ns = r + 1", false), 0);
+  const std::int32_t q = LookupVariable(*MainModule, "q");
+  ASSERT_GT(q, 0);
+  ASSERT_LT(q, MainModule->VariableCount);
+  MainModule->NameHash[static_cast<std::size_t>(FindVariableIn(*MainModule, "Q"))] = -1;
+  MainModule->Variable(q)->Name = "v";
+  MainModule->Variable(q)->UpperName = "V";
+  MainModule->NameHash[static_cast<std::size_t>(FindVariableIn(*MainModule, "V"))] = static_cast<std::int16_t>(q);
+  ASSERT_EQ(Compile("p = 1\r\nv = p + 1\r\nr = v + 1\r\ns = r + 1", false), 0);
+  EXPECT_EQ(countNamed("V"), 1);
+  EXPECT_EQ(LookupVariable(*MainModule, "v"), q);
 }
 
 }  // namespace
