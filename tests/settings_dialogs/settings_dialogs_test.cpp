@@ -324,6 +324,30 @@ TEST_F(SettingsDialogs, VariableInformationRenamesThroughoutTheProblem) {
   DisposeAllTableWindows();
 }
 
+TEST_F(SettingsDialogs, AVariableRenamedInTheMiddleOfTheTableStaysOneVariable) {
+  Solve("a = 3\r\nb = a*2\r\nc = b + 1\r\n");
+  ASSERT_EQ(ErrorNumber, 0);
+  const std::int32_t b = IndexOf("b");
+  ASSERT_GT(b, 0);
+  ASSERT_LT(b, MainModule->VariableCount);
+  headless_->scriptedAnswers = {MrYes};
+  {
+    TVarInfoDlg dialog(nullptr);
+    EXPECT_TRUE(dialog.EnterCell(dialog.RowOf("b"), TVarInfoDlg::ColName, "w"));
+    dialog.accept();
+  }
+  ASSERT_EQ(neighbours_->Editor.Text(), "a = 3\r\nw = a*2\r\nc = w + 1\r\n");
+  ErrorNumber = 0;
+  CompileAndSolve(false);
+  ASSERT_EQ(ErrorNumber, 0);
+  int records = 0;
+  for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
+    if (const TVariableInfo* v = MainModule->Variable(k); v != nullptr && v->UpperName == "W") ++records;
+  EXPECT_EQ(records, 1);
+  EXPECT_EQ(IndexOf("w"), b);
+  EXPECT_EQ(ValueOf("w"), 6);
+}
+
 TEST_F(SettingsDialogs, VariableInformationRenamesOnlyInTheUnitsOwnText) {
   const std::string problem = "MODULE Pump(a: b)\r\n  b = a*2\r\nEND\r\na = 5\r\nb = 1\r\nCALL Pump(a: c)\r\n";
   Solve(problem);
