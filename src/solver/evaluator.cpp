@@ -75,6 +75,11 @@ static inline Extended PositiveBasePower(Extended u, Extended w) {
   return result;
 }
 
+// The same into result, from operands where they lie (result not one of them).
+static inline void PositiveBasePower(const Extended& u, const Extended& w, Extended& result) {
+  if (!WholePowerByProducts(u, w, result)) result = RealExp(w * std::log(u));
+}
+
 // "^" in real mode with base u and exponent w. Returns false when the run ends at once.
 bool RealPowerOperator(TEvaluation& run, Extended u, Extended w, Extended& result) {
   if (u > 0) {
@@ -809,20 +814,25 @@ bool SlotCodeApplies(const TSlotCode& code, const TEquationRecord* equation, con
                                                                                         : equation->Constants.Slots());
 }
 
+// Moves a value without the floating-point unit: the same bits, and no 80-bit load and store.
+[[gnu::always_inline]] inline void CopyValue(Extended& to, const Extended& from) { std::memcpy(&to, &from, sizeof(Extended)); }
+
 // The variable and constant slots from the unit and the equation (the constants unless withConstants
 // is false); false when a variable is missing.
 bool LoadSlots(const TSlotCode& code, const TEquationRecord& eq, const TModuleRecord& unit, Extended* slots,
                bool withConstants = true) {
   const std::unique_ptr<TVariableInfo>* const variables = unit.Variables.data();
-  for (std::int32_t j = 0; j < code.VariableCount; ++j) {
-    const TVariableInfo* v = variables[code.Variables[j]].get();
+  const std::int32_t* const indices = code.Variables;
+  const std::int32_t variableCount = code.VariableCount, constantCount = code.ConstantCount;
+  for (std::int32_t j = 0; j < variableCount; ++j) {
+    const TVariableInfo* v = variables[indices[j]].get();
     if (v == nullptr) return false;
-    slots[j] = v->Value;
+    CopyValue(slots[j], v->Value);
   }
-  if (withConstants && code.ConstantCount > 0) {
+  if (withConstants && constantCount > 0) {
     const Extended* constants = &eq.Constants[1];
-    Extended* out = slots + code.VariableCount;
-    for (std::int32_t k = 0; k < code.ConstantCount; ++k) out[k] = constants[k];
+    Extended* out = slots + variableCount;
+    for (std::int32_t k = 0; k < constantCount; ++k) CopyValue(out[k], constants[k]);
   }
   return true;
 }
@@ -839,24 +849,25 @@ inline bool RunSlotSteps(const TSlotCode& code, Extended* slots, std::int32_t fr
     if (Changed && (step.Reads & mask) == 0) continue;
     const Extended u = slots[step.A];
     Extended r;
-    switch (step.Op) {
-      case OpPlus: r = u + slots[step.B]; break;
-      case OpMinus:
-      case OpEquals: r = u - slots[step.B]; break;
-      case OpTimes: r = u * slots[step.B]; break;
-      case OpDivide: {
+    // Run holds one of the operations as the code was made (RunOf), so the dispatch needs no bounds test.
+    switch (step.Run) {
+      case TSlotRun::Plus: r = u + slots[step.B]; break;
+      case TSlotRun::Minus: r = u - slots[step.B]; break;
+      case TSlotRun::Times: r = u * slots[step.B]; break;
+      case TSlotRun::Divide: {
         const Extended w = slots[step.B];
         if (w == 0) return false;
         r = u / w;
         break;
       }
-      case OpPower: {
+      case TSlotRun::Power: {
         if (!(u > 0)) return false;
-        r = PositiveBasePower(u, slots[step.B]);
-        break;
+        PositiveBasePower(slots[step.A], slots[step.B], out[s]);
+        continue;
       }
-      case OpNegate: r = -u; break;
-      default: return false;
+      case TSlotRun::Negate: r = -u; break;
+      case TSlotRun::Other: return false;
+      default: __builtin_unreachable();
     }
     out[s] = r;
   }
@@ -946,87 +957,370 @@ Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSol
 
 namespace {
 
-// The lanes' values of every slot: entry [slot][l] for lane l. A slot that does not read the lane's
-// variable holds the base run's value there.
+// The lanes' values of the slots that read a lane's variable: entry [slot][l] for lane l. The other
+// slots hold the base run's value in every lane and are read from the base run itself; their entries
+// here are neither written nor read.
 using TLaneSlots = std::array<std::array<Extended, TLaneRuns::MaxLanes>, TSlotCode::MaxSlots>;
+
+// Step first and the steps after it that go on with the value of the step before them (TLaneLink), in
+// every lane at once: the values carried stay in registers, and only the last such step's values are
+// put in its slot. Step first is made from its operands by a binary operator or unary minus (as a step
+// that the next one goes on from is). The last step made; -1 at a divisor of 0.
+template <int K>
+std::int32_t RunLaneChain(const TSlotStep* steps, std::int32_t stepCount, std::int32_t first, TLaneSlots& values,
+                          const Extended* base, std::size_t firstStep) {
+  auto lanesOf = [&values](std::uint16_t slot) -> const Extended* { return values[slot].data(); };
+  Extended v[K];
+  {
+    const TSlotStep& step = steps[first];
+    switch (step.Form) {
+      case TLaneForm::PlusLL: {
+        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
+        for (int l = 0; l < K; ++l) v[l] = a[l] + b[l];
+        break;
+      }
+      case TLaneForm::PlusLS: {
+        const Extended* a = lanesOf(step.A);
+        const Extended& w = base[step.B];
+        for (int l = 0; l < K; ++l) v[l] = a[l] + w;
+        break;
+      }
+      case TLaneForm::PlusSL: {
+        const Extended& u = base[step.A];
+        const Extended* b = lanesOf(step.B);
+        for (int l = 0; l < K; ++l) v[l] = u + b[l];
+        break;
+      }
+      case TLaneForm::MinusLL: {
+        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
+        for (int l = 0; l < K; ++l) v[l] = a[l] - b[l];
+        break;
+      }
+      case TLaneForm::MinusLS: {
+        const Extended* a = lanesOf(step.A);
+        const Extended& w = base[step.B];
+        for (int l = 0; l < K; ++l) v[l] = a[l] - w;
+        break;
+      }
+      case TLaneForm::MinusSL: {
+        const Extended& u = base[step.A];
+        const Extended* b = lanesOf(step.B);
+        for (int l = 0; l < K; ++l) v[l] = u - b[l];
+        break;
+      }
+      case TLaneForm::TimesLL: {
+        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
+        for (int l = 0; l < K; ++l) v[l] = a[l] * b[l];
+        break;
+      }
+      case TLaneForm::TimesLS: {
+        const Extended* a = lanesOf(step.A);
+        const Extended& w = base[step.B];
+        for (int l = 0; l < K; ++l) v[l] = a[l] * w;
+        break;
+      }
+      case TLaneForm::TimesSL: {
+        const Extended& u = base[step.A];
+        const Extended* b = lanesOf(step.B);
+        for (int l = 0; l < K; ++l) v[l] = u * b[l];
+        break;
+      }
+      case TLaneForm::DivideLL: {
+        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
+        for (int l = 0; l < K; ++l)
+          if (b[l] == 0) return -1;
+        for (int l = 0; l < K; ++l) v[l] = a[l] / b[l];
+        break;
+      }
+      case TLaneForm::DivideLS: {
+        const Extended* a = lanesOf(step.A);
+        const Extended& w = base[step.B];
+        if (w == 0) return -1;
+        for (int l = 0; l < K; ++l) v[l] = a[l] / w;
+        break;
+      }
+      case TLaneForm::DivideSL: {
+        const Extended& u = base[step.A];
+        const Extended* b = lanesOf(step.B);
+        for (int l = 0; l < K; ++l)
+          if (b[l] == 0) return -1;
+        for (int l = 0; l < K; ++l) v[l] = u / b[l];
+        break;
+      }
+      case TLaneForm::Negate: {
+        const Extended* a = lanesOf(step.A);
+        for (int l = 0; l < K; ++l) v[l] = -a[l];
+        break;
+      }
+      case TLaneForm::Same:
+      case TLaneForm::Power:
+      case TLaneForm::Other: return -1;  // no step the next one goes on from
+      default: __builtin_unreachable();
+    }
+  }
+  std::int32_t t = first + 1;
+  for (; t < stepCount && steps[t].Link != TLaneLink::None; ++t) {
+    const TSlotStep& step = steps[t];
+    // The other operand, in the lanes (values) or one for all (base); each case finds its own.
+    switch (step.Link) {
+      case TLaneLink::PlusAL: {
+        const Extended* o = lanesOf(step.B);
+        for (int l = 0; l < K; ++l) v[l] = v[l] + o[l];
+        break;
+      }
+      case TLaneLink::PlusAS: {
+        const Extended& o = base[step.B];
+        for (int l = 0; l < K; ++l) v[l] = v[l] + o;
+        break;
+      }
+      case TLaneLink::PlusBL: {
+        const Extended* o = lanesOf(step.A);
+        for (int l = 0; l < K; ++l) v[l] = o[l] + v[l];
+        break;
+      }
+      case TLaneLink::PlusBS: {
+        const Extended& o = base[step.A];
+        for (int l = 0; l < K; ++l) v[l] = o + v[l];
+        break;
+      }
+      case TLaneLink::MinusAL: {
+        const Extended* o = lanesOf(step.B);
+        for (int l = 0; l < K; ++l) v[l] = v[l] - o[l];
+        break;
+      }
+      case TLaneLink::MinusAS: {
+        const Extended& o = base[step.B];
+        for (int l = 0; l < K; ++l) v[l] = v[l] - o;
+        break;
+      }
+      case TLaneLink::MinusBL: {
+        const Extended* o = lanesOf(step.A);
+        for (int l = 0; l < K; ++l) v[l] = o[l] - v[l];
+        break;
+      }
+      case TLaneLink::MinusBS: {
+        const Extended& o = base[step.A];
+        for (int l = 0; l < K; ++l) v[l] = o - v[l];
+        break;
+      }
+      case TLaneLink::TimesAL: {
+        const Extended* o = lanesOf(step.B);
+        for (int l = 0; l < K; ++l) v[l] = v[l] * o[l];
+        break;
+      }
+      case TLaneLink::TimesAS: {
+        const Extended& o = base[step.B];
+        for (int l = 0; l < K; ++l) v[l] = v[l] * o;
+        break;
+      }
+      case TLaneLink::TimesBL: {
+        const Extended* o = lanesOf(step.A);
+        for (int l = 0; l < K; ++l) v[l] = o[l] * v[l];
+        break;
+      }
+      case TLaneLink::TimesBS: {
+        const Extended& o = base[step.A];
+        for (int l = 0; l < K; ++l) v[l] = o * v[l];
+        break;
+      }
+      case TLaneLink::DivideAL: {
+        const Extended* o = lanesOf(step.B);
+        for (int l = 0; l < K; ++l)
+          if (o[l] == 0) return -1;
+        for (int l = 0; l < K; ++l) v[l] = v[l] / o[l];
+        break;
+      }
+      case TLaneLink::DivideAS: {
+        const Extended& o = base[step.B];
+        if (o == 0) return -1;
+        for (int l = 0; l < K; ++l) v[l] = v[l] / o;
+        break;
+      }
+      case TLaneLink::DivideBL: {
+        const Extended* o = lanesOf(step.A);
+        for (int l = 0; l < K; ++l)
+          if (v[l] == 0) return -1;
+        for (int l = 0; l < K; ++l) v[l] = o[l] / v[l];
+        break;
+      }
+      case TLaneLink::DivideBS: {
+        const Extended& o = base[step.A];
+        for (int l = 0; l < K; ++l)
+          if (v[l] == 0) return -1;
+        for (int l = 0; l < K; ++l) v[l] = o / v[l];
+        break;
+      }
+      case TLaneLink::None: return -1;  // left out by the loop
+      default: __builtin_unreachable();
+    }
+  }
+  const std::int32_t last = t - 1;
+  Extended* const to = values[firstStep + static_cast<std::size_t>(last)].data();
+  for (int l = 0; l < K; ++l) to[l] = v[l];
+  return last;
+}
 
 // The runs of K lanes (K the lane count, known when compiling, so that each loop over the lanes is
 // laid out in full) from the base run: each step that reads a lane's variable is made in every lane
 // at once. A lane whose variable the step does not read has the base run's operands there, so the same
 // operation on them gives the base run's value bit for bit (and cannot fail, as the base run did not);
-// only the powers, which cost more, are made in the lanes that read them alone. False where a lane
-// would leave the evaluator's loop.
-template <int K>
+// only the powers, which cost more, are made in the lanes that read them alone. A slot that reads no
+// lane's variable is taken from the base run where it is read. With EveryVariable the lanes change
+// every variable of the code, and the steps' forms were found when the code was made. False where a
+// lane would leave the evaluator's loop.
+template <int K, bool EveryVariable>
 bool RunSlotLanes(const TSlotCode& code, const Extended* base, const std::array<std::int32_t, TLaneRuns::MaxLanes>& laneSlot,
               std::uint64_t active, TLaneRuns& lanes) {
   TLaneSlots values;
-  const std::int32_t firstStep = code.FirstStepSlot();
-  for (std::int32_t slot = 0; slot < firstStep; ++slot) {
-    const Extended value = base[slot];
-    for (int l = 0; l < K; ++l) values[static_cast<std::size_t>(slot)][static_cast<std::size_t>(l)] = value;
-  }
+  // The variable slots of the lanes: the base value in every lane but the variable's own.
   for (int l = 0; l < K; ++l)
-    if (const std::int32_t j = laneSlot[static_cast<std::size_t>(l)]; j >= 0)
-      values[static_cast<std::size_t>(j)][static_cast<std::size_t>(l)] = lanes.Values[static_cast<std::size_t>(l)];
-  for (std::int32_t s = 0; s < code.StepCount; ++s) {
-    const TSlotStep& step = code.Steps[s];
-    const std::size_t slot = static_cast<std::size_t>(firstStep + s);
-    Extended* const out = values[slot].data();
-    const std::uint64_t read = step.Reads & active;
-    if (read == 0) {
-      const Extended value = base[slot];
-      for (int l = 0; l < K; ++l) out[l] = value;
+    if (const std::int32_t j = laneSlot[static_cast<std::size_t>(l)]; j >= 0) {
+      Extended* const row = values[static_cast<std::size_t>(j)].data();
+      for (int m = 0; m < K; ++m) CopyValue(row[m], base[j]);
+      CopyValue(row[l], lanes.Values[static_cast<std::size_t>(l)]);
+    }
+  const TSlotStep* const steps = code.Steps;
+  const std::int32_t stepCount = code.StepCount;
+  const std::size_t firstStep = static_cast<std::size_t>(code.FirstStepSlot());
+  auto lanesOf = [&values](std::uint16_t slot) -> const Extended* { return values[slot].data(); };
+  for (std::int32_t s = 0; s < stepCount; ++s) {
+    const TSlotStep& step = steps[s];
+    const TLaneForm form = EveryVariable ? step.Form
+                                         : LaneFormOf(step.Op, (step.ReadsA & active) != 0, (step.ReadsB & active) != 0);
+    if (form == TLaneForm::Same) continue;
+    // A step that the next one goes on from starts a run of such steps, carried in registers.
+    if (EveryVariable && s + 1 < stepCount && steps[s + 1].Link != TLaneLink::None) {
+      s = RunLaneChain<K>(steps, stepCount, s, values, base, firstStep);
+      if (s < 0) return false;
       continue;
     }
-    const Extended* const a = values[step.A].data();
-    const Extended* const b = values[step.B].data();
-    switch (step.Op) {
-      case OpPlus:
+    const std::size_t slot = firstStep + static_cast<std::size_t>(s);
+    Extended* const out = values[slot].data();
+    // Each case finds the operands it reads: in the lanes (values) or one for all (base).
+    switch (form) {
+      case TLaneForm::PlusLL: {
+        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
         for (int l = 0; l < K; ++l) out[l] = a[l] + b[l];
         break;
-      case OpMinus:
-      case OpEquals:
+      }
+      case TLaneForm::PlusLS: {
+        const Extended* a = lanesOf(step.A);
+        const Extended& w = base[step.B];
+        for (int l = 0; l < K; ++l) out[l] = a[l] + w;
+        break;
+      }
+      case TLaneForm::PlusSL: {
+        const Extended& u = base[step.A];
+        const Extended* b = lanesOf(step.B);
+        for (int l = 0; l < K; ++l) out[l] = u + b[l];
+        break;
+      }
+      case TLaneForm::MinusLL: {
+        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
         for (int l = 0; l < K; ++l) out[l] = a[l] - b[l];
         break;
-      case OpTimes:
+      }
+      case TLaneForm::MinusLS: {
+        const Extended* a = lanesOf(step.A);
+        const Extended& w = base[step.B];
+        for (int l = 0; l < K; ++l) out[l] = a[l] - w;
+        break;
+      }
+      case TLaneForm::MinusSL: {
+        const Extended& u = base[step.A];
+        const Extended* b = lanesOf(step.B);
+        for (int l = 0; l < K; ++l) out[l] = u - b[l];
+        break;
+      }
+      case TLaneForm::TimesLL: {
+        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
         for (int l = 0; l < K; ++l) out[l] = a[l] * b[l];
         break;
-      case OpDivide:
+      }
+      case TLaneForm::TimesLS: {
+        const Extended* a = lanesOf(step.A);
+        const Extended& w = base[step.B];
+        for (int l = 0; l < K; ++l) out[l] = a[l] * w;
+        break;
+      }
+      case TLaneForm::TimesSL: {
+        const Extended& u = base[step.A];
+        const Extended* b = lanesOf(step.B);
+        for (int l = 0; l < K; ++l) out[l] = u * b[l];
+        break;
+      }
+      case TLaneForm::DivideLL: {
+        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
         for (int l = 0; l < K; ++l)
           if (b[l] == 0) return false;
         for (int l = 0; l < K; ++l) out[l] = a[l] / b[l];
         break;
-      case OpPower:
+      }
+      case TLaneForm::DivideLS: {
+        const Extended* a = lanesOf(step.A);
+        const Extended& w = base[step.B];
+        if (w == 0) return false;
+        for (int l = 0; l < K; ++l) out[l] = a[l] / w;
+        break;
+      }
+      case TLaneForm::DivideSL: {
+        const Extended& u = base[step.A];
+        const Extended* b = lanesOf(step.B);
+        for (int l = 0; l < K; ++l)
+          if (b[l] == 0) return false;
+        for (int l = 0; l < K; ++l) out[l] = u / b[l];
+        break;
+      }
+      case TLaneForm::Power: {
+        const bool laneA = (step.ReadsA & active) != 0, laneB = (step.ReadsB & active) != 0;
+        const std::uint64_t read = step.Reads & active;
         for (int l = 0; l < K; ++l) {
           const std::int32_t j = laneSlot[static_cast<std::size_t>(l)];
           if (j < 0 || ((read >> j) & 1U) == 0) {
-            out[l] = base[slot];
+            CopyValue(out[l], base[slot]);
             continue;
           }
-          if (!(a[l] > 0)) return false;
-          out[l] = PositiveBasePower(a[l], b[l]);
+          const Extended& u = laneA ? values[step.A][static_cast<std::size_t>(l)] : base[step.A];
+          if (!(u > 0)) return false;
+          PositiveBasePower(u, laneB ? values[step.B][static_cast<std::size_t>(l)] : base[step.B], out[l]);
         }
         break;
-      case OpNegate:
+      }
+      case TLaneForm::Negate: {
+        const Extended* a = lanesOf(step.A);
         for (int l = 0; l < K; ++l) out[l] = -a[l];
         break;
-      default: return false;
+      }
+      case TLaneForm::Same:  // left out above
+      case TLaneForm::Other: return false;
+      default: __builtin_unreachable();
     }
   }
 
-  const bool equals = code.LastEquals >= 0;
-  const TSlotStep* const last = equals ? &code.Steps[code.LastEquals] : nullptr;
-  const std::size_t resultSlot = static_cast<std::size_t>(code.ResultSlot);
-  for (int l = 0; l < K; ++l) {
-    const std::size_t li = static_cast<std::size_t>(l);
-    lanes.Results[li] = values[resultSlot][li];
-    if (equals) {
-      lanes.LeftSides[li] = values[last->A][li];
-      lanes.RightSides[li] = values[last->B][li];
+  // A lane's value of a slot: its own where the slot reads a lane's variable, else the base run's.
+  auto take = [&](std::size_t slot, std::array<Extended, TLaneRuns::MaxLanes>& to) {
+    if ((code.SlotReads[slot] & active) != 0) {
+      for (int l = 0; l < K; ++l) CopyValue(to[static_cast<std::size_t>(l)], values[slot][static_cast<std::size_t>(l)]);
+    } else {
+      for (int l = 0; l < K; ++l) CopyValue(to[static_cast<std::size_t>(l)], base[slot]);
     }
+  };
+  take(static_cast<std::size_t>(code.ResultSlot), lanes.Results);
+  const bool equals = code.LastEquals >= 0;
+  if (equals) {
+    const TSlotStep& last = code.Steps[code.LastEquals];
+    take(last.A, lanes.LeftSides);
+    take(last.B, lanes.RightSides);
   }
   lanes.RightSideSet = equals;
   return true;
+}
+
+template <int K>
+bool RunSlotLanes(const TSlotCode& code, const Extended* base, const std::array<std::int32_t, TLaneRuns::MaxLanes>& laneSlot,
+                  std::uint64_t active, TLaneRuns& lanes) {
+  return active == code.VariableSlots ? RunSlotLanes<K, true>(code, base, laneSlot, active, lanes)
+                                      : RunSlotLanes<K, false>(code, base, laneSlot, active, lanes);
 }
 
 }  // namespace

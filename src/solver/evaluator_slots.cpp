@@ -13,6 +13,54 @@ struct TOffsets {
   std::size_t Integers = 0, Steps = 0, Reads = 0;
 };
 
+TSlotRun RunOf(std::int32_t op) {
+  switch (op) {
+    case OpPlus: return TSlotRun::Plus;
+    case OpMinus:
+    case OpEquals: return TSlotRun::Minus;
+    case OpTimes: return TSlotRun::Times;
+    case OpDivide: return TSlotRun::Divide;
+    case OpPower: return TSlotRun::Power;
+    case OpNegate: return TSlotRun::Negate;
+    default: return TSlotRun::Other;
+  }
+}
+
+// Marks the steps whose lanes may go on with the value of the step before them (TLaneLink): the step
+// before differs from lane to lane and is made from its operands by a binary operator or unary minus,
+// or is such a step itself; this step is + - * / or "=", and reads it as one of its operands; and its
+// value is wanted nowhere else, neither as the code's result nor as an operand of the last "=". (The
+// value of a step is read by one later step only, as each operator takes its operands off the stack.)
+void LinkSteps(const TSlotCode& code, TSlotStep* steps) {
+  const std::int32_t firstStep = code.FirstStepSlot();
+  const TSlotStep* const lastEquals = code.LastEquals >= 0 ? &steps[code.LastEquals] : nullptr;
+  for (std::int32_t t = 1; t < code.StepCount; ++t) {
+    TSlotStep& step = steps[t];
+    const TSlotStep& before = steps[t - 1];
+    const std::int32_t slot = firstStep + t - 1;
+    const bool carried = before.Link != TLaneLink::None ||
+                         (before.Form != TLaneForm::Same && before.Form != TLaneForm::Power && before.Form != TLaneForm::Other);
+    if (!carried || slot == code.ResultSlot || (lastEquals != nullptr && (lastEquals->A == slot || lastEquals->B == slot)))
+      continue;
+    int op = 0;
+    switch (step.Run) {
+      case TSlotRun::Plus: op = 0; break;
+      case TSlotRun::Minus: op = 1; break;
+      case TSlotRun::Times: op = 2; break;
+      case TSlotRun::Divide: op = 3; break;
+      default: continue;
+    }
+    int form = 0;
+    if (step.A == slot && step.B != slot)
+      form = step.ReadsB != 0 ? 0 : 1;
+    else if (step.B == slot && step.A != slot)
+      form = step.ReadsA != 0 ? 2 : 3;
+    else
+      continue;
+    step.Link = static_cast<TLaneLink>(static_cast<int>(TLaneLink::PlusAL) + 4 * op + form);
+  }
+}
+
 // Appends the slot form of the equation's code to the pools; false (pools as they were) when it has
 // none. The pointers of the code are left nil: the pools may still move.
 bool AppendSlotCode(const TEquationRecord& eq, const TModuleRecord& unit, TSlotCode& code,
@@ -84,6 +132,7 @@ bool AppendSlotCode(const TEquationRecord& eq, const TModuleRecord& unit, TSlotC
   code.ConstantCount = constants;
   code.StepCount = operators;
   code.LargestVariable = largest;
+  code.VariableSlots = variableCount >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << variableCount) - 1;
   at.Integers = integers.size();
   at.Steps = steps.size();
   at.Reads = slotReads.size();
@@ -111,7 +160,7 @@ bool AppendSlotCode(const TEquationRecord& eq, const TModuleRecord& unit, TSlotC
       continue;
     }
     TSlotStep s;
-    s.Op = word;
+    s.Op = static_cast<std::int8_t>(word);
     if (word == OpNegate) {
       s.A = stack[static_cast<std::size_t>(top - 1)];
       s.ReadsA = reads[s.A];
@@ -123,6 +172,8 @@ bool AppendSlotCode(const TEquationRecord& eq, const TModuleRecord& unit, TSlotC
       --top;
     }
     s.Reads = s.ReadsA | s.ReadsB;
+    s.Run = RunOf(word);
+    s.Form = s.Reads == 0 ? TLaneForm::Same : LaneFormOf(word, s.ReadsA != 0, s.ReadsB != 0);
     if (word == OpEquals) code.LastEquals = step;
     const std::uint16_t slot = static_cast<std::uint16_t>(firstStep + step);
     reads[slot] = s.Reads;
@@ -134,6 +185,7 @@ bool AppendSlotCode(const TEquationRecord& eq, const TModuleRecord& unit, TSlotC
   }
   code.ResultSlot = stack[0];
   slotReads.insert(slotReads.end(), reads.begin(), reads.begin() + (firstStep + operators));
+  if (operators > 0) LinkSteps(code, &steps[at.Steps]);
   return true;
 }
 

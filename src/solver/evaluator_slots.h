@@ -19,16 +19,70 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/postfix_code.h"
 #include "core/problem_model.h"
 
 namespace qor {
+
+// How a run of several lanes at once (evaluator.h) makes a step: its operator, with for each operand
+// whether it differs from lane to lane (L: it reads a variable that a lane changes) or is the one value
+// of the run at the values as they are in every lane (S). Same: the step reads no variable a lane
+// changes, and every lane has that run's value.
+enum class TLaneForm : std::uint8_t {
+  Same,
+  PlusLL, PlusLS, PlusSL,
+  MinusLL, MinusLS, MinusSL,  // "=" too
+  TimesLL, TimesLS, TimesSL,
+  DivideLL, DivideLS, DivideSL,
+  Power,   // made in the lanes that read it alone
+  Negate,
+  Other,   // no lane run
+};
+// The form of a step of operator op whose operands A and B differ from lane to lane as laneA and laneB
+// say (unary minus: laneB false).
+inline TLaneForm LaneFormOf(std::int32_t op, bool laneA, bool laneB) {
+  if (!laneA && !laneB) return TLaneForm::Same;
+  // The three forms of a binary operator follow each other: both operands, A alone, B alone.
+  const int at = laneA && laneB ? 0 : (laneA ? 1 : 2);
+  switch (op) {
+    case OpPlus: return static_cast<TLaneForm>(static_cast<int>(TLaneForm::PlusLL) + at);
+    case OpMinus:
+    case OpEquals: return static_cast<TLaneForm>(static_cast<int>(TLaneForm::MinusLL) + at);
+    case OpTimes: return static_cast<TLaneForm>(static_cast<int>(TLaneForm::TimesLL) + at);
+    case OpDivide: return static_cast<TLaneForm>(static_cast<int>(TLaneForm::DivideLL) + at);
+    case OpPower: return TLaneForm::Power;
+    case OpNegate: return TLaneForm::Negate;
+    default: return TLaneForm::Other;
+  }
+}
+
+// The operation of a step in a single run, numbered from 0 for the run's dispatch ("=" is Minus).
+enum class TSlotRun : std::uint8_t { Plus, Minus, Times, Divide, Power, Negate, Other };
+
+// A step that goes on with the value of the step before it, when the lanes change every variable of
+// the code: that value is read by this step alone, so the lanes may carry it from one step to the next
+// without putting it in its slot. The operator; whether the value carried is operand A (its other
+// operand B) or operand B (its other operand A); whether the other operand differs from lane to lane
+// (L) or is one value for all (S). None: the step takes its operands from their slots.
+enum class TLaneLink : std::uint8_t {
+  None,
+  PlusAL, PlusAS, PlusBL, PlusBS,
+  MinusAL, MinusAS, MinusBL, MinusBS,  // "=" too
+  TimesAL, TimesAS, TimesBL, TimesBS,
+  DivideAL, DivideAS, DivideBL, DivideBS,
+};
 
 // One operator: the value of slot FirstStepSlot + its index from slots A and B (B unused for unary
 // minus). Reads holds bit j for each variable slot j the value depends on; ReadsA and ReadsB the same
 // of its operands (the slot reads of A and B; ReadsB 0 for unary minus), so that a run with one
 // variable changed sees at the step itself which operand changes with it.
 struct TSlotStep {
-  std::int32_t Op = 0;  // OpPlus, OpMinus, OpTimes, OpDivide, OpPower, OpNegate, OpEquals
+  std::int8_t Op = 0;  // OpPlus, OpMinus, OpTimes, OpDivide, OpPower, OpNegate, OpEquals
+  // The lane form when the lanes change every variable of the code (as the rows of a Jacobian do): an
+  // operand differs from lane to lane when it reads a variable at all.
+  TLaneForm Form = TLaneForm::Same;
+  TSlotRun Run = TSlotRun::Other;
+  TLaneLink Link = TLaneLink::None;  // on the same terms as Form
   std::uint16_t A = 0, B = 0;
   std::uint64_t Reads = 0;
   std::uint64_t ReadsA = 0, ReadsB = 0;
@@ -47,6 +101,7 @@ struct TSlotCode {
   std::int32_t ResultSlot = 0;                // the value the code leaves
   std::int32_t LastEquals = -1;               // the step of the last "=" (-1: none)
   std::int32_t LargestVariable = 0;           // the largest variable index read
+  std::uint64_t VariableSlots = 0;            // bit j for each variable slot j
   const std::int32_t* Variables = nullptr;    // the unit's variable index of each variable slot
   const std::int32_t* FirstReader = nullptr;  // of each variable slot: the first step that reads it
   const TSlotStep* Steps = nullptr;

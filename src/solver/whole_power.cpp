@@ -157,7 +157,7 @@ template <int N>
 }
 
 template <int N>
-[[gnu::always_inline]] inline bool ExactSmallPowerOf(Extended u, Extended& result) {
+[[gnu::always_inline]] inline bool ExactSmallPowerOf(const Extended& u, Extended& result) {
   std::uint64_t significand = 0;
   std::uint16_t exponent = 0;
   std::memcpy(&significand, &u, 8);
@@ -192,7 +192,7 @@ template <int N>
   return true;
 }
 
-inline bool ExactSmallPower(Extended u, int n, Extended& result) {
+inline bool ExactSmallPower(const Extended& u, int n, Extended& result) {
   static_assert(ExactPowerLimit == 6);
   switch (n) {
     case 3: return ExactSmallPowerOf<3>(u, result);
@@ -213,7 +213,7 @@ namespace {
 // The exponent when w is exactly 3, 4, 5 or 6 and u a normal positive value within 2^-240 .. 2^241
 // (the common whole powers, for which the exact route applies as it stands), read from the bits of
 // both; 0 otherwise.
-inline int SmallExponentCase(Extended u, Extended w) {
+inline int SmallExponentCase(const Extended& u, const Extended& w) {
   std::uint64_t uSignificand = 0, wSignificand = 0;
   std::uint16_t uExponent = 0, wExponent = 0;
   std::memcpy(&uSignificand, &u, 8);
@@ -233,7 +233,7 @@ inline int SmallExponentCase(Extended u, Extended w) {
 
 }  // namespace
 
-bool WholePowerByProducts(Extended u, Extended w, Extended& result) {
+bool WholePowerByProducts(const Extended& u, const Extended& w, Extended& result) {
   // The fourth power, the commonest, in line; the other small powers through their dispatch.
   if (const int n = SmallExponentCase(u, w); n == 4 ? ExactSmallPowerOf<4>(u, result) : n != 0 && ExactSmallPower(u, n, result))
     return true;

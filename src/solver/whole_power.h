@@ -32,7 +32,8 @@ namespace qor {
 inline constexpr int WholePowerLimit = 64;
 inline constexpr long WholePowerExponentLimit = 16000;
 
-// u^w by the rule above; false (result untouched) when the rule does not apply.
-bool WholePowerByProducts(Extended u, Extended w, Extended& result);
+// u^w by the rule above; false (result untouched) when the rule does not apply. The operands are taken
+// where they lie: a long double passed by value goes through memory anyway.
+bool WholePowerByProducts(const Extended& u, const Extended& w, Extended& result);
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -418,6 +419,97 @@ TEST(SlotCodeTest, LanesOfEveryCountMatchTheEvaluator) {
       for (int l = 0; l < k; ++l) ExpectLaneIsTheEvaluatorsRun(p, e, lanes, l, names[l]);
     }
   }
+}
+
+// Codes whose steps go on with the value of the step before them, between them every operator with
+// that value as either operand and the other operand read by a lane or by none, runs of such steps
+// that start at each operator (operands read by lanes or not) and at unary minus, with powers, the
+// result and the operands of the last "=" where such a run of steps ends.
+const std::vector<const char*> LinkedCases = {
+    "x y * z + 2 - w * 3 / 1 =",
+    "z x y * + 2 x w * - - w x y - * 3 z x + / + / 1 =",
+    "x neg y * z / 2 + w - x y ^ 0.5 * z + - 7 =",
+    "2 x y - / 3 x z + * - 4 y w * + / z y / - 1 =",
+    "x y - z x + / w x + 2 * / 3 =",
+    "4 x * y - z - w - 2e-9 x 4 ^ 8.1e9 - * + 5 =",
+    "x y + x y - * 2 x + /",
+    "x 2 + y * 2 x - z * + 3 =",
+    "x 2 - y * 2 z - w * / 1 =",
+    "x 2 * y + 2 w * z - * x y / z + - 2 =",
+    "x 2 / y + 2 x / w - - 2 z / x * + 1 =",
+};
+
+// Each subset of a code's variables as the lanes (all of them, as a Jacobian's row takes them, and
+// fewer, so that some steps read no lane's variable), at values near the variables' and at values
+// that make a step divide by 0 or raise a base that is not positive: a run that is made gives, lane by
+// lane, the evaluator's run; one that is refused leaves everything as it was.
+TEST(SlotCodeTest, LanesOfLinkedStepsMatchTheEvaluatorForEverySetOfLanes) {
+  const char* names[] = {"x", "y", "z", "w"};
+  const std::map<std::string, Extended> values = {{"x", 1.5L}, {"y", -0.75L}, {"z", 2.25L}, {"w", 0.5L}};
+  std::vector<bool> linkSeen(static_cast<std::size_t>(TLaneLink::DivideBS) + 1, false);
+  std::vector<bool> startSeen(static_cast<std::size_t>(TLaneForm::Other) + 1, false);
+  int made = 0, refused = 0;
+  for (const char* postfix : LinkedCases) {
+    SCOPED_TRACE(postfix);
+    TProblem p;
+    TEquationRecord* e = p.Eq(postfix);
+    for (const char* name : names) p.Var(name);
+    p.Finish();
+    TSlotCode code;
+    std::vector<std::int32_t> integers;
+    std::vector<TSlotStep> steps;
+    std::vector<std::uint64_t> reads;
+    ASSERT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+    for (std::int32_t s = 0; s < code.StepCount; ++s) {
+      linkSeen[static_cast<std::size_t>(code.Steps[s].Link)] = true;
+      if (s + 1 < code.StepCount && code.Steps[s].Link == TLaneLink::None && code.Steps[s + 1].Link != TLaneLink::None)
+        startSeen[static_cast<std::size_t>(code.Steps[s].Form)] = true;
+    }
+    // Each lane's value: near the variable's, 0, or the value of another variable (a difference of 0).
+    const std::vector<std::pair<const char*, std::function<Extended(const std::string&)>>> trials = {
+        {"near", [&](const std::string& n) { return values.at(n) * 1.00001L; }},
+        {"zero", [](const std::string&) { return Extended{0}; }},
+        {"as x", [&](const std::string&) { return values.at("x"); }},
+        {"as y", [&](const std::string&) { return values.at("y"); }},
+    };
+    for (unsigned subset = 1; subset < 16; ++subset) {
+      for (const auto& [trialName, trial] : trials) {
+        SCOPED_TRACE(std::to_string(subset) + " " + trialName);
+        for (const auto& [name, value] : values) p.V(name).Value = value;
+        TLaneRuns lanes;
+        std::vector<const char*> laneNames;
+        for (int i = 0; i < 4; ++i)
+          if ((subset >> i) & 1U) {
+            const std::size_t l = laneNames.size();
+            lanes.Variables[l] = p.Var(names[i]);
+            lanes.Values[l] = trial(names[i]);
+            laneNames.push_back(names[i]);
+          }
+        lanes.Count = static_cast<int>(laneNames.size());
+        ErrorNumber = 0;
+        ErrorEquation = nullptr;
+        e->LhsValue = 4;
+        e->RelResidual = -5;
+        if (!EvaluateLanes(*e, MainModule, code, lanes)) {
+          ++refused;
+          EXPECT_EQ(ErrorNumber, 0);
+          EXPECT_EQ(e->LhsValue, 4);
+          EXPECT_EQ(e->RelResidual, -5);
+          continue;
+        }
+        ++made;
+        for (int l = 0; l < lanes.Count; ++l) ExpectLaneIsTheEvaluatorsRun(p, e, lanes, l, laneNames[static_cast<std::size_t>(l)]);
+      }
+    }
+  }
+  // The table reaches every way a step goes on with the value before it, and both outcomes.
+  for (std::size_t k = 1; k < linkSeen.size(); ++k) EXPECT_TRUE(linkSeen[k]) << "link " << k;
+  for (std::size_t k = static_cast<std::size_t>(TLaneForm::PlusLL); k <= static_cast<std::size_t>(TLaneForm::Negate); ++k)
+    if (k != static_cast<std::size_t>(TLaneForm::Power)) {
+      EXPECT_TRUE(startSeen[k]) << "start " << k;
+    }
+  EXPECT_GT(made, 0);
+  EXPECT_GT(refused, 0);
 }
 
 // The Jacobian with the rows' slot codes gives every derivative, warning and effect that the
