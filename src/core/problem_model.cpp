@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "core/message_ids.h"
@@ -69,17 +70,48 @@ void AllocateBlockArrays(TModuleRecord& m) {
 
 }  // namespace
 
-void FreeOccurrenceNodes(TModuleRecord& module) {
-  for (std::size_t row = 1; row < module.RowHeads.size(); ++row) {
-    TOccurrenceNode* node = module.RowHeads[row];
-    while (node != nullptr) {
-      TOccurrenceNode* next = node->NextInRow;
-      delete node;
-      node = next;
-    }
-    module.RowHeads[row] = nullptr;
+void TOccurrenceBlockRelease::operator()(TOccurrenceNode* nodes) const {
+  ::operator delete(static_cast<void*>(nodes), std::align_val_t{OccurrenceNodeAlignment});
+}
+
+TOccurrenceBlock NewOccurrenceBlock(std::size_t count) {
+  static_assert(std::is_trivially_destructible_v<TOccurrenceNode>);
+  if (count == 0 || count > std::numeric_limits<std::size_t>::max() / sizeof(TOccurrenceNode)) return {};
+  void* storage =
+      ::operator new(count * sizeof(TOccurrenceNode), std::align_val_t{OccurrenceNodeAlignment}, std::nothrow);
+  if (storage == nullptr) return {};
+  TOccurrenceNode* nodes = static_cast<TOccurrenceNode*>(storage);
+  for (std::size_t k = 0; k < count; ++k) new (nodes + k) TOccurrenceNode;
+  return TOccurrenceBlock(nodes);
+}
+
+TOccurrenceNode* TOccurrenceStore::Take() {
+  if (used_ == room_) {
+    const std::size_t count = room_ == 0 ? FirstBlockNodes : std::min(2 * room_, LargestBlockNodes);
+    TOccurrenceBlock block = NewOccurrenceBlock(count);
+    if (!block) return nullptr;
+    blocks_.push_back(std::move(block));
+    used_ = 0;
+    room_ = count;
   }
+  return &blocks_.back()[used_++];
+}
+
+void TOccurrenceStore::Keep(TOccurrenceBlock block) {
+  if (!block) return;
+  blocks_.push_back(std::move(block));
+  used_ = room_ = 0;
+}
+
+void TOccurrenceStore::Release() {
+  blocks_.clear();
+  used_ = room_ = 0;
+}
+
+void FreeOccurrenceNodes(TModuleRecord& module) {
+  for (TOccurrenceNode*& head : module.RowHeads) head = nullptr;
   for (TOccurrenceNode*& head : module.ColumnHeads) head = nullptr;
+  module.OccurrenceNodes.Release();
 }
 
 // ---- Record destructors ------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -249,8 +250,9 @@ struct TIntegrationSlot {
   std::uint8_t AccuracyShort = 0;  // a step was accepted at the smallest step without its accuracy
 };
 
-// One pair (equation row, unknown column) of the block structure of the main program. Nodes are made
-// with new; each is in exactly one row list and one column list and is owned by its row list.
+// One pair (equation row, unknown column) of the block structure of the main program. Nodes are taken
+// from the unit's OccurrenceNodes and freed with them, never one by one; each is in exactly one row
+// list and one column list, or in none once it is taken out of the lists.
 struct TOccurrenceNode {
   std::int32_t Row = 0;
   std::int32_t Column = 0;
@@ -259,6 +261,35 @@ struct TOccurrenceNode {
   TOccurrenceNode* NextInColumn = nullptr;
   std::int32_t VarIndex = 0;
   TEquationRecord* Equation = nullptr;
+};
+
+// A block of occurrence nodes, aligned to a cache line: a node of 64 bytes lies on a line of its own
+// (the nodes are trivially destructible: the block is released as raw storage).
+inline constexpr std::size_t OccurrenceNodeAlignment = 64;
+struct TOccurrenceBlockRelease {
+  void operator()(TOccurrenceNode* nodes) const;
+};
+using TOccurrenceBlock = std::unique_ptr<TOccurrenceNode[], TOccurrenceBlockRelease>;
+// count fresh nodes in one block; empty without memory.
+TOccurrenceBlock NewOccurrenceBlock(std::size_t count);
+
+// The storage of a unit's occurrence nodes: blocks, from the last of which fresh nodes are taken one
+// after the other (a new block, larger each time up to a bound, when it is full). The nodes of a
+// unit's lists lie together in the order they were made, without the allocator's headers between them.
+class TOccurrenceStore {
+ public:
+  // A fresh node; nullptr without memory.
+  TOccurrenceNode* Take();
+  // Keeps a block whose nodes are given out already; the next node taken comes from a new block.
+  void Keep(TOccurrenceBlock block);
+  // Frees every block: none of their nodes may be in a list any more.
+  void Release();
+  std::size_t Blocks() const { return blocks_.size(); }
+
+ private:
+  static constexpr std::size_t FirstBlockNodes = 256, LargestBlockNodes = 4096;
+  std::vector<TOccurrenceBlock> blocks_;
+  std::size_t used_ = 0, room_ = 0;  // of the last block, while nodes are taken from it
 };
 
 // One comment of the Equations text.
@@ -305,48 +336,50 @@ struct TArgumentList {
 // ---- Equations ---------------------------------------------------------------------------------
 
 // One compiled equation or routine statement.
+// The fields are grouped by size (the long doubles, the pools, the pointers, then the smaller fields),
+// so that a record of a large problem carries no padding between them.
 struct TEquationRecord {
   std::string Text;  // the statement text after blank removal; empty = none (compile again)
+  Extended Residual = NoValue;
+  Extended LhsValue = 0;
+  Extended RelResidual = NoValue;
+  TPool<Extended> Constants;
+  TPool<std::int32_t> IntOperands;
+  TPool<std::int32_t> Code;
   std::int32_t ConstantCount = 0;
   std::int32_t ConstantCapacity = ConstantStep;  // bytes, 10 per constant
-  TPool<Extended> Constants;
   std::int32_t IntOperandCount = 0;
   std::int32_t IntOperandCapacity = IntOperandStep;  // bytes
-  TPool<std::int32_t> IntOperands;
   std::int32_t CodeCount = 0;
   std::int32_t CodeCapacity = CodeStep;  // bytes
-  TPool<std::int32_t> Code;
   TPropertyObject* PropertyObjects = nullptr;  // owned: the chain through TPropertyObject::Next
   std::unique_ptr<TArgumentList> Calls;           // user-function and external-function calls
   std::unique_ptr<TArgumentList> ArrayArguments;  // built-in calls with argument lists
   std::unique_ptr<TIntegralTerm> IntegralTerms;
-  Extended Residual = NoValue;
-  Extended LhsValue = 0;
-  Extended RelResidual = NoValue;
   std::unique_ptr<TEquationRecord> Next;
-  std::uint8_t SolvedAtCompile = 0;
+  std::unique_ptr<TJumpTargets> JumpTargets;
+  std::unique_ptr<TSumRecord> SumRecords;
+  std::unique_ptr<TDuplicateInfo> DuplicateInfo;
   std::int32_t TextStart = 0;
   std::int32_t TextEnd = 0;
   std::int32_t Line = 0;
   std::int32_t BlockNo = 0;
+  std::int32_t Label = 0;
+  std::int32_t FormatLong = 0;
+  std::int32_t CalledModule = 0;
+  std::int32_t EvalScratch = 0;
+  TRect DisplayRect;
   std::int16_t DisplayRow = 0;
   std::int16_t UnitCheckResult = 0;
-  std::uint8_t CheckUnits = 1;
-  std::unique_ptr<TJumpTargets> JumpTargets;
-  std::int32_t Label = 0;
-  TRect DisplayRect;
-  std::unique_ptr<TSumRecord> SumRecords;
-  std::uint8_t DuplicateFlag = 0;
-  std::unique_ptr<TDuplicateInfo> DuplicateInfo;
-  std::uint8_t FromInclude = 0;
   std::array<std::int16_t, 2> FormatWords{};
-  std::int32_t FormatLong = 0;
+  std::uint8_t SolvedAtCompile = 0;
+  std::uint8_t CheckUnits = 1;
+  std::uint8_t DuplicateFlag = 0;
+  std::uint8_t FromInclude = 0;
   std::uint8_t OneUnknownEligible = 1;
-  std::int32_t CalledModule = 0;
   std::uint8_t ComplexPart = 0;
   std::uint8_t LhsIsRealPart = 0;
   std::uint8_t LhsIsImagPart = 0;
-  std::int32_t EvalScratch = 0;
 
   TEquationRecord() = default;
   TEquationRecord(const TEquationRecord&) = delete;
@@ -514,6 +547,8 @@ struct TModuleRecord {
   // Block structure: present (non-empty) for the main program only.
   std::vector<TOccurrenceNode*> RowHeads;     // 1..10000
   std::vector<TOccurrenceNode*> ColumnHeads;  // 1..10000
+  // The blocks that hold the nodes made together (see TOccurrenceNode); released with the lists.
+  TOccurrenceStore OccurrenceNodes;
   std::vector<std::uint8_t> VisitMarks;       // 1..10000
   std::vector<std::int16_t> BlockEnds;        // 0..10000
   std::int16_t RangeFirst = 0;

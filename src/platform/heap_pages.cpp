@@ -33,18 +33,25 @@ bool PrepareLargePageHeap(std::size_t bytes) {
       contiguous = here > previous && here - previous <= Block + 64;
     }
   }
-  bool advised = false;
+  std::uintptr_t start = 0, end = 0;
   if (contiguous) {
     const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(taken[0]);
     const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(sbrk(0));
     const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(taken[count - 1]) + Block;
-    const std::uintptr_t start = (first + LargePage - 1) & ~(LargePage - 1);
-    const std::uintptr_t end = top & ~(LargePage - 1);
     // The top of the heap just past the last block: the blocks are the heap's own.
-    if (top >= last && top - last <= LargePage && end > start)
-      advised = madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0;
+    if (top >= last && top - last <= LargePage) {
+      start = (first + LargePage - 1) & ~(LargePage - 1);
+      end = top & ~(LargePage - 1);
+    }
   }
   for (std::size_t k = 0; k < count; ++k) std::free(taken[k]);
+  if (end <= start) return false;
+  // Freed, the blocks are one free chunk at the top of the heap whose header lies below start: nothing
+  // in [start, end) is read again before it is handed out anew. The pages the allocator wrote there
+  // (the blocks' headers) are given back, so that no large page's range holds a small page already
+  // and every range is filled with one large page at its first touch.
+  const bool advised = madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0;
+  if (advised) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
   return advised;
 #else
   (void)bytes;

@@ -12,7 +12,9 @@ namespace qor::platform {
 // and hands the memory back to the allocator, which keeps it for the allocations to come: blocks up to
 // 32 MB are then taken from the heap rather than mapped one by one, and freed memory at the top of the
 // heap is returned to the system only beyond 128 MB. Memory is still taken from the system only as it is
-// touched (in large pages where the system has them). Does nothing where the heap is not grown that way
+// touched (in large pages where the system has them; the few small pages the allocator wrote into that
+// part while growing the heap are given back first, so that each 2 MB range takes one large page at its
+// first touch rather than small pages one by one). Does nothing where the heap is not grown that way
 // (an allocator of a sanitizer, a system without the advice); the program works the same either way.
 // Call once at the start of main. True when the advice was given.
 bool PrepareLargePageHeap(std::size_t bytes = std::size_t{64} << 20);

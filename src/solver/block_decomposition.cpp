@@ -353,8 +353,7 @@ void PruneToBlocks(TModuleRecord& m) {
       TOccurrenceNode** link = &m.RowHeads[static_cast<std::size_t>(row)];
       while (TOccurrenceNode* node = *link) {
         if (node->Column < first || node->Column > last) {
-          *link = node->NextInRow;
-          delete node;
+          *link = node->NextInRow;  // its storage goes with the unit's other nodes
         } else {
           link = &node->NextInRow;
         }
@@ -381,10 +380,20 @@ void RecordDecomposition(TModuleRecord& m, std::vector<std::uintptr_t> inputs) {
   r.VariableCount = m.VariableCount;
   r.Room = room;
   r.Inputs = std::move(inputs);
-  r.RowStart.assign(1, 0);
+  // The lists are copied into storage of their own size (the record stays while the unit is solved).
+  std::size_t nodes = 0;
+  for (std::int32_t p = 1; p <= n; ++p)
+    for (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(p)]; node != nullptr; node = node->NextInRow) ++nodes;
+  r.RowStart.clear();
+  r.RowStart.reserve(static_cast<std::size_t>(n) + 1);
+  r.RowStart.push_back(0);
   r.RowNodes.clear();
-  r.ColumnStart.assign(1, 0);
+  r.RowNodes.reserve(nodes);
+  r.ColumnStart.clear();
+  r.ColumnStart.reserve(static_cast<std::size_t>(n) + 1);
+  r.ColumnStart.push_back(0);
   r.ColumnRows.clear();
+  r.ColumnRows.reserve(nodes);
   for (std::int32_t p = 1; p <= n; ++p) {
     for (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(p)]; node != nullptr; node = node->NextInRow)
       r.RowNodes.push_back({node->Column, node->VarIndex, node->Equation});
@@ -478,7 +487,7 @@ void RestoreDecomposition(TModuleRecord& m) {
 
 TOccurrenceNode* AddOccurrence(TModuleRecord& m, std::int32_t row, std::int32_t column, std::int32_t varIndex,
                                TEquationRecord* equation) {
-  TOccurrenceNode* node = new (std::nothrow) TOccurrenceNode;
+  TOccurrenceNode* node = m.OccurrenceNodes.Take();
   if (node == nullptr) {
     ErrorNumber = msg::NotEnoughMemoryComplete;
     return nullptr;
@@ -565,33 +574,30 @@ std::int32_t RowLength(const TModuleRecord& m, std::int32_t row) {
 
 namespace {
 
-// Moves the nodes of rows and columns 1..n to fresh storage taken in row order, keeping every list's
-// order: the nodes were made in equation order, and once the rows are permuted a row's nodes lie far
-// from the next row's, while the Jacobian build and the copy into the factors walk the rows one after
-// the other. Only for lists where every node of a column list is in a row list (a pruned set). Without
-// memory for the copies the old nodes stay, as good as before.
+// Moves the nodes of rows and columns 1..n to one block of fresh storage in row order, keeping every
+// list's order: the nodes were made in equation order, and once the rows are permuted a row's nodes lie
+// far from the next row's, while the Jacobian build and the copy into the factors walk the rows one
+// after the other. In the block the nodes follow one another without the allocator's headers between
+// them, each on a cache line of its own. Only for lists where every node of a column list is in a row
+// list (a pruned set). Without memory for the block the old nodes stay, as good as before.
 void RelocateNodesInRowOrder(TModuleRecord& m, std::int32_t n) {
   if (n < 1 || static_cast<std::size_t>(n) >= m.RowHeads.size() || static_cast<std::size_t>(n) >= m.ColumnHeads.size())
     return;
-  std::vector<TOccurrenceNode*> old;
+  std::size_t count = 0;
   for (std::int32_t r = 1; r <= n; ++r)
-    for (TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
-      old.push_back(node);
-  std::vector<TOccurrenceNode*> fresh(old.size(), nullptr);
-  for (std::size_t k = 0; k < old.size(); ++k) {
-    fresh[k] = new (std::nothrow) TOccurrenceNode(*old[k]);
-    if (fresh[k] == nullptr) {
-      for (std::size_t j = 0; j < k; ++j) delete fresh[j];
-      return;
-    }
-  }
+    for (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
+      ++count;
+  TOccurrenceBlock block = NewOccurrenceBlock(count);
+  if (!block) return;
+  TOccurrenceNode* const fresh = block.get();
   // Each old node's row link is now the way to its copy; the row lists of the copies follow the old ones.
   std::size_t k = 0;
   for (std::int32_t r = 1; r <= n; ++r) {
     TOccurrenceNode* previous = nullptr;
     for (TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(r)]; node != nullptr;) {
       TOccurrenceNode* const next = node->NextInRow;
-      TOccurrenceNode* const copy = fresh[k++];
+      TOccurrenceNode* const copy = &fresh[k++];
+      *copy = *node;
       copy->NextInRow = nullptr;
       copy->NextInColumn = nullptr;
       if (previous == nullptr) m.RowHeads[static_cast<std::size_t>(r)] = copy;
@@ -609,7 +615,15 @@ void RelocateNodesInRowOrder(TModuleRecord& m, std::int32_t n) {
     }
     *link = nullptr;
   }
-  for (TOccurrenceNode* node : old) delete node;
+  // The old nodes go with their blocks unless a list outside 1..n still holds a node (which may be one
+  // of them): the blocks then stay until the lists are freed.
+  const auto outside = [n](const std::vector<TOccurrenceNode*>& heads) {
+    for (std::size_t p = 0; p < heads.size(); ++p)
+      if ((p == 0 || p > static_cast<std::size_t>(n)) && heads[p] != nullptr) return true;
+    return false;
+  };
+  if (!outside(m.RowHeads) && !outside(m.ColumnHeads)) m.OccurrenceNodes.Release();
+  m.OccurrenceNodes.Keep(std::move(block));
 }
 
 }  // namespace

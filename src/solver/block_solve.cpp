@@ -66,7 +66,15 @@ bool TBlockSolve::AnalysePattern() {
   const std::int32_t n = last_ - first_ + 1;
   if (n < SparseLUMinimumSize || module_.RowHeads.size() <= static_cast<std::size_t>(last_)) return false;
   std::vector<std::int32_t> start(static_cast<std::size_t>(n) + 1, 0), columns;
+  // Counted first: the pattern and the node of each entry are kept for the block's whole solve, in
+  // storage of their own size.
+  std::size_t entries = 0;
+  for (std::int32_t r = first_; r <= last_; ++r)
+    for (const TOccurrenceNode* node = module_.RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
+      if (node->VarIndex >= 1 && node->Column >= first_ && node->Column <= last_) ++entries;
+  columns.reserve(entries);
   nodes_.clear();
+  nodes_.reserve(entries);
   for (std::int32_t r = first_; r <= last_; ++r) {
     for (TOccurrenceNode* node = module_.RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
       if (node->VarIndex >= 1 && node->Column >= first_ && node->Column <= last_) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -365,8 +366,13 @@ TEST_F(ProblemModel, CodeScanSkipsOperandWords) {
 }
 
 TEST_F(ProblemModel, OccurrenceListsAreFreedAndBothHeadsCleared) {
-  auto* a = new TOccurrenceNode{1, 1, 0, nullptr, nullptr, 1, nullptr};
-  auto* b = new TOccurrenceNode{1, 2, 0, a, nullptr, 2, nullptr};
+  // Nodes come from the unit's store, which goes with the lists.
+  TOccurrenceNode* a = MainModule->OccurrenceNodes.Take();
+  TOccurrenceNode* b = MainModule->OccurrenceNodes.Take();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  *a = TOccurrenceNode{1, 1, 0, nullptr, nullptr, 1, nullptr};
+  *b = TOccurrenceNode{1, 2, 0, a, nullptr, 2, nullptr};
   MainModule->RowHeads[1] = b;
   MainModule->ColumnHeads[1] = a;
   MainModule->ColumnHeads[2] = b;
@@ -374,6 +380,45 @@ TEST_F(ProblemModel, OccurrenceListsAreFreedAndBothHeadsCleared) {
   EXPECT_EQ(MainModule->RowHeads[1], nullptr);
   EXPECT_EQ(MainModule->ColumnHeads[1], nullptr);
   EXPECT_EQ(MainModule->ColumnHeads[2], nullptr);
+  EXPECT_EQ(MainModule->OccurrenceNodes.Blocks(), 0u);
+}
+
+// Nodes are taken one after the other from blocks aligned to a cache line, fresh each one, and go back
+// with the whole store; a block made elsewhere is kept and not taken from.
+TEST(OccurrenceStore, NodesFollowOneAnotherInAlignedBlocks) {
+  TOccurrenceStore store;
+  std::vector<TOccurrenceNode*> taken;
+  for (int k = 0; k < 5000; ++k) {
+    TOccurrenceNode* node = store.Take();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->Row, 0);
+    EXPECT_EQ(node->Derivative, 0);
+    EXPECT_EQ(node->NextInRow, nullptr);
+    EXPECT_EQ(node->Equation, nullptr);
+    node->Row = k;  // a node written is not handed out again
+    taken.push_back(node);
+  }
+  std::size_t starts = 1;
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(taken[0]) % OccurrenceNodeAlignment, 0u);
+  for (std::size_t k = 1; k < taken.size(); ++k) {
+    EXPECT_EQ(taken[k]->Row, static_cast<std::int32_t>(k));
+    if (taken[k] != taken[k - 1] + 1) {
+      ++starts;
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(taken[k]) % OccurrenceNodeAlignment, 0u);
+    }
+  }
+  // Blocks grow: a few for thousands of nodes, not one per node.
+  EXPECT_EQ(starts, store.Blocks());
+  EXPECT_LE(store.Blocks(), 6u);
+  TOccurrenceBlock block = NewOccurrenceBlock(3);
+  ASSERT_TRUE(block);
+  TOccurrenceNode* const kept = block.get();
+  store.Keep(std::move(block));
+  TOccurrenceNode* next = store.Take();
+  EXPECT_TRUE(next < kept || next >= kept + 3);
+  store.Release();
+  EXPECT_EQ(store.Blocks(), 0u);
+  EXPECT_NE(store.Take(), nullptr);
 }
 
 TEST_F(ProblemModel, CancelClearsTheLastEquationLink) {

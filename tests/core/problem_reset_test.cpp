@@ -101,7 +101,7 @@ TEST_F(ProblemReset, ResetEmptiesTheProblemAndKeepsLibraries) {
   AppendVariable(*MainModule, "Y");
   AddEquations(*MainModule, 3);
   MainModule->IntegrationCount = 2;
-  MainModule->RowHeads[1] = new TOccurrenceNode;
+  MainModule->RowHeads[1] = MainModule->OccurrenceNodes.Take();  // nodes come from the unit's store
   AddRoutine(1, "UserFirst", false);
   AddRoutine(2, "LibFunc", true);
   TModuleRecord* user = FindModule("UserMod");

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/heap_pages.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace qor::platform {
 namespace {
@@ -38,6 +44,23 @@ TEST(HeapPages, TheHeapTakenAfterThePreparationIsAdvisedForLargePages) {
   EXPECT_FALSE(PrepareLargePageHeap(std::size_t{32} << 20));
 #else
   ASSERT_TRUE(PrepareLargePageHeap(std::size_t{32} << 20));
+  // Nothing of the prepared part is in memory before it is touched, not even the pages the allocator
+  // wrote while growing the heap: each 2 MB range can take one large page at its first touch.
+  {
+    constexpr std::size_t LargePage = std::size_t{2} << 20, Size = std::size_t{24} << 20;
+    void* taken = std::malloc(Size);
+    ASSERT_NE(taken, nullptr);
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(taken);
+    const std::uintptr_t from = (at + LargePage - 1) & ~(LargePage - 1), to = (at + Size) & ~(LargePage - 1);
+    ASSERT_LT(from, to);
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((to - from + page - 1) / page);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(from), to - from, resident.data()), 0);
+    std::size_t pages = 0;
+    for (unsigned char r : resident) pages += r & 1;
+    EXPECT_EQ(pages, 0u);
+    std::free(taken);
+  }
   std::vector<char> block(std::size_t{8} << 20, 1);
   const std::string flags = MappingFlags(block.data() + (std::size_t{4} << 20));
   EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;

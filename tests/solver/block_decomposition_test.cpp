@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,48 @@ TEST(BlockDecomposition, GridOrderStaysThatOfTheSearches) {
   EXPECT_EQ(rows, kGridRows);
   EXPECT_EQ(columns, kGridColumns);
   ExpectConsistentLists(m, 1, n * n);
+}
+
+// A pruned set's nodes (those within each block) lie one after the other in row order, each on a cache
+// line of its own, and a decomposition made again (the lists freed first) gives the same lists.
+TEST(BlockDecomposition, PrunedNodesLieInRowOrder) {
+  constexpr int n = 6;
+  TProblem p;
+  auto name = [](int i, int j) { return "u" + std::to_string(i) + "_" + std::to_string(j); };
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) p.Var(name(i, j));
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      std::string code = name(i, j) + " 4 *";
+      if (i > 1) code += " " + name(i - 1, j) + " -";
+      if (i < n) code += " " + name(i + 1, j) + " -";
+      if (j < n) code += " " + name(i, j + 1) + " -";
+      p.Eq(code + " 1 =");
+    }
+  p.Finish();
+  std::vector<std::string> first;
+  for (int pass = 0; pass < 2; ++pass) {
+    BlockEquationSets();
+    ASSERT_EQ(ErrorNumber, 0);
+    const TModuleRecord& m = p.M();
+    ASSERT_EQ(m.BlockCount, n);  // a column of the grid is a block
+    ExpectConsistentLists(m, 1, n * n);
+    std::vector<std::string> lists;
+    const TOccurrenceNode* previous = nullptr;
+    for (std::int32_t r = 1; r <= n * n; ++r) {
+      std::string list;
+      for (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow) {
+        if (previous != nullptr) EXPECT_EQ(node, previous + 1) << "row " << r;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(node) % OccurrenceNodeAlignment, 0u);
+        previous = node;
+        list += std::to_string(node->Column) + ":" + std::to_string(node->VarIndex) + " ";
+      }
+      lists.push_back(list);
+    }
+    if (pass == 0) first = lists;
+    else EXPECT_EQ(lists, first);
+    FreeOccurrenceNodes(p.M());
+  }
 }
 
 TEST(ValuesFromGuesses, GuessOutsideLimitsGives52WithFormattedValues) {
