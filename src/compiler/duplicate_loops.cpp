@@ -1,5 +1,6 @@
 #include "compiler/duplicate_loops.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,8 @@ void CheckSumIndexNames(const std::string& text, TCompileState& state) {
     const std::size_t length = std::char_traits<char>::length(function);
     for (std::size_t at = upper.find(function); at != std::string::npos; at = upper.find(function, at + 1)) {
       if (at > 0 && !IsDelimiterChar(text[at - 1])) continue;
+      // Not inside a string constant.
+      if (std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\'') % 2 != 0) continue;
       std::size_t open = at + length;
       while (open < text.size() && text[open] == ' ') ++open;
       if (open >= text.size() || text[open] != '(') continue;

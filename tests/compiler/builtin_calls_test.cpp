@@ -204,8 +204,10 @@ TEST_F(BuiltinCalls, ASumIndexThatADuplicateLoopUsesIsRefused) {
     EXPECT_EQ(MessageParams[3], std::string(text).find("PRODUCT") != std::string::npos ? "PRODUCT function" : "SUM function");
     EXPECT_EQ(LastHelp(), 102);
   }
-  // Another index inside the loop, and the same index once the loop has ended.
+  // Another index inside the loop, the words in a string constant, and the same index once the loop has
+  // ended.
   EXPECT_EQ(Compile("DUPLICATE i=1,3\r\ny[i]=SUM(x[k],k=1,3)\r\nEND"), 0);
+  EXPECT_EQ(Compile("DUPLICATE i=1,3\r\ns$[i]='SUM(x[i],i=1,3)'\r\nEND"), 0);
   EXPECT_EQ(Compile("DUPLICATE i=1,3\r\nx[i]=i\r\nEND\r\ny=SUM(x[i],i=1,3)"), 0);
 }
 
