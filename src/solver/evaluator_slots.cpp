@@ -1,7 +1,11 @@
 #include "solver/evaluator_slots.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 #include "core/postfix_code.h"
 
@@ -9,8 +13,13 @@ namespace qor {
 
 namespace {
 
-struct TOffsets {
-  std::size_t Integers = 0, Steps = 0, Reads = 0;
+// What one code is made into before it takes its place in the pools: the variables it reads (its own),
+// and the parts that follow from the shape of its words alone (the first readers, the steps, the slots'
+// reads), which codes of the same shape share.
+struct TSlotParts {
+  std::vector<std::int32_t> Variables, FirstReader;
+  std::vector<TSlotStep> Steps;
+  std::vector<std::uint64_t> Reads;
 };
 
 TSlotRun RunOf(std::int32_t op) {
@@ -61,11 +70,9 @@ void LinkSteps(const TSlotCode& code, TSlotStep* steps) {
   }
 }
 
-// Appends the slot form of the equation's code to the pools; false (pools as they were) when it has
-// none. The pointers of the code are left nil: the pools may still move.
-bool AppendSlotCode(const TEquationRecord& eq, const TModuleRecord& unit, TSlotCode& code,
-                    std::vector<std::int32_t>& integers, std::vector<TSlotStep>& steps,
-                    std::vector<std::uint64_t>& slotReads, TOffsets& at) {
+// Makes the slot form of the equation's code into parts (what was there before replaced); false when it
+// has none. The pointers of the code are left nil: the parts are to be placed in their pools.
+bool MakeParts(const TEquationRecord& eq, const TModuleRecord& unit, TSlotCode& code, TSlotParts& parts) {
   if (unit.ComplexMode != 0) return false;
   const std::int32_t count = eq.CodeCount;
   if (count < 1 || count > eq.Code.Slots()) return false;
@@ -133,12 +140,10 @@ bool AppendSlotCode(const TEquationRecord& eq, const TModuleRecord& unit, TSlotC
   code.StepCount = operators;
   code.LargestVariable = largest;
   code.VariableSlots = variableCount >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << variableCount) - 1;
-  at.Integers = integers.size();
-  at.Steps = steps.size();
-  at.Reads = slotReads.size();
-  for (std::int32_t j = 0; j < variableCount; ++j) integers.push_back(variables[static_cast<std::size_t>(j)]);
-  for (std::int32_t j = 0; j < variableCount; ++j) integers.push_back(operators);  // first readers, set below
-  std::int32_t* const firstReader = &integers[at.Integers + static_cast<std::size_t>(variableCount)];
+  parts.Variables.assign(variables.begin(), variables.begin() + variableCount);
+  parts.FirstReader.assign(static_cast<std::size_t>(variableCount), operators);  // set below
+  parts.Steps.clear();
+  std::int32_t* const firstReader = parts.FirstReader.data();
   std::array<std::uint16_t, TSlotCode::MaxSlots> stack;
   std::array<std::uint64_t, TSlotCode::MaxSlots> reads;  // by slot; a step's own is set when it is made
   int top = 0;
@@ -180,21 +185,89 @@ bool AppendSlotCode(const TEquationRecord& eq, const TModuleRecord& unit, TSlotC
     stack[static_cast<std::size_t>(top - 1)] = slot;
     for (std::int32_t j = 0; j < variableCount; ++j)
       if (((s.Reads >> j) & 1U) != 0 && firstReader[j] > step) firstReader[j] = step;
-    steps.push_back(s);
+    parts.Steps.push_back(s);
     ++step;
   }
   code.ResultSlot = stack[0];
-  slotReads.insert(slotReads.end(), reads.begin(), reads.begin() + (firstStep + operators));
-  if (operators > 0) LinkSteps(code, &steps[at.Steps]);
+  parts.Reads.assign(reads.begin(), reads.begin() + (firstStep + operators));
+  if (operators > 0) LinkSteps(code, parts.Steps.data());
   return true;
 }
 
-void SetPointers(TSlotCode& code, const std::vector<std::int32_t>& integers, const std::vector<TSlotStep>& steps,
-                 const std::vector<std::uint64_t>& slotReads, const TOffsets& at) {
-  code.Variables = integers.data() + at.Integers;
-  code.FirstReader = code.Variables + code.VariableCount;
-  code.Steps = steps.data() + at.Steps;
-  code.SlotReads = slotReads.data() + at.Reads;
+// Where the shared parts of a shape lie in the pools, with what else makes two codes of one shape.
+struct TShape {
+  std::uint64_t Hash = 0;
+  std::size_t FirstReader = 0, Steps = 0, Reads = 0;
+  std::int32_t VariableCount = 0, ConstantCount = 0, StepCount = 0, ResultSlot = 0, LastEquals = -1;
+};
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+  return h * 0xFF51AFD7ED558CCDULL;
+}
+
+// The hash of a code's shape: its counts and its steps' operators and operands, from which the rest of
+// its shared parts (forms, links, reads, first readers) follow.
+std::uint64_t HashOf(const TSlotCode& code, const TSlotParts& parts) {
+  std::uint64_t h = Mix(Mix(Mix(0, static_cast<std::uint32_t>(code.VariableCount)), static_cast<std::uint32_t>(code.ConstantCount)),
+                        static_cast<std::uint32_t>(code.ResultSlot));
+  for (const TSlotStep& st : parts.Steps)
+    h = Mix(h, static_cast<std::uint64_t>(static_cast<std::uint8_t>(st.Op)) | static_cast<std::uint64_t>(st.A) << 16 |
+                   static_cast<std::uint64_t>(st.B) << 32);
+  return h;
+}
+
+// True when the shape's parts in the pools are those of code and parts. A step has no padding, so that
+// the same bytes are the same step.
+static_assert(std::has_unique_object_representations_v<TSlotStep>);
+bool SameShape(const TShape& shape, const TSlotCode& code, const TSlotParts& parts, const std::vector<std::int32_t>& firstReaders,
+               const std::vector<TSlotStep>& steps, const std::vector<std::uint64_t>& reads) {
+  if (shape.VariableCount != code.VariableCount || shape.ConstantCount != code.ConstantCount ||
+      shape.StepCount != code.StepCount || shape.ResultSlot != code.ResultSlot || shape.LastEquals != code.LastEquals)
+    return false;
+  return std::equal(parts.FirstReader.begin(), parts.FirstReader.end(), firstReaders.begin() + static_cast<std::ptrdiff_t>(shape.FirstReader)) &&
+         std::memcmp(parts.Steps.data(), steps.data() + shape.Steps, parts.Steps.size() * sizeof(TSlotStep)) == 0 &&
+         std::equal(parts.Reads.begin(), parts.Reads.end(), reads.begin() + static_cast<std::ptrdiff_t>(shape.Reads));
+}
+
+// The shapes of one build, found by their hash in a table of open addresses (an entry: the shape's
+// index + 1; 0 free), at most half full.
+struct TShapeTable {
+  std::vector<TShape> Shapes;
+  std::vector<std::uint32_t> Entries;
+
+  void Clear() {
+    Shapes.clear();
+    std::fill(Entries.begin(), Entries.end(), 0U);
+  }
+  // The entry where the shape of hash lies or, when none there is the same shape, the free one after.
+  template <typename Same>
+  std::uint32_t& Find(std::uint64_t hash, Same&& same) {
+    const std::size_t mask = Entries.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+      std::uint32_t& entry = Entries[at];
+      if (entry == 0) return entry;
+      const TShape& shape = Shapes[entry - 1];
+      if (shape.Hash == hash && same(shape)) return entry;
+    }
+  }
+  // Room for one shape more.
+  void Grow() {
+    if ((Shapes.size() + 1) * 2 <= Entries.size()) return;
+    Entries.assign(Entries.empty() ? 64 : Entries.size() * 2, 0U);
+    const std::size_t mask = Entries.size() - 1;
+    for (std::size_t k = 0; k < Shapes.size(); ++k) {
+      std::size_t at = static_cast<std::size_t>(Shapes[k].Hash) & mask;
+      while (Entries[at] != 0) at = (at + 1) & mask;
+      Entries[at] = static_cast<std::uint32_t>(k + 1);
+    }
+  }
+};
+
+// Gives v storage of its own size when it holds much more than its elements.
+template <typename T>
+void FitStorage(std::vector<T>& v) {
+  if ((v.capacity() - v.size()) * sizeof(T) > 4096) std::vector<T>(v.begin(), v.end()).swap(v);
 }
 
 }  // namespace
@@ -205,26 +278,70 @@ void TSlotCodes::Build(const TModuleRecord& unit, TEquationRecord* const* equati
   slot_runs::RunsBeforeAbortPoll = 0;
   codes_.clear();
   made_.clear();
-  integers_.clear();
+  variables_.clear();
+  firstReaders_.clear();
   steps_.clear();
   reads_.clear();
   runs_.clear();
   try {
     codes_.assign(count, TSlotCode{});
     made_.assign(count, false);
-    std::vector<TOffsets> offsets(count);
+    // What one build works in, kept from build to build (its size goes with the shapes, not the codes).
+    static thread_local TSlotParts parts;
+    static thread_local TShapeTable table;
+    table.Clear();
+    std::vector<std::uint32_t> shapeOf(count, 0);  // of each code made
+    for (std::size_t i = 0; i < count; ++i) {
+      if (equations[i] == nullptr || !MakeParts(*equations[i], unit, codes_[i], parts)) continue;
+      const TSlotCode& code = codes_[i];
+      const std::uint64_t hash = HashOf(code, parts);
+      table.Grow();
+      std::uint32_t& entry = table.Find(hash, [&](const TShape& shape) {
+        return SameShape(shape, code, parts, firstReaders_, steps_, reads_);
+      });
+      if (entry == 0) {
+        TShape shape;
+        shape.Hash = hash;
+        shape.FirstReader = firstReaders_.size();
+        shape.Steps = steps_.size();
+        shape.Reads = reads_.size();
+        shape.VariableCount = code.VariableCount;
+        shape.ConstantCount = code.ConstantCount;
+        shape.StepCount = code.StepCount;
+        shape.ResultSlot = code.ResultSlot;
+        shape.LastEquals = code.LastEquals;
+        firstReaders_.insert(firstReaders_.end(), parts.FirstReader.begin(), parts.FirstReader.end());
+        steps_.insert(steps_.end(), parts.Steps.begin(), parts.Steps.end());
+        reads_.insert(reads_.end(), parts.Reads.begin(), parts.Reads.end());
+        table.Shapes.push_back(shape);
+        entry = static_cast<std::uint32_t>(table.Shapes.size());
+      }
+      shapeOf[i] = entry - 1;
+      variables_.insert(variables_.end(), parts.Variables.begin(), parts.Variables.end());
+      made_[i] = true;
+    }
+    // The pools stay as they are while the codes are in use: storage of about their own size.
+    FitStorage(variables_);
+    FitStorage(firstReaders_);
+    FitStorage(steps_);
+    FitStorage(reads_);
+    std::size_t variablesAt = 0;
     for (std::size_t i = 0; i < count; ++i)
-      if (equations[i] != nullptr)
-        made_[i] = AppendSlotCode(*equations[i], unit, codes_[i], integers_, steps_, reads_, offsets[i]);
-    for (std::size_t i = 0; i < count; ++i)
-      if (made_[i]) SetPointers(codes_[i], integers_, steps_, reads_, offsets[i]);
+      if (made_[i]) {
+        TSlotCode& code = codes_[i];
+        const TShape& shape = table.Shapes[shapeOf[i]];
+        code.Variables = variables_.data() + variablesAt;
+        variablesAt += static_cast<std::size_t>(code.VariableCount);
+        code.FirstReader = firstReaders_.data() + shape.FirstReader;
+        code.Steps = steps_.data() + shape.Steps;
+        code.SlotReads = reads_.data() + shape.Reads;
+      }
   } catch (const std::bad_alloc&) {
     // Without the memory the equations are evaluated on their code words, as they would be anyway.
     codes_.clear();
     made_.clear();
     return;
   }
-  runs_.clear();
   try {
     std::size_t total = 0;
     for (std::size_t i = 0; i < count; ++i)
@@ -248,9 +365,16 @@ bool MakeSlotCode(const TEquationRecord& equation, const TModuleRecord& unit, TS
   integers.clear();
   steps.clear();
   reads.clear();
-  TOffsets at;
-  if (!AppendSlotCode(equation, unit, code, integers, steps, reads, at)) return false;
-  SetPointers(code, integers, steps, reads, at);
+  TSlotParts parts;
+  if (!MakeParts(equation, unit, code, parts)) return false;
+  integers = parts.Variables;
+  integers.insert(integers.end(), parts.FirstReader.begin(), parts.FirstReader.end());
+  steps = std::move(parts.Steps);
+  reads = std::move(parts.Reads);
+  code.Variables = integers.data();
+  code.FirstReader = integers.data() + code.VariableCount;
+  code.Steps = steps.data();
+  code.SlotReads = reads.data();
   return true;
 }
 

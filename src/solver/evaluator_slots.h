@@ -88,7 +88,10 @@ struct TSlotStep {
   std::uint64_t ReadsA = 0, ReadsB = 0;
 };
 
-// The slot form of one equation's code. Pointers into the pool of the TSlotCodes that made it.
+// The slot form of one equation's code. Pointers into the pools of the TSlotCodes that made it: the
+// variables and the kept run are the code's own; the first readers, the steps and the slots' reads
+// follow from the shape of the equation's words alone (slots are numbered within the code) and are
+// shared by the codes of every equation of the same shape.
 struct TSlotCode {
   static constexpr int MaxSlots = 256;
   static constexpr int MaxVariables = 64;
@@ -124,7 +127,8 @@ struct TSlotCode {
   }
 };
 
-// The slot codes of a list of equations (a block's rows), made at once into one pool.
+// The slot codes of a list of equations (a block's rows), made at once into pools of their own size;
+// the codes of equations of one shape share one copy of their steps.
 class TSlotCodes {
  public:
   // Makes the slot code of each equation that has one, for unit's variables (real mode only; a unit in
@@ -139,7 +143,10 @@ class TSlotCodes {
  private:
   std::vector<TSlotCode> codes_;
   std::vector<bool> made_;
-  std::vector<std::int32_t> integers_;
+  std::vector<std::int32_t> variables_;     // each code's Variables, one after the other
+  // The parts that follow from the shape of a code's words alone, once for each distinct shape: the
+  // codes of equations of one shape point to the same FirstReader, Steps and SlotReads.
+  std::vector<std::int32_t> firstReaders_;
   std::vector<TSlotStep> steps_;
   std::vector<std::uint64_t> reads_;
   std::vector<Extended> runs_;  // the codes' LastRun, one after the other

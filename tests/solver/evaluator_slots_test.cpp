@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <functional>
@@ -757,6 +758,111 @@ TEST(SlotCodeTest, SlotRunsSeeACancelWithinOneRoundOfPolls) {
     EXPECT_LE(later, RunsPerAbortPoll);
     reset();
   }
+}
+
+// The codes of a block's equations of one shape (the same words, other variables and constants) share
+// their steps, first readers and slot reads, and each still gives the evaluator's own values, residual
+// and lanes alike; a code's variables and kept run stay its own. Equations of another shape, and one
+// of the same words that reads a variable twice, get steps of their own.
+TEST(SlotCodeTest, CodesOfOneShapeShareTheirStepsAndGiveEachTheirOwnValues) {
+  struct TCase {
+    const char* postfix;
+    int shape;  // codes of one number share their steps
+  };
+  const std::vector<TCase> cases = {
+      {"4 x * 400 - y - 2e-9 x 4 ^ 8.1e9 - * + 5 =", 0},
+      {"3 y * 300 - z - 1e-9 y 4 ^ 7e9 - * + 2 =", 0},
+      {"x y * z / 1.5 - y 3 ^ + 2 =", 1},
+      {"7 z * 1 - w - 5e-9 z 4 ^ 1e9 - * + 4 =", 0},
+      {"4 x * 400 - x - 2e-9 x 4 ^ 8.1e9 - * + 5 =", 2},
+      {"w z * x / 2.5 - z 3 ^ + 0.5 =", 1},
+      {"4 y * 400 - x - 2e-9 x 4 ^ 8.1e9 - * + 5 =", 3},
+  };
+  TProblem p;
+  std::vector<TEquationRecord*> equations;
+  for (const TCase& c : cases) equations.push_back(p.Eq(c.postfix));
+  p.Finish();
+  const std::map<std::string, Extended> values = {{"x", 3}, {"y", 2}, {"z", 0.25L}, {"w", 5}};
+  for (const auto& [name, value] : values) p.V(name).Value = value;
+  TSlotCodes codes;
+  codes.Build(p.M(), equations.data(), equations.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].postfix);
+    const TSlotCode* code = codes.Of(i);
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(code->LastRun, nullptr);
+    EXPECT_EQ(code->Equation, equations[i]);
+    for (std::size_t k = 0; k < i; ++k) {
+      SCOPED_TRACE(cases[k].postfix);
+      const TSlotCode* other = codes.Of(k);
+      const bool shared = cases[i].shape == cases[k].shape;
+      EXPECT_EQ(code->Steps == other->Steps, shared);
+      EXPECT_EQ(code->SlotReads == other->SlotReads, shared);
+      EXPECT_EQ(code->FirstReader == other->FirstReader, shared);
+      EXPECT_NE(code->Variables, other->Variables);
+      // The kept runs do not overlap.
+      EXPECT_TRUE(code->LastRun + code->FirstStepSlot() + code->StepCount <= other->LastRun ||
+                  other->LastRun + other->FirstStepSlot() + other->StepCount <= code->LastRun);
+    }
+    // Its own variables, in the order its words read them first.
+    std::vector<std::int32_t> read;
+    const std::string words = cases[i].postfix;
+    for (std::size_t at = 0; at < words.size(); ++at) {
+      const std::string name(1, words[at]);
+      if ((at == 0 || words[at - 1] == ' ') && (at + 1 == words.size() || words[at + 1] == ' ') && values.count(name) != 0 &&
+          std::find(read.begin(), read.end(), p.Var(name)) == read.end())
+        read.push_back(p.Var(name));
+    }
+    ASSERT_EQ(code->VariableCount, static_cast<std::int32_t>(read.size()));
+    for (std::int32_t j = 0; j < code->VariableCount; ++j) EXPECT_EQ(code->Variables[j], read[static_cast<std::size_t>(j)]);
+  }
+  // Runs of every code, each after the others: the residual the evaluator gives, then lanes of every
+  // variable from the kept run, each lane what the evaluator gives at that lane's value.
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].postfix);
+    TEquationRecord* e = equations[i];
+    auto residual = [&](const TSlotCode* through) {
+      ErrorNumber = 0;
+      ErrorEquation = nullptr;
+      e->LhsValue = 4;
+      TSolveContext context;
+      context.Unit = MainModule;
+      const Extended r = through != nullptr ? EvaluateResidual(e, through, context) : EvaluateResidual(e, 0, context);
+      EXPECT_EQ(ErrorNumber, 0);
+      return std::make_pair(r, e->RelResidual);
+    };
+    const auto words = residual(nullptr);
+    EXPECT_EQ(residual(codes.Of(i)), words);
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].postfix);
+    TEquationRecord* e = equations[i];
+    const std::vector<std::pair<std::string, Extended>> trials = {
+        {"x", 3.00003L}, {"y", 2.00002L}, {"w", 5.00005L}, {"z", 0.2500025L}};
+    TLaneRuns lanes;
+    lanes.Count = static_cast<int>(trials.size());
+    for (std::size_t l = 0; l < trials.size(); ++l) {
+      lanes.Variables[l] = p.Var(trials[l].first);
+      lanes.Values[l] = trials[l].second;
+    }
+    ErrorNumber = 0;
+    ErrorEquation = nullptr;
+    ASSERT_TRUE(EvaluateLanes(*e, MainModule, *codes.Of(i), lanes));
+    for (std::size_t l = 0; l < trials.size(); ++l) {
+      SCOPED_TRACE(trials[l].first);
+      TVariableInfo& v = p.V(trials[l].first);
+      v.Value = trials[l].second;
+      ErrorNumber = 0;
+      ErrorEquation = nullptr;
+      TSolveContext context;
+      context.Unit = MainModule;
+      const Extended result = EvaluateResidual(e, 0, context);
+      v.Value = values.at(trials[l].first);
+      EXPECT_EQ(ErrorNumber, 0);
+      EXPECT_EQ(lanes.Results[l], result);
+    }
+  }
+  ErrorNumber = 0;
 }
 
 }  // namespace
