@@ -962,6 +962,100 @@ namespace {
 // here are neither written nor read.
 using TLaneSlots = std::array<std::array<Extended, TLaneRuns::MaxLanes>, TSlotCode::MaxSlots>;
 
+// The binary operators and unary minus of a step in every lane at once, into out; each case finds the
+// operands it reads: in the lanes (values) or one for all (base). False at a divisor of 0 in a lane, and
+// for the forms made elsewhere or not at all (Same, Power, Other).
+template <int K>
+[[gnu::always_inline]] inline bool RunLaneForm(TLaneForm form, const TSlotStep& step, const TLaneSlots& values,
+                                               const Extended* base, Extended* out) {
+  auto lanesOf = [&values](std::uint16_t slot) -> const Extended* { return values[slot].data(); };
+  switch (form) {
+    case TLaneForm::PlusLL: {
+      const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
+      for (int l = 0; l < K; ++l) out[l] = a[l] + b[l];
+      break;
+    }
+    case TLaneForm::PlusLS: {
+      const Extended* a = lanesOf(step.A);
+      const Extended& w = base[step.B];
+      for (int l = 0; l < K; ++l) out[l] = a[l] + w;
+      break;
+    }
+    case TLaneForm::PlusSL: {
+      const Extended& u = base[step.A];
+      const Extended* b = lanesOf(step.B);
+      for (int l = 0; l < K; ++l) out[l] = u + b[l];
+      break;
+    }
+    case TLaneForm::MinusLL: {
+      const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
+      for (int l = 0; l < K; ++l) out[l] = a[l] - b[l];
+      break;
+    }
+    case TLaneForm::MinusLS: {
+      const Extended* a = lanesOf(step.A);
+      const Extended& w = base[step.B];
+      for (int l = 0; l < K; ++l) out[l] = a[l] - w;
+      break;
+    }
+    case TLaneForm::MinusSL: {
+      const Extended& u = base[step.A];
+      const Extended* b = lanesOf(step.B);
+      for (int l = 0; l < K; ++l) out[l] = u - b[l];
+      break;
+    }
+    case TLaneForm::TimesLL: {
+      const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
+      for (int l = 0; l < K; ++l) out[l] = a[l] * b[l];
+      break;
+    }
+    case TLaneForm::TimesLS: {
+      const Extended* a = lanesOf(step.A);
+      const Extended& w = base[step.B];
+      for (int l = 0; l < K; ++l) out[l] = a[l] * w;
+      break;
+    }
+    case TLaneForm::TimesSL: {
+      const Extended& u = base[step.A];
+      const Extended* b = lanesOf(step.B);
+      for (int l = 0; l < K; ++l) out[l] = u * b[l];
+      break;
+    }
+    case TLaneForm::DivideLL: {
+      const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
+      for (int l = 0; l < K; ++l)
+        if (b[l] == 0) return false;
+      for (int l = 0; l < K; ++l) out[l] = a[l] / b[l];
+      break;
+    }
+    case TLaneForm::DivideLS: {
+      const Extended* a = lanesOf(step.A);
+      const Extended& w = base[step.B];
+      if (w == 0) return false;
+      for (int l = 0; l < K; ++l) out[l] = a[l] / w;
+      break;
+    }
+    case TLaneForm::DivideSL: {
+      const Extended& u = base[step.A];
+      const Extended* b = lanesOf(step.B);
+      for (int l = 0; l < K; ++l)
+        if (b[l] == 0) return false;
+      for (int l = 0; l < K; ++l) out[l] = u / b[l];
+      break;
+    }
+    case TLaneForm::Negate: {
+      const Extended* a = lanesOf(step.A);
+      for (int l = 0; l < K; ++l) out[l] = -a[l];
+      break;
+    }
+    case TLaneForm::Same:
+    case TLaneForm::Power:
+    case TLaneForm::Other: return false;
+    default: __builtin_unreachable();
+  }
+  return true;
+}
+
 // Step first and the steps after it that go on with the value of the step before them (TLaneLink), in
 // every lane at once: the values carried stay in registers, and only the last such step's values are
 // put in its slot. Step first is made from its operands by a binary operator or unary minus (as a step
@@ -971,93 +1065,8 @@ std::int32_t RunLaneChain(const TSlotStep* steps, std::int32_t stepCount, std::i
                           const Extended* base, std::size_t firstStep) {
   auto lanesOf = [&values](std::uint16_t slot) -> const Extended* { return values[slot].data(); };
   Extended v[K];
-  {
-    const TSlotStep& step = steps[first];
-    switch (step.Form) {
-      case TLaneForm::PlusLL: {
-        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l) v[l] = a[l] + b[l];
-        break;
-      }
-      case TLaneForm::PlusLS: {
-        const Extended* a = lanesOf(step.A);
-        const Extended& w = base[step.B];
-        for (int l = 0; l < K; ++l) v[l] = a[l] + w;
-        break;
-      }
-      case TLaneForm::PlusSL: {
-        const Extended& u = base[step.A];
-        const Extended* b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l) v[l] = u + b[l];
-        break;
-      }
-      case TLaneForm::MinusLL: {
-        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l) v[l] = a[l] - b[l];
-        break;
-      }
-      case TLaneForm::MinusLS: {
-        const Extended* a = lanesOf(step.A);
-        const Extended& w = base[step.B];
-        for (int l = 0; l < K; ++l) v[l] = a[l] - w;
-        break;
-      }
-      case TLaneForm::MinusSL: {
-        const Extended& u = base[step.A];
-        const Extended* b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l) v[l] = u - b[l];
-        break;
-      }
-      case TLaneForm::TimesLL: {
-        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l) v[l] = a[l] * b[l];
-        break;
-      }
-      case TLaneForm::TimesLS: {
-        const Extended* a = lanesOf(step.A);
-        const Extended& w = base[step.B];
-        for (int l = 0; l < K; ++l) v[l] = a[l] * w;
-        break;
-      }
-      case TLaneForm::TimesSL: {
-        const Extended& u = base[step.A];
-        const Extended* b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l) v[l] = u * b[l];
-        break;
-      }
-      case TLaneForm::DivideLL: {
-        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l)
-          if (b[l] == 0) return -1;
-        for (int l = 0; l < K; ++l) v[l] = a[l] / b[l];
-        break;
-      }
-      case TLaneForm::DivideLS: {
-        const Extended* a = lanesOf(step.A);
-        const Extended& w = base[step.B];
-        if (w == 0) return -1;
-        for (int l = 0; l < K; ++l) v[l] = a[l] / w;
-        break;
-      }
-      case TLaneForm::DivideSL: {
-        const Extended& u = base[step.A];
-        const Extended* b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l)
-          if (b[l] == 0) return -1;
-        for (int l = 0; l < K; ++l) v[l] = u / b[l];
-        break;
-      }
-      case TLaneForm::Negate: {
-        const Extended* a = lanesOf(step.A);
-        for (int l = 0; l < K; ++l) v[l] = -a[l];
-        break;
-      }
-      case TLaneForm::Same:
-      case TLaneForm::Power:
-      case TLaneForm::Other: return -1;  // no step the next one goes on from
-      default: __builtin_unreachable();
-    }
-  }
+  // Step first is made by a binary operator or unary minus (the forms of RunLaneForm).
+  if (!RunLaneForm<K>(steps[first].Form, steps[first], values, base, v)) return -1;
   std::int32_t t = first + 1;
   for (; t < stepCount && steps[t].Link != TLaneLink::None; ++t) {
     const TSlotStep& step = steps[t];
@@ -1182,7 +1191,6 @@ bool RunSlotLanes(const TSlotCode& code, const Extended* base, const std::array<
   const TSlotStep* const steps = code.Steps;
   const std::int32_t stepCount = code.StepCount;
   const std::size_t firstStep = static_cast<std::size_t>(code.FirstStepSlot());
-  auto lanesOf = [&values](std::uint16_t slot) -> const Extended* { return values[slot].data(); };
   for (std::int32_t s = 0; s < stepCount; ++s) {
     const TSlotStep& step = steps[s];
     const TLaneForm form = EveryVariable ? step.Form
@@ -1196,105 +1204,23 @@ bool RunSlotLanes(const TSlotCode& code, const Extended* base, const std::array<
     }
     const std::size_t slot = firstStep + static_cast<std::size_t>(s);
     Extended* const out = values[slot].data();
-    // Each case finds the operands it reads: in the lanes (values) or one for all (base).
-    switch (form) {
-      case TLaneForm::PlusLL: {
-        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l) out[l] = a[l] + b[l];
-        break;
-      }
-      case TLaneForm::PlusLS: {
-        const Extended* a = lanesOf(step.A);
-        const Extended& w = base[step.B];
-        for (int l = 0; l < K; ++l) out[l] = a[l] + w;
-        break;
-      }
-      case TLaneForm::PlusSL: {
-        const Extended& u = base[step.A];
-        const Extended* b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l) out[l] = u + b[l];
-        break;
-      }
-      case TLaneForm::MinusLL: {
-        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l) out[l] = a[l] - b[l];
-        break;
-      }
-      case TLaneForm::MinusLS: {
-        const Extended* a = lanesOf(step.A);
-        const Extended& w = base[step.B];
-        for (int l = 0; l < K; ++l) out[l] = a[l] - w;
-        break;
-      }
-      case TLaneForm::MinusSL: {
-        const Extended& u = base[step.A];
-        const Extended* b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l) out[l] = u - b[l];
-        break;
-      }
-      case TLaneForm::TimesLL: {
-        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l) out[l] = a[l] * b[l];
-        break;
-      }
-      case TLaneForm::TimesLS: {
-        const Extended* a = lanesOf(step.A);
-        const Extended& w = base[step.B];
-        for (int l = 0; l < K; ++l) out[l] = a[l] * w;
-        break;
-      }
-      case TLaneForm::TimesSL: {
-        const Extended& u = base[step.A];
-        const Extended* b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l) out[l] = u * b[l];
-        break;
-      }
-      case TLaneForm::DivideLL: {
-        const Extended *a = lanesOf(step.A), *b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l)
-          if (b[l] == 0) return false;
-        for (int l = 0; l < K; ++l) out[l] = a[l] / b[l];
-        break;
-      }
-      case TLaneForm::DivideLS: {
-        const Extended* a = lanesOf(step.A);
-        const Extended& w = base[step.B];
-        if (w == 0) return false;
-        for (int l = 0; l < K; ++l) out[l] = a[l] / w;
-        break;
-      }
-      case TLaneForm::DivideSL: {
-        const Extended& u = base[step.A];
-        const Extended* b = lanesOf(step.B);
-        for (int l = 0; l < K; ++l)
-          if (b[l] == 0) return false;
-        for (int l = 0; l < K; ++l) out[l] = u / b[l];
-        break;
-      }
-      case TLaneForm::Power: {
-        const bool laneA = (step.ReadsA & active) != 0, laneB = (step.ReadsB & active) != 0;
-        const std::uint64_t read = step.Reads & active;
-        for (int l = 0; l < K; ++l) {
-          const std::int32_t j = laneSlot[static_cast<std::size_t>(l)];
-          if (j < 0 || ((read >> j) & 1U) == 0) {
-            CopyValue(out[l], base[slot]);
-            continue;
-          }
-          const Extended& u = laneA ? values[step.A][static_cast<std::size_t>(l)] : base[step.A];
-          if (!(u > 0)) return false;
-          PositiveBasePower(u, laneB ? values[step.B][static_cast<std::size_t>(l)] : base[step.B], out[l]);
+    // A power is made in the lanes that read it; every other form by RunLaneForm.
+    if (form == TLaneForm::Power) {
+      const bool laneA = (step.ReadsA & active) != 0, laneB = (step.ReadsB & active) != 0;
+      const std::uint64_t read = step.Reads & active;
+      for (int l = 0; l < K; ++l) {
+        const std::int32_t j = laneSlot[static_cast<std::size_t>(l)];
+        if (j < 0 || ((read >> j) & 1U) == 0) {
+          CopyValue(out[l], base[slot]);
+          continue;
         }
-        break;
+        const Extended& u = laneA ? values[step.A][static_cast<std::size_t>(l)] : base[step.A];
+        if (!(u > 0)) return false;
+        PositiveBasePower(u, laneB ? values[step.B][static_cast<std::size_t>(l)] : base[step.B], out[l]);
       }
-      case TLaneForm::Negate: {
-        const Extended* a = lanesOf(step.A);
-        for (int l = 0; l < K; ++l) out[l] = -a[l];
-        break;
-      }
-      case TLaneForm::Same:  // left out above
-      case TLaneForm::Other: return false;
-      default: __builtin_unreachable();
+      continue;
     }
+    if (!RunLaneForm<K>(form, step, values, base, out)) return false;
   }
 
   // A lane's value of a slot: its own where the slot reads a lane's variable, else the base run's.
