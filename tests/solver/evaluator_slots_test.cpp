@@ -54,6 +54,15 @@ const std::vector<const char*> SlotCases = {
 // Codes that have no slot form: function tokens, too few operands, two values left, a complex unit.
 const std::vector<const char*> WordOnlyCases = {"x sin 0.5 =", "+ x 1 =", "x y", "x I * 1 ="};
 
+// A slot code made outside a TSlotCodes, with the pools it points into.
+struct TMadeCode {
+  TSlotCode Code;
+  std::vector<std::int32_t> Integers;
+  std::vector<TSlotStep> Steps;
+  std::vector<std::uint64_t> Reads;
+  bool Make(const TEquationRecord& e, const TModuleRecord& m) { return MakeSlotCode(e, m, Code, Integers, Steps, Reads); }
+};
+
 struct TOutcome {
   Extended result = 0, lhs = 0, relative = 0, rightSide = 0;
   std::int32_t error = 0, help = 0;
@@ -78,11 +87,9 @@ TEST(SlotCodeTest, CodesOfPlainArithmeticOnlyHaveASlotForm) {
     TProblem p;
     TEquationRecord* e = p.Eq(postfix);
     p.Finish();
-    TSlotCode code;
-    std::vector<std::int32_t> integers;
-    std::vector<TSlotStep> steps;
-    std::vector<std::uint64_t> reads;
-    ASSERT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+    TMadeCode madeCode;
+    ASSERT_TRUE(madeCode.Make(*e, p.M()));
+    const TSlotCode& code = madeCode.Code;
     // The lanes take an operand's dependence from its step: it must be that of the operand's slot.
     for (std::int32_t s = 0; s < code.StepCount; ++s) {
       const TSlotStep& step = code.Steps[s];
@@ -97,13 +104,10 @@ TEST(SlotCodeTest, CodesOfPlainArithmeticOnlyHaveASlotForm) {
     TProblem p;
     TEquationRecord* e = p.Eq(postfix);
     p.Finish();
-    TSlotCode code;
-    std::vector<std::int32_t> integers;
-    std::vector<TSlotStep> steps;
-    std::vector<std::uint64_t> reads;
-    EXPECT_FALSE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+    TMadeCode madeCode;
+    EXPECT_FALSE(madeCode.Make(*e, p.M()));
     p.M().ComplexMode = 1;
-    EXPECT_FALSE(MakeSlotCode(*p.Eq("x 2 ="), p.M(), code, integers, steps, reads));
+    EXPECT_FALSE(madeCode.Make(*p.Eq("x 2 ="), p.M()));
   }
 }
 
@@ -123,11 +127,9 @@ TEST(SlotCodeTest, ARunLeavesWhatTheEvaluatorsRunLeaves) {
       p.V("x").Value = 3;
       p.V("y").Value = -2;
       p.V("z").Value = 0.25L;
-      TSlotCode code;
-      std::vector<std::int32_t> integers;
-      std::vector<TSlotStep> steps;
-      std::vector<std::uint64_t> reads;
-      ASSERT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+      TMadeCode madeCode;
+      ASSERT_TRUE(madeCode.Make(*e, p.M()));
+      const TSlotCode& code = madeCode.Code;
       auto run = [&](bool throughSlots) {
         ErrorNumber = pending == None ? 0 : -3;
         MessageHelpContext = 77;
@@ -183,11 +185,9 @@ TEST(SlotCodeTest, LanesGiveTheEvaluatorsRunOfEachLane) {
     p.Finish();
     const std::map<std::string, Extended> values = {{"x", 3}, {"y", -2}, {"z", 0.25L}, {"w", 5}};
     for (const auto& [name, value] : values) p.V(name).Value = value;
-    TSlotCode code;
-    std::vector<std::int32_t> integers;
-    std::vector<TSlotStep> steps;
-    std::vector<std::uint64_t> reads;
-    ASSERT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+    TMadeCode madeCode;
+    ASSERT_TRUE(madeCode.Make(*e, p.M()));
+    const TSlotCode& code = madeCode.Code;
     const std::vector<std::pair<std::string, Extended>> trials = {
         {"x", 3.00003L}, {"y", -1.99998L}, {"w", 6}, {"z", 0.2500025L}};
     TLaneRuns lanes;
@@ -268,11 +268,9 @@ TEST(SlotCodeTest, LanesTakeTheResidualsRunOnlyAtTheValuesItRead) {
     codes.Build(p.M(), &e, 1);
     const TSlotCode* kept = codes.Of(0);
     ASSERT_NE(kept, nullptr);
-    TSlotCode fresh;
-    std::vector<std::int32_t> integers;
-    std::vector<TSlotStep> steps;
-    std::vector<std::uint64_t> reads;
-    ASSERT_TRUE(MakeSlotCode(*e, p.M(), fresh, integers, steps, reads));
+    TMadeCode madeCode;
+    ASSERT_TRUE(madeCode.Make(*e, p.M()));
+    const TSlotCode& fresh = madeCode.Code;
     ASSERT_EQ(fresh.LastRun, nullptr);
     const std::vector<std::pair<std::string, Extended>> trials = {{"x", 3.00003L}, {"y", -1.99998L}, {"z", 0.2500025L}};
     auto lanesOf = [&](const TSlotCode& code, TLaneRuns& lanes) {
@@ -360,11 +358,9 @@ TEST(SlotCodeTest, LanesOfManyValuesMatchTheEvaluator) {
     TProblem p;
     TEquationRecord* e = p.Eq(postfix);
     p.Finish();
-    TSlotCode code;
-    std::vector<std::int32_t> integers;
-    std::vector<TSlotStep> steps;
-    std::vector<std::uint64_t> reads;
-    ASSERT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+    TMadeCode madeCode;
+    ASSERT_TRUE(madeCode.Make(*e, p.M()));
+    const TSlotCode& code = madeCode.Code;
     for (const Extended trial : trials) {
       SCOPED_TRACE(static_cast<double>(trial));
       p.V("x").Value = 2.5L;
@@ -400,11 +396,9 @@ TEST(SlotCodeTest, LanesOfEveryCountMatchTheEvaluator) {
     TEquationRecord* e = p.Eq(postfix);
     for (const char* name : names) p.Var(name);
     p.Finish();
-    TSlotCode code;
-    std::vector<std::int32_t> integers;
-    std::vector<TSlotStep> steps;
-    std::vector<std::uint64_t> reads;
-    ASSERT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+    TMadeCode madeCode;
+    ASSERT_TRUE(madeCode.Make(*e, p.M()));
+    const TSlotCode& code = madeCode.Code;
     for (int l = 0; l < TLaneRuns::MaxLanes; ++l) p.V(names[l]).Value = 1.5L + 0.25L * l;
     for (int k = 1; k <= TLaneRuns::MaxLanes; ++k) {
       SCOPED_TRACE(k);
@@ -456,11 +450,9 @@ TEST(SlotCodeTest, LanesOfLinkedStepsMatchTheEvaluatorForEverySetOfLanes) {
     TEquationRecord* e = p.Eq(postfix);
     for (const char* name : names) p.Var(name);
     p.Finish();
-    TSlotCode code;
-    std::vector<std::int32_t> integers;
-    std::vector<TSlotStep> steps;
-    std::vector<std::uint64_t> reads;
-    ASSERT_TRUE(MakeSlotCode(*e, p.M(), code, integers, steps, reads));
+    TMadeCode madeCode;
+    ASSERT_TRUE(madeCode.Make(*e, p.M()));
+    const TSlotCode& code = madeCode.Code;
     for (std::int32_t s = 0; s < code.StepCount; ++s) {
       linkSeen[static_cast<std::size_t>(code.Steps[s].Link)] = true;
       if (s + 1 < code.StepCount && code.Steps[s].Link == TLaneLink::None && code.Steps[s + 1].Link != TLaneLink::None)
