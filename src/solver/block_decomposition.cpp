@@ -382,8 +382,7 @@ void RecordDecomposition(TModuleRecord& m, std::vector<std::uintptr_t> inputs) {
   r.Inputs = std::move(inputs);
   // The lists are copied into storage of their own size (the record stays while the unit is solved).
   std::size_t nodes = 0;
-  for (std::int32_t p = 1; p <= n; ++p)
-    for (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(p)]; node != nullptr; node = node->NextInRow) ++nodes;
+  for (std::int32_t p = 1; p <= n; ++p) nodes += static_cast<std::size_t>(RowLength(m, p));
   r.RowStart.clear();
   r.RowStart.reserve(static_cast<std::size_t>(n) + 1);
   r.RowStart.push_back(0);
@@ -584,9 +583,7 @@ void RelocateNodesInRowOrder(TModuleRecord& m, std::int32_t n) {
   if (n < 1 || static_cast<std::size_t>(n) >= m.RowHeads.size() || static_cast<std::size_t>(n) >= m.ColumnHeads.size())
     return;
   std::size_t count = 0;
-  for (std::int32_t r = 1; r <= n; ++r)
-    for (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow)
-      ++count;
+  for (std::int32_t r = 1; r <= n; ++r) count += static_cast<std::size_t>(RowLength(m, r));
   TOccurrenceBlock block = NewOccurrenceBlock(count);
   if (!block) return;
   TOccurrenceNode* const fresh = block.get();
