@@ -67,17 +67,18 @@ bool PopForBinary(TEvaluation& run) {
   return true;
 }
 
-// u^w for a base u above 0: whole powers by multiplication where that is at least as accurate
-// (whole_power.h states the rule), else through the exponential. Every route of "^" takes it.
-static inline Extended PositiveBasePower(Extended u, Extended w) {
-  Extended result;
-  if (!WholePowerByProducts(u, w, result)) result = RealExp(w * std::log(u));
-  return result;
-}
-
-// The same into result, from operands where they lie (result not one of them).
+// u^w for a base u above 0 into result, from operands where they lie (result not one of them): whole
+// powers by multiplication where that is at least as accurate (whole_power.h states the rule), else
+// through the exponential. Every route of "^" takes it.
 static inline void PositiveBasePower(const Extended& u, const Extended& w, Extended& result) {
   if (!WholePowerByProducts(u, w, result)) result = RealExp(w * std::log(u));
+}
+
+// The same as a value.
+static inline Extended PositiveBasePower(Extended u, Extended w) {
+  Extended result;
+  PositiveBasePower(u, w, result);
+  return result;
 }
 
 // "^" in real mode with base u and exponent w. Returns false when the run ends at once.
