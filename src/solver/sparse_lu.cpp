@@ -272,7 +272,6 @@ void TSparseLU::Reset() {
   aStart_.clear();
   aColumn_.clear();
   aSource_.clear();
-  aOriginal_.clear();
   aValue_.clear();
   aDouble_.clear();
   for (std::vector<std::int32_t>* v : {&superStart_, &superRowStart_, &superRows_, &childStart_, &children_,
@@ -566,7 +565,6 @@ void TSparseLU::BuildPermuted(const std::vector<std::int32_t>& rowStart, const s
   aStart_.assign(size + 1, 0);
   aColumn_.resize(columns.size());
   aSource_.resize(columns.size());
-  aOriginal_.resize(columns.size());
   std::vector<std::pair<std::int32_t, std::int32_t>> row;
   for (std::int32_t i = 0; i < n; ++i) {
     const std::int32_t old = perm_[static_cast<std::size_t>(i)];
@@ -578,7 +576,6 @@ void TSparseLU::BuildPermuted(const std::vector<std::int32_t>& rowStart, const s
     for (const auto& [c, k] : row) {
       aColumn_[static_cast<std::size_t>(at)] = c;
       aSource_[static_cast<std::size_t>(at)] = source[static_cast<std::size_t>(k)];
-      aOriginal_[static_cast<std::size_t>(at)] = columns[static_cast<std::size_t>(k)];
       ++at;
     }
     aStart_[static_cast<std::size_t>(i) + 1] = at;
@@ -974,9 +971,17 @@ inline TSupernodeFactors TSparseLU::FactorsOf(std::size_t s) const {
 void TSparseLU::SolveFactors(Extended* b) const {
   if (!factorised_) return;
   double* const y = work_.data();
+  for (std::int32_t i = 0; i < n_; ++i) y[i] = static_cast<double>(b[rowSource_[static_cast<std::size_t>(i)]]);
+  SolvePermuted(y);
+  for (std::int32_t i = 0; i < n_; ++i) {
+    b[perm_[static_cast<std::size_t>(i)]] = y[i];
+    y[i] = 0;
+  }
+}
+
+void TSparseLU::SolvePermuted(double* y) const {
   double* const x = gathered_.data();
   const TSupernodeSolves& solves = SupernodeSolves(path_);
-  for (std::int32_t i = 0; i < n_; ++i) y[i] = static_cast<double>(b[rowSource_[static_cast<std::size_t>(i)]]);
   const std::int32_t supers = Supernodes();
   // L y = b: within each supernode by its pivot block, then into the rows below it.
   for (std::int32_t s = 0; s < supers; ++s) {
@@ -993,10 +998,6 @@ void TSparseLU::SolveFactors(Extended* b) const {
     const std::int32_t* const rows = superRows_.data() + superRowStart_[u];
     solves.GatherRows(x, y, rows, f.M);
     solves.Back(f, x, y + superStart_[u]);
-  }
-  for (std::int32_t i = 0; i < n_; ++i) {
-    b[perm_[static_cast<std::size_t>(i)]] = y[i];
-    y[i] = 0;
   }
 }
 
@@ -1032,41 +1033,56 @@ void TSparseLU::SolveTransposed(Extended* b) const {
 void TSparseLU::Solve(Extended* b) const {
   if (!factorised_) return;
   const std::size_t size = static_cast<std::size_t>(n_);
+  // The refinement works in the order of the factors: the right-hand side by the rows eliminated at
+  // each position, the solution by the columns there, so that the residuals read the solution near
+  // where the permuted rows of A point and the factors' solves need no reordering. Every sum is that
+  // of the caller's order (the entries of a row in the same order), so the result is the same.
   // Working vectors kept from call to call: a solve per Newton iteration takes no storage.
   std::vector<Extended>& rhs = scratch_[0];
-  std::vector<Extended>& r = scratch_[1];
-  rhs.assign(b, b + size);
-  r.resize(size);
-  SolveFactors(b);
+  std::vector<Extended>& x = scratch_[1];
+  rhs.resize(size);
+  x.resize(size);
+  double* const y = work_.data();
+  for (std::size_t i = 0; i < size; ++i) {
+    rhs[i] = b[rowSource_[i]];
+    y[i] = static_cast<double>(rhs[i]);
+  }
+  SolvePermuted(y);
+  for (std::size_t i = 0; i < size; ++i) x[i] = y[i];
   Extended previousCorrection = 0;
   for (int step = 0; step < RefinementSteps; ++step) {
-    // r = rhs - A x, by rows of the permuted matrix.
+    // rhs - A x, by rows of the permuted matrix, into the double vector of the solves.
     bool nonzero = false;
     const std::int32_t* const start = aStart_.data();
-    const std::int32_t* const column = aOriginal_.data();
+    const std::int32_t* const column = aColumn_.data();
     const Extended* const value = aValue_.data();
+    const Extended* const solution = x.data();
     for (std::int32_t i = 0; i < n_; ++i) {
-      const std::size_t old = static_cast<std::size_t>(rowSource_[static_cast<std::size_t>(i)]);
-      Extended sum = rhs[old];
+      Extended sum = rhs[static_cast<std::size_t>(i)];
 #pragma GCC unroll 4
-      for (std::int32_t k = start[i], end = start[i + 1]; k < end; ++k) sum -= value[k] * b[column[k]];
-      r[old] = sum;
+      for (std::int32_t k = start[i], end = start[i + 1]; k < end; ++k) sum -= value[k] * solution[column[k]];
+      y[i] = static_cast<double>(sum);
       nonzero = nonzero || sum != 0;
     }
     if (!nonzero) break;
-    SolveFactors(r.data());
+    SolvePermuted(y);
     bool changed = false;
     Extended correction = 0;
     for (std::size_t i = 0; i < size; ++i) {
-      const Extended before = b[i];
-      b[i] += r[i];
-      changed = changed || b[i] != before;
-      correction = std::max(correction, std::fabs(r[i]));
+      const Extended before = x[i];
+      const Extended d = y[i];
+      x[i] += d;
+      changed = changed || x[i] != before;
+      correction = std::max(correction, std::fabs(d));
     }
     // Corrections that no longer halve are the rounding of the residuals: the solution is as good as
     // long double makes it.
     if (!changed || (step > 0 && correction > 0.5L * previousCorrection)) break;
     previousCorrection = correction;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    b[perm_[i]] = x[i];
+    y[i] = 0;
   }
 }
 

@@ -133,6 +133,9 @@ class TSparseLU {
   // Eliminates the first k pivots of a front of order f (row-major, leading dimension f); counts the
   // multiply-subtracts of the pivots it took.
   TFactorStatus FactorFront(double* front, std::int32_t k, std::int32_t f, std::int64_t& flops) const;
+  // The solves with the factors on y in the order of the factors (the rows eliminated at each position
+  // in, the columns there out), in double.
+  void SolvePermuted(double* y) const;
 
   // The same pattern as the last analysis and the same row on each diagonal: its ordering and patterns
   // stand; only the state of a factorisation is cleared.
@@ -148,9 +151,8 @@ class TSparseLU {
   TSparseOrdering ordering_ = TSparseOrdering::Amd;
   std::vector<std::int32_t> perm_, inverse_;  // new position -> old column, old column -> new position
   std::vector<std::int32_t> rowSource_;       // new position -> the row of A eliminated there
-  // A in permuted rows: entry k of new row i has permuted column aColumn_[k] and takes values[aSource_[k]];
-  // aOriginal_[k] is that column's place in the caller's vectors (perm_[aColumn_[k]]).
-  std::vector<std::int32_t> aStart_, aColumn_, aSource_, aOriginal_;
+  // A in permuted rows: entry k of new row i has permuted column aColumn_[k] and takes values[aSource_[k]].
+  std::vector<std::int32_t> aStart_, aColumn_, aSource_;
   std::vector<Extended> aValue_;  // the values of the last factorisation, in the order of aColumn_
   std::vector<double> aDouble_;   // the same in double
 
