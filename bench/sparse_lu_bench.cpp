@@ -176,12 +176,16 @@ void ReferenceElimination(benchmark::State& state, std::int32_t side, int dims) 
 }
 
 BENCHMARK_CAPTURE(SparseLU, grid2d_100, 100, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SparseLU, grid2d_50, 50, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLU, grid3d_21, 21, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUStage, factorise_grid2d_100, 100, 2, TStage::Factorise)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUStage, estimate_grid2d_100, 100, 2, TStage::Estimate)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUStage, bound_grid2d_100, 100, 2, TStage::Bound)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUStage, solve_grid2d_100, 100, 2, TStage::Solve)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUStage, iteration_grid2d_100, 100, 2, TStage::Iteration)->Unit(benchmark::kMillisecond);
+// The same iteration on the smaller grids of the growth figure (2,500 and about 5,000 unknowns).
+BENCHMARK_CAPTURE(SparseLUStage, iteration_grid2d_50, 50, 2, TStage::Iteration)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SparseLUStage, iteration_grid2d_71, 71, 2, TStage::Iteration)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUStage, factorise_grid2d_100_portable, 100, 2, TStage::Factorise, TKernelPath::Portable)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SparseLUStage, iteration_grid2d_100_portable, 100, 2, TStage::Iteration, TKernelPath::Portable)
