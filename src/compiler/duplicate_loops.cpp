@@ -107,8 +107,11 @@ std::int32_t EvaluateDuplicateBound(std::size_t level, std::string text, bool& o
 
 void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statement, TCompileState& state) {
   std::string text = statement.Text;
-  CheckSumIndexNames(text, state);
-  if (ErrorNumber != 0) return;
+  // The statement as written and the chain's indices are those of every pass: checked on the first.
+  if (IsFirstPass(0, state)) {
+    CheckSumIndexNames(text, state);
+    if (ErrorNumber != 0) return;
+  }
   const bool firstPass = SubstituteDuplicateIndices(0, text, state);
   state.StatementPosition = statement.Position;
   state.StatementEnd = statement.End;
@@ -209,11 +212,16 @@ void RunDuplicateLoop(std::size_t level, TCompileState& state) {
 
 }  // namespace
 
+bool IsFirstPass(std::size_t from, const TCompileState& state) {
+  const auto& loops = state.Work->DuplicateLoops;
+  return std::all_of(loops.begin() + static_cast<std::ptrdiff_t>(std::min(from, loops.size())), loops.end(),
+                     [](const TOpenDuplicate& loop) { return loop.Low >= loop.Current; });
+}
+
 bool SubstituteDuplicateIndices(std::size_t from, std::string& text, TCompileState& state) {
-  bool firstPass = true;
+  const bool firstPass = IsFirstPass(from, state);
   for (std::size_t level = from; level < state.Work->DuplicateLoops.size(); ++level) {
     TOpenDuplicate& loop = state.Work->DuplicateLoops[level];
-    if (loop.Low < loop.Current) firstPass = false;
     loop.IndexOccurs = false;
     const std::string index = UpperText(loop.IndexName);
     if (index.empty()) continue;

@@ -13,6 +13,8 @@ namespace qor {
 
 struct TCompileState;
 
+// Every open loop from level `from` on stands at its lower bound (the first pass of a body statement).
+bool IsFirstPass(std::size_t from, const TCompileState& state);
 // Replaces the index names of the open loops from level `from` on by their current values; true when
 // every loop stands at its lower bound (the first pass). Message 340 when the text grows beyond 252
 // characters.
