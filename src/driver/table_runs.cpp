@@ -360,7 +360,8 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   TRunState state;
   state.Save(*MainModule);
   AbortRequested = false;
-  for (std::int32_t r = firstRun; r <= lastRun; ++r) form->ClearTableRun(r);
+  // A run's calculated cells are cleared only when that run is solved anew (below): a check that refuses
+  // the runs keeps the results of earlier table runs.
   calculation.Restart();
   std::string warned, constrained;
   bool reblock = true;
@@ -406,6 +407,9 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         MessageText = "Error in Run " + std::to_string(run) + ": " + summary;
         MainModule->ProblemEquation = nullptr;
       } else if (ErrorNumber <= 0) {
+        // The run's inputs are accepted: it is solved anew, and what an earlier table run left in its
+        // calculated cells goes (a run that fails from here on leaves them empty).
+        form->ClearTableRun(run);
         const TSolverClock clock(counters.SolverSeconds);
         SolveSingleEquations(false, runs);
       }

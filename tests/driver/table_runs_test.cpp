@@ -208,6 +208,31 @@ TEST_F(TableRuns, InputErrorsStopTheRunsNamingTheRun) {
   EXPECT_EQ(Cell(1, 2), 2);
 }
 
+// A check that refuses the runs before any of them is solved keeps what the last table run calculated;
+// a run's calculated cells go only when that run is solved anew.
+TEST_F(TableRuns, RunsThatAreRefusedKeepTheResultsOfTheLastTableRun) {
+  Prepare("y = 2*x", "x\ty\r\n1\t\r\n2\t\r\n3\t\r\n");
+  ASSERT_FALSE(SolveTableCommand(1, 1, 3).Failed());
+  ASSERT_EQ(Cell(3, 2), 6);
+  // an entered column the equations now set: refused in the first run
+  neighbours_->Editor.SetText("x = 5\r\ny = 2*x");
+  EXPECT_EQ(SolveTableCommand(1, 1, 3).MessageId, msg::SetValueWorksheetRun);
+  EXPECT_EQ(Cell(1, 2), 2);
+  EXPECT_EQ(Cell(2, 2), 4);
+  EXPECT_EQ(Cell(3, 2), 6);
+  // equations that do not compile
+  neighbours_->Editor.SetText("y = 2*(x");
+  EXPECT_TRUE(SolveTableCommand(1, 1, 3).Failed());
+  EXPECT_EQ(Cell(2, 2), 4);
+  // a run solved anew that fails leaves its cells empty; the runs before it have their new results, the
+  // runs after it, not reached, keep theirs
+  neighbours_->Editor.SetText("y = 3*x/(x - 2)");
+  EXPECT_TRUE(SolveTableCommand(1, 1, 3).Failed());
+  EXPECT_EQ(Cell(1, 2), -3);
+  EXPECT_EQ(Cell(2, 2), NoValue);
+  EXPECT_EQ(Cell(3, 2), 6);
+}
+
 TEST_F(TableRuns, EquationsThatNoLongerCompileReportTheCompileAndTheNextRunStandsOnItsOwn) {
   // The compile's report, with its line, is the outcome; the runs are not tried. Once the equations
   // compile again, the next Solve Table reports its own runs.
