@@ -151,4 +151,15 @@ TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request) {
   return SolveTableCommand(table, first, last);
 }
 
+bool KeepTableRunFailure(const TTableRunOutcome& outcome) {
+  if (!outcome.Failed()) return true;
+  const std::string text = !outcome.Text.empty() ? outcome.Text
+                           : outcome.MessageId == msg::TextInMessageText && !MessageText.empty()
+                               ? MessageText
+                               : MessageTextOf(outcome.MessageId);
+  ErrorNumber = msg::TextInMessageText;
+  MessageText = text;
+  return false;
+}
+
 }  // namespace qor::commands

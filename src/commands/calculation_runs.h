@@ -27,5 +27,9 @@ TCompileOutcome CompileForUncertainty(const TCommandRequest& request);
 TCompileOutcome CompileForUncertaintyTable(const TCommandRequest& request);
 // Solve Table: the Parametric table's runs (every run of the current table when the request names none).
 TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request);
+// Leaves the failure of a table run as the error of the command that ran it (ErrorNumber 100 with the
+// message it was reported with), so that a macro line or a server request stops and answers with it;
+// true when the runs did not fail.
+bool KeepTableRunFailure(const TTableRunOutcome& outcome);
 
 }  // namespace qor::commands

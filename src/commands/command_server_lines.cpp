@@ -1,5 +1,6 @@
 #include "commands/command_server_lines.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include "core/messages.h"
 #include "core/services.h"
 #include "files/solution_file.h"
+#include "platform/services.h"
 
 namespace qor::commands {
 
@@ -40,6 +42,41 @@ class TFlag {
   bool& flag_;
   bool saved_;
 };
+
+// A request has no person in front of it: no box is shown while it is carried out. A box's text goes
+// to standard error, and an error's text stays the request's error, so that it is answered "Error".
+class TServerSilence {
+ public:
+  TServerSilence()
+      : silent_(SilentMode, true), run_([this](const platform::MessageBoxRequest& box, int) {
+          std::fprintf(stderr, "%s\n", box.text.c_str());
+          std::fflush(stderr);
+          if (box.icon == platform::MessageIcon::Error && error_.empty()) error_ = box.text;
+        }) {}
+  // The error of a box, when the command itself left none.
+  void KeepBoxError() const {
+    if (!error_.empty() && NoError()) {
+      ErrorNumber = msg::TextInMessageText;
+      MessageText = error_;
+    }
+  }
+
+ private:
+  TFlag silent_;
+  platform::TSilentRun run_;
+  std::string error_;
+};
+
+// The program's working folder: relative names of a request are taken there.
+std::string WorkingFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string() : folder.string();
+}
+
+std::string Absolute(const std::string& file) {
+  return file == "CLIPBOARD" ? file : std::filesystem::absolute(file).lexically_normal().string();
+}
 
 bool RunKind(TCommandServerHooks& hooks, TCommandKind kind, const std::string& file = {}) {
   TCommandRegistry& registry = hooks.Macro.Registry != nullptr ? *hooks.Macro.Registry : Commands();
@@ -71,12 +108,14 @@ std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandS
   if (!upper.empty() && upper.front() == '[') {
     // the first and the last character go, whatever the last one is
     const std::string line = leading.size() >= 2 ? leading.substr(1, leading.size() - 2) : std::string();
-    TFlag silent(SilentMode, false);
+    TServerSilence silence;
     TFlag active(DDEActive, true);
     TMacroRun run = hooks.Macro;
     run.WindowRun = false;
     run.Quit = hooks.Quit;
+    if (run.Folder.empty()) run.Folder = WorkingFolder();
     DoMacroCommand(line, run);
+    silence.KeepBoxError();
     return Answer();
   }
   const std::size_t blank = upper.find(' ');
@@ -84,9 +123,10 @@ std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandS
   // the file keeps its own letter case: file names are case-sensitive here
   const std::string argument = blank == std::string::npos ? std::string() : Trim(leading.substr(blank + 1));
   if (command == "PLAY") {
-    TFlag silent(SilentMode, true);
+    TServerSilence silence;
     std::string found;
     if (argument.empty() || !FindFileOnPath(argument, &found)) {
+      // told without a box (the hook writes to standard error); the client gets no answer
       if (hooks.ShowError) hooks.ShowError(argument + " was not found");
       return std::nullopt;
     }
@@ -95,12 +135,12 @@ std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandS
     TMacroRun run = hooks.Macro;
     run.SourceName = argument;
     run.Quit = hooks.Quit;
-    const std::string logFolder =
-        hooks.LogFolder.empty() ? std::filesystem::absolute(found).parent_path().string() : hooks.LogFolder;
+    run.Folder = std::filesystem::absolute(found).parent_path().string();
+    const std::string logFolder = hooks.LogFolder.empty() ? run.Folder : hooks.LogFolder;
     const TMacroOutcome outcome = RunMacroFile(found, logFolder, run);
-    // A message a command only logged before the run went on means the macro did not do all it was asked:
-    // the answer is "Error" as for a line that stopped the run.
-    if (!outcome.Clean() && NoError()) {
+    // The answer is that of the program started with the macro file: a message a command only logged
+    // before the run went on means the macro did not do all it was asked, as for a line that stopped it.
+    if (MacroExitStatus(outcome) != 0 && NoError()) {
       ErrorNumber = msg::TextInMessageText;
       MessageText = !outcome.Message.empty()       ? outcome.Message
                     : !outcome.LoggedErrors.empty() ? outcome.LoggedErrors.front()
@@ -110,24 +150,29 @@ std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandS
   }
   if (command == "RUN") {
     std::string found;
+    TServerSilence silence;
     if (argument.empty() || !FindFileOnPath(argument, &found)) {
       SetError(msg::FileNotFound, argument);
       if (hooks.ShowError) hooks.ShowError(MessageTextOf(msg::FileNotFound));
       return std::nullopt;
     }
-    if (!RunKind(hooks, TCommandKind::Open, found)) return Answer();
-    TFlag silent(SilentMode, true);
-    if (!RunKind(hooks, TCommandKind::Solve)) return Answer();
+    found = Absolute(found);
+    if (!RunKind(hooks, TCommandKind::Open, found) || !RunKind(hooks, TCommandKind::Solve)) {
+      silence.KeepBoxError();
+      return Answer();
+    }
     const std::string upperName = UpperCase1252(found);
     const std::size_t qor = upperName.find(".QOR");
     const std::string textFile = (qor == std::string::npos ? found : found.substr(0, qor)) + ".TXT";
     SaveSolution(textFile, false);
+    silence.KeepBoxError();
     return Answer();
   }
   if (command == "SOLVE") {
-    TFlag silent(SilentMode, true);
+    TServerSilence silence;
     TFlag active(DDEActive, true);
     RunKind(hooks, TCommandKind::Solve);
+    silence.KeepBoxError();
     return Answer();
   }
   if (command == "QUIT") {

@@ -1,8 +1,12 @@
 // The command server's requests: another program sends a running copy one line at a time and gets an
 // acknowledgement with a result ("CalcsDone", or "Error" when the command left an error), never data.
+// No request shows a message box: a box's text goes to standard error (a PLAY's to its log), and an error
+// box makes the answer "Error"; a PLAY or RUN whose file is not found is told through ShowError and gets
+// no answer. Relative file names are taken in the program's working folder.
 //   [macro line]  runs one macro line
-//   PLAY file     runs a macro file (answered when it ends, "Error" also when a command only logged a
-//                 message and the run went on; a PLAY during another one is ignored)
+//   PLAY file     runs a macro file (answered when it ends, as the program started with the file ends:
+//                 "Error" also when a command only logged a message and the run went on; a PLAY during
+//                 another one is ignored)
 //   RUN file      opens a problem, solves it and saves the solution text beside it (NAME.QOR -> NAME.TXT)
 //   SOLVE         solves the open problem
 //   QUIT          ends the program at once (no question, no save; no answer)
@@ -24,7 +28,7 @@ struct TCommandServerHooks {
   std::string LogFolder;
   // Ends the program.
   std::function<void()> Quit;
-  // Shows a message (a PLAY or RUN whose file does not exist); empty: not shown.
+  // Tells of a PLAY or RUN whose file does not exist (never by a box: nobody is there); empty: nothing.
   std::function<void(const std::string&)> ShowError;
 };
 

@@ -69,7 +69,7 @@ void RegisterHeadlessCommands(TCommandRegistry& registry, TEquationEditor& edito
   add("Calculate.Solve", TCommandKind::Solve,
       [](const TCommandRequest& q) { return Succeeded(RunSolve(q).Failed(), "Solve"); });
   add("Calculate.SolveTable", TCommandKind::SolveTable,
-      [](const TCommandRequest& q) { return Succeeded(RunSolveTableRequest(q).Failed(), "Solve Table"); });
+      [](const TCommandRequest& q) { return KeepTableRunFailure(RunSolveTableRequest(q)); });
   add("Calculate.MinMax", TCommandKind::MinMax,
       [](const TCommandRequest& q) { return Succeeded(RunMinMax(q).Failed(), "Min/Max"); });
   RegisterRequestCommands(registry);

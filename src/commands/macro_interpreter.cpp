@@ -21,6 +21,7 @@
 #include "core/services.h"
 #include "core/variable_lookup.h"
 #include "files/solution_file.h"
+#include "platform/services.h"
 #include "tables/table_model.h"
 
 namespace qor::commands {
@@ -54,6 +55,31 @@ std::string NextToken(std::string& rest) {
   std::string token;
   SplitFirstToken(rest, token);
   return token;
+}
+
+// A file a line names to read: a relative name is sought in the run's folder first, then as the search
+// path finds it; the name found is absolute, so that the problem's caption and the recent files name it
+// wherever the program's working folder is.
+bool FindMacroFile(const TMacroRun& run, const std::string& name, std::string& found) {
+  const std::filesystem::path written(NativePath(name));
+  if (!run.Folder.empty() && !written.is_absolute() && Upper(name) != "CLIPBOARD") {
+    const std::string inFolder = FindFileNoCase(run.Folder, name);
+    std::error_code error;
+    if (!inFolder.empty() && std::filesystem::is_regular_file(inFolder, error)) {
+      found = std::filesystem::absolute(inFolder).lexically_normal().string();
+      return true;
+    }
+  }
+  if (!FindFileOnPath(name, &found)) return false;
+  if (found != "CLIPBOARD") found = std::filesystem::absolute(found).lexically_normal().string();
+  return true;
+}
+
+// A file a line names to write: a relative name is taken in the run's folder.
+std::string MacroWriteTarget(const TMacroRun& run, const std::string& name) {
+  const std::filesystem::path written(NativePath(name));
+  if (run.Folder.empty() || name.empty() || written.is_absolute() || Upper(name) == "CLIPBOARD") return name;
+  return (std::filesystem::path(run.Folder) / written).lexically_normal().string();
 }
 
 void LogLine(TMacroRun& run, const std::string& text) {
@@ -164,7 +190,7 @@ void MacroFileRequest(TMacroRun& run, TParsedMacroLine parsed, const std::string
                       const std::string& logText) {
   if (parsed.Parsed()) {
     std::string found;
-    if (!FindFileOnPath(parsed.Request.File, &found) || found == "CLIPBOARD") {
+    if (!FindMacroFile(run, parsed.Request.File, found) || found == "CLIPBOARD") {
       SetError(missing, parsed.Request.File);
       return;
     }
@@ -222,6 +248,36 @@ void MacroSaveTable(TMacroRun& run, const std::string& line) {
                        : parsed.Request.TableKind == TRequestTable::Lookup   ? "Lookup"
                                                                              : "Arrays";
     LogLine(run, std::string("Saving ") + what + " Table to file " + parsed.Request.File);
+    parsed.Request.File = MacroWriteTarget(run, parsed.Request.File);
+  }
+  RunParsed(run, std::move(parsed), line);
+}
+
+// SOLVETABLE ['table'] [ROWS a..b]: the table's runs, after a log line that names the table and the runs.
+// Without the Parametric window the line stops the run; a table name that is not one of its tabs runs
+// nothing and raises no error.
+void MacroSolveTable(TMacroRun& run, const std::string& line) {
+  TParsedMacroLine parsed = ParseMacroLine(line);
+  if (parsed.Parsed()) {
+    const TTableForm* form = TableForm(TableParametric);
+    if (form == nullptr) {
+      SetError(msg::ALTERVALMacroCommandCannot);
+      return;
+    }
+    const TCommandRequest& q = parsed.Request;
+    std::int32_t tab = form->CurrentTable;
+    if (!q.Table.empty()) {
+      tab = 0;
+      for (std::size_t i = 0; i < form->Tabs.size() && tab == 0; ++i)
+        if (Upper(form->Tabs[i]) == Upper(q.Table)) tab = static_cast<std::int32_t>(i) + 1;
+      if (tab == 0) return;
+    }
+    const TTableRecord* record = form->Record(tab);
+    const std::int32_t rows = record != nullptr ? record->Rows : TableRows[TableParametric];
+    const std::string name = Upper(q.Table.empty() && record != nullptr ? record->Title : q.Table);
+    const std::int32_t first = q.FirstRun > 0 ? q.FirstRun : 1;
+    const std::int32_t last = q.FirstRun > 0 ? q.LastRun : rows;
+    LogLine(run, "Solving Table '" + name + "'  Runs " + std::to_string(first) + ".." + std::to_string(last));
   }
   RunParsed(run, std::move(parsed), line);
 }
@@ -300,7 +356,7 @@ void MacroSaveSolution(TMacroRun& run, const std::string& line) {
   if (file.size() <= 3) return;
   const bool append = Upper(rest).find("APPEND") != std::string::npos;
   LogLine(run, "Saving Solution Window to file " + file);
-  SaveSolution(file, append);
+  SaveSolution(MacroWriteTarget(run, file), append);
 }
 
 // MINIMIZE / MAXIMIZE: every variable must exist before the search runs.
@@ -370,7 +426,7 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
     }
     const std::string& file = *unquoted;
     std::string found;
-    if (!FindFileOnPath(file, &found)) {
+    if (!FindMacroFile(run, file, found)) {
       SetError(msg::FileNotFound, file);
       return true;
     }
@@ -391,7 +447,7 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
     return true;
   }
   if (firstBegins("SOLVETABLE")) {
-    RunRequest(run, line);
+    MacroSolveTable(run, line);
     return true;
   }
   if (starts("SOLVE")) {
@@ -441,7 +497,10 @@ bool DoMacroCommand(const std::string& received, TMacroRun& run) {
   }
   if (first == "SAVE") {
     TParsedMacroLine parsed = ParseMacroLine(line);
-    if (parsed.Parsed()) LogLine(run, "Saving " + parsed.Request.File);
+    if (parsed.Parsed()) {
+      LogLine(run, "Saving " + parsed.Request.File);
+      parsed.Request.File = MacroWriteTarget(run, parsed.Request.File);
+    }
     RunParsed(run, std::move(parsed), line);
     return true;
   }
@@ -552,6 +611,24 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
   }
   g_running = true;
   g_loggedErrors.clear();
+  // A run without a person: the boxes its commands would show go to the log instead.
+  std::optional<platform::TSilentRun> silent;
+  if (!run.WindowRun) silent.emplace([&run](const platform::MessageBoxRequest& box, int answer) {
+      if (box.icon == platform::MessageIcon::Error) {
+        LogFailure(run, box.text);
+        return;
+      }
+      const unsigned choices = box.buttons & ~static_cast<unsigned>(platform::ButtonHelp);
+      if (choices == platform::ButtonOK) {
+        LogLine(run, box.text);
+        return;
+      }
+      const char* taken = answer == platform::ResultNo       ? "No"
+                          : answer == platform::ResultCancel ? "Cancel"
+                          : answer == platform::ResultYes    ? "Yes"
+                                                             : "OK";
+      LogLine(run, box.text + " (answered " + taken + ")");
+    });
   ResetWordDocument();
   const bool windowRunning = MacroWindowRunning;
   MacroWindowRunning = run.WindowRun;
@@ -604,6 +681,8 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
   g_running = false;
   return outcome;
 }
+
+int MacroExitStatus(const TMacroOutcome& outcome) { return outcome.Clean() && !outcome.Stopped ? 0 : 1; }
 
 bool ReadMacroFile(const std::string& file, std::vector<std::string>& lines) {
   std::ifstream in(std::filesystem::path(file), std::ios::binary);

@@ -20,7 +20,9 @@ struct TMacroRun {
   // The name the log's first line gives ("MACROWINDOW" for the macro window's lines).
   std::string SourceName;
   // The macro window's lines: an error is also shown (a file run only logs it), a QUIT line does
-  // nothing, and handler messages stop the run.
+  // nothing, and handler messages stop the run. Any other run has no person in front of it: no message
+  // box is shown while it goes on; a box's text goes to the log (an error's also counts as a message
+  // the run went on after).
   bool WindowRun = false;
   // The texts that replace "%%1", "%%2" ... (nullptr: no substitution).
   const std::vector<std::string>* Parameters = nullptr;
@@ -36,6 +38,9 @@ struct TMacroRun {
   std::function<std::string()> ProblemFileName;
   // Called when the run stops at an error: the line (counted from 0) and the message.
   std::function<void(int, const std::string&)> ShowError;
+  // The folder relative file names of the lines are taken in (the macro file's; empty: the working
+  // folder): OPEN m.eqn opens, and the problem is then named by, that folder's m.eqn.
+  std::string Folder;
 };
 
 struct TMacroOutcome {
@@ -67,6 +72,11 @@ bool DoMacroCommand(const std::string& line, TMacroRun& run);
 
 // Runs the lines from the first to the end or to the first error, writing the log.
 TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& run);
+
+// The status a run without a person ends with, the same for the program started with a macro file and
+// for the command server's answer to PLAY: 0 when every line ran and no command reported a message on
+// the way, 1 otherwise.
+int MacroExitStatus(const TMacroOutcome& outcome);
 
 // Reads a macro file's lines (each cut at 255 characters); false when it cannot be read.
 bool ReadMacroFile(const std::string& file, std::vector<std::string>& lines);

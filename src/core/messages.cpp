@@ -135,12 +135,12 @@ int ShowBox(const std::string& text, int kind, bool beep) {
     request.buttons |= platform::ButtonHelp;
     request.helpContext = MessageHelpContext;
   }
-  if (pumpEvents && services.processEvents) services.processEvents();
+  if (pumpEvents && services.processEvents && !platform::InSilentRun()) services.processEvents();
 
   int result = MrOK;
   {
     ProgramFolderScope folder;
-    if (services.showMessageBox) result = services.showMessageBox(request);
+    result = platform::ShowMessageBoxRequest(request);
   }
   MessageHelpContext = 0;
   return result;

@@ -100,7 +100,8 @@ TCommandServer* StartCommandServer(const TMacroHost& host, const std::string& pa
   commands::TCommandServerHooks hooks;
   hooks.Macro = MacroRunOf(host);
   hooks.Quit = [] { QCoreApplication::exit(0); };
-  hooks.ShowError = [](const std::string& text) { ShowMessageBox(text, MsgError, true); };
+  // a request has nobody in front of it: its file that is not found is told on standard error
+  hooks.ShowError = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
   auto* server = new TCommandServer(std::move(hooks), host.Area);
   if (!server->Listen(path.empty() ? commands::CommandServerSocketPath() : path)) {
     // another running copy serves the socket: this one takes no requests
@@ -115,6 +116,7 @@ int RunStartMacro(const TMacroHost& host, const std::string& file) {
   SilentMode = true;
   commands::TMacroRun run = MacroRunOf(host);
   run.SourceName = file;
+  run.Folder = fs::absolute(file).parent_path().string();
   run.AfterLine = [] {
     QCoreApplication::processEvents();
     return true;
@@ -128,11 +130,9 @@ int RunStartMacro(const TMacroHost& host, const std::string& file) {
       commands::RunMacroFile(file, fs::absolute(file).parent_path().string(), run);
   // Messages the run logged and went on after end it with a failure status too.
   for (const std::string& message : outcome.LoggedErrors) std::fprintf(stderr, "%s: %s\n", file.c_str(), message.c_str());
-  if (!outcome.Completed) {
+  if (!outcome.Completed)
     std::fprintf(stderr, "%s (line %d): %s\n", file.c_str(), outcome.ErrorLine + 1, outcome.Message.c_str());
-    return 1;
-  }
-  return outcome.LoggedErrors.empty() ? 0 : 1;
+  return commands::MacroExitStatus(outcome);
 }
 
 }  // namespace qor::macros

@@ -104,6 +104,32 @@ std::string SystemShortDateText();
 std::string SystemShortTimeText();
 bool SystemLocaleIsFrench();
 
+// A run without a person in front of it (a macro file named on the command line or played by the command
+// server, a diagram's macro link, a command-server request) shows no message box: while a TSilentRun
+// lives, ShowMessageBoxRequest never calls showMessageBox. The box's text goes to the run's sink (its log)
+// and the box answers as if the user took the choice that writes or shows nothing more: No to a question
+// (no save, no overwrite, no window), else OK, else Cancel.
+using SilentMessageSink = std::function<void(const MessageBoxRequest&, int answer)>;
+class TSilentRun {
+ public:
+  // sink: where the texts of the boxes go (empty: standard error). Runs nest; the inner sink wins.
+  explicit TSilentRun(SilentMessageSink sink);
+  ~TSilentRun();
+  TSilentRun(const TSilentRun&) = delete;
+  TSilentRun& operator=(const TSilentRun&) = delete;
+
+ private:
+  SilentMessageSink previous_;
+  bool wasSilent_;
+};
+// A TSilentRun is going on.
+bool InSilentRun();
+// The one way to a message box: the installed showMessageBox, or in a silent run the sink and the
+// silent answer.
+int ShowMessageBoxRequest(const MessageBoxRequest& request);
+// The answer a silent run gives a box of these buttons.
+int SilentAnswer(unsigned buttons);
+
 // The services in use. The headless form is installed until the windows library replaces it.
 Services& CurrentServices();
 // The clock of the installed services in milliseconds (0 when it has none).

@@ -96,8 +96,7 @@ bool TProblemFileCommands::CanClear() {
   request.icon = platform::MessageIcon::Question;
   request.caption = MessageTextOf(msg::FileChanged);
   request.buttons = platform::ButtonYes | platform::ButtonNo | platform::ButtonCancel;
-  platform::Services& services = platform::CurrentServices();
-  const int answer = services.showMessageBox ? services.showMessageBox(request) : platform::ResultCancel;
+  const int answer = platform::ShowMessageBoxRequest(request);
   if (answer == MrCancel) return false;
   if (answer != MrYes) return true;
   if (ext == ".QOR" || FileName.empty()) return Save();

@@ -104,13 +104,14 @@ bool SolveTable(TQOR_D& w, const TCommandRequest& request) {
   TCommandScope scope(w);
   CloseCalculator();
   w.Calculating = true;
-  commands::RunSolveTableRequest(request);
+  const TTableRunOutcome outcome = commands::RunSolveTableRequest(request);
   ErrorNumber = 0;
   w.Calculating = false;
   // a scripted run (macro, command server) asks nothing: the box would wait for an answer
   if (!SilentMode && debug::HasUnitErrors()) ShowMessageBox(MessageTextOf(msg::OneMorePotentialUnit), MsgWarning, true);
   ErrorNumber = 0;
-  return true;
+  // the failure stays the command's error: a macro line stops at it, a server request answers with it
+  return commands::KeepTableRunFailure(outcome);
 }
 
 bool Check(TQOR_D& w, const TCommandRequest& request) {

@@ -520,5 +520,103 @@ TEST_F(MacroInterpreter, TableLinesThatCannotBeCarriedOutStopTheRun) {
             "The table name provided is either illegal or it duplicates an existing Lookup Table name.");
 }
 
+// A table run that cannot start stops the macro with its message; the runs' log line comes first, and
+// the program started with the macro ends with a failure status.
+TEST_F(MacroInterpreter, ASolveTableThatCannotRunStopsTheRunWithItsMessage) {
+  WriteWhole(folder_ / "problem.txt", "P_b = 8000\r\neta = P_b/10000\r\n");
+  WriteWhole(folder_ / "study.qmf", "OPEN " + Path("problem.txt") +
+                                        "\r\nNEWTABLE 'Study' 3 P_b eta\r\n"
+                                        "ALTERVAL 'Study' P_b FIRST 1000 INC 1000\r\n"
+                                        "SOLVETABLE 'Study'\r\n"
+                                        "SAVE " + Path("after.qor") + "\r\n");
+  const TMacroOutcome outcome = RunMacroFile(Path("study.qmf"), folder_.string(), run_);
+  EXPECT_FALSE(outcome.Completed);
+  EXPECT_EQ(outcome.ErrorLine, 3);
+  EXPECT_EQ(outcome.Message, "P_b is set to a value in the worksheet and in run 1 of the Parametric Table.");
+  EXPECT_EQ(MacroExitStatus(outcome), 1);
+  const std::string log = ReadWhole(folder_ / "QORMacro.log");
+  EXPECT_NE(log.find("\nSolving Table 'STUDY'  Runs 1..3\n*** Error *** P_b is set to a value in the worksheet and "
+                     "in run 1 of the Parametric Table.\nStopping at: "),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(fs::exists(folder_ / "after.qor"));
+
+  // a run range and a failure in a later run: the line names the runs, and the run stops there too
+  WriteWhole(folder_ / "problem.txt", "y = sqrt(x)\r\n");
+  const std::vector<std::string> lines = {"OPEN " + Path("problem.txt"), "NEWTABLE 'T' 3 x y",
+                                          "PARAMETRIC['T',1,1]=4", "PARAMETRIC['T',2,1]=-1",
+                                          "PARAMETRIC['T',3,1]=9", "SolveTable 'T' Rows=1..3", "UNITS K"};
+  log_.str("");
+  const TMacroOutcome later = RunMacroLines(lines, run_);
+  EXPECT_FALSE(later.Completed);
+  EXPECT_EQ(later.ErrorLine, 5);
+  EXPECT_NE(log_.str().find("Solving Table 'T'  Runs 1..3\n*** Error *** "), std::string::npos) << log_.str();
+  EXPECT_EQ(MacroExitStatus(later), 1);
+  // without the Parametric window the line is refused
+  DisposeAllTableWindows();
+  EXPECT_EQ(RunLine("SOLVETABLE 'T'"), "ALTERVAL macro command cannot be processed;  Parametric table does not exist");
+  // a table name that is not a tab runs nothing, raises nothing and writes no log line
+  ASSERT_EQ(RunLine("NEWTABLE 'T' 2 x y"), "");
+  EXPECT_EQ(RunLine("SOLVETABLE 'Other'"), "");
+  EXPECT_EQ(log_.str().find("Solving Table"), std::string::npos) << log_.str();
+}
+
+// A run without a person shows no box, whatever its lines do: every macro word, those that work and those
+// that fail, runs with a box service that fails the test when it is called. What a box would have said
+// is in the log.
+TEST_F(MacroInterpreter, ASilentRunOfEveryCommandShowsNoBox) {
+  platform::Services& services = platform::CurrentServices();
+  const auto saved = services.showMessageBox;
+  std::string current;
+  services.showMessageBox = [&current](const platform::MessageBoxRequest& box) {
+    ADD_FAILURE() << "a box during the line " << current << ": " << box.text;
+    return static_cast<int>(platform::ResultOK);
+  };
+  // the Integral table this problem asks for cannot be made: the solve tells it in a box of its own
+  WriteWhole(folder_ / "problem.txt", "$INTEGRALTABLE q:0.5 x\r\nx = 2\r\ny = x^2 + a\r\n");
+  WriteWhole(folder_ / "more.txt", "z = y + 1\r\n");
+  WriteWhole(folder_ / "look.lkt", "");
+  const std::vector<std::string> lines = {
+      "OPEN problem.txt", "UNITS K KPA", "CHECK", "SOLVE", "SAVESOL sol.txt",
+      "NEWTABLE 'T' 3 a y", "ALTERVAL 'T' a FIRST 1 INC 1", "SOLVETABLE 'T'", "SAVETABLE 'T' table.txt",
+      "NEWLOOK 'L' ROWS 2 COLS 2", "LOOKUP['L',1,1]=3", "PARAMETRIC['T',1,1]=5", "SAVELOOK 'L' look.txt",
+      "SAVEARR arrays.txt", "VARINFO x GUESS 2 LOWER 0", "DEFVARINFO A GUESS 1", "LOADLIB nosuch.lib",
+      "PRINT EQU SOL", "SAVE saved.qor", "MERGE more.txt", "PASTE PARAMETRIC 'T' R1 C1", "UPDATEGUESS",
+      "RESETGUESS", "PRINTSETUP COPIES=1", "STOPCRIT IT 50", "OPENLOOK look.lkt", "OPENLOOK nosuch.lkt",
+      "NEWPLOT TABLE PAR1 X a Y y", "OVERLAYPLOT 5 X a Y y", "MODIFYAXIS X MIN 0", "MODIFYPLOT 1 WIDTH 5 CM",
+      "PROPPLOT STEAM TS 0 0", "DELETEPLOT 1", "COPY EQUATIONS", "COPY SOLUTIONWINDOW", "SHOW SOLUTION",
+      "WORD.INSERT 'x'", "MINIMIZE y a", "MAXIMIZE nosuch a", "SOLVE //", "FROBNICATE", "NEW", "QUIT"};
+  run_.Folder = folder_.string();
+  std::string log;
+  for (const std::string& line : lines) {
+    current = line;
+    RunLine(line);
+    log += log_.str();
+  }
+  services.showMessageBox = saved;
+  EXPECT_NE(log.find("q must be an integration variable in the equation-based integral. An Integral Table will not be "
+                     "created."),
+            std::string::npos)
+      << log;
+  // the lines with relative names took them in the run's folder
+  EXPECT_TRUE(fs::exists(folder_ / "sol.txt"));
+  EXPECT_TRUE(fs::exists(folder_ / "table.txt"));
+}
+
+// Relative names in a run's lines are taken in its folder (the macro file's), whatever the working
+// folder: OPEN finds the file there and the problem is named by its whole path.
+TEST_F(MacroInterpreter, RelativeNamesAreTakenInTheFolderOfTheRun) {
+  fs::create_directories(folder_ / "job");
+  WriteWhole(folder_ / "job" / "m.txt", "x = 3\r\ny = x^2\r\n");
+  WriteWhole(folder_ / "job" / "m.qmf", "OPEN m.txt\r\nSOLVE\r\nSAVESOL out.txt\r\nSAVE m.qor\r\n");
+  run_.SourceName.clear();
+  run_.Folder = (folder_ / "job").string();
+  const TMacroOutcome outcome = RunMacroFile(Path("job/m.qmf"), (folder_ / "job").string(), run_);
+  ASSERT_TRUE(outcome.Clean()) << outcome.Message;
+  EXPECT_NE(ReadWhole(folder_ / "job" / "out.txt").find("y=9"), std::string::npos);
+  EXPECT_TRUE(fs::exists(folder_ / "job" / "m.qor"));
+  EXPECT_EQ(ProblemFolder, (folder_ / "job").string());
+}
+
 }  // namespace
 }  // namespace qor::commands

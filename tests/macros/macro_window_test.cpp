@@ -41,6 +41,7 @@
 #include "macros/command_server.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_window.h"
+#include "platform/services.h"
 #include "platform/widgets/gform.h"
 #include "plots/plot_window.h"
 #include "printing/print_dialog.h"
@@ -525,6 +526,69 @@ TEST_F(MacroWindowTest, AStartMacroSavesUnderAQuotedNameAndEndsWithAFailureStatu
   EXPECT_FALSE(fs::exists(Path("none")));
   // the run went on after the logged message
   EXPECT_NE(ReadWhole(Path("after.txt")).find("y=9"), std::string::npos);
+}
+
+// A run started without a person shows no box in any command of the program with its windows: every
+// macro word, those that work and those that fail, runs with a box service that fails the test when it is
+// called. A plot over runs that are not solved tells its message in the log and ends the run with a
+// failure status; the command server's PLAY of the same file answers as that status says.
+TEST_F(MacroWindowTest, AStartRunOfEveryCommandShowsNoBoxAndPlayAnswersAsItsStatus) {
+  platform::Services& services = platform::CurrentServices();
+  const auto saved = services.showMessageBox;
+  int called = 0;
+  std::string text;
+  services.showMessageBox = [&](const platform::MessageBoxRequest& box) {
+    ++called;
+    text = box.text;
+    return static_cast<int>(platform::ResultOK);
+  };
+  WriteWhole(Path("problem.txt"), "$INTEGRALTABLE q:0.5 x\r\nx = 2\r\neta = 1 - 1000/P_b\r\n");
+  WriteWhole(Path("more.txt"), "z = eta + 1\r\n");
+  WriteWhole(Path("plot.qmf"), "OPEN problem.txt\r\nNEWTABLE 'PAR1' 3 P_b eta\r\nNEWPLOT TABLE PAR1 X P_b Y eta\r\n"
+                               "UNITS K\r\n");
+  EXPECT_EQ(RunStartMacro(Host(), Path("plot.qmf")), 1);
+  EXPECT_EQ(called, 0) << text;
+  const std::string log = ReadWhole(Path("QORMacro.log"));
+  EXPECT_NE(log.find("\nMissing data in row 1\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\n*** Error *** "), std::string::npos) << log;
+  const std::string socket = Path("QOR");
+  ASSERT_NE(StartCommandServer(Host(), socket), nullptr);
+  EXPECT_EQ(Ask(QString::fromStdString(socket), QByteArray("PLAY ") + QByteArray::fromStdString(Path("plot.qmf")) + "\n"),
+            "Error\n");
+  EXPECT_EQ(called, 0) << text;
+
+  // each line after the lines that make what it works on
+  const std::string setup = "OPEN problem.txt\r\nNEWTABLE 'T' 3 P_b eta\r\nALTERVAL 'T' P_b FIRST 1000 INC 1000\r\n"
+                            "SOLVETABLE 'T'\r\nNEWLOOK 'L' ROWS 2 COLS 2\r\nNEWPLOT TABLE PAR1 X P_b Y eta\r\n";
+  const char* const lines[] = {
+      "UNITS K KPA", "CHECK", "SOLVE", "SAVESOL sol.txt", "NEWTABLE 'T2' 3 P_b eta", "SAVETABLE 'T' table.txt",
+      "LOOKUP['L',1,1]=3", "PARAMETRIC['T',1,1]=5", "SAVELOOK 'L' look.txt", "SAVEARR arrays.txt",
+      "VARINFO x GUESS 2 LOWER 0", "DEFVARINFO A GUESS 1", "LOADLIB nosuch.lib", "SAVE saved.qor", "MERGE more.txt",
+      "PASTE PARAMETRIC 'T' R1 C1", "UPDATEGUESS", "RESETGUESS", "STOPCRIT IT 50", "OPENLOOK nosuch.lkt",
+      "NEWPLOT TABLE PAR1 X P_b Y eta", "OVERLAYPLOT 5 X P_b Y eta", "MODIFYAXIS X MIN 0", "MODIFYAXIS Q",
+      "MODIFYPLOT 1 WIDTH 5 CM HEIGHT 4 CM", "PROPPLOT STEAM 0 1 100 0", "DELETEPLOT 7", "DELETEPLOT 1",
+      "COPY EQUATIONS", "COPY SOLUTIONWINDOW", "SHOW SOLUTION", "SHOW PLOT 'none'", "WORD.INSERT 'x'",
+      "MINIMIZE eta P_b", "MAXIMIZE nosuch P_b", "NEWTABLE 'U' 2 x eta", "PARAMETRIC['U',1,1]=3", "SOLVETABLE 'U'",
+      "FROBNICATE", "NEW", "QUIT"};
+  for (const char* line : lines) {
+    WriteWhole(Path("one.qmf"), setup + line + "\r\n");
+    RunStartMacro(Host(), Path("one.qmf"));
+    EXPECT_NE(ReadWhole(Path("QORMacro.log")).find("NEWXYPlot "), std::string::npos) << ReadWhole(Path("QORMacro.log"));
+    EXPECT_EQ(called, 0) << line << ": " << text;
+    called = 0;
+  }
+  services.showMessageBox = saved;
+}
+
+// Relative names of a start macro are taken in its folder: the problem opened is named by its whole path
+// in the caption and the recent files.
+TEST_F(MacroWindowTest, AStartMacroNamesItsFilesByTheirWholePath) {
+  QDir(QString::fromStdString(Path(""))).mkpath("job");
+  WriteWhole(Path("job/m.txt"), "x = 3\r\ny = x^2\r\n");
+  WriteWhole(Path("job/m.qmf"), "OPEN m.txt\r\nSOLVE\r\nSAVE m.qor\r\n");
+  ASSERT_EQ(RunStartMacro(Host(), Path("job/m.qmf")), 0) << ReadWhole(Path("job/QORMacro.log"));
+  EXPECT_EQ(window_->ProblemFile().FileName, Path("job/m.qor"));
+  EXPECT_TRUE(fs::exists(Path("job/m.qor")));
 }
 
 TEST_F(MacroWindowTest, TheProgramAnswersQorSendAndQuitEndsIt) {
