@@ -641,5 +641,79 @@ TEST_F(MacroWindowTest, TheProgramAnswersQorSendAndQuitEndsIt) {
   EXPECT_NE(ReadWhole(Path("QORMacro.log")).find("Saving Solution Window to file"), std::string::npos);
 }
 
+// Batch jobs a user writes, run by the program as shipped without a screen: a parametric study with its
+// plot, saved and opened again; a Min/Max; and runs that fail, which end with a failure status and their
+// message in the log, never waiting for anyone.
+TEST_F(MacroWindowTest, BatchJobsFromTheCommandLineComeOutRightOrFailWithTheirMessage) {
+  const QString tools = QStringLiteral(QOR_TOOLS_DIR);
+  if (!QFileInfo::exists(tools + "/qorvant")) GTEST_SKIP() << "qorvant is not built";
+  const QString runtime = QString::fromStdString(Path("run"));
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_RUNTIME_DIR", runtime);
+  // the jobs name their files relative to their own folder, and the program starts elsewhere
+  const auto run = [&](const std::string& macro, std::string* errors) {
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(QDir::rootPath());
+    program.start(tools + "/qorvant", {QString::fromStdString(Path(macro))});
+    if (!program.waitForFinished(60000)) {
+      program.kill();
+      program.waitForFinished();
+      return -1;
+    }
+    *errors = program.readAllStandardError().toStdString();
+    return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
+  };
+  std::string errors;
+
+  WriteWhole(Path("study.eqn"), "eta = 1 - 1000/P_b\r\n");
+  WriteWhole(Path("study.qmf"),
+             "OPEN study.eqn\r\nNEWTABLE 'Study' 5 P_b eta\r\nALTERVAL 'Study' P_b FIRST 1000 LAST 5000\r\n"
+             "SOLVETABLE 'Study'\r\nNEWPLOT TABLE PAR1 X P_b Y eta\r\nSAVETABLE 'Study' table.txt\r\nSAVE study.qor\r\n"
+             "NEW\r\nOPEN study.qor\r\nMODIFYAXIS X PLOT 1 MIN 0\r\nSAVETABLE 'Study' reopened.txt\r\n"
+             "SOLVETABLE 'Study'\r\nSAVETABLE 'Study' again.txt\r\n");
+  EXPECT_EQ(run("study.qmf", &errors), 0) << errors << ReadWhole(Path("QORMacro.log"));
+  const std::string table = ReadWhole(Path("table.txt"));
+  EXPECT_EQ(table,
+            "P_b\teta\r\n 1.00000E+0003\t 0.00000E+0000\r\n 2.00000E+0003\t 5.00000E-0001\r\n"
+            " 3.00000E+0003\t 6.66667E-0001\r\n 4.00000E+0003\t 7.50000E-0001\r\n 5.00000E+0003\t 8.00000E-0001\r\n");
+  // the saved problem holds the table and the plot, and its runs solve again to the same values
+  EXPECT_EQ(ReadWhole(Path("reopened.txt")), table);
+  EXPECT_EQ(ReadWhole(Path("again.txt")), table);
+  EXPECT_NE(ReadWhole(Path("QORMacro.log")).find("Solving Table 'STUDY'  Runs 1..5\n"), std::string::npos);
+
+  WriteWhole(Path("mm.eqn"), "y = (x - 3)^2 + 1\r\n");
+  WriteWhole(Path("mm.qmf"), "OPEN mm.eqn\r\nVARINFO x GUESS 1 LOWER 0 UPPER 10\r\nMINIMIZE y x\r\nSAVESOL mm.txt\r\n");
+  EXPECT_EQ(run("mm.qmf", &errors), 0) << errors << ReadWhole(Path("QORMacro.log"));
+  EXPECT_NE(ReadWhole(Path("mm.txt")).find("x=3 "), std::string::npos) << ReadWhole(Path("mm.txt"));
+
+  struct Case {
+    std::string macro;
+    const char* logged;
+  };
+  const Case failing[] = {
+      // a table whose column the equations set
+      {"OPEN fixed.eqn\r\nNEWTABLE 'Study' 3 P_b eta\r\nALTERVAL 'Study' P_b FIRST 1000 INC 1000\r\n"
+       "SOLVETABLE 'Study'\r\nSAVE never.qor\r\n",
+       "*** Error *** P_b is set to a value in the worksheet and in run 1 of the Parametric Table."},
+      // a plot over runs that are not solved
+      {"OPEN study.eqn\r\nNEWTABLE 'Study' 3 P_b eta\r\nNEWPLOT TABLE PAR1 X P_b Y eta\r\nSAVE never.qor\r\n",
+       "\nMissing data in row 1\n"},
+      // equations that do not solve
+      {"OPEN bad.eqn\r\nSOLVE\r\nSAVE never.qor\r\n", "*** Error *** "},
+  };
+  WriteWhole(Path("fixed.eqn"), "P_b = 8000\r\neta = 1 - 1000/P_b\r\n");
+  WriteWhole(Path("bad.eqn"), "x + y = 2\r\nx + y = 3\r\n");
+  for (const Case& c : failing) {
+    WriteWhole(Path("fails.qmf"), c.macro);
+    EXPECT_EQ(run("fails.qmf", &errors), 1) << c.macro << errors;
+    EXPECT_NE(ReadWhole(Path("QORMacro.log")).find(c.logged), std::string::npos) << ReadWhole(Path("QORMacro.log"));
+    EXPECT_FALSE(fs::exists(Path("never.qor"))) << c.macro;
+  }
+}
+
 }  // namespace
 }  // namespace qor::macros
