@@ -589,6 +589,13 @@ TEST_F(MacroWindowTest, AStartMacroNamesItsFilesByTheirWholePath) {
   ASSERT_EQ(RunStartMacro(Host(), Path("job/m.qmf")), 0) << ReadWhole(Path("job/QORMacro.log"));
   EXPECT_EQ(window_->ProblemFile().FileName, Path("job/m.qor"));
   EXPECT_TRUE(fs::exists(Path("job/m.qor")));
+  // a request's relative names are taken in the program's working folder
+  const fs::path working = fs::current_path();
+  fs::current_path(Path(""));
+  ASSERT_NE(StartCommandServer(Host(), Path("QOR")), nullptr);
+  EXPECT_EQ(Ask(QString::fromStdString(Path("QOR")), "[OPEN job/m.txt]\n"), "CalcsDone\n");
+  fs::current_path(working);
+  EXPECT_EQ(window_->ProblemFile().FileName, Path("job/m.txt"));
 }
 
 TEST_F(MacroWindowTest, TheProgramAnswersQorSendAndQuitEndsIt) {
