@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -374,6 +375,24 @@ bool WriteRequestedFiles(const qor::TEngine& engine, const std::string& saveFile
   return true;
 }
 
+// True when a routine's or a program unit's $COMMON reaches main-program variable k: the equations use it
+// there even when no equation of the main program names it.
+bool ReachedThroughCommon(std::int32_t k) {
+  for (const std::unique_ptr<qor::TRoutineRecord>& routine : qor::RoutineTable) {
+    if (routine == nullptr) continue;
+    for (const qor::TLocalVariable* local = routine->FirstLocal.get(); local != nullptr; local = local->Next.get())
+      if (local->Link == -k) return true;
+  }
+  for (const std::unique_ptr<qor::TModuleRecord>& unit : qor::ModuleList) {
+    if (unit == nullptr || unit.get() == qor::MainModule) continue;
+    for (const std::int16_t v : unit->CommonVariables) {
+      const qor::TVariableInfo* variable = unit->Variable(v);
+      if (variable != nullptr && variable->CommonLink == k) return true;
+    }
+  }
+  return false;
+}
+
 // Solves the equations over the Parametric table of the file and writes the solved table. The table is
 // made before the equations are compiled (its columns' variables are entered in the main program first),
 // so that equations reading the Parametric table find it; it is titled as a new Parametric table is. The
@@ -418,11 +437,12 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
     PrintError(checked.MessageId, checked.Line, checked.Text);
     return 1;
   }
-  // Every column must be a variable of the equations.
+  // Every column must be a variable of the equations: of the main program's, or one that a $COMMON
+  // hands to a routine or a program unit.
   for (const std::string& name : names) {
     const std::int32_t k = name.empty() || qor::MainModule == nullptr ? 0 : qor::LookupVariable(*qor::MainModule, name);
     const qor::TVariableInfo* v = k > 0 ? qor::MainModule->Variable(k) : nullptr;
-    if (v == nullptr || v->UnknownNo == 0) {
+    if (v == nullptr || (v->UnknownNo == 0 && !ReachedThroughCommon(k))) {
       qor::MessageParams[1] = name;
       std::fprintf(stderr, "error %d: %s\n", static_cast<int>(qor::msg::ParametricTableColumnNot),
                    qor::MessageTextOf(qor::msg::ParametricTableColumnNot).c_str());

@@ -14,6 +14,7 @@
 #include "compiler/statement_reader.h"
 #include "compiler/name_slots.h"
 #include "compiler/variable_table.h"
+#include "core/diagram_outputs.h"
 #include "core/diagram_records.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -607,6 +608,8 @@ void DisposeUnusedEquations(TProblemCompileRecords& records) { records.ReusableE
 
 void QueueDiagramInputs(TCompileState& state) {
   state.StatementQueue.clear();
+  // the values kept for the Diagram's outputs over a table run give way to the calculation now starting
+  DiagramOutputPins().clear();
   const TDiagramService* window = CurrentNeighbours().Diagram;
   if (window == nullptr || !window->IsShown() || !UseDiagramInput || state.Unit == nullptr) return;
   for (TDiagramItem& item : DiagramModel().TextItems) {

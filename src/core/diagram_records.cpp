@@ -1,10 +1,12 @@
 #include "core/diagram_records.h"
+#include "core/diagram_outputs.h"
 
 #include <algorithm>
 
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/neighbours.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
 #include "core/services.h"
@@ -17,7 +19,21 @@ TDiagram g_diagram;
 
 TDiagram& DiagramModel() { return g_diagram; }
 
-void ClearDiagram() { g_diagram = TDiagram{}; }
+std::vector<TDiagramOutputPin>& DiagramOutputPins() {
+  static std::vector<TDiagramOutputPin> pins;
+  return pins;
+}
+
+const TDiagramOutputPin* DiagramOutputPin(std::int32_t varIndex) {
+  for (const TDiagramOutputPin& pin : DiagramOutputPins())
+    if (pin.VarIndex == varIndex) return &pin;
+  return nullptr;
+}
+
+void ClearDiagram() {
+  g_diagram = TDiagram{};
+  DiagramOutputPins().clear();
+}
 
 TDiagramWindowState* DiagramWindowOfLevel(TDiagram& d, std::int32_t level) {
   if (level == 0) return &d.Main;
@@ -31,6 +47,17 @@ std::int32_t DiagramInputCount(const TDiagram& d) {
 }
 
 bool DiagramHasInput(const TDiagram& d) { return DiagramInputCount(d) > 0; }
+
+bool SetByDiagramInput(std::int32_t varIndex) {
+  const TDiagramService* window = CurrentNeighbours().Diagram;
+  return window != nullptr && window->IsShown() && UseDiagramInput && DiagramInputOf(DiagramModel(), varIndex);
+}
+
+bool DiagramInputOf(const TDiagram& d, std::int32_t varIndex) {
+  return varIndex > 0 && std::any_of(d.TextItems.begin(), d.TextItems.end(), [varIndex](const TDiagramItem& i) {
+           return i.Kind == DiagramInput && i.VarIndex == varIndex;
+         });
+}
 
 bool DiagramHasInputOrOutput(const TDiagram& d) {
   return std::any_of(d.TextItems.begin(), d.TextItems.end(),

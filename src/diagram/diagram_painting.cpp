@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/diagram_outputs.h"
 #include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -309,6 +310,14 @@ TPlotFont ItemFont(const TDiagramItem& item) {
 std::string OutputText(const TDiagramItem& item, bool solutionCurrent, bool& stale) {
   stale = false;
   const TVariableInfo* v = VariableOf(item);
+  // after a table run: the value of the solution the Diagram's inputs produced
+  if (const TDiagramOutputPin* pin = v != nullptr ? DiagramOutputPin(item.VarIndex) : nullptr) {
+    std::string s = FormatNumber(v->Format, pin->Value);
+    stale = !pin->Current;
+    if (item.ShowUnits != 0) s += UnitsPart(*v, " ");
+    if (item.ShowName != 0) s = v->Name + "=" + s;
+    return s;
+  }
   if (v == nullptr || (solutionCurrent && v->UnknownNo == 0)) return "????";
   std::string s = FormatNumber(v->Format, v->Value);
   stale = !solutionCurrent;

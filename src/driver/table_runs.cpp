@@ -8,6 +8,7 @@
 #include "driver/problem_records.h"
 #include "driver/window_services.h"
 #include "compiler/compile_driver.h"
+#include "core/diagram_outputs.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
@@ -134,6 +135,11 @@ std::int32_t LoadRunInputs(TTableForm& form, std::int32_t run) {
     TVariableInfo* v = unit.Variable(c->VarNo);
     if (ErrorNumber > 0 || v == nullptr || !ValidateReal(value) || value == NoValue) {
       SetError(msg::IllegalTableEntryRun, std::to_string(run), std::to_string(c->Number));
+    } else if (v->UnknownNo == -1 && SetByDiagramInput(c->VarNo)) {
+      // known from an input of the Diagram window, not from the equations: the message names the Diagram
+      ErrorNumber = msg::TextInMessageText;
+      MessageText = v->Name + " is set to a value in the Diagram window and in run " + std::to_string(run) +
+                    " of the Parametric Table.";
     } else if (v->UnknownNo == -1) {
       SetError(msg::SetValueWorksheetRun, v->Name, std::to_string(run));
     } else if (v->UnknownNo == -3) {

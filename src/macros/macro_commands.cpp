@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include "commands/command_registry.h"
@@ -14,6 +17,7 @@
 #include "commands/macro_interpreter.h"
 #include "commands/request_commands.h"
 #include "core/globals.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
 #include "macros/command_server.h"
@@ -37,9 +41,44 @@ commands::TMacroRun MacroRunOf(const TMacroHost& host) {
   return run;
 }
 
+// The File menu's macro items (found while the window opens: no walk of the widgets while one of them
+// is being destroyed).
+std::vector<QPointer<QAction>> MacroItems(const TMacroHost& host) {
+  std::vector<QPointer<QAction>> items;
+  if (host.Area == nullptr || host.Area->window() == nullptr) return items;
+  for (QAction* item : host.Area->window()->findChildren<QAction*>(QStringLiteral("File.MakeMacro")))
+    items.emplace_back(item);
+  return items;
+}
+
+// The File menu's macro item reads "Close Macro" while a macro is being recorded, and its own text
+// otherwise.
+void ShowMacroItemText(const std::vector<QPointer<QAction>>& items, const TMacroHost& host, bool recording) {
+  const commands::TCommandRecord* record = host.Registry != nullptr ? host.Registry->Find("File.MakeMacro") : nullptr;
+  const QString text = recording ? QString::fromStdString(MessageTextOf(msg::CloseMacro))
+                                 : QString::fromStdString(record != nullptr ? record->Text : std::string());
+  if (text.isEmpty()) return;
+  for (const QPointer<QAction>& item : items)
+    if (item != nullptr) item->setText(text);
+}
+
 }  // namespace
 
 TMacroWindow* MacroWindow() { return g_window.data(); }
+
+void ShowMacroWindow() {
+  if (g_window == nullptr) return;
+  QWidget* shown = g_frame != nullptr ? static_cast<QWidget*>(g_frame.data()) : g_window.data();
+  if (g_frame != nullptr && g_frame->mdiArea() != nullptr) {
+    QMdiSubWindow* active = g_frame->mdiArea()->activeSubWindow();
+    // a maximised window would cover it
+    if (active != nullptr && active != g_frame && active->isMaximized()) active->showNormal();
+  }
+  shown->show();
+  shown->raise();
+  if (g_frame != nullptr && g_frame->mdiArea() != nullptr) g_frame->mdiArea()->setActiveSubWindow(g_frame);
+  g_window->Memo()->setFocus();
+}
 TCommandServer* CommandServer() { return g_server.data(); }
 
 void CloseMacroWindow() {
@@ -66,6 +105,18 @@ TMacroWindow* OpenMacroWindow(const TMacroHost& host, std::string fileName) {
   host.Area->setActiveSubWindow(frame);
   g_window = macro;
   g_frame = frame;
+  const std::vector<QPointer<QAction>> items = MacroItems(host);
+  ShowMacroItemText(items, host, true);
+  // however the window goes (the File command, its close box), the item reads its own text again
+  QObject::connect(macro, &QObject::destroyed, host.Area, [items, host] { ShowMacroItemText(items, host, false); });
+  // the problem files a run of the window opens keep it in view
+  macro->KeepInView = [] {
+    if (g_frame == nullptr || g_frame->mdiArea() == nullptr) return;
+    bool covered = !g_frame->isVisible();
+    for (QMdiSubWindow* other : g_frame->mdiArea()->subWindowList())
+      covered = covered || (other != g_frame && other->isVisible() && other->isMaximized());
+    if (covered) ShowMacroWindow();
+  };
   return macro;
 }
 
@@ -90,6 +141,16 @@ void RegisterMacroCommands(commands::TCommandRegistry& registry, TMacroHost host
     OpenMacroWindow(host, dialog.selectedFiles().front().toStdString());
   };
   registry.Register(std::move(record));
+  // Windows > Macro Window brings the open macro window to the front
+  commands::TCommandRecord item;
+  item.Id = "Windows.MacroWindow";
+  item.Menu = "&Windows";
+  item.Text = "&Macro Window";
+  item.Order = 125;
+  item.Enabled = [] { return g_window != nullptr; };
+  item.EnabledWhileMenuOpen = true;
+  item.Trigger = [] { ShowMacroWindow(); };
+  registry.Register(std::move(item));
   // the requests that macro lines and the command server run: the windows' own first
   RegisterWindowRequests(registry, host.Area);
   commands::RegisterRequestCommands(registry);

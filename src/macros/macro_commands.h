@@ -41,6 +41,8 @@ TCommandServer* CommandServer();
 TMacroWindow* OpenMacroWindow(const TMacroHost& host, std::string fileName);
 // Closes the macro window (asking to save a modified macro).
 void CloseMacroWindow();
+// Shows the open macro window in front of the others, with the focus in its text (Windows > Macro Window).
+void ShowMacroWindow();
 
 // Runs a macro file as the program's start (no message boxes; its log beside it); the status the
 // program ends with: 0 when every line ran and no command logged a message, 1 when a line failed, a

@@ -42,6 +42,8 @@ TMacroWindow::TMacroWindow(std::string fileName, commands::TCommandRegistry& reg
   layout->setContentsMargins(0, 0, 10, 0);
   layout->addWidget(memo_, 1);
   layout->addLayout(buttons);
+  // Ctrl+S in the window saves the macro (the main window's Save would record a SAVE line instead)
+  memo_->installEventFilter(this);
   connect(play_, &QPushButton::clicked, this, [this] { Play(); });
   connect(step_, &QPushButton::clicked, this, [this] { Step(); });
   connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
@@ -93,6 +95,7 @@ bool TMacroWindow::RunLines(const std::vector<std::string>& lines, int firstLine
   run.Registry = &registry_;
   if (log) run.Log = &log;
   run.AfterLine = [this] {
+    if (KeepInView) KeepInView();
     QCoreApplication::processEvents();
     return !stopRequested_;
   };
@@ -112,6 +115,9 @@ bool TMacroWindow::RunLines(const std::vector<std::string>& lines, int firstLine
 
 bool TMacroWindow::Play() {
   nextStep_ = 0;
+  if (running_ || commands::MacroRunActive()) return false;
+  // The macro is on disk before its lines run: what the run does (an OPEN, a QUIT, a crash) cannot lose it.
+  if (memo_->document()->isModified() || !std::filesystem::exists(std::filesystem::path(fileName_))) SaveLines();
   return RunLines(Lines(), 0);
 }
 
@@ -169,7 +175,35 @@ void TMacroWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+bool TMacroWindow::IsSaveKey(const QKeyEvent& event) {
+  return event.matches(QKeySequence::Save) ||
+         (event.key() == Qt::Key_S && (event.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier);
+}
+
+bool TMacroWindow::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && IsSaveKey(*static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+bool TMacroWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == memo_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+      IsSaveKey(*static_cast<QKeyEvent*>(event))) {
+    // taken before the menu's Ctrl+S sees it, then saved when the key arrives
+    event->accept();
+    if (event->type() == QEvent::KeyPress) SaveLines();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void TMacroWindow::keyPressEvent(QKeyEvent* event) {
+  if (IsSaveKey(*event)) {
+    SaveLines();
+    return;
+  }
   if (event->key() == Qt::Key_Escape && running_) {
     Stop();
     return;

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <string>
 
 #include "core/macro_recording.h"
 
+class QKeyEvent;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -25,7 +27,8 @@ class TMacroWindow : public QWidget, public TMacroRecorder {
 
   QPlainTextEdit* Memo() const { return memo_; }
   const std::string& FileName() const { return fileName_; }
-  // Plays every line; false when a line stopped the run or the user did.
+  // Plays every line, after writing the macro to its file when it changed or is not there yet; false when
+  // a line stopped the run or the user did.
   bool Play();
   // Runs the line after the one run last (the first at the start) and selects it; false at an error.
   bool Step();
@@ -34,10 +37,14 @@ class TMacroWindow : public QWidget, public TMacroRecorder {
   bool Running() const { return running_; }
   // Selects line n (counted from 0) of the memo.
   void SelectLine(int n);
-  // Writes the lines to the macro file; false when it cannot be written.
+  // Writes the lines to the macro file (also Ctrl+S in the window); false when it cannot be written.
   bool SaveLines();
   // Asks whether to save a modified macro (Yes writes it); done when the window closes.
   void AskToSave();
+
+  // Called after each line the window runs: brings the window back when the line hid or covered it (an
+  // OPEN arranges the problem's windows).
+  std::function<void()> KeepInView;
 
   // TMacroRecorder: a recorded line goes at the end of the memo.
   void AppendLine(const std::string& line) override;
@@ -45,8 +52,11 @@ class TMacroWindow : public QWidget, public TMacroRecorder {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static bool IsSaveKey(const QKeyEvent& event);
   bool RunLines(const std::vector<std::string>& lines, int firstLine);
   std::vector<std::string> Lines() const;
 

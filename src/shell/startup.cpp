@@ -67,6 +67,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters) {
   if (ext == ".QMF") {
     line.SilentMode = true;
     line.StartMacroFile = line.FirstParameter;
+    // A batch job is a run of its own beside any copy that is running: no one is there to answer the
+    // question about other copies, and it serves no requests.
+    line.Multiple = true;
   }
   return line;
 }

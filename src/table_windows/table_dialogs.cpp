@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "core/diagram_outputs.h"
 #include "core/diagram_records.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
@@ -40,6 +41,19 @@ namespace {
 constexpr int VariableRole = Qt::UserRole + 1;
 
 std::string Trimmed(const QString& text) { return platform::ToWindows1252(text.trimmed()); }
+
+// True when an entered cell of the current Parametric table sets a variable that an input of the
+// Diagram stands for: with the Diagram's inputs those runs would stop on a variable set twice.
+bool TableSetsDiagramInput() {
+  const TTableForm* form = TableForm(TableParametric);
+  if (form == nullptr) return false;
+  for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) {
+    if (!DiagramInputOf(DiagramModel(), c->VarNo)) continue;
+    for (std::size_t run = 1; run < c->Status.size(); ++run)
+      if (c->Status[run] != 0) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -294,8 +308,13 @@ TSolveTableDlg::TSolveTableDlg(QWidget* parent) : QDialog(parent) {
   stopOnWarning_->setEnabled(warnings);
   // offered only while the Diagram window is shown with input items
   const bool diagramInput = CurrentNeighbours().Diagram->IsShown() && DiagramHasInput(DiagramModel());
-  useDiagram_->setChecked(diagramInput && UseDiagramInput);
   useDiagram_->setEnabled(diagramInput);
+  ShowDiagramChoice();
+}
+
+void TSolveTableDlg::ShowDiagramChoice() {
+  // On as last chosen, unless the table itself sets a variable that an input of the Diagram stands for.
+  useDiagram_->setChecked(useDiagram_->isEnabled() && UseDiagramInput && !TableSetsDiagramInput());
 }
 
 void TSolveTableDlg::TableChanged(int index) {
@@ -310,6 +329,7 @@ void TSolveTableDlg::TableChanged(int index) {
   for (QSpinBox* spin : {first_, last_}) spin->setRange(1, std::min(rows, 99999));
   first_->setValue(FirstRun);
   last_->setValue(LastRun);
+  ShowDiagramChoice();
 }
 
 TSolveTableChoice TSolveTableDlg::Choice() const {

@@ -82,6 +82,7 @@ class TSolveTableDlg : public QDialog {
 
  private:
   void TableChanged(int index);
+  void ShowDiagramChoice();
   QComboBox* tableBox_;
   QSpinBox* first_;
   QSpinBox* last_;

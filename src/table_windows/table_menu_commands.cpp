@@ -9,13 +9,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
+#include "core/diagram_outputs.h"
+#include "core/diagram_records.h"
 #include "core/file_dialogs.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/neighbours.h"
 #include "core/problem_model.h"
+#include "core/solution_records.h"
 #include "driver/window_services.h"
 #include "files/lookup_open.h"
 #include "files/lookup_writer.h"
@@ -88,8 +93,28 @@ void NewParametricTable() {
   if (results::ShowModalDialog(dialog) == QDialog::Accepted) ShowWindow(TableParametric);
 }
 
+// The values the Diagram's outputs show before a table run, when the Diagram window is shown with inputs:
+// those of the solution its inputs produced (kept from an earlier table run), marked current when the
+// last calculation was a solve of them. Empty otherwise.
+std::vector<TDiagramOutputPin> DiagramOutputsBeforeRuns() {
+  std::vector<TDiagramOutputPin> pins;
+  const TDiagramService* diagram = CurrentNeighbours().Diagram;
+  if (diagram == nullptr || !diagram->IsShown() || !DiagramHasInput(DiagramModel()) || MainModule == nullptr)
+    return pins;
+  for (const TDiagramItem& item : DiagramModel().TextItems) {
+    if (item.Kind != DiagramOutput) continue;
+    if (const TDiagramOutputPin* kept = DiagramOutputPin(item.VarIndex)) {
+      pins.push_back(*kept);
+    } else if (const TVariableInfo* v = MainModule->Variable(item.VarIndex)) {
+      pins.push_back({item.VarIndex, v->Value, SolutionCurrent && OpenProblemSolution.TableRun == 0});
+    }
+  }
+  return pins;
+}
+
 // Solve Table: the dialog, then the runs through the request path the shell registered (its guards
-// and reports stay in one place).
+// and reports stay in one place). The variables keep the last run's values; the Diagram's outputs go on
+// showing the solution of the Diagram's own inputs.
 void SolveTableWithDialog(const std::function<bool(const TCommandRequest&)>& run) {
   TTableForm* form = TableForm(TableParametric);
   if (form == nullptr || !run) {
@@ -104,6 +129,7 @@ void SolveTableWithDialog(const std::function<bool(const TCommandRequest&)>& run
   EditDialogOpen = false;
   if (result != QDialog::Accepted) return;
   const TSolveTableChoice choice = dialog.Choice();
+  std::vector<TDiagramOutputPin> diagramOutputs = DiagramOutputsBeforeRuns();
   const auto runTable = [&](std::int32_t tab, std::int32_t first, std::int32_t last) {
     TCommandRequest request;
     request.Kind = commands::TCommandKind::SolveTable;
@@ -123,6 +149,11 @@ void SolveTableWithDialog(const std::function<bool(const TCommandRequest&)>& run
     }
   }
   ProblemUnchanged = false;
+  if (!diagramOutputs.empty()) {
+    DiagramOutputPins() = std::move(diagramOutputs);
+    if (State().Area != nullptr)
+      for (QWidget* shown : State().Area->findChildren<QWidget*>()) shown->update();
+  }
   SyncTableWindows();
   ShowWindow(TableParametric);
 }

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -23,6 +24,8 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QAction>
 #include <QTest>
 #include <QEventLoop>
 
@@ -152,6 +155,98 @@ TEST_F(MacroWindowTest, ARecordedSessionReplaysToTheSameSolution) {
   std::string expected;
   for (const QString& line : recorded) expected += line.toStdString() + "\r\n";
   EXPECT_EQ(ReadWhole(Path("session.qmf")), expected);
+}
+
+// The recording is never lost: Play writes the macro to its file before its lines run, and a problem
+// opened by the run (which arranges the problem's windows, the Equations window maximised as the program
+// starts) leaves the macro window in view.
+TEST_F(MacroWindowTest, PlaySavesTheMacroAndItsOpenKeepsTheWindowInView) {
+  WriteWhole(Path("p.txt"), "x = 2\r\ny = x^3\r\n");
+  window_->show();
+  window_->Equations()->Frame()->showMaximized();
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("kept"));
+  ASSERT_NE(macro, nullptr);
+  const std::string lines = "OPEN " + Path("p.txt") + "\nSOLVE\nSAVESOL " + Path("kept.txt");
+  macro->Memo()->setPlainText(QString::fromStdString(lines));
+  ASSERT_FALSE(fs::exists(Path("kept.qmf")));
+  ASSERT_TRUE(macro->Play()) << MessageText;
+  EXPECT_NE(ReadWhole(Path("kept.txt")).find("y=8"), std::string::npos);
+  EXPECT_EQ(ReadWhole(Path("kept.qmf")),
+            "OPEN " + Path("p.txt") + "\r\nSOLVE\r\nSAVESOL " + Path("kept.txt") + "\r\n");
+  EXPECT_FALSE(macro->Memo()->document()->isModified());
+  ASSERT_EQ(MacroWindow(), macro);
+  QMdiSubWindow* frame = qobject_cast<QMdiSubWindow*>(macro->parentWidget());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->isVisible());
+  for (QMdiSubWindow* other : window_->Area()->subWindowList())
+    EXPECT_FALSE(other != frame && other->isVisible() && other->isMaximized())
+        << other->windowTitle().toStdString() << " covers the macro window";
+  EXPECT_TRUE(RecordingMacro);
+  // nothing changed since: closing asks nothing and the file stays as Play wrote it
+  headless_->boxes.clear();
+  CloseMacroWindow();
+  EXPECT_TRUE(headless_->boxes.empty());
+  EXPECT_NE(ReadWhole(Path("kept.qmf")).find("SAVESOL"), std::string::npos);
+}
+
+// Ctrl+S pressed in the macro window saves the macro; it is not the main window's Save (which would save
+// the problem and record a SAVE line).
+TEST_F(MacroWindowTest, CtrlSInTheMacroWindowSavesTheMacro) {
+  WriteWhole(Path("p.txt"), "x = 2\r\n");
+  commands::TCommandRegistry& registry = window_->Registry();
+  ASSERT_TRUE(registry.Run(Request(commands::TCommandKind::Open, Path("p.txt"))));
+  ASSERT_TRUE(registry.Run(Request(commands::TCommandKind::Save, Path("p.qor"))));
+  const std::string problem = ReadWhole(Path("p.qor"));
+  window_->show();
+  window_->activateWindow();
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("keys.qmf"));
+  macro->Memo()->setPlainText("UNITS K");
+  macro->Memo()->setFocus();
+  window_->Equations()->Memo()->setPlainText("x = 3\n");  // a change the problem's Save would write
+  QTest::keyClick(macro->Memo(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ReadWhole(Path("keys.qmf")), "UNITS K\r\n");
+  EXPECT_EQ(macro->Memo()->toPlainText(), QStringLiteral("UNITS K"));
+  EXPECT_FALSE(macro->Memo()->document()->isModified());
+  EXPECT_EQ(ReadWhole(Path("p.qor")), problem);
+  // typed keys still reach the text
+  QTest::keyClick(macro->Memo(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(macro->Memo(), Qt::Key_Return);
+  QTest::keyClicks(macro->Memo(), QStringLiteral("SOLVE"));
+  QTest::keyClick(macro->Memo(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ReadWhole(Path("keys.qmf")), "UNITS K\r\nSOLVE\r\n");
+}
+
+// While a macro is recorded the File menu's item reads "Close Macro" and the Windows menu lists the
+// macro window, which its item brings to the front.
+TEST_F(MacroWindowTest, TheMenusShowTheMacroWindowWhileItIsOpen) {
+  const auto item = [this](const char* id) { return window_->menuBar()->findChild<QAction*>(QString::fromLatin1(id)); };
+  QAction* file = item("File.MakeMacro");
+  QAction* listed = item("Windows.MacroWindow");
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(listed, nullptr);
+  const commands::TCommandRecord* record = window_->Registry().Find("Windows.MacroWindow");
+  ASSERT_NE(record, nullptr);
+  ASSERT_TRUE(record->Enabled);
+  EXPECT_FALSE(record->Enabled());
+  const QString closed = file->text();
+
+  window_->show();
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("menus.qmf"));
+  EXPECT_EQ(file->text(), QStringLiteral("Close Macro"));
+  EXPECT_TRUE(record->Enabled());
+  window_->Equations()->BringToFront();
+  window_->Equations()->Frame()->showMaximized();
+  ASSERT_NE(window_->Area()->activeSubWindow(), macro->parentWidget());
+  listed->trigger();
+  EXPECT_EQ(window_->Area()->activeSubWindow(), macro->parentWidget());
+  EXPECT_TRUE(macro->parentWidget()->isVisible());
+  EXPECT_FALSE(window_->Equations()->Frame()->isMaximized());
+
+  // the File item closes the window and reads its own text again
+  file->trigger();
+  EXPECT_EQ(MacroWindow(), nullptr);
+  EXPECT_EQ(file->text(), closed);
+  EXPECT_FALSE(record->Enabled());
 }
 
 TEST_F(MacroWindowTest, StepRunsOneLineAtATimeAndAnErrorSelectsItsLine) {
@@ -720,6 +815,35 @@ TEST_F(MacroWindowTest, BatchJobsFromTheCommandLineComeOutRightOrFailWithTheirMe
     EXPECT_NE(ReadWhole(Path("QORMacro.log")).find(c.logged), std::string::npos) << ReadWhole(Path("QORMacro.log"));
     EXPECT_FALSE(fs::exists(Path("never.qor"))) << c.macro;
   }
+}
+
+// A macro file named on the command line is a batch job of its own: while another copy runs (its lock is
+// held) it runs without asking whether to start another copy, which no one would be there to answer.
+TEST_F(MacroWindowTest, AMacroOnTheCommandLineRunsBesideARunningCopyWithoutAsking) {
+  const QString tools = QStringLiteral(QOR_TOOLS_DIR);
+  if (!QFileInfo::exists(tools + "/qorvant")) GTEST_SKIP() << "qorvant is not built";
+  const QString runtime = QString::fromStdString(Path("run"));
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QLockFile running(runtime + "/QORApp.lock");
+  ASSERT_TRUE(running.tryLock(0));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_RUNTIME_DIR", runtime);
+  WriteWhole(Path("p.txt"), "x = 4\r\ny = x^2\r\n");
+  WriteWhole(Path("batch.qmf"), "OPEN " + Path("p.txt") + "\r\nSOLVE\r\nSAVESOL " + Path("batch.txt") + "\r\n");
+  QProcess run;
+  run.setProcessEnvironment(env);
+  run.start(tools + "/qorvant", {QString::fromStdString(Path("batch.qmf"))});
+  // generous: the program only has to start, solve and end; a question would keep it waiting for ever
+  const bool finished = run.waitForFinished(120000);
+  if (!finished) {
+    run.kill();
+    run.waitForFinished(10000);
+  }
+  ASSERT_TRUE(finished) << "the batch run waited for an answer";
+  EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+  EXPECT_NE(ReadWhole(Path("batch.txt")).find("y=16"), std::string::npos);
 }
 
 }  // namespace

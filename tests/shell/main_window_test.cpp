@@ -527,6 +527,8 @@ TEST(ShippedDefaults, TheRecentFileListShowsAndIsWrittenAtExit) {
 
 TEST(StartUp, CommandLineInstancesAndFolderList) {
   EXPECT_TRUE(ParseCommandLine({"run.qmf"}).SilentMode);
+  // a batch macro is a run of its own: no question about other running copies
+  EXPECT_TRUE(ParseCommandLine({"run.qmf"}).Multiple);
   EXPECT_EQ(ParseCommandLine({"RUN.QMF"}).StartMacroFile, (fs::current_path() / "RUN.QMF").string());
   EXPECT_TRUE(ParseCommandLine({"/hide"}).HiddenMode);
   EXPECT_FALSE(ParseCommandLine({"pump.qor"}).HiddenMode);

@@ -528,6 +528,29 @@ TEST(QorSolve, TableRunsReadTheParametricTableAndSaveTheirResults) {
   fs::remove_all(dir);
 }
 
+// A column whose variable the equations use only through a $COMMON (of a FUNCTION, a SUBPROGRAM or a
+// MODULE) is an input of every run, as in the window's table runs.
+TEST(QorSolve, ATableColumnReachedOnlyThroughCommonIsAnInput) {
+  const fs::path dir = fs::temp_directory_path() / ("qor_solve_common_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "runs.txt", std::ios::binary) << "c\tw\n1\t\n3\t\n";
+  const std::pair<const char*, const char*> problems[] = {
+      {"function", "FUNCTION f(a)\r\n$COMMON c\r\nf := a*c\r\nEND\r\nw = f(2)\r\n"},
+      {"subprogram", "SUBPROGRAM S(a: b)\r\n$COMMON c\r\nb = a*c\r\nEND\r\nCALL S(2: w)\r\n"},
+      {"module", "MODULE M(a: b)\r\n$COMMON c\r\nb = a*c\r\nEND\r\nCALL M(2: w)\r\n"},
+  };
+  for (const auto& [kind, text] : problems) {
+    const fs::path problem = dir / (std::string(kind) + ".eqn");
+    std::ofstream(problem, std::ios::binary) << text;
+    const RunResult r = RunSolve(problem.string(), "--table '" + (dir / "runs.txt").string() + "'");
+    ASSERT_EQ(r.status, 0) << kind << ": " << r.out;
+    EXPECT_EQ(r.out.find("error 2065"), std::string::npos) << kind << ": " << r.out;
+    EXPECT_NE(r.out.find(" 1.00000E+0000\t 2.00000E+0000"), std::string::npos) << kind << ": " << r.out;
+    EXPECT_NE(r.out.find(" 3.00000E+0000\t 6.00000E+0000"), std::string::npos) << kind << ": " << r.out;
+  }
+  fs::remove_all(dir);
+}
+
 TEST(QorSolve, AProblemBeyondTheEditorLimitOpensWhereItWasSaved) {
   // About 300,000 characters of Equations text: more than the window's editor takes.
   std::string text = "x[0] = 1\n";

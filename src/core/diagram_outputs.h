@@ -1,0 +1,30 @@
+// What the Diagram's inputs and outputs mean to a table run: the main-program variables an input of the
+// Diagram sets, and the values its outputs go on showing after a table run (the variables then hold the
+// last run, while the Diagram shows the solution that its own inputs produced).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/diagram_records.h"
+
+namespace qor {
+
+// True when an input item of the diagram stands for the main program's variable varIndex.
+bool DiagramInputOf(const TDiagram& d, std::int32_t varIndex);
+// True when the compile takes main-program variable varIndex from an input of the Diagram window (the
+// window is shown, "Use input from Diagram" is on and an input item stands for it).
+bool SetByDiagramInput(std::int32_t varIndex);
+
+// The value a Diagram output shows in place of its variable's. Current false: that solution was not
+// current (the output is drawn as stale). Emptied by the next compile and by ClearDiagram.
+struct TDiagramOutputPin {
+  std::int32_t VarIndex = 0;
+  Extended Value = 0;
+  bool Current = false;
+};
+std::vector<TDiagramOutputPin>& DiagramOutputPins();
+// The pin of main-program variable varIndex; nullptr when it has none.
+const TDiagramOutputPin* DiagramOutputPin(std::int32_t varIndex);
+
+}  // namespace qor

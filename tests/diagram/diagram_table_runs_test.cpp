@@ -1,0 +1,157 @@
+// Solve Table with the Diagram window shown: whether the runs take the Diagram's inputs, the message when
+// the table sets a variable that a Diagram input sets too, and the values the Diagram's outputs show
+// after the runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../shell/shell_test_support.h"
+#include "commands/command_registry.h"
+#include "commands/command_requests.h"
+#include "core/diagram_outputs.h"
+#include "core/diagram_records.h"
+#include "core/globals.h"
+#include "core/problem_model.h"
+#include "core/variable_lookup.h"
+#include "diagram/diagram_painting.h"
+#include "diagram/diagram_window.h"
+#include "results/modal_dialog.h"
+#include "shell/equation_form.h"
+#include "shell/main_window.h"
+#include "table_windows/table_dialogs.h"
+#include "tables/table_model.h"
+
+namespace qor::diagram {
+namespace {
+
+class DiagramTableRuns : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { shell::EnsureApplication(); }
+  void SetUp() override {
+    headless_ = shell::StartEngineWithData();
+    DisposeAllTableWindows();
+    ClearDiagram();
+    window_ = std::make_unique<shell::TQOR_D>();
+    window_->show();
+  }
+  void TearDown() override {
+    results::SetModalDialogRunner({});
+    window_.reset();
+    DisposeAllTableWindows();
+    ClearDiagram();
+  }
+  std::int16_t Var(const char* name) const { return static_cast<std::int16_t>(LookupVariable(*MainModule, name)); }
+  // The equations, the Diagram with input x (5) and output y, solved from the menu (when the input is
+  // all they need); then a Parametric table 'Study' of three runs over the columns given, the column
+  // filled given 1, 2, 3.
+  void Prepare(const std::string& equations, const std::string& columns, const std::string& filled) {
+    window_->Equations()->Memo()->SetText(equations);
+    window_->Registry().Trigger("Calculate.Check");
+    ASSERT_GT(Var("x"), 0);
+    TDiagramItem input;
+    input.Kind = DiagramInput;
+    input.VarIndex = Var("x");
+    input.Bounds = {20, 40, UnmeasuredEdge, UnmeasuredEdge};
+    input.FontSize = 10;
+    input.Text = "5";
+    input.Value = 5;
+    DiagramModel().TextItems.push_back(input);
+    TDiagramItem output;
+    output.Kind = DiagramOutput;
+    output.VarIndex = Var("y");
+    output.Bounds = {20, 80, UnmeasuredEdge, UnmeasuredEdge};
+    output.FontSize = 10;
+    DiagramModel().TextItems.push_back(output);
+    window_->Registry().Trigger("Windows.Diagram");
+    ASSERT_NE(DiagramWindow(), nullptr);
+    window_->Registry().Trigger("Calculate.Solve");
+    for (const std::string line : {"NEWTABLE 'Study' 3 " + columns, "ALTERVAL 'Study' " + filled + " FIRST 1 INC 1"}) {
+      commands::TParsedMacroLine parsed = commands::ParseMacroLine(line);
+      ASSERT_TRUE(parsed.Parsed()) << line;
+      parsed.Request.Silent = true;
+      ASSERT_TRUE(window_->Registry().Run(parsed.Request)) << line;
+    }
+    ASSERT_NE(TableForm(TableParametric), nullptr);
+  }
+  // Solve Table from the menu; the dialog is answered OK, after check (when set) is given its box.
+  void SolveTableFromDialog(bool* offered, std::optional<bool> check = std::nullopt) {
+    results::SetModalDialogRunner([offered, check](QDialog& dialog) {
+      auto* solve = dynamic_cast<table_windows::TSolveTableDlg*>(&dialog);
+      if (solve == nullptr) return static_cast<int>(QDialog::Rejected);
+      if (offered != nullptr) *offered = solve->UseDiagramBox()->isChecked();
+      EXPECT_TRUE(solve->UseDiagramBox()->isEnabled());
+      if (check) solve->UseDiagramBox()->setChecked(*check);
+      solve->accept();
+      return static_cast<int>(QDialog::Accepted);
+    });
+    headless_->boxes.clear();
+    window_->Registry().Trigger("Calculate.SolveTable");
+  }
+  std::string Output() const {
+    bool stale = false;
+    return OutputText(DiagramModel().TextItems[1], SolutionCurrent, stale);
+  }
+  double Cell(std::int32_t run, std::int32_t column) const {
+    std::string text;
+    std::uint8_t status = 0;
+    return static_cast<double>(TableForm(TableParametric)->GetMyCell(0, run, column, text, 0, status, 0));
+  }
+
+  platform::HeadlessState* headless_ = nullptr;
+  std::unique_ptr<shell::TQOR_D> window_;
+};
+
+// The table sets x, which the Diagram's input sets too: the box starts off, the runs take x from the
+// table, and the Diagram's output goes on showing the value its input x = 5 produced (y = 10), not the
+// last run's (y = 6).
+TEST_F(DiagramTableRuns, ATableThatSetsADiagramInputRunsWithoutItAndTheDiagramKeepsItsSolution) {
+  Prepare("y = 2*x", "x y", "x");
+  ASSERT_TRUE(SolutionCurrent);
+  ASSERT_EQ(Output(), "y=10");
+  bool offered = true;
+  SolveTableFromDialog(&offered);
+  EXPECT_FALSE(offered);
+  EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
+  EXPECT_DOUBLE_EQ(Cell(1, 2), 2);
+  EXPECT_DOUBLE_EQ(Cell(3, 2), 6);
+  // the variables hold the last run; the Diagram shows its own inputs' solution, as current
+  EXPECT_DOUBLE_EQ(static_cast<double>(MainModule->Variable(Var("y"))->Value), 6);
+  EXPECT_EQ(Output(), "y=10");
+  bool stale = true;
+  OutputText(DiagramModel().TextItems[1], SolutionCurrent, stale);
+  EXPECT_FALSE(stale);
+  // the next calculation shows the variables again
+  window_->Registry().Trigger("Calculate.Solve");
+  EXPECT_EQ(Output(), "y=10");
+  MainModule->Variable(Var("y"))->Value = 12;
+  EXPECT_EQ(Output(), "y=12");
+}
+
+// Checked by hand all the same, the runs stop at the first one with the message that names the Diagram.
+TEST_F(DiagramTableRuns, TheDoublySetVariableIsReportedAsSetInTheDiagram) {
+  Prepare("y = 2*x", "x y", "x");
+  SolveTableFromDialog(nullptr, true);
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, "x is set to a value in the Diagram window and in run 1 of the Parametric Table.");
+}
+
+// A table that does not set the Diagram's input: the box starts on, as last chosen, and every run
+// takes x = 5 from the Diagram.
+TEST_F(DiagramTableRuns, ATableBesideTheDiagramInputsTakesThem) {
+  Prepare("y = 2*x + z", "z y", "z");
+  bool offered = false;
+  SolveTableFromDialog(&offered);
+  EXPECT_TRUE(offered);
+  EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
+  EXPECT_DOUBLE_EQ(Cell(1, 2), 11);
+  EXPECT_DOUBLE_EQ(Cell(3, 2), 13);
+}
+
+}  // namespace
+}  // namespace qor::diagram
