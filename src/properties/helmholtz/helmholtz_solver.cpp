@@ -911,6 +911,18 @@ bool THelmholtzFluid::EarlyPCaloric(int kind, Extended P, Extended target, Exten
   SinglePhaseAt(Tc / Td, vc * rhoV, vapour);
   const Extended low = Property(liquid, kind), high = Property(vapour, kind);
   if (!(Finite(low) && Finite(high) && low < high)) return false;
+  // A target at a saturated end to the rounding of the saturation temperature is that end, which the
+  // saturated ends decide. A saturated end's enthalpy takes the saturation pressure, not the equation's
+  // pressure at its density: where a fluid's end is an ancillary density that is not moved onto the
+  // equation (or not far enough), the two differ, and the single-phase state with the end's P and h lies
+  // beside the line, up to some tenths of a kelvin away, and would be taken for the end.
+  Extended endLow = low, endHigh = high;
+  if (kind == H_) {
+    endLow = liquid.u + SatPressure(Tb, 0) * liquid.v;
+    endHigh = vapour.u + SatPressure(Td, 1) * vapour.v;
+  }
+  const Extended band = 1e-8L * (high - low);
+  if (std::fabs(target - endLow) <= band || std::fabs(target - endHigh) <= band) return false;
   // P-s on the liquid side runs at the pressure the saturated ends leave: that route only
   const bool vapourSide = target > high;
   if (!vapourSide && !(target < low && kind == H_)) return false;
