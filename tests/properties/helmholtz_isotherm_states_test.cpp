@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +18,11 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/substance_table.h"
+#include "properties/helmholtz/alkane_fluids.h"
+#include "properties/helmholtz/bwr_fluids.h"
+#include "properties/helmholtz/helmholtz_fluids.h"
+#include "properties/helmholtz/multiparameter_fluids.h"
+#include "properties/helmholtz/water_iapws95.h"
 #include "properties/substance_factory.h"
 
 namespace qor {
@@ -127,6 +133,85 @@ TEST_F(HelmholtzIsothermStatesTest, TheRefusalNamesBothInputs) {
   // the same temperature with a pressure is one state
   Fresh(*co2, &TPropertyObject::Enthalpy, T, 320, P, 11589.237L);
   EXPECT_EQ(ErrorNumber, 0);
+}
+
+struct TFluidMaker {
+  const char* name;
+  std::function<std::unique_ptr<THelmholtzFluid>()> make;
+};
+
+template <typename Fluid>
+TFluidMaker Maker(const char* name) {
+  return {name, [] { return std::unique_ptr<THelmholtzFluid>(new Fluid); }};
+}
+
+// The sign changes of value - target among the T-P states of the isotherm at T, on a grid of pressures from
+// 1E-3 kPa to the equation's upper pressure, outside the grid step that holds Pref (the state itself): a
+// second state, single-phase or (across the saturation pressure) two-phase.
+int OtherCrossings(THelmholtzFluid& fluid, Extended Tk, int kind, Extended target, Extended Pref) {
+  constexpr int n = 240;
+  Extended previousP = 0, previous = 0;
+  int crossings = 0;
+  for (int i = 0; i <= n; ++i) {
+    const Extended Pk = 1e-3L * std::pow(fluid.PMax / 1e-3L, Extended(i) / n);
+    const Extended value = Fresh(fluid, PropertyOf(kind), T, Tk, P, Pk);
+    if (ErrorNumber != 0) continue;  // on the saturation line
+    const Extended d = value - target;
+    if (previousP > 0 && (d < 0) != (previous < 0) && !(previousP <= Pref && Pref <= Pk)) ++crossings;
+    previousP = Pk;
+    previous = d;
+  }
+  ErrorNumber = 0;
+  return crossings;
+}
+
+// On every fluid, states across the range of temperature and pressure given back by T with h, u or s: the
+// pair is refused exactly where the isotherm's T-P states show a second state, and answered with the state
+// elsewhere.
+TEST_F(HelmholtzIsothermStatesTest, EveryFluidRefusesExactlyThePairsWithASecondState) {
+  const TFluidMaker fluids[] = {
+      Maker<TSteam_IAPWS>("water"),       Maker<TCarbonDioxide>("carbon dioxide"),
+      Maker<TNitrogen>("nitrogen"),       Maker<TR134a>("R134a"),
+      Maker<TAir_ha>("air"),              Maker<TMethane>("methane"),
+      Maker<TAmmonia>("ammonia"),         Maker<TArgon>("argon"),
+      Maker<TOxygen>("oxygen"),           Maker<TEthane>("ethane"),
+      Maker<TR22>("R22"),                 Maker<TR32>("R32"),
+      Maker<TR152a>("R152a"),             Maker<TR123>("R123"),
+      Maker<TR23>("R23"),                 Maker<TR125>("R125"),
+      Maker<THelium>("helium"),           Maker<TPropane>("propane"),
+      Maker<TIsobutane>("isobutane"),     Maker<TnButane>("n-butane"),
+      Maker<TNeon>("neon"),               Maker<TEthylene>("ethylene"),
+      Maker<TMethanol>("methanol"),       Maker<TnPentane>("n-pentane"),
+      Maker<TCyclohexane>("cyclohexane"), Maker<TIsopentane>("isopentane"),
+      Maker<TRC318>("RC318"),             Maker<TnHexane>("n-hexane"),
+      Maker<TPropylene>("propylene"),     Maker<THydrogen>("hydrogen"),
+      Maker<TCarbonMonoxide>("carbon monoxide"), Maker<TXenon>("xenon"),
+  };
+  for (const TFluidMaker& maker : fluids) {
+    std::unique_ptr<THelmholtzFluid> fluid = maker.make();
+    for (Extended share : {0.8L, 1.3L, 2.5L}) {
+      const Extended Tk = share * fluid->Tc;
+      if (Tk < fluid->TMin || Tk > fluid->TMax) continue;
+      for (Extended pressure : {0.05L, 0.6L, 3.0L}) {
+        const Extended Pk = pressure * fluid->Pc;
+        if (Pk > fluid->PMax) continue;
+        for (int kind : {H, U, S}) {
+          SCOPED_TRACE(std::string(maker.name) + " " + "?TPhus"[kind] + " at " + std::to_string(static_cast<double>(Tk)) +
+                       " K, " + std::to_string(static_cast<double>(Pk)) + " kPa");
+          const Extended value = Fresh(*fluid, PropertyOf(kind), T, Tk, P, Pk);
+          if (ErrorNumber != 0) continue;  // on the saturation line
+          const int others = OtherCrossings(*fluid, Tk, kind, value, Pk);
+          const Extended back = Fresh(*fluid, &TPropertyObject::Pressure, T, Tk, kind, value);
+          if (others > 0) {
+            EXPECT_EQ(ErrorNumber, msg::StateNotDeterminedCompressed) << "answered " << static_cast<double>(back);
+          } else {
+            EXPECT_EQ(ErrorNumber, 0) << MessageTextOf(ErrorNumber);
+            if (ErrorNumber == 0) EXPECT_LE(std::fabs(back / Pk - 1), 1e-5L) << static_cast<double>(back);
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -675,12 +675,13 @@ int THelmholtzFluid::StatesWithValue(int kind, Extended T, Extended target) {
 bool THelmholtzFluid::ScanIsotherm(int kind, Extended T, TIsotherm& iso) {
   const Extended tau = Tc / T;
   const Extended R = SpecificGasConstant();
-  // the densities of the lowest pressure and of PMax
+  // the densities of the lowest pressure and of PMax (0 when the T-P solve does not give it: the scan
+  // then goes up to the density where the equation reaches PMax)
   const Extended rhoLow = 1e-6L / (R * T);
   THelmholtzWork top;
   SolveTP(T, PMax, top);
-  if (HasError() || !(top.v > 0) || !Finite(top.v)) return false;
-  const Extended rhoTop = 1 / top.v;
+  const Extended rhoTop = NoError() && top.v > 0 && Finite(top.v) ? 1 / top.v : 0;
+  ErrorNumber = 0;
   if (!(T < Tc)) return ScanBranch(kind, T, rhoLow, rhoTop, iso.gas);
   // Below Tc: the saturated ends as the T-h (T-u, T-s) solve takes them, the ancillary end and the end on
   // the equation (the density at which it gives the saturation pressure)
@@ -704,7 +705,8 @@ bool THelmholtzFluid::ScanIsotherm(int kind, Extended T, TIsotherm& iso) {
   iso.vapourEndHigh = std::max(high, highEos);
   iso.gasInRange = PsV >= 1e-6L && rhoVeos > rhoLow;
   if (iso.gasInRange && !ScanBranch(kind, T, rhoLow, rhoVeos, iso.gas)) return false;
-  if (rhoTop > rhoLeos && !ScanBranch(kind, T, rhoLeos, rhoTop, iso.liquid)) return false;
+  if ((rhoTop == 0 || rhoTop > rhoLeos) && PsL < PMax && !ScanBranch(kind, T, rhoLeos, rhoTop, iso.liquid))
+    return false;
   return true;
 }
 
@@ -713,7 +715,8 @@ bool THelmholtzFluid::ScanBranch(int kind, Extended T, Extended rhoA, Extended r
   const Extended R = SpecificGasConstant();
   const Extended scale = kind == S_ ? R : R * T;  // the size of a change of the property that counts
   struct TPoint {
-    Extended x = 0, y = 0, dy = 0, elasticity = 0;  // ln rho, the property, d/d ln rho of it, d ln P/d ln rho
+    // ln rho, the pressure, the property, d/d ln rho of it, d ln P/d ln rho
+    Extended x = 0, P = 0, y = 0, dy = 0, elasticity = 0;
   };
   THelmholtzSlopes slopes;
   slopes.withEntropy = kind == S_;
@@ -725,6 +728,7 @@ bool THelmholtzFluid::ScanBranch(int kind, Extended T, Extended rhoA, Extended r
       if (!SlopesAt(tau, rho * vc, slopes)) return false;
       const Extended dydrho = kind == H_ ? slopes.dhdrho : kind == U_ ? slopes.dudrho : slopes.dsdrho;
       p.y = kind == H_ ? slopes.h : kind == U_ ? slopes.u : slopes.s;
+      p.P = slopes.P;
       p.dy = rho * dydrho;
       p.elasticity = rho * slopes.dPdrho / slopes.P;
     } else {
@@ -734,12 +738,16 @@ bool THelmholtzFluid::ScanBranch(int kind, Extended T, Extended rhoA, Extended r
       SinglePhaseAt(tau, rho * std::exp(e) * vc, up);
       SinglePhaseAt(tau, rho * std::exp(-e) * vc, down);
       p.y = Property(mid, kind);
+      p.P = mid.P;
       p.dy = (Property(up, kind) - Property(down, kind)) / (2 * e);
       p.elasticity = std::log(up.P / down.P) / (2 * e);
     }
-    return Finite(p.y) && Finite(p.dy) && Finite(p.elasticity);
+    return Finite(p.y) && Finite(p.dy) && Finite(p.elasticity) && Finite(p.P);
   };
-  const Extended xA = std::log(rhoA), xB = std::log(rhoB);
+  // open-ended (rhoB 0): up to PMax, or to ten times the critical density where the equation ends first
+  const bool open = !(rhoB > 0);
+  Extended xB = open ? std::log(10 / vc) : std::log(rhoB);
+  const Extended xA = std::log(rhoA);
   TPoint a;
   if (!at(xA, a)) return false;
   values.assign(1, a.y);
@@ -760,6 +768,37 @@ bool THelmholtzFluid::ScanBranch(int kind, Extended T, Extended rhoA, Extended r
     lastStep = xNext - a.x;
     TPoint b;
     if (!at(xNext, b)) return false;
+    // Where the pressure stops rising with the density the isotherm leaves its stable states (an equation
+    // carried beyond its data that never reaches PMax): the branch ends there.
+    if (!(b.P > 0 && b.elasticity > 0)) break;
+    if (open && b.P > PMax && a.P < PMax && a.P > 0) {
+      // the density of PMax between a and b, by regula falsi (Illinois) on ln P
+      TPoint lo = a, hi = b;
+      Extended flo = std::log(lo.P / PMax), fhi = std::log(hi.P / PMax);
+      int side = 0;
+      for (int i = 0; i < 100 && hi.x - lo.x > 1e-15L * (1 + std::fabs(lo.x)); ++i) {
+        Extended x = lo.x - flo * (hi.x - lo.x) / (fhi - flo);
+        if (!(x > lo.x && x < hi.x)) x = (lo.x + hi.x) / 2;
+        TPoint m;
+        if (!at(x, m) || !(m.P > 0)) return false;
+        const Extended fm = std::log(m.P / PMax);
+        if (fm == 0) {
+          lo = hi = m;
+          break;
+        }
+        if (fm < 0) {
+          lo = m, flo = fm;
+          if (side == -1) fhi /= 2;
+          side = -1;
+        } else {
+          hi = m, fhi = fm;
+          if (side == 1) flo /= 2;
+          side = 1;
+        }
+      }
+      b = hi;
+      xB = b.x;
+    }
     if ((a.dy < 0 && b.dy > 0) || (a.dy > 0 && b.dy < 0)) {
       // an extremum between a and b: the zero of the slope by regula falsi (Illinois)
       TPoint lo = a, hi = b, m = a;
