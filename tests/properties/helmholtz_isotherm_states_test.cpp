@@ -135,6 +135,29 @@ TEST_F(HelmholtzIsothermStatesTest, TheRefusalNamesBothInputs) {
   EXPECT_EQ(ErrorNumber, 0);
 }
 
+// A compressed liquid near the equation's upper pressure given by T and h is the isotherm's only state
+// with that enthalpy: the secant from the saturated liquid did not get there (message 217), and the state
+// is now taken from the isotherm. Hydrogen just above its critical temperature, where the equation's
+// pressure rises above the upper pressure and comes back to it at a higher density, has one state too.
+TEST_F(HelmholtzIsothermStatesTest, OnlyStatesTheSecantDoesNotReachAreAnswered) {
+  const struct {
+    const char* fluid;
+    Extended T, P;
+  } states[] = {{"NITROGEN", 88.3351L, 339780}, {"NITROGEN", 119.88335L, 339780}, {"ARGON", 105.4809L, 486300},
+                {"AIR_HA", 92.84184L, 378502},  {"HYDROGEN", 33.8538L, 131.52L}};
+  for (const auto& c : states) {
+    SCOPED_TRACE(std::string(c.fluid) + " at " + std::to_string(static_cast<double>(c.T)) + " K");
+    std::unique_ptr<TPropertyObject> fluid = CreateSubstanceObject(FindSubstanceRow(c.fluid));
+    ASSERT_NE(fluid, nullptr);
+    const Extended h = Fresh(*fluid, &TPropertyObject::Enthalpy, T, c.T, P, c.P);
+    ASSERT_EQ(ErrorNumber, 0);
+    const Extended back = Fresh(*fluid, &TPropertyObject::Pressure, T, c.T, H, h);
+    EXPECT_EQ(ErrorNumber, 0) << MessageTextOf(ErrorNumber);
+    EXPECT_LE(std::fabs(back / c.P - 1), 1e-6L) << static_cast<double>(back);
+    EXPECT_EQ(HelmholtzState[7], c.T < dynamic_cast<THelmholtzFluid&>(*fluid).Tc ? -100 : 100);
+  }
+}
+
 struct TFluidMaker {
   const char* name;
   std::function<std::unique_ptr<THelmholtzFluid>()> make;

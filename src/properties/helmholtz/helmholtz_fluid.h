@@ -310,6 +310,7 @@ class THelmholtzFluid : public TPropertyObject {
     Extended T = 0;
     std::vector<Extended> gas;     // below Tc the vapour up to the dew line, else the whole isotherm
     std::vector<Extended> liquid;  // below Tc the liquid from the bubble line up to PMax
+    std::vector<Extended> gasX, liquidX;  // ln rho of each of those values
     bool gasInRange = true;        // false: every vapour state lies below 1E-6 kPa
     bool twoPhase = false;
     Extended liquidEndLow = 0, liquidEndHigh = 0;  // the saturated liquid: the ancillary end and the equation's
@@ -320,7 +321,12 @@ class THelmholtzFluid : public TPropertyObject {
   bool ScanIsotherm(int kind, Extended T, TIsotherm& iso);
   // The values of kind at the ends and extrema of the isotherm at T between the densities rhoA < rhoB
   // (ln rho marched in steps bounded by the changes of ln P and of the property).
-  bool ScanBranch(int kind, Extended T, Extended rhoA, Extended rhoB, std::vector<Extended>& values);
+  bool ScanBranch(int kind, Extended T, Extended rhoA, Extended rhoB, std::vector<Extended>& values,
+                  std::vector<Extended>& xs);
+  // The single-phase state at T whose property kind is target, found on the scanned isotherm when it is
+  // the isotherm's only state with that value (false otherwise): for the T-h (T-u, T-s) solves whose
+  // secant does not get there.
+  bool OnlyStateOnIsotherm(int kind, Extended T, Extended target, THelmholtzWork& w);
   // The number of states at T, single-phase or two-phase, within the equation's pressures whose
   // property kind is target; -1 when the isotherm could not be scanned.
   int StatesWithValue(int kind, Extended T, Extended target);

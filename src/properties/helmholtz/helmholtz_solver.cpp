@@ -297,9 +297,21 @@ void THelmholtzFluid::SolvePair(int k1, Extended v1, int k2, Extended v2, Extend
       // Along an isotherm h and u fall from their ideal-gas values to a minimum and rise again at high
       // density, and s rises with density where the liquid contracts on heating: the pair may name a
       // second state, at a pressure the solve never visited. One of them is never answered in silence.
-      if (NoError() && StatesWithValue(k2, v1, v2) > 1)
-        SetError(msg::StateNotDeterminedCompressed, KindLetter(T_), ValueWithUnits(T_, user1), KindLetter(k2),
-                 ValueWithUnits(k2, user2));
+      // Where the secant did not converge, the isotherm's only state with the value is taken from its
+      // scan (a compressed liquid near the upper pressure).
+      if (NoError() || ErrorNumber == msg::ThermodynamicFunctionCallNotConverge) {
+        const int states = StatesWithValue(k2, v1, v2);
+        if (states > 1) {
+          SetError(msg::StateNotDeterminedCompressed, KindLetter(T_), ValueWithUnits(T_, user1), KindLetter(k2),
+                   ValueWithUnits(k2, user2));
+        } else if (HasError() && states == 1) {
+          const std::int32_t failed = ErrorNumber;
+          if (OnlyStateOnIsotherm(k2, v1, v2, w))
+            ErrorNumber = 0;
+          else
+            ErrorNumber = failed;
+        }
+      }
       break;
     case 16:
       SolveTV(v1, v2, w);
@@ -682,7 +694,7 @@ bool THelmholtzFluid::ScanIsotherm(int kind, Extended T, TIsotherm& iso) {
   SolveTP(T, PMax, top);
   const Extended rhoTop = NoError() && top.v > 0 && Finite(top.v) ? 1 / top.v : 0;
   ErrorNumber = 0;
-  if (!(T < Tc)) return ScanBranch(kind, T, rhoLow, rhoTop, iso.gas);
+  if (!(T < Tc)) return ScanBranch(kind, T, rhoLow, rhoTop, iso.gas, iso.gasX);
   // Below Tc: the saturated ends as the T-h (T-u, T-s) solve takes them, the ancillary end and the end on
   // the equation (the density at which it gives the saturation pressure)
   iso.twoPhase = true;
@@ -704,13 +716,14 @@ bool THelmholtzFluid::ScanIsotherm(int kind, Extended T, TIsotherm& iso) {
   iso.vapourEndLow = std::min(high, highEos);
   iso.vapourEndHigh = std::max(high, highEos);
   iso.gasInRange = PsV >= 1e-6L && rhoVeos > rhoLow;
-  if (iso.gasInRange && !ScanBranch(kind, T, rhoLow, rhoVeos, iso.gas)) return false;
-  if ((rhoTop == 0 || rhoTop > rhoLeos) && PsL < PMax && !ScanBranch(kind, T, rhoLeos, rhoTop, iso.liquid))
+  if (iso.gasInRange && !ScanBranch(kind, T, rhoLow, rhoVeos, iso.gas, iso.gasX)) return false;
+  if ((rhoTop == 0 || rhoTop > rhoLeos) && PsL < PMax && !ScanBranch(kind, T, rhoLeos, rhoTop, iso.liquid, iso.liquidX))
     return false;
   return true;
 }
 
-bool THelmholtzFluid::ScanBranch(int kind, Extended T, Extended rhoA, Extended rhoB, std::vector<Extended>& values) {
+bool THelmholtzFluid::ScanBranch(int kind, Extended T, Extended rhoA, Extended rhoB, std::vector<Extended>& values,
+                                 std::vector<Extended>& xs) {
   const Extended tau = Tc / T;
   const Extended R = SpecificGasConstant();
   const Extended scale = kind == S_ ? R : R * T;  // the size of a change of the property that counts
@@ -751,6 +764,7 @@ bool THelmholtzFluid::ScanBranch(int kind, Extended T, Extended rhoA, Extended r
   TPoint a;
   if (!at(xA, a)) return false;
   values.assign(1, a.y);
+  xs.assign(1, a.x);
   Extended lastStep = 0;
   for (int points = 0; a.x < xB; ++points) {
     if (points > 5000) return false;
@@ -771,8 +785,10 @@ bool THelmholtzFluid::ScanBranch(int kind, Extended T, Extended rhoA, Extended r
     // Where the pressure stops rising with the density the isotherm leaves its stable states (an equation
     // carried beyond its data that never reaches PMax): the branch ends there.
     if (!(b.P > 0 && b.elasticity > 0)) break;
-    if (open && b.P > PMax && a.P < PMax && a.P > 0) {
-      // the density of PMax between a and b, by regula falsi (Illinois) on ln P
+    if (b.P > PMax * (1 + 1e-12L) && a.P < PMax && a.P > 0) {
+      // The density of PMax between a and b, by regula falsi (Illinois) on ln P. Also before the end a
+      // T-P solve at PMax gave: an equation whose pressure rises above PMax and comes back to it at a
+      // higher density gives the T-P solve there a state the stable isotherm never reaches.
       TPoint lo = a, hi = b;
       Extended flo = std::log(lo.P / PMax), fhi = std::log(hi.P / PMax);
       int side = 0;
@@ -823,16 +839,62 @@ bool THelmholtzFluid::ScanBranch(int kind, Extended T, Extended rhoA, Extended r
       if (a.dy < 0) extremum = std::min({extremum, lo.y, hi.y});
       else extremum = std::max({extremum, lo.y, hi.y});
       values.push_back(extremum);
+      xs.push_back(m.x);
     }
     values.push_back(b.y);
+    xs.push_back(b.x);
     // a value between its neighbours joins two monotonic pieces into one
     if (const std::size_t n = values.size(); n >= 3) {
       const Extended p = values[n - 3], q = values[n - 2], r = values[n - 1];
-      if ((q >= p && q <= r) || (q <= p && q >= r)) values.erase(values.end() - 2);
+      if ((q >= p && q <= r) || (q <= p && q >= r)) {
+        values.erase(values.end() - 2);
+        xs.erase(xs.end() - 2);
+      }
     }
     a = b;
   }
   return true;
+}
+
+bool THelmholtzFluid::OnlyStateOnIsotherm(int kind, Extended T, Extended target, THelmholtzWork& w) {
+  const TIsotherm& iso = Isotherms[static_cast<std::size_t>(kind - H_)];
+  if (!iso.valid || iso.T != T) return false;
+  const Extended tau = Tc / T;
+  // the piece of a branch whose values enclose the target, then regula falsi (Illinois) in ln rho on it
+  auto solveOn = [&](const std::vector<Extended>& values, const std::vector<Extended>& xs, Extended quality) {
+    for (std::size_t i = 0; i + 1 < values.size() && i + 1 < xs.size(); ++i) {
+      Extended flo = values[i] - target, fhi = values[i + 1] - target;
+      if (!(flo == 0 || fhi == 0 || (flo < 0) != (fhi < 0))) continue;
+      Extended lo = xs[i], hi = xs[i + 1], x = flo == 0 ? lo : hi;
+      int side = 0;
+      THelmholtzWork single;
+      for (int step = 0; step < 200 && flo != 0 && fhi != 0; ++step) {
+        x = lo - flo * (hi - lo) / (fhi - flo);
+        if (!(x > lo && x < hi)) x = (lo + hi) / 2;
+        SinglePhaseAt(tau, vc * std::exp(x), single);
+        const Extended f = Property(single, kind) - target;
+        if (!Finite(f)) return false;
+        if (std::fabs(f) < kSecantTolerance || hi - lo < 1e-15L * (1 + std::fabs(x))) break;
+        if ((f < 0) == (flo < 0)) {
+          lo = x, flo = f;
+          if (side == -1) fhi /= 2;
+          side = -1;
+        } else {
+          hi = x, fhi = f;
+          if (side == 1) flo /= 2;
+          side = 1;
+        }
+      }
+      EvaluateState(tau, vc * std::exp(x), w);
+      if (!(std::fabs(Property(w, kind) - target) < kSecantTolerance) || !Finite(w.P)) return false;
+      w.x = quality;
+      return true;
+    }
+    return false;
+  };
+  if (!iso.twoPhase) return solveOn(iso.gas, iso.gasX, QualityVapour);
+  return (iso.gasInRange && solveOn(iso.gas, iso.gasX, QualityVapour)) ||
+         solveOn(iso.liquid, iso.liquidX, QualityLiquid);
 }
 
 bool THelmholtzFluid::DenseBranch(int kind, Extended T, Extended target, THelmholtzWork& w) {
