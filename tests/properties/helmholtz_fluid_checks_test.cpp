@@ -501,6 +501,29 @@ TEST_F(HelmholtzFluidsTest, BadInputsGiveMessages) {
 
 // ---- Round trips ----
 
+// True when the T-P states of the isotherm at T, from 1E-3 kPa to the equation's upper pressure, cross the
+// value target of the property kind between two pressures that do not enclose Pref (the state itself).
+bool SecondStateOnIsotherm(THelmholtzFluid& fluid, Extended Tk, int kind, Extended target, Extended Pref) {
+  static const Operation ops[6] = {nullptr, nullptr, nullptr, &TPropertyObject::Enthalpy, &TPropertyObject::IntEnergy,
+                                   &TPropertyObject::Entropy};
+  constexpr int n = 400;
+  Extended previousP = 0, previous = 0;
+  bool found = false;
+  for (int i = 0; i <= n && !found; ++i) {
+    const Extended Pk = 1e-3L * std::pow(fluid.PMax / 1e-3L, Extended(i) / n);
+    ClearHelmholtzState();
+    ErrorNumber = 0;
+    const Extended value = Call(fluid, ops[kind], T, Tk, P, Pk);
+    if (ErrorNumber != 0) continue;  // on the saturation line
+    const Extended d = value - target;
+    if (previousP > 0 && (d == 0 || (d < 0) != (previous < 0)) && !(previousP <= Pref && Pref <= Pk)) found = true;
+    previousP = Pk;
+    previous = d;
+  }
+  ErrorNumber = 0;
+  return found;
+}
+
 struct TRoundTrip {
   const char* name;
   std::function<std::unique_ptr<THelmholtzFluid>()> make;
@@ -617,9 +640,13 @@ TEST_F(HelmholtzFluidsTest, EveryPairSolvesBackToTheSameState) {
         // Known limit: (h, s) of a compressed liquid, where s hardly changes with P, may not converge
         // (air, ammonia, oxygen and R32 at these states); the solver then reports 217 naming both inputs.
         if (start.liquid && a == H && b == S && ErrorNumber == msg::ThermodynamicFunctionCallNotConverge) continue;
-        // (T, h) of a wet state of low quality that a compressed liquid below the equation's upper
-        // pressure also has: the pair names two states and is reported (206)
-        if (a == T && b == H && twoPhase && ErrorNumber == msg::StateNotDeterminedCompressed) continue;
+        // (T, h), (T, u) or (T, s) that a second state of the isotherm below the equation's upper pressure
+        // also has (a wet state of low quality and a compressed liquid, or a gas and a dense state): the
+        // pair names two states and is reported (206); the T-P states of the isotherm show the second one
+        if (a == T && b >= H && b <= S && ErrorNumber == msg::StateNotDeterminedCompressed) {
+          EXPECT_TRUE(SecondStateOnIsotherm(*fluid, reference[T], b, reference[b], reference[P]));
+          continue;
+        }
         ASSERT_EQ(ErrorNumber, 0) << MessageTextOf(ErrorNumber);
         // (h, s) and (u, s) of a liquid fix P only loosely: s changes little with P there
         const bool loose = start.liquid && b == S && (a == H || a == U);

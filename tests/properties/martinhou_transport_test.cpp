@@ -106,13 +106,15 @@ TEST_F(MartinHouTransportTest, TheFittedRangesAreEnforced) {
 
 TEST_F(MartinHouTransportTest, SetsWithoutTransportDataSayDataAreNotAvailable) {
   UnitSettings = KelvinKPa();
-  // R11, R13, R114, R502, R141b, R508B: no correlations; R14 has a gas viscosity but no liquid one
+  // R11, R13, R14, R114, R500, R502, R141b, R508B: no correlations for either property, gas or liquid
   struct TNoDataCase {
     std::int32_t Row;
     Extended T, P;
   };
-  const TNoDataCase cases[] = {{15, 400, 100}, {18, 300, 100}, {22, 400, 100}, {24, 300, 100},
-                               {38, 400, 100}, {76, 300, 100}};
+  const TNoDataCase cases[] = {{15, 400, 100},  {18, 300, 100}, {22, 400, 100},
+                               {24, 300, 100},  {38, 400, 100}, {76, 300, 100},
+                               {20, 200, 100},  {20, 160, 3000},
+                               {23, 350, 100}, {23, 250, 3000}};
   for (const TNoDataCase& c : cases) {
     auto fluid = CreateSubstanceObject(c.Row);
     for (const bool conductivity : {false, true}) {

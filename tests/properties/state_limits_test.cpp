@@ -180,9 +180,9 @@ TEST_F(StateLimitsTest, TemperatureAndEntropyNearTheUpperPressure) {
 // little below PMax. The liquid exactly at PMax was missed by the rounding of the density solve there,
 // and the mixture (or the other liquid) came back in silence.
 // Above Tc the enthalpy along the isotherm falls from its ideal-gas value to a minimum and rises again.
-// The solve starts on the gas side at Pc and keeps the state on that branch where there is one (a state
-// at a lower pressure than PMax). Where the target lies above every enthalpy of that branch, the dense
-// state is the only one: the solve failed to find it (message 217) and now returns it.
+// Where the target lies above every enthalpy of the gas-side branch, the dense state is the only one: the
+// solve failed to find it (message 217) and now returns it. Where that branch reaches the target as well,
+// the pair names two states and is refused.
 TEST_F(StateLimitsTest, TemperatureAndEnthalpyAtTheUpperPressure) {
   struct TRefused {
     const char* fluid;
@@ -210,8 +210,18 @@ TEST_F(StateLimitsTest, TemperatureAndEnthalpyAtTheUpperPressure) {
   const TAnswered answered[] = {
       {"CARBONDIOXIDE", 349.1L, 800000, true}, {"CARBONDIOXIDE", 700, 720000, true},
       {"STEAM_IAPWS", 1691.2L, 1e6L, true},    {"STEAM_IAPWS", 2400, 1e6L, true},
-      {"R134A", 460, 70000, false},            {"PROPANE", 500, 100000, false},
   };
+  // A target below the enthalpy at the upper pressure that the gas-side branch also reaches names two
+  // states: the one at that pressure and one at a lower pressure (the solve answered the gas-side one).
+  const TAnswered twoStates[] = {{"R134A", 460, 70000, false}, {"PROPANE", 500, 100000, false}};
+  for (const TAnswered& c : twoStates) {
+    SCOPED_TRACE(std::string(c.fluid) + " at " + std::to_string(static_cast<double>(c.T)) + " K");
+    std::unique_ptr<TPropertyObject> fluid = Make(c.fluid);
+    const Extended h = Fresh(*fluid, &TPropertyObject::Enthalpy, T, c.T, P, c.P);
+    ASSERT_EQ(ErrorNumber, 0);
+    Fresh(*fluid, &TPropertyObject::Pressure, T, c.T, H, h);
+    EXPECT_EQ(ErrorNumber, msg::StateNotDeterminedCompressed);
+  }
   for (const TAnswered& c : answered) {
     SCOPED_TRACE(std::string(c.fluid) + " at " + std::to_string(static_cast<double>(c.T)) + " K");
     std::unique_ptr<TPropertyObject> fluid = Make(c.fluid);

@@ -124,11 +124,30 @@ TEST_F(XenonTest, AncillaryEdges) {
             1e-15L);
   // ln(1e-6) in place of ln 0
   EXPECT_NEAR(static_cast<double>(xenon.Phi0(1.1L, 0) - xenon.Phi0(1.1L, 1)), std::log(1e-6), 1e-12);
-  // no surface-tension correlation: a message, not a value
+}
+
+// Surface tension on the correlation of Mulero, Cachadina and Parra (2012), from the triple point to the
+// critical point; the call gave message 215 (no correlation) for every temperature.
+TEST_F(XenonTest, SurfaceTensionFromTheTriplePointToTheCriticalPoint) {
+  TXenon xenon;
   xenon.InputCount = 1;
   xenon.InputKinds = {T, 0, 0};
-  EXPECT_EQ(xenon.SurfaceTension(TPropertyInputs{200, 0, 0}), NotAvailable);
-  EXPECT_EQ(ErrorNumber, msg::DataNotAvailableSubstance);
+  const struct {
+    Extended T, sigma;
+  } values[] = {{161.4L, 0.018860L}, {250, 0.004442L}, {289.733L, 0}};
+  for (const auto& v : values) {
+    ErrorNumber = 0;
+    EXPECT_NEAR(static_cast<double>(xenon.SurfaceTension(TPropertyInputs{v.T, 0, 0})), static_cast<double>(v.sigma),
+                5e-7)
+        << static_cast<double>(v.T);
+    EXPECT_EQ(ErrorNumber, 0);
+  }
+  for (Extended outside : {161.3L, 289.8L}) {
+    ErrorNumber = 0;
+    EXPECT_EQ(xenon.SurfaceTension(TPropertyInputs{outside, 0, 0}), NotAvailable) << static_cast<double>(outside);
+    EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
+    EXPECT_EQ(MessageParams[1], "161.4 K < T < 289.7 K");
+  }
 }
 
 TEST_F(XenonTest, EveryPropertyFunctionAndPair) {

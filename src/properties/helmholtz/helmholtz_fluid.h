@@ -300,6 +300,36 @@ class THelmholtzFluid : public TPropertyObject {
   // True when the liquid's enthalpy at T, which has fallen below target from h', is back at or above
   // target at PMax: (T, h) then names two liquid states.
   bool TwoLiquidRoots(Extended T, Extended target);
+  // The property kind (h, u or s) along the isotherm T, over the pressures the equation covers (from
+  // 1E-6 kPa to PMax): on each single-phase branch, in order of density, its values at the branch's ends
+  // and at every extremum between them, so that it is monotonic between two neighbours; below Tc the
+  // range of the two-phase states and of the two saturated ends. The scan does not depend on a target:
+  // the last isotherm of each kind is kept.
+  struct TIsotherm {
+    bool valid = false;   // the scan ran to its end
+    Extended T = 0;
+    std::vector<Extended> gas;     // below Tc the vapour up to the dew line, else the whole isotherm
+    std::vector<Extended> liquid;  // below Tc the liquid from the bubble line up to PMax
+    std::vector<Extended> gasX, liquidX;  // ln rho of each of those values
+    bool gasInRange = true;        // false: every vapour state lies below 1E-6 kPa
+    bool twoPhase = false;
+    Extended liquidEndLow = 0, liquidEndHigh = 0;  // the saturated liquid: the ancillary end and the equation's
+    Extended vapourEndLow = 0, vapourEndHigh = 0;  // the saturated vapour, likewise
+  };
+  std::array<TIsotherm, 3> Isotherms{};
+  // Scans the isotherm of kind at T into iso; false when the scan could not be completed.
+  bool ScanIsotherm(int kind, Extended T, TIsotherm& iso);
+  // The values of kind at the ends and extrema of the isotherm at T between the densities rhoA < rhoB
+  // (ln rho marched in steps bounded by the changes of ln P and of the property).
+  bool ScanBranch(int kind, Extended T, Extended rhoA, Extended rhoB, std::vector<Extended>& values,
+                  std::vector<Extended>& xs);
+  // The single-phase state at T whose property kind is target, found on the scanned isotherm when it is
+  // the isotherm's only state with that value (false otherwise): for the T-h (T-u, T-s) solves whose
+  // secant does not get there.
+  bool OnlyStateOnIsotherm(int kind, Extended T, Extended target, THelmholtzWork& w);
+  // The number of states at T, single-phase or two-phase, within the equation's pressures whose
+  // property kind is target; -1 when the isotherm could not be scanned.
+  int StatesWithValue(int kind, Extended T, Extended target);
   // Above Tc the enthalpy (internal energy) along the isotherm falls from its ideal-gas value to a
   // minimum and rises again at high density; a target above the ideal-gas value lies on the rising
   // branch alone, which the secant from the gas start does not reach. This runs the secant down that

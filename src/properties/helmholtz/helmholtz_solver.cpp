@@ -294,6 +294,24 @@ void THelmholtzFluid::SolvePair(int k1, Extended v1, int k2, Extended v2, Extend
     case 14:
     case 15:
       SolveTCaloric(k2, v1, v2, in, w);
+      // Along an isotherm h and u fall from their ideal-gas values to a minimum and rise again at high
+      // density, and s rises with density where the liquid contracts on heating: the pair may name a
+      // second state, at a pressure the solve never visited. One of them is never answered in silence.
+      // Where the secant did not converge, the isotherm's only state with the value is taken from its
+      // scan (a compressed liquid near the upper pressure).
+      if (NoError() || ErrorNumber == msg::ThermodynamicFunctionCallNotConverge) {
+        const int states = StatesWithValue(k2, v1, v2);
+        if (states > 1) {
+          SetError(msg::StateNotDeterminedCompressed, KindLetter(T_), ValueWithUnits(T_, user1), KindLetter(k2),
+                   ValueWithUnits(k2, user2));
+        } else if (HasError() && states == 1) {
+          const std::int32_t failed = ErrorNumber;
+          if (OnlyStateOnIsotherm(k2, v1, v2, w))
+            ErrorNumber = 0;
+          else
+            ErrorNumber = failed;
+        }
+      }
       break;
     case 16:
       SolveTV(v1, v2, w);
@@ -612,6 +630,273 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
   w.x = quality;
 }
 
+// ---- States that share T and h, u or s ----
+
+int THelmholtzFluid::StatesWithValue(int kind, Extended T, Extended target) {
+  TIsotherm& iso = Isotherms[static_cast<std::size_t>(kind - H_)];
+  if (iso.T != T) {
+    const std::int32_t saved = ErrorNumber;
+    const long counted = NewtonDensityCount;
+    iso = TIsotherm{};
+    iso.T = T;
+    iso.valid = ScanIsotherm(kind, T, iso);
+    ErrorNumber = saved;
+    NewtonDensityCount = counted;
+  }
+  if (!iso.valid) return -1;
+  // the tolerance of the secants: a value that close to the target is a state
+  constexpr Extended tol = kSecantTolerance;
+  // The states of a branch: one on each piece between neighbouring values whose range holds the target.
+  // An end inside the equation's pressures is a state when it meets the target to the tolerance; the end
+  // on a saturation line is the saturated state, which the two-phase range counts.
+  auto count = [&](std::vector<Extended> a, bool firstSaturated, bool lastSaturated) {
+    const std::size_t n = a.size();
+    if (n < 2) return 0;
+    auto settle = [&](std::size_t end, std::size_t next, bool saturated, Extended low, Extended high) {
+      if (saturated) {
+        // a target at the saturated end (between the ancillary end and the equation's end) is that end
+        if (target >= low - tol && target <= high + tol) a[end] = a[next] >= target ? target + 1 : target - 1;
+      } else if (std::fabs(a[end] - target) <= tol) {
+        a[end] = target;
+      }
+    };
+    settle(0, 1, firstSaturated, iso.liquidEndLow, iso.liquidEndHigh);
+    settle(n - 1, n - 2, lastSaturated, iso.vapourEndLow, iso.vapourEndHigh);
+    int states = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] == target) {
+        ++states;
+        continue;
+      }
+      if (i + 1 < n && a[i + 1] != target && (a[i] < target) != (a[i + 1] < target)) ++states;
+    }
+    return states;
+  };
+  int states = 0;
+  if (iso.twoPhase) {
+    if (iso.gasInRange) states += count(iso.gas, false, true);
+    states += count(iso.liquid, true, false);
+    const Extended low = std::min(iso.liquidEndLow, iso.vapourEndLow), high = std::max(iso.liquidEndHigh, iso.vapourEndHigh);
+    if (target >= low - tol && target <= high + tol) ++states;
+  } else {
+    states += count(iso.gas, false, false);
+  }
+  return states;
+}
+
+bool THelmholtzFluid::ScanIsotherm(int kind, Extended T, TIsotherm& iso) {
+  const Extended tau = Tc / T;
+  const Extended R = SpecificGasConstant();
+  // the densities of the lowest pressure and of PMax (0 when the T-P solve does not give it: the scan
+  // then goes up to the density where the equation reaches PMax)
+  const Extended rhoLow = 1e-6L / (R * T);
+  THelmholtzWork top;
+  SolveTP(T, PMax, top);
+  const Extended rhoTop = NoError() && top.v > 0 && Finite(top.v) ? 1 / top.v : 0;
+  ErrorNumber = 0;
+  if (!(T < Tc)) return ScanBranch(kind, T, rhoLow, rhoTop, iso.gas, iso.gasX);
+  // Below Tc: the saturated ends as the T-h (T-u, T-s) solve takes them, the ancillary end and the end on
+  // the equation (the density at which it gives the saturation pressure)
+  iso.twoPhase = true;
+  const Extended rhoL = SaturatedDensity(0, T), rhoV = SaturatedDensity(1, T);
+  if (!(rhoL > rhoV && rhoV > 0)) return false;
+  THelmholtzWork liquid, vapour, end;
+  EvaluateState(tau, vc * rhoL, liquid);
+  EvaluateState(tau, vc * rhoV, vapour);
+  const Extended PsL = SatPressure(T, 0), PsV = PseudoPure ? DewPressure(T) : SatPressure(T, 1);
+  const Extended rhoLeos = DensityAtPressure(T, rhoL, PsL), rhoVeos = DensityAtPressure(T, rhoV, PsV);
+  SinglePhaseAt(tau, vc * rhoLeos, end);
+  const Extended lowEos = Property(end, kind);
+  SinglePhaseAt(tau, vc * rhoVeos, end);
+  const Extended highEos = Property(end, kind);
+  const Extended low = Property(liquid, kind), high = Property(vapour, kind);
+  if (!Finite(low) || !Finite(high) || !Finite(lowEos) || !Finite(highEos)) return false;
+  iso.liquidEndLow = std::min(low, lowEos);
+  iso.liquidEndHigh = std::max(low, lowEos);
+  iso.vapourEndLow = std::min(high, highEos);
+  iso.vapourEndHigh = std::max(high, highEos);
+  iso.gasInRange = PsV >= 1e-6L && rhoVeos > rhoLow;
+  if (iso.gasInRange && !ScanBranch(kind, T, rhoLow, rhoVeos, iso.gas, iso.gasX)) return false;
+  if ((rhoTop == 0 || rhoTop > rhoLeos) && PsL < PMax && !ScanBranch(kind, T, rhoLeos, rhoTop, iso.liquid, iso.liquidX))
+    return false;
+  return true;
+}
+
+bool THelmholtzFluid::ScanBranch(int kind, Extended T, Extended rhoA, Extended rhoB, std::vector<Extended>& values,
+                                 std::vector<Extended>& xs) {
+  const Extended tau = Tc / T;
+  const Extended R = SpecificGasConstant();
+  const Extended scale = kind == S_ ? R : R * T;  // the size of a change of the property that counts
+  struct TPoint {
+    // ln rho, the pressure, the property, d/d ln rho of it, d ln P/d ln rho
+    Extended x = 0, P = 0, y = 0, dy = 0, elasticity = 0;
+  };
+  THelmholtzSlopes slopes;
+  slopes.withEntropy = kind == S_;
+  const bool analytic = HasSlopes();
+  auto at = [&](Extended x, TPoint& p) {
+    p.x = x;
+    const Extended rho = std::exp(x);
+    if (analytic) {
+      if (!SlopesAt(tau, rho * vc, slopes)) return false;
+      const Extended dydrho = kind == H_ ? slopes.dhdrho : kind == U_ ? slopes.dudrho : slopes.dsdrho;
+      p.y = kind == H_ ? slopes.h : kind == U_ ? slopes.u : slopes.s;
+      p.P = slopes.P;
+      p.dy = rho * dydrho;
+      p.elasticity = rho * slopes.dPdrho / slopes.P;
+    } else {
+      constexpr Extended e = 1e-5L;
+      THelmholtzWork mid, up, down;
+      SinglePhaseAt(tau, rho * vc, mid);
+      SinglePhaseAt(tau, rho * std::exp(e) * vc, up);
+      SinglePhaseAt(tau, rho * std::exp(-e) * vc, down);
+      p.y = Property(mid, kind);
+      p.P = mid.P;
+      p.dy = (Property(up, kind) - Property(down, kind)) / (2 * e);
+      p.elasticity = std::log(up.P / down.P) / (2 * e);
+    }
+    return Finite(p.y) && Finite(p.dy) && Finite(p.elasticity) && Finite(p.P);
+  };
+  // open-ended (rhoB 0): up to PMax, or to ten times the critical density where the equation ends first
+  const bool open = !(rhoB > 0);
+  Extended xB = open ? std::log(10 / vc) : std::log(rhoB);
+  const Extended xA = std::log(rhoA);
+  TPoint a;
+  if (!at(xA, a)) return false;
+  values.assign(1, a.y);
+  xs.assign(1, a.x);
+  Extended lastStep = 0;
+  for (int points = 0; a.x < xB; ++points) {
+    if (points > 5000) return false;
+    // Steps of at most a factor e^3 in the density, e^2 in the pressure and half the scale in the
+    // property. In a nearly ideal gas the departure from it (d ln P/d ln rho - 1) grows in proportion
+    // to the density, and the property with it: the step goes up to where that departure reaches 0.05.
+    const Extended departure = std::fabs(a.elasticity - 1);
+    Extended step = 3;
+    if (departure < 0.05L / std::exp(Extended(3))) step = std::min<Extended>(12, std::log(0.05L / departure));
+    else if (a.elasticity > 0) step = std::min(step, 2 / a.elasticity);
+    if (a.dy != 0) step = std::min(step, 0.5L * scale / std::fabs(a.dy));
+    if (lastStep > 0) step = std::min(step, 4 * lastStep);
+    step = std::max(step, 1e-12L * (1 + std::fabs(a.x)));
+    const Extended xNext = std::min(a.x + step, xB);
+    lastStep = xNext - a.x;
+    TPoint b;
+    if (!at(xNext, b)) return false;
+    // Where the pressure stops rising with the density the isotherm leaves its stable states (an equation
+    // carried beyond its data that never reaches PMax): the branch ends there.
+    if (!(b.P > 0 && b.elasticity > 0)) break;
+    if (b.P > PMax * (1 + 1e-12L) && a.P < PMax && a.P > 0) {
+      // The density of PMax between a and b, by regula falsi (Illinois) on ln P. Also before the end a
+      // T-P solve at PMax gave: an equation whose pressure rises above PMax and comes back to it at a
+      // higher density gives the T-P solve there a state the stable isotherm never reaches.
+      TPoint lo = a, hi = b;
+      Extended flo = std::log(lo.P / PMax), fhi = std::log(hi.P / PMax);
+      int side = 0;
+      for (int i = 0; i < 100 && hi.x - lo.x > 1e-15L * (1 + std::fabs(lo.x)); ++i) {
+        Extended x = lo.x - flo * (hi.x - lo.x) / (fhi - flo);
+        if (!(x > lo.x && x < hi.x)) x = (lo.x + hi.x) / 2;
+        TPoint m;
+        if (!at(x, m) || !(m.P > 0)) return false;
+        const Extended fm = std::log(m.P / PMax);
+        if (fm == 0) {
+          lo = hi = m;
+          break;
+        }
+        if (fm < 0) {
+          lo = m, flo = fm;
+          if (side == -1) fhi /= 2;
+          side = -1;
+        } else {
+          hi = m, fhi = fm;
+          if (side == 1) flo /= 2;
+          side = 1;
+        }
+      }
+      b = hi;
+      xB = b.x;
+    }
+    if ((a.dy < 0 && b.dy > 0) || (a.dy > 0 && b.dy < 0)) {
+      // an extremum between a and b: the zero of the slope by regula falsi (Illinois)
+      TPoint lo = a, hi = b, m = a;
+      int side = 0;
+      for (int i = 0; i < 100 && hi.x - lo.x > 1e-8L; ++i) {
+        Extended x = lo.x - lo.dy * (hi.x - lo.x) / (hi.dy - lo.dy);
+        if (!(x > lo.x && x < hi.x)) x = (lo.x + hi.x) / 2;
+        if (!at(x, m)) return false;
+        if (m.dy == 0) break;
+        if ((m.dy < 0) == (lo.dy < 0)) {
+          lo = m;
+          if (side == -1) hi.dy /= 2;
+          side = -1;
+        } else {
+          hi = m;
+          if (side == 1) lo.dy /= 2;
+          side = 1;
+        }
+      }
+      // the extremum lies beyond every value sampled on its piece
+      Extended extremum = m.y;
+      if (a.dy < 0) extremum = std::min({extremum, lo.y, hi.y});
+      else extremum = std::max({extremum, lo.y, hi.y});
+      values.push_back(extremum);
+      xs.push_back(m.x);
+    }
+    values.push_back(b.y);
+    xs.push_back(b.x);
+    // a value between its neighbours joins two monotonic pieces into one
+    if (const std::size_t n = values.size(); n >= 3) {
+      const Extended p = values[n - 3], q = values[n - 2], r = values[n - 1];
+      if ((q >= p && q <= r) || (q <= p && q >= r)) {
+        values.erase(values.end() - 2);
+        xs.erase(xs.end() - 2);
+      }
+    }
+    a = b;
+  }
+  return true;
+}
+
+bool THelmholtzFluid::OnlyStateOnIsotherm(int kind, Extended T, Extended target, THelmholtzWork& w) {
+  const TIsotherm& iso = Isotherms[static_cast<std::size_t>(kind - H_)];
+  if (!iso.valid || iso.T != T) return false;
+  const Extended tau = Tc / T;
+  // the piece of a branch whose values enclose the target, then regula falsi (Illinois) in ln rho on it
+  auto solveOn = [&](const std::vector<Extended>& values, const std::vector<Extended>& xs, Extended quality) {
+    for (std::size_t i = 0; i + 1 < values.size() && i + 1 < xs.size(); ++i) {
+      Extended flo = values[i] - target, fhi = values[i + 1] - target;
+      if (!(flo == 0 || fhi == 0 || (flo < 0) != (fhi < 0))) continue;
+      Extended lo = xs[i], hi = xs[i + 1], x = flo == 0 ? lo : hi;
+      int side = 0;
+      THelmholtzWork single;
+      for (int step = 0; step < 200 && flo != 0 && fhi != 0; ++step) {
+        x = lo - flo * (hi - lo) / (fhi - flo);
+        if (!(x > lo && x < hi)) x = (lo + hi) / 2;
+        SinglePhaseAt(tau, vc * std::exp(x), single);
+        const Extended f = Property(single, kind) - target;
+        if (!Finite(f)) return false;
+        if (std::fabs(f) < kSecantTolerance || hi - lo < 1e-15L * (1 + std::fabs(x))) break;
+        if ((f < 0) == (flo < 0)) {
+          lo = x, flo = f;
+          if (side == -1) fhi /= 2;
+          side = -1;
+        } else {
+          hi = x, fhi = f;
+          if (side == 1) flo /= 2;
+          side = 1;
+        }
+      }
+      EvaluateState(tau, vc * std::exp(x), w);
+      if (!(std::fabs(Property(w, kind) - target) < kSecantTolerance) || !Finite(w.P)) return false;
+      w.x = quality;
+      return true;
+    }
+    return false;
+  };
+  if (!iso.twoPhase) return solveOn(iso.gas, iso.gasX, QualityVapour);
+  return (iso.gasInRange && solveOn(iso.gas, iso.gasX, QualityVapour)) ||
+         solveOn(iso.liquid, iso.liquidX, QualityLiquid);
+}
+
 bool THelmholtzFluid::DenseBranch(int kind, Extended T, Extended target, THelmholtzWork& w) {
   const std::int32_t saved = ErrorNumber;
   ErrorNumber = 0;
@@ -911,6 +1196,18 @@ bool THelmholtzFluid::EarlyPCaloric(int kind, Extended P, Extended target, Exten
   SinglePhaseAt(Tc / Td, vc * rhoV, vapour);
   const Extended low = Property(liquid, kind), high = Property(vapour, kind);
   if (!(Finite(low) && Finite(high) && low < high)) return false;
+  // A target at a saturated end to the rounding of the saturation temperature is that end, which the
+  // saturated ends decide. A saturated end's enthalpy takes the saturation pressure, not the equation's
+  // pressure at its density: where a fluid's end is an ancillary density that is not moved onto the
+  // equation (or not far enough), the two differ, and the single-phase state with the end's P and h lies
+  // beside the line, up to some tenths of a kelvin away, and would be taken for the end.
+  Extended endLow = low, endHigh = high;
+  if (kind == H_) {
+    endLow = liquid.u + SatPressure(Tb, 0) * liquid.v;
+    endHigh = vapour.u + SatPressure(Td, 1) * vapour.v;
+  }
+  const Extended band = 1e-8L * (high - low);
+  if (std::fabs(target - endLow) <= band || std::fabs(target - endHigh) <= band) return false;
   // P-s on the liquid side runs at the pressure the saturated ends leave: that route only
   const bool vapourSide = target > high;
   if (!vapourSide && !(target < low && kind == H_)) return false;
