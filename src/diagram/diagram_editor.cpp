@@ -86,12 +86,14 @@ TIntRect Normalised(TIntRect r) {
   return r;
 }
 
-// The Diagram window when it is the window in front of the frame.
+// The diagram window in front of the frame: the main Diagram window or the child window of a hot area.
 TDiagramForm* DiagramInFront() {
-  TDiagramForm* form = DiagramWindow();
-  if (form == nullptr || form->Frame() == nullptr || !form->Shown()) return nullptr;
-  QMdiArea* area = form->Frame()->mdiArea();
-  return area != nullptr && area->activeSubWindow() == form->Frame() ? form : nullptr;
+  TDiagramForm* main = DiagramWindow();
+  if (main == nullptr || main->Frame() == nullptr) return nullptr;
+  QMdiArea* area = main->Frame()->mdiArea();
+  if (area == nullptr || area->activeSubWindow() == nullptr) return nullptr;
+  auto* form = qobject_cast<TDiagramForm*>(area->activeSubWindow()->widget());
+  return form != nullptr && form->Shown() ? form : nullptr;
 }
 
 }  // namespace
@@ -813,9 +815,9 @@ void TDiagramEditor::PasteTextAsRichText(const QString& text, const QString& htm
   box.Object.Level = static_cast<std::int16_t>(state_.Level);
   box.Object.Scale = 1.0f;
   box.Object.FillWindow = 1;
-  box.Object.Bounds = RectToPackedRect(
-      TIntRect{5, 20, std::max(25, form_->width() - 20), std::max(40, std::min(200, form_->height() - 40))});
   box.RichText = RichSourceOf(document);
+  const QRect r = NewRichBoxBounds(box.RichText, QPoint(5, 20), form_->width());
+  box.Object.Bounds = RectToPackedRect(TIntRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
   UnselectAll(d, state_);
   d.ObjectItems.push_back(std::move(box));
   Changed();
