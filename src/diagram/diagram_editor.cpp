@@ -228,10 +228,16 @@ void TDiagramEditor::HideorShowToolBar() {
   } else {
     panel_->hide();
     richEdit_->OpenOn(-1);
-    d.Main.ToolBar.Left = static_cast<std::int16_t>(panel_->x());
-    d.Main.ToolBar.Top = static_cast<std::int16_t>(panel_->y());
   }
-  d.Main.ToolBarVisible = !panel_->isHidden();
+  // The window of this editor's level (the main window or a hot area's child window) keeps its mode and
+  // the panel's place.
+  TDiagramWindowState* win = DiagramWindowOfLevel(d, state_.Level);
+  if (win == nullptr) win = &d.Main;
+  if (panel_->isHidden()) {
+    win->ToolBar.Left = static_cast<std::int16_t>(panel_->x());
+    win->ToolBar.Top = static_cast<std::int16_t>(panel_->y());
+  }
+  win->ToolBarVisible = !panel_->isHidden();
   drawKind_ = -1;
   drawing_ = false;
   EnableDropDowns();

@@ -304,6 +304,12 @@ TEST_F(DiagramEditorTest, AChildWindowOfAHotAreaIsEditedLikeTheMainWindow) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], QStringLiteral("aPopUp1"));
   EXPECT_EQ(d.TextItems.back().Selected, 1);
+  // Each window keeps its own mode: the child back in run mode leaves the main window editing.
+  EXPECT_TRUE(child->EditMode());
+  ASSERT_TRUE(window_->Registry().Trigger("Options.DiagramToolBar"));
+  EXPECT_FALSE(childEditor->EditMode());
+  EXPECT_FALSE(child->EditMode());
+  EXPECT_TRUE(form_->EditMode());
 }
 
 TEST_F(DiagramEditorTest, UndoIsNeverOfferedForTheDiagram) {
