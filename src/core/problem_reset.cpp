@@ -1,4 +1,5 @@
 #include "core/problem_reset.h"
+#include "core/print_selection.h"
 
 #include <algorithm>
 #include <array>
@@ -266,6 +267,7 @@ void ResetProblem(bool loadingLibrary) {
   MinMaxSettings.IndependentVars.fill(0);
 
   MainModule->ProblemEquation = nullptr;
+  PrintSelection.fill(-1);
   n.Results->ResetPrintSettings();
 
   for (std::size_t i = 1; i <= 6; ++i) {

@@ -118,4 +118,14 @@ void ShowResidualsWindow() {
   }
 }
 
+void PrintResiduals(results::TPrintJob& job) {
+  TResidualLayout layout;
+  if (TResidualForm* form = ResidualsWindow(); form != nullptr && form->Layout().Current()) {
+    layout = form->Layout();
+  } else {
+    layout.Build();
+  }
+  layout.Print(job);
+}
+
 }  // namespace qor::debug

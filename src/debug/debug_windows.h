@@ -8,6 +8,10 @@
 
 class QMdiArea;
 
+namespace qor::results {
+class TPrintJob;
+}
+
 namespace qor::debug {
 
 class TDebugForm;
@@ -33,6 +37,9 @@ void ReleaseDebugWindowLater();
 
 // The Residuals window, made on first use.
 TResidualForm* ResidualsWindow();
+// Prints the Residuals listing of the solved problem into an open job (the Print dialog's Residuals),
+// whether or not the window was opened.
+void PrintResiduals(results::TPrintJob& job);
 // Shows the Residuals window with the current problem and brings it to the front.
 void ShowResidualsWindow();
 

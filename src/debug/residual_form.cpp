@@ -23,6 +23,7 @@
 #include "debug/debug_form.h"
 #include "platform/services.h"
 #include "results/painter_target.h"
+#include "results/print_job.h"
 #include "results/recording_target.h"
 
 namespace qor::debug {
@@ -90,67 +91,83 @@ void TResidualLayout::Build() {
 }
 
 void TResidualLayout::Draw(results::TDrawTarget& target, std::int32_t top, std::int32_t height, std::int32_t foundLine, bool color) {
-  const std::int32_t equationColumn = L + (UnitColumn ? 40 : 34);
-  const auto y0 = [&](std::int32_t n) { return n * LineHeight + TopOffset; };
   std::int32_t first = 1, last = static_cast<std::int32_t>(Lines.size());
   if (height >= 0) {
     first = std::max<std::int32_t>(1, (top - TopOffset) / LineHeight - 1);
     last = std::min<std::int32_t>(last, (top + height - TopOffset) / LineHeight + 1);
   }
-  const auto text = [&](std::int32_t column, std::int32_t n, TRgb rgb, bool bold, const std::string& s) {
+  for (std::int32_t n = first; n <= last; ++n) {
+    const std::int32_t x = DrawLine(target, Lines[static_cast<std::size_t>(n - 1)], 0, n * LineHeight + TopOffset,
+                                    CharWidth, L, n == foundLine, color);
+    MaxColumns = std::max(MaxColumns, x / std::max(1, CharWidth) + 1);
+  }
+}
+
+std::int32_t TResidualLayout::DrawLine(results::TDrawTarget& target, const TResidualLine& line, std::int32_t x0,
+                                       std::int32_t y, std::int32_t charWidth, std::int32_t left, bool found,
+                                       bool color) const {
+  const std::int32_t equationColumn = left + (UnitColumn ? 40 : 34);
+  const auto text = [&](std::int32_t column, TRgb rgb, bool bold, const std::string& s) {
     target.SelectFont(bold ? results::FontBold : results::FontNormal);
     target.SetTextColor(color ? rgb : Black);
-    target.DrawText(column * CharWidth, y0(n), s);
+    target.DrawText(x0 + column * charWidth, y, s);
   };
-  for (std::int32_t n = first; n <= last; ++n) {
-    const TResidualLine& line = Lines[static_cast<std::size_t>(n - 1)];
-    switch (line.Kind) {
-      case TResidualLine::Blank: break;
-      case TResidualLine::Summary: text(L, n, Blue, false, line.Text); break;
-      case TResidualLine::Note: text(L, n, line.NoteKind == 2 ? Red : Green, false, line.Text); break;
-      case TResidualLine::Headings:
-        text(L, n, Red, false, "Block");
-        text(L + 8, n, Red, false, "Rel. Res.");
-        text(L + 21, n, Red, false, "Abs. Res.");
-        if (UnitColumn) text(L + 34, n, Red, false, "Units");
-        text(equationColumn, n, Red, false, "Equation");
-        break;
-      case TResidualLine::Equation: {
-        const TResidualEntry& e = line.Entry;
-        if (n == foundLine) {
-          target.FillRect({equationColumn * CharWidth, y0(n), MaxColumns * CharWidth, y0(n) + LineHeight}, Yellow);
+  switch (line.Kind) {
+    case TResidualLine::Blank: break;
+    case TResidualLine::Summary: text(left, Blue, false, line.Text); break;
+    case TResidualLine::Note: text(left, line.NoteKind == 2 ? Red : Green, false, line.Text); break;
+    case TResidualLine::Headings:
+      text(left, Red, false, "Block");
+      text(left + 8, Red, false, "Rel. Res.");
+      text(left + 21, Red, false, "Abs. Res.");
+      if (UnitColumn) text(left + 34, Red, false, "Units");
+      text(equationColumn, Red, false, "Equation");
+      break;
+    case TResidualLine::Equation: {
+      const TResidualEntry& e = line.Entry;
+      if (found)
+        target.FillRect({x0 + equationColumn * charWidth, y, x0 + MaxColumns * charWidth, y + LineHeight}, Yellow);
+      text(left + 1, Black, e.AboveTolerance, std::to_string(e.Block));
+      text(left + 8, Black, false, Residual(e.Relative == NoValue ? NoValue : std::fabs(e.Relative), 3));
+      if (e.Absolute != NoValue && e.Absolute < 0) text(left + 20, Black, false, "-");
+      text(left + 21, Black, false, Residual(e.Absolute == NoValue ? NoValue : std::fabs(e.Absolute), 3));
+      if (UnitColumn)
+        text(left + 34, Black, false, e.Units == TUnitState::Ok ? " OK" : e.Units == TUnitState::Off ? " X" : " ?");
+      // the decorated text, in runs between the marks
+      std::int32_t x = x0 + equationColumn * charWidth;
+      bool bold = false, red = false;
+      std::string run;
+      const auto flush = [&] {
+        if (run.empty()) return;
+        target.SelectFont(bold ? results::FontBold : results::FontNormal);
+        target.SetTextColor(red && color ? Red : Black);
+        target.DrawText(x, y, run);
+        x += target.TextWidth(run);
+        run.clear();
+      };
+      for (const char c : line.Text) {
+        if (c == BoldMark || c == RedMark) {
+          flush();
+          (c == BoldMark ? bold : red) = !(c == BoldMark ? bold : red);
+        } else {
+          run += c;
         }
-        text(L + 1, n, Black, e.AboveTolerance, std::to_string(e.Block));
-        text(L + 8, n, Black, false, Residual(e.Relative == NoValue ? NoValue : std::fabs(e.Relative), 3));
-        if (e.Absolute != NoValue && e.Absolute < 0) text(L + 20, n, Black, false, "-");
-        text(L + 21, n, Black, false, Residual(e.Absolute == NoValue ? NoValue : std::fabs(e.Absolute), 3));
-        if (UnitColumn)
-          text(L + 34, n, Black, false, e.Units == TUnitState::Ok ? " OK" : e.Units == TUnitState::Off ? " X" : " ?");
-        // the decorated text, in runs between the marks
-        std::int32_t x = equationColumn * CharWidth;
-        bool bold = false, red = false;
-        std::string run;
-        const auto flush = [&] {
-          if (run.empty()) return;
-          target.SelectFont(bold ? results::FontBold : results::FontNormal);
-          target.SetTextColor(red && color ? Red : Black);
-          target.DrawText(x, y0(n), run);
-          x += target.TextWidth(run);
-          run.clear();
-        };
-        for (const char c : line.Text) {
-          if (c == BoldMark || c == RedMark) {
-            flush();
-            (c == BoldMark ? bold : red) = !(c == BoldMark ? bold : red);
-          } else {
-            run += c;
-          }
-        }
-        flush();
-        MaxColumns = std::max(MaxColumns, x / std::max(1, CharWidth) + 1);
-        break;
       }
+      flush();
+      return x - x0;
     }
+  }
+  return 0;
+}
+
+void TResidualLayout::Print(results::TPrintJob& job) const {
+  // On paper the columns start at the left margin (column 0) in printer characters; each line is
+  // drawn on the job's current line, which breaks pages and prints their headers.
+  job.AdvancePrintLines(1);
+  for (const TResidualLine& line : Lines) {
+    if (job.Stopped()) break;
+    DrawLine(job.Target(), line, job.PrintLeftMargin, job.LineY(), job.PrintCharWidth, 0, false, job.PrintInColor);
+    job.AdvancePrintLines(1);
   }
 }
 
@@ -194,7 +211,7 @@ TResidualForm::TResidualForm(QMdiArea* area) : TGForm(area, shell::TagResiduals,
   layout_.CharWidth = std::max(1, results::TPainterTarget::CharWidthOf(font()));
   layout_.LineHeight = std::max(1, results::TPainterTarget::LineHeightOf(font()));
   popup_ = new QMenu(this);
-  popup_->addAction(QStringLiteral("Jump to  Equation Window"), this, [this] { JumptoEqns(); });
+  popup_->addAction(QStringLiteral("Jump to Equation Window"), this, [this] { JumptoEqns(); });
   checkUnitsItem_ = popup_->addAction(QStringLiteral("Check Units"), this, [this] {
     if (SelectedInProblem()) SelectedEquation->CheckUnits = 1;
     CheckUnits();

@@ -18,6 +18,10 @@
 
 class QMenu;
 
+namespace qor::results {
+class TPrintJob;
+}
+
 namespace qor::debug {
 
 // One display line (line n of the window is entry n - 1).
@@ -43,6 +47,12 @@ class TResidualLayout {
   // The copy text: block, relative residual, residual and stored text, TAB-separated, one line each.
   std::string CopyText() const;
   bool Current() const;
+  // Draws one line at (x0, y) with columns charWidth wide, the first at column left; the x reached by
+  // an equation's text (from x0), else 0.
+  std::int32_t DrawLine(results::TDrawTarget& target, const TResidualLine& line, std::int32_t x0, std::int32_t y,
+                        std::int32_t charWidth, std::int32_t left, bool found, bool color) const;
+  // Prints the lines into an open job, one job line each, from the next line on.
+  void Print(results::TPrintJob& job) const;
   // The lines as drawn (the pieces of each line joined), through the recording target.
   std::vector<std::string> Listing();
 

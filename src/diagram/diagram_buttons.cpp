@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include <algorithm>
 #include <cctype>
@@ -150,8 +152,21 @@ void InstallButtonServices(commands::TCommandRegistry& registry) {
     const printing::TPrintSources& sources = printing::ProgramPrintSources();
     return sources.FileName ? sources.FileName() : std::string();
   };
+  s.ChoosePrinter = [](QPrinter& printer) {
+    QPrintDialog dialog(&printer, DiagramWindow());
+    return dialog.exec() == QDialog::Accepted;
+  };
   s.PrintWindow = [](std::int32_t level, const std::string& title) {
-    printing::TPrinterDevice device(printing::ProgramPrinter());
+    QPrinter& printer = printing::ProgramPrinter();
+    // No printer set up (none installed, or none chosen yet): the user picks one or a PDF file.
+    const bool setUp = printer.outputFormat() == QPrinter::PdfFormat
+                           ? !printer.outputFileName().isEmpty()
+                           : printer.isValid() && !printer.printerName().isEmpty();
+    if (!setUp) {
+      TButtonServices& services = ButtonServices();
+      if (!services.ChoosePrinter || !services.ChoosePrinter(printer)) return true;  // cancelled: nothing to report
+    }
+    printing::TPrinterDevice device(printer);
     results::TPrintJob job(device);
     if (!job.BeginPrintJob(title, 1)) return false;
     job.AdvancePrintLines(1);
@@ -434,8 +449,9 @@ void RunAddedButton(TDiagramForm& form, std::int32_t record) {
     case PrintButton: {
       const std::string file = ProblemFile();
       Printing = true;
-      if (s.PrintWindow) s.PrintWindow(b.Level, file.empty() ? std::string("(Untitled)") : file);
+      const bool printed = !s.PrintWindow || s.PrintWindow(b.Level, file.empty() ? std::string("(Untitled)") : file);
       Printing = false;
+      if (!printed) ShowMessageBox(MessageTextOf(msg::PrinterExceptionEncounteredCheck), MsgError, true);
       form.update();
       break;
     }

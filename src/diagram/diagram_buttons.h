@@ -9,6 +9,8 @@
 // parameters.
 #pragma once
 
+class QPrinter;
+
 #include <QPushButton>
 
 #include <cstdint>
@@ -48,8 +50,12 @@ struct TButtonServices {
   commands::TCommandRegistry* Registry = nullptr;
   // The current problem file ("" untitled).
   std::function<std::string()> ProblemFileName;
-  // Prints the window of a level straight to the printer; false when no job could be opened.
+  // Prints the window of a level straight to the printer; false when no job could be opened (the
+  // button then reports it). Without a printer set up, ChoosePrinter is asked first.
   std::function<bool(std::int32_t level, const std::string& title)> PrintWindow;
+  // Chooses the printer or the PDF file when no printer is set up (the printer dialog, which offers
+  // printing to a PDF file); false when the user cancels.
+  std::function<bool(QPrinter& printer)> ChoosePrinter;
   // Shows plot n (1-based) in the Plot window with its button back to the diagram window returnTo;
   // false when there is no such plot.
   std::function<bool(std::int32_t plot, QWidget* returnTo)> ShowPlot;

@@ -1,6 +1,7 @@
 #include "diagram/diagram_edit_panel.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -37,14 +38,12 @@ TDiagramEditPanel::TDiagramEditPanel(QWidget* parent) : QFrame(parent) {
   setFrameShape(QFrame::Panel);
   setFrameShadow(QFrame::Raised);
   setAutoFillBackground(true);
-  setFixedSize(57, 186);
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(3, 3, 3, 3);
   grid->setSpacing(1);
   auto* title = new QLabel(QStringLiteral("Tools"), this);
   title->setObjectName(QStringLiteral("ToolTitle"));
   title->setAttribute(Qt::WA_TransparentForMouseEvents);
-  grid->addWidget(title, 0, 0);
   auto* close = new QToolButton(this);
   close->setObjectName(QStringLiteral("CloseToolBar"));
   close->setText(QStringLiteral("x"));
@@ -53,7 +52,16 @@ TDiagramEditPanel::TDiagramEditPanel(QWidget* parent) : QFrame(parent) {
   connect(close, &QToolButton::clicked, this, [this] {
     if (OnCommand) OnCommand("CloseToolBar");
   });
-  grid->addWidget(close, 0, 1, Qt::AlignRight);
+  // The caption and the close box share the top row, the caption in full left of the box.
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(0, 0, 0, 0);
+  header->setSpacing(2);
+  header->addWidget(title, 1);
+  header->addWidget(close, 0, Qt::AlignRight);
+  grid->addLayout(header, 0, 0, 1, 2);
+  const QMargins frame = contentsMargins();
+  const int headerWidth = title->sizeHint().width() + header->spacing() + close->width() + 6 + frame.left() + frame.right();
+  setFixedSize(std::max(57, headerWidth), 186);
   int row = 1, column = 0;
   for (const TPanelButton& b : Buttons) {
     auto* button = new QToolButton(this);

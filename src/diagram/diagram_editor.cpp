@@ -86,12 +86,14 @@ TIntRect Normalised(TIntRect r) {
   return r;
 }
 
-// The Diagram window when it is the window in front of the frame.
+// The diagram window in front of the frame: the main Diagram window or the child window of a hot area.
 TDiagramForm* DiagramInFront() {
-  TDiagramForm* form = DiagramWindow();
-  if (form == nullptr || form->Frame() == nullptr || !form->Shown()) return nullptr;
-  QMdiArea* area = form->Frame()->mdiArea();
-  return area != nullptr && area->activeSubWindow() == form->Frame() ? form : nullptr;
+  TDiagramForm* main = DiagramWindow();
+  if (main == nullptr || main->Frame() == nullptr) return nullptr;
+  QMdiArea* area = main->Frame()->mdiArea();
+  if (area == nullptr || area->activeSubWindow() == nullptr) return nullptr;
+  auto* form = qobject_cast<TDiagramForm*>(area->activeSubWindow()->widget());
+  return form != nullptr && form->Shown() ? form : nullptr;
 }
 
 }  // namespace
@@ -226,10 +228,16 @@ void TDiagramEditor::HideorShowToolBar() {
   } else {
     panel_->hide();
     richEdit_->OpenOn(-1);
-    d.Main.ToolBar.Left = static_cast<std::int16_t>(panel_->x());
-    d.Main.ToolBar.Top = static_cast<std::int16_t>(panel_->y());
   }
-  d.Main.ToolBarVisible = !panel_->isHidden();
+  // The window of this editor's level (the main window or a hot area's child window) keeps its mode and
+  // the panel's place.
+  TDiagramWindowState* win = DiagramWindowOfLevel(d, state_.Level);
+  if (win == nullptr) win = &d.Main;
+  if (panel_->isHidden()) {
+    win->ToolBar.Left = static_cast<std::int16_t>(panel_->x());
+    win->ToolBar.Top = static_cast<std::int16_t>(panel_->y());
+  }
+  win->ToolBarVisible = !panel_->isHidden();
   drawKind_ = -1;
   drawing_ = false;
   EnableDropDowns();
@@ -813,9 +821,9 @@ void TDiagramEditor::PasteTextAsRichText(const QString& text, const QString& htm
   box.Object.Level = static_cast<std::int16_t>(state_.Level);
   box.Object.Scale = 1.0f;
   box.Object.FillWindow = 1;
-  box.Object.Bounds = RectToPackedRect(
-      TIntRect{5, 20, std::max(25, form_->width() - 20), std::max(40, std::min(200, form_->height() - 40))});
   box.RichText = RichSourceOf(document);
+  const QRect r = NewRichBoxBounds(box.RichText, QPoint(5, 20), form_->width());
+  box.Object.Bounds = RectToPackedRect(TIntRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
   UnselectAll(d, state_);
   d.ObjectItems.push_back(std::move(box));
   Changed();

@@ -749,7 +749,6 @@ void TDiagTextDlg::SetFormatted() {
 TDiagramObject TDiagTextDlg::FormattedBox() const {
   const QWidget* target = parentWidget();
   const int width = target != nullptr ? target->width() : 400;
-  const int height = target != nullptr ? target->height() : 240;
   TDiagramObject box;
   box.Object.Kind = 5;
   box.Object.Level = static_cast<std::int16_t>(s_.Level);
@@ -757,8 +756,10 @@ TDiagramObject TDiagTextDlg::FormattedBox() const {
   box.Object.FillWindow = 1;
   box.Object.LineColor = 0;
   box.Object.FillColor = 0xFFFFFF;
-  box.Object.Bounds = RectToPackedRect(TIntRect{10, 20, std::max(30, width - 20), std::max(40, std::min(200, height - 40))});
   box.RichText = RichSourceOf(*aRichEdit->document());
+  // only as large as its text: the items under the rest of the window stay in sight
+  const QRect r = NewRichBoxBounds(box.RichText, QPoint(10, 20), width);
+  box.Object.Bounds = RectToPackedRect(TIntRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
   return box;
 }
 

@@ -358,4 +358,17 @@ void DrawRichTextBox(QPainter& painter, const std::string& source, const QRect& 
   painter.restore();
 }
 
+QRect NewRichBoxBounds(const std::string& source, QPoint topLeft, int windowWidth) {
+  QTextDocument document;
+  LoadRichDocument(document, source, false);
+  constexpr int inset = 5;  // as DrawRichTextBox draws it
+  const int room = std::max(40, windowWidth - topLeft.x() - 20 - 2 * inset);
+  document.setTextWidth(-1);
+  if (document.size().width() > room) document.setTextWidth(room);
+  const QSizeF text = document.size();
+  const int width = std::max(40, static_cast<int>(std::ceil(text.width())) + 2 * inset + 2);
+  const int height = std::max(24, static_cast<int>(std::ceil(text.height())) + 2 * inset + 2);
+  return QRect(topLeft, QSize(width, height));
+}
+
 }  // namespace qor::diagram

@@ -6,13 +6,15 @@
 // leading DELTA as the capital delta). In edit mode it shows the template itself.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 class QPainter;
-class QRect;
 class QTextDocument;
 
 namespace qor::diagram {
@@ -76,5 +78,9 @@ std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> TabStopsOfSource
 
 // Draws a box's text into its rectangle inset by 5 pixels (times scale), clipped to it.
 void DrawRichTextBox(QPainter& painter, const std::string& source, const QRect& bounds, bool runMode, double scale);
+
+// The bounds of a new rich-text box at topLeft: as large as its text needs (wrapped at the right edge of
+// a window of width windowWidth), so that it covers no more of the diagram than its text.
+QRect NewRichBoxBounds(const std::string& source, QPoint topLeft, int windowWidth);
 
 }  // namespace qor::diagram

@@ -236,7 +236,7 @@ void TSurfaceViewer::resizeEvent(QResizeEvent* event) {
   const QSize before = event->oldSize();
   if (isVisible() && before.width() > 0 && before.height() > 0 && form_.Current() != nullptr) {
     form_.state_.FocalLength = plots::ResizedFocalLength(form_.state_.FocalLength, before.width(), before.height(),
-                                                         width(), height());
+                                                         width(), height(), form_.state_.Perspective);
     form_.Changed(true);
   }
 }
@@ -550,7 +550,7 @@ void TPlot3DForm::SetPresetView(plots::TPresetView view) {
 }
 
 void TPlot3DForm::Zoom(bool in) {
-  state_.FocalLength = plots::ZoomedFocalLength(state_.FocalLength, in);
+  state_.FocalLength = plots::ZoomedFocalLength(state_.FocalLength, in, state_.Perspective);
   viewer_->update();
 }
 

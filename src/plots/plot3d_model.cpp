@@ -98,15 +98,22 @@ double FocalLengthOf(bool perspective, std::int32_t position) {
   return perspective ? static_cast<double>(position) : position / 10.0;
 }
 
-double ZoomedFocalLength(double focalLength, bool in) {
-  return std::nearbyint(in ? focalLength * 105 / 100 : focalLength * 100 / 105);
+namespace {
+// A focal length rounded to the unit of the focal-length bar (halves to even).
+double RoundedFocalLength(double focalLength, bool perspective) {
+  return perspective ? std::nearbyint(focalLength) : std::nearbyint(focalLength * 10) / 10;
+}
+}  // namespace
+
+double ZoomedFocalLength(double focalLength, bool in, bool perspective) {
+  return RoundedFocalLength(in ? focalLength * 105 / 100 : focalLength * 100 / 105, perspective);
 }
 
-double ResizedFocalLength(double focalLength, int w0, int h0, int w1, int h1) {
+double ResizedFocalLength(double focalLength, int w0, int h0, int w1, int h1, bool perspective) {
   const double before = static_cast<double>(w0) * w0 + static_cast<double>(h0) * h0;
   if (before <= 0) return focalLength;
   const double after = static_cast<double>(w1) * w1 + static_cast<double>(h1) * h1;
-  return std::nearbyint(focalLength) * std::sqrt(after / before);
+  return RoundedFocalLength(focalLength, perspective) * std::sqrt(after / before);
 }
 
 std::array<double, 3> PresetCamera(TPresetView view) {

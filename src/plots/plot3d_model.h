@@ -74,10 +74,12 @@ double AxisScaleOf(std::int32_t position);
 double SamplingStep(std::int32_t resolution);
 // The camera's focal length for the focal-length bar: the position in perspective, a tenth of it else.
 double FocalLengthOf(bool perspective, std::int32_t position);
-// Up and Down: the focal length times 105/100 or 100/105, rounded.
-double ZoomedFocalLength(double focalLength, bool in);
-// The focal length after the viewer is resized from (w0, h0) to (w1, h1).
-double ResizedFocalLength(double focalLength, int w0, int h0, int w1, int h1);
+// Up and Down: the focal length times 105/100 or 100/105, rounded to the bar's unit of the projection
+// (1 in perspective, 0.1 in the orthogonal view, where whole numbers would undo every step).
+double ZoomedFocalLength(double focalLength, bool in, bool perspective);
+// The focal length after the viewer is resized from (w0, h0) to (w1, h1) (rounded to the bar's unit of
+// the projection first).
+double ResizedFocalLength(double focalLength, int w0, int h0, int w1, int h1, bool perspective = true);
 
 // The preset views: "Front", "Side" and "Top".
 enum class TPresetView { Front, Side, Top };

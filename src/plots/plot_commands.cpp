@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/neighbours.h"
 #include "plots/plot_macro_service.h"
+#include "plots/plot_save.h"
 #include "plots/plot_window.h"
 
 namespace qor::plots {
@@ -117,6 +118,25 @@ void RegisterPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) 
     } else {
       r.Trigger = [what] { NotBuilt(what); };
     }
+    registry.Register(std::move(r));
+  }
+  {
+    // The plot shown, as a picture file (the same as Save in its tab's information dialog).
+    TCommandRecord r;
+    r.Id = "Plots.SavePicture";
+    r.Menu = "&Plots";
+    r.Text = "Save &Picture...";
+    r.Order = order;
+    r.Enabled = havePlots;
+    r.Trigger = [] {
+      TPlotForm* form = PlotWindow();
+      if (form == nullptr || PlotList.empty()) return;
+      if (form->Frame()->isHidden()) form->SyncTabs();
+      if (TPlotRecord* plot = form->Current()) {
+        std::string name = plot->Caption;
+        SavePlotAs(form, *plot, name);
+      }
+    };
     registry.Register(std::move(r));
   }
 }

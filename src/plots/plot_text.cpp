@@ -31,26 +31,36 @@ std::string WithoutMarkup(const std::string& text) {
   return out;
 }
 
-// The markup scan of one horizontal item.
+// The markup scan of one horizontal or vertical item. Vertical text (turned by 90 degrees) runs up
+// from the item's bottom; its sub- and superscripts move right and left.
 class TMarkup {
  public:
   TMarkup(TPlotDrawTarget& t, TPlotTextItem& item, bool draw, const TPlotDrawOptions& o, std::int32_t lineHeight)
       : t_(t), item_(item), draw_(draw), o_(o), h_(lineHeight) {
-    base_ = TPlotFont{item.Font, item.Size, item.Style, 0};
+    vertical_ = item.Orientation == 1;
+    base_ = TPlotFont{item.Font, item.Size, item.Style, vertical_ ? 90 : 0};
     font_ = base_;
+    y_ = item.Bounds.Bottom;
     x_ = item.Bounds.Left;
     top_ = item.Bounds.Top;
     lineTop_ = top_;
     widest_ = x_;
   }
 
-  // Runs the scan; returns the widest x reached.
+  // Runs the scan; returns the widest x reached (vertical text: the topmost y).
   std::int32_t Run(const std::string& text);
 
  private:
   void Put(const std::string& run) {
     if (run.empty()) return;
     t_.SetFont(font_);
+    if (vertical_) {
+      // across the line a subscript moves right and a superscript left, by 3/8 of the line height
+      const std::int32_t across = shift_ > 0 ? 3 * h_ / 8 : shift_ < 0 ? -(3 * h_ / 8) : 0;
+      if (draw_) t_.Text(item_.Bounds.Left + across, y_, run, color_);
+      y_ -= t_.TextWidth(run);
+      return;
+    }
     if (draw_) t_.Text(x_, lineTop_ + shift_, run, color_);
     x_ += t_.TextWidth(run);
     widest_ = std::max(widest_, x_);
@@ -84,7 +94,8 @@ class TMarkup {
   TPlotFont base_, font_;
   // printed or copied without colour: black
   TRgb color_ = o_.Grey ? TRgb{0, 0, 0} : RGBColorOfIndex(item_.Color);
-  std::int32_t x_ = 0, top_ = 0, lineTop_ = 0, shift_ = 0, widest_ = 0;
+  bool vertical_ = false;
+  std::int32_t x_ = 0, y_ = 0, top_ = 0, lineTop_ = 0, shift_ = 0, widest_ = 0;
   std::int32_t spanStart_ = -999;
   std::int32_t toggles_ = 0;
   bool underscore_ = false, subscript_ = false, superscript_ = false;
@@ -130,9 +141,16 @@ std::int32_t TMarkup::Run(const std::string& text) {
     const char c = text[++i];
     const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const bool scripted = underscore_ || subscript_ || superscript_;
-    const std::int32_t from = spanStart_ != -999 ? spanStart_ : item_.Bounds.Left;
+    const std::int32_t from = spanStart_ != -999 ? spanStart_ : vertical_ ? item_.Bounds.Bottom : item_.Bounds.Left;
     if (c == '\x01') {
-      spanStart_ = x_;
+      spanStart_ = vertical_ ? y_ : x_;
+    } else if (vertical_ && (c == '_' || c == '^' || c == '.')) {
+      // over a vertical span: a line along the left edge
+      if (draw_ && c != '.') {
+        t_.SetPen(TPenStyle::Solid, std::max(RoundHalfEven(o_.DrawScale), 1), color_);
+        t_.Line(item_.Bounds.Left, from, item_.Bounds.Left, y_);
+      }
+      spanStart_ = -999;
     } else if (c == '_') {
       if (draw_) {
         t_.SetPen(TPenStyle::Solid, std::max(RoundHalfEven(o_.DrawScale), 1), color_);
@@ -189,7 +207,7 @@ std::int32_t TMarkup::Run(const std::string& text) {
     }
   }
   flush();
-  return widest_;
+  return vertical_ ? y_ : widest_;
 }
 
 }  // namespace
@@ -225,7 +243,7 @@ void LayoutText(TPlotDrawTarget& t, TPlotTextItem& item, bool draw, const TPlotD
   if (b.Bottom > 998)
     b.Bottom = static_cast<std::int16_t>(b.Top + height + 1 + (markup ? CountLineBreaks(text) * h : 0));
   const TRgb color = o.Grey ? TRgb{0, 0, 0} : RGBColorOfIndex(item.Color);
-  if (!markup || item.Orientation != 0) {
+  if (!markup || item.Orientation == 2) {
     if (draw) {
       t.SetFont(font);
       const std::string shown = markup ? WithoutMarkup(text) : text;
@@ -237,6 +255,11 @@ void LayoutText(TPlotDrawTarget& t, TPlotTextItem& item, bool draw, const TPlotD
   }
   TMarkup scan(t, item, draw, o, h);
   const std::int32_t end = scan.Run(text);
+  if (item.Orientation == 1) {
+    // the top is where the text ended
+    b.Top = static_cast<std::int16_t>(std::min<std::int32_t>(end, b.Bottom - 1));
+    return;
+  }
   b.Right = static_cast<std::int16_t>(std::max<std::int32_t>(end + 1, b.Left + 1));
 }
 

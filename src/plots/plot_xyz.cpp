@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "plots/plot3d_model.h"
+#include "plots/plot_contour.h"
 #include "plots/plot_editing.h"
 #include "plots/plot_setup.h"
 
@@ -417,6 +418,7 @@ TXyzBuildOutcome BuildXyzPlot(TPlotRecord& plot, TScatteredData data, const TXyz
     StoreBandGrid(first, values, request.ZLow, request.ZHigh, request.ZStep);
     plot.Settings.ContourScale = request.Labels ? 1 : 0;
     plot.Curves = {std::move(first)};
+    KeepToolBarClearOfScale(plot);
   } else {
     TContourCurves lines =
         BuildContourCurves(first, values, request.ZLow, request.ZHigh, request.ZStep, request.Labels, request.Place);
@@ -447,6 +449,27 @@ std::int16_t S16(std::int32_t v) { return static_cast<std::int16_t>(std::clamp(v
 
 }  // namespace
 
+void KeepToolBarClearOfScale(TPlotRecord& plot) {
+  if (plot.Settings.ContourScale == 0 || plot.Curves.empty()) return;
+  TContourGrid grid;
+  std::string reason;
+  if (!ReadContourGrid(plot.Curves.front(), grid, reason)) return;
+  // The scale's boxes stand 20 pixels right of the frame, 20 wide, and their labels 10 beyond them.
+  std::size_t chars = 0;
+  for (std::int32_t k = 0; k <= grid.Levels + 1; ++k)
+    chars = std::max(chars, FormatNumber(TNumberFormat{StyleAutomatic, 4}, grid.ZHigh - k * grid.Step).size());
+  TPlotSettings& s = plot.Settings;
+  const std::int32_t scaleRight = s.Frame.Right + 50 + static_cast<std::int32_t>(chars) * ScreenCharWidth;
+  s.ToolBarLeft = S16(std::max<std::int32_t>(s.ToolBarLeft, scaleRight + 15));
+}
+
+std::int32_t LegendTop() { return 2 * ScreenLineHeight + 2; }
+
+std::int32_t LegendLineStep(std::int32_t pointSize) {
+  // a line of text of that size in pixels (96 per inch) and a little space
+  return std::max<std::int32_t>(15, (pointSize * 4 + 2) / 3 + 5);
+}
+
 std::int32_t NumberLabelWidth(const TPlotCurve& curve, Extended value) {
   const std::uint8_t style = curve.YStyle == 1 ? StyleFixed : curve.YStyle == 3 ? StyleAutomatic : StyleExponential;
   const std::string text = FormatNumber(TNumberFormat{style, curve.YDigits}, value);
@@ -475,13 +498,17 @@ void AddXyzTitles(TPlotRecord& plot, const TXyzTitleTexts& t) {
                         const std::string& units) {
     return WithUnits(std::string(axis) + lo + " < " + FixedVarName(name) + " < " + hi, units);
   };
-  add(range("x-axis: ", t.XMinText, t.XName, t.XMaxText, t.XUnits), 1, 0, 10, 5);
-  add(range("y-axis: ", t.YMinText, t.YName, t.YMaxText, t.YUnits), 2, 0, 10, 20);
-  add(range("z-axis: ", t.ZMinText, t.ZName, t.ZMaxText, t.ZUnits), 2, 0, 10, 35);
+  // One line below the other, each as high as its font needs, all below the Plot window's tab row
+  // (text items never rise above it: lines placed higher would all be pushed onto one line there).
+  const std::int32_t first = LegendTop();
+  const std::int32_t step = LegendLineStep(std::max(LabelSize(1), LabelSize(2)));
+  add(range("x-axis: ", t.XMinText, t.XName, t.XMaxText, t.XUnits), 1, 0, 10, first);
+  add(range("y-axis: ", t.YMinText, t.YName, t.YMaxText, t.YUnits), 2, 0, 10, first + step);
+  add(range("z-axis: ", t.ZMinText, t.ZName, t.ZMaxText, t.ZUnits), 2, 0, 10, first + 2 * step);
   if (t.ColourDiffers) {
     const TNumberFormat four{StyleAutomatic, 4};
     add(range("color: ", FormatNumber(four, t.ColorMin), t.ColorName, FormatNumber(four, t.ColorMax), t.ColorUnits), 2,
-        0, 10, 50);
+        0, 10, first + 3 * step);
   }
 }
 

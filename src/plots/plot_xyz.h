@@ -146,6 +146,15 @@ struct TXyzTitleTexts {
   bool Legend = true;                   // 3-D plots: the legend box is checked
 };
 
+// A colour-band plot that shows its colour scale right of the frame has its tool bar placed right of the
+// scale's labels, not over them.
+void KeepToolBarClearOfScale(TPlotRecord& plot);
+
+// Where the legend texts of a 3-D plot begin (below the Plot window's tab row) and the distance of one
+// line from the next for a font of that point size.
+std::int32_t LegendTop();
+std::int32_t LegendLineStep(std::int32_t pointSize);
+
 // The width of a value written in the y format of a curve (YStyle 1 fixed, 3 automatic, else
 // exponential; YDigits digits), in pixels, plus 20.
 std::int32_t NumberLabelWidth(const TPlotCurve& curve, Extended value);

@@ -19,12 +19,17 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/standalone_info.h"
+#include "debug/debug_windows.h"
+#include "platform/widgets/gform.h"
 #include "formatted/formatted_form.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
+#include "core/print_selection.h"
 #include "core/messages.h"
 #include "platform/text_codec.h"
 #include "plots/plot_window.h"
@@ -44,6 +49,20 @@ std::string NowText() {
   return platform::ToWindows1252(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                                  locale.toString(now.time(), QLocale::LongFormat));
 }
+
+}  // namespace
+
+int DocumentWindowState(int tag) {
+  int state = -1;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* form = qobject_cast<shell::TGForm*>(w); form != nullptr && form->Tag() == tag) {
+      if (form->Shown()) return 1;
+      state = 0;
+    }
+  return state;
+}
+
+namespace {
 
 qint64 Ticks() {
   static QElapsedTimer timer;
@@ -80,17 +99,18 @@ TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
     grid->addWidget(b, row, col);
     return b;
   };
-  Equations = box("Equations", 0, 0);
-  Formatted = box("Formatted Equations", 1, 0);
-  Solution = box("Solution", 2, 0);
-  Arrays = box("Arrays", 3, 0);
+  Diagram = box("Diagram", 0, 0);
+  Equations = box("Equations", 1, 0);
+  Formatted = box("Formatted Equations", 2, 0);
+  Solution = box("Solution", 3, 0);
+  Arrays = box("Arrays", 4, 0);
+  Residuals = box("Residuals", 5, 0);
   Parametric = box("Parametric Tables", 0, 1);
   Lookup = box("Lookup Tables", 1, 1);
   Integral = box("Integral Tables", 2, 1);
-  Plots = box("Plots", 4, 0);
-  Diagram = box("Diagram", 5, 0);
-  PageBreaks = box("Page breaks", 3, 1);
-  InColor = box("Print in color", 4, 1);
+  Plots = box("Plots", 3, 1);
+  PageBreaks = box("Page breaks", 4, 1);
+  InColor = box("Print in color", 5, 1);
   auto* range = new QGroupBox(QStringLiteral("Page Range"), this);
   auto* rl = new QHBoxLayout(range);
   AllPages = new QRadioButton(QStringLiteral("All"), range);
@@ -123,22 +143,46 @@ TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
   connect(PreviewButton, &QPushButton::clicked, this, [this] { Preview(); });
   progress_ = new TPrintProgressDlg(this);
 
-  // The kinds that exist are enabled; the Equations and Solution are chosen by default.
+  // The kinds that exist are enabled. A window shown is chosen, unless the last print left it out (or
+  // printed it while hidden): the choices of the last print stand until the problem is reset.
+  if (!sources_.PrintResiduals) sources_.PrintResiduals = debug::PrintResiduals;
+  const auto WindowState = [this](int tag) { return sources_.WindowState ? sources_.WindowState(tag) : -2; };
+  const auto lastTime = [](QCheckBox* b, std::int32_t tag) {
+    if (!b->isEnabled()) {
+      b->setChecked(false);
+      return;
+    }
+    if (PrintSelection[static_cast<std::size_t>(tag)] == 0) b->setChecked(false);
+    if (PrintSelection[static_cast<std::size_t>(tag)] == 1) b->setChecked(true);
+  };
   Equations->setEnabled(static_cast<bool>(sources_.EquationsText));
-  Formatted->setEnabled(static_cast<bool>(sources_.PrintFormatted));
+  Formatted->setEnabled(static_cast<bool>(sources_.PrintFormatted) && WindowState(shell::TagFormatted) != -1);
   // A distributable program does not offer a window its problem in use hides.
   if (DistributableMode) {
     if (!DistributableInfo.Option(OptionEquationsVisible, DistributableFileIndex)) Equations->setEnabled(false);
     if (!DistributableInfo.Option(OptionFormattedVisible, DistributableFileIndex)) Formatted->setEnabled(false);
   }
-  Equations->setChecked(Equations->isEnabled());
-  if (!Formatted->isEnabled()) Formatted->setChecked(false);
+  // (without an Equations window, as in a program without windows, the text still prints)
+  Equations->setChecked(Equations->isEnabled() && WindowState(shell::TagEquations) != 0);
+  lastTime(Equations, shell::TagEquations);
+  Formatted->setChecked(Formatted->isEnabled() && WindowState(shell::TagFormatted) == 1);
+  lastTime(Formatted, shell::TagFormatted);
   Solution->setEnabled(sources_.Solution != nullptr && MainModule != nullptr && MainModule->VariableCount > 0);
   Solution->setChecked(Solution->isEnabled());
+  const int residualsWindow = WindowState(shell::TagResiduals);
+  Residuals->setEnabled(static_cast<bool>(sources_.PrintResiduals) && MainModule != nullptr &&
+                        MainModule->FirstEquation != nullptr &&
+                        (SolutionCurrent || ResultsAvailable || residualsWindow == 1));
+  Residuals->setChecked(Residuals->isEnabled() && residualsWindow == 1);
+  lastTime(Residuals, shell::TagResiduals);
   Arrays->setEnabled(TableForm(TableArrays) != nullptr);
   Parametric->setEnabled(TableForm(TableParametric) != nullptr);
   Lookup->setEnabled(TableForm(TableLookup) != nullptr);
   Integral->setEnabled(TableForm(TableIntegral) != nullptr);
+  Arrays->setChecked(Arrays->isEnabled() && WindowState(shell::TagArrays) == 1);
+  lastTime(Arrays, shell::TagArrays);
+  Integral->setChecked(Integral->isEnabled());
+  lastTime(Integral, shell::TagIntegral);
   if (!sources_.PrintPlot) sources_.PrintPlot = PlotPrinter();
   Plots->setEnabled(!PlotList.empty());
   // A kind of table none of whose tables is marked prints the table shown in its window.
@@ -165,6 +209,14 @@ TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
   Diagram->setTristate(true);
   Diagram->setEnabled(static_cast<bool>(DiagramPrinting().Print) && static_cast<bool>(DiagramPrinting().Marks) &&
                       !DiagramPrinting().Marks().empty());
+  // The Diagram window shown and never chosen since the reset: the main diagram is chosen.
+  if (Diagram->isEnabled() && PrintSelection[shell::TagDiagram] < 0 && sources_.WindowState &&
+      sources_.WindowState(shell::TagDiagram) == 1 &&
+      DiagramPrinting().SetMarks) {
+    std::vector<bool> marks = DiagramPrinting().Marks();
+    marks[0] = true;
+    DiagramPrinting().SetMarks(marks);
+  }
   if (Diagram->isEnabled()) ShowKindState(Diagram, DiagramState());
   connect(Diagram, &QCheckBox::clicked, this, [this] { DiagramClick(); });
   connect(Solution, &QCheckBox::clicked, this, [this] { SolutionClick(); });
@@ -273,6 +325,7 @@ TPrintChoices TPrintDlg::Choices() const {
     for (std::int32_t i = 0; i < SolutionTabCount(); ++i)
       if (sources_.Solution->PrintMarks[static_cast<std::size_t>(i)]) c.SolutionTabs.push_back(i);
   c.Arrays = chosen(Arrays);
+  c.Residuals = chosen(Residuals);
   c.Parametric = chosen(Parametric);
   c.Lookup = chosen(Lookup);
   c.Integral = Integral->isEnabled() && Integral->isChecked();
@@ -298,6 +351,15 @@ TPrintOutcome TPrintDlg::Run(QPrinter& printer, bool preview) {
   job.PrintPreview = preview;
   TPrintChoices choices = Choices();
   if (preview) choices.Copies = 1;
+  // What is chosen now is what the dialog offers next time.
+  const std::pair<QCheckBox*, std::int32_t> kinds[] = {
+      {Diagram, shell::TagDiagram},     {Equations, shell::TagEquations},   {Formatted, shell::TagFormatted},
+      {Solution, shell::TagSolution},   {Arrays, shell::TagArrays},         {Residuals, shell::TagResiduals},
+      {Parametric, shell::TagParametric}, {Lookup, shell::TagLookup},       {Integral, shell::TagIntegral},
+      {Plots, shell::TagPlot}};
+  // (a kind the dialog could not offer keeps what it had)
+  for (const auto& [box, tag] : kinds)
+    if (box->isEnabled()) PrintSelection[static_cast<std::size_t>(tag)] = box->checkState() != Qt::Unchecked ? 1 : 0;
   ErrorNumber = 0;
   if (!preview) {
     progress_->Reset();
@@ -434,7 +496,10 @@ TPrintOutcome PrintEquationsSelectionCommand(QWidget* parent, const std::string&
 }
 
 void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent, TPrintSources sources) {
+  if (!sources.PrintResiduals) sources.PrintResiduals = debug::PrintResiduals;
+  if (!sources.WindowState) sources.WindowState = DocumentWindowState;
   ProgramSources() = sources;
+
   {
     commands::TCommandRecord r;
     // The File menu's Print item, its Ctrl+P and the tool button run this command.

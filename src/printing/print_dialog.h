@@ -61,7 +61,7 @@ class TPrintDlg : public QDialog {
   int LastPageCount() const { return lastPages_; }
   TPrintProgressDlg* Progress() const { return progress_; }
 
-  QCheckBox *Equations, *Formatted, *Solution, *Arrays, *Parametric, *Lookup, *Integral, *Plots, *PageBreaks, *InColor;
+  QCheckBox *Equations, *Formatted, *Solution, *Arrays, *Residuals, *Parametric, *Lookup, *Integral, *Plots, *PageBreaks, *InColor;
   // The diagram windows (main and child windows) whose print marks are set.
   QCheckBox* Diagram;
   QRadioButton *AllPages, *Pages;
@@ -96,6 +96,10 @@ class TPrintDlg : public QDialog {
 std::function<void(results::TPrintJob&)> FormattedPrinter(std::function<formatted::TFormattedForm*()> form);
 // The print routine of plots: plot n of PlotList on the page of a job on a printer device.
 std::function<void(results::TPrintJob&, std::int32_t)> PlotPrinter();
+
+// The document window of a window tag among the program's windows: 1 shown, 0 built but hidden, -1 not
+// built (the Print dialog's WindowState of the program's print commands).
+int DocumentWindowState(int tag);
 
 // The printer of the program's print commands (kept for Print Setup).
 QPrinter& ProgramPrinter();

@@ -53,6 +53,11 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
     if (!job.Stopped()) print();
     breakPending = true;
   };
+  kind(choices.Diagram && static_cast<bool>(DiagramPrinting().Print), [&] {
+    DiagramPrinting().Print(job);
+    job.AdvancePrintLines(1);
+    line += " Diag";
+  });
   kind(choices.Equations && sources.EquationsText, [&] {
     results::PrintEquationsText(job, sources.EquationsText(), sources.EquationStyle, aborted);
     job.AdvancePrintLines(1);
@@ -80,6 +85,11 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
     line += word;
   };
   kind(choices.Arrays && TableForm(TableArrays) != nullptr, [&] { singleTable(TableArrays, " Arr"); });
+  kind(choices.Residuals && static_cast<bool>(sources.PrintResiduals), [&] {
+    sources.PrintResiduals(job);
+    job.AdvancePrintLines(1);
+    line += " Res";
+  });
   auto listed = [&](std::int32_t kindNo, const char* word) {
     TTableForm* form = TableForm(kindNo);
     if (form == nullptr) return;
@@ -111,10 +121,6 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
       job.AdvancePrintLines(1);
       line += " PLOT" + std::to_string(n);
     }
-  });
-  kind(choices.Diagram && static_cast<bool>(DiagramPrinting().Print), [&] {
-    DiagramPrinting().Print(job);
-    line += " DIAGRAM";
   });
   Printing = wasPrinting;
   if (stopped || (aborted && aborted())) {

@@ -1,4 +1,6 @@
-// One print run of the Print dialog: the chosen kinds of windows, in the dialog's fixed order, printed
+// One print run of the Print dialog: the chosen kinds of windows, in the dialog's fixed order (Diagram,
+// Equations, Formatted Equations, Solution, Arrays, Residuals, Parametric, Lookup and Integral tables,
+// Plots), printed
 // into one job, with page breaks between kinds when asked, the progress box polled between windows, and
 // the PRINT macro line that repeats it.
 #pragma once
@@ -31,11 +33,16 @@ struct TPrintSources {
   results::TEquationPrintStyle EquationStyle;
   // Prints plot n (1-based) of PlotList at the job's current line (nothing when there is no Plot window).
   std::function<void(results::TPrintJob&, std::int32_t)> PrintPlot;
+  // Prints the Residuals listing of the solved problem.
+  std::function<void(results::TPrintJob&)> PrintResiduals;
+  // The document window of a window tag: 1 shown, 0 built but hidden, -1 not built (unset: not known,
+  // every kind that has something to print is offered).
+  std::function<int(int tag)> WindowState;
 };
 
 struct TPrintChoices {
-  bool Equations = false, Formatted = false, Solution = false, Arrays = false, Parametric = false,
-       Lookup = false, Integral = false;
+  bool Equations = false, Formatted = false, Solution = false, Arrays = false, Residuals = false,
+       Parametric = false, Lookup = false, Integral = false;
   // The diagram windows whose print marks are set (DiagramPrinting).
   bool Diagram = false;
   // Solution tabs (0-based) to print; empty: the first tab.

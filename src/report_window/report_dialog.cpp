@@ -4,6 +4,11 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +24,7 @@
 #include <algorithm>
 
 #include "core/globals.h"
+#include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/number_text.h"
 #include "driver/report_check.h"
@@ -51,7 +57,17 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent, const report::TReportOptions& o, b
     : QDialog(parent), base_(o), pdfLatexPath_(o.PDFLaTeXPath), solutionLayout_(solution) {
   setWindowTitle(QStringLiteral("Create LaTeX/PDF Report"));
   setObjectName(QStringLiteral("TMakeLatexDlg"));
-  auto* layout = new QVBoxLayout(this);
+  // The choices scroll in their own area and the buttons stay below it, so that Create and Cancel are
+  // on a screen of any height.
+  auto* outer = new QVBoxLayout(this);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("ChoicesArea"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content = new QWidget(scroll);
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
 
   auto* file = new QHBoxLayout;
   fileName_ = new QLineEdit(Q(o.LatexFileName));
@@ -256,7 +272,18 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent, const report::TReportOptions& o, b
   buttons->addStretch();
   buttons->addWidget(create);
   buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  scroll->setWidget(content);
+  outer->addWidget(scroll);
+  outer->addLayout(buttons);
+  // As tall as the choices need, but never taller than the screen leaves room for.
+  const QSize wanted = content->sizeHint();
+  scroll->setMinimumWidth(wanted.width() + scroll->verticalScrollBar()->sizeHint().width());
+  int room = 700;
+  if (const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
+    room = screen->availableGeometry().height() - 80;
+  const int buttonsHeight = create->sizeHint().height() + 3 * outer->spacing() + 2 * outer->contentsMargins().top();
+  scroll->setMinimumHeight(std::min(wanted.height(), std::max(200, room - buttonsHeight)));
+  resize(sizeHint().width(), std::min(wanted.height(), std::max(200, room - buttonsHeight)) + buttonsHeight);
 }
 
 report::TReportOptions TMakeLatexDlg::Options() const {
@@ -422,8 +449,12 @@ void TMakeLatexDlg::CreateBClick() {
     box.exec();
   }
   if (!outcome.Done) return;
+  // The PDF opens in the desktop's viewer when asked; when it is not shown, the user is told where it is.
+  bool shown = false;
   if (o.ShowPdf && !outcome.PdfFileName.empty())
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(outcome.PdfFileName.c_str())));
+    shown = QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(outcome.PdfFileName.c_str())));
+  if (!shown && !outcome.PdfFileName.empty())
+    ShowMessageBox("The PDF document was written to " + outcome.PdfFileName + ".", MsgInfo, false);
   accept();
 }
 

@@ -111,7 +111,7 @@ std::string TSolutionLayout::MinMaxLine() {
 std::string TSolutionLayout::CalculationTimeText(std::uint32_t tenths) {
   std::string digits = std::to_string(tenths);
   digits.insert(digits.size() - 1, 1, DecimalSeparator);
-  if (digits.size() == 2 && digits[0] == DecimalSeparator) return digits + " sec";
+  // A time under one second keeps its leading zero: "0.5 sec", never ".5 sec".
   if (digits.front() == DecimalSeparator) digits.insert(0, "0");
   return digits + " sec";
 }

@@ -45,8 +45,11 @@ void UpdateMenuState(QMenu& menu, const commands::TCommandRegistry& registry) {
     if (record == nullptr) continue;
     if (record->Enabled) item->setEnabled(record->Enabled());
     if (record->Checked) {
-      item->setCheckable(true);
-      item->setChecked(record->Checked());
+      // A mark only when the state is on: an item that is off shows no empty box beside it (File >
+      // Save is marked while the problem has no unsaved changes, and looks like any other item else).
+      const bool on = record->Checked();
+      item->setCheckable(on);
+      item->setChecked(on);
     }
   }
 }
@@ -76,7 +79,6 @@ void BuildMenuBar(QMenuBar& bar, const commands::TCommandRegistry& registry) {
       QAction* item = place->addAction(Text(record->Text));
       item->setObjectName(Text(record->Id));
       if (!record->Shortcut.empty()) item->setShortcut(QKeySequence(Text(record->Shortcut)));
-      if (record->Checked) item->setCheckable(true);
       Connect(item, registry, record->Id);
       ruled = ruled || static_cast<bool>(record->Enabled) || static_cast<bool>(record->Checked);
     }

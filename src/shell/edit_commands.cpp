@@ -50,6 +50,10 @@ void CopyCommand(int activeTag, TEquationForm& equations, results::TSolutionForm
     case TagSolution:
       if (solution.Shown() && results::CopySolutionWindow(solution)) RecordMacroLine("COPY SolutionWindow");
       break;
+    case TagResiduals:
+      // the listing as text: block, relative and absolute residual and the equation, one line each
+      if (debug::TResidualForm* form = debug::ResidualsWindow(); form != nullptr && form->Shown()) form->CopytoClip();
+      break;
     case TagFormatted:
       if (QMdiArea* area = equations.Frame()->mdiArea())
         if (auto* form = area->findChild<formatted::TFormattedForm*>()) form->CopytoClip();

@@ -117,6 +117,7 @@ const std::vector<std::pair<const char*, std::vector<TItem>>>& Layout() {
         {"Plots.Overlay", false, "&Overlay Plot", nullptr, "The Plot window"},
         {"Plots.Modify", false, "&Modify Plot", nullptr, "The Plot window"},
         {"Plots.ModifyAxes", false, "Modify A&xes", nullptr, "The Plot window"},
+        {"Plots.SavePicture", false, "Save &Picture...", nullptr, "The Plot window"},
         {"Plots.ShowToolBar", true, "Show &Tool Bar", nullptr, "The Plot window"},
         {"Plots.Delete", true, "&Delete Plot Window", nullptr, "The Plot window"},
         {"Plots.Property", true, "&Property Plot", nullptr, "The property plots"},

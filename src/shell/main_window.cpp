@@ -1,5 +1,8 @@
 #include "shell/main_window.h"
 
+#include <QApplication>
+#include <QIcon>
+
 #include <QAction>
 #include <algorithm>
 #include <QCloseEvent>
@@ -35,6 +38,9 @@ namespace qor::shell {
 
 TQOR_D::TQOR_D() {
   setWindowTitle(QStringLiteral("QOR"));
+  // The program's own icon on the frame, its document windows and its dialogs.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/qorvant.svg")));
+  setWindowIcon(QApplication::windowIcon());
   area_ = new QMdiArea(this);
   area_->setBackground(palette().brush(QPalette::Dark));
   setCentralWidget(area_);

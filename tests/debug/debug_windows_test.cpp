@@ -278,6 +278,10 @@ TEST_F(DebugWindowsTest, ResidualsListInSolvingOrderWithBlocksAndBoldVariables) 
   TResidualForm* form = ResidualsWindow();
   ASSERT_NE(form, nullptr);
   form->ShowMenus = false;
+  // the pop-up menu's items, each caption as a user reads it
+  ASSERT_EQ(form->PopupMenu1()->actions().size(), 3);
+  EXPECT_EQ(form->PopupMenu1()->actions()[0]->text(), QStringLiteral("Jump to Equation Window"));
+  EXPECT_EQ(form->PopupMenu1()->actions()[1]->text(), QStringLiteral("Check Units"));
   results::TRecordingTarget target(7);
   form->Layout().Draw(target, 0, -1, 0, true);
   const std::vector<std::string> lines = target.Lines(form->Layout().LineHeight);

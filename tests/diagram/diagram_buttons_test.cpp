@@ -28,6 +28,7 @@
 #include "core/file_dialogs.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
+#include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/solution_records.h"
 #include "core/variable_lookup.h"
@@ -361,6 +362,20 @@ TEST_F(DiagramApplication, AddedButtonsActInRunModeOnly) {
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0], std::make_pair(0, std::string("(Untitled)")));
   EXPECT_TRUE(plots.empty());
+
+  // A print that could not open a job is reported, never passed over in silence.
+  s.PrintWindow = [](std::int32_t, const std::string&) { return false; };
+  {
+    TDiagramButtonRecord print;
+    print.Type = PrintButton;
+    print.Caption = "Print";
+    print.Bounds = {10, 320, 60, 345};
+    d.Buttons = {print};
+    form_->SyncControls();
+    headless_->boxes.clear();
+    QTest::mouseClick(form_->findChild<TPlotButton*>(), Qt::LeftButton);
+    EXPECT_EQ(LastBox(), MessageTextOf(msg::PrinterExceptionEncounteredCheck));
+  }
 
   // A link that opens a child window; in edit mode the same button does nothing.
   TDiagramButtonRecord link;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -124,6 +126,16 @@ TEST_F(DiagramEditorTest, TheToolPanelSwitchesModesAndRunModePassesClicksOn) {
   ASSERT_NE(editor_->Panel(), nullptr);
   EXPECT_TRUE(editor_->Panel()->isVisible());
   EXPECT_FALSE(editor_->Panel()->Button("AlignButton")->isEnabled());
+  // The caption is shown whole, left of the close box and clear of it.
+  {
+    auto* title = editor_->Panel()->findChild<QLabel*>(QStringLiteral("ToolTitle"));
+    auto* close = editor_->Panel()->findChild<QToolButton*>(QStringLiteral("CloseToolBar"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(close, nullptr);
+    const int textWidth = title->fontMetrics().horizontalAdvance(title->text());
+    EXPECT_LE(title->x() + textWidth, close->x()) << "the close box covers the caption";
+    EXPECT_LE(close->geometry().right(), editor_->Panel()->contentsRect().right());
+  }
   // In edit mode a click on the input selects it instead of opening it for typing.
   const TDiagramItem& in = ItemNo(2);
   QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(in.Bounds.Left + 3, in.Bounds.Top + 3));
@@ -255,6 +267,49 @@ TEST_F(DiagramEditorTest, APressOnAHotAreaOpensItsChildWindowWhileEditing) {
   Drag(QPoint(390, 195), QPoint(450, 260), Qt::ControlModifier | Qt::ShiftModifier, 0);
   EXPECT_FALSE(child->Shown());
   EXPECT_EQ(d.HotAreas.size(), 1u);
+}
+
+// The child window of a hot area is edited like the main window: Options > Show Diagram Tool Bar puts
+// it in edit mode, and a right click on one of its items opens the item's pop-up menu.
+TEST_F(DiagramEditorTest, AChildWindowOfAHotAreaIsEditedLikeTheMainWindow) {
+  Open();
+  TDiagram& d = DiagramModel();
+  ASSERT_EQ(AddHotArea(d, 0, "Motor", TIntRect{300, 150, 400, 200}), 1);
+  TDiagramItem label = Text("Winding", 40, 40);
+  label.Level = 1;
+  d.TextItems.push_back(label);
+  form_->SyncControls();
+  TDiagramForm* child = DiagramFormOfLevel(1);
+  ASSERT_NE(child, nullptr);
+  child->resize(400, 300);
+  child->BringToFront();
+  QApplication::processEvents();
+  ASSERT_EQ(child->Frame()->mdiArea()->activeSubWindow(), child->Frame());
+  headless_->boxes.clear();
+  ASSERT_TRUE(window_->Registry().Trigger("Options.DiagramToolBar"));
+  EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.back().text;
+  TDiagramEditor* childEditor = TDiagramEditor::Of(child);
+  ASSERT_TRUE(childEditor->EditMode());
+  EXPECT_TRUE(childEditor->Panel()->isVisible());
+  EXPECT_TRUE(editor_->EditMode()) << "the main window keeps its own mode";
+  const commands::TCommandRecord* toolBar = window_->Registry().Find("Options.DiagramToolBar");
+  ASSERT_NE(toolBar, nullptr);
+  ASSERT_TRUE(static_cast<bool>(toolBar->Checked));
+  EXPECT_TRUE(toolBar->Checked());
+  child->repaint();
+  std::vector<QString> shown;
+  TDiagramEditor::ShowPopup = [&shown](QMenu& menu, QPoint) { shown.push_back(menu.objectName()); };
+  const TDiagramItem& item = d.TextItems.back();
+  QTest::mouseClick(child, Qt::RightButton, {}, QPoint(item.Bounds.Left + 3, item.Bounds.Top + 3));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], QStringLiteral("aPopUp1"));
+  EXPECT_EQ(d.TextItems.back().Selected, 1);
+  // Each window keeps its own mode: the child back in run mode leaves the main window editing.
+  EXPECT_TRUE(child->EditMode());
+  ASSERT_TRUE(window_->Registry().Trigger("Options.DiagramToolBar"));
+  EXPECT_FALSE(childEditor->EditMode());
+  EXPECT_FALSE(child->EditMode());
+  EXPECT_TRUE(form_->EditMode());
 }
 
 TEST_F(DiagramEditorTest, UndoIsNeverOfferedForTheDiagram) {
@@ -833,8 +888,12 @@ TEST_F(DiagramEditorTest, FormattedTextComesFromTheTextDialogAndFromPastedText) 
   EXPECT_EQ(box.Object.Level, 0);
   EXPECT_EQ(box.Object.Bounds.Left, 10);
   EXPECT_EQ(box.Object.Bounds.Top, 20);
-  EXPECT_EQ(box.Object.Bounds.Right, target.width() - 20);
-  EXPECT_EQ(box.Object.Bounds.Bottom, std::min(200, target.height() - 40));
+  // The box is as large as its one line of text, not the window: the item below it stays in sight.
+  const int textWidth = QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Flow rate #2y here"));
+  EXPECT_GE(box.Object.Bounds.Right - box.Object.Bounds.Left, textWidth);
+  EXPECT_LT(box.Object.Bounds.Right - box.Object.Bounds.Left, textWidth + 60);
+  EXPECT_LE(box.Object.Bounds.Right, target.width() - 20);
+  EXPECT_LT(box.Object.Bounds.Bottom, ItemNo(1).Bounds.Top) << "covers the Valve item";
   EXPECT_NE(box.RichText.find("Flow rate #2y here"), std::string::npos);
   // Switching back to plain text before OK makes an ordinary item again.
   results::SetModalDialogRunner([](QDialog& dialog) {

@@ -220,6 +220,20 @@ TEST_F(Plot3DWindowTest, TheMouseTurnsTheCameraAndKeysZoom) {
   EXPECT_EQ(form->State().Camera, plots::PresetCamera(plots::TPresetView::Front));
   EXPECT_TRUE(ProblemUnchanged);
 
+  // the orthogonal view (as it starts): Up and Down zoom too, by tenths of its focal length of 10
+  ASSERT_FALSE(form->State().Perspective);
+  const double start = std::nearbyint(form->State().FocalLength * 10) / 10;
+  viewer->setFocus();
+  QTest::keyClick(viewer, Qt::Key_Up);
+  const double in = form->State().FocalLength;
+  EXPECT_GT(in, start * 1.04);
+  EXPECT_LT(in, start * 1.06);
+  QTest::keyClick(viewer, Qt::Key_Down);
+  QTest::keyClick(viewer, Qt::Key_Down);
+  EXPECT_LT(form->State().FocalLength, start * 0.97);
+  QTest::keyClick(viewer, Qt::Key_Up);
+  EXPECT_NEAR(form->State().FocalLength, start, 0.051);
+
   // perspective: the focal length is the bar's position; Up and Down zoom by 105/100
   QTest::mouseClick(Child<QCheckBox>(form, "PerspectiveCB"), Qt::LeftButton);
   EXPECT_FALSE(ProblemUnchanged);

@@ -119,9 +119,14 @@ TEST(Plot3DModel, ControlValues) {
   EXPECT_EQ(FocalLengthOf(true, 100), 100);
   EXPECT_EQ(FocalLengthOf(false, 100), 10);
   // Up with 100 gives 105, Down with 105 gives 100; halves round to even
-  EXPECT_EQ(ZoomedFocalLength(100, true), 105);
-  EXPECT_EQ(ZoomedFocalLength(105, false), 100);
-  EXPECT_EQ(ZoomedFocalLength(10, true), 10);
+  EXPECT_EQ(ZoomedFocalLength(100, true, true), 105);
+  EXPECT_EQ(ZoomedFocalLength(105, false, true), 100);
+  EXPECT_EQ(ZoomedFocalLength(10, true, true), 10);
+  // the orthogonal view's focal length of 10 zooms by tenths, in and out again
+  EXPECT_DOUBLE_EQ(ZoomedFocalLength(10, true, false), 10.5);
+  EXPECT_DOUBLE_EQ(ZoomedFocalLength(10.5, false, false), 10);
+  EXPECT_DOUBLE_EQ(ZoomedFocalLength(10, false, false), 9.5);
+  EXPECT_NEAR(ResizedFocalLength(10.5, 300, 400, 600, 800, false), 21, 1E-12);
   EXPECT_NEAR(ResizedFocalLength(100.4, 300, 400, 600, 800), 200, 1E-12);
   EXPECT_EQ(ResizedFocalLength(50, 0, 0, 600, 800), 50);
   // resolution 100 samples every 0.005 (401 points over -1..1), resolution 0 every 0.025 (81)

@@ -311,6 +311,39 @@ TEST(PlotText, SubscriptsEndAtABlankAndSeparateArguments) {
   EXPECT_EQ(x12[1].Text, "1,2");
 }
 
+// A vertical item (the y axis's title) keeps its subscript: eta_th reads "eta" and a smaller "th" set
+// right of it (below, as the text is read), not "etath".
+TEST(PlotText, AVerticalTitleKeepsItsSubscript) {
+  TPlotTextItem item;
+  item.Text = "eta_th";
+  item.Size = 10;
+  item.Orientation = 1;
+  item.Bounds = TPackedRect{10, 100, 999, 999};
+  TPlotRecordingTarget t;
+  TPlotDrawOptions o;
+  o.DisplaySubscripts = true;
+  LayoutText(t, item, true, o);
+  const auto calls = t.Of("text");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].Text, "eta");
+  EXPECT_EQ(calls[1].Text, "th");
+  EXPECT_EQ(calls[0].Font.Angle, 90);
+  EXPECT_EQ(calls[1].Font.Angle, 90);
+  EXPECT_LT(calls[1].Font.Size, calls[0].Font.Size);
+  // it runs up from the bottom: the subscript lies above the name, shifted right
+  EXPECT_LT(calls[1].Points[0].Y, calls[0].Points[0].Y);
+  EXPECT_GT(calls[1].Points[0].X, calls[0].Points[0].X);
+  EXPECT_EQ(calls[0].Points[0].X, 10);
+  EXPECT_LT(item.Bounds.Top, item.Bounds.Bottom);
+  // without subscripts shown it is one run with the text as it stands
+  TPlotRecordingTarget plain;
+  o.DisplaySubscripts = false;
+  item.Bounds = TPackedRect{10, 100, 999, 999};
+  LayoutText(plain, item, true, o);
+  ASSERT_EQ(plain.Of("text").size(), 1u);
+  EXPECT_EQ(plain.Of("text")[0].Text, "eta_th");
+}
+
 TEST(PlotText, SuperscriptsSubscriptsAndTheirSizes) {
   const std::vector<TTextRun> r = Runs("\\uOver\\ and \\dunder\\ text", 15);
   ASSERT_EQ(r.size(), 4u);

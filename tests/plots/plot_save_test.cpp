@@ -148,6 +148,32 @@ TEST_F(PlotSaveWindowTest, SaveFromTheTabInformationWritesTheChosenFileOnly) {
   EXPECT_NE(problem.find("cannot be written"), std::string::npos);
 }
 
+// The Plots menu's Save Picture saves the plot shown, with the same dialog as the tab's information.
+TEST_F(PlotSaveWindowTest, ThePlotsMenuSavesThePlotShownAsAPicture) {
+  const commands::TCommandRecord* item = registry_.Find("Plots.SavePicture");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Menu, "&Plots");
+  EXPECT_EQ(item->Text, "Save &Picture...");
+  ASSERT_TRUE(static_cast<bool>(item->Enabled));
+  EXPECT_TRUE(item->Enabled());
+  const std::string target = (folder_ / "shown.png").string();
+  std::string title;
+  results::SetModalDialogRunner([&](QDialog& d) {
+    title = d.windowTitle().toStdString();
+    auto* save = qobject_cast<QFileDialog*>(&d);
+    if (save == nullptr) return static_cast<int>(QDialog::Rejected);
+    save->selectFile(QString::fromStdString(target));
+    return static_cast<int>(QDialog::Accepted);
+  });
+  EXPECT_TRUE(registry_.Trigger("Plots.SavePicture"));
+  EXPECT_EQ(title, "Save Plot as");
+  ASSERT_TRUE(std::filesystem::exists(target));
+  EXPECT_EQ(QImageReader(QString::fromStdString(target)).format().toStdString(), "png");
+  // Without a plot the item is off.
+  PlotList.clear();
+  EXPECT_FALSE(item->Enabled());
+}
+
 TEST_F(PlotSaveWindowTest, CancelledSaveWritesNothing) {
   results::SetModalDialogRunner([&](QDialog& d) {
     if (qobject_cast<QFileDialog*>(&d) != nullptr) return static_cast<int>(QDialog::Rejected);

@@ -8,6 +8,8 @@
 #include "core/display_helpers.h"
 #include "core/extended.h"
 #include "plots/plot_contour.h"
+#include "plots/plot_painting.h"
+#include "plots/plot_recording_target.h"
 #include "plots/plot_xyz.h"
 
 namespace qor::plots {
@@ -146,6 +148,37 @@ TEST(XyzContours, LevelCountsAgainstTheLimitsOfLinesAndBands) {
   EXPECT_EQ(FormatNumber(TNumberFormat{StyleAutomatic, 4}, SmallestContourStep(0, 100, false)), "4.167");
   EXPECT_EQ(ContourLevelCount(0, 100, -4), 24);
   EXPECT_EQ(ContourLevelCount(0, 1E300L, 1E-300L), INT64_MAX);
+}
+
+// The tool bar of a colour-band plot with its scale stands right of the scale's labels, not over them.
+TEST(XyzLayouts, TheToolBarOfABandPlotClearsItsColourScale) {
+  const TValueGrid grid = GridOf(50, 0, 1, 0, 1, [](Extended x, Extended y) { return 1000 * x + y; });
+  TPlotRecord plot;
+  plot.Settings.Frame = TPackedRect{60, 50, 400, 350};
+  plot.Settings.ToolBarLeft = static_cast<std::int16_t>(plot.Settings.Frame.Right + 20);  // the new plot's place
+  plot.Settings.ContourScale = 1;
+  TPlotCurve band = LineCurve(0, 1, 0, 1);
+  StoreBandGrid(band, grid, 0, 1001, 77);
+  plot.Curves = {band};
+  KeepToolBarClearOfScale(plot);
+  TContourGrid read;
+  std::string reason;
+  ASSERT_TRUE(ReadContourGrid(plot.Curves.front(), read, reason)) << reason;
+  TPlotRecordingTarget target;
+  TIntRect extent{};
+  const TPackedRect& f = plot.Settings.Frame;
+  DrawContourScale(target, read, TIntRect{f.Left, f.Top, f.Right, f.Bottom}, 1, false, TPlotFont{}, TRgb{0, 0, 0},
+                   extent);
+  std::int32_t labelsRight = 0;
+  for (const auto& call : target.Of("text"))
+    labelsRight = std::max(labelsRight, call.Points[0].X + target.TextWidth(call.Text));
+  EXPECT_GT(labelsRight, f.Right + 40);
+  EXPECT_GT(plot.Settings.ToolBarLeft, labelsRight);
+  // without the scale the tool bar keeps its place
+  plot.Settings.ContourScale = 0;
+  plot.Settings.ToolBarLeft = static_cast<std::int16_t>(f.Right + 20);
+  KeepToolBarClearOfScale(plot);
+  EXPECT_EQ(plot.Settings.ToolBarLeft, f.Right + 20);
 }
 
 TEST(XyzLayouts, BandAndSurfaceCurvesCarryTheGridAtTheNumberedElements) {
@@ -312,10 +345,22 @@ TEST(XyzTitles, TwoDPlotsGetAxisTitlesAndThreeDPlotsTheirLegendTexts) {
     for (std::size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(plot.TextItems[i].Text, texts[i]);
       EXPECT_EQ(plot.TextItems[i].Bounds.Left, 10);
-      EXPECT_EQ(plot.TextItems[i].Bounds.Top, 5 + 15 * static_cast<int>(i));
+      EXPECT_EQ(plot.TextItems[i].Bounds.Top, LegendTop() + LegendLineStep(10) * static_cast<int>(i));
       EXPECT_EQ(plot.TextItems[i].Style, 1);
       EXPECT_EQ(plot.TextItems[i].Orientation, 0);
     }
+  }
+  // drawn in the Plot window (text items kept below its tab row) the lines stay apart, one below the other
+  {
+    TPlotRecord plot = plotOf(6, 150);
+    AddXyzTitles(plot, t);
+    ASSERT_EQ(plot.TextItems.size(), 3u);
+    TPlotRecordingTarget target;
+    TPlotDrawOptions o;
+    o.TabRowBottom = 28;
+    for (TPlotTextItem& item : plot.TextItems) LayoutText(target, item, false, o);
+    for (std::size_t i = 1; i < 3; ++i)
+      EXPECT_GE(plot.TextItems[i].Bounds.Top, plot.TextItems[i - 1].Bounds.Bottom) << plot.TextItems[i].Text;
   }
   // no legend: the box unchecked, or 2-D table data; a surface coloured by z has three texts
   struct TCase {

@@ -22,6 +22,7 @@
 #include "pdf_reading.h"
 #include "../results/results_test_support.h"
 #include "core/globals.h"
+#include "core/print_selection.h"
 #include "core/plot_records.h"
 #include "printing/print_dialog.h"
 #include "printing/print_select.h"
@@ -61,6 +62,7 @@ class PrintPlots : public results::ResultsTest {
  protected:
   void SetUp() override {
     ResultsTest::SetUp();
+    PrintSelection.fill(-1);
     ASSERT_TRUE(dir_.isValid());
     PlotList = {PlotNamed("Pump", "Pump note"), PlotNamed("", "Fan note"), PlotNamed("Valve", "Valve note")};
     CurrentPlotNumber = 2;

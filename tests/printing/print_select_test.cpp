@@ -14,11 +14,15 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <map>
 #include <memory>
 
 #include "pdf_reading.h"
 #include "../results/results_test_support.h"
+#include "core/print_selection.h"
+#include "core/problem_reset.h"
 #include "core/standalone_info.h"
+#include "platform/widgets/gform.h"
 #include "printing/print_dialog.h"
 #include "printing/print_preview.h"
 #include "printing/print_run.h"
@@ -44,6 +48,7 @@ class PrintSelect : public results::ResultsTest {
     ResultsTest::SetUp();
     ASSERT_TRUE(dir_.isValid());
     savedIntegral_ = IntegralPrintMarks;
+    PrintSelection.fill(-1);
   }
   void TearDown() override {
     IntegralPrintMarks = savedIntegral_;
@@ -257,6 +262,57 @@ TEST_F(PrintSolutionTabs, ADistributableProgramLeavesOutTheWindowsItsProblemHide
   DistributableMode = false;
   DistributableInfo = TStandAloneInfo{};
   DistributableFileIndex = 1;
+}
+
+// The dialog offers what the user sees: the windows shown are chosen (the Formatted Equations and the
+// Residuals window among them), the Residuals print after the Solution, and the choices of one print
+// are offered again by the next dialog until the problem is reset.
+TEST_F(PrintSolutionTabs, TheWindowsShownAreChosenAndTheLastChoicesStay) {
+  int formattedPrints = 0;
+  sources_.PrintFormatted = [&formattedPrints](results::TPrintJob&) { ++formattedPrints; };
+  std::map<int, int> windows = {{shell::TagEquations, 1}, {shell::TagFormatted, 1}, {shell::TagResiduals, 1}};
+  sources_.WindowState = [&windows](int tag) { return windows.count(tag) != 0 ? windows[tag] : -1; };
+  layout_.PrintMarks = {true, false};
+  QPrinter printer(QPrinter::HighResolution);
+  ToPdf(printer, Pdf("shown.pdf"));
+  {
+    TPrintDlg dialog(nullptr, sources_, printer);
+    EXPECT_TRUE(dialog.Equations->isChecked());
+    EXPECT_TRUE(dialog.Formatted->isChecked());
+    ASSERT_TRUE(dialog.Residuals->isEnabled());
+    EXPECT_TRUE(dialog.Residuals->isChecked());
+    EXPECT_FALSE(dialog.Arrays->isEnabled());
+    dialog.Formatted->setChecked(false);
+    ASSERT_EQ(dialog.PrintTo(printer), TPrintOutcome::Printed);
+  }
+  EXPECT_EQ(formattedPrints, 0);
+  const std::string text = PdfText(Pdf("shown.pdf"));
+  const auto equations = text.find("twice(3)"), solution = text.find("SOLUTION"), residuals = text.find("Rel. Res.");
+  ASSERT_NE(residuals, std::string::npos) << text;
+  EXPECT_THAT(text, HasSubstr("There are a total of"));
+  EXPECT_THAT(text, HasSubstr("Abs. Res."));
+  ASSERT_NE(equations, std::string::npos);
+  ASSERT_NE(solution, std::string::npos);
+  EXPECT_LT(equations, solution);
+  EXPECT_LT(solution, residuals);
+  EXPECT_EQ(PrintSelection[shell::TagFormatted], 0);
+  EXPECT_EQ(PrintSelection[shell::TagResiduals], 1);
+
+  // The next dialog keeps the Formatted Equations out, though the window is shown, and a hidden
+  // Residuals window printed last time is chosen again.
+  windows[shell::TagResiduals] = 0;
+  {
+    TPrintDlg dialog(nullptr, sources_, printer);
+    EXPECT_FALSE(dialog.Formatted->isChecked());
+    EXPECT_TRUE(dialog.Residuals->isChecked());
+    EXPECT_TRUE(dialog.Equations->isChecked());
+  }
+  // A problem reset forgets the choices: the windows as shown decide again.
+  ResetProblem();
+  EXPECT_EQ(PrintSelection[shell::TagFormatted], -1);
+  TPrintDlg dialog(nullptr, sources_, printer);
+  EXPECT_TRUE(dialog.Formatted->isChecked());
+  EXPECT_FALSE(dialog.Residuals->isChecked());
 }
 
 TEST_F(PrintSolutionTabs, ThePreviewStepsThroughThePagesAndPrintsThem) {

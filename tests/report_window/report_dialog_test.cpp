@@ -18,6 +18,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
 
 #include "core/diagram_records.h"
 #include "core/globals.h"
@@ -25,6 +28,7 @@
 #include "core/plot_records.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
+#include "platform/headless.h"
 #include "report/pdf_run.h"
 #include "report/report_options.h"
 #include "printing/print_select.h"
@@ -46,6 +50,7 @@ class ReportDialog : public ::testing::Test {
   void SetUp() override {
     const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     neighbours_ = engine.Neighbours;
+    headless_ = engine.Headless;
     folder_ = std::filesystem::temp_directory_path() / ("qor_report_dialog_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
     savedFolder_ = ProgramFolder;
@@ -58,9 +63,34 @@ class ReportDialog : public ::testing::Test {
     std::filesystem::remove_all(folder_);
   }
   THeadlessNeighbours* neighbours_ = nullptr;
+  platform::HeadlessState* headless_ = nullptr;
   std::filesystem::path folder_;
   std::string savedFolder_;
 };
+
+// Every choice of the dialog shown: on a screen of 768 pixels Create and Cancel stay inside it, the
+// choices scroll above them.
+TEST_F(ReportDialog, TheDialogFitsAScreenOf768PixelsWithItsButtonsInSight) {
+  report::TReportOptions o;
+  o.LatexFileName = (folder_ / "r.tex").string();
+  TMakeLatexDlg dialog(nullptr, o, true, true, nullptr, true);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const int room = std::min(768, screen->availableGeometry().height());
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_LE(dialog.frameGeometry().height(), room) << "the offscreen screen is " << screen->availableGeometry().height();
+  auto* create = dialog.findChild<QPushButton*>(QStringLiteral("CreateB"));
+  ASSERT_NE(create, nullptr);
+  const QPoint bottom = create->mapTo(&dialog, QPoint(0, create->height()));
+  EXPECT_LE(bottom.y(), dialog.height());
+  EXPECT_TRUE(create->isVisible());
+  EXPECT_FALSE(create->visibleRegion().isEmpty());
+  auto* area = dialog.findChild<QScrollArea*>(QStringLiteral("ChoicesArea"));
+  ASSERT_NE(area, nullptr);
+  EXPECT_TRUE(area->isAncestorOf(dialog.findChild<QLineEdit*>(QStringLiteral("TitleE"))));
+  EXPECT_FALSE(area->isAncestorOf(create));
+}
 
 TEST_F(ReportDialog, MarginsChangeUnitAndCreateSavesTheSettings) {
   neighbours_->Editor.SetText("x = 2\r\n");
@@ -252,6 +282,9 @@ TEST_F(ReportDialog, TwoPlotsAndTheDiagramBecomeFiguresOfTheReport) {
   if (!pdf) GTEST_SKIP() << "pdflatex is not installed: the PDF part is not checked";
   const QString pdfName = QString::fromStdString((folder_ / "pump station.pdf").string());
   ASSERT_TRUE(std::filesystem::exists(folder_ / "pump station.pdf"));
+  // No viewer was asked for: the user is told where the PDF is.
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_EQ(headless_->boxes.back().text, "The PDF document was written to " + (folder_ / "pump station.pdf").string() + ".");
   const std::string words = PdfTool("pdftotext", {pdfName, QStringLiteral("-")});
   if (words.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
   for (const char* caption : {"Pump curve", "Efficiency of the pump", "Diagram", "Equations"})

@@ -75,8 +75,8 @@ TEST_F(Layout, TextsOfTheFixedLines) {
   Preferences.SetComplexMode(false);
 
   EXPECT_EQ(TSolutionLayout::CalculationTimeText(123), "12.3 sec");
-  EXPECT_EQ(TSolutionLayout::CalculationTimeText(5), ".5 sec");
-  EXPECT_EQ(TSolutionLayout::CalculationTimeText(0), ".0 sec");
+  EXPECT_EQ(TSolutionLayout::CalculationTimeText(5), "0.5 sec");
+  EXPECT_EQ(TSolutionLayout::CalculationTimeText(0), "0.0 sec");
   EXPECT_EQ(TSolutionLayout::CalculationTimeText(10), "1.0 sec");
 
   ASSERT_EQ(Solve("z = x^2 + y^2\nx = 1\ny = 2"), 0);

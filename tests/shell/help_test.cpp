@@ -6,6 +6,9 @@
 #include <fstream>
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -15,6 +18,8 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "driver/engine.h"
+#include "shell/equation_form.h"
 #include "shell/help_commands.h"
 #include "shell/help_window.h"
 #include "shell/main_window.h"
@@ -109,6 +114,55 @@ TEST_F(HelpTest, TheFunctionsPageListsEveryBuiltInFunctionWithItsUsage) {
   EXPECT_GT(listed, 50);
   // usages with "<" are escaped, not taken for markup
   EXPECT_FALSE(page.contains(QStringLiteral("<x")));
+}
+
+// Every example of the help pages works as the page says: a whole problem (<pre class="problem">) solves
+// and an equation shown in the text (<code class="equation">) compiles.
+TEST_F(HelpTest, EveryExampleOfTheHelpPagesCompilesAndTheProblemsSolve) {
+  const auto unescape = [](QString text) {
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text;
+  };
+  const auto run = [this](const QString& text, bool solve) {
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    window_->Equations()->Memo()->SetText(crlf.toStdString() + "\r\n");
+    headless_->boxes.clear();
+    return CompileAndSolve(!solve);
+  };
+  int problems = 0, equations = 0;
+  const QDir pages(QStringLiteral(":/help"));
+  const QStringList names = pages.entryList({QStringLiteral("*.html")});
+  ASSERT_TRUE(names.contains(QStringLiteral("getting_started.html")));
+  ASSERT_TRUE(names.contains(QStringLiteral("diagram.html")));
+  for (const QString& name : names) {
+    QFile file(pages.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QString html = QString::fromUtf8(file.readAll());
+    static const QRegularExpression problem(QStringLiteral("<pre class=\"problem\">(.*?)</pre>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = problem.globalMatch(html); it.hasNext();) {
+      const QString text = unescape(it.next().captured(1));
+      SCOPED_TRACE(name.toStdString() + ":\n" + text.toStdString());
+      ++problems;
+      const TCompileOutcome outcome = run(text, true);
+      EXPECT_FALSE(outcome.Failed()) << outcome.Text;
+      EXPECT_TRUE(SolutionCurrent);
+    }
+    static const QRegularExpression equation(QStringLiteral("<code class=\"equation\">(.*?)</code>"));
+    for (auto it = equation.globalMatch(html); it.hasNext();) {
+      const QString text = unescape(it.next().captured(1));
+      SCOPED_TRACE(name.toStdString() + ": " + text.toStdString());
+      ++equations;
+      const TCompileOutcome outcome = run(text, false);
+      // a single equation may leave unknowns: only a compile error counts
+      EXPECT_TRUE(outcome.MessageId == 0 || outcome.MessageId == 61 || outcome.MessageId == 62)
+          << outcome.MessageId << " " << outcome.Text;
+    }
+  }
+  EXPECT_GE(problems, 2);
+  EXPECT_GE(equations, 2);
 }
 
 TEST_F(HelpTest, UsingHelpOpensItsPage) {

@@ -186,6 +186,8 @@ TEST_F(MainMenuTest, TheMenuStateFollowsTheProgramState) {
   ProblemUnchanged = false;
   Refresh();
   EXPECT_FALSE(Item("File.Save")->isChecked());
+  // unmarked, Save looks like any other item: no empty check box beside it
+  EXPECT_FALSE(Item("File.Save")->isCheckable());
 
   // compiled: the variables are known, no solution yet
   Memo().SetText("x = 2\r\ny = x + 1\r\n");

@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QFileDialog>
+#include <QIcon>
 #include <QImage>
 #include <QTimer>
 #include <QMdiArea>
@@ -127,6 +128,19 @@ class MainWindowTest : public ::testing::Test {
   fs::path folder_;
   std::unique_ptr<TQOR_D> window_;
 };
+
+// The frame, its document windows and its dialogs carry the program's own icon, not the toolkit's.
+TEST_F(MainWindowTest, TheWindowsCarryTheProgramsIcon) {
+  const QIcon own(QStringLiteral(":/qorvant.svg"));
+  ASSERT_FALSE(own.isNull());
+  const QImage expected = own.pixmap(32, 32).toImage();
+  ASSERT_FALSE(expected.isNull());
+  EXPECT_EQ(window_->windowIcon().pixmap(32, 32).toImage(), expected);
+  EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage(), expected);
+  QMdiSubWindow* frame = window_->Equations()->Frame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->windowIcon().pixmap(32, 32).toImage(), expected);
+}
 
 TEST_F(MainWindowTest, TheEditorIsTheEnginesEquationsTextWithCrLfOffsets) {
   Memo().SetText("x = 2\r\ny = x + 1\r\n");

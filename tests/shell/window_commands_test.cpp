@@ -123,6 +123,19 @@ TEST_F(WindowCommandsTest, TheIdlePassSetsTheButtonsFromTheProgramState) {
   EXPECT_TRUE(On("CopyButton1"));
   window_->RunCommand("Edit.Copy");
   EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("y=3")));
+  // the Residuals window in front: Copy puts its listing on the clipboard, one TAB-separated line per equation
+  window_->RunCommand("Windows.Residuals");
+  ASSERT_NE(debug::ResidualsWindow(), nullptr);
+  window_->Idle();
+  ASSERT_EQ(ActiveChildWindow, TagResiduals);
+  EXPECT_TRUE(On("CopyButton1"));
+  headless_->clipboard.clear();
+  window_->RunCommand("Edit.Copy");
+  const QString residuals = QString::fromStdString(headless_->clipboard);
+  EXPECT_EQ(residuals.count(QStringLiteral("\r\n")), 2) << residuals.toStdString();
+  EXPECT_EQ(residuals.count(QLatin1Char('\t')), 6) << residuals.toStdString();
+  EXPECT_TRUE(residuals.contains(QStringLiteral("y=")) || residuals.contains(QStringLiteral("y =")))
+      << residuals.toStdString();
 
   // a Parametric table turns Solve Table and New Plot on
   window_->RunCommand("Calculate.Check");
