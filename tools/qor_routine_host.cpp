@@ -1,12 +1,15 @@
 // qor-routine-host: runs the routines of one external library for the program, which starts it as
 //
-//   qor-routine-host LIBRARY FOLDER
+//   qor-routine-host LIBRARY FOLDER PARENT
 //
-// with its socket on descriptor 3. The host loads the library, makes FOLDER current and answers one
+// with its socket on descriptor 3; PARENT is the process number of the program. The host ends with the
+// program: the system kills it when the program ends, and it ends at once when the program was gone
+// before that was arranged. The host loads the library, makes FOLDER current and answers one
 // request after the other (platform/routine_host_protocol.h) until the program closes the socket. A
 // routine that crashes or never returns takes only this process with it; the program reports the
 // failure and starts a new host at its next call. The host writes no core file.
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -63,9 +67,41 @@ std::vector<QorValueNode> ValueList(const double* values, std::size_t count) {
 }
 
 // Runs one request; the reply's status says whether the routine returned.
-void Run(void* library, std::unordered_map<std::string, void*>& entries, const TRoutineRequest& request,
-         const std::string& name, char* text, std::vector<double>& inputs, std::vector<double>& outputs,
-         TRoutineReply& reply) {
+void Run(void* library, const std::string& loadFailure, std::unordered_map<std::string, void*>& entries,
+         const TRoutineRequest& request, const std::string& name, char* text, std::vector<double>& inputs,
+         std::vector<double>& outputs, TRoutineReply& reply) {
+  if (library == nullptr) {
+    reply.Status = TReplyStatus::NotLoaded;
+    std::memset(text, 0, QOR_TEXT_SIZE);
+    std::memcpy(text, loadFailure.data(), std::min(loadFailure.size(), static_cast<std::size_t>(QOR_TEXT_SIZE - 1)));
+    return;
+  }
+  if (request.Kind == TRoutineKind::Lookup) {
+    if (!name.empty() && dlsym(library, name.c_str()) == nullptr) reply.Status = TReplyStatus::NoEntry;
+    return;
+  }
+  if (request.Kind == TRoutineKind::NameList) {
+    auto list = reinterpret_cast<QorNameList>(dlsym(library, name.c_str()));
+    if (list == nullptr) {
+      reply.Status = TReplyStatus::NoEntry;
+      return;
+    }
+    // Room beyond the announced size: a list that runs past it reaches no other memory; the program
+    // reads the text only up to the announced size.
+    std::vector<char> buffer(4 * QOR_NAME_LIST_SIZE, '\0');
+    try {
+      list(buffer.data());
+    } catch (...) {
+      reply.Status = TReplyStatus::Thrown;
+      return;
+    }
+    const std::size_t room = std::min(outputs.size() * sizeof(double), static_cast<std::size_t>(QOR_NAME_LIST_SIZE));
+    if (room > 0) {
+      buffer[room - 1] = '\0';
+      std::memcpy(outputs.data(), buffer.data(), room);
+    }
+    return;
+  }
   auto found = entries.find(name);
   if (found == entries.end()) found = entries.emplace(name, library != nullptr ? dlsym(library, name.c_str()) : nullptr).first;
   void* entry = found->second;
@@ -114,12 +150,24 @@ void Run(void* library, std::unordered_map<std::string, void*>& entries, const T
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: qor-routine-host LIBRARY FOLDER\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: qor-routine-host LIBRARY FOLDER PARENT\n");
     return 2;
   }
+  // Killed when the program ends (a routine that never returns would spin on otherwise). The program
+  // may have ended before the request was made: then the parent is another process already.
+  char* end = nullptr;
+  const long parent = std::strtol(argv[3], &end, 10);
+  if (end == argv[3] || *end != '\0' || parent <= 0) return 2;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != static_cast<pid_t>(parent)) return 0;
   prctl(PR_SET_DUMPABLE, 0);
   void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  std::string loadFailure;
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    loadFailure = reason != nullptr ? reason : "the library could not be loaded";
+  }
   if (argv[2][0] != '\0' && chdir(argv[2]) != 0) {
     // The routine then runs in the folder the program had; its answers show whatever that changes.
   }
@@ -160,7 +208,7 @@ int main(int argc, char** argv) {
     outputs.assign(request.OutputCount, -999.0);
     TRoutineReply reply{};
     reply.Status = TReplyStatus::Done;
-    Run(library, entries, request, name, buffer.data(), inputs, outputs, reply);
+    Run(library, loadFailure, entries, request, name, buffer.data(), inputs, outputs, reply);
     message.resize(sizeof reply + QOR_TEXT_SIZE + request.OutputCount * sizeof(double));
     std::memcpy(message.data(), &reply, sizeof reply);
     std::memcpy(message.data() + sizeof reply, buffer.data(), QOR_TEXT_SIZE);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* UsageText =
     "usage: qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]...\n"
+    "                 [--fluid-library DIR]...\n"
     "                 [--solution OUT | --solution-append OUT]\n"
     "                 [--table TABLE [--table-out OUT]] [--time-limit=SECONDS]\n"
     "                 [--allow-write=DIR]... [--allow-writes-anywhere]\n"
@@ -74,6 +76,8 @@ constexpr const char* OptionsText =
     "  --solution OUT          write the solution text file after the solve\n"
     "  --solution-append OUT   add the solution text to an existing file\n"
     "  --library LIB           load an external routine library (.dlf, .dlp, .fdl or .dll)\n"
+    "  --fluid-library DIR     a folder of the fluid-property library REFP32.DLL for VEZUREZ6 (repeatable;\n"
+    "                          default: the folders the window program keeps in QOR.DIR)\n"
     "  --table TABLE           solve over the runs of a Parametric table (TAB-separated, .csv: commas)\n"
     "  --table-out OUT         write the solved table to OUT instead of standard output\n"
     "  --min=OBJ, --max=OBJ    minimise or maximise OBJ, varying each --vary=NAME:LOWER:UPPER[:GUESS]\n"
@@ -85,6 +89,37 @@ constexpr const char* OptionsText =
     "  --allow-write=DIR       let the problem's $EXPORT and $SAVELOOKUP write below DIR (repeatable)\n"
     "  --allow-writes-anywhere let them write anywhere (a relative name is taken beside FILE)\n"
     "  --help                  print this text\n";
+
+// The fluid-property library's folders as the window program keeps them: the lines after the third of
+// QOR.DIR in the data folder, or else in the user's settings folder (qorvant under XDG_CONFIG_HOME or
+// ~/.config).
+std::vector<std::string> StoredFluidLibraryFolders() {
+  std::vector<fs::path> files = {fs::path(qor::ProgramFolder) / "QOR.DIR"};
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (config != nullptr && *config != '\0') {
+    files.push_back(fs::path(config) / "qorvant" / "QOR.DIR");
+  } else if (home != nullptr && *home != '\0') {
+    files.push_back(fs::path(home) / ".config" / "qorvant" / "QOR.DIR");
+  }
+  for (const fs::path& file : files) {
+    std::string data;
+    if (qor::ProgramFolder.empty() && file == files.front()) continue;
+    if (qor::ReadFileText(file.string(), data, 1 << 20) != 0 || data.size() > (1 << 20)) continue;
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+      std::size_t end = data.find('\n', pos);
+      if (end == std::string::npos) end = data.size();
+      std::string line = data.substr(pos, end - pos);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      pos = end + 1;
+    }
+    return qor::TakeFluidLibraryFolders(lines);
+  }
+  return {};
+}
 
 int Usage() {
   std::fputs(UsageText, stderr);
@@ -502,6 +537,10 @@ std::optional<int> ParseSolveArguments(int argc, const char* const* argv, TSolve
       r.Libraries.push_back(argv[++i]);
     } else if (arg.rfind("--library=", 0) == 0) {
       r.Libraries.push_back(arg.substr(10));
+    } else if (arg == "--fluid-library" && i + 1 < argc) {
+      r.FluidLibraryFolders.push_back(argv[++i]);
+    } else if (arg.rfind("--fluid-library=", 0) == 0) {
+      r.FluidLibraryFolders.push_back(arg.substr(16));
     } else if (arg.rfind("--min=", 0) == 0 || arg.rfind("--max=", 0) == 0) {
       r.Search.Objective = arg.substr(6);
       r.Search.Maximize = arg[3] == 'a';
@@ -579,6 +618,8 @@ int RunSolveCli(const TSolveCliRequest& request) {
   engine.Headless->systemClock = true;
   for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "warning: %s\n", box.text.c_str());
   engine.Headless->boxes.clear();
+  qor::FluidLibraryFolders =
+      request.FluidLibraryFolders.empty() ? StoredFluidLibraryFolders() : request.FluidLibraryFolders;
   for (const std::string& library : request.Libraries) {
     qor::ErrorNumber = 0;
     qor::LoadLibraryFile(library);

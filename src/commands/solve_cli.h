@@ -68,6 +68,8 @@ struct TSolveCliRequest {
   std::string SolutionFile;
   bool SolutionAppend = false;
   std::vector<std::string> Libraries;
+  // The folders of the outside fluid-property library (empty: those the window program keeps).
+  std::vector<std::string> FluidLibraryFolders;
   std::string TableFile;
   std::string TableOut;
   std::int32_t TimeLimit = -1;  // the Stop Criteria's time limit for this run (-1: the stored one)

@@ -379,7 +379,9 @@ void DispatchStatement(std::string& text, TCompileState& state) {
         TEquationRecord* cursor = compiled;
         SolverInterface().SolveOneUnknownEquation(*state.Unit, cursor, solved, state.SolveCounter, false,
                                                   state.Uncertainty, state.Run);
-        if (ErrorNumber != 0) {
+        // A failed attempt is no error of the compile; Esc pressed during it (a routine that did not
+        // return) ends the compile.
+        if (ErrorNumber != 0 && ErrorNumber != msg::CalculationsCancelledUser) {
           ErrorNumber = 0;
           MessageHelpContext = 0;
         }

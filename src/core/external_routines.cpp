@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "core/replace_file.h"
 #include "core/services.h"
 #include "core/textbook_scan.h"
+#include "platform/routine_host_protocol.h"
 
 namespace qor {
 
@@ -92,11 +94,127 @@ std::int32_t ByName(const std::vector<std::unique_ptr<T>>& list, const std::stri
   return 0;
 }
 
+// How long the loader waits for a host process to load a library and answer one question.
+constexpr std::int64_t LibraryProbeWaitMs = 30000;
+
+}  // namespace
+
+// A library file as the loader sees it. Routines that run in host processes are looked up in a host
+// process too, so that a library that crashes or hangs while it loads ends only that process and is
+// reported; the process ends when the loader is done with the file (each library's own host starts at
+// its first call). With the routines run inside the program the file is loaded here.
+class TLibraryFile {
+ public:
+  TLibraryFile() = default;
+  TLibraryFile(const TLibraryFile&) = delete;
+  TLibraryFile& operator=(const TLibraryFile&) = delete;
+  ~TLibraryFile() {
+    if (host_) host_->Stop();
+  }
+
+  // Loads the file; false with the reason when it cannot be.
+  bool Open(const std::string& folder, const std::string& fileName, std::string& reason) {
+    if (ExternalRoutinesInProcess) {
+      Module = std::make_shared<platform::TSharedLibrary>();
+      if (Module->Open(JoinPath(folder, fileName), &reason)) return true;
+      Module.reset();
+      return false;
+    }
+    const std::string canonical = CanonicalFolder(folder);
+    const std::string program = RoutineHostProgram.empty() ? platform::DefaultRoutineHostProgram() : RoutineHostProgram;
+    host_ = std::make_unique<platform::TRoutineHost>(program, JoinPath(canonical, fileName), canonical);
+    std::vector<char> text;
+    switch (Ask(platform::TRoutineKind::Lookup, {}, 0, text)) {
+      case platform::TReplyStatus::Done:
+        return true;
+      case platform::TReplyStatus::NotLoaded:
+        reason = BoundedText(text.data());
+        return false;
+      default:
+        reason = "the library could not be looked at";
+        return false;
+    }
+  }
+  // Whether the library exports the name.
+  bool Has(const std::string& name) {
+    if (Module) return Module->Symbol(name) != nullptr;
+    std::vector<char> text;
+    return Ask(platform::TRoutineKind::Lookup, name, 0, text) == platform::TReplyStatus::Done;
+  }
+  // The text of the name list function of that name (false when the library has none).
+  bool NameList(const std::string& name, std::string& list) {
+    std::vector<char> text;
+    if (Module) {
+      auto function = reinterpret_cast<QorNameList>(Module->Symbol(name));
+      if (function == nullptr) return false;
+      // Room beyond the announced size: a list that runs past it cannot reach other memory, and the
+      // text is read only up to the announced size.
+      text.assign(4 * QOR_NAME_LIST_SIZE, '\0');
+      function(text.data());
+    } else {
+      constexpr std::uint32_t Words = (QOR_NAME_LIST_SIZE + sizeof(double) - 1) / sizeof(double);
+      if (Ask(platform::TRoutineKind::NameList, name, Words, text) != platform::TReplyStatus::Done) return false;
+    }
+    list.assign(text.data(), strnlen(text.data(), QOR_NAME_LIST_SIZE - 1));
+    return true;
+  }
+
+  std::shared_ptr<platform::TSharedLibrary> Module;  // loaded in the program
+
+ private:
+  // One question to the host; text receives the text buffer of the reply (for NameList: the list, of
+  // outputWords doubles). A host that died or did not answer gives NotLoaded with the reason as the text.
+  platform::TReplyStatus Ask(platform::TRoutineKind kind, const std::string& name, std::uint32_t outputWords,
+                             std::vector<char>& text) {
+    platform::TRoutineRequest request{};
+    request.Kind = kind;
+    request.NameLength = static_cast<std::uint32_t>(std::min<std::size_t>(name.size(), platform::MaxRoutineNameLength));
+    request.OutputCount = outputWords;
+    std::vector<char> message(sizeof request + request.NameLength + QOR_TEXT_SIZE, '\0');
+    std::memcpy(message.data(), &request, sizeof request);
+    std::memcpy(message.data() + sizeof request, name.data(), request.NameLength);
+    std::vector<char> answer;
+    const std::size_t size = sizeof(platform::TRoutineReply) + QOR_TEXT_SIZE + outputWords * sizeof(double);
+    switch (host_->Exchange(message, answer, size, LibraryProbeWaitMs)) {
+      case platform::THostOutcome::Answered:
+        break;
+      case platform::THostOutcome::NotStarted:
+        return Failed(host_->Failure(), text);
+      case platform::THostOutcome::TimedOut:
+      case platform::THostOutcome::Cancelled:
+        return Failed("the library did not finish loading", text);
+      case platform::THostOutcome::Died:
+        return Failed("the library ended the process that loaded it", text);
+    }
+    platform::TRoutineReply reply{};
+    std::memcpy(&reply, answer.data(), sizeof reply);
+    const char* after = answer.data() + sizeof reply;
+    if (kind == platform::TRoutineKind::NameList) {
+      text.assign(after + QOR_TEXT_SIZE, after + QOR_TEXT_SIZE + outputWords * sizeof(double));
+    } else {
+      text.assign(after, after + QOR_TEXT_SIZE);
+    }
+    text.push_back('\0');
+    return reply.Status;
+  }
+
+  // A host that could not answer: NotLoaded with the reason as the text.
+  static platform::TReplyStatus Failed(const std::string& reason, std::vector<char>& text) {
+    text.assign(reason.begin(), reason.end());
+    text.push_back('\0');
+    return platform::TReplyStatus::NotLoaded;
+  }
+
+  std::unique_ptr<platform::TRoutineHost> host_;
+};
+
+namespace {
+
 // The single-routine file loaded for its record; 368 when it cannot be.
-std::shared_ptr<platform::TSharedLibrary> LoadSingleFile(const std::string& folder, const std::string& fileName) {
-  auto library = std::make_shared<platform::TSharedLibrary>();
+std::shared_ptr<TLibraryFile> LoadSingleFile(const std::string& folder, const std::string& fileName) {
+  auto library = std::make_shared<TLibraryFile>();
   std::string reason;
-  if (!library->Open(JoinPath(folder, fileName), &reason)) {
+  if (!library->Open(folder, fileName, reason)) {
     SetError(msg::UnexpectedErrorOccurredWhile, reason, fileName);
     return nullptr;
   }
@@ -104,6 +222,33 @@ std::shared_ptr<platform::TSharedLibrary> LoadSingleFile(const std::string& fold
 }
 
 }  // namespace
+
+bool BindInProgram(TExternalFunction& record) {
+  if (record.Entry != nullptr) return true;
+  if (!record.Module) {
+    auto module = std::make_shared<platform::TSharedLibrary>();
+    if (!module->Open(record.LibraryPath)) return false;
+    record.Module = std::move(module);
+  }
+  record.Entry = reinterpret_cast<QorFunction>(record.Module->Symbol(record.Name));
+  return record.Entry != nullptr;
+}
+
+bool BindInProgram(TExternalProcedure& record) {
+  if (record.BuiltIn || record.Entry != nullptr || record.FortranEntry != nullptr) return true;
+  if (!record.Module) {
+    auto module = std::make_shared<platform::TSharedLibrary>();
+    if (!module->Open(record.LibraryPath)) return false;
+    record.Module = std::move(module);
+  }
+  void* address = record.Module->Symbol(record.Name);
+  if (record.FortranConvention) {
+    record.FortranEntry = reinterpret_cast<QorArrayProcedure>(address);
+  } else {
+    record.Entry = reinterpret_cast<QorListProcedure>(address);
+  }
+  return address != nullptr;
+}
 
 std::string BoundedText(const char* buffer) {
   if (buffer == nullptr) return {};
@@ -129,7 +274,7 @@ std::int32_t FindExternalFunction(const std::string& upperName) { return ByName(
 std::int32_t FindExternalProcedure(const std::string& upperName) { return ByName(ExternalProcedures, upperName); }
 
 bool AddExternalFunction(const std::string& folder, const std::string& fileName, const std::string& dllFileName,
-                         std::shared_ptr<platform::TSharedLibrary> module, const std::string& routineName) {
+                         std::shared_ptr<TLibraryFile> module, const std::string& routineName) {
   const bool listed = !dllFileName.empty();
   const std::string name = listed ? routineName.substr(0, ExternalNameLength) : BaseName(fileName).substr(0, ExternalNameLength);
   const std::string comparison = ComparisonName(listed ? routineName : fileName);
@@ -139,17 +284,17 @@ bool AddExternalFunction(const std::string& folder, const std::string& fileName,
     module = LoadSingleFile(folder, fileName);
     if (!module) return false;
   }
-  auto entry = reinterpret_cast<QorFunction>(module ? module->Symbol(listed ? routineName : name) : nullptr);
-  if (entry == nullptr) {
+  const std::string symbol = listed ? routineName : name;
+  if (!module || !module->Has(symbol)) {
     SetError(msg::NotFindFunction, name);
     return false;
   }
   auto record = std::make_unique<TExternalFunction>();
   record->Folder = CanonicalFolder(folder);
   record->LibraryPath = JoinPath(folder, fileName);
-  record->Module = std::move(module);
+  record->Module = module->Module;
   record->Name = name;
-  record->Entry = entry;
+  if (record->Module) record->Entry = reinterpret_cast<QorFunction>(record->Module->Symbol(symbol));
   record->HelpFile = listed ? HelpFileFor(folder, BaseName(dllFileName), routineName) : HelpFileFor(folder, name, name);
   if (listed) {
     const std::string upper = UpperCase1252(dllFileName);
@@ -181,8 +326,7 @@ bool AddBuiltInProcedure(const std::string& folder, const std::string& name) {
 }
 
 bool AddExternalProcedure(const std::string& folder, const std::string& fileName, const std::string& dllFileName,
-                          std::shared_ptr<platform::TSharedLibrary> module, bool cConvention,
-                          const std::string& routineName) {
+                          std::shared_ptr<TLibraryFile> module, bool cConvention, const std::string& routineName) {
   const bool listed = !dllFileName.empty();
   // JANAF.DLP is the data file of the built-in procedure, not a library.
   if (!listed && cConvention && BaseName(fileName) == JanafProcedureName) return AddBuiltInProcedure(folder, JanafProcedureName);
@@ -194,16 +338,17 @@ bool AddExternalProcedure(const std::string& folder, const std::string& fileName
     module = LoadSingleFile(folder, fileName);
     if (!module) return false;
   }
-  void* address = module ? module->Symbol(listed ? routineName : name) : nullptr;
-  if (address == nullptr) {
+  const std::string symbol = listed ? routineName : name;
+  if (!module || !module->Has(symbol)) {
     SetError(msg::NotFindProcedure, name);
     return false;
   }
   auto record = std::make_unique<TExternalProcedure>();
   record->Folder = CanonicalFolder(folder);
   record->LibraryPath = JoinPath(folder, fileName);
-  record->Module = std::move(module);
+  record->Module = module->Module;
   record->Name = name;
+  void* address = record->Module ? record->Module->Symbol(symbol) : nullptr;
   record->FortranConvention = !cConvention;
   if (cConvention) {
     record->Entry = reinterpret_cast<QorListProcedure>(address);
@@ -224,22 +369,13 @@ bool AddExternalProcedure(const std::string& folder, const std::string& fileName
 }
 
 void LoadExternalDll(const std::string& folder, const std::string& fileName) {
-  auto library = std::make_shared<platform::TSharedLibrary>();
   // A file that is no library is reported (368, as for a single-routine file), never skipped in silence.
-  std::string reason;
-  if (!library->Open(JoinPath(folder, fileName), &reason)) {
-    SetError(msg::UnexpectedErrorOccurredWhile, reason, fileName);
-    return;
-  }
+  auto library = LoadSingleFile(folder, fileName);
+  if (!library) return;
   static constexpr std::array<const char*, 3> Lists = {"DLFNames", "DLPNames", "FDLNames"};
   for (std::size_t kind = 0; kind < Lists.size(); ++kind) {
-    auto list = reinterpret_cast<QorNameList>(library->Symbol(Lists[kind]));
-    if (list == nullptr) continue;
-    // Room beyond the announced size: a list that runs past it cannot reach other memory, and the text
-    // is read only up to the announced size.
-    std::vector<char> buffer(4 * QOR_NAME_LIST_SIZE, '\0');
-    list(buffer.data());
-    const std::string text(buffer.data(), strnlen(buffer.data(), QOR_NAME_LIST_SIZE - 1));
+    std::string text;
+    if (!library->NameList(Lists[kind], text)) continue;
     std::size_t start = 0;
     while (start <= text.size()) {
       std::size_t comma = text.find(',', start);
@@ -283,15 +419,82 @@ void LoadLibraryFile(const std::string& path, bool noReloadPrompt) {
 
 namespace {
 
-// LibraryManager.txt while a scan runs: its lines and whether each was met.
+// The key a line of LibraryManager.txt and a file the scan finds are matched by, letter case aside: a
+// file within a USERLIB folder by "USERLIB/" and its path below that folder, so that the program folder
+// may be named any way (relative or absolute, through links); any other file by its canonical path.
+std::string ManagerKey(const std::string& path) {
+  const fs::path file = fs::path(NativePath(path)).lexically_normal();
+  std::vector<std::string> parts;
+  for (const fs::path& part : file) parts.push_back(part.string());
+  for (std::size_t i = parts.size(); i-- > 0;) {
+    if (UpperCase1252(parts[i]) != UserLibraryFolderName || i + 1 >= parts.size()) continue;
+    std::string key = UserLibraryFolderName;
+    for (std::size_t j = i + 1; j < parts.size(); ++j) key += "/" + parts[j];
+    return UpperCase1252(key);
+  }
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(file, ec);
+  return UpperCase1252((ec ? file : canonical).string());
+}
+
+// Whether the file a line names is still there (in the letter case written, or another).
+bool ManagerFileExists(const std::string& path) {
+  if (FileExists(NativePath(path))) return true;
+  return !FindFileNoCase("", NativePath(path)).empty();
+}
+
+// LibraryManager.txt while a scan runs: its lines, the key and the choice of each (0 for a line that is
+// no entry) and whether each was met.
 struct TManagerList {
   std::vector<std::string> Lines;
+  std::vector<std::string> Keys;
+  std::vector<char> Choices;
   std::vector<bool> Seen;
-  std::int32_t Find(const std::string& line) const {
-    const std::string upper = UpperCase1252(line);
+  void Add(const std::string& line, bool seen) {
+    Lines.push_back(line);
+    char choice = 0;
+    std::string key;
+    if (line.size() > 2 && line[line.size() - 2] == ' ') {
+      const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(line.back())));
+      if (last == 'Y' || last == 'N') {
+        choice = last;
+        key = ManagerKey(line.substr(0, line.size() - 2));
+      }
+    }
+    Keys.push_back(key);
+    Choices.push_back(choice);
+    Seen.push_back(seen);
+  }
+  std::int32_t Find(const std::string& key, char choice) const {
     for (std::size_t i = 0; i < Lines.size(); ++i)
-      if (UpperCase1252(Lines[i]) == upper) return static_cast<std::int32_t>(i);
+      if (Choices[i] == choice && Keys[i] == key) return static_cast<std::int32_t>(i);
     return -1;
+  }
+  // The choice for the file at path: false when a line says "N". Every line of the file is met; a
+  // file without a line gets its " Y" line, named by its canonical path.
+  bool Loads(const std::string& path) {
+    const std::string key = ManagerKey(path);
+    const std::int32_t no = Find(key, 'N');
+    const std::int32_t yes = Find(key, 'Y');
+    for (std::size_t i = 0; i < Lines.size(); ++i)
+      if (Choices[i] != 0 && Keys[i] == key) Seen[i] = true;
+    if (no >= 0) return false;
+    if (yes < 0) {
+      const fs::path file(path);
+      Add(UpperCase1252(JoinPath(CanonicalFolder(file.parent_path().string()), file.filename().string())) + " Y", true);
+    }
+    return true;
+  }
+  // The text written back: an entry is dropped only when it was not met and its file is gone; a line
+  // that is no entry stays as it stands.
+  std::string Text() const {
+    std::string text;
+    for (std::size_t i = 0; i < Lines.size(); ++i) {
+      bool keep = Seen[i] || Choices[i] == 0;
+      if (!keep) keep = ManagerFileExists(Lines[i].substr(0, Lines[i].size() - 2));
+      if (keep) text += Lines[i] + "\r\n";
+    }
+    return text;
   }
 };
 TManagerList* g_manager = nullptr;
@@ -307,17 +510,7 @@ void ScanFileType(const std::string& folder, const std::string& extension) {
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     const std::string key = JoinPath(folder, name);
-    if (LibraryManagerInUse && g_manager != nullptr) {
-      const std::int32_t no = g_manager->Find(key + " N");
-      const std::int32_t yes = g_manager->Find(key + " Y");
-      if (no >= 0) g_manager->Seen[static_cast<std::size_t>(no)] = true;
-      if (yes >= 0) g_manager->Seen[static_cast<std::size_t>(yes)] = true;
-      if (no >= 0) continue;
-      if (yes < 0) {
-        g_manager->Lines.push_back(UpperCase1252(key) + " Y");
-        g_manager->Seen.push_back(true);
-      }
-    }
+    if (LibraryManagerInUse && g_manager != nullptr && !g_manager->Loads(key)) continue;
     ErrorNumber = 0;
     LoadLibraryFile(key, false);
     ShowLoadFailure();
@@ -339,15 +532,7 @@ void ScanTextbook(const std::string& folder) {
   if (names.empty()) return;
   const std::string key = JoinPath(folder, *std::min_element(names.begin(), names.end()));
   if (LibraryManagerInUse && g_manager != nullptr) {
-    const std::int32_t no = g_manager->Find(key + " N");
-    const std::int32_t yes = g_manager->Find(key + " Y");
-    if (no >= 0) g_manager->Seen[static_cast<std::size_t>(no)] = true;
-    if (yes >= 0) g_manager->Seen[static_cast<std::size_t>(yes)] = true;
-    if (no >= 0) return;
-    if (yes < 0) {
-      g_manager->Lines.push_back(UpperCase1252(key) + " Y");
-      g_manager->Seen.push_back(true);
-    }
+    if (!g_manager->Loads(key)) return;
   } else {
     TextbookFilesFound.push_back(key);
   }
@@ -409,8 +594,7 @@ void ReadExternals(const std::string& userLibraryFolder) {
       pos = end + 1;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty()) continue;
-      manager.Lines.push_back(line);
-      manager.Seen.push_back(false);
+      manager.Add(line, false);
     }
   }
   g_manager = &manager;
@@ -420,10 +604,7 @@ void ReadExternals(const std::string& userLibraryFolder) {
     if (!userLibraryFolder.empty() && fs::is_directory(userLibraryFolder, ec)) LoadLibraryFolder(userLibraryFolder);
     if (LibraryManagerInUse) {
       // Lines of files that are gone are dropped; the list is written back.
-      std::string text;
-      for (std::size_t i = 0; i < manager.Lines.size(); ++i)
-        if (manager.Seen[i]) text += manager.Lines[i] + "\r\n";
-      const int code = WriteFileReplacing(managerPath, text);
+      const int code = WriteFileReplacing(managerPath, manager.Text());
       if (code != 0) ShowIOError(code);
     }
   }

@@ -24,7 +24,7 @@ struct TExternalFunction {
   std::string LibraryPath;  // folder and file name of the library
   std::shared_ptr<platform::TSharedLibrary> Module;  // shared by the routines of one file
   std::string Name;         // as the equations use it (30 characters)
-  QorFunction Entry = nullptr;
+  QorFunction Entry = nullptr;  // set only for calls inside the program (BindInProgram)
   std::int32_t Sequence = 0;  // 1-based number in load order
   // Calls that reached the routine.
   std::int64_t CallCount = 0;
@@ -37,6 +37,7 @@ struct TExternalProcedure {
   std::string LibraryPath;
   std::shared_ptr<platform::TSharedLibrary> Module;
   std::string Name;
+  // The entry points, set only for calls inside the program (BindInProgram).
   QorListProcedure Entry = nullptr;            // list convention
   QorArrayProcedure FortranEntry = nullptr;    // array convention
   bool FortranConvention = false;
@@ -77,6 +78,20 @@ inline constexpr const char* UserLibraryFolderName = "USERLIB";
 // such a routine ends it: an engine option for benchmarks and tests that compare the two, not offered to
 // users.
 inline bool ExternalRoutinesInProcess = false;
+// While set, no routine of a user's library (nor the outside fluid-property library) runs: a call fails
+// with an error that shows no text (the program's own JANAF procedure still runs). The checks that
+// follow the opening of a problem file run so, so that opening a file never waits for a routine.
+inline bool UserRoutinesHeld = false;
+class TUserRoutinesHold {
+ public:
+  TUserRoutinesHold() : saved_(UserRoutinesHeld) { UserRoutinesHeld = true; }
+  ~TUserRoutinesHold() { UserRoutinesHeld = saved_; }
+  TUserRoutinesHold(const TUserRoutinesHold&) = delete;
+  TUserRoutinesHold& operator=(const TUserRoutinesHold&) = delete;
+
+ private:
+  bool saved_;
+};
 // The host executable; empty: qor-routine-host next to the running program.
 inline std::string RoutineHostProgram;
 // The host process of a library file (as the records name it; folder: the canonical folder current while
@@ -93,11 +108,17 @@ std::int32_t FindExternalProcedure(const std::string& upperName);
 // Registers one routine. For a single-routine file dllFileName and routineName are empty and module nil;
 // the file is then loaded from the folder (message 368 when it cannot be). Messages 407 and 408 for a
 // missing entry point. False when nothing was registered (also for a name already registered).
+// The library file is looked at in a process of its own unless routines run inside the program (then
+// it is loaded here and the records get their entry points at once).
+class TLibraryFile;
 bool AddExternalFunction(const std::string& folder, const std::string& fileName, const std::string& dllFileName,
-                         std::shared_ptr<platform::TSharedLibrary> module, const std::string& routineName);
+                         std::shared_ptr<TLibraryFile> module, const std::string& routineName);
 bool AddExternalProcedure(const std::string& folder, const std::string& fileName, const std::string& dllFileName,
-                          std::shared_ptr<platform::TSharedLibrary> module, bool cConvention,
-                          const std::string& routineName);
+                          std::shared_ptr<TLibraryFile> module, bool cConvention, const std::string& routineName);
+// Gives a record its entry point in the program (loading its library here when needed), for calls made
+// inside the program. False when the library or the entry cannot be found.
+bool BindInProgram(TExternalFunction& record);
+bool BindInProgram(TExternalProcedure& record);
 // Registers a procedure that the program carries itself: JANAF (list convention, its data file JANAF.DLP
 // lies in the folder) or VEZUREZ6 (array convention, the outside fluid-property library, whose folders are
 // the user's FluidLibraryFolders; folder is empty). False when one of that name is registered already.
@@ -106,7 +127,7 @@ inline constexpr const char* JanafProcedureName = "JANAF";
 inline constexpr const char* FluidLibraryProcedureName = "VEZUREZ6";
 
 // Loads a multi-routine library and registers the routines its name lists announce (nothing when it
-// cannot be loaded).
+// cannot be loaded: message 368, also when loading it crashes or never ends).
 void LoadExternalDll(const std::string& folder, const std::string& fileName);
 // Loads one library file by its extension (.dlf, .dlp, .fdl, .dll; an equation library through the
 // equation-library loader). An equation library that is loaded already is loaded again only when the

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/extended.h"
 
@@ -93,5 +95,16 @@ struct TPreferences {
 
 // The preferences the program starts with before the defaults file is read.
 TPreferences InitialPreferences();
+
+// The folders file (QOR.DIR): the three folders of the Preferences' Directories page, one a line, then
+// the folders chosen for the outside fluid-property library, one a line. Lines with CR LF.
+std::string FolderListText(const std::vector<std::string>& folders, const std::vector<std::string>& fluidLibraryFolders);
+// The lines of the file split: the first three stay in folders (padded with empty ones), the non-empty
+// ones after them are the fluid-property library's folders.
+std::vector<std::string> TakeFluidLibraryFolders(std::vector<std::string>& folders);
+// The folders as the Directories page shows them in one line (joined by ";") and read back from it
+// (split at ";", blanks around each trimmed, empty ones dropped).
+std::string JoinFolders(const std::vector<std::string>& folders);
+std::vector<std::string> SplitFolders(const std::string& text);
 
 }  // namespace qor

@@ -58,8 +58,8 @@ bool TRoutineHost::Start() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, childEnd, HostSocketDescriptor);
-  std::string program = program_, library = library_, folder = folder_;
-  char* argv[] = {program.data(), library.data(), folder.data(), nullptr};
+  std::string program = program_, library = library_, folder = folder_, parent = std::to_string(getpid());
+  char* argv[] = {program.data(), library.data(), folder.data(), parent.data(), nullptr};
   pid_t pid = -1;
   const int code = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -89,7 +89,7 @@ void TRoutineHost::Stop() {
 }
 
 THostOutcome TRoutineHost::Exchange(const std::vector<char>& request, std::vector<char>& reply, std::size_t replySize,
-                                    std::int64_t timeoutMs) {
+                                    std::int64_t timeoutMs, const std::function<bool()>& cancelled) {
   if (pid_ <= 0 && !Start()) return THostOutcome::NotStarted;
   std::size_t sent = 0;
   while (sent < request.size()) {
@@ -102,8 +102,8 @@ THostOutcome TRoutineHost::Exchange(const std::vector<char>& request, std::vecto
     sent += static_cast<std::size_t>(n);
   }
   reply.resize(replySize);
-  // The receive gives up after ReceiveSliceMs (the socket's timeout), so that the deadline is checked
-  // without a poll before every receive.
+  // The receive gives up after ReceiveSliceMs (the socket's timeout), so that the deadline and the
+  // caller's cancel test are looked at without a poll before every receive.
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   std::size_t received = 0;
@@ -114,6 +114,10 @@ THostOutcome TRoutineHost::Exchange(const std::vector<char>& request, std::vecto
       continue;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (cancelled && cancelled()) {
+        Stop();
+        return THostOutcome::Cancelled;
+      }
       if (Clock::now() < deadline) continue;
       Stop();
       return THostOutcome::TimedOut;

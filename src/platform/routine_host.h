@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ enum class THostOutcome {
   Answered,   // the reply is complete
   Died,       // the process ended before it answered (a crash inside the routine)
   TimedOut,   // no answer in time; the process was stopped
+  Cancelled,  // the caller gave up waiting (the user pressed Esc); the process was stopped
   NotStarted  // the process could not be started (the reason in Failure())
 };
 
@@ -27,9 +29,11 @@ class TRoutineHost {
   ~TRoutineHost() { Stop(); }
 
   // Sends one request and waits at most timeoutMs for the whole reply (replySize bytes); starts the
-  // process first when none runs. Any outcome but Answered leaves no process: the next call starts one.
+  // process first when none runs. While it waits, cancelled (when given) is asked every few
+  // milliseconds; it may let the windows run, and true stops the wait. Any outcome but Answered leaves
+  // no process: the next call starts one. The process ends with the program.
   THostOutcome Exchange(const std::vector<char>& request, std::vector<char>& reply, std::size_t replySize,
-                        std::int64_t timeoutMs);
+                        std::int64_t timeoutMs, const std::function<bool()>& cancelled = {});
   const std::string& Failure() const { return failure_; }
   bool Running() const { return pid_ > 0; }
   // Ends the process (if one runs) and waits for it.

@@ -10,12 +10,17 @@
 
 namespace qor::platform {
 
-enum class TRoutineKind : std::uint32_t { Function = 1, ListProcedure = 2, ArrayProcedure = 3 };
+// Lookup and NameList run no routine: they tell the loader what the library exports. Lookup answers
+// Done when the library exports the name (an empty name: when the library loaded at all). NameList
+// calls the name list function of that name; its text (zero-terminated, at most QOR_NAME_LIST_SIZE
+// bytes) comes back in the place of the outputs, OutputCount doubles long.
+enum class TRoutineKind : std::uint32_t { Function = 1, ListProcedure = 2, ArrayProcedure = 3, Lookup = 4, NameList = 5 };
 
 enum class TReplyStatus : std::uint32_t {
   Done = 0,
-  Thrown = 1,   // an exception left the routine
-  NoEntry = 2,  // the library does not export the name, or could not be loaded
+  Thrown = 1,     // an exception left the routine
+  NoEntry = 2,    // the library does not export the name
+  NotLoaded = 3,  // the library could not be loaded; the text buffer holds the loader's reason
 };
 
 struct TRoutineRequest {

@@ -62,8 +62,14 @@ class TLoadedLibrary {
       const std::string wanted = ComparableFolder(folder);
       chosen = std::any_of(FluidLibraryFolders.begin(), FluidLibraryFolders.end(),
                            [&](const std::string& f) { return ComparableFolder(f) == wanted; });
+    } else if (FluidLibraryFolders.empty()) {
+      // There is no folder to look in: the message says where one is chosen.
+      flag = 99;
+      text = std::string("No folder is chosen for the fluid-property library ") + FluidLibraryFileName +
+             ": choose one under Options > Preferences > Directories.";
+      return;
     } else {
-      folder = FluidLibraryFolders.empty() ? std::string("C:\\REFPROP\\") : FluidLibraryFolders.front();
+      folder = FluidLibraryFolders.front();
       if (!folder.empty() && !IsSeparator(folder.back())) folder += '/';
     }
     const std::string shown = folder + FluidLibraryFileName;

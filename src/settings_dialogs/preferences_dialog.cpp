@@ -350,7 +350,9 @@ void TPreferencesDlg::BuildPages() {
   };
   for (const TFolderRow& row : {TFolderRow{FolderEdit1, "Default file folder", "Select Default File Folder"},
                                 TFolderRow{FolderEdit2, "Additional user library folder", "Select User Library Folder"},
-                                TFolderRow{FolderEdit3, "Default macro folder", "Select Macro File Folder"}}) {
+                                TFolderRow{FolderEdit3, "Default macro folder", "Select Macro File Folder"},
+                                TFolderRow{FluidLibraryEdit, "Fluid-property library folder",
+                                           "Select Fluid-Property Library Folder"}}) {
     row.Edit = new QLineEdit;
     QLineEdit* edit = row.Edit;
     auto* browse = new QPushButton(QStringLiteral("Browse"));
@@ -454,6 +456,8 @@ void TPreferencesDlg::Load() {
   FolderEdit1->setText(platform::FromWindows1252(FolderList[0]));
   FolderEdit2->setText(platform::FromWindows1252(FolderList[1]));
   FolderEdit3->setText(platform::FromWindows1252(FolderList[2]));
+  FluidLibraryEdit->setText(platform::FromWindows1252(JoinFolders(FluidLibraryFolders)));
+  FluidLibraryEdit->setToolTip(QStringLiteral("The folder holding REFP32.DLL for VEZUREZ6; several separated by \";\""));
 }
 
 void TPreferencesDlg::Refuse(QLineEdit* edit) {
@@ -557,6 +561,7 @@ bool TPreferencesDlg::Take() {
   // Directories
   FolderList = {platform::ToWindows1252(FolderEdit1->text()), platform::ToWindows1252(FolderEdit2->text()),
                 platform::ToWindows1252(FolderEdit3->text())};
+  FluidLibraryFolders = SplitFolders(platform::ToWindows1252(FluidLibraryEdit->text()));
 
   ProblemUnchanged = false;
   // The open tables take the Sum-row and Arrays-window options at once.

@@ -69,6 +69,8 @@ class TPreferencesDlg : public QDialog {
   QRadioButton *IButton = nullptr, *JButton = nullptr;
   // Directories
   QLineEdit *FolderEdit1 = nullptr, *FolderEdit2 = nullptr, *FolderEdit3 = nullptr;
+  // The folders of the outside fluid-property library (several joined by ";").
+  QLineEdit* FluidLibraryEdit = nullptr;
 
   QPushButton *OKBtn, *StoreBtn, *CancelBtn;
 

@@ -1,9 +1,11 @@
 // The problem file's silent checks after a file is read: the Diagram update, the check compile after an
-// open and the no-unit-check comment applied to the equations it names.
+// open and the no-unit-check comment applied to the equations it names. Neither check runs a routine of
+// a user's library: a routine that never returns must not keep a file from opening.
 #include <cstdlib>
 
 #include <QTextCursor>
 
+#include "core/external_routines.h"
 #include "core/globals.h"
 #include "core/problem_model.h"
 #include "core/solver_interface.h"
@@ -30,6 +32,7 @@ void TProblemFileCommands::DiagramUpdate() {
       SilentMode = silent;
     }
   } finally{*frame_.Equations, silent};
+  const TUserRoutinesHold held;
   CheckEquationsForDiagramUpdate();
   if (ErrorNumber <= 0 && MainModule != nullptr) SolverInterface().SolveSingleEquations(*MainModule, false);
 }
@@ -80,7 +83,10 @@ void TProblemFileCommands::InitialCheck() {
   ErrorNumber = 0;
   const bool silent = SilentMode;
   SilentMode = true;
-  CheckEquationsIfChanged(true, true);
+  {
+    const TUserRoutinesHold held;
+    CheckEquationsIfChanged(true, true);
+  }
   SilentMode = silent;
   FixNoUnitCheckInfo();
   ErrorNumber = 0;

@@ -358,9 +358,7 @@ void TProblemFileCommands::WriteListFiles() {
     for (const QString& entry : RecentFiles) recent += platform::ToWindows1252(entry) + "\r\n";
     WriteFileReplacing((fs::path(ListFolder) / "QOR.FNL").string(), recent);
   }
-  std::string folders;
-  for (const std::string& line : FolderList) folders += line + "\r\n";
-  WriteFileReplacing((fs::path(ListFolder) / "QOR.DIR").string(), folders);
+  WriteFileReplacing((fs::path(ListFolder) / "QOR.DIR").string(), FolderListText(FolderList, FluidLibraryFolders));
 }
 
 void TProblemFileCommands::Exit() {

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/replace_file.h"
+#include "core/external_routines.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -179,6 +180,7 @@ int RunProgram(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromStdString(InstanceTitle(number)));
   HiddenMode = line.HiddenMode;
   FolderList = ReadFolderList((fs::path(lists) / "QOR.DIR").string());
+  FluidLibraryFolders = TakeFluidLibraryFolders(FolderList);
 
   const std::unique_ptr<TQOR_D> window = StartMainWindow(line, lists);
   // a macro file named on the command line runs, and the program ends with it
@@ -241,6 +243,9 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
   }
   if (!ControlKeyHeld()) {
     ErrorNumber = 0;
+    // The checks of the start run no external routine (one that never returns would keep the window
+    // from showing).
+    const TUserRoutinesHold held;
     window->ProblemFile().DiagramUpdate();
     if (!EquationsChecked) {
       const bool silent = SilentMode;

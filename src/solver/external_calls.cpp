@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/numeric.h"
 #include "core/services.h"
 #include "platform/routine_host_protocol.h"
 #include "platform/services.h"
@@ -96,6 +97,7 @@ double ToDouble(Extended value) {
 enum class TOutsideCall {
   Returned,    // the routine returned; its answers are in the reply, the text buffer and the outputs
   Raised,      // the routine threw, crashed or did not return within the time limit
+  Cancelled,   // the user pressed Esc while the routine ran; the host was stopped (ErrorNumber 58)
   Unavailable  // the host could not run it (ErrorNumber and MessageText say why)
 };
 
@@ -114,7 +116,9 @@ std::int64_t CallWaitMs(const TCalculationClock* clock) {
 
 // Runs a routine of the library in its host process: the request carries the name, the text buffer and
 // the inputs; outputs (sized by the request's output count) receive the routine's outputs. The wait is
-// what is left of the time limit of the calculation of the clock.
+// what is left of the time limit of the calculation of the clock; while it lasts the keyboard is polled
+// (which keeps the windows painted) and Esc stops the routine. Outside a calculation (no clock) only an
+// Esc pressed during the wait counts, not a cancel left from an earlier calculation.
 TOutsideCall CallOutside(const TCalculationClock* clock, const std::string& folder, const std::string& libraryPath,
                          const std::string& name, platform::TRoutineRequest request, char* text,
                          const std::vector<double>& inputs,
@@ -136,9 +140,22 @@ TOutsideCall CallOutside(const TCalculationClock* clock, const std::string& fold
   at += QOR_TEXT_SIZE;
   if (!inputs.empty()) std::memcpy(at, inputs.data(), inputs.size() * sizeof(double));
   const std::size_t answerSize = sizeof reply + QOR_TEXT_SIZE + outputs.size() * sizeof(double);
-  switch (host.Exchange(message, answer, answerSize, CallWaitMs(clock))) {
+  const bool earlier = AbortRequested;
+  if (clock == nullptr) AbortRequested = false;
+  const THostOutcome outcome = host.Exchange(message, answer, answerSize, CallWaitMs(clock), [] {
+    // The windows repaint while the routine runs; the keys pressed meanwhile wait for CheckAbort.
+    platform::Services& services = platform::CurrentServices();
+    if (services.processEvents) services.processEvents();
+    CheckAbort();
+    return AbortRequested;
+  });
+  if (clock == nullptr && outcome != THostOutcome::Cancelled) AbortRequested = earlier;
+  switch (outcome) {
     case THostOutcome::Answered:
       break;
+    case THostOutcome::Cancelled:
+      ErrorNumber = msg::CalculationsCancelledUser;
+      return TOutsideCall::Cancelled;
     case THostOutcome::Died:
     case THostOutcome::TimedOut:
       return TOutsideCall::Raised;
@@ -195,8 +212,13 @@ void ExternalFunctionToken(TEvaluation& run, std::int32_t /*token*/) {
   KeepDeepest(run, c + 2);
   if (run.CallCursor != nullptr) run.CallCursor = run.CallCursor->Next.get();
   TExternalFunction* record = ExternalFunctionBySequence(static_cast<std::int32_t>(identifier));
-  if (record == nullptr || record->Entry == nullptr) {
+  if (record == nullptr || (ExternalRoutinesInProcess && !BindInProgram(*record))) {
     SetError(msg::ExternalProcedureNotFound, std::to_string(identifier));
+    Entry(run, 0) = NotAvailable;
+    return;
+  }
+  if (UserRoutinesHeld) {
+    ErrorNumber = msg::NeverShown;
     Entry(run, 0) = NotAvailable;
     return;
   }
@@ -327,7 +349,7 @@ bool CallArrayProcedure(const TCalculationClock* clock, TExternalProcedure& reco
     std::vector<double> values(static_cast<std::size_t>(outputs), -999.0);
     const TOutsideCall outcome =
         CallOutside(clock, record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), inputs, values, reply);
-    if (outcome == TOutsideCall::Unavailable) {
+    if (outcome == TOutsideCall::Unavailable || outcome == TOutsideCall::Cancelled) {
       record.CacheValid = false;
       return false;
     }
@@ -342,8 +364,14 @@ bool CallArrayProcedure(const TCalculationClock* clock, TExternalProcedure& reco
     std::string text;
     MessageParams[1] = record.Name.substr(0, MessageParamLength);
     GetMessageText(0, msg::UnresolvableErrorEncounteredWhile, text);
-    ShowMessageBox(text, MsgError, true);
     record.CacheValid = false;
+    if (SilentMode) {
+      // No box in a run without a person: the failure itself is the run's error, not a cancel.
+      MessageText = text.substr(0, MaxTextLength);
+      ErrorNumber = msg::TextInMessageText;
+      return false;
+    }
+    ShowMessageBox(text, MsgError, true);
     ErrorNumber = msg::CalculationsCancelledUser;
     return false;
   }
@@ -377,8 +405,13 @@ void ExternalProcedureToken(TEvaluation& run, std::int32_t /*token*/) {
   const std::int64_t textIndex = RoundedWord(Entry(run, 4 + k));
   KeepDeepest(run, k + 5);
   TExternalProcedure* record = ExternalProcedureBySequence(static_cast<std::int32_t>(identifier));
-  if (record == nullptr || (record->Entry == nullptr && record->FortranEntry == nullptr && !record->BuiltIn)) {
+  if (record == nullptr || (ExternalRoutinesInProcess && !BindInProgram(*record))) {
     SetError(msg::ExternalProcedureNotFound, std::to_string(identifier));
+    Entry(run, 0) = NotAvailable;
+    return;
+  }
+  if (UserRoutinesHeld && !(record->BuiltIn && !record->FortranConvention)) {
+    ErrorNumber = msg::NeverShown;
     Entry(run, 0) = NotAvailable;
     return;
   }
@@ -417,7 +450,7 @@ bool DescribeExternalRoutine(bool function, std::size_t index, std::string& exam
     if (ExternalRoutinesInProcess) {
       const TFolderSwitch switched(record.Folder);
       try {
-        if (record.Entry != nullptr) record.Entry(buffer.Data(), QOR_MODE_DESCRIBE, nullptr);
+        if (BindInProgram(record)) record.Entry(buffer.Data(), QOR_MODE_DESCRIBE, nullptr);
       } catch (...) {
         raised = true;
       }
@@ -429,7 +462,7 @@ bool DescribeExternalRoutine(bool function, std::size_t index, std::string& exam
       std::vector<double> none;
       const TOutsideCall outcome =
           CallOutside(nullptr, record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), {}, none, reply);
-      if (outcome == TOutsideCall::Unavailable) return false;
+      if (outcome == TOutsideCall::Unavailable || outcome == TOutsideCall::Cancelled) return false;
       raised = outcome == TOutsideCall::Raised;
     }
   } else {
@@ -439,6 +472,7 @@ bool DescribeExternalRoutine(bool function, std::size_t index, std::string& exam
     arrayConvention = record.FortranConvention;
     if (record.BuiltIn || ExternalRoutinesInProcess) {
       const TFolderSwitch switched(record.Folder);
+      BindInProgram(record);
       try {
         std::string text;
         std::vector<double> inputs, outputs;
@@ -468,7 +502,7 @@ bool DescribeExternalRoutine(bool function, std::size_t index, std::string& exam
       std::vector<double> none;
       const TOutsideCall outcome =
           CallOutside(nullptr, record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), {}, none, reply);
-      if (outcome == TOutsideCall::Unavailable) return false;
+      if (outcome == TOutsideCall::Unavailable || outcome == TOutsideCall::Cancelled) return false;
       raised = outcome == TOutsideCall::Raised;
     }
   }

@@ -299,11 +299,20 @@ TEST_F(FluidLibrary, LibraryFoldersTheUserChose) {
   const Request chosen = Run(backslashed + "R32", {12, 300, 1000});
   EXPECT_EQ(chosen.flag, 0) << chosen.text;
   EXPECT_EQ(TakeLog().at(1).rfind("setup " + backslashed + "FLUIDS\\|HMX.BNC|R32.FLD|", 0), 0u);
-  // No folder chosen at all: the default folder, which has no library here.
+  // No folder chosen at all: the message says where one is chosen, and nothing is loaded.
   FluidLibraryFolders.clear();
   const Request none = Run("R32", {12, 300, 1000});
   EXPECT_EQ(none.flag, 99);
-  EXPECT_EQ(none.text, "Error 0 while reading C:\\REFPROP\\REFP32.DLL.");
+  EXPECT_EQ(none.text, "No folder is chosen for the fluid-property library REFP32.DLL: choose one under Options > "
+                       "Preferences > Directories.");
+  EXPECT_TRUE(TakeLog().empty());
+  // A chosen folder without the library is named as it is.
+  const fs::path empty = folder_ / "empty";
+  fs::create_directories(empty);
+  FluidLibraryFolders = {empty.string()};
+  const Request missing = Run("R32", {12, 300, 1000});
+  EXPECT_EQ(missing.flag, 99);
+  EXPECT_EQ(missing.text, "Error 0 while reading " + empty.string() + "/REFP32.DLL.");
   // A library without the entry point.
   const fs::path without = folder_ / "without";
   fs::create_directories(without);

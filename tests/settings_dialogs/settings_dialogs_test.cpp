@@ -726,6 +726,10 @@ TEST_F(SettingsDialogs, PreferencesPagesTakeEffectAndRoundTripThroughTheBlock) {
       {"Directories", [](TPreferencesDlg& d) { d.FolderEdit1->setText("/tmp/problems"); d.FolderEdit2->setText(QString()); d.FolderEdit3->setText("/tmp/macros"); },
        [](const TPreferences&) { return FolderList == std::vector<std::string>{"/tmp/problems", "", "/tmp/macros"}; },
        [](TPreferencesDlg& d) { return d.FolderEdit1->text() == "/tmp/problems" && d.FolderEdit3->text() == "/tmp/macros"; }},
+      // The fluid-property library's folders: several separated by ";", blanks and empty ones dropped.
+      {"Directories", [](TPreferencesDlg& d) { d.FluidLibraryEdit->setText(" /opt/fluids ; /srv/ref prop/ ;"); },
+       [](const TPreferences&) { return FluidLibraryFolders == std::vector<std::string>{"/opt/fluids", "/srv/ref prop/"}; },
+       [](TPreferencesDlg& d) { return d.FluidLibraryEdit->text() == "/opt/fluids;/srv/ref prop/"; }},
   };
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("qor_prefs_" + std::to_string(::getpid()));

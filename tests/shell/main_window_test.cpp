@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include "core/external_routines.h"
 #include "core/file_dialogs.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -498,6 +499,8 @@ TEST_F(MainWindowTest, AFatalErrorSavesTheProblemBeforeTheProgramEnds) {
 TEST_F(MainWindowTest, ExitWritesTheRecentFileAndFolderLists) {
   window_->ProblemFile().ListFolder = folder_.string();
   FolderList = {"/data/problems", "/data/lib", ""};
+  const std::vector<std::string> savedFluid = FluidLibraryFolders;
+  FluidLibraryFolders = {"/opt/fluids", "/srv/refprop"};
   window_->ProblemFile().ReadaFile(Write("a.txt", "x = 1\r\n"));
   window_->ProblemFile().ReadaFile(Write("b.txt", "x = 2\r\n"));
   window_->RunCommand("File.Exit");
@@ -505,7 +508,11 @@ TEST_F(MainWindowTest, ExitWritesTheRecentFileAndFolderLists) {
   std::ifstream fnl(folder_ / "QOR.FNL", std::ios::binary);
   const std::string recent((std::istreambuf_iterator<char>(fnl)), {});
   EXPECT_EQ(recent, (folder_ / "a.txt").string() + "\r\n" + (folder_ / "b.txt").string() + "\r\n");
-  EXPECT_EQ(ReadFolderList((folder_ / "QOR.DIR").string()), FolderList);
+  // The folders of the fluid-property library follow the three folders and come back at the next start.
+  std::vector<std::string> folders = ReadFolderList((folder_ / "QOR.DIR").string());
+  EXPECT_EQ(TakeFluidLibraryFolders(folders), (std::vector<std::string>{"/opt/fluids", "/srv/refprop"}));
+  EXPECT_EQ(folders, FolderList);
+  FluidLibraryFolders = savedFluid;
   // a new window reads the list back, newest last
   TQOR_D again;
   again.ProblemFile().ListFolder = folder_.string();
@@ -1066,6 +1073,31 @@ TEST_F(MainWindowTest, OpeningATextProblemDropsThePreviousProblemsVariableInform
   const std::int32_t stored = LookupVariable(*MainModule, "X");
   ASSERT_GT(stored, 0);
   EXPECT_EQ(MainModule->Variable(stored)->Units, "m");
+}
+
+// Opening a problem runs none of its external routines: one that never returns would keep the file
+// from opening until the time limit. The Solve that follows does call it.
+TEST_F(MainWindowTest, OpeningAProblemRunsNoExternalRoutine) {
+  ReleaseExternalRoutines();
+  ErrorNumber = 0;
+  LoadLibraryFile(std::string(QOR_EXTERNAL_TEST_DIR) + "/EXTSQ.dlf");
+  ASSERT_EQ(ErrorNumber, 0);
+  ASSERT_FALSE(ExternalFunctions.empty());
+  const TStopCriteria saved = StopCriteria;
+  StopCriteria.MaxElapsedTime = 2;  // were the routine run, it would be given up after this long
+  window_->ProblemFile().OpenFileName(Write("hang.txt", "y = EXTSQ('hang', 3)\r\n"));
+  EXPECT_EQ(ExternalFunctions.front()->CallCount, 0);
+  EXPECT_FALSE(UserRoutinesHeld);
+  window_->ProblemFile().OpenFileName(Write("square.txt", "x = 2\r\ny = EXTSQ(x)\r\n"));
+  EXPECT_EQ(ExternalFunctions.front()->CallCount, 0);
+  window_->RunCommand("Calculate.Solve");
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_GT(ExternalFunctions.front()->CallCount, 0);
+  const std::int32_t y = LookupVariable(*MainModule, "Y");
+  ASSERT_GT(y, 0);
+  EXPECT_NEAR(static_cast<double>(MainModule->Variable(y)->Value), 4.0, 1e-12);
+  StopCriteria = saved;
+  ReleaseExternalRoutines();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // conventions with their caches and error reports, compiled from text and solved.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -30,9 +31,12 @@
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
 #include "driver/engine.h"
+#include "driver/window_services.h"
 #include "platform/headless.h"
+#include "platform/services.h"
 #include "properties/janaf.h"
 #include "solver/evaluator.h"
+#include "solver/external_calls.h"
 #include "core/progress_dialog.h"
 #include "text_problem.h"
 
@@ -213,6 +217,98 @@ TEST_F(ExternalRoutines, CrashOrHangInsideARoutineIsReportedAndTheNextSolveWorks
   }
 }
 
+// Esc pressed while a routine never returns ends the wait at once with the cancel (58), whatever the
+// time limit, for each convention and whether the call is made by the compile or by the solve; the
+// library's process is stopped and the next solve starts a new one. Esc pressed before the description
+// of a routine was asked for does not stop it.
+TEST_F(ExternalRoutines, EscStopsARoutineThatNeverReturns) {
+  Load("EXTSQ.dlf");
+  Load("SUMPROD.dlp");
+  Load("SUMDIFF.fdl");
+  StopCriteria.MaxElapsedTime = 3600;
+  headless_->systemClock = true;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point start;
+  bool pressed = false;
+  long polls = 0;
+  // Esc goes down a while after the solve began: the routine is running by then.
+  platform::CurrentServices().takeKeyMessage = [&]() -> std::optional<platform::KeyMessage> {
+    ++polls;
+    if (pressed || Clock::now() - start < std::chrono::milliseconds(300)) return std::nullopt;
+    pressed = true;
+    platform::KeyMessage key;
+    key.key = platform::Key::Escape;
+    key.isEscape = true;
+    key.down = true;
+    return key;
+  };
+  struct Case {
+    const char* failing;
+    const char* routine;
+  };
+  for (const Case& c : {Case{"y = EXTSQ('hang', 3)", "EXTSQ"}, Case{"x = 2\r\nCALL SUMPROD('hang', x, 7 : s, y)", "SUMPROD"},
+                        Case{"CALL SUMDIFF('hang', 5, 3 : y, d)", "SUMDIFF"}}) {
+    const char* failing = c.failing;
+    SCOPED_TRACE(failing);
+    pressed = false;
+    polls = 0;
+    headless_->processEventsCalls = 0;
+    headless_->boxes.clear();
+    start = Clock::now();
+    EXPECT_EQ(Solve(std::string(failing) + "\r\n"), msg::CalculationsCancelledUser);
+    // Generous: the time limit is an hour; what matters is that the wait did not run on to it.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(60));
+    EXPECT_TRUE(pressed);
+    EXPECT_GT(polls, 1);
+    EXPECT_GT(headless_->processEventsCalls, polls);  // the windows are let run between two looks at the keys
+    EXPECT_TRUE(headless_->boxes.empty());
+    // The routine's process was stopped.
+    const std::string routine = c.routine;
+    if (routine == "EXTSQ") {
+      EXPECT_FALSE(RoutineHostFor(ExternalFunctions.front()->LibraryPath, ExternalFunctions.front()->Folder).Running());
+    } else {
+      const TExternalProcedure* record = ExternalProcedureBySequence(FindExternalProcedure(routine));
+      ASSERT_NE(record, nullptr);
+      EXPECT_FALSE(RoutineHostFor(record->LibraryPath, record->Folder).Running());
+    }
+    AbortRequested = false;
+    pressed = true;  // no more keys
+    ASSERT_EQ(Solve("y = EXTSQ(3)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_EQ(Value("y"), 9);
+  }
+  // A cancel left from an earlier calculation does not stop a description.
+  AbortRequested = true;
+  pressed = true;
+  std::string example;
+  EXPECT_TRUE(DescribeExternalRoutine(true, 0, example));
+  EXPECT_EQ(example, "y = EXTSQ(x)");
+  AbortRequested = false;
+}
+
+// While routines are held (the checks after a problem file is opened), no routine of a library runs,
+// not even one the compile would solve for its only unknown; the program's JANAF procedure still does.
+TEST_F(ExternalRoutines, HeldRoutinesAreNotRun) {
+  Load("EXTSQ.dlf");
+  Load("SUMDIFF.fdl");
+  StopCriteria.MaxElapsedTime = 2;  // were the routine run, the test would end after this long with 662
+  {
+    const TUserRoutinesHold held;
+    for (const char* text : {"y = EXTSQ('hang', 3)\r\n", "CALL SUMDIFF('hang', 5, 3 : y, d)\r\n"}) {
+      SCOPED_TRACE(text);
+      ErrorNumber = 0;
+      neighbours_->Editor.SetText(text);
+      CheckEquationsIfChanged(true, true);
+      EXPECT_NE(OpenProblemRecords.LastReported.Id, msg::TextInMessageText);
+      ErrorNumber = 0;
+    }
+    EXPECT_EQ(ExternalFunctions.front()->CallCount, 0);
+    for (const auto& record : ExternalProcedures) EXPECT_EQ(record->CallCount, 0) << record->Name;
+  }
+  EXPECT_FALSE(UserRoutinesHeld);
+  ASSERT_EQ(Solve("y = EXTSQ(3)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
+  EXPECT_EQ(Value("y"), 9);
+}
+
 TEST_F(ExternalRoutines, InsideTheProgramTheCallsGiveTheSameAnswers) {
   Load("EXTSQ.dlf");
   Load("SUMPROD.dlp");
@@ -304,6 +400,86 @@ TEST_F(ExternalRoutines, UserLibraryScanFollowsLibraryManagerList) {
   EXPECT_NE(list.find(sumdiff + " N\r\n"), std::string::npos);  // kept
   EXPECT_EQ(list.find("GONE"), std::string::npos);                // a deleted file loses its line
   EXPECT_NE(list.find(UpperText((userlib / "EXTSQ.dlf").string()) + " Y\r\n"), std::string::npos);
+  fs::remove_all(program);
+}
+
+// A choice of LibraryManager.txt holds however the program folder is named (relative or absolute) and
+// however the list spells the file; a choice for a file that was not scanned this time (it lies in a
+// user-library folder not given now) stays in the list while the file is there.
+TEST_F(ExternalRoutines, LibraryManagerChoicesHoldWhateverTheFolderSpelling) {
+  const fs::path program = fs::temp_directory_path() / ("qor_program_spelling_" + std::to_string(::getpid()));
+  const fs::path userlib = program / "USERLIB";
+  const fs::path other = program / "other";
+  fs::create_directories(userlib);
+  fs::create_directories(other);
+  const fs::path libs(QOR_EXTERNAL_TEST_DIR);
+  fs::copy_file(libs / "EXTSQ.dlf", userlib / "EXTSQ.dlf", fs::copy_options::overwrite_existing);
+  fs::copy_file(libs / "SUMDIFF.fdl", userlib / "SUMDIFF.fdl", fs::copy_options::overwrite_existing);
+  fs::copy_file(libs / "SUMPROD.dlp", other / "SUMPROD.dlp", fs::copy_options::overwrite_existing);
+  const std::string relative = fs::relative(program, fs::current_path()).string();
+  struct Case {
+    std::string programFolder;  // as the program is told it
+    std::string listed;         // SUMDIFF as the list names it
+  };
+  for (const Case& c : {Case{relative, (userlib / "SUMDIFF.fdl").string()},
+                        Case{program.string(), relative + "/./USERLIB/SUMDIFF.fdl"},
+                        Case{program.string() + "/", "data/USERLIB/sumdiff.FDL"}}) {
+    SCOPED_TRACE(c.programFolder + " | " + c.listed);
+    ReleaseExternalRoutines();
+    const std::string unscanned = (other / "SUMPROD.dlp").string() + " N";
+    {
+      std::ofstream manager(userlib / "LibraryManager.txt", std::ios::binary);
+      manager << c.listed << " N\r\n" << unscanned << "\r\n";
+    }
+    const std::string saved = ProgramFolder;
+    ProgramFolder = c.programFolder;
+    ReadExternals();
+    ReadExternals();  // a second start reads the list the first one wrote
+    ProgramFolder = saved;
+    EXPECT_GT(FindExternalFunction("EXTSQ"), 0);
+    EXPECT_EQ(FindExternalProcedure("SUMDIFF"), 0);
+    std::ifstream in(userlib / "LibraryManager.txt", std::ios::binary);
+    const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(list.find(c.listed + " N\r\n"), std::string::npos) << list;
+    EXPECT_NE(list.find(unscanned + "\r\n"), std::string::npos) << list;
+    EXPECT_EQ(list.find("SUMDIFF.FDL Y"), std::string::npos) << list;  // no second line that loads it
+    std::size_t extsq = 0;
+    for (std::size_t at = list.find("EXTSQ.DLF Y"); at != std::string::npos; at = list.find("EXTSQ.DLF Y", at + 1)) ++extsq;
+    EXPECT_EQ(extsq, 1u) << list;
+  }
+  fs::remove_all(program);
+}
+
+// A library that crashes while it is loaded is reported by name (368) and the program goes on: loaded by
+// name, and in the start-up scan, where the next file still loads.
+TEST_F(ExternalRoutines, ALibraryThatCrashesWhileLoadingIsReported) {
+  Load("CRASHLOAD.dlf");
+  EXPECT_EQ(ErrorNumber, msg::UnexpectedErrorOccurredWhile);
+  std::string text;
+  GetMessageText(0, ErrorNumber, text);
+  EXPECT_NE(text.find("the library ended the process that loaded it"), std::string::npos) << text;
+  EXPECT_NE(text.find("CRASHLOAD.dlf"), std::string::npos) << text;
+  EXPECT_EQ(FindExternalFunction("CRASHLOAD"), 0);
+  ErrorNumber = 0;
+
+  const fs::path program = fs::temp_directory_path() / ("qor_program_crash_" + std::to_string(::getpid()));
+  const fs::path userlib = program / "USERLIB";
+  fs::create_directories(userlib);
+  fs::copy_file(fs::path(QOR_EXTERNAL_TEST_DIR) / "CRASHLOAD.dlf", userlib / "CRASHLOAD.dlf", fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(QOR_EXTERNAL_TEST_DIR) / "EXTSQ.dlf", userlib / "EXTSQ.dlf", fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(QOR_EXTERNAL_TEST_DIR) / "MULTI.dll", userlib / "MULTI.dll", fs::copy_options::overwrite_existing);
+  const std::string saved = ProgramFolder;
+  ProgramFolder = program.string();
+  headless_->boxes.clear();
+  ReadExternals();
+  ProgramFolder = saved;
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("occurred while reading CRASHLOAD.dlf."), std::string::npos) << headless_->boxes[0].text;
+  // The libraries after it load, the routines of a multi-routine library from its name lists.
+  EXPECT_GT(FindExternalFunction("EXTSQ"), 0);
+  EXPECT_GT(FindExternalFunction("EXTCUBE"), 0);
+  ASSERT_EQ(Solve("y = EXTCUBE(2)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
+  EXPECT_EQ(Value("y"), 8);
   fs::remove_all(program);
 }
 

@@ -6,12 +6,14 @@
 
 #include <cmath>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -261,6 +263,69 @@ TEST(QorSolve, InlineModulesWithAnExternalFunction) {
   RunResult bad = RunSolve(file, "--library '" + file + ".dlf'");
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("error 368: "), std::string::npos) << bad.out;
+  fs::remove(file);
+}
+
+// A routine of the array convention that crashes is reported by name, as the window's box does, not
+// as a cancel.
+TEST(QorSolve, ACrashingArrayProcedureIsReportedByName) {
+  const std::string library = std::string(QOR_EXTERNAL_TEST_DIR) + "/SUMDIFF.fdl";
+  const std::string file = WriteProblem("array_crash", "CALL SUMDIFF('crash', 5, 3 : y, d)\r\n");
+  RunResult r = RunSolve(file, "--library '" + library + "'");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("An unresolvable error was encountered while trying to access SUMDIFF."), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("cancelled"), std::string::npos) << r.out;
+  fs::remove(file);
+}
+
+// The process that runs a library's routines ends with the program that started it, even while the
+// routine never returns.
+TEST(QorSolve, TheRoutineProcessEndsWithTheProgram) {
+  const std::string library = std::string(QOR_EXTERNAL_TEST_DIR) + "/EXTSQ.dlf";
+  const std::string file = WriteProblem("host_ends", "y = EXTSQ('hang', 3)\r\n");
+  const pid_t solve = fork();
+  ASSERT_GE(solve, 0);
+  if (solve == 0) {
+    const std::string program = std::string(QOR_TOOLS_DIR) + "/qor-solve";
+    const std::string data = QOR_SOURCE_DATA_DIR;
+    execl(program.c_str(), program.c_str(), "--data", data.c_str(), "--library", library.c_str(), file.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The parent of a process, from /proc (0 when it is gone).
+  const auto parentOf = [](pid_t pid) -> pid_t {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 4 >= text.size()) return 0;
+    if (text[close + 2] == 'Z' || text[close + 2] == 'X') return 0;  // ended, not yet collected
+    return static_cast<pid_t>(std::atol(text.c_str() + close + 4));
+  };
+  pid_t host = 0;
+  for (int i = 0; i < 600 && host == 0; ++i) {  // at most a minute
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const pid_t pid = static_cast<pid_t>(std::atol(name.c_str()));
+      std::ifstream comm(entry.path() / "comm");
+      std::string command;
+      std::getline(comm, command);
+      if (command.rfind("qor-routine-ho", 0) == 0 && parentOf(pid) == solve) host = pid;
+    }
+    if (host == 0) usleep(100000);
+  }
+  ASSERT_NE(host, 0) << "the routine process was not started";
+  kill(solve, SIGKILL);
+  int status = 0;
+  waitpid(solve, &status, 0);
+  bool ended = false;
+  for (int i = 0; i < 600 && !ended; ++i) {  // at most a minute
+    ended = parentOf(host) == 0;
+    if (!ended) usleep(100000);
+  }
+  EXPECT_TRUE(ended) << "the routine process " << host << " outlived the program";
+  if (!ended) kill(host, SIGKILL);
   fs::remove(file);
 }
 

@@ -2,7 +2,8 @@
 // arguments). The text argument steers failures: "fail" answers with a message, "throw" throws, "overrun"
 // fills far more than the text buffer without a terminating zero, "folder" answers with the current
 // folder as its message, "crash" writes through a null pointer and "hang" never returns. Built as EXTSQ.dlf, and with QOR_NAME_LISTS as a multi-routine library that
-// announces EXTSQ and EXTCUBE.
+// announces EXTSQ and EXTCUBE; with QOR_CRASH_AT_LOAD (CRASHLOAD.dlf) it crashes while it is loaded.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -44,6 +45,10 @@ double Squares(char* text, QorValueNode* inputs) {
 }  // namespace
 
 extern "C" {
+#ifdef QOR_CRASH_AT_LOAD
+__attribute__((constructor, used)) void QorTestCrashWhileLoading() { raise(SIGSEGV); }
+#endif
+
 long QorTestCalls() { return g_calls; }
 
 double EXTSQ(char* text, int32_t mode, QorValueNode* inputs) {

@@ -1,6 +1,6 @@
 // A procedure library of the list convention for the tests of external routines: SUMPROD(a, b : s, p)
 // gives the sum and the product of its inputs and counts its calls. The text "fail" answers with a
-// message; "throw" throws; "crash" writes through a null pointer.
+// message; "throw" throws; "crash" writes through a null pointer and "hang" never returns.
 #include <cstring>
 #include <stdexcept>
 
@@ -27,6 +27,11 @@ void SUMPROD(char* text, int32_t mode, QorValueNode* inputs, QorValueNode* outpu
   if (std::strcmp(text, "crash") == 0) {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
+  }
+  if (std::strcmp(text, "hang") == 0) {
+    volatile bool forever = true;
+    while (forever) {
+    }
   }
   double sum = 0, product = 1;
   for (QorValueNode* node = inputs; node != nullptr; node = node->next) {
