@@ -8,6 +8,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
+#include "core/postfix_code.h"
 #include "core/problem_model.h"
 #include "core/warnings.h"
 #include "platform/services.h"
@@ -183,6 +184,49 @@ void SingularRestart(TBlockSolve& solve) {
   }
 }
 
+// A block of one equation whose unknown stands alone on its left and nowhere else: the unknown takes the
+// value of the right side itself, so that a value a user can work out by hand (z = f(y) with a user
+// FUNCTION, a library function or a SUBPROGRAM call) is not left at the last rounding of the Newton steps.
+// The value is kept only when its residual is no larger than the iteration's.
+static void TakeRightSideValue(TBlockSolve& solve) {
+  TModuleRecord& m = solve.Module();
+  if (m.RangeFirst != m.RangeLast) return;
+  const std::int32_t row = m.RangeFirst;
+  TEquationRecord* eq = solve.RowEquation(row);
+  const std::int32_t v = solve.ColumnVariable(row);
+  TVariableInfo* info = m.Variable(v);
+  if (eq == nullptr || info == nullptr || info->IsString != 0 || eq->CodeCount < 3 || eq->Code[2] != v) return;
+  const bool imagLeft = m.ComplexMode != 0 && eq->LhsIsImagPart != 0;
+  const bool realLeft = m.ComplexMode == 0 || eq->LhsIsRealPart != 0;
+  if (!((eq->Code[1] == CodeVariable && realLeft) || (eq->Code[1] == CodeImagVariable && imagLeft))) return;
+  for (std::int32_t i = 3; i <= eq->CodeCount; ++i) {
+    const std::int32_t word = eq->Code[i];
+    if (word == CodeEnd) break;
+    if ((word == CodeVariable || word == CodeImagVariable) && i < eq->CodeCount && eq->Code[i + 1] == v) return;
+    if (CodeTakesOperand(word)) ++i;
+  }
+  TSolveContext& context = solve.Work.Context;
+  const Extended before = info->Value;
+  const Extended residual = EvaluateResidual(eq, solve.RowSlotCode(row), context);
+  const Extended rightSide = context.LastRightSide;
+  if (HasError() || rightSide == before || !std::isfinite(rightSide) || rightSide < info->Lower ||
+      rightSide > info->Upper)
+    return;
+  info->Value = rightSide;
+  const Extended taken = EvaluateResidual(eq, solve.RowSlotCode(row), context);
+  if (HasError() || std::fabs(taken) > std::fabs(residual)) {
+    if (ErrorNumber > 0) {
+      ErrorNumber = 0;
+      MessageHelpContext = 0;
+    }
+    info->Value = before;
+    eq->Residual = EvaluateResidual(eq, solve.RowSlotCode(row), context);
+    return;
+  }
+  eq->Residual = taken;
+  m.LargestResidual = eq->RelResidual;
+}
+
 // The lists of the unit reach the current range (a unit without the block arrays has none).
 static bool RangeHasLists(const TModuleRecord& m) {
   return m.RangeFirst >= 1 && m.RangeLast < static_cast<std::int32_t>(m.RowHeads.size()) &&
@@ -242,7 +286,11 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
     ReportNewtonStatus(m.RangeFirst == m.RangeLast ? TNewtonStatus::InconsistentSingle : TNewtonStatus::InconsistentBlock,
                        solve);
   }
-  if (solve.Converged) return TNewtonStatus::Converged;
+  if (solve.Converged) {
+    TakeRightSideValue(solve);
+    if (HasError()) return TNewtonStatus::Failed;
+    return TNewtonStatus::Converged;
+  }
   if (m.IterationCount > stop.MaxIterations && m.SolvingBlock > 0) return TNewtonStatus::IterationLimit;
   if (solve.Work.Context.ElapsedSeconds() > stop.MaxElapsedTime) return TNewtonStatus::TimeLimit;
   if (NoError() && !AbortRequested) return TNewtonStatus::Diverged;
