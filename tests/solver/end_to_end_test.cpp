@@ -130,6 +130,25 @@ TEST_F(EndToEnd, AnUnknownAloneOnTheLeftTakesItsRightSideExactly) {
   EXPECT_NEAR(Value("x"), 0.567143290409783873L, 1E-6L);
 }
 
+// A well-posed equilibrium pair whose first Newton steps from these guesses pass close to a singular
+// Jacobian is solved, not refused as inconsistent.
+TEST_F(EndToEnd, EquilibriumPairFromAwkwardGuesses) {
+  const std::string text =
+      "(e1-e2)*(3*e1+e2)^3/((1-e1)*(3-e1-e2)*(4+2*e1)^2) = 2.0\r\ne2*(3*e1+e2)/((e1-e2)*(3-e1-e2)) = 1.5\r\n";
+  Check(text);
+  ASSERT_EQ(ErrorNumber, 0);
+  for (const auto& [name, guess] : {std::pair<const char*, Extended>{"e1", 0.5L}, {"e2", 0.2L}}) {
+    const std::int32_t k = LookupVariable(*MainModule, name);
+    ASSERT_GT(k, 0);
+    MainModule->Variable(k)->Guess = guess;
+  }
+  const std::int32_t error = Solve(text);
+  ASSERT_EQ(error, 0) << MessageText;
+  EXPECT_FALSE(BoxSaid(msg::InconsistencyEncounteredBlockProblem));
+  EXPECT_NEAR(Value("e1"), 0.8812976332L, 1E-9L);
+  EXPECT_NEAR(Value("e2"), 0.4034490257L, 1E-9L);
+}
+
 TEST_F(EndToEnd, EquationsThatCannotBeSolved) {
   EXPECT_EQ(Solve("x^2=-1\r\n"), 23);
   SetUp();
