@@ -11,6 +11,9 @@ Records, one per line, fields separated by blanks (numbers with 17 significant d
         (lower1/upper1 the bounds on a1, "inf" when open)
   RUNS <rows> <cols> v(1,1) .. v(1,cols) v(2,1) ...   the 50-run table, row by row
   REG <dependent> <order> <cross> <k> i1 .. ik <n> c0 .. c(n-1)   a regression of a column on k others
+  CASE <model> <n> <points> g0 .. g(n-1) x1 y1 .. c0 .. c(n-1) s0 .. s(n-1) ssr
+        a user equation fitted from the guesses g to the least-squares minimum c (standard errors s, sum of
+        squared residuals ssr); <model> names the equation (see MODELS)
 Usage: fit_reference.py [OUTPUT]
 """
 import os
@@ -83,6 +86,45 @@ def user_model(x, a0, a1, a2):
     return a0 * np.exp(-a1 * x) + a2
 
 
+# The user equations of the CASE records, by name: typed equations and the shapes of the built-in forms
+# fitted by the same iteration.
+MODELS = {
+    "decay": lambda x, a0, a1, a2: a0 * np.exp(-a1 * x) + a2,
+    "power": lambda x, a0, a1: a0 * x ** a1,
+    "exponential": lambda x, a0, a1: a0 * np.exp(a1 * x),
+    "logarithmic": lambda x, a0, a1: a0 + a1 * np.log(x),
+    "quadratic": lambda x, a0, a1, a2: a0 + a1 * x + a2 * x ** 2,
+    "gauss": lambda x, a0, a1, a2: a0 * np.exp(-((x - a1) / a2) ** 2),
+    "saturation": lambda x, a0, a1: a0 * x / (a1 + x),
+    "logistic": lambda x, a0, a1, a2: a0 / (1 + np.exp(-a1 * (x - a2))),
+    "sine": lambda x, a0, a1, a2: a0 * np.sin(a1 * x) + a2,
+    "offsetpower": lambda x, a0, a1, a2: a0 + a1 * x ** a2,
+}
+
+
+def user_cases():
+    """(model, guesses, x, y) of the CASE records: noisy data of each equation and a start away from the fit."""
+    rng = np.random.default_rng(20261216)
+    cases = []
+
+    def add(model, truth, guesses, x, noise):
+        y = MODELS[model](x, *truth)
+        cases.append((model, guesses, x, y + rng.normal(0, noise, x.size)))
+
+    add("decay", [3.0, 0.45, 0.8], [1.0, 1.0, 0.0], np.linspace(0.0, 10.0, 35), 0.012)
+    x = np.linspace(0.2, 3.0, 30)
+    cases.append(("power", [1.0, 1.0], x, 2.1 * x ** 1.45 * (1 + rng.normal(0, 0.08, x.size))))
+    add("exponential", [1.5, 0.8], [1.0, 0.1], np.linspace(0.0, 3.0, 25), 0.3)
+    add("logarithmic", [4.0, 1.7], [1.0, 1.0], np.linspace(0.2, 8.0, 20), 0.1)
+    add("quadratic", [1.0, -2.0, 0.5], [0.0, 0.0, 0.0], np.linspace(-1.0, 5.0, 22), 0.2)
+    add("gauss", [2.0, 1.5, 0.7], [1.0, 1.0, 1.0], np.linspace(-1.0, 4.0, 40), 0.03)
+    add("saturation", [5.0, 2.0], [1.0, 1.0], np.linspace(0.1, 12.0, 24), 0.08)
+    add("logistic", [4.0, 1.5, 3.0], [3.0, 1.0, 2.0], np.linspace(0.0, 7.0, 36), 0.05)
+    add("sine", [1.2, 1.3, 0.5], [1.0, 1.2, 0.0], np.linspace(0.0, 6.0, 45), 0.05)
+    add("offsetpower", [0.5, 1.5, 0.6], [0.0, 1.0, 1.0], np.linspace(0.1, 9.0, 32), 0.05)
+    return cases
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "tests", "data", "fitting", "fit_reference.txt")
@@ -107,6 +149,16 @@ def main():
                                    bounds=([-np.inf, lower, -np.inf], [np.inf, upper, np.inf]))
         lines.append("USER %s %s 3 %s %s" % (fmt(lower), fmt(upper), " ".join(map(fmt, popt)),
                                             " ".join(fmt(v) for v in np.sqrt(np.diag(pcov)))))
+
+    for model, guesses, x, y in user_cases():
+        f = MODELS[model]
+        popt, pcov = curve_fit(f, x, y, p0=guesses, method="lm", ftol=1e-15, xtol=1e-15, gtol=1e-15,
+                               maxfev=100000)
+        ssr = float(np.sum((f(x, *popt) - y) ** 2))
+        lines.append("CASE %s %d %d %s %s %s %s %s" % (
+            model, len(guesses), x.size, " ".join(map(fmt, guesses)),
+            " ".join("%s %s" % (fmt(a), fmt(b)) for a, b in zip(x, y)), " ".join(map(fmt, popt)),
+            " ".join(fmt(v) for v in np.sqrt(np.diag(pcov))), fmt(ssr)))
 
     rng = np.random.default_rng(54)
     rows = 50

@@ -171,8 +171,10 @@ bool EndsName(char c, bool complexMode) {
   return IsDelimiterChar(c, complexMode) || static_cast<unsigned char>(c) >= 192;
 }
 
-// Complex mode: x_R becomes Real(x) and x_I becomes Imag(x), except for the first name of the left side.
-void RewriteComplexSuffixes(std::string& text, char letter, const char* function) {
+// Complex mode: a part name stands for the real number its part variable holds, x_R as Real(x) and x_I
+// as Real(-i*Imag(x)) (Imag(x) alone is the imaginary number 0 + Im(x) i), except for the first name of
+// the left side.
+void RewriteComplexSuffixes(std::string& text, char letter) {
   std::size_t from = 0;
   for (;;) {
     const std::size_t u = text.find('_', from);
@@ -185,7 +187,8 @@ void RewriteComplexSuffixes(std::string& text, char letter, const char* function
     while (d > 1 && !EndsName(text[d], true)) --d;
     if (!EndsName(text[d], true)) continue;  // the name starts at the second character
     const std::string name = text.substr(d + 1, u - d - 1);
-    const std::string replacement = std::string(function) + "(" + name + ")";
+    const std::string replacement =
+        letter == 'R' ? "Real(" + name + ")" : std::string("Real(") + NegateChar + ImaginaryUnit + "*Imag(" + name + "))";
     text.replace(d + 1, u + 2 - (d + 1), replacement);
     from = d + 1 + replacement.size();
   }
@@ -464,8 +467,8 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
   if (ErrorNumber == 0 && state.Unit != nullptr && state.Unit->ComplexMode != 0) {
     RewritePolarNotation(text);
     if (ErrorNumber == 0) {
-      RewriteComplexSuffixes(text, 'R', "Real");
-      RewriteComplexSuffixes(text, 'I', "Imag");
+      RewriteComplexSuffixes(text, 'R');
+      RewriteComplexSuffixes(text, 'I');
     }
   }
   RestoreStringLiterals(text, maxLength, state);

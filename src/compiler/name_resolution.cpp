@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 
 #include "compiler/argument_lists.h"
@@ -305,10 +306,49 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
 
 // ---- MODULE and SUBPROGRAM calls ---------------------------------------------------------------------
 
+// The unit's kind and name as the messages about its calls name it.
+std::string UnitTitle(const TModuleRecord& unit) { return (unit.IsSubprogram != 0 ? "Subprogram " : "Module ") + unit.Name; }
+
+// A call of a MODULE or SUBPROGRAM in an equation gives the unit's inputs and then the number of the
+// output it returns. A call with another number of arguments, or whose last argument is a number that
+// names no output, is refused here with a message that shows the call (array ranges, which stand for
+// several inputs, and computed output numbers are left to the run). False after the message.
+bool CheckModuleCallArguments(const std::string& text, const TCallFrame& frame, const TModuleRecord& unit) {
+  TArgumentTexts arguments;
+  std::size_t close = 0;
+  if (!SplitArguments(text, frame.Open, close, arguments)) return false;
+  if (arguments.size() == 1 && arguments[0].empty()) arguments.clear();
+  for (const std::string& argument : arguments)
+    if (argument.find("..") != std::string::npos) return true;
+  std::string call = text.substr(frame.Start, close + 1 - frame.Start);
+  std::replace(call.begin(), call.end(), NegateChar, '-');
+  call = call.substr(0, MessageParamLength);
+  const auto count = static_cast<std::int32_t>(arguments.size());
+  if (count != unit.InputCount + 1) {
+    SetError(msg::CallGivesArgumentTakes, call, std::to_string(count), UnitTitle(unit), std::to_string(unit.InputCount));
+    return false;
+  }
+  const std::string& last = arguments.back();
+  const bool number = !last.empty() && std::all_of(last.begin(), last.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == NegateChar;
+  });
+  if (!number) return true;
+  std::string written = last;
+  std::replace(written.begin(), written.end(), NegateChar, '-');
+  std::replace(written.begin(), written.end(), ',', '.');
+  char* end = nullptr;
+  const double p = std::strtod(written.c_str(), &end);
+  if (end != nullptr && *end == '\0' && p >= 1 && p <= unit.OutputCount && p == static_cast<double>(static_cast<std::int64_t>(p)))
+    return true;
+  SetError(msg::CallAsksOutputOutput, call, written, UnitTitle(unit), std::to_string(unit.OutputCount));
+  return false;
+}
+
 bool TranslateModuleCall(std::string& text, std::size_t& position, TCallFrame& frame, TCompileState& state) {
   for (std::size_t m = 1; m < ModuleList.size(); ++m) {
     const TModuleRecord* unit = ModuleList[m].get();
     if (unit == nullptr || unit->Defined == 0 || unit->UpperName != frame.Upper) continue;
+    if (!CheckModuleCallArguments(text, frame, *unit)) return true;
     if (!PlaceToken(text, frame.Start, frame.Open, TokenModuleCall, frame.MaxLength, state)) return true;
     if (state.CurrentEquation != nullptr) {
       state.CurrentEquation->CalledModule = static_cast<std::int32_t>(m);

@@ -698,6 +698,10 @@ constexpr TMessageEntry kMessageTable[] = {
     {2081, "Min/Max cannot start: %%1"},
     {2082, "Uncertainty propagation cannot start: %%1"},
     {2083, "%%1 is not a number.  Enter a numerical value or variable name."},
+    {2086, "The call %%1 gives %%2 argument(s): %%3 takes its %%4 input(s) and then the number of the output "
+           "that the call returns."},
+    {2087, "The call %%1 asks for output %%2 of %%3, which has %%4 output(s): the last argument must be a whole "
+           "number from 1 to %%4."},
     {2091, "%%1 was not loaded: a problem loads external routines only from the user-library folder (USERLIB) of the program.  Load it with Load Library, or place it in USERLIB."},
     {2094, "The distributable program cannot be written over the running program %%1."},
     {2097, "The unit-check listing of the Debug window is not available yet."},

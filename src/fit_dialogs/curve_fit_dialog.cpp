@@ -503,6 +503,8 @@ void TCurveFitDlg::DoCurveFit() {
   if (outcome.Warning != 0)
     ShowFitMessage(outcome.Warning, outcome.WarningParams,
                    outcome.Warning == msg::MaximumNumberIterationsExceeded ? MsgInfo : MsgWarning);
+  if (outcome.IterationLimit && outcome.Warning != msg::MaximumNumberIterationsExceeded)
+    ShowFitMessage(msg::MaximumNumberIterationsExceeded, {}, MsgInfo);
   SetPlot();
   MakeEqn(true);
 }

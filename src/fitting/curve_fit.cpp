@@ -306,8 +306,11 @@ TFitOutcome TCurveFit::FitUser(const std::vector<TFitCoefficientSetting>& coeffi
       chi2Old = chi2;
       trial = coef_;
     }
+    // The covariance is the inverse of the curvature matrix itself: the damping only shapes the steps,
+    // and after a run of rejected steps its factor would shrink the standard errors by orders of magnitude.
     work = alpha;
-    for (int i = 0; i < n; ++i) work[i][i] = alpha[i][i] * (1 + lambda);
+    if (!final)
+      for (int i = 0; i < n; ++i) work[i][i] = alpha[i][i] * (1 + lambda);
     if (TMessageId e = GaussJordan(work, n, beta, delta); e != 0) {
       error = e;
       if (!final) return;
@@ -376,9 +379,14 @@ TFitOutcome TCurveFit::FitUser(const std::vector<TFitCoefficientSetting>& coeffi
     ++it;
     const Extended chi2Prev = chi2;
     step(false);
+    // count > 0: small decreases in a row (three end the fit as converged); count < 0: rejected steps
+    // (2n + 1 in a row end it: no damping finds a lower chi-square). A step that still lowers chi-square
+    // by more than the tolerance is progress and starts both counts again.
     if (chi2 < chi2Prev && chi2Prev - chi2 <= tolerance * chi2) {
       if (count >= 2) stop = true;
       count = std::max(count, 0) + 1;
+    } else if (chi2 < chi2Prev) {
+      count = 0;
     } else {
       --count;
       if (count < -2 * n) stop = true;
@@ -395,8 +403,10 @@ TFitOutcome TCurveFit::FitUser(const std::vector<TFitCoefficientSetting>& coeffi
     outcome.Error = loopError;
   } else if (error != 0) {
     outcome.Error = error;
-  } else if (it > maxIterations && outcome.Warning == 0) {
-    outcome.Warning = msg::MaximumNumberIterationsExceeded;
+  } else if (it > maxIterations) {
+    // The fit did not finish: that is said even beside a bound message.
+    outcome.IterationLimit = true;
+    if (outcome.Warning == 0) outcome.Warning = msg::MaximumNumberIterationsExceeded;
   }
   return outcome;
 }

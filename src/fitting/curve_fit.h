@@ -36,6 +36,9 @@ struct TFitOutcome {
   // message (415): both leave the coefficients in place.
   TMessageId Warning = 0;
   std::array<std::string, 4> WarningParams;
+  // The user fit ended on its iteration limit, not converged (its message 415 may stand behind a bound
+  // message in Warning).
+  bool IterationLimit = false;
 };
 
 class TCurveFit {

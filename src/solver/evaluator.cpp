@@ -289,7 +289,13 @@ void PushLocal(TEvaluation& run, std::int32_t number) {
       case CodeVariable: {
         const TVariableInfo* v = OperandVariable(run, eq);
         if (v == nullptr) break;
-        run.PushReal(v->Value, HelpStackLimit);  // an overflow stops the loop
+        if (!run.PushReal(v->Value, HelpStackLimit)) break;  // an overflow stops the loop
+        // A real-part variable alone on the left gets its imaginary entry as well: the stacks are
+        // levelled at their tops, and without it every complex value of the right side would be paired
+        // with the wrong entries.
+        if (run.ComplexMode && run.CodePosition == 2 && eq.ComplexPart == 0 && eq.LhsIsRealPart != 0 &&
+            run.ImagTop < run.RealTop && !run.PushImag(0))
+          run.EndAtOnce = true;
         break;
       }
       case CodeLocal: {
@@ -509,8 +515,9 @@ bool RunCode(TEvaluation& run, TEquationRecord& eq) {
     } else {
       while (position <= fastEnd) {
         word = code[position - 1];
-        // In complex mode a variable is pushed on the real stack alone, as in real mode.
-        if (word == CodeVariable && top < limit) {
+        // In complex mode a variable is pushed on the real stack alone, as in real mode (ExecuteWord
+        // pairs a real-part variable alone on the left with its imaginary entry).
+        if (word == CodeVariable && top < limit && !(position == 1 && eq.LhsIsRealPart != 0 && eq.ComplexPart == 0)) {
           if (const TVariableInfo* v = operandVariable()) {
             real[top++] = last;
             last = v->Value;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
+#include "core/postfix_code.h"
 #include "core/problem_model.h"
 #include "core/warnings.h"
 #include "platform/services.h"
@@ -183,6 +185,138 @@ void SingularRestart(TBlockSolve& solve) {
   }
 }
 
+// A block of one equation whose unknown stands alone on its left and nowhere else: the unknown takes the
+// value of the right side itself, so that a value a user can work out by hand (z = f(y) with a user
+// FUNCTION, a library function or a SUBPROGRAM call) is not left at the last rounding of the Newton steps.
+// The value is kept only when its residual is no larger than the iteration's.
+static void TakeRightSideValue(TBlockSolve& solve) {
+  TModuleRecord& m = solve.Module();
+  if (m.RangeFirst != m.RangeLast) return;
+  const std::int32_t row = m.RangeFirst;
+  TEquationRecord* eq = solve.RowEquation(row);
+  const std::int32_t v = solve.ColumnVariable(row);
+  TVariableInfo* info = m.Variable(v);
+  if (eq == nullptr || info == nullptr || info->IsString != 0 || eq->CodeCount < 3 || eq->Code[2] != v) return;
+  const bool imagLeft = m.ComplexMode != 0 && eq->LhsIsImagPart != 0;
+  const bool realLeft = m.ComplexMode == 0 || eq->LhsIsRealPart != 0;
+  if (!((eq->Code[1] == CodeVariable && realLeft) || (eq->Code[1] == CodeImagVariable && imagLeft))) return;
+  for (std::int32_t i = 3; i <= eq->CodeCount; ++i) {
+    const std::int32_t word = eq->Code[i];
+    if (word == CodeEnd) break;
+    if ((word == CodeVariable || word == CodeImagVariable) && i < eq->CodeCount && eq->Code[i + 1] == v) return;
+    if (CodeTakesOperand(word)) ++i;
+  }
+  TSolveContext& context = solve.Work.Context;
+  const Extended before = info->Value;
+  const Extended residual = EvaluateResidual(eq, solve.RowSlotCode(row), context);
+  const Extended rightSide = context.LastRightSide;
+  if (HasError() || rightSide == before || !std::isfinite(rightSide) || rightSide < info->Lower ||
+      rightSide > info->Upper)
+    return;
+  info->Value = rightSide;
+  const Extended taken = EvaluateResidual(eq, solve.RowSlotCode(row), context);
+  if (HasError() || std::fabs(taken) > std::fabs(residual)) {
+    if (ErrorNumber > 0) {
+      ErrorNumber = 0;
+      MessageHelpContext = 0;
+    }
+    info->Value = before;
+    eq->Residual = EvaluateResidual(eq, solve.RowSlotCode(row), context);
+    return;
+  }
+  eq->Residual = taken;
+  m.LargestResidual = eq->RelResidual;
+}
+
+// The values of the block's variables, by column RangeFirst..RangeLast.
+static std::vector<Extended> BlockValues(const TBlockSolve& solve) {
+  const TModuleRecord& m = solve.Module();
+  std::vector<Extended> values;
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
+    const TVariableInfo* v = m.Variable(solve.ColumnVariable(i));
+    values.push_back(v != nullptr ? v->Value : 0);
+  }
+  return values;
+}
+
+static void SetBlockValues(TBlockSolve& solve, const std::vector<Extended>& values) {
+  TModuleRecord& m = solve.Module();
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
+    if (TVariableInfo* v = m.Variable(solve.ColumnVariable(i))) v->Value = values[static_cast<std::size_t>(i - m.RangeFirst)];
+}
+
+// The sum of the squared residuals of the block's equations at the current values; false after an
+// error of the evaluation (cleared) or a value that is not finite.
+static bool SquaredResiduals(TBlockSolve& solve, Extended& sum) {
+  TModuleRecord& m = solve.Module();
+  EvaluateBlockResiduals(solve, false);
+  if (ErrorNumber > 0) {
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+    return false;
+  }
+  sum = 0;
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
+    if (const TEquationRecord* eq = solve.RowEquation(i)) sum += eq->Residual * eq->Residual;
+  return std::isfinite(sum);
+}
+
+// The Newton iteration again from the values the block started with, each step cut back by halves until
+// it lowers the sum of the squared residuals. A full step can cross a pole of the equations and run off to
+// where every derivative vanishes; the nearly singular matrix found out there says nothing about the
+// equations. True when the block then meets the stop criteria (the values are left at the solution).
+static bool RetryWithLineSearch(TBlockSolve& solve, const std::vector<Extended>& start) {
+  TModuleRecord& m = solve.Module();
+  TNewtonWork& work = solve.Work;
+  const TStopCriteria& stop = solve.Stop;
+  constexpr int MaxHalvings = 40;
+  const std::int32_t warningLines = WarningLineCount();
+  SetBlockValues(solve, start);
+  Extended sum = 0;
+  if (!SquaredResiduals(solve, sum)) return false;
+  for (std::int32_t iteration = 0; iteration <= stop.MaxIterations && !AbortRequested; ++iteration) {
+    ++m.IterationCount;
+    for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
+      if (const TEquationRecord* eq = solve.RowEquation(i)) work.StepVector[i] = eq->Residual;
+    BuildJacobian(m, work.Context, &solve.SlotCodes());
+    if (NoError()) solve.SolveLinear(work.StepVector);
+    if (HasError()) {
+      ErrorNumber = 0;
+      MessageHelpContext = 0;
+      return false;
+    }
+    // A solution only where the matrix is regular: redundant equations stay reported.
+    if (std::fabs(m.LargestResidual) < stop.MaxResidual) return solve.LastPivot >= NearlySingularPivot;
+    const std::vector<Extended> from = BlockValues(solve);
+    std::vector<Extended> step(from.size());
+    for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
+      step[static_cast<std::size_t>(i - m.RangeFirst)] = work.StepVector[i];
+    Extended factor = 1, trial = 0;
+    bool lowered = false;
+    for (int h = 0; h <= MaxHalvings && !lowered && !AbortRequested; ++h, factor /= 2) {
+      for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
+        TVariableInfo* v = m.Variable(solve.ColumnVariable(i));
+        if (v == nullptr) return false;
+        const std::size_t k = static_cast<std::size_t>(i - m.RangeFirst);
+        bool clamped = false;
+        Extended x = from[k] - factor * step[k];
+        ClampToLimits(m, *v, x, clamped);
+        v->Value = x;
+      }
+      lowered = SquaredResiduals(solve, trial) && trial < sum;
+      if (!lowered) ClearWarningsAfter(warningLines);
+    }
+    if (!lowered) {
+      SetBlockValues(solve, from);
+      return false;
+    }
+    sum = trial;
+    SetCancelError();
+    if (HasError()) return false;
+  }
+  return false;
+}
+
 // The lists of the unit reach the current range (a unit without the block arrays has none).
 static bool RangeHasLists(const TModuleRecord& m) {
   return m.RangeFirst >= 1 && m.RangeLast < static_cast<std::int32_t>(m.RowHeads.size()) &&
@@ -197,6 +331,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   m.IterationCount = 0;
   // The block is named before its first evaluation, so that a message raised there names it.
   m.SolvingBlock = block;
+  const std::vector<Extended> start = BlockValues(solve);
   EvaluateBlockResiduals(solve, true);
   const std::int32_t warningLines = WarningLineCount();
   if (HasError()) return TNewtonStatus::Failed;
@@ -236,13 +371,44 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   // Convergence by the change test with residuals above the tolerance is left to that check as well.
   const bool unmet = solve.LastPivot < NearlySingularPivot &&
                      !(LargestAbsoluteResidual(solve) <= stop.MaxResidual * std::max<Extended>(1, solve.StartResidual));
+  // Before a block is called inconsistent, the iteration is made once more from its start with steps
+  // that must lower the residuals; the first outcome stands when that does not solve it either.
+  const bool singularEnd = ErrorNumber == msg::InconsistencyEncounteredBlockProblem ||
+                           (solve.Converged && unmet && !BlockVariableAtLimit(solve));
+  if (singularEnd && !AbortRequested) {
+    const std::vector<Extended> end = BlockValues(solve);
+    const std::int32_t error = ErrorNumber, help = MessageHelpContext, iterations = m.IterationCount;
+    const auto params = MessageParams;
+    const bool converged = solve.Converged;
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+    if (RetryWithLineSearch(solve, start)) {
+      ClearWarningsAfter(warningLines);
+      solve.Converged = true;
+      TakeRightSideValue(solve);
+      if (HasError()) return TNewtonStatus::Failed;
+      return TNewtonStatus::Converged;
+    }
+    if (ErrorNumber > 0 || AbortRequested) return TNewtonStatus::Failed;
+    SetBlockValues(solve, end);
+    EvaluateBlockResiduals(solve, false);
+    ErrorNumber = error;
+    MessageHelpContext = help;
+    MessageParams = params;
+    m.IterationCount = iterations;
+    solve.Converged = converged;
+  }
   if (solve.Converged && unmet && !BlockVariableAtLimit(solve)) {
     solve.Converged = false;
     // Reported now: the limits below still take precedence, as for any block that did not converge.
     ReportNewtonStatus(m.RangeFirst == m.RangeLast ? TNewtonStatus::InconsistentSingle : TNewtonStatus::InconsistentBlock,
                        solve);
   }
-  if (solve.Converged) return TNewtonStatus::Converged;
+  if (solve.Converged) {
+    TakeRightSideValue(solve);
+    if (HasError()) return TNewtonStatus::Failed;
+    return TNewtonStatus::Converged;
+  }
   if (m.IterationCount > stop.MaxIterations && m.SolvingBlock > 0) return TNewtonStatus::IterationLimit;
   if (solve.Work.Context.ElapsedSeconds() > stop.MaxElapsedTime) return TNewtonStatus::TimeLimit;
   if (NoError() && !AbortRequested) return TNewtonStatus::Diverged;

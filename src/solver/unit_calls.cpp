@@ -77,7 +77,10 @@ void UnitCallToken(TEvaluation& run, std::int32_t /*token*/) {
   if (!NeedWords(run, words)) return;
   const std::int64_t p = RoundedWord(Entry(run, 0));
   if (p < 1 || p > unit->OutputCount) {
-    ErrorNumber = msg::StackErrorReportProblem;
+    // A computed output number that names no output of the unit: the user's call, not the stack.
+    const std::string title = (unit->IsSubprogram != 0 ? "Subprogram " : "Module ") + unit->Name;
+    SetError(msg::CallAsksOutputOutput, unit->Name + "(...)", std::to_string(p), title,
+             std::to_string(unit->OutputCount));
     return;
   }
   // Inputs, the last one first (it lies nearest the top).

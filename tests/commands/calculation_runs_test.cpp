@@ -15,6 +15,8 @@
 #include "core/solution_records.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
+#include "driver/solve_dispatch.h"
+#include "core/messages.h"
 #include "platform/headless.h"
 #include "solver/uncertainty.h"
 #include "tables/table_model.h"
@@ -75,6 +77,36 @@ TEST_F(CalculationRuns, SolveClearsTheOtherModesRecordsItsLineAndPutsSilentModeB
   // no check mode is left behind: the next compile that asks for none leaves its problem to solve
   EXPECT_TRUE(CompileProgram(OpenProblemRecords, false, false).SolveDue);
   EXPECT_EQ(recorder_.Lines, std::vector<std::string>{"Solve"});
+}
+
+int g_minMaxSearches = 0;
+bool CountingSearch(TCalculationClock&) {
+  ++g_minMaxSearches;
+  return false;  // as a cancelled dialog
+}
+
+// A Solve refused as underspecified asks its own questions, the Debug offer and then the warnings
+// question of the values worked out while compiling: a key meant for the next command lands on that box.
+// Once both are answered, the first Min/Max command reaches the search.
+TEST_F(CalculationRuns, MinMaxAfterARefusedSolveReachesTheSearch) {
+  platform::HeadlessState& headless = platform::InstallHeadless();
+  headless.boxes.clear();
+  Preferences.SetWarningsEnabled(true);
+  neighbours_->Editor.SetText(
+      "x = 5 \"[m]\"\r\ny = 2 \"[ft]\"\r\na = x + y \"[m]\"\r\nv = Viscosity(Air, T=2300)\r\nf = (q-2)^2 + 1\r\n");
+  headless.scriptedAnswers = {MrNo, MrNo};
+  RunSolve(Request(TCommandKind::Solve, false));
+  ASSERT_EQ(headless.boxes.size(), 2u);
+  EXPECT_NE(headless.boxes[0].text.find(MessageTextOf(msg::ShowDebugInformation)), std::string::npos);
+  EXPECT_EQ(headless.boxes[1].text, MessageTextOf(msg::OneMoreWarningMessages));
+  auto& search = DispatchWindows().RunMinMax;
+  const auto saved = search;
+  search = &CountingSearch;
+  g_minMaxSearches = 0;
+  headless.boxes.clear();
+  RunMinMax(Request(TCommandKind::MinMax, false));
+  search = saved;
+  EXPECT_EQ(g_minMaxSearches, 1);
 }
 
 TEST_F(CalculationRuns, CheckCompilesWithoutSolvingAndAnErrorIsItsOutcome) {

@@ -269,9 +269,9 @@ TEST_F(CalculatorOn, ComplexModeQuestionLinesShowTheComplexValue) {
       {"?a_i*2", "6"},
       {"?z_r", "3"},
       {"?z_i", "4"},
-      // elsewhere a part name stands for real() or imag() of the quantity, as in the equations
+      // elsewhere too a part name is the real number its part holds, as in the equations
       {"?1 + z_r", "4"},
-      {"?2*a_i", "6 i"},
+      {"?2*a_i", "6"},
   };
   for (const auto& c : cases) {
     headless_->boxes.clear();

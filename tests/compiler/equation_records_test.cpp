@@ -211,7 +211,8 @@ TEST_F(EquationRecords, ComplexModeRewritesPolarFormsAndPartSuffixes) {
   } cases[] = {{"z=3<45", "(z)=(PolarToRect(3,45))" + end},
                {"z=2*r<(a+b)", "(z)=(2*PolarToRect(r,(a+b)))" + end},
                {"y=x_R+1", "(y)=(Real(x)+1)" + end},
-               {"y=x_i*2", "(y)=(Imag(x)*2)" + end},
+               // the real number the imaginary part holds, not imag's value 0 + Im(x) i
+               {"y=x_i*2", "(y)=(Real(" + std::string(1, NegateChar) + "i*Imag(x))*2)" + end},
                {"x_R=2", "(x_R)=(2)" + end},
                {"y=x_Rate", "(y)=(x_Rate)" + end}};
   for (const auto& c : cases) {

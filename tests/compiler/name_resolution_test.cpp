@@ -198,6 +198,8 @@ TEST_F(NameResolution, ModuleAndExternalCalls) {
   unit->Name = "Pump";
   unit->UpperName = "PUMP";
   unit->Defined = 1;
+  unit->InputCount = 1;  // Pump(input, output number)
+  unit->OutputCount = 2;
   EnterUnit(compile_, MainModule);
   ASSERT_EQ(Translate("y=Pump(a,b)"), 0);
   EXPECT_EQ(Described(), (Items{"y", "a", "b", ",", "#253", "="}));

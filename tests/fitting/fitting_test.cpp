@@ -18,7 +18,7 @@ namespace {
 // The records of the reference fixture written by scripts/fit_reference.py.
 struct TReference {
   std::map<int, std::pair<std::vector<Extended>, std::vector<Extended>>> Data;
-  std::vector<std::vector<std::string>> Fits, Users, Regressions;
+  std::vector<std::vector<std::string>> Fits, Users, Regressions, Cases;
   int Rows = 0, Columns = 0;
   std::vector<Extended> Runs;
 };
@@ -50,6 +50,8 @@ const TReference& Reference() {
         r.Fits.push_back(f);
       } else if (f[0] == "USER") {
         r.Users.push_back(f);
+      } else if (f[0] == "CASE") {
+        r.Cases.push_back(f);
       } else if (f[0] == "REG") {
         r.Regressions.push_back(f);
       } else if (f[0] == "RUNS") {
@@ -221,6 +223,57 @@ TEST(CurveFit, UserEquationMatchesTheReference) {
   }
 }
 
+// Every fit iterates on to the least-squares minimum: a run of steps that each still lower chi-square a
+// lot is no reason to stop, and the fit ends converged, well inside the iteration limit.
+TEST(CurveFit, UserEquationsReachTheLeastSquaresMinimum) {
+  using TModel = Extended (*)(Extended, const TFitVector&);
+  const std::map<std::string, TModel> models = {
+      {"decay", [](Extended x, const TFitVector& a) { return a[0] * std::exp(-a[1] * x) + a[2]; }},
+      {"power", [](Extended x, const TFitVector& a) { return a[0] * std::pow(x, a[1]); }},
+      {"exponential", [](Extended x, const TFitVector& a) { return a[0] * std::exp(a[1] * x); }},
+      {"logarithmic", [](Extended x, const TFitVector& a) { return a[0] + a[1] * std::log(x); }},
+      {"quadratic", [](Extended x, const TFitVector& a) { return a[0] + a[1] * x + a[2] * x * x; }},
+      {"gauss", [](Extended x, const TFitVector& a) { return a[0] * std::exp(-std::pow((x - a[1]) / a[2], 2)); }},
+      {"saturation", [](Extended x, const TFitVector& a) { return a[0] * x / (a[1] + x); }},
+      {"logistic", [](Extended x, const TFitVector& a) { return a[0] / (1 + std::exp(-a[1] * (x - a[2]))); }},
+      {"sine", [](Extended x, const TFitVector& a) { return a[0] * std::sin(a[1] * x) + a[2]; }},
+      {"offsetpower", [](Extended x, const TFitVector& a) { return a[0] + a[1] * std::pow(x, a[2]); }},
+  };
+  const TReference& r = Reference();
+  ASSERT_EQ(r.Cases.size(), models.size());
+  for (const auto& f : r.Cases) {
+    const TModel model = models.at(f[1]);
+    const int n = std::stoi(f[2]), points = std::stoi(f[3]);
+    std::vector<TFitCoefficientSetting> settings;
+    for (int i = 0; i < n; ++i) settings.push_back({i, Number(f[4 + i]), -1.0E+300L, 1.0E+300L});
+    std::vector<Extended> x, y;
+    for (int p = 0; p < points; ++p) {
+      x.push_back(Number(f[4 + n + 2 * p]));
+      y.push_back(Number(f[5 + n + 2 * p]));
+    }
+    const std::size_t results = static_cast<std::size_t>(4 + n + 2 * points);
+    TCurveFit fit;
+    fit.SetData(x, y);
+    const TUserEquation equation = [model](Extended xv, const TFitVector& a, TMessageId&) { return model(xv, a); };
+    const TFitOutcome outcome = fit.FitUser(settings, equation);
+    ASSERT_EQ(outcome.Error, 0) << f[1];
+    EXPECT_EQ(outcome.Warning, 0) << f[1] << " after " << fit.Iterations() << " iterations";
+    EXPECT_FALSE(outcome.IterationLimit) << f[1];
+    Extended ssr = 0;
+    for (int p = 0; p < points; ++p) ssr += std::pow(fit.Predicted(x[p]) - y[p], 2);
+    const Extended ssrReference = Number(f[results + 2 * n]);
+    EXPECT_LE(ssr, ssrReference * (1 + 1.0E-6L)) << f[1] << " after " << fit.Iterations() << " iterations";
+    for (int i = 0; i < n; ++i) {
+      const Extended expected = Number(f[results + i]), error = Number(f[results + n + i]);
+      EXPECT_LE(std::fabs(fit.Coefficient(i) - expected), 0.01L * error)
+          << f[1] << " a" << i << ": " << static_cast<double>(fit.Coefficient(i)) << " against "
+          << static_cast<double>(expected);
+      EXPECT_GT(fit.StdError(i), 0.5L * error) << f[1] << " a" << i;
+      EXPECT_LT(fit.StdError(i), 2 * error) << f[1] << " a" << i;
+    }
+  }
+}
+
 TEST(CurveFit, UserEquationLimitsAndIterations) {
   const TReference& r = Reference();
   const auto& [x, y] = r.Data.at(0);
@@ -240,6 +293,13 @@ TEST(CurveFit, UserEquationLimitsAndIterations) {
   EXPECT_EQ(outcome.Error, 0);
   EXPECT_EQ(fit.Iterations(), 3);
   EXPECT_EQ(outcome.Warning, msg::MaximumNumberIterationsExceeded);
+  EXPECT_TRUE(outcome.IterationLimit);
+
+  // A fit that ends on its limit says so even when a coefficient also sits on a bound.
+  outcome = fit.FitUser({{0, 1, -1e300L, 1e300L}, {1, 1.3L, 1.3L, 1.3L}, {2, 0, -1e300L, 1e300L}}, model, 2);
+  EXPECT_EQ(outcome.Error, 0);
+  EXPECT_EQ(outcome.Warning, msg::ValueConstrainedLowerUpper);
+  EXPECT_TRUE(outcome.IterationLimit);
 
   // Exact guesses: no step lowers chi-square, so the loop ends after 2n + 1 steps.
   std::vector<Extended> exact;

@@ -96,6 +96,59 @@ TEST_F(EndToEnd, ExplicitChainNeedsNoBlock) {
     EXPECT_LT(e->BlockNo, 0) << e->Text;
 }
 
+// In complex mode a name ending _r or _i is the real number its part variable holds wherever it stands;
+// the function imag keeps its imaginary value. A real part alone on the left pairs correctly with the
+// complex values of its right side.
+TEST_F(EndToEnd, ComplexPartNamesAreRealNumbersOnTheRightSide) {
+  const std::string text =
+      "$COMPLEX ON\r\na = 1 + 3*i\r\nq_i = a_i*2\r\nq_r = 1\r\nz_r = b_i\r\nb = 2 - 5*i\r\nz_i = 7 + a_i\r\n"
+      "w = a_r*a_i + conj(a)\r\ny = imag(a) + a_i\r\nm_r = magnitude(a)\r\nm_i = a_r - a_i\r\n";
+  ASSERT_EQ(Solve(text), 0);
+  EXPECT_EQ(Value("q_i"), 6);
+  EXPECT_EQ(Value("z_r"), -5);
+  EXPECT_EQ(Value("z_i"), 10);
+  EXPECT_EQ(Value("w_r"), 4);
+  EXPECT_EQ(Value("w_i"), -3);
+  EXPECT_EQ(Value("y_r"), 3);
+  EXPECT_EQ(Value("y_i"), 3);
+  EXPECT_NEAR(Value("m_r"), std::sqrt(10.0L), 1E-15L);
+  EXPECT_EQ(Value("m_i"), -2);
+  Preferences.SetComplexMode(false);
+}
+
+// An unknown alone on the left of its equation gets its right side's value to the last bit, also when the
+// right side calls a user FUNCTION or a SUBPROGRAM (such equations are solved by the Newton iteration).
+TEST_F(EndToEnd, AnUnknownAloneOnTheLeftTakesItsRightSideExactly) {
+  const std::string text =
+      "FUNCTION f(u)\r\n  f := u*2\r\nEND\r\nSUBPROGRAM S(a: b)\r\n  b = 2*a\r\nEND\r\nCALL S(1: r)\r\n"
+      "y = 5\r\nz = f(y)\r\nq = S(9, 1)\r\nw = f(y)/3 + 1\r\n2*v = f(y)\r\nx = exp(-x) + f(0)\r\n";
+  ASSERT_EQ(Solve(text), 0);
+  EXPECT_EQ(Value("z"), 10);
+  EXPECT_EQ(Value("q"), 18);
+  EXPECT_EQ(Value("w"), 10.0L / 3 + 1);
+  EXPECT_NEAR(Value("v"), 5, 1E-12L);  // not alone on its left: left to the iteration
+  EXPECT_NEAR(Value("x"), 0.567143290409783873L, 1E-6L);
+}
+
+// A well-posed equilibrium pair whose first Newton steps from these guesses pass close to a singular
+// Jacobian is solved, not refused as inconsistent.
+TEST_F(EndToEnd, EquilibriumPairFromAwkwardGuesses) {
+  const std::string text =
+      "(e1-e2)*(3*e1+e2)^3/((1-e1)*(3-e1-e2)*(4+2*e1)^2) = 2.0\r\ne2*(3*e1+e2)/((e1-e2)*(3-e1-e2)) = 1.5\r\n";
+  Check(text);
+  ASSERT_EQ(ErrorNumber, 0);
+  for (const auto& [name, guess] : {std::pair<const char*, Extended>{"e1", 0.5L}, {"e2", 0.2L}}) {
+    const std::int32_t k = LookupVariable(*MainModule, name);
+    ASSERT_GT(k, 0);
+    MainModule->Variable(k)->Guess = guess;
+  }
+  const std::int32_t error = Solve(text);
+  ASSERT_EQ(error, 0) << MessageText;
+  EXPECT_FALSE(BoxSaid(msg::InconsistencyEncounteredBlockProblem));
+  EXPECT_NEAR(Value("e1"), 0.8812976332L, 1E-9L);
+  EXPECT_NEAR(Value("e2"), 0.4034490257L, 1E-9L);
+}
+
 TEST_F(EndToEnd, EquationsThatCannotBeSolved) {
   EXPECT_EQ(Solve("x^2=-1\r\n"), 23);
   SetUp();

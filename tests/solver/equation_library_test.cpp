@@ -90,11 +90,11 @@ TEST_F(EquationLibrary, RoutinesComeFromTheLibraryAndTheEditorIsLeftAsItWas) {
   EXPECT_EQ(LibraryFileList[0], library);
   // The user's equations call them; the library stays across compiles.
   ASSERT_EQ(Solve(Lines({"u = TWICE(4)", "CALL SPLIT(u : p, q)"})), 0) << OpenProblemRecords.LastReported.Text;
-  EXPECT_NEAR(static_cast<double>(Value("u")), 8, 1e-9);
+  EXPECT_EQ(Value("u"), 8);  // exactly: the library function's value itself
   EXPECT_NEAR(static_cast<double>(Value("p")), 2, 1e-9);
   EXPECT_NEAR(static_cast<double>(Value("q")), 6, 1e-9);
   ASSERT_EQ(Solve("v = TWICE(5)"), 0) << OpenProblemRecords.LastReported.Text;
-  EXPECT_NEAR(static_cast<double>(Value("v")), 10, 1e-9);
+  EXPECT_EQ(Value("v"), 10);
 }
 
 TEST_F(EquationLibrary, ALibraryLoadedAgainAsksToReload) {

@@ -242,6 +242,36 @@ TEST_F(Modules, InlineCallErrors) {
   Preferences.SetComplexMode(false);
 }
 
+// A call in an equation gives the unit's inputs and then the number of the output it returns: a call
+// that leaves the number out or names no output is the user's mistake, reported with the call.
+TEST_F(Modules, EquationCallsOfASubprogramWithAWrongOutputNumber) {
+  const std::string unit = Lines({"SUBPROGRAM S(a: b)", "  b = 2*a", "END", "CALL S(1: r)", ""});
+  struct Case {
+    std::string equation;
+    std::int32_t error;
+    std::string call;
+  };
+  const Case cases[] = {
+      {"z2 = S(4, 2)", msg::CallAsksOutputOutput, "S(4,2)"},
+      {"z = S(9)", msg::CallGivesArgumentTakes, "S(9)"},
+      {"z = S(9, 0)", msg::CallAsksOutputOutput, "S(9,0)"},
+      {"z = S(9, 1, 2)", msg::CallGivesArgumentTakes, "S(9,1,2)"},
+      {"z = S(9, 1.5)", msg::CallAsksOutputOutput, "S(9,1.5)"},
+      {"z = S(9, k)\r\nk = 2", msg::CallAsksOutputOutput, "S(...)"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Solve(unit + c.equation);
+    EXPECT_EQ(OpenProblemRecords.LastReported.Id, c.error) << c.equation;
+    EXPECT_NE(OpenProblemRecords.LastReported.Text.find(c.call), std::string::npos)
+        << c.equation << ": " << OpenProblemRecords.LastReported.Text;
+    EXPECT_NE(OpenProblemRecords.LastReported.Text.find("Subprogram S"), std::string::npos) << c.equation;
+  }
+  SetUp();
+  ASSERT_EQ(Solve(unit + "z = S(9, 1)"), 0) << OpenProblemRecords.LastReported.Text;
+  EXPECT_EQ(Value("z"), 18);
+}
+
 TEST_F(Modules, PropertyObjectsAreCopiedPerInstance) {
   const std::string text = Lines({"MODULE Hm(T : h)", "  h = enthalpy(Air, T=T)", "END", "CALL Hm(300 : h1)",
                                   "CALL Hm(400 : h2)"});
