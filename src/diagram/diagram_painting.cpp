@@ -309,8 +309,8 @@ TPlotFont ItemFont(const TDiagramItem& item) {
 std::string OutputText(const TDiagramItem& item, bool solutionCurrent, bool& stale) {
   stale = false;
   const TVariableInfo* v = VariableOf(item);
-  if (v == nullptr || (solutionCurrent && v->UnknownNo == 0)) return "????";
-  std::string s = FormatNumber(v->Format, v->Value);
+  if (v == nullptr || (solutionCurrent && v->UnknownNo == 0)) return NotSetText;
+  std::string s = DisplayNumber(v->Format, v->Value);
   stale = !solutionCurrent;
   if (item.ShowUnits != 0) s += UnitsPart(*v, " ");
   if (item.ShowName != 0) s = v->Name + "=" + s;
