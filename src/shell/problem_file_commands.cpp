@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include "core/file_dialogs.h"
 #include "commands/problem_files.h"
 #include "core/replace_file.h"
 #include "core/globals.h"
@@ -28,6 +29,7 @@
 #include "shell/save_dialog.h"
 #include "shell/window_places.h"
 #include "settings_dialogs/save_prompts.h"
+#include "table_windows/table_menu_commands.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +55,11 @@ TProblemFileCommands::TProblemFileCommands(TFrame frame) : frame_(std::move(fram
   AutoSaveTimer.setInterval(std::max(1, minutes) * 60'000);
   connect(&AutoSaveTimer, &QTimer::timeout, this, &TProblemFileCommands::AutoSaveTimerTimer);
   if (minutes >= 1 && !DistributableMode) AutoSaveTimer.start();
+  // the file dialogs start in the problem's folder
+  SetProblemFileSource([this] { return FileName; });
 }
+
+TProblemFileCommands::~TProblemFileCommands() { SetProblemFileSource({}); }
 
 void TProblemFileCommands::SetFileMenu(QMenu* menu, int fixedItems) {
   fileMenu_ = menu;
@@ -156,19 +162,29 @@ void TProblemFileCommands::ReadaFile(const std::string& name) {
 void TProblemFileCommands::OpenFileName(const std::string& name) {
   ReadaFile(name);
   if (!ControlKeyHeld()) InitialCheck();
-  // The windows of a problem file stay as it arranged them.
+  table_windows::SyncTableWindows();
+  // The windows of a problem file stay as it arranged them; the window in front has the keyboard.
   if (!arranged_) frame_.Equations->BringToFront();
+  if (QMdiArea* area = frame_.Equations->Frame()->mdiArea(); area != nullptr && area->currentSubWindow() != nullptr) {
+    if (area->currentSubWindow() == frame_.Equations->Frame()) {
+      frame_.Equations->Memo()->setFocus();
+    } else if (QWidget* inside = area->currentSubWindow()->widget()) {
+      inside->setFocus();
+    }
+  }
   frame_.Equations->Memo()->document()->clearUndoRedoStacks();
 }
 
 void TProblemFileCommands::Open() {
   if (!CanClear()) return;
   SolutionCurrent = false;
-  const QString start = !FolderList.empty() ? platform::FromWindows1252(FolderList[0]) : QString();
+  const QString start = platform::FromWindows1252(DialogStartFolder(true));
   const QString chosen = QFileDialog::getOpenFileName(
       frame_.DialogParent, QStringLiteral("Open"), start,
       QStringLiteral("QOR (*.QOR *.qor);;Text (*.TXT *.txt);;Import (*.XPT *.xpt);;Library files (*.LIB *.lib);;All types (*)"));
-  if (!chosen.isEmpty()) OpenChosenFile(platform::ToWindows1252(chosen));
+  if (chosen.isEmpty()) return;
+  RememberDialogChoice(platform::ToWindows1252(chosen));
+  OpenChosenFile(platform::ToWindows1252(chosen));
 }
 
 void TProblemFileCommands::OpenChosenFile(const std::string& name) {
@@ -180,9 +196,10 @@ void TProblemFileCommands::OpenChosenFile(const std::string& name) {
 void TProblemFileCommands::Merge() {
   SolutionCurrent = false;
   const QString chosen = QFileDialog::getOpenFileName(
-      frame_.DialogParent, QStringLiteral("Merge"), QString(),
+      frame_.DialogParent, QStringLiteral("Merge"), platform::FromWindows1252(DialogStartFolder(true)),
       QStringLiteral("QOR (*.QOR *.qor);;Text (*.TXT *.txt);;Library files (*.LIB *.lib);;All types (*)"));
   if (!chosen.isEmpty()) {
+    RememberDialogChoice(platform::ToWindows1252(chosen));
     MergeChosenFile(platform::ToWindows1252(chosen));
   } else {
     ProblemUnchanged = false;  // a cancelled merge still marks the problem changed
@@ -208,6 +225,9 @@ void TProblemFileCommands::New() {
   DeleteAutoSaveFile();
   FileName.clear();
   SetProblemFolderOf(FileName);
+  // The windows of the tables just deleted go now, not at the next look of the table watch: hiding
+  // the active one later would move the activation away from the Equations window and its focus.
+  table_windows::SyncTableWindows();
   frame_.Equations->Show();
   frame_.Equations->Memo()->ResetEditor();
   frame_.Equations->Memo()->document()->clearUndoRedoStacks();
@@ -231,8 +251,7 @@ bool TProblemFileCommands::SaveAs() {
                               offerPurge ? unused : 0);
   dialog.setWindowTitle(QStringLiteral("Save As"));
   dialog.setDefaultSuffix(QStringLiteral("QOR"));
-  if (ProgramFolderWritable && !FolderList.empty())
-    dialog.setDirectory(platform::FromWindows1252(FolderList.front()));
+  dialog.setDirectory(platform::FromWindows1252(DialogStartFolder(true)));
   const QString current = platform::FromWindows1252(FileName);
   const QString extension = platform::FromWindows1252(ProblemExtension(FileName));
   const QStringList filters = dialog.nameFilters();
@@ -250,6 +269,7 @@ bool TProblemFileCommands::SaveAs() {
       ShowMessageBox(MessageTextOf(msg::SomeCapabilitiesNotSupported), MsgWarnOKCancel, false) != MrOK)
     return false;
   const std::string name = platform::ToWindows1252(dialog.selectedFiles().front());
+  RememberDialogChoice(name);
   AddSearchDirectory(fs::path(name).parent_path().string());
   if (!SaveAsFile(name, dialog.OlderFormatChecked, dialog.PurgeChecked)) return false;
   frame_.Shell->SetSaveItemCaption(MessageTextOf(msg::Save) + FileName);
