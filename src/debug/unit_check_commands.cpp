@@ -26,9 +26,7 @@ bool CheckUnits(const TUnitCheckFrame& frame) {
   const auto work = [&frame] {
     ErrorNumber = 0;
     const bool solution = SolutionCurrent;
-    // Under a current solution the compiled equations are the solved ones: a compile would reset their
-    // call counts, blocks and residuals under the result windows, which still show that solution.
-    if (!solution) EquationsChecked = false;
+    EquationsChecked = false;
     CheckEquationsIfChanged(true, true);
     if (frame.AfterCheck) frame.AfterCheck();
     SolutionCurrent = solution;

@@ -29,7 +29,6 @@
 #include "shell/save_dialog.h"
 #include "shell/window_places.h"
 #include "settings_dialogs/save_prompts.h"
-#include "table_windows/table_menu_commands.h"
 
 namespace fs = std::filesystem;
 
@@ -162,16 +161,8 @@ void TProblemFileCommands::ReadaFile(const std::string& name) {
 void TProblemFileCommands::OpenFileName(const std::string& name) {
   ReadaFile(name);
   if (!ControlKeyHeld()) InitialCheck();
-  table_windows::SyncTableWindows();
-  // The windows of a problem file stay as it arranged them; the window in front has the keyboard.
+  // The windows of a problem file stay as it arranged them.
   if (!arranged_) frame_.Equations->BringToFront();
-  if (QMdiArea* area = frame_.Equations->Frame()->mdiArea(); area != nullptr && area->currentSubWindow() != nullptr) {
-    if (area->currentSubWindow() == frame_.Equations->Frame()) {
-      frame_.Equations->Memo()->setFocus();
-    } else if (QWidget* inside = area->currentSubWindow()->widget()) {
-      inside->setFocus();
-    }
-  }
   frame_.Equations->Memo()->document()->clearUndoRedoStacks();
 }
 
@@ -225,9 +216,6 @@ void TProblemFileCommands::New() {
   DeleteAutoSaveFile();
   FileName.clear();
   SetProblemFolderOf(FileName);
-  // The windows of the tables just deleted go now, not at the next look of the table watch: hiding
-  // the active one later would move the activation away from the Equations window and its focus.
-  table_windows::SyncTableWindows();
   frame_.Equations->Show();
   frame_.Equations->Memo()->ResetEditor();
   frame_.Equations->Memo()->document()->clearUndoRedoStacks();

@@ -965,27 +965,6 @@ TEST_F(MainWindowTest, ATableWindowOpensShowingItsGridAndReopensMaximised) {
   EXPECT_GE(frame->width(), 400);
   EXPECT_GE(frame->height(), 250);
 }
-// After New the Equations window is in front with the keyboard focus, also when a table window was the
-// active window: what is typed next goes into the equations.
-TEST_F(MainWindowTest, AfterNewTheEquationsWindowHasTheFocus) {
-  window_->resize(1200, 900);
-  window_->show();
-  window_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-  ASSERT_NE(NewTable(TableParametric, 3, 1), nullptr);
-  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric);
-  ASSERT_NE(table, nullptr);
-  table->BringToFront();
-  table->Grid()->setFocus();
-  ProblemUnchanged = true;
-  window_->ProblemFile().New();
-  QTest::qWait(600);  // the table watch looks every 250 ms
-  EXPECT_EQ(window_->Area()->activeSubWindow(), window_->Equations()->Frame());
-  EXPECT_EQ(QApplication::focusWidget(), window_->Equations()->Memo());
-  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("q = 1"));
-  EXPECT_EQ(Memo().toPlainText(), QStringLiteral("q = 1"));
-}
-
 // Autosave of an untitled problem asks for a name: a cancelled Save As asks again, Disable Autosave
 // leaves the timer stopped, and a name given starts the timer again.
 TEST_F(MainWindowTest, AutosaveOfAnUntitledProblemAsksForAName) {

@@ -344,26 +344,6 @@ TEST_F(WindowCommandsTest, CheckUnitsListsTheProblemsInTheDebugWindow) {
   EXPECT_NE(listing().find("Your problem definition is missing one equation"), std::string::npos) << listing();
 }
 
-// Check Units under a current solution leaves the solved equations as they are: the result windows
-// keep showing their blocks and residuals, and the solution stays current.
-TEST_F(WindowCommandsTest, CheckUnitsUnderASolutionKeepsTheSolvedEquations) {
-  Memo().SetText("x + y = 3 {[m]}\r\nx - y = 1\r\n");
-  headless_->boxes.clear();
-  window_->RunCommand("Calculate.Solve");
-  ASSERT_TRUE(SolutionCurrent) << LastBox();
-  std::vector<std::pair<std::int32_t, Extended>> before;
-  for (TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
-    before.emplace_back(e->BlockNo, e->Residual);
-  ASSERT_FALSE(before.empty());
-  ASSERT_NE(before.front().second, NoValue);
-  window_->RunCommand("Calculate.CheckUnits");
-  EXPECT_TRUE(SolutionCurrent);
-  std::vector<std::pair<std::int32_t, Extended>> after;
-  for (TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
-    after.emplace_back(e->BlockNo, e->Residual);
-  EXPECT_EQ(after, before);
-}
-
 TEST_F(WindowCommandsTest, OpeningAProblemUpdatesSilentlyAndAppliesTheNoUnitCheckComment) {
   std::string text;
   for (int i = 1; i <= 8; ++i) text += "v" + std::to_string(i) + " = " + std::to_string(i) + "\r\n";
