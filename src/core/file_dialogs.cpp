@@ -1,5 +1,10 @@
 #include "core/file_dialogs.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
 namespace qor {
 
 namespace {
@@ -39,6 +44,60 @@ THeadlessFileDialogs& InstallHeadlessFileDialogs() {
   form.Requests.clear();
   Installed() = nullptr;
   return form;
+}
+
+namespace {
+
+std::string& LastDialogFolder() {
+  static std::string folder;
+  return folder;
+}
+
+std::function<std::string()>& ProblemFileSource() {
+  static std::function<std::string()> source;
+  return source;
+}
+
+bool IsUsableFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  return !folder.empty() && folder != folder.root_path() && std::filesystem::is_directory(folder, ec);
+}
+
+std::string ProblemFolder() {
+  if (!ProblemFileSource()) return {};
+  const std::string file = ProblemFileSource()();
+  if (file.empty()) return {};
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(file), ec).parent_path();
+  return !ec && IsUsableFolder(folder) ? folder.string() : std::string();
+}
+
+}  // namespace
+
+std::string DialogStartFolder(bool problemFirst) {
+  const std::string problem = ProblemFolder();
+  if (problemFirst && !problem.empty()) return problem;
+  if (IsUsableFolder(LastDialogFolder())) return LastDialogFolder();
+  if (!problem.empty()) return problem;
+  std::error_code ec;
+  const std::filesystem::path current = std::filesystem::current_path(ec);
+  if (!ec && IsUsableFolder(current)) return current.string();
+  if (const char* home = std::getenv("HOME"); home != nullptr && IsUsableFolder(home)) return home;
+  return current.empty() ? std::string(".") : current.string();
+}
+
+void RememberDialogChoice(const std::string& chosen) {
+  if (chosen.empty()) return;
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(chosen), ec);
+  if (ec) return;
+  if (!std::filesystem::is_directory(path, ec)) path = path.parent_path();
+  if (std::filesystem::is_directory(path, ec)) LastDialogFolder() = path.string();
+}
+
+void SetProblemFileSource(std::function<std::string()> source) {
+  ProblemFileSource() = std::move(source);
+  LastDialogFolder().clear();
 }
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,16 @@ class THeadlessFileDialogs final : public TFileDialogService {
 // headless form back).
 TFileDialogService& FileDialogs();
 void InstallFileDialogs(TFileDialogService* service);
+// The folder a file dialog starts in: with problemFirst the open problem's folder when the problem has
+// a file, else the folder of the file chosen last in a file dialog, else the problem's folder, else the
+// current folder unless it is the file-system root, else the user's home folder. Never empty.
+std::string DialogStartFolder(bool problemFirst = false);
+// Remembers the folder of a file (or a folder) chosen in a file dialog for the next one.
+void RememberDialogChoice(const std::string& chosen);
+// The file of the open problem (empty while it has none), asked by DialogStartFolder; the main window
+// installs it, nil removes it; either forgets the folder used last.
+void SetProblemFileSource(std::function<std::string()> source);
+
 // The form installed in place of the headless one (nullptr while the headless form answers).
 TFileDialogService* InstalledFileDialogs();
 // The headless form, emptied of answers and requests, installed and returned.

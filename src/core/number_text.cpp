@@ -315,6 +315,12 @@ std::string FormatNumber(TNumberFormat format, Extended value) {
   return text;
 }
 
+std::string DisplayNumber(TNumberFormat format, Extended value) {
+  if (value == NoValue) return NotSetText;
+  if (value == LocalUnset) return "not defined";
+  return FormatNumber(format, value);
+}
+
 // ---- Value of a text ------------------------------------------------------------------------------
 
 void StrToReal(const std::string& text, Extended& value, int& errorPosition) {

@@ -30,6 +30,12 @@ std::string FormatNumber(TNumberFormat format, Extended value);
 // The text of a value in any style but automatic. The string style gives the text of StringValues
 // entry (value rounded); an index outside the table gives "??" and ErrorNumber 302.
 void RealToStr(std::string& text, TNumberFormat format, Extended value);
+// What a window, a printout, a report or an exported text shows for a value without one: "????".
+inline constexpr const char* NotSetText = "????";
+// The text a value is shown with: FormatNumber, except that a value never set (NoValue) reads NotSetText
+// and an unassigned routine local "not defined" in every style. Files that are read back keep the stored
+// value (FormatNumber, RealToStr).
+std::string DisplayNumber(TNumberFormat format, Extended value);
 void ChooseAutoFormat(TNumberFormat& format, int digits, Extended value);
 // The characters std::to_chars writes for value in the general form with 17 significant digits (those
 // of printf's "%.17Lg"), made from the value's bits where that is exact (normal values from about 1E-17

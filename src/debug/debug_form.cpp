@@ -46,6 +46,7 @@ TRgb ColorOfKind(std::int32_t kind) {
 std::string Cut30(const std::string& text) { return text.size() > 30 ? text.substr(0, 30) : text; }
 
 std::string NumberText(const TVariableInfo& v, Extended value) {
+  if (value == NoValue) return NotSetText;
   std::string text;
   RealToStr(text, v.Format, value);
   return Cut30(text);

@@ -21,6 +21,7 @@
 #include <tuple>
 #include <cmath>
 
+#include "core/file_dialogs.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/services.h"
@@ -42,8 +43,9 @@ QPushButton* AddButton(QDialogButtonBox* box, const QString& text, const char* n
 
 // Opens a file dialog; a chosen file's folder joins the search path. Empty when nothing was chosen.
 QString Browse(QWidget* parent, const QString& title, const QString& filter) {
-  const QString path = QFileDialog::getOpenFileName(parent, title, QString(), filter);
+  const QString path = QFileDialog::getOpenFileName(parent, title, QString::fromLocal8Bit(DialogStartFolder()), filter);
   if (!path.isEmpty()) AddSearchDirectory(S(QFileInfo(path).absolutePath()));
+  RememberDialogChoice(path.toLocal8Bit().toStdString());
   return path;
 }
 

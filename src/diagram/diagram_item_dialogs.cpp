@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/file_dialogs.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -313,8 +314,10 @@ TGetDiagramStrings::TGetDiagramStrings(const std::string& variableName, QWidget*
   layout->addWidget(buttons);
   connect(fromFile_, &QCheckBox::toggled, this, [this](bool on) { SetFromFile(on); });
   connect(browse, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), fileName_->text());
+    const QString path = QFileDialog::getOpenFileName(
+        this, QString(), fileName_->text().isEmpty() ? QString::fromLocal8Bit(DialogStartFolder()) : fileName_->text());
     if (path.isEmpty()) return;
+    RememberDialogChoice(path.toLocal8Bit().toStdString());
     fileName_->setText(path);
     fromFile_->setChecked(true);
     LoadFile(S(path));

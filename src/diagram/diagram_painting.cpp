@@ -312,14 +312,14 @@ std::string OutputText(const TDiagramItem& item, bool solutionCurrent, bool& sta
   const TVariableInfo* v = VariableOf(item);
   // after a table run: the value of the solution the Diagram's inputs produced
   if (const TDiagramOutputPin* pin = v != nullptr ? DiagramOutputPin(item.VarIndex) : nullptr) {
-    std::string s = FormatNumber(v->Format, pin->Value);
+    std::string s = DisplayNumber(v->Format, pin->Value);
     stale = !pin->Current;
     if (item.ShowUnits != 0) s += UnitsPart(*v, " ");
     if (item.ShowName != 0) s = v->Name + "=" + s;
     return s;
   }
-  if (v == nullptr || (solutionCurrent && v->UnknownNo == 0)) return "????";
-  std::string s = FormatNumber(v->Format, v->Value);
+  if (v == nullptr || (solutionCurrent && v->UnknownNo == 0)) return NotSetText;
+  std::string s = DisplayNumber(v->Format, v->Value);
   stale = !solutionCurrent;
   if (item.ShowUnits != 0) s += UnitsPart(*v, " ");
   if (item.ShowName != 0) s = v->Name + "=" + s;

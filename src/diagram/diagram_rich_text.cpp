@@ -112,7 +112,7 @@ std::string MarkRuns(const std::string& text, std::vector<TMarkedRun>& runs) {
 std::string InsertedText(std::int32_t type, std::int32_t variable, std::vector<TMarkedRun>& runs) {
   const TVariableInfo* v = MainModule != nullptr ? MainModule->Variable(variable) : nullptr;
   if (v == nullptr) return {};
-  const std::string value = FormatNumber(v->Format, v->Value);
+  const std::string value = DisplayNumber(v->Format, v->Value);
   const std::string units = UnitsOf(*v);
   switch (type) {
     case 1: return value;

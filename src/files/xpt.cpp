@@ -320,8 +320,11 @@ bool ImportXptText(std::string raw, const std::string& fileName, bool merge) {
     if (!in.Text(line)) return fail();
     line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
     if (line.size() > XptLineLimit) line.resize(XptLineLimit);
+    // The count is the text's line feeds + 1, so the line breaks go between the lines: the last line
+    // (which carries the writer's closing zero character) ends the text, and a round trip gives the
+    // text back as it was written instead of one more empty line each time.
+    if (i > 0) equations += "\r\n";
     equations += line;
-    equations += "\r\n";
     if (equations.size() > static_cast<std::size_t>(EditorCharacterLimit) &&
         CurrentNeighbours().Editor->KeepsCharacterLimit()) {
       SetError(MsgEditorLimit, std::to_string(EditorCharacterLimit));

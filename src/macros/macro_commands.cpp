@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include "core/file_dialogs.h"
 #include "commands/command_registry.h"
 #include "commands/command_server_lines.h"
 #include "commands/macro_interpreter.h"
@@ -135,9 +136,11 @@ void RegisterMacroCommands(commands::TCommandRegistry& registry, TMacroHost host
     QFileDialog dialog(host.Area, QStringLiteral("Enter filename of new or existing macro file"));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDirectory(QString::fromLocal8Bit(DialogStartFolder()));
     dialog.setNameFilters({QStringLiteral("QOR Macro Files (*.qmf)"), QStringLiteral("Text Files (*.txt)"),
                            QStringLiteral("All Files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    RememberDialogChoice(dialog.selectedFiles().front().toStdString());
     OpenMacroWindow(host, dialog.selectedFiles().front().toStdString());
   };
   registry.Register(std::move(record));

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "core/file_dialogs.h"
 #include "commands/settings_changes.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -188,7 +189,7 @@ int TPlotSaveDialog::Resolution() const { return resolution_->currentIndex(); }
 bool SavePlotAs(QWidget* parent, const TPlotRecord& plot, std::string& plotFileName) {
   TPlotSaveDialog dialog(parent);
   const TPlotSaveProposal proposal = ProposePlotFileName(plotFileName);
-  if (ProgramFolderWritable && !FolderList.empty()) dialog.setDirectory(platform::FromWindows1252(FolderList.front()));
+  dialog.setDirectory(platform::FromWindows1252(DialogStartFolder()));
   const QString filter = dialog.nameFilters().at(proposal.FilterIndex - 1);
   dialog.selectNameFilter(filter);
   Q_EMIT dialog.filterSelected(filter);
@@ -196,6 +197,7 @@ bool SavePlotAs(QWidget* parent, const TPlotRecord& plot, std::string& plotFileN
   if (results::ShowModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   const std::string chosen = dialog.selectedFiles().front().toLocal8Bit().toStdString();
   plotFileName = chosen;
+  RememberDialogChoice(chosen);
   AddSearchDirectory(std::filesystem::path(chosen).parent_path().string());
   // The colour and resolution chosen hold for this one file: the preferences keep their values.
   std::string problem;

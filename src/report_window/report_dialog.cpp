@@ -23,6 +23,7 @@
 
 #include <algorithm>
 
+#include "core/file_dialogs.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
@@ -75,9 +76,10 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent, const report::TReportOptions& o, b
   auto* browse = new QPushButton(QStringLiteral("Browse"));
   connect(browse, &QPushButton::clicked, this, [this] {
     const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Select a filename for the LaTeX output"),
-                                                      fileName_->text(),
+                                                      fileName_->text().isEmpty() ? QString::fromLocal8Bit(DialogStartFolder()) : fileName_->text(),
                                                       QStringLiteral("TeX files (*.tex);;LaTeX files (*.ltx);;All files (*)"));
     if (!name.isEmpty()) fileName_->setText(name);
+    RememberDialogChoice(name.toLocal8Bit().toStdString());
   });
   file->addWidget(new QLabel(QStringLiteral("File name")));
   file->addWidget(fileName_);

@@ -57,6 +57,7 @@ std::string TSolutionLayout::ComplexValueText(const TModuleRecord* unit, std::in
   const TVariableInfo* imag = partner > 0 ? VariableOf(unit, partner) : nullptr;
   const Extended re = real != nullptr ? real->Value : 0;
   const Extended im = imag != nullptr ? imag->Value : 0;
+  if (re == NoValue || im == NoValue) return NotSetText;
   const TNumberFormat realFormat = real != nullptr ? real->Format : (imag != nullptr ? imag->Format : TNumberFormat{});
   const TNumberFormat imagFormat = imag != nullptr ? imag->Format : realFormat;
   if (style == 1 || style == 2) {

@@ -23,7 +23,7 @@ std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v));
 
 std::string LocalValueText(const TLocalVariable& local) {
   if (local.IsString != 0) return "'" + GetStringValue(std::lround(static_cast<double>(local.Value))) + "'";
-  return FormatNumber(local.Format, local.Value);
+  return DisplayNumber(local.Format, local.Value);
 }
 
 // The count texts of messages 459 and 460: " was" for one problem, "s were" for more.

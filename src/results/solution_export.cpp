@@ -103,7 +103,7 @@ void CopyVariableList(std::string& out, const TModuleRecord* m, std::int32_t uni
     if (v.IsString) {
       line += QuotedString(v.Value);
     } else {
-      line += FormatNumber(v.Format, v.Value) + " ";
+      line += DisplayNumber(v.Format, v.Value) + " ";
       if (!v.Units.empty()) line += ("[" + v.Units + "]").substr(0, MaxNameLength);
     }
     if (uncertainty) line += TSolutionLayout::UncertaintyText(m, k, true);
@@ -123,7 +123,7 @@ void CopyRoutineLocals(std::string& out, std::int32_t k) {
   for (; l != nullptr; l = l->Next.get()) {
     if (anySelected ? l->Selected == 0 : (l->Value == NoValue || l->Value == LocalUnset)) continue;
     std::string line = NameAndEqual(l->Name);
-    line += l->IsString != 0 ? QuotedString(l->Value) : FormatNumber(l->Format, l->Value);
+    line += l->IsString != 0 ? QuotedString(l->Value) : DisplayNumber(l->Format, l->Value);
     AddLine(out, line);
   }
 }

@@ -266,7 +266,7 @@ std::string TSolutionLayout::ItemText(const TModuleRecord& m, const TVariableInf
     if (PartnerInUse(&m, partner) && name.size() >= 2) name.resize(name.size() - 2);
     value = ComplexValueText(&m, index, partner, UnpackDisplayFormatCode(v.DisplayFormatCode).ComplexStyle);
   } else {
-    value = FormatNumber(v.Format, v.Value) + UncertaintyText(&m, index, uncertainty_);
+    value = DisplayNumber(v.Format, v.Value) + UncertaintyText(&m, index, uncertainty_);
   }
   return name + " = " + value + " " + BracketedUnits(v.Units);
 }
@@ -451,7 +451,7 @@ std::int32_t TSolutionLayout::ItemWidth(const TModuleRecord& m, TVariableInfo& v
 void TSolutionLayout::DrawItem(const TModuleRecord& m, TVariableInfo& v, std::int32_t index, std::int32_t col, std::int32_t kind,
                                const TDisplayAttributes& parts, std::int32_t& lastCol) {
   DrawVariableName(col, PrintLine, ShownName(v.Name), kind, parts.TextColour, parts.BackColour);
-  const std::string value = v.IsString != 0 ? StringValueText(v) : FormatNumber(v.Format, v.Value);
+  const std::string value = v.IsString != 0 ? StringValueText(v) : DisplayNumber(v.Format, v.Value);
   WriteStr(col, PrintLine, " = " + value + UncertaintyText(&m, index, uncertainty_) + " ", kind, parts.TextColour, parts.BackColour);
   lastCol = col;
   col += ColumnsOf(LastTextWidth);

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/file_dialogs.h"
 #include "commands/variable_rename.h"
 #include "core/display_attributes.h"
 #include "core/neighbours.h"
@@ -509,15 +510,18 @@ bool TVarInfoDlg::SaveVarInfoFile(const std::string& name) {
 }
 
 void TVarInfoDlg::OpenClick() {
-  const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open Variable Information"), QString(),
+  const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open Variable Information"), QString::fromLocal8Bit(DialogStartFolder()),
                                                     QStringLiteral("Variable Info files (*.VAR *.var);;Text files (*.TXT *.txt);;All files (*)"));
-  if (!name.isEmpty()) OpenVarInfoFile(platform::ToWindows1252(name));
+  if (name.isEmpty()) return;
+  RememberDialogChoice(platform::ToWindows1252(name));
+  OpenVarInfoFile(platform::ToWindows1252(name));
 }
 
 void TVarInfoDlg::SaveClick() {
-  QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save Variable Information"), QString(),
+  QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save Variable Information"), QString::fromLocal8Bit(DialogStartFolder()),
                                               QStringLiteral("Variable Info files (*.VAR *.var);;Text files (*.TXT *.txt);;All files (*)"));
   if (name.isEmpty()) return;
+  RememberDialogChoice(platform::ToWindows1252(name));
   if (!name.contains(QLatin1Char('.'))) name += QStringLiteral(".VAR");
   SaveVarInfoFile(platform::ToWindows1252(name));
 }

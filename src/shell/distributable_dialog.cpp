@@ -18,6 +18,7 @@
 
 #include <filesystem>
 
+#include "core/file_dialogs.h"
 #include "core/external_routines.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -206,11 +207,12 @@ void TStandAloneDlg::BrowseClick() {
     if (browseTarget_ == helpFile_[i]) page = i;
   }
   const QString chosen = QFileDialog::getOpenFileName(
-      this, QStringLiteral("Browse"), QString(),
+      this, QStringLiteral("Browse"), QString::fromLocal8Bit(DialogStartFolder()),
       fileTarget ? QStringLiteral("QOR files (*.QOR *.qor)")
                  : QStringLiteral("Help files (*.HLP *.hlp);;Text files (*.TXT *.txt);;HTML files (*.HTM *.htm *.html)"));
   if (chosen.isEmpty()) return;
   const std::string path = Bytes(chosen);
+  RememberDialogChoice(path);
   AddSearchDirectory(fs::path(path).parent_path().string());
   if (fileTarget) {
     fileName_[page]->setText(chosen);
@@ -281,10 +283,11 @@ void TStandAloneDlg::OKBtnClick() {
 bool TStandAloneDlg::SaveMDIFile(const std::string& path) {
   std::string name = path;
   if (name.empty()) {
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save"), QString(),
+    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save"), QString::fromLocal8Bit(DialogStartFolder()),
                                                         QStringLiteral("MDI files (*.MDI *.mdi)"));
     if (chosen.isEmpty()) return false;
     name = Bytes(chosen);
+    RememberDialogChoice(name);
   }
   ErrorNumber = 0;
   if (!WriteMdiFile(name, Setup())) {
@@ -298,10 +301,11 @@ bool TStandAloneDlg::SaveMDIFile(const std::string& path) {
 bool TStandAloneDlg::OpenMDIFile(const std::string& path) {
   std::string name = path;
   if (name.empty()) {
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString::fromLocal8Bit(DialogStartFolder()),
                                                         QStringLiteral("MDI files (*.MDI *.mdi)"));
     if (chosen.isEmpty()) return false;
     name = Bytes(chosen);
+    RememberDialogChoice(name);
   }
   TDistributableSetup setup = Setup();
   ErrorNumber = 0;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -21,8 +22,21 @@
 #include "shell/calculator_window.h"
 #include "shell/equation_form.h"
 #include "shell/find_replace.h"
+#include "table_windows/table_menu_commands.h"
+#include "table_windows/table_window.h"
+#include "tables/table_model.h"
 
 namespace qor::shell {
+
+table_windows::TTableWindow* ActiveTableWindow(int activeTag) {
+  switch (activeTag) {
+    case TagParametric:
+    case TagLookup:
+    case TagArrays:
+    case TagIntegral: return table_windows::TableWindow(TagToTableKind(activeTag), false);
+    default: return nullptr;
+  }
+}
 
 // While the calculator window is shown, Cut, Copy and Paste act on its text.
 void CutCommand(int activeTag, TEquationForm& equations) {
@@ -33,6 +47,10 @@ void CutCommand(int activeTag, TEquationForm& equations) {
   }
   if (activeTag == TagPlot) {
     if (plots::TPlotForm* form = plots::PlotWindow(); form != nullptr && form->Current() != nullptr) form->Cut();
+    return;
+  }
+  if (table_windows::TTableWindow* table = ActiveTableWindow(activeTag)) {
+    table->CutCells();
     return;
   }
   if (activeTag == TagEquations) equations.Memo()->cut();
@@ -63,6 +81,9 @@ void CopyCommand(int activeTag, TEquationForm& equations, results::TSolutionForm
       if (plots::TPlotForm* form = plots::PlotWindow(); form != nullptr && form->Current() != nullptr) form->Copy();
       break;
     default:
+      // a table: the selected cells, with the column headers while Shift is held
+      if (table_windows::TTableWindow* table = ActiveTableWindow(activeTag))
+        table->CopyCells((QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0);
       break;
   }
 }
@@ -77,6 +98,10 @@ void PasteCommand(int activeTag, TEquationForm& equations) {
   if (activeTag == TagPlot) {
     // text items and objects copied from a plot, or a picture of another program
     if (plots::TPlotForm* form = plots::PlotWindow(); form != nullptr && form->Current() != nullptr) form->Paste();
+    return;
+  }
+  if (table_windows::TTableWindow* table = ActiveTableWindow(activeTag)) {
+    if (text && !DistributableMode) table->PasteCells();
     return;
   }
   if (activeTag != TagEquations) return;

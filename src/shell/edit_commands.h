@@ -7,6 +7,9 @@
 namespace qor::results {
 class TSolutionForm;
 }
+namespace qor::table_windows {
+class TTableWindow;
+}
 
 namespace qor::shell {
 
@@ -14,11 +17,14 @@ class TEquationForm;
 class TFindDialog;
 class TReplaceDialog;
 
-// Cut and Paste act on the Equations window only; Copy on the Equations text or the Solution window
-// (which writes the macro line "COPY SolutionWindow"). activeTag is the tag of the window in front.
+// Cut and Paste act on the Equations window, the plot and the table windows; Copy on these or the
+// Solution window (which writes the macro line "COPY SolutionWindow"). activeTag is the tag of the window
+// in front.
 void CutCommand(int activeTag, TEquationForm& equations);
 void CopyCommand(int activeTag, TEquationForm& equations, results::TSolutionForm& solution);
 void PasteCommand(int activeTag, TEquationForm& equations);
+// The table window in front (Parametric, Lookup, Arrays or Integral), or nullptr.
+table_windows::TTableWindow* ActiveTableWindow(int activeTag);
 
 // Find and Replace show their dialogs; Next repeats the search of the one used last.
 class TSearchCommands {

@@ -450,7 +450,7 @@ namespace {
 
 // "name=value units" of a value in its display format; empty for a value that is not set.
 std::string HintText(const std::string& name, const TNumberFormat& format, Extended value, const std::string& units) {
-  std::string hint = name + "=" + FormatNumber(format, value);
+  std::string hint = name + "=" + DisplayNumber(format, value);
   if (!units.empty()) hint += " " + units;
   return hint;
 }

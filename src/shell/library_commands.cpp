@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 
+#include "core/file_dialogs.h"
 #include "core/external_routines.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
@@ -33,8 +34,9 @@ void ChooseAndLoad(TQOR_D& w) {
   dialog.setNameFilters({QStringLiteral("Libraries (*.lib *.LIB *.dlf *.DLF *.dlp *.DLP *.fdl *.FDL *.dll *.DLL *.so *.SO "
                                         "*.mhe *.MHE *.idg *.IDG)"),
                          QStringLiteral("All files (*)")});
-  if (!FolderList.empty() && !FolderList[0].empty()) dialog.setDirectory(platform::FromWindows1252(FolderList[0]));
+  dialog.setDirectory(QString::fromLocal8Bit(DialogStartFolder()));
   if (RunModal(dialog) != QDialog::Accepted) return;
+  if (!dialog.selectedFiles().isEmpty()) RememberDialogChoice(platform::ToWindows1252(dialog.selectedFiles().front()));
   std::vector<std::string> files;
   for (const QString& file : dialog.selectedFiles()) files.push_back(platform::ToWindows1252(file));
   if (!files.empty()) LoadLibraries(w, files);

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,8 +23,10 @@
 #include "plots/plot_window.h"
 #include "results/solution_form.h"
 #include "shell/calculator_window.h"
+#include "shell/edit_commands.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "table_windows/table_window.h"
 #include "tables/table_model.h"
 
 namespace qor::shell {
@@ -211,6 +214,10 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
         calculator->setFocus();
         return;
       }
+      if (table_windows::TTableWindow* table = ActiveTableWindow(tag())) {
+        table->UndoLast();
+        return;
+      }
       switch (tag()) {
         case TagEquations: memo()->undo(); break;
         case TagSolution: w->Solution()->doUndo(); break;
@@ -227,6 +234,10 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
         calculator->textCursor().removeSelectedText();
         return;
       }
+      if (table_windows::TTableWindow* table = ActiveTableWindow(tag())) {
+        table->ClearSelectedCells();
+        return;
+      }
       if (tag() == TagEquations) memo()->textCursor().removeSelectedText();
     };
     registry.Register(std::move(r));
@@ -238,6 +249,10 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
       if (QPlainTextEdit* calculator = ShownCalculatorMemo()) {
         calculator->selectAll();
         calculator->setFocus();
+        return;
+      }
+      if (table_windows::TTableWindow* table = ActiveTableWindow(tag())) {
+        table->SelectAllCells();
         return;
       }
       switch (tag()) {
@@ -304,8 +319,14 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
   const auto selection = [memo] { return memo()->textCursor().hasSelection(); };
   // While the calculator is shown (and some child window is active) the Edit items act on its text.
   const auto calculator = [tag]() -> QPlainTextEdit* { return tag() != 0 ? ShownCalculatorMemo() : nullptr; };
-  rule("Edit.Undo", [tag, memo, calculator] {
+  // Over a table window: what its selection, its undo copy and the clipboard allow.
+  const auto table = [tag]() -> std::optional<table_windows::TTableWindow::TEditState> {
+    if (const table_windows::TTableWindow* window = ActiveTableWindow(tag())) return window->EditState(ClipboardHasText());
+    return std::nullopt;
+  };
+  rule("Edit.Undo", [tag, memo, calculator, table] {
     if (QPlainTextEdit* c = calculator()) return c->document()->isUndoAvailable();
+    if (const auto t = table()) return t->Undo;
     switch (tag()) {
       case TagEquations: return memo()->document()->isUndoAvailable();
       case TagSolution: return true;
@@ -316,13 +337,15 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
     const plots::TPlotForm* form = plots::PlotWindow();
     return form != nullptr && form->HasSelectedItems();
   };
-  rule("Edit.Cut", [tag, selection, calculator, plotItemsSelected] {
+  rule("Edit.Cut", [tag, selection, calculator, plotItemsSelected, table] {
     if (calculator() != nullptr) return true;
+    if (const auto t = table()) return t->Cut;
     if (tag() == TagPlot) return plotItemsSelected();
     return tag() == TagEquations && selection();
   });
-  rule("Edit.Copy", [tag, selection, calculator] {
+  rule("Edit.Copy", [tag, selection, calculator, table] {
     if (calculator() != nullptr) return true;
+    if (const auto t = table()) return t->Copy;
     switch (tag()) {
       case TagEquations: return selection() && !DistributableMode;
       case TagSolution:
@@ -331,12 +354,17 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
       default: return false;
     }
   });
-  rule("Edit.Paste", [tag, calculator] {
+  rule("Edit.Paste", [tag, calculator, table] {
     if (calculator() != nullptr) return ClipboardHasText();
+    if (const auto t = table()) return t->Paste;
     if (tag() == TagPlot) return !DistributableMode && plots::TPlotForm::CanPaste();
     return tag() == TagEquations && ClipboardHasText() && !DistributableMode;
   });
-  rule("Edit.Delete", [tag, selection, calculator] { return calculator() != nullptr || (tag() == TagEquations && selection()); });
+  rule("Edit.Delete", [tag, selection, calculator, table] {
+    if (calculator() != nullptr) return true;
+    if (const auto t = table()) return t->Delete;
+    return tag() == TagEquations && selection();
+  });
   rule("Edit.SelectAll", [tag, calculator] {
     if (calculator() != nullptr) return true;
     const int t = tag();

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include "core/file_dialogs.h"
 #include "commands/problem_files.h"
 #include "core/replace_file.h"
 #include "core/globals.h"
@@ -53,7 +54,11 @@ TProblemFileCommands::TProblemFileCommands(TFrame frame) : frame_(std::move(fram
   AutoSaveTimer.setInterval(std::max(1, minutes) * 60'000);
   connect(&AutoSaveTimer, &QTimer::timeout, this, &TProblemFileCommands::AutoSaveTimerTimer);
   if (minutes >= 1 && !DistributableMode) AutoSaveTimer.start();
+  // the file dialogs start in the problem's folder
+  SetProblemFileSource([this] { return FileName; });
 }
+
+TProblemFileCommands::~TProblemFileCommands() { SetProblemFileSource({}); }
 
 void TProblemFileCommands::SetFileMenu(QMenu* menu, int fixedItems) {
   fileMenu_ = menu;
@@ -163,11 +168,13 @@ void TProblemFileCommands::OpenFileName(const std::string& name) {
 void TProblemFileCommands::Open() {
   if (!CanClear()) return;
   SolutionCurrent = false;
-  const QString start = !FolderList.empty() ? platform::FromWindows1252(FolderList[0]) : QString();
+  const QString start = platform::FromWindows1252(DialogStartFolder(true));
   const QString chosen = QFileDialog::getOpenFileName(
       frame_.DialogParent, QStringLiteral("Open"), start,
       QStringLiteral("QOR (*.QOR *.qor);;Text (*.TXT *.txt);;Import (*.XPT *.xpt);;Library files (*.LIB *.lib);;All types (*)"));
-  if (!chosen.isEmpty()) OpenChosenFile(platform::ToWindows1252(chosen));
+  if (chosen.isEmpty()) return;
+  RememberDialogChoice(platform::ToWindows1252(chosen));
+  OpenChosenFile(platform::ToWindows1252(chosen));
 }
 
 void TProblemFileCommands::OpenChosenFile(const std::string& name) {
@@ -179,9 +186,10 @@ void TProblemFileCommands::OpenChosenFile(const std::string& name) {
 void TProblemFileCommands::Merge() {
   SolutionCurrent = false;
   const QString chosen = QFileDialog::getOpenFileName(
-      frame_.DialogParent, QStringLiteral("Merge"), QString(),
+      frame_.DialogParent, QStringLiteral("Merge"), platform::FromWindows1252(DialogStartFolder(true)),
       QStringLiteral("QOR (*.QOR *.qor);;Text (*.TXT *.txt);;Library files (*.LIB *.lib);;All types (*)"));
   if (!chosen.isEmpty()) {
+    RememberDialogChoice(platform::ToWindows1252(chosen));
     MergeChosenFile(platform::ToWindows1252(chosen));
   } else {
     ProblemUnchanged = false;  // a cancelled merge still marks the problem changed
@@ -230,8 +238,7 @@ bool TProblemFileCommands::SaveAs() {
                               offerPurge ? unused : 0);
   dialog.setWindowTitle(QStringLiteral("Save As"));
   dialog.setDefaultSuffix(QStringLiteral("QOR"));
-  if (ProgramFolderWritable && !FolderList.empty())
-    dialog.setDirectory(platform::FromWindows1252(FolderList.front()));
+  dialog.setDirectory(platform::FromWindows1252(DialogStartFolder(true)));
   const QString current = platform::FromWindows1252(FileName);
   const QString extension = platform::FromWindows1252(ProblemExtension(FileName));
   const QStringList filters = dialog.nameFilters();
@@ -249,6 +256,7 @@ bool TProblemFileCommands::SaveAs() {
       ShowMessageBox(MessageTextOf(msg::SomeCapabilitiesNotSupported), MsgWarnOKCancel, false) != MrOK)
     return false;
   const std::string name = platform::ToWindows1252(dialog.selectedFiles().front());
+  RememberDialogChoice(name);
   AddSearchDirectory(fs::path(name).parent_path().string());
   if (!SaveAsFile(name, dialog.OlderFormatChecked, dialog.PurgeChecked)) return false;
   frame_.Shell->SetSaveItemCaption(MessageTextOf(msg::Save) + FileName);

@@ -39,6 +39,7 @@ class TProblemFileCommands : public QObject {
     std::function<void()> Close;
   };
   explicit TProblemFileCommands(TFrame frame);
+  ~TProblemFileCommands() override;
 
   std::string FileName;          // the current problem; empty = untitled
   std::string AutoSaveFileName;  // folder + "~" + name of the autosave copy; empty when none

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QWidget>
 
+#include "core/file_dialogs.h"
 #include "platform/text_codec.h"
 
 namespace qor::shell {
@@ -33,9 +34,11 @@ std::string TQtFileDialogs::Choose(const TFileDialogRequest& request) {
       dialog.selectNameFilter(filters[request.FilterIndex - 1]);
   }
   if (!request.DefaultExtension.empty()) dialog.setDefaultSuffix(platform::FromWindows1252(request.DefaultExtension));
+  dialog.setDirectory(platform::FromWindows1252(DialogStartFolder()));
   if (!request.InitialName.empty()) dialog.selectFile(platform::FromWindows1252(request.InitialName));
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
+  if (!chosen.isEmpty()) RememberDialogChoice(platform::ToWindows1252(chosen.front()));
   return chosen.isEmpty() ? std::string() : platform::ToWindows1252(chosen.front());
 }
 

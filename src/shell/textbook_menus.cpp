@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/file_dialogs.h"
 #include "core/external_routines.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -362,7 +363,9 @@ void TTextbookMenus::ChooseAndLoad() {
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters({QStringLiteral("Textbook file (*.TXB *.txb)")});
   dialog.setDefaultSuffix(QStringLiteral("TXB"));
+  dialog.setDirectory(QString::fromLocal8Bit(DialogStartFolder()));
   if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  RememberDialogChoice(platform::ToWindows1252(dialog.selectedFiles().front()));
   Load(platform::ToWindows1252(dialog.selectedFiles().front()));
 }
 

@@ -159,7 +159,7 @@ std::string TMeasuredUncertainties::CellText(std::int32_t col, std::int32_t row)
   if (v == nullptr) return {};
   switch (col) {
     case 0: return v->Name;
-    case 1: return FormatNumber(v->Format, v->Value);
+    case 1: return DisplayNumber(v->Format, v->Value);
     case 2: return v->Units;
     case AbsoluteCol:
     case RelativeCol: {

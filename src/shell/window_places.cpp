@@ -114,6 +114,9 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
   std::int32_t stacking[TagDebug + 1] = {};
   for (int tag = 1; tag <= TagDebug; ++tag) stacking[tag] = WindowPlacements[static_cast<std::size_t>(tag)].ZOrder;
   bool tooBig = false, anyShown = false;
+  // The window shown last is the one on top; the area names no active window while the main window is
+  // not the active window (a file dialog has just closed, or the program is starting).
+  QMdiSubWindow* top = nullptr;
   const QSize room = area.viewport()->size();
   for (int pick = 0; pick < 10; ++pick) {
     int best = 0;
@@ -124,12 +127,15 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
     QMdiSubWindow* sub = FrameOfTag(area, best);
     if (sub == nullptr) continue;
     ShowOnTop(area, sub);
+    top = sub;
     anyShown = true;
     if (sub->height() > room.height() || sub->widget()->width() > room.width()) tooBig = true;
   }
   if (!anyShown)
-    if (QMdiSubWindow* equations = FrameOfTag(area, TagEquations)) ShowOnTop(area, equations);
-  QMdiSubWindow* top = area.activeSubWindow();
+    if (QMdiSubWindow* equations = FrameOfTag(area, TagEquations)) {
+      ShowOnTop(area, equations);
+      top = equations;
+    }
   const int topTag = TagOfSubWindow(top);
   ActiveChildWindow = topTag >= 1 ? topTag : 1;
   if (tooBig) {

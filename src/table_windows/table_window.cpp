@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QKeySequence>
@@ -104,12 +106,15 @@ TTableWindow::TTableWindow(QMdiArea* area, std::int32_t kind)
     connect(action, &QAction::triggered, this, slot);
     addAction(action);
   };
-  key(QKeySequence::Copy, [this] { CopyCells(false); });
-  key(QKeySequence::Cut, [this] { CutCells(); });
-  key(QKeySequence::Paste, [this] { PasteCells(); });
+  // Ctrl+X, Ctrl+C, Ctrl+V and Ctrl+Z are the main window's Edit items, which act on the active table
+  // window: a second shortcut here would make each key ambiguous, and then neither would act.
   key(QKeySequence::Delete, [this] { DeleteCells(); });
-  key(QKeySequence::Undo, [this] { UndoLast(); });
-  resize(640, 400);
+  // The frame took the size of the still empty form when the form was put into it, and a resize of the
+  // form does not reach the frame: the frame itself gets a size that shows the grid, within the area.
+  QSize size(640, 400);
+  const QSize room = area->viewport()->size();
+  if (room.width() >= 320 && room.height() >= 200) size = size.boundedTo(room);
+  Frame()->resize(size);
   Sync();
 }
 
@@ -295,6 +300,51 @@ void TTableWindow::UndoLast() {
   if (form == nullptr || !Editable(kind_) || !CommitEdit()) return;
   Undo(*form);
   Repaint();
+}
+
+void TTableWindow::ClearSelectedCells() {
+  TTableForm* form = TableForm(kind_);
+  if (form == nullptr || !Editable(kind_) || !CommitEdit() || !StoreSelection()) return;
+  Clear(*form, UnitOfLastCalculation());
+  Repaint();
+}
+
+void TTableWindow::SelectAllCells() {
+  CommitEdit();
+  grid_->selectAll();
+}
+
+bool TTableWindow::CanUndo() const {
+  const TTableForm* form = TableForm(kind_);
+  return form != nullptr && Editable(kind_) && form->UndoColumns != nullptr && form->UndoRows >= 0;
+}
+
+TTableWindow::TEditState TTableWindow::EditState(bool clipboardText) const {
+  TEditState state;
+  const TTableForm* form = TableForm(kind_);
+  if (form == nullptr) return state;
+  const QModelIndexList selected = grid_->selectionModel() != nullptr ? grid_->selectionModel()->selectedIndexes()
+                                                                      : QModelIndexList{};
+  const bool editable = Editable(kind_);
+  if (!selected.isEmpty()) {
+    state.Copy = true;
+    state.Cut = editable;
+  }
+  if (!editable) return state;
+  state.Undo = CanUndo();
+  state.Paste = clipboardText && !DistributableMode;
+  if (selected.isEmpty()) return state;
+  int left = selected.front().column(), right = left, top = selected.front().row(), bottom = top;
+  for (const QModelIndex& i : selected) {
+    left = std::min(left, i.column());
+    right = std::max(right, i.column());
+    top = std::min(top, i.row());
+    bottom = std::max(bottom, i.row());
+  }
+  const int lastColumn = model_->columnCount() - 1, lastRow = model_->rowCount() - 1;
+  // whole rows or whole columns: Delete removes them
+  state.Delete = (left == 0 && right >= lastColumn) || (top == 0 && bottom >= lastRow);
+  return state;
 }
 
 void TTableWindow::ShowCellMenu(const QPoint& pos) {

@@ -48,6 +48,16 @@ class TTableWindow : public shell::TGForm, public TTableView {
   void DeleteColumns();
   void InsertLookupColumn(bool left);
   void UndoLast();
+  // Edit > Delete: the selected whole rows or whole columns are deleted (the table's Clear).
+  void ClearSelectedCells();
+  void SelectAllCells();
+  // Whether the table holds an undo copy (Parametric and Lookup tables only).
+  bool CanUndo() const;
+  // The Edit menu's items over this window, from the grid's selection, the undo copy and the clipboard.
+  struct TEditState {
+    bool Undo = false, Cut = false, Copy = false, Paste = false, Delete = false;
+  };
+  TEditState EditState(bool clipboardText) const;
   // The Sort and Format Table Column dialogs for column col (from 1) and what they ask.
   void SortColumn(std::int32_t col);
   // Alter Values for numeric column col (from 1) of a Parametric or Lookup table, over the selected rows

@@ -160,6 +160,19 @@ TEST_F(DiagramWindowTest, OutputsAreStaleUntilASolveAndUnknownVariablesShowQuest
   EXPECT_EQ(OutputText(missing, true, stale), "????");
 }
 
+// Before any solve an output's variable holds no value: the item shows "????", never the stored mark.
+TEST_F(DiagramWindowTest, AnOutputBeforeAnySolveShowsQuestionMarks) {
+  MakeDiagram();
+  SolutionCurrent = false;
+  TDiagramItem out = DiagramModel().TextItems[5];
+  out.ShowName = 1;
+  MainModule->Variable(out.VarIndex)->Value = NoValue;
+  bool stale = false;
+  const std::string text = OutputText(out, false, stale);
+  EXPECT_EQ(text.substr(0, text.find(' ')), "P_out=????");
+  EXPECT_EQ(text.find("E+3998"), std::string::npos) << text;
+}
+
 TEST_F(DiagramWindowTest, AScreenshotOfTheWindowShowsTheDiagram) {
   MakeDiagram();
   form_->resize(420, 260);

@@ -48,7 +48,7 @@ TEST_F(Xpt, RoundTripOfVariablesTablesAndSettings) {
 
   ASSERT_FALSE(OpenProblemFile(false, Path("p.xpt")));  // imported, not opened
   EXPECT_EQ(ErrorNumber, 0);
-  EXPECT_EQ(Text(), "x = 2*y\r\ny = 3\r\n");
+  EXPECT_EQ(Text(), "x = 2*y\r\ny = 3");
   ASSERT_EQ(MainModule->VariableCount, 2);
   EXPECT_EQ(Var(1).Lower, 0);
   EXPECT_EQ(Var(1).Upper, 12.5L);
@@ -74,7 +74,7 @@ TEST_F(Xpt, UnixLineEndsLongLinesAndBadCounts) {
   file += "1\nb\n1\n1\n-1E+99\n1E+99\nm\n1\n3\n0 0\n0 0\n";
   WriteAll(Path("u.xpt"), file);
   ASSERT_TRUE(ImportXpt(Path("u.xpt"), false)) << ErrorNumber;
-  EXPECT_EQ(Text(), std::string(255, 'a') + "\r\nb = 1\r\n");
+  EXPECT_EQ(Text(), std::string(255, 'a') + "\r\nb = 1");
   EXPECT_EQ(UnitSettings.TemperatureUnit, 1);
   EXPECT_EQ(Var(1).Lower, -Infinity);
   EXPECT_EQ(Var(1).Upper, Infinity);
@@ -90,6 +90,19 @@ TEST_F(Xpt, UnixLineEndsLongLinesAndBadCounts) {
   WriteAll(Path("short.xpt"), file.substr(0, file.size() - 8));
   EXPECT_FALSE(ImportXpt(Path("short.xpt"), false));
   EXPECT_EQ(ErrorNumber, MsgReadError);
+}
+
+// Export and import give the Equations text back as it was, however often they are repeated: the
+// zero character that closes the written text is no line of its own.
+TEST_F(Xpt, RepeatedRoundTripsKeepTheEquationsText) {
+  for (const std::string& equations : {"x = 2\r\ny = x + 1"s, "x = 2\r\n\r\ny = x + 1\r\n"s, ""s}) {
+    SetText(equations);
+    for (int trip = 1; trip <= 3; ++trip) {
+      ASSERT_TRUE(SaveProblemFile(Path("trip.xpt"), false, false, false));
+      ASSERT_TRUE(ImportXpt(Path("trip.xpt"), false)) << ErrorNumber;
+      EXPECT_EQ(Text(), equations) << "trip " << trip;
+    }
+  }
 }
 
 // A file cut anywhere, even inside its last table number (where "400" cut to "4" still reads as a

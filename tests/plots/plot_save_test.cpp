@@ -21,6 +21,7 @@
 #include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
 #include "commands/settings_changes.h"
+#include "core/file_dialogs.h"
 #include "core/globals.h"
 #include "plots/plot_commands.h"
 #include "plots/plot_save.h"
@@ -97,6 +98,33 @@ class PlotSaveWindowTest : public ::testing::Test {
   commands::TCommandRegistry registry_;
   std::filesystem::path folder_;
 };
+
+// The picture dialog starts in the problem's folder, then in the folder used last, and never at the
+// file-system root, even when the program runs there.
+TEST_F(PlotSaveWindowTest, TheSaveDialogStartsInTheProblemsFolderThenInTheFolderUsedLast) {
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path("/");
+  std::vector<std::string> folders;
+  const std::filesystem::path other = folder_ / "pictures";
+  std::filesystem::create_directories(other);
+  SetProblemFileSource([this] { return (folder_ / "cycle.qor").string(); });
+  results::SetModalDialogRunner([&](QDialog& d) {
+    auto* save = qobject_cast<QFileDialog*>(&d);
+    if (save == nullptr) return static_cast<int>(QDialog::Rejected);
+    folders.push_back(std::filesystem::path(save->directory().absolutePath().toStdString()).string());
+    save->selectFile(QString::fromStdString((other / "p.svg").string()));
+    return static_cast<int>(QDialog::Accepted);
+  });
+  std::string name;
+  EXPECT_TRUE(SavePlotAs(area_, PlotList[0], name));
+  EXPECT_TRUE(SavePlotAs(area_, PlotList[0], name));
+  SetProblemFileSource({});
+  std::filesystem::current_path(saved);
+  ASSERT_EQ(folders.size(), 2u);
+  EXPECT_EQ(folders[0], folder_.string());
+  EXPECT_EQ(folders[1], other.string());
+  EXPECT_TRUE(std::filesystem::exists(other / "p.svg"));
+}
 
 TEST_F(PlotSaveWindowTest, SaveFromTheTabInformationWritesTheChosenFileOnly) {
   Preferences.SetByte(commands::prefs::CopyInColor, 1);

@@ -52,6 +52,20 @@ TEST_F(WindowPrinting, SolutionTabPrintsWithItsColumnsAndNoCalculationTime) {
   EXPECT_FALSE(Printing);
 }
 
+// A variable that holds no value (as after a failed compile) prints as "????", never as the stored mark.
+TEST_F(WindowPrinting, AValueNeverSetPrintsAsQuestionMarks) {
+  ASSERT_EQ(Solve("a = 1.5\nk = 9"), 0);
+  Var("k")->Value = NoValue;
+  Draw(80);
+  ASSERT_TRUE(job_.BeginPrintJob("pump.qor", 1));
+  PrintSolutionTab(job_, layout_, 0);
+  job_.EndPrintJob();
+  ASSERT_EQ(device_.Sheets.size(), 1u);
+  const std::vector<std::string> lines = device_.Lines(0);
+  EXPECT_THAT(lines, ::testing::Contains(HasSubstr("k = ????")));
+  for (const std::string& line : lines) EXPECT_EQ(line.find("E+3998"), std::string::npos) << line;
+}
+
 TEST_F(WindowPrinting, ParametricTableOf200RunsAcrossPages) {
   ASSERT_EQ(Solve("x = 1\ny = 2*x"), 0);
   ParametricColumnVars[0] = static_cast<std::int16_t>(Index("x"));

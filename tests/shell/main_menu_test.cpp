@@ -14,6 +14,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTextCursor>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include "commands/command_registry.h"
@@ -25,6 +29,11 @@
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
+#include "results/modal_dialog.h"
+#include "table_windows/table_dialogs.h"
+#include "table_windows/table_item_model.h"
+#include "table_windows/table_menu_commands.h"
+#include "table_windows/table_window.h"
 #include "tables/table_model.h"
 
 namespace qor::shell {
@@ -242,6 +251,64 @@ TEST_F(MainMenuTest, UndoDeleteAndSelectAllWorkInTheEquationsWindow) {
   EXPECT_TRUE(Item("Edit.Undo")->isEnabled());
   Choose("Edit.Undo");
   EXPECT_EQ(Memo().toPlainText(), QStringLiteral("a = 1\nb = 2\n"));
+}
+
+// Over a table window the Edit menu and its keys act on the grid: a cut value comes back by Undo (from
+// the menu and by Ctrl+Z), the items follow the selection and the undo copy, and Ctrl+X cuts.
+TEST_F(MainMenuTest, EditItemsAndKeysActOnTheActiveTableWindow) {
+  Memo().SetText("w = 1\r\n");
+  results::SetModalDialogRunner([](QDialog& d) {
+    auto& dialog = dynamic_cast<table_windows::TNewTableDlg&>(d);
+    const auto found = dialog.VarList()->findItems(QStringLiteral("w"), Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1);
+    if (!found.empty()) found.front()->setSelected(true);
+    dialog.Include();
+    dialog.Runs()->setValue(3);
+    dialog.accept();
+    return dialog.result();
+  });
+  EXPECT_TRUE(commands::Commands().Trigger("Tables.NewParametric"));
+  results::SetModalDialogRunner({});
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(TableForm(TableParametric)->FirstColumn, nullptr);
+  table->BringToFront();
+  ASSERT_EQ(window_->ActiveChildTag(), TagParametric);
+  QTableView* grid = table->Grid();
+  const QModelIndex run2 = table->Model()->index(1, 0);
+  TableForm(TableParametric)->FirstColumn->Values[2] = 7;
+  TableForm(TableParametric)->FirstColumn->Status[2] = 1;
+  table->Sync();
+  const auto cell = [&] { return TableForm(TableParametric)->FirstColumn->Values[2]; };
+  ASSERT_EQ(cell(), 7);
+  const auto on = [&](const char* id) {
+    Refresh();
+    return Item(id)->isEnabled();
+  };
+
+  grid->clearSelection();
+  EXPECT_FALSE(on("Edit.Cut"));
+  EXPECT_FALSE(on("Edit.Copy"));
+  grid->setCurrentIndex(run2);
+  grid->selectionModel()->select(run2, QItemSelectionModel::ClearAndSelect);
+  EXPECT_TRUE(on("Edit.Cut"));
+  EXPECT_TRUE(on("Edit.Copy"));
+  Choose("Edit.Cut");
+  EXPECT_EQ(cell(), NoValue);
+  EXPECT_TRUE(on("Edit.Undo"));
+  Choose("Edit.Undo");
+  EXPECT_EQ(cell(), 7);
+
+  // the keys, as a user presses them over the grid
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  grid->setFocus();
+  grid->setCurrentIndex(run2);
+  grid->selectionModel()->select(run2, QItemSelectionModel::ClearAndSelect);
+  QTest::keyClick(grid, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(cell(), NoValue);
+  QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(cell(), 7);
 }
 
 TEST_F(MainMenuTest, AboutShowsTheVersion) {

@@ -940,7 +940,54 @@ TEST_F(MainWindowTest, AProblemFileReopensWithItsWindowsWhereTheyStood) {
   EXPECT_TRUE(equations->isVisible());
 }
 
+// A new table window opens at a size that shows its grid; saved maximised and active, it comes back
+// maximised and active, with its grid-sized place to return to, also when the problem is read while
+// another window of the program is the active one (as while the Open dialog closes).
+TEST_F(MainWindowTest, ATableWindowOpensShowingItsGridAndReopensMaximised) {
+  window_->resize(1200, 900);
+  window_->show();
+  Memo().SetText("x = 2\r\ny = x + 1\r\n");
+  results::SetModalDialogRunner([](QDialog& d) {
+    auto& dialog = dynamic_cast<table_windows::TNewTableDlg&>(d);
+    const auto found = dialog.VarList()->findItems(QStringLiteral("x"), Qt::MatchExactly);
+    if (!found.empty()) found.front()->setSelected(true);
+    dialog.Include();
+    dialog.Runs()->setValue(3);
+    dialog.accept();
+    return dialog.result();
+  });
+  EXPECT_TRUE(commands::Commands().Trigger("Tables.NewParametric"));
+  results::SetModalDialogRunner({});
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
+  ASSERT_NE(table, nullptr);
+  QMdiSubWindow* frame = table->Frame();
+  EXPECT_GE(frame->width(), 400);
+  EXPECT_GE(frame->height(), 250);
+  EXPECT_GE(table->Grid()->height(), 150) << "the grid shows below the caption";
 
+  table->BringToFront();
+  frame->showMaximized();
+  const std::string file = (folder_ / "table_maximised.qor").string();
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file));
+  EXPECT_EQ(ActiveChildWindow, TagParametric);
+  EXPECT_TRUE(WindowPlacements[TagParametric].Maximized);
+  frame->showNormal();
+  table->Hide();
+  window_->Equations()->BringToFront();
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QApplication::setActiveWindow(&other);
+  window_->ProblemFile().OpenFileName(file);
+  frame = table_windows::TableWindow(TableParametric, false)->Frame();
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_TRUE(frame->isMaximized());
+  EXPECT_EQ(ActiveChildWindow, TagParametric);
+  frame->showNormal();
+  EXPECT_GE(frame->width(), 400);
+  EXPECT_GE(frame->height(), 250);
+}
 // Autosave of an untitled problem asks for a name: a cancelled Save As asks again, Disable Autosave
 // leaves the timer stopped, and a name given starts the timer again.
 TEST_F(MainWindowTest, AutosaveOfAnUntitledProblemAsksForAName) {
