@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+
+#include "core/property_units.h"
+#include "driver/property_readout.h"
+#include "plots/plot_contour.h"
 
 namespace qor::plots {
 
@@ -373,6 +378,58 @@ Extended ReadoutValue(const TReadoutSlot& slot, std::int32_t offset) {
   return slot.Linear ? v : std::pow(10.0L, v);
 }
 
+Extended ContourValueAt(const TPlotCurve& curve, Extended x, Extended y) {
+  TContourGrid g;
+  std::string reason;
+  if (!ReadContourGrid(curve, g, reason) || g.X2 == g.X1 || g.Y2 == g.Y1) return NoValue;
+  const Extended fi = (x - g.X1) / (g.X2 - g.X1) * g.Nx, fj = (y - g.Y1) / (g.Y2 - g.Y1) * g.Ny;
+  // points off the grid have no value
+  if (!(fi >= -0.5L && fi <= g.Nx + 0.5L && fj >= -0.5L && fj <= g.Ny + 0.5L)) return NoValue;
+  const std::int32_t i = std::clamp(static_cast<std::int32_t>(std::lround(fi)), 0, g.Nx);
+  const std::int32_t j = std::clamp(static_cast<std::int32_t>(std::lround(fj)), 0, g.Ny);
+  const Extended xi = g.NodeX(i), yj = g.NodeY(j);
+  // the neighbour on the point's side of the nearest node, or on the other side at the grid's edge
+  std::int32_t i2 = (x - xi) * (g.X2 - g.X1) <= 0 ? i - 1 : i + 1;
+  std::int32_t j2 = (y - yj) * (g.Y2 - g.Y1) <= 0 ? j - 1 : j + 1;
+  if (i2 < 0 || i2 > g.Nx) i2 = 2 * i - i2;
+  if (j2 < 0 || j2 > g.Ny) j2 = 2 * j - j2;
+  const Extended x2 = g.NodeX(i2), y2 = g.NodeY(j2);
+  const Extended z00 = g.Node(i, j), z10 = g.Node(i2, j), z11 = g.Node(i2, j2);
+  if (!std::isfinite(z00) || !std::isfinite(z10) || !std::isfinite(z11) || z00 == NoValue || z10 == NoValue ||
+      z11 == NoValue)
+    return NoValue;
+  // the plane through (xi, yj, z00), (x2, yj, z10) and (x2, y2, z11)
+  const Extended z = z00 + (x - xi) * (z10 - z00) / (x2 - xi) + (y - yj) * (z11 - z10) / (y2 - yj);
+  return std::isfinite(z) ? z : NoValue;
+}
+
+bool PropertyAxisLabel(std::int32_t code, int axis, std::string& label, std::string& units) {
+  struct TLabels {
+    std::int32_t Codes[3];
+    const char* XLabel;
+    int XKind;
+    const char* YLabel;
+    int YKind;
+  };
+  static constexpr TLabels table[] = {
+      {{-11, -13, 0}, "s=", KindEntropy, "T=", KindTemperature},
+      {{-21, -23, 0}, "v=", KindSpecificVolume, "T=", KindTemperature},
+      {{-31, -33, 0}, "v=", KindSpecificVolume, "P=", KindPressure},
+      {{-41, -43, -46}, "h=", KindEnthalpy, "P=", KindPressure},
+      {{-51, 0, 0}, "T=", KindTemperature, "w=", KindNone},
+      {{-61, -63, 0}, "s=", KindEntropy, "h=", KindEnthalpy},
+      {{-71, 0, 0}, "h=", KindEnthalpy, "T=", KindTemperature},
+  };
+  for (const TLabels& t : table)
+    if (std::find(std::begin(t.Codes), std::end(t.Codes), code) != std::end(t.Codes)) {
+      label = axis == 1 ? t.XLabel : t.YLabel;
+      const int kind = axis == 1 ? t.XKind : t.YKind;
+      units = " " + (kind != KindNone ? UnitsText(kind) : std::string());
+      return true;
+    }
+  return false;
+}
+
 std::string CursorReadoutText(const TPlotRecord& plot, std::int32_t x, std::int32_t y) {
   if (plot.Curves.empty()) return {};
   const TIntRect f = FrameOf(plot);
@@ -390,10 +447,27 @@ std::string CursorReadoutText(const TPlotRecord& plot, std::int32_t x, std::int3
       hasY2 = !(sy2.PerPixel == sy.PerPixel && sy2.Origin == sy.Origin);
     }
   const std::int32_t X = x - f.Left, Y = y - f.Bottom;
-  std::string text = (hasX2 ? "X1=" : "X=") + FormatNumber(sx.Format, ReadoutValue(sx, X));
+  const Extended vx = ReadoutValue(sx, X), vy = ReadoutValue(sy, Y);
+  const bool property = plot.Settings.PropertySubstance > 0 && first.TableKind < 0;
+  // a property plot reads in the units it was drawn in
+  TPropertyPlotUnits units(property ? plot.Settings.PropertyUnitFlags : 0);
+  std::string xLabel = hasX2 ? "X1=" : "X=", yLabel = hasY2 ? "Y1=" : "Y=", xUnits, yUnits;
+  if (property) {
+    PropertyAxisLabel(first.TableKind, 1, xLabel, xUnits);
+    PropertyAxisLabel(first.TableKind, 2, yLabel, yUnits);
+  }
+  std::string text = xLabel + FormatNumber(sx.Format, vx) + xUnits;
   if (hasX2) text += "   X2=" + FormatNumber(sx2.Format, ReadoutValue(sx2, X)) + " ";
-  text += std::string("   ") + (hasY2 ? "Y1=" : "Y=") + FormatNumber(sy.Format, ReadoutValue(sy, Y));
-  if (hasY2) text += "   Y2=" + FormatNumber(sy2.Format, ReadoutValue(sy2, Y));
+  text += "   " + yLabel + FormatNumber(sy.Format, vy) + yUnits;
+  if (hasY2) text += "   Y2=" + FormatNumber(sy2.Format, ReadoutValue(sy2, Y)) + yUnits;
+  if (first.Kind == 5) {
+    const Extended z = ContourValueAt(first, vx, vy);
+    if (z == NoValue) return {};
+    text += "   Z=" + FormatNumber(TNumberFormat{StyleAutomatic, 4}, z);
+  }
+  if (property)
+    PropertyReadout(plot.Settings.PropertySubstance, first.TableKind, plot.Settings.PropertyUnitFlags,
+                    first.CurveMark, text, vy, vx);
   return text;
 }
 

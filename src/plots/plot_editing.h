@@ -114,8 +114,15 @@ TNumberFormat ChooseReadoutFormat(int n, Extended v);
 TReadoutSlot SetupReadoutAxis(const TPlotCurve& curve, int axis, const TIntRect& frame);
 // The value of a slot at a pixel offset from the frame's left (x) or bottom (y) edge.
 Extended ReadoutValue(const TReadoutSlot& slot, std::int32_t offset);
-// The caption text of the readout at (x, y) in plot coordinates (x clamped to the frame); empty when the
-// plot has no curve.
+// The value at (x, y) of the X-Y-Z grid of a contour curve: the plane through the nearest node and its
+// neighbours on the point's side. NoValue off the grid or when the curve holds no readable grid.
+Extended ContourValueAt(const TPlotCurve& curve, Extended x, Extended y);
+// The label ("T=") and units text (" " + units) of axis 1 (x) or 2 (y) of a property plot of the given
+// code; false (label and units left alone) for codes without their own labels.
+bool PropertyAxisLabel(std::int32_t code, int axis, std::string& label, std::string& units);
+// The caption text of the readout at (x, y) in plot coordinates (clamped to the frame): the axis values,
+// the interpolated Z of a contour plot, the state under the point of a property plot. Empty when the plot
+// has no curve or a contour plot has no value at the point.
 std::string CursorReadoutText(const TPlotRecord& plot, std::int32_t x, std::int32_t y);
 
 }  // namespace qor::plots

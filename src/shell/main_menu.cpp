@@ -146,8 +146,7 @@ const std::vector<std::pair<const char*, std::vector<TItem>>>& Layout() {
         {"Help.ExternalLibraries", false, "Help for External Libraries", nullptr, "Help for external libraries"},
         {"Help.UsingHelp", false, "Using &Help", nullptr, "Help on help"},
         {"Help.Manual", false, "QOR Manual (Acrobat)", nullptr, "The manual"},
-        {"Help.About", true, "&About QOR"},
-        {"Help.WebSite", false, "Pellworth web site", nullptr, "Opening the maker's web site"}}},
+        {"Help.About", true, "&About QOR"}}},
   };
   return layout;
 }

@@ -268,6 +268,57 @@ TEST(PlotReadout, FormatsAndValues) {
   EXPECT_EQ(CursorReadoutText(log, 300, 250).substr(0, 5), "X=100");
 }
 
+// A contour grid of z = 2x + 3y over x 0..4 (4 cells) and y 10..18 (4 cells): every plane through three
+// nodes is the surface itself, so the readout gives 2x + 3y wherever it reads.
+TPlotCurve PlaneGrid() {
+  TPlotCurve c;
+  c.Kind = 5;
+  c.XMin = 0;
+  c.XMax = 4;
+  c.YMin = 10;
+  c.YMax = 18;
+  const int n = 4;
+  c.XValues.assign(static_cast<std::size_t>((n + 1) * (n + 1) + 3), 0);
+  c.YValues.assign(c.XValues.size(), 0);
+  c.XValues[0] = c.YValues[0] = n;
+  c.XValues[1] = 0;
+  c.XValues[2] = 4;
+  c.YValues[1] = 10;
+  c.YValues[2] = 18;
+  c.YValues[3] = 0;
+  c.YValues[4] = 100;
+  c.YValues[5] = 10;
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) c.XValues[static_cast<std::size_t>(3 + (n + 1) * i + j)] = 2 * i + 3 * (10 + 2 * j);
+  return c;
+}
+
+TEST(PlotReadout, ContourPlotsAddTheInterpolatedZ) {
+  const TPlotCurve c = PlaneGrid();
+  struct TPoint {
+    Extended X, Y;
+  } points[] = {{1.3L, 12.7L}, {0.2L, 10.1L}, {3.9L, 17.9L}, {4, 18}, {0, 10}, {2, 14}, {2.6L, 11.2L}};
+  for (const TPoint& p : points) {
+    SCOPED_TRACE(static_cast<double>(p.X));
+    EXPECT_NEAR(static_cast<double>(ContourValueAt(c, p.X, p.Y)), static_cast<double>(2 * p.X + 3 * p.Y), 1E-12);
+  }
+  // off the grid, or a grid too short for its cell count: no value
+  EXPECT_EQ(ContourValueAt(c, -1, 12), NoValue);
+  EXPECT_EQ(ContourValueAt(c, 2, 25), NoValue);
+  TPlotCurve cut = c;
+  cut.XValues.resize(10);
+  EXPECT_EQ(ContourValueAt(cut, 2, 14), NoValue);
+
+  // a 400 x 320 frame over the grid: the middle reads x 2, y 14, z 46
+  TPlotRecord plot;
+  plot.Settings.Frame = TPackedRect{100, 50, 500, 370};
+  plot.Curves.push_back(c);
+  EXPECT_EQ(CursorReadoutText(plot, 300, 210), "X=2.0000   Y=14.000   Z=46");
+  // axes wider than the grid: outside it the caption is blank
+  plot.Curves[0].XMin = -4;
+  EXPECT_EQ(CursorReadoutText(plot, 110, 210), "");
+}
+
 TEST(PlotAlign, EdgesCentresAndLockedObjects) {
   // Reference: the text item at 100..160 x 50..70; a text item and a rectangle drawn from its
   // bottom-right corner are aligned on it; a locked ellipse stays.

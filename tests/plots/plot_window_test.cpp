@@ -507,7 +507,7 @@ TEST_F(PlotWindowTest, FormatTextItemDialog) {
     results::SetModalDialogRunner([&](QDialog& d) {
       d.findChild<QLineEdit*>("TextEdit")->setText(c.Orientation == 1 ? "Bye\\mTwo" : "Bye");
       d.findChild<QLineEdit*>("SizeV")->setText(c.Size);
-      d.findChild<QComboBox*>("OrientationBox")->setCurrentIndex(c.Orientation);
+      d.findChild<QRadioButton*>(c.Orientation == 1 ? "VerticalBox" : "HorizontalBox")->setChecked(true);
       static_cast<TPlotTextDlg&>(d).OKBtnClick();
       stayedOpen = d.result() == 0;
       return stayedOpen ? int(QDialog::Rejected) : d.result();

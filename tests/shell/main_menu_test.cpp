@@ -143,24 +143,21 @@ TEST_F(MainMenuTest, NoMenuShowsTheSameTextTwice) {
   EXPECT_EQ(macro->text(), QStringLiteral("Open or Create Macro File..."));
 }
 
-TEST_F(MainMenuTest, ItemsOfWindowsNotBuiltSayWhatIsMissing) {
-  struct Case {
-    const char* id;
-    const char* text;
-  } cases[] = {
-      {"Help.WebSite", "Opening the maker's web site is not built yet."},
-  };
-  for (const Case& c : cases) {
-    headless_->boxes.clear();
-    QAction* item = Item(c.id);
-    ASSERT_NE(item, nullptr) << c.id;
-    item->setEnabled(true);
-    item->trigger();
-    std::string shown;
-    for (const auto& box : headless_->boxes) shown += " [" + box.text + "]";
-    ASSERT_EQ(headless_->boxes.size(), 1u) << c.id << ":" << shown;
-    EXPECT_EQ(headless_->boxes[0].text, c.text);
+// The program has no maker's web site: the Help menu ends with About and offers no site to open.
+TEST_F(MainMenuTest, TheHelpMenuHasNoWebSiteItem) {
+  EXPECT_EQ(Item("Help.WebSite"), nullptr);
+  for (QAction* top : window_->menuBar()->actions()) {
+    if (top->menu() == nullptr) continue;
+    std::vector<QAction*> items;
+    std::vector<QString> submenus;
+    Walk(*top->menu(), items, submenus);
+    for (QAction* item : items) EXPECT_FALSE(item->text().contains(QStringLiteral("web site"), Qt::CaseInsensitive));
   }
+  QAction* about = Item("Help.About");
+  ASSERT_NE(about, nullptr);
+  const QList<QAction*> help = about->parentWidget() != nullptr ? about->parentWidget()->actions() : QList<QAction*>{};
+  ASSERT_FALSE(help.isEmpty());
+  EXPECT_EQ(help.back(), about);
 }
 
 // The enabled state (and Save's check mark) in six situations: no problem, compiled, solved, calculating,
