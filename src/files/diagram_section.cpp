@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <filesystem>
@@ -726,12 +727,11 @@ bool FillOldDropDowns(TProblemFileReader& r) {
     while (words >> word) {
       bool ok = false;
       const Extended v = ParseReal(word, ok);
-      const long n = ok ? static_cast<long>(v) : 0;
-      if (!ok || static_cast<Extended>(n) != v || n < 1 || static_cast<std::size_t>(n) > StringValues.size()) {
+      if (!ok || !(v >= 1 && v <= static_cast<Extended>(StringValues.size())) || v != std::floor(v)) {
         ClearDiagram();
         return r.Truncated();
       }
-      item.DropDown.Entries.push_back(StringValues[static_cast<std::size_t>(n - 1)]);
+      item.DropDown.Entries.push_back(StringValues[static_cast<std::size_t>(v) - 1]);
     }
     const auto entries = static_cast<std::int16_t>(item.DropDown.Entries.size());
     if (item.DropDown.Chosen < 0 || item.DropDown.Chosen >= entries) item.DropDown.Chosen = 0;
