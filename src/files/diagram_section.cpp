@@ -566,9 +566,9 @@ class TDiagramReader {
       if (!PictureBlock(pic)) return false;
     } else {
       const std::string path = FolderWithSeparator(r_.FileName) + text;
-      std::ifstream f(path, std::ios::binary);
-      if (f) {
-        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      // Only a regular file is read: a record naming a folder or a device has no picture file.
+      std::string bytes;
+      if (ReadFileText(path, bytes) == 0) {
         TProblemFileReader file;
         file.In = TByteReader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
         TDiagram scratch;
