@@ -446,19 +446,21 @@ void MacroModifyPlot(const std::string& upperLine, const TPlotMacroLog& log) {
   }
   TPlotRecord& plot = PlotList[static_cast<std::size_t>(plotNumber - 1)];
   const int ppi = g_service.PixelsPerInch();
-  const auto pixels = [ppi](Extended value, bool cm) {
-    const Extended inches = cm ? value * 0.875L / 2.54L : value * 0.875L;
-    return static_cast<std::int32_t>(std::lround(static_cast<double>(inches * ppi)));
+  // A size far beyond any frame edge is kept far beyond it (refused below), never rounded past a whole number.
+  const auto pixels = [ppi](Extended value, bool cm) -> std::int64_t {
+    const Extended exact = (cm ? value * 0.875L / 2.54L : value * 0.875L) * ppi;
+    if (!(exact > -1.0E9L && exact < 1.0E9L)) return exact < 0 ? -(std::int64_t{1} << 40) : std::int64_t{1} << 40;
+    return std::llround(exact);
   };
   const TPackedRect f = plot.Settings.Frame;
   // A size the line does not give stays as it is.
-  const std::int32_t right = widthSet ? f.Left + pixels(width, widthCm) : f.Right;
-  const std::int32_t bottom = heightSet ? f.Top + pixels(height, heightCm) : f.Bottom;
+  const std::int64_t right = widthSet ? f.Left + pixels(width, widthCm) : f.Right;
+  const std::int64_t bottom = heightSet ? f.Top + pixels(height, heightCm) : f.Bottom;
   if (right > INT16_MAX || bottom > INT16_MAX || right < f.Left || bottom < f.Top) {
     log.LogError("The plot size is out of range: " + upperLine);
     return;
   }
-  g_service.ResizeFrame(plotNumber, right, bottom);
+  g_service.ResizeFrame(plotNumber, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom));
   ProblemUnchanged = false;
   if (log.Line) log.Line(upperLine);
   g_service.Refresh(plotNumber, false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <filesystem>
@@ -565,9 +566,9 @@ class TDiagramReader {
       if (!PictureBlock(pic)) return false;
     } else {
       const std::string path = FolderWithSeparator(r_.FileName) + text;
-      std::ifstream f(path, std::ios::binary);
-      if (f) {
-        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      // Only a regular file is read: a record naming a folder or a device has no picture file.
+      std::string bytes;
+      if (ReadFileText(path, bytes) == 0) {
         TProblemFileReader file;
         file.In = TByteReader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
         TDiagram scratch;
@@ -726,12 +727,11 @@ bool FillOldDropDowns(TProblemFileReader& r) {
     while (words >> word) {
       bool ok = false;
       const Extended v = ParseReal(word, ok);
-      const long n = ok ? static_cast<long>(v) : 0;
-      if (!ok || static_cast<Extended>(n) != v || n < 1 || static_cast<std::size_t>(n) > StringValues.size()) {
+      if (!ok || !(v >= 1 && v <= static_cast<Extended>(StringValues.size())) || v != std::floor(v)) {
         ClearDiagram();
         return r.Truncated();
       }
-      item.DropDown.Entries.push_back(StringValues[static_cast<std::size_t>(n - 1)]);
+      item.DropDown.Entries.push_back(StringValues[static_cast<std::size_t>(v) - 1]);
     }
     const auto entries = static_cast<std::int16_t>(item.DropDown.Entries.size());
     if (item.DropDown.Chosen < 0 || item.DropDown.Chosen >= entries) item.DropDown.Chosen = 0;

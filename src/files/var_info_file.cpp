@@ -198,8 +198,9 @@ std::string VarInfoLine(const TModuleRecord& unit, const TVariableInfo& v) {
   line += v.UpperName.empty() ? UpperCase1252(v.Name) : v.UpperName;
   std::string number;
   if (v.IsString != 0) {
-    const auto index = static_cast<std::size_t>(v.Value);
-    number = v.Value >= 1 && index < StringValues.size() ? StringValues[index] : std::string();
+    // A string variable's value is its text's number in StringValues, counted from 1.
+    const bool listed = v.Value >= 1 && v.Value <= static_cast<Extended>(StringValues.size());
+    number = listed ? StringValues[static_cast<std::size_t>(v.Value) - 1] : std::string();
   } else {
     FormatNumber(number, v.Format.Style == StyleHidden || v.Format.Style == StyleString ? TNumberFormat{StyleAutomatic, 4} : v.Format,
                  v.Guess);

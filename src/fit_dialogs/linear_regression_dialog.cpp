@@ -117,7 +117,7 @@ int LayOut(const std::string& t, int width, const QFontMetrics& big, const QFont
     }
     if (subscript && (c == '*' || c == '^')) subscript = false;
     if (c == '^' && i + 1 < t.size()) {
-      const QString s(QLatin1Char(t[++i]));
+      const QString s{QLatin1Char(t[++i])};
       pieces.push_back({x, y, s, -4});
       x += small.horizontalAdvance(s);
       continue;

@@ -41,6 +41,22 @@ typedef std::int64_t TPairBits __attribute__((vector_size(16)));
 typedef std::int64_t TVector4Bits __attribute__((vector_size(32)));
 constexpr std::int64_t MagnitudeBits = 0x7FFFFFFFFFFFFFFFLL;
 
+// Keeps the zeroing and copying loops as loops rather than calls of the library's memset and memcpy,
+// which cost more on rows of a few dozen entries.
+#if defined(__clang__)
+#define QOR_KEEP_LOOPS __attribute__((no_builtin("memset", "memcpy")))
+#else
+#define QOR_KEEP_LOOPS __attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+
+// The lanes of a and b (0 to 3 of a, 4 to 7 of b) picked into four lanes: clang and GCC name the
+// operation differently.
+#if defined(__clang__)
+#define QOR_SHUFFLE4(a, b, i, j, k, l) __builtin_shufflevector(a, b, i, j, k, l)
+#else
+#define QOR_SHUFFLE4(a, b, i, j, k, l) __builtin_shuffle(a, b, TVector4Bits{i, j, k, l})
+#endif
+
 }  // namespace
 
 namespace portable_kernels {
@@ -58,10 +74,10 @@ inline TLanes Lanes(double a, double b, double c, double d) { return TLanes{TPai
 // The first count (1 to 3) entries at p in the first lanes, zeros in the others, and back. Without
 // masked loads these go entry by entry, and the update takes the last columns of a row one by one.
 constexpr bool HasPartialLanes = false;
-inline TLanes LoadFirst(const double* p, int count) {
+[[maybe_unused]] inline TLanes LoadFirst(const double* p, int count) {
   return Lanes(p[0], count > 1 ? p[1] : 0.0, count > 2 ? p[2] : 0.0, 0.0);
 }
-inline void StoreFirst(double* p, const TLanes& v, int count) {
+[[maybe_unused]] inline void StoreFirst(double* p, const TLanes& v, int count) {
   for (int i = 0; i < count; ++i) p[i] = v[i];
 }
 // The entries of y at rows[0 .. 3] in the lanes, and back.
@@ -81,8 +97,13 @@ inline void Transpose4(const double* from, std::int64_t stride, double* to, std:
 }  // namespace
 }  // namespace portable_kernels
 
+// Everything of the AVX2 kernels is compiled for AVX2 (the caller checks the processor first).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace avx2_kernels {
 namespace {
 using TLanes = TVector4;
@@ -112,17 +133,21 @@ inline void ScatterLanes(double* y, const std::int32_t* rows, const TLanes& v) {
 }
 inline void Transpose4(const double* from, std::int64_t stride, double* to, std::int64_t toStride) {
   const TLanes r0 = At(from), r1 = At(from + stride), r2 = At(from + 2 * stride), r3 = At(from + 3 * stride);
-  const TLanes t0 = __builtin_shuffle(r0, r1, TVector4Bits{0, 4, 2, 6}), t1 = __builtin_shuffle(r0, r1, TVector4Bits{1, 5, 3, 7});
-  const TLanes t2 = __builtin_shuffle(r2, r3, TVector4Bits{0, 4, 2, 6}), t3 = __builtin_shuffle(r2, r3, TVector4Bits{1, 5, 3, 7});
-  At(to) = __builtin_shuffle(t0, t2, TVector4Bits{0, 1, 4, 5});
-  At(to + toStride) = __builtin_shuffle(t1, t3, TVector4Bits{0, 1, 4, 5});
-  At(to + 2 * toStride) = __builtin_shuffle(t0, t2, TVector4Bits{2, 3, 6, 7});
-  At(to + 3 * toStride) = __builtin_shuffle(t1, t3, TVector4Bits{2, 3, 6, 7});
+  const TLanes t0 = QOR_SHUFFLE4(r0, r1, 0, 4, 2, 6), t1 = QOR_SHUFFLE4(r0, r1, 1, 5, 3, 7);
+  const TLanes t2 = QOR_SHUFFLE4(r2, r3, 0, 4, 2, 6), t3 = QOR_SHUFFLE4(r2, r3, 1, 5, 3, 7);
+  At(to) = QOR_SHUFFLE4(t0, t2, 0, 1, 4, 5);
+  At(to + toStride) = QOR_SHUFFLE4(t1, t3, 0, 1, 4, 5);
+  At(to + 2 * toStride) = QOR_SHUFFLE4(t0, t2, 2, 3, 6, 7);
+  At(to + 3 * toStride) = QOR_SHUFFLE4(t1, t3, 2, 3, 6, 7);
 }
 #include "solver/sparse_lu_kernel_body.inc"
 }  // namespace
 }  // namespace avx2_kernels
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace {
 

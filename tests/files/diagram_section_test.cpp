@@ -471,6 +471,25 @@ TEST_F(DiagramSectionTest, AnOlderFileReadsWithItsConversions) {
   EXPECT_FALSE(PlotDiagramSections().ReadStringValueList(r2));
   EXPECT_EQ(ErrorNumber, 368);
   EXPECT_TRUE(DiagramModel().TextItems.empty());
+
+  // So is an entry number too large (or too far below zero) for a whole number.
+  for (const std::string entry : {std::string("1E30"), std::string("2 -1E19"), std::string("1E19 1")}) {
+    ClearDiagram();
+    std::string huge = w.Bytes();
+    const std::size_t at = huge.find("2 1");
+    PutI16(reinterpret_cast<std::uint8_t*>(huge.data()), at - 1 - DiagramItemHeaderBytes + 73,
+           static_cast<std::int16_t>(entry.size()));
+    huge[at - 1] = static_cast<char>(entry.size());
+    huge.replace(at, 3, entry);
+    TProblemFileReader r3;
+    r3.FileVersion = 4.5001;
+    r3.In = TByteReader(reinterpret_cast<const std::uint8_t*>(huge.data()), huge.size());
+    ASSERT_TRUE(ReadDiagramSection(r3)) << entry;
+    ErrorNumber = 0;
+    EXPECT_FALSE(PlotDiagramSections().ReadStringValueList(r3)) << entry;
+    EXPECT_EQ(ErrorNumber, 368) << entry;
+    EXPECT_TRUE(DiagramModel().TextItems.empty()) << entry;
+  }
 }
 
 TEST_F(DiagramSectionTest, AResetEmptiesTheDiagram) {

@@ -281,6 +281,9 @@ TEST_F(PlotMacroTest, RefusedLinesStopTheRunWithTheirMessages) {
       {"MODIFYAX Y PLOT 4", "PLOT 4 is not defined.", true},
       {"MODIFYPLOT 3 WIDTH 2", "PLOT 3 is not defined", true},
       {"MODIFYPLOT WIDTH 2x5 CM", "Unrecognized Width 2X5", true},
+      {"MODIFYPLOT WIDTH 1E300", "The plot size is out of range", true},
+      {"MODIFYPLOT HEIGHT -1E300 CM", "The plot size is out of range", true},
+      {"MODIFYPLOT WIDTH 1E12 CM", "The plot size is out of range", true},
       {"DELETEPLOT 1X", "DELETEPLOT 1X: the plot number is not a whole number.", true},
   };
   for (const TCase& c : cases) {

@@ -153,6 +153,43 @@ TEST_F(MartinHouFileTest, BadFieldsGive336NamingTheLine) {
   }
 }
 
+// A transport block without data may hold any form code, but one too large for a whole number is
+// refused at its line like any bad field (the correlation would take it as an int).
+TEST_F(MartinHouFileTest, AnEmptyTransportBlockWithAHugeFormCodeGives336) {
+  const std::string full = R12File(false);
+  std::vector<std::string> lines;
+  std::istringstream in(full);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (const std::string& code : {std::string("1E30"), std::string("-3E9"), std::string("4294967296")}) {
+    ClearRow();
+    std::vector<std::string> copy = lines;
+    copy[48] = code;  // viscosity form code
+    copy[49] = "-1";  // no gas data
+    copy[55] = "-1";  // no liquid data
+    std::string text;
+    for (const auto& line : copy) text += line + "\n";
+    Write("EMPTYVISC.MHE", text);
+    ErrorNumber = 0;
+    TMHEFileFluid fluid(FileRow);
+    EXPECT_EQ(ErrorNumber, msg::ErrorReadingLine) << code;
+    EXPECT_EQ(MessageParams[2], "49") << code;
+    EXPECT_EQ(fluid.Coefficients, nullptr) << code;
+  }
+  // A small unknown code of an empty block is still taken, and the property says there is no data.
+  ClearRow();
+  std::vector<std::string> copy = lines;
+  copy[48] = "9";
+  copy[49] = "-1";
+  copy[55] = "-1";
+  std::string text;
+  for (const auto& line : copy) text += line + "\n";
+  Write("EMPTYVISC.MHE", text);
+  ErrorNumber = 0;
+  TMHEFileFluid fluid(FileRow);
+  ASSERT_EQ(ErrorNumber, 0) << MessageTextOf(ErrorNumber);
+  ASSERT_NE(fluid.Coefficients, nullptr);
+}
+
 TEST_F(MartinHouFileTest, MissingFileGives355WithTheName) {
   const std::string path = (dir_ / "NOFILE.MHE").string();
   SubstanceTable[FileRow].FilePath = path;

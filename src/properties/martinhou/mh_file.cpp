@@ -27,6 +27,8 @@ namespace {
 
 // The largest glide-value count accepted; a larger count is a malformed file.
 constexpr long MaxGlideCount = 1000;
+// The largest form code a transport block may hold (the correlations take it as an int).
+constexpr Extended MaxFormCode = 32767;
 // Values beyond this magnitude are not coefficients of any fluid; they are refused like text.
 constexpr Extended MaxFieldMagnitude = 1.0E300L;
 
@@ -103,13 +105,15 @@ class TMHEReader {
     }
     return true;
   }
-  // A transport block of 13 values; a form code outside 1..3 is refused unless the block has no data.
+  // A transport block of 13 values; a form code outside 1..3 is refused unless the block has no data,
+  // and even then it must be a number the correlations can take as a whole number.
   bool TransportBlock(int first) {
     const int formLine = lineNumber_ + 1;
     if (!Slots(first, first + 12)) return false;
     const Extended form = set_[first];
     const bool known = form == 1 || form == 2 || form == 3;
     if (!known && (set_[first + 1] >= 0 || set_[first + 7] >= 0)) return Fail(formLine);
+    if (!(std::fabs(form) <= MaxFormCode)) return Fail(formLine);
     return true;
   }
   // The count line of the blend format (not counted); a malformed count is reported at the next line.
