@@ -219,6 +219,16 @@ void TProblemFileCommands::New() {
 
 bool TProblemFileCommands::Save() {
   if (FileName.empty() || ProblemExtension(FileName) != ".QOR") return SaveAs();
+  // Another program changed the file since it was read or saved: replace it only when the user says so
+  // (Enter keeps it and asks for another name); a run without a person refuses in SaveProblemAs.
+  if (!SilentMode && commands::ChangedOnDiskSinceRead(FileName)) {
+    MessageParams[1] = FileName.substr(0, MessageParamLength);
+    const int answer = ShowMessageBoxDefault(MessageTextOf(msg::ChangedAnotherProgramSince), MsgInfoYesNoCancel,
+                                             true, MrNo);
+    if (answer == MrNo) return SaveAs();
+    if (answer != MrYes) return false;
+    return SaveAsFile(FileName, false, false, true);
+  }
   return SaveAsFile(FileName);
 }
 
@@ -251,7 +261,8 @@ bool TProblemFileCommands::SaveAs() {
     return false;
   const std::string name = platform::ToWindows1252(dialog.selectedFiles().front());
   AddSearchDirectory(fs::path(name).parent_path().string());
-  if (!SaveAsFile(name, dialog.OlderFormatChecked, dialog.PurgeChecked)) return false;
+  // the dialog asked before a file already there is replaced
+  if (!SaveAsFile(name, dialog.OlderFormatChecked, dialog.PurgeChecked, true)) return false;
   frame_.Shell->SetSaveItemCaption(MessageTextOf(msg::Save) + FileName);
   // the recent-file list gains the name when it is new
   const QString entry = platform::FromWindows1252(FileName);
@@ -266,8 +277,9 @@ bool TProblemFileCommands::SaveAs() {
   return true;
 }
 
-bool TProblemFileCommands::SaveAsFile(const std::string& name, bool olderFormat, bool purgeVars) {
-  if (!commands::SaveProblemAs(name, olderFormat, purgeVars)) return false;
+bool TProblemFileCommands::SaveAsFile(const std::string& name, bool olderFormat, bool purgeVars,
+                                      bool replaceChanged) {
+  if (!commands::SaveProblemAs(name, olderFormat, purgeVars, replaceChanged)) return false;
   FileName = name;
   ProblemUnchanged = true;
   UpdateCaption();
