@@ -31,8 +31,14 @@ bool ReadProblem(const std::string& name, TEquationEditor& editor);
 // cannot be read.
 bool ReadMergeFile(const std::string& name, std::string& text);
 // Saves the problem under name and makes its folder the problem's; false when the save failed (the
-// message was shown).
-bool SaveProblemAs(const std::string& name, bool olderFormat, bool purgeVars);
+// message was shown). A file that another program changed since the problem was read from it or saved to
+// it (ChangedOnDiskSinceRead) is replaced only when replaceChanged is set: a run without a person refuses
+// it with its message, and the window asks first.
+bool SaveProblemAs(const std::string& name, bool olderFormat, bool purgeVars, bool replaceChanged = false);
+// True when the file name is the problem file last read or written and the file on disk is no longer what
+// the program read or wrote then (its modification time or its size differ, or it is gone): another
+// program changed it in between.
+bool ChangedOnDiskSinceRead(const std::string& name);
 // Writes the autosave copy; the problem's changed state stays as it was.
 void WriteAutoSaveCopy(const std::string& name);
 

@@ -574,6 +574,8 @@ inline constexpr std::int32_t CallGivesArgumentTakes = 2086;
 inline constexpr std::int32_t CallAsksOutputOutput = 2087;
 inline constexpr std::int32_t NotLoadedProblemLoads = 2091;
 inline constexpr std::int32_t DistributableProgramCannotWritten = 2094;
+inline constexpr std::int32_t ChangedAnotherProgramSince = 2095;
+inline constexpr std::int32_t ChangedAnotherProgramSinceOpened = 2096;
 inline constexpr std::int32_t UnitCheckListingDebug = 2097;
 inline constexpr std::int32_t NotBuiltYet = 2099;
 

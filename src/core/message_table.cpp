@@ -704,6 +704,8 @@ constexpr TMessageEntry kMessageTable[] = {
            "number from 1 to %%4."},
     {2091, "%%1 was not loaded: a problem loads external routines only from the user-library folder (USERLIB) of the program.  Load it with Load Library, or place it in USERLIB."},
     {2094, "The distributable program cannot be written over the running program %%1."},
+    {2095, "%%1 was changed by another program since it was opened or saved.  Replace it with the problem?  (No saves the problem under another name.)"},
+    {2096, "%%1 was changed by another program since it was opened or saved, so it was not replaced."},
     {2097, "The unit-check listing of the Debug window is not available yet."},
     {2099, "%%1 is not built yet."},
 };

@@ -121,7 +121,7 @@ void SetError(TMessageId id, const std::string& p1, const std::string& p2, const
 
 namespace {
 
-int ShowBox(const std::string& text, int kind, bool beep) {
+int ShowBox(const std::string& text, int kind, bool beep, int defaultResult = platform::ResultNone) {
   platform::Services& services = platform::CurrentServices();
   if (beep) RateLimitedBeep();
   const bool pumpEvents = kind >= 0;
@@ -131,6 +131,7 @@ int ShowBox(const std::string& text, int kind, bool beep) {
   request.text = text;
   request.icon = style.icon;
   request.buttons = style.buttons;
+  request.defaultResult = defaultResult;
   if (MessageHelpContext > 0) {
     request.buttons |= platform::ButtonHelp;
     request.helpContext = MessageHelpContext;
@@ -164,6 +165,10 @@ int ShowMessageBox(const std::string& text, int kind, bool beep) {
 }
 
 int ShowListingBox(const std::string& text, int kind, bool beep) { return ShowBox(text, kind, beep); }
+
+int ShowMessageBoxDefault(const std::string& text, int kind, bool beep, int defaultResult) {
+  return ShowBox(text.substr(0, MaxMessageLength), kind, beep, defaultResult);
+}
 
 void ShowIOError(int code) {
   MessageParams[1] = std::to_string(code).substr(0, MaxIOCodeLength);

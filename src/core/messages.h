@@ -65,6 +65,9 @@ void SetError(TMessageId id, const std::string& p1 = {}, const std::string& p2 =
 // MessageHelpContext is 0 again after every box. While the box shows, ProgramFolder (when set) is the
 // current folder.
 int ShowMessageBox(const std::string& text, int kind, bool beep);
+// ShowMessageBox whose Enter presses the button of defaultResult (MrNo, ...) instead of the first one: for
+// questions whose first answer gives something away (a write the user did not ask for).
+int ShowMessageBoxDefault(const std::string& text, int kind, bool beep, int defaultResult);
 // ShowMessageBox for a listing that the box shows whole (a message text is cut to its 255 characters).
 int ShowListingBox(const std::string& text, int kind, bool beep);
 // Shows the error box for a run-time I/O result code: 5 access denied (message 388), 0 and 101 disk

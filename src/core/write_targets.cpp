@@ -69,7 +69,7 @@ std::string ProblemWriteTarget(const std::string& name) {
     return path;
 
   MessageParams[1] = path.substr(0, MessageParamLength);
-  if (!SilentMode && ShowMessageBox(MessageTextOf(msg::ProblemAsksWriteOutside), MsgWarnYesNo, true) == MrYes) {
+  if (!SilentMode && ShowMessageBoxDefault(MessageTextOf(msg::ProblemAsksWriteOutside), MsgWarnYesNo, true, MrNo) == MrYes) {
     ApprovedWriteTargets.push_back(real.string());
     return path;
   }

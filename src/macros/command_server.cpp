@@ -3,36 +3,62 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QTimer>
 
 namespace qor::macros {
 
 namespace {
 
 constexpr qint64 MaxRequestBytes = 4096;
+constexpr int RetryMilliseconds = 500;
 
 }  // namespace
 
 TCommandServer::TCommandServer(commands::TCommandServerHooks hooks, QObject* parent)
-    : QObject(parent), hooks_(std::move(hooks)), server_(new QLocalServer(this)) {
+    : QObject(parent), hooks_(std::move(hooks)), server_(new QLocalServer(this)), retry_(new QTimer(this)) {
   // the user alone may connect: the socket file gets no rights for the group or others
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   connect(server_, &QLocalServer::newConnection, this, &TCommandServer::Accept);
+  retry_->setInterval(RetryMilliseconds);
+  connect(retry_, &QTimer::timeout, this, [this] {
+    if (TryListen() != TTry::Busy) retry_->stop();
+  });
 }
 
-TCommandServer::~TCommandServer() { server_->close(); }
+TCommandServer::~TCommandServer() { Close(); }
 
-bool TCommandServer::Listen(const std::string& path) {
-  const QString name = QString::fromStdString(path);
+void TCommandServer::Close() {
+  retry_->stop();
+  server_->close();
+}
+
+bool TCommandServer::Listening() const { return server_->isListening(); }
+
+TCommandServer::TTry TCommandServer::TryListen() {
+  const QString name = QString::fromStdString(path_);
   {
     // a copy that answers there keeps its socket; a socket left by a copy that ended goes
     QLocalSocket probe;
     probe.connectToServer(name);
-    if (probe.waitForConnected(200)) return false;
+    if (probe.waitForConnected(200)) return TTry::Busy;
   }
   QLocalServer::removeServer(name);
-  if (!server_->listen(name)) return false;
+  return server_->listen(name) ? TTry::Taken : TTry::Failed;
+}
+
+bool TCommandServer::Listen(const std::string& path) {
+  Close();
   path_ = path;
-  return true;
+  switch (TryListen()) {
+    case TTry::Taken: return true;
+    case TTry::Busy:
+      // The copy there may be closing (a copy started right after another one quit): this copy serves
+      // the requests as soon as that one is gone.
+      retry_->start();
+      return true;
+    case TTry::Failed: break;
+  }
+  return false;
 }
 
 void TCommandServer::Accept() {

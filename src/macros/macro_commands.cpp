@@ -168,7 +168,7 @@ TCommandServer* StartCommandServer(const TMacroHost& host, const std::string& pa
   hooks.ShowError = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
   auto* server = new TCommandServer(std::move(hooks), host.Area);
   if (!server->Listen(path.empty() ? commands::CommandServerSocketPath() : path)) {
-    // another running copy serves the socket: this one takes no requests
+    // the socket cannot be made: this copy takes no requests
     delete server;
     return nullptr;
   }

@@ -51,7 +51,7 @@ HeadlessState& InstallHeadless() {
       g_headless.scriptedAnswers.pop_front();
       return a;
     }
-    return DefaultAnswer(r.buttons);
+    return r.defaultResult != ResultNone ? r.defaultResult : DefaultAnswer(r.buttons);
   };
   s.messageBeep = [] { ++g_headless.beeps; };
   s.tickCount = [] {

@@ -33,6 +33,8 @@ struct MessageBoxRequest {
   std::string caption;    // the title; empty: the icon's own ("Error", "Information", "Warning")
   unsigned buttons = ButtonOK;
   std::int32_t helpContext = 0;  // > 0: the box has a Help button that opens this context
+  // The result of the button that Enter presses (ResultNo, ...); ResultNone: the first button.
+  int defaultResult = 0;
   // A check box under the text (none when empty); its state when the box closes goes to *checked.
   std::string checkBox;
   bool* checked = nullptr;

@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "core/text_helpers.h"
+#include "core/user_state.h"
 
 namespace qor::report {
 namespace {
@@ -129,11 +130,9 @@ void ApplySettingsLines(const std::vector<std::string>& lines, bool arraysEnable
   }
 }
 
-std::string SettingsFilePath() {
-  std::string folder = ProgramFolder;
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder + "QOR_TEX.ini";
-}
+std::string SettingsFilePath() { return UserStateFile(SettingsFileName); }
+
+std::string SettingsFileToRead() { return StateFileToRead(SettingsFileName, ProgramFolder); }
 
 bool ReadSettingsFile(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();

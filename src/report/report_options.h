@@ -51,8 +51,13 @@ std::vector<std::string> SettingsLines(const TReportOptions& options);
 // brought into them.
 void ApplySettingsLines(const std::vector<std::string>& lines, bool arraysEnabled, TReportOptions& options);
 
-// The settings file of the program folder.
+// The name of the report settings file.
+inline constexpr const char* SettingsFileName = "QOR_TEX.ini";
+// Where the report settings are written: the user's own copy (empty when the user has no configuration
+// folder).
 std::string SettingsFilePath();
+// The report settings file to read: the user's own copy, else the one shipped in the data folder.
+std::string SettingsFileToRead();
 // Reads the settings file; false when there is none (the lines are then empty).
 bool ReadSettingsFile(const std::string& path, std::vector<std::string>& lines);
 // Writes the lines whole; false when the file cannot be written.

@@ -33,7 +33,8 @@ TReportRunOutcome CreateLatexReport(const TReportOptions& options, const std::st
       for (const std::string& figure : outcome.FigureFiles) std::filesystem::remove(figure, ignored);
     }
   }
-  if (ProgramFolderWritable) WriteSettingsFile(SettingsFilePath(), SettingsLines(options));
+  if (const std::string settings = SettingsFilePath(); !settings.empty())
+    WriteSettingsFile(settings, SettingsLines(options));
   outcome.Done = true;
   return outcome;
 }

@@ -468,7 +468,7 @@ void RunCreateLatexReportCommand(QWidget* parent, const std::string& problemFile
   const bool arraysEnabled = SolutionCurrent && TableForms[TableArrays] != nullptr;
   o.IncludeArrays = arraysEnabled;
   std::vector<std::string> lines;
-  if (report::ReadSettingsFile(report::SettingsFilePath(), lines)) report::ApplySettingsLines(lines, arraysEnabled, o);
+  if (report::ReadSettingsFile(report::SettingsFileToRead(), lines)) report::ApplySettingsLines(lines, arraysEnabled, o);
   const bool diagramEnabled = ReportDiagramAvailable();
   o.IncludeDiagram = ReportDiagramMarked();
   TMakeLatexDlg dialog(parent, o, SolutionCurrent, arraysEnabled, solution, diagramEnabled);

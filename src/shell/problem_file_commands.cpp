@@ -226,6 +226,16 @@ void TProblemFileCommands::New() {
 
 bool TProblemFileCommands::Save() {
   if (FileName.empty() || ProblemExtension(FileName) != ".QOR") return SaveAs();
+  // Another program changed the file since it was read or saved: replace it only when the user says so
+  // (Enter keeps it and asks for another name); a run without a person refuses in SaveProblemAs.
+  if (!SilentMode && commands::ChangedOnDiskSinceRead(FileName)) {
+    MessageParams[1] = FileName.substr(0, MessageParamLength);
+    const int answer = ShowMessageBoxDefault(MessageTextOf(msg::ChangedAnotherProgramSince), MsgInfoYesNoCancel,
+                                             true, MrNo);
+    if (answer == MrNo) return SaveAs();
+    if (answer != MrYes) return false;
+    return SaveAsFile(FileName, false, false, true);
+  }
   return SaveAsFile(FileName);
 }
 
@@ -258,7 +268,8 @@ bool TProblemFileCommands::SaveAs() {
   const std::string name = platform::ToWindows1252(dialog.selectedFiles().front());
   RememberDialogChoice(name);
   AddSearchDirectory(fs::path(name).parent_path().string());
-  if (!SaveAsFile(name, dialog.OlderFormatChecked, dialog.PurgeChecked)) return false;
+  // the dialog asked before a file already there is replaced
+  if (!SaveAsFile(name, dialog.OlderFormatChecked, dialog.PurgeChecked, true)) return false;
   frame_.Shell->SetSaveItemCaption(MessageTextOf(msg::Save) + FileName);
   // the recent-file list gains the name when it is new
   const QString entry = platform::FromWindows1252(FileName);
@@ -273,8 +284,9 @@ bool TProblemFileCommands::SaveAs() {
   return true;
 }
 
-bool TProblemFileCommands::SaveAsFile(const std::string& name, bool olderFormat, bool purgeVars) {
-  if (!commands::SaveProblemAs(name, olderFormat, purgeVars)) return false;
+bool TProblemFileCommands::SaveAsFile(const std::string& name, bool olderFormat, bool purgeVars,
+                                      bool replaceChanged) {
+  if (!commands::SaveProblemAs(name, olderFormat, purgeVars, replaceChanged)) return false;
   FileName = name;
   ProblemUnchanged = true;
   UpdateCaption();

@@ -68,7 +68,9 @@ class TProblemFileCommands : public QObject {
   void MergeChosenFile(const std::string& name);
   bool Save();
   bool SaveAs();
-  bool SaveAsFile(const std::string& name, bool olderFormat = false, bool purgeVars = false);
+  // replaceChanged: the user agreed to replace a file that another program changed since it was read
+  bool SaveAsFile(const std::string& name, bool olderFormat = false, bool purgeVars = false,
+                  bool replaceChanged = false);
   void OpenFileItem(int tag);
   void FixFileNameList();
   void AutoSaveTimerTimer();

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QVBoxLayout>
 
 #include "core/replace_file.h"
@@ -21,8 +22,10 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "macros/command_server.h"
 #include "macros/macro_commands.h"
 #include "core/text_helpers.h"
+#include "core/user_state.h"
 #include "driver/engine.h"
 #include "files/distributable.h"
 #include "platform/text_codec.h"
@@ -75,13 +78,46 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters) {
   return line;
 }
 
+constexpr int FirstLockWaitMilliseconds = 2000;
+
+namespace {
+
+// True when the copy that holds the lock has ended but was not yet reaped by the program that started it
+// (a zombie): its process id still exists, so the lock looks held, yet it will never be given up.
+bool LockHolderHasEnded(const QLockFile& lock) {
+  qint64 pid = 0;
+  QString host;
+  QString application;
+  if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0) return false;
+  if (!host.isEmpty() && host != QSysInfo::machineHostName()) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!stat || !std::getline(stat, line)) return false;
+  // the state follows the name in parentheses, which may itself hold blanks and parentheses
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return false;
+  const char state = line[close + 2];
+  return state == 'Z' || state == 'X';
+}
+
+// Takes the lock, waiting up to the time given for a copy that is closing; a lock left by a copy that
+// has ended is taken over.
+bool TakeLock(QLockFile& lock, int waitMilliseconds) {
+  if (lock.tryLock(waitMilliseconds)) return true;
+  return LockHolderHasEnded(lock) && lock.removeStaleLockFile() && lock.tryLock(0);
+}
+
+}  // namespace
+
 int ClaimInstanceNumber(const std::string& folder, std::vector<std::unique_ptr<QLockFile>>& held) {
   int number = 0;
   for (int n = 1; n <= 10; ++n) {
     const std::string name = n == 1 ? "QORApp.lock" : "QORApp(" + std::to_string(n) + ").lock";
     auto lock = std::make_unique<QLockFile>(QString::fromStdString((fs::path(folder) / name).string()));
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    // The first copy's lock may belong to a copy that is closing (started again right after a quit): it is
+    // waited for a moment before this copy counts as a second one.
+    if (TakeLock(*lock, n == 1 ? FirstLockWaitMilliseconds : 0)) {
       held.push_back(std::move(lock));
       number = n;
       break;
@@ -136,15 +172,9 @@ bool ConfirmAnotherCopy(const std::string& folder) {
 
 namespace {
 
-// The folder of the lists and the instance locks: the program's data folder when it can be written,
-// otherwise the user's own configuration folder.
-std::string ListFolder() {
-  if (FolderWritable(ProgramFolder)) return ProgramFolder;
-  const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-  std::error_code ec;
-  fs::create_directories(config.toStdString(), ec);
-  return config.toStdString();
-}
+// The folder of the lists (recent files, folders, the start-up choice): the user's own configuration
+// folder, never the data folder the program reads (which may be shared or read only).
+std::string ListFolder() { return UserStateFolder(); }
 
 }  // namespace
 
@@ -189,7 +219,12 @@ int RunProgram(int argc, char** argv) {
   if (line.SilentMode) return macros::RunStartMacro(host, line.StartMacroFile);
   // other programs drive this copy through its command server
   macros::StartCommandServer(host);
-  return app.exec();
+  const int status = app.exec();
+  // The socket and the instance lock are free before the windows close: a copy started right after a
+  // QUIT serves requests and counts as the first one.
+  if (macros::TCommandServer* server = macros::CommandServer()) server->Close();
+  locks.clear();
+  return status;
 }
 
 std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::string& listFolder) {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "driver/engine.h"
@@ -96,6 +98,44 @@ TEST_F(ProblemFiles, MergeReturnsATextFilesTextAndAFileThatCannotBeReadIsShown) 
   EXPECT_FALSE(ReadProblem((folder_ / "missing.txt").string(), neighbours_->Editor));
   EXPECT_EQ(headless_->boxes.size(), 1U);
   EXPECT_EQ(neighbours_->Editor.Text(), "x = 1\r\n");  // nothing of the problem is lost
+}
+
+// Another program changes the problem's file after it was read (or saved): the file is not replaced
+// without the user's word. A run without a person refuses with the message; the window's own question
+// passes replaceChanged.
+TEST_F(ProblemFiles, AFileChangedByAnotherProgramIsNotReplacedUnasked) {
+  const std::string file = (folder_ / "job.qor").string();
+  ASSERT_TRUE(ReadProblem(Write("job.txt", "x = 2\r\n"), neighbours_->Editor));
+  ASSERT_TRUE(SaveProblemAs(file, false, false));
+  EXPECT_FALSE(ChangedOnDiskSinceRead(file));
+  // saved again unchanged on disk: no question
+  ASSERT_TRUE(SaveProblemAs(file, false, false));
+
+  const std::string theirs = "written by another program\r\n";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << theirs;
+  EXPECT_TRUE(ChangedOnDiskSinceRead(file));
+  EXPECT_FALSE(ChangedOnDiskSinceRead((folder_ / "other.qor").string()));  // only the problem's own file
+  SilentMode = true;
+  headless_->boxes.clear();
+  EXPECT_FALSE(SaveProblemAs(file, false, false));
+  EXPECT_EQ(ErrorNumber, msg::ChangedAnotherProgramSinceOpened);
+  EXPECT_TRUE(headless_->boxes.empty());
+  SilentMode = false;
+  ErrorNumber = 0;
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), theirs);
+
+  // the user agreed: replaced, and the new stamp makes the next save quiet
+  ASSERT_TRUE(SaveProblemAs(file, false, false, true));
+  EXPECT_FALSE(ChangedOnDiskSinceRead(file));
+  ASSERT_TRUE(ReadProblem(file, neighbours_->Editor));
+  EXPECT_EQ(neighbours_->Editor.Text(), "x = 2\r\n");
+
+  // a file read anew is the new reference
+  std::ofstream(file, std::ios::binary | std::ios::app) << " ";
+  EXPECT_TRUE(ChangedOnDiskSinceRead(file));
+  ASSERT_TRUE(ReadProblem(file, neighbours_->Editor));
+  EXPECT_FALSE(ChangedOnDiskSinceRead(file));
 }
 
 }  // namespace

@@ -367,6 +367,8 @@ TEST_F(ResultsSteps, FilesTheProblemWritesStayInItsFolderUnlessAllowed) {
   ASSERT_EQ(headless_->boxes.size(), 2u);  // the question, then the error
   EXPECT_EQ(headless_->boxes[0].text,
             "The problem asks to write " + victim + ", outside the folder of the problem.  Do you want to allow this?");
+  // Enter answers No: the write happens only when the user chooses it
+  EXPECT_EQ(headless_->boxes[0].defaultResult, platform::ResultNo);
   EXPECT_EQ(Read(victim), "4.00000000E+00\r\n");
   headless_->boxes.clear();
   headless_->scriptedAnswers = {platform::ResultYes};

@@ -553,10 +553,17 @@ TEST_F(MacroWindowTest, TheCommandServerSolvesAndOnlyItsUserMayConnect) {
   window_->Equations()->Memo()->SetText("y = (x\r\n");
   EXPECT_EQ(Ask(QString::fromStdString(path), "SOLVE\n"), "Error\n");
   EXPECT_EQ(Ask(QString::fromStdString(path), "HELLO\n"), "");
-  // a second server for the same socket stays out while the first answers
+  // a second server for the same socket stays out while the first answers...
   TCommandServer second(commands::TCommandServerHooks{}, nullptr);
-  EXPECT_FALSE(second.Listen(path));
+  EXPECT_TRUE(second.Listen(path));
+  EXPECT_FALSE(second.Listening());
   EXPECT_EQ(Ask(QString::fromStdString(path), "[UNITS K]\n"), "CalcsDone\n");
+  // ...and takes the socket once the first is gone (a copy started while the one before it closes)
+  server->Close();
+  QElapsedTimer timer;
+  timer.start();
+  while (!second.Listening() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(second.Listening());
 }
 
 // A request that shows a message box runs an event loop; a client that gives up meanwhile has its socket

@@ -159,7 +159,10 @@ int ShowQtMessageBox(const MessageBoxRequest& request) {
   if (results.empty()) {
     results.emplace_back(box.addButton(QMessageBox::Ok), ResultOK);
   }
-  box.setDefaultButton(qobject_cast<QPushButton*>(results.front().first));
+  QAbstractButton* defaultButton = results.front().first;
+  for (const auto& [button, result] : results)
+    if (request.defaultResult != ResultNone && result == request.defaultResult) defaultButton = button;
+  box.setDefaultButton(qobject_cast<QPushButton*>(defaultButton));
   // Esc answers Cancel where there is one, else the only button of a one-button box.
   for (const auto& [button, result] : results) {
     if (result == ResultCancel || results.size() == 1) box.setEscapeButton(button);
