@@ -29,6 +29,7 @@
 #include "core/solution_records.h"
 #include "core/services.h"
 #include "core/units.h"
+#include "core/user_state.h"
 #include "core/warnings.h"
 #include "core/write_targets.h"
 #include "driver/engine.h"
@@ -91,20 +92,12 @@ constexpr const char* OptionsText =
     "  --help                  print this text\n";
 
 // The fluid-property library's folders as the window program keeps them: the lines after the third of
-// QOR.DIR in the data folder, or else in the user's settings folder (qorvant under XDG_CONFIG_HOME or
-// ~/.config).
+// the user's own QOR.DIR (in the user's configuration folder), or else of one shipped in the data folder.
 std::vector<std::string> StoredFluidLibraryFolders() {
-  std::vector<fs::path> files = {fs::path(qor::ProgramFolder) / "QOR.DIR"};
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  if (config != nullptr && *config != '\0') {
-    files.push_back(fs::path(config) / "qorvant" / "QOR.DIR");
-  } else if (home != nullptr && *home != '\0') {
-    files.push_back(fs::path(home) / ".config" / "qorvant" / "QOR.DIR");
-  }
+  std::vector<fs::path> files;
+  if (const std::string file = qor::StateFileToRead("QOR.DIR", qor::ProgramFolder); !file.empty()) files.emplace_back(file);
   for (const fs::path& file : files) {
     std::string data;
-    if (qor::ProgramFolder.empty() && file == files.front()) continue;
     if (qor::ReadFileText(file.string(), data, 1 << 20) != 0 || data.size() > (1 << 20)) continue;
     std::vector<std::string> lines;
     std::size_t pos = 0;

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
@@ -105,7 +106,27 @@ void PumpEvents() {
 
 // ---- Message boxes ------------------------------------------------------------------------------
 
+// Gives the keyboard back to the window (and the field in it) that had it before a box: where no window
+// manager does that when the box closes, the focus would stay on no window and the next key (F4 after a
+// question, say) would be lost.
+class TFocusReturn {
+ public:
+  TFocusReturn() : window_(QApplication::activeWindow()), widget_(QApplication::focusWidget()) {}
+  ~TFocusReturn() {
+    if (window_.isNull() || !window_->isVisible()) return;
+    window_->activateWindow();
+    if (!widget_.isNull() && widget_->isVisible()) widget_->setFocus(Qt::OtherFocusReason);
+  }
+  TFocusReturn(const TFocusReturn&) = delete;
+  TFocusReturn& operator=(const TFocusReturn&) = delete;
+
+ private:
+  QPointer<QWidget> window_;
+  QPointer<QWidget> widget_;
+};
+
 int ShowQtMessageBox(const MessageBoxRequest& request) {
+  const TFocusReturn focus;  // made before the box, so it acts after the box is gone
   QMessageBox box(QApplication::activeWindow());
   switch (request.icon) {
     case MessageIcon::Error:
