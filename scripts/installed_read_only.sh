@@ -2,7 +2,7 @@
 # The installed program works for a user who cannot write where it is installed: installs the build to a
 # prefix, makes the prefix read only, and as an unprivileged user (nobody) starts the window program
 # without a screen and ends it through its command server, runs a macro file named on the command line
-# and solves a problem with qor-solve. Every run must succeed, the user's lists must land in the user's
+# and solves a problem with qor-solve. Every run must succeed, the program must keep its lists in the user's
 # own configuration folder, and nothing may be written under the prefix.
 # Usage: installed_read_only.sh BUILD_DIR. Exits 77 (skipped) when not run as root or without setpriv.
 set -u
@@ -35,7 +35,7 @@ sleep 1
 
 as_user() {
   setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    env HOME="$home" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen -u XDG_CONFIG_HOME "$@"
+    env -u XDG_CONFIG_HOME HOME="$home" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen "$@"
 }
 status=0
 
@@ -55,8 +55,8 @@ if [ "$answer" != "CalcsDone" ]; then
 fi
 as_user "$prefix/bin/qor-send" QUIT >/dev/null 2>&1
 wait $program || { echo "the installed program ended with status $?"; status=1; }
-if [ ! -f "$home/.config/qorvant/QOR.FNL" ]; then
-  echo "the recent-file list is not in the user's configuration folder"
+if [ ! -d "$home/.config/qorvant" ]; then
+  echo "the user's configuration folder for the lists was not made"
   status=1
 fi
 

@@ -140,7 +140,7 @@ TEST(QorSolve, ProblemsThatCannotBeSolvedAreReported) {
       {"known", "x = 3\ny = 2\nx + y = 5\n", "error 22 (line 3): "},
       {"syntax", "x = (a + b\n", "error 1 (line 1): "},
       // A property the substance has no data for is an error naming it, never a -999 result.
-      {"nodata", "s = SurfaceTension(Xenon, T=25)\n", "error 215 (line 1): Surface tension data are not available"},
+      {"nodata", "s = SurfaceTension(R11, T=25)\n", "error 215 (line 1): Surface tension data are not available"},
   };
   for (const Case& c : cases) {
     RunResult r = RunSolve(WriteProblem(c.name, c.text));
