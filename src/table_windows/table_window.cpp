@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -189,11 +190,11 @@ void TTableWindow::TabChanged(int index) {
   Repaint();
 }
 
-bool TTableWindow::StoreSelection() {
-  TTableForm* form = TableForm(kind_);
-  const QModelIndexList selected = grid_->selectionModel() != nullptr ? grid_->selectionModel()->selectedIndexes()
-                                                                      : QModelIndexList{};
-  if (form == nullptr || selected.isEmpty()) return false;
+namespace {
+
+// The smallest block of cells (left, top, right, bottom; zero-based) that holds every selected cell; the
+// selection is not empty.
+std::array<int, 4> BoundsOf(const QModelIndexList& selected) {
   int left = selected.front().column(), right = left, top = selected.front().row(), bottom = top;
   for (const QModelIndex& i : selected) {
     left = std::min(left, i.column());
@@ -201,6 +202,17 @@ bool TTableWindow::StoreSelection() {
     top = std::min(top, i.row());
     bottom = std::max(bottom, i.row());
   }
+  return {left, top, right, bottom};
+}
+
+}  // namespace
+
+bool TTableWindow::StoreSelection() {
+  TTableForm* form = TableForm(kind_);
+  const QModelIndexList selected = grid_->selectionModel() != nullptr ? grid_->selectionModel()->selectedIndexes()
+                                                                      : QModelIndexList{};
+  if (form == nullptr || selected.isEmpty()) return false;
+  const auto [left, top, right, bottom] = BoundsOf(selected);
   form->Selection = {left + 1, top + 1, right + 1, bottom + 1};
   return true;
 }
@@ -334,13 +346,7 @@ TTableWindow::TEditState TTableWindow::EditState(bool clipboardText) const {
   state.Undo = CanUndo();
   state.Paste = clipboardText && !DistributableMode;
   if (selected.isEmpty()) return state;
-  int left = selected.front().column(), right = left, top = selected.front().row(), bottom = top;
-  for (const QModelIndex& i : selected) {
-    left = std::min(left, i.column());
-    right = std::max(right, i.column());
-    top = std::min(top, i.row());
-    bottom = std::max(bottom, i.row());
-  }
+  const auto [left, top, right, bottom] = BoundsOf(selected);
   const int lastColumn = model_->columnCount() - 1, lastRow = model_->rowCount() - 1;
   // whole rows or whole columns: Delete removes them
   state.Delete = (left == 0 && right >= lastColumn) || (top == 0 && bottom >= lastRow);
