@@ -1,0 +1,111 @@
+// The property routine alone on the states of bench/property_call_cost.py's problems: the component
+// figure that the cost of a call through the whole program is set beside. For each fluid the object the
+// compiler makes for the name is called as the evaluator calls it, on N states in the order of the
+// problem's lines (a pressure P0 and enthalpies from the temperature T_low to T_high for (P,h); temperatures
+// from T_low to T_high for (T,P)), nothing cleared between the calls, as in a solve. Units K, kPa, kJ/kg.
+// Benchmarks BM_Ph/<fluid> and BM_TP/<fluid>; cpu_mean_us is the figure the script reads.
+#include <benchmark/benchmark.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "per_call_timing.h"
+
+#include "core/globals.h"
+#include "core/property_object.h"
+#include "core/substance_table.h"
+#include "driver/engine.h"
+#include "properties/substance_factory.h"
+
+namespace {
+
+using qor::Extended;
+
+constexpr int kLines = 4900;
+
+struct TFluid {
+  const char* name;
+  Extended P0, TLow, THigh;  // kPa, K: the same ends as the script's problems
+};
+
+// Keep in step with FLUIDS in property_call_cost.py.
+const TFluid kFluids[] = {
+    {"R134a", 500, 250, 400},       {"CarbonDioxide", 5000, 230, 450}, {"Water", 1000, 300, 700},
+    {"Steam_IAPWS", 1000, 300, 700}, {"Propane", 1000, 230, 450},      {"Nitrogen", 1000, 80, 400},
+    {"Air_ha", 100, 250, 600},
+};
+
+std::unique_ptr<qor::TPropertyObject> MakeObject(const TFluid& fluid, std::array<std::int32_t, 3> kinds) {
+  static const bool started = [] {
+    qor::StartEngine(qor::TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    return true;
+  }();
+  (void)started;
+  qor::ConvertPropertyUnits = true;
+  qor::UnitSettings = qor::TUnitSettings{};
+  qor::UnitSettings.UnitSystem = 0;
+  qor::UnitSettings.TemperatureUnit = 1;  // K, kPa, kJ, mass basis
+  qor::UnitSettings.PressureUnit = 0;
+  qor::UnitSettings.EnergyUnit = 1;
+  std::string upper = fluid.name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const int row = qor::FindSubstanceRow(upper);
+  if (row < 0) return nullptr;
+  std::unique_ptr<qor::TPropertyObject> object = qor::CreateSubstanceObject(row);
+  if (!object) return nullptr;
+  object->InputCount = 2;
+  object->InputKinds = kinds;
+  qor::ErrorNumber = 0;
+  return object;
+}
+
+void BM_Ph(benchmark::State& state, const TFluid& fluid) {
+  std::unique_ptr<qor::TPropertyObject> object = MakeObject(fluid, {1, 2, 0});
+  if (!object) {
+    state.SkipWithError("no such fluid");
+    return;
+  }
+  const Extended hLow = object->Enthalpy({fluid.TLow, fluid.P0, 0});
+  const Extended hHigh = object->Enthalpy({fluid.THigh, fluid.P0, 0});
+  object->InputKinds = {2, 3, 0};
+  const Extended step = (hHigh - hLow) / (kLines + 1);
+  long failures = 0;
+  qor::bench::TimeEach(state, kLines, "calls", [&](std::size_t i) {
+    qor::ErrorNumber = 0;
+    benchmark::DoNotOptimize(object->Temperature({fluid.P0, hLow + static_cast<Extended>(i + 1) * step, 0}));
+    failures += qor::ErrorNumber != 0;
+  });
+  state.counters["failures"] = static_cast<double>(failures);
+}
+
+void BM_TP(benchmark::State& state, const TFluid& fluid) {
+  std::unique_ptr<qor::TPropertyObject> object = MakeObject(fluid, {1, 2, 0});
+  if (!object) {
+    state.SkipWithError("no such fluid");
+    return;
+  }
+  const Extended step = (fluid.THigh - fluid.TLow) / (kLines + 1);
+  long failures = 0;
+  qor::bench::TimeEach(state, kLines, "calls", [&](std::size_t i) {
+    qor::ErrorNumber = 0;
+    benchmark::DoNotOptimize(object->Enthalpy({fluid.TLow + static_cast<Extended>(i + 1) * step, fluid.P0, 0}));
+    failures += qor::ErrorNumber != 0;
+  });
+  state.counters["failures"] = static_cast<double>(failures);
+}
+
+const bool kRegistered = [] {
+  for (const TFluid& fluid : kFluids) {
+    benchmark::RegisterBenchmark((std::string("BM_Ph/") + fluid.name).c_str(), BM_Ph, fluid)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("BM_TP/") + fluid.name).c_str(), BM_TP, fluid)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+}  // namespace
