@@ -275,6 +275,32 @@ TEST_F(HelmholtzFluidsTest, ReferenceOptionsSelectTheirStates) {
   EXPECT_EQ(ErrorNumber, msg::ReferenceOptionNotValid);
 }
 
+// The offsets are solved once per fluid and option: a fluid made again (each call of a problem makes its own
+// object) takes the same offsets, a change of option takes the new option's, and an option that does not
+// apply is refused every time.
+TEST_F(HelmholtzFluidsTest, AFluidMadeAgainKeepsTheOffsetsOfItsOption) {
+  SubstanceTable[29].ReferenceState = ReferenceIIR;
+  TCarbonDioxide first;
+  const Extended iirH = SubstanceTable[29].EnthalpyOffset, iirS = SubstanceTable[29].EntropyOffset;
+  SubstanceTable[29].ReferenceState = ReferenceASH;
+  TCarbonDioxide second;
+  EXPECT_NE(SubstanceTable[29].EnthalpyOffset, iirH);
+  EXPECT_NEAR(static_cast<double>(Call(second, &TPropertyObject::Enthalpy, T, 233.15L, X, 0)), 0, 1e-8);
+  SubstanceTable[29].ReferenceState = ReferenceIIR;
+  TCarbonDioxide third;
+  EXPECT_EQ(SubstanceTable[29].EnthalpyOffset, iirH);
+  EXPECT_EQ(SubstanceTable[29].EntropyOffset, iirS);
+  EXPECT_NEAR(static_cast<double>(Call(third, &TPropertyObject::Enthalpy, T, 273.15L, X, 0)), 200, 1e-8);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SubstanceTable[51].ReferenceState = ReferenceIIR;  // methane, Tc 190.564 K
+    ErrorNumber = 0;
+    TMethane methane;
+    EXPECT_EQ(ErrorNumber, msg::ReferenceOptionNotValid);
+    EXPECT_EQ(SubstanceTable[51].EnthalpyOffset, 0);
+  }
+  ErrorNumber = 0;
+}
+
 // An object answers a repeated call from the state it solved last: the state must be the one a fresh
 // object solves, in the units of the call, and nothing that failed or changed may come back from it.
 TEST_F(HelmholtzFluidsTest, RepeatedCallsGiveTheStateAFreshSolveGives) {

@@ -4,7 +4,12 @@
 // state operations, in the user's units.
 #include <array>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <string>
+#include <tuple>
+#include <typeinfo>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -328,6 +333,24 @@ bool THelmholtzFluid::TransportMolarState(const TPropertyInputs& inputs, bool co
 
 // ---- Reference state ----
 
+namespace {
+
+// What the reference offsets of a fluid depend on: its class, its row's name and option, and the constants
+// of its equation of state (a fluid read from a file is told apart from another of the same name by them).
+using TReferenceKey = std::tuple<std::string, std::string, int, Extended, Extended, Extended, Extended, Extended>;
+
+std::map<TReferenceKey, std::pair<Extended, Extended>>& ReferenceOffsets() {
+  static std::map<TReferenceKey, std::pair<Extended, Extended>> offsets;
+  return offsets;
+}
+
+std::mutex& ReferenceOffsetsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
 void THelmholtzFluid::ReferenceState() {
   if (FluidRow < 0 || FluidRow >= SubstanceTableRows) return;
   TSubstanceInfo& row = SubstanceTable[FluidRow];
@@ -374,6 +397,20 @@ void THelmholtzFluid::ReferenceState() {
     return;
   }
 
+  // The offsets depend only on the equation of state and the option: a fluid made again for every call
+  // of a problem takes them from the first object of its kind instead of solving the state again.
+  const TReferenceKey key{typeid(*this).name(), row.Name, option, Tc, Pc, Mw, vc, GasConstant};
+  {
+    const std::lock_guard<std::mutex> lock(ReferenceOffsetsMutex());
+    const auto found = ReferenceOffsets().find(key);
+    if (found != ReferenceOffsets().end()) {
+      row.EnthalpyOffset = found->second.first;
+      row.EntropyOffset = found->second.second;
+      HelmholtzState[11] = 999;
+      return;
+    }
+  }
+
   // solve the reference state in internal units on the mass basis
   const TUnitSettings savedUnits = UnitSettings;
   const bool savedConvert = ConvertPropertyUnits;
@@ -395,6 +432,8 @@ void THelmholtzFluid::ReferenceState() {
   if (!failed) {
     row.EnthalpyOffset = h - hRef;
     row.EntropyOffset = s - sRef;
+    const std::lock_guard<std::mutex> lock(ReferenceOffsetsMutex());
+    ReferenceOffsets().emplace(key, std::make_pair(row.EnthalpyOffset, row.EntropyOffset));
   }
   HelmholtzState[11] = 999;
 }
