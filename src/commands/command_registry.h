@@ -43,6 +43,8 @@ struct TCommandRecord {
   bool EnabledWhileMenuOpen = false;
   // Whether the item carries a check mark (empty: never); asked as the menu opens.
   std::function<bool()> Checked;
+  // The item's text as the menu opens (empty function, or an empty answer: Text).
+  std::function<std::string()> Caption;
   // Runs the command from a menu item or a button (the window's own request: it may ask for a file).
   std::function<void()> Trigger;
   // Runs the command from a request (a macro line, a qor-solve argument); empty when only the window

@@ -1,9 +1,12 @@
 #include "driver/property_plot_services.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "core/display_helpers.h"
 #include "core/globals.h"
@@ -435,6 +438,54 @@ std::string FluidInfoText(std::int32_t row) {
 namespace {
 
 
+// The area a line label covers as it is drawn: its text's box (the blanks round the value included, as
+// an opaque label blanks them out) turned by its angle. The size-9 label font is taken at 6 pixels a
+// character and 13 pixels a line, a little more than it takes on the screen, so labels that come this
+// close are kept apart.
+struct TLabelArea {
+  std::array<std::array<Extended, 2>, 4> Corner{};
+};
+
+TLabelArea AreaOfLabel(const TPlotTextItem& t) {
+  constexpr Extended CharWidth = 6, LineHeight = 13;
+  const Extended w = CharWidth * static_cast<Extended>(t.Text.size()), h = LineHeight;
+  const Extended left = t.Bounds.Left, top = t.Bounds.Top;
+  TLabelArea a;
+  if (t.Orientation == 1) {
+    a.Corner = {{{left, top}, {left + h, top}, {left + h, top + w}, {left, top + w}}};
+    return a;
+  }
+  const Extended angle = t.Orientation == 2 ? t.Angle * 3.14159265358979L / 180 : 0;
+  const Extended ux = std::cos(angle), uy = -std::sin(angle), vx = std::sin(angle), vy = std::cos(angle);
+  const Extended ox = left + (t.Orientation == 2 && t.Angle < 0 ? h : 0), oy = top;
+  a.Corner = {{{ox, oy}, {ox + w * ux, oy + w * uy}, {ox + w * ux + h * vx, oy + w * uy + h * vy}, {ox + h * vx, oy + h * vy}}};
+  return a;
+}
+
+// Whether two label areas overlap (no edge direction of either separates them).
+bool AreasOverlap(const TLabelArea& a, const TLabelArea& b) {
+  for (const TLabelArea* box : {&a, &b}) {
+    for (int e = 0; e < 2; ++e) {
+      const auto& p = box->Corner[static_cast<std::size_t>(e)];
+      const auto& q = box->Corner[static_cast<std::size_t>(e + 1)];
+      const Extended nx = p[1] - q[1], ny = q[0] - p[0];
+      const auto span = [&](const TLabelArea& r) {
+        Extended lo = 0, hi = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+          const Extended d = r.Corner[k][0] * nx + r.Corner[k][1] * ny;
+          lo = k == 0 ? d : std::min(lo, d);
+          hi = k == 0 ? d : std::max(hi, d);
+        }
+        return std::pair{lo, hi};
+      };
+      const auto [alo, ahi] = span(a);
+      const auto [blo, bhi] = span(b);
+      if (ahi <= blo || bhi <= alo) return false;
+    }
+  }
+  return true;
+}
+
 class TPropertyPlotBuilder {
  public:
   TPropertyPlotBuilder(const TPropertyPlotChoice& choice, TPropertyPlotResult& result)
@@ -469,8 +520,12 @@ class TPropertyPlotBuilder {
   void AxisTitles();
   std::string AxisTitle(std::int32_t code, int axis) const;
   std::int32_t Pixel(int axis, Extended v) const;
+  // A line's value label at (x1, y1): level (x2 9999), upright (x2 9900) or along the line towards
+  // (x2, y2). A label that would overlap one placed before moves to another point of the line along,
+  // and is left out when no point has room.
   void Label(std::int32_t unitKind, std::int16_t color, Extended x1, Extended y1, Extended x2, Extended y2,
-             Extended value);
+             Extended value, const TPlotCurve* along = nullptr);
+  bool PlaceLabel(const std::string& text, std::int16_t color, Extended x1, Extended y1, Extended x2, Extended y2);
   void Labels();
   void Title();
 
@@ -487,6 +542,8 @@ class TPropertyPlotBuilder {
   std::int32_t unitDigits_ = 3;  // the digits the last units lookup left
   std::int32_t secondCount_ = 0;
   std::array<std::int32_t, 6> secondIndex_{};
+  // The areas of the line labels placed so far: a label that would overlap one of them is left out.
+  std::vector<TLabelArea> labelAreas_;
 };
 
 std::int32_t TPropertyPlotBuilder::AddCurve(std::int32_t request, std::int16_t lineCode, std::uint8_t spline,
@@ -970,7 +1027,7 @@ std::int32_t TPropertyPlotBuilder::Pixel(int axis, Extended v) const {
 }
 
 void TPropertyPlotBuilder::Label(std::int32_t unitKind, std::int16_t color, Extended x1, Extended y1, Extended x2,
-                                 Extended y2, Extended value) {
+                                 Extended y2, Extended value, const TPlotCurve* along) {
   if (x1 == 9999 && y1 == 9999) return;
   std::string units = PropertyUnitsText(unitKind, unitDigits_);
   std::erase(units, '[');
@@ -978,10 +1035,25 @@ void TPropertyPlotBuilder::Label(std::int32_t unitKind, std::int16_t color, Exte
   if (units.size() >= 2 && units[0] == ' ' && units[1] == '\xB0') units.erase(0, 1);
   const std::string text =
       " " + FormatNumber(TNumberFormat{StyleAutomatic, static_cast<std::int16_t>(unitDigits_)}, value) + units + " ";
+  if (PlaceLabel(text, color, x1, y1, x2, y2) || along == nullptr) return;
+  // Where the label would cover another (lines that start together), it moves along its own line.
+  const std::size_t n = std::min(along->XValues.size(), along->YValues.size());
+  if (n < 2) return;
+  for (const Extended f : {0.5L, 0.35L, 0.65L, 0.2L, 0.8L, 0.1L, 0.9L}) {
+    const auto k = std::min(static_cast<std::size_t>(std::lround(static_cast<double>(f * static_cast<Extended>(n - 1)))), n - 2);
+    const Extended kx = along->XValues[k], ky = along->YValues[k];
+    const Extended nx = x2 == 9900 ? 9900 : x2 < 9000 ? along->XValues[k + 1] : 9999;
+    const Extended ny = x2 < 9000 && x2 != 9900 ? along->YValues[k + 1] : 0;
+    if (PlaceLabel(text, color, kx, ky, nx, ny)) return;
+  }
+}
+
+bool TPropertyPlotBuilder::PlaceLabel(const std::string& text, std::int16_t color, Extended x1, Extended y1,
+                                      Extended x2, Extended y2) {
   const TPackedRect& f = plot_.Settings.Frame;
   std::int32_t px = Pixel(1, x1), py = Pixel(2, y1);
-  if (px == -999 || py == -999) return;
-  if (px < f.Left || px > f.Right || py < f.Top || py > f.Bottom) return;
+  if (px == -999 || py == -999) return false;
+  if (px < f.Left || px > f.Right || py < f.Top || py > f.Bottom) return false;
   std::uint8_t orientation = 0;
   std::int32_t qx = 0, qy = 0;
   if (x2 == 9900) {
@@ -991,7 +1063,7 @@ void TPropertyPlotBuilder::Label(std::int32_t unitKind, std::int16_t color, Exte
     orientation = 2;
     qx = Pixel(1, x2);
     qy = Pixel(2, y2);
-    if (qx == -999 || qy == -999) return;
+    if (qx == -999 || qy == -999) return false;
   }
   TPlotTextItem t;
   t.Text = text;
@@ -1016,7 +1088,12 @@ void TPropertyPlotBuilder::Label(std::int32_t unitKind, std::int16_t color, Exte
     t.Bounds.Top = static_cast<std::int16_t>(py - ScreenLineHeight / 4);
   }
   t.Bounds.Right = t.Bounds.Bottom = 999;
+  const TLabelArea area = AreaOfLabel(t);
+  for (const TLabelArea& placed : labelAreas_)
+    if (AreasOverlap(area, placed)) return false;
+  labelAreas_.push_back(area);
   plot_.TextItems.push_back(std::move(t));
+  return true;
 }
 
 void TPropertyPlotBuilder::Labels() {
@@ -1025,6 +1102,8 @@ void TPropertyPlotBuilder::Labels() {
   for (const TPropertyPlotLine& line : r_.Lines) {
     if (line.Curve < 0) continue;
     const TPlotCurve& cv = curves[static_cast<std::size_t>(line.Curve)];
+    // a label kept from another moves along its own line (the chart's labels keep their places)
+    const TPlotCurve* along = psy_ ? nullptr : &cv;
     const auto n = static_cast<std::int32_t>(cv.XValues.size());
     const auto X = [&](std::int32_t k) { return k >= 1 && k <= n ? cv.XValues[static_cast<std::size_t>(k - 1)] : None; };
     const auto Y = [&](std::int32_t k) { return k >= 1 && k <= n ? cv.YValues[static_cast<std::size_t>(k - 1)] : None; };
@@ -1038,45 +1117,45 @@ void TPropertyPlotBuilder::Labels() {
       switch (c_.PlotKind) {
         case PlotTs:
           if (ideal_) {
-            if (has({h + i, h + i + 1})) Label(2, color, X(h + i), Y(h + i), X(h + i + 1), Y(h + i + 1), line.Value);
+            if (has({h + i, h + i + 1})) Label(2, color, X(h + i), Y(h + i), X(h + i + 1), Y(h + i + 1), line.Value, along);
           } else if (has({1, 2})) {
-            Label(2, color, (X(1) + X(2)) / 2, Y(1), None, 0, line.Value);
+            Label(2, color, (X(1) + X(2)) / 2, Y(1), None, 0, line.Value, along);
           }
           break;
         case PlotTv:
           if (ideal_) {
-            if (has({k})) Label(2, color, X(k), Y(k), None, 0, line.Value);
+            if (has({k})) Label(2, color, X(k), Y(k), None, 0, line.Value, along);
           } else if (has({1, 2})) {
-            Label(2, color, geo(X(1), X(2)), Y(1), None, 0, line.Value);
+            Label(2, color, geo(X(1), X(2)), Y(1), None, 0, line.Value, along);
           }
           break;
         case PlotPv:
           if (ideal_) {
             const std::int32_t m = (n / 6) * (i - 1) + 2;
-            if (has({k, m})) Label(1, color, X(k), Y(m), None, 0, line.Value);
+            if (has({k, m})) Label(1, color, X(k), Y(m), None, 0, line.Value, along);
           } else if (has({17, 18})) {
-            Label(1, color, geo(X(17), X(18)), Y(17), None, 0, line.Value);
+            Label(1, color, geo(X(17), X(18)), Y(17), None, 0, line.Value, along);
           }
           break;
         case PlotPh:
           if (ideal_) {
-            if (has({1, h})) Label(1, color, X(1), Y(h), Vertical, 0, line.Value);
+            if (has({1, h})) Label(1, color, X(1), Y(h), Vertical, 0, line.Value, along);
           } else if (has({17, 18})) {
-            Label(1, color, (X(17) + X(18)) / 2, Y(17), None, 0, line.Value);
+            Label(1, color, (X(17) + X(18)) / 2, Y(17), None, 0, line.Value, along);
           }
           break;
         case PlotHs:
           if (ideal_) {
-            if (has({k})) Label(2, color, X(k), Y(k), None, 0, line.Value);
+            if (has({k})) Label(2, color, X(k), Y(k), None, 0, line.Value, along);
           } else if (has({i, i + 1})) {
-            Label(2, color, (X(i) + X(i + 1)) / 2, Y(i), None, 0, line.Value);
+            Label(2, color, (X(i) + X(i + 1)) / 2, Y(i), None, 0, line.Value, along);
           }
           break;
         case PlotTh:
           if (ideal_) {
-            if (has({k})) Label(2, color, X(k), Y(k), None, 0, line.Value);
+            if (has({k})) Label(2, color, X(k), Y(k), None, 0, line.Value, along);
           } else if (has({1, 2})) {
-            Label(2, color, (X(1) + X(2)) / 2, Y(1), None, 0, line.Value);
+            Label(2, color, (X(1) + X(2)) / 2, Y(1), None, 0, line.Value, along);
           }
           break;
         case PlotPsychrometric: {
@@ -1085,7 +1164,7 @@ void TPropertyPlotBuilder::Labels() {
           const Extended x1 = c_.Mollier ? X(1) + 0.001L : X(1) - o;
           const Extended y1 = c_.Mollier ? Y(1) - o : Y(1) + 0.001L;
           const TPlotCurve& front = curves.front();
-          if (x1 >= front.XMin && x1 <= front.XMax) Label(1, color, x1, y1, None, 0, line.Value);
+          if (x1 >= front.XMin && x1 <= front.XMax) Label(1, color, x1, y1, None, 0, line.Value, along);
           break;
         }
         default: break;
@@ -1093,9 +1172,9 @@ void TPropertyPlotBuilder::Labels() {
     } else if (line.Family == 3) {
       if (!has({n - 1, n})) continue;
       if (psy_)
-        Label(7, 0, (3 * X(n - 1) + X(n)) / 4, (3 * Y(n - 1) + Y(n)) / 4 + 0.0005L, None, 0, line.Value);
+        Label(7, 0, (3 * X(n - 1) + X(n)) / 4, (3 * Y(n - 1) + Y(n)) / 4 + 0.0005L, None, 0, line.Value, along);
       else
-        Label(7, 14, X(n - 1), Y(n - 1), None, 0, line.Value);
+        Label(7, 14, X(n - 1), Y(n - 1), None, 0, line.Value, along);
     }
   }
   // Second family, in the order read: only the last label (on the chart the middle one) shows units.
@@ -1107,6 +1186,8 @@ void TPropertyPlotBuilder::Labels() {
     if (ideal_ && std::find(r_.UncheckedSecond.begin(), r_.UncheckedSecond.end(), line.Box) != r_.UncheckedSecond.end())
       continue;
     const TPlotCurve& cv = curves[static_cast<std::size_t>(line.Curve)];
+    // a label kept from another moves along its own line (the chart's labels keep their places)
+    const TPlotCurve* along = psy_ ? nullptr : &cv;
     const auto n = static_cast<std::int32_t>(cv.XValues.size());
     const auto X = [&](std::int32_t k) { return cv.XValues[static_cast<std::size_t>(k - 1)]; };
     const auto Y = [&](std::int32_t k) { return cv.YValues[static_cast<std::size_t>(k - 1)]; };
@@ -1135,15 +1216,15 @@ void TPropertyPlotBuilder::Labels() {
       case PlotPsychrometric:
         if (c_.Mollier) {
           a = n, b = 5;
-          if (ok(a, b)) Label(unitKind, color, X(a), Y(a), X(b), Y(b), line.Value);
+          if (ok(a, b)) Label(unitKind, color, X(a), Y(a), X(b), Y(b), line.Value, along);
         } else {
           const Extended o = English() ? 1.0L : 0.5L;
-          if (ok(2, 5)) Label(unitKind, color, X(2) + o, Y(2), X(5) + o, Y(5), line.Value);
+          if (ok(2, 5)) Label(unitKind, color, X(2) + o, Y(2), X(5) + o, Y(5), line.Value, along);
         }
         continue;
       default: continue;
     }
-    if (ok(a, b)) Label(unitKind, color, X(a), Y(a), X(b), Y(b), line.Value);
+    if (ok(a, b)) Label(unitKind, color, X(a), Y(a), X(b), Y(b), line.Value, along);
   }
 }
 

@@ -88,6 +88,10 @@ class TPlotPass {
                   bool fromHigh);
   void GridLine(bool vertical, std::int32_t at);
   void TickLabel(std::int32_t index, std::int32_t x, std::int32_t y, const std::string& text);
+  // A tick label starts inside the window, below the tab row (whatever the frame's place).
+  void KeepInWindow(std::int32_t& left, std::int32_t& top) const;
+  // The height of a tick label of the label group.
+  std::int32_t LabelHeight(std::int32_t index);
   void DrawCurve(const TPlotCurve& c);
   void DrawBands(const TPlotCurve& c);
   // Lines through the points in the dashes of the current pen, the dash phase carried from one segment
@@ -191,14 +195,18 @@ void TPlotPass::TickLabel(std::int32_t index, std::int32_t x, std::int32_t y, co
     const std::int32_t w = t_.TextWidth(text), h = t_.TextHeight(text);
     std::int32_t ax = x, ay = y - h / 2;
     if (horizontal) {
-      if (lastXLabelEnd_ > 0 && x < lastXLabelEnd_ && !o_.CopyDrawing) return;
       ax = x - w / 2;
       ay = y - h;
-      lastXLabelEnd_ = ax + w;
+      // a label that would run into the one before it is left out
+      if (lastXLabelEnd_ > 0 && ax < lastXLabelEnd_ + Scaled(2) && !o_.CopyDrawing) return;
     } else if (index == 2) {
       ax = x - w;
     }
+    KeepInWindow(ax, ay);
+    if (horizontal) lastXLabelEnd_ = ax + w;
     t_.Text(ax, ay, text, color);
+    Grow(extent_, ax, ay);
+    Grow(extent_, ax + w, ay + h);
     return;
   }
   // Mantissa, a small "x", "10" and the raised exponent.
@@ -217,10 +225,23 @@ void TPlotPass::TickLabel(std::int32_t index, std::int32_t x, std::int32_t y, co
     ax = x - total / 2;
     base = y - tenHeight;
     if (lastXLabelEnd_ > 0 && ax < lastXLabelEnd_ + total / 2 && !o_.CopyDrawing) return;
-    lastXLabelEnd_ = ax + total;
   } else if (index == 2) {
     ax = x - total;
   }
+  // the raised exponent reaches above the line of "10"
+  std::int32_t raised = base - tenHeight * 3 / 8 + Scaled(1);
+  std::int32_t shift = 0;
+  {
+    std::int32_t top = std::min(base, raised), left = ax;
+    KeepInWindow(left, top);
+    shift = top - std::min(base, raised);
+    ax = left;
+  }
+  base += shift;
+  raised += shift;
+  if (horizontal) lastXLabelEnd_ = ax + total;
+  Grow(extent_, ax, std::min(base, raised));
+  Grow(extent_, ax + total, base + tenHeight);
   t_.SetFont(font);
   if (!power.Mantissa.empty()) t_.Text(ax, base, power.Mantissa, color);
   ax += mantissaWidth;
@@ -231,7 +252,19 @@ void TPlotPass::TickLabel(std::int32_t index, std::int32_t x, std::int32_t y, co
   t_.Text(ax, base, "10", color);
   ax += tenWidth;
   t_.SetFont(small);
-  t_.Text(ax, base - tenHeight * 3 / 8 + Scaled(1), power.Exponent, color);
+  t_.Text(ax, raised, power.Exponent, color);
+}
+
+void TPlotPass::KeepInWindow(std::int32_t& left, std::int32_t& top) const {
+  left = std::max(left, 0);
+  top = std::max(top, o_.TabRowBottom);
+}
+
+std::int32_t TPlotPass::LabelHeight(std::int32_t index) {
+  const TPlotSettings& s = plot_.Settings;
+  const auto i = static_cast<std::size_t>(index);
+  t_.SetFont(TPlotFont{s.LabelFont[i], s.LabelSize[i], s.LabelStyle[i], 0});
+  return t_.TextHeight("10");
 }
 
 void TPlotPass::HorizontalScale(const TPlotCurve& c, bool upperUsed) {
@@ -283,16 +316,22 @@ void TPlotPass::VerticalScale(const TPlotCurve& c, bool first, bool mirror) {
   const TAxisScale scale = YScaleOf(c);
   std::int32_t previous = bottom_;
   bool firstTick = true;
+  // Labels closer than a label's height would overlap: such a label is left out. A label that would
+  // rise above the tab row is drawn lower, and counts where it is drawn.
+  const std::int32_t labelHeight = LabelHeight(rightScale ? 3 : 2);
+  const auto centre = [&](std::int32_t y) { return std::max(y, o_.TabRowBottom + labelHeight / 2); };
   for (const TTick& tick : AxisTicks(scale, bottom_, top_ - bottom_)) {
     const std::int32_t p = tick.Pixel;
     if (!(bottom_ >= p && p >= top_)) continue;
     if (tick.Labelled) {
-      if (!rightScale && std::abs(p - lastYLabel_) >= 11) {
-        TickLabel(2, labelX, RoundHalfEven(p - o_.DrawScale), tick.Label);
-        lastYLabel_ = p;
-      } else if (rightScale && (std::abs(p - lastYLabel_) >= 20 || o_.CopyDrawing)) {
-        TickLabel(3, labelX + Scaled(s.LabelOffset[3]), RoundHalfEven(p - o_.DrawScale), tick.Label);
-        lastYLabel_ = p;
+      const std::int32_t y = RoundHalfEven(p - o_.DrawScale);
+      const std::int32_t apart = std::abs(centre(y) - lastYLabel_);
+      if (!rightScale && apart >= std::max(11, labelHeight)) {
+        TickLabel(2, labelX, y, tick.Label);
+        lastYLabel_ = centre(y);
+      } else if (rightScale && (apart >= std::max(20, labelHeight) || o_.CopyDrawing)) {
+        TickLabel(3, labelX + Scaled(s.LabelOffset[3]), y, tick.Label);
+        lastYLabel_ = centre(y);
       }
     }
     Pen(1, ColorOf(s.AxisColor));

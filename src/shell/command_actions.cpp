@@ -44,6 +44,10 @@ void UpdateMenuState(QMenu& menu, const commands::TCommandRegistry& registry) {
     const commands::TCommandRecord* record = registry.Find(item->objectName().toStdString());
     if (record == nullptr) continue;
     if (record->Enabled) item->setEnabled(record->Enabled());
+    if (record->Caption) {
+      const std::string caption = record->Caption();
+      item->setText(Text(caption.empty() ? record->Text : caption));
+    }
     if (record->Checked) {
       // A mark only when the state is on: an item that is off shows no empty box beside it (File >
       // Save is marked while the problem has no unsaved changes, and looks like any other item else).
@@ -80,7 +84,8 @@ void BuildMenuBar(QMenuBar& bar, const commands::TCommandRegistry& registry) {
       item->setObjectName(Text(record->Id));
       if (!record->Shortcut.empty()) item->setShortcut(QKeySequence(Text(record->Shortcut)));
       Connect(item, registry, record->Id);
-      ruled = ruled || static_cast<bool>(record->Enabled) || static_cast<bool>(record->Checked);
+      ruled = ruled || static_cast<bool>(record->Enabled) || static_cast<bool>(record->Checked) ||
+            static_cast<bool>(record->Caption);
     }
     if (!ruled) continue;
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, &registry] { UpdateMenuState(*menu, registry); });

@@ -364,6 +364,20 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
     if (const auto t = table()) return t->Delete;
     return tag() == TagEquations && selection();
   });
+  // Over a table window Cut, Copy, Paste and Delete name what they act on; elsewhere their own texts.
+  const auto tableCaption = [tag, calculator](std::string table_windows::TTableWindow::TEditState::*text) {
+    return [tag, calculator, text]() -> std::string {
+      const table_windows::TTableWindow* window = ActiveTableWindow(tag());
+      if (window == nullptr || calculator() != nullptr) return {};
+      const bool shift = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+      return window->EditState(ClipboardHasText(), shift).*text;
+    };
+  };
+  using TEditState = table_windows::TTableWindow::TEditState;
+  for (const auto& [id, text] : {std::pair{"Edit.Cut", &TEditState::CutText}, std::pair{"Edit.Copy", &TEditState::CopyText},
+                                 std::pair{"Edit.Paste", &TEditState::PasteText},
+                                 std::pair{"Edit.Delete", &TEditState::DeleteText}})
+    Amend(registry, id, [&](TCommandRecord& r) { r.Caption = tableCaption(text); });
   rule("Edit.SelectAll", [tag, calculator] {
     if (calculator() != nullptr) return true;
     const int t = tag();

@@ -331,8 +331,12 @@ bool TTableWindow::CanUndo() const {
   return form != nullptr && Editable(kind_) && form->UndoColumns != nullptr && form->UndoRows >= 0;
 }
 
-TTableWindow::TEditState TTableWindow::EditState(bool clipboardText) const {
+TTableWindow::TEditState TTableWindow::EditState(bool clipboardText, bool shiftHeld) const {
   TEditState state;
+  state.CutText = MessageTextOf(msg::CUtTable);
+  state.CopyText = MessageTextOf(msg::CopyTable);
+  state.PasteText = MessageTextOf(msg::PasteTable);
+  state.DeleteText = "&Delete";
   const TTableForm* form = TableForm(kind_);
   if (form == nullptr) return state;
   const QModelIndexList selected = grid_->selectionModel() != nullptr ? grid_->selectionModel()->selectedIndexes()
@@ -341,6 +345,7 @@ TTableWindow::TEditState TTableWindow::EditState(bool clipboardText) const {
   if (!selected.isEmpty()) {
     state.Copy = true;
     state.Cut = editable;
+    if (shiftHeld) state.CopyText = MessageTextOf(msg::CopyTableHeaders);
   }
   if (!editable) return state;
   state.Undo = CanUndo();
@@ -348,8 +353,14 @@ TTableWindow::TEditState TTableWindow::EditState(bool clipboardText) const {
   if (selected.isEmpty()) return state;
   const auto [left, top, right, bottom] = BoundsOf(selected);
   const int lastColumn = model_->columnCount() - 1, lastRow = model_->rowCount() - 1;
-  // whole rows or whole columns: Delete removes them
-  state.Delete = (left == 0 && right >= lastColumn) || (top == 0 && bottom >= lastRow);
+  // whole rows, else whole columns: Delete removes them
+  if (left == 0 && right >= lastColumn) {
+    state.Delete = true;
+    state.DeleteText = bottom > top ? "&Delete Rows" : "&Delete Row";
+  } else if (top == 0 && bottom >= lastRow) {
+    state.Delete = true;
+    state.DeleteText = right > left ? "&Delete Columns" : "&Delete Column";
+  }
   return state;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/widgets/gform.h"
 #include "tables/table_model.h"
@@ -53,11 +54,14 @@ class TTableWindow : public shell::TGForm, public TTableView {
   void SelectAllCells();
   // Whether the table holds an undo copy (Parametric and Lookup tables only).
   bool CanUndo() const;
-  // The Edit menu's items over this window, from the grid's selection, the undo copy and the clipboard.
+  // The Edit menu's items over this window, from the grid's selection, the undo copy and the clipboard:
+  // whether each is on and its caption ("&Copy Table", "&Delete Rows", ...; Copy names the headers while
+  // Shift is held).
   struct TEditState {
     bool Undo = false, Cut = false, Copy = false, Paste = false, Delete = false;
+    std::string CutText, CopyText, PasteText, DeleteText;
   };
-  TEditState EditState(bool clipboardText) const;
+  TEditState EditState(bool clipboardText, bool shiftHeld = false) const;
   // The Sort and Format Table Column dialogs for column col (from 1) and what they ask.
   void SortColumn(std::int32_t col);
   // Alter Values for numeric column col (from 1) of a Parametric or Lookup table, over the selected rows

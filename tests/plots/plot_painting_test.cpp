@@ -12,6 +12,7 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "plots/plot_auto_data.h"
 #include "plots/plot_painter_target.h"
 #include "plots/plot_painting.h"
 #include "plots/plot_recording_target.h"
@@ -103,6 +104,101 @@ TEST(PlotPainting, AColumnPairPlotDrawsAxesTicksCurveSymbolsAndLegend) {
   EXPECT_TRUE(HasLine(t.Calls, {375, y}, {398, y}));
   EXPECT_EQ(polygons[5].Points[0], (TPoint{388 - 3, y - 3}));
   EXPECT_GE(extent.Right, item.Bounds.Right);
+}
+
+// The box a recorded text covers (the recording target's metrics).
+TIntRect TextBox(const TCall& c) {
+  const std::int32_t w = static_cast<std::int32_t>(c.Text.size()) * c.Font.Size * 7 / 10, h = c.Font.Size * 6 / 5;
+  return TIntRect{c.Points[0].X, c.Points[0].Y, c.Points[0].X + w, c.Points[0].Y + h};
+}
+
+bool Overlap(const TIntRect& a, const TIntRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// A plot of one curve over the given scales in the given frame, its tick labels in the given size.
+TPlotRecord ScalePlot(TPackedRect frame, Extended xMin, Extended xMax, Extended xInterval, Extended yMin, Extended yMax,
+                      Extended yInterval, std::int16_t labelSize) {
+  TPlotRecord plot;
+  plot.Settings.Frame = frame;
+  plot.Settings.WindowWidth = static_cast<std::int16_t>(frame.Right + 80);
+  plot.Settings.WindowHeight = static_cast<std::int16_t>(frame.Bottom + 100);
+  plot.Settings.LabelSize = {labelSize, labelSize, labelSize, labelSize};
+  TPlotCurve c;
+  c.XMin = xMin;
+  c.XMax = xMax;
+  c.XInterval = xInterval;
+  c.YMin = yMin;
+  c.YMax = yMax;
+  c.YInterval = yInterval;
+  c.XStyle = c.YStyle = 3;
+  c.XDigits = c.YDigits = 3;
+  c.XValues = {xMin, xMax};
+  c.YValues = {yMin, yMax};
+  c.PointCount = 2;
+  c.LineCode = 1;
+  plot.Curves.push_back(c);
+  return plot;
+}
+
+// Tick labels of a scale never overlap one another, never rise above the tab row or start left of the window, and
+// the extent (the scroll range and the picture's size) holds every one: on crowded scales, on the
+// scales the automatic scaling picks for short ranges in small frames, and on a frame close to the
+// window's top left corner.
+TEST(PlotPainting, TickLabelsNeitherOverlapNorLeaveTheWindow) {
+  struct TCase {
+    const char* Name;
+    TPackedRect Frame;
+    Extended XMin, XMax, XInterval, YMin, YMax, YInterval;
+    std::int16_t LabelSize;
+    bool Automatic;
+  };
+  const TCase cases[] = {
+      {"0.3 to 0.4 in twenty intervals", {70, 60, 470, 320}, 0, 1, 0.05L, 0.3L, 0.4L, 0.005L, 14, false},
+      {"frame at the corner", {4, 8, 300, 200}, 0, 4, 1, 0, 20, 5, 10, false},
+      {"automatic 0.3 to 0.4, small frame", {70, 60, 230, 140}, 0.3L, 0.4L, 0, 0.3L, 0.4L, 0, 10, true},
+      {"automatic 0.31 to 0.39", {70, 60, 270, 180}, 0.31L, 0.39L, 0, 0.31L, 0.39L, 0, 12, true},
+      {"automatic 0.301 to 0.399", {70, 60, 270, 160}, 0.301L, 0.399L, 0, 0.301L, 0.399L, 0, 10, true},
+      {"automatic 1234 to 1240", {70, 60, 200, 120}, 1234, 1240, 0, 1234, 1240, 0, 10, true},
+  };
+  constexpr std::int32_t TabRow = 30;
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    Extended xMin = k.XMin, xMax = k.XMax, xInterval = k.XInterval, yMin = k.YMin, yMax = k.YMax, yInterval = k.YInterval;
+    if (k.Automatic) {
+      std::int16_t xCount = 0, yCount = 0;
+      NiceScale(xMin, xMax, false, xCount);
+      NiceScale(yMin, yMax, false, yCount);
+      ASSERT_GT(xCount, 0);
+      ASSERT_GT(yCount, 0);
+      xInterval = (xMax - xMin) / xCount;
+      yInterval = (yMax - yMin) / yCount;
+    }
+    TPlotRecord plot = ScalePlot(k.Frame, xMin, xMax, xInterval, yMin, yMax, yInterval, k.LabelSize);
+    TPlotRecordingTarget t;
+    TPlotDrawOptions options;
+    options.TabRowBottom = TabRow;
+    const TIntRect extent = DisplayPlot(t, plot, options);
+    std::vector<TIntRect> boxes;
+    for (const TCall& c : t.Of("text")) boxes.push_back(TextBox(c));
+    ASSERT_GE(boxes.size(), 4u);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_GE(boxes[i].Top, TabRow) << t.Of("text")[i].Text;
+      EXPECT_GE(boxes[i].Left, 0) << t.Of("text")[i].Text;
+      EXPECT_TRUE(boxes[i].Left >= extent.Left && boxes[i].Right <= extent.Right && boxes[i].Top >= extent.Top &&
+                  boxes[i].Bottom <= extent.Bottom)
+          << t.Of("text")[i].Text;
+      // (labels below the frame are the x scale's, the others the y scale's)
+      const auto xLabel = [&](const TIntRect& b) { return b.Top >= k.Frame.Bottom; };
+      for (std::size_t j = i + 1; j < boxes.size(); ++j)
+        if (xLabel(boxes[i]) == xLabel(boxes[j]))
+          EXPECT_FALSE(Overlap(boxes[i], boxes[j])) << t.Of("text")[i].Text << " and " << t.Of("text")[j].Text;
+    }
+    // the lowest y label is always drawn
+    const std::vector<std::string> texts = t.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), TickLabel(TAxisScale{yMin, yMax, yInterval, false, false, 3, 3}, yMin)),
+              texts.end());
+  }
 }
 
 TEST(PlotPainting, APlotWithoutCurvesDrawsOnlyItsBackground) {

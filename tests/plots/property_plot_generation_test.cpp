@@ -158,6 +158,39 @@ TEST_F(PropertyPlotTest, TsDiagramOfWaterHasSixIsobarsOnTheFluidsStates) {
   EXPECT_EQ(plot.Settings.PropertyUnitFlags, 1 + 2 + 4 + 8 + 16);
 }
 
+// Isobars that start almost on one another: each keeps its label, moved along its own line where it
+// would cover another, and no two labels overlap (boxes at 6 pixels a character and 10 a line, less than
+// the label font takes).
+TEST_F(PropertyPlotTest, LineLabelsThatWouldOverlapMoveAlongTheirLines) {
+  TPropertyPlotChoice choice;
+  choice.Row = Row("WATER");
+  choice.PlotKind = PlotTs;
+  const Extended pressures[6] = {100, 101, 102, 1000, 5000, 20000};
+  for (int i = 0; i < 6; ++i) {
+    choice.FirstOn[i] = true;
+    choice.FirstValues[i] = pressures[i];
+  }
+  const TPropertyPlotResult r = BuildPropertyPlot(choice);
+  ASSERT_TRUE(r.Made);
+  ASSERT_EQ(CurvesOf(r.Plot, -13).size(), 6u);
+  for (const char* label : {" 100 kPa ", " 101 kPa ", " 102 kPa ", " 1000 kPa ", " 5000 kPa "})
+    EXPECT_TRUE(HasText(r.Plot, label)) << label;
+  std::vector<const TPlotTextItem*> labels;
+  for (const TPlotTextItem& t : r.Plot.TextItems)
+    if (t.Size == 9 && t.Orientation == 0) labels.push_back(&t);
+  ASSERT_GE(labels.size(), 5u);
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    for (std::size_t j = i + 1; j < labels.size(); ++j) {
+      const auto box = [](const TPlotTextItem& t) {
+        return std::array<int, 4>{t.Bounds.Left, t.Bounds.Top, t.Bounds.Left + 6 * static_cast<int>(t.Text.size()),
+                                  t.Bounds.Top + 10};
+      };
+      const auto a = box(*labels[i]), b = box(*labels[j]);
+      EXPECT_FALSE(a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3])
+          << labels[i]->Text << " and " << labels[j]->Text;
+    }
+}
+
 TEST_F(PropertyPlotTest, PhDiagramOfR134aHasIsothermsAndQualityLines) {
   const std::int32_t row = Row("R134A");
   const TPropertyPlotDefaults d = PropertyPlotDefaults(row, PlotPh);

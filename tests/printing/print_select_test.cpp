@@ -315,6 +315,42 @@ TEST_F(PrintSolutionTabs, TheWindowsShownAreChosenAndTheLastChoicesStay) {
   EXPECT_FALSE(dialog.Residuals->isChecked());
 }
 
+// The Diagram prints first, before the Equations and the Solution, with page breaks off as well.
+TEST_F(PrintSolutionTabs, TheDiagramPrintsBeforeEveryOtherWindow) {
+  TDiagramPrinting& diagrams = DiagramPrinting();
+  const TDiagramPrinting saved = diagrams;
+  std::vector<bool> marks = {true};
+  diagrams.Captions = [] { return std::vector<std::string>{"Diagram Window"}; };
+  diagrams.Marks = [&marks] { return marks; };
+  diagrams.SetMarks = [&marks](const std::vector<bool>& m) { marks = m; };
+  diagrams.Print = [](results::TPrintJob& job) {
+    job.Target().DrawText(job.PrintLeftMargin, job.LineY(), "DIAGRAMPAGE");
+    job.AdvancePrintLines(1);
+  };
+  layout_.PrintMarks = {true, false};
+  for (const bool breaks : {true, false}) {
+    SCOPED_TRACE(breaks);
+    QPrinter printer(QPrinter::HighResolution);
+    ToPdf(printer, Pdf("order.pdf"));
+    TPrintDlg dialog(nullptr, sources_, printer);
+    ASSERT_TRUE(dialog.Diagram->isEnabled());
+    dialog.Diagram->setCheckState(Qt::Checked);
+    dialog.Equations->setChecked(true);
+    dialog.Solution->setCheckState(Qt::Checked);
+    dialog.PageBreaks->setChecked(breaks);
+    ASSERT_EQ(dialog.PrintTo(printer), TPrintOutcome::Printed);
+    const std::string text = PdfText(Pdf("order.pdf"));
+    const auto diagram = text.find("DIAGRAMPAGE"), equations = text.find("twice(3)"), solution = text.find("SOLUTION");
+    ASSERT_NE(diagram, std::string::npos) << text;
+    ASSERT_NE(equations, std::string::npos) << text;
+    ASSERT_NE(solution, std::string::npos) << text;
+    EXPECT_LT(diagram, equations);
+    EXPECT_LT(equations, solution);
+    if (breaks) EXPECT_NE(PdfText(Pdf("order.pdf"), 1).find("DIAGRAMPAGE"), std::string::npos);
+  }
+  diagrams = saved;
+}
+
 TEST_F(PrintSolutionTabs, ThePreviewStepsThroughThePagesAndPrintsThem) {
   ParametricColumnVars[0] = static_cast<std::int16_t>(Index("x"));
   ParametricColumnVars[1] = static_cast<std::int16_t>(Index("z"));

@@ -308,6 +308,93 @@ TEST_F(MainMenuTest, EditItemsAndKeysActOnTheActiveTableWindow) {
   EXPECT_EQ(cell(), 7);
 }
 
+// Whole rows or whole columns of a Parametric table selected: Edit > Delete is on, names what it deletes
+// and deletes it, and Undo brings it back; over a table Cut, Copy and Paste name the table, and the
+// Equations window gets the plain captions back.
+TEST_F(MainMenuTest, EditDeleteRemovesWholeRowsAndColumnsOfATableAndNamesThem) {
+  Memo().SetText("v = 1\r\nw = 2\r\n");
+  results::SetModalDialogRunner([](QDialog& d) {
+    auto& dialog = dynamic_cast<table_windows::TNewTableDlg&>(d);
+    for (const char* name : {"v", "w"}) {
+      const auto found = dialog.VarList()->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+      EXPECT_EQ(found.size(), 1);
+      if (!found.empty()) found.front()->setSelected(true);
+    }
+    dialog.Include();
+    dialog.Runs()->setValue(4);
+    dialog.accept();
+    return dialog.result();
+  });
+  EXPECT_TRUE(commands::Commands().Trigger("Tables.NewParametric"));
+  results::SetModalDialogRunner({});
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
+  ASSERT_NE(table, nullptr);
+  TTableForm* form = TableForm(TableParametric);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(TableRows[TableParametric], 4);
+  ASSERT_EQ(CountColumns(form->FirstColumn), 2);
+  for (std::int32_t r = 1; r <= 4; ++r)
+    for (std::int32_t c = 1; c <= 2; ++c) form->SetmyCell(0, 0, 10 * c + r, r, c, 0);
+  table->Sync();
+  table->BringToFront();
+  ASSERT_EQ(window_->ActiveChildTag(), TagParametric);
+  QTableView* grid = table->Grid();
+  const auto runs = [] {
+    std::vector<double> out;
+    const TTableForm* f = TableForm(TableParametric);
+    for (std::int32_t r = 1; f != nullptr && r <= TableRows[TableParametric]; ++r)
+      out.push_back(static_cast<double>(f->FirstColumn->Values[static_cast<std::size_t>(r)]));
+    return out;
+  };
+  const auto text = [&](const char* id) {
+    Refresh();
+    return Item(id)->text().toStdString();
+  };
+  const auto selectRows = [&](int from, int to) {
+    grid->clearSelection();
+    grid->selectionModel()->select(QItemSelection(table->Model()->index(from, 0), table->Model()->index(to, 1)),
+                                   QItemSelectionModel::Select);
+  };
+
+  struct TCase {
+    int From, To;
+    const char* Caption;
+  };
+  for (const TCase& c : {TCase{1, 1, "&Delete Row"}, TCase{1, 2, "&Delete Rows"}}) {
+    SCOPED_TRACE(c.Caption);
+    selectRows(c.From, c.To);
+    EXPECT_EQ(text("Edit.Delete"), c.Caption);
+    EXPECT_TRUE(Item("Edit.Delete")->isEnabled());
+    EXPECT_EQ(text("Edit.Copy"), "&Copy Table");
+    EXPECT_EQ(text("Edit.Cut"), "C&ut Table");
+    EXPECT_EQ(text("Edit.Paste"), "&Paste Table");
+    Choose("Edit.Delete");
+    EXPECT_EQ(TableRows[TableParametric], 4 - (c.To - c.From + 1));
+    EXPECT_EQ(table->Model()->rowCount(), TableRows[TableParametric]);
+    EXPECT_EQ(runs(), c.To == 1 ? (std::vector<double>{11, 13, 14}) : (std::vector<double>{11, 14}));
+    Refresh();
+    EXPECT_TRUE(Item("Edit.Undo")->isEnabled());
+    Choose("Edit.Undo");
+    EXPECT_EQ(runs(), (std::vector<double>{11, 12, 13, 14}));
+  }
+
+  // part of a row: no Delete; a whole column: "&Delete Column", and it goes
+  grid->clearSelection();
+  grid->selectionModel()->select(table->Model()->index(1, 0), QItemSelectionModel::Select);
+  EXPECT_EQ(text("Edit.Delete"), "&Delete");
+  EXPECT_FALSE(Item("Edit.Delete")->isEnabled());
+  grid->clearSelection();
+  grid->selectColumn(1);
+  EXPECT_EQ(text("Edit.Delete"), "&Delete Column");
+  Choose("Edit.Delete");
+  EXPECT_EQ(CountColumns(TableForm(TableParametric)->FirstColumn), 1);
+  EXPECT_EQ(runs(), (std::vector<double>{11, 12, 13, 14}));
+
+  window_->Equations()->BringToFront();
+  EXPECT_EQ(text("Edit.Copy"), "&Copy");
+  EXPECT_EQ(text("Edit.Delete"), "&Delete");
+}
+
 TEST_F(MainMenuTest, AboutShowsTheVersion) {
   QString shown;
   QTimer::singleShot(0, [&shown] {
