@@ -159,15 +159,36 @@ void RegisterMacroCommands(commands::TCommandRegistry& registry, TMacroHost host
   commands::RegisterRequestCommands(registry);
 }
 
-TCommandServer* StartCommandServer(const TMacroHost& host, const std::string& path) {
+TCommandServer* ListenForRequests(const std::string& path) {
   if (g_server != nullptr) delete g_server.data();
+  auto* server = new TCommandServer(nullptr);
+  if (!server->Listen(path.empty() ? commands::CommandServerSocketPath() : path)) {
+    delete server;
+    return nullptr;
+  }
+  g_server = server;
+  return server;
+}
+
+TCommandServer* StartCommandServer(const TMacroHost& host, const std::string& path) {
   commands::TCommandServerHooks hooks;
   hooks.Macro = MacroRunOf(host);
-  hooks.Quit = [] { QCoreApplication::exit(0); };
+  hooks.Quit = [before = host.BeforeQuit] {
+    if (before) before();
+    QCoreApplication::exit(0);
+  };
   // a request has nobody in front of it: its file that is not found is told on standard error
   hooks.ShowError = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+  const std::string at = path.empty() ? commands::CommandServerSocketPath() : path;
+  if (g_server != nullptr && !g_server->Serving() && g_server->Path() == at) {
+    // the socket was made while the program started: its waiting requests are carried out now
+    g_server->setParent(host.Area);
+    g_server->Serve(std::move(hooks));
+    return g_server.data();
+  }
+  if (g_server != nullptr) delete g_server.data();
   auto* server = new TCommandServer(std::move(hooks), host.Area);
-  if (!server->Listen(path.empty() ? commands::CommandServerSocketPath() : path)) {
+  if (!server->Listen(at)) {
     // the socket cannot be made: this copy takes no requests
     delete server;
     return nullptr;

@@ -19,6 +19,8 @@ struct TMacroHost {
   commands::TCommandRegistry* Registry = nullptr;
   QMdiArea* Area = nullptr;
   std::function<std::string()> ProblemFileName;
+  // What the program does before a QUIT request ends it (as File > Exit does, without its question).
+  std::function<void()> BeforeQuit;
 };
 
 class TMacroWindow;
@@ -27,8 +29,13 @@ class TCommandServer;
 // Registers the macro-file command.
 void RegisterMacroCommands(commands::TCommandRegistry& registry, TMacroHost host);
 
-// Starts the command server of the window at path (empty: the user's runtime folder); nullptr when
-// another running copy serves that socket or it cannot be made.
+// Makes the command server's socket at path (empty: the user's runtime folder) before the window exists:
+// clients that connect while the program starts wait for their answers until StartCommandServer. nullptr
+// when the socket cannot be made (the reason on standard error).
+TCommandServer* ListenForRequests(const std::string& path = {});
+// Starts the command server of the window at path (empty: the user's runtime folder), or gives the server
+// of ListenForRequests the window's commands; nullptr when the socket cannot be made. While another
+// running copy serves the socket, the server waits for it and takes it once that copy is gone.
 TCommandServer* StartCommandServer(const TMacroHost& host, const std::string& path = {});
 
 // The macro window (nullptr while it is closed) and the command server (nullptr when another running

@@ -8,14 +8,18 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "commands/command_server_lines.h"
 #include "core/replace_file.h"
 #include "core/external_routines.h"
 #include "core/globals.h"
@@ -79,6 +83,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters) {
 }
 
 constexpr int FirstLockWaitMilliseconds = 2000;
+// A holder of the first lock whose command server does not answer is closing (it lets go of its socket
+// before its lock) or still starting: it is waited for this long in all before this copy counts as a second.
+constexpr int SilentHolderWaitMilliseconds = 15000;
 
 namespace {
 
@@ -100,6 +107,13 @@ bool LockHolderHasEnded(const QLockFile& lock) {
   return state == 'Z' || state == 'X';
 }
 
+// True when a running copy answers at the command server's socket.
+bool ServerAnswers(const std::string& socket) {
+  QLocalSocket probe;
+  probe.connectToServer(QString::fromStdString(socket));
+  return probe.waitForConnected(1000);
+}
+
 // Takes the lock, waiting up to the time given for a copy that is closing; a lock left by a copy that
 // has ended is taken over.
 bool TakeLock(QLockFile& lock, int waitMilliseconds) {
@@ -107,17 +121,31 @@ bool TakeLock(QLockFile& lock, int waitMilliseconds) {
   return LockHolderHasEnded(lock) && lock.removeStaleLockFile() && lock.tryLock(0);
 }
 
+// The first lock: a copy that is closing (started again right after a quit) is waited for a moment, and
+// longer while its command server is gone, which on a busy machine may take a few seconds; a copy that
+// answers requests is running, and this copy counts as a second one.
+bool TakeFirstLock(QLockFile& lock, const std::string& serverSocket) {
+  if (TakeLock(lock, FirstLockWaitMilliseconds)) return true;
+  if (serverSocket.empty()) return false;
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < SilentHolderWaitMilliseconds - FirstLockWaitMilliseconds) {
+    if (ServerAnswers(serverSocket)) return false;
+    if (TakeLock(lock, 250)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-int ClaimInstanceNumber(const std::string& folder, std::vector<std::unique_ptr<QLockFile>>& held) {
+int ClaimInstanceNumber(const std::string& folder, std::vector<std::unique_ptr<QLockFile>>& held,
+                        const std::string& serverSocket) {
   int number = 0;
   for (int n = 1; n <= 10; ++n) {
     const std::string name = n == 1 ? "QORApp.lock" : "QORApp(" + std::to_string(n) + ").lock";
     auto lock = std::make_unique<QLockFile>(QString::fromStdString((fs::path(folder) / name).string()));
     lock->setStaleLockTime(0);
-    // The first copy's lock may belong to a copy that is closing (started again right after a quit): it is
-    // waited for a moment before this copy counts as a second one.
-    if (TakeLock(*lock, n == 1 ? FirstLockWaitMilliseconds : 0)) {
+    if (n == 1 ? TakeFirstLock(*lock, serverSocket) : TakeLock(*lock, 0)) {
       held.push_back(std::move(lock));
       number = n;
       break;
@@ -204,20 +232,55 @@ int RunProgram(int argc, char** argv) {
     // session
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty()) runtime = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    number = ClaimInstanceNumber(runtime.toStdString(), locks);
-    if (number > 1 && !ConfirmAnotherCopy(lists)) return 0;
+    number = ClaimInstanceNumber(runtime.toStdString(), locks, commands::CommandServerSocketPath());
+    if (number > 1) {
+      // The first copy may have been closing after all: when it is gone while the question is shown, the
+      // question goes and this copy is the first one (it serves the requests).
+      auto first = std::make_unique<QLockFile>(QString::fromStdString((fs::path(runtime.toStdString()) / "QORApp.lock").string()));
+      first->setStaleLockTime(0);
+      bool becameFirst = false;
+      QTimer watch;
+      watch.setInterval(250);
+      QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (becameFirst || !first->tryLock(0)) return;
+        becameFirst = true;
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+      });
+      watch.start();
+      const bool another = ConfirmAnotherCopy(lists);
+      watch.stop();
+      if (becameFirst || first->tryLock(0)) {
+        locks.clear();
+        locks.push_back(std::move(first));
+        number = 1;
+      } else if (!another) {
+        return 0;
+      }
+    }
   }
   QApplication::setApplicationName(QString::fromStdString(InstanceTitle(number)));
   HiddenMode = line.HiddenMode;
   FolderList = ReadFolderList((fs::path(lists) / "QOR.DIR").string());
   FluidLibraryFolders = TakeFluidLibraryFolders(FolderList);
 
+  // Other programs drive this copy through its command server. Its socket is made before the windows
+  // (which take a while on a busy machine): a client that connects meanwhile waits for its answer rather
+  // than finding no copy at all.
+  if (!line.SilentMode) macros::ListenForRequests();
   const std::unique_ptr<TQOR_D> window = StartMainWindow(line, lists);
   // a macro file named on the command line runs, and the program ends with it
   TQOR_D* w = window.get();
-  const macros::TMacroHost host{&w->Registry(), w->Area(), [w] { return w->ProblemFile().FileName; }};
+  // A QUIT request ends the program as File > Exit does, without its question (nobody is there to answer):
+  // the lists are written before the client is let go; the problem is not saved and its autosave copy
+  // stays.
+  const auto beforeQuit = [w] {
+    const bool silent = SilentMode;
+    SilentMode = false;
+    w->ProblemFile().WriteListFiles();
+    SilentMode = silent;
+  };
+  const macros::TMacroHost host{&w->Registry(), w->Area(), [w] { return w->ProblemFile().FileName; }, beforeQuit};
   if (line.SilentMode) return macros::RunStartMacro(host, line.StartMacroFile);
-  // other programs drive this copy through its command server
   macros::StartCommandServer(host);
   const int status = app.exec();
   // The socket and the instance lock are free before the windows close: a copy started right after a

@@ -25,8 +25,12 @@ struct TCommandLine {
 TCommandLine ParseCommandLine(const std::vector<std::string>& parameters);
 
 // The running copies: each copy holds the lock of its number (1 for "QOR", 2.. for "QOR(n)") in folder for
-// as long as it runs. Returns the number taken (1..10; 2 when all are held), and the locks in held.
-int ClaimInstanceNumber(const std::string& folder, std::vector<std::unique_ptr<QLockFile>>& held);
+// as long as it runs. Returns the number taken (1..10; 2 when all are held), and the locks in held. The
+// holder of the first lock may be a copy that is closing: it is waited for 2 seconds, and when
+// serverSocket is given and no copy answers there (the holder has let go of its command server and is
+// about to let go of its lock, or has not made it yet), up to 15 seconds.
+int ClaimInstanceNumber(const std::string& folder, std::vector<std::unique_ptr<QLockFile>>& held,
+                        const std::string& serverSocket = {});
 
 // The application title of a copy: "QOR" for the first, "QOR(n)" for a further one.
 std::string InstanceTitle(int number);

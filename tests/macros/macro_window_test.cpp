@@ -30,6 +30,7 @@
 #include <QEventLoop>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -564,6 +565,71 @@ TEST_F(MacroWindowTest, TheCommandServerSolvesAndOnlyItsUserMayConnect) {
   timer.start();
   while (!second.Listening() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_TRUE(second.Listening());
+}
+
+// Waits (handling events) until the condition holds or 20 seconds have passed.
+bool WaitFor(const std::function<bool()>& condition) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  return condition();
+}
+
+// Two copies meet at one socket: the one that closes never removes the socket file of a copy that made its
+// own in its place (one that found no answer at the path while the first was closing), and a copy whose
+// file was removed or replaced notices and serves again as soon as it can.
+TEST_F(MacroWindowTest, TheCommandServerKeepsItsSocketReachableWhenAnotherCopyComesOrGoes) {
+  const std::string path = Path("QOR");
+  const QString name = QString::fromStdString(path);
+  commands::TCommandServerHooks hooks;
+  hooks.Macro.Registry = &window_->Registry();
+  TCommandServer first(hooks, nullptr);
+  ASSERT_TRUE(first.Listen(path));
+  ASSERT_TRUE(first.Listening());
+
+  // The file goes (as when a closing copy has removed it and not yet closed its socket); a second copy
+  // finds no answer and makes its own; then the first one closes.
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  TCommandServer second(hooks, nullptr);
+  ASSERT_TRUE(second.Listen(path));
+  ASSERT_TRUE(second.Listening());
+  first.Close();
+  struct stat info{};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0) << "the closing copy removed the other copy's socket";
+  EXPECT_EQ(Ask(name, "[UNITS K]\n"), "CalcsDone\n");
+
+  // A copy whose file another one replaced stops listening and waits; when the file goes it serves again.
+  TCommandServer third(hooks, nullptr);
+  ASSERT_TRUE(third.Listen(path));
+  EXPECT_FALSE(third.Listening()) << "the second copy answers there";
+  second.Close();
+  EXPECT_TRUE(WaitFor([&] { return third.Listening(); }));
+  EXPECT_EQ(Ask(name, "[UNITS K]\n"), "CalcsDone\n");
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  EXPECT_TRUE(WaitFor([&] { return third.Listening(); })) << "a removed socket file is made again";
+  EXPECT_EQ(Ask(name, "[UNITS K]\n"), "CalcsDone\n");
+}
+
+// A server made before the window holds its clients until it is given the commands, then answers them.
+TEST_F(MacroWindowTest, RequestsThatComeWhileTheProgramStartsAreAnsweredOnceItServes) {
+  const std::string path = Path("QOR");
+  TCommandServer* early = ListenForRequests(path);
+  ASSERT_NE(early, nullptr);
+  QLocalSocket client;
+  client.connectToServer(QString::fromStdString(path));
+  ASSERT_TRUE(client.waitForConnected(5000));
+  client.write("[UNITS K]\n");
+  client.flush();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(client.bytesAvailable(), 0) << "answered before the commands were there";
+  EXPECT_EQ(client.state(), QLocalSocket::ConnectedState);
+  EXPECT_EQ(StartCommandServer(Host(), path), early);
+  QByteArray answer;
+  EXPECT_TRUE(WaitFor([&] {
+    answer += client.readAll();
+    return answer.contains('\n');
+  }));
+  EXPECT_EQ(answer, "CalcsDone\n");
 }
 
 // A request that shows a message box runs an event loop; a client that gives up meanwhile has its socket

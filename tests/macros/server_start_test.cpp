@@ -1,6 +1,6 @@
 // The command server of the program as shipped comes up at every start, also on a loaded machine and when
-// a copy is started right after the one before it quit or was killed (and not yet reaped): each copy is
-// asked through qor-send and answers.
+// a copy is started right after the one before it quit (or while it quits) or was killed (and not yet
+// reaped): each copy is asked through qor-send and answers. QUIT ends a copy as File > Exit does.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -68,6 +68,7 @@ TEST(CommandServerStart, EveryCopyStartedRightAfterTheLastOneEndedAnswersUnderLo
   const TLoad load(std::max(2u, std::thread::hardware_concurrency() / 2));
   constexpr int Starts = 50;
   std::vector<std::unique_ptr<QProcess>> copies;
+  std::vector<std::unique_ptr<QProcess>> quitting;
   int answered = 0;
   for (int start = 0; start < Starts; ++start) {
     auto copy = std::make_unique<QProcess>();
@@ -95,14 +96,20 @@ TEST(CommandServerStart, EveryCopyStartedRightAfterTheLastOneEndedAnswersUnderLo
       copies.push_back(std::move(copy));
       break;  // enough to show the fault; the rest would only wait as long again
     }
-    // Every other copy is ended through QUIT (waiting for the server to let go, as a client would), the
-    // others are killed and left unreaped for a while, as a script that starts the next copy at once
-    // leaves them: the next copy starts at once either way.
-    if (start % 2 == 0) {
+    // The copies are ended in turn through QUIT (waiting for the server to let go, as a client would),
+    // through QUIT without waiting (the next copy starts while this one closes), and killed and left
+    // unreaped for a while, as a script that starts the next copy at once leaves them: the next copy
+    // starts at once in every case.
+    if (start % 3 == 0) {
       QProcess quit;
       quit.setProcessEnvironment(env);
       quit.start(tools + "/qor-send", {"QUIT"});
       quit.waitForFinished(30000);
+    } else if (start % 3 == 1) {
+      auto quit = std::make_unique<QProcess>();
+      quit->setProcessEnvironment(env);
+      quit->start(tools + "/qor-send", {"QUIT"});
+      quitting.push_back(std::move(quit));
     } else {
       ::kill(static_cast<pid_t>(copy->processId()), SIGKILL);
     }
@@ -112,7 +119,57 @@ TEST(CommandServerStart, EveryCopyStartedRightAfterTheLastOneEndedAnswersUnderLo
     if (!copy->waitForFinished(30000)) copy->kill();
     copy->waitForFinished(5000);
   }
+  for (const auto& quit : quitting) quit->waitForFinished(30000);
   EXPECT_EQ(answered, Starts);
+}
+
+// QUIT ends the program as File > Exit does, without a question: the recent files and the folder list are
+// written (into the user's configuration folder) before the client is let go, and the program ends with
+// success.
+TEST(CommandServerStart, QuitWritesTheListsAsExitDoes) {
+  EnsureCoreApplication();
+  const QString tools = QStringLiteral(QOR_TOOLS_DIR);
+  if (!QFileInfo::exists(tools + "/qorvant") || !QFileInfo::exists(tools + "/qor-send"))
+    GTEST_SKIP() << "qorvant or qor-send is not built";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString runtime = dir.filePath("run");
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_RUNTIME_DIR", runtime);
+  env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+  const QString lists = dir.filePath("config/qorvant");
+
+  QProcess copy;
+  copy.setProcessEnvironment(env);
+  copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  copy.start(tools + "/qorvant", {});
+  ASSERT_TRUE(copy.waitForStarted(30000));
+  bool answers = false;
+  QElapsedTimer timer;
+  timer.start();
+  while (!answers && timer.elapsed() < 60000 && copy.state() == QProcess::Running) {
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.start(tools + "/qor-send", {"--timeout", "10", "[UNITS K]"});
+    client.waitForFinished(30000);
+    answers = client.readAllStandardOutput() == "CalcsDone\n";
+    if (!answers) QThread::msleep(100);
+  }
+  ASSERT_TRUE(answers);
+  EXPECT_FALSE(QFileInfo::exists(lists + "/QOR.DIR")) << "written before the end";
+  QProcess quit;
+  quit.setProcessEnvironment(env);
+  quit.start(tools + "/qor-send", {"QUIT"});
+  ASSERT_TRUE(quit.waitForFinished(30000));
+  // the lists are there when the client is let go, before the program has ended
+  EXPECT_TRUE(QFileInfo::exists(lists + "/QOR.DIR"));
+  EXPECT_TRUE(QFileInfo::exists(lists + "/QOR.FNL"));
+  ASSERT_TRUE(copy.waitForFinished(30000));
+  EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(copy.exitCode(), 0);
 }
 
 }  // namespace
