@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/globals.h"
 #include "core/message_ids.h"
 
 
@@ -172,6 +173,17 @@ std::string_view MacroWordOf(TCommandKind kind) {
     case TCommandKind::Copy: return "COPY";
     case TCommandKind::PrintSetup: return "PRINTSETUP";
     case TCommandKind::Print: return "PRINT";
+    case TCommandKind::Units: return "UNITS";
+    case TCommandKind::StopCriteria: return "STOPCRIT";
+    case TCommandKind::UpdateGuesses: return "UPDATEGUESS";
+    case TCommandKind::SaveSolution: return "SAVESOL";
+    case TCommandKind::Quit: return "QUIT";
+    case TCommandKind::NewPlot: return "NEWPLOT";
+    case TCommandKind::ModifyAxis: return "MODIFYAX";
+    case TCommandKind::ModifyPlot: return "MODIFYPLOT";
+    case TCommandKind::PropertyPlot: return "PROPPLOT";
+    case TCommandKind::DeletePlot: return "DELETEPLOT";
+    case TCommandKind::Word: return "WORD";
     case TCommandKind::CheckUnits:
     case TCommandKind::Uncertainty:
     case TCommandKind::SaveAs: return "";
@@ -179,63 +191,58 @@ std::string_view MacroWordOf(TCommandKind kind) {
   return "";
 }
 
-TParsedMacroLine ParseMacroLine(std::string_view line) {
+TParsedMacroLine ParseOpenLine(std::string_view line) {
   line = Trim(line);
-  const std::string upper = Upper(line);
-  const std::vector<std::string> tokens = Tokens(line);
-  if (tokens.empty()) return {};
-  const std::string first = Upper(tokens[0]);
-  // the order matters: SOLVETABLE before SOLVE, and OPEN takes the rest of the line as its file name
-  if (upper.starts_with("OPEN ")) {
-    const std::string_view name = Trim(line.substr(4));
-    if (name.empty()) return Malformed("OPEN needs a file name");
-    const std::optional<std::string> file = MacroFileName(name);
-    if (!file) return UnpairedQuote(name);
-    TCommandRequest request = RequestOf(TCommandKind::Open);
-    request.File = *file;
-    return Parsed(std::move(request));
+  const std::string_view name = line.size() > 4 ? Trim(line.substr(4)) : std::string_view();
+  if (name.empty()) {
+    // no file is found by an empty name
+    TParsedMacroLine result = Malformed("File not found: OPEN needs a file name");
+    result.MessageId = msg::FileNotFound;
+    return result;
   }
-  if (first.starts_with("SOLVETABLE")) return ParseSolveTable(tokens);
-  if (upper.starts_with("SOLVE")) return Parsed(RequestOf(TCommandKind::Solve));
-  if (first.starts_with("SAVETABLE") || first.starts_with("SAVELOOK") || first.starts_with("SAVEARR"))
-    return ParseSaveTableLine(line);
-  if (upper.starts_with("NEWTABLE")) return ParseNewTableLine(line);
-  if (first.starts_with("ALTERVAL")) return ParseAlterValuesLine(line);
-  // any line whose first three letters are VAR is a VARINFO line
-  if (upper.starts_with("VAR")) return ParseVarInfoLine(line);
-  if (upper.starts_with("DEFVARINFO")) return ParseDefVarInfoLine(line);
-  if (first.find("LOADLIB") != std::string::npos) return ParseLoadLibraryLine(line);
-  if (first == "SAVE") {
-    if (tokens.size() < 2) return Malformed("SAVE needs a file name");
-    const std::optional<std::string> file = MacroFileName(tokens[1]);
-    if (!file) return UnpairedQuote(tokens[1]);
-    TCommandRequest request = RequestOf(TCommandKind::Save);
-    request.File = *file;
-    return Parsed(std::move(request));
-  }
-  if (first == "MERGE") return ParseMerge(line);
-  if (first == "PASTE") return ParsePasteLine(line);
-  if (first == "PRINTSETUP") return ParsePrintSetupLine(line);
-  if (first == "PRINT") return ParsePrintLine(line);
-  if (upper == "NEW") return Parsed(RequestOf(TCommandKind::New));
-  if (upper.starts_with("RESETGUESS")) return Parsed(RequestOf(TCommandKind::ResetGuesses));
-  if (first.starts_with("NEWLOOK")) return ParseNewLookupLine(line);
-  if (first.starts_with("OPENLOOK")) return ParseOpenLookupLine(line);
-  if (first.starts_with("PARAMETRIC[") || first.starts_with("LOOKUP[")) return ParseSetCellLine(line);
-  if (upper.starts_with("COPY ")) return ParseCopyLine(line);
-  if (first == "SHOW") return ParseShowLine(line);
-  if (first == "MINIMIZE" || first == "MAXIMIZE") {
-    TCommandRequest request = RequestOf(TCommandKind::MinMax);
-    request.Maximize = first == "MAXIMIZE";
-    if (tokens.size() < 2) return Malformed(first + " needs an objective variable");
-    request.Objective = tokens[1];
-    request.Independents.assign(tokens.begin() + 2, tokens.end());
-    if (request.Independents.size() > MaxMinMaxIndependents)
-      return Malformed(first + " takes at most " + std::to_string(MaxMinMaxIndependents) + " independent variables");
-    return Parsed(std::move(request));
-  }
-  if (first == "CHECK") return Parsed(RequestOf(TCommandKind::Check));
-  return {};
+  const std::optional<std::string> file = MacroFileName(name);
+  if (!file) return UnpairedQuote(name);
+  TCommandRequest request = RequestOf(TCommandKind::Open);
+  request.File = *file;
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseSolveTableLine(std::string_view line) { return ParseSolveTable(Tokens(Trim(line))); }
+
+TParsedMacroLine ParseSaveLine(std::string_view line) {
+  const std::vector<std::string> tokens = Tokens(Trim(line));
+  if (tokens.size() < 2) return Malformed("SAVE needs a file name");
+  const std::optional<std::string> file = MacroFileName(tokens[1]);
+  if (!file) return UnpairedQuote(tokens[1]);
+  TCommandRequest request = RequestOf(TCommandKind::Save);
+  request.File = *file;
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseMergeLine(std::string_view line) { return ParseMerge(Trim(line)); }
+
+TParsedMacroLine ParseMinMaxLine(std::string_view line) {
+  const std::vector<std::string> tokens = Tokens(Trim(line));
+  const std::string first = tokens.empty() ? std::string() : Upper(tokens[0]);
+  TCommandRequest request = RequestOf(TCommandKind::MinMax);
+  request.Maximize = first == "MAXIMIZE";
+  if (tokens.size() < 2) return Malformed(first + " needs an objective variable");
+  request.Objective = tokens[1];
+  request.Independents.assign(tokens.begin() + 2, tokens.end());
+  if (request.Independents.size() > MaxMinMaxIndependents)
+    return Malformed(first + " takes at most " + std::to_string(MaxMinMaxIndependents) + " independent variables");
+  return Parsed(std::move(request));
+}
+
+bool TCommandRequest::SameCommand(const TCommandRequest& other) const {
+  const auto plain = [](TCommandRequest request) {
+    request.Silent = request.Hidden = request.Server = false;
+    request.DiagramInput = true;
+    request.Log = nullptr;
+    request.PrintLog = nullptr;
+    return request;
+  };
+  return plain(*this) == plain(other);
 }
 
 std::optional<std::string> MacroLineOf(const TCommandRequest& request) {
@@ -332,8 +339,6 @@ std::optional<std::string> MacroLineOf(const TCommandRequest& request) {
       return std::string("Paste ") + (request.TableKind == TRequestTable::Parametric ? "Parametric" : "Lookup") +
              (request.Table.empty() ? std::string() : " '" + request.Table + "'") + " R" +
              std::to_string(request.Rows) + " C" + std::to_string(request.Columns);
-    // the Alter Values dialog, the table grid and the windows' copy commands write their own lines (values
-    // and ranges as shown)
     case TCommandKind::PrintSetup: {
       if (request.Printer.find('\'') != std::string::npos) return std::nullopt;
       std::string line = "PRINTSETUP ";
@@ -348,9 +353,80 @@ std::optional<std::string> MacroLineOf(const TCommandRequest& request) {
       for (const std::string& word : request.Words) line += " " + word;
       return line;
     }
-    case TCommandKind::Copy:
-    case TCommandKind::AlterValues:
-    case TCommandKind::SetCell:
+    case TCommandKind::Units: {
+      std::string line = "UNITS";
+      for (const std::string& word : request.Words) line += " " + word;
+      return line;
+    }
+    case TCommandKind::StopCriteria: {
+      std::string line = "STOPCRIT";
+      const TStopCriteriaItems& stop = request.Stop;
+      if (stop.MaxIterations) line += " IT " + std::to_string(*stop.MaxIterations);
+      if (stop.MaxElapsedTime) line += " TIME " + std::to_string(*stop.MaxElapsedTime);
+      if (stop.MaxResidual) line += " RES " + stop.ResidualText;
+      if (stop.MaxChange) line += " VAR " + stop.ChangeText;
+      return line;
+    }
+    case TCommandKind::UpdateGuesses: return "UpdateGuesses";
+    case TCommandKind::SaveSolution:
+      if (request.File.size() <= 3 || request.File.find_first_of(" \t='") != std::string::npos) return std::nullopt;
+      return "SaveSolution " + request.File + (request.Append ? "  /APPEND" : "");
+    case TCommandKind::Quit: return "QUIT";
+    case TCommandKind::NewPlot:
+    case TCommandKind::ModifyAxis:
+    case TCommandKind::ModifyPlot:
+    case TCommandKind::PropertyPlot:
+    case TCommandKind::DeletePlot:
+    case TCommandKind::Word:
+      if (request.Line.empty()) return std::nullopt;
+      return request.Line;
+    case TCommandKind::SetCell: {
+      if (request.Table.empty() || request.Table.find_first_of("'[]") != std::string::npos ||
+          request.CellText.find_first_of(" \t") != std::string::npos ||
+          (request.TableKind != TRequestTable::Parametric && request.TableKind != TRequestTable::Lookup))
+        return std::nullopt;
+      const std::string separator(1, ArgumentSeparator);
+      return std::string(request.TableKind == TRequestTable::Parametric ? "PARAMETRIC[" : "LOOKUP[") + "'" +
+             request.Table + "'" + separator + std::to_string(request.Rows) + separator +
+             std::to_string(request.Columns) + "]=" + request.CellText;
+    }
+    case TCommandKind::Copy: {
+      const std::string& word = request.Target;
+      if (word.empty() || word.find_first_of(" \t=") != std::string::npos) return std::nullopt;
+      std::string line = "COPY " + word;
+      if (word.ends_with("TABLE")) {
+        // a last row or column is read as such only after a first one
+        if (request.Table.find_first_of("'") != std::string::npos || (request.LastRow != 0 && request.FirstRow == 0) ||
+            (request.LastColumn != 0 && request.FirstColumn == 0))
+          return std::nullopt;
+        if (!request.Table.empty()) line += " '" + request.Table + "'";
+        if (request.FirstRow != 0) line += " R" + std::to_string(request.FirstRow);
+        if (request.FirstColumn != 0) line += " C" + std::to_string(request.FirstColumn);
+        if (request.LastRow != 0) line += " R" + std::to_string(request.LastRow);
+        if (request.LastColumn != 0) line += " C" + std::to_string(request.LastColumn);
+      } else if (word.starts_with("EQUATION")) {
+        if (request.CellText.find_first_of(" \t") != std::string::npos) return std::nullopt;
+        if (!request.CellText.empty()) line += " " + request.CellText;
+      } else if (word.starts_with("PLOT")) {
+        line += " " + std::to_string(request.Rows);
+      }
+      return line;
+    }
+    case TCommandKind::AlterValues: {
+      // the items as the line gave them ("2..5  First=1  Inc=0.5  "): the values keep their written form
+      if (request.Table.empty() || request.Variable.empty() || request.Table.find('\'') != std::string::npos)
+        return std::nullopt;
+      std::string line = "ALTERVAL '" + request.Table + "' " + request.Variable;
+      for (const std::string& item : Tokens(request.LogText)) {
+        const std::string upper = Upper(item);
+        if (upper == "FIRST" || upper == "LAST" || upper == "INC" || upper == "MULT" || upper == "CLEAR" ||
+            upper.find("..") != std::string::npos)
+          line += " " + upper;
+        else
+          line += " " + item;
+      }
+      return line;
+    }
     case TCommandKind::CheckUnits:
     case TCommandKind::Uncertainty:
     case TCommandKind::SaveAs: return std::nullopt;

@@ -41,6 +41,20 @@ enum class TCommandKind {
   Copy,
   PrintSetup,
   Print,
+  // Settings, guesses and the run itself
+  Units,
+  StopCriteria,
+  UpdateGuesses,
+  SaveSolution,
+  Quit,
+  // Plots
+  NewPlot,
+  ModifyAxis,
+  ModifyPlot,
+  PropertyPlot,
+  DeletePlot,
+  // The word-processor document
+  Word,
 };
 
 // The tables a request names, by kind (the numbering of the table model).
@@ -57,6 +71,7 @@ struct TVarInfoItem {
   // Display: the style (0 exponential, 1 fixed, 2 hidden, 3 automatic) and the digits (-1: unchanged).
   std::uint8_t Style = 3;
   std::int16_t Digits = -1;
+  bool operator==(const TVarInfoItem&) const = default;
 };
 
 // What an ALTERVAL line does to its rows.
@@ -65,10 +80,41 @@ enum class TAlterAction { None, Clear, Add, Multiply };
 // The most independent variables a Min/Max search takes.
 inline constexpr std::size_t MaxMinMaxIndependents = 10;
 
+// Where a command run by a macro line or a command-server line writes its progress: the lines of the
+// macro log, and the messages the command reports and goes on after (the run's error when the macro
+// window runs the lines; a log line of their own in a run without a person).
+class TCommandLog {
+ public:
+  virtual ~TCommandLog() = default;
+  virtual void Line(const std::string& text) = 0;
+  virtual void Error(const std::string& text) = 0;
+  // The macro window runs the lines (its messages stop the run).
+  virtual bool WindowRun() const = 0;
+};
+
+// The STOPCRIT items a line gives (the others stay as they are).
+struct TStopCriteriaItems {
+  std::optional<std::int32_t> MaxIterations;
+  std::optional<std::int32_t> MaxElapsedTime;
+  std::optional<long double> MaxResidual;
+  std::optional<long double> MaxChange;
+  // RES and VAR as written (the numbers in the program's decimal form).
+  std::string ResidualText;
+  std::string ChangeText;
+  bool operator==(const TStopCriteriaItems&) const = default;
+};
+
 struct TCommandRequest {
   TCommandKind Kind = TCommandKind::Solve;
-  // No questions and no message boxes that wait for an answer (the mode of scripted runs).
+  // How the request is run: no questions and no message boxes that wait for an answer (the mode of
+  // scripted runs); no window is shown or raised for it; the Diagram window's inputs take part in the
+  // solve; the command server sent it.
   bool Silent = false;
+  bool Hidden = false;
+  bool DiagramInput = true;
+  bool Server = false;
+  // The log of the macro run or server request it came from (nullptr: none; not part of what it asks).
+  TCommandLog* Log = nullptr;
   // Open, Merge, Save, SaveAs: the file (empty: the command asks for one). Print: the macro file whose
   // line it is (for the job's title).
   std::string File;
@@ -128,8 +174,28 @@ struct TCommandRequest {
   std::int32_t Copies = 0;
   // Print: the window words in their order (upper case: EQU..., FOR..., SOL..., RES..., PARn, LOOKn, ARR...,
   // PLOTn, DIAG...); PrintLog (when set) receives " EQU", " PAR2", ... for each window printed.
+  // Units: the words of the line upper-cased, each a unit ("C", "KPA", "MOLAR" ...; others are skipped),
+  // with the rest of the line as written in LogText.
   std::vector<std::string> Words;
   std::string* PrintLog = nullptr;
+  // StopCriteria: the items of the line.
+  TStopCriteriaItems Stop;
+  // The plot commands: the line upper-cased; Word: the line as written (the commands read it themselves).
+  std::string Line;
+
+  bool operator==(const TCommandRequest&) const = default;
+  // The same command with the same arguments (the log and the run's flags are not compared).
+  bool SameCommand(const TCommandRequest& other) const;
+};
+
+// What carrying out a request came to: done, or failed with the message the log and the command
+// server's answer give (an id of the message table with its first parameter, or the text itself).
+struct TCommandOutcome {
+  bool Ok = true;
+  std::int32_t MessageId = 0;
+  std::string Message;
+  static TCommandOutcome Done() { return {}; }
+  static TCommandOutcome Failed(std::int32_t id, std::string message) { return {false, id, std::move(message)}; }
 };
 
 // What reading a macro line came to: a request, a line of none of these commands (Foreign), or a line of
@@ -153,8 +219,15 @@ std::optional<std::string> MacroFileName(std::string_view written);
 // The command word of a macro line (upper case; empty for a command that has none).
 std::string_view MacroWordOf(TCommandKind kind);
 
-// Reads one macro line. Keywords are compared upper-cased; "=" may stand for a blank between a keyword
-// and its value; file names keep their case (OPEN takes the rest of the line, so a name may hold blanks).
+// Reads one macro line into the request of its command. The command is chosen by the line's start in
+// one fixed order (OPEN, UNITS, QUIT, SOLVETABLE, SOLVE, SAVESOL, SAVETABLE, SAVELOOK, SAVEARR, NEWTABLE,
+// ALTERVAL, VAR..., DEFVARINFO, LOADLIB, PRINT, SAVE, MERGE, PASTE, NEW, UPDATEGUESS, RESETGUESS,
+// PRINTSETUP, STOPCRIT, NEWLOOK, OPENLOOK, the plot commands, cell assignments, COPY, SHOW, WORD,
+// MINIMIZE and MAXIMIZE, CHECK); words compared with "begins with" take longer forms ("SaveSolution").
+// Leading blanks make the commands compared on the line's start unrecognised. Keywords are compared
+// upper-cased; "=" may stand for a blank between a keyword and its value; file names keep their case
+// (OPEN takes the rest of the line, so a name may hold blanks). A line of a command that cannot be read
+// is Malformed with the request's Kind set to that command.
 TParsedMacroLine ParseMacroLine(std::string_view line);
 
 // The readers of single commands that ParseMacroLine hands a line to once its dispatcher order chose
@@ -189,6 +262,17 @@ TParsedMacroLine ParsePrintSetupLine(std::string_view line);
 // PRINT word ... (DIAG, EQU, FOR, SOL, RES, PARn, LOOKn, ARR, PLOTn and longer words that begin with them;
 // PLOT takes the one digit after it). A word of none of these gives message 367 naming it.
 TParsedMacroLine ParsePrintLine(std::string_view line);
+// OPEN file (the rest of the line; empty when none is given), SOLVETABLE ['table'] [ROWS a..b],
+// SAVE file, MERGE file [/position], MINIMIZE or MAXIMIZE objective independent ...
+TParsedMacroLine ParseOpenLine(std::string_view line);
+TParsedMacroLine ParseSolveTableLine(std::string_view line);
+TParsedMacroLine ParseSaveLine(std::string_view line);
+TParsedMacroLine ParseMergeLine(std::string_view line);
+TParsedMacroLine ParseMinMaxLine(std::string_view line);
+// UNITS word ..., STOPCRIT [IT n] [TIME n] [RES x] [VAR x], SAVESOL file [/APPEND].
+TParsedMacroLine ParseUnitsLine(std::string_view line);
+TParsedMacroLine ParseStopCriteriaLine(std::string_view line);
+TParsedMacroLine ParseSaveSolutionLine(std::string_view line);
 
 // The macro line of a request; nullopt for a command that no macro line carries (Check Units,
 // Uncertainty Propagation, Save As) or a request without the argument its line needs.

@@ -84,6 +84,7 @@ bool RunKind(TCommandServerHooks& hooks, TCommandKind kind, const std::string& f
   request.Kind = kind;
   request.File = file;
   request.Silent = true;
+  request.Server = DDEActive;
   if (registry.FindKind(kind) == nullptr) {
     ErrorNumber = msg::TextInMessageText;
     MessageText = "No command runs " + std::string(MacroWordOf(kind)) + " here.";
@@ -113,6 +114,8 @@ std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandS
     TMacroRun run = hooks.Macro;
     run.WindowRun = false;
     run.Quit = hooks.Quit;
+    run.Flags.Silent = true;
+    run.Flags.Server = true;
     if (run.Folder.empty()) run.Folder = WorkingFolder();
     DoMacroCommand(line, run);
     silence.KeepBoxError();
@@ -134,6 +137,7 @@ std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandS
     TFlag playing(g_playing, true);
     TMacroRun run = hooks.Macro;
     run.SourceName = argument;
+    run.Flags.Silent = true;
     run.Quit = hooks.Quit;
     run.Folder = std::filesystem::absolute(found).parent_path().string();
     const std::string logFolder = hooks.LogFolder.empty() ? run.Folder : hooks.LogFolder;

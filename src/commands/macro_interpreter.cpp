@@ -11,16 +11,16 @@
 
 #include "commands/command_registry.h"
 #include "commands/command_requests.h"
-#include "commands/plot_macro_commands.h"
+#include "commands/macro_words.h"
 #include "commands/request_commands.h"
 #include "commands/word_macro_commands.h"
+#include "core/macro_recording.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/services.h"
 #include "core/variable_lookup.h"
-#include "files/solution_file.h"
 #include "platform/services.h"
 #include "tables/table_model.h"
 
@@ -33,10 +33,6 @@ constexpr std::size_t MaxMacroLine = 255;
 constexpr int MaxSubstitutions = 1000;
 
 bool g_running = false;
-// A QUIT line ended a file run.
-bool g_quitLine = false;
-// The messages a file run wrote to its log and went on after (its outcome carries them).
-std::vector<std::string> g_loggedErrors;
 
 std::string Upper(std::string text) { return UpperCase1252(std::move(text)); }
 
@@ -86,22 +82,33 @@ void LogLine(TMacroRun& run, const std::string& text) {
   if (run.Log != nullptr) *run.Log << text << '\n';
 }
 
+// A command's note that it did not do what the line asked, written to the log of a run that goes on.
+void LogFailure(TMacroRun& run, const std::string& text) {
+  LogLine(run, text);
+  run.State.LoggedErrors.push_back(text);
+}
+
 // A message of a command: the run's error in a window run, else a log line of its own.
 void MacroLogError(TMacroRun& run, const std::string& message) {
   if (run.WindowRun) {
     ErrorNumber = msg::TextInMessageText;
     MessageText = message;
   } else {
-    LogLine(run, message);
-    g_loggedErrors.push_back(message);
+    LogFailure(run, message);
   }
 }
 
-// A command's note that it did not do what the line asked, written to the log of a run that goes on.
-void LogFailure(TMacroRun& run, const std::string& text) {
-  LogLine(run, text);
-  g_loggedErrors.push_back(text);
-}
+// The run's log as the commands see it.
+class TRunLog final : public TCommandLog {
+ public:
+  explicit TRunLog(TMacroRun& run) : run_(run) {}
+  void Line(const std::string& text) override { LogLine(run_, text); }
+  void Error(const std::string& text) override { MacroLogError(run_, text); }
+  bool WindowRun() const override { return run_.WindowRun; }
+
+ private:
+  TMacroRun& run_;
+};
 
 void SetMessage(const std::string& text) {
   ErrorNumber = msg::TextInMessageText;
@@ -112,15 +119,23 @@ void NotBuilt(const std::string& command) {
   SetMessage("The macro command " + command + " is not built yet: the run stops here.");
 }
 
-// How the plot commands write to this run's log.
-TPlotMacroLog PlotLog(TMacroRun& run) {
-  return {run.WindowRun, [&run](const std::string& text) { LogLine(run, text); },
-          [&run](const std::string& text) { MacroLogError(run, text); }};
-}
-
 TCommandRegistry& RegistryOf(TMacroRun& run) { return run.Registry != nullptr ? *run.Registry : Commands(); }
 
-// Runs a request read from a line through the registry; a line that cannot be read or a command that
+// The command that runs a kind: the run's registry first (the windows' commands), then the commands
+// that need no window.
+const TCommandRecord* CommandOf(TMacroRun& run, TCommandKind kind) {
+  if (const TCommandRecord* record = RegistryOf(run).FindKind(kind)) return record;
+  return MacroCommands().FindKind(kind);
+}
+
+// One line as the run received it: the line without its leading blanks in its own case, and the line
+// upper-cased with them.
+struct TLineForms {
+  std::string Line;
+  std::string Upper;
+};
+
+// Runs a request read from a line through its command; a line that cannot be read or a command that
 // nothing runs here is an error naming the line.
 void RunParsed(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (!parsed.Parsed()) {
@@ -134,17 +149,25 @@ void RunParsed(TMacroRun& run, TParsedMacroLine parsed, const std::string& line)
       SetError(msg::UnrecognizedCommand, line.substr(0, 120));
     return;
   }
-  TCommandRegistry& registry = RegistryOf(run);
-  if (registry.FindKind(parsed.Request.Kind) == nullptr) {
-    NotBuilt(std::string(MacroWordOf(parsed.Request.Kind)) + " (no command runs it here)");
+  TCommandRequest& request = parsed.Request;
+  const TCommandRecord* record = CommandOf(run, request.Kind);
+  if (record == nullptr) {
+    NotBuilt(std::string(MacroWordOf(request.Kind)) + " (no command runs it here)");
     return;
   }
-  parsed.Request.Silent = SilentMode;
-  const bool ran = registry.Run(parsed.Request);
+  // the run's flags; a caller that still sets the program-wide modes for its run gets them too
+  request.Silent = run.Flags.Silent || SilentMode;
+  request.Hidden = run.Flags.Hidden || HiddenMode;
+  request.DiagramInput = run.Flags.DiagramInput && UseDiagramInput;
+  request.Server = run.Flags.Server || DDEActive;
+  TRunLog log(run);
+  request.Log = &log;
+  const bool ran = record->Run(request);
+  // New and a Merge at a place record their lines here, as the registry's own run does
+  if (ran && (request.Kind == TCommandKind::New || request.Kind == TCommandKind::Merge))
+    if (const auto recorded = MacroLineOf(request)) RecordMacroLine(*recorded);
   if (!ran && NoError()) SetMessage("The macro command could not be carried out: " + line);
 }
-
-void RunRequest(TMacroRun& run, const std::string& line) { RunParsed(run, ParseMacroLine(line), line); }
 
 // The items of a VARINFO or DEFVARINFO request as its log line shows them.
 std::string VarInfoLogItems(const TCommandRequest& request) {
@@ -161,9 +184,22 @@ std::string VarInfoLogItems(const TCommandRequest& request) {
   return text;
 }
 
+// OPEN: the file is sought in the run's folder and on the search path; the request names it whole.
+void MacroOpen(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
+  if (parsed.Parsed()) {
+    std::string found;
+    if (!FindMacroFile(run, parsed.Request.File, found)) {
+      SetError(msg::FileNotFound, parsed.Request.File);
+      return;
+    }
+    LogLine(run, "Opening " + parsed.Request.File);
+    parsed.Request.File = found;
+  }
+  RunParsed(run, std::move(parsed), line);
+}
+
 // VARINFO: a program unit that does not exist takes nothing, and the log says so.
-void MacroVarInfo(TMacroRun& run, const std::string& line) {
-  TParsedMacroLine parsed = ParseVarInfoLine(line);
+void MacroVarInfo(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (parsed.Parsed() && !parsed.Request.Unit.empty()) {
     const std::string wanted = Upper(parsed.Request.Unit);
     bool found = false;
@@ -175,13 +211,6 @@ void MacroVarInfo(TMacroRun& run, const std::string& line) {
   }
   if (parsed.Parsed())
     LogLine(run, "Setting VarInfo for " + parsed.Request.Variable + ":" + VarInfoLogItems(parsed.Request));
-  RunParsed(run, std::move(parsed), line);
-}
-
-void MacroDefVarInfo(TMacroRun& run, const std::string& line) {
-  TParsedMacroLine parsed = ParseDefVarInfoLine(line);
-  if (parsed.Parsed())
-    LogLine(run, "Setting Default VarInfo for " + parsed.Request.Variable + "  " + VarInfoLogItems(parsed.Request));
   RunParsed(run, std::move(parsed), line);
 }
 
@@ -200,22 +229,13 @@ void MacroFileRequest(TMacroRun& run, TParsedMacroLine parsed, const std::string
   RunParsed(run, std::move(parsed), line);
 }
 
-void MacroNewTable(TMacroRun& run, const std::string& line) {
-  TParsedMacroLine parsed = ParseNewTableLine(line);
-  if (parsed.Parsed())
-    LogLine(run, "Creating Parametric Table '" + parsed.Request.Table + "' with " +
-                     std::to_string(parsed.Request.Rows) + " rows and variables " + parsed.Request.LogText);
-  RunParsed(run, std::move(parsed), line);
-}
-
 // ALTERVAL: a variable that is not a column of the table writes the message and the line to the log,
 // and the run goes on.
-void MacroAlterValues(TMacroRun& run, const std::string& line) {
+void MacroAlterValues(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (TableForm(TableParametric) == nullptr) {
     SetError(msg::ALTERVALMacroCommandCannot);
     return;
   }
-  TParsedMacroLine parsed = ParseAlterValuesLine(line);
   if (parsed.Parsed()) {
     const TCommandRequest& q = parsed.Request;
     if (!TableOfRequestExists(TRequestTable::Parametric, q.Table)) {
@@ -233,16 +253,9 @@ void MacroAlterValues(TMacroRun& run, const std::string& line) {
   RunParsed(run, std::move(parsed), line);
 }
 
-void MacroNewLookup(TMacroRun& run, const std::string& line) {
-  TParsedMacroLine parsed = ParseNewLookupLine(line);
-  if (parsed.Parsed())
-    LogLine(run, "New Lookup Table '" + parsed.Request.Table + "' with " + std::to_string(parsed.Request.Rows) +
-                     " rows and " + std::to_string(parsed.Request.Columns) + " columns.");
-  RunParsed(run, std::move(parsed), line);
-}
-
-void MacroSaveTable(TMacroRun& run, const std::string& line) {
-  TParsedMacroLine parsed = ParseSaveTableLine(line);
+// SAVETABLE, SAVELOOK and SAVEARR: the log names the file as written, the request the file in the
+// run's folder.
+void MacroSaveTable(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (parsed.Parsed()) {
     const char* what = parsed.Request.TableKind == TRequestTable::Parametric ? "Parametric"
                        : parsed.Request.TableKind == TRequestTable::Lookup   ? "Lookup"
@@ -256,8 +269,7 @@ void MacroSaveTable(TMacroRun& run, const std::string& line) {
 // SOLVETABLE ['table'] [ROWS a..b]: the table's runs, after a log line that names the table and the runs.
 // Without the Parametric window the line stops the run; a table name that is not one of its tabs runs
 // nothing and raises no error.
-void MacroSolveTable(TMacroRun& run, const std::string& line) {
-  TParsedMacroLine parsed = ParseMacroLine(line);
+void MacroSolveTable(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (parsed.Parsed()) {
     const TTableForm* form = TableForm(TableParametric);
     if (form == nullptr) {
@@ -282,86 +294,8 @@ void MacroSolveTable(TMacroRun& run, const std::string& line) {
   RunParsed(run, std::move(parsed), line);
 }
 
-// UNITS keyword ...: the unit system's fields, later keywords overriding earlier ones.
-void MacroSetUnits(TMacroRun& run, const std::string& line) {
-  std::string rest = Upper(line.substr(5));
-  LogLine(run, "Setting the Unit Sytem to " + line.substr(5));
-  static const char* const keywords[] = {"C", "F", "K", "R", "KPA", "PSIA", "BAR", "ATM",
-                                         "MASS", "MOLAR", "RAD", "DEG", "PA", "MPA", "J", "KJ"};
-  for (std::string token = NextToken(rest); !token.empty(); token = NextToken(rest)) {
-    int index = 0;
-    for (int i = 0; i < 16; ++i)
-      if (token == keywords[i]) index = i + 1;
-    TUnitSettings& u = UnitSettings;
-    switch (index) {
-      case 1: u.UnitSystem = 0; u.TemperatureUnit = 0; break;
-      case 2: u.UnitSystem = 1; u.TemperatureUnit = 0; break;
-      case 3: u.UnitSystem = 0; u.TemperatureUnit = 1; break;
-      case 4: u.UnitSystem = 1; u.TemperatureUnit = 1; break;
-      case 5: u.UnitSystem = 0; u.PressureUnit = 0; break;
-      case 6: u.UnitSystem = 1; u.PressureUnit = 0; break;
-      case 7: u.UnitSystem = 0; u.PressureUnit = 1; break;
-      case 8: u.UnitSystem = 1; u.PressureUnit = 1; break;
-      case 9: u.MolarUnits = 0; break;
-      case 10: u.MolarUnits = 1; break;
-      case 11: u.AngleUnit = 1; break;
-      case 12: u.AngleUnit = 0; break;
-      case 13: u.UnitSystem = 0; u.PressureUnit = 2; break;
-      case 14: u.UnitSystem = 0; u.PressureUnit = 3; break;
-      case 15: u.UnitSystem = 0; u.EnergyUnit = 0; break;
-      case 16: u.UnitSystem = 0; u.EnergyUnit = 1; break;
-      default: break;  // not a unit word: skipped
-    }
-  }
-}
-
-// STOPCRIT [IT n] [TIME n] [RES x] [VAR x]: read whole before anything is set.
-void MacroStopCriteria(const std::string& upper) {
-  std::string rest = upper;
-  NextToken(rest);
-  TStopCriteria criteria = StopCriteria;
-  for (std::string token = NextToken(rest); !token.empty(); token = NextToken(rest)) {
-    if (token == "IT" || token == "TIME") {
-      const std::string value = NextToken(rest);
-      const auto number = WholeNumber(value);
-      if (!number || *number < 0 || *number > INT32_MAX) {
-        SetMessage("STOPCRIT " + token + " needs a whole number, not '" + value + "': " + upper);
-        return;
-      }
-      (token == "IT" ? criteria.MaxIterations : criteria.MaxElapsedTime) = static_cast<std::int32_t>(*number);
-    } else if (token == "RES" || token == "VAR") {
-      const std::string value = NextToken(rest);
-      Extended number = 0;
-      if (!StrToRealOK(value, number)) {
-        SetMessage("STOPCRIT " + token + " needs a number, not '" + value + "': " + upper);
-        return;
-      }
-      (token == "RES" ? criteria.MaxResidual : criteria.MaxChange) = number;
-    }
-  }
-  StopCriteria = criteria;
-}
-
-// SAVESOL file [/APPEND]; a name of three characters or fewer saves nothing.
-void MacroSaveSolution(TMacroRun& run, const std::string& line) {
-  std::string rest = line;
-  NextToken(rest);
-  const std::string written = NextToken(rest);
-  const std::optional<std::string> unquoted = MacroFileName(written);
-  if (!unquoted) {
-    SetError(msg::UnmatchedQuoteMarks, written);
-    return;
-  }
-  const std::string& file = *unquoted;
-  if (file.size() <= 3) return;
-  const bool append = Upper(rest).find("APPEND") != std::string::npos;
-  LogLine(run, "Saving Solution Window to file " + file);
-  SaveSolution(MacroWriteTarget(run, file), append);
-}
-
 // MINIMIZE / MAXIMIZE: every variable must exist before the search runs.
-void MacroOptimize(TMacroRun& run, const std::string& line) {
-  const TParsedMacroLine parsed = ParseMacroLine(line);
+void MacroOptimize(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (parsed.Parsed()) {
     std::vector<std::string> names{parsed.Request.Objective};
     names.insert(names.end(), parsed.Request.Independents.begin(), parsed.Request.Independents.end());
@@ -374,7 +308,109 @@ void MacroOptimize(TMacroRun& run, const std::string& line) {
     }
     LogLine(run, line);
   }
-  RunRequest(run, line);
+  RunParsed(run, std::move(parsed), line);
+}
+
+// Carries out the request of one line with the log lines of its command around it; false when the
+// line turns out to be no command here (a table command whose table window does not exist).
+bool RunMacroRequest(TMacroRun& run, TParsedMacroLine parsed, const TLineForms& forms) {
+  const std::string& line = forms.Line;
+  TCommandRequest& q = parsed.Request;
+  switch (q.Kind) {
+    case TCommandKind::Open: MacroOpen(run, std::move(parsed), line); return true;
+    case TCommandKind::Units:
+      LogLine(run, "Setting the Unit Sytem to " + q.LogText);
+      break;
+    case TCommandKind::Quit:
+      LogLine(run, "Quitting");
+      if (!run.WindowRun) {
+        if (run.Quit) run.Quit();
+        run.State.QuitLine = true;  // ends the run without an error
+      }
+      return true;
+    case TCommandKind::SolveTable: MacroSolveTable(run, std::move(parsed), line); return true;
+    case TCommandKind::Solve:
+      LogLine(run, "Solving " + (run.ProblemFileName ? run.ProblemFileName() : std::string()));
+      break;
+    case TCommandKind::SaveSolution:
+      // a name of three characters or fewer saves nothing
+      if (parsed.Parsed()) {
+        if (q.File.size() <= 3) return true;
+        LogLine(run, "Saving Solution Window to file " + q.File);
+        q.File = MacroWriteTarget(run, q.File);
+      }
+      break;
+    case TCommandKind::SaveTable:
+      // SAVETABLE and SAVELOOK are taken only while their table window exists
+      if (parsed.Parsed() && q.TableKind != TRequestTable::Arrays && !TableOfRequestExists(q.TableKind)) return false;
+      if (!parsed.Parsed()) {
+        std::string rest = forms.Upper;
+        const std::string first = NextToken(rest);
+        if ((first.starts_with("SAVETABLE") && !TableOfRequestExists(TRequestTable::Parametric)) ||
+            (first.starts_with("SAVELOOK") && !TableOfRequestExists(TRequestTable::Lookup)))
+          return false;
+      }
+      MacroSaveTable(run, std::move(parsed), line);
+      return true;
+    case TCommandKind::NewTable:
+      if (parsed.Parsed())
+        LogLine(run, "Creating Parametric Table '" + q.Table + "' with " + std::to_string(q.Rows) +
+                         " rows and variables " + q.LogText);
+      break;
+    case TCommandKind::AlterValues: MacroAlterValues(run, std::move(parsed), line); return true;
+    case TCommandKind::VarInfo: MacroVarInfo(run, std::move(parsed), line); return true;
+    case TCommandKind::DefVarInfo:
+      if (parsed.Parsed())
+        LogLine(run, "Setting Default VarInfo for " + q.Variable + "  " + VarInfoLogItems(q));
+      break;
+    case TCommandKind::LoadLibrary:
+      MacroFileRequest(run, std::move(parsed), line, msg::NotLoadLibraryFile, "Loading library file ");
+      return true;
+    case TCommandKind::Print: {
+      // one log line: "Printing " and a piece for each window printed, however the command ends
+      std::string printed;
+      q.PrintLog = &printed;
+      q.File = run.SourceName;
+      RunParsed(run, std::move(parsed), line);
+      LogLine(run, "Printing " + printed);
+      return true;
+    }
+    case TCommandKind::Save:
+      if (parsed.Parsed()) {
+        LogLine(run, "Saving " + q.File);
+        q.File = MacroWriteTarget(run, q.File);
+      }
+      break;
+    case TCommandKind::Merge: LogLine(run, "Merging " + LeftTrimmed(line.substr(5))); break;
+    case TCommandKind::New: LogLine(run, "NEW"); break;
+    case TCommandKind::UpdateGuesses: LogLine(run, "Updating guess values"); break;
+    case TCommandKind::ResetGuesses: LogLine(run, "Reseting guess values"); break;
+    case TCommandKind::StopCriteria:
+      if (!parsed.Parsed()) {
+        SetMessage(parsed.Problem);
+        return true;
+      }
+      break;
+    case TCommandKind::NewLookup:
+      if (parsed.Parsed())
+        LogLine(run, "New Lookup Table '" + q.Table + "' with " + std::to_string(q.Rows) + " rows and " +
+                         std::to_string(q.Columns) + " columns.");
+      break;
+    case TCommandKind::OpenLookup:
+      MacroFileRequest(run, std::move(parsed), line, msg::LookupTableFileName, "Opening Lookup File ");
+      return true;
+    case TCommandKind::SetCell:
+      // a cell of a table that does not exist is no command here
+      if (!TableOfRequestExists(q.TableKind, q.Table)) return false;
+      RunParsed(run, std::move(parsed), line);
+      if (NoError()) LogLine(run, "");
+      return true;
+    case TCommandKind::Show: LogLine(run, line); break;
+    case TCommandKind::MinMax: MacroOptimize(run, std::move(parsed), line); return true;
+    default: break;
+  }
+  RunParsed(run, std::move(parsed), line);
+  return true;
 }
 
 }  // namespace
@@ -407,199 +443,27 @@ bool PrepareMacroLine(std::string& line, const std::vector<std::string>* paramet
   }
 }
 
-bool DoMacroCommand(const std::string& received, TMacroRun& run) {
+bool DoMacroCommand(const std::string& received, TMacroRun& run, TCommandOutcome* outcome) {
   ErrorNumber = 0;
-  std::string upperLine = Upper(received.substr(0, MaxMacroLine));
-  while (!upperLine.empty() && (upperLine.back() == '\r' || upperLine.back() == '\n')) upperLine.pop_back();
-  const std::string line = Trimmed(received.substr(0, MaxMacroLine));
-  std::string rest = upperLine;
-  const std::string first = NextToken(rest);
-  const auto starts = [&](const char* word) { return upperLine.starts_with(word); };
-  const auto firstBegins = [&](const char* word) { return first.starts_with(word); };
-
-  if (starts("OPEN ")) {
-    const std::string written = Trimmed(line.substr(4));
-    const std::optional<std::string> unquoted = MacroFileName(written);
-    if (!unquoted) {
-      SetError(msg::UnmatchedQuoteMarks, written);
-      return true;
-    }
-    const std::string& file = *unquoted;
-    std::string found;
-    if (!FindMacroFile(run, file, found)) {
-      SetError(msg::FileNotFound, file);
-      return true;
-    }
-    LogLine(run, "Opening " + file);
-    RunRequest(run, "OPEN " + found);
-    return true;
-  }
-  if (starts("UNITS")) {
-    MacroSetUnits(run, line);
-    return true;
-  }
-  if (starts("QUIT")) {
-    LogLine(run, "Quitting");
-    if (!run.WindowRun) {
-      if (run.Quit) run.Quit();
-      g_quitLine = true;  // ends the run without an error
-    }
-    return true;
-  }
-  if (firstBegins("SOLVETABLE")) {
-    MacroSolveTable(run, line);
-    return true;
-  }
-  if (starts("SOLVE")) {
-    LogLine(run, "Solving " + (run.ProblemFileName ? run.ProblemFileName() : std::string()));
-    RunRequest(run, "SOLVE");
-    return true;
-  }
-  if (firstBegins("SAVESOL")) {
-    MacroSaveSolution(run, line);
-    return true;
-  }
-  // SAVETABLE and SAVELOOK are taken only while their table window exists
-  if ((firstBegins("SAVETABLE") && TableOfRequestExists(TRequestTable::Parametric)) ||
-      (firstBegins("SAVELOOK") && TableOfRequestExists(TRequestTable::Lookup)) || firstBegins("SAVEARR")) {
-    MacroSaveTable(run, line);
-    return true;
-  }
-  if (Upper(line).starts_with("NEWTABLE")) {
-    MacroNewTable(run, line);
-    return true;
-  }
-  if (firstBegins("ALTERVAL")) {
-    MacroAlterValues(run, line);
-    return true;
-  }
-  if (Upper(line).starts_with("VAR")) {
-    MacroVarInfo(run, line);
-    return true;
-  }
-  if (Upper(line).starts_with("DEFVARINFO")) {
-    MacroDefVarInfo(run, line);
-    return true;
-  }
-  if (first.find("LOADLIB") != std::string::npos) {
-    MacroFileRequest(run, ParseLoadLibraryLine(line), line, msg::NotLoadLibraryFile, "Loading library file ");
-    return true;
-  }
-  if (first == "PRINT") {
-    // one log line: "Printing " and a piece for each window printed, however the command ends
-    TParsedMacroLine parsed = ParseMacroLine(line);
-    std::string printed;
-    parsed.Request.PrintLog = &printed;
-    parsed.Request.File = run.SourceName;
-    RunParsed(run, std::move(parsed), line);
-    LogLine(run, "Printing " + printed);
-    return true;
-  }
-  if (first == "SAVE") {
-    TParsedMacroLine parsed = ParseMacroLine(line);
-    if (parsed.Parsed()) {
-      LogLine(run, "Saving " + parsed.Request.File);
-      parsed.Request.File = MacroWriteTarget(run, parsed.Request.File);
-    }
-    RunParsed(run, std::move(parsed), line);
-    return true;
-  }
-  if (first == "MERGE") {
-    LogLine(run, "Merging " + LeftTrimmed(line.substr(5)));
-    RunRequest(run, line);
-    return true;
-  }
-  if (first == "PASTE") {
-    RunRequest(run, line);
-    return true;
-  }
-  if (Trimmed(upperLine) == "NEW" && upperLine == "NEW") {
-    LogLine(run, "NEW");
-    RunRequest(run, line);
-    return true;
-  }
-  if (starts("UPDATEGUESS")) {
-    LogLine(run, "Updating guess values");
-    UpdateGuesses(-1);
-    return true;
-  }
-  if (starts("RESETGUESS")) {
-    LogLine(run, "Reseting guess values");
-    RunRequest(run, line);
-    return true;
-  }
-  if (first == "PRINTSETUP") {
-    RunRequest(run, line);
-    return true;
-  }
-  if (first == "STOPCRIT") {
-    MacroStopCriteria(upperLine);
-    return true;
-  }
-  if (firstBegins("NEWLOOK")) {
-    MacroNewLookup(run, line);
-    return true;
-  }
-  if (firstBegins("OPENLOOK")) {
-    MacroFileRequest(run, ParseOpenLookupLine(line), line, msg::LookupTableFileName, "Opening Lookup File ");
-    return true;
-  }
-  if (first == "NEWPLOT" || first == "NEWXYPLOT" || first == "OVERLAYPLOT") {
-    MacroNewPlot(upperLine, PlotLog(run));
-    return true;
-  }
-  if (first.find("MODIFYAX") != std::string::npos) {
-    MacroModifyAxis(upperLine, PlotLog(run));
-    return true;
-  }
-  if (first == "MODIFYPLOT") {
-    MacroModifyPlot(upperLine, PlotLog(run));
-    return true;
-  }
-  if (starts("PROPPLOT")) {
-    MacroPropertyPlot(upperLine, PlotLog(run));
-    return true;
-  }
-  if (upperLine.find("DELETEPLOT") != std::string::npos) {
-    MacroDeletePlot(upperLine, PlotLog(run));
-    return true;
-  }
-  if (firstBegins("PARAMETRIC[") || firstBegins("LOOKUP[")) {
-    // a line whose table, row or column cannot be read is not taken
-    TParsedMacroLine parsed = ParseSetCellLine(line);
-    if (parsed.Parsed() && TableOfRequestExists(parsed.Request.TableKind, parsed.Request.Table)) {
-      RunParsed(run, std::move(parsed), line);
-      if (NoError()) LogLine(run, "");
-      return true;
-    }
-  }
-  if (starts("COPY ")) {
-    RunRequest(run, line);
-    return true;
-  }
-  if (first == "SHOW") {
-    LogLine(run, line);
-    RunRequest(run, line);
-    return true;
-  }
-  if (starts("WORD")) {
-    MacroWord(line, {[&run](const std::string& text) { LogLine(run, text); },
-                     [&run](const std::string& text) { MacroLogError(run, text); }});
-    return true;
-  }
-  if (first == "MINIMIZE" || first == "MAXIMIZE") {
-    MacroOptimize(run, line);
-    return true;
-  }
-  if (first == "CHECK") {
-    RunRequest(run, line);
-    return true;
-  }
-  if (!line.empty()) {
+  TLineForms forms;
+  forms.Line = Trimmed(received.substr(0, MaxMacroLine));
+  forms.Upper = Upper(received.substr(0, MaxMacroLine));
+  while (!forms.Upper.empty() && (forms.Upper.back() == '\r' || forms.Upper.back() == '\n')) forms.Upper.pop_back();
+  TParsedMacroLine parsed = ParseMacroLine(received);
+  const bool taken = parsed.Status != TParsedMacroLine::TStatus::Foreign && RunMacroRequest(run, std::move(parsed), forms);
+  if (!taken && !forms.Line.empty()) {
     SetError(msg::UnrecognizedCommand, received.substr(0, 120));
     MacroLogError(run, MessageTextOf(msg::UnrecognizedCommand));
   }
-  return false;
+  if (outcome != nullptr) {
+    *outcome = TCommandOutcome::Done();
+    if (ErrorNumber >= 1) {
+      std::string text = MessageText;
+      if (ErrorNumber != msg::TextInMessageText) GetMessageText(0, ErrorNumber, text);
+      *outcome = TCommandOutcome::Failed(ErrorNumber, text);
+    }
+  }
+  return taken;
 }
 
 TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& run) {
@@ -610,7 +474,7 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
     return outcome;
   }
   g_running = true;
-  g_loggedErrors.clear();
+  run.State = {};
   // A run without a person: the boxes its commands would show go to the log instead.
   std::optional<platform::TSilentRun> silent;
   if (!run.WindowRun) silent.emplace([&run](const platform::MessageBoxRequest& box, int answer) {
@@ -638,6 +502,7 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
   LogLine(run, "Starting execution of " + run.SourceName + " at: " + now());
   if (run.Log != nullptr) run.Log->flush();
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    run.State.Line = static_cast<int>(i);
     ErrorNumber = 0;
     std::string line = lines[i];
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
@@ -659,8 +524,8 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
       if (run.ShowError) run.ShowError(outcome.ErrorLine, outcome.Message);
       break;
     }
-    if (g_quitLine) {
-      g_quitLine = false;
+    if (run.State.QuitLine) {
+      run.State.QuitLine = false;
       outcome.Quit = true;
       break;
     }
@@ -675,8 +540,8 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
   }
   LogLine(run, "Stopping at: " + now());
   if (run.Log != nullptr) run.Log->flush();
-  outcome.LoggedErrors = std::move(g_loggedErrors);
-  g_loggedErrors.clear();
+  outcome.LoggedErrors = std::move(run.State.LoggedErrors);
+  run.State.LoggedErrors.clear();
   MacroWindowRunning = run.WindowRun ? true : windowRunning;
   g_running = false;
   return outcome;

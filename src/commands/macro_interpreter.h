@@ -1,9 +1,10 @@
 // The macro language: a macro (.QMF file or the macro window's lines) holds one command per line. The
-// interpreter reads each line (a line holding "//" does nothing, "%%n" takes the n-th parameter), hands
-// it to the command of its first word in a fixed order and stops at the first line that leaves an error.
-// The commands that menus and the tool bar also run go through the command registry as requests, so a
-// macro line does exactly what the menu item does; a command whose window does not exist yet stops the
-// run with an error that names it.
+// interpreter reads each line (a line holding "//" does nothing, "%%n" takes the n-th parameter) into the
+// request of its command (ParseMacroLine), finds the registered command of the request's kind, runs it
+// and writes the command's log lines; the run stops at the first line that leaves an error. Every
+// command is a registered one: those the menus and the tool bar also run come from the run's registry, so
+// a macro line does exactly what the menu item does, the others (macro_commands) need no window; a
+// command whose window does not exist yet stops the run with an error that names it.
 #pragma once
 
 #include <functional>
@@ -11,9 +12,29 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_requests.h"
+
 namespace qor::commands {
 
 class TCommandRegistry;
+
+// What a run has come to so far: the line it is on (counted from 0), whether a QUIT line ended it, and
+// the messages its commands wrote to the log and went on after.
+struct TMacroRunState {
+  int Line = -1;
+  bool QuitLine = false;
+  std::vector<std::string> LoggedErrors;
+};
+
+// How the requests of a run are carried out (the requests carry them down): no questions and no boxes
+// that wait for an answer; no window shown or raised; the Diagram window's inputs take part in a solve;
+// the command server runs the lines.
+struct TMacroRunFlags {
+  bool Silent = false;
+  bool Hidden = false;
+  bool DiagramInput = true;
+  bool Server = false;
+};
 
 // How one run is carried out.
 struct TMacroRun {
@@ -41,6 +62,9 @@ struct TMacroRun {
   // The folder relative file names of the lines are taken in (the macro file's; empty: the working
   // folder): OPEN m.eqn opens, and the problem is then named by, that folder's m.eqn.
   std::string Folder;
+  TMacroRunFlags Flags;
+  // The run's own state (reset as the run starts).
+  TMacroRunState State;
 };
 
 struct TMacroOutcome {
@@ -65,10 +89,11 @@ struct TMacroOutcome {
 // number, or a substitution that does not end, gives false with the reason in problem.
 bool PrepareMacroLine(std::string& line, const std::vector<std::string>* parameters, std::string& problem);
 
-// Carries out one macro line (ErrorNumber is cleared first; a failure is left in ErrorNumber and
-// MessageText). False when no command took the line (ErrorNumber is then 359 for a line that is not
-// blank).
-bool DoMacroCommand(const std::string& line, TMacroRun& run);
+// Carries out one macro line: reads it into a request, finds the command of its kind, runs it and writes
+// its log lines (ErrorNumber is cleared first; a failure is left in ErrorNumber and MessageText, and in
+// the outcome when one is given). False when no command took the line (ErrorNumber is then 359 for a
+// line that is not blank).
+bool DoMacroCommand(const std::string& line, TMacroRun& run, TCommandOutcome* outcome = nullptr);
 
 // Runs the lines from the first to the end or to the first error, writing the log.
 TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& run);

@@ -1,6 +1,7 @@
-// Reading the macro lines of variable information, libraries and tables into requests (VARINFO,
-// DEFVARINFO, LOADLIB, NEWTABLE, ALTERVAL, NEWLOOK, OPENLOOK, cell assignments, SAVETABLE, SAVELOOK and
-// SAVEARR).
+// Reading a macro line into the request of its command: the dispatcher that chooses the command by the
+// line's start, and the readers of the lines of settings, variable information, libraries and tables
+// (UNITS, STOPCRIT, SAVESOL, VARINFO, DEFVARINFO, LOADLIB, NEWTABLE, ALTERVAL, NEWLOOK, OPENLOOK, cell
+// assignments, SAVETABLE, SAVELOOK and SAVEARR).
 #include "commands/command_requests.h"
 
 #include <algorithm>
@@ -555,6 +556,148 @@ TParsedMacroLine ParsePrintLine(std::string_view received) {
   }
   if (request.Words.empty()) return Fault(msg::TextInMessageText, "PRINT needs the words of the windows to print");
   return Parsed(std::move(request));
+}
+
+namespace {
+
+// The longest macro line; a longer one is cut there.
+constexpr std::size_t MaxMacroLine = 255;
+
+// A line of a command that cannot be read keeps the command it was meant for.
+TParsedMacroLine OfKind(TCommandKind kind, TParsedMacroLine parsed) {
+  if (parsed.Status == TParsedMacroLine::TStatus::Malformed) parsed.Request.Kind = kind;
+  return parsed;
+}
+
+// A command read from the line itself by its command (the plot and WORD commands).
+TParsedMacroLine WholeLine(TCommandKind kind, std::string line) {
+  TCommandRequest request = RequestOf(kind);
+  request.Line = std::move(line);
+  return Parsed(std::move(request));
+}
+
+}  // namespace
+
+TParsedMacroLine ParseUnitsLine(std::string_view received) {
+  const std::string line = Trimmed(received);
+  TCommandRequest request = RequestOf(TCommandKind::Units);
+  request.LogText = line.size() > 5 ? line.substr(5) : std::string();
+  std::string rest = Upper(request.LogText);
+  for (std::string word = NextToken(rest); !word.empty(); word = NextToken(rest)) request.Words.push_back(word);
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseStopCriteriaLine(std::string_view received) {
+  std::string upper = Upper(received);
+  while (!upper.empty() && (upper.back() == '\r' || upper.back() == '\n')) upper.pop_back();
+  const auto fault = [&upper](const std::string& text) {
+    TParsedMacroLine result;
+    result.Status = TParsedMacroLine::TStatus::Malformed;
+    result.Request.Kind = TCommandKind::StopCriteria;
+    result.MessageId = msg::TextInMessageText;
+    result.Problem = text + ": " + upper;
+    result.MessageParam = result.Problem;
+    return result;
+  };
+  std::string rest = upper;
+  NextToken(rest);
+  TCommandRequest request = RequestOf(TCommandKind::StopCriteria);
+  TStopCriteriaItems& stop = request.Stop;
+  for (std::string token = NextToken(rest); !token.empty(); token = NextToken(rest)) {
+    if (token == "IT" || token == "TIME") {
+      const std::string value = NextToken(rest);
+      const auto number = WholeNumber(value);
+      if (!number || *number < 0 || *number > INT32_MAX)
+        return fault("STOPCRIT " + token + " needs a whole number, not '" + value + "'");
+      (token == "IT" ? stop.MaxIterations : stop.MaxElapsedTime) = static_cast<std::int32_t>(*number);
+    } else if (token == "RES" || token == "VAR") {
+      const std::string value = NextToken(rest);
+      Extended number = 0;
+      if (!StrToRealOK(value, number)) return fault("STOPCRIT " + token + " needs a number, not '" + value + "'");
+      (token == "RES" ? stop.MaxResidual : stop.MaxChange) = number;
+      (token == "RES" ? stop.ResidualText : stop.ChangeText) = value;
+    }
+    // any other word is skipped
+  }
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseSaveSolutionLine(std::string_view received) {
+  std::string rest = Trimmed(received);
+  NextToken(rest);
+  const std::string written = NextToken(rest);
+  const std::optional<std::string> unquoted = MacroFileName(written);
+  if (!unquoted) {
+    TParsedMacroLine result;
+    result.Status = TParsedMacroLine::TStatus::Malformed;
+    result.Request.Kind = TCommandKind::SaveSolution;
+    result.MessageId = msg::UnmatchedQuoteMarks;
+    result.MessageParam = written;
+    result.Problem = "Unmatched quote marks in " + written;
+    return result;
+  }
+  TCommandRequest request = RequestOf(TCommandKind::SaveSolution);
+  request.File = *unquoted;
+  request.Append = Upper(rest).find("APPEND") != std::string::npos;
+  return Parsed(std::move(request));
+}
+
+TParsedMacroLine ParseMacroLine(std::string_view received) {
+  received = received.substr(0, MaxMacroLine);
+  // upper keeps the leading blanks (the commands compared on the line's start are then not found);
+  // line is the line without them, in its own case
+  std::string upper = Upper(received);
+  while (!upper.empty() && (upper.back() == '\r' || upper.back() == '\n')) upper.pop_back();
+  const std::string line = Trimmed(received);
+  std::string rest = upper;
+  const std::string first = NextToken(rest);
+  const std::string upperLine = Upper(line);
+  const auto starts = [&upper](const char* word) { return upper.starts_with(word); };
+  const auto firstBegins = [&first](const char* word) { return first.starts_with(word); };
+  using K = TCommandKind;
+
+  if (starts("OPEN ")) return OfKind(K::Open, ParseOpenLine(line));
+  if (starts("UNITS")) return ParseUnitsLine(line);
+  if (starts("QUIT")) return Parsed(RequestOf(K::Quit));
+  if (firstBegins("SOLVETABLE")) return OfKind(K::SolveTable, ParseSolveTableLine(line));
+  if (starts("SOLVE")) return Parsed(RequestOf(K::Solve));
+  if (firstBegins("SAVESOL")) return ParseSaveSolutionLine(line);
+  // SAVETABLE and SAVELOOK are the commands' only while their table window exists (their run decides)
+  if (firstBegins("SAVETABLE") || firstBegins("SAVELOOK") || firstBegins("SAVEARR"))
+    return OfKind(K::SaveTable, ParseSaveTableLine(line));
+  if (upperLine.starts_with("NEWTABLE")) return OfKind(K::NewTable, ParseNewTableLine(line));
+  if (firstBegins("ALTERVAL")) return OfKind(K::AlterValues, ParseAlterValuesLine(line));
+  // any line whose first three letters are VAR is a VARINFO line
+  if (upperLine.starts_with("VAR")) return OfKind(K::VarInfo, ParseVarInfoLine(line));
+  if (upperLine.starts_with("DEFVARINFO")) return OfKind(K::DefVarInfo, ParseDefVarInfoLine(line));
+  if (first.find("LOADLIB") != std::string::npos) return OfKind(K::LoadLibrary, ParseLoadLibraryLine(line));
+  if (first == "PRINT") return OfKind(K::Print, ParsePrintLine(line));
+  if (first == "SAVE") return OfKind(K::Save, ParseSaveLine(line));
+  if (first == "MERGE") return OfKind(K::Merge, ParseMergeLine(line));
+  if (first == "PASTE") return OfKind(K::PasteTable, ParsePasteLine(line));
+  if (upper == "NEW") return Parsed(RequestOf(K::New));
+  if (starts("UPDATEGUESS")) return Parsed(RequestOf(K::UpdateGuesses));
+  if (starts("RESETGUESS")) return Parsed(RequestOf(K::ResetGuesses));
+  if (first == "PRINTSETUP") return OfKind(K::PrintSetup, ParsePrintSetupLine(line));
+  if (first == "STOPCRIT") return ParseStopCriteriaLine(upper);
+  if (firstBegins("NEWLOOK")) return OfKind(K::NewLookup, ParseNewLookupLine(line));
+  if (firstBegins("OPENLOOK")) return OfKind(K::OpenLookup, ParseOpenLookupLine(line));
+  if (first == "NEWPLOT" || first == "NEWXYPLOT" || first == "OVERLAYPLOT") return WholeLine(K::NewPlot, upper);
+  if (first.find("MODIFYAX") != std::string::npos) return WholeLine(K::ModifyAxis, upper);
+  if (first == "MODIFYPLOT") return WholeLine(K::ModifyPlot, upper);
+  if (starts("PROPPLOT")) return WholeLine(K::PropertyPlot, upper);
+  if (upper.find("DELETEPLOT") != std::string::npos) return WholeLine(K::DeletePlot, upper);
+  // a line whose table, row or column cannot be read is no command (no later one begins so either)
+  if (firstBegins("PARAMETRIC[") || firstBegins("LOOKUP[")) {
+    TParsedMacroLine cell = ParseSetCellLine(line);
+    return cell.Parsed() ? cell : TParsedMacroLine{};
+  }
+  if (starts("COPY ")) return OfKind(K::Copy, ParseCopyLine(line));
+  if (first == "SHOW") return OfKind(K::Show, ParseShowLine(line));
+  if (starts("WORD")) return WholeLine(K::Word, line);
+  if (first == "MINIMIZE" || first == "MAXIMIZE") return OfKind(K::MinMax, ParseMinMaxLine(line));
+  if (first == "CHECK") return Parsed(RequestOf(K::Check));
+  return {};
 }
 
 }  // namespace qor::commands

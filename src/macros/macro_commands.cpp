@@ -200,6 +200,7 @@ TCommandServer* StartCommandServer(const TMacroHost& host, const std::string& pa
 int RunStartMacro(const TMacroHost& host, const std::string& file) {
   SilentMode = true;
   commands::TMacroRun run = MacroRunOf(host);
+  run.Flags.Silent = true;
   run.SourceName = file;
   run.Folder = fs::absolute(file).parent_path().string();
   run.AfterLine = [] {

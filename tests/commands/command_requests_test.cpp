@@ -207,5 +207,127 @@ TEST(CommandRegistry, TheProgramRegistryIsTheOneMadeCurrent) {
   EXPECT_EQ(Commands().Find("File.New"), nullptr);
 }
 
+// Every macro word of the language, in the dispatcher's order, with the kind its line is read into.
+struct TMacroWordCase {
+  const char* line;
+  TCommandKind kind;
+};
+
+const std::vector<TMacroWordCase>& MacroWordCases() {
+  static const std::vector<TMacroWordCase> cases = {
+      {"OPEN My Problems/two words.qor", TCommandKind::Open},
+      {"UNITS C KPA MASS RAD KJ", TCommandKind::Units},
+      {"QUIT", TCommandKind::Quit},
+      {"SolveTable 'TABLE 1' Rows=2..5", TCommandKind::SolveTable},
+      {"SOLVE", TCommandKind::Solve},
+      {"SaveSolution results.txt  /APPEND", TCommandKind::SaveSolution},
+      {"SaveTable 'TABLE 1' table.txt  /APPEND", TCommandKind::SaveTable},
+      {"SaveLookup 'LOOK 1' look.txt", TCommandKind::SaveTable},
+      {"SaveArrays arrays.txt", TCommandKind::SaveTable},
+      {"NEWTABLE 'TABLE 1' RUNS 5 T P H", TCommandKind::NewTable},
+      {"ALTERVAL 'TABLE 1' T 2..5 FIRST 300 INC 10", TCommandKind::AlterValues},
+      {"ALTERVAL 'TABLE 1' P FIRST 100 LAST 500", TCommandKind::AlterValues},
+      {"ALTERVAL 'TABLE 1' H MULT 1.5", TCommandKind::AlterValues},
+      {"VARINFO  Pump/x_1  GUESS=1.5 LOWER=-INF UPPER=10 DISPLAY=F3 UNITS='kJ/kg'", TCommandKind::VarInfo},
+      {"DEFVARINFO T  GUESS=300  UNITS='K'", TCommandKind::DefVarInfo},
+      {"LoadLib Library/pumps.lib", TCommandKind::LoadLibrary},
+      {"PRINT EQU SOL PAR1 PLOT2", TCommandKind::Print},
+      {"SAVE out.qor", TCommandKind::Save},
+      {"MERGE more.txt /7", TCommandKind::Merge},
+      {"Paste Parametric 'TABLE 1' R2 C1", TCommandKind::PasteTable},
+      {"NEW", TCommandKind::New},
+      {"UpdateGuesses", TCommandKind::UpdateGuesses},
+      {"ResetGuesses", TCommandKind::ResetGuesses},
+      {"PRINTSETUP  PRINTER='Office'  ORIENTATION=LANDSCAPE  COPIES=2", TCommandKind::PrintSetup},
+      {"STOPCRIT IT 250 TIME 3600 RES 1E-10 VAR 1E-9", TCommandKind::StopCriteria},
+      {"NewLookup 'LOOK 1'  Rows=3  Cols=2", TCommandKind::NewLookup},
+      {"OpenLookup LOOK.LKT", TCommandKind::OpenLookup},
+      {"NEWPLOT PARAMETRIC T P 1 5", TCommandKind::NewPlot},
+      {"NEWXYPLOT PARAMETRIC T P 1 5", TCommandKind::NewPlot},
+      {"OVERLAYPLOT PARAMETRIC T H 1 5", TCommandKind::NewPlot},
+      {"MODIFYAXIS 1 X 0 100 10", TCommandKind::ModifyAxis},
+      {"MODIFYPLOT 1 400 300", TCommandKind::ModifyPlot},
+      {"PROPPLOT STEAM TS 1 100 0", TCommandKind::PropertyPlot},
+      {"DELETEPLOT 2", TCommandKind::DeletePlot},
+      {"PARAMETRIC['TABLE 1',2,3]=4.5", TCommandKind::SetCell},
+      {"LOOKUP['LOOK 1',1,2]=7", TCommandKind::SetCell},
+      {"COPY PARAMETRICTABLE 'TABLE 1' R1 C1 R3 C2", TCommandKind::Copy},
+      {"COPY EQUATIONS L2C1:L3C5", TCommandKind::Copy},
+      {"COPY PLOT 2", TCommandKind::Copy},
+      {"COPY SOLUTION", TCommandKind::Copy},
+      {"Show SOLUTIONWINDOW", TCommandKind::Show},
+      {"WORD.INSERT('Keep the Case')", TCommandKind::Word},
+      {"MAXIMIZE W x y", TCommandKind::MinMax},
+      {"MINIMIZE cost d", TCommandKind::MinMax},
+      {"CHECK", TCommandKind::Check},
+  };
+  return cases;
+}
+
+TEST(MacroWords, EveryWordIsReadIntoItsKindAndItsWrittenLineReadsBackAsTheSameRequest) {
+  std::vector<bool> seen(static_cast<std::size_t>(TCommandKind::Word) + 1, false);
+  for (const TMacroWordCase& c : MacroWordCases()) {
+    const TParsedMacroLine parsed = ParseMacroLine(c.line);
+    ASSERT_TRUE(parsed.Parsed()) << c.line << ": " << parsed.Problem;
+    EXPECT_EQ(parsed.Request.Kind, c.kind) << c.line;
+    seen[static_cast<std::size_t>(c.kind)] = true;
+    const auto written = MacroLineOf(parsed.Request);
+    ASSERT_TRUE(written.has_value()) << c.line;
+    const TParsedMacroLine again = ParseMacroLine(*written);
+    ASSERT_TRUE(again.Parsed()) << *written << ": " << again.Problem;
+    EXPECT_TRUE(again.Request.SameCommand(parsed.Request)) << c.line << " was written as " << *written;
+  }
+  // every kind a macro line carries is in the table
+  for (std::size_t kind = 0; kind < seen.size(); ++kind)
+    if (!MacroWordOf(static_cast<TCommandKind>(kind)).empty())
+      EXPECT_TRUE(seen[kind]) << "no line of " << MacroWordOf(static_cast<TCommandKind>(kind));
+}
+
+TEST(MacroWords, TheLineStartChoosesTheCommandInTheInterpretersOrder) {
+  struct Case {
+    const char* line;
+    TParsedMacroLine::TStatus status;
+    TCommandKind kind;
+  };
+  const Case cases[] = {
+      // the longer forms the program records are the same words
+      {"SaveSolution x.txt", TStatus::Parsed, TCommandKind::SaveSolution},
+      {"VARIABLE x 1", TStatus::Parsed, TCommandKind::VarInfo},
+      // SOLVETABLE before SOLVE, SAVESOL and SAVETABLE before SAVE, PRINTSETUP is not PRINT
+      {"SOLVETABLE", TStatus::Parsed, TCommandKind::SolveTable},
+      {"SOLVEIT", TStatus::Parsed, TCommandKind::Solve},
+      {"PRINTSETUP COPIES=1", TStatus::Parsed, TCommandKind::PrintSetup},
+      // DELETEPLOT anywhere in the line
+      {"X DELETEPLOT 1", TStatus::Parsed, TCommandKind::DeletePlot},
+      // the words compared at the line's start are not found behind blanks; token words are
+      {"  SOLVE", TStatus::Foreign, TCommandKind::Solve},
+      {"  CHECK", TStatus::Parsed, TCommandKind::Check},
+      {"NEW ", TStatus::Foreign, TCommandKind::Solve},
+      {"QUITTING", TStatus::Parsed, TCommandKind::Quit},
+      // a cell whose table, row or column cannot be read is no command
+      {"PARAMETRIC['T',x,1]=3", TStatus::Foreign, TCommandKind::Solve},
+      // a line of a command that cannot be read keeps its command
+      {"STOPCRIT IT many", TStatus::Malformed, TCommandKind::StopCriteria},
+      {"SAVESOL 'half.txt", TStatus::Malformed, TCommandKind::SaveSolution},
+      {"OPEN ", TStatus::Malformed, TCommandKind::Open},
+      {"NEWTABLE", TStatus::Malformed, TCommandKind::NewTable},
+      {"", TStatus::Foreign, TCommandKind::Solve},
+  };
+  for (const Case& c : cases) {
+    const TParsedMacroLine parsed = ParseMacroLine(c.line);
+    EXPECT_EQ(parsed.Status, c.status) << c.line;
+    if (parsed.Status != TStatus::Foreign) EXPECT_EQ(parsed.Request.Kind, c.kind) << c.line;
+  }
+  // STOPCRIT reads the whole line before it sets anything; UNITS keeps its words and its text as written
+  const TParsedMacroLine stop = ParseMacroLine("stopcrit it 5 res 1e-6 time x");
+  ASSERT_EQ(stop.Status, TStatus::Malformed);
+  EXPECT_EQ(stop.Problem, "STOPCRIT TIME needs a whole number, not 'X': STOPCRIT IT 5 RES 1E-6 TIME X");
+  const TParsedMacroLine units = ParseMacroLine("Units c kPa Foo");
+  ASSERT_TRUE(units.Parsed());
+  EXPECT_EQ(units.Request.Words, (std::vector<std::string>{"C", "KPA", "FOO"}));
+  EXPECT_EQ(units.Request.LogText, " c kPa Foo");
+}
+
 }  // namespace
 }  // namespace qor::commands
+

@@ -282,6 +282,19 @@ TEST_F(MacroInterpreter, FileNamesInQuotesLoseThemAndASaveThatFailsStopsTheRunWi
   EXPECT_TRUE(headless.boxes.empty()) << headless.boxes.front().text;
 }
 
+// A file found in the run's folder is opened by the name found, even when the folder's name holds a
+// quote mark that a macro line could not carry.
+TEST_F(MacroInterpreter, OpenTakesTheFileFoundInAFolderWhoseNameHoldsAQuote) {
+  const fs::path folder = folder_ / "Bob's problems";
+  fs::create_directories(folder);
+  WriteWhole(folder / "pump.txt", "a = 3\r\n");
+  run_.Folder = folder.string();
+  const TMacroOutcome outcome = RunMacroLines({"OPEN pump.txt", "SOLVE", "SAVESOL result.txt"}, run_);
+  ASSERT_TRUE(outcome.Completed) << outcome.Message;
+  EXPECT_TRUE(outcome.Clean());
+  EXPECT_NE(ReadWhole(folder / "result.txt").find("a=3"), std::string::npos);
+}
+
 TEST_F(MacroInterpreter, MessagesAFileRunLoggedAndWentOnAfterAreInItsOutcome) {
   const TMacroOutcome outcome = RunMacroLines(
       {"WORD.INSERT 'Title'", "UNITS K", "VARINFO Nowhere/x Guess=2", "WORD.NOSUCHTHING", "STOPCRIT IT 77"}, run_);

@@ -37,6 +37,8 @@
 #include <string>
 
 #include "commands/command_registry.h"
+#include "commands/command_requests.h"
+#include "commands/macro_words.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/messages.h"
@@ -215,6 +217,28 @@ TEST_F(MacroWindowTest, CtrlSInTheMacroWindowSavesTheMacro) {
   QTest::keyClicks(macro->Memo(), QStringLiteral("SOLVE"));
   QTest::keyClick(macro->Memo(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(ReadWhole(Path("keys.qmf")), "UNITS K\r\nSOLVE\r\n");
+}
+
+// Every word of the macro language is read into a command kind that a command of the program runs (the
+// main window's registry, or the macro words that need no window); QUIT ends the run itself.
+TEST_F(MacroWindowTest, EveryMacroWordHasACommandThatRunsIt) {
+  const char* const lines[] = {
+      "OPEN x.qor", "UNITS C", "SOLVETABLE", "SOLVE", "SAVESOL x.txt", "SAVETABLE 'T' x.txt",
+      "SAVELOOK 'L' x.txt", "SAVEARR x.txt", "NEWTABLE 'T' 1 X", "ALTERVAL 'T' X CLEAR", "VARINFO X 1",
+      "DEFVARINFO X 1", "LOADLIB x.lib", "PRINT EQU", "SAVE x.qor", "MERGE x.txt", "PASTE PARAMETRIC R1 C1",
+      "NEW", "UPDATEGUESS", "RESETGUESS", "PRINTSETUP COPIES=1", "STOPCRIT IT 5", "NEWLOOK 'L' ROWS 1 COLS 1",
+      "OPENLOOK x.lkt", "NEWPLOT", "NEWXYPLOT", "OVERLAYPLOT", "MODIFYAX", "MODIFYPLOT", "PROPPLOT", "DELETEPLOT",
+      "PARAMETRIC['T',1,1]=1", "LOOKUP['L',1,1]=1", "COPY SOLUTION", "SHOW SOLUTIONWINDOW", "WORD.QUIT",
+      "MINIMIZE y x", "MAXIMIZE y x", "CHECK"};
+  const commands::TCommandRegistry& registry = window_->Registry();
+  for (const char* line : lines) {
+    const commands::TParsedMacroLine parsed = commands::ParseMacroLine(line);
+    ASSERT_NE(parsed.Status, commands::TParsedMacroLine::TStatus::Foreign) << line;
+    const commands::TCommandKind kind = parsed.Request.Kind;
+    EXPECT_TRUE(registry.FindKind(kind) != nullptr || commands::MacroCommands().FindKind(kind) != nullptr)
+        << line << ": no command runs " << commands::MacroWordOf(kind);
+  }
+  EXPECT_EQ(commands::ParseMacroLine("QUIT").Request.Kind, commands::TCommandKind::Quit);
 }
 
 // While a macro is recorded the File menu's item reads "Close Macro" and the Windows menu lists the

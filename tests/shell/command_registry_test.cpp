@@ -222,9 +222,12 @@ TEST_F(CommandRegistryTest, MacroLinesRunTheCommandsOfTheMenusAndSolveRecordsIts
   ASSERT_TRUE(window_->Registry().RunMacroLine("MAXIMIZE y x", &problem)) << problem;
   EXPECT_TRUE(window_->Solution()->Listing().contains(QStringLiteral("y = 145"))) << window_->Solution()->Listing().toStdString();
   SetModalRunner({});
-  // a line of no registered command is refused with the reason
+  // a line of no command, and a line of a command that is not one of the window's, are refused with the
+  // reason
+  EXPECT_FALSE(window_->Registry().RunMacroLine("FROBNICATE X", &problem));
+  EXPECT_EQ(problem, "Not a command: FROBNICATE X");
   EXPECT_FALSE(window_->Registry().RunMacroLine("NEWPLOT X", &problem));
-  EXPECT_EQ(problem, "Not a command: NEWPLOT X");
+  EXPECT_EQ(problem, "No command runs NEWPLOT here");
 }
 
 TEST_F(CommandRegistryTest, CopyWritesTheSolutionWindowsLineOnlyWhenItCopiesTheSolution) {

@@ -1,0 +1,143 @@
+#include "commands/macro_words.h"
+
+#include "commands/plot_macro_commands.h"
+#include "commands/word_macro_commands.h"
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "core/variable_lookup.h"
+#include "files/solution_file.h"
+
+namespace qor::commands {
+
+namespace {
+
+// UNITS: the unit system's fields, later words overriding earlier ones; a word that is no unit is
+// skipped.
+void SetUnits(const std::vector<std::string>& words) {
+  static const char* const keywords[] = {"C", "F", "K", "R", "KPA", "PSIA", "BAR", "ATM",
+                                         "MASS", "MOLAR", "RAD", "DEG", "PA", "MPA", "J", "KJ"};
+  for (const std::string& word : words) {
+    int index = 0;
+    for (int i = 0; i < 16; ++i)
+      if (word == keywords[i]) index = i + 1;
+    TUnitSettings& u = UnitSettings;
+    switch (index) {
+      case 1: u.UnitSystem = 0; u.TemperatureUnit = 0; break;
+      case 2: u.UnitSystem = 1; u.TemperatureUnit = 0; break;
+      case 3: u.UnitSystem = 0; u.TemperatureUnit = 1; break;
+      case 4: u.UnitSystem = 1; u.TemperatureUnit = 1; break;
+      case 5: u.UnitSystem = 0; u.PressureUnit = 0; break;
+      case 6: u.UnitSystem = 1; u.PressureUnit = 0; break;
+      case 7: u.UnitSystem = 0; u.PressureUnit = 1; break;
+      case 8: u.UnitSystem = 1; u.PressureUnit = 1; break;
+      case 9: u.MolarUnits = 0; break;
+      case 10: u.MolarUnits = 1; break;
+      case 11: u.AngleUnit = 1; break;
+      case 12: u.AngleUnit = 0; break;
+      case 13: u.UnitSystem = 0; u.PressureUnit = 2; break;
+      case 14: u.UnitSystem = 0; u.PressureUnit = 3; break;
+      case 15: u.UnitSystem = 0; u.EnergyUnit = 0; break;
+      case 16: u.UnitSystem = 0; u.EnergyUnit = 1; break;
+      default: break;
+    }
+  }
+}
+
+void SetStopCriteria(const TStopCriteriaItems& items) {
+  TStopCriteria criteria = StopCriteria;
+  if (items.MaxIterations) criteria.MaxIterations = *items.MaxIterations;
+  if (items.MaxElapsedTime) criteria.MaxElapsedTime = *items.MaxElapsedTime;
+  if (items.MaxResidual) criteria.MaxResidual = *items.MaxResidual;
+  if (items.MaxChange) criteria.MaxChange = *items.MaxChange;
+  StopCriteria = criteria;
+}
+
+// A request without a log writes nowhere; its messages are then the caller's error.
+class TNoLog final : public TCommandLog {
+ public:
+  void Line(const std::string&) override {}
+  void Error(const std::string& text) override {
+    ErrorNumber = msg::TextInMessageText;
+    MessageText = text;
+  }
+  bool WindowRun() const override { return false; }
+};
+
+TCommandLog& LogOf(const TCommandRequest& request) {
+  static TNoLog none;
+  return request.Log != nullptr ? *request.Log : none;
+}
+
+TPlotMacroLog PlotLog(const TCommandRequest& request) {
+  TCommandLog* log = &LogOf(request);
+  return {log->WindowRun(), [log](const std::string& text) { log->Line(text); },
+          [log](const std::string& text) { log->Error(text); }};
+}
+
+}  // namespace
+
+void RegisterMacroWords(TCommandRegistry& registry) {
+  const auto add = [&registry](const char* id, TCommandKind kind, std::function<bool(const TCommandRequest&)> run) {
+    TCommandRecord record;
+    record.Id = id;
+    record.Kind = kind;
+    record.Run = std::move(run);
+    registry.Register(std::move(record));
+  };
+  // Each leaves a failure that stops a run in ErrorNumber, and reports through the request's log what a
+  // run without a person only logs and goes on after.
+  add("Macro.Units", TCommandKind::Units, [](const TCommandRequest& q) {
+    SetUnits(q.Words);
+    return true;
+  });
+  add("Macro.StopCriteria", TCommandKind::StopCriteria, [](const TCommandRequest& q) {
+    SetStopCriteria(q.Stop);
+    return true;
+  });
+  add("Macro.UpdateGuesses", TCommandKind::UpdateGuesses, [](const TCommandRequest&) {
+    UpdateGuesses(-1);
+    return true;
+  });
+  add("Macro.SaveSolution", TCommandKind::SaveSolution, [](const TCommandRequest& q) {
+    SaveSolution(q.File, q.Append);
+    return true;
+  });
+  add("Macro.NewPlot", TCommandKind::NewPlot, [](const TCommandRequest& q) {
+    MacroNewPlot(q.Line, PlotLog(q));
+    return true;
+  });
+  add("Macro.ModifyAxis", TCommandKind::ModifyAxis, [](const TCommandRequest& q) {
+    MacroModifyAxis(q.Line, PlotLog(q));
+    return true;
+  });
+  add("Macro.ModifyPlot", TCommandKind::ModifyPlot, [](const TCommandRequest& q) {
+    MacroModifyPlot(q.Line, PlotLog(q));
+    return true;
+  });
+  add("Macro.PropertyPlot", TCommandKind::PropertyPlot, [](const TCommandRequest& q) {
+    MacroPropertyPlot(q.Line, PlotLog(q));
+    return true;
+  });
+  add("Macro.DeletePlot", TCommandKind::DeletePlot, [](const TCommandRequest& q) {
+    MacroDeletePlot(q.Line, PlotLog(q));
+    return true;
+  });
+  add("Macro.Word", TCommandKind::Word, [](const TCommandRequest& q) {
+    TCommandLog* log = &LogOf(q);
+    MacroWord(q.Line, {[log](const std::string& text) { log->Line(text); },
+                       [log](const std::string& text) { log->Error(text); }});
+    return true;
+  });
+}
+
+const TCommandRegistry& MacroCommands() {
+  static const TCommandRegistry registry = [] {
+    TCommandRegistry made;
+    RegisterMacroWords(made);
+    return made;
+  }();
+  return registry;
+}
+
+}  // namespace qor::commands
