@@ -1,5 +1,6 @@
 #include "properties/substance_factory.h"
 
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -166,6 +167,21 @@ bool PropertyCallAccepted(std::int32_t row, std::int32_t token, std::int32_t sub
     for (std::size_t i = 0; i < inputKinds.size(); ++i) object->InputKinds[i] = inputKinds[i];
     CheckPropertyCall(*object, token, subCode);
     accepted = !HasError();
+    if (accepted && token == 217) {
+      // a constant of the substance needs no state: the call itself shows whether the object has it
+      // (the compile leaves AcentricFactor to the run)
+      Extended value = NotAvailable;
+      switch (subCode) {
+        case 1: value = object->MolarMass(); break;
+        case 2: value = object->T_crit(); break;
+        case 3: value = object->P_crit(); break;
+        case 4: value = object->v_crit(); break;
+        case 5: value = object->IsIdealGas(); break;
+        case 6: value = object->AcentricFactor(); break;
+        default: break;
+      }
+      accepted = !HasError() && value != NotAvailable && std::isfinite(static_cast<double>(value));
+    }
   }
   ErrorNumber = savedError;
   MessageHelpContext = savedHelp;

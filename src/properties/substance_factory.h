@@ -30,9 +30,10 @@ void ResolveSubstance(std::int32_t nameIndex, TEquationRecord& equation, TProper
 // object refuses leaves the error set.
 void CheckPropertyCall(TPropertyObject& object, std::int32_t token, std::int32_t subCode);
 
-// Whether the compiler accepts a call of the property function (token, subCode) for substance row with
-// inputs of the kinds given (codes of PropertyIndicatorLetters, from 1): the object made for the row
-// passes CheckPropertyCall. The program's error and message state is left as it was.
+// Whether a call of the property function (token, subCode) for substance row with inputs of the kinds
+// given (codes of PropertyIndicatorLetters, from 1) is accepted: the object made for the row passes
+// CheckPropertyCall, and a substance constant (token 217), which needs no state, is answered by the
+// object without an error. The program's error and message state is left as it was.
 bool PropertyCallAccepted(std::int32_t row, std::int32_t token, std::int32_t subCode,
                           const std::vector<std::int32_t>& inputKinds);
 
