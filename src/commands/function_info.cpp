@@ -1,6 +1,7 @@
 #include "commands/function_info.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/postfix_code.h"
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/substance_table.h"
@@ -257,6 +259,16 @@ std::string PropertyExample(int position, int substanceRow) {
   const TSubstanceInfo& substance = SubstanceTable[static_cast<std::size_t>(substanceRow)];
   const std::string arguments = PropertyArguments(position, substance.Kind);
   if (arguments == NotApplicableText) return NotApplicableText;
+  // the inputs the call names ("T=T", "P=P"): the same check the compiler makes refuses a call the
+  // substance's object cannot answer (the critical point of a mixture, a constant of moist air)
+  std::vector<std::int32_t> kinds;
+  for (std::size_t at = arguments.find('='); at != std::string::npos; at = arguments.find('=', at + 1)) {
+    if (at == 0) continue;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(arguments[at - 1])));
+    const std::size_t code = layout::PropertyIndicatorLetters.find(letter);
+    if (code != std::string_view::npos) kinds.push_back(static_cast<std::int32_t>(code + 1));
+  }
+  if (!PropertyCallAccepted(substanceRow, function.Opcode, function.SubCode, kinds)) return NotApplicableText;
   const std::string head = (function.Name + "(" + substance.Name).substr(0, 46);
   return WithArgumentSeparator(head + arguments);
 }

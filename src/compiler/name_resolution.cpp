@@ -157,36 +157,6 @@ void IndicatorError(bool unknownLetter) {
   if (unknownLetter) MessageHelpContext = 129;
 }
 
-// The compile-time check call of the object's operation for its token (inputs 1, 1, 1).
-void CheckPropertyCall(TPropertyObject& object, std::int32_t token, std::int32_t subCode) {
-  const TPropertyInputs ones{1, 1, 1};
-  object.CheckOnly = 1;
-  switch (token) {
-    case 209: object.Temperature(ones); break;
-    case 210: object.Pressure(ones); break;
-    case 211: object.Enthalpy(ones); break;
-    case 212: object.IntEnergy(ones); break;
-    case 213: object.Entropy(ones); break;
-    case 214: object.Volume(ones); break;
-    case 215: object.Quality(ones); break;
-    case 216:
-      if (subCode == 1) object.SpecHeat(ones);
-      if (subCode == 2) object.Viscosity(ones);
-      if (subCode == 3) object.Conductivity(ones);
-      if (subCode == 4) object.Prandtl(ones);
-      break;
-    case 217:
-      if (subCode == 1) object.MolarMass();
-      if (subCode == 2) object.T_crit();
-      if (subCode == 3) object.P_crit();
-      if (subCode == 4) object.v_crit();
-      break;
-    case 223: object.Volume(ones); break;
-    default: break;
-  }
-  object.CheckOnly = 0;
-}
-
 bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame& frame, TCompileState& state) {
   int row = 0;
   for (int r = 1; r <= PropertyFunctionCount; ++r)

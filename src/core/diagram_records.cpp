@@ -102,7 +102,8 @@ std::string InputTextOfVariable(const TDiagramItem& item) {
     return index >= 1 && static_cast<std::size_t>(index) <= StringValues.size() ? StringValues[static_cast<std::size_t>(index - 1)]
                                                                                  : std::string();
   }
-  return FormatNumber(v->Format, v->Value);
+  // a variable without a value shows the not-set text, which Calculate refuses as an input
+  return DisplayNumber(v->Format, v->Value);
 }
 
 bool DeleteHotArea(TDiagram& d, std::int32_t n) {

@@ -176,8 +176,8 @@ std::int32_t DiagramInputCount(const TDiagram& d);
 // which also clears SolutionCurrent) with MessageParams filled, and nothing is changed. An item whose
 // variable does not exist is left as it is (0).
 std::int32_t ReadBackInput(TDiagramItem& item, const std::string& typed);
-// The text an input shows for its variable: a string variable's text, a number in its display format.
-// Empty when the variable does not exist.
+// The text an input shows for its variable: a string variable's text, a number in its display format
+// (NotSetText for a variable without a value); empty when the variable does not exist.
 std::string InputTextOfVariable(const TDiagramItem& item);
 
 // Deletes hot area n (1-based): the items, objects and buttons of level n, and every level above n

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/problem_model.h"
 #include "debug/debug_windows.h"
+#include "driver/debug_diagnosis.h"
 #include "driver/window_services.h"
 
 namespace qor::debug {
@@ -15,25 +16,24 @@ namespace {
 
 std::vector<std::string> g_lastUnitProblems;
 
-void CollectUnitProblem(const TEquationRecord& equation, const std::string& text, void* context) {
-  auto& lines = *static_cast<std::vector<std::string>*>(context);
-  lines.push_back("line " + std::to_string(equation.Line) + ": " + text);
-}
-
 // False when the command cannot run now (a calculation runs, or complex mode, which has no units).
 bool CheckUnits(const TUnitCheckFrame& frame) {
   if ((frame.Busy && frame.Busy()) || Preferences.ComplexMode()) return false;
   const auto work = [&frame] {
     ErrorNumber = 0;
     const bool solution = SolutionCurrent;
-    EquationsChecked = false;
+    // The check compiles the equations afresh, except while the results of the equations as they stand
+    // are shown: then the solved problem is the one checked, and its call counts, blocks and residuals
+    // stay as the result windows show them (a compile would start them anew).
+    if (!((SolutionCurrent || ResultsAvailable) && EquationsChecked)) EquationsChecked = false;
     CheckEquationsIfChanged(true, true);
     if (frame.AfterCheck) frame.AfterCheck();
     SolutionCurrent = solution;
     if (ErrorNumber != 0) return;
     g_lastUnitProblems.clear();
-    ForEachProblemUnit(
-        [](TModuleRecord& unit) { CheckUnitsOfModule(unit, &CollectUnitProblem, &g_lastUnitProblems); });
+    for (const TUnitProblem& p : ListUnitProblems())
+      if (!p.Heading && p.Equation != nullptr)
+        g_lastUnitProblems.push_back("line " + std::to_string(p.Equation->Line) + ": " + p.Message);
     OpenDebugWindow(2, MainModule);
   };
   if (frame.InCommand) frame.InCommand(work);
@@ -67,29 +67,14 @@ void RegisterUnitCheckCommands(commands::TCommandRegistry& registry, TUnitCheckF
 
 bool HasUnitErrors() {
   if (!Preferences.AutoCheckUnits() || Preferences.ComplexMode() || ErrorNumber > 0 || !SolutionCurrent) return false;
+  // the statements the Debug window would list, each checked afresh
   bool found = false;
-  for (std::int32_t r = 1; r <= MaxRoutines && !found; ++r) {
-    TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(r)].get();
-    if (routine == nullptr || routine->FromLibrary != 0 || routine->CompiledMark == 0) continue;
-    for (TEquationRecord* e = routine->FirstStatement.get(); e != nullptr && !found; e = e->Next.get()) {
-      if (e->CheckUnits == 0) continue;
-      ErrorNumber = 0;
-      CheckUnitsOfEquation(e, 0, r, false);
-      e->UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
-      found = ErrorNumber > 0;
-    }
-  }
-  for (const auto& unit : ModuleList) {
-    if (found) break;
-    if (!unit || unit->FromLibrary != 0) continue;
-    for (TEquationRecord* e = unit->FirstEquation.get(); e != nullptr && !found; e = e->Next.get()) {
-      if (e->CheckUnits == 0) continue;
-      ErrorNumber = 0;
-      CheckUnitsOfEquation(*unit, e, 0, false);
-      e->UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
-      found = ErrorNumber > 0;
-    }
-  }
+  const std::string savedText = MessageText;
+  ForEachUnitCheckedStatement(Preferences.Byte(TPreferences::OffShowRoutineValues) != 0,
+                              [&found](TModuleRecord& unit, std::int32_t routine, TEquationRecord& e) {
+                                if (!found) found = IsUnitProblem(UnitCheckOf(unit, e, routine, true));
+                              });
+  MessageText = savedText;
   return found;
 }
 

@@ -1,5 +1,6 @@
-// Calculate > Check Units in the command registry: the check compile, then the units of every equation
-// of the problem checked and the Debug window opened on the unit problems. Also the units check that
+// Calculate > Check Units in the command registry: the check compile (none while the results of the
+// equations as they stand are shown), then the units of the problem checked and the Debug window opened
+// on the unit problems. Also the units check that
 // follows a solve.
 #pragma once
 
@@ -27,9 +28,9 @@ struct TUnitCheckFrame {
 // menu item's and a request's (which may ask for a silent run); registers the record when there is none.
 void RegisterUnitCheckCommands(commands::TCommandRegistry& registry, TUnitCheckFrame frame);
 
-// After a solve with automatic unit checking: checks the units of the problem's compiled equations
-// (routines first, then the units) and answers whether one has a unit problem. Each checked equation
-// keeps its result.
+// After a solve with automatic unit checking: checks the units of the statements Check Units lists
+// (ForEachUnitCheckedStatement) and answers whether one has a unit problem. Each checked statement keeps
+// its result.
 bool HasUnitErrors();
 
 // The unit problems the last Check Units found, "line n: text" each.

@@ -39,9 +39,11 @@ std::string DisplayName(const TVariableInfo& v) {
   return text;
 }
 
+// A SUBPROGRAM is called when the last compile translated a call of it (Defined) and its header was read
+// in that compile.
 bool SubprogramTakesPart(const TModuleRecord& m, bool unitCheck) {
   if (m.IsMainProgram()) return true;
-  if (m.IsSubprogram == 0 || m.Defined == 0 || m.CalledByCall == 0) return false;
+  if (m.IsSubprogram == 0 || m.Defined == 0 || (m.FromLibrary == 0 && m.HeaderRead == 0)) return false;
   return !unitCheck || (m.FromLibrary == 0 && m.IsPrivate == 0);
 }
 
@@ -241,63 +243,110 @@ std::vector<TConstrainedEquation> ConstrainedEquations() {
 
 // ---- Unit problems ------------------------------------------------------------------------------------
 
-std::vector<TUnitProblem> ListUnitProblems() {
-  std::vector<TUnitProblem> out;
-  const std::int32_t savedError = ErrorNumber;
-  const std::string savedText = MessageText;
-  const bool routines = Preferences.Byte(TPreferences::OffShowRoutineValues) != 0;
-  const auto check = [](TModuleRecord* unit, TEquationRecord* e, std::int32_t routine) {
+bool UnitCheckedSubprogram(const TModuleRecord& unit) { return !unit.IsMainProgram() && SubprogramTakesPart(unit, true); }
+
+bool UnitCheckedRoutine(const TRoutineRecord& routine) {
+  return routine.FromLibrary == 0 && routine.Called != 0 && routine.FirstStatement != nullptr;
+}
+
+bool IsUnitProblem(std::int32_t result) { return result > 0 && result != msg::LookupTableFileName; }
+
+std::int32_t UnitCheckOf(TModuleRecord& unit, TEquationRecord& statement, std::int32_t routine, bool again) {
+  if (statement.CheckUnits == 0) return 0;
+  if (again || statement.UnitCheckResult == UnitCheckNotDone) {
+    const std::int32_t savedError = ErrorNumber;
+    const std::int32_t savedHelp = MessageHelpContext;
+    const auto savedParams = MessageParams;
+    const std::string savedText = MessageText;
     ErrorNumber = 0;
     MessageText.clear();
-    CheckEquationUnits(unit, e, 259, routine, false);
-    const std::int32_t result = ErrorNumber;
-    e->UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(result, -32768, 32767));
-    return result;
-  };
-  const auto problemText = [](std::int32_t result) {
-    if (result == msg::TextInMessageText || !MessageText.empty()) return ReplaceModuleNumbers(MessageText);
-    return MessageTextOf(result);
-  };
+    // a routine's statements use the main program's tables and string variables
+    CheckEquationUnits(routine > 0 ? MainModule : &unit, &statement, 259, routine, false);
+    statement.UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
+    if (again) {
+      // the list shows the problem's text: keep it for the caller
+      if (ErrorNumber != 0 && ErrorNumber != msg::TextInMessageText && MessageText.empty())
+        MessageText = MessageTextOf(ErrorNumber);
+      ErrorNumber = savedError;
+      MessageHelpContext = savedHelp;
+      MessageParams = savedParams;
+      return statement.UnitCheckResult;
+    }
+    ErrorNumber = savedError;
+    MessageHelpContext = savedHelp;
+    MessageParams = savedParams;
+    MessageText = savedText;
+  }
+  return statement.UnitCheckResult;
+}
+
+void ForEachUnitCheckedStatement(bool routines, const TUnitCheckVisit& visit) {
+  if (MainModule == nullptr) return;
   if (routines) {
-    for (std::int32_t r = 1; r <= MaxRoutines; ++r) {
+    for (std::int32_t r = 1; r <= MaxRoutines && r <= RoutineCount; ++r) {
       TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(r)].get();
-      if (routine == nullptr || routine->FromLibrary != 0 || routine->CallCount < 1 || !routine->FirstStatement) continue;
-      bool headed = false;
-      for (TEquationRecord* e = routine->FirstStatement.get(); e != nullptr; e = e->Next.get()) {
-        if (e->CheckUnits == 0) continue;
-        const std::int32_t result = check(MainModule, e, r);
-        if (result == 0 || result == msg::LookupTableFileName) continue;
-        if (!headed) {
-          out.push_back({true, (routine->OutputCount > 0 ? "Procedure " : "Function ") + routine->Name, {}, MainModule, r, nullptr});
-          headed = true;
-        }
-        out.push_back({false, StatementDisplayText(e->Text), problemText(result), MainModule, r, e});
-      }
+      if (routine == nullptr || !UnitCheckedRoutine(*routine)) continue;
+      for (TEquationRecord* e = routine->FirstStatement.get(); e != nullptr; e = e->Next.get()) visit(*MainModule, r, *e);
     }
-  }
-  std::vector<TModuleRecord*> units;
-  if (routines) {
     for (std::size_t i = 1; i < ModuleList.size(); ++i)
-      if (ModuleList[i] && ModuleList[i]->FromLibrary == 0 && SubprogramTakesPart(*ModuleList[i], true)) units.push_back(ModuleList[i].get());
+      if (ModuleList[i] && UnitCheckedSubprogram(*ModuleList[i]))
+        for (TEquationRecord* e = ModuleList[i]->FirstEquation.get(); e != nullptr; e = e->Next.get())
+          visit(*ModuleList[i], 0, *e);
   }
-  units.push_back(MainModule);
-  for (TModuleRecord* m : units) {
-    if (m == nullptr) continue;
-    bool headed = false;
-    for (TEquationRecord* e = m->FirstEquation.get(); e != nullptr; e = e->Next.get()) {
-      if (e->CheckUnits == 0) continue;
-      const std::int32_t result = check(m, e, 0);
-      if (result == 0 || result == msg::LookupTableFileName) continue;
-      if (!routines && e->Text.find('@') != std::string::npos) continue;
-      if (!headed) {
-        std::string heading = m->IsMainProgram() ? "Main Program" : (m->IsSubprogram != 0 ? "Subprogram " : "Module ") + m->Name;
-        if (!(m->IsMainProgram() && out.empty())) out.push_back({true, heading, {}, m, 0, nullptr});
-        headed = true;
+  for (TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get()) {
+    // without the routines' values an expanded MODULE call's equations are not the main program's to show
+    if (!routines && e->Text.find('@') != std::string::npos) continue;
+    visit(*MainModule, 0, *e);
+  }
+}
+
+std::int32_t CountUnitProblems(bool routines) {
+  std::int32_t n = 0;
+  ForEachUnitCheckedStatement(routines, [&n](TModuleRecord& unit, std::int32_t routine, TEquationRecord& e) {
+    n += IsUnitProblem(UnitCheckOf(unit, e, routine)) ? 1 : 0;
+  });
+  return n;
+}
+
+std::int32_t CountUnitProblemsOf(TModuleRecord& unit) {
+  if (!UnitCheckedSubprogram(unit)) return 0;
+  std::int32_t n = 0;
+  for (TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
+    n += IsUnitProblem(UnitCheckOf(unit, *e, 0)) ? 1 : 0;
+  return n;
+}
+
+std::int32_t CountUnitProblemsOfRoutine(std::int32_t routine) {
+  if (MainModule == nullptr || routine < 1 || routine > MaxRoutines) return 0;
+  TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(routine)].get();
+  if (r == nullptr || !UnitCheckedRoutine(*r)) return 0;
+  std::int32_t n = 0;
+  for (TEquationRecord* e = r->FirstStatement.get(); e != nullptr; e = e->Next.get())
+    n += IsUnitProblem(UnitCheckOf(*MainModule, *e, routine)) ? 1 : 0;
+  return n;
+}
+
+std::vector<TUnitProblem> ListUnitProblems() {
+  std::vector<TUnitProblem> out;
+  const std::string savedText = MessageText;
+  const bool routines = Preferences.Byte(TPreferences::OffShowRoutineValues) != 0;
+  const void* headed = nullptr;  // the routine or unit whose heading was written last
+  ForEachUnitCheckedStatement(routines, [&](TModuleRecord& unit, std::int32_t r, TEquationRecord& e) {
+    const std::int32_t result = UnitCheckOf(unit, e, r, true);
+    if (!IsUnitProblem(result)) return;
+    const TRoutineRecord* routine = r > 0 ? RoutineTable[static_cast<std::size_t>(r)].get() : nullptr;
+    const void* owner = routine != nullptr ? static_cast<const void*>(routine) : static_cast<const void*>(&unit);
+    if (owner != headed) {
+      if (routine != nullptr) {
+        out.push_back({true, (routine->OutputCount > 0 ? "Procedure " : "Function ") + routine->Name, {}, MainModule, r, nullptr});
+      } else if (!(unit.IsMainProgram() && out.empty())) {
+        out.push_back({true, unit.IsMainProgram() ? std::string("Main Program") : "Subprogram " + unit.Name, {}, &unit, 0, nullptr});
       }
-      out.push_back({false, StatementDisplayText(e->Text), problemText(result), m, 0, e});
+      headed = owner;
     }
-  }
-  ErrorNumber = savedError;
+    const std::string problem = ReplaceModuleNumbers(MessageText);
+    out.push_back({false, StatementDisplayText(e.Text), problem, &unit, r, &e});
+  });
   MessageText = savedText;
   return out;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,40 @@ struct TUnitProblem {
   TEquationRecord* Equation = nullptr;
 };
 
-// Checks every equation and statement that takes part and lists those with a unit problem (results 0 and
-// 354 are not listed). Routines and SUBPROGRAMs are examined while ShowRoutineValues is set.
+// ---- Unit problems ----------------------------------------------------------------------------------
+// One source for every view of unit problems: the Solution window's counts, the Residuals window's unit
+// column, the Debug window's list (Check Units) and the check after a table run all read the results
+// made here, over the same statements.
+
+// Whether a SUBPROGRAM's equations take part: called in the problem, not from a library, not $PRIVATE.
+bool UnitCheckedSubprogram(const TModuleRecord& unit);
+// Whether a user routine's statements take part: called by the equations and not from a library.
+bool UnitCheckedRoutine(const TRoutineRecord& routine);
+// Whether a check result is a unit problem (results 0, below 0 and 354, a lookup table not found, are not).
+bool IsUnitProblem(std::int32_t result);
+
+// The unit-check result of one statement (routine: its RoutineTable index, 0 for an equation of unit):
+// checked when its result is pending, or whenever again is set, and kept in its UnitCheckResult; 0 for a
+// statement whose unit checking is off. The program's error state is left as it was; when again is set,
+// MessageText holds the problem's text afterwards.
+std::int32_t UnitCheckOf(TModuleRecord& unit, TEquationRecord& statement, std::int32_t routine, bool again = false);
+
+// The statements a unit check covers, in the order they are listed: with routines (the preference "Show
+// function/procedure/module values") the statements of each UnitCheckedRoutine, then the equations of
+// each UnitCheckedSubprogram, then the main program's; without, the main program's equations other than
+// those of expanded MODULE calls.
+using TUnitCheckVisit = std::function<void(TModuleRecord& unit, std::int32_t routine, TEquationRecord& statement)>;
+void ForEachUnitCheckedStatement(bool routines, const TUnitCheckVisit& visit);
+
+// The number of unit problems among the statements of ForEachUnitCheckedStatement, of one SUBPROGRAM (0
+// when it does not take part) and of one routine; pending results are made.
+std::int32_t CountUnitProblems(bool routines);
+std::int32_t CountUnitProblemsOf(TModuleRecord& unit);
+std::int32_t CountUnitProblemsOfRoutine(std::int32_t routine);
+
+// Checks every statement of ForEachUnitCheckedStatement again (routines while ShowRoutineValues is set)
+// and lists those with a unit problem, under a heading for each routine and SUBPROGRAM (the main
+// program's heading only after another's).
 std::vector<TUnitProblem> ListUnitProblems();
 
 // The statement text as the lists show it: leading "~" removed, MODULE numbers replaced by names and the

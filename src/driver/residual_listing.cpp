@@ -105,18 +105,10 @@ void AddSection(TModuleRecord& m, std::vector<TResidualSection>& out) {
     entry.Absolute = ValidateReal(abs) && abs != NoValue ? abs : NoValue;
     entry.AboveTolerance = entry.Relative != NoValue && std::fabs(entry.Relative) > StopCriteria.MaxResidual;
     section.AboveTolerance = section.AboveTolerance || entry.AboveTolerance;
-    if (autoCheck) {
-      if (e->UnitCheckResult == UnitCheckNotDone) {
-        const std::int32_t savedError = ErrorNumber;
-        const std::string savedText = MessageText;
-        ErrorNumber = 0;
-        CheckEquationUnits(&m, e, 0, 0, false);
-        e->UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
-        ErrorNumber = savedError;
-        MessageText = savedText;
-      }
-      entry.Units = e->CheckUnits == 0 ? TUnitState::Off : e->UnitCheckResult == 0 ? TUnitState::Ok : TUnitState::Problem;
-    }
+    if (autoCheck)
+      entry.Units = e->CheckUnits == 0                   ? TUnitState::Off
+                    : IsUnitProblem(UnitCheckOf(m, *e, 0)) ? TUnitState::Problem
+                                                           : TUnitState::Ok;
     std::string text = e->Text.find('\xFE') != std::string::npos ? CallStatementText(*e) : e->Text;
     if (complex) text = (e->ComplexPart == 1 ? "(i)  " : "(r)  ") + text;
     text.erase(0, std::min(text.find_first_not_of('~'), text.size()));
@@ -170,12 +162,14 @@ void MarkUnitChecksPending() {
 }
 
 std::int32_t CheckUnitsOf(TEquationRecord& equation) {
-  ErrorNumber = 0;
-  MessageText.clear();
-  CheckEquationUnits(MainModule, &equation, 0, 0, false);
-  const std::int32_t result = ErrorNumber;
-  if (result != 0 && result != msg::TextInMessageText && MessageText.empty()) MessageText = MessageTextOf(result);
-  equation.UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(result, -32768, 32767));
+  // the equation is checked among the variables of the unit it belongs to
+  TModuleRecord* owner = MainModule;
+  for (const auto& unit : ModuleList)
+    if (unit)
+      for (const TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
+        if (e == &equation) owner = unit.get();
+  if (owner == nullptr) return 0;
+  const std::int32_t result = UnitCheckOf(*owner, equation, 0, true);
   ErrorNumber = 0;
   return result;
 }
@@ -185,7 +179,8 @@ std::vector<TResidualSection> BuildResidualListing() {
   if (MainModule == nullptr) return out;
   for (std::size_t i = 1; i < ModuleList.size(); ++i) {
     TModuleRecord* m = ModuleList[i].get();
-    if (m == nullptr || m->FromLibrary != 0 || m->IsSubprogram == 0 || m->CalledByCall == 0 || m->HeaderRead == 0) continue;
+    // a unit called in the problem whose calls are not expanded into the caller's equations
+    if (m == nullptr || m->FromLibrary != 0 || m->Defined == 0 || m->CalledByCall != 0 || m->HeaderRead == 0) continue;
     AddSection(*m, out);
   }
   AddSection(*MainModule, out);

@@ -45,8 +45,8 @@ std::vector<TResidualSection> BuildResidualListing();
 
 // Marks the unit check of every equation of every program unit pending (made again at the next listing).
 void MarkUnitChecksPending();
-// Checks the units of one equation of the main program, leaving the problem's text in MessageText; the
-// result (0 none, else the problem's message id; ErrorNumber is left 0).
+// Checks the units of one equation (of the main program or of the unit it belongs to), leaving the
+// problem's text in MessageText; the result (0 none, else the problem's message id; ErrorNumber is left 0).
 std::int32_t CheckUnitsOf(TEquationRecord& equation);
 
 // Marks every whole-word occurrence of name in text (without regard to case) with mark before and after.

@@ -51,7 +51,7 @@ std::string SolutionFileText(bool withArrays) {
     std::string line = (name + "=").substr(0, MaxNameAndEqual);
     TNumberFormat format = v->Format;
     if (v->IsString) format.Style = StyleString;
-    line += FormatNumber(format, v->Value) + " " + FileUnitsText(unit, v->Units);
+    line += DisplayNumber(format, v->Value) + " " + FileUnitsText(unit, v->Units);
     out += line.substr(0, MaxLineLength) + "\r\n";
   }
   return out + "\r\n";

@@ -1,5 +1,6 @@
 #include "properties/substance_factory.h"
 
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -120,6 +121,73 @@ void ResolveSubstance(std::int32_t nameIndex, TEquationRecord& equation, TProper
   *link = fresh;
   delete current;
   current = fresh;
+}
+
+void CheckPropertyCall(TPropertyObject& object, std::int32_t token, std::int32_t subCode) {
+  const TPropertyInputs ones{1, 1, 1};
+  object.CheckOnly = 1;
+  switch (token) {
+    case 209: object.Temperature(ones); break;
+    case 210: object.Pressure(ones); break;
+    case 211: object.Enthalpy(ones); break;
+    case 212: object.IntEnergy(ones); break;
+    case 213: object.Entropy(ones); break;
+    case 214: object.Volume(ones); break;
+    case 215: object.Quality(ones); break;
+    case 216:
+      if (subCode == 1) object.SpecHeat(ones);
+      if (subCode == 2) object.Viscosity(ones);
+      if (subCode == 3) object.Conductivity(ones);
+      if (subCode == 4) object.Prandtl(ones);
+      break;
+    case 217:
+      if (subCode == 1) object.MolarMass();
+      if (subCode == 2) object.T_crit();
+      if (subCode == 3) object.P_crit();
+      if (subCode == 4) object.v_crit();
+      break;
+    case 223: object.Volume(ones); break;
+    default: break;
+  }
+  object.CheckOnly = 0;
+}
+
+bool PropertyCallAccepted(std::int32_t row, std::int32_t token, std::int32_t subCode,
+                          const std::vector<std::int32_t>& inputKinds) {
+  const std::int32_t savedError = ErrorNumber;
+  const std::int32_t savedHelp = MessageHelpContext;
+  const auto savedParams = MessageParams;
+  const std::string savedText = MessageText;
+  ErrorNumber = 0;
+  bool accepted = false;
+  std::unique_ptr<TPropertyObject> object = CreateSubstanceObject(row);
+  if (ErrorNumber < 0) ErrorNumber = 0;  // a warning about the substance does not refuse the call
+  if (object != nullptr && !HasError() && inputKinds.size() <= object->InputKinds.size()) {
+    object->InputCount = static_cast<std::int32_t>(inputKinds.size());
+    for (std::size_t i = 0; i < inputKinds.size(); ++i) object->InputKinds[i] = inputKinds[i];
+    CheckPropertyCall(*object, token, subCode);
+    accepted = !HasError();
+    if (accepted && token == 217) {
+      // a constant of the substance needs no state: the call itself shows whether the object has it
+      // (the compile leaves AcentricFactor to the run)
+      Extended value = NotAvailable;
+      switch (subCode) {
+        case 1: value = object->MolarMass(); break;
+        case 2: value = object->T_crit(); break;
+        case 3: value = object->P_crit(); break;
+        case 4: value = object->v_crit(); break;
+        case 5: value = object->IsIdealGas(); break;
+        case 6: value = object->AcentricFactor(); break;
+        default: break;
+      }
+      accepted = !HasError() && value != NotAvailable && std::isfinite(static_cast<double>(value));
+    }
+  }
+  ErrorNumber = savedError;
+  MessageHelpContext = savedHelp;
+  MessageParams = savedParams;
+  MessageText = savedText;
+  return accepted;
 }
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/property_object.h"
 
@@ -23,5 +24,17 @@ std::unique_ptr<TPropertyObject> CreateSubstanceObject(std::int32_t row);
 // new one. Message 29 (help context 360) for an unknown name and 353 when current is not in the list;
 // current and the list are then unchanged.
 void ResolveSubstance(std::int32_t nameIndex, TEquationRecord& equation, TPropertyObject*& current);
+
+// The check a property call gets when it is compiled: the object's operation for the function's token
+// (and sub-code of tokens 216 and 217) run once in check-only mode with the inputs 1, 1, 1. A call the
+// object refuses leaves the error set.
+void CheckPropertyCall(TPropertyObject& object, std::int32_t token, std::int32_t subCode);
+
+// Whether a call of the property function (token, subCode) for substance row with inputs of the kinds
+// given (codes of PropertyIndicatorLetters, from 1) is accepted: the object made for the row passes
+// CheckPropertyCall, and a substance constant (token 217), which needs no state, is answered by the
+// object without an error. The program's error and message state is left as it was.
+bool PropertyCallAccepted(std::int32_t row, std::int32_t token, std::int32_t subCode,
+                          const std::vector<std::int32_t>& inputKinds);
 
 }  // namespace qor

@@ -146,7 +146,7 @@ std::string LatexVariableCell(const std::string& name, std::int32_t displayCode,
                               std::int32_t uncertaintyVar, bool useColor) {
   const TDisplayAttributes a = UnpackDisplayFormatCode(displayCode < 0 ? -displayCode : displayCode);
   const std::string latexName = LatexVariableName(ReplaceAll(name.substr(0, 30), "\\", "/"));
-  std::string text = FormatNumber(format, value);
+  std::string text = DisplayNumber(format, value);
   if (uncertaintyVar > 0) text += UncertaintyText(uncertaintyVar);
   std::string shown;
   if (text.find("//") != std::string::npos) {
@@ -323,7 +323,7 @@ std::string LatexUncertaintyTable(const TReportOptions& o) {
                                  index, o.UseColor) +
                " & \n\\hspace{0.5in}\n";
         out += "${{\\partial} " + LatexVariableName(c->Name) + " / {\\partial }" + LatexVariableName(v->Name) +
-               " = " + LatexENotation(FormatNumber(v->Format, partial), 0) + " \\rm}$ & \\hspace{0.5in}\n";
+               " = " + LatexENotation(DisplayNumber(v->Format, partial), 0) + " \\rm}$ & \\hspace{0.5in}\n";
         Extended u = v->Uncertainty == NoValue ? 0 : v->Uncertainty;
         if (v->RelativeUncertainty != 0) u *= v->Value;
         Extended big = c->Uncertainty == NoValue ? 0 : c->Uncertainty;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "driver/debug_diagnosis.h"
 #include "driver/window_services.h"
 #include "core/display_helpers.h"
 #include "core/globals.h"
@@ -37,36 +38,7 @@ std::string ProblemCountText(std::int32_t id, std::int32_t count, const char* wh
   return text;
 }
 
-// The unit check of a statement when its check is pending, the program's message state kept; true when
-// it has a potential unit problem.
-template <class TCheck>
-bool CheckPendingStatement(TEquationRecord& statement, TCheck check) {
-  if (statement.CheckUnits == 0) return false;
-  if (statement.UnitCheckResult == EquationUnitsNotChecked) {
-    const std::int32_t savedError = ErrorNumber;
-    const std::array<std::string, 5> savedParams = MessageParams;
-    const std::string savedText = MessageText;
-    const std::int32_t savedHelp = MessageHelpContext;
-    ErrorNumber = 0;
-    check();
-    statement.UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
-    ErrorNumber = savedError;
-    MessageParams = savedParams;
-    MessageText = savedText;
-    MessageHelpContext = savedHelp;
-  }
-  return statement.UnitCheckResult > 0;
-}
-
 }  // namespace
-
-bool TSolutionLayout::CheckStatement(TEquationRecord& statement, std::int32_t routine) {
-  return CheckPendingStatement(statement, [&] { CheckUnitsOfEquation(&statement, 0, routine, false); });
-}
-
-bool TSolutionLayout::CheckStatement(TModuleRecord& unit, TEquationRecord& statement) {
-  return CheckPendingStatement(statement, [&] { CheckUnitsOfEquation(unit, &statement, 0, false); });
-}
 
 void TSolutionLayout::ClearUnitsCheck() {
   if (Preferences.AutoCheckUnits() && !(MainModule != nullptr && MainModule->ComplexMode != 0)) {
@@ -87,31 +59,7 @@ void TSolutionLayout::PlaceButton(std::int32_t textWidth, std::int32_t gap) {
 
 void TSolutionLayout::MainUnitCheck() {
   const bool routines = ShowRoutineValuesOn();
-  std::int32_t problems = 0;
-  if (routines) {
-    for (std::int32_t k = 1; k <= RoutineCount; ++k) {
-      TRoutineRecord* r = RoutineTable[static_cast<std::size_t>(k)].get();
-      if (r == nullptr || r->FromLibrary != 0 || r->Called == 0) continue;
-      for (TEquationRecord* e = r->FirstStatement.get(); e != nullptr; e = e->Next.get())
-        problems += CheckStatement(*e, k) ? 1 : 0;
-    }
-  }
-  for (TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get()) {
-    if (!CheckStatement(*MainModule, *e)) continue;
-    if (!routines && e->Text.find('@') != std::string::npos) {
-      e->UnitCheckResult = 0;  // an equation of an expanded MODULE call shows on the module's tab only
-      continue;
-    }
-    ++problems;
-  }
-  if (routines) {
-    for (std::size_t i = 1; i < ModuleList.size(); ++i) {
-      TModuleRecord& unit = *ModuleList[i];
-      if (unit.IsSubprogram == 0 || unit.FromLibrary != 0 || !UnitCalled(unit)) continue;
-      for (TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
-        problems += CheckStatement(unit, *e) ? 1 : 0;
-    }
-  }
+  const std::int32_t problems = CountUnitProblems(routines);
   AdvancePrintLines(2);
   if (problems == 0) {
     if (OktoPrint()) WriteStr(leftCol_, PrintLine, MessageTextOf(msg::NoUnitConsistencyConversion), KindGreen);
@@ -222,9 +170,9 @@ bool TSolutionLayout::DrawRoutineTab() {
       ++colCounter_;
     }
     AdvancePrintLines(1);
-    std::int32_t problems = 0;
-    if (Preferences.AutoCheckUnits() && !(MainModule != nullptr && MainModule->ComplexMode != 0))
-      for (TEquationRecord* e = r->FirstStatement.get(); e != nullptr; e = e->Next.get()) problems += CheckStatement(*e, k) ? 1 : 0;
+    const std::int32_t problems = Preferences.AutoCheckUnits() && !(MainModule != nullptr && MainModule->ComplexMode != 0)
+                                      ? CountUnitProblemsOfRoutine(k)
+                                      : 0;
     TabUnitCheck(problems, function ? "Function" : "Procedure");
     return true;
   }

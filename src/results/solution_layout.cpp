@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "driver/calculation_time.h"
+#include "driver/debug_diagnosis.h"
 #include "driver/window_services.h"
 #include "core/display_helpers.h"
 #include "core/globals.h"
@@ -187,10 +188,7 @@ void TSolutionLayout::DisplaySolution(std::int32_t widthChars) {
             for (std::int32_t n = 1; DrawVariableList(*MainModule, static_cast<std::int32_t>(i), n); ++n) AdvancePrintLines(1);
         } else {
           DrawVariableList(unit, static_cast<std::int32_t>(i), 0);
-          std::int32_t problems = 0;
-          for (TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
-            problems += CheckStatement(unit, *e) ? 1 : 0;
-          TabUnitCheck(problems, "Subprogram");
+          TabUnitCheck(CountUnitProblemsOf(unit), "Subprogram");
           if (!Printing) TabDrawn = true;
         }
       }

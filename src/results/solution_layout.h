@@ -92,11 +92,6 @@ class TSolutionLayout : public TResultText {
   // ---- Unit checks ----
   // Marks every statement's check pending (see the window's ClearUnitsCheck).
   static void ClearUnitsCheck();
-  // Checks a statement of routine (a RoutineTable index) when its check is pending; true when it has a
-  // potential unit problem.
-  static bool CheckStatement(TEquationRecord& statement, std::int32_t routine);
-  // The same for an equation of a program unit.
-  static bool CheckStatement(TModuleRecord& unit, TEquationRecord& statement);
 
   // True when the main program has something worth showing (Solve decides whether to show the window).
   static bool VarinSolution();

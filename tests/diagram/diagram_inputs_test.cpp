@@ -8,6 +8,7 @@
 #include "commands/calculation_runs.h"
 #include "core/diagram_records.h"
 #include "core/globals.h"
+#include "core/number_text.h"
 #include "core/message_ids.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
@@ -214,6 +215,21 @@ TEST_F(DiagramInputs, TypedTextIsReadBackIntoTheVariable) {
   EXPECT_EQ(text.Text, "Water");
   EXPECT_EQ(GetStringValue(static_cast<long>(text.Value)), "Water");
   EXPECT_EQ(InputTextOfVariable(text), "Water");
+}
+
+// An input whose variable has no value shows the not-set text, and Calculate refuses that text as it
+// stands rather than taking a stand-in number for the value.
+TEST_F(DiagramInputs, AnInputWithoutAValueShowsNotSetAndIsRefused) {
+  Equations("y = 2*x\r\n");
+  TVariableInfo& x = *MainModule->Variable(LookupVariable(*MainModule, "x"));
+  x.Value = NoValue;
+  TDiagramItem item;
+  item.Kind = DiagramInput;
+  item.VarIndex = Number("x");
+  item.Text = InputTextOfVariable(item);
+  EXPECT_EQ(item.Text, NotSetText);
+  EXPECT_EQ(ReadBackInput(item, item.Text), msg::IllegalInput);
+  EXPECT_EQ(x.Value, NoValue);
 }
 
 }  // namespace

@@ -185,6 +185,54 @@ TEST_F(DebugDiagnosis, UnitProblemsKeepTheirWholeText) {
   EXPECT_TRUE(ListUnitProblems().empty());
 }
 
+// The counts and the list are made over the same statements: a called SUBPROGRAM's equations take part
+// while the routines' values are shown, a $PRIVATE SUBPROGRAM's never.
+TEST_F(DebugDiagnosis, UnitProblemCountsAndTheListCoverTheSameStatements) {
+  Solve("SUBPROGRAM Open(L, t : s)\n  s = L + t\nEND\n"
+        "SUBPROGRAM Hidden(L, t : s)\n$PRIVATE\n  s = L + t\nEND\n"
+        "length = 2\ntime = 3\nCALL Open(length, time : s1)\nCALL Hidden(length, time : s2)\n"
+        "total = length + time\n");
+  ASSERT_EQ(ErrorNumber, 0) << MessageText;
+  MainModule->Variable(LookupVariable(*MainModule, "length"))->Units = "m";
+  MainModule->Variable(LookupVariable(*MainModule, "time"))->Units = "s";
+  TModuleRecord* open = nullptr;
+  TModuleRecord* hidden = nullptr;
+  for (const auto& unit : ModuleList) {
+    if (!unit || unit->IsMainProgram()) continue;
+    unit->Variable(LookupVariable(*unit, "L"))->Units = "m";
+    unit->Variable(LookupVariable(*unit, "t"))->Units = "s";
+    (unit->Name == "Open" ? open : hidden) = unit.get();
+  }
+  ASSERT_NE(open, nullptr);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_TRUE(UnitCheckedSubprogram(*open));
+  EXPECT_FALSE(UnitCheckedSubprogram(*hidden));
+
+  const auto listed = [] {
+    std::vector<std::string> out;
+    for (const TUnitProblem& p : ListUnitProblems()) out.push_back((p.Heading ? "# " : "") + p.Text);
+    return out;
+  };
+  const auto equations = [](const std::vector<std::string>& list) {
+    return static_cast<std::int32_t>(std::count_if(list.begin(), list.end(), [](const std::string& l) { return l.rfind("# ", 0) != 0; }));
+  };
+  for (const std::uint8_t shown : {0, 1}) {
+    Preferences.SetByte(TPreferences::OffShowRoutineValues, shown);
+    MarkUnitChecksPending();
+    const std::int32_t counted = CountUnitProblems(shown != 0);
+    const std::vector<std::string> list = listed();
+    SCOPED_TRACE(::testing::PrintToString(list));
+    EXPECT_EQ(counted, equations(list));
+    EXPECT_EQ(CountUnitProblemsOf(*open), 1);  // its own tab counts it in any case
+    EXPECT_EQ(CountUnitProblemsOf(*hidden), 0);
+    if (shown != 0) {
+      EXPECT_EQ(list, (std::vector<std::string>{"# Subprogram Open", "s=L+t", "# Main Program", "total=length+time"}));
+    } else {
+      EXPECT_EQ(list, (std::vector<std::string>{"total=length+time"}));
+    }
+  }
+}
+
 TEST_F(DebugDiagnosis, ResidualListingFollowsTheSolvingOrderAndMarksEachBlocksVariables) {
   Solve("x + y = 3\nx - y = 1\nz = x*2\nw = 5\n");
   ASSERT_EQ(ErrorNumber, 0);

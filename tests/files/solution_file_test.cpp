@@ -76,6 +76,15 @@ TEST_F(SolutionFileTest, LinesShowNameValueAndUnits) {
             "\r\n");
 }
 
+// A variable the solve left without a value reads as not set, in the variable's own format too.
+TEST_F(SolutionFileTest, AValueNeverSetReadsAsNotSet) {
+  Solve("x = 3\r\ny = 2*x\r\n");
+  Var("y").Value = NoValue;
+  Var("y").Format = {StyleFixed, 2};
+  Var("y").Units = "m";
+  EXPECT_EQ(SolutionFileText(), "x=3 \r\ny=???? [m]\r\n\r\n");
+}
+
 TEST_F(SolutionFileTest, HiddenAndArrayVariables) {
   Solve("a = 1\r\nb = 2\r\nc[1] = 3\r\nc[2] = 4");
   Var("c[1]").ArrayRow = 1;  // as the Arrays table numbers them

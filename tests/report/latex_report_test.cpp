@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include "core/globals.h"
+#include "core/number_text.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "driver/engine.h"
@@ -287,6 +288,10 @@ TEST_F(LatexReport, VariableCellsCarryTheirDisplayAttributes) {
         << c.Code;
   EXPECT_EQ(LatexVariableCell("k", 1, false, "W/m-K", TNumberFormat{StyleExponential, 2}, 1.5E-3L, 0, false),
             "${k=1.50\\times 10^{-3} \\rm\\left[W/m \\mbox{-} K\\right]}$");
+  // a value never set shows the not-set text in every style, not the stand-in number
+  for (const std::uint8_t style : {StyleAutomatic, StyleFixed, StyleExponential})
+    EXPECT_EQ(LatexVariableCell("z", 1, false, "", TNumberFormat{style, 3}, NoValue, 0, false), "${z=???? \\rm}$")
+        << int{style};
 }
 
 // Runs pdftotext on a PDF; empty when the program is missing.

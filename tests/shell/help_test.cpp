@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/substance_table.h"
 #include "driver/engine.h"
 #include "shell/equation_form.h"
 #include "shell/help_commands.h"
@@ -116,8 +119,9 @@ TEST_F(HelpTest, TheFunctionsPageListsEveryBuiltInFunctionWithItsUsage) {
   EXPECT_FALSE(page.contains(QStringLiteral("<x")));
 }
 
-// Every example of the help pages works as the page says: a whole problem (<pre class="problem">) solves
-// and an equation shown in the text (<code class="equation">) compiles.
+// Every example of the help pages works as the page says: a whole problem (<pre class="problem">) solves,
+// an equation shown in the text (<code class="equation">) compiles, and so does every property call on
+// the pages written from the property tables (a substance constant's call solves).
 TEST_F(HelpTest, EveryExampleOfTheHelpPagesCompilesAndTheProblemsSolve) {
   const auto unescape = [](QString text) {
     text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
@@ -163,6 +167,32 @@ TEST_F(HelpTest, EveryExampleOfTheHelpPagesCompilesAndTheProblemsSolve) {
   }
   EXPECT_GE(problems, 2);
   EXPECT_GE(equations, 2);
+
+  // the pages written from the tables: every call the property functions page and a substance's page
+  // show compiles (its state values are left as unknowns), and a call without state values solves
+  std::vector<std::pair<std::string, QString>> generated{{"property_functions.html", PropertyFunctionsPage()}};
+  for (int row = 1; row <= SubstanceCount; ++row)
+    generated.emplace_back(FluidPageName(row).toStdString(), FluidPage(row));
+  int calls = 0;
+  for (const auto& [name, html] : generated) {
+    static const QRegularExpression call(QStringLiteral("<code>(\\w+\\(.*?\\))</code>"));
+    for (auto it = call.globalMatch(html); it.hasNext();) {
+      const QString text = unescape(it.next().captured(1));
+      SCOPED_TRACE(name + ": " + text.toStdString());
+      ++calls;
+      // a constant of the substance needs no state values: its call solves
+      const bool constant = !text.contains(QLatin1Char('='));
+      const TCompileOutcome outcome = run(QStringLiteral("y_shown = ") + text, constant);
+      if (constant) {
+        EXPECT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
+        EXPECT_TRUE(SolutionCurrent);
+      } else {
+        EXPECT_TRUE(outcome.MessageId == 0 || outcome.MessageId == 61 || outcome.MessageId == 62)
+            << outcome.MessageId << " " << outcome.Text;
+      }
+    }
+  }
+  EXPECT_GT(calls, 100);
 }
 
 TEST_F(HelpTest, UsingHelpOpensItsPage) {

@@ -39,6 +39,9 @@
 #include "shell_test_support.h"
 #include "debug/debug_form.h"
 #include "debug/debug_windows.h"
+#include "debug/residual_form.h"
+#include "core/settings.h"
+#include <QTabBar>
 
 namespace fs = std::filesystem;
 
@@ -272,6 +275,109 @@ TEST_F(ResultDisplayTest, CheckUnitsListsEveryProblemFromTheKeyAndTheButton) {
   listing = listed();
   EXPECT_FALSE(listing.empty()) << (Boxes().empty() ? "no box" : Boxes().back());
   EXPECT_TRUE(Boxes().empty()) << Boxes().back();
+}
+
+// The Solution window's tabs as painted, one text per tab.
+std::vector<std::string> TabTexts(results::TSolutionForm& solution) {
+  std::vector<std::string> texts;
+  QTabBar* tabs = solution.TabControl();
+  for (int i = 0; i < std::max(1, tabs->count()); ++i) {
+    if (tabs->count() > 0) tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    solution.View()->viewport()->grab();
+    texts.push_back(solution.Listing().toStdString());
+  }
+  if (tabs->count() > 0) tabs->setCurrentIndex(0);
+  return texts;
+}
+
+// The routine and subprogram values shown on tabs of their own, for the time of a test.
+struct TRoutineValuesShown {
+  TRoutineValuesShown() { Preferences.SetByte(TPreferences::OffShowRoutineValues, 1); }
+  ~TRoutineValuesShown() { Preferences.SetByte(TPreferences::OffShowRoutineValues, saved); }
+  std::uint8_t saved = Preferences.Byte(TPreferences::OffShowRoutineValues);
+};
+
+// Check Units (F8) while a solution is shown checks that solution and leaves it shown as it was: the
+// routine tab keeps its call count, the Residuals window its blocks and residuals.
+TEST_F(ResultDisplayTest, CheckUnitsLeavesTheShownSolutionAsItWas) {
+  const TRoutineValuesShown routines;
+  window_->resize(1000, 700);
+  window_->show();
+  Memo().SetText("FUNCTION twice(a)\r\n  twice := 2*a\r\nEND\r\nSUBPROGRAM Half(a : h)\r\n  h = a/2\r\nEND\r\n"
+                 "x = 3\r\ny = twice(x)\r\nz^3 + z = y\r\nCALL Half(z : w)\r\nlength = 2 \"[m]\"\r\n"
+                 "time = 3 \"[s]\"\r\nsum = length + time\r\n");
+  window_->RunCommand("Calculate.Solve");
+  ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
+  const std::vector<std::string> tabs = TabTexts(Solution());
+  ASSERT_GE(tabs.size(), 3u);
+  std::string all;
+  for (const std::string& t : tabs) all += t + "\n";
+  ASSERT_NE(all.find("Function twice (1 call)"), std::string::npos) << all;
+  window_->RunCommand("Windows.Residuals");
+  debug::TResidualForm* residuals = debug::ResidualsWindow();
+  ASSERT_NE(residuals, nullptr);
+  residuals->Refresh();
+  const std::vector<std::string> residualLines = residuals->Layout().Listing();
+  std::string residualText;
+  for (const std::string& line : residualLines) residualText += line + "\n";
+  ASSERT_EQ(residualText.find("*****"), std::string::npos) << residualText;
+
+  headless_->boxes.clear();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  Memo().setFocus();
+  QTest::keyClick(&Memo(), Qt::Key_F8);
+  ASSERT_NE(debug::DebugWindow(), nullptr) << (Boxes().empty() ? "no box" : Boxes().back());
+  EXPECT_TRUE(SolutionCurrent);
+  EXPECT_EQ(TabTexts(Solution()), tabs);
+  residuals->Refresh();
+  EXPECT_EQ(residuals->Layout().Listing(), residualLines);
+}
+
+// One list of unit problems: the count the Solution window shows under the main program and on a
+// SUBPROGRAM's tab, the Residuals window's unit column and the list of Check Units name the same
+// equations, a SUBPROGRAM's among them.
+TEST_F(ResultDisplayTest, EveryViewOfUnitProblemsReadsTheSameList) {
+  const TRoutineValuesShown routines;
+  window_->resize(1000, 700);
+  window_->show();
+  Memo().SetText("SUBPROGRAM Mix(L, t : s)\r\n  s = L + t\r\nEND\r\nlength = 2 \"[m]\"\r\ntime = 3 \"[s]\"\r\n"
+                 "CALL Mix(length, time : total)\r\ntotal2 = length + time\r\n");
+  window_->RunCommand("Calculate.Solve");
+  ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
+  for (std::size_t i = 1; i < ModuleList.size(); ++i)
+    if (ModuleList[i] && ModuleList[i]->Name == "Mix") {
+      ModuleList[i]->Variable(LookupVariable(*ModuleList[i], "L"))->Units = "m";
+      ModuleList[i]->Variable(LookupVariable(*ModuleList[i], "t"))->Units = "s";
+    }
+  results::TSolutionForm::ClearUnitsCheck();  // as the Variable Information dialog leaves them
+  const std::vector<std::string> tabs = TabTexts(Solution());
+  std::string all;
+  for (const std::string& t : tabs) all += t + "\n";
+  EXPECT_NE(all.find("2 potential unit problems were detected."), std::string::npos) << all;
+  EXPECT_NE(all.find("1 potential unit problem was detected in this Subprogram."), std::string::npos) << all;
+
+  // the Residuals window marks both equations
+  window_->RunCommand("Windows.Residuals");
+  ASSERT_NE(debug::ResidualsWindow(), nullptr);
+  debug::ResidualsWindow()->Refresh();
+  int marked = 0;
+  for (const std::string& line : debug::ResidualsWindow()->Layout().Listing())
+    if (line.find(" ?") != std::string::npos && (line.find("s=L+t") != std::string::npos ||
+                                                 line.find("total2=length+time") != std::string::npos))
+      ++marked;
+  EXPECT_EQ(marked, 2);
+
+  // F8 lists both, the SUBPROGRAM's under its heading
+  window_->RunCommand("Calculate.CheckUnits");
+  debug::TDebugForm* form = debug::DebugWindow();
+  ASSERT_NE(form, nullptr) << (Boxes().empty() ? "no box" : Boxes().back());
+  std::string listed;
+  for (const std::string& line : form->Layout().Listing()) listed += line + "\n";
+  EXPECT_NE(listed.find("Subprogram Mix"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("s=L+t"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("total2=length+time"), std::string::npos) << listed;
 }
 
 // The JANAF procedure that the start-up scan registers is there in the program window too.
