@@ -19,7 +19,9 @@ namespace qor::plots {
 namespace {
 
 // The plot part of the problem reset: the window releases every plot; the plots of a file read next
-// are shown once the current command is done.
+// are shown once the current command is done. A window that the file's window places have shown
+// already keeps its place among the others (it is not brought to the front over the window that was
+// active when the file was saved).
 class TPlotWindowService final : public TPlotService {
  public:
   explicit TPlotWindowService(TPlotService* previous) : previous_(previous) {}
@@ -31,7 +33,7 @@ class TPlotWindowService final : public TPlotService {
     }
     QTimer::singleShot(0, [] {
       if (!PlotList.empty())
-        if (TPlotForm* form = PlotWindow()) form->SyncTabs();
+        if (TPlotForm* form = PlotWindow()) form->SyncTabs(form->Frame()->isHidden());
     });
     if (previous_ != nullptr) previous_->DisposeAll();
   }

@@ -559,7 +559,7 @@ bool TPlotForm::ToolBarMouse(QEvent* event) {
   }
 }
 
-void TPlotForm::SyncTabs() {
+void TPlotForm::SyncTabs(bool show) {
   syncing_ = true;
   const int keep = tabs_->currentIndex();
   while (tabs_->count() > static_cast<int>(PlotList.size())) tabs_->removeTab(tabs_->count() - 1);
@@ -579,7 +579,7 @@ void TPlotForm::SyncTabs() {
   }
   tabs_->setCurrentIndex(keep >= 0 && keep < tabs_->count() ? keep : 0);
   TabChanged(tabs_->currentIndex());
-  ShowWindow();
+  if (show) ShowWindow();
 }
 
 void TPlotForm::ShowWindow() {

@@ -35,8 +35,8 @@ class TPlotForm : public QWidget {
   QTabBar* Tabs() const { return tabs_; }
 
   // Rebuilds the tabs from PlotList (the current tab kept when it still exists); shows the window
-  // when there are plots, hides it when there are none.
-  void SyncTabs();
+  // (brought to the front) when there are plots and show is set, hides it when there are none.
+  void SyncTabs(bool show = true);
   void ShowWindow();
   // The plot shown (1-based; 0 none) and its record.
   int PlotNumber() const;

@@ -432,6 +432,23 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
     add(std::move(r));
   }
 
+  // ---- A table made by a macro line (NEWTABLE, NEWLOOK) opens its window in front, showing its grid ----
+  for (const auto& [id, kind] : {std::pair{"Requests.NewTable", TableParametric}, std::pair{"Requests.NewLookup", TableLookup}}) {
+    const TCommandRecord* old = registry.Find(id);
+    if (old == nullptr || !old->Run) continue;
+    TCommandRecord r = *old;
+    r.Run = [run = old->Run, kind = kind](const TCommandRequest& q) {
+      const bool ok = run(q);
+      if (ok)
+        if (TTableWindow* window = TableWindow(kind, true)) {
+          window->Sync();
+          window->BringToFront();
+        }
+      return ok;
+    };
+    add(std::move(r));
+  }
+
   // ---- Tables ----
   {
     TCommandRecord r = Record("Tables.NewParametric", "&Tables", "New &Parametric Table...");

@@ -34,12 +34,14 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/plot_records.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
 #include "results/modal_dialog.h"
 #include "driver/engine.h"
 #include "shell_test_support.h"
 #include "platform/headless.h"
+#include "plots/plot_window.h"
 #include "shell/equation_form.h"
 #include "shell/fatal_exit.h"
 #include "shell/modal_runner.h"
@@ -987,6 +989,68 @@ TEST_F(MainWindowTest, ATableWindowOpensShowingItsGridAndReopensMaximised) {
   frame->showNormal();
   EXPECT_GE(frame->width(), 400);
   EXPECT_GE(frame->height(), 250);
+}
+
+// A problem with a plot whose table window was maximised and active when it was saved: once the file is
+// read and the program is back in its event loop, the table window is still the active, maximised one
+// (the plots' window takes its tabs without coming to the front); a problem saved with the Equations
+// window active gets the keys typed after Open.
+TEST_F(MainWindowTest, APlotWindowReadWithAProblemStaysWhereTheFilePutIt) {
+  window_->resize(1200, 900);
+  window_->show();
+  Memo().SetText("x = 2\r\ny = x + 1\r\n");
+  results::SetModalDialogRunner([](QDialog& d) {
+    auto& dialog = dynamic_cast<table_windows::TNewTableDlg&>(d);
+    const auto found = dialog.VarList()->findItems(QStringLiteral("x"), Qt::MatchExactly);
+    if (!found.empty()) found.front()->setSelected(true);
+    dialog.Include();
+    dialog.Runs()->setValue(3);
+    dialog.accept();
+    return dialog.result();
+  });
+  EXPECT_TRUE(commands::Commands().Trigger("Tables.NewParametric"));
+  results::SetModalDialogRunner({});
+  TPlotRecord& plot = CreatePlotRecord();
+  TPlotCurve curve;
+  curve.XValues = {0, 1};
+  curve.YValues = {0, 1};
+  curve.PointCount = 2;
+  curve.XMax = curve.YMax = 1;
+  plot.Curves.push_back(curve);
+  plots::TPlotForm* plots = plots::PlotWindow();
+  ASSERT_NE(plots, nullptr);
+  plots->SyncTabs();
+  ASSERT_TRUE(plots->Frame()->isVisible());
+  QMdiArea* area = plots->Frame()->mdiArea();
+  ASSERT_NE(area, nullptr);
+
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
+  ASSERT_NE(table, nullptr);
+  table->BringToFront();
+  table->Frame()->showMaximized();
+  const std::string file = (folder_ / "plot_and_table.qor").string();
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file));
+  ASSERT_EQ(ActiveChildWindow, TagParametric);
+  window_->ProblemFile().OpenFileName(file);
+  QTest::qWait(50);
+  ASSERT_EQ(PlotList.size(), 1u);
+  EXPECT_EQ(plots::PlotWindow()->Tabs()->count(), 1);
+  QMdiSubWindow* frame = table_windows::TableWindow(TableParametric, false)->Frame();
+  EXPECT_EQ(area->activeSubWindow(), frame);
+  EXPECT_TRUE(frame->isMaximized());
+
+  // the Equations window active when saved: it has the keyboard after Open
+  frame->showNormal();
+  window_->Equations()->BringToFront();
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file));
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  window_->ProblemFile().OpenFileName(file);
+  QTest::qWait(50);
+  EXPECT_EQ(area->activeSubWindow(), window_->Equations()->Frame());
+  Memo().moveCursor(QTextCursor::End);
+  QTest::keyClicks(QApplication::focusWidget(), "z");
+  EXPECT_TRUE(Memo().toPlainText().endsWith(QStringLiteral("z"))) << Memo().toPlainText().toStdString();
 }
 // Autosave of an untitled problem asks for a name: a cancelled Save As asks again, Disable Autosave
 // leaves the timer stopped, and a name given starts the timer again.

@@ -14,8 +14,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "commands/command_requests.h"
+#include "commands/request_commands.h"
 #include "core/settings.h"
 #include "driver/engine.h"
+#include "driver/window_services.h"
 #include "platform/services.h"
 #include "table_windows/alter_dialogs.h"
 #include "table_windows/shape_dialogs.h"
@@ -97,6 +100,38 @@ TEST_F(ParametricWindow, NewTableShowsTheChosenVariablesInOrderWithTheirRuns) {
   window->TabBar()->setCurrentIndex(0);
   EXPECT_EQ(model->rowCount(), 10);
   EXPECT_EQ(Shown(TableParametric, 0, 1), "4");
+}
+
+// A table made by a macro line opens its window in front, showing the table's grid: NEWTABLE and
+// NEWLOOK alike.
+TEST_F(ParametricWindow, ATableMadeByAMacroLineOpensItsWindow) {
+  Equations("y = 2*x + 1");
+  commands::RegisterRequestCommands(registry_);
+  RegisterTableCommands(registry_, area_.get());
+  area_->show();
+  CheckEquationsForParametricTable();
+  ASSERT_NE(MainModule, nullptr);
+  const auto run = [&](const char* line) {
+    const commands::TCommandRequest request = commands::ParseMacroLine(line).Request;
+    const commands::TCommandRecord* record = registry_.FindKind(request.Kind);
+    return record != nullptr && record->Run && record->Run(request);
+  };
+  ASSERT_TRUE(run("NEWTABLE 'Runs' 3 x y")) << MessageText;
+  TTableWindow* window = TableWindow(TableParametric, false);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->Shown());
+  EXPECT_TRUE(window->Frame()->isVisible());
+  EXPECT_EQ(area_->activeSubWindow(), window->Frame());
+  EXPECT_EQ(window->Model()->rowCount(), 3);
+  EXPECT_EQ(window->Model()->columnCount(), 2);
+
+  ASSERT_TRUE(run("NEWLOOK 'Data' ROWS 4 COLS 2")) << MessageText;
+  TTableWindow* lookup = TableWindow(TableLookup, false);
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_TRUE(lookup->Frame()->isVisible());
+  EXPECT_EQ(area_->activeSubWindow(), lookup->Frame());
+  EXPECT_EQ(lookup->Model()->rowCount(), 4);
+  EXPECT_EQ(lookup->Model()->columnCount(), 2);
 }
 
 TEST_F(ParametricWindow, WindowCommandWithoutATableOffersANewOne) {
