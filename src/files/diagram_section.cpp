@@ -33,7 +33,8 @@ constexpr double ItemColorsFrom = 5.15;
 constexpr double LongObjectsFrom = 5.5;
 constexpr double NavigationPlacesFrom = 6.082;
 constexpr double BackslashTextFrom = 6.088;
-constexpr double GroupListsAbove = 6.12;
+// Group member lists come after 6.12: the read version is the header's plus 0.0001, so a 6.12 file has none.
+constexpr double GroupListsFrom = 6.121;
 
 // Record markers (offset 61 of the item header).
 constexpr std::int16_t HotAreaMarker = -1, ChildPictureMarker = -2, NavigationMarker = -3;
@@ -383,7 +384,7 @@ class TDiagramReader {
     if (depth > MaxGroupDepth) return false;
     const bool shortForm = r_.Below(LongObjectsFrom);
     const std::size_t bytes = shortForm ? PlotObjectShortBytes : PlotObjectBytes;
-    const bool groups = r_.FileVersion > GroupListsAbove;
+    const bool groups = r_.From(GroupListsFrom);
     std::int16_t n = 0;
     if (!r_.In.I16(n) || n < 0) return false;
     std::array<std::uint8_t, PlotObjectBytes> image{};
@@ -407,7 +408,10 @@ class TDiagramReader {
         o.Object.Scale = 1.0f;
         o.Object.Reserved103 = 0;
       }
-      if (o.Object.Kind == 4 && groups) {
+      // Kind 4 marks the items of a group; files older than the groups have no such object, and one read
+      // from them would come back from the next save as a group marker taking the rest of its list.
+      if (o.Object.Kind == 4 && !groups) return false;
+      if (o.Object.Kind == 4) {
         // The rest of the list: the group's items.
         std::int32_t remaining = n - i - 1;
         while (remaining > 0)

@@ -8,6 +8,7 @@
 #include "core/number_text.h"
 #include "files/byte_io.h"
 #include "files/diagram_section.h"
+#include "files/plot_section.h"
 #include "files_fixture.h"
 
 namespace qor {
@@ -489,6 +490,54 @@ TEST_F(DiagramSectionTest, AnOlderFileReadsWithItsConversions) {
     EXPECT_FALSE(PlotDiagramSections().ReadStringValueList(r3)) << entry;
     EXPECT_EQ(ErrorNumber, 368) << entry;
     EXPECT_TRUE(DiagramModel().TextItems.empty()) << entry;
+  }
+}
+
+// Files up to 6.12 have no groups: an object of kind 4 there is no group marker, and being no object of
+// any other kind either, it is refused with 368 rather than read into one that the next save would write
+// back as a group marker (taking the objects after it for items). The member-list field of a 6.12 file
+// starts no nested list.
+TEST_F(DiagramSectionTest, AnObjectOfKind4InAFileWithoutGroupsIsRefused) {
+  const auto objects = [](double version, std::uint8_t middleKind, std::int32_t members) {
+    const std::size_t bytes = version < 5.5 ? PlotObjectShortBytes : PlotObjectBytes;
+    TByteWriter w;
+    w.I16(3);
+    for (int k = 0; k < 3; ++k) {
+      TObjectItem o = Line(0, static_cast<std::int16_t>(10 * k)).Object;
+      if (k == 1) o.Kind = middleKind;
+      if (k == 0) o.Reserved103 = members;
+      std::uint8_t image[PlotObjectBytes] = {};
+      PutObjectRecord(o, image);
+      w.Raw(image, bytes);
+    }
+    return w.Bytes();
+  };
+  struct Case {
+    double version;
+    std::uint8_t kind;
+    bool read;
+  };
+  const Case cases[] = {{6.12, 4, false}, {6.1, 4, false}, {5.5, 4, false}, {5.3, 4, false},
+                        {6.12, 2, true},  {5.3, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << c.version << ", kind " << int(c.kind));
+    ClearDiagram();
+    const std::string bytes = objects(c.version, c.kind, 1);
+    TProblemFileReader r;
+    r.FileVersion = c.version + 0.0001;
+    r.In = TByteReader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ErrorNumber = 0;
+    EXPECT_EQ(ReadDiagramObjects(r), c.read);
+    if (c.read) {
+      EXPECT_TRUE(r.In.AtEnd());
+      ASSERT_EQ(DiagramModel().ObjectItems.size(), 3u);
+      EXPECT_FALSE(DiagramModel().ObjectItems[0].IsGroup);
+      EXPECT_EQ(DiagramModel().ObjectItems[1].Object.Kind, c.kind);
+    } else {
+      EXPECT_EQ(ErrorNumber, 368);
+      EXPECT_TRUE(DiagramModel().ObjectItems.empty());
+      EXPECT_TRUE(DiagramModel().TextItems.empty());
+    }
   }
 }
 
