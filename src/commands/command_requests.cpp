@@ -186,7 +186,9 @@ std::string_view MacroWordOf(TCommandKind kind) {
     case TCommandKind::Word: return "WORD";
     case TCommandKind::CheckUnits:
     case TCommandKind::Uncertainty:
-    case TCommandKind::SaveAs: return "";
+    case TCommandKind::SaveAs:
+    case TCommandKind::PlayMacro:
+    case TCommandKind::RunProblem: return "";
   }
   return "";
 }
@@ -429,7 +431,9 @@ std::optional<std::string> MacroLineOf(const TCommandRequest& request) {
     }
     case TCommandKind::CheckUnits:
     case TCommandKind::Uncertainty:
-    case TCommandKind::SaveAs: return std::nullopt;
+    case TCommandKind::SaveAs:
+    case TCommandKind::PlayMacro:
+    case TCommandKind::RunProblem: return std::nullopt;
   }
   return std::nullopt;
 }

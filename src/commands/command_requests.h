@@ -55,6 +55,10 @@ enum class TCommandKind {
   DeletePlot,
   // The word-processor document
   Word,
+  // The command server's own words (no macro line carries them): PLAY a macro file, RUN a problem file
+  // (open, solve, save the solution text beside it)
+  PlayMacro,
+  RunProblem,
 };
 
 // The tables a request names, by kind (the numbering of the table model).

@@ -98,91 +98,133 @@ bool RunKind(TCommandServerHooks& hooks, TCommandKind kind, const std::string& f
   return ran;
 }
 
+// [macro line]: one macro line with the server's flags; its relative names are taken in the working
+// folder.
+std::optional<std::string> RunServerMacroLine(const std::string& line, TCommandServerHooks& hooks) {
+  TServerSilence silence;
+  TFlag active(DDEActive, true);
+  TMacroRun run = hooks.Macro;
+  run.WindowRun = false;
+  run.Quit = hooks.Quit;
+  run.Flags.Silent = true;
+  run.Flags.Server = true;
+  if (run.Folder.empty()) run.Folder = WorkingFolder();
+  DoMacroCommand(line, run);
+  silence.KeepBoxError();
+  return Answer();
+}
+
+std::optional<std::string> RunPlay(const TCommandRequest& q, TCommandServerHooks& hooks) {
+  TServerSilence silence;
+  std::string found;
+  if (q.File.empty() || !FindFileOnPath(q.File, &found)) {
+    // told without a box (the hook writes to standard error); the client gets no answer
+    if (hooks.ShowError) hooks.ShowError(q.File + " was not found");
+    return std::nullopt;
+  }
+  if (g_playing || MacroRunActive()) return std::nullopt;
+  TFlag playing(g_playing, true);
+  TMacroRun run = hooks.Macro;
+  run.SourceName = q.File;
+  run.Quit = hooks.Quit;
+  run.Flags.Silent = true;
+  run.Folder = std::filesystem::absolute(found).parent_path().string();
+  const std::string logFolder = hooks.LogFolder.empty() ? run.Folder : hooks.LogFolder;
+  const TMacroOutcome outcome = RunMacroFile(found, logFolder, run);
+  // The answer is that of the program started with the macro file: a message a command only logged
+  // before the run went on means the macro did not do all it was asked, as for a line that stopped it.
+  if (MacroExitStatus(outcome) != 0 && NoError()) {
+    ErrorNumber = msg::TextInMessageText;
+    MessageText = !outcome.Message.empty()       ? outcome.Message
+                  : !outcome.LoggedErrors.empty() ? outcome.LoggedErrors.front()
+                                                  : "The macro " + q.File + " did not run to its end.";
+  }
+  return Answer();
+}
+
+std::optional<std::string> RunProblem(const TCommandRequest& q, TCommandServerHooks& hooks) {
+  std::string found;
+  TServerSilence silence;
+  if (q.File.empty() || !FindFileOnPath(q.File, &found)) {
+    SetError(msg::FileNotFound, q.File);
+    if (hooks.ShowError) hooks.ShowError(MessageTextOf(msg::FileNotFound));
+    return std::nullopt;
+  }
+  found = Absolute(found);
+  if (!RunKind(hooks, TCommandKind::Open, found) || !RunKind(hooks, TCommandKind::Solve)) {
+    silence.KeepBoxError();
+    return Answer();
+  }
+  const std::string upperName = UpperCase1252(found);
+  const std::size_t qor = upperName.find(".QOR");
+  const std::string textFile = (qor == std::string::npos ? found : found.substr(0, qor)) + ".TXT";
+  SaveSolution(textFile, false);
+  silence.KeepBoxError();
+  return Answer();
+}
+
+std::optional<std::string> RunServerSolve(const TCommandRequest&, TCommandServerHooks& hooks) {
+  TServerSilence silence;
+  TFlag active(DDEActive, true);
+  RunKind(hooks, TCommandKind::Solve);
+  silence.KeepBoxError();
+  return Answer();
+}
+
+std::optional<std::string> RunServerQuit(const TCommandRequest&, TCommandServerHooks& hooks) {
+  if (hooks.Quit) hooks.Quit();
+  return std::nullopt;
+}
+
+// The server's words and their runs.
+struct TServerWord {
+  const char* Word;
+  TCommandKind Kind;
+  std::optional<std::string> (*Run)(const TCommandRequest&, TCommandServerHooks&);
+};
+
+constexpr TServerWord ServerWords[] = {
+    {"PLAY", TCommandKind::PlayMacro, &RunPlay},
+    {"RUN", TCommandKind::RunProblem, &RunProblem},
+    {"SOLVE", TCommandKind::Solve, &RunServerSolve},
+    {"QUIT", TCommandKind::Quit, &RunServerQuit},
+};
+
 }  // namespace
 
-std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandServerHooks& hooks) {
+TServerLine ParseServerLine(const std::string& text) {
+  TServerLine parsed;
   std::string request = text.substr(0, MaxRequest);
   while (!request.empty() && (request.back() == '\n' || request.back() == '\r')) request.pop_back();
   const std::string leading = request.substr(std::min(request.size(), request.find_first_not_of(" \t")));
   const std::string upper = UpperCase1252(leading);
-  ErrorNumber = 0;
   if (!upper.empty() && upper.front() == '[') {
     // the first and the last character go, whatever the last one is
-    const std::string line = leading.size() >= 2 ? leading.substr(1, leading.size() - 2) : std::string();
-    TServerSilence silence;
-    TFlag active(DDEActive, true);
-    TMacroRun run = hooks.Macro;
-    run.WindowRun = false;
-    run.Quit = hooks.Quit;
-    run.Flags.Silent = true;
-    run.Flags.Server = true;
-    if (run.Folder.empty()) run.Folder = WorkingFolder();
-    DoMacroCommand(line, run);
-    silence.KeepBoxError();
-    return Answer();
+    parsed.Known = parsed.Macro = true;
+    parsed.Line = leading.size() >= 2 ? leading.substr(1, leading.size() - 2) : std::string();
+    return parsed;
   }
   const std::size_t blank = upper.find(' ');
   const std::string command = upper.substr(0, blank);
-  // the file keeps its own letter case: file names are case-sensitive here
-  const std::string argument = blank == std::string::npos ? std::string() : Trim(leading.substr(blank + 1));
-  if (command == "PLAY") {
-    TServerSilence silence;
-    std::string found;
-    if (argument.empty() || !FindFileOnPath(argument, &found)) {
-      // told without a box (the hook writes to standard error); the client gets no answer
-      if (hooks.ShowError) hooks.ShowError(argument + " was not found");
-      return std::nullopt;
-    }
-    if (g_playing || MacroRunActive()) return std::nullopt;
-    TFlag playing(g_playing, true);
-    TMacroRun run = hooks.Macro;
-    run.SourceName = argument;
-    run.Flags.Silent = true;
-    run.Quit = hooks.Quit;
-    run.Folder = std::filesystem::absolute(found).parent_path().string();
-    const std::string logFolder = hooks.LogFolder.empty() ? run.Folder : hooks.LogFolder;
-    const TMacroOutcome outcome = RunMacroFile(found, logFolder, run);
-    // The answer is that of the program started with the macro file: a message a command only logged
-    // before the run went on means the macro did not do all it was asked, as for a line that stopped it.
-    if (MacroExitStatus(outcome) != 0 && NoError()) {
-      ErrorNumber = msg::TextInMessageText;
-      MessageText = !outcome.Message.empty()       ? outcome.Message
-                    : !outcome.LoggedErrors.empty() ? outcome.LoggedErrors.front()
-                                                    : "The macro " + argument + " did not run to its end.";
-    }
-    return Answer();
+  for (const TServerWord& word : ServerWords) {
+    if (command != word.Word) continue;
+    parsed.Known = true;
+    parsed.Request.Kind = word.Kind;
+    parsed.Request.Silent = true;
+    parsed.Request.Server = true;
+    // the file keeps its own letter case: file names are case-sensitive here
+    parsed.Request.File = blank == std::string::npos ? std::string() : Trim(leading.substr(blank + 1));
   }
-  if (command == "RUN") {
-    std::string found;
-    TServerSilence silence;
-    if (argument.empty() || !FindFileOnPath(argument, &found)) {
-      SetError(msg::FileNotFound, argument);
-      if (hooks.ShowError) hooks.ShowError(MessageTextOf(msg::FileNotFound));
-      return std::nullopt;
-    }
-    found = Absolute(found);
-    if (!RunKind(hooks, TCommandKind::Open, found) || !RunKind(hooks, TCommandKind::Solve)) {
-      silence.KeepBoxError();
-      return Answer();
-    }
-    const std::string upperName = UpperCase1252(found);
-    const std::size_t qor = upperName.find(".QOR");
-    const std::string textFile = (qor == std::string::npos ? found : found.substr(0, qor)) + ".TXT";
-    SaveSolution(textFile, false);
-    silence.KeepBoxError();
-    return Answer();
-  }
-  if (command == "SOLVE") {
-    TServerSilence silence;
-    TFlag active(DDEActive, true);
-    RunKind(hooks, TCommandKind::Solve);
-    silence.KeepBoxError();
-    return Answer();
-  }
-  if (command == "QUIT") {
-    if (hooks.Quit) hooks.Quit();
-    return std::nullopt;
-  }
+  return parsed;
+}
+
+std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandServerHooks& hooks) {
+  const TServerLine parsed = ParseServerLine(text);
+  ErrorNumber = 0;
+  if (!parsed.Known) return std::nullopt;
+  if (parsed.Macro) return RunServerMacroLine(parsed.Line, hooks);
+  for (const TServerWord& word : ServerWords)
+    if (word.Kind == parsed.Request.Kind) return word.Run(parsed.Request, hooks);
   return std::nullopt;
 }
 

@@ -35,7 +35,19 @@ struct TCommandServerHooks {
 inline constexpr const char* CalcsDoneAnswer = "CalcsDone";
 inline constexpr const char* ErrorAnswer = "Error";
 
-// Carries out one request line; the answer, or nullopt when the request gets none.
+// A request line read: a macro line in brackets (Macro, the line without them in Line), or one of the
+// server's words as a request (PLAY: PlayMacro, RUN: RunProblem, SOLVE, QUIT; the file in File, silent
+// and from the server); Known is false for any other line.
+struct TServerLine {
+  bool Known = false;
+  bool Macro = false;
+  std::string Line;
+  TCommandRequest Request;
+};
+TServerLine ParseServerLine(const std::string& text);
+
+// Carries out one request line: reads it, finds the run of its word and runs it; the answer, or nullopt
+// when the request gets none.
 std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandServerHooks& hooks);
 
 // The server's socket: "QOR" in the user's runtime folder (the temporary folder when there is none).

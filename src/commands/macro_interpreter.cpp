@@ -507,20 +507,23 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
     std::string line = lines[i];
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     std::string problem;
+    TCommandOutcome done;
     if (!PrepareMacroLine(line, run.Parameters, problem)) {
       SetMessage(problem);
+      done = TCommandOutcome::Failed(ErrorNumber, MessageText);
     } else if (!line.empty() && line.front() == ';') {
       LogLine(run, line);
     } else {
-      DoMacroCommand(line, run);
+      DoMacroCommand(line, run, &done);
     }
     if (run.Log != nullptr) run.Log->flush();
-    if (ErrorNumber >= 1) {
-      if (ErrorNumber != msg::TextInMessageText) GetMessageText(0, ErrorNumber, MessageText);
-      LogLine(run, "*** Error *** " + MessageText);
+    if (!done.Ok) {
+      run.State.Failure = done;
+      MessageText = done.Message;
+      LogLine(run, "*** Error *** " + done.Message);
       outcome.Completed = false;
       outcome.ErrorLine = static_cast<int>(i);
-      outcome.Message = MessageText;
+      outcome.Message = done.Message;
       if (run.ShowError) run.ShowError(outcome.ErrorLine, outcome.Message);
       break;
     }

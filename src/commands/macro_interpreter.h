@@ -18,12 +18,13 @@ namespace qor::commands {
 
 class TCommandRegistry;
 
-// What a run has come to so far: the line it is on (counted from 0), whether a QUIT line ended it, and
-// the messages its commands wrote to the log and went on after.
+// What a run has come to so far: the line it is on (counted from 0), whether a QUIT line ended it, the
+// messages its commands wrote to the log and went on after, and the failure that stopped it.
 struct TMacroRunState {
   int Line = -1;
   bool QuitLine = false;
   std::vector<std::string> LoggedErrors;
+  TCommandOutcome Failure;
 };
 
 // How the requests of a run are carried out (the requests carry them down): no questions and no boxes

@@ -265,7 +265,7 @@ const std::vector<TMacroWordCase>& MacroWordCases() {
 }
 
 TEST(MacroWords, EveryWordIsReadIntoItsKindAndItsWrittenLineReadsBackAsTheSameRequest) {
-  std::vector<bool> seen(static_cast<std::size_t>(TCommandKind::Word) + 1, false);
+  std::vector<bool> seen(static_cast<std::size_t>(TCommandKind::RunProblem) + 1, false);
   for (const TMacroWordCase& c : MacroWordCases()) {
     const TParsedMacroLine parsed = ParseMacroLine(c.line);
     ASSERT_TRUE(parsed.Parsed()) << c.line << ": " << parsed.Problem;

@@ -20,6 +20,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A request line is read into the macro line it carries in brackets or the request of a server word.
+TEST(ServerLines, AreReadIntoAMacroLineOrTheRequestOfTheirWord) {
+  struct Case {
+    const char* text;
+    bool known, macro;
+    const char* line;
+    TCommandKind kind;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"[SOLVE]\r\n", true, true, "SOLVE", TCommandKind::Solve, ""},
+      // the last character goes whatever it is
+      {"  [UNITS K", true, true, "UNITS ", TCommandKind::Solve, ""},
+      {"play My Macros/run.qmf", true, false, "", TCommandKind::PlayMacro, "My Macros/run.qmf"},
+      {"RUN  pump.qor ", true, false, "", TCommandKind::RunProblem, "pump.qor"},
+      {"Solve", true, false, "", TCommandKind::Solve, ""},
+      {"QUIT", true, false, "", TCommandKind::Quit, ""},
+      {"PLAYBACK x", false, false, "", TCommandKind::Solve, ""},
+      {"", false, false, "", TCommandKind::Solve, ""},
+  };
+  for (const Case& c : cases) {
+    const TServerLine parsed = ParseServerLine(c.text);
+    EXPECT_EQ(parsed.Known, c.known) << c.text;
+    EXPECT_EQ(parsed.Macro, c.macro) << c.text;
+    EXPECT_EQ(parsed.Line, c.line) << c.text;
+    if (!c.known || c.macro) continue;
+    EXPECT_EQ(parsed.Request.Kind, c.kind) << c.text;
+    EXPECT_EQ(parsed.Request.File, c.file) << c.text;
+    EXPECT_TRUE(parsed.Request.Silent && parsed.Request.Server) << c.text;
+  }
+}
+
 class CommandServerLines : public ::testing::Test {
  protected:
   void SetUp() override {
