@@ -34,11 +34,31 @@ const TCommandRecord* TCommandRegistry::FindKind(TCommandKind kind) const {
   return it == records_.end() ? nullptr : &*it;
 }
 
+void TCommandRegistry::DeclareMenu(const std::string& title, std::vector<TMenuGroup> groups) {
+  for (TMenuDeclaration& declared : declaredMenus_) {
+    if (declared.Title == title) {
+      declared.Groups = std::move(groups);
+      return;
+    }
+  }
+  declaredMenus_.push_back({title, std::move(groups)});
+}
+
+const TMenuGroup* TCommandRegistry::FindGroup(const std::string& menu, const std::string& group) const {
+  for (const TMenuDeclaration& declared : declaredMenus_) {
+    if (declared.Title != menu) continue;
+    for (const TMenuGroup& g : declared.Groups)
+      if (g.Id == group) return &g;
+  }
+  return nullptr;
+}
+
 std::vector<std::string> TCommandRegistry::Menus() const {
   std::vector<std::string> menus;
-  for (const std::string& menu : declaredMenus_)
-    if (std::any_of(records_.begin(), records_.end(), [&menu](const TCommandRecord& r) { return r.Menu == menu; }))
-      menus.push_back(menu);
+  for (const TMenuDeclaration& declared : declaredMenus_)
+    if (std::any_of(records_.begin(), records_.end(),
+                    [&declared](const TCommandRecord& r) { return r.Menu == declared.Title; }))
+      menus.push_back(declared.Title);
   for (const TCommandRecord& record : records_)
     if (!record.Menu.empty() && std::find(menus.begin(), menus.end(), record.Menu) == menus.end())
       menus.push_back(record.Menu);
@@ -46,11 +66,25 @@ std::vector<std::string> TCommandRegistry::Menus() const {
 }
 
 std::vector<const TCommandRecord*> TCommandRegistry::MenuItems(const std::string& menu) const {
+  // the place of each group: the declared ones first, then the others as their first item comes
+  std::vector<std::string> groups;
+  for (const TMenuDeclaration& declared : declaredMenus_)
+    if (declared.Title == menu)
+      for (const TMenuGroup& g : declared.Groups) groups.push_back(g.Id);
   std::vector<const TCommandRecord*> items;
-  for (const TCommandRecord& record : records_)
-    if (record.Menu == menu) items.push_back(&record);
-  std::stable_sort(items.begin(), items.end(),
-                   [](const TCommandRecord* a, const TCommandRecord* b) { return a->Order < b->Order; });
+  for (const TCommandRecord& record : records_) {
+    if (record.Menu != menu) continue;
+    items.push_back(&record);
+    if (std::find(groups.begin(), groups.end(), record.Group) == groups.end()) groups.push_back(record.Group);
+  }
+  const auto place = [&groups](const TCommandRecord* r) {
+    return std::find(groups.begin(), groups.end(), r->Group) - groups.begin();
+  };
+  std::stable_sort(items.begin(), items.end(), [&place](const TCommandRecord* a, const TCommandRecord* b) {
+    const auto pa = place(a);
+    const auto pb = place(b);
+    return pa != pb ? pa < pb : a->Order < b->Order;
+  });
   return items;
 }
 

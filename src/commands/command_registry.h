@@ -1,7 +1,7 @@
 // The one list of user commands that the menus, the tool bar, macros and qor-solve share. A window folder
-// registers its commands here (id, menu place and text, shortcut, tool button, the rule that enables them
-// and the action); the windows library builds the menu bar and the tool bar from the list, in the order
-// of registration within each menu.
+// registers its commands here (id, menu, menu group and text, shortcut, tool button, the rule that enables
+// them and the action); the shell declares the menus and the order of each menu's groups, and the windows
+// library builds the menu bar and the tool bar from the list.
 #pragma once
 
 #include <functional>
@@ -24,17 +24,16 @@ struct TCommandRecord {
   std::string Text;
   // Key sequence in the portable text form ("Ctrl+N", "F2"); empty for none.
   std::string Shortcut;
-  // The submenu of the top-level menu the item sits in ("&New Plot Window"); empty: the menu itself.
-  std::string Submenu;
-  // A separator goes before the item in its menu.
-  bool SeparatorBefore = false;
+  // The group of the menu the item sits in ("File.Print"): the menu's declaration places the group, its
+  // separator and its submenu. An item of a group its menu does not declare comes after the declared ones.
+  std::string Group;
   // Tool bar (when AddToolButton lists the command): the button's name, its hint, its short label and its
   // group (the tile colour: "file", "edit", "calc", "plot", "window").
   std::string ButtonName;
   std::string Hint;
   std::string ButtonLabel;
   std::string ButtonGroup;
-  // Order within its menu (items of equal order keep the order they were registered in).
+  // Order within its group (items of equal order keep the order they were registered in).
   int Order = 0;
   // Whether the command can run now (empty: always); the menu asks it as the menu opens. With
   // EnabledWhileMenuOpen the item answers its shortcut again once the menu closes (the command then
@@ -55,6 +54,15 @@ struct TCommandRecord {
   std::string MacroText() const;
 };
 
+// A group of a menu: the items that stand together between two separators or in one submenu.
+struct TMenuGroup {
+  std::string Id;
+  // A separator goes before the group's first item when an item of the menu stands above it.
+  bool SeparatorBefore = false;
+  // The group's items sit in a submenu of this title ("&New Plot Window"); empty: in the menu itself.
+  std::string Submenu;
+};
+
 class TCommandRegistry {
  public:
   // Adds the record, or replaces the one with the same id (a window built again registers again).
@@ -64,12 +72,17 @@ class TCommandRegistry {
   const TCommandRecord* Find(const std::string& id) const;
   const TCommandRecord* FindKind(TCommandKind kind) const;
   const std::vector<TCommandRecord>& Records() const { return records_; }
-  // The top-level menus: the declared order first, then the others in the order their first item was
-  // registered.
-  void DeclareMenus(std::vector<std::string> menus) { declaredMenus_ = std::move(menus); }
+  // Declares a top-level menu and its groups from top to bottom (again: replaces the groups). Menus stand
+  // in the order they were first declared.
+  void DeclareMenu(const std::string& title, std::vector<TMenuGroup> groups);
+  // The top-level menus that have items: the declared ones in their order, then the others in the order
+  // their first item was registered.
   std::vector<std::string> Menus() const;
-  // The items of one menu in their order.
+  // The items of one menu from top to bottom: by the declared order of their groups (undeclared groups
+  // after them, in the order their first item was registered), then by Order, then as registered.
   std::vector<const TCommandRecord*> MenuItems(const std::string& menu) const;
+  // The declared group of a menu; nullptr when the menu does not declare it.
+  const TMenuGroup* FindGroup(const std::string& menu, const std::string& group) const;
   // The tool bar: command ids in order, a separator before those marked.
   void AddToolButton(const std::string& id, bool separatorBefore = false);
   struct TToolButton {
@@ -88,7 +101,11 @@ class TCommandRegistry {
 
  private:
   std::vector<TCommandRecord> records_;
-  std::vector<std::string> declaredMenus_;
+  struct TMenuDeclaration {
+    std::string Title;
+    std::vector<TMenuGroup> Groups;
+  };
+  std::vector<TMenuDeclaration> declaredMenus_;
   std::vector<TToolButton> toolButtons_;
 };
 

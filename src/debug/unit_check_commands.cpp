@@ -45,14 +45,12 @@ bool CheckUnits(const TUnitCheckFrame& frame) {
 
 void RegisterUnitCheckCommands(commands::TCommandRegistry& registry, TUnitCheckFrame frame) {
   commands::TCommandRecord r;
-  if (const commands::TCommandRecord* existing = registry.Find("Calculate.CheckUnits")) {
-    r = *existing;
-  } else {
-    r.Menu = "&Calculate";
-    r.Text = "Check &Units";
-    r.Shortcut = "F8";
-  }
+  if (const commands::TCommandRecord* existing = registry.Find("Calculate.CheckUnits")) r = *existing;
   r.Id = "Calculate.CheckUnits";
+  r.Menu = "&Calculate";
+  r.Group = "Calculate.Units";
+  r.Text = "Check &Units";
+  r.Shortcut = "F8";
   r.Kind = commands::TCommandKind::CheckUnits;
   r.Trigger = [frame] { CheckUnits(frame); };
   r.Run = [frame](const commands::TCommandRequest& q) {

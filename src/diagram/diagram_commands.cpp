@@ -175,8 +175,9 @@ void RegisterDiagramCommands(commands::TCommandRegistry& registry, QMdiArea* are
     commands::TCommandRecord r;
     r.Id = "File.SaveDiagramPicture";
     r.Menu = "&File";
+    r.Group = "File.Print";
+    r.Order = 40;
     r.Text = "Save Diagram as &JPEG...";
-    r.Order = 75;
     r.Enabled = [] { return DiagramHoldsSomething(); };
     r.Trigger = [area] { SaveDiagramPicture(area, {}); };
     registry.Register(std::move(r));
@@ -202,9 +203,31 @@ void RegisterDiagramCommands(commands::TCommandRegistry& registry, QMdiArea* are
     g_service = services.back().get();
     CurrentNeighbours().Diagram = g_service;
   }
-  // Windows > Diagram Window keeps its menu place, shortcut and tool button; it now shows the window.
-  if (const commands::TCommandRecord* existing = registry.Find("Windows.Diagram")) {
-    commands::TCommandRecord r = *existing;
+  {
+    // The Options menu's item shows or hides the tool bar of the Diagram window in front; the window's
+    // editor gives it that action.
+    commands::TCommandRecord r;
+    r.Id = "Options.DiagramToolBar";
+    r.Menu = "&Options";
+    r.Group = "Options.Diagram";
+    r.Text = "&Show Diagram Tool Bar";
+    r.Trigger = [] {};
+    registry.Register(std::move(r));
+  }
+  // Windows > Diagram Window and its tool button show the window.
+  {
+    commands::TCommandRecord r;
+    if (const commands::TCommandRecord* existing = registry.Find("Windows.Diagram")) r = *existing;
+    r.Id = "Windows.Diagram";
+    r.Menu = "&Windows";
+    r.Group = "Windows.Views";
+    r.Order = 100;
+    r.Text = "&Diagram Window";
+    r.Shortcut = "Ctrl+D";
+    r.ButtonName = "DiagramWindowButton1";
+    r.Hint = "Diagram Window";
+    r.ButtonLabel = "Dg";
+    r.ButtonGroup = "window";
     r.Trigger = [] {
       if (TDiagramForm* form = DiagramWindow()) {
         form->UnloadHide();

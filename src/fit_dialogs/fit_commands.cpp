@@ -53,6 +53,8 @@ void RegisterFitCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
     commands::TCommandRecord r;
     r.Id = "Plots.CurveFit";
     r.Menu = "&Plots";
+    r.Group = "Plots.Property";
+    r.Order = 20;
     r.Text = "&Curve Fit";
     r.Trigger = [area] { RunCurveFit(area != nullptr ? area->window() : nullptr); };
     registry.Register(std::move(r));
@@ -61,6 +63,7 @@ void RegisterFitCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
     commands::TCommandRecord r;
     r.Id = "Tables.LinearRegression";
     r.Menu = "&Tables";
+    r.Group = "Tables.Regression";
     r.Text = "Linear Regression";
     r.Trigger = [area] { RunLinearRegression(area != nullptr ? area->window() : nullptr); };
     registry.Register(std::move(r));

@@ -27,14 +27,17 @@ void ShowFormattedEquations(const TFormattedCommandFrame& frame) {
 
 void RegisterFormattedCommands(commands::TCommandRegistry& registry, TFormattedCommandFrame frame) {
   commands::TCommandRecord r;
-  if (const commands::TCommandRecord* existing = registry.Find("Windows.FormattedEquations")) {
-    r = *existing;
-  } else {
-    r.Menu = "&Windows";
-    r.Text = "&Formatted Equations";
-    r.Shortcut = "Ctrl+F";
-  }
+  if (const commands::TCommandRecord* existing = registry.Find("Windows.FormattedEquations")) r = *existing;
   r.Id = "Windows.FormattedEquations";
+  r.Menu = "&Windows";
+  r.Group = "Windows.Views";
+  r.Order = 20;
+  r.Text = "&Formatted Equations";
+  r.Shortcut = "Ctrl+F";
+  r.ButtonName = "FmtEqnsWindowButton1";
+  r.Hint = "Formatted Equations";
+  r.ButtonLabel = "FE";
+  r.ButtonGroup = "window";
   r.Trigger = [frame = std::move(frame)] { ShowFormattedEquations(frame); };
   registry.Register(std::move(r));
 }

@@ -126,8 +126,9 @@ void RegisterMacroCommands(commands::TCommandRegistry& registry, TMacroHost host
   commands::TCommandRecord record;
   record.Id = "File.MakeMacro";
   record.Menu = "&File";
+  record.Group = "File.Program";
+  record.Order = 20;
   record.Text = "Open or Create Macro File...";
-  record.Order = 60;
   record.Trigger = [host] {
     if (g_window != nullptr) {
       CloseMacroWindow();
@@ -148,8 +149,9 @@ void RegisterMacroCommands(commands::TCommandRegistry& registry, TMacroHost host
   commands::TCommandRecord item;
   item.Id = "Windows.MacroWindow";
   item.Menu = "&Windows";
+  item.Group = "Windows.Messages";
+  item.Order = 30;
   item.Text = "&Macro Window";
-  item.Order = 125;
   item.Enabled = [] { return g_window != nullptr; };
   item.EnabledWhileMenuOpen = true;
   item.Trigger = [] { ShowMacroWindow(); };

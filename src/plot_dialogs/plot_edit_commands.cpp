@@ -107,6 +107,10 @@ void RegisterPlotEditCommands(commands::TCommandRegistry& registry) {
     const commands::TCommandRecord* found = registry.Find("Plots.ModifyAxes");
     commands::TCommandRecord r = found != nullptr ? *found : commands::TCommandRecord{};
     r.Id = "Plots.ModifyAxes";
+    r.Menu = "&Plots";
+    r.Group = "Plots.Edit";
+    r.Order = 30;
+    r.Text = "Modify A&xes";
     // the menu opens on the lower x scale
     r.Trigger = [] {
       if (plots::TPlotForm* form = FormWithPlot()) OpenModifyAxis(*form, 1, false);

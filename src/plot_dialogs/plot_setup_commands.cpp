@@ -61,6 +61,19 @@ bool RunDeletePlot(QWidget* parent) {
 void RegisterPlotSetupCommands(commands::TCommandRegistry& registry, QWidget* parent) {
   QPointer<QWidget> owner(parent);
   SetTrigger(registry, "Plots.New", [owner] { RunNewPlot(owner.data(), false); });
+  // the plot kinds of the Plots menu's New Plot Window submenu
+  const auto newPlotItem = [&registry](const char* id, int order, const char* text) {
+    commands::TCommandRecord record;
+    if (const commands::TCommandRecord* existing = registry.Find(id)) record = *existing;
+    record.Id = id;
+    record.Menu = "&Plots";
+    record.Group = "Plots.New";
+    record.Order = order;
+    record.Text = text;
+    registry.Register(std::move(record));
+  };
+  newPlotItem("Plots.XY", 10, "X-Y Plot");
+  newPlotItem("Plots.Bar", 20, "Bar Plot");
   SetTrigger(registry, "Plots.XY", [owner] { RunNewPlot(owner.data(), false); });
   SetTrigger(registry, "Plots.Bar", [owner] { RunNewPlot(owner.data(), true); });
   SetTrigger(registry, "Plots.Overlay", [owner] { RunOverlayPlot(owner.data()); });

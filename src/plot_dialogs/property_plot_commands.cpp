@@ -8,15 +8,11 @@
 namespace qor::plot_dialogs {
 
 void RegisterPropertyPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
+  // The Plots menu's item and its tool button (plots/ registers them) open the dialog.
   const commands::TCommandRecord* existing = registry.Find("Plots.Property");
   commands::TCommandRecord r;
-  if (existing != nullptr) {
-    r = *existing;
-  } else {
-    r.Id = "Plots.Property";
-    r.Menu = "&Plots";
-    r.Text = "&Property Plot...";
-  }
+  if (existing != nullptr) r = *existing;
+  r.Id = "Plots.Property";
   r.Trigger = [area] { RunPropertyPlotDialog(area != nullptr ? area->window() : nullptr); };
   registry.Register(std::move(r));
 }

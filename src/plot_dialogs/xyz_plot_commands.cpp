@@ -9,16 +9,14 @@
 namespace qor::plot_dialogs {
 
 void RegisterXyzPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
-  // The menu item keeps its place, text and enabled rule; the dialog runs it.
+  // The item keeps the enabled rule given it before; the dialog runs it.
   commands::TCommandRecord r;
-  if (const commands::TCommandRecord* existing = registry.Find("Plots.XYZ")) {
-    r = *existing;
-  } else {
-    r.Id = "Plots.XYZ";
-    r.Menu = "&Plots";
-    r.Text = "X-Y-Z Plot";
-    r.Submenu = "&New Plot Window";
-  }
+  if (const commands::TCommandRecord* existing = registry.Find("Plots.XYZ")) r = *existing;
+  r.Id = "Plots.XYZ";
+  r.Menu = "&Plots";
+  r.Group = "Plots.New";
+  r.Order = 30;
+  r.Text = "X-Y-Z Plot";
   r.Trigger = [area] {
     TContourSetup dialog(area != nullptr ? area->window() : nullptr);
     results::ShowModalDialog(dialog);

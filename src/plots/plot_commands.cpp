@@ -69,9 +69,10 @@ void RegisterPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) 
     TCommandRecord r;
     r.Id = "Windows.PlotWindows";
     r.Menu = "&Windows";
+    r.Group = "Windows.Views";
+    r.Order = 80;
     r.Text = "&Plot Windows";
     r.Shortcut = "Ctrl+Alt+P";
-    r.Order = 60;
     r.ButtonName = "PlotWindowButton";
     r.Hint = "Plot Window";
     r.ButtonLabel = "Pl";
@@ -80,8 +81,12 @@ void RegisterPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) 
     r.Trigger = [] { ShowPlotWindow(); };
     registry.Register(std::move(r));
   }
+  // The Plots menu's items (New Plot Window is the tool button; the menu's submenu of that name holds
+  // the plot kinds the plot dialogs register).
   struct TItem {
     const char* Id;
+    const char* Group;
+    int Order;
     const char* Text;
     const char* Button;
     const char* Hint;
@@ -89,21 +94,23 @@ void RegisterPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) 
     const char* What;
   };
   static const TItem items[] = {
-      {"Plots.New", "&New Plot Window...", "NewPlotButton1", "New Plot Window", "NP", "The New Plot dialog"},
-      {"Plots.Overlay", "&Overlay Plot...", "OverlayPlotButton1", "Overlay Plot", "OP", "The Overlay Plot dialog"},
-      {"Plots.Modify", "&Modify Plot...", "", "", "", "The Modify Plot dialog"},
-      {"Plots.ShowToolBar", "Show &Tool Bar", "AddPlotTextButton1", "Show/Hide Tool Bar", "PT", "The plot tool bar"},
-      {"Plots.Delete", "&Delete Plot Window...", "", "", "", "The Delete Plot Window dialog"},
-      {"Plots.Property", "&Property Plot...", "PropertyPlotButton1", "Property Plot", "PP", "The Property Plot dialog"},
+      {"Plots.New", "", 0, "", "NewPlotButton1", "New Plot Window", "NP", "The New Plot dialog"},
+      {"Plots.Overlay", "Plots.Edit", 10, "&Overlay Plot", "OverlayPlotButton1", "Overlay Plot", "OP",
+       "The Overlay Plot dialog"},
+      {"Plots.Modify", "Plots.Edit", 20, "&Modify Plot", "", "", "", "The Modify Plot dialog"},
+      {"Plots.ShowToolBar", "Plots.ToolBar", 10, "Show &Tool Bar", "AddPlotTextButton1", "Show/Hide Tool Bar", "PT",
+       "The plot tool bar"},
+      {"Plots.Delete", "Plots.Delete", 10, "&Delete Plot Window", "", "", "", "The Delete Plot Window dialog"},
+      {"Plots.Property", "Plots.Property", 10, "&Property Plot", "PropertyPlotButton1", "Property Plot", "PP",
+       "The Property Plot dialog"},
   };
-  int order = 10;
   for (const TItem& item : items) {
     TCommandRecord r;
     r.Id = item.Id;
-    r.Menu = "&Plots";
+    r.Menu = *item.Group ? "&Plots" : "";
+    r.Group = item.Group;
+    r.Order = item.Order;
     r.Text = item.Text;
-    r.Order = order;
-    order += 10;
     r.ButtonName = item.Button;
     r.Hint = item.Hint;
     r.ButtonLabel = item.Label;
@@ -127,8 +134,9 @@ void RegisterPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) 
     TCommandRecord r;
     r.Id = "Plots.SavePicture";
     r.Menu = "&Plots";
+    r.Group = "Plots.Edit";
+    r.Order = 40;
     r.Text = "Save &Picture...";
-    r.Order = order;
     r.Enabled = havePlots;
     r.Trigger = [] {
       TPlotForm* form = PlotWindow();

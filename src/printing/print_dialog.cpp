@@ -515,7 +515,9 @@ void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent
     commands::TCommandRecord r;
     r.Id = "File.PrintSetup";
     r.Menu = "&File";
-    r.Text = "Print Set&up...";
+    r.Group = "File.Print";
+    r.Order = 30;
+    r.Text = "Print Setup";
     r.Trigger = [parent] {
       QPageSetupDialog dialog(&ProgramPrinter(), parent);
       dialog.exec();
@@ -526,8 +528,9 @@ void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent
     commands::TCommandRecord r;
     r.Id = "File.PrintPreview";
     r.Menu = "&File";
+    r.Group = "File.Print";
+    r.Order = 20;  // after Print
     r.Text = "Print Pre&view...";
-    r.Order = 65;  // after Print
     r.Trigger = [parent, sources] {
       TPrintDlg dialog(parent, sources, ProgramPrinter());
       dialog.Preview();

@@ -12,6 +12,7 @@ void RegisterSolutionCommands(commands::TCommandRegistry& registry, TSolutionFor
   commands::TCommandRecord record;
   record.Id = "Windows.Solution";
   record.Menu = "&Windows";
+  record.Group = "Windows.Views";
   record.Text = "&Solution";
   record.Shortcut = "Ctrl+U";
   record.Order = order;

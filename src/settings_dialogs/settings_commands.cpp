@@ -27,19 +27,28 @@ int ExecUnitSystemDialog(QWidget* parent, const TDialogRunner& run) {
 void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run,
                               std::function<void()> preferencesApplied) {
   QWidget* w = &window;
-  // The unit system: the tool button's record gains its Options menu item.
+  // The unit system: its Options menu item and its tool button.
   commands::TCommandRecord r;
   if (const commands::TCommandRecord* existing = registry.Find("Options.UnitSystem")) r = *existing;
   r.Id = "Options.UnitSystem";
+  r.ButtonName = "UnitSystemButton1";
+  r.Hint = "Unit System";
+  r.ButtonLabel = "SI";
+  r.ButtonGroup = "edit";
   r.Menu = "&Options";
-  r.Text = "&Unit System...";
+  r.Group = "Options.Settings";
+  r.Order = 10;
+  r.Text = "&Unit System";
   r.Trigger = [w, run] { ExecUnitSystemDialog(w, run); };
   registry.Register(std::move(r));
 
+  // Tolerances: the stop criteria of the solver
   commands::TCommandRecord stop;
-  stop.Id = "Options.StopCriteria";
+  stop.Id = "Options.Tolerances";
   stop.Menu = "&Options";
-  stop.Text = "&Stop Criteria...";
+  stop.Group = "Options.Settings";
+  stop.Order = 20;
+  stop.Text = "&Tolerances";
   stop.Trigger = [w, run] {
     TStopCritDlg dialog(w);
     RunDialog(dialog, run);
@@ -49,19 +58,21 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
   commands::TCommandRecord preferences;
   preferences.Id = "Options.Preferences";
   preferences.Menu = "&Options";
-  preferences.Text = "&Preferences...";
+  preferences.Group = "Options.Preferences";
+  preferences.Text = "&Preferences";
   preferences.Trigger = [w, run, preferencesApplied] {
     TPreferencesDlg dialog(w, preferencesApplied);
     RunDialog(dialog, run);
   };
   registry.Register(std::move(preferences));
 
-  // Default Info keeps the menu place the shell gave it.
   commands::TCommandRecord defaults;
   if (const commands::TCommandRecord* existing = registry.Find("Options.DefaultInfo")) defaults = *existing;
   defaults.Id = "Options.DefaultInfo";
   defaults.Menu = "&Options";
-  defaults.Text = "&Default Info...";
+  defaults.Group = "Options.Settings";
+  defaults.Order = 30;
+  defaults.Text = "&Default Info";
   defaults.Trigger = [w, run] {
     TDVarInfoDlg dialog(w);
     RunDialog(dialog, run);
@@ -72,16 +83,18 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
 void RegisterVariableInfoCommand(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run,
                                  std::function<std::string()> problemFileName, std::function<void()> afterCheck) {
   QWidget* w = &window;
-  // The shell's record keeps its menu place, shortcut and tool button.
   commands::TCommandRecord r;
-  if (const commands::TCommandRecord* existing = registry.Find("Options.VariableInfo")) {
-    r = *existing;
-  } else {
-    r.Menu = "&Options";
-    r.Text = "&Variable Info...";
-    r.Shortcut = "F9";
-  }
+  if (const commands::TCommandRecord* existing = registry.Find("Options.VariableInfo")) r = *existing;
   r.Id = "Options.VariableInfo";
+  r.ButtonName = "VariableInfo1";
+  r.Hint = "Variable Info";
+  r.ButtonLabel = "VI";
+  r.ButtonGroup = "edit";
+  r.Menu = "&Options";
+  r.Group = "Options.Info";
+  r.Order = 10;
+  r.Text = "&Variable Info";
+  r.Shortcut = "F9";
   r.Trigger = [w, run, problemFileName, afterCheck] {
     ErrorNumber = 0;
     const bool solution = SolutionCurrent;

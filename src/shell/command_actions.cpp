@@ -64,21 +64,15 @@ void BuildMenuBar(QMenuBar& bar, const commands::TCommandRegistry& registry) {
   for (const std::string& title : registry.Menus()) {
     QMenu* menu = bar.addMenu(Text(title));
     bool ruled = false;
-    QMenu* submenu = nullptr;
-    std::string submenuTitle;
+    QMenu* place = menu;
+    const std::string* group = nullptr;
     for (const commands::TCommandRecord* record : registry.MenuItems(title)) {
-      QMenu* place = menu;
-      if (record->Submenu.empty()) {
-        submenu = nullptr;
-        submenuTitle.clear();
-        if (record->SeparatorBefore) menu->addSeparator();
-      } else {
-        if (submenu == nullptr || submenuTitle != record->Submenu) {
-          if (record->SeparatorBefore) menu->addSeparator();
-          submenu = menu->addMenu(Text(record->Submenu));
-          submenuTitle = record->Submenu;
-        }
-        place = submenu;
+      if (group == nullptr || *group != record->Group) {
+        // the first item of a group: its separator and its submenu
+        group = &record->Group;
+        const commands::TMenuGroup* declared = registry.FindGroup(title, record->Group);
+        if (declared != nullptr && declared->SeparatorBefore && !menu->actions().isEmpty()) menu->addSeparator();
+        place = declared != nullptr && !declared->Submenu.empty() ? menu->addMenu(Text(declared->Submenu)) : menu;
       }
       QAction* item = place->addAction(Text(record->Text));
       item->setObjectName(Text(record->Id));

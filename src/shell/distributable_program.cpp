@@ -237,9 +237,9 @@ void RegisterDistributableCommands(commands::TCommandRegistry& registry, TQOR_D&
     TCommandRecord r;
     r.Id = "File.Embedded" + std::to_string(n);
     r.Menu = "&File";
+    r.Group = "File.Embedded";
+    r.Order = n;
     r.Text = "&" + std::to_string(n) + ". " + DistributableInfo.EmbeddedMenuText[static_cast<std::size_t>(n - 1)];
-    r.Order = 1000 + n;
-    r.SeparatorBefore = n == 1;
     r.Trigger = [w, n] { SwitchEmbeddedProblem(*w, n); };
     registry.Register(std::move(r));
   }
@@ -250,9 +250,9 @@ void RegisterDistributableCommands(commands::TCommandRegistry& registry, TQOR_D&
     TCommandRecord r;
     r.Id = "Help.EmbeddedHelp";
     r.Menu = "&Help";
+    r.Group = "Help.Embedded";
+    r.Order = 10;
     r.Text = "Help for";
-    r.Order = 1000;
-    r.SeparatorBefore = true;
     r.Trigger = [] { ShowEmbeddedHelp(); };
     registry.Register(std::move(r));
     Amend(registry, "Help.Index", [](TCommandRecord& r) {
@@ -269,9 +269,9 @@ void RegisterDistributableCommands(commands::TCommandRegistry& registry, TQOR_D&
     TCommandRecord r;
     r.Id = "Help.StartupMessage";
     r.Menu = "&Help";
+    r.Group = "Help.Embedded";
+    r.Order = 20;
     r.Text = "View startup message";
-    r.Order = 1001;
-    r.SeparatorBefore = !anyHelp;
     r.Trigger = [] { ShowStartupMessage(); };
     registry.Register(std::move(r));
   }

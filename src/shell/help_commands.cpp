@@ -18,11 +18,16 @@ namespace {
 
 constexpr const char* ManualName = "QOR_MANUAL.PDF";
 
-// Registers the record, keeping the menu place of one registered before (only the actions change).
-void Set(commands::TCommandRegistry& registry, const std::string& id, std::function<void()> trigger) {
+// Registers the command with its menu item (keeping the rest of a record registered before).
+void Set(commands::TCommandRegistry& registry, const std::string& id, const char* menu, const char* group, int order,
+         const char* text, std::function<void()> trigger) {
   const commands::TCommandRecord* existing = registry.Find(id);
   commands::TCommandRecord r = existing != nullptr ? *existing : commands::TCommandRecord{};
   r.Id = id;
+  r.Menu = menu;
+  r.Group = group;
+  r.Order = order;
+  r.Text = text;
   r.Trigger = std::move(trigger);
   registry.Register(std::move(r));
 }
@@ -48,9 +53,9 @@ void RegisterHelpCommands(commands::TCommandRegistry& registry, TQOR_D& window) 
   TQOR_D* w = &window;
   auto* textbooks = TextbookMenusOf(window);
   if (textbooks == nullptr) textbooks = new TTextbookMenus(window);
-  Set(registry, "Help.UsingHelp", [w] { HelpWindowOf(*w).ShowTopic(QStringLiteral("using_help.html")); });
-  Set(registry, "Help.Manual", [] { OpenManual(); });
-  Set(registry, "File.LoadTextbook", [textbooks] { textbooks->ChooseAndLoad(); });
+  Set(registry, "Help.UsingHelp", "&Help", "Help.Help", 30, "Using &Help", [w] { HelpWindowOf(*w).ShowTopic(QStringLiteral("using_help.html")); });
+  Set(registry, "Help.Manual", "&Help", "Help.Help", 40, "QOR Manual (Acrobat)", [] { OpenManual(); });
+  Set(registry, "File.LoadTextbook", "&File", "File.Library", 20, "Load &Textbook", [textbooks] { textbooks->ChooseAndLoad(); });
 }
 
 }  // namespace qor::shell

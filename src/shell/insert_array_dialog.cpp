@@ -340,6 +340,9 @@ void RegisterInsertArrayCommands(commands::TCommandRegistry& registry, TQOR_D& w
   const commands::TCommandRecord* existing = registry.Find("Edit.InsertModifyArray");
   commands::TCommandRecord r = existing != nullptr ? *existing : commands::TCommandRecord{};
   r.Id = "Edit.InsertModifyArray";
+  r.Menu = "&Edit";
+  r.Group = "Edit.Array";
+  r.Text = "Insert/Modify Array";
   r.Trigger = [w] { InsertModifyArray(*w); };
   registry.Register(std::move(r));
 }

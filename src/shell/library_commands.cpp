@@ -81,6 +81,10 @@ void RegisterLibraryCommands(commands::TCommandRegistry& registry, TQOR_D& windo
   const commands::TCommandRecord* existing = registry.Find("File.LoadLibrary");
   commands::TCommandRecord r = existing != nullptr ? *existing : commands::TCommandRecord{};
   r.Id = "File.LoadLibrary";
+  r.Menu = "&File";
+  r.Group = "File.Library";
+  r.Order = 10;
+  r.Text = "&Load Library";
   r.Trigger = [w] { ChooseAndLoad(*w); };
   r.Run = [w](const commands::TCommandRequest& q) {
     if (q.File.empty()) {

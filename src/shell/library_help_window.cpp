@@ -67,6 +67,10 @@ void RegisterLibraryHelpCommands(commands::TCommandRegistry& registry, TQOR_D& w
   const commands::TCommandRecord* found = registry.Find("Help.ExternalLibraries");
   commands::TCommandRecord record = found != nullptr ? *found : commands::TCommandRecord{};
   record.Id = "Help.ExternalLibraries";
+  record.Menu = "&Help";
+  record.Group = "Help.Help";
+  record.Order = 20;
+  record.Text = "Help for External Libraries";
   record.Enabled = [] { return !commands::LibraryHelpFiles().empty(); };
   record.Trigger = [w] {
     const std::vector<std::string> files = commands::LibraryHelpFiles();

@@ -1,6 +1,6 @@
-// The main menu's layout and state: the items of every menu in their order (with the commands whose
-// windows are not built yet, which say so when chosen), the Edit commands Undo, Delete and Select All, the
-// About box, and the rules that enable and check the items each time a menu opens.
+// The main menu's menus and the groups of each in their order, the Edit commands Undo, Delete and Select
+// All, the Debug window's item, the About box, and the rules that enable and check the items each time a
+// menu opens.
 #include "shell/main_menu.h"
 
 #include <QApplication>
@@ -35,122 +35,6 @@ namespace {
 
 using commands::TCommandRecord;
 
-// The menus in the order of the menu bar.
-const std::vector<std::string> MenuOrder = {"&File",   "&Edit",  "&Search",  "&Options", "&Calculate",
-                                            "&Tables", "&Plots", "&Windows", "&Help"};
-
-// One item of a menu's layout: its command, whether a separator goes before it, and (for a command that has
-// none yet) the menu text, shortcut and what the note names when it is chosen before its window is built.
-struct TItem {
-  const char* Id;
-  bool Separator = false;
-  const char* Text = nullptr;
-  const char* Shortcut = nullptr;
-  const char* NotBuilt = nullptr;
-  const char* Submenu = nullptr;
-};
-
-// The menus, item by item, top to bottom.
-const std::vector<std::pair<const char*, std::vector<TItem>>>& Layout() {
-  static const std::vector<std::pair<const char*, std::vector<TItem>>> layout = {
-      {"&File",
-       {{"File.Open", false, "&Open"},
-        {"File.New", false, "&New", "Ctrl+N"},
-        {"File.Merge", false, "&Merge"},
-        {"File.Save", false, "&Save", "Ctrl+S"},
-        {"File.SaveAs"},
-        {"File.Print", true, "&Print", "Ctrl+P", "Printing"},
-        {"File.PrintSetup", false, "Print Setup", nullptr, "The Print Setup dialog"},
-        {"File.LoadLibrary", true, "&Load Library", nullptr, "Loading libraries from the menu"},
-        {"File.LoadTextbook", false, "Load &Textbook", nullptr, "Textbook menus"},
-        {"File.MakeDistributable", true, "Make Distributable Program"},
-        {"File.MakeMacro"},
-        {"File.LatexReport", true, "Create LaTeX/PDF Report"},
-        {"File.Exit", true}}},
-      {"&Edit",
-       {{"Edit.Undo", false, "&Undo", "Ctrl+Z"},
-        {"Edit.Cut", true},
-        {"Edit.Copy"},
-        {"Edit.Paste"},
-        {"Edit.Delete", false, "&Delete"},
-        {"Edit.SelectAll", true, "Select &All", "Ctrl+A"},
-        {"Edit.InsertModifyArray", true, "Insert/Modify Array", nullptr, "The Insert/Modify Array dialog"},
-        {"Edit.Comment", true}}},
-      {"&Search", {{"Search.Find"}, {"Search.Replace"}, {"Search.Next"}}},
-      {"&Options",
-       {{"Options.VariableInfo", false, "&Variable Info"},
-        {"Options.FunctionInfo", false, "&Function Info", nullptr, "The Function Information dialog"},
-        {"Options.UnitConversionInfo"},
-        {"Options.Constants", false, "Co&nstants"},
-        {"Options.UnitSystem", true, "&Unit System", nullptr, "The Unit System dialog"},
-        {"Options.Tolerances", false, "&Tolerances", nullptr, "The Tolerances dialog"},
-        {"Options.DefaultInfo", false, "&Default Info"},
-        {"Options.DiagramToolBar", true, "&Show Diagram Tool Bar", nullptr, "The Diagram window"},
-        {"Options.Preferences", true, "&Preferences", nullptr, "The Preferences dialog"}}},
-      {"&Calculate",
-       {{"Calculate.Check", false, "Chec&k/Format"},
-        {"Calculate.Solve"},
-        {"Calculate.SolveTable"},
-        {"Calculate.MinMax", false, "&Min/Max"},
-        {"Calculate.MinMaxTable", false, "Min/Ma&x Table", "F5", "Min/Max Table"},
-        {"Calculate.Uncertainty", false, "&Uncertainty Propagation", "F6"},
-        {"Calculate.UncertaintyTable", false, "Uncertainty &Propagation Table", "F7", "Uncertainty Propagation Table"},
-        {"Calculate.CheckUnits", true},
-        {"Calculate.UpdateGuesses", true, "Update &Guesses", "Ctrl+G", "Update Guesses"},
-        {"Calculate.ResetGuesses", false, "&Reset Guesses", nullptr, "Reset Guesses"}}},
-      {"&Tables",
-       {{"Tables.NewParametric", false, "&New Parametric Table"},
-        {"Tables.AlterValues", false, "&Alter Values", nullptr, "The Alter Values dialog"},
-        {"Tables.RetrieveParametric", false, "Retrieve Parametic Table", nullptr, "Retrieving a Parametric table"},
-        {"Tables.StoreParametric", false, "Store Parametric Table", nullptr, "Storing a Parametric table"},
-        {"Tables.InsertDeleteRuns", false, "&Insert/Delete Runs", nullptr, "The Insert/Delete Runs dialog"},
-        {"Tables.InsertDeleteVars", false, "Insert/Delete &Vars", nullptr, "The Insert/Delete Vars dialog"},
-        {"Tables.DeleteParametric", false, "&Delete Parametric Table", nullptr, "Deleting Parametric tables"},
-        {"Tables.NewLookup", true, "New &Lookup Table", nullptr, "The Lookup table window"},
-        {"Tables.OpenLookup", false, "&Open Lookup Table", nullptr, "The Lookup table window"},
-        {"Tables.SaveLookup", false, "&Save Lookup Table", nullptr, "The Lookup table window"},
-        {"Tables.InsertDeleteLookupRows", false, "Insert/Delete Lookup Rows", nullptr, "The Lookup table window"},
-        {"Tables.InsertDeleteLookupCols", false, "Insert/Delete Lookup Cols", nullptr, "The Lookup table window"},
-        {"Tables.DeleteLookup", false, "De&lete Lookup Table", nullptr, "The Lookup table window"},
-        {"Tables.LinearRegression", true, "Linear Regression", nullptr, "The Linear Regression dialog"}}},
-      {"&Plots",
-       {{"Plots.XY", false, "X-Y Plot", nullptr, "The Plot window", "&New Plot Window"},
-        {"Plots.Bar", false, "Bar Plot", nullptr, "The Plot window", "&New Plot Window"},
-        {"Plots.XYZ", false, "X-Y-Z Plot", nullptr, "The Plot window", "&New Plot Window"},
-        {"Plots.Overlay", false, "&Overlay Plot", nullptr, "The Plot window"},
-        {"Plots.Modify", false, "&Modify Plot", nullptr, "The Plot window"},
-        {"Plots.ModifyAxes", false, "Modify A&xes", nullptr, "The Plot window"},
-        {"Plots.SavePicture", false, "Save &Picture...", nullptr, "The Plot window"},
-        {"Plots.ShowToolBar", true, "Show &Tool Bar", nullptr, "The Plot window"},
-        {"Plots.Delete", true, "&Delete Plot Window", nullptr, "The Plot window"},
-        {"Plots.Property", true, "&Property Plot", nullptr, "The property plots"},
-        {"Plots.CurveFit", false, "&Curve Fit", nullptr, "The Curve Fit dialog"}}},
-      {"&Windows",
-       {{"Windows.Equations"},
-        {"Windows.FormattedEquations"},
-        {"Windows.Solution"},
-        {"Windows.Arrays", false, "Arra&ys", "Ctrl+Y", "The Arrays table window"},
-        {"Windows.Residuals"},
-        {"Windows.ParametricTables", false, "Parametric &Tables"},
-        {"Windows.IntegralTables"},
-        {"Windows.PlotWindows"},
-        {"Windows.LookupTables", false, "&Lookup Tables", "Ctrl+L", "The Lookup table window"},
-        {"Windows.Diagram"},
-        {"Windows.Debug", true, "De&bug Window", "Ctrl+B"},
-        {"Windows.Warnings", false, "Warnings"},
-        {"Windows.Tile", true},
-        {"Windows.Cascade"},
-        {"Windows.Calculator", true, "Calculator", "Ctrl+Shift+C", "The Calculator window"}}},
-      {"&Help",
-       {{"Help.Index", false, "Help &Index", "F1", "The help index"},
-        {"Help.ExternalLibraries", false, "Help for External Libraries", nullptr, "Help for external libraries"},
-        {"Help.UsingHelp", false, "Using &Help", nullptr, "Help on help"},
-        {"Help.Manual", false, "QOR Manual (Acrobat)", nullptr, "The manual"},
-        {"Help.About", true, "&About QOR"}}},
-  };
-  return layout;
-}
-
 // Changes a registered record in place (Register replaces the record of the same id where it stands).
 template <typename F>
 void Amend(commands::TCommandRegistry& registry, const std::string& id, F change) {
@@ -179,6 +63,41 @@ bool AnyDataTable() {
 
 }  // namespace
 
+// The menus of the menu bar in their order, and the groups of each menu from top to bottom. The window
+// folders register their commands into these groups with their texts, keys and order within the group.
+void DeclareMainMenus(commands::TCommandRegistry& registry) {
+  using commands::TMenuGroup;
+  registry.DeclareMenu("&File", {{"File.Open"},
+                                 {"File.Print", true},
+                                 {"File.Library", true},
+                                 {"File.Program", true},
+                                 {"File.Report", true},
+                                 {"File.Exit", true},
+                                 {"File.Embedded", true}});
+  registry.DeclareMenu("&Edit", {{"Edit.Undo"},
+                                 {"Edit.Clipboard", true},
+                                 {"Edit.Select", true},
+                                 {"Edit.Array", true},
+                                 {"Edit.Comment", true}});
+  registry.DeclareMenu("&Search", {{"Search.Find"}});
+  registry.DeclareMenu("&Options", {{"Options.Info"},
+                                    {"Options.Settings", true},
+                                    {"Options.Diagram", true},
+                                    {"Options.Preferences", true}});
+  registry.DeclareMenu("&Calculate", {{"Calculate.Solve"}, {"Calculate.Units", true}, {"Calculate.Guesses", true}});
+  registry.DeclareMenu("&Tables", {{"Tables.Parametric"}, {"Tables.Lookup", true}, {"Tables.Regression", true}});
+  registry.DeclareMenu("&Plots", {{"Plots.New", false, "&New Plot Window"},
+                                  {"Plots.Edit"},
+                                  {"Plots.ToolBar", true},
+                                  {"Plots.Delete", true},
+                                  {"Plots.Property", true}});
+  registry.DeclareMenu("&Windows", {{"Windows.Views"},
+                                    {"Windows.Messages", true},
+                                    {"Windows.Arrange", true},
+                                    {"Windows.Calculator", true}});
+  registry.DeclareMenu("&Help", {{"Help.Help"}, {"Help.About", true}, {"Help.Embedded", true}});
+}
+
 QString AboutVersionLine() { return QStringLiteral("Version %1").arg(QString::fromStdString(ProgramVersion)); }
 
 namespace {
@@ -199,7 +118,6 @@ void ShowAbout(QWidget* parent) {
 
 void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
   TQOR_D* w = &window;
-  registry.DeclareMenus(MenuOrder);
   const auto tag = [w] { return w->ActiveChildTag(); };
   const auto memo = [w] { return w->Equations()->Memo(); };
 
@@ -207,6 +125,10 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
   {
     TCommandRecord r;
     r.Id = "Edit.Undo";
+    r.Menu = "&Edit";
+    r.Group = "Edit.Undo";
+    r.Text = "&Undo";
+    r.Shortcut = "Ctrl+Z";
     r.Trigger = [w, tag, memo] {
       if (QPlainTextEdit* calculator = ShownCalculatorMemo()) {
         calculator->undo();
@@ -228,6 +150,10 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
   {
     TCommandRecord r;
     r.Id = "Edit.Delete";
+    r.Menu = "&Edit";
+    r.Group = "Edit.Clipboard";
+    r.Order = 40;
+    r.Text = "&Delete";
     r.Trigger = [tag, memo] {
       if (QPlainTextEdit* calculator = ShownCalculatorMemo()) {
         calculator->textCursor().removeSelectedText();
@@ -244,6 +170,10 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
   {
     TCommandRecord r;
     r.Id = "Edit.SelectAll";
+    r.Menu = "&Edit";
+    r.Group = "Edit.Select";
+    r.Text = "Select &All";
+    r.Shortcut = "Ctrl+A";
     r.Trigger = [w, tag, memo] {
       if (QPlainTextEdit* calculator = ShownCalculatorMemo()) {
         calculator->selectAll();
@@ -265,36 +195,22 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
   {
     TCommandRecord r;
     r.Id = "Help.About";
+    r.Menu = "&Help";
+    r.Group = "Help.About";
+    r.Text = "&About QOR";
     r.Trigger = [w] { ShowAbout(w); };
     registry.Register(std::move(r));
   }
   {
     TCommandRecord r;
     r.Id = "Windows.Debug";
+    r.Menu = "&Windows";
+    r.Group = "Windows.Messages";
+    r.Order = 10;
+    r.Text = "De&bug Window";
+    r.Shortcut = "Ctrl+B";
     r.Trigger = [w] { w->ShowDebugWindow(0); };
     registry.Register(std::move(r));
-  }
-
-  // The layout: menu, text, shortcut and order of every item; a command without an action yet says so.
-  for (const auto& [menu, items] : Layout()) {
-    int order = 0;
-    for (const TItem& item : items) {
-      order += 10;
-      if (registry.Find(item.Id) == nullptr) {
-        TCommandRecord r;
-        r.Id = item.Id;
-        registry.Register(std::move(r));
-      }
-      Amend(registry, item.Id, [&, menu = menu](TCommandRecord& r) {
-        r.Menu = menu;
-        r.Order = order;
-        r.SeparatorBefore = item.Separator;
-        if (item.Text != nullptr) r.Text = item.Text;
-        if (item.Shortcut != nullptr) r.Shortcut = item.Shortcut;
-        if (item.Submenu != nullptr) r.Submenu = item.Submenu;
-        if (!r.Trigger && item.NotBuilt != nullptr) r.Trigger = [w, what = item.NotBuilt] { w->ReportNotBuilt(what); };
-      });
-    }
   }
 
   // ---- The state rules, asked as each menu opens ----

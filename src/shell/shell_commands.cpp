@@ -57,10 +57,6 @@ namespace qor::shell {
 
 namespace {
 
-// The menus in the order of the menu bar.
-const std::vector<std::string> MainMenus = {"&File",    "&Edit",   "&Search", "&Calculate",
-                                            "&Options", "&Tables", "&Windows"};
-
 using commands::TCommandKind;
 using commands::TCommandRecord;
 using commands::TCommandRequest;
@@ -199,10 +195,15 @@ class TSilent {
   bool saved_;
 };
 
-TCommandRecord Record(std::string id, std::string menu, std::string text, std::string shortcut = {}) {
+// A command's record with its menu item: the menu, the group in it, the order within the group, the text
+// and the key. Without a menu the command has no item (a tool button only).
+TCommandRecord Record(std::string id, std::string menu = {}, std::string group = {}, int order = 0,
+                      std::string text = {}, std::string shortcut = {}) {
   TCommandRecord record;
   record.Id = std::move(id);
   record.Menu = std::move(menu);
+  record.Group = std::move(group);
+  record.Order = order;
   record.Text = std::move(text);
   record.Shortcut = std::move(shortcut);
   return record;
@@ -219,14 +220,12 @@ void Button(TCommandRecord& record, const char* name, const char* hint, const ch
 
 void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window) {
   TQOR_D* w = &window;
-  registry.DeclareMenus(MainMenus);
+  DeclareMainMenus(registry);
   const auto add = [&registry](TCommandRecord record) { registry.Register(std::move(record)); };
-  // A command whose window or dialog is not built yet: the note that says so.
-  const auto notBuilt = [w](const char* what) { return [w, what] { w->ReportNotBuilt(what); }; };
 
   // ---- File ----
   {
-    TCommandRecord r = Record("File.New", "&File", "&New", "Ctrl+N");
+    TCommandRecord r = Record("File.New", "&File", "File.Open", 20, "&New", "Ctrl+N");
     r.Kind = TCommandKind::New;
     r.Trigger = [w] { w->ProblemFile().New(); };
     r.Run = [w](const TCommandRequest& q) {
@@ -237,7 +236,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("File.Open", "&File", "&Open...", "Ctrl+O");
+    TCommandRecord r = Record("File.Open", "&File", "File.Open", 10, "&Open", "Ctrl+O");
     r.Kind = TCommandKind::Open;
     Button(r, "OpenButton", "Open", "Op", "file");
     r.Trigger = [w] { w->ProblemFile().Open(); };
@@ -255,7 +254,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("File.Merge", "&File", "&Merge...");
+    TCommandRecord r = Record("File.Merge", "&File", "File.Open", 30, "&Merge");
     r.Kind = TCommandKind::Merge;
     r.Trigger = [w] { w->ProblemFile().Merge(); };
     r.Run = [w](const TCommandRequest& q) {
@@ -271,7 +270,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("File.Save", "&File", "&Save", "Ctrl+S");
+    TCommandRecord r = Record("File.Save", "&File", "File.Open", 40, "&Save", "Ctrl+S");
     r.Kind = TCommandKind::Save;
     Button(r, "SaveButton1", "Save file", "Sv", "file");
     r.Trigger = [w] { w->ProblemFile().Save(); };
@@ -282,7 +281,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("File.SaveAs", "&File", "Save &As...");
+    TCommandRecord r = Record("File.SaveAs", "&File", "File.Open", 50, "Save &As...");
     r.Kind = TCommandKind::SaveAs;
     r.Trigger = [w] { w->ProblemFile().SaveAs(); };
     r.Run = [w](const TCommandRequest& q) {
@@ -291,19 +290,20 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     };
     add(std::move(r));
   }
+  // the distributable program's commands give it its action
+  add(Record("File.MakeDistributable", "&File", "File.Program", 10, "Make Distributable Program"));
   {
-    TCommandRecord r = Record("File.LatexReport", "&File", "Create LaTeX/PDF Report...");
+    TCommandRecord r = Record("File.LatexReport", "&File", "File.Report", 10, "Create LaTeX/PDF Report");
     r.Trigger = [w] { RunCreateLatexReportCommand(w, w->ProblemFile().FileName, &w->Solution()->Layout()); };
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("File.Exit", "&File", "E&xit", "Ctrl+Q");
-    r.SeparatorBefore = true;
+    TCommandRecord r = Record("File.Exit", "&File", "File.Exit", 10, "E&xit", "Ctrl+Q");
     r.Trigger = [w] { w->ProblemFile().Exit(); };
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("File.Print", "", "");
+    TCommandRecord r = Record("File.Print", "&File", "File.Print", 10, "&Print", "Ctrl+P");
     Button(r, "Printbutton1", "Print", "Pr", "file");
     r.Trigger = [w] { w->RunCommand("File.PrintDialog"); };
     add(std::move(r));
@@ -311,43 +311,42 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
 
   // ---- Edit ----
   {
-    TCommandRecord r = Record("Edit.Cut", "&Edit", "Cu&t", "Ctrl+X");
+    TCommandRecord r = Record("Edit.Cut", "&Edit", "Edit.Clipboard", 10, "Cu&t", "Ctrl+X");
     Button(r, "Cutbutton1", "Cut", "Ct", "edit");
     r.Trigger = [w] { CutCommand(w->ActiveChildTag(), *w->Equations()); };
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Edit.Copy", "&Edit", "&Copy", "Ctrl+C");
+    TCommandRecord r = Record("Edit.Copy", "&Edit", "Edit.Clipboard", 20, "&Copy", "Ctrl+C");
     Button(r, "CopyButton1", "Copy", "Cp", "edit");
     r.Trigger = [w] { CopyCommand(w->ActiveChildTag(), *w->Equations(), *w->Solution()); };
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Edit.Paste", "&Edit", "&Paste", "Ctrl+V");
+    TCommandRecord r = Record("Edit.Paste", "&Edit", "Edit.Clipboard", 30, "&Paste", "Ctrl+V");
     Button(r, "PasteButton1", "Paste", "Ps", "edit");
     r.Trigger = [w] { PasteCommand(w->ActiveChildTag(), *w->Equations()); };
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Edit.Comment", "&Edit", "Co&mment");
-    r.SeparatorBefore = true;
+    TCommandRecord r = Record("Edit.Comment", "&Edit", "Edit.Comment", 10, "Co&mment");
     r.Trigger = [w] { w->Equations()->Memo()->ToggleCommentOfSelection(); };
     add(std::move(r));
   }
 
   // ---- Search ----
   {
-    TCommandRecord r = Record("Search.Find", "&Search", "&Find...", "F10");
+    TCommandRecord r = Record("Search.Find", "&Search", "Search.Find", 10, "&Find...", "F10");
     r.Trigger = [w] { w->Search().Find(); };
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Search.Replace", "&Search", "&Replace...", "F11");
+    TCommandRecord r = Record("Search.Replace", "&Search", "Search.Find", 20, "&Replace...", "F11");
     r.Trigger = [w] { w->Search().Replace(); };
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Search.Next", "&Search", "&Next", "F12");
+    TCommandRecord r = Record("Search.Next", "&Search", "Search.Find", 30, "&Next", "F12");
     r.Trigger = [w] { w->Search().Next(); };
     add(std::move(r));
   }
@@ -358,21 +357,21 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     q.Kind = kind;
     return q;
   };
-  const auto calculation = [&](const char* id, const char* text, const char* shortcut, TCommandKind kind,
+  const auto calculation = [&](const char* id, int order, const char* text, const char* shortcut, TCommandKind kind,
                                bool (*run)(TQOR_D&, const TCommandRequest&)) {
-    TCommandRecord r = Record(id, "&Calculate", text, shortcut);
+    TCommandRecord r = Record(id, "&Calculate", "Calculate.Solve", order, text, shortcut);
     r.Kind = kind;
     r.Trigger = [w, run, q = request(kind)] { run(*w, q); };
     r.Run = [w, run](const TCommandRequest& q) { return run(*w, q); };
     return r;
   };
   {
-    TCommandRecord r = calculation("Calculate.Check", "&Check/Format", "Ctrl+K", TCommandKind::Check, &Check);
+    TCommandRecord r = calculation("Calculate.Check", 10, "Chec&k/Format", "Ctrl+K", TCommandKind::Check, &Check);
     Button(r, "CheckButton1", "Check Equations", "Chk", "calc");
     add(std::move(r));
   }
   {
-    TCommandRecord r = calculation("Calculate.Solve", "&Solve", "F2", TCommandKind::Solve, &Solve);
+    TCommandRecord r = calculation("Calculate.Solve", 20, "&Solve", "F2", TCommandKind::Solve, &Solve);
     Button(r, "SolveButton1", "Solve", "=", "calc");
     // The user's Solve while a macro is recorded asks where the replay is to save the results (a
     // played SOLVE line asks nothing).
@@ -383,31 +382,30 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   {
-    TCommandRecord r = calculation("Calculate.SolveTable", "Solve &Table", "F3", TCommandKind::SolveTable, &SolveTable);
+    TCommandRecord r = calculation("Calculate.SolveTable", 30, "Solve &Table", "F3", TCommandKind::SolveTable, &SolveTable);
     Button(r, "SolveTableButton1", "Solve Table", "Tb=", "calc");
     add(std::move(r));
   }
   {
-    TCommandRecord r = calculation("Calculate.MinMax", "&Min/Max...", "F4", TCommandKind::MinMax, &MinMax);
+    TCommandRecord r = calculation("Calculate.MinMax", 40, "&Min/Max", "F4", TCommandKind::MinMax, &MinMax);
     Button(r, "MinMaxButton1", "Min/Max", "Mx", "calc");
     add(std::move(r));
   }
-  add(calculation("Calculate.Uncertainty", "&Uncertainty Propagation...", "", TCommandKind::Uncertainty,
+  add(calculation("Calculate.Uncertainty", 60, "&Uncertainty Propagation", "F6", TCommandKind::Uncertainty,
                   &Uncertainty));
   {
-    TCommandRecord r = Record("Calculate.CheckUnits", "&Calculate", "Check &Units", "F8");
-    r.Kind = TCommandKind::CheckUnits;
-    add(std::move(r));
+    // the requests' commands give Reset Guesses its action
+    add(Record("Calculate.ResetGuesses", "&Calculate", "Calculate.Guesses", 20, "&Reset Guesses"));
   }
   {
-    TCommandRecord r = Record("Calculate.UpdateGuesses", "", "");
+    TCommandRecord r = Record("Calculate.UpdateGuesses", "&Calculate", "Calculate.Guesses", 10, "Update &Guesses", "Ctrl+G");
     Button(r, "UpdateGuessesButton1", "Update Guesses", "UG", "calc");
     add(std::move(r));
   }
 
   // ---- Options ----
   {
-    TCommandRecord r = Record("Options.Constants", "&Options", "Co&nstants...");
+    TCommandRecord r = Record("Options.Constants", "&Options", "Options.Info", 40, "Co&nstants");
     r.Enabled = [] { return !Preferences.ComplexMode() && !ConstantsList.empty(); };
     r.Trigger = [w] {
       TConstantDlg dialog(w, w->Equations()->Memo());
@@ -416,7 +414,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Options.UnitConversionInfo", "&Options", "Unit &Conversion Info");
+    TCommandRecord r = Record("Options.UnitConversionInfo", "&Options", "Options.Info", 30, "Unit &Conversion Info");
     r.Trigger = [w] {
       TConvertInfoDlg dialog(w);
       dialog.exec();
@@ -424,49 +422,14 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Options.VariableInfo", "&Options", "&Variable Info...", "F9");
-    Button(r, "VariableInfo1", "Variable Info", "VI", "edit");
-    add(std::move(r));
-  }
-  {
-    TCommandRecord r = Record("Options.DefaultInfo", "&Options", "&Default Info...");
-    add(std::move(r));
-  }
-  {
-    TCommandRecord r = Record("Options.FunctionInfo", "", "");
+    TCommandRecord r = Record("Options.FunctionInfo", "&Options", "Options.Info", 20, "&Function Info");
     Button(r, "FunctionInfo", "Function Info", "FI", "edit");
     add(std::move(r));
   }
-  {
-    TCommandRecord r = Record("Options.UnitSystem", "", "");
-    Button(r, "UnitSystemButton1", "Unit System", "SI", "edit");
-    r.Trigger = [w] { settings_dialogs::ExecUnitSystemDialog(w, RunModal); };
-    add(std::move(r));
-  }
-
-  // ---- Tables ----
-  {
-    TCommandRecord r = Record("Tables.NewParametric", "&Tables", "New &Parametric Table...");
-    Button(r, "NewTableButton1", "New Parametric Table", "NT", "calc");
-    add(std::move(r));
-  }
-
-  // ---- Plots (no Plots menu yet: their buttons only) ----
-  const auto plotButton = [&](const char* id, const char* name, const char* hint, const char* label, const char* what) {
-    TCommandRecord r = Record(id, "", "");
-    Button(r, name, hint, label, "plot");
-    r.Trigger = notBuilt(what);
-    add(std::move(r));
-  };
-  plotButton("Plots.New", "NewPlotButton1", "New Plot Window", "NP", "The Plot window");
-  plotButton("Plots.Overlay", "OverlayPlotButton1", "Overlay Plot", "OP", "The Plot window");
-  plotButton("Plots.ShowToolBar", "AddPlotTextButton1", "Show/Hide Tool Bar", "PT", "The Plot window");
-  plotButton("Plots.Property", "PropertyPlotButton1", "Property Plot", "PP", "The property plots");
 
   // ---- Windows ----
   {
-    TCommandRecord r = Record("Windows.Equations", "&Windows", "&Equations", "Ctrl+E");
-    r.Order = 10;
+    TCommandRecord r = Record("Windows.Equations", "&Windows", "Windows.Views", 10, "&Equations", "Ctrl+E");
     Button(r, "EqnWindowButton1", "Equations Window", "Eq", "window");
     r.Trigger = [w] {
       w->Equations()->BringToFront();
@@ -474,72 +437,28 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     };
     add(std::move(r));
   }
-  results::RegisterSolutionCommands(registry, *window.Solution(), 20);
+  results::RegisterSolutionCommands(registry, *window.Solution(), 30);
   settings_dialogs::RegisterSettingsCommands(registry, window, RunModal, [w] { w->ProblemFile().ApplyPreferences(); });
   macros::RegisterMacroCommands(registry, {&registry, window.Area(), [w] { return w->ProblemFile().FileName; }});
   printing::RegisterPrintCommands(registry, w, {[w] { return w->Equations()->Memo()->Text(); }, [w] { return w->ProblemFile().FileName; }, &w->Solution()->Layout(), printing::FormattedPrinter([w] { return formatted::TFormattedForm::Of(w->Area()); }), {}});
-  const auto windowItem = [&](const char* id, const char* text, const char* shortcut, int order,
+  const auto windowItem = [&](const char* id, const char* group, int order, const char* text, const char* shortcut,
                               std::function<void()> trigger) {
-    TCommandRecord r = Record(id, "&Windows", text, shortcut);
-    r.Order = order;
+    TCommandRecord r = Record(id, "&Windows", group, order, text, shortcut);
     r.Trigger = std::move(trigger);
     return r;
   };
   {
-    TCommandRecord r = windowItem("Windows.Residuals", "&Residuals", "Ctrl+R", 30, [] { debug::ShowResidualsWindow(); });
+    TCommandRecord r =
+        windowItem("Windows.Residuals", "Windows.Views", 50, "&Residuals", "Ctrl+R", [] { debug::ShowResidualsWindow(); });
     Button(r, "ResButton", "Residuals Window", "Rs", "window");
     add(std::move(r));
   }
+  add(windowItem("Windows.Calculator", "Windows.Calculator", 10, "Calculator", "Ctrl+Shift+C", {}));
+  add(windowItem("Windows.Warnings", "Windows.Messages", 20, "Warnings", "", [w] { w->ShowWarnings(); }));
+  add(windowItem("Windows.Tile", "Windows.Arrange", 10, "&Tile", "", [w] { w->Area()->tileSubWindows(); }));
+  add(windowItem("Windows.Cascade", "Windows.Arrange", 20, "&Cascade", "", [w] { w->Area()->cascadeSubWindows(); }));
   {
-    TCommandRecord r = windowItem("Windows.FormattedEquations", "&Formatted Equations", "Ctrl+F", 40,
-                                  {});
-    Button(r, "FmtEqnsWindowButton1", "Formatted Equations", "FE", "window");
-    add(std::move(r));
-  }
-  {
-    TCommandRecord r = windowItem("Windows.ParametricTables", "&Parametric Tables", "Ctrl+T", 50,
-                                  notBuilt("The Parametric table window"));
-    Button(r, "ParametricWindowButton1", "Parametric Table", "PTb", "window");
-    add(std::move(r));
-  }
-  {
-    TCommandRecord r = windowItem("Windows.PlotWindows", "&Plot Windows", "Ctrl+Alt+P", 60, notBuilt("The Plot window"));
-    Button(r, "PlotWindowButton", "Plot Window", "Pl", "window");
-    add(std::move(r));
-  }
-  {
-    TCommandRecord r = windowItem("Windows.IntegralTables", "&Integral Tables", "Ctrl+I", 70,
-                                  notBuilt("The Integral table window"));
-    Button(r, "IntegralButton", "Integral Table", "In", "window");
-    add(std::move(r));
-  }
-  {
-    TCommandRecord r = windowItem("Windows.Diagram", "&Diagram Window", "Ctrl+D", 80, notBuilt("The Diagram window"));
-    Button(r, "DiagramWindowButton1", "Diagram Window", "Dg", "window");
-    add(std::move(r));
-  }
-  add(windowItem("Windows.Calculator", "Ca&lculator", "Ctrl+Shift+C", 90, {}));
-  add(windowItem("Windows.Warnings", "&Warnings", "", 100, [w] { w->ShowWarnings(); }));
-  {
-    TCommandRecord r = windowItem("Windows.Tile", "&Tile", "", 110, [w] { w->Area()->tileSubWindows(); });
-    r.SeparatorBefore = true;
-    add(std::move(r));
-  }
-  add(windowItem("Windows.Cascade", "&Cascade", "", 120, [w] { w->Area()->cascadeSubWindows(); }));
-  {
-    TCommandRecord r = Record("Windows.Arrays", "", "");
-    Button(r, "ArraysButton", "Arrays Table", "Ar", "window");
-    r.Trigger = notBuilt("The Arrays table window");
-    add(std::move(r));
-  }
-  {
-    TCommandRecord r = Record("Windows.LookupTables", "", "");
-    Button(r, "LookupButton", "Lookup Tables", "Lk", "window");
-    r.Trigger = notBuilt("The Lookup table window");
-    add(std::move(r));
-  }
-  {
-    TCommandRecord r = Record("Help.Index", "", "");
+    TCommandRecord r = Record("Help.Index", "&Help", "Help.Help", 10, "Help &Index", "F1");
     Button(r, "HelpButton1", "Help Index", "?", "window");
     r.Trigger = [w] { ShowHelpIndex(*w); };
     add(std::move(r));

@@ -95,6 +95,8 @@ void RegisterTableCalculationCommands(commands::TCommandRegistry& registry, TQOR
     TCommandRecord r;
     r.Id = "Calculate.MinMaxTable";
     r.Menu = "&Calculate";
+    r.Group = "Calculate.Solve";
+    r.Order = 50;
     r.Text = "Min/Ma&x Table";
     r.Shortcut = "F5";
     r.Trigger = [w] { MinMaxTable(*w); };
@@ -104,6 +106,8 @@ void RegisterTableCalculationCommands(commands::TCommandRegistry& registry, TQOR
     TCommandRecord r;
     r.Id = "Calculate.UncertaintyTable";
     r.Menu = "&Calculate";
+    r.Group = "Calculate.Solve";
+    r.Order = 70;
     r.Text = "Uncertainty &Propagation Table";
     r.Shortcut = "F7";
     r.Trigger = [w] { UncertaintyTable(*w); };

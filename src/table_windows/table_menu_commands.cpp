@@ -67,10 +67,15 @@ TTableWindows& State() {
   return state;
 }
 
-TCommandRecord Record(const char* id, const char* menu, const char* text, const char* shortcut = "") {
+// A command's record with its menu item: the menu, the group in it, the order within the group, the text
+// and the key.
+TCommandRecord Record(const char* id, const char* menu, const char* group, int order, const char* text,
+                      const char* shortcut = "") {
   TCommandRecord r;
   r.Id = id;
   r.Menu = menu;
+  r.Group = group;
+  r.Order = order;
   r.Text = text;
   r.Shortcut = shortcut;
   return r;
@@ -451,83 +456,77 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
 
   // ---- Tables ----
   {
-    TCommandRecord r = Record("Tables.NewParametric", "&Tables", "New &Parametric Table...");
+    TCommandRecord r = Record("Tables.NewParametric", "&Tables", "Tables.Parametric", 10, "&New Parametric Table");
     button(r, "NewTableButton1", "New Parametric Table", "NT", "calc");
-    r.Order = 10;
     r.Trigger = &NewParametricTable;
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Tables.NewLookup", "&Tables", "New &Lookup Table...");
-    r.Order = 50;
-    r.SeparatorBefore = true;
+    TCommandRecord r = Record("Tables.NewLookup", "&Tables", "Tables.Lookup", 10, "New &Lookup Table");
     r.Trigger = &NewLookupTable;
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Tables.OpenLookup", "&Tables", "&Open Lookup Table...");
-    r.Order = 60;
+    TCommandRecord r = Record("Tables.OpenLookup", "&Tables", "Tables.Lookup", 20, "&Open Lookup Table");
     r.Trigger = [] { OpenLookup({}); };
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Tables.SaveLookup", "&Tables", "&Save Lookup Table...");
-    r.Order = 70;
+    TCommandRecord r = Record("Tables.SaveLookup", "&Tables", "Tables.Lookup", 30, "&Save Lookup Table");
     r.Enabled = [] { return TableForm(TableLookup) != nullptr && TableForm(TableLookup)->CurrentTable > 0; };
     r.Trigger = [] { SaveLookup({}); };
     add(std::move(r));
   }
 
   {
-    TCommandRecord r = Record("Tables.AlterValues", "&Tables", "&Alter Values");
+    TCommandRecord r = Record("Tables.AlterValues", "&Tables", "Tables.Parametric", 20, "&Alter Values");
     r.Trigger = &AlterValuesFromMenu;
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Tables.InsertDeleteVars", "&Tables", "Insert/Delete &Vars");
+    TCommandRecord r = Record("Tables.InsertDeleteVars", "&Tables", "Tables.Parametric", 60, "Insert/Delete &Vars");
     r.Trigger = [] { InsertDeleteVariables(-1); };
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Tables.InsertDeleteRuns", "&Tables", "&Insert/Delete Runs");
+    TCommandRecord r = Record("Tables.InsertDeleteRuns", "&Tables", "Tables.Parametric", 50, "&Insert/Delete Runs");
     r.Trigger = [] { InsertDeleteRows(TableParametric); };
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Tables.DeleteParametric", "&Tables", "&Delete Parametric Table");
+    TCommandRecord r = Record("Tables.DeleteParametric", "&Tables", "Tables.Parametric", 70, "&Delete Parametric Table");
     r.Trigger = [] { DeleteTables(TableParametric); };
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Tables.InsertDeleteLookupRows", "&Tables", "Insert/Delete Lookup Rows");
+    TCommandRecord r = Record("Tables.InsertDeleteLookupRows", "&Tables", "Tables.Lookup", 40, "Insert/Delete Lookup Rows");
     r.Trigger = [] { InsertDeleteRows(TableLookup); };
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Tables.InsertDeleteLookupCols", "&Tables", "Insert/Delete Lookup Cols");
+    TCommandRecord r = Record("Tables.InsertDeleteLookupCols", "&Tables", "Tables.Lookup", 50, "Insert/Delete Lookup Cols");
     r.Trigger = &InsertDeleteLookupColumns;
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Tables.DeleteLookup", "&Tables", "De&lete Lookup Table");
+    TCommandRecord r = Record("Tables.DeleteLookup", "&Tables", "Tables.Lookup", 60, "De&lete Lookup Table");
     r.Trigger = [] { DeleteTables(TableLookup); };
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Tables.StoreParametric", "&Tables", "Store Parametric Table");
+    TCommandRecord r = Record("Tables.StoreParametric", "&Tables", "Tables.Parametric", 40, "Store Parametric Table");
     r.Trigger = [] { StoreParametric({}); };
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Tables.RetrieveParametric", "&Tables", "Retrieve Parametic Table");
+    TCommandRecord r = Record("Tables.RetrieveParametric", "&Tables", "Tables.Parametric", 30, "Retrieve Parametic Table");
     r.Trigger = [] { RetrieveParametric({}); };
     add(std::move(r));
   }
 
   // ---- Windows ----
   {
-    TCommandRecord r = Record("Windows.ParametricTables", "&Windows", "&Parametric Tables", "Ctrl+T");
-    r.Order = 50;
+    TCommandRecord r = Record("Windows.ParametricTables", "&Windows", "Windows.Views", 60, "Parametric &Tables", "Ctrl+T");
     button(r, "ParametricWindowButton1", "Parametric Table", "PTb", "window");
     r.Trigger = [] {
       if (TableForm(TableParametric) != nullptr) {
@@ -540,8 +539,7 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Windows.IntegralTables", "&Windows", "&Integral Tables", "Ctrl+I");
-    r.Order = 70;
+    TCommandRecord r = Record("Windows.IntegralTables", "&Windows", "Windows.Views", 70, "&Integral Tables", "Ctrl+I");
     button(r, "IntegralButton", "Integral Table", "In", "window");
     r.Enabled = [] { return TableForm(TableIntegral) != nullptr; };
     r.EnabledWhileMenuOpen = true;
@@ -549,7 +547,7 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Windows.Arrays", "", "");
+    TCommandRecord r = Record("Windows.Arrays", "&Windows", "Windows.Views", 40, "Arra&ys", "Ctrl+Y");
     button(r, "ArraysButton", "Arrays Table", "Ar", "window");
     r.Trigger = [] {
       if (TableForm(TableArrays) == nullptr) return;
@@ -559,7 +557,7 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
     add(std::move(r));
   }
   {
-    TCommandRecord r = Record("Windows.LookupTables", "", "");
+    TCommandRecord r = Record("Windows.LookupTables", "&Windows", "Windows.Views", 90, "&Lookup Tables", "Ctrl+L");
     button(r, "LookupButton", "Lookup Tables", "Lk", "window");
     r.Trigger = [] {
       TTableForm* form = TableForm(TableLookup);

@@ -185,7 +185,9 @@ TEST(CommandRegistry, RunsAMacroLineThroughTheCommandOfItsKindAndReportsWhatItCa
   open.Id = "File.Open";
   open.Menu = "&File";
   registry.Register(open);
-  registry.DeclareMenus({"&File", "&Edit", "&Calculate"});
+  registry.DeclareMenu("&File", {{"File.Open"}});
+  registry.DeclareMenu("&Edit", {{"Edit.Undo"}});
+  registry.DeclareMenu("&Calculate", {{"Calculate.Solve"}});
   EXPECT_EQ(registry.Records().size(), 3u);
   EXPECT_EQ(registry.Menus(), (std::vector<std::string>{"&File", "&Calculate"}));
   const auto items = registry.MenuItems("&Calculate");

@@ -105,8 +105,8 @@ TEST_F(CommandRegistryTest, EveryMenuItemAndToolButtonComesFromACommandWithItsMa
   EXPECT_EQ(buttons, static_cast<int>(registry.ToolButtons().size()));
 }
 
-// The window folders give their actions to records the shell placed: the menu place, the key, the tool
-// button and the request kind stay what the shell gave them.
+// The commands of the window folders keep their menu place, key, tool button and request kind whichever
+// folder registered the record first.
 TEST_F(CommandRegistryTest, CommandsOfTheWindowFoldersKeepTheShellsMenuPlaceKeyAndButton) {
   struct TPlace {
     const char* Id;

@@ -30,6 +30,7 @@
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 #include "results/modal_dialog.h"
+#include "settings_dialogs/tolerances_dialog.h"
 #include "table_windows/table_dialogs.h"
 #include "table_windows/table_item_model.h"
 #include "table_windows/table_menu_commands.h"
@@ -393,6 +394,21 @@ TEST_F(MainMenuTest, EditDeleteRemovesWholeRowsAndColumnsOfATableAndNamesThem) {
   window_->Equations()->BringToFront();
   EXPECT_EQ(text("Edit.Copy"), "&Copy");
   EXPECT_EQ(text("Edit.Delete"), "&Delete");
+// Options > Tolerances opens the stop criteria of the solver (the menu once held a second item for the
+// dialog, and Tolerances only said it was not built).
+TEST_F(MainMenuTest, TolerancesOpensTheStopCriteriaDialog) {
+  int stopCriteria = 0;
+  int others = 0;
+  SetModalRunner([&](QDialog& dialog) {
+    ++(dynamic_cast<settings_dialogs::TStopCritDlg*>(&dialog) != nullptr ? stopCriteria : others);
+    return static_cast<int>(QDialog::Rejected);
+  });
+  Choose("Options.Tolerances");
+  SetModalRunner({});
+  EXPECT_EQ(stopCriteria, 1);
+  EXPECT_EQ(others, 0);
+  EXPECT_TRUE(headless_->boxes.empty());
+  EXPECT_EQ(Item("Options.StopCriteria"), nullptr);
 }
 
 TEST_F(MainMenuTest, AboutShowsTheVersion) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QMap>
 #include <QMenu>
@@ -78,6 +80,8 @@ QString Dump(TQOR_D& window) {
 TEST(MenuBarDump, AFreshWindowShowsTheKeptMenuBarAndToolBar) {
   EnsureApplication();
   StartEngineWithData();
+  // as a fresh program finds it: nothing to paste
+  QApplication::clipboard()->clear();
   auto window = std::make_unique<TQOR_D>();
   window->show();
   window->Equations()->BringToFront();
