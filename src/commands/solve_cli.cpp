@@ -32,6 +32,7 @@
 #include "core/user_state.h"
 #include "core/warnings.h"
 #include "core/write_targets.h"
+#include "driver/debug_diagnosis.h"
 #include "driver/engine.h"
 #include "driver/solve_dispatch.h"
 #include "driver/table_runs.h"
@@ -347,14 +348,16 @@ bool ReadEquationsFile(const std::string& file, std::string& text) {
   return true;
 }
 
-// The unit check of the Solution window after a solve: each equation with a potential unit problem as
-// "unit problem (line N): TEXT", then the count, on standard error.
+// The unit check of the Solution window after a solve: each equation of the list Check Units shows with
+// a potential unit problem as "unit problem (line N): TEXT", then the count, on standard error.
 void PrintUnitProblems() {
   if (qor::MainModule == nullptr || !qor::Preferences.AutoCheckUnits() || qor::MainModule->ComplexMode != 0) return;
-  const std::int32_t problems = qor::CheckModuleUnits(
-      *qor::MainModule, [](const qor::TEquationRecord& e, const std::string& text, void*) {
-        std::fprintf(stderr, "unit problem (line %d): %s\n", static_cast<int>(e.Line), text.c_str());
-      });
+  std::int32_t problems = 0;
+  for (const qor::TUnitProblem& p : qor::ListUnitProblems()) {
+    if (p.Heading || p.Equation == nullptr) continue;
+    ++problems;
+    std::fprintf(stderr, "unit problem (line %d): %s\n", static_cast<int>(p.Equation->Line), p.Message.c_str());
+  }
   if (problems > 0) std::fprintf(stderr, "units: %s\n", qor::UnitProblemSummary(problems).c_str());
 }
 

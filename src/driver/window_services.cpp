@@ -52,12 +52,6 @@ TModuleRecord* UnitOfLastCalculation() {
   return MainModule;
 }
 
-std::int32_t CheckUnitsOfModule(TModuleRecord& module, TUnitProblemReport report, void* context) {
-  return CheckModuleUnits(module, report, context);
-}
-
-std::string UnitProblemsSummaryText(std::int32_t count) { return UnitProblemSummary(count); }
-
 void SolveOneUnknownPass(TModuleRecord& unit, bool prepare, bool uncertainty) {
   OpenProblemRecords.LastCalculationUnit = &unit;
   SolveSingleEquations(unit, prepare, uncertainty);

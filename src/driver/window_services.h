@@ -37,12 +37,6 @@ void CheckUnitsOfEquation(TEquationRecord* equation, std::int32_t helpContext, s
 // the engine is at.
 void CheckUnitsOfEquation(TModuleRecord& unit, TEquationRecord* equation, std::int32_t helpContext,
                           bool insertCorrection);
-// Checks every marked equation of a unit and returns the number of potential unit problems; each
-// problem text goes to report (when given) with the equation and context.
-using TUnitProblemReport = void (*)(const TEquationRecord& equation, const std::string& text, void* context);
-std::int32_t CheckUnitsOfModule(TModuleRecord& module, TUnitProblemReport report, void* context);
-// The line that sums up count potential unit problems.
-std::string UnitProblemsSummaryText(std::int32_t count);
 // The unit the last calculation was at when it ended: the one whose ProblemEquation names the equation
 // it stopped at (the main program when none has ended, or when that unit is gone). Nil before any
 // problem exists.

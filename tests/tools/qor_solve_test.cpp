@@ -471,6 +471,14 @@ TEST(QorSolve, UnitProblemsGoToStandardError) {
       << mixed.out;
   EXPECT_NE(mixed.out.find("units: 2 potential unit problems detected."), std::string::npos) << mixed.out;
 
+  // the same list as Check Units in the program window: a called SUBPROGRAM's equations too
+  const RunResult sub = RunSolve(
+      WriteProblem("units_sub", "SUBPROGRAM Mix(a : s)\n  q = 2 {[m]}\n  r = 3 {[s]}\n  s = q + r + a\nEND\nCALL Mix(1 : total)\n"));
+  EXPECT_EQ(sub.status, 0) << sub.out;
+  EXPECT_NE(sub.out.find("unit problem (line 4): The dimensions of q [m] and r [s] are inconsistent."), std::string::npos)
+      << sub.out;
+  EXPECT_NE(sub.out.find("units: 1 potential unit problem detected."), std::string::npos) << sub.out;
+
   const RunResult clean = RunSolve(WriteProblem("units_clean", "x = 2 {[m]}\ny = x*convert(m, ft) {[ft]}\n"));
   EXPECT_EQ(clean.status, 0) << clean.out;
   EXPECT_EQ(clean.out.find("unit"), std::string::npos) << clean.out;
