@@ -72,6 +72,7 @@ TEST(CommandServerStart, EveryCopyStartedRightAfterTheLastOneEndedAnswersUnderLo
   constexpr int Starts = 50;
   std::vector<std::unique_ptr<QProcess>> copies;
   std::vector<std::unique_ptr<QProcess>> quitting;
+  QProcess* previousQuit = nullptr;  // the copy before, when it was sent QUIT
   int answered = 0;
   for (int start = 0; start < Starts; ++start) {
     auto copy = std::make_unique<QProcess>();
@@ -90,6 +91,11 @@ TEST(CommandServerStart, EveryCopyStartedRightAfterTheLastOneEndedAnswersUnderLo
       client.start(tools + "/qor-send", {"--timeout", "10", "[UNITS K]"});
       client.waitForFinished(30000);
       answers = client.readAllStandardOutput() == "CalcsDone\n";
+      // the copy before, sent QUIT, may still be answering: only an answer after it has ended is this one's
+      if (answers && previousQuit != nullptr) {
+        previousQuit->waitForFinished(0);
+        answers = previousQuit->state() == QProcess::NotRunning;
+      }
       if (!answers) QThread::msleep(100);
     }
     EXPECT_TRUE(answers) << "copy " << start << " did not answer";
@@ -116,6 +122,7 @@ TEST(CommandServerStart, EveryCopyStartedRightAfterTheLastOneEndedAnswersUnderLo
     } else {
       ::kill(static_cast<pid_t>(copy->processId()), SIGKILL);
     }
+    previousQuit = start % 3 == 2 ? nullptr : copy.get();
     copies.push_back(std::move(copy));
   }
   for (const auto& copy : copies) {
