@@ -2,11 +2,14 @@
 # The installed program works for a user who cannot write where it is installed: installs the build to a
 # prefix, makes the prefix read only, and as an unprivileged user (nobody) starts the window program
 # without a screen and ends it through its command server, runs a macro file named on the command line
-# and solves a problem with qor-solve. Every run must succeed, the program must keep its lists in the user's
-# own configuration folder, and nothing may be written under the prefix.
+# and solves a problem with qor-solve; the prefix's USERLIB holds a library, whose start-up scan keeps the
+# user's library list. Then the stored defaults (each settings dialog's Store), a stored constant and the
+# library choices are written with the prefix's data folder as the program's, by the engine's own steps
+# (test_commands, UserStateFiles.*, when it is built). Every run must succeed, the program must keep its lists
+# and settings in the user's own configuration folder, and nothing may be written under the prefix.
 # Usage: installed_read_only.sh BUILD_DIR. Exits 77 (skipped) when not run as root or without setpriv.
 set -u
-build="$1"
+build=$(cd "$1" && pwd) || exit 1
 if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null 2>&1; then
   echo "skipped: needs root (to run as another user) and setpriv"
   exit 77
@@ -20,6 +23,11 @@ trap 'chmod -R u+w "$base" 2>/dev/null; rm -rf "$base"' EXIT
 chmod 755 "$base"
 prefix="$base/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "install failed"; exit 1; }
+data="$prefix/share/qorvant/data"
+# a library shipped with the installation: the start-up scan loads it and writes the user's list
+mkdir -p "$data/USERLIB"
+printf 'FUNCTION TWICE(x)\r\n  TWICE := 2*x\r\nEND\r\n' > "$data/USERLIB/Twice.lib"
+chmod -R a+rX "$prefix"
 chmod -R a-w "$prefix"
 home="$base/home"
 work="$base/work"
@@ -32,6 +40,9 @@ printf 'OPEN %s\r\nSOLVE\r\nSAVE %s\r\nSAVESOL %s\r\n' "$work/p.txt" "$work/p.qo
 chown nobody "$work"/*
 touch "$base/stamp"
 sleep 1
+# the programs run in a folder of the user's own: a data folder beside the current one would be taken in
+# place of the installed one
+cd "$work" || exit 1
 
 as_user() {
   setpriv --reuid=nobody --regid=nogroup --clear-groups \
@@ -59,6 +70,11 @@ if [ ! -d "$home/.config/qorvant" ]; then
   echo "the user's configuration folder for the lists was not made"
   status=1
 fi
+for list in QOR.FNL QOR.DIR LibraryManager.txt; do
+  [ -f "$home/.config/qorvant/$list" ] || { echo "the user's $list was not written"; status=1; }
+done
+grep -q "TWICE.LIB Y" "$home/.config/qorvant/LibraryManager.txt" 2>/dev/null ||
+  { echo "the user's library list does not hold the shipped library"; status=1; }
 
 # a macro file named on the command line
 if ! as_user "$prefix/bin/qorvant" "$work/m.qmf"; then
@@ -70,6 +86,18 @@ grep -q "y=10" "$work/sol.txt" 2>/dev/null || { echo "the macro did not write th
 
 # the command-line solver
 as_user "$prefix/bin/qor-solve" "$work/p.txt" | grep -q "y = 10" || { echo "qor-solve failed"; status=1; }
+
+# defaults, constants and library choices stored with the installed data folder as the program's
+if [ -x "$build/test_commands" ]; then
+  if ! as_user QOR_TEST_DATA_FOLDER="$data" TMPDIR="$work" "$build/test_commands" --gtest_filter='UserStateFiles.*' \
+      >"$work/stored.log" 2>&1; then
+    echo "storing defaults, constants and library choices failed:"
+    cat "$work/stored.log"
+    status=1
+  fi
+else
+  echo "note: test_commands is not built; the stored defaults, constants and library choices are not checked"
+fi
 
 written=$(find "$prefix" -newer "$base/stamp" 2>/dev/null)
 if [ -n "$written" ]; then

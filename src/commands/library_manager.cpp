@@ -11,6 +11,7 @@
 #include "core/replace_file.h"
 #include "core/services.h"
 #include "core/text_helpers.h"
+#include "core/user_state.h"
 #include "driver/equation_library.h"
 
 namespace qor::commands {
@@ -109,12 +110,16 @@ bool MultiRoutineLibraryLoaded(const std::string& file) {
 
 }  // namespace
 
-std::string LibraryManagerPath() { return (fs::path(UserLibraryFolder()) / LibraryManagerFileName).string(); }
+std::string LibraryManagerPath() { return UserStateFile(LibraryManagerFileName); }
+
+std::string LibraryManagerFileToRead() { return StateFileToRead(LibraryManagerFileName, UserLibraryFolder()); }
 
 TLibraryManagerList ReadLibraryManager() {
   TLibraryManagerList list;
   std::string data;
-  const int code = ReadFileText(LibraryManagerPath(), data);
+  const std::string path = LibraryManagerFileToRead();
+  if (path.empty()) return list;
+  const int code = ReadFileText(path, data);
   if (code == IoFileNotFound || code == IoPathNotFound) return list;
   if (code != 0) {
     list.ReadError = code;

@@ -1,5 +1,6 @@
-// The library manager: the list of library files that load at start-up (LibraryManager.txt in the USERLIB
-// folder of the program, one line per file: its full path, a blank and Y or N), as a check list the user
+// The library manager: the list of library files that load at start-up (the user's own LibraryManager.txt
+// in the user's configuration folder, or the one shipped in the program's USERLIB folder until the user has
+// one; one line per file: its full path, a blank and Y or N), as a check list the user
 // edits, and applying the list to the program as it runs: equation libraries and single-routine external
 // libraries are loaded or unloaded, and the textbook menu follows its file's line.
 #pragma once
@@ -28,8 +29,11 @@ struct TLibraryManagerList {
   int ReadError = 0;
 };
 
-// USERLIB/LibraryManager.txt in the program folder.
+// The user's own LibraryManager.txt (in the user's configuration folder): the list is written there.
 std::string LibraryManagerPath();
+// The list to read: the user's own, or the one shipped in USERLIB until the user has one; empty when
+// there is neither.
+std::string LibraryManagerFileToRead();
 // Reads the list; a missing file gives an empty list.
 TLibraryManagerList ReadLibraryManager();
 // The file's text: one line per entry (the USERLIB folder put in front of a relative entry, " Y" or " N"

@@ -16,6 +16,7 @@
 #include "core/services.h"
 #include "core/text_helpers.h"
 #include "core/unit_expressions.h"
+#include "core/user_state.h"
 
 namespace qor {
 
@@ -179,7 +180,8 @@ bool LoadConstantsFile(const std::string& path) {
 
 void LoadConstants() {
   ConstantsList.clear();
-  const std::string path = FindFileNoCase(ProgramFolder, ConstantsFileName);
+  // the user's own list once the user has stored one, else the one shipped with the program
+  const std::string path = StateFileToRead(ConstantsFileName, ProgramFolder);
   std::error_code error;
   if (path.empty() || !std::filesystem::exists(path, error)) {
     ConstantsCommandEnabled = false;
@@ -293,14 +295,8 @@ bool WriteConstantsFile(const std::string& path, const TConstantsList& list) {
 
 bool StoreConstants() {
   DropConstantsBackup();
-  std::string path = FindFileNoCase(ProgramFolder, ConstantsFileName);
-  std::error_code error;
-  if (path.empty() || !std::filesystem::exists(path, error)) {
-    path = NativePath(ProgramFolder);
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += ConstantsFileName;
-  }
-  return WriteConstantsFile(path, ConstantsList);
+  // The user's own copy: the program's data folder is never written.
+  return WriteConstantsFile(UserStateFile(ConstantsFileName), ConstantsList);
 }
 
 // ---- The Add New Constant dialog -----------------------------------------------------------------

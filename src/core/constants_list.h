@@ -62,8 +62,8 @@ inline constexpr std::string_view ConstantsFileHeader =
 
 // ---- Loading -------------------------------------------------------------------------------------
 
-// Start-up: ConstantsList := the constants of Constants.txt in ProgramFolder (the name's letter case is
-// ignored). A missing file clears ConstantsCommandEnabled and leaves the list empty; a file that cannot
+// Start-up: ConstantsList := the constants of the user's own Constants.txt (UserStateFolder), or, until
+// the user has one, of the one in ProgramFolder (the name's letter case is ignored). A missing file clears ConstantsCommandEnabled and leaves the list empty; a file that cannot
 // be opened shows the I/O-error box.
 void LoadConstants();
 // Reads a constants file into ConstantsList (replacing it). Returns false when the file could not be
@@ -113,8 +113,8 @@ void DropConstantsBackup();
 // Closing: remembers the window size and the widths of columns 0 to 2.
 void RememberConstantsWindow(std::int32_t width, std::int32_t height, const std::array<std::int32_t, 3>& widths);
 
-// Writes ConstantsList to Constants.txt in ProgramFolder (an existing file of any letter case is
-// rewritten). I/O failures show the I/O-error box and return false.
+// Writes ConstantsList to the user's own Constants.txt (UserStateFolder); the one in ProgramFolder is
+// left as shipped. I/O failures show the I/O-error box and return false.
 bool StoreConstants();
 bool WriteConstantsFile(const std::string& path, const TConstantsList& list);
 // The file text: the header line, then one line per constant (name, description, SI value text, SI

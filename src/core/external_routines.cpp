@@ -14,6 +14,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/replace_file.h"
+#include "core/user_state.h"
 #include "core/services.h"
 #include "core/textbook_scan.h"
 #include "platform/routine_host_protocol.h"
@@ -572,18 +573,21 @@ void ReadExternals(const std::string& userLibraryFolder) {
   AddBuiltInProcedure({}, FluidLibraryProcedureName);
   if (ProgramFolder.empty()) return;
   const std::string userlib = JoinPath(ProgramFolder, UserLibraryFolderName);
-  const std::string managerPath = JoinPath(userlib, LibraryManagerFileName);
+  // The library choices are the user's own (in the user's configuration folder); a list shipped in USERLIB
+  // is read until the user has one.
+  const std::string managerPath = UserStateFile(LibraryManagerFileName);
+  const std::string managerToRead = StateFileToRead(LibraryManagerFileName, userlib);
   if (FileExists(JoinPath(ProgramFolder, std::string(JanafProcedureName) + ".DLP")))
     AddBuiltInProcedure(ProgramFolder, JanafProcedureName);
-  LibraryManagerInUse = access(ProgramFolder.c_str(), W_OK) == 0;
+  LibraryManagerInUse = !managerPath.empty();
   TManagerList manager;
   if (LibraryManagerInUse) {
     std::string data;
-    const int code = ReadFileText(managerPath, data);
+    const int code = managerToRead.empty() ? IoFileNotFound : ReadFileText(managerToRead, data);
     if (code != 0 && code != IoFileNotFound && code != IoPathNotFound) {
       // Not a file that can be read (a folder, a named pipe, a device): the list is neither used nor
       // written back.
-      ShowFileReadError(code, managerPath);
+      ShowFileReadError(code, managerToRead);
       LibraryManagerInUse = false;
     }
     std::size_t pos = 0;

@@ -15,6 +15,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "core/user_state.h"
 #include "files/byte_io.h"
 #include "files/distributable.h"
 #include "files/preferences_block.h"
@@ -243,9 +244,8 @@ bool WriteDefaultsFile(std::string* embedded) {
     embedded->append(record);
     return true;
   }
-  std::string path = FindFileNoCase(ProgramFolder, DefaultsFileName);
-  if (path.empty()) path = (std::filesystem::path(ProgramFolder) / DefaultsFileName).string();
-  const int code = WriteFileReplacing(path, record);
+  // The user's own copy: the program's data folder keeps the shipped defaults.
+  const int code = WriteFileReplacing(UserStateFile(DefaultsFileName), record);
   if (code != 0) {
     ShowIOError(code);
     return false;
@@ -383,7 +383,8 @@ bool ReadDefaults(const std::string& programFile) {
     case TOwnProgramState::Distributable: return true;
     case TOwnProgramState::Ordinary: break;
   }
-  const std::string path = FindFileNoCase(ProgramFolder, DefaultsFileName);
+  // the user's stored defaults, or the shipped ones until the user stores some
+  const std::string path = StateFileToRead(DefaultsFileName, ProgramFolder);
   std::string data;
   if (path.empty() || ReadFileText(path, data, 1 << 16) != 0) {
     ShowMessageBox(MessageTextOf(msg::QORDFTFileEither), MsgError, true);

@@ -1,4 +1,5 @@
-// The defaults file QOR.DFT in the program folder: the stored unit system, stop criteria, default
+// The defaults file QOR.DFT (the user's own in UserStateFolder, else the one shipped in the program
+// folder): the stored unit system, stop criteria, default
 // variable information (A to Z), preferences and start-up flags. ReadDefaults reads it at start-up,
 // converts the blocks of older versions and makes the stored values current; WriteDefaultsFile writes
 // it when a settings dialog stores defaults. QOR_DFLT.DVI, when present, then replaces the default
@@ -37,7 +38,7 @@ void WriteDefaultsRecord(TByteWriter& w);
 std::string DefaultsRecord();
 
 // Writes the record: at the end of `embedded` (a distributable program being built) when given, else to
-// ProgramFolder/QOR.DFT (created anew). A failure is shown with ShowIOError; returns false then.
+// the user's own QOR.DFT in UserStateFolder (created anew; the shipped one is never written). A failure is shown with ShowIOError; returns false then.
 bool WriteDefaultsFile(std::string* embedded = nullptr);
 
 // Reads a defaults record from bytes, converting older versions, into the stored copies (nothing is made
@@ -46,8 +47,8 @@ bool WriteDefaultsFile(std::string* embedded = nullptr);
 // unchanged); the version read goes to version.
 bool ReadDefaultsRecord(const std::uint8_t* data, std::size_t size, bool exactSize, std::uint8_t& version);
 
-// The start-up read: QOR.DFT of ProgramFolder (found with the letter case ignored), converted and made
-// current. A missing file shows message 560 and returns false (the program ends). A file that is refused
+// The start-up read: the user's own QOR.DFT, or the one of ProgramFolder (found with the letter case
+// ignored) until the user has one, converted and made current. A missing file shows message 560 and returns false (the program ends). A file that is refused
 // (truncated, unknown version, wrong size) shows message 560, and the shipped defaults are made current.
 // Then the default file mode is settled: read/write when the program folder is writable, else QOR.DFT is
 // test-opened for writing and a failure makes files read-only by default.

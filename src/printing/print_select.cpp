@@ -133,7 +133,7 @@ void TPrintSelectDlg::ReportLibraryListProblems() {
   const std::string path = commands::LibraryManagerPath();
   if (Libraries.ReadError != 0) {
     // A list that cannot be read is not replaced by an empty one.
-    ShowFileReadError(Libraries.ReadError, path);
+    ShowFileReadError(Libraries.ReadError, commands::LibraryManagerFileToRead());
     OKBtn->setEnabled(false);
     return;
   }

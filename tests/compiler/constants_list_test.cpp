@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,12 +41,17 @@ class ConstantsList_ : public ::testing::Test {
     ConstantsWindow = TConstantsWindowState{};
     ConstantsCommandEnabled = true;
     savedFolder_ = ProgramFolder;
+    // the user's own list goes to the user's configuration folder, here one of the test's own
+    if (const char* config = std::getenv("XDG_CONFIG_HOME")) savedConfig_ = config;
+    ::setenv("XDG_CONFIG_HOME", (TempDir() + "/config").c_str(), 1);
     ReleaseProblemModel();
     CreateMainProgramRecord();
   }
   void TearDown() override {
     ReleaseProblemModel();
     ProgramFolder = savedFolder_;
+    if (savedConfig_) ::setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
     ConstantsList.clear();
     UnitSettings = TUnitSettings{};
     if (!tempDir_.empty()) fs::remove_all(tempDir_);
@@ -57,6 +64,8 @@ class ConstantsList_ : public ::testing::Test {
     }
     return tempDir_;
   }
+
+  std::string OwnFile() { return TempDir() + "/config/qorvant/Constants.txt"; }
 
   // Text of the one message box shown, "" when none or several.
   std::string OnlyBox() const { return headless_->boxes.size() == 1 ? headless_->boxes[0].text : std::string(); }
@@ -79,6 +88,7 @@ class ConstantsList_ : public ::testing::Test {
 
   platform::HeadlessState* headless_ = nullptr;
   std::string savedFolder_, tempDir_;
+  std::optional<std::string> savedConfig_;
 };
 
 TEST_F(ConstantsList_, ShippedFileLoadsSortedWithEnglishValuesThatAgreeWithTheUnits) {
@@ -272,14 +282,19 @@ TEST_F(ConstantsList_, LookupComparesUpperCaseAndTakesTheFirstEntry) {
 
 TEST_F(ConstantsList_, StoreWritesTheHeaderAndTheConstantsInListOrder) {
   ProgramFolder = TempDir();
+  const std::string shipped = "s#\tShipped\t5\tm\t16.4\tft\r\n";
+  std::ofstream(TempDir() + "/Constants.txt", std::ios::binary) << shipped;
   TConstantsList list;
   ASSERT_TRUE(ReadConstantsText("b#\tBeta\t2\tm\t?\tft\na#\tAlpha\t1\tm\t3.28\tft\n", list));
   ConstantsList = list;
   std::swap(ConstantsList[0], ConstantsList[1]);  // the order shown is kept, not re-sorted
   ASSERT_TRUE(StoreConstants());
 
-  std::ifstream file(TempDir() + "/Constants.txt", std::ios::binary);
+  // into the user's own list; the one shipped in the program folder stays as it was
+  std::ifstream file(OwnFile(), std::ios::binary);
   const std::string data{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::ifstream kept(TempDir() + "/Constants.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), shipped);
   EXPECT_EQ(data, std::string(ConstantsFileHeader) +
                       "\r\n"
                       "b#\tBeta\t2\tm\t6.561680E+00\tft\r\n"
@@ -295,10 +310,18 @@ TEST_F(ConstantsList_, StoreWritesTheHeaderAndTheConstantsInListOrder) {
   }
   EXPECT_EQ(back[0].Value[ConstantEnglish], 3.28L);
   EXPECT_EQ(back[1].Value[ConstantEnglish], 6.56168L);
+  // the next start reads the user's own list, not the shipped one
+  LoadConstants();
+  EXPECT_EQ(ConstantsList.size(), 2u);
+  EXPECT_GE(FindNamedConstant("B#"), 0);
+  EXPECT_LT(FindNamedConstant("S#"), 0);
 }
 
 TEST_F(ConstantsList_, StoreIntoAFolderThatCannotBeWrittenShowsTheIOError) {
-  ProgramFolder = TempDir() + "/missing/folder";
+  ProgramFolder = TempDir();
+  // a configuration folder that cannot be made: a file stands where its parent should be
+  std::ofstream(TempDir() + "/plain", std::ios::binary) << "x";
+  ::setenv("XDG_CONFIG_HOME", (TempDir() + "/plain/config").c_str(), 1);
   EXPECT_FALSE(StoreConstants());
   EXPECT_EQ(headless_->boxes.size(), 1u);
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <string>
 
@@ -50,6 +51,9 @@ class DefaultsFileTest : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     ProgramFolder = folder_.string();
+    // the user's own copy goes to the user's configuration folder, here one inside the test's folder
+    if (const char* config = std::getenv("XDG_CONFIG_HOME")) savedConfig_ = config;
+    ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
     SetShippedDefaults();
     UnitSettings = DefaultUnitSettings;
     Preferences = DefaultPreferences;
@@ -59,6 +63,8 @@ class DefaultsFileTest : public ::testing::Test {
     fs::permissions(folder_, fs::perms::owner_all);
     fs::remove_all(folder_);
     ProgramFolder = savedFolder_;
+    if (savedConfig_) ::setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
     SetShippedDefaults();
     UnitSettings = TUnitSettings{};
     StopCriteria = TStopCriteria{};
@@ -71,9 +77,11 @@ class DefaultsFileTest : public ::testing::Test {
     ErrorNumber = 0;
   }
   std::string File(const std::string& name) const { return (folder_ / name).string(); }
+  std::string Own(const std::string& name) const { return (folder_ / "config" / "qorvant" / name).string(); }
 
   platform::HeadlessState* headless_ = nullptr;
   std::string savedFolder_;
+  std::optional<std::string> savedConfig_;
   fs::path folder_;
 };
 
@@ -133,9 +141,12 @@ TEST_F(DefaultsFileTest, RecordRoundTripsExceptTheReservedByte) {
   }
   EXPECT_EQ(back[DefaultsReservedOffset], 0);
 
-  // Written to the program folder and read at start-up, the values become current.
+  // Written to the user's own copy (the program folder's shipped one is left as it is) and read at
+  // start-up before the shipped one, the values become current.
+  WriteBytes(File("QOR.DFT"), ReadBytes(ShippedFile));
   ASSERT_TRUE(WriteDefaultsFile());
-  EXPECT_EQ(ReadBytes(File("QOR.DFT")), back);
+  EXPECT_EQ(ReadBytes(Own("QOR.DFT")), back);
+  EXPECT_EQ(ReadBytes(File("QOR.DFT")), ReadBytes(ShippedFile));
   SetShippedDefaults();
   ASSERT_TRUE(ReadDefaults());
   EXPECT_TRUE(headless_->boxes.empty());

@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -69,6 +72,7 @@ TEST(CommandServerStart, EveryCopyStartedRightAfterTheLastOneEndedAnswersUnderLo
   constexpr int Starts = 50;
   std::vector<std::unique_ptr<QProcess>> copies;
   std::vector<std::unique_ptr<QProcess>> quitting;
+  QProcess* previousQuit = nullptr;  // the copy before, when it was sent QUIT
   int answered = 0;
   for (int start = 0; start < Starts; ++start) {
     auto copy = std::make_unique<QProcess>();
@@ -87,6 +91,11 @@ TEST(CommandServerStart, EveryCopyStartedRightAfterTheLastOneEndedAnswersUnderLo
       client.start(tools + "/qor-send", {"--timeout", "10", "[UNITS K]"});
       client.waitForFinished(30000);
       answers = client.readAllStandardOutput() == "CalcsDone\n";
+      // the copy before, sent QUIT, may still be answering: only an answer after it has ended is this one's
+      if (answers && previousQuit != nullptr) {
+        previousQuit->waitForFinished(0);
+        answers = previousQuit->state() == QProcess::NotRunning;
+      }
       if (!answers) QThread::msleep(100);
     }
     EXPECT_TRUE(answers) << "copy " << start << " did not answer";
@@ -113,6 +122,7 @@ TEST(CommandServerStart, EveryCopyStartedRightAfterTheLastOneEndedAnswersUnderLo
     } else {
       ::kill(static_cast<pid_t>(copy->processId()), SIGKILL);
     }
+    previousQuit = start % 3 == 2 ? nullptr : copy.get();
     copies.push_back(std::move(copy));
   }
   for (const auto& copy : copies) {
@@ -170,6 +180,65 @@ TEST(CommandServerStart, QuitWritesTheListsAsExitDoes) {
   ASSERT_TRUE(copy.waitForFinished(30000));
   EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(copy.exitCode(), 0);
+}
+
+// A copy that finds the first copy's lock held by a copy that answers requests asks whether to start
+// another copy; when that copy ends while the question is up, the question goes by itself and the new copy
+// runs as the first one, serving the requests.
+TEST(CommandServerStart, TheQuestionAboutAnotherCopyGoesWhenThatCopyEnds) {
+  EnsureCoreApplication();
+  const QString tools = QStringLiteral(QOR_TOOLS_DIR);
+  if (!QFileInfo::exists(tools + "/qorvant") || !QFileInfo::exists(tools + "/qor-send"))
+    GTEST_SKIP() << "qorvant or qor-send is not built";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString runtime = dir.filePath("run");
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_RUNTIME_DIR", runtime);
+  env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+
+  // the running copy: the first lock and a command server that takes connections
+  auto lock = std::make_unique<QLockFile>(runtime + "/QORApp.lock");
+  ASSERT_TRUE(lock->tryLock(0));
+  auto running = std::make_unique<QLocalServer>();
+  ASSERT_TRUE(running->listen(runtime + "/QOR"));
+
+  QProcess copy;
+  copy.setProcessEnvironment(env);
+  copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  copy.start(tools + "/qorvant", {});
+  ASSERT_TRUE(copy.waitForStarted(30000));
+  // the new copy asks (it waits 2 seconds for the lock first); the running copy then ends
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 6000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (QLocalSocket* c = running->nextPendingConnection()) delete c;
+  }
+  ASSERT_EQ(copy.state(), QProcess::Running);
+  running.reset();
+  lock.reset();
+
+  bool answers = false;
+  timer.restart();
+  while (!answers && timer.elapsed() < 60000 && copy.state() == QProcess::Running) {
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.start(tools + "/qor-send", {"--timeout", "10", "[UNITS K]"});
+    client.waitForFinished(30000);
+    answers = client.readAllStandardOutput() == "CalcsDone\n";
+    if (!answers) QThread::msleep(200);
+  }
+  EXPECT_TRUE(answers) << "the new copy did not go on after the running copy ended";
+  EXPECT_TRUE(QFileInfo::exists(runtime + "/QORApp.lock")) << "the new copy holds the first lock";
+  QProcess quit;
+  quit.setProcessEnvironment(env);
+  quit.start(tools + "/qor-send", {"QUIT"});
+  quit.waitForFinished(30000);
+  if (!copy.waitForFinished(30000)) copy.kill();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <algorithm>
@@ -735,6 +737,10 @@ TEST_F(SettingsDialogs, PreferencesPagesTakeEffectAndRoundTripThroughTheBlock) {
       std::filesystem::temp_directory_path() / ("qor_prefs_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   ProgramFolder = folder.string();
+  // Store writes the user's own defaults, into the user's configuration folder (here one of the test's own)
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::optional<std::string> savedConfig = config != nullptr ? std::optional<std::string>(config) : std::nullopt;
+  ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
   Solve("x = 2");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -762,7 +768,8 @@ TEST_F(SettingsDialogs, PreferencesPagesTakeEffectAndRoundTripThroughTheBlock) {
       dialog.StoreClick();
     }
     EXPECT_EQ(DefaultPreferences, Preferences);
-    std::ifstream in(folder / "QOR.DFT", std::ios::binary);
+    EXPECT_FALSE(std::filesystem::exists(folder / "QOR.DFT"));
+    std::ifstream in(folder / "config" / "qorvant" / "QOR.DFT", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     DefaultPreferences = savedDefaults;
     std::uint8_t version = 0;
@@ -771,6 +778,8 @@ TEST_F(SettingsDialogs, PreferencesPagesTakeEffectAndRoundTripThroughTheBlock) {
     EXPECT_TRUE(c.taken(DefaultPreferences));
   }
   std::filesystem::remove_all(folder);
+  if (savedConfig) ::setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
   ProgramFolder = savedProgramFolder;
   Preferences = saved;
   DefaultPreferences = savedDefaults;

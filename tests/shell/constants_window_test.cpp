@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <cstdlib>
 #include <fstream>
 
 #include <QApplication>
@@ -86,14 +88,21 @@ TEST_F(ConstantsWindowTest, AddThenCancelDropsTheAdditionAndStoreWritesTheFile) 
   const fs::path folder = fs::temp_directory_path() / ("qor_constants_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   ProgramFolder = folder.string();
+  // Store writes the user's own list, into the user's configuration folder (here one of the test's own)
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::optional<std::string> savedConfig = config != nullptr ? std::optional<std::string>(config) : std::nullopt;
+  ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
   {
     TConstantDlg dialog(nullptr, nullptr);
     dialog.AddConstant(g);
     dialog.StoreClick();
   }
+  if (savedConfig) ::setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
   ProgramFolder = saved;
   EXPECT_EQ(ConstantsList.size(), count + 1);
-  std::ifstream in(folder / "Constants.txt", std::ios::binary);
+  EXPECT_FALSE(fs::exists(folder / "Constants.txt"));
+  std::ifstream in(folder / "config" / "qorvant" / "Constants.txt", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(text.rfind("//Name [tab] Description", 0), 0u);
   EXPECT_NE(text.find("gee#\tTest constant\t9.81\tm/s^2\t32.2\tft/s^2"), std::string::npos);

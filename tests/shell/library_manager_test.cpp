@@ -16,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -77,6 +79,11 @@ class LibraryManagerTest : public ::testing::Test {
     ProgramFolder = program_.string();
     FolderList = {"", "", ""};
     headless_->boxes.clear();
+    // the user's own list goes to the user's configuration folder, here one of the test's own
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    savedConfig_ = config != nullptr ? std::optional<std::string>(config) : std::nullopt;
+    ::setenv("XDG_CONFIG_HOME", (program_ / "config").c_str(), 1);
+    own_ = program_ / "config" / "qorvant" / "LibraryManager.txt";
   }
   void TearDown() override {
     SetModalRunner({});
@@ -93,6 +100,8 @@ class LibraryManagerTest : public ::testing::Test {
     TextbookFilesFound.clear();
     ProgramFolder = savedProgramFolder_;
     LibraryManagerInUse = savedManager_;
+    if (savedConfig_) ::setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
     std::error_code ec;
     fs::remove_all(program_, ec);
   }
@@ -134,11 +143,14 @@ class LibraryManagerTest : public ::testing::Test {
   bool savedManager_ = false;
   fs::path program_;
   fs::path userlib_;
+  fs::path own_;  // the user's own list
+  std::optional<std::string> savedConfig_;
   std::unique_ptr<TQOR_D> window_;
 };
 
 TEST_F(LibraryManagerTest, TheChooserShowsEveryEntryReportsBadLinesAndWritesTheWholeList) {
   const std::string longLine = Prefix() + std::string(260, 'L') + ".LIB Y";
+  // the list shipped in USERLIB is read while the user has none of their own
   WriteFile(userlib_ / "LibraryManager.txt",
             Prefix() + "MYLIB.LIB Y\r\n"  // under USERLIB: shown without the folder, checked
             "OTHER.DLL n\r\n"            // written by hand: lower-case flag, no folder
@@ -165,10 +177,12 @@ TEST_F(LibraryManagerTest, TheChooserShowsEveryEntryReportsBadLinesAndWritesTheW
   ClickLineText(chooser.ListBox, 2);
   ClickLineText(chooser.ListBox, 1);
   EXPECT_EQ(chooser.Checks(), (std::vector<bool>{true, false, true}));
+  const std::string shipped = ReadText(userlib_ / "LibraryManager.txt");
   QTest::mouseClick(chooser.OKBtn, Qt::LeftButton);
   EXPECT_TRUE(chooser.LibrariesSaved);
   EXPECT_EQ(chooser.ResultState, printing::SelectionNone);
-  EXPECT_EQ(ReadText(userlib_ / "LibraryManager.txt"),
+  EXPECT_EQ(ReadText(userlib_ / "LibraryManager.txt"), shipped) << "the shipped list is never written";
+  EXPECT_EQ(ReadText(own_),
             "/elsewhere/Abs.dlf Y\r\n" + Prefix() + "MYLIB.LIB N\r\n" + Prefix() + "OTHER.DLL Y\r\n" + "Q\r\n" +
                 Prefix() + "BROKEN.LIB Q\r\n" + Prefix() + "NOBLANK.LIBY\r\n" + longLine + "\r\n");
 }
@@ -180,10 +194,10 @@ TEST_F(LibraryManagerTest, AMissingListIsEmptyAndAnUnreadableOneIsNeverReplaced)
     EXPECT_TRUE(headless_->boxes.empty());
     chooser.OKBtnClick();
     EXPECT_TRUE(chooser.LibrariesSaved);
-    EXPECT_EQ(ReadText(userlib_ / "LibraryManager.txt"), "");
+    EXPECT_EQ(ReadText(own_), "");
   }
-  // a folder where the list should be: reported, and OK is off
-  fs::remove(userlib_ / "LibraryManager.txt");
+  // a folder where the shipped list should be, while the user has none of their own: reported, and OK is off
+  fs::remove(own_);
   fs::create_directories(userlib_ / "LibraryManager.txt");
   printing::TPrintSelectDlg chooser(nullptr, printing::TPrintSelectDlg::ModeLibraries);
   ASSERT_EQ(headless_->boxes.size(), 1u);
@@ -221,7 +235,7 @@ TEST_F(LibraryManagerTest, AutoLoadUnloadsAndLoadsLibrariesAndTheTextbookMenu) {
   AutoLoad("None", &listed);
   EXPECT_EQ(listed, (std::vector<std::string>{"BOOKS/BOOK.TXB", "EXTSQ.DLF", "TWICE.LIB"}));
   EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
-  EXPECT_EQ(ReadText(userlib_ / "LibraryManager.txt"),
+  EXPECT_EQ(ReadText(own_),
             Prefix() + "BOOKS/BOOK.TXB N\r\n" + Prefix() + "EXTSQ.DLF N\r\n" + Prefix() + "TWICE.LIB N\r\n");
   EXPECT_TRUE(ExternalFunctions.empty());
   EXPECT_EQ(textbook->Menu(), nullptr);
@@ -269,7 +283,7 @@ TEST_F(LibraryManagerTest, LibrariesThatDoNotLoadAtStartCanBeLoadedThroughAutoLo
   EXPECT_EQ(listed, (std::vector<std::string>{"TWICE.LIB"}));
   EXPECT_EQ(shown, "There are no QOR library files.");
   EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
-  EXPECT_EQ(ReadText(userlib_ / "LibraryManager.txt"), Prefix() + "TWICE.LIB Y\r\n");
+  EXPECT_EQ(ReadText(own_), Prefix() + "TWICE.LIB Y\r\n");
   EXPECT_TRUE(commands::LibraryRoutinesAvailable());
   window_->Equations()->Memo()->SetText("w = TWICE(21)\r\n");
   ASSERT_TRUE(window_->Registry().Trigger("Calculate.Solve"));

@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <QListWidget>
@@ -44,12 +46,18 @@ class TextbookStartupTest : public ::testing::Test {
     // a folder with a dot in its name is not scanned
     Book(userlib_ / "skip.me" / "Hidden.txb", "Hidden Book");
     window_ = std::make_unique<TQOR_D>();
+    // the user's own library list goes to a configuration folder of the test's own
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    savedConfig_ = config != nullptr ? std::optional<std::string>(config) : std::nullopt;
+    ::setenv("XDG_CONFIG_HOME", (program_ / "config").c_str(), 1);
   }
   void TearDown() override {
     SetModalRunner({});
     window_.reset();
     ProgramFolder = savedProgramFolder_;
     LibraryManagerInUse = savedManager_;
+    if (savedConfig_) ::setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
     StartupTextbookFiles.clear();
     TextbookFilesFound.clear();
     std::error_code ec;
@@ -72,6 +80,7 @@ class TextbookStartupTest : public ::testing::Test {
   platform::HeadlessState* headless_ = nullptr;
   std::string savedProgramFolder_;
   bool savedManager_ = false;
+  std::optional<std::string> savedConfig_;
   fs::path program_;
   fs::path userlib_;
   std::unique_ptr<TQOR_D> window_;
@@ -143,7 +152,9 @@ TEST_F(TextbookStartupTest, TheLibraryListDecidesAndGetsItsLines) {
   EXPECT_EQ(shown, 0);
   EXPECT_EQ(MenuTitle(), QStringLiteral("Fluids Book"));
   // the refused file keeps its line; the loaded ones get upper-case " Y" lines
-  const std::string list = ReadText(userlib_ / "LibraryManager.txt");
+  // written to the user's own list; the shipped one stays as it was
+  EXPECT_EQ(ReadText(userlib_ / "LibraryManager.txt"), thermo + " N\r\n");
+  const std::string list = ReadText(program_ / "config" / "qorvant" / "LibraryManager.txt");
   EXPECT_NE(list.find(thermo + " N\r\n"), std::string::npos) << list;
   for (const std::string& file : expected) {
     std::string upper = file;

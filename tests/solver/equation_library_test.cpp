@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <cstdlib>
 #include <string>
 
 #include <unistd.h>
@@ -159,16 +161,23 @@ TEST_F(EquationLibrary, TheStartUpScanLoadsEquationLibrariesOfUserlib) {
   const fs::path program = dir_ / "program";
   fs::create_directories(program / "USERLIB" / "more");
   std::ofstream(program / "USERLIB" / "more" / "Halves.lib", std::ios::binary) << LibraryText;
+  // the scan writes its list into the user's configuration folder, here one of the test's own
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::optional<std::string> savedConfig = config != nullptr ? std::optional<std::string>(config) : std::nullopt;
+  ::setenv("XDG_CONFIG_HOME", (program / "config").c_str(), 1);
   const std::string saved = ProgramFolder;
   ProgramFolder = program.string();
   ReadExternals();
   ProgramFolder = saved;
+  if (savedConfig) ::setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
   EXPECT_TRUE(headless_->boxes.empty());
   ASSERT_NE(Routine("TWICE"), nullptr);
   ASSERT_EQ(Solve("w = TWICE(21)"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("w")), 42, 1e-9);
   // The scan's line for the new file.
-  std::ifstream in(program / "USERLIB" / "LibraryManager.txt", std::ios::binary);
+  EXPECT_FALSE(fs::exists(program / "USERLIB" / "LibraryManager.txt"));
+  std::ifstream in(program / "config" / "qorvant" / "LibraryManager.txt", std::ios::binary);
   const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(list.find("HALVES.LIB Y\r\n"), std::string::npos) << list;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <cstdlib>
 #include <iterator>
 #include <set>
 #include <string>
@@ -372,6 +374,29 @@ TEST_F(ExternalRoutines, ArrayConventionRefusesMoreThan200Values) {
   ErrorNumber = 0;
 }
 
+// The user's configuration folder set to one of the test's own while it lives.
+class TConfigFolder {
+ public:
+  explicit TConfigFolder(const fs::path& base) : folder_(base / "qorvant") {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME")) saved_ = config;
+    ::setenv("XDG_CONFIG_HOME", base.c_str(), 1);
+  }
+  ~TConfigFolder() {
+    if (saved_) ::setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+  }
+  fs::path File(const std::string& name) const { return folder_ / name; }
+
+ private:
+  fs::path folder_;
+  std::optional<std::string> saved_;
+};
+
+std::string ReadWhole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 TEST_F(ExternalRoutines, UserLibraryScanFollowsLibraryManagerList) {
   const fs::path program = fs::temp_directory_path() / ("qor_program_" + std::to_string(::getpid()));
   const fs::path userlib = program / "USERLIB";
@@ -387,6 +412,8 @@ TEST_F(ExternalRoutines, UserLibraryScanFollowsLibraryManagerList) {
     std::ofstream manager(userlib / "LibraryManager.txt", std::ios::binary);
     manager << sumdiff << " N\r\n" << (userlib / "GONE.dlf").string() << " Y\r\n";
   }
+  const TConfigFolder config(program / "config");
+  const std::string shipped = ReadWhole(userlib / "LibraryManager.txt");
   const std::string saved = ProgramFolder;
   ProgramFolder = program.string();
   ReadExternals();
@@ -395,8 +422,9 @@ TEST_F(ExternalRoutines, UserLibraryScanFollowsLibraryManagerList) {
   EXPECT_GT(FindExternalProcedure("SUMPROD"), 0);  // a direct subfolder is scanned
   EXPECT_EQ(FindExternalProcedure("SUMDIFF"), 0);  // marked N
   EXPECT_EQ(FindExternalFunction("EXTCUBE"), 0);   // a folder whose name holds a dot is not scanned
-  std::ifstream in(userlib / "LibraryManager.txt", std::ios::binary);
-  const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // the list read from USERLIB is written back as the user's own; the shipped one stays as it was
+  EXPECT_EQ(ReadWhole(userlib / "LibraryManager.txt"), shipped);
+  const std::string list = ReadWhole(config.File("LibraryManager.txt"));
   EXPECT_NE(list.find(sumdiff + " N\r\n"), std::string::npos);  // kept
   EXPECT_EQ(list.find("GONE"), std::string::npos);                // a deleted file loses its line
   EXPECT_NE(list.find(UpperText((userlib / "EXTSQ.dlf").string()) + " Y\r\n"), std::string::npos);
@@ -426,6 +454,8 @@ TEST_F(ExternalRoutines, LibraryManagerChoicesHoldWhateverTheFolderSpelling) {
                         Case{program.string() + "/", "data/USERLIB/sumdiff.FDL"}}) {
     SCOPED_TRACE(c.programFolder + " | " + c.listed);
     ReleaseExternalRoutines();
+    const TConfigFolder config(program / "config");
+    fs::remove(config.File("LibraryManager.txt"));
     const std::string unscanned = (other / "SUMPROD.dlp").string() + " N";
     {
       std::ofstream manager(userlib / "LibraryManager.txt", std::ios::binary);
@@ -438,8 +468,7 @@ TEST_F(ExternalRoutines, LibraryManagerChoicesHoldWhateverTheFolderSpelling) {
     ProgramFolder = saved;
     EXPECT_GT(FindExternalFunction("EXTSQ"), 0);
     EXPECT_EQ(FindExternalProcedure("SUMDIFF"), 0);
-    std::ifstream in(userlib / "LibraryManager.txt", std::ios::binary);
-    const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string list = ReadWhole(config.File("LibraryManager.txt"));
     EXPECT_NE(list.find(c.listed + " N\r\n"), std::string::npos) << list;
     EXPECT_NE(list.find(unscanned + "\r\n"), std::string::npos) << list;
     EXPECT_EQ(list.find("SUMDIFF.FDL Y"), std::string::npos) << list;  // no second line that loads it

@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,8 +33,13 @@ class BadInput : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("qor_bad_input_" + std::to_string(::getpid()));
     fs::create_directories(folder_);
+    // the runs read the data folder's files, not copies the user has of their own
+    if (const char* config = std::getenv("XDG_CONFIG_HOME")) savedConfig_ = config;
+    ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
   }
   void TearDown() override {
+    if (savedConfig_) ::setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
     std::error_code ec;
     fs::remove_all(folder_, ec);
   }
@@ -59,6 +66,7 @@ class BadInput : public ::testing::Test {
   }
 
   fs::path folder_;
+  std::optional<std::string> savedConfig_;
 };
 
 TEST_F(BadInput, EquationsEndWithTheirMessage) {
