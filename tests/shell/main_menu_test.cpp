@@ -394,6 +394,8 @@ TEST_F(MainMenuTest, EditDeleteRemovesWholeRowsAndColumnsOfATableAndNamesThem) {
   window_->Equations()->BringToFront();
   EXPECT_EQ(text("Edit.Copy"), "&Copy");
   EXPECT_EQ(text("Edit.Delete"), "&Delete");
+}
+
 // Options > Tolerances opens the stop criteria of the solver (the menu once held a second item for the
 // dialog, and Tolerances only said it was not built).
 TEST_F(MainMenuTest, TolerancesOpensTheStopCriteriaDialog) {
