@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "driver/calculation_time.h"
-#include "driver/window_services.h"
+#include "core/display_attributes.h"
 #include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -13,7 +12,8 @@
 #include "core/numeric.h"
 #include "core/services.h"
 #include "core/solution_records.h"
-#include "core/display_attributes.h"
+#include "driver/calculation_time.h"
+#include "driver/window_services.h"
 
 namespace qor::results {
 

@@ -35,6 +35,7 @@
 #include <sstream>
 #include <string>
 
+#include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
@@ -53,7 +54,6 @@
 #include "shell/main_window.h"
 #include "shell/problem_file_commands.h"
 #include "tables/table_model.h"
-#include "../shell/shell_test_support.h"
 
 namespace qor::macros {
 namespace {

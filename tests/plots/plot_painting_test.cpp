@@ -12,9 +12,9 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "models/plot_painting.h"
+#include "models/plot_recording_target.h"
 #include "plots/plot_painter_target.h"
-#include "plots/plot_painting.h"
-#include "plots/plot_recording_target.h"
 
 namespace qor::plots {
 namespace {

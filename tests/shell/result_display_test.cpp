@@ -29,6 +29,8 @@
 #include "core/problem_reset.h"
 #include "core/solution_records.h"
 #include "core/variable_lookup.h"
+#include "debug/debug_form.h"
+#include "debug/debug_windows.h"
 #include "platform/headless.h"
 #include "results/solution_form.h"
 #include "shell/calculation_commands.h"
@@ -37,8 +39,6 @@
 #include "shell/minmax_dialog.h"
 #include "shell/modal_runner.h"
 #include "shell_test_support.h"
-#include "debug/debug_form.h"
-#include "debug/debug_windows.h"
 
 namespace fs = std::filesystem;
 
